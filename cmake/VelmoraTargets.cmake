@@ -1,0 +1,24 @@
+# Shared compile settings and the one way a subsystem folder becomes a library.
+
+add_library(velmora_options INTERFACE)
+target_compile_options(velmora_options INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unknown-pragmas>
+  $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
+target_compile_definitions(velmora_options INTERFACE
+  WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601 DIRECTINPUT_VERSION=0x0800)
+target_include_directories(velmora_options INTERFACE
+  ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/include)
+# The programs must run on a clean Windows: no mingw run-time DLLs beside them.
+target_link_options(velmora_options INTERFACE -static -static-libgcc -static-libstdc++)
+
+# velmora_subsystem(NAME [LINK libs...]): every .cpp below the calling folder
+# becomes the static library NAME.
+function(velmora_subsystem name)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  if(NOT sources)
+    set(sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC velmora_options ${ARG_LINK})
+endfunction()
