@@ -1,0 +1,179 @@
+#include "Utils/Log.h"
+
+#include <cstdarg>
+
+namespace
+{
+const char MaxLinesWarning[] = "WARNING! Maximum lines count was reached. Logging was suspended.\n";
+
+// Guards the shared message buffer and the line-start flags. Recursive so that
+// a crash handler logging from a thread that faulted inside LogPrintf does not
+// wait on itself; never destroyed, so logging from exit-time destructors works.
+std::recursive_mutex& LogFormatLock()
+{
+    static std::recursive_mutex* pLock = new std::recursive_mutex;
+    return *pLock;
+}
+
+char MessageBuffer[15000];
+} // namespace
+
+std::string CLog::GetFileName()
+{
+    return m_strFileName;
+}
+
+CLogFile::~CLogFile()
+{
+    if (m_bFileOpen && m_pFile)
+        fclose(m_pFile);
+}
+
+bool CLogFile::OpenFile(const char* szPath)
+{
+    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+    FILE* pFile = fopen(szPath, "w+");
+    if (!pFile)
+        return false;
+    if (m_pFile)
+        fclose(m_pFile);
+    m_pFile = pFile;
+    m_bFileOpen = true;
+
+    std::string strFullPath(65535, '\0');
+    DWORD nLength = GetFullPathNameA(szPath, static_cast<DWORD>(strFullPath.size()), &strFullPath[0], nullptr);
+    if (nLength == 0 || nLength >= strFullPath.size())
+        m_strFileName = szPath;
+    else
+        m_strFileName.assign(strFullPath.c_str(), nLength);
+    return true;
+}
+
+void CLogFile::AppendTextLocked(const char* szText)
+{
+    m_strText += szText;
+    if (m_bFileOpen && m_pFile)
+    {
+        fwrite(szText, 1, strlen(szText), m_pFile);
+        fflush(m_pFile);
+    }
+}
+
+bool CLogFile::AppendText(const char* szText)
+{
+    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+    AppendTextLocked(szText);
+    return true;
+}
+
+bool CLogFile::Write(const char* szText)
+{
+    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+    if (m_nMaxLines != 0)
+    {
+        AppendTextLocked(szText);
+        if (m_nMaxLines > 0 && --m_nMaxLines == 0)
+            AppendTextLocked(MaxLinesWarning);
+    }
+    else
+    {
+        if (m_HeldBack.size() >= m_nQueueLimit)
+            m_HeldBack.pop_front();
+        m_HeldBack.emplace_back(szText);
+    }
+    return true;
+}
+
+bool CLogFile::Close()
+{
+    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+    if (m_pFile)
+    {
+        fclose(m_pFile);
+        m_pFile = nullptr;
+    }
+    m_bFileOpen = false;
+    return true;
+}
+
+std::string CLogFile::GetText()
+{
+    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+    return m_strText;
+}
+
+void CLogFile::SetMaxLines(int nMaxLines)
+{
+    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+    m_nMaxLines = nMaxLines;
+    if (nMaxLines == -1)
+    {
+        for (const std::string& strMessage : m_HeldBack)
+            AppendTextLocked(strMessage.c_str());
+        m_HeldBack.clear();
+    }
+}
+
+void CExternLog::ForwardText(void*, int, int, const char* szText)
+{
+    // The text is data, never a format: a '%' in it must not read arguments.
+    LogPrintf(m_pMainLog, "%s", szText);
+}
+
+bool LogInsertTimePrefixes(std::string& strMessage, bool bLineStart, const SYSTEMTIME& Time)
+{
+    char szPrefix[64];
+    snprintf(szPrefix, sizeof(szPrefix), "%02u:%02u:%02u:%04u - ", unsigned(Time.wHour), unsigned(Time.wMinute),
+             unsigned(Time.wSecond), unsigned(Time.wMilliseconds));
+
+    std::string strResult;
+    strResult.reserve(strMessage.size() + 64);
+    if (bLineStart)
+        strResult += szPrefix;
+
+    bool bEndsWithNewline = false;
+    size_t nStart = 0;
+    for (size_t nPos = strMessage.find('\n'); nPos != std::string::npos; nPos = strMessage.find('\n', nStart))
+    {
+        if (nPos + 1 == strMessage.size())
+        {
+            bEndsWithNewline = true;
+            break;
+        }
+        strResult.append(strMessage, nStart, nPos + 1 - nStart);
+        strResult += szPrefix;
+        nStart = nPos + 1;
+    }
+    strResult.append(strMessage, nStart, std::string::npos);
+    strMessage.swap(strResult);
+    return bEndsWithNewline;
+}
+
+bool LogInsertTimePrefixes(std::string& strMessage, bool bLineStart)
+{
+    SYSTEMTIME Time;
+    GetLocalTime(&Time);
+    return LogInsertTimePrefixes(strMessage, bLineStart, Time);
+}
+
+bool LogPrintf(CLog* pLog, const char* szFormat, ...)
+{
+    // One lock around format, prefix and write: worker threads log as well.
+    std::lock_guard<std::recursive_mutex> Guard(LogFormatLock());
+
+    va_list Args;
+    va_start(Args, szFormat);
+    int nLength = vsnprintf(MessageBuffer, LogMessageLimit + 1, szFormat, Args);
+    va_end(Args);
+    if (nLength < 0)
+        MessageBuffer[0] = '\0';
+
+    std::string strMessage(MessageBuffer);
+    pLog->SetLineStart(LogInsertTimePrefixes(strMessage, pLog->IsLineStart()));
+    return pLog->Write(strMessage.c_str());
+}
+
+bool OpenMainLogFile(const char* szPath)
+{
+    return MainLog.OpenFile(szPath);
+}

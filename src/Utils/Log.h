@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include <windows.h>
+
+// The sink every log message goes to. Nothing deletes a log through this base,
+// so its destructor is protected rather than virtual.
+class CLog
+{
+public:
+    CLog() = default;
+
+    virtual bool Write(const char* szText) = 0;
+    virtual bool Close() { return true; }
+    virtual std::string GetText() { return std::string(); }
+    virtual std::string GetFileName();
+
+    // The next message starts a new line and gets a time prefix.
+    bool IsLineStart() const { return m_bLineStart; }
+    void SetLineStart(bool bLineStart) { m_bLineStart = bLineStart; }
+    bool IsFileOpen() const { return m_bFileOpen; }
+
+protected:
+    ~CLog() = default;
+
+    bool m_bLineStart = true;
+    bool m_bFileOpen = false;
+    std::string m_strFileName;
+};
+
+// A log kept whole in memory and, once a file is open, written and flushed to
+// it with every message so that the file is complete even after a crash.
+class CLogFile : public CLog
+{
+public:
+    CLogFile() = default;
+    CLogFile(const CLogFile&) = delete;
+    CLogFile& operator=(const CLogFile&) = delete;
+    ~CLogFile();
+
+    bool Write(const char* szText) override;
+    bool Close() override;
+    std::string GetText() override;
+
+    // A positive count suspends logging after that many messages; a negative one
+    // means no limit; -1 also writes out the messages held back meanwhile.
+    virtual void SetMaxLines(int nMaxLines);
+
+    bool AppendText(const char* szText);
+
+    // Opens (creating or emptying) the file in text mode; on failure nothing changes.
+    bool OpenFile(const char* szPath);
+
+private:
+    void AppendTextLocked(const char* szText);
+
+    FILE* m_pFile = nullptr;
+    std::string m_strText;
+    int m_nMaxLines = -1;
+    unsigned m_nQueueLimit = 10;
+    std::deque<std::string> m_HeldBack;
+    // Worker threads log too; every access to the text, file and queue holds it.
+    std::recursive_mutex m_Lock;
+};
+
+// A second file log that knows the main log. Nothing writes to it.
+class CExternLog : public CLogFile
+{
+public:
+    explicit CExternLog(CLog* pMainLog) : m_pMainLog(pMainLog) {}
+
+    // Hands a text on to the main log; the first three arguments are not used.
+    void ForwardText(void* pContext, int nLevel, int nCode, const char* szText);
+
+private:
+    CLog* m_pMainLog;
+};
+
+extern CLogFile& MainLog;
+extern CExternLog& ExternLog;
+
+// The longest formatted message; longer ones are cut to this many characters.
+constexpr size_t LogMessageLimit = 14997;
+
+// Formats, time-stamps and writes one message; returns what the log's Write returns.
+bool LogPrintf(CLog* pLog, const char* szFormat, ...) __attribute__((format(gnu_printf, 2, 3)));
+
+// Puts "hh:mm:ss:mmmm - " at the start of every line of the message (the first
+// only when bLineStart is set) and returns whether the message ends with a newline.
+bool LogInsertTimePrefixes(std::string& strMessage, bool bLineStart);
+bool LogInsertTimePrefixes(std::string& strMessage, bool bLineStart, const SYSTEMTIME& Time);
+
+bool OpenMainLogFile(const char* szPath);

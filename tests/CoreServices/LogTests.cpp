@@ -1,0 +1,287 @@
+#include "Utils/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const char TimePrefixPattern[] = "[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{4} - ";
+
+// A sink that keeps every text handed to Write.
+class CCaptureLog : public CLog
+{
+public:
+    bool Write(const char* szText) override
+    {
+        Writes.emplace_back(szText);
+        return true;
+    }
+    std::vector<std::string> Writes;
+};
+
+std::string ReadBinaryFile(const std::string& strPath)
+{
+    std::ifstream File(strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+}
+
+std::string TempPath(const char* szName)
+{
+    char szTemp[MAX_PATH];
+    GetTempPathA(MAX_PATH, szTemp);
+    return std::string(szTemp) + szName;
+}
+
+struct PrefixCase
+{
+    const char* szMessage;
+    bool bLineStart;
+    const char* szExpected;
+    bool bEndsWithNewline;
+};
+
+class LogInsertTimePrefixesTest : public testing::TestWithParam<PrefixCase>
+{
+};
+
+// "P" in the expected texts stands for the prefix of 09:05:03.042.
+TEST_P(LogInsertTimePrefixesTest, PrefixesEveryLineStart)
+{
+    const PrefixCase& Case = GetParam();
+    SYSTEMTIME Time = {};
+    Time.wHour = 9;
+    Time.wMinute = 5;
+    Time.wSecond = 3;
+    Time.wMilliseconds = 42;
+
+    std::string strExpected;
+    for (const char* p = Case.szExpected; *p; ++p)
+        strExpected += (*p == 'P') ? std::string("09:05:03:0042 - ") : std::string(1, *p);
+
+    std::string strMessage = Case.szMessage;
+    EXPECT_EQ(Case.bEndsWithNewline, LogInsertTimePrefixes(strMessage, Case.bLineStart, Time));
+    EXPECT_EQ(strExpected, strMessage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, LogInsertTimePrefixesTest,
+    testing::Values(PrefixCase{"a\nb\n", true, "Pa\nPb\n", true},
+                    PrefixCase{"a\nb\n", false, "a\nPb\n", true},
+                    PrefixCase{"\n", true, "P\n", true},
+                    PrefixCase{"", true, "P", false},
+                    PrefixCase{"", false, "", false},
+                    PrefixCase{"abc", true, "Pabc", false},
+                    PrefixCase{"a\n\nb", false, "a\nP\nPb", false},
+                    PrefixCase{"\n\n", false, "\nP\n", true}));
+
+TEST(LogPrintf, OpenLineIsContinuedWithoutPrefix)
+{
+    CCaptureLog Log;
+    LogPrintf(&Log, "Opening settings window: %s ... ", "x.scr");
+    EXPECT_FALSE(Log.IsLineStart());
+    LogPrintf(&Log, "succeeded\n");
+    EXPECT_TRUE(Log.IsLineStart());
+    LogPrintf(&Log, "%s", "");
+    EXPECT_FALSE(Log.IsLineStart());
+
+    ASSERT_EQ(3u, Log.Writes.size());
+    EXPECT_TRUE(std::regex_match(Log.Writes[0], std::regex(std::string(TimePrefixPattern) +
+                                                           "Opening settings window: x\\.scr \\.\\.\\. ")));
+    EXPECT_EQ("succeeded\n", Log.Writes[1]);
+    EXPECT_TRUE(std::regex_match(Log.Writes[2], std::regex(TimePrefixPattern)));
+}
+
+TEST(LogPrintf, TwoLinesOfOneMessageShareOneTime)
+{
+    CCaptureLog Log;
+    LogPrintf(&Log, "first %d\nsecond %d\n", 1, 2);
+    ASSERT_EQ(1u, Log.Writes.size());
+    std::smatch Match;
+    ASSERT_TRUE(std::regex_match(Log.Writes[0], Match,
+                                 std::regex("(" + std::string(TimePrefixPattern) + ")first 1\n(" +
+                                            TimePrefixPattern + ")second 2\n")));
+    EXPECT_EQ(Match[1].str(), Match[2].str());
+}
+
+TEST(LogPrintf, LongMessagesAreCutAtTheLimit)
+{
+    for (size_t nLength : {size_t(14996), size_t(14997), size_t(14998), size_t(20000)})
+    {
+        CCaptureLog Log;
+        Log.SetLineStart(false);
+        const std::string strText(nLength, 'x');
+        LogPrintf(&Log, "%s", strText.c_str());
+        ASSERT_EQ(1u, Log.Writes.size());
+        EXPECT_EQ(std::string(std::min(nLength, LogMessageLimit), 'x'), Log.Writes[0]) << nLength;
+    }
+}
+
+TEST(LogPrintf, PrefixesAreAddedBeyondTheLimit)
+{
+    // Cut to the limit first, prefixed afterwards: the text handed on is longer.
+    CCaptureLog Log;
+    std::string strText;
+    while (strText.size() < 20000)
+        strText += "line\n";
+    LogPrintf(&Log, "%s", strText.c_str());
+    ASSERT_EQ(1u, Log.Writes.size());
+    const size_t nLines = (LogMessageLimit + 4) / 5;
+    EXPECT_EQ(LogMessageLimit + nLines * 16, Log.Writes[0].size());
+}
+
+TEST(LogPrintf, ConcurrentCallersNeitherMixNorLoseLines)
+{
+    CLogFile Log;
+    const int nThreads = 4, nLines = 2000;
+    std::atomic<bool> bGo(false);
+    std::vector<std::thread> Threads;
+    for (int t = 0; t < nThreads; ++t)
+        Threads.emplace_back([&Log, &bGo, t] {
+            while (!bGo)
+                std::this_thread::yield();
+            for (int i = 0; i < nLines; ++i)
+                LogPrintf(&Log, "thread %d line %d of a message long enough to overlap\n", t, i);
+        });
+    bGo = true;
+    for (std::thread& Thread : Threads)
+        Thread.join();
+
+    std::istringstream Text(Log.GetText());
+    std::vector<std::vector<bool>> Seen(nThreads, std::vector<bool>(nLines, false));
+    const std::regex LineRegex(std::string(TimePrefixPattern) +
+                               "thread ([0-9]+) line ([0-9]+) of a message long enough to overlap");
+    std::string strLine;
+    int nCount = 0;
+    while (std::getline(Text, strLine))
+    {
+        std::smatch Match;
+        ASSERT_TRUE(std::regex_match(strLine, Match, LineRegex)) << strLine;
+        Seen[std::stoi(Match[1])][std::stoi(Match[2])] = true;
+        ++nCount;
+    }
+    EXPECT_EQ(nThreads * nLines, nCount);
+    for (int t = 0; t < nThreads; ++t)
+        for (int i = 0; i < nLines; ++i)
+            EXPECT_TRUE(Seen[t][i]) << t << " " << i;
+}
+
+TEST(CLogFile, LineBudgetSuspendsAndKeepsTheLastTenMessages)
+{
+    CLogFile Log;
+    Log.SetMaxLines(2);
+    for (int i = 0; i < 17; ++i)
+        Log.Write(("m" + std::to_string(i) + "\n").c_str());
+
+    const std::string strWarning = "WARNING! Maximum lines count was reached. Logging was suspended.\n";
+    EXPECT_EQ("m0\nm1\n" + strWarning, Log.GetText());
+
+    Log.SetMaxLines(-1);
+    std::string strExpected = "m0\nm1\n" + strWarning;
+    for (int i = 7; i < 17; ++i)
+        strExpected += "m" + std::to_string(i) + "\n";
+    EXPECT_EQ(strExpected, Log.GetText());
+
+    Log.Write("after\n");
+    EXPECT_EQ(strExpected + "after\n", Log.GetText());
+}
+
+TEST(CLogFile, ZeroBudgetSuspendsSilentlyUntilLifted)
+{
+    CLogFile Log;
+    Log.Write("a\n");
+    Log.SetMaxLines(0);
+    Log.Write("b\n");
+    Log.Write("c\n");
+    EXPECT_EQ("a\n", Log.GetText());
+
+    // Only -1 writes the held-back messages out.
+    Log.SetMaxLines(5);
+    EXPECT_EQ("a\n", Log.GetText());
+    Log.Write("d\n");
+    Log.SetMaxLines(-1);
+    EXPECT_EQ("a\nd\nb\nc\n", Log.GetText());
+}
+
+TEST(CLogFile, FileHoldsWhatCameAfterOpeningWithCarriageReturns)
+{
+    const std::string strPath = TempPath("velmora-core-log-file.log");
+    {
+        std::ofstream Old(strPath);
+        Old << "old content that must go\n";
+    }
+    CLogFile Log;
+    LogPrintf(&Log, "before\n");
+    ASSERT_TRUE(Log.OpenFile(strPath.c_str()));
+    EXPECT_TRUE(Log.IsFileOpen());
+    LogPrintf(&Log, "one\ntwo\n");
+
+    // Every message reaches the file at once, without waiting for a close.
+    const std::string strFile = ReadBinaryFile(strPath);
+    EXPECT_TRUE(std::regex_match(strFile, std::regex(std::string(TimePrefixPattern) + "one\r\n" +
+                                                     TimePrefixPattern + "two\r\n")))
+        << strFile;
+    EXPECT_TRUE(std::regex_match(Log.GetText(), std::regex(std::string(TimePrefixPattern) + "before\n" +
+                                                           TimePrefixPattern + "one\n" + TimePrefixPattern +
+                                                           "two\n")));
+
+    EXPECT_TRUE(Log.Close());
+    EXPECT_FALSE(Log.IsFileOpen());
+    LogPrintf(&Log, "three\n");
+    EXPECT_EQ(strFile, ReadBinaryFile(strPath));
+    EXPECT_EQ(strPath, Log.GetFileName());
+    DeleteFileA(strPath.c_str());
+}
+
+TEST(CLogFile, FileNameIsTheFullPath)
+{
+    char szCurrent[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, szCurrent);
+    std::string strExpected = szCurrent;
+    if (strExpected.back() != '\\')
+        strExpected += '\\';
+    strExpected += "velmora-relative.log";
+
+    CLogFile Log;
+    EXPECT_EQ("", Log.GetFileName());
+    ASSERT_TRUE(Log.OpenFile("velmora-relative.log"));
+    EXPECT_EQ(strExpected, Log.GetFileName());
+    Log.Close();
+    DeleteFileA(strExpected.c_str());
+}
+
+TEST(CLogFile, UnopenableFileKeepsLoggingInMemory)
+{
+    CLogFile Log;
+    EXPECT_FALSE(Log.OpenFile(TempPath("no-such-folder\\sub\\x.log").c_str()));
+    EXPECT_FALSE(Log.IsFileOpen());
+    EXPECT_EQ("", Log.GetFileName());
+    Log.Write("kept\n");
+    EXPECT_EQ("kept\n", Log.GetText());
+}
+
+TEST(ExternLog, ForwardsTextToTheMainLogLiterally)
+{
+    MainLog.SetLineStart(true);
+    ExternLog.ForwardText(nullptr, 0, 0, "extern says 100%s %d\n");
+    const std::string strText = MainLog.GetText();
+    EXPECT_NE(std::string::npos, strText.find(" - extern says 100%s %d\n"));
+    EXPECT_EQ("", ExternLog.GetText());
+}
+
+// Any static initialiser may log: the main log is built before all of them.
+struct CLogsDuringStaticInit
+{
+    CLogsDuringStaticInit() { LogPrintf(&MainLog, "logged during static initialisation\n"); }
+} LogsDuringStaticInit;
+
+TEST(MainLog, TakesMessagesFromStaticInitialisers)
+{
+    EXPECT_NE(std::string::npos, MainLog.GetText().find(" - logged during static initialisation\n"));
+}
+} // namespace
