@@ -1,10 +1,16 @@
 #pragma once
 
 #include "Utils/FastSqrt.h"
+#include "Utils/LanguageManager.h"
 #include "Utils/Log.h"
 #include "Utils/StartupSingleton.h"
 
 #include <string>
+
+namespace Storage
+{
+class CMainStorage;
+}
 
 class CIndexBufferManager;
 class CResourceManager;
@@ -23,7 +29,8 @@ class CVertexBufferManager;
 struct CStartupGlobals
 {
     // debug overlay (CDebugInfo)
-    // language manager (CLanguageManager)
+    // The translations, from the built-in Languages.xml, English selected.
+    CLanguageManager LanguageManager{""};
 
     // The application name the crash handling reports; set by the application's Create.
     std::string CrashAppName;
@@ -56,7 +63,7 @@ struct CStartupGlobals
     // render-state cache (CResourceManager)
     CStartupSingleton<CResourceManager> ResourceManager;
     // texture maps' name map and record
-    // main storage
+    CStartupSingleton<Storage::CMainStorage> MainStorage;
     // vector of the blur renderers
     // effect manager
     // scene file descriptor registration

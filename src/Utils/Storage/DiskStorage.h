@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Utils/Storage/IStorage.h"
+
+#include <cstdio>
+
+namespace Storage
+{
+
+// A file on disk, read through a C stream it owns.
+class CDiskFile : public IStorageFile
+{
+public:
+    explicit CDiskFile(FILE* pStream) : m_pStream(pStream) {}
+    ~CDiskFile() override;
+
+    uint32_t GetSize() override;
+    bool Read(void* pDest, uint32_t nCount) override;
+    uint32_t Tell() override;
+    void Seek(uint32_t nPos) override;
+    const void* ReadToBuffer(uint32_t nCount) override;
+    void FreeBuffer() override;
+
+private:
+    CDiskFile(const CDiskFile&) = delete;
+    CDiskFile& operator=(const CDiskFile&) = delete;
+
+    FILE* m_pStream;
+    char* m_pBuffer = nullptr;
+};
+
+// Files under one root folder.
+class CDiskStorage : public IStorage
+{
+public:
+    // The root always ends with a backslash once set.
+    void SetRoot(const char* szFolder);
+    const std::string& GetRoot() const { return m_strRoot; }
+
+    IStorageFile* OpenFile(const char* szName) override;
+    void CloseFile(IStorageFile* pFile) override;
+    // Lists the root folder only, no subfolders; false only when the folder
+    // can't be listed.
+    bool FindFiles(const char* szPattern, std::vector<std::string>* pNames) override;
+    int64_t GetModificationTime(const char* szName) override;
+
+private:
+    std::string m_strRoot;
+};
+
+} // namespace Storage

@@ -1,0 +1,359 @@
+#include "TestFolder.h"
+#include "TestRegistryKey.h"
+
+#include "Utils/Log.h"
+#include "Utils/SettingsTree.h"
+#include "Utils/SystemUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// --- Values and paths ------------------------------------------------------
+
+TEST(SettingsValue, GettersDoNotConvertBetweenTypes)
+{
+    CSettingsTree Sub;
+    const struct
+    {
+        CSettingsValue Value;
+        unsigned nType;
+        int nInt;
+        bool bBool;
+        float fFloat;
+        std::string strString;
+        bool bSubtree;
+    } Cases[] = {
+        {CSettingsValue(), 4, 0, false, 0.0f, "", false},
+        {CSettingsValue(7), 2, 7, true, 0.0f, "", false},
+        {CSettingsValue(0), 2, 0, false, 0.0f, "", false},
+        {CSettingsValue(2.5f), 1, 0, false, 2.5f, "", false},
+        {CSettingsValue("de"), 3, 0, false, 0.0f, "de", false},
+        {CSettingsValue(std::string("fr")), 3, 0, false, 0.0f, "fr", false},
+        {CSettingsValue(&Sub), 0, 0, false, 0.0f, "", true},
+    };
+    for (const auto& C : Cases)
+    {
+        SCOPED_TRACE(C.nType);
+        EXPECT_EQ(C.Value.GetType(), C.nType);
+        EXPECT_EQ(C.Value.GetInt(), C.nInt);
+        EXPECT_EQ(C.Value.GetBool(), C.bBool);
+        EXPECT_EQ(C.Value.GetFloat(), C.fFloat);
+        EXPECT_EQ(C.Value.GetString(), C.strString);
+        EXPECT_EQ(C.Value.GetSubtree() != nullptr, C.bSubtree);
+    }
+}
+
+TEST(SettingsTree, GetCreatesEmptyEntriesAndSubtreesOnTheWay)
+{
+    CSettingsTree Tree;
+    CSettingsValue& A = Tree.Get("A");
+    EXPECT_TRUE(Tree.HasValue("A", CSettingsValue::TYPE_EMPTY));
+    EXPECT_EQ(A.GetInt(), 0);
+    EXPECT_EQ(A.GetString(), "");
+
+    Tree.Get("Sub/Inner/Name") = CSettingsValue(5);
+    EXPECT_TRUE(Tree.HasValue("Sub", CSettingsValue::TYPE_SUBTREE));
+    EXPECT_TRUE(Tree.HasValue("Sub/Inner", CSettingsValue::TYPE_SUBTREE));
+    EXPECT_TRUE(Tree.HasValue("Sub/Inner/Name", CSettingsValue::TYPE_INT));
+    EXPECT_EQ(Tree.Get("Sub/Inner/Name").GetInt(), 5);
+    EXPECT_EQ(&Tree.Get("Sub/Inner/Name"), &Tree.Get("Sub").GetSubtree()->Get("Inner/Name"));
+}
+
+TEST(SettingsTree, APathThroughAPlainValueIsNotFound)
+{
+    CSettingsTree Tree;
+    Tree.Get("A") = CSettingsValue(1);
+    EXPECT_FALSE(Tree.HasValue("A/B", CSettingsValue::TYPE_INT));
+    EXPECT_FALSE(Tree.HasValue("A/B", CSettingsValue::TYPE_EMPTY));
+    EXPECT_THROW(Tree.Get("A/B"), Node::KeyNotFound);
+    EXPECT_EQ(Tree.Get("A").GetInt(), 1);
+    // Names are compared exactly.
+    EXPECT_FALSE(Tree.HasValue("a", CSettingsValue::TYPE_INT));
+    EXPECT_FALSE(Tree.HasValue("A", CSettingsValue::TYPE_FLOAT));
+}
+
+TEST(SettingsTree, GetOrFallsBackOnlyForAnEmptyValue)
+{
+    CSettingsTree Tree;
+    Tree.Get("B") = CSettingsValue(3);
+    EXPECT_EQ(Tree.GetOr("A", "B").GetInt(), 3);
+    EXPECT_TRUE(Tree.HasValue("A", CSettingsValue::TYPE_EMPTY)); // left behind by the lookup
+
+    Tree.Get("A") = CSettingsValue(0);
+    EXPECT_EQ(&Tree.GetOr("A", "B"), &Tree.Get("A"));
+}
+
+TEST(SettingsTree, DeleteAllEmptiesTheTree)
+{
+    CSettingsTree Tree;
+    Tree.Get("Sub/Deeper/X") = CSettingsValue(1);
+    Tree.Get("Y") = CSettingsValue("y");
+    Tree.DeleteAll();
+    EXPECT_FALSE(Tree.HasValue("Sub", CSettingsValue::TYPE_SUBTREE));
+    EXPECT_FALSE(Tree.HasValue("Y", CSettingsValue::TYPE_STRING));
+}
+
+TEST(SettingsTree, RegistryTextOfEachType)
+{
+    CSettingsTree Sub;
+    const struct { CSettingsValue Value; const char* szText; } Cases[] = {
+        {CSettingsValue(0.5f), "1: 0.500000"},
+        {CSettingsValue(30.0f), "1: 30.000000"},
+        {CSettingsValue(-1.25f), "1: -1.250000"},
+        {CSettingsValue(-3), "2: -3"},
+        {CSettingsValue(2), "2: 2"},
+        {CSettingsValue("de"), "3: de"},
+        {CSettingsValue("a b"), "3: a b"},
+        {CSettingsValue(""), ""},
+        {CSettingsValue(), ""},
+        {CSettingsValue(&Sub), ""},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(SettingValueText(C.Value), C.szText);
+    // Strings are stored whole, however long.
+    const std::string strLong(5000, 'x');
+    EXPECT_EQ(SettingValueText(CSettingsValue(strLong)), "3: " + strLong);
+}
+
+// --- Registry --------------------------------------------------------------
+
+TEST(SettingsRegistry, SaveThenLoadGivesTheValuesBackOverDefaults)
+{
+    CTestRegistryKey Key("RoundTrip");
+    {
+        CSettingsTree Saved;
+        EXPECT_EQ(Saved.Uses64BitView(), IsWow64());
+        Saved.Get("GraphicsQuality") = CSettingsValue(1);
+        Saved.Get("GammaControl") = CSettingsValue(-7);
+        Saved.Get("Speed") = CSettingsValue(0.5f);
+        Saved.Get("Language") = CSettingsValue("de");
+        Saved.Get("EmptyText") = CSettingsValue("");
+        Saved.Get("LookedUpOnly");
+        Saved.Get("Monitors/1/Width") = CSettingsValue(1920);
+        Saved.Get("Monitors/1/Name") = CSettingsValue("Dell");
+        ASSERT_TRUE(Saved.SaveToRegistry(Key.Root(), Key.Path()));
+    }
+
+    // The stored texts are the contract with the settings module and older installs.
+    EXPECT_EQ(Key.Text("GraphicsQuality"), "2: 1");
+    EXPECT_EQ(Key.Text("GammaControl"), "2: -7");
+    EXPECT_EQ(Key.Text("Speed"), "1: 0.500000");
+    EXPECT_EQ(Key.Text("Language"), "3: de");
+    EXPECT_EQ(Key.Text("EmptyText"), "<missing>");
+    EXPECT_EQ(Key.Text("LookedUpOnly"), "<missing>");
+    EXPECT_EQ(Key.Text("Width", "Monitors\\1"), "2: 1920");
+    EXPECT_EQ(Key.Text("Name", "Monitors\\1"), "3: Dell");
+
+    CSettingsTree Loaded;
+    Loaded.Get("GraphicsQuality") = CSettingsValue(2);
+    Loaded.Get("EmptyText") = CSettingsValue("default text");
+    Loaded.Get("OnlyADefault") = CSettingsValue(42);
+    ASSERT_TRUE(Loaded.LoadFromRegistry(Key.Root(), Key.Path()));
+    EXPECT_EQ(Loaded.Get("GraphicsQuality").GetInt(), 1);
+    EXPECT_EQ(Loaded.Get("GammaControl").GetInt(), -7);
+    EXPECT_EQ(Loaded.Get("Speed").GetFloat(), 0.5f);
+    EXPECT_EQ(Loaded.Get("Language").GetString(), "de");
+    EXPECT_EQ(Loaded.Get("EmptyText").GetString(), "default text");
+    EXPECT_EQ(Loaded.Get("OnlyADefault").GetInt(), 42);
+    EXPECT_EQ(Loaded.Get("Monitors/1/Width").GetInt(), 1920);
+    EXPECT_EQ(Loaded.Get("Monitors/1/Name").GetString(), "Dell");
+    EXPECT_FALSE(Loaded.HasValue("LookedUpOnly", CSettingsValue::TYPE_EMPTY));
+}
+
+TEST(SettingsRegistry, ValuesLandInTheNative64BitView)
+{
+    CTestRegistryKey Key("View");
+    CSettingsTree Tree;
+    Tree.Get("ShowFPS") = CSettingsValue(1);
+    ASSERT_TRUE(Tree.SaveToRegistry(Key.Root(), Key.Path()));
+
+    auto ReadInView = [&](REGSAM View) {
+        HKEY hKey = nullptr;
+        if (RegOpenKeyExA(Key.Root(), Key.Path(), 0, KEY_READ | View, &hKey) != ERROR_SUCCESS)
+            return std::string("<no key>");
+        char szData[64] = {};
+        DWORD nBytes = sizeof(szData) - 1;
+        LONG nResult = RegQueryValueExA(hKey, "ShowFPS", nullptr, nullptr, reinterpret_cast<BYTE*>(szData), &nBytes);
+        RegCloseKey(hKey);
+        return nResult == ERROR_SUCCESS ? std::string(szData) : std::string("<no value>");
+    };
+    EXPECT_EQ(ReadInView(KEY_WOW64_64KEY), "2: 1");
+    EXPECT_EQ(ReadInView(KEY_WOW64_32KEY), "<no key>"); // nothing went to the redirected 32-bit view
+
+    CSettingsTree Loaded;
+    ASSERT_TRUE(Loaded.LoadFromRegistry(Key.Root(), Key.Path()));
+    EXPECT_EQ(Loaded.Get("ShowFPS").GetInt(), 1);
+}
+
+TEST(SettingsRegistry, ReadsStoredTextsByTheirPrefix)
+{
+    CTestRegistryKey Key("Texts");
+    const std::string strFull(2048 - 3, 'z'); // "3: " + this fills the whole read buffer
+    const struct { const char* szName; DWORD nType; std::string strData; } Stored[] = {
+        {"Hex", REG_SZ, std::string("2: 0x10", 8)},
+        {"Octal", REG_SZ, std::string("2: 010", 7)},
+        {"Tabbed", REG_SZ, std::string("3: a\tb", 7)},
+        {"Float", REG_SZ, std::string("1: 2.25", 8)},
+        {"NotANumber", REG_SZ, std::string("2: abc", 7)},
+        {"NoText", REG_SZ, std::string("3: ", 4)},
+        {"Expandable", REG_EXPAND_SZ, std::string("2: 9", 5)}, // the data type does not matter
+        {"Unterminated", REG_BINARY, "3: " + strFull},       // no NUL after the data
+        {"UnknownType", REG_SZ, std::string("4: x", 5)},
+        {"ZeroType", REG_SZ, std::string("0: 1", 5)},
+        {"NoBlank", REG_SZ, std::string("1:5", 4)},
+        {"PlayList", REG_SZ, std::string("C:\\Music\\a.ogg\n", 16)},
+        {"Sub/Name", REG_SZ, std::string("2: 4", 5)},
+    };
+    for (const auto& S : Stored)
+        Key.SetRaw(S.szName, S.nType, S.strData);
+
+    CSettingsTree Tree;
+    Tree.Get("UnknownType") = CSettingsValue(11);
+    Tree.Get("NoText") = CSettingsValue("default");
+    ASSERT_TRUE(Tree.LoadFromRegistry(Key.Root(), Key.Path()));
+
+    EXPECT_EQ(Tree.Get("Hex").GetInt(), 16);
+    EXPECT_EQ(Tree.Get("Octal").GetInt(), 8);
+    EXPECT_EQ(Tree.Get("Tabbed").GetString(), "a");
+    EXPECT_EQ(Tree.Get("Float").GetFloat(), 2.25f);
+    EXPECT_TRUE(Tree.HasValue("NotANumber", CSettingsValue::TYPE_INT));
+    EXPECT_EQ(Tree.Get("NotANumber").GetInt(), 0);
+    EXPECT_TRUE(Tree.HasValue("NoText", CSettingsValue::TYPE_STRING));
+    EXPECT_EQ(Tree.Get("NoText").GetString(), ""); // never another value's text
+    EXPECT_EQ(Tree.Get("Expandable").GetInt(), 9);
+    EXPECT_EQ(Tree.Get("Unterminated").GetString(), strFull);
+    EXPECT_EQ(Tree.Get("UnknownType").GetInt(), 11);
+    for (const char* szIgnored : {"ZeroType", "NoBlank", "PlayList"})
+    {
+        for (unsigned nType = CSettingsValue::TYPE_SUBTREE; nType <= CSettingsValue::TYPE_EMPTY; ++nType)
+            EXPECT_FALSE(Tree.HasValue(szIgnored, nType)) << szIgnored;
+    }
+    EXPECT_EQ(Tree.Get("Sub/Name").GetInt(), 4);
+}
+
+TEST(SettingsRegistry, TooLongDataIsSkipped)
+{
+    CTestRegistryKey Key("TooLong");
+    Key.SetText("Long", "3: " + std::string(3000, 'y'));
+    Key.SetText("Short", "2: 1");
+    CSettingsTree Tree;
+    ASSERT_TRUE(Tree.LoadFromRegistry(Key.Root(), Key.Path()));
+    EXPECT_FALSE(Tree.HasValue("Long", CSettingsValue::TYPE_STRING));
+    EXPECT_EQ(Tree.Get("Short").GetInt(), 1);
+}
+
+TEST(SettingsRegistry, AValueWhosePathRunsThroughAPlainValueIsSkippedAndLogged)
+{
+    CTestRegistryKey Key("Stray");
+    Key.SetText("A/B", "2: 5");
+    Key.SetText("C", "2: 6");
+    CSettingsTree Tree;
+    Tree.Get("A") = CSettingsValue(1);
+
+    bool bLoaded = false;
+    ASSERT_NO_THROW(bLoaded = Tree.LoadFromRegistry(Key.Root(), Key.Path()));
+    EXPECT_TRUE(bLoaded);
+    EXPECT_EQ(Tree.Get("A").GetInt(), 1);
+    EXPECT_EQ(Tree.Get("C").GetInt(), 6);
+    EXPECT_NE(MainLog.GetText().find("Warning: settings value \"A/B\" skipped"), std::string::npos);
+}
+
+TEST(SettingsRegistry, SubkeysBecomeSubtreesReplacingPlainValues)
+{
+    CTestRegistryKey Key("Subkeys");
+    {
+        CSettingsTree Source;
+        Source.Get("Grass/Density") = CSettingsValue(3);
+        Source.Get("Grass/Wind/Speed") = CSettingsValue(1.5f);
+        ASSERT_TRUE(Source.SaveToRegistry(Key.Root(), Key.Path()));
+    }
+    CSettingsTree Tree;
+    Tree.Get("Grass") = CSettingsValue(9);
+    Tree.Get("Other") = CSettingsValue(1);
+    ASSERT_TRUE(Tree.LoadFromRegistry(Key.Root(), Key.Path()));
+    EXPECT_TRUE(Tree.HasValue("Grass", CSettingsValue::TYPE_SUBTREE));
+    EXPECT_EQ(Tree.Get("Grass/Density").GetInt(), 3);
+    EXPECT_EQ(Tree.Get("Grass/Wind/Speed").GetFloat(), 1.5f);
+    EXPECT_EQ(Tree.Get("Other").GetInt(), 1);
+}
+
+TEST(SettingsRegistry, AMissingKeyChangesNothing)
+{
+    CTestRegistryKey Key("Missing");
+    CSettingsTree Tree;
+    Tree.Get("GraphicsQuality") = CSettingsValue(2);
+    EXPECT_FALSE(Tree.LoadFromRegistry(Key.Root(), Key.Path()));
+    EXPECT_EQ(Tree.Get("GraphicsQuality").GetInt(), 2);
+}
+
+TEST(SettingsRegistry, SavingStopsAtTheFirstKeyThatCantBeCreated)
+{
+    CTestRegistryKey Key("SaveFailure");
+    CSettingsTree Tree;
+    Tree.Get("A") = CSettingsValue(1);
+    Tree.Get(std::string(300, 'K') + "/X") = CSettingsValue(2); // longer than a key name may be
+    Tree.Get("Z") = CSettingsValue(3);
+    EXPECT_FALSE(Tree.SaveToRegistry(Key.Root(), Key.Path()));
+    EXPECT_EQ(Key.Text("A"), "2: 1"); // written before the failure, and kept
+    EXPECT_EQ(Key.Text("Z"), "<missing>");
+}
+
+// --- Text files ------------------------------------------------------------
+
+TEST(SettingsTextFile, WritesThreeLinesPerValueAndReadsThemBack)
+{
+    CTestFolder Folder;
+    const std::string strPath = Folder / "settings.txt";
+    {
+        CSettingsTree Tree;
+        Tree.Get("B") = CSettingsValue(1.0f / 3.0f);
+        Tree.Get("A") = CSettingsValue(-4);
+        Tree.Get("Sub/Name") = CSettingsValue("two words");
+        Tree.Get("Sub/Empty") = CSettingsValue("");
+        Tree.Get("Nothing");
+        Tree.SaveToTextFile(strPath.c_str());
+    }
+    EXPECT_EQ(ReadWholeFile(strPath),
+              "A\r\n2\r\n-4\r\nB\r\n1\r\n0.333333\r\nNothing\r\n4\r\nSub/Empty\r\n3\r\n\r\nSub/Name\r\n3\r\ntwo words\r\n");
+
+    CSettingsTree Loaded;
+    Loaded.Get("Kept") = CSettingsValue(8);
+    ASSERT_TRUE(Loaded.LoadFromTextFile(strPath.c_str()));
+    EXPECT_EQ(Loaded.Get("A").GetInt(), -4);
+    EXPECT_FLOAT_EQ(Loaded.Get("B").GetFloat(), 0.333333f);
+    EXPECT_EQ(Loaded.Get("Sub/Name").GetString(), "two words");
+    EXPECT_TRUE(Loaded.HasValue("Sub/Empty", CSettingsValue::TYPE_STRING));
+    EXPECT_FALSE(Loaded.HasValue("Nothing", CSettingsValue::TYPE_EMPTY));
+    EXPECT_EQ(Loaded.Get("Kept").GetInt(), 8);
+}
+
+TEST(SettingsTextFile, DamagedFilesStopTheReadingWithoutHarm)
+{
+    CTestFolder Folder;
+    CSettingsTree Tree;
+    EXPECT_FALSE(Tree.LoadFromTextFile((Folder / "missing.txt").c_str()));
+
+    const struct { const char* szWhat; std::string strText; } Cases[] = {
+        {"overlong path", "A\n2\n1\n" + std::string(200, 'p') + "\n2\n5\nC\n2\n3\n"},
+        {"path through a value", "A\n2\n1\nA/B\n2\n5\nC\n2\n3\n"},
+        {"unknown type code", "A\n2\n1\nX\n9\nC\n2\n3\n"},
+        {"no number", "A\n2\n1\nX\n2\nabc\nC\n2\n3\n"},
+    };
+    for (const auto& C : Cases)
+    {
+        CSettingsTree Loaded;
+        std::string strPath = Folder.WriteFile("damaged.txt", C.strText);
+        bool bResult = false;
+        ASSERT_NO_THROW(bResult = Loaded.LoadFromTextFile(strPath.c_str())) << C.szWhat;
+        EXPECT_TRUE(bResult) << C.szWhat;
+        EXPECT_EQ(Loaded.Get("A").GetInt(), 1) << C.szWhat;
+    }
+    // Only a value the reader got past is taken.
+    CSettingsTree Loaded;
+    Loaded.LoadFromTextFile(Folder.WriteFile("unknown.txt", Cases[2].strText).c_str());
+    EXPECT_EQ(Loaded.Get("C").GetInt(), 3);
+}
+
+} // namespace
