@@ -110,8 +110,8 @@ bool CSettingsTree::HasValue(const std::string& strPath, unsigned nType) const
 bool CSettingsTree::SaveToRegistry(HKEY hRoot, const char* szSubkey)
 {
     HKEY hKey = nullptr;
-    if (RegCreateKeyExA(hRoot, szSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE, RegistryAccess(KEY_SET_VALUE, m_bUse64BitView), nullptr,
-                        &hKey, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(hRoot, szSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        RegistryAccess(KEY_SET_VALUE, m_bUse64BitView), nullptr, &hKey, nullptr) != ERROR_SUCCESS)
         return false;
 
     bool bResult = true;
