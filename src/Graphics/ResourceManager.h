@@ -1,0 +1,197 @@
+#pragma once
+
+#include <windows.h>
+#include <d3d9.h>
+#include <d3dx9.h>
+
+#include <list>
+
+#include "Graphics/StateChangeLevels.h"
+
+class CDeviceObject;
+class LightManager;
+
+// Process-wide front of the Direct3D 9 device.
+//
+// State side: a shadow copy of the render, texture-stage and sampler states that
+// drops calls which would not change anything, nested change levels
+// (PushStates/PopStates) so a drawing step can undo its state changes with one
+// call, the cached transforms, the eight fixed-function lights and user clip
+// plane 0 in its world-space and clip-space forms.
+//
+// Device side: the device-memory counters, the creation wrappers that keep them,
+// the registry of device objects and the device reset.
+//
+// Main thread only.
+class CResourceManager {
+public:
+    static const DWORD RenderStateCount = 210;  // D3DRS_BLENDOPALPHA + 1
+    static const DWORD StageCount = 8;
+    static const DWORD StageStateCount = 33;    // D3DTSS_CONSTANT + 1
+    static const DWORD SamplerCount = 8;
+    static const DWORD SamplerStateCount = 14;  // D3DSAMP_DMAPOFFSET + 1
+    static const DWORD LightCount = 8;
+    static const unsigned MaxPushDepth = 10;
+
+    // Creates the manager on first use; it lives until the process ends.
+    static CResourceManager* Instance();
+    // The manager when it exists, else null; never creates it (for destructors
+    // that may run after it at process exit).
+    static CResourceManager* Existing();
+    ~CResourceManager();
+
+    // --- Device ------------------------------------------------------------
+    // Stores the device (not reference-counted) and loads the state caches with
+    // what the device reports for every state it defines; where the device
+    // cannot report (a pure device), with the documented Direct3D 9 defaults.
+    void SetDevice(IDirect3DDevice9* device);
+    IDirect3DDevice9* GetDevice() const { return m_pDevice; }
+    // Fills and returns the process-wide caps of the current device.
+    const D3DCAPS9* GetDeviceCaps();
+
+    // --- States (no failure is reported; the cache holds what was asked) ----
+    // Indices outside the cache's arrays are rejected: nothing is cached and
+    // the device is not called.
+    void SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+    void SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    void SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+    // Cached values; 0 for an index outside the cache.
+    DWORD GetRenderState(D3DRENDERSTATETYPE state) const;
+    DWORD GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const;
+    DWORD GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type) const;
+
+    // Pushes and pops must pair. Past MaxPushDepth open levels further pushes
+    // open nothing (their changes join the deepest level) and their pops close
+    // nothing; a pop without a push does nothing.
+    void PushStates();
+    void PopStates();
+    unsigned GetPushDepth() const { return m_level + m_overflowPushes; }
+
+    // --- Transforms -----------------------------------------------------------
+    void SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix);
+    // The cached matrix of the type; one spare matrix serves every type without
+    // a slot of its own. Content is undefined before the first set.
+    const D3DXMATRIX* GetTransform(D3DTRANSFORMSTATETYPE type) const;
+    void SetNearPlaneScale(float scale);
+    float GetNearPlaneScale() const { return m_nearPlaneScale; }
+
+    // --- Clip plane 0 ---------------------------------------------------------
+    bool IsClipPlaneEnabled() const;
+    bool UpdateClipSpacePlane();
+    void SetClipPlaneForShaders();
+    void SetClipPlaneForFixedFunction();
+    const D3DXPLANE& GetWorldClipPlane() const { return m_worldClipPlane; }
+    const D3DXPLANE& GetClipSpacePlane() const { return m_clipSpacePlane; }
+
+    // --- Lights ---------------------------------------------------------------
+    HRESULT LightEnable(DWORD index, BOOL enable);
+    HRESULT SetLight(DWORD index, const D3DLIGHT9* light);
+    // Copies the cached light; S_OK when it is enabled, E_FAIL when not.
+    HRESULT GetLight(DWORD index, D3DLIGHT9* light) const;
+    bool IsLightEnabled(DWORD index) const;
+    int GetEnabledLightCount() const { return m_enabledLightCount; }
+    void SetActiveLightManager(LightManager* manager) { m_pActiveLightManager = manager; }
+    LightManager* GetActiveLightManager() const { return m_pActiveLightManager; }
+
+    // --- Self-test --------------------------------------------------------------
+    // Drives the cache with random state changes, pushes and pops and logs every
+    // value the device reports differently. The default run is 1000 blocks of
+    // 5000 steps; it leaves the push depth as it found it.
+    void CheckStates();
+    void CheckStates(unsigned blocks, unsigned stepsPerBlock);
+
+    // --- Device objects ---------------------------------------------------------
+    void RegisterDeviceObject(CDeviceObject* object);
+    void UnregisterDeviceObject(CDeviceObject* object);
+    // OnLostDevice on every registered object, first registered first.
+    void ReleaseDeviceObjects();
+    // Releases the device objects, resets the device and reloads the caches.
+    // On failure logs the result, waits 500 ms and returns false.
+    bool ResetDevice(D3DPRESENT_PARAMETERS* params);
+
+    // --- Creation wrappers: the HRESULT comes back unchanged; only a success
+    //     is counted.
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out);
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** out);
+    HRESULT CreateRenderTargetTexture(UINT width, UINT height, D3DFORMAT format, IDirect3DTexture9** out);
+    HRESULT D3DXCreateTexture(UINT width, UINT height, D3DFORMAT format, IDirect3DTexture9** out);
+    // The 256-texel X8R8G8B8 managed cube map of one level (the normalization
+    // cube map's shape).
+    HRESULT CreateCubeTexture(IDirect3DCubeTexture9** out);
+    HRESULT D3DXCreateCubeTexture(UINT edge, D3DFORMAT format, IDirect3DCubeTexture9** out);
+    HRESULT D3DXCreateTextureFromFileInMemoryEx(LPCVOID data, UINT length, UINT width, UINT height, UINT mipLevels,
+                                                D3DFORMAT format, DWORD filter, DWORD mipFilter,
+                                                D3DXIMAGE_INFO* info, IDirect3DTexture9** out);
+    HRESULT D3DXCreateTextureFromFileInMemory(LPCVOID data, UINT length, IDirect3DTexture9** out);
+    HRESULT D3DXCreateTextureFromFileExA(LPCSTR path, D3DXIMAGE_INFO* info, IDirect3DTexture9** out);
+    HRESULT D3DXCreateTextureFromFileA(LPCSTR path, IDirect3DTexture9** out);
+    HRESULT D3DXCreateTextureFromResourceExA(LPCSTR resource, D3DXIMAGE_INFO* info, IDirect3DTexture9** out);
+    HRESULT D3DXCreateTextureFromResourceA(HMODULE module, LPCSTR resource, IDirect3DTexture9** out);
+    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface9** out);
+
+    // A texture made outside the wrappers joins the loaded-texture count.
+    void RegisterTexture(IDirect3DBaseTexture9* texture);
+
+    // Releases subtract from the counters. Call them before releasing what a
+    // wrapper (or RegisterTexture) counted.
+    void OnVertexBufferReleased(UINT length);
+    void OnIndexBufferReleased(UINT length);
+    void OnLoadedTextureReleased(IDirect3DBaseTexture9* texture);
+    void OnCreatedTextureReleased(IDirect3DBaseTexture9* texture);
+    void OnDepthStencilSurfaceReleased(IDirect3DSurface9* surface);
+
+    // Bytes of every level (all six faces of a cube texture); 0 for null.
+    static int GetTextureMemorySize(IDirect3DBaseTexture9* texture);
+    static int GetSurfaceMemorySize(IDirect3DSurface9* surface);
+
+    int GetUsedDeviceMemory() const { return m_usedMemory; }
+    int GetVertexBufferMemory() const { return m_vertexBufferMemory; }
+    int GetIndexBufferMemory() const { return m_indexBufferMemory; }
+    int GetLoadedTextureMemory() const { return m_loadedTextureMemory; }
+    int GetCreatedTextureMemory() const { return m_createdTextureMemory; }
+
+private:
+    CResourceManager();
+    CResourceManager(const CResourceManager&) = delete;
+    CResourceManager& operator=(const CResourceManager&) = delete;
+
+    void LoadInitialStates();
+    void SetTransformOnDevice(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix);
+    void AddMemory(int& counter, int bytes);
+
+    IDirect3DDevice9* m_pDevice = nullptr;
+
+    DWORD m_renderStates[RenderStateCount];
+    DWORD m_stageStates[StageCount * StageStateCount];
+    DWORD m_samplerStates[SamplerCount * SamplerStateCount];
+    CStateChangeLevels<RenderStateCount> m_renderLevels;
+    CStateChangeLevels<StageCount * StageStateCount> m_stageLevels;
+    CStateChangeLevels<SamplerCount * SamplerStateCount> m_samplerLevels;
+    unsigned m_level = 0;
+    unsigned m_overflowPushes = 0;
+
+    enum { TransformSlotCount = 15 };
+    D3DXMATRIX m_transforms[TransformSlotCount];
+    float m_nearPlaneScale = 0.0f;
+
+    struct LightSlot {
+        BOOL enabled;
+        D3DLIGHT9 light;
+    };
+    LightSlot m_lights[LightCount];
+    int m_enabledLightCount = 0;
+    LightManager* m_pActiveLightManager = nullptr;
+
+    D3DXPLANE m_worldClipPlane;
+    D3DXPLANE m_clipSpacePlane;
+    bool m_bClipPlaneChanged = true;
+    bool m_bViewProjectionChanged = true;
+    bool m_bDeviceHoldsWorldPlane = false;
+
+    std::list<CDeviceObject*> m_deviceObjects;
+    int m_usedMemory = 0;
+    int m_vertexBufferMemory = 0;
+    int m_indexBufferMemory = 0;
+    int m_loadedTextureMemory = 0;
+    int m_createdTextureMemory = 0;
+};

@@ -1,0 +1,191 @@
+// The state side of CResourceManager: render, texture-stage and sampler state
+// caches with their change levels, and the device caps.
+#include "Graphics/ResourceManager.h"
+
+#include "Graphics/DeviceStateDefaults.h"
+
+#include "Utils/StartupGlobals.h"
+
+#include <cstring>
+
+namespace {
+
+D3DCAPS9 g_DeviceCaps;
+
+} // namespace
+
+CResourceManager* CResourceManager::Instance()
+{
+    CResourceManager* manager = g_StartupGlobals.ResourceManager.Get();
+    return manager ? manager : g_StartupGlobals.ResourceManager.Set(new CResourceManager());
+}
+
+CResourceManager* CResourceManager::Existing()
+{
+    return g_StartupGlobals.ResourceManager.Get();
+}
+
+CResourceManager::CResourceManager()
+{
+    std::memset(m_renderStates, 0, sizeof(m_renderStates));
+    std::memset(m_stageStates, 0, sizeof(m_stageStates));
+    std::memset(m_samplerStates, 0, sizeof(m_samplerStates));
+    for (D3DXMATRIX& m : m_transforms) m = D3DXMATRIX(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    std::memset(m_lights, 0, sizeof(m_lights));
+    m_worldClipPlane = D3DXPLANE(0.0f, 0.0f, 0.0f, 0.0f);
+    m_clipSpacePlane = D3DXPLANE(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+CResourceManager::~CResourceManager() = default;
+
+void CResourceManager::SetDevice(IDirect3DDevice9* device)
+{
+    m_pDevice = device;
+    if (m_pDevice) LoadInitialStates();
+}
+
+const D3DCAPS9* CResourceManager::GetDeviceCaps()
+{
+    if (m_pDevice)
+        m_pDevice->GetDeviceCaps(&g_DeviceCaps);
+    else
+        std::memset(&g_DeviceCaps, 0, sizeof(g_DeviceCaps));
+    return &g_DeviceCaps;
+}
+
+// The cache must match the device exactly, or a later set to the value the
+// device really holds would be dropped as redundant. So every state the device
+// defines is read back; the documented default stands in where the device
+// cannot answer (a pure device fails every Get call).
+void CResourceManager::LoadInitialStates()
+{
+    size_t count = 0;
+    const DeviceStateDefault* render = GetRenderStateDefaults(&count);
+    for (size_t i = 0; i < count; ++i) {
+        DWORD value = render[i].value;
+        if (FAILED(m_pDevice->GetRenderState(D3DRENDERSTATETYPE(render[i].type), &value))) value = render[i].value;
+        m_renderStates[render[i].type] = value;
+    }
+
+    const DeviceStateDefault* stage = GetTextureStageStateDefaults(&count);
+    for (DWORD s = 0; s < StageCount; ++s) {
+        for (size_t i = 0; i < count; ++i) {
+            const D3DTEXTURESTAGESTATETYPE type = D3DTEXTURESTAGESTATETYPE(stage[i].type);
+            const DWORD fallback = GetTextureStageStateDefault(s, type);
+            DWORD value = fallback;
+            if (FAILED(m_pDevice->GetTextureStageState(s, type, &value))) value = fallback;
+            m_stageStates[s * StageStateCount + type] = value;
+        }
+    }
+
+    const DeviceStateDefault* sampler = GetSamplerStateDefaults(&count);
+    for (DWORD s = 0; s < SamplerCount; ++s) {
+        for (size_t i = 0; i < count; ++i) {
+            DWORD value = sampler[i].value;
+            if (FAILED(m_pDevice->GetSamplerState(s, D3DSAMPLERSTATETYPE(sampler[i].type), &value)))
+                value = sampler[i].value;
+            m_samplerStates[s * SamplerStateCount + sampler[i].type] = value;
+        }
+    }
+}
+
+void CResourceManager::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
+{
+    const DWORD cell = DWORD(state);
+    if (cell >= RenderStateCount) return;
+    if (m_renderStates[cell] == value || !m_pDevice) return;
+    m_renderLevels.Note(m_level, cell, m_renderStates[cell]);
+    m_pDevice->SetRenderState(state, value);
+    m_renderStates[cell] = value;
+    if (state == D3DRS_CLIPPLANEENABLE) {
+        m_bClipPlaneChanged = true;
+        m_bViewProjectionChanged = true;
+        m_bDeviceHoldsWorldPlane = true;
+    }
+}
+
+void CResourceManager::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
+{
+    if (stage >= StageCount || DWORD(type) >= StageStateCount) return;
+    const DWORD cell = stage * StageStateCount + type;
+    if (m_stageStates[cell] == value || !m_pDevice) return;
+    m_stageLevels.Note(m_level, cell, m_stageStates[cell]);
+    m_pDevice->SetTextureStageState(stage, type, value);
+    m_stageStates[cell] = value;
+}
+
+void CResourceManager::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
+{
+    if (sampler >= SamplerCount || DWORD(type) >= SamplerStateCount) return;
+    const DWORD cell = sampler * SamplerStateCount + type;
+    if (m_samplerStates[cell] == value || !m_pDevice) return;
+    m_samplerLevels.Note(m_level, cell, m_samplerStates[cell]);
+    m_pDevice->SetSamplerState(sampler, type, value);
+    m_samplerStates[cell] = value;
+}
+
+DWORD CResourceManager::GetRenderState(D3DRENDERSTATETYPE state) const
+{
+    return DWORD(state) < RenderStateCount ? m_renderStates[state] : 0;
+}
+
+DWORD CResourceManager::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const
+{
+    if (stage >= StageCount || DWORD(type) >= StageStateCount) return 0;
+    return m_stageStates[stage * StageStateCount + type];
+}
+
+DWORD CResourceManager::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type) const
+{
+    if (sampler >= SamplerCount || DWORD(type) >= SamplerStateCount) return 0;
+    return m_samplerStates[sampler * SamplerStateCount + type];
+}
+
+void CResourceManager::PushStates()
+{
+    if (m_level >= MaxPushDepth) {
+        ++m_overflowPushes;
+        return;
+    }
+    ++m_level;
+    m_renderLevels.Open(m_level);
+    m_stageLevels.Open(m_level);
+    m_samplerLevels.Open(m_level);
+}
+
+// The restore goes to the device directly, not through the setters, so it
+// records nothing in the level below and leaves the clip-plane flags alone.
+void CResourceManager::PopStates()
+{
+    if (m_overflowPushes > 0) {
+        --m_overflowPushes;
+        return;
+    }
+    if (m_level == 0) return;
+    if (!m_pDevice) {
+        --m_level;
+        return;
+    }
+
+    for (unsigned i = 0; i < m_renderLevels.RecordCount(m_level); ++i) {
+        const auto& r = m_renderLevels.GetRecord(m_level, i);
+        if (m_renderStates[r.cell] == r.previous) continue;
+        m_pDevice->SetRenderState(D3DRENDERSTATETYPE(r.cell), r.previous);
+        m_renderStates[r.cell] = r.previous;
+    }
+    for (unsigned i = 0; i < m_stageLevels.RecordCount(m_level); ++i) {
+        const auto& r = m_stageLevels.GetRecord(m_level, i);
+        if (m_stageStates[r.cell] == r.previous) continue;
+        m_pDevice->SetTextureStageState(r.cell / StageStateCount, D3DTEXTURESTAGESTATETYPE(r.cell % StageStateCount),
+                                        r.previous);
+        m_stageStates[r.cell] = r.previous;
+    }
+    for (unsigned i = 0; i < m_samplerLevels.RecordCount(m_level); ++i) {
+        const auto& r = m_samplerLevels.GetRecord(m_level, i);
+        if (m_samplerStates[r.cell] == r.previous) continue;
+        m_pDevice->SetSamplerState(r.cell / SamplerStateCount, D3DSAMPLERSTATETYPE(r.cell % SamplerStateCount),
+                                   r.previous);
+        m_samplerStates[r.cell] = r.previous;
+    }
+    --m_level;
+}
