@@ -273,6 +273,7 @@ void CBufferManager<TBuffer, TFormat, MaxElements, GrowStep>::TBufferInfo::Updat
         bufferSize = newSize;
         recreated = true;
     }
+    if (!buffer) return; // only empty members: nothing to hold
 
     // Find the first member that needs a copy; it and every member after it
     // are copied.

@@ -22,7 +22,8 @@ IDirect3DTexture9* CManagedTexture::GetTexture()
         m_createResult = D3DERR_INVALIDCALL;
         return nullptr;
     }
-    m_createResult = device->CreateTexture(m_width, m_height, m_levels, m_usage, m_format, m_pool, &m_pTexture, nullptr);
+    m_createResult =
+        device->CreateTexture(m_width, m_height, m_levels, m_usage, m_format, m_pool, &m_pTexture, nullptr);
     if (FAILED(m_createResult)) m_pTexture = nullptr;
     return m_pTexture;
 }

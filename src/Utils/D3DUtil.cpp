@@ -83,8 +83,12 @@ HRESULT D3DUtil_CreateVertexShader(IDirect3DDevice9* device, const char* fileNam
 
 D3DXMATRIX D3DUtil_GetCubeMapViewMatrix(DWORD face)
 {
-    static const D3DXVECTOR3 kLook[6] = { { 1, 0, 0 }, { -1, 0, 0 }, { 0, 1, 0 }, { 0, -1, 0 }, { 0, 0, 1 }, { 0, 0, -1 } };
-    static const D3DXVECTOR3 kUp[6] = { { 0, 1, 0 }, { 0, 1, 0 }, { 0, 0, -1 }, { 0, 0, 1 }, { 0, 1, 0 }, { 0, 1, 0 } };
+    static const D3DXVECTOR3 kLook[6] = {
+        { 1, 0, 0 }, { -1, 0, 0 }, { 0, 1, 0 }, { 0, -1, 0 }, { 0, 0, 1 }, { 0, 0, -1 },
+    };
+    static const D3DXVECTOR3 kUp[6] = {
+        { 0, 1, 0 }, { 0, 1, 0 }, { 0, 0, -1 }, { 0, 0, 1 }, { 0, 1, 0 }, { 0, 1, 0 },
+    };
     const D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f);
     D3DXMATRIX view;
     D3DXMatrixIdentity(&view);

@@ -33,13 +33,14 @@ QuadBuffers& GetQuadBuffers()
 {
     static QuadBuffers buffers;
     if (!buffers.vertices || !buffers.vertices->IsPlaced()) {
-        buffers.vertices = CVertexBufferManager::Instance()->CreateBuffer(4 * sizeof(QuadVertex), kQuadFvf,
-                                                       D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true,
-                                                       "DXUtil::DrwaRect");
+        buffers.vertices =
+            CVertexBufferManager::Instance()->CreateBuffer(4 * sizeof(QuadVertex), kQuadFvf,
+                                                           D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT,
+                                                           true, "DXUtil::DrwaRect");
     }
     if (!buffers.indices || !buffers.indices->IsPlaced()) {
-        buffers.indices = CIndexBufferManager::Instance()->CreateBuffer(6 * sizeof(WORD), D3DFMT_INDEX16, D3DUSAGE_WRITEONLY,
-                                                     D3DPOOL_DEFAULT, true, "DXUtil::DrwaRect");
+        buffers.indices = CIndexBufferManager::Instance()->CreateBuffer(
+            6 * sizeof(WORD), D3DFMT_INDEX16, D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true, "DXUtil::DrwaRect");
         static const WORD kIndices[6] = { 0, 1, 2, 1, 3, 2 };
         std::memcpy(buffers.indices->Lock(true), kIndices, sizeof(kIndices));
     }

@@ -290,6 +290,16 @@ TEST_F(BufferManagerTest, AFailedLockLeavesTheMembersToTryAgain)
     EXPECT_TRUE(a->IsCurrent());
 }
 
+TEST_F(BufferManagerTest, AnEmptyBufferHasNothingToDrawFrom)
+{
+    VertexBuffer empty = Vertices(0);
+    EXPECT_EQ(empty->GetBuffer(), nullptr);
+    EXPECT_EQ(device.CountCalls("Create"), 0u);
+    VertexBuffer next = Vertices(16); // a later member still gets its buffer
+    EXPECT_NE(next->GetBuffer(), nullptr);
+    EXPECT_EQ(next->GetOffset(), 0u);
+}
+
 TEST_F(BufferManagerTest, AFormatWithoutAStrideNeedsTheCallersStride)
 {
     EXPECT_THROW(vertices->CreateBuffer(64, 0, 0, D3DPOOL_DEFAULT, false, "declared"), std::invalid_argument);

@@ -24,7 +24,8 @@ namespace {
     for (int i = 0; i < 16; ++i) {
         if (std::fabs(actual.m[i / 4][i % 4] - expected.m[i / 4][i % 4]) > tolerance)
             return ::testing::AssertionFailure() << "element " << i / 4 + 1 << i % 4 + 1 << " is "
-                                                 << actual.m[i / 4][i % 4] << " instead of " << expected.m[i / 4][i % 4];
+                                                 << actual.m[i / 4][i % 4] << " instead of "
+                                                 << expected.m[i / 4][i % 4];
     }
     return ::testing::AssertionSuccess();
 }

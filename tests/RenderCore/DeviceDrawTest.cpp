@@ -13,7 +13,8 @@ namespace {
 std::vector<DWORD> CachedStates(CResourceManager* rm)
 {
     std::vector<DWORD> states;
-    for (DWORD s = 0; s < CResourceManager::RenderStateCount; ++s) states.push_back(rm->GetRenderState(D3DRENDERSTATETYPE(s)));
+    for (DWORD s = 0; s < CResourceManager::RenderStateCount; ++s)
+        states.push_back(rm->GetRenderState(D3DRENDERSTATETYPE(s)));
     for (DWORD stage = 0; stage < 8; ++stage)
         for (DWORD t = 0; t < CResourceManager::StageStateCount; ++t)
             states.push_back(rm->GetTextureStageState(stage, D3DTEXTURESTAGESTATETYPE(t)));

@@ -145,7 +145,10 @@ TEST_F(DeviceResetTest, BuffersAndTexturesSurviveAFullResetCycle)
 TEST_F(DeviceResetTest, ManagedTextureIsMadeOnceWithOneLevelAndCountsItsHolders)
 {
     struct Probe : CManagedTexture {
-        explicit Probe(bool* deleted) : CManagedTexture(32, 32, 5, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED), flag(deleted) {}
+        explicit Probe(bool* deleted)
+            : CManagedTexture(32, 32, 5, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED), flag(deleted)
+        {
+        }
         ~Probe() override { *flag = true; }
         bool* flag;
     };

@@ -133,7 +133,7 @@ FakeDevice::FakeDevice()
         stageStates[s][D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
         stageStates[s][D3DTSS_RESULTARG] = D3DTA_CURRENT;
         stageStates[s][D3DTSS_TEXCOORDINDEX] = s;
-        samplerStates[s][D3DSAMP_ADDRESSU] = samplerStates[s][D3DSAMP_ADDRESSV] = samplerStates[s][D3DSAMP_ADDRESSW] = 1;
+        for (DWORD address : { D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW }) samplerStates[s][address] = 1;
         samplerStates[s][D3DSAMP_MAGFILTER] = samplerStates[s][D3DSAMP_MINFILTER] = 1;
         samplerStates[s][D3DSAMP_MAXANISOTROPY] = 1;
     }
