@@ -1,0 +1,9 @@
+#pragma once
+
+// The tuning control with all its nested types.
+
+#include "Utils/TuningControl/TuningControlClass.h"
+#include "Utils/TuningControl/TuningValue.h"
+#include "Utils/TuningControl/TuningNode.h"
+#include "Utils/TuningControl/TuningPathFinder.h"
+#include "Utils/TuningControl/TuningStructLoader.h"
