@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// Some behaviour can only be seen in a fresh process (process-wide modes that
+// never switch back, programs started by the code under test). Such checks are
+// DISABLED_ tests that a parent test runs in a second copy of this program.
+
+// The variable that hands a child run the file it writes its result to.
+extern const char ChildOutputVariable[];
+
+// The child's result file, or an empty string outside a child run.
+std::string ChildOutputPath();
+
+// The arguments that run only the disabled test szTest (Suite.DISABLED_Name).
+std::string ChildTestArguments(const char* szTest);
+
+// Runs this program for szTest with the child variable set to strOutputPath;
+// returns its exit code, or -1 when it could not be started or hung.
+int RunChildTest(const char* szTest, const std::string& strOutputPath);
+
+std::string ThisProgramPath();
+std::string TempFilePath(const char* szName);
+std::string ReadWholeFile(const std::string& strPath);
+void WriteWholeFile(const std::string& strPath, const std::string& strText);
