@@ -324,6 +324,20 @@ namespace
         EXPECT_EQ(3, control.GetCursorLine());
     }
 
+    TEST(TuningLoading, LongLinesAreReadWhole)
+    {
+        std::string line = "Long[] 0";
+        for (int i = 1; i < 200; ++i)
+            line += "; " + std::to_string(i) + ".0000000000";
+        ASSERT_GT(line.size(), 2048u);
+        TuningControl control;
+        ASSERT_TRUE(TuningTest::LoadText(control, "Before 1\n" + line + "\nAfter 2\n"));
+        const std::vector<float> values = control.GetArrayValues("Long");
+        ASSERT_EQ(200u, values.size());
+        EXPECT_FLOAT_EQ(199.0f, values.back());
+        EXPECT_TRUE(control.Exists("After"));
+    }
+
     TEST(TuningLoading, MissingSourcesLoadNothing)
     {
         TuningControl control;
