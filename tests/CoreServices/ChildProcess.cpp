@@ -1,8 +1,6 @@
 #include "ChildProcess.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <windows.h>
@@ -20,25 +18,6 @@ std::string ThisProgramPath()
     char szPath[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, szPath, MAX_PATH);
     return szPath;
-}
-
-std::string TempFilePath(const char* szName)
-{
-    char szTemp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, szTemp);
-    return std::string(szTemp) + szName;
-}
-
-std::string ReadWholeFile(const std::string& strPath)
-{
-    std::ifstream File(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
-}
-
-void WriteWholeFile(const std::string& strPath, const std::string& strText)
-{
-    std::ofstream File(strPath, std::ios::binary | std::ios::trunc);
-    File << strText;
 }
 
 std::string ChildTestArguments(const char* szTest)

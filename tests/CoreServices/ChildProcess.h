@@ -20,6 +20,3 @@ std::string ChildTestArguments(const char* szTest);
 int RunChildTest(const char* szTest, const std::string& strOutputPath);
 
 std::string ThisProgramPath();
-std::string TempFilePath(const char* szName);
-std::string ReadWholeFile(const std::string& strPath);
-void WriteWholeFile(const std::string& strPath, const std::string& strText);

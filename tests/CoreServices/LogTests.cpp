@@ -1,10 +1,11 @@
 #include "Utils/Log.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -25,19 +26,6 @@ public:
     }
     std::vector<std::string> Writes;
 };
-
-std::string ReadBinaryFile(const std::string& strPath)
-{
-    std::ifstream File(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
-}
-
-std::string TempPath(const char* szName)
-{
-    char szTemp[MAX_PATH];
-    GetTempPathA(MAX_PATH, szTemp);
-    return std::string(szTemp) + szName;
-}
 
 struct PrefixCase
 {
@@ -210,7 +198,7 @@ TEST(CLogFile, ZeroBudgetSuspendsSilentlyUntilLifted)
 
 TEST(CLogFile, FileHoldsWhatCameAfterOpeningWithCarriageReturns)
 {
-    const std::string strPath = TempPath("velmora-core-log-file.log");
+    const std::string strPath = TempFilePath("velmora-core-log-file.log");
     {
         std::ofstream Old(strPath);
         Old << "old content that must go\n";
@@ -222,7 +210,7 @@ TEST(CLogFile, FileHoldsWhatCameAfterOpeningWithCarriageReturns)
     LogPrintf(&Log, "one\ntwo\n");
 
     // Every message reaches the file at once, without waiting for a close.
-    const std::string strFile = ReadBinaryFile(strPath);
+    const std::string strFile = ReadWholeFile(strPath);
     EXPECT_TRUE(std::regex_match(strFile, std::regex(std::string(TimePrefixPattern) + "one\r\n" +
                                                      TimePrefixPattern + "two\r\n")))
         << strFile;
@@ -233,7 +221,7 @@ TEST(CLogFile, FileHoldsWhatCameAfterOpeningWithCarriageReturns)
     EXPECT_TRUE(Log.Close());
     EXPECT_FALSE(Log.IsFileOpen());
     LogPrintf(&Log, "three\n");
-    EXPECT_EQ(strFile, ReadBinaryFile(strPath));
+    EXPECT_EQ(strFile, ReadWholeFile(strPath));
     EXPECT_EQ(strPath, Log.GetFileName());
     DeleteFileA(strPath.c_str());
 }
@@ -258,7 +246,7 @@ TEST(CLogFile, FileNameIsTheFullPath)
 TEST(CLogFile, UnopenableFileKeepsLoggingInMemory)
 {
     CLogFile Log;
-    EXPECT_FALSE(Log.OpenFile(TempPath("no-such-folder\\sub\\x.log").c_str()));
+    EXPECT_FALSE(Log.OpenFile(TempFilePath("no-such-folder\\sub\\x.log").c_str()));
     EXPECT_FALSE(Log.IsFileOpen());
     EXPECT_EQ("", Log.GetFileName());
     Log.Write("kept\n");

@@ -1,6 +1,7 @@
 #include "Utils/Timer.h"
 
 #include "ChildProcess.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 

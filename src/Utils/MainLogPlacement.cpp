@@ -1,0 +1,40 @@
+#include "Utils/MainLogPlacement.h"
+
+#include "Utils/Log.h"
+#include "Utils/SystemUtils.h"
+
+#include <vector>
+
+std::string MainLogFilePath(const std::string& strDisableLogging, const std::string& strLogsRootDir,
+                            const std::string& strProductName)
+{
+    if (strDisableLogging == "1")
+        return std::string();
+
+    std::string strFolder = strLogsRootDir;
+    if (strFolder.empty())
+    {
+        std::vector<char> System(2048, '\0');
+        const UINT nLength = GetSystemDirectoryA(System.data(), static_cast<UINT>(System.size()));
+        if (nLength > 0 && nLength < System.size())
+            strFolder.assign(System.data(), nLength);
+    }
+    if (!strFolder.empty() && strFolder.back() != '\\')
+        strFolder += '\\';
+    return strFolder + strProductName + ".log";
+}
+
+std::string MainLogFilePathFromRegistry(HKEY hRoot, const char* szSubKey, const std::string& strProductName)
+{
+    std::string strDisableLogging, strLogsRootDir;
+    ReadRegistryString(hRoot, szSubKey, "DisableLogging", strDisableLogging, true);
+    ReadRegistryString(hRoot, szSubKey, "LogsRootDir", strLogsRootDir, true);
+    return MainLogFilePath(strDisableLogging, strLogsRootDir, strProductName);
+}
+
+void OpenPlacedMainLogFile(const std::string& strProductName)
+{
+    const std::string strPath = MainLogFilePathFromRegistry(HKEY_LOCAL_MACHINE, "Software\\Quorlin", strProductName);
+    if (!strPath.empty())
+        OpenMainLogFile(strPath.c_str());
+}
