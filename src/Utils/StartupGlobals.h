@@ -13,6 +13,8 @@ class CMainStorage;
 }
 
 class CIndexBufferManager;
+struct DirectInputKeyboard;
+struct DirectInputObject;
 class CResourceManager;
 class CVertexBufferManager;
 
@@ -43,6 +45,8 @@ struct CStartupGlobals
     CStartupSingleton<CIndexBufferManager> IndexBufferManager;
     // list of all sound objects
     // DirectInput object and keyboard record
+    CStartupSingleton<DirectInputObject> DirectInput;
+    CStartupSingleton<DirectInputKeyboard> DirectInputKeyboardRecord;
 
     // What the tuning values reader reports for text after a parameter line.
     std::string TuningGrammarErrorText = "Error: Expected command or object tag";

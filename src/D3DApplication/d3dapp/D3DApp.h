@@ -1,0 +1,267 @@
+// CD3DApplication: the Direct3D 9 application framework of the player. It owns
+// the main window (one per monitor in use), Direct3D and the device, the
+// adapter, mode and monitor tables, the frame clock and limiter, power
+// management and the testing mode, and drives the application through its
+// virtual operations.
+#pragma once
+
+#include "D3DApplication/d3dapp/D3DAppTables.h"
+#include "D3DApplication/d3dapp/FrameRateLimiter.h"
+
+#include <windows.h>
+#include <d3d9.h>
+
+#include <memory>
+#include <string>
+
+class CTimer;
+class CMultimediaTimer;
+class CRenderToTexture;
+class IFrameworkPlatform;
+class IDisplayDeviceSource;
+class GoogleAnalytics;
+
+// Failure codes of the framework.
+constexpr HRESULT D3DAPPERR_NODIRECT3D = static_cast<HRESULT>(0x82000001);
+constexpr HRESULT D3DAPPERR_NOCOMPATIBLEDEVICES = static_cast<HRESULT>(0x82000003);
+constexpr HRESULT D3DAPPERR_NOHARDWAREDEVICE = static_cast<HRESULT>(0x82000005);
+constexpr HRESULT D3DAPPERR_NOWALLPAPERHOST = static_cast<HRESULT>(0x8200000D);
+
+// Exit code of the process when start-up fails for good. Non-zero: the
+// screensaver module waits on the player and must see that it failed.
+constexpr UINT kFatalStartupExitCode = 1;
+
+// The window class of every player window.
+constexpr const char kD3DWindowClass[] = "Direct3D Window";
+
+class CD3DApplication {
+public:
+    explicit CD3DApplication(const std::string& commandLine);
+    CD3DApplication(const CD3DApplication&) = delete;
+    CD3DApplication& operator=(const CD3DApplication&) = delete;
+
+    // The one application object of the process (null before construction and after destruction).
+    static CD3DApplication* Instance();
+
+    virtual HRESULT Hook1();
+    virtual HRESULT Hook2(D3DCAPS9* pCaps, DWORD dwBehavior, D3DFORMAT format);
+    virtual HRESULT SetGraphicsQuality();
+    virtual HRESULT InitDeviceObjects();
+    virtual HRESULT RestoreDeviceObjects();
+    virtual HRESULT FrameMove();
+    virtual HRESULT Render();
+    virtual HRESULT InvalidateDeviceObjects();
+    virtual HRESULT DeleteDeviceObjects();
+    virtual HRESULT FinalCleanup();
+    virtual bool IsFrameDue();
+    virtual bool CanRender();
+    virtual void UpdateMonitorPowerState();
+    virtual void Hook14();
+    virtual void CheckExitEvent();
+    virtual void SelectVideoMode(DWORD monitor);
+    virtual HRESULT Create(HINSTANCE hInstance);
+    virtual int Run();
+    virtual int RunTestingMode();
+    virtual LRESULT MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual void Hook21(DWORD value);
+    virtual ~CD3DApplication();
+    virtual std::string Translate(const std::string& text);
+    virtual void Pause(bool monitorOn);
+    virtual void OnResumeFromSuspend();
+    virtual std::string GetProductName();
+    virtual std::string GetProductKey();
+    virtual std::string GetVersionString();
+    virtual std::string GetLanguage();
+    virtual std::string GetBuildHash();
+
+    // Shows the error box for a framework code and starts the orderly end; returns the code.
+    HRESULT ReportFatalError(HRESULT hr);
+    // Total video memory in bytes (0 when it cannot be learned).
+    UINT64 GetTotalVideoMemory();
+    // Sleep with the timer resolution raised for its duration only.
+    void SleepPrecise(DWORD milliseconds);
+    // The program file's folder, ending with its backslash.
+    static void GetModuleFolder(char* buffer, DWORD size);
+
+    // Device list, monitors and device.
+    void EnumerateMonitors();
+    HRESULT BuildDeviceList();
+    bool FindDepthStencilFormat(UINT ordinal, D3DDEVTYPE deviceType, D3DFORMAT targetFormat,
+                                D3DFORMAT* pDepthStencilFormat);
+    DWORD FindModeIndex(DWORD adapter, DWORD width, DWORD height, D3DFORMAT format);
+    DWORD FindLargestModeIndex(DWORD adapter);
+    HRESULT Initialize3DEnvironment();
+    void Cleanup3DEnvironment();
+    bool CanUseDepthFormat(D3DFORMAT adapterFormat, D3DFORMAT format);
+    bool CanUseTextureFormat(D3DFORMAT adapterFormat, DWORD usage, D3DFORMAT format);
+    int FindAdapterByDeviceName(const char* deviceName);
+    int FindMonitorByAdapter(DWORD adapter);
+    bool HasDisplayModeChanged(DWORD adapter);
+    // The Direct3D ordinal of an adapter-table entry.
+    UINT AdapterOrdinal(DWORD adapter) const;
+
+    // Frames.
+    HRESULT Render3DEnvironment();
+    HRESULT Present();
+    HRESULT PresentToMonitors();
+    void DrawFadeQuad(IDirect3DDevice9* pDevice, const float colour[4], DWORD width, DWORD height);
+
+    // Power management: set-up at the end of the create step and the two countdowns of the main loop.
+    void SetupPowerManagement();
+    void UpdateMonitorPowerCountdown(double now);
+    void UpdateSuspendCountdown(DWORD nowMs);
+
+    // System information log.
+    void LogSystemInfo();
+    void LogAdapterInfo(const D3DADAPTER_IDENTIFIER9& identifier);
+    void LogDeviceCaps();
+    DWORD LogTextureFormats(D3DFORMAT adapterFormat, DWORD usage);
+    DWORD LogDepthFormats(D3DFORMAT adapterFormat);
+
+    // Seams: tests replace the system's power calls and display-device list.
+    void SetPlatform(IFrameworkPlatform* pPlatform);
+    void SetDisplayDeviceSource(const IDisplayDeviceSource* pSource);
+
+protected:
+    // Step 10 of the create step: the window class and the window of the monitor in use.
+    HRESULT CreateMainWindow(HINSTANCE hInstance);
+    // The rest of device creation after CreateDevice succeeded.
+    HRESULT FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYPE deviceType);
+    HRESULT CreateDeviceWithFallbacks(const D3DModeInfo& mode, D3DDEVTYPE deviceType);
+    HWND MonitorWindowOfAdapter(DWORD adapter);
+    void CreateOtherMonitorWindows();
+    void ReleaseAdditionalSwapChains();
+    void EndProcessAfterFatalError();
+    void CallProcessErrorCallback(const char* file, unsigned line);
+    void PowerMonitorOff();
+    void OnUserActivity();
+    void OnMonitorPowerReport(bool on, const char* logLine, bool notifyPause);
+    void StopStopwatch();
+    void StartStopwatch();
+    static LRESULT CALLBACK StaticMsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+public:
+    // Run mode and state
+    bool m_bWallpaperMode = false;
+    bool m_bWallpaperActive = false;
+    bool m_bCompositionChild = false;
+    bool m_bVSync = true;
+    DWORD m_dwMinPixelShaderVersion = 0;
+    bool m_bMultiSample = false;
+    DWORD m_dwMaxMultiSampleQuality = 1;
+    bool m_bActive = false;
+    bool m_bReady = false;
+    bool m_bWindowed = false;
+    bool m_bFrameMoving = true;
+    bool m_bSingleStep = false;
+    bool m_bResetBeforeRelease = false;
+    bool m_bTestingMode = false;
+    DWORD m_dwTestShots = 0;
+    DWORD m_dwTestStartSeconds = 0;
+    DWORD m_dwTestIntervalSeconds = 0;
+
+    // Windows and Direct3D objects
+    HWND m_hWnd = nullptr;
+    HWND m_hWndFocus = nullptr;
+    HWND m_hWndParent = nullptr;
+    IDirect3D9* m_pD3D = nullptr;
+    IDirect3DDevice9* m_pd3dDevice = nullptr;
+    D3DPRESENT_PARAMETERS m_d3dpp = {};
+    D3DPRESENT_PARAMETERS* m_pPresentParams = nullptr;
+    std::unique_ptr<D3DPRESENT_PARAMETERS[]> m_pHeadPresentParams;   // one block per head of an adapter group
+    UINT m_nHeadPresentParams = 0;
+    D3DCAPS9 m_d3dCaps = {};
+    D3DSURFACE_DESC m_d3dsdBackBuffer = {};
+    DWORD m_dwCreateFlags = 0;
+    DWORD m_dwWindowStyle = 0;
+    RECT m_rcWindowBounds = {};
+    RECT m_rcWindowClient = {};
+    RECT m_rcMonitorWindow = {};
+    WORD m_wAdditionalSwapChains = 0;
+    IDirect3DSwapChain9* m_pAdditionalSwapChains[kMaxAdditionalSwapChains] = {};
+    char m_strDeviceStats[90] = {};
+    std::string m_strFrameStats;
+    float m_fScaleX = 1.0f;
+    float m_fScaleY = 1.0f;
+
+    D3DAdapterInfo m_Adapters[kMaxAdapters];
+    D3DMonitorInfo m_Monitors[kMaxMonitors];
+    DWORD m_dwNumAdapters = 0;
+    DWORD m_dwNumMonitors = 0;
+    DWORD m_dwAdapter = 0;              // adapter-table index of the adapter in use
+    bool m_bMultiMonitor = false;
+    bool m_bCoverOtherMonitors = true;
+
+    // Window creation defaults
+    std::string m_strWindowTitle = "D3D9 Application";
+    DWORD m_dwCreationWidth = 400;
+    DWORD m_dwCreationHeight = 300;
+    bool m_bUseDepthBuffer = true;
+    DWORD m_dwMinDepthBits = 16;
+    DWORD m_dwMinStencilBits = 0;
+    bool m_bShowCursorWhenFullscreen = false;
+    bool m_bHwVpNeedsVertexShaders = true;
+
+    // Timing and frame rate
+    CTimer* m_pGlobalTimer = nullptr;
+    CMultimediaTimer* m_pAppTimer = nullptr;
+    float m_fRefreshRate = 30.0f;
+    float m_fFpsLimit = 100000.0f;
+    DWORD m_dwTimerResolution = 0;
+    DWORD m_dwFrameCount = 0;
+    float m_fFPS = 0.0f;
+
+    // Power management
+    DWORD m_dwMonitorPowerOffTimeout = 0;
+    float m_fMonitorPowerOffCountdown = 0.0f;
+    bool m_bMonitorOff = false;
+    DWORD m_dwSuspendTimeout = 0;
+    float m_fSuspendCountdown = 0.0f;
+    bool m_bMonitorOn = true;
+    bool m_bDisableMonitorSleep = false;
+    HANDLE m_hMonitorPowerTimerStopEvent = nullptr;
+    HANDLE m_hMonitorPowerTimerStartEvent = nullptr;
+    HANDLE m_hMonitorPowerTimerRestartEvent = nullptr;
+    HANDLE m_hMonitorPowerOffEvent = nullptr;
+    HPOWERNOTIFY m_hPowerNotify = nullptr;
+    HANDLE m_hMonitorDevice = nullptr;
+    float m_fIdleSeconds = 0.0f;        // the user's idle time when the create step ran
+
+    // Splash fade
+    CRenderToTexture* m_pSplash = nullptr;
+    float m_fSplashFade = 1.0f;
+    float m_FadeColour[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+
+    // Display facts and statistics
+    UINT64 m_dwVideoMemory = ~UINT64(0);   // all ones until the display facts supply it
+    std::shared_ptr<GoogleAnalytics> m_pStatistics;
+    float m_fLastStatisticsHit = 0.0f;
+    std::string m_strStatisticsScreen;
+
+protected:
+    IFrameworkPlatform* m_pPlatform;
+    const IDisplayDeviceSource* m_pDisplayDevices;
+
+    // Main-loop state
+    bool m_bRenderNext = true;              // the previous idle pass presented a frame
+    bool m_bResumeTimersOnFirstFrame = true;
+    CFrameRateLimiter m_FrameLimiter;
+    bool m_bFpsClockStarted = false;
+    DWORD m_dwFpsFrames = 0;
+    DWORD m_dwLastFpsMs = 0;
+
+    // Power-countdown state
+    bool m_bMousePositionKnown = false;
+    int m_nMouseX = 0;
+    int m_nMouseY = 0;
+    bool m_bMonitorClockStarted = false;
+    double m_fLastMonitorClock = 0.0;
+    bool m_bSuspendClockStarted = false;
+    DWORD m_dwLastSuspendClock = 0;
+};
+
+// The process-wide error callback, called after an unexpected failure has been logged
+// (the screensaver application installs its crash handling here; null until set).
+using ProcessErrorCallback = void (*)();
+void SetProcessErrorCallback(ProcessErrorCallback callback);
+ProcessErrorCallback GetProcessErrorCallback();

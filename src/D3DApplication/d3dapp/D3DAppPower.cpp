@@ -1,0 +1,192 @@
+// Power management: the system's power timeouts copied into countdowns that
+// switch the monitor off and suspend the machine, and the monitor state that
+// the wallpaper follows.
+#include "D3DApplication/d3dapp/D3DApp.h"
+
+#include "D3DApplication/d3dapp/FrameworkPlatform.h"
+#include "Utils/DXUtil.h"
+#include "Utils/Log.h"
+#include "Utils/Timer.h"
+
+namespace {
+
+float CountdownFrom(DWORD timeout, float idleSeconds)
+{
+    return timeout == 0 ? 0.0f : static_cast<float>(timeout) - idleSeconds;
+}
+
+} // namespace
+
+void CD3DApplication::StopStopwatch() { DXUtil::Timer(DXUtil::TIMER_STOP); }
+
+void CD3DApplication::StartStopwatch() { DXUtil::Timer(DXUtil::TIMER_START); }
+
+void CD3DApplication::SetupPowerManagement()
+{
+    if (m_bWallpaperMode) {
+        m_hPowerNotify = m_pPlatform->RegisterMonitorPowerNotification(m_hWnd);
+        LogPrintf(&MainLog, m_hPowerNotify ? "Register power setting notifications SUCCESSFUL\n"
+                                           : "Register power setting notifications FAILED\n");
+        if (!m_hPowerNotify) {
+            m_hMonitorDevice = m_pPlatform->OpenMonitorDevice();
+            const bool opened = m_hMonitorDevice && m_hMonitorDevice != INVALID_HANDLE_VALUE;
+            LogPrintf(&MainLog, opened ? "Get monitor device handle SUCCESSFUL\n" : "Get monitor device handle FAILED\n");
+        }
+        return;
+    }
+
+    m_pPlatform->SetScreensaverRunning(TRUE);
+
+    UINT powerOffTimeout = 0;
+    if (!m_pPlatform->GetPowerOffTimeout(&powerOffTimeout)) powerOffTimeout = 0;
+    m_dwMonitorPowerOffTimeout = powerOffTimeout;
+    m_fMonitorPowerOffCountdown = CountdownFrom(m_dwMonitorPowerOffTimeout, m_fIdleSeconds);
+    LogPrintf(&MainLog, "PM: current idle timeout: %f\n", static_cast<double>(m_fIdleSeconds));
+    LogPrintf(&MainLog, "PM: MonitorPowerOffTimeOut: %i\n", static_cast<int>(m_dwMonitorPowerOffTimeout));
+
+    if (m_hMonitorPowerTimerStopEvent) LogPrintf(&MainLog, "PM: Found m_hMonitorPowerTimerStopEvent\n");
+    if (m_hMonitorPowerTimerStartEvent) LogPrintf(&MainLog, "PM: Found m_hMonitorPowerTimerStartEvent\n");
+    if (m_hMonitorPowerTimerRestartEvent) LogPrintf(&MainLog, "PM: Found m_hMonitorPowerTimerRestartEvent\n");
+    if (m_hMonitorPowerOffEvent) LogPrintf(&MainLog, "PM: Found m_hMonitorPowerOffEvent\n");
+
+    GLOBAL_POWER_POLICY globalPolicy = {};
+    POWER_POLICY policy = {};
+    if (m_pPlatform->GetCurrentPowerPolicies(&globalPolicy, &policy)) {
+        const USER_POWER_POLICY& user = policy.user;
+        LogPrintf(&MainLog, "PM: IdleAc.Action: %u\n", static_cast<unsigned>(user.IdleAc.Action));
+        LogPrintf(&MainLog, "PM: IdleDc.Action: %u\n", static_cast<unsigned>(user.IdleDc.Action));
+        LogPrintf(&MainLog, "PM: IdleAc.Flags: %u\n", static_cast<unsigned>(user.IdleAc.Flags));
+        LogPrintf(&MainLog, "PM: IdleDc.Flags: %u\n", static_cast<unsigned>(user.IdleDc.Flags));
+        LogPrintf(&MainLog, "PM: IdleAc.EventCode: %u\n", static_cast<unsigned>(user.IdleAc.EventCode));
+        LogPrintf(&MainLog, "PM: IdleDc.EventCode: %u\n", static_cast<unsigned>(user.IdleDc.EventCode));
+        LogPrintf(&MainLog, "PM: IdleTimeoutAc: %u\n", static_cast<unsigned>(user.IdleTimeoutAc));
+        LogPrintf(&MainLog, "PM: IdleTimeoutDc: %u\n", static_cast<unsigned>(user.IdleTimeoutDc));
+        LogPrintf(&MainLog, "PM: VideoTimeoutAc: %u\n", static_cast<unsigned>(user.VideoTimeoutAc));
+        LogPrintf(&MainLog, "PM: VideoTimeoutDc: %u\n", static_cast<unsigned>(user.VideoTimeoutDc));
+        m_dwMonitorPowerOffTimeout = user.VideoTimeoutAc;
+        m_dwSuspendTimeout = user.IdleTimeoutAc;
+        SYSTEM_POWER_STATUS status = {};
+        if (m_pPlatform->GetSystemPowerStatus(&status)) {
+            LogPrintf(&MainLog, "PM: ACLineStatus: %u\n", static_cast<unsigned>(status.ACLineStatus));
+            if (status.ACLineStatus == 0) {
+                m_dwMonitorPowerOffTimeout = user.VideoTimeoutDc;
+                m_dwSuspendTimeout = user.IdleTimeoutDc;
+            }
+        } else {
+            LogPrintf(&MainLog, "PM: GetSystemPowerStatus call failed! Error code: %u\n",
+                      static_cast<unsigned>(GetLastError()));
+        }
+        m_fMonitorPowerOffCountdown = CountdownFrom(m_dwMonitorPowerOffTimeout, m_fIdleSeconds);
+        m_fSuspendCountdown = CountdownFrom(m_dwSuspendTimeout, m_fIdleSeconds);
+    } else {
+        LogPrintf(&MainLog, "PM: GetCurrentPowerPolicies call failed! Error code: %u\n",
+                  static_cast<unsigned>(GetLastError()));
+    }
+
+    if (m_bDisableMonitorSleep) {
+        m_dwMonitorPowerOffTimeout = 0;
+        m_fMonitorPowerOffCountdown = 0.0f;
+        LogPrintf(&MainLog, "PM: Disabling monitor sleep mode\n");
+    }
+}
+
+void CD3DApplication::UpdateMonitorPowerCountdown(double now)
+{
+    if (!m_bMonitorClockStarted) {
+        m_bMonitorClockStarted = true;
+        m_fLastMonitorClock = now;
+    }
+    // The other program's event decides when the monitor goes off, unless the system
+    // already asked for it (SC_MONITORPOWER leaves the countdown below 0).
+    if (m_hMonitorPowerOffEvent && !(m_fMonitorPowerOffCountdown < 0.0f)) {
+        if (WaitForSingleObject(m_hMonitorPowerOffEvent, 0) == WAIT_OBJECT_0) {
+            m_fMonitorPowerOffCountdown = -1.0f;
+            LogPrintf(&MainLog, "PM: m_hMonitorPowerOffEvent is signaling\n");
+        } else {
+            m_fMonitorPowerOffCountdown = 1.0f;
+        }
+    } else if (!m_hMonitorPowerOffEvent) {
+        m_fMonitorPowerOffCountdown -= static_cast<float>(now - m_fLastMonitorClock);
+    }
+    m_fLastMonitorClock = now;
+
+    if (!m_bMonitorOff && m_fMonitorPowerOffCountdown < 0.0f) PowerMonitorOff();
+}
+
+void CD3DApplication::PowerMonitorOff()
+{
+    LogPrintf(&MainLog, "PM: sending SC_MONITORPOWER\n");
+    m_bMonitorOff = true;
+
+    if (m_pd3dDevice) {
+        m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+        if (m_bMultiMonitor) PresentToMonitors();
+        IDirect3DSwapChain9* pChain = nullptr;
+        if (SUCCEEDED(m_pd3dDevice->GetSwapChain(0, &pChain))) {
+            while (pChain->Present(nullptr, nullptr, nullptr, nullptr, D3DPRESENT_DONOTWAIT) ==
+                   D3DERR_WASSTILLDRAWING)
+                SleepPrecise(1);
+            pChain->Release();
+        }
+    }
+
+    SendMessageA(m_hWnd, WM_USER, 1, 0);
+    StopStopwatch();
+    m_pGlobalTimer->Pause();
+    m_pPlatform->BroadcastMonitorPowerOff();
+
+    m_bActive = false;
+    if (m_hMonitorPowerTimerStopEvent) SetEvent(m_hMonitorPowerTimerStopEvent);
+    Pause(false);
+}
+
+void CD3DApplication::UpdateSuspendCountdown(DWORD nowMs)
+{
+    if (!m_bSuspendClockStarted) {
+        m_bSuspendClockStarted = true;
+        m_dwLastSuspendClock = nowMs;
+    }
+    m_fSuspendCountdown -= static_cast<float>(static_cast<DWORD>(nowMs - m_dwLastSuspendClock) * 0.001);
+    m_dwLastSuspendClock = nowMs;
+    if (m_fSuspendCountdown >= 0.0f) return;
+
+    m_bActive = false;
+    PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+    LogPrintf(&MainLog, "PM: executing SetSuspendState\n");
+    if (m_pPlatform->SetSuspendState()) return;
+    LogPrintf(&MainLog, "PM: SetSuspendState call failed! Error code: %u\n", static_cast<unsigned>(GetLastError()));
+    if (m_pPlatform->SetSystemPowerState()) return;
+    LogPrintf(&MainLog, "PM: SetSystemPowerState call failed! Error code: %u\n",
+              static_cast<unsigned>(GetLastError()));
+    m_dwSuspendTimeout = 0;
+}
+
+void CD3DApplication::UpdateMonitorPowerState()
+{
+    if (m_hPowerNotify || !m_hMonitorDevice || m_hMonitorDevice == INVALID_HANDLE_VALUE) return;
+
+    BOOL on = m_bMonitorOn;
+    if (!m_pPlatform->GetDevicePowerState(m_hMonitorDevice, &on)) return;
+    if (!on && m_bMonitorOn) {
+        OnMonitorPowerReport(false, "GetDevicePowerState: Monitor Off\n", false);
+    } else if (on && !m_bMonitorOn) {
+        OnMonitorPowerReport(true, "GetDevicePowerState: Monitor On\n", false);
+    }
+}
+
+void CD3DApplication::OnMonitorPowerReport(bool on, const char* logLine, bool notifyPause)
+{
+    if (notifyPause) LogPrintf(&MainLog, "%s", logLine);
+    m_bMonitorOn = on;
+    if (on) {
+        StartStopwatch();
+        m_pGlobalTimer->Resume();
+        m_bActive = true;
+    } else {
+        StopStopwatch();
+        m_pGlobalTimer->Pause();
+        m_bActive = false;
+    }
+    if (!notifyPause) LogPrintf(&MainLog, "%s", logLine);
+    if (notifyPause) Pause(on);
+}

@@ -1,0 +1,45 @@
+#include "D3DApplication/d3dapp/DirectInputKeyboard.h"
+
+#include "Utils/Log.h"
+#include "Utils/StartupGlobals.h"
+
+namespace {
+
+HINSTANCE g_hInstance = nullptr;
+
+} // namespace
+
+DirectInputObject::~DirectInputObject()
+{
+    if (pInterface) pInterface->Release();
+}
+
+DirectInputKeyboard::~DirectInputKeyboard()
+{
+    if (pDevice) {
+        pDevice->Unacquire();
+        pDevice->Release();
+    }
+}
+
+void SetDirectInputInstance(HINSTANCE hInstance) { g_hInstance = hInstance; }
+
+DirectInputKeyboard* CreateDirectInput()
+{
+    if (DirectInputKeyboard* pKeyboard = g_StartupGlobals.DirectInputKeyboardRecord.Get()) return pKeyboard;
+
+    DirectInputObject* pDirectInput = g_StartupGlobals.DirectInput.Set(new DirectInputObject());
+    DirectInputKeyboard* pKeyboard = g_StartupGlobals.DirectInputKeyboardRecord.Set(new DirectInputKeyboard());
+    HINSTANCE hInstance = g_hInstance ? g_hInstance : GetModuleHandleA(nullptr);
+    if (FAILED(DirectInput8Create(hInstance, DIRECTINPUT_VERSION, IID_IDirectInput8A,
+                                  reinterpret_cast<void**>(&pDirectInput->pInterface), nullptr))) {
+        pDirectInput->pInterface = nullptr;
+        LogPrintf(&MainLog, "Failed to create DirectInput8\n");
+        return pKeyboard;
+    }
+    if (SUCCEEDED(pDirectInput->pInterface->CreateDevice(GUID_SysKeyboard, &pKeyboard->pDevice, nullptr)))
+        pKeyboard->pDevice->SetDataFormat(&c_dfDIKeyboard);
+    else
+        pKeyboard->pDevice = nullptr;
+    return pKeyboard;
+}

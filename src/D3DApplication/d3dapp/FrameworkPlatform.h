@@ -1,0 +1,37 @@
+// The one seam between the framework and the system calls whose effects reach
+// beyond the process: message boxes, ending the process, the screensaver flag
+// and everything about power. Tests install their own implementation so that
+// no test ever suspends the machine or switches a monitor off.
+#pragma once
+
+#include <windows.h>
+#include <powrprof.h>
+
+class IFrameworkPlatform {
+public:
+    virtual ~IFrameworkPlatform() = default;
+
+    virtual int ShowMessageBox(const char* text, const char* caption, UINT type) = 0;
+    // Does not return in the real implementation.
+    virtual void EndProcess(UINT exitCode) = 0;
+
+    virtual BOOL SetScreensaverRunning(BOOL running) = 0;
+    virtual BOOL GetScreensaverRunning(BOOL* running) = 0;
+
+    virtual BOOL GetPowerOffTimeout(UINT* seconds) = 0;
+    virtual BOOL GetCurrentPowerPolicies(GLOBAL_POWER_POLICY* global, POWER_POLICY* policy) = 0;
+    virtual BOOL GetSystemPowerStatus(SYSTEM_POWER_STATUS* status) = 0;
+    virtual BOOL SetSuspendState() = 0;
+    virtual BOOL SetSystemPowerState() = 0;
+    // Asks every top-level window to switch its monitor off.
+    virtual void BroadcastMonitorPowerOff() = 0;
+
+    virtual HPOWERNOTIFY RegisterMonitorPowerNotification(HWND window) = 0;
+    virtual BOOL UnregisterPowerNotification(HPOWERNOTIFY handle) = 0;
+    virtual HANDLE OpenMonitorDevice() = 0;
+    // *on is only written when the call succeeds.
+    virtual BOOL GetDevicePowerState(HANDLE device, BOOL* on) = 0;
+};
+
+// The process-wide implementation over the real system calls.
+IFrameworkPlatform& GetSystemFrameworkPlatform();

@@ -1,0 +1,219 @@
+// The framework on the real Direct3D under Xvfb: the create step, frames with
+// the fade over them, the main loop and the shut-down through WM_CLOSE.
+#include "Graphics/ResourceManager.h"
+#include "TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <mmsystem.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+::testing::AssertionResult Near(Rgb actual, Rgb expected, int tolerance = 6)
+{
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << actual.r << "," << actual.g << "," << actual.b << "), want ("
+                                         << expected.r << "," << expected.g << "," << expected.b << ")";
+}
+
+// The colour in the middle of the back buffer (the front buffer reads back black under Wine).
+Rgb BackBufferCentre(IDirect3DDevice9* pDevice)
+{
+    Rgb result = { -1, -1, -1 };
+    IDirect3DSurface9* pBack = nullptr;
+    if (FAILED(pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &pBack))) return result;
+    D3DSURFACE_DESC desc = {};
+    pBack->GetDesc(&desc);
+    IDirect3DSurface9* pCopy = nullptr;
+    if (SUCCEEDED(pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &pCopy,
+                                                       nullptr))) {
+        D3DLOCKED_RECT locked = {};
+        if (SUCCEEDED(pDevice->GetRenderTargetData(pBack, pCopy)) &&
+            SUCCEEDED(pCopy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            const DWORD pixel = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) +
+                                                               (desc.Height / 2) * locked.Pitch)[desc.Width / 2];
+            result = { int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF) };
+            pCopy->UnlockRect();
+        }
+        pCopy->Release();
+    }
+    pBack->Release();
+    return result;
+}
+
+class CreateAndRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = std::make_unique<TestApp>(platform);
+        mark = LogMark();
+        ASSERT_EQ(app->Create(GetModuleHandleA(nullptr)), S_OK) << LogSince(mark);
+    }
+    void TearDown() override
+    {
+        if (app && app->m_pd3dDevice) app->Cleanup3DEnvironment();
+        if (app && app->m_pD3D) {
+            app->m_pD3D->Release();
+            app->m_pD3D = nullptr;
+        }
+        if (app && app->m_hWnd && IsWindow(app->m_hWnd)) DestroyWindow(app->m_hWnd);
+        app.reset();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+    }
+
+    // Runs the main loop; `onFrame` renders each frame (given its number) and may post WM_CLOSE.
+    int RunLoop(std::function<HRESULT(int)> onFrame)
+    {
+        app->onRender = [this, onFrame]() { return onFrame(app->renders); };
+        return app->Run();
+    }
+
+    FakeFrameworkPlatform platform;
+    std::unique_ptr<TestApp> app;
+    size_t mark = 0;
+};
+
+TEST_F(CreateAndRunTest, CreatesAWindowedDeviceOnTheMonitorAndLogsTheMachine)
+{
+    EXPECT_TRUE(app->m_bReady);
+    EXPECT_TRUE(app->m_bActive);
+    ASSERT_NE(app->m_pd3dDevice, nullptr);
+    EXPECT_EQ(CResourceManager::Instance()->GetDevice(), app->m_pd3dDevice);
+    EXPECT_EQ(app->initDeviceObjectsCalls, 1);
+    EXPECT_EQ(app->m_hWndFocus, app->m_hWnd);
+    EXPECT_TRUE(app->m_d3dpp.Windowed);
+    EXPECT_EQ(app->m_d3dsdBackBuffer.Width, 400u);
+    EXPECT_EQ(app->m_d3dsdBackBuffer.Height, 300u);
+    EXPECT_EQ(app->m_rcWindowClient.right, 400);
+    EXPECT_GT(app->m_dwTimerResolution, 0u);
+    EXPECT_EQ(platform.screensaverRunningSets, std::vector<BOOL>{ TRUE });
+    EXPECT_STREQ(app->m_strDeviceStats, (std::string("HAL (hw vp): ") +
+                                         app->m_Adapters[0].d3dAdapterIdentifier.Description).c_str());
+
+    const std::string log = LogSince(mark);
+    const char* const inOrder[] = {
+        "Multimedia timer resolution: ", "Local date/time: ", "Monitor 0 found. l: 0 r: 1280 t: 0 b: 1024 ",
+        "\nAdapter description: ",       "Caps = ",           "MaxPixelShader30InstructionSlots = ",
+        "Using device: HAL (hw vp): ",   "Available texture memory: ", "PM: current idle timeout: ",
+    };
+    size_t position = 0;
+    for (const char* line : inOrder) {
+        const size_t found = log.find(line, position);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        position = found;
+    }
+}
+
+TEST_F(CreateAndRunTest, TheSplashFadeDrawsItsColourOverTheFrame)
+{
+    app->onRender = [this]() {
+        app->m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 255), 1.0f, 0);
+        return S_OK;
+    };
+    struct Case {
+        float fade;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        { 0.0f, { 255, 0, 0 } },        // fully the fade colour
+        { 0.5f, { 128, 0, 127 } },      // half way
+        { 0.999f, { 0, 0, 255 } },      // past 254/255: nothing drawn
+    };
+    app->m_FadeColour[0] = 1.0f;
+    for (const Case& c : cases) {
+        app->m_fSplashFade = c.fade;
+        ASSERT_EQ(app->Render3DEnvironment(), S_OK);
+        EXPECT_TRUE(Near(BackBufferCentre(app->m_pd3dDevice), c.expected)) << "fade " << c.fade;
+    }
+    EXPECT_EQ(app->m_dwFrameCount, 3u);
+    EXPECT_EQ(app->frameMoves, 3);
+}
+
+TEST_F(CreateAndRunTest, AFailingFrameMoveOrRenderEndsTheFrame)
+{
+    app->onRender = []() { return E_FAIL; };
+    EXPECT_EQ(app->Render3DEnvironment(), E_FAIL);
+    EXPECT_EQ(app->m_dwFrameCount, 0u);
+
+    app->onRender = nullptr;
+    app->m_bFrameMoving = false;
+    app->m_bSingleStep = true;
+    EXPECT_EQ(app->Render3DEnvironment(), S_OK);
+    EXPECT_EQ(app->Render3DEnvironment(), S_OK);
+    EXPECT_EQ(app->frameMoves, 2) << "once for the failed frame, once for the single step";
+    EXPECT_FALSE(app->m_bSingleStep);
+}
+
+TEST_F(CreateAndRunTest, TheLoopRendersUntilWindowCloseAndShutsDownCleanly)
+{
+    IDirect3DDevice9* pDevice = app->m_pd3dDevice;
+    pDevice->AddRef();   // to see the reference count reach 0 after the shut-down
+    HWND window = app->m_hWnd;
+    const size_t loopMark = LogMark();
+    const int result = RunLoop([&](int frame) {
+        if (frame == 5) PostMessageA(window, WM_CLOSE, 0, 0);
+        return S_OK;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(app->renders, 5);
+    EXPECT_LE(app->renders, 7);
+    EXPECT_FALSE(app->m_bActive);
+    EXPECT_FALSE(app->m_bReady);
+    EXPECT_EQ(app->m_pd3dDevice, nullptr);
+    EXPECT_EQ(app->m_pD3D, nullptr);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(app->finalCleanups, 1);
+    EXPECT_EQ(platform.screensaverRunningSets, (std::vector<BOOL>{ TRUE, FALSE }));
+    EXPECT_NE(LogSince(loopMark).find("Release m_pd3dDevice\nRelease m_pD3D\nFinalCleanup\n"), std::string::npos)
+        << LogSince(loopMark);
+    EXPECT_EQ(pDevice->Release(), 0u) << "device objects leaked";
+}
+
+TEST_F(CreateAndRunTest, AFailedFrameClosesTheWindow)
+{
+    const int result = RunLoop([](int frame) { return frame == 3 ? E_FAIL : S_OK; });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(app->renders, 3);
+    EXPECT_EQ(app->m_pd3dDevice, nullptr);
+}
+
+TEST_F(CreateAndRunTest, FramesAreShownNoFasterThanTheCap)
+{
+    app->m_fFpsLimit = 50.0f;
+    const DWORD start = timeGetTime();
+    DWORD end = start;
+    RunLoop([&](int frame) {
+        if (frame == 20) {
+            end = timeGetTime();
+            PostMessageA(app->m_hWnd, WM_CLOSE, 0, 0);
+        }
+        return S_OK;
+    });
+    // 20 frames at 50 per second need at least 19 intervals of 20 ms.
+    EXPECT_GE(end - start, 19u * 20u - 20u);
+}
+
+TEST_F(CreateAndRunTest, AWallpaperRendersOnceAndShowsNothingWhileAnotherScreensaverRuns)
+{
+    app->m_bWallpaperMode = true;
+    platform.otherScreensaverRunning = TRUE;
+    UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR, DWORD) {
+        PostMessageA(CD3DApplication::Instance()->m_hWnd, WM_CLOSE, 0, 0);
+    });
+    RunLoop([](int) { return S_OK; });
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(app->renders, 1);
+}
+
+} // namespace

@@ -1,0 +1,312 @@
+// Device creation against a fake Direct3D whose accepted requests become real
+// devices: the fallback chain, multi-head, other monitors' windows and the
+// multisampling request.
+#include "FakeDirect3D9.h"
+#include "TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+class DeviceFallbackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pRealD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(pRealD3D, nullptr);
+        fake.pReal = pRealD3D;
+        D3DCAPS9 realCaps = {};
+        ASSERT_EQ(pRealD3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &realCaps), D3D_OK);
+        for (UINT i = 0; i < 2; ++i) {
+            FakeAdapter adapter;
+            std::sprintf(adapter.identifier.DeviceName, "\\\\.\\DISPLAY%u", i + 1);
+            std::sprintf(adapter.identifier.Description, "Fake adapter %u", i + 1);
+            adapter.caps = realCaps;
+            adapter.caps.AdapterOrdinal = i;
+            adapter.caps.MasterAdapterOrdinal = 0;
+            adapter.caps.AdapterOrdinalInGroup = i;
+            adapter.caps.NumberOfAdaptersInGroup = 2;
+            adapter.modes = { FakeDirect3D9::Mode(640, 480, D3DFMT_X8R8G8B8), FakeDirect3D9::Mode(800, 600, D3DFMT_X8R8G8B8),
+                              FakeDirect3D9::Mode(1280, 1024, D3DFMT_X8R8G8B8) };
+            adapter.depthFormats = { D3DFMT_D24S8 };
+            adapter.current = i == 0 ? FakeDirect3D9::Mode(1280, 1024, D3DFMT_X8R8G8B8)
+                                     : FakeDirect3D9::Mode(800, 600, D3DFMT_X8R8G8B8);
+            fake.adapters.push_back(adapter);
+        }
+        fake.decide = [](const CreateDeviceRequest& request) {
+            return (request.behaviour & D3DCREATE_ADAPTERGROUP_DEVICE) ? D3DERR_NOTAVAILABLE : D3D_OK;
+        };
+
+        app = std::make_unique<TestApp>(platform);
+        app->m_pD3D = &fake;
+        ASSERT_EQ(app->BuildDeviceList(), S_OK);
+        app->m_dwNumMonitors = 2;
+        const RECT monitors[2] = { { 0, 0, 1280, 1024 }, { 1280, 0, 2080, 600 } };
+        for (int m = 0; m < 2; ++m) {
+            D3DMonitorInfo& monitor = app->m_Monitors[m];
+            monitor.hMonitor = reinterpret_cast<HMONITOR>(static_cast<UINT_PTR>(0x100 + m));
+            monitor.rcMonitor = monitors[m];
+            monitor.nAdapter = m;
+            monitor.dwRefreshRate = 60;
+        }
+        app->m_bCoverOtherMonitors = false;
+    }
+
+    void CreateWindows()
+    {
+        ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
+        app->m_hWndFocus = app->m_hWnd;
+        GetClientRect(app->m_hWnd, &app->m_rcWindowClient);
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            app->ReleaseAdditionalSwapChains();
+            if (app->m_pd3dDevice) {
+                EXPECT_EQ(app->m_pd3dDevice->Release(), 0u) << "device objects leaked";
+                app->m_pd3dDevice = nullptr;
+            }
+            for (DWORD m = 0; m < app->m_dwNumMonitors; ++m) {
+                if (app->m_Monitors[m].hWnd) DestroyWindow(app->m_Monitors[m].hWnd);
+            }
+            app->m_hWnd = nullptr;
+            app->m_pD3D = nullptr;
+            app.reset();
+        }
+        if (pRealD3D) pRealD3D->Release();
+    }
+
+    FakeFrameworkPlatform platform;
+    FakeDirect3D9 fake;
+    IDirect3D9* pRealD3D = nullptr;
+    std::unique_ptr<TestApp> app;
+};
+
+TEST_F(DeviceFallbackTest, ARefusedGroupDeviceBecomesOneWindowedDeviceWithASwapChainForTheOtherHead)
+{
+    app->m_bMultiMonitor = true;
+    CreateWindows();
+    const size_t mark = LogMark();
+    ASSERT_EQ(app->Initialize3DEnvironment(), S_OK) << LogSince(mark);
+
+    ASSERT_EQ(fake.requests.size(), 2u);
+    const CreateDeviceRequest& group = fake.requests[0];
+    EXPECT_NE(group.behaviour & D3DCREATE_ADAPTERGROUP_DEVICE, 0u);
+    EXPECT_NE(group.behaviour & D3DCREATE_FPU_PRESERVE, 0u);
+    ASSERT_EQ(group.params.size(), 2u);
+    EXPECT_EQ(group.params[1].hDeviceWindow, app->m_Monitors[1].hWnd);
+    // The head's current mode in the device list: the first, as no video mode was chosen for it.
+    EXPECT_EQ(group.params[1].BackBufferWidth, 640u);
+    EXPECT_EQ(group.params[0].PresentationInterval, static_cast<UINT>(D3DPRESENT_INTERVAL_IMMEDIATE));
+    EXPECT_FALSE(app->m_bVSync);
+
+    const CreateDeviceRequest& single = fake.requests[1];
+    EXPECT_EQ(single.adapter, 0u);
+    EXPECT_EQ(single.behaviour & D3DCREATE_ADAPTERGROUP_DEVICE, 0u);
+    EXPECT_TRUE(single.params[0].Windowed);
+    EXPECT_EQ(single.hFocus, app->m_Monitors[0].hWnd);
+
+    ASSERT_NE(app->m_pd3dDevice, nullptr);
+    EXPECT_EQ(app->m_wAdditionalSwapChains, 1u);
+    D3DPRESENT_PARAMETERS chainParams = {};
+    ASSERT_EQ(app->m_pAdditionalSwapChains[0]->GetPresentParameters(&chainParams), D3D_OK);
+    EXPECT_EQ(chainParams.BackBufferWidth, 800u);     // the other head's display mode
+    EXPECT_EQ(chainParams.hDeviceWindow, app->m_Monitors[1].hWnd);
+    EXPECT_NE(LogSince(mark).find("ERROR: Failed to create multihead device D3DERR_NOTAVAILABLE\n"), std::string::npos);
+    EXPECT_EQ(app->initDeviceObjectsCalls, 1);
+    EXPECT_TRUE(app->m_bActive);
+}
+
+TEST_F(DeviceFallbackTest, TheCopyToTheOtherMonitorIsACentredCropOfTheMainPicture)
+{
+    fake.adapters[1].current = FakeDirect3D9::Mode(600, 600, D3DFMT_X8R8G8B8);
+    app->m_bMultiMonitor = true;
+    CreateWindows();
+    ASSERT_EQ(app->Initialize3DEnvironment(), S_OK);
+    ASSERT_EQ(app->m_wAdditionalSwapChains, 1u);
+    IDirect3DDevice9* pDevice = app->m_pd3dDevice;
+    // The chain presents right after the copy, and a discarding chain loses its picture then (it does under
+    // Wine): put a copying chain of the same size in its place to look at what was copied.
+    D3DPRESENT_PARAMETERS chainParams = {};
+    ASSERT_EQ(app->m_pAdditionalSwapChains[0]->GetPresentParameters(&chainParams), D3D_OK);
+    chainParams.SwapEffect = D3DSWAPEFFECT_COPY;
+    app->m_pAdditionalSwapChains[0]->Release();
+    app->m_pAdditionalSwapChains[0] = nullptr;
+    ASSERT_EQ(pDevice->CreateAdditionalSwapChain(&chainParams, &app->m_pAdditionalSwapChains[0]), D3D_OK);
+
+    // The main picture (the main window's client area) is wider than tall; the square head shows its middle
+    // square. With red up to a sixth of that square and blue beyond, the head's left edge is red and the point
+    // at 21 % of its width blue; a copy of the whole picture would still be red there.
+    D3DSURFACE_DESC mainDesc = {};
+    IDirect3DSurface9* pMain = nullptr;
+    ASSERT_EQ(pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &pMain), D3D_OK);
+    pMain->GetDesc(&mainDesc);
+    pMain->Release();
+    ASSERT_GT(mainDesc.Width, mainDesc.Height);
+    const LONG redEdge = static_cast<LONG>((mainDesc.Width - mainDesc.Height) / 2 + mainDesc.Height / 6);
+    ASSERT_LT(static_cast<LONG>(mainDesc.Width * 21 / 100), redEdge) << "the picture must tell a crop from a copy";
+    const D3DRECT left = { 0, 0, redEdge, static_cast<LONG>(mainDesc.Height) };
+    const D3DRECT right = { redEdge, 0, static_cast<LONG>(mainDesc.Width), static_cast<LONG>(mainDesc.Height) };
+    pDevice->Clear(1, &left, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 0, 0), 1.0f, 0);
+    pDevice->Clear(1, &right, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 255), 1.0f, 0);
+    const size_t mark = LogMark();
+    ASSERT_EQ(app->PresentToMonitors(), S_OK);
+    EXPECT_EQ(LogSince(mark), "");
+
+    IDirect3DSurface9* pBack = nullptr;
+    ASSERT_EQ(app->m_pAdditionalSwapChains[0]->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
+    D3DSURFACE_DESC desc = {};
+    pBack->GetDesc(&desc);
+    IDirect3DSurface9* pCopy = nullptr;
+    ASSERT_EQ(pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &pCopy,
+                                                   nullptr),
+              D3D_OK);
+    ASSERT_EQ(pDevice->GetRenderTargetData(pBack, pCopy), D3D_OK);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(pCopy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto pixel = [&](UINT x, UINT y) {
+        return reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x] & 0xFFFFFF;
+    };
+    ASSERT_EQ(desc.Width, 600u);
+    const DWORD leftPixel = pixel(desc.Width * 8 / 100, desc.Height / 2);
+    const DWORD rightPixel = pixel(desc.Width * 21 / 100, desc.Height / 2);
+    pCopy->UnlockRect();
+    pCopy->Release();
+    pBack->Release();
+    EXPECT_GT((leftPixel >> 16) & 0xFF, 200u) << std::hex << leftPixel;
+    EXPECT_LT(leftPixel & 0xFF, 50u) << std::hex << leftPixel;
+    EXPECT_GT(rightPixel & 0xFF, 200u) << std::hex << rightPixel;
+    EXPECT_LT((rightPixel >> 16) & 0xFF, 50u) << std::hex << rightPixel;
+}
+
+TEST_F(DeviceFallbackTest, AFailedSwapChainFallsBackToASingleDevice)
+{
+    app->m_bMultiMonitor = true;
+    CreateWindows();
+    // The other head reports a mode no swap chain can have.
+    fake.adapters[1].current = FakeDirect3D9::Mode(800, 600, D3DFMT_D16);
+    const size_t mark = LogMark();
+    const HRESULT hr = app->Initialize3DEnvironment();
+    const std::string log = LogSince(mark);
+    ASSERT_EQ(hr, S_OK) << log;
+    ASSERT_EQ(fake.requests.size(), 3u);
+    EXPECT_NE(log.find("ERROR: Failed to create additional swap chain\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("       Trying to create device when multi head mode is disabled\n"), std::string::npos) << log;
+    EXPECT_FALSE(app->m_bMultiMonitor);
+    EXPECT_EQ(app->m_wAdditionalSwapChains, 0u);
+}
+
+TEST_F(DeviceFallbackTest, ARefusedFullScreenDeviceIsRetriedWindowedAtTheSameSize)
+{
+    app->m_bWindowed = false;
+    CreateWindows();
+    fake.decide = [](const CreateDeviceRequest& request) {
+        return request.params[0].Windowed ? D3D_OK : D3DERR_NOTAVAILABLE;
+    };
+    const size_t mark = LogMark();
+    ASSERT_EQ(app->Initialize3DEnvironment(), S_OK);
+    ASSERT_EQ(fake.requests.size(), 2u);
+    EXPECT_FALSE(fake.requests[0].params[0].Windowed);
+    EXPECT_TRUE(fake.requests[1].params[0].Windowed);
+    EXPECT_EQ(fake.requests[1].params[0].BackBufferWidth, 1280u);
+    EXPECT_EQ(fake.requests[1].params[0].BackBufferHeight, 1024u);
+    EXPECT_NE(LogSince(mark).find("ERROR: Failed to create device D3DERR_NOTAVAILABLE\n"
+                                  "       Trying to create device in windowed mode\n"),
+              std::string::npos)
+        << LogSince(mark);
+    EXPECT_EQ(app->m_d3dsdBackBuffer.Width, 1280u);
+    EXPECT_FLOAT_EQ(app->m_fScaleX, 1.25f);
+}
+
+TEST_F(DeviceFallbackTest, WhenEverythingIsRefusedTheLastTryIs640x480In16Bits)
+{
+    app->m_bWindowed = false;
+    CreateWindows();
+    fake.decide = [](const CreateDeviceRequest&) { return D3DERR_NOTAVAILABLE; };
+    const size_t mark = LogMark();
+    EXPECT_EQ(app->Initialize3DEnvironment(), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(app->m_pd3dDevice, nullptr);
+    ASSERT_EQ(fake.requests.size(), 3u);
+    const D3DPRESENT_PARAMETERS& last = fake.requests[2].params[0];
+    EXPECT_EQ(last.BackBufferWidth, 640u);
+    EXPECT_EQ(last.BackBufferHeight, 480u);
+    EXPECT_EQ(last.BackBufferFormat, D3DFMT_R5G6B5);
+    EXPECT_EQ(last.SwapEffect, D3DSWAPEFFECT_COPY);
+    EXPECT_EQ(fake.requests[2].behaviour, app->m_Adapters[0].devices[0].modes[2].dwBehavior);
+    const std::string log = LogSince(mark);
+    EXPECT_NE(log.find("       Trying to create device in 640x480x16 mode\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Can't CreateDevice: D3DERR_NOTAVAILABLE!\n"), std::string::npos) << log;
+    EXPECT_EQ(app->initDeviceObjectsCalls, 0);
+}
+
+TEST_F(DeviceFallbackTest, ALostDeviceEndsTheChainAtOnce)
+{
+    app->m_bMultiMonitor = true;
+    CreateWindows();
+    fake.decide = [](const CreateDeviceRequest&) { return D3DERR_DEVICELOST; };
+    EXPECT_EQ(app->Initialize3DEnvironment(), D3DERR_DEVICELOST);
+    EXPECT_EQ(fake.requests.size(), 1u);
+}
+
+TEST_F(DeviceFallbackTest, MultisamplingIsAskedOnlyAsFarAsTheAdapterOffersIt)
+{
+    struct Case {
+        DWORD levels;
+        DWORD maxQuality;
+        D3DMULTISAMPLE_TYPE type;
+        DWORD quality;
+    };
+    const Case cases[] = {
+        { 4, 1, D3DMULTISAMPLE_NONMASKABLE, 1 },
+        { 2, 5, D3DMULTISAMPLE_NONMASKABLE, 1 },
+        { 0, 3, D3DMULTISAMPLE_NONE, 0 },   // refused by the adapter: no multisampling at all
+    };
+    CreateWindows();
+    fake.decide = [](const CreateDeviceRequest&) { return D3DERR_NOTAVAILABLE; };
+    for (const Case& c : cases) {
+        fake.requests.clear();
+        fake.adapters[0].multiSampleQualityLevels = c.levels;
+        app->m_bMultiSample = true;
+        app->m_dwMaxMultiSampleQuality = c.maxQuality;
+        app->Initialize3DEnvironment();
+        ASSERT_FALSE(fake.requests.empty());
+        EXPECT_EQ(fake.requests[0].params[0].MultiSampleType, c.type) << c.levels;
+        EXPECT_EQ(fake.requests[0].params[0].MultiSampleQuality, c.quality) << c.levels;
+    }
+}
+
+TEST_F(DeviceFallbackTest, APerformanceAnalysisAdapterTakesOverWithTheReferenceDevice)
+{
+    std::strcpy(fake.adapters[1].identifier.Description, "NVIDIA PerfHUD");
+    CreateWindows();
+    fake.decide = [](const CreateDeviceRequest&) { return D3DERR_NOTAVAILABLE; };
+    app->Initialize3DEnvironment();
+    ASSERT_FALSE(fake.requests.empty());
+    EXPECT_EQ(fake.requests[0].adapter, 1u);
+    EXPECT_EQ(fake.requests[0].deviceType, D3DDEVTYPE_REF);
+    EXPECT_NE(fake.requests[0].behaviour & D3DCREATE_HARDWARE_VERTEXPROCESSING, 0u);
+}
+
+TEST_F(DeviceFallbackTest, OtherMonitorsGetATopmostBlackWindowShownMaximised)
+{
+    app->m_bCoverOtherMonitors = true;
+    CreateWindows();
+    ASSERT_EQ(app->Initialize3DEnvironment(), S_OK);
+    HWND other = app->m_Monitors[1].hWnd;
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, app->m_hWnd);
+    char className[64] = {};
+    GetClassNameA(other, className, sizeof(className));
+    EXPECT_STREQ(className, "Direct3D Window");
+    EXPECT_NE(GetWindowLongPtrA(other, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_TRUE(IsWindowVisible(other));
+    EXPECT_TRUE(IsZoomed(other));
+    EXPECT_EQ(app->m_wAdditionalSwapChains, 0u);
+    EXPECT_EQ(fake.requests.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// The display facts: adapter identifier and memory by monitor, with the fall-backs the framework relies on.
+#include "D3DApplication/DisplayFacts.h"
+#include "D3DApplication/d3dapp/DisplayDeviceSource.h"
+#include "TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct ListedDevice {
+    const char* name;
+    const char* id;
+    DWORD flags;
+};
+
+class ListedDevices : public IDisplayDeviceSource {
+public:
+    explicit ListedDevices(std::vector<ListedDevice> list) : m_list(std::move(list)) {}
+    bool GetDevice(DWORD index, DISPLAY_DEVICEA& device) const override
+    {
+        if (index >= m_list.size()) return false;
+        device = {};
+        std::strcpy(device.DeviceName, m_list[index].name);
+        std::strcpy(device.DeviceID, m_list[index].id);
+        device.StateFlags = m_list[index].flags;
+        return true;
+    }
+    bool GetFirstMonitor(const char*, DISPLAY_DEVICEA&) const override { return false; }
+    bool GetCurrentSettings(const char*, DEVMODEA&) const override { return false; }
+    HMONITOR GetMonitorFromRect(const RECT&) const override { return nullptr; }
+
+private:
+    std::vector<ListedDevice> m_list;
+};
+
+constexpr DWORD kAttached = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP;
+
+TEST(DisplayFacts, TheDeviceIdComesFromTheFirstAttachedNonMirroringDeviceOfThatName)
+{
+    const ListedDevices devices({
+        { "\\\\.\\DISPLAY1", "PCI\\MIRROR", kAttached | DISPLAY_DEVICE_MIRRORING_DRIVER },
+        { "\\\\.\\DISPLAY1", "PCI\\DETACHED", 0 },
+        { "\\\\.\\display1", "PCI\\VEN_10DE&DEV_06CD", kAttached },
+        { "\\\\.\\DISPLAY1", "PCI\\LATER", kAttached },
+    });
+    std::wstring id;
+    ASSERT_TRUE(FindDisplayDeviceId(devices, "\\\\.\\DISPLAY1", id));
+    EXPECT_EQ(id, L"PCI\\VEN_10DE&DEV_06CD");
+    EXPECT_FALSE(FindDisplayDeviceId(devices, "\\\\.\\DISPLAY7", id));
+}
+
+TEST(DisplayFacts, DiagnosticMemoryTextIsMegabytesInAWideCount)
+{
+    EXPECT_EQ(ParseDisplayMemoryText(L"2048 MB"), 2147483648ull);
+    EXPECT_EQ(ParseDisplayMemoryText(L"4096 MB"), 4294967296ull);
+    EXPECT_EQ(ParseDisplayMemoryText(L"12288 MB"), 12884901888ull);
+    EXPECT_EQ(ParseDisplayMemoryText(L"n/a"), 0ull);
+    EXPECT_EQ(ParseDisplayMemoryText(nullptr), 0ull);
+}
+
+TEST(DisplayFacts, AMonitorDirectDrawDoesNotListFailsEveryProbe)
+{
+    const HMONITOR unknown = reinterpret_cast<HMONITOR>(static_cast<UINT_PTR>(0x7654321));
+    std::wstring id = L"unchanged";
+    EXPECT_EQ(GetAdapterDeviceId(unknown, id), E_FAIL);
+    UINT64 size = 123;
+    EXPECT_EQ(GetAdapterRamWmi(unknown, &size), E_FAIL);
+    EXPECT_EQ(size, 0u);
+    size = 123;
+    EXPECT_EQ(GetAdapterRamDxDiag(unknown, &size), E_FAIL);
+    EXPECT_EQ(size, 0u);
+}
+
+TEST(DisplayFacts, ProbesOfTheRealMonitorAgreeWithTheirResult)
+{
+    const POINT origin = { 0, 0 };
+    const HMONITOR primary = MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
+    for (auto probe : { &GetAdapterRamWmi, &GetAdapterRamDxDiag }) {
+        UINT64 size = 123;
+        const HRESULT hr = probe(primary, &size);
+        if (SUCCEEDED(hr))
+            EXPECT_GT(size, 0u);
+        else
+            EXPECT_EQ(size, 0u);
+    }
+}
+
+TEST(DisplayFacts, TotalVideoMemoryPrefersTheProbedValueAndFallsBackToDirectDraw)
+{
+    FakeFrameworkPlatform platform;
+    TestApp app(platform);
+    app.m_dwVideoMemory = 6ull << 30;   // more than a 32-bit count holds
+    EXPECT_EQ(app.GetTotalVideoMemory(), 6ull << 30);
+    app.m_dwVideoMemory = 0;
+    const UINT64 fromDirectDraw = app.GetTotalVideoMemory();
+    app.m_dwVideoMemory = ~UINT64(0);
+    EXPECT_EQ(app.GetTotalVideoMemory(), fromDirectDraw);
+    EXPECT_GT(fromDirectDraw, 0u) << "DirectDraw reports the video memory";
+}
+
+} // namespace

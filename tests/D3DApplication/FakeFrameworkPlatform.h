@@ -1,0 +1,100 @@
+// A framework platform that records every call and never touches power,
+// the screensaver flag or the process.
+#pragma once
+
+#include "D3DApplication/d3dapp/FrameworkPlatform.h"
+
+#include <string>
+#include <vector>
+
+// What EndProcess throws, so that a test sees the end of the process as an exception.
+struct ProcessEnded {
+    UINT exitCode;
+};
+
+class FakeFrameworkPlatform : public IFrameworkPlatform {
+public:
+    // Answers
+    bool powerOffTimeoutOk = false;
+    UINT powerOffTimeout = 0;
+    bool policiesOk = false;
+    USER_POWER_POLICY userPolicy = {};
+    bool powerStatusOk = true;
+    BYTE acLineStatus = 1;
+    bool suspendOk = false;
+    bool systemPowerStateOk = false;
+    HPOWERNOTIFY powerNotifyHandle = nullptr;
+    HANDLE monitorDevice = INVALID_HANDLE_VALUE;
+    bool devicePowerStateOk = true;
+    BOOL monitorOnAnswer = TRUE;
+    BOOL otherScreensaverRunning = FALSE;
+
+    // Records
+    std::vector<std::string> messageBoxTexts;
+    std::vector<std::string> messageBoxCaptions;
+    std::vector<BOOL> screensaverRunningSets;
+    int suspendCalls = 0;
+    int systemPowerStateCalls = 0;
+    int monitorOffBroadcasts = 0;
+    int unregisterCalls = 0;
+
+    int ShowMessageBox(const char* text, const char* caption, UINT) override
+    {
+        messageBoxTexts.push_back(text);
+        messageBoxCaptions.push_back(caption);
+        return IDOK;
+    }
+    void EndProcess(UINT exitCode) override { throw ProcessEnded{ exitCode }; }
+    BOOL SetScreensaverRunning(BOOL running) override
+    {
+        screensaverRunningSets.push_back(running);
+        return TRUE;
+    }
+    BOOL GetScreensaverRunning(BOOL* running) override
+    {
+        *running = otherScreensaverRunning;
+        return TRUE;
+    }
+    BOOL GetPowerOffTimeout(UINT* seconds) override
+    {
+        if (!powerOffTimeoutOk) return FALSE;
+        *seconds = powerOffTimeout;
+        return TRUE;
+    }
+    BOOL GetCurrentPowerPolicies(GLOBAL_POWER_POLICY*, POWER_POLICY* policy) override
+    {
+        if (!policiesOk) return FALSE;
+        policy->user = userPolicy;
+        return TRUE;
+    }
+    BOOL GetSystemPowerStatus(SYSTEM_POWER_STATUS* status) override
+    {
+        if (!powerStatusOk) return FALSE;
+        status->ACLineStatus = acLineStatus;
+        return TRUE;
+    }
+    BOOL SetSuspendState() override
+    {
+        ++suspendCalls;
+        return suspendOk;
+    }
+    BOOL SetSystemPowerState() override
+    {
+        ++systemPowerStateCalls;
+        return systemPowerStateOk;
+    }
+    void BroadcastMonitorPowerOff() override { ++monitorOffBroadcasts; }
+    HPOWERNOTIFY RegisterMonitorPowerNotification(HWND) override { return powerNotifyHandle; }
+    BOOL UnregisterPowerNotification(HPOWERNOTIFY) override
+    {
+        ++unregisterCalls;
+        return TRUE;
+    }
+    HANDLE OpenMonitorDevice() override { return monitorDevice; }
+    BOOL GetDevicePowerState(HANDLE, BOOL* on) override
+    {
+        if (!devicePowerStateOk) return FALSE;
+        *on = monitorOnAnswer;
+        return TRUE;
+    }
+};

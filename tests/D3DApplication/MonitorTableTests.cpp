@@ -1,0 +1,255 @@
+// The monitor table and the window of the monitor in use.
+#include "D3DApplication/d3dapp/DisplayDeviceSource.h"
+#include "TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct FakeDisplay {
+    const char* name;
+    const char* description;
+    DWORD flags;
+    POINT position;
+    DWORD width, height, frequency;
+};
+
+class FakeDisplayDevices : public IDisplayDeviceSource {
+public:
+    std::vector<FakeDisplay> displays;
+
+    bool GetDevice(DWORD index, DISPLAY_DEVICEA& device) const override
+    {
+        if (index >= displays.size()) return false;
+        device = {};
+        device.cb = sizeof(device);
+        std::strcpy(device.DeviceName, displays[index].name);
+        std::strcpy(device.DeviceString, displays[index].description);
+        std::strcpy(device.DeviceID, "PCI\\VEN_10DE&DEV_06CD");
+        device.StateFlags = displays[index].flags;
+        return true;
+    }
+    bool GetFirstMonitor(const char* deviceName, DISPLAY_DEVICEA& monitor) const override
+    {
+        monitor = {};
+        std::strcpy(monitor.DeviceString, (std::string("Monitor on ") + deviceName).c_str());
+        return true;
+    }
+    bool GetCurrentSettings(const char* deviceName, DEVMODEA& mode) const override
+    {
+        for (const FakeDisplay& display : displays) {
+            if (std::strcmp(display.name, deviceName) != 0) continue;
+            mode = {};
+            mode.dmPosition.x = display.position.x;
+            mode.dmPosition.y = display.position.y;
+            mode.dmPelsWidth = display.width;
+            mode.dmPelsHeight = display.height;
+            mode.dmDisplayFrequency = display.frequency;
+            return true;
+        }
+        return false;
+    }
+    HMONITOR GetMonitorFromRect(const RECT& rect) const override
+    {
+        // A made-up handle per rectangle; the framework only compares it with null.
+        return reinterpret_cast<HMONITOR>(static_cast<UINT_PTR>(0x1000 + rect.left + 1));
+    }
+};
+
+constexpr DWORD kAttached = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP;
+constexpr DWORD kPrimary = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE;
+
+class MonitorTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = std::make_unique<TestApp>(platform);
+        app->SetDisplayDeviceSource(&devices);
+        app->m_dwNumAdapters = 2;
+        std::strcpy(app->m_Adapters[0].d3dAdapterIdentifier.DeviceName, "\\\\.\\DISPLAY1");
+        std::strcpy(app->m_Adapters[1].d3dAdapterIdentifier.DeviceName, "\\\\.\\DISPLAY3");
+    }
+    void TearDown() override
+    {
+        for (DWORD m = 0; m < app->m_dwNumMonitors; ++m) {
+            if (app->m_Monitors[m].hWnd) DestroyWindow(app->m_Monitors[m].hWnd);
+        }
+        app->m_hWnd = nullptr;
+        app.reset();
+    }
+
+    FakeFrameworkPlatform platform;
+    FakeDisplayDevices devices;
+    std::unique_ptr<TestApp> app;
+};
+
+TEST_F(MonitorTableTest, ListsAttachedMonitorsWithTheirAdapterAndLogsEach)
+{
+    devices.displays = {
+        { "\\\\.\\DISPLAY1", "Primary card", kPrimary, { 500, 500 }, 1280, 1024, 60 },
+        { "\\\\.\\DISPLAY2", "Mirror", kAttached | DISPLAY_DEVICE_MIRRORING_DRIVER, { 0, 0 }, 1280, 1024, 60 },
+        { "\\\\.\\DISPLAY4", "Detached", 0, { 0, 0 }, 800, 600, 60 },
+        { "\\\\.\\DISPLAY3", "Second card", kAttached, { 1280, -100 }, 1920, 1080, 75 },
+    };
+    const size_t mark = LogMark();
+    app->EnumerateMonitors();
+
+    ASSERT_EQ(app->m_dwNumMonitors, 2u);
+    const D3DMonitorInfo& first = app->m_Monitors[0];
+    EXPECT_STREQ(first.szDeviceString, "Primary card");
+    EXPECT_STREQ(first.szMonitorString, "Monitor on \\\\.\\DISPLAY1");
+    EXPECT_EQ(first.nAdapter, 0);
+    // The primary monitor sits at the origin whatever its settings say.
+    EXPECT_EQ(first.rcMonitor.left, 0);
+    EXPECT_EQ(first.rcMonitor.right, 1280);
+    EXPECT_NE(first.hMonitor, nullptr);
+
+    const D3DMonitorInfo& second = app->m_Monitors[1];
+    EXPECT_STREQ(second.szDeviceString, "Second card");
+    EXPECT_EQ(second.nAdapter, 1);
+    EXPECT_EQ(second.rcMonitor.left, 1280);
+    EXPECT_EQ(second.rcMonitor.top, -100);
+    EXPECT_EQ(second.rcMonitor.right, 3200);
+    EXPECT_EQ(second.rcMonitor.bottom, 980);
+    EXPECT_EQ(second.dwRefreshRate, 75u);
+
+    const std::string log = LogSince(mark);
+    EXPECT_NE(log.find("Monitor 0 found. l: 0 r: 1280 t: 0 b: 1024 60 Hz\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Monitor 1 found. l: 1280 r: 3200 t: -100 b: 980 75 Hz\n"), std::string::npos) << log;
+    EXPECT_EQ(app->FindMonitorByAdapter(1), 1);
+    EXPECT_EQ(app->FindMonitorByAdapter(5), -1);
+}
+
+TEST_F(MonitorTableTest, StopsAfterNineMonitors)
+{
+    for (int i = 0; i < 12; ++i) devices.displays.push_back({ "\\\\.\\DISPLAY9", "Card", kAttached, { i * 100, 0 }, 100, 100, 60 });
+    app->EnumerateMonitors();
+    EXPECT_EQ(app->m_dwNumMonitors, 9u);
+}
+
+TEST_F(MonitorTableTest, RefreshRateOfTheMonitorInUseSetsTheFrameCap)
+{
+    const struct {
+        DWORD refresh;
+        float cap;
+    } cases[] = { { 50, 25.0f }, { 75, 25.0f }, { 100, 25.0f }, { 0, 25.0f }, { 60, 30.0f }, { 144, 30.0f } };
+    // An invisible wallpaper window sets the cap the same way and is quick to make.
+    app->m_bWallpaperMode = true;
+    for (const auto& c : cases) {
+        devices.displays = { { "\\\\.\\DISPLAY1", "Card", kPrimary, { 0, 0 }, 1280, 1024, c.refresh } };
+        app->EnumerateMonitors();
+        app->m_hWnd = nullptr;
+        ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
+        EXPECT_EQ(app->m_fFpsLimit, c.cap) << c.refresh << " Hz";
+        EXPECT_EQ(app->m_fRefreshRate, static_cast<float>(c.refresh));
+        DestroyWindow(app->m_hWnd);
+        app->m_Monitors[0].hWnd = nullptr;
+    }
+}
+
+TEST_F(MonitorTableTest, AWindowedStartOnTheFirstAdapterGetsTheCreationFrameWithoutTopmost)
+{
+    devices.displays = { { "\\\\.\\DISPLAY1", "Card", kPrimary, { 0, 0 }, 1280, 1024, 60 } };
+    app->EnumerateMonitors();
+    app->m_bWindowed = true;
+    app->m_dwCreationWidth = 400;
+    app->m_dwCreationHeight = 300;
+    ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
+    ASSERT_NE(app->m_hWnd, nullptr);
+    EXPECT_EQ(app->m_Monitors[0].hWnd, app->m_hWnd);
+
+    char className[64] = {};
+    GetClassNameA(app->m_hWnd, className, sizeof(className));
+    EXPECT_STREQ(className, "Direct3D Window");
+    EXPECT_EQ(GetWindowLongPtrA(app->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    RECT client = {};
+    GetClientRect(app->m_hWnd, &client);
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 300);
+    EXPECT_EQ(app->m_rcMonitorWindow.left, 0);
+    EXPECT_TRUE(IsWindowVisible(app->m_hWnd));
+}
+
+TEST_F(MonitorTableTest, AFullScreenStartCoversTheMonitorTopmost)
+{
+    devices.displays = { { "\\\\.\\DISPLAY1", "Card", kPrimary, { 0, 0 }, 640, 480, 60 } };
+    app->EnumerateMonitors();
+    app->m_bWindowed = false;
+    ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
+    EXPECT_NE(GetWindowLongPtrA(app->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(app->m_rcMonitorWindow.right, 640);
+    EXPECT_EQ(app->m_rcMonitorWindow.bottom, 480);
+}
+
+TEST_F(MonitorTableTest, OnlyTheMonitorOfTheAdapterInUseGetsTheMainWindow)
+{
+    devices.displays = {
+        { "\\\\.\\DISPLAY1", "First", kPrimary, { 0, 0 }, 640, 480, 60 },
+        { "\\\\.\\DISPLAY3", "Second", kAttached, { 640, 0 }, 800, 600, 60 },
+    };
+    app->EnumerateMonitors();
+    app->m_dwAdapter = 1;
+    app->m_bWindowed = true;
+    ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
+    EXPECT_EQ(app->m_Monitors[0].hWnd, nullptr);
+    EXPECT_EQ(app->m_Monitors[1].hWnd, app->m_hWnd);
+    // Not adapter 0: the window takes the whole monitor even when windowed.
+    EXPECT_EQ(app->m_rcMonitorWindow.left, 640);
+    EXPECT_EQ(app->m_rcMonitorWindow.right, 1440);
+}
+
+TEST_F(MonitorTableTest, AWallpaperWithoutCompositionGetsAnInvisibleWindow)
+{
+    devices.displays = { { "\\\\.\\DISPLAY1", "Card", kPrimary, { 0, 0 }, 640, 480, 60 } };
+    app->EnumerateMonitors();
+    app->m_bWallpaperMode = true;
+    app->m_bCompositionChild = false;
+    app->m_bWindowed = true;
+    ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
+    EXPECT_EQ(app->m_dwWindowStyle, static_cast<DWORD>(WS_POPUP));
+    EXPECT_FALSE(IsWindowVisible(app->m_hWnd));
+    EXPECT_EQ(app->m_rcMonitorWindow.right, 640);   // a wallpaper always covers its monitor
+}
+
+TEST_F(MonitorTableTest, ACompositionWallpaperWithoutDesktopHostStops)
+{
+    devices.displays = { { "\\\\.\\DISPLAY1", "Card", kPrimary, { 0, 0 }, 640, 480, 60 } };
+    app->EnumerateMonitors();
+    app->m_bWallpaperMode = true;
+    app->m_bCompositionChild = true;
+    app->m_hWndParent = nullptr;
+    EXPECT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), E_FAIL);
+    EXPECT_EQ(app->m_hWnd, nullptr);
+    ASSERT_EQ(platform.messageBoxTexts.size(), 1u);
+    EXPECT_EQ(platform.messageBoxTexts[0].rfind("Could not initialize wallpaper mode. Please write us at ", 0), 0u);
+}
+
+TEST_F(MonitorTableTest, ACompositionWallpaperIsAChildOfTheDesktopHostPlacedOnTheVirtualScreen)
+{
+    devices.displays = {
+        { "\\\\.\\DISPLAY1", "First", kPrimary, { 0, 0 }, 640, 480, 60 },
+        { "\\\\.\\DISPLAY3", "Left", kAttached, { -800, -50 }, 800, 600, 60 },
+    };
+    app->EnumerateMonitors();
+    HWND host = CreateWindowA("STATIC", "host", WS_POPUP, 0, 0, 2000, 2000, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    app->m_bWallpaperMode = true;
+    app->m_bCompositionChild = true;
+    app->m_bWindowed = true;
+    app->m_hWndParent = host;
+    ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
+    EXPECT_EQ(GetParent(app->m_hWnd), host);
+    EXPECT_NE(GetWindowLongPtrA(app->m_hWnd, GWL_STYLE) & WS_CHILD, 0);
+    // Moved by the virtual screen's origin (-800, -50).
+    EXPECT_EQ(app->m_rcMonitorWindow.left, 800);
+    EXPECT_EQ(app->m_rcMonitorWindow.top, 50);
+    DestroyWindow(app->m_hWnd);
+    app->m_Monitors[0].hWnd = nullptr;
+    DestroyWindow(host);
+}
+
+} // namespace

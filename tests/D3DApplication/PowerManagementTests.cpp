@@ -1,0 +1,378 @@
+// Power management driven through the platform seam: the countdowns that copy
+// the system's timeouts, the monitor state of the wallpaper, the other
+// program's named events, and the window messages that feed them.
+#include "TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The named events of the other program, created by the test as that program would.
+struct TollbrookEvents {
+    HANDLE stop = CreateEventA(nullptr, FALSE, FALSE, "Quorlin Tollbrook event stop timer");
+    HANDLE start = CreateEventA(nullptr, FALSE, FALSE, "Quorlin Tollbrook event start timer");
+    HANDLE restart = CreateEventA(nullptr, FALSE, FALSE, "Quorlin Tollbrook event restart timer");
+    HANDLE powerOff = CreateEventA(nullptr, TRUE, FALSE, "Quorlin Tollbrook event monitor power off");
+    ~TollbrookEvents()
+    {
+        for (HANDLE h : { stop, start, restart, powerOff }) CloseHandle(h);
+    }
+    static bool IsSet(HANDLE h) { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }
+};
+
+class PowerTest : public ::testing::Test {
+protected:
+    void MakeApp()
+    {
+        app = std::make_unique<TestApp>(platform);
+        window = CreateAppWindow();
+        app->m_hWnd = window;
+        app->m_bActive = true;
+        app->m_bReady = true;
+    }
+    void TearDown() override
+    {
+        app.reset();
+        if (window) DestroyWindow(window);
+        window = nullptr;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+    }
+    LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return app->MsgProc(window, msg, wParam, lParam); }
+    bool CloseWasPosted()
+    {
+        MSG msg;
+        return PeekMessageA(&msg, window, WM_CLOSE, WM_CLOSE, PM_REMOVE) != FALSE;
+    }
+
+    FakeFrameworkPlatform platform;
+    std::unique_ptr<TestApp> app;
+    HWND window = nullptr;
+};
+
+// A PBT_POWERSETTINGCHANGE record for the monitor with one DWORD of data.
+struct MonitorPowerSetting {
+    alignas(8) unsigned char bytes[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
+    explicit MonitorPowerSetting(DWORD state)
+    {
+        auto* pSetting = reinterpret_cast<POWERBROADCAST_SETTING*>(bytes);
+        pSetting->PowerSetting = GUID_MONITOR_POWER_ON;
+        pSetting->DataLength = sizeof(DWORD);
+        std::memcpy(pSetting->Data, &state, sizeof(state));
+    }
+    LPARAM Param() { return reinterpret_cast<LPARAM>(bytes); }
+};
+
+USER_POWER_POLICY Policy(ULONG videoAc, ULONG idleAc, ULONG videoDc, ULONG idleDc)
+{
+    USER_POWER_POLICY policy = {};
+    policy.VideoTimeoutAc = videoAc;
+    policy.IdleTimeoutAc = idleAc;
+    policy.VideoTimeoutDc = videoDc;
+    policy.IdleTimeoutDc = idleDc;
+    return policy;
+}
+
+TEST_F(PowerTest, ScreensaverRunCopiesTheTimeoutsLessTheIdleTime)
+{
+    struct Case {
+        const char* name;
+        bool policiesOk;
+        BYTE acLine;
+        bool disableMonitorSleep;
+        DWORD monitorTimeout, suspendTimeout;
+        float monitorCountdown, suspendCountdown;
+    };
+    const Case cases[] = {
+        { "mains power", true, 1, false, 60, 120, 10.0f, 70.0f },
+        { "battery", true, 0, false, 30, 90, -20.0f, 40.0f },
+        { "no power policies", false, 1, false, 600, 0, 550.0f, 0.0f },
+        { "monitor sleep disabled", true, 1, true, 0, 120, 0.0f, 70.0f },
+    };
+    for (const Case& c : cases) {
+        platform = FakeFrameworkPlatform();
+        platform.powerOffTimeoutOk = true;
+        platform.powerOffTimeout = 600;
+        platform.policiesOk = c.policiesOk;
+        platform.userPolicy = Policy(60, 120, 30, 90);
+        platform.acLineStatus = c.acLine;
+        MakeApp();
+        app->m_fIdleSeconds = 50.0f;
+        app->m_bDisableMonitorSleep = c.disableMonitorSleep;
+        const size_t mark = LogMark();
+        app->SetupPowerManagement();
+
+        EXPECT_EQ(platform.screensaverRunningSets, std::vector<BOOL>{ TRUE }) << c.name;
+        EXPECT_EQ(app->m_dwMonitorPowerOffTimeout, c.monitorTimeout) << c.name;
+        EXPECT_EQ(app->m_dwSuspendTimeout, c.suspendTimeout) << c.name;
+        EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, c.monitorCountdown) << c.name;
+        EXPECT_FLOAT_EQ(app->m_fSuspendCountdown, c.suspendCountdown) << c.name;
+        const std::string log = LogSince(mark);
+        EXPECT_NE(log.find("PM: current idle timeout: 50.000000\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("PM: MonitorPowerOffTimeOut: 600\n"), std::string::npos) << log;
+        const char* expectedLine =
+            c.policiesOk ? "PM: VideoTimeoutDc: 30\n" : "PM: GetCurrentPowerPolicies call failed! Error code: ";
+        EXPECT_NE(log.find(expectedLine), std::string::npos) << log;
+        TearDown();
+    }
+}
+
+TEST_F(PowerTest, TimeoutsOfZeroNeverCountDown)
+{
+    platform.powerOffTimeoutOk = false;     // as under a system that cannot tell
+    platform.policiesOk = true;
+    platform.userPolicy = Policy(0, 0, 0, 0);
+    MakeApp();
+    app->m_fIdleSeconds = 50.0f;
+    app->SetupPowerManagement();
+    EXPECT_EQ(app->m_fMonitorPowerOffCountdown, 0.0f);
+    EXPECT_EQ(app->m_fSuspendCountdown, 0.0f);
+    EXPECT_EQ(app->m_dwMonitorPowerOffTimeout, 0u);
+}
+
+TEST_F(PowerTest, MonitorGoesOffWhenTheCountdownRunsOutAndAKeyBringsItBack)
+{
+    platform.policiesOk = true;
+    platform.userPolicy = Policy(60, 0, 60, 0);
+    MakeApp();
+    app->m_fIdleSeconds = 50.0f;   // started 50 s after the last input
+    app->SetupPowerManagement();
+
+    for (double t = 0.0; t <= 9.5; t += 0.5) app->UpdateMonitorPowerCountdown(100.0 + t);
+    EXPECT_FALSE(app->m_bMonitorOff);
+    const size_t mark = LogMark();
+    app->UpdateMonitorPowerCountdown(110.5);
+    EXPECT_TRUE(app->m_bMonitorOff);
+    EXPECT_FALSE(app->m_bActive);
+    EXPECT_EQ(platform.monitorOffBroadcasts, 1);
+    EXPECT_EQ(app->userMessages, std::vector<WPARAM>{ 1 });
+    EXPECT_EQ(app->pauses, std::vector<bool>{ false });
+    EXPECT_NE(LogSince(mark).find("PM: sending SC_MONITORPOWER\n"), std::string::npos);
+
+    app->UpdateMonitorPowerCountdown(111.0);   // already off: nothing more
+    EXPECT_EQ(platform.monitorOffBroadcasts, 1);
+
+    Send(WM_KEYDOWN, 'A');
+    EXPECT_FALSE(app->m_bMonitorOff);
+    EXPECT_TRUE(app->m_bActive);
+    EXPECT_EQ(app->userMessages, (std::vector<WPARAM>{ 1, 0 }));
+    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 60.0f);
+    EXPECT_NE(LogSince(mark).find("PM: monitor power on\n"), std::string::npos);
+}
+
+TEST_F(PowerTest, TheOtherProgramsPowerOffEventDecidesAlone)
+{
+    TollbrookEvents events;
+    platform.policiesOk = true;
+    platform.userPolicy = Policy(60, 0, 60, 0);
+    MakeApp();
+    const size_t mark = LogMark();
+    app->SetupPowerManagement();
+    EXPECT_NE(LogSince(mark).find("PM: Found m_hMonitorPowerTimerStopEvent\nPM: Found m_hMonitorPowerTimerStartEvent\n"
+                                  "PM: Found m_hMonitorPowerTimerRestartEvent\nPM: Found m_hMonitorPowerOffEvent\n"),
+              std::string::npos)
+        << LogSince(mark);
+
+    for (double t = 0.0; t < 1000.0; t += 100.0) app->UpdateMonitorPowerCountdown(t);
+    EXPECT_FALSE(app->m_bMonitorOff) << "not signalled: the framework never powers off on its own";
+
+    SetEvent(events.powerOff);
+    app->UpdateMonitorPowerCountdown(1000.0);
+    EXPECT_TRUE(app->m_bMonitorOff);
+    EXPECT_TRUE(TollbrookEvents::IsSet(events.stop));
+}
+
+TEST_F(PowerTest, TheSystemsMonitorPowerRequestIsFollowedEvenWithTheOtherProgramsEvent)
+{
+    TollbrookEvents events;
+    platform.policiesOk = true;
+    platform.userPolicy = Policy(60, 0, 60, 0);
+    MakeApp();
+    app->SetupPowerManagement();
+    app->UpdateMonitorPowerCountdown(0.0);
+
+    // lParam -1 asks the system to turn the monitor on: nothing is switched off by the test itself.
+    Send(WM_SYSCOMMAND, SC_MONITORPOWER, -1);
+    EXPECT_LT(app->m_fMonitorPowerOffCountdown, 0.0f);
+    app->UpdateMonitorPowerCountdown(0.1);
+    EXPECT_TRUE(app->m_bMonitorOff);
+    EXPECT_EQ(platform.monitorOffBroadcasts, 1);
+}
+
+TEST_F(PowerTest, UserActivityRestartsBothCountdownsAndSignalsTheOtherProgram)
+{
+    TollbrookEvents events;
+    MakeApp();
+    app->m_dwMonitorPowerOffTimeout = 60;
+    app->m_dwSuspendTimeout = 120;
+    app->m_fMonitorPowerOffCountdown = 3.0f;
+    app->m_fSuspendCountdown = 4.0f;
+
+    Send(WM_LBUTTONDOWN);
+    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 60.0f);
+    EXPECT_FLOAT_EQ(app->m_fSuspendCountdown, 120.0f);
+    EXPECT_TRUE(TollbrookEvents::IsSet(events.restart));
+    EXPECT_FALSE(TollbrookEvents::IsSet(events.start));
+    EXPECT_FALSE(TollbrookEvents::IsSet(events.stop));
+
+    app->m_bMonitorOff = true;
+    app->m_bActive = false;
+    Send(WM_RBUTTONDOWN);
+    EXPECT_TRUE(TollbrookEvents::IsSet(events.start));
+    EXPECT_FALSE(TollbrookEvents::IsSet(events.restart));
+}
+
+TEST_F(PowerTest, OnlyRealMouseMovementCountsAsActivity)
+{
+    MakeApp();
+    app->m_dwMonitorPowerOffTimeout = 60;
+    app->m_fMonitorPowerOffCountdown = 5.0f;
+
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(100, 200));   // the first one only records the position
+    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 5.0f);
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(100, 200));   // the same position again
+    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 5.0f);
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(101, 200));
+    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 60.0f);
+    app->m_fMonitorPowerOffCountdown = 5.0f;
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(-3, 200));      // coordinates are signed
+    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 60.0f);
+}
+
+TEST_F(PowerTest, SuspendCountdownEndsTheRunAndFallsBackToTheSystemPowerState)
+{
+    struct Case {
+        bool suspendOk, systemPowerStateOk;
+        int systemPowerStateCalls;
+        DWORD timeoutAfter;
+    };
+    const Case cases[] = { { true, false, 0, 10 }, { false, true, 1, 10 }, { false, false, 1, 0 } };
+    for (const Case& c : cases) {
+        platform = FakeFrameworkPlatform();
+        platform.suspendOk = c.suspendOk;
+        platform.systemPowerStateOk = c.systemPowerStateOk;
+        MakeApp();
+        app->m_dwSuspendTimeout = 10;
+        app->m_fSuspendCountdown = 2.0f;
+        app->UpdateSuspendCountdown(5000);
+        app->UpdateSuspendCountdown(6500);
+        EXPECT_EQ(platform.suspendCalls, 0);
+        EXPECT_TRUE(app->m_bActive);
+        const size_t mark = LogMark();
+        app->UpdateSuspendCountdown(7001);
+        EXPECT_EQ(platform.suspendCalls, 1);
+        EXPECT_EQ(platform.systemPowerStateCalls, c.systemPowerStateCalls);
+        EXPECT_EQ(app->m_dwSuspendTimeout, c.timeoutAfter);
+        EXPECT_FALSE(app->m_bActive);
+        EXPECT_TRUE(CloseWasPosted());
+        EXPECT_NE(LogSince(mark).find("PM: executing SetSuspendState\n"), std::string::npos);
+        TearDown();
+    }
+}
+
+TEST_F(PowerTest, PowerBroadcasts)
+{
+    MakeApp();
+    EXPECT_EQ(Send(WM_POWERBROADCAST, PBT_APMQUERYSUSPEND), TRUE);
+    EXPECT_EQ(Send(WM_POWERBROADCAST, PBT_APMRESUMESUSPEND), TRUE);
+    EXPECT_EQ(app->resumeFromSuspendCalls, 1);
+
+    MonitorPowerSetting off(0);
+    MonitorPowerSetting on(1);
+
+    const size_t mark = LogMark();
+    Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, off.Param());
+    EXPECT_FALSE(app->m_bMonitorOn);
+    EXPECT_FALSE(app->m_bActive);
+    Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, off.Param());   // off again: nothing new
+    Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, on.Param());
+    EXPECT_TRUE(app->m_bMonitorOn);
+    EXPECT_TRUE(app->m_bActive);
+    EXPECT_EQ(app->pauses, (std::vector<bool>{ false, true }));
+    const std::string log = LogSince(mark);
+    EXPECT_NE(log.find("PBT_POWERSETTINGCHANGE received: Monitor Off\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("PBT_POWERSETTINGCHANGE received: Monitor On\n"), std::string::npos) << log;
+}
+
+TEST_F(PowerTest, WallpaperFollowsTheMonitorThroughNotificationsOrTheMonitorDevice)
+{
+    platform.powerNotifyHandle = nullptr;     // notifications refused: poll the monitor device
+    HANDLE device = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    platform.monitorDevice = device;
+    MakeApp();
+    app->m_bWallpaperMode = true;
+    const size_t mark = LogMark();
+    app->SetupPowerManagement();
+    EXPECT_TRUE(platform.screensaverRunningSets.empty());
+    EXPECT_NE(LogSince(mark).find("Register power setting notifications FAILED\nGet monitor device handle SUCCESSFUL\n"),
+              std::string::npos);
+
+    platform.monitorOnAnswer = FALSE;
+    app->UpdateMonitorPowerState();
+    EXPECT_FALSE(app->m_bMonitorOn);
+    EXPECT_FALSE(app->m_bActive);
+    EXPECT_FALSE(app->CanRender());
+    platform.devicePowerStateOk = false;     // a failed query changes nothing
+    platform.monitorOnAnswer = TRUE;
+    app->UpdateMonitorPowerState();
+    EXPECT_FALSE(app->m_bMonitorOn);
+    platform.devicePowerStateOk = true;
+    app->UpdateMonitorPowerState();
+    EXPECT_TRUE(app->m_bMonitorOn);
+    EXPECT_TRUE(app->m_bActive);
+    EXPECT_TRUE(app->CanRender());
+    EXPECT_NE(LogSince(mark).find("GetDevicePowerState: Monitor Off\n"), std::string::npos);
+    EXPECT_NE(LogSince(mark).find("GetDevicePowerState: Monitor On\n"), std::string::npos);
+    app.reset();   // closes the device handle
+}
+
+TEST_F(PowerTest, RegisteredNotificationsReplaceThePolling)
+{
+    HANDLE device = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    platform.powerNotifyHandle = reinterpret_cast<HPOWERNOTIFY>(device);
+    MakeApp();
+    app->m_bWallpaperMode = true;
+    app->SetupPowerManagement();
+    platform.monitorOnAnswer = FALSE;
+    app->UpdateMonitorPowerState();
+    EXPECT_TRUE(app->m_bMonitorOn);
+    app.reset();
+    EXPECT_EQ(platform.unregisterCalls, 1);
+    CloseHandle(device);
+}
+
+TEST_F(PowerTest, AWallpaperDoesNotShowFramesWhileAnotherScreensaverRuns)
+{
+    MakeApp();
+    EXPECT_TRUE(app->CanRender());
+    platform.otherScreensaverRunning = TRUE;
+    EXPECT_TRUE(app->CanRender()) << "a screensaver run always renders";
+    app->m_bWallpaperMode = true;
+    EXPECT_FALSE(app->CanRender());
+    platform.otherScreensaverRunning = FALSE;
+    EXPECT_TRUE(app->CanRender());
+}
+
+TEST_F(PowerTest, TheCompositionChildLeavesInputAndPowerToTheSystem)
+{
+    MakeApp();
+    app->m_bCompositionChild = true;
+    app->m_dwMonitorPowerOffTimeout = 60;
+    app->m_fMonitorPowerOffCountdown = 5.0f;
+    EXPECT_EQ(Send(WM_NCHITTEST), HTTRANSPARENT);
+    EXPECT_EQ(Send(WM_MOUSEACTIVATE), MA_NOACTIVATE);
+    EXPECT_EQ(Send(WM_ERASEBKGND), 1);
+    WINDOWPOS position = {};
+    Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
+    EXPECT_EQ(position.flags, static_cast<UINT>(SWP_NOZORDER | SWP_NOACTIVATE));
+    Send(WM_KEYDOWN, 'A');
+    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 5.0f);
+    MonitorPowerSetting off(0);
+    Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, off.Param());
+    EXPECT_TRUE(app->m_bMonitorOn);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// An application derived from the framework for the tests: it opens the
+// framework's protected steps and records what the framework calls.
+#pragma once
+
+#include "D3DApplication/d3dapp/D3DApp.h"
+#include "FakeFrameworkPlatform.h"
+#include "Utils/Log.h"
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+class TestApp : public CD3DApplication {
+public:
+    TestApp(FakeFrameworkPlatform& platform, const std::string& commandLine = std::string())
+        : CD3DApplication(commandLine)
+    {
+        SetPlatform(&platform);
+    }
+
+    using CD3DApplication::CreateMainWindow;
+    using CD3DApplication::ReleaseAdditionalSwapChains;
+
+    std::vector<WPARAM> userMessages;          // WM_USER as the window received it
+    std::vector<bool> pauses;
+    int resumeFromSuspendCalls = 0;
+    int initDeviceObjectsCalls = 0;
+    int restoreCalls = 0;
+    int frameMoves = 0;
+    int renders = 0;
+    int finalCleanups = 0;
+    std::function<HRESULT()> onRender;
+    std::function<HRESULT(D3DCAPS9*, DWORD, D3DFORMAT)> onHook2;
+    std::string translatePrefix;               // prepended by Translate, to see which texts pass through it
+
+    LRESULT MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_USER) userMessages.push_back(wParam);
+        return CD3DApplication::MsgProc(hWnd, msg, wParam, lParam);
+    }
+    void Pause(bool monitorOn) override { pauses.push_back(monitorOn); }
+    void OnResumeFromSuspend() override { ++resumeFromSuspendCalls; }
+    HRESULT InitDeviceObjects() override
+    {
+        ++initDeviceObjectsCalls;
+        return S_OK;
+    }
+    HRESULT RestoreDeviceObjects() override
+    {
+        ++restoreCalls;
+        return S_OK;
+    }
+    HRESULT FrameMove() override
+    {
+        ++frameMoves;
+        return S_OK;
+    }
+    HRESULT Render() override
+    {
+        ++renders;
+        return onRender ? onRender() : S_OK;
+    }
+    HRESULT FinalCleanup() override
+    {
+        ++finalCleanups;
+        return S_OK;
+    }
+    HRESULT Hook2(D3DCAPS9* pCaps, DWORD behaviour, D3DFORMAT format) override
+    {
+        return onHook2 ? onHook2(pCaps, behaviour, format) : S_OK;
+    }
+    std::string Translate(const std::string& text) override { return translatePrefix + text; }
+};
+
+// An invisible window whose messages reach the application's MsgProc, as the framework's own windows do.
+inline HWND CreateAppWindow()
+{
+    static const char kClass[] = "FrameworkTestWindow";
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = [](HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            CD3DApplication* pApp = CD3DApplication::Instance();
+            return pApp ? pApp->MsgProc(hWnd, msg, wParam, lParam) : DefWindowProcA(hWnd, msg, wParam, lParam);
+        };
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = kClass;
+        registered = RegisterClassA(&windowClass) != 0;
+    }
+    return CreateWindowA(kClass, "framework test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr),
+                         nullptr);
+}
+
+// The main log's text written since a mark taken with LogMark(), without the time prefixes.
+inline size_t LogMark() { return MainLog.GetText().size(); }
+inline std::string LogSince(size_t mark)
+{
+    const std::string text = MainLog.GetText();
+    if (mark >= text.size()) return std::string();
+    static const std::regex kPrefix("(^|\n)\\d\\d:\\d\\d:\\d\\d:\\d{4} - ");
+    return std::regex_replace(text.substr(mark), kPrefix, "$1");
+}
