@@ -217,3 +217,77 @@ TEST_F(CreateAndRunTest, AWallpaperRendersOnceAndShowsNothingWhileAnotherScreens
 }
 
 } // namespace
+
+namespace {
+
+int g_errorCallbacks = 0;
+
+class FailingQualityApp : public TestApp {
+public:
+    using TestApp::TestApp;
+    HRESULT SetGraphicsQuality() override { return E_FAIL; }
+};
+
+struct ErrorCallbackScope {
+    ErrorCallbackScope()
+    {
+        g_errorCallbacks = 0;
+        SetProcessErrorCallback([]() { ++g_errorCallbacks; });
+    }
+    ~ErrorCallbackScope() { SetProcessErrorCallback(nullptr); }
+};
+
+void ReleaseAfterFailedStart(CD3DApplication& app)
+{
+    if (app.m_pd3dDevice) app.m_pd3dDevice->Release();
+    app.m_pd3dDevice = nullptr;
+    if (app.m_pD3D) app.m_pD3D->Release();
+    app.m_pD3D = nullptr;
+    if (app.m_hWnd && IsWindow(app.m_hWnd)) DestroyWindow(app.m_hWnd);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+}
+
+TEST(FatalStartup, NoUsableDeviceLogsTheAdaptersAndEndsTheProcessWithAFailureCode)
+{
+    FakeFrameworkPlatform platform;
+    TestApp app(platform);
+    app.m_dwMinPixelShaderVersion = 99;   // no adapter qualifies
+    const size_t mark = LogMark();
+    try {
+        app.Create(GetModuleHandleA(nullptr));
+        FAIL() << "the process should have ended";
+    } catch (const ProcessEnded& ended) {
+        EXPECT_NE(ended.exitCode, 0u) << "the screensaver module waits on the player and must see the failure";
+    }
+    const std::string log = LogSince(mark);
+    EXPECT_NE(log.find("\nNo hardware-accelerated Direct3D devices\n\nDevice 0:\nAdapter description: "),
+              std::string::npos)
+        << log;
+    ASSERT_EQ(platform.messageBoxTexts.size(), 1u);
+    EXPECT_EQ(platform.messageBoxTexts[0].rfind("No hardware-accelerated Direct3D devices were found.", 0), 0u);
+    EXPECT_EQ(app.m_pD3D, nullptr);
+    ReleaseAfterFailedStart(app);
+}
+
+TEST(FatalStartup, AFailedQualityChoiceAndDeviceCreationAreReportedAndEndTheProcess)
+{
+    ErrorCallbackScope callbacks;
+    FakeFrameworkPlatform platform;
+    FailingQualityApp app(platform);
+    const size_t mark = LogMark();
+    try {
+        app.Create(GetModuleHandleA(nullptr));
+        FAIL() << "the process should have ended";
+    } catch (const ProcessEnded& ended) {
+        EXPECT_NE(ended.exitCode, 0u);
+    }
+    // Once for the quality choice, once for the device that could not be made without Direct3D.
+    EXPECT_EQ(g_errorCallbacks, 2);
+    const std::string log = LogSince(mark);
+    EXPECT_NE(log.find("Error in "), std::string::npos) << log;
+    EXPECT_EQ(app.m_pd3dDevice, nullptr);
+    ReleaseAfterFailedStart(app);
+}
+
+} // namespace
