@@ -2,6 +2,7 @@
 // devices: the fallback chain, multi-head, other monitors' windows and the
 // multisampling request.
 #include "FakeDirect3D9.h"
+#include "Graphics/ResourceManager.h"
 #include "TestApp.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +308,21 @@ TEST_F(DeviceFallbackTest, OtherMonitorsGetATopmostBlackWindowShownMaximised)
     EXPECT_TRUE(IsZoomed(other));
     EXPECT_EQ(app->m_wAdditionalSwapChains, 0u);
     EXPECT_EQ(fake.requests.size(), 1u);
+}
+
+TEST_F(DeviceFallbackTest, AFailedOneTimeInitialisationReleasesTheDevice)
+{
+    CreateWindows();
+    app->initResult = E_OUTOFMEMORY;
+    const size_t mark = LogMark();
+    EXPECT_EQ(app->Initialize3DEnvironment(), E_OUTOFMEMORY);
+    EXPECT_EQ(app->m_pd3dDevice, nullptr);
+    EXPECT_FALSE(app->m_bActive);
+    EXPECT_EQ(app->invalidateCalls, 1);
+    EXPECT_EQ(app->deleteCalls, 1);
+    EXPECT_EQ(CResourceManager::Instance()->GetDevice(), nullptr);
+    // Written straight to the log, without a time prefix.
+    EXPECT_NE(MainLog.GetText().find("Error: InitDeviceObjects FAILED!\n", mark), std::string::npos);
 }
 
 } // namespace

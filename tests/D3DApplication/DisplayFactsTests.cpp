@@ -1,6 +1,7 @@
 // The display facts: adapter identifier and memory by monitor, with the fall-backs the framework relies on.
 #include "D3DApplication/DisplayFacts.h"
 #include "D3DApplication/d3dapp/DisplayDeviceSource.h"
+#include "D3DApplication/d3dapp/SystemLibrary.h"
 #include "TestApp.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,21 @@ TEST(DisplayFacts, TotalVideoMemoryPrefersTheProbedValueAndFallsBackToDirectDraw
     app.m_dwVideoMemory = ~UINT64(0);
     EXPECT_EQ(app.GetTotalVideoMemory(), fromDirectDraw);
     EXPECT_GT(fromDirectDraw, 0u) << "DirectDraw reports the video memory";
+}
+
+TEST(DisplayFacts, SystemLibrariesComeFromTheSystemFolder)
+{
+    char systemFolder[MAX_PATH] = {};
+    GetSystemDirectoryA(systemFolder, MAX_PATH);
+    for (const char* name : { "ddraw.dll", "dwmapi.dll", "ole32.dll" }) {
+        HMODULE module = LoadSystemLibrary(name);
+        ASSERT_NE(module, nullptr) << name;
+        char path[MAX_PATH] = {};
+        GetModuleFileNameA(module, path, MAX_PATH);
+        EXPECT_EQ(lstrcmpiA(path, (std::string(systemFolder) + "\\" + name).c_str()), 0) << path;
+        FreeLibrary(module);
+    }
+    EXPECT_EQ(LoadSystemLibrary("no-such-library-here.dll"), nullptr);
 }
 
 } // namespace

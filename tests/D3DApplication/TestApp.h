@@ -30,6 +30,9 @@ public:
     int frameMoves = 0;
     int renders = 0;
     int finalCleanups = 0;
+    int invalidateCalls = 0;
+    int deleteCalls = 0;
+    HRESULT initResult = S_OK;
     std::function<HRESULT()> onRender;
     std::function<HRESULT(D3DCAPS9*, DWORD, D3DFORMAT)> onHook2;
     std::string translatePrefix;               // prepended by Translate, to see which texts pass through it
@@ -44,6 +47,16 @@ public:
     HRESULT InitDeviceObjects() override
     {
         ++initDeviceObjectsCalls;
+        return initResult;
+    }
+    HRESULT InvalidateDeviceObjects() override
+    {
+        ++invalidateCalls;
+        return S_OK;
+    }
+    HRESULT DeleteDeviceObjects() override
+    {
+        ++deleteCalls;
         return S_OK;
     }
     HRESULT RestoreDeviceObjects() override
