@@ -77,6 +77,7 @@ CD3DApplication::~CD3DApplication()
     m_pStatistics.reset();
     delete m_pAppTimer;
     m_pAppTimer = nullptr;
+    ReleaseDesktopOutput();
     if (g_pD3DApp == this) g_pD3DApp = nullptr;
 }
 

@@ -118,6 +118,16 @@ public:
     DWORD LogTextureFormats(D3DFORMAT adapterFormat, DWORD usage);
     DWORD LogDepthFormats(D3DFORMAT adapterFormat);
 
+    // Wallpaper output and usage statistics; they live in files of their own.
+    void FindDesktopHost();               // sets m_hWndParent, null when there is none
+    HRESULT SetupRenderToDesktop();
+    bool IsRenderingToDesktop();          // frames go to the desktop renderer rather than the device
+    void RedirectToDesktopTexture();      // makes the desktop texture the render target of the frame
+    HRESULT PresentToDesktop();
+    void ReleaseDesktopOutput();
+    void StartStatistics();               // unless the statistics are switched off
+    void SendStatisticsHit(bool newScreenView);
+
     // Seams: tests replace the system's power calls and display-device list.
     void SetPlatform(IFrameworkPlatform* pPlatform);
     void SetDisplayDeviceSource(const IDisplayDeviceSource* pSource);

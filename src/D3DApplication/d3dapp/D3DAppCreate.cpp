@@ -138,6 +138,7 @@ HRESULT CD3DApplication::Create(HINSTANCE hInstance)
         return hr;
     }
 
+    StartStatistics();
     SetupPowerManagement();
 
     DXUtil::Timer(DXUtil::TIMER_START);
@@ -192,7 +193,7 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE hInstance)
         const DWORD exStyle = m_bWindowed ? 0 : WS_EX_TOPMOST;
         HWND hParent = nullptr;
         if (m_bCompositionChild) {
-            // The wallpaper output finds the desktop host; without one the wallpaper cannot run.
+            if (!m_hWndParent) FindDesktopHost();
             if (!m_hWndParent) {
                 ReportFatalError(D3DAPPERR_NOWALLPAPERHOST);
                 return E_FAIL;

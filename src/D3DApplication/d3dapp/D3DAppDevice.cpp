@@ -355,8 +355,7 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
     if (m_bWallpaperMode) {
         if (m_bCompositionChild) {
             m_bWallpaperActive = true;
-        } else {
-            // The render-to-desktop output is not available in this build: the wallpaper cannot be shown.
+        } else if (FAILED(SetupRenderToDesktop())) {
             m_pPlatform->ShowMessageBox("Failed to setup wallpaper", "Error", MB_ICONERROR);
             EndProcessAfterFatalError();
             return E_FAIL;
@@ -396,6 +395,7 @@ void CD3DApplication::Cleanup3DEnvironment()
     if (m_pd3dDevice) {
         InvalidateDeviceObjects();
         DeleteDeviceObjects();
+        DXUtil::RestoreGammaRamp(m_pd3dDevice);   // the run's gamma must not outlive it
         if (m_bResetBeforeRelease) m_pd3dDevice->Reset(&m_d3dpp);
         ShowWindow(m_hWnd, SW_HIDE);
         UpdateWindow(m_hWnd);

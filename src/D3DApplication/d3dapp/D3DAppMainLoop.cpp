@@ -44,6 +44,14 @@ int CD3DApplication::Run()
             CheckExitEvent();
             UpdateMonitorPowerState();
 
+            if (m_pStatistics) {
+                const float now = static_cast<float>(m_pAppTimer->GetTime());
+                if (now - m_fLastStatisticsHit > 300.0f) {
+                    SendStatisticsHit(now - m_fLastStatisticsHit > 1800.0f);
+                    m_fLastStatisticsHit = static_cast<float>(m_pAppTimer->GetTime());
+                }
+            }
+
             if (m_bActive && m_bReady) {
                 if (m_bRenderNext && FAILED(Render3DEnvironment())) {
                     m_bActive = false;
@@ -110,6 +118,8 @@ HRESULT CD3DApplication::Render3DEnvironment()
         if (FAILED(hr)) return hr;
         m_bSingleStep = false;
     }
+
+    if (m_bWallpaperMode && IsRenderingToDesktop()) RedirectToDesktopTexture();
 
     hr = Render();
     if (FAILED(hr)) return hr;
@@ -191,6 +201,10 @@ void CD3DApplication::DrawFadeQuad(IDirect3DDevice9* pDevice, const float colour
 
 HRESULT CD3DApplication::Present()
 {
+    if (m_bWallpaperMode && IsRenderingToDesktop()) {
+        PresentToDesktop();
+        return S_OK;
+    }
     if (m_bMultiMonitor) PresentToMonitors();
     timeBeginPeriod(m_dwTimerResolution);
     m_pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
