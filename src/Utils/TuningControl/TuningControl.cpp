@@ -5,6 +5,7 @@ TuningControl::TuningControl()
 {
     m_pRoot->SetRoot(true);
     m_pLoader.reset(new CStructLoader(m_pRoot.get()));
+    m_pFilter.reset(new CVisibleFilter(*m_pRoot));
 }
 
 TuningControl::~TuningControl() = default;

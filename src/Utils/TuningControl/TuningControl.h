@@ -7,3 +7,5 @@
 #include "Utils/TuningControl/TuningNode.h"
 #include "Utils/TuningControl/TuningPathFinder.h"
 #include "Utils/TuningControl/TuningStructLoader.h"
+#include "Utils/TuningControl/TuningConsoleStyle.h"
+#include "Utils/TuningControl/TuningVisibleFilter.h"

@@ -10,6 +10,7 @@
 // to have them all.
 
 #include <array>
+#include <cstdio>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -18,6 +19,8 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+
+class CachedText;
 
 class TuningControl
 {
@@ -35,6 +38,8 @@ public:
     class CTextScanner;
     class CStructLoader;
     class CPathFinder;
+    struct CConsoleStyle;
+    class CVisibleFilter;
 
     // Told of every value change made in the console, before the bound callbacks;
     // the handler may change the value the callbacks then see.
@@ -130,6 +135,19 @@ public:
     const CBranch& GetRoot() const { return *m_pRoot; }
     CStructLoader& GetLoader() { return *m_pLoader; }
 
+    // The on-screen console (drawn into a text list; keys are virtual-key codes).
+    void DrawHeader(CachedText& text, const CConsoleStyle& style);
+    void Draw(CachedText& text, const CConsoleStyle& style);
+    void OnKeyDown(unsigned virtualKey);
+    // Writes the tree to the file, keeping the five earlier files as
+    // path.bak1 (newest) to path.bak5; false when it could not be written.
+    bool Save(const std::string& path);
+    void WriteCursorLine(std::FILE* file) const;
+    static CConsoleStyle LoadConsoleColors(TuningControl& control, const std::string& prefix);
+    // The colour of a console line, lit when the cursor is on it.
+    static CRgba ActiveColor(const CRgba& color, const CConsoleStyle& style, bool active);
+    CVisibleFilter& GetFilter() { return *m_pFilter; }
+
     // The name-part characters of the values file (letters, digits, '_').
     static bool IsNamePartChar(char c);
     // A copy with every character passed through toupper (the console filter compares with it).
@@ -154,6 +172,7 @@ private:
     std::unique_ptr<CBranch> m_pRoot;
     std::unique_ptr<CStructLoader> m_pLoader;
     std::unique_ptr<CPathFinder> m_pPathFinder;
+    std::unique_ptr<CVisibleFilter> m_pFilter;
     CChangeHandler* m_pChangeHandler = nullptr;
     CNode* m_pCursorNode = nullptr;
     int m_nCursorValueIndex = -1;
