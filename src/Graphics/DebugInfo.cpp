@@ -329,10 +329,13 @@ void CDebugInfo::DrawGraph(int x, int y, int width, int height, const std::strin
     const float middle = float(y + 1 + (height - 2) / 2);
     auto series = m_Graphs.find(name);
     if (series != m_Graphs.end()) {
+        // The newest value at the right edge, older ones to its left.
         const std::vector<float>& values = series->second;
-        int column = x + width - 2;
-        for (auto it = values.rbegin(); it != values.rend() && column > x + width - 2 - (width - 2); ++it, --column)
-            AddScreenLine(D3DXVECTOR2(float(column), middle), D3DXVECTOR2(float(column), middle - scale * *it), color);
+        int drawn = 0;
+        for (auto it = values.rbegin(); it != values.rend() && drawn < width - 2; ++it, ++drawn) {
+            const float column = float(x + width - 2 - drawn);
+            AddScreenLine(D3DXVECTOR2(column, middle), D3DXVECTOR2(column, middle - scale * *it), color);
+        }
     }
     const float l = float(x), t = float(y), r = float(x + width), b = float(y + height);
     AddScreenLine(D3DXVECTOR2(l, t), D3DXVECTOR2(r, t), frameColor);
