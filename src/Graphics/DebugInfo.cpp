@@ -9,6 +9,7 @@
 #include "Graphics/TextColor.h"
 #include "Utils/DXUtil.h"
 #include "Utils/Log.h"
+#include "Utils/StartupGlobals.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ void AddTextLines(CachedText& list, const std::string& text, float x, float y, f
 
 CDebugInfo* CDebugInfo::Instance()
 {
-    static CDebugInfo* instance = new CDebugInfo();
-    return instance;
+    CDebugInfo* overlay = g_StartupGlobals.DebugInfo.Get();
+    return overlay ? overlay : g_StartupGlobals.DebugInfo.Set(new CDebugInfo());
 }
 
 CDebugInfo::CDebugInfo() : m_pCache(CResourceManager::Instance()), m_Timer(1.0f, 0.0f, GetGlobalTimer())

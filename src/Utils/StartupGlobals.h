@@ -12,6 +12,7 @@ namespace Storage
 class CMainStorage;
 }
 
+class CDebugInfo;
 class CIndexBufferManager;
 struct DirectInputKeyboard;
 struct DirectInputObject;
@@ -31,6 +32,7 @@ class CVertexBufferManager;
 struct CStartupGlobals
 {
     // debug overlay (CDebugInfo)
+    CStartupSingleton<CDebugInfo> DebugInfo;
     // The translations, from the built-in Languages.xml, English selected.
     CLanguageManager LanguageManager{""};
 
