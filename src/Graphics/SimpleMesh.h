@@ -46,6 +46,8 @@ public:
     }
     void AddIndex(DWORD index) { m_indices.push_back(index); }
     int GetVertexCount() const { return int(m_vertices.size()); }
+    const std::vector<TVertex>& GetVertices() const { return m_vertices; }
+    const std::vector<DWORD>& GetIndices() const { return m_indices; }
     int GetIndexCount() const { return int(m_indices.size()); }
     int GetVertexCapacity() const { return m_vertexCapacity; }
     int GetIndexCapacity() const { return m_indexCapacity; }

@@ -2,6 +2,7 @@
 // messages, queued and immediate text, and the shapes it queues.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -184,4 +185,68 @@ TEST_F(DebugOverlay, ShapesQueueTheirLinesAndTriangles)
         EXPECT_EQ(overlay.GetTriangles().GetVertexCount(), k.triangleVertices) << k.name;
         EXPECT_EQ(overlay.GetScreenLines().GetVertexCount(), k.screenLineVertices) << k.name;
     }
+}
+
+namespace {
+
+std::vector<D3DXVECTOR3> Points(const std::vector<SimpleMeshVertex>& vertices)
+{
+    std::vector<D3DXVECTOR3> points;
+    for (const SimpleMeshVertex& v : vertices) points.push_back(D3DXVECTOR3(v.x, v.y, v.z));
+    return points;
+}
+
+bool Near(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
+}
+
+}  // namespace
+
+TEST_F(DebugOverlay, ShapesPutTheirPointsWhereTheyBelong)
+{
+    CDebugInfo overlay;
+    overlay.DrawDiamond(2, D3DXVECTOR3(0, 0, 0), D3DXCOLOR(1, 0, 0, 1));
+    std::vector<D3DXVECTOR3> p = Points(overlay.GetLines().GetVertices());
+    ASSERT_EQ(p.size(), 24u);
+    const D3DXVECTOR3 square[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(Near(p[2 * i], square[i])) << i;
+        EXPECT_TRUE(Near(p[2 * i + 1], square[(i + 1) % 4])) << i;
+        EXPECT_TRUE(Near(p[8 + 2 * i], square[i]));
+        EXPECT_TRUE(Near(p[8 + 2 * i + 1], D3DXVECTOR3(0, 0, 1.5f)));
+        EXPECT_TRUE(Near(p[16 + 2 * i + 1], D3DXVECTOR3(0, 0, -1.5f)));
+    }
+    EXPECT_EQ(overlay.GetLines().GetVertices()[0].color, 0xFFFF0000u);
+
+    // A box around (1, 2, 3) of size (2, 4, 6): every point is a corner of the
+    // box from (0, 0, 0) to (2, 4, 6), and each of the 12 edges is one axis step.
+    overlay.Clear();
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    overlay.DrawBox(D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(2, 4, 6), identity, D3DXCOLOR(1, 1, 1, 1));
+    p = Points(overlay.GetLines().GetVertices());
+    ASSERT_EQ(p.size(), 24u);
+    for (size_t i = 0; i < p.size(); i += 2) {
+        for (const D3DXVECTOR3& q : {p[i], p[i + 1]}) {
+            EXPECT_TRUE(q.x == 0 || q.x == 2);
+            EXPECT_TRUE(q.y == 0 || q.y == 4);
+            EXPECT_TRUE(q.z == 0 || q.z == 6);
+        }
+        const int differing = (p[i].x != p[i + 1].x) + (p[i].y != p[i + 1].y) + (p[i].z != p[i + 1].z);
+        EXPECT_EQ(differing, 1) << "edge " << i / 2;
+    }
+
+    // An arrow along z: the head's tip lies 2a beyond the end point.
+    overlay.Clear();
+    overlay.DrawArrow(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), 0.05f, 0.01f, D3DXCOLOR(1, 1, 1, 1));
+    p = Points(overlay.GetTriangles().GetVertices());
+    ASSERT_EQ(p.size(), 18u);
+    EXPECT_TRUE(Near(p[0], D3DXVECTOR3(0, 0, 1.1f)));
+    EXPECT_TRUE(Near(p[5], D3DXVECTOR3(0, 0, 1.1f)));
+    for (int k : {1, 2, 3, 4}) {
+        EXPECT_NEAR(p[k].z, 1.0f, 1e-6f);
+        EXPECT_NEAR(std::hypot(p[k].x, p[k].y), 0.05f, 1e-6f);
+    }
+    for (size_t k = 6; k < 18; ++k) EXPECT_NEAR(std::hypot(p[k].x, p[k].y), 0.01f, 1e-6f);
 }
