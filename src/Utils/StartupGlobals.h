@@ -16,6 +16,7 @@ class CDebugInfo;
 class CIndexBufferManager;
 struct DirectInputKeyboard;
 struct DirectInputObject;
+class CMessageQueue;
 class CResourceManager;
 class CVertexBufferManager;
 
@@ -42,6 +43,7 @@ struct CStartupGlobals
     std::string RunValueName = "QuorlinAnimatedWallpaper";
 
     // on-screen message queue
+    CStartupSingleton<CMessageQueue> MessageQueue;
     // vertex and index buffer managers
     CStartupSingleton<CVertexBufferManager> VertexBufferManager;
     CStartupSingleton<CIndexBufferManager> IndexBufferManager;

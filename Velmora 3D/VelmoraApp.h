@@ -1,0 +1,21 @@
+// CVelmoraApp: the player's application object, the woodland scene on the
+// screensaver shell. Until the scene model lands it names the product, chooses
+// the machine's settings defaults, "loads" an empty scene in a few progress
+// steps and draws an evening sky over the forest floor.
+#pragma once
+
+#include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+
+class CVelmoraApp : public CScreensaverApp {
+public:
+    explicit CVelmoraApp(const std::string& commandLine);
+
+    HRESULT FrameMove() override;
+    HRESULT LoadScene() override;
+    void SetDefaultSettings() override;
+    void ReleaseSceneExtras() override;
+    void RenderScene() override;
+
+    // The progress steps the empty scene reports while it loads.
+    static constexpr unsigned kLoadingSteps = 8;
+};

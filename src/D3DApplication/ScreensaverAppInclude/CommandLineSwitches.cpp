@@ -1,0 +1,35 @@
+#include "D3DApplication/ScreensaverAppInclude/CommandLineSwitches.h"
+
+#include <cctype>
+#include <climits>
+
+bool HasCommandLineSwitch(const std::string& commandLine, const char* switchText)
+{
+    return commandLine.find(switchText) != std::string::npos;
+}
+
+bool IsRegistrySwitchOn(const std::string& text)
+{
+    return text == "1";
+}
+
+bool ParseFpsLimitText(const std::string& text, float refreshRate, float& fpsLimit)
+{
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+
+    long long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX) value = INT_MAX + 1LL;   // stays clamped below
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    if (value < INT_MIN) value = INT_MIN;
+
+    fpsLimit = value >= 1 ? static_cast<float>(value) : refreshRate;
+    return true;
+}

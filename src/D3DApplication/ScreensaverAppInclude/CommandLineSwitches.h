@@ -1,0 +1,18 @@
+// The small text rules of the player's switches: command-line switches found
+// anywhere in the text, maker-wide registry switches that are on only as "1",
+// and the frame-rate cap written as a number in the registry.
+#pragma once
+
+#include <string>
+
+// Case-sensitive search for the switch anywhere in the command line.
+bool HasCommandLineSwitch(const std::string& commandLine, const char* switchText);
+
+// A maker-wide registry switch is on only when its text is exactly "1".
+bool IsRegistrySwitchOn(const std::string& text);
+
+// The cap of the "CustomFPSLimit" text: a decimal integer after optional blanks
+// and a sign, read up to the first non-digit. 1 or more is the cap; 0 or less
+// means the monitor's refresh rate. False (cap unchanged) for a text that holds
+// no number. Numbers beyond the int range are clamped.
+bool ParseFpsLimitText(const std::string& text, float refreshRate, float& fpsLimit);

@@ -1,0 +1,117 @@
+#include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+
+#include "D3DApplication/ScreensaverAppInclude/CommandLineSwitches.h"
+#include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
+#include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
+#include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
+#include "Graphics/ResourceManager.h"
+#include "Utils/SystemUtils.h"
+
+namespace {
+
+const char kMakerKey[] = "Software\\Quorlin";
+
+} // namespace
+
+CScreensaverApp::CScreensaverApp(const std::string& commandLine)
+    : CD3DApplication(commandLine), m_LocalTimer(1.0f, 0.0f, GetGlobalTimer())
+{
+    m_strAppName = m_strProductName + " 3D Screensaver";
+    const char* processCommandLine = GetCommandLineA();
+    m_strServiceCommandLine = processCommandLine ? processCommandLine : "";
+    m_pSettingsLauncher = &GetSystemSettingsModuleLauncher();
+
+    if (HasCommandLineSwitch(commandLine, "/w")) m_bWallpaperMode = true;
+    const bool runAtStartupSwitch = HasCommandLineSwitch(commandLine, "/a");
+
+    m_dwCreationWidth = static_cast<DWORD>(GetSystemMetrics(SM_CXSCREEN));
+    m_dwCreationHeight = static_cast<DWORD>(GetSystemMetrics(SM_CYSCREEN));
+
+    if (m_bWallpaperMode) m_fFpsLimit = 25.0f;
+
+    if (m_bWallpaperMode) {
+        m_bFpsKeyDisabled = true;
+    } else {
+        std::string enableShowFps;
+        m_bFpsKeyDisabled =
+            !(SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "EnableShowFPS", enableShowFps, true)) &&
+              IsRegistrySwitchOn(enableShowFps));
+    }
+
+    std::string enableVSync;
+    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "EnableVSync", enableVSync, true)))
+        m_bVSync = IsRegistrySwitchOn(enableVSync);
+
+    char modulePath[MAX_PATH] = {};
+    if (GetModuleFileNameA(nullptr, modulePath, sizeof(modulePath))) ReadFileVersionText(modulePath, m_strVersion);
+
+    if (m_bWallpaperMode && runAtStartupSwitch) {
+        // Written now; the real state is read back at initialisation.
+        m_bRunAtStartup = true;
+        m_bRunAtStartupDirty = true;
+        SetRunAtStartup();
+        m_bRunAtStartup = false;
+        m_bRunAtStartupDirty = false;
+    }
+}
+
+CScreensaverApp::~CScreensaverApp()
+{
+    delete m_Help.pTimer;
+    m_Help.pTimer = nullptr;
+}
+
+void CScreensaverApp::OnValueChanged(const std::string&, float&) {}
+
+void CScreensaverApp::OnSceneLoadingProgress(uint32_t, uint32_t)
+{
+    DrawLoadingScreen(1);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_CLOSE) {
+            // The loaders cannot be interrupted: the close is delivered when loading is over.
+            if (!m_bCloseDeferred) {
+                m_bCloseDeferred = true;
+                m_hDeferredCloseWindow = msg.hwnd ? msg.hwnd : m_hWnd;
+            }
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void CScreensaverApp::ModifyTextureSize(const char*, unsigned& width, unsigned& height)
+{
+    if (m_bFullSizeTextures == 0) {
+        width >>= 1;
+        height >>= 1;
+    }
+}
+
+int CScreensaverApp::GetMessageAlpha()
+{
+    const CMessageQueue* pQueue = CMessageQueue::Instance();
+    return pQueue->Messages.empty() ? 0 : pQueue->Messages.front().nAlpha;
+}
+
+int CScreensaverApp::GetIntSetting(const char* name)
+{
+    return m_Settings.HasValue(name, CSettingsValue::TYPE_INT) ? m_Settings.Get(name).GetInt() : 0;
+}
+
+std::string CScreensaverApp::GetSettingsKey() const
+{
+    return std::string(kMakerKey) + "\\" + m_strAppName;
+}
+
+void CScreensaverApp::EndRun(HWND hWnd)
+{
+    m_bActive = false;
+    PostMessageA(hWnd, WM_CLOSE, 0, 0);
+}
+
+void CScreensaverApp::SetSettingsModuleLauncher(ISettingsModuleLauncher* pLauncher)
+{
+    m_pSettingsLauncher = pLauncher ? pLauncher : &GetSystemSettingsModuleLauncher();
+}

@@ -1,0 +1,275 @@
+// CScreensaverApp: the screensaver application on the Direct3D framework. It
+// adds what makes the player a screensaver and an animated wallpaper: the run
+// modes of the command line, the typed settings, the tuning tree, the loading
+// screen, hotkeys, the frame overlay, widescreen emulation, the single-instance
+// rules and the clean-up. The scene application derives from it and supplies
+// the scene (loading, per-frame update, drawing, settings defaults).
+#pragma once
+
+#include "D3DApplication/d3dapp/D3DApp.h"
+#include "D3DApplication/ScreensaverAppInclude/Hotkey.h"
+#include "Graphics/CachedText.h"
+#include "Graphics/PackedFont.h"
+#include "Utils/SettingsTree.h"
+#include "Utils/Timer.h"
+#include "Utils/TuningControl/TuningControl.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <d3d9.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CMusicPlayer;
+class CResourceManager;
+class Scene;
+class SoundObject;
+class ISettingsModuleLauncher;
+
+class CScreensaverApp : public CD3DApplication, public TuningControl::CChangeHandler {
+public:
+    explicit CScreensaverApp(const std::string& commandLine);
+    ~CScreensaverApp() override;
+
+    // --- Framework slots ----------------------------------------------------------
+    HRESULT SetGraphicsQuality() override;
+    HRESULT InitDeviceObjects() override;
+    HRESULT RestoreDeviceObjects() override;
+    HRESULT FrameMove() override = 0;
+    HRESULT Render() override;
+    HRESULT DeleteDeviceObjects() override;
+    void CheckExitEvent() override;
+    void SelectVideoMode(DWORD adapter) override;
+    HRESULT Create(HINSTANCE hInstance) override;
+    int Run() override;
+    LRESULT MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    std::string Translate(const std::string& text) override;
+    std::string GetProductName() override { return m_strProductName; }
+    std::string GetProductKey() override { return m_strProductKey; }
+    std::string GetVersionString() override { return m_strVersion; }
+    std::string GetLanguage() override;
+    std::string GetBuildHash() override;
+
+    // --- Own virtual operations, in slot order ----------------------------------------
+    virtual void UpdateSounds() {}
+    virtual void DrawLoadingScreen(unsigned steps);
+    virtual int DrawHotkeyList(D3DCOLOR colour, int x, int y, int lineHeight);
+    virtual void DrawLoadingExtras() {}
+    virtual int GetMessageAlpha();
+    virtual void ShowHotkeyHelp();
+    virtual std::string GetInstallPath(const std::string& name);
+    virtual std::string FindExternalScenePack();
+    virtual bool OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual bool OnMouseMove(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual bool OnUserMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual bool HandleCameraKeys(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual bool OnTuningConsoleKey(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual HRESULT LoadScene() = 0;
+    virtual void InitSounds();
+    virtual int ReadSettings();
+    virtual void SetDefaultSettings();
+    virtual void ApplySoundsVolume(int percent, bool positionalOnly);
+    virtual void DeleteSounds();
+    virtual void ReleaseSceneExtras() = 0;
+    virtual void UpdateSoundListener();
+    virtual void RenderScene() = 0;
+    virtual void SetTextureFiltering();
+    virtual bool OnHotkey(void* param);
+    virtual void AddHotkey(int key, int reserved, int message, const std::string& keyName,
+                           const std::string& description, const CHotkey::HandlerFunction& handler, void* param);
+
+    // --- The interfaces the scene, sound and texture loaders call ------------------------
+    // TuningControl::CChangeHandler: a console edit; the scene application re-runs its set-up.
+    void OnValueChanged(const std::string& name, float& value) override;
+    // Scene and sound loading progress: advances and redraws the loading screen and
+    // pumps window messages. Both values are ignored.
+    void OnSceneLoadingProgress(uint32_t a, uint32_t b);
+    void OnSoundLoadingProgress(uint32_t a, uint32_t b) { OnSceneLoadingProgress(a, b); }
+    // Called before a texture file becomes a texture: halves it unless full-size textures are on.
+    void ModifyTextureSize(const char* name, unsigned& width, unsigned& height);
+
+    // The aspect ratio of the "MonitorAspectRatio" setting (read each call).
+    float GetMonitorAspectRatio();
+    // Loads the shell font and sets the text scale.
+    void SetupFont();
+
+    // --- Wallpaper, crash handling and sound operations that other Parts complete ------------
+    bool CheckWallpaperChanged();
+    void StopWallpaper();
+    void ShowBalloon(const std::string& text, float seconds);
+    void ReadRunAtStartup();
+    void SetRunAtStartup();
+
+    // Where the settings module is started from after a run, and how; tests replace it.
+    void SetSettingsModuleLauncher(ISettingsModuleLauncher* pLauncher);
+
+public:
+    // --- Fields, in declaration order ---------------------------------------------------
+    std::string m_strProductName = "Simple";
+    std::string m_strAppName;
+    std::string m_strWallpaperAppName;
+    std::string m_strProductKey = "simple";
+    std::string m_strVersion;
+    std::string m_strBuildHash;
+    HANDLE m_hInstanceMutex = nullptr;
+    HANDLE m_hInstanceEvent = nullptr;
+    PackedFont m_Font;
+    CachedText m_Text;
+    float m_fTextScale = 1.0f;
+    Scene* m_pMainScene = nullptr;
+    bool m_bSplashEnabled = true;
+    CMusicPlayer* m_pMusicPlayer = nullptr;
+    std::vector<SoundObject*> m_Sounds;
+    bool m_bMusicWanted = true;
+    bool m_bMusicReady = false;
+    bool m_bSoundsWanted = true;
+    bool m_bSoundsReady = false;
+    bool m_bSoundsMutedByStop = false;
+    bool m_bMusicMutedByStop = false;
+    bool m_bOfferSoundsItem = true;
+    bool m_bOfferMusicItem = true;
+    CSettingsTree m_Settings;
+    float m_fGamma = 1.0f;
+    int m_nShowFps = 0;
+    bool m_bShowFpsChanged = false;
+    bool m_bWidescreenChanged = false;
+    CResourceManager* m_pResourceManager = nullptr;
+    CLocalTimer m_LocalTimer;
+    bool m_bWideMonitor = false;
+    bool m_bFpsKeyDisabled = true;
+    unsigned m_nLoadingStep = 0;
+    unsigned m_nLoadingSteps = 0;
+    float m_fAspectRatio = 4.0f / 3.0f;
+    bool m_bWidescreenMode = false;
+    float m_fWidescreenAspect = 1.6f;
+    bool m_bUltraWide = false;
+    D3DVIEWPORT9 m_FullViewport = {};
+    D3DVIEWPORT9 m_WideViewport = {};
+    int m_nHelpOffsetY = 0;
+    float m_fTextScale640 = 1.5f;
+    float m_fTextScale800 = 1.35f;
+    float m_fTextScale1024 = 1.2f;
+    float m_fTextScale1280 = 1.1f;
+    D3DCOLOR m_dwClearColor = 0xFF000000;
+    bool m_bFrameRendered = false;
+    int m_bFullSizeTextures = 1;
+    bool m_bSettingsRequested = false;
+    TuningControl m_TuningControl;
+    int m_nFirstMouseX = -1;
+    int m_nFirstMouseY = -1;
+    std::vector<CHotkey> m_Hotkeys;
+    int m_nFpsFrames = 0;
+    float m_fMinFps = 0.0f;
+    float m_fMaxFps = 0.0f;
+    float m_fFpsStatsStart = 0.0f;
+    HWND m_hTrayMenuOwner = nullptr;
+    NOTIFYICONDATAA m_NotifyIcon = {};
+    UINT m_uTaskbarCreatedMsg = 0;
+    bool m_bRunAtStartup = false;
+    bool m_bRunAtStartupDirty = false;
+    std::string m_strDesktopWallpaper;
+    HANDLE m_hWallpaperWatchEvent = nullptr;
+    HKEY m_hWallpaperWatchKey = nullptr;
+
+protected:
+    // An int setting: 0 when missing or of another type. Creates nothing.
+    int GetIntSetting(const char* name);
+    // The registry key of the typed settings: `Software\Quorlin\` + the application name.
+    std::string GetSettingsKey() const;
+    // Ends the run: the application goes inactive and the window is asked to close.
+    void EndRun(HWND hWnd);
+    // Saves what the monitor shows into the user's pictures (the P hotkey); throws on failure.
+    virtual void SaveScreenshot();
+    // Toggles widescreen emulation (the W hotkey); false when it may not.
+    bool ToggleWidescreen();
+    // Registers the shell's hotkeys (step 17 of the one-time initialisation).
+    void RegisterHotkeys();
+    // Starts the settings module after the run, or opens the product page when it can't.
+    void OpenSettingsAfterRun();
+    // --- Calls into parts of the program that other work completes --------------------
+    // Audio (PendingAudio.cpp).
+    void PublishSoundLoadingHandler();
+    void ReleaseDirectSound();
+    void StopMusic();
+    void SetMusicVolume(int percent);
+    void ToggleMuteAll();
+    void MuteWallpaperAudio();
+    // Scene model, texture maps, effects and render targets (PendingSceneServices.cpp).
+    void DeleteMainScene();
+    void SetAllCameraAspects(float* pAspect);
+    bool IsDebugCameraKey(WPARAM key);
+    void SetDebugVectorsLength(float length);
+    void PublishTextureSizeModifier();
+    void SetMapMipLevels(unsigned levels);
+    void SetMultipassDepthBias(float bias);
+    void DeleteEffectManager();
+    void CreateSplashTarget();
+    // Redirects the loading frame into the splash target; false when there is none.
+    bool BeginSplashFrame();
+    void EndSplashFrame();
+    // Tuning console (PendingTuningConsole.cpp).
+    void DrawTuningConsole();
+    void SaveTuningValues();
+    void PassKeyToTuningConsole(unsigned key);
+    // Wallpaper mode and its notification-area icon (PendingWallpaper.cpp).
+    void EndWallpaperRun();
+    void SetUpWallpaperOutput();
+    void OnCompositionChanged();
+    void OnWallpaperCommand(WORD command);
+    LRESULT TrayWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Crash handling and reports (PendingCrashHandling.cpp).
+    void InstallCrashHandling();
+    void SendPendingCrashReport(const std::vector<std::string>& files);
+    bool IsStartedByExplorer();
+
+    // The process command line the service switches are searched in.
+    std::string m_strServiceCommandLine;
+
+private:
+    void DrawLoadingFrame(BYTE percent);
+    void LoadLoadingLogo(float sy);
+    void ReleaseLoadingLogo();
+    void DrawFrameRateText();
+    void LogVideoMemoryOnce();
+
+    // The loading screen's own state, fixed at its first use.
+    struct LoadingScreenState {
+        bool bColoursRead = false;
+        float HelpColour[4], ProgressTextColour[4], BarBackground[4], BarForeground[4];
+        BYTE nLastPercent = 255;
+        double fLastFrameTime = -1.0;      // seconds (timeGetTime); -1: no frame yet
+        IDirect3DTexture9* pLogo = nullptr;
+        bool bLogoAttempted = false;
+        RECT rcLogo = {};
+        bool bLowestBottomSet = false;
+        int nLowestBottom = 0;
+    } m_Loading;
+
+    // The hotkey help's own state.
+    struct HotkeyHelpState {
+        CLocalTimer* pTimer = nullptr;
+        bool bFirstHelp = true;
+        float fDuration = 7.0f;
+        float fLastDelay = 0.0f;
+    } m_Help;
+
+    // The overlay's values read once.
+    struct OverlayState {
+        bool bFirstFrame = true;
+        bool bFirstStatistics = true;
+        bool bConsoleSwitchesRead = false;
+        bool bConsoleEnabled = false;
+        bool bShadowRead = false;
+        float fShadowX = 0.0f, fShadowY = 0.0f;
+        bool bFpsColourRead = false;
+        float FpsColour[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    } m_Overlay;
+
+    // A WM_CLOSE taken from the queue while loading: delivered once loading is over.
+    bool m_bLoadingInProgress = false;
+    HWND m_hDeferredCloseWindow = nullptr;
+    bool m_bCloseDeferred = false;
+    ISettingsModuleLauncher* m_pSettingsLauncher = nullptr;
+};

@@ -1,0 +1,60 @@
+// The clean-up at the end of a run, in its fixed order: music off, frame-rate
+// summary, remembered toggles written back, scene and sounds deleted, render
+// managers deleted, device objects released, handles closed.
+#include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+
+#include "D3DApplication/ScreensaverAppInclude/SettingsWriteBack.h"
+#include "Graphics/BufferManager.h"
+#include "Graphics/ResourceManager.h"
+#include "Utils/Log.h"
+
+HRESULT CScreensaverApp::DeleteDeviceObjects()
+{
+    StopMusic();
+
+    if (m_nFpsFrames > 0 && m_LocalTimer.GetTime() - m_fFpsStatsStart > 0.0) {
+        const double seconds = m_pAppTimer->GetTime() - m_fFpsStatsStart;
+        LogPrintf(&MainLog, "\n");
+        LogPrintf(&MainLog, "Average FPS: %.1f (lowest: %.1f, highest: %.1f)\n",
+                  seconds > 0.0 ? m_nFpsFrames / seconds : 0.0, static_cast<double>(m_fMinFps),
+                  static_cast<double>(m_fMaxFps));
+        LogPrintf(&MainLog, "\n");
+    }
+
+    if (m_bShowFpsChanged) WriteIntSetting(GetSettingsKey(), "ShowFPS", m_nShowFps != 0 ? 1 : 0);
+    if (m_bWidescreenChanged) WriteIntSetting(GetSettingsKey(), "WidescreenMode", m_bWidescreenMode ? 1 : 0);
+
+    LogPrintf(&MainLog, "Deleting resources...\n");
+    ReleaseSceneExtras();
+    LogPrintf(&MainLog, "Delete m_pMainScene\n");
+    DeleteMainScene();
+    LogPrintf(&MainLog, "Delete sounds\n");
+    DeleteSounds();
+    LogPrintf(&MainLog, "Releasing DirectSound\n");
+    ReleaseDirectSound();
+
+    LogPrintf(&MainLog, "Releasing managers\n");
+    // The loading screen's logo is normally given back by a call after the last
+    // loading frame; a run without one must not keep the texture past the device.
+    ReleaseLoadingLogo();
+    CVertexBufferManager::DeleteInstance();
+    CIndexBufferManager::DeleteInstance();
+    DeleteEffectManager();
+    CResourceManager::Instance()->ReleaseDeviceObjects();
+    LogPrintf(&MainLog, "Deleting resources completed\n");
+
+    m_strWindowTitle.clear();
+    if (m_hInstanceEvent) {
+        CloseHandle(m_hInstanceEvent);
+        m_hInstanceEvent = nullptr;
+    }
+    if (m_hWallpaperWatchEvent) {
+        CloseHandle(m_hWallpaperWatchEvent);
+        m_hWallpaperWatchEvent = nullptr;
+    }
+    if (m_hWallpaperWatchKey) {
+        RegCloseKey(m_hWallpaperWatchKey);
+        m_hWallpaperWatchKey = nullptr;
+    }
+    return S_OK;
+}

@@ -1,0 +1,157 @@
+// The create step and the run of the screensaver application, its language
+// operations and the checks of the main loop's idle pass.
+#include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+
+#include "D3DApplication/ScreensaverAppInclude/CommandLineSwitches.h"
+#include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
+#include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
+#include "D3DApplication/ScreensaverAppInclude/SingleInstance.h"
+#include "D3DApplication/d3dapp/FrameworkPlatform.h"
+#include "Graphics/ResourceManager.h"
+#include "Utils/FormatString.h"
+#include "Utils/LanguageManager.h"
+#include "Utils/Log.h"
+#include "Utils/MainLogPlacement.h"
+#include "Utils/StartupGlobals.h"
+#include "Utils/SystemUtils.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// The maker's notice that follows the application name in the window title.
+const char kCopyrightNotice[] = " (c) %u Quorlin";
+
+// Seconds the started settings module is waited for.
+constexpr DWORD kSettingsModuleWaitMs = 60000;
+
+} // namespace
+
+HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
+{
+    g_StartupGlobals.CrashAppName = m_strAppName;
+
+    if (HasCommandLineSwitch(m_strServiceCommandLine, "/SHOWNORES")) {
+        m_pPlatform->ShowMessageBox(Translate("Can't find the resource file! Please reinstall screensaver.").c_str(),
+                                    Translate("Error!").c_str(), MB_ICONERROR);
+        m_pPlatform->EndProcess(0);
+        return E_FAIL;
+    }
+    if (HasCommandLineSwitch(m_strServiceCommandLine, "/SHOWEXCEPTION")) {
+        char systemFolder[2048] = {};
+        GetSystemDirectoryA(systemFolder, sizeof(systemFolder));
+        char tempFolder[2048] = {};
+        GetTempPathA(sizeof(tempFolder), tempFolder);
+        ReadSettings();
+        SendPendingCrashReport({ std::string(systemFolder) + "\\" + m_strProductName + ".log",
+                                 std::string(tempFolder) + "minidump.dmp" });
+        return E_FAIL;
+    }
+
+    if (!AcquireSingleInstance(m_bWallpaperMode, m_strAppName, m_hInstanceMutex, m_hInstanceEvent)) return E_FAIL;
+
+    if (!m_bTestingMode) std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    const std::string& titleName = m_bWallpaperMode ? m_strWallpaperAppName : m_strAppName;
+    m_strWindowTitle = titleName + FormatString(kCopyrightNotice, static_cast<unsigned>(now.wYear));
+
+    OpenPlacedMainLogFile(m_strProductName);
+    LogPrintf(&MainLog, "%s %s (%s %s)\n", titleName.c_str(), m_strVersion.c_str(), __DATE__, __TIME__);
+    LogPrintf(&MainLog, "Build Hash: %s\n", GetBuildHash().c_str());
+
+    SetErrorMode(SEM_NOGPFAULTERRORBOX);
+    InstallCrashHandling();
+
+    m_TuningControl.LoadFromResource();
+
+    std::string installFolder;
+    ReadRegistryString(HKEY_LOCAL_MACHINE, GetSettingsKey().c_str(), "AppPath", installFolder, true);
+    LogPrintf(&MainLog, "Installation directory: %s\n", installFolder.c_str());
+
+    m_TuningControl.SetChangeHandler(this);
+    ReadSettings();
+
+    m_dwAdapter = static_cast<DWORD>(GetIntSetting("CurMonitor"));
+    m_bMultiMonitor = GetIntSetting("EnableMultiMonitorMode") != 0;
+    m_bCoverOtherMonitors = GetIntSetting("ShowBlackScreens") != 0;
+    m_bMultiSample = GetIntSetting("EnableAntialiasing") != 0;
+    m_dwMaxMultiSampleQuality = static_cast<DWORD>(GetIntSetting("AntialiasingQualityLevel"));
+    if (GetIntSetting("DisableMonitorSleep") != 0) m_bDisableMonitorSleep = true;
+
+    if (m_bWallpaperMode && IsStartedByExplorer()) {
+        // A start at log-on: let the desktop settle first.
+        LogPrintf(&MainLog, "Autorun\n");
+        SleepPrecise(5000);
+    }
+
+    const HRESULT hr = CD3DApplication::Create(hInstance);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+int CScreensaverApp::Run()
+{
+    const int result = CD3DApplication::Run();
+    if (m_bWallpaperMode && m_bWallpaperActive) EndWallpaperRun();
+    if (m_bSettingsRequested) OpenSettingsAfterRun();
+    return result;
+}
+
+void CScreensaverApp::OpenSettingsAfterRun()
+{
+    // Quoted: the module's name holds blanks, and an unquoted path would start
+    // the wrong program or none.
+    const std::string modulePath = GetSettingsModulePath(m_strAppName);
+    const std::string commandLine = BuildCommandLine(modulePath, std::string());
+    LogPrintf(&MainLog, "Opening settings window: %s ... ", commandLine.c_str());
+    DWORD error = 0;
+    if (m_pSettingsLauncher->StartAndWait(commandLine, kSettingsModuleWaitMs, error)) {
+        LogPrintf(&MainLog, "succeeded\n");
+        return;
+    }
+    LogPrintf(&MainLog, "failed (%u)\n", static_cast<unsigned>(error));
+    m_pSettingsLauncher->OpenDocument(GetProductPagePath(m_strAppName));
+}
+
+std::string CScreensaverApp::Translate(const std::string& text)
+{
+    static bool languageChosen = false;
+    if (!languageChosen) {
+        languageChosen = true;
+        CLanguageManager& languages = GetLanguageManager();
+        languages.SetLanguage(GetLanguage().c_str());
+        languages.SetTextBlock("Screensaver");
+    }
+    return ::Translate(text);
+}
+
+std::string CScreensaverApp::GetLanguage()
+{
+    std::string language;
+    ReadRegistryString(HKEY_LOCAL_MACHINE, GetSettingsKey().c_str(), "Language", language, true);
+    if (language == "3: de") return "de";
+    if (language == "3: fr") return "fr";
+    if (language == "3: ru") return "ru";
+    return "en";
+}
+
+std::string CScreensaverApp::GetBuildHash()
+{
+    if (m_strBuildHash.empty()) m_strBuildHash = ReadBuildHashResource(GetModuleHandleA(nullptr));
+    return m_strBuildHash;
+}
+
+void CScreensaverApp::CheckExitEvent()
+{
+    // A newer instance asks this one to end.
+    if (IsInstanceEventSignalled(m_hInstanceEvent)) EndRun(m_hWnd);
+}
+
+HRESULT CScreensaverApp::RestoreDeviceObjects()
+{
+    if (CResourceManager::Instance()->ResetDevice(&m_d3dpp)) m_pGlobalTimer->Resume();
+    SetTextureFiltering();
+    return S_OK;
+}

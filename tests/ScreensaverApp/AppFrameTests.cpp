@@ -1,0 +1,283 @@
+// The one-time initialisation and the frame of the application on a real
+// device: aspect and letterbox, texture size, the loading steps, a close that
+// arrives while loading, the overlay and the clean-up's log.
+#include "TestApp.h"
+
+#include "Utils/Log.h"
+#include "Utils/SystemUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The colour of a back-buffer pixel after the frame (read before any present).
+class CBackBufferPixels {
+public:
+    explicit CBackBufferPixels(IDirect3DDevice9* device)
+    {
+        IDirect3DSurface9* target = nullptr;
+        device->GetRenderTarget(0, &target);
+        D3DSURFACE_DESC desc;
+        target->GetDesc(&desc);
+        device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &m_pCopy, nullptr);
+        device->GetRenderTargetData(target, m_pCopy);
+        target->Release();
+        m_pCopy->LockRect(&m_Rect, nullptr, D3DLOCK_READONLY);
+    }
+    ~CBackBufferPixels()
+    {
+        m_pCopy->UnlockRect();
+        m_pCopy->Release();
+    }
+    D3DCOLOR At(int x, int y) const
+    {
+        return reinterpret_cast<const D3DCOLOR*>(static_cast<const BYTE*>(m_Rect.pBits) + y * m_Rect.Pitch)[x] &
+               0x00FFFFFF;
+    }
+    // Pixels in the rectangle whose colour differs from `colour` by more than the tolerance.
+    int CountDifferent(int left, int top, int right, int bottom, D3DCOLOR colour, int tolerance = 8) const
+    {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const D3DCOLOR c = At(x, y);
+                for (int shift = 0; shift < 24; shift += 8)
+                    if (std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) >
+                        tolerance) {
+                        ++count;
+                        break;
+                    }
+            }
+        return count;
+    }
+
+private:
+    IDirect3DSurface9* m_pCopy = nullptr;
+    D3DLOCKED_RECT m_Rect = {};
+};
+
+size_t LogMark()
+{
+    return MainLog.GetText().size();
+}
+
+std::string LogSince(size_t mark)
+{
+    return MainLog.GetText().substr(mark);
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+class AppFrame : public AppWithDevice {};
+
+} // namespace
+
+TEST_F(AppFrame, WidescreenEmulationLetterboxesTheFrame)
+{
+    WriteSettingText(kAppName, "WidescreenMode", "2: 1");
+    WriteSettingText(kAppName, "MonitorAspectRatio", "2: 1");
+    Initialise();
+    EXPECT_TRUE(app->m_bWidescreenMode);
+    EXPECT_FLOAT_EQ(1.6f, app->m_fAspectRatio);
+    EXPECT_EQ(40u, app->m_WideViewport.Y);
+    EXPECT_EQ(400u, app->m_WideViewport.Height);
+    EXPECT_EQ(640u, app->m_WideViewport.Width);
+
+    app->m_dwClearColor = D3DCOLOR_XRGB(200, 40, 30);
+    ASSERT_EQ(S_OK, app->Render());
+    EXPECT_EQ(1, app->scenesRendered);
+    CBackBufferPixels pixels(app->m_pd3dDevice);
+    EXPECT_EQ(0, pixels.CountDifferent(40, 4, 600, 36, 0x000000)) << "top bar";
+    EXPECT_EQ(0, pixels.CountDifferent(40, 444, 600, 476, 0x000000)) << "bottom bar";
+    EXPECT_EQ(0, pixels.CountDifferent(100, 100, 540, 380, D3DCOLOR_XRGB(200, 40, 30))) << "picture";
+}
+
+TEST_F(AppFrame, WithoutEmulationTheWholeFrameIsCleared)
+{
+    Initialise();
+    EXPECT_FALSE(app->m_bWidescreenMode);
+    EXPECT_FLOAT_EQ(640.0f / 480.0f, app->m_fAspectRatio) << "automatic: the desktop's aspect";
+    app->m_dwClearColor = D3DCOLOR_XRGB(30, 90, 60);
+    ASSERT_EQ(S_OK, app->Render());
+    CBackBufferPixels pixels(app->m_pd3dDevice);
+    EXPECT_EQ(0, pixels.CountDifferent(40, 4, 600, 476, D3DCOLOR_XRGB(30, 90, 60)));
+}
+
+TEST_F(AppFrame, FrameRateTextShowsOnlyWhenSwitchedOn)
+{
+    Initialise();
+    app->m_dwClearColor = D3DCOLOR_XRGB(0, 0, 40);
+    app->m_fFPS = 24.5f;
+    app->Render();
+    {
+        CBackBufferPixels pixels(app->m_pd3dDevice);
+        EXPECT_EQ(0, pixels.CountDifferent(0, 0, 160, 40, D3DCOLOR_XRGB(0, 0, 40)));
+    }
+    app->m_nShowFps = 1;
+    app->Render();
+    CBackBufferPixels pixels(app->m_pd3dDevice);
+    EXPECT_GT(pixels.CountDifferent(0, 0, 160, 40, D3DCOLOR_XRGB(0, 0, 40)), 40) << "no text drawn";
+    EXPECT_EQ(0, pixels.CountDifferent(0, 200, 640, 480, D3DCOLOR_XRGB(0, 0, 40))) << "text outside its corner";
+}
+
+TEST_F(AppFrame, ShowFpsSettingNeedsTheMakerSwitch)
+{
+    WriteSettingText(kAppName, "ShowFPS", "2: 1");
+    app->m_bFpsKeyDisabled = true;
+    Initialise();
+    EXPECT_EQ(0, app->m_nShowFps);
+}
+
+TEST_F(AppFrame, ShowFpsSettingShowsTheRateFromTheStart)
+{
+    WriteSettingText(kAppName, "ShowFPS", "2: 1");
+    app->m_bFpsKeyDisabled = false;
+    Initialise();
+    EXPECT_EQ(1, app->m_nShowFps);
+}
+
+TEST_F(AppFrame, TextureSizeFollowsTheGraphicsQuality)
+{
+    const struct {
+        const char* quality;
+        const char* highQuality;
+        unsigned width;
+    } cases[] = {
+        { "2: 2", nullptr, 512 }, { "2: 4", nullptr, 512 }, { "2: 1", nullptr, 256 },
+        { "2: 0", "2: 1", 256 },  { nullptr, "2: 0", 256 }, { nullptr, nullptr, 512 },
+    };
+    for (const auto& c : cases) {
+        app->m_Settings.DeleteAll();
+        app->SetDefaultSettings();
+        if (c.quality) app->m_Settings.Get("GraphicsQuality") = CSettingsValue(c.quality[3] - '0');
+        if (c.highQuality) app->m_Settings.Get("HighQualityTextures") = CSettingsValue(c.highQuality[3] - '0');
+        app->m_nLoadingStep = 0;
+        ASSERT_EQ(S_OK, app->InitDeviceObjects());
+        unsigned width = 512, height = 256;
+        app->ModifyTextureSize("bark.dds", width, height);
+        EXPECT_EQ(c.width, width) << (c.quality ? c.quality : "-") << " / " << (c.highQuality ? c.highQuality : "-");
+        EXPECT_EQ(c.width / 2, height);
+    }
+}
+
+TEST_F(AppFrame, LoadingStepsThatMissTheExpectedCountAreLogged)
+{
+    size_t mark = LogMark();
+    Initialise();
+    EXPECT_EQ(std::string::npos, LogSince(mark).find("Loading index")) << "4 of 4 steps";
+    EXPECT_EQ(4u + 100000u, app->m_nLoadingStep);
+
+    app->loadingCallbacks = 3;
+    app->m_nLoadingStep = 0;
+    mark = LogMark();
+    app->InitDeviceObjects();
+    EXPECT_NE(std::string::npos, LogSince(mark).find("Loading index: 3 of 4 (diff. -1)\n"));
+}
+
+TEST_F(AppFrame, ACloseThatArrivesWhileLoadingIsDeliveredAfterIt)
+{
+    HWND hWnd = window->Window();
+    bool sent = false;
+    app->duringLoading = [&] {
+        PostMessageA(hWnd, WM_CLOSE, 0, 0);
+        if (!sent) {
+            sent = true;
+            // A close sent from outside reaches the window procedure directly.
+            SendMessageA(hWnd, WM_CLOSE, 0, 0);
+        }
+    };
+    Initialise();
+    EXPECT_TRUE(IsWindow(hWnd)) << "the window closed while loading";
+    EXPECT_NE(nullptr, app->m_pd3dDevice) << "the device went away while loading";
+    EXPECT_EQ(4u + 100000u, app->m_nLoadingStep) << "loading did not finish";
+    MSG msg;
+    int closes = 0;
+    while (PeekMessageA(&msg, hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE)) ++closes;
+    EXPECT_EQ(1, closes) << "the close is delivered once, after loading";
+}
+
+TEST_F(AppFrame, FirstFrameLogsVideoMemoryOnceAndTheEndLogsTheRate)
+{
+    Initialise();
+    const size_t mark = LogMark();
+    // Frames as the framework runs them: the global clock advances before each.
+    for (const float fps : { 30.0f, 20.0f, 0.5f /* too slow to count */ }) {
+        Sleep(5);
+        app->m_pGlobalTimer->Update();
+        app->m_fFPS = fps;
+        app->Render();
+    }
+    EXPECT_EQ(3, app->m_nFpsFrames);
+    EXPECT_FLOAT_EQ(20.0f, app->m_fMinFps);
+    EXPECT_FLOAT_EQ(30.0f, app->m_fMaxFps);
+    const std::string frames = LogSince(mark);
+    EXPECT_EQ(1u, CountOf(frames, "Total video memory used: "));
+    EXPECT_EQ(1u, CountOf(frames, " loaded textures: "));
+
+    Sleep(5);
+    app->m_pGlobalTimer->Update();
+    const size_t endMark = LogMark();
+    app->DeleteDeviceObjects();
+    const std::string end = LogSince(endMark);
+    const char* lines[] = { "Average FPS: ", "(lowest: 20.0, highest: 30.0)\n", "Deleting resources...\n",
+                            "Delete m_pMainScene\n", "Delete sounds\n", "Releasing DirectSound\n",
+                            "Releasing managers\n", "Deleting resources completed\n" };
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = end.find(line, at);
+        EXPECT_NE(std::string::npos, found) << "missing or out of order: " << line;
+        if (found != std::string::npos) at = found;
+    }
+}
+
+TEST_F(AppFrame, ARunWithoutFramesLogsNoRate)
+{
+    Initialise();
+    const size_t mark = LogMark();
+    app->DeleteDeviceObjects();
+    EXPECT_EQ(std::string::npos, LogSince(mark).find("Average FPS"));
+}
+
+TEST_F(AppFrame, CustomFrameRateCapAppliesToScreensaverRunsOnly)
+{
+    const char* key = "Software\\Quorlin";
+    std::string saved;
+    const bool had = SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "CustomFPSLimit", saved, true));
+    WriteRegistryString(HKEY_LOCAL_MACHINE, key, "CustomFPSLimit", "40 frames", true);
+    app->m_fFpsLimit = 30.0f;
+    Initialise();
+    EXPECT_FLOAT_EQ(40.0f, app->m_fFpsLimit);
+
+    WriteRegistryString(HKEY_LOCAL_MACHINE, key, "CustomFPSLimit", "0", true);
+    app->m_fRefreshRate = 75.0f;
+    app->InitDeviceObjects();
+    EXPECT_FLOAT_EQ(75.0f, app->m_fFpsLimit);
+
+    app->m_bWallpaperMode = true;
+    app->m_fFpsLimit = 25.0f;
+    WriteRegistryString(HKEY_LOCAL_MACHINE, key, "CustomFPSLimit", "40", true);
+    app->InitDeviceObjects();
+    EXPECT_FLOAT_EQ(25.0f, app->m_fFpsLimit);
+    app->m_bWallpaperMode = false;
+
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, key, "CustomFPSLimit", true);
+    if (had) WriteRegistryString(HKEY_LOCAL_MACHINE, key, "CustomFPSLimit", saved, true);
+}
+
+TEST_F(AppFrame, TheLogoLoadsFromTheProgramsResources)
+{
+    IDirect3DTexture9* logo = nullptr;
+    D3DXIMAGE_INFO info = {};
+    ASSERT_EQ(S_OK, D3DXCreateTextureFromResourceExA(app->m_pd3dDevice, nullptr, MAKEINTRESOURCEA(104), D3DX_DEFAULT,
+                                                     D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                     D3DX_DEFAULT, 0, &info, nullptr, &logo));
+    EXPECT_EQ(1024u, info.Width);
+    EXPECT_EQ(512u, info.Height);
+    EXPECT_EQ(D3DFMT_A8R8G8B8, info.Format) << "the logo needs its alpha";
+    logo->Release();
+}

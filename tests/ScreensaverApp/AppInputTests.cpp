@@ -1,0 +1,201 @@
+// What ends a screensaver run and what the hotkeys do, with the messages sent
+// to the application's window as Windows would send them.
+#include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
+#include "TestApp.h"
+
+#include "Utils/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppInput : public AppWithDevice {
+protected:
+    void SetUp() override
+    {
+        AppWithDevice::SetUp();
+        if (HasFatalFailure()) return;
+        Initialise();
+        app->m_bActive = true;
+        app->m_bFrameRendered = true;
+        window->TakePostedClose();
+    }
+
+    // Sends the message; true when the application then asked to close.
+    bool Ends(UINT msg, WPARAM wParam, LPARAM lParam = 0)
+    {
+        app->m_bActive = true;
+        SendMessageA(window->Window(), msg, wParam, lParam);
+        const bool posted = window->TakePostedClose();
+        EXPECT_EQ(posted, !app->m_bActive) << "the run must go inactive exactly when it closes";
+        return posted;
+    }
+
+    bool HasHotkey(int key) const
+    {
+        for (const CHotkey& hotkey : app->m_Hotkeys)
+            if (hotkey.nKey == key) return true;
+        return false;
+    }
+};
+
+void SetCtrlDown(bool down)
+{
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+} // namespace
+
+TEST_F(AppInput, RegistersTheHotkeysTheRunOffers)
+{
+    // 640 x 480 with automatic aspect: a 4:3 monitor offers W; no "EnableShowFPS", so no F.
+    std::vector<std::string> names;
+    for (const CHotkey& hotkey : app->m_Hotkeys) {
+        names.push_back(hotkey.strKeyName);
+        EXPECT_EQ(WM_KEYDOWN, hotkey.nMessage);
+        EXPECT_EQ(hotkey.nKey, static_cast<int>(reinterpret_cast<INT_PTR>(hotkey.pParam)));
+    }
+    EXPECT_EQ((std::vector<std::string>{ "F1", "W", "M", "P", "S" }), names);
+    EXPECT_EQ("- Take a screenshot to My Pictures", app->m_Hotkeys[3].strDescription);
+}
+
+TEST_F(AppInput, KeysThatNoHotkeyTakesEndTheRunOnceAFrameIsDrawn)
+{
+    app->m_bFrameRendered = false;
+    EXPECT_FALSE(Ends(WM_KEYDOWN, 'X')) << "input before the first frame is ignored";
+    EXPECT_FALSE(Ends(WM_LBUTTONDOWN, MK_LBUTTON));
+    app->m_bFrameRendered = true;
+    EXPECT_TRUE(Ends(WM_KEYDOWN, 'X'));
+    EXPECT_TRUE(Ends(WM_KEYDOWN, VK_ESCAPE));
+    EXPECT_TRUE(Ends(WM_LBUTTONDOWN, MK_LBUTTON));
+    EXPECT_TRUE(Ends(WM_RBUTTONDOWN, MK_RBUTTON));
+    EXPECT_TRUE(Ends(WM_MBUTTONDOWN, MK_MBUTTON));
+    EXPECT_FALSE(Ends(WM_KEYDOWN, VK_SNAPSHOT)) << "Print Screen never ends the run";
+    EXPECT_TRUE(Ends(WM_KEYDOWN, 'F')) << "a hotkey that is not offered ends the run like any key";
+}
+
+TEST_F(AppInput, OfferedHotkeysActWithoutEndingTheRun)
+{
+    EXPECT_FALSE(Ends(WM_KEYDOWN, VK_F1));
+    EXPECT_FALSE(CMessageQueue::Instance()->Messages.empty()) << "F1 shows the hotkey list";
+
+    const float aspect = app->m_fAspectRatio;
+    EXPECT_FALSE(Ends(WM_KEYDOWN, 'W'));
+    EXPECT_TRUE(app->m_bWidescreenMode);
+    EXPECT_TRUE(app->m_bWidescreenChanged);
+    EXPECT_FLOAT_EQ(1.6f, app->m_fAspectRatio);
+    EXPECT_FALSE(Ends(WM_KEYDOWN, 'W'));
+    EXPECT_FALSE(app->m_bWidescreenMode);
+    EXPECT_FLOAT_EQ(aspect, app->m_fAspectRatio);
+
+    EXPECT_FALSE(Ends(WM_KEYDOWN, 'M'));
+    EXPECT_FALSE(Ends(WM_KEYDOWN, 'P'));
+    EXPECT_EQ(1, app->screenshots);
+}
+
+TEST_F(AppInput, AFailedScreenshotIsLoggedAndTheClockRunsOn)
+{
+    app->screenshotFails = true;
+    const size_t logStart = MainLog.GetText().size();
+    EXPECT_FALSE(Ends(WM_KEYDOWN, 'P'));
+    EXPECT_NE(std::string::npos,
+              MainLog.GetText().substr(logStart).find("ERROR: Function \"Screenshot\": IDirect3DDevice8::GetFrontBuffer failed."));
+
+    CTimer* clock = app->m_pGlobalTimer;
+    clock->Update();
+    const double before = clock->GetTime();
+    Sleep(30);
+    clock->Update();
+    EXPECT_GT(clock->GetTime(), before) << "the global timer stayed paused";
+}
+
+TEST_F(AppInput, SettingsKeyEndsTheRunAndAsksForTheSettings)
+{
+    EXPECT_TRUE(Ends(WM_KEYDOWN, 'S'));
+    EXPECT_TRUE(app->m_bSettingsRequested);
+    EXPECT_TRUE(app->m_bResetBeforeRelease);
+}
+
+TEST_F(AppInput, CtrlSkipsTheHotkeys)
+{
+    SetCtrlDown(true);
+    const bool ends = Ends(WM_KEYDOWN, 'M');
+    SetCtrlDown(false);
+    EXPECT_TRUE(ends);
+}
+
+TEST_F(AppInput, DeactivationEndsTheRun)
+{
+    EXPECT_TRUE(Ends(WM_ACTIVATEAPP, FALSE));
+    EXPECT_FALSE(Ends(WM_ACTIVATEAPP, TRUE));
+}
+
+TEST_F(AppInput, MonitorPowerMessagesDoNotEndTheRun)
+{
+    EXPECT_FALSE(Ends(WM_USER, 1));
+    EXPECT_FALSE(Ends(WM_USER, 0));
+}
+
+TEST_F(AppInput, MouseMovementIsIgnoredByDefault)
+{
+    EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)));
+    EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(200, 100)));
+}
+
+TEST_F(AppInput, MouseMovementEndsTheRunWhenSwitchedOn)
+{
+    app->m_Settings.Get("DisableOnMouseActivate") = CSettingsValue(0);
+    app->m_bFrameRendered = false;
+    EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(50, 60))) << "before the first frame";
+    EXPECT_EQ(-1, app->m_nFirstMouseX);
+    app->m_bFrameRendered = true;
+
+    EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(50, 60))) << "the first movement only records";
+    EXPECT_EQ(50, app->m_nFirstMouseX);
+    EXPECT_EQ(60, app->m_nFirstMouseY);
+    EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(50, 60)));
+    EXPECT_TRUE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(51, 60)));
+}
+
+TEST_F(AppInput, AFirstPositionOfMinusOneCountsAsNotRecorded)
+{
+    app->m_Settings.Get("DisableOnMouseActivate") = CSettingsValue(0);
+    EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1)));
+    EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(7, 8))) << "records its own position instead";
+    EXPECT_EQ(7, app->m_nFirstMouseX);
+    EXPECT_EQ(8, app->m_nFirstMouseY);
+}
+
+TEST_F(AppInput, TheSystemsCloseAndScreensaverCommandsAreRefused)
+{
+    EXPECT_EQ(0, SendMessageA(window->Window(), WM_SYSCOMMAND, SC_SCREENSAVE, 0));
+    EXPECT_EQ(0, SendMessageA(window->Window(), WM_SYSCOMMAND, SC_CLOSE, 0));
+    EXPECT_TRUE(IsWindow(window->Window()));
+    EXPECT_FALSE(window->TakePostedClose());
+}
+
+TEST_F(AppInput, AWallpaperIgnoresKeysAndTheMouse)
+{
+    app->m_bWallpaperMode = true;
+    app->m_Settings.Get("DisableOnMouseActivate") = CSettingsValue(0);
+    EXPECT_FALSE(Ends(WM_KEYDOWN, 'X'));
+    EXPECT_FALSE(Ends(WM_LBUTTONDOWN, MK_LBUTTON));
+    EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(1, 1)));
+    EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(9, 9)));
+    app->m_bWallpaperMode = false;
+}
+
+TEST_F(AppInput, ANewerInstanceEndsTheRun)
+{
+    app->CheckExitEvent();
+    EXPECT_FALSE(window->TakePostedClose());
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    app->m_hInstanceEvent = event;
+    SetEvent(event);
+    app->CheckExitEvent();
+    EXPECT_TRUE(window->TakePostedClose());
+    EXPECT_FALSE(app->m_bActive);
+}

@@ -1,0 +1,200 @@
+// The application's settings: defaults, the registry merged over them, the
+// language, the switches of the constructor and the values written back.
+#include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
+#include "TestApp.h"
+
+#include "Utils/Log.h"
+#include "Utils/SystemUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kAppName[] = "Velmora Settings Test";
+
+class AppSettings : public ::testing::Test {
+protected:
+    void SetUp() override { DeleteSettingsKey(kAppName); }
+    void TearDown() override { DeleteSettingsKey(kAppName); }
+};
+
+} // namespace
+
+TEST_F(AppSettings, EmptyRegistryRunsOnTheShellDefaults)
+{
+    CTestApp app("", kAppName);
+    const size_t logStart = MainLog.GetText().size();
+    EXPECT_EQ(0, app.ReadSettings());
+    const std::string log = MainLog.GetText().substr(logStart);
+    EXPECT_NE(std::string::npos, log.find("Reading m_Settings\n"));
+    EXPECT_NE(std::string::npos, log.find("Warning: Can't load m_Settings!\n"));
+
+    const struct {
+        const char* name;
+        int value;
+    } defaults[] = {
+        { "EnableMultiMonitorMode", 1 }, { "ShowBlackScreens", 1 },    { "ShowFPS", 0 },
+        { "GammaControl", 50 },          { "DisableOnMouseActivate", 1 }, { "SoundsVolumePercentage", 100 },
+        { "MusicVolumePercentage", 100 }, { "DisableSound", 0 },       { "DisableMusic", 0 },
+        { "MonitorAspectRatio", 4 },     { "WidescreenMode", 0 },      { "HighQualityTextures", 1 },
+    };
+    for (const auto& d : defaults) {
+        EXPECT_TRUE(app.m_Settings.HasValue(d.name, CSettingsValue::TYPE_INT)) << d.name;
+        EXPECT_EQ(d.value, app.GetIntSetting(d.name)) << d.name;
+    }
+    EXPECT_EQ(0, app.GetIntSetting("CurMonitor")) << "no default: reads as 0";
+}
+
+TEST_F(AppSettings, RegistryValuesReplaceDefaultsAndWrongTypesReadAsZero)
+{
+    WriteSettingText(kAppName, "DisableOnMouseActivate", "2: 0");
+    WriteSettingText(kAppName, "CurMonitor", "2: 1");
+    WriteSettingText(kAppName, "ShowFPS", "1: 1.000000");
+    CTestApp app("", kAppName);
+    const size_t logStart = MainLog.GetText().size();
+    app.ReadSettings();
+    EXPECT_EQ(std::string::npos, MainLog.GetText().substr(logStart).find("Can't load"));
+
+    EXPECT_EQ(0, app.GetIntSetting("DisableOnMouseActivate"));
+    EXPECT_EQ(1, app.GetIntSetting("CurMonitor"));
+    EXPECT_EQ(0, app.GetIntSetting("ShowFPS")) << "a float is not an int";
+    EXPECT_EQ(100, app.GetIntSetting("SoundsVolumePercentage")) << "absent values keep their defaults";
+
+    // A second read (as graphics quality does) ends with the same values.
+    app.ReadSettings();
+    EXPECT_EQ(0, app.GetIntSetting("DisableOnMouseActivate"));
+    EXPECT_EQ(1, app.GetIntSetting("CurMonitor"));
+    EXPECT_EQ(50, app.GetIntSetting("GammaControl"));
+}
+
+TEST_F(AppSettings, LanguageCodeMustMatchExactly)
+{
+    CTestApp app("", kAppName);
+    EXPECT_EQ("en", app.GetLanguage()) << "missing";
+    const struct {
+        const char* stored;
+        const char* language;
+    } cases[] = { { "3: de", "de" }, { "3: fr", "fr" }, { "3: ru", "ru" }, { "3: en", "en" },
+                  { "3: DE", "en" }, { "de", "en" },    { "3: es", "en" }, { "3:  de", "en" } };
+    for (const auto& c : cases) {
+        WriteSettingText(kAppName, "Language", c.stored);
+        EXPECT_EQ(c.language, app.GetLanguage()) << c.stored;
+    }
+}
+
+TEST_F(AppSettings, ToggledValuesAreWrittenBackAtTheEnd)
+{
+    CTestApp app("", kAppName);
+    app.ReadSettings();
+    app.DeleteDeviceObjects();
+    EXPECT_EQ("", ReadSettingText(kAppName, "ShowFPS")) << "nothing toggled, nothing written";
+    EXPECT_EQ("", ReadSettingText(kAppName, "WidescreenMode"));
+
+    app.m_bShowFpsChanged = true;
+    app.m_nShowFps = 1;
+    app.m_bWidescreenChanged = true;
+    app.m_bWidescreenMode = false;   // toggled twice: written with its unchanged value
+    app.DeleteDeviceObjects();
+    EXPECT_EQ("2: 1", ReadSettingText(kAppName, "ShowFPS"));
+    EXPECT_EQ("2: 0", ReadSettingText(kAppName, "WidescreenMode"));
+    EXPECT_EQ("", ReadSettingText(kAppName, "GammaControl")) << "the tree as a whole is never saved";
+}
+
+TEST(AppSwitches, WallpaperModeComesFromTheCommandLine)
+{
+    EXPECT_TRUE(CTestApp("/w").m_bWallpaperMode);
+    EXPECT_TRUE(CTestApp("-start/wall").m_bWallpaperMode);
+    EXPECT_FALSE(CTestApp("/W").m_bWallpaperMode);
+    EXPECT_FALSE(CTestApp("/a").m_bWallpaperMode);
+    EXPECT_FALSE(CTestApp("/s").m_bWallpaperMode);
+
+    CTestApp wallpaper("/w");
+    EXPECT_FLOAT_EQ(25.0f, wallpaper.m_fFpsLimit);
+    EXPECT_TRUE(wallpaper.m_bFpsKeyDisabled) << "no frame-rate key on the wallpaper";
+}
+
+TEST(AppSwitches, MakerSwitchesTurnTheFrameRateKeyOnAndVerticalSyncOff)
+{
+    const char* key = "Software\\Quorlin";
+    std::string savedFps, savedSync;
+    const bool hadFps = SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", savedFps, true));
+    const bool hadSync = SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "EnableVSync", savedSync, true));
+
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", true);
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, key, "EnableVSync", true);
+    {
+        CTestApp app;
+        EXPECT_TRUE(app.m_bFpsKeyDisabled);
+        EXPECT_TRUE(app.m_bVSync) << "a missing value keeps vertical sync";
+    }
+    WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", "1", true);
+    WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableVSync", "0", true);
+    {
+        CTestApp app;
+        EXPECT_FALSE(app.m_bFpsKeyDisabled);
+        EXPECT_FALSE(app.m_bVSync);
+    }
+    WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", "1 ", true);
+    WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableVSync", "1", true);
+    {
+        CTestApp app;
+        EXPECT_TRUE(app.m_bFpsKeyDisabled);
+        EXPECT_TRUE(app.m_bVSync);
+    }
+
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", true);
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, key, "EnableVSync", true);
+    if (hadFps) WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", savedFps, true);
+    if (hadSync) WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableVSync", savedSync, true);
+}
+
+namespace {
+
+class CRecordingLauncher : public ISettingsModuleLauncher {
+public:
+    bool StartAndWait(const std::string& commandLine, DWORD waitMs, DWORD& error) override
+    {
+        started = commandLine;
+        waited = waitMs;
+        error = ERROR_FILE_NOT_FOUND;
+        return startWorks;
+    }
+    void OpenDocument(const std::string& path) override { opened = path; }
+
+    bool startWorks = true;
+    std::string started, opened;
+    DWORD waited = 0;
+};
+
+} // namespace
+
+TEST(SettingsAfterRun, StartsTheModuleByItsQuotedPathAndWaitsForIt)
+{
+    CTestApp app("", "Velmora 3D Screensaver");
+    CRecordingLauncher launcher;
+    app.SetSettingsModuleLauncher(&launcher);
+    const size_t logStart = MainLog.GetText().size();
+    app.OpenSettingsAfterRun();
+
+    const std::string module = GetSettingsModulePath("Velmora 3D Screensaver");
+    EXPECT_EQ("\"" + module + "\"", launcher.started) << "a path with blanks must stay one argument";
+    EXPECT_EQ(60000u, launcher.waited);
+    EXPECT_EQ("", launcher.opened);
+    const std::string log = MainLog.GetText().substr(logStart);
+    EXPECT_NE(std::string::npos, log.find("Opening settings window: \"" + module + "\" ... succeeded\n")) << log;
+}
+
+TEST(SettingsAfterRun, OpensTheProductPageWhenTheModuleCannotStart)
+{
+    CTestApp app("", "Velmora 3D Screensaver");
+    CRecordingLauncher launcher;
+    launcher.startWorks = false;
+    app.SetSettingsModuleLauncher(&launcher);
+    const size_t logStart = MainLog.GetText().size();
+    app.OpenSettingsAfterRun();
+
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    EXPECT_EQ(std::string(windows) + "\\Velmora 3D Screensaver.html", launcher.opened);
+    EXPECT_NE(std::string::npos, MainLog.GetText().substr(logStart).find("failed (2)\n"));
+}

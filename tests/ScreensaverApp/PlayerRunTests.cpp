@@ -1,0 +1,102 @@
+// The player program as a user meets it: a testing run that saves its frames,
+// and a screensaver run that a key press ends.
+#include "TestApp.h"
+
+#include "Utils/SystemUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const char kMakerKey[] = "Software\\Quorlin";
+
+class PlayerRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = MakeTestFolder("player-run");
+        hadLogsRoot = SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", savedLogsRoot, true));
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", folder, true));
+    }
+    void TearDown() override
+    {
+        DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", true);
+        if (hadLogsRoot) WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", savedLogsRoot, true);
+        if (process) {
+            if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 99);
+            CloseHandle(process);
+        }
+    }
+
+    void Start(const std::string& arguments)
+    {
+        const std::string player = TestProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe";
+        ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(player.c_str())) << player;
+        std::string commandLine = "\"" + player + "\" " + arguments;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info = {};
+        ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                                   &startup, &info));
+        CloseHandle(info.hThread);
+        process = info.hProcess;
+    }
+
+    std::string Log() const
+    {
+        std::ifstream file(folder + "\\Velmora.log");
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // Each line must follow the one before it in the log.
+    void ExpectInOrder(const std::vector<std::string>& lines) const
+    {
+        const std::string log = Log();
+        size_t at = 0;
+        for (const std::string& line : lines) {
+            const size_t found = log.find(line, at);
+            ASSERT_NE(std::string::npos, found) << "missing or out of order: " << line << "\n" << log;
+            at = found + line.size();
+        }
+    }
+
+    std::string folder;
+    std::string savedLogsRoot;
+    bool hadLogsRoot = false;
+    HANDLE process = nullptr;
+};
+
+} // namespace
+
+TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
+{
+    Start("/TESTINGMODE=3,2,1");
+    ASSERT_EQ(0, WaitForExitCode(process, 60000)) << Log();
+    for (const char* shot : { "\\Velmora01.jpg", "\\Velmora02.jpg", "\\Velmora03.jpg" })
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + shot).c_str())) << shot;
+    ExpectInOrder({ "Velmora 3D Screensaver 1.1 (", "Build Hash: velmora_7\n", "Installation directory: ",
+                    "Reading m_Settings\n", "Using device: ", "Loading scene...\n", "Sound initialization...\n",
+                    "Sound initialization completed\n", "Total video memory used: ", "Average FPS: ",
+                    "Deleting resources...\n", "Delete m_pMainScene\n", "Delete sounds\n",
+                    "Releasing DirectSound\n", "Releasing managers\n", "Deleting resources completed\n",
+                    "Release m_pd3dDevice\n", "Release m_pD3D\n", "FinalCleanup\n" });
+}
+
+TEST_F(PlayerRun, AKeyPressEndsAScreensaverRun)
+{
+    Start("");
+    // Keys are ignored until the first frame: press until the run ends.
+    int exitCode = -1;
+    for (int attempt = 0; attempt < 120 && exitCode == -1; ++attempt) {
+        if (HWND player = FindWindowA("Direct3D Window", nullptr)) PostMessageA(player, WM_KEYDOWN, 'X', 0);
+        exitCode = WaitForExitCode(process, 250);
+    }
+    ASSERT_EQ(0, exitCode) << Log();
+    ExpectInOrder({ "Loading scene...\n", "Total video memory used: ", "Deleting resources completed\n",
+                    "Release m_pd3dDevice\n" });
+}

@@ -1,0 +1,144 @@
+// Where the player finds its installation and the settings module, and what
+// its program file says about itself.
+#include "D3DApplication/ScreensaverAppInclude/InstallPathLookup.h"
+#include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
+#include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
+#include "TestApp.h"
+
+#include "Utils/SystemUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+void Touch(const std::string& path)
+{
+    std::ofstream(path) << "x";
+}
+
+} // namespace
+
+TEST(InstallPath, CandidatesFollowTheLookupOrder)
+{
+    InstallFolders folders;
+    folders.moduleFolder = "C:\\Run\\";
+    folders.uninstallLocation = "C:\\Setup";
+    folders.bundleLocation = "C:\\Bundle";
+    folders.programFiles = "C:\\Program Files";
+    folders.currentFolder = "C:\\Here";
+    const std::vector<std::string> withoutAppPath = { "C:\\Run\\velmora.sss", "C:\\Setup\\velmora.sss",
+                                                      "C:\\Bundle\\velmora.sss",
+                                                      "C:\\Program Files\\Velmora 3D Screensaver\\velmora.sss",
+                                                      "C:\\Here\\velmora.sss" };
+    EXPECT_EQ(withoutAppPath, GetInstallPathCandidates(folders, "Velmora 3D Screensaver", "velmora.sss"));
+
+    // "AppPath" replaces both uninstall entries.
+    folders.appPath = "D:\\Velmora";
+    const std::vector<std::string> withAppPath = { "C:\\Run\\velmora.sss", "D:\\Velmora\\velmora.sss",
+                                                   "C:\\Program Files\\Velmora 3D Screensaver\\velmora.sss",
+                                                   "C:\\Here\\velmora.sss" };
+    EXPECT_EQ(withAppPath, GetInstallPathCandidates(folders, "Velmora 3D Screensaver", "velmora.sss"));
+}
+
+class InstallPathLookup : public ::testing::Test {
+protected:
+    const std::string appName = "Velmora Lookup Test";
+    const std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+    void SetUp() override { TearDown(); }
+    void TearDown() override
+    {
+        DeleteSettingsKey(appName);
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, (uninstallKey + appName + "_is1").c_str());
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, (uninstallKey + appName + " and Animated Wallpaper_is1").c_str());
+    }
+    void SetInstallLocation(const std::string& entry, const std::string& folder)
+    {
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, (uninstallKey + entry).c_str(), "InstallLocation",
+                                            folder, false));
+    }
+};
+
+TEST_F(InstallPathLookup, FindsTheFirstFolderThatHoldsTheFile)
+{
+    CTestApp app("", appName);
+    const std::string setup = MakeTestFolder("setup");
+    const std::string bundle = MakeTestFolder("bundle");
+    SetInstallLocation(appName + "_is1", setup);
+    SetInstallLocation(appName + " and Animated Wallpaper_is1", bundle);
+
+    EXPECT_EQ("", app.GetInstallPath("lookup-test.sss")) << "no folder holds it";
+
+    Touch(bundle + "\\lookup-test.sss");
+    EXPECT_EQ(bundle + "\\lookup-test.sss", app.GetInstallPath("lookup-test.sss"));
+    Touch(setup + "\\lookup-test.sss");
+    EXPECT_EQ(setup + "\\lookup-test.sss", app.GetInstallPath("lookup-test.sss"));
+
+    // With "AppPath" set the uninstall entries are not asked, even when it lacks the file.
+    const std::string appPath = MakeTestFolder("apppath");
+    WriteSettingText(appName, "AppPath", appPath.c_str());
+    EXPECT_EQ("", app.GetInstallPath("lookup-test.sss"));
+    Touch(appPath + "\\lookup-test.sss");
+    EXPECT_EQ(appPath + "\\lookup-test.sss", app.GetInstallPath("lookup-test.sss"));
+
+    // The program's own folder comes first.
+    const std::string own = TestProgramFolder() + "lookup-test.sss";
+    Touch(own);
+    EXPECT_EQ(own, app.GetInstallPath("lookup-test.sss"));
+    DeleteFileA(own.c_str());
+}
+
+TEST_F(InstallPathLookup, ExternalScenePackIsTheFolderOfTheProductKeyFile)
+{
+    CTestApp app("", appName);
+    app.m_strProductKey = "lookuptest";
+    const std::string appPath = MakeTestFolder("scenepack");
+    WriteSettingText(appName, "AppPath", appPath.c_str());
+    Touch(appPath + "\\lookuptest.sss");
+    EXPECT_EQ(appPath + "\\", app.FindExternalScenePack());
+}
+
+TEST(SettingsModulePath, UsesTheUnderscoredNameOnlyOnNtfsWhenItExists)
+{
+    const auto exists = [](const std::string&) { return true; };
+    const auto missing = [](const std::string&) { return false; };
+    const std::string system = "D:\\Windows\\system32";
+    EXPECT_EQ("D:\\Windows\\system32\\Velmora_3D_Screensaver.scr",
+              GetSettingsModulePath(system, "Velmora 3D Screensaver", true, exists));
+    EXPECT_EQ("D:\\Windows\\system32\\Velmora 3D Screensaver.scr",
+              GetSettingsModulePath(system, "Velmora 3D Screensaver", true, missing));
+    EXPECT_EQ("D:\\Windows\\system32\\Velmora 3D Screensaver.scr",
+              GetSettingsModulePath(system, "Velmora 3D Screensaver", false, exists));
+}
+
+TEST(SettingsModulePath, ChecksTheDriveOfTheSystemFolder)
+{
+    EXPECT_EQ("D:\\", GetDriveRoot("D:\\Windows\\system32"));
+    EXPECT_EQ("c:\\", GetDriveRoot("c:\\windows\\system32"));
+    char system[MAX_PATH] = {};
+    GetSystemDirectoryA(system, MAX_PATH);
+    EXPECT_TRUE(IsVolumeNtfs(GetDriveRoot(system))) << "Wine reports its system drive as NTFS";
+}
+
+TEST(ModuleResources, VersionBlockGivesMajorAndMinor)
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string version = "unchanged";
+    ASSERT_TRUE(ReadFileVersionText(path, version));
+    EXPECT_EQ("1.1", version);
+
+    const std::string noBlock = MakeTestFolder("version") + "\\plain.txt";
+    Touch(noBlock);
+    version = "unchanged";
+    EXPECT_FALSE(ReadFileVersionText(noBlock.c_str(), version));
+    EXPECT_EQ("unchanged", version);
+}
+
+TEST(ModuleResources, BuildHashComesFromTheResource)
+{
+    EXPECT_EQ("velmora_7", ReadBuildHashResource(GetModuleHandleA(nullptr)));
+    EXPECT_EQ("", ReadBuildHashResource(GetModuleHandleA("kernel32.dll")));
+}

@@ -1,0 +1,109 @@
+#include "TestApp.h"
+
+#include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
+#include "Graphics/ResourceManager.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+const char kWindowClass[] = "ScreensaverAppTestWindow";
+
+LRESULT CALLBACK TestWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (CD3DApplication* app = CD3DApplication::Instance()) return app->MsgProc(hWnd, msg, wParam, lParam);
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+CAppWindow::CAppWindow(CScreensaverApp& app, UINT width, UINT height) : m_App(app)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = TestWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassA(&windowClass);
+    m_hWnd = CreateWindowExA(0, kWindowClass, "Screensaver app test", WS_POPUP, 0, 0, static_cast<int>(width),
+                             static_cast<int>(height), nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    app.m_hWnd = m_hWnd;
+
+    app.m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
+    if (!app.m_pD3D) return;
+    D3DPRESENT_PARAMETERS& pp = app.m_d3dpp;
+    pp = {};
+    pp.BackBufferWidth = width;
+    pp.BackBufferHeight = height;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.hDeviceWindow = m_hWnd;
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    app.m_pPresentParams = &pp;
+    if (FAILED(app.m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_hWnd,
+                                        D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &app.m_pd3dDevice)))
+        app.m_pd3dDevice = nullptr;
+    if (!app.m_pd3dDevice) return;
+    app.m_pd3dDevice->GetDeviceCaps(&app.m_d3dCaps);
+    app.m_fScaleX = static_cast<float>(width) / 1024.0f;
+    app.m_fScaleY = static_cast<float>(height) / 768.0f;
+    app.m_bWindowed = true;
+    app.m_dwNumAdapters = 1;
+    app.m_Adapters[0].d3ddmDesktop.Width = width;
+    app.m_Adapters[0].d3ddmDesktop.Height = height;
+    CResourceManager::Instance()->SetDevice(app.m_pd3dDevice);
+}
+
+CAppWindow::~CAppWindow()
+{
+    TakePostedClose();
+    if (m_hWnd) DestroyWindow(m_hWnd);
+}
+
+bool CAppWindow::TakePostedClose()
+{
+    MSG msg;
+    bool found = false;
+    while (PeekMessageA(&msg, m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE)) found = true;
+    return found;
+}
+
+void AppWithDevice::SetUp()
+{
+    DeleteSettingsKey(kAppName);
+    CMessageQueue::Instance()->Messages.clear();
+    app = std::make_unique<CTestApp>();
+    window = std::make_unique<CAppWindow>(*app);
+    ASSERT_NE(nullptr, app->m_pd3dDevice);
+}
+
+void AppWithDevice::Initialise()
+{
+    app->m_TuningControl.LoadFromResource();
+    app->ReadSettings();
+    ASSERT_EQ(S_OK, app->InitDeviceObjects());
+}
+
+void AppWithDevice::TearDown()
+{
+    if (app) {
+        app->DeleteDeviceObjects();
+        IDirect3DDevice9* device = app->m_pd3dDevice;
+        IDirect3D9* d3d = app->m_pD3D;
+        app->m_pd3dDevice = nullptr;
+        app->m_pD3D = nullptr;
+        CResourceManager::Instance()->SetDevice(nullptr);
+        app.reset();
+        if (device) {
+            EXPECT_EQ(0u, device->Release()) << "something still holds the device";
+        }
+        if (d3d) d3d->Release();
+    }
+    window.reset();
+    CMessageQueue::Instance()->Messages.clear();
+    DeleteSettingsKey(kAppName);
+}

@@ -1,0 +1,88 @@
+// A screensaver application with an empty scene, and the scaffolding to drive
+// it in the test process: registry keys of its own, a window whose messages go
+// to the application, and a real device on that window.
+#pragma once
+
+#include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+#include "TestSupport.h"
+
+#include <windows.h>
+#include <d3d9.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+class CTestApp : public CScreensaverApp {
+public:
+    explicit CTestApp(const std::string& commandLine = std::string(),
+                      const std::string& appName = "Velmora Test 3D Screensaver")
+        : CScreensaverApp(commandLine)
+    {
+        m_strAppName = appName;
+    }
+
+    HRESULT FrameMove() override { return S_OK; }
+    HRESULT LoadScene() override
+    {
+        m_nLoadingSteps = loadingSteps;
+        for (unsigned i = 0; i < loadingCallbacks; ++i) {
+            if (duringLoading) duringLoading();
+            OnSceneLoadingProgress(i, loadingSteps);
+        }
+        return S_OK;
+    }
+    void ReleaseSceneExtras() override {}
+    void RenderScene() override { ++scenesRendered; }
+    void SaveScreenshot() override
+    {
+        ++screenshots;
+        if (screenshotFails) throw std::runtime_error("Function \"Screenshot\": IDirect3DDevice8::GetFrontBuffer failed.");
+    }
+
+    // Protected steps the tests drive one by one.
+    using CScreensaverApp::GetIntSetting;
+    using CScreensaverApp::GetSettingsKey;
+    using CScreensaverApp::OpenSettingsAfterRun;
+    using CScreensaverApp::m_strServiceCommandLine;
+
+    std::function<void()> duringLoading;
+    unsigned loadingSteps = 4;
+    unsigned loadingCallbacks = 4;
+    int scenesRendered = 0;
+    int screenshots = 0;
+    bool screenshotFails = false;
+};
+
+// A hidden test window whose messages go to the process's application object,
+// and a windowed device on it, handed to the application as the framework would.
+class CAppWindow {
+public:
+    CAppWindow(CScreensaverApp& app, UINT width = 640, UINT height = 480);
+    ~CAppWindow();
+    HWND Window() const { return m_hWnd; }
+    // Removes a WM_CLOSE that the application posted to its window; true when there was one.
+    bool TakePostedClose();
+
+private:
+    CScreensaverApp& m_App;
+    HWND m_hWnd = nullptr;
+};
+
+#include <gtest/gtest.h>
+
+// A test application with a device on a test window; the tear-down runs the
+// application's clean-up and checks that nothing still holds the device.
+class AppWithDevice : public ::testing::Test {
+protected:
+    static constexpr const char* kAppName = "Velmora Test 3D Screensaver";
+
+    void SetUp() override;
+    void TearDown() override;
+    // Runs the one-time initialisation as device creation does.
+    void Initialise();
+
+    std::unique_ptr<CTestApp> app;
+    std::unique_ptr<CAppWindow> window;
+};
