@@ -1,0 +1,58 @@
+// The create step's early exits: the service switches and a second screensaver run.
+#include "D3DApplication/FakeFrameworkPlatform.h"
+#include "TestApp.h"
+
+#include "Utils/Log.h"
+
+#include <gtest/gtest.h>
+
+TEST(AppCreate, MissingResourceSwitchShowsOnlyItsMessageAndEnds)
+{
+    CTestApp app("", "Velmora Create Test");
+    FakeFrameworkPlatform platform;
+    app.SetPlatform(&platform);
+    app.m_strServiceCommandLine = "\"player.exe\" /SHOWEXCEPTION /SHOWNORES";
+    try {
+        app.Create(GetModuleHandleA(nullptr));
+        ADD_FAILURE() << "the process did not end";
+    } catch (const ProcessEnded& ended) {
+        EXPECT_EQ(0u, ended.exitCode);
+    }
+    ASSERT_EQ(1u, platform.messageBoxTexts.size());
+    EXPECT_EQ("Can't find the resource file! Please reinstall screensaver.", platform.messageBoxTexts[0]);
+    EXPECT_EQ("Error!", platform.messageBoxCaptions[0]);
+    EXPECT_EQ(nullptr, app.m_hInstanceMutex) << "nothing else of the start-up ran";
+    app.SetPlatform(nullptr);
+}
+
+TEST(AppCreate, CrashReportSwitchReadsTheSettingsAndEnds)
+{
+    CTestApp app("", "Velmora Create Test");
+    FakeFrameworkPlatform platform;
+    app.SetPlatform(&platform);
+    app.m_strServiceCommandLine = "\"player.exe\" /SHOWEXCEPTION";
+    const size_t mark = MainLog.GetText().size();
+    EXPECT_THROW(app.Create(GetModuleHandleA(nullptr)), ProcessEnded);
+    EXPECT_NE(std::string::npos, MainLog.GetText().substr(mark).find("Reading m_Settings\n"));
+    EXPECT_TRUE(platform.messageBoxTexts.empty());
+    EXPECT_EQ(nullptr, app.m_hInstanceMutex);
+    app.SetPlatform(nullptr);
+}
+
+TEST(AppCreate, SecondScreensaverRunFailsBeforeAnythingIsSetUp)
+{
+    const std::string appName = "Velmora Create Test";
+    HANDLE running = CreateMutexA(nullptr, TRUE, (appName + " mutex").c_str());
+    ASSERT_NE(nullptr, running);
+    {
+        CTestApp app("", appName);
+        app.m_strServiceCommandLine = "\"player.exe\"";
+        const size_t mark = MainLog.GetText().size();
+        EXPECT_EQ(E_FAIL, app.Create(GetModuleHandleA(nullptr)));
+        EXPECT_EQ(nullptr, app.m_hWnd);
+        EXPECT_EQ(nullptr, app.m_pD3D);
+        EXPECT_EQ(std::string::npos, MainLog.GetText().substr(mark).find("Reading m_Settings"));
+        if (app.m_hInstanceMutex) CloseHandle(app.m_hInstanceMutex);
+    }
+    CloseHandle(running);
+}
