@@ -199,3 +199,33 @@ TEST_F(AppInput, ANewerInstanceEndsTheRun)
     EXPECT_TRUE(window->TakePostedClose());
     EXPECT_FALSE(app->m_bActive);
 }
+
+TEST_F(AppInput, HelpListsTheHotkeysLineByLineAndASecondF1SendsItAwayEarly)
+{
+    CMessageQueue* queue = CMessageQueue::Instance();
+    queue->Messages.clear();
+    app->ShowHotkeyHelp();
+    ASSERT_EQ(2 * app->m_Hotkeys.size(), queue->Messages.size()) << "a name and a description per hotkey";
+    std::vector<float> starts;
+    for (const CMessageQueue::Entry& entry : queue->Messages) starts.push_back(entry.fStart);
+    // Each line starts 0.1 s after the one above and stays 0.25 s less.
+    EXPECT_NEAR(0.1f, queue->Messages[2].fStart - queue->Messages[0].fStart, 1e-4f);
+    EXPECT_FLOAT_EQ(7.0f, queue->Messages[0].fDuration);
+    EXPECT_FLOAT_EQ(6.75f, queue->Messages[2].fDuration);
+    EXPECT_EQ(queue->Messages[0].fY, queue->Messages[1].fY) << "name and description share a line";
+    EXPECT_GT(queue->Messages[1].fX, queue->Messages[0].fX);
+
+    // While the lines still fade in, F1 changes nothing.
+    app->ShowHotkeyHelp();
+    ASSERT_EQ(starts.size(), queue->Messages.size());
+    EXPECT_EQ(starts[0], queue->Messages[0].fStart);
+
+    // Once every line is fully shown, F1 moves them all ahead in time by the same amount.
+    Sleep(900);
+    app->m_pGlobalTimer->Update();
+    app->ShowHotkeyHelp();
+    ASSERT_EQ(starts.size(), queue->Messages.size());
+    const float shift = starts[0] - queue->Messages[0].fStart;
+    EXPECT_GT(shift, 0.0f);
+    for (size_t i = 0; i < starts.size(); ++i) EXPECT_NEAR(shift, starts[i] - queue->Messages[i].fStart, 1e-3f);
+}
