@@ -281,3 +281,46 @@ TEST_F(AppFrame, TheLogoLoadsFromTheProgramsResources)
     EXPECT_EQ(D3DFMT_A8R8G8B8, info.Format) << "the logo needs its alpha";
     logo->Release();
 }
+
+TEST_F(AppFrame, TuningConsoleIsDrawnWhenBothSwitchesAreOn)
+{
+    Initialise();
+    *app->m_TuningControl.GetValuePtr("Tuning.EnableDraw") = 1.0f;
+    *app->m_TuningControl.GetValuePtr("EnableControl") = 1.0f;
+    app->m_dwClearColor = D3DCOLOR_XRGB(0, 0, 40);
+    app->Render();
+    CBackBufferPixels pixels(app->m_pd3dDevice);
+    EXPECT_GT(pixels.CountDifferent(0, 150, 640, 480, D3DCOLOR_XRGB(0, 0, 40)), 100) << "no console drawn";
+
+    // The switches were read once: turning one off later leaves the console on screen.
+    *app->m_TuningControl.GetValuePtr("Tuning.EnableDraw") = 0.0f;
+    app->Render();
+    CBackBufferPixels again(app->m_pd3dDevice);
+    EXPECT_GT(again.CountDifferent(0, 150, 640, 480, D3DCOLOR_XRGB(0, 0, 40)), 100);
+}
+
+TEST_F(AppFrame, EscInTheConsoleSavesEditedValuesAndEndsTheRun)
+{
+    Initialise();
+    const std::string folder = MakeTestFolder("console");
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(folder.c_str());
+    const std::string saved = folder + "\\values.txt";
+
+    EXPECT_FALSE(app->OnTuningConsoleKey(window->Window(), WM_KEYDOWN, VK_ESCAPE, 0)) << "console is off";
+    EXPECT_FALSE(window->TakePostedClose());
+
+    // Switching the console on is itself an edit of a value.
+    *app->m_TuningControl.GetValuePtr("EnableControl") = 1.0f;
+    ASSERT_TRUE(app->m_TuningControl.IsModified());
+    EXPECT_TRUE(app->OnTuningConsoleKey(window->Window(), WM_CHAR, 'x', 0)) << "the console takes every message";
+    EXPECT_FALSE(window->TakePostedClose());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(saved.c_str()));
+
+    EXPECT_TRUE(app->OnTuningConsoleKey(window->Window(), WM_KEYDOWN, VK_ESCAPE, 0));
+    EXPECT_TRUE(window->TakePostedClose());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(saved.c_str()));
+
+    SetCurrentDirectoryA(previous);
+}

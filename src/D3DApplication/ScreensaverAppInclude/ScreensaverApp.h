@@ -209,7 +209,7 @@ protected:
     // Redirects the loading frame into the splash target; false when there is none.
     bool BeginSplashFrame();
     void EndSplashFrame();
-    // Tuning console (PendingTuningConsole.cpp).
+    // Tuning console (ScreensaverAppConsole.cpp).
     void DrawTuningConsole();
     void SaveTuningValues();
     void PassKeyToTuningConsole(unsigned key);
