@@ -204,6 +204,9 @@ TEST_F(AppInput, HelpListsTheHotkeysLineByLineAndASecondF1SendsItAwayEarly)
 {
     CMessageQueue* queue = CMessageQueue::Instance();
     queue->Messages.clear();
+    // The clock is process-wide and was last read by an earlier test: bring it
+    // up to now, as the frame before the key press would.
+    app->m_pGlobalTimer->Update();
     app->ShowHotkeyHelp();
     ASSERT_EQ(2 * app->m_Hotkeys.size(), queue->Messages.size()) << "a name and a description per hotkey";
     std::vector<float> starts;
