@@ -292,6 +292,24 @@ TEST_F(DeviceFallbackTest, APerformanceAnalysisAdapterTakesOverWithTheReferenceD
     EXPECT_NE(fake.requests[0].behaviour & D3DCREATE_HARDWARE_VERTEXPROCESSING, 0u);
 }
 
+TEST_F(DeviceFallbackTest, TheLastTryUsesTheAdaptersOwnDeviceEvenWithAnAnalysisAdapter)
+{
+    std::strcpy(fake.adapters[1].identifier.Description, "NVIDIA PerfHUD");
+    CreateWindows();
+    fake.decide = [](const CreateDeviceRequest& request) {
+        return request.params[0].SwapEffect == D3DSWAPEFFECT_COPY ? D3D_OK : D3DERR_NOTAVAILABLE;
+    };
+    const D3DDeviceInfo& device = app->m_Adapters[0].devices[0];
+    const DWORD behaviour = device.modes[device.dwCurrentMode].dwBehavior;
+    ASSERT_EQ(app->Initialize3DEnvironment(), S_OK);
+    const CreateDeviceRequest& last = fake.requests.back();
+    EXPECT_EQ(last.adapter, 0u);
+    EXPECT_EQ(last.deviceType, D3DDEVTYPE_HAL);
+    EXPECT_EQ(last.behaviour, behaviour);
+    // The statistics text names the device that was made.
+    EXPECT_EQ(std::string(app->m_strDeviceStats).rfind("HAL (", 0), 0u) << app->m_strDeviceStats;
+}
+
 TEST_F(DeviceFallbackTest, OtherMonitorsGetATopmostBlackWindowShownMaximised)
 {
     app->m_bCoverOtherMonitors = true;

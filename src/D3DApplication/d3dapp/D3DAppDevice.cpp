@@ -248,7 +248,11 @@ HRESULT CD3DApplication::CreateDeviceWithFallbacks(const D3DModeInfo& mode, D3DD
         m_d3dpp.BackBufferFormat = D3DFMT_R5G6B5;
         m_d3dpp.SwapEffect = D3DSWAPEFFECT_COPY;
         m_pPresentParams = &m_d3dpp;
-        hr = m_pD3D->CreateDevice(AdapterOrdinal(m_dwAdapter), deviceType, request.hFocus, mode.dwBehavior, &m_d3dpp,
+        // The last try is the adapter's own device, whatever an analysis adapter asked for.
+        request.ordinal = AdapterOrdinal(m_dwAdapter);
+        request.deviceType = deviceType;
+        request.behaviour = mode.dwBehavior;
+        hr = m_pD3D->CreateDevice(request.ordinal, request.deviceType, request.hFocus, request.behaviour, &m_d3dpp,
                                   &m_pd3dDevice);
         if (SUCCEEDED(hr)) {
             D3DAdapterInfo& adapterInfo = m_Adapters[m_dwAdapter];
