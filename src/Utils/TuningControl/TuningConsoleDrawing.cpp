@@ -66,8 +66,9 @@ public:
     {
         if (!branch.IsVisible()) return;
         if (InWindow(m_style, line, m_cursorLine))
-            NameLine(line, depth, branch.IsOpen() ? "- " : "+ ", name,
-                     TuningControl::ActiveColor(m_style.branches, m_style, branch.IsActive()));
+            TuningControl::DrawNameLine(m_text, m_style, line, depth, branch.IsOpen() ? "- " : "+ ", name,
+                                        TuningControl::ActiveColor(m_style.branches, m_style, branch.IsActive()),
+                                        m_cursorLine);
         if (!branch.IsOpen()) return;
         int offset = 1;
         for (auto& child : branch.GetBranches()) {
@@ -90,23 +91,24 @@ private:
         if (!leaf.IsArray()) {
             if (!InWindow(s, line, m_cursorLine)) return;
             const bool active = leaf.IsActive() && leaf.GetSelected() == 0;
-            int x = at.x + NameLine(line, depth, "", name, TuningControl::ActiveColor(s.leaves, s, active));
+            int x = at.x + TuningControl::DrawNameLine(m_text, s, line, depth, "", name,
+                                                       TuningControl::ActiveColor(s.leaves, s, active), m_cursorLine);
             x += AddText(m_text, " = ", float(x), float(at.y), TuningControl::ActiveColor(s.leaves, s, active),
                          s.fontScale);
             x += AddText(m_text, leaf.GetValue(0).FormatValue(), float(x), float(at.y),
                          TuningControl::ActiveColor(s.values, s, active), s.fontScale);
             x += AddText(m_text, " ", float(x), float(at.y), s.leaves, s.fontScale);
-            x += Details(leaf, float(x), float(at.y), active);
+            x += leaf.DrawDetails(m_text, s, float(x), float(at.y), m_details && active, active);
             FillBackground(s, at.x, at.y, x, lineBottom);
             return;
         }
 
         if (InWindow(s, line, m_cursorLine)) {
             const bool active = leaf.IsActive() && leaf.GetSelected() == -1;
-            int x = at.x + NameLine(line, depth, leaf.IsOpen() ? "- " : "+ ", name,
-                                    TuningControl::ActiveColor(s.leaves, s, active));
+            int x = at.x + TuningControl::DrawNameLine(m_text, s, line, depth, leaf.IsOpen() ? "- " : "+ ", name,
+                                                       TuningControl::ActiveColor(s.leaves, s, active), m_cursorLine);
             x += AddText(m_text, " ", float(x), float(at.y), s.leaves, s.fontScale);
-            x += Details(leaf, float(x), float(at.y), active);
+            x += leaf.DrawDetails(m_text, s, float(x), float(at.y), m_details && active, active);
             FillBackground(s, at.x, at.y, x, lineBottom);
         }
         if (!leaf.IsOpen()) return;
@@ -124,37 +126,6 @@ private:
                          TuningControl::ActiveColor(s.values, s, active), s.fontScale);
             FillBackground(s, ex, ey, x, float(ey) + float(m_h) * s.fontScale);
         }
-    }
-
-    // Prefix and name at the line's place, over their own background; returns their width.
-    int NameLine(int line, int depth, const std::string& prefix, const std::string& name, const Rgba& color)
-    {
-        const LinePlace at = Place(m_style, m_h, line, depth, m_cursorLine);
-        int width = AddText(m_text, prefix, float(at.x), float(at.y), color, m_style.fontScale);
-        width += AddText(m_text, name, float(at.x + width), float(at.y), color, m_style.fontScale);
-        FillBackground(m_style, at.x, at.y, at.x + width, float(at.y) + float(m_h) * m_style.fontScale);
-        return width;
-    }
-
-    // "(step [min - max])" in full on the active line with details on, else
-    // "(..)"; yes/no leaves have none. Returns the width drawn.
-    int Details(const TuningControl::CLeaf& leaf, float x, float y, bool active)
-    {
-        const TuningControl::CFormat& format = leaf.GetFormat();
-        if (format.kind == TuningControl::ValueKind::Bool) return 0;
-        auto show = [&](float v) { return TuningControl::CValue(v, &format, false).FormatValue(); };
-        std::string text = "(";
-        if (m_details && active) {
-            text += show(std::pow(10.0f, float(format.stepExponent)));
-            if (format.hasMinimum || format.hasMaximum)
-                text += " [" + (format.hasMinimum ? show(format.minimum) : std::string("..")) + " - " +
-                        (format.hasMaximum ? show(format.maximum) : std::string("..")) + "]";
-        } else {
-            text += "..";
-        }
-        text += ")";
-        return AddText(m_text, text, x, y, TuningControl::ActiveColor(m_style.details, m_style, active),
-                       m_style.fontScale);
     }
 
     CachedText& m_text;
@@ -175,6 +146,35 @@ TuningControl::CRgba TuningControl::ActiveColor(const CRgba& color, const CConso
     lit.b = std::min(1.0f, color.b + style.activeAdd.b);
     lit.a = 1.0f;
     return lit;
+}
+
+int TuningControl::DrawNameLine(CachedText& text, const CConsoleStyle& style, int line, int depth,
+                                const std::string& prefix, const std::string& name, const CRgba& color, int cursorLine)
+{
+    const int h = LineHeight(text);
+    const LinePlace at = Place(style, h, line, depth, cursorLine);
+    int width = AddText(text, prefix, float(at.x), float(at.y), color, style.fontScale);
+    width += AddText(text, name, float(at.x + width), float(at.y), color, style.fontScale);
+    FillBackground(style, at.x, at.y, at.x + width, float(at.y) + float(h) * style.fontScale);
+    return width;
+}
+
+int TuningControl::CLeaf::DrawDetails(CachedText& text, const CConsoleStyle& style, float x, float y, bool full,
+                                      bool active) const
+{
+    if (m_Format.kind == ValueKind::Bool) return 0;
+    auto show = [&](float v) { return CValue(v, &m_Format, false).FormatValue(); };
+    std::string details = "(";
+    if (full) {
+        details += show(std::pow(10.0f, float(m_Format.stepExponent)));
+        if (m_Format.hasMinimum || m_Format.hasMaximum)
+            details += " [" + (m_Format.hasMinimum ? show(m_Format.minimum) : std::string("..")) + " - " +
+                       (m_Format.hasMaximum ? show(m_Format.maximum) : std::string("..")) + "]";
+    } else {
+        details += "..";
+    }
+    details += ")";
+    return AddText(text, details, x, y, ActiveColor(style.details, style, active), style.fontScale);
 }
 
 void TuningControl::DrawHeader(CachedText& text, const CConsoleStyle& style)

@@ -146,6 +146,10 @@ public:
     static CConsoleStyle LoadConsoleColors(TuningControl& control, const std::string& prefix);
     // The colour of a console line, lit when the cursor is on it.
     static CRgba ActiveColor(const CRgba& color, const CConsoleStyle& style, bool active);
+    // Queues the prefix and the name of a tree line at its depth, placed
+    // relative to the cursor line, over their background; returns their width.
+    static int DrawNameLine(CachedText& text, const CConsoleStyle& style, int line, int depth,
+                            const std::string& prefix, const std::string& name, const CRgba& color, int cursorLine);
     CVisibleFilter& GetFilter() { return *m_pFilter; }
 
     // The name-part characters of the values file (letters, digits, '_').

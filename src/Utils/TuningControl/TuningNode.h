@@ -97,6 +97,10 @@ public:
     bool GetShowLabel(int index) const;
     bool IsModified() const;
 
+    // "(step [min - max])" when full, else "(..)"; yes/no leaves have none.
+    // Queued at (x, y); returns the width drawn.
+    int DrawDetails(CachedText& text, const CConsoleStyle& style, float x, float y, bool full, bool active) const;
+
 private:
     void RepointValues();
 
