@@ -11,11 +11,10 @@ constexpr DWORD kVendorAti = 0x1002;
 
 SceneDefaults ChooseSceneDefaults(const MachineMeasures& machine)
 {
-    SceneDefaults defaults = { 0, 0, 1024, 768, D3DFMT_X8R8G8B8 };
+    SceneDefaults defaults = {0, 0, 1024, 768, D3DFMT_X8R8G8B8};
     const unsigned memory = machine.videoMemoryMiB;
-    const bool capable = machine.pixelShader >= 30 ||
-                         ((machine.vendorId == kVendorNvidia || machine.vendorId == kVendorAti) &&
-                          machine.pixelShader >= 20);
+    const bool capable = machine.pixelShader >= 30
+            || ((machine.vendorId == kVendorNvidia || machine.vendorId == kVendorAti) && machine.pixelShader >= 20);
     if (!capable) {
         if (machine.pixelShader >= 14 && memory > 64) defaults.graphicsQuality = 1;
         defaults.modeWidth = 800;

@@ -4,18 +4,18 @@
 #include <windows.h>
 
 struct MachineMeasures {
-    unsigned videoMemoryMiB;     // 0 when it cannot be measured
-    DWORD vendorId;              // of the first adapter
-    unsigned pixelShader;        // 10 x major + minor
+    unsigned videoMemoryMiB; // 0 when it cannot be measured
+    DWORD vendorId;          // of the first adapter
+    unsigned pixelShader;    // 10 x major + minor
     DWORD maxTextureWidth;
 };
 
 struct SceneDefaults {
-    int graphicsQuality;         // 0 minimal to 4 maximal
+    int graphicsQuality; // 0 minimal to 4 maximal
     int useDesktopRes;
     int modeWidth;
     int modeHeight;
-    int modeFormat;              // a D3DFORMAT code
+    int modeFormat; // a D3DFORMAT code
 };
 
 SceneDefaults ChooseSceneDefaults(const MachineMeasures& machine);

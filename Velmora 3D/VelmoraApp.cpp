@@ -36,8 +36,8 @@ void CVelmoraApp::SetDefaultSettings()
     MachineMeasures machine = {};
     machine.videoMemoryMiB = static_cast<unsigned>(GetTotalVideoMemory() >> 20);
     machine.vendorId = m_Adapters[0].d3dAdapterIdentifier.VendorId;
-    machine.pixelShader = D3DSHADER_VERSION_MAJOR(m_d3dCaps.PixelShaderVersion) * 10 +
-                          D3DSHADER_VERSION_MINOR(m_d3dCaps.PixelShaderVersion);
+    machine.pixelShader = D3DSHADER_VERSION_MAJOR(m_d3dCaps.PixelShaderVersion) * 10
+            + D3DSHADER_VERSION_MINOR(m_d3dCaps.PixelShaderVersion);
     machine.maxTextureWidth = m_d3dCaps.MaxTextureWidth;
     const SceneDefaults defaults = ChooseSceneDefaults(machine);
 
@@ -72,7 +72,7 @@ HRESULT CVelmoraApp::FrameMove()
     return S_OK;
 }
 
-void CVelmoraApp::ReleaseSceneExtras() {}
+void CVelmoraApp::ReleaseSceneExtras() { }
 
 void CVelmoraApp::RenderScene()
 {
@@ -83,10 +83,10 @@ void CVelmoraApp::RenderScene()
     const float right = left + static_cast<float>(viewport.Width);
     const float bottom = top + static_cast<float>(viewport.Height);
     const GradientVertex vertices[4] = {
-        { left, top, 0.0f, 1.0f, kSkyColour },
-        { right, top, 0.0f, 1.0f, kSkyColour },
-        { left, bottom, 0.0f, 1.0f, kFloorColour },
-        { right, bottom, 0.0f, 1.0f, kFloorColour },
+            {left, top, 0.0f, 1.0f, kSkyColour},
+            {right, top, 0.0f, 1.0f, kSkyColour},
+            {left, bottom, 0.0f, 1.0f, kFloorColour},
+            {right, bottom, 0.0f, 1.0f, kFloorColour},
     };
 
     CResourceManager* cache = CResourceManager::Instance();

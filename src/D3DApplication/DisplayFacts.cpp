@@ -13,10 +13,10 @@
 
 namespace {
 
-const GUID kClsidDxDiagProvider = { 0xA65B8071, 0x3BFE, 0x4213, { 0x9A, 0x5B, 0x49, 0x1D, 0xA4, 0x46, 0x1C, 0xA7 } };
-const GUID kIidDxDiagProvider = { 0x9C6B4CB0, 0x23F8, 0x49CC, { 0xA3, 0xED, 0x45, 0xA5, 0x50, 0x00, 0xA6, 0xD2 } };
-const GUID kClsidWbemLocator = { 0x4590F811, 0x1D3A, 0x11D0, { 0x89, 0x1F, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24 } };
-const GUID kIidWbemLocator = { 0xDC12A687, 0x737F, 0x11CF, { 0x88, 0x4D, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24 } };
+const GUID kClsidDxDiagProvider = {0xA65B8071, 0x3BFE, 0x4213, {0x9A, 0x5B, 0x49, 0x1D, 0xA4, 0x46, 0x1C, 0xA7}};
+const GUID kIidDxDiagProvider = {0x9C6B4CB0, 0x23F8, 0x49CC, {0xA3, 0xED, 0x45, 0xA5, 0x50, 0x00, 0xA6, 0xD2}};
+const GUID kClsidWbemLocator = {0x4590F811, 0x1D3A, 0x11D0, {0x89, 0x1F, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
+const GUID kIidWbemLocator = {0xDC12A687, 0x737F, 0x11CF, {0x88, 0x4D, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
 
 struct DirectDrawSearch {
     GUID guid;
@@ -48,7 +48,7 @@ template <class T> void SafeRelease(T*& p)
 // COM for the calling thread, undone only when this probe's initialisation succeeded.
 class CComScope {
 public:
-    CComScope() : m_hr(CoInitialize(nullptr)) {}
+    CComScope() : m_hr(CoInitialize(nullptr)) { }
     ~CComScope()
     {
         if (SUCCEEDED(m_hr)) CoUninitialize();
@@ -96,7 +96,7 @@ HRESULT GetAdapterDeviceId(HMONITOR monitor, std::wstring& deviceId)
     if (!hDirectDraw) return E_FAIL;
     using EnumerateExFn = HRESULT(WINAPI*)(LPDDENUMCALLBACKEXA, LPVOID, DWORD);
     auto pfnEnumerate = reinterpret_cast<EnumerateExFn>(
-        reinterpret_cast<void*>(GetProcAddress(hDirectDraw, "DirectDrawEnumerateExA")));
+            reinterpret_cast<void*>(GetProcAddress(hDirectDraw, "DirectDrawEnumerateExA")));
     DirectDrawSearch search = {};
     search.monitor = monitor;
     if (pfnEnumerate) pfnEnumerate(OnDirectDrawDevice, &search, DDENUM_ATTACHEDSECONDARYDEVICES);
@@ -121,16 +121,18 @@ HRESULT GetAdapterRamWmi(HMONITOR monitor, UINT64* size)
     ULONG returned = 0;
 
     if (SUCCEEDED(CoCreateInstance(kClsidWbemLocator, nullptr, CLSCTX_INPROC_SERVER, kIidWbemLocator,
-                                   reinterpret_cast<void**>(&pLocator)))) {
+                reinterpret_cast<void**>(&pLocator)))) {
         BSTR ns = SysAllocString(L"\\\\.\\root\\cimv2");
-        const HRESULT hrConnect = pLocator->ConnectServer(ns, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &pServices);
+        const HRESULT hrConnect
+                = pLocator->ConnectServer(ns, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &pServices);
         SysFreeString(ns);
         if (SUCCEEDED(hrConnect) && pServices) {
             HMODULE hOle = LoadSystemLibrary("ole32.dll");
             if (hOle) {
-                using SetProxyBlanketFn = HRESULT(WINAPI*)(IUnknown*, DWORD, DWORD, OLECHAR*, DWORD, DWORD, void*, DWORD);
+                using SetProxyBlanketFn
+                        = HRESULT(WINAPI*)(IUnknown*, DWORD, DWORD, OLECHAR*, DWORD, DWORD, void*, DWORD);
                 auto pfnBlanket = reinterpret_cast<SetProxyBlanketFn>(
-                    reinterpret_cast<void*>(GetProcAddress(hOle, "CoSetProxyBlanket")));
+                        reinterpret_cast<void*>(GetProcAddress(hOle, "CoSetProxyBlanket")));
                 if (pfnBlanket) pfnBlanket(pServices, 10, 0, nullptr, 3, 3, nullptr, 0);
                 FreeLibrary(hOle);
             }
@@ -144,12 +146,12 @@ HRESULT GetAdapterRamWmi(HMONITOR monitor, UINT64* size)
                     if (!objects[i]) continue;
                     VARIANT pnpId;
                     VariantInit(&pnpId);
-                    if (SUCCEEDED(objects[i]->Get(L"PNPDeviceID", 0, &pnpId, nullptr, nullptr)) &&
-                        ContainsId(pnpId, deviceId)) {
+                    if (SUCCEEDED(objects[i]->Get(L"PNPDeviceID", 0, &pnpId, nullptr, nullptr))
+                            && ContainsId(pnpId, deviceId)) {
                         VARIANT ram;
                         VariantInit(&ram);
-                        if (SUCCEEDED(objects[i]->Get(L"AdapterRAM", 0, &ram, nullptr, nullptr)) &&
-                            (ram.vt == VT_I4 || ram.vt == VT_UI4 || ram.vt == VT_INT || ram.vt == VT_UINT)) {
+                        if (SUCCEEDED(objects[i]->Get(L"AdapterRAM", 0, &ram, nullptr, nullptr))
+                                && (ram.vt == VT_I4 || ram.vt == VT_UI4 || ram.vt == VT_INT || ram.vt == VT_UINT)) {
                             // WMI hands the count back as a signed value: read the 32 bits unsigned.
                             *size = static_cast<UINT32>(ram.ulVal);
                             stored = true;
@@ -181,13 +183,13 @@ HRESULT GetAdapterRamDxDiag(HMONITOR monitor, UINT64* size)
     IDxDiagContainer* pRoot = nullptr;
     IDxDiagContainer* pDevices = nullptr;
     if (SUCCEEDED(CoCreateInstance(kClsidDxDiagProvider, nullptr, CLSCTX_INPROC_SERVER, kIidDxDiagProvider,
-                                   reinterpret_cast<void**>(&pProvider)))) {
+                reinterpret_cast<void**>(&pProvider)))) {
         DXDIAG_INIT_PARAMS params = {};
         params.dwSize = sizeof(params);
         params.dwDxDiagHeaderVersion = DXDIAG_DX9_SDK_VERSION;
         params.bAllowWHQLChecks = FALSE;
-        if (SUCCEEDED(pProvider->Initialize(&params)) && SUCCEEDED(pProvider->GetRootContainer(&pRoot)) &&
-            SUCCEEDED(pRoot->GetChildContainer(L"DxDiag_DisplayDevices", &pDevices))) {
+        if (SUCCEEDED(pProvider->Initialize(&params)) && SUCCEEDED(pProvider->GetRootContainer(&pRoot))
+                && SUCCEEDED(pRoot->GetChildContainer(L"DxDiag_DisplayDevices", &pDevices))) {
             DWORD count = 0;
             pDevices->GetNumberOfChildContainers(&count);
             for (DWORD i = 0; i < count; ++i) {
@@ -200,8 +202,8 @@ HRESULT GetAdapterRamDxDiag(HMONITOR monitor, UINT64* size)
                 if (SUCCEEDED(pDevice->GetProp(L"szKeyDeviceID", &keyId)) && ContainsId(keyId, deviceId)) {
                     VARIANT memory;
                     VariantInit(&memory);
-                    if (SUCCEEDED(pDevice->GetProp(L"szDisplayMemoryEnglish", &memory)) && memory.vt == VT_BSTR &&
-                        memory.bstrVal) {
+                    if (SUCCEEDED(pDevice->GetProp(L"szDisplayMemoryEnglish", &memory)) && memory.vt == VT_BSTR
+                            && memory.bstrVal) {
                         WCHAR text[256] = {};
                         std::wcsncpy(text, memory.bstrVal, 255);
                         *size = ParseDisplayMemoryText(text);

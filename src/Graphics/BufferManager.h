@@ -29,11 +29,9 @@
 // GetOffset(), GetStride()) with base vertex 0, or SetIndices(GetBuffer()) with
 // GetOffset() / GetStride() as the start index.
 
-template <class TBuffer>
-struct BufferTraits;
+template <class TBuffer> struct BufferTraits;
 
-template <>
-struct BufferTraits<IDirect3DVertexBuffer9> {
+template <> struct BufferTraits<IDirect3DVertexBuffer9> {
     static UINT StrideOf(DWORD fvf) { return D3DXGetFVFVertexSize(fvf); }
     static HRESULT Create(UINT size, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out)
     {
@@ -47,8 +45,7 @@ struct BufferTraits<IDirect3DVertexBuffer9> {
     }
 };
 
-template <>
-struct BufferTraits<IDirect3DIndexBuffer9> {
+template <> struct BufferTraits<IDirect3DIndexBuffer9> {
     static UINT StrideOf(D3DFORMAT format) { return format == D3DFMT_INDEX16 ? 2 : 4; }
     static HRESULT Create(UINT size, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** out)
     {
@@ -62,11 +59,9 @@ struct BufferTraits<IDirect3DIndexBuffer9> {
     }
 };
 
-template <class TBuffer, class TFormat, unsigned MaxElements, unsigned GrowStep>
-class CBufferManager;
+template <class TBuffer, class TFormat, unsigned MaxElements, unsigned GrowStep> class CBufferManager;
 
-template <class TBuffer, class TFormat, unsigned MaxElements, unsigned GrowStep>
-class CManagedBuffer {
+template <class TBuffer, class TFormat, unsigned MaxElements, unsigned GrowStep> class CManagedBuffer {
 public:
     typedef CBufferManager<TBuffer, TFormat, MaxElements, GrowStep> Manager;
     typedef typename Manager::TBufferInfo Pool;
@@ -119,8 +114,8 @@ private:
     friend Manager;
     friend Pool;
 
-    CManagedBuffer(UINT size, UINT stride, TFormat format, DWORD usage, D3DPOOL memoryPool, bool ownPool,
-                   const char* name)
+    CManagedBuffer(
+            UINT size, UINT stride, TFormat format, DWORD usage, D3DPOOL memoryPool, bool ownPool, const char* name)
         : m_size(size), m_stride(stride), m_elementCount(size / stride), m_format(format), m_usage(usage),
           m_memoryPool(memoryPool), m_bOwnPool(ownPool), m_name(name ? name : "")
     {
@@ -190,8 +185,8 @@ public:
     // Places a new zero-filled buffer of size bytes. The stride comes from the
     // format (the FVF code's vertex size, or the index size); for FVF 0 the
     // caller gives it. A buffer without a stride is rejected.
-    std::shared_ptr<Buffer> CreateBuffer(UINT size, TFormat format, DWORD usage, D3DPOOL memoryPool, bool ownPool,
-                                         const char* name, UINT stride = 0)
+    std::shared_ptr<Buffer> CreateBuffer(
+            UINT size, TFormat format, DWORD usage, D3DPOOL memoryPool, bool ownPool, const char* name, UINT stride = 0)
     {
         // Without stream offsets every vertex buffer must start at offset 0.
         CResourceManager* manager = CResourceManager::Instance();
@@ -200,8 +195,8 @@ public:
         UINT elementStride = Traits::StrideOf(format);
         if (elementStride == 0) elementStride = stride;
         if (elementStride == 0)
-            throw std::invalid_argument(std::string("CBufferManager::CreateBuffer: no stride for buffer \"") +
-                                        (name ? name : "") + "\"");
+            throw std::invalid_argument(
+                    std::string("CBufferManager::CreateBuffer: no stride for buffer \"") + (name ? name : "") + "\"");
 
         std::shared_ptr<Buffer> buffer(new Buffer(size, elementStride, format, usage, memoryPool, ownPool, name));
         AllocateBuffer(buffer);
@@ -223,8 +218,8 @@ private:
     {
         if (!buffer->m_bOwnPool) {
             for (auto& pool : m_pools) {
-                if (pool->format != buffer->m_format || pool->usage != buffer->m_usage ||
-                    pool->memoryPool != buffer->m_memoryPool || pool->stride != buffer->m_stride)
+                if (pool->format != buffer->m_format || pool->usage != buffer->m_usage
+                        || pool->memoryPool != buffer->m_memoryPool || pool->stride != buffer->m_stride)
                     continue;
                 if (std::uint64_t(pool->elementCount) + buffer->m_elementCount > MaxElements) continue;
                 pool->requiredSize += buffer->m_size;

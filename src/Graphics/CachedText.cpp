@@ -21,7 +21,7 @@ int Outcode(const TextVertex& p, float left, float top, float right, float botto
     return code;
 }
 
-}  // namespace
+} // namespace
 
 CachedText::~CachedText()
 {
@@ -52,11 +52,11 @@ int CachedText::AddText(const std::string& text, const float (&position)[2], con
 }
 
 int CachedText::AddTextAligned(const std::string& text, const float (&position)[2], const float (&alignment)[2],
-                               const float (&color)[4], float scale)
+        const float (&color)[4], float scale)
 {
     const float lineHeight = m_pFont ? float(m_pFont->GetLineHeight()) : 0.0f;
-    const float moved[2] = {position[0] - GetTextWidth(text, scale) * alignment[0],
-                            position[1] - lineHeight * scale * alignment[1]};
+    const float moved[2]
+            = {position[0] - GetTextWidth(text, scale) * alignment[0], position[1] - lineHeight * scale * alignment[1]};
     return AddText(text, moved, color, scale);
 }
 
@@ -117,7 +117,7 @@ void CachedText::CreateBuffers(int characters)
     const int maxCharacters = int(UINT_MAX / (4 * sizeof(TextVertex)));
     if (characters > maxCharacters) {
         LogPrintf(&MainLog, "CachedText: %d characters are more than one list can hold; only %d are drawn\n",
-                  characters, maxCharacters);
+                characters, maxCharacters);
         characters = maxCharacters;
     }
     const int indexedQuads = std::min(characters, MaxQuadsPer16BitDraw);
@@ -126,12 +126,10 @@ void CachedText::CreateBuffers(int characters)
     m_nIndexCapacity = 6 * indexedQuads;
     if (characters == 0) return;
 
-    m_VertexRange = CVertexBufferManager::Instance()->CreateBuffer(
-        UINT(characters) * 4 * sizeof(TextVertex), TextVertex::FVF, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-        D3DPOOL_DEFAULT, true, "CachedText");
-    m_IndexRange = CIndexBufferManager::Instance()->CreateBuffer(UINT(indexedQuads) * 6 * sizeof(WORD),
-                                                                  D3DFMT_INDEX16, D3DUSAGE_WRITEONLY,
-                                                                  D3DPOOL_DEFAULT, true, "CachedText");
+    m_VertexRange = CVertexBufferManager::Instance()->CreateBuffer(UINT(characters) * 4 * sizeof(TextVertex),
+            TextVertex::FVF, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true, "CachedText");
+    m_IndexRange = CIndexBufferManager::Instance()->CreateBuffer(UINT(indexedQuads) * 6 * sizeof(WORD), D3DFMT_INDEX16,
+            D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true, "CachedText");
     WriteQuadIndices(static_cast<WORD*>(m_IndexRange->Lock(true)), indexedQuads, QuadCorners);
 }
 
@@ -139,8 +137,7 @@ void CachedText::BuildVertices()
 {
     m_nVisibleQuads = 0;
     if (!m_VertexRange) return;
-    m_nVisibleQuads =
-        LayoutQuads(static_cast<TextVertex*>(m_VertexRange->Lock(true)), m_nVertexCapacity / 4);
+    m_nVisibleQuads = LayoutQuads(static_cast<TextVertex*>(m_VertexRange->Lock(true)), m_nVertexCapacity / 4);
 }
 
 int CachedText::LayoutQuads(TextVertex* out, int capacity) const
@@ -167,9 +164,9 @@ int CachedText::LayoutQuads(TextVertex* out, int capacity) const
             const float ys[4] = {top, top, bottom, bottom};
             TextVertex* quad = out + 4 * count;
             for (int k = 0; k < 4; ++k) {
-                const PackedFont::TexCoord uv = k < int(glyph.corners.size()) ? glyph.corners[k]
-                                                                               : PackedFont::TexCoord{0.0f, 0.0f};
-                quad[k] = TextVertex{xs[k], ys[k], 0.0f, 1.0f, color, uv.u, uv.v};
+                const PackedFont::TexCoord uv
+                        = k < int(glyph.corners.size()) ? glyph.corners[k] : PackedFont::TexCoord {0.0f, 0.0f};
+                quad[k] = TextVertex {xs[k], ys[k], 0.0f, 1.0f, color, uv.u, uv.v};
             }
             pen += float(kern) + glyph.advance;
             previous = c;
@@ -184,14 +181,15 @@ bool CachedText::IsQuadVisible(const TextVertex* corners) const
 {
     if (m_OuterClip[0] == NoClip) return true;
     const float outer[4] = {float(m_OuterClip[0]), float(m_OuterClip[2]), float(m_OuterClip[1]),
-                            float(m_OuterClip[3])};  // left, top, right, bottom
+            float(m_OuterClip[3])}; // left, top, right, bottom
     int codes[4];
     for (int k = 0; k < 4; ++k) codes[k] = Outcode(corners[k], outer[0], outer[1], outer[2], outer[3]);
     if (codes[0] == codes[1] && codes[1] == codes[2] && codes[2] == codes[3]) return codes[0] == 0;
     // Straddling the outer rectangle: kept only when wholly inside the inner one.
     for (int k = 0; k < 4; ++k) {
         if (Outcode(corners[k], float(m_InnerClip[0]), float(m_InnerClip[1]), float(m_InnerClip[2]),
-                    float(m_InnerClip[3])) != 0)
+                    float(m_InnerClip[3]))
+                != 0)
             return false;
     }
     return true;
@@ -244,8 +242,8 @@ void CachedText::Draw()
         const UINT startIndex = m_IndexRange->GetOffset() / m_IndexRange->GetStride();
         for (int first = 0; first < m_nVisibleQuads; first += MaxQuadsPer16BitDraw) {
             const int quads = std::min(MaxQuadsPer16BitDraw, m_nVisibleQuads - first);
-            m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4 * first, 0, UINT(4 * quads), startIndex,
-                                            UINT(2 * quads));
+            m_pDevice->DrawIndexedPrimitive(
+                    D3DPT_TRIANGLELIST, 4 * first, 0, UINT(4 * quads), startIndex, UINT(2 * quads));
         }
     }
     cache->PopStates();

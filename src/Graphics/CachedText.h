@@ -25,13 +25,13 @@ class CachedText {
 public:
     struct Item {
         std::string text;
-        float x, y;       // pixel centre of the first pixel
-        float color[4];   // r, g, b, a
+        float x, y;     // pixel centre of the first pixel
+        float color[4]; // r, g, b, a
         float scale;
     };
 
-    static const int NoClip = INT_MIN;  // an outer left edge of this switches clipping off
-    static const int Headroom = 1000;   // characters the buffers grow beyond what is needed
+    static const int NoClip = INT_MIN; // an outer left edge of this switches clipping off
+    static const int Headroom = 1000;  // characters the buffers grow beyond what is needed
 
     CachedText() = default;
     ~CachedText();
@@ -53,7 +53,7 @@ public:
     // Moves the position back by alignment x width and alignment y x line
     // height first: (0, 0) top-left, (0.5, 0.5) centre, (1, 1) bottom-right.
     int AddTextAligned(const std::string& text, const float (&position)[2], const float (&alignment)[2],
-                       const float (&color)[4], float scale);
+            const float (&color)[4], float scale);
     // Sum of (advance + kerning to the next character) x scale over the
     // characters that have a glyph.
     float GetTextWidth(const std::string& text, float scale) const;
@@ -88,7 +88,7 @@ private:
     std::shared_ptr<CManagedVertexBuffer> m_VertexRange;
     std::shared_ptr<CManagedIndexBuffer> m_IndexRange;
     IDirect3DDevice9* m_pDevice = nullptr;
-    CResourceManager* m_pCache = nullptr;  // null until the buffers exist
+    CResourceManager* m_pCache = nullptr; // null until the buffers exist
     int m_nVertexCapacity = 0;
     int m_nIndexCapacity = 0;
     int m_nCharacterCapacity = 0;
@@ -96,8 +96,8 @@ private:
     int m_nCharacterCount = 0;
     bool m_bBuilt = false;
     int m_nVisibleQuads = 0;
-    int m_OuterClip[4] = {NoClip, NoClip, NoClip, NoClip};  // left, right, top, bottom
-    int m_InnerClip[4] = {NoClip, NoClip, NoClip, NoClip};  // left, top, right, bottom
+    int m_OuterClip[4] = {NoClip, NoClip, NoClip, NoClip}; // left, right, top, bottom
+    int m_InnerClip[4] = {NoClip, NoClip, NoClip, NoClip}; // left, top, right, bottom
     bool m_bLinearFiltering = true;
     float m_DefaultColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };

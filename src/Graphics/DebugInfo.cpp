@@ -62,17 +62,17 @@ void CircleAxes(const D3DXVECTOR3& normal, D3DXVECTOR3& u, D3DXVECTOR3& v)
     v = Cross(u, normal);
 }
 
-}  // namespace
+} // namespace
 
-void AddTextLines(CachedText& list, const std::string& text, float x, float y, float lineStep,
-                  const float (&color)[4], float scale)
+void AddTextLines(CachedText& list, const std::string& text, float x, float y, float lineStep, const float (&color)[4],
+        float scale)
 {
     size_t start = 0;
     for (int line = 0;; ++line) {
         const size_t end = text.find('\n', start);
         const float position[2] = {x, y + float(line) * lineStep};
-        list.AddText(text.substr(start, end == std::string::npos ? std::string::npos : end - start), position, color,
-                     scale);
+        list.AddText(
+                text.substr(start, end == std::string::npos ? std::string::npos : end - start), position, color, scale);
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -112,11 +112,12 @@ void CDebugInfo::AddLine(const D3DXVECTOR3& from, const D3DXVECTOR3& to, const D
     m_Lines.AddIndex(DWORD(m_Lines.AddVertex({to.x, to.y, to.z, c})));
 }
 
-void CDebugInfo::AddTriangle(const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& p2,
-                             const D3DXCOLOR& color)
+void CDebugInfo::AddTriangle(
+        const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& p2, const D3DXCOLOR& color)
 {
     const D3DCOLOR c = Pack(color);
-    for (const D3DXVECTOR3* p : {&p0, &p1, &p2}) m_Triangles.AddIndex(DWORD(m_Triangles.AddVertex({p->x, p->y, p->z, c})));
+    for (const D3DXVECTOR3* p : {&p0, &p1, &p2})
+        m_Triangles.AddIndex(DWORD(m_Triangles.AddVertex({p->x, p->y, p->z, c})));
 }
 
 void CDebugInfo::AddScreenLine(const D3DXVECTOR2& from, const D3DXVECTOR2& to, const D3DXCOLOR& color)
@@ -151,7 +152,7 @@ void CDebugInfo::AddText(unsigned x, unsigned y, const std::string& text, const 
 }
 
 void CDebugInfo::AddTextAligned(unsigned x, unsigned y, float alignX, float alignY, const std::string& text,
-                                const D3DXCOLOR& color, bool immediate)
+        const D3DXCOLOR& color, bool immediate)
 {
     Rgba c;
     ToRgba(color, c);
@@ -207,20 +208,20 @@ void CDebugInfo::AddTimedMessage(float seconds, const char* format, ...)
 void CDebugInfo::DrawDiamond(float size, const D3DXVECTOR3& c, const D3DXCOLOR& color)
 {
     const float h = size / 2;
-    const D3DXVECTOR3 corners[4] = {{c.x - h, c.y - h, c.z}, {c.x - h, c.y + h, c.z}, {c.x + h, c.y + h, c.z},
-                                    {c.x + h, c.y - h, c.z}};
+    const D3DXVECTOR3 corners[4]
+            = {{c.x - h, c.y - h, c.z}, {c.x - h, c.y + h, c.z}, {c.x + h, c.y + h, c.z}, {c.x + h, c.y - h, c.z}};
     for (int i = 0; i < 4; ++i) AddLine(corners[i], corners[(i + 1) % 4], color);
     const D3DXVECTOR3 upper(c.x, c.y, c.z + 1.5f * h), lower(c.x, c.y, c.z - 1.5f * h);
     for (const D3DXVECTOR3& corner : corners) AddLine(corner, upper, color);
     for (const D3DXVECTOR3& corner : corners) AddLine(corner, lower, color);
 }
 
-void CDebugInfo::DrawBox(const D3DXVECTOR3& c, const D3DXVECTOR3& size, const D3DXMATRIX& rotation,
-                         const D3DXCOLOR& color)
+void CDebugInfo::DrawBox(
+        const D3DXVECTOR3& c, const D3DXVECTOR3& size, const D3DXMATRIX& rotation, const D3DXCOLOR& color)
 {
     const float x = size.x / 2, y = size.y / 2, z = size.z / 2;
-    D3DXVECTOR3 corners[8] = {{-x, -y, z}, {-x, y, z}, {x, y, z}, {x, -y, z},
-                              {-x, -y, -z}, {-x, y, -z}, {x, y, -z}, {x, -y, -z}};
+    D3DXVECTOR3 corners[8]
+            = {{-x, -y, z}, {-x, y, z}, {x, y, z}, {x, -y, z}, {-x, -y, -z}, {-x, y, -z}, {x, y, -z}, {x, -y, -z}};
     for (D3DXVECTOR3& corner : corners) {
         D3DXVec3TransformNormal(&corner, &corner, &rotation);
         corner += c;
@@ -230,13 +231,12 @@ void CDebugInfo::DrawBox(const D3DXVECTOR3& c, const D3DXVECTOR3& size, const D3
 
 void CDebugInfo::DrawBoxCorners(const D3DXVECTOR3 (&k)[8], const D3DXCOLOR& color)
 {
-    static const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
-                                     {6, 7}, {7, 4}, {4, 0}, {5, 1}, {6, 2}, {7, 3}};
+    static const int edges[12][2]
+            = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {4, 0}, {5, 1}, {6, 2}, {7, 3}};
     for (const auto& edge : edges) AddLine(k[edge[0]], k[edge[1]], color);
 }
 
-void CDebugInfo::DrawAxisBox(float width, float height, const D3DXVECTOR3& centre, float depth,
-                             const D3DXCOLOR& color)
+void CDebugInfo::DrawAxisBox(float width, float height, const D3DXVECTOR3& centre, float depth, const D3DXCOLOR& color)
 {
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
@@ -264,8 +264,8 @@ void CDebugInfo::DrawCircle(float r, const D3DXVECTOR3& c, const D3DXVECTOR3& no
     const float step = 0.15707964f;
     float t = 0.0f;
     for (int i = 0; i < 40; ++i, t += step)
-        AddLine(c + r * (std::cos(t) * u + std::sin(t) * v),
-                c + r * (std::cos(t + step) * u + std::sin(t + step) * v), color);
+        AddLine(c + r * (std::cos(t) * u + std::sin(t) * v), c + r * (std::cos(t + step) * u + std::sin(t + step) * v),
+                color);
 }
 
 void CDebugInfo::DrawSphere(float radius, const D3DXVECTOR3& centre, const D3DXCOLOR& color)
@@ -275,8 +275,8 @@ void CDebugInfo::DrawSphere(float radius, const D3DXVECTOR3& centre, const D3DXC
     DrawCircle(radius, centre, D3DXVECTOR3(0, 0, 1), color);
 }
 
-void CDebugInfo::DrawGrid(float width, float height, const D3DXVECTOR3& c, int columns, int rows,
-                          const D3DXCOLOR& color)
+void CDebugInfo::DrawGrid(
+        float width, float height, const D3DXVECTOR3& c, int columns, int rows, const D3DXCOLOR& color)
 {
     if (columns < 1 || rows < 1) return;
     for (int i = 0; i <= columns; ++i) {
@@ -305,7 +305,7 @@ void CDebugInfo::DrawCone(const D3DXVECTOR3& c, const D3DXVECTOR3& d, float leng
 }
 
 void CDebugInfo::DrawCylinder(const D3DXVECTOR3& c, const D3DXVECTOR3& axis, float height, bool topSpokes,
-                              bool baseSpokes, const D3DXCOLOR& color, float r, float startAngle)
+        bool baseSpokes, const D3DXCOLOR& color, float r, float startAngle)
 {
     D3DXVECTOR3 u, v;
     CircleAxes(axis, u, v);
@@ -324,7 +324,7 @@ void CDebugInfo::DrawCylinder(const D3DXVECTOR3& c, const D3DXVECTOR3& axis, flo
 }
 
 void CDebugInfo::DrawGraph(int x, int y, int width, int height, const std::string& name, float scale,
-                           const D3DXCOLOR& color, const D3DXCOLOR& frameColor)
+        const D3DXCOLOR& color, const D3DXCOLOR& frameColor)
 {
     AddText(unsigned(x + 1), unsigned(y + 1), name, color, false);
     const float middle = float(y + 1 + (height - 2) / 2);
@@ -388,7 +388,7 @@ void CDebugInfo::FlushText3D()
         Rgba c;
         ToRgba(entry.color, c);
         AddTextLines(m_WorldText, entry.text, std::floor(screen.x), std::floor(screen.y), float(m_nLineHeight), c,
-                     entry.scale);
+                entry.scale);
     }
     m_WorldText.Draw();
 }

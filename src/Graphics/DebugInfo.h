@@ -25,7 +25,7 @@ class CResourceManager;
 // Colours are r, g, b, a floats from 0 to 1. Main thread only.
 class CDebugInfo {
 public:
-    static const size_t FormatLimit = 2046;  // characters Printf and AddTimedMessage keep
+    static const size_t FormatLimit = 2046; // characters Printf and AddTimedMessage keep
 
     // The process-wide overlay, made on first use; it lives until the process ends.
     static CDebugInfo* Instance();
@@ -49,7 +49,7 @@ public:
     // and transforms are current.
     void AddText(unsigned x, unsigned y, const std::string& text, const D3DXCOLOR& color, bool immediate);
     void AddTextAligned(unsigned x, unsigned y, float alignX, float alignY, const std::string& text,
-                        const D3DXCOLOR& color, bool immediate);
+            const D3DXCOLOR& color, bool immediate);
     int GetTextWidth(const std::string& text) const;
     int GetLineHeight() const { return m_Font.GetLineHeight(); }
 
@@ -61,22 +61,21 @@ public:
 
     // --- Shapes -----------------------------------------------------------------
     void DrawDiamond(float size, const D3DXVECTOR3& centre, const D3DXCOLOR& color);
-    void DrawBox(const D3DXVECTOR3& centre, const D3DXVECTOR3& size, const D3DXMATRIX& rotation,
-                 const D3DXCOLOR& color);
+    void DrawBox(
+            const D3DXVECTOR3& centre, const D3DXVECTOR3& size, const D3DXMATRIX& rotation, const D3DXCOLOR& color);
     void DrawBoxCorners(const D3DXVECTOR3 (&corners)[8], const D3DXCOLOR& color);
     void DrawAxisBox(float width, float height, const D3DXVECTOR3& centre, float depth, const D3DXCOLOR& color);
-    void DrawArrow(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float headSize, float shaftWidth,
-                   const D3DXCOLOR& color);
+    void DrawArrow(
+            const D3DXVECTOR3& from, const D3DXVECTOR3& to, float headSize, float shaftWidth, const D3DXCOLOR& color);
     void DrawCircle(float radius, const D3DXVECTOR3& centre, const D3DXVECTOR3& normal, const D3DXCOLOR& color);
     void DrawSphere(float radius, const D3DXVECTOR3& centre, const D3DXCOLOR& color);
-    void DrawGrid(float width, float height, const D3DXVECTOR3& centre, int columns, int rows,
-                  const D3DXCOLOR& color);
+    void DrawGrid(float width, float height, const D3DXVECTOR3& centre, int columns, int rows, const D3DXCOLOR& color);
     void DrawCone(const D3DXVECTOR3& baseCentre, const D3DXVECTOR3& direction, float length, float radius,
-                  const D3DXCOLOR& color);
+            const D3DXCOLOR& color);
     void DrawCylinder(const D3DXVECTOR3& baseCentre, const D3DXVECTOR3& axis, float height, bool topSpokes,
-                      bool baseSpokes, const D3DXCOLOR& color, float radius, float startAngle);
-    void DrawGraph(int x, int y, int width, int height, const std::string& name, float scale,
-                   const D3DXCOLOR& color, const D3DXCOLOR& frameColor);
+            bool baseSpokes, const D3DXCOLOR& color, float radius, float startAngle);
+    void DrawGraph(int x, int y, int width, int height, const std::string& name, float scale, const D3DXCOLOR& color,
+            const D3DXCOLOR& frameColor);
 
     // --- Drawing ------------------------------------------------------------------
     void Render();
@@ -127,5 +126,5 @@ private:
 
 // Adds the text line by line (split at every "\n") to the list, line k at
 // (x, y + k x lineStep).
-void AddTextLines(CachedText& list, const std::string& text, float x, float y, float lineStep,
-                  const float (&color)[4], float scale);
+void AddTextLines(CachedText& list, const std::string& text, float x, float y, float lineStep, const float (&color)[4],
+        float scale);

@@ -36,7 +36,7 @@ void SetStagesOneAndTwoOff(CResourceManager* cache)
     }
 }
 
-}  // namespace
+} // namespace
 
 Font::Font(int maxCharacters)
 {
@@ -52,8 +52,8 @@ Font::~Font()
     m_VertexRange.reset();
 }
 
-void Font::DrawRect(IDirect3DDevice9* device, int left, int top, int right, int bottom, float r, float g, float b,
-                    float a)
+void Font::DrawRect(
+        IDirect3DDevice9* device, int left, int top, int right, int bottom, float r, float g, float b, float a)
 {
     CResourceManager* cache = CResourceManager::Instance();
     if (!device) device = cache->GetDevice();
@@ -61,9 +61,9 @@ void Font::DrawRect(IDirect3DDevice9* device, int left, int top, int right, int 
 
     std::shared_ptr<CManagedVertexBuffer>& vertices = RectVertices();
     if (!vertices)
-        vertices = CVertexBufferManager::Instance()->CreateBuffer(
-            4 * sizeof(SimpleMeshScreenVertex), SimpleMeshScreenVertex::FVF, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-            D3DPOOL_DEFAULT, false, "Font::DrawRect");
+        vertices = CVertexBufferManager::Instance()->CreateBuffer(4 * sizeof(SimpleMeshScreenVertex),
+                SimpleMeshScreenVertex::FVF, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, false,
+                "Font::DrawRect");
     const D3DCOLOR color = PackColor(r, g, b, a);
     const float l = float(left), t = float(top), rt = float(right), bt = float(bottom);
     SimpleMeshScreenVertex* v = static_cast<SimpleMeshScreenVertex*>(vertices->Lock(true));
@@ -74,8 +74,8 @@ void Font::DrawRect(IDirect3DDevice9* device, int left, int top, int right, int 
 
     std::shared_ptr<CManagedIndexBuffer>& indices = RectIndices();
     if (!indices) {
-        indices = CIndexBufferManager::Instance()->CreateBuffer(6 * sizeof(WORD), D3DFMT_INDEX16, D3DUSAGE_WRITEONLY,
-                                                                D3DPOOL_DEFAULT, false, "Font::DrawRect");
+        indices = CIndexBufferManager::Instance()->CreateBuffer(
+                6 * sizeof(WORD), D3DFMT_INDEX16, D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, false, "Font::DrawRect");
         WriteQuadIndices(static_cast<WORD*>(indices->Lock(true)), 1, GlyphQuadCorners);
     }
 
@@ -131,8 +131,8 @@ HRESULT Font::LoadFromFile(const char* name)
 {
     const std::string base = name ? name : "";
     IDirect3DTexture9* texture = nullptr;
-    const HRESULT hr =
-        CResourceManager::Instance()->D3DXCreateTextureFromFileExA((base + ".tga").c_str(), nullptr, &texture);
+    const HRESULT hr
+            = CResourceManager::Instance()->D3DXCreateTextureFromFileExA((base + ".tga").c_str(), nullptr, &texture);
     if (FAILED(hr)) return hr;
     SetPageTexture(texture);
     std::ifstream descriptor(base + ".fnt", std::ios::binary);
@@ -144,8 +144,8 @@ HRESULT Font::LoadFromFile(const char* name)
 HRESULT Font::LoadFromResource(WORD descriptorId, WORD textureId)
 {
     IDirect3DTexture9* texture = nullptr;
-    const HRESULT hr =
-        CResourceManager::Instance()->D3DXCreateTextureFromResourceExA(MAKEINTRESOURCEA(textureId), nullptr, &texture);
+    const HRESULT hr = CResourceManager::Instance()->D3DXCreateTextureFromResourceExA(
+            MAKEINTRESOURCEA(textureId), nullptr, &texture);
     if (FAILED(hr)) return hr;
     SetPageTexture(texture);
     HRSRC resource = FindResourceA(nullptr, MAKEINTRESOURCEA(descriptorId), MAKEINTRESOURCEA(10) /* RT_RCDATA */);
@@ -165,8 +165,9 @@ void Font::ParseDescriptor(std::istream& stream)
         if (std::strncmp(line, "char", 4) == 0) {
             int id, x, y, width, height, xOffset, yOffset, advance, page;
             if (std::sscanf(line, "char id=%i x=%i y=%i width=%i height=%i xoffset=%i yoffset=%i xadvance=%i page=%i",
-                            &id, &x, &y, &width, &height, &xOffset, &yOffset, &advance, &page) != 9 ||
-                unsigned(id) > 255)
+                        &id, &x, &y, &width, &height, &xOffset, &yOffset, &advance, &page)
+                            != 9
+                    || unsigned(id) > 255)
                 continue;
             // Without the page size of a common line the cell cannot be placed.
             if (m_nPageWidth == 0 || m_nPageHeight == 0) continue;
@@ -184,7 +185,8 @@ void Font::ParseDescriptor(std::istream& stream)
             unsigned lineHeight, base, pageWidth, pageHeight;
             int pages;
             if (std::sscanf(line, "common lineHeight=%u base=%u scaleW=%u scaleH=%u pages=%i", &lineHeight, &base,
-                            &pageWidth, &pageHeight, &pages) != 5)
+                        &pageWidth, &pageHeight, &pages)
+                    != 5)
                 continue;
             m_nLineHeight = lineHeight;
             m_nPageWidth = pageWidth;
@@ -197,12 +199,10 @@ void Font::ParseDescriptor(std::istream& stream)
 
 HRESULT Font::CreateBuffers()
 {
-    m_VertexRange = CVertexBufferManager::Instance()->CreateBuffer(
-        UINT(m_nVertexCapacity) * sizeof(TextVertex), TextVertex::FVF, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-        D3DPOOL_DEFAULT, true, "Font");
-    m_IndexRange = CIndexBufferManager::Instance()->CreateBuffer(UINT(m_nIndexCapacity) * sizeof(WORD),
-                                                                  D3DFMT_INDEX16, D3DUSAGE_WRITEONLY,
-                                                                  D3DPOOL_DEFAULT, true, "Font");
+    m_VertexRange = CVertexBufferManager::Instance()->CreateBuffer(UINT(m_nVertexCapacity) * sizeof(TextVertex),
+            TextVertex::FVF, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true, "Font");
+    m_IndexRange = CIndexBufferManager::Instance()->CreateBuffer(
+            UINT(m_nIndexCapacity) * sizeof(WORD), D3DFMT_INDEX16, D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true, "Font");
     return S_OK;
 }
 
@@ -210,7 +210,7 @@ void Font::InitBuffers()
 {
     const D3DCOLOR color = PackColor(m_TextColor);
     TextVertex* vertices = static_cast<TextVertex*>(m_VertexRange->Lock(true));
-    for (int i = 0; i < m_nVertexCapacity; ++i) vertices[i] = TextVertex{0.0f, 0.0f, 0.0f, 1.0f, color, 0.0f, 0.0f};
+    for (int i = 0; i < m_nVertexCapacity; ++i) vertices[i] = TextVertex {0.0f, 0.0f, 0.0f, 1.0f, color, 0.0f, 0.0f};
     WriteQuadIndices(static_cast<WORD*>(m_IndexRange->Lock(true)), m_nQuadCount, GlyphQuadCorners);
 }
 
@@ -258,7 +258,7 @@ void Font::DrawText(unsigned x, unsigned y, const char* text)
     if (!text) return;
     if (m_BackgroundColor[3] > 0.000001f)
         DrawRect(m_pDevice, int(x) - 2, int(y) - 1, int(x) + GetTextWidth(text) + 2, int(float(y) + m_fHeight + 1.0f),
-                 m_BackgroundColor[0], m_BackgroundColor[1], m_BackgroundColor[2], m_BackgroundColor[3]);
+                m_BackgroundColor[0], m_BackgroundColor[1], m_BackgroundColor[2], m_BackgroundColor[3]);
     if (!m_VertexRange || !m_IndexRange) return;
 
     const int characters = int(std::min<size_t>(std::strlen(text), size_t(m_nQuadCount)));
@@ -311,7 +311,7 @@ void Font::DrawText(unsigned x, unsigned y, const char* text)
         cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
         cache->SetRenderState(D3DRS_COLORVERTEX, TRUE);
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(4 * characters),
-                                     m_IndexRange->GetOffset() / m_IndexRange->GetStride(), UINT(2 * characters));
+                m_IndexRange->GetOffset() / m_IndexRange->GetStride(), UINT(2 * characters));
     }
     cache->PopStates();
 }
@@ -319,5 +319,5 @@ void Font::DrawText(unsigned x, unsigned y, const char* text)
 void Font::DrawTextAligned(unsigned x, unsigned y, float alignX, float alignY, const char* text)
 {
     DrawText(unsigned(int(float(x) - float(GetTextWidth(text)) * alignX)), unsigned(int(float(y) - alignY * m_fHeight)),
-             text);
+            text);
 }

@@ -34,8 +34,8 @@ public:
     // Fills the rectangle between the pixel edges with the colour, blended over
     // what is there, without depth test or write. A null device means the
     // render-state cache's; without any nothing is drawn.
-    static void DrawRect(IDirect3DDevice9* device, int left, int top, int right, int bottom, float r, float g,
-                         float b, float a);
+    static void DrawRect(
+            IDirect3DDevice9* device, int left, int top, int right, int bottom, float r, float g, float b, float a);
 
     // name + ".tga" is the page and name + ".fnt" the descriptor.
     HRESULT CreateFromFile(IDirect3DDevice9* device, const char* name);

@@ -2,12 +2,10 @@
 
 #include "Graphics/ResourceManager.h"
 
-CManagedTexture::CManagedTexture(UINT width, UINT height, UINT /*levels*/, D3DFORMAT format, DWORD usage,
-                                 D3DPOOL pool)
+CManagedTexture::CManagedTexture(UINT width, UINT height, UINT /*levels*/, D3DFORMAT format, DWORD usage, D3DPOOL pool)
     : m_width(width), m_height(height), m_format(format), m_usage(usage), m_pool(pool),
       m_bSurvivesReset(pool == D3DPOOL_MANAGED)
-{
-}
+{ }
 
 CManagedTexture::~CManagedTexture()
 {
@@ -22,8 +20,8 @@ IDirect3DTexture9* CManagedTexture::GetTexture()
         m_createResult = D3DERR_INVALIDCALL;
         return nullptr;
     }
-    m_createResult =
-        device->CreateTexture(m_width, m_height, m_levels, m_usage, m_format, m_pool, &m_pTexture, nullptr);
+    m_createResult
+            = device->CreateTexture(m_width, m_height, m_levels, m_usage, m_format, m_pool, &m_pTexture, nullptr);
     if (FAILED(m_createResult)) m_pTexture = nullptr;
     return m_pTexture;
 }

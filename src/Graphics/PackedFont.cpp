@@ -38,8 +38,8 @@ bool UnitToAnsiByte(WCHAR unit, unsigned char* out)
     }
     char byte = 0;
     BOOL usedDefault = FALSE;
-    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &unit, 1, &byte, 1, nullptr, &usedDefault) != 1 ||
-        usedDefault)
+    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &unit, 1, &byte, 1, nullptr, &usedDefault) != 1
+            || usedDefault)
         return false;
     *out = static_cast<unsigned char>(byte);
     return true;
@@ -59,8 +59,7 @@ struct Header {
         : codeKind(image[4] >= '0' && image[4] <= '9' ? image[4] - '0' : 0), lineHeight(ReadInt32(image + 8)),
           pageWidth(ReadInt32(image + 12)), pageHeight(ReadInt32(image + 16)), pageSize(ReadUInt32(image + 20)),
           glyphCount(ReadUInt32(image + 24)), kerningCount(ReadUInt32(image + 28))
-    {
-    }
+    { }
 
     // 64-bit, so that no count can wrap the sum around.
     uint64_t GlyphsOffset() const { return PackedFont::HeaderSize; }
@@ -69,7 +68,7 @@ struct Header {
     uint64_t TotalSize() const { return PageOffset() + pageSize; }
 };
 
-}  // namespace
+} // namespace
 
 int PackedFont::Glyph::GetKerning(unsigned char next) const
 {
@@ -108,10 +107,10 @@ bool PackedFont::ParseImage(const void* image, unsigned size, const char* source
     const Header header(bytes);
     if (header.TotalSize() > size) {
         std::snprintf(reason, sizeof(reason),
-                      "its header announces %u glyphs, %u kerning pairs and a %u-byte page (%llu bytes) "
-                      "but it holds %u bytes",
-                      header.glyphCount, header.kerningCount, header.pageSize,
-                      static_cast<unsigned long long>(header.TotalSize()), size);
+                "its header announces %u glyphs, %u kerning pairs and a %u-byte page (%llu bytes) "
+                "but it holds %u bytes",
+                header.glyphCount, header.kerningCount, header.pageSize,
+                static_cast<unsigned long long>(header.TotalSize()), size);
         LogRefused(source, reason);
         return false;
     }
@@ -206,9 +205,9 @@ bool PackedFont::CreatePageTexture(const BYTE* page, unsigned pageSize, const ch
 {
     ReleaseTexture();
     IDirect3DTexture9* texture = nullptr;
-    const HRESULT hr = CResourceManager::Instance()->D3DXCreateTextureFromFileInMemoryEx(
-        page, pageSize, D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER,
-        D3DX_FILTER_BOX, nullptr, &texture);
+    const HRESULT hr = CResourceManager::Instance()->D3DXCreateTextureFromFileInMemoryEx(page, pageSize, D3DX_DEFAULT,
+            D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER, D3DX_FILTER_BOX, nullptr,
+            &texture);
     if (FAILED(hr)) {
         LogPrintf(&MainLog, "PackedFont: cannot make the page texture of font %s: %s\n", source, GetDXErrorName(hr));
         return false;

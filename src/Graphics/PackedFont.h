@@ -26,11 +26,11 @@ public:
     };
 
     struct Glyph {
-        std::map<unsigned char, int> kerning;  // right-hand character -> pixels
+        std::map<unsigned char, int> kerning; // right-hand character -> pixels
         bool present = false;
-        std::vector<TexCoord> corners;         // top-left, top-right, bottom-right, bottom-left
-        float width = 0.0f, height = 0.0f;     // cell size in pixels
-        float uSize = 0.0f, vSize = 0.0f;      // cell size as a fraction of the page
+        std::vector<TexCoord> corners;     // top-left, top-right, bottom-right, bottom-left
+        float width = 0.0f, height = 0.0f; // cell size in pixels
+        float uSize = 0.0f, vSize = 0.0f;  // cell size as a fraction of the page
         float xOffset = 0.0f, yOffset = 0.0f, advance = 0.0f;
 
         // Pixels added between this glyph and the next character; 0 without a pair.

@@ -25,11 +25,11 @@ class LightManager;
 // Main thread only.
 class CResourceManager {
 public:
-    static const DWORD RenderStateCount = 210;  // D3DRS_BLENDOPALPHA + 1
+    static const DWORD RenderStateCount = 210; // D3DRS_BLENDOPALPHA + 1
     static const DWORD StageCount = 8;
-    static const DWORD StageStateCount = 33;    // D3DTSS_CONSTANT + 1
+    static const DWORD StageStateCount = 33; // D3DTSS_CONSTANT + 1
     static const DWORD SamplerCount = 8;
-    static const DWORD SamplerStateCount = 14;  // D3DSAMP_DMAPOFFSET + 1
+    static const DWORD SamplerStateCount = 14; // D3DSAMP_DMAPOFFSET + 1
     static const DWORD LightCount = 8;
     static const unsigned MaxPushDepth = 10;
 
@@ -120,8 +120,7 @@ public:
     HRESULT CreateCubeTexture(IDirect3DCubeTexture9** out);
     HRESULT D3DXCreateCubeTexture(UINT edge, D3DFORMAT format, IDirect3DCubeTexture9** out);
     HRESULT D3DXCreateTextureFromFileInMemoryEx(LPCVOID data, UINT length, UINT width, UINT height, UINT mipLevels,
-                                                D3DFORMAT format, DWORD filter, DWORD mipFilter,
-                                                D3DXIMAGE_INFO* info, IDirect3DTexture9** out);
+            D3DFORMAT format, DWORD filter, DWORD mipFilter, D3DXIMAGE_INFO* info, IDirect3DTexture9** out);
     HRESULT D3DXCreateTextureFromFileInMemory(LPCVOID data, UINT length, IDirect3DTexture9** out);
     HRESULT D3DXCreateTextureFromFileExA(LPCSTR path, D3DXIMAGE_INFO* info, IDirect3DTexture9** out);
     HRESULT D3DXCreateTextureFromFileA(LPCSTR path, IDirect3DTexture9** out);

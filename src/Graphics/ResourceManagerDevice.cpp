@@ -46,8 +46,8 @@ void CResourceManager::AddMemory(int& counter, int bytes)
     m_usedMemory += bytes;
 }
 
-HRESULT CResourceManager::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                             IDirect3DVertexBuffer9** out)
+HRESULT CResourceManager::CreateVertexBuffer(
+        UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out)
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
     const HRESULT hr = m_pDevice->CreateVertexBuffer(length, usage, fvf, pool, out, nullptr);
@@ -55,8 +55,8 @@ HRESULT CResourceManager::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf
     return hr;
 }
 
-HRESULT CResourceManager::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                            IDirect3DIndexBuffer9** out)
+HRESULT CResourceManager::CreateIndexBuffer(
+        UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** out)
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
     const HRESULT hr = m_pDevice->CreateIndexBuffer(length, usage, format, pool, out, nullptr);
@@ -64,12 +64,11 @@ HRESULT CResourceManager::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT 
     return hr;
 }
 
-HRESULT CResourceManager::CreateRenderTargetTexture(UINT width, UINT height, D3DFORMAT format,
-                                                    IDirect3DTexture9** out)
+HRESULT CResourceManager::CreateRenderTargetTexture(UINT width, UINT height, D3DFORMAT format, IDirect3DTexture9** out)
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
-    const HRESULT hr =
-        m_pDevice->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, out, nullptr);
+    const HRESULT hr
+            = m_pDevice->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, out, nullptr);
     if (SUCCEEDED(hr)) AddMemory(m_createdTextureMemory, GetTextureMemorySize(*out));
     return hr;
 }
@@ -77,8 +76,8 @@ HRESULT CResourceManager::CreateRenderTargetTexture(UINT width, UINT height, D3D
 HRESULT CResourceManager::D3DXCreateTexture(UINT width, UINT height, D3DFORMAT format, IDirect3DTexture9** out)
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
-    const HRESULT hr =
-        ::D3DXCreateTexture(m_pDevice, width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, out);
+    const HRESULT hr
+            = ::D3DXCreateTexture(m_pDevice, width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, out);
     if (SUCCEEDED(hr)) AddMemory(m_createdTextureMemory, GetTextureMemorySize(*out));
     return hr;
 }
@@ -100,14 +99,11 @@ HRESULT CResourceManager::D3DXCreateCubeTexture(UINT edge, D3DFORMAT format, IDi
 }
 
 HRESULT CResourceManager::D3DXCreateTextureFromFileInMemoryEx(LPCVOID data, UINT length, UINT width, UINT height,
-                                                              UINT mipLevels, D3DFORMAT format, DWORD filter,
-                                                              DWORD mipFilter, D3DXIMAGE_INFO* info,
-                                                              IDirect3DTexture9** out)
+        UINT mipLevels, D3DFORMAT format, DWORD filter, DWORD mipFilter, D3DXIMAGE_INFO* info, IDirect3DTexture9** out)
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
     const HRESULT hr = ::D3DXCreateTextureFromFileInMemoryEx(m_pDevice, data, length, width, height, mipLevels, 0,
-                                                             format, D3DPOOL_MANAGED, filter, mipFilter, 0, info,
-                                                             nullptr, out);
+            format, D3DPOOL_MANAGED, filter, mipFilter, 0, info, nullptr, out);
     if (SUCCEEDED(hr)) AddMemory(m_loadedTextureMemory, GetTextureMemorySize(*out));
     return hr;
 }
@@ -123,9 +119,8 @@ HRESULT CResourceManager::D3DXCreateTextureFromFileInMemory(LPCVOID data, UINT l
 HRESULT CResourceManager::D3DXCreateTextureFromFileExA(LPCSTR path, D3DXIMAGE_INFO* info, IDirect3DTexture9** out)
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
-    const HRESULT hr = ::D3DXCreateTextureFromFileExA(m_pDevice, path, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-                                                      D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                      info, nullptr, out);
+    const HRESULT hr = ::D3DXCreateTextureFromFileExA(m_pDevice, path, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info, nullptr, out);
     if (SUCCEEDED(hr)) AddMemory(m_loadedTextureMemory, GetTextureMemorySize(*out));
     return hr;
 }
@@ -138,13 +133,12 @@ HRESULT CResourceManager::D3DXCreateTextureFromFileA(LPCSTR path, IDirect3DTextu
     return hr;
 }
 
-HRESULT CResourceManager::D3DXCreateTextureFromResourceExA(LPCSTR resource, D3DXIMAGE_INFO* info,
-                                                           IDirect3DTexture9** out)
+HRESULT CResourceManager::D3DXCreateTextureFromResourceExA(
+        LPCSTR resource, D3DXIMAGE_INFO* info, IDirect3DTexture9** out)
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
-    const HRESULT hr = ::D3DXCreateTextureFromResourceExA(m_pDevice, nullptr, resource, D3DX_DEFAULT, D3DX_DEFAULT,
-                                                          1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
-                                                          D3DX_DEFAULT, 0, info, nullptr, out);
+    const HRESULT hr = ::D3DXCreateTextureFromResourceExA(m_pDevice, nullptr, resource, D3DX_DEFAULT, D3DX_DEFAULT, 1,
+            0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info, nullptr, out);
     if (SUCCEEDED(hr)) AddMemory(m_loadedTextureMemory, GetTextureMemorySize(*out));
     return hr;
 }
@@ -157,12 +151,11 @@ HRESULT CResourceManager::D3DXCreateTextureFromResourceA(HMODULE module, LPCSTR 
     return hr;
 }
 
-HRESULT CResourceManager::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
-                                                    IDirect3DSurface9** out)
+HRESULT CResourceManager::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface9** out)
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
-    const HRESULT hr =
-        m_pDevice->CreateDepthStencilSurface(width, height, format, D3DMULTISAMPLE_NONE, 0, TRUE, out, nullptr);
+    const HRESULT hr
+            = m_pDevice->CreateDepthStencilSurface(width, height, format, D3DMULTISAMPLE_NONE, 0, TRUE, out, nullptr);
     if (SUCCEEDED(hr)) AddMemory(m_createdTextureMemory, GetSurfaceMemorySize(*out));
     return hr;
 }
@@ -225,8 +218,7 @@ int CResourceManager::GetTextureMemorySize(IDirect3DBaseTexture9* texture)
         bytes *= 6;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return bytes;
 }

@@ -176,15 +176,15 @@ void CResourceManager::PopStates()
     for (unsigned i = 0; i < m_stageLevels.RecordCount(m_level); ++i) {
         const auto& r = m_stageLevels.GetRecord(m_level, i);
         if (m_stageStates[r.cell] == r.previous) continue;
-        m_pDevice->SetTextureStageState(r.cell / StageStateCount, D3DTEXTURESTAGESTATETYPE(r.cell % StageStateCount),
-                                        r.previous);
+        m_pDevice->SetTextureStageState(
+                r.cell / StageStateCount, D3DTEXTURESTAGESTATETYPE(r.cell % StageStateCount), r.previous);
         m_stageStates[r.cell] = r.previous;
     }
     for (unsigned i = 0; i < m_samplerLevels.RecordCount(m_level); ++i) {
         const auto& r = m_samplerLevels.GetRecord(m_level, i);
         if (m_samplerStates[r.cell] == r.previous) continue;
-        m_pDevice->SetSamplerState(r.cell / SamplerStateCount, D3DSAMPLERSTATETYPE(r.cell % SamplerStateCount),
-                                   r.previous);
+        m_pDevice->SetSamplerState(
+                r.cell / SamplerStateCount, D3DSAMPLERSTATETYPE(r.cell % SamplerStateCount), r.previous);
         m_samplerStates[r.cell] = r.previous;
     }
     --m_level;

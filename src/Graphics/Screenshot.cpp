@@ -31,8 +31,8 @@ std::string GetScreenshotFileName(const char* namePrefix)
 {
     char pictures[MAX_PATH] = {};
     std::string folder = SHGetSpecialFolderPathA(nullptr, pictures, CSIDL_MYPICTURES, FALSE)
-                             ? std::string(pictures) + "\\"
-                             : std::string("C:\\");
+            ? std::string(pictures) + "\\"
+            : std::string("C:\\");
     const std::string base = folder + (namePrefix ? namePrefix : "");
     std::string candidate;
     for (int number = 1; number <= 999; ++number) {
@@ -46,12 +46,12 @@ std::string GetScreenshotFileName(const char* namePrefix)
 
 void ThrowScreenshotWriteError(const char* path)
 {
-    throw std::runtime_error(std::string("Function \"Screenshot\": Could not write all data to file \"") + path +
-                             "\".");
+    throw std::runtime_error(
+            std::string("Function \"Screenshot\": Could not write all data to file \"") + path + "\".");
 }
 
 int Screenshot(UINT adapterOrdinal, bool useSwapChainIndex, IDirect3DDevice9* pDevice, const char* namePrefix,
-               const char* fileName)
+        const char* fileName)
 {
     if (!pDevice) throw std::invalid_argument("Function \"Screenshot\": LPDIRECT3DDEVICE9 lpDevice is NULL.");
     const std::string path = fileName ? std::string(fileName) : GetScreenshotFileName(namePrefix);
@@ -64,8 +64,8 @@ int Screenshot(UINT adapterOrdinal, bool useSwapChainIndex, IDirect3DDevice9* pD
     }
 
     IDirect3DSurface9* pSurface = nullptr;
-    if (FAILED(pDevice->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                                    &pSurface, nullptr)))
+    if (FAILED(pDevice->CreateOffscreenPlainSurface(
+                mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &pSurface, nullptr)))
         throw std::runtime_error("Function \"Screenshot\": IDirect3DDevice8::CreateOffscreenPlainSurface failed.");
     if (FAILED(pDevice->GetFrontBufferData(useSwapChainIndex ? adapterOrdinal : 0, pSurface))) {
         SafeRelease(pSurface);

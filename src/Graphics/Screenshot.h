@@ -10,7 +10,7 @@
 // useSwapChainIndex is set (else swap chain 0). fileName null: the first free numbered name in the
 // user's pictures folder. Failures throw std::invalid_argument or std::runtime_error.
 int Screenshot(UINT adapterOrdinal, bool useSwapChainIndex, IDirect3DDevice9* pDevice, const char* namePrefix,
-               const char* fileName);
+        const char* fileName);
 
 // "<pictures>\<prefix> Screenshot NN.jpg" with the first number from 1 whose file does not exist
 // (999 when all do).

@@ -27,8 +27,7 @@ struct SimpleMeshScreenVertex {
 // pair of dynamic pooled buffers that grow by 20 % whenever the content
 // outgrows them (and never shrink). The caller sets the states, transforms
 // and textures the drawing needs.
-template <class TVertex, D3DPRIMITIVETYPE Primitive>
-class SimpleMesh {
+template <class TVertex, D3DPRIMITIVETYPE Primitive> class SimpleMesh {
 public:
     static_assert(Primitive == D3DPT_TRIANGLELIST || Primitive == D3DPT_LINELIST, "lists of lines or triangles");
 
@@ -57,15 +56,13 @@ public:
         if (!m_pManager) m_pManager = CResourceManager::Instance();
         if (m_vertexCapacity < vertexCount) {
             m_vertexCapacity = int(float(vertexCount) * 1.2f);
-            m_vertexBuffer = CVertexBufferManager::Instance()->CreateBuffer(
-                UINT(m_vertexCapacity) * sizeof(TVertex), TVertex::FVF, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                D3DPOOL_DEFAULT, true, "SimpleMesh");
+            m_vertexBuffer = CVertexBufferManager::Instance()->CreateBuffer(UINT(m_vertexCapacity) * sizeof(TVertex),
+                    TVertex::FVF, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true, "SimpleMesh");
         }
         if (m_indexCapacity < indexCount) {
             m_indexCapacity = int(float(indexCount) * 1.2f);
-            m_indexBuffer = CIndexBufferManager::Instance()->CreateBuffer(
-                UINT(m_indexCapacity) * 4, D3DFMT_INDEX32, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT,
-                false, "SimpleMesh");
+            m_indexBuffer = CIndexBufferManager::Instance()->CreateBuffer(UINT(m_indexCapacity) * 4, D3DFMT_INDEX32,
+                    D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, false, "SimpleMesh");
         }
     }
 
@@ -93,7 +90,7 @@ public:
         m_pDevice->SetVertexShader(nullptr);
         m_pDevice->SetFVF(TVertex::FVF);
         m_pDevice->DrawIndexedPrimitive(Primitive, 0, 0, UINT(m_vertices.size()),
-                                        m_indexBuffer->GetOffset() / m_indexBuffer->GetStride(), PrimitiveCount());
+                m_indexBuffer->GetOffset() / m_indexBuffer->GetStride(), PrimitiveCount());
     }
 
 private:

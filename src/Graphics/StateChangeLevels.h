@@ -8,8 +8,7 @@
 // or sampler states). Each level remembers, once per state, the value the state
 // had before its first change at that level, so a pop can give the device back
 // exactly what the level changed, in first-change order.
-template <unsigned Cells>
-class CStateChangeLevels {
+template <unsigned Cells> class CStateChangeLevels {
 public:
     static const unsigned LevelCount = 11; // the base level and 10 nested ones
 

@@ -85,8 +85,8 @@ bool CD3DArcBall::HandleMouseMessages(HWND /*window*/, UINT message, WPARAM wPar
             const float dx = float(g_lastX - x) / float(m_width);
             const float dy = float(g_lastY - y) / float(m_height);
             if (wParam & MK_RBUTTON)
-                D3DXMatrixTranslation(&m_translationDelta, dx * m_translationRadius * -2.0f,
-                                      dy * m_translationRadius * 2.0f, 0.0f);
+                D3DXMatrixTranslation(
+                        &m_translationDelta, dx * m_translationRadius * -2.0f, dy * m_translationRadius * 2.0f, 0.0f);
             else
                 D3DXMatrixTranslation(&m_translationDelta, 0.0f, 0.0f, dy * m_translationRadius * 5.0f);
             D3DXMatrixMultiply(&m_translation, &m_translation, &m_translationDelta);
@@ -94,7 +94,6 @@ bool CD3DArcBall::HandleMouseMessages(HWND /*window*/, UINT message, WPARAM wPar
             g_lastY = y;
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

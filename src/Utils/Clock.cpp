@@ -6,8 +6,7 @@
 
 #include <mmsystem.h>
 
-namespace
-{
+namespace {
 bool IsTestingMode()
 {
     return GetTimerMode() == 1;
@@ -20,12 +19,10 @@ int64_t TestingMilliseconds()
 }
 } // namespace
 
-namespace Clock
-{
+namespace Clock {
 void GetLocalTime(SYSTEMTIME* pTime)
 {
-    if (!IsTestingMode())
-    {
+    if (!IsTestingMode()) {
         ::GetLocalTime(pTime);
         return;
     }
@@ -62,8 +59,7 @@ void GetSystemTime(SYSTEMTIME* pTime)
 
 void GetSystemTimeAsFileTime(FILETIME* pTime)
 {
-    if (!IsTestingMode())
-    {
+    if (!IsTestingMode()) {
         ::GetSystemTimeAsFileTime(pTime);
         return;
     }
@@ -74,8 +70,7 @@ void GetSystemTimeAsFileTime(FILETIME* pTime)
 
 int64_t Time64()
 {
-    if (!IsTestingMode())
-        return static_cast<int64_t>(std::time(nullptr));
+    if (!IsTestingMode()) return static_cast<int64_t>(std::time(nullptr));
     std::tm Start = {};
     Start.tm_year = 2022 - 1900;
     Start.tm_mon = 7;
@@ -94,16 +89,14 @@ DWORD TimeGetTime()
 
 bool QueryPerformanceCounter(LARGE_INTEGER* pCount)
 {
-    if (!IsTestingMode())
-        return ::QueryPerformanceCounter(pCount) != FALSE;
+    if (!IsTestingMode()) return ::QueryPerformanceCounter(pCount) != FALSE;
     pCount->QuadPart = TestingMilliseconds();
     return true;
 }
 
 bool QueryPerformanceFrequency(LARGE_INTEGER* pFrequency)
 {
-    if (!IsTestingMode())
-        return ::QueryPerformanceFrequency(pFrequency) != FALSE;
+    if (!IsTestingMode()) return ::QueryPerformanceFrequency(pFrequency) != FALSE;
     pFrequency->QuadPart = 1000;
     return true;
 }

@@ -7,8 +7,7 @@
 // Stand-ins for the operating system's time calls. In normal mode each calls
 // the system; in testing mode they read the global testing clock, starting at
 // local 2022-08-01 01:35:25, so that a run can be replayed frame for frame.
-namespace Clock
-{
+namespace Clock {
 void GetLocalTime(SYSTEMTIME* pTime);
 void GetSystemTime(SYSTEMTIME* pTime);
 void GetSystemTimeAsFileTime(FILETIME* pTime);

@@ -2,15 +2,13 @@
 
 #include <x86intrin.h>
 
-namespace
-{
+namespace {
 // The target of a wait of nMilliseconds in performance-counter ticks; 0 when
 // the counter is not available.
 LONGLONG WaitTicks(int nMilliseconds)
 {
     LARGE_INTEGER Frequency;
-    if (!QueryPerformanceFrequency(&Frequency))
-        return 0;
+    if (!QueryPerformanceFrequency(&Frequency)) return 0;
     return Frequency.QuadPart / 1000 * nMilliseconds;
 }
 
@@ -24,12 +22,9 @@ LONGLONG Now()
 void BusyWait(int nMilliseconds)
 {
     const LONGLONG nTarget = WaitTicks(nMilliseconds);
-    if (nTarget == 0)
-        return;
+    if (nTarget == 0) return;
     const LONGLONG nStart = Now();
-    while (Now() - nStart < nTarget)
-    {
-    }
+    while (Now() - nStart < nTarget) { }
 }
 
 // The same calls as BusyWait without the waiting: its count is the overhead
@@ -37,12 +32,9 @@ void BusyWait(int nMilliseconds)
 void CalibrationWait(int nMilliseconds)
 {
     const LONGLONG nTarget = WaitTicks(nMilliseconds);
-    if (nTarget == 0)
-        return;
+    if (nTarget == 0) return;
     const LONGLONG nStart = Now();
-    while (Now() - nStart == nTarget)
-    {
-    }
+    while (Now() - nStart == nTarget) { }
 }
 
 // Time-stamp counter ticks spent in pfnWait. RDTSC is part of every x86-64

@@ -33,8 +33,8 @@ bool ReadCursorPixels(HICON icon, CursorPixels* out)
         const LONG rows = colour ? maskRows : maskRows / 2;
 
         std::vector<DWORD> maskBits, colourBits;
-        ok = rows > 0 && ReadRows(dc, info.hbmMask, width, maskRows, &maskBits) &&
-             (!colour || ReadRows(dc, info.hbmColor, width, rows, &colourBits));
+        ok = rows > 0 && ReadRows(dc, info.hbmMask, width, maskRows, &maskBits)
+                && (!colour || ReadRows(dc, info.hbmColor, width, rows, &colourBits));
         if (ok) {
             out->width = UINT(width);
             out->height = UINT(rows);
@@ -43,8 +43,8 @@ bool ReadCursorPixels(HICON icon, CursorPixels* out)
             out->pixels.assign(size_t(width) * size_t(rows), 0);
             for (LONG y = 0; y < rows; ++y) {
                 // Bottom-up rows; a black-and-white cursor's AND mask is its upper half.
-                const DWORD* colourRow = colour ? &colourBits[size_t(rows - 1 - y) * width]
-                                                : &maskBits[size_t(rows - 1 - y) * width];
+                const DWORD* colourRow
+                        = colour ? &colourBits[size_t(rows - 1 - y) * width] : &maskBits[size_t(rows - 1 - y) * width];
                 const DWORD* maskRow = &maskBits[size_t((colour ? rows : maskRows) - 1 - y) * width];
                 for (LONG x = 0; x < width; ++x) {
                     const bool transparent = (maskRow[x] & 0xFFFFFF) != 0;

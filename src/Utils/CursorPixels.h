@@ -10,7 +10,7 @@
 struct CursorPixels {
     UINT width = 0;
     UINT height = 0;
-    POINT hotSpot = { 0, 0 };
+    POINT hotSpot = {0, 0};
     std::vector<DWORD> pixels;
 };
 

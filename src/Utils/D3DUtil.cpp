@@ -16,12 +16,11 @@ void D3DUtil_InitLight(D3DLIGHT9& light, D3DLIGHTTYPE type, float x, float y, fl
     light.Range = 1000.0f;
 }
 
-HRESULT D3DUtil_CreateTexture(IDirect3DDevice9* device, const char* fileName, IDirect3DTexture9** texture,
-                              D3DFORMAT format)
+HRESULT D3DUtil_CreateTexture(
+        IDirect3DDevice9* device, const char* fileName, IDirect3DTexture9** texture, D3DFORMAT format)
 {
     const HRESULT hr = D3DXCreateTextureFromFileExA(device, fileName, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                    format, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
-                                                    D3DX_FILTER_TRIANGLE, 0, nullptr, nullptr, texture);
+            format, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, 0, nullptr, nullptr, texture);
     if (SUCCEEDED(hr)) CResourceManager::Instance()->RegisterTexture(*texture);
     return hr;
 }
@@ -40,8 +39,7 @@ bool KeyInFormat(D3DFORMAT format, D3DCOLOR key, DWORD* texel)
     }
 }
 
-template <class T>
-void ClearKey(const D3DLOCKED_RECT& locked, UINT width, UINT height, T key)
+template <class T> void ClearKey(const D3DLOCKED_RECT& locked, UINT width, UINT height, T key)
 {
     for (UINT y = 0; y < height; ++y) {
         T* row = reinterpret_cast<T*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
@@ -84,10 +82,20 @@ HRESULT D3DUtil_CreateVertexShader(IDirect3DDevice9* device, const char* fileNam
 D3DXMATRIX D3DUtil_GetCubeMapViewMatrix(DWORD face)
 {
     static const D3DXVECTOR3 kLook[6] = {
-        { 1, 0, 0 }, { -1, 0, 0 }, { 0, 1, 0 }, { 0, -1, 0 }, { 0, 0, 1 }, { 0, 0, -1 },
+            {1, 0, 0},
+            {-1, 0, 0},
+            {0, 1, 0},
+            {0, -1, 0},
+            {0, 0, 1},
+            {0, 0, -1},
     };
     static const D3DXVECTOR3 kUp[6] = {
-        { 0, 1, 0 }, { 0, 1, 0 }, { 0, 0, -1 }, { 0, 0, 1 }, { 0, 1, 0 }, { 0, 1, 0 },
+            {0, 1, 0},
+            {0, 1, 0},
+            {0, 0, -1},
+            {0, 0, 1},
+            {0, 1, 0},
+            {0, 1, 0},
     };
     const D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f);
     D3DXMATRIX view;

@@ -14,8 +14,8 @@ void D3DUtil_InitLight(D3DLIGHT9& light, D3DLIGHTTYPE type, float x, float y, fl
 // Loads a managed texture of the file's own size with a full mip chain in the
 // given format (D3DFMT_UNKNOWN keeps the file's), counted with the loaded
 // textures.
-HRESULT D3DUtil_CreateTexture(IDirect3DDevice9* device, const char* fileName, IDirect3DTexture9** texture,
-                              D3DFORMAT format = D3DFMT_UNKNOWN);
+HRESULT D3DUtil_CreateTexture(
+        IDirect3DDevice9* device, const char* fileName, IDirect3DTexture9** texture, D3DFORMAT format = D3DFMT_UNKNOWN);
 
 // Makes every texel of level 0 that equals the key (an ARGB colour, converted
 // to the texture's format) transparent black. A8R8G8B8, A1R5G5B5 and A4R4G4B4

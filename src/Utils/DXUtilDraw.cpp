@@ -33,15 +33,13 @@ QuadBuffers& GetQuadBuffers()
 {
     static QuadBuffers buffers;
     if (!buffers.vertices || !buffers.vertices->IsPlaced()) {
-        buffers.vertices =
-            CVertexBufferManager::Instance()->CreateBuffer(4 * sizeof(QuadVertex), kQuadFvf,
-                                                           D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT,
-                                                           true, "DXUtil::DrwaRect");
+        buffers.vertices = CVertexBufferManager::Instance()->CreateBuffer(4 * sizeof(QuadVertex), kQuadFvf,
+                D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true, "DXUtil::DrwaRect");
     }
     if (!buffers.indices || !buffers.indices->IsPlaced()) {
         buffers.indices = CIndexBufferManager::Instance()->CreateBuffer(
-            6 * sizeof(WORD), D3DFMT_INDEX16, D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true, "DXUtil::DrwaRect");
-        static const WORD kIndices[6] = { 0, 1, 2, 1, 3, 2 };
+                6 * sizeof(WORD), D3DFMT_INDEX16, D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true, "DXUtil::DrwaRect");
+        static const WORD kIndices[6] = {0, 1, 2, 1, 3, 2};
         std::memcpy(buffers.indices->Lock(true), kIndices, sizeof(kIndices));
     }
     return buffers;
@@ -52,7 +50,7 @@ QuadBuffers& GetQuadBuffers()
 namespace DXUtil {
 
 void DrawTexturedRect(IDirect3DDevice9* device, const RECT& rect, IDirect3DBaseTexture9* texture, BYTE alpha,
-                      D3DBLEND srcBlend, D3DBLEND destBlend, bool blendEnable, D3DCOLOR color)
+        D3DBLEND srcBlend, D3DBLEND destBlend, bool blendEnable, D3DCOLOR color)
 {
     if (!device) return;
     // Edges half a pixel up and left put pixel centres on texel centres.
@@ -61,9 +59,12 @@ void DrawTexturedRect(IDirect3DDevice9* device, const RECT& rect, IDirect3DBaseT
     const float r = float(rect.right) - 0.5f;
     const float b = float(rect.bottom) - 0.5f;
     const RectVertex vertices[6] = {
-        { l, t, 0.0f, 1.0f, color, 0.0f, 0.0f }, { r, t, 0.0f, 1.0f, color, 1.0f, 0.0f },
-        { r, b, 0.0f, 1.0f, color, 1.0f, 1.0f }, { l, t, 0.0f, 1.0f, color, 0.0f, 0.0f },
-        { r, b, 0.0f, 1.0f, color, 1.0f, 1.0f }, { l, b, 0.0f, 1.0f, color, 0.0f, 1.0f },
+            {l, t, 0.0f, 1.0f, color, 0.0f, 0.0f},
+            {r, t, 0.0f, 1.0f, color, 1.0f, 0.0f},
+            {r, b, 0.0f, 1.0f, color, 1.0f, 1.0f},
+            {l, t, 0.0f, 1.0f, color, 0.0f, 0.0f},
+            {r, b, 0.0f, 1.0f, color, 1.0f, 1.0f},
+            {l, b, 0.0f, 1.0f, color, 0.0f, 1.0f},
     };
 
     CResourceManager* rm = CResourceManager::Instance();
@@ -122,10 +123,10 @@ void DrawTexturedRect(IDirect3DDevice9* device, const RECT& rect, IDirect3DBaseT
 }
 
 void DrawTexturedRectAlpha(IDirect3DDevice9* device, const RECT& rect, IDirect3DBaseTexture9* texture, BYTE alpha,
-                           bool additive, bool blendEnable, D3DCOLOR color)
+        bool additive, bool blendEnable, D3DCOLOR color)
 {
-    DrawTexturedRect(device, rect, texture, alpha, D3DBLEND_SRCALPHA,
-                     additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA, blendEnable, color);
+    DrawTexturedRect(device, rect, texture, alpha, D3DBLEND_SRCALPHA, additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA,
+            blendEnable, color);
 }
 
 void DrwaRect(IDirect3DDevice9* device, int width, int height, IDirect3DBaseTexture9* texture)
@@ -136,10 +137,10 @@ void DrwaRect(IDirect3DDevice9* device, int width, int height, IDirect3DBaseText
     const float w = float(width) - 0.5f;
     const float h = float(height) - 0.5f;
     const QuadVertex vertices[4] = {
-        { -0.5f, -0.5f, 0.0f, 1.0f, 0.0f, 0.0f },
-        { w, -0.5f, 0.0f, 1.0f, 1.0f, 0.0f },
-        { -0.5f, h, 0.0f, 1.0f, 0.0f, 1.0f },
-        { w, h, 0.0f, 1.0f, 1.0f, 1.0f },
+            {-0.5f, -0.5f, 0.0f, 1.0f, 0.0f, 0.0f},
+            {w, -0.5f, 0.0f, 1.0f, 1.0f, 0.0f},
+            {-0.5f, h, 0.0f, 1.0f, 0.0f, 1.0f},
+            {w, h, 0.0f, 1.0f, 1.0f, 1.0f},
     };
     std::memcpy(buffers.vertices->Lock(true), vertices, sizeof(vertices));
 
@@ -177,8 +178,8 @@ void DrwaRect(IDirect3DDevice9* device, int width, int height, IDirect3DBaseText
     rm->SetRenderState(D3DRS_COLORVERTEX, FALSE);
     rm->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
 
-    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4,
-                                 buffers.indices->GetOffset() / buffers.indices->GetStride(), 2);
+    device->DrawIndexedPrimitive(
+            D3DPT_TRIANGLELIST, 0, 0, 4, buffers.indices->GetOffset() / buffers.indices->GetStride(), 2);
 }
 
 } // namespace DXUtil

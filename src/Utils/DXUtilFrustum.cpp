@@ -16,8 +16,7 @@ bool IsCubeInFrustum(const D3DXPLANE planes[6], const D3DXVECTOR3& centre, float
 {
     for (int corner = 0; corner < 8; ++corner) {
         const D3DXVECTOR3 point(centre.x + ((corner & 1) ? halfSize : -halfSize),
-                                centre.y + ((corner & 2) ? halfSize : -halfSize),
-                                centre.z + ((corner & 4) ? halfSize : -halfSize));
+                centre.y + ((corner & 2) ? halfSize : -halfSize), centre.z + ((corner & 4) ? halfSize : -halfSize));
         if (IsPointInFrustum(planes, point)) return true;
     }
     return false;

@@ -37,16 +37,10 @@ float Timer(int command)
 {
     CStopwatch& stopwatch = AppStopwatch();
     switch (command) {
-    case TIMER_START:
-        stopwatch.Start();
-        return 0.0f;
-    case TIMER_STOP:
-        stopwatch.Stop();
-        return 0.0f;
-    case TIMER_GETAPPTIME:
-        return float(stopwatch.GetAppTime());
-    default:
-        return -1.0f;
+    case TIMER_START: stopwatch.Start(); return 0.0f;
+    case TIMER_STOP: stopwatch.Stop(); return 0.0f;
+    case TIMER_GETAPPTIME: return float(stopwatch.GetAppTime());
+    default: return -1.0f;
     }
 }
 

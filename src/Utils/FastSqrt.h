@@ -4,8 +4,7 @@
 
 // Square-root mantissas indexed by the lowest exponent bit and the top 15
 // fraction bits of the argument; built once at start-up.
-class CFastSqrtTable
-{
+class CFastSqrtTable {
 public:
     static constexpr unsigned EntryCount = 65536;
 

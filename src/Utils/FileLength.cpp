@@ -5,16 +5,13 @@
 uint64_t GetFileLength(const char* szPath, bool* pbExists)
 {
     FILE* pFile = fopen(szPath, "rb");
-    if (!pFile)
-    {
-        if (pbExists)
-            *pbExists = false;
+    if (!pFile) {
+        if (pbExists) *pbExists = false;
         return 0;
     }
     _fseeki64(pFile, 0, SEEK_END);
     const long long nLength = _ftelli64(pFile);
     fclose(pFile);
-    if (pbExists)
-        *pbExists = true;
+    if (pbExists) *pbExists = true;
     return nLength > 0 ? static_cast<uint64_t>(nLength) : 0;
 }

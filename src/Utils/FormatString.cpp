@@ -11,13 +11,11 @@ std::string FormatString(const char* szFormat, ...)
     va_start(Args, szFormat);
     int nLength = vsnprintf(szBuffer, FormatStringLimit + 1, szFormat, Args);
     va_end(Args);
-    if (nLength <= 0 || static_cast<size_t>(nLength) > FormatStringLimit)
-        return std::string();
+    if (nLength <= 0 || static_cast<size_t>(nLength) > FormatStringLimit) return std::string();
     return std::string(szBuffer, static_cast<size_t>(nLength));
 }
 
-namespace
-{
+namespace {
 constexpr size_t TempBufferCount = 10;
 constexpr size_t TempBufferSize = 15000;
 } // namespace
@@ -34,7 +32,6 @@ const char* FormatTempString(const char* szFormat, ...)
     va_start(Args, szFormat);
     int nLength = vsnprintf(pBuffer, FormatTempStringLimit + 1, szFormat, Args);
     va_end(Args);
-    if (nLength < 0)
-        pBuffer[0] = '\0';
+    if (nLength < 0) pBuffer[0] = '\0';
     return pBuffer;
 }

@@ -56,7 +56,7 @@ void CSavedGammaRamp::Apply(IDirect3DDevice9* device, DXUtil::GammaFunction func
         m_bSaved = true;
     }
     D3DGAMMARAMP ramp = m_saved;
-    WORD* channels[3] = { ramp.red, ramp.green, ramp.blue };
+    WORD* channels[3] = {ramp.red, ramp.green, ramp.blue};
     for (WORD* channel : channels)
         for (int i = 2; i < 256; ++i) channel[i] = ToEntry(function(channel[i], parameter));
     device->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);

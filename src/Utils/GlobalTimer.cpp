@@ -1,7 +1,6 @@
 #include "Utils/Timer.h"
 
-namespace
-{
+namespace {
 int TimerMode = 0;
 // Created on first use and never deleted: timers are read until the process ends.
 CTimer* RealGlobalTimer = nullptr;
@@ -20,14 +19,11 @@ int GetTimerMode()
 
 CTimer* GetGlobalTimer()
 {
-    if (TimerMode == 1)
-    {
-        if (!DebugGlobalTimer)
-            DebugGlobalTimer = new CGlobalDebugTimer;
+    if (TimerMode == 1) {
+        if (!DebugGlobalTimer) DebugGlobalTimer = new CGlobalDebugTimer;
         return DebugGlobalTimer;
     }
-    if (TimerMode == 0 && !RealGlobalTimer)
-    {
+    if (TimerMode == 0 && !RealGlobalTimer) {
         LARGE_INTEGER Frequency;
         if (QueryPerformanceFrequency(&Frequency))
             RealGlobalTimer = new CGlobalRealTimer<CQueryPerformanceTimer>;

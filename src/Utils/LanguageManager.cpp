@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
+namespace {
 
 // Languages.xml is carried by the program as its RT_RCDATA resource 111.
 const char kLanguagesResourceName[] = "#111";
@@ -29,8 +28,7 @@ std::string AttributeText(const TiXmlElement* pElement, const char* szName)
 
 std::wstring ToWide(const std::string& strText, UINT nCodepage)
 {
-    if (strText.empty())
-        return std::wstring();
+    if (strText.empty()) return std::wstring();
     int nChars = MultiByteToWideChar(nCodepage, 0, strText.data(), static_cast<int>(strText.size()), nullptr, 0);
     std::wstring strWide(nChars > 0 ? nChars : 0, L'\0');
     if (nChars > 0)
@@ -40,14 +38,13 @@ std::wstring ToWide(const std::string& strText, UINT nCodepage)
 
 std::string FromWide(const std::wstring& strWide, UINT nCodepage)
 {
-    if (strWide.empty())
-        return std::string();
-    int nBytes = WideCharToMultiByte(nCodepage, 0, strWide.data(), static_cast<int>(strWide.size()), nullptr, 0,
-                                     nullptr, nullptr);
+    if (strWide.empty()) return std::string();
+    int nBytes = WideCharToMultiByte(
+            nCodepage, 0, strWide.data(), static_cast<int>(strWide.size()), nullptr, 0, nullptr, nullptr);
     std::string strText(nBytes > 0 ? nBytes : 0, '\0');
     if (nBytes > 0)
-        WideCharToMultiByte(nCodepage, 0, strWide.data(), static_cast<int>(strWide.size()), &strText[0], nBytes,
-                            nullptr, nullptr);
+        WideCharToMultiByte(
+                nCodepage, 0, strWide.data(), static_cast<int>(strWide.size()), &strText[0], nBytes, nullptr, nullptr);
     return strText;
 }
 
@@ -56,13 +53,11 @@ std::unique_ptr<TiXmlDocument> ParseResourceDocument()
     std::unique_ptr<TiXmlDocument> pDocument(new TiXmlDocument);
     Storage::CResourceStorage Resources;
     Storage::IStorageFile* pFile = Resources.OpenFile(kLanguagesResourceName);
-    if (!pFile)
-        return pDocument;
+    if (!pFile) return pDocument;
     const uint32_t nSize = pFile->GetSize();
     std::string strText(static_cast<const char*>(pFile->ReadToBuffer(nSize)), nSize);
     Resources.CloseFile(pFile);
-    if (!strText.empty())
-        pDocument->Parse(strText.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    if (!strText.empty()) pDocument->Parse(strText.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     return pDocument;
 }
 
@@ -92,36 +87,29 @@ void CLanguageManager::Load(const char* szFileName)
     m_nTextBlock = -1;
 
     std::unique_ptr<TiXmlDocument> pDocument(new TiXmlDocument);
-    if (!szFileName || !*szFileName || !pDocument->LoadFile(szFileName))
-        pDocument = ParseResourceDocument();
-    if (pDocument->Error())
-        return;
+    if (!szFileName || !*szFileName || !pDocument->LoadFile(szFileName)) pDocument = ParseResourceDocument();
+    if (pDocument->Error()) return;
 
     const TiXmlElement* pRoot = pDocument->FirstChildElement("Root");
     const TiXmlElement* pLanguages = pRoot ? pRoot->FirstChildElement("Languages") : nullptr;
     const TiXmlElement* pLanguage = pLanguages ? pLanguages->FirstChildElement("Language") : nullptr;
-    if (!pLanguage)
-        return;
+    if (!pLanguage) return;
 
-    for (; pLanguage; pLanguage = pLanguage->NextSiblingElement("Language"))
-        m_Languages.push_back(pLanguage);
+    for (; pLanguage; pLanguage = pLanguage->NextSiblingElement("Language")) m_Languages.push_back(pLanguage);
     m_nLanguage = 0;
 
     for (const TiXmlElement* pBlock = pRoot->FirstChildElement("TextBlock"); pBlock;
-         pBlock = pBlock->NextSiblingElement("TextBlock"))
+            pBlock = pBlock->NextSiblingElement("TextBlock"))
         m_TextBlocks.push_back(pBlock);
-    if (!m_TextBlocks.empty())
-        m_nTextBlock = 0;
+    if (!m_TextBlocks.empty()) m_nTextBlock = 0;
 
     m_Documents.push_back(std::move(pDocument));
 }
 
 bool CLanguageManager::SetLanguage(const char* szTag)
 {
-    for (size_t i = 0; i < m_Languages.size(); ++i)
-    {
-        if (AttributeEquals(m_Languages[i], "Tag", szTag))
-        {
+    for (size_t i = 0; i < m_Languages.size(); ++i) {
+        if (AttributeEquals(m_Languages[i], "Tag", szTag)) {
             m_nLanguage = static_cast<int>(i);
             return true;
         }
@@ -131,10 +119,8 @@ bool CLanguageManager::SetLanguage(const char* szTag)
 
 bool CLanguageManager::SetTextBlock(const char* szTag)
 {
-    for (size_t i = 0; i < m_TextBlocks.size(); ++i)
-    {
-        if (AttributeEquals(m_TextBlocks[i], "Tag", szTag))
-        {
+    for (size_t i = 0; i < m_TextBlocks.size(); ++i) {
+        if (AttributeEquals(m_TextBlocks[i], "Tag", szTag)) {
             m_nTextBlock = static_cast<int>(i);
             return true;
         }
@@ -165,8 +151,7 @@ std::string CLanguageManager::GetLanguageName() const
 UINT CLanguageManager::GetCodepage() const
 {
     unsigned nCodepage = 0;
-    if (sscanf(AttributeText(CurrentLanguage(), "Codepage").c_str(), "%u", &nCodepage) != 1)
-        return 0;
+    if (sscanf(AttributeText(CurrentLanguage(), "Codepage").c_str(), "%u", &nCodepage) != 1) return 0;
     return nCodepage;
 }
 
@@ -174,16 +159,13 @@ std::wstring CLanguageManager::GetStringW(const char* szTag) const
 {
     const TiXmlElement* pLanguage = CurrentLanguage();
     const TiXmlElement* pBlock = CurrentTextBlock();
-    if (pLanguage && pBlock)
-    {
+    if (pLanguage && pBlock) {
         const std::string strLanguage = AttributeText(pLanguage, "Tag");
-        for (const TiXmlElement* pVar = pBlock->FirstChildElement("Var"); pVar; pVar = pVar->NextSiblingElement("Var"))
-        {
-            if (!AttributeEquals(pVar, "Tag", szTag))
-                continue;
+        for (const TiXmlElement* pVar = pBlock->FirstChildElement("Var"); pVar;
+                pVar = pVar->NextSiblingElement("Var")) {
+            if (!AttributeEquals(pVar, "Tag", szTag)) continue;
             for (const TiXmlElement* pString = pVar->FirstChildElement("String"); pString;
-                 pString = pString->NextSiblingElement("String"))
-            {
+                    pString = pString->NextSiblingElement("String")) {
                 if (AttributeEquals(pString, "Lang", strLanguage.c_str()))
                     return ToWide(AttributeText(pString, "Text"), CP_UTF8);
             }
@@ -202,20 +184,15 @@ bool CLanguageManager::TranslateString(const std::string& strText, std::string& 
     strOut = strText;
     const TiXmlElement* pLanguage = CurrentLanguage();
     const TiXmlElement* pBlock = CurrentTextBlock();
-    if (!pLanguage || !pBlock)
-        return false;
+    if (!pLanguage || !pBlock) return false;
 
     const std::string strKey = AnsiToUtf8(strText);
     const std::string strLanguage = AttributeText(pLanguage, "Tag");
-    for (const TiXmlElement* pVar = pBlock->FirstChildElement("Var"); pVar; pVar = pVar->NextSiblingElement("Var"))
-    {
-        if (!AttributeEquals(pVar, "Tag", strKey.c_str()))
-            continue;
+    for (const TiXmlElement* pVar = pBlock->FirstChildElement("Var"); pVar; pVar = pVar->NextSiblingElement("Var")) {
+        if (!AttributeEquals(pVar, "Tag", strKey.c_str())) continue;
         for (const TiXmlElement* pString = pVar->FirstChildElement("String"); pString;
-             pString = pString->NextSiblingElement("String"))
-        {
-            if (AttributeEquals(pString, "Lang", strLanguage.c_str()))
-            {
+                pString = pString->NextSiblingElement("String")) {
+            if (AttributeEquals(pString, "Lang", strLanguage.c_str())) {
                 strOut = Utf8ToCodepage(AttributeText(pString, "Text"), GetCodepage());
                 return true;
             }
@@ -232,12 +209,10 @@ void CLanguageManager::TranslateWindow(HWND hWnd) const
         char szCaption[1023];
         GetWindowTextA(hCaptioned, szCaption, sizeof(szCaption));
         std::string strTranslated;
-        if (TranslateString(szCaption, strTranslated))
-            SetWindowTextA(hCaptioned, strTranslated.c_str());
+        if (TranslateString(szCaption, strTranslated)) SetWindowTextA(hCaptioned, strTranslated.c_str());
     };
     TranslateCaption(hWnd);
-    for (HWND hChild = GetTopWindow(hWnd); hChild; hChild = GetWindow(hChild, GW_HWNDNEXT))
-        TranslateCaption(hChild);
+    for (HWND hChild = GetTopWindow(hWnd); hChild; hChild = GetWindow(hChild, GW_HWNDNEXT)) TranslateCaption(hChild);
 }
 
 CLanguageManager& GetLanguageManager()

@@ -11,8 +11,7 @@ class TiXmlElement;
 
 // The program's translations from Languages.xml: languages with their code
 // pages, and named blocks of texts keyed by their English wording.
-class CLanguageManager
-{
+class CLanguageManager {
 public:
     // Loads the file (or, when it can't be read, the built-in resource) and
     // selects English.

@@ -15,7 +15,7 @@ bool UsesCelsius()
 {
     DWORD dwGeoId = 0;
     if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IGEOID | LOCALE_RETURN_NUMBER, reinterpret_cast<LPSTR>(&dwGeoId),
-                        sizeof(dwGeoId)))
+                sizeof(dwGeoId)))
         return true;
     return UsesCelsiusInRegion(static_cast<long>(dwGeoId));
 }
@@ -24,8 +24,8 @@ bool IsUserAdmin()
 {
     SID_IDENTIFIER_AUTHORITY NtAuthority = SECURITY_NT_AUTHORITY;
     PSID pAdministrators = nullptr;
-    if (!AllocateAndInitializeSid(&NtAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
-                                  0, 0, &pAdministrators))
+    if (!AllocateAndInitializeSid(&NtAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                0, &pAdministrators))
         return false;
     BOOL bMember = FALSE;
     const bool bAdmin = CheckTokenMembership(nullptr, pAdministrators, &bMember) && bMember;

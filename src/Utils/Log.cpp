@@ -2,8 +2,7 @@
 
 #include <cstdarg>
 
-namespace
-{
+namespace {
 const char MaxLinesWarning[] = "WARNING! Maximum lines count was reached. Logging was suspended.\n";
 
 // Guards the shared message buffer and the line-start flags. Recursive so that
@@ -25,18 +24,15 @@ std::string CLog::GetFileName()
 
 CLogFile::~CLogFile()
 {
-    if (m_bFileOpen && m_pFile)
-        fclose(m_pFile);
+    if (m_bFileOpen && m_pFile) fclose(m_pFile);
 }
 
 bool CLogFile::OpenFile(const char* szPath)
 {
     std::lock_guard<std::recursive_mutex> Guard(m_Lock);
     FILE* pFile = fopen(szPath, "w+");
-    if (!pFile)
-        return false;
-    if (m_pFile)
-        fclose(m_pFile);
+    if (!pFile) return false;
+    if (m_pFile) fclose(m_pFile);
     m_pFile = pFile;
     m_bFileOpen = true;
 
@@ -52,8 +48,7 @@ bool CLogFile::OpenFile(const char* szPath)
 void CLogFile::AppendTextLocked(const char* szText)
 {
     m_strText += szText;
-    if (m_bFileOpen && m_pFile)
-    {
+    if (m_bFileOpen && m_pFile) {
         fwrite(szText, 1, strlen(szText), m_pFile);
         fflush(m_pFile);
     }
@@ -69,16 +64,11 @@ bool CLogFile::AppendText(const char* szText)
 bool CLogFile::Write(const char* szText)
 {
     std::lock_guard<std::recursive_mutex> Guard(m_Lock);
-    if (m_nMaxLines != 0)
-    {
+    if (m_nMaxLines != 0) {
         AppendTextLocked(szText);
-        if (m_nMaxLines > 0 && --m_nMaxLines == 0)
-            AppendTextLocked(MaxLinesWarning);
-    }
-    else
-    {
-        if (m_HeldBack.size() >= m_nQueueLimit)
-            m_HeldBack.pop_front();
+        if (m_nMaxLines > 0 && --m_nMaxLines == 0) AppendTextLocked(MaxLinesWarning);
+    } else {
+        if (m_HeldBack.size() >= m_nQueueLimit) m_HeldBack.pop_front();
         m_HeldBack.emplace_back(szText);
     }
     return true;
@@ -87,8 +77,7 @@ bool CLogFile::Write(const char* szText)
 bool CLogFile::Close()
 {
     std::lock_guard<std::recursive_mutex> Guard(m_Lock);
-    if (m_pFile)
-    {
+    if (m_pFile) {
         fclose(m_pFile);
         m_pFile = nullptr;
     }
@@ -106,10 +95,8 @@ void CLogFile::SetMaxLines(int nMaxLines)
 {
     std::lock_guard<std::recursive_mutex> Guard(m_Lock);
     m_nMaxLines = nMaxLines;
-    if (nMaxLines == -1)
-    {
-        for (const std::string& strMessage : m_HeldBack)
-            AppendTextLocked(strMessage.c_str());
+    if (nMaxLines == -1) {
+        for (const std::string& strMessage : m_HeldBack) AppendTextLocked(strMessage.c_str());
         m_HeldBack.clear();
     }
 }
@@ -124,19 +111,16 @@ bool LogInsertTimePrefixes(std::string& strMessage, bool bLineStart, const SYSTE
 {
     char szPrefix[64];
     snprintf(szPrefix, sizeof(szPrefix), "%02u:%02u:%02u:%04u - ", unsigned(Time.wHour), unsigned(Time.wMinute),
-             unsigned(Time.wSecond), unsigned(Time.wMilliseconds));
+            unsigned(Time.wSecond), unsigned(Time.wMilliseconds));
 
     std::string strResult;
     strResult.reserve(strMessage.size() + 64);
-    if (bLineStart)
-        strResult += szPrefix;
+    if (bLineStart) strResult += szPrefix;
 
     bool bEndsWithNewline = false;
     size_t nStart = 0;
-    for (size_t nPos = strMessage.find('\n'); nPos != std::string::npos; nPos = strMessage.find('\n', nStart))
-    {
-        if (nPos + 1 == strMessage.size())
-        {
+    for (size_t nPos = strMessage.find('\n'); nPos != std::string::npos; nPos = strMessage.find('\n', nStart)) {
+        if (nPos + 1 == strMessage.size()) {
             bEndsWithNewline = true;
             break;
         }
@@ -165,8 +149,7 @@ bool LogPrintf(CLog* pLog, const char* szFormat, ...)
     va_start(Args, szFormat);
     int nLength = vsnprintf(MessageBuffer, LogMessageLimit + 1, szFormat, Args);
     va_end(Args);
-    if (nLength < 0)
-        MessageBuffer[0] = '\0';
+    if (nLength < 0) MessageBuffer[0] = '\0';
 
     std::string strMessage(MessageBuffer);
     pLog->SetLineStart(LogInsertTimePrefixes(strMessage, pLog->IsLineStart()));

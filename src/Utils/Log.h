@@ -9,8 +9,7 @@
 
 // The sink every log message goes to. Nothing deletes a log through this base,
 // so its destructor is protected rather than virtual.
-class CLog
-{
+class CLog {
 public:
     CLog() = default;
 
@@ -34,8 +33,7 @@ protected:
 
 // A log kept whole in memory and, once a file is open, written and flushed to
 // it with every message so that the file is complete even after a crash.
-class CLogFile : public CLog
-{
+class CLogFile : public CLog {
 public:
     CLogFile() = default;
     CLogFile(const CLogFile&) = delete;
@@ -68,10 +66,9 @@ private:
 };
 
 // A second file log that knows the main log. Nothing writes to it.
-class CExternLog : public CLogFile
-{
+class CExternLog : public CLogFile {
 public:
-    explicit CExternLog(CLog* pMainLog) : m_pMainLog(pMainLog) {}
+    explicit CExternLog(CLog* pMainLog) : m_pMainLog(pMainLog) { }
 
     // Hands a text on to the main log; the first three arguments are not used.
     void ForwardText(void* pContext, int nLevel, int nCode, const char* szText);

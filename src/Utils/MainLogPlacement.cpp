@@ -5,22 +5,18 @@
 
 #include <vector>
 
-std::string MainLogFilePath(const std::string& strDisableLogging, const std::string& strLogsRootDir,
-                            const std::string& strProductName)
+std::string MainLogFilePath(
+        const std::string& strDisableLogging, const std::string& strLogsRootDir, const std::string& strProductName)
 {
-    if (strDisableLogging == "1")
-        return std::string();
+    if (strDisableLogging == "1") return std::string();
 
     std::string strFolder = strLogsRootDir;
-    if (strFolder.empty())
-    {
+    if (strFolder.empty()) {
         std::vector<char> System(2048, '\0');
         const UINT nLength = GetSystemDirectoryA(System.data(), static_cast<UINT>(System.size()));
-        if (nLength > 0 && nLength < System.size())
-            strFolder.assign(System.data(), nLength);
+        if (nLength > 0 && nLength < System.size()) strFolder.assign(System.data(), nLength);
     }
-    if (!strFolder.empty() && strFolder.back() != '\\')
-        strFolder += '\\';
+    if (!strFolder.empty() && strFolder.back() != '\\') strFolder += '\\';
     return strFolder + strProductName + ".log";
 }
 
@@ -35,6 +31,5 @@ std::string MainLogFilePathFromRegistry(HKEY hRoot, const char* szSubKey, const 
 void OpenPlacedMainLogFile(const std::string& strProductName)
 {
     const std::string strPath = MainLogFilePathFromRegistry(HKEY_LOCAL_MACHINE, "Software\\Quorlin", strProductName);
-    if (!strPath.empty())
-        OpenMainLogFile(strPath.c_str());
+    if (!strPath.empty()) OpenMainLogFile(strPath.c_str());
 }

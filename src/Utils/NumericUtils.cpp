@@ -10,8 +10,7 @@ float CeilFloat(float x)
 uint32_t Log2Floor(uint32_t nCount)
 {
     uint32_t nLog = 0;
-    while (nCount > 1)
-    {
+    while (nCount > 1) {
         nCount >>= 1;
         ++nLog;
     }
@@ -20,8 +19,7 @@ uint32_t Log2Floor(uint32_t nCount)
 
 uint32_t BitsNeeded(uint32_t nCount)
 {
-    if (nCount <= 2)
-        return 1;
+    if (nCount <= 2) return 1;
     // Rounded up: one more than the floor unless the count is a power of two.
     const uint32_t nFloor = Log2Floor(nCount);
     return (nCount & (nCount - 1)) == 0 ? nFloor : nFloor + 1;

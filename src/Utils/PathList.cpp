@@ -4,8 +4,7 @@
 
 #include <fstream>
 
-namespace
-{
+namespace {
 
 bool PathExists(const std::string& strPath)
 {
@@ -25,8 +24,7 @@ bool CPathList::Load(const char* szFileName)
     std::ifstream In(strFileName);
     const std::streamsize kLineBytes = 2023;
     char szLine[kLineBytes];
-    while (In && In.getline(szLine, kLineBytes))
-    {
+    while (In && In.getline(szLine, kLineBytes)) {
         strText += szLine;
         strText += '\n';
     }
@@ -36,16 +34,13 @@ bool CPathList::Load(const char* szFileName)
 bool CPathList::Parse(const std::string& strText, const std::string& strBaseFolder)
 {
     size_t nStart = 0;
-    while (nStart <= strText.size())
-    {
+    while (nStart <= strText.size()) {
         size_t nEnd = strText.find('\n', nStart);
-        if (nEnd == std::string::npos)
-            nEnd = strText.size();
+        if (nEnd == std::string::npos) nEnd = strText.size();
         std::string strItem = strText.substr(nStart, nEnd - nStart);
         nStart = nEnd + 1;
 
-        if (strItem.empty() || strItem[0] == '#')
-            continue;
+        if (strItem.empty() || strItem[0] == '#') continue;
         std::string strJoined = strBaseFolder + strItem;
         if (PathExists(strJoined))
             m_Paths.push_back(strJoined);
@@ -58,14 +53,12 @@ bool CPathList::Parse(const std::string& strText, const std::string& strBaseFold
 void CPathList::Save(const char* szFileName) const
 {
     std::ofstream Out(szFileName, std::ios::out | std::ios::trunc);
-    for (const std::string& strPath : m_Paths)
-        Out << strPath << '\n';
+    for (const std::string& strPath : m_Paths) Out << strPath << '\n';
 }
 
 void CPathList::ToText(std::string& strOut) const
 {
-    for (const std::string& strPath : m_Paths)
-    {
+    for (const std::string& strPath : m_Paths) {
         strOut += strPath;
         strOut += '\n';
     }
@@ -73,6 +66,5 @@ void CPathList::ToText(std::string& strOut) const
 
 void CPathList::RemoveAt(size_t nIndex)
 {
-    if (nIndex < m_Paths.size())
-        m_Paths.erase(m_Paths.begin() + nIndex);
+    if (nIndex < m_Paths.size()) m_Paths.erase(m_Paths.begin() + nIndex);
 }

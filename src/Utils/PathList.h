@@ -6,8 +6,7 @@
 // An ordered list of file paths read from and written to plain text, one path
 // a line. Lines starting with "#" are comments, and a path is taken only when
 // it names something that exists.
-class CPathList
-{
+class CPathList {
 public:
     // Adds the paths of a list file; relative ones are looked for beside it.
     // True when the list holds at least one path afterwards.

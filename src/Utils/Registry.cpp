@@ -2,19 +2,16 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 // Closes the key when the scope ends.
-class CRegKey
-{
+class CRegKey {
 public:
     CRegKey() = default;
     CRegKey(const CRegKey&) = delete;
     CRegKey& operator=(const CRegKey&) = delete;
     ~CRegKey()
     {
-        if (m_hKey)
-            RegCloseKey(m_hKey);
+        if (m_hKey) RegCloseKey(m_hKey);
     }
     HKEY* Out() { return &m_hKey; }
     operator HKEY() const { return m_hKey; }
@@ -34,10 +31,9 @@ bool IsWow64()
 {
     typedef BOOL(WINAPI * IsWow64ProcessFn)(HANDLE, PBOOL);
     HMODULE hKernel = GetModuleHandleA("kernel32");
-    if (!hKernel || !GetProcAddress(hKernel, "GetNativeSystemInfo"))
-        return false;
-    IsWow64ProcessFn pfnIsWow64Process =
-        reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(GetProcAddress(hKernel, "IsWow64Process")));
+    if (!hKernel || !GetProcAddress(hKernel, "GetNativeSystemInfo")) return false;
+    IsWow64ProcessFn pfnIsWow64Process
+            = reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(GetProcAddress(hKernel, "IsWow64Process")));
     BOOL bWow64 = FALSE;
     return pfnIsWow64Process && pfnIsWow64Process(GetCurrentProcess(), &bWow64) && bWow64;
 }
@@ -47,23 +43,21 @@ REGSAM RegistryAccess(REGSAM Access, bool bUse64BitView)
     return (bUse64BitView && IsWow64()) ? (Access | KEY_WOW64_64KEY) : Access;
 }
 
-HRESULT ReadRegistryDword(HKEY hRoot, const char* szSubKey, const char* szValueName, DWORD& dwValue,
-                          bool bUse64BitView)
+HRESULT ReadRegistryDword(HKEY hRoot, const char* szSubKey, const char* szValueName, DWORD& dwValue, bool bUse64BitView)
 {
     CRegKey Key;
     if (RegOpenKeyExA(hRoot, szSubKey, 0, RegistryAccess(KEY_READ, bUse64BitView), Key.Out()) != ERROR_SUCCESS)
         return E_FAIL;
     DWORD dwType = 0, dwData = 0, dwSize = sizeof(dwData);
-    if (RegQueryValueExA(Key, szValueName, nullptr, &dwType, reinterpret_cast<BYTE*>(&dwData), &dwSize) !=
-            ERROR_SUCCESS ||
-        dwType != REG_DWORD || dwSize != sizeof(dwData))
+    if (RegQueryValueExA(Key, szValueName, nullptr, &dwType, reinterpret_cast<BYTE*>(&dwData), &dwSize) != ERROR_SUCCESS
+            || dwType != REG_DWORD || dwSize != sizeof(dwData))
         return E_FAIL;
     dwValue = dwData;
     return S_OK;
 }
 
-HRESULT ReadRegistryString(HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue,
-                           bool bUse64BitView)
+HRESULT ReadRegistryString(
+        HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, bool bUse64BitView)
 {
     CRegKey Key;
     if (RegOpenKeyExA(hRoot, szSubKey, 0, RegistryAccess(KEY_READ, bUse64BitView), Key.Out()) != ERROR_SUCCESS)
@@ -71,35 +65,34 @@ HRESULT ReadRegistryString(HKEY hRoot, const char* szSubKey, const char* szValue
     DWORD dwType = 0, dwSize = 0;
     if (RegQueryValueExA(Key, szValueName, nullptr, &dwType, nullptr, &dwSize) != ERROR_SUCCESS || dwType != REG_SZ)
         return E_FAIL;
-    if (dwSize == 0)
-        return S_OK;
+    if (dwSize == 0) return S_OK;
 
     // The value may change between the two queries: read again when it grew.
     std::vector<char> Data(dwSize);
     LONG nResult;
-    while ((nResult = RegQueryValueExA(Key, szValueName, nullptr, &dwType, reinterpret_cast<BYTE*>(Data.data()),
-                                       &dwSize)) == ERROR_MORE_DATA)
+    while ((nResult = RegQueryValueExA(
+                    Key, szValueName, nullptr, &dwType, reinterpret_cast<BYTE*>(Data.data()), &dwSize))
+            == ERROR_MORE_DATA)
         Data.resize(dwSize);
-    if (nResult != ERROR_SUCCESS || dwType != REG_SZ)
-        return E_FAIL;
+    if (nResult != ERROR_SUCCESS || dwType != REG_SZ) return E_FAIL;
     size_t nLength = 0;
-    while (nLength < dwSize && Data[nLength] != '\0')
-        ++nLength;
+    while (nLength < dwSize && Data[nLength] != '\0') ++nLength;
     strValue.assign(Data.data(), nLength);
     return S_OK;
 }
 
-HRESULT WriteRegistryString(HKEY hRoot, const char* szSubKey, const char* szValueName, const std::string& strValue,
-                            bool bUse64BitView)
+HRESULT WriteRegistryString(
+        HKEY hRoot, const char* szSubKey, const char* szValueName, const std::string& strValue, bool bUse64BitView)
 {
     CRegKey Key;
-    if (RegCreateKeyExA(hRoot, szSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, RegistryAccess(KEY_SET_VALUE, bUse64BitView),
-                        nullptr, Key.Out(), nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(hRoot, szSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                RegistryAccess(KEY_SET_VALUE, bUse64BitView), nullptr, Key.Out(), nullptr)
+            != ERROR_SUCCESS)
         return E_FAIL;
     // The terminating NUL is stored with a non-empty text, as readers expect.
     const DWORD dwSize = strValue.empty() ? 0 : static_cast<DWORD>(strValue.size() + 1);
-    if (RegSetValueExA(Key, szValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(strValue.c_str()), dwSize) !=
-        ERROR_SUCCESS)
+    if (RegSetValueExA(Key, szValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(strValue.c_str()), dwSize)
+            != ERROR_SUCCESS)
         return E_FAIL;
     RegFlushKey(Key);
     return S_OK;

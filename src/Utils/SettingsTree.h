@@ -8,21 +8,16 @@
 
 class CSettingsTree;
 
-namespace Node
-{
+namespace Node {
 // Raised when a settings path goes on past an entry that is not a subtree.
-class KeyNotFound
-{
-};
+class KeyNotFound { };
 } // namespace Node
 
 // One typed setting: a subtree, a float, an int, a string or nothing. There is
 // no conversion between the types: a getter of another type gives 0 or "".
-class CSettingsValue
-{
+class CSettingsValue {
 public:
-    enum : unsigned
-    {
+    enum : unsigned {
         TYPE_SUBTREE = 0,
         TYPE_FLOAT = 1,
         TYPE_INT = 2,
@@ -30,14 +25,14 @@ public:
         TYPE_EMPTY = 4,
     };
 
-    CSettingsValue() : m_nType(TYPE_EMPTY) {}
-    CSettingsValue(int nValue) : m_nInt(nValue), m_nType(TYPE_INT) {}
-    CSettingsValue(float fValue) : m_fFloat(fValue), m_nType(TYPE_FLOAT) {}
-    CSettingsValue(const std::string& strValue) : m_strString(strValue), m_nType(TYPE_STRING) {}
-    CSettingsValue(std::string&& strValue) : m_strString(std::move(strValue)), m_nType(TYPE_STRING) {}
-    CSettingsValue(const char* szValue) : m_strString(szValue ? szValue : ""), m_nType(TYPE_STRING) {}
+    CSettingsValue() : m_nType(TYPE_EMPTY) { }
+    CSettingsValue(int nValue) : m_nInt(nValue), m_nType(TYPE_INT) { }
+    CSettingsValue(float fValue) : m_fFloat(fValue), m_nType(TYPE_FLOAT) { }
+    CSettingsValue(const std::string& strValue) : m_strString(strValue), m_nType(TYPE_STRING) { }
+    CSettingsValue(std::string&& strValue) : m_strString(std::move(strValue)), m_nType(TYPE_STRING) { }
+    CSettingsValue(const char* szValue) : m_strString(szValue ? szValue : ""), m_nType(TYPE_STRING) { }
     // The tree that holds this value owns the subtree.
-    CSettingsValue(CSettingsTree* pSubtree) : m_pSubtree(pSubtree), m_nType(TYPE_SUBTREE) {}
+    CSettingsValue(CSettingsTree* pSubtree) : m_pSubtree(pSubtree), m_nType(TYPE_SUBTREE) { }
 
     unsigned GetType() const { return m_nType; }
     int GetInt() const { return m_nType == TYPE_INT ? m_nInt : 0; }
@@ -60,8 +55,7 @@ std::string SettingValueText(const CSettingsValue& Value);
 
 // Named typed values addressed by paths like "Sub/Name", kept in memory and
 // persisted as REG_SZ texts under a registry key (one subkey per subtree).
-class CSettingsTree
-{
+class CSettingsTree {
 public:
     CSettingsTree();
     ~CSettingsTree();

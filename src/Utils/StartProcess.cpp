@@ -4,8 +4,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 // The outside starter that a password-protected screensaver goes through.
 bool StartThroughKestrun(const std::string& strPath, const std::string& strParameters, bool bUseShell)
 {
@@ -13,15 +12,13 @@ bool StartThroughKestrun(const std::string& strPath, const std::string& strParam
 
     char szSystem[MAX_PATH] = {};
     const UINT nLength = GetSystemDirectoryA(szSystem, sizeof(szSystem));
-    if (nLength == 0 || nLength >= sizeof(szSystem))
-        return false;
+    if (nLength == 0 || nLength >= sizeof(szSystem)) return false;
     const std::string strLibrary = std::string(szSystem) + "\\Kestrun.dll";
     HMODULE hLibrary = LoadLibraryA(strLibrary.c_str());
-    if (!hLibrary)
-        return false;
+    if (!hLibrary) return false;
     bool bStarted = false;
-    CreateProcessFn pfnCreateProcess =
-        reinterpret_cast<CreateProcessFn>(reinterpret_cast<void*>(GetProcAddress(hLibrary, "eCreateProcess")));
+    CreateProcessFn pfnCreateProcess
+            = reinterpret_cast<CreateProcessFn>(reinterpret_cast<void*>(GetProcAddress(hLibrary, "eCreateProcess")));
     if (pfnCreateProcess)
         bStarted = pfnCreateProcess(strPath.c_str(), strParameters.c_str(), bUseShell ? TRUE : FALSE) != 0;
     FreeLibrary(hLibrary);
@@ -38,26 +35,23 @@ std::string BuildCommandLine(const std::string& strPath, const std::string& strP
 {
     // A command line starts with the program: without it the program would take
     // its first parameter for its own name.
-    if (strPath.empty())
-        return strParameters;
+    if (strPath.empty()) return strParameters;
     std::string strCommandLine = "\"" + strPath + "\"";
-    if (!strParameters.empty())
-        strCommandLine += " " + strParameters;
+    if (!strParameters.empty()) strCommandLine += " " + strParameters;
     return strCommandLine;
 }
 
 bool StartProcess(const std::string& strPath, const std::string& strParameters, bool bUseShell)
 {
     std::string strSecure;
-    if (SUCCEEDED(ReadRegistryString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "ScreenSaverIsSecure", strSecure,
-                                     true)) &&
-        strSecure == "1" && StartThroughKestrun(strPath, strParameters, bUseShell))
+    if (SUCCEEDED(
+                ReadRegistryString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "ScreenSaverIsSecure", strSecure, true))
+            && strSecure == "1" && StartThroughKestrun(strPath, strParameters, bUseShell))
         return true;
 
-    if (bUseShell)
-    {
-        HINSTANCE hResult = ShellExecuteA(nullptr, nullptr, NullWhenEmpty(strPath), NullWhenEmpty(strParameters),
-                                          nullptr, SW_SHOWNORMAL);
+    if (bUseShell) {
+        HINSTANCE hResult = ShellExecuteA(
+                nullptr, nullptr, NullWhenEmpty(strPath), NullWhenEmpty(strParameters), nullptr, SW_SHOWNORMAL);
         return reinterpret_cast<INT_PTR>(hResult) > 32;
     }
 
@@ -70,8 +64,8 @@ bool StartProcess(const std::string& strPath, const std::string& strParameters, 
     StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
     StartupInfo.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION ProcessInfo = {};
-    if (!CreateProcessA(NullWhenEmpty(strPath), strCommandLine.empty() ? nullptr : CommandLine.data(), nullptr,
-                        nullptr, FALSE, 0, nullptr, nullptr, &StartupInfo, &ProcessInfo))
+    if (!CreateProcessA(NullWhenEmpty(strPath), strCommandLine.empty() ? nullptr : CommandLine.data(), nullptr, nullptr,
+                FALSE, 0, nullptr, nullptr, &StartupInfo, &ProcessInfo))
         return false;
     CloseHandle(ProcessInfo.hThread);
     CloseHandle(ProcessInfo.hProcess);

@@ -7,8 +7,7 @@
 
 #include <string>
 
-namespace Storage
-{
+namespace Storage {
 class CMainStorage;
 }
 
@@ -30,12 +29,11 @@ class CVertexBufferManager;
 // CStartupSingleton<T> with a forward declaration of T for an object created on
 // first use and deleted at exit), and reach it as g_StartupGlobals.Name from the
 // owner's accessor. No member may use a later one while it is built.
-struct CStartupGlobals
-{
+struct CStartupGlobals {
     // debug overlay (CDebugInfo)
     CStartupSingleton<CDebugInfo> DebugInfo;
     // The translations, from the built-in Languages.xml, English selected.
-    CLanguageManager LanguageManager{""};
+    CLanguageManager LanguageManager {""};
 
     // The application name the crash handling reports; set by the application's Create.
     std::string CrashAppName;
@@ -57,7 +55,7 @@ struct CStartupGlobals
 
     // shared depth-stencil surfaces of render targets
 
-    CExternLog ExternLogObject{&MainLogObject};
+    CExternLog ExternLogObject {&MainLogObject};
     CLogFile MainLogObject;
 
     // ordered map read by the material effects

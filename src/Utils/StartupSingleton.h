@@ -3,9 +3,7 @@
 // A process-wide object that is null at start, created on first use by its owner
 // and deleted at exit when set. The slot needs only a declaration of T: the
 // deleter is taken where the owner creates the object and T is complete.
-template <class T>
-class CStartupSingleton
-{
+template <class T> class CStartupSingleton {
 public:
     CStartupSingleton() = default;
     CStartupSingleton(const CStartupSingleton&) = delete;
@@ -27,8 +25,7 @@ public:
     {
         T* pObject = m_pObject;
         m_pObject = nullptr;
-        if (pObject && m_pfnDelete)
-            m_pfnDelete(pObject);
+        if (pObject && m_pfnDelete) m_pfnDelete(pObject);
     }
 
 private:

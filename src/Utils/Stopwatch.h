@@ -10,7 +10,7 @@ public:
     typedef std::int64_t (*ClockFunction)();
 
     // ticksPerSecond: the clock's frequency.
-    CStopwatch(ClockFunction clock, double ticksPerSecond) : m_clock(clock), m_ticksPerSecond(ticksPerSecond) {}
+    CStopwatch(ClockFunction clock, double ticksPerSecond) : m_clock(clock), m_ticksPerSecond(ticksPerSecond) { }
 
     // Continues after a stop; while running, starts the time again from 0.
     void Start();

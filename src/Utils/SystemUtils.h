@@ -9,23 +9,22 @@
 // a 32-bit process under WOW64 reaches the native 64-bit view; elsewhere the
 // flag changes nothing.
 bool IsWow64();
-HRESULT ReadRegistryDword(HKEY hRoot, const char* szSubKey, const char* szValueName, DWORD& dwValue,
-                          bool bUse64BitView);
+HRESULT ReadRegistryDword(
+        HKEY hRoot, const char* szSubKey, const char* szValueName, DWORD& dwValue, bool bUse64BitView);
 // Accepts REG_SZ only. An empty value leaves strValue as it was; otherwise it
 // becomes the data up to the first NUL, or all of it when no NUL is stored.
-HRESULT ReadRegistryString(HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue,
-                           bool bUse64BitView);
+HRESULT ReadRegistryString(
+        HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, bool bUse64BitView);
 // Creates the key when needed; an empty text gives a value without data.
-HRESULT WriteRegistryString(HKEY hRoot, const char* szSubKey, const char* szValueName, const std::string& strValue,
-                            bool bUse64BitView);
+HRESULT WriteRegistryString(
+        HKEY hRoot, const char* szSubKey, const char* szValueName, const std::string& strValue, bool bUse64BitView);
 HRESULT DeleteRegistryValue(HKEY hRoot, const char* szSubKey, const char* szValueName, bool bUse64BitView);
 
 // The access mask for a registry key: bUse64BitView adds KEY_WOW64_64KEY under WOW64.
 REGSAM RegistryAccess(REGSAM Access, bool bUse64BitView);
 
 // The processor clock, measured over a 50 ms busy wait when constructed.
-class CCpuSpeed
-{
+class CCpuSpeed {
 public:
     CCpuSpeed();
     int GetMHz() const { return m_nMHz; }

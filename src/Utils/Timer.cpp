@@ -67,8 +67,7 @@ void CMultimediaTimer::SetSpeed(float fSpeed)
 
 CLocalTimer::CLocalTimer(float fSpeed, float fStartTime, CTimer* pParent)
     : m_fSpeed(fSpeed), m_dTime(fStartTime), m_dLastParentTime(pParent->GetTime()), m_pParent(pParent)
-{
-}
+{ }
 
 double CLocalTimer::GetTime()
 {
@@ -92,8 +91,7 @@ void CLocalTimer::SetSpeed(float fSpeed)
 
 CAdjustableLocalTimer::CAdjustableLocalTimer(CTimer* pParent)
     : m_dLastParentTime(pParent->GetTime()), m_pParent(pParent)
-{
-}
+{ }
 
 double CAdjustableLocalTimer::GetTime()
 {

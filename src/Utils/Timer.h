@@ -5,26 +5,24 @@
 #include <cstdint>
 
 // A clock in seconds (double precision); speeds are factors, 1 = real time.
-class CTimer
-{
+class CTimer {
 public:
-    virtual void SetSpeed(float) {}
+    virtual void SetSpeed(float) { }
     virtual double GetSpeed() { return 0.0; }
     // Advances a global timer by one frame.
-    virtual void Update() {}
+    virtual void Update() { }
     virtual double GetTime() = 0;
-    virtual void SetTime(float) {}
+    virtual void SetTime(float) { }
     virtual double GetFrameTime() { return 0.0; }
     virtual double GetAverageFrameTime() { return 0.0; }
-    virtual void SetFrameTime(float) {}
-    virtual void Pause() {}
-    virtual void Resume() {}
+    virtual void SetFrameTime(float) { }
+    virtual void Pause() { }
+    virtual void Resume() { }
     virtual ~CTimer() = default;
 };
 
 // The performance counter (in testing mode the testing clock's milliseconds).
-class CQueryPerformanceTimer : public CTimer
-{
+class CQueryPerformanceTimer : public CTimer {
 public:
     CQueryPerformanceTimer();
     double GetTime() override;
@@ -40,8 +38,7 @@ private:
 };
 
 // The multimedia timer; each reading raises the timer resolution for its duration only.
-class CMultimediaTimer : public CTimer
-{
+class CMultimediaTimer : public CTimer {
 public:
     CMultimediaTimer();
     void SetSpeed(float fSpeed) override;
@@ -59,19 +56,16 @@ private:
 
 // The per-frame global clock over a hardware timer: its time changes only in
 // Update and SetTime, so it is constant within a frame.
-template <class THardwareTimer>
-class CGlobalRealTimer : public CTimer
-{
+template <class THardwareTimer> class CGlobalRealTimer : public CTimer {
 public:
-    CGlobalRealTimer() : m_dLastHardwareTime(m_HardwareTimer.GetTime()) {}
+    CGlobalRealTimer() : m_dLastHardwareTime(m_HardwareTimer.GetTime()) { }
 
     void SetSpeed(float fSpeed) override { m_dSpeed = fSpeed; }
     double GetSpeed() override { return m_dSpeed; }
 
     void Update() override
     {
-        if (m_bPaused)
-            return;
+        if (m_bPaused) return;
         const double dHardwareTime = m_HardwareTimer.GetTime();
         ++m_nFrameCount;
         m_dFrameTime = (dHardwareTime - m_dLastHardwareTime) * m_dSpeed;
@@ -124,8 +118,7 @@ private:
 };
 
 // The testing-mode global clock: a fixed step per frame, so runs replay exactly.
-class CGlobalDebugTimer : public CTimer
-{
+class CGlobalDebugTimer : public CTimer {
 public:
     // SetSpeed sets the step.
     void SetSpeed(float fStep) override { m_dStep = fStep; }
@@ -141,8 +134,7 @@ private:
 
 // A clock on a parent timer at its own speed. It advances only when read: each
 // GetTime adds the parent time passed since the previous reading, times the speed.
-class CLocalTimer : public CTimer
-{
+class CLocalTimer : public CTimer {
 public:
     CLocalTimer(float fSpeed, float fStartTime, CTimer* pParent);
 
@@ -163,8 +155,7 @@ private:
 
 // A local clock at speed 1 from time 0 whose speed change also applies to the
 // parent time not yet read, and whose time can jump.
-class CAdjustableLocalTimer : public CTimer
-{
+class CAdjustableLocalTimer : public CTimer {
 public:
     explicit CAdjustableLocalTimer(CTimer* pParent);
 

@@ -35,11 +35,10 @@ int RunChildTest(const char* szTest, const std::string& strOutputPath)
     STARTUPINFOA StartupInfo = {};
     StartupInfo.cb = sizeof(StartupInfo);
     PROCESS_INFORMATION ProcessInfo = {};
-    const BOOL bStarted = CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                         &StartupInfo, &ProcessInfo);
+    const BOOL bStarted = CreateProcessA(
+            nullptr, CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &StartupInfo, &ProcessInfo);
     SetEnvironmentVariableA(ChildOutputVariable, nullptr);
-    if (!bStarted)
-        return -1;
+    if (!bStarted) return -1;
 
     DWORD dwExitCode = DWORD(-1);
     if (WaitForSingleObject(ProcessInfo.hProcess, 30000) == WAIT_OBJECT_0)

@@ -4,8 +4,7 @@
 
 #include <set>
 
-namespace
-{
+namespace {
 TEST(FormatString, FormatsLikePrintf)
 {
     EXPECT_EQ("1.1", FormatString("%u.%u", 1u, 1u));
@@ -23,8 +22,7 @@ TEST(FormatString, EmptyFormatGivesEmptyString)
 
 TEST(FormatString, ResultsAboveTheLimitGiveEmptyString)
 {
-    for (size_t nLength : {size_t(4089), size_t(4090), size_t(4091), size_t(5000)})
-    {
+    for (size_t nLength : {size_t(4089), size_t(4090), size_t(4091), size_t(5000)}) {
         const std::string strText(nLength, 'q');
         const std::string strExpected = nLength <= FormatStringLimit ? strText : std::string();
         EXPECT_EQ(strExpected, FormatString("%s", strText.c_str())) << nLength;
@@ -40,8 +38,7 @@ TEST(FormatTempString, TenCallsLaterTheBufferIsReused)
     std::set<const char*> Buffers;
     const char* szFirst = FormatTempString("call %d", 0);
     Buffers.insert(szFirst);
-    for (int i = 1; i < 10; ++i)
-        Buffers.insert(FormatTempString("call %d", i));
+    for (int i = 1; i < 10; ++i) Buffers.insert(FormatTempString("call %d", i));
     EXPECT_EQ(10u, Buffers.size());
     EXPECT_STREQ("call 0", szFirst);
 

@@ -11,13 +11,11 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 const char TimePrefixPattern[] = "[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{4} - ";
 
 // A sink that keeps every text handed to Write.
-class CCaptureLog : public CLog
-{
+class CCaptureLog : public CLog {
 public:
     bool Write(const char* szText) override
     {
@@ -27,17 +25,14 @@ public:
     std::vector<std::string> Writes;
 };
 
-struct PrefixCase
-{
+struct PrefixCase {
     const char* szMessage;
     bool bLineStart;
     const char* szExpected;
     bool bEndsWithNewline;
 };
 
-class LogInsertTimePrefixesTest : public testing::TestWithParam<PrefixCase>
-{
-};
+class LogInsertTimePrefixesTest : public testing::TestWithParam<PrefixCase> { };
 
 // "P" in the expected texts stands for the prefix of 09:05:03.042.
 TEST_P(LogInsertTimePrefixesTest, PrefixesEveryLineStart)
@@ -59,14 +54,10 @@ TEST_P(LogInsertTimePrefixesTest, PrefixesEveryLineStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, LogInsertTimePrefixesTest,
-    testing::Values(PrefixCase{"a\nb\n", true, "Pa\nPb\n", true},
-                    PrefixCase{"a\nb\n", false, "a\nPb\n", true},
-                    PrefixCase{"\n", true, "P\n", true},
-                    PrefixCase{"", true, "P", false},
-                    PrefixCase{"", false, "", false},
-                    PrefixCase{"abc", true, "Pabc", false},
-                    PrefixCase{"a\n\nb", false, "a\nP\nPb", false},
-                    PrefixCase{"\n\n", false, "\nP\n", true}));
+        testing::Values(PrefixCase {"a\nb\n", true, "Pa\nPb\n", true}, PrefixCase {"a\nb\n", false, "a\nPb\n", true},
+                PrefixCase {"\n", true, "P\n", true}, PrefixCase {"", true, "P", false},
+                PrefixCase {"", false, "", false}, PrefixCase {"abc", true, "Pabc", false},
+                PrefixCase {"a\n\nb", false, "a\nP\nPb", false}, PrefixCase {"\n\n", false, "\nP\n", true}));
 
 TEST(LogPrintf, OpenLineIsContinuedWithoutPrefix)
 {
@@ -79,8 +70,8 @@ TEST(LogPrintf, OpenLineIsContinuedWithoutPrefix)
     EXPECT_FALSE(Log.IsLineStart());
 
     ASSERT_EQ(3u, Log.Writes.size());
-    EXPECT_TRUE(std::regex_match(Log.Writes[0], std::regex(std::string(TimePrefixPattern) +
-                                                           "Opening settings window: x\\.scr \\.\\.\\. ")));
+    EXPECT_TRUE(std::regex_match(
+            Log.Writes[0], std::regex(std::string(TimePrefixPattern) + "Opening settings window: x\\.scr \\.\\.\\. ")));
     EXPECT_EQ("succeeded\n", Log.Writes[1]);
     EXPECT_TRUE(std::regex_match(Log.Writes[2], std::regex(TimePrefixPattern)));
 }
@@ -92,15 +83,13 @@ TEST(LogPrintf, TwoLinesOfOneMessageShareOneTime)
     ASSERT_EQ(1u, Log.Writes.size());
     std::smatch Match;
     ASSERT_TRUE(std::regex_match(Log.Writes[0], Match,
-                                 std::regex("(" + std::string(TimePrefixPattern) + ")first 1\n(" +
-                                            TimePrefixPattern + ")second 2\n")));
+            std::regex("(" + std::string(TimePrefixPattern) + ")first 1\n(" + TimePrefixPattern + ")second 2\n")));
     EXPECT_EQ(Match[1].str(), Match[2].str());
 }
 
 TEST(LogPrintf, LongMessagesAreCutAtTheLimit)
 {
-    for (size_t nLength : {size_t(14996), size_t(14997), size_t(14998), size_t(20000)})
-    {
+    for (size_t nLength : {size_t(14996), size_t(14997), size_t(14998), size_t(20000)}) {
         CCaptureLog Log;
         Log.SetLineStart(false);
         const std::string strText(nLength, 'x');
@@ -115,8 +104,7 @@ TEST(LogPrintf, PrefixesAreAddedBeyondTheLimit)
     // Cut to the limit first, prefixed afterwards: the text handed on is longer.
     CCaptureLog Log;
     std::string strText;
-    while (strText.size() < 20000)
-        strText += "line\n";
+    while (strText.size() < 20000) strText += "line\n";
     LogPrintf(&Log, "%s", strText.c_str());
     ASSERT_EQ(1u, Log.Writes.size());
     const size_t nLines = (LogMessageLimit + 4) / 5;
@@ -131,23 +119,20 @@ TEST(LogPrintf, ConcurrentCallersNeitherMixNorLoseLines)
     std::vector<std::thread> Threads;
     for (int t = 0; t < nThreads; ++t)
         Threads.emplace_back([&Log, &bGo, t] {
-            while (!bGo)
-                std::this_thread::yield();
+            while (!bGo) std::this_thread::yield();
             for (int i = 0; i < nLines; ++i)
                 LogPrintf(&Log, "thread %d line %d of a message long enough to overlap\n", t, i);
         });
     bGo = true;
-    for (std::thread& Thread : Threads)
-        Thread.join();
+    for (std::thread& Thread : Threads) Thread.join();
 
     std::istringstream Text(Log.GetText());
     std::vector<std::vector<bool>> Seen(nThreads, std::vector<bool>(nLines, false));
-    const std::regex LineRegex(std::string(TimePrefixPattern) +
-                               "thread ([0-9]+) line ([0-9]+) of a message long enough to overlap");
+    const std::regex LineRegex(
+            std::string(TimePrefixPattern) + "thread ([0-9]+) line ([0-9]+) of a message long enough to overlap");
     std::string strLine;
     int nCount = 0;
-    while (std::getline(Text, strLine))
-    {
+    while (std::getline(Text, strLine)) {
         std::smatch Match;
         ASSERT_TRUE(std::regex_match(strLine, Match, LineRegex)) << strLine;
         Seen[std::stoi(Match[1])][std::stoi(Match[2])] = true;
@@ -155,24 +140,21 @@ TEST(LogPrintf, ConcurrentCallersNeitherMixNorLoseLines)
     }
     EXPECT_EQ(nThreads * nLines, nCount);
     for (int t = 0; t < nThreads; ++t)
-        for (int i = 0; i < nLines; ++i)
-            EXPECT_TRUE(Seen[t][i]) << t << " " << i;
+        for (int i = 0; i < nLines; ++i) EXPECT_TRUE(Seen[t][i]) << t << " " << i;
 }
 
 TEST(CLogFile, LineBudgetSuspendsAndKeepsTheLastTenMessages)
 {
     CLogFile Log;
     Log.SetMaxLines(2);
-    for (int i = 0; i < 17; ++i)
-        Log.Write(("m" + std::to_string(i) + "\n").c_str());
+    for (int i = 0; i < 17; ++i) Log.Write(("m" + std::to_string(i) + "\n").c_str());
 
     const std::string strWarning = "WARNING! Maximum lines count was reached. Logging was suspended.\n";
     EXPECT_EQ("m0\nm1\n" + strWarning, Log.GetText());
 
     Log.SetMaxLines(-1);
     std::string strExpected = "m0\nm1\n" + strWarning;
-    for (int i = 7; i < 17; ++i)
-        strExpected += "m" + std::to_string(i) + "\n";
+    for (int i = 7; i < 17; ++i) strExpected += "m" + std::to_string(i) + "\n";
     EXPECT_EQ(strExpected, Log.GetText());
 
     Log.Write("after\n");
@@ -211,12 +193,12 @@ TEST(CLogFile, FileHoldsWhatCameAfterOpeningWithCarriageReturns)
 
     // Every message reaches the file at once, without waiting for a close.
     const std::string strFile = ReadWholeFile(strPath);
-    EXPECT_TRUE(std::regex_match(strFile, std::regex(std::string(TimePrefixPattern) + "one\r\n" +
-                                                     TimePrefixPattern + "two\r\n")))
-        << strFile;
-    EXPECT_TRUE(std::regex_match(Log.GetText(), std::regex(std::string(TimePrefixPattern) + "before\n" +
-                                                           TimePrefixPattern + "one\n" + TimePrefixPattern +
-                                                           "two\n")));
+    EXPECT_TRUE(std::regex_match(
+            strFile, std::regex(std::string(TimePrefixPattern) + "one\r\n" + TimePrefixPattern + "two\r\n")))
+            << strFile;
+    EXPECT_TRUE(std::regex_match(Log.GetText(),
+            std::regex(std::string(TimePrefixPattern) + "before\n" + TimePrefixPattern + "one\n" + TimePrefixPattern
+                    + "two\n")));
 
     EXPECT_TRUE(Log.Close());
     EXPECT_FALSE(Log.IsFileOpen());
@@ -231,8 +213,7 @@ TEST(CLogFile, FileNameIsTheFullPath)
     char szCurrent[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, szCurrent);
     std::string strExpected = szCurrent;
-    if (strExpected.back() != '\\')
-        strExpected += '\\';
+    if (strExpected.back() != '\\') strExpected += '\\';
     strExpected += "velmora-relative.log";
 
     CLogFile Log;
@@ -263,8 +244,7 @@ TEST(ExternLog, ForwardsTextToTheMainLogLiterally)
 }
 
 // Any static initialiser may log: the main log is built before all of them.
-struct CLogsDuringStaticInit
-{
+struct CLogsDuringStaticInit {
     CLogsDuringStaticInit() { LogPrintf(&MainLog, "logged during static initialisation\n"); }
 } LogsDuringStaticInit;
 

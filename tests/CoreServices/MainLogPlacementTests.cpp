@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 std::string SystemFolderLog()
 {
     char szSystem[MAX_PATH] = {};

@@ -2,18 +2,15 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 TEST(NumericUtils, Log2RoundedDownAndBitsNeeded)
 {
-    struct Case
-    {
+    struct Case {
         uint32_t nCount, nLog2Floor, nBits;
     };
-    for (const Case& c : {Case{0, 0, 1}, Case{1, 0, 1}, Case{2, 1, 1}, Case{3, 1, 2}, Case{4, 2, 2}, Case{5, 2, 3},
-                          Case{255, 7, 8}, Case{256, 8, 8}, Case{257, 8, 9}, Case{0x80000000u, 31, 31},
-                          Case{0xFFFFFFFFu, 31, 32}})
-    {
+    for (const Case& c : {Case {0, 0, 1}, Case {1, 0, 1}, Case {2, 1, 1}, Case {3, 1, 2}, Case {4, 2, 2},
+                 Case {5, 2, 3}, Case {255, 7, 8}, Case {256, 8, 8}, Case {257, 8, 9}, Case {0x80000000u, 31, 31},
+                 Case {0xFFFFFFFFu, 31, 32}}) {
         EXPECT_EQ(c.nLog2Floor, Log2Floor(c.nCount)) << c.nCount;
         EXPECT_EQ(c.nBits, BitsNeeded(c.nCount)) << c.nCount;
     }

@@ -4,18 +4,15 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-class RegistryTest : public testing::Test
-{
+namespace {
+class RegistryTest : public testing::Test {
 protected:
-    CTestRegistryKey Key{HKEY_CURRENT_USER, "CoreServicesRegistry"};
+    CTestRegistryKey Key {HKEY_CURRENT_USER, "CoreServicesRegistry"};
 };
 
 TEST_F(RegistryTest, WrittenStringsReadBack)
 {
-    for (const char* szText : {"plain", "2: 1", "C:\\Program Files\\Velmora 3D\\", "\xC3\xA9t\xC3\xA9"})
-    {
+    for (const char* szText : {"plain", "2: 1", "C:\\Program Files\\Velmora 3D\\", "\xC3\xA9t\xC3\xA9"}) {
         ASSERT_EQ(S_OK, WriteRegistryString(Key.Root(), Key.Path(), "Text", szText, false)) << szText;
         std::string strRead = "old";
         EXPECT_EQ(S_OK, ReadRegistryString(Key.Root(), Key.Path(), "Text", strRead, false));
@@ -54,14 +51,12 @@ TEST_F(RegistryTest, WrongTypesAndMissingValuesFailWithoutTouchingTheOutput)
     EXPECT_EQ(S_OK, ReadRegistryDword(Key.Root(), Key.Path(), "Dword", dwRead, false));
     EXPECT_EQ(7u, dwRead);
 
-    for (const char* szName : {"Text", "Binary", "Missing"})
-    {
+    for (const char* szName : {"Text", "Binary", "Missing"}) {
         dwRead = 99;
         EXPECT_EQ(E_FAIL, ReadRegistryDword(Key.Root(), Key.Path(), szName, dwRead, false)) << szName;
         EXPECT_EQ(99u, dwRead) << szName;
     }
-    for (const char* szName : {"Dword", "Expand", "Binary", "Missing"})
-    {
+    for (const char* szName : {"Dword", "Expand", "Binary", "Missing"}) {
         std::string strRead = "unchanged";
         EXPECT_EQ(E_FAIL, ReadRegistryString(Key.Root(), Key.Path(), szName, strRead, false)) << szName;
         EXPECT_EQ("unchanged", strRead) << szName;
@@ -107,11 +102,9 @@ TEST(Registry, SixtyFourBitViewFlagReachesTheNativeViewOfA64BitProcess)
 
     HKEY hKey = nullptr;
     EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(Key.Root(), Key.Path(), 0, KEY_READ | KEY_WOW64_64KEY, &hKey));
-    if (hKey)
-        RegCloseKey(hKey);
+    if (hKey) RegCloseKey(hKey);
     hKey = nullptr;
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(Key.Root(), Key.Path(), 0, KEY_READ | KEY_WOW64_32KEY, &hKey));
-    if (hKey)
-        RegCloseKey(hKey);
+    if (hKey) RegCloseKey(hKey);
 }
 } // namespace

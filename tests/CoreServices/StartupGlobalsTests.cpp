@@ -5,8 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 TEST(StartupGlobals, TextsAreReadyBeforeMain)
 {
     EXPECT_EQ("QuorlinAnimatedWallpaper", g_StartupGlobals.RunValueName);
@@ -15,9 +14,8 @@ TEST(StartupGlobals, TextsAreReadyBeforeMain)
     EXPECT_EQ(&g_StartupGlobals.MainLogObject, &MainLog);
 }
 
-struct CCounted
-{
-    explicit CCounted(int& nDeleted) : m_nDeleted(nDeleted) {}
+struct CCounted {
+    explicit CCounted(int& nDeleted) : m_nDeleted(nDeleted) { }
     ~CCounted() { ++m_nDeleted; }
     int& m_nDeleted;
 };
@@ -63,8 +61,7 @@ TEST(FastSqrt, MatchesTheSquareRootOfTheTruncatedArgument)
 {
     // Only the exponent and the top 15 fraction bits count, so the result is the
     // single-precision root of the argument with its low 8 fraction bits cleared.
-    for (uint32_t nBits = 0x00800000; nBits < 0x7F800000; nBits += 0x000F4243)
-    {
+    for (uint32_t nBits = 0x00800000; nBits < 0x7F800000; nBits += 0x000F4243) {
         const float x = BitsToFloat(nBits);
         const float fTruncated = BitsToFloat(nBits & 0xFFFFFF00u);
         const float fRoot = FastSqrt(x);

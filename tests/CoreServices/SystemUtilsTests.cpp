@@ -9,8 +9,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 TEST(GetFileLength, ReportsLengthAndExistence)
 {
     const std::string strEmpty = TempFilePath("velmora-core-empty.bin");
@@ -33,10 +32,8 @@ TEST(GetFileLength, ReportsLengthAndExistence)
 
 TEST(UsesCelsius, FahrenheitOnlyInTheUnitedStatesAndBelize)
 {
-    for (long nGeoId : {244L, 24L})
-        EXPECT_FALSE(UsesCelsiusInRegion(nGeoId)) << nGeoId;
-    for (long nGeoId : {0L, 39L, 94L, 203L, 242L, 245L, -1L})
-        EXPECT_TRUE(UsesCelsiusInRegion(nGeoId)) << nGeoId;
+    for (long nGeoId : {244L, 24L}) EXPECT_FALSE(UsesCelsiusInRegion(nGeoId)) << nGeoId;
+    for (long nGeoId : {0L, 39L, 94L, 203L, 242L, 245L, -1L}) EXPECT_TRUE(UsesCelsiusInRegion(nGeoId)) << nGeoId;
 }
 
 TEST(IsUserAdmin, TheWineUserIsAnAdministrator)
@@ -58,8 +55,7 @@ TEST(StartedChild, DISABLED_WritesItsArguments)
     LPWSTR* ppArguments = CommandLineToArgvW(GetCommandLineW(), &nCount);
     ASSERT_NE(nullptr, ppArguments);
     std::string strText;
-    for (int i = 0; i < nCount; ++i)
-    {
+    for (int i = 0; i < nCount; ++i) {
         char szArgument[1024] = {};
         WideCharToMultiByte(CP_UTF8, 0, ppArguments[i], -1, szArgument, sizeof(szArgument), nullptr, nullptr);
         strText += std::string(szArgument) + "\n";
@@ -70,8 +66,7 @@ TEST(StartedChild, DISABLED_WritesItsArguments)
 }
 
 // Sets "ScreenSaverIsSecure" for the test and puts the old state back.
-class CSecureScreensaver
-{
+class CSecureScreensaver {
 public:
     explicit CSecureScreensaver(const char* szValue)
     {
@@ -93,8 +88,7 @@ private:
     std::string m_strOld;
 };
 
-class StartProcessTest : public testing::TestWithParam<bool>
-{
+class StartProcessTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
@@ -109,8 +103,7 @@ protected:
     {
         DeleteFileA(m_strOutput.c_str());
         // The child may still be ending; its file can't be deleted until it has.
-        for (int i = 0; i < 50 && !DeleteFileA(m_strProgram.c_str()); ++i)
-            Sleep(100);
+        for (int i = 0; i < 50 && !DeleteFileA(m_strProgram.c_str()); ++i) Sleep(100);
         RemoveDirectoryA(m_strFolder.c_str());
     }
 
@@ -118,8 +111,8 @@ protected:
     std::string StartAndCollect(bool bUseShell)
     {
         SetEnvironmentVariableA(ChildOutputVariable, m_strOutput.c_str());
-        const std::string strParameters =
-            ChildTestArguments("StartedChild.DISABLED_WritesItsArguments") + " \"two words\" plain";
+        const std::string strParameters
+                = ChildTestArguments("StartedChild.DISABLED_WritesItsArguments") + " \"two words\" plain";
         const bool bStarted = StartProcess(m_strProgram, strParameters, bUseShell);
         SetEnvironmentVariableA(ChildOutputVariable, nullptr);
         EXPECT_TRUE(bStarted);
@@ -130,8 +123,9 @@ protected:
 
     std::string ExpectedArguments() const
     {
-        return m_strProgram + "\n--gtest_color=no\n--gtest_also_run_disabled_tests\n"
-                              "--gtest_filter=StartedChild.DISABLED_WritesItsArguments\ntwo words\nplain\n";
+        return m_strProgram
+                + "\n--gtest_color=no\n--gtest_also_run_disabled_tests\n"
+                  "--gtest_filter=StartedChild.DISABLED_WritesItsArguments\ntwo words\nplain\n";
     }
 
     std::string m_strFolder, m_strProgram, m_strOutput;
@@ -153,7 +147,7 @@ TEST_P(StartProcessTest, ProtectedScreensaverWithoutTheOutsideStarterStartsDirec
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectAndShell, StartProcessTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& Info) { return Info.param ? "Shell" : "Direct"; });
+        [](const testing::TestParamInfo<bool>& Info) { return Info.param ? "Shell" : "Direct"; });
 
 TEST(StartProcess, MissingProgramFails)
 {

@@ -37,9 +37,8 @@ CTestRegistryKey::~CTestRegistryKey()
 void CTestRegistryKey::SetRaw(const char* szName, DWORD dwType, const void* pData, DWORD dwSize, REGSAM View)
 {
     HKEY hKey = nullptr;
-    if (RegCreateKeyExA(m_hRoot, m_strPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE | View, nullptr, &hKey, nullptr) ==
-        ERROR_SUCCESS)
-    {
+    if (RegCreateKeyExA(m_hRoot, m_strPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE | View, nullptr, &hKey, nullptr)
+            == ERROR_SUCCESS) {
         RegSetValueExA(hKey, szName, 0, dwType, static_cast<const BYTE*>(pData), dwSize);
         RegCloseKey(hKey);
     }

@@ -9,8 +9,7 @@ std::string ReadWholeFile(const std::string& strPath);
 void WriteWholeFile(const std::string& strPath, const std::string& strText);
 
 // A registry key of this test run, removed with everything below it at the end.
-class CTestRegistryKey
-{
+class CTestRegistryKey {
 public:
     CTestRegistryKey(HKEY hRoot, const char* szName);
     ~CTestRegistryKey();

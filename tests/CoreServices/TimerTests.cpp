@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 // A parent clock the test moves by hand.
-class CManualClock : public CTimer
-{
+class CManualClock : public CTimer {
 public:
     double GetTime() override { return Time; }
     double GetFrameTime() override { return FrameTime; }
@@ -20,8 +18,7 @@ public:
 };
 
 // A hardware clock for the global real timer, moved by hand.
-class CFakeHardwareTimer : public CTimer
-{
+class CFakeHardwareTimer : public CTimer {
 public:
     double GetTime() override { return Now; }
     static double Now;
@@ -150,8 +147,7 @@ TEST(CGlobalDebugTimer, AdvancesByItsStepOnly)
     CGlobalDebugTimer Timer;
     EXPECT_EQ(static_cast<double>(0.01f), Timer.GetFrameTime());
     Timer.SetSpeed(0.04f);
-    for (int i = 0; i < 25; ++i)
-        Timer.Update();
+    for (int i = 0; i < 25; ++i) Timer.Update();
     EXPECT_NEAR(1.0, Timer.GetTime(), 1e-6);
     // The testing clock cannot be paused.
     Timer.Pause();
@@ -167,8 +163,7 @@ TEST(HardwareTimers, FollowTheWallClock)
     CQueryPerformanceTimer Performance;
     CMultimediaTimer Multimedia;
     Sleep(60);
-    for (CTimer* pTimer : {static_cast<CTimer*>(&Performance), static_cast<CTimer*>(&Multimedia)})
-    {
+    for (CTimer* pTimer : {static_cast<CTimer*>(&Performance), static_cast<CTimer*>(&Multimedia)}) {
         const double dTime = pTimer->GetTime();
         EXPECT_GT(dTime, 0.04);
         EXPECT_LT(dTime, 5.0);

@@ -19,8 +19,8 @@ struct Rgb {
 
 ::testing::AssertionResult Near(Rgb actual, Rgb expected, int tolerance = 6)
 {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-        std::abs(actual.b - expected.b) <= tolerance)
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance
+            && std::abs(actual.b - expected.b) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got (" << actual.r << "," << actual.g << "," << actual.b << "), want ("
                                          << expected.r << "," << expected.g << "," << expected.b << ")";
@@ -29,20 +29,20 @@ struct Rgb {
 // The colour in the middle of the back buffer (the front buffer reads back black under Wine).
 Rgb BackBufferCentre(IDirect3DDevice9* pDevice)
 {
-    Rgb result = { -1, -1, -1 };
+    Rgb result = {-1, -1, -1};
     IDirect3DSurface9* pBack = nullptr;
     if (FAILED(pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &pBack))) return result;
     D3DSURFACE_DESC desc = {};
     pBack->GetDesc(&desc);
     IDirect3DSurface9* pCopy = nullptr;
-    if (SUCCEEDED(pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &pCopy,
-                                                       nullptr))) {
+    if (SUCCEEDED(pDevice->CreateOffscreenPlainSurface(
+                desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &pCopy, nullptr))) {
         D3DLOCKED_RECT locked = {};
-        if (SUCCEEDED(pDevice->GetRenderTargetData(pBack, pCopy)) &&
-            SUCCEEDED(pCopy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-            const DWORD pixel = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) +
-                                                               (desc.Height / 2) * locked.Pitch)[desc.Width / 2];
-            result = { int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF) };
+        if (SUCCEEDED(pDevice->GetRenderTargetData(pBack, pCopy))
+                && SUCCEEDED(pCopy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            const DWORD pixel = reinterpret_cast<const DWORD*>(
+                    static_cast<const BYTE*>(locked.pBits) + (desc.Height / 2) * locked.Pitch)[desc.Width / 2];
+            result = {int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF)};
             pCopy->UnlockRect();
         }
         pCopy->Release();
@@ -69,7 +69,7 @@ protected:
         if (app && app->m_hWnd && IsWindow(app->m_hWnd)) DestroyWindow(app->m_hWnd);
         app.reset();
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) { }
     }
 
     // Runs the main loop; `onFrame` renders each frame (given its number) and may post WM_CLOSE.
@@ -97,15 +97,21 @@ TEST_F(CreateAndRunTest, CreatesAWindowedDeviceOnTheMonitorAndLogsTheMachine)
     EXPECT_EQ(app->m_d3dsdBackBuffer.Height, 300u);
     EXPECT_EQ(app->m_rcWindowClient.right, 400);
     EXPECT_GT(app->m_dwTimerResolution, 0u);
-    EXPECT_EQ(platform.screensaverRunningSets, std::vector<BOOL>{ TRUE });
-    EXPECT_STREQ(app->m_strDeviceStats, (std::string("HAL (hw vp): ") +
-                                         app->m_Adapters[0].d3dAdapterIdentifier.Description).c_str());
+    EXPECT_EQ(platform.screensaverRunningSets, std::vector<BOOL> {TRUE});
+    EXPECT_STREQ(app->m_strDeviceStats,
+            (std::string("HAL (hw vp): ") + app->m_Adapters[0].d3dAdapterIdentifier.Description).c_str());
 
     const std::string log = LogSince(mark);
     const char* const inOrder[] = {
-        "Multimedia timer resolution: ", "Local date/time: ", "Monitor 0 found. l: 0 r: 1280 t: 0 b: 1024 ",
-        "\nAdapter description: ",       "Caps = ",           "MaxPixelShader30InstructionSlots = ",
-        "Using device: HAL (hw vp): ",   "Available texture memory: ", "PM: current idle timeout: ",
+            "Multimedia timer resolution: ",
+            "Local date/time: ",
+            "Monitor 0 found. l: 0 r: 1280 t: 0 b: 1024 ",
+            "\nAdapter description: ",
+            "Caps = ",
+            "MaxPixelShader30InstructionSlots = ",
+            "Using device: HAL (hw vp): ",
+            "Available texture memory: ",
+            "PM: current idle timeout: ",
     };
     size_t position = 0;
     for (const char* line : inOrder) {
@@ -126,9 +132,9 @@ TEST_F(CreateAndRunTest, TheSplashFadeDrawsItsColourOverTheFrame)
         Rgb expected;
     };
     const Case cases[] = {
-        { 0.0f, { 255, 0, 0 } },        // fully the fade colour
-        { 0.5f, { 128, 0, 127 } },      // half way
-        { 0.999f, { 0, 0, 255 } },      // past 254/255: nothing drawn
+            {0.0f, {255, 0, 0}},   // fully the fade colour
+            {0.5f, {128, 0, 127}}, // half way
+            {0.999f, {0, 0, 255}}, // past 254/255: nothing drawn
     };
     app->m_FadeColour[0] = 1.0f;
     for (const Case& c : cases) {
@@ -158,7 +164,7 @@ TEST_F(CreateAndRunTest, AFailingFrameMoveOrRenderEndsTheFrame)
 TEST_F(CreateAndRunTest, TheLoopRendersUntilWindowCloseAndShutsDownCleanly)
 {
     IDirect3DDevice9* pDevice = app->m_pd3dDevice;
-    pDevice->AddRef();   // to see the reference count reach 0 after the shut-down
+    pDevice->AddRef(); // to see the reference count reach 0 after the shut-down
     HWND window = app->m_hWnd;
     const size_t loopMark = LogMark();
     const int result = RunLoop([&](int frame) {
@@ -174,9 +180,9 @@ TEST_F(CreateAndRunTest, TheLoopRendersUntilWindowCloseAndShutsDownCleanly)
     EXPECT_EQ(app->m_pD3D, nullptr);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(app->finalCleanups, 1);
-    EXPECT_EQ(platform.screensaverRunningSets, (std::vector<BOOL>{ TRUE, FALSE }));
+    EXPECT_EQ(platform.screensaverRunningSets, (std::vector<BOOL> {TRUE, FALSE}));
     EXPECT_NE(LogSince(loopMark).find("Release m_pd3dDevice\nRelease m_pD3D\nFinalCleanup\n"), std::string::npos)
-        << LogSince(loopMark);
+            << LogSince(loopMark);
     EXPECT_EQ(pDevice->Release(), 0u) << "device objects leaked";
 }
 
@@ -208,9 +214,8 @@ TEST_F(CreateAndRunTest, AWallpaperRendersOnceAndShowsNothingWhileAnotherScreens
 {
     app->m_bWallpaperMode = true;
     platform.otherScreensaverRunning = TRUE;
-    UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR, DWORD) {
-        PostMessageA(CD3DApplication::Instance()->m_hWnd, WM_CLOSE, 0, 0);
-    });
+    UINT_PTR timer = SetTimer(nullptr, 0, 300,
+            [](HWND, UINT, UINT_PTR, DWORD) { PostMessageA(CD3DApplication::Instance()->m_hWnd, WM_CLOSE, 0, 0); });
     RunLoop([](int) { return S_OK; });
     KillTimer(nullptr, timer);
     EXPECT_EQ(app->renders, 1);
@@ -245,14 +250,14 @@ void ReleaseAfterFailedStart(CD3DApplication& app)
     app.m_pD3D = nullptr;
     if (app.m_hWnd && IsWindow(app.m_hWnd)) DestroyWindow(app.m_hWnd);
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) { }
 }
 
 TEST(FatalStartup, NoUsableDeviceLogsTheAdaptersAndEndsTheProcessWithAFailureCode)
 {
     FakeFrameworkPlatform platform;
     TestApp app(platform);
-    app.m_dwMinPixelShaderVersion = 99;   // no adapter qualifies
+    app.m_dwMinPixelShaderVersion = 99; // no adapter qualifies
     const size_t mark = LogMark();
     try {
         app.Create(GetModuleHandleA(nullptr));
@@ -262,8 +267,8 @@ TEST(FatalStartup, NoUsableDeviceLogsTheAdaptersAndEndsTheProcessWithAFailureCod
     }
     const std::string log = LogSince(mark);
     EXPECT_NE(log.find("\nNo hardware-accelerated Direct3D devices\n\nDevice 0:\nAdapter description: "),
-              std::string::npos)
-        << log;
+            std::string::npos)
+            << log;
     ASSERT_EQ(platform.messageBoxTexts.size(), 1u);
     EXPECT_EQ(platform.messageBoxTexts[0].rfind("No hardware-accelerated Direct3D devices were found.", 0), 0u);
     EXPECT_EQ(app.m_pD3D, nullptr);

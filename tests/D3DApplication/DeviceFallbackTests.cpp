@@ -30,9 +30,9 @@ protected:
             adapter.caps.MasterAdapterOrdinal = 0;
             adapter.caps.AdapterOrdinalInGroup = i;
             adapter.caps.NumberOfAdaptersInGroup = 2;
-            adapter.modes = { FakeDirect3D9::Mode(640, 480, D3DFMT_X8R8G8B8), FakeDirect3D9::Mode(800, 600, D3DFMT_X8R8G8B8),
-                              FakeDirect3D9::Mode(1280, 1024, D3DFMT_X8R8G8B8) };
-            adapter.depthFormats = { D3DFMT_D24S8 };
+            adapter.modes = {FakeDirect3D9::Mode(640, 480, D3DFMT_X8R8G8B8),
+                    FakeDirect3D9::Mode(800, 600, D3DFMT_X8R8G8B8), FakeDirect3D9::Mode(1280, 1024, D3DFMT_X8R8G8B8)};
+            adapter.depthFormats = {D3DFMT_D24S8};
             adapter.current = i == 0 ? FakeDirect3D9::Mode(1280, 1024, D3DFMT_X8R8G8B8)
                                      : FakeDirect3D9::Mode(800, 600, D3DFMT_X8R8G8B8);
             fake.adapters.push_back(adapter);
@@ -45,7 +45,7 @@ protected:
         app->m_pD3D = &fake;
         ASSERT_EQ(app->BuildDeviceList(), S_OK);
         app->m_dwNumMonitors = 2;
-        const RECT monitors[2] = { { 0, 0, 1280, 1024 }, { 1280, 0, 2080, 600 } };
+        const RECT monitors[2] = {{0, 0, 1280, 1024}, {1280, 0, 2080, 600}};
         for (int m = 0; m < 2; ++m) {
             D3DMonitorInfo& monitor = app->m_Monitors[m];
             monitor.hMonitor = reinterpret_cast<HMONITOR>(static_cast<UINT_PTR>(0x100 + m));
@@ -115,7 +115,7 @@ TEST_F(DeviceFallbackTest, ARefusedGroupDeviceBecomesOneWindowedDeviceWithASwapC
     EXPECT_EQ(app->m_wAdditionalSwapChains, 1u);
     D3DPRESENT_PARAMETERS chainParams = {};
     ASSERT_EQ(app->m_pAdditionalSwapChains[0]->GetPresentParameters(&chainParams), D3D_OK);
-    EXPECT_EQ(chainParams.BackBufferWidth, 800u);     // the other head's display mode
+    EXPECT_EQ(chainParams.BackBufferWidth, 800u); // the other head's display mode
     EXPECT_EQ(chainParams.hDeviceWindow, app->m_Monitors[1].hWnd);
     EXPECT_NE(LogSince(mark).find("ERROR: Failed to create multihead device D3DERR_NOTAVAILABLE\n"), std::string::npos);
     EXPECT_EQ(app->initDeviceObjectsCalls, 1);
@@ -150,8 +150,8 @@ TEST_F(DeviceFallbackTest, TheCopyToTheOtherMonitorIsACentredCropOfTheMainPictur
     ASSERT_GT(mainDesc.Width, mainDesc.Height);
     const LONG redEdge = static_cast<LONG>((mainDesc.Width - mainDesc.Height) / 2 + mainDesc.Height / 6);
     ASSERT_LT(static_cast<LONG>(mainDesc.Width * 21 / 100), redEdge) << "the picture must tell a crop from a copy";
-    const D3DRECT left = { 0, 0, redEdge, static_cast<LONG>(mainDesc.Height) };
-    const D3DRECT right = { redEdge, 0, static_cast<LONG>(mainDesc.Width), static_cast<LONG>(mainDesc.Height) };
+    const D3DRECT left = {0, 0, redEdge, static_cast<LONG>(mainDesc.Height)};
+    const D3DRECT right = {redEdge, 0, static_cast<LONG>(mainDesc.Width), static_cast<LONG>(mainDesc.Height)};
     pDevice->Clear(1, &left, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 0, 0), 1.0f, 0);
     pDevice->Clear(1, &right, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 255), 1.0f, 0);
     const size_t mark = LogMark();
@@ -163,9 +163,9 @@ TEST_F(DeviceFallbackTest, TheCopyToTheOtherMonitorIsACentredCropOfTheMainPictur
     D3DSURFACE_DESC desc = {};
     pBack->GetDesc(&desc);
     IDirect3DSurface9* pCopy = nullptr;
-    ASSERT_EQ(pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &pCopy,
-                                                   nullptr),
-              D3D_OK);
+    ASSERT_EQ(pDevice->CreateOffscreenPlainSurface(
+                      desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &pCopy, nullptr),
+            D3D_OK);
     ASSERT_EQ(pDevice->GetRenderTargetData(pBack, pCopy), D3D_OK);
     D3DLOCKED_RECT locked = {};
     ASSERT_EQ(pCopy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
@@ -217,8 +217,8 @@ TEST_F(DeviceFallbackTest, ARefusedFullScreenDeviceIsRetriedWindowedAtTheSameSiz
     EXPECT_EQ(fake.requests[1].params[0].BackBufferHeight, 1024u);
     EXPECT_NE(LogSince(mark).find("ERROR: Failed to create device D3DERR_NOTAVAILABLE\n"
                                   "       Trying to create device in windowed mode\n"),
-              std::string::npos)
-        << LogSince(mark);
+            std::string::npos)
+            << LogSince(mark);
     EXPECT_EQ(app->m_d3dsdBackBuffer.Width, 1280u);
     EXPECT_FLOAT_EQ(app->m_fScaleX, 1.25f);
 }
@@ -262,9 +262,8 @@ TEST_F(DeviceFallbackTest, MultisamplingIsAskedOnlyAsFarAsTheAdapterOffersIt)
         DWORD quality;
     };
     const Case cases[] = {
-        { 4, 1, D3DMULTISAMPLE_NONMASKABLE, 1 },
-        { 2, 5, D3DMULTISAMPLE_NONMASKABLE, 1 },
-        { 0, 3, D3DMULTISAMPLE_NONE, 0 },   // refused by the adapter: no multisampling at all
+            {4, 1, D3DMULTISAMPLE_NONMASKABLE, 1}, {2, 5, D3DMULTISAMPLE_NONMASKABLE, 1},
+            {0, 3, D3DMULTISAMPLE_NONE, 0}, // refused by the adapter: no multisampling at all
     };
     CreateWindows();
     fake.decide = [](const CreateDeviceRequest&) { return D3DERR_NOTAVAILABLE; };

@@ -17,9 +17,11 @@ FakeAdapter MakeAdapter(const char* deviceName, const char* description)
     std::strcpy(adapter.identifier.Description, description);
     adapter.caps = FakeDirect3D9::HardwareCaps();
     adapter.modes = {
-        FakeDirect3D9::Mode(640, 480, D3DFMT_X8R8G8B8),   FakeDirect3D9::Mode(1280, 1024, D3DFMT_X8R8G8B8),
-        FakeDirect3D9::Mode(1024, 768, D3DFMT_X8R8G8B8),  FakeDirect3D9::Mode(1024, 768, D3DFMT_R5G6B5),
-        FakeDirect3D9::Mode(1024, 768, D3DFMT_X8R8G8B8, 75),
+            FakeDirect3D9::Mode(640, 480, D3DFMT_X8R8G8B8),
+            FakeDirect3D9::Mode(1280, 1024, D3DFMT_X8R8G8B8),
+            FakeDirect3D9::Mode(1024, 768, D3DFMT_X8R8G8B8),
+            FakeDirect3D9::Mode(1024, 768, D3DFMT_R5G6B5),
+            FakeDirect3D9::Mode(1024, 768, D3DFMT_X8R8G8B8, 75),
     };
     return adapter;
 }
@@ -47,24 +49,23 @@ protected:
 TEST_F(DeviceListTest, ModesAreDistinctLargeEnoughAndSortedBySizeThenFormat)
 {
     FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
-    adapter.modes.push_back(FakeDirect3D9::Mode(800, 400, D3DFMT_X8R8G8B8));   // too low
-    adapter.modes.push_back(FakeDirect3D9::Mode(320, 240, D3DFMT_R5G6B5));     // too small
-    d3d.adapters = { adapter };
+    adapter.modes.push_back(FakeDirect3D9::Mode(800, 400, D3DFMT_X8R8G8B8)); // too low
+    adapter.modes.push_back(FakeDirect3D9::Mode(320, 240, D3DFMT_R5G6B5));   // too small
+    d3d.adapters = {adapter};
 
     std::vector<DisplayModeEntry> modes;
     std::vector<D3DFORMAT> formats;
     CollectDisplayModes(&d3d, 0, D3DFMT_X8R8G8B8, modes, formats);
     SortDisplayModes(modes);
 
-    const std::vector<std::pair<DWORD, D3DFORMAT>> expected = {
-        { 640, D3DFMT_X8R8G8B8 }, { 1024, D3DFMT_R5G6B5 }, { 1024, D3DFMT_X8R8G8B8 }, { 1280, D3DFMT_X8R8G8B8 }
-    };
+    const std::vector<std::pair<DWORD, D3DFORMAT>> expected
+            = {{640, D3DFMT_X8R8G8B8}, {1024, D3DFMT_R5G6B5}, {1024, D3DFMT_X8R8G8B8}, {1280, D3DFMT_X8R8G8B8}};
     ASSERT_EQ(modes.size(), expected.size());
     for (size_t i = 0; i < modes.size(); ++i) {
         EXPECT_EQ(modes[i].Width, expected[i].first) << i;
         EXPECT_EQ(modes[i].Format, expected[i].second) << i;
     }
-    EXPECT_EQ(formats, (std::vector<D3DFORMAT>{ D3DFMT_X8R8G8B8, D3DFMT_R5G6B5 }));
+    EXPECT_EQ(formats, (std::vector<D3DFORMAT> {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}));
 }
 
 TEST_F(DeviceListTest, AtMostAHundredModesAreKept)
@@ -72,7 +73,7 @@ TEST_F(DeviceListTest, AtMostAHundredModesAreKept)
     FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
     adapter.modes.clear();
     for (UINT i = 0; i < 150; ++i) adapter.modes.push_back(FakeDirect3D9::Mode(640 + i, 480, D3DFMT_X8R8G8B8));
-    d3d.adapters = { adapter };
+    d3d.adapters = {adapter};
     std::vector<DisplayModeEntry> modes;
     std::vector<D3DFORMAT> formats;
     CollectDisplayModes(&d3d, 0, D3DFMT_X8R8G8B8, modes, formats);
@@ -81,7 +82,7 @@ TEST_F(DeviceListTest, AtMostAHundredModesAreKept)
 
 TEST_F(DeviceListTest, BuildsTheTableWithBehaviourDepthFormatAndCurrentMode)
 {
-    d3d.adapters = { MakeAdapter("\\\\.\\DISPLAY1", "First") };
+    d3d.adapters = {MakeAdapter("\\\\.\\DISPLAY1", "First")};
     ASSERT_EQ(app->BuildDeviceList(), S_OK);
 
     ASSERT_EQ(app->m_dwNumAdapters, 1u);
@@ -91,7 +92,7 @@ TEST_F(DeviceListTest, BuildsTheTableWithBehaviourDepthFormatAndCurrentMode)
     ASSERT_EQ(device.dwNumModes, 4u);
     for (DWORD m = 0; m < device.dwNumModes; ++m) {
         EXPECT_EQ(device.modes[m].dwBehavior, static_cast<DWORD>(D3DCREATE_HARDWARE_VERTEXPROCESSING));
-        EXPECT_EQ(device.modes[m].DepthStencilFormat, D3DFMT_D24X8);   // 16 bits, no stencil wanted
+        EXPECT_EQ(device.modes[m].DepthStencilFormat, D3DFMT_D24X8); // 16 bits, no stencil wanted
     }
     EXPECT_TRUE(device.bCanDoWindowed);
     EXPECT_TRUE(app->m_bWindowed);
@@ -106,7 +107,7 @@ TEST_F(DeviceListTest, AnAdapterWithoutUsableDeviceKeepsTheOthersOrdinals)
 {
     FakeAdapter weak = MakeAdapter("\\\\.\\DISPLAY1", "Old");
     weak.caps.PixelShaderVersion = D3DPS_VERSION(1, 1);
-    d3d.adapters = { weak, MakeAdapter("\\\\.\\DISPLAY2", "New") };
+    d3d.adapters = {weak, MakeAdapter("\\\\.\\DISPLAY2", "New")};
     app->m_dwMinPixelShaderVersion = 20;
 
     ASSERT_EQ(app->BuildDeviceList(), S_OK);
@@ -123,7 +124,7 @@ TEST_F(DeviceListTest, NoUsableDeviceOnAnyAdapterIsReported)
     noDepth.depthFormats.clear();
     FakeAdapter noFormats = MakeAdapter("\\\\.\\DISPLAY2", "NoFormats");
     noFormats.displayFormats.clear();
-    d3d.adapters = { noDepth, noFormats };
+    d3d.adapters = {noDepth, noFormats};
     EXPECT_EQ(app->BuildDeviceList(), D3DAPPERR_NOCOMPATIBLEDEVICES);
     EXPECT_EQ(app->m_dwNumAdapters, 0u);
 }
@@ -139,18 +140,20 @@ TEST_F(DeviceListTest, VertexProcessingFallsBackToSoftwareWhereHardwareIsNotConf
         DWORD expected;
     };
     const Case cases[] = {
-        { "hardware", D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3DVS_VERSION(2, 0), true, false, D3DCREATE_HARDWARE_VERTEXPROCESSING },
-        { "hook rejects hardware", D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3DVS_VERSION(2, 0), true, true,
-          D3DCREATE_SOFTWARE_VERTEXPROCESSING },
-        { "no transform and lighting", 0, D3DVS_VERSION(2, 0), true, false, D3DCREATE_SOFTWARE_VERTEXPROCESSING },
-        { "no vertex shaders", D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0, true, false, D3DCREATE_SOFTWARE_VERTEXPROCESSING },
-        { "shaders not needed", D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0, false, false, D3DCREATE_HARDWARE_VERTEXPROCESSING },
+            {"hardware", D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3DVS_VERSION(2, 0), true, false,
+                    D3DCREATE_HARDWARE_VERTEXPROCESSING},
+            {"hook rejects hardware", D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3DVS_VERSION(2, 0), true, true,
+                    D3DCREATE_SOFTWARE_VERTEXPROCESSING},
+            {"no transform and lighting", 0, D3DVS_VERSION(2, 0), true, false, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
+            {"no vertex shaders", D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0, true, false, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
+            {"shaders not needed", D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0, false, false,
+                    D3DCREATE_HARDWARE_VERTEXPROCESSING},
     };
     for (const Case& c : cases) {
         FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
         adapter.caps.DevCaps = c.devCaps;
         adapter.caps.VertexShaderVersion = c.vertexShaderVersion;
-        d3d.adapters = { adapter };
+        d3d.adapters = {adapter};
         app->m_bHwVpNeedsVertexShaders = c.hwNeedsShaders;
         app->onHook2 = [&](D3DCAPS9*, DWORD behaviour, D3DFORMAT) {
             return c.rejectHardware && behaviour == D3DCREATE_HARDWARE_VERTEXPROCESSING ? E_FAIL : S_OK;
@@ -162,7 +165,7 @@ TEST_F(DeviceListTest, VertexProcessingFallsBackToSoftwareWhereHardwareIsNotConf
 
 TEST_F(DeviceListTest, AFormatRejectedForBothBehavioursIsLeftOut)
 {
-    d3d.adapters = { MakeAdapter("\\\\.\\DISPLAY1", "Adapter") };
+    d3d.adapters = {MakeAdapter("\\\\.\\DISPLAY1", "Adapter")};
     app->onHook2 = [](D3DCAPS9*, DWORD, D3DFORMAT format) { return format == D3DFMT_R5G6B5 ? E_FAIL : S_OK; };
     ASSERT_EQ(app->BuildDeviceList(), S_OK);
     for (DWORD m = 0; m < Device(0).dwNumModes; ++m) EXPECT_EQ(Device(0).modes[m].Format, D3DFMT_X8R8G8B8);
@@ -173,7 +176,7 @@ TEST_F(DeviceListTest, ADesktopFormatTheDeviceCannotRunRulesOutWindowedUse)
 {
     FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
     adapter.current.Format = D3DFMT_A2R10G10B10;
-    d3d.adapters = { adapter };
+    d3d.adapters = {adapter};
     ASSERT_EQ(app->BuildDeviceList(), S_OK);
     EXPECT_FALSE(Device(0).bCanDoWindowed);
     EXPECT_FALSE(Device(0).bWindowed);
@@ -188,23 +191,23 @@ TEST_F(DeviceListTest, DepthFormatIsTheFirstThatFitsTheRequest)
         D3DFORMAT expected;
     };
     const Case cases[] = {
-        { 16, 0, { D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D16 }, true, D3DFMT_D32 },
-        { 16, 0, { D3DFMT_D16, D3DFMT_D24S8 }, true, D3DFMT_D24S8 },
-        { 24, 8, { D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D24S8 }, true, D3DFMT_D24S8 },
-        { 16, 4, { D3DFMT_D32, D3DFMT_D24X4S4, D3DFMT_D16 }, true, D3DFMT_D24X4S4 },
-        { 15, 1, { D3DFMT_D15S1 }, true, D3DFMT_D15S1 },
-        { 32, 0, { D3DFMT_D24X8, D3DFMT_D16 }, false, D3DFMT_UNKNOWN },
-        { 16, 8, { D3DFMT_D32, D3DFMT_D16, D3DFMT_D15S1 }, false, D3DFMT_UNKNOWN },
+            {16, 0, {D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D16}, true, D3DFMT_D32},
+            {16, 0, {D3DFMT_D16, D3DFMT_D24S8}, true, D3DFMT_D24S8},
+            {24, 8, {D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D24S8}, true, D3DFMT_D24S8},
+            {16, 4, {D3DFMT_D32, D3DFMT_D24X4S4, D3DFMT_D16}, true, D3DFMT_D24X4S4},
+            {15, 1, {D3DFMT_D15S1}, true, D3DFMT_D15S1},
+            {32, 0, {D3DFMT_D24X8, D3DFMT_D16}, false, D3DFMT_UNKNOWN},
+            {16, 8, {D3DFMT_D32, D3DFMT_D16, D3DFMT_D15S1}, false, D3DFMT_UNKNOWN},
     };
     for (const Case& c : cases) {
         FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
         adapter.depthFormats = c.available;
-        d3d.adapters = { adapter };
+        d3d.adapters = {adapter};
         app->m_dwMinDepthBits = c.depthBits;
         app->m_dwMinStencilBits = c.stencilBits;
         D3DFORMAT format = D3DFMT_UNKNOWN;
         EXPECT_EQ(app->FindDepthStencilFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, &format), c.found)
-            << c.depthBits << "/" << c.stencilBits;
+                << c.depthBits << "/" << c.stencilBits;
         if (c.found) {
             EXPECT_EQ(format, c.expected) << c.depthBits << "/" << c.stencilBits;
         }
@@ -215,7 +218,7 @@ TEST_F(DeviceListTest, WithoutDepthBufferNoDepthFormatIsNeeded)
 {
     FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
     adapter.depthFormats.clear();
-    d3d.adapters = { adapter };
+    d3d.adapters = {adapter};
     app->m_bUseDepthBuffer = false;
     ASSERT_EQ(app->BuildDeviceList(), S_OK);
     EXPECT_EQ(Device(0).dwNumModes, 4u);
@@ -224,12 +227,12 @@ TEST_F(DeviceListTest, WithoutDepthBufferNoDepthFormatIsNeeded)
 TEST_F(DeviceListTest, SupportedFormatsAreLoggedByNameInListOrder)
 {
     FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
-    adapter.depthFormats = { D3DFMT_D16, D3DFMT_D24S8, D3DFMT_D24FS8 };
-    d3d.adapters = { adapter };
+    adapter.depthFormats = {D3DFMT_D16, D3DFMT_D24S8, D3DFMT_D24FS8};
+    d3d.adapters = {adapter};
     const size_t mark = LogMark();
     EXPECT_EQ(app->LogDepthFormats(D3DFMT_X8R8G8B8), 3u);
     EXPECT_EQ(LogSince(mark), "D3DFMT_D24S8\nD3DFMT_D16\nD3DFMT_D24FS8\n");
-    EXPECT_EQ(app->LogTextureFormats(D3DFMT_X8R8G8B8, 0), 28u);   // the fake takes every texture format
+    EXPECT_EQ(app->LogTextureFormats(D3DFMT_X8R8G8B8, 0), 28u); // the fake takes every texture format
 }
 
 } // namespace

@@ -19,7 +19,7 @@ struct ListedDevice {
 
 class ListedDevices : public IDisplayDeviceSource {
 public:
-    explicit ListedDevices(std::vector<ListedDevice> list) : m_list(std::move(list)) {}
+    explicit ListedDevices(std::vector<ListedDevice> list) : m_list(std::move(list)) { }
     bool GetDevice(DWORD index, DISPLAY_DEVICEA& device) const override
     {
         if (index >= m_list.size()) return false;
@@ -42,10 +42,10 @@ constexpr DWORD kAttached = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP;
 TEST(DisplayFacts, TheDeviceIdComesFromTheFirstAttachedNonMirroringDeviceOfThatName)
 {
     const ListedDevices devices({
-        { "\\\\.\\DISPLAY1", "PCI\\MIRROR", kAttached | DISPLAY_DEVICE_MIRRORING_DRIVER },
-        { "\\\\.\\DISPLAY1", "PCI\\DETACHED", 0 },
-        { "\\\\.\\display1", "PCI\\VEN_10DE&DEV_06CD", kAttached },
-        { "\\\\.\\DISPLAY1", "PCI\\LATER", kAttached },
+            {"\\\\.\\DISPLAY1", "PCI\\MIRROR", kAttached | DISPLAY_DEVICE_MIRRORING_DRIVER},
+            {"\\\\.\\DISPLAY1", "PCI\\DETACHED", 0},
+            {"\\\\.\\display1", "PCI\\VEN_10DE&DEV_06CD", kAttached},
+            {"\\\\.\\DISPLAY1", "PCI\\LATER", kAttached},
     });
     std::wstring id;
     ASSERT_TRUE(FindDisplayDeviceId(devices, "\\\\.\\DISPLAY1", id));
@@ -77,9 +77,9 @@ TEST(DisplayFacts, AMonitorDirectDrawDoesNotListFailsEveryProbe)
 
 TEST(DisplayFacts, ProbesOfTheRealMonitorAgreeWithTheirResult)
 {
-    const POINT origin = { 0, 0 };
+    const POINT origin = {0, 0};
     const HMONITOR primary = MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
-    for (auto probe : { &GetAdapterRamWmi, &GetAdapterRamDxDiag }) {
+    for (auto probe : {&GetAdapterRamWmi, &GetAdapterRamDxDiag}) {
         UINT64 size = 123;
         const HRESULT hr = probe(primary, &size);
         if (SUCCEEDED(hr))
@@ -93,7 +93,7 @@ TEST(DisplayFacts, TotalVideoMemoryPrefersTheProbedValueAndFallsBackToDirectDraw
 {
     FakeFrameworkPlatform platform;
     TestApp app(platform);
-    app.m_dwVideoMemory = 6ull << 30;   // more than a 32-bit count holds
+    app.m_dwVideoMemory = 6ull << 30; // more than a 32-bit count holds
     EXPECT_EQ(app.GetTotalVideoMemory(), 6ull << 30);
     app.m_dwVideoMemory = 0;
     const UINT64 fromDirectDraw = app.GetTotalVideoMemory();
@@ -106,7 +106,7 @@ TEST(DisplayFacts, SystemLibrariesComeFromTheSystemFolder)
 {
     char systemFolder[MAX_PATH] = {};
     GetSystemDirectoryA(systemFolder, MAX_PATH);
-    for (const char* name : { "ddraw.dll", "dwmapi.dll", "ole32.dll" }) {
+    for (const char* name : {"ddraw.dll", "dwmapi.dll", "ole32.dll"}) {
         HMODULE module = LoadSystemLibrary(name);
         ASSERT_NE(module, nullptr) << name;
         char path[MAX_PATH] = {};

@@ -13,12 +13,12 @@
 
 struct FakeAdapter {
     D3DADAPTER_IDENTIFIER9 identifier = {};
-    D3DDISPLAYMODE current = { 1280, 1024, 60, D3DFMT_X8R8G8B8 };   // the display mode it reports
+    D3DDISPLAYMODE current = {1280, 1024, 60, D3DFMT_X8R8G8B8}; // the display mode it reports
     std::vector<D3DDISPLAYMODE> modes;
     D3DCAPS9 caps = {};
-    std::set<D3DFORMAT> displayFormats = { D3DFMT_X8R8G8B8, D3DFMT_R5G6B5 };
-    std::set<D3DFORMAT> depthFormats = { D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16 };
-    DWORD multiSampleQualityLevels = 0;    // 0: multisampling refused
+    std::set<D3DFORMAT> displayFormats = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
+    std::set<D3DFORMAT> depthFormats = {D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16};
+    DWORD multiSampleQualityLevels = 0; // 0: multisampling refused
 };
 
 struct CreateDeviceRequest {
@@ -26,7 +26,7 @@ struct CreateDeviceRequest {
     D3DDEVTYPE deviceType;
     HWND hFocus;
     DWORD behaviour;
-    std::vector<D3DPRESENT_PARAMETERS> params;   // one block, or one per head of a group request
+    std::vector<D3DPRESENT_PARAMETERS> params; // one block, or one per head of a group request
 };
 
 class FakeDirect3D9 : public IDirect3D9 {
@@ -40,7 +40,7 @@ public:
 
     static D3DDISPLAYMODE Mode(UINT width, UINT height, D3DFORMAT format, UINT refresh = 60)
     {
-        return { width, height, refresh, format };
+        return {width, height, refresh, format};
     }
 
     // Caps of a hardware device with vertex and pixel shaders 2.0, one adapter per group.
@@ -74,7 +74,8 @@ public:
     {
         return static_cast<UINT>(ModesOf(adapter, format).size());
     }
-    HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* pMode) override
+    HRESULT STDMETHODCALLTYPE EnumAdapterModes(
+            UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* pMode) override
     {
         const std::vector<D3DDISPLAYMODE> modes = ModesOf(adapter, format);
         if (mode >= modes.size()) return D3DERR_INVALIDCALL;
@@ -92,23 +93,23 @@ public:
         if (adapter >= adapters.size()) return D3DERR_INVALIDCALL;
         return adapters[adapter].displayFormats.count(display) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE,
-                                                D3DFORMAT format) override
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(
+            UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE, D3DFORMAT format) override
     {
         if (adapter >= adapters.size()) return D3DERR_INVALIDCALL;
         if (usage & D3DUSAGE_DEPTHSTENCIL)
             return adapters[adapter].depthFormats.count(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
         return D3D_OK;
     }
-    HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE, D3DFORMAT, WINBOOL,
-                                                         D3DMULTISAMPLE_TYPE, DWORD* pLevels) override
+    HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(
+            UINT adapter, D3DDEVTYPE, D3DFORMAT, WINBOOL, D3DMULTISAMPLE_TYPE, DWORD* pLevels) override
     {
         if (adapter >= adapters.size() || adapters[adapter].multiSampleQualityLevels == 0) return D3DERR_NOTAVAILABLE;
         if (pLevels) *pLevels = adapters[adapter].multiSampleQualityLevels;
         return D3D_OK;
     }
-    HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE, D3DFORMAT, D3DFORMAT,
-                                                     D3DFORMAT depth) override
+    HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(
+            UINT adapter, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT depth) override
     {
         if (adapter >= adapters.size()) return D3DERR_INVALIDCALL;
         return adapters[adapter].depthFormats.count(depth) ? D3D_OK : D3DERR_NOTAVAILABLE;
@@ -125,9 +126,9 @@ public:
     }
     HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT) override { return nullptr; }
     HRESULT STDMETHODCALLTYPE CreateDevice(UINT adapter, D3DDEVTYPE type, HWND hFocus, DWORD behaviour,
-                                           D3DPRESENT_PARAMETERS* pParams, IDirect3DDevice9** ppDevice) override
+            D3DPRESENT_PARAMETERS* pParams, IDirect3DDevice9** ppDevice) override
     {
-        CreateDeviceRequest request = { adapter, type, hFocus, behaviour, {} };
+        CreateDeviceRequest request = {adapter, type, hFocus, behaviour, {}};
         const bool group = (behaviour & D3DCREATE_ADAPTERGROUP_DEVICE) != 0;
         const UINT blocks = group && adapter < adapters.size() ? adapters[adapter].caps.NumberOfAdaptersInGroup : 1;
         request.params.assign(pParams, pParams + (blocks ? blocks : 1));

@@ -44,7 +44,7 @@ public:
         messageBoxCaptions.push_back(caption);
         return IDOK;
     }
-    void EndProcess(UINT exitCode) override { throw ProcessEnded{ exitCode }; }
+    void EndProcess(UINT exitCode) override { throw ProcessEnded {exitCode}; }
     BOOL SetScreensaverRunning(BOOL running) override
     {
         screensaverRunningSets.push_back(running);

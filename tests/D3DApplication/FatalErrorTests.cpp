@@ -11,16 +11,18 @@ TEST(FatalError, BoxTextsByCode)
 {
     struct Case {
         HRESULT code;
-        const char* start;     // the message as the box shows it, before the exit sentence
+        const char* start; // the message as the box shows it, before the exit sentence
     };
     const Case cases[] = {
-        { static_cast<HRESULT>(0x82000001),
-          "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX is correctly "
-          "installed on your\nsystem\n\n" },
-        { static_cast<HRESULT>(0x82000005), "T:No hardware-accelerated Direct3D devices were found.\nPlease refer to " },
-        { static_cast<HRESULT>(0x8200000D), "T:Could not initialize wallpaper mode. Please write us at " },
-        { E_OUTOFMEMORY, "T:Not enough memory.\n\n" },
-        { D3DERR_OUTOFVIDEOMEMORY, "T:Not enough video memory for selected mode.\n\n" },
+            {static_cast<HRESULT>(0x82000001),
+                    "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX is "
+                    "correctly "
+                    "installed on your\nsystem\n\n"},
+            {static_cast<HRESULT>(0x82000005),
+                    "T:No hardware-accelerated Direct3D devices were found.\nPlease refer to "},
+            {static_cast<HRESULT>(0x8200000D), "T:Could not initialize wallpaper mode. Please write us at "},
+            {E_OUTOFMEMORY, "T:Not enough memory.\n\n"},
+            {D3DERR_OUTOFVIDEOMEMORY, "T:Not enough video memory for selected mode.\n\n"},
     };
     for (const Case& c : cases) {
         FakeFrameworkPlatform platform;
@@ -42,7 +44,7 @@ TEST(FatalError, ClosesTheMainWindowWhenThereIsOne)
 {
     FakeFrameworkPlatform platform;
     TestApp app(platform);
-    app.ReportFatalError(E_OUTOFMEMORY);   // no window yet: only the box
+    app.ReportFatalError(E_OUTOFMEMORY); // no window yet: only the box
 
     HWND window = CreateWindowA("STATIC", "fatal", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     app.m_hWnd = window;
@@ -97,7 +99,7 @@ TEST(Framework, ModuleFolderEndsWithItsBackslash)
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\\');
     EXPECT_NE(GetFileAttributesA((text + "D3DApplicationTests.exe").c_str()), INVALID_FILE_ATTRIBUTES) << text;
-    char tooSmall[4] = { 'x', 'x', 'x', 'x' };
+    char tooSmall[4] = {'x', 'x', 'x', 'x'};
     CD3DApplication::GetModuleFolder(tooSmall, sizeof(tooSmall));
     EXPECT_EQ(tooSmall[0], '\0') << "a path that does not fit gives an empty folder";
 }

@@ -21,12 +21,12 @@ std::vector<DWORD> DueTimes(float cap, DWORD start, DWORD step, DWORD end)
 TEST(FrameRateLimiter, CarriesTheOvershootSoPassesEvery7msKeepThePace)
 {
     const std::vector<DWORD> due = DueTimes(25.0f, 0, 7, 250);
-    EXPECT_EQ(due, (std::vector<DWORD>{ 42, 84, 126, 161, 203, 245 }));
+    EXPECT_EQ(due, (std::vector<DWORD> {42, 84, 126, 161, 203, 245}));
 }
 
 TEST(FrameRateLimiter, LongRunAverageMatchesTheCap)
 {
-    for (float cap : { 25.0f, 30.0f, 60.0f }) {
+    for (float cap : {25.0f, 30.0f, 60.0f}) {
         const std::vector<DWORD> due = DueTimes(cap, 0, 7, 60000);
         const double rate = due.size() / 60.0;
         EXPECT_NEAR(rate, cap, 0.05 * cap) << "cap " << cap;
@@ -36,19 +36,19 @@ TEST(FrameRateLimiter, LongRunAverageMatchesTheCap)
 TEST(FrameRateLimiter, ALatePassGivesOneFrameAndCarriesTheRest)
 {
     CFrameRateLimiter limiter;
-    EXPECT_FALSE(limiter.IsDue(1000, 25.0f));    // the clock starts here
-    EXPECT_TRUE(limiter.IsDue(1095, 25.0f));     // 95 ms late: one frame, 15 ms carried
-    EXPECT_FALSE(limiter.IsDue(1095, 25.0f));    // no second frame for the same lateness
-    EXPECT_FALSE(limiter.IsDue(1119, 25.0f));    // 24 + 15 = 39 ms
-    EXPECT_TRUE(limiter.IsDue(1121, 25.0f));     // 26 + 15 = 41 ms
+    EXPECT_FALSE(limiter.IsDue(1000, 25.0f)); // the clock starts here
+    EXPECT_TRUE(limiter.IsDue(1095, 25.0f));  // 95 ms late: one frame, 15 ms carried
+    EXPECT_FALSE(limiter.IsDue(1095, 25.0f)); // no second frame for the same lateness
+    EXPECT_FALSE(limiter.IsDue(1119, 25.0f)); // 24 + 15 = 39 ms
+    EXPECT_TRUE(limiter.IsDue(1121, 25.0f));  // 26 + 15 = 41 ms
 }
 
 TEST(FrameRateLimiter, SurvivesTheMillisecondClockWrappingAround)
 {
     CFrameRateLimiter limiter;
     EXPECT_FALSE(limiter.IsDue(0xFFFFFFF0u, 25.0f));
-    EXPECT_FALSE(limiter.IsDue(0x00000010u, 25.0f));   // 32 ms later
-    EXPECT_TRUE(limiter.IsDue(0x0000001Au, 25.0f));    // 42 ms later
+    EXPECT_FALSE(limiter.IsDue(0x00000010u, 25.0f)); // 32 ms later
+    EXPECT_TRUE(limiter.IsDue(0x0000001Au, 25.0f));  // 42 ms later
 }
 
 TEST(FrameRateLimiter, TheOpenCapLetsEveryPassThrough)
@@ -68,14 +68,14 @@ struct SwitchCase {
 TEST(TestingModeSwitch, IsFoundAnywhereAndNeedsAllThreeNumbers)
 {
     const SwitchCase cases[] = {
-        { "/TESTINGMODE=3,10,5", true, 3, 10, 5 },
-        { "player.exe /w /TESTINGMODE=3,10,5 /a", true, 3, 10, 5 },
-        { "\"C:\\x\\player.exe\" -q/TESTINGMODE=2,4,3x", true, 2, 4, 3 },
-        { "/TESTINGMODE=3,10", false, 0, 0, 0 },
-        { "/testingmode=3,10,5", false, 0, 0, 0 },
-        { "/TESTINGMODE=a,1,2", false, 0, 0, 0 },
-        { "/TESTINGMODE=99999999999,1,2", true, 0xFFFFFFFFu, 1, 2 },
-        { "", false, 0, 0, 0 },
+            {"/TESTINGMODE=3,10,5", true, 3, 10, 5},
+            {"player.exe /w /TESTINGMODE=3,10,5 /a", true, 3, 10, 5},
+            {"\"C:\\x\\player.exe\" -q/TESTINGMODE=2,4,3x", true, 2, 4, 3},
+            {"/TESTINGMODE=3,10", false, 0, 0, 0},
+            {"/testingmode=3,10,5", false, 0, 0, 0},
+            {"/TESTINGMODE=a,1,2", false, 0, 0, 0},
+            {"/TESTINGMODE=99999999999,1,2", true, 0xFFFFFFFFu, 1, 2},
+            {"", false, 0, 0, 0},
     };
     for (const SwitchCase& c : cases) {
         TestingModeNumbers numbers = {};

@@ -90,10 +90,10 @@ protected:
 TEST_F(MonitorTableTest, ListsAttachedMonitorsWithTheirAdapterAndLogsEach)
 {
     devices.displays = {
-        { "\\\\.\\DISPLAY1", "Primary card", kPrimary, { 500, 500 }, 1280, 1024, 60 },
-        { "\\\\.\\DISPLAY2", "Mirror", kAttached | DISPLAY_DEVICE_MIRRORING_DRIVER, { 0, 0 }, 1280, 1024, 60 },
-        { "\\\\.\\DISPLAY4", "Detached", 0, { 0, 0 }, 800, 600, 60 },
-        { "\\\\.\\DISPLAY3", "Second card", kAttached, { 1280, -100 }, 1920, 1080, 75 },
+            {"\\\\.\\DISPLAY1", "Primary card", kPrimary, {500, 500}, 1280, 1024, 60},
+            {"\\\\.\\DISPLAY2", "Mirror", kAttached | DISPLAY_DEVICE_MIRRORING_DRIVER, {0, 0}, 1280, 1024, 60},
+            {"\\\\.\\DISPLAY4", "Detached", 0, {0, 0}, 800, 600, 60},
+            {"\\\\.\\DISPLAY3", "Second card", kAttached, {1280, -100}, 1920, 1080, 75},
     };
     const size_t mark = LogMark();
     app->EnumerateMonitors();
@@ -126,7 +126,8 @@ TEST_F(MonitorTableTest, ListsAttachedMonitorsWithTheirAdapterAndLogsEach)
 
 TEST_F(MonitorTableTest, StopsAfterNineMonitors)
 {
-    for (int i = 0; i < 12; ++i) devices.displays.push_back({ "\\\\.\\DISPLAY9", "Card", kAttached, { i * 100, 0 }, 100, 100, 60 });
+    for (int i = 0; i < 12; ++i)
+        devices.displays.push_back({"\\\\.\\DISPLAY9", "Card", kAttached, {i * 100, 0}, 100, 100, 60});
     app->EnumerateMonitors();
     EXPECT_EQ(app->m_dwNumMonitors, 9u);
 }
@@ -136,11 +137,11 @@ TEST_F(MonitorTableTest, RefreshRateOfTheMonitorInUseSetsTheFrameCap)
     const struct {
         DWORD refresh;
         float cap;
-    } cases[] = { { 50, 25.0f }, { 75, 25.0f }, { 100, 25.0f }, { 0, 25.0f }, { 60, 30.0f }, { 144, 30.0f } };
+    } cases[] = {{50, 25.0f}, {75, 25.0f}, {100, 25.0f}, {0, 25.0f}, {60, 30.0f}, {144, 30.0f}};
     // An invisible wallpaper window sets the cap the same way and is quick to make.
     app->m_bWallpaperMode = true;
     for (const auto& c : cases) {
-        devices.displays = { { "\\\\.\\DISPLAY1", "Card", kPrimary, { 0, 0 }, 1280, 1024, c.refresh } };
+        devices.displays = {{"\\\\.\\DISPLAY1", "Card", kPrimary, {0, 0}, 1280, 1024, c.refresh}};
         app->EnumerateMonitors();
         app->m_hWnd = nullptr;
         ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
@@ -153,7 +154,7 @@ TEST_F(MonitorTableTest, RefreshRateOfTheMonitorInUseSetsTheFrameCap)
 
 TEST_F(MonitorTableTest, AWindowedStartOnTheFirstAdapterGetsTheCreationFrameWithoutTopmost)
 {
-    devices.displays = { { "\\\\.\\DISPLAY1", "Card", kPrimary, { 0, 0 }, 1280, 1024, 60 } };
+    devices.displays = {{"\\\\.\\DISPLAY1", "Card", kPrimary, {0, 0}, 1280, 1024, 60}};
     app->EnumerateMonitors();
     app->m_bWindowed = true;
     app->m_dwCreationWidth = 400;
@@ -176,7 +177,7 @@ TEST_F(MonitorTableTest, AWindowedStartOnTheFirstAdapterGetsTheCreationFrameWith
 
 TEST_F(MonitorTableTest, AFullScreenStartCoversTheMonitorTopmost)
 {
-    devices.displays = { { "\\\\.\\DISPLAY1", "Card", kPrimary, { 0, 0 }, 640, 480, 60 } };
+    devices.displays = {{"\\\\.\\DISPLAY1", "Card", kPrimary, {0, 0}, 640, 480, 60}};
     app->EnumerateMonitors();
     app->m_bWindowed = false;
     ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
@@ -188,8 +189,8 @@ TEST_F(MonitorTableTest, AFullScreenStartCoversTheMonitorTopmost)
 TEST_F(MonitorTableTest, OnlyTheMonitorOfTheAdapterInUseGetsTheMainWindow)
 {
     devices.displays = {
-        { "\\\\.\\DISPLAY1", "First", kPrimary, { 0, 0 }, 640, 480, 60 },
-        { "\\\\.\\DISPLAY3", "Second", kAttached, { 640, 0 }, 800, 600, 60 },
+            {"\\\\.\\DISPLAY1", "First", kPrimary, {0, 0}, 640, 480, 60},
+            {"\\\\.\\DISPLAY3", "Second", kAttached, {640, 0}, 800, 600, 60},
     };
     app->EnumerateMonitors();
     app->m_dwAdapter = 1;
@@ -204,7 +205,7 @@ TEST_F(MonitorTableTest, OnlyTheMonitorOfTheAdapterInUseGetsTheMainWindow)
 
 TEST_F(MonitorTableTest, AWallpaperWithoutCompositionGetsAnInvisibleWindow)
 {
-    devices.displays = { { "\\\\.\\DISPLAY1", "Card", kPrimary, { 0, 0 }, 640, 480, 60 } };
+    devices.displays = {{"\\\\.\\DISPLAY1", "Card", kPrimary, {0, 0}, 640, 480, 60}};
     app->EnumerateMonitors();
     app->m_bWallpaperMode = true;
     app->m_bCompositionChild = false;
@@ -212,12 +213,12 @@ TEST_F(MonitorTableTest, AWallpaperWithoutCompositionGetsAnInvisibleWindow)
     ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
     EXPECT_EQ(app->m_dwWindowStyle, static_cast<DWORD>(WS_POPUP));
     EXPECT_FALSE(IsWindowVisible(app->m_hWnd));
-    EXPECT_EQ(app->m_rcMonitorWindow.right, 640);   // a wallpaper always covers its monitor
+    EXPECT_EQ(app->m_rcMonitorWindow.right, 640); // a wallpaper always covers its monitor
 }
 
 TEST_F(MonitorTableTest, ACompositionWallpaperWithoutDesktopHostStops)
 {
-    devices.displays = { { "\\\\.\\DISPLAY1", "Card", kPrimary, { 0, 0 }, 640, 480, 60 } };
+    devices.displays = {{"\\\\.\\DISPLAY1", "Card", kPrimary, {0, 0}, 640, 480, 60}};
     app->EnumerateMonitors();
     app->m_bWallpaperMode = true;
     app->m_bCompositionChild = true;
@@ -231,8 +232,8 @@ TEST_F(MonitorTableTest, ACompositionWallpaperWithoutDesktopHostStops)
 TEST_F(MonitorTableTest, ACompositionWallpaperIsAChildOfTheDesktopHostPlacedOnTheVirtualScreen)
 {
     devices.displays = {
-        { "\\\\.\\DISPLAY1", "First", kPrimary, { 0, 0 }, 640, 480, 60 },
-        { "\\\\.\\DISPLAY3", "Left", kAttached, { -800, -50 }, 800, 600, 60 },
+            {"\\\\.\\DISPLAY1", "First", kPrimary, {0, 0}, 640, 480, 60},
+            {"\\\\.\\DISPLAY3", "Left", kAttached, {-800, -50}, 800, 600, 60},
     };
     app->EnumerateMonitors();
     HWND host = CreateWindowA("STATIC", "host", WS_POPUP, 0, 0, 2000, 2000, nullptr, nullptr, nullptr, nullptr);

@@ -18,7 +18,7 @@ struct TollbrookEvents {
     HANDLE powerOff = CreateEventA(nullptr, TRUE, FALSE, "Quorlin Tollbrook event monitor power off");
     ~TollbrookEvents()
     {
-        for (HANDLE h : { stop, start, restart, powerOff }) CloseHandle(h);
+        for (HANDLE h : {stop, start, restart, powerOff}) CloseHandle(h);
     }
     static bool IsSet(HANDLE h) { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }
 };
@@ -39,7 +39,7 @@ protected:
         if (window) DestroyWindow(window);
         window = nullptr;
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) { }
     }
     LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return app->MsgProc(window, msg, wParam, lParam); }
     bool CloseWasPosted()
@@ -87,10 +87,10 @@ TEST_F(PowerTest, ScreensaverRunCopiesTheTimeoutsLessTheIdleTime)
         float monitorCountdown, suspendCountdown;
     };
     const Case cases[] = {
-        { "mains power", true, 1, false, 60, 120, 10.0f, 70.0f },
-        { "battery", true, 0, false, 30, 90, -20.0f, 40.0f },
-        { "no power policies", false, 1, false, 600, 0, 550.0f, 0.0f },
-        { "monitor sleep disabled", true, 1, true, 0, 120, 0.0f, 70.0f },
+            {"mains power", true, 1, false, 60, 120, 10.0f, 70.0f},
+            {"battery", true, 0, false, 30, 90, -20.0f, 40.0f},
+            {"no power policies", false, 1, false, 600, 0, 550.0f, 0.0f},
+            {"monitor sleep disabled", true, 1, true, 0, 120, 0.0f, 70.0f},
     };
     for (const Case& c : cases) {
         platform = FakeFrameworkPlatform();
@@ -105,7 +105,7 @@ TEST_F(PowerTest, ScreensaverRunCopiesTheTimeoutsLessTheIdleTime)
         const size_t mark = LogMark();
         app->SetupPowerManagement();
 
-        EXPECT_EQ(platform.screensaverRunningSets, std::vector<BOOL>{ TRUE }) << c.name;
+        EXPECT_EQ(platform.screensaverRunningSets, std::vector<BOOL> {TRUE}) << c.name;
         EXPECT_EQ(app->m_dwMonitorPowerOffTimeout, c.monitorTimeout) << c.name;
         EXPECT_EQ(app->m_dwSuspendTimeout, c.suspendTimeout) << c.name;
         EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, c.monitorCountdown) << c.name;
@@ -113,8 +113,8 @@ TEST_F(PowerTest, ScreensaverRunCopiesTheTimeoutsLessTheIdleTime)
         const std::string log = LogSince(mark);
         EXPECT_NE(log.find("PM: current idle timeout: 50.000000\n"), std::string::npos) << log;
         EXPECT_NE(log.find("PM: MonitorPowerOffTimeOut: 600\n"), std::string::npos) << log;
-        const char* expectedLine =
-            c.policiesOk ? "PM: VideoTimeoutDc: 30\n" : "PM: GetCurrentPowerPolicies call failed! Error code: ";
+        const char* expectedLine
+                = c.policiesOk ? "PM: VideoTimeoutDc: 30\n" : "PM: GetCurrentPowerPolicies call failed! Error code: ";
         EXPECT_NE(log.find(expectedLine), std::string::npos) << log;
         TearDown();
     }
@@ -122,7 +122,7 @@ TEST_F(PowerTest, ScreensaverRunCopiesTheTimeoutsLessTheIdleTime)
 
 TEST_F(PowerTest, TimeoutsOfZeroNeverCountDown)
 {
-    platform.powerOffTimeoutOk = false;     // as under a system that cannot tell
+    platform.powerOffTimeoutOk = false; // as under a system that cannot tell
     platform.policiesOk = true;
     platform.userPolicy = Policy(0, 0, 0, 0);
     MakeApp();
@@ -138,7 +138,7 @@ TEST_F(PowerTest, MonitorGoesOffWhenTheCountdownRunsOutAndAKeyBringsItBack)
     platform.policiesOk = true;
     platform.userPolicy = Policy(60, 0, 60, 0);
     MakeApp();
-    app->m_fIdleSeconds = 50.0f;   // started 50 s after the last input
+    app->m_fIdleSeconds = 50.0f; // started 50 s after the last input
     app->SetupPowerManagement();
 
     for (double t = 0.0; t <= 9.5; t += 0.5) app->UpdateMonitorPowerCountdown(100.0 + t);
@@ -148,17 +148,17 @@ TEST_F(PowerTest, MonitorGoesOffWhenTheCountdownRunsOutAndAKeyBringsItBack)
     EXPECT_TRUE(app->m_bMonitorOff);
     EXPECT_FALSE(app->m_bActive);
     EXPECT_EQ(platform.monitorOffBroadcasts, 1);
-    EXPECT_EQ(app->userMessages, std::vector<WPARAM>{ 1 });
-    EXPECT_EQ(app->pauses, std::vector<bool>{ false });
+    EXPECT_EQ(app->userMessages, std::vector<WPARAM> {1});
+    EXPECT_EQ(app->pauses, std::vector<bool> {false});
     EXPECT_NE(LogSince(mark).find("PM: sending SC_MONITORPOWER\n"), std::string::npos);
 
-    app->UpdateMonitorPowerCountdown(111.0);   // already off: nothing more
+    app->UpdateMonitorPowerCountdown(111.0); // already off: nothing more
     EXPECT_EQ(platform.monitorOffBroadcasts, 1);
 
     Send(WM_KEYDOWN, 'A');
     EXPECT_FALSE(app->m_bMonitorOff);
     EXPECT_TRUE(app->m_bActive);
-    EXPECT_EQ(app->userMessages, (std::vector<WPARAM>{ 1, 0 }));
+    EXPECT_EQ(app->userMessages, (std::vector<WPARAM> {1, 0}));
     EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 60.0f);
     EXPECT_NE(LogSince(mark).find("PM: monitor power on\n"), std::string::npos);
 }
@@ -173,8 +173,8 @@ TEST_F(PowerTest, TheOtherProgramsPowerOffEventDecidesAlone)
     app->SetupPowerManagement();
     EXPECT_NE(LogSince(mark).find("PM: Found m_hMonitorPowerTimerStopEvent\nPM: Found m_hMonitorPowerTimerStartEvent\n"
                                   "PM: Found m_hMonitorPowerTimerRestartEvent\nPM: Found m_hMonitorPowerOffEvent\n"),
-              std::string::npos)
-        << LogSince(mark);
+            std::string::npos)
+            << LogSince(mark);
 
     for (double t = 0.0; t < 1000.0; t += 100.0) app->UpdateMonitorPowerCountdown(t);
     EXPECT_FALSE(app->m_bMonitorOff) << "not signalled: the framework never powers off on its own";
@@ -231,14 +231,14 @@ TEST_F(PowerTest, OnlyRealMouseMovementCountsAsActivity)
     app->m_dwMonitorPowerOffTimeout = 60;
     app->m_fMonitorPowerOffCountdown = 5.0f;
 
-    Send(WM_MOUSEMOVE, 0, MAKELPARAM(100, 200));   // the first one only records the position
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(100, 200)); // the first one only records the position
     EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 5.0f);
-    Send(WM_MOUSEMOVE, 0, MAKELPARAM(100, 200));   // the same position again
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(100, 200)); // the same position again
     EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 5.0f);
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(101, 200));
     EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 60.0f);
     app->m_fMonitorPowerOffCountdown = 5.0f;
-    Send(WM_MOUSEMOVE, 0, MAKELPARAM(-3, 200));      // coordinates are signed
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(-3, 200)); // coordinates are signed
     EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 60.0f);
 }
 
@@ -249,7 +249,7 @@ TEST_F(PowerTest, SuspendCountdownEndsTheRunAndFallsBackToTheSystemPowerState)
         int systemPowerStateCalls;
         DWORD timeoutAfter;
     };
-    const Case cases[] = { { true, false, 0, 10 }, { false, true, 1, 10 }, { false, false, 1, 0 } };
+    const Case cases[] = {{true, false, 0, 10}, {false, true, 1, 10}, {false, false, 1, 0}};
     for (const Case& c : cases) {
         platform = FakeFrameworkPlatform();
         platform.suspendOk = c.suspendOk;
@@ -287,11 +287,11 @@ TEST_F(PowerTest, PowerBroadcasts)
     Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, off.Param());
     EXPECT_FALSE(app->m_bMonitorOn);
     EXPECT_FALSE(app->m_bActive);
-    Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, off.Param());   // off again: nothing new
+    Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, off.Param()); // off again: nothing new
     Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, on.Param());
     EXPECT_TRUE(app->m_bMonitorOn);
     EXPECT_TRUE(app->m_bActive);
-    EXPECT_EQ(app->pauses, (std::vector<bool>{ false, true }));
+    EXPECT_EQ(app->pauses, (std::vector<bool> {false, true}));
     const std::string log = LogSince(mark);
     EXPECT_NE(log.find("PBT_POWERSETTINGCHANGE received: Monitor Off\n"), std::string::npos) << log;
     EXPECT_NE(log.find("PBT_POWERSETTINGCHANGE received: Monitor On\n"), std::string::npos) << log;
@@ -299,7 +299,7 @@ TEST_F(PowerTest, PowerBroadcasts)
 
 TEST_F(PowerTest, WallpaperFollowsTheMonitorThroughNotificationsOrTheMonitorDevice)
 {
-    platform.powerNotifyHandle = nullptr;     // notifications refused: poll the monitor device
+    platform.powerNotifyHandle = nullptr; // notifications refused: poll the monitor device
     HANDLE device = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     platform.monitorDevice = device;
     MakeApp();
@@ -307,15 +307,16 @@ TEST_F(PowerTest, WallpaperFollowsTheMonitorThroughNotificationsOrTheMonitorDevi
     const size_t mark = LogMark();
     app->SetupPowerManagement();
     EXPECT_TRUE(platform.screensaverRunningSets.empty());
-    EXPECT_NE(LogSince(mark).find("Register power setting notifications FAILED\nGet monitor device handle SUCCESSFUL\n"),
-              std::string::npos);
+    EXPECT_NE(
+            LogSince(mark).find("Register power setting notifications FAILED\nGet monitor device handle SUCCESSFUL\n"),
+            std::string::npos);
 
     platform.monitorOnAnswer = FALSE;
     app->UpdateMonitorPowerState();
     EXPECT_FALSE(app->m_bMonitorOn);
     EXPECT_FALSE(app->m_bActive);
     EXPECT_FALSE(app->CanRender());
-    platform.devicePowerStateOk = false;     // a failed query changes nothing
+    platform.devicePowerStateOk = false; // a failed query changes nothing
     platform.monitorOnAnswer = TRUE;
     app->UpdateMonitorPowerState();
     EXPECT_FALSE(app->m_bMonitorOn);
@@ -326,7 +327,7 @@ TEST_F(PowerTest, WallpaperFollowsTheMonitorThroughNotificationsOrTheMonitorDevi
     EXPECT_TRUE(app->CanRender());
     EXPECT_NE(LogSince(mark).find("GetDevicePowerState: Monitor Off\n"), std::string::npos);
     EXPECT_NE(LogSince(mark).find("GetDevicePowerState: Monitor On\n"), std::string::npos);
-    app.reset();   // closes the device handle
+    app.reset(); // closes the device handle
 }
 
 TEST_F(PowerTest, RegisteredNotificationsReplaceThePolling)

@@ -8,8 +8,8 @@
 
 namespace {
 
-WindowsVersionFacts Version(DWORD major, DWORD minor, BYTE productType, WORD suite, DWORD build, const char* servicePack,
-                            WORD architecture, DWORD editionType = 0, bool serverR2 = false)
+WindowsVersionFacts Version(DWORD major, DWORD minor, BYTE productType, WORD suite, DWORD build,
+        const char* servicePack, WORD architecture, DWORD editionType = 0, bool serverR2 = false)
 {
     WindowsVersionFacts facts = {};
     facts.version.dwOSVersionInfoSize = sizeof(facts.version);
@@ -35,24 +35,26 @@ TEST(SystemInfo, DescribesTheWindowsVersionsItKnows)
         const char* expected;
     };
     const Case cases[] = {
-        { Version(6, 1, VER_NT_WORKSTATION, 0, 7601, "Service Pack 1", x64, 1),
-          "Microsoft Windows 7 Ultimate Edition Service Pack 1 (build 7601), 64-bit" },
-        { Version(10, 0, VER_NT_WORKSTATION, 0, 19045, "", x64, 48), "Microsoft Windows 10 Pro (build 19045), 64-bit" },
-        { Version(10, 0, VER_NT_SERVER, 0, 14393, "", x64, 130),
-          "Microsoft Windows Server 2016 nterprise 2015 LTSB N Evaluation (build 14393), 64-bit" },
-        { Version(6, 0, VER_NT_WORKSTATION, 0, 6002, "Service Pack 2", x86, 3),
-          "Microsoft Windows Vista Home Premium Edition Service Pack 2 (build 6002), 32-bit" },
-        { Version(6, 2, VER_NT_SERVER, 0, 9200, "", x64, 12),
-          "Microsoft Windows Server 2008 R2 Datacenter Edition (core installation) (build 9200), 64-bit" },
-        { Version(5, 1, VER_NT_WORKSTATION, VER_SUITE_PERSONAL, 2600, "Service Pack 3", x86),
-          "Microsoft Windows XP Home Edition Service Pack 3 (build 2600)" },
-        { Version(5, 2, VER_NT_SERVER, VER_SUITE_ENTERPRISE, 3790, "", x64, 0, true),
-          "Microsoft Windows Server 2003 R2, Enterprise x64 Edition (build 3790)" },
-        { Version(5, 2, VER_NT_WORKSTATION, 0, 3790, "", x64), "Microsoft Windows XP Professional x64 Edition (build 3790)" },
-        { Version(5, 0, VER_NT_SERVER, VER_SUITE_DATACENTER, 2195, "", x86),
-          "Microsoft Windows 2000 Datacenter Server (build 2195)" },
-        { Version(4, 0, VER_NT_WORKSTATION, 0, 1381, "", x86), "" },
-        { Version(7, 0, VER_NT_WORKSTATION, 0, 1, "", x64), "" },
+            {Version(6, 1, VER_NT_WORKSTATION, 0, 7601, "Service Pack 1", x64, 1),
+                    "Microsoft Windows 7 Ultimate Edition Service Pack 1 (build 7601), 64-bit"},
+            {Version(10, 0, VER_NT_WORKSTATION, 0, 19045, "", x64, 48),
+                    "Microsoft Windows 10 Pro (build 19045), 64-bit"},
+            {Version(10, 0, VER_NT_SERVER, 0, 14393, "", x64, 130),
+                    "Microsoft Windows Server 2016 nterprise 2015 LTSB N Evaluation (build 14393), 64-bit"},
+            {Version(6, 0, VER_NT_WORKSTATION, 0, 6002, "Service Pack 2", x86, 3),
+                    "Microsoft Windows Vista Home Premium Edition Service Pack 2 (build 6002), 32-bit"},
+            {Version(6, 2, VER_NT_SERVER, 0, 9200, "", x64, 12),
+                    "Microsoft Windows Server 2008 R2 Datacenter Edition (core installation) (build 9200), 64-bit"},
+            {Version(5, 1, VER_NT_WORKSTATION, VER_SUITE_PERSONAL, 2600, "Service Pack 3", x86),
+                    "Microsoft Windows XP Home Edition Service Pack 3 (build 2600)"},
+            {Version(5, 2, VER_NT_SERVER, VER_SUITE_ENTERPRISE, 3790, "", x64, 0, true),
+                    "Microsoft Windows Server 2003 R2, Enterprise x64 Edition (build 3790)"},
+            {Version(5, 2, VER_NT_WORKSTATION, 0, 3790, "", x64),
+                    "Microsoft Windows XP Professional x64 Edition (build 3790)"},
+            {Version(5, 0, VER_NT_SERVER, VER_SUITE_DATACENTER, 2195, "", x86),
+                    "Microsoft Windows 2000 Datacenter Server (build 2195)"},
+            {Version(4, 0, VER_NT_WORKSTATION, 0, 1381, "", x86), ""},
+            {Version(7, 0, VER_NT_WORKSTATION, 0, 1, "", x64), ""},
     };
     for (const Case& c : cases) EXPECT_EQ(DescribeWindows(c.facts), c.expected);
 
@@ -75,7 +77,7 @@ TEST(SystemInfo, VendorSpecificFeatureWordsOnlyForTheirVendor)
     const DWORD allEdx = 0xFFFFFFFFu;
     EXPECT_EQ(DescribeCpuFeatures("GenuineIntel", allEcx, allEdx, allEdx), "FPU MMX SSE SSE2 SSE3 SSSE3 EST HTT ");
     EXPECT_EQ(DescribeCpuFeatures("AuthenticAMD", allEcx, allEdx, allEdx),
-              "FPU MMX SSE SSE2 SSE3 HTT 3DNow! Ex3DNow! MmxExt ");
+            "FPU MMX SSE SSE2 SSE3 HTT 3DNow! Ex3DNow! MmxExt ");
     EXPECT_EQ(DescribeCpuFeatures("CentaurHauls", allEcx, allEdx, allEdx), "FPU MMX SSE SSE2 SSE3 HTT ");
     EXPECT_EQ(DescribeCpuFeatures("GenuineIntel", 0, (1u << 0) | (1u << 26), 0), "FPU SSE2 ");
 }
@@ -105,17 +107,18 @@ TEST(SystemInfo, AdapterBlockSplitsTheDriverVersion)
     identifier.DriverVersion.LowPart = (16u << 16) | 3000u;
     const size_t mark = LogMark();
     app.LogAdapterInfo(identifier);
-    EXPECT_EQ(LogSince(mark), "Adapter description: Test adapter\n"
-                              "Free video memory: 512MB\n"
-                              "Chipset VendorId: 4318(10de)\n"
-                              "Chipset DeviceId: 1741(6cd)\n"
-                              "Chipset SubSysId: 0(0)\n"
-                              "Chipset Revision: 0(0)\n"
-                              "Driver description: test.dll\n"
-                              "Driver WHQLLevel: 0\n"
-                              "Product ID: 8\n"
-                              "Version: 17.16\n"
-                              "Build: 3000\n");
+    EXPECT_EQ(LogSince(mark),
+            "Adapter description: Test adapter\n"
+            "Free video memory: 512MB\n"
+            "Chipset VendorId: 4318(10de)\n"
+            "Chipset DeviceId: 1741(6cd)\n"
+            "Chipset SubSysId: 0(0)\n"
+            "Chipset Revision: 0(0)\n"
+            "Driver description: test.dll\n"
+            "Driver WHQLLevel: 0\n"
+            "Product ID: 8\n"
+            "Version: 17.16\n"
+            "Build: 3000\n");
 }
 
 TEST(SystemInfo, MachineLinesInTheirOrder)
@@ -125,8 +128,8 @@ TEST(SystemInfo, MachineLinesInTheirOrder)
     const size_t mark = LogMark();
     app.LogSystemInfo();
     const std::string log = LogSince(mark);
-    const char* const inOrder[] = { "Local date/time: ", "CPU: ", " features: ", "CPU ~ ", "Microsoft Windows",
-                                    "User has administrative rights: " };
+    const char* const inOrder[] = {"Local date/time: ", "CPU: ", " features: ", "CPU ~ ", "Microsoft Windows",
+            "User has administrative rights: "};
     size_t position = 0;
     for (const char* line : inOrder) {
         const size_t found = log.find(line, position);

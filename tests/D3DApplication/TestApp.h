@@ -22,7 +22,7 @@ public:
     using CD3DApplication::CreateMainWindow;
     using CD3DApplication::ReleaseAdditionalSwapChains;
 
-    std::vector<WPARAM> userMessages;          // WM_USER as the window received it
+    std::vector<WPARAM> userMessages; // WM_USER as the window received it
     std::vector<bool> pauses;
     int resumeFromSuspendCalls = 0;
     int initDeviceObjectsCalls = 0;
@@ -35,7 +35,7 @@ public:
     HRESULT initResult = S_OK;
     std::function<HRESULT()> onRender;
     std::function<HRESULT(D3DCAPS9*, DWORD, D3DFORMAT)> onHook2;
-    std::string translatePrefix;               // prepended by Translate, to see which texts pass through it
+    std::string translatePrefix; // prepended by Translate, to see which texts pass through it
 
     LRESULT MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override
     {
@@ -101,12 +101,15 @@ inline HWND CreateAppWindow()
         windowClass.lpszClassName = kClass;
         registered = RegisterClassA(&windowClass) != 0;
     }
-    return CreateWindowA(kClass, "framework test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr),
-                         nullptr);
+    return CreateWindowA(
+            kClass, "framework test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 // The main log's text written since a mark taken with LogMark(), without the time prefixes.
-inline size_t LogMark() { return MainLog.GetText().size(); }
+inline size_t LogMark()
+{
+    return MainLog.GetText().size();
+}
 inline std::string LogSince(size_t mark)
 {
     const std::string text = MainLog.GetText();

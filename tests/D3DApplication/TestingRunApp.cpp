@@ -13,7 +13,7 @@ namespace {
 
 class CTestingRunApp : public CD3DApplication {
 public:
-    explicit CTestingRunApp(const std::string& commandLine) : CD3DApplication(commandLine) {}
+    explicit CTestingRunApp(const std::string& commandLine) : CD3DApplication(commandLine) { }
 
     std::string GetProductName() override { return "Velmora"; }
 

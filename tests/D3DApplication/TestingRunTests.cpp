@@ -27,7 +27,7 @@ std::string ReadFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     std::string content = text.str();
-    content.erase(std::remove(content.begin(), content.end(), '\r'), content.end());   // text-mode files
+    content.erase(std::remove(content.begin(), content.end(), '\r'), content.end()); // text-mode files
     return content;
 }
 
@@ -37,7 +37,7 @@ std::string MakeCleanFolder(const std::string& name)
     GetCurrentDirectoryA(MAX_PATH, current);
     const std::string folder = std::string(current) + "\\" + name;
     CreateDirectoryA(folder.c_str(), nullptr);
-    for (const char* file : { "Velmora01.jpg", "Velmora02.jpg", "Velmora03.jpg", "frames.txt", "testing-run.log" })
+    for (const char* file : {"Velmora01.jpg", "Velmora02.jpg", "Velmora03.jpg", "frames.txt", "testing-run.log"})
         DeleteFileA((folder + "\\" + file).c_str());
     return folder;
 }
@@ -52,8 +52,8 @@ ChildRun RunChild(const std::string& folderName, const std::string& testingSwitc
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, run.folder.c_str(), &startup,
-                        &process))
+    if (!CreateProcessA(
+                nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, run.folder.c_str(), &startup, &process))
         return run;
     if (WaitForSingleObject(process.hProcess, 60000) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 99);
     GetExitCodeProcess(process.hProcess, &run.exitCode);
@@ -81,7 +81,7 @@ TEST(TestingRun, WritesItsNumberedFramesAndEndsByItself)
 {
     const ChildRun run = RunChild("testing-run-3-1-1", "/TESTINGMODE=3,1,1");
     ASSERT_EQ(run.exitCode, 0u) << run.log;
-    for (const char* shot : { "Velmora01.jpg", "Velmora02.jpg", "Velmora03.jpg" })
+    for (const char* shot : {"Velmora01.jpg", "Velmora02.jpg", "Velmora03.jpg"})
         EXPECT_TRUE(IsJpegOfScreenSize(run.folder + "\\" + shot));
 
     // 25 frames before each shot; each file exists from the frame after its shot on.
@@ -89,9 +89,8 @@ TEST(TestingRun, WritesItsNumberedFramesAndEndsByItself)
 
     // The fixed-step clock also fixes the date in the log.
     EXPECT_NE(run.log.find("Local date/time: 01.08.2022 01 01:35:25\n"), std::string::npos) << run.log;
-    for (const char* line : { "Multimedia timer resolution: ", "Monitor 0 found. l: 0 r: ", "Using device: HAL",
-                              "Available texture memory: ", "Release m_pd3dDevice\n", "Release m_pD3D\n",
-                              "FinalCleanup\n" })
+    for (const char* line : {"Multimedia timer resolution: ", "Monitor 0 found. l: 0 r: ", "Using device: HAL",
+                 "Available texture memory: ", "Release m_pd3dDevice\n", "Release m_pD3D\n", "FinalCleanup\n"})
         EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
 }
 

@@ -55,8 +55,7 @@ protected:
     }
 
     // Fills the system copy with one byte value.
-    template <class Buffer>
-    static void Fill(Buffer& buffer, BYTE value)
+    template <class Buffer> static void Fill(Buffer& buffer, BYTE value)
     {
         std::memset(buffer->Lock(true), value, buffer->GetSize());
     }
@@ -88,7 +87,7 @@ TEST_F(BufferManagerTest, MatchingBuffersShareOnePoolSideBySide)
     EXPECT_EQ(b->GetOffset(), 160u);
     EXPECT_EQ(a->GetStride(), 16u);
     EXPECT_EQ(b->GetElementCount(), 20u);
-    EXPECT_EQ(Only(device.calls, "Create"), Calls({ "CreateVertexBuffer(80000,0,66,0)" }));
+    EXPECT_EQ(Only(device.calls, "Create"), Calls({"CreateVertexBuffer(80000,0,66,0)"}));
     EXPECT_TRUE(Holds(device.vertexBuffers[0], 0, 160, 0xA1));
     EXPECT_TRUE(Holds(device.vertexBuffers[0], 160, 320, 0xB2));
     EXPECT_EQ(vertices->GetPoolCount(), 1u);
@@ -146,10 +145,10 @@ TEST_F(BufferManagerTest, PoolsGrowInWholeBlocksAboveWhatTheyNeed)
         const char* created;
     };
     const Case cases[] = {
-        { "5000 vertices of 16 bytes", 80000, false, D3DFMT_UNKNOWN, "CreateVertexBuffer(160000,0,66,0)" },
-        { "one vertex", 16, false, D3DFMT_UNKNOWN, "CreateVertexBuffer(80000,0,66,0)" },
-        { "16-bit indices", 2, true, D3DFMT_INDEX16, "CreateIndexBuffer(80000,0,101,0)" },
-        { "32-bit indices", 4, true, D3DFMT_INDEX32, "CreateIndexBuffer(160000,0,102,0)" },
+            {"5000 vertices of 16 bytes", 80000, false, D3DFMT_UNKNOWN, "CreateVertexBuffer(160000,0,66,0)"},
+            {"one vertex", 16, false, D3DFMT_UNKNOWN, "CreateVertexBuffer(80000,0,66,0)"},
+            {"16-bit indices", 2, true, D3DFMT_INDEX16, "CreateIndexBuffer(80000,0,101,0)"},
+            {"32-bit indices", 4, true, D3DFMT_INDEX32, "CreateIndexBuffer(160000,0,102,0)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,7 +160,7 @@ TEST_F(BufferManagerTest, PoolsGrowInWholeBlocksAboveWhatTheyNeed)
             VertexBuffer b = vertices->CreateBuffer(c.bytes, kFvf16, 0, D3DPOOL_DEFAULT, true, c.name);
             ASSERT_NE(b->GetBuffer(), nullptr);
         }
-        EXPECT_EQ(Only(device.calls, "Create"), Calls({ c.created }));
+        EXPECT_EQ(Only(device.calls, "Create"), Calls({c.created}));
     }
 }
 
@@ -180,7 +179,7 @@ TEST_F(BufferManagerTest, AStaticPoolRecopiesFromTheChangedMemberToTheEnd)
     a->GetBuffer(); // a is current: nothing to do
     EXPECT_TRUE(device.calls.empty());
     b->GetBuffer();
-    EXPECT_EQ(device.calls, Calls({ "VB1.Lock(32,64,0)", "VB1.Unlock" }));
+    EXPECT_EQ(device.calls, Calls({"VB1.Lock(32,64,0)", "VB1.Unlock"}));
     EXPECT_TRUE(Holds(device.vertexBuffers[0], 32, 32, 7));
     EXPECT_TRUE(Holds(device.vertexBuffers[0], 64, 32, 3));
 
@@ -189,7 +188,7 @@ TEST_F(BufferManagerTest, AStaticPoolRecopiesFromTheChangedMemberToTheEnd)
     EXPECT_TRUE(a->IsCurrent());
     c->Invalidate();
     c->GetOffset();
-    EXPECT_EQ(device.calls, Calls({ "VB1.Lock(64,32,0)", "VB1.Unlock" }));
+    EXPECT_EQ(device.calls, Calls({"VB1.Lock(64,32,0)", "VB1.Unlock"}));
 }
 
 TEST_F(BufferManagerTest, ADynamicPoolRecopiesEverythingWithDiscard)
@@ -199,7 +198,7 @@ TEST_F(BufferManagerTest, ADynamicPoolRecopiesEverythingWithDiscard)
     device.Forget();
     Fill(b, 9);
     b->GetBuffer();
-    EXPECT_EQ(device.calls, Calls({ "VB1.Lock(0,80," + std::to_string(D3DLOCK_DISCARD) + ")", "VB1.Unlock" }));
+    EXPECT_EQ(device.calls, Calls({"VB1.Lock(0,80," + std::to_string(D3DLOCK_DISCARD) + ")", "VB1.Unlock"}));
 }
 
 TEST_F(BufferManagerTest, DroppingAMemberMovesTheLaterOnesDown)
@@ -215,7 +214,7 @@ TEST_F(BufferManagerTest, DroppingAMemberMovesTheLaterOnesDown)
     c->Invalidate();
     EXPECT_EQ(c->GetOffset(), 32u);
     EXPECT_EQ(c->GetBuffer(), d3d) << "the Direct3D buffer keeps its size";
-    EXPECT_EQ(Only(device.calls, "VB1.Lock"), Calls({ "VB1.Lock(0,96,0)" }));
+    EXPECT_EQ(Only(device.calls, "VB1.Lock"), Calls({"VB1.Lock(0,96,0)"}));
     EXPECT_TRUE(Holds(device.vertexBuffers[0], 0, 32, 1));
     EXPECT_TRUE(Holds(device.vertexBuffers[0], 32, 32, 3));
 
@@ -234,7 +233,7 @@ TEST_F(BufferManagerTest, AfterDeviceLossTheNextUseMakesTheBufferAgainWithTheSam
     device.Forget();
 
     vertices->OnLostDevice();
-    EXPECT_EQ(device.calls, Calls({ "VB1.Release" }));
+    EXPECT_EQ(device.calls, Calls({"VB1.Release"}));
     EXPECT_FALSE(a->IsCurrent());
     EXPECT_FALSE(b->IsCurrent());
     EXPECT_EQ(rm->GetVertexBufferMemory(), memory - 80000);
@@ -264,8 +263,8 @@ TEST_F(BufferManagerTest, AFailedCreationIsLoggedAndNothingDrawsFromAReleasedBuf
     EXPECT_EQ(device.vertexBuffers[0], nullptr) << "released";
     EXPECT_NE(mark.Text().find("FAILED to create buffer: CBufferManager<struct IDirect3DVertexBuffer9 *,unsigned "
                                "long,4294967295,5000>::TBufferInfo::UpdateManagedBuffers (E_OUTOFMEMORY)\n"),
-              std::string::npos)
-        << mark.Text();
+            std::string::npos)
+            << mark.Text();
 
     device.createBufferResult = D3D_OK;
     EXPECT_NE(a->GetBuffer(), nullptr) << "the next update tries again";
@@ -276,7 +275,7 @@ TEST_F(BufferManagerTest, AFailedCreationIsLoggedAndNothingDrawsFromAReleasedBuf
     EXPECT_EQ(i->GetBuffer(), nullptr);
     EXPECT_NE(mark.Text().find("FAILED to create buffer: CBufferManager<struct IDirect3DIndexBuffer9 *,enum "
                                "_D3DFORMAT,1000000,40000>::TBufferInfo::UpdateManagedBuffers (E_OUTOFMEMORY)\n"),
-              std::string::npos);
+            std::string::npos);
 }
 
 TEST_F(BufferManagerTest, AFailedLockLeavesTheMembersToTryAgain)
@@ -311,7 +310,7 @@ TEST_F(BufferManagerTest, AFormatWithoutAStrideNeedsTheCallersStride)
     EXPECT_EQ(twenty->GetElementCount(), 3u);
     EXPECT_EQ(vertices->GetPoolCount(), 2u) << "different strides never share a pool";
     ASSERT_NE(twelve->GetBuffer(), nullptr);
-    EXPECT_EQ(Only(device.calls, "Create"), Calls({ "CreateVertexBuffer(60000,0,0,0)" }));
+    EXPECT_EQ(Only(device.calls, "Create"), Calls({"CreateVertexBuffer(60000,0,0,0)"}));
 }
 
 TEST_F(BufferManagerTest, CountersFollowThePoolsUntilTheManagerGoes)

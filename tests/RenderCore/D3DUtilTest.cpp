@@ -12,8 +12,8 @@ namespace {
 
 ::testing::AssertionResult Near(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance = 1e-4f)
 {
-    if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance)
+    if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance
+            && std::fabs(actual.z - expected.z) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << actual.x << "," << actual.y << "," << actual.z << ") instead of ("
                                          << expected.x << "," << expected.y << "," << expected.z << ")";
@@ -23,9 +23,9 @@ namespace {
 {
     for (int i = 0; i < 16; ++i) {
         if (std::fabs(actual.m[i / 4][i % 4] - expected.m[i / 4][i % 4]) > tolerance)
-            return ::testing::AssertionFailure() << "element " << i / 4 + 1 << i % 4 + 1 << " is "
-                                                 << actual.m[i / 4][i % 4] << " instead of "
-                                                 << expected.m[i / 4][i % 4];
+            return ::testing::AssertionFailure()
+                    << "element " << i / 4 + 1 << i % 4 + 1 << " is " << actual.m[i / 4][i % 4] << " instead of "
+                    << expected.m[i / 4][i % 4];
     }
     return ::testing::AssertionSuccess();
 }
@@ -43,8 +43,12 @@ TEST(D3DUtilTest, EachCubeFaceViewLooksDownItsAxisWithItsUp)
         D3DXVECTOR3 look, up;
     };
     const Face faces[6] = {
-        { { 1, 0, 0 }, { 0, 1, 0 } },  { { -1, 0, 0 }, { 0, 1, 0 } }, { { 0, 1, 0 }, { 0, 0, -1 } },
-        { { 0, -1, 0 }, { 0, 0, 1 } }, { { 0, 0, 1 }, { 0, 1, 0 } },  { { 0, 0, -1 }, { 0, 1, 0 } },
+            {{1, 0, 0}, {0, 1, 0}},
+            {{-1, 0, 0}, {0, 1, 0}},
+            {{0, 1, 0}, {0, 0, -1}},
+            {{0, -1, 0}, {0, 0, 1}},
+            {{0, 0, 1}, {0, 1, 0}},
+            {{0, 0, -1}, {0, 1, 0}},
     };
     for (DWORD f = 0; f < 6; ++f) {
         const D3DXMATRIX view = D3DUtil_GetCubeMapViewMatrix(f);
@@ -60,14 +64,13 @@ TEST(D3DUtilTest, TrackballRotationCarriesThePointOnTheBallToItsFront)
     struct Case {
         float sx, sy;
     };
-    const Case cases[] = { { 0.3f, 0.0f }, { -0.2f, 0.4f }, { 0.5f, -0.1f } };
+    const Case cases[] = {{0.3f, 0.0f}, {-0.2f, 0.4f}, {0.5f, -0.1f}};
     for (const Case& c : cases) {
         const D3DXQUATERNION q = D3DUtil_GetRotationFromPoint(c.sx, c.sy, 1.0f);
         D3DXMATRIX rotation;
         D3DXMatrixRotationQuaternion(&rotation, &q);
         const D3DXVECTOR3 onBall(c.sx, c.sy, std::sqrt(1.0f - c.sx * c.sx - c.sy * c.sy));
-        EXPECT_TRUE(Near(TransformNormal(onBall, rotation), D3DXVECTOR3(0, 0, 1)))
-            << "point " << c.sx << "," << c.sy;
+        EXPECT_TRUE(Near(TransformNormal(onBall, rotation), D3DXVECTOR3(0, 0, 1))) << "point " << c.sx << "," << c.sy;
     }
 }
 

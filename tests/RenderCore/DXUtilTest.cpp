@@ -20,8 +20,12 @@ typedef std::vector<std::string> Calls;
 
 // The box -1..1 on every axis, planes facing inwards.
 const D3DXPLANE kBox[6] = {
-    D3DXPLANE(1, 0, 0, 1), D3DXPLANE(-1, 0, 0, 1), D3DXPLANE(0, 1, 0, 1),
-    D3DXPLANE(0, -1, 0, 1), D3DXPLANE(0, 0, 1, 1), D3DXPLANE(0, 0, -1, 1),
+        D3DXPLANE(1, 0, 0, 1),
+        D3DXPLANE(-1, 0, 0, 1),
+        D3DXPLANE(0, 1, 0, 1),
+        D3DXPLANE(0, -1, 0, 1),
+        D3DXPLANE(0, 0, 1, 1),
+        D3DXPLANE(0, 0, -1, 1),
 };
 
 TEST(FrustumTest, PointsInsideAndOnThePlanesAreIn)
@@ -31,13 +35,15 @@ TEST(FrustumTest, PointsInsideAndOnThePlanesAreIn)
         bool inside;
     };
     const Case cases[] = {
-        { D3DXVECTOR3(0, 0, 0), true },      { D3DXVECTOR3(1, 0, 0), true },
-        { D3DXVECTOR3(-1, -1, -1), true },   { D3DXVECTOR3(1.001f, 0, 0), false },
-        { D3DXVECTOR3(0, 0, -1.5f), false },
+            {D3DXVECTOR3(0, 0, 0), true},
+            {D3DXVECTOR3(1, 0, 0), true},
+            {D3DXVECTOR3(-1, -1, -1), true},
+            {D3DXVECTOR3(1.001f, 0, 0), false},
+            {D3DXVECTOR3(0, 0, -1.5f), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DXUtil::IsPointInFrustum(kBox, c.point), c.inside)
-            << c.point.x << "," << c.point.y << "," << c.point.z;
+                << c.point.x << "," << c.point.y << "," << c.point.z;
 }
 
 TEST(FrustumTest, ACubeIsInWhenAnyCornerIs)
@@ -61,7 +67,7 @@ protected:
 
 TEST_F(DeviceStateTest, ProjectToScreenUsesTheCachedCameraAndTheViewportSize)
 {
-    device.viewport = { 100, 50, 640, 480, 0.0f, 1.0f }; // the origin is not added
+    device.viewport = {100, 50, 640, 480, 0.0f, 1.0f}; // the origin is not added
     D3DXMATRIX view, projection;
     D3DXMatrixIdentity(&view);
     D3DXMatrixIdentity(&projection);
@@ -93,24 +99,26 @@ TEST_F(DeviceStateTest, FogGoesThroughTheCacheByMode)
     linear.end = 200.0f;
     linear.density = 0.5f;
     linear.Apply();
-    EXPECT_EQ(device.calls, Calls({
-                                "SetRenderState(28,1)",
-                                "SetRenderState(34,8421504)",
-                                "SetRenderState(140,3)",
-                                "SetRenderState(36," + std::to_string(FloatBits(10.0f)) + ")",
-                                "SetRenderState(37," + std::to_string(FloatBits(200.0f)) + ")",
-                            }));
+    EXPECT_EQ(device.calls,
+            Calls({
+                    "SetRenderState(28,1)",
+                    "SetRenderState(34,8421504)",
+                    "SetRenderState(140,3)",
+                    "SetRenderState(36," + std::to_string(FloatBits(10.0f)) + ")",
+                    "SetRenderState(37," + std::to_string(FloatBits(200.0f)) + ")",
+            }));
 
     device.Forget();
     FogParameters exp = linear;
     exp.mode = D3DFOG_EXP;
     exp.rangeFog = true;
     exp.Apply();
-    EXPECT_EQ(device.calls, Calls({
-                                "SetRenderState(140,1)",
-                                "SetRenderState(38," + std::to_string(FloatBits(0.5f)) + ")",
-                                "SetRenderState(48,1)",
-                            }));
+    EXPECT_EQ(device.calls,
+            Calls({
+                    "SetRenderState(140,1)",
+                    "SetRenderState(38," + std::to_string(FloatBits(0.5f)) + ")",
+                    "SetRenderState(48,1)",
+            }));
 
     device.Forget();
     FogParameters none;
@@ -172,11 +180,11 @@ TEST(GammaRampTest, TheReportedRampIsReadAsTheDeviceMeansIt)
         WORD expected255;
     };
     const Case cases[] = {
-        { "nothing reported (Wine without gamma)", false, {}, 128 * 257, 65535 },
-        { "16-bit ramp", true, Ramp([](int i) { return WORD(i * 200); }), 128 * 200, 255 * 200 },
-        { "8-bit values", true, Ramp([](int i) { return WORD(i); }), 128 * 257, 65535 },
-        { "all zero", true, Ramp([](int) { return WORD(0); }), 128 * 257, 65535 },
-        { "falling", true, Ramp([](int i) { return WORD(65535 - i * 257); }), 128 * 257, 65535 },
+            {"nothing reported (Wine without gamma)", false, {}, 128 * 257, 65535},
+            {"16-bit ramp", true, Ramp([](int i) { return WORD(i * 200); }), 128 * 200, 255 * 200},
+            {"8-bit values", true, Ramp([](int i) { return WORD(i); }), 128 * 257, 65535},
+            {"all zero", true, Ramp([](int) { return WORD(0); }), 128 * 257, 65535},
+            {"falling", true, Ramp([](int i) { return WORD(65535 - i * 257); }), 128 * 257, 65535},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +216,7 @@ TEST(GammaRampTest, FunctionsWorkFromTheSavedRampEachTimeAndItGoesBackAtTheEnd)
 
     device.Forget();
     saved.Restore(&device);
-    EXPECT_EQ(device.calls, Calls({ "SetGammaRamp(0,0)" }));
+    EXPECT_EQ(device.calls, Calls({"SetGammaRamp(0,0)"}));
     EXPECT_EQ(device.lastSetGamma.red[64], 64 * 257);
 
     CSavedGammaRamp untouched;

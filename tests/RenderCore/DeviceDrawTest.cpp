@@ -43,7 +43,7 @@ TEST_F(DeviceDrawTest, TexturedRectanglesBlendAsAskedAndLeaveNoStateBehind)
 {
     IDirect3DTexture9* texture = SolidTexture(D3DCOLOR_ARGB(255, 200, 100, 40));
     ASSERT_NE(texture, nullptr);
-    const RECT rect = { 32, 32, 224, 224 };
+    const RECT rect = {32, 32, 224, 224};
     const D3DCOLOR white = 0xFFFFFFFF;
     struct Case {
         const char* name;
@@ -53,11 +53,11 @@ TEST_F(DeviceDrawTest, TexturedRectanglesBlendAsAskedAndLeaveNoStateBehind)
         Rgb inside;
     };
     const Case cases[] = {
-        { "opaque", 255, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, { 200, 100, 40 } },
-        { "half alpha", 128, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, { 100, 50, 20 + 64 } },
-        { "added", 255, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, { 200, 100, 168 } },
-        { "no blending", 0, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, { 200, 100, 40 } },
-        { "modulate 2x at alpha 0 changes nothing", 0, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR, true, { 0, 0, 128 } },
+            {"opaque", 255, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, {200, 100, 40}},
+            {"half alpha", 128, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, {100, 50, 20 + 64}},
+            {"added", 255, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, {200, 100, 168}},
+            {"no blending", 0, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, {200, 100, 40}},
+            {"modulate 2x at alpha 0 changes nothing", 0, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR, true, {0, 0, 128}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,8 +67,8 @@ TEST_F(DeviceDrawTest, TexturedRectanglesBlendAsAskedAndLeaveNoStateBehind)
         End();
         EXPECT_TRUE(Near(Pixel(128, 128), c.inside, 10));
         EXPECT_TRUE(Near(Pixel(60, 200), c.inside, 10));
-        EXPECT_TRUE(Near(Pixel(12, 128), { 0, 0, 128 })) << "outside the rectangle";
-        EXPECT_TRUE(Near(Pixel(128, 240), { 0, 0, 128 })) << "outside the rectangle";
+        EXPECT_TRUE(Near(Pixel(12, 128), {0, 0, 128})) << "outside the rectangle";
+        EXPECT_TRUE(Near(Pixel(128, 240), {0, 0, 128})) << "outside the rectangle";
         EXPECT_EQ(CachedStates(rm), before) << "every state it set went back";
         DWORD blend = 2;
         m_pDevice->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
@@ -85,9 +85,9 @@ TEST_F(DeviceDrawTest, TheWallpaperQuadCoversTheTargetAndLeavesBlendingOn)
         Begin(D3DCOLOR_XRGB(255, 255, 255));
         DXUtil::DrwaRect(m_pDevice, kWidth, kHeight, texture);
         End();
-        EXPECT_TRUE(Near(Pixel(128, 128), { 30, 180, 90 }));
-        EXPECT_TRUE(Near(Pixel(10, 128), { 30, 180, 90 }));
-        EXPECT_TRUE(Near(Pixel(245, 128), { 30, 180, 90 }));
+        EXPECT_TRUE(Near(Pixel(128, 128), {30, 180, 90}));
+        EXPECT_TRUE(Near(Pixel(10, 128), {30, 180, 90}));
+        EXPECT_TRUE(Near(Pixel(245, 128), {30, 180, 90}));
     }
     EXPECT_EQ(rm->GetRenderState(D3DRS_ALPHABLENDENABLE), DWORD(TRUE));
     EXPECT_EQ(rm->GetRenderState(D3DRS_CULLMODE), DWORD(D3DCULL_NONE));
@@ -114,14 +114,14 @@ TEST_F(DeviceDrawTest, SimpleMeshDrawsItsTrianglesAndLines)
 
     SimpleTriangleMesh triangles;
     const D3DCOLOR green = D3DCOLOR_XRGB(40, 200, 60);
-    const int a = triangles.AddVertex({ -1.0f, 1.0f, 0.5f, green });
-    const int b = triangles.AddVertex({ 1.0f, -1.0f, 0.5f, green });
-    const int c = triangles.AddVertex({ -1.0f, -1.0f, 0.5f, green });
-    for (int i : { a, b, c }) triangles.AddIndex(DWORD(i));
+    const int a = triangles.AddVertex({-1.0f, 1.0f, 0.5f, green});
+    const int b = triangles.AddVertex({1.0f, -1.0f, 0.5f, green});
+    const int c = triangles.AddVertex({-1.0f, -1.0f, 0.5f, green});
+    for (int i : {a, b, c}) triangles.AddIndex(DWORD(i));
 
     SimpleScreenLineMesh lines; // one horizontal line across the upper half
-    lines.AddVertex({ 0.0f, 40.5f, 0.0f, 1.0f, 0xFFFFFFFF });
-    lines.AddVertex({ 256.0f, 40.5f, 0.0f, 1.0f, 0xFFFFFFFF });
+    lines.AddVertex({0.0f, 40.5f, 0.0f, 1.0f, 0xFFFFFFFF});
+    lines.AddVertex({256.0f, 40.5f, 0.0f, 1.0f, 0xFFFFFFFF});
     lines.AddIndex(0);
     lines.AddIndex(1);
 
@@ -133,9 +133,9 @@ TEST_F(DeviceDrawTest, SimpleMeshDrawsItsTrianglesAndLines)
     m_pDevice->SetStreamSource(0, nullptr, 0, 0);
     m_pDevice->SetIndices(nullptr);
 
-    EXPECT_TRUE(Near(Pixel(56, 200), { 40, 200, 60 })) << "inside the triangle";
-    EXPECT_TRUE(Near(Pixel(200, 56), { 30, 60, 160 })) << "outside the triangle";
-    EXPECT_TRUE(Near(Pixel(200, 40), { 255, 255, 255 })) << "on the line";
+    EXPECT_TRUE(Near(Pixel(56, 200), {40, 200, 60})) << "inside the triangle";
+    EXPECT_TRUE(Near(Pixel(200, 56), {30, 60, 160})) << "outside the triangle";
+    EXPECT_TRUE(Near(Pixel(200, 40), {255, 255, 255})) << "on the line";
 }
 
 } // namespace

@@ -11,7 +11,7 @@ protected:
     };
     Counters Now() const
     {
-        return { rm->GetUsedDeviceMemory(), rm->GetLoadedTextureMemory(), rm->GetCreatedTextureMemory() };
+        return {rm->GetUsedDeviceMemory(), rm->GetLoadedTextureMemory(), rm->GetCreatedTextureMemory()};
     }
 };
 
@@ -24,17 +24,17 @@ TEST_F(DeviceMemoryTest, TextureSizesFollowTheFormatRules)
         int bytes;
     };
     const Case cases[] = {
-        { "DXT1 with its full chain", 256, 0, D3DFMT_DXT1, 43688 },
-        { "A4R4G4B4, one level", 64, 1, D3DFMT_A4R4G4B4, 8192 },
-        { "A8", 64, 1, D3DFMT_A8, 0 },
-        { "L8", 64, 1, D3DFMT_L8, 0 },
-        { "A8R8G8B8 with two levels", 16, 2, D3DFMT_A8R8G8B8, 1024 + 256 },
+            {"DXT1 with its full chain", 256, 0, D3DFMT_DXT1, 43688},
+            {"A4R4G4B4, one level", 64, 1, D3DFMT_A4R4G4B4, 8192},
+            {"A8", 64, 1, D3DFMT_A8, 0},
+            {"L8", 64, 1, D3DFMT_L8, 0},
+            {"A8R8G8B8 with two levels", 16, 2, D3DFMT_A8R8G8B8, 1024 + 256},
     };
     for (const Case& c : cases) {
         IDirect3DTexture9* texture = nullptr;
         ASSERT_EQ(m_pDevice->CreateTexture(c.size, c.size, c.levels, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr),
-                  D3D_OK)
-            << c.name;
+                D3D_OK)
+                << c.name;
         EXPECT_EQ(CResourceManager::GetTextureMemorySize(texture), c.bytes) << c.name;
         SafeRelease(texture);
     }
@@ -76,8 +76,8 @@ TEST_F(DeviceMemoryTest, LoadedTexturesCountOnlyWhenTheyLoad)
     const Counters start = Now();
     const char garbage[] = "not an image at all";
     IDirect3DTexture9* texture = nullptr;
-    EXPECT_TRUE(FAILED(rm->D3DXCreateTextureFromFileInMemoryEx(garbage, sizeof(garbage), 0, 0, 1, D3DFMT_UNKNOWN,
-                                                               D3DX_DEFAULT, D3DX_DEFAULT, nullptr, &texture)));
+    EXPECT_TRUE(FAILED(rm->D3DXCreateTextureFromFileInMemoryEx(
+            garbage, sizeof(garbage), 0, 0, 1, D3DFMT_UNKNOWN, D3DX_DEFAULT, D3DX_DEFAULT, nullptr, &texture)));
     EXPECT_EQ(Now().total, start.total);
 
     // A small image written by D3DX itself, loaded back through the wrappers.
@@ -87,8 +87,8 @@ TEST_F(DeviceMemoryTest, LoadedTexturesCountOnlyWhenTheyLoad)
     SafeRelease(source);
     D3DXIMAGE_INFO info = {};
     ASSERT_EQ(rm->D3DXCreateTextureFromFileInMemoryEx(file->GetBufferPointer(), file->GetBufferSize(), 0, 0, 1,
-                                                      D3DFMT_A8R8G8B8, D3DX_DEFAULT, D3DX_DEFAULT, &info, &texture),
-              D3D_OK);
+                      D3DFMT_A8R8G8B8, D3DX_DEFAULT, D3DX_DEFAULT, &info, &texture),
+            D3D_OK);
     EXPECT_EQ(info.Width, 32u);
     EXPECT_EQ(Now().loaded, start.loaded + 4096);
     EXPECT_EQ(Now().total, start.total + 4096);
@@ -106,12 +106,12 @@ TEST_F(DeviceMemoryTest, RegisteredTexturesCountAndOtherResourcesAreReported)
     EXPECT_EQ(Now().loaded, start.loaded + 1024);
 
     IDirect3DVolumeTexture9* volume = nullptr;
-    ASSERT_EQ(m_pDevice->CreateVolumeTexture(8, 8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+            m_pDevice->CreateVolumeTexture(8, 8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr), D3D_OK);
     LogMark mark;
     rm->RegisterTexture(volume);
     EXPECT_EQ(mark.Text().find("CResourceManager: unknown texture type: 4\n") != std::string::npos, true)
-        << mark.Text();
+            << mark.Text();
     EXPECT_EQ(Now().loaded, start.loaded + 1024);
 
     rm->OnLoadedTextureReleased(texture);

@@ -20,7 +20,7 @@ typedef std::vector<std::string> Calls;
 // Notes each OnLostDevice in the device's call record.
 class RecordingObject : public CDeviceObject {
 public:
-    RecordingObject(FakeDevice& device, const char* name) : m_device(device), m_name(name) {}
+    RecordingObject(FakeDevice& device, const char* name) : m_device(device), m_name(name) { }
     void OnLostDevice() override { m_device.Record(std::string("lost:") + m_name); }
 
 private:
@@ -67,7 +67,7 @@ TEST_F(DeviceObjectsTest, ResetTellsEveryLivingObjectInRegistrationOrderThenRelo
     device.Forget();
     EXPECT_TRUE(rm->ResetDevice(&params));
 
-    EXPECT_EQ(LostAndReset(device.calls), Calls({ "lost:a", "lost:c", "Reset" }));
+    EXPECT_EQ(LostAndReset(device.calls), Calls({"lost:a", "lost:c", "Reset"}));
     EXPECT_EQ(rm->GetRenderState(D3DRS_CULLMODE), DWORD(D3DCULL_CCW)) << "the cache holds the reset device's value";
     device.Forget();
     rm->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -84,7 +84,7 @@ TEST_F(DeviceObjectsTest, FailedResetReportsOnceAndKeepsTheCache)
 
     EXPECT_FALSE(rm->ResetDevice(&params));
 
-    EXPECT_EQ(LostAndReset(device.calls), Calls({ "lost:a", "Reset" }));
+    EXPECT_EQ(LostAndReset(device.calls), Calls({"lost:a", "Reset"}));
     EXPECT_EQ(CountOccurrences(mark.Text(), "FAILED to reset device: D3DERR_DEVICELOST\n"), 1u) << mark.Text();
     EXPECT_EQ(rm->GetRenderState(D3DRS_CULLMODE), DWORD(D3DCULL_NONE));
 
@@ -92,7 +92,7 @@ TEST_F(DeviceObjectsTest, FailedResetReportsOnceAndKeepsTheCache)
     device.resetResult = D3D_OK;
     device.Forget();
     EXPECT_TRUE(rm->ResetDevice(&params));
-    EXPECT_EQ(LostAndReset(device.calls), Calls({ "lost:a", "Reset" }));
+    EXPECT_EQ(LostAndReset(device.calls), Calls({"lost:a", "Reset"}));
 }
 
 TEST_F(DeviceObjectsTest, ReleaseDeviceObjectsTellsEveryObjectWithoutAReset)
@@ -100,7 +100,7 @@ TEST_F(DeviceObjectsTest, ReleaseDeviceObjectsTellsEveryObjectWithoutAReset)
     RecordingObject a(device, "a");
     RecordingObject b(device, "b");
     rm->ReleaseDeviceObjects();
-    EXPECT_EQ(LostAndReset(device.calls), Calls({ "lost:a", "lost:b" }));
+    EXPECT_EQ(LostAndReset(device.calls), Calls({"lost:a", "lost:b"}));
 }
 
 TEST_F(DeviceObjectsTest, BufferWrappersCountWhatSucceedsAndReleasesGiveItBack)
@@ -139,16 +139,26 @@ TEST(DeviceMemorySizeTest, BytesPerSurface)
         int bytes;
     };
     const Case cases[] = {
-        { 256, 256, D3DFMT_DXT1, 32768 }, { 4, 4, D3DFMT_DXT1, 8 },      { 2, 2, D3DFMT_DXT1, 0 },
-        { 1, 1, D3DFMT_DXT1, 0 },         { 8, 8, D3DFMT_DXT3, 64 },     { 16, 16, D3DFMT_DXT5, 256 },
-        { 64, 64, D3DFMT_A4R4G4B4, 8192 }, { 10, 10, D3DFMT_R5G6B5, 200 }, { 10, 10, D3DFMT_A1R5G5B5, 200 },
-        { 10, 10, D3DFMT_X8R8G8B8, 400 }, { 3, 5, D3DFMT_A8R8G8B8, 60 },   { 8, 8, D3DFMT_D24S8, 256 },
-        { 8, 8, D3DFMT_D24X8, 256 },      { 64, 64, D3DFMT_A8, 0 },       { 64, 64, D3DFMT_L8, 0 },
-        { 64, 64, D3DFMT_D16, 0 },
+            {256, 256, D3DFMT_DXT1, 32768},
+            {4, 4, D3DFMT_DXT1, 8},
+            {2, 2, D3DFMT_DXT1, 0},
+            {1, 1, D3DFMT_DXT1, 0},
+            {8, 8, D3DFMT_DXT3, 64},
+            {16, 16, D3DFMT_DXT5, 256},
+            {64, 64, D3DFMT_A4R4G4B4, 8192},
+            {10, 10, D3DFMT_R5G6B5, 200},
+            {10, 10, D3DFMT_A1R5G5B5, 200},
+            {10, 10, D3DFMT_X8R8G8B8, 400},
+            {3, 5, D3DFMT_A8R8G8B8, 60},
+            {8, 8, D3DFMT_D24S8, 256},
+            {8, 8, D3DFMT_D24X8, 256},
+            {64, 64, D3DFMT_A8, 0},
+            {64, 64, D3DFMT_L8, 0},
+            {64, 64, D3DFMT_D16, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetSurfaceBytes(c.width, c.height, c.format), c.bytes)
-            << c.width << "x" << c.height << " format " << c.format;
+                << c.width << "x" << c.height << " format " << c.format;
 }
 
 } // namespace

@@ -22,12 +22,14 @@ protected:
     // A textured screen quad from x0 to x1 over the full height, in a pooled buffer.
     std::shared_ptr<CManagedVertexBuffer> Quad(float x0, float x1)
     {
-        auto buffer = CVertexBufferManager::Instance()->CreateBuffer(4 * sizeof(ScreenVertex), kScreenFvf, 0,
-                                                                     D3DPOOL_DEFAULT, false, "quad");
+        auto buffer = CVertexBufferManager::Instance()->CreateBuffer(
+                4 * sizeof(ScreenVertex), kScreenFvf, 0, D3DPOOL_DEFAULT, false, "quad");
         const float b = float(kHeight) - 0.5f;
         const ScreenVertex quad[4] = {
-            { x0 - 0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0 }, { x1 - 0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0 },
-            { x1 - 0.5f, b, 0, 1, 0xFFFFFFFF, 1, 1 },     { x0 - 0.5f, b, 0, 1, 0xFFFFFFFF, 0, 1 },
+                {x0 - 0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
+                {x1 - 0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0},
+                {x1 - 0.5f, b, 0, 1, 0xFFFFFFFF, 1, 1},
+                {x0 - 0.5f, b, 0, 1, 0xFFFFFFFF, 0, 1},
         };
         memcpy(buffer->Lock(true), quad, sizeof(quad));
         return buffer;
@@ -41,9 +43,9 @@ protected:
         m_pDevice->SetIndices(indices.GetBuffer());
         m_pDevice->SetFVF(kScreenFvf);
         m_pDevice->SetTexture(0, texture);
-        EXPECT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4,
-                                                  indices.GetOffset() / indices.GetStride(), 2),
-                  D3D_OK);
+        EXPECT_EQ(m_pDevice->DrawIndexedPrimitive(
+                          D3DPT_TRIANGLELIST, 0, 0, 4, indices.GetOffset() / indices.GetStride(), 2),
+                D3D_OK);
     }
 
     void FillRenderTarget(IDirect3DTexture9* target, D3DCOLOR color)
@@ -85,9 +87,9 @@ protected:
         RealDeviceTest::SetUp();
         left = Quad(0.0f, 128.0f);
         right = Quad(128.0f, 256.0f);
-        indices = CIndexBufferManager::Instance()->CreateBuffer(6 * sizeof(WORD), D3DFMT_INDEX16, 0, D3DPOOL_DEFAULT,
-                                                                false, "quad indices");
-        const WORD order[6] = { 0, 1, 2, 0, 2, 3 };
+        indices = CIndexBufferManager::Instance()->CreateBuffer(
+                6 * sizeof(WORD), D3DFMT_INDEX16, 0, D3DPOOL_DEFAULT, false, "quad indices");
+        const WORD order[6] = {0, 1, 2, 0, 2, 3};
         memcpy(indices->Lock(true), order, sizeof(order));
     }
 
@@ -113,8 +115,8 @@ TEST_F(DeviceResetTest, BuffersAndTexturesSurviveAFullResetCycle)
     FillTexture(picture->GetTexture(), D3DCOLOR_XRGB(0, 200, 0));
 
     DrawFrame(*target, *picture, D3DCOLOR_XRGB(220, 0, 0));
-    EXPECT_TRUE(Near(Pixel(64, 128), { 220, 0, 0 })) << "left: the render target";
-    EXPECT_TRUE(Near(Pixel(192, 128), { 0, 200, 0 })) << "right: the managed texture";
+    EXPECT_TRUE(Near(Pixel(64, 128), {220, 0, 0})) << "left: the render target";
+    EXPECT_TRUE(Near(Pixel(192, 128), {0, 200, 0})) << "right: the managed texture";
     EXPECT_EQ(left->GetBuffer(), right->GetBuffer()) << "both quads share one pool";
 
     const int vertexMemory = rm->GetVertexBufferMemory();
@@ -131,8 +133,8 @@ TEST_F(DeviceResetTest, BuffersAndTexturesSurviveAFullResetCycle)
     EXPECT_EQ(picture->GetTexture(), managedBefore) << "a managed-pool texture stays";
 
     DrawFrame(*target, *picture, D3DCOLOR_XRGB(230, 230, 0));
-    EXPECT_TRUE(Near(Pixel(64, 128), { 230, 230, 0 })) << "left: the render target made again";
-    EXPECT_TRUE(Near(Pixel(192, 128), { 0, 200, 0 })) << "right: the managed texture kept its texels";
+    EXPECT_TRUE(Near(Pixel(64, 128), {230, 230, 0})) << "left: the render target made again";
+    EXPECT_TRUE(Near(Pixel(192, 128), {0, 200, 0})) << "right: the managed texture kept its texels";
     EXPECT_EQ(left->GetOffset(), 0u);
     EXPECT_EQ(right->GetOffset(), 4 * sizeof(ScreenVertex));
     EXPECT_EQ(rm->GetVertexBufferMemory(), vertexMemory);
@@ -145,10 +147,8 @@ TEST_F(DeviceResetTest, BuffersAndTexturesSurviveAFullResetCycle)
 TEST_F(DeviceResetTest, ManagedTextureIsMadeOnceWithOneLevelAndCountsItsHolders)
 {
     struct Probe : CManagedTexture {
-        explicit Probe(bool* deleted)
-            : CManagedTexture(32, 32, 5, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED), flag(deleted)
-        {
-        }
+        explicit Probe(bool* deleted) : CManagedTexture(32, 32, 5, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED), flag(deleted)
+        { }
         ~Probe() override { *flag = true; }
         bool* flag;
     };

@@ -86,7 +86,7 @@ TEST(CursorPixelsTest, BlackAndWhiteCursorReadsItsMasksFromOneBitmap)
     EXPECT_FALSE(ReadCursorPixels(nullptr, &cursor));
 }
 
-class DeviceUtilTest : public RealDeviceTest {};
+class DeviceUtilTest : public RealDeviceTest { };
 
 TEST_F(DeviceUtilTest, DeviceCursorFromACursorOrAnIcon)
 {
@@ -124,9 +124,9 @@ TEST_F(DeviceUtilTest, ColourKeyClearsMatchingTexelsInEachSupportedFormat)
         DWORD keyTexel, otherTexel;
     };
     const Case cases[] = {
-        { D3DFMT_A8R8G8B8, 0xFF00FF00, 0xFFFF0000 },
-        { D3DFMT_A1R5G5B5, 0x8000 | (31 << 5), 0x8000 | (31 << 10) },
-        { D3DFMT_A4R4G4B4, 0xF000 | (15 << 4), 0xF000 | (15 << 8) },
+            {D3DFMT_A8R8G8B8, 0xFF00FF00, 0xFFFF0000},
+            {D3DFMT_A1R5G5B5, 0x8000 | (31 << 5), 0x8000 | (31 << 10)},
+            {D3DFMT_A4R4G4B4, 0xF000 | (15 << 4), 0xF000 | (15 << 8)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -139,8 +139,10 @@ TEST_F(DeviceUtilTest, ColourKeyClearsMatchingTexelsInEachSupportedFormat)
             BYTE* row = static_cast<BYTE*>(lr.pBits) + y * lr.Pitch;
             for (int x = 0; x < 8; ++x) {
                 const DWORD texel = x < 4 ? c.keyTexel : c.otherTexel;
-                if (wide) reinterpret_cast<DWORD*>(row)[x] = texel;
-                else reinterpret_cast<WORD*>(row)[x] = WORD(texel);
+                if (wide)
+                    reinterpret_cast<DWORD*>(row)[x] = texel;
+                else
+                    reinterpret_cast<WORD*>(row)[x] = WORD(texel);
             }
         }
         texture->UnlockRect(0);

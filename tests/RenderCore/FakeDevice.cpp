@@ -21,21 +21,19 @@ std::string Call(const char* name, std::initializer_list<unsigned long> args)
 } // namespace
 
 template <class Interface, class Desc>
-FakeBuffer<Interface, Desc>::FakeBuffer(FakeDevice* device, const std::string& name, UINT length, DWORD usage,
-                                        D3DPOOL pool)
+FakeBuffer<Interface, Desc>::FakeBuffer(
+        FakeDevice* device, const std::string& name, UINT length, DWORD usage, D3DPOOL pool)
     : m_device(device), m_name(name), m_bytes(length, 0xCD), m_usage(usage), m_pool(pool)
 {
     ++m_device->liveBuffers;
 }
 
-template <class Interface, class Desc>
-FakeBuffer<Interface, Desc>::~FakeBuffer()
+template <class Interface, class Desc> FakeBuffer<Interface, Desc>::~FakeBuffer()
 {
     --m_device->liveBuffers;
 }
 
-template <class Interface, class Desc>
-ULONG FakeBuffer<Interface, Desc>::Release()
+template <class Interface, class Desc> ULONG FakeBuffer<Interface, Desc>::Release()
 {
     const ULONG refs = --m_refs;
     if (refs == 0) {
@@ -49,14 +47,12 @@ ULONG FakeBuffer<Interface, Desc>::Release()
     return refs;
 }
 
-template <>
-D3DRESOURCETYPE FakeVertexBuffer::GetType()
+template <> D3DRESOURCETYPE FakeVertexBuffer::GetType()
 {
     return D3DRTYPE_VERTEXBUFFER;
 }
 
-template <>
-D3DRESOURCETYPE FakeIndexBuffer::GetType()
+template <> D3DRESOURCETYPE FakeIndexBuffer::GetType()
 {
     return D3DRTYPE_INDEXBUFFER;
 }
@@ -64,22 +60,20 @@ D3DRESOURCETYPE FakeIndexBuffer::GetType()
 template <class Interface, class Desc>
 HRESULT FakeBuffer<Interface, Desc>::Lock(UINT offset, UINT size, void** data, DWORD flags)
 {
-    m_device->Record(m_name + "." + Call("Lock", { offset, size, flags }));
+    m_device->Record(m_name + "." + Call("Lock", {offset, size, flags}));
     if (FAILED(m_device->lockResult)) return m_device->lockResult;
     if (offset > m_bytes.size() || (size && offset + size > m_bytes.size())) return D3DERR_INVALIDCALL;
     *data = m_bytes.data() + offset;
     return D3D_OK;
 }
 
-template <class Interface, class Desc>
-HRESULT FakeBuffer<Interface, Desc>::Unlock()
+template <class Interface, class Desc> HRESULT FakeBuffer<Interface, Desc>::Unlock()
 {
     m_device->Record(m_name + ".Unlock");
     return D3D_OK;
 }
 
-template <>
-HRESULT FakeVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
+template <> HRESULT FakeVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
 {
     std::memset(desc, 0, sizeof(*desc));
     desc->Type = D3DRTYPE_VERTEXBUFFER;
@@ -89,8 +83,7 @@ HRESULT FakeVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
     return D3D_OK;
 }
 
-template <>
-HRESULT FakeIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
+template <> HRESULT FakeIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
 {
     std::memset(desc, 0, sizeof(*desc));
     desc->Type = D3DRTYPE_INDEXBUFFER;
@@ -110,16 +103,40 @@ FakeDevice::FakeDevice()
     std::memset(stageStates, 0, sizeof(stageStates));
     std::memset(samplerStates, 0, sizeof(samplerStates));
     const DWORD render[][2] = {
-        { D3DRS_ZENABLE, 1 }, { D3DRS_FILLMODE, 3 }, { D3DRS_SHADEMODE, 2 }, { D3DRS_ZWRITEENABLE, 1 },
-        { D3DRS_LASTPIXEL, 1 }, { D3DRS_SRCBLEND, 2 }, { D3DRS_DESTBLEND, 1 }, { D3DRS_CULLMODE, 3 },
-        { D3DRS_ZFUNC, 4 }, { D3DRS_ALPHAFUNC, 8 }, { D3DRS_FOGEND, kOne }, { D3DRS_FOGDENSITY, kOne },
-        { D3DRS_STENCILFAIL, 1 }, { D3DRS_STENCILZFAIL, 1 }, { D3DRS_STENCILPASS, 1 }, { D3DRS_STENCILFUNC, 8 },
-        { D3DRS_STENCILMASK, ~0u }, { D3DRS_STENCILWRITEMASK, ~0u }, { D3DRS_TEXTUREFACTOR, ~0u },
-        { D3DRS_CLIPPING, 1 }, { D3DRS_LIGHTING, 1 }, { D3DRS_COLORVERTEX, 1 }, { D3DRS_LOCALVIEWER, 1 },
-        { D3DRS_DIFFUSEMATERIALSOURCE, 1 }, { D3DRS_SPECULARMATERIALSOURCE, 2 }, { D3DRS_POINTSIZE, kOne },
-        { D3DRS_POINTSIZE_MIN, kOne }, { D3DRS_POINTSCALE_A, kOne }, { D3DRS_MULTISAMPLEANTIALIAS, 1 },
-        { D3DRS_MULTISAMPLEMASK, ~0u }, { D3DRS_DEBUGMONITORTOKEN, 0xBAADCAFE },
-        { D3DRS_POINTSIZE_MAX, 0x437F0000 /* 255.0f */ }, { D3DRS_COLORWRITEENABLE, 0xF }, { D3DRS_BLENDOP, 1 },
+            {D3DRS_ZENABLE, 1},
+            {D3DRS_FILLMODE, 3},
+            {D3DRS_SHADEMODE, 2},
+            {D3DRS_ZWRITEENABLE, 1},
+            {D3DRS_LASTPIXEL, 1},
+            {D3DRS_SRCBLEND, 2},
+            {D3DRS_DESTBLEND, 1},
+            {D3DRS_CULLMODE, 3},
+            {D3DRS_ZFUNC, 4},
+            {D3DRS_ALPHAFUNC, 8},
+            {D3DRS_FOGEND, kOne},
+            {D3DRS_FOGDENSITY, kOne},
+            {D3DRS_STENCILFAIL, 1},
+            {D3DRS_STENCILZFAIL, 1},
+            {D3DRS_STENCILPASS, 1},
+            {D3DRS_STENCILFUNC, 8},
+            {D3DRS_STENCILMASK, ~0u},
+            {D3DRS_STENCILWRITEMASK, ~0u},
+            {D3DRS_TEXTUREFACTOR, ~0u},
+            {D3DRS_CLIPPING, 1},
+            {D3DRS_LIGHTING, 1},
+            {D3DRS_COLORVERTEX, 1},
+            {D3DRS_LOCALVIEWER, 1},
+            {D3DRS_DIFFUSEMATERIALSOURCE, 1},
+            {D3DRS_SPECULARMATERIALSOURCE, 2},
+            {D3DRS_POINTSIZE, kOne},
+            {D3DRS_POINTSIZE_MIN, kOne},
+            {D3DRS_POINTSCALE_A, kOne},
+            {D3DRS_MULTISAMPLEANTIALIAS, 1},
+            {D3DRS_MULTISAMPLEMASK, ~0u},
+            {D3DRS_DEBUGMONITORTOKEN, 0xBAADCAFE},
+            {D3DRS_POINTSIZE_MAX, 0x437F0000 /* 255.0f */},
+            {D3DRS_COLORWRITEENABLE, 0xF},
+            {D3DRS_BLENDOP, 1},
     };
     for (const auto& r : render) renderStates[r[0]] = r[1];
     for (DWORD s = 0; s < 8; ++s) {
@@ -133,7 +150,7 @@ FakeDevice::FakeDevice()
         stageStates[s][D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
         stageStates[s][D3DTSS_RESULTARG] = D3DTA_CURRENT;
         stageStates[s][D3DTSS_TEXCOORDINDEX] = s;
-        for (DWORD address : { D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW }) samplerStates[s][address] = 1;
+        for (DWORD address : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW}) samplerStates[s][address] = 1;
         samplerStates[s][D3DSAMP_MAGFILTER] = samplerStates[s][D3DSAMP_MINFILTER] = 1;
         samplerStates[s][D3DSAMP_MAXANISOTROPY] = 1;
     }
@@ -187,7 +204,7 @@ HRESULT FakeDevice::Reset(D3DPRESENT_PARAMETERS*)
 
 void FakeDevice::SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp)
 {
-    Record(Call("SetGammaRamp", { swapChain, flags }));
+    Record(Call("SetGammaRamp", {swapChain, flags}));
     lastSetGamma = *ramp;
 }
 
@@ -196,11 +213,11 @@ void FakeDevice::GetGammaRamp(UINT, D3DGAMMARAMP* ramp)
     if (reportsGamma) *ramp = gamma;
 }
 
-HRESULT FakeDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                       IDirect3DVertexBuffer9** buffer, HANDLE*)
+HRESULT FakeDevice::CreateVertexBuffer(
+        UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer, HANDLE*)
 {
     const std::string name = "VB" + std::to_string(vertexBuffers.size() + 1);
-    Record(Call("CreateVertexBuffer", { length, usage, fvf, DWORD(pool) }));
+    Record(Call("CreateVertexBuffer", {length, usage, fvf, DWORD(pool)}));
     if (FAILED(createBufferResult)) return createBufferResult;
     FakeVertexBuffer* b = new FakeVertexBuffer(this, name, length, usage, pool);
     vertexBuffers.push_back(b);
@@ -209,11 +226,11 @@ HRESULT FakeDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
     return D3D_OK;
 }
 
-HRESULT FakeDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                      IDirect3DIndexBuffer9** buffer, HANDLE*)
+HRESULT FakeDevice::CreateIndexBuffer(
+        UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer, HANDLE*)
 {
     const std::string name = "IB" + std::to_string(indexBuffers.size() + 1);
-    Record(Call("CreateIndexBuffer", { length, usage, DWORD(format), DWORD(pool) }));
+    Record(Call("CreateIndexBuffer", {length, usage, DWORD(format), DWORD(pool)}));
     if (FAILED(createBufferResult)) return createBufferResult;
     FakeIndexBuffer* b = new FakeIndexBuffer(this, name, length, usage, pool);
     indexBuffers.push_back(b);
@@ -244,13 +261,13 @@ HRESULT FakeDevice::GetViewport(D3DVIEWPORT9* v)
 
 HRESULT FakeDevice::SetLight(DWORD index, const D3DLIGHT9*)
 {
-    Record(Call("SetLight", { index }));
+    Record(Call("SetLight", {index}));
     return setLightResult;
 }
 
 HRESULT FakeDevice::LightEnable(DWORD index, WINBOOL enable)
 {
-    Record(Call("LightEnable", { index, DWORD(enable) }));
+    Record(Call("LightEnable", {index, DWORD(enable)}));
     return lightEnableResult;
 }
 
@@ -265,14 +282,14 @@ HRESULT FakeDevice::SetClipPlane(DWORD index, const float* plane)
 
 HRESULT FakeDevice::GetClipPlane(DWORD index, float* plane)
 {
-    Record(Call("GetClipPlane", { index }));
+    Record(Call("GetClipPlane", {index}));
     std::memcpy(plane, clipPlane, sizeof(clipPlane));
     return D3D_OK;
 }
 
 HRESULT FakeDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
-    Record(Call("SetRenderState", { DWORD(state), value }));
+    Record(Call("SetRenderState", {DWORD(state), value}));
     if (DWORD(state) < 256 && DWORD(state) != ignoredRenderState) renderStates[state] = value;
     return D3D_OK;
 }
@@ -293,7 +310,7 @@ HRESULT FakeDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 
 HRESULT FakeDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
-    Record(Call("SetTextureStageState", { stage, DWORD(type), value }));
+    Record(Call("SetTextureStageState", {stage, DWORD(type), value}));
     if (stage < 8 && DWORD(type) < 33) stageStates[stage][type] = value;
     return D3D_OK;
 }
@@ -307,22 +324,22 @@ HRESULT FakeDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWO
 
 HRESULT FakeDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
-    Record(Call("SetSamplerState", { sampler, DWORD(type), value }));
+    Record(Call("SetSamplerState", {sampler, DWORD(type), value}));
     if (sampler < 8 && DWORD(type) < 14) samplerStates[sampler][type] = value;
     return D3D_OK;
 }
 
-HRESULT FakeDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
-                                         UINT startIndex, UINT primitiveCount)
+HRESULT FakeDevice::DrawIndexedPrimitive(
+        D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount, UINT startIndex, UINT primitiveCount)
 {
     Record(Call("DrawIndexedPrimitive",
-                { DWORD(type), DWORD(baseVertex), minIndex, vertexCount, startIndex, primitiveCount }));
+            {DWORD(type), DWORD(baseVertex), minIndex, vertexCount, startIndex, primitiveCount}));
     return D3D_OK;
 }
 
 HRESULT FakeDevice::SetFVF(DWORD fvf)
 {
-    Record(Call("SetFVF", { fvf }));
+    Record(Call("SetFVF", {fvf}));
     return D3D_OK;
 }
 
@@ -343,8 +360,8 @@ static std::string BufferName(IUnknown* buffer, const FakeDevice& device)
 
 HRESULT FakeDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
 {
-    Record("SetStreamSource(" + std::to_string(stream) + "," + BufferName(buffer, *this) + "," +
-           std::to_string(offset) + "," + std::to_string(stride) + ")");
+    Record("SetStreamSource(" + std::to_string(stream) + "," + BufferName(buffer, *this) + "," + std::to_string(offset)
+            + "," + std::to_string(stride) + ")");
     return D3D_OK;
 }
 

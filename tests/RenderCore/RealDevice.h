@@ -20,15 +20,14 @@ struct Rgb {
 
 inline ::testing::AssertionResult Near(Rgb actual, Rgb expected, int tolerance = 8)
 {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-        std::abs(actual.b - expected.b) <= tolerance)
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance
+            && std::abs(actual.b - expected.b) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got (" << actual.r << "," << actual.g << "," << actual.b << "), want ("
                                          << expected.r << "," << expected.g << "," << expected.b << ")";
 }
 
-template <class T>
-void SafeRelease(T*& p)
+template <class T> void SafeRelease(T*& p)
 {
     if (p) {
         p->Release();
@@ -49,7 +48,7 @@ protected:
         wc.lpszClassName = "VelmoraRenderCoreTest";
         RegisterClassA(&wc);
         m_hWnd = CreateWindowA(wc.lpszClassName, "render core", WS_OVERLAPPEDWINDOW, 0, 0, kWidth, kHeight, nullptr,
-                               nullptr, wc.hInstance, nullptr);
+                nullptr, wc.hInstance, nullptr);
         ASSERT_NE(m_hWnd, nullptr);
         m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(m_pD3D, nullptr);
@@ -61,8 +60,8 @@ protected:
         m_params.hDeviceWindow = m_hWnd;
         D3DPRESENT_PARAMETERS params = m_params;
         ASSERT_EQ(m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                       &params, &m_pDevice),
-                  D3D_OK);
+                          &params, &m_pDevice),
+                D3D_OK);
         rm = CResourceManager::Instance();
         rm->SetDevice(m_pDevice);
     }
@@ -95,9 +94,9 @@ protected:
         IDirect3DSurface9* back = nullptr;
         IDirect3DSurface9* copy = nullptr;
         ASSERT_EQ(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
-                                                         nullptr),
-                  D3D_OK);
+        ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(
+                          kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+                D3D_OK);
         ASSERT_EQ(m_pDevice->GetRenderTargetData(back, copy), D3D_OK);
         D3DLOCKED_RECT lr;
         ASSERT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
@@ -111,7 +110,7 @@ protected:
     Rgb Pixel(UINT x, UINT y) const
     {
         const DWORD argb = m_pixels[y][x];
-        return { int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF) };
+        return {int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF)};
     }
 
     // A managed A8R8G8B8 texture of one colour.
@@ -119,7 +118,7 @@ protected:
     {
         IDirect3DTexture9* texture = nullptr;
         EXPECT_EQ(m_pDevice->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
-                  D3D_OK);
+                D3D_OK);
         if (!texture) return nullptr;
         FillTexture(texture, argb);
         return texture;

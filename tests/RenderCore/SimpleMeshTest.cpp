@@ -30,10 +30,9 @@ protected:
         CResourceManager::Instance()->SetDevice(nullptr);
     }
 
-    template <class Mesh>
-    static void AddTriangles(Mesh& mesh, int vertexCount, int indexCount)
+    template <class Mesh> static void AddTriangles(Mesh& mesh, int vertexCount, int indexCount)
     {
-        for (int i = 0; i < vertexCount; ++i) mesh.AddVertex({ float(i), 0.0f, 0.0f, D3DCOLOR(i) });
+        for (int i = 0; i < vertexCount; ++i) mesh.AddVertex({float(i), 0.0f, 0.0f, D3DCOLOR(i)});
         for (int i = 0; i < indexCount; ++i) mesh.AddIndex(DWORD(i % vertexCount));
     }
 
@@ -43,7 +42,7 @@ protected:
 TEST_F(SimpleMeshTest, DrawsNothingWithoutBothVerticesAndIndices)
 {
     SimpleTriangleMesh onlyVertices;
-    onlyVertices.AddVertex({ 0, 0, 0, 0 });
+    onlyVertices.AddVertex({0, 0, 0, 0});
     onlyVertices.Render();
     SimpleTriangleMesh onlyIndices;
     onlyIndices.AddIndex(0);
@@ -57,24 +56,25 @@ TEST_F(SimpleMeshTest, OneIndexedDrawFromDynamicBuffersWithRoomToGrow)
 {
     SimpleTriangleMesh mesh;
     AddTriangles(mesh, 10, 30);
-    EXPECT_EQ(mesh.AddVertex({ 1, 2, 3, 0xFF00FF00 }), 10);
+    EXPECT_EQ(mesh.AddVertex({1, 2, 3, 0xFF00FF00}), 10);
     mesh.Render();
 
     EXPECT_EQ(mesh.GetVertexCapacity(), 13); // 11 x 1.2
     EXPECT_EQ(mesh.GetIndexCapacity(), 36);
-    EXPECT_EQ(device.calls, Calls({
-                                "CreateVertexBuffer(80000,520,66,0)",
-                                "VB1.Lock(0,208,8192)",
-                                "VB1.Unlock",
-                                "CreateIndexBuffer(160000,520,102,0)",
-                                "IB1.Lock(0,144,8192)",
-                                "IB1.Unlock",
-                                "SetStreamSource(0,VB1,0,16)",
-                                "SetIndices(IB1)",
-                                "SetVertexShader(null)",
-                                "SetFVF(66)",
-                                "DrawIndexedPrimitive(4,0,0,11,0,10)",
-                            }));
+    EXPECT_EQ(device.calls,
+            Calls({
+                    "CreateVertexBuffer(80000,520,66,0)",
+                    "VB1.Lock(0,208,8192)",
+                    "VB1.Unlock",
+                    "CreateIndexBuffer(160000,520,102,0)",
+                    "IB1.Lock(0,144,8192)",
+                    "IB1.Unlock",
+                    "SetStreamSource(0,VB1,0,16)",
+                    "SetIndices(IB1)",
+                    "SetVertexShader(null)",
+                    "SetFVF(66)",
+                    "DrawIndexedPrimitive(4,0,0,11,0,10)",
+            }));
     // The indices arrive as 32-bit values.
     DWORD first[3];
     std::memcpy(first, device.indexBuffers[0]->Bytes().data(), sizeof(first));
@@ -87,7 +87,7 @@ TEST_F(SimpleMeshTest, CapacitiesGrowByTwentyPercentOnlyWhenOutgrown)
         int vertices;
         int expectedCapacity;
     };
-    const Step steps[] = { { 10, 12 }, { 12, 12 }, { 13, 15 }, { 5, 15 }, { 101, 121 } };
+    const Step steps[] = {{10, 12}, {12, 12}, {13, 15}, {5, 15}, {101, 121}};
     SimpleTriangleMesh mesh;
     for (const Step& s : steps) {
         mesh.Clear();
@@ -116,8 +116,8 @@ TEST_F(SimpleMeshTest, ClearKeepsTheBuffersForTheNextDraw)
 TEST_F(SimpleMeshTest, LineMeshesDrawHalfTheirIndexCount)
 {
     SimpleScreenLineMesh lines;
-    for (int i = 0; i < 3; ++i) lines.AddVertex({ float(i), 0.0f, 0.0f, 1.0f, 0xFFFFFFFF });
-    for (DWORD i : { 0, 1, 1, 2, 2 }) lines.AddIndex(i);
+    for (int i = 0; i < 3; ++i) lines.AddVertex({float(i), 0.0f, 0.0f, 1.0f, 0xFFFFFFFF});
+    for (DWORD i : {0, 1, 1, 2, 2}) lines.AddIndex(i);
     lines.Render();
     EXPECT_EQ(device.CountCalls("SetFVF(68)"), 1u);
     EXPECT_EQ(device.CountCalls("SetStreamSource(0,VB1,0,20)"), 1u);

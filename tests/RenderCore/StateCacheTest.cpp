@@ -20,14 +20,14 @@ std::string RS(DWORD state, DWORD value)
 
 std::string TSS(DWORD stage, DWORD type, DWORD value)
 {
-    return "SetTextureStageState(" + std::to_string(stage) + "," + std::to_string(type) + "," +
-           std::to_string(value) + ")";
+    return "SetTextureStageState(" + std::to_string(stage) + "," + std::to_string(type) + "," + std::to_string(value)
+            + ")";
 }
 
 std::string SS(DWORD sampler, DWORD type, DWORD value)
 {
-    return "SetSamplerState(" + std::to_string(sampler) + "," + std::to_string(type) + "," + std::to_string(value) +
-           ")";
+    return "SetSamplerState(" + std::to_string(sampler) + "," + std::to_string(type) + "," + std::to_string(value)
+            + ")";
 }
 
 typedef std::vector<std::string> Calls;
@@ -65,15 +65,15 @@ TEST_F(StateCacheTest, LoadsEveryStateTheDeviceReports)
 
     for (size_t i = 0; i < count; ++i)
         EXPECT_EQ(rm->GetRenderState(D3DRENDERSTATETYPE(render[i].type)), 1000 + render[i].type)
-            << "render state " << render[i].type;
-    const DWORD stageTypes[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 22, 23, 24, 26, 27, 28, 32 };
+                << "render state " << render[i].type;
+    const DWORD stageTypes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 22, 23, 24, 26, 27, 28, 32};
     for (DWORD s = 0; s < 8; ++s) {
         for (DWORD t : stageTypes)
             EXPECT_EQ(rm->GetTextureStageState(s, D3DTEXTURESTAGESTATETYPE(t)), 2000 + s * 100 + t)
-                << "stage " << s << " type " << t;
+                    << "stage " << s << " type " << t;
         for (DWORD t = 1; t < 14; ++t)
             EXPECT_EQ(rm->GetSamplerState(s, D3DSAMPLERSTATETYPE(t)), 3000 + s * 100 + t)
-                << "sampler " << s << " type " << t;
+                    << "sampler " << s << " type " << t;
     }
     EXPECT_TRUE(other.calls.empty()) << "loading only reads";
     rm->SetDevice(&device);
@@ -91,11 +91,11 @@ TEST_F(StateCacheTest, StartingValuesFollowTheDeviceWhereTheDocumentedTableIsWro
         DWORD otherValue;
     };
     const Case cases[] = {
-        { "FOGSTART", false, D3DRS_FOGSTART, 0, FloatBits(1.0f) },
-        { "POINTSCALE_B", false, D3DRS_POINTSCALE_B, 0, FloatBits(1.0f) },
-        { "POINTSCALE_C", false, D3DRS_POINTSCALE_C, 0, FloatBits(1.0f) },
-        { "POINTSIZE_MAX", false, D3DRS_POINTSIZE_MAX, FloatBits(255.0f), 0 },
-        { "MAXANISOTROPY", true, D3DSAMP_MAXANISOTROPY, 1, FloatBits(1.0f) },
+            {"FOGSTART", false, D3DRS_FOGSTART, 0, FloatBits(1.0f)},
+            {"POINTSCALE_B", false, D3DRS_POINTSCALE_B, 0, FloatBits(1.0f)},
+            {"POINTSCALE_C", false, D3DRS_POINTSCALE_C, 0, FloatBits(1.0f)},
+            {"POINTSIZE_MAX", false, D3DRS_POINTSIZE_MAX, FloatBits(255.0f), 0},
+            {"MAXANISOTROPY", true, D3DSAMP_MAXANISOTROPY, 1, FloatBits(1.0f)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,12 +104,12 @@ TEST_F(StateCacheTest, StartingValuesFollowTheDeviceWhereTheDocumentedTableIsWro
             rm->SetSamplerState(0, D3DSAMPLERSTATETYPE(c.type), c.deviceValue);
             EXPECT_TRUE(device.calls.empty());
             rm->SetSamplerState(0, D3DSAMPLERSTATETYPE(c.type), c.otherValue);
-            EXPECT_EQ(device.calls, Calls({ SS(0, c.type, c.otherValue) }));
+            EXPECT_EQ(device.calls, Calls({SS(0, c.type, c.otherValue)}));
         } else {
             rm->SetRenderState(D3DRENDERSTATETYPE(c.type), c.deviceValue);
             EXPECT_TRUE(device.calls.empty());
             rm->SetRenderState(D3DRENDERSTATETYPE(c.type), c.otherValue);
-            EXPECT_EQ(device.calls, Calls({ RS(c.type, c.otherValue) }));
+            EXPECT_EQ(device.calls, Calls({RS(c.type, c.otherValue)}));
         }
     }
 }
@@ -126,10 +126,15 @@ TEST_F(StateCacheTest, PureDeviceStartsFromTheDocumentedDefaults)
         DWORD value;
     };
     const Case render[] = {
-        { D3DRS_ZENABLE, D3DZB_TRUE }, { D3DRS_CULLMODE, D3DCULL_CCW }, { D3DRS_FOGSTART, 0 },
-        { D3DRS_FOGEND, FloatBits(1.0f) }, { D3DRS_POINTSIZE_MAX, FloatBits(64.0f) }, { D3DRS_POINTSCALE_B, 0 },
-        { D3DRS_COLORWRITEENABLE, 0xF }, { D3DRS_DEBUGMONITORTOKEN, 0xBAADCAFE },
-        { D3DRS_SRCBLENDALPHA, D3DBLEND_ONE },
+            {D3DRS_ZENABLE, D3DZB_TRUE},
+            {D3DRS_CULLMODE, D3DCULL_CCW},
+            {D3DRS_FOGSTART, 0},
+            {D3DRS_FOGEND, FloatBits(1.0f)},
+            {D3DRS_POINTSIZE_MAX, FloatBits(64.0f)},
+            {D3DRS_POINTSCALE_B, 0},
+            {D3DRS_COLORWRITEENABLE, 0xF},
+            {D3DRS_DEBUGMONITORTOKEN, 0xBAADCAFE},
+            {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
     };
     for (const Case& c : render)
         EXPECT_EQ(rm->GetRenderState(D3DRENDERSTATETYPE(c.state)), c.value) << "render state " << c.state;
@@ -144,7 +149,7 @@ TEST_F(StateCacheTest, PureDeviceStartsFromTheDocumentedDefaults)
 TEST_F(StateCacheTest, RedundantSetsNeverReachTheDeviceNorTheLevel)
 {
     rm->PushStates();
-    rm->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);            // the device's value
+    rm->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);              // the device's value
     rm->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE); // ditto
     rm->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);   // ditto
     EXPECT_TRUE(device.calls.empty());
@@ -163,7 +168,7 @@ TEST_F(StateCacheTest, PopGivesBackTheValueFromBeforeTheFirstChange)
     device.Forget();
     rm->PopStates();
 
-    EXPECT_EQ(device.calls, Calls({ RS(D3DRS_ALPHABLENDENABLE, FALSE), RS(D3DRS_SRCBLEND, D3DBLEND_ONE) }));
+    EXPECT_EQ(device.calls, Calls({RS(D3DRS_ALPHABLENDENABLE, FALSE), RS(D3DRS_SRCBLEND, D3DBLEND_ONE)}));
     EXPECT_EQ(rm->GetRenderState(D3DRS_SRCBLEND), DWORD(D3DBLEND_ONE));
     EXPECT_EQ(device.renderStates[D3DRS_SRCBLEND], DWORD(D3DBLEND_ONE));
 }
@@ -180,12 +185,12 @@ TEST_F(StateCacheTest, NestedPopsRestoreTheirOwnPushes)
     device.Forget();
 
     rm->PopStates();
-    EXPECT_EQ(device.calls, Calls({ RS(D3DRS_ZENABLE, FALSE), RS(D3DRS_LIGHTING, TRUE),
-                                    TSS(1, D3DTSS_COLOROP, D3DTOP_ADD) }));
+    EXPECT_EQ(device.calls,
+            Calls({RS(D3DRS_ZENABLE, FALSE), RS(D3DRS_LIGHTING, TRUE), TSS(1, D3DTSS_COLOROP, D3DTOP_ADD)}));
     device.Forget();
 
     rm->PopStates();
-    EXPECT_EQ(device.calls, Calls({ RS(D3DRS_ZENABLE, TRUE), TSS(1, D3DTSS_COLOROP, D3DTOP_DISABLE) }));
+    EXPECT_EQ(device.calls, Calls({RS(D3DRS_ZENABLE, TRUE), TSS(1, D3DTSS_COLOROP, D3DTOP_DISABLE)}));
 }
 
 TEST_F(StateCacheTest, PopRestoresRenderThenStageThenSamplerStatesInFirstChangeOrder)
@@ -200,14 +205,15 @@ TEST_F(StateCacheTest, PopRestoresRenderThenStageThenSamplerStatesInFirstChangeO
     device.Forget();
     rm->PopStates();
 
-    EXPECT_EQ(device.calls, Calls({
-                                RS(D3DRS_ZWRITEENABLE, TRUE),
-                                RS(D3DRS_CULLMODE, D3DCULL_CCW),
-                                TSS(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1),
-                                TSS(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
-                                SS(2, D3DSAMP_MAGFILTER, D3DTEXF_POINT),
-                                SS(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP),
-                            }));
+    EXPECT_EQ(device.calls,
+            Calls({
+                    RS(D3DRS_ZWRITEENABLE, TRUE),
+                    RS(D3DRS_CULLMODE, D3DCULL_CCW),
+                    TSS(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1),
+                    TSS(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
+                    SS(2, D3DSAMP_MAGFILTER, D3DTEXF_POINT),
+                    SS(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP),
+            }));
 }
 
 TEST_F(StateCacheTest, IndicesOutsideTheCacheAreRejected)
@@ -332,14 +338,14 @@ TEST_F(ClipPlaneTest, ShadersGetTheClipSpaceFormAndFixedFunctionTheWorldForm)
 
     rm->SetClipPlaneForShaders();
     // y - 2 >= 0 in the world is y' - 5 >= 0 after the view.
-    EXPECT_EQ(device.calls, Calls({ "GetClipPlane(0)", "SetClipPlane(0,0,1,0,-5)" }));
+    EXPECT_EQ(device.calls, Calls({"GetClipPlane(0)", "SetClipPlane(0,0,1,0,-5)"}));
     device.Forget();
 
     rm->SetClipPlaneForShaders(); // nothing changed, the device has the clip-space form
     EXPECT_TRUE(device.calls.empty());
 
     rm->SetClipPlaneForFixedFunction();
-    EXPECT_EQ(device.calls, Calls({ "SetClipPlane(0,0,1,0,-2)" }));
+    EXPECT_EQ(device.calls, Calls({"SetClipPlane(0,0,1,0,-2)"}));
     device.Forget();
     rm->SetClipPlaneForFixedFunction();
     EXPECT_TRUE(device.calls.empty());

@@ -21,18 +21,25 @@ TEST(StateNamesTest, NamesOfKnownStatesAndEmptyForOthers)
         const char* name;
     };
     const Case render[] = {
-        { D3DRS_ZENABLE, "ZEnable" },           { D3DRS_SRCBLEND, "SrcBlend" },
-        { D3DRS_WRAP7, "Wrap7" },               { D3DRS_POINTSIZE_MAX, "PointSizeMax" },
-        { D3DRS_MULTISAMPLEANTIALIAS, "MultiSampleAntialias" }, { D3DRS_DEPTHBIAS, "DepthBias" },
-        { D3DRS_SCISSORTESTENABLE, "" },        { 0, "" },
-        { 300, "" },
+            {D3DRS_ZENABLE, "ZEnable"},
+            {D3DRS_SRCBLEND, "SrcBlend"},
+            {D3DRS_WRAP7, "Wrap7"},
+            {D3DRS_POINTSIZE_MAX, "PointSizeMax"},
+            {D3DRS_MULTISAMPLEANTIALIAS, "MultiSampleAntialias"},
+            {D3DRS_DEPTHBIAS, "DepthBias"},
+            {D3DRS_SCISSORTESTENABLE, ""},
+            {0, ""},
+            {300, ""},
     };
     for (const Case& c : render)
         EXPECT_STREQ(GetRenderStateName(D3DRENDERSTATETYPE(c.type)), c.name) << "render state " << c.type;
 
     const Case stage[] = {
-        { D3DTSS_COLOROP, "ColorOp" }, { D3DTSS_BUMPENVLOFFSET, "BumpEnvLOffset" }, { D3DTSS_RESULTARG, "ResultArg" },
-        { 12, "" },                    { D3DTSS_CONSTANT, "" },
+            {D3DTSS_COLOROP, "ColorOp"},
+            {D3DTSS_BUMPENVLOFFSET, "BumpEnvLOffset"},
+            {D3DTSS_RESULTARG, "ResultArg"},
+            {12, ""},
+            {D3DTSS_CONSTANT, ""},
     };
     for (const Case& c : stage)
         EXPECT_STREQ(GetTextureStageStateName(D3DTEXTURESTAGESTATETYPE(c.type)), c.name) << "stage type " << c.type;
@@ -81,7 +88,7 @@ TEST_F(SelfTestTest, AStateChangedBehindTheCachesBackIsReportedByName)
     CResourceManager::Instance()->CheckStates(10, 500);
     const std::string text = mark.Text();
     EXPECT_NE(text.find("Error: RenderState values not equal(State: CullMode; ManagerValue: "), std::string::npos)
-        << text;
+            << text;
     EXPECT_NE(text.find("; DeviceValue: 3)\n"), std::string::npos) << "the device kept its starting value";
     EXPECT_EQ(text.find("TextureStageState"), std::string::npos);
 }

@@ -24,7 +24,7 @@ inline size_t CountOccurrences(const std::string& text, const std::string& needl
 // What the main log received since the mark was taken.
 class LogMark {
 public:
-    LogMark() : m_start(MainLog.GetText().size()) {}
+    LogMark() : m_start(MainLog.GetText().size()) { }
     std::string Text() const { return MainLog.GetText().substr(m_start); }
 
 private:

@@ -31,8 +31,8 @@ public:
     }
     D3DCOLOR At(int x, int y) const
     {
-        return reinterpret_cast<const D3DCOLOR*>(static_cast<const BYTE*>(m_Rect.pBits) + y * m_Rect.Pitch)[x] &
-               0x00FFFFFF;
+        return reinterpret_cast<const D3DCOLOR*>(static_cast<const BYTE*>(m_Rect.pBits) + y * m_Rect.Pitch)[x]
+                & 0x00FFFFFF;
     }
     // Pixels in the rectangle whose colour differs from `colour` by more than the tolerance.
     int CountDifferent(int left, int top, int right, int bottom, D3DCOLOR colour, int tolerance = 8) const
@@ -42,8 +42,8 @@ public:
             for (int x = left; x < right; ++x) {
                 const D3DCOLOR c = At(x, y);
                 for (int shift = 0; shift < 24; shift += 8)
-                    if (std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) >
-                        tolerance) {
+                    if (std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF))
+                            > tolerance) {
                         ++count;
                         break;
                     }
@@ -73,7 +73,7 @@ size_t CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
-class AppFrame : public AppWithDevice {};
+class AppFrame : public AppWithDevice { };
 
 } // namespace
 
@@ -148,8 +148,12 @@ TEST_F(AppFrame, TextureSizeFollowsTheGraphicsQuality)
         const char* highQuality;
         unsigned width;
     } cases[] = {
-        { "2: 2", nullptr, 512 }, { "2: 4", nullptr, 512 }, { "2: 1", nullptr, 256 },
-        { "2: 0", "2: 1", 256 },  { nullptr, "2: 0", 256 }, { nullptr, nullptr, 512 },
+            {"2: 2", nullptr, 512},
+            {"2: 4", nullptr, 512},
+            {"2: 1", nullptr, 256},
+            {"2: 0", "2: 1", 256},
+            {nullptr, "2: 0", 256},
+            {nullptr, nullptr, 512},
     };
     for (const auto& c : cases) {
         app->m_Settings.DeleteAll();
@@ -206,7 +210,7 @@ TEST_F(AppFrame, FirstFrameLogsVideoMemoryOnceAndTheEndLogsTheRate)
     Initialise();
     const size_t mark = LogMark();
     // Frames as the framework runs them: the global clock advances before each.
-    for (const float fps : { 30.0f, 20.0f, 0.5f /* too slow to count */ }) {
+    for (const float fps : {30.0f, 20.0f, 0.5f /* too slow to count */}) {
         Sleep(5);
         app->m_pGlobalTimer->Update();
         app->m_fFPS = fps;
@@ -224,9 +228,9 @@ TEST_F(AppFrame, FirstFrameLogsVideoMemoryOnceAndTheEndLogsTheRate)
     const size_t endMark = LogMark();
     app->DeleteDeviceObjects();
     const std::string end = LogSince(endMark);
-    const char* lines[] = { "Average FPS: ", "(lowest: 20.0, highest: 30.0)\n", "Deleting resources...\n",
-                            "Delete m_pMainScene\n", "Delete sounds\n", "Releasing DirectSound\n",
-                            "Releasing managers\n", "Deleting resources completed\n" };
+    const char* lines[] = {"Average FPS: ", "(lowest: 20.0, highest: 30.0)\n", "Deleting resources...\n",
+            "Delete m_pMainScene\n", "Delete sounds\n", "Releasing DirectSound\n", "Releasing managers\n",
+            "Deleting resources completed\n"};
     size_t at = 0;
     for (const char* line : lines) {
         const size_t found = end.find(line, at);
@@ -273,9 +277,10 @@ TEST_F(AppFrame, TheLogoLoadsFromTheProgramsResources)
 {
     IDirect3DTexture9* logo = nullptr;
     D3DXIMAGE_INFO info = {};
-    ASSERT_EQ(S_OK, D3DXCreateTextureFromResourceExA(app->m_pd3dDevice, nullptr, MAKEINTRESOURCEA(104), D3DX_DEFAULT,
-                                                     D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
-                                                     D3DX_DEFAULT, 0, &info, nullptr, &logo));
+    ASSERT_EQ(S_OK,
+            D3DXCreateTextureFromResourceExA(app->m_pd3dDevice, nullptr, MAKEINTRESOURCEA(104), D3DX_DEFAULT,
+                    D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr,
+                    &logo));
     EXPECT_EQ(1024u, info.Width);
     EXPECT_EQ(512u, info.Height);
     EXPECT_EQ(D3DFMT_A8R8G8B8, info.Format) << "the logo needs its alpha";

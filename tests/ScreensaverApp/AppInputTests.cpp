@@ -58,7 +58,7 @@ TEST_F(AppInput, RegistersTheHotkeysTheRunOffers)
         EXPECT_EQ(WM_KEYDOWN, hotkey.nMessage);
         EXPECT_EQ(hotkey.nKey, static_cast<int>(reinterpret_cast<INT_PTR>(hotkey.pParam)));
     }
-    EXPECT_EQ((std::vector<std::string>{ "F1", "W", "M", "P", "S" }), names);
+    EXPECT_EQ((std::vector<std::string> {"F1", "W", "M", "P", "S"}), names);
     EXPECT_EQ("- Take a screenshot to My Pictures", app->m_Hotkeys[3].strDescription);
 }
 
@@ -102,7 +102,8 @@ TEST_F(AppInput, AFailedScreenshotIsLoggedAndTheClockRunsOn)
     const size_t logStart = MainLog.GetText().size();
     EXPECT_FALSE(Ends(WM_KEYDOWN, 'P'));
     EXPECT_NE(std::string::npos,
-              MainLog.GetText().substr(logStart).find("ERROR: Function \"Screenshot\": IDirect3DDevice8::GetFrontBuffer failed."));
+            MainLog.GetText().substr(logStart).find(
+                    "ERROR: Function \"Screenshot\": IDirect3DDevice8::GetFrontBuffer failed."));
 
     CTimer* clock = app->m_pGlobalTimer;
     clock->Update();

@@ -33,10 +33,18 @@ TEST_F(AppSettings, EmptyRegistryRunsOnTheShellDefaults)
         const char* name;
         int value;
     } defaults[] = {
-        { "EnableMultiMonitorMode", 1 }, { "ShowBlackScreens", 1 },    { "ShowFPS", 0 },
-        { "GammaControl", 50 },          { "DisableOnMouseActivate", 1 }, { "SoundsVolumePercentage", 100 },
-        { "MusicVolumePercentage", 100 }, { "DisableSound", 0 },       { "DisableMusic", 0 },
-        { "MonitorAspectRatio", 4 },     { "WidescreenMode", 0 },      { "HighQualityTextures", 1 },
+            {"EnableMultiMonitorMode", 1},
+            {"ShowBlackScreens", 1},
+            {"ShowFPS", 0},
+            {"GammaControl", 50},
+            {"DisableOnMouseActivate", 1},
+            {"SoundsVolumePercentage", 100},
+            {"MusicVolumePercentage", 100},
+            {"DisableSound", 0},
+            {"DisableMusic", 0},
+            {"MonitorAspectRatio", 4},
+            {"WidescreenMode", 0},
+            {"HighQualityTextures", 1},
     };
     for (const auto& d : defaults) {
         EXPECT_TRUE(app.m_Settings.HasValue(d.name, CSettingsValue::TYPE_INT)) << d.name;
@@ -74,8 +82,8 @@ TEST_F(AppSettings, LanguageCodeMustMatchExactly)
     const struct {
         const char* stored;
         const char* language;
-    } cases[] = { { "3: de", "de" }, { "3: fr", "fr" }, { "3: ru", "ru" }, { "3: en", "en" },
-                  { "3: DE", "en" }, { "de", "en" },    { "3: es", "en" }, { "3:  de", "en" } };
+    } cases[] = {{"3: de", "de"}, {"3: fr", "fr"}, {"3: ru", "ru"}, {"3: en", "en"}, {"3: DE", "en"}, {"de", "en"},
+            {"3: es", "en"}, {"3:  de", "en"}};
     for (const auto& c : cases) {
         WriteSettingText(kAppName, "Language", c.stored);
         EXPECT_EQ(c.language, app.GetLanguage()) << c.stored;
@@ -93,7 +101,7 @@ TEST_F(AppSettings, ToggledValuesAreWrittenBackAtTheEnd)
     app.m_bShowFpsChanged = true;
     app.m_nShowFps = 1;
     app.m_bWidescreenChanged = true;
-    app.m_bWidescreenMode = false;   // toggled twice: written with its unchanged value
+    app.m_bWidescreenMode = false; // toggled twice: written with its unchanged value
     app.DeleteDeviceObjects();
     EXPECT_EQ("2: 1", ReadSettingText(kAppName, "ShowFPS"));
     EXPECT_EQ("2: 0", ReadSettingText(kAppName, "WidescreenMode"));

@@ -35,8 +35,8 @@ int RunInstanceRole(int argc, char** argv)
 
 HANDLE StartInstanceRole(const char* role, bool wallpaper, const std::string& appName)
 {
-    std::string commandLine = "\"" + TestProgramFolder() + "ScreensaverAppTests.exe\" " + role + " " +
-                              (wallpaper ? "wallpaper" : "screensaver") + " \"" + appName + "\"";
+    std::string commandLine = "\"" + TestProgramFolder() + "ScreensaverAppTests.exe\" " + role + " "
+            + (wallpaper ? "wallpaper" : "screensaver") + " \"" + appName + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};

@@ -10,9 +10,9 @@
 #include <string>
 
 // Exit codes of the roles.
-constexpr int kRoleAcquired = 0;        // taker: took over; holder: ended on the newer instance's signal
-constexpr int kRoleRefused = 1;         // taker: another instance runs
-constexpr int kRoleTimedOut = 2;        // holder: nobody asked it to end
+constexpr int kRoleAcquired = 0; // taker: took over; holder: ended on the newer instance's signal
+constexpr int kRoleRefused = 1;  // taker: another instance runs
+constexpr int kRoleTimedOut = 2; // holder: nobody asked it to end
 
 int RunInstanceRole(int argc, char** argv);
 

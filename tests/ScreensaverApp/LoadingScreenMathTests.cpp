@@ -47,13 +47,13 @@ TEST(LoadingProgress, EndsAtFullPercentageAndThenGivesTheLogoBack)
 TEST(LoadingProgress, DrawsAtMostOneFrameForEachChangeAndTwentiethOfASecond)
 {
     LoadingRun quick;
-    quick.Advance(1, 100, 1.0);                 // first call: a second after "the last frame"
-    quick.Advance(1, 100, 0.01);                // 2%, but too soon
+    quick.Advance(1, 100, 1.0);  // first call: a second after "the last frame"
+    quick.Advance(1, 100, 0.01); // 2%, but too soon
     EXPECT_EQ(1, quick.frames);
 
     LoadingRun sameValue;
-    sameValue.Advance(1, 1000, 1.0);            // 0%
-    sameValue.Advance(1, 1000, 0.1);            // still 0%
+    sameValue.Advance(1, 1000, 1.0); // 0%
+    sameValue.Advance(1, 1000, 0.1); // still 0%
     EXPECT_EQ(1, sameValue.frames);
 }
 
@@ -69,12 +69,12 @@ TEST(LoadingProgress, ANoStepCountShowsFullAtOnceWithoutDividingByIt)
 
 TEST(TextScale, FollowsTheBackBufferWidth)
 {
-    const TextScales scales = { 1.5f, 1.35f, 1.2f, 1.1f };
+    const TextScales scales = {1.5f, 1.35f, 1.2f, 1.1f};
     const struct {
         UINT width;
         float scale;
-    } cases[] = { { 640, 1.5f }, { 641, 1.35f }, { 800, 1.35f }, { 801, 1.2f },
-                  { 1024, 1.2f }, { 1280, 1.1f }, { 1281, 1.0f }, { 1920, 1.0f } };
+    } cases[] = {{640, 1.5f}, {641, 1.35f}, {800, 1.35f}, {801, 1.2f}, {1024, 1.2f}, {1280, 1.1f}, {1281, 1.0f},
+            {1920, 1.0f}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(c.scale, TextScaleForWidth(c.width, scales)) << c.width;
 }
 

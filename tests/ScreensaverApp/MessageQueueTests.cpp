@@ -14,9 +14,9 @@ public:
 
 struct QueueAtTime : ::testing::Test {
     CSetClock clock;
-    CMessageQueue queue{ &clock };
+    CMessageQueue queue {&clock};
     CachedText text;
-    const float white[4] = { 1.0f, 0.9f, 0.8f, 1.0f };
+    const float white[4] = {1.0f, 0.9f, 0.8f, 1.0f};
 
     // The alpha the message was drawn with at that time; -1 when nothing was drawn.
     float AlphaAt(double time)

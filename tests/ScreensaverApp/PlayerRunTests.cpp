@@ -39,8 +39,8 @@ protected:
         STARTUPINFOA startup = {};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION info = {};
-        ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                                   &startup, &info));
+        ASSERT_TRUE(CreateProcessA(
+                nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &info));
         CloseHandle(info.hThread);
         process = info.hProcess;
     }
@@ -77,14 +77,13 @@ TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
 {
     Start("/TESTINGMODE=3,2,1");
     ASSERT_EQ(0, WaitForExitCode(process, 60000)) << Log();
-    for (const char* shot : { "\\Velmora01.jpg", "\\Velmora02.jpg", "\\Velmora03.jpg" })
+    for (const char* shot : {"\\Velmora01.jpg", "\\Velmora02.jpg", "\\Velmora03.jpg"})
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + shot).c_str())) << shot;
-    ExpectInOrder({ "Velmora 3D Screensaver 1.1 (", "Build Hash: velmora_7\n", "Installation directory: ",
-                    "Reading m_Settings\n", "Using device: ", "Loading scene...\n", "Sound initialization...\n",
-                    "Sound initialization completed\n", "Total video memory used: ", "Average FPS: ",
-                    "Deleting resources...\n", "Delete m_pMainScene\n", "Delete sounds\n",
-                    "Releasing DirectSound\n", "Releasing managers\n", "Deleting resources completed\n",
-                    "Release m_pd3dDevice\n", "Release m_pD3D\n", "FinalCleanup\n" });
+    ExpectInOrder({"Velmora 3D Screensaver 1.1 (", "Build Hash: velmora_7\n", "Installation directory: ",
+            "Reading m_Settings\n", "Using device: ", "Loading scene...\n", "Sound initialization...\n",
+            "Sound initialization completed\n", "Total video memory used: ", "Average FPS: ", "Deleting resources...\n",
+            "Delete m_pMainScene\n", "Delete sounds\n", "Releasing DirectSound\n", "Releasing managers\n",
+            "Deleting resources completed\n", "Release m_pd3dDevice\n", "Release m_pD3D\n", "FinalCleanup\n"});
 }
 
 TEST_F(PlayerRun, AKeyPressEndsAScreensaverRun)
@@ -97,6 +96,6 @@ TEST_F(PlayerRun, AKeyPressEndsAScreensaverRun)
         exitCode = WaitForExitCode(process, 250);
     }
     ASSERT_EQ(0, exitCode) << Log();
-    ExpectInOrder({ "Loading scene...\n", "Total video memory used: ", "Deleting resources completed\n",
-                    "Release m_pd3dDevice\n" });
+    ExpectInOrder({"Loading scene...\n", "Total video memory used: ", "Deleting resources completed\n",
+            "Release m_pd3dDevice\n"});
 }

@@ -22,7 +22,7 @@ void StartHolder(HeldInstance& holder, bool wallpaper, const std::string& appNam
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, HolderReadyEventName(appName).c_str());
     holder.process = StartInstanceRole("--instance-holder", wallpaper, appName);
     ASSERT_NE(nullptr, holder.process);
-    HANDLE waits[2] = { ready, holder.process };
+    HANDLE waits[2] = {ready, holder.process};
     const DWORD result = WaitForMultipleObjects(2, waits, FALSE, 15000);
     CloseHandle(ready);
     ASSERT_EQ(WAIT_OBJECT_0, result) << "the first instance did not start";

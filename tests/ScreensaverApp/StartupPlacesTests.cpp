@@ -28,17 +28,15 @@ TEST(InstallPath, CandidatesFollowTheLookupOrder)
     folders.bundleLocation = "C:\\Bundle";
     folders.programFiles = "C:\\Program Files";
     folders.currentFolder = "C:\\Here";
-    const std::vector<std::string> withoutAppPath = { "C:\\Run\\velmora.sss", "C:\\Setup\\velmora.sss",
-                                                      "C:\\Bundle\\velmora.sss",
-                                                      "C:\\Program Files\\Velmora 3D Screensaver\\velmora.sss",
-                                                      "C:\\Here\\velmora.sss" };
+    const std::vector<std::string> withoutAppPath
+            = {"C:\\Run\\velmora.sss", "C:\\Setup\\velmora.sss", "C:\\Bundle\\velmora.sss",
+                    "C:\\Program Files\\Velmora 3D Screensaver\\velmora.sss", "C:\\Here\\velmora.sss"};
     EXPECT_EQ(withoutAppPath, GetInstallPathCandidates(folders, "Velmora 3D Screensaver", "velmora.sss"));
 
     // "AppPath" replaces both uninstall entries.
     folders.appPath = "D:\\Velmora";
-    const std::vector<std::string> withAppPath = { "C:\\Run\\velmora.sss", "D:\\Velmora\\velmora.sss",
-                                                   "C:\\Program Files\\Velmora 3D Screensaver\\velmora.sss",
-                                                   "C:\\Here\\velmora.sss" };
+    const std::vector<std::string> withAppPath = {"C:\\Run\\velmora.sss", "D:\\Velmora\\velmora.sss",
+            "C:\\Program Files\\Velmora 3D Screensaver\\velmora.sss", "C:\\Here\\velmora.sss"};
     EXPECT_EQ(withAppPath, GetInstallPathCandidates(folders, "Velmora 3D Screensaver", "velmora.sss"));
 }
 
@@ -56,8 +54,9 @@ protected:
     }
     void SetInstallLocation(const std::string& entry, const std::string& folder)
     {
-        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, (uninstallKey + entry).c_str(), "InstallLocation",
-                                            folder, false));
+        ASSERT_EQ(S_OK,
+                WriteRegistryString(
+                        HKEY_LOCAL_MACHINE, (uninstallKey + entry).c_str(), "InstallLocation", folder, false));
     }
 };
 
@@ -106,11 +105,11 @@ TEST(SettingsModulePath, UsesTheUnderscoredNameOnlyOnNtfsWhenItExists)
     const auto missing = [](const std::string&) { return false; };
     const std::string system = "D:\\Windows\\system32";
     EXPECT_EQ("D:\\Windows\\system32\\Velmora_3D_Screensaver.scr",
-              GetSettingsModulePath(system, "Velmora 3D Screensaver", true, exists));
+            GetSettingsModulePath(system, "Velmora 3D Screensaver", true, exists));
     EXPECT_EQ("D:\\Windows\\system32\\Velmora 3D Screensaver.scr",
-              GetSettingsModulePath(system, "Velmora 3D Screensaver", true, missing));
+            GetSettingsModulePath(system, "Velmora 3D Screensaver", true, missing));
     EXPECT_EQ("D:\\Windows\\system32\\Velmora 3D Screensaver.scr",
-              GetSettingsModulePath(system, "Velmora 3D Screensaver", false, exists));
+            GetSettingsModulePath(system, "Velmora 3D Screensaver", false, exists));
 }
 
 TEST(SettingsModulePath, ChecksTheDriveOfTheSystemFolder)

@@ -10,13 +10,13 @@ TEST(CommandLineSwitches, AreFoundCaseSensitivelyAnywhereInTheText)
         const char* switchText;
         bool found;
     } cases[] = {
-        { "/w", "/w", true },
-        { "\"C:\\Program Files\\Velmora\\player.exe\" /w /a", "/a", true },
-        { "/W", "/w", false },
-        { "-x/wallpaper", "/w", true },
-        { "", "/w", false },
-        { "/SHOWNORES /SHOWEXCEPTION", "/SHOWNORES", true },
-        { "/shownores", "/SHOWNORES", false },
+            {"/w", "/w", true},
+            {"\"C:\\Program Files\\Velmora\\player.exe\" /w /a", "/a", true},
+            {"/W", "/w", false},
+            {"-x/wallpaper", "/w", true},
+            {"", "/w", false},
+            {"/SHOWNORES /SHOWEXCEPTION", "/SHOWNORES", true},
+            {"/shownores", "/SHOWNORES", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.found, HasCommandLineSwitch(c.commandLine, c.switchText)) << c.commandLine << " / " << c.switchText;
@@ -25,7 +25,7 @@ TEST(CommandLineSwitches, AreFoundCaseSensitivelyAnywhereInTheText)
 TEST(RegistrySwitches, AreOnOnlyForExactlyOne)
 {
     EXPECT_TRUE(IsRegistrySwitchOn("1"));
-    for (const char* text : { "", "0", "1 ", " 1", "01", "11", "yes", "true" })
+    for (const char* text : {"", "0", "1 ", " 1", "01", "11", "yes", "true"})
         EXPECT_FALSE(IsRegistrySwitchOn(text)) << "\"" << text << "\"";
 }
 
@@ -36,13 +36,20 @@ TEST(FpsLimitText, GivesTheCapOrTheRefreshRate)
         bool parsed;
         float limit;
     } cases[] = {
-        { "40", true, 40.0f },          { "40fps", true, 40.0f },    { "  +12", true, 12.0f },
-        { "0", true, 60.0f },           { "-5", true, 60.0f },       { "1", true, 1.0f },
-        { "", false, 25.0f },           { "fast", false, 25.0f },    { "-", false, 25.0f },
-        { "99999999999999", true, 2147483647.0f }, { "-99999999999999", true, 60.0f },
+            {"40", true, 40.0f},
+            {"40fps", true, 40.0f},
+            {"  +12", true, 12.0f},
+            {"0", true, 60.0f},
+            {"-5", true, 60.0f},
+            {"1", true, 1.0f},
+            {"", false, 25.0f},
+            {"fast", false, 25.0f},
+            {"-", false, 25.0f},
+            {"99999999999999", true, 2147483647.0f},
+            {"-99999999999999", true, 60.0f},
     };
     for (const auto& c : cases) {
-        float limit = 25.0f;   // the cap the create step chose
+        float limit = 25.0f; // the cap the create step chose
         EXPECT_EQ(c.parsed, ParseFpsLimitText(c.text, 60.0f, limit)) << "\"" << c.text << "\"";
         EXPECT_EQ(c.limit, limit) << "\"" << c.text << "\"";
     }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 const char kWindowClass[] = "ScreensaverAppTestWindow";
@@ -26,7 +25,7 @@ CAppWindow::CAppWindow(CScreensaverApp& app, UINT width, UINT height) : m_App(ap
     windowClass.lpszClassName = kWindowClass;
     RegisterClassA(&windowClass);
     m_hWnd = CreateWindowExA(0, kWindowClass, "Screensaver app test", WS_POPUP, 0, 0, static_cast<int>(width),
-                             static_cast<int>(height), nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+            static_cast<int>(height), nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     app.m_hWnd = m_hWnd;
 
     app.m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
@@ -44,8 +43,8 @@ CAppWindow::CAppWindow(CScreensaverApp& app, UINT width, UINT height) : m_App(ap
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     app.m_pPresentParams = &pp;
-    if (FAILED(app.m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_hWnd,
-                                        D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &app.m_pd3dDevice)))
+    if (FAILED(app.m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                &pp, &app.m_pd3dDevice)))
         app.m_pd3dDevice = nullptr;
     if (!app.m_pd3dDevice) return;
     app.m_pd3dDevice->GetDeviceCaps(&app.m_d3dCaps);

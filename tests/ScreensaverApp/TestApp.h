@@ -16,8 +16,8 @@
 
 class CTestApp : public CScreensaverApp {
 public:
-    explicit CTestApp(const std::string& commandLine = std::string(),
-                      const std::string& appName = "Velmora Test 3D Screensaver")
+    explicit CTestApp(
+            const std::string& commandLine = std::string(), const std::string& appName = "Velmora Test 3D Screensaver")
         : CScreensaverApp(commandLine)
     {
         m_strAppName = appName;
@@ -33,19 +33,20 @@ public:
         }
         return S_OK;
     }
-    void ReleaseSceneExtras() override {}
+    void ReleaseSceneExtras() override { }
     void RenderScene() override { ++scenesRendered; }
     void SaveScreenshot() override
     {
         ++screenshots;
-        if (screenshotFails) throw std::runtime_error("Function \"Screenshot\": IDirect3DDevice8::GetFrontBuffer failed.");
+        if (screenshotFails)
+            throw std::runtime_error("Function \"Screenshot\": IDirect3DDevice8::GetFrontBuffer failed.");
     }
 
     // Protected steps the tests drive one by one.
     using CScreensaverApp::GetIntSetting;
     using CScreensaverApp::GetSettingsKey;
-    using CScreensaverApp::OpenSettingsAfterRun;
     using CScreensaverApp::m_strServiceCommandLine;
+    using CScreensaverApp::OpenSettingsAfterRun;
 
     std::function<void()> duringLoading;
     unsigned loadingSteps = 4;

@@ -13,8 +13,8 @@ void DeleteSettingsKey(const std::string& appName)
 
 void WriteSettingText(const std::string& appName, const char* name, const char* text)
 {
-    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, ("Software\\Quorlin\\" + appName).c_str(), name, text,
-                                        true));
+    ASSERT_EQ(
+            S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, ("Software\\Quorlin\\" + appName).c_str(), name, text, true));
 }
 
 std::string ReadSettingText(const std::string& appName, const char* name)

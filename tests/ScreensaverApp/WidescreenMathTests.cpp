@@ -27,21 +27,21 @@ TEST(WideViewport, LetterboxesThePictureForTheEmulatedAspect)
         float emulated;
         bool ultraWide;
     } cases[] = {
-        // 16:9 screen: 1.6 is narrower, so the sides are cut.
-        { 1920, 1080, 16.0f / 9.0f, 96, 0, 1728, 1080, 1.6f, false },
-        // 5:4 screen with square pixels: bars above and below.
-        { 1280, 1024, 1.25f, 0, 112, 1280, 800, 1.6f, false },
-        // 4:3 screen.
-        { 1024, 768, 4.0f / 3.0f, 0, 64, 1024, 640, 1.6f, false },
-        // 1280 x 1024 on a 4:3 monitor: the pixels are not square.
-        { 1280, 1024, 4.0f / 3.0f, 0, 85, 1280, 853, 1.6f, false },
-        // Three monitors side by side: wider than 3:1.
-        { 5760, 1080, 5760.0f / 1080.0f, 1260, 0, 3240, 1080, 3.0f, true },
-        // A monitor aspect that contradicts the mode never makes the picture taller than the screen.
-        { 1024, 768, 16.0f / 9.0f, 0, 0, 1024, 768, 1.6f, false },
+            // 16:9 screen: 1.6 is narrower, so the sides are cut.
+            {1920, 1080, 16.0f / 9.0f, 96, 0, 1728, 1080, 1.6f, false},
+            // 5:4 screen with square pixels: bars above and below.
+            {1280, 1024, 1.25f, 0, 112, 1280, 800, 1.6f, false},
+            // 4:3 screen.
+            {1024, 768, 4.0f / 3.0f, 0, 64, 1024, 640, 1.6f, false},
+            // 1280 x 1024 on a 4:3 monitor: the pixels are not square.
+            {1280, 1024, 4.0f / 3.0f, 0, 85, 1280, 853, 1.6f, false},
+            // Three monitors side by side: wider than 3:1.
+            {5760, 1080, 5760.0f / 1080.0f, 1260, 0, 3240, 1080, 3.0f, true},
+            // A monitor aspect that contradicts the mode never makes the picture taller than the screen.
+            {1024, 768, 16.0f / 9.0f, 0, 0, 1024, 768, 1.6f, false},
     };
     for (const auto& c : cases) {
-        D3DVIEWPORT9 full = { 0, 0, c.width, c.height, 0.0f, 1.0f };
+        D3DVIEWPORT9 full = {0, 0, c.width, c.height, 0.0f, 1.0f};
         const WideViewportResult result = ComputeWideViewport(full, c.monitorAspect, 1.6f);
         const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
         EXPECT_EQ(c.x, result.viewport.X) << name;
@@ -64,15 +64,21 @@ TEST(WidescreenEmulation, IsOnOnlyForNarrowMonitorsInAScreensaverRun)
         float curMonitorAspect;
         bool on;
     } cases[] = {
-        { false, 1, true, 0, 1.78f, true },   { false, 1, true, 1, 1.78f, true },
-        { false, 1, false, 0, 1.78f, true },  { false, 1, true, 2, 1.25f, false },
-        { false, 1, true, 3, 1.25f, false },  { false, 1, true, 5, 1.25f, false },
-        { false, 1, true, 4, 1.25f, true },   { false, 1, true, 4, 1.6f, false },
-        { false, 1, true, 4, 1.589f, true },  { false, 0, true, 1, 1.25f, false },
-        { true, 1, true, 1, 1.25f, false },   { true, 1, true, 4, 1.25f, false },
+            {false, 1, true, 0, 1.78f, true},
+            {false, 1, true, 1, 1.78f, true},
+            {false, 1, false, 0, 1.78f, true},
+            {false, 1, true, 2, 1.25f, false},
+            {false, 1, true, 3, 1.25f, false},
+            {false, 1, true, 5, 1.25f, false},
+            {false, 1, true, 4, 1.25f, true},
+            {false, 1, true, 4, 1.6f, false},
+            {false, 1, true, 4, 1.589f, true},
+            {false, 0, true, 1, 1.25f, false},
+            {true, 1, true, 1, 1.25f, false},
+            {true, 1, true, 4, 1.25f, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.on, IsWidescreenEmulationOn(c.wallpaper, c.setting, c.hasCode, c.code, c.curMonitorAspect))
-            << "wallpaper " << c.wallpaper << ", setting " << c.setting << ", code " << c.code << ", aspect "
-            << c.curMonitorAspect;
+                << "wallpaper " << c.wallpaper << ", setting " << c.setting << ", code " << c.code << ", aspect "
+                << c.curMonitorAspect;
 }

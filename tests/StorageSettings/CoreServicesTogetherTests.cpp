@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 // The start of a run in small: the log opened where the maker's switches
 // place it, the settings read over their defaults, a file read from the
@@ -32,8 +31,7 @@ TEST(CoreServicesTogether, StartUpReadsSettingsFilesAndTexts)
     ReadRegistryString(HKEY_LOCAL_MACHINE, Maker.Path(), "LogsRootDir", strLogsRoot, true);
     ASSERT_NE(strDisable, "1");
     ASSERT_FALSE(strLogsRoot.empty());
-    if (strLogsRoot.back() != '\\')
-        strLogsRoot += '\\';
+    if (strLogsRoot.back() != '\\') strLogsRoot += '\\';
     const std::string strLogPath = strLogsRoot + "Velmora 3D Screensaver.log";
     ASSERT_TRUE(OpenMainLogFile(strLogPath.c_str()));
 

@@ -10,8 +10,7 @@
 
 #include <set>
 
-namespace
-{
+namespace {
 
 size_t CountOccurrences(const std::string& strText, const std::string& strPart)
 {
@@ -23,24 +22,28 @@ size_t CountOccurrences(const std::string& strText, const std::string& strPart)
 
 // --- The shipped document --------------------------------------------------
 
-class ShippedLanguages : public ::testing::Test
-{
+class ShippedLanguages : public ::testing::Test {
 protected:
-    CLanguageManager m_Manager{""}; // an empty name: the program's resource
+    CLanguageManager m_Manager {""}; // an empty name: the program's resource
 };
 
 TEST_F(ShippedLanguages, FourLanguagesWithTheirCodePagesEnglishSelected)
 {
     EXPECT_EQ(m_Manager.GetLanguageTag(), "en");
     EXPECT_EQ(m_Manager.GetCodepage(), 1252u);
-    const struct { const char* szTag; UINT nCodepage; const char* szName; } Languages[] = {
-        {"ru", 1251, "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"}, // "Русский" in UTF-8
-        {"en", 1252, "English"},
-        {"de", 1252, "Deutsch"},
-        {"fr", 1252, "Fran\xC3\xA7" "ais"},
+    const struct {
+        const char* szTag;
+        UINT nCodepage;
+        const char* szName;
+    } Languages[] = {
+            {"ru", 1251, "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"}, // "Русский" in UTF-8
+            {"en", 1252, "English"},
+            {"de", 1252, "Deutsch"},
+            {"fr", 1252,
+                    "Fran\xC3\xA7"
+                    "ais"},
     };
-    for (const auto& L : Languages)
-    {
+    for (const auto& L : Languages) {
         ASSERT_TRUE(m_Manager.SetLanguage(L.szTag)) << L.szTag;
         EXPECT_EQ(m_Manager.GetLanguageTag(), L.szTag);
         EXPECT_EQ(m_Manager.GetCodepage(), L.nCodepage) << L.szTag;
@@ -51,19 +54,23 @@ TEST_F(ShippedLanguages, FourLanguagesWithTheirCodePagesEnglishSelected)
 TEST_F(ShippedLanguages, PlayerTextsInEachLanguageAndCodePage)
 {
     ASSERT_TRUE(m_Manager.SetTextBlock("Screensaver"));
-    const struct { const char* szLanguage; const char* szText; const char* szExpected; } Cases[] = {
-        {"en", "Exit", "Exit"},
-        {"de", "Exit", "Beenden"},
-        {"fr", "Exit", "Quitter"},
-        {"ru", "Exit", "\xC2\xFB\xF5\xEE\xE4"},                      // "Выход" in code page 1251
-        {"de", "Not enough memory.", "Nicht gen\xFCgend Arbeitsspeicher."}, // 1252
-        {"fr", "Settings...", "Param\xE8tres..."},
-        {"de", "Loading... %.1i%%", "Wird geladen... %.1i%%"},
-        {"de", "No hardware-accelerated Direct3D devices were found.\nPlease refer to ",
-         "Es wurden keine hardwarebeschleunigten Direct3D-Ger\xE4te gefunden.\nWeitere Informationen finden Sie unter "},
+    const struct {
+        const char* szLanguage;
+        const char* szText;
+        const char* szExpected;
+    } Cases[] = {
+            {"en", "Exit", "Exit"},
+            {"de", "Exit", "Beenden"},
+            {"fr", "Exit", "Quitter"},
+            {"ru", "Exit", "\xC2\xFB\xF5\xEE\xE4"},                             // "Выход" in code page 1251
+            {"de", "Not enough memory.", "Nicht gen\xFCgend Arbeitsspeicher."}, // 1252
+            {"fr", "Settings...", "Param\xE8tres..."},
+            {"de", "Loading... %.1i%%", "Wird geladen... %.1i%%"},
+            {"de", "No hardware-accelerated Direct3D devices were found.\nPlease refer to ",
+                    "Es wurden keine hardwarebeschleunigten Direct3D-Ger\xE4te gefunden.\nWeitere Informationen finden "
+                    "Sie unter "},
     };
-    for (const auto& C : Cases)
-    {
+    for (const auto& C : Cases) {
         ASSERT_TRUE(m_Manager.SetLanguage(C.szLanguage));
         std::string strOut;
         EXPECT_TRUE(m_Manager.TranslateString(C.szText, strOut)) << C.szLanguage << ": " << C.szText;
@@ -87,38 +94,34 @@ TEST(LanguagesDocument, EveryTextIsCompleteAndFitsItsCodePage)
     ASSERT_NE(pRoot, nullptr);
     std::set<std::string> Blocks;
     for (const TiXmlElement* pBlock = pRoot->FirstChildElement("TextBlock"); pBlock;
-         pBlock = pBlock->NextSiblingElement("TextBlock"))
-    {
+            pBlock = pBlock->NextSiblingElement("TextBlock")) {
         Blocks.insert(pBlock->Attribute("Tag"));
-        for (const TiXmlElement* pVar = pBlock->FirstChildElement("Var"); pVar; pVar = pVar->NextSiblingElement("Var"))
-        {
+        for (const TiXmlElement* pVar = pBlock->FirstChildElement("Var"); pVar;
+                pVar = pVar->NextSiblingElement("Var")) {
             const std::string strTag = pVar->Attribute("Tag");
             std::set<std::string> Languages;
             for (const TiXmlElement* pString = pVar->FirstChildElement("String"); pString;
-                 pString = pString->NextSiblingElement("String"))
-            {
+                    pString = pString->NextSiblingElement("String")) {
                 const std::string strLanguage = pString->Attribute("Lang");
                 const std::string strText = pString->Attribute("Text");
                 EXPECT_TRUE(Languages.insert(strLanguage).second) << strTag;
-                if (strLanguage == "en")
-                {
+                if (strLanguage == "en") {
                     EXPECT_EQ(strText, strTag);
                 }
                 EXPECT_FALSE(strText.empty()) << strTag;
                 const UINT nCodepage = strLanguage == "ru" ? 1251 : 1252;
                 std::wstring strWide(strText.size(), L'\0');
                 strWide.resize(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, strText.data(),
-                                                   static_cast<int>(strText.size()), &strWide[0],
-                                                   static_cast<int>(strWide.size())));
+                        static_cast<int>(strText.size()), &strWide[0], static_cast<int>(strWide.size())));
                 BOOL bLost = FALSE;
-                WideCharToMultiByte(nCodepage, 0, strWide.data(), static_cast<int>(strWide.size()), nullptr, 0, nullptr,
-                                    &bLost);
+                WideCharToMultiByte(
+                        nCodepage, 0, strWide.data(), static_cast<int>(strWide.size()), nullptr, 0, nullptr, &bLost);
                 EXPECT_FALSE(bLost) << strLanguage << ": " << strTag;
             }
-            EXPECT_EQ(Languages, (std::set<std::string>{"ru", "en", "de", "fr"})) << strTag;
+            EXPECT_EQ(Languages, (std::set<std::string> {"ru", "en", "de", "fr"})) << strTag;
         }
     }
-    EXPECT_EQ(Blocks, (std::set<std::string>{"Screensaver Settings Dialog", "Screensaver"}));
+    EXPECT_EQ(Blocks, (std::set<std::string> {"Screensaver Settings Dialog", "Screensaver"}));
 }
 
 TEST_F(ShippedLanguages, BlocksAreSeparate)
@@ -174,22 +177,22 @@ TEST_F(ShippedLanguages, GetStringLooksUpTagsInTheCurrentLanguage)
 
 // --- Document rules, on documents of the test's own ------------------------
 
-const char kSmallDocument[] =
-    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<Root>\n"
-    "  <Languages>\n"
-    "    <Language Tag=\"xx\" Codepage=\"1252\" Name=\"First\"/>\n"
-    "    <Language Tag=\"en\" Codepage=\"1252\" Name=\"English\"/>\n"
-    "    <Language Tag=\"de\" Codepage=\"x1252\" Name=\"Deutsch\"/>\n"
-    "  </Languages>\n"
-    "  <TextBlock Tag=\"One\">\n"
-    "    <Var Tag=\"Caf\xC3\xA9\"><String Lang=\"en\" Text=\"Caf\xC3\xA9\"/><String Lang=\"de\" Text=\"Kaffee\"/></Var>\n"
-    "    <Var Tag=\"Only English\"><String Lang=\"en\" Text=\"Only English\"/></Var>\n"
-    "    <Var Tag=\"Twice\"><String Lang=\"xx\" Text=\"nothing in en\"/></Var>\n"
-    "    <Var Tag=\"Twice\"><String Lang=\"en\" Text=\"second\"/></Var>\n"
-    "  </TextBlock>\n"
-    "  <TextBlock Tag=\"Two\"/>\n"
-    "</Root>\n";
+const char kSmallDocument[] = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                              "<Root>\n"
+                              "  <Languages>\n"
+                              "    <Language Tag=\"xx\" Codepage=\"1252\" Name=\"First\"/>\n"
+                              "    <Language Tag=\"en\" Codepage=\"1252\" Name=\"English\"/>\n"
+                              "    <Language Tag=\"de\" Codepage=\"x1252\" Name=\"Deutsch\"/>\n"
+                              "  </Languages>\n"
+                              "  <TextBlock Tag=\"One\">\n"
+                              "    <Var Tag=\"Caf\xC3\xA9\"><String Lang=\"en\" Text=\"Caf\xC3\xA9\"/><String "
+                              "Lang=\"de\" Text=\"Kaffee\"/></Var>\n"
+                              "    <Var Tag=\"Only English\"><String Lang=\"en\" Text=\"Only English\"/></Var>\n"
+                              "    <Var Tag=\"Twice\"><String Lang=\"xx\" Text=\"nothing in en\"/></Var>\n"
+                              "    <Var Tag=\"Twice\"><String Lang=\"en\" Text=\"second\"/></Var>\n"
+                              "  </TextBlock>\n"
+                              "  <TextBlock Tag=\"Two\"/>\n"
+                              "</Root>\n";
 
 TEST(LanguageManager, AFileThatParsesTakesPrecedenceOverTheResource)
 {
@@ -201,8 +204,7 @@ TEST(LanguageManager, AFileThatParsesTakesPrecedenceOverTheResource)
     EXPECT_TRUE(Manager.SetTextBlock("Two"));
 
     // A missing or damaged file falls back to the resource.
-    for (std::string strOther : {Folder / "missing.xml", Folder.WriteFile("bad.xml", "<Root><Languages>")})
-    {
+    for (std::string strOther : {Folder / "missing.xml", Folder.WriteFile("bad.xml", "<Root><Languages>")}) {
         CLanguageManager Fallback(strOther.c_str());
         EXPECT_TRUE(Fallback.SetTextBlock("Screensaver")) << strOther;
     }
@@ -242,11 +244,10 @@ TEST(LanguageManager, ADocumentWithoutLanguagesListsNothing)
 {
     CTestFolder Folder;
     const char* Documents[] = {
-        "<Root><TextBlock Tag=\"One\"/></Root>",
-        "<Other/>",
+            "<Root><TextBlock Tag=\"One\"/></Root>",
+            "<Other/>",
     };
-    for (const char* szDocument : Documents)
-    {
+    for (const char* szDocument : Documents) {
         CLanguageManager Manager(Folder.WriteFile("Languages.xml", szDocument).c_str());
         const std::string strLogBefore = MainLog.GetText();
         std::string strOut;
@@ -266,10 +267,12 @@ TEST(LanguageManager, TranslatesAWindowAndItsDirectChildren)
     ASSERT_TRUE(Manager.SetLanguage("de"));
     ASSERT_TRUE(Manager.SetTextBlock("Screensaver"));
 
-    HWND hWindow = CreateWindowExA(0, "Static", "Settings...", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND hWindow
+            = CreateWindowExA(0, "Static", "Settings...", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hWindow, nullptr);
     HWND hChild = CreateWindowExA(0, "Static", "Exit", WS_CHILD, 0, 0, 10, 10, hWindow, nullptr, nullptr, nullptr);
-    HWND hUnknown = CreateWindowExA(0, "Static", "Unknown caption", WS_CHILD, 0, 0, 10, 10, hWindow, nullptr, nullptr, nullptr);
+    HWND hUnknown = CreateWindowExA(
+            0, "Static", "Unknown caption", WS_CHILD, 0, 0, 10, 10, hWindow, nullptr, nullptr, nullptr);
     HWND hGrandchild = CreateWindowExA(0, "Static", "Stop", WS_CHILD, 0, 0, 5, 5, hChild, nullptr, nullptr, nullptr);
     ASSERT_TRUE(hChild && hUnknown && hGrandchild);
 

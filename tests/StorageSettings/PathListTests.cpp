@@ -4,19 +4,16 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 std::vector<std::string> Paths(const CPathList& List)
 {
     std::vector<std::string> Result;
-    for (size_t i = 0; i < List.GetCount(); ++i)
-        Result.push_back(List.GetAt(i));
+    for (size_t i = 0; i < List.GetCount(); ++i) Result.push_back(List.GetAt(i));
     return Result;
 }
 
-class PathList : public ::testing::Test
-{
+class PathList : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -32,19 +29,19 @@ protected:
 TEST_F(PathList, ParseTakesExistingPathsAndSkipsCommentsEmptyLinesAndMissingFiles)
 {
     CPathList List;
-    const std::string strText = m_strSong + "\n#" + m_strOther + "\n\n" + m_Folder.Path() + "missing.ogg\n" +
-                                m_strMusicFolder + "\n" + m_strOther + "\r\n" + m_strOther;
+    const std::string strText = m_strSong + "\n#" + m_strOther + "\n\n" + m_Folder.Path() + "missing.ogg\n"
+            + m_strMusicFolder + "\n" + m_strOther + "\r\n" + m_strOther;
     EXPECT_TRUE(List.Parse(strText, ""));
     // A line ending in a carriage return names nothing; a folder counts; the
     // last line needs no line break.
-    EXPECT_EQ(Paths(List), (std::vector<std::string>{m_strSong, m_strMusicFolder, m_strOther}));
+    EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong, m_strMusicFolder, m_strOther}));
 }
 
 TEST_F(PathList, ParseTriesTheBaseFolderFirstThenThePathAsWritten)
 {
     CPathList List;
     EXPECT_TRUE(List.Parse("song.ogg\n" + m_strOther + "\nnowhere.ogg\n", m_Folder.Path()));
-    EXPECT_EQ(Paths(List), (std::vector<std::string>{m_strSong, m_strOther}));
+    EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong, m_strOther}));
 
     // Parsing adds to the list, and the result tells whether it holds anything.
     EXPECT_TRUE(List.Parse("nowhere.ogg\n", m_Folder.Path()));
@@ -57,14 +54,14 @@ TEST_F(PathList, LoadFindsRelativeEntriesBesideTheListFile)
 {
     CTestFolder Elsewhere;
     Elsewhere.WriteFile("only-here.ogg", "x");
-    const std::string strList =
-        m_Folder.WriteFile("mix.m3u", "#EXTM3U\r\nsong.ogg\r\nonly-here.ogg\r\n" + m_strOther + "\r\ngone.ogg\r\n");
+    const std::string strList = m_Folder.WriteFile(
+            "mix.m3u", "#EXTM3U\r\nsong.ogg\r\nonly-here.ogg\r\n" + m_strOther + "\r\ngone.ogg\r\n");
 
     CCurrentFolderScope Cwd(Elsewhere.Path());
     CPathList List;
     EXPECT_TRUE(List.Load(strList.c_str()));
     // Text-mode reading drops the carriage returns.
-    EXPECT_EQ(Paths(List), (std::vector<std::string>{m_strSong, "only-here.ogg", m_strOther}));
+    EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong, "only-here.ogg", m_strOther}));
 
     CPathList Missing;
     EXPECT_FALSE(Missing.Load((m_Folder / "missing.m3u").c_str()));
@@ -73,11 +70,10 @@ TEST_F(PathList, LoadFindsRelativeEntriesBesideTheListFile)
 
 TEST_F(PathList, AnOverlongLineEndsTheListFile)
 {
-    const std::string strList =
-        m_Folder.WriteFile("long.m3u", "song.ogg\n" + std::string(2100, 'x') + "\nother.ogg\n");
+    const std::string strList = m_Folder.WriteFile("long.m3u", "song.ogg\n" + std::string(2100, 'x') + "\nother.ogg\n");
     CPathList List;
     EXPECT_TRUE(List.Load(strList.c_str()));
-    EXPECT_EQ(Paths(List), (std::vector<std::string>{m_strSong}));
+    EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong}));
 }
 
 TEST_F(PathList, TextAndFileRoundTrip)
@@ -110,13 +106,12 @@ TEST_F(PathList, TextAndFileRoundTrip)
 TEST_F(PathList, RemoveAtMovesLaterPathsUp)
 {
     CPathList List;
-    for (const char* szPath : {"a", "b", "c"})
-        List.Add(szPath);
+    for (const char* szPath : {"a", "b", "c"}) List.Add(szPath);
     List.RemoveAt(1);
-    EXPECT_EQ(Paths(List), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(Paths(List), (std::vector<std::string> {"a", "c"}));
     List.RemoveAt(5); // no such index: nothing happens
     List.RemoveAt(0);
-    EXPECT_EQ(Paths(List), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(Paths(List), (std::vector<std::string> {"c"}));
 }
 
 } // namespace

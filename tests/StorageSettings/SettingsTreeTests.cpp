@@ -7,16 +7,14 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 // --- Values and paths ------------------------------------------------------
 
 TEST(SettingsValue, GettersDoNotConvertBetweenTypes)
 {
     CSettingsTree Sub;
-    const struct
-    {
+    const struct {
         CSettingsValue Value;
         unsigned nType;
         int nInt;
@@ -25,16 +23,15 @@ TEST(SettingsValue, GettersDoNotConvertBetweenTypes)
         std::string strString;
         bool bSubtree;
     } Cases[] = {
-        {CSettingsValue(), 4, 0, false, 0.0f, "", false},
-        {CSettingsValue(7), 2, 7, true, 0.0f, "", false},
-        {CSettingsValue(0), 2, 0, false, 0.0f, "", false},
-        {CSettingsValue(2.5f), 1, 0, false, 2.5f, "", false},
-        {CSettingsValue("de"), 3, 0, false, 0.0f, "de", false},
-        {CSettingsValue(std::string("fr")), 3, 0, false, 0.0f, "fr", false},
-        {CSettingsValue(&Sub), 0, 0, false, 0.0f, "", true},
+            {CSettingsValue(), 4, 0, false, 0.0f, "", false},
+            {CSettingsValue(7), 2, 7, true, 0.0f, "", false},
+            {CSettingsValue(0), 2, 0, false, 0.0f, "", false},
+            {CSettingsValue(2.5f), 1, 0, false, 2.5f, "", false},
+            {CSettingsValue("de"), 3, 0, false, 0.0f, "de", false},
+            {CSettingsValue(std::string("fr")), 3, 0, false, 0.0f, "fr", false},
+            {CSettingsValue(&Sub), 0, 0, false, 0.0f, "", true},
     };
-    for (const auto& C : Cases)
-    {
+    for (const auto& C : Cases) {
         SCOPED_TRACE(C.nType);
         EXPECT_EQ(C.Value.GetType(), C.nType);
         EXPECT_EQ(C.Value.GetInt(), C.nInt);
@@ -98,20 +95,22 @@ TEST(SettingsTree, DeleteAllEmptiesTheTree)
 TEST(SettingsTree, RegistryTextOfEachType)
 {
     CSettingsTree Sub;
-    const struct { CSettingsValue Value; const char* szText; } Cases[] = {
-        {CSettingsValue(0.5f), "1: 0.500000"},
-        {CSettingsValue(30.0f), "1: 30.000000"},
-        {CSettingsValue(-1.25f), "1: -1.250000"},
-        {CSettingsValue(-3), "2: -3"},
-        {CSettingsValue(2), "2: 2"},
-        {CSettingsValue("de"), "3: de"},
-        {CSettingsValue("a b"), "3: a b"},
-        {CSettingsValue(""), ""},
-        {CSettingsValue(), ""},
-        {CSettingsValue(&Sub), ""},
+    const struct {
+        CSettingsValue Value;
+        const char* szText;
+    } Cases[] = {
+            {CSettingsValue(0.5f), "1: 0.500000"},
+            {CSettingsValue(30.0f), "1: 30.000000"},
+            {CSettingsValue(-1.25f), "1: -1.250000"},
+            {CSettingsValue(-3), "2: -3"},
+            {CSettingsValue(2), "2: 2"},
+            {CSettingsValue("de"), "3: de"},
+            {CSettingsValue("a b"), "3: a b"},
+            {CSettingsValue(""), ""},
+            {CSettingsValue(), ""},
+            {CSettingsValue(&Sub), ""},
     };
-    for (const auto& C : Cases)
-        EXPECT_EQ(SettingValueText(C.Value), C.szText);
+    for (const auto& C : Cases) EXPECT_EQ(SettingValueText(C.Value), C.szText);
     // Strings are stored whole, however long.
     const std::string strLong(5000, 'x');
     EXPECT_EQ(SettingValueText(CSettingsValue(strLong)), "3: " + strLong);
@@ -191,23 +190,26 @@ TEST(SettingsRegistry, ReadsStoredTextsByTheirPrefix)
 {
     CTestRegistryKey Key("Texts");
     const std::string strFull(2048 - 3, 'z'); // "3: " + this fills the whole read buffer
-    const struct { const char* szName; DWORD nType; std::string strData; } Stored[] = {
-        {"Hex", REG_SZ, std::string("2: 0x10", 8)},
-        {"Octal", REG_SZ, std::string("2: 010", 7)},
-        {"Tabbed", REG_SZ, std::string("3: a\tb", 7)},
-        {"Float", REG_SZ, std::string("1: 2.25", 8)},
-        {"NotANumber", REG_SZ, std::string("2: abc", 7)},
-        {"NoText", REG_SZ, std::string("3: ", 4)},
-        {"Expandable", REG_EXPAND_SZ, std::string("2: 9", 5)}, // the data type does not matter
-        {"Unterminated", REG_BINARY, "3: " + strFull},       // no NUL after the data
-        {"UnknownType", REG_SZ, std::string("4: x", 5)},
-        {"ZeroType", REG_SZ, std::string("0: 1", 5)},
-        {"NoBlank", REG_SZ, std::string("1:5", 4)},
-        {"PlayList", REG_SZ, std::string("C:\\Music\\a.ogg\n", 16)},
-        {"Sub/Name", REG_SZ, std::string("2: 4", 5)},
+    const struct {
+        const char* szName;
+        DWORD nType;
+        std::string strData;
+    } Stored[] = {
+            {"Hex", REG_SZ, std::string("2: 0x10", 8)},
+            {"Octal", REG_SZ, std::string("2: 010", 7)},
+            {"Tabbed", REG_SZ, std::string("3: a\tb", 7)},
+            {"Float", REG_SZ, std::string("1: 2.25", 8)},
+            {"NotANumber", REG_SZ, std::string("2: abc", 7)},
+            {"NoText", REG_SZ, std::string("3: ", 4)},
+            {"Expandable", REG_EXPAND_SZ, std::string("2: 9", 5)}, // the data type does not matter
+            {"Unterminated", REG_BINARY, "3: " + strFull},         // no NUL after the data
+            {"UnknownType", REG_SZ, std::string("4: x", 5)},
+            {"ZeroType", REG_SZ, std::string("0: 1", 5)},
+            {"NoBlank", REG_SZ, std::string("1:5", 4)},
+            {"PlayList", REG_SZ, std::string("C:\\Music\\a.ogg\n", 16)},
+            {"Sub/Name", REG_SZ, std::string("2: 4", 5)},
     };
-    for (const auto& S : Stored)
-        Key.SetRaw(S.szName, S.nType, S.strData);
+    for (const auto& S : Stored) Key.SetRaw(S.szName, S.nType, S.strData);
 
     CSettingsTree Tree;
     Tree.Get("UnknownType") = CSettingsValue(11);
@@ -225,8 +227,7 @@ TEST(SettingsRegistry, ReadsStoredTextsByTheirPrefix)
     EXPECT_EQ(Tree.Get("Expandable").GetInt(), 9);
     EXPECT_EQ(Tree.Get("Unterminated").GetString(), strFull);
     EXPECT_EQ(Tree.Get("UnknownType").GetInt(), 11);
-    for (const char* szIgnored : {"ZeroType", "NoBlank", "PlayList"})
-    {
+    for (const char* szIgnored : {"ZeroType", "NoBlank", "PlayList"}) {
         for (unsigned nType = CSettingsValue::TYPE_SUBTREE; nType <= CSettingsValue::TYPE_EMPTY; ++nType)
             EXPECT_FALSE(Tree.HasValue(szIgnored, nType)) << szIgnored;
     }
@@ -316,7 +317,8 @@ TEST(SettingsTextFile, WritesThreeLinesPerValueAndReadsThemBack)
         Tree.SaveToTextFile(strPath.c_str());
     }
     EXPECT_EQ(ReadWholeFile(strPath),
-              "A\r\n2\r\n-4\r\nB\r\n1\r\n0.333333\r\nNothing\r\n4\r\nSub/Empty\r\n3\r\n\r\nSub/Name\r\n3\r\ntwo words\r\n");
+            "A\r\n2\r\n-4\r\nB\r\n1\r\n0.333333\r\nNothing\r\n4\r\nSub/Empty\r\n3\r\n\r\nSub/Name\r\n3\r\ntwo "
+            "words\r\n");
 
     CSettingsTree Loaded;
     Loaded.Get("Kept") = CSettingsValue(8);
@@ -335,14 +337,16 @@ TEST(SettingsTextFile, DamagedFilesStopTheReadingWithoutHarm)
     CSettingsTree Tree;
     EXPECT_FALSE(Tree.LoadFromTextFile((Folder / "missing.txt").c_str()));
 
-    const struct { const char* szWhat; std::string strText; } Cases[] = {
-        {"overlong path", "A\n2\n1\n" + std::string(200, 'p') + "\n2\n5\nC\n2\n3\n"},
-        {"path through a value", "A\n2\n1\nA/B\n2\n5\nC\n2\n3\n"},
-        {"unknown type code", "A\n2\n1\nX\n9\nC\n2\n3\n"},
-        {"no number", "A\n2\n1\nX\n2\nabc\nC\n2\n3\n"},
+    const struct {
+        const char* szWhat;
+        std::string strText;
+    } Cases[] = {
+            {"overlong path", "A\n2\n1\n" + std::string(200, 'p') + "\n2\n5\nC\n2\n3\n"},
+            {"path through a value", "A\n2\n1\nA/B\n2\n5\nC\n2\n3\n"},
+            {"unknown type code", "A\n2\n1\nX\n9\nC\n2\n3\n"},
+            {"no number", "A\n2\n1\nX\n2\nabc\nC\n2\n3\n"},
     };
-    for (const auto& C : Cases)
-    {
+    for (const auto& C : Cases) {
         CSettingsTree Loaded;
         std::string strPath = Folder.WriteFile("damaged.txt", C.strText);
         bool bResult = false;

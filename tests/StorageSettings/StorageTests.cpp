@@ -11,24 +11,21 @@
 
 using namespace Storage;
 
-namespace
-{
+namespace {
 
 const char kValuesText[] = "Values from the program resources\r\nsecond line\r\n";
 
 std::string ReadAll(IStorageFile* pFile)
 {
     std::string strBytes(pFile->GetSize(), '\0');
-    if (!strBytes.empty())
-        pFile->Read(&strBytes[0], static_cast<uint32_t>(strBytes.size()));
+    if (!strBytes.empty()) pFile->Read(&strBytes[0], static_cast<uint32_t>(strBytes.size()));
     return strBytes;
 }
 
 // Passes everything on to another storage and counts the files it closes.
-class CCountingStorage : public IStorage
-{
+class CCountingStorage : public IStorage {
 public:
-    explicit CCountingStorage(IStorage& Inner) : m_Inner(Inner) {}
+    explicit CCountingStorage(IStorage& Inner) : m_Inner(Inner) { }
 
     IStorageFile* OpenFile(const char* szName) override { return m_Inner.OpenFile(szName); }
     void CloseFile(IStorageFile* pFile) override
@@ -53,8 +50,7 @@ private:
 TEST(ResourceStorage, OpensRawDataResourcesByNameInAnyCase)
 {
     CResourceStorage Resources;
-    for (const char* szName : {"VALUES.TXT", "values.txt", "Values.Txt"})
-    {
+    for (const char* szName : {"VALUES.TXT", "values.txt", "Values.Txt"}) {
         IStorageFile* pFile = Resources.OpenFile(szName);
         ASSERT_NE(pFile, nullptr) << szName;
         EXPECT_EQ(ReadAll(pFile), kValuesText) << szName;
@@ -98,21 +94,19 @@ TEST(ResourceStorage, ReadsInPlaceWithCursor)
 TEST(ResourceStorage, ListsResourcesOfEveryTypeByWholeNameIgnoringCase)
 {
     CResourceStorage Resources;
-    struct Case
-    {
+    struct Case {
         const char* szPattern;
         std::vector<std::string> Expected;
     };
     const Case Cases[] = {
-        {".*\\.txt", {"VALUES.TXT"}},
-        {"values\\.txt", {"VALUES.TXT"}},
-        {"val", {}},        // covers only the first letters
-        {"300", {"300"}},   // a numbered resource by its decimal text
-        {".*\\.psh", {"OVERLAY.PSH"}},
-        {"111", {"111"}},
+            {".*\\.txt", {"VALUES.TXT"}},
+            {"values\\.txt", {"VALUES.TXT"}},
+            {"val", {}},      // covers only the first letters
+            {"300", {"300"}}, // a numbered resource by its decimal text
+            {".*\\.psh", {"OVERLAY.PSH"}},
+            {"111", {"111"}},
     };
-    for (const Case& C : Cases)
-    {
+    for (const Case& C : Cases) {
         std::vector<std::string> Names;
         EXPECT_EQ(Resources.FindFiles(C.szPattern, &Names), !C.Expected.empty()) << C.szPattern;
         EXPECT_EQ(Names, C.Expected) << C.szPattern;
@@ -197,13 +191,13 @@ TEST(DiskStorage, ListsOneLevelOfTheRootByWholeName)
 
     std::vector<std::string> Names;
     EXPECT_TRUE(Disk.FindFiles(".*\\.xml", &Names));
-    EXPECT_EQ(std::set<std::string>(Names.begin(), Names.end()), (std::set<std::string>{"Water.XML", "grass.xml"}));
+    EXPECT_EQ(std::set<std::string>(Names.begin(), Names.end()), (std::set<std::string> {"Water.XML", "grass.xml"}));
 
     // Every entry counts, the folders and "." and ".." included.
     Names.clear();
     EXPECT_TRUE(Disk.FindFiles(".*", &Names));
     EXPECT_EQ(std::set<std::string>(Names.begin(), Names.end()),
-              (std::set<std::string>{".", "..", "Water.XML", "grass.xml", "grass.xml.bak", "sub"}));
+            (std::set<std::string> {".", "..", "Water.XML", "grass.xml", "grass.xml.bak", "sub"}));
 
     // A listable folder is a success even when nothing matches.
     Names.clear();
@@ -236,8 +230,7 @@ TEST(DiskStorage, ModificationTimeIsThatOfTheFileUnderTheRoot)
 
 // --- Packs -----------------------------------------------------------------
 
-struct PackEntry
-{
+struct PackEntry {
     std::string strName;
     std::string strKind;
     std::string strData;
@@ -245,8 +238,7 @@ struct PackEntry
 
 void PutNumber(std::string& strBytes, uint32_t nValue, int nWidth)
 {
-    for (int i = 0; i < nWidth; ++i)
-        strBytes += static_cast<char>((nValue >> (8 * i)) & 0xFF);
+    for (int i = 0; i < nWidth; ++i) strBytes += static_cast<char>((nValue >> (8 * i)) & 0xFF);
 }
 
 // Index first, then the data blocks in entry order.
@@ -255,12 +247,10 @@ std::string BuildPack(const std::vector<PackEntry>& Entries)
     std::string strIndex;
     PutNumber(strIndex, static_cast<uint32_t>(Entries.size()), 2);
     size_t nIndexSize = 2;
-    for (const PackEntry& E : Entries)
-        nIndexSize += 2 + E.strName.size() + 2 + E.strKind.size() + 8;
+    for (const PackEntry& E : Entries) nIndexSize += 2 + E.strName.size() + 2 + E.strKind.size() + 8;
     uint32_t nOffset = static_cast<uint32_t>(4 + nIndexSize);
     std::string strData;
-    for (const PackEntry& E : Entries)
-    {
+    for (const PackEntry& E : Entries) {
         PutNumber(strIndex, static_cast<uint32_t>(E.strName.size()), 2);
         strIndex += E.strName;
         PutNumber(strIndex, static_cast<uint32_t>(E.strKind.size()), 2);
@@ -276,8 +266,7 @@ std::string BuildPack(const std::vector<PackEntry>& Entries)
     return strPack + strIndex + strData;
 }
 
-class PackStorage : public ::testing::Test
-{
+class PackStorage : public ::testing::Test {
 protected:
     void SetUp() override { m_Disk.SetRoot(m_Folder.Path().c_str()); }
 
@@ -287,26 +276,34 @@ protected:
 
 TEST_F(PackStorage, OpensEntriesByTheirKeys)
 {
-    m_Folder.WriteFile("scene.pack", BuildPack({
-        {"Oak", "GO", "oak object"},
-        {"Main", "C", "camera"},
-        {"Sun", "L", "light"},
-        {"Bark", "M", "material"},
-        {"Sky", "Env", "environment"},
-        {"Oak", "TEX", "oak texture"},
-        {"Fern", "go", "lower-case kind"},
-        {"Empty", "", ""},
-    }));
+    m_Folder.WriteFile("scene.pack",
+            BuildPack({
+                    {"Oak", "GO", "oak object"},
+                    {"Main", "C", "camera"},
+                    {"Sun", "L", "light"},
+                    {"Bark", "M", "material"},
+                    {"Sky", "Env", "environment"},
+                    {"Oak", "TEX", "oak texture"},
+                    {"Fern", "go", "lower-case kind"},
+                    {"Empty", "", ""},
+            }));
     CSSSFileStorage Pack;
     ASSERT_TRUE(Pack.Open(&m_Disk, "scene.pack"));
 
-    const struct { const char* szKey; const char* szData; } Cases[] = {
-        {"Oak+object", "oak object"}, {"Main+camera", "camera"}, {"Sun+light", "light"},
-        {"Bark+material", "material"}, {"Sky+environment", "environment"}, {"Oak", "oak texture"},
-        {"Fern", "lower-case kind"},  {"Empty", ""},
+    const struct {
+        const char* szKey;
+        const char* szData;
+    } Cases[] = {
+            {"Oak+object", "oak object"},
+            {"Main+camera", "camera"},
+            {"Sun+light", "light"},
+            {"Bark+material", "material"},
+            {"Sky+environment", "environment"},
+            {"Oak", "oak texture"},
+            {"Fern", "lower-case kind"},
+            {"Empty", ""},
     };
-    for (const auto& C : Cases)
-    {
+    for (const auto& C : Cases) {
         IStorageFile* pFile = Pack.OpenFile(C.szKey);
         ASSERT_NE(pFile, nullptr) << C.szKey;
         EXPECT_EQ(ReadAll(pFile), C.szData) << C.szKey;
@@ -317,7 +314,7 @@ TEST_F(PackStorage, OpensEntriesByTheirKeys)
 
     std::vector<std::string> Names;
     EXPECT_TRUE(Pack.FindFiles("oak.*", &Names));
-    EXPECT_EQ(Names, (std::vector<std::string>{"Oak", "Oak+object"}));
+    EXPECT_EQ(Names, (std::vector<std::string> {"Oak", "Oak+object"}));
     EXPECT_FALSE(Pack.FindFiles("oa", nullptr));
 }
 
@@ -365,20 +362,22 @@ TEST_F(PackStorage, RejectsPacksWhoseIndexOrDataRunsPastTheEnd)
         strBytes.replace(nAt, nWidth, strNumber);
         return strBytes;
     };
-    const struct { const char* szWhat; std::string strBytes; } Cases[] = {
-        {"empty file", ""},
-        {"cut in the length", strGood.substr(0, 3)},
-        {"index longer than the pack", WithNumber(0, 1000, 4)},
-        {"more entries than the index holds", WithNumber(4, 2, 2)},
-        {"name longer than the index", WithNumber(6, 500, 2)},
-        {"offset past the end", WithNumber(kOffsetAt, static_cast<uint32_t>(strGood.size() + 10), 4)},
-        {"offset leaves no room for the size", WithNumber(kOffsetAt, static_cast<uint32_t>(strGood.size() - 2), 4)},
-        {"data longer than the pack", WithNumber(kDataSizeAt, 6, 4)},
-        {"huge data size", WithNumber(kDataSizeAt, 0xFFFFFFF0u, 4)},
-        {"cut in the data", strGood.substr(0, strGood.size() - 1)},
+    const struct {
+        const char* szWhat;
+        std::string strBytes;
+    } Cases[] = {
+            {"empty file", ""},
+            {"cut in the length", strGood.substr(0, 3)},
+            {"index longer than the pack", WithNumber(0, 1000, 4)},
+            {"more entries than the index holds", WithNumber(4, 2, 2)},
+            {"name longer than the index", WithNumber(6, 500, 2)},
+            {"offset past the end", WithNumber(kOffsetAt, static_cast<uint32_t>(strGood.size() + 10), 4)},
+            {"offset leaves no room for the size", WithNumber(kOffsetAt, static_cast<uint32_t>(strGood.size() - 2), 4)},
+            {"data longer than the pack", WithNumber(kDataSizeAt, 6, 4)},
+            {"huge data size", WithNumber(kDataSizeAt, 0xFFFFFFF0u, 4)},
+            {"cut in the data", strGood.substr(0, strGood.size() - 1)},
     };
-    for (const auto& C : Cases)
-    {
+    for (const auto& C : Cases) {
         m_Folder.WriteFile("bad.pack", C.strBytes);
         CCountingStorage Source(m_Disk);
         CSSSFileStorage Pack;
@@ -406,8 +405,7 @@ TEST_F(PackStorage, AnEmptyIndexOrAMissingPack)
 
 // --- Meta and main storage -------------------------------------------------
 
-class MainStorageFixture : public ::testing::Test
-{
+class MainStorageFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -440,7 +438,7 @@ TEST_F(MainStorageFixture, ResourcesComeFirstThenMountedFolders)
     EXPECT_TRUE(Main.FindFiles(".*\\.xml", &Names));
     ASSERT_EQ(Names.size(), 3u);
     EXPECT_EQ(Names[0], "WATER.XML"); // resources first, a name in both is listed twice
-    EXPECT_EQ(std::set<std::string>(Names.begin() + 1, Names.end()), (std::set<std::string>{"leaf.xml", "water.xml"}));
+    EXPECT_EQ(std::set<std::string>(Names.begin() + 1, Names.end()), (std::set<std::string> {"leaf.xml", "water.xml"}));
     Main.RemoveStorage(&m_Disk);
 }
 
@@ -481,7 +479,7 @@ TEST_F(MainStorageFixture, RemovingAStorageClosesItsOpenFiles)
     Main.AddStorage(&Counted, false);
 
     IStorageFile* pLeaf = Main.OpenFile("leaf.xml");
-    IStorageFile* pWater = Main.OpenFile("water.xml"); // from the resources
+    IStorageFile* pWater = Main.OpenFile("water.xml");   // from the resources
     IStorageFile* pValues = Main.OpenFile("values.txt"); // from the resources
     ASSERT_TRUE(pLeaf && pWater && pValues);
 

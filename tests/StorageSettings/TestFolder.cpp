@@ -3,20 +3,16 @@
 #include <fstream>
 #include <sstream>
 
-namespace
-{
+namespace {
 
 void RemoveTree(const std::string& strFolder)
 {
     WIN32_FIND_DATAA fd;
     HANDLE hFind = FindFirstFileA((strFolder + "*").c_str(), &fd);
-    if (hFind != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do {
             std::string strName = fd.cFileName;
-            if (strName == "." || strName == "..")
-                continue;
+            if (strName == "." || strName == "..") continue;
             std::string strPath = strFolder + strName;
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 RemoveTree(strPath + "\\");
@@ -35,8 +31,8 @@ CTestFolder::CTestFolder()
     static unsigned s_nCounter = 0;
     char szTemp[MAX_PATH];
     GetTempPathA(MAX_PATH, szTemp);
-    m_strPath = std::string(szTemp) + "StorageSettings-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(++s_nCounter) + "\\";
+    m_strPath = std::string(szTemp) + "StorageSettings-" + std::to_string(GetCurrentProcessId()) + "-"
+            + std::to_string(++s_nCounter) + "\\";
     RemoveTree(m_strPath);
     CreateDirectoryA(m_strPath.c_str(), nullptr);
 }

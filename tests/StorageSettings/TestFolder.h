@@ -6,8 +6,7 @@
 
 // A fresh folder under the temporary folder, unique to this process, removed
 // with everything in it at the end of the test.
-class CTestFolder
-{
+class CTestFolder {
 public:
     CTestFolder();
     ~CTestFolder();
@@ -30,8 +29,7 @@ private:
 std::string ReadWholeFile(const std::string& strPath);
 
 // Restores the current folder when it goes.
-class CCurrentFolderScope
-{
+class CCurrentFolderScope {
 public:
     explicit CCurrentFolderScope(const std::string& strFolder);
     ~CCurrentFolderScope();

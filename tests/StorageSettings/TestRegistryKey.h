@@ -7,8 +7,7 @@
 // A registry key of its own under HKLM\Software for one test, unique to this
 // process (the test programs share one prefix), deleted with its subkeys at
 // the end.
-class CTestRegistryKey
-{
+class CTestRegistryKey {
 public:
     explicit CTestRegistryKey(const char* szName);
     ~CTestRegistryKey();

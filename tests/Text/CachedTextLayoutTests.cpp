@@ -48,11 +48,11 @@ void ExpectQuad(const TextVertex* q, float left, float top, float right, float b
     EXPECT_FLOAT_EQ(q[3].y, bottom);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(CachedTextLayout, PlacesGlyphsAtPixelCentresWithOffsetsAndKerning)
 {
-    EXPECT_EQ(text.AddText("AB", {10.7f, 20.2f}, White, 1.0f), 12);  // 9 - 2 + 5
+    EXPECT_EQ(text.AddText("AB", {10.7f, 20.2f}, White, 1.0f), 12); // 9 - 2 + 5
     ASSERT_EQ(text.GetItems().size(), 1u);
     EXPECT_FLOAT_EQ(text.GetItems()[0].x, 10.5f);
     EXPECT_FLOAT_EQ(text.GetItems()[0].y, 20.5f);
@@ -60,7 +60,7 @@ TEST_F(CachedTextLayout, PlacesGlyphsAtPixelCentresWithOffsetsAndKerning)
     const std::vector<TextVertex> q = Layout();
     ASSERT_EQ(q.size(), 8u);
     ExpectQuad(&q[0], 11.5f, 22.5f, 19.5f, 32.5f);
-    ExpectQuad(&q[4], 17.5f, 20.5f, 21.5f, 24.5f);  // pen 9, kerned by -2
+    ExpectQuad(&q[4], 17.5f, 20.5f, 21.5f, 24.5f); // pen 9, kerned by -2
     const PackedFont::Glyph& a = font.GetGlyph('A');
     for (int k = 0; k < 4; ++k) {
         EXPECT_FLOAT_EQ(q[k].u, a.corners[k].u);
@@ -101,10 +101,10 @@ TEST_F(CachedTextLayout, ItemsFollowEachOtherWithTheirOwnColours)
     text.AddText("B B", {100, 50}, mixed, 1.0f);
     EXPECT_EQ(text.GetCharacterCount(), 4);
     const std::vector<TextVertex> q = Layout();
-    ASSERT_EQ(q.size(), 16u);  // the space has an empty cell but is still a quad
+    ASSERT_EQ(q.size(), 16u); // the space has an empty cell but is still a quad
     EXPECT_EQ(q[0].color, 0xFFFFFFFFu);
     EXPECT_EQ(q[4].color, D3DCOLOR_ARGB(64, 255, 0, 128));
-    ExpectQuad(&q[12], 111.5f, 50.5f, 115.5f, 54.5f);  // 5 + 6 past the item's start
+    ExpectQuad(&q[12], 111.5f, 50.5f, 115.5f, 54.5f); // 5 + 6 past the item's start
 }
 
 TEST(TextColor, ClampsAndRoundsEachChannel)
@@ -113,8 +113,8 @@ TEST(TextColor, ClampsAndRoundsEachChannel)
         float in;
         BYTE out;
     };
-    for (const Case& c : {Case{1.2f, 255}, Case{1.0f, 255}, Case{-0.1f, 0}, Case{0.0f, 0}, Case{0.5f, 128},
-                          Case{0.25f, 64}, Case{2.0f / 255, 2}})
+    for (const Case& c : {Case {1.2f, 255}, Case {1.0f, 255}, Case {-0.1f, 0}, Case {0.0f, 0}, Case {0.5f, 128},
+                 Case {0.25f, 64}, Case {2.0f / 255, 2}})
         EXPECT_EQ(PackColorChannel(c.in), c.out) << c.in;
     EXPECT_EQ(PackColor(0.0f, 0.5f, 1.0f, 1.0f), 0xFF0080FFu);
 }
@@ -122,8 +122,8 @@ TEST(TextColor, ClampsAndRoundsEachChannel)
 TEST_F(CachedTextLayout, AlignmentMovesBackByWidthAndLineHeight)
 {
     text.AddTextAligned("AB", {100.0f, 50.0f}, {0.5f, 0.5f}, White, 1.0f);
-    EXPECT_FLOAT_EQ(text.GetItems()[0].x, 94.5f);  // 100 - 12 / 2
-    EXPECT_FLOAT_EQ(text.GetItems()[0].y, 40.5f);  // 50 - 20 / 2
+    EXPECT_FLOAT_EQ(text.GetItems()[0].x, 94.5f); // 100 - 12 / 2
+    EXPECT_FLOAT_EQ(text.GetItems()[0].y, 40.5f); // 50 - 20 / 2
     text.AddTextAligned("AB", {100.0f, 50.0f}, {1.0f, 1.0f}, White, 2.0f);
     EXPECT_FLOAT_EQ(text.GetItems()[1].x, 76.5f);
     EXPECT_FLOAT_EQ(text.GetItems()[1].y, 10.5f);
@@ -134,12 +134,12 @@ TEST_F(CachedTextLayout, ClipRectanglesDropQuadsOutsideOrAcrossTheEdge)
     struct Case {
         const char* name;
         float x;
-        bool inner;  // an inner rectangle around the whole screen
+        bool inner; // an inner rectangle around the whole screen
         bool kept;
     };
-    for (const Case& c : {Case{"inside", 50, false, true}, Case{"left of it", -40, false, false},
-                          Case{"across the left edge", 8, false, false},
-                          Case{"across the edge, inside the inner one", 8, true, true}}) {
+    for (const Case& c : {Case {"inside", 50, false, true}, Case {"left of it", -40, false, false},
+                 Case {"across the left edge", 8, false, false},
+                 Case {"across the edge, inside the inner one", 8, true, true}}) {
         CachedText clipped;
         clipped.SetFont(&font);
         clipped.SetClipRect(10, 0, 200, 100);

@@ -43,7 +43,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DebugOverlay, FontComesFromTheCurrentFolderOrTheLogSaysThereIsNone)
 {
@@ -69,7 +69,7 @@ TEST_F(DebugOverlay, FontComesFromTheCurrentFolderOrTheLogSaysThereIsNone)
     CDebugInfo overlay;
     EXPECT_EQ(Count(log.NewText(), "CDebugInfo: FAILED to find any fonts\n"), 1u);
     EXPECT_FALSE(overlay.GetFont().HasGlyphs());
-    overlay.PrintLine("still works");  // lays out nothing, but keeps counting lines
+    overlay.PrintLine("still works"); // lays out nothing, but keeps counting lines
     EXPECT_EQ(overlay.GetQueuedText().GetItems().size(), 1u);
 }
 
@@ -144,8 +144,8 @@ TEST_F(DebugOverlay, ImmediateTextIsDrawnAtOnceAndQueuedTextOnlyByRender)
     TextDevice::EndFrame();
     EXPECT_GT(brightIn(20, 100, 200, 143), 50);
     EXPECT_GT(brightIn(300, 200, 450, 243), 50);
-    EXPECT_TRUE(ColorNear(TextDevice::Pixel(297, 197), {0, 0, 0}));     // backdrop margin
-    EXPECT_TRUE(ColorNear(TextDevice::Pixel(600, 300), {0, 0, 128}));  // untouched
+    EXPECT_TRUE(ColorNear(TextDevice::Pixel(297, 197), {0, 0, 0}));   // backdrop margin
+    EXPECT_TRUE(ColorNear(TextDevice::Pixel(600, 300), {0, 0, 128})); // untouched
 }
 
 TEST_F(DebugOverlay, ShapesQueueTheirLinesAndTriangles)
@@ -158,23 +158,58 @@ TEST_F(DebugOverlay, ShapesQueueTheirLinesAndTriangles)
     static D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     const Case cases[] = {
-        {"diamond", [](CDebugInfo& o) { o.DrawDiamond(2, D3DXVECTOR3(0, 0, 0), D3DXCOLOR(1, 1, 1, 1)); }, 24, 0, 0},
-        {"box", [](CDebugInfo& o) { o.DrawBox({1, 2, 3}, {2, 4, 6}, identity, D3DXCOLOR(1, 1, 1, 1)); }, 24, 0, 0},
-        {"axis box", [](CDebugInfo& o) { o.DrawAxisBox(1, 2, {0, 0, 0}, 3, D3DXCOLOR(1, 1, 1, 1)); }, 24, 0, 0},
-        {"arrow", [](CDebugInfo& o) { o.DrawArrow({0, 0, 0}, {0, 0, 1}, 0.05f, 0.01f, D3DXCOLOR(1, 1, 1, 1)); }, 0, 18,
-         0},
-        {"circle", [](CDebugInfo& o) { o.DrawCircle(1, {0, 0, 0}, {0, 0, 1}, D3DXCOLOR(1, 1, 1, 1)); }, 80, 0, 0},
-        {"sphere", [](CDebugInfo& o) { o.DrawSphere(1, {0, 0, 0}, D3DXCOLOR(1, 1, 1, 1)); }, 240, 0, 0},
-        {"cone", [](CDebugInfo& o) { o.DrawCone({0, 0, 0}, {0, 0, 1}, 2, 1, D3DXCOLOR(1, 1, 1, 1)); }, 82, 0, 0},
-        {"cylinder", [](CDebugInfo& o) {
-             o.DrawCylinder({0, 0, 0}, {0, 0, 1}, 2, true, false, D3DXCOLOR(1, 1, 1, 1), 1, 0);
-         }, 640, 0, 0},
-        {"grid", [](CDebugInfo& o) { o.DrawGrid(4, 6, {0, 0, 0}, 2, 3, D3DXCOLOR(1, 1, 1, 1)); }, 14, 0, 0},
-        {"empty grid", [](CDebugInfo& o) { o.DrawGrid(4, 6, {0, 0, 0}, 0, 3, D3DXCOLOR(1, 1, 1, 1)); }, 0, 0, 0},
-        {"graph", [](CDebugInfo& o) {
-             for (int i = 0; i < 10; ++i) o.AddGraphValue("fps", float(i));
-             o.DrawGraph(0, 0, 6, 20, "fps", 1, D3DXCOLOR(1, 1, 1, 1), D3DXCOLOR(1, 0, 0, 1));
-         }, 0, 0, 16},  // width - 2 newest values and the four edges
+            {"diamond", [](CDebugInfo& o) { o.DrawDiamond(2, D3DXVECTOR3(0, 0, 0), D3DXCOLOR(1, 1, 1, 1)); }, 24, 0, 0},
+            {"box",
+                    [](CDebugInfo& o) {
+                        o.DrawBox({1, 2, 3}, {2, 4, 6}, identity, D3DXCOLOR(1, 1, 1, 1));
+                    },
+                    24, 0, 0},
+            {"axis box",
+                    [](CDebugInfo& o) {
+                        o.DrawAxisBox(1, 2, {0, 0, 0}, 3, D3DXCOLOR(1, 1, 1, 1));
+                    },
+                    24, 0, 0},
+            {"arrow",
+                    [](CDebugInfo& o) {
+                        o.DrawArrow({0, 0, 0}, {0, 0, 1}, 0.05f, 0.01f, D3DXCOLOR(1, 1, 1, 1));
+                    },
+                    0, 18, 0},
+            {"circle",
+                    [](CDebugInfo& o) {
+                        o.DrawCircle(1, {0, 0, 0}, {0, 0, 1}, D3DXCOLOR(1, 1, 1, 1));
+                    },
+                    80, 0, 0},
+            {"sphere",
+                    [](CDebugInfo& o) {
+                        o.DrawSphere(1, {0, 0, 0}, D3DXCOLOR(1, 1, 1, 1));
+                    },
+                    240, 0, 0},
+            {"cone",
+                    [](CDebugInfo& o) {
+                        o.DrawCone({0, 0, 0}, {0, 0, 1}, 2, 1, D3DXCOLOR(1, 1, 1, 1));
+                    },
+                    82, 0, 0},
+            {"cylinder",
+                    [](CDebugInfo& o) {
+                        o.DrawCylinder({0, 0, 0}, {0, 0, 1}, 2, true, false, D3DXCOLOR(1, 1, 1, 1), 1, 0);
+                    },
+                    640, 0, 0},
+            {"grid",
+                    [](CDebugInfo& o) {
+                        o.DrawGrid(4, 6, {0, 0, 0}, 2, 3, D3DXCOLOR(1, 1, 1, 1));
+                    },
+                    14, 0, 0},
+            {"empty grid",
+                    [](CDebugInfo& o) {
+                        o.DrawGrid(4, 6, {0, 0, 0}, 0, 3, D3DXCOLOR(1, 1, 1, 1));
+                    },
+                    0, 0, 0},
+            {"graph",
+                    [](CDebugInfo& o) {
+                        for (int i = 0; i < 10; ++i) o.AddGraphValue("fps", float(i));
+                        o.DrawGraph(0, 0, 6, 20, "fps", 1, D3DXCOLOR(1, 1, 1, 1), D3DXCOLOR(1, 0, 0, 1));
+                    },
+                    0, 0, 16}, // width - 2 newest values and the four edges
     };
     CDebugInfo overlay;
     for (const Case& k : cases) {
@@ -201,7 +236,7 @@ bool Near(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(DebugOverlay, ShapesPutTheirPointsWhereTheyBelong)
 {

@@ -46,7 +46,7 @@ std::vector<uint8_t> FontImageBuilder::SolidTga(int width, int height, uint32_t 
     tga[16] = 32;
     tga[17] = 0x28;
     for (int i = 0; i < width * height; ++i)
-        for (int c = 0; c < 4; ++c) tga.push_back(uint8_t(argb >> (8 * c)));  // B, G, R, A
+        for (int c = 0; c < 4; ++c) tga.push_back(uint8_t(argb >> (8 * c))); // B, G, R, A
     return tga;
 }
 

@@ -10,7 +10,7 @@
 // and a small page picture (an uncompressed 32-bit TGA).
 struct FontImageBuilder {
     struct GlyphRecord {
-        uint32_t code;  // byte 0 (or UTF-16 unit in bytes 0-1 for code kind 1)
+        uint32_t code; // byte 0 (or UTF-16 unit in bytes 0-1 for code kind 1)
         int32_t xOffset, yOffset, x, y, width, height, advance;
     };
     struct Pair {

@@ -31,7 +31,7 @@ int PresentCount(const PackedFont& font)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(PackedFont, ParsesGlyphRecordsIntoPageFractions)
 {
@@ -109,7 +109,7 @@ TEST(PackedFont, RefusesBrokenImagesWithALogLineAndKeepsWhatItHad)
     struct Case {
         const char* name;
         std::vector<uint8_t> image;
-        const char* logged;  // regular expression the log line must match
+        const char* logged; // regular expression the log line must match
     };
     std::vector<Case> cases;
     cases.push_back({"31 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 31), "shorter than the 32-byte"});
@@ -136,9 +136,9 @@ TEST(PackedFont, RefusesBrokenImagesWithALogLineAndKeepsWhatItHad)
         ASSERT_TRUE(Parse(font, good));
         LogWatch log;
         EXPECT_FALSE(font.ParseImage(c.image.data(), unsigned(c.image.size()), "test.fnt")) << c.name;
-        EXPECT_TRUE(std::regex_search(log.NewText(), std::regex("PackedFont: font test\\.fnt refused: .*" +
-                                                                std::string(c.logged))))
-            << c.name << ": " << log.NewText();
+        EXPECT_TRUE(std::regex_search(
+                log.NewText(), std::regex("PackedFont: font test\\.fnt refused: .*" + std::string(c.logged))))
+                << c.name << ": " << log.NewText();
         EXPECT_EQ(PresentCount(font), 2) << c.name;
         EXPECT_EQ(font.GetGlyph('A').GetKerning('B'), -2) << c.name;
     }
@@ -166,7 +166,7 @@ TEST(PackedFont, ShippedFontsCoverTheirCodePages)
         const char* resource;
         UINT codePage;
     };
-    for (const Case& c : {Case{"NEWFONT.FNT", 1252}, Case{"RUSFONT.FNT", 1251}}) {
+    for (const Case& c : {Case {"NEWFONT.FNT", 1252}, Case {"RUSFONT.FNT", 1251}}) {
         const std::vector<uint8_t> image = ReadRcData(c.resource);
         ASSERT_FALSE(image.empty()) << c.resource;
         PackedFont font;
@@ -175,9 +175,9 @@ TEST(PackedFont, ShippedFontsCoverTheirCodePages)
         for (int byte = 0; byte < 256; ++byte) {
             const char ansi = char(byte);
             wchar_t unit = 0;
-            const bool printable = byte >= 0x20 && byte != 0x7F &&
-                                   MultiByteToWideChar(c.codePage, MB_ERR_INVALID_CHARS, &ansi, 1, &unit, 1) == 1 &&
-                                   !(unit >= 0x80 && unit < 0xA0);
+            const bool printable = byte >= 0x20 && byte != 0x7F
+                    && MultiByteToWideChar(c.codePage, MB_ERR_INVALID_CHARS, &ansi, 1, &unit, 1) == 1
+                    && !(unit >= 0x80 && unit < 0xA0);
             EXPECT_EQ(font.GetGlyph(uint8_t(byte)).present, printable) << c.resource << " byte " << byte;
         }
         const PackedFont::Glyph& space = font.GetGlyph(' ');
@@ -215,12 +215,12 @@ TEST(PackedFont, ShippedFontsHoldEveryCharacterOfTheTranslations)
         wide.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &wide[0], int(wide.size())));
         std::string ansi(wide.size() * 2 + 1, '\0');
         BOOL usedDefault = FALSE;
-        ansi.resize(WideCharToMultiByte(ru ? 1251 : 1252, 0, wide.data(), int(wide.size()), &ansi[0],
-                                        int(ansi.size()), nullptr, &usedDefault));
+        ansi.resize(WideCharToMultiByte(
+                ru ? 1251 : 1252, 0, wide.data(), int(wide.size()), &ansi[0], int(ansi.size()), nullptr, &usedDefault));
         for (char ch : ansi) {
             if (ch == '\n' || ch == '\r') continue;
             EXPECT_TRUE((ru ? russian : western).GetGlyph(uint8_t(ch)).present)
-                << lang << " text \"" << utf8 << "\" byte " << int(uint8_t(ch));
+                    << lang << " text \"" << utf8 << "\" byte " << int(uint8_t(ch));
         }
         ++checked;
     }

@@ -24,7 +24,7 @@ void UnlockCopy()
     g_locked = {};
 }
 
-}  // namespace
+} // namespace
 
 IDirect3DDevice9* TextDevice::Get()
 {
@@ -35,7 +35,7 @@ IDirect3DDevice9* TextDevice::Get()
     wc.lpszClassName = "VelmoraTextTests";
     RegisterClassA(&wc);
     g_window = CreateWindowA(wc.lpszClassName, "text", WS_OVERLAPPEDWINDOW, 0, 0, Width, Height, nullptr, nullptr,
-                             wc.hInstance, nullptr);
+            wc.hInstance, nullptr);
     g_d3d = Direct3DCreate9(D3D_SDK_VERSION);
     if (!g_window || !g_d3d) return nullptr;
     D3DPRESENT_PARAMETERS pp = {};
@@ -45,8 +45,8 @@ IDirect3DDevice9* TextDevice::Get()
     pp.BackBufferHeight = Height;
     pp.BackBufferFormat = D3DFMT_X8R8G8B8;
     pp.hDeviceWindow = g_window;
-    if (FAILED(g_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                   &pp, &g_device)))
+    if (FAILED(g_d3d->CreateDevice(
+                D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &g_device)))
         return nullptr;
     CResourceManager::Instance()->SetDevice(g_device);
     g_device->CreateOffscreenPlainSurface(Width, Height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &g_copy, nullptr);

@@ -44,8 +44,8 @@ inline Rgb ToRgb(D3DCOLOR c)
 inline ::testing::AssertionResult ColorNear(D3DCOLOR actual, Rgb expected, int tolerance = 10)
 {
     const Rgb a = ToRgb(actual);
-    if (std::abs(a.r - expected.r) <= tolerance && std::abs(a.g - expected.g) <= tolerance &&
-        std::abs(a.b - expected.b) <= tolerance)
+    if (std::abs(a.r - expected.r) <= tolerance && std::abs(a.g - expected.g) <= tolerance
+            && std::abs(a.b - expected.b) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got (" << a.r << "," << a.g << "," << a.b << "), want (" << expected.r
                                          << "," << expected.g << "," << expected.b << ")";

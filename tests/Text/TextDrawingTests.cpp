@@ -25,8 +25,10 @@ class PageAlpha {
 public:
     explicit PageAlpha(const std::vector<uint8_t>& image)
     {
-        auto u32 = [&](size_t at) { return uint32_t(image[at]) | uint32_t(image[at + 1]) << 8 |
-                                           uint32_t(image[at + 2]) << 16 | uint32_t(image[at + 3]) << 24; };
+        auto u32 = [&](size_t at) {
+            return uint32_t(image[at]) | uint32_t(image[at + 1]) << 8 | uint32_t(image[at + 2]) << 16
+                    | uint32_t(image[at + 3]) << 24;
+        };
         const size_t page = 32 + 32 * size_t(u32(24)) + 8 * size_t(u32(28));
         m_width = int(u32(12));
         m_pixels = &image[page + 18];
@@ -58,10 +60,10 @@ std::vector<Texel> UniformTexels(const PageAlpha& page, const PackedFont::Glyph&
 
 struct TextCase {
     const char* resource;
-    const char* text;  // in the font's code page
+    const char* text; // in the font's code page
 };
 
-}  // namespace
+} // namespace
 
 class TextOnDevice : public ::testing::Test {
 protected:
@@ -70,8 +72,10 @@ protected:
 
 TEST_F(TextOnDevice, GlyphsOfBothFontsLandWhereTheLayoutPutsThem)
 {
-    const TextCase cases[] = {{"NEWFONT.FNT", "Gr\xF6\xDF" "e \xC4nderung"},
-                              {"RUSFONT.FNT", "\xCF\xF0\xE8\xE2\xE5\xF2 \xC6\xE6"}};  // "Привет Жж"
+    const TextCase cases[] = {{"NEWFONT.FNT",
+                                      "Gr\xF6\xDF"
+                                      "e \xC4nderung"},
+            {"RUSFONT.FNT", "\xCF\xF0\xE8\xE2\xE5\xF2 \xC6\xE6"}}; // "Привет Жж"
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.resource);
         const std::vector<uint8_t> image = ReadRcData(c.resource);
@@ -111,9 +115,9 @@ TEST_F(TextOnDevice, GlyphsOfBothFontsLandWhereTheLayoutPutsThem)
                             covered = true;
                     }
                     if (alpha == 0 && covered) continue;
-                    EXPECT_TRUE(ColorNear(TextDevice::Pixel(px, py), alpha ? Rgb{255, 0, 0} : Rgb{0, 0, 64}))
-                        << "character " << int(uint8_t(ch)) << " texel " << texels[i].x << "," << texels[i].y
-                        << " pixel " << px << "," << py;
+                    EXPECT_TRUE(ColorNear(TextDevice::Pixel(px, py), alpha ? Rgb {255, 0, 0} : Rgb {0, 0, 64}))
+                            << "character " << int(uint8_t(ch)) << " texel " << texels[i].x << "," << texels[i].y
+                            << " pixel " << px << "," << py;
                     (alpha ? inkChecked : paperChecked)++;
                 }
             }
@@ -222,14 +226,16 @@ TEST_F(TextOnDevice, WritesASampleOfBothFontsForAPersonToRead)
     const float grey[4] = {0.85f, 0.85f, 0.85f, 1}, gold[4] = {1.0f, 0.8f, 0.3f, 1};
     float y = 20;
     for (float scale : {1.0f, 0.6f, 0.42f}) {
-        de.AddText("Einstellungen f\xFCr den Bildschirmschoner \x84Wald\x93 \xAB\xC4\xD6\xDC \xE4\xF6\xFC \xDF\xBB", {20, y},
-                   grey, scale);
+        de.AddText("Einstellungen f\xFCr den Bildschirmschoner \x84Wald\x93 \xAB\xC4\xD6\xDC \xE4\xF6\xFC \xDF\xBB",
+                {20, y}, grey, scale);
         y += 43 * scale + 4;
-        de.AddText("Options vid\xE9o \x96 Fran\xE7" "ais, na\xEFve, c\x9Cur, \x80 12,50", {20, y}, gold, scale);
+        de.AddText("Options vid\xE9o \x96 Fran\xE7"
+                   "ais, na\xEFve, c\x9Cur, \x80 12,50",
+                {20, y}, gold, scale);
         y += 43 * scale + 4;
         ru.AddText("\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 \xE7\xE2\xF3\xEA\xE0 \xE8 \xE2\xE8\xE4\xE5\xEE: "
                    "\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8 \xFD\xF2\xE8\xF5 \xEC\xFF\xE3\xEA\xE8\xF5",
-                   {20, y}, grey, scale);
+                {20, y}, grey, scale);
         y += 43 * scale + 12;
     }
     TextDevice::BeginFrame(D3DCOLOR_XRGB(24, 40, 28));

@@ -7,7 +7,7 @@
 // Counts what the main log gained since construction.
 class LogWatch {
 public:
-    LogWatch() : m_start(MainLog.GetText().size()) {}
+    LogWatch() : m_start(MainLog.GetText().size()) { }
     std::string NewText() const { return MainLog.GetText().substr(m_start); }
 
 private:

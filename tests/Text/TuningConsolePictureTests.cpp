@@ -12,10 +12,10 @@ namespace {
 
 class NoChange : public TuningControl::CChangeHandler {
 public:
-    void OnValueChanged(const std::string&, float&) override {}
+    void OnValueChanged(const std::string&, float&) override { }
 };
 
-}  // namespace
+} // namespace
 
 TEST(TuningConsoleOnDevice, DrawsTheBuiltInValuesReadably)
 {
@@ -26,18 +26,18 @@ TEST(TuningConsoleOnDevice, DrawsTheBuiltInValuesReadably)
     control.SetChangeHandler(&handler);
     *control.GetValuePtr("Tuning.EnableDraw") = 1.0f;
     EXPECT_EQ(control.GetCursorPath(), "Tuning");
-    control.OnKeyDown(VK_TAB);  // fold Tuning, open Colors on the way down
+    control.OnKeyDown(VK_TAB); // fold Tuning, open Colors on the way down
     control.OnKeyDown(VK_TAB);
     control.OnKeyDown('A');
     control.OnKeyDown(VK_TAB);
     control.OnKeyDown('A');
     control.OnKeyDown('A');
-    control.OnKeyDown(VK_TAB);  // open Branches and go to its first leaf
+    control.OnKeyDown(VK_TAB); // open Branches and go to its first leaf
     control.OnKeyDown('A');
     ASSERT_EQ(control.GetCursorPath(), "Tuning.Colors.Branches.r");
 
     TuningControl::CConsoleStyle style = TuningControl::LoadConsoleColors(control, "Tuning");
-    style.fontScale *= 0.45f;  // the player's text scale at this screen size
+    style.fontScale *= 0.45f; // the player's text scale at this screen size
     PackedFont font;
     ASSERT_TRUE(font.LoadFromResource("NEWFONT.FNT"));
     CachedText text;
@@ -54,6 +54,6 @@ TEST(TuningConsoleOnDevice, DrawsTheBuiltInValuesReadably)
     const int lineStart = int(style.posX) + 4 * style.tabShift;
     EXPECT_TRUE(ColorNear(TextDevice::Pixel(lineStart - 2, int(style.posY) + 4), {0, 0, 0}));
     EXPECT_TRUE(ColorNear(TextDevice::Pixel(lineStart - 8, int(style.posY) + 4), {40, 70, 45}));
-    EXPECT_TRUE(ColorNear(TextDevice::Pixel(630, 110), {40, 70, 45}));  // between header and tree
+    EXPECT_TRUE(ColorNear(TextDevice::Pixel(630, 110), {40, 70, 45})); // between header and tree
     EXPECT_TRUE(ColorNear(TextDevice::Pixel(630, 470), {40, 70, 45}));
 }

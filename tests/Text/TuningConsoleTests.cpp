@@ -19,14 +19,13 @@
 
 namespace {
 
-const char* const TreeText =
-    "Tuning.EnableDraw 1.000000 (bool)\n"
-    "Tuning.EnableBackground 1.000000 (bool)\n"
-    "Fog.Color.r 0.300000\n"
-    "Fog.Density 0.500000 0.010000 <0.000000, 1.000000> (-3)\n"
-    "Grass.Count 10.000000 <0.000000, > (int)\n"
-    "Grass.Heights[] 1.000000; 2.000000; 3.000000\n"
-    "Camera.Mode 1.000000 {Near = 1.000000} {Far = 2.000000} {Top = 3.000000}\n";
+const char* const TreeText = "Tuning.EnableDraw 1.000000 (bool)\n"
+                             "Tuning.EnableBackground 1.000000 (bool)\n"
+                             "Fog.Color.r 0.300000\n"
+                             "Fog.Density 0.500000 0.010000 <0.000000, 1.000000> (-3)\n"
+                             "Grass.Count 10.000000 <0.000000, > (int)\n"
+                             "Grass.Heights[] 1.000000; 2.000000; 3.000000\n"
+                             "Camera.Mode 1.000000 {Near = 1.000000} {Far = 2.000000} {Top = 3.000000}\n";
 
 std::string ReadFile(const std::string& path)
 {
@@ -96,11 +95,11 @@ protected:
     RecordingHandler handler;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TuningConsole, CursorMovesOverTheShownLinesAndStopsAtTheEnds)
 {
-    ASSERT_EQ(Lines(), 5);  // the root and its four closed branches
+    ASSERT_EQ(Lines(), 5); // the root and its four closed branches
     Keys({'Q'});
     EXPECT_EQ(control.GetCursorLine(), 0);
     Keys({'A', 'A'});
@@ -116,7 +115,7 @@ TEST_F(TuningConsole, CursorMovesOverTheShownLinesAndStopsAtTheEnds)
     EXPECT_EQ(control.GetCursorPath(), "Fog");
     Keys({VK_TAB});
     EXPECT_EQ(Lines(), 5);
-    Keys({VK_F5});  // array leaves open too
+    Keys({VK_F5}); // array leaves open too
     EXPECT_EQ(Lines(), 16);
     EXPECT_EQ(control.GetCursorLine(), 0);
     Keys({VK_F6});
@@ -135,7 +134,7 @@ TEST_F(TuningConsole, ValueKeysStepTypeAndReportTheChange)
     EXPECT_NEAR(*density, 0.49f, 1e-6);
     Keys({'0', VK_OEM_PERIOD, '2', '5', VK_RETURN});
     EXPECT_FLOAT_EQ(*density, 0.25f);
-    Keys({VK_SUBTRACT, '3', VK_RETURN});  // clamped to the minimum
+    Keys({VK_SUBTRACT, '3', VK_RETURN}); // clamped to the minimum
     EXPECT_FLOAT_EQ(*density, 0.0f);
     Keys({'E', 'W'});
     EXPECT_NEAR(*density, 0.1f, 1e-6);
@@ -154,7 +153,7 @@ TEST_F(TuningConsole, ValueKeysStepTypeAndReportTheChange)
     EXPECT_FLOAT_EQ(*control.GetValuePtr("Camera.Mode"), 3.0f);
     Keys({'N', 'W'});
     EXPECT_TRUE(mode->GetShowLabel(0));
-    EXPECT_FLOAT_EQ(*control.GetValuePtr("Camera.Mode"), 1.0f);  // after the last label, the first
+    EXPECT_FLOAT_EQ(*control.GetValuePtr("Camera.Mode"), 1.0f); // after the last label, the first
     EXPECT_EQ(handler.changes.back(), std::make_pair(std::string("Camera.Mode"), 1.0f));
 }
 
@@ -167,18 +166,18 @@ TEST_F(TuningConsole, ArrayValuesAreInsertedAndRemoved)
     const int closed = Lines();
     Keys({VK_TAB});
     EXPECT_EQ(Lines(), closed + 3);
-    Keys({VK_ADD});  // on the header line: a new first value, and the cursor on it
+    Keys({VK_ADD}); // on the header line: a new first value, and the cursor on it
     TuningControl::CLeaf* heights = control.GetLeaf("Grass.Heights");
     ASSERT_EQ(heights->GetValueCount(), 4);
     EXPECT_EQ(heights->GetValue(0).GetFloat(), 0.0f);
     EXPECT_EQ(control.GetCursorValueIndex(), 0);
     {
         HeldKeys shift({VK_SHIFT});
-        Keys({VK_DELETE, VK_DELETE, VK_DELETE, VK_DELETE});  // the last value stays
+        Keys({VK_DELETE, VK_DELETE, VK_DELETE, VK_DELETE}); // the last value stays
     }
     EXPECT_EQ(heights->GetValueCount(), 1);
     EXPECT_EQ(heights->GetValue(0).GetFloat(), 3.0f);
-    EXPECT_EQ(handler.changes.size(), 5u);  // the insert and every Shift+Delete report
+    EXPECT_EQ(handler.changes.size(), 5u); // the insert and every Shift+Delete report
 
     // Shift+Delete on a branch line hides the branch.
     GoTo("Camera");
@@ -210,10 +209,10 @@ TEST_F(TuningConsole, FilterTypedWithControlPicksLeavesAndBackspaceRefindsTheCur
 {
     Type("GRA");
     EXPECT_EQ(control.GetFilter().GetText(), "GRA");
-    EXPECT_EQ(Lines(), 2);  // the root unfolds to show Grass, all of which matches
+    EXPECT_EQ(Lines(), 2); // the root unfolds to show Grass, all of which matches
     Type(".H");
     EXPECT_EQ(control.GetFilter().GetText(), "GRA.H");
-    EXPECT_EQ(Lines(), 3);  // root, Grass unfolded by the match below it, Heights
+    EXPECT_EQ(Lines(), 3); // root, Grass unfolded by the match below it, Heights
     GoTo("Grass.Heights");
     Keys({VK_BACK});
     EXPECT_EQ(control.GetFilter().GetText(), "GRA.");
@@ -221,7 +220,7 @@ TEST_F(TuningConsole, FilterTypedWithControlPicksLeavesAndBackspaceRefindsTheCur
     Keys({VK_DELETE});
     EXPECT_EQ(control.GetFilter().GetText(), "");
     EXPECT_EQ(control.GetCursorPath(), "Grass.Heights");
-    EXPECT_EQ(Lines(), 7);  // Grass was opened to find the cursor again
+    EXPECT_EQ(Lines(), 7); // Grass was opened to find the cursor again
 
     Type(".");
     EXPECT_EQ(control.GetFilter().GetText(), ".");
@@ -237,16 +236,16 @@ TEST_F(TuningConsole, FilterTextIsRewrittenFromItsParts)
         size_t parts;
     };
     TuningControl::CVisibleFilter& filter = control.GetFilter();
-    for (const Case& c : {Case{".A..B", "A.B", false, 2}, Case{"A.", "A.", true, 1}, Case{"", "", true, 0},
-                          Case{" GEN . SPEED .", "GEN.SPEED.", true, 2}, Case{"A B", "A", false, 1},
-                          Case{"..", ".", true, 0}}) {
+    for (const Case& c : {Case {".A..B", "A.B", false, 2}, Case {"A.", "A.", true, 1}, Case {"", "", true, 0},
+                 Case {" GEN . SPEED .", "GEN.SPEED.", true, 2}, Case {"A B", "A", false, 1},
+                 Case {"..", ".", true, 0}}) {
         filter.SetText(c.typed);
         EXPECT_EQ(filter.GetText(), c.rewritten) << c.typed;
         EXPECT_EQ(filter.GetParts().size(), c.parts) << c.typed;
-        filter.SetText(c.typed);  // SetText applies; Apply again for the result
+        filter.SetText(c.typed); // SetText applies; Apply again for the result
         EXPECT_EQ(filter.Apply(), c.whole || std::string(c.rewritten) == c.typed) << c.typed;
     }
-    filter.SetText("fog");  // lower case matches nothing
+    filter.SetText("fog"); // lower case matches nothing
     EXPECT_EQ(Lines(), 1);
 }
 
@@ -271,8 +270,8 @@ TEST_F(TuningConsole, SaveKeepsFiveBackupsAndAFailedWriteLosesNothing)
     EXPECT_NE(newest.find("(Grass) "), std::string::npos);
     for (int i = 1; i <= 5; ++i)
         EXPECT_NE(ReadFile(path + ".bak" + std::to_string(i)).find(std::string("Fog.Density ") + written[7 - i]),
-                  std::string::npos)
-            << "backup " << i;
+                std::string::npos)
+                << "backup " << i;
     EXPECT_EQ(ReadFile(path + ".bak6"), "<missing>");
 
     // The new file cannot be made: the live file and every backup stay.
@@ -309,7 +308,7 @@ TEST_F(TuningConsole, LinesArePlacedAroundTheCursorLineInTheirColours)
 
     Keys({VK_F5});
     Type("FOG.");
-    GoTo("Fog.Color.r");  // line 3: root, Fog, Color, r, Density
+    GoTo("Fog.Color.r"); // line 3: root, Fog, Color, r, Density
     control.Draw(text, style);
     const std::vector<CachedText::Item>& items = text.GetItems();
     ASSERT_GE(items.size(), 4u);
@@ -333,7 +332,7 @@ TEST_F(TuningConsole, LinesArePlacedAroundTheCursorLineInTheirColours)
     ASSERT_NE(name, nullptr);
     EXPECT_FLOAT_EQ(name->x, 10 + 3 * 15 + 0.5f);
     EXPECT_FLOAT_EQ(name->y, 240.5f);
-    EXPECT_FLOAT_EQ(name->color[0], 0.75f);  // leaves + active add, clamped at 1
+    EXPECT_FLOAT_EQ(name->color[0], 0.75f); // leaves + active add, clamped at 1
     EXPECT_FLOAT_EQ(name->color[1], 1.0f);
     EXPECT_EQ(value->text, "0.3000000119");
     EXPECT_FLOAT_EQ(value->color[0], 1.0f);
@@ -344,11 +343,11 @@ TEST_F(TuningConsole, LinesArePlacedAroundTheCursorLineInTheirColours)
         if (item.text == "Fog") {
             fog = true;
             EXPECT_FLOAT_EQ(item.y, 240 - 2 * 20 + 0.5f);
-            EXPECT_FLOAT_EQ(item.x, 10 + 15 + 20 + 0.5f);  // after the "- " prefix
+            EXPECT_FLOAT_EQ(item.x, 10 + 15 + 20 + 0.5f); // after the "- " prefix
             EXPECT_FLOAT_EQ(item.color[0], 0.5f);
         }
         if (item.text == " --------") root = true;
     }
     EXPECT_TRUE(fog);
-    EXPECT_FALSE(root);  // line 0 is three lines above the cursor: outside the window of two
+    EXPECT_FALSE(root); // line 0 is three lines above the cursor: outside the window of two
 }

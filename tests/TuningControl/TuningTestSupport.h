@@ -8,36 +8,33 @@
 #include <string>
 #include <vector>
 
-namespace TuningTest
-{
-    // The messages logged since construction, one per line, without time prefixes.
-    class LogCapture
-    {
-    public:
-        LogCapture();
-        std::vector<std::string> Lines() const;
+namespace TuningTest {
+// The messages logged since construction, one per line, without time prefixes.
+class LogCapture {
+public:
+    LogCapture();
+    std::vector<std::string> Lines() const;
 
-    private:
-        std::size_t m_nStart;
-    };
+private:
+    std::size_t m_nStart;
+};
 
-    // Everything the console's save writes for the tree, except the cursor line.
-    std::string WriteTree(const TuningControl::CBranch& root);
+// Everything the console's save writes for the tree, except the cursor line.
+std::string WriteTree(const TuningControl::CBranch& root);
 
-    // A file in the temporary folder, removed on destruction.
-    class ScratchFile
-    {
-    public:
-        explicit ScratchFile(const std::string& name);
-        ~ScratchFile();
-        const std::string& Path() const { return m_strPath; }
-        void Write(const std::string& text) const;
-        std::string Read() const;
+// A file in the temporary folder, removed on destruction.
+class ScratchFile {
+public:
+    explicit ScratchFile(const std::string& name);
+    ~ScratchFile();
+    const std::string& Path() const { return m_strPath; }
+    void Write(const std::string& text) const;
+    std::string Read() const;
 
-    private:
-        std::string m_strPath;
-    };
+private:
+    std::string m_strPath;
+};
 
-    // Loads a values text (lines separated by "\n") with the owner's file loader.
-    bool LoadText(TuningControl& control, const std::string& text, int commentMode = 2);
-}
+// Loads a values text (lines separated by "\n") with the owner's file loader.
+bool LoadText(TuningControl& control, const std::string& text, int commentMode = 2);
+} // namespace TuningTest

@@ -46,13 +46,13 @@ struct Options {
 };
 
 struct Glyph {
-    int code = 0;            // byte in the code page
-    uint32_t unicode = 0;    // code point it stands for
-    int width = 0, height = 0;   // cell size in the page (bitmap plus a clear border)
+    int code = 0;              // byte in the code page
+    uint32_t unicode = 0;      // code point it stands for
+    int width = 0, height = 0; // cell size in the page (bitmap plus a clear border)
     int xOffset = 0, yOffset = 0;
     int advance = 0;
-    int x = 0, y = 0;        // cell position in the page
-    std::vector<uint8_t> coverage;  // width * height
+    int x = 0, y = 0;              // cell position in the page
+    std::vector<uint8_t> coverage; // width * height
 };
 
 struct KerningPair {
@@ -76,8 +76,7 @@ constexpr int kCellGap = 1;
 uint32_t DecodeByte(const std::string& codepage, int byte)
 {
     iconv_t cd = iconv_open("UTF-32LE", codepage.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        Fail("iconv does not know code page " + codepage);
+    if (cd == reinterpret_cast<iconv_t>(-1)) Fail("iconv does not know code page " + codepage);
     char in[1] = {static_cast<char>(byte)};
     char out[8] = {};
     char* inPtr = in;
@@ -85,12 +84,10 @@ uint32_t DecodeByte(const std::string& codepage, int byte)
     size_t inLeft = 1, outLeft = sizeof(out);
     size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
     iconv_close(cd);
-    if (result == static_cast<size_t>(-1) || outLeft != 4)
-        return 0;
+    if (result == static_cast<size_t>(-1) || outLeft != 4) return 0;
     uint32_t cp;
     std::memcpy(&cp, out, 4);
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
-        return 0;
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return 0;
     return cp;
 }
 
@@ -99,8 +96,7 @@ std::vector<Glyph> RenderGlyphs(FT_Face face, const Options& options, int baseli
     std::vector<Glyph> glyphs;
     for (int byte = 0x20; byte <= 0xFF; ++byte) {
         uint32_t cp = DecodeByte(options.codepage, byte);
-        if (cp == 0)
-            continue;
+        if (cp == 0) continue;
         FT_UInt index = FT_Get_Char_Index(face, cp);
         if (index == 0) {
             std::fprintf(stderr, "fontbuilder: no glyph for U+%04X (byte 0x%02X), skipped\n", cp, byte);
@@ -108,8 +104,8 @@ std::vector<Glyph> RenderGlyphs(FT_Face face, const Options& options, int baseli
         }
         // Light hinting snaps horizontal stems only, so shapes stay true
         // when the text is scaled.
-        if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0 ||
-            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0
+                || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
             Fail("cannot render glyph for byte " + std::to_string(byte));
 
         FT_GlyphSlot slot = face->glyph;
@@ -126,8 +122,8 @@ std::vector<Glyph> RenderGlyphs(FT_Face face, const Options& options, int baseli
             g.coverage.assign(static_cast<size_t>(g.width) * g.height, 0);
             for (unsigned row = 0; row < bitmap.rows; ++row)
                 for (unsigned col = 0; col < bitmap.width; ++col)
-                    g.coverage[(row + kCellBorder) * g.width + col + kCellBorder] =
-                        bitmap.buffer[row * bitmap.pitch + col];
+                    g.coverage[(row + kCellBorder) * g.width + col + kCellBorder]
+                            = bitmap.buffer[row * bitmap.pitch + col];
         }
         glyphs.push_back(std::move(g));
     }
@@ -138,14 +134,12 @@ std::vector<Glyph> RenderGlyphs(FT_Face face, const Options& options, int baseli
 bool Pack(std::vector<Glyph>& glyphs, int pageWidth, int pageHeight)
 {
     std::vector<Glyph*> order;
-    for (auto& g : glyphs)
-        order.push_back(&g);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Glyph* a, const Glyph* b) { return a->height > b->height; });
+    for (auto& g : glyphs) order.push_back(&g);
+    std::stable_sort(order.begin(), order.end(), [](const Glyph* a, const Glyph* b) { return a->height > b->height; });
     int x = kCellGap, y = kCellGap, shelfHeight = 0;
     for (Glyph* g : order) {
         if (g->width == 0) {
-            g->x = g->y = 0;  // blank glyph: empty cell
+            g->x = g->y = 0; // blank glyph: empty cell
             continue;
         }
         if (x + g->width + kCellGap > pageWidth) {
@@ -153,8 +147,7 @@ bool Pack(std::vector<Glyph>& glyphs, int pageWidth, int pageHeight)
             y += shelfHeight + kCellGap;
             shelfHeight = 0;
         }
-        if (y + g->height + kCellGap > pageHeight)
-            return false;
+        if (y + g->height + kCellGap > pageHeight) return false;
         g->x = x;
         g->y = y;
         x += g->width + kCellGap;
@@ -184,27 +177,24 @@ std::vector<uint8_t> MakePage(const std::vector<Glyph>& glyphs, int pageWidth, i
     for (const auto& g : glyphs)
         for (int row = 0; row < g.height; ++row)
             for (int col = 0; col < g.width; ++col)
-                pixels[((g.y + row) * static_cast<size_t>(pageWidth) + g.x + col) * 4 + 3] =
-                    g.coverage[row * g.width + col];
+                pixels[((g.y + row) * static_cast<size_t>(pageWidth) + g.x + col) * 4 + 3]
+                        = g.coverage[row * g.width + col];
     return tga;
 }
 
 std::vector<KerningPair> CollectKerning(FT_Face face, const std::vector<Glyph>& glyphs)
 {
     std::vector<KerningPair> pairs;
-    if (!FT_HAS_KERNING(face))
-        return pairs;
+    if (!FT_HAS_KERNING(face)) return pairs;
     for (const auto& left : glyphs) {
         FT_UInt li = FT_Get_Char_Index(face, left.unicode);
         for (const auto& right : glyphs) {
             FT_UInt ri = FT_Get_Char_Index(face, right.unicode);
             FT_Vector delta;
-            if (FT_Get_Kerning(face, li, ri, FT_KERNING_UNFITTED, &delta) != 0)
-                continue;
+            if (FT_Get_Kerning(face, li, ri, FT_KERNING_UNFITTED, &delta) != 0) continue;
             int amount = static_cast<int>(std::lround(delta.x / 64.0));
             if (amount != 0)
-                pairs.push_back({static_cast<uint16_t>(left.unicode),
-                                 static_cast<uint16_t>(right.unicode), amount});
+                pairs.push_back({static_cast<uint16_t>(left.unicode), static_cast<uint16_t>(right.unicode), amount});
         }
     }
     return pairs;
@@ -213,21 +203,18 @@ std::vector<KerningPair> CollectKerning(FT_Face face, const std::vector<Glyph>& 
 void PutI32(std::vector<uint8_t>& out, int32_t v)
 {
     uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-        Fail("cannot write " + path);
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) Fail("cannot write " + path);
     std::fclose(f);
 }
 
 void WritePacked(const std::string& path, int lineHeight, int pageWidth, int pageHeight,
-                 const std::vector<Glyph>& glyphs, const std::vector<KerningPair>& pairs,
-                 const std::vector<uint8_t>& page)
+        const std::vector<Glyph>& glyphs, const std::vector<KerningPair>& pairs, const std::vector<uint8_t>& page)
 {
     std::vector<uint8_t> out = {'f', 'n', 't', '0', '0', 0, 0, 0};
     PutI32(out, lineHeight);
@@ -257,19 +244,18 @@ void WritePacked(const std::string& path, int lineHeight, int pageWidth, int pag
     WriteFile(path, out);
 }
 
-void WriteDescriptor(const std::string& base, int lineHeight, int baseline, int pageWidth,
-                     int pageHeight, const std::vector<Glyph>& glyphs,
-                     const std::vector<uint8_t>& page)
+void WriteDescriptor(const std::string& base, int lineHeight, int baseline, int pageWidth, int pageHeight,
+        const std::vector<Glyph>& glyphs, const std::vector<uint8_t>& page)
 {
     std::string text;
     char line[256];
-    std::snprintf(line, sizeof(line), "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1\n",
-                  lineHeight, baseline, pageWidth, pageHeight);
+    std::snprintf(line, sizeof(line), "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1\n", lineHeight,
+            baseline, pageWidth, pageHeight);
     text += line;
     for (const auto& g : glyphs) {
         std::snprintf(line, sizeof(line),
-                      "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0\n",
-                      g.code, g.x, g.y, g.width, g.height, g.xOffset, g.yOffset, g.advance);
+                "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0\n", g.code, g.x, g.y,
+                g.width, g.height, g.xOffset, g.yOffset, g.advance);
         text += line;
     }
     WriteFile(base + ".fnt", std::vector<uint8_t>(text.begin(), text.end()));
@@ -282,8 +268,7 @@ Options ParseArgs(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> std::string {
-            if (i + 1 >= argc)
-                Fail("missing value after " + arg);
+            if (i + 1 >= argc) Fail("missing value after " + arg);
             return argv[++i];
         };
         if (arg == "--ttf")
@@ -305,7 +290,7 @@ Options ParseArgs(int argc, char** argv)
     return o;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -313,12 +298,9 @@ int main(int argc, char** argv)
 
     FT_Library library;
     FT_Face face;
-    if (FT_Init_FreeType(&library) != 0)
-        Fail("FreeType did not start");
-    if (FT_New_Face(library, options.ttf.c_str(), 0, &face) != 0)
-        Fail("cannot open " + options.ttf);
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(options.pixelSize)) != 0)
-        Fail("cannot set the pixel size");
+    if (FT_Init_FreeType(&library) != 0) Fail("FreeType did not start");
+    if (FT_New_Face(library, options.ttf.c_str(), 0, &face) != 0) Fail("cannot open " + options.ttf);
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(options.pixelSize)) != 0) Fail("cannot set the pixel size");
 
     const int lineHeight = static_cast<int>((face->size->metrics.height + 32) >> 6);
     const int baseline = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
@@ -332,8 +314,7 @@ int main(int argc, char** argv)
             pageWidth *= 2;
         else
             pageHeight *= 2;
-        if (pageWidth > 4096)
-            Fail("glyphs do not fit a 4096 pixel page");
+        if (pageWidth > 4096) Fail("glyphs do not fit a 4096 pixel page");
     }
     std::vector<uint8_t> page = MakePage(glyphs, pageWidth, pageHeight);
 
@@ -342,8 +323,8 @@ int main(int argc, char** argv)
     if (!options.descriptorBase.empty())
         WriteDescriptor(options.descriptorBase, lineHeight, baseline, pageWidth, pageHeight, glyphs, page);
 
-    std::printf("%zu glyphs, %zu kerning pairs, line height %d, page %dx%d\n", glyphs.size(),
-                pairs.size(), lineHeight, pageWidth, pageHeight);
+    std::printf("%zu glyphs, %zu kerning pairs, line height %d, page %dx%d\n", glyphs.size(), pairs.size(), lineHeight,
+            pageWidth, pageHeight);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return 0;

@@ -24,7 +24,7 @@ bool ParseFpsLimitText(const std::string& text, float refreshRate, float& fpsLim
     long long value = 0;
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
         value = value * 10 + (text[i] - '0');
-        if (value > INT_MAX) value = INT_MAX + 1LL;   // stays clamped below
+        if (value > INT_MAX) value = INT_MAX + 1LL; // stays clamped below
     }
     if (negative) value = -value;
     if (value > INT_MAX) value = INT_MAX;

@@ -25,8 +25,7 @@ InstallFolders ReadInstallFolders(const std::string& appName)
     char moduleFolder[MAX_PATH + 2] = {};
     CD3DApplication::GetModuleFolder(moduleFolder, 261);
     folders.moduleFolder = moduleFolder;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, ("Software\\Quorlin\\" + appName).c_str(), "AppPath", folders.appPath,
-                       true);
+    ReadRegistryString(HKEY_LOCAL_MACHINE, ("Software\\Quorlin\\" + appName).c_str(), "AppPath", folders.appPath, true);
     if (folders.appPath.empty()) {
         folders.uninstallLocation = ReadInstallLocation(appName + "_is1");
         folders.bundleLocation = ReadInstallLocation(appName + " and Animated Wallpaper_is1");
@@ -38,8 +37,8 @@ InstallFolders ReadInstallFolders(const std::string& appName)
     return folders;
 }
 
-std::vector<std::string> GetInstallPathCandidates(const InstallFolders& folders, const std::string& appName,
-                                                  const std::string& name)
+std::vector<std::string> GetInstallPathCandidates(
+        const InstallFolders& folders, const std::string& appName, const std::string& name)
 {
     std::vector<std::string> candidates;
     candidates.push_back(folders.moduleFolder + name);

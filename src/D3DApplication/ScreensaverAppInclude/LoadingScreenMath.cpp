@@ -2,10 +2,9 @@
 
 #include <d3d9.h>
 
-LoadingFrameDecision DecideLoadingFrame(unsigned step, unsigned steps, BYTE lastPercent,
-                                        double secondsSinceLastFrame)
+LoadingFrameDecision DecideLoadingFrame(unsigned step, unsigned steps, BYTE lastPercent, double secondsSinceLastFrame)
 {
-    LoadingFrameDecision decision = { false, false, 100 };
+    LoadingFrameDecision decision = {false, false, 100};
     if (step > steps) {
         if (lastPercent != 255 && lastPercent >= 100) {
             decision.releaseLogo = true;
@@ -38,8 +37,8 @@ BYTE ColourComponentToByte(float c)
 
 D3DCOLOR PackColour(float r, float g, float b, float a)
 {
-    return D3DCOLOR_ARGB(ColourComponentToByte(a), ColourComponentToByte(r), ColourComponentToByte(g),
-                         ColourComponentToByte(b));
+    return D3DCOLOR_ARGB(
+            ColourComponentToByte(a), ColourComponentToByte(r), ColourComponentToByte(g), ColourComponentToByte(b));
 }
 
 void UnpackColour(D3DCOLOR colour, float (&rgba)[4])

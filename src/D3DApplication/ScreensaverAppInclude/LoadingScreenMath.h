@@ -7,8 +7,8 @@
 #include <d3d9.h>
 
 struct LoadingFrameDecision {
-    bool draw;            // draw a frame with `percent`
-    bool releaseLogo;     // loading is over: give the logo texture back, draw nothing
+    bool draw;        // draw a frame with `percent`
+    bool releaseLogo; // loading is over: give the logo texture back, draw nothing
     BYTE percent;
 };
 
@@ -16,8 +16,7 @@ struct LoadingFrameDecision {
 // lastPercent: the last percentage drawn (255 before the first frame);
 // secondsSinceLastFrame: time since the last drawn frame. A count of 0 shows
 // 100% at once.
-LoadingFrameDecision DecideLoadingFrame(unsigned step, unsigned steps, BYTE lastPercent,
-                                        double secondsSinceLastFrame);
+LoadingFrameDecision DecideLoadingFrame(unsigned step, unsigned steps, BYTE lastPercent, double secondsSinceLastFrame);
 
 struct TextScales {
     float upTo640, upTo800, upTo1024, upTo1280;

@@ -9,10 +9,10 @@ CMessageQueue* CMessageQueue::Instance()
     return g_StartupGlobals.MessageQueue.Get();
 }
 
-CMessageQueue::CMessageQueue(CTimer* pParentClock) : Timer(1.0f, 0.0f, pParentClock) {}
+CMessageQueue::CMessageQueue(CTimer* pParentClock) : Timer(1.0f, 0.0f, pParentClock) { }
 
-void CMessageQueue::AddMessage(const std::string& text, float x, float y, const float (&colour)[4], float scale,
-                               float delay, float duration)
+void CMessageQueue::AddMessage(
+        const std::string& text, float x, float y, const float (&colour)[4], float scale, float delay, float duration)
 {
     Entry entry;
     entry.strText = text;
@@ -42,17 +42,17 @@ void CMessageQueue::Draw(CachedText& text)
 
     for (Entry& entry : Messages) {
         const float t = Age(entry);
-        if (!(t > 0.0f && t < entry.fDuration)) continue;   // not started yet
+        if (!(t > 0.0f && t < entry.fDuration)) continue; // not started yet
         float a = entry.Colour[3];
         if (t < fFadeIn) a = a * t / fFadeIn;
         if (t > entry.fDuration - fFadeOut) a = a * (entry.fDuration - t) / fFadeOut;
         entry.nAlpha = static_cast<int>(a * 255.0f);
 
-        const float shadowPos[2] = { entry.fX, entry.fY };
-        const float shadowColour[4] = { 0.0f, 0.0f, 0.0f, a };
+        const float shadowPos[2] = {entry.fX, entry.fY};
+        const float shadowColour[4] = {0.0f, 0.0f, 0.0f, a};
         text.AddText(entry.strText, shadowPos, shadowColour, entry.fScale);
-        const float textPos[2] = { entry.fX - fShadowOffsetX, entry.fY - fShadowOffsetY };
-        const float textColour[4] = { entry.Colour[0], entry.Colour[1], entry.Colour[2], a };
+        const float textPos[2] = {entry.fX - fShadowOffsetX, entry.fY - fShadowOffsetY};
+        const float textColour[4] = {entry.Colour[0], entry.Colour[1], entry.Colour[2], a};
         text.AddText(entry.strText, textPos, textColour, entry.fScale);
     }
 }

@@ -14,12 +14,12 @@ class CMessageQueue {
 public:
     struct Entry {
         std::string strText;
-        float fStart;          // queue-clock time from which the message shows
-        float fDuration;       // seconds it stays, counted from fStart
-        float fX, fY;          // position of the shadow text
-        float Colour[4];       // r, g, b, a
+        float fStart;    // queue-clock time from which the message shows
+        float fDuration; // seconds it stays, counted from fStart
+        float fX, fY;    // position of the shadow text
+        float Colour[4]; // r, g, b, a
         float fScale;
-        int nAlpha;            // opacity (0 to 255) it was last drawn with
+        int nAlpha; // opacity (0 to 255) it was last drawn with
     };
 
     // The process-wide queue, made on first use over the global timer.
@@ -29,8 +29,8 @@ public:
     CMessageQueue(const CMessageQueue&) = delete;
     CMessageQueue& operator=(const CMessageQueue&) = delete;
 
-    void AddMessage(const std::string& text, float x, float y, const float (&colour)[4], float scale,
-                    float delay, float duration);
+    void AddMessage(const std::string& text, float x, float y, const float (&colour)[4], float scale, float delay,
+            float duration);
     // Drops the messages whose time is over and adds the visible ones to the batch.
     void Draw(CachedText& text);
     // The queue clock's current time.

@@ -13,11 +13,11 @@ bool ReadFileVersionText(const char* path, std::string& version)
     if (!GetFileVersionInfoA(path, 0, size, block.data())) return false;
     VS_FIXEDFILEINFO* info = nullptr;
     UINT infoSize = 0;
-    if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &infoSize) || !info ||
-        infoSize < sizeof(VS_FIXEDFILEINFO))
+    if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &infoSize) || !info
+            || infoSize < sizeof(VS_FIXEDFILEINFO))
         return false;
     version = FormatString("%u.%u", static_cast<unsigned>(HIWORD(info->dwFileVersionMS)),
-                           static_cast<unsigned>(LOWORD(info->dwFileVersionMS)));
+            static_cast<unsigned>(LOWORD(info->dwFileVersionMS)));
     return true;
 }
 

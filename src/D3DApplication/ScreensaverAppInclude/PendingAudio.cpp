@@ -11,7 +11,7 @@ void CScreensaverApp::InitSounds()
     m_bMusicWanted = false;
 }
 
-void CScreensaverApp::ApplySoundsVolume(int, bool) {}
+void CScreensaverApp::ApplySoundsVolume(int, bool) { }
 
 void CScreensaverApp::DeleteSounds()
 {
@@ -19,16 +19,16 @@ void CScreensaverApp::DeleteSounds()
     for (SoundObject*& sound : m_Sounds) sound = nullptr;
 }
 
-void CScreensaverApp::UpdateSoundListener() {}
+void CScreensaverApp::UpdateSoundListener() { }
 
-void CScreensaverApp::PublishSoundLoadingHandler() {}
+void CScreensaverApp::PublishSoundLoadingHandler() { }
 
-void CScreensaverApp::ReleaseDirectSound() {}
+void CScreensaverApp::ReleaseDirectSound() { }
 
-void CScreensaverApp::StopMusic() {}
+void CScreensaverApp::StopMusic() { }
 
-void CScreensaverApp::SetMusicVolume(int) {}
+void CScreensaverApp::SetMusicVolume(int) { }
 
-void CScreensaverApp::ToggleMuteAll() {}
+void CScreensaverApp::ToggleMuteAll() { }
 
-void CScreensaverApp::MuteWallpaperAudio() {}
+void CScreensaverApp::MuteWallpaperAudio() { }

@@ -6,7 +6,7 @@
 
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 
-void CScreensaverApp::InstallCrashHandling() {}
+void CScreensaverApp::InstallCrashHandling() { }
 
 void CScreensaverApp::SendPendingCrashReport(const std::vector<std::string>&)
 {

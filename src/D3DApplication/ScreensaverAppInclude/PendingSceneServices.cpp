@@ -10,7 +10,7 @@ void CScreensaverApp::DeleteMainScene()
     m_pMainScene = nullptr;
 }
 
-void CScreensaverApp::SetAllCameraAspects(float*) {}
+void CScreensaverApp::SetAllCameraAspects(float*) { }
 
 bool CScreensaverApp::IsDebugCameraKey(WPARAM)
 {
@@ -23,21 +23,21 @@ bool CScreensaverApp::HandleCameraKeys(HWND, UINT msg, WPARAM, LPARAM)
     return false;
 }
 
-void CScreensaverApp::SetDebugVectorsLength(float) {}
+void CScreensaverApp::SetDebugVectorsLength(float) { }
 
-void CScreensaverApp::PublishTextureSizeModifier() {}
+void CScreensaverApp::PublishTextureSizeModifier() { }
 
-void CScreensaverApp::SetMapMipLevels(unsigned) {}
+void CScreensaverApp::SetMapMipLevels(unsigned) { }
 
-void CScreensaverApp::SetMultipassDepthBias(float) {}
+void CScreensaverApp::SetMultipassDepthBias(float) { }
 
-void CScreensaverApp::DeleteEffectManager() {}
+void CScreensaverApp::DeleteEffectManager() { }
 
-void CScreensaverApp::CreateSplashTarget() {}
+void CScreensaverApp::CreateSplashTarget() { }
 
 bool CScreensaverApp::BeginSplashFrame()
 {
     return false;
 }
 
-void CScreensaverApp::EndSplashFrame() {}
+void CScreensaverApp::EndSplashFrame() { }

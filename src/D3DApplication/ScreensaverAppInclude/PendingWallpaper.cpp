@@ -9,17 +9,17 @@ bool CScreensaverApp::CheckWallpaperChanged()
     return false;
 }
 
-void CScreensaverApp::StopWallpaper() {}
+void CScreensaverApp::StopWallpaper() { }
 
-void CScreensaverApp::ShowBalloon(const std::string&, float) {}
+void CScreensaverApp::ShowBalloon(const std::string&, float) { }
 
-void CScreensaverApp::ReadRunAtStartup() {}
+void CScreensaverApp::ReadRunAtStartup() { }
 
-void CScreensaverApp::SetRunAtStartup() {}
+void CScreensaverApp::SetRunAtStartup() { }
 
-void CScreensaverApp::EndWallpaperRun() {}
+void CScreensaverApp::EndWallpaperRun() { }
 
-void CScreensaverApp::SetUpWallpaperOutput() {}
+void CScreensaverApp::SetUpWallpaperOutput() { }
 
 void CScreensaverApp::OnCompositionChanged()
 {
@@ -29,10 +29,10 @@ void CScreensaverApp::OnCompositionChanged()
 
 void CScreensaverApp::OnWallpaperCommand(WORD command)
 {
-    if (command == 1001) EndRun(m_hWnd);   // "Exit"
+    if (command == 1001) EndRun(m_hWnd); // "Exit"
 }
 
 LRESULT CScreensaverApp::TrayWndProc(HWND, UINT, WPARAM, LPARAM)
 {
-    return 1;   // not handled
+    return 1; // not handled
 }

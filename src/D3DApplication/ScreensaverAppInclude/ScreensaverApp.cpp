@@ -33,9 +33,9 @@ CScreensaverApp::CScreensaverApp(const std::string& commandLine)
         m_bFpsKeyDisabled = true;
     } else {
         std::string enableShowFps;
-        m_bFpsKeyDisabled =
-            !(SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "EnableShowFPS", enableShowFps, true)) &&
-              IsRegistrySwitchOn(enableShowFps));
+        m_bFpsKeyDisabled
+                = !(SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "EnableShowFPS", enableShowFps, true))
+                        && IsRegistrySwitchOn(enableShowFps));
     }
 
     std::string enableVSync;
@@ -61,7 +61,7 @@ CScreensaverApp::~CScreensaverApp()
     m_Help.pTimer = nullptr;
 }
 
-void CScreensaverApp::OnValueChanged(const std::string&, float&) {}
+void CScreensaverApp::OnValueChanged(const std::string&, float&) { }
 
 void CScreensaverApp::OnSceneLoadingProgress(uint32_t, uint32_t)
 {

@@ -53,10 +53,10 @@ public:
     std::string GetBuildHash() override;
 
     // --- Own virtual operations, in slot order ----------------------------------------
-    virtual void UpdateSounds() {}
+    virtual void UpdateSounds() { }
     virtual void DrawLoadingScreen(unsigned steps);
     virtual int DrawHotkeyList(D3DCOLOR colour, int x, int y, int lineHeight);
-    virtual void DrawLoadingExtras() {}
+    virtual void DrawLoadingExtras() { }
     virtual int GetMessageAlpha();
     virtual void ShowHotkeyHelp();
     virtual std::string GetInstallPath(const std::string& name);
@@ -78,7 +78,7 @@ public:
     virtual void SetTextureFiltering();
     virtual bool OnHotkey(void* param);
     virtual void AddHotkey(int key, int reserved, int message, const std::string& keyName,
-                           const std::string& description, const CHotkey::HandlerFunction& handler, void* param);
+            const std::string& description, const CHotkey::HandlerFunction& handler, void* param);
 
     // --- The interfaces the scene, sound and texture loaders call ------------------------
     // TuningControl::CChangeHandler: a console edit; the scene application re-runs its set-up.
@@ -239,7 +239,7 @@ private:
         bool bColoursRead = false;
         float HelpColour[4], ProgressTextColour[4], BarBackground[4], BarForeground[4];
         BYTE nLastPercent = 255;
-        double fLastFrameTime = -1.0;      // seconds (timeGetTime); -1: no frame yet
+        double fLastFrameTime = -1.0; // seconds (timeGetTime); -1: no frame yet
         IDirect3DTexture9* pLogo = nullptr;
         bool bLogoAttempted = false;
         RECT rcLogo = {};
@@ -264,7 +264,7 @@ private:
         bool bShadowRead = false;
         float fShadowX = 0.0f, fShadowY = 0.0f;
         bool bFpsColourRead = false;
-        float FpsColour[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+        float FpsColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     } m_Overlay;
 
     // A WM_CLOSE taken from the queue while loading: delivered once loading is over.

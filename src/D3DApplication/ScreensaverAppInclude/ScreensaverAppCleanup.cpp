@@ -16,8 +16,8 @@ HRESULT CScreensaverApp::DeleteDeviceObjects()
         const double seconds = m_pAppTimer->GetTime() - m_fFpsStatsStart;
         LogPrintf(&MainLog, "\n");
         LogPrintf(&MainLog, "Average FPS: %.1f (lowest: %.1f, highest: %.1f)\n",
-                  seconds > 0.0 ? m_nFpsFrames / seconds : 0.0, static_cast<double>(m_fMinFps),
-                  static_cast<double>(m_fMaxFps));
+                seconds > 0.0 ? m_nFpsFrames / seconds : 0.0, static_cast<double>(m_fMinFps),
+                static_cast<double>(m_fMaxFps));
         LogPrintf(&MainLog, "\n");
     }
 

@@ -34,7 +34,7 @@ HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
 
     if (HasCommandLineSwitch(m_strServiceCommandLine, "/SHOWNORES")) {
         m_pPlatform->ShowMessageBox(Translate("Can't find the resource file! Please reinstall screensaver.").c_str(),
-                                    Translate("Error!").c_str(), MB_ICONERROR);
+                Translate("Error!").c_str(), MB_ICONERROR);
         m_pPlatform->EndProcess(0);
         return E_FAIL;
     }
@@ -44,8 +44,8 @@ HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
         char tempFolder[2048] = {};
         GetTempPathA(sizeof(tempFolder), tempFolder);
         ReadSettings();
-        SendPendingCrashReport({ std::string(systemFolder) + "\\" + m_strProductName + ".log",
-                                 std::string(tempFolder) + "minidump.dmp" });
+        SendPendingCrashReport({std::string(systemFolder) + "\\" + m_strProductName + ".log",
+                std::string(tempFolder) + "minidump.dmp"});
         return E_FAIL;
     }
 

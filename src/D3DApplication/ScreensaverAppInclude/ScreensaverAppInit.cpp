@@ -34,11 +34,11 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     m_bLoadingInProgress = true;
     CDebugInfo::Instance();
 
-    m_TuningControl.BindValue3("Debug.Console.x", "Debug.Console.y", "Debug.Console.LineHeight",
-                               [](float x, float y, float lineHeight) {
-                                   CDebugInfo::Instance()->SetPrintArea(static_cast<int>(x), static_cast<int>(y),
-                                                                        static_cast<int>(lineHeight));
-                               });
+    m_TuningControl.BindValue3(
+            "Debug.Console.x", "Debug.Console.y", "Debug.Console.LineHeight", [](float x, float y, float lineHeight) {
+                CDebugInfo::Instance()->SetPrintArea(
+                        static_cast<int>(x), static_cast<int>(y), static_cast<int>(lineHeight));
+            });
     m_TuningControl.BindValue("Debug.VectorsLength", [this](float length) { SetDebugVectorsLength(length); });
     m_TuningControl.BindValue("Debug.TimerSpeed", [](float) {});
     m_TuningControl.GetValue("MultipassDepthBias", -0.00001f);
@@ -55,11 +55,11 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     const int curMonitor = GetIntSetting("CurMonitor");
     // A monitor index outside the adapter table reads the adapter in use.
     const DWORD curAdapter = curMonitor >= 0 && static_cast<DWORD>(curMonitor) < m_dwNumAdapters
-                                 ? static_cast<DWORD>(curMonitor)
-                                 : (m_dwAdapter < kMaxAdapters ? m_dwAdapter : 0);
-    m_bWidescreenMode = IsWidescreenEmulationOn(
-        m_bWallpaperMode, GetIntSetting("WidescreenMode"), m_Settings.HasValue("MonitorAspectRatio", CSettingsValue::TYPE_INT),
-        GetIntSetting("MonitorAspectRatio"), DesktopAspect(m_Adapters[curAdapter], 0.0f));
+            ? static_cast<DWORD>(curMonitor)
+            : (m_dwAdapter < kMaxAdapters ? m_dwAdapter : 0);
+    m_bWidescreenMode = IsWidescreenEmulationOn(m_bWallpaperMode, GetIntSetting("WidescreenMode"),
+            m_Settings.HasValue("MonitorAspectRatio", CSettingsValue::TYPE_INT), GetIntSetting("MonitorAspectRatio"),
+            DesktopAspect(m_Adapters[curAdapter], 0.0f));
     m_fAspectRatio = (m_bWidescreenMode || m_bUltraWide) ? m_fWidescreenAspect : GetMonitorAspectRatio();
     m_bWideMonitor = GetMonitorAspectRatio() > 1.599999f;
 
@@ -69,8 +69,7 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     const int gammaControl = GetIntSetting("GammaControl");
     m_fGamma = static_cast<float>(gammaControl) / 100.0f + 0.5f;
     if (gammaControl != 50)
-        DXUtil::ApplyGammaFunction(m_pd3dDevice, m_fGamma <= 1.0f ? DXUtil::GammaLinear : DXUtil::GammaPower,
-                                   m_fGamma);
+        DXUtil::ApplyGammaFunction(m_pd3dDevice, m_fGamma <= 1.0f ? DXUtil::GammaLinear : DXUtil::GammaPower, m_fGamma);
 
     if (m_Settings.HasValue("GraphicsQuality", CSettingsValue::TYPE_INT))
         m_bFullSizeTextures = GetIntSetting("GraphicsQuality") >= 2 ? 1 : 0;
@@ -106,7 +105,7 @@ HRESULT CScreensaverApp::InitDeviceObjects()
 
     if (m_nLoadingStep != m_nLoadingSteps)
         LogPrintf(&MainLog, "Loading index: %u of %u (diff. %i)\n", m_nLoadingStep, m_nLoadingSteps,
-                  static_cast<int>(m_nLoadingStep - m_nLoadingSteps));
+                static_cast<int>(m_nLoadingStep - m_nLoadingSteps));
     DrawLoadingScreen(100000);
 
     m_bLoadingInProgress = false;
@@ -124,7 +123,7 @@ void CScreensaverApp::RegisterHotkeys()
     auto handler = [this](void* param) { return OnHotkey(param); };
     const auto add = [&](int key, const char* name, const char* description) {
         AddHotkey(key, 0, WM_KEYDOWN, name, Translate(description), handler,
-                  reinterpret_cast<void*>(static_cast<INT_PTR>(key)));
+                reinterpret_cast<void*>(static_cast<INT_PTR>(key)));
     };
     add(VK_F1, "F1", "- Help");
     if (!m_bWideMonitor) add('W', "W", "- Widescreen emulation");
@@ -133,8 +132,8 @@ void CScreensaverApp::RegisterHotkeys()
     add('P', "P", "- Take a screenshot to My Pictures");
     if (!m_bWallpaperMode) add('S', "S", "- Open settings");
     std::string videoRecording;
-    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, "Software\\Quorlin", "EnableVideoRecording", videoRecording,
-                                     true)) &&
-        IsRegistrySwitchOn(videoRecording))
+    if (SUCCEEDED(ReadRegistryString(
+                HKEY_LOCAL_MACHINE, "Software\\Quorlin", "EnableVideoRecording", videoRecording, true))
+            && IsRegistrySwitchOn(videoRecording))
         add(VK_F9, "F9", "- Start/stop video recording");
 }

@@ -45,9 +45,7 @@ LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
     }
 
     switch (msg) {
-    case WM_DESTROY:
-        EndRun(hWnd);
-        break;
+    case WM_DESTROY: EndRun(hWnd); break;
     case WM_ACTIVATEAPP:
         if (!wParam && !(m_bWallpaperMode && m_bWallpaperActive)) {
             char title[2048] = {};
@@ -73,11 +71,8 @@ LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
         // The system's own close and screensaver starts are refused.
         if ((wParam & 0xFFF0) == SC_CLOSE || (wParam & 0xFFF0) == SC_SCREENSAVE) return 0;
         break;
-    case WM_USER:
-        OnUserMessage(hWnd, msg, wParam, lParam);
-        break;
-    default:
-        break;
+    case WM_USER: OnUserMessage(hWnd, msg, wParam, lParam); break;
+    default: break;
     }
     return CD3DApplication::MsgProc(hWnd, msg, wParam, lParam);
 }
@@ -86,14 +81,14 @@ bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM)
 {
     if (!IsCtrlDown()) {
         for (CHotkey& hotkey : m_Hotkeys) {
-            if (static_cast<WPARAM>(hotkey.nKey) == wParam && static_cast<UINT>(hotkey.nMessage) == msg &&
-                hotkey.Handler && hotkey.Handler(hotkey.pParam))
+            if (static_cast<WPARAM>(hotkey.nKey) == wParam && static_cast<UINT>(hotkey.nMessage) == msg
+                    && hotkey.Handler && hotkey.Handler(hotkey.pParam))
                 return true;
         }
     }
     if (IsDebugCameraKey(wParam)) return true;
-    if (!m_bFrameRendered) return true;          // input is ignored until the first frame
-    if (wParam == VK_SNAPSHOT) return false;     // Print Screen never ends the run
+    if (!m_bFrameRendered) return true;      // input is ignored until the first frame
+    if (wParam == VK_SNAPSHOT) return false; // Print Screen never ends the run
     if (m_bWallpaperMode && m_bWallpaperActive) return false;
     EndRun(hWnd);
     return false;
@@ -140,19 +135,14 @@ bool CScreensaverApp::OnTuningConsoleKey(HWND hWnd, UINT msg, WPARAM wParam, LPA
 bool CScreensaverApp::OnHotkey(void* param)
 {
     switch (static_cast<int>(reinterpret_cast<INT_PTR>(param))) {
-    case VK_F1:
-        ShowHotkeyHelp();
-        return true;
-    case 'W':
-        return ToggleWidescreen();
+    case VK_F1: ShowHotkeyHelp(); return true;
+    case 'W': return ToggleWidescreen();
     case 'F':
         if (m_bFpsKeyDisabled) return false;
         m_nShowFps = 1 - m_nShowFps;
         m_bShowFpsChanged = true;
         return true;
-    case 'M':
-        ToggleMuteAll();
-        return true;
+    case 'M': ToggleMuteAll(); return true;
     case 'P':
         m_pGlobalTimer->Pause();
         try {
@@ -168,10 +158,8 @@ bool CScreensaverApp::OnHotkey(void* param)
         m_bResetBeforeRelease = true;
         m_bSettingsRequested = true;
         return false;
-    case VK_F9:
-        return true;
-    default:
-        return false;
+    case VK_F9: return true;
+    default: return false;
     }
 }
 
@@ -191,7 +179,7 @@ bool CScreensaverApp::ToggleWidescreen()
 }
 
 void CScreensaverApp::AddHotkey(int key, int, int message, const std::string& keyName, const std::string& description,
-                                const CHotkey::HandlerFunction& handler, void* param)
+        const CHotkey::HandlerFunction& handler, void* param)
 {
-    m_Hotkeys.push_back(CHotkey{ key, message, handler, keyName, description, param });
+    m_Hotkeys.push_back(CHotkey {key, message, handler, keyName, description, param});
 }

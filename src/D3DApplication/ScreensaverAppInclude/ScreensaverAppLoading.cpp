@@ -26,14 +26,14 @@ struct ScreenVertex {
 void DrawScreenQuad(IDirect3DDevice9* device, float left, float top, float right, float bottom, D3DCOLOR colour)
 {
     const ScreenVertex vertices[4] = {
-        { left, top, 0.0f, 1.0f, colour },
-        { right, top, 0.0f, 1.0f, colour },
-        { right, bottom, 0.0f, 1.0f, colour },
-        { left, bottom, 0.0f, 1.0f, colour },
+            {left, top, 0.0f, 1.0f, colour},
+            {right, top, 0.0f, 1.0f, colour},
+            {right, bottom, 0.0f, 1.0f, colour},
+            {left, bottom, 0.0f, 1.0f, colour},
     };
-    static const WORD indices[6] = { 0, 1, 2, 0, 2, 3 };
-    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices,
-                                   sizeof(ScreenVertex));
+    static const WORD indices[6] = {0, 1, 2, 0, 2, 3};
+    device->DrawIndexedPrimitiveUP(
+            D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices, sizeof(ScreenVertex));
 }
 
 void ReadColour(TuningControl& tuning, const std::string& prefix, float defaultValue, float (&colour)[4])
@@ -75,8 +75,8 @@ void CScreensaverApp::DrawLoadingScreen(unsigned steps)
 
     const double now = NowSeconds();
     if (m_Loading.fLastFrameTime < 0.0) m_Loading.fLastFrameTime = now - 1.0;
-    const LoadingFrameDecision decision =
-        DecideLoadingFrame(m_nLoadingStep, m_nLoadingSteps, m_Loading.nLastPercent, now - m_Loading.fLastFrameTime);
+    const LoadingFrameDecision decision = DecideLoadingFrame(
+            m_nLoadingStep, m_nLoadingSteps, m_Loading.nLastPercent, now - m_Loading.fLastFrameTime);
     if (decision.releaseLogo) {
         ReleaseLoadingLogo();
         return;
@@ -103,8 +103,9 @@ void CScreensaverApp::LoadLoadingLogo(float sy)
     }
     CResourceManager* cache = CResourceManager::Instance();
     D3DXIMAGE_INFO info = {};
-    if (FAILED(cache->D3DXCreateTextureFromFileExA(kLogoFileName, &info, &m_Loading.pLogo)) &&
-        FAILED(cache->D3DXCreateTextureFromResourceExA(MAKEINTRESOURCEA(kLogoResourceId), &info, &m_Loading.pLogo))) {
+    if (FAILED(cache->D3DXCreateTextureFromFileExA(kLogoFileName, &info, &m_Loading.pLogo))
+            && FAILED(cache->D3DXCreateTextureFromResourceExA(
+                    MAKEINTRESOURCEA(kLogoResourceId), &info, &m_Loading.pLogo))) {
         m_Loading.pLogo = nullptr;
         return;
     }
@@ -137,21 +138,21 @@ void CScreensaverApp::DrawLoadingFrame(BYTE percent)
     if (!m_Loading.bLogoAttempted) LoadLoadingLogo(sy);
 
     CResourceManager* cache = CResourceManager::Instance();
-    cache->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
-                                                      D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA);
-    m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
     cache->SetRenderState(D3DRS_COLORWRITEENABLE,
-                          D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
+            D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA);
+    m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
+    cache->SetRenderState(
+            D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
     m_pd3dDevice->BeginScene();
 
     if (m_Loading.pLogo)
-        DXUtil::DrawTexturedRectAlpha(m_pd3dDevice, m_Loading.rcLogo, m_Loading.pLogo, 255, false, true,
-                                      D3DCOLOR_ARGB(255, 255, 255, 255));
+        DXUtil::DrawTexturedRectAlpha(
+                m_pd3dDevice, m_Loading.rcLogo, m_Loading.pLogo, 255, false, true, D3DCOLOR_ARGB(255, 255, 255, 255));
 
     m_Text.Clear();
     const std::string text = FormatString(Translate("Loading... %.1i%%").c_str(), static_cast<int>(percent));
-    const float textPos[2] = { 400.0f * sx, 470.0f * sy };
-    const float centre[2] = { 0.5f, 0.5f };
+    const float textPos[2] = {400.0f * sx, 470.0f * sy};
+    const float centre[2] = {0.5f, 0.5f};
     m_Text.AddTextAligned(text, textPos, centre, m_Loading.ProgressTextColour, m_fTextScale * 1.5f);
 
     if (!m_bWallpaperMode) {
@@ -180,7 +181,7 @@ void CScreensaverApp::DrawLoadingFrame(BYTE percent)
     const float* fg = m_Loading.BarForeground;
     DrawScreenQuad(m_pd3dDevice, barLeft, barTop, 470.0f * sx, barBottom, PackColour(bg[0], bg[1], bg[2], bg[3]));
     DrawScreenQuad(m_pd3dDevice, barLeft, barTop, barLeft + 140.0f * sx * static_cast<float>(percent) / 100.0f,
-                   barBottom, PackColour(fg[0], fg[1], fg[2], fg[3]));
+            barBottom, PackColour(fg[0], fg[1], fg[2], fg[3]));
 
     DrawLoadingExtras();
     m_Text.Draw();
@@ -197,8 +198,8 @@ void CScreensaverApp::DrawLoadingFrame(BYTE percent)
 
 int CScreensaverApp::DrawHotkeyList(D3DCOLOR colour, int x, int y, int lineHeight)
 {
-    const float f = TextScaleForWidth(m_d3dpp.BackBufferWidth,
-                                      { m_fTextScale640, m_fTextScale800, m_fTextScale1024, m_fTextScale1280 });
+    const float f = TextScaleForWidth(
+            m_d3dpp.BackBufferWidth, {m_fTextScale640, m_fTextScale800, m_fTextScale1024, m_fTextScale1280});
     const int xName = static_cast<int>(static_cast<float>(x) * m_fScaleX);
     const int xDesc = static_cast<int>(m_fScaleX * 20.0f + static_cast<float>(xName));
     int line = static_cast<int>(static_cast<float>(y) * m_fScaleY);
@@ -206,11 +207,11 @@ int CScreensaverApp::DrawHotkeyList(D3DCOLOR colour, int x, int y, int lineHeigh
 
     float rgba[4];
     UnpackColour(colour, rgba);
-    const float bottomLeft[2] = { 0.0f, 1.0f };
+    const float bottomLeft[2] = {0.0f, 1.0f};
     for (const CHotkey& hotkey : m_Hotkeys) {
         if (hotkey.strKeyName.empty() || hotkey.strDescription.empty()) continue;
-        const float namePos[2] = { static_cast<float>(xName), static_cast<float>(line) };
-        const float descPos[2] = { static_cast<float>(xDesc), static_cast<float>(line) };
+        const float namePos[2] = {static_cast<float>(xName), static_cast<float>(line)};
+        const float descPos[2] = {static_cast<float>(xDesc), static_cast<float>(line)};
         m_Text.AddTextAligned(hotkey.strKeyName, namePos, bottomLeft, rgba, m_fTextScale);
         m_Text.AddTextAligned(hotkey.strDescription, descPos, bottomLeft, rgba, m_fTextScale);
         line += step;
@@ -227,8 +228,8 @@ void CScreensaverApp::ShowHotkeyHelp()
     float delay = 0.0f;
     if (m_Help.bFirstHelp || m_Help.pTimer->GetTime() > 7.0) {
         m_Help.bFirstHelp = false;
-        const float f = TextScaleForWidth(m_d3dpp.BackBufferWidth,
-                                          { m_fTextScale640, m_fTextScale800, m_fTextScale1024, m_fTextScale1280 });
+        const float f = TextScaleForWidth(
+                m_d3dpp.BackBufferWidth, {m_fTextScale640, m_fTextScale800, m_fTextScale1024, m_fTextScale1280});
         const int xName = static_cast<int>(m_fScaleX * 37.0f);
         const int xDesc = static_cast<int>(m_fScaleX * 20.0f + static_cast<float>(xName));
         int line = static_cast<int>(static_cast<float>(m_nHelpOffsetY + 100) * m_fScaleY);
@@ -236,14 +237,14 @@ void CScreensaverApp::ShowHotkeyHelp()
         const auto channel = [this](const char* name) {
             return static_cast<float>(static_cast<int>(*m_TuningControl.GetValuePtr(name)) & 0xFF) / 255.0f;
         };
-        const float colour[4] = { channel("LogoColorR"), channel("LogoColorG"), channel("LogoColorB"), 1.0f };
+        const float colour[4] = {channel("LogoColorR"), channel("LogoColorG"), channel("LogoColorB"), 1.0f};
 
         for (const CHotkey& hotkey : m_Hotkeys) {
             if (hotkey.strKeyName.empty() || hotkey.strDescription.empty()) continue;
             queue->AddMessage(hotkey.strKeyName, static_cast<float>(xName), static_cast<float>(line), colour,
-                              m_fTextScale, delay, duration);
+                    m_fTextScale, delay, duration);
             queue->AddMessage(hotkey.strDescription, static_cast<float>(xDesc), static_cast<float>(line), colour,
-                              m_fTextScale, delay, duration);
+                    m_fTextScale, delay, duration);
             line += step;
             delay += 0.1f;
             duration -= 0.25f;

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr DWORD kAllColourWrites =
-    D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA;
+constexpr DWORD kAllColourWrites
+        = D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA;
 constexpr DWORD kColourWritesRGB = D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE;
 
 } // namespace
@@ -44,8 +44,8 @@ HRESULT CScreensaverApp::Render()
 
         if (!m_Overlay.bConsoleSwitchesRead) {
             m_Overlay.bConsoleSwitchesRead = true;
-            m_Overlay.bConsoleEnabled = *m_TuningControl.GetValuePtr("Tuning.EnableDraw") > 0.5f &&
-                                        *m_TuningControl.GetValuePtr("EnableControl") > 0.5f;
+            m_Overlay.bConsoleEnabled = *m_TuningControl.GetValuePtr("Tuning.EnableDraw") > 0.5f
+                    && *m_TuningControl.GetValuePtr("EnableControl") > 0.5f;
         }
         if (m_Overlay.bConsoleEnabled) {
             m_pd3dDevice->SetPixelShader(nullptr);
@@ -107,10 +107,10 @@ void CScreensaverApp::DrawFrameRateText()
     const std::string text = FormatString("FPS: %4.1f", static_cast<double>(m_fFPS));
     const float shadowX = m_Overlay.fShadowX * m_fScaleX;
     const float shadowY = m_Overlay.fShadowY * m_fScaleY;
-    const float position[2] = { 8.0f * m_fScaleX, 8.0f * m_fScaleY };
-    const float black[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
+    const float position[2] = {8.0f * m_fScaleX, 8.0f * m_fScaleY};
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     m_Text.AddText(text, position, black, m_fTextScale);
-    const float shifted[2] = { position[0] - shadowX, position[1] - shadowY };
+    const float shifted[2] = {position[0] - shadowX, position[1] - shadowY};
     m_Text.AddText(text, shifted, m_Overlay.FpsColour, m_fTextScale);
 }
 

@@ -10,10 +10,18 @@ void CScreensaverApp::SetDefaultSettings()
         const char* name;
         int value;
     } kDefaults[] = {
-        { "EnableMultiMonitorMode", 1 }, { "ShowBlackScreens", 1 },   { "ShowFPS", 0 },
-        { "GammaControl", 50 },          { "DisableOnMouseActivate", 1 }, { "SoundsVolumePercentage", 100 },
-        { "MusicVolumePercentage", 100 }, { "DisableSound", 0 },      { "DisableMusic", 0 },
-        { "MonitorAspectRatio", 4 },     { "WidescreenMode", 0 },     { "HighQualityTextures", 1 },
+            {"EnableMultiMonitorMode", 1},
+            {"ShowBlackScreens", 1},
+            {"ShowFPS", 0},
+            {"GammaControl", 50},
+            {"DisableOnMouseActivate", 1},
+            {"SoundsVolumePercentage", 100},
+            {"MusicVolumePercentage", 100},
+            {"DisableSound", 0},
+            {"DisableMusic", 0},
+            {"MonitorAspectRatio", 4},
+            {"WidescreenMode", 0},
+            {"HighQualityTextures", 1},
     };
     for (const auto& entry : kDefaults) m_Settings.Get(entry.name) = CSettingsValue(entry.value);
 }

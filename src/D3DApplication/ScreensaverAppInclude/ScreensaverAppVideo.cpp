@@ -14,10 +14,13 @@ namespace {
 bool HasBrokenMipFilter(DWORD deviceId)
 {
     switch (deviceId) {
-    case 0x20: case 0x28: case 0x29: case 0x2C: case 0x2D: case 0xA0:
-        return true;
-    default:
-        return false;
+    case 0x20:
+    case 0x28:
+    case 0x29:
+    case 0x2C:
+    case 0x2D:
+    case 0xA0: return true;
+    default: return false;
     }
 }
 
@@ -75,7 +78,7 @@ void CScreensaverApp::SelectVideoMode(DWORD adapter)
     const int monitor = FindMonitorByAdapter(adapter);
     LogPrintf(&MainLog, "Monitor %s:\n", monitor >= 0 ? m_Monitors[monitor].szDeviceString : "");
     LogPrintf(&MainLog, useDesktop != 0 ? "Setting desktop resolution: %ux%ux%s\n" : "Setting video mode: %ux%ux%s\n",
-              static_cast<unsigned>(width), static_cast<unsigned>(height), GetFormatName(format));
+            static_cast<unsigned>(width), static_cast<unsigned>(height), GetFormatName(format));
     LogPrintf(&MainLog, "Supported texture formats for %s:\n", GetFormatName(format));
     LogTextureFormats(format, 0);
     LogPrintf(&MainLog, "Supported depth/stencil buffer formats for %s:\n", GetFormatName(format));
@@ -92,9 +95,9 @@ void CScreensaverApp::SetTextureFiltering()
     const bool allowAnisotropic = GetIntSetting("DisableAnisotropicFiltering") == 0;
     bool magFound = false, minFound = false;
     const DWORD magFilter = ChooseFilter(filterCaps, D3DPTFILTERCAPS_MAGFANISOTROPIC, D3DPTFILTERCAPS_MAGFLINEAR,
-                                         D3DPTFILTERCAPS_MAGFPOINT, allowAnisotropic, magFound);
+            D3DPTFILTERCAPS_MAGFPOINT, allowAnisotropic, magFound);
     const DWORD minFilter = ChooseFilter(filterCaps, D3DPTFILTERCAPS_MINFANISOTROPIC, D3DPTFILTERCAPS_MINFLINEAR,
-                                         D3DPTFILTERCAPS_MINFPOINT, allowAnisotropic, minFound);
+            D3DPTFILTERCAPS_MINFPOINT, allowAnisotropic, minFound);
     for (DWORD sampler = 0; sampler < 8; ++sampler) {
         if (magFound) cache->SetSamplerState(sampler, D3DSAMP_MAGFILTER, magFilter);
         if (minFound) cache->SetSamplerState(sampler, D3DSAMP_MINFILTER, minFilter);
@@ -102,13 +105,14 @@ void CScreensaverApp::SetTextureFiltering()
 
     if (m_d3dCaps.TextureCaps & D3DPTEXTURECAPS_MIPMAP) {
         DWORD mipFilter = 0;
-        if ((filterCaps & D3DPTFILTERCAPS_MIPFLINEAR) &&
-            !HasBrokenMipFilter(m_Adapters[0].d3dAdapterIdentifier.DeviceId))
+        if ((filterCaps & D3DPTFILTERCAPS_MIPFLINEAR)
+                && !HasBrokenMipFilter(m_Adapters[0].d3dAdapterIdentifier.DeviceId))
             mipFilter = D3DTEXF_LINEAR;
         else if (filterCaps & D3DPTFILTERCAPS_MIPFPOINT)
             mipFilter = D3DTEXF_POINT;
         if (mipFilter)
-            for (DWORD sampler = 0; sampler < 8; ++sampler) cache->SetSamplerState(sampler, D3DSAMP_MIPFILTER, mipFilter);
+            for (DWORD sampler = 0; sampler < 8; ++sampler)
+                cache->SetSamplerState(sampler, D3DSAMP_MIPFILTER, mipFilter);
     }
 
     cache->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
@@ -140,8 +144,8 @@ void CScreensaverApp::SetupFont()
     }
     const int lineHeight = m_Font.GetLineHeight();
     float scale = lineHeight > 0 ? m_fScaleY * 15.0f / static_cast<float>(lineHeight) : 1.0f;
-    scale *= TextScaleForWidth(m_d3dpp.BackBufferWidth,
-                               { m_fTextScale640, m_fTextScale800, m_fTextScale1024, m_fTextScale1280 });
+    scale *= TextScaleForWidth(
+            m_d3dpp.BackBufferWidth, {m_fTextScale640, m_fTextScale800, m_fTextScale1024, m_fTextScale1280});
     m_fTextScale = scale;
     m_Text.SetDefaultColor(110.0f / 255.0f, 110.0f / 255.0f, 110.0f / 255.0f, 1.0f);
     m_Text.SetFont(&m_Font);

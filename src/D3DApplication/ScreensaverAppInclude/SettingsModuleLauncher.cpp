@@ -58,7 +58,7 @@ bool IsVolumeNtfs(const std::string& root)
 }
 
 std::string GetSettingsModulePath(const std::string& systemFolder, const std::string& appName, bool systemDriveNtfs,
-                                  const std::function<bool(const std::string&)>& fileExists)
+        const std::function<bool(const std::string&)>& fileExists)
 {
     const std::string plain = systemFolder + "\\" + appName + ".scr";
     if (systemDriveNtfs) {
@@ -75,9 +75,7 @@ std::string GetSettingsModulePath(const std::string& appName)
     char systemFolder[2048] = {};
     GetSystemDirectoryA(systemFolder, sizeof(systemFolder));
     return GetSettingsModulePath(systemFolder, appName, IsVolumeNtfs(GetDriveRoot(systemFolder)),
-                                 [](const std::string& path) {
-                                     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-                                 });
+            [](const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; });
 }
 
 std::string GetProductPagePath(const std::string& appName)

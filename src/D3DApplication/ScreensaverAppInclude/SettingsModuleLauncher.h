@@ -28,7 +28,7 @@ bool IsVolumeNtfs(const std::string& root);
 // The module "<app>.scr" in the system folder, or the same name with its
 // blanks replaced by '_' when the system drive is NTFS and that file exists.
 std::string GetSettingsModulePath(const std::string& systemFolder, const std::string& appName, bool systemDriveNtfs,
-                                  const std::function<bool(const std::string&)>& fileExists);
+        const std::function<bool(const std::string&)>& fileExists);
 // The same from the system's own facts.
 std::string GetSettingsModulePath(const std::string& appName);
 

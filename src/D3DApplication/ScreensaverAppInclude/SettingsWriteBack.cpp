@@ -5,6 +5,6 @@
 
 HRESULT WriteIntSetting(const std::string& settingsKey, const char* name, int value)
 {
-    return WriteRegistryString(HKEY_LOCAL_MACHINE, settingsKey.c_str(), name, SettingValueText(CSettingsValue(value)),
-                               true);
+    return WriteRegistryString(
+            HKEY_LOCAL_MACHINE, settingsKey.c_str(), name, SettingValueText(CSettingsValue(value)), true);
 }

@@ -2,8 +2,8 @@
 
 InstanceObjectNames GetInstanceObjectNames(bool wallpaperMode, const std::string& appName)
 {
-    if (wallpaperMode) return { "Quorlin Animated Wallpaper mutex", "Quorlin Animated Wallpaper event" };
-    return { appName + " mutex", appName + " event" };
+    if (wallpaperMode) return {"Quorlin Animated Wallpaper mutex", "Quorlin Animated Wallpaper event"};
+    return {appName + " mutex", appName + " event"};
 }
 
 bool AcquireSingleInstance(bool wallpaperMode, const std::string& appName, HANDLE& mutex, HANDLE& event)

@@ -18,7 +18,7 @@ float MonitorAspectForCode(bool hasCode, int code, float desktopAspect, float cu
 
 WideViewportResult ComputeWideViewport(const D3DVIEWPORT9& full, float monitorAspect, float widescreenAspect)
 {
-    WideViewportResult result = { full, widescreenAspect, false };
+    WideViewportResult result = {full, widescreenAspect, false};
     const float W = static_cast<float>(full.Width);
     const float H = static_cast<float>(full.Height);
     if (full.Width == 0 || full.Height == 0) return result;
@@ -44,8 +44,8 @@ WideViewportResult ComputeWideViewport(const D3DVIEWPORT9& full, float monitorAs
     return result;
 }
 
-bool IsWidescreenEmulationOn(bool wallpaperMode, int widescreenSetting, bool hasAspectCode, int aspectCode,
-                             float curMonitorAspect)
+bool IsWidescreenEmulationOn(
+        bool wallpaperMode, int widescreenSetting, bool hasAspectCode, int aspectCode, float curMonitorAspect)
 {
     if (wallpaperMode || widescreenSetting == 0) return false;
     if (!hasAspectCode || aspectCode == 0 || aspectCode == 1) return true;

@@ -19,9 +19,9 @@ constexpr int kMonitorAspectAutomatic = 4;
 float MonitorAspectForCode(bool hasCode, int code, float desktopAspect, float currentAspect);
 
 struct WideViewportResult {
-    D3DVIEWPORT9 viewport;     // the letterboxed viewport
-    float widescreenAspect;    // the emulated aspect (3.0 on screens wider than 3:1)
-    bool ultraWide;            // the back buffer is wider than 3:1
+    D3DVIEWPORT9 viewport;  // the letterboxed viewport
+    float widescreenAspect; // the emulated aspect (3.0 on screens wider than 3:1)
+    bool ultraWide;         // the back buffer is wider than 3:1
 };
 
 // Letterboxes the full viewport so that a picture of the emulated aspect shows
@@ -30,5 +30,5 @@ WideViewportResult ComputeWideViewport(const D3DVIEWPORT9& full, float monitorAs
 
 // Whether a screensaver run starts with widescreen emulation. curMonitorAspect
 // is the desktop aspect of the monitor chosen by "CurMonitor".
-bool IsWidescreenEmulationOn(bool wallpaperMode, int widescreenSetting, bool hasAspectCode, int aspectCode,
-                             float curMonitorAspect);
+bool IsWidescreenEmulationOn(
+        bool wallpaperMode, int widescreenSetting, bool hasAspectCode, int aspectCode, float curMonitorAspect);

@@ -28,11 +28,20 @@ const char kTollbrookMonitorPowerOffEvent[] = "Quorlin Tollbrook event monitor p
 
 } // namespace
 
-void SetProcessErrorCallback(ProcessErrorCallback callback) { g_pfnProcessErrorCallback = callback; }
+void SetProcessErrorCallback(ProcessErrorCallback callback)
+{
+    g_pfnProcessErrorCallback = callback;
+}
 
-ProcessErrorCallback GetProcessErrorCallback() { return g_pfnProcessErrorCallback; }
+ProcessErrorCallback GetProcessErrorCallback()
+{
+    return g_pfnProcessErrorCallback;
+}
 
-CD3DApplication* CD3DApplication::Instance() { return g_pD3DApp; }
+CD3DApplication* CD3DApplication::Instance()
+{
+    return g_pD3DApp;
+}
 
 CD3DApplication::CD3DApplication(const std::string& commandLine)
     : m_pPlatform(&GetSystemFrameworkPlatform()), m_pDisplayDevices(&GetSystemDisplayDevices())
@@ -62,8 +71,8 @@ CD3DApplication::CD3DApplication(const std::string& commandLine)
 
 CD3DApplication::~CD3DApplication()
 {
-    for (HANDLE* pEvent : { &m_hMonitorPowerTimerStopEvent, &m_hMonitorPowerTimerStartEvent,
-                            &m_hMonitorPowerTimerRestartEvent, &m_hMonitorPowerOffEvent }) {
+    for (HANDLE* pEvent : {&m_hMonitorPowerTimerStopEvent, &m_hMonitorPowerTimerStartEvent,
+                 &m_hMonitorPowerTimerRestartEvent, &m_hMonitorPowerOffEvent}) {
         if (*pEvent) {
             CloseHandle(*pEvent);
             *pEvent = nullptr;
@@ -81,28 +90,76 @@ CD3DApplication::~CD3DApplication()
     if (g_pD3DApp == this) g_pD3DApp = nullptr;
 }
 
-HRESULT CD3DApplication::Hook1() { return S_OK; }
-HRESULT CD3DApplication::Hook2(D3DCAPS9*, DWORD, D3DFORMAT) { return S_OK; }
-HRESULT CD3DApplication::SetGraphicsQuality() { return S_OK; }
-HRESULT CD3DApplication::InitDeviceObjects() { return S_OK; }
-HRESULT CD3DApplication::RestoreDeviceObjects() { return S_OK; }
-HRESULT CD3DApplication::FrameMove() { return S_OK; }
-HRESULT CD3DApplication::Render() { return S_OK; }
-HRESULT CD3DApplication::InvalidateDeviceObjects() { return S_OK; }
-HRESULT CD3DApplication::DeleteDeviceObjects() { return S_OK; }
-HRESULT CD3DApplication::FinalCleanup() { return S_OK; }
-void CD3DApplication::Hook14() {}
-void CD3DApplication::CheckExitEvent() {}
-void CD3DApplication::SelectVideoMode(DWORD) {}
-void CD3DApplication::Hook21(DWORD) {}
-std::string CD3DApplication::Translate(const std::string& text) { return text; }
-void CD3DApplication::Pause(bool) {}
-void CD3DApplication::OnResumeFromSuspend() {}
-std::string CD3DApplication::GetProductName() { return "Undefined"; }
-std::string CD3DApplication::GetProductKey() { return "Undefined"; }
-std::string CD3DApplication::GetVersionString() { return "0.0"; }
-std::string CD3DApplication::GetLanguage() { return "en"; }
-std::string CD3DApplication::GetBuildHash() { return std::string(); }
+HRESULT CD3DApplication::Hook1()
+{
+    return S_OK;
+}
+HRESULT CD3DApplication::Hook2(D3DCAPS9*, DWORD, D3DFORMAT)
+{
+    return S_OK;
+}
+HRESULT CD3DApplication::SetGraphicsQuality()
+{
+    return S_OK;
+}
+HRESULT CD3DApplication::InitDeviceObjects()
+{
+    return S_OK;
+}
+HRESULT CD3DApplication::RestoreDeviceObjects()
+{
+    return S_OK;
+}
+HRESULT CD3DApplication::FrameMove()
+{
+    return S_OK;
+}
+HRESULT CD3DApplication::Render()
+{
+    return S_OK;
+}
+HRESULT CD3DApplication::InvalidateDeviceObjects()
+{
+    return S_OK;
+}
+HRESULT CD3DApplication::DeleteDeviceObjects()
+{
+    return S_OK;
+}
+HRESULT CD3DApplication::FinalCleanup()
+{
+    return S_OK;
+}
+void CD3DApplication::Hook14() { }
+void CD3DApplication::CheckExitEvent() { }
+void CD3DApplication::SelectVideoMode(DWORD) { }
+void CD3DApplication::Hook21(DWORD) { }
+std::string CD3DApplication::Translate(const std::string& text)
+{
+    return text;
+}
+void CD3DApplication::Pause(bool) { }
+void CD3DApplication::OnResumeFromSuspend() { }
+std::string CD3DApplication::GetProductName()
+{
+    return "Undefined";
+}
+std::string CD3DApplication::GetProductKey()
+{
+    return "Undefined";
+}
+std::string CD3DApplication::GetVersionString()
+{
+    return "0.0";
+}
+std::string CD3DApplication::GetLanguage()
+{
+    return "en";
+}
+std::string CD3DApplication::GetBuildHash()
+{
+    return std::string();
+}
 
 void CD3DApplication::SetPlatform(IFrameworkPlatform* pPlatform)
 {
@@ -123,20 +180,15 @@ HRESULT CD3DApplication::ReportFatalError(HRESULT hr)
                   "DirectX is correctly installed on your\nsystem";
         break;
     case D3DAPPERR_NOHARDWAREDEVICE:
-        message = Translate("No hardware-accelerated Direct3D devices were found.\nPlease refer to ") +
-                  kMakerHelpAddress;
+        message = Translate("No hardware-accelerated Direct3D devices were found.\nPlease refer to ")
+                + kMakerHelpAddress;
         break;
     case D3DAPPERR_NOWALLPAPERHOST:
         message = Translate("Could not initialize wallpaper mode. Please write us at ") + kMakerSupportMail;
         break;
-    case E_OUTOFMEMORY:
-        message = Translate("Not enough memory.");
-        break;
-    case D3DERR_OUTOFVIDEOMEMORY:
-        message = Translate("Not enough video memory for selected mode.");
-        break;
-    default:
-        break;
+    case E_OUTOFMEMORY: message = Translate("Not enough memory."); break;
+    case D3DERR_OUTOFVIDEOMEMORY: message = Translate("Not enough video memory for selected mode."); break;
+    default: break;
     }
     const std::string text = message + "\n\n" + Translate("This screensaver will now exit.");
     m_pPlatform->ShowMessageBox(text.c_str(), m_strWindowTitle.c_str(), MB_ICONERROR);
@@ -156,11 +208,10 @@ UINT64 CD3DApplication::GetTotalVideoMemory()
     UINT64 total = 0;
     using DirectDrawCreateExFn = HRESULT(WINAPI*)(GUID*, LPVOID*, REFIID, IUnknown*);
     auto pfnCreate = reinterpret_cast<DirectDrawCreateExFn>(
-        reinterpret_cast<void*>(GetProcAddress(hDirectDraw, "DirectDrawCreateEx")));
+            reinterpret_cast<void*>(GetProcAddress(hDirectDraw, "DirectDrawCreateEx")));
     IDirectDraw7* pDirectDraw = nullptr;
-    if (pfnCreate &&
-        SUCCEEDED(pfnCreate(nullptr, reinterpret_cast<LPVOID*>(&pDirectDraw), IID_IDirectDraw7, nullptr)) &&
-        pDirectDraw) {
+    if (pfnCreate && SUCCEEDED(pfnCreate(nullptr, reinterpret_cast<LPVOID*>(&pDirectDraw), IID_IDirectDraw7, nullptr))
+            && pDirectDraw) {
         DDSCAPS2 caps = {};
         caps.dwCaps = DDSCAPS_VIDEOMEMORY;
         DWORD totalBytes = 0;

@@ -86,8 +86,8 @@ public:
     // Device list, monitors and device.
     void EnumerateMonitors();
     HRESULT BuildDeviceList();
-    bool FindDepthStencilFormat(UINT ordinal, D3DDEVTYPE deviceType, D3DFORMAT targetFormat,
-                                D3DFORMAT* pDepthStencilFormat);
+    bool FindDepthStencilFormat(
+            UINT ordinal, D3DDEVTYPE deviceType, D3DFORMAT targetFormat, D3DFORMAT* pDepthStencilFormat);
     DWORD FindModeIndex(DWORD adapter, DWORD width, DWORD height, D3DFORMAT format);
     DWORD FindLargestModeIndex(DWORD adapter);
     HRESULT Initialize3DEnvironment();
@@ -119,13 +119,13 @@ public:
     DWORD LogDepthFormats(D3DFORMAT adapterFormat);
 
     // Wallpaper output and usage statistics; they live in files of their own.
-    void FindDesktopHost();               // sets m_hWndParent, null when there is none
+    void FindDesktopHost(); // sets m_hWndParent, null when there is none
     HRESULT SetupRenderToDesktop();
-    bool IsRenderingToDesktop();          // frames go to the desktop renderer rather than the device
-    void RedirectToDesktopTexture();      // makes the desktop texture the render target of the frame
+    bool IsRenderingToDesktop();     // frames go to the desktop renderer rather than the device
+    void RedirectToDesktopTexture(); // makes the desktop texture the render target of the frame
     HRESULT PresentToDesktop();
     void ReleaseDesktopOutput();
-    void StartStatistics();               // unless the statistics are switched off
+    void StartStatistics(); // unless the statistics are switched off
     void SendStatisticsHit(bool newScreenView);
 
     // Seams: tests replace the system's power calls and display-device list.
@@ -178,7 +178,7 @@ public:
     IDirect3DDevice9* m_pd3dDevice = nullptr;
     D3DPRESENT_PARAMETERS m_d3dpp = {};
     D3DPRESENT_PARAMETERS* m_pPresentParams = nullptr;
-    std::unique_ptr<D3DPRESENT_PARAMETERS[]> m_pHeadPresentParams;   // one block per head of an adapter group
+    std::unique_ptr<D3DPRESENT_PARAMETERS[]> m_pHeadPresentParams; // one block per head of an adapter group
     UINT m_nHeadPresentParams = 0;
     D3DCAPS9 m_d3dCaps = {};
     D3DSURFACE_DESC m_d3dsdBackBuffer = {};
@@ -198,7 +198,7 @@ public:
     D3DMonitorInfo m_Monitors[kMaxMonitors];
     DWORD m_dwNumAdapters = 0;
     DWORD m_dwNumMonitors = 0;
-    DWORD m_dwAdapter = 0;              // adapter-table index of the adapter in use
+    DWORD m_dwAdapter = 0; // adapter-table index of the adapter in use
     bool m_bMultiMonitor = false;
     bool m_bCoverOtherMonitors = true;
 
@@ -235,15 +235,15 @@ public:
     HANDLE m_hMonitorPowerOffEvent = nullptr;
     HPOWERNOTIFY m_hPowerNotify = nullptr;
     HANDLE m_hMonitorDevice = nullptr;
-    float m_fIdleSeconds = 0.0f;        // the user's idle time when the create step ran
+    float m_fIdleSeconds = 0.0f; // the user's idle time when the create step ran
 
     // Splash fade
     CRenderToTexture* m_pSplash = nullptr;
     float m_fSplashFade = 1.0f;
-    float m_FadeColour[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    float m_FadeColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
     // Display facts and statistics
-    UINT64 m_dwVideoMemory = ~UINT64(0);   // all ones until the display facts supply it
+    UINT64 m_dwVideoMemory = ~UINT64(0); // all ones until the display facts supply it
     std::shared_ptr<GoogleAnalytics> m_pStatistics;
     float m_fLastStatisticsHit = 0.0f;
     std::string m_strStatisticsScreen;
@@ -253,7 +253,7 @@ protected:
     const IDisplayDeviceSource* m_pDisplayDevices;
 
     // Main-loop state
-    bool m_bRenderNext = true;              // the previous idle pass presented a frame
+    bool m_bRenderNext = true; // the previous idle pass presented a frame
     bool m_bResumeTimersOnFirstFrame = true;
     CFrameRateLimiter m_FrameLimiter;
     bool m_bFpsClockStarted = false;

@@ -24,7 +24,7 @@ bool IsDesktopCompositionEnabled()
     if (!hDwm) return false;
     using DwmIsCompositionEnabledFn = HRESULT(WINAPI*)(BOOL*);
     auto pfnIsEnabled = reinterpret_cast<DwmIsCompositionEnabledFn>(
-        reinterpret_cast<void*>(GetProcAddress(hDwm, "DwmIsCompositionEnabled")));
+            reinterpret_cast<void*>(GetProcAddress(hDwm, "DwmIsCompositionEnabled")));
     BOOL enabled = FALSE;
     const bool result = pfnIsEnabled && SUCCEEDED(pfnIsEnabled(&enabled)) && enabled;
     FreeLibrary(hDwm);
@@ -42,7 +42,8 @@ HRESULT CD3DApplication::Create(HINSTANCE hInstance)
     if (GetLastInputInfo(&lastInput)) {
         m_fIdleSeconds = static_cast<float>(static_cast<DWORD>(GetTickCount() - lastInput.dwTime) * 0.001);
     } else {
-        LogPrintf(&MainLog, "PM: GetLastInputInfo call failed! Error code: %u\n", static_cast<unsigned>(GetLastError()));
+        LogPrintf(
+                &MainLog, "PM: GetLastInputInfo call failed! Error code: %u\n", static_cast<unsigned>(GetLastError()));
         m_fIdleSeconds = 0.0f;
     }
 
@@ -153,15 +154,15 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE hInstance)
     windowClass.lpfnWndProc = StaticMsgProc;
     windowClass.hInstance = hInstance;
     windowClass.hIcon = hIcon;
-    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));   // IDC_ARROW
+    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     windowClass.lpszClassName = kD3DWindowClass;
-    RegisterClassA(&windowClass);   // a second application object in the process finds it registered
+    RegisterClassA(&windowClass); // a second application object in the process finds it registered
 
     DWORD style = WS_POPUP | WS_VISIBLE;
     if (m_bWallpaperMode && !m_bCompositionChild) style = WS_POPUP;
     m_dwWindowStyle = style;
-    RECT rcWindowed = { 0, 0, static_cast<LONG>(m_dwCreationWidth), static_cast<LONG>(m_dwCreationHeight) };
+    RECT rcWindowed = {0, 0, static_cast<LONG>(m_dwCreationWidth), static_cast<LONG>(m_dwCreationHeight)};
     AdjustWindowRect(&rcWindowed, style, FALSE);
 
     // The virtual screen's origin, which a child of the desktop layer is placed against.
@@ -204,7 +205,7 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE hInstance)
         }
 
         HWND hWnd = CreateWindowExA(exStyle, kD3DWindowClass, m_strWindowTitle.c_str(), style, rc.left, rc.top,
-                                    rc.right - rc.left, rc.bottom - rc.top, hParent, nullptr, hInstance, nullptr);
+                rc.right - rc.left, rc.bottom - rc.top, hParent, nullptr, hInstance, nullptr);
         monitor.hWnd = hWnd;
         m_hWnd = hWnd;
         m_rcMonitorWindow = rc;

@@ -51,8 +51,7 @@ void CD3DApplication::CreateOtherMonitorWindows()
         if (!monitor.hMonitor || static_cast<int>(m) == mainMonitor || monitor.hWnd) continue;
         const RECT& rc = monitor.rcMonitor;
         monitor.hWnd = CreateWindowExA(WS_EX_TOPMOST, kD3DWindowClass, m_strWindowTitle.c_str(), m_dwWindowStyle,
-                                       rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr,
-                                       hInstance, nullptr);
+                rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, hInstance, nullptr);
     }
 }
 
@@ -89,9 +88,8 @@ HRESULT CD3DApplication::Initialize3DEnvironment()
         // Only ask for multisampling that the adapter reports; a request it cannot meet fails every device.
         DWORD qualityLevels = 0;
         if (SUCCEEDED(m_pD3D->CheckDeviceMultiSampleType(adapterInfo.nOrdinal, deviceInfo.DeviceType,
-                                                         adapterInfo.d3ddmDesktop.Format, m_bWindowed,
-                                                         D3DMULTISAMPLE_NONMASKABLE, &qualityLevels)) &&
-            qualityLevels > 0) {
+                    adapterInfo.d3ddmDesktop.Format, m_bWindowed, D3DMULTISAMPLE_NONMASKABLE, &qualityLevels))
+                && qualityLevels > 0) {
             m_d3dpp.MultiSampleType = D3DMULTISAMPLE_NONMASKABLE;
             m_d3dpp.MultiSampleQuality = std::min(m_dwMaxMultiSampleQuality, qualityLevels - 1);
         }
@@ -117,14 +115,14 @@ HRESULT CD3DApplication::Initialize3DEnvironment()
 
 HRESULT CD3DApplication::CreateDeviceWithFallbacks(const D3DModeInfo& mode, D3DDEVTYPE deviceType)
 {
-    DeviceRequest request = { AdapterOrdinal(m_dwAdapter), deviceType, m_hWndFocus, mode.dwBehavior };
+    DeviceRequest request = {AdapterOrdinal(m_dwAdapter), deviceType, m_hWndFocus, mode.dwBehavior};
 
     // A performance-analysis adapter takes over when present.
     const UINT adapterCount = m_pD3D->GetAdapterCount();
     for (UINT ordinal = 0; ordinal < adapterCount; ++ordinal) {
         D3DADAPTER_IDENTIFIER9 identifier = {};
-        if (SUCCEEDED(m_pD3D->GetAdapterIdentifier(ordinal, 0, &identifier)) &&
-            std::strstr(identifier.Description, "PerfHUD")) {
+        if (SUCCEEDED(m_pD3D->GetAdapterIdentifier(ordinal, 0, &identifier))
+                && std::strstr(identifier.Description, "PerfHUD")) {
             request.ordinal = ordinal;
             request.deviceType = D3DDEVTYPE_REF;
             request.behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING;
@@ -162,8 +160,8 @@ HRESULT CD3DApplication::CreateDeviceWithFallbacks(const D3DModeInfo& mode, D3DD
     }
 
     request.behaviour |= D3DCREATE_FPU_PRESERVE;
-    HRESULT hr = m_pD3D->CreateDevice(request.ordinal, request.deviceType, request.hFocus, request.behaviour,
-                                      m_pPresentParams, &m_pd3dDevice);
+    HRESULT hr = m_pD3D->CreateDevice(
+            request.ordinal, request.deviceType, request.hFocus, request.behaviour, m_pPresentParams, &m_pd3dDevice);
 
     if (FAILED(hr) && hr != D3DERR_DEVICELOST && m_bMultiMonitor) {
         // One windowed device on the adapter in use, with a swap chain for every other head.
@@ -176,7 +174,7 @@ HRESULT CD3DApplication::CreateDeviceWithFallbacks(const D3DModeInfo& mode, D3DD
             HWND hHeadWindow = MonitorWindowOfAdapter(head);
             if (hHeadWindow) {
                 SetWindowPos(hHeadWindow, nullptr, 0, 0, static_cast<int>(headMode.Width),
-                             static_cast<int>(headMode.Height), SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+                        static_cast<int>(headMode.Height), SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
             }
             D3DPRESENT_PARAMETERS& params = m_pHeadPresentParams[head];
             params.Windowed = TRUE;
@@ -199,13 +197,13 @@ HRESULT CD3DApplication::CreateDeviceWithFallbacks(const D3DModeInfo& mode, D3DD
         request.ordinal = AdapterOrdinal(m_dwAdapter);
         request.hFocus = MonitorWindowOfAdapter(m_dwAdapter);
         request.behaviour &= ~static_cast<DWORD>(D3DCREATE_ADAPTERGROUP_DEVICE);
-        hr = m_pD3D->CreateDevice(request.ordinal, request.deviceType, request.hFocus, request.behaviour, &m_d3dpp,
-                                  &m_pd3dDevice);
+        hr = m_pD3D->CreateDevice(
+                request.ordinal, request.deviceType, request.hFocus, request.behaviour, &m_d3dpp, &m_pd3dDevice);
         if (SUCCEEDED(hr)) {
             for (UINT head = 0; head < m_nHeadPresentParams; ++head) {
                 if (head == m_dwAdapter || m_wAdditionalSwapChains >= kMaxAdditionalSwapChains) continue;
-                hr = m_pd3dDevice->CreateAdditionalSwapChain(&m_pHeadPresentParams[head],
-                                                             &m_pAdditionalSwapChains[m_wAdditionalSwapChains]);
+                hr = m_pd3dDevice->CreateAdditionalSwapChain(
+                        &m_pHeadPresentParams[head], &m_pAdditionalSwapChains[m_wAdditionalSwapChains]);
                 if (FAILED(hr)) {
                     LogPrintf(&MainLog, "ERROR: Failed to create additional swap chain\n");
                     ReleaseAdditionalSwapChains();
@@ -226,8 +224,8 @@ HRESULT CD3DApplication::CreateDeviceWithFallbacks(const D3DModeInfo& mode, D3DD
             }
             m_pPresentParams = &m_d3dpp;
             m_d3dpp.EnableAutoDepthStencil = m_bUseDepthBuffer;
-            hr = m_pD3D->CreateDevice(request.ordinal, request.deviceType, request.hFocus, request.behaviour,
-                                      &m_d3dpp, &m_pd3dDevice);
+            hr = m_pD3D->CreateDevice(
+                    request.ordinal, request.deviceType, request.hFocus, request.behaviour, &m_d3dpp, &m_pd3dDevice);
         }
     }
 
@@ -236,8 +234,8 @@ HRESULT CD3DApplication::CreateDeviceWithFallbacks(const D3DModeInfo& mode, D3DD
         LogPrintf(&MainLog, "       Trying to create device in windowed mode\n");
         m_d3dpp.Windowed = TRUE;
         m_pPresentParams = &m_d3dpp;
-        hr = m_pD3D->CreateDevice(request.ordinal, request.deviceType, request.hFocus, request.behaviour, &m_d3dpp,
-                                  &m_pd3dDevice);
+        hr = m_pD3D->CreateDevice(
+                request.ordinal, request.deviceType, request.hFocus, request.behaviour, &m_d3dpp, &m_pd3dDevice);
     }
 
     if (FAILED(hr) && hr != D3DERR_DEVICELOST) {
@@ -252,12 +250,12 @@ HRESULT CD3DApplication::CreateDeviceWithFallbacks(const D3DModeInfo& mode, D3DD
         request.ordinal = AdapterOrdinal(m_dwAdapter);
         request.deviceType = deviceType;
         request.behaviour = mode.dwBehavior;
-        hr = m_pD3D->CreateDevice(request.ordinal, request.deviceType, request.hFocus, request.behaviour, &m_d3dpp,
-                                  &m_pd3dDevice);
+        hr = m_pD3D->CreateDevice(
+                request.ordinal, request.deviceType, request.hFocus, request.behaviour, &m_d3dpp, &m_pd3dDevice);
         if (SUCCEEDED(hr)) {
             D3DAdapterInfo& adapterInfo = m_Adapters[m_dwAdapter];
-            adapterInfo.devices[adapterInfo.dwCurrentDevice].dwCurrentMode =
-                FindModeIndex(m_dwAdapter, 640, 480, D3DFMT_R5G6B5);
+            adapterInfo.devices[adapterInfo.dwCurrentDevice].dwCurrentMode
+                    = FindModeIndex(m_dwAdapter, 640, 480, D3DFMT_R5G6B5);
         }
     }
 
@@ -307,8 +305,7 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
     }
     std::snprintf(m_strDeviceStats, sizeof(m_strDeviceStats), "%s", stats.c_str());
     LogPrintf(&MainLog, "Using device: %s\n", m_strDeviceStats);
-    LogPrintf(&MainLog, "Available texture memory: %.2f MB\n",
-              m_pd3dDevice->GetAvailableTextureMem() / 1048576.0);
+    LogPrintf(&MainLog, "Available texture memory: %.2f MB\n", m_pd3dDevice->GetAvailableTextureMem() / 1048576.0);
     LogPrintf(&MainLog, "\n");
 
     IDirect3DSurface9* pBackBuffer = nullptr;
@@ -322,9 +319,10 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
             RECT rcMonitor = {};
             if (mainMonitor >= 0) rcMonitor = m_Monitors[mainMonitor].rcMonitor;
             IDirect3DSurface9* pDepth = nullptr;
-            const HRESULT hr = m_pd3dDevice->CreateDepthStencilSurface(
-                static_cast<UINT>(rcMonitor.right - rcMonitor.left), static_cast<UINT>(rcMonitor.bottom - rcMonitor.top),
-                mode.DepthStencilFormat, m_d3dpp.MultiSampleType, m_d3dpp.MultiSampleQuality, TRUE, &pDepth, nullptr);
+            const HRESULT hr
+                    = m_pd3dDevice->CreateDepthStencilSurface(static_cast<UINT>(rcMonitor.right - rcMonitor.left),
+                            static_cast<UINT>(rcMonitor.bottom - rcMonitor.top), mode.DepthStencilFormat,
+                            m_d3dpp.MultiSampleType, m_d3dpp.MultiSampleQuality, TRUE, &pDepth, nullptr);
             if (FAILED(hr)) {
                 LogPrintf(&MainLog, "ERROR: Failed to create depth stencil surface: %s\n", GetDXErrorName(hr));
                 EndProcessAfterFatalError();
@@ -342,13 +340,12 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
                 IDirect3DSurface9* pMainBackBuffer = nullptr;
                 hr = pMainChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pMainBackBuffer);
                 if (FAILED(hr)) {
-                    LogPrintf(&MainLog, "ERROR: Failed to get main swap chain back buffer: %s\n",
-                              GetDXErrorName(hr));
+                    LogPrintf(&MainLog, "ERROR: Failed to get main swap chain back buffer: %s\n", GetDXErrorName(hr));
                 } else {
                     hr = m_pd3dDevice->SetRenderTarget(0, pMainBackBuffer);
                     if (FAILED(hr))
                         LogPrintf(&MainLog, "ERROR: Failed to set render target for main chain: %s\n",
-                                  GetDXErrorName(hr));
+                                GetDXErrorName(hr));
                     pMainBackBuffer->Release();
                 }
                 pMainChain->Release();
@@ -399,7 +396,7 @@ void CD3DApplication::Cleanup3DEnvironment()
     if (m_pd3dDevice) {
         InvalidateDeviceObjects();
         DeleteDeviceObjects();
-        DXUtil::RestoreGammaRamp(m_pd3dDevice);   // the run's gamma must not outlive it
+        DXUtil::RestoreGammaRamp(m_pd3dDevice); // the run's gamma must not outlive it
         if (m_bResetBeforeRelease) m_pd3dDevice->Reset(&m_d3dpp);
         ShowWindow(m_hWnd, SW_HIDE);
         UpdateWindow(m_hWnd);
@@ -407,7 +404,7 @@ void CD3DApplication::Cleanup3DEnvironment()
         LogPrintf(&MainLog, "Release m_pd3dDevice\n");
         m_pd3dDevice->Release();
         m_pd3dDevice = nullptr;
-        CResourceManager::Instance()->SetDevice(nullptr);   // the cache must not keep the released device
+        CResourceManager::Instance()->SetDevice(nullptr); // the cache must not keep the released device
         LogPrintf(&MainLog, "Release m_pD3D\n");
         if (m_pD3D) {
             m_pD3D->Release();

@@ -56,8 +56,8 @@ void CD3DApplication::EnumerateMonitors()
         entry.hMonitor = m_pDisplayDevices->GetMonitorFromRect(rc);
         entry.dwRefreshRate = settings.dmDisplayFrequency;
         LogPrintf(&MainLog, "Monitor %u found. l: %i r: %i t: %i b: %i %u Hz\n", static_cast<unsigned>(m_dwNumMonitors),
-                  static_cast<int>(rc.left), static_cast<int>(rc.right), static_cast<int>(rc.top),
-                  static_cast<int>(rc.bottom), static_cast<unsigned>(entry.dwRefreshRate));
+                static_cast<int>(rc.left), static_cast<int>(rc.right), static_cast<int>(rc.top),
+                static_cast<int>(rc.bottom), static_cast<unsigned>(entry.dwRefreshRate));
         if (++m_dwNumMonitors >= kMaxMonitors) break;
     }
 }
@@ -85,8 +85,8 @@ HRESULT CD3DApplication::BuildDeviceList()
         device.DeviceType = D3DDEVTYPE_HAL;
         device.strDesc = "HAL";
         m_pD3D->GetDeviceCaps(ordinal, D3DDEVTYPE_HAL, &device.d3dCaps);
-        const DWORD pixelShaderVersion = D3DSHADER_VERSION_MAJOR(device.d3dCaps.PixelShaderVersion) * 10 +
-                                         D3DSHADER_VERSION_MINOR(device.d3dCaps.PixelShaderVersion);
+        const DWORD pixelShaderVersion = D3DSHADER_VERSION_MAJOR(device.d3dCaps.PixelShaderVersion) * 10
+                + D3DSHADER_VERSION_MINOR(device.d3dCaps.PixelShaderVersion);
         if (pixelShaderVersion < m_dwMinPixelShaderVersion) continue;
 
         // Which formats the device can run, with the behaviour and depth format that go with each.
@@ -94,13 +94,13 @@ HRESULT CD3DApplication::BuildDeviceList()
         std::vector<DWORD> behaviours(formats.size(), 0);
         std::vector<D3DFORMAT> depthFormats(formats.size(), D3DFMT_UNKNOWN);
         for (size_t f = 0; f < formats.size(); ++f) {
-            if (FAILED(m_pD3D->CheckDeviceType(ordinal, device.DeviceType, formats[f], formats[f], FALSE)))
-                continue;
+            if (FAILED(m_pD3D->CheckDeviceType(ordinal, device.DeviceType, formats[f], formats[f], FALSE))) continue;
             DWORD behaviour = 0;
             bool confirmed = false;
             const bool hardwareTnL = (device.d3dCaps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0;
-            if (hardwareTnL &&
-                (!m_bHwVpNeedsVertexShaders || D3DSHADER_VERSION_MAJOR(device.d3dCaps.VertexShaderVersion) > 0)) {
+            if (hardwareTnL
+                    && (!m_bHwVpNeedsVertexShaders
+                            || D3DSHADER_VERSION_MAJOR(device.d3dCaps.VertexShaderVersion) > 0)) {
                 behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING;
                 confirmed = SUCCEEDED(Hook2(&device.d3dCaps, behaviour, formats[f]));
             }
@@ -109,8 +109,7 @@ HRESULT CD3DApplication::BuildDeviceList()
                 confirmed = SUCCEEDED(Hook2(&device.d3dCaps, behaviour, formats[f]));
             }
             if (!confirmed) continue;
-            if (m_bUseDepthBuffer &&
-                !FindDepthStencilFormat(ordinal, device.DeviceType, formats[f], &depthFormats[f]))
+            if (m_bUseDepthBuffer && !FindDepthStencilFormat(ordinal, device.DeviceType, formats[f], &depthFormats[f]))
                 continue;
             usable[f] = true;
             behaviours[f] = behaviour;
@@ -149,22 +148,26 @@ HRESULT CD3DApplication::BuildDeviceList()
     return S_OK;
 }
 
-bool CD3DApplication::FindDepthStencilFormat(UINT ordinal, D3DDEVTYPE deviceType, D3DFORMAT targetFormat,
-                                             D3DFORMAT* pDepthStencilFormat)
+bool CD3DApplication::FindDepthStencilFormat(
+        UINT ordinal, D3DDEVTYPE deviceType, D3DFORMAT targetFormat, D3DFORMAT* pDepthStencilFormat)
 {
     struct Candidate {
         D3DFORMAT format;
-        DWORD maxDepthBits;      // usable when the wanted depth is at most this
-        DWORD maxStencilBits;    // and the wanted stencil at most this
+        DWORD maxDepthBits;   // usable when the wanted depth is at most this
+        DWORD maxStencilBits; // and the wanted stencil at most this
     };
     static const Candidate kCandidates[] = {
-        { D3DFMT_D32, 32, 0 },    { D3DFMT_D24X8, 24, 0 }, { D3DFMT_D24S8, 24, 8 },
-        { D3DFMT_D24X4S4, 24, 4 }, { D3DFMT_D16, 16, 0 },  { D3DFMT_D15S1, 15, 1 },
+            {D3DFMT_D32, 32, 0},
+            {D3DFMT_D24X8, 24, 0},
+            {D3DFMT_D24S8, 24, 8},
+            {D3DFMT_D24X4S4, 24, 4},
+            {D3DFMT_D16, 16, 0},
+            {D3DFMT_D15S1, 15, 1},
     };
     for (const Candidate& candidate : kCandidates) {
         if (m_dwMinDepthBits > candidate.maxDepthBits || m_dwMinStencilBits > candidate.maxStencilBits) continue;
-        if (FAILED(m_pD3D->CheckDeviceFormat(ordinal, deviceType, targetFormat, D3DUSAGE_DEPTHSTENCIL,
-                                             D3DRTYPE_SURFACE, candidate.format)))
+        if (FAILED(m_pD3D->CheckDeviceFormat(
+                    ordinal, deviceType, targetFormat, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, candidate.format)))
             continue;
         if (FAILED(m_pD3D->CheckDepthStencilMatch(ordinal, deviceType, targetFormat, targetFormat, candidate.format)))
             continue;
@@ -211,14 +214,15 @@ DWORD CD3DApplication::FindLargestModeIndex(DWORD adapter)
 
 bool CD3DApplication::CanUseDepthFormat(D3DFORMAT adapterFormat, D3DFORMAT format)
 {
-    return m_pD3D && SUCCEEDED(m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, adapterFormat, D3DUSAGE_DEPTHSTENCIL,
-                                                         D3DRTYPE_SURFACE, format));
+    return m_pD3D
+            && SUCCEEDED(m_pD3D->CheckDeviceFormat(
+                    0, D3DDEVTYPE_HAL, adapterFormat, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, format));
 }
 
 bool CD3DApplication::CanUseTextureFormat(D3DFORMAT adapterFormat, DWORD usage, D3DFORMAT format)
 {
-    return m_pD3D &&
-           SUCCEEDED(m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, adapterFormat, usage, D3DRTYPE_TEXTURE, format));
+    return m_pD3D
+            && SUCCEEDED(m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, adapterFormat, usage, D3DRTYPE_TEXTURE, format));
 }
 
 int CD3DApplication::FindAdapterByDeviceName(const char* deviceName)

@@ -57,8 +57,7 @@ int CD3DApplication::Run()
                     m_bActive = false;
                     PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
                 }
-                const bool limiterPassedOver =
-                    m_bVSync && m_d3dpp.PresentationInterval != D3DPRESENT_INTERVAL_ONE;
+                const bool limiterPassedOver = m_bVSync && m_d3dpp.PresentationInterval != D3DPRESENT_INTERVAL_ONE;
                 if ((limiterPassedOver || IsFrameDue()) && CanRender()) {
                     Present();
                     m_bRenderNext = true;
@@ -66,7 +65,8 @@ int CD3DApplication::Run()
                     SleepPrecise(1);
                     m_bRenderNext = false;
                 }
-                if (m_dwMonitorPowerOffTimeout != 0) UpdateMonitorPowerCountdown(DXUtil::Timer(DXUtil::TIMER_GETAPPTIME));
+                if (m_dwMonitorPowerOffTimeout != 0)
+                    UpdateMonitorPowerCountdown(DXUtil::Timer(DXUtil::TIMER_GETAPPTIME));
             } else {
                 SleepPrecise(100);
             }
@@ -126,7 +126,7 @@ HRESULT CD3DApplication::Render3DEnvironment()
 
     if (m_fSplashFade < kSplashGoneFade) {
         const float fadeAlpha = 1.0f - m_fSplashFade;
-        const float colour[4] = { m_FadeColour[0], m_FadeColour[1], m_FadeColour[2], fadeAlpha };
+        const float colour[4] = {m_FadeColour[0], m_FadeColour[1], m_FadeColour[2], fadeAlpha};
         DrawFadeQuad(m_pd3dDevice, colour, m_d3dsdBackBuffer.Width, m_d3dsdBackBuffer.Height);
     }
 
@@ -158,15 +158,17 @@ void CD3DApplication::DrawFadeQuad(IDirect3DDevice9* pDevice, const float colour
         float x, y, z, rhw;
         D3DCOLOR colour;
     };
-    const D3DCOLOR argb = (ToColourChannel(colour[3]) << 24) | (ToColourChannel(colour[0]) << 16) |
-                          (ToColourChannel(colour[1]) << 8) | ToColourChannel(colour[2]);
+    const D3DCOLOR argb = (ToColourChannel(colour[3]) << 24) | (ToColourChannel(colour[0]) << 16)
+            | (ToColourChannel(colour[1]) << 8) | ToColourChannel(colour[2]);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     const FadeVertex vertices[4] = {
-        { -1.0f, -1.0f, 0.0f, 1.0f, argb }, { w, -1.0f, 0.0f, 1.0f, argb },
-        { w, h, 0.0f, 1.0f, argb },         { -1.0f, h, 0.0f, 1.0f, argb },
+            {-1.0f, -1.0f, 0.0f, 1.0f, argb},
+            {w, -1.0f, 0.0f, 1.0f, argb},
+            {w, h, 0.0f, 1.0f, argb},
+            {-1.0f, h, 0.0f, 1.0f, argb},
     };
-    static const WORD kIndices[6] = { 0, 1, 2, 0, 2, 3 };
+    static const WORD kIndices[6] = {0, 1, 2, 0, 2, 3};
 
     CResourceManager* pStates = CResourceManager::Instance();
     pStates->PushStates();
@@ -185,15 +187,15 @@ void CD3DApplication::DrawFadeQuad(IDirect3DDevice9* pDevice, const float colour
         pStates->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
         pStates->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     }
-    D3DVIEWPORT9 viewport = { 0, 0, width, height, 0.0f, 1.0f };
+    D3DVIEWPORT9 viewport = {0, 0, width, height, 0.0f, 1.0f};
     pDevice->SetViewport(&viewport);
     pDevice->SetTexture(0, nullptr);
     pDevice->SetVertexShader(nullptr);
     pDevice->SetPixelShader(nullptr);
     pDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
     if (SUCCEEDED(pDevice->BeginScene())) {
-        pDevice->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, kIndices, D3DFMT_INDEX16, vertices,
-                                        sizeof(FadeVertex));
+        pDevice->DrawIndexedPrimitiveUP(
+                D3DPT_TRIANGLELIST, 0, 4, 2, kIndices, D3DFMT_INDEX16, vertices, sizeof(FadeVertex));
         pDevice->EndScene();
     }
     pStates->PopStates();
@@ -228,8 +230,8 @@ HRESULT CD3DApplication::PresentToMonitors()
     D3DSURFACE_DESC source = {};
     pMainBackBuffer->GetDesc(&source);
 
-    const bool linear = (m_d3dCaps.StretchRectFilterCaps & D3DPTFILTERCAPS_MINFLINEAR) &&
-                        (m_d3dCaps.StretchRectFilterCaps & D3DPTFILTERCAPS_MAGFLINEAR);
+    const bool linear = (m_d3dCaps.StretchRectFilterCaps & D3DPTFILTERCAPS_MINFLINEAR)
+            && (m_d3dCaps.StretchRectFilterCaps & D3DPTFILTERCAPS_MAGFLINEAR);
     const UINT count = m_wAdditionalSwapChains ? m_pD3D->GetAdapterCount() : m_d3dCaps.NumberOfAdaptersInGroup;
     UINT nextAdditional = 0;
     for (UINT i = 0; i < count; ++i) {
@@ -271,8 +273,8 @@ HRESULT CD3DApplication::PresentToMonitors()
             rcSource.top = static_cast<LONG>((Hs - h) / 2.0f);
             rcSource.bottom = static_cast<LONG>((Hs - h) / 2.0f + h);
         }
-        if (FAILED(m_pd3dDevice->StretchRect(pMainBackBuffer, &rcSource, pBackBuffer, nullptr,
-                                             linear ? D3DTEXF_LINEAR : D3DTEXF_POINT)))
+        if (FAILED(m_pd3dDevice->StretchRect(
+                    pMainBackBuffer, &rcSource, pBackBuffer, nullptr, linear ? D3DTEXF_LINEAR : D3DTEXF_POINT)))
             LogPrintf(&MainLog, "m_pd3dDevice->StretchRect FAILED: \n");
         if (m_wAdditionalSwapChains) pChain->Present(nullptr, nullptr, nullptr, nullptr, 0);
         pBackBuffer->Release();

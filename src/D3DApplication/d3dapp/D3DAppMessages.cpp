@@ -16,22 +16,15 @@ LRESULT CompositionChildMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
     switch (msg) {
     case WM_ACTIVATE:
     case WM_SETFOCUS:
-    case WM_NCPAINT:
-        return 0;
-    case WM_PAINT:
-        ValidateRect(hWnd, nullptr);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
+    case WM_NCPAINT: return 0;
+    case WM_PAINT: ValidateRect(hWnd, nullptr); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_WINDOWPOSCHANGING:
         if (lParam) reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOZORDER | SWP_NOACTIVATE;
         return 0;
-    case WM_NCHITTEST:
-        return HTTRANSPARENT;
-    default:
-        return DefWindowProcA(hWnd, msg, wParam, lParam);
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    default: return DefWindowProcA(hWnd, msg, wParam, lParam);
     }
 }
 
@@ -73,8 +66,7 @@ LRESULT CD3DApplication::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
             LogPrintf(&MainLog, "SC_MONITORPOWER received.\n");
             m_fMonitorPowerOffCountdown = -1.0f;
             break;
-        default:
-            break;
+        default: break;
         }
         break;
 
@@ -97,21 +89,16 @@ LRESULT CD3DApplication::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_KEYDOWN:
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-        OnUserActivity();
-        break;
+    case WM_MBUTTONDOWN: OnUserActivity(); break;
 
     case WM_POWERBROADCAST:
         switch (wParam) {
-        case PBT_APMQUERYSUSPEND:
-            return TRUE;
-        case PBT_APMRESUMESUSPEND:
-            OnResumeFromSuspend();
-            return TRUE;
+        case PBT_APMQUERYSUSPEND: return TRUE;
+        case PBT_APMRESUMESUSPEND: OnResumeFromSuspend(); return TRUE;
         case PBT_POWERSETTINGCHANGE: {
             const auto* pSetting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
-            if (pSetting && IsEqualGUID(pSetting->PowerSetting, GUID_MONITOR_POWER_ON) &&
-                pSetting->DataLength >= sizeof(DWORD)) {
+            if (pSetting && IsEqualGUID(pSetting->PowerSetting, GUID_MONITOR_POWER_ON)
+                    && pSetting->DataLength >= sizeof(DWORD)) {
                 DWORD state = 0;
                 std::memcpy(&state, pSetting->Data, sizeof(state));
                 if (state == 0 && m_bMonitorOn)
@@ -121,13 +108,11 @@ LRESULT CD3DApplication::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
         break;
 
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
 }

@@ -17,20 +17,28 @@ float CountdownFrom(DWORD timeout, float idleSeconds)
 
 } // namespace
 
-void CD3DApplication::StopStopwatch() { DXUtil::Timer(DXUtil::TIMER_STOP); }
+void CD3DApplication::StopStopwatch()
+{
+    DXUtil::Timer(DXUtil::TIMER_STOP);
+}
 
-void CD3DApplication::StartStopwatch() { DXUtil::Timer(DXUtil::TIMER_START); }
+void CD3DApplication::StartStopwatch()
+{
+    DXUtil::Timer(DXUtil::TIMER_START);
+}
 
 void CD3DApplication::SetupPowerManagement()
 {
     if (m_bWallpaperMode) {
         m_hPowerNotify = m_pPlatform->RegisterMonitorPowerNotification(m_hWnd);
-        LogPrintf(&MainLog, m_hPowerNotify ? "Register power setting notifications SUCCESSFUL\n"
-                                           : "Register power setting notifications FAILED\n");
+        LogPrintf(&MainLog,
+                m_hPowerNotify ? "Register power setting notifications SUCCESSFUL\n"
+                               : "Register power setting notifications FAILED\n");
         if (!m_hPowerNotify) {
             m_hMonitorDevice = m_pPlatform->OpenMonitorDevice();
             const bool opened = m_hMonitorDevice && m_hMonitorDevice != INVALID_HANDLE_VALUE;
-            LogPrintf(&MainLog, opened ? "Get monitor device handle SUCCESSFUL\n" : "Get monitor device handle FAILED\n");
+            LogPrintf(
+                    &MainLog, opened ? "Get monitor device handle SUCCESSFUL\n" : "Get monitor device handle FAILED\n");
         }
         return;
     }
@@ -74,13 +82,13 @@ void CD3DApplication::SetupPowerManagement()
             }
         } else {
             LogPrintf(&MainLog, "PM: GetSystemPowerStatus call failed! Error code: %u\n",
-                      static_cast<unsigned>(GetLastError()));
+                    static_cast<unsigned>(GetLastError()));
         }
         m_fMonitorPowerOffCountdown = CountdownFrom(m_dwMonitorPowerOffTimeout, m_fIdleSeconds);
         m_fSuspendCountdown = CountdownFrom(m_dwSuspendTimeout, m_fIdleSeconds);
     } else {
         LogPrintf(&MainLog, "PM: GetCurrentPowerPolicies call failed! Error code: %u\n",
-                  static_cast<unsigned>(GetLastError()));
+                static_cast<unsigned>(GetLastError()));
     }
 
     if (m_bDisableMonitorSleep) {
@@ -123,8 +131,7 @@ void CD3DApplication::PowerMonitorOff()
         if (m_bMultiMonitor) PresentToMonitors();
         IDirect3DSwapChain9* pChain = nullptr;
         if (SUCCEEDED(m_pd3dDevice->GetSwapChain(0, &pChain))) {
-            while (pChain->Present(nullptr, nullptr, nullptr, nullptr, D3DPRESENT_DONOTWAIT) ==
-                   D3DERR_WASSTILLDRAWING)
+            while (pChain->Present(nullptr, nullptr, nullptr, nullptr, D3DPRESENT_DONOTWAIT) == D3DERR_WASSTILLDRAWING)
                 SleepPrecise(1);
             pChain->Release();
         }
@@ -156,8 +163,7 @@ void CD3DApplication::UpdateSuspendCountdown(DWORD nowMs)
     if (m_pPlatform->SetSuspendState()) return;
     LogPrintf(&MainLog, "PM: SetSuspendState call failed! Error code: %u\n", static_cast<unsigned>(GetLastError()));
     if (m_pPlatform->SetSystemPowerState()) return;
-    LogPrintf(&MainLog, "PM: SetSystemPowerState call failed! Error code: %u\n",
-              static_cast<unsigned>(GetLastError()));
+    LogPrintf(&MainLog, "PM: SetSystemPowerState call failed! Error code: %u\n", static_cast<unsigned>(GetLastError()));
     m_dwSuspendTimeout = 0;
 }
 

@@ -74,7 +74,7 @@ void LogProcessorClocks()
     }
     for (size_t i = 0; i < processors.size(); ++i) {
         LogPrintf(&MainLog, " core %i frequency: current %u Mhz, maximum %u Mhz\n", static_cast<int>(i),
-                  static_cast<unsigned>(processors[i].CurrentMhz), static_cast<unsigned>(processors[i].MaxMhz));
+                static_cast<unsigned>(processors[i].CurrentMhz), static_cast<unsigned>(processors[i].MaxMhz));
     }
 }
 
@@ -87,7 +87,7 @@ void CD3DApplication::LogSystemInfo()
     SYSTEMTIME now = {};
     Clock::GetLocalTime(&now);
     LogPrintf(&MainLog, "Local date/time: %02u.%02u.%02u %02u %02u:%02u:%02u\n", now.wDay, now.wMonth, now.wYear,
-              now.wDayOfWeek, now.wHour, now.wMinute, now.wSecond);
+            now.wDayOfWeek, now.wHour, now.wMinute, now.wSecond);
 
     LogProcessor();
     LogProcessorClocks();
@@ -110,13 +110,13 @@ void CD3DApplication::LogAdapterInfo(const D3DADAPTER_IDENTIFIER9& identifier)
     LogPrintf(&MainLog, "Adapter description: %s\n", identifier.Description);
     LogPrintf(&MainLog, "Free video memory: %uMB\n", static_cast<unsigned>(GetTotalVideoMemory() >> 20));
     LogPrintf(&MainLog, "Chipset VendorId: %u(%x)\n", static_cast<unsigned>(identifier.VendorId),
-              static_cast<unsigned>(identifier.VendorId));
+            static_cast<unsigned>(identifier.VendorId));
     LogPrintf(&MainLog, "Chipset DeviceId: %u(%x)\n", static_cast<unsigned>(identifier.DeviceId),
-              static_cast<unsigned>(identifier.DeviceId));
+            static_cast<unsigned>(identifier.DeviceId));
     LogPrintf(&MainLog, "Chipset SubSysId: %u(%x)\n", static_cast<unsigned>(identifier.SubSysId),
-              static_cast<unsigned>(identifier.SubSysId));
+            static_cast<unsigned>(identifier.SubSysId));
     LogPrintf(&MainLog, "Chipset Revision: %u(%x)\n", static_cast<unsigned>(identifier.Revision),
-              static_cast<unsigned>(identifier.Revision));
+            static_cast<unsigned>(identifier.Revision));
     LogPrintf(&MainLog, "Driver description: %s\n", identifier.Driver);
     LogPrintf(&MainLog, "Driver WHQLLevel: %u\n", static_cast<unsigned>(identifier.WHQLLevel));
     LogPrintf(&MainLog, "Product ID: %u\n", static_cast<unsigned>(HIWORD(high)));
@@ -157,8 +157,8 @@ void CD3DApplication::LogDeviceCaps()
     LOG_UNSIGNED(MaxAnisotropy);
     LOG_FLOAT(MaxVertexW);
     LogPrintf(&MainLog, "GuardBand Left,Top,Right,Botton = %f,%f,%f,%f\n", static_cast<double>(c.GuardBandLeft),
-              static_cast<double>(c.GuardBandTop), static_cast<double>(c.GuardBandRight),
-              static_cast<double>(c.GuardBandBottom));
+            static_cast<double>(c.GuardBandTop), static_cast<double>(c.GuardBandRight),
+            static_cast<double>(c.GuardBandBottom));
     LOG_FLOAT(ExtentsAdjust);
     LOG_UNSIGNED(StencilCaps);
     LOG_UNSIGNED(FVFCaps);
@@ -175,11 +175,13 @@ void CD3DApplication::LogDeviceCaps()
     LOG_UNSIGNED(MaxVertexIndex);
     LOG_UNSIGNED(MaxStreams);
     LOG_UNSIGNED(MaxStreamStride);
-    LogPrintf(&MainLog, "VertexShaderVersion = %u.%u\n", static_cast<unsigned>(D3DSHADER_VERSION_MAJOR(c.VertexShaderVersion)),
-              static_cast<unsigned>(D3DSHADER_VERSION_MINOR(c.VertexShaderVersion)));
+    LogPrintf(&MainLog, "VertexShaderVersion = %u.%u\n",
+            static_cast<unsigned>(D3DSHADER_VERSION_MAJOR(c.VertexShaderVersion)),
+            static_cast<unsigned>(D3DSHADER_VERSION_MINOR(c.VertexShaderVersion)));
     LOG_UNSIGNED(MaxVertexShaderConst);
-    LogPrintf(&MainLog, "PixelShaderVersion = %u.%u\n", static_cast<unsigned>(D3DSHADER_VERSION_MAJOR(c.PixelShaderVersion)),
-              static_cast<unsigned>(D3DSHADER_VERSION_MINOR(c.PixelShaderVersion)));
+    LogPrintf(&MainLog, "PixelShaderVersion = %u.%u\n",
+            static_cast<unsigned>(D3DSHADER_VERSION_MAJOR(c.PixelShaderVersion)),
+            static_cast<unsigned>(D3DSHADER_VERSION_MINOR(c.PixelShaderVersion)));
     LOG_FLOAT(PixelShader1xMaxValue);
     LOG_UNSIGNED(DevCaps2);
     LOG_UNSIGNED(MasterAdapterOrdinal);
@@ -211,11 +213,34 @@ void CD3DApplication::LogDeviceCaps()
 DWORD CD3DApplication::LogTextureFormats(D3DFORMAT adapterFormat, DWORD usage)
 {
     static const D3DFORMAT kTextureFormats[] = {
-        D3DFMT_R8G8B8,   D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
-        D3DFMT_A4R4G4B4, D3DFMT_R3G3B2,   D3DFMT_A8,       D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4, D3DFMT_A8P8,
-        D3DFMT_P8,       D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_A4L4,     D3DFMT_V8U8,     D3DFMT_L6V5U5,
-        D3DFMT_X8L8V8U8, D3DFMT_Q8W8V8U8, D3DFMT_V16U16,   D3DFMT_UYVY,     D3DFMT_YUY2,     D3DFMT_DXT1,
-        D3DFMT_DXT2,     D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5,
+            D3DFMT_R8G8B8,
+            D3DFMT_A8R8G8B8,
+            D3DFMT_X8R8G8B8,
+            D3DFMT_R5G6B5,
+            D3DFMT_X1R5G5B5,
+            D3DFMT_A1R5G5B5,
+            D3DFMT_A4R4G4B4,
+            D3DFMT_R3G3B2,
+            D3DFMT_A8,
+            D3DFMT_A8R3G3B2,
+            D3DFMT_X4R4G4B4,
+            D3DFMT_A8P8,
+            D3DFMT_P8,
+            D3DFMT_L8,
+            D3DFMT_A8L8,
+            D3DFMT_A4L4,
+            D3DFMT_V8U8,
+            D3DFMT_L6V5U5,
+            D3DFMT_X8L8V8U8,
+            D3DFMT_Q8W8V8U8,
+            D3DFMT_V16U16,
+            D3DFMT_UYVY,
+            D3DFMT_YUY2,
+            D3DFMT_DXT1,
+            D3DFMT_DXT2,
+            D3DFMT_DXT3,
+            D3DFMT_DXT4,
+            D3DFMT_DXT5,
     };
     DWORD count = 0;
     if (!m_pD3D) return 0;
@@ -231,14 +256,21 @@ DWORD CD3DApplication::LogTextureFormats(D3DFORMAT adapterFormat, DWORD usage)
 DWORD CD3DApplication::LogDepthFormats(D3DFORMAT adapterFormat)
 {
     static const D3DFORMAT kDepthFormats[] = {
-        D3DFMT_D16_LOCKABLE, D3DFMT_D32,    D3DFMT_D15S1,         D3DFMT_D24S8, D3DFMT_D16,
-        D3DFMT_D24X8,        D3DFMT_D24X4S4, D3DFMT_D32F_LOCKABLE, D3DFMT_D24FS8,
+            D3DFMT_D16_LOCKABLE,
+            D3DFMT_D32,
+            D3DFMT_D15S1,
+            D3DFMT_D24S8,
+            D3DFMT_D16,
+            D3DFMT_D24X8,
+            D3DFMT_D24X4S4,
+            D3DFMT_D32F_LOCKABLE,
+            D3DFMT_D24FS8,
     };
     DWORD count = 0;
     if (!m_pD3D) return 0;
     for (D3DFORMAT format : kDepthFormats) {
-        if (SUCCEEDED(m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, adapterFormat, D3DUSAGE_DEPTHSTENCIL,
-                                                D3DRTYPE_SURFACE, format))) {
+        if (SUCCEEDED(m_pD3D->CheckDeviceFormat(
+                    0, D3DDEVTYPE_HAL, adapterFormat, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, format))) {
             LogPrintf(&MainLog, "%s\n", GetFormatName(format));
             ++count;
         }

@@ -15,8 +15,8 @@ constexpr DWORD kMaxAdditionalSwapChains = 10;
 struct D3DModeInfo {
     DWORD Width;
     DWORD Height;
-    D3DFORMAT Format;                  // back-buffer format
-    DWORD dwBehavior;                  // vertex-processing behaviour that was confirmed
+    D3DFORMAT Format; // back-buffer format
+    DWORD dwBehavior; // vertex-processing behaviour that was confirmed
     D3DFORMAT DepthStencilFormat;
 };
 
@@ -46,9 +46,9 @@ struct D3DAdapterInfo {
 struct D3DMonitorInfo {
     char szDeviceString[128];
     char szMonitorString[128];
-    HMONITOR hMonitor;                 // null: no monitor rectangle, the entry is skipped
+    HMONITOR hMonitor; // null: no monitor rectangle, the entry is skipped
     RECT rcMonitor;
-    int nAdapter;                      // adapter-table index, or -1
+    int nAdapter; // adapter-table index, or -1
     HWND hWnd;
     DWORD dwRefreshRate;
 };

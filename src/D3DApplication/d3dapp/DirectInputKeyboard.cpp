@@ -22,7 +22,10 @@ DirectInputKeyboard::~DirectInputKeyboard()
     }
 }
 
-void SetDirectInputInstance(HINSTANCE hInstance) { g_hInstance = hInstance; }
+void SetDirectInputInstance(HINSTANCE hInstance)
+{
+    g_hInstance = hInstance;
+}
 
 DirectInputKeyboard* CreateDirectInput()
 {
@@ -32,7 +35,7 @@ DirectInputKeyboard* CreateDirectInput()
     DirectInputKeyboard* pKeyboard = g_StartupGlobals.DirectInputKeyboardRecord.Set(new DirectInputKeyboard());
     HINSTANCE hInstance = g_hInstance ? g_hInstance : GetModuleHandleA(nullptr);
     if (FAILED(DirectInput8Create(hInstance, DIRECTINPUT_VERSION, IID_IDirectInput8A,
-                                  reinterpret_cast<void**>(&pDirectInput->pInterface), nullptr))) {
+                reinterpret_cast<void**>(&pDirectInput->pInterface), nullptr))) {
         pDirectInput->pInterface = nullptr;
         LogPrintf(&MainLog, "Failed to create DirectInput8\n");
         return pKeyboard;

@@ -6,12 +6,12 @@
 #include <dinput.h>
 
 struct DirectInputObject {
-    IDirectInput8A* pInterface = nullptr;    // null when DirectInput could not be created
+    IDirectInput8A* pInterface = nullptr; // null when DirectInput could not be created
     ~DirectInputObject();
 };
 
 struct DirectInputKeyboard {
-    IDirectInputDevice8A* pDevice = nullptr;  // null when DirectInput or the keyboard could not be created
+    IDirectInputDevice8A* pDevice = nullptr; // null when DirectInput or the keyboard could not be created
     BYTE state[16] = {};
     ~DirectInputKeyboard();
 };

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-void CollectDisplayModes(IDirect3D9* pD3D, UINT ordinal, D3DFORMAT desktopFormat,
-                         std::vector<DisplayModeEntry>& modes, std::vector<D3DFORMAT>& formats)
+void CollectDisplayModes(IDirect3D9* pD3D, UINT ordinal, D3DFORMAT desktopFormat, std::vector<DisplayModeEntry>& modes,
+        std::vector<D3DFORMAT>& formats)
 {
     modes.clear();
     formats.assign(1, desktopFormat);
-    static const D3DFORMAT kBackBufferFormats[] = { D3DFMT_R5G6B5, D3DFMT_X8R8G8B8 };
+    static const D3DFORMAT kBackBufferFormats[] = {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8};
     for (D3DFORMAT format : kBackBufferFormats) {
         const UINT count = pD3D->GetAdapterModeCount(ordinal, format);
         for (UINT i = 0; i < count; ++i) {
@@ -21,9 +21,8 @@ void CollectDisplayModes(IDirect3D9* pD3D, UINT ordinal, D3DFORMAT desktopFormat
             });
             if (known) continue;
             if (modes.size() >= kMaxCollectedModes) continue;
-            modes.push_back({ mode.Width, mode.Height, mode.Format });
-            if (std::find(formats.begin(), formats.end(), mode.Format) == formats.end())
-                formats.push_back(mode.Format);
+            modes.push_back({mode.Width, mode.Height, mode.Format});
+            if (std::find(formats.begin(), formats.end(), mode.Format) == formats.end()) formats.push_back(mode.Format);
         }
     }
 }

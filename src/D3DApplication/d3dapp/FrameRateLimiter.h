@@ -13,5 +13,5 @@ public:
 private:
     bool m_bStarted = false;
     DWORD m_dwStartMs = 0;
-    float m_fCarried = 0.0f;     // seconds carried over from the previous frame
+    float m_fCarried = 0.0f; // seconds carried over from the previous frame
 };

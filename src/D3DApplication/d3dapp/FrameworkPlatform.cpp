@@ -44,10 +44,7 @@ public:
 
     BOOL SetSystemPowerState() override { return ::SetSystemPowerState(FALSE, FALSE); }
 
-    void BroadcastMonitorPowerOff() override
-    {
-        SendNotifyMessageA(HWND_BROADCAST, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
-    }
+    void BroadcastMonitorPowerOff() override { SendNotifyMessageA(HWND_BROADCAST, WM_SYSCOMMAND, SC_MONITORPOWER, 2); }
 
     HPOWERNOTIFY RegisterMonitorPowerNotification(HWND window) override
     {

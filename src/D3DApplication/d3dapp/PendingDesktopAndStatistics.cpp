@@ -5,18 +5,27 @@
 // are sent. The wallpaper-output and statistics work replaces this file.
 #include "D3DApplication/d3dapp/D3DApp.h"
 
-void CD3DApplication::FindDesktopHost() {}
+void CD3DApplication::FindDesktopHost() { }
 
-HRESULT CD3DApplication::SetupRenderToDesktop() { return E_NOTIMPL; }
+HRESULT CD3DApplication::SetupRenderToDesktop()
+{
+    return E_NOTIMPL;
+}
 
-bool CD3DApplication::IsRenderingToDesktop() { return false; }
+bool CD3DApplication::IsRenderingToDesktop()
+{
+    return false;
+}
 
-void CD3DApplication::RedirectToDesktopTexture() {}
+void CD3DApplication::RedirectToDesktopTexture() { }
 
-HRESULT CD3DApplication::PresentToDesktop() { return S_OK; }
+HRESULT CD3DApplication::PresentToDesktop()
+{
+    return S_OK;
+}
 
-void CD3DApplication::ReleaseDesktopOutput() {}
+void CD3DApplication::ReleaseDesktopOutput() { }
 
-void CD3DApplication::StartStatistics() {}
+void CD3DApplication::StartStatistics() { }
 
-void CD3DApplication::SendStatisticsHit(bool) {}
+void CD3DApplication::SendStatisticsHit(bool) { }

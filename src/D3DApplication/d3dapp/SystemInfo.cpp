@@ -12,48 +12,48 @@ struct EditionName {
 
 // Editions of Windows 10 and Windows Server 2016 by GetProductInfo type.
 const EditionName kWindows10Editions[] = {
-    { 4, "Enterprise" },
-    { 27, "Enterprise N" },
-    { 48, "Pro" },
-    { 49, "Pro N" },
-    { 70, "Enterprise E" },
-    { 72, "Enterprise Evaluation " },
-    { 84, "Enterprise N Evaluation " },
-    { 98, "Home N" },
-    { 99, "Home China" },
-    { 100, "Home Single Language" },
-    { 101, "Home" },
-    { 121, "Education" },
-    { 122, "Education N" },
-    { 123, "IoT Core" },
-    { 125, "Enterprise 2015 LTSB " },
-    { 126, "Enterprise 2015 LTSB N" },
-    { 129, "Enterprise 2015 LTSB Evaluation" },
-    { 130, "nterprise 2015 LTSB N Evaluation" },
-    { 161, "Pro for Workstations" },
-    { 162, "Pro for Workstations N" },
+        {4, "Enterprise"},
+        {27, "Enterprise N"},
+        {48, "Pro"},
+        {49, "Pro N"},
+        {70, "Enterprise E"},
+        {72, "Enterprise Evaluation "},
+        {84, "Enterprise N Evaluation "},
+        {98, "Home N"},
+        {99, "Home China"},
+        {100, "Home Single Language"},
+        {101, "Home"},
+        {121, "Education"},
+        {122, "Education N"},
+        {123, "IoT Core"},
+        {125, "Enterprise 2015 LTSB "},
+        {126, "Enterprise 2015 LTSB N"},
+        {129, "Enterprise 2015 LTSB Evaluation"},
+        {130, "nterprise 2015 LTSB N Evaluation"},
+        {161, "Pro for Workstations"},
+        {162, "Pro for Workstations N"},
 };
 
 // Editions of Windows Vista to 8 and their servers.
 const EditionName kWindows6Editions[] = {
-    { 1, "Ultimate Edition" },
-    { 2, "Home Basic Edition" },
-    { 3, "Home Premium Edition" },
-    { 4, "Enterprise Edition" },
-    { 6, "Business Edition" },
-    { 7, "Standard Edition" },
-    { 8, "Datacenter Edition" },
-    { 9, "Small Business Server" },
-    { 10, "Enterprise Edition" },
-    { 11, "Starter Edition" },
-    { 12, "Datacenter Edition (core installation)" },
-    { 13, "Standard Edition (core installation)" },
-    { 14, "Enterprise Edition (core installation)" },
-    { 15, "Enterprise Edition for Itanium-based Systems" },
-    { 17, "Web Server Edition" },
-    { 18, "Cluster Server Edition" },
-    { 25, "Small Business Server Premium Edition" },
-    { 48, "Professional" },
+        {1, "Ultimate Edition"},
+        {2, "Home Basic Edition"},
+        {3, "Home Premium Edition"},
+        {4, "Enterprise Edition"},
+        {6, "Business Edition"},
+        {7, "Standard Edition"},
+        {8, "Datacenter Edition"},
+        {9, "Small Business Server"},
+        {10, "Enterprise Edition"},
+        {11, "Starter Edition"},
+        {12, "Datacenter Edition (core installation)"},
+        {13, "Standard Edition (core installation)"},
+        {14, "Enterprise Edition (core installation)"},
+        {15, "Enterprise Edition for Itanium-based Systems"},
+        {17, "Web Server Edition"},
+        {18, "Cluster Server Edition"},
+        {25, "Small Business Server Premium Edition"},
+        {48, "Professional"},
 };
 
 template <size_t N> const char* FindEdition(const EditionName (&table)[N], DWORD productType)
@@ -171,7 +171,7 @@ SYSTEM_INFO GetNativeSystemInformation()
     SYSTEM_INFO info = {};
     using GetNativeSystemInfoFn = void(WINAPI*)(SYSTEM_INFO*);
     auto pfnNative = reinterpret_cast<GetNativeSystemInfoFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetNativeSystemInfo")));
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetNativeSystemInfo")));
     if (pfnNative)
         pfnNative(&info);
     else
@@ -210,8 +210,7 @@ bool IsWindows7OrLater()
 {
     OSVERSIONINFOEXA version;
     if (!GetWindowsVersion(version)) return false;
-    return version.dwPlatformId == VER_PLATFORM_WIN32_NT &&
-           version.dwMajorVersion * 100 + version.dwMinorVersion > 600;
+    return version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion * 100 + version.dwMinorVersion > 600;
 }
 
 bool Is64BitWindows()
@@ -245,7 +244,7 @@ std::string DescribeCpuFeatures(const std::string& vendor, DWORD leaf1Ecx, DWORD
 const char* GetFormatName(D3DFORMAT format)
 {
     switch (format) {
-#define FORMAT_NAME(f) \
+#define FORMAT_NAME(f)                                                                                                 \
     case f: return #f;
         FORMAT_NAME(D3DFMT_UNKNOWN)
         FORMAT_NAME(D3DFMT_R8G8B8)
@@ -302,7 +301,6 @@ const char* GetFormatName(D3DFORMAT format)
         FORMAT_NAME(D3DFMT_D32F_LOCKABLE)
         FORMAT_NAME(D3DFMT_D24FS8)
 #undef FORMAT_NAME
-    default:
-        return "UNKNOWN FORMAT";
+    default: return "UNKNOWN FORMAT";
     }
 }

@@ -10,9 +10,9 @@
 // What the Windows description is built from.
 struct WindowsVersionFacts {
     OSVERSIONINFOEXA version;
-    WORD processorArchitecture;     // of the native system
-    DWORD productType;              // GetProductInfo, from Windows Vista on
-    bool serverR2;                  // GetSystemMetrics(SM_SERVERR2)
+    WORD processorArchitecture; // of the native system
+    DWORD productType;          // GetProductInfo, from Windows Vista on
+    bool serverR2;              // GetSystemMetrics(SM_SERVERR2)
 };
 
 // "Microsoft Windows 7 Ultimate Edition Service Pack 1 (build 7601), 64-bit" and the like;

@@ -7,8 +7,8 @@
 
 struct TestingModeNumbers {
     DWORD shots;
-    DWORD startSeconds;       // before the first shot
-    DWORD intervalSeconds;    // between shots
+    DWORD startSeconds;    // before the first shot
+    DWORD intervalSeconds; // between shots
 };
 
 // Searches the whole command line for the switch; false when it is absent or incomplete.

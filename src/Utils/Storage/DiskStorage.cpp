@@ -5,13 +5,11 @@
 #include <windows.h>
 #include <sys/stat.h>
 
-namespace Storage
-{
+namespace Storage {
 
 CDiskFile::~CDiskFile()
 {
-    if (m_pStream)
-        fclose(m_pStream);
+    if (m_pStream) fclose(m_pStream);
     delete[] m_pBuffer;
 }
 
@@ -26,8 +24,7 @@ uint32_t CDiskFile::GetSize()
 
 bool CDiskFile::Read(void* pDest, uint32_t nCount)
 {
-    if (nCount == 0)
-        return true;
+    if (nCount == 0) return true;
     return fread(pDest, nCount, 1, m_pStream) == 1;
 }
 
@@ -61,16 +58,14 @@ void CDiskFile::FreeBuffer()
 void CDiskStorage::SetRoot(const char* szFolder)
 {
     m_strRoot = szFolder ? szFolder : "";
-    if (m_strRoot.empty() || m_strRoot.back() != '\\')
-        m_strRoot += '\\';
+    if (m_strRoot.empty() || m_strRoot.back() != '\\') m_strRoot += '\\';
 }
 
 IStorageFile* CDiskStorage::OpenFile(const char* szName)
 {
     std::string strPath = m_strRoot + szName;
     FILE* pStream = fopen(strPath.c_str(), "rb");
-    if (!pStream)
-        return nullptr;
+    if (!pStream) return nullptr;
     return new CDiskFile(pStream);
 }
 
@@ -86,15 +81,11 @@ bool CDiskStorage::FindFiles(const char* szPattern, std::vector<std::string>* pN
     std::string strSearch = (m_strRoot.empty() ? std::string(".\\") : m_strRoot) + "*";
     WIN32_FIND_DATAA fd;
     HANDLE hFind = FindFirstFileA(strSearch.c_str(), &fd);
-    if (hFind == INVALID_HANDLE_VALUE)
-        return false;
-    if (pNames)
-    {
+    if (hFind == INVALID_HANDLE_VALUE) return false;
+    if (pNames) {
         CFilePattern Pattern(szPattern);
-        do
-        {
-            if (Pattern.Matches(fd.cFileName))
-                pNames->push_back(fd.cFileName);
+        do {
+            if (Pattern.Matches(fd.cFileName)) pNames->push_back(fd.cFileName);
         } while (FindNextFileA(hFind, &fd));
     }
     FindClose(hFind);
@@ -107,8 +98,7 @@ int64_t CDiskStorage::GetModificationTime(const char* szName)
     // storage would open.
     std::string strPath = m_strRoot + szName;
     struct _stat64 st;
-    if (_stat64(strPath.c_str(), &st) != 0)
-        return 0;
+    if (_stat64(strPath.c_str(), &st) != 0) return 0;
     return static_cast<int64_t>(st.st_mtime);
 }
 

@@ -4,14 +4,12 @@
 
 #include <cstdio>
 
-namespace Storage
-{
+namespace Storage {
 
 // A file on disk, read through a C stream it owns.
-class CDiskFile : public IStorageFile
-{
+class CDiskFile : public IStorageFile {
 public:
-    explicit CDiskFile(FILE* pStream) : m_pStream(pStream) {}
+    explicit CDiskFile(FILE* pStream) : m_pStream(pStream) { }
     ~CDiskFile() override;
 
     uint32_t GetSize() override;
@@ -30,8 +28,7 @@ private:
 };
 
 // Files under one root folder.
-class CDiskStorage : public IStorage
-{
+class CDiskStorage : public IStorage {
 public:
     // The root always ends with a backslash once set.
     void SetRoot(const char* szFolder);

@@ -2,18 +2,14 @@
 
 #include "Utils/Log.h"
 
-namespace Storage
-{
+namespace Storage {
 
 CFilePattern::CFilePattern(const char* szPattern)
 {
-    try
-    {
+    try {
         m_Regex.assign(szPattern ? szPattern : "", std::regex::ECMAScript | std::regex::icase);
         m_bValid = true;
-    }
-    catch (const std::regex_error&)
-    {
+    } catch (const std::regex_error&) {
         // A caller's typo must not take the whole loader down.
         LogPrintf(&MainLog, "Error: invalid file name pattern \"%s\"\n", szPattern ? szPattern : "");
     }

@@ -3,13 +3,11 @@
 #include <regex>
 #include <string>
 
-namespace Storage
-{
+namespace Storage {
 
 // The name pattern of FindFiles: an ECMAScript regular expression compiled
 // case-insensitive that has to match a whole name.
-class CFilePattern
-{
+class CFilePattern {
 public:
     explicit CFilePattern(const char* szPattern);
 

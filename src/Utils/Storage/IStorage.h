@@ -4,13 +4,11 @@
 #include <string>
 #include <vector>
 
-namespace Storage
-{
+namespace Storage {
 
 // An open file of some storage. Readers size their reads from GetSize and
 // never ask for more than the bytes left after the cursor.
-class IStorageFile
-{
+class IStorageFile {
 public:
     virtual uint32_t GetSize() = 0;
     virtual bool Read(void* pDest, uint32_t nCount) = 0;
@@ -20,13 +18,12 @@ public:
     // closing of the file; the cursor does not move.
     virtual const void* ReadToBuffer(uint32_t nCount) = 0;
     virtual void FreeBuffer() = 0;
-    virtual ~IStorageFile() {}
+    virtual ~IStorageFile() { }
 };
 
 // A place files are opened from by name. A file is closed through the storage
 // that handed it out.
-class IStorage
-{
+class IStorage {
 public:
     virtual IStorageFile* OpenFile(const char* szName) = 0;
     virtual void CloseFile(IStorageFile* pFile) = 0;
@@ -35,8 +32,12 @@ public:
     // whether there is a match.
     virtual bool FindFiles(const char* szPattern, std::vector<std::string>* pNames) = 0;
     // Seconds since 1970-01-01 UTC; 0 when no time is known.
-    virtual int64_t GetModificationTime(const char* szName) { (void)szName; return 0; }
-    virtual ~IStorage() {}
+    virtual int64_t GetModificationTime(const char* szName)
+    {
+        (void)szName;
+        return 0;
+    }
+    virtual ~IStorage() { }
 };
 
 } // namespace Storage

@@ -2,8 +2,7 @@
 
 #include "Utils/StartupGlobals.h"
 
-namespace Storage
-{
+namespace Storage {
 
 CMainStorage::CMainStorage()
 {
@@ -18,8 +17,7 @@ CMainStorage* GetMainStorage()
 
 void SetMainStorage(CMainStorage* pStorage)
 {
-    if (pStorage != g_StartupGlobals.MainStorage.Get())
-        g_StartupGlobals.MainStorage.Set(pStorage);
+    if (pStorage != g_StartupGlobals.MainStorage.Get()) g_StartupGlobals.MainStorage.Set(pStorage);
 }
 
 CMainStorage* PeekMainStorage()

@@ -3,13 +3,11 @@
 #include "Utils/Storage/MetaStorage.h"
 #include "Utils/Storage/ResourceStorage.h"
 
-namespace Storage
-{
+namespace Storage {
 
 // The storage every data file is opened through: the program's resources
 // first, then the disk folders that loading mounts behind them.
-class CMainStorage : public CMetaStorage
-{
+class CMainStorage : public CMetaStorage {
 public:
     CMainStorage();
 

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
-namespace Storage
-{
+namespace Storage {
 
 IStorageFile* CMetaStorage::OpenFile(const char* szName)
 {
-    for (IStorage* pStorage : m_Storages)
-    {
-        if (IStorageFile* pFile = pStorage->OpenFile(szName))
-        {
+    for (IStorage* pStorage : m_Storages) {
+        if (IStorageFile* pFile = pStorage->OpenFile(szName)) {
             m_Owners[pFile] = pStorage;
             return pFile;
         }
@@ -21,8 +18,7 @@ IStorageFile* CMetaStorage::OpenFile(const char* szName)
 void CMetaStorage::CloseFile(IStorageFile* pFile)
 {
     auto It = m_Owners.find(pFile);
-    if (It == m_Owners.end())
-        return;
+    if (It == m_Owners.end()) return;
     IStorage* pOwner = It->second;
     m_Owners.erase(It);
     pOwner->CloseFile(pFile);
@@ -31,20 +27,16 @@ void CMetaStorage::CloseFile(IStorageFile* pFile)
 bool CMetaStorage::FindFiles(const char* szPattern, std::vector<std::string>* pNames)
 {
     bool bFound = false;
-    for (IStorage* pStorage : m_Storages)
-    {
-        if (pStorage->FindFiles(szPattern, pNames))
-            bFound = true;
+    for (IStorage* pStorage : m_Storages) {
+        if (pStorage->FindFiles(szPattern, pNames)) bFound = true;
     }
     return bFound;
 }
 
 int64_t CMetaStorage::GetModificationTime(const char* szName)
 {
-    for (IStorage* pStorage : m_Storages)
-    {
-        if (int64_t nTime = pStorage->GetModificationTime(szName))
-            return nTime;
+    for (IStorage* pStorage : m_Storages) {
+        if (int64_t nTime = pStorage->GetModificationTime(szName)) return nTime;
     }
     return 0;
 }
@@ -59,16 +51,12 @@ void CMetaStorage::AddStorage(IStorage* pStorage, bool bAtFront)
 
 void CMetaStorage::RemoveStorage(IStorage* pStorage)
 {
-    for (auto It = m_Owners.begin(); It != m_Owners.end();)
-    {
-        if (It->second == pStorage)
-        {
+    for (auto It = m_Owners.begin(); It != m_Owners.end();) {
+        if (It->second == pStorage) {
             IStorageFile* pFile = It->first;
             It = m_Owners.erase(It);
             pStorage->CloseFile(pFile);
-        }
-        else
-        {
+        } else {
             ++It;
         }
     }

@@ -4,13 +4,11 @@
 
 #include <map>
 
-namespace Storage
-{
+namespace Storage {
 
 // Several storages searched in list order. The listed storages are not owned;
 // each file handed out goes back to the storage that opened it.
-class CMetaStorage : public IStorage
-{
+class CMetaStorage : public IStorage {
 public:
     IStorageFile* OpenFile(const char* szName) override;
     // A file this storage did not hand out is left alone.

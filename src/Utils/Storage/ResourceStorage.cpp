@@ -4,19 +4,16 @@
 
 #include <cstring>
 
-namespace Storage
-{
+namespace Storage {
 
-namespace
-{
+namespace {
 // RT_RCDATA in its ANSI form, whatever the UNICODE setting.
 const LPCSTR kRawDataType = MAKEINTRESOURCEA(10);
 } // namespace
 
 bool CMemoryFile::Read(void* pDest, uint32_t nCount)
 {
-    if (nCount)
-        memcpy(pDest, m_pData + m_nCursor, nCount);
+    if (nCount) memcpy(pDest, m_pData + m_nCursor, nCount);
     m_nCursor += nCount;
     return true;
 }
@@ -29,8 +26,7 @@ const void* CMemoryFile::ReadToBuffer(uint32_t nCount)
 
 CResourceFile::CResourceFile(const void* pData, uint32_t nSize, HGLOBAL hResource)
     : CMemoryFile(static_cast<const unsigned char*>(pData), nSize), m_hResource(hResource)
-{
-}
+{ }
 
 CResourceFile::~CResourceFile()
 {
@@ -40,12 +36,10 @@ CResourceFile::~CResourceFile()
 IStorageFile* CResourceStorage::OpenFile(const char* szName)
 {
     HRSRC hInfo = FindResourceA(m_hModule, szName, kRawDataType);
-    if (!hInfo)
-        return nullptr;
+    if (!hInfo) return nullptr;
     HGLOBAL hResource = LoadResource(m_hModule, hInfo);
     const void* pData = hResource ? LockResource(hResource) : nullptr;
-    if (!pData)
-        return nullptr;
+    if (!pData) return nullptr;
     return new CResourceFile(pData, SizeofResource(m_hModule, hInfo), hResource);
 }
 
@@ -54,13 +48,11 @@ void CResourceStorage::CloseFile(IStorageFile* pFile)
     delete pFile;
 }
 
-namespace
-{
+namespace {
 
 std::string ResourceNameText(LPCSTR szName)
 {
-    if (IS_INTRESOURCE(szName))
-        return std::to_string(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(szName)));
+    if (IS_INTRESOURCE(szName)) return std::to_string(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(szName)));
     return szName;
 }
 
@@ -86,17 +78,13 @@ void CResourceStorage::CacheResourceNames()
 
 bool CResourceStorage::FindFiles(const char* szPattern, std::vector<std::string>* pNames)
 {
-    if (m_Names.empty())
-        CacheResourceNames();
+    if (m_Names.empty()) CacheResourceNames();
     CFilePattern Pattern(szPattern);
     bool bFound = false;
-    for (const std::string& strName : m_Names)
-    {
-        if (!Pattern.Matches(strName))
-            continue;
+    for (const std::string& strName : m_Names) {
+        if (!Pattern.Matches(strName)) continue;
         bFound = true;
-        if (!pNames)
-            break;
+        if (!pNames) break;
         pNames->push_back(strName);
     }
     return bFound;

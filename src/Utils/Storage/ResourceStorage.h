@@ -4,23 +4,21 @@
 
 #include <windows.h>
 
-namespace Storage
-{
+namespace Storage {
 
 // A file held in memory that the storage does not copy: the cursor walks the
 // bytes, and ReadToBuffer hands out the memory itself.
-class CMemoryFile : public IStorageFile
-{
+class CMemoryFile : public IStorageFile {
 public:
     uint32_t GetSize() override { return m_nSize; }
     bool Read(void* pDest, uint32_t nCount) override;
     uint32_t Tell() override { return m_nCursor; }
     void Seek(uint32_t nPos) override { m_nCursor = nPos; }
     const void* ReadToBuffer(uint32_t nCount) override;
-    void FreeBuffer() override {}
+    void FreeBuffer() override { }
 
 protected:
-    CMemoryFile(const unsigned char* pData, uint32_t nSize) : m_pData(pData), m_nSize(nSize) {}
+    CMemoryFile(const unsigned char* pData, uint32_t nSize) : m_pData(pData), m_nSize(nSize) { }
 
     const unsigned char* m_pData;
     uint32_t m_nSize;
@@ -28,8 +26,7 @@ protected:
 };
 
 // An RT_RCDATA resource of a module, read in place.
-class CResourceFile : public CMemoryFile
-{
+class CResourceFile : public CMemoryFile {
 public:
     CResourceFile(const void* pData, uint32_t nSize, HGLOBAL hResource);
     ~CResourceFile() override;
@@ -39,10 +36,9 @@ private:
 };
 
 // The RT_RCDATA resources of a module (null: the program itself).
-class CResourceStorage : public IStorage
-{
+class CResourceStorage : public IStorage {
 public:
-    explicit CResourceStorage(HMODULE hModule = nullptr) : m_hModule(hModule) {}
+    explicit CResourceStorage(HMODULE hModule = nullptr) : m_hModule(hModule) { }
 
     IStorageFile* OpenFile(const char* szName) override;
     void CloseFile(IStorageFile* pFile) override;

@@ -5,12 +5,10 @@
 #include <map>
 #include <memory>
 
-namespace Storage
-{
+namespace Storage {
 
 // One entry's bytes, copied out of a pack.
-class CSSSFile : public CMemoryFile
-{
+class CSSSFile : public CMemoryFile {
 public:
     explicit CSSSFile(std::unique_ptr<unsigned char[]> Data, uint32_t nSize);
 
@@ -19,11 +17,9 @@ private:
 };
 
 // The files of an indexed pack, itself opened from another storage.
-class CSSSFileStorage : public IStorage
-{
+class CSSSFileStorage : public IStorage {
 public:
-    struct Entry
-    {
+    struct Entry {
         std::string strName;
         std::string strKind;
         uint32_t nOffset = 0;

@@ -7,8 +7,7 @@
 std::string TuningControl::UpperCase(const std::string& text)
 {
     std::string upper(text);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return upper;
 }
 
@@ -25,12 +24,9 @@ void TuningControl::CBranch::SetOpen(bool open)
 
 bool TuningControl::CBranch::AnyOpenedByFilter() const
 {
-    if (m_bOpenedByFilter)
-        return true;
-    for (const auto& child : m_Branches)
-    {
-        if (child.second.AnyOpenedByFilter())
-            return true;
+    if (m_bOpenedByFilter) return true;
+    for (const auto& child : m_Branches) {
+        if (child.second.AnyOpenedByFilter()) return true;
     }
     return false;
 }
@@ -42,22 +38,17 @@ bool TuningControl::CBranch::IsOpen() const
 
 int TuningControl::CBranch::GetLineCount() const
 {
-    if (!IsVisible())
-        return 0;
-    if (!IsOpen())
-        return 1;
+    if (!IsVisible()) return 0;
+    if (!IsOpen()) return 1;
     int count = 1;
-    for (const auto& child : m_Branches)
-        count += child.second.GetLineCount();
-    for (const auto& child : m_Leaves)
-        count += child.second.GetLineCount();
+    for (const auto& child : m_Branches) count += child.second.GetLineCount();
+    for (const auto& child : m_Leaves) count += child.second.GetLineCount();
     return count;
 }
 
 TuningControl::CLineRef TuningControl::CBranch::GetLine(int index, const std::string& prefix)
 {
-    if (index == 0)
-    {
+    if (index == 0) {
         CLineRef line;
         line.node = this;
         line.elementIndex = -1;
@@ -67,8 +58,7 @@ TuningControl::CLineRef TuningControl::CBranch::GetLine(int index, const std::st
     int first = 1;
     auto visit = [&](CNode& child, const std::string& name, CLineRef& found) {
         const int count = child.GetLineCount();
-        if (index < first + count)
-        {
+        if (index < first + count) {
             found = child.GetLine(index - first, ChildPath(prefix, name));
             return true;
         }
@@ -76,103 +66,76 @@ TuningControl::CLineRef TuningControl::CBranch::GetLine(int index, const std::st
         return false;
     };
     CLineRef found;
-    for (auto& child : m_Branches)
-    {
-        if (visit(child.second, child.first, found))
-            return found;
+    for (auto& child : m_Branches) {
+        if (visit(child.second, child.first, found)) return found;
     }
-    for (auto& child : m_Leaves)
-    {
-        if (visit(child.second, child.first, found))
-            return found;
+    for (auto& child : m_Leaves) {
+        if (visit(child.second, child.first, found)) return found;
     }
     return CLineRef();
 }
 
 void TuningControl::CBranch::WriteValues(std::FILE* file, const std::string& path) const
 {
-    for (const auto& child : m_Branches)
-        child.second.WriteValues(file, ChildPath(path, child.first));
-    for (const auto& child : m_Leaves)
-        child.second.WriteValues(file, ChildPath(path, child.first));
+    for (const auto& child : m_Branches) child.second.WriteValues(file, ChildPath(path, child.first));
+    for (const auto& child : m_Leaves) child.second.WriteValues(file, ChildPath(path, child.first));
 }
 
 void TuningControl::CBranch::WriteOpenBranches(std::FILE* file, const std::string& path) const
 {
-    if (m_bOpen && !path.empty())
-        std::fprintf(file, "%%%s \n", path.c_str());
-    for (const auto& child : m_Branches)
-        child.second.WriteOpenBranches(file, ChildPath(path, child.first));
-    for (const auto& child : m_Leaves)
-        child.second.WriteOpenBranches(file, ChildPath(path, child.first));
+    if (m_bOpen && !path.empty()) std::fprintf(file, "%%%s \n", path.c_str());
+    for (const auto& child : m_Branches) child.second.WriteOpenBranches(file, ChildPath(path, child.first));
+    for (const auto& child : m_Leaves) child.second.WriteOpenBranches(file, ChildPath(path, child.first));
 }
 
 bool TuningControl::CBranch::IsHidden() const
 {
-    if (m_bRoot)
-        return false;
-    for (const auto& child : m_Branches)
-    {
-        if (!child.second.IsHidden())
-            return false;
+    if (m_bRoot) return false;
+    for (const auto& child : m_Branches) {
+        if (!child.second.IsHidden()) return false;
     }
-    for (const auto& child : m_Leaves)
-    {
-        if (!child.second.IsHidden())
-            return false;
+    for (const auto& child : m_Leaves) {
+        if (!child.second.IsHidden()) return false;
     }
     return true;
 }
 
 bool TuningControl::CBranch::IsVisible() const
 {
-    if (m_bRoot)
-        return true;
-    for (const auto& child : m_Branches)
-    {
-        if (child.second.IsVisible())
-            return true;
+    if (m_bRoot) return true;
+    for (const auto& child : m_Branches) {
+        if (child.second.IsVisible()) return true;
     }
-    for (const auto& child : m_Leaves)
-    {
-        if (child.second.IsVisible())
-            return true;
+    for (const auto& child : m_Leaves) {
+        if (child.second.IsVisible()) return true;
     }
     return false;
 }
 
 void TuningControl::CBranch::Hide()
 {
-    for (auto& child : m_Branches)
-        child.second.Hide();
-    for (auto& child : m_Leaves)
-        child.second.Hide();
+    for (auto& child : m_Branches) child.second.Hide();
+    for (auto& child : m_Leaves) child.second.Hide();
 }
 
 void TuningControl::CBranch::SetMatch(bool match)
 {
-    for (auto& child : m_Branches)
-        child.second.SetMatch(match);
-    for (auto& child : m_Leaves)
-        child.second.SetMatch(match);
+    for (auto& child : m_Branches) child.second.SetMatch(match);
+    for (auto& child : m_Leaves) child.second.SetMatch(match);
 }
 
 TuningControl::CBranch* TuningControl::CBranch::FindBranch(const std::string& name)
 {
-    for (auto& child : m_Branches)
-    {
-        if (child.first == name)
-            return &child.second;
+    for (auto& child : m_Branches) {
+        if (child.first == name) return &child.second;
     }
     return nullptr;
 }
 
 TuningControl::CLeaf* TuningControl::CBranch::FindLeaf(const std::string& name)
 {
-    for (auto& child : m_Leaves)
-    {
-        if (child.first == name)
-            return &child.second;
+    for (auto& child : m_Leaves) {
+        if (child.first == name) return &child.second;
     }
     return nullptr;
 }
@@ -180,50 +143,41 @@ TuningControl::CLeaf* TuningControl::CBranch::FindLeaf(const std::string& name)
 TuningControl::CBranch* TuningControl::CBranch::FindBranchByPath(const Parts& parts)
 {
     CBranch* branch = this;
-    for (const std::string& part : parts)
-    {
+    for (const std::string& part : parts) {
         branch = branch->FindBranch(part);
-        if (!branch)
-            return nullptr;
+        if (!branch) return nullptr;
     }
     return branch;
 }
 
 TuningControl::CLeaf* TuningControl::CBranch::FindLeafByPath(const Parts& parts)
 {
-    if (parts.empty())
-        return nullptr;
+    if (parts.empty()) return nullptr;
     CBranch* branch = this;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-    {
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         branch = branch->FindBranch(parts[i]);
-        if (!branch)
-            return nullptr;
+        if (!branch) return nullptr;
     }
     return branch->FindLeaf(parts.back());
 }
 
-TuningControl::CLeaf& TuningControl::CBranch::SetLeaf(const Parts& parts, const CFormat& format,
-                                                      const std::vector<float>& values)
+TuningControl::CLeaf& TuningControl::CBranch::SetLeaf(
+        const Parts& parts, const CFormat& format, const std::vector<float>& values)
 {
     CBranch* branch = this;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-    {
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         CBranch* next = branch->FindBranch(parts[i]);
-        if (!next)
-        {
-            branch->m_Branches.emplace_back(std::piecewise_construct, std::forward_as_tuple(parts[i]),
-                                            std::forward_as_tuple());
+        if (!next) {
+            branch->m_Branches.emplace_back(
+                    std::piecewise_construct, std::forward_as_tuple(parts[i]), std::forward_as_tuple());
             next = &branch->m_Branches.back().second;
         }
         branch = next;
     }
     const std::string& name = parts.empty() ? std::string() : parts.back();
     CLeaf* leaf = branch->FindLeaf(name);
-    if (!leaf)
-    {
-        branch->m_Leaves.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
-                                      std::forward_as_tuple());
+    if (!leaf) {
+        branch->m_Leaves.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
         leaf = &branch->m_Leaves.back().second;
     }
     leaf->SetFormatAndValues(format, values);
@@ -232,38 +186,30 @@ TuningControl::CLeaf& TuningControl::CBranch::SetLeaf(const Parts& parts, const 
 
 void TuningControl::CBranch::SetOpenAll(bool open)
 {
-    if (!m_bRoot)
-        m_bOpen = open;
-    for (auto& child : m_Branches)
-        child.second.SetOpenAll(open);
-    for (auto& child : m_Leaves)
-        child.second.SetOpen(open);
+    if (!m_bRoot) m_bOpen = open;
+    for (auto& child : m_Branches) child.second.SetOpenAll(open);
+    for (auto& child : m_Leaves) child.second.SetOpen(open);
 }
 
 void TuningControl::CBranch::ClearActive()
 {
     m_bActive = false;
-    for (auto& child : m_Branches)
-        child.second.ClearActive();
-    for (auto& child : m_Leaves)
-        child.second.SetActive(false);
+    for (auto& child : m_Branches) child.second.ClearActive();
+    for (auto& child : m_Leaves) child.second.SetActive(false);
 }
 
 void TuningControl::CBranch::ClearOpenedByFilter()
 {
     m_bOpenedByFilter = false;
-    for (auto& child : m_Branches)
-        child.second.ClearOpenedByFilter();
+    for (auto& child : m_Branches) child.second.ClearOpenedByFilter();
 }
 
 void TuningControl::CBranch::OpenPath(const Parts& parts)
 {
     CBranch* branch = this;
-    for (const std::string& part : parts)
-    {
+    for (const std::string& part : parts) {
         branch = branch->FindBranch(part);
-        if (!branch)
-            return;
+        if (!branch) return;
         branch->SetOpen(true);
     }
 }
@@ -275,29 +221,20 @@ int TuningControl::CBranch::GetLineIndex(const Parts& parts, int elementIndex) c
 
 int TuningControl::CBranch::GetLineIndex(const Parts& parts, std::size_t first, int elementIndex) const
 {
-    if (first >= parts.size())
-        return 0;
+    if (first >= parts.size()) return 0;
     int lines = 0;
-    for (const auto& child : m_Branches)
-    {
-        if (child.first == parts[first])
-        {
-            if (!child.second.IsVisible())
-                return INT_MIN;
+    for (const auto& child : m_Branches) {
+        if (child.first == parts[first]) {
+            if (!child.second.IsVisible()) return INT_MIN;
             return child.second.GetLineIndex(parts, first + 1, elementIndex) + 1 + lines;
         }
         lines += child.second.GetLineCount();
     }
-    if (parts.size() - first > 1)
-        return INT_MIN;
-    for (const auto& child : m_Leaves)
-    {
-        if (child.first == parts[first])
-        {
-            if (!child.second.IsVisible())
-                return INT_MIN;
-            if (child.second.IsArray())
-                return lines + 2 + elementIndex;
+    if (parts.size() - first > 1) return INT_MIN;
+    for (const auto& child : m_Leaves) {
+        if (child.first == parts[first]) {
+            if (!child.second.IsVisible()) return INT_MIN;
+            if (child.second.IsArray()) return lines + 2 + elementIndex;
             return lines + 1;
         }
         lines += child.second.GetLineCount();
@@ -312,45 +249,33 @@ void TuningControl::CBranch::ApplyFilter(const Parts& parts)
 
 void TuningControl::CBranch::ApplyFilter(const Parts& parts, std::size_t first)
 {
-    if (first >= parts.size())
-    {
+    if (first >= parts.size()) {
         SetMatch(true);
         return;
     }
-    for (auto& child : m_Branches)
-    {
-        if (UpperCase(child.first).find(parts[first]) != std::string::npos)
-        {
+    for (auto& child : m_Branches) {
+        if (UpperCase(child.first).find(parts[first]) != std::string::npos) {
             child.second.ApplyFilter(parts, first + 1);
-            if (first + 1 >= parts.size())
-                m_bOpenedByFilter = true;
-        }
-        else
-        {
+            if (first + 1 >= parts.size()) m_bOpenedByFilter = true;
+        } else {
             child.second.ApplyFilter(parts, first);
         }
     }
     const bool lastPart = parts.size() - first == 1;
-    for (auto& child : m_Leaves)
-    {
+    for (auto& child : m_Leaves) {
         const bool match = lastPart && UpperCase(child.first).find(parts[first]) != std::string::npos;
         child.second.SetMatch(match);
-        if (match)
-            m_bOpenedByFilter = true;
+        if (match) m_bOpenedByFilter = true;
     }
 }
 
 bool TuningControl::CBranch::IsModified() const
 {
-    for (const auto& child : m_Branches)
-    {
-        if (child.second.IsModified())
-            return true;
+    for (const auto& child : m_Branches) {
+        if (child.second.IsModified()) return true;
     }
-    for (const auto& child : m_Leaves)
-    {
-        if (child.second.IsModified())
-            return true;
+    for (const auto& child : m_Leaves) {
+        if (child.second.IsModified()) return true;
     }
     return false;
 }

@@ -21,14 +21,14 @@ std::string BackupName(const std::string& path, int number)
     return FormatString("%s.bak%i", path.c_str(), number);
 }
 
-}  // namespace
+} // namespace
 
 void TuningControl::OnKeyDown(unsigned key)
 {
     if (*GetValuePtr("Tuning.EnableDraw") == 0.0f && key != 'X') return;
 
     CLeaf* leaf = m_pCursorNode && m_pCursorNode->GetType() == CNode::LeafType ? static_cast<CLeaf*>(m_pCursorNode)
-                                                                                : nullptr;
+                                                                               : nullptr;
     const bool valueLine = leaf && m_nCursorValueIndex >= 0;
     auto reportChange = [&]() {
         leaf->GetFormat().hidden = false;
@@ -87,18 +87,14 @@ void TuningControl::OnKeyDown(unsigned key)
         m_pFilter->Clear();
         refindCursor();
         break;
-    case 'A':
-        MoveCursor(+1);
-        break;
+    case 'A': MoveCursor(+1); break;
     case 'D':
         if (leaf) leaf->ShiftStep(-1);
         break;
     case 'E':
         if (leaf) leaf->ShiftStep(+1);
         break;
-    case 'I':
-        m_bShowDetails = !m_bShowDetails;
-        break;
+    case 'I': m_bShowDetails = !m_bShowDetails; break;
     case 'N':
         if (valueLine) {
             CValue& value = leaf->GetValue(m_nCursorValueIndex);
@@ -106,9 +102,7 @@ void TuningControl::OnKeyDown(unsigned key)
             reportChange();
         }
         break;
-    case 'Q':
-        MoveCursor(-1);
-        break;
+    case 'Q': MoveCursor(-1); break;
     case 'S':
     case 'W':
         if (valueLine) {
@@ -141,12 +135,8 @@ void TuningControl::OnKeyDown(unsigned key)
     case VK_OEM_PERIOD:
         if (valueLine) appendToEdit('.');
         break;
-    case VK_F5:
-        SetAllOpen(true);
-        break;
-    case VK_F6:
-        SetAllOpen(false);
-        break;
+    case VK_F5: SetAllOpen(true); break;
+    case VK_F6: SetAllOpen(false); break;
     default:
         if (key >= '0' && key <= '9' && valueLine) appendToEdit(char(key));
         break;

@@ -32,8 +32,8 @@ void FillBackground(const Style& style, int left, int top, int right, float bott
 {
     if (!style.enableBackground) return;
     Font::DrawRect(nullptr, int(float(left) - style.backgroundDisplX), int(float(top) - style.backgroundDisplY),
-                   int(float(right) + style.backgroundDisplX), int(bottom + style.backgroundDisplY),
-                   style.background.r, style.background.g, style.background.b, style.background.a);
+            int(float(right) + style.backgroundDisplX), int(bottom + style.backgroundDisplY), style.background.r,
+            style.background.g, style.background.b, style.background.a);
 }
 
 // Lines further than the shown count from the cursor line are skipped.
@@ -59,16 +59,14 @@ class ConsolePainter {
 public:
     ConsolePainter(CachedText& text, const Style& style, int cursorLine, bool details)
         : m_text(text), m_style(style), m_h(LineHeight(text)), m_cursorLine(cursorLine), m_details(details)
-    {
-    }
+    { }
 
     void Branch(TuningControl::CBranch& branch, int line, int depth, const std::string& name)
     {
         if (!branch.IsVisible()) return;
         if (InWindow(m_style, line, m_cursorLine))
             TuningControl::DrawNameLine(m_text, m_style, line, depth, branch.IsOpen() ? "- " : "+ ", name,
-                                        TuningControl::ActiveColor(m_style.branches, m_style, branch.IsActive()),
-                                        m_cursorLine);
+                    TuningControl::ActiveColor(m_style.branches, m_style, branch.IsActive()), m_cursorLine);
         if (!branch.IsOpen()) return;
         int offset = 1;
         for (auto& child : branch.GetBranches()) {
@@ -91,12 +89,13 @@ private:
         if (!leaf.IsArray()) {
             if (!InWindow(s, line, m_cursorLine)) return;
             const bool active = leaf.IsActive() && leaf.GetSelected() == 0;
-            int x = at.x + TuningControl::DrawNameLine(m_text, s, line, depth, "", name,
-                                                       TuningControl::ActiveColor(s.leaves, s, active), m_cursorLine);
-            x += AddText(m_text, " = ", float(x), float(at.y), TuningControl::ActiveColor(s.leaves, s, active),
-                         s.fontScale);
+            int x = at.x
+                    + TuningControl::DrawNameLine(m_text, s, line, depth, "", name,
+                            TuningControl::ActiveColor(s.leaves, s, active), m_cursorLine);
+            x += AddText(
+                    m_text, " = ", float(x), float(at.y), TuningControl::ActiveColor(s.leaves, s, active), s.fontScale);
             x += AddText(m_text, leaf.GetValue(0).FormatValue(), float(x), float(at.y),
-                         TuningControl::ActiveColor(s.values, s, active), s.fontScale);
+                    TuningControl::ActiveColor(s.values, s, active), s.fontScale);
             x += AddText(m_text, " ", float(x), float(at.y), s.leaves, s.fontScale);
             x += leaf.DrawDetails(m_text, s, float(x), float(at.y), m_details && active, active);
             FillBackground(s, at.x, at.y, x, lineBottom);
@@ -105,8 +104,9 @@ private:
 
         if (InWindow(s, line, m_cursorLine)) {
             const bool active = leaf.IsActive() && leaf.GetSelected() == -1;
-            int x = at.x + TuningControl::DrawNameLine(m_text, s, line, depth, leaf.IsOpen() ? "- " : "+ ", name,
-                                                       TuningControl::ActiveColor(s.leaves, s, active), m_cursorLine);
+            int x = at.x
+                    + TuningControl::DrawNameLine(m_text, s, line, depth, leaf.IsOpen() ? "- " : "+ ", name,
+                            TuningControl::ActiveColor(s.leaves, s, active), m_cursorLine);
             x += AddText(m_text, " ", float(x), float(at.y), s.leaves, s.fontScale);
             x += leaf.DrawDetails(m_text, s, float(x), float(at.y), m_details && active, active);
             FillBackground(s, at.x, at.y, x, lineBottom);
@@ -123,7 +123,7 @@ private:
             x += AddText(m_text, std::to_string(i), float(x), float(ey), names, s.fontScale);
             x += AddText(m_text, "] = ", float(x), float(ey), names, s.fontScale);
             x += AddText(m_text, leaf.GetValue(i).FormatValue(), float(x), float(ey),
-                         TuningControl::ActiveColor(s.values, s, active), s.fontScale);
+                    TuningControl::ActiveColor(s.values, s, active), s.fontScale);
             FillBackground(s, ex, ey, x, float(ey) + float(m_h) * s.fontScale);
         }
     }
@@ -135,7 +135,7 @@ private:
     bool m_details;
 };
 
-}  // namespace
+} // namespace
 
 TuningControl::CRgba TuningControl::ActiveColor(const CRgba& color, const CConsoleStyle& style, bool active)
 {
@@ -149,7 +149,7 @@ TuningControl::CRgba TuningControl::ActiveColor(const CRgba& color, const CConso
 }
 
 int TuningControl::DrawNameLine(CachedText& text, const CConsoleStyle& style, int line, int depth,
-                                const std::string& prefix, const std::string& name, const CRgba& color, int cursorLine)
+        const std::string& prefix, const std::string& name, const CRgba& color, int cursorLine)
 {
     const int h = LineHeight(text);
     const LinePlace at = Place(style, h, line, depth, cursorLine);
@@ -159,8 +159,8 @@ int TuningControl::DrawNameLine(CachedText& text, const CConsoleStyle& style, in
     return width;
 }
 
-int TuningControl::CLeaf::DrawDetails(CachedText& text, const CConsoleStyle& style, float x, float y, bool full,
-                                      bool active) const
+int TuningControl::CLeaf::DrawDetails(
+        CachedText& text, const CConsoleStyle& style, float x, float y, bool full, bool active) const
 {
     if (m_Format.kind == ValueKind::Bool) return 0;
     auto show = [&](float v) { return CValue(v, &m_Format, false).FormatValue(); };
@@ -168,8 +168,8 @@ int TuningControl::CLeaf::DrawDetails(CachedText& text, const CConsoleStyle& sty
     if (full) {
         details += show(std::pow(10.0f, float(m_Format.stepExponent)));
         if (m_Format.hasMinimum || m_Format.hasMaximum)
-            details += " [" + (m_Format.hasMinimum ? show(m_Format.minimum) : std::string("..")) + " - " +
-                       (m_Format.hasMaximum ? show(m_Format.maximum) : std::string("..")) + "]";
+            details += " [" + (m_Format.hasMinimum ? show(m_Format.minimum) : std::string("..")) + " - "
+                    + (m_Format.hasMaximum ? show(m_Format.maximum) : std::string("..")) + "]";
     } else {
         details += "..";
     }

@@ -5,25 +5,23 @@
 
 #include "Utils/TuningControl/TuningControlClass.h"
 
-struct TuningControl::CRgba
-{
+struct TuningControl::CRgba {
     float r = 0.0f, g = 0.0f, b = 0.0f, a = 1.0f;
 };
 
-struct TuningControl::CConsoleStyle
-{
-    CRgba activeAdd;        // added to the colour of the cursor line
+struct TuningControl::CConsoleStyle {
+    CRgba activeAdd; // added to the colour of the cursor line
     CRgba branches;
     CRgba leaves;
     CRgba values;
     CRgba details;
     CRgba background;
-    CRgba filter;           // the filter text in the header
-    CRgba path;             // the cursor path in the header
+    CRgba filter; // the filter text in the header
+    CRgba path;   // the cursor path in the header
     bool enableBackground = false;
-    float backgroundDisplX = 0.0f, backgroundDisplY = 0.0f;  // rectangle margins beyond the text
-    int tabShift = 0;       // pixels of indentation per tree depth
+    float backgroundDisplX = 0.0f, backgroundDisplY = 0.0f; // rectangle margins beyond the text
+    int tabShift = 0;                                       // pixels of indentation per tree depth
     float fontScale = 1.0f;
-    float posX = 0.0f, posY = 0.0f;  // where the cursor line starts
-    int showedParametersDispl = 0;   // lines shown above and below the cursor line
+    float posX = 0.0f, posY = 0.0f; // where the cursor line starts
+    int showedParametersDispl = 0;  // lines shown above and below the cursor line
 };

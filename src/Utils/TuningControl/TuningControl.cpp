@@ -1,7 +1,6 @@
 #include "Utils/TuningControl/TuningControl.h"
 
-TuningControl::TuningControl()
-    : m_pRoot(new CBranch), m_pPathFinder(new CPathFinder)
+TuningControl::TuningControl() : m_pRoot(new CBranch), m_pPathFinder(new CPathFinder)
 {
     m_pRoot->SetRoot(true);
     m_pLoader.reset(new CStructLoader(m_pRoot.get()));
@@ -13,8 +12,7 @@ TuningControl::~TuningControl() = default;
 TuningControl::CLeaf* TuningControl::GetLeaf(const std::string& name, bool array)
 {
     const std::vector<std::string>& parts = m_pPathFinder->Split(name);
-    if (CLeaf* leaf = m_pRoot->FindLeafByPath(parts))
-        return leaf;
+    if (CLeaf* leaf = m_pRoot->FindLeafByPath(parts)) return leaf;
     CFormat format;
     format.array = array;
     return &m_pRoot->SetLeaf(parts, format, std::vector<float>(1, 0.0f));
@@ -34,8 +32,7 @@ float* TuningControl::GetValue(const std::string& name, float defaultValue)
 {
     const bool existed = Exists(name);
     float* value = GetValuePtr(name);
-    if (!existed)
-        *value = defaultValue;
+    if (!existed) *value = defaultValue;
     return value;
 }
 
@@ -62,18 +59,15 @@ void TuningControl::MoveCursor(int delta)
     // Wide arithmetic: a path that is not shown leaves the lowest int here.
     long long line = static_cast<long long>(m_nCursorLine) + delta;
     const long long count = m_pRoot->GetLineCount();
-    if (line >= count - 1)
-        line = count - 1;
-    if (line <= 0)
-        line = 0;
+    if (line >= count - 1) line = count - 1;
+    if (line <= 0) line = 0;
     m_nCursorLine = static_cast<int>(line);
 
     const CLineRef ref = m_pRoot->GetLine(m_nCursorLine, std::string());
     m_pCursorNode = ref.node;
     m_nCursorValueIndex = ref.elementIndex;
     m_strCursorPath = ref.path;
-    if (!m_pCursorNode)
-        return;
+    if (!m_pCursorNode) return;
     m_pCursorNode->SetActive(true);
     if (m_pCursorNode->GetType() == CNode::LeafType)
         static_cast<CLeaf*>(m_pCursorNode)->SetSelected(m_nCursorValueIndex);
@@ -81,8 +75,7 @@ void TuningControl::MoveCursor(int delta)
 
 void TuningControl::SetCursorPath(const std::vector<std::string>& parts, int valueIndex)
 {
-    if (!parts.empty())
-    {
+    if (!parts.empty()) {
         m_pRoot->OpenPath(std::vector<std::string>(parts.begin(), parts.end() - 1));
         m_nCursorLine = m_pRoot->GetLineIndex(parts, valueIndex);
     }

@@ -22,8 +22,7 @@
 
 class CachedText;
 
-class TuningControl
-{
+class TuningControl {
 public:
     enum class ValueKind { Float = 0, Int = 1, Bool = 2 };
 
@@ -43,8 +42,7 @@ public:
 
     // Told of every value change made in the console, before the bound callbacks;
     // the handler may change the value the callbacks then see.
-    class CChangeHandler
-    {
+    class CChangeHandler {
     public:
         virtual void OnValueChanged(const std::string& name, float& value) = 0;
 
@@ -59,19 +57,15 @@ public:
     using Callback5 = std::function<void(float, float, float, float, float)>;
 
     // A callback over N names; stored once under each of its names.
-    template <std::size_t N>
-    struct CBinding
-    {
+    template <std::size_t N> struct CBinding {
         using Callback = std::conditional_t<N == 2, Callback2,
-                         std::conditional_t<N == 3, Callback3,
-                         std::conditional_t<N == 4, Callback4, Callback5>>>;
+                std::conditional_t<N == 3, Callback3, std::conditional_t<N == 4, Callback4, Callback5>>>;
         Callback callback;
         std::array<std::string, N> names;
     };
 
     // Maps a whole name matched by the expression to the sed-style replacement.
-    struct CAliasRule
-    {
+    struct CAliasRule {
         std::regex expression;
         std::string replacement;
     };
@@ -95,12 +89,12 @@ public:
     // Bindings: the callback runs once at once, and again whenever a bound name changes.
     void BindValue(const std::string& name, const Callback1& callback);
     void BindValue2(const std::string& name1, const std::string& name2, const Callback2& callback);
-    void BindValue3(const std::string& name1, const std::string& name2, const std::string& name3,
-                    const Callback3& callback);
+    void BindValue3(
+            const std::string& name1, const std::string& name2, const std::string& name3, const Callback3& callback);
     void BindValue4(const std::string& name1, const std::string& name2, const std::string& name3,
-                    const std::string& name4, const Callback4& callback);
+            const std::string& name4, const Callback4& callback);
     void BindValue5(const std::string& name1, const std::string& name2, const std::string& name3,
-                    const std::string& name4, const std::string& name5, const Callback5& callback);
+            const std::string& name4, const std::string& name5, const Callback5& callback);
 
     // The caller has already stored the new value in the leaf: this tells the
     // change handler, then the callbacks bound to the name.
@@ -149,7 +143,7 @@ public:
     // Queues the prefix and the name of a tree line at its depth, placed
     // relative to the cursor line, over their background; returns their width.
     static int DrawNameLine(CachedText& text, const CConsoleStyle& style, int line, int depth,
-                            const std::string& prefix, const std::string& name, const CRgba& color, int cursorLine);
+            const std::string& prefix, const std::string& name, const CRgba& color, int cursorLine);
     CVisibleFilter& GetFilter() { return *m_pFilter; }
 
     // The name-part characters of the values file (letters, digits, '_').
@@ -160,13 +154,11 @@ public:
 private:
     template <std::size_t N>
     void Bind(std::multimap<std::string, CBinding<N>>& table, const std::array<std::string, N>& names,
-              const typename CBinding<N>::Callback& callback);
-    template <std::size_t N>
-    void Call(const CBinding<N>& binding);
+            const typename CBinding<N>::Callback& callback);
+    template <std::size_t N> void Call(const CBinding<N>& binding);
     template <std::size_t N>
     void CallBindingsFor(const std::multimap<std::string, CBinding<N>>& table, const std::string& name);
-    template <std::size_t N>
-    void CallAll(const std::multimap<std::string, CBinding<N>>& table);
+    template <std::size_t N> void CallAll(const std::multimap<std::string, CBinding<N>>& table);
     void CallSingleBindings(const std::string& name, float value);
 
     enum class FailedLine { Stop, LogAndContinue };

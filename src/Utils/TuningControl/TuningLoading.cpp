@@ -6,44 +6,38 @@
 
 #include <cstdio>
 
-namespace
+namespace {
+// The bytes of a "CONTROLFILE" resource of the program's own module.
+bool ReadControlFileResource(int id, std::string& text)
 {
-    // The bytes of a "CONTROLFILE" resource of the program's own module.
-    bool ReadControlFileResource(int id, std::string& text)
-    {
-        HMODULE module = GetModuleHandleA(nullptr);
-        HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(id), TuningControl::ControlFileResourceType);
-        if (!resource)
-            return false;
-        HGLOBAL data = LoadResource(module, resource);
-        const void* bytes = data ? LockResource(data) : nullptr;
-        if (!bytes)
-            return false;
-        text.assign(static_cast<const char*>(bytes), SizeofResource(module, resource));
-        FreeResource(data);
-        return true;
-    }
-
-    bool ReadWholeFile(const std::string& path, std::string& text)
-    {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file)
-            return false;
-        char buffer[4096];
-        std::size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, read);
-        std::fclose(file);
-        return true;
-    }
-
-    std::string WithoutLineEnd(std::string line)
-    {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        return line;
-    }
+    HMODULE module = GetModuleHandleA(nullptr);
+    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(id), TuningControl::ControlFileResourceType);
+    if (!resource) return false;
+    HGLOBAL data = LoadResource(module, resource);
+    const void* bytes = data ? LockResource(data) : nullptr;
+    if (!bytes) return false;
+    text.assign(static_cast<const char*>(bytes), SizeofResource(module, resource));
+    FreeResource(data);
+    return true;
 }
+
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[4096];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, read);
+    std::fclose(file);
+    return true;
+}
+
+std::string WithoutLineEnd(std::string line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    return line;
+}
+} // namespace
 
 bool TuningControl::ParseText(const std::string& text, int commentMode, FailedLine onFailure)
 {
@@ -52,21 +46,17 @@ bool TuningControl::ParseText(const std::string& text, int commentMode, FailedLi
     bool allParsed = true;
     int lineNumber = 0;
     std::size_t start = 0;
-    for (;;)
-    {
+    for (;;) {
         const std::size_t end = text.find('\n', start);
         const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         ++lineNumber;
-        if (!m_pLoader->ParseLine(line, commentMode))
-        {
+        if (!m_pLoader->ParseLine(line, commentMode)) {
             allParsed = false;
-            if (onFailure == FailedLine::Stop)
-                return false;
-            LogPrintf(&MainLog, "ошибка описания параметра в строке %i '%s'\n", lineNumber,
-                      WithoutLineEnd(line).c_str());
+            if (onFailure == FailedLine::Stop) return false;
+            LogPrintf(
+                    &MainLog, "ошибка описания параметра в строке %i '%s'\n", lineNumber, WithoutLineEnd(line).c_str());
         }
-        if (end == std::string::npos)
-            return allParsed;
+        if (end == std::string::npos) return allParsed;
         start = end + 1;
     }
 }
@@ -81,8 +71,7 @@ bool TuningControl::LoadFromResource()
 {
     std::string text;
     bool loaded = ReadControlFileResource(ControlFileResourceId, text);
-    if (loaded)
-        loaded = ParseText(text, 2, FailedLine::Stop);
+    if (loaded) loaded = ParseText(text, 2, FailedLine::Stop);
     FinishLoading();
     return loaded;
 }
@@ -91,8 +80,7 @@ bool TuningControl::Load(const std::string& path, int commentMode)
 {
     std::string text;
     bool loaded = ReadWholeFile(path, text);
-    if (loaded)
-        loaded = ParseText(text, commentMode, FailedLine::LogAndContinue);
+    if (loaded) loaded = ParseText(text, commentMode, FailedLine::LogAndContinue);
     FinishLoading();
     return loaded;
 }

@@ -13,15 +13,13 @@
 #include <utility>
 #include <vector>
 
-struct TuningControl::CLineRef
-{
+struct TuningControl::CLineRef {
     CNode* node = nullptr;
     int elementIndex = 0;
     std::string path;
 };
 
-class TuningControl::CNode
-{
+class TuningControl::CNode {
 public:
     static constexpr int BranchType = 0;
     static constexpr int LeafType = 1;
@@ -51,8 +49,7 @@ protected:
     bool m_bActive = false;
 };
 
-class TuningControl::CLeaf final : public CNode
-{
+class TuningControl::CLeaf final : public CNode {
 public:
     using ValueList = std::list<CValue>;
 
@@ -110,8 +107,7 @@ private:
     int m_nSelected = 0;
 };
 
-class TuningControl::CBranch final : public CNode
-{
+class TuningControl::CBranch final : public CNode {
 public:
     using Parts = std::vector<std::string>;
     using BranchList = std::list<std::pair<std::string, CBranch>>;

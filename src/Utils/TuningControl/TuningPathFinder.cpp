@@ -4,11 +4,9 @@ const std::vector<std::string>& TuningControl::CPathFinder::Split(const std::str
 {
     m_Parts.clear();
     std::size_t start = 0;
-    for (;;)
-    {
+    for (;;) {
         const std::size_t dot = name.find('.', start);
-        if (dot == std::string::npos)
-        {
+        if (dot == std::string::npos) {
             m_Parts.emplace_back(name, start);
             return m_Parts;
         }

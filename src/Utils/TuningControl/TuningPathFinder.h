@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-class TuningControl::CPathFinder
-{
+class TuningControl::CPathFinder {
 public:
     const std::vector<std::string>& Split(const std::string& name);
 

@@ -18,10 +18,9 @@
 #include <string>
 #include <vector>
 
-class TuningControl::CStructLoader
-{
+class TuningControl::CStructLoader {
 public:
-    explicit CStructLoader(CBranch* root) : m_pRoot(root) {}
+    explicit CStructLoader(CBranch* root) : m_pRoot(root) { }
 
     // Comment mode: 0 skips "#" lines, 1 reads them as plain lines, any other
     // value reads them as hidden leaves. True for an empty line and for a line

@@ -9,10 +9,9 @@
 #include <cstddef>
 #include <string>
 
-class TuningControl::CTextScanner
-{
+class TuningControl::CTextScanner {
 public:
-    explicit CTextScanner(const std::string& text) : m_Text(text) {}
+    explicit CTextScanner(const std::string& text) : m_Text(text) { }
 
     std::size_t GetOffset() const { return m_nOffset; }
     void SetOffset(std::size_t offset) { m_nOffset = offset; }

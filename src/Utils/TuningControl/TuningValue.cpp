@@ -9,37 +9,33 @@
 #include <cmath>
 #include <cstdio>
 
-namespace
+namespace {
+// 10 to an integer power, correctly rounded to float.
+float PowerOfTen(int exponent)
 {
-    // 10 to an integer power, correctly rounded to float.
-    float PowerOfTen(int exponent)
-    {
-        return static_cast<float>(std::pow(10.0, exponent));
-    }
-
-    const float TrueThreshold = 1e-10f;
-
-    int TruncateToInt(float value)
-    {
-        if (!(value > static_cast<float>(INT_MIN)))
-            return INT_MIN;
-        if (value >= static_cast<float>(INT_MAX))
-            return INT_MAX;
-        return static_cast<int>(value);
-    }
-
-    std::string Printf(const char* format, double value)
-    {
-        char buffer[512];
-        std::snprintf(buffer, sizeof(buffer), format, value);
-        return buffer;
-    }
+    return static_cast<float>(std::pow(10.0, exponent));
 }
+
+const float TrueThreshold = 1e-10f;
+
+int TruncateToInt(float value)
+{
+    if (!(value > static_cast<float>(INT_MIN))) return INT_MIN;
+    if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(value);
+}
+
+std::string Printf(const char* format, double value)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof(buffer), format, value);
+    return buffer;
+}
+} // namespace
 
 void TuningControl::CFormat::Normalise()
 {
-    switch (kind)
-    {
+    switch (kind) {
     case ValueKind::Int:
         stepExponent = std::max(stepExponent, 0);
         precisionExponent = std::max(precisionExponent, 0);
@@ -48,8 +44,7 @@ void TuningControl::CFormat::Normalise()
         stepExponent = 0;
         precisionExponent = 0;
         break;
-    case ValueKind::Float:
-        break;
+    case ValueKind::Float: break;
     }
 }
 
@@ -87,12 +82,9 @@ void TuningControl::CValue::SetValue(float value)
 
 void TuningControl::CValue::Clamp()
 {
-    if (m_pFormat->hasMinimum)
-        m_fValue = std::max(m_fValue, m_pFormat->minimum);
-    if (m_pFormat->hasMaximum)
-        m_fValue = std::min(m_fValue, m_pFormat->maximum);
-    if (m_pFormat->kind == ValueKind::Bool)
-        m_fValue = std::fabs(m_fValue) > TrueThreshold ? 1.0f : 0.0f;
+    if (m_pFormat->hasMinimum) m_fValue = std::max(m_fValue, m_pFormat->minimum);
+    if (m_pFormat->hasMaximum) m_fValue = std::min(m_fValue, m_pFormat->maximum);
+    if (m_pFormat->kind == ValueKind::Bool) m_fValue = std::fabs(m_fValue) > TrueThreshold ? 1.0f : 0.0f;
 }
 
 int TuningControl::CValue::GetInt() const
@@ -119,10 +111,8 @@ bool TuningControl::CValue::Matches(float value) const
 int TuningControl::CValue::FindLabel() const
 {
     const std::vector<CLabel>& labels = m_pFormat->labels;
-    for (std::size_t i = 0; i < labels.size(); ++i)
-    {
-        if (Matches(labels[i].value))
-            return static_cast<int>(i);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (Matches(labels[i].value)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -135,21 +125,15 @@ bool TuningControl::CValue::SetShowLabel(bool show)
 
 std::string TuningControl::CValue::FormatValue() const
 {
-    if (!m_strEditText.empty())
-        return m_strEditText;
-    if (m_bShowLabel)
-    {
+    if (!m_strEditText.empty()) return m_strEditText;
+    if (m_bShowLabel) {
         const int label = FindLabel();
         return label >= 0 ? m_pFormat->labels[label].text : std::string("--Undefined--");
     }
-    switch (m_pFormat->kind)
-    {
-    case ValueKind::Float:
-        return Printf("%.10f", m_fValue);
-    case ValueKind::Int:
-        return std::to_string(TruncateToInt(m_fValue));
-    case ValueKind::Bool:
-        return IsTrue() ? "true" : "false";
+    switch (m_pFormat->kind) {
+    case ValueKind::Float: return Printf("%.10f", m_fValue);
+    case ValueKind::Int: return std::to_string(TruncateToInt(m_fValue));
+    case ValueKind::Bool: return IsTrue() ? "true" : "false";
     }
     LogPrintf(&MainLog, "Error in %s, line %u\n", __FILE__, static_cast<unsigned>(__LINE__));
     return std::string();
@@ -157,15 +141,13 @@ std::string TuningControl::CValue::FormatValue() const
 
 bool TuningControl::CValue::CommitEdit()
 {
-    if (m_strEditText.empty())
-        return false;
+    if (m_strEditText.empty()) return false;
 
     const std::string text = m_strEditText;
     CTextScanner scanner(text);
     double number = 0.0;
     const bool recognised = scanner.Real(number);
-    if (recognised)
-        SetValue(static_cast<float>(number));
+    if (recognised) SetValue(static_cast<float>(number));
     const bool whole = recognised && scanner.RestIsSpace();
 
     m_strEditText.clear();

@@ -7,17 +7,15 @@
 #include <string>
 #include <vector>
 
-struct TuningControl::CLabel
-{
+struct TuningControl::CLabel {
     std::string text;
     float value = 0.0f;
 };
 
 // The format of one leaf, shared by all its values.
-struct TuningControl::CFormat
-{
-    int stepExponent = 0;          // the editing step is 10 to this power
-    int precisionExponent = -5;    // values closer than half of 10 to this power match a label
+struct TuningControl::CFormat {
+    int stepExponent = 0;       // the editing step is 10 to this power
+    int precisionExponent = -5; // values closer than half of 10 to this power match a label
     float maximum = 0.0f;
     bool hasMaximum = false;
     float minimum = 0.0f;
@@ -25,15 +23,14 @@ struct TuningControl::CFormat
     std::vector<CLabel> labels;
     ValueKind kind = ValueKind::Float;
     bool array = false;
-    bool hidden = false;           // marked "#" in the file and not asked for by code yet
+    bool hidden = false; // marked "#" in the file and not asked for by code yet
 
     // Integers never step or compare below 1; yes/no values always step by 1.
     void Normalise();
     float GetStep() const;
 };
 
-class TuningControl::CValue
-{
+class TuningControl::CValue {
 public:
     CValue(float value, const CFormat* format, bool labelAllowed);
 

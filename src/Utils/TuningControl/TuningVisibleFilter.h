@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-class TuningControl::CVisibleFilter
-{
+class TuningControl::CVisibleFilter {
 public:
-    explicit CVisibleFilter(CBranch& root) : m_pRoot(&root) {}
+    explicit CVisibleFilter(CBranch& root) : m_pRoot(&root) { }
 
     // Re-parses the text, applies the parts to the tree and rewrites the text
     // as the parts joined by "." (keeping a final "."). True when the whole
