@@ -1,7 +1,9 @@
 // The one-time initialisation and the frame of the application on a real
 // device: aspect and letterbox, texture size, the loading steps, a close that
-// arrives while loading, the overlay and the clean-up's log.
+// arrives while loading, the overlay, the splash fade and the clean-up's log.
 #include "TestApp.h"
+
+#include "Graphics/RenderToTexture/RenderToTexture.h"
 
 #include "Utils/Log.h"
 #include "Utils/SystemUtils.h"
@@ -73,7 +75,17 @@ size_t CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
-class AppFrame : public AppWithDevice { };
+class AppFrame : public AppWithDevice {
+protected:
+    // What device creation records and the splash fade covers.
+    void RecordBackBuffer()
+    {
+        IDirect3DSurface9* backBuffer = nullptr;
+        ASSERT_EQ(S_OK, app->m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer));
+        backBuffer->GetDesc(&app->m_d3dsdBackBuffer);
+        backBuffer->Release();
+    }
+};
 
 } // namespace
 
@@ -328,4 +340,55 @@ TEST_F(AppFrame, EscInTheConsoleSavesEditedValuesAndEndsTheRun)
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(saved.c_str()));
 
     SetCurrentDirectoryA(previous);
+}
+
+TEST_F(AppFrame, TheLastLoadingFrameFadesOutOverTheFirstFrames)
+{
+    RecordBackBuffer();
+    Initialise();
+    ASSERT_NE(nullptr, app->m_pSplash) << "no splash target";
+    ASSERT_TRUE(app->m_pSplash->IsCreated());
+    IDirect3DSurface9* splash = nullptr;
+    ASSERT_EQ(S_OK, app->m_pSplash->GetTexture()->GetSurfaceLevel(0, &splash));
+    D3DXSaveSurfaceToFileA("SplashFrame.png", D3DXIFF_PNG, splash, nullptr, nullptr); // to look at
+    splash->Release();
+
+    app->m_dwClearColor = D3DCOLOR_XRGB(30, 90, 60);
+    app->m_fSplashFade = 0.0f;
+    ASSERT_EQ(S_OK, app->Render3DEnvironment());
+    {
+        CBackBufferPixels pixels(app->m_pd3dDevice);
+        EXPECT_EQ(0, pixels.CountDifferent(0, 0, 640, 40, 0x000000, 2))
+                << "the loading screen's black covers the scene";
+        EXPECT_GT(pixels.CountDifferent(0, 0, 640, 480, 0x000000, 8), 2000) << "the logo and texts show";
+    }
+
+    app->m_fSplashFade = 0.5f;
+    ASSERT_EQ(S_OK, app->Render3DEnvironment());
+    {
+        CBackBufferPixels pixels(app->m_pd3dDevice);
+        EXPECT_EQ(0, pixels.CountDifferent(0, 0, 640, 40, D3DCOLOR_XRGB(15, 45, 30), 3)) << "half faded";
+    }
+
+    const size_t mark = LogMark();
+    app->m_fSplashFade = 0.999f;
+    ASSERT_EQ(S_OK, app->Render3DEnvironment());
+    EXPECT_EQ(nullptr, app->m_pSplash);
+    ASSERT_EQ(S_OK, app->Render3DEnvironment());
+    EXPECT_EQ(1u, CountOf(LogSince(mark), "Deleting splash screen\n"));
+    CBackBufferPixels pixels(app->m_pd3dDevice);
+    EXPECT_EQ(0, pixels.CountDifferent(0, 0, 640, 480, D3DCOLOR_XRGB(30, 90, 60), 2)) << "only the scene is left";
+}
+
+TEST_F(AppFrame, WithoutASplashTheFirstFramesFadeFromTheFadeColour)
+{
+    app->m_bSplashEnabled = false;
+    RecordBackBuffer();
+    Initialise();
+    EXPECT_EQ(nullptr, app->m_pSplash);
+    app->m_dwClearColor = D3DCOLOR_XRGB(200, 100, 50);
+    app->m_fSplashFade = 0.5f;
+    ASSERT_EQ(S_OK, app->Render3DEnvironment());
+    CBackBufferPixels pixels(app->m_pd3dDevice);
+    EXPECT_EQ(0, pixels.CountDifferent(0, 0, 640, 480, D3DCOLOR_XRGB(100, 50, 25), 3));
 }

@@ -1,8 +1,8 @@
-// The screensaver application's calls into the scene model, the texture maps,
-// the effects and the render targets, which are not part of this build yet.
-// Until they land there is no scene object (m_pMainScene stays null), no splash
-// target and no effect manager, so these bodies have nothing to act on. The work
-// that brings each service replaces its function here.
+// The screensaver application's calls into the scene model, the texture maps
+// and the effects, which are not part of this build yet. Until they land there
+// is no scene object (m_pMainScene stays null) and no effect manager, so these
+// bodies have nothing to act on. The work that brings each service replaces its
+// function here.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 void CScreensaverApp::DeleteMainScene()
@@ -32,12 +32,3 @@ void CScreensaverApp::SetMapMipLevels(unsigned) { }
 void CScreensaverApp::SetMultipassDepthBias(float) { }
 
 void CScreensaverApp::DeleteEffectManager() { }
-
-void CScreensaverApp::CreateSplashTarget() { }
-
-bool CScreensaverApp::BeginSplashFrame()
-{
-    return false;
-}
-
-void CScreensaverApp::EndSplashFrame() { }

@@ -87,6 +87,7 @@ CD3DApplication::~CD3DApplication()
     delete m_pAppTimer;
     m_pAppTimer = nullptr;
     ReleaseDesktopOutput();
+    DeleteSplash();
     if (g_pD3DApp == this) g_pD3DApp = nullptr;
 }
 

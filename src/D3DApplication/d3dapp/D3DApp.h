@@ -105,6 +105,11 @@ public:
     HRESULT Present();
     HRESULT PresentToMonitors();
     void DrawFadeQuad(IDirect3DDevice9* pDevice, const float colour[4], DWORD width, DWORD height);
+    // The splash image (or the fade colour without one) over the frame at the
+    // fade's alpha; the splash is deleted once the fade has ended.
+    void DrawSplashFade();
+    // Deletes the splash target; needed before the device goes.
+    void DeleteSplash();
 
     // Power management: set-up at the end of the create step and the two countdowns of the main loop.
     void SetupPowerManagement();

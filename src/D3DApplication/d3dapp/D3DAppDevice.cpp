@@ -381,6 +381,7 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
     MainLog.Write("Error: InitDeviceObjects FAILED!\n");
     InvalidateDeviceObjects();
     DeleteDeviceObjects();
+    DeleteSplash();
     ReleaseAdditionalSwapChains();
     m_pd3dDevice->Release();
     m_pd3dDevice = nullptr;
@@ -396,6 +397,7 @@ void CD3DApplication::Cleanup3DEnvironment()
     if (m_pd3dDevice) {
         InvalidateDeviceObjects();
         DeleteDeviceObjects();
+        DeleteSplash(); // it holds the device
         DXUtil::RestoreGammaRamp(m_pd3dDevice); // the run's gamma must not outlive it
         if (m_bResetBeforeRelease) m_pd3dDevice->Reset(&m_d3dpp);
         ShowWindow(m_hWnd, SW_HIDE);

@@ -20,7 +20,6 @@ namespace {
 
 constexpr DWORD kTestingFramesPerSecond = 25;
 constexpr float kTestingFrameStep = 0.04f;
-constexpr float kSplashGoneFade = 254.0f / 255.0f;
 
 DWORD ToColourChannel(float value)
 {
@@ -124,11 +123,7 @@ HRESULT CD3DApplication::Render3DEnvironment()
     hr = Render();
     if (FAILED(hr)) return hr;
 
-    if (m_fSplashFade < kSplashGoneFade) {
-        const float fadeAlpha = 1.0f - m_fSplashFade;
-        const float colour[4] = {m_FadeColour[0], m_FadeColour[1], m_FadeColour[2], fadeAlpha};
-        DrawFadeQuad(m_pd3dDevice, colour, m_d3dsdBackBuffer.Width, m_d3dsdBackBuffer.Height);
-    }
+    DrawSplashFade();
 
     ++m_dwFrameCount;
     const DWORD now = Clock::TimeGetTime();

@@ -1,0 +1,90 @@
+#pragma once
+
+// A soft halo around bright scene objects, added after the scene is drawn:
+// the glow objects are drawn into an off-screen target whose depth already
+// holds the occluders, so the halo is cut where they stand in front; the image
+// is blurred and added over the frame. The target can be aimed at the screen
+// rectangle the glow objects cover, to spend its resolution where it matters.
+
+#include <windows.h>
+#include <d3d9.h>
+#include <d3dx9.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Graphics/RenderToTexture/RenderToTexture.h"
+
+class CRandomBlur;
+class GlowGeometry;
+class TuningControl;
+
+class Glow {
+public:
+    Glow();
+    ~Glow();
+    Glow(const Glow&) = delete;
+    Glow& operator=(const Glow&) = delete;
+
+    // The target (with depth) and a blur of blurSize x blurSize over it.
+    HRESULT Create(IDirect3DDevice9* device, UINT width, UINT height, int blurSize);
+    bool IsCreated() const { return m_bCreated; }
+
+    void AddGlowObject(GlowGeometry* object);
+    // Objects without meshes are not added.
+    void AddOccluder(GlowGeometry* object);
+    void RemoveOccluder(GlowGeometry* object);
+    void AddOccluderPassCallback(const std::function<void()>& callback);
+    void AddGlowPassCallback(const std::function<void()>& callback);
+
+    IDirect3DTexture9* GetBlurredTexture() const { return m_pBlurredTexture; }
+    // Translation times scaling that the last Render applied to the projection.
+    const D3DXMATRIX& GetTextureSpaceMatrix() const { return m_textureSpaceMatrix; }
+
+    void SetTotalBlur(float amount);
+    void SetNumAdds(float adds);
+    void SetUseAdvancedSettings(bool use);
+    void SetAdvancedBlur(float displacement, int iterations, int taps);
+    void SetViewportExtents(float left, float top, float right, float bottom);
+    void SetUseTextureSpaceOptimization(bool use);
+    void SetDrawSource(bool draw) { m_bDrawSource = draw; }
+
+    // Binds the settings to the tuning values under the prefix (".TotalBlur",
+    // ".NumAdds", ...), creating the missing ones with their defaults.
+    void RegisterTuningValues(TuningControl* tuning, const std::string& prefix);
+
+    // The per-frame pass, inside the frame's BeginScene/EndScene.
+    void Render();
+    // The occluder pass: depth only.
+    void DrawObjects();
+
+    int GetTotalBlur() const { return m_nTotalBlur; }
+    int GetNumAdds() const { return m_nAdds; }
+    CRandomBlur* GetBlur() const { return m_pBlur; }
+
+private:
+    // The normalised screen rectangle the target maps; false when the glow
+    // objects are all out of view.
+    bool ComputeTargetRectangle(const D3DVIEWPORT9& viewport, float& l, float& t, float& r, float& b) const;
+    void DrawGlowObjects(IDirect3DDevice9* device);
+
+    std::vector<GlowGeometry*> m_glowObjects;
+    std::vector<GlowGeometry*> m_occluders;
+    CRenderToTexture m_target;
+    CRandomBlur* m_pBlur = nullptr;
+    bool m_bCreated = false;
+    int m_nTotalBlur = 0;
+    int m_nAdds = 0;
+    bool m_bUseAdvancedSettings = false;
+    float m_fAdvancedDisplacement = 0.0f;
+    int m_nAdvancedIterations = 0;
+    int m_nAdvancedTaps = 0;
+    bool m_bDrawSource = false;
+    IDirect3DTexture9* m_pBlurredTexture = nullptr;
+    std::vector<std::function<void()>> m_occluderPassCallbacks;
+    std::vector<std::function<void()>> m_glowPassCallbacks;
+    float m_extentMargins[4] = {};
+    bool m_bUseTextureSpaceOptimization = true;
+    D3DXMATRIX m_textureSpaceMatrix;
+};

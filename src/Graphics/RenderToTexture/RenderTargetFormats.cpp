@@ -1,0 +1,92 @@
+// Format names for the render-target log lines, and the choice of a colour
+// format the adapter accepts as a render-target texture.
+#include "Graphics/RenderToTexture/RenderToTexture.h"
+
+#include <initializer_list>
+
+#define VELMORA_FORMAT_NAME(f)                                                                                         \
+    case f: return #f;
+
+const char* GetD3DFormatName(D3DFORMAT format)
+{
+    switch (format) {
+        VELMORA_FORMAT_NAME(D3DFMT_UNKNOWN)
+        VELMORA_FORMAT_NAME(D3DFMT_R8G8B8)
+        VELMORA_FORMAT_NAME(D3DFMT_A8R8G8B8)
+        VELMORA_FORMAT_NAME(D3DFMT_X8R8G8B8)
+        VELMORA_FORMAT_NAME(D3DFMT_R5G6B5)
+        VELMORA_FORMAT_NAME(D3DFMT_X1R5G5B5)
+        VELMORA_FORMAT_NAME(D3DFMT_A1R5G5B5)
+        VELMORA_FORMAT_NAME(D3DFMT_A4R4G4B4)
+        VELMORA_FORMAT_NAME(D3DFMT_R3G3B2)
+        VELMORA_FORMAT_NAME(D3DFMT_A8)
+        VELMORA_FORMAT_NAME(D3DFMT_A8R3G3B2)
+        VELMORA_FORMAT_NAME(D3DFMT_X4R4G4B4)
+        VELMORA_FORMAT_NAME(D3DFMT_A8P8)
+        VELMORA_FORMAT_NAME(D3DFMT_P8)
+        VELMORA_FORMAT_NAME(D3DFMT_L8)
+        VELMORA_FORMAT_NAME(D3DFMT_A8L8)
+        VELMORA_FORMAT_NAME(D3DFMT_A4L4)
+        VELMORA_FORMAT_NAME(D3DFMT_V8U8)
+        VELMORA_FORMAT_NAME(D3DFMT_L6V5U5)
+        VELMORA_FORMAT_NAME(D3DFMT_X8L8V8U8)
+        VELMORA_FORMAT_NAME(D3DFMT_Q8W8V8U8)
+        VELMORA_FORMAT_NAME(D3DFMT_V16U16)
+        VELMORA_FORMAT_NAME(D3DFMT_D16_LOCKABLE)
+        VELMORA_FORMAT_NAME(D3DFMT_D32)
+        VELMORA_FORMAT_NAME(D3DFMT_D15S1)
+        VELMORA_FORMAT_NAME(D3DFMT_D24S8)
+        VELMORA_FORMAT_NAME(D3DFMT_D24X8)
+        VELMORA_FORMAT_NAME(D3DFMT_D24X4S4)
+        VELMORA_FORMAT_NAME(D3DFMT_D16)
+        VELMORA_FORMAT_NAME(D3DFMT_L16)
+        VELMORA_FORMAT_NAME(D3DFMT_D32_LOCKABLE)
+        VELMORA_FORMAT_NAME(D3DFMT_S8_LOCKABLE)
+        VELMORA_FORMAT_NAME(D3DFMT_VERTEXDATA)
+        VELMORA_FORMAT_NAME(D3DFMT_INDEX16)
+        VELMORA_FORMAT_NAME(D3DFMT_INDEX32)
+        VELMORA_FORMAT_NAME(D3DFMT_Q16W16V16U16)
+        VELMORA_FORMAT_NAME(D3DFMT_R16F)
+        VELMORA_FORMAT_NAME(D3DFMT_G16R16F)
+        VELMORA_FORMAT_NAME(D3DFMT_A16B16G16R16F)
+        VELMORA_FORMAT_NAME(D3DFMT_R32F)
+        VELMORA_FORMAT_NAME(D3DFMT_G32R32F)
+        VELMORA_FORMAT_NAME(D3DFMT_A32B32G32R32F)
+        VELMORA_FORMAT_NAME(D3DFMT_CxV8U8)
+        VELMORA_FORMAT_NAME(D3DFMT_MULTI2_ARGB8)
+        VELMORA_FORMAT_NAME(D3DFMT_UYVY)
+        VELMORA_FORMAT_NAME(D3DFMT_YUY2)
+        VELMORA_FORMAT_NAME(D3DFMT_DXT1)
+        VELMORA_FORMAT_NAME(D3DFMT_DXT2)
+        VELMORA_FORMAT_NAME(D3DFMT_DXT3)
+        VELMORA_FORMAT_NAME(D3DFMT_DXT4)
+        VELMORA_FORMAT_NAME(D3DFMT_DXT5)
+    default: return "UNKNOWN FORMAT";
+    }
+}
+
+#undef VELMORA_FORMAT_NAME
+
+bool IsRenderTargetFormatSupported(IDirect3D9* direct3d, D3DFORMAT adapterFormat, D3DFORMAT format)
+{
+    return SUCCEEDED(direct3d->CheckDeviceFormat(
+            0, D3DDEVTYPE_HAL, adapterFormat, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, format));
+}
+
+D3DFORMAT ChooseRenderTargetFormat(IDirect3DDevice9* device)
+{
+    IDirect3D9* direct3d = nullptr;
+    if (!device || FAILED(device->GetDirect3D(&direct3d))) return D3DFMT_UNKNOWN;
+    D3DFORMAT chosen = D3DFMT_UNKNOWN;
+    D3DDISPLAYMODE mode = {};
+    if (SUCCEEDED(direct3d->GetAdapterDisplayMode(0, &mode))) {
+        for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5, D3DFMT_R5G6B5}) {
+            if (IsRenderTargetFormatSupported(direct3d, mode.Format, format)) {
+                chosen = format;
+                break;
+            }
+        }
+    }
+    direct3d->Release();
+    return chosen;
+}
