@@ -204,6 +204,32 @@ TEST_F(GlowTest, ProjectionIsPutBackAndAimedAtTheGlowRectangle)
     EXPECT_NEAR(m._42, 0.0f, 1e-3);
 }
 
+TEST_F(GlowTest, TargetRectangleFollowsTheOptimisationSwitch)
+{
+    struct Case {
+        const char* name;
+        bool optimise;
+        bool withSun;
+        float scale; // of the texture-space matrix: 1 / the rectangle's width
+    };
+    const Case cases[] = {
+            {"optimisation off: the whole viewport", false, true, 1.0f},
+            {"no glow objects: the viewport widened by the margins", true, false, 1.0f / 1.2f},
+            {"the sun's rectangle with its margins", true, true, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Glow glow;
+        SetUpGlow(glow);
+        glow.SetUseTextureSpaceOptimization(c.optimise);
+        if (c.withSun) glow.AddGlowObject(&sun);
+        DrawFrame(&glow);
+        EXPECT_NEAR(glow.GetTextureSpaceMatrix()._11, c.scale, 1e-3);
+        EXPECT_NEAR(glow.GetTextureSpaceMatrix()._22, c.scale, 1e-3);
+        EXPECT_NEAR(glow.GetTextureSpaceMatrix()._41, 0.0f, 1e-3);
+    }
+}
+
 TEST_F(GlowTest, OccludersWithoutMeshesAreNotAdded)
 {
     class Empty : public QuadGeometry {
