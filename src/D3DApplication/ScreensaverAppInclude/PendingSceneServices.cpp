@@ -1,6 +1,5 @@
-// The screensaver application's calls into the scene model, the texture maps,
-// the effects and the render targets, which are not part of this build yet.
-// Until they land there is no scene object (m_pMainScene stays null), no splash
+// The screensaver application's calls into the scene model, the effects and
+// the render targets, which are not part of this build yet. Until they land there is no scene object (m_pMainScene stays null), no splash
 // target and no effect manager, so these bodies have nothing to act on. The work
 // that brings each service replaces its function here.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
@@ -24,10 +23,6 @@ bool CScreensaverApp::HandleCameraKeys(HWND, UINT msg, WPARAM, LPARAM)
 }
 
 void CScreensaverApp::SetDebugVectorsLength(float) { }
-
-void CScreensaverApp::PublishTextureSizeModifier() { }
-
-void CScreensaverApp::SetMapMipLevels(unsigned) { }
 
 void CScreensaverApp::SetMultipassDepthBias(float) { }
 
