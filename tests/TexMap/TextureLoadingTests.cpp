@@ -36,6 +36,7 @@ protected:
         SetTimerTestingMode();
         scene.reset(new SceneTextureCache(m_pDevice));
         loadedBefore = CResourceManager::Instance()->GetLoadedTextureMemory();
+        createdBefore = CResourceManager::Instance()->GetCreatedTextureMemory();
     }
     void TearDown() override
     {
@@ -46,6 +47,7 @@ protected:
         SetMapMipLevels(1);
         if (m_pDevice) {
             EXPECT_EQ(loadedBefore, CResourceManager::Instance()->GetLoadedTextureMemory());
+            EXPECT_EQ(createdBefore, CResourceManager::Instance()->GetCreatedTextureMemory());
         }
         RealDeviceTest::TearDown();
     }
@@ -86,6 +88,7 @@ protected:
     std::unique_ptr<SceneTextureCache> scene;
     TextureImageMap images;
     int loadedBefore = 0;
+    int createdBefore = 0;
 };
 
 TEST_F(TextureLoading, EveryImageKindDrawsWithItsColoursAndAlpha)
@@ -371,6 +374,29 @@ TEST_F(TextureLoading, EnvironmentRecordsBuildOneSharedCube)
     shared.LoadTextures(Record(names, 16, 16), images, *scene, "");
     EXPECT_EQ(map.GetCubeTexture(), shared.GetCubeTexture());
     EXPECT_FALSE(log.Contains("Error"));
+    EXPECT_GT(CResourceManager::Instance()->GetCreatedTextureMemory(), createdBefore);
+}
+
+TEST_F(TextureLoading, CachedCubesOutliveTheMapThatBuiltThem)
+{
+    std::vector<std::string> names;
+    const std::string face = SavedImage(m_pDevice, D3DXIFF_BMP, 8, 8, 0xFF00FF00, 0xFF00FF00);
+    for (int i = 0; i < 6; ++i) {
+        names.push_back("side" + std::to_string(i) + ".bmp");
+        images[names.back()] = Blob(face);
+    }
+    {
+        EnvironmentMap builder;
+        builder.LoadTextures(Record(names, 8, 8), images, *scene, "");
+        ASSERT_NE(nullptr, builder.GetCubeTexture());
+        EXPECT_EQ(1u, builder.GetTextureCount()) << "with six names the first face is also the flat picture";
+    }
+    IDirect3DCubeTexture9* cube = FindCubeTexture("side0.bmp");
+    ASSERT_NE(nullptr, cube);
+    EnvironmentMap later;
+    later.LoadTextures(Record(names, 8, 8), images, *scene, "");
+    EXPECT_EQ(cube, later.GetCubeTexture());
+    EXPECT_TRUE(TestSupport::Near(FaceTexelAt(cube, D3DCUBEMAP_FACE_NEGATIVE_Z, 4, 4), {0, 255, 0}, 2));
 }
 
 } // namespace
