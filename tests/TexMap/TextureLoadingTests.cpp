@@ -193,6 +193,19 @@ TEST_F(TextureLoading, TheSceneCacheSharesPerFileAndMapKind)
     EXPECT_GT(CResourceManager::Instance()->GetLoadedTextureMemory(), loadedBefore);
 }
 
+TEST_F(TextureLoading, ATakenCacheEntryKeepsItsTexture)
+{
+    const std::string bmp = SavedImage(m_pDevice, D3DXIFF_BMP, 8, 8, 0xFF808080, 0xFF808080);
+    const TextureLoadInfo info;
+    IDirect3DBaseTexture9* first = LoadTextureFromMemory(Blob(bmp), info, 1, D3DFMT_X8R8G8B8);
+    IDirect3DBaseTexture9* second = LoadTextureFromMemory(Blob(bmp), info, 1, D3DFMT_X8R8G8B8);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(first, scene->Insert("grey.bmp", 0, first));
+    EXPECT_EQ(first, scene->Insert("grey.bmp", 0, second)) << "the second texture is released";
+    EXPECT_EQ(1u, scene->GetCount());
+}
+
 TEST_F(TextureLoading, RecordSettingsAndFramesInOrder)
 {
     const std::string a = SavedImage(m_pDevice, D3DXIFF_BMP, 8, 8, 0xFF101010, 0xFF101010);

@@ -81,6 +81,7 @@ int32_t Map::GetCurrentFrame()
     if (m_frameOverride > -1) return m_frameOverride;
     if (!(m_frameRate > 0.0f) || m_frames.empty()) return 0;
     const double v = m_frameRate * m_frameTimer.GetTime() + m_frameOffset;
+    if (!std::isfinite(v)) return 0;
     // Truncated toward zero; a negative index wraps through the unsigned
     // range. Far outside 32 bits (a clock run for years) wrap modulo 2^32
     // instead of overflowing the conversion.

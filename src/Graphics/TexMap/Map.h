@@ -98,6 +98,8 @@ public:
 
     static void SetTextureSizeModifier(CTextureSizeModifier* modifier);
     static CTextureSizeModifier* GetTextureSizeModifier();
+    // The D3DX filter of every image load; returns the previous one.
+    static DWORD SetTextureLoadFilter(DWORD filter);
 
     // --- Plain accessors ------------------------------------------------------
     const std::string& GetName() const { return m_name; }

@@ -81,6 +81,13 @@ Map::CTextureSizeModifier* Map::GetTextureSizeModifier()
     return SizeModifier;
 }
 
+DWORD Map::SetTextureLoadFilter(DWORD filter)
+{
+    const DWORD previous = TextureLoadFilter;
+    TextureLoadFilter = filter;
+    return previous;
+}
+
 void Map::Load(const TextureMapRecord& record, const TextureImageMap& images, SceneTextureCache& scene, Map* companion)
 {
     if (!companion) {
@@ -132,7 +139,7 @@ void Map::LoadTextures(const TextureMapRecord& record, const TextureImageMap& im
                 StorageImage file(name);
                 if (file.Image().size) texture = LoadTexture(scene.GetDevice(), file.Image(), info);
             }
-            if (texture) scene.Insert(key, id, texture);
+            if (texture) texture = scene.Insert(key, id, texture);
             m_bNewlyLoaded = true;
         }
         if (texture) m_frames.push_back(texture);

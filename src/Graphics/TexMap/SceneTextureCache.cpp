@@ -15,11 +15,12 @@ IDirect3DBaseTexture9* SceneTextureCache::Find(const std::string& key, int mapId
     return found == m_textures.end() ? nullptr : found->second;
 }
 
-void SceneTextureCache::Insert(const std::string& key, int mapId, IDirect3DBaseTexture9* texture)
+IDirect3DBaseTexture9* SceneTextureCache::Insert(const std::string& key, int mapId, IDirect3DBaseTexture9* texture)
 {
-    if (!texture) return;
+    if (!texture) return Find(key, mapId);
     const auto inserted = m_textures.emplace(std::make_pair(key, mapId), texture);
     if (!inserted.second && inserted.first->second != texture) ReleaseLoadedTexture(texture);
+    return inserted.first->second;
 }
 
 void SceneTextureCache::Clear()

@@ -23,8 +23,9 @@ public:
     // Null when (key, map id) was not loaded yet.
     IDirect3DBaseTexture9* Find(const std::string& key, int mapId) const;
     // Takes over the creation reference of a texture the loader made and
-    // counted as loaded; an existing entry is kept and the new texture released.
-    void Insert(const std::string& key, int mapId, IDirect3DBaseTexture9* texture);
+    // counted as loaded, and returns the texture the cache now holds: an
+    // existing entry is kept and the new texture released.
+    IDirect3DBaseTexture9* Insert(const std::string& key, int mapId, IDirect3DBaseTexture9* texture);
     size_t GetCount() const { return m_textures.size(); }
 
     // Releases every texture now.

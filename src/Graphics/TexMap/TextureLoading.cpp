@@ -27,13 +27,6 @@ HRESULT CreateThroughResourceManager(const void* data, UINT size, UINT width, UI
 TextureFromMemoryFunction CreateFunction = CreateThroughResourceManager;
 } // namespace
 
-DWORD SetTextureLoadFilter(DWORD filter)
-{
-    const DWORD previous = TextureLoadFilter;
-    TextureLoadFilter = filter;
-    return previous;
-}
-
 void SetMapMipLevels(UINT levels)
 {
     DiffuseMapMipLevels = levels;

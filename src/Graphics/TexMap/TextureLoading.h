@@ -11,7 +11,8 @@
 
 #include "Graphics/TexMap/TextureSources.h"
 
-// D3DX filter of every image load (D3DX_FILTER_TRIANGLE at start).
+// D3DX filter of every image load (D3DX_FILTER_TRIANGLE at start); set
+// through Map::SetTextureLoadFilter.
 extern DWORD TextureLoadFilter;
 // Mip levels per map kind; the player sets all four from its settings.
 extern UINT DiffuseMapMipLevels;
@@ -19,8 +20,6 @@ extern UINT DiffuseAlphaMapMipLevels;
 extern UINT AlphaMapMipLevels;
 extern UINT LightMapMipLevels;
 
-// Sets the filter and returns the previous one.
-DWORD SetTextureLoadFilter(DWORD filter);
 // Sets the mip levels of every 2-D map kind.
 void SetMapMipLevels(UINT levels);
 
