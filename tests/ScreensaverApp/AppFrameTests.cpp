@@ -4,7 +4,7 @@
 #include "TestApp.h"
 
 #include "Graphics/RenderToTexture/RenderToTexture.h"
-
+#include "Graphics/TexMap/TextureLoading.h"
 #include "Utils/Log.h"
 #include "Utils/SystemUtils.h"
 
@@ -174,8 +174,14 @@ TEST_F(AppFrame, TextureSizeFollowsTheGraphicsQuality)
         if (c.highQuality) app->m_Settings.Get("HighQualityTextures") = CSettingsValue(c.highQuality[3] - '0');
         app->m_nLoadingStep = 0;
         ASSERT_EQ(S_OK, app->InitDeviceObjects());
+        // The maps reach the application through the published modifier.
+        Map::CTextureSizeModifier* modifier = Map::GetTextureSizeModifier();
+        ASSERT_EQ(static_cast<Map::CTextureSizeModifier*>(app.get()), modifier);
+        const unsigned mipLevels = unsigned(*app->m_TuningControl.GetLeaf("MipMapNumber")->GetValuePtr());
+        EXPECT_EQ(mipLevels, DiffuseMapMipLevels) << "the tuning value MipMapNumber";
+        EXPECT_EQ(mipLevels, LightMapMipLevels);
         unsigned width = 512, height = 256;
-        app->ModifyTextureSize("bark.dds", width, height);
+        modifier->ModifyTextureSize("bark.dds", width, height);
         EXPECT_EQ(c.width, width) << (c.quality ? c.quality : "-") << " / " << (c.highQuality ? c.highQuality : "-");
         EXPECT_EQ(c.width / 2, height);
     }

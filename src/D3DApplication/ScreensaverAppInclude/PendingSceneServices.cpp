@@ -1,8 +1,8 @@
-// The screensaver application's calls into the scene model, the texture maps
-// and the effects, which are not part of this build yet. Until they land there
-// is no scene object (m_pMainScene stays null) and no effect manager, so these
-// bodies have nothing to act on. The work that brings each service replaces its
-// function here.
+// The screensaver application's calls into the scene model and the effects,
+// which are not part of this build yet. Until they land there is no scene
+// object (m_pMainScene stays null) and no effect manager, so these bodies have
+// nothing to act on. The work that brings each service replaces its function
+// here.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 void CScreensaverApp::DeleteMainScene()
@@ -24,10 +24,6 @@ bool CScreensaverApp::HandleCameraKeys(HWND, UINT msg, WPARAM, LPARAM)
 }
 
 void CScreensaverApp::SetDebugVectorsLength(float) { }
-
-void CScreensaverApp::PublishTextureSizeModifier() { }
-
-void CScreensaverApp::SetMapMipLevels(unsigned) { }
 
 void CScreensaverApp::SetMultipassDepthBias(float) { }
 

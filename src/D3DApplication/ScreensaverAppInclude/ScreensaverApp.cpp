@@ -59,6 +59,7 @@ CScreensaverApp::~CScreensaverApp()
 {
     delete m_Help.pTimer;
     m_Help.pTimer = nullptr;
+    if (Map::GetTextureSizeModifier() == this) Map::SetTextureSizeModifier(nullptr);
 }
 
 void CScreensaverApp::OnValueChanged(const std::string&, float&) { }

@@ -10,6 +10,7 @@
 #include "D3DApplication/ScreensaverAppInclude/Hotkey.h"
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
+#include "Graphics/TexMap/Map.h"
 #include "Utils/SettingsTree.h"
 #include "Utils/Timer.h"
 #include "Utils/TuningControl/TuningControl.h"
@@ -28,7 +29,7 @@ class Scene;
 class SoundObject;
 class ISettingsModuleLauncher;
 
-class CScreensaverApp : public CD3DApplication, public TuningControl::CChangeHandler {
+class CScreensaverApp : public CD3DApplication, public TuningControl::CChangeHandler, public Map::CTextureSizeModifier {
 public:
     explicit CScreensaverApp(const std::string& commandLine);
     ~CScreensaverApp() override;
@@ -88,7 +89,7 @@ public:
     void OnSceneLoadingProgress(uint32_t a, uint32_t b);
     void OnSoundLoadingProgress(uint32_t a, uint32_t b) { OnSceneLoadingProgress(a, b); }
     // Called before a texture file becomes a texture: halves it unless full-size textures are on.
-    void ModifyTextureSize(const char* name, unsigned& width, unsigned& height);
+    void ModifyTextureSize(const char* name, unsigned& width, unsigned& height) override;
 
     // The aspect ratio of the "MonitorAspectRatio" setting (read each call).
     float GetMonitorAspectRatio();

@@ -6,6 +6,7 @@
 #include "D3DApplication/ScreensaverAppInclude/SettingsWriteBack.h"
 #include "Graphics/BufferManager.h"
 #include "Graphics/ResourceManager.h"
+#include "Graphics/TexMap/CubeTextureCache.h"
 #include "Utils/Log.h"
 
 HRESULT CScreensaverApp::DeleteDeviceObjects()
@@ -28,6 +29,8 @@ HRESULT CScreensaverApp::DeleteDeviceObjects()
     ReleaseSceneExtras();
     LogPrintf(&MainLog, "Delete m_pMainScene\n");
     DeleteMainScene();
+    // Cubes outlive their scene in the cache; they must go before the device.
+    ClearCubeTextureCache();
     LogPrintf(&MainLog, "Delete sounds\n");
     DeleteSounds();
     LogPrintf(&MainLog, "Releasing DirectSound\n");

@@ -1,0 +1,183 @@
+// Filling a map from a scene file's texture-map record: image bytes from the
+// scene file or the main storage, the size modifier, the scene's texture
+// cache, environment cubes from the cube cache, and the diffuse-into-alpha
+// merge.
+#include "Graphics/TexMap/Map.h"
+
+#include "Graphics/TexMap/CubeTextureCache.h"
+#include "Graphics/TexMap/EnvironmentMap.h"
+#include "Graphics/TexMap/SceneTextureCache.h"
+#include "Graphics/TexMap/TexelAccess.h"
+#include "Graphics/TexMap/TextureLoading.h"
+#include "Utils/Log.h"
+#include "Utils/Storage/MainStorage.h"
+
+namespace {
+Map::CTextureSizeModifier* SizeModifier = nullptr;
+
+// Mip levels to drop so a DDS image arrives near the requested width:
+// log2 of (record width / requested width), rounded down.
+int32_t LevelsToSkip(uint32_t recordWidth, uint32_t requestedWidth)
+{
+    if (requestedWidth == 0) return 0;
+    uint32_t quotient = recordWidth / requestedWidth;
+    int32_t levels = 0;
+    while (quotient > 1) {
+        quotient >>= 1;
+        ++levels;
+    }
+    return levels;
+}
+
+// An image file of the main storage, read whole while it is open.
+class StorageImage {
+public:
+    explicit StorageImage(const std::string& name)
+    {
+        if (!IsPlainFileName(name)) {
+            LogPrintf(&MainLog, "Texture name refused, it is not a plain file name: %s\n", name.c_str());
+            return;
+        }
+        m_pStorage = Storage::GetMainStorage();
+        m_pFile = m_pStorage->OpenFile(name.c_str());
+        if (!m_pFile) {
+            LogPrintf(&MainLog, "FAILED to find and load texture: %s\n", name.c_str());
+            return;
+        }
+        const uint32_t size = m_pFile->GetSize();
+        const void* data = size ? m_pFile->ReadToBuffer(size) : nullptr;
+        if (!data) {
+            LogPrintf(&MainLog, "Error loading texture %s: the file is empty or can't be read\n", name.c_str());
+            return;
+        }
+        m_image.data = data;
+        m_image.size = size;
+    }
+    ~StorageImage()
+    {
+        if (!m_pFile) return;
+        m_pFile->FreeBuffer();
+        m_pStorage->CloseFile(m_pFile);
+    }
+    StorageImage(const StorageImage&) = delete;
+    StorageImage& operator=(const StorageImage&) = delete;
+
+    const ImageBlob& Image() const { return m_image; }
+
+private:
+    Storage::IStorage* m_pStorage = nullptr;
+    Storage::IStorageFile* m_pFile = nullptr;
+    ImageBlob m_image;
+};
+} // namespace
+
+void Map::SetTextureSizeModifier(CTextureSizeModifier* modifier)
+{
+    SizeModifier = modifier;
+}
+
+Map::CTextureSizeModifier* Map::GetTextureSizeModifier()
+{
+    return SizeModifier;
+}
+
+DWORD Map::SetTextureLoadFilter(DWORD filter)
+{
+    const DWORD previous = TextureLoadFilter;
+    TextureLoadFilter = filter;
+    return previous;
+}
+
+void Map::Load(const TextureMapRecord& record, const TextureImageMap& images, SceneTextureCache& scene, Map* companion)
+{
+    if (!companion) {
+        LoadTextures(record, images, scene, std::string());
+        return;
+    }
+    LoadTextures(record, images, scene, companion->GetName());
+    if (m_bNewlyLoaded) CombineWithAlpha(companion);
+}
+
+void Map::LoadTextures(const TextureMapRecord& record, const TextureImageMap& images, SceneTextureCache& scene,
+        const std::string& keyPrefix)
+{
+    m_bChanged = true;
+    const int32_t count = static_cast<int32_t>(record.textures.size());
+    m_name = count < 1 ? "Unloaded" : keyPrefix + record.textures[0];
+    const int id = GetType();
+    m_addressModes = static_cast<uint16_t>(record.addressModes);
+    m_addressU = static_cast<D3DTEXTUREADDRESS>(((m_addressModes >> 2) & 3) + 1);
+    m_addressV = static_cast<D3DTEXTUREADDRESS>(((m_addressModes >> 4) & 3) + 1);
+    m_texCoordIndex = static_cast<uint16_t>(record.texCoordChannel);
+
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string& name = record.textures[i];
+        const std::string key = keyPrefix + name;
+        unsigned width = record.width;
+        unsigned height = record.height;
+        if (SizeModifier) SizeModifier->ModifyTextureSize(name.c_str(), width, height);
+
+        IDirect3DBaseTexture9* texture = scene.Find(key, id);
+        if (texture) {
+            m_bNewlyLoaded = false;
+        } else {
+            TextureLoadInfo info;
+            info.width = width;
+            info.height = height;
+            info.name = name;
+            info.frameCount = count;
+            info.frameIndex = i;
+            info.skipLevels = LevelsToSkip(record.width, width);
+
+            const auto embedded = images.find(name);
+            if (embedded != images.end()) {
+                if (embedded->second.data && embedded->second.size)
+                    texture = LoadTexture(scene.GetDevice(), embedded->second, info);
+                else
+                    LogPrintf(&MainLog, "Error loading texture %s: the embedded image is empty\n", name.c_str());
+            } else {
+                StorageImage file(name);
+                if (file.Image().size) texture = LoadTexture(scene.GetDevice(), file.Image(), info);
+            }
+            if (texture) texture = scene.Insert(key, id, texture);
+            m_bNewlyLoaded = true;
+        }
+        if (texture) m_frames.push_back(texture);
+
+        if (i == 0 && id == Environment) {
+            IDirect3DCubeTexture9* cube = FindCubeTexture(key);
+            EnvironmentMap* environment = dynamic_cast<EnvironmentMap*>(this);
+            if (cube && environment) {
+                environment->SetCubeTexture(cube);
+                break;
+            }
+        }
+    }
+}
+
+void Map::CombineWithAlpha(Map* companion)
+{
+    if (!companion || companion->m_frames.size() != m_frames.size() || m_frames.empty()) return;
+    for (size_t i = 0; i < m_frames.size(); ++i) {
+        IDirect3DBaseTexture9* own = m_frames[i];
+        IDirect3DBaseTexture9* other = companion->m_frames[i];
+        if (own->GetType() != D3DRTYPE_TEXTURE || other->GetType() != D3DRTYPE_TEXTURE) continue;
+        IDirect3DTexture9* destination = static_cast<IDirect3DTexture9*>(own);
+        IDirect3DTexture9* source = static_cast<IDirect3DTexture9*>(other);
+        if (CopyTexture(destination, source)) continue;
+
+        LogPrintf(&MainLog, "Can't combine two textures: '%s' and '%s'. ", m_name.c_str(), companion->m_name.c_str());
+        const DWORD ownLevels = destination->GetLevelCount();
+        const DWORD otherLevels = source->GetLevelCount();
+        if (ownLevels != otherLevels)
+            LogPrintf(&MainLog, "There are have different mipmap levels: %u and %u. ", unsigned(ownLevels),
+                    unsigned(otherLevels));
+        D3DSURFACE_DESC ownDesc = {}, otherDesc = {};
+        destination->GetLevelDesc(0, &ownDesc);
+        source->GetLevelDesc(0, &otherDesc);
+        if (ownDesc.Width != otherDesc.Width || ownDesc.Height != otherDesc.Height)
+            LogPrintf(&MainLog, "There are have different sizes: (%u, %u) and (%u, %u).", ownDesc.Width, ownDesc.Height,
+                    otherDesc.Width, otherDesc.Height);
+        LogPrintf(&MainLog, "\n");
+    }
+}

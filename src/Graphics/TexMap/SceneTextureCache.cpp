@@ -1,0 +1,30 @@
+// The scene's texture cache: lookups by (key, map id) and the release of what
+// it owns.
+#include "Graphics/TexMap/SceneTextureCache.h"
+
+#include "Graphics/TexMap/TextureLoading.h"
+
+SceneTextureCache::~SceneTextureCache()
+{
+    Clear();
+}
+
+IDirect3DBaseTexture9* SceneTextureCache::Find(const std::string& key, int mapId) const
+{
+    const auto found = m_textures.find(std::make_pair(key, mapId));
+    return found == m_textures.end() ? nullptr : found->second;
+}
+
+IDirect3DBaseTexture9* SceneTextureCache::Insert(const std::string& key, int mapId, IDirect3DBaseTexture9* texture)
+{
+    if (!texture) return Find(key, mapId);
+    const auto inserted = m_textures.emplace(std::make_pair(key, mapId), texture);
+    if (!inserted.second && inserted.first->second != texture) ReleaseLoadedTexture(texture);
+    return inserted.first->second;
+}
+
+void SceneTextureCache::Clear()
+{
+    for (auto& entry : m_textures) ReleaseLoadedTexture(entry.second);
+    m_textures.clear();
+}

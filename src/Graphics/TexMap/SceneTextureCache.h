@@ -1,0 +1,37 @@
+// The textures one scene loaded, shared between its materials: a texture used
+// by many maps is created once. The cache owns them and gives them back (off
+// the device-memory counters too) when it is destroyed with its scene.
+#pragma once
+
+#include <windows.h>
+#include <d3d9.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+class SceneTextureCache {
+public:
+    // The device is the one the scene was loaded for; not reference-counted.
+    explicit SceneTextureCache(IDirect3DDevice9* device) : m_pDevice(device) { }
+    ~SceneTextureCache();
+    SceneTextureCache(const SceneTextureCache&) = delete;
+    SceneTextureCache& operator=(const SceneTextureCache&) = delete;
+
+    IDirect3DDevice9* GetDevice() const { return m_pDevice; }
+
+    // Null when (key, map id) was not loaded yet.
+    IDirect3DBaseTexture9* Find(const std::string& key, int mapId) const;
+    // Takes over the creation reference of a texture the loader made and
+    // counted as loaded, and returns the texture the cache now holds: an
+    // existing entry is kept and the new texture released.
+    IDirect3DBaseTexture9* Insert(const std::string& key, int mapId, IDirect3DBaseTexture9* texture);
+    size_t GetCount() const { return m_textures.size(); }
+
+    // Releases every texture now.
+    void Clear();
+
+private:
+    IDirect3DDevice9* m_pDevice;
+    std::map<std::pair<std::string, int>, IDirect3DBaseTexture9*> m_textures;
+};

@@ -1,0 +1,415 @@
+// Loading maps from texture-map records on a real device: every image kind
+// made by the tests, drawn and checked; the caches; the size modifier with DDS
+// mip skipping; the half-size retry; cube maps; broken and refused files.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Graphics/ResourceManager.h"
+#include "Graphics/TexMap/CubeTextureCache.h"
+#include "Graphics/TexMap/EnvironmentMap.h"
+#include "Graphics/TexMap/MapKinds.h"
+#include "Graphics/TexMap/SceneTextureCache.h"
+#include "Graphics/TexMap/TextureLoading.h"
+#include "LogCapture.h"
+#include "RealDevice.h"
+#include "ScratchFolder.h"
+#include "TestImages.h"
+#include "Utils/DXUtil.h"
+#include "Utils/Storage/DiskStorage.h"
+#include "Utils/Storage/MainStorage.h"
+#include "Utils/Timer.h"
+
+namespace {
+
+using TestSupport::Rgb;
+using namespace TexMapTest;
+
+const D3DCOLOR Background = 0xFF0000FF;
+
+class TextureLoading : public TestSupport::RealDeviceTest {
+protected:
+    void SetUp() override
+    {
+        RealDeviceTest::SetUp();
+        if (IsSkipped()) return;
+        SetTimerTestingMode();
+        scene.reset(new SceneTextureCache(m_pDevice));
+        loadedBefore = CResourceManager::Instance()->GetLoadedTextureMemory();
+        createdBefore = CResourceManager::Instance()->GetCreatedTextureMemory();
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        ClearCubeTextureCache();
+        SetTextureFromMemoryFunction(nullptr);
+        Map::SetTextureSizeModifier(nullptr);
+        SetMapMipLevels(1);
+        if (m_pDevice) {
+            EXPECT_EQ(loadedBefore, CResourceManager::Instance()->GetLoadedTextureMemory());
+            EXPECT_EQ(createdBefore, CResourceManager::Instance()->GetCreatedTextureMemory());
+        }
+        RealDeviceTest::TearDown();
+    }
+
+    static TextureMapRecord Record(std::vector<std::string> names, uint32_t width = 0, uint32_t height = 0)
+    {
+        TextureMapRecord record;
+        record.textures = std::move(names);
+        record.width = width;
+        record.height = height;
+        return record;
+    }
+
+    // Draws the texture over the whole back buffer, alpha blended over the background.
+    void Draw(IDirect3DBaseTexture9* texture)
+    {
+        device.BeginFrame(Background);
+        const RECT all = {0, 0, LONG(kWidth), LONG(kHeight)};
+        DXUtil::DrawTexturedRect(
+                m_pDevice, all, texture, 255, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, 0xFFFFFFFF);
+        device.EndFrame();
+    }
+    ::testing::AssertionResult TopIs(Rgb colour, int tolerance = 8)
+    {
+        return device.RegionNear({16, 16, 240, 112}, colour, tolerance);
+    }
+    ::testing::AssertionResult BottomIs(Rgb colour, int tolerance = 8)
+    {
+        return device.RegionNear({16, 144, 240, 240}, colour, tolerance);
+    }
+    static D3DFORMAT FormatOf(IDirect3DBaseTexture9* texture)
+    {
+        D3DSURFACE_DESC desc = {};
+        static_cast<IDirect3DTexture9*>(texture)->GetLevelDesc(0, &desc);
+        return desc.Format;
+    }
+
+    std::unique_ptr<SceneTextureCache> scene;
+    TextureImageMap images;
+    int loadedBefore = 0;
+    int createdBefore = 0;
+};
+
+TEST_F(TextureLoading, EveryImageKindDrawsWithItsColoursAndAlpha)
+{
+    const std::string png = SavedImage(m_pDevice, D3DXIFF_PNG, 16, 16, 0xFFFF0000, 0x8000FF00);
+    const std::string bmp = SavedImage(m_pDevice, D3DXIFF_BMP, 16, 16, 0xFFC86432, 0xFF1428DC);
+    // JPEG keeps brightness far better than hue: grey levels.
+    const std::string jpg = SavedImage(m_pDevice, D3DXIFF_JPG, 16, 16, 0xFFC8C8C8, 0xFF282828);
+    const std::string tga = TgaImage(16, 16, 0xFFFF0000, 0x8000FF00);
+    const std::string dxt1 = DdsImage("DXT1", 16, 16, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF});
+    const std::string dxt3 = DdsImage("DXT3", 16, 16, {0x88FFFFFF});
+    const std::string dxt5 = DdsImage("DXT5", 16, 16, {0x80FFFF00, 0xFF000000});
+    const struct {
+        const char* name;
+        const std::string& bytes;
+        D3DFORMAT format;
+        Rgb top, bottom;
+        int tolerance;
+    } cases[] = {
+            {"alpha.png", png, D3DFMT_A8R8G8B8, {255, 0, 0}, {0, 128, 127}, 8},
+            {"alpha.tga", tga, D3DFMT_A8R8G8B8, {255, 0, 0}, {0, 128, 127}, 8},
+            {"opaque.bmp", bmp, D3DFMT_X8R8G8B8, {200, 100, 50}, {20, 40, 220}, 8},
+            {"opaque.jpg", jpg, D3DFMT_X8R8G8B8, {200, 200, 200}, {40, 40, 40}, 12},
+            {"solid.dds", dxt1, D3DFMT_DXT1, {255, 0, 0}, {255, 0, 0}, 8},
+            {"half.dds", dxt3, D3DFMT_DXT3, {136, 136, 255}, {136, 136, 255}, 8},
+            {"yellow.dds", dxt5, D3DFMT_DXT5, {128, 128, 127}, {128, 128, 127}, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty()) << "the test could not make the image";
+        images[c.name] = Blob(c.bytes);
+        DiffuseMap map;
+        map.LoadTextures(Record({c.name}), images, *scene, "");
+        ASSERT_EQ(1u, map.GetTextureCount());
+        EXPECT_EQ(c.format, FormatOf(map.GetCurrentTexture()));
+        Draw(map.GetCurrentTexture());
+        EXPECT_TRUE(TopIs(c.top, c.tolerance));
+        EXPECT_TRUE(BottomIs(c.bottom, c.tolerance));
+    }
+}
+
+TEST_F(TextureLoading, GreyImagesGiveTheirBrightnessAsAlpha)
+{
+    const std::string mask = SavedImage(m_pDevice, D3DXIFF_BMP, 16, 16, 0xFFFFFFFF, 0xFF000000);
+    const std::string colour = SavedImage(m_pDevice, D3DXIFF_BMP, 16, 16, 0xFFFF8000, 0xFFFF8000);
+    images["mask.bmp"] = Blob(mask);
+    images["colour.bmp"] = Blob(colour);
+
+    AlphaMap alpha;
+    alpha.LoadTextures(Record({"mask.bmp"}), images, *scene, "");
+    ASSERT_EQ(1u, alpha.GetTextureCount());
+    EXPECT_EQ(0xFFFFFFFFu, TexelAt(static_cast<IDirect3DTexture9*>(alpha.GetCurrentTexture()), 0, 2, 2));
+    EXPECT_EQ(0x00000000u, TexelAt(static_cast<IDirect3DTexture9*>(alpha.GetCurrentTexture()), 0, 2, 13));
+
+    // A diffuse map and its mask merge into one texture: colour from the
+    // diffuse image, alpha from the mask.
+    DiffuseMap diffuse;
+    diffuse.LoadTextures(Record({"colour.bmp"}), images, *scene, "");
+    DiffuseAlphaMap merged;
+    merged.Load(Record({"mask.bmp"}), images, *scene, &diffuse);
+    EXPECT_EQ("colour.bmpmask.bmp", merged.GetName());
+    EXPECT_TRUE(merged.IsNewlyLoaded());
+    Draw(merged.GetCurrentTexture());
+    EXPECT_TRUE(TopIs({255, 128, 0}));
+    EXPECT_TRUE(BottomIs({0, 0, 255}));
+
+    // A second material with the same pair finds the merged texture.
+    DiffuseAlphaMap again;
+    again.Load(Record({"mask.bmp"}), images, *scene, &diffuse);
+    EXPECT_FALSE(again.IsNewlyLoaded());
+    EXPECT_EQ(merged.GetCurrentTexture(), again.GetCurrentTexture());
+    EXPECT_EQ(3u, scene->GetCount()); // the alpha map's mask, the colour, the merged pair
+}
+
+TEST_F(TextureLoading, UpperCaseDdsKeepsItsOwnAlpha)
+{
+    TestSupport::LogCapture log;
+    const std::string dxt5 = DdsImage("DXT5", 16, 16, {0x40FFFFFF});
+    images["LEAF.DDS"] = Blob(dxt5);
+    DiffuseAlphaMap map;
+    map.LoadTextures(Record({"LEAF.DDS"}), images, *scene, "");
+    ASSERT_EQ(1u, map.GetTextureCount());
+    EXPECT_EQ(D3DFMT_DXT5, FormatOf(map.GetCurrentTexture()));
+    EXPECT_FALSE(log.Contains("Error in src/Graphics/TexMap"));
+    EXPECT_EQ(0x40FFFFFFu, TexelAt(static_cast<IDirect3DTexture9*>(map.GetCurrentTexture()), 0, 1, 1));
+}
+
+TEST_F(TextureLoading, TheSceneCacheSharesPerFileAndMapKind)
+{
+    const std::string png = SavedImage(m_pDevice, D3DXIFF_PNG, 8, 8, 0xFF808080, 0xFF808080);
+    images["bark.png"] = Blob(png);
+    DiffuseMap first, second;
+    LightMap light;
+    first.LoadTextures(Record({"bark.png"}), images, *scene, "");
+    second.LoadTextures(Record({"bark.png"}), images, *scene, "");
+    light.LoadTextures(Record({"bark.png"}), images, *scene, "");
+    EXPECT_TRUE(first.IsNewlyLoaded());
+    EXPECT_FALSE(second.IsNewlyLoaded());
+    EXPECT_EQ(first.GetCurrentTexture(), second.GetCurrentTexture());
+    EXPECT_NE(first.GetCurrentTexture(), light.GetCurrentTexture());
+    EXPECT_EQ(2u, scene->GetCount());
+    EXPECT_GT(CResourceManager::Instance()->GetLoadedTextureMemory(), loadedBefore);
+}
+
+TEST_F(TextureLoading, ATakenCacheEntryKeepsItsTexture)
+{
+    const std::string bmp = SavedImage(m_pDevice, D3DXIFF_BMP, 8, 8, 0xFF808080, 0xFF808080);
+    const TextureLoadInfo info;
+    IDirect3DBaseTexture9* first = LoadTextureFromMemory(Blob(bmp), info, 1, D3DFMT_X8R8G8B8);
+    IDirect3DBaseTexture9* second = LoadTextureFromMemory(Blob(bmp), info, 1, D3DFMT_X8R8G8B8);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(first, scene->Insert("grey.bmp", 0, first));
+    EXPECT_EQ(first, scene->Insert("grey.bmp", 0, second)) << "the second texture is released";
+    EXPECT_EQ(1u, scene->GetCount());
+}
+
+TEST_F(TextureLoading, RecordSettingsAndFramesInOrder)
+{
+    const std::string a = SavedImage(m_pDevice, D3DXIFF_BMP, 8, 8, 0xFF101010, 0xFF101010);
+    const std::string b = SavedImage(m_pDevice, D3DXIFF_BMP, 8, 8, 0xFF202020, 0xFF202020);
+    images["a.bmp"] = Blob(a);
+    images["b.bmp"] = Blob(b);
+    TextureMapRecord record = Record({"a.bmp", "missing.bmp", "b.bmp"});
+    record.addressModes = 0x10000 | (2 << 2) | (1 << 4);
+    record.texCoordChannel = 3;
+    TestSupport::LogCapture log;
+    DiffuseMap map;
+    map.LoadTextures(record, images, *scene, "");
+    EXPECT_EQ("a.bmp", map.GetName());
+    EXPECT_EQ(D3DTADDRESS_CLAMP, map.GetAddressU());
+    EXPECT_EQ(D3DTADDRESS_MIRROR, map.GetAddressV());
+    EXPECT_EQ(DWORD(3), map.GetTexCoordIndex());
+    EXPECT_EQ(2u, map.GetTextureCount()); // the missing frame leaves no hole
+    EXPECT_EQ(scene->Find("b.bmp", 0), map.GetTextures()[1]);
+    EXPECT_TRUE(log.Contains("FAILED to find and load texture: missing.bmp"));
+
+    DiffuseMap empty;
+    empty.LoadTextures(Record({}), images, *scene, "");
+    EXPECT_EQ("Unloaded", empty.GetName());
+    EXPECT_EQ(0u, empty.GetTextureCount());
+}
+
+TEST_F(TextureLoading, StorageFilesLoadAndPathsAreRefused)
+{
+    TestSupport::ScratchFolder folder("TexMapStorage");
+    ASSERT_TRUE(folder.Write("disk.png", SavedImage(m_pDevice, D3DXIFF_PNG, 8, 8, 0xFF00FF00, 0xFF00FF00)));
+    ASSERT_TRUE(folder.Write("empty.png", std::string()));
+    Storage::CDiskStorage disk;
+    disk.SetRoot(folder.Path().c_str());
+    Storage::GetMainStorage()->AddStorage(&disk, false);
+
+    TestSupport::LogCapture log;
+    DiffuseMap map;
+    map.LoadTextures(
+            Record({"disk.png", "empty.png", "..\\disk.png", "sub/disk.png", "C:disk.png"}), images, *scene, "");
+    Storage::GetMainStorage()->RemoveStorage(&disk);
+    EXPECT_EQ(1u, map.GetTextureCount());
+    EXPECT_TRUE(log.Contains("Error loading texture empty.png"));
+    EXPECT_EQ(3u, log.Count("Texture name refused, it is not a plain file name"));
+}
+
+TEST_F(TextureLoading, BrokenImagesLogAndLeaveNoFrame)
+{
+    const std::string png = SavedImage(m_pDevice, D3DXIFF_PNG, 16, 16, 0xFFFF0000, 0xFFFF0000);
+    std::string lying = DdsImage("DXT5", 16, 16, {0xFFFFFFFF});
+    lying[12] = 0;
+    lying[13] = 2; // 512 high
+    lying[28] = 10;
+    const std::string truncated = png.substr(0, 40);
+    const std::string garbage(300, '\x5A');
+    const std::string empty;
+    images["truncated.png"] = Blob(truncated);
+    images["lying.dds"] = Blob(lying);
+    images["garbage.jpg"] = Blob(garbage);
+    images["empty.bmp"] = Blob(empty);
+    TestSupport::LogCapture log;
+    DiffuseMap map;
+    // Half-size requests make the lying header go through mip skipping too.
+    map.LoadTextures(Record({"truncated.png", "lying.dds", "garbage.jpg", "empty.bmp"}, 64, 64), images, *scene, "");
+    struct Halve : Map::CTextureSizeModifier {
+        void ModifyTextureSize(const char*, unsigned& w, unsigned& h) override
+        {
+            w >>= 1;
+            h >>= 1;
+        }
+    } halve;
+    Map::SetTextureSizeModifier(&halve);
+    DiffuseMap halved;
+    halved.LoadTextures(Record({"lying.dds"}, 64, 64), images, *scene, "half");
+    EXPECT_LE(map.GetTextureCount(), 1u) << "only the lying DDS may still decode";
+    for (const char* name : {"truncated.png", "garbage.jpg", "empty.bmp"})
+        EXPECT_TRUE(log.Contains(std::string("Error loading texture ") + name)) << name;
+}
+
+TEST_F(TextureLoading, HalvedRequestsDropDdsTopLevels)
+{
+    struct Recorder : Map::CTextureSizeModifier {
+        std::vector<std::string> names;
+        void ModifyTextureSize(const char* name, unsigned& w, unsigned& h) override
+        {
+            names.push_back(name);
+            w >>= 1;
+            h >>= 1;
+        }
+    } recorder;
+    Map::SetTextureSizeModifier(&recorder);
+    SetMapMipLevels(0); // the whole chain the file holds
+    std::vector<D3DCOLOR> levels = {0xFFFF0000, 0xFF00FF00};
+    for (int i = 2; i < 10; ++i) levels.push_back(0xFF0000FF);
+    const std::string dds = DdsImage("DXT1", 512, 512, levels);
+    images["big.dds"] = Blob(dds);
+    DiffuseMap map;
+    map.LoadTextures(Record({"big.dds"}, 512, 512), images, *scene, "");
+    EXPECT_EQ(std::vector<std::string> {"big.dds"}, recorder.names);
+    ASSERT_EQ(1u, map.GetTextureCount());
+    IDirect3DTexture9* texture = static_cast<IDirect3DTexture9*>(map.GetCurrentTexture());
+    D3DSURFACE_DESC desc;
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(256u, desc.Width);
+    EXPECT_EQ(9u, texture->GetLevelCount());
+    EXPECT_EQ(0xFF00FF00u, TexelAt(texture, 0, 8, 8)) << "level 0 is the file's second level";
+}
+
+HRESULT RefuseAbove2048(const void* data, UINT size, UINT width, UINT height, UINT levels, D3DFORMAT format,
+        DWORD filter, IDirect3DTexture9** out)
+{
+    if (width > 2048 || height > 2048) return E_OUTOFMEMORY;
+    return CResourceManager::Instance()->D3DXCreateTextureFromFileInMemoryEx(
+            data, size, width, height, levels, format, filter, D3DX_DEFAULT, nullptr, out);
+}
+
+HRESULT RefuseAll(const void*, UINT, UINT, UINT, UINT, D3DFORMAT, DWORD, IDirect3DTexture9**)
+{
+    return E_OUTOFMEMORY;
+}
+
+TEST_F(TextureLoading, RefusedLargeRequestsAreTriedOnceAtHalfSize)
+{
+    const std::string bmp = SavedImage(m_pDevice, D3DXIFF_BMP, 16, 16, 0xFF808080, 0xFF808080);
+    images["huge.bmp"] = Blob(bmp);
+    SetTextureFromMemoryFunction(RefuseAbove2048);
+    {
+        TestSupport::LogCapture log;
+        LightMap map;
+        map.LoadTextures(Record({"huge.bmp"}, 4096, 4096), images, *scene, "");
+        ASSERT_EQ(1u, map.GetTextureCount());
+        D3DSURFACE_DESC desc;
+        static_cast<IDirect3DTexture9*>(map.GetCurrentTexture())->GetLevelDesc(0, &desc);
+        EXPECT_EQ(2048u, desc.Width);
+        EXPECT_TRUE(log.Contains("Error loading texture huge.bmp: E_OUTOFMEMORY"));
+        EXPECT_TRUE(log.Contains("Trying to load half sized texture: SUCCEEDED"));
+    }
+    SetTextureFromMemoryFunction(RefuseAll);
+    const struct {
+        uint32_t size;
+        size_t retries;
+    } cases[] = {{4096, 1}, {1024, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        TestSupport::LogCapture log;
+        DiffuseMap map;
+        map.LoadTextures(Record({"huge.bmp"}, c.size, c.size), images, *scene, std::to_string(c.size));
+        EXPECT_EQ(0u, map.GetTextureCount());
+        EXPECT_EQ(c.retries, log.Count("Trying to load half sized texture: FAILED"));
+        EXPECT_EQ(c.retries, log.Count("Error: E_OUTOFMEMORY"));
+    }
+}
+
+TEST_F(TextureLoading, EnvironmentRecordsBuildOneSharedCube)
+{
+    const D3DCOLOR faces[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    std::vector<std::string> bytes;
+    std::vector<std::string> names = {"sky.bmp"};
+    bytes.push_back(SavedImage(m_pDevice, D3DXIFF_BMP, 16, 16, 0xFF404040, 0xFF404040));
+    for (int i = 0; i < 6; ++i) {
+        bytes.push_back(SavedImage(m_pDevice, D3DXIFF_BMP, 16, 16, faces[i], faces[i]));
+        names.push_back("face" + std::to_string(i) + ".bmp");
+    }
+    for (size_t i = 0; i < names.size(); ++i) images[names[i]] = Blob(bytes[i]);
+
+    EnvironmentMap map;
+    map.LoadTextures(Record(names, 16, 16), images, *scene, "");
+    ASSERT_NE(nullptr, map.GetCubeTexture());
+    EXPECT_TRUE(map.IsCubeComplete());
+    EXPECT_EQ(1u, map.GetTextureCount()) << "faces never enter the frame list";
+    EXPECT_EQ(1u, scene->GetCount());
+    for (int face = 0; face < 6; ++face)
+        EXPECT_TRUE(TestSupport::Near(
+                FaceTexelAt(map.GetCubeTexture(), D3DCUBEMAP_FACES(face), 8, 8), TestSupport::ToRgb(faces[face]), 2))
+                << "face " << face;
+    EXPECT_EQ(map.GetCubeTexture(), FindCubeTexture("sky.bmp"));
+
+    TestSupport::LogCapture log;
+    EnvironmentMap shared;
+    shared.LoadTextures(Record(names, 16, 16), images, *scene, "");
+    EXPECT_EQ(map.GetCubeTexture(), shared.GetCubeTexture());
+    EXPECT_FALSE(log.Contains("Error"));
+    EXPECT_GT(CResourceManager::Instance()->GetCreatedTextureMemory(), createdBefore);
+}
+
+TEST_F(TextureLoading, CachedCubesOutliveTheMapThatBuiltThem)
+{
+    std::vector<std::string> names;
+    const std::string face = SavedImage(m_pDevice, D3DXIFF_BMP, 8, 8, 0xFF00FF00, 0xFF00FF00);
+    for (int i = 0; i < 6; ++i) {
+        names.push_back("side" + std::to_string(i) + ".bmp");
+        images[names.back()] = Blob(face);
+    }
+    {
+        EnvironmentMap builder;
+        builder.LoadTextures(Record(names, 8, 8), images, *scene, "");
+        ASSERT_NE(nullptr, builder.GetCubeTexture());
+        EXPECT_EQ(1u, builder.GetTextureCount()) << "with six names the first face is also the flat picture";
+    }
+    IDirect3DCubeTexture9* cube = FindCubeTexture("side0.bmp");
+    ASSERT_NE(nullptr, cube);
+    EnvironmentMap later;
+    later.LoadTextures(Record(names, 8, 8), images, *scene, "");
+    EXPECT_EQ(cube, later.GetCubeTexture());
+    EXPECT_TRUE(TestSupport::Near(FaceTexelAt(cube, D3DCUBEMAP_FACE_NEGATIVE_Z, 4, 4), {0, 255, 0}, 2));
+}
+
+} // namespace
