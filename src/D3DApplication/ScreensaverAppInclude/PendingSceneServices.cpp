@@ -1,7 +1,7 @@
-// The screensaver application's calls into the scene model, the texture maps,
-// the effects and the render targets, which are not part of this build yet.
+// The screensaver application's calls into the scene model, the texture maps
+// and the render targets, which are not part of this build yet.
 // Until they land there is no scene object (m_pMainScene stays null), no splash
-// target and no effect manager, so these bodies have nothing to act on. The work
+// target, so these bodies have nothing to act on. The work
 // that brings each service replaces its function here.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
@@ -28,10 +28,6 @@ void CScreensaverApp::SetDebugVectorsLength(float) { }
 void CScreensaverApp::PublishTextureSizeModifier() { }
 
 void CScreensaverApp::SetMapMipLevels(unsigned) { }
-
-void CScreensaverApp::SetMultipassDepthBias(float) { }
-
-void CScreensaverApp::DeleteEffectManager() { }
 
 void CScreensaverApp::CreateSplashTarget() { }
 
