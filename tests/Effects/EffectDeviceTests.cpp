@@ -442,3 +442,82 @@ TEST_F(EffectDeviceTest, TheFirstTechniqueWithoutPassesIsValid)
     ASSERT_TRUE(Parse("<Effect><Name>V</Name><Technique><Name>Full</Name><Pass/></Technique></Effect>"));
     EXPECT_EQ("Full", effect.FindValidTechnique()->GetName());
 }
+
+// The generated bump shaders light a flat-normal quad facing the light fully
+// and one lit from behind not at all.
+TEST_F(EffectDeviceTest, TheGeneratedBumpShadersLightFromTheFront)
+{
+    Storage::CResourceStorage resources;
+    EffectManager manager(&resources);
+    Effect* found = manager.FindMetaEffect({"Diffuse", "Bump"}, "TestMeta.*");
+    ASSERT_NE(nullptr, found);
+    Effect bump = *found;
+    int32_t values[3] = {0, 1, 4};
+    LuaVariableTable variables
+            = {{"DiffuseTexCoordIndex", &values[0]}, {"BumpTexCoordIndex", &values[1]}, {"SpecularPow", &values[2]}};
+    bump.GetMetaText().Update(&variables);
+    bump.Compile();
+    ASSERT_EQ(1, bump.GetTechniqueCount());
+    Technique* technique = bump.GetTechnique(0);
+
+    struct Base {
+        float position[3], normal[3], uv0[2], uv1[2];
+    };
+    struct Frame {
+        float tangent[3], binormal[3];
+    };
+    // Clip-space quads (identity transforms) facing the viewer: the normal
+    // points to -z.
+    const float xs[2][2] = {{-1.0f, 0.0f}, {0.0f, 1.0f}};
+    Base base[8];
+    Frame frame[8];
+    for (int q = 0; q < 2; ++q)
+        for (int v = 0; v < 4; ++v) {
+            const float x = xs[q][v & 1], y = (v & 2) ? -1.0f : 1.0f;
+            base[q * 4 + v] = {{x, y, 0.5f}, {0, 0, -1}, {float(v & 1), float(v >> 1)}, {float(v & 1), float(v >> 1)}};
+            frame[q * 4 + v] = {{1, 0, 0}, {0, 1, 0}};
+        }
+    IDirect3DVertexBuffer9* buffers[2] = {};
+    ASSERT_EQ(D3D_OK, m_pDevice->CreateVertexBuffer(sizeof(base), 0, 0, D3DPOOL_MANAGED, &buffers[0], nullptr));
+    ASSERT_EQ(D3D_OK, m_pDevice->CreateVertexBuffer(sizeof(frame), 0, 0, D3DPOOL_MANAGED, &buffers[1], nullptr));
+    void* data = nullptr;
+    buffers[0]->Lock(0, 0, &data, 0);
+    memcpy(data, base, sizeof(base));
+    buffers[0]->Unlock();
+    buffers[1]->Lock(0, 0, &data, 0);
+    memcpy(data, frame, sizeof(frame));
+    buffers[1]->Unlock();
+
+    IDirect3DTexture9* white = device.SolidTexture(D3DCOLOR_XRGB(255, 255, 255));
+    IDirect3DTexture9* flat = device.SolidTexture(D3DCOLOR_XRGB(128, 128, 255));
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    technique->SetVariableTexture("Diffuse", white);
+    technique->SetVariableTexture("Bump", flat);
+    technique->SetVariableMatrix("WorldViewProjectionMatrix", identity);
+    technique->SetVariableMatrix("WorldMatrix", identity);
+    technique->SetVariableVector("EyePosition", 0, 0, -10, 1);
+    technique->SetVariableVector("LightMaterialSpecular", 0, 0, 0, 0);
+
+    CResourceManager* cache = CResourceManager::Instance();
+    device.BeginFrame(D3DCOLOR_XRGB(40, 40, 40));
+    cache->SetRenderState(D3DRS_ZENABLE, FALSE);
+    cache->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_pDevice->SetStreamSource(0, buffers[0], 0, sizeof(Base));
+    m_pDevice->SetStreamSource(1, buffers[1], 0, sizeof(Frame));
+    technique->SetVariableVector("LightPosition", 0, 0, -10, 1);
+    technique->BeginPass(0);
+    m_pDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    technique->SetVariableVector("LightPosition", 0, 0, 10, 1);
+    technique->BeginPass(0);
+    m_pDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
+    device.EndFrame();
+    EXPECT_TRUE(device.RegionNear({16, 16, 112, 240}, Rgb {255, 255, 255}, 12));
+    EXPECT_TRUE(device.RegionNear({144, 16, 240, 240}, Rgb {0, 0, 0}, 12));
+
+    m_pDevice->SetStreamSource(0, nullptr, 0, 0);
+    m_pDevice->SetStreamSource(1, nullptr, 0, 0);
+    bump = Effect();
+    SafeRelease(white);
+    SafeRelease(flat);
+    for (auto& buffer : buffers) SafeRelease(buffer);
+}
