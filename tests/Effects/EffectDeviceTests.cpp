@@ -93,7 +93,30 @@ std::string ExpandGenerators(EffectManager& manager, const std::string& lua)
     return meta.Update(&variables).second;
 }
 
+// The static variables of the test meta effect: diffuse set 0, bump set 1,
+// specular power 4.
+struct MetaBumpVariables {
+    int32_t values[3] = {0, 1, 4};
+    LuaVariableTable table
+            = {{"DiffuseTexCoordIndex", &values[0]}, {"BumpTexCoordIndex", &values[1]}, {"SpecularPow", &values[2]}};
+};
+
 } // namespace
+
+// The test meta effect of this program's resources, found through a manager.
+class MetaBumpTest : public EffectDeviceTest {
+protected:
+    // The manager's cache holds shaders: it goes before the device.
+    void TearDown() override
+    {
+        manager.reset();
+        EffectDeviceTest::TearDown();
+    }
+    Effect* Found() { return manager->FindMetaEffect({"Diffuse", "Bump"}, "TestMeta.*"); }
+
+    Storage::CResourceStorage resources;
+    std::unique_ptr<EffectManager> manager = std::make_unique<EffectManager>(&resources);
+};
 
 TEST_F(EffectDeviceTest, ApplySwitchesOffTheStageAfterTheHighest)
 {
@@ -337,20 +360,17 @@ TEST_F(EffectDeviceTest, EveryGeneratedShaderBuilds)
     }
 }
 
-TEST_F(EffectDeviceTest, TheMetaBumpEffectExpandsWithItsStaticVariablesAndCompiles)
+TEST_F(MetaBumpTest, TheMetaBumpEffectExpandsWithItsStaticVariablesAndCompiles)
 {
-    Storage::CResourceStorage resources;
-    EffectManager manager(&resources);
-    Effect* found = manager.FindMetaEffect({"Diffuse", "Bump"}, "TestMeta.*");
+    Effect* found = Found();
     ASSERT_NE(nullptr, found);
     Effect copy = *found;
-    int32_t values[3] = {0, 1, 4};
-    LuaVariableTable variables;
+    LuaVariableTable none;
     SetLuaEffectFileName(copy.GetFileName());
-    auto expansion = copy.GetMetaText().Update(&variables);
+    auto expansion = copy.GetMetaText().Update(&none);
     EXPECT_EQ(LuaVariableNameSet({"BumpTexCoordIndex", "DiffuseTexCoordIndex", "SpecularPow"}), expansion.first);
-    variables = {{"DiffuseTexCoordIndex", &values[0]}, {"BumpTexCoordIndex", &values[1]}, {"SpecularPow", &values[2]}};
-    expansion = copy.GetMetaText().Update(&variables);
+    MetaBumpVariables variables;
+    expansion = copy.GetMetaText().Update(&variables.table);
     EXPECT_TRUE(expansion.first.empty());
     LogCapture log;
     copy.Compile();
@@ -362,8 +382,8 @@ TEST_F(EffectDeviceTest, TheMetaBumpEffectExpandsWithItsStaticVariablesAndCompil
     EXPECT_TRUE(pass.NeedsTangents());
     EXPECT_EQ(0, found->GetTechniqueCount());
 
-    manager.AddCompiledEffect(copy.GetFileName(), {{"BumpTexCoordIndex", 1}}, copy);
-    Effect* cached = manager.FindCompiledEffect("METABUMP.XML", {{"BumpTexCoordIndex", 1}});
+    manager->AddCompiledEffect(copy.GetFileName(), {{"BumpTexCoordIndex", 1}}, copy);
+    Effect* cached = manager->FindCompiledEffect("METABUMP.XML", {{"BumpTexCoordIndex", 1}});
     ASSERT_NE(nullptr, cached);
     EXPECT_EQ(1, cached->GetTechniqueCount());
 }
@@ -445,17 +465,13 @@ TEST_F(EffectDeviceTest, TheFirstTechniqueWithoutPassesIsValid)
 
 // The generated bump shaders light a flat-normal quad facing the light fully
 // and one lit from behind not at all.
-TEST_F(EffectDeviceTest, TheGeneratedBumpShadersLightFromTheFront)
+TEST_F(MetaBumpTest, TheGeneratedBumpShadersLightFromTheFront)
 {
-    Storage::CResourceStorage resources;
-    EffectManager manager(&resources);
-    Effect* found = manager.FindMetaEffect({"Diffuse", "Bump"}, "TestMeta.*");
+    Effect* found = Found();
     ASSERT_NE(nullptr, found);
     Effect bump = *found;
-    int32_t values[3] = {0, 1, 4};
-    LuaVariableTable variables
-            = {{"DiffuseTexCoordIndex", &values[0]}, {"BumpTexCoordIndex", &values[1]}, {"SpecularPow", &values[2]}};
-    bump.GetMetaText().Update(&variables);
+    MetaBumpVariables variables;
+    bump.GetMetaText().Update(&variables.table);
     bump.Compile();
     ASSERT_EQ(1, bump.GetTechniqueCount());
     Technique* technique = bump.GetTechnique(0);
