@@ -95,6 +95,7 @@ private:
 // The process-wide expansion state and the host functions.
 void SetLuaEffectFileName(const std::string& name);
 void SetLuaLibraryStorage(Storage::IStorage* storage);
+Storage::IStorage* GetLuaLibraryStorage();
 void AddLuaLibraryPattern(const std::string& pattern);
 void ClearLuaLibraryPatterns();
 void ClearLoadedLuaLibraries();

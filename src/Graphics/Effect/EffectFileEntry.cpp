@@ -36,7 +36,7 @@ void EffectFileEntry::ReadHeader()
     const uint32_t size = m_pFile->GetSize();
     const void* text = size ? m_pFile->ReadToBuffer(size) : nullptr;
     if (text) m_header->load_buffer(text, size);
-    const pugi::xml_node root = m_header->first_child();
+    const pugi::xml_node root = m_header->document_element();
     m_name = root.child("Name").text().get();
     for (pugi::xml_node texture = root.child("Condition").child("Texture"); texture;
             texture = texture.next_sibling("Texture"))

@@ -41,8 +41,8 @@ EffectManager::~EffectManager()
 {
     m_compiled.clear();
     m_entries.clear();
-    // Meta texts still pointing at the state must not reach it.
-    SetLuaLibraryStorage(nullptr);
+    // Libraries are no longer looked for in a storage the manager was given.
+    if (GetLuaLibraryStorage() == m_pStorage) SetLuaLibraryStorage(nullptr);
 }
 
 EffectManager* EffectManager::GetInstance(Storage::IStorage* storage)

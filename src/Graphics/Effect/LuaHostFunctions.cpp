@@ -91,6 +91,11 @@ void SetLuaLibraryStorage(Storage::IStorage* storage)
     State().storage = storage;
 }
 
+Storage::IStorage* GetLuaLibraryStorage()
+{
+    return State().storage;
+}
+
 void AddLuaLibraryPattern(const std::string& pattern)
 {
     std::vector<std::string>& patterns = State().patterns;
