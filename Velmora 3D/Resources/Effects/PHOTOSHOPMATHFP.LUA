@@ -10,19 +10,21 @@ os.setlocale("windows-1251", "collate")
 function BlendingModesPS()
   return [[
 #define StepAt(edge, x) saturate(((x) - (edge)) * 65536.0 + 1.0)
-#define Desaturate(color, amount) lerp((color), dot((color), float3(0.3, 0.59, 0.11)) * float3(1.0, 1.0, 1.0), (amount))
-#define Contrast(color, amount) saturate(((color) - 0.5) * (amount) + 0.5)
-#define Gamma(color, gamma) pow(max((color), 0.0001), 1.0 / (gamma))
+#define Desaturate(color, amount) ((color) + (dot((color), float3(0.3, 0.59, 0.11)) * float3(1.0, 1.0, 1.0) - (color)) * (amount))
+#define Contrast(color, amount) saturate(((color) - float3(0.5, 0.5, 0.5)) * (amount) + float3(0.5, 0.5, 0.5))
+#define Gamma(color, gamma) pow(max((color), float3(0.0001, 0.0001, 0.0001)), float3(1.0, 1.0, 1.0) / (gamma))
 #define BlendMultiply(base, blend) ((base) * (blend))
-#define BlendAdd(base, blend) min((base) + (blend), 1.0)
-#define BlendOverlay(base, blend) lerp(2.0 * (base) * (blend), 1.0 - 2.0 * (1.0 - (base)) * (1.0 - (blend)), saturate(((base) - 0.5) * 65536.0 + 1.0))
-#define HueToRGB(hue) saturate(abs((hue) * 6.0 - float3(3.0, 2.0, 4.0)) * float3(1.0, -1.0, -1.0) + float3(-1.0, 2.0, 2.0))
+#define BlendAdd(base, blend) min((base) + (blend), float3(1.0, 1.0, 1.0))
+#define BlendOverlay(base, blend) (2.0 * (base) * (blend) + (float3(1.0, 1.0, 1.0) - 2.0 * (float3(1.0, 1.0, 1.0) - (base)) * (float3(1.0, 1.0, 1.0) - (blend)) - 2.0 * (base) * (blend)) * saturate(((base) - float3(0.5, 0.5, 0.5)) * 65536.0 + float3(1.0, 1.0, 1.0)))
+#define HueToRGB(hue) saturate(abs((hue) * float3(6.0, 6.0, 6.0) - float3(3.0, 2.0, 4.0)) * float3(1.0, -1.0, -1.0) + float3(-1.0, 2.0, 2.0))
 #define Lightness(rgb) ((max(max((rgb).r, (rgb).g), (rgb).b) + min(min((rgb).r, (rgb).g), (rgb).b)) * 0.5)
-#define HSLToRGB(hue, saturation, lightness) ((saturate(abs((hue) * 6.0 - float3(3.0, 2.0, 4.0)) * float3(1.0, -1.0, -1.0) + float3(-1.0, 2.0, 2.0)) - 0.5) * (1.0 - abs(2.0 * (lightness) - 1.0)) * (saturation) + (lightness))
+#define HSLToRGB(hue, saturation, lightness) ((saturate(abs((hue) * float3(6.0, 6.0, 6.0) - float3(3.0, 2.0, 4.0)) * float3(1.0, -1.0, -1.0) + float3(-1.0, 2.0, 2.0)) - float3(0.5, 0.5, 0.5)) * ((1.0 - abs(2.0 * (lightness) - 1.0)) * (saturation)) + (lightness) * float3(1.0, 1.0, 1.0))
 #define RGBToHSL(rgb, hsl) { \
     float3 hslIn = (rgb); \
-    float4 hslP = lerp(float4(hslIn.b, hslIn.g, -1.0, 2.0 / 3.0), float4(hslIn.g, hslIn.b, 0.0, -1.0 / 3.0), saturate((hslIn.g - hslIn.b) * 65536.0 + 1.0)); \
-    float4 hslQ = lerp(float4(hslP.x, hslP.y, hslP.w, hslIn.r), float4(hslIn.r, hslP.y, hslP.z, hslP.x), saturate((hslIn.r - hslP.x) * 65536.0 + 1.0)); \
+    float4 hslA = float4(hslIn.b, hslIn.g, -1.0, 2.0 / 3.0); \
+    float4 hslP = hslA + (float4(hslIn.g, hslIn.b, 0.0, -1.0 / 3.0) - hslA) * saturate((hslIn.g - hslIn.b) * 65536.0 + 1.0); \
+    float4 hslB = float4(hslP.x, hslP.y, hslP.w, hslIn.r); \
+    float4 hslQ = hslB + (float4(hslIn.r, hslP.y, hslP.z, hslP.x) - hslB) * saturate((hslIn.r - hslP.x) * 65536.0 + 1.0); \
     float hslChroma = hslQ.x - min(hslQ.w, hslQ.y); \
     float hslL = hslQ.x - hslChroma * 0.5; \
     hsl = float3(abs((hslQ.w - hslQ.y) / (6.0 * hslChroma + 0.0001) + hslQ.z), \
