@@ -537,3 +537,68 @@ TEST_F(MetaBumpTest, TheGeneratedBumpShadersLightFromTheFront)
     SafeRelease(flat);
     for (auto& buffer : buffers) SafeRelease(buffer);
 }
+
+// The mix modes of the HLSL helpers, drawn: the vertex colour stands in for
+// the sampled colour (Wine's compiler has no tex2D), MaterialDiffuse is the
+// blend. Its declared register is one the compiler may not honour.
+TEST_F(MetaBumpTest, TheBlendModesMixTheColourWithMaterialDiffuse)
+{
+    const std::string text = "<Effect><Name>Mix</Name><Technique><Name>T</Name><Pass>"
+                             "<VertexShader><Declaration><Stream>"
+                             "<Register Number=\"0\" Type=\"Float3\" Semantics=\"Position\"/>"
+                             "<Register Number=\"1\" Type=\"Color\" Semantics=\"Color\"/>"
+                             "</Stream></Declaration><Code Type=\"hlsl\" Profile=\"vs_3_0\"><![CDATA["
+                             "void main(float4 position : POSITION, float4 colour : COLOR0,\n"
+                             "    out float4 oPosition : POSITION, out float4 oColour : COLOR0)\n"
+                             "{\n    oPosition = position;\n    oColour = colour;\n}\n"
+                             "]]></Code></VertexShader>"
+                             "<PixelShaderConstant Type=\"Float4\" Register=\"20\" Value=\"Variable:MaterialDiffuse\"/>"
+                             "<PixelShader><Code Type=\"hlsl\" Profile=\"ps_3_0\"><![CDATA["
+                             "<lua>require 'PhotoshopMathFP' print(BlendingModesPS())</lua>"
+                             "float4 main(float4 diffuse : COLOR0) : COLOR\n{\n    float4 color = diffuse;\n"
+                             "<lua>print(PhotoshopBlend('color', Variable.MatDiffMixType))</lua>"
+                             "    return color;\n}\n]]></Code></PixelShader>"
+                             "</Pass></Technique></Effect>";
+    struct Case {
+        int32_t mix;
+        Rgb expected;
+    };
+    // The colour (204, 102, 51) blended with (0.5, 0.5, 1.0). Overlay (2) and
+    // colour (4) compile but draw wrongly with Wine 8's HLSL compiler (blue
+    // 0 for overlay, hue 0 for colour); their intended results are
+    // (204, 102, 102) and (0, 0, 255).
+    const Case cases[] = {{1, {102, 51, 51}}, {3, {255, 230, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mix);
+        int32_t mix = c.mix;
+        LuaVariableTable variables = {{"MatDiffMixType", &mix}};
+        Effect mixEffect;
+        mixEffect.GetMetaText().SetLuaState(&manager->GetLuaState());
+        ASSERT_TRUE(mixEffect.SetMetaText(text.data(), text.size()));
+        mixEffect.GetMetaText().Update(&variables);
+        LogCapture log;
+        mixEffect.Compile();
+        ASSERT_FALSE(log.Contains("Messages on load meta effect")) << log.Text();
+        ASSERT_EQ(1, mixEffect.GetTechniqueCount());
+        Technique* technique = mixEffect.GetTechnique(0);
+        technique->SetVariableVector("MaterialDiffuse", 0.5f, 0.5f, 1.0f, 1.0f);
+
+        struct Vertex {
+            float x, y, z;
+            D3DCOLOR colour;
+        };
+        const D3DCOLOR colour = D3DCOLOR_XRGB(204, 102, 51);
+        const Vertex quad[4]
+                = {{-1, 1, 0.5f, colour}, {1, 1, 0.5f, colour}, {-1, -1, 0.5f, colour}, {1, -1, 0.5f, colour}};
+        device.BeginFrame(D3DCOLOR_XRGB(0, 0, 0));
+        CResourceManager::Instance()->SetRenderState(D3DRS_ZENABLE, FALSE);
+        CResourceManager::Instance()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        technique->BeginPass(0);
+        m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+        device.EndFrame();
+        EXPECT_TRUE(device.RegionNear({16, 16, 240, 240}, c.expected));
+        m_pDevice->SetPixelShader(nullptr);
+        m_pDevice->SetVertexShader(nullptr);
+        m_pDevice->SetVertexDeclaration(nullptr);
+    }
+}

@@ -118,6 +118,9 @@ public:
     void AddVertexShader(IDirect3DVertexShader9* shader, IDirect3DVertexDeclaration9* declaration, DWORD matchValue,
             EffectVariablePtr matchVariable);
 
+    // Sends the constants bound to the named variable to another first register.
+    void MoveShaderConstant(bool vertex, const std::string& variableName, UINT firstRegister);
+
     void SetVertexInputs(const std::vector<std::string>& names);
     bool NeedsTangents() const { return m_vertexInputs[InputTangent]; }
     bool HasVertexInput(VertexInput input) const { return m_vertexInputs[input]; }

@@ -83,7 +83,8 @@ std::string Text(const char* text)
 
 // Compiles HLSL (type "hlsl") or assembles anything else. The error text is
 // the compiler's, formatted with the offending lines.
-ID3DXBuffer* CompileCode(TiXmlElement* code, const std::string& source, const char* defaultProfile, std::string& errors)
+ID3DXBuffer* CompileCode(TiXmlElement* code, const std::string& source, const char* defaultProfile, std::string& errors,
+        ID3DXConstantTable** table)
 {
     ID3DXBuffer* compiled = nullptr;
     ID3DXBuffer* messages = nullptr;
@@ -93,7 +94,7 @@ ID3DXBuffer* CompileCode(TiXmlElement* code, const std::string& source, const ch
         const char* entry = code->Attribute("Entry");
         const char* profile = code->Attribute("Profile");
         hr = D3DXCompileShader(source.c_str(), (UINT)source.size(), nullptr, nullptr, entry ? entry : "main",
-                profile ? profile : defaultProfile, 0, &compiled, &messages, nullptr);
+                profile ? profile : defaultProfile, 0, &compiled, &messages, table);
     } else {
         hr = D3DXAssembleShader(source.c_str(), (UINT)source.size(), nullptr, nullptr, 0, &compiled, &messages);
     }
@@ -104,9 +105,30 @@ ID3DXBuffer* CompileCode(TiXmlElement* code, const std::string& source, const ch
         if (errors.empty()) errors = raw.empty() ? std::string(GetDXErrorName(hr)) : raw;
         if (compiled) compiled->Release();
         compiled = nullptr;
+        if (table && *table) (*table)->Release();
+        if (table) *table = nullptr;
     }
     if (messages) messages->Release();
     return compiled;
+}
+
+// Some compilers (Wine's) place uniforms where they like and ignore the
+// declared register: the constant table tells where each one landed, and the
+// pass sends it there. With a compiler that honours the declaration nothing
+// moves.
+void MoveConstantsToCompiledRegisters(
+        ID3DXConstantTable* table, const std::vector<ShaderConstantDeclaration>& declarations, Pass& pass, bool vertex)
+{
+    if (!table) return;
+    for (const ShaderConstantDeclaration& declaration : declarations) {
+        D3DXHANDLE handle = table->GetConstantByName(nullptr, declaration.variableName.c_str());
+        D3DXCONSTANT_DESC desc;
+        UINT count = 1;
+        if (!handle || FAILED(table->GetConstantDesc(handle, &desc, &count)) || desc.RegisterSet != D3DXRS_FLOAT4)
+            continue;
+        if ((int)desc.RegisterIndex != declaration.firstRegister)
+            pass.MoveShaderConstant(vertex, declaration.variableName, desc.RegisterIndex);
+    }
 }
 
 } // namespace
@@ -348,7 +370,8 @@ void EffectParser::BuildVertexShader(TiXmlElement* code)
     const bool hlsl = type && _stricmp(type, "hlsl") == 0;
     const std::string source = hlsl ? MakeVertexConstantDeclarations(first->Value()) : std::string(first->Value());
     std::string errors;
-    ID3DXBuffer* compiled = CompileCode(code, source, "vs_2_0", errors);
+    ID3DXConstantTable* table = nullptr;
+    ID3DXBuffer* compiled = CompileCode(code, source, "vs_2_0", errors, hlsl ? &table : nullptr);
     if (!compiled) {
         AddMessage("Error in vertex shader: " + errors + "\n");
         return;
@@ -360,6 +383,7 @@ void EffectParser::BuildVertexShader(TiXmlElement* code)
     HRESULT hr = device ? device->CreateVertexDeclaration(elements.data(), &declaration) : D3DERR_INVALIDCALL;
     if (FAILED(hr)) {
         compiled->Release();
+        if (table) table->Release();
         AddMessage(FormatString("Effect %s: Failed to create vertex declaration: %s\n", m_pTarget->GetName().c_str(),
                 GetDXErrorName(hr)));
         throw ErrorVertexShaderLoading();
@@ -369,6 +393,7 @@ void EffectParser::BuildVertexShader(TiXmlElement* code)
     compiled->Release();
     if (FAILED(hr)) {
         declaration->Release();
+        if (table) table->Release();
         AddMessage(FormatString(
                 "Effect %s: Failed to create vertex shader: %s\n", m_pTarget->GetName().c_str(), GetDXErrorName(hr)));
         throw ErrorVertexShaderLoading();
@@ -377,6 +402,8 @@ void EffectParser::BuildVertexShader(TiXmlElement* code)
     EffectVariablePtr guard = MatchGuard(matchValue);
     m_pass.AddVertexShader(shader, declaration, matchValue, guard);
     m_pass.SetVertexInputs(m_vertexInputs);
+    MoveConstantsToCompiledRegisters(table, m_vertexConstants, m_pass, true);
+    if (table) table->Release();
     if (!m_shaderName.empty()) {
         NamedVertexShader& named = m_namedVertexShaders[m_shaderName];
         named.shader = ComRef<IDirect3DVertexShader9>(shader);
@@ -396,7 +423,8 @@ void EffectParser::BuildPixelShader(TiXmlElement* code)
     const bool hlsl = type && _stricmp(type, "hlsl") == 0;
     const std::string source = hlsl ? MakePixelConstantDeclarations(first->Value()) : std::string(first->Value());
     std::string errors;
-    ID3DXBuffer* compiled = CompileCode(code, source, "ps_2_0", errors);
+    ID3DXConstantTable* table = nullptr;
+    ID3DXBuffer* compiled = CompileCode(code, source, "ps_2_0", errors, hlsl ? &table : nullptr);
     if (!compiled) {
         AddMessage("Error in pixel shader: \n" + errors + "\n");
         return;
@@ -408,6 +436,7 @@ void EffectParser::BuildPixelShader(TiXmlElement* code)
             : D3DERR_INVALIDCALL;
     compiled->Release();
     if (FAILED(hr)) {
+        if (table) table->Release();
         AddMessage(FormatString(
                 "Effect %s: Failed to create pixel shader: %s\n", m_pTarget->GetName().c_str(), GetDXErrorName(hr)));
         throw ErrorPixelShaderLoading();
@@ -415,6 +444,8 @@ void EffectParser::BuildPixelShader(TiXmlElement* code)
     DWORD matchValue = 0;
     EffectVariablePtr guard = MatchGuard(matchValue);
     m_pass.AddPixelShader(shader, matchValue, guard);
+    MoveConstantsToCompiledRegisters(table, m_pixelConstants, m_pass, false);
+    if (table) table->Release();
     if (!m_shaderName.empty()) m_namedPixelShaders[m_shaderName] = ComRef<IDirect3DPixelShader9>(shader);
     shader->Release();
 }

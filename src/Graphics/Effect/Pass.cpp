@@ -111,6 +111,12 @@ void Pass::AddVertexShader(IDirect3DVertexShader9* shader, IDirect3DVertexDeclar
             ComRef<IDirect3DVertexDeclaration9>(declaration)});
 }
 
+void Pass::MoveShaderConstant(bool vertex, const std::string& variableName, UINT firstRegister)
+{
+    for (LocalShaderConstant& constant : vertex ? m_vertexConstants : m_pixelConstants)
+        if (constant.variable && constant.variable->GetName() == variableName) constant.firstRegister = firstRegister;
+}
+
 void Pass::SetVertexInputs(const std::vector<std::string>& names)
 {
     static const char* const inputNames[InputCount] = {"Position", "Normal", "TexCoord", "Tangent", "Binormal"};
