@@ -1,8 +1,7 @@
-// The screensaver application's calls into the scene model and the effects,
-// which are not part of this build yet. Until they land there is no scene
-// object (m_pMainScene stays null) and no effect manager, so these bodies have
-// nothing to act on. The work that brings each service replaces its function
-// here.
+// The screensaver application's calls into the scene model, which is not part
+// of this build yet. Until it lands there is no scene object (m_pMainScene
+// stays null), so these bodies have nothing to act on. The work that brings the
+// scene model replaces this file.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 void CScreensaverApp::DeleteMainScene()
@@ -24,7 +23,3 @@ bool CScreensaverApp::HandleCameraKeys(HWND, UINT msg, WPARAM, LPARAM)
 }
 
 void CScreensaverApp::SetDebugVectorsLength(float) { }
-
-void CScreensaverApp::SetMultipassDepthBias(float) { }
-
-void CScreensaverApp::DeleteEffectManager() { }

@@ -1,0 +1,15 @@
+// The screensaver application's calls into the effects: the tuned multipass
+// depth bias and the effect manager's clean-up.
+#include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+
+#include "Graphics/Effect/EffectManager.h"
+
+void CScreensaverApp::SetMultipassDepthBias(float bias)
+{
+    ::SetMultipassDepthBias(bias);
+}
+
+void CScreensaverApp::DeleteEffectManager()
+{
+    EffectManager::DestroyInstance();
+}

@@ -1,0 +1,28 @@
+// Tuning values that drive single components of a technique's float4 variables.
+#include "Engine/Effect/Technique.h"
+
+#include "Utils/TuningControl/TuningControl.h"
+
+void SetTechniqueVariableComponent(Technique* technique, const std::string& name, int component, float value)
+{
+    if (!technique || component < 0 || component > 3 || !technique->UsesVariable(name)) return;
+    EffectVariablePtr variable = technique->GetVariable(name);
+    float v[4];
+    for (int i = 0; i < 4; ++i) v[i] = variable->GetVector()[i];
+    v[component] = value;
+    variable->SetVector(v[0], v[1], v[2], v[3]);
+}
+
+void Technique::RegisterTuningValues(TuningControl* tuning, const std::string& prefix)
+{
+    if (!tuning) return;
+    for (const auto& entry : m_variables) {
+        for (int i = 0; i < 4; ++i) {
+            const std::string& parameter = entry.second.parameters[i];
+            if (parameter.empty()) continue;
+            const std::string name = entry.first;
+            tuning->BindValue(prefix + parameter,
+                    [this, name, i](float value) { SetTechniqueVariableComponent(this, name, i, value); });
+        }
+    }
+}

@@ -1,0 +1,190 @@
+// The effect manager over this program's resources: listing, finds by name
+// pattern and condition, single files and the compiled-effect cache.
+#include "Graphics/Effect/EffectManager.h"
+#include "Utils/Storage/DiskStorage.h"
+#include "Utils/Storage/ResourceStorage.h"
+
+#include <LogCapture.h>
+#include <ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/utime.h>
+
+using TestSupport::LogCapture;
+
+namespace {
+
+class EffectManagerTest : public ::testing::Test {
+protected:
+    EffectManagerTest() : manager(&resources) { }
+
+    std::string Find(const std::vector<std::string>& maps, const std::string& pattern)
+    {
+        Effect* effect = manager.FindMetaEffect(maps, pattern);
+        return effect ? effect->GetName() : "(none)";
+    }
+
+    Storage::CResourceStorage resources;
+    EffectManager manager;
+};
+
+} // namespace
+
+TEST_F(EffectManagerTest, FindsByWholeNameAndExactMapSet)
+{
+    struct Case {
+        std::vector<std::string> maps;
+        const char* pattern;
+        const char* name;
+    };
+    const Case cases[] = {
+            {{"Diffuse"}, "Basic.*", "BasicDiffuse"},
+            {{}, "Basic.*", "BasicEmpty"},
+            {{"diffuse"}, "Basic.*", "(none)"},
+            {{"Diffuse"}, "Basic", "(none)"},
+            {{"Diffuse"}, "asic.*", "(none)"},
+            {{"Bump", "Diffuse"}, "Test.*", "TestMetaBump"},
+            {{"Diffuse", "Bump", "Bump"}, "Test.*", "(none)"},
+            {{"Diffuse", "Light"}, "Test.*", "(none)"},
+            {{"Diffuse", " Light"}, "TestTwo.*", "TestTwoMaps"},
+            {{"Diffuse"}, "Basic[", "(none)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(c.name, Find(c.maps, c.pattern));
+    }
+}
+
+TEST_F(EffectManagerTest, AnInvalidPatternIsLoggedAndFindsNothing)
+{
+    LogCapture log;
+    EXPECT_EQ(nullptr, manager.FindMetaEffect({"Diffuse"}, "(Basic"));
+    EXPECT_TRUE(log.Contains("Error: effect name pattern '(Basic' is not a valid regular expression"));
+}
+
+TEST_F(EffectManagerTest, EffectsLoadOnceAndKeepTheirFileName)
+{
+    LogCapture log;
+    Effect* first = manager.FindMetaEffect({"Diffuse"}, "Basic.*");
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, manager.FindEffectByName("BasicDiffuse"));
+    EXPECT_EQ("DIFFUSE.XML", first->GetFileName());
+    EXPECT_FALSE(first->IsMeta());
+    ASSERT_EQ(1, first->GetTechniqueCount());
+    EXPECT_EQ("Simple", first->GetTechnique(0)->GetName());
+
+    Effect* empty = manager.FindEffectByName("BasicEmpty");
+    ASSERT_NE(nullptr, empty);
+    EXPECT_TRUE(log.Contains("Messages on load effect file EMPTY.XML:"));
+    EXPECT_TRUE(log.Contains("Warning: Texture value is not a variable(\"0\")."));
+
+    Effect* meta = manager.FindEffectByName("TestMetaBump");
+    ASSERT_NE(nullptr, meta);
+    EXPECT_TRUE(meta->IsMeta());
+    EXPECT_EQ(0, meta->GetTechniqueCount());
+    EXPECT_EQ(2u, meta->GetCondition().size());
+}
+
+TEST_F(EffectManagerTest, LoadEffectFileReturnsNothingForAMissingFile)
+{
+    EXPECT_EQ(nullptr, manager.LoadEffectFile("NOSUCH.XML"));
+    EXPECT_EQ(nullptr, manager.LoadEffectFile("COUNTER.LUA")); // no Effect element
+    EffectPtr diffuse = manager.LoadEffectFile("diffuse.xml");
+    ASSERT_NE(nullptr, diffuse);
+    EXPECT_EQ("BasicDiffuse", diffuse->GetName());
+}
+
+TEST_F(EffectManagerTest, CompiledCopiesAreCachedByFileAndValues)
+{
+    Effect effect;
+    effect.SetName("Compiled");
+    manager.AddCompiledEffect("BUMP.XML", {{"A", 1}, {"B", 2}}, effect);
+    Effect* cached = manager.FindCompiledEffect("BUMP.XML", {{"A", 1}, {"B", 2}});
+    ASSERT_NE(nullptr, cached);
+    EXPECT_NE(&effect, cached);
+    EXPECT_EQ("Compiled", cached->GetName());
+    EXPECT_EQ(nullptr, manager.FindCompiledEffect("BUMP.XML", {{"A", 1}}));
+    EXPECT_EQ(nullptr, manager.FindCompiledEffect("BUMP.XML", {{"A", 1}, {"B", 3}}));
+    EXPECT_EQ(nullptr, manager.FindCompiledEffect("bump.xml", {{"A", 1}, {"B", 2}}));
+}
+
+TEST(EffectManagerInstance, IsCreatedOnceAndObserversFollowIt)
+{
+    Storage::CResourceStorage first, second;
+    EffectManager* manager = EffectManager::GetInstance(&first);
+    EXPECT_EQ(manager, EffectManager::GetInstance(&second));
+
+    struct Observer : EffectUpdateObserver {
+        void OnEffectUpdated(const EffectPtr&) override { ++calls; }
+        int calls = 0;
+    };
+    {
+        Observer observer;
+        manager->NotifyObservers(nullptr);
+        EXPECT_EQ(1, observer.calls);
+    }
+    manager->NotifyObservers(nullptr); // the destroyed observer is gone
+    EffectManager::DestroyInstance();
+    EXPECT_EQ(nullptr, EffectManager::Existing());
+}
+
+TEST(MultipassDepthBias, StartsAtOneThousandth)
+{
+    EXPECT_FLOAT_EQ(0.001f, GetMultipassDepthBias());
+    SetMultipassDepthBias(0.002f);
+    EXPECT_FLOAT_EQ(0.002f, GetMultipassDepthBias());
+    SetMultipassDepthBias(0.001f);
+}
+
+namespace {
+
+// Serves files by their full paths, so the change test finds them on disk.
+class FullPathStorage : public Storage::CDiskStorage {
+public:
+    bool FindFiles(const char*, std::vector<std::string>* names) override
+    {
+        names->insert(names->end(), files.begin(), files.end());
+        return true;
+    }
+    std::vector<std::string> files;
+};
+
+bool SetModificationTime(const std::string& path, __time64_t time)
+{
+    __utimbuf64 times = {time, time};
+    return _utime64(path.c_str(), &times) == 0;
+}
+
+} // namespace
+
+TEST(EffectManagerChanges, AChangedFileIsReadAgainAndObserversAreTold)
+{
+    TestSupport::ScratchFolder folder("EffectChanges");
+    ASSERT_TRUE(folder.Write("CHANGE.XML", "<Effect><Name>Before</Name></Effect>"));
+    ASSERT_TRUE(SetModificationTime(folder.File("CHANGE.XML"), 1000000000));
+    FullPathStorage storage;
+    storage.files = {folder.File("CHANGE.XML")};
+    EffectManager manager(&storage);
+    ASSERT_NE(nullptr, manager.FindEffectByName("Before"));
+    manager.AddCompiledEffect("CHANGE.XML", {}, Effect());
+
+    struct Observer : EffectUpdateObserver {
+        void OnEffectUpdated(const EffectPtr& effect) override { names.push_back(effect->GetName()); }
+        std::vector<std::string> names;
+    } observer;
+    manager.AddObserver(&observer);
+
+    LogCapture log;
+    manager.UpdateChangedFiles();
+    EXPECT_TRUE(observer.names.empty());
+    ASSERT_TRUE(folder.Write("CHANGE.XML", "<Effect><Name>After</Name></Effect>"));
+    ASSERT_TRUE(SetModificationTime(folder.File("CHANGE.XML"), 1100000000));
+    manager.UpdateChangedFiles();
+    EXPECT_TRUE(log.Contains("Update effect file: Before"));
+    EXPECT_EQ(std::vector<std::string>({"After"}), observer.names);
+    EXPECT_EQ(nullptr, manager.FindCompiledEffect("CHANGE.XML", {}));
+    EXPECT_NE(nullptr, manager.FindEffectByName("After"));
+    manager.RemoveObserver(&observer);
+    EffectManager::DestroyInstance(); // the observer registered with the process-wide manager too
+}

@@ -1,0 +1,128 @@
+// Lua meta text: splitting, expansion, the host functions, the sandbox and
+// the generator scripts among the program's resources.
+#include "Graphics/Effect/EffectManager.h"
+#include "Utils/Storage/ResourceStorage.h"
+
+#include <LogCapture.h>
+
+#include <gtest/gtest.h>
+
+using TestSupport::LogCapture;
+
+namespace {
+
+// A manager over this program's resources configures the shared Lua state,
+// the library storage and the search patterns.
+class LuaMetaTextTest : public ::testing::Test {
+protected:
+    LuaMetaTextTest() : manager(&resources) { }
+
+    std::pair<LuaVariableNameSet, std::string> Expand(const std::string& text, LuaVariableTable* variables = nullptr)
+    {
+        meta.SetLuaState(&manager.GetLuaState());
+        meta.SetText(text.data(), text.size());
+        meta.Parse();
+        LuaVariableTable empty;
+        return meta.Update(variables ? variables : &empty);
+    }
+
+    Storage::CResourceStorage resources;
+    EffectManager manager;
+    CLuaMetaText meta;
+};
+
+} // namespace
+
+TEST_F(LuaMetaTextTest, TextWithoutTagsStaysAsItIs)
+{
+    const auto result = Expand("<Effect>\n</Effect>");
+    EXPECT_EQ(1u, meta.GetStaticPieceCount());
+    EXPECT_EQ(0u, meta.GetBlockCount());
+    EXPECT_EQ("<Effect>\n</Effect>", result.second);
+    EXPECT_TRUE(result.first.empty());
+    EXPECT_TRUE(meta.IsUpdated());
+}
+
+TEST_F(LuaMetaTextTest, BlocksAreReplacedByWhatTheyPrint)
+{
+    struct Case {
+        const char* text;
+        size_t pieces;
+        size_t blocks;
+        const char* result;
+    };
+    const Case cases[] = {
+            {"<lua>print('a')</lua>", 0, 1, "a"},
+            {"x<lua>print('a')</lua><lua>print(1, 2)</lua>y", 2, 2, "xa12y"},
+            {"<lua>print('l\\n')</lua>|<lua>print('c\\r\\n')</lua>", 1, 2, "l\r\n|c\r\n"},
+            {"<lua>print('a') print(nil) print('b')</lua>!", 1, 1, "a!"},
+            {"<lua>print('open')", 1, 0, "<lua>print('open')"},
+            {"<lua>x = 4</lua><lua>print(x * 2)</lua>", 0, 2, "8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        const auto result = Expand(c.text);
+        EXPECT_EQ(c.pieces, meta.GetStaticPieceCount());
+        EXPECT_EQ(c.blocks, meta.GetBlockCount());
+        EXPECT_EQ(c.result, result.second);
+    }
+}
+
+TEST_F(LuaMetaTextTest, FailedBlocksAreLoggedWithTheirCode)
+{
+    LogCapture log;
+    Expand("<lua>print('kept') print({})</lua><lua>this is not lua</lua>");
+    EXPECT_EQ(2u, log.Count("Error CLuaMetaText::Update in block:"));
+    EXPECT_TRUE(log.Contains("print('kept') print({})"));
+    EXPECT_TRUE(log.Contains("incorrect argument"));
+    EXPECT_EQ("kept", meta.GetResultText());
+}
+
+TEST_F(LuaMetaTextTest, StaticVariablesReadThroughTheTable)
+{
+    int32_t pow = 6;
+    LuaVariableTable variables = {{"SpecularPow", &pow}, {"Null", nullptr}};
+    const auto result = Expand("<lua>print(Variable.SpecularPow + Variable.Null, Variable.Missing)</lua>"
+                               "<lua>print(Variable.Missing)</lua>",
+            &variables);
+    EXPECT_EQ("600", result.second);
+    EXPECT_EQ(LuaVariableNameSet({"Missing"}), result.first);
+}
+
+TEST_F(LuaMetaTextTest, RequireLoadsALibraryOncePerExpansion)
+{
+    const std::string text = "<lua>require('Counter', 'Counter')</lua><lua>require 'Counter' print(CounterLoads)</lua>";
+    EXPECT_EQ("1", Expand(text).second);
+    EXPECT_EQ("1", Expand(text).second); // a fresh interpreter and a fresh loaded set
+}
+
+TEST_F(LuaMetaTextTest, RequireTakesTheNameLiterally)
+{
+    LogCapture log;
+    EXPECT_EQ("nil", Expand("<lua>require '.*' print(tostring(BumpVS))</lua>").second);
+    EXPECT_EQ("function", Expand("<lua>require 'bumpvs' print(type(BumpVS))</lua>").second);
+}
+
+TEST_F(LuaMetaTextTest, EffectCodeCannotReachFilesOrProcesses)
+{
+    const auto result = Expand("<lua>print(tostring(os.execute), tostring(os.remove), tostring(os.rename), "
+                               "tostring(os.exit), tostring(os.getenv), tostring(os.tmpname), tostring(dofile), "
+                               "tostring(loadfile), tostring(io), type(os.setlocale), type(string.format))</lua>");
+    EXPECT_EQ("nilnilnilnilnilnilnilnilnilfunctionfunction", result.second);
+}
+
+TEST_F(LuaMetaTextTest, PhotoshopBlendGivesOneStatementPerMixType)
+{
+    LogCapture log;
+    EXPECT_EQ("color.rgb = BlendOverlay(color.rgb, MaterialDiffuse.rgb);\r\n",
+            Expand("<lua>require 'PhotoshopMathFP' print(PhotoshopBlend('color', 2))</lua>").second);
+    EXPECT_EQ("", Expand("<lua>require 'PhotoshopMathFP' print(PhotoshopBlend('color', 0))</lua>").second);
+    EXPECT_TRUE(log.Contains("incorrect argument"));
+}
+
+TEST(LuaMetaText, LineEndsBecomeCRLF)
+{
+    EXPECT_EQ("\r\na\r\nb\r\n\r\n", ConvertLineEndsToCRLF("\na\r\nb\n\n"));
+    EXPECT_EQ("BumpVS.lua", ExpandLuaLibraryPattern("?.lua", "BumpVS"));
+}
