@@ -2,6 +2,8 @@
 // shader level and video memory.
 #include "ModuleSettings.h"
 
+#include "DialogText.h"
+
 #include "Utils/LanguageManager.h"
 
 namespace {
@@ -82,7 +84,7 @@ void PutModuleDefaults(CSettingsTree& Tree, const AdapterFacts& Facts)
 
 void ShowRegistryWriteError(HWND hOwner)
 {
-    const std::string strText = Translate("Error writing to the system registry. Please NOTE: You need to have "
-                                          "sufficient administrative rights to run this program successfully.");
-    MessageBoxA(hOwner, strText.c_str(), Translate("Error!").c_str(), MB_OK | MB_ICONERROR);
+    ShowErrorBox(hOwner,
+            Translate("Error writing to the system registry. Please NOTE: You need to have sufficient administrative "
+                      "rights to run this program successfully."));
 }

@@ -2,6 +2,7 @@
 // change goes to the system's MPR library.
 #include "PlayerRun.h"
 
+#include "DialogText.h"
 #include "ModuleNames.h"
 #include "PlayerSearch.h"
 #include "SettingsLabels.h"
@@ -14,20 +15,11 @@
 
 #include <vector>
 
-namespace {
-
-void ShowErrorBox(const std::string& strText)
-{
-    MessageBoxA(nullptr, strText.c_str(), Translate("Error!").c_str(), MB_OK | MB_ICONERROR);
-}
-
-} // namespace
-
 void RunPlayer()
 {
     const std::string strPath = FindInstallDirectory(PlayerFileName);
     if (strPath.empty() || GetFileAttributesA(strPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        ShowErrorBox(Translate("Can't find the main file! Please reinstall screensaver."));
+        ShowErrorBox(nullptr, Translate("Can't find the main file! Please reinstall screensaver."));
         return;
     }
     const std::string strFolder = PlayerWorkingFolder(strPath);
@@ -41,10 +33,12 @@ void RunPlayer()
     if (!CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                 strFolder.empty() ? nullptr : strFolder.c_str(), &Startup, &Process)) {
         const DWORD nError = GetLastError();
-        ShowErrorBox(FormatString(
-                TranslateFormat("Can't start the screensaver! Error code: %u. Please try to restart your computer.")
-                        .c_str(),
-                static_cast<unsigned>(nError)));
+        ShowErrorBox(nullptr,
+                FormatString(
+                        TranslateFormat(
+                                "Can't start the screensaver! Error code: %u. Please try to restart your computer.")
+                                .c_str(),
+                        static_cast<unsigned>(nError)));
         return;
     }
     WaitForSingleObject(Process.hProcess, INFINITE);

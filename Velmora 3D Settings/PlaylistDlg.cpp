@@ -2,6 +2,7 @@
 // playlists), removes the selected entries and writes the list on OK.
 #include "PlaylistDlg.h"
 
+#include "DialogText.h"
 #include "ModuleNames.h"
 #include "ModuleSettings.h"
 #include "PlaylistFiles.h"
@@ -80,7 +81,7 @@ LRESULT CPlaylistDlg::OnInitDialog()
     for (size_t i = 0; i < Stored.GetCount(); ++i) AppendItem(Stored.GetAt(i));
 
     GetLanguageManager().SetTextBlock(kDialogTextBlock);
-    GetLanguageManager().TranslateWindow(GetHwnd());
+    TranslateDialog(GetHwnd());
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // The monitor, display-mode and aspect-ratio combos of the settings dialog.
 #include "SettingsDlg.h"
 
+#include "DialogText.h"
 #include "ModuleSettings.h"
 #include "Resources/ModuleResources.h"
 #include "SettingsLabels.h"
@@ -11,13 +12,6 @@
 #include <commctrl.h>
 
 namespace {
-
-int AddComboEntry(HWND hCombo, const std::string& strText, LPARAM nData)
-{
-    const LRESULT nIndex = SendMessageA(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strText.c_str()));
-    if (nIndex >= 0) SendMessageA(hCombo, CB_SETITEMDATA, nIndex, nData);
-    return static_cast<int>(nIndex);
-}
 
 // The desktop mode of the adapter ordinal; all zero when Direct3D can't tell.
 D3DDISPLAYMODE DesktopMode(UINT nOrdinal)
@@ -46,7 +40,7 @@ void CSettingsDlg::FillMonitorCombo()
     for (DWORD i = 0; i < Tables.dwNumMonitors; ++i) {
         const DeviceRecord* pDevice = Tables.Device(i);
         if (!pDevice || pDevice->dwNumModes == 0) continue;
-        const int nIndex = AddComboEntry(hCombo, Tables.Monitors[i].szName, i);
+        const int nIndex = AddComboText(hCombo, Tables.Monitors[i].szName, i);
         if (nCurMonitor == static_cast<int>(i)) SendMessageA(hCombo, CB_SETCURSEL, nIndex, 0);
     }
 
@@ -58,7 +52,7 @@ void CSettingsDlg::FillMonitorCombo()
         if (t < 0 || static_cast<DWORD>(t) >= Tables.dwNumMonitors) continue;
         const std::string strText
                 = FormatString(TranslateFormat("Multi-monitor: %s master").c_str(), Tables.Monitors[t].szName);
-        const int nIndex = AddComboEntry(hCombo, strText, t + 1000);
+        const int nIndex = AddComboText(hCombo, strText, t + 1000);
         if (bMulti && nCurMonitor == t) {
             SendMessageA(hCombo, CB_SETCURSEL, nIndex, 0);
             Enable(IDC_BLANK_SCREENS, false);
@@ -91,7 +85,7 @@ void CSettingsDlg::FillModeCombo()
     if (!pDevice) return;
     for (DWORD j = 0; j < pDevice->dwNumModes; ++j) {
         const ModeRecord& Mode = pDevice->Modes[j];
-        const int nIndex = AddComboEntry(hCombo, FormatString("%ld x %ld", long(Mode.Width), long(Mode.Height)), j);
+        const int nIndex = AddComboText(hCombo, FormatString("%ld x %ld", long(Mode.Width), long(Mode.Height)), j);
         if (j == k) SendMessageA(hCombo, CB_SETCURSEL, nIndex, 0);
     }
 }
@@ -101,6 +95,6 @@ void CSettingsDlg::FillAspectRatioCombo(HWND hCombo)
     SendMessageA(hCombo, CB_RESETCONTENT, 0, 0);
     int nCount = 0;
     const AspectRatioEntry* pEntries = AspectRatioEntries(nCount);
-    for (int i = 0; i < nCount; ++i) AddComboEntry(hCombo, Translate(pEntries[i].szText), pEntries[i].nValue);
+    for (int i = 0; i < nCount; ++i) AddComboText(hCombo, Translate(pEntries[i].szText), pEntries[i].nValue);
     SendMessageA(hCombo, CB_SETCURSEL, AspectRatioPosition(GetSettingInt(m_Settings, "MonitorAspectRatio")), 0);
 }

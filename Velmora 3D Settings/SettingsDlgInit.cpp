@@ -1,6 +1,7 @@
 // The settings dialog's initialisation: translation, settings, controls.
 #include "SettingsDlg.h"
 
+#include "DialogText.h"
 #include "InstallationFacts.h"
 #include "ModuleNames.h"
 #include "ModuleSettings.h"
@@ -18,7 +19,7 @@ LRESULT CSettingsDlg::OnInitDialog()
     CLanguageManager& Languages = GetLanguageManager();
     Languages.SetLanguage(GetLanguageCode(m_strSettingsKey.c_str()).c_str());
     Languages.SetTextBlock(kDialogTextBlock);
-    Languages.TranslateWindow(GetHwnd());
+    TranslateDialog(GetHwnd());
 
     Init();
     FillMonitorList();
@@ -51,7 +52,7 @@ LRESULT CSettingsDlg::OnInitDialog()
 
     const std::string strTitle
             = FormatString(TranslateFormat("%s %s Configuration").c_str(), m_strAppName.c_str(), kApplicationVersion);
-    SendMessageA(GetHwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(strTitle.c_str()));
+    SendMessageW(GetHwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(DisplayText(strTitle).c_str()));
 
     ShowWindow(GetHwnd(), SW_SHOWNORMAL);
     m_hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MODULE));
@@ -110,7 +111,7 @@ void CSettingsDlg::Enable(int nId, bool bEnable)
 
 void CSettingsDlg::SetText(int nId, const std::string& strText)
 {
-    SetWindowTextA(GetItem(nId), strText.c_str());
+    SetDialogText(GetItem(nId), strText);
 }
 
 void CSettingsDlg::SetupTrackbar(int nId, int nMax, int nPosition)

@@ -14,7 +14,8 @@ struct DialogStart {
 INT_PTR CModalDialog::DoModal(HWND hParent, LPARAM lInitParam)
 {
     DialogStart Start {this, lInitParam};
-    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nTemplateId), hParent, DialogProc,
+    // A Unicode dialog, so that its own caption can show any language.
+    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_nTemplateId), hParent, DialogProc,
             reinterpret_cast<LPARAM>(&Start));
 }
 
@@ -26,9 +27,9 @@ INT_PTR CALLBACK CModalDialog::DialogProc(HWND hWnd, UINT nMessage, WPARAM wPara
         pDialog = pStart->pDialog;
         lParam = pStart->lInitParam;
         pDialog->m_hWnd = hWnd;
-        SetWindowLongPtrA(hWnd, DWLP_USER, reinterpret_cast<LONG_PTR>(pDialog));
+        SetWindowLongPtrW(hWnd, DWLP_USER, reinterpret_cast<LONG_PTR>(pDialog));
     } else {
-        pDialog = reinterpret_cast<CModalDialog*>(GetWindowLongPtrA(hWnd, DWLP_USER));
+        pDialog = reinterpret_cast<CModalDialog*>(GetWindowLongPtrW(hWnd, DWLP_USER));
     }
     if (!pDialog) return FALSE;
 
@@ -37,6 +38,6 @@ INT_PTR CALLBACK CModalDialog::DialogProc(HWND hWnd, UINT nMessage, WPARAM wPara
     if (nMessage == WM_NCDESTROY) pDialog->m_hWnd = nullptr;
     if (!bHandled) return FALSE;
     if (nMessage == WM_INITDIALOG) return static_cast<INT_PTR>(lResult);
-    SetWindowLongPtrA(hWnd, DWLP_MSGRESULT, lResult);
+    SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, lResult);
     return TRUE;
 }

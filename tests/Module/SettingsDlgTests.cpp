@@ -168,6 +168,24 @@ TEST_F(SettingsDialog, SpeaksTheStoredLanguage)
     EXPECT_EQ("Automatisch", strAspect);
 }
 
+TEST_F(SettingsDialog, ShowsRussianWhateverTheSystemCodePage)
+{
+    WriteTestSetting("Language", "3: ru");
+    std::wstring strMusic(64, L'\0'), strTitle(128, L'\0'), strAspect(64, L'\0');
+    Run([&](Settings& Dialog) {
+        GetWindowTextW(Dialog.GetItem(IDC_ENABLE_MUSIC), &strMusic[0], 64);
+        GetWindowTextW(Dialog.GetHwnd(), &strTitle[0], 128);
+        SendMessageW(Dialog.GetItem(IDC_ASPECT_COMBO), CB_GETLBTEXT, 5, reinterpret_cast<LPARAM>(&strAspect[0]));
+        Dialog.Click(IDCANCEL);
+    });
+    EXPECT_STREQ(L"\u0412\u043A\u043B\u044E\u0447\u0438\u0442\u044C \u043C\u0443\u0437\u044B\u043A\u0443",
+            strMusic.c_str()); // "Enable music"
+    EXPECT_NE(std::wstring::npos, strTitle.find(L"\u043D\u0430\u0441\u0442\u0440\u043E\u0439\u043A\u0430"))
+            << "the title's \"Configuration\"";
+    EXPECT_STREQ(L"\u0410\u0432\u0442\u043E\u043E\u043F\u0440\u0435\u0434\u0435\u043B\u0435\u043D\u0438\u0435",
+            strAspect.c_str()); // "Autodetect"
+}
+
 TEST_F(SettingsDialog, MusicControlsFollowTheirSwitches)
 {
     WriteTestSetting("DisableMusic", "2: 1");
