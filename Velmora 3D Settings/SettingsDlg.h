@@ -30,11 +30,15 @@ public:
     void FillMonitorCombo();
     void FillModeCombo();
     void FillAspectRatioCombo(HWND hCombo);
+    // The desktop mode of the adapter ordinal; all zero when Direct3D can't tell.
+    D3DDISPLAYMODE DesktopMode(UINT nOrdinal);
 
     CSettingsTree& Settings() { return m_Settings; }
     const MonitorTables& Tables() const { return *m_pTables; }
 
 protected:
+    // The Direct3D object every adapter question goes to (a new reference; null without Direct3D 9).
+    virtual IDirect3D9* CreateDirect3D();
     bool ProcessWindowMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult) override;
 
 private:

@@ -11,20 +11,15 @@
 
 #include <commctrl.h>
 
-namespace {
-
-// The desktop mode of the adapter ordinal; all zero when Direct3D can't tell.
-D3DDISPLAYMODE DesktopMode(UINT nOrdinal)
+D3DDISPLAYMODE CSettingsDlg::DesktopMode(UINT nOrdinal)
 {
     D3DDISPLAYMODE Mode = {};
-    if (IDirect3D9* pD3D = Direct3DCreate9(D3D_SDK_VERSION)) {
+    if (IDirect3D9* pD3D = CreateDirect3D()) {
         if (FAILED(pD3D->GetAdapterDisplayMode(nOrdinal, &Mode))) Mode = {};
         pD3D->Release();
     }
     return Mode;
 }
-
-} // namespace
 
 void CSettingsDlg::FillMonitorCombo()
 {

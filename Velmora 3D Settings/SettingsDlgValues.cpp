@@ -17,7 +17,7 @@ HRESULT CSettingsDlg::Init()
 {
     memset(&m_Caps, 0, sizeof(m_Caps));
     memset(&m_Identifier, 0, sizeof(m_Identifier));
-    if (IDirect3D9* pD3D = Direct3DCreate9(D3D_SDK_VERSION)) {
+    if (IDirect3D9* pD3D = CreateDirect3D()) {
         pD3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &m_Caps);
         pD3D->GetAdapterIdentifier(0, 0, &m_Identifier);
         pD3D->Release();
@@ -38,9 +38,14 @@ int CSettingsDlg::SaveSettings()
     return 0;
 }
 
+IDirect3D9* CSettingsDlg::CreateDirect3D()
+{
+    return Direct3DCreate9(D3D_SDK_VERSION);
+}
+
 HRESULT CSettingsDlg::FillMonitorList()
 {
-    IDirect3D9* pD3D = Direct3DCreate9(D3D_SDK_VERSION);
+    IDirect3D9* pD3D = CreateDirect3D();
     if (!pD3D) return E_FAIL;
     const HRESULT hr = BuildMonitorTables(pD3D, *m_pTables, m_Settings, m_Adapter0Caps);
     pD3D->Release();

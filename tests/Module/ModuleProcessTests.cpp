@@ -16,6 +16,8 @@
 namespace {
 
 const char kProductKey[] = "Software\\Quorlin\\Velmora 3D Screensaver";
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kRunValue[] = "QuorlinAnimatedWallpaper";
 // Long enough for a slow machine to start a program; a test fails instead of hanging.
 const DWORD kPatienceMs = 60000;
 
@@ -219,8 +221,10 @@ TEST_F(ModuleProcess, ConfigureStoresTheChoicesWhereThePlayerReadsThem)
     HKEY hExisting = nullptr;
     const bool bKeyExisted = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ, &hExisting) == ERROR_SUCCESS;
     if (hExisting) RegCloseKey(hExisting);
-    std::string strMusicBefore;
+    std::string strMusicBefore, strAppPathBefore, strRunBefore;
     ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "DisableMusic", strMusicBefore, true);
+    ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "AppPath", strAppPathBefore, true);
+    ReadRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, strRunBefore, true);
 
     Start(BuiltModulePath(), "/c");
     HWND hDialog = nullptr;
@@ -231,6 +235,9 @@ TEST_F(ModuleProcess, ConfigureStoresTheChoicesWhereThePlayerReadsThem)
     SendMessageA(hDialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 33), reinterpret_cast<LPARAM>(hSlider));
     const bool bMusicWasOn = SendMessageA(GetDlgItem(hDialog, IDC_ENABLE_MUSIC), BM_GETCHECK, 0, 0) == BST_CHECKED;
     SendMessageA(GetDlgItem(hDialog, IDC_ENABLE_MUSIC), BM_CLICK, 0, 0);
+    const bool bStartupWasChecked
+            = SendMessageA(GetDlgItem(hDialog, IDC_RUN_AT_STARTUP), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    SendMessageA(GetDlgItem(hDialog, IDC_RUN_AT_STARTUP), BM_CLICK, 0, 0);
     SendMessageA(GetDlgItem(hDialog, IDOK), BM_CLICK, 0, 0);
     EXPECT_EQ(0u, ExitCode());
 
@@ -239,6 +246,21 @@ TEST_F(ModuleProcess, ConfigureStoresTheChoicesWhereThePlayerReadsThem)
     ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "DisableMusic", strMusic, true);
     EXPECT_EQ("2: 33", strSounds);
     EXPECT_EQ(bMusicWasOn ? "2: 1" : "2: 0", strMusic);
+
+    // Without installer records the run-at-startup command names the player beside the module.
+    std::string strRun;
+    ReadRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, strRun, true);
+    if (strAppPathBefore.empty() && !bStartupWasChecked) {
+        std::string strPlayer = BuiltModulePath();
+        strPlayer.replace(strPlayer.size() - 3, 3, "exe");
+        char szFull[MAX_PATH] = {};
+        GetFullPathNameA(strPlayer.c_str(), MAX_PATH, szFull, nullptr);
+        EXPECT_EQ("\"" + std::string(szFull) + "\" /w", strRun);
+    }
+    if (strRunBefore.empty())
+        DeleteRegistryValue(HKEY_CURRENT_USER, kRunKey, kRunValue, true);
+    else
+        WriteRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, strRunBefore, true);
 
     if (!bKeyExisted)
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProductKey);
