@@ -36,7 +36,9 @@ void InitDialogMode()
 void RunConfigure(int nWindow)
 {
     if (!g_pSettingsDialog) g_pSettingsDialog.reset(new CSettingsDlg(kApplicationName));
-    g_pSettingsDialog->DoModal(WindowFromNumber(nWindow), 0);
+    // A number that names no window (one already gone) would keep the dialog from showing at all.
+    const HWND hParent = WindowFromNumber(nWindow);
+    g_pSettingsDialog->DoModal(hParent && IsWindow(hParent) ? hParent : nullptr, 0);
 }
 
 void RunPreview(HINSTANCE hInstance, int nWindow)

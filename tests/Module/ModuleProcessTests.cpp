@@ -166,6 +166,15 @@ TEST_F(ModuleProcess, PreviewDrawsIntoTheParentAndEndsWithIt)
 // The dialog window of the module process, once it shows.
 HWND FindDialogOf(DWORD nProcessId);
 
+TEST_F(ModuleProcess, ConfigureWithAParentThatIsGoneStillShowsTheDialog)
+{
+    Start(BuiltModulePath(), "/c:123456789");
+    HWND hDialog = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (hDialog = FindDialogOf(Process.dwProcessId)) != nullptr; }, Process.hProcess));
+    SendMessageA(GetDlgItem(hDialog, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_EQ(0u, ExitCode());
+}
+
 TEST_F(ModuleProcess, APlayerOnlyInTheCurrentFolderIsNotRun)
 {
     TestSupport::ScratchFolder Alone("module-alone");
