@@ -11,8 +11,9 @@
 
 namespace {
 
-// Languages.xml is carried by the program as its RT_RCDATA resource 111.
-const char kLanguagesResourceName[] = "#111";
+// Languages.xml is carried as an RT_RCDATA resource: 111 in the player, 11 in
+// the screensaver module.
+const char* const kLanguagesResourceNames[] = {"#111", "#11"};
 
 bool AttributeEquals(const TiXmlElement* pElement, const char* szName, const char* szValue)
 {
@@ -52,7 +53,9 @@ std::unique_ptr<TiXmlDocument> ParseResourceDocument()
 {
     std::unique_ptr<TiXmlDocument> pDocument(new TiXmlDocument);
     Storage::CResourceStorage Resources;
-    Storage::IStorageFile* pFile = Resources.OpenFile(kLanguagesResourceName);
+    Storage::IStorageFile* pFile = nullptr;
+    for (const char* szName : kLanguagesResourceNames)
+        if (!pFile) pFile = Resources.OpenFile(szName);
     if (!pFile) return pDocument;
     const uint32_t nSize = pFile->GetSize();
     std::string strText(static_cast<const char*>(pFile->ReadToBuffer(nSize)), nSize);

@@ -1,0 +1,87 @@
+// Mode dispatch of the module: configure, preview, run, change password.
+#include "ModuleEntry.h"
+
+#include "CommandLine.h"
+#include "ModuleNames.h"
+#include "PlayerRun.h"
+#include "PreviewWnd.h"
+#include "Resources/ModuleResources.h"
+#include "SettingsDlg.h"
+
+#include "Framework/MessageLoop.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <memory>
+
+namespace {
+
+// One of each per process, made the first time the mode needs it.
+std::unique_ptr<CSettingsDlg> g_pSettingsDialog;
+std::unique_ptr<CPreviewWnd> g_pPreviewWindow;
+
+HWND WindowFromNumber(int nWindow)
+{
+    return reinterpret_cast<HWND>(static_cast<INT_PTR>(nWindow));
+}
+
+void InitDialogMode()
+{
+    InitDialogCom();
+    INITCOMMONCONTROLSEX Controls = {sizeof(Controls), ICC_BAR_CLASSES};
+    InitCommonControlsEx(&Controls);
+}
+
+void RunConfigure(int nWindow)
+{
+    if (!g_pSettingsDialog) g_pSettingsDialog.reset(new CSettingsDlg(kApplicationName));
+    // A number that names no window (one already gone) would keep the dialog from showing at all.
+    const HWND hParent = WindowFromNumber(nWindow);
+    g_pSettingsDialog->DoModal(hParent && IsWindow(hParent) ? hParent : nullptr, 0);
+}
+
+void RunPreview(HINSTANCE hInstance, int nWindow)
+{
+    const HWND hParent = WindowFromNumber(nWindow);
+    RECT Rect = {};
+    if (!hParent || !IsWindow(hParent) || !GetClientRect(hParent, &Rect)) return;
+    AdjustWindowRect(&Rect, WS_CHILD | WS_VISIBLE, FALSE);
+
+    if (!g_pPreviewWindow) g_pPreviewWindow.reset(new CPreviewWnd);
+    const HWND hPreview = g_pPreviewWindow->Create(hParent, Rect, "", WS_CHILD | WS_VISIBLE);
+    if (!hPreview) return;
+    g_pPreviewWindow->LoadPicture(hInstance, IDR_PREVIEW);
+    ShowWindow(hPreview, SW_SHOW);
+    RunMessageLoop();
+}
+
+} // namespace
+
+void InitDialogCom()
+{
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr,
+            EOAC_NONE, nullptr);
+}
+
+int ModuleWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
+{
+    const ModuleCommand Command = ParseModuleCommandLine(GetCommandLineA());
+    switch (Command.Mode) {
+    case ModuleMode::Configure:
+        InitDialogMode();
+        RunConfigure(Command.nWindow);
+        CoUninitialize();
+        break;
+    case ModuleMode::Preview:
+        InitDialogMode();
+        RunPreview(hInstance, Command.nWindow);
+        CoUninitialize();
+        break;
+    case ModuleMode::Run: RunPlayer(); break;
+    case ModuleMode::ChangePassword: ChangePassword(); break;
+    case ModuleMode::Nothing: break;
+    }
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The module's settings values: the defaults (partly chosen from the graphics
+// adapter) put into the dialog's settings tree, and the save of the tree.
+#include <windows.h>
+#include <d3d9.h>
+
+#include "Utils/SettingsTree.h"
+
+// What the defaults depend on.
+struct AdapterFacts {
+    unsigned nVideoMemoryMB = 0;
+    // Pixel shader version as major * 10 + minor: 14, 20, 30 ...
+    unsigned nPixelShaderLevel = 0;
+    unsigned nVendorId = 0;
+};
+
+AdapterFacts MakeAdapterFacts(const D3DCAPS9& Caps, const D3DADAPTER_IDENTIFIER9& Identifier, DWORD nVideoMemoryBytes);
+
+// Puts every default into the tree, replacing values of the same names.
+void PutModuleDefaults(CSettingsTree& Tree, const AdapterFacts& Facts);
+
+// The integer at the name, 0 when missing or of another type.
+int GetSettingInt(CSettingsTree& Tree, const char* szName);
+void SetSettingInt(CSettingsTree& Tree, const char* szName, int nValue);
+
+// Shows the registry write-failure box owned by the window.
+void ShowRegistryWriteError(HWND hOwner);

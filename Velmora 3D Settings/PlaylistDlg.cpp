@@ -1,0 +1,164 @@
+// The playlist dialog: loads "PlayList", adds chosen files (expanding ".m3u"
+// playlists), removes the selected entries and writes the list on OK.
+#include "PlaylistDlg.h"
+
+#include "DialogText.h"
+#include "ModuleNames.h"
+#include "ModuleSettings.h"
+#include "PlaylistFiles.h"
+#include "Resources/ModuleResources.h"
+
+#include "Utils/LanguageManager.h"
+#include "Utils/SystemUtils.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+namespace {
+
+const size_t kFileBufferSize = 65535;
+
+CPlaylistDlg::FileChooser& Chooser()
+{
+    static CPlaylistDlg::FileChooser Chooser;
+    if (!Chooser) Chooser = [](OPENFILENAMEA& Request) { return GetOpenFileNameA(&Request); };
+    return Chooser;
+}
+
+} // namespace
+
+CPlaylistDlg::CPlaylistDlg(const std::string& strAppName) : CModalDialog(IDD_PLAYLIST), m_strAppName(strAppName) { }
+
+void CPlaylistDlg::SetFileChooser(FileChooser NewChooser)
+{
+    // An empty chooser brings the system's dialog back.
+    Chooser() = std::move(NewChooser);
+}
+
+std::string CPlaylistDlg::SettingsKey() const
+{
+    return SettingsKeyFor(m_strAppName);
+}
+
+bool CPlaylistDlg::ProcessWindowMessage(HWND, UINT nMessage, WPARAM wParam, LPARAM, LRESULT& lResult)
+{
+    switch (nMessage) {
+    case WM_INITDIALOG: lResult = OnInitDialog(); return true;
+    case WM_CLOSE: End(0); return true;
+    case WM_COMMAND:
+        if (CommandCode(wParam) != 0) return false;
+        switch (CommandId(wParam)) {
+        case IDC_PLAYLIST_ADD: lResult = OnAdd(); return true;
+        case IDC_PLAYLIST_REMOVE: lResult = OnRemove(); return true;
+        case IDOK: OnOK(); return true;
+        case IDCANCEL: End(0); return true;
+        default: return false;
+        }
+    default: return false;
+    }
+}
+
+LRESULT CPlaylistDlg::OnInitDialog()
+{
+    m_hList = GetItem(IDC_PLAYLIST);
+
+    std::string strColumn = std::string("FileName") + std::string(98, ' ');
+    LVCOLUMNA Column = {};
+    Column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    Column.fmt = LVCFMT_LEFT;
+    Column.cx = static_cast<int>(
+                        SendMessageA(m_hList, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(strColumn.c_str())))
+            + 15;
+    Column.pszText = &strColumn[0];
+    Column.iSubItem = 0;
+    SendMessageA(m_hList, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&Column));
+
+    std::string strText;
+    ReadRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), "PlayList", strText, true);
+    CPathList Stored;
+    Stored.Parse(strText, std::string());
+    for (size_t i = 0; i < Stored.GetCount(); ++i) AppendItem(Stored.GetAt(i));
+
+    GetLanguageManager().SetTextBlock(kDialogTextBlock);
+    TranslateDialog(GetHwnd());
+    return TRUE;
+}
+
+void CPlaylistDlg::AppendItem(const std::string& strPath)
+{
+    LVITEMA Item = {};
+    Item.mask = LVIF_TEXT;
+    Item.iItem = static_cast<int>(m_Paths.GetCount());
+    Item.pszText = const_cast<char*>(strPath.c_str());
+    if (m_hList) SendMessageA(m_hList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
+    m_Paths.Add(strPath);
+}
+
+void CPlaylistDlg::AddFile(const std::string& strPath)
+{
+    if (!IsPlaylistFile(strPath)) {
+        AppendItem(strPath);
+        return;
+    }
+    CPathList Playlist;
+    Playlist.Load(strPath.c_str());
+    for (size_t i = 0; i < Playlist.GetCount(); ++i) AppendItem(Playlist.GetAt(i));
+}
+
+LRESULT CPlaylistDlg::OnAdd()
+{
+    const std::string strFilter = BuildOpenFileFilter();
+    std::vector<char> FileBuffer(kFileBufferSize, '\0');
+    char szFileTitle[MAX_PATH + 1] = {};
+
+    OPENFILENAMEA Request = {};
+    Request.lStructSize = sizeof(Request);
+    Request.hwndOwner = GetHwnd();
+    Request.lpstrFilter = strFilter.c_str();
+    Request.nFilterIndex = 1;
+    Request.lpstrFile = FileBuffer.data();
+    Request.nMaxFile = static_cast<DWORD>(FileBuffer.size());
+    Request.lpstrFileTitle = szFileTitle;
+    Request.nMaxFileTitle = sizeof(szFileTitle);
+    Request.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT;
+    Request.lpstrDefExt = "*.*";
+    if (!Chooser()(Request)) {
+        CommDlgExtendedError();
+        return 0;
+    }
+    // The last byte stays NUL whatever the chooser wrote, so every text in the buffer ends.
+    FileBuffer.back() = '\0';
+    for (const std::string& strPath : SplitOpenFileSelection(FileBuffer.data(), FileBuffer.size(), Request.nFileOffset))
+        AddFile(strPath);
+    return 1;
+}
+
+LRESULT CPlaylistDlg::OnRemove()
+{
+    if (SendMessageA(m_hList, LVM_GETSELECTEDCOUNT, 0, 0) == 0) return 1;
+    for (int i = 0; i < static_cast<int>(SendMessageA(m_hList, LVM_GETITEMCOUNT, 0, 0));) {
+        LVITEMA Item = {};
+        Item.mask = LVIF_STATE;
+        Item.iItem = i;
+        Item.stateMask = static_cast<UINT>(-1);
+        SendMessageA(m_hList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&Item));
+        if (!(Item.state & LVIS_SELECTED)) {
+            ++i;
+            continue;
+        }
+        SendMessageA(m_hList, LVM_DELETEITEM, i, 0);
+        if (static_cast<size_t>(i) < m_Paths.GetCount()) m_Paths.RemoveAt(static_cast<size_t>(i));
+    }
+    return 1;
+}
+
+void CPlaylistDlg::OnOK()
+{
+    std::string strText;
+    m_Paths.ToText(strText);
+    if (FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), "PlayList", strText, true)))
+        // The user must learn that the list was not kept.
+        ShowRegistryWriteError(GetHwnd());
+    End(0);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The playlist dialog: the music files the player plays instead of its own
+// track, stored as the "PlayList" value, one path a line.
+#include "Framework/ModalDialog.h"
+
+#include "Utils/PathList.h"
+
+#include <commdlg.h>
+
+#include <functional>
+#include <string>
+
+class CPlaylistDlg : public CModalDialog {
+public:
+    // Shows the open-file dialog; false when nothing was chosen.
+    using FileChooser = std::function<BOOL(OPENFILENAMEA&)>;
+
+    explicit CPlaylistDlg(const std::string& strAppName);
+
+    // Adds a path, or the entries of an ".m3u" playlist file.
+    void AddFile(const std::string& strPath);
+    const CPathList& Paths() const { return m_Paths; }
+    // Replaces the system's open-file dialog (tests choose files without it).
+    static void SetFileChooser(FileChooser Chooser);
+
+protected:
+    bool ProcessWindowMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult) override;
+
+private:
+    LRESULT OnInitDialog();
+    LRESULT OnAdd();
+    LRESULT OnRemove();
+    void OnOK();
+    void AppendItem(const std::string& strPath);
+    std::string SettingsKey() const;
+
+    std::string m_strAppName;
+    HWND m_hList = nullptr;
+    CPathList m_Paths;
+};

@@ -1,0 +1,87 @@
+#pragma once
+// The module's settings dialog: every user setting of the screensaver, kept
+// in a settings tree and written to the registry on OK.
+#include "Framework/ModalDialog.h"
+#include "MonitorTables.h"
+
+#include "Utils/SettingsTree.h"
+
+#include <d3d9.h>
+
+#include <memory>
+#include <string>
+
+class CSettingsDlg : public CModalDialog {
+public:
+    // The application name chooses the settings key and the title.
+    explicit CSettingsDlg(const std::string& strAppName);
+    ~CSettingsDlg() override;
+
+    // Reads the adapter, puts the defaults into the tree and loads the stored values over them.
+    HRESULT Init();
+    void LoadSettings();
+    // Writes the whole tree; shows the write-failure box when that fails. Returns 0.
+    int SaveSettings();
+
+    HRESULT FillMonitorList();
+    // Accepts every device, behaviour and format combination.
+    HRESULT ConfirmDevice(const D3DCAPS9& Caps, DWORD dwBehavior, D3DFORMAT Format);
+    UINT FindModeIndex(DWORD m, UINT nWidth, UINT nHeight, UINT nRefresh, D3DFORMAT Format) const;
+    void FillMonitorCombo();
+    void FillModeCombo();
+    void FillAspectRatioCombo(HWND hCombo);
+    // The desktop mode of the adapter ordinal; all zero when Direct3D can't tell.
+    D3DDISPLAYMODE DesktopMode(UINT nOrdinal);
+
+    CSettingsTree& Settings() { return m_Settings; }
+    const MonitorTables& Tables() const { return *m_pTables; }
+
+protected:
+    // The Direct3D object every adapter question goes to (a new reference; null without Direct3D 9).
+    virtual IDirect3D9* CreateDirect3D();
+    bool ProcessWindowMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult) override;
+
+private:
+    LRESULT OnInitDialog();
+    void OnOK();
+    void OnCancel();
+    void OnDestroy();
+    void OnUseDesktopSettings();
+    void OnEnableSounds();
+    void OnEnableMusic();
+    void OnExitOnMouseMove();
+    void OnBlankScreens();
+    void OnWidescreen();
+    void OnPlayMyMusic();
+    void OnEditPlaylist();
+    void OnVisit();
+    void SaveRunAtStartup();
+    void OnMonitorSelected();
+    void OnModeSelected();
+    void OnAspectRatioChanged();
+    void OnAspectRatioSelected();
+    void OnHScroll(HWND hTrackbar);
+
+    bool ProcessCommand(int nId, int nCode);
+    void InitSliders();
+    void InitSoundAndMusic();
+    void ApplyWidescreenRule(int nAspectRatio);
+    bool IsChecked(int nId) const;
+    void SetChecked(int nId, bool bChecked);
+    void Enable(int nId, bool bEnable);
+    void SetText(int nId, const std::string& strText);
+    void SetupTrackbar(int nId, int nMax, int nPosition);
+    int SelectedItemData(int nComboId) const;
+    // The per-monitor name ("ModeWidth" for monitor 0, "ModeWidth1" for monitor 1 ...).
+    std::string MonitorSettingName(const char* szName) const;
+
+    std::string m_strAppName;
+    std::string m_strSettingsKey;
+    CSettingsTree m_Settings;
+    D3DCAPS9 m_Caps = {};
+    D3DADAPTER_IDENTIFIER9 m_Identifier = {};
+    D3DCAPS9 m_Adapter0Caps = {};
+    std::unique_ptr<MonitorTables> m_pTables;
+    std::string m_strRunCommand;
+    HICON m_hIcon = nullptr;
+};

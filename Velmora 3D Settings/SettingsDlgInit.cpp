@@ -1,0 +1,136 @@
+// The settings dialog's initialisation: translation, settings, controls.
+#include "SettingsDlg.h"
+
+#include "DialogText.h"
+#include "InstallationFacts.h"
+#include "ModuleNames.h"
+#include "ModuleSettings.h"
+#include "Resources/ModuleResources.h"
+#include "RunAtStartup.h"
+#include "SettingsLabels.h"
+
+#include "Utils/FormatString.h"
+#include "Utils/LanguageManager.h"
+
+#include <commctrl.h>
+
+LRESULT CSettingsDlg::OnInitDialog()
+{
+    CLanguageManager& Languages = GetLanguageManager();
+    Languages.SetLanguage(GetLanguageCode(m_strSettingsKey.c_str()).c_str());
+    Languages.SetTextBlock(kDialogTextBlock);
+    TranslateDialog(GetHwnd());
+
+    Init();
+    FillMonitorList();
+
+    SetChecked(IDC_EXIT_ON_MOUSE, GetSettingInt(m_Settings, "DisableOnMouseActivate") == 0);
+
+    const bool bGamma = (m_Caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA) != 0;
+    SetupTrackbar(IDC_GAMMA_SLIDER, 100, GetSettingInt(m_Settings, "GammaControl"));
+    SetText(IDC_GAMMA_LABEL, GammaLabel(GetSettingInt(m_Settings, "GammaControl")));
+    Enable(IDC_GAMMA_SLIDER, bGamma);
+    Enable(IDC_GAMMA_LABEL, bGamma);
+
+    SetChecked(IDC_WIDESCREEN, GetSettingInt(m_Settings, "WidescreenMode") != 0);
+    ApplyWidescreenRule(GetSettingInt(m_Settings, "MonitorAspectRatio"));
+    FillAspectRatioCombo(GetItem(IDC_ASPECT_COMBO));
+
+    InitSoundAndMusic();
+
+    SetupTrackbar(IDC_ROCKING_SLIDER, 100, GetSettingInt(m_Settings, "CameraRockingPercentage"));
+    SetText(IDC_ROCKING_LABEL, CameraRockingLabel(GetSettingInt(m_Settings, "CameraRockingPercentage")));
+
+    m_strRunCommand = ExpectedRunCommand(StartupInstallFolder(m_strAppName));
+    SetChecked(IDC_RUN_AT_STARTUP, ReadRunAtStartup() == m_strRunCommand);
+
+    SetupTrackbar(IDC_QUALITY_SLIDER, 4, GetSettingInt(m_Settings, "GraphicsQuality"));
+    SetText(IDC_QUALITY_LABEL, GraphicsQualityLabel(GetSettingInt(m_Settings, "GraphicsQuality")));
+
+    FillMonitorCombo();
+    FillModeCombo();
+
+    const std::string strTitle
+            = FormatString(TranslateFormat("%s %s Configuration").c_str(), m_strAppName.c_str(), kApplicationVersion);
+    SendMessageW(GetHwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(DisplayText(strTitle).c_str()));
+
+    ShowWindow(GetHwnd(), SW_SHOWNORMAL);
+    m_hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MODULE));
+    SendMessageA(GetHwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    return TRUE;
+}
+
+void CSettingsDlg::InitSoundAndMusic()
+{
+    const bool bSoundOff = GetSettingInt(m_Settings, "DisableSound") != 0;
+    SetChecked(IDC_ENABLE_SOUNDS, !bSoundOff);
+    SetupTrackbar(IDC_SOUNDS_SLIDER, 100, GetSettingInt(m_Settings, "SoundsVolumePercentage"));
+    SetText(IDC_SOUNDS_LABEL, SoundsVolumeLabel(GetSettingInt(m_Settings, "SoundsVolumePercentage")));
+    if (bSoundOff) {
+        Enable(IDC_SOUNDS_SLIDER, false);
+        Enable(IDC_SOUNDS_LABEL, false);
+    }
+
+    const bool bMusicOff = GetSettingInt(m_Settings, "DisableMusic") != 0;
+    const bool bPlaylist = GetSettingInt(m_Settings, "UsePlaylist") != 0;
+    SetChecked(IDC_ENABLE_MUSIC, !bMusicOff);
+    SetChecked(IDC_PLAY_MY_MUSIC, bPlaylist);
+    SetupTrackbar(IDC_MUSIC_SLIDER, 100, GetSettingInt(m_Settings, "MusicVolumePercentage"));
+    SetText(IDC_MUSIC_LABEL, MusicVolumeLabel(GetSettingInt(m_Settings, "MusicVolumePercentage")));
+    if (!bPlaylist) Enable(IDC_EDIT_PLAYLIST, false);
+    if (bMusicOff) {
+        Enable(IDC_MUSIC_SLIDER, false);
+        Enable(IDC_MUSIC_LABEL, false);
+        Enable(IDC_PLAY_MY_MUSIC, false);
+        Enable(IDC_EDIT_PLAYLIST, false);
+    }
+}
+
+void CSettingsDlg::ApplyWidescreenRule(int nAspectRatio)
+{
+    D3DDISPLAYMODE Desktop = {};
+    const DWORD c = static_cast<DWORD>(GetSettingInt(m_Settings, "CurMonitor"));
+    if (c < m_pTables->dwNumAdapters) Desktop = m_pTables->Adapters[c].DesktopMode;
+    Enable(IDC_WIDESCREEN, WidescreenEmulationAllowed(nAspectRatio, Desktop.Width, Desktop.Height));
+}
+
+bool CSettingsDlg::IsChecked(int nId) const
+{
+    return SendMessageA(GetItem(nId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void CSettingsDlg::SetChecked(int nId, bool bChecked)
+{
+    SendMessageA(GetItem(nId), BM_SETCHECK, bChecked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void CSettingsDlg::Enable(int nId, bool bEnable)
+{
+    EnableWindow(GetItem(nId), bEnable);
+}
+
+void CSettingsDlg::SetText(int nId, const std::string& strText)
+{
+    SetDialogText(GetItem(nId), strText);
+}
+
+void CSettingsDlg::SetupTrackbar(int nId, int nMax, int nPosition)
+{
+    const HWND hTrackbar = GetItem(nId);
+    SendMessageA(hTrackbar, TBM_SETRANGE, TRUE, MAKELPARAM(0, nMax));
+    SendMessageA(hTrackbar, TBM_SETPOS, TRUE, nPosition);
+}
+
+int CSettingsDlg::SelectedItemData(int nComboId) const
+{
+    const HWND hCombo = GetItem(nComboId);
+    const LRESULT nIndex = SendMessageA(hCombo, CB_GETCURSEL, 0, 0);
+    if (nIndex == CB_ERR) return -1;
+    return static_cast<int>(SendMessageA(hCombo, CB_GETITEMDATA, nIndex, 0));
+}
+
+std::string CSettingsDlg::MonitorSettingName(const char* szName) const
+{
+    const int c = const_cast<CSettingsTree&>(m_Settings).Get("CurMonitor").GetInt();
+    return c == 0 ? std::string(szName) : FormatString("%s%i", szName, c);
+}

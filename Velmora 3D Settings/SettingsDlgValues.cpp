@@ -1,0 +1,63 @@
+// The settings dialog's tree: the adapter facts, defaults, load and save.
+#include "SettingsDlg.h"
+
+#include "InstallationFacts.h"
+#include "ModuleNames.h"
+#include "ModuleSettings.h"
+#include "Resources/ModuleResources.h"
+
+CSettingsDlg::CSettingsDlg(const std::string& strAppName)
+    : CModalDialog(IDD_SETTINGS), m_strAppName(strAppName), m_strSettingsKey(SettingsKeyFor(strAppName)),
+      m_pTables(new MonitorTables)
+{ }
+
+CSettingsDlg::~CSettingsDlg() = default;
+
+HRESULT CSettingsDlg::Init()
+{
+    memset(&m_Caps, 0, sizeof(m_Caps));
+    memset(&m_Identifier, 0, sizeof(m_Identifier));
+    if (IDirect3D9* pD3D = CreateDirect3D()) {
+        pD3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &m_Caps);
+        pD3D->GetAdapterIdentifier(0, 0, &m_Identifier);
+        pD3D->Release();
+    }
+    LoadSettings();
+    m_Settings.LoadFromRegistry(HKEY_LOCAL_MACHINE, m_strSettingsKey.c_str());
+    return S_OK;
+}
+
+void CSettingsDlg::LoadSettings()
+{
+    PutModuleDefaults(m_Settings, MakeAdapterFacts(m_Caps, m_Identifier, GetVideoMemorySize(m_strSettingsKey.c_str())));
+}
+
+int CSettingsDlg::SaveSettings()
+{
+    if (!m_Settings.SaveToRegistry(HKEY_LOCAL_MACHINE, m_strSettingsKey.c_str())) ShowRegistryWriteError(GetHwnd());
+    return 0;
+}
+
+IDirect3D9* CSettingsDlg::CreateDirect3D()
+{
+    return Direct3DCreate9(D3D_SDK_VERSION);
+}
+
+HRESULT CSettingsDlg::FillMonitorList()
+{
+    IDirect3D9* pD3D = CreateDirect3D();
+    if (!pD3D) return E_FAIL;
+    const HRESULT hr = BuildMonitorTables(pD3D, *m_pTables, m_Settings, m_Adapter0Caps);
+    pD3D->Release();
+    return hr;
+}
+
+HRESULT CSettingsDlg::ConfirmDevice(const D3DCAPS9&, DWORD, D3DFORMAT)
+{
+    return S_OK;
+}
+
+UINT CSettingsDlg::FindModeIndex(DWORD m, UINT nWidth, UINT nHeight, UINT nRefresh, D3DFORMAT Format) const
+{
+    return ::FindModeIndex(*m_pTables, m, nWidth, nHeight, nRefresh, Format);
+}

@@ -1,0 +1,157 @@
+// The playlist dialog driven as a user drives it, checked through the
+// "PlayList" value it stores.
+#include "PlaylistDlg.h"
+
+#include "ModuleResources.h"
+#include "ModuleTestSupport.h"
+
+#include "ScratchFolder.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// The bytes of a literal that holds NULs, without its own terminator.
+template <size_t N> std::string Bytes(const char (&szText)[N])
+{
+    return std::string(szText, N - 1);
+}
+
+using Playlist = ScriptedDialog<CPlaylistDlg>;
+
+class PlaylistDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteTestSettings();
+        for (const char* szName : {"a.mp3", "b.ogg", "c.wav", "list.pls"}) folder.Write(szName, "x");
+    }
+    void TearDown() override
+    {
+        CPlaylistDlg::SetFileChooser(nullptr);
+        DeleteTestSettings();
+    }
+    // Runs the dialog with the steps; the stored value afterwards.
+    std::string Run(std::function<void(Playlist&)> Steps)
+    {
+        Playlist Dialog(std::move(Steps), kTestAppName);
+        Dialog.Run();
+        return ReadTestSetting("PlayList");
+    }
+    // Lets the next "Add..." choose these bytes as the open-file dialog would.
+    static void Choose(const std::string& strBuffer, WORD nFileOffset)
+    {
+        CPlaylistDlg::SetFileChooser([strBuffer, nFileOffset](OPENFILENAMEA& Request) {
+            EXPECT_EQ(
+                    DWORD(OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT), Request.Flags);
+            EXPECT_EQ(65535u, Request.nMaxFile);
+            memcpy(Request.lpstrFile, strBuffer.data(), strBuffer.size());
+            Request.nFileOffset = nFileOffset;
+            return TRUE;
+        });
+    }
+    static int ItemCount(Playlist& Dialog) { return int(Dialog.Send(IDC_PLAYLIST, LVM_GETITEMCOUNT)); }
+    static void Select(Playlist& Dialog, int nItem)
+    {
+        LVITEMA Item = {};
+        Item.stateMask = LVIS_SELECTED;
+        Item.state = LVIS_SELECTED;
+        Dialog.Send(IDC_PLAYLIST, LVM_SETITEMSTATE, nItem, reinterpret_cast<LPARAM>(&Item));
+    }
+
+    TestSupport::ScratchFolder folder {"playlist-dialog"};
+};
+
+TEST_F(PlaylistDialog, DropsMissingFilesAndCommentsFromTheStoredList)
+{
+    WriteTestSetting("PlayList",
+            folder.File("a.mp3") + "\n# a comment\n" + folder.File("gone.mp3") + "\n\n" + folder.File("b.ogg") + "\n");
+    int nItems = -1;
+    const std::string strStored = Run([&](Playlist& Dialog) {
+        nItems = ItemCount(Dialog);
+        Dialog.Click(IDOK);
+    });
+    EXPECT_EQ(2, nItems);
+    EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("b.ogg") + "\n", strStored);
+}
+
+TEST_F(PlaylistDialog, OkOnAnEmptyListStoresTheEmptyText)
+{
+    EXPECT_EQ("", Run([](Playlist& Dialog) { Dialog.Click(IDOK); }));
+    EXPECT_TRUE(TestSettingExists("PlayList"));
+}
+
+TEST_F(PlaylistDialog, AddsSeveralChosenFilesWithTheirFolder)
+{
+    std::string strFolder = folder.Path();
+    strFolder.pop_back();
+    Choose(strFolder + Bytes("\0a.mp3\0c.wav\0a.mp3\0\0"), WORD(strFolder.size() + 1));
+    const std::string strStored = Run([](Playlist& Dialog) {
+        Dialog.Click(IDC_PLAYLIST_ADD);
+        Dialog.Click(IDOK);
+    });
+    EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("c.wav") + "\n" + folder.File("a.mp3") + "\n", strStored);
+}
+
+TEST_F(PlaylistDialog, ExpandsM3uPlaylistsInAnyCaseAndAddsOtherPlaylistsAsThemselves)
+{
+    folder.Write("mix.M3U", "#EXTM3U\r\nb.ogg\nmissing.mp3\n" + folder.File("c.wav") + "\n");
+    const std::string strM3u = folder.File("mix.M3U");
+    const std::string strPls = folder.File("list.pls");
+    int nAfterM3u = -1;
+    const std::string strStored = Run([&](Playlist& Dialog) {
+        Choose(strM3u + Bytes("\0\0"), WORD(folder.Path().size()));
+        Dialog.Click(IDC_PLAYLIST_ADD);
+        nAfterM3u = ItemCount(Dialog);
+        Choose(strPls + Bytes("\0\0"), WORD(folder.Path().size()));
+        Dialog.Click(IDC_PLAYLIST_ADD);
+        Dialog.Click(IDOK);
+    });
+    EXPECT_EQ(2, nAfterM3u);
+    EXPECT_EQ(folder.File("b.ogg") + "\n" + folder.File("c.wav") + "\n" + strPls + "\n", strStored);
+}
+
+TEST_F(PlaylistDialog, RemovesExactlyTheSelectedEntries)
+{
+    WriteTestSetting("PlayList",
+            folder.File("a.mp3") + "\n" + folder.File("b.ogg") + "\n" + folder.File("c.wav") + "\n"
+                    + folder.File("list.pls") + "\n");
+    const std::string strStored = Run([](Playlist& Dialog) {
+        Dialog.Click(IDC_PLAYLIST_REMOVE); // nothing selected: nothing happens
+        Select(Dialog, 0);
+        Select(Dialog, 2);
+        Dialog.Click(IDC_PLAYLIST_REMOVE);
+        Dialog.Click(IDOK);
+    });
+    EXPECT_EQ(folder.File("b.ogg") + "\n" + folder.File("list.pls") + "\n", strStored);
+}
+
+TEST_F(PlaylistDialog, CancelAndCloseKeepTheStoredValue)
+{
+    const std::string strBefore = folder.File("a.mp3") + "\n";
+    WriteTestSetting("PlayList", strBefore);
+    Choose(folder.File("b.ogg") + Bytes("\0\0"), WORD(folder.Path().size()));
+    EXPECT_EQ(strBefore, Run([](Playlist& Dialog) {
+        Dialog.Click(IDC_PLAYLIST_ADD);
+        Dialog.Click(IDCANCEL);
+    }));
+    EXPECT_EQ(strBefore, Run([](Playlist& Dialog) {
+        Select(Dialog, 0);
+        Dialog.Click(IDC_PLAYLIST_REMOVE);
+        SendMessageA(Dialog.GetHwnd(), WM_CLOSE, 0, 0);
+    }));
+}
+
+TEST_F(PlaylistDialog, ACancelledChoiceChangesNothing)
+{
+    CPlaylistDlg::SetFileChooser([](OPENFILENAMEA&) { return FALSE; });
+    EXPECT_EQ("", Run([](Playlist& Dialog) {
+        Dialog.Click(IDC_PLAYLIST_ADD);
+        Dialog.Click(IDOK);
+    }));
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// Playlist recognition, the open-file filter and the multi-selection buffer.
+#include "PlaylistFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The bytes of a literal that holds NULs, without its own terminator.
+template <size_t N> std::string Bytes(const char (&szText)[N])
+{
+    return std::string(szText, N - 1);
+}
+
+TEST(PlaylistFiles, M3uInAnyLetterCaseIsAPlaylist)
+{
+    EXPECT_TRUE(IsPlaylistFile("C:\\Music\\mix.m3u"));
+    EXPECT_TRUE(IsPlaylistFile("C:\\Music\\MIX.M3U"));
+    EXPECT_FALSE(IsPlaylistFile("C:\\Music\\mix.pls"));
+    EXPECT_FALSE(IsPlaylistFile("C:\\Music\\mix.m3u8"));
+    EXPECT_FALSE(IsPlaylistFile("m3u"));
+    EXPECT_FALSE(IsPlaylistFile(""));
+}
+
+TEST(PlaylistFiles, FilterIsTenPairsEndedByAnEmptyText)
+{
+    const std::string strFilter = BuildOpenFileFilter();
+    std::vector<std::string> Parts;
+    size_t nStart = 0;
+    for (;;) {
+        const size_t nEnd = strFilter.find('\0', nStart);
+        ASSERT_NE(std::string::npos, nEnd);
+        if (nEnd == nStart) break;
+        Parts.push_back(strFilter.substr(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
+    EXPECT_EQ(strFilter.size(), nStart + 1);
+    ASSERT_EQ(20u, Parts.size());
+    EXPECT_EQ("All supported files (*.m3u,*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid)", Parts[0]);
+    EXPECT_EQ("*.m3u;*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid", Parts[1]);
+    EXPECT_EQ("Playlist Files (*.m3u,*.pls)", Parts[2]);
+    EXPECT_EQ("MIDI File (*.mid)", Parts[18]);
+    EXPECT_EQ("*.mid", Parts[19]);
+}
+
+std::vector<std::string> Split(const std::string& strBuffer, size_t nOffset)
+{
+    return SplitOpenFileSelection(strBuffer.data(), strBuffer.size(), nOffset);
+}
+
+TEST(OpenFileSelection, OneOrSeveralFiles)
+{
+    const std::string strOne = Bytes("C:\\Music\\a.mp3\0\0");
+    EXPECT_EQ((std::vector<std::string> {"C:\\Music\\a.mp3"}), Split(strOne, 9));
+
+    const std::string strThree = Bytes("C:\\Music\0a.mp3\0b.ogg\0c.wav\0\0");
+    EXPECT_EQ((std::vector<std::string> {"C:\\Music\\a.mp3", "C:\\Music\\b.ogg", "C:\\Music\\c.wav"}),
+            Split(strThree, 9));
+
+    // At the root of a drive the folder already ends in a backslash.
+    const std::string strRoot = Bytes("D:\\\0a.mp3\0b.mp3\0\0");
+    EXPECT_EQ((std::vector<std::string> {"D:\\a.mp3", "D:\\b.mp3"}), Split(strRoot, 4));
+}
+
+TEST(OpenFileSelection, HostileBuffersGiveOnlyWhatIsComplete)
+{
+    EXPECT_TRUE(SplitOpenFileSelection(nullptr, 10, 0).empty());
+    EXPECT_TRUE(Split(Bytes("no terminator"), 0).empty());
+    EXPECT_TRUE(Split(Bytes("\0\0"), 1).empty());
+    // Names run into the end of the buffer without their NUL: the last is dropped.
+    EXPECT_EQ((std::vector<std::string> {"C:\\x\\a"}), Split(Bytes("C:\\x\0a\0b"), 5));
+    // An offset beyond the buffer reads as one file.
+    EXPECT_EQ((std::vector<std::string> {"C:\\x"}), Split(Bytes("C:\\x\0a\0\0"), 500));
+}
+
+} // namespace
