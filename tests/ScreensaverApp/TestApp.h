@@ -47,6 +47,8 @@ public:
     using CScreensaverApp::GetSettingsKey;
     using CScreensaverApp::m_strServiceCommandLine;
     using CScreensaverApp::OpenSettingsAfterRun;
+    using CScreensaverApp::SetUpWallpaperOutput;
+    using CScreensaverApp::TrayWndProc;
 
     std::function<void()> duringLoading;
     unsigned loadingSteps = 4;
