@@ -43,6 +43,7 @@ public:
     }
 
     // Protected steps the tests drive one by one.
+    using CScreensaverApp::EndWallpaperRun;
     using CScreensaverApp::GetIntSetting;
     using CScreensaverApp::GetSettingsKey;
     using CScreensaverApp::m_strServiceCommandLine;

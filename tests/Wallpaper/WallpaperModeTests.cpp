@@ -316,3 +316,18 @@ TEST_F(WallpaperRun, SettingsOpenWithoutWaiting)
     EXPECT_TRUE(log.Contains("Opening settings window: " + command + " ... succeeded")) << log.Text();
     EXPECT_TRUE(app->m_bActive) << "the wallpaper goes on";
 }
+
+TEST_F(WallpaperRun, ACloseDuringLoadingEndsWithTheDesktopAsItWas)
+{
+    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    ASSERT_FALSE(desktop.composition);
+    app->duringLoading = [&] { PostMessageA(window->Window(), WM_CLOSE, 0, 0); };
+    ASSERT_EQ(S_OK, app->InitDeviceObjects());
+    EXPECT_EQ(app->m_pDesktopOutput->strBackgroundBmp, desktop.picture);
+    // The close waits for the end of loading; the run then ends as every run does.
+    EXPECT_TRUE(window->TakePostedClose());
+    app->EndWallpaperRun();
+    EXPECT_TRUE(desktop.composition);
+    EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
+    EXPECT_EQ("10", desktop.style);
+}

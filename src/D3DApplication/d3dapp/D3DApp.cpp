@@ -252,6 +252,8 @@ void CD3DApplication::CallProcessErrorCallback(const char* file, unsigned line)
 
 void CD3DApplication::EndProcessAfterFatalError()
 {
+    // Ending the process skips the application object's destruction: the desktop goes back now.
+    RestoreChangedDesktop();
     m_pPlatform->EndProcess(kFatalStartupExitCode);
 }
 

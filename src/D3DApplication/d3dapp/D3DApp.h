@@ -132,6 +132,8 @@ public:
     HRESULT PresentToDesktop();
     // Gives the desktop back its picture, style, colour and composition and releases the renderers.
     void RestoreDesktopOutput();
+    // The same, only when this run changed the desktop and has not put it back yet.
+    void RestoreChangedDesktop();
     // Releases the desktop path's device objects (before the device goes).
     void ReleaseDesktopDeviceObjects();
     void ReleaseDesktopOutput();

@@ -284,10 +284,15 @@ void CD3DApplication::RestoreDesktopOutput()
     }
 }
 
+void CD3DApplication::RestoreChangedDesktop()
+{
+    if (m_pDesktopOutput && (m_pDesktopOutput->bDesktopChanged || m_bCompositionSwitchedOff)) RestoreDesktopOutput();
+}
+
 void CD3DApplication::ReleaseDesktopOutput()
 {
     // A run that ended before its own shut-down still gives the desktop back.
-    if (m_pDesktopOutput && (m_pDesktopOutput->bDesktopChanged || m_bCompositionSwitchedOff)) RestoreDesktopOutput();
+    RestoreChangedDesktop();
     ReleaseDesktopDeviceObjects();
     delete m_pDesktopOutput;
     m_pDesktopOutput = nullptr;
