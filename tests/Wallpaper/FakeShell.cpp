@@ -32,6 +32,31 @@ CFakeShell::~CFakeShell()
     g_pShell = nullptr;
 }
 
+LRESULT CALLBACK CFakeShell::ListViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const auto draw = [hWnd](HDC hdc) {
+        RECT client = {};
+        GetClientRect(hWnd, &client);
+        HBRUSH key = CreateSolidBrush(0x100010);
+        FillRect(hdc, &client, key);
+        DeleteObject(key);
+        RECT icon = IconRect();
+        FillRect(hdc, &icon, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    };
+    switch (msg) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PRINTCLIENT: draw(reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC hdc = BeginPaint(hWnd, &paint);
+        draw(hdc);
+        EndPaint(hWnd, &paint);
+        return 0;
+    }
+    default: return DefWindowProcA(hWnd, msg, wParam, lParam);
+    }
+}
+
 LRESULT CALLBACK CFakeShell::ProgmanProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == 0x052C && g_pShell) {
@@ -71,9 +96,22 @@ void CFakeShell::Run()
     RegisterShellClass("Progman", ProgmanProc);
     RegisterShellClass("WorkerW", DefWindowProcA);
     RegisterShellClass("SHELLDLL_DefView", DefWindowProcA);
-    RegisterShellClass("SysListView32", DefWindowProcA);
-    m_hProgman = CreateWindowExA(0, "Progman", "Program Manager", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-            GetModuleHandleA(nullptr), nullptr);
+    RegisterShellClass("SysListView32", ListViewProc);
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    if (m_Options.iconsInProgman) {
+        const RECT& rc = m_Options.screen;
+        const int width = rc.right - rc.left, height = rc.bottom - rc.top;
+        m_hProgman = CreateWindowExA(WS_EX_NOACTIVATE, "Progman", "Program Manager", WS_POPUP | WS_VISIBLE, rc.left,
+                rc.top, width, height, nullptr, nullptr, instance, nullptr);
+        HWND defView = CreateWindowExA(0, "SHELLDLL_DefView", "", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                m_hProgman, nullptr, instance, nullptr);
+        m_hListView = CreateWindowExA(0, "SysListView32", "FolderView", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                defView, nullptr, instance, nullptr);
+        UpdateWindow(m_hProgman);
+    } else {
+        m_hProgman = CreateWindowExA(
+                0, "Progman", "Program Manager", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
+    }
     MSG msg;
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE); // the thread's queue exists before the test goes on
     SetEvent(m_hReady);

@@ -223,9 +223,14 @@ HRESULT CD3DApplication::PresentToDesktop()
                 hr = ReportDesktopError(hr, "Wallpaper render error: failed to lock rect.\n");
             } else {
                 if (m_pDesktopOutput->bReady && m_pDesktopOutput->pRenderer) {
-                    m_DesktopFrame.resize(static_cast<size_t>(m_d3dpp.BackBufferWidth) * m_d3dpp.BackBufferHeight * 4);
-                    CopyPackedRows(locked, m_d3dpp.BackBufferWidth, m_d3dpp.BackBufferHeight, m_DesktopFrame.data());
-                    m_pDesktopOutput->RenderFrame(m_DesktopFrame.data());
+                    const UINT width = m_d3dpp.BackBufferWidth, height = m_d3dpp.BackBufferHeight;
+                    if (locked.Pitch == static_cast<INT>(width * 4)) {
+                        m_pDesktopOutput->RenderFrame(static_cast<const BYTE*>(locked.pBits));
+                    } else {
+                        m_DesktopFrame.resize(static_cast<size_t>(width) * height * 4);
+                        CopyPackedRows(locked, width, height, m_DesktopFrame.data());
+                        m_pDesktopOutput->RenderFrame(m_DesktopFrame.data());
+                    }
                 }
                 pReadback->UnlockRect();
             }
