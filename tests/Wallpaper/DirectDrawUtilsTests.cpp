@@ -130,3 +130,35 @@ TEST(DirectDrawUtils, BitmapFileOfOddWidthHasPaddedRows)
     EXPECT_EQ(40, bytes[55]);
     EXPECT_EQ(200, bytes[56]);
 }
+
+TEST(DirectDrawUtils, YuvOverlayOnTheDisplayDriver)
+{
+    using CreateExFn = HRESULT(WINAPI*)(GUID*, LPVOID*, REFIID, IUnknown*);
+    HMODULE library = LoadLibraryA("ddraw.dll");
+    ASSERT_NE(nullptr, library);
+    auto create = reinterpret_cast<CreateExFn>(reinterpret_cast<void*>(GetProcAddress(library, "DirectDrawCreateEx")));
+    IDirectDraw7* directDraw = nullptr;
+    if (!create || FAILED(create(nullptr, reinterpret_cast<LPVOID*>(&directDraw), IID_IDirectDraw7, nullptr)))
+        GTEST_SKIP() << "no DirectDraw here";
+    ASSERT_EQ(DD_OK, directDraw->SetCooperativeLevel(GetDesktopWindow(), DDSCL_NORMAL));
+
+    OverlayCaps caps;
+    EXPECT_EQ(DD_OK, GetOverlayCaps(directDraw, caps));
+
+    IDirectDrawSurface7* overlay = nullptr;
+    DDPIXELFORMAT format = {};
+    const int code = CreateYuvOverlay(directDraw, 64, 32, &overlay, &format);
+    if (code < 0) {
+        directDraw->Release();
+        GTEST_SKIP() << "no YUV overlay surface here";
+    }
+    EXPECT_EQ(code == 0 ? MAKEFOURCC('U', 'Y', 'V', 'Y') : MAKEFOURCC('Y', 'U', 'Y', '2'), format.dwFourCC);
+    LONG pitch = 0;
+    BYTE* bits = static_cast<BYTE*>(LockSurface(overlay, pitch));
+    ASSERT_NE(nullptr, bits);
+    EXPECT_GE(pitch, 64 * 2);
+    EXPECT_EQ(0, bits[0]) << "cleared after creation";
+    overlay->Unlock(nullptr);
+    overlay->Release();
+    directDraw->Release();
+}

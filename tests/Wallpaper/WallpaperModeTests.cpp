@@ -331,3 +331,18 @@ TEST_F(WallpaperRun, ACloseDuringLoadingEndsWithTheDesktopAsItWas)
     EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
     EXPECT_EQ("10", desktop.style);
 }
+
+TEST_F(WallpaperRun, AWindowedDeviceFollowsItsResizedWindow)
+{
+    SetWindowPos(window->Window(), nullptr, 0, 0, 320, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    app->OnWindowResized();
+    EXPECT_EQ(320u, app->m_d3dpp.BackBufferWidth);
+    EXPECT_EQ(200u, app->m_d3dpp.BackBufferHeight);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(D3D_OK, app->m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer));
+    D3DSURFACE_DESC desc = {};
+    backBuffer->GetDesc(&desc);
+    backBuffer->Release();
+    EXPECT_EQ(320u, desc.Width);
+    EXPECT_EQ(200u, desc.Height);
+}

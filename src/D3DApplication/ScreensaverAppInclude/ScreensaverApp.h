@@ -114,6 +114,8 @@ public:
     void RestartWallpaper();
     void ExitWallpaper();
     bool IsWallpaperStopped() const;
+    // A windowed device follows its window's new client size (the window is never resized by the program itself).
+    void OnWindowResized();
     // True when the desktop picture value changed since the last check.
     bool CheckWallpaperChanged();
     void ToggleSoundsInWallpaper();
