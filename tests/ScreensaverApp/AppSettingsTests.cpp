@@ -168,6 +168,7 @@ public:
         return startWorks;
     }
     void OpenDocument(const std::string& path) override { opened = path; }
+    bool OpenWithShell(const std::string&, const std::string&) override { return false; }
 
     bool startWorks = true;
     std::string started, opened;

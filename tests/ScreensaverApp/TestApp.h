@@ -43,10 +43,13 @@ public:
     }
 
     // Protected steps the tests drive one by one.
+    using CScreensaverApp::EndWallpaperRun;
     using CScreensaverApp::GetIntSetting;
     using CScreensaverApp::GetSettingsKey;
     using CScreensaverApp::m_strServiceCommandLine;
     using CScreensaverApp::OpenSettingsAfterRun;
+    using CScreensaverApp::SetUpWallpaperOutput;
+    using CScreensaverApp::TrayWndProc;
 
     std::function<void()> duringLoading;
     unsigned loadingSteps = 4;

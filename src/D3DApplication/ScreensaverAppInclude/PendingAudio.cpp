@@ -32,3 +32,7 @@ void CScreensaverApp::SetMusicVolume(int) { }
 void CScreensaverApp::ToggleMuteAll() { }
 
 void CScreensaverApp::MuteWallpaperAudio() { }
+
+void CScreensaverApp::ToggleSoundsMute() { }
+
+void CScreensaverApp::ToggleMusicMute() { }

@@ -96,12 +96,44 @@ public:
     // Loads the shell font and sets the text scale.
     void SetupFont();
 
-    // --- Wallpaper, crash handling and sound operations that other Parts complete ------------
-    bool CheckWallpaperChanged();
+    // --- Wallpaper mode ----------------------------------------------------------------
+    // Commands of the notification-area menu (WM_COMMAND identifiers).
+    enum WallpaperCommand : WORD {
+        kMenuExit = 1001,
+        kMenuStart = 1002,
+        kMenuStop = 1003,
+        kMenuSettings = 1004,
+        kMenuRunAtStartup = 1006,
+        kMenuRestart = 1007,
+        kMenuSounds = 1008,
+        kMenuMusic = 1009,
+    };
+    // Running <-> Stopped; the process, window, device and scene stay alive while stopped.
+    void StartWallpaper();
     void StopWallpaper();
+    // Starts a new wallpaper process and ends this one (this one keeps running when none starts).
+    void RestartWallpaper();
+    void ExitWallpaper();
+    bool IsWallpaperStopped() const;
+    // A windowed device follows its window's new client size (the window is never resized by the program itself).
+    void OnWindowResized();
+    // True when the desktop picture value changed since the last check.
+    bool CheckWallpaperChanged();
+    void ToggleSoundsInWallpaper();
+    void ToggleMusicInWallpaper();
+    // The notification-area icon and its balloon.
+    void AddTrayIcon();
+    void RefreshTrayIcon();
+    void RemoveTrayIcon();
     void ShowBalloon(const std::string& text, float seconds);
+    HWND GetTrayMenuOwner() const;
+    // Run at start-up: the user's Run value; and the settings dialog of the screensaver module.
+    std::string GetRunAtStartupCommand();
     void ReadRunAtStartup();
     void SetRunAtStartup();
+    void LaunchSettings();
+    // The player's own program file.
+    static std::string GetOwnModulePath();
 
     // Where the settings module is started from after a run, and how; tests replace it.
     void SetSettingsModuleLauncher(ISettingsModuleLauncher* pLauncher);
@@ -197,6 +229,8 @@ protected:
     void SetMusicVolume(int percent);
     void ToggleMuteAll();
     void MuteWallpaperAudio();
+    void ToggleSoundsMute(); // the sound effects only
+    void ToggleMusicMute();  // the music player only
     // Scene model, texture maps, effects and render targets (PendingSceneServices.cpp).
     void DeleteMainScene();
     void SetAllCameraAspects(float* pAspect);
@@ -214,12 +248,16 @@ protected:
     void DrawTuningConsole();
     void SaveTuningValues();
     void PassKeyToTuningConsole(unsigned key);
-    // Wallpaper mode and its notification-area icon (PendingWallpaper.cpp).
+    // Wallpaper mode and its notification-area icon.
     void EndWallpaperRun();
     void SetUpWallpaperOutput();
     void OnCompositionChanged();
     void OnWallpaperCommand(WORD command);
+    // 0 when the message was handled here, -1 when the window procedure goes on with it.
     LRESULT TrayWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Stops a running wallpaper whose desktop picture changed and says so in a balloon.
+    void StopOnWallpaperChange();
+    void ShowTrayMenu();
     // Crash handling and reports (PendingCrashHandling.cpp).
     void InstallCrashHandling();
     void SendPendingCrashReport(const std::vector<std::string>& files);

@@ -44,6 +44,7 @@ HRESULT CScreensaverApp::DeleteDeviceObjects()
     CIndexBufferManager::DeleteInstance();
     DeleteEffectManager();
     CResourceManager::Instance()->ReleaseDeviceObjects();
+    ReleaseDesktopDeviceObjects();
     LogPrintf(&MainLog, "Deleting resources completed\n");
 
     m_strWindowTitle.clear();

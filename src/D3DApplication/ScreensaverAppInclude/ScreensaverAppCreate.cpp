@@ -155,3 +155,15 @@ HRESULT CScreensaverApp::RestoreDeviceObjects()
     SetTextureFiltering();
     return S_OK;
 }
+
+void CScreensaverApp::OnWindowResized()
+{
+    if (!m_pd3dDevice) return;
+    GetClientRect(m_hWnd, &m_rcWindowClient);
+    if (m_bWindowed) {
+        m_d3dpp.BackBufferWidth = static_cast<UINT>(m_rcWindowClient.right - m_rcWindowClient.left);
+        m_d3dpp.BackBufferHeight = static_cast<UINT>(m_rcWindowClient.bottom - m_rcWindowClient.top);
+    }
+    CResourceManager::Instance()->ResetDevice(&m_d3dpp);
+    SetTextureFiltering();
+}

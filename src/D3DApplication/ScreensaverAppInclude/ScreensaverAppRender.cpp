@@ -87,7 +87,7 @@ HRESULT CScreensaverApp::Render()
 
     if (m_bWallpaperMode && CheckWallpaperChanged() && m_bActive) {
         StopWallpaper();
-        ShowBalloon(Translate("Wallpaper has been stopped."), 3.0f);
+        ShowBalloon("Wallpaper has been stopped.", 3.0f);
     }
     return S_OK;
 }

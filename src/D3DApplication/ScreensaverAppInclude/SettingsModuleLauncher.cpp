@@ -31,6 +31,13 @@ public:
     {
         ShellExecuteA(GetDesktopWindow(), "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
+
+    bool OpenWithShell(const std::string& path, const std::string& parameters) override
+    {
+        const HINSTANCE result
+                = ShellExecuteA(GetDesktopWindow(), "open", path.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+        return reinterpret_cast<INT_PTR>(result) > 32;
+    }
 };
 
 } // namespace

@@ -16,6 +16,8 @@ public:
     virtual bool StartAndWait(const std::string& commandLine, DWORD waitMs, DWORD& error) = 0;
     // Opens a file with the shell's "open" verb.
     virtual void OpenDocument(const std::string& path) = 0;
+    // Starts a program through the shell's "open" verb with its parameters apart; true when it started.
+    virtual bool OpenWithShell(const std::string& path, const std::string& parameters) = 0;
 };
 
 ISettingsModuleLauncher& GetSystemSettingsModuleLauncher();

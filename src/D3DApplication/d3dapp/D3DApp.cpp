@@ -1,5 +1,6 @@
 #include "D3DApplication/d3dapp/D3DApp.h"
 
+#include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
 #include "D3DApplication/d3dapp/DisplayDeviceSource.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "D3DApplication/d3dapp/SystemLibrary.h"
@@ -44,7 +45,8 @@ CD3DApplication* CD3DApplication::Instance()
 }
 
 CD3DApplication::CD3DApplication(const std::string& commandLine)
-    : m_pPlatform(&GetSystemFrameworkPlatform()), m_pDisplayDevices(&GetSystemDisplayDevices())
+    : m_pPlatform(&GetSystemFrameworkPlatform()), m_pDesktop(&GetSystemDesktopPlatform()),
+      m_pDisplayDevices(&GetSystemDisplayDevices())
 {
     g_pD3DApp = this;
 
@@ -251,6 +253,8 @@ void CD3DApplication::CallProcessErrorCallback(const char* file, unsigned line)
 
 void CD3DApplication::EndProcessAfterFatalError()
 {
+    // Ending the process skips the application object's destruction: the desktop goes back now.
+    RestoreChangedDesktop();
     m_pPlatform->EndProcess(kFatalStartupExitCode);
 }
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CTimer;
 class CMultimediaTimer;
@@ -20,6 +21,9 @@ class CRenderToTexture;
 class IFrameworkPlatform;
 class IDisplayDeviceSource;
 class GoogleAnalytics;
+class CManagedTexture;
+class RenderToDesktop;
+class IDesktopPlatform;
 
 // Failure codes of the framework.
 constexpr HRESULT D3DAPPERR_NODIRECT3D = static_cast<HRESULT>(0x82000001);
@@ -125,16 +129,29 @@ public:
 
     // Wallpaper output and usage statistics; they live in files of their own.
     void FindDesktopHost(); // sets m_hWndParent, null when there is none
+    // Asks Progman (13, 1) to create the desktop layers again.
+    static void SendDesktopLayerMessage();
     HRESULT SetupRenderToDesktop();
     bool IsRenderingToDesktop();     // frames go to the desktop renderer rather than the device
     void RedirectToDesktopTexture(); // makes the desktop texture the render target of the frame
     HRESULT PresentToDesktop();
+    // Gives the desktop back its picture, style, colour and composition and releases the renderers.
+    void RestoreDesktopOutput();
+    // The same, only when this run changed the desktop and has not put it back yet.
+    void RestoreChangedDesktop();
+    // Releases the desktop path's device objects (before the device goes).
+    void ReleaseDesktopDeviceObjects();
     void ReleaseDesktopOutput();
+    // Switches composition when its state differs from the request; true when it changed something.
+    bool SetComposition(bool enable);
+    bool IsCompositionEnabled();
+    static bool IsWindows8OrLater();
     void StartStatistics(); // unless the statistics are switched off
     void SendStatisticsHit(bool newScreenView);
 
-    // Seams: tests replace the system's power calls and display-device list.
+    // Seams: tests replace the system's power calls, display-device list and desktop settings.
     void SetPlatform(IFrameworkPlatform* pPlatform);
+    void SetDesktopPlatform(IDesktopPlatform* pDesktop);
     void SetDisplayDeviceSource(const IDisplayDeviceSource* pSource);
 
 protected:
@@ -153,6 +170,9 @@ protected:
     void OnMonitorPowerReport(bool on, const char* logLine, bool notifyPause);
     void StopStopwatch();
     void StartStopwatch();
+    // Logs the first wallpaper render error of the run only; returns hr.
+    HRESULT ReportDesktopError(HRESULT hr, const char* message);
+    static void CopyPackedRows(const D3DLOCKED_RECT& locked, UINT width, UINT height, BYTE* pOut);
     static LRESULT CALLBACK StaticMsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 public:
@@ -253,9 +273,23 @@ public:
     float m_fLastStatisticsHit = 0.0f;
     std::string m_strStatisticsScreen;
 
+    // Wallpaper output without composition
+    CManagedTexture* m_pDesktopTexture = nullptr;      // frames are rendered here
+    IDirect3DTexture9* m_pDesktopReadback = nullptr;   // system-memory copy handed to the renderer
+    CManagedTexture* m_pOverlayTarget = nullptr;       // the frame after the overlay shader
+    IDirect3DPixelShader9* m_pOverlayShader = nullptr; // RGB to the overlay's luma and chroma
+    RenderToDesktop* m_pDesktopOutput = nullptr;
+    bool m_bWallpaperErrorLogged = false;
+    bool m_bDesktopKeyApplied = false;
+    bool m_bFirstDesktopFrame = true;
+    bool m_bCompositionSwitchedOff = false; // this run switched composition off
+
 protected:
     IFrameworkPlatform* m_pPlatform;
+    IDesktopPlatform* m_pDesktop;
     const IDisplayDeviceSource* m_pDisplayDevices;
+
+    std::vector<BYTE> m_DesktopFrame; // the read-back frame, rows packed
 
     // Main-loop state
     bool m_bRenderNext = true; // the previous idle pass presented a frame

@@ -1,0 +1,141 @@
+#include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
+
+#include "D3DApplication/DesktopRenderers/BitBltRenderer.h"
+#include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
+#include "D3DApplication/DesktopRenderers/OverlayRenderer.h"
+
+namespace {
+
+// The desktop picture style that stretches the picture over the screen.
+const char kStretchStyle[] = "2";
+
+std::string BackgroundBmpPath()
+{
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length < MAX_PATH ? length : 0);
+    const size_t slash = folder.rfind('\\');
+    folder.erase(slash == std::string::npos ? 0 : slash + 1);
+    return folder + "Background.bmp";
+}
+
+} // namespace
+
+RenderToDesktop::RenderToDesktop(IDesktopPlatform* pDesktop)
+    : strBackgroundBmp(BackgroundBmpPath()), m_pDesktop(pDesktop ? pDesktop : &GetSystemDesktopPlatform())
+{ }
+
+RenderToDesktop::~RenderToDesktop()
+{
+    delete pOverlayRenderer;
+    delete pBitBltRenderer;
+}
+
+HRESULT RenderToDesktop::SaveDesktop()
+{
+    bDesktopSaved = false;
+    crSavedBackground = m_pDesktop->GetBackgroundColor();
+    m_pDesktop->ReadWallpaperStyle(strSavedWallpaperStyle);
+    strSavedWallpaper = m_pDesktop->GetDesktopPicture();
+    bDesktopSaved = true;
+    return S_OK;
+}
+
+HRESULT RenderToDesktop::ApplyDesktopWallpaper()
+{
+    m_pDesktop->WriteWallpaperStyle(kStretchStyle);
+    m_pDesktop->SetDesktopPicture(strBackgroundBmp);
+    m_pDesktop->RedrawAllWindows();
+    bDesktopChanged = true;
+    return S_OK;
+}
+
+HRESULT RenderToDesktop::ApplyColorKey()
+{
+    if (!pRenderer || !bReady) return E_FAIL;
+    crColorKey = kDesktopColorKey;
+    HRESULT hr = pRenderer->SetColorKey(kDesktopColorKey);
+    if (hr == S_OK && bUseBackgroundColor) {
+        if (!m_pDesktop->SetBackgroundColor(kDesktopColorKey)) hr = E_FAIL;
+        bDesktopChanged = true;
+    }
+    return hr;
+}
+
+HRESULT RenderToDesktop::RestoreDesktop()
+{
+    if (!bDesktopSaved) return E_FAIL;
+    bDesktopChanged = false;
+    const bool styleKept = !IsWallpaperStyleChanged();
+    if (styleKept) m_pDesktop->WriteWallpaperStyle(strSavedWallpaperStyle);
+
+    const std::string current = m_pDesktop->GetDesktopPicture();
+    if (current == strBackgroundBmp) {
+        m_pDesktop->SetDesktopPicture(strSavedWallpaper);
+    } else if (styleKept) {
+        // A picture the user chose meanwhile stays; setting it again applies the restored style.
+        m_pDesktop->SetDesktopPicture(m_pDesktop->GetDesktopPicture());
+    }
+
+    if (bUseBackgroundColor && m_pDesktop->GetBackgroundColor() == crColorKey)
+        return m_pDesktop->SetBackgroundColor(crSavedBackground) ? S_OK : E_FAIL;
+    return S_OK;
+}
+
+HRESULT RenderToDesktop::RenderFrame(const BYTE* pPixels)
+{
+    if (!pRenderer || !bReady) return E_FAIL;
+    return pRenderer->RenderFrame(pPixels);
+}
+
+HRESULT RenderToDesktop::ReleaseRenderers()
+{
+    if (pOverlayRenderer) pOverlayRenderer->ReleaseObjects();
+    if (pBitBltRenderer) pBitBltRenderer->Release();
+    delete pOverlayRenderer;
+    delete pBitBltRenderer;
+    pOverlayRenderer = nullptr;
+    pBitBltRenderer = nullptr;
+    pRenderer = nullptr;
+    bReady = false;
+    return S_OK;
+}
+
+HRESULT RenderToDesktop::CreateOverlayRenderer(int width, int height)
+{
+    bReady = false;
+    delete pOverlayRenderer;
+    pOverlayRenderer = m_pDesktop->NewOverlayRenderer();
+    const HRESULT hr = pOverlayRenderer->InitDirectDraw(width, height);
+    if (FAILED(hr)) {
+        delete pOverlayRenderer;
+        pOverlayRenderer = nullptr;
+    } else {
+        pRenderer = pOverlayRenderer;
+        bReady = true;
+    }
+    bUseBackgroundColor = true;
+    return hr;
+}
+
+void RenderToDesktop::UseShaderMode()
+{
+    if (pRenderer) pRenderer->SetMode(true);
+}
+
+bool RenderToDesktop::IsWallpaperStyleChanged()
+{
+    std::string style;
+    m_pDesktop->ReadWallpaperStyle(style);
+    return style != kStretchStyle;
+}
+
+bool RenderToDesktop::IsWallpaperReplaced()
+{
+    return m_pDesktop->GetDesktopPicture() != strBackgroundBmp;
+}
+
+bool RenderToDesktop::IsBackgroundColorChanged()
+{
+    return m_pDesktop->GetBackgroundColor() != crColorKey;
+}

@@ -1,0 +1,63 @@
+// RenderToDesktop: the wallpaper's output on a desktop without composition.
+// It gives the desktop a picture and background in the key colour, puts back
+// what the user had afterwards, and holds the renderer that frames go to.
+#pragma once
+
+#include "D3DApplication/DesktopRenderers/DesktopRenderer.h"
+
+#include <windows.h>
+
+#include <string>
+
+class IDesktopPlatform;
+class OverlayRenderer;
+class BitBltRenderer;
+
+// The key colour: red 16, green 0, blue 16, the same both as a COLORREF and as
+// an X8R8G8B8 pixel, so it serves as background colour and overlay key alike.
+constexpr COLORREF kDesktopColorKey = 0x100010;
+
+class RenderToDesktop {
+public:
+    explicit RenderToDesktop(IDesktopPlatform* pDesktop = nullptr);
+    // Deletes the renderers it still holds.
+    ~RenderToDesktop();
+    RenderToDesktop(const RenderToDesktop&) = delete;
+    RenderToDesktop& operator=(const RenderToDesktop&) = delete;
+
+    // Remembers the desktop's picture, style and background colour.
+    HRESULT SaveDesktop();
+    // Puts back what SaveDesktop saw, keeping what the user chose meanwhile.
+    HRESULT RestoreDesktop();
+    // Makes "Background.bmp" the stretched desktop picture.
+    HRESULT ApplyDesktopWallpaper();
+    // Shows the overlay keyed to the key colour and gives the desktop that background.
+    HRESULT ApplyColorKey();
+    HRESULT RenderFrame(const BYTE* pPixels);
+    // Releases the renderers' system objects and forgets them.
+    HRESULT ReleaseRenderers();
+    HRESULT CreateOverlayRenderer(int width, int height);
+    void UseShaderMode();
+
+    bool IsReady() const { return bReady; }
+    bool IsWallpaperStyleChanged();
+    bool IsWallpaperReplaced();
+    bool IsBackgroundColorChanged();
+
+    bool bReady = false;
+    DesktopRenderer* pRenderer = nullptr;
+    OverlayRenderer* pOverlayRenderer = nullptr;
+    BitBltRenderer* pBitBltRenderer = nullptr;
+    bool bDesktopSaved = false;
+    COLORREF crSavedBackground = 0;
+    std::string strSavedWallpaper;
+    std::string strBackgroundBmp;
+    std::string strSavedWallpaperStyle;
+    COLORREF crColorKey = 0;
+    bool bUseBackgroundColor = false;
+    // The desktop was changed by this object and not yet put back.
+    bool bDesktopChanged = false;
+
+private:
+    IDesktopPlatform* m_pDesktop;
+};

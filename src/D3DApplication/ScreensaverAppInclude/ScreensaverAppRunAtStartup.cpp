@@ -1,0 +1,62 @@
+// The wallpaper's start at every log-on (the user's Run value holding the
+// player's own command with "/w") and the menu's start of the settings dialog.
+#include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+
+#include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
+#include "Utils/Log.h"
+#include "Utils/SystemUtils.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kRunValue[] = "QuorlinAnimatedWallpaper";
+
+std::string LowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+} // namespace
+
+std::string CScreensaverApp::GetOwnModulePath()
+{
+    char path[1024] = {};
+    const DWORD length = GetModuleFileNameA(GetModuleHandleA(nullptr), path, sizeof(path) - 1);
+    return std::string(path, length < sizeof(path) ? length : 0);
+}
+
+std::string CScreensaverApp::GetRunAtStartupCommand()
+{
+    return BuildCommandLine(GetOwnModulePath(), "/w");
+}
+
+void CScreensaverApp::ReadRunAtStartup()
+{
+    std::string command;
+    if (FAILED(ReadRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, command, true))) return;
+    // The settings dialog writes the same command; the folder's letter case may differ.
+    m_bRunAtStartup = !command.empty() && LowerCase(command) == LowerCase(GetRunAtStartupCommand());
+}
+
+void CScreensaverApp::SetRunAtStartup()
+{
+    if (!m_bRunAtStartupDirty) return;
+    // Off is an empty value, never a deleted one: the settings dialog reads it the same way.
+    const std::string text = m_bRunAtStartup ? GetRunAtStartupCommand() : std::string();
+    WriteRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, text, true);
+}
+
+void CScreensaverApp::LaunchSettings()
+{
+    const std::string command = BuildCommandLine(GetSettingsModulePath(m_strAppName), "/c");
+    LogPrintf(&MainLog, "Opening settings window: %s ... ", command.c_str());
+    DWORD error = 0;
+    if (m_pSettingsLauncher->StartAndWait(command, 0, error))
+        LogPrintf(&MainLog, "succeeded\n");
+    else
+        LogPrintf(&MainLog, "failed (%u)\n", static_cast<unsigned>(error));
+}

@@ -1,0 +1,158 @@
+// The wallpaper's notification-area icon: the icon itself, its balloon, its
+// messages and the short-lived thread that shows its menu and posts the
+// chosen command back to the main window.
+#include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr UINT kTrayIconId = 15;
+constexpr UINT kTrayCallbackMessage = 0x07E8;
+constexpr int kAppIconResource = 100;
+
+// What the menu shows, taken on the main thread when the icon is clicked.
+struct TrayMenuState {
+    HWND hOwner = nullptr;
+    bool bRunning = false;
+    bool bOfferSounds = true;
+    bool bOfferMusic = true;
+    bool bSoundsOn = false;
+    bool bMusicOn = false;
+    bool bRunAtStartup = false;
+    std::string Texts[8]; // Start, Stop, Restart, Enable sounds, Enable music, Settings..., Run at startup, Exit
+};
+
+// Copies the text into a fixed array, cut to fit with its terminating zero.
+template <size_t N> void CopyText(char (&target)[N], const std::string& text)
+{
+    const size_t length = text.size() < N - 1 ? text.size() : N - 1;
+    std::memcpy(target, text.data(), length);
+    target[length] = '\0';
+}
+
+DWORD WINAPI RunTrayMenu(LPVOID parameter)
+{
+    std::unique_ptr<TrayMenuState> state(static_cast<TrayMenuState*>(parameter));
+    HWND hOwner = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    if (HMENU hMenu = CreatePopupMenu()) {
+        const auto item = [&](UINT flags, UINT id, const std::string& text) {
+            AppendMenuA(hMenu, MF_STRING | flags, id, text.c_str());
+        };
+        const auto separator = [&]() { AppendMenuA(hMenu, MF_SEPARATOR, 0, ""); };
+        item(state->bRunning ? MF_DISABLED | MF_GRAYED : 0, CScreensaverApp::kMenuStart, state->Texts[0]);
+        item(state->bRunning ? 0 : MF_DISABLED | MF_GRAYED, CScreensaverApp::kMenuStop, state->Texts[1]);
+        separator();
+        item(0, CScreensaverApp::kMenuRestart, state->Texts[2]);
+        separator();
+        if (state->bOfferSounds) item(state->bSoundsOn ? MF_CHECKED : 0, CScreensaverApp::kMenuSounds, state->Texts[3]);
+        if (state->bOfferMusic) item(state->bMusicOn ? MF_CHECKED : 0, CScreensaverApp::kMenuMusic, state->Texts[4]);
+        separator();
+        item(0, CScreensaverApp::kMenuSettings, state->Texts[5]);
+        separator();
+        item(state->bRunAtStartup ? MF_CHECKED : 0, CScreensaverApp::kMenuRunAtStartup, state->Texts[6]);
+        separator();
+        item(0, CScreensaverApp::kMenuExit, state->Texts[7]);
+
+        POINT cursor = {};
+        if (GetCursorPos(&cursor) == TRUE && hOwner && SetForegroundWindow(hOwner)) {
+            const UINT command = static_cast<UINT>(TrackPopupMenu(
+                    hMenu, TPM_RIGHTALIGN | TPM_NONOTIFY | TPM_RETURNCMD, cursor.x, cursor.y, 0, hOwner, nullptr));
+            // Makes the menu close properly when the user clicks elsewhere.
+            PostMessageA(hOwner, WM_NULL, 0, 0);
+            // 0 (no choice) is posted too; the main window ignores it.
+            PostMessageA(state->hOwner, WM_COMMAND, LOWORD(command), 0);
+        }
+        DestroyMenu(hMenu);
+    }
+    if (hOwner) DestroyWindow(hOwner);
+    return 0;
+}
+
+} // namespace
+
+void CScreensaverApp::AddTrayIcon()
+{
+    std::memset(&m_NotifyIcon, 0, sizeof(m_NotifyIcon));
+    m_NotifyIcon.cbSize = sizeof(m_NotifyIcon);
+    m_NotifyIcon.hWnd = m_hWnd;
+    m_NotifyIcon.uID = kTrayIconId;
+    m_NotifyIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    m_NotifyIcon.uCallbackMessage = kTrayCallbackMessage;
+    m_NotifyIcon.uVersion = NOTIFYICON_VERSION;
+    m_NotifyIcon.hIcon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kAppIconResource),
+            IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    CopyText(m_NotifyIcon.szTip, m_strWallpaperAppName);
+    Shell_NotifyIconA(NIM_ADD, &m_NotifyIcon);
+    m_uTaskbarCreatedMsg = RegisterWindowMessageA("TaskbarCreated");
+}
+
+void CScreensaverApp::RefreshTrayIcon()
+{
+    if (!Shell_NotifyIconA(NIM_MODIFY, &m_NotifyIcon)) Shell_NotifyIconA(NIM_ADD, &m_NotifyIcon);
+}
+
+void CScreensaverApp::RemoveTrayIcon()
+{
+    Shell_NotifyIconA(NIM_DELETE, &m_NotifyIcon);
+}
+
+void CScreensaverApp::ShowBalloon(const std::string& text, float seconds)
+{
+    NOTIFYICONDATAA balloon = m_NotifyIcon;
+    balloon.uFlags = NIF_INFO;
+    balloon.uTimeout = static_cast<UINT>(seconds * 1000.0f);
+    CopyText(balloon.szInfoTitle, m_strWallpaperAppName);
+    CopyText(balloon.szInfo, Translate(text));
+    balloon.dwInfoFlags = NIIF_INFO;
+    Shell_NotifyIconA(NIM_MODIFY, &balloon);
+}
+
+HWND CScreensaverApp::GetTrayMenuOwner() const
+{
+    return m_hTrayMenuOwner;
+}
+
+LRESULT CScreensaverApp::TrayWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SETTINGCHANGE && wParam == SPI_SETDESKWALLPAPER) {
+        StopOnWallpaperChange();
+        return 0;
+    }
+    if (msg == WM_DISPLAYCHANGE) return -1;
+    if (msg == kTrayCallbackMessage) {
+        if (lParam == WM_RBUTTONUP) {
+            m_hTrayMenuOwner = hWnd;
+            ShowTrayMenu();
+        }
+        return 0;
+    }
+    if (m_uTaskbarCreatedMsg != 0 && msg == m_uTaskbarCreatedMsg) {
+        // The shell restarted and lost its icons.
+        RefreshTrayIcon();
+        return -1;
+    }
+    return -1;
+}
+
+void CScreensaverApp::ShowTrayMenu()
+{
+    auto* pState = new TrayMenuState;
+    pState->hOwner = m_hTrayMenuOwner;
+    pState->bRunning = m_bActive;
+    pState->bOfferSounds = m_bOfferSoundsItem;
+    pState->bOfferMusic = m_bOfferMusicItem;
+    pState->bSoundsOn = GetIntSetting("SoundsInWallpaper") > 0;
+    pState->bMusicOn = GetIntSetting("MusicInWallpaper") > 0;
+    pState->bRunAtStartup = m_bRunAtStartup;
+    const char* texts[8] = {"Start", "Stop", "Restart", "Enable sounds", "Enable music", "Settings...",
+            "Run at Windows startup", "Exit"};
+    for (int i = 0; i < 8; ++i) pState->Texts[i] = Translate(texts[i]);
+
+    HANDLE hThread = CreateThread(nullptr, 0, RunTrayMenu, pState, 0, nullptr);
+    if (hThread)
+        CloseHandle(hThread); // nothing waits for the menu
+    else
+        delete pState;
+}

@@ -1,0 +1,203 @@
+// The wallpaper's states and commands: stop hides it and gives the desktop
+// its own picture back, start shows it again (or restarts the process when the
+// display changed), restart hands over to a new process, exit ends the run.
+// Also the watch on the desktop picture and the wallpaper's set-up and end.
+#include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+
+#include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
+#include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
+#include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
+#include "D3DApplication/ScreensaverAppInclude/SettingsWriteBack.h"
+#include "Utils/Log.h"
+#include "Utils/SystemUtils.h"
+
+namespace {
+
+const char kDesktopKey[] = "Control Panel\\Desktop";
+
+} // namespace
+
+bool CScreensaverApp::IsWallpaperStopped() const
+{
+    return !m_bActive;
+}
+
+void CScreensaverApp::StartWallpaper()
+{
+    const BOOL composition = m_pDesktop->QueryComposition();
+    LogPrintf(&MainLog, "Start wallpaper: composition %s\n", composition > 0 ? "Enabled" : "Disabled");
+
+    if (HasDisplayModeChanged(m_dwAdapter) || (m_bCompositionChild && composition <= 0)) {
+        RestartWallpaper();
+    } else {
+        // Re-based on the hardware clock: the stopped time does not move the scene.
+        m_pGlobalTimer->SetTime(static_cast<float>(m_pGlobalTimer->GetTime()));
+        m_bActive = true;
+        if (m_pDesktopOutput && m_pDesktopOutput->IsReady()) {
+            m_pDesktopOutput->ApplyDesktopWallpaper();
+            m_pDesktopOutput->ApplyColorKey();
+            if (composition != 0) {
+                m_pDesktop->EnableComposition(false);
+                m_bCompositionSwitchedOff = true;
+            }
+        } else if (m_bCompositionChild) {
+            ShowWindow(m_hWnd, SW_SHOWNA);
+            SendDesktopLayerMessage();
+        }
+    }
+
+    if (m_bSoundsReady && GetIntSetting("SoundsInWallpaper") > 0 && m_bSoundsMutedByStop) {
+        ToggleSoundsMute();
+        m_bSoundsMutedByStop = false;
+    }
+    if (m_pMusicPlayer && GetIntSetting("MusicInWallpaper") > 0 && m_bMusicMutedByStop) {
+        ToggleMusicMute();
+        m_bMusicMutedByStop = false;
+    }
+}
+
+void CScreensaverApp::StopWallpaper()
+{
+    m_bActive = false;
+    if (m_pDesktopOutput && m_pDesktopOutput->IsReady()) {
+        m_pDesktopOutput->RestoreDesktop();
+        if (m_pDesktop->QueryComposition() != 1) {
+            m_pDesktop->EnableComposition(true);
+            m_bCompositionSwitchedOff = false;
+        }
+    } else if (m_bCompositionChild) {
+        ShowWindow(m_hWnd, SW_HIDE);
+        SendDesktopLayerMessage();
+    }
+
+    if (m_bSoundsReady && GetIntSetting("SoundsInWallpaper") > 0) {
+        ToggleSoundsMute();
+        m_bSoundsMutedByStop = true;
+    }
+    if (m_pMusicPlayer && GetIntSetting("MusicInWallpaper") > 0) {
+        ToggleMusicMute();
+        m_bMusicMutedByStop = true;
+    }
+}
+
+void CScreensaverApp::RestartWallpaper()
+{
+    const std::string command = GetRunAtStartupCommand();
+    LogPrintf(&MainLog, "Restarting %s ... ", command.c_str());
+    DWORD error = 0;
+    bool started = m_pSettingsLauncher->StartAndWait(command, 0, error);
+    if (started) {
+        LogPrintf(&MainLog, "succeeded\n");
+    } else {
+        LogPrintf(&MainLog, "failed (%u)\n", static_cast<unsigned>(error));
+        // The shell takes the program and its switch apart, never the whole command as a file name.
+        started = m_pSettingsLauncher->OpenWithShell(GetOwnModulePath(), "/w");
+    }
+    if (!started) {
+        LogPrintf(&MainLog, "Restart failed: the wallpaper keeps running.\n");
+        return;
+    }
+    // The new process opens the log file afresh.
+    MainLog.Close();
+    EndRun(m_hWnd);
+}
+
+void CScreensaverApp::ExitWallpaper()
+{
+    EndRun(m_hWnd);
+}
+
+bool CScreensaverApp::CheckWallpaperChanged()
+{
+    if (!m_hWallpaperWatchEvent || WaitForSingleObject(m_hWallpaperWatchEvent, 0) != WAIT_OBJECT_0) return false;
+    if (m_hWallpaperWatchKey)
+        RegNotifyChangeKeyValue(m_hWallpaperWatchKey, FALSE, REG_NOTIFY_CHANGE_LAST_SET, m_hWallpaperWatchEvent, TRUE);
+    std::string wallpaper;
+    if (FAILED(ReadRegistryString(HKEY_CURRENT_USER, kDesktopKey, "WallPaper", wallpaper, false))) wallpaper.clear();
+    const bool changed = wallpaper != m_strDesktopWallpaper;
+    m_strDesktopWallpaper = wallpaper;
+    return changed;
+}
+
+void CScreensaverApp::StopOnWallpaperChange()
+{
+    if (m_bActive && CheckWallpaperChanged()) {
+        StopWallpaper();
+        ShowBalloon("Wallpaper has been stopped.", 3.0f);
+    }
+}
+
+void CScreensaverApp::OnCompositionChanged()
+{
+    ShowBalloon("Wallpaper has been stopped.", 3.0f);
+    m_bActive = false;
+    ShowWindow(m_hWnd, SW_HIDE);
+    SendDesktopLayerMessage();
+}
+
+void CScreensaverApp::OnWallpaperCommand(WORD command)
+{
+    switch (command) {
+    case kMenuExit: ExitWallpaper(); break;
+    case kMenuStart: StartWallpaper(); break;
+    case kMenuStop: StopWallpaper(); break;
+    case kMenuSettings: LaunchSettings(); break;
+    case kMenuRunAtStartup:
+        m_bRunAtStartup = !m_bRunAtStartup;
+        m_bRunAtStartupDirty = true;
+        SetRunAtStartup();
+        break;
+    case kMenuRestart: RestartWallpaper(); break;
+    case kMenuSounds: ToggleSoundsInWallpaper(); break;
+    case kMenuMusic: ToggleMusicInWallpaper(); break;
+    default: break; // 0: the menu closed without a choice
+    }
+}
+
+void CScreensaverApp::ToggleSoundsInWallpaper()
+{
+    const bool wasOn = GetIntSetting("SoundsInWallpaper") > 0;
+    const int value = wasOn ? 0 : 1;
+    m_Settings.Get("SoundsInWallpaper") = CSettingsValue(value);
+    if (m_bActive)
+        ToggleSoundsMute();
+    else
+        m_bSoundsMutedByStop = !wasOn; // a stopped wallpaper unmutes them on its next start
+    WriteIntSetting(GetSettingsKey(), "SoundsInWallpaper", value);
+}
+
+void CScreensaverApp::ToggleMusicInWallpaper()
+{
+    if (!m_pMusicPlayer) return;
+    const bool wasOn = GetIntSetting("MusicInWallpaper") > 0;
+    const int value = wasOn ? 0 : 1;
+    m_Settings.Get("MusicInWallpaper") = CSettingsValue(value);
+    if (m_bActive)
+        ToggleMusicMute();
+    else
+        m_bMusicMutedByStop = !wasOn;
+    WriteIntSetting(GetSettingsKey(), "MusicInWallpaper", value);
+}
+
+void CScreensaverApp::SetUpWallpaperOutput()
+{
+    if (m_pDesktopOutput && m_pDesktopOutput->IsReady()) m_pDesktopOutput->ApplyDesktopWallpaper();
+    ReadRunAtStartup();
+    AddTrayIcon();
+
+    // Read after the wallpaper's own change of the picture, which is not the user's.
+    m_strDesktopWallpaper.clear();
+    ReadRegistryString(HKEY_CURRENT_USER, kDesktopKey, "WallPaper", m_strDesktopWallpaper, false);
+    m_hWallpaperWatchEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_NOTIFY, &m_hWallpaperWatchKey) != ERROR_SUCCESS)
+        m_hWallpaperWatchKey = nullptr;
+    if (m_hWallpaperWatchKey && m_hWallpaperWatchEvent)
+        RegNotifyChangeKeyValue(m_hWallpaperWatchKey, FALSE, REG_NOTIFY_CHANGE_LAST_SET, m_hWallpaperWatchEvent, TRUE);
+}
+
+void CScreensaverApp::EndWallpaperRun()
+{
+    SetRunAtStartup();
+    RemoveTrayIcon();
+    RestoreDesktopOutput();
+}

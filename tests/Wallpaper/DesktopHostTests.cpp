@@ -1,0 +1,37 @@
+// The search for the desktop layer behind the icons, against the fake shell.
+#include "D3DApplication/d3dapp/D3DApp.h"
+
+#include "FakeShell.h"
+
+#include <gtest/gtest.h>
+
+TEST(DesktopHost, IsTheLayerBehindTheIcons)
+{
+    CFakeShell shell;
+    CD3DApplication app("/w");
+    app.FindDesktopHost();
+    ASSERT_NE(nullptr, shell.HostLayer());
+    EXPECT_EQ(2, shell.LayerMessages()) << "(13, 0) then (13, 1)";
+    if (CD3DApplication::IsWindows8OrLater()) {
+        EXPECT_EQ(shell.HostLayer(), app.m_hWndParent);
+    } else {
+        // Windows 7 keeps that layer hidden and the wallpaper lives in Progman.
+        EXPECT_EQ(shell.Progman(), app.m_hWndParent);
+        EXPECT_FALSE(IsWindowVisible(shell.HostLayer()));
+    }
+}
+
+TEST(DesktopHost, NoneWithoutProgman)
+{
+    CD3DApplication app("/w");
+    app.m_hWndParent = reinterpret_cast<HWND>(1);
+    app.FindDesktopHost();
+    EXPECT_EQ(nullptr, app.m_hWndParent);
+}
+
+TEST(DesktopHost, TheLayerMessageReachesProgman)
+{
+    CFakeShell shell;
+    CD3DApplication::SendDesktopLayerMessage();
+    EXPECT_EQ(1, shell.LayerMessages());
+}

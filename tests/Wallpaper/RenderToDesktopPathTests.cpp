@@ -1,0 +1,134 @@
+// The framework's render-to-desktop path on a real device: frames rendered
+// into the desktop texture, converted by the overlay shader, read back and
+// handed to the desktop renderer; the desktop's key colour from the second
+// frame on; composition off while it runs and back on afterwards.
+#include "D3DApplication/d3dapp/D3DApp.h"
+
+#include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
+#include "D3DApplication/DesktopRenderers/YuvPacking.h"
+#include "FakeDesktop.h"
+#include "LogCapture.h"
+#include "RealDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr UINT kWidth = 64;
+constexpr UINT kHeight = 32;
+
+class RenderToDesktopPath : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ::testing::AssertionResult created = device.Create(kWidth, kHeight);
+        if (!created) GTEST_SKIP() << created.message();
+        app = std::make_unique<CD3DApplication>("/w");
+        app->m_bWallpaperMode = true;
+        app->SetDesktopPlatform(&desktop);
+        app->m_pd3dDevice = device.Device();
+        app->m_d3dpp = device.Params();
+    }
+    void TearDown() override
+    {
+        if (app) {
+            app->m_pd3dDevice = nullptr;
+            app.reset();
+        }
+        device.Release();
+    }
+
+    // Renders one flat frame into the desktop texture and presents it to the desktop.
+    void PresentFlatFrame(D3DCOLOR colour)
+    {
+        app->RedirectToDesktopTexture();
+        device.Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
+        app->PresentToDesktop();
+    }
+
+    TestSupport::RealDevice device;
+    CFakeDesktop desktop;
+    std::unique_ptr<CD3DApplication> app;
+};
+
+} // namespace
+
+TEST_F(RenderToDesktopPath, FramesReachTheOverlayAsLumaAndChroma)
+{
+    TestSupport::LogCapture log;
+    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    EXPECT_TRUE(app->m_bWallpaperActive);
+    EXPECT_FALSE(desktop.composition) << "composition hides the overlay";
+    ASSERT_NE(nullptr, app->m_pOverlayShader) << log.Text();
+    EXPECT_EQ(static_cast<int>(kWidth), desktop.overlay.width);
+
+    PresentFlatFrame(D3DCOLOR_XRGB(200, 100, 50));
+    ASSERT_EQ(1, desktop.overlay.frames);
+    EXPECT_TRUE(desktop.overlay.shaderMode);
+    // The shader's conversion agrees with the CPU's integer one.
+    const BYTE pixel[4] = {50, 100, 200, 0};
+    const YuvPair expected = ConvertPairToYuv(pixel, pixel);
+    for (size_t at : {size_t(0), size_t(kWidth * kHeight / 2 + 7) * 4, size_t(kWidth * kHeight - 1) * 4}) {
+        SCOPED_TRACE(at);
+        const BYTE* got = &desktop.overlay.lastFrame[at];
+        EXPECT_NEAR(expected.U, got[0], 3);
+        EXPECT_NEAR(expected.V, got[1], 3);
+        EXPECT_NEAR(expected.Y0, got[2], 3);
+    }
+    EXPECT_EQ(0, desktop.overlay.colorKeyCalls) << "the key waits for the second frame";
+
+    PresentFlatFrame(D3DCOLOR_XRGB(10, 20, 30));
+    EXPECT_EQ(2, desktop.overlay.frames);
+    EXPECT_EQ(1, desktop.overlay.colorKeyCalls);
+    EXPECT_EQ(kDesktopColorKey, desktop.colour);
+    PresentFlatFrame(D3DCOLOR_XRGB(10, 20, 30));
+    EXPECT_EQ(1, desktop.overlay.colorKeyCalls) << "applied once per run";
+}
+
+TEST_F(RenderToDesktopPath, EndingGivesTheDesktopAndCompositionBack)
+{
+    const COLORREF colour = desktop.colour;
+    const std::string picture = desktop.picture;
+    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    app->m_pDesktopOutput->ApplyDesktopWallpaper();
+    PresentFlatFrame(D3DCOLOR_XRGB(1, 2, 3));
+    PresentFlatFrame(D3DCOLOR_XRGB(1, 2, 3));
+    ASSERT_EQ(kDesktopColorKey, desktop.colour);
+
+    app->RestoreDesktopOutput();
+    EXPECT_TRUE(desktop.composition);
+    EXPECT_EQ(colour, desktop.colour);
+    EXPECT_EQ(picture, desktop.picture);
+    EXPECT_FALSE(app->m_pDesktopOutput->IsReady());
+}
+
+TEST_F(RenderToDesktopPath, ARunThatNeverReachedItsShutDownStillGivesTheDesktopBack)
+{
+    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    app->m_pDesktopOutput->ApplyDesktopWallpaper();
+    app.reset();
+    EXPECT_TRUE(desktop.composition);
+    EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
+}
+
+TEST_F(RenderToDesktopPath, AFailedOverlayIsReportedAndLeavesCompositionOn)
+{
+    desktop.overlay.initResult = E_FAIL;
+    TestSupport::LogCapture log;
+    EXPECT_EQ(E_FAIL, app->SetupRenderToDesktop());
+    EXPECT_FALSE(app->m_bWallpaperActive);
+    EXPECT_TRUE(log.Contains("Failed to initialize RenderToDesktop object: E_FAIL")) << log.Text();
+    EXPECT_TRUE(desktop.composition) << "the process ends next: composition must not stay off";
+}
+
+TEST_F(RenderToDesktopPath, OnlyTheFirstRenderErrorIsLogged)
+{
+    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    app->m_pDesktopOutput->ReleaseRenderers();
+    TestSupport::LogCapture log;
+    EXPECT_EQ(E_FAIL, app->PresentToDesktop());
+    EXPECT_EQ(E_FAIL, app->PresentToDesktop());
+    EXPECT_EQ(1u, log.Count("Wallpaper render error: render to desktop is not initialized."));
+}

@@ -1,0 +1,133 @@
+// The notification-area icon and its menu, with Wine's real notification area
+// and popup menus.
+#include "TestApp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr UINT kTrayCallbackMessage = 0x07E8;
+
+class TrayIcon : public AppWithDevice {
+protected:
+    void SetUp() override
+    {
+        DeleteSettingsKey(kAppName);
+        app = std::make_unique<CTestApp>("/w");
+        window = std::make_unique<CAppWindow>(*app);
+        ASSERT_NE(nullptr, app->m_pd3dDevice);
+        app->ReadSettings();
+        app->m_bWallpaperActive = true;
+        app->m_bActive = true;
+        app->m_strWallpaperAppName = "Velmora 3D Animated Wallpaper";
+        app->AddTrayIcon();
+    }
+    void TearDown() override
+    {
+        if (app) app->RemoveTrayIcon();
+        AppWithDevice::TearDown();
+    }
+
+    // Whether the notification area knows the icon (a modify fails for an unknown one).
+    bool IconShown()
+    {
+        NOTIFYICONDATAA probe = app->m_NotifyIcon;
+        probe.uFlags = NIF_TIP;
+        return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
+    }
+
+    // The popup menu window of the menu thread, once it shows.
+    static HWND WaitForMenuWindow()
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (HWND menu = FindWindowA("#32768", nullptr)) {
+                if (IsWindowVisible(menu)) return menu;
+            }
+            Sleep(10);
+        }
+        return nullptr;
+    }
+
+    // The command the menu thread posts back to the main window.
+    bool TakeCommand(WPARAM& command)
+    {
+        MSG msg;
+        for (int i = 0; i < 500; ++i) {
+            if (PeekMessageA(&msg, window->Window(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+                command = msg.wParam;
+                return true;
+            }
+            Sleep(10);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(TrayIcon, ComesBackWhenTheShellRestarts)
+{
+    ASSERT_TRUE(IconShown());
+    EXPECT_EQ(static_cast<UINT>(RegisterWindowMessageA("TaskbarCreated")), app->m_uTaskbarCreatedMsg);
+    EXPECT_STREQ("Velmora 3D Animated Wallpaper", app->m_NotifyIcon.szTip);
+
+    app->RemoveTrayIcon();
+    EXPECT_FALSE(IconShown());
+    EXPECT_EQ(-1, app->TrayWndProc(window->Window(), app->m_uTaskbarCreatedMsg, 0, 0));
+    EXPECT_TRUE(IconShown());
+}
+
+TEST_F(TrayIcon, MessagesItDoesNotHandleGoOn)
+{
+    EXPECT_EQ(-1, app->TrayWndProc(window->Window(), WM_DISPLAYCHANGE, 0, 0));
+    EXPECT_EQ(-1, app->TrayWndProc(window->Window(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0));
+    for (LPARAM mouse : {LPARAM(WM_LBUTTONUP), LPARAM(WM_LBUTTONDBLCLK), LPARAM(WM_MOUSEMOVE)}) {
+        SCOPED_TRACE(mouse);
+        EXPECT_EQ(0, app->TrayWndProc(window->Window(), kTrayCallbackMessage, 0, mouse));
+        EXPECT_EQ(nullptr, FindWindowA("#32768", nullptr));
+    }
+}
+
+TEST_F(TrayIcon, TheMenuShowsTheRunningStateAndADismissalPostsNothingUseful)
+{
+    app->m_Settings.Get("SoundsInWallpaper") = CSettingsValue(1);
+    app->m_Settings.Get("MusicInWallpaper") = CSettingsValue(0);
+    ASSERT_EQ(0, app->TrayWndProc(window->Window(), kTrayCallbackMessage, 15, WM_RBUTTONUP));
+    EXPECT_EQ(window->Window(), app->GetTrayMenuOwner());
+    HWND menuWindow = WaitForMenuWindow();
+    if (!menuWindow) GTEST_SKIP() << "no popup menu appeared (no foreground window here)";
+
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+    ASSERT_NE(nullptr, menu);
+    ASSERT_EQ(13, GetMenuItemCount(menu));
+    struct Item {
+        UINT id;
+        UINT state;
+    };
+    const Item items[] = {{1002, MF_GRAYED | MF_DISABLED}, {1003, 0}, {1007, 0}, {1008, MF_CHECKED}, {1009, 0},
+            {1004, 0}, {1006, 0}, {1001, 0}};
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.id);
+        EXPECT_EQ(item.state, GetMenuState(menu, item.id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED | MF_CHECKED));
+    }
+
+    PostMessageA(menuWindow, WM_CANCELMODE, 0, 0);
+    WPARAM command = 99;
+    ASSERT_TRUE(TakeCommand(command));
+    EXPECT_EQ(0u, command) << "a dismissed menu posts 0";
+    app->MsgProc(window->Window(), WM_COMMAND, command, 0);
+    EXPECT_TRUE(app->m_bActive);
+}
+
+TEST_F(TrayIcon, TheChosenCommandReachesTheMainWindow)
+{
+    app->m_bActive = false; // stopped: "Start" is the first item that can be chosen
+    ASSERT_EQ(0, app->TrayWndProc(window->Window(), kTrayCallbackMessage, 15, WM_RBUTTONUP));
+    HWND menuWindow = WaitForMenuWindow();
+    if (!menuWindow) GTEST_SKIP() << "no popup menu appeared (no foreground window here)";
+    PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+    WPARAM command = 0;
+    ASSERT_TRUE(TakeCommand(command));
+    EXPECT_EQ(1002u, command);
+}

@@ -1,0 +1,348 @@
+// The wallpaper run's states and menu commands as the main window receives
+// them: stop and start, sounds and music, restart, exit, the desktop-picture
+// watch, run at start-up and the settings dialog.
+#include "TestApp.h"
+
+#include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
+#include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
+#include "FakeDesktop.h"
+#include "FakeShell.h"
+#include "LogCapture.h"
+#include "Utils/SystemUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kDesktopKey[] = "Control Panel\\Desktop";
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kRunValue[] = "QuorlinAnimatedWallpaper";
+
+class CRecordingLauncher : public ISettingsModuleLauncher {
+public:
+    bool StartAndWait(const std::string& commandLine, DWORD waitMs, DWORD& error) override
+    {
+        started.push_back(commandLine);
+        waited = waitMs;
+        error = ERROR_FILE_NOT_FOUND;
+        return startWorks;
+    }
+    void OpenDocument(const std::string& path) override { opened = path; }
+    bool OpenWithShell(const std::string& path, const std::string& parameters) override
+    {
+        shellPath = path;
+        shellParameters = parameters;
+        return shellWorks;
+    }
+
+    bool startWorks = true;
+    bool shellWorks = true;
+    std::vector<std::string> started;
+    DWORD waited = 12345;
+    std::string opened, shellPath, shellParameters;
+};
+
+class WallpaperRun : public AppWithDevice {
+protected:
+    void SetUp() override
+    {
+        DeleteSettingsKey(kAppName);
+        app = std::make_unique<CTestApp>("/w");
+        app->SetDesktopPlatform(&desktop);
+        app->SetSettingsModuleLauncher(&launcher);
+        window = std::make_unique<CAppWindow>(*app);
+        ASSERT_NE(nullptr, app->m_pd3dDevice);
+        app->m_TuningControl.LoadFromResource();
+        app->ReadSettings();
+        app->m_bWallpaperActive = true;
+        app->m_bActive = true;
+        // The display mode seen at start is the current one.
+        app->m_pD3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &app->m_Adapters[0].d3ddmDesktop);
+    }
+
+    // The menu's command as the main window receives it.
+    void Command(WORD id) { app->MsgProc(window->Window(), WM_COMMAND, id, 0); }
+
+    void SetIntSetting(const char* name, int value) { app->m_Settings.Get(name) = CSettingsValue(value); }
+
+    CFakeDesktop desktop;
+    CRecordingLauncher launcher;
+};
+
+std::string OwnCommand()
+{
+    return "\"" + CScreensaverApp::GetOwnModulePath() + "\" /w";
+}
+
+} // namespace
+
+TEST_F(WallpaperRun, StopAndStartMuteOnlyWhatPlaysInTheWallpaper)
+{
+    app->m_bSoundsReady = true;
+    SetIntSetting("SoundsInWallpaper", 0);
+    SetIntSetting("MusicInWallpaper", 1);
+    Command(CScreensaverApp::kMenuStop);
+    EXPECT_TRUE(app->IsWallpaperStopped());
+    EXPECT_FALSE(app->m_bSoundsMutedByStop) << "sounds were off in the wallpaper already";
+
+    SetIntSetting("SoundsInWallpaper", 1);
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_FALSE(app->IsWallpaperStopped());
+    Command(CScreensaverApp::kMenuStop);
+    EXPECT_TRUE(app->m_bSoundsMutedByStop);
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_FALSE(app->m_bSoundsMutedByStop);
+}
+
+TEST_F(WallpaperRun, SoundsToggleIsSavedAndHonouredByTheNextStart)
+{
+    SetIntSetting("SoundsInWallpaper", 1);
+    Command(CScreensaverApp::kMenuSounds);
+    EXPECT_EQ(0, app->GetIntSetting("SoundsInWallpaper"));
+    EXPECT_EQ("2: 0", ReadSettingText(kAppName, "SoundsInWallpaper"));
+
+    // While stopped the change waits for the next start.
+    Command(CScreensaverApp::kMenuStop);
+    Command(CScreensaverApp::kMenuSounds);
+    EXPECT_EQ(1, app->GetIntSetting("SoundsInWallpaper"));
+    EXPECT_EQ("2: 1", ReadSettingText(kAppName, "SoundsInWallpaper"));
+    EXPECT_TRUE(app->m_bSoundsMutedByStop);
+    Command(CScreensaverApp::kMenuSounds);
+    EXPECT_FALSE(app->m_bSoundsMutedByStop);
+    EXPECT_EQ("2: 0", ReadSettingText(kAppName, "SoundsInWallpaper"));
+}
+
+TEST_F(WallpaperRun, MusicToggleNeedsAMusicPlayer)
+{
+    SetIntSetting("MusicInWallpaper", 1);
+    Command(CScreensaverApp::kMenuMusic);
+    EXPECT_EQ(1, app->GetIntSetting("MusicInWallpaper"));
+    EXPECT_EQ("", ReadSettingText(kAppName, "MusicInWallpaper"));
+}
+
+TEST_F(WallpaperRun, ExitEndsTheRunAndUnknownCommandsDoNothing)
+{
+    for (WORD id : {WORD(0), WORD(1005), WORD(1010)}) {
+        SCOPED_TRACE(id);
+        Command(id);
+        EXPECT_TRUE(app->m_bActive);
+        EXPECT_FALSE(window->TakePostedClose());
+    }
+    Command(CScreensaverApp::kMenuExit);
+    EXPECT_FALSE(app->m_bActive);
+    EXPECT_TRUE(window->TakePostedClose());
+}
+
+TEST_F(WallpaperRun, RestartStartsTheNewProcessThenCloses)
+{
+    TestSupport::LogCapture log;
+    Command(CScreensaverApp::kMenuRestart);
+    ASSERT_EQ(1u, launcher.started.size());
+    EXPECT_EQ(OwnCommand(), launcher.started[0]);
+    EXPECT_EQ(0u, launcher.waited);
+    EXPECT_TRUE(log.Contains("Restarting " + OwnCommand() + " ... succeeded")) << log.Text();
+    EXPECT_FALSE(app->m_bActive);
+    EXPECT_TRUE(window->TakePostedClose());
+}
+
+TEST_F(WallpaperRun, RestartFallsBackToTheShellWithTheSwitchApart)
+{
+    launcher.startWorks = false;
+    Command(CScreensaverApp::kMenuRestart);
+    EXPECT_EQ(CScreensaverApp::GetOwnModulePath(), launcher.shellPath);
+    EXPECT_EQ("/w", launcher.shellParameters);
+    EXPECT_TRUE(window->TakePostedClose());
+}
+
+TEST_F(WallpaperRun, ARestartThatStartsNothingKeepsTheWallpaperRunning)
+{
+    launcher.startWorks = false;
+    launcher.shellWorks = false;
+    TestSupport::LogCapture log;
+    Command(CScreensaverApp::kMenuRestart);
+    EXPECT_TRUE(log.Contains("failed (2)")) << log.Text();
+    EXPECT_TRUE(log.Contains("Restart failed: the wallpaper keeps running."));
+    EXPECT_TRUE(app->m_bActive);
+    EXPECT_FALSE(window->TakePostedClose());
+}
+
+TEST_F(WallpaperRun, StartAfterTheResolutionChangedRestarts)
+{
+    Command(CScreensaverApp::kMenuStop);
+    app->m_Adapters[0].d3ddmDesktop.Width += 16; // the mode seen at start differs from the current one
+    TestSupport::LogCapture log;
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_TRUE(log.Contains("Start wallpaper: composition Enabled")) << log.Text();
+    EXPECT_TRUE(log.Contains("Restarting "));
+    EXPECT_EQ(1u, launcher.started.size());
+    EXPECT_TRUE(app->IsWallpaperStopped()) << "no frame is shown";
+    EXPECT_TRUE(window->TakePostedClose());
+}
+
+TEST_F(WallpaperRun, TheCompositionChildHidesAndShowsItsWindow)
+{
+    CFakeShell shell;
+    app->m_bCompositionChild = true;
+    ShowWindow(window->Window(), SW_SHOWNA);
+    Command(CScreensaverApp::kMenuStop);
+    EXPECT_FALSE(IsWindowVisible(window->Window()));
+    EXPECT_EQ(1, shell.LayerMessages());
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_TRUE(IsWindowVisible(window->Window()));
+    EXPECT_EQ(2, shell.LayerMessages());
+    EXPECT_TRUE(launcher.started.empty());
+
+    // Without composition the child can no longer be shown: the process restarts.
+    Command(CScreensaverApp::kMenuStop);
+    desktop.composition = FALSE;
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_EQ(1u, launcher.started.size());
+}
+
+TEST_F(WallpaperRun, CompositionChangeStopsTheChild)
+{
+    CFakeShell shell;
+    app->m_bCompositionChild = true;
+    ShowWindow(window->Window(), SW_SHOWNA);
+    TestSupport::LogCapture log;
+    app->MsgProc(window->Window(), WM_DWMCOMPOSITIONCHANGED, 0, 0);
+    EXPECT_TRUE(log.Contains("WM_DWMCOMPOSITIONCHANGED"));
+    EXPECT_FALSE(app->m_bActive);
+    EXPECT_FALSE(IsWindowVisible(window->Window()));
+    EXPECT_EQ(1, shell.LayerMessages());
+}
+
+TEST_F(WallpaperRun, StopGivesTheDesktopBackAndStartTakesItAgain)
+{
+    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    app->m_pDesktopOutput->ApplyDesktopWallpaper();
+    app->m_pDesktopOutput->ApplyColorKey();
+    Command(CScreensaverApp::kMenuStop);
+    EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
+    EXPECT_EQ(RGB(58, 110, 165), desktop.colour);
+    EXPECT_TRUE(desktop.composition);
+
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_FALSE(app->IsWallpaperStopped());
+    EXPECT_EQ(app->m_pDesktopOutput->strBackgroundBmp, desktop.picture);
+    EXPECT_EQ(kDesktopColorKey, desktop.colour);
+    EXPECT_FALSE(desktop.composition);
+}
+
+TEST_F(WallpaperRun, APictureChosenByTheUserStopsTheWallpaper)
+{
+    std::string saved;
+    const bool hadValue = SUCCEEDED(ReadRegistryString(HKEY_CURRENT_USER, kDesktopKey, "WallPaper", saved, false));
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_CURRENT_USER, kDesktopKey, "WallPaper", "C:\\a.bmp", false));
+    app->SetUpWallpaperOutput();
+    ASSERT_NE(nullptr, app->m_hWallpaperWatchEvent);
+    EXPECT_FALSE(app->CheckWallpaperChanged());
+
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_CURRENT_USER, kDesktopKey, "WallPaper", "C:\\b.bmp", false));
+    EXPECT_EQ(0, app->MsgProc(window->Window(), WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0));
+    EXPECT_TRUE(app->IsWallpaperStopped());
+    EXPECT_EQ("C:\\b.bmp", app->m_strDesktopWallpaper);
+
+    // While stopped the message is consumed without a check.
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_CURRENT_USER, kDesktopKey, "WallPaper", "C:\\c.bmp", false));
+    EXPECT_EQ(0, app->MsgProc(window->Window(), WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0));
+    EXPECT_EQ("C:\\b.bmp", app->m_strDesktopWallpaper);
+    // The first check after the next start sees it.
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_TRUE(app->CheckWallpaperChanged());
+
+    app->RemoveTrayIcon();
+    if (hadValue)
+        WriteRegistryString(HKEY_CURRENT_USER, kDesktopKey, "WallPaper", saved, false);
+    else
+        DeleteRegistryValue(HKEY_CURRENT_USER, kDesktopKey, "WallPaper", false);
+}
+
+TEST_F(WallpaperRun, NoWatchReportsNoChange)
+{
+    EXPECT_EQ(nullptr, app->m_hWallpaperWatchEvent);
+    EXPECT_FALSE(app->CheckWallpaperChanged());
+}
+
+TEST_F(WallpaperRun, RunAtStartupIsReadWithoutRegardToCaseAndWrittenWithItsTerminatingZero)
+{
+    std::string saved;
+    const bool hadValue = SUCCEEDED(ReadRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, saved, true));
+    std::string upper = OwnCommand();
+    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    struct Case {
+        std::string stored;
+        bool expected;
+    };
+    const Case cases[] = {{OwnCommand(), true}, {upper, true}, {"\"C:\\Other\\player.exe\" /w", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, c.stored, true));
+        app->m_bRunAtStartup = !c.expected;
+        app->ReadRunAtStartup();
+        EXPECT_EQ(c.expected, app->m_bRunAtStartup);
+    }
+
+    Command(CScreensaverApp::kMenuRunAtStartup);
+    ASSERT_TRUE(app->m_bRunAtStartup);
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ, &key));
+    DWORD type = 0, size = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, kRunValue, nullptr, &type, nullptr, &size));
+    EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+    EXPECT_EQ(OwnCommand().size() + 1, size) << "the text with its terminating zero";
+    RegCloseKey(key);
+
+    Command(CScreensaverApp::kMenuRunAtStartup);
+    std::string now = "unread";
+    ASSERT_EQ(S_OK, ReadRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, now, true)) << "emptied, not deleted";
+    EXPECT_EQ("unread", now) << "an empty value";
+
+    if (hadValue)
+        WriteRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, saved, true);
+    else
+        DeleteRegistryValue(HKEY_CURRENT_USER, kRunKey, kRunValue, true);
+}
+
+TEST_F(WallpaperRun, SettingsOpenWithoutWaiting)
+{
+    TestSupport::LogCapture log;
+    Command(CScreensaverApp::kMenuSettings);
+    ASSERT_EQ(1u, launcher.started.size());
+    const std::string& command = launcher.started[0];
+    EXPECT_EQ('"', command.front());
+    EXPECT_NE(std::string::npos, command.find(".scr\" /c")) << command;
+    EXPECT_EQ(0u, launcher.waited);
+    EXPECT_TRUE(log.Contains("Opening settings window: " + command + " ... succeeded")) << log.Text();
+    EXPECT_TRUE(app->m_bActive) << "the wallpaper goes on";
+}
+
+TEST_F(WallpaperRun, ACloseDuringLoadingEndsWithTheDesktopAsItWas)
+{
+    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    ASSERT_FALSE(desktop.composition);
+    app->duringLoading = [&] { PostMessageA(window->Window(), WM_CLOSE, 0, 0); };
+    ASSERT_EQ(S_OK, app->InitDeviceObjects());
+    EXPECT_EQ(app->m_pDesktopOutput->strBackgroundBmp, desktop.picture);
+    // The close waits for the end of loading; the run then ends as every run does.
+    EXPECT_TRUE(window->TakePostedClose());
+    app->EndWallpaperRun();
+    EXPECT_TRUE(desktop.composition);
+    EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
+    EXPECT_EQ("10", desktop.style);
+}
+
+TEST_F(WallpaperRun, AWindowedDeviceFollowsItsResizedWindow)
+{
+    SetWindowPos(window->Window(), nullptr, 0, 0, 320, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    app->OnWindowResized();
+    EXPECT_EQ(320u, app->m_d3dpp.BackBufferWidth);
+    EXPECT_EQ(200u, app->m_d3dpp.BackBufferHeight);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(D3D_OK, app->m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer));
+    D3DSURFACE_DESC desc = {};
+    backBuffer->GetDesc(&desc);
+    backBuffer->Release();
+    EXPECT_EQ(320u, desc.Width);
+    EXPECT_EQ(200u, desc.Height);
+}
