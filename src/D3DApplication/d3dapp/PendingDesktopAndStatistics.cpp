@@ -1,8 +1,8 @@
 // The wallpaper's desktop output (the desktop host of the composition child and
-// the render-to-desktop path) and the usage statistics are not part of this
-// build yet. Until they are, a composition wallpaper finds no desktop host, a
-// wallpaper without composition cannot set up its output, and no statistics
-// are sent. The wallpaper-output and statistics work replaces this file.
+// the render-to-desktop path) is not part of this build yet. Until it is, a
+// composition wallpaper finds no desktop host and a wallpaper without
+// composition cannot set up its output. The wallpaper-output work replaces
+// this file.
 #include "D3DApplication/d3dapp/D3DApp.h"
 
 void CD3DApplication::FindDesktopHost() { }
@@ -25,7 +25,3 @@ HRESULT CD3DApplication::PresentToDesktop()
 }
 
 void CD3DApplication::ReleaseDesktopOutput() { }
-
-void CD3DApplication::StartStatistics() { }
-
-void CD3DApplication::SendStatisticsHit(bool) { }
