@@ -31,6 +31,12 @@ class ISettingsModuleLauncher;
 
 class CScreensaverApp : public CD3DApplication, public TuningControl::CChangeHandler, public Map::CTextureSizeModifier {
 public:
+    // The process error callback: restarts the player with "/SHOWEXCEPTION"
+    // unless a report was sent today; ends the process with exit code 1.
+    [[noreturn]] static void OnUnhandledException();
+    // The report-sent callback: remembers today as the day of the last report.
+    static void RecordErrorReportTime();
+
     explicit CScreensaverApp(const std::string& commandLine);
     ~CScreensaverApp() override;
 
@@ -258,9 +264,13 @@ protected:
     // Stops a running wallpaper whose desktop picture changed and says so in a balloon.
     void StopOnWallpaperChange();
     void ShowTrayMenu();
-    // Crash handling and reports (PendingCrashHandling.cpp).
+    // Crash handling and reports (ScreensaverAppCrash.cpp).
     void InstallCrashHandling();
+    void InstallReportSentCallback();
     void SendPendingCrashReport(const std::vector<std::string>& files);
+    // The previous run's log (placed by the same rule as the main log) and its
+    // minidump when that belongs to the crash.
+    std::vector<std::string> PendingCrashReportFiles() const;
     bool IsStartedByExplorer();
 
     // The process command line the service switches are searched in.

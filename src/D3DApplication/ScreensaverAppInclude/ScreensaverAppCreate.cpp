@@ -31,6 +31,7 @@ constexpr DWORD kSettingsModuleWaitMs = 60000;
 HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
 {
     g_StartupGlobals.CrashAppName = m_strAppName;
+    InstallReportSentCallback();
 
     if (HasCommandLineSwitch(m_strServiceCommandLine, "/SHOWNORES")) {
         m_pPlatform->ShowMessageBox(Translate("Can't find the resource file! Please reinstall screensaver.").c_str(),
@@ -39,13 +40,8 @@ HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
         return E_FAIL;
     }
     if (HasCommandLineSwitch(m_strServiceCommandLine, "/SHOWEXCEPTION")) {
-        char systemFolder[2048] = {};
-        GetSystemDirectoryA(systemFolder, sizeof(systemFolder));
-        char tempFolder[2048] = {};
-        GetTempPathA(sizeof(tempFolder), tempFolder);
         ReadSettings();
-        SendPendingCrashReport({std::string(systemFolder) + "\\" + m_strProductName + ".log",
-                std::string(tempFolder) + "minidump.dmp"});
+        SendPendingCrashReport(PendingCrashReportFiles());
         return E_FAIL;
     }
 

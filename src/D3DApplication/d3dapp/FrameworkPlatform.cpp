@@ -1,5 +1,7 @@
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 
+#include "D3DApplication/Statistics/GoogleAnalytics.h"
+
 #include <cstdlib>
 
 namespace {
@@ -77,4 +79,9 @@ IFrameworkPlatform& GetSystemFrameworkPlatform()
 {
     static CSystemFrameworkPlatform platform;
     return platform;
+}
+
+std::unique_ptr<CHttpClient> IFrameworkPlatform::CreateStatisticsTransport(const AnalyticsSettings& settings)
+{
+    return MakeStatisticsTransport(settings);
 }

@@ -7,6 +7,11 @@
 #include <windows.h>
 #include <powrprof.h>
 
+#include <memory>
+
+class CHttpClient;
+struct AnalyticsSettings;
+
 class IFrameworkPlatform {
 public:
     virtual ~IFrameworkPlatform() = default;
@@ -31,6 +36,10 @@ public:
     virtual HANDLE OpenMonitorDevice() = 0;
     // *on is only written when the call succeeds.
     virtual BOOL GetDevicePowerState(HANDLE device, BOOL* on) = 0;
+
+    // The connection the usage statistics go out on: HTTPS to the settings'
+    // host. Tests hand out one to a server of their own.
+    virtual std::unique_ptr<CHttpClient> CreateStatisticsTransport(const AnalyticsSettings& settings);
 };
 
 // The process-wide implementation over the real system calls.

@@ -1,0 +1,125 @@
+#include "D3DApplication/Crash/CrashFilters.h"
+
+#include "D3DApplication/d3dapp/D3DApp.h"
+#include "D3DApplication/d3dapp/SystemLibrary.h"
+#include "Utils/Log.h"
+
+#include <dbghelp.h>
+
+namespace {
+
+typedef BOOL(WINAPI* MiniDumpWriteDumpFunction)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
+        PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
+
+// A redistributable DbgHelp beside the program wins; else the system's own,
+// never one found on the search path.
+HMODULE LoadDbgHelp()
+{
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        std::string besideProgram(path, length);
+        const size_t slash = besideProgram.find_last_of('\\');
+        if (slash != std::string::npos) {
+            besideProgram = besideProgram.substr(0, slash + 1) + "DBGHELP.DLL";
+            if (HMODULE module = LoadLibraryA(besideProgram.c_str())) return module;
+        }
+    }
+    return LoadSystemLibrary("DBGHELP.DLL");
+}
+
+BOOL CALLBACK LeaveWindow(HWND hWnd, LPARAM)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(hWnd, &process);
+    if (process != GetCurrentProcessId()) return TRUE;
+    // Asynchronous: the window's own thread may be the one that failed.
+    SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, 0, 0,
+            SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS | SWP_HIDEWINDOW);
+    ShowWindowAsync(hWnd, SW_HIDE);
+    return TRUE;
+}
+
+void CallErrorCallback()
+{
+    if (ProcessErrorCallback callback = GetProcessErrorCallback()) callback();
+}
+
+} // namespace
+
+std::string MinidumpPath()
+{
+    char folder[MAX_PATH] = {};
+    const DWORD length = GetTempPathA(MAX_PATH, folder);
+    const std::string base = length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string(".\\");
+    return base + "minidump" + ".dmp";
+}
+
+void LeaveScreenUsable()
+{
+    EnumWindows(LeaveWindow, 0);
+    ChangeDisplaySettingsA(nullptr, 0);
+}
+
+LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo)
+{
+    bool written = false;
+    if (HMODULE dbgHelp = LoadDbgHelp()) {
+        auto writeDump = reinterpret_cast<MiniDumpWriteDumpFunction>(
+                reinterpret_cast<void*>(GetProcAddress(dbgHelp, "MiniDumpWriteDump")));
+        if (writeDump) {
+            const HANDLE file = CreateFileA(MinidumpPath().c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE) {
+                MINIDUMP_EXCEPTION_INFORMATION info = {};
+                info.ThreadId = GetCurrentThreadId();
+                info.ExceptionPointers = pExceptionInfo;
+                info.ClientPointers = FALSE;
+                written = writeDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal, &info, nullptr,
+                                  nullptr)
+                        != FALSE;
+                CloseHandle(file);
+            }
+        }
+    }
+    LeaveScreenUsable();
+    CallErrorCallback();
+    return written ? EXCEPTION_EXECUTE_HANDLER : EXCEPTION_CONTINUE_SEARCH;
+}
+
+LONG WINAPI LogException(EXCEPTION_POINTERS* pExceptionInfo)
+{
+    MainLog.SetMaxLines(-1);
+    const EXCEPTION_RECORD* record = pExceptionInfo->ExceptionRecord;
+    const CONTEXT* context = pExceptionInfo->ContextRecord;
+    LogPrintf(&MainLog, "Exception Address: <0x%llx>\n",
+            static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(record->ExceptionAddress)));
+    LogPrintf(&MainLog, "Stack:\n");
+
+    // The stack words up to the end of the thread's stack: the end of the
+    // committed region that holds the stack pointer.
+    MEMORY_BASIC_INFORMATION region = {};
+    uintptr_t stackEnd = 0;
+    if (VirtualQuery(reinterpret_cast<void*>(context->Rsp), &region, sizeof(region)))
+        stackEnd = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
+    const DWORD64* word = reinterpret_cast<const DWORD64*>(context->Rsp);
+    for (int line = 0; line < 40 && reinterpret_cast<uintptr_t>(word) < stackEnd; ++line) {
+        std::string text;
+        for (int i = 0; i < 10 && reinterpret_cast<uintptr_t>(word) + sizeof(*word) <= stackEnd; ++i, ++word) {
+            char item[24];
+            wsprintfA(item, "0x%016I64x ", *word);
+            text += item;
+        }
+        LogPrintf(&MainLog, "%s\n", text.c_str());
+    }
+    LogPrintf(&MainLog, "\n");
+    LogPrintf(&MainLog, "Registers: \n");
+    LogPrintf(&MainLog, "RAX: 0x%llx\tRBX: 0x%llx\tRCX: 0x%llx\tRDX: 0x%llx\n", context->Rax, context->Rbx,
+            context->Rcx, context->Rdx);
+    LogPrintf(&MainLog, "RDI: 0x%llx\tRSI: 0x%llx\tRBP: 0x%llx\tRIP: 0x%llx\tRSP: 0x%llx\n", context->Rdi, context->Rsi,
+            context->Rbp, context->Rip, context->Rsp);
+    LogPrintf(&MainLog, "SegCS: 0x%x\tSegDS: 0x%x\tFlags: 0x%x\n", context->SegCs, context->SegDs,
+            static_cast<unsigned>(context->EFlags));
+    CallErrorCallback();
+    return EXCEPTION_EXECUTE_HANDLER;
+}

@@ -1,0 +1,107 @@
+// The screensaver application's crash handling: the minidump filter, the
+// restart with "/SHOWEXCEPTION" at most once a day, the report of the previous
+// run, and the check for a start by the shell at log-on.
+#include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+
+#include "D3DApplication/Crash/CrashFilters.h"
+#include "D3DApplication/Crash/CrashReport.h"
+#include "D3DApplication/Crash/CrashRule.h"
+#include "Utils/Log.h"
+#include "Utils/MainLogPlacement.h"
+#include "Utils/StartupGlobals.h"
+#include "Utils/SystemUtils.h"
+
+#include <tlhelp32.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::string CrashSettingsKey()
+{
+    return "Software\\Quorlin\\" + g_StartupGlobals.CrashAppName;
+}
+
+} // namespace
+
+void CScreensaverApp::InstallCrashHandling()
+{
+    SetUnhandledExceptionFilter(WriteMinidump);
+    SetProcessErrorCallback(&CScreensaverApp::OnUnhandledException);
+}
+
+void CScreensaverApp::InstallReportSentCallback()
+{
+    SetReportSentCallback(&CScreensaverApp::RecordErrorReportTime);
+}
+
+void CScreensaverApp::SendPendingCrashReport(const std::vector<std::string>& files)
+{
+    CrashReportSender(files);
+}
+
+std::vector<std::string> CScreensaverApp::PendingCrashReportFiles() const
+{
+    std::vector<std::string> files;
+    // The log where the crashed run wrote it, by the same placement rule.
+    const std::string log = MainLogFilePathFromRegistry(HKEY_LOCAL_MACHINE, "Software\\Quorlin", m_strProductName);
+    if (!log.empty()) files.push_back(log);
+    const std::string dump = MinidumpPath();
+    if (IsDumpOfThisCrash(dump)) files.push_back(dump);
+    return files;
+}
+
+void CScreensaverApp::OnUnhandledException()
+{
+    std::string lastReport;
+    ReadRegistryString(HKEY_LOCAL_MACHINE, CrashSettingsKey().c_str(), "LastErrorReportTime", lastReport, true);
+    if (lastReport == TodayReportDate()) std::exit(1);
+
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH - 1);
+    if (length == 0 || length >= MAX_PATH - 1) std::exit(1);
+    std::string commandLine = std::string("\"") + path + "\" /SHOWEXCEPTION";
+
+    const std::string logFile = MainLog.GetFileName();
+    MainLog.Close(); // the new process reads the whole log
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        std::exit(1);
+    }
+    std::vector<std::string> files;
+    if (!logFile.empty()) files.push_back(logFile);
+    files.push_back(MinidumpPath());
+    CrashReportSender(files);
+}
+
+void CScreensaverApp::RecordErrorReportTime()
+{
+    const std::string today = TodayReportDate();
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, CrashSettingsKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr)
+            != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, "LastErrorReportTime", 0, REG_SZ, reinterpret_cast<const BYTE*>(today.c_str()),
+            static_cast<DWORD>(today.size() + 1));
+    RegFlushKey(key);
+    RegCloseKey(key);
+}
+
+bool CScreensaverApp::IsStartedByExplorer()
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    std::vector<ProcessListEntry> processes;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
+    CloseHandle(snapshot);
+    return IsParentExplorer(processes, GetCurrentProcessId());
+}

@@ -1,0 +1,134 @@
+// The crash rule: a crashed player writes its minidump and restarts itself
+// with "/SHOWEXCEPTION" unless a report was already sent today.
+#include "CrashChild.h"
+
+#include "D3DApplication/Crash/CrashFilters.h"
+#include "D3DApplication/Crash/CrashRule.h"
+#include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+#include "Utils/StartupGlobals.h"
+#include "Utils/SystemUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace {
+
+const std::string kCrashKey = std::string("Software\\Quorlin\\") + kCrashChildAppName;
+
+std::string ThisProgram()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
+// Runs the crash child and returns its exit code (-1 when it hung).
+int RunCrashChildProcess()
+{
+    std::string commandLine = "\"" + ThisProgram() + "\" " + kCrashChildSwitch;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -2;
+    DWORD code = DWORD(-1);
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return int(code);
+}
+
+// The restarted copy runs on its own; it needs a moment to start.
+bool WaitForFile(const std::string& path, int tries = 600)
+{
+    for (int i = 0; i < tries; ++i) {
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, 0);
+    }
+    return false;
+}
+
+FILETIME FileTime(ULONGLONG ticks)
+{
+    return {DWORD(ticks), DWORD(ticks >> 32)};
+}
+
+class CrashRestart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_StartupGlobals.CrashAppName = kCrashChildAppName;
+        DeleteFileA(RestartMarkerPath().c_str());
+        DeleteFileA(MinidumpPath().c_str());
+        DeleteRegistryValue(HKEY_LOCAL_MACHINE, kCrashKey.c_str(), "LastErrorReportTime", true);
+    }
+    void TearDown() override { SetUp(); }
+};
+
+} // namespace
+
+TEST_F(CrashRestart, ACrashWritesTheDumpAndRestartsWithTheSwitch)
+{
+    EXPECT_EQ(1, RunCrashChildProcess());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(MinidumpPath().c_str())) << "no minidump";
+    ASSERT_TRUE(WaitForFile(RestartMarkerPath())) << "no restart";
+}
+
+// Writing a dump takes Wine's DbgHelp many seconds: one crash per case.
+TEST_F(CrashRestart, AfterAReportSentTodayACrashEndsQuietly)
+{
+    CScreensaverApp::RecordErrorReportTime(); // as after a sent report, for this app name
+    std::string stored;
+    ASSERT_EQ(S_OK, ReadRegistryString(HKEY_LOCAL_MACHINE, kCrashKey.c_str(), "LastErrorReportTime", stored, true));
+    EXPECT_EQ(TodayReportDate(), stored);
+    EXPECT_EQ(1, RunCrashChildProcess());
+    EXPECT_FALSE(WaitForFile(RestartMarkerPath(), 100)) << "restarted although reported today";
+}
+
+TEST(CrashRule, TheReportDateIsDayMonthAndTwoDigitYear)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char expected[16];
+    wsprintfA(expected, "%02u%02u%02u", now.wDay, now.wMonth, now.wYear % 100);
+    EXPECT_EQ(expected, TodayReportDate());
+}
+
+TEST(CrashRule, OnlyAFreshDumpBelongsToTheCrash)
+{
+    const ULONGLONG start = 133000000000000000ULL, minute = 60ULL * 10000000;
+    const struct {
+        ULONGLONG written;
+        bool belongs;
+    } cases[] = {{start - 2 * minute, true}, {start - 5 * minute, true}, {start - 6 * minute, false},
+            {start - 24 * 60 * minute, false}, {start + minute, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(c.belongs, IsDumpOfThisCrash(FileTime(c.written), FileTime(start)));
+    }
+    EXPECT_FALSE(IsDumpOfThisCrash(std::string("C:\\no such folder\\minidump.dmp")));
+}
+
+TEST(CrashRule, TheParentIsComparedWithTheNearestExplorer)
+{
+    using P = ProcessListEntry;
+    const struct {
+        const char* name;
+        std::vector<P> list;
+        bool expected;
+    } cases[] = {
+            {"explorer before, parent", {{10, 0, "explorer.exe"}, {20, 10, "player.exe"}}, true},
+            {"explorer after, parent", {{20, 11, "player.exe"}, {11, 0, "EXPLORER.EXE"}}, true},
+            {"two explorers, last before counts", {{10, 0, "explorer.exe"}, {12, 0, "explorer.exe"}, {20, 10, "p"}},
+                    false},
+            {"two after, first after counts", {{20, 13, "p"}, {12, 0, "explorer.exe"}, {13, 0, "explorer.exe"}}, false},
+            {"other parent", {{10, 0, "explorer.exe"}, {20, 5, "player.exe"}}, false},
+            {"no explorer", {{20, 5, "player.exe"}}, false},
+            {"not listed", {{10, 0, "explorer.exe"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, IsParentExplorer(c.list, 20));
+    }
+}

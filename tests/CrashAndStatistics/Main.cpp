@@ -1,0 +1,18 @@
+// The test program doubles as the player whose crash the crash tests watch:
+// "--crash-child" installs the crash handling and fails on purpose, and the
+// restart it makes ("/SHOWEXCEPTION") leaves a marker file and ends.
+#include "CrashChild.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "/SHOWEXCEPTION") == 0) return RecordRestart();
+        if (std::strcmp(argv[i], kCrashChildSwitch) == 0) return RunCrashChild();
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
