@@ -95,7 +95,7 @@ public:
     // Loads the shell font and sets the text scale.
     void SetupFont();
 
-    // --- Wallpaper, crash handling and sound operations that other Parts complete ------------
+    // --- Wallpaper, crash handling and sound; bodies in Pending*.cpp until built ------------
     bool CheckWallpaperChanged();
     void StopWallpaper();
     void ShowBalloon(const std::string& text, float seconds);
