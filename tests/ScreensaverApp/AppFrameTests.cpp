@@ -1,8 +1,10 @@
 // The one-time initialisation and the frame of the application on a real
 // device: aspect and letterbox, texture size, the loading steps, a close that
 // arrives while loading, the overlay and the clean-up's log.
+#include "../RenderCore/FakeDevice.h"
 #include "TestApp.h"
 
+#include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
 #include "Utils/SystemUtils.h"
 #include "LogCapture.h"
@@ -313,6 +315,26 @@ TEST_F(AppFrame, AWallpapersLoadingFrameListsNoHotkeys)
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.front().percent, 25);
     for (const LoadingFrame& frame : frames) EXPECT_EQ(frame.texts, 0u);
+}
+
+TEST(LoadingScreen, ALostOrBrokenDeviceDrawsNoFrameAndSaysWhy)
+{
+    for (const HRESULT answer : {D3DERR_DEVICELOST, D3DERR_DRIVERINTERNALERROR}) {
+        SCOPED_TRACE(GetDXErrorName(answer));
+        CTestApp app;
+        app.m_TuningControl.LoadFromResource();
+        FakeDevice device;
+        device.cooperativeLevel = answer;
+        app.m_pd3dDevice = &device;
+        int frames = 0;
+        app.duringLoadingFrame = [&frames] { ++frames; };
+        const TestSupport::LogCapture log;
+        app.m_nLoadingSteps = 4;
+        app.DrawLoadingScreen(1);
+        EXPECT_EQ(frames, 0);
+        EXPECT_TRUE(log.Contains(std::string("DrawLoadingScreen FAILED: ") + GetDXErrorName(answer))) << log.Text();
+        app.m_pd3dDevice = nullptr;
+    }
 }
 
 TEST_F(AppFrame, ARunWithoutFramesLogsNoRate)

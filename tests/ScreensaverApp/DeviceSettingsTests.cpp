@@ -3,6 +3,7 @@
 // wallpaper mode), texture filtering by the device's caps, and the shell font.
 #include "../D3DApplication/FakeDirect3D9.h"
 #include "Graphics/ResourceManager.h"
+#include "LogCapture.h"
 #include "TestApp.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,30 @@ TEST_F(VideoModeTest, TheAdaptersOwnSettingsComeFirstAndTheDesktopWinsWhenAskedF
         EXPECT_EQ(chosen.Width, c.width);
         EXPECT_EQ(chosen.Height, c.height);
         EXPECT_EQ(chosen.Format, D3DFMT_X8R8G8B8);
+    }
+}
+
+TEST_F(VideoModeTest, TheQualityStepRunsAWallpaperOrAWindowedTuningInAWindow)
+{
+    app->m_TuningControl.LoadFromResource();
+    const struct {
+        bool wallpaper;
+        float windowedTuning;
+        bool windowed;
+    } cases[] = {{false, 0.0f, false}, {false, 1.0f, true}, {true, 0.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.wallpaper ? "wallpaper" : "screensaver") + ", \"Windowed\" "
+                + std::to_string(c.windowedTuning));
+        app->m_bWallpaperMode = c.wallpaper;
+        *app->m_TuningControl.GetValue("Windowed", 0.0f) = c.windowedTuning;
+        const TestSupport::LogCapture log;
+        EXPECT_EQ(app->SetGraphicsQuality(), S_OK);
+        EXPECT_EQ(app->m_bWindowed, c.windowed);
+        EXPECT_EQ(log.Contains("Switching to windowed mode"), c.wallpaper);
+        EXPECT_TRUE(log.Contains("Setting ")) << "the video mode of the adapter in use is chosen";
+        if (c.wallpaper) {
+            EXPECT_EQ(ChosenMode().Width, 1024u) << "a wallpaper covers the desktop";
+        }
     }
 }
 
