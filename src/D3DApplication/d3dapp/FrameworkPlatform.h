@@ -1,7 +1,8 @@
 // The one seam between the framework and the system calls whose effects reach
 // beyond the process: message boxes, ending the process, the screensaver flag,
-// Direct3D's creation and everything about power. Tests install their own implementation so that
-// no test ever suspends the machine or switches a monitor off.
+// Direct3D's creation and everything about power. Tests install their own
+// implementation so that no test ever suspends the machine or switches a
+// monitor off.
 #pragma once
 
 #include <windows.h>
