@@ -55,11 +55,7 @@ HRESULT CVelmoraApp::LoadScene()
 {
     LogPrintf(&MainLog, "Loading scene...\n");
     m_nLoadingSteps = kLoadingSteps;
-    for (unsigned step = 0; step < kLoadingSteps; ++step) {
-        // Long enough for the loading screen to show its progress.
-        Sleep(60);
-        OnSceneLoadingProgress(step, kLoadingSteps);
-    }
+    for (unsigned step = 0; step < kLoadingSteps; ++step) OnSceneLoadingProgress(step, kLoadingSteps);
     return S_OK;
 }
 

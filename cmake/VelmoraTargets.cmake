@@ -11,11 +11,15 @@ target_include_directories(velmora_options INTERFACE
 # The programs must run on a clean Windows: no mingw run-time DLLs beside them.
 target_link_options(velmora_options INTERFACE -static -static-libgcc -static-libstdc++)
 
-# velmora_subsystem(NAME [LINK libs...]): every .cpp below the calling folder
+# velmora_subsystem(NAME [EXCLUDE files...] [LINK libs...]): every .cpp below
+# the calling folder, but the excluded ones (paths relative to the folder),
 # becomes the static library NAME.
 function(velmora_subsystem name)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINK;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
   if(NOT sources)
     set(sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
   endif()

@@ -2,6 +2,7 @@
 
 #include "D3DApplication/d3dapp/DisplayDeviceSource.h"
 #include "D3DApplication/d3dapp/SystemLibrary.h"
+#include "Utils/SafeRelease.h"
 
 #include <ddraw.h>
 #include <dxdiag.h>
@@ -35,14 +36,6 @@ BOOL WINAPI OnDirectDrawDevice(GUID* pGuid, LPSTR, LPSTR driverName, LPVOID cont
         pSearch->found = true;
     }
     return TRUE;
-}
-
-template <class T> void SafeRelease(T*& p)
-{
-    if (p) {
-        p->Release();
-        p = nullptr;
-    }
 }
 
 // COM for the calling thread, undone only when this probe's initialisation succeeded.

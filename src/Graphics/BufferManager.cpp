@@ -7,8 +7,7 @@ template class CBufferManager<IDirect3DIndexBuffer9, D3DFORMAT, 1000000, 40000>;
 
 CVertexBufferManager* CVertexBufferManager::Instance()
 {
-    CVertexBufferManager* manager = g_StartupGlobals.VertexBufferManager.Get();
-    return manager ? manager : g_StartupGlobals.VertexBufferManager.Set(new CVertexBufferManager());
+    return g_StartupGlobals.VertexBufferManager.GetOrCreate([] { return new CVertexBufferManager(); });
 }
 
 void CVertexBufferManager::DeleteInstance()
@@ -18,8 +17,7 @@ void CVertexBufferManager::DeleteInstance()
 
 CIndexBufferManager* CIndexBufferManager::Instance()
 {
-    CIndexBufferManager* manager = g_StartupGlobals.IndexBufferManager.Get();
-    return manager ? manager : g_StartupGlobals.IndexBufferManager.Set(new CIndexBufferManager());
+    return g_StartupGlobals.IndexBufferManager.GetOrCreate([] { return new CIndexBufferManager(); });
 }
 
 void CIndexBufferManager::DeleteInstance()

@@ -66,7 +66,12 @@ public:
     typedef CBufferManager<TBuffer, TFormat, MaxElements, GrowStep> Manager;
     typedef typename Manager::TBufferInfo Pool;
 
-    ~CManagedBuffer() { _aligned_free(m_pData); }
+    ~CManagedBuffer()
+    {
+        // A buffer replaced by a larger one gives its Direct3D memory back now, not at the next reset.
+        if (std::shared_ptr<Pool> pool = m_pool.lock()) pool->ReleaseIfUnused();
+        _aligned_free(m_pData);
+    }
 
     // The system copy. With modify set the caller may write it, and the next
     // update copies it to the device again.
@@ -179,6 +184,18 @@ public:
             }
         }
 
+        // Once no member is left, the Direct3D buffer goes and the manager drops the pool.
+        void ReleaseIfUnused()
+        {
+            for (auto& weak : members) {
+                if (!weak.expired()) return;
+            }
+            members.clear();
+            ReleaseBuffer();
+            requiredSize = 0;
+            elementCount = 0;
+        }
+
         void UpdateManagedBuffers();
     };
 
@@ -216,6 +233,7 @@ protected:
 private:
     void AllocateBuffer(const std::shared_ptr<Buffer>& buffer)
     {
+        m_pools.remove_if([](const std::shared_ptr<TBufferInfo>& pool) { return pool->members.empty(); });
         if (!buffer->m_bOwnPool) {
             for (auto& pool : m_pools) {
                 if (pool->format != buffer->m_format || pool->usage != buffer->m_usage

@@ -124,6 +124,9 @@ void CachedText::CreateBuffers(int characters)
     m_nCharacterCapacity = characters;
     m_nVertexCapacity = 4 * characters;
     m_nIndexCapacity = 6 * indexedQuads;
+    // The smaller buffers go back before the new ones are placed.
+    m_VertexRange.reset();
+    m_IndexRange.reset();
     if (characters == 0) return;
 
     m_VertexRange = CVertexBufferManager::Instance()->CreateBuffer(UINT(characters) * 4 * sizeof(TextVertex),

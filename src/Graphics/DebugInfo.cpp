@@ -80,8 +80,7 @@ void AddTextLines(CachedText& list, const std::string& text, float x, float y, f
 
 CDebugInfo* CDebugInfo::Instance()
 {
-    CDebugInfo* overlay = g_StartupGlobals.DebugInfo.Get();
-    return overlay ? overlay : g_StartupGlobals.DebugInfo.Set(new CDebugInfo());
+    return g_StartupGlobals.DebugInfo.GetOrCreate([] { return new CDebugInfo(); });
 }
 
 CDebugInfo::CDebugInfo() : m_pCache(CResourceManager::Instance()), m_Timer(1.0f, 0.0f, GetGlobalTimer())

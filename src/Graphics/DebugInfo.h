@@ -89,6 +89,7 @@ public:
     const SimpleTriangleMesh& GetTriangles() const { return m_Triangles; }
     const CachedText& GetQueuedText() const { return m_QueuedText; }
     const CachedText& GetImmediateText() const { return m_ImmediateText; }
+    const CachedText& GetWorldText() const { return m_WorldText; }
     const std::vector<std::string>& GetPrintedLines() const { return m_PrintedLines; }
     int GetCurrentY() const { return m_nCurrentY; }
     int GetWidestLine() const { return m_nWidestLine; }

@@ -16,8 +16,7 @@ D3DCAPS9 g_DeviceCaps;
 
 CResourceManager* CResourceManager::Instance()
 {
-    CResourceManager* manager = g_StartupGlobals.ResourceManager.Get();
-    return manager ? manager : g_StartupGlobals.ResourceManager.Set(new CResourceManager());
+    return g_StartupGlobals.ResourceManager.GetOrCreate([] { return new CResourceManager(); });
 }
 
 CResourceManager* CResourceManager::Existing()

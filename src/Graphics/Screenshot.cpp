@@ -1,4 +1,5 @@
 #include "Graphics/Screenshot.h"
+#include "Utils/SafeRelease.h"
 
 #include <d3dx9.h>
 #include <shlobj.h>
@@ -15,14 +16,6 @@ bool FileExists(const std::string& path)
     if (hFind == INVALID_HANDLE_VALUE) return false;
     FindClose(hFind);
     return true;
-}
-
-template <class T> void SafeRelease(T*& p)
-{
-    if (p) {
-        p->Release();
-        p = nullptr;
-    }
 }
 
 } // namespace

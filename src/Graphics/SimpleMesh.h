@@ -56,11 +56,13 @@ public:
         if (!m_pManager) m_pManager = CResourceManager::Instance();
         if (m_vertexCapacity < vertexCount) {
             m_vertexCapacity = int(float(vertexCount) * 1.2f);
+            m_vertexBuffer.reset(); // its memory goes back before the larger one is placed
             m_vertexBuffer = CVertexBufferManager::Instance()->CreateBuffer(UINT(m_vertexCapacity) * sizeof(TVertex),
                     TVertex::FVF, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true, "SimpleMesh");
         }
         if (m_indexCapacity < indexCount) {
             m_indexCapacity = int(float(indexCount) * 1.2f);
+            m_indexBuffer.reset();
             m_indexBuffer = CIndexBufferManager::Instance()->CreateBuffer(UINT(m_indexCapacity) * 4, D3DFMT_INDEX32,
                     D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, false, "SimpleMesh");
         }

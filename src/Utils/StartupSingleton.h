@@ -12,6 +12,10 @@ public:
 
     T* Get() const { return m_pObject; }
 
+    // The object, made by make() (which returns a new T) on first use. The maker
+    // runs in the caller, so a private constructor stays private.
+    template <class Make> T* GetOrCreate(Make make) { return m_pObject ? m_pObject : Set(make()); }
+
     // Takes ownership of pObject (which may be null), deleting any earlier one.
     T* Set(T* pObject)
     {

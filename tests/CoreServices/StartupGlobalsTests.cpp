@@ -38,6 +38,28 @@ TEST(StartupSingleton, DeletesWhatItHoldsWhenDestroyed)
     EXPECT_EQ(nullptr, Empty.Get());
 }
 
+TEST(StartupSingleton, GetOrCreateMakesTheObjectOnceOnFirstUse)
+{
+    int nDeleted = 0;
+    int nMade = 0;
+    {
+        CStartupSingleton<CCounted> Slot;
+        auto make = [&] {
+            ++nMade;
+            return new CCounted(nDeleted);
+        };
+        CCounted* pFirst = Slot.GetOrCreate(make);
+        ASSERT_NE(nullptr, pFirst);
+        EXPECT_EQ(pFirst, Slot.GetOrCreate(make));
+        EXPECT_EQ(1, nMade);
+        Slot.Reset();
+        EXPECT_EQ(1, nDeleted);
+        EXPECT_NE(nullptr, Slot.GetOrCreate(make)) << "made again after a reset";
+        EXPECT_EQ(2, nMade);
+    }
+    EXPECT_EQ(2, nDeleted);
+}
+
 float BitsToFloat(uint32_t nBits)
 {
     float x;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <mmsystem.h>
+
 namespace {
 // A parent clock the test moves by hand.
 class CManualClock : public CTimer {
@@ -158,18 +161,45 @@ TEST(CGlobalDebugTimer, AdvancesByItsStepOnly)
     EXPECT_EQ(2.0, Timer.GetTime());
 }
 
-TEST(HardwareTimers, FollowTheWallClock)
+// The system's performance counter in seconds.
+double CounterSeconds()
 {
+    LARGE_INTEGER Count, Frequency;
+    QueryPerformanceCounter(&Count);
+    QueryPerformanceFrequency(&Frequency);
+    return double(Count.QuadPart) / double(Frequency.QuadPart);
+}
+
+// Each hardware timer's reading lies between the system counter's spans read
+// just inside and just outside it: exact bounds, however loaded the machine.
+TEST(HardwareTimers, FollowTheSystemCounters)
+{
+    const double Before = CounterSeconds();
+    const DWORD BeforeMs = timeGetTime();
     CQueryPerformanceTimer Performance;
     CMultimediaTimer Multimedia;
-    Sleep(60);
+    const double Started = CounterSeconds();
+    const DWORD StartedMs = timeGetTime();
+    // A span both counters resolve.
+    while (CounterSeconds() - Started < 0.02) { }
+    const double Inner = CounterSeconds() - Started;
+    const DWORD InnerMs = timeGetTime() - StartedMs;
+    const double PerformanceTime = Performance.GetTime();
+    const double MultimediaTime = Multimedia.GetTime();
+    const double Outer = CounterSeconds() - Before;
+    const DWORD OuterMs = timeGetTime() - BeforeMs;
+
+    EXPECT_GE(PerformanceTime, Inner);
+    EXPECT_LE(PerformanceTime, Outer);
+    EXPECT_GE(MultimediaTime, (double(InnerMs) - 1.0) * 0.001);
+    EXPECT_LE(MultimediaTime, (double(OuterMs) + 1.0) * 0.001);
+
     for (CTimer* pTimer : {static_cast<CTimer*>(&Performance), static_cast<CTimer*>(&Multimedia)}) {
-        const double dTime = pTimer->GetTime();
-        EXPECT_GT(dTime, 0.04);
-        EXPECT_LT(dTime, 5.0);
+        const double Set = CounterSeconds();
         pTimer->SetTime(100.0f);
-        EXPECT_GE(pTimer->GetTime(), 100.0);
-        EXPECT_LT(pTimer->GetTime(), 101.0);
+        const double Time = pTimer->GetTime();
+        EXPECT_GE(Time, 100.0);
+        EXPECT_LE(Time, 100.0 + CounterSeconds() - Set + 0.002);
     }
 }
 

@@ -56,8 +56,8 @@ protected:
     void SetUp() override
     {
         app = std::make_unique<TestApp>(platform);
-        mark = LogMark();
-        ASSERT_EQ(app->Create(GetModuleHandleA(nullptr)), S_OK) << LogSince(mark);
+        mark = TestSupport::LogCapture();
+        ASSERT_EQ(app->Create(GetModuleHandleA(nullptr)), S_OK) << mark.Messages();
     }
     void TearDown() override
     {
@@ -81,7 +81,7 @@ protected:
 
     FakeFrameworkPlatform platform;
     std::unique_ptr<TestApp> app;
-    size_t mark = 0;
+    TestSupport::LogCapture mark;
 };
 
 TEST_F(CreateAndRunTest, CreatesAWindowedDeviceOnTheMonitorAndLogsTheMachine)
@@ -101,7 +101,7 @@ TEST_F(CreateAndRunTest, CreatesAWindowedDeviceOnTheMonitorAndLogsTheMachine)
     EXPECT_STREQ(app->m_strDeviceStats,
             (std::string("HAL (hw vp): ") + app->m_Adapters[0].d3dAdapterIdentifier.Description).c_str());
 
-    const std::string log = LogSince(mark);
+    const std::string log = mark.Messages();
     const char* const inOrder[] = {
             "Multimedia timer resolution: ",
             "Local date/time: ",
@@ -166,7 +166,7 @@ TEST_F(CreateAndRunTest, TheLoopRendersUntilWindowCloseAndShutsDownCleanly)
     IDirect3DDevice9* pDevice = app->m_pd3dDevice;
     pDevice->AddRef(); // to see the reference count reach 0 after the shut-down
     HWND window = app->m_hWnd;
-    const size_t loopMark = LogMark();
+    const TestSupport::LogCapture loopMark;
     const int result = RunLoop([&](int frame) {
         if (frame == 5) PostMessageA(window, WM_CLOSE, 0, 0);
         return S_OK;
@@ -181,8 +181,8 @@ TEST_F(CreateAndRunTest, TheLoopRendersUntilWindowCloseAndShutsDownCleanly)
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(app->finalCleanups, 1);
     EXPECT_EQ(platform.screensaverRunningSets, (std::vector<BOOL> {TRUE, FALSE}));
-    EXPECT_NE(LogSince(loopMark).find("Release m_pd3dDevice\nRelease m_pD3D\nFinalCleanup\n"), std::string::npos)
-            << LogSince(loopMark);
+    EXPECT_NE(loopMark.Messages().find("Release m_pd3dDevice\nRelease m_pD3D\nFinalCleanup\n"), std::string::npos)
+            << loopMark.Messages();
     EXPECT_EQ(pDevice->Release(), 0u) << "device objects leaked";
 }
 
@@ -258,14 +258,14 @@ TEST(FatalStartup, NoUsableDeviceLogsTheAdaptersAndEndsTheProcessWithAFailureCod
     FakeFrameworkPlatform platform;
     TestApp app(platform);
     app.m_dwMinPixelShaderVersion = 99; // no adapter qualifies
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     try {
         app.Create(GetModuleHandleA(nullptr));
         FAIL() << "the process should have ended";
     } catch (const ProcessEnded& ended) {
         EXPECT_NE(ended.exitCode, 0u) << "the screensaver module waits on the player and must see the failure";
     }
-    const std::string log = LogSince(mark);
+    const std::string log = mark.Messages();
     EXPECT_NE(log.find("\nNo hardware-accelerated Direct3D devices\n\nDevice 0:\nAdapter description: "),
             std::string::npos)
             << log;
@@ -275,12 +275,29 @@ TEST(FatalStartup, NoUsableDeviceLogsTheAdaptersAndEndsTheProcessWithAFailureCod
     ReleaseAfterFailedStart(app);
 }
 
+TEST(FatalStartup, MissingDirect3DShowsItsBoxAndEndsTheProcessWithAFailureCode)
+{
+    FakeFrameworkPlatform platform;
+    platform.direct3dMissing = true;
+    TestApp app(platform);
+    try {
+        app.Create(GetModuleHandleA(nullptr));
+        FAIL() << "the process should have ended";
+    } catch (const ProcessEnded& ended) {
+        EXPECT_EQ(ended.exitCode, kFatalStartupExitCode);
+    }
+    ASSERT_EQ(platform.messageBoxTexts.size(), 1u);
+    EXPECT_EQ(platform.messageBoxTexts[0].rfind("Could not initialize Direct3D.", 0), 0u);
+    EXPECT_EQ(app.m_pD3D, nullptr);
+    ReleaseAfterFailedStart(app);
+}
+
 TEST(FatalStartup, AFailedQualityChoiceAndDeviceCreationAreReportedAndEndTheProcess)
 {
     ErrorCallbackScope callbacks;
     FakeFrameworkPlatform platform;
     FailingQualityApp app(platform);
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     try {
         app.Create(GetModuleHandleA(nullptr));
         FAIL() << "the process should have ended";
@@ -289,7 +306,7 @@ TEST(FatalStartup, AFailedQualityChoiceAndDeviceCreationAreReportedAndEndTheProc
     }
     // Once for the quality choice, once for the device that could not be made without Direct3D.
     EXPECT_EQ(g_errorCallbacks, 2);
-    const std::string log = LogSince(mark);
+    const std::string log = mark.Messages();
     EXPECT_NE(log.find("Error in "), std::string::npos) << log;
     EXPECT_EQ(app.m_pd3dDevice, nullptr);
     ReleaseAfterFailedStart(app);

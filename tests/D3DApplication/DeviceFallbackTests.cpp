@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <regex>
 
 namespace {
 
@@ -91,8 +92,8 @@ TEST_F(DeviceFallbackTest, ARefusedGroupDeviceBecomesOneWindowedDeviceWithASwapC
 {
     app->m_bMultiMonitor = true;
     CreateWindows();
-    const size_t mark = LogMark();
-    ASSERT_EQ(app->Initialize3DEnvironment(), S_OK) << LogSince(mark);
+    const TestSupport::LogCapture mark;
+    ASSERT_EQ(app->Initialize3DEnvironment(), S_OK) << mark.Messages();
 
     ASSERT_EQ(fake.requests.size(), 2u);
     const CreateDeviceRequest& group = fake.requests[0];
@@ -117,7 +118,8 @@ TEST_F(DeviceFallbackTest, ARefusedGroupDeviceBecomesOneWindowedDeviceWithASwapC
     ASSERT_EQ(app->m_pAdditionalSwapChains[0]->GetPresentParameters(&chainParams), D3D_OK);
     EXPECT_EQ(chainParams.BackBufferWidth, 800u); // the other head's display mode
     EXPECT_EQ(chainParams.hDeviceWindow, app->m_Monitors[1].hWnd);
-    EXPECT_NE(LogSince(mark).find("ERROR: Failed to create multihead device D3DERR_NOTAVAILABLE\n"), std::string::npos);
+    EXPECT_NE(
+            mark.Messages().find("ERROR: Failed to create multihead device D3DERR_NOTAVAILABLE\n"), std::string::npos);
     EXPECT_EQ(app->initDeviceObjectsCalls, 1);
     EXPECT_TRUE(app->m_bActive);
 }
@@ -154,9 +156,9 @@ TEST_F(DeviceFallbackTest, TheCopyToTheOtherMonitorIsACentredCropOfTheMainPictur
     const D3DRECT right = {redEdge, 0, static_cast<LONG>(mainDesc.Width), static_cast<LONG>(mainDesc.Height)};
     pDevice->Clear(1, &left, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 0, 0), 1.0f, 0);
     pDevice->Clear(1, &right, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 255), 1.0f, 0);
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     ASSERT_EQ(app->PresentToMonitors(), S_OK);
-    EXPECT_EQ(LogSince(mark), "");
+    EXPECT_EQ(mark.Messages(), "");
 
     IDirect3DSurface9* pBack = nullptr;
     ASSERT_EQ(app->m_pAdditionalSwapChains[0]->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
@@ -190,9 +192,9 @@ TEST_F(DeviceFallbackTest, AFailedSwapChainFallsBackToASingleDevice)
     CreateWindows();
     // The other head reports a mode no swap chain can have.
     fake.adapters[1].current = FakeDirect3D9::Mode(800, 600, D3DFMT_D16);
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     const HRESULT hr = app->Initialize3DEnvironment();
-    const std::string log = LogSince(mark);
+    const std::string log = mark.Messages();
     ASSERT_EQ(hr, S_OK) << log;
     ASSERT_EQ(fake.requests.size(), 3u);
     EXPECT_NE(log.find("ERROR: Failed to create additional swap chain\n"), std::string::npos) << log;
@@ -208,17 +210,17 @@ TEST_F(DeviceFallbackTest, ARefusedFullScreenDeviceIsRetriedWindowedAtTheSameSiz
     fake.decide = [](const CreateDeviceRequest& request) {
         return request.params[0].Windowed ? D3D_OK : D3DERR_NOTAVAILABLE;
     };
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     ASSERT_EQ(app->Initialize3DEnvironment(), S_OK);
     ASSERT_EQ(fake.requests.size(), 2u);
     EXPECT_FALSE(fake.requests[0].params[0].Windowed);
     EXPECT_TRUE(fake.requests[1].params[0].Windowed);
     EXPECT_EQ(fake.requests[1].params[0].BackBufferWidth, 1280u);
     EXPECT_EQ(fake.requests[1].params[0].BackBufferHeight, 1024u);
-    EXPECT_NE(LogSince(mark).find("ERROR: Failed to create device D3DERR_NOTAVAILABLE\n"
-                                  "       Trying to create device in windowed mode\n"),
+    EXPECT_NE(mark.Messages().find("ERROR: Failed to create device D3DERR_NOTAVAILABLE\n"
+                                   "       Trying to create device in windowed mode\n"),
             std::string::npos)
-            << LogSince(mark);
+            << mark.Messages();
     EXPECT_EQ(app->m_d3dsdBackBuffer.Width, 1280u);
     EXPECT_FLOAT_EQ(app->m_fScaleX, 1.25f);
 }
@@ -228,7 +230,7 @@ TEST_F(DeviceFallbackTest, WhenEverythingIsRefusedTheLastTryIs640x480In16Bits)
     app->m_bWindowed = false;
     CreateWindows();
     fake.decide = [](const CreateDeviceRequest&) { return D3DERR_NOTAVAILABLE; };
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     EXPECT_EQ(app->Initialize3DEnvironment(), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(app->m_pd3dDevice, nullptr);
     ASSERT_EQ(fake.requests.size(), 3u);
@@ -238,7 +240,7 @@ TEST_F(DeviceFallbackTest, WhenEverythingIsRefusedTheLastTryIs640x480In16Bits)
     EXPECT_EQ(last.BackBufferFormat, D3DFMT_R5G6B5);
     EXPECT_EQ(last.SwapEffect, D3DSWAPEFFECT_COPY);
     EXPECT_EQ(fake.requests[2].behaviour, app->m_Adapters[0].devices[0].modes[2].dwBehavior);
-    const std::string log = LogSince(mark);
+    const std::string log = mark.Messages();
     EXPECT_NE(log.find("       Trying to create device in 640x480x16 mode\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Can't CreateDevice: D3DERR_NOTAVAILABLE!\n"), std::string::npos) << log;
     EXPECT_EQ(app->initDeviceObjectsCalls, 0);
@@ -331,15 +333,18 @@ TEST_F(DeviceFallbackTest, AFailedOneTimeInitialisationReleasesTheDevice)
 {
     CreateWindows();
     app->initResult = E_OUTOFMEMORY;
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     EXPECT_EQ(app->Initialize3DEnvironment(), E_OUTOFMEMORY);
     EXPECT_EQ(app->m_pd3dDevice, nullptr);
     EXPECT_FALSE(app->m_bActive);
     EXPECT_EQ(app->invalidateCalls, 1);
     EXPECT_EQ(app->deleteCalls, 1);
     EXPECT_EQ(CResourceManager::Instance()->GetDevice(), nullptr);
-    // Written straight to the log, without a time prefix.
-    EXPECT_NE(MainLog.GetText().find("Error: InitDeviceObjects FAILED!\n", mark), std::string::npos);
+    // A log line like every other: behind its time prefix.
+    const std::string log = mark.Text();
+    EXPECT_TRUE(std::regex_search(
+            log, std::regex("(^|\n)\\d\\d:\\d\\d:\\d\\d:\\d{4} - Error: InitDeviceObjects FAILED!\n")))
+            << log;
 }
 
 } // namespace

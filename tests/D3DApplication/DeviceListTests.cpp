@@ -229,9 +229,9 @@ TEST_F(DeviceListTest, SupportedFormatsAreLoggedByNameInListOrder)
     FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
     adapter.depthFormats = {D3DFMT_D16, D3DFMT_D24S8, D3DFMT_D24FS8};
     d3d.adapters = {adapter};
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     EXPECT_EQ(app->LogDepthFormats(D3DFMT_X8R8G8B8), 3u);
-    EXPECT_EQ(LogSince(mark), "D3DFMT_D24S8\nD3DFMT_D16\nD3DFMT_D24FS8\n");
+    EXPECT_EQ(mark.Messages(), "D3DFMT_D24S8\nD3DFMT_D16\nD3DFMT_D24FS8\n");
     EXPECT_EQ(app->LogTextureFormats(D3DFMT_X8R8G8B8, 0), 28u); // the fake takes every texture format
 }
 

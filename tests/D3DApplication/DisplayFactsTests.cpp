@@ -75,17 +75,16 @@ TEST(DisplayFacts, AMonitorDirectDrawDoesNotListFailsEveryProbe)
     EXPECT_EQ(size, 0u);
 }
 
-TEST(DisplayFacts, ProbesOfTheRealMonitorAgreeWithTheirResult)
+// What the probes find for the real monitor under Wine: neither matches the monitor's adapter, so both
+// fail cleanly with nothing stored, and the video memory comes from DirectDraw (below).
+TEST(DisplayFacts, UnderWineNeitherProbeMatchesTheMonitorsAdapter)
 {
     const POINT origin = {0, 0};
     const HMONITOR primary = MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
     for (auto probe : {&GetAdapterRamWmi, &GetAdapterRamDxDiag}) {
         UINT64 size = 123;
-        const HRESULT hr = probe(primary, &size);
-        if (SUCCEEDED(hr))
-            EXPECT_GT(size, 0u);
-        else
-            EXPECT_EQ(size, 0u);
+        EXPECT_EQ(probe(primary, &size), E_FAIL);
+        EXPECT_EQ(size, 0u);
     }
 }
 

@@ -28,6 +28,7 @@ public:
     bool devicePowerStateOk = true;
     BOOL monitorOnAnswer = TRUE;
     BOOL otherScreensaverRunning = FALSE;
+    bool direct3dMissing = false; // else the real Direct3D
 
     // Records
     std::vector<std::string> messageBoxTexts;
@@ -45,6 +46,7 @@ public:
         return IDOK;
     }
     void EndProcess(UINT exitCode) override { throw ProcessEnded {exitCode}; }
+    IDirect3D9* CreateDirect3D() override { return direct3dMissing ? nullptr : IFrameworkPlatform::CreateDirect3D(); }
     BOOL SetScreensaverRunning(BOOL running) override
     {
         screensaverRunningSets.push_back(running);

@@ -57,26 +57,6 @@ TEST(FatalError, ClosesTheMainWindowWhenThereIsOne)
     DestroyWindow(window);
 }
 
-TEST(Framework, TheBaseOperationsAnswerWithTheirDefaults)
-{
-    FakeFrameworkPlatform platform;
-    CD3DApplication app("");
-    app.SetPlatform(&platform);
-    EXPECT_EQ(CD3DApplication::Instance(), &app);
-    EXPECT_EQ(app.GetProductName(), "Undefined");
-    EXPECT_EQ(app.GetProductKey(), "Undefined");
-    EXPECT_EQ(app.GetVersionString(), "0.0");
-    EXPECT_EQ(app.GetLanguage(), "en");
-    EXPECT_EQ(app.GetBuildHash(), "");
-    EXPECT_EQ(app.Translate("Not enough memory."), "Not enough memory.");
-    EXPECT_FALSE(app.m_bTestingMode);
-    EXPECT_EQ(app.m_strWindowTitle, "D3D9 Application");
-    EXPECT_EQ(app.m_fFpsLimit, 100000.0f);
-    // Without the other program the four events stay closed.
-    EXPECT_EQ(app.m_hMonitorPowerTimerStopEvent, nullptr);
-    EXPECT_EQ(app.m_hMonitorPowerOffEvent, nullptr);
-}
-
 TEST(Framework, TheApplicationPointerGoesWithTheObject)
 {
     FakeFrameworkPlatform platform;

@@ -95,7 +95,7 @@ TEST_F(MonitorTableTest, ListsAttachedMonitorsWithTheirAdapterAndLogsEach)
             {"\\\\.\\DISPLAY4", "Detached", 0, {0, 0}, 800, 600, 60},
             {"\\\\.\\DISPLAY3", "Second card", kAttached, {1280, -100}, 1920, 1080, 75},
     };
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     app->EnumerateMonitors();
 
     ASSERT_EQ(app->m_dwNumMonitors, 2u);
@@ -117,7 +117,7 @@ TEST_F(MonitorTableTest, ListsAttachedMonitorsWithTheirAdapterAndLogsEach)
     EXPECT_EQ(second.rcMonitor.bottom, 980);
     EXPECT_EQ(second.dwRefreshRate, 75u);
 
-    const std::string log = LogSince(mark);
+    const std::string log = mark.Messages();
     EXPECT_NE(log.find("Monitor 0 found. l: 0 r: 1280 t: 0 b: 1024 60 Hz\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Monitor 1 found. l: 1280 r: 3200 t: -100 b: 980 75 Hz\n"), std::string::npos) << log;
     EXPECT_EQ(app->FindMonitorByAdapter(1), 1);
@@ -223,7 +223,12 @@ TEST_F(MonitorTableTest, ACompositionWallpaperWithoutDesktopHostStops)
     app->m_bWallpaperMode = true;
     app->m_bCompositionChild = true;
     app->m_hWndParent = nullptr;
-    EXPECT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), E_FAIL);
+    try {
+        app->CreateMainWindow(GetModuleHandleA(nullptr));
+        FAIL() << "the process should have ended";
+    } catch (const ProcessEnded& ended) {
+        EXPECT_EQ(ended.exitCode, kFatalStartupExitCode);
+    }
     EXPECT_EQ(app->m_hWnd, nullptr);
     ASSERT_EQ(platform.messageBoxTexts.size(), 1u);
     EXPECT_EQ(platform.messageBoxTexts[0].rfind("Could not initialize wallpaper mode. Please write us at ", 0), 0u);

@@ -102,7 +102,7 @@ TEST_F(PowerTest, ScreensaverRunCopiesTheTimeoutsLessTheIdleTime)
         MakeApp();
         app->m_fIdleSeconds = 50.0f;
         app->m_bDisableMonitorSleep = c.disableMonitorSleep;
-        const size_t mark = LogMark();
+        const TestSupport::LogCapture mark;
         app->SetupPowerManagement();
 
         EXPECT_EQ(platform.screensaverRunningSets, std::vector<BOOL> {TRUE}) << c.name;
@@ -110,7 +110,7 @@ TEST_F(PowerTest, ScreensaverRunCopiesTheTimeoutsLessTheIdleTime)
         EXPECT_EQ(app->m_dwSuspendTimeout, c.suspendTimeout) << c.name;
         EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, c.monitorCountdown) << c.name;
         EXPECT_FLOAT_EQ(app->m_fSuspendCountdown, c.suspendCountdown) << c.name;
-        const std::string log = LogSince(mark);
+        const std::string log = mark.Messages();
         EXPECT_NE(log.find("PM: current idle timeout: 50.000000\n"), std::string::npos) << log;
         EXPECT_NE(log.find("PM: MonitorPowerOffTimeOut: 600\n"), std::string::npos) << log;
         const char* expectedLine
@@ -143,14 +143,14 @@ TEST_F(PowerTest, MonitorGoesOffWhenTheCountdownRunsOutAndAKeyBringsItBack)
 
     for (double t = 0.0; t <= 9.5; t += 0.5) app->UpdateMonitorPowerCountdown(100.0 + t);
     EXPECT_FALSE(app->m_bMonitorOff);
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     app->UpdateMonitorPowerCountdown(110.5);
     EXPECT_TRUE(app->m_bMonitorOff);
     EXPECT_FALSE(app->m_bActive);
     EXPECT_EQ(platform.monitorOffBroadcasts, 1);
     EXPECT_EQ(app->userMessages, std::vector<WPARAM> {1});
     EXPECT_EQ(app->pauses, std::vector<bool> {false});
-    EXPECT_NE(LogSince(mark).find("PM: sending SC_MONITORPOWER\n"), std::string::npos);
+    EXPECT_NE(mark.Messages().find("PM: sending SC_MONITORPOWER\n"), std::string::npos);
 
     app->UpdateMonitorPowerCountdown(111.0); // already off: nothing more
     EXPECT_EQ(platform.monitorOffBroadcasts, 1);
@@ -160,7 +160,7 @@ TEST_F(PowerTest, MonitorGoesOffWhenTheCountdownRunsOutAndAKeyBringsItBack)
     EXPECT_TRUE(app->m_bActive);
     EXPECT_EQ(app->userMessages, (std::vector<WPARAM> {1, 0}));
     EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 60.0f);
-    EXPECT_NE(LogSince(mark).find("PM: monitor power on\n"), std::string::npos);
+    EXPECT_NE(mark.Messages().find("PM: monitor power on\n"), std::string::npos);
 }
 
 TEST_F(PowerTest, TheOtherProgramsPowerOffEventDecidesAlone)
@@ -169,12 +169,12 @@ TEST_F(PowerTest, TheOtherProgramsPowerOffEventDecidesAlone)
     platform.policiesOk = true;
     platform.userPolicy = Policy(60, 0, 60, 0);
     MakeApp();
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     app->SetupPowerManagement();
-    EXPECT_NE(LogSince(mark).find("PM: Found m_hMonitorPowerTimerStopEvent\nPM: Found m_hMonitorPowerTimerStartEvent\n"
-                                  "PM: Found m_hMonitorPowerTimerRestartEvent\nPM: Found m_hMonitorPowerOffEvent\n"),
+    EXPECT_NE(mark.Messages().find("PM: Found m_hMonitorPowerTimerStopEvent\nPM: Found m_hMonitorPowerTimerStartEvent\n"
+                                   "PM: Found m_hMonitorPowerTimerRestartEvent\nPM: Found m_hMonitorPowerOffEvent\n"),
             std::string::npos)
-            << LogSince(mark);
+            << mark.Messages();
 
     for (double t = 0.0; t < 1000.0; t += 100.0) app->UpdateMonitorPowerCountdown(t);
     EXPECT_FALSE(app->m_bMonitorOff) << "not signalled: the framework never powers off on its own";
@@ -261,14 +261,14 @@ TEST_F(PowerTest, SuspendCountdownEndsTheRunAndFallsBackToTheSystemPowerState)
         app->UpdateSuspendCountdown(6500);
         EXPECT_EQ(platform.suspendCalls, 0);
         EXPECT_TRUE(app->m_bActive);
-        const size_t mark = LogMark();
+        const TestSupport::LogCapture mark;
         app->UpdateSuspendCountdown(7001);
         EXPECT_EQ(platform.suspendCalls, 1);
         EXPECT_EQ(platform.systemPowerStateCalls, c.systemPowerStateCalls);
         EXPECT_EQ(app->m_dwSuspendTimeout, c.timeoutAfter);
         EXPECT_FALSE(app->m_bActive);
         EXPECT_TRUE(CloseWasPosted());
-        EXPECT_NE(LogSince(mark).find("PM: executing SetSuspendState\n"), std::string::npos);
+        EXPECT_NE(mark.Messages().find("PM: executing SetSuspendState\n"), std::string::npos);
         TearDown();
     }
 }
@@ -283,7 +283,7 @@ TEST_F(PowerTest, PowerBroadcasts)
     MonitorPowerSetting off(0);
     MonitorPowerSetting on(1);
 
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, off.Param());
     EXPECT_FALSE(app->m_bMonitorOn);
     EXPECT_FALSE(app->m_bActive);
@@ -292,7 +292,7 @@ TEST_F(PowerTest, PowerBroadcasts)
     EXPECT_TRUE(app->m_bMonitorOn);
     EXPECT_TRUE(app->m_bActive);
     EXPECT_EQ(app->pauses, (std::vector<bool> {false, true}));
-    const std::string log = LogSince(mark);
+    const std::string log = mark.Messages();
     EXPECT_NE(log.find("PBT_POWERSETTINGCHANGE received: Monitor Off\n"), std::string::npos) << log;
     EXPECT_NE(log.find("PBT_POWERSETTINGCHANGE received: Monitor On\n"), std::string::npos) << log;
 }
@@ -304,11 +304,11 @@ TEST_F(PowerTest, WallpaperFollowsTheMonitorThroughNotificationsOrTheMonitorDevi
     platform.monitorDevice = device;
     MakeApp();
     app->m_bWallpaperMode = true;
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     app->SetupPowerManagement();
     EXPECT_TRUE(platform.screensaverRunningSets.empty());
     EXPECT_NE(
-            LogSince(mark).find("Register power setting notifications FAILED\nGet monitor device handle SUCCESSFUL\n"),
+            mark.Messages().find("Register power setting notifications FAILED\nGet monitor device handle SUCCESSFUL\n"),
             std::string::npos);
 
     platform.monitorOnAnswer = FALSE;
@@ -325,8 +325,8 @@ TEST_F(PowerTest, WallpaperFollowsTheMonitorThroughNotificationsOrTheMonitorDevi
     EXPECT_TRUE(app->m_bMonitorOn);
     EXPECT_TRUE(app->m_bActive);
     EXPECT_TRUE(app->CanRender());
-    EXPECT_NE(LogSince(mark).find("GetDevicePowerState: Monitor Off\n"), std::string::npos);
-    EXPECT_NE(LogSince(mark).find("GetDevicePowerState: Monitor On\n"), std::string::npos);
+    EXPECT_NE(mark.Messages().find("GetDevicePowerState: Monitor Off\n"), std::string::npos);
+    EXPECT_NE(mark.Messages().find("GetDevicePowerState: Monitor On\n"), std::string::npos);
     app.reset(); // closes the device handle
 }
 

@@ -105,9 +105,9 @@ TEST(SystemInfo, AdapterBlockSplitsTheDriverVersion)
     identifier.DeviceId = 0x6CD;
     identifier.DriverVersion.HighPart = (8 << 16) | 17;
     identifier.DriverVersion.LowPart = (16u << 16) | 3000u;
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     app.LogAdapterInfo(identifier);
-    EXPECT_EQ(LogSince(mark),
+    EXPECT_EQ(mark.Messages(),
             "Adapter description: Test adapter\n"
             "Free video memory: 512MB\n"
             "Chipset VendorId: 4318(10de)\n"
@@ -125,9 +125,9 @@ TEST(SystemInfo, MachineLinesInTheirOrder)
 {
     FakeFrameworkPlatform platform;
     TestApp app(platform);
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     app.LogSystemInfo();
-    const std::string log = LogSince(mark);
+    const std::string log = mark.Messages();
     const char* const inOrder[] = {"Local date/time: ", "CPU: ", " features: ", "CPU ~ ", "Microsoft Windows",
             "User has administrative rights: "};
     size_t position = 0;

@@ -4,10 +4,10 @@
 
 #include "D3DApplication/d3dapp/D3DApp.h"
 #include "FakeFrameworkPlatform.h"
+#include "LogCapture.h"
 #include "Utils/Log.h"
 
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -103,17 +103,4 @@ inline HWND CreateAppWindow()
     }
     return CreateWindowA(
             kClass, "framework test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-}
-
-// The main log's text written since a mark taken with LogMark(), without the time prefixes.
-inline size_t LogMark()
-{
-    return MainLog.GetText().size();
-}
-inline std::string LogSince(size_t mark)
-{
-    const std::string text = MainLog.GetText();
-    if (mark >= text.size()) return std::string();
-    static const std::regex kPrefix("(^|\n)\\d\\d:\\d\\d:\\d\\d:\\d{4} - ");
-    return std::regex_replace(text.substr(mark), kPrefix, "$1");
 }

@@ -7,6 +7,7 @@
 
 #include "Graphics/BufferManager.h"
 #include "Graphics/ResourceManager.h"
+#include "LogCapture.h"
 
 #include <cstring>
 #include <memory>
@@ -223,6 +224,30 @@ TEST_F(BufferManagerTest, DroppingAMemberMovesTheLaterOnesDown)
     EXPECT_EQ(d->GetOffset(), 64u);
 }
 
+TEST_F(BufferManagerTest, ThePoolsLastMemberGivesTheDirect3DBufferBackAtOnce)
+{
+    const int total = rm->GetUsedDeviceMemory();
+    VertexBuffer shared = Vertices(32);
+    VertexBuffer own = Vertices(32, 0, true);
+    VertexBuffer neighbour = Vertices(32);
+    shared->GetBuffer();
+    own->GetBuffer();
+    ASSERT_EQ(device.liveBuffers, 2);
+
+    own.reset();
+    EXPECT_EQ(device.liveBuffers, 1);
+    EXPECT_EQ(rm->GetUsedDeviceMemory(), total + 80000);
+    shared.reset();
+    EXPECT_EQ(device.liveBuffers, 1) << "a member is still left in the shared pool";
+    neighbour.reset();
+    EXPECT_EQ(device.liveBuffers, 0);
+    EXPECT_EQ(rm->GetUsedDeviceMemory(), total);
+
+    // The next placement finds no empty pools left over.
+    VertexBuffer next = Vertices(32);
+    EXPECT_EQ(vertices->GetPoolCount(), 1u);
+}
+
 TEST_F(BufferManagerTest, AfterDeviceLossTheNextUseMakesTheBufferAgainWithTheSameOffsets)
 {
     VertexBuffer a = Vertices(32), b = Vertices(48);
@@ -256,7 +281,7 @@ TEST_F(BufferManagerTest, AFailedCreationIsLoggedAndNothingDrawsFromAReleasedBuf
     ASSERT_NE(first, nullptr);
 
     device.createBufferResult = E_OUTOFMEMORY;
-    LogMark mark;
+    TestSupport::LogCapture mark;
     VertexBuffer big = Vertices(100000); // outgrows the pool: the old buffer goes first
     EXPECT_EQ(big->GetBuffer(), nullptr);
     EXPECT_EQ(a->GetBuffer(), nullptr);

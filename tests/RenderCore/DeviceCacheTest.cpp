@@ -1,15 +1,16 @@
 // The render-state cache on a real device: its starting values are the
 // device's, after creation and after a reset, and the self-test finds nothing.
-#include "RealDevice.h"
+#include "RenderCoreDevice.h"
 #include "TestSupport.h"
 
 #include "Graphics/DeviceStateDefaults.h"
+#include "LogCapture.h"
 
 #include <cstdlib>
 
 namespace {
 
-class DeviceCacheTest : public RealDeviceTest {
+class DeviceCacheTest : public RenderCoreDeviceTest {
 protected:
     // Every state the cache loads, compared with what the device reports.
     void ExpectCacheMatchesDevice()
@@ -68,7 +69,7 @@ TEST_F(DeviceCacheTest, StartsFromTheDevicesStateAfterCreationAndAfterReset)
 TEST_F(DeviceCacheTest, SelfTestOverARandomSequenceFindsNoDifference)
 {
     std::srand(20240601);
-    LogMark mark;
+    TestSupport::LogCapture mark;
     rm->CheckStates(20, 1000);
     EXPECT_EQ(mark.Text(), "");
     EXPECT_EQ(rm->GetPushDepth(), 0u);

@@ -1,6 +1,6 @@
 // Drawing helpers on a real device: what reaches the screen, and what state
 // they leave behind.
-#include "RealDevice.h"
+#include "RenderCoreDevice.h"
 
 #include "Graphics/SimpleMesh.h"
 #include "Utils/DXUtil.h"
@@ -24,7 +24,7 @@ std::vector<DWORD> CachedStates(CResourceManager* rm)
     return states;
 }
 
-class DeviceDrawTest : public RealDeviceTest {
+class DeviceDrawTest : public RenderCoreDeviceTest {
 protected:
     void Begin(D3DCOLOR background)
     {

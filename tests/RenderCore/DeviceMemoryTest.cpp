@@ -1,10 +1,11 @@
 // The device-memory counters with real textures and surfaces.
-#include "RealDevice.h"
+#include "RenderCoreDevice.h"
 #include "TestSupport.h"
+#include "LogCapture.h"
 
 namespace {
 
-class DeviceMemoryTest : public RealDeviceTest {
+class DeviceMemoryTest : public RenderCoreDeviceTest {
 protected:
     struct Counters {
         int total, loaded, created;
@@ -108,7 +109,7 @@ TEST_F(DeviceMemoryTest, RegisteredTexturesCountAndOtherResourcesAreReported)
     IDirect3DVolumeTexture9* volume = nullptr;
     ASSERT_EQ(
             m_pDevice->CreateVolumeTexture(8, 8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr), D3D_OK);
-    LogMark mark;
+    TestSupport::LogCapture mark;
     rm->RegisterTexture(volume);
     EXPECT_EQ(mark.Text().find("CResourceManager: unknown texture type: 4\n") != std::string::npos, true)
             << mark.Text();

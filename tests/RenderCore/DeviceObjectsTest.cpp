@@ -9,6 +9,7 @@
 #include "Graphics/DeviceMemorySize.h"
 #include "Graphics/DeviceObject.h"
 #include "Graphics/ResourceManager.h"
+#include "LogCapture.h"
 
 #include <string>
 #include <vector>
@@ -80,7 +81,7 @@ TEST_F(DeviceObjectsTest, FailedResetReportsOnceAndKeepsTheCache)
     rm->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device.resetResult = D3DERR_DEVICELOST;
     device.Forget();
-    LogMark mark;
+    TestSupport::LogCapture mark;
 
     EXPECT_FALSE(rm->ResetDevice(&params));
 

@@ -1,7 +1,7 @@
 // A full device reset cycle on a real device: pooled buffers and managed
 // textures give back what a reset destroys, the device resets, and the next
 // frame draws with them again.
-#include "RealDevice.h"
+#include "RenderCoreDevice.h"
 
 #include "Graphics/BufferManager.h"
 #include "Graphics/ManagedTexture.h"
@@ -17,7 +17,7 @@ struct ScreenVertex {
 };
 const DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-class DeviceResetTest : public RealDeviceTest {
+class DeviceResetTest : public RenderCoreDeviceTest {
 protected:
     // A textured screen quad from x0 to x1 over the full height, in a pooled buffer.
     std::shared_ptr<CManagedVertexBuffer> Quad(float x0, float x1)
@@ -84,7 +84,7 @@ protected:
 
     void SetUp() override
     {
-        RealDeviceTest::SetUp();
+        RenderCoreDeviceTest::SetUp();
         left = Quad(0.0f, 128.0f);
         right = Quad(128.0f, 256.0f);
         indices = CIndexBufferManager::Instance()->CreateBuffer(
@@ -98,7 +98,7 @@ protected:
         left.reset();
         right.reset();
         indices.reset();
-        RealDeviceTest::TearDown();
+        RenderCoreDeviceTest::TearDown();
     }
 
     std::shared_ptr<CManagedVertexBuffer> left, right;

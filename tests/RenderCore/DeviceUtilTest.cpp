@@ -1,5 +1,5 @@
 // Device cursor and the D3DUtil loaders on a real device.
-#include "RealDevice.h"
+#include "RenderCoreDevice.h"
 
 #include "Utils/CursorPixels.h"
 #include "Utils/D3DUtil.h"
@@ -86,7 +86,7 @@ TEST(CursorPixelsTest, BlackAndWhiteCursorReadsItsMasksFromOneBitmap)
     EXPECT_FALSE(ReadCursorPixels(nullptr, &cursor));
 }
 
-class DeviceUtilTest : public RealDeviceTest { };
+class DeviceUtilTest : public RenderCoreDeviceTest { };
 
 TEST_F(DeviceUtilTest, DeviceCursorFromACursorOrAnIcon)
 {

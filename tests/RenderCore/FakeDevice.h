@@ -70,6 +70,7 @@ public:
     D3DGAMMARAMP gamma;
     D3DGAMMARAMP lastSetGamma;
     HRESULT resetResult = D3D_OK;
+    HRESULT cooperativeLevel = D3D_OK; // what TestCooperativeLevel answers
     HRESULT lightEnableResult = D3D_OK;
     HRESULT setLightResult = D3D_OK;
     HRESULT createBufferResult = D3D_OK;
@@ -95,7 +96,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override { return cooperativeLevel; }
     UINT STDMETHODCALLTYPE GetAvailableTextureMem() override { return 0; }
     HRESULT STDMETHODCALLTYPE EvictManagedResources() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9**) override { return E_NOTIMPL; }

@@ -113,6 +113,21 @@ TEST_F(SimpleMeshTest, ClearKeepsTheBuffersForTheNextDraw)
     EXPECT_EQ(device.CountCalls("DrawIndexedPrimitive(4,0,0,8,0,8)"), 1u);
 }
 
+TEST_F(SimpleMeshTest, GrowingGivesTheSmallerBuffersBack)
+{
+    SimpleTriangleMesh mesh;
+    for (int vertices : {10, 100, 1000, 30000}) {
+        SCOPED_TRACE(std::to_string(vertices) + " vertices");
+        mesh.Clear();
+        AddTriangles(mesh, vertices, vertices * 3);
+        mesh.Render();
+        EXPECT_EQ(device.liveBuffers, 2) << "one vertex and one index buffer";
+        EXPECT_EQ(CVertexBufferManager::Instance()->GetPoolCount(), 1u);
+        EXPECT_EQ(CIndexBufferManager::Instance()->GetPoolCount(), 1u);
+    }
+    EXPECT_GT(device.createdBuffers, 2) << "the buffers grew";
+}
+
 TEST_F(SimpleMeshTest, LineMeshesDrawHalfTheirIndexCount)
 {
     SimpleScreenLineMesh lines;

@@ -81,7 +81,7 @@ TEST_F(StateCacheTest, LoadsEveryStateTheDeviceReports)
 
 // States whose assumed starting values differ from what devices hold: a set to
 // the device's real value must be dropped, a set to the assumed one must arrive.
-TEST_F(StateCacheTest, StartingValuesFollowTheDeviceWhereTheDocumentedTableIsWrong)
+TEST_F(StateCacheTest, StartingValuesAreTheDevicesNotTheCommonlyAssumedOnes)
 {
     struct Case {
         const char* name;

@@ -7,6 +7,7 @@
 #include "Graphics/DeviceStateDefaults.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/StateNames.h"
+#include "LogCapture.h"
 
 #include <cstdlib>
 #include <set>
@@ -45,7 +46,7 @@ TEST(StateNamesTest, NamesOfKnownStatesAndEmptyForOthers)
         EXPECT_STREQ(GetTextureStageStateName(D3DTEXTURESTAGESTATETYPE(c.type)), c.name) << "stage type " << c.type;
 }
 
-TEST(StateNamesTest, TheNamedRenderStatesAreTheSixtyNineTheCacheUsedToAssume)
+TEST(StateNamesTest, SixtyNineNamedRenderStatesAllLoadedFromTheDevice)
 {
     size_t count = 0;
     const D3DRENDERSTATETYPE* named = GetNamedRenderStates(&count);
@@ -75,7 +76,7 @@ protected:
 
 TEST_F(SelfTestTest, ADeviceThatKeepsEveryValueLogsNothing)
 {
-    LogMark mark;
+    TestSupport::LogCapture mark;
     CResourceManager::Instance()->CheckStates(40, 500);
     EXPECT_EQ(mark.Text(), "");
     EXPECT_EQ(CResourceManager::Instance()->GetPushDepth(), 0u) << "the test closes the levels it opened";
@@ -84,7 +85,7 @@ TEST_F(SelfTestTest, ADeviceThatKeepsEveryValueLogsNothing)
 TEST_F(SelfTestTest, AStateChangedBehindTheCachesBackIsReportedByName)
 {
     device.ignoredRenderState = D3DRS_CULLMODE;
-    LogMark mark;
+    TestSupport::LogCapture mark;
     CResourceManager::Instance()->CheckStates(10, 500);
     const std::string text = mark.Text();
     EXPECT_NE(text.find("Error: RenderState values not equal(State: CullMode; ManagerValue: "), std::string::npos)

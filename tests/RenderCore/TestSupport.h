@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "Utils/Log.h"
-
 inline DWORD FloatBits(float value)
 {
     DWORD bits;
@@ -20,13 +18,3 @@ inline size_t CountOccurrences(const std::string& text, const std::string& needl
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++n;
     return n;
 }
-
-// What the main log received since the mark was taken.
-class LogMark {
-public:
-    LogMark() : m_start(MainLog.GetText().size()) { }
-    std::string Text() const { return MainLog.GetText().substr(m_start); }
-
-private:
-    size_t m_start;
-};

@@ -3,6 +3,7 @@
 #include "TestApp.h"
 
 #include "Utils/Log.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,9 @@ TEST(AppCreate, CrashReportSwitchReadsTheSettingsAndEnds)
     FakeFrameworkPlatform platform;
     app.SetPlatform(&platform);
     app.m_strServiceCommandLine = "\"player.exe\" /SHOWEXCEPTION";
-    const size_t mark = MainLog.GetText().size();
+    const TestSupport::LogCapture mark;
     EXPECT_THROW(app.Create(GetModuleHandleA(nullptr)), ProcessEnded);
-    EXPECT_NE(std::string::npos, MainLog.GetText().substr(mark).find("Reading m_Settings\n"));
+    EXPECT_NE(std::string::npos, mark.Text().find("Reading m_Settings\n"));
     EXPECT_TRUE(platform.messageBoxTexts.empty());
     EXPECT_EQ(nullptr, app.m_hInstanceMutex);
     app.SetPlatform(nullptr);
@@ -47,11 +48,11 @@ TEST(AppCreate, SecondScreensaverRunFailsBeforeAnythingIsSetUp)
     {
         CTestApp app("", appName);
         app.m_strServiceCommandLine = "\"player.exe\"";
-        const size_t mark = MainLog.GetText().size();
+        const TestSupport::LogCapture mark;
         EXPECT_EQ(E_FAIL, app.Create(GetModuleHandleA(nullptr)));
         EXPECT_EQ(nullptr, app.m_hWnd);
         EXPECT_EQ(nullptr, app.m_pD3D);
-        EXPECT_EQ(std::string::npos, MainLog.GetText().substr(mark).find("Reading m_Settings"));
+        EXPECT_EQ(std::string::npos, mark.Text().find("Reading m_Settings"));
         if (app.m_hInstanceMutex) CloseHandle(app.m_hInstanceMutex);
     }
     CloseHandle(running);

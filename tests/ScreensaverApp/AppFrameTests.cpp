@@ -1,14 +1,22 @@
 // The one-time initialisation and the frame of the application on a real
 // device: aspect and letterbox, texture size, the loading steps, a close that
 // arrives while loading, the overlay, the splash fade and the clean-up's log.
+#include "../RenderCore/FakeDevice.h"
 #include "TestApp.h"
 
 #include "Graphics/RenderToTexture/RenderToTexture.h"
 #include "Graphics/TexMap/TextureLoading.h"
+#include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
 #include "Utils/SystemUtils.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -58,14 +66,10 @@ private:
     D3DLOCKED_RECT m_Rect = {};
 };
 
-size_t LogMark()
+// Moves the application's global clock on, as a frame of that length does.
+void AdvanceClock(CTimer* clock, double seconds)
 {
-    return MainLog.GetText().size();
-}
-
-std::string LogSince(size_t mark)
-{
-    return MainLog.GetText().substr(mark);
+    clock->SetTime(static_cast<float>(clock->GetTime() + seconds));
 }
 
 size_t CountOf(const std::string& text, const std::string& part)
@@ -85,7 +89,60 @@ protected:
         backBuffer->GetDesc(&app->m_d3dsdBackBuffer);
         backBuffer->Release();
     }
+
+    // What one loading frame shows, taken inside the frame before it is presented.
+    struct LoadingFrame {
+        int percent = -1;    // from its "Loading... N%" text
+        size_t texts = 0;    // texts queued besides the percentage: the hotkey list
+        D3DCOLOR filled = 0; // the progress bar's middle of the done part
+        D3DCOLOR rest = 0;   // and of the part still to go
+    };
+
+    std::vector<LoadingFrame> DrawLoadingFrames()
+    {
+        std::vector<LoadingFrame> frames;
+        app->duringLoadingFrame = [this, &frames] {
+            LoadingFrame frame;
+            for (const CachedText::Item& item : app->m_Text.GetItems()) {
+                if (item.text.rfind("Loading... ", 0) == 0)
+                    frame.percent = std::atoi(item.text.c_str() + 11);
+                else
+                    ++frame.texts;
+            }
+            // The bar's place in the frame's 800 x 600 layout.
+            RECT window = {};
+            GetWindowRect(app->m_hWnd, &window);
+            const float sx = float(window.right - window.left) / 800.0f;
+            const float sy = float(window.bottom - window.top) / 600.0f;
+            const float top = 499.0f * sy;
+            const int row = int(std::ceil(top)); // Direct3D 9 samples at whole pixel positions
+            const float left = 330.0f * sx, right = 470.0f * sx;
+            const float done = left + 140.0f * sx * float(frame.percent) / 100.0f;
+            const CBackBufferPixels pixels(app->m_pd3dDevice);
+            frame.filled = pixels.At(int((left + done) / 2), row);
+            frame.rest = pixels.At(int((done + right) / 2), row);
+            frames.push_back(frame);
+        };
+        Initialise();
+        app->duringLoadingFrame = nullptr;
+        return frames;
+    }
+
+    D3DCOLOR TuningColour(const std::string& name)
+    {
+        const auto channel = [&](const char* c) {
+            return int(*app->m_TuningControl.GetValue("LoadingColors." + name + "." + c, 0.0f) * 255.0f + 0.5f);
+        };
+        return D3DCOLOR_XRGB(channel("R"), channel("G"), channel("B"));
+    }
 };
+
+bool ColourNear(D3DCOLOR actual, D3DCOLOR expected, int tolerance = 8)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+}
 
 } // namespace
 
@@ -189,16 +246,16 @@ TEST_F(AppFrame, TextureSizeFollowsTheGraphicsQuality)
 
 TEST_F(AppFrame, LoadingStepsThatMissTheExpectedCountAreLogged)
 {
-    size_t mark = LogMark();
+    TestSupport::LogCapture mark;
     Initialise();
-    EXPECT_EQ(std::string::npos, LogSince(mark).find("Loading index")) << "4 of 4 steps";
+    EXPECT_EQ(std::string::npos, mark.Text().find("Loading index")) << "4 of 4 steps";
     EXPECT_EQ(4u + 100000u, app->m_nLoadingStep);
 
     app->loadingCallbacks = 3;
     app->m_nLoadingStep = 0;
-    mark = LogMark();
+    mark = TestSupport::LogCapture();
     app->InitDeviceObjects();
-    EXPECT_NE(std::string::npos, LogSince(mark).find("Loading index: 3 of 4 (diff. -1)\n"));
+    EXPECT_NE(std::string::npos, mark.Text().find("Loading index: 3 of 4 (diff. -1)\n"));
 }
 
 TEST_F(AppFrame, ACloseThatArrivesWhileLoadingIsDeliveredAfterIt)
@@ -226,26 +283,24 @@ TEST_F(AppFrame, ACloseThatArrivesWhileLoadingIsDeliveredAfterIt)
 TEST_F(AppFrame, FirstFrameLogsVideoMemoryOnceAndTheEndLogsTheRate)
 {
     Initialise();
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     // Frames as the framework runs them: the global clock advances before each.
     for (const float fps : {30.0f, 20.0f, 0.5f /* too slow to count */}) {
-        Sleep(5);
-        app->m_pGlobalTimer->Update();
+        AdvanceClock(app->m_pGlobalTimer, 0.05);
         app->m_fFPS = fps;
         app->Render();
     }
     EXPECT_EQ(3, app->m_nFpsFrames);
     EXPECT_FLOAT_EQ(20.0f, app->m_fMinFps);
     EXPECT_FLOAT_EQ(30.0f, app->m_fMaxFps);
-    const std::string frames = LogSince(mark);
+    const std::string frames = mark.Text();
     EXPECT_EQ(1u, CountOf(frames, "Total video memory used: "));
     EXPECT_EQ(1u, CountOf(frames, " loaded textures: "));
 
-    Sleep(5);
-    app->m_pGlobalTimer->Update();
-    const size_t endMark = LogMark();
+    AdvanceClock(app->m_pGlobalTimer, 0.05);
+    const TestSupport::LogCapture endMark;
     app->DeleteDeviceObjects();
-    const std::string end = LogSince(endMark);
+    const std::string end = endMark.Text();
     const char* lines[] = {"Average FPS: ", "(lowest: 20.0, highest: 30.0)\n", "Deleting resources...\n",
             "Delete m_pMainScene\n", "Delete sounds\n", "Releasing DirectSound\n", "Releasing managers\n",
             "Deleting resources completed\n"};
@@ -257,12 +312,54 @@ TEST_F(AppFrame, FirstFrameLogsVideoMemoryOnceAndTheEndLogsTheRate)
     }
 }
 
+TEST_F(AppFrame, ALoadingFrameShowsThePercentageTheBarAndAScreensaversHotkeys)
+{
+    const std::vector<LoadingFrame> frames = DrawLoadingFrames();
+    ASSERT_FALSE(frames.empty());
+    // The first of the four steps is drawn at once; the last at 100 %.
+    const LoadingFrame& first = frames.front();
+    EXPECT_EQ(first.percent, 25);
+    EXPECT_EQ(frames.back().percent, 100);
+    EXPECT_GT(first.texts, 0u) << "the hotkey list";
+    EXPECT_TRUE(ColourNear(first.filled, TuningColour("ProgressLineForeground"))) << std::hex << first.filled;
+    EXPECT_TRUE(ColourNear(first.rest, TuningColour("ProgressLineBackground"))) << std::hex << first.rest;
+}
+
+TEST_F(AppFrame, AWallpapersLoadingFrameListsNoHotkeys)
+{
+    app->m_bWallpaperMode = true;
+    const std::vector<LoadingFrame> frames = DrawLoadingFrames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().percent, 25);
+    for (const LoadingFrame& frame : frames) EXPECT_EQ(frame.texts, 0u);
+}
+
+TEST(LoadingScreen, ALostOrBrokenDeviceDrawsNoFrameAndSaysWhy)
+{
+    for (const HRESULT answer : {D3DERR_DEVICELOST, D3DERR_DRIVERINTERNALERROR}) {
+        SCOPED_TRACE(GetDXErrorName(answer));
+        CTestApp app;
+        app.m_TuningControl.LoadFromResource();
+        FakeDevice device;
+        device.cooperativeLevel = answer;
+        app.m_pd3dDevice = &device;
+        int frames = 0;
+        app.duringLoadingFrame = [&frames] { ++frames; };
+        const TestSupport::LogCapture log;
+        app.m_nLoadingSteps = 4;
+        app.DrawLoadingScreen(1);
+        EXPECT_EQ(frames, 0);
+        EXPECT_TRUE(log.Contains(std::string("DrawLoadingScreen FAILED: ") + GetDXErrorName(answer))) << log.Text();
+        app.m_pd3dDevice = nullptr;
+    }
+}
+
 TEST_F(AppFrame, ARunWithoutFramesLogsNoRate)
 {
     Initialise();
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     app->DeleteDeviceObjects();
-    EXPECT_EQ(std::string::npos, LogSince(mark).find("Average FPS"));
+    EXPECT_EQ(std::string::npos, mark.Text().find("Average FPS"));
 }
 
 TEST_F(AppFrame, CustomFrameRateCapAppliesToScreensaverRunsOnly)

@@ -1,9 +1,11 @@
 // What ends a screensaver run and what the hotkeys do, with the messages sent
 // to the application's window as Windows would send them.
 #include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
+#include "Graphics/Screenshot.h"
 #include "TestApp.h"
 
 #include "Utils/Log.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -96,21 +98,77 @@ TEST_F(AppInput, OfferedHotkeysActWithoutEndingTheRun)
     EXPECT_EQ(1, app->screenshots);
 }
 
-TEST_F(AppInput, AFailedScreenshotIsLoggedAndTheClockRunsOn)
+TEST_F(AppInput, TheScreenshotReadsTheAdapterInUseByItsDirect3DOrdinal)
+{
+    // The adapter table skips adapters without a usable device, so an entry's index need not be its
+    // ordinal: here entry 1 is Direct3D's adapter 0, the only one there is.
+    app->m_dwAdapter = 1;
+    app->m_Adapters[1].nOrdinal = 0;
+    app->m_bMultiMonitor = false;
+    app->m_strProductName = "Velmora Ordinal Test";
+    const std::string path = GetScreenshotFileName(app->m_strProductName.c_str());
+    DeleteFileA(path.c_str());
+    EXPECT_NO_THROW(app->SaveRealScreenshot());
+    EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << path;
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(AppInput, AFailedScreenshotIsLoggedAndTheRunGoesOn)
 {
     app->screenshotFails = true;
-    const size_t logStart = MainLog.GetText().size();
+    const TestSupport::LogCapture logStart;
     EXPECT_FALSE(Ends(WM_KEYDOWN, 'P'));
     EXPECT_NE(std::string::npos,
-            MainLog.GetText().substr(logStart).find(
-                    "ERROR: Function \"Screenshot\": IDirect3DDevice8::GetFrontBuffer failed."));
+            logStart.Text().find("ERROR: Function \"Screenshot\": IDirect3DDevice8::GetFrontBuffer failed."));
+}
 
-    CTimer* clock = app->m_pGlobalTimer;
-    clock->Update();
-    const double before = clock->GetTime();
-    Sleep(30);
-    clock->Update();
-    EXPECT_GT(clock->GetTime(), before) << "the global timer stayed paused";
+namespace {
+
+// A global clock that counts how it is held and let go.
+class HeldClock : public CTimer {
+public:
+    double GetTime() override { return 0.0; }
+    void Pause() override { ++pauses; }
+    void Resume() override
+    {
+        EXPECT_EQ(pauses, resumes + 1) << "let go without being held";
+        ++resumes;
+    }
+    int pauses = 0;
+    int resumes = 0;
+};
+
+class AppInputWithHeldClock : public AppInput {
+protected:
+    void SetUp() override
+    {
+        AppInput::SetUp();
+        if (HasFatalFailure()) return;
+        globalTimer = app->m_pGlobalTimer;
+        app->m_pGlobalTimer = &clock;
+    }
+    void TearDown() override
+    {
+        if (app && globalTimer) app->m_pGlobalTimer = globalTimer;
+        AppInput::TearDown();
+    }
+
+    HeldClock clock;
+    CTimer* globalTimer = nullptr;
+};
+
+} // namespace
+
+TEST_F(AppInputWithHeldClock, TheScreenshotHoldsTheClockOnlyWhileItIsTaken)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed screenshot" : "screenshot");
+        app->screenshotFails = fails;
+        const int before = clock.resumes;
+        EXPECT_FALSE(Ends(WM_KEYDOWN, 'P'));
+        EXPECT_EQ(clock.resumes, before + 1) << "the global timer stayed paused";
+        EXPECT_EQ(clock.pauses, clock.resumes);
+    }
 }
 
 TEST_F(AppInput, SettingsKeyEndsTheRunAndAsksForTheSettings)
@@ -224,9 +282,9 @@ TEST_F(AppInput, HelpListsTheHotkeysLineByLineAndASecondF1SendsItAwayEarly)
     ASSERT_EQ(starts.size(), queue->Messages.size());
     EXPECT_EQ(starts[0], queue->Messages[0].fStart);
 
-    // Once every line is fully shown, F1 moves them all ahead in time by the same amount.
-    Sleep(900);
-    app->m_pGlobalTimer->Update();
+    // Once every line is fully shown (a second on), F1 moves them all ahead in time by the same amount.
+    CTimer* clock = app->m_pGlobalTimer;
+    clock->SetTime(static_cast<float>(clock->GetTime() + 1.0));
     app->ShowHotkeyHelp();
     ASSERT_EQ(starts.size(), queue->Messages.size());
     const float shift = starts[0] - queue->Messages[0].fStart;

@@ -5,6 +5,7 @@
 
 #include "Utils/Log.h"
 #include "Utils/SystemUtils.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,9 @@ protected:
 TEST_F(AppSettings, EmptyRegistryRunsOnTheShellDefaults)
 {
     CTestApp app("", kAppName);
-    const size_t logStart = MainLog.GetText().size();
+    const TestSupport::LogCapture logStart;
     EXPECT_EQ(0, app.ReadSettings());
-    const std::string log = MainLog.GetText().substr(logStart);
+    const std::string log = logStart.Text();
     EXPECT_NE(std::string::npos, log.find("Reading m_Settings\n"));
     EXPECT_NE(std::string::npos, log.find("Warning: Can't load m_Settings!\n"));
 
@@ -59,9 +60,9 @@ TEST_F(AppSettings, RegistryValuesReplaceDefaultsAndWrongTypesReadAsZero)
     WriteSettingText(kAppName, "CurMonitor", "2: 1");
     WriteSettingText(kAppName, "ShowFPS", "1: 1.000000");
     CTestApp app("", kAppName);
-    const size_t logStart = MainLog.GetText().size();
+    const TestSupport::LogCapture logStart;
     app.ReadSettings();
-    EXPECT_EQ(std::string::npos, MainLog.GetText().substr(logStart).find("Can't load"));
+    EXPECT_EQ(std::string::npos, logStart.Text().find("Can't load"));
 
     EXPECT_EQ(0, app.GetIntSetting("DisableOnMouseActivate"));
     EXPECT_EQ(1, app.GetIntSetting("CurMonitor"));
@@ -182,14 +183,14 @@ TEST(SettingsAfterRun, StartsTheModuleByItsQuotedPathAndWaitsForIt)
     CTestApp app("", "Velmora 3D Screensaver");
     CRecordingLauncher launcher;
     app.SetSettingsModuleLauncher(&launcher);
-    const size_t logStart = MainLog.GetText().size();
+    const TestSupport::LogCapture logStart;
     app.OpenSettingsAfterRun();
 
     const std::string module = GetSettingsModulePath("Velmora 3D Screensaver");
     EXPECT_EQ("\"" + module + "\"", launcher.started) << "a path with blanks must stay one argument";
     EXPECT_EQ(60000u, launcher.waited);
     EXPECT_EQ("", launcher.opened);
-    const std::string log = MainLog.GetText().substr(logStart);
+    const std::string log = logStart.Text();
     EXPECT_NE(std::string::npos, log.find("Opening settings window: \"" + module + "\" ... succeeded\n")) << log;
 }
 
@@ -199,11 +200,11 @@ TEST(SettingsAfterRun, OpensTheProductPageWhenTheModuleCannotStart)
     CRecordingLauncher launcher;
     launcher.startWorks = false;
     app.SetSettingsModuleLauncher(&launcher);
-    const size_t logStart = MainLog.GetText().size();
+    const TestSupport::LogCapture logStart;
     app.OpenSettingsAfterRun();
 
     char windows[MAX_PATH] = {};
     GetWindowsDirectoryA(windows, MAX_PATH);
     EXPECT_EQ(std::string(windows) + "\\Velmora 3D Screensaver.html", launcher.opened);
-    EXPECT_NE(std::string::npos, MainLog.GetText().substr(logStart).find("failed (2)\n"));
+    EXPECT_NE(std::string::npos, logStart.Text().find("failed (2)\n"));
 }

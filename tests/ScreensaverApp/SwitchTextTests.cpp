@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(CommandLineSwitches, AreFoundCaseSensitivelyAnywhereInTheText)
 {
     const struct {
@@ -52,5 +54,20 @@ TEST(FpsLimitText, GivesTheCapOrTheRefreshRate)
         float limit = 25.0f; // the cap the create step chose
         EXPECT_EQ(c.parsed, ParseFpsLimitText(c.text, 60.0f, limit)) << "\"" << c.text << "\"";
         EXPECT_EQ(c.limit, limit) << "\"" << c.text << "\"";
+    }
+}
+
+TEST(FpsLimitText, AMonitorWithoutARefreshRateKeepsTheCreateStepsCap)
+{
+    for (const float refresh : {0.0f, 0.5f}) {
+        for (const char* text : {"0", "-5"}) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(refresh) + " Hz");
+            float limit = 25.0f;
+            EXPECT_TRUE(ParseFpsLimitText(text, refresh, limit));
+            EXPECT_EQ(limit, 25.0f);
+        }
+        float limit = 25.0f;
+        EXPECT_TRUE(ParseFpsLimitText("40", refresh, limit));
+        EXPECT_EQ(limit, 40.0f);
     }
 }

@@ -34,6 +34,10 @@ public:
         return S_OK;
     }
     void ReleaseSceneExtras() override { }
+    void DrawLoadingExtras() override
+    {
+        if (duringLoadingFrame) duringLoadingFrame();
+    }
     void RenderScene() override { ++scenesRendered; }
     void SaveScreenshot() override
     {
@@ -41,6 +45,9 @@ public:
         if (screenshotFails)
             throw std::runtime_error("Function \"Screenshot\": IDirect3DDevice8::GetFrontBuffer failed.");
     }
+
+    // The application's own screenshot, past the counting stand-in above.
+    void SaveRealScreenshot() { CScreensaverApp::SaveScreenshot(); }
 
     // Protected steps the tests drive one by one.
     using CScreensaverApp::EndWallpaperRun;
@@ -50,8 +57,11 @@ public:
     using CScreensaverApp::OpenSettingsAfterRun;
     using CScreensaverApp::SetUpWallpaperOutput;
     using CScreensaverApp::TrayWndProc;
+    using CScreensaverApp::SetTextureFiltering;
+    using CScreensaverApp::SetupFont;
 
     std::function<void()> duringLoading;
+    std::function<void()> duringLoadingFrame; // inside each loading frame, before its texts are drawn
     unsigned loadingSteps = 4;
     unsigned loadingCallbacks = 4;
     int scenesRendered = 0;

@@ -3,6 +3,7 @@
 
 #include "Utils/LanguageManager.h"
 #include "Utils/Log.h"
+#include "Utils/MainLogPlacement.h"
 #include "Utils/SettingsTree.h"
 #include "Utils/Storage/MainStorage.h"
 #include "Utils/SystemUtils.h"
@@ -24,15 +25,10 @@ TEST(CoreServicesTogether, StartUpReadsSettingsFilesAndTexts)
     Product.SetText("GraphicsQuality", "2: 1");
     Product.SetText("PlayList", "C:\\Music\\a.ogg\n");
 
-    // Log placement: no file when logging is switched off, else the product's
-    // log in "LogsRootDir" (or the system folder).
-    std::string strDisable, strLogsRoot;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, Maker.Path(), "DisableLogging", strDisable, true);
-    ReadRegistryString(HKEY_LOCAL_MACHINE, Maker.Path(), "LogsRootDir", strLogsRoot, true);
-    ASSERT_NE(strDisable, "1");
-    ASSERT_FALSE(strLogsRoot.empty());
-    if (strLogsRoot.back() != '\\') strLogsRoot += '\\';
-    const std::string strLogPath = strLogsRoot + "Velmora 3D Screensaver.log";
+    // The log where the maker's switches place it.
+    const std::string strLogPath
+            = MainLogFilePathFromRegistry(HKEY_LOCAL_MACHINE, Maker.Path(), "Velmora 3D Screensaver");
+    ASSERT_EQ(strLogPath, LogFolder.Path() + "Velmora 3D Screensaver.log");
     ASSERT_TRUE(OpenMainLogFile(strLogPath.c_str()));
 
     CSettingsTree Settings;

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestFolder.h"
 
 #include "Utils/LanguageManager.h"
@@ -11,14 +12,6 @@
 #include <set>
 
 namespace {
-
-size_t CountOccurrences(const std::string& strText, const std::string& strPart)
-{
-    size_t nCount = 0;
-    for (size_t nPos = strText.find(strPart); nPos != std::string::npos; nPos = strText.find(strPart, nPos + 1))
-        ++nCount;
-    return nCount;
-}
 
 // --- The shipped document --------------------------------------------------
 
@@ -154,11 +147,11 @@ TEST_F(ShippedLanguages, AnUntranslatedTextIsLoggedOnceAndKept)
     ASSERT_TRUE(m_Manager.SetTextBlock("Screensaver"));
     const std::string strText = "No such text 4711";
     const std::string strLine = "Can't translate string \"" + strText + "\"\n";
-    const size_t nBefore = CountOccurrences(MainLog.GetText(), strLine);
+    const TestSupport::LogCapture log;
     std::string strOut;
     EXPECT_FALSE(m_Manager.TranslateString(strText, strOut));
     EXPECT_EQ(strOut, strText);
-    EXPECT_EQ(CountOccurrences(MainLog.GetText(), strLine), nBefore + 1);
+    EXPECT_EQ(log.Count(strLine), 1u);
 
     // A tag that differs only in letter case is no match.
     EXPECT_FALSE(m_Manager.TranslateString("EXIT", strOut));
@@ -229,10 +222,10 @@ TEST(LanguageManager, LookupRulesOfTheSmallDocument)
 
     // A Var without the language's text: no translation, and nothing logged.
     ASSERT_TRUE(Manager.SetLanguage("de"));
-    const std::string strLogBefore = MainLog.GetText();
+    const TestSupport::LogCapture log;
     EXPECT_FALSE(Manager.TranslateString("Only English", strOut));
     EXPECT_EQ(strOut, "Only English");
-    EXPECT_EQ(MainLog.GetText(), strLogBefore);
+    EXPECT_EQ(log.Text(), "");
 
     // A code page that doesn't read as a number is the system's ANSI one.
     EXPECT_EQ(Manager.GetCodepage(), 0u);
@@ -249,11 +242,11 @@ TEST(LanguageManager, ADocumentWithoutLanguagesListsNothing)
     };
     for (const char* szDocument : Documents) {
         CLanguageManager Manager(Folder.WriteFile("Languages.xml", szDocument).c_str());
-        const std::string strLogBefore = MainLog.GetText();
+        const TestSupport::LogCapture log;
         std::string strOut;
         EXPECT_FALSE(Manager.TranslateString("Exit", strOut)) << szDocument;
         EXPECT_EQ(strOut, "Exit");
-        EXPECT_EQ(MainLog.GetText(), strLogBefore); // nothing to look in: no log line
+        EXPECT_EQ(log.Text(), ""); // nothing to look in: no log line
         EXPECT_EQ(Manager.GetStringW("Exit"), L"translate me!");
         EXPECT_FALSE(Manager.SetLanguage("en"));
         EXPECT_FALSE(Manager.SetTextBlock("One"));

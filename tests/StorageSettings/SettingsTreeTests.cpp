@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestFolder.h"
 #include "TestRegistryKey.h"
 
@@ -253,12 +254,13 @@ TEST(SettingsRegistry, AValueWhosePathRunsThroughAPlainValueIsSkippedAndLogged)
     CSettingsTree Tree;
     Tree.Get("A") = CSettingsValue(1);
 
+    const TestSupport::LogCapture log;
     bool bLoaded = false;
     ASSERT_NO_THROW(bLoaded = Tree.LoadFromRegistry(Key.Root(), Key.Path()));
     EXPECT_TRUE(bLoaded);
     EXPECT_EQ(Tree.Get("A").GetInt(), 1);
     EXPECT_EQ(Tree.Get("C").GetInt(), 6);
-    EXPECT_NE(MainLog.GetText().find("Warning: settings value \"A/B\" skipped"), std::string::npos);
+    EXPECT_TRUE(log.Contains("Warning: settings value \"A/B\" skipped"));
 }
 
 TEST(SettingsRegistry, SubkeysBecomeSubtreesReplacingPlainValues)

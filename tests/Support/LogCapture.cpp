@@ -14,9 +14,20 @@ std::string LogCapture::Text() const
     return m_start <= all.size() ? all.substr(m_start) : all;
 }
 
-std::vector<std::string> LogCapture::Lines() const
+namespace {
+
+// The time prefix LogPrintf puts before every line.
+const std::regex& TimePrefix()
 {
     static const std::regex prefix("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d\\d - ");
+    return prefix;
+}
+
+} // namespace
+
+std::vector<std::string> LogCapture::Lines() const
+{
+    const std::regex& prefix = TimePrefix();
     const std::string text = Text();
     std::vector<std::string> lines;
     size_t start = 0;
@@ -27,6 +38,22 @@ std::vector<std::string> LogCapture::Lines() const
         start = end + 1;
     }
     return lines;
+}
+
+std::string LogCapture::Messages() const
+{
+    const std::string text = Text();
+    std::string messages;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        const bool complete = end != std::string::npos;
+        if (!complete) end = text.size();
+        messages += std::regex_replace(text.substr(start, end - start), TimePrefix(), "");
+        if (complete) messages += '\n';
+        start = end + 1;
+    }
+    return messages;
 }
 
 bool LogCapture::Contains(const std::string& text) const

@@ -15,6 +15,8 @@ public:
     std::string Text() const;
     // The messages logged since construction, one per line, without time prefixes.
     std::vector<std::string> Lines() const;
+    // The text logged since construction without the time prefixes, line breaks kept.
+    std::string Messages() const;
     // True when some line (without its time prefix) contains the text.
     bool Contains(const std::string& text) const;
     // How often the text occurs in what was logged.

@@ -7,7 +7,7 @@
 
 namespace TestSupport {
 
-::testing::AssertionResult RealDevice::Create(UINT width, UINT height, DWORD behaviour)
+::testing::AssertionResult RealDevice::Create(UINT width, UINT height, DWORD behaviour, bool depthBuffer)
 {
     Release();
     WNDCLASSA wc = {};
@@ -26,8 +26,8 @@ namespace TestSupport {
     m_params.BackBufferWidth = width;
     m_params.BackBufferHeight = height;
     m_params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    m_params.EnableAutoDepthStencil = TRUE;
-    m_params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    m_params.EnableAutoDepthStencil = depthBuffer;
+    m_params.AutoDepthStencilFormat = depthBuffer ? D3DFMT_D24S8 : D3DFMT_UNKNOWN;
     m_params.hDeviceWindow = m_window;
     D3DPRESENT_PARAMETERS params = m_params;
     const HRESULT hr = m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_window, behaviour, &params, &m_device);
@@ -64,7 +64,9 @@ bool RealDevice::Reset()
 
 void RealDevice::BeginFrame(D3DCOLOR clear)
 {
-    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
+    // Clearing a depth buffer that is not there fails the whole clear.
+    const DWORD targets = D3DCLEAR_TARGET | (m_params.EnableAutoDepthStencil ? D3DCLEAR_ZBUFFER : 0);
+    m_device->Clear(0, nullptr, targets, clear, 1.0f, 0);
     m_device->BeginScene();
 }
 
@@ -165,15 +167,21 @@ IDirect3DTexture9* RealDevice::SolidTexture(D3DCOLOR argb, UINT size) const
     IDirect3DTexture9* texture = nullptr;
     if (FAILED(m_device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr)))
         return nullptr;
-    D3DLOCKED_RECT lr;
-    if (SUCCEEDED(texture->LockRect(0, &lr, nullptr, 0))) {
-        for (UINT y = 0; y < size; ++y) {
-            DWORD* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch);
-            std::fill(row, row + size, argb);
-        }
-        texture->UnlockRect(0);
-    }
+    FillTexture(texture, argb);
     return texture;
+}
+
+void FillTexture(IDirect3DTexture9* texture, D3DCOLOR argb)
+{
+    D3DSURFACE_DESC desc;
+    if (FAILED(texture->GetLevelDesc(0, &desc))) return;
+    D3DLOCKED_RECT lr;
+    if (FAILED(texture->LockRect(0, &lr, nullptr, 0))) return;
+    for (UINT y = 0; y < desc.Height; ++y) {
+        DWORD* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch);
+        std::fill(row, row + desc.Width, argb);
+    }
+    texture->UnlockRect(0);
 }
 
 void RealDevice::DrawQuad(const RECT& area, D3DCOLOR colour) const

@@ -25,10 +25,11 @@ public:
     RealDevice& operator=(const RealDevice&) = delete;
     ~RealDevice() { Release(); }
 
-    // Makes the window and a HAL device of the size and hands it to the
-    // render-state cache. False (with a reason) when no device can be made.
-    ::testing::AssertionResult Create(
-            UINT width = 256, UINT height = 256, DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    // Makes the window and a HAL device of the size (with a D24S8 depth buffer
+    // unless told otherwise) and hands it to the render-state cache. False
+    // (with a reason) when no device can be made.
+    ::testing::AssertionResult Create(UINT width = 256, UINT height = 256,
+            DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING, bool depthBuffer = true);
     // Deletes the buffer pools, takes the device from the cache and releases
     // it; the reference count must come back to 0 (a failure otherwise).
     void Release();
@@ -44,8 +45,8 @@ public:
     // through their lost and reset steps).
     bool Reset();
 
-    // Clears the back buffer and opens a scene; EndFrame closes it and reads
-    // the back buffer back.
+    // Clears the back buffer (and the depth buffer, when there is one) and
+    // opens a scene; EndFrame closes it and reads the back buffer back.
     void BeginFrame(D3DCOLOR clear);
     void EndFrame();
     // Copies the current back buffer (or a render target) to memory.
@@ -74,6 +75,9 @@ private:
     UINT m_readWidth = 0, m_readHeight = 0;
     std::vector<D3DCOLOR> m_pixels;
 };
+
+// Fills the first level of a 32-bit texture with one colour.
+void FillTexture(IDirect3DTexture9* texture, D3DCOLOR argb);
 
 // A fixture with one device per test; tests skip cleanly without a device.
 class RealDeviceTest : public ::testing::Test {

@@ -1,10 +1,4 @@
 #pragma once
 
-// Releases a COM interface and clears the pointer; safe on null.
-template <class T> void SafeRelease(T*& p)
-{
-    if (p) {
-        p->Release();
-        p = nullptr;
-    }
-}
+// The product's SafeRelease, for tests.
+#include "Utils/SafeRelease.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FontImageBuilder.h"
+#include "Graphics/BufferManager.h"
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
 #include "Graphics/TextColor.h"
@@ -181,6 +182,15 @@ TEST_F(CachedTextLayout, BuffersGrowWithHeadroomAndListsPastSixteenBitIndicesSta
     text.Build();
     EXPECT_EQ(text.GetCharacterCapacity(), 2006);
     EXPECT_EQ(text.GetVisibleQuads(), 1006);
+
+    // Growing gives the smaller buffers back rather than keeping them until the next reset.
+    const size_t vertexPools = CVertexBufferManager::Instance()->GetPoolCount();
+    const size_t indexPools = CIndexBufferManager::Instance()->GetPoolCount();
+    text.Clear();
+    text.AddText(std::string(2007, 'B'), {0, 0}, White, 1.0f);
+    text.Build();
+    EXPECT_EQ(CVertexBufferManager::Instance()->GetPoolCount(), vertexPools);
+    EXPECT_EQ(CIndexBufferManager::Instance()->GetPoolCount(), indexPools);
 
     // More quads than 16-bit indices reach: all are kept; the index pattern
     // covers one draw call's worth and the draw is split.

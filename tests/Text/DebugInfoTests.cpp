@@ -10,8 +10,9 @@
 
 #include "FontImageBuilder.h"
 #include "Graphics/DebugInfo.h"
+#include "Graphics/ResourceManager.h"
 #include "TextDevice.h"
-#include "TextTestSupport.h"
+#include "LogCapture.h"
 #include "Utils/Timer.h"
 
 namespace {
@@ -48,12 +49,12 @@ protected:
 TEST_F(DebugOverlay, FontComesFromTheCurrentFolderOrTheLogSaysThereIsNone)
 {
     {
-        LogWatch log;
+        TestSupport::LogCapture log;
         CDebugInfo overlay;
         EXPECT_EQ(overlay.GetFont().GetLineHeight(), 43);
         EXPECT_NE(overlay.GetFont().GetTexture(), nullptr);
         EXPECT_FALSE(overlay.GetQueuedText().GetLinearFiltering());
-        EXPECT_EQ(Count(log.NewText(), "FAILED"), 0u);
+        EXPECT_EQ(Count(log.Text(), "FAILED"), 0u);
     }
     {
         FontImageBuilder small;
@@ -65,9 +66,9 @@ TEST_F(DebugOverlay, FontComesFromTheCurrentFolderOrTheLogSaysThereIsNone)
     }
     std::remove("SmallFont.fnt");
     std::remove("NewFont.fnt");
-    LogWatch log;
+    TestSupport::LogCapture log;
     CDebugInfo overlay;
-    EXPECT_EQ(Count(log.NewText(), "CDebugInfo: FAILED to find any fonts\n"), 1u);
+    EXPECT_EQ(Count(log.Text(), "CDebugInfo: FAILED to find any fonts\n"), 1u);
     EXPECT_FALSE(overlay.GetFont().HasGlyphs());
     overlay.PrintLine("still works"); // lays out nothing, but keeps counting lines
     EXPECT_EQ(overlay.GetQueuedText().GetItems().size(), 1u);
@@ -284,4 +285,39 @@ TEST_F(DebugOverlay, ShapesPutTheirPointsWhereTheyBelong)
         EXPECT_NEAR(std::hypot(p[k].x, p[k].y), 0.05f, 1e-6f);
     }
     for (size_t k = 6; k < 18; ++k) EXPECT_NEAR(std::hypot(p[k].x, p[k].y), 0.01f, 1e-6f);
+}
+
+TEST_F(DebugOverlay, WorldTextStandsWhereItsPointProjectsAndNotBehindTheCamera)
+{
+    CResourceManager* rm = CResourceManager::Instance();
+    const D3DXMATRIX savedView = *rm->GetTransform(D3DTS_VIEW);
+    const D3DXMATRIX savedProjection = *rm->GetTransform(D3DTS_PROJECTION);
+    D3DXMATRIX view, projection;
+    D3DXMatrixIdentity(&view);
+    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 2, float(TextDevice::Width) / TextDevice::Height, 1.0f, 100.0f);
+    rm->SetTransform(D3DTS_VIEW, &view);
+    rm->SetTransform(D3DTS_PROJECTION, &projection);
+
+    CDebugInfo overlay;
+    overlay.SetPrintArea(0, 0, 17); // its line step
+    overlay.AddText3D(D3DXVECTOR3(0, 0, 10), "ahead\nsecond", D3DXCOLOR(1, 1, 0, 1), 1.0f);
+    overlay.AddText3D(D3DXVECTOR3(0, 0, -10), "behind", D3DXCOLOR(1, 1, 1, 1), 1.0f);
+    // Up and right at 45 degrees: the top right corner of the view.
+    overlay.AddText3D(D3DXVECTOR3(10.0f * float(TextDevice::Width) / TextDevice::Height, 10, 10), "corner",
+            D3DXCOLOR(1, 1, 1, 1), 1.0f);
+    overlay.FlushText3D();
+    rm->SetTransform(D3DTS_VIEW, &savedView);
+    rm->SetTransform(D3DTS_PROJECTION, &savedProjection);
+
+    const std::vector<CachedText::Item>& items = overlay.GetWorldText().GetItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].text, "ahead");
+    EXPECT_NEAR(items[0].x, TextDevice::Width / 2.0f, 1.0f);
+    EXPECT_NEAR(items[0].y, TextDevice::Height / 2.0f, 1.0f);
+    EXPECT_EQ(items[1].text, "second");
+    EXPECT_FLOAT_EQ(items[1].y - items[0].y, 17.0f);
+    EXPECT_FLOAT_EQ(items[0].color[2], 0.0f);
+    EXPECT_EQ(items[2].text, "corner");
+    EXPECT_NEAR(items[2].x, float(TextDevice::Width), 1.0f);
+    EXPECT_NEAR(items[2].y, 0.0f, 1.0f);
 }

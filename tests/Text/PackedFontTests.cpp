@@ -7,7 +7,7 @@
 
 #include "FontImageBuilder.h"
 #include "Graphics/PackedFont.h"
-#include "TextTestSupport.h"
+#include "LogCapture.h"
 
 namespace {
 
@@ -134,11 +134,11 @@ TEST(PackedFont, RefusesBrokenImagesWithALogLineAndKeepsWhatItHad)
     for (const Case& c : cases) {
         PackedFont font;
         ASSERT_TRUE(Parse(font, good));
-        LogWatch log;
+        TestSupport::LogCapture log;
         EXPECT_FALSE(font.ParseImage(c.image.data(), unsigned(c.image.size()), "test.fnt")) << c.name;
         EXPECT_TRUE(std::regex_search(
-                log.NewText(), std::regex("PackedFont: font test\\.fnt refused: .*" + std::string(c.logged))))
-                << c.name << ": " << log.NewText();
+                log.Text(), std::regex("PackedFont: font test\\.fnt refused: .*" + std::string(c.logged))))
+                << c.name << ": " << log.Text();
         EXPECT_EQ(PresentCount(font), 2) << c.name;
         EXPECT_EQ(font.GetGlyph('A').GetKerning('B'), -2) << c.name;
     }
@@ -151,11 +151,11 @@ TEST(PackedFont, RefusesBrokenImagesWithALogLineAndKeepsWhatItHad)
 TEST(PackedFont, MissingFileOrResourceIsQuietlyFalse)
 {
     PackedFont font;
-    LogWatch log;
+    TestSupport::LogCapture log;
     EXPECT_FALSE(font.LoadFromFile("no such font.fnt"));
     EXPECT_FALSE(font.LoadFromResource("NOSUCHFONT.FNT"));
     EXPECT_FALSE(font.HasGlyphs());
-    EXPECT_EQ(log.NewText(), "");
+    EXPECT_EQ(log.Text(), "");
 }
 
 // The committed fonts: every printable character of their code page, the

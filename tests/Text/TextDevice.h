@@ -4,11 +4,8 @@
 
 #include <windows.h>
 #include <d3d9.h>
-#include <d3dx9.h>
 
-#include <cstdlib>
-#include <string>
-#include <vector>
+#include "PixelCompare.h"
 
 // One Direct3D 9 device for every drawing test of this program, given to the
 // render-state cache. It is made on first use and released at the end of the
@@ -32,21 +29,11 @@ public:
     static void SaveFrame(const char* fileName);
 };
 
-struct Rgb {
-    int r, g, b;
-};
+using TestSupport::Rgb;
+using TestSupport::ToRgb;
 
-inline Rgb ToRgb(D3DCOLOR c)
-{
-    return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
-}
-
+// Text edges are blended: a wider default tolerance than flat fills need.
 inline ::testing::AssertionResult ColorNear(D3DCOLOR actual, Rgb expected, int tolerance = 10)
 {
-    const Rgb a = ToRgb(actual);
-    if (std::abs(a.r - expected.r) <= tolerance && std::abs(a.g - expected.g) <= tolerance
-            && std::abs(a.b - expected.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << a.r << "," << a.g << "," << a.b << "), want (" << expected.r
-                                         << "," << expected.g << "," << expected.b << ")";
+    return TestSupport::Near(actual, expected, tolerance);
 }

@@ -190,6 +190,31 @@ TEST_F(TuningConsole, ArrayValuesAreInsertedAndRemoved)
     EXPECT_FALSE(control.GetRoot().FindBranch("Camera")->IsVisible());
 }
 
+TEST_F(TuningConsole, ShiftDeleteOnAPlainLeafHidesItUntilCodeAsksForIt)
+{
+    // Only the values of an array are removed: any other line, a plain leaf's included, is hidden,
+    // the way unused parameters are cleared out of the console.
+    GoTo("Fog");
+    Keys({VK_TAB});
+    GoTo("Fog.Density");
+    const int before = Lines();
+    {
+        HeldKeys shift({VK_SHIFT});
+        Keys({VK_DELETE});
+    }
+    EXPECT_EQ(Lines(), before - 1);
+    TuningControl::CLeaf* density = control.GetRoot().FindLeafByPath({"Fog", "Density"});
+    ASSERT_NE(density, nullptr);
+    EXPECT_FALSE(density->IsVisible());
+    EXPECT_EQ(density->GetValueCount(), 1);
+    EXPECT_FLOAT_EQ(density->GetValue(0).GetFloat(), 0.5f);
+    EXPECT_TRUE(handler.changes.empty()) << "hiding changes no value";
+
+    control.GetValuePtr("Fog.Density");
+    EXPECT_TRUE(density->IsVisible());
+    EXPECT_EQ(Lines(), before);
+}
+
 TEST_F(TuningConsole, DrawSwitchIgnoresKeysButItsOwnToggle)
 {
     *control.GetValuePtr("Tuning.EnableDraw") = 0.0f;
@@ -283,14 +308,71 @@ TEST_F(TuningConsole, SaveKeepsFiveBackupsAndAFailedWriteLosesNothing)
     cleanUp();
 }
 
-TEST_F(TuningConsole, LinesArePlacedAroundTheCursorLineInTheirColours)
+namespace {
+
+// Every printable character 10 pixels wide, lines 20 pixels high.
+void BuildConsoleFont(PackedFont& font)
 {
     FontImageBuilder b;
     b.lineHeight = 20;
     for (int c = 32; c < 127; ++c) b.glyphs.push_back({uint32_t(c), 0, 0, 0, 0, 2, 2, 10});
     const std::vector<uint8_t> image = b.Build();
-    PackedFont font;
     ASSERT_TRUE(font.ParseImage(image.data(), unsigned(image.size())));
+}
+
+std::vector<std::string> Texts(const CachedText& text)
+{
+    std::vector<std::string> texts;
+    for (const CachedText::Item& item : text.GetItems()) texts.push_back(item.text);
+    return texts;
+}
+
+} // namespace
+
+TEST_F(TuningConsole, EachNodeDrawsItsOwnLinesAsTheConsolePlacesThem)
+{
+    PackedFont font;
+    BuildConsoleFont(font);
+    CachedText text;
+    text.SetFont(&font);
+    TuningControl::CConsoleStyle style;
+    style.tabShift = 15;
+    style.posX = 10;
+    style.posY = 240;
+    style.showedParametersDispl = 10;
+
+    TuningControl::CBranch& fogBranch = *control.GetRoot().FindBranch("Fog");
+    fogBranch.SetOpen(true);
+    TuningControl::CNode& fog = fogBranch;
+    fog.Draw(text, style, 0, 1, "Fog", 0, false);
+    std::vector<std::string> texts = Texts(text);
+    ASSERT_GE(texts.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 6),
+            std::vector<std::string>({"- ", "Fog", "+ ", "Color", "", "Density"}));
+    const CachedText::Item& density = text.GetItems()[5];
+    EXPECT_FLOAT_EQ(density.x, 10 + 2 * 15 + 0.5f);
+    EXPECT_FLOAT_EQ(density.y, 240 + 2 * 20 + 0.5f);
+
+    // A leaf on its own, on the cursor line: at Pos.y, its value after " = ".
+    text.Clear();
+    TuningControl::CNode& leaf = *fogBranch.FindLeaf("Density");
+    leaf.Draw(text, style, 7, 2, "Density", 7, false);
+    texts = Texts(text);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[1], "Density");
+    EXPECT_EQ(texts[2], " = ");
+    EXPECT_FLOAT_EQ(text.GetItems()[1].y, 240.5f);
+
+    // Outside the window nothing is drawn.
+    text.Clear();
+    leaf.Draw(text, style, 30, 2, "Density", 7, false);
+    EXPECT_TRUE(text.GetItems().empty());
+}
+
+TEST_F(TuningConsole, LinesArePlacedAroundTheCursorLineInTheirColours)
+{
+    PackedFont font;
+    BuildConsoleFont(font);
     CachedText text;
     text.SetFont(&font);
 

@@ -1,6 +1,7 @@
 // The built-in values file, read through the program's resources.
 
 #include "TuningTestSupport.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ std::string ResourceBytes(LPCSTR name, LPCSTR type)
 TEST(EmbeddedValues, EveryLineLoadsWithoutAMessage)
 {
     TuningControl control;
-    TuningTest::LogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_TRUE(control.LoadFromResource());
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }

@@ -2,6 +2,7 @@
 // aliases, loading and the console's cursor.
 
 #include "TuningTestSupport.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -307,7 +308,7 @@ TEST(TuningLoading, FileLoadReportsEachFailingLineAndGoesOn)
     TuningTest::ScratchFile file("lenient.txt");
     file.Write("A 1\nB 2\n   \nC 3\nnonsense\n(C)\n");
     TuningControl control;
-    TuningTest::LogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_FALSE(control.Load(file.Path(), 2));
     EXPECT_EQ((std::vector<std::string> {
                       "ошибка описания параметра в строке 3 '   '", "ошибка описания параметра в строке 5 'nonsense'"}),

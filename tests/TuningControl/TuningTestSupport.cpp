@@ -1,30 +1,10 @@
 #include "TuningTestSupport.h"
 
-#include "Utils/Log.h"
-
 #include <windows.h>
 
 #include <cstdio>
-#include <regex>
 
 namespace TuningTest {
-LogCapture::LogCapture() : m_nStart(MainLog.GetText().size()) { }
-
-std::vector<std::string> LogCapture::Lines() const
-{
-    static const std::regex prefix("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d\\d - ");
-    const std::string text = MainLog.GetText().substr(m_nStart);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(std::regex_replace(text.substr(start, end - start), prefix, ""));
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::string WriteTree(const TuningControl::CBranch& root)
 {
     ScratchFile file("tree.txt");

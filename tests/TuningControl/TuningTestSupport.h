@@ -1,7 +1,6 @@
 #pragma once
 
-// Helpers shared by the tuning tests: what the log received, the text form of
-// a tree, and scratch files.
+// Helpers shared by the tuning tests: the text form of a tree and scratch files.
 
 #include "Utils/TuningControl/TuningControl.h"
 
@@ -9,16 +8,6 @@
 #include <vector>
 
 namespace TuningTest {
-// The messages logged since construction, one per line, without time prefixes.
-class LogCapture {
-public:
-    LogCapture();
-    std::vector<std::string> Lines() const;
-
-private:
-    std::size_t m_nStart;
-};
-
 // Everything the console's save writes for the tree, except the cursor line.
 std::string WriteTree(const TuningControl::CBranch& root);
 

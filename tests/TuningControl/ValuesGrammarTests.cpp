@@ -2,6 +2,7 @@
 // it reports, line by line.
 
 #include "TuningTestSupport.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST_P(ValuesGrammar, ParsesStoresAndReports)
 {
     const GrammarCase& c = GetParam();
     Tree control;
-    TuningTest::LogCapture log;
+    TestSupport::LogCapture log;
 
     EXPECT_EQ(c.parsed, control.GetLoader().ParseLine(c.line, c.commentMode));
     EXPECT_EQ(c.written, TuningTest::WriteTree(control.GetRoot()));
@@ -130,7 +131,7 @@ TEST(ValuesGrammarRepeat, SecondLineForAPathReportsAndReplaces)
 {
     Tree control;
     ASSERT_TRUE(control.GetLoader().ParseLine("A.B[] 1; 2 <0, 9>", 2));
-    TuningTest::LogCapture log;
+    TestSupport::LogCapture log;
     ASSERT_TRUE(control.GetLoader().ParseLine("A.B 7 (int)", 2));
 
     EXPECT_EQ(std::vector<std::string> {"ошибка файла настроек: неуникальное имя параметра ...A.B"}, log.Lines());

@@ -30,6 +30,10 @@ bool ParseFpsLimitText(const std::string& text, float refreshRate, float& fpsLim
     if (value > INT_MAX) value = INT_MAX;
     if (value < INT_MIN) value = INT_MIN;
 
-    fpsLimit = value >= 1 ? static_cast<float>(value) : refreshRate;
+    if (value >= 1) {
+        fpsLimit = static_cast<float>(value);
+    } else if (refreshRate >= 1.0f) {
+        fpsLimit = refreshRate;
+    } // a monitor that reports no refresh rate keeps the cap it has: a cap of 0 would stop every frame
     return true;
 }

@@ -13,6 +13,7 @@ bool IsRegistrySwitchOn(const std::string& text);
 
 // The cap of the "CustomFPSLimit" text: a decimal integer after optional blanks
 // and a sign, read up to the first non-digit. 1 or more is the cap; 0 or less
-// means the monitor's refresh rate. False (cap unchanged) for a text that holds
-// no number. Numbers beyond the int range are clamped.
+// means the monitor's refresh rate, unless that is below 1 (cap unchanged).
+// False (cap unchanged) for a text that holds no number. Numbers beyond the
+// int range are clamped.
 bool ParseFpsLimitText(const std::string& text, float refreshRate, float& fpsLimit);

@@ -5,8 +5,7 @@
 
 CMessageQueue* CMessageQueue::Instance()
 {
-    if (!g_StartupGlobals.MessageQueue.Get()) g_StartupGlobals.MessageQueue.Set(new CMessageQueue(GetGlobalTimer()));
-    return g_StartupGlobals.MessageQueue.Get();
+    return g_StartupGlobals.MessageQueue.GetOrCreate([] { return new CMessageQueue(GetGlobalTimer()); });
 }
 
 CMessageQueue::CMessageQueue(CTimer* pParentClock) : Timer(1.0f, 0.0f, pParentClock) { }

@@ -165,7 +165,7 @@ bool CScreensaverApp::OnHotkey(void* param)
 
 void CScreensaverApp::SaveScreenshot()
 {
-    Screenshot(m_dwAdapter, m_bMultiMonitor, m_pd3dDevice, m_strProductName.c_str(), nullptr);
+    Screenshot(AdapterOrdinal(m_dwAdapter), m_bMultiMonitor, m_pd3dDevice, m_strProductName.c_str(), nullptr);
 }
 
 bool CScreensaverApp::ToggleWidescreen()

@@ -205,6 +205,9 @@ HRESULT CD3DApplication::ReportFatalError(HRESULT hr)
 UINT64 CD3DApplication::GetTotalVideoMemory()
 {
     if (m_dwVideoMemory != ~UINT64(0) && m_dwVideoMemory != 0) return m_dwVideoMemory;
+    // DirectDraw takes a good part of a second to answer: asked once per run.
+    if (m_dwDirectDrawVideoMemory != ~UINT64(0)) return m_dwDirectDrawVideoMemory;
+    m_dwDirectDrawVideoMemory = 0;
 
     HMODULE hDirectDraw = LoadSystemLibrary("ddraw.dll");
     if (!hDirectDraw) return 0;
@@ -223,6 +226,7 @@ UINT64 CD3DApplication::GetTotalVideoMemory()
         pDirectDraw->Release();
     }
     FreeLibrary(hDirectDraw);
+    m_dwDirectDrawVideoMemory = total;
     return total;
 }
 

@@ -268,7 +268,8 @@ public:
     float m_FadeColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
     // Display facts and statistics
-    UINT64 m_dwVideoMemory = ~UINT64(0); // all ones until the display facts supply it
+    UINT64 m_dwVideoMemory = ~UINT64(0);           // all ones until the display facts supply it
+    UINT64 m_dwDirectDrawVideoMemory = ~UINT64(0); // DirectDraw's answer once asked, all ones before
     std::shared_ptr<GoogleAnalytics> m_pStatistics;
     float m_fLastStatisticsHit = 0.0f;
     std::string m_strStatisticsScreen;

@@ -4,6 +4,7 @@
 
 #include "D3DApplication/DisplayFacts.h"
 #include "D3DApplication/d3dapp/DirectInputKeyboard.h"
+#include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "D3DApplication/d3dapp/SystemInfo.h"
 #include "D3DApplication/d3dapp/SystemLibrary.h"
 #include "Utils/DXUtil.h"
@@ -57,9 +58,10 @@ HRESULT CD3DApplication::Create(HINSTANCE hInstance)
 
     LogSystemInfo();
 
-    m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
+    m_pD3D = m_pPlatform->CreateDirect3D();
     if (!m_pD3D) {
         ReportFatalError(D3DAPPERR_NODIRECT3D);
+        EndProcessAfterFatalError();
         return E_FAIL;
     }
 
@@ -197,6 +199,7 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE hInstance)
             if (!m_hWndParent) FindDesktopHost();
             if (!m_hWndParent) {
                 ReportFatalError(D3DAPPERR_NOWALLPAPERHOST);
+                EndProcessAfterFatalError();
                 return E_FAIL;
             }
             hParent = m_hWndParent;

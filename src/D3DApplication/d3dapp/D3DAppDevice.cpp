@@ -331,9 +331,10 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
             m_pd3dDevice->SetDepthStencilSurface(pDepth);
             pDepth->Release();
         }
-        if (m_dwAdapter != 0) {
+        const UINT mainOrdinal = AdapterOrdinal(m_dwAdapter);
+        if (mainOrdinal != 0) {
             IDirect3DSwapChain9* pMainChain = nullptr;
-            HRESULT hr = m_pd3dDevice->GetSwapChain(m_wAdditionalSwapChains ? 0 : m_dwAdapter, &pMainChain);
+            HRESULT hr = m_pd3dDevice->GetSwapChain(m_wAdditionalSwapChains ? 0 : mainOrdinal, &pMainChain);
             if (FAILED(hr)) {
                 LogPrintf(&MainLog, "ERROR: Failed to get main swap chain: %s\n", GetDXErrorName(hr));
             } else {
@@ -378,7 +379,7 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
         m_bActive = true;
         return S_OK;
     }
-    MainLog.Write("Error: InitDeviceObjects FAILED!\n");
+    LogPrintf(&MainLog, "Error: InitDeviceObjects FAILED!\n");
     InvalidateDeviceObjects();
     DeleteDeviceObjects();
     DeleteSplash();

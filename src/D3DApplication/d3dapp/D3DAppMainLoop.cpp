@@ -211,8 +211,10 @@ HRESULT CD3DApplication::Present()
 
 HRESULT CD3DApplication::PresentToMonitors()
 {
+    // Swap chains and the loop below count Direct3D ordinals, not adapter-table entries.
+    const UINT mainOrdinal = AdapterOrdinal(m_dwAdapter);
     IDirect3DSwapChain9* pMainChain = nullptr;
-    if (FAILED(m_pd3dDevice->GetSwapChain(m_wAdditionalSwapChains ? 0 : m_dwAdapter, &pMainChain))) {
+    if (FAILED(m_pd3dDevice->GetSwapChain(m_wAdditionalSwapChains ? 0 : mainOrdinal, &pMainChain))) {
         LogPrintf(&MainLog, "m_pd3dDevice->GetSwapChain FAILED: \n");
         return S_OK;
     }
@@ -230,7 +232,7 @@ HRESULT CD3DApplication::PresentToMonitors()
     const UINT count = m_wAdditionalSwapChains ? m_pD3D->GetAdapterCount() : m_d3dCaps.NumberOfAdaptersInGroup;
     UINT nextAdditional = 0;
     for (UINT i = 0; i < count; ++i) {
-        if (i == m_dwAdapter) continue;
+        if (i == mainOrdinal) continue;
         IDirect3DSwapChain9* pChain = nullptr;
         if (m_wAdditionalSwapChains) {
             if (nextAdditional >= m_wAdditionalSwapChains) break;

@@ -4,6 +4,11 @@
 
 #include <cstdlib>
 
+IDirect3D9* IFrameworkPlatform::CreateDirect3D()
+{
+    return Direct3DCreate9(D3D_SDK_VERSION);
+}
+
 namespace {
 
 class CSystemFrameworkPlatform final : public IFrameworkPlatform {

@@ -1,10 +1,12 @@
 // The one seam between the framework and the system calls whose effects reach
-// beyond the process: message boxes, ending the process, the screensaver flag
-// and everything about power. Tests install their own implementation so that
-// no test ever suspends the machine or switches a monitor off.
+// beyond the process: message boxes, ending the process, the screensaver flag,
+// Direct3D's creation and everything about power. Tests install their own
+// implementation so that no test ever suspends the machine or switches a
+// monitor off.
 #pragma once
 
 #include <windows.h>
+#include <d3d9.h>
 #include <powrprof.h>
 
 #include <memory>
@@ -19,6 +21,8 @@ public:
     virtual int ShowMessageBox(const char* text, const char* caption, UINT type) = 0;
     // Does not return in the real implementation.
     virtual void EndProcess(UINT exitCode) = 0;
+    // Direct3D itself; null where it is missing. Not pure, so that a test platform may leave it real.
+    virtual IDirect3D9* CreateDirect3D();
 
     virtual BOOL SetScreensaverRunning(BOOL running) = 0;
     virtual BOOL GetScreensaverRunning(BOOL* running) = 0;

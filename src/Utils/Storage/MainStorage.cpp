@@ -11,8 +11,7 @@ CMainStorage::CMainStorage()
 
 CMainStorage* GetMainStorage()
 {
-    CStartupSingleton<CMainStorage>& Slot = g_StartupGlobals.MainStorage;
-    return Slot.Get() ? Slot.Get() : Slot.Set(new CMainStorage);
+    return g_StartupGlobals.MainStorage.GetOrCreate([] { return new CMainStorage; });
 }
 
 void SetMainStorage(CMainStorage* pStorage)

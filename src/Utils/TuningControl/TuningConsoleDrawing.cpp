@@ -79,7 +79,6 @@ public:
         }
     }
 
-private:
     void Leaf(TuningControl::CLeaf& leaf, int line, int depth, const std::string& name)
     {
         if (!leaf.IsVisible()) return;
@@ -128,6 +127,7 @@ private:
         }
     }
 
+private:
     CachedText& m_text;
     const Style& m_style;
     int m_h;
@@ -189,8 +189,18 @@ void TuningControl::DrawHeader(CachedText& text, const CConsoleStyle& style)
     FillBackground(style, x, y, end, float(y) + float(h) * s);
 }
 
+void TuningControl::CNode::Draw(CachedText& text, const CConsoleStyle& style, int line, int depth,
+        const std::string& name, int cursorLine, bool details)
+{
+    ConsolePainter painter(text, style, cursorLine, details);
+    if (GetType() == BranchType)
+        painter.Branch(static_cast<CBranch&>(*this), line, depth, name);
+    else
+        painter.Leaf(static_cast<CLeaf&>(*this), line, depth, name);
+}
+
 void TuningControl::Draw(CachedText& text, const CConsoleStyle& style)
 {
     DrawHeader(text, style);
-    ConsolePainter(text, style, m_nCursorLine, m_bShowDetails).Branch(*m_pRoot, 0, 0, " --------");
+    m_pRoot->Draw(text, style, 0, 0, " --------", m_nCursorLine, m_bShowDetails);
 }

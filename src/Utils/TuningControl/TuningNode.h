@@ -39,6 +39,12 @@ public:
     void SetActive(bool active) { m_bActive = active; }
     bool IsActive() const { return m_bActive; }
 
+    // Queues the node's console lines (an open node's lines below it included) into the text; `line` is
+    // the node's line number, `cursorLine` the console cursor's, `details` the show-details switch. Not
+    // virtual: the drawing lives in the library above the tree's, which the tree must not reach.
+    void Draw(CachedText& text, const CConsoleStyle& style, int line, int depth, const std::string& name,
+            int cursorLine, bool details);
+
 protected:
     CNode() = default;
     ~CNode() = default;
