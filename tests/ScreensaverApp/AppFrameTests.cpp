@@ -473,12 +473,12 @@ TEST_F(AppFrame, TheLastLoadingFrameFadesOutOverTheFirstFrames)
         EXPECT_EQ(0, pixels.CountDifferent(0, 0, 640, 40, D3DCOLOR_XRGB(15, 45, 30), 3)) << "half faded";
     }
 
-    const size_t mark = LogMark();
+    const TestSupport::LogCapture mark;
     app->m_fSplashFade = 0.999f;
     ASSERT_EQ(S_OK, app->Render3DEnvironment());
     EXPECT_EQ(nullptr, app->m_pSplash);
     ASSERT_EQ(S_OK, app->Render3DEnvironment());
-    EXPECT_EQ(1u, CountOf(LogSince(mark), "Deleting splash screen\n"));
+    EXPECT_EQ(1u, CountOf(mark.Text(), "Deleting splash screen\n"));
     CBackBufferPixels pixels(app->m_pd3dDevice);
     EXPECT_EQ(0, pixels.CountDifferent(0, 0, 640, 480, D3DCOLOR_XRGB(30, 90, 60), 2)) << "only the scene is left";
 }
