@@ -7,6 +7,7 @@
 #include "Sound/DirectSoundDevice.h"
 #include "Sound/MusicPlayer.h"
 #include "Sound/SoundObject.h"
+#include "Utils/SystemUtils.h"
 
 #include "AudioSink.h"
 #include "LogCapture.h"
@@ -98,4 +99,29 @@ TEST_F(AppSound, DisabledSoundStillStartsTheMusic)
     SoundObject* sound = app->LoadSound("ambient01.ogg", false, false);
     EXPECT_EQ(nullptr, sound->GetBuffer()) << "with sounds off a loaded sound stays empty";
     EXPECT_FALSE(log.Contains("Loading sound "));
+}
+
+TEST_F(AppSound, TheWallpaperMenuSwitchesSoundsAndMusicAndRemembersIt)
+{
+    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    SoundObject* ambient = app->LoadSound("ambient01.ogg", false, false);
+    app->m_Settings.Get("SoundsInWallpaper") = CSettingsValue(1);
+    app->m_bActive = true;
+
+    app->ToggleSoundsInWallpaper();
+    EXPECT_FALSE(app->IsSoundsInWallpaper());
+    EXPECT_TRUE(ambient->IsMuted());
+    std::string stored;
+    ReadRegistryString(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), "SoundsInWallpaper", stored, true);
+    EXPECT_EQ("2: 0", stored);
+
+    app->m_bActive = false; // a stopped wallpaper: the next start unmutes
+    app->ToggleSoundsInWallpaper();
+    EXPECT_TRUE(app->IsSoundsInWallpaper());
+    EXPECT_TRUE(app->m_bSoundsMutedByStop);
+    EXPECT_TRUE(ambient->IsMuted());
+
+    app->ToggleMusicInWallpaper();
+    EXPECT_TRUE(app->IsMusicInWallpaper());
+    EXPECT_TRUE(app->m_bMusicMutedByStop);
 }
