@@ -55,6 +55,18 @@ void LogDeviceCaps(const DSCAPS& caps)
 }
 } // namespace
 
+WAVEFORMATEX PrimaryBufferFormat()
+{
+    WAVEFORMATEX format = {};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = 44100;
+    format.nAvgBytesPerSec = 176400;
+    format.nBlockAlign = 4;
+    format.wBitsPerSample = 16;
+    return format;
+}
+
 HRESULT InitDirectSound(HWND hWnd)
 {
     // A second start (music after sounds failed) begins afresh: a first start's
@@ -116,13 +128,7 @@ HRESULT InitDirectSound(HWND hWnd)
     g_ListenerParams.dwSize = sizeof(g_ListenerParams);
     g_pDSListener->GetAllParameters(&g_ListenerParams);
 
-    WAVEFORMATEX format = {};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 2;
-    format.nSamplesPerSec = 44100;
-    format.nAvgBytesPerSec = 176400;
-    format.nBlockAlign = 4;
-    format.wBitsPerSample = 16;
+    const WAVEFORMATEX format = PrimaryBufferFormat();
     hr = g_pDSBPrimary->SetFormat(&format);
     if (FAILED(hr)) {
         LogPrintf(&MainLog, "  InitDirectSound error: SetFormat returned %s\n", GetDXErrorName(hr));

@@ -13,6 +13,8 @@ extern IDirectSound8* g_pDS;
 extern IDirectSoundBuffer* g_pDSBPrimary;
 extern IDirectSound3DListener* g_pDSListener;
 
+// The primary buffer's format: 44.1 kHz, 16-bit, stereo.
+WAVEFORMATEX PrimaryBufferFormat();
 // Starts the device for the window; 0 on success, else the first failing result.
 // A start that fails part way keeps what it made for ReleaseDirectSound.
 HRESULT InitDirectSound(HWND hWnd);

@@ -14,25 +14,10 @@
 
 using namespace SoundTestData;
 
-namespace {
-WAVEFORMATEX StereoFormat()
-{
-    WAVEFORMATEX format = {};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 2;
-    format.nSamplesPerSec = 44100;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 4;
-    format.nAvgBytesPerSec = 176400;
-    return format;
-}
-
-} // namespace
-
 TEST_F(SoundDeviceTest, TheRingWrapsAndRefusesMoreThanIsFree)
 {
     DirectSoundStream ring;
-    ASSERT_TRUE(ring.Create(GetDirectSound(), StereoFormat()));
+    ASSERT_TRUE(ring.Create(GetDirectSound(), PrimaryBufferFormat()));
     EXPECT_EQ(3u * 176400, ring.GetBufferSize());
     EXPECT_EQ(ring.GetBufferSize(), ring.GetAvailableSize()) << "an empty ring is free as a whole";
     EXPECT_EQ(2, ring.GetFormat().nChannels);
@@ -53,7 +38,7 @@ TEST_F(SoundDeviceTest, TheRingWrapsAndRefusesMoreThanIsFree)
 TEST_F(SoundDeviceTest, TheWatchdogStopsTheRingOnceEverythingWasPlayed)
 {
     DirectSoundStream ring;
-    ASSERT_TRUE(ring.Create(GetDirectSound(), StereoFormat()));
+    ASSERT_TRUE(ring.Create(GetDirectSound(), PrimaryBufferFormat()));
     const std::string pcm = SineFrames(2, 44100, 8820, 500.0, 500.0, 0.4);
     ASSERT_TRUE(ring.AddSoundData(reinterpret_cast<const BYTE*>(pcm.data()), static_cast<DWORD>(pcm.size())));
     ASSERT_TRUE(ring.Play());
