@@ -218,3 +218,34 @@ TEST(SoundList, CreateWithoutDeviceFails)
     EXPECT_EQ(E_FAIL, sound.Stop());
     EXPECT_EQ(0u, sound.GetVolume());
 }
+
+TEST_F(SoundDeviceTest, PlayingTimesRepeatsTheSoundAcrossFrames)
+{
+    TestSupport::ScratchFolder folder("times");
+    ASSERT_TRUE(folder.Write("short.wav", SineWave(1, 44100, 4410, 600.0)));
+    SoundObject sound;
+    ASSERT_EQ(S_OK, sound.Create(0, folder.File("short.wav").c_str(), SoundObject::kWave, false, false));
+    ASSERT_EQ(S_OK, sound.PlayBufferTimes(3));
+    int starts = 1;
+    DWORD lastCursor = 0;
+    // Frames until the sound is quiet for good (three plays of 0.1 s take about 0.3 s);
+    // each repeat starts again from the beginning, so the play cursor jumps back.
+    const bool ended = WaitUntil(
+            [&] {
+                sound.Update();
+                DWORD cursor = 0;
+                sound.GetBuffer()->GetCurrentPosition(&cursor, nullptr);
+                if (sound.IsPlaying() && cursor < lastCursor) ++starts;
+                lastCursor = cursor;
+                return false;
+            },
+            1500);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(3, starts);
+    EXPECT_FALSE(sound.IsPlaying());
+
+    ASSERT_EQ(S_OK, sound.PlayBufferTimes(3));
+    EXPECT_EQ(S_OK, sound.Stop());
+    for (int frame = 0; frame < 5; ++frame) sound.Update();
+    EXPECT_FALSE(sound.IsPlaying()) << "a stop ends the repeats too";
+}

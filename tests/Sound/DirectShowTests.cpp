@@ -14,9 +14,11 @@ TEST_F(SoundDeviceTest, ADirectShowTrackPlaysToItsEndAndStops)
 {
     TestSupport::ScratchFolder folder("dshow");
     ASSERT_TRUE(folder.Write("track.wav", SineWave(2, 44100, 22050, 440.0, 440.0)));
+    TestSupport::LogCapture log;
     DirectShowObject player;
     ASSERT_TRUE(player.Init());
-    if (!player.Open(folder.File("track.wav").c_str())) GTEST_SKIP() << "quartz cannot render a WAV file here";
+    if (!player.Open(folder.File("track.wav").c_str()))
+        GTEST_SKIP() << "quartz cannot render a WAV file here: " << log.Text();
     EXPECT_NEAR(0.5f, player.GetDuration(), 0.05f);
     EXPECT_TRUE(player.SetVolume(100));
     EXPECT_EQ(100u, player.GetVolume());
