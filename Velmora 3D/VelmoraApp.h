@@ -15,7 +15,15 @@ public:
     void SetDefaultSettings() override;
     void ReleaseSceneExtras() override;
     void RenderScene() override;
+    void InitSounds() override;
+    void UpdateSounds() override;
 
     // The progress steps the empty scene reports while it loads.
     static constexpr unsigned kLoadingSteps = 8;
+
+private:
+    SoundObject* m_pAmbientSound = nullptr;
+    bool m_bUsePlaylist = false;
+    bool m_bMusicStarted = false;
+    bool m_bSoundsFadedIn = false;
 };

@@ -1,5 +1,6 @@
 // The player program as a user meets it: a testing run that saves its frames,
 // and a screensaver run that a key press ends.
+#include "AudioSink.h"
 #include "TestApp.h"
 
 #include "Utils/SystemUtils.h"
@@ -84,6 +85,19 @@ TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
             "Sound initialization completed\n", "Total video memory used: ", "Average FPS: ", "Deleting resources...\n",
             "Delete m_pMainScene\n", "Delete sounds\n", "Releasing DirectSound\n", "Releasing managers\n",
             "Deleting resources completed\n", "Release m_pd3dDevice\n", "Release m_pD3D\n", "FinalCleanup\n"});
+}
+
+TEST_F(PlayerRun, SoundStartsWithTheRunAndIsReleasedAtItsEnd)
+{
+    ASSERT_TRUE(TestSupport::AudioSink::Install());
+    Start("/TESTINGMODE=3,2,1");
+    ASSERT_EQ(0, WaitForExitCode(process, 60000)) << Log();
+    ExpectInOrder({"Sound initialization...\n", " Sound device: ", " Sound device parameters:\n",
+            "Loading sound ambient01.ogg\n", "Sound initialization completed\n", "Deleting resources...\n",
+            "Delete sounds\n", "Releasing DirectSound\n", " Release g_pDSBPrimary\n", " Release g_pDSListener\n",
+            " Release g_pDS\n", "Releasing managers\n", "Deleting resources completed\n"});
+    EXPECT_EQ(std::string::npos, Log().find("Warning: DirectSound init failed!"));
+    EXPECT_EQ(std::string::npos, Log().find("Error in ")) << Log();
 }
 
 TEST_F(PlayerRun, AKeyPressEndsAScreensaverRun)

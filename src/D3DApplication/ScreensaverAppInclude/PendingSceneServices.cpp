@@ -11,6 +11,16 @@ void CScreensaverApp::DeleteMainScene()
 
 void CScreensaverApp::SetAllCameraAspects(float*) { }
 
+bool CScreensaverApp::GetSceneObjectPosition(const char*, D3DXVECTOR3*)
+{
+    return false;
+}
+
+bool CScreensaverApp::GetListenerFrame(D3DXVECTOR3*, D3DXVECTOR3*, D3DXVECTOR3*)
+{
+    return false;
+}
+
 bool CScreensaverApp::IsDebugCameraKey(WPARAM)
 {
     return false;

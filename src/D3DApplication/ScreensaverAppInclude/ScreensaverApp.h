@@ -11,6 +11,7 @@
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
 #include "Graphics/TexMap/Map.h"
+#include "Sound/SoundObject.h"
 #include "Utils/SettingsTree.h"
 #include "Utils/Timer.h"
 #include "Utils/TuningControl/TuningControl.h"
@@ -18,6 +19,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <d3d9.h>
+#include <d3dx9math.h>
 
 #include <cstdint>
 #include <string>
@@ -26,10 +28,12 @@
 class CMusicPlayer;
 class CResourceManager;
 class Scene;
-class SoundObject;
 class ISettingsModuleLauncher;
 
-class CScreensaverApp : public CD3DApplication, public TuningControl::CChangeHandler, public Map::CTextureSizeModifier {
+class CScreensaverApp : public CD3DApplication,
+                        public TuningControl::CChangeHandler,
+                        public SoundObject::CLoadingProgressHandler,
+                        public Map::CTextureSizeModifier {
 public:
     // The process error callback: restarts the player with "/SHOWEXCEPTION"
     // unless a report was sent today; ends the process with exit code 1.
@@ -94,6 +98,20 @@ public:
     // pumps window messages. Both values are ignored.
     void OnSceneLoadingProgress(uint32_t a, uint32_t b);
     void OnSoundLoadingProgress(uint32_t a, uint32_t b) { OnSceneLoadingProgress(a, b); }
+    // SoundObject::CLoadingProgressHandler: long sound decoding keeps the loading screen drawn.
+    int OnLoadingProgress(int a, int b) override;
+
+    // --- Sounds (ScreensaverAppSound.cpp) ---------------------------------------------------
+    // Loads a sound of the program's resources into a new sound kept in m_Sounds; never null.
+    SoundObject* LoadSound(const char* name, bool positional, bool frequencyControl);
+    SoundObject* LoadSound(const std::string& name, bool positional, bool frequencyControl);
+    bool IsSoundsInWallpaper();
+    bool IsMusicInWallpaper();
+    bool GetOfferSoundsItem() const { return m_bOfferSoundsItem; }
+    bool GetOfferMusicItem() const { return m_bOfferMusicItem; }
+    // Stops every playing sound and the music where they are, or continues them: while the
+    // monitor is off no audio stream stays open, so Windows may sleep.
+    void PauseAudio(bool paused);
     // Called before a texture file becomes a texture: halves it unless full-size textures are on.
     void ModifyTextureSize(const char* name, unsigned& width, unsigned& height) override;
 
@@ -238,6 +256,10 @@ protected:
     void ToggleSoundsMute(); // the sound effects only
     void ToggleMusicMute();  // the music player only
     // Scene model, texture maps, effects and render targets (PendingSceneServices.cpp).
+    // The world position of the main scene's object of that exact name; false when there is none.
+    bool GetSceneObjectPosition(const char* name, D3DXVECTOR3* pPosition);
+    // The active camera's position, front (view matrix third column) and up vectors; false without one.
+    bool GetListenerFrame(D3DXVECTOR3* pPosition, D3DXVECTOR3* pFront, D3DXVECTOR3* pTop);
     void DeleteMainScene();
     void SetAllCameraAspects(float* pAspect);
     bool IsDebugCameraKey(WPARAM key);

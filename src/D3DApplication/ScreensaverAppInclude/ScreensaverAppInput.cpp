@@ -112,7 +112,9 @@ bool CScreensaverApp::OnUserMessage(HWND, UINT, WPARAM wParam, LPARAM)
     if (wParam) {
         ApplySoundsVolume(0, false);
         SetMusicVolume(0);
+        PauseAudio(true);
     } else {
+        PauseAudio(false);
         ApplySoundsVolume(100, false);
         SetMusicVolume(GetIntSetting("MusicVolumePercentage"));
     }

@@ -1,0 +1,243 @@
+// The DirectShow music back end: graph set-up, play, stop, pause, volume and
+// the worker that loops or stops the file at its end.
+#include "Sound/DirectShowObject.h"
+
+#include "Sound/SoundLocks.h"
+#include "Sound/SoundVolume.h"
+#include "Utils/Log.h"
+
+namespace {
+void LogFailure(const char* call, HRESULT hr)
+{
+    LogPrintf(&MainLog, "%s FAILED: %x\n", call, static_cast<unsigned>(hr));
+}
+
+// How long one wait for the end of the file lasts before the stop flag is looked at again.
+constexpr long kCompletionPollMs = 100;
+} // namespace
+
+DirectShowObject::DirectShowObject() = default;
+
+DirectShowObject::~DirectShowObject()
+{
+    Release();
+}
+
+bool DirectShowObject::Init()
+{
+    if (m_nState != kNone) return true;
+    m_bComReady = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) || m_bComReady;
+    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+            reinterpret_cast<void**>(&m_pGraphBuilder));
+    if (FAILED(hr)) {
+        LogFailure("CoCreateInstance(CLSID_FilterGraph)", hr);
+        m_pGraphBuilder = nullptr;
+        return false;
+    }
+    hr = m_pGraphBuilder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_pMediaControl));
+    if (FAILED(hr)) LogFailure("m_pGraphBuilder->QueryInterface(IID_IMediaControl)", hr), m_pMediaControl = nullptr;
+    hr = m_pGraphBuilder->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&m_pMediaEvent));
+    if (FAILED(hr)) LogFailure("m_pGraphBuilder->QueryInterface(IID_IMediaEvent)", hr), m_pMediaEvent = nullptr;
+    hr = m_pGraphBuilder->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&m_pMediaPosition));
+    if (FAILED(hr)) LogFailure("m_pGraphBuilder->QueryInterface(IID_IMediaPosition)", hr), m_pMediaPosition = nullptr;
+    hr = m_pGraphBuilder->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&m_pBasicAudio));
+    if (FAILED(hr)) LogFailure("m_pGraphBuilder->QueryInterface(IID_IBasicAudio)", hr), m_pBasicAudio = nullptr;
+    m_nState = kReady;
+    return true;
+}
+
+bool DirectShowObject::Open(const char* name)
+{
+    if (!m_pGraphBuilder || !name) return false;
+    WCHAR wide[MAX_PATH + 1] = {};
+    if (!MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH + 1)) return false;
+    HRESULT hr = m_pGraphBuilder->RenderFile(wide, nullptr);
+    if (FAILED(hr)) {
+        LogFailure("m_pGraphBuilder->RenderFile", hr);
+        return false;
+    }
+    IVideoWindow* window = nullptr;
+    if (SUCCEEDED(m_pGraphBuilder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)))) {
+        window->put_AutoShow(OAFALSE);
+        window->Release();
+    }
+    return true;
+}
+
+DWORD DirectShowObject::Run()
+{
+    if (!m_pMediaEvent) return 1;
+    for (;;) {
+        if (m_nState != kRunning) {
+            if (!Park()) return 0;
+            continue;
+        }
+        long code = 0;
+        const HRESULT hr = m_pMediaEvent->WaitForCompletion(kCompletionPollMs, &code);
+        if (IsStopRequested()) return 0;
+        if (hr == E_ABORT) continue; // not finished yet
+        if (FAILED(hr)) {
+            LogFailure("m_pMediaEvent->WaitForCompletion", hr);
+            return 1;
+        }
+        if (code != EC_COMPLETE) continue;
+        if (m_pMediaPosition) {
+            const HRESULT rewind = m_pMediaPosition->put_CurrentPosition(0);
+            if (FAILED(rewind)) LogFailure("m_pMediaPosition->put_CurrentPosition", rewind);
+        }
+        if (!m_bLoop && m_pMediaControl && m_nState != kReady) {
+            const HRESULT stop = m_pMediaControl->Stop();
+            if (FAILED(stop)) {
+                LogFailure("m_pMediaControl->Stop", stop);
+                continue;
+            }
+            Rewind();
+            m_nState = kReady;
+        }
+    }
+}
+
+bool DirectShowObject::Play(bool bLooping)
+{
+    if (!m_pMediaControl) return false;
+    if (m_nState == kRunning) Stop();
+    const HRESULT hr = m_pMediaControl->Run();
+    if (FAILED(hr)) {
+        LogFailure("m_pMediaControl->Run", hr);
+        return false;
+    }
+    m_bLoop = bLooping;
+    m_nState = kRunning;
+    CThreadImpl::Resume();
+    return true;
+}
+
+bool DirectShowObject::Stop()
+{
+    if (!m_pMediaControl) return false;
+    if (m_nState == kReady) return true;
+    const HRESULT hr = m_pMediaControl->Stop();
+    if (FAILED(hr)) {
+        LogFailure("m_pMediaControl->Stop", hr);
+        return false;
+    }
+    Rewind();
+    m_nState = kReady;
+    return true;
+}
+
+bool DirectShowObject::Pause()
+{
+    if (!m_pMediaControl) return false;
+    const HRESULT hr = m_pMediaControl->Pause();
+    if (FAILED(hr)) {
+        LogFailure("m_pMediaControl->Pause", hr);
+        return false;
+    }
+    m_nState = kPaused;
+    return true;
+}
+
+bool DirectShowObject::Resume()
+{
+    if (!m_pMediaControl) return false;
+    const HRESULT hr = m_pMediaControl->Run();
+    if (FAILED(hr)) {
+        LogFailure("m_pMediaControl->Run", hr);
+        return false;
+    }
+    m_nState = kRunning;
+    CThreadImpl::Resume();
+    return true;
+}
+
+bool DirectShowObject::Rewind()
+{
+    if (!m_pMediaPosition) return false;
+    const HRESULT hr = m_pMediaPosition->put_CurrentPosition(0);
+    if (FAILED(hr)) LogFailure("m_pMediaPosition->put_CurrentPosition", hr);
+    return true;
+}
+
+float DirectShowObject::GetDuration()
+{
+    if (!m_pMediaPosition) return 0.0f;
+    REFTIME seconds = 0.0;
+    const HRESULT hr = m_pMediaPosition->get_Duration(&seconds);
+    if (FAILED(hr)) {
+        LogFailure("m_pMediaPosition->get_Duration", hr);
+        return 0.0f;
+    }
+    return static_cast<float>(seconds);
+}
+
+float DirectShowObject::GetPosition()
+{
+    if (!m_pMediaPosition) return 0.0f;
+    REFTIME seconds = 0.0;
+    const HRESULT hr = m_pMediaPosition->get_CurrentPosition(&seconds);
+    if (FAILED(hr)) {
+        LogFailure("m_pMediaPosition->get_CurrentPosition", hr);
+        return 0.0f;
+    }
+    return static_cast<float>(seconds);
+}
+
+bool DirectShowObject::SetVolume(unsigned percent)
+{
+    if (!m_pBasicAudio) return false;
+    if (m_bMuted) {
+        m_nSavedVolume = percent;
+        return true;
+    }
+    const HRESULT hr = m_pBasicAudio->put_Volume(PercentToAttenuation(percent));
+    if (FAILED(hr)) {
+        LogFailure("m_pBasicAudio->put_Volume", hr);
+        return false;
+    }
+    return true;
+}
+
+unsigned DirectShowObject::GetVolume()
+{
+    if (!m_pBasicAudio) return 0;
+    long attenuation = 0;
+    const HRESULT hr = m_pBasicAudio->get_Volume(&attenuation);
+    if (FAILED(hr)) {
+        LogFailure("m_pBasicAudio->get_Volume", hr);
+        return 0;
+    }
+    return AttenuationToPercent(attenuation);
+}
+
+void DirectShowObject::ToggleMute()
+{
+    HRESULT hr = S_OK;
+    if (m_bMuted) {
+        m_bMuted = false;
+        if (m_pBasicAudio) hr = m_pBasicAudio->put_Volume(PercentToAttenuation(m_nSavedVolume));
+    } else {
+        m_nSavedVolume = GetVolume();
+        if (m_pBasicAudio) hr = m_pBasicAudio->put_Volume(-10000);
+        m_bMuted = true;
+    }
+    if (FAILED(hr)) LogFailure("m_pBasicAudio->put_Volume", hr);
+}
+
+void DirectShowObject::Release()
+{
+    if (m_nState == kRunning && m_pMediaControl) {
+        const HRESULT hr = m_pMediaControl->Stop();
+        if (FAILED(hr)) LogFailure("m_pMediaControl->Stop", hr);
+        m_nState = kReady;
+    }
+    Terminate();
+    ReleaseInterface(m_pBasicAudio);
+    ReleaseInterface(m_pMediaPosition);
+    ReleaseInterface(m_pMediaEvent);
+    ReleaseInterface(m_pMediaControl);
+    ReleaseInterface(m_pGraphBuilder);
+    m_nState = kNone;
+    if (m_bComReady) CoUninitialize();
+    m_bComReady = false;
+}

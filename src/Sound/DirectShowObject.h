@@ -1,0 +1,46 @@
+// DirectShowObject: a music file played through a DirectShow filter graph; its
+// worker thread waits for the end of the file and rewinds for a loop or stops.
+#pragma once
+
+#include "Sound/Thread.h"
+
+#include <dshow.h>
+
+#include <atomic>
+
+class DirectShowObject final : public CThreadImpl<DirectShowObject> {
+public:
+    enum State { kNone = 0, kReady = 1, kRunning = 2, kPaused = 3 };
+
+    DirectShowObject();
+    ~DirectShowObject();
+
+    bool Init();
+    bool Open(const char* name);
+    DWORD Run();
+    bool Play(bool bLooping);
+    bool Stop();
+    bool Pause();
+    bool Resume();
+    bool Rewind();
+    bool IsPlaying() const { return m_nState == kRunning; }
+    bool HasMediaControl() const { return m_pMediaControl != nullptr; }
+    bool SetVolume(unsigned percent);
+    unsigned GetVolume();
+    void ToggleMute();
+    float GetDuration();
+    float GetPosition();
+    void Release();
+
+private:
+    IGraphBuilder* m_pGraphBuilder = nullptr;
+    IMediaControl* m_pMediaControl = nullptr;
+    IMediaPosition* m_pMediaPosition = nullptr;
+    IMediaEvent* m_pMediaEvent = nullptr;
+    IBasicAudio* m_pBasicAudio = nullptr;
+    unsigned m_nSavedVolume = 0;
+    bool m_bMuted = false;
+    std::atomic<bool> m_bLoop {false};
+    std::atomic<int> m_nState {kNone};
+    bool m_bComReady = false;
+};

@@ -1,0 +1,44 @@
+// The process-wide DirectSound layer: the DirectSound 8 device on the default
+// output, the 44.1 kHz 16-bit stereo primary buffer, its 3D listener and the
+// listener parameters kept in memory. Main thread only.
+#pragma once
+
+#include <windows.h>
+#include <mmsystem.h>
+#include <dsound.h>
+
+#include <string>
+
+extern IDirectSound8* g_pDS;
+extern IDirectSoundBuffer* g_pDSBPrimary;
+extern IDirectSound3DListener* g_pDSListener;
+
+// The primary buffer's format: 44.1 kHz, 16-bit, stereo.
+WAVEFORMATEX PrimaryBufferFormat();
+// Starts the device for the window; 0 on success, else the first failing result.
+// A start that fails part way keeps what it made for ReleaseDirectSound.
+HRESULT InitDirectSound(HWND hWnd);
+// Gives a muted primary buffer its volume back, releases primary buffer,
+// listener and device (logging each) and uninitialises COM.
+void ReleaseDirectSound();
+IDirectSound8* GetDirectSound();
+
+HRESULT SetDistanceFactor(float factor);
+HRESULT SetRolloffFactor(float factor);
+float GetDistanceFactor();
+// Scene vectors (z up) in; exchanged to DirectSound's y up and applied at once
+// with the listener position and velocity set below.
+HRESULT SetListenerParameters(const D3DVECTOR& front, const D3DVECTOR& top, float dopplerFactor);
+void SetListenerPosition(const D3DVECTOR& position);
+void SetListenerVelocity(const D3DVECTOR& velocity);
+// The listener parameters as last written (DirectSound coordinates).
+const DS3DLISTENER& GetListenerParameters();
+
+DSCAPS GetSoundDeviceBufferCaps();
+// The caps read when the device started (zeros before).
+const DSCAPS& GetStartupDeviceCaps();
+std::string GetSoundDeviceSpeakerConfig();
+// The text for one speaker configuration value.
+std::string DescribeSpeakerConfig(DWORD config);
+// Toggles the primary buffer between silence and the volume read at start.
+void MutePrimarySound();

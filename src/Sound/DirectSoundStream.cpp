@@ -1,0 +1,274 @@
+// The streaming ring: appends with wrap-around, play and stop, volume and
+// mute, and the watchdog that notices when everything written was played.
+#include "Sound/DirectSoundStream.h"
+
+#include "Sound/SoundLocks.h"
+#include "Sound/SoundVolume.h"
+#include "Utils/Log.h"
+
+#include <cstring>
+#include <vector>
+
+DirectSoundStream::DirectSoundStream()
+{
+    InitializeCriticalSection(&m_Lock);
+}
+
+DirectSoundStream::~DirectSoundStream()
+{
+    Terminate();
+    if (m_pSoundBuffer) {
+        m_pSoundBuffer->Stop();
+        m_pSoundBuffer->Release();
+        m_pSoundBuffer = nullptr;
+    }
+    DeleteCriticalSection(&m_Lock);
+}
+
+bool DirectSoundStream::Create(IDirectSound8* pDirectSound, const WAVEFORMATEX& format)
+{
+    CCriticalSectionLock guard(m_Lock);
+    if (!pDirectSound) return false;
+    m_Format = format;
+    m_Desc = DSBUFFERDESC();
+    m_Desc.dwSize = sizeof(m_Desc);
+    m_Desc.dwFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_CTRLVOLUME | DSBCAPS_STATIC;
+    m_Desc.dwBufferBytes = 3 * format.nAvgBytesPerSec;
+    m_Desc.lpwfxFormat = &m_Format;
+    m_Desc.guid3DAlgorithm = GUID_NULL;
+    HRESULT hr = pDirectSound->CreateSoundBuffer(&m_Desc, &m_pSoundBuffer, nullptr);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "pDirectSound->CreateSoundBuffer FAILED: %x\n", static_cast<unsigned>(hr));
+        m_pSoundBuffer = nullptr;
+        m_Desc.lpwfxFormat = nullptr;
+        return false;
+    }
+    m_Caps = DSBCAPS();
+    m_Caps.dwSize = sizeof(m_Caps);
+    hr = m_pSoundBuffer->GetCaps(&m_Caps);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "m_pSoundBuffer->GetCaps FAILED: %x\n", static_cast<unsigned>(hr));
+        return false;
+    }
+    m_nState = 1;
+    return true;
+}
+
+DWORD DirectSoundStream::AvailableLocked()
+{
+    if (!m_pSoundBuffer) return 0;
+    DWORD play = 0;
+    const HRESULT hr = m_pSoundBuffer->GetCurrentPosition(&play, nullptr);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "m_pSoundBuffer->GetCurrentPosition FAILED: %x\n", static_cast<unsigned>(hr));
+        return 0;
+    }
+    if (play < m_dwWriteOffset) return m_Caps.dwBufferBytes + play - m_dwWriteOffset;
+    if (play > m_dwWriteOffset) return play - m_dwWriteOffset;
+    return m_Caps.dwBufferBytes;
+}
+
+DWORD DirectSoundStream::GetAvailableSize()
+{
+    CCriticalSectionLock guard(m_Lock);
+    return AvailableLocked();
+}
+
+bool DirectSoundStream::AddSoundData(const BYTE* pData, DWORD dwSize)
+{
+    CCriticalSectionLock guard(m_Lock);
+    if (!m_pSoundBuffer || !pData || dwSize == 0) return false;
+    if (AvailableLocked() < dwSize) {
+        LogPrintf(&MainLog, "DirectSoundStream::AddSoundData: GetAvailableSize() < dwSize\n");
+        return false;
+    }
+    void* first = nullptr;
+    void* second = nullptr;
+    DWORD firstBytes = 0, secondBytes = 0;
+    HRESULT hr = m_pSoundBuffer->Lock(m_dwWriteOffset, dwSize, &first, &firstBytes, &second, &secondBytes, 0);
+    if (hr == DSERR_BUFFERLOST) {
+        m_pSoundBuffer->Restore();
+        hr = m_pSoundBuffer->Lock(0, dwSize, &first, &firstBytes, &second, &secondBytes, DSBLOCK_FROMWRITECURSOR);
+    }
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "m_pSoundBuffer->Lock FAILED: %x\n", static_cast<unsigned>(hr));
+        return false;
+    }
+    const DWORD head = firstBytes < dwSize ? firstBytes : dwSize;
+    std::memcpy(first, pData, head);
+    if (second && dwSize > head)
+        std::memcpy(second, pData + head, (dwSize - head) < secondBytes ? dwSize - head : secondBytes);
+    hr = m_pSoundBuffer->Unlock(first, firstBytes, second, secondBytes);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "m_pSoundBuffer->Unlock FAILED: %x\n", static_cast<unsigned>(hr));
+        return false;
+    }
+    m_dwBytesWritten += dwSize;
+    m_dwWriteOffset = (m_dwWriteOffset + dwSize) % m_Caps.dwBufferBytes;
+    return true;
+}
+
+bool DirectSoundStream::AddSilence()
+{
+    const DWORD count = static_cast<DWORD>(static_cast<float>(m_Format.nAvgBytesPerSec) * 0.1f);
+    if (count == 0) return false;
+    std::vector<BYTE> silence;
+    try {
+        silence.assign(count, 0);
+    } catch (const std::bad_alloc&) {
+        LogPrintf(&MainLog, "AddSilence::malloc FAILED\n");
+        return false;
+    }
+    AddSoundData(silence.data(), count);
+    return true;
+}
+
+WAVEFORMATEX DirectSoundStream::GetFormat()
+{
+    CCriticalSectionLock guard(m_Lock);
+    WAVEFORMATEX format = {};
+    if (!m_pSoundBuffer) return format;
+    const HRESULT hr = m_pSoundBuffer->GetFormat(&format, sizeof(format), nullptr);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "m_pSoundBuffer->GetFormat FAILED: %x\n", static_cast<unsigned>(hr));
+        return WAVEFORMATEX();
+    }
+    return format;
+}
+
+bool DirectSoundStream::Play()
+{
+    {
+        CCriticalSectionLock guard(m_Lock);
+        if (!m_pSoundBuffer) {
+            LogPrintf(&MainLog, "DirectSoundStream == Can't play!\n");
+            return false;
+        }
+        const HRESULT hr = m_pSoundBuffer->Play(0, 0, DSBPLAY_LOOPING);
+        if (FAILED(hr)) {
+            LogPrintf(&MainLog, "m_pSoundBuffer->Play FAILED: %x\n", static_cast<unsigned>(hr));
+            return false;
+        }
+        m_bDrained = false;
+        m_dwStartTime = timeGetTime();
+        m_nState = 2;
+    }
+    Resume();
+    return true;
+}
+
+bool DirectSoundStream::StopLocked()
+{
+    if (!m_pSoundBuffer || m_nState != 2) return false;
+    HRESULT hr = m_pSoundBuffer->Stop();
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "m_pSoundBuffer->Stop FAILED: %x\n", static_cast<unsigned>(hr));
+        return false;
+    }
+    hr = m_pSoundBuffer->SetCurrentPosition(0);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "m_pSoundBuffer->SetCurrentPosition FAILED: %x\n", static_cast<unsigned>(hr));
+        return false;
+    }
+    m_dwWriteOffset = 0;
+    m_dwBytesWritten = 0;
+    m_nState = 1;
+    return true;
+}
+
+bool DirectSoundStream::Stop()
+{
+    CCriticalSectionLock guard(m_Lock);
+    return StopLocked();
+}
+
+bool DirectSoundStream::SetVolume(unsigned percent)
+{
+    CCriticalSectionLock guard(m_Lock);
+    if (!m_pSoundBuffer) return false;
+    if (m_bMuted) {
+        m_nSavedVolume = percent;
+        return true;
+    }
+    const HRESULT hr = m_pSoundBuffer->SetVolume(PercentToAttenuation(percent));
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "m_pSoundBuffer->SetVolume FAILED: %x\n", static_cast<unsigned>(hr));
+        return false;
+    }
+    return true;
+}
+
+unsigned DirectSoundStream::GetVolume()
+{
+    CCriticalSectionLock guard(m_Lock);
+    if (!m_pSoundBuffer) return 0;
+    LONG attenuation = 0;
+    const HRESULT hr = m_pSoundBuffer->GetVolume(&attenuation);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "m_pSoundBuffer->GetVolume FAILED: %x\n", static_cast<unsigned>(hr));
+        return 0;
+    }
+    return AttenuationToPercent(attenuation);
+}
+
+void DirectSoundStream::ToggleMute()
+{
+    const unsigned current = m_bMuted ? 0 : GetVolume();
+    CCriticalSectionLock guard(m_Lock);
+    HRESULT hr = S_OK;
+    if (m_bMuted) {
+        m_bMuted = false;
+        if (m_pSoundBuffer) hr = m_pSoundBuffer->SetVolume(PercentToAttenuation(m_nSavedVolume));
+    } else {
+        m_nSavedVolume = current;
+        if (m_pSoundBuffer) hr = m_pSoundBuffer->SetVolume(DSBVOLUME_MIN);
+        m_bMuted = true;
+    }
+    if (FAILED(hr)) LogPrintf(&MainLog, "m_pSoundBuffer->SetVolume FAILED: %x\n", static_cast<unsigned>(hr));
+}
+
+bool DirectSoundStream::IsPlaying()
+{
+    CCriticalSectionLock guard(m_Lock);
+    return m_pSoundBuffer && m_nState == 2;
+}
+
+bool DirectSoundStream::NeedsRestart()
+{
+    CCriticalSectionLock guard(m_Lock);
+    return m_bDrained && m_nState != 2;
+}
+
+bool DirectSoundStream::WasDrained()
+{
+    CCriticalSectionLock guard(m_Lock);
+    return m_bDrained;
+}
+
+DWORD DirectSoundStream::Run()
+{
+    {
+        CCriticalSectionLock guard(m_Lock);
+        if (!m_pSoundBuffer) return 1;
+    }
+    for (;;) {
+        bool playing = false;
+        {
+            CCriticalSectionLock guard(m_Lock);
+            if (!m_Desc.lpwfxFormat || !m_pSoundBuffer) return 0;
+            playing = m_nState == 2;
+            if (playing) {
+                const DWORD elapsed = timeGetTime() - m_dwStartTime;
+                const DWORD played
+                        = static_cast<DWORD>(static_cast<float>(m_Format.nAvgBytesPerSec) * elapsed * 0.001f);
+                if (!m_bDrained && played >= m_dwBytesWritten) {
+                    m_bDrained = true;
+                    StopLocked();
+                    playing = false;
+                }
+            }
+        }
+        if (!playing && !Park()) return 0;
+        if (!Nap(50)) return 0;
+    }
+}

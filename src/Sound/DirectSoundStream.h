@@ -1,0 +1,53 @@
+// DirectSoundStream: a looping three-second DirectSound ring that a producer
+// appends PCM to, with a watchdog thread that stops playback once everything
+// written has been played. Its own lock keeps the ring fields consistent
+// between the producer, the main thread and the watchdog.
+#pragma once
+
+#include "Sound/Thread.h"
+
+#include <mmsystem.h>
+#include <dsound.h>
+
+class DirectSoundStream final : public CThreadImpl<DirectSoundStream> {
+public:
+    DirectSoundStream();
+    ~DirectSoundStream();
+
+    bool Create(IDirectSound8* pDirectSound, const WAVEFORMATEX& format);
+    bool AddSoundData(const BYTE* pData, DWORD dwSize);
+    // Appends 100 ms of silence.
+    bool AddSilence();
+    DWORD GetAvailableSize();
+    DWORD GetBufferSize() const { return m_Caps.dwBufferBytes; }
+    WAVEFORMATEX GetFormat();
+    bool Play();
+    bool Stop();
+    bool SetVolume(unsigned percent);
+    unsigned GetVolume();
+    void ToggleMute();
+    bool IsPlaying();
+    // Drained by the watchdog and not restarted since.
+    bool NeedsRestart();
+    bool WasDrained();
+
+    // The watchdog thread.
+    DWORD Run();
+
+private:
+    DWORD AvailableLocked();
+    bool StopLocked();
+
+    IDirectSoundBuffer* m_pSoundBuffer = nullptr;
+    DSBCAPS m_Caps = {};
+    DSBUFFERDESC m_Desc = {};
+    WAVEFORMATEX m_Format = {};
+    DWORD m_dwWriteOffset = 0;
+    unsigned m_nSavedVolume = 0;
+    bool m_bMuted = false;
+    bool m_bDrained = false;
+    DWORD m_dwBytesWritten = 0;
+    DWORD m_dwStartTime = 0;
+    int m_nState = 0;
+    CRITICAL_SECTION m_Lock;
+};

@@ -1,0 +1,360 @@
+// The music player: BASS binding, track creation per back end, and the command
+// queue with its fades and waits.
+#include "Sound/MusicPlayer.h"
+
+#include "Sound/DirectShowObject.h"
+#include "Sound/MusicTrack.h"
+#include "Sound/OggStream.h"
+#include "Sound/SoundObject.h"
+#include "Sound/SoundResource.h"
+#include "Utils/Log.h"
+#include "Utils/PathList.h"
+
+#include <memory>
+
+namespace {
+const char* const kPlugins[] = {"basswma.dll", "bassmidi.dll", "bassflac.dll", "bass_aac.dll"};
+} // namespace
+
+CMusicPlayer::CMusicPlayer() : CMusicPlayer(std::string()) { }
+
+CMusicPlayer::CMusicPlayer(const std::string& bassFolder)
+    : m_FadeInClock(GetGlobalTimer()), m_FadeOutClock(GetGlobalTimer())
+{
+    BindBass(bassFolder);
+}
+
+void CMusicPlayer::BindBass(const std::string& folder)
+{
+    const bool complete = m_Bass.Load(folder);
+    if (!m_Bass.hModule) {
+        LogPrintf(&MainLog, "Loading bass library FAILED!\n");
+        return;
+    }
+    if (!complete) {
+        if (m_Bass.GetVersion)
+            LogPrintf(&MainLog, "Can't use bass library %x\n", static_cast<unsigned>(m_Bass.GetVersion()));
+        m_Bass.Unload();
+        return;
+    }
+    m_bBassInUse = true;
+    LogPrintf(&MainLog, "Using bass library %x\n", static_cast<unsigned>(m_Bass.GetVersion()));
+    if (!m_Bass.Init(-1, 44100, 0, nullptr, nullptr)) {
+        LogPrintf(&MainLog, "Bass init FAILED with error: %d!\n", m_Bass.LastError());
+        m_bBassInUse = false;
+        m_Bass.Unload();
+        return;
+    }
+    if (!m_Bass.PluginLoad) {
+        LogPrintf(&MainLog, "Bass: no BASS_PluginLoad function found!\n");
+        return;
+    }
+    const std::string pluginFolder = folder.empty() ? BassLibrary::ProgramFolder() : folder + "\\";
+    for (const char* plugin : kPlugins) {
+        if (!m_Bass.PluginLoad((pluginFolder + plugin).c_str(), 0))
+            LogPrintf(&MainLog, "Bass: FAILED to load %s with error: %d!\n", plugin, m_Bass.LastError());
+    }
+}
+
+CMusicPlayer::~CMusicPlayer()
+{
+    Stop(false);
+    for (CMusicTrack* track : m_Tracks) {
+        track->Release();
+        delete track;
+    }
+    m_Tracks.clear();
+    if (m_bBassInUse) {
+        m_Bass.Free();
+        m_Bass.Unload();
+    }
+}
+
+int CMusicPlayer::KindForPath(const std::string& path)
+{
+    if (path.size() >= 3) {
+        const std::string tail = path.substr(path.size() - 3);
+        if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, tail.c_str(), 3, "ogg", 3) == CSTR_EQUAL)
+            return kOggTrack;
+    }
+    return kDirectShowTrack;
+}
+
+bool CMusicPlayer::AddBassTrack(CMusicTrack* pTrack, const char* name, unsigned resourceId, bool* pFailed)
+{
+    HRSRC hResource = nullptr;
+    if (FindSoundResource(resourceId, name, &hResource)) {
+        SoundResourceBytes bytes;
+        if (!LockSoundResource(hResource, &bytes)) {
+            LogPrintf(&MainLog, "  CMusicPlayer::AddTrack::LockResource error: returned NULL\n");
+            *pFailed = true;
+            return false;
+        }
+        const DWORD handle = m_Bass.StreamCreateFile(TRUE, bytes.pData, 0, bytes.nSize, 0);
+        if (handle) {
+            pTrack->SetBassStream(&m_Bass, handle);
+            return true;
+        }
+    }
+    const DWORD handle = m_Bass.StreamCreateFile(FALSE, name ? name : "", 0, 0, 0);
+    if (handle) {
+        pTrack->SetBassStream(&m_Bass, handle);
+        return true;
+    }
+    LogPrintf(&MainLog, "BASS_StreamCreateFile FAILED with error: %d!\n", m_Bass.LastError());
+    return false;
+}
+
+bool CMusicPlayer::AddTrack(const char* name, unsigned resourceId, int kind, unsigned minVolume, unsigned maxVolume)
+{
+    std::unique_ptr<CMusicTrack> track(new CMusicTrack);
+    bool attached = false;
+    if (m_bBassInUse) {
+        bool failed = false;
+        attached = AddBassTrack(track.get(), name, resourceId, &failed);
+        if (failed) return false;
+    }
+    if (!attached && kind == kDirectShowTrack) {
+        std::unique_ptr<DirectShowObject> player(new DirectShowObject);
+        if (player->Init() && player->Open(name)) {
+            track->SetDirectShowObject(player.release());
+            attached = true;
+        }
+    } else if (!attached && kind == kOggTrack) {
+        std::unique_ptr<COggStream> stream(new COggStream);
+        if (stream->Init() && stream->Open(resourceId, name)) {
+            track->SetOggStream(stream.release());
+            attached = true;
+        }
+    } else if (!attached) {
+        std::unique_ptr<SoundObject> sound(new SoundObject);
+        if (SUCCEEDED(sound->Create(resourceId, name, kind, false, false))) {
+            track->SetSoundObject(sound.release());
+            attached = true;
+        }
+    }
+    if (!attached) return false;
+    track->SetVolumeRange(minVolume, maxVolume);
+    track->SetVolume(0);
+    m_Tracks.push_back(track.release());
+    return true;
+}
+
+void CMusicPlayer::AddPlaylistText(const std::string& text, unsigned minVolume, unsigned maxVolume)
+{
+    CPathList list;
+    list.Parse(text, std::string());
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        const std::string path = list.GetAt(i);
+        AddTrack(path.c_str(), 0, KindForPath(path), minVolume, maxVolume);
+    }
+}
+
+bool CMusicPlayer::LoadPlaylistFile(const char* path, unsigned minVolume, unsigned maxVolume)
+{
+    CPathList list;
+    if (!path || !list.Load(path)) return false;
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        const std::string entry = list.GetAt(i);
+        AddTrack(entry.c_str(), 0, KindForPath(entry), minVolume, maxVolume);
+    }
+    return true;
+}
+
+void CMusicPlayer::Push(int code, bool bInterrupt)
+{
+    m_Queue.emplace_back(code, bInterrupt);
+    if (bInterrupt) {
+        while (!m_Queue.empty() && !m_Queue.front().second) m_Queue.pop_front();
+        m_bInterruptPending = true;
+    }
+}
+
+int CMusicPlayer::Pop()
+{
+    const int code = m_Queue.front().first;
+    m_Queue.pop_front();
+    m_bInterruptPending = !m_Queue.empty() && m_Queue.front().second;
+    return code;
+}
+
+CMusicTrack* CMusicPlayer::PlayingTrack() const
+{
+    if (m_nPlayingTrack < 0 || m_nPlayingTrack >= static_cast<int>(m_Tracks.size())) return nullptr;
+    return m_Tracks[m_nPlayingTrack];
+}
+
+bool CMusicPlayer::BeginSequence(bool bLooping, bool bFading)
+{
+    if (m_Tracks.empty()) {
+        Update();
+        return false;
+    }
+    if (m_nCurrentTrack == -1) m_nCurrentTrack = 0;
+    m_bLooping = bLooping;
+    m_bFading = bFading;
+    Push(kIdle, true);
+    return true;
+}
+
+void CMusicPlayer::Play(bool bLooping, bool bFading)
+{
+    m_bPaused = false;
+    if (!BeginSequence(bLooping, bFading)) return;
+    // A track that still plays is ended first (it may be another than the one about to start).
+    if (PlayingTrack()) {
+        if (bFading && PlayingTrack()->IsPlaying()) {
+            Push(kFadeOut);
+            Push(kLowVolume);
+        }
+        Push(kStop);
+    }
+    if (bFading) {
+        if (bLooping) {
+            for (int code : {kLowVolume, kPlayLooping, kFadeIn, kHighVolume, kWaitFadePoint}) Push(code);
+        } else {
+            for (int code : {kLowVolume, kPlayOnce, kFadeIn, kHighVolume, kWaitFadePoint, kFadeOut, kLowVolume, kStop,
+                         kAdvance})
+                Push(code);
+        }
+    } else if (bLooping) {
+        for (int code : {kLowVolume, kPlayLooping, kHighVolume}) Push(code);
+    } else {
+        for (int code : {kLowVolume, kPlayOnce, kHighVolume, kWaitEnd, kStop, kAdvance}) Push(code);
+    }
+    Update();
+}
+
+void CMusicPlayer::Stop(bool bFading)
+{
+    if (m_nState != kWaitEnd && m_nState != kWaitFadePoint) return;
+    Push(kIdle, true);
+    if (bFading) {
+        Push(kFadeOut);
+        Push(kLowVolume);
+    }
+    Push(kStop);
+    Update();
+}
+
+void CMusicPlayer::PlayNext(bool bLooping, bool bFading)
+{
+    if (!BeginSequence(bLooping, bFading)) return;
+    CMusicTrack* current = m_Tracks[m_nCurrentTrack];
+    if (current->IsPlaying()) Stop(bFading);
+    Push(kAdvance);
+    Update();
+}
+
+void CMusicPlayer::StopImmediately()
+{
+    if (m_nState == kWaitEnd || m_nState == kWaitFadePoint) {
+        Push(kIdle, true);
+        Push(kStop);
+        Update();
+    }
+    m_FadeInClock.SetTime(0.0f);
+}
+
+void CMusicPlayer::Update()
+{
+    if (m_nCurrentTrack == -1) return;
+    // While paused nothing moves on: a wait would mistake the pause for the end.
+    if (m_bPaused) return;
+    for (;;) {
+        if (m_bInterruptPending) {
+            // fall through to the pop
+        } else if (m_nState != kIdle || m_Queue.empty()) {
+            break;
+        }
+        const int code = Pop();
+        m_nState = code;
+        CMusicTrack* playing = PlayingTrack();
+        switch (code) {
+        case kStop:
+            if (playing) playing->Stop();
+            m_nPlayingTrack = -1;
+            m_nState = kIdle;
+            break;
+        case kPlayOnce:
+        case kPlayLooping:
+            m_nPlayingTrack = m_nCurrentTrack;
+            m_Tracks[m_nPlayingTrack]->Play(code == kPlayLooping);
+            m_nState = kIdle;
+            break;
+        case kLowVolume:
+        case kHighVolume:
+            if (playing) playing->SetVolume(code == kLowVolume ? m_nLowVolume : m_nHighVolume);
+            m_nState = kIdle;
+            break;
+        case kFadeOut: m_FadeOutClock.SetTime(0.0f); break;
+        case kFadeIn: m_FadeInClock.SetTime(0.0f); break;
+        case kAdvance:
+            m_nCurrentTrack = m_nCurrentTrack + 1 >= static_cast<int>(m_Tracks.size()) ? 0 : m_nCurrentTrack + 1;
+            if (m_Queue.empty()) {
+                Play(m_bLooping, m_bFading);
+                return;
+            }
+            m_nState = kIdle;
+            break;
+        default: break;
+        }
+    }
+
+    CMusicTrack* playing = PlayingTrack();
+    switch (m_nState) {
+    case kWaitEnd:
+        if (!playing || !playing->IsPlaying()) m_nState = kIdle;
+        break;
+    case kWaitFadePoint:
+        if (!playing || !playing->IsPlaying())
+            m_nState = kIdle;
+        else if (playing->GetPosition() > playing->GetDuration() - m_fFadeOutTime)
+            m_nState = kIdle;
+        break;
+    case kFadeIn:
+        if (playing) {
+            const float f = static_cast<float>(m_FadeInClock.GetTime()) / m_fFadeInTime;
+            if (m_FadeInClock.GetTime() < m_fFadeInTime)
+                playing->SetVolume(static_cast<unsigned>((1.0f - f) * m_nLowVolume + m_nHighVolume * f));
+            else
+                m_nState = kIdle;
+        }
+        break;
+    case kFadeOut:
+        if (playing) {
+            const float f = 1.0f - static_cast<float>(m_FadeOutClock.GetTime()) / m_fFadeOutTime;
+            if (m_FadeOutClock.GetTime() < m_fFadeOutTime)
+                playing->SetVolume(static_cast<unsigned>(m_nLowVolume * (1.0f - f) + m_nHighVolume * f));
+            else
+                m_nState = kIdle;
+        }
+        break;
+    default: break;
+    }
+}
+
+void CMusicPlayer::SetVolume(unsigned percent)
+{
+    m_nHighVolume = percent;
+    if (CMusicTrack* playing = PlayingTrack()) playing->SetVolume(percent);
+}
+
+void CMusicPlayer::ToggleMute()
+{
+    for (CMusicTrack* track : m_Tracks) track->ToggleMute();
+}
+
+void CMusicPlayer::Pause()
+{
+    if (m_bPaused) return;
+    if (CMusicTrack* playing = PlayingTrack()) playing->Pause();
+    m_bPaused = true;
+}
+
+void CMusicPlayer::Resume()
+{
+    if (!m_bPaused) return;
+    m_bPaused = false;
+    if (CMusicTrack* playing = PlayingTrack()) playing->Resume();
+}

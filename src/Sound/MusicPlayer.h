@@ -1,0 +1,97 @@
+// CMusicPlayer: plays a list of music tracks one after another (or one track
+// looping) through a queue of small commands that the per-frame Update works
+// through: volume steps, timed fades, waits for the end, advances. Each track
+// plays through BASS when that library is present and usable, else through an
+// Ogg stream, DirectShow or a wave sound. Main thread only.
+#pragma once
+
+#include "Sound/BassLibrary.h"
+#include "Utils/Timer.h"
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CMusicTrack;
+
+class CMusicPlayer {
+public:
+    enum Command {
+        kStop = 0,
+        kPlayOnce = 1,
+        kPlayLooping = 2,
+        kLowVolume = 4,
+        kHighVolume = 5,
+        kFadeOut = 6,
+        kFadeIn = 7,
+        kAdvance = 8,
+        kWaitEnd = 9,
+        kWaitFadePoint = 10,
+        kIdle = 11
+    };
+    enum TrackKind { kWaveTrack = 0, kOggTrack = 1, kDirectShowTrack = 2 };
+
+    // Binds BASS from the program's own folder.
+    CMusicPlayer();
+    // Binds BASS from the given folder (a test's fake library).
+    explicit CMusicPlayer(const std::string& bassFolder);
+    ~CMusicPlayer();
+    CMusicPlayer(const CMusicPlayer&) = delete;
+    CMusicPlayer& operator=(const CMusicPlayer&) = delete;
+
+    bool AddTrack(const char* name, unsigned resourceId, int kind, unsigned minVolume, unsigned maxVolume);
+    bool LoadPlaylistFile(const char* path, unsigned minVolume, unsigned maxVolume);
+    // Adds every path of the "PlayList" text (one a line; "#" lines skipped).
+    void AddPlaylistText(const std::string& text, unsigned minVolume, unsigned maxVolume);
+    void Play(bool bLooping, bool bFading);
+    void Stop(bool bFading);
+    void PlayNext(bool bLooping, bool bFading);
+    void StopImmediately();
+    void Update();
+    void SetVolume(unsigned percent);
+    unsigned GetVolume() const { return m_nHighVolume; }
+    void SetFadeInTime(float seconds) { m_fFadeInTime = seconds; }
+    void SetFadeOutTime(float seconds) { m_fFadeOutTime = seconds; }
+    void SetCurrentTrack(int index) { m_nCurrentTrack = index; }
+    int GetCurrentTrack() const { return m_nCurrentTrack; }
+    int GetPlayingTrack() const { return m_nPlayingTrack; }
+    void ToggleMute();
+    // Pauses the playing track and its waits (no stream stays open), and resumes it.
+    void Pause();
+    void Resume();
+
+    bool IsBassInUse() const { return m_bBassInUse; }
+    int GetState() const { return m_nState; }
+    size_t GetTrackCount() const { return m_Tracks.size(); }
+    CMusicTrack* GetTrack(size_t index) const { return m_Tracks[index]; }
+    // The extension test of the playlist: Ogg Vorbis when the path ends in "ogg", in any case.
+    static int KindForPath(const std::string& path);
+
+private:
+    void BindBass(const std::string& folder);
+    // Saves the flags and cuts the queue; false (after an update) without tracks.
+    bool BeginSequence(bool bLooping, bool bFading);
+    void Push(int code, bool bInterrupt = false);
+    int Pop();
+    CMusicTrack* PlayingTrack() const;
+    bool AddBassTrack(CMusicTrack* pTrack, const char* name, unsigned resourceId, bool* pFailed);
+
+    BassLibrary m_Bass;
+    bool m_bBassInUse = false;
+    std::deque<std::pair<int, bool>> m_Queue;
+    bool m_bInterruptPending = false;
+    int m_nState = 0;
+    std::vector<CMusicTrack*> m_Tracks;
+    int m_nCurrentTrack = -1;
+    int m_nPlayingTrack = -1;
+    bool m_bLooping = false;
+    bool m_bFading = false;
+    CAdjustableLocalTimer m_FadeInClock;
+    CAdjustableLocalTimer m_FadeOutClock;
+    float m_fFadeInTime = 1.0f;
+    float m_fFadeOutTime = 2.0f;
+    unsigned m_nHighVolume = 100;
+    unsigned m_nLowVolume = 0;
+    bool m_bPaused = false;
+};

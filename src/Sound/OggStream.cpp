@@ -1,0 +1,274 @@
+// The Ogg music stream: decoding in 40 KiB chunks on the decoder thread,
+// play, stop, pause and resume under the stream's lock, and orderly teardown.
+#include "Sound/OggStream.h"
+
+#include "Sound/DirectSoundDevice.h"
+#include "Sound/SoundLocks.h"
+#include "Utils/Log.h"
+
+namespace {
+constexpr DWORD kRefillThreshold = 81920;
+constexpr int kMaxFailures = 10;
+
+} // namespace
+
+COggStream::COggStream() = default;
+
+COggStream::~COggStream()
+{
+    Release();
+}
+
+void COggStream::Release()
+{
+    if (m_bLockReady) {
+        CCriticalSectionLock guard(m_Lock);
+        m_nState = kNone;
+        if (m_pStream) m_pStream->Stop();
+        if (m_pReader) ResetLocked();
+    }
+    // The decoder thread ends before anything it uses goes away.
+    Terminate();
+    delete m_pStream;
+    m_pStream = nullptr;
+    if (m_pReader) m_pReader->Close();
+    delete m_pReader;
+    m_pReader = nullptr;
+    if (m_hDecodeBuffer) {
+        LocalUnlock(m_hDecodeBuffer);
+        LocalFree(m_hDecodeBuffer);
+        m_hDecodeBuffer = nullptr;
+        m_pDecodeBuffer = nullptr;
+    }
+    if (m_bLockReady) {
+        DeleteCriticalSection(&m_Lock);
+        m_bLockReady = false;
+    }
+}
+
+bool COggStream::Init()
+{
+    if (m_bLockReady) return true;
+    m_hDecodeBuffer = LocalAlloc(LMEM_FIXED, kChunkBytes);
+    if (!m_hDecodeBuffer) {
+        LogPrintf(&MainLog, "m_pOggStream->Init FAILED, LocalAlloc returned NULL\n");
+        return false;
+    }
+    m_pDecodeBuffer = static_cast<BYTE*>(LocalLock(m_hDecodeBuffer));
+    if (!m_pDecodeBuffer) {
+        LogPrintf(&MainLog, "m_pOggStream->Init FAILED, LocalLock returned NULL\n");
+        LocalFree(m_hDecodeBuffer);
+        m_hDecodeBuffer = nullptr;
+        return false;
+    }
+    InitializeCriticalSection(&m_Lock);
+    m_bLockReady = true;
+    m_nState = kStopped;
+    return true;
+}
+
+bool COggStream::CreateRing()
+{
+    const WAVEFORMATEX format = m_pReader->GetFormat();
+    m_pStream = new DirectSoundStream;
+    if (!GetDirectSound()) return false;
+    return m_pStream->Create(GetDirectSound(), format);
+}
+
+bool COggStream::Open(unsigned resourceId, const char* name)
+{
+    if (!m_bLockReady || m_pReader) return false;
+    m_pReader = new COggSoundRead;
+    const HRESULT hr = m_pReader->Open(resourceId, name);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "m_pOggStream->Open FAILED: %x\n", static_cast<unsigned>(hr));
+        return false;
+    }
+    return CreateRing();
+}
+
+bool COggStream::OpenMemory(const void* pData, size_t nSize)
+{
+    if (!m_bLockReady || m_pReader) return false;
+    m_pReader = new COggSoundRead;
+    const HRESULT hr = m_pReader->OpenMemory(pData, nSize);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "m_pOggStream->Open FAILED: %x\n", static_cast<unsigned>(hr));
+        return false;
+    }
+    return CreateRing();
+}
+
+bool COggStream::FillStream()
+{
+    CCriticalSectionLock guard(m_Lock);
+    if (!m_pReader || !m_pStream) return false;
+    if (m_pStream->GetAvailableSize() < kChunkBytes) return false;
+    if (m_pReader->GetRemainingSamples() == 0) {
+        if (m_nState == kLooping) {
+            if (!ResetLocked()) return false;
+        } else {
+            m_pStream->AddSilence();
+            m_nState = kDraining;
+            return true;
+        }
+    }
+    unsigned read = 0;
+    const HRESULT hr = m_pReader->Read(kChunkBytes, m_pDecodeBuffer, &read);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "m_pOggStream->Read FAILED: %x\n", static_cast<unsigned>(hr));
+        return false;
+    }
+    if (read == 0) return false;
+    return m_pStream->AddSoundData(m_pDecodeBuffer, read);
+}
+
+bool COggStream::ResetLocked()
+{
+    if (!m_pReader) return false;
+    const HRESULT hr = m_pReader->Reset();
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "m_pOggStream->Reset FAILED: %x\n", static_cast<unsigned>(hr));
+        return false;
+    }
+    return true;
+}
+
+bool COggStream::Reset()
+{
+    if (!m_bLockReady) return false;
+    CCriticalSectionLock guard(m_Lock);
+    return ResetLocked();
+}
+
+bool COggStream::Play(bool bLooping)
+{
+    if (!m_bLockReady) return false;
+    {
+        CCriticalSectionLock guard(m_Lock);
+        if (!m_pReader || !m_pStream) return false;
+        const int state = m_nState;
+        if (state == kPlaying || state == kDraining || state == kLooping) {
+            m_pStream->Stop();
+            m_nState = kStopped;
+        }
+        ResetLocked();
+        // The state comes first: a looping stream's start fills rewind at its end.
+        m_nState = bLooping ? kLooping : kPlaying;
+        FillStream();
+        FillStream();
+        if (!m_pStream->Play()) {
+            m_nState = kStopped;
+            return false;
+        }
+    }
+    CThreadImpl::Resume();
+    return true;
+}
+
+bool COggStream::Stop()
+{
+    if (!m_bLockReady) return false;
+    CCriticalSectionLock guard(m_Lock);
+    if (m_pStream) m_pStream->Stop();
+    ResetLocked();
+    m_nState = kStopped;
+    return true;
+}
+
+bool COggStream::Pause()
+{
+    if (!m_bLockReady) return false;
+    CCriticalSectionLock guard(m_Lock);
+    if (m_pStream) m_pStream->Stop();
+    m_nState = m_nState == kLooping ? kPausedLooping : kPaused;
+    return true;
+}
+
+bool COggStream::Resume()
+{
+    if (!m_bLockReady) return false;
+    {
+        CCriticalSectionLock guard(m_Lock);
+        if (m_pStream) m_pStream->Play();
+        m_nState = m_nState == kPausedLooping ? kLooping : kPlaying;
+    }
+    CThreadImpl::Resume();
+    return true;
+}
+
+bool COggStream::IsPlaying() const
+{
+    const int state = m_nState;
+    return state == kPlaying || state == kDraining || state == kLooping;
+}
+
+DWORD COggStream::Run()
+{
+    if (!m_bLockReady && !Init()) return 1;
+    int failures = 0;
+    while (failures < kMaxFailures) {
+        const int state = m_nState;
+        if (state == kNone || state == kStopped || state == kPaused || state == kPausedLooping) {
+            if (!Park()) return 0;
+            continue;
+        }
+        if (state == kDraining || !m_pStream || m_pStream->GetAvailableSize() <= kRefillThreshold) {
+            if (!Nap(10)) return 0;
+        } else {
+            while (m_pStream->GetAvailableSize() > kRefillThreshold && failures < kMaxFailures) {
+                if (IsStopRequested()) return 0;
+                const int before = m_nState;
+                if (before != kPlaying && before != kLooping) break;
+                if (!FillStream()) ++failures;
+                if (m_nState == kDraining) break;
+            }
+            const DWORD waiting = m_pStream->GetBufferSize() - m_pStream->GetAvailableSize();
+            if (m_pStream->NeedsRestart() && waiting > kRefillThreshold) m_pStream->Play();
+        }
+        {
+            CCriticalSectionLock guard(m_Lock);
+            const int now = m_nState;
+            if ((now == kPlaying || now == kDraining || now == kLooping) && m_pStream && !m_pStream->IsPlaying()) {
+                if (m_pReader->GetRemainingSamples() == 0 || !m_pStream->WasDrained()) m_nState = kStopped;
+            }
+        }
+    }
+    LogPrintf(&MainLog, "OggStream::Run NumFails >= 10\n");
+    CCriticalSectionLock guard(m_Lock);
+    if (m_pStream) m_pStream->Stop();
+    ResetLocked();
+    m_nState = kStopped;
+    return 0;
+}
+
+bool COggStream::SetVolume(unsigned percent)
+{
+    return m_pStream ? m_pStream->SetVolume(percent) : false;
+}
+
+unsigned COggStream::GetVolume()
+{
+    return m_pStream ? m_pStream->GetVolume() : 0;
+}
+
+void COggStream::ToggleMute()
+{
+    if (m_pStream) m_pStream->ToggleMute();
+}
+
+float COggStream::GetDuration()
+{
+    if (!m_pReader) return 0.0f;
+    if (!m_bLockReady) return m_pReader->GetDuration();
+    CCriticalSectionLock guard(m_Lock);
+    return m_pReader->GetDuration();
+}
+
+float COggStream::GetPosition()
+{
+    if (!m_pReader) return 0.0f;
+    if (!m_bLockReady) return m_pReader->GetPosition();
+    CCriticalSectionLock guard(m_Lock);
+    return m_pReader->GetPosition();
+}

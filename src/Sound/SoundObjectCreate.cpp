@@ -1,0 +1,192 @@
+// Building a sound: reader, static buffer, the one-time fill, and the refill
+// of a lost buffer.
+#include "Sound/SoundObject.h"
+
+#include "Sound/DirectSoundDevice.h"
+#include "Sound/OggSoundRead.h"
+#include "Sound/SoundLocks.h"
+#include "Sound/WaveSoundRead.h"
+#include "Utils/DXErrorName.h"
+#include "Utils/FormatString.h"
+#include "Utils/Log.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+void SoundObjectLeaveList(SoundObject* pSound);
+
+namespace {
+constexpr unsigned kFillBlock = 100000;
+// A lost buffer that will not come back within this many tries is given up.
+constexpr int kRestoreAttempts = 50;
+
+CSoundRead* MakeReader(int readerType)
+{
+    if (readerType == SoundObject::kWave) return new CWaveSoundRead;
+    if (readerType == SoundObject::kOgg) return new COggSoundRead;
+    return nullptr;
+}
+
+} // namespace
+
+SoundObject::~SoundObject()
+{
+    SoundObjectLeaveList(this);
+    delete m_pReader;
+    m_pReader = nullptr;
+    ReleaseInterface(m_pDS3DBuffer);
+    ReleaseInterface(m_pDSBuffer);
+}
+
+HRESULT SoundObject::Create(unsigned resourceId, const char* name, int readerType, bool b3D, bool bFrequencyControl)
+{
+    if (!g_pDS) {
+        LogPrintf(&MainLog, "  SoundObject error: No DirectSound interface\n");
+        return E_FAIL;
+    }
+    HRESULT hr = CreateStaticBuffer(resourceId, name, readerType, b3D, bFrequencyControl);
+    if (FAILED(hr)) return hr;
+    m_strName = (name && *name) ? name : FormatString("Sound id %u", resourceId);
+    hr = FillBuffer();
+    if (m_pReader) m_pReader->Close();
+    if (FAILED(hr)) {
+        // A buffer of undefined bytes must never play: the sound stays silent.
+        ReleaseInterface(m_pDS3DBuffer);
+        ReleaseInterface(m_pDSBuffer);
+        return hr;
+    }
+    return S_OK;
+}
+
+HRESULT SoundObject::CreateStaticBuffer(
+        unsigned resourceId, const char* name, int readerType, bool b3D, bool bFrequencyControl)
+{
+    if (!g_pDS || !g_pDSListener) {
+        LogPrintf(&MainLog, "  SoundObject::CreateStaticBuffer error: No DirectSoundListener interface\n");
+        return E_FAIL;
+    }
+    delete m_pReader;
+    m_pReader = nullptr;
+    ReleaseInterface(m_pDS3DBuffer);
+    ReleaseInterface(m_pDSBuffer);
+
+    m_pReader = MakeReader(readerType);
+    if (!m_pReader) return E_FAIL;
+    m_nResourceId = resourceId;
+    m_strSource = name ? name : "";
+    m_nReaderType = readerType;
+    HRESULT hr = m_pReader->Open(resourceId, name);
+    if (FAILED(hr)) return hr;
+
+    const WAVEFORMATEX format = m_pReader->GetFormat();
+    DSBUFFERDESC desc = {};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;
+    if (b3D) desc.dwFlags |= DSBCAPS_CTRL3D;
+    if (bFrequencyControl) desc.dwFlags |= DSBCAPS_CTRLFREQUENCY;
+    desc.dwBufferBytes = m_pReader->GetSize();
+    desc.lpwfxFormat = const_cast<WAVEFORMATEX*>(&format);
+    desc.guid3DAlgorithm = GUID_NULL;
+    hr = g_pDS->CreateSoundBuffer(&desc, &m_pDSBuffer, nullptr);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "  SoundObject::CreateStaticBuffer error: g_pDS->CreateSoundBuffer for %s returned %s\n",
+                m_strName.c_str(), GetDXErrorName(hr));
+        m_pDSBuffer = nullptr;
+        return hr;
+    }
+    m_dwDataSize = desc.dwBufferBytes;
+    m_fDuration = format.nAvgBytesPerSec ? static_cast<float>(m_dwDataSize) / format.nAvgBytesPerSec : 0.0f;
+    m_pDSBuffer->GetFrequency(&m_dwInitialFrequency);
+
+    if (b3D) {
+        if (hr == DS_NO_VIRTUALIZATION)
+            LogPrintf(&MainLog,
+                    "  SoundObject::CreateStaticBuffer warning: CreateSoundBuffer returned DS_NO_VIRTUALIZATION\n");
+        hr = m_pDSBuffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&m_pDS3DBuffer));
+        if (FAILED(hr)) {
+            LogPrintf(&MainLog, "  SoundObject::CreateStaticBuffer error: QueryInterface for %s returned %s\n",
+                    m_strName.c_str(), GetDXErrorName(hr));
+            m_pDS3DBuffer = nullptr;
+            return hr;
+        }
+        m_Params.dwSize = sizeof(m_Params);
+        hr = m_pDS3DBuffer->GetAllParameters(&m_Params);
+        if (FAILED(hr))
+            LogPrintf(&MainLog, "  SoundObject::CreateStaticBuffer error: GetAllParameters for %s returned %s\n",
+                    m_strName.c_str(), GetDXErrorName(hr));
+        m_Params.dwMode = DS3DMODE_NORMAL;
+        hr = m_pDS3DBuffer->SetAllParameters(&m_Params, DS3D_IMMEDIATE);
+        if (FAILED(hr))
+            LogPrintf(&MainLog, "  SoundObject::CreateStaticBuffer error: SetAllParameters for %s returned %s\n",
+                    m_strName.c_str(), GetDXErrorName(hr));
+    }
+    return S_OK;
+}
+
+HRESULT SoundObject::FillBuffer()
+{
+    if (!m_pReader || !m_pDSBuffer) return E_FAIL;
+    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[m_dwDataSize ? m_dwDataSize : 1]());
+    if (!block) {
+        LogPrintf(&MainLog, "  SoundObject::FillBuffer error: no memory for %u bytes of %s\n",
+                static_cast<unsigned>(m_dwDataSize), m_strName.c_str());
+        return E_OUTOFMEMORY;
+    }
+    DWORD filled = 0;
+    while (filled < m_dwDataSize) {
+        const DWORD left = m_dwDataSize - filled;
+        unsigned read = 0;
+        const HRESULT hr = m_pReader->Read(left < kFillBlock ? left : kFillBlock, block.get() + filled, &read);
+        if (FAILED(hr)) return hr;
+        if (CLoadingProgressHandler* handler = GetLoadingProgressHandler()) handler->OnLoadingProgress(0, 0);
+        if (read == 0) {
+            // The rest of the buffer stays silent.
+            LogPrintf(&MainLog, "  SoundObject::FillBuffer warning: %s ended %u bytes early\n", m_strName.c_str(),
+                    static_cast<unsigned>(left));
+            break;
+        }
+        filled += read;
+    }
+    m_pReader->Reset();
+
+    void* region = nullptr;
+    DWORD regionBytes = 0;
+    const HRESULT hr = m_pDSBuffer->Lock(0, m_dwDataSize, &region, &regionBytes, nullptr, nullptr, 0);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "  SoundObject::FillBuffer error: m_pDSBuffer->Lock for %s returned %s\n",
+                m_strName.c_str(), GetDXErrorName(hr));
+        return hr;
+    }
+    std::memcpy(region, block.get(), regionBytes < m_dwDataSize ? regionBytes : m_dwDataSize);
+    m_pDSBuffer->Unlock(region, regionBytes, nullptr, 0);
+    return S_OK;
+}
+
+HRESULT SoundObject::RestoreBuffers()
+{
+    if (!m_pDSBuffer) return S_OK;
+    DWORD status = 0;
+    HRESULT hr = m_pDSBuffer->GetStatus(&status);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "  SoundObject::RestoreBuffers error: m_pDSBuffer->GetStatus for %s returned %s\n",
+                m_strName.c_str(), GetDXErrorName(hr));
+        return hr;
+    }
+    if (!(status & DSBSTATUS_BUFFERLOST)) return S_OK;
+    for (int attempt = 0;; ++attempt) {
+        hr = m_pDSBuffer->Restore();
+        if (SUCCEEDED(hr)) break;
+        if (attempt + 1 >= kRestoreAttempts) {
+            LogPrintf(&MainLog, "  SoundObject::RestoreBuffers error: Restore for %s returned %s\n", m_strName.c_str(),
+                    GetDXErrorName(hr));
+            return hr;
+        }
+        if (hr == DSERR_BUFFERLOST) Sleep(10);
+    }
+    // The reader was closed after the first fill: a fresh one refills the buffer.
+    if (!m_pReader || FAILED(m_pReader->Open(m_nResourceId, m_strSource.c_str()))) return E_FAIL;
+    hr = FillBuffer();
+    m_pReader->Close();
+    return FAILED(hr) ? hr : S_OK;
+}

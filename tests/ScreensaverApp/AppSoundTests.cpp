@@ -1,0 +1,127 @@
+// The shell's sound: DirectSound and the music player started once, sounds
+// loaded from the resources, volume, mute, the monitor-off pause and the sound
+// half of the clean-up.
+#include "TestApp.h"
+
+#include "D3DApplication/ScreensaverAppInclude/SettingsWriteBack.h"
+#include "Sound/DirectSoundDevice.h"
+#include "Sound/MusicPlayer.h"
+#include "Sound/SoundObject.h"
+#include "Utils/SystemUtils.h"
+
+#include "AudioSink.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class AppSound : public AppWithDevice {
+protected:
+    void SetUp() override
+    {
+        // The sound card writes into a file: the runs are the same on every machine.
+        TestSupport::AudioSink::Install();
+        AppWithDevice::SetUp();
+    }
+    // The one-time initialisation; false when this machine has no sound device.
+    bool StartWithSound()
+    {
+        Initialise();
+        return app->m_bSoundsReady;
+    }
+};
+} // namespace
+
+TEST_F(AppSound, SoundAndMusicStartOnceAndLoadFromTheResources)
+{
+    TestSupport::LogCapture log;
+    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    EXPECT_TRUE(app->m_bMusicReady);
+    ASSERT_NE(nullptr, app->m_pMusicPlayer);
+    app->InitSounds();
+    EXPECT_EQ(1u, log.Count(" Sound device parameters:")) << "the start happens once";
+
+    app->m_Settings.Get("SoundsVolumePercentage") = CSettingsValue(80);
+    SoundObject* ambient = app->LoadSound("ambient01.ogg", false, false);
+    SoundObject* cuckoo = app->LoadSound(std::string("cuckoo01.ogg"), true, false);
+    EXPECT_TRUE(log.Contains("Loading sound ambient01.ogg"));
+    ASSERT_NE(nullptr, ambient->GetBuffer());
+    ASSERT_NE(nullptr, cuckoo->GetBuffer());
+    EXPECT_TRUE(cuckoo->Is3D());
+    EXPECT_FALSE(ambient->IsPlaying()) << "the first sound plays once in silence and stops";
+    EXPECT_EQ(80u, ambient->GetVolume());
+
+    SoundObject* missing = app->LoadSound("missing.WAV", false, false);
+    ASSERT_NE(nullptr, missing);
+    EXPECT_EQ(nullptr, missing->GetBuffer());
+    EXPECT_TRUE(log.Contains("  WaveOpenFile error: mmioOpen returned NULL")) << "a .WAV name takes the wave reader";
+    EXPECT_TRUE(log.Contains("Error in "));
+    EXPECT_EQ(3u, app->m_Sounds.size());
+
+    app->ApplySoundsVolume(50, true);
+    EXPECT_EQ(40u, cuckoo->GetVolume());
+    EXPECT_EQ(80u, ambient->GetVolume()) << "only positional sounds were asked for";
+
+    app->DeleteSounds();
+    EXPECT_EQ(3u, app->m_Sounds.size());
+    for (SoundObject* sound : app->m_Sounds) EXPECT_EQ(nullptr, sound);
+    EXPECT_EQ(nullptr, app->m_pMusicPlayer);
+}
+
+TEST_F(AppSound, MuteKeyAndMonitorOffActOnTheSounds)
+{
+    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    SoundObject* ambient = app->LoadSound("ambient01.ogg", false, false);
+    ASSERT_EQ(S_OK, ambient->PlayBuffer(true));
+    const unsigned volume = ambient->GetVolume();
+
+    EXPECT_TRUE(app->OnHotkey(reinterpret_cast<void*>(static_cast<INT_PTR>('M'))));
+    EXPECT_EQ(0u, ambient->GetVolume());
+    app->OnHotkey(reinterpret_cast<void*>(static_cast<INT_PTR>('M')));
+    EXPECT_EQ(volume, ambient->GetVolume());
+
+    // Monitor off: the buffers stop (an open stream would keep Windows awake); on: they go on.
+    app->OnUserMessage(window->Window(), WM_USER, 1, 0);
+    EXPECT_FALSE(ambient->IsPlaying());
+    app->OnUserMessage(window->Window(), WM_USER, 0, 0);
+    EXPECT_TRUE(ambient->IsPlaying());
+}
+
+TEST_F(AppSound, DisabledSoundStillStartsTheMusic)
+{
+    WriteIntSetting(app->GetSettingsKey(), "DisableSound", 1);
+    TestSupport::LogCapture log;
+    Initialise();
+    EXPECT_FALSE(app->m_bSoundsReady);
+    ASSERT_NE(nullptr, app->m_pMusicPlayer) << "the music player exists whatever the settings";
+    if (!log.Contains(" Sound device parameters:")) GTEST_SKIP() << "no DirectSound device";
+    EXPECT_TRUE(app->m_bMusicReady);
+    SoundObject* sound = app->LoadSound("ambient01.ogg", false, false);
+    EXPECT_EQ(nullptr, sound->GetBuffer()) << "with sounds off a loaded sound stays empty";
+    EXPECT_FALSE(log.Contains("Loading sound "));
+}
+
+TEST_F(AppSound, TheWallpaperMenuSwitchesSoundsAndMusicAndRemembersIt)
+{
+    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    SoundObject* ambient = app->LoadSound("ambient01.ogg", false, false);
+    app->m_Settings.Get("SoundsInWallpaper") = CSettingsValue(1);
+    app->m_bActive = true;
+
+    app->ToggleSoundsInWallpaper();
+    EXPECT_FALSE(app->IsSoundsInWallpaper());
+    EXPECT_TRUE(ambient->IsMuted());
+    std::string stored;
+    ReadRegistryString(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), "SoundsInWallpaper", stored, true);
+    EXPECT_EQ("2: 0", stored);
+
+    app->m_bActive = false; // a stopped wallpaper: the next start unmutes
+    app->ToggleSoundsInWallpaper();
+    EXPECT_TRUE(app->IsSoundsInWallpaper());
+    EXPECT_TRUE(app->m_bSoundsMutedByStop);
+    EXPECT_TRUE(ambient->IsMuted());
+
+    app->ToggleMusicInWallpaper();
+    EXPECT_TRUE(app->IsMusicInWallpaper());
+    EXPECT_TRUE(app->m_bMusicMutedByStop);
+}

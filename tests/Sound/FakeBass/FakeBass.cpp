@@ -1,0 +1,132 @@
+// A stand-in for the BASS audio library with the entry points the music player
+// binds, so the binding, the BASS track back end and the command queue can be
+// tested. Built twice: complete, and (FAKEBASS_INCOMPLETE) without BASS_ChannelPlay.
+// The FakeBass_ exports let a test read what was called and end a stream.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+std::string g_Calls;
+DWORD g_Volume = 10000;
+DWORD g_NextHandle = 1;
+DWORD g_Active = 0; // the handle that plays, 0 for none
+uint64_t g_Position = 0;
+int g_LastError = 0;
+
+void Note(const std::string& call)
+{
+    g_Calls += call;
+    g_Calls += ';';
+}
+} // namespace
+
+#define FAKEBASS_EXPORT extern "C" __declspec(dllexport)
+
+FAKEBASS_EXPORT BOOL WINAPI BASS_Init(int device, DWORD freq, DWORD, HWND, const GUID*)
+{
+    Note("Init " + std::to_string(device) + " " + std::to_string(freq));
+    return TRUE;
+}
+FAKEBASS_EXPORT BOOL WINAPI BASS_Free()
+{
+    Note("Free");
+    return TRUE;
+}
+FAKEBASS_EXPORT BOOL WINAPI BASS_SetConfig(DWORD option, DWORD value)
+{
+    Note("SetConfig " + std::to_string(option) + " " + std::to_string(value));
+    if (option == 5) g_Volume = value;
+    return TRUE;
+}
+FAKEBASS_EXPORT DWORD WINAPI BASS_GetConfig(DWORD option)
+{
+    return option == 5 ? g_Volume : 0;
+}
+FAKEBASS_EXPORT DWORD WINAPI BASS_GetVersion()
+{
+    return 0x02040000;
+}
+FAKEBASS_EXPORT DWORD WINAPI BASS_StreamCreateFile(BOOL mem, const void* file, uint64_t, uint64_t length, DWORD)
+{
+    if (!mem && std::string(static_cast<const char*>(file)).find("missing") != std::string::npos) {
+        g_LastError = 2;
+        return 0;
+    }
+    Note(std::string("StreamCreateFile ")
+            + (mem ? "memory " + std::to_string(length) : static_cast<const char*>(file)));
+    return g_NextHandle++;
+}
+FAKEBASS_EXPORT BOOL WINAPI BASS_StreamFree(DWORD handle)
+{
+    Note("StreamFree " + std::to_string(handle));
+    return TRUE;
+}
+#ifndef FAKEBASS_INCOMPLETE
+FAKEBASS_EXPORT BOOL WINAPI BASS_ChannelPlay(DWORD handle, BOOL restart)
+{
+    Note("ChannelPlay " + std::to_string(handle) + " " + std::to_string(restart));
+    g_Active = handle;
+    g_Position = 0;
+    return TRUE;
+}
+#endif
+FAKEBASS_EXPORT BOOL WINAPI BASS_ChannelStop(DWORD handle)
+{
+    Note("ChannelStop " + std::to_string(handle));
+    if (g_Active == handle) g_Active = 0;
+    return TRUE;
+}
+FAKEBASS_EXPORT int WINAPI BASS_ErrorGetCode()
+{
+    return g_LastError;
+}
+FAKEBASS_EXPORT DWORD WINAPI BASS_ChannelIsActive(DWORD handle)
+{
+    return g_Active == handle ? 1 : 0;
+}
+FAKEBASS_EXPORT DWORD WINAPI BASS_ChannelFlags(DWORD handle, DWORD flags, DWORD mask)
+{
+    Note("ChannelFlags " + std::to_string(handle) + " " + std::to_string(flags) + " " + std::to_string(mask));
+    return flags;
+}
+FAKEBASS_EXPORT DWORD WINAPI BASS_PluginLoad(const char* file, DWORD)
+{
+    g_LastError = 2;
+    Note(std::string("PluginLoad ") + file);
+    return 0;
+}
+FAKEBASS_EXPORT uint64_t WINAPI BASS_ChannelGetPosition(DWORD, DWORD)
+{
+    return g_Position;
+}
+FAKEBASS_EXPORT double WINAPI BASS_ChannelBytes2Seconds(DWORD, uint64_t bytes)
+{
+    return bytes / 176400.0;
+}
+FAKEBASS_EXPORT uint64_t WINAPI BASS_ChannelGetLength(DWORD, DWORD)
+{
+    return 10 * 176400; // every stream lasts ten seconds
+}
+
+// What was called since the last read, each call followed by ';'.
+FAKEBASS_EXPORT const char* WINAPI FakeBass_TakeCalls()
+{
+    static std::string taken;
+    taken = g_Calls;
+    g_Calls.clear();
+    return taken.c_str();
+}
+// The playing stream reaches the given byte position, or its end (a position of all ones).
+FAKEBASS_EXPORT void WINAPI FakeBass_SetPosition(uint64_t position)
+{
+    if (position == ~uint64_t(0))
+        g_Active = 0;
+    else
+        g_Position = position;
+}
+FAKEBASS_EXPORT DWORD WINAPI FakeBass_GetVolume()
+{
+    return g_Volume;
+}

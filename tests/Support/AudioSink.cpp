@@ -1,0 +1,145 @@
+#include "AudioSink.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace TestSupport {
+namespace AudioSink {
+
+namespace {
+std::string g_SinkPath;
+
+std::string ToWindowsPath(const std::string& unixPath)
+{
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+std::string ReadAllBytes()
+{
+    std::ifstream in(g_SinkPath, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The offset of the data chunk's first byte; 0 when the header is not there yet.
+size_t DataOffset(const std::string& file)
+{
+    if (file.size() < 12 || file.compare(0, 4, "RIFF") != 0) return 0;
+    size_t pos = 12;
+    while (pos + 8 <= file.size()) {
+        uint32_t size = 0;
+        std::memcpy(&size, file.data() + pos + 4, 4);
+        if (file.compare(pos, 4, "data") == 0) return pos + 8;
+        pos += 8 + size + (size & 1);
+    }
+    return 0;
+}
+} // namespace
+
+bool Install()
+{
+    // Only the test harness's own HOME: a run by hand must not rewrite the user's ALSA set-up.
+    const char* home = std::getenv("VELMORA_TEST_HOME");
+    if (!home || home[0] != '/') return false;
+    const std::string sink = std::string(home) + "/sink.wav";
+    g_SinkPath = ToWindowsPath(sink);
+    std::remove(g_SinkPath.c_str());
+    // Straight to ALSA: Wine would otherwise first wait for a PulseAudio server that is not there.
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(
+                HKEY_CURRENT_USER, "Software\\Wine\\Drivers", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)
+            == ERROR_SUCCESS) {
+        RegSetValueExA(key, "Audio", 0, REG_SZ, reinterpret_cast<const BYTE*>("alsa"), 5);
+        RegCloseKey(key);
+    }
+    std::ofstream rc(ToWindowsPath(std::string(home) + "/.asoundrc"), std::ios::binary | std::ios::trunc);
+    rc << "pcm.!default { type file; slave.pcm \"null\"; file \"" << sink << "\"; format \"wav\" }\n";
+    return rc.good();
+}
+
+bool IsReady()
+{
+    return !g_SinkPath.empty() && DataOffset(ReadAllBytes()) != 0;
+}
+
+bool WaitUntilReady(DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!IsReady()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+WAVEFORMATEX Format()
+{
+    WAVEFORMATEX format = {};
+    const std::string file = ReadAllBytes();
+    if (file.size() >= 36 && file.compare(12, 4, "fmt ") == 0) std::memcpy(&format, file.data() + 20, 16);
+    return format;
+}
+
+size_t Size()
+{
+    const std::string file = ReadAllBytes();
+    const size_t offset = DataOffset(file);
+    return offset ? file.size() - offset : 0;
+}
+
+std::string Read(size_t from, size_t count)
+{
+    const std::string file = ReadAllBytes();
+    const size_t offset = DataOffset(file);
+    if (!offset || offset + from >= file.size()) return std::string();
+    return file.substr(offset + from, count);
+}
+
+bool WaitForSize(size_t size, DWORD timeoutMs)
+{
+    // The sound card consumes in real time: this waits for the platform, not for our code.
+    const DWORD start = GetTickCount();
+    while (Size() < size) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+std::string ToStereo16(const std::string& bytes)
+{
+    const WAVEFORMATEX format = Format();
+    const unsigned bytesPerSample = format.wBitsPerSample / 8;
+    if (format.nChannels < 2 || bytesPerSample == 0) return std::string();
+    const size_t frameBytes = bytesPerSample * format.nChannels;
+    std::string out;
+    for (size_t pos = 0; pos + frameBytes <= bytes.size(); pos += frameBytes) {
+        for (int c = 0; c < 2; ++c) {
+            const char* p = bytes.data() + pos + c * bytesPerSample;
+            int16_t v = 0;
+            if (format.wFormatTag == 3 && bytesPerSample == 4) {
+                float f;
+                std::memcpy(&f, p, 4);
+                v = static_cast<int16_t>(f * 32767.0f);
+            } else if (bytesPerSample == 4) {
+                int32_t i;
+                std::memcpy(&i, p, 4);
+                v = static_cast<int16_t>(i >> 16);
+            } else if (bytesPerSample == 2) {
+                std::memcpy(&v, p, 2);
+            }
+            out.append(reinterpret_cast<const char*>(&v), 2);
+        }
+    }
+    return out;
+}
+
+} // namespace AudioSink
+} // namespace TestSupport
