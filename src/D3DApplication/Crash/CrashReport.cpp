@@ -71,6 +71,12 @@ void ComposeCrashReportMail(CMailMessage& message, const MailSettings& settings,
 
 void CrashReportSender(const std::vector<std::string>& files)
 {
+    ShowAndSendCrashReport(files);
+    std::exit(1);
+}
+
+void ShowAndSendCrashReport(const std::vector<std::string>& files)
+{
     if (ShowCrashReportDialog() == IDC_CRASH_SEND) {
         const MailSettings settings = MailSettings::Read();
         CMailMessage message;
@@ -82,7 +88,6 @@ void CrashReportSender(const std::vector<std::string>& files)
             LogPrintf(&MainLog, "Error: the crash report could not be sent to %s\n", settings.Server.c_str());
         }
     }
-    std::exit(1);
 }
 
 void CrashReportSenderMapi(const std::string& text)

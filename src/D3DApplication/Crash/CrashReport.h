@@ -28,7 +28,9 @@ INT_PTR CALLBACK CrashReportDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARA
 void ComposeCrashReportMail(CMailMessage& message, const MailSettings& settings, const std::vector<std::string>& files);
 
 // Shows the dialog; when the user agrees, mails the files and, once the server
-// took them, calls the report-sent callback. Ends the process with exit code 1.
+// took them, calls the report-sent callback.
+void ShowAndSendCrashReport(const std::vector<std::string>& files);
+// The same, then ends the process with exit code 1.
 [[noreturn]] void CrashReportSender(const std::vector<std::string>& files);
 // The same with a Simple MAPI mail of the text.
 [[noreturn]] void CrashReportSenderMapi(const std::string& text);

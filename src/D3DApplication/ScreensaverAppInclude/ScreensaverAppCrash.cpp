@@ -6,6 +6,7 @@
 #include "D3DApplication/Crash/CrashFilters.h"
 #include "D3DApplication/Crash/CrashReport.h"
 #include "D3DApplication/Crash/CrashRule.h"
+#include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Utils/Log.h"
 #include "Utils/MainLogPlacement.h"
 #include "Utils/StartupGlobals.h"
@@ -37,7 +38,8 @@ void CScreensaverApp::InstallReportSentCallback()
 
 void CScreensaverApp::SendPendingCrashReport(const std::vector<std::string>& files)
 {
-    CrashReportSender(files);
+    ShowAndSendCrashReport(files);
+    m_pPlatform->EndProcess(1);
 }
 
 std::vector<std::string> CScreensaverApp::PendingCrashReportFiles() const
