@@ -104,6 +104,13 @@ bool TuningControl::CStructLoader::Path(CTextScanner& scanner)
             scanner.SetOffset(before);
             break;
         }
+        if (m_Path.size() == MaxNameParts) {
+            // Every walk of the tree recurses per level: a deeper name would
+            // cost the console and the save time, and the stack its depth.
+            LogPrintf(&MainLog, "Tuning values: a name of more than %u parts refused (%s...)\n",
+                    static_cast<unsigned>(MaxNameParts), JoinPath(m_Path).substr(0, 80).c_str());
+            return false;
+        }
         m_Path.push_back(part);
     }
     return true;

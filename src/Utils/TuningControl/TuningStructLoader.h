@@ -15,11 +15,15 @@
 #include "Utils/TuningControl/TuningControlClass.h"
 #include "Utils/TuningControl/TuningValue.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 class TuningControl::CStructLoader {
 public:
+    // Names deeper than this are refused: the values file nests a few levels.
+    static constexpr std::size_t MaxNameParts = 32;
+
     explicit CStructLoader(CBranch* root) : m_pRoot(root) { }
 
     // Comment mode: 0 skips "#" lines, 1 reads them as plain lines, any other
