@@ -9,9 +9,10 @@
 
 namespace {
 
-// Our document nests five deep and holds about 10 KB.
+// Our document nests five deep and holds about 10 KB; the parser takes about
+// a second per megabyte here.
 const unsigned kMaxDepth = 64;
-const long kMaxFileBytes = 4 << 20;
+const long kMaxFileBytes = 1 << 20;
 
 // What TinyXML's own file loading does before parsing: every line ends in "\n".
 std::string WithNewlines(const std::string& text)

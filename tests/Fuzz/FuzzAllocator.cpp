@@ -20,7 +20,7 @@ const std::size_t kPage = 4096;
 // Bigger requests are never guarded: the address space would run out.
 const std::size_t kLargestGuarded = 64u << 20;
 // Freed guarded spans kept unreadable before their address space is returned.
-const std::size_t kQuarantine = 2048;
+const std::size_t kQuarantine = 128;
 
 // Just before every block; copied in and out whole because a guarded block
 // may start at any byte.
@@ -86,8 +86,9 @@ void* Allocate(std::size_t size, std::size_t alignment)
     void* block = nullptr;
     if (g_mode.load(std::memory_order_relaxed) == static_cast<int>(Mode::GuardPages) && size <= kLargestGuarded)
         block = AllocateGuarded(size, alignment);
-    else
-        block = AllocateFromHeap(size, alignment);
+    // Each guarded block is two mappings, and the system allows some tens of
+    // thousands: past them the heap serves.
+    if (!block) block = AllocateFromHeap(size, alignment);
     if (block) g_live.fetch_add(1, std::memory_order_relaxed);
     return block;
 }

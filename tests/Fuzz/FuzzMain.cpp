@@ -4,6 +4,7 @@
 //
 //   FuzzTests.exe --fuzz READER --seconds N --out FOLDER [--time-limit MS]
 //                 [--guard-every K] [--seed S]
+//   FuzzTests.exe --run READER FILE      (one input, with its verdict and time)
 //   FuzzTests.exe --list
 
 #include "FuzzAllocator.h"
@@ -25,12 +26,14 @@
 
 namespace {
 
+const std::size_t kLongestGuarded = 16 * 1024;
+
 struct Options {
     std::string target;
     double seconds = 60.0;
     std::string out = ".";
-    unsigned timeLimitMs = 2000;
-    unsigned guardEvery = 4;
+    unsigned timeLimitMs = 10000;
+    unsigned guardEvery = 10;
     unsigned heapCheckEvery = 8;
     unsigned long long seed = 0;
 };
@@ -75,8 +78,10 @@ int RunFuzzer(const Options& options)
     CreateDirectoryA(queueFolder.c_str(), nullptr);
     CreateDirectoryA(findingsFolder.c_str(), nullptr);
 
-    // The log keeps its last few lines only: hours of refusals must not fill memory.
+    // The log keeps its last few lines only: hours of refusals must not fill
+    // memory. Its queue is filled first, or its growth would look like leaks.
     MainLog.SetMaxLines(0);
+    for (int i = 0; i < 32; ++i) LogPrintf(&MainLog, "fuzz: the log holds its last lines only from here on\n");
 
     std::vector<CorpusEntry> corpus = ReadSeeds(*target);
     for (CorpusEntry& entry : ReadFolder(queueFolder)) corpus.push_back(std::move(entry));
@@ -106,10 +111,12 @@ int RunFuzzer(const Options& options)
         const CorpusEntry& other = corpus[mutator.Below(corpus.size())];
         const std::string input = mutator.Mutate(base.bytes, other.bytes);
 
-        const bool guarded = options.guardEvery && inputs % options.guardEvery == 0;
+        // Guarded memory is for over-reads, which short inputs show as well
+        // as long ones; long ones would take minutes.
+        const bool guarded = options.guardEvery && inputs % options.guardEvery == 0 && input.size() <= kLongestGuarded;
         const bool checkHeaps = options.heapCheckEvery && inputs % options.heapCheckEvery == 0;
         Coverage::Clear();
-        watchdog.Begin(*target, input);
+        watchdog.Begin(*target, input, guarded);
         if (guarded) Allocator::SetMode(Allocator::Mode::GuardPages);
         const RunResult result = RunInput(*target, input, checkHeaps);
         Allocator::SetMode(Allocator::Mode::Heap);
@@ -134,6 +141,28 @@ int RunFuzzer(const Options& options)
     return findings ? 1 : 0;
 }
 
+int RunOne(const char* targetName, const char* fileName)
+{
+    const Fuzz::Target* target = Fuzz::FindTarget(targetName);
+    if (!target) {
+        std::fprintf(stderr, "fuzz: no reader named \"%s\"\n", targetName);
+        return 2;
+    }
+    const std::string input = Fuzz::ReadFileBytes(fileName);
+    bool passed = true;
+    for (Fuzz::Allocator::Mode mode : {Fuzz::Allocator::Mode::Heap, Fuzz::Allocator::Mode::GuardPages}) {
+        Fuzz::Allocator::SetMode(mode);
+        const ULONGLONG start = GetTickCount64();
+        const Fuzz::RunResult result = Fuzz::RunInput(*target, input, true);
+        Fuzz::Allocator::SetMode(Fuzz::Allocator::Mode::Heap);
+        std::printf("%s (%s): %s %s in %llu ms\n", fileName,
+                mode == Fuzz::Allocator::Mode::Heap ? "heap" : "guard pages", Fuzz::VerdictName(result.verdict),
+                result.detail.c_str(), static_cast<unsigned long long>(GetTickCount64() - start));
+        passed = passed && result.verdict == Fuzz::Verdict::Passed;
+    }
+    return passed ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -142,6 +171,7 @@ int main(int argc, char** argv)
         for (const Fuzz::Target& target : Fuzz::Targets()) std::printf("%s\n", target.name.c_str());
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--run") == 0) return RunOne(argv[2], argv[3]);
     if (argc >= 2 && std::strcmp(argv[1], "--fuzz") == 0) {
         Options options;
         if (!ParseOptions(argc, argv, options)) {

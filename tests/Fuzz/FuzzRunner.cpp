@@ -83,6 +83,7 @@ struct WatchState {
     char target[128] = {};
     unsigned timeLimitMs = 0;
     const std::string* input = nullptr;
+    std::atomic<unsigned> limitMs {0};
     std::atomic<ULONGLONG> startTick {0};
     std::atomic<bool> running {false};
     std::atomic<DWORD> faultCode {0};
@@ -151,7 +152,7 @@ DWORD WINAPI WatchLoop(void* parameter)
             std::snprintf(what, sizeof(what), "crash-%08lx", static_cast<unsigned long>(watch.faultCode.load()));
             Report(watch, what, 70);
         }
-        if (watch.running.load() && GetTickCount64() - watch.startTick.load() > watch.timeLimitMs)
+        if (watch.running.load() && GetTickCount64() - watch.startTick.load() > watch.limitMs.load())
             Report(watch, "timeout", 71);
     }
 }
@@ -235,8 +236,9 @@ Watchdog::~Watchdog()
     delete watch;
 }
 
-void Watchdog::Begin(const Target& target, const std::string& input)
+void Watchdog::Begin(const Target& target, const std::string& input, bool guarded)
 {
+    g_watch->limitMs.store(guarded ? g_watch->timeLimitMs * 10 : g_watch->timeLimitMs);
     std::snprintf(g_watch->target, sizeof(g_watch->target), "%s", target.name.c_str());
     g_watch->input = &input;
     g_watch->startTick.store(GetTickCount64());

@@ -38,7 +38,9 @@ public:
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
 
-    void Begin(const Target& target, const std::string& input);
+    // Guarded memory makes every allocation a few system calls, a hundred
+    // times the cost of the heap: such inputs get ten times the limit.
+    void Begin(const Target& target, const std::string& input, bool guarded);
     void End();
 };
 

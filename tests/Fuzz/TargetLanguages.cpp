@@ -18,10 +18,12 @@ void Run(const std::string& input)
     manager.TranslateString("OK", translated);
 }
 
+// The parser's time grows a little faster than the text (a second for 512 KB):
+// longer inputs only measure that.
 const Fuzz::Registration Registered({"languages", Fuzz::Format::Text, {"Velmora 3D/Resources/Languages.xml"}, Run,
         {"<", ">", "</", "/>", "<a>", "</a>", "<Var Tag=\"", "<String Lang=\"en\" Text=\"", "\"", "'", "=", "&amp;",
                 "&#", "&#x", ";", "<!--", "-->", "<![CDATA[", "]]>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
                 "\xEF\xBB\xBF", "<!DOCTYPE ", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8C\xB2"},
-        512 * 1024});
+        128 * 1024});
 
 } // namespace

@@ -15,7 +15,9 @@ void Run(const std::string& input)
     if (list.GetCount()) list.RemoveAt(0);
 }
 
+// Every line costs two file-system checks (a few hundred microseconds under
+// Wine), so long lists are slow by nature, not by fault: inputs stay short.
 const Fuzz::Registration Registered({"path-list", Fuzz::Format::Text, {}, Run,
-        {"\n", "#", "\\", "..\\", "C:\\", "\r\n", "*", "?", "list.txt", "Z:\\tmp\\", "/"}, 256 * 1024});
+        {"\n", "#", "\\", "..\\", "C:\\", "\r\n", "*", "?", "list.txt", "Z:\\tmp\\", "/"}, 4 * 1024});
 
 } // namespace

@@ -53,6 +53,24 @@ TEST(HostileValues, NamesOfTooManyPartsAreRefusedWithALogLineAndTheRestLoads)
     }
 }
 
+TEST(HostileValues, AFileOfManyDamagedLinesLogsAHundredMessagesAndACount)
+{
+    std::string text = "Before 1\n";
+    for (int i = 0; i < 20000; ++i) text += i % 2 ? "(\n" : "Twice 1\n";
+    TuningControl control;
+    TuningTest::LogCapture log;
+    EXPECT_FALSE(TuningTest::LoadText(control, text + "After 2\n"));
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 101u);
+    EXPECT_EQ(lines.back(), "Tuning values: 19899 more messages about this file not logged");
+    EXPECT_EQ(*control.GetValuePtr("After"), 2.0f);
+
+    // The next file is told of in full again.
+    TuningTest::LogCapture next;
+    TuningTest::LoadText(control, "(\n");
+    EXPECT_EQ(next.Lines().size(), 1u);
+}
+
 TEST(HostileValues, AFileBiggerThanAMegabyteIsRefused)
 {
     TuningTest::ScratchFile file("huge-values.txt");
