@@ -86,15 +86,18 @@ int RunFuzzer(const Options& options)
     std::vector<CorpusEntry> corpus = ReadSeeds(*target);
     for (CorpusEntry& entry : ReadFolder(queueFolder)) corpus.push_back(std::move(entry));
     if (corpus.empty()) corpus.push_back({"empty", std::string()});
+    // The seeds run under the watchdog too: a committed input may fault again.
+    Watchdog watchdog(findingsFolder, options.timeLimitMs);
     for (const CorpusEntry& entry : corpus) {
         Coverage::Clear();
+        watchdog.Begin(*target, entry.bytes, false);
         RunInput(*target, entry.bytes, false);
+        watchdog.End();
         Coverage::Merge();
     }
 
     const unsigned long long seed = options.seed ? options.seed : GetTickCount64() ^ GetCurrentProcessId();
     Mutator mutator(seed, *target);
-    Watchdog watchdog(findingsFolder, options.timeLimitMs);
     const ULONGLONG start = GetTickCount64();
     ULONGLONG nextStatus = start + 10000;
     unsigned long long inputs = 0, findings = 0;
