@@ -25,9 +25,7 @@ public:
 private:
     HKEY m_hKey = nullptr;
 };
-} // namespace
 
-namespace {
 bool AskIsWow64()
 {
     typedef BOOL(WINAPI * IsWow64ProcessFn)(HANDLE, PBOOL);

@@ -272,10 +272,8 @@ void TuningControl::CStructLoader::SetKind(const std::string& kind)
 void TuningControl::CStructLoader::CommitParameter()
 {
     if (m_nCommentMode != 0 || !m_Format.hidden) {
-        if (m_pRoot->FindLeafByPath(m_Path))
-            if (Report())
-                LogPrintf(&MainLog, "ошибка файла настроек: неуникальное имя параметра ...%s\n",
-                        JoinPath(m_Path).c_str());
+        if (m_pRoot->FindLeafByPath(m_Path) && Report())
+            LogPrintf(&MainLog, "ошибка файла настроек: неуникальное имя параметра ...%s\n", JoinPath(m_Path).c_str());
         m_pRoot->SetLeaf(m_Path, m_Format, m_Values);
     }
     ResetLineState();
