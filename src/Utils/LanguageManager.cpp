@@ -1,5 +1,6 @@
 #include "Utils/LanguageManager.h"
 
+#include "Utils/LanguageDocument.h"
 #include "Utils/Log.h"
 #include "Utils/StartupGlobals.h"
 #include "Utils/Storage/ResourceStorage.h"
@@ -51,17 +52,16 @@ std::string FromWide(const std::wstring& strWide, UINT nCodepage)
 
 std::unique_ptr<TiXmlDocument> ParseResourceDocument()
 {
-    std::unique_ptr<TiXmlDocument> pDocument(new TiXmlDocument);
     Storage::CResourceStorage Resources;
     Storage::IStorageFile* pFile = nullptr;
     for (const char* szName : kLanguagesResourceNames)
         if (!pFile) pFile = Resources.OpenFile(szName);
-    if (!pFile) return pDocument;
+    if (!pFile) return nullptr;
     const uint32_t nSize = pFile->GetSize();
     std::string strText(static_cast<const char*>(pFile->ReadToBuffer(nSize)), nSize);
     Resources.CloseFile(pFile);
-    if (!strText.empty()) pDocument->Parse(strText.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    return pDocument;
+    if (strText.empty()) return nullptr;
+    return ParseLanguageDocument(strText, "the built-in Languages.xml");
 }
 
 } // namespace
@@ -89,9 +89,12 @@ void CLanguageManager::Load(const char* szFileName)
     m_nLanguage = -1;
     m_nTextBlock = -1;
 
-    std::unique_ptr<TiXmlDocument> pDocument(new TiXmlDocument);
-    if (!szFileName || !*szFileName || !pDocument->LoadFile(szFileName)) pDocument = ParseResourceDocument();
-    if (pDocument->Error()) return;
+    std::unique_ptr<TiXmlDocument> pDocument;
+    std::string strText;
+    if (szFileName && *szFileName && ReadLanguageFile(szFileName, strText))
+        pDocument = ParseLanguageDocument(strText, szFileName);
+    if (!pDocument) pDocument = ParseResourceDocument();
+    if (!pDocument) return;
 
     const TiXmlElement* pRoot = pDocument->FirstChildElement("Root");
     const TiXmlElement* pLanguages = pRoot ? pRoot->FirstChildElement("Languages") : nullptr;

@@ -25,9 +25,8 @@ public:
 private:
     HKEY m_hKey = nullptr;
 };
-} // namespace
 
-bool IsWow64()
+bool AskIsWow64()
 {
     typedef BOOL(WINAPI * IsWow64ProcessFn)(HANDLE, PBOOL);
     HMODULE hKernel = GetModuleHandleA("kernel32");
@@ -36,6 +35,15 @@ bool IsWow64()
             = reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(GetProcAddress(hKernel, "IsWow64Process")));
     BOOL bWow64 = FALSE;
     return pfnIsWow64Process && pfnIsWow64Process(GetCurrentProcess(), &bWow64) && bWow64;
+}
+} // namespace
+
+bool IsWow64()
+{
+    // Asked once: every settings subtree wants it, and the question goes to
+    // the system each time.
+    static const bool bWow64 = AskIsWow64();
+    return bWow64;
 }
 
 REGSAM RegistryAccess(REGSAM Access, bool bUse64BitView)

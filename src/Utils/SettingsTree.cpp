@@ -233,7 +233,13 @@ void CSettingsTree::SaveToTextFile(std::ostream& Out, const std::string& strPref
 void CSettingsTree::SetFromFile(const char* szPath, CSettingsValue&& Value)
 {
     try {
-        Get(szPath) = std::move(Value);
+        CSettingsValue& Target = Get(szPath);
+        if (CSettingsTree* pSubtree = Target.GetSubtree()) {
+            LogPrintf(&MainLog, "Warning: settings value \"%s\" replaces the subtree of that name and its values\n",
+                    szPath);
+            delete pSubtree;
+        }
+        Target = std::move(Value);
     } catch (const Node::KeyNotFound&) {
         LogPrintf(&MainLog, "Warning: settings value \"%s\" skipped: its path runs through a value\n", szPath);
     }

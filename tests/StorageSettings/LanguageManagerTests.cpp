@@ -1,9 +1,13 @@
 #include "LogCapture.h"
 #include "TestFolder.h"
 
+#include "LogCapture.h"
+
+#include "Utils/LanguageDocument.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/Log.h"
 #include "Utils/Storage/ResourceStorage.h"
+#include "Utils/XmlTextCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +300,71 @@ TEST(LanguageManager, CodePageConversions)
     const std::string strLong(5000, 'a'); // longer than any fixed buffer: converted whole
     EXPECT_EQ(Utf8ToCodepage(strLong, 1252), strLong);
     EXPECT_EQ(AnsiToUtf8("plain"), "plain");
+}
+
+// --- Texts the parser must never see ---------------------------------------
+
+std::string Nested(const char* szOpen, const char* szClose, int nDepth)
+{
+    std::string strText;
+    for (int i = 0; i < nDepth; ++i) strText += szOpen;
+    for (int i = 0; i < nDepth; ++i) strText += szClose;
+    return strText;
+}
+
+TEST(XmlTextCheck, CutCharactersAndDeepNestingAreFoundAsTheParserWouldMeetThem)
+{
+    const struct {
+        const char* szWhat;
+        std::string strText;
+        std::string strProblem;
+    } Cases[] = {
+            {"whole characters", "<a t=\"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8C\xB2\"/>", ""},
+            {"cut at the end", "<a>Caf\xC3", "a UTF-8 character is cut short at byte 6"},
+            {"cut before the syntax", "<a t=\"\xE2\x82\"/>", "a UTF-8 character is cut short at byte 6"},
+            {"twelve bytes", "<?xml v=\"\xF0\x9F\x8C", "a UTF-8 character is cut short at byte 9"},
+            {"cut before a NUL", std::string("<a>\xC3\0</a>", 8), "a UTF-8 character is cut short at byte 3"},
+            {"at the depth limit", Nested("<a>", "</a>", 8), ""},
+            {"one level deeper", Nested("<a>", "</a>", 9), "its elements nest deeper than 8 levels"},
+            {"self-closed siblings", Nested("<a/>", "", 100), ""},
+            {"'>' and '/>' inside values still nest", Nested("<a x=\"/>\" y='>'>", "</a>", 9),
+                    "its elements nest deeper than 8 levels"},
+            {"comments and CDATA hold no elements",
+                    "<r><!--" + Nested("<a>", "", 20) + "--><![CDATA[" + Nested("<a>", "", 20) + "]]></r>", ""},
+            {"closing tags at the top close nothing", std::string("</a></a></a>") + Nested("<a>", "</a>", 9),
+                    "its elements nest deeper than 8 levels"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.szWhat);
+        EXPECT_EQ(XmlTextProblem(C.strText, 8), C.strProblem);
+    }
+}
+
+TEST(LanguageManager, TextsUnsafeForTheParserAreRefusedWithALogLineAndTheResourceServes)
+{
+    CTestFolder Folder;
+    const std::string strSmall = kSmallDocument;
+    const struct {
+        const char* szWhat;
+        std::string strText;
+        const char* szLogged;
+    } Cases[] = {
+            {"truncated inside a character", strSmall.substr(0, strSmall.find("Caf") + 4),
+                    "refused: a UTF-8 character is cut short"},
+            {"ten thousand nested elements", "<Root>" + Nested("<a>", "</a>", 10000) + "</Root>",
+                    "refused: its elements nest deeper than 64 levels"},
+            {"not XML", "<Root><Languages>", "refused: Error reading Element value.\n"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.szWhat);
+        TestSupport::LogCapture Log;
+        const std::string strPath = Folder.WriteFile("Languages.xml", C.strText);
+        CLanguageManager Manager(strPath.c_str());
+        EXPECT_TRUE(Manager.SetTextBlock("Screensaver"));
+        EXPECT_EQ(Log.Count("Languages: " + strPath + " " + C.szLogged), 1u);
+        EXPECT_EQ(ParseLanguageDocument(C.strText, "memory"), nullptr);
+    }
+    EXPECT_NE(ParseLanguageDocument(strSmall, "memory"), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "TestFolder.h"
 #include "TestRegistryKey.h"
 
+#include "LogCapture.h"
+
 #include "Utils/Log.h"
 #include "Utils/SettingsTree.h"
 #include "Utils/SystemUtils.h"
@@ -360,6 +362,19 @@ TEST(SettingsTextFile, DamagedFilesStopTheReadingWithoutHarm)
     CSettingsTree Loaded;
     Loaded.LoadFromTextFile(Folder.WriteFile("unknown.txt", Cases[2].strText).c_str());
     EXPECT_EQ(Loaded.Get("C").GetInt(), 3);
+}
+
+TEST(SettingsTextFile, AValueOverASubtreeReplacesItWithAWarning)
+{
+    CTestFolder Folder;
+    CSettingsTree Tree;
+    TestSupport::LogCapture Log;
+    ASSERT_TRUE(
+            Tree.LoadFromTextFile(Folder.WriteFile("over.txt", "A/B\n2\n5\nA/C/D\n2\n6\nA\n2\n7\nE\n2\n8\n").c_str()));
+    EXPECT_EQ(Tree.Get("A").GetInt(), 7);
+    EXPECT_FALSE(Tree.HasValue("A/B", CSettingsValue::TYPE_INT));
+    EXPECT_EQ(Tree.Get("E").GetInt(), 8);
+    EXPECT_EQ(Log.Count("settings value \"A\" replaces the subtree of that name and its values"), 1u);
 }
 
 } // namespace

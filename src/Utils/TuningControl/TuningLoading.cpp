@@ -21,14 +21,27 @@ bool ReadControlFileResource(int id, std::string& text)
     return true;
 }
 
+// Ours holds a few kilobytes; the tree's lookups are linear per branch, so a
+// file of many thousand names would load for seconds.
+const std::size_t MaxFileBytes = 1 << 20;
+// Messages about one file beyond these are counted, not logged.
+const int MaxReportedMessages = 100;
+
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     char buffer[4096];
     std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, read);
+    while (text.size() <= MaxFileBytes && (read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, read);
     std::fclose(file);
+    if (text.size() > MaxFileBytes) {
+        LogPrintf(&MainLog, "Tuning values: %s refused: it is bigger than %u bytes\n", path.c_str(),
+                static_cast<unsigned>(MaxFileBytes));
+        text.clear();
+        return false;
+    }
     return true;
 }
 
@@ -46,19 +59,25 @@ bool TuningControl::ParseText(const std::string& text, int commentMode, FailedLi
     bool allParsed = true;
     int lineNumber = 0;
     std::size_t start = 0;
+    m_pLoader->LimitReports(MaxReportedMessages);
     for (;;) {
         const std::size_t end = text.find('\n', start);
         const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         ++lineNumber;
         if (!m_pLoader->ParseLine(line, commentMode)) {
             allParsed = false;
-            if (onFailure == FailedLine::Stop) return false;
-            LogPrintf(
-                    &MainLog, "ошибка описания параметра в строке %i '%s'\n", lineNumber, WithoutLineEnd(line).c_str());
+            if (onFailure == FailedLine::Stop) break;
+            if (m_pLoader->Report())
+                LogPrintf(&MainLog, "ошибка описания параметра в строке %i '%s'\n", lineNumber,
+                        WithoutLineEnd(line).c_str());
         }
-        if (end == std::string::npos) return allParsed;
+        if (end == std::string::npos) break;
         start = end + 1;
     }
+    if (m_pLoader->GetUnreported() > 0)
+        LogPrintf(&MainLog, "Tuning values: %i more messages about this file not logged\n", m_pLoader->GetUnreported());
+    m_pLoader->LimitReports(-1);
+    return allParsed;
 }
 
 void TuningControl::FinishLoading()

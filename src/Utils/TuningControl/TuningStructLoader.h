@@ -15,11 +15,15 @@
 #include "Utils/TuningControl/TuningControlClass.h"
 #include "Utils/TuningControl/TuningValue.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 class TuningControl::CStructLoader {
 public:
+    // Names deeper than this are refused: the values file nests a few levels.
+    static constexpr std::size_t MaxNameParts = 32;
+
     explicit CStructLoader(CBranch* root) : m_pRoot(root) { }
 
     // Comment mode: 0 skips "#" lines, 1 reads them as plain lines, any other
@@ -27,6 +31,13 @@ public:
     // that one of the line forms matches at its start.
     bool ParseLine(const std::string& line, int commentMode);
     const std::vector<std::string>& GetCursorPath() const { return m_CursorPath; }
+
+    // At most `count` messages from here on (negative: no limit), so that a
+    // damaged file of a million lines doesn't flood the log; Report counts
+    // and answers for each message, the owner's included.
+    void LimitReports(int count);
+    bool Report();
+    int GetUnreported() const { return m_nUnreported; }
 
 private:
     void ResetLineState();
@@ -55,4 +66,6 @@ private:
     std::vector<std::string> m_Path;
     std::string m_strLabelText;
     std::vector<std::string> m_CursorPath;
+    int m_nReportsLeft = -1;
+    int m_nUnreported = 0;
 };

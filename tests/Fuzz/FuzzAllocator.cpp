@@ -1,0 +1,240 @@
+// Replaces the global operator new and delete of the fuzzing program: counted
+// heap blocks, or blocks that end at a no-access page (see FuzzAllocator.h).
+
+#include "FuzzAllocator.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+using Fuzz::Allocator::Mode;
+
+const std::uint32_t kMagic = 0x5A11F00Du;
+const std::size_t kPage = 4096;
+// Bigger requests are never guarded: the address space would run out.
+const std::size_t kLargestGuarded = 64u << 20;
+// Freed guarded spans kept unreadable before their address space is returned.
+const std::size_t kQuarantine = 128;
+
+// Just before every block; copied in and out whole because a guarded block
+// may start at any byte.
+struct Header {
+    void* base;
+    std::size_t span;
+    std::uint32_t magic;
+    std::uint32_t guarded;
+};
+
+std::atomic<int> g_mode {static_cast<int>(Mode::Heap)};
+std::atomic<long long> g_live {0};
+std::atomic<std::size_t> g_largest {0};
+
+SRWLOCK g_quarantineLock = SRWLOCK_INIT;
+void* g_quarantine[kQuarantine];
+std::size_t g_quarantineNext = 0;
+
+// The strictest alignment a type of this size can need: the size is a
+// multiple of it. Lets a guarded block end exactly at the page.
+std::size_t NaturalAlignment(std::size_t size)
+{
+    const std::size_t lowest = size & (~size + 1);
+    return lowest == 0 || lowest > 16 ? 16 : lowest;
+}
+
+void WriteHeader(std::uintptr_t user, const Header& header)
+{
+    std::memcpy(reinterpret_cast<void*>(user - sizeof(Header)), &header, sizeof(Header));
+}
+
+void* AllocateFromHeap(std::size_t size, std::size_t alignment)
+{
+    if (alignment < 16) alignment = 16;
+    const std::size_t extra = sizeof(Header) + alignment;
+    if (size > SIZE_MAX - extra) return nullptr;
+    char* base = static_cast<char*>(std::malloc(size + extra));
+    if (!base) return nullptr;
+    std::uintptr_t user = reinterpret_cast<std::uintptr_t>(base) + sizeof(Header);
+    user = (user + alignment - 1) & ~static_cast<std::uintptr_t>(alignment - 1);
+    WriteHeader(user, Header {base, 0, kMagic, 0});
+    return reinterpret_cast<void*>(user);
+}
+
+void* AllocateGuarded(std::size_t size, std::size_t alignment)
+{
+    const std::size_t span = (size + sizeof(Header) + alignment + kPage - 1) / kPage * kPage;
+    char* base = static_cast<char*>(VirtualAlloc(nullptr, span + kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (!base) return nullptr;
+    DWORD old = 0;
+    VirtualProtect(base + span, kPage, PAGE_NOACCESS, &old);
+    std::uintptr_t user = reinterpret_cast<std::uintptr_t>(base + span) - size;
+    user &= ~static_cast<std::uintptr_t>(alignment - 1);
+    WriteHeader(user, Header {base, span, kMagic, 1});
+    return reinterpret_cast<void*>(user);
+}
+
+void* Allocate(std::size_t size, std::size_t alignment)
+{
+    std::size_t largest = g_largest.load(std::memory_order_relaxed);
+    while (size > largest && !g_largest.compare_exchange_weak(largest, size)) { }
+
+    void* block = nullptr;
+    if (g_mode.load(std::memory_order_relaxed) == static_cast<int>(Mode::GuardPages) && size <= kLargestGuarded)
+        block = AllocateGuarded(size, alignment);
+    // Each guarded block is two mappings, and the system allows some tens of
+    // thousands: past them the heap serves.
+    if (!block) block = AllocateFromHeap(size, alignment);
+    if (block) g_live.fetch_add(1, std::memory_order_relaxed);
+    return block;
+}
+
+void Free(void* block)
+{
+    if (!block) return;
+    Header header;
+    std::memcpy(&header, static_cast<char*>(block) - sizeof(Header), sizeof(Header));
+    if (header.magic != kMagic) {
+        // Not ours: a fault here is the finding itself (a wild or double free).
+        RaiseException(STATUS_HEAP_CORRUPTION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    }
+    header.magic = 0;
+    std::memcpy(static_cast<char*>(block) - sizeof(Header), &header, sizeof(Header));
+    g_live.fetch_sub(1, std::memory_order_relaxed);
+    if (!header.guarded) {
+        std::free(header.base);
+        return;
+    }
+    DWORD old = 0;
+    VirtualProtect(header.base, header.span, PAGE_NOACCESS, &old);
+    AcquireSRWLockExclusive(&g_quarantineLock);
+    void* oldest = g_quarantine[g_quarantineNext];
+    g_quarantine[g_quarantineNext] = header.base;
+    g_quarantineNext = (g_quarantineNext + 1) % kQuarantine;
+    ReleaseSRWLockExclusive(&g_quarantineLock);
+    if (oldest) VirtualFree(oldest, 0, MEM_RELEASE);
+}
+
+void* AllocateOrThrow(std::size_t size, std::size_t alignment)
+{
+    void* block = Allocate(size, alignment);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+} // namespace
+
+namespace Fuzz {
+namespace Allocator {
+
+void SetMode(Mode mode)
+{
+    g_mode.store(static_cast<int>(mode));
+}
+
+Mode GetMode()
+{
+    return static_cast<Mode>(g_mode.load());
+}
+
+long long LiveBlocks()
+{
+    return g_live.load();
+}
+
+std::size_t LargestRequest()
+{
+    return g_largest.load();
+}
+
+void ResetLargestRequest()
+{
+    g_largest.store(0);
+}
+
+} // namespace Allocator
+} // namespace Fuzz
+
+void* operator new(std::size_t size)
+{
+    return AllocateOrThrow(size, NaturalAlignment(size));
+}
+
+void* operator new[](std::size_t size)
+{
+    return AllocateOrThrow(size, NaturalAlignment(size));
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, NaturalAlignment(size));
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, NaturalAlignment(size));
+}
+
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    return AllocateOrThrow(size, static_cast<std::size_t>(alignment));
+}
+
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return AllocateOrThrow(size, static_cast<std::size_t>(alignment));
+}
+
+void operator delete(void* block) noexcept
+{
+    Free(block);
+}
+
+void operator delete[](void* block) noexcept
+{
+    Free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    Free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    Free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    Free(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    Free(block);
+}
+
+void operator delete(void* block, std::align_val_t) noexcept
+{
+    Free(block);
+}
+
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+    Free(block);
+}
+
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept
+{
+    Free(block);
+}
+
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
+{
+    Free(block);
+}

@@ -1,0 +1,37 @@
+// Every reader takes its seeds and its committed corpus (the inputs that once
+// failed or reached new code) without a fault, leak or heap damage, with every
+// block ending at a no-access page.
+
+#include "FuzzAllocator.h"
+#include "FuzzCorpus.h"
+#include "FuzzRunner.h"
+
+#include "Utils/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GuardedMemory {
+public:
+    GuardedMemory() { Fuzz::Allocator::SetMode(Fuzz::Allocator::Mode::GuardPages); }
+    ~GuardedMemory() { Fuzz::Allocator::SetMode(Fuzz::Allocator::Mode::Heap); }
+};
+
+TEST(FuzzReplay, EveryReaderTakesItsSeedsAndCorpus)
+{
+    ASSERT_FALSE(Fuzz::Targets().empty());
+    for (const Fuzz::Target& target : Fuzz::Targets()) {
+        const std::vector<Fuzz::CorpusEntry> inputs = Fuzz::ReadSeeds(target);
+        EXPECT_FALSE(inputs.empty()) << target.name << " has no seed";
+        for (const Fuzz::CorpusEntry& input : inputs) {
+            SCOPED_TRACE(target.name + ": " + input.name);
+            EXPECT_FALSE(input.bytes.empty() && input.name.find("empty") == std::string::npos) << "unreadable seed";
+            GuardedMemory guarded;
+            const Fuzz::RunResult result = Fuzz::RunInput(target, input.bytes, true);
+            EXPECT_EQ(result.verdict, Fuzz::Verdict::Passed) << result.detail;
+        }
+    }
+}
+
+} // namespace

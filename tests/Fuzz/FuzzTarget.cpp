@@ -1,0 +1,66 @@
+// The registry of fuzz targets and the file helpers their entry points share.
+
+#include "FuzzTarget.h"
+
+#include "ScratchFolder.h"
+
+#include <cstdio>
+
+namespace Fuzz {
+
+namespace {
+std::vector<Target>& MutableTargets()
+{
+    static std::vector<Target> targets;
+    return targets;
+}
+} // namespace
+
+Registration::Registration(Target target)
+{
+    MutableTargets().push_back(std::move(target));
+}
+
+const std::vector<Target>& Targets()
+{
+    return MutableTargets();
+}
+
+const Target* FindTarget(const std::string& name)
+{
+    for (const Target& target : Targets()) {
+        if (target.name == name) return &target;
+    }
+    return nullptr;
+}
+
+std::string SourcePath(const std::string& relative)
+{
+    // A Unix path from the build reaches the program through Wine's Z: drive.
+    std::string path = std::string(VELMORA_SOURCE_DIR) + "/" + relative;
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+std::string WriteInputFile(const std::string& input, const char* name)
+{
+    static const TestSupport::ScratchFolder folder("fuzz");
+    folder.Write(name, input);
+    return folder.File(name);
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::string bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    char chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) bytes.append(chunk, n);
+    std::fclose(file);
+    return bytes;
+}
+
+} // namespace Fuzz
