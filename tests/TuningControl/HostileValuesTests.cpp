@@ -2,6 +2,7 @@
 // every walk of the tree slow, and files far bigger than ours.
 
 #include "TuningTestSupport.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(HostileValues, NamesOfTooManyPartsAreRefusedWithALogLineAndTheRestLoads)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TuningControl control;
-        TuningTest::LogCapture log;
+        TestSupport::LogCapture log;
         const bool loaded = TuningTest::LoadText(
                 control, "Before 1\n" + DeepName(c.parts) + " 2\n%" + DeepName(c.parts) + "\nAfter 3\n");
         EXPECT_EQ(loaded, c.taken);
@@ -58,7 +59,7 @@ TEST(HostileValues, AFileOfManyDamagedLinesLogsAHundredMessagesAndACount)
     std::string text = "Before 1\n";
     for (int i = 0; i < 20000; ++i) text += i % 2 ? "(\n" : "Twice 1\n";
     TuningControl control;
-    TuningTest::LogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_FALSE(TuningTest::LoadText(control, text + "After 2\n"));
     const std::vector<std::string> lines = log.Lines();
     ASSERT_EQ(lines.size(), 101u);
@@ -66,7 +67,7 @@ TEST(HostileValues, AFileOfManyDamagedLinesLogsAHundredMessagesAndACount)
     EXPECT_EQ(*control.GetValuePtr("After"), 2.0f);
 
     // The next file is told of in full again.
-    TuningTest::LogCapture next;
+    TestSupport::LogCapture next;
     TuningTest::LoadText(control, "(\n");
     EXPECT_EQ(next.Lines().size(), 1u);
 }
@@ -78,7 +79,7 @@ TEST(HostileValues, AFileBiggerThanAMegabyteIsRefused)
     for (int i = 0; text.size() <= (1u << 20); ++i) text += "Value" + std::to_string(i) + " 1\n";
     file.Write(text);
     TuningControl control;
-    TuningTest::LogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_FALSE(control.Load(file.Path(), 2));
     EXPECT_TRUE(Logged(log.Lines(), "refused: it is bigger than 1048576 bytes"));
     EXPECT_FALSE(control.Exists("Value0"));
