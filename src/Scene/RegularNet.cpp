@@ -120,7 +120,7 @@ void RegularNet::Init(float fOriginX, float fOriginY, float fExtentX, float fExt
     m_fCellSizeX = m_nColCells != 0 ? fExtentX / m_nColCells : 0.0f;
     m_fCellSizeY = m_nRowCells != 0 ? fExtentY / m_nRowCells : 0.0f;
     if (m_nColCells < 1 || m_nRowCells < 1) return;
-    if (int64_t(nNodeColumns) * nNodeRows > MaxSlots) {
+    if (nNodeColumns > MaxNodesPerAxis || nNodeRows > MaxNodesPerAxis || int64_t(nNodeColumns) * nNodeRows > MaxSlots) {
         LogPrintf(&MainLog, "RegularNet: a grid of %i by %i nodes is too large, left empty\n", nNodeColumns, nNodeRows);
         return;
     }

@@ -81,8 +81,9 @@ private:
 
 class RegularNet {
 public:
-    // Grids are refused beyond this many node slots.
-    static constexpr int64_t MaxSlots = 1 << 22;
+    // Grids are refused beyond these many nodes per axis and in all.
+    static constexpr int MaxNodesPerAxis = 4096;
+    static constexpr int64_t MaxSlots = 1 << 20;
 
     RegularNet();
     ~RegularNet();
@@ -90,7 +91,7 @@ public:
     RegularNet& operator=(const RegularNet&) = delete;
 
     // Node counts per axis are one more than the cell counts. Fewer than one
-    // cell, or more than MaxSlots slots, leaves the grid without rows.
+    // cell, or more nodes than the limits above, leaves the grid without rows.
     void Init(float fOriginX, float fOriginY, float fExtentX, float fExtentY, int nNodeColumns, int nNodeRows);
     // Outside the grid: ignored. Replaces a node already in the slot.
     void AddNode(float fHeight, int nRow, int nColumn);

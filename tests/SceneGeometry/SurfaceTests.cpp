@@ -411,11 +411,19 @@ TEST_F(SurfaceTest, CacheFileRoundTripAndRefusals)
     Surface bare;
     ASSERT_TRUE(bare.Load("Bare.bin", &slope, 6, 4));
     EXPECT_EQ(0u, bare.GetNet().GetNodeCount());
-    // A grid far too large for memory is left without slots.
-    ASSERT_TRUE(folder.Write("Huge.bin", Header(0, 1, hash, 100000, 100000)));
-    Surface huge;
-    EXPECT_TRUE(huge.Load("Huge.bin", &slope, 0, 0));
-    EXPECT_FALSE(huge.GetNet().HasSlots());
+    // Grids far too large, or long and thin, are left without slots.
+    const int sizes[][2] = {{100000, 100000}, {1, 5000}, {2000, 2000}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+        ASSERT_TRUE(folder.Write("Huge.bin", Header(0, 1, hash, size[0], size[1])));
+        LogCapture tooLarge;
+        Surface huge;
+        EXPECT_TRUE(huge.Load("Huge.bin", &slope, 0, 0));
+        EXPECT_FALSE(huge.GetNet().HasSlots());
+        EXPECT_TRUE(tooLarge.Contains("is too large, left empty"));
+        V out;
+        EXPECT_FALSE(huge.GetSurfacePoint(1, 1, &out));
+    }
 }
 
 } // namespace
