@@ -152,35 +152,20 @@ Mesh MakeRock(uint32_t seed, float radius)
     std::vector<Vec3> pos;
     auto shape = [&](float az, float el) {
         const Vec3 d = V(std::cos(el) * std::cos(az), std::cos(el) * std::sin(az), std::sin(el));
-        // Lumpy and faceted.
-        float r = 1.0f + 0.18f * ValueNoise(d.x * 2.2f + 5, d.y * 2.2f + d.z * 1.7f, seed)
-                + 0.07f * ValueNoise(d.x * 6 + 9, d.y * 6 + d.z * 5, seed + 1);
-        // The part below the ground is squashed: a flat base that sits in the soil.
-        return V(d.x * sx, d.y * sy, d.z * sz * (d.z < 0 ? 0.35f : 1.0f)) * (r * radius);
+        // Lumps fade out below the equator, where the squashed base sits in the soil.
+        const float lumps = d.z < 0 ? 1.0f + d.z : 1.0f;
+        const float r = 1.0f
+                + lumps
+                        * (0.18f * ValueNoise(d.x * 2.2f + 5, d.y * 2.2f + d.z * 1.7f, seed)
+                                + 0.07f * ValueNoise(d.x * 6 + 9, d.y * 6 + d.z * 5, seed + 1));
+        return V(d.x * sx, d.y * sy, d.z * sz * (d.z < 0 ? 0.5f : 1.0f)) * (r * radius);
     };
     for (int j = 0; j <= stacks; ++j) {
         const float el = Pi / 2 - Pi * float(j) / stacks;
         for (int i = 0; i <= slices; ++i) pos.push_back(shape(2 * Pi * float(i) / slices, el));
     }
     const size_t row = size_t(slices) + 1;
-    // Smooth normals from the neighbouring grid points (the seam column repeats the first).
-    for (int j = 0; j <= stacks; ++j)
-        for (int i = 0; i <= slices; ++i) {
-            const Vec3 p = pos[size_t(j) * row + size_t(i)];
-            Vec3 n;
-            if (j == 0)
-                n = V(0, 0, 1);
-            else if (j == stacks)
-                n = V(0, 0, -1);
-            else {
-                const Vec3 east = pos[size_t(j) * row + size_t((i + 1) % slices)];
-                const Vec3 west = pos[size_t(j) * row + size_t((i + slices - 1) % slices)];
-                const Vec3 up = pos[size_t(j - 1) * row + size_t(i)], down = pos[size_t(j + 1) * row + size_t(i)];
-                n = Cross(east - west, up - down);
-                if (Dot(n, p) < 0) n = n * -1.0f;
-            }
-            AddVertex(m, p, n, (p.x + 0.4f * p.z) / 1.5f, (-p.y + 0.4f * p.z) / 1.5f);
-        }
+    for (const Vec3& p : pos) AddVertex(m, p, V(0, 0, 1), (p.x + 0.4f * p.z) / 1.5f, (-p.y + 0.4f * p.z) / 1.5f);
     for (int j = 0; j < stacks; ++j)
         for (int i = 0; i < slices; ++i) {
             const size_t a = size_t(j) * row + size_t(i), b = a + 1, c = a + row + 1, d = a + row;
@@ -191,6 +176,22 @@ Mesh MakeRock(uint32_t seed, float radius)
             else
                 AddQuad(m, a, d, c, b);
         }
+    // Smooth normals: the area-weighted face normals around each point, shared by the seam's and poles' copies.
+    std::vector<Vec3> sum(pos.size());
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const size_t a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
+        const Vec3 face = Cross(pos[b] - pos[a], pos[c] - pos[a]);
+        for (size_t k : {a, b, c}) sum[k] = sum[k] + face;
+    }
+    for (size_t i = 0; i < pos.size(); ++i) {
+        Vec3 n;
+        for (size_t k = 0; k < pos.size(); ++k)
+            if (Length(pos[k] - pos[i]) < 1e-4f) n = n + sum[k];
+        n = Normalize(n);
+        m.vertices[i].nx = n.x;
+        m.vertices[i].ny = n.y;
+        m.vertices[i].nz = n.z;
+    }
     return m;
 }
 
