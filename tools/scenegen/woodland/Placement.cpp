@@ -8,7 +8,7 @@ std::vector<TreePlacement> PlaceTrees(int count, int variants)
 {
     std::vector<TreePlacement> trees;
     Random rng(1234);
-    const float minGap = 3.2f;
+    const float minGap = 2.6f;
     for (int attempt = 0; attempt < count * 60 && int(trees.size()) < count; ++attempt) {
         const float x = rng.Range(-TerrainHalfSize, TerrainHalfSize) * 0.94f;
         const float y = rng.Range(-TerrainHalfSize, TerrainHalfSize) * 0.94f;
@@ -59,9 +59,9 @@ std::vector<RockPlacement> PlaceRocks(int count)
         RockPlacement r;
         r.x = x;
         r.y = y;
-        r.z = TerrainHeight(x, y);
         r.rotation = rng.Range(0, 2 * Pi);
         r.radius = rng.Range(0.35f, 1.1f);
+        r.z = TerrainHeight(x, y) - 0.25f * r.radius; // sunk a little, so no rock floats on a slope
         r.seed = rng.Next();
         rocks.push_back(r);
     }

@@ -113,7 +113,7 @@ Tree MakePine(uint32_t seed, float height)
             const Vec3 dir = V(std::cos(a), std::sin(a), rng.Range(-0.15f, 0.25f));
             const float len = reach * rng.Range(0.8f, 1.15f);
             const auto pts = Branch(tree.wood, start, dir, len, RadiusOnPath(radius, t) * 0.45f, -0.25f);
-            CardsAlong(tree.leaves, rng, pts, crownCentre, 0.55f + 0.25f * len, 2 + int(len * 2.2f), PineSprig, nullptr,
+            CardsAlong(tree.leaves, rng, pts, crownCentre, 0.85f + 0.3f * len, 4 + int(len * 3.5f), PineSprig, nullptr,
                     0, 0.35f);
         }
     }
@@ -142,7 +142,7 @@ Tree MakeBirch(uint32_t seed, float height)
     Trunk(tree.wood, rng, height, base, 0.025f, 1.0f, path, radius);
     const float crownStart = rng.Range(0.3f, 0.42f);
     const Vec3 crownCentre = V(0, 0, height * (crownStart + 1.0f) / 2);
-    const int branches = 14 + int(height);
+    const int branches = 20 + int(height * 1.5f);
     for (int b = 0; b < branches; ++b) {
         const float t = crownStart + (0.95f - crownStart) * (float(b) + rng.Uniform()) / float(branches);
         const float a = float(b) * 2.4f + rng.Range(-0.3f, 0.3f); // golden-angle spiral
@@ -152,14 +152,14 @@ Tree MakeBirch(uint32_t seed, float height)
         const float len = height * 0.2f * (0.5f + 0.6f * mid) * rng.Range(0.8f, 1.2f);
         const Vec3 start = PointOnPath(path, t);
         const auto pts = Branch(tree.wood, start, dir, len, RadiusOnPath(radius, t) * 0.5f, -1.1f);
-        CardsAlong(tree.leaves, rng, pts, crownCentre, 0.6f + 0.15f * len, 3 + int(len * 2.0f), BirchSprig,
-                &AutumnSprig, 0.12f, -0.6f);
+        CardsAlong(tree.leaves, rng, pts, crownCentre, 0.8f + 0.2f * len, 5 + int(len * 3.0f), BirchSprig, &AutumnSprig,
+                0.12f, -0.6f);
         // Hanging twigs off the branch's outer half.
         for (int k = 0; k < 2; ++k) {
             const Vec3 from = PointOnPath(pts, rng.Range(0.5f, 0.9f));
             const float ta = rng.Range(0, 6.28f);
             const auto twig = Branch(tree.wood, from, V(std::cos(ta), std::sin(ta), -0.3f), len * 0.4f, 0.012f, -0.8f);
-            CardsAlong(tree.leaves, rng, twig, crownCentre, 0.55f, 2, (k % 2) ? AspenSprig : BirchSprig, &AutumnSprig,
+            CardsAlong(tree.leaves, rng, twig, crownCentre, 0.75f, 4, (k % 2) ? AspenSprig : BirchSprig, &AutumnSprig,
                     0.1f, -0.9f);
         }
     }

@@ -68,7 +68,7 @@ inline float TerrainHeight(float x, float y)
         freq *= 2.1f;
     }
     // The land climbs gently beyond the clearing, so the treeline frames the view.
-    const float rise = SmoothStep(ClearingRadius * 0.8f, TerrainHalfSize, r) * 7.0f;
+    const float rise = SmoothStep(ClearingRadius * 0.8f, TerrainHalfSize, r) * 5.0f;
     const float open = SmoothStep(ClearingRadius * 0.6f, ClearingRadius * 1.4f, r);
     float h = hills * (0.2f + 0.8f * open) + rise;
     const float pd = PondDistance(x, y);
