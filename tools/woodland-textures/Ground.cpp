@@ -98,13 +98,12 @@ Canvas Moss(int size)
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-            const float wu = u + 0.02f * Fbm(u, v, 8, 8, 3, 305), wv = v + 0.02f * Fbm(u, v, 8, 8, 3, 306);
-            const Cell big = Worley(wu, wv, 10, 10, 301, 1.0f);
-            const Cell small = Worley(wu, wv, 56, 56, 302, 1.0f);
-            const float cushion = Smooth(0.0f, 0.6f, big.f2 - big.f1) * (0.6f + 0.4f * Fbm(u, v, 6, 6, 3, 307));
-            const float tuft = 0.5f * (1.0f - Smooth(0.05f, 0.7f, small.f1)) + 0.5f * Fbm(u, v, 48, 48, 2, 308);
+            const float wu = u + 0.03f * Fbm(u, v, 8, 8, 3, 305), wv = v + 0.03f * Fbm(u, v, 8, 8, 3, 306);
+            const Cell small = Worley(wu, wv, 28, 28, 302, 1.0f);
+            const float large = Fbm(u, v, 4, 4, 4, 307);
+            const float tuft = 1.0f - Smooth(0.0f, 0.8f, small.f1);
             const float fibre = Fbm(u, v, 128, 128, 2, 303);
-            const float h = 0.6f * cushion + 0.35f * tuft + 0.1f * fibre;
+            const float h = 0.5f * Smooth(-0.6f, 0.6f, large) + 0.35f * tuft + 0.15f * fibre;
             hm.At(x, y) = h;
             const float hue = Fbm(u, v, 3, 3, 4, 304);
             Rgba col = Lerp(Hex(40, 54, 22), Hex(100, 124, 42), Smooth(0.05f, 0.55f, h));
