@@ -231,15 +231,15 @@ bool WriteDds(const std::string& path, const std::vector<Canvas>& mips, DdsForma
     std::memcpy(file.data(), "DDS ", 4);
     const Canvas& top = mips.front();
     PutU32(file, 4, 124);
-    PutU32(file, 8,
-            0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000); // caps, height, width, pixel format, mips, linear size
+    // Caps, height, width, pixel format, mip count, and a linear size (compressed) or a row pitch (uncompressed).
+    PutU32(file, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | (format != DdsFormat::Argb8 ? 0x80000 : 0x8));
     PutU32(file, 12, uint32_t(top.h));
     PutU32(file, 16, uint32_t(top.w));
     const bool dxt = format != DdsFormat::Argb8;
     const uint32_t blockBytes = format == DdsFormat::Dxt1 ? 8 : 16;
     PutU32(file, 20,
             dxt ? uint32_t(std::max(1, (top.w + 3) / 4) * std::max(1, (top.h + 3) / 4)) * blockBytes
-                : uint32_t(top.w * top.h * 4));
+                : uint32_t(top.w * 4));
     PutU32(file, 28, uint32_t(mips.size()));
     PutU32(file, 76, 32);
     if (dxt) {
