@@ -16,13 +16,13 @@ Canvas PineBark(int size)
             // Fissures of uneven width; narrower secondary cracks cut the plates across.
             const float width = 0.05f + 0.16f * Clamp01(0.5f + Fbm(u, v, 3, 6, 3, 9));
             const float plate = Smooth(0.01f, width, cell.f2 - cell.f1);
-            const Cell small = Worley(wu * 1.0f, wv, 12, 10, 23, 1.0f);
+            const Cell small = Worley(wu, wv, 8, 16, 23, 1.0f);
             const float crack = 1.0f
-                    - 0.8f * (1.0f - Smooth(0.0f, 0.06f, small.f2 - small.f1))
+                    - 0.5f * (1.0f - Smooth(0.0f, 0.05f, small.f2 - small.f1))
                             * Smooth(0.1f, 0.4f, Fbm(u, v, 4, 4, 3, 27) + 0.3f);
             const float cellTone = float(cell.id & 0xff) / 255.0f;
             const float flakes = Ridged(u, v, 8, 24, 4, 31);
-            const float grain = Fbm(u, v, 32, 64, 3, 41);
+            const float grain = Fbm(u, v, 32, 64, 3, 41) + 0.8f * (Ridged(u, v, 40, 6, 3, 43) - 0.5f);
             const float h
                     = plate * (0.55f + 0.2f * cellTone + 0.25f * flakes) * (0.75f + 0.25f * crack) + 0.06f * grain;
             hm.At(x, y) = h;
