@@ -1,0 +1,71 @@
+// The unit manager's life cycle and its script class.
+#include "Units/UnitManager.h"
+
+#include "Units/Unit.h"
+#include "Utils/Log.h"
+
+#include <algorithm>
+
+const char UnitManager::className[] = "UnitManager";
+
+const LuaClass<UnitManager>::RegType UnitManager::methods[] = {
+        {"AddCustomPathPoint", &UnitManager::lua_AddCustomPathPoint},
+        {"BuildCustomPath", &UnitManager::lua_BuildCustomPath},
+        {"RebuildCustomPath", &UnitManager::lua_RebuildCustomPath},
+        {"SetPathLoop", &UnitManager::lua_SetPathLoop},
+        {"GetCustomPathLength", &UnitManager::lua_GetCustomPathLength},
+        {"ReversePathPoints", &UnitManager::lua_ReversePathPoints},
+        {nullptr, nullptr},
+};
+
+UnitManager::UnitManager(lua_State* L) : m_pState(L)
+{
+    if (L == nullptr) return;
+    lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "resume");
+        m_nResumeRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    lua_pop(L, 1);
+}
+
+UnitManager::~UnitManager()
+{
+    // Each unit leaves the list as it is deleted; a unit whose script object
+    // still exists must not be deleted again by its collector.
+    while (!m_Units.empty()) {
+        CUnit* unit = m_Units.front();
+        LuaClass<CUnit>::Forget(unit);
+        delete unit;
+        if (!m_Units.empty() && m_Units.front() == unit) m_Units.erase(m_Units.begin());
+    }
+    DeleteCustomPaths();
+    if (m_pState != nullptr && m_nResumeRef != -1) luaL_unref(m_pState, LUA_REGISTRYINDEX, m_nResumeRef);
+    LogPrintf(&MainLog, "Unit manager deleted. \n");
+}
+
+void UnitManager::RemoveUnit(CUnit* unit)
+{
+    m_Units.erase(std::remove(m_Units.begin(), m_Units.end(), unit), m_Units.end());
+}
+
+void UnitManager::AdoptUnit(CUnit* unit)
+{
+    if (unit == nullptr || std::find(m_Units.begin(), m_Units.end(), unit) != m_Units.end()) return;
+    unit->SetManager(this);
+    unit->SetId(m_nNextUnitId++);
+    m_Units.push_back(unit);
+}
+
+CUnit* UnitManager::FindUnit(const std::string& name) const
+{
+    for (CUnit* unit : m_Units) {
+        if (unit->GetName() == name) return unit;
+    }
+    return nullptr;
+}
+
+CUnit* UnitManager::GetUnitAt(int index) const
+{
+    return index < 0 || index >= static_cast<int>(m_Units.size()) ? nullptr : m_Units[static_cast<size_t>(index)];
+}
