@@ -21,20 +21,35 @@ float Draw()
     return static_cast<float>(rand()) / 32767.0f;
 }
 
+int LiveUnitCount = 0;
+
 } // namespace
 
-CUnit::CUnit(lua_State*) : m_Timer(1.0f, 0.0f, GetGlobalTimer())
+CUnit::CUnit(lua_State* L) : m_Timer(1.0f, 0.0f, GetGlobalTimer()), m_pState(L)
 {
     const float r1 = Draw();
     const float r2 = Draw();
     const D3DXVECTOR3 direction(r2, r1, 0.0f);
     D3DXVec3Normalize(&m_Direction, &direction);
     m_Timer.SetTime(0.0f);
+    ++LiveUnitCount;
+}
+
+int CUnit::GetLiveCount()
+{
+    return LiveUnitCount;
 }
 
 CUnit::~CUnit()
 {
+    --LiveUnitCount;
+    // A script object that outlives the unit must not reach it, nor delete it again.
+    LuaClass<CUnit>::Forget(this);
     if (m_pManager != nullptr) m_pManager->RemoveUnit(this);
+    if (m_pState != nullptr) {
+        for (const Coroutine& coroutine : m_Coroutines) luaL_unref(m_pState, LUA_REGISTRYINDEX, coroutine.ref);
+        if (m_nScriptRef != -1) luaL_unref(m_pState, LUA_REGISTRYINDEX, m_nScriptRef);
+    }
     if (m_bDebugOutput) LogPrintf(&MainLog, "\tUnit \"%s\" deleted.\n", m_Name.c_str());
 }
 

@@ -9,7 +9,9 @@
 
 #include <d3dx9math.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 class Object;
 class Scene;
@@ -24,7 +26,7 @@ public:
     enum State { StateMoving = 1, StateResolve = 2, StateAvoid = 3 };
     enum AccelerationType { AccelerationAutomatic = 1, AccelerationManual = 2 };
 
-    // The state is not used; the class binding passes it.
+    // Keeps the state only to release its references when deleted.
     explicit CUnit(lua_State* L);
     CUnit(const CUnit&) = delete;
     CUnit& operator=(const CUnit&) = delete;
@@ -42,6 +44,23 @@ public:
     int GetId() const { return m_nId; }
 
     void CopySettings(const CUnit& source);
+    // Units alive in the process, for leak checks.
+    static int GetLiveCount();
+
+    // Once per frame: resumes the coroutines (the steps that need the scene's
+    // animations and objects join here as they are built).
+    void Update(lua_State* L);
+
+    // --- Coroutines and variables ---------------------------------------------------
+    // A coroutine of the function of that name in the unit's script object.
+    void CreateCoroutine(lua_State* L, const std::string& functionName);
+    void AddCoroutine(lua_State* L, const std::string& functionName);
+    void ResumeCoroutines(lua_State* L);
+    size_t GetCoroutineCount() const { return m_Coroutines.size(); }
+    size_t GetRunningCoroutineCount() const;
+    void SetVariable(const std::string& name, const std::string& value) { m_Variables[name] = value; }
+    // Null when the variable is not set.
+    const std::string* GetVariable(const std::string& name) const;
 
     // Places the dummy from position, direction, heading and scale; the height
     // follows the surface from previousHeight at a limited rate.
@@ -103,8 +122,19 @@ public:
     int lua_SetAccelerationType(lua_State* L);
     int lua_SetDestSpeed(lua_State* L);
     int lua_GetCurrentMoveSpeed(lua_State* L);
+    int lua_SetVariable(lua_State* L);
+    int lua_GetVariable(lua_State* L);
+    int lua_AddCoroutine(lua_State* L);
 
 private:
+    struct Coroutine {
+        std::string globalName;
+        int ref;
+        bool finished; // never resumed again: it ended, failed, or was never made
+    };
+
+    void MakeCoroutine(
+            lua_State* L, const std::string& functionName, const std::string& globalName, const char* errorFormat);
     // Reads one number for a setter; logs the message and the unit's name on a
     // bad argument. With a label, checks the stack afterwards.
     bool ReadNumberArgument(lua_State* L, float& value, const char* message);
@@ -158,4 +188,10 @@ private:
     float m_fBoundingBoxScale = 1.0f;
     float m_fScale = 1.0f;
     float m_fUserAngleX = 0.0f, m_fUserAngleY = 0.0f, m_fUserAngleZ = 0.0f;
+    std::vector<Coroutine> m_Coroutines;
+    std::map<std::string, std::string> m_Variables;
+    std::vector<std::string> m_DebugStrings;
+    int m_nScriptRef = -1;
+    // The state the references above live in, to release them with the unit.
+    lua_State* m_pState = nullptr;
 };

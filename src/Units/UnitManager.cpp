@@ -15,6 +15,7 @@ const LuaClass<UnitManager>::RegType UnitManager::methods[] = {
         {"SetPathLoop", &UnitManager::lua_SetPathLoop},
         {"GetCustomPathLength", &UnitManager::lua_GetCustomPathLength},
         {"ReversePathPoints", &UnitManager::lua_ReversePathPoints},
+        {"DeleteUnit", &UnitManager::lua_DeleteUnit},
         {nullptr, nullptr},
 };
 
@@ -31,6 +32,7 @@ UnitManager::UnitManager(lua_State* L) : m_pState(L)
 
 UnitManager::~UnitManager()
 {
+    LuaClass<UnitManager>::Forget(this);
     // Each unit leaves the list as it is deleted; a unit whose script object
     // still exists must not be deleted again by its collector.
     while (!m_Units.empty()) {
@@ -68,4 +70,41 @@ CUnit* UnitManager::FindUnit(const std::string& name) const
 CUnit* UnitManager::GetUnitAt(int index) const
 {
     return index < 0 || index >= static_cast<int>(m_Units.size()) ? nullptr : m_Units[static_cast<size_t>(index)];
+}
+
+void UnitManager::DeleteUnit(const std::string& name)
+{
+    CUnit* unit = FindUnit(name);
+    if (unit == nullptr) {
+        LogPrintf(&MainLog, "Error while deleting unit. No unit with name. \"%s\"\n", name.c_str());
+        return;
+    }
+    if (unit == m_pUpdatingUnit) {
+        // Its coroutine is still running on it: out of the list now, deleted later.
+        RemoveUnit(unit);
+        LuaClass<CUnit>::Forget(unit);
+        unit->SetManager(nullptr);
+        m_DeferredDeletes.push_back(unit);
+        return;
+    }
+    delete unit;
+}
+
+void UnitManager::Update(lua_State* L)
+{
+    const int top = lua_gettop(L);
+    const std::vector<CUnit*> units = m_Units;
+    for (CUnit* unit : units) {
+        if (std::find(m_Units.begin(), m_Units.end(), unit) == m_Units.end()) continue;
+        m_pUpdatingUnit = unit;
+        unit->Update(L);
+        m_pUpdatingUnit = nullptr;
+        for (CUnit* deleted : m_DeferredDeletes) delete deleted;
+        m_DeferredDeletes.clear();
+    }
+    if (lua_gettop(L) != top) {
+        LogPrintf(&MainLog, "ERROR: Function UnitManager:Update stack size error. \n");
+        LogPrintf(&MainLog, "       Stack size before %d after %d\n", top, lua_gettop(L));
+    }
+    DrawCustomPaths();
 }

@@ -38,6 +38,12 @@ public:
     // Appends a unit built elsewhere; the manager owns it from now on.
     void AdoptUnit(CUnit* unit);
     CUnit* FindUnit(const std::string& name) const;
+    // Deletes the unit of that name; a unit in the middle of its own update
+    // (deleted by its own coroutine) goes once that update has returned.
+    void DeleteUnit(const std::string& name);
+    // Every unit's update, in list order; units added meanwhile wait for the
+    // next frame, units deleted meanwhile are skipped.
+    void Update(lua_State* L);
     int GetUnitCount() const { return static_cast<int>(m_Units.size()); }
     CUnit* GetUnitAt(int index) const;
 
@@ -69,6 +75,7 @@ public:
     int lua_SetPathLoop(lua_State* L);
     int lua_GetCustomPathLength(lua_State* L);
     int lua_ReversePathPoints(lua_State* L);
+    int lua_DeleteUnit(lua_State* L);
 
 private:
     using PathBuild = bool (CPath::*)(const std::vector<D3DXVECTOR3>&);
@@ -79,6 +86,8 @@ private:
     std::unique_ptr<CPath> TakePathForBuild(const std::string& name, bool rebuild);
 
     std::vector<CUnit*> m_Units;
+    CUnit* m_pUpdatingUnit = nullptr;
+    std::vector<CUnit*> m_DeferredDeletes;
     Scene* m_pScene = nullptr;
     Surface* m_pSurface = nullptr;
     int m_nNextUnitId = 1;

@@ -1,4 +1,4 @@
-// The custom-path script methods of the class "UnitManager".
+// The custom-path and unit-deletion script methods of the class "UnitManager".
 #include "Units/LuaArguments.h"
 #include "Units/UnitManager.h"
 
@@ -97,5 +97,12 @@ int UnitManager::lua_GetCustomPathLength(lua_State* L)
 int UnitManager::lua_ReversePathPoints(lua_State*)
 {
     ReversePathPoints();
+    return 0;
+}
+
+int UnitManager::lua_DeleteUnit(lua_State* L)
+{
+    std::string name;
+    if (GetLuaString(L, 1, name)) DeleteUnit(name);
     return 0;
 }

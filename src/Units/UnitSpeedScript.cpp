@@ -1,4 +1,4 @@
-// The speed script methods of the class "Unit" and the class's method table.
+// The class "Unit"'s method table and its speed methods.
 #include "Units/LuaArguments.h"
 #include "Units/Unit.h"
 
@@ -20,6 +20,9 @@ const LuaClass<CUnit>::RegType CUnit::methods[] = {
         {"SetAccelerationType", &CUnit::lua_SetAccelerationType},
         {"SetDestSpeed", &CUnit::lua_SetDestSpeed},
         {"GetCurrentMoveSpeed", &CUnit::lua_GetCurrentMoveSpeed},
+        {"SetVariable", &CUnit::lua_SetVariable},
+        {"GetVariable", &CUnit::lua_GetVariable},
+        {"AddCoroutine", &CUnit::lua_AddCoroutine},
         {nullptr, nullptr},
 };
 
