@@ -4,8 +4,10 @@
 #include "Graphics/DebugInfo.h"
 #include "Scene/Object.h"
 #include "Units/PendingSceneModel.h"
+#include "Units/UnitManager.h"
 #include "Utils/Log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -164,6 +166,19 @@ bool CPath::FindNearestPosition(D3DXVECTOR3& nearest, float& distance, const D3D
         }
     }
     return true;
+}
+
+bool CPath::IsBlocked(const CUnit* unit, const UnitManager* manager, int count, float distance)
+{
+    if (distance < 0.0f) return true;
+    const float reach = std::min(GetLength(), distance);
+    for (int i = 1; i <= count; ++i) {
+        float d = static_cast<float>(i) * reach / static_cast<float>(count);
+        D3DXVECTOR3 p = QuerySeed();
+        if (!GetPosition(d, p)) return true;
+        if (manager != nullptr && manager->IsPositionOccupied(p, unit)) return true;
+    }
+    return false;
 }
 
 bool CPath::ReachesEndWithin(float distance, int count)

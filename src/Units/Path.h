@@ -13,6 +13,8 @@ class Surface;
 class NetNode;
 class Object;
 class CDebugInfo;
+class CUnit;
+class UnitManager;
 
 class CPath {
 public:
@@ -43,6 +45,9 @@ public:
     float GetLength();
     // The sampled point of the path nearest to point, and its distance.
     bool FindNearestPosition(D3DXVECTOR3& nearest, float& distance, const D3DXVECTOR3& point);
+    // Whether the path is cut (a failed query, or a point another unit takes)
+    // within distance, tested at count points.
+    bool IsBlocked(const CUnit* unit, const UnitManager* manager, int count, float distance);
     // Whether the end comes within distance (tested at count points).
     bool ReachesEndWithin(float distance, int count);
     // The smooth-kind lookup alone.

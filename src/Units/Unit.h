@@ -105,6 +105,10 @@ public:
     float GetZChangeSpeed() const { return m_fZChangeSpeed; }
     void SetScale(float scale) { m_fScale = scale; }
     void SetUserAngles(float x, float y, float z);
+    float GetRadius() const { return m_fRadius; }
+    void SetRadius(float radius) { m_fRadius = radius; }
+    bool GetDebugOutput() const { return m_bDebugOutput; }
+    void SetDebugOutput(bool output) { m_bDebugOutput = output; }
     CPath& GetPath() { return m_Path; }
     void SetPathDistance(float distance) { m_fPathDistance = distance; }
     float GetPathDistance() const { return m_fPathDistance; }

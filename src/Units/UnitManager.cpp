@@ -5,16 +5,19 @@
 #include "Utils/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 const char UnitManager::className[] = "UnitManager";
 
 const LuaClass<UnitManager>::RegType UnitManager::methods[] = {
+        {"OutputDebugInfo", &UnitManager::lua_OutputDebugInfo},
         {"AddCustomPathPoint", &UnitManager::lua_AddCustomPathPoint},
         {"BuildCustomPath", &UnitManager::lua_BuildCustomPath},
         {"RebuildCustomPath", &UnitManager::lua_RebuildCustomPath},
         {"SetPathLoop", &UnitManager::lua_SetPathLoop},
         {"GetCustomPathLength", &UnitManager::lua_GetCustomPathLength},
         {"ReversePathPoints", &UnitManager::lua_ReversePathPoints},
+        {"SetCloneUnitMeshes", &UnitManager::lua_SetCloneUnitMeshes},
         {"DeleteUnit", &UnitManager::lua_DeleteUnit},
         {nullptr, nullptr},
 };
@@ -107,4 +110,51 @@ void UnitManager::Update(lua_State* L)
         LogPrintf(&MainLog, "       Stack size before %d after %d\n", top, lua_gettop(L));
     }
     DrawCustomPaths();
+}
+
+namespace {
+
+float PlanarDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+} // namespace
+
+bool UnitManager::IsUnitOverlapping(const CUnit* unit) const
+{
+    return unit != nullptr && IsPositionOccupied(unit->GetPosition(), unit);
+}
+
+bool UnitManager::IsPositionOccupied(const D3DXVECTOR3& position, const CUnit* unit) const
+{
+    const float radius = unit != nullptr ? unit->GetRadius() : 0.0f;
+    for (const CUnit* other : m_Units) {
+        if (other == unit) continue;
+        if (PlanarDistance(position, other->GetPosition()) < radius + other->GetRadius()) return true;
+    }
+    return false;
+}
+
+CUnit* UnitManager::GetNearestUnit(const CUnit* unit) const
+{
+    CUnit* nearest = nullptr;
+    float best = 0.0f;
+    for (CUnit* other : m_Units) {
+        if (other == unit || unit == nullptr) continue;
+        const D3DXVECTOR3 d = other->GetPosition() - unit->GetPosition();
+        const float distance = D3DXVec3Length(&d);
+        if (nearest == nullptr || distance < best) {
+            nearest = other;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+void UnitManager::OutputDebugInfo(bool output)
+{
+    m_bOutputDebugInfo = output;
+    for (CUnit* unit : m_Units) unit->SetDebugOutput(output);
 }

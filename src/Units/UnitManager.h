@@ -44,6 +44,16 @@ public:
     // Every unit's update, in list order; units added meanwhile wait for the
     // next frame, units deleted meanwhile are skipped.
     void Update(lua_State* L);
+
+    // Overlaps in the x-y plane: another unit closer than the two radii together.
+    bool IsUnitOverlapping(const CUnit* unit) const;
+    bool IsPositionOccupied(const D3DXVECTOR3& position, const CUnit* unit) const;
+    // The other unit nearest in three dimensions; the first wins a tie.
+    CUnit* GetNearestUnit(const CUnit* unit) const;
+    // Also sets every unit's debug flag.
+    void OutputDebugInfo(bool output);
+    void SetCloneUnitMeshes(bool clone) { m_bCloneUnitMeshes = clone; }
+    bool GetCloneUnitMeshes() const { return m_bCloneUnitMeshes; }
     int GetUnitCount() const { return static_cast<int>(m_Units.size()); }
     CUnit* GetUnitAt(int index) const;
 
@@ -66,7 +76,6 @@ public:
     void DrawCustomPathsAlways();
     const std::vector<D3DXVECTOR3>& GetPendingPathPoints() const { return m_PendingPathPoints; }
     bool HasCustomPathName(const std::string& name) const { return m_CustomPaths.count(name) != 0; }
-    void SetOutputDebugInfo(bool output) { m_bOutputDebugInfo = output; }
 
     // --- Script methods ---------------------------------------------------------
     int lua_AddCustomPathPoint(lua_State* L);
@@ -76,6 +85,8 @@ public:
     int lua_GetCustomPathLength(lua_State* L);
     int lua_ReversePathPoints(lua_State* L);
     int lua_DeleteUnit(lua_State* L);
+    int lua_OutputDebugInfo(lua_State* L);
+    int lua_SetCloneUnitMeshes(lua_State* L);
 
 private:
     using PathBuild = bool (CPath::*)(const std::vector<D3DXVECTOR3>&);

@@ -1,4 +1,4 @@
-// The custom-path and unit-deletion script methods of the class "UnitManager".
+// The script methods of the class "UnitManager" for custom paths, unit deletion and settings.
 #include "Units/LuaArguments.h"
 #include "Units/UnitManager.h"
 
@@ -104,5 +104,29 @@ int UnitManager::lua_DeleteUnit(lua_State* L)
 {
     std::string name;
     if (GetLuaString(L, 1, name)) DeleteUnit(name);
+    return 0;
+}
+
+int UnitManager::lua_OutputDebugInfo(lua_State* L)
+{
+    const int expected = lua_gettop(L) - 1;
+    bool output = false;
+    if (!GetLuaBoolean(L, output)) {
+        LogPrintf(&MainLog, "Error at function UnitManager::OutputDebugInfo() bad parameter 1 boolean expected.\n");
+        return 0;
+    }
+    OutputDebugInfo(output);
+    CheckLuaStackSize(L, "UnitManager::OutputDebugInfo", expected);
+    return 0;
+}
+
+int UnitManager::lua_SetCloneUnitMeshes(lua_State* L)
+{
+    bool clone = false;
+    if (!GetLuaBoolean(L, clone)) {
+        LogPrintf(&MainLog, "Error at function UnitManager::SetCloneUnitMeshes bad parameter 1, boolean expected. \n");
+        return 0;
+    }
+    SetCloneUnitMeshes(clone);
     return 0;
 }
