@@ -102,6 +102,7 @@ lua_Proxy::lua_Proxy(lua_State* L) : m_pState(L), m_Timer(1.0f, 0.0f, GetGlobalT
 
 lua_Proxy::~lua_Proxy()
 {
+    LuaClass<lua_Proxy>::Forget(this);
     DeleteScene();
     // Named scene wrappers belong to their userdata; they must not call back.
     for (SceneRecord& record : m_Scenes) {

@@ -54,6 +54,8 @@ int lua_Object::GetLiveCount()
 lua_Object::~lua_Object()
 {
     --LiveObjectCount;
+    // Deleted by native code: its userdata, if any, must not reach it again.
+    LuaClass<lua_Object>::Forget(this);
     if (m_bOutputDebugInfo) {
         LogPrintf(&MainLog,
                 m_nKind == KindGeomObject ? "\t\tLuaObject \"%s\" deleted.\n" : "\tLuaObject \"%s\" deleted.\n",
@@ -71,6 +73,7 @@ void lua_Object::DrawDebugInfo() { }
 
 lua_GeomObject::~lua_GeomObject()
 {
+    LuaClass<lua_GeomObject>::Forget(this);
     if (m_bOutputDebugInfo) LogPrintf(&MainLog, "\tLuaGeomObject \"%s\" deleted.\n", GetObjectName().c_str());
 }
 
@@ -86,6 +89,7 @@ int lua_Scene::GetLiveCount()
 
 lua_Scene::~lua_Scene()
 {
+    LuaClass<lua_Scene>::Forget(this);
     LiveScenes().erase(this);
     if (m_pOwner != nullptr) m_pOwner->OnSceneWrapperDeleted(this);
 }

@@ -70,6 +70,19 @@ public:
     // The speed profile, run at the start of every movement step.
     void UpdateSpeed();
 
+    // --- Placement ------------------------------------------------------------------
+    // Refused (logged) when another unit takes the point or it is off the surface.
+    bool SetPosition(const D3DXVECTOR3& position);
+    void ForceSetPosition(const D3DXVECTOR3& position);
+    // Up to 10 random points on the circle; false (unit unmoved) when all are refused.
+    bool SetRandomPosition(const D3DXVECTOR3& centre, float radius);
+    void SetScaleAndPlace(float scale);
+    float GetScale() const { return m_fScale; }
+    // A negative rate is refused (logged).
+    void SetZPosChangeSpeed(float speed);
+    void SetGetPositionFromSurface(bool fromSurface);
+    bool GetPositionFromSurface() const { return m_bPositionFromSurface; }
+
     // --- Speed ------------------------------------------------------------------
     void SetSpeed(float speed) { m_fSpeed = speed; }
     float GetSpeed() const { return m_fSpeed; }
@@ -116,6 +129,18 @@ public:
 
     // --- Script methods (the class "Unit") -----------------------------------------
     int lua_GetName(lua_State* L);
+    int lua_SetPosition(lua_State* L);
+    int lua_ForceSetPosition(lua_State* L);
+    int lua_SetRandomPosition(lua_State* L);
+    int lua_GetPosition(lua_State* L);
+    int lua_GetDirection(lua_State* L);
+    int lua_SetZPosChangeSpeed(lua_State* L);
+    int lua_GetZPosChangeSpeed(lua_State* L);
+    int lua_GetRadius(lua_State* L);
+    int lua_SetRadius(lua_State* L);
+    int lua_SetGetPositionFromSurface(lua_State* L);
+    int lua_SetScale(lua_State* L);
+    int lua_GetScale(lua_State* L);
     int lua_SetSpeed(lua_State* L);
     int lua_GetSpeed(lua_State* L);
     int lua_SetMaxSpeed(lua_State* L);
@@ -142,6 +167,8 @@ private:
     // Reads one number for a setter; logs the message and the unit's name on a
     // bad argument. With a label, checks the stack afterwards.
     bool ReadNumberArgument(lua_State* L, float& value, const char* message);
+    // x, y, z read last first, each failure logging message.
+    bool ReadPointArgument(lua_State* L, D3DXVECTOR3& point, const char* message);
     // One number argument for a setter, with the stack check under label.
     int NumberSetter(lua_State* L, void (CUnit::*setter)(float), const char* message, const char* label);
     void LogUnitName() const;

@@ -9,9 +9,19 @@ const char CUnit::className[] = "Unit";
 // Only the methods built so far; the rest of the table follows the unit's
 // movement, collision and animation methods.
 const LuaClass<CUnit>::RegType CUnit::methods[] = {
+        {"SetPosition", &CUnit::lua_SetPosition},
+        {"ForceSetPosition", &CUnit::lua_ForceSetPosition},
+        {"SetRandomPosition", &CUnit::lua_SetRandomPosition},
+        {"GetPosition", &CUnit::lua_GetPosition},
+        {"GetDirection", &CUnit::lua_GetDirection},
         {"GetName", &CUnit::lua_GetName},
         {"SetSpeed", &CUnit::lua_SetSpeed},
         {"GetSpeed", &CUnit::lua_GetSpeed},
+        {"SetZPosChangeSpeed", &CUnit::lua_SetZPosChangeSpeed},
+        {"GetZPosChangeSpeed", &CUnit::lua_GetZPosChangeSpeed},
+        {"GetRadius", &CUnit::lua_GetRadius},
+        {"SetRadius", &CUnit::lua_SetRadius},
+        {"SetGetPositionFromSurface", &CUnit::lua_SetGetPositionFromSurface},
         {"SetMaxSpeed", &CUnit::lua_SetMaxSpeed},
         {"SetMinSpeed", &CUnit::lua_SetMinSpeed},
         {"SetAccelerationDist", &CUnit::lua_SetAccelerationDist},
@@ -22,6 +32,8 @@ const LuaClass<CUnit>::RegType CUnit::methods[] = {
         {"GetCurrentMoveSpeed", &CUnit::lua_GetCurrentMoveSpeed},
         {"SetVariable", &CUnit::lua_SetVariable},
         {"GetVariable", &CUnit::lua_GetVariable},
+        {"SetScale", &CUnit::lua_SetScale},
+        {"GetScale", &CUnit::lua_GetScale},
         {"AddCoroutine", &CUnit::lua_AddCoroutine},
         {nullptr, nullptr},
 };
