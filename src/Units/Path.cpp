@@ -338,7 +338,7 @@ bool CPath::BuildArc(const D3DXVECTOR3& start, const D3DXVECTOR3& centre, const 
 bool CPath::BuildArcAroundObject(const D3DXVECTOR3& start, Object* centre, Object* end)
 {
     if (centre == nullptr || end == nullptr || centre == end) return false;
-    return BuildArc(start, centre->GetPosition(), end->GetPosition());
+    return BuildArc(start, AsPosition(centre->GetPosition()), AsPosition(end->GetPosition()));
 }
 
 bool CPath::BuildCustomPath(const std::vector<D3DXVECTOR3>& points)

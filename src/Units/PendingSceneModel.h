@@ -26,5 +26,16 @@ bool SurfaceFindPathFromPosition(
         Surface* surface, const D3DXVECTOR3& position, NetNode* target, std::vector<NetNode*>& nodes, bool thin);
 D3DXVECTOR3 GetNodePosition(const NetNode* node);
 
+// An object's world position whether the object tree hands it out by value or
+// by pointer (null gives the origin).
+inline D3DXVECTOR3 AsPosition(const D3DXVECTOR3& position)
+{
+    return position;
+}
+inline D3DXVECTOR3 AsPosition(const D3DXVECTOR3* position)
+{
+    return position != nullptr ? *position : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+}
+
 // yaw = asin(y / |(x, y)|), mirrored to π − yaw when x < 0; pitch = −asin z.
 void DirectionToYawPitch(const D3DXVECTOR3& direction, float& yaw, float& pitch);

@@ -56,7 +56,7 @@ CUnit::~CUnit()
 void CUnit::SetDummy(Object* dummy)
 {
     m_pDummy = dummy;
-    if (dummy != nullptr) m_Position = dummy->GetPosition();
+    if (dummy != nullptr) m_Position = AsPosition(dummy->GetPosition());
 }
 
 void CUnit::SetSurface(Surface* surface)

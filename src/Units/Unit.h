@@ -83,6 +83,20 @@ public:
     void SetGetPositionFromSurface(bool fromSurface);
     bool GetPositionFromSurface() const { return m_bPositionFromSurface; }
 
+    // --- Walking a path without a goal ------------------------------------------------
+    // One frame along the present path (custom or intermediate), no collision tests.
+    void Move();
+    bool OnPosition() const { return m_bArrived; }
+    // Copies the manager's custom path of that name; false (logged) when there is none.
+    bool SetCustomPath(const std::string& name);
+    // Places the unit at distance on its path; refused (logged) at a failed query or an occupied point.
+    bool SetPositionOnPath(float distance);
+    // Joins the present path onto the named custom path; false (logged) on failure,
+    // else arrival is the distance on the custom path where the join ends.
+    bool BuildIntermediatePath(const std::string& name, float blendLength, float& arrival);
+    // Turns the direction about z, then places the unit.
+    void TurnByAngle(float angle);
+
     // --- Speed ------------------------------------------------------------------
     void SetSpeed(float speed) { m_fSpeed = speed; }
     float GetSpeed() const { return m_fSpeed; }
@@ -140,6 +154,15 @@ public:
     int lua_SetRadius(lua_State* L);
     int lua_SetGetPositionFromSurface(lua_State* L);
     int lua_SetScale(lua_State* L);
+    int lua_Move(lua_State* L);
+    int lua_OnPosition(lua_State* L);
+    int lua_GetPathLength(lua_State* L);
+    int lua_GetPositionOnPath(lua_State* L);
+    int lua_SetPositionOnPath(lua_State* L);
+    int lua_SetCustomPath(lua_State* L);
+    int lua_SetPathLoop(lua_State* L);
+    int lua_BuildIntermediatePath(lua_State* L);
+    int lua_TurnByAngle(lua_State* L);
     int lua_GetScale(lua_State* L);
     int lua_SetSpeed(lua_State* L);
     int lua_GetSpeed(lua_State* L);
