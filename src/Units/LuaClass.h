@@ -169,7 +169,16 @@ private:
 
     static int Index(lua_State* L)
     {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, methodsRef);
+        // The methods table of this object's own state: methodsRef names the
+        // registry slot of the state registered last, and tests and hosts may
+        // keep several states alive at once.
+        if (lua_getmetatable(L, 1)) {
+            lua_pushliteral(L, "__metatable");
+            lua_rawget(L, -2);
+            lua_remove(L, -2);
+        } else {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, methodsRef);
+        }
         lua_pushvalue(L, 2);
         lua_rawget(L, -2);
         if (!lua_isnil(L, -1)) return 1;

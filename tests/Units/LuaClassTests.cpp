@@ -107,6 +107,24 @@ TEST_F(LuaClassTest, RegistrationLeavesTheStackAsItFoundIt)
     lua_close(state);
 }
 
+TEST_F(LuaClassTest, TwoStatesKeepTheirOwnMethods)
+{
+    lua_State* second = luaL_newstate();
+    luaL_openlibs(second);
+    for (int i = 0; i < 5; ++i) { // other registry slots in this state
+        lua_pushnumber(second, i);
+        luaL_ref(second, LUA_REGISTRYINDEX);
+    }
+    LuaClass<Counter>::Register(second); // registered after the first state
+    ASSERT_EQ(luaL_dostring(second, "b = Counter() b:Add(1)"), 0);
+    ASSERT_EQ(Run("a = Counter() total = a:Add(4) name = a:GetName()"), "");
+    EXPECT_DOUBLE_EQ(GlobalNumber("total"), 4.0);
+    EXPECT_EQ(GlobalString("name"), "counter");
+    lua_close(second);
+    ASSERT_EQ(Run("total = a:Add(1)"), "");
+    EXPECT_DOUBLE_EQ(GlobalNumber("total"), 5.0);
+}
+
 TEST_F(LuaClassTest, EveryWayOfConstructingMakesAnObject)
 {
     ASSERT_EQ(Run("a = Counter() b = Counter.new() c = Counter:new() d = Counter('ignored')"), "");
