@@ -9,6 +9,8 @@
 
 class Object {
 public:
+    Object() = default;
+    explicit Object(const std::string& name) : m_Name(name) { }
     virtual ~Object() = default;
     // The world position in scene coordinates (z up).
     virtual D3DXVECTOR3 GetPosition() const { return m_Position; }

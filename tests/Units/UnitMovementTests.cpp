@@ -147,7 +147,7 @@ TEST_F(UnitTest, RotateTowardsStepsAndStopsAtTheGoal)
 
 TEST_F(UnitTest, PlacementFacesTheDirectionAndClimbsAtALimitedRate)
 {
-    Object dummy;
+    Object dummy {std::string("Dummy")};
     CUnit unit(nullptr);
     unit.SetDummy(&dummy);
     unit.SetSmoothRotation(false);
@@ -180,7 +180,7 @@ TEST_F(UnitTest, PlacementFacesTheDirectionAndClimbsAtALimitedRate)
 
 TEST_F(UnitTest, ADirectionWithoutAHorizontalPartKeepsTheHeading)
 {
-    Object dummy;
+    Object dummy {std::string("Dummy")};
     CUnit unit(nullptr);
     unit.SetDummy(&dummy);
     unit.SetSmoothRotation(false);

@@ -56,7 +56,7 @@ protected:
     lua_State* L = nullptr;
     UnitManager* manager = nullptr;
     CUnit* deer = nullptr;
-    Object dummy;
+    Object dummy {std::string("Dummy")};
 };
 
 TEST_F(UnitPathWalkingTest, AScriptWalksACustomPathToItsEnd)

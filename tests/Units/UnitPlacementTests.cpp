@@ -32,7 +32,7 @@ protected:
         manager.AdoptUnit(other);
     }
     UnitManager manager {nullptr};
-    Object dummy;
+    Object dummy {std::string("Dummy")};
     CUnit* unit = nullptr;
     CUnit* other = nullptr;
 };
