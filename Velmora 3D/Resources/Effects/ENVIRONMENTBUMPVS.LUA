@@ -55,3 +55,12 @@ mov oD0.w, r2.x
   end
   return '  <VertexShader>\n' .. declaration .. '    <Code><![CDATA[\n' .. code .. ']]></Code>\n  </VertexShader>\n'
 end
+
+-- The same inputs and constants for the ps_2_0 reflection shaders: oT0 bump
+-- and oT2 diffuse coordinates, oT1 the view-space normal (the lookup
+-- direction of a cube, or the coordinates of a flat picture), oD0.a the
+-- reflection amount as above.
+function EnvironmentBumpReflectVS(fresnel)
+  local text = EnvironmentBumpVS(fresnel)
+  return (string.gsub(text, "mad oT1%.xy, r0, c10, c10%.z\n", "mov oT1.xyz, r0\n"))
+end
