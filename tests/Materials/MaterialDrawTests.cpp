@@ -148,6 +148,14 @@ TEST_F(MaterialDeviceTest, EveryShippedEffectFileDrawsItsMaps)
             {"BasicDiffuseEnvironmentBump",
                     {{"Diffuse", {kDiffuse}}, {"Bump", {kFlatNormal}}, {"Environment", Cube(kEnvironment)}}, nullptr,
                     {100, 50, 152}},
+            // Facing the viewer the Fresnel term reflects next to nothing.
+            {"BasicDiffuseEnvironmentBumpFrensel",
+                    {{"Diffuse", {kDiffuse}}, {"Bump", {kFlatNormal}}, {"Environment", Cube(kEnvironment)}}, nullptr,
+                    {200, 100, 50}, "BasicDiffuseEnvironmentBumpFrensel"},
+            {"BasicDiffuseLightEnvironmentBumpFrensel",
+                    {{"Diffuse", {kDiffuse}}, {"Bump", {kFlatNormal}}, {"Environment", Cube(kEnvironment)},
+                            {"Light", {kLight}}},
+                    nullptr, {100, 50, 25}},
             // The per-light effects: the ambient base plus one light's diffuse.
             {"BasicDiffuseBumpOmni", {{"Diffuse", {kDiffuse}}, {"Bump", {kFlatNormal}}}, nullptr, {150, 75, 37}},
             {"BasicDiffuseBumpLightmapOmni", {{"Diffuse", {kDiffuse}}, {"Bump", {kFlatNormal}}, {"Light", {kLight}}},

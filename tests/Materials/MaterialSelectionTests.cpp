@@ -6,6 +6,7 @@
 #include "Graphics/Effect/EffectManager.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/Storage/MainStorage.h"
+#include "Utils/TuningControl/TuningControl.h"
 
 #include <gtest/gtest.h>
 
@@ -137,4 +138,29 @@ TEST_F(MaterialDeviceTest, ACopyUnderANewNameChoosesItsOwnTechnique)
     EXPECT_TRUE(copy->SelectTechniqueByName("First"));
     EXPECT_FALSE(copy->SelectTechniqueByName("First"));
     EXPECT_FALSE(copy->SelectTechniqueByName("Missing"));
+}
+
+// Tuning values reach the technique the material uses when they change, also
+// after the material chose its effect again.
+TEST_F(MaterialDeviceTest, TuningValuesSetComponentsOfTheMaterialsTechnique)
+{
+    Material* material = Make(Record("Tuned", {}));
+    material->SetEffectPattern("TestTuning");
+    TuningControl tuning;
+    tuning.GetValue("Materials.Tuned.TintAlpha", 0.5f);
+    material->RegisterTuningValues(&tuning, "Materials.Tuned.");
+    ASSERT_NE(nullptr, material->GetTechnique());
+    const float* tint = material->GetTechnique()->GetVariable("Tint")->GetVector();
+    EXPECT_EQ(0.0f, tint[0]);
+    EXPECT_EQ(0.5f, tint[3]);
+    tuning.SetValue("Materials.Tuned.TintRed", 0.75f);
+    EXPECT_EQ(0.75f, material->GetTechnique()->GetVariable("Tint")->GetVector()[0]);
+
+    material->SetEffectPattern("Test.*ing");
+    tuning.SetValue("Materials.Tuned.TintRed", 0.25f);
+    EXPECT_FALSE(material->IsDirty());
+    EXPECT_EQ(0.25f, material->GetTechnique()->GetVariable("Tint")->GetVector()[0]);
+    // A name the technique's passes do not use changes nothing.
+    SetMaterialVariableComponent(material, "Missing", 0, 1.0f);
+    EXPECT_EQ(0u, material->GetTechnique()->GetVariables().count("Missing"));
 }
