@@ -219,7 +219,7 @@ void SoundObject::AttachToObject(Object* pObject)
 
 void SoundObject::UpdatePosition()
 {
-    if (m_pAttachedObject) m_Position = m_pAttachedObject->GetPosition();
+    if (m_pAttachedObject) m_Position = *m_pAttachedObject->GetPosition();
     if (m_pDS3DBuffer) {
         const D3DVECTOR p = ToDirectSound(m_Position);
         m_pDS3DBuffer->SetPosition(p.x, p.y, p.z, DS3D_IMMEDIATE);
@@ -229,7 +229,7 @@ void SoundObject::UpdatePosition()
 void SoundObject::Update()
 {
     if (m_pAttachedObject) {
-        m_Position = m_pAttachedObject->GetPosition();
+        m_Position = *m_pAttachedObject->GetPosition();
         if (m_pDS3DBuffer) {
             const D3DVECTOR p = ToDirectSound(m_Position);
             m_pDS3DBuffer->SetPosition(p.x, p.y, p.z, DS3D_IMMEDIATE);

@@ -4,6 +4,8 @@
 
 #include "Graphics/SimpleMesh.h"
 #include "Utils/DXUtil.h"
+#include "Utils/EngineUtils.h"
+#include "Utils/TuningControl/TuningControlClass.h"
 
 #include <vector>
 
@@ -74,6 +76,50 @@ TEST_F(DeviceDrawTest, TexturedRectanglesBlendAsAskedAndLeaveNoStateBehind)
         m_pDevice->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
         EXPECT_EQ(blend, rm->GetRenderState(D3DRS_ALPHABLENDENABLE));
     }
+    SafeRelease(texture);
+}
+
+TEST_F(DeviceDrawTest, ADebugTextureDrawsWhereItsTuningValuesPlaceIt)
+{
+    IDirect3DTexture9* texture = SolidTexture(D3DCOLOR_ARGB(255, 220, 40, 40));
+    ASSERT_NE(texture, nullptr);
+    TuningControl tuning;
+
+    // Off: nothing drawn and no placement values made.
+    Begin(D3DCOLOR_XRGB(0, 0, 0));
+    DebugDrawTexture(&tuning, texture, "Debug.Shadow");
+    End();
+    EXPECT_TRUE(Near(Pixel(230, 100), {0, 0, 0}));
+    EXPECT_FALSE(tuning.Exists("Debug.Shadow.X"));
+
+    // Only Enable set: the defaults are created and a 300 x 300 square at (200, 10) drawn.
+    *tuning.GetValuePtr("Debug.Shadow.Enable") = 1.0f;
+    Begin(D3DCOLOR_XRGB(0, 0, 0));
+    DebugDrawTexture(&tuning, texture, "Debug.Shadow.");
+    End();
+    const char* names[] = {"X", "Y", "Width", "Height", "Alpha"};
+    const float defaults[] = {200, 10, 300, 300, 255};
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = std::string("Debug.Shadow.") + names[i];
+        ASSERT_TRUE(tuning.Exists(name)) << name;
+        EXPECT_EQ(*tuning.GetValuePtr(name), defaults[i]) << name;
+    }
+    EXPECT_TRUE(Near(Pixel(230, 100), {220, 40, 40}));
+    EXPECT_TRUE(Near(Pixel(250, 250), {220, 40, 40}));
+    EXPECT_TRUE(Near(Pixel(190, 100), {0, 0, 0})) << "left of X";
+    EXPECT_TRUE(Near(Pixel(230, 5), {0, 0, 0})) << "above Y";
+
+    // Placed and half faded by its values.
+    *tuning.GetValuePtr("Debug.Shadow.X") = 20;
+    *tuning.GetValuePtr("Debug.Shadow.Y") = 30;
+    *tuning.GetValuePtr("Debug.Shadow.Width") = 100;
+    *tuning.GetValuePtr("Debug.Shadow.Height") = 50;
+    *tuning.GetValuePtr("Debug.Shadow.Alpha") = 128;
+    Begin(D3DCOLOR_XRGB(0, 0, 0));
+    DebugDrawTexture(&tuning, texture, "Debug.Shadow");
+    End();
+    EXPECT_TRUE(Near(Pixel(70, 55), {110, 20, 20}, 12));
+    EXPECT_TRUE(Near(Pixel(70, 90), {0, 0, 0})) << "below the rectangle";
     SafeRelease(texture);
 }
 

@@ -30,7 +30,13 @@ std::string ListenFor(double seconds)
 
 class MovingObject : public Object {
 public:
-    void MoveTo(const D3DXVECTOR3& position) { m_Position = position; }
+    MovingObject() : Object("owl") { }
+    void MoveTo(const D3DXVECTOR3& position)
+    {
+        D3DXMATRIX world;
+        D3DXMatrixTranslation(&world, position.x, position.y, position.z);
+        SetWorldMatrix(world);
+    }
 };
 } // namespace
 

@@ -1,25 +1,7 @@
-// The screensaver application's calls into the scene model, which is not part
-// of this build yet. Until it lands there is no scene object (m_pMainScene
-// stays null), so these bodies have nothing to act on. The work that brings the
-// scene model replaces this file.
+// The screensaver application's calls into the debug cameras, which are not
+// part of this build yet: no key is a camera key. The work that brings the
+// debug cameras replaces this file.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
-
-void CScreensaverApp::DeleteMainScene()
-{
-    m_pMainScene = nullptr;
-}
-
-void CScreensaverApp::SetAllCameraAspects(float*) { }
-
-bool CScreensaverApp::GetSceneObjectPosition(const char*, D3DXVECTOR3*)
-{
-    return false;
-}
-
-bool CScreensaverApp::GetListenerFrame(D3DXVECTOR3*, D3DXVECTOR3*, D3DXVECTOR3*)
-{
-    return false;
-}
 
 bool CScreensaverApp::IsDebugCameraKey(WPARAM)
 {

@@ -64,7 +64,7 @@ CScreensaverApp::~CScreensaverApp()
 
 void CScreensaverApp::OnValueChanged(const std::string&, float&) { }
 
-void CScreensaverApp::OnSceneLoadingProgress(uint32_t, uint32_t)
+void CScreensaverApp::OnSceneLoadingProgress(int32_t, int32_t)
 {
     DrawLoadingScreen(1);
     MSG msg;

@@ -11,6 +11,7 @@
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
 #include "Graphics/TexMap/Map.h"
+#include "Scene/Scene.h"
 #include "Sound/SoundObject.h"
 #include "Utils/SettingsTree.h"
 #include "Utils/Timer.h"
@@ -27,11 +28,11 @@
 
 class CMusicPlayer;
 class CResourceManager;
-class Scene;
 class ISettingsModuleLauncher;
 
 class CScreensaverApp : public CD3DApplication,
                         public TuningControl::CChangeHandler,
+                        public Scene::CLoadingProgressHandler,
                         public SoundObject::CLoadingProgressHandler,
                         public Map::CTextureSizeModifier {
 public:
@@ -96,8 +97,8 @@ public:
     void OnValueChanged(const std::string& name, float& value) override;
     // Scene and sound loading progress: advances and redraws the loading screen and
     // pumps window messages. Both values are ignored.
-    void OnSceneLoadingProgress(uint32_t a, uint32_t b);
-    void OnSoundLoadingProgress(uint32_t a, uint32_t b) { OnSceneLoadingProgress(a, b); }
+    void OnSceneLoadingProgress(int32_t a, int32_t b) override;
+    void OnSoundLoadingProgress(uint32_t a, uint32_t b) { OnSceneLoadingProgress(int32_t(a), int32_t(b)); }
     // SoundObject::CLoadingProgressHandler: long sound decoding keeps the loading screen drawn.
     int OnLoadingProgress(int a, int b) override;
 

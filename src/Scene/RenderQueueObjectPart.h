@@ -1,0 +1,14 @@
+// A drawable part of a scene's render queue: parts are drawn once a frame in
+// the order of their sort keys, then of their distances.
+#pragma once
+
+#include <cstdint>
+
+class RenderQueueObjectPart {
+public:
+    virtual ~RenderQueueObjectPart() = default;
+    // Called once a frame before sorting; returns the key and updates the distance.
+    virtual int32_t GetSortKey() = 0;
+    virtual float GetDistance() const = 0;
+    virtual void Render() = 0;
+};

@@ -1,0 +1,148 @@
+// Scene: one loaded scene. It reads scene files through the main storage into
+// a tree of named objects under "SceneRoot", keeps the files' materials, the
+// lights with their manager and the active camera, and once a frame updates
+// the tree, activates the camera, applies the lights and draws its render
+// queue in sorted order.
+#pragma once
+
+#include <d3d9.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Graphics/Effect/EffectManager.h"
+#include "Graphics/TexMap/SceneTextureCache.h"
+#include "Graphics/TexMap/TextureSources.h"
+
+namespace ScenePack {
+class Scene;
+}
+
+class Camera;
+class GeomObject;
+class Light;
+class LightManager;
+class Material;
+class Object;
+class RenderQueueObjectPart;
+class TuningControl;
+
+class Scene : public EffectUpdateObserver {
+public:
+    // Told once per loaded item (texture image, material, light, geometry
+    // object, camera) with the item's index and the scene's item count.
+    class CLoadingProgressHandler {
+    public:
+        virtual void OnSceneLoadingProgress(int32_t index, int32_t count) = 0;
+
+    protected:
+        ~CLoadingProgressHandler() = default;
+    };
+
+    typedef void (*ObjectCallback)(Object* object, intptr_t value);
+    typedef void (*MaterialCallback)(Material* material, intptr_t value);
+
+    // Scene files may be this large; the protocol buffer default is far smaller.
+    static const int TotalBytesLimit = 671088640;
+
+    explicit Scene(IDirect3DDevice9* device);
+    ~Scene() override;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // --- Loading ----------------------------------------------------------------
+    // Parses a file into the parse cache; returns its item count (0 when the
+    // storage has no such file).
+    int32_t ParseSceneFile(const std::string& path);
+    void LoadScene(const std::string& path, CLoadingProgressHandler* handler);
+    void MatchNamePatterns(const std::string& name, bool before);
+    void AddLoadHook(const std::string& pattern, const std::function<void(bool)>& hook);
+    int32_t GetItemCount() const { return m_nItemCount; }
+
+    // --- Objects -------------------------------------------------------------------
+    void AddObject(Object* object);
+    void RemoveObject(Object* object);
+    Object* GetObject(const std::string& name, int type) const;
+    GeomObject* GetGeomObject(const std::string& name) const;
+    Light* GetLight(const std::string& name) const;
+    Camera* GetCamera(const std::string& name) const;
+    GeomObject* GetRoot() const { return m_pRoot; }
+    // Objects whose whole name matches, in ascending name order.
+    void ForEachObjectMatching(const std::string& pattern, ObjectCallback callback, intptr_t value);
+    std::vector<Object*> GetObjectsMatching(const std::string& pattern) const;
+    std::vector<GeomObject*> GetGeomObjectsMatching(const std::string& pattern) const;
+    const std::map<std::string, Object*>& GetObjects() const { return m_Objects; }
+
+    // --- Materials and textures --------------------------------------------------
+    Material* GetMaterial(const std::string& name) const;
+    void SetMaterial(const std::string& name, Material* material) { m_Materials[name] = material; }
+    int GetMaterialCount() const { return int(m_Materials.size()); }
+    Material* GetMaterialByIndex(int index) const;
+    void ForEachMaterialMatching(const std::string& pattern, MaterialCallback callback, intptr_t value);
+    SceneTextureCache* GetTextureCache() { return &m_TextureCache; }
+    void AddMeshNamePattern(const std::string& pattern) { m_MeshNamePatterns.push_back(pattern); }
+    bool MatchesMeshNamePattern(const std::string& name) const;
+
+    // --- Cameras and lights -------------------------------------------------------
+    Camera* GetActiveCamera() const { return m_pActiveCamera; }
+    void SetActiveCamera(Camera* camera) { m_pActiveCamera = camera; }
+    LightManager* GetLightManager() const { return m_pLightManager; }
+    // Takes a manager it does not own (the units scene shares the main one).
+    void SetLightManager(LightManager* manager);
+    const std::vector<Light*>& GetLights() const { return m_Lights; }
+    void DisableAllLights();
+    void EnableAllLights();
+    D3DCOLOR GetAmbientColor() const { return m_AmbientColor; }
+
+    // --- Per frame -------------------------------------------------------------------
+    void Update();
+    void UpdateWithoutQueue();
+    void AddRenderPart(RenderQueueObjectPart* part) { m_RenderQueue.push_back(part); }
+    const std::vector<RenderQueueObjectPart*>& GetRenderQueue() const { return m_RenderQueue; }
+
+    // --- Tuning values ------------------------------------------------------------------
+    void RegisterTuningValues(TuningControl* tuning, const std::string& prefix);
+    void RegisterLightTuningValues(const std::string& prefix, TuningControl* tuning);
+    void RegisterMaterialTuningValues(const std::string& prefix, TuningControl* tuning);
+    void OnEffectUpdated(const EffectPtr& effect) override;
+
+private:
+    void LoadParsed(const std::string& path, ScenePack::Scene* file, CLoadingProgressHandler* handler);
+    void UnbindTuningValues();
+
+    std::map<std::string, Object*> m_Objects;
+    GeomObject* m_pRoot;
+    std::map<std::string, Material*> m_Materials;
+    std::vector<Light*> m_Lights;
+    Camera* m_pActiveCamera = nullptr;
+    SceneTextureCache m_TextureCache;
+    IDirect3DDevice9* m_pDevice;
+    bool m_bOwnsLightManager = true;
+    LightManager* m_pLightManager;
+    D3DCOLOR m_AmbientColor = 0;
+    std::map<std::string, std::function<void(bool)>> m_LoadHooks;
+    std::vector<RenderQueueObjectPart*> m_RenderQueue;
+    std::unordered_map<std::string, std::unique_ptr<ScenePack::Scene>> m_ParseCache;
+    int32_t m_nItemCount = 0;
+    TuningControl* m_pTuning = nullptr;
+    std::vector<std::string> m_MeshNamePatterns;
+
+    // The prefix the values were registered with; effect reloads use it again.
+    std::string m_strTuningPrefix;
+    // Loaded files stay alive with the scene: the texture images point into them.
+    std::vector<std::unique_ptr<ScenePack::Scene>> m_LoadedFiles;
+    TextureImageMap m_TextureImages;
+    // Objects the name map does not hold (dropped for a taken name): they may
+    // still hang in the tree or in exclusion lists, so they live as long as
+    // the scene.
+    std::vector<Object*> m_Unnamed;
+    std::vector<Material*> m_ReplacedMaterials;
+};
+
+// A name as tuning values use it: blanks and full stops become underscores.
+std::string MakeTuningName(const std::string& name);

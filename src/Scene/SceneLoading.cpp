@@ -1,0 +1,218 @@
+// Scene: parsing scene files through the main storage and turning their
+// records into objects, lights, cameras and materials.
+#include "Scene/Scene.h"
+
+#include <windows.h>
+
+#include <google/protobuf/io/coded_stream.h>
+
+#include <regex>
+
+#include "Scene.pb/Scene.pb.h"
+#include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Light.h"
+#include "Scene/SceneMaterials.h"
+#include "Scene/StorageFileInputStream.h"
+#include "Utils/Log.h"
+#include "Utils/Storage/DiskStorage.h"
+#include "Utils/Storage/MainStorage.h"
+
+namespace {
+
+uint32_t ColorByte(float c)
+{
+    if (c >= 1.0f) return 255;
+    if (!(c > 0.0f)) return 0;
+    return uint32_t(c * 255.0f + 0.5f);
+}
+
+// Alpha is always opaque: the file's alpha is not read.
+D3DCOLOR AmbientColor(const ScenePack::Color& c)
+{
+    return 255u << 24 | ColorByte(c.r()) << 16 | ColorByte(c.g()) << 8 | ColorByte(c.b());
+}
+
+// The folder searched for textures while a file loads: the path with
+// ".textures" in place of its four-character extension.
+std::string TextureFolderName(const std::string& path)
+{
+    if (path.size() < 4) return path + ".textures";
+    return path.substr(0, path.size() - 4) + ".textures";
+}
+
+} // namespace
+
+int32_t Scene::ParseSceneFile(const std::string& path)
+{
+    m_nItemCount = 0;
+    Storage::CMainStorage* storage = Storage::GetMainStorage();
+    Storage::IStorageFile* file = storage->OpenFile(path.c_str());
+    if (!file) return 0;
+    std::unique_ptr<ScenePack::Scene> message(new ScenePack::Scene);
+    {
+        StorageFileInputStream stream(file);
+        google::protobuf::io::CodedInputStream coded(&stream);
+        coded.SetTotalBytesLimit(TotalBytesLimit);
+        // A stray end-of-group tag stops the parse early without failing it:
+        // bytes left over are damage too.
+        const bool parsed = message->ParseFromCodedStream(&coded);
+        if (!parsed || !coded.ConsumedEntireMessage())
+            LogPrintf(&MainLog, "FAILED to parse scene file: %s\n", path.c_str());
+    }
+    storage->CloseFile(file);
+    m_nItemCount = message->textureimage_size() + message->material_size() + message->geomobject_size()
+            + message->camera_size() + message->light_size();
+    m_ParseCache[path] = std::move(message);
+    return m_nItemCount;
+}
+
+void Scene::MatchNamePatterns(const std::string& name, bool before)
+{
+    for (const auto& hook : m_LoadHooks) {
+        try {
+            if (std::regex_match(name, std::regex(hook.first, std::regex::ECMAScript))) hook.second(before);
+        } catch (const std::regex_error&) { }
+    }
+}
+
+void Scene::AddLoadHook(const std::string& pattern, const std::function<void(bool)>& hook)
+{
+    m_LoadHooks[pattern] = hook;
+}
+
+void Scene::LoadScene(const std::string& path, CLoadingProgressHandler* handler)
+{
+    std::shared_ptr<Storage::CDiskStorage> textureFolder;
+    const std::string folder = TextureFolderName(path);
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        textureFolder = std::make_shared<Storage::CDiskStorage>();
+        textureFolder->SetRoot(folder.c_str());
+        Storage::GetMainStorage()->AddStorage(textureFolder.get(), false);
+    }
+
+    if (!m_ParseCache.count(path)) ParseSceneFile(path);
+    std::unique_ptr<ScenePack::Scene>& entry = m_ParseCache[path];
+    if (!entry) {
+        LogPrintf(&MainLog, "FAILED to load scene file: %s\n", path.c_str());
+    } else {
+        std::unique_ptr<ScenePack::Scene> file = std::move(entry);
+        m_ParseCache.erase(path);
+        LoadParsed(path, file.get(), handler);
+        m_LoadedFiles.push_back(std::move(file));
+        m_pRoot->UpdateHierarchy();
+    }
+
+    // Closes whatever is still open from the folder, then forgets it.
+    if (textureFolder) Storage::GetMainStorage()->RemoveStorage(textureFolder.get());
+}
+
+void Scene::LoadParsed(const std::string&, ScenePack::Scene* file, CLoadingProgressHandler* handler)
+{
+    int32_t index = 0;
+    auto progress = [&]() {
+        if (handler) handler->OnSceneLoadingProgress(index, m_nItemCount);
+        ++index;
+    };
+
+    for (const ScenePack::TextureImage& image : file->textureimage()) {
+        ImageBlob blob;
+        blob.data = image.data().data();
+        blob.size = uint32_t(image.data().size());
+        m_TextureImages[image.name()] = blob;
+        progress();
+    }
+
+    for (const ScenePack::Material& record : file->material()) {
+        MatchNamePatterns(record.name(), true);
+        Material* material = CreateSceneMaterial(record, m_TextureImages, &m_TextureCache);
+        if (material) {
+            Material*& slot = m_Materials[record.name()];
+            if (slot) m_ReplacedMaterials.push_back(slot);
+            slot = material;
+        }
+        MatchNamePatterns(record.name(), false);
+        progress();
+    }
+
+    bool hasAmbient = false;
+    D3DCOLOR ambient = 0;
+    std::vector<std::string> ambientExcluded;
+    if (file->has_environment()) {
+        const ScenePack::Environment& environment = file->environment();
+        hasAmbient = environment.has_ambient();
+        if (hasAmbient) {
+            ambient = AmbientColor(environment.ambient());
+            m_AmbientColor = ambient;
+        }
+        ambientExcluded.assign(environment.ambientexcludedobject().begin(), environment.ambientexcludedobject().end());
+    }
+
+    // Names are unique within a file: a later record of a taken name is
+    // dropped (kept alive, unlinked, until the scene goes).
+    std::map<std::string, Object*> local;
+    auto insertLocal = [&](Object* object) {
+        if (local.emplace(object->GetName(), object).second) return true;
+        m_Unnamed.push_back(object);
+        return false;
+    };
+
+    std::vector<Light*> lights;
+    for (const ScenePack::Light& record : file->light()) {
+        MatchNamePatterns(record.object().name(), true);
+        Light* light = new Light(record);
+        insertLocal(light);
+        lights.push_back(light);
+        MatchNamePatterns(record.object().name(), false);
+        progress();
+    }
+
+    for (const ScenePack::GeomObject& record : file->geomobject()) {
+        const std::string& name = record.object().name();
+        MatchNamePatterns(name, true);
+        GeomObject* geom = new GeomObject(record, this);
+        MatchNamePatterns(name, false);
+        if (hasAmbient && std::find(ambientExcluded.begin(), ambientExcluded.end(), name) == ambientExcluded.end())
+            geom->SetAmbientOverride(ambient);
+        for (Light* light : lights)
+            if (light->IsExcluded(name)) geom->AddExcludingLight(light);
+        insertLocal(geom);
+        progress();
+    }
+
+    for (const ScenePack::Camera& record : file->camera()) {
+        MatchNamePatterns(record.object().name(), true);
+        Camera* camera = new Camera(record);
+        const bool inserted = insertLocal(camera);
+        MatchNamePatterns(record.object().name(), false);
+        progress();
+        // Only a camera that is part of the scene may become its active one.
+        if (!m_pActiveCamera && inserted) m_pActiveCamera = camera;
+    }
+
+    for (const auto& named : local) {
+        Object* object = named.second;
+        Object* parent = nullptr;
+        const std::string& parentName = object->GetParentName();
+        if (!parentName.empty()) {
+            const auto inFile = local.find(parentName);
+            if (inFile != local.end())
+                parent = inFile->second;
+            else if (Object* inScene = GetObject(parentName, Object::Any))
+                parent = inScene;
+        }
+        // A parent chain that leads back to the object would make a loop no
+        // walk from the root reaches: such an object hangs under the root.
+        for (Object* up = parent; up; up = up->GetParent()) {
+            if (up != object) continue;
+            LogPrintf(&MainLog, "Object \"%s\": parent \"%s\" would close a loop, placed under the root\n",
+                    object->GetName().c_str(), parentName.c_str());
+            parent = nullptr;
+            break;
+        }
+        if (!parent) parent = m_pRoot;
+        parent->AddChild(object);
+        AddObject(object);
+    }
+}

@@ -1,0 +1,54 @@
+// Scene: the per-frame step (tree, camera, lights, sorted render queue).
+#include "Scene/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Scene/LightManager.h"
+#include "Scene/RenderQueueObjectPart.h"
+
+namespace {
+
+// A NaN distance sorts last, which keeps the order strict.
+float SortDistance(const RenderQueueObjectPart* part)
+{
+    const float d = part->GetDistance();
+    return std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
+}
+
+} // namespace
+
+void Scene::UpdateWithoutQueue()
+{
+    Object::SetCurrentCamera(m_pActiveCamera);
+    m_pRoot->UpdateHierarchy();
+    if (m_pActiveCamera) m_pActiveCamera->Activate(0);
+    m_pLightManager->ApplyLights(0);
+}
+
+void Scene::Update()
+{
+    if (m_pActiveCamera) Object::SetCurrentCamera(m_pActiveCamera);
+    m_pRoot->UpdateHierarchy();
+    if (m_pActiveCamera) m_pActiveCamera->Activate(0);
+    m_pLightManager->ApplyLights(0);
+
+    struct Keyed {
+        int32_t key;
+        float distance;
+        RenderQueueObjectPart* part;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_RenderQueue.size());
+    for (RenderQueueObjectPart* part : m_RenderQueue) {
+        const int32_t key = part->GetSortKey();
+        keyed.push_back(Keyed {key, SortDistance(part), part});
+    }
+    std::sort(keyed.begin(), keyed.end(),
+            [](const Keyed& a, const Keyed& b) { return a.key != b.key ? a.key < b.key : a.distance < b.distance; });
+    for (size_t i = 0; i < keyed.size(); ++i) m_RenderQueue[i] = keyed[i].part;
+    for (const Keyed& k : keyed) k.part->Render();
+}

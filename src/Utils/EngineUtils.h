@@ -1,0 +1,36 @@
+// Small stateless helpers the player's subsystems share: a text file from the
+// storage as lines, vector and colour factories for tuning-value setters, an
+// angle wrap, a plain material block and Lua global access.
+#pragma once
+
+#include <d3d9.h>
+#include <d3dx9math.h>
+
+#include <string>
+#include <vector>
+
+struct lua_State;
+struct IDirect3DTexture9;
+class TuningControl;
+
+// Replaces the list with the file's lines (a run of CR and LF separates two
+// lines). A missing or empty file is logged and leaves the list as it was.
+void ReadStringsFile(const std::string& strFileName, std::vector<std::string>& Lines);
+
+// Draws the texture over the screen when "<prefix>.Enable" is set, placed by
+// "<prefix>.X", ".Y", ".Width", ".Height" and faded by ".Alpha".
+void DebugDrawTexture(TuningControl* pTuning, IDirect3DTexture9* pTexture, const std::string& strPrefix);
+
+D3DXVECTOR3 MakeVector3(float x, float y, float z);
+D3DXVECTOR4 MakeVector4(float x, float y, float z, float w);
+D3DXCOLOR MakeColor(float r, float g, float b, float a);
+
+// The angle brought into [0, 2 pi).
+float WrapAngle(float fAngle);
+
+// A cleared material whose diffuse and ambient colours are the given colour.
+void InitMaterial(D3DMATERIAL9& Material, float r, float g, float b, float a);
+
+// Pushes the named global; pops the top value into the named global.
+void LuaGetGlobal(lua_State* L, const char* szName);
+void LuaSetGlobal(lua_State* L, const char* szName);

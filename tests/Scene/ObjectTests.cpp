@@ -1,0 +1,257 @@
+// The object tree: the key-frame track on its step grid, playback, links
+// between parents and children, clones, billboards and damaged records.
+#include "Scene/Camera.h"
+#include "Scene/Object.h"
+#include "Scene/ObjectModifier.h"
+#include "SceneRecords.h"
+
+#include "LogCapture.h"
+#include "Utils/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace SceneRecords;
+
+namespace {
+
+class ObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock(0.0f); }
+    static void Clock(float seconds) { GetGlobalTimer()->SetTime(seconds); }
+    static D3DXMATRIX Identity()
+    {
+        D3DXMATRIX m;
+        D3DXMatrixIdentity(&m);
+        return m;
+    }
+    // Evaluates the object's animation at the given global time.
+    static void EvaluateAt(Object& object, float seconds)
+    {
+        Clock(seconds);
+        object.UpdateWorldMatrix(Identity());
+    }
+};
+
+struct GridCase {
+    const char* label;
+    std::vector<int> times;
+    int end;
+    std::vector<int32_t> steps;
+    std::vector<float> keyTimes;
+    float stepDuration;
+};
+
+TEST_F(ObjectTest, KeyFramesAreLaidOnARegularStepGrid)
+{
+    const GridCase cases[] = {
+            {"thirtieths", {0, 33, 67, 100}, 100, {0, 1, 2, 3}, {0.0f, 0.033f, 0.067f, 0.1f}, 33.333332f},
+            {"a gap of three frames", {0, 33, 133}, 133, {0, 1, 1, 1, 2}, {0.0f, 0.033f, 0.133f}, 33.333332f},
+            {"two frames 100 ms apart", {0, 100}, 100, {0, 1}, {0.0f, 0.1f}, 100.0f},
+            // 34 ms counts as a thirtieth, but the step then comes from the end.
+            {"34 ms apart", {0, 34, 68}, 68, {0, 1, 2}, {0.0f, 0.034f, 0.068f}, 34.0f},
+            {"a single frame", {0}, 0, {0}, {0.0f}, 0.0f},
+    };
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScenePack::ObjectProperties record = Track("track", {}, c.end);
+        for (size_t i = 0; i < c.times.size(); ++i)
+            AddFrame(&record, c.times[i], Translation(10.0f * float(i), 0.0f, 0.0f));
+        std::unique_ptr<Object> object(new Object(record));
+        EXPECT_EQ(c.steps, object->GetStepTable());
+        ASSERT_EQ(c.keyTimes.size(), object->GetKeyTimes().size());
+        for (size_t i = 0; i < c.keyTimes.size(); ++i) EXPECT_NEAR(c.keyTimes[i], object->GetKeyTimes()[i], 1e-6f);
+        EXPECT_NEAR(c.stepDuration, object->GetStepDuration(), 1e-4f);
+        EXPECT_FLOAT_EQ(0.0f, object->GetLocalMatrix()._41) << "the first frame is the local matrix";
+    }
+}
+
+TEST_F(ObjectTest, PlaybackInterpolatesAndRestsWhenThePlayCountIsUsedUp)
+{
+    std::unique_ptr<Object> object(new Object(Track("door", {0, 1000}, 1000)));
+    object->StartAnimation(0, 1000, 1.0f, 2, false, false, 0.0f);
+    EvaluateAt(*object, 0.25f);
+    EXPECT_NEAR(2.5f, object->GetLocalMatrix()._41, 1e-4f);
+    EXPECT_NEAR(2.5f, object->GetWorldMatrix()._41, 1e-4f);
+    EvaluateAt(*object, 1.5f);
+    EXPECT_NEAR(5.0f, object->GetLocalMatrix()._41, 1e-4f) << "second pass, half way";
+    EXPECT_TRUE(object->IsAnimationStarted(false));
+    EvaluateAt(*object, 2.0f);
+    EXPECT_FALSE(object->IsAnimationStarted(false));
+    EXPECT_FLOAT_EQ(10.0f, object->GetLocalMatrix()._41) << "rests at the window end";
+
+    object->StartAnimation(0, 1000, 1.0f, 0, false, true, 0.0f);
+    EvaluateAt(*object, 2.5f);
+    EXPECT_FALSE(object->IsAnimationStarted(false));
+    EXPECT_FLOAT_EQ(0.0f, object->GetLocalMatrix()._41) << "play count 0 with return to start";
+}
+
+TEST_F(ObjectTest, AnUnmovedClockChangesNothingAndSpeedZeroFreezes)
+{
+    std::unique_ptr<Object> object(new Object(Track("door", {0, 1000}, 1000)));
+    object->StartAnimation(0, 1000, 1.0f, -1, false, false, 0.0f);
+    EvaluateAt(*object, 0.5f);
+    object->SetLocalPosition(-7.0f, 0.0f, 0.0f);
+    EvaluateAt(*object, 0.5f);
+    EXPECT_FLOAT_EQ(-7.0f, object->GetLocalMatrix()._41);
+    object->SetAnimationSpeed(0.0f);
+    EvaluateAt(*object, 0.9f);
+    EXPECT_FLOAT_EQ(-7.0f, object->GetLocalMatrix()._41);
+    EXPECT_TRUE(object->IsAnimationStarted(false));
+}
+
+TEST_F(ObjectTest, AWindowThatStartsAfterItsEndRunsOverTheTrackEnd)
+{
+    std::unique_ptr<Object> object(new Object(Track("wheel", {0, 1000, 2000, 3000}, 3000)));
+    object->StartAnimation(2000, 500, 1.0f, -1, false, false, 0.0f);
+    EvaluateAt(*object, 0.5f);
+    EXPECT_NEAR(0.5f / 1.5f, object->GetAnimationProgress(), 1e-4f) << "window of 3.0 - 1.5 s";
+    EXPECT_NEAR(2500.0f, object->GetAnimationTimeMs(), 0.1f);
+    EXPECT_NEAR(25.0f, object->GetLocalMatrix()._41, 1e-3f);
+}
+
+TEST_F(ObjectTest, RecordsWithoutFramesOrWithShortMatricesLoadAsIdentity)
+{
+    TestSupport::LogCapture log;
+    ScenePack::ObjectProperties none;
+    none.set_name("empty");
+    ScenePack::ObjectProperties shortMatrix;
+    shortMatrix.set_name("short");
+    ScenePack::MatrixFrame* frame = shortMatrix.add_matrixframe();
+    for (int i = 0; i < 5; ++i) frame->mutable_matrix()->add_values(3.0f);
+    AddFrame(&shortMatrix, 33, Translation(1.0f, 2.0f, 3.0f));
+    shortMatrix.set_animtimeend(33);
+    ScenePack::ObjectProperties jumbled = Track("jumbled", {100, 0, 0, 50}, 100);
+    ScenePack::ObjectProperties huge = Track("huge", {0, 1, 2000000000}, -1);
+
+    for (const ScenePack::ObjectProperties* record : {&none, &shortMatrix, &jumbled, &huge}) {
+        SCOPED_TRACE(record->name());
+        std::unique_ptr<Object> object(new Object(*record));
+        EXPECT_TRUE(object->GetMatrixFrameCount() >= 1);
+        object->StartAnimation(0, 100, 1.0f, -1, false, false, 0.0f);
+        EvaluateAt(*object, 0.02f);
+        EvaluateAt(*object, 0.07f);
+    }
+    std::unique_ptr<Object> empty(new Object(none));
+    EXPECT_TRUE(Identity() == empty->GetLocalMatrix());
+    std::unique_ptr<Object> shortOne(new Object(shortMatrix));
+    EXPECT_TRUE(Identity() == shortOne->GetKeyMatrices()[0]);
+    EXPECT_FLOAT_EQ(1.0f, shortOne->GetKeyMatrices()[1]._41);
+    EXPECT_TRUE(log.Contains("Object \"empty\" has no matrix frame"));
+    EXPECT_TRUE(log.Contains("Object \"short\": matrix frame 0 holds 5 of 16 values, identity used"));
+    EXPECT_TRUE(log.Contains("Object \"jumbled\": matrix frame times are not usable, animation dropped"));
+    EXPECT_TRUE(log.Contains("Object \"huge\": matrix frame times are not usable, animation dropped"));
+}
+
+TEST_F(ObjectTest, ChildrenFollowTheirParentAndRemovalClearsTheLink)
+{
+    std::unique_ptr<Object> root(new Object("root"));
+    std::unique_ptr<Object> parent(new Object("parent"));
+    std::unique_ptr<Object> child(new Object("child"));
+    root->AddChild(parent.get());
+    parent->AddChild(child.get());
+    parent->SetLocalPosition(1.0f, 2.0f, 3.0f);
+    child->SetLocalPosition(10.0f, 0.0f, 0.0f);
+    root->UpdateHierarchy();
+    EXPECT_FLOAT_EQ(11.0f, child->GetPosition()->x);
+    EXPECT_FLOAT_EQ(3.0f, child->GetPosition()->z);
+    EXPECT_EQ("parent", child->GetParentName());
+
+    // Moving the child to the root removes it from its old parent first.
+    root->AddChild(child.get());
+    EXPECT_FALSE(parent->HasChildren());
+    EXPECT_EQ(root.get(), child->GetParent());
+    EXPECT_EQ(2u, root->GetChildren().size());
+
+    root->RemoveChild(child.get());
+    EXPECT_EQ(nullptr, child->GetParent()) << "the removed child keeps no link to its old parent";
+    EXPECT_EQ(1u, root->GetChildren().size());
+    root->RemoveChild(child.get()); // absent: nothing happens
+    EXPECT_TRUE(root->HasChildren());
+    parent.reset();
+    root->RemoveChild(root->GetChildren()[0]);
+    EXPECT_FALSE(root->HasChildren());
+    // Attaching again after the old parent is gone is safe.
+    root->AddChild(child.get());
+    EXPECT_EQ(root.get(), child->GetParent());
+}
+
+TEST_F(ObjectTest, ClonesShareTheTrackUntilMadeUnique)
+{
+    std::unique_ptr<Object> root(new Object("root"));
+    std::unique_ptr<Object> source(new Object(Track("leaf", {0, 500, 2000}, 2000)));
+    std::unique_ptr<Object> child(new Object("stem"));
+    root->AddChild(source.get());
+    source->AddChild(child.get());
+    std::unique_ptr<Object> clone(new Object(*source, "leaf_1"));
+    EXPECT_EQ("leaf_1", clone->GetName());
+    EXPECT_FALSE(clone->HasChildren());
+    EXPECT_EQ(root.get(), clone->GetParent());
+    EXPECT_EQ(&source->GetKeyMatrices(), &clone->GetKeyMatrices());
+
+    clone->MakeKeyFramesUnique();
+    clone->SetReversed(true);
+    clone->SetReversed(true);
+    const std::vector<float> reversed = {0.0f, 1.5f, 2.0f};
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(reversed[i], clone->GetKeyTimes()[i], 1e-6f);
+    EXPECT_FLOAT_EQ(20.0f, clone->GetKeyMatrices()[0]._41);
+    EXPECT_FLOAT_EQ(0.0f, source->GetKeyMatrices()[0]._41) << "the source is untouched";
+    EXPECT_NEAR(0.5f, source->GetKeyTimes()[1], 1e-6f);
+}
+
+TEST_F(ObjectTest, AnAxialBillboardTurnsItsYAxisTowardTheCamera)
+{
+    std::unique_ptr<Camera> camera(new Camera("viewer"));
+    camera->SetLocalPosition(3.0f, 4.0f, 9.0f);
+    camera->UpdateWorldMatrix(Identity());
+    Object::SetCurrentCamera(camera.get());
+    ScenePack::ObjectProperties record = Track("bb_tree", {0}, 0);
+    std::unique_ptr<Object> tree(new Object(record));
+    tree->SetBillboard(true);
+    tree->UpdateWorldMatrix(Identity());
+    const D3DXMATRIX& w = tree->GetWorldMatrix();
+    EXPECT_NEAR(0.6f, w._21, 1e-5f);
+    EXPECT_NEAR(0.8f, w._22, 1e-5f);
+    EXPECT_NEAR(0.8f, w._11, 1e-5f);
+    EXPECT_NEAR(-0.6f, w._12, 1e-5f);
+
+    // Camera straight above: no direction to turn to, and no NaN either.
+    camera->SetLocalPosition(0.0f, 0.0f, 9.0f);
+    camera->UpdateWorldMatrix(Identity());
+    tree->UpdateWorldMatrix(Identity());
+    for (int i = 0; i < 16; ++i) EXPECT_FALSE(std::isnan(tree->GetWorldMatrix()[i]));
+    Object::SetCurrentCamera(nullptr);
+}
+
+TEST_F(ObjectTest, ModifiersAreFoundByNameAndQueuedOnesJoinAtTheNextWalk)
+{
+    struct Shift : ObjectModifier {
+        explicit Shift(const char* n) : name(n) { }
+        void Apply(Object* object) override
+        {
+            D3DXMATRIX m = object->GetWorldMatrix();
+            m._43 += 1.0f;
+            object->SetWorldMatrix(m);
+        }
+        const std::string& GetName() const override { return name; }
+        std::string name;
+    };
+    Shift a("noise"), b("spin"), c("noise");
+    std::unique_ptr<Object> object(new Object("bat"));
+    object->AddModifier(&a);
+    object->AddModifier(&b);
+    object->QueueModifier(&c);
+    EXPECT_EQ(nullptr, object->FindModifier("noise", 1));
+    object->UpdateHierarchy();
+    EXPECT_FLOAT_EQ(2.0f, object->GetPosition()->z) << "the queued modifier is not applied yet";
+    EXPECT_EQ(&c, object->FindModifier("noise", 1));
+    EXPECT_EQ(nullptr, object->GetModifier(3));
+    EXPECT_EQ(nullptr, object->GetModifier(-1));
+    object->RemoveModifier(&b);
+    EXPECT_EQ(2, object->GetModifierCount());
+}
+
+} // namespace

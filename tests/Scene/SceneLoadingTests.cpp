@@ -1,0 +1,243 @@
+// Loading scene files into a scene: records become linked objects, damaged
+// files load what they hold and say what was wrong, names stay unique, and
+// the texture folder is mounted only while its file loads.
+#include "SceneFixture.h"
+
+#include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Light.h"
+#include "Scene/LightManager.h"
+
+#include "LogCapture.h"
+
+#include <vector>
+#include <windows.h>
+
+using namespace SceneRecords;
+
+namespace {
+
+D3DXMATRIX Identity()
+{
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    return m;
+}
+
+D3DXMATRIX Projection()
+{
+    D3DXMATRIX m;
+    D3DXMatrixPerspectiveFovLH(&m, 0.785398f, 1.3333334f, 1.0f, 1000.0f);
+    return m;
+}
+
+// A small whole scene: an image, two lights, a ground with a child, two
+// cameras under a dummy.
+ScenePack::Scene SmallScene()
+{
+    ScenePack::Scene s;
+    ScenePack::TextureImage* image = s.add_textureimage();
+    image->set_name("ground.dds");
+    image->set_data(std::string(64, 'x'));
+    FillLight(s.add_light(), "Omni01", ScenePack::Light::POINT, Translation(0, 0, 100));
+    ScenePack::Light* direct = s.add_light();
+    FillLight(direct, "Direct02", ScenePack::Light::DIRECTIONAL, Identity());
+    direct->add_excludedobject("Stone01");
+    FillGeomObject(s.add_geomobject(), "Ground01", Identity());
+    FillGeomObject(s.add_geomobject(), "Stone01", Translation(5, 0, 0), "Ground01");
+    FillGeomObject(s.add_geomobject(), "Dummy_cameras", Translation(0, 0, 20));
+    FillCamera(s.add_camera(), "MainCamera01", Translation(0, -50, 10), Projection());
+    FillCamera(s.add_camera(), "Camera01_01", Translation(1, 2, 3), Projection(), "Dummy_cameras");
+    SetColor(s.mutable_environment()->mutable_ambient(), 0.5f, 0.25f, 0.0f, 0.3f);
+    s.mutable_environment()->add_ambientexcludedobject("Stone01");
+    return s;
+}
+
+struct ProgressRecorder : Scene::CLoadingProgressHandler {
+    void OnSceneLoadingProgress(int32_t index, int32_t count) override { calls.emplace_back(index, count); }
+    std::vector<std::pair<int32_t, int32_t>> calls;
+};
+
+TEST_F(SceneFileTest, AWholeFileBecomesALinkedTreeOfNamedObjects)
+{
+    WriteScene("small.SSS", SmallScene());
+    EXPECT_EQ(8, scene->ParseSceneFile("small.SSS"));
+    ProgressRecorder progress;
+    TestSupport::LogCapture log;
+    scene->LoadScene("small.SSS", &progress);
+    EXPECT_FALSE(log.Contains("FAILED"));
+
+    ASSERT_EQ(8u, progress.calls.size());
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(std::make_pair(i, 8), progress.calls[size_t(i)]);
+
+    GeomObject* ground = scene->GetGeomObject("Ground01");
+    GeomObject* stone = scene->GetGeomObject("Stone01");
+    Camera* main = scene->GetCamera("MainCamera01");
+    ASSERT_TRUE(ground && stone && main);
+    EXPECT_EQ(ground, stone->GetParent());
+    EXPECT_EQ(scene->GetRoot(), ground->GetParent());
+    EXPECT_EQ("SceneRoot", ground->GetParentName());
+    EXPECT_EQ(scene->GetRoot(), main->GetParent()) << "MainCamera01 hangs directly under the root";
+    EXPECT_EQ(main, scene->GetActiveCamera()) << "the first camera of the file";
+    EXPECT_FLOAT_EQ(23.0f, scene->GetCamera("Camera01_01")->GetPosition()->z) << "the tree was updated once";
+
+    EXPECT_EQ(nullptr, scene->GetGeomObject("Omni01"));
+    EXPECT_EQ(scene->GetLight("Omni01"), scene->GetObject("Omni01", Object::Any));
+    EXPECT_EQ(2u, scene->GetLights().size());
+    EXPECT_EQ(2, scene->GetLightManager()->GetLightCount());
+    EXPECT_TRUE(scene->GetLight("Direct02")->IsEnabled());
+
+    EXPECT_EQ(D3DCOLOR(0xFF804000), scene->GetAmbientColor());
+    EXPECT_TRUE(ground->HasAmbientOverride());
+    EXPECT_EQ(D3DCOLOR(0xFF804000), ground->GetAmbientOverride());
+    EXPECT_FALSE(stone->HasAmbientOverride()) << "excluded from the ambient colour";
+    ASSERT_EQ(1u, stone->GetExcludingLights().size());
+    EXPECT_EQ(scene->GetLight("Direct02"), stone->GetExcludingLights()[0]);
+
+    EXPECT_EQ(3u, scene->GetGeomObjectsMatching("(Ground|Stone)0.|Dummy_.*").size());
+    EXPECT_EQ(2u, scene->GetObjectsMatching("Camera01_01|MainCamera01").size());
+    EXPECT_TRUE(scene->GetObjectsMatching("(unclosed").empty());
+}
+
+TEST_F(SceneFileTest, ASecondFileLinksToObjectsOfTheFirst)
+{
+    WriteScene("small.SSS", SmallScene());
+    ScenePack::Scene second;
+    FillGeomObject(second.add_geomobject(), "Bird01", Translation(0, 0, 7), "Stone01");
+    FillCamera(second.add_camera(), "UnitsCamera", Identity(), Projection());
+    WriteScene("units.SSS", second);
+    scene->LoadScene("small.SSS", nullptr);
+    scene->LoadScene("units.SSS", nullptr);
+    GeomObject* bird = scene->GetGeomObject("Bird01");
+    ASSERT_NE(nullptr, bird);
+    EXPECT_EQ(scene->GetGeomObject("Stone01"), bird->GetParent());
+    EXPECT_FLOAT_EQ(5.0f, bird->GetPosition()->x);
+    EXPECT_EQ(scene->GetCamera("MainCamera01"), scene->GetActiveCamera()) << "the first file's camera stays";
+}
+
+TEST_F(SceneFileTest, TakenNamesKeepTheFirstObjectAndADroppedCameraIsNeverActive)
+{
+    ScenePack::Scene s;
+    FillGeomObject(s.add_geomobject(), "Twin", Translation(1, 0, 0));
+    FillGeomObject(s.add_geomobject(), "Twin", Translation(2, 0, 0));
+    FillCamera(s.add_camera(), "Twin", Identity(), Projection());
+    FillCamera(s.add_camera(), "Viewer", Identity(), Projection());
+    WriteScene("twins.SSS", s);
+    TestSupport::LogCapture log;
+    scene->LoadScene("twins.SSS", nullptr);
+    EXPECT_FLOAT_EQ(1.0f, scene->GetGeomObject("Twin")->GetPosition()->x);
+    EXPECT_EQ(nullptr, scene->GetCamera("Twin"));
+    EXPECT_EQ(scene->GetCamera("Viewer"), scene->GetActiveCamera());
+    EXPECT_FALSE(log.Contains("already exists")) << "collisions inside one file are silent";
+
+    // A second file bringing the name again is refused with a message.
+    ScenePack::Scene again;
+    FillGeomObject(again.add_geomobject(), "Twin", Translation(3, 0, 0));
+    WriteScene("again.SSS", again);
+    scene->LoadScene("again.SSS", nullptr);
+    EXPECT_TRUE(log.Contains("ERROR: object \"Twin\" already exists in the scene!"));
+    EXPECT_FLOAT_EQ(1.0f, scene->GetGeomObject("Twin")->GetPosition()->x);
+}
+
+TEST_F(SceneFileTest, DamagedFilesLoadWhatTheyHoldAndSaySo)
+{
+    const std::string whole = SmallScene().SerializeAsString();
+    ScenePack::Scene missingRequired;
+    FillGeomObject(missingRequired.add_geomobject(), "Kept", Identity());
+    missingRequired.add_material(); // no name, no colours
+    ScenePack::Scene noFrames;
+    noFrames.add_geomobject()->mutable_object()->set_name("Bare");
+    ScenePack::Scene lyingLength;
+    std::string lying = whole;
+    lying[1] = char(0x7F); // the first record claims more bytes than follow
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+            {"notprotobuf.SSS", std::string("this is not a scene file at all \xff\xff\xff\xff", 36), "FAILED to parse"},
+            {"truncated.SSS", whole.substr(0, whole.size() - 7), "FAILED to parse"},
+            {"lying.SSS", lying, "FAILED to parse"},
+            {"required.SSS", missingRequired.SerializePartialAsString(), "FAILED to parse"},
+            {"noframes.SSS", noFrames.SerializePartialAsString(), "has no matrix frame"},
+            {"empty.SSS", std::string(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(folder.Write(c.name, c.bytes));
+        std::unique_ptr<Scene> s(new Scene(nullptr));
+        TestSupport::LogCapture log;
+        s->LoadScene(c.name, nullptr);
+        if (c.message)
+            EXPECT_TRUE(log.Contains(c.message)) << log.Messages();
+        else
+            EXPECT_EQ("", log.Messages());
+        s->Update();
+    }
+    std::unique_ptr<Scene> s(new Scene(nullptr));
+    s->LoadScene("required.SSS", nullptr);
+    EXPECT_NE(nullptr, s->GetGeomObject("Kept")) << "the records parsed are still loaded";
+    s->LoadScene("noframes.SSS", nullptr);
+    ASSERT_NE(nullptr, s->GetGeomObject("Bare"));
+    EXPECT_EQ(s->GetRoot(), s->GetGeomObject("Bare")->GetParent());
+}
+
+TEST_F(SceneFileTest, AMissingFileFailsAndStaysFailedUntilParsedAgain)
+{
+    TestSupport::LogCapture log;
+    EXPECT_EQ(0, scene->ParseSceneFile("absent.SSS"));
+    EXPECT_EQ("", log.Messages()) << "counting a missing file is silent";
+    scene->LoadScene("absent.SSS", nullptr);
+    EXPECT_EQ(1u, log.Count("FAILED to load scene file: absent.SSS"));
+    WriteScene("absent.SSS", SmallScene());
+    scene->LoadScene("absent.SSS", nullptr);
+    EXPECT_EQ(2u, log.Count("FAILED to load scene file: absent.SSS")) << "the empty cache entry stays";
+    EXPECT_EQ(8, scene->ParseSceneFile("absent.SSS"));
+    scene->LoadScene("absent.SSS", nullptr);
+    EXPECT_NE(nullptr, scene->GetGeomObject("Ground01"));
+}
+
+TEST_F(SceneFileTest, ParentLoopsHangUnderTheRoot)
+{
+    ScenePack::Scene s;
+    FillGeomObject(s.add_geomobject(), "A", Identity(), "B");
+    FillGeomObject(s.add_geomobject(), "B", Identity(), "A");
+    FillGeomObject(s.add_geomobject(), "Self", Identity(), "Self");
+    WriteScene("loop.SSS", s);
+    scene->LoadScene("loop.SSS", nullptr);
+    // Linked in name order: A goes under B, then B would close the loop.
+    EXPECT_EQ(scene->GetGeomObject("B"), scene->GetGeomObject("A")->GetParent());
+    EXPECT_EQ(scene->GetRoot(), scene->GetGeomObject("B")->GetParent());
+    EXPECT_EQ(scene->GetRoot(), scene->GetGeomObject("Self")->GetParent());
+    scene->GetRoot()->Invalidate(); // would never end on a loop
+}
+
+TEST_F(SceneFileTest, TheTextureFolderIsSearchedOnlyWhileItsFileLoads)
+{
+    WriteScene("forest.SSS", SmallScene());
+    const std::string textures = folder.File("forest.textures");
+    ASSERT_TRUE(CreateDirectoryA(textures.c_str(), nullptr));
+    ASSERT_TRUE(folder.Write("forest.textures\\bark.dds", "DDS "));
+    Storage::CDiskStorage anywhere; // absolute paths
+    Storage::GetMainStorage()->AddStorage(&anywhere, false);
+    int seen = 0;
+    scene->AddLoadHook("Ground01", [&seen](bool before) {
+        if (!before) return;
+        Storage::IStorageFile* file = Storage::GetMainStorage()->OpenFile("bark.dds");
+        if (file) {
+            ++seen;
+            Storage::GetMainStorage()->CloseFile(file);
+        }
+    });
+    scene->LoadScene(folder.File("forest.SSS"), nullptr);
+    EXPECT_EQ(1, seen);
+    Storage::IStorageFile* after = Storage::GetMainStorage()->OpenFile("bark.dds");
+    EXPECT_EQ(nullptr, after);
+    if (after) Storage::GetMainStorage()->CloseFile(after);
+    Storage::GetMainStorage()->RemoveStorage(&anywhere);
+    DeleteFileA((textures + "\\bark.dds").c_str());
+    RemoveDirectoryA(textures.c_str());
+}
+
+} // namespace
