@@ -1,0 +1,235 @@
+// Simple shapes: tubes and cards for the trees, the sky dome, the water disc, billboard quads, cards, grass tufts,
+// rocks and the bat.
+#include "GeometryMath.h"
+
+namespace woodland {
+
+void AddCard(Mesh& m, Vec3 base, Vec3 up, Vec3 side, Vec3 normal, float u0, float u1, float v0, float v1)
+{
+    const Vec3 half = side * 0.5f;
+    const Vec3 bl = base - half, br = base + half, tl = bl + up, tr = br + up;
+    // Front: the face whose geometric normal is up x side.
+    for (int face = 0; face < 2; ++face) {
+        const size_t i = m.vertices.size();
+        AddVertex(m, bl, normal, u0, v1);
+        AddVertex(m, tl, normal, u0, v0);
+        AddVertex(m, tr, normal, u1, v0);
+        AddVertex(m, br, normal, u1, v1);
+        if (face == 0)
+            AddQuad(m, i, i + 1, i + 2, i + 3);
+        else
+            AddQuad(m, i, i + 3, i + 2, i + 1);
+    }
+}
+
+void AddTube(Mesh& m, const std::vector<Vec3>& path, const std::vector<float>& radius, int sides, float uRepeat,
+        float vScale, bool capEnd)
+{
+    const size_t first = m.vertices.size();
+    Vec3 prevSide = Perpendicular(Normalize(path[1] - path[0]));
+    float along = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const Vec3 dir = Normalize(i + 1 < path.size() ? path[i + 1] - path[i] : path[i] - path[i - 1]);
+        if (i > 0) along += Length(path[i] - path[i - 1]);
+        // Carry the side vector along the path (parallel transport) so the bark does not twist.
+        Vec3 side = Normalize(prevSide - dir * Dot(prevSide, dir));
+        prevSide = side;
+        const Vec3 other = Cross(dir, side);
+        for (int k = 0; k <= sides; ++k) {
+            const float a = 2 * Pi * float(k) / float(sides);
+            const Vec3 n = side * std::cos(a) + other * std::sin(a);
+            AddVertex(m, path[i] + n * radius[i], n, uRepeat * float(k) / float(sides), along / vScale);
+        }
+    }
+    const size_t ring = size_t(sides) + 1;
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+        for (size_t k = 0; k < size_t(sides); ++k) {
+            const size_t a = first + i * ring + k, b = a + 1, c = a + ring + 1, d = a + ring;
+            AddQuad(m, a, b, c, d); // faces outwards
+        }
+    if (capEnd) {
+        const Vec3 tip = path.back() + Normalize(path.back() - path[path.size() - 2]) * radius.back();
+        const size_t t = m.vertices.size();
+        AddVertex(m, tip, Normalize(path.back() - path[path.size() - 2]), 0.5f * uRepeat,
+                (along + radius.back()) / vScale);
+        const size_t last = first + (path.size() - 1) * ring;
+        for (size_t k = 0; k < size_t(sides); ++k) AddTriangle(m, last + k, last + k + 1, t);
+    }
+}
+
+Mesh MakeSkyDome(float radius)
+{
+    Mesh m;
+    m.texture = "Sky01.jpg";
+    const int slices = 48, stacks = 20;
+    for (int j = 0; j <= stacks; ++j) {
+        const float v = float(j) / stacks;
+        const float el = (90.0f - v * 100.0f) * Pi / 180;
+        for (int i = 0; i <= slices; ++i) {
+            const float u = float(i) / slices, az = u * 2 * Pi;
+            const Vec3 d = V(std::cos(el) * std::cos(az), std::cos(el) * std::sin(az), std::sin(el));
+            // The zenith row collapses to one point; keep distinct u there so the texture's top row spreads evenly.
+            AddVertex(m, d * radius, d * -1.0f, u, v);
+        }
+    }
+    const size_t row = size_t(slices) + 1;
+    for (int j = 0; j < stacks; ++j)
+        for (int i = 0; i < slices; ++i) {
+            const size_t a = size_t(j) * row + size_t(i), b = a + 1, c = a + row + 1, d = a + row;
+            if (j == 0)
+                AddTriangle(m, a, c, d); // the zenith: one triangle per slice
+            else
+                AddQuad(m, a, b, c, d);
+        }
+    return m;
+}
+
+Mesh MakeWaterDisc(float radius)
+{
+    Mesh m;
+    m.texture = "PondWater01.dds";
+    const int segments = 48, rings = 4;
+    AddVertex(m, V(0, 0, 0), V(0, 0, 1), 0, 0);
+    for (int r = 1; r <= rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const float a = 2 * Pi * float(s) / segments, rr = radius * float(r) / rings;
+            const Vec3 p = V(std::cos(a) * rr, std::sin(a) * rr, 0);
+            AddVertex(m, p, V(0, 0, 1), p.x / 4, -p.y / 4);
+        }
+    auto at = [&](int r, int s) { return r == 0 ? size_t(0) : size_t(1 + (r - 1) * segments + (s % segments)); };
+    for (int s = 0; s < segments; ++s) AddTriangle(m, 0, at(1, s), at(1, s + 1));
+    for (int r = 1; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) AddQuad(m, at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s + 1));
+    return m;
+}
+
+Mesh MakeBillboardQuad(float width, float height, bool bottomPivot, const std::string& texture)
+{
+    Mesh m;
+    m.texture = texture;
+    const float z0 = bottomPivot ? 0 : -height / 2, hw = width / 2;
+    AddVertex(m, V(-hw, 0, z0), V(0, 1, 0), 0, 1);
+    AddVertex(m, V(-hw, 0, z0 + height), V(0, 1, 0), 0, 0);
+    AddVertex(m, V(hw, 0, z0 + height), V(0, 1, 0), 1, 0);
+    AddVertex(m, V(hw, 0, z0), V(0, 1, 0), 1, 1);
+    AddQuad(m, 0, 1, 2, 3); // faces +Y
+    return m;
+}
+
+Mesh MakeCard(float width, float height, const std::string& texture)
+{
+    Mesh m;
+    m.texture = texture;
+    m.solid = false;
+    AddCard(m, V(0, -height / 2, 0), V(0, height, 0), V(width, 0, 0), V(0, 0, 1), 0, 1, 0, 1);
+    return m;
+}
+
+Mesh MakeGrassTuft(uint32_t seed, float height)
+{
+    Mesh m;
+    m.texture = "GrassBlades01.dds";
+    m.solid = false;
+    Random rng(seed);
+    for (int k = 0; k < 3; ++k) {
+        const float a = float(k) * Pi / 3 + rng.Range(-0.2f, 0.2f);
+        const Vec3 side = V(std::cos(a), std::sin(a), 0) * (height * 1.6f);
+        const Vec3 lean = V(rng.Range(-0.1f, 0.1f), rng.Range(-0.1f, 0.1f), 1) * height;
+        // Half of the blade picture per card, so neighbouring cards differ.
+        const float u0 = (k % 2) * 0.5f;
+        AddCard(m, V(0, 0, -0.02f), lean, side, V(0, 0, 1), u0, u0 + 0.5f, 0, 1);
+    }
+    return m;
+}
+
+Mesh MakeRock(uint32_t seed, float radius)
+{
+    Mesh m;
+    m.texture = "Rock01.dds";
+    Random rng(seed);
+    const int slices = 20, stacks = 12;
+    const float sx = rng.Range(0.8f, 1.3f), sy = rng.Range(0.8f, 1.2f), sz = rng.Range(0.5f, 0.8f);
+    std::vector<Vec3> pos;
+    auto shape = [&](float az, float el) {
+        const Vec3 d = V(std::cos(el) * std::cos(az), std::cos(el) * std::sin(az), std::sin(el));
+        // Lumps fade out below the equator, where the squashed base sits in the soil.
+        const float lumps = d.z < 0 ? 1.0f + d.z : 1.0f;
+        const float r = 1.0f
+                + lumps
+                        * (0.18f * ValueNoise(d.x * 2.2f + 5, d.y * 2.2f + d.z * 1.7f, seed)
+                                + 0.07f * ValueNoise(d.x * 6 + 9, d.y * 6 + d.z * 5, seed + 1));
+        return V(d.x * sx, d.y * sy, d.z * sz * (d.z < 0 ? 0.5f : 1.0f)) * (r * radius);
+    };
+    for (int j = 0; j <= stacks; ++j) {
+        const float el = Pi / 2 - Pi * float(j) / stacks;
+        for (int i = 0; i <= slices; ++i) pos.push_back(shape(2 * Pi * float(i) / slices, el));
+    }
+    const size_t row = size_t(slices) + 1;
+    for (const Vec3& p : pos) AddVertex(m, p, V(0, 0, 1), (p.x + 0.4f * p.z) / 1.5f, (-p.y + 0.4f * p.z) / 1.5f);
+    for (int j = 0; j < stacks; ++j)
+        for (int i = 0; i < slices; ++i) {
+            const size_t a = size_t(j) * row + size_t(i), b = a + 1, c = a + row + 1, d = a + row;
+            if (j == 0)
+                AddTriangle(m, a, d, c);
+            else if (j == stacks - 1)
+                AddTriangle(m, a, d, b);
+            else
+                AddQuad(m, a, d, c, b);
+        }
+    // Smooth normals: the area-weighted face normals around each point, shared by the seam's and poles' copies.
+    std::vector<Vec3> sum(pos.size());
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const size_t a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
+        const Vec3 face = Cross(pos[b] - pos[a], pos[c] - pos[a]);
+        for (size_t k : {a, b, c}) sum[k] = sum[k] + face;
+    }
+    for (size_t i = 0; i < pos.size(); ++i) {
+        Vec3 n;
+        for (size_t k = 0; k < pos.size(); ++k)
+            if (Length(pos[k] - pos[i]) < 1e-4f) n = n + sum[k];
+        n = Normalize(n);
+        m.vertices[i].nx = n.x;
+        m.vertices[i].ny = n.y;
+        m.vertices[i].nz = n.z;
+    }
+    return m;
+}
+
+Mesh MakeBat(float wingAngle)
+{
+    Mesh m;
+    m.texture = "Bat01.dds";
+    m.solid = false;
+    const float span = 0.4f, len = 0.4f;
+    // Three strips across the picture: left wing, body, right wing; the wings turn about the body's edges.
+    const float bodyHalf = span * 0.08f;
+    const float c = std::cos(wingAngle), s = std::sin(wingAngle);
+    const float xs[4] = {-span / 2, -bodyHalf, bodyHalf, span / 2};
+    const float us[4] = {0.0f, 0.5f - 0.08f, 0.5f + 0.08f, 1.0f};
+    auto place = [&](int i, float y) {
+        const float x = xs[i];
+        if (i == 0) return V(-bodyHalf - (span / 2 - bodyHalf) * c, y, (span / 2 - bodyHalf) * s);
+        if (i == 3) return V(bodyHalf + (span / 2 - bodyHalf) * c, y, (span / 2 - bodyHalf) * s);
+        return V(x, y, 0);
+    };
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 a = place(i, len / 2), b = place(i + 1, len / 2), cc = place(i + 1, -len / 2),
+                   d = place(i, -len / 2);
+        const Vec3 n = Normalize(Cross(b - a, d - a)) * -1.0f;
+        const Vec3 up = n.z >= 0 ? n : n * -1.0f;
+        for (int face = 0; face < 2; ++face) {
+            const size_t k = m.vertices.size();
+            AddVertex(m, a, up, us[i], 0);
+            AddVertex(m, b, up, us[i + 1], 0);
+            AddVertex(m, cc, up, us[i + 1], 1);
+            AddVertex(m, d, up, us[i], 1);
+            if (face == 0)
+                AddQuad(m, k, k + 1, k + 2, k + 3);
+            else
+                AddQuad(m, k, k + 3, k + 2, k + 1);
+        }
+    }
+    return m;
+}
+
+} // namespace woodland

@@ -1,0 +1,96 @@
+// Where things are in our woodland: the ground's height function, the clearing, the pond and the grass patch. Shared
+// by the geometry (terrain, water, tree placement) and the texture generator (the grass density picture), so the grass
+// picture lines up with the ground it covers. Z is up, metres, origin at the clearing's centre.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace woodland {
+
+constexpr float TerrainHalfSize = 90.0f; // the ground is a square of 180 m
+constexpr int TerrainCells = 160;        // per side: 161 x 161 vertices
+constexpr float ClearingRadius = 20.0f;  // open grass around the origin
+constexpr float PondX = 5.0f, PondY = -6.0f;
+constexpr float PondRadius = 6.5f; // water's edge
+constexpr float PondDepth = 1.4f;
+constexpr float WaterLevel = -0.25f;         // the water disc's height
+constexpr float GrassHalfSize = 26.0f;       // "Grass_Surface01" covers x, y in -26..26
+constexpr float SunAzimuthDegrees = 215.0f;  // measured from +X towards +Y
+constexpr float SunElevationDegrees = 11.0f; // a low late-afternoon sun
+constexpr float SkyRadius = 400.0f;
+
+// Smooth deterministic value noise (not tileable; the terrain is finite).
+inline float LatticeValue(int x, int y, uint32_t seed)
+{
+    uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return float(h & 0xffff) / 65535.0f * 2.0f - 1.0f;
+}
+
+inline float ValueNoise(float x, float y, uint32_t seed)
+{
+    const int ix = int(std::floor(x)), iy = int(std::floor(y));
+    float fx = x - float(ix), fy = y - float(iy);
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    const float a = LatticeValue(ix, iy, seed), b = LatticeValue(ix + 1, iy, seed);
+    const float c = LatticeValue(ix, iy + 1, seed), d = LatticeValue(ix + 1, iy + 1, seed);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
+
+inline float SmoothStep(float e0, float e1, float x)
+{
+    float t = (x - e0) / (e1 - e0);
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return t * t * (3 - 2 * t);
+}
+
+inline float PondDistance(float x, float y)
+{
+    // A slightly irregular shore: the radius wobbles with the angle.
+    const float dx = x - PondX, dy = y - PondY;
+    const float a = std::atan2(dy, dx);
+    const float r = PondRadius * (1.0f + 0.10f * std::sin(3 * a + 0.7f) + 0.06f * std::sin(5 * a + 2.1f));
+    return std::sqrt(dx * dx + dy * dy) - r; // negative inside the water
+}
+
+// Ground height at (x, y): rolling hills rising away from a nearly flat clearing, with the pond's hollow.
+inline float TerrainHeight(float x, float y)
+{
+    const float r = std::sqrt(x * x + y * y);
+    float hills = 0, amp = 3.2f, freq = 1.0f / 38.0f;
+    for (int k = 0; k < 4; ++k) {
+        hills += amp * ValueNoise(x * freq, y * freq, 11u + uint32_t(k));
+        amp *= 0.45f;
+        freq *= 2.1f;
+    }
+    // The land climbs gently beyond the clearing, so the treeline frames the view.
+    const float rise = SmoothStep(ClearingRadius * 0.8f, TerrainHalfSize, r) * 5.0f;
+    const float open = SmoothStep(ClearingRadius * 0.6f, ClearingRadius * 1.4f, r);
+    float h = hills * (0.2f + 0.8f * open) + rise;
+    const float pd = PondDistance(x, y);
+    const float bowl = SmoothStep(3.0f, -PondRadius * 0.7f, pd); // 0 on land, 1 in the middle of the pond
+    const float pondFloor = WaterLevel - PondDepth;
+    const float shore = WaterLevel + 0.15f;
+    const float landNearPond = h * SmoothStep(0.0f, 6.0f, pd) + shore * (1 - SmoothStep(0.0f, 6.0f, pd));
+    h = landNearPond * (1 - bowl) + pondFloor * bowl;
+    return h;
+}
+
+// Grass density 0..1 at (x, y): thick in the clearing, none in the water or on the shore, thinning towards the trees.
+inline float GrassDensity(float x, float y)
+{
+    const float r = std::sqrt(x * x + y * y);
+    const float pd = PondDistance(x, y);
+    const float shore = SmoothStep(0.3f, 1.6f, pd);
+    const float edge = 1.0f - SmoothStep(ClearingRadius * 0.9f, GrassHalfSize * 0.98f, r);
+    const float patches
+            = 0.75f + 0.25f * ValueNoise(x / 3.5f, y / 3.5f, 77u) + 0.15f * ValueNoise(x / 1.3f, y / 1.3f, 78u);
+    const float d = shore * edge * patches;
+    return d < 0 ? 0 : (d > 1 ? 1 : d);
+}
+
+} // namespace woodland

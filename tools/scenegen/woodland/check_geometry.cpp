@@ -1,0 +1,85 @@
+// Host check of the woodland geometry: every mesh passes the self-check, and the layout holds (the pond's bed under
+// the water, the clearing flat and open, trees and rocks on the ground and out of the water, the dome below the
+// horizon all round). Exits non-zero on the first failure list.
+#include "WoodlandGeometry.h"
+
+#include <cmath>
+#include <cstdio>
+
+using namespace woodland;
+
+namespace {
+
+int failures = 0;
+
+template <typename M> void Check(const char* name, const M& mesh)
+{
+    const std::string problem = CheckMesh(mesh);
+    std::printf("%-22s %6zu vertices %7zu triangles  %s\n", name, mesh.vertices.size(), mesh.indices.size() / 3,
+            problem.empty() ? "ok" : problem.c_str());
+    if (!problem.empty()) ++failures;
+}
+
+void Expect(bool ok, const char* what)
+{
+    std::printf("%-60s %s\n", what, ok ? "ok" : "FAILED");
+    if (!ok) ++failures;
+}
+
+} // namespace
+
+int main()
+{
+    Check("terrain", MakeTerrain());
+    Check("grass surface", MakeGrassSurface());
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        char name[32];
+        std::snprintf(name, sizeof name, "grass tuft %u", seed);
+        Check(name, MakeGrassTuft(seed, 0.5f));
+        const Tree pine = MakePine(seed, 14.0f + float(seed) * 2), birch = MakeBirch(seed, 11.0f + float(seed) * 2);
+        std::snprintf(name, sizeof name, "pine %u wood", seed);
+        Check(name, pine.wood);
+        std::snprintf(name, sizeof name, "pine %u leaves", seed);
+        Check(name, pine.leaves);
+        std::snprintf(name, sizeof name, "birch %u wood", seed);
+        Check(name, birch.wood);
+        std::snprintf(name, sizeof name, "birch %u leaves", seed);
+        Check(name, birch.leaves);
+        std::snprintf(name, sizeof name, "rock %u", seed);
+        Check(name, MakeRock(seed, 0.8f));
+    }
+    Check("sky dome", MakeSkyDome(SkyRadius));
+    Check("water disc", MakeWaterDisc(PondRadius * 1.3f));
+    Check("billboard", MakeBillboardQuad(2, 3, true, "x"));
+    Check("card", MakeCard(0.1f, 0.1f, "x"));
+    Check("bat up", MakeBat(0.6f));
+    Check("bat down", MakeBat(-0.5f));
+
+    Expect(TerrainHeight(PondX, PondY) < WaterLevel - 0.5f, "pond bed well under the water");
+    float lo = 1e9f, hi = -1e9f;
+    for (float a = 0; a < 6.28f; a += 0.1f)
+        for (float r = 0; r < ClearingRadius * 0.6f; r += 1.0f) {
+            const float x = std::cos(a) * r, y = std::sin(a) * r;
+            if (PondDistance(x, y) < 6) continue;
+            lo = std::min(lo, TerrainHeight(x, y));
+            hi = std::max(hi, TerrainHeight(x, y));
+        }
+    Expect(hi - lo < 1.5f, "the clearing is nearly flat");
+    const auto trees = PlaceTrees(160, 4);
+    bool placed = trees.size() > 100;
+    for (const TreePlacement& t : trees)
+        placed = placed && std::hypot(t.x, t.y) > ClearingRadius && PondDistance(t.x, t.y) > 3
+                && std::fabs(t.z - TerrainHeight(t.x, t.y)) < 1e-4f;
+    Expect(placed, "over 100 trees, none in the clearing or the pond, all on the ground");
+    bool rocksOk = true;
+    for (const RockPlacement& r : PlaceRocks(14)) {
+        rocksOk = rocksOk && PondDistance(r.x, r.y) > 0.2f;
+        Check("placed rock", MakeRock(r.seed, r.radius));
+    }
+    Expect(rocksOk, "rocks stay out of the water");
+    float lowest = 0;
+    for (const Vertex274& v : MakeSkyDome(SkyRadius).vertices) lowest = std::min(lowest, v.pz);
+    Expect(lowest < -0.1f * SkyRadius, "the sky dome reaches below the horizon");
+    std::printf("%s\n", failures ? "geometry check FAILED" : "geometry check passed");
+    return failures ? 1 : 0;
+}
