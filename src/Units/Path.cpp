@@ -3,7 +3,7 @@
 
 #include "Graphics/DebugInfo.h"
 #include "Scene/Object.h"
-#include "Units/PendingSceneModel.h"
+#include "Units/SceneModelAccess.h"
 #include "Units/UnitManager.h"
 #include "Utils/Log.h"
 

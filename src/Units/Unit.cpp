@@ -2,7 +2,7 @@
 #include "Units/Unit.h"
 
 #include "Scene/Object.h"
-#include "Units/PendingSceneModel.h"
+#include "Units/SceneModelAccess.h"
 #include "Units/UnitManager.h"
 #include "Utils/Log.h"
 

@@ -3,7 +3,7 @@
 #include "Units/UnitManager.h"
 
 #include "Graphics/DebugInfo.h"
-#include "Units/PendingSceneModel.h"
+#include "Units/SceneModelAccess.h"
 #include "Utils/Log.h"
 
 #include <algorithm>

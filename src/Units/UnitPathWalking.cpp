@@ -1,7 +1,7 @@
 // Walking custom and intermediate paths: one frame at a time with Move, placed
 // at a distance, joined from one path onto another; and turning by an angle.
 #include "Units/LuaArguments.h"
-#include "Units/PendingSceneModel.h"
+#include "Units/SceneModelAccess.h"
 #include "Units/Unit.h"
 #include "Units/UnitManager.h"
 #include "Utils/Log.h"

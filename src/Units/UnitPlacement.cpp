@@ -1,7 +1,7 @@
 // Placing a unit directly: checked, forced and random positions, scale, the
 // height rate and the surface switch, with their script methods.
 #include "Units/LuaArguments.h"
-#include "Units/PendingSceneModel.h"
+#include "Units/SceneModelAccess.h"
 #include "Units/Unit.h"
 #include "Units/UnitManager.h"
 #include "Utils/Log.h"

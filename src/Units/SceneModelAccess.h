@@ -1,7 +1,6 @@
 // What the units need of the placement surface and the scene model's helpers,
-// as free functions over the scene model's types. Until the surface grid lands
-// PendingSceneModel.cpp answers for it; the surface grid's change replaces that
-// file with calls into Surface and RegularNet.
+// as free functions over the scene model's types: the units keep their paths
+// in vectors and tolerate a missing surface.
 #pragma once
 
 #include <d3dx9math.h>
@@ -37,5 +36,5 @@ inline D3DXVECTOR3 AsPosition(const D3DXVECTOR3* position)
     return position != nullptr ? *position : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }
 
-// yaw = asin(y / |(x, y)|), mirrored to π − yaw when x < 0; pitch = −asin z.
+// The scene's yaw and pitch of a direction, by reference.
 void DirectionToYawPitch(const D3DXVECTOR3& direction, float& yaw, float& pitch);
