@@ -24,10 +24,11 @@ void CheckObject(
 void CheckMesh(const std::string& owner, const ScenePack::Mesh& mesh, const std::set<std::string>& materials,
         std::vector<std::string>* problems)
 {
-    if (mesh.vertexformat() != kFvfPosNormalTex1) problems->push_back(owner + ": mesh not in FVF 274");
+    const int stride = VertexStride(mesh.vertexformat());
+    if (stride == 0) problems->push_back(owner + ": mesh in neither FVF 274 nor FVF 530");
     if (mesh.numvertices() <= 0 || mesh.numvertices() > 65535)
         problems->push_back(owner + ": vertex count out of range");
-    if (mesh.vertices().size() != size_t(mesh.numvertices()) * kStridePosNormalTex1)
+    if (stride && mesh.vertices().size() != size_t(mesh.numvertices()) * size_t(stride))
         problems->push_back(owner + ": vertex bytes do not match the vertex count");
     if (mesh.numindices() % 3 != 0 || mesh.indices().size() != size_t(mesh.numindices()) * 2)
         problems->push_back(owner + ": index bytes do not match the index count");
