@@ -1,5 +1,6 @@
 // Scene checks: names unique, every object with a whole matrix frame, meshes
-// whose byte lengths and indices agree with their counts, links that resolve.
+// whose byte lengths and indices agree with their counts, links that resolve,
+// texture maps of kinds the player loads.
 #include "SceneValidation.h"
 
 #include <set>
@@ -9,6 +10,10 @@
 namespace scenegen {
 
 namespace {
+
+// The texture-map kinds the player's materials load; any other is refused with a log line.
+const std::set<std::string> kLoadableMapKinds
+        = {"Diffuse", "Diffuse2", "Diffuse3", "Bump", "Environment", "Alpha", "Light", "DiffuseAlpha", "EnvAlpha"};
 
 void CheckObject(
         const ScenePack::ObjectProperties& object, std::set<std::string>* names, std::vector<std::string>* problems)
@@ -53,9 +58,13 @@ std::vector<std::string> ValidateScene(const ScenePack::Scene& scene)
         if (!images.insert(image.name()).second) problems.push_back("image \"" + image.name() + "\" twice");
     for (const ScenePack::Material& material : scene.material()) {
         if (!materials.insert(material.name()).second) problems.push_back("material \"" + material.name() + "\" twice");
-        for (const ScenePack::TextureMap& map : material.texturemap())
+        for (const ScenePack::TextureMap& map : material.texturemap()) {
+            if (!kLoadableMapKinds.count(map.typename_()))
+                problems.push_back(
+                        material.name() + ": a map of kind \"" + map.typename_() + "\" the player cannot load");
             for (const std::string& texture : map.texture())
                 if (!images.count(texture)) problems.push_back(material.name() + ": unknown image " + texture);
+        }
     }
     for (const ScenePack::GeomObject& geom : scene.geomobject()) {
         CheckObject(geom.object(), &names, &problems);
