@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -37,7 +38,9 @@ TEST_F(GeneratedScene, LoadsFromTheResourcesWithEveryNamedPart)
     again->LoadScene("Velmora.SSS", nullptr);
     EXPECT_FALSE(log.Contains("FAILED")) << log.Messages();
     EXPECT_FALSE(log.Contains("matrix frame")) << "every record has a whole matrix frame";
-    EXPECT_EQ(3 + 3 + 13 + 9 + 3, count);
+    // 12 images and 12 materials; the terrain, grass surface and samples, pond, sky, sun billboards, 53 trees,
+    // 14 rocks, the bat, 8 targets, 2 metre markers and 10 bird-call markers; 9 cameras; 3 lights.
+    EXPECT_EQ(12 + 12 + (9 + 53 + 14 + 1 + 8 + 2 + 10) + 9 + 3, count);
 
     Camera* main = scene->GetCamera("MainCamera01");
     ASSERT_NE(nullptr, main);
@@ -51,9 +54,10 @@ TEST_F(GeneratedScene, LoadsFromTheResourcesWithEveryNamedPart)
         EXPECT_NE(nullptr, scene->GetCamera(camera));
         EXPECT_NE(nullptr, scene->GetObject(dummy, Object::Any));
     }
-    for (const char* name : {"Ground01", "Stone01", "Stone02", "Tree01", "Bird01"})
+    for (const char* name : {"Ground01", "Grass_Surface01", "Grass_Sample01", "Grass_Sample02", "Grass_Sample03",
+                 "Pond01", "Sky01", "bb_Sun01", "bb_Sun02", "Rock01", "Bird01"})
         EXPECT_NE(nullptr, scene->GetGeomObject(name)) << name;
-    EXPECT_EQ(D3DCOLOR(0xFF4D4D59), scene->GetAmbientColor());
+    EXPECT_EQ(D3DCOLOR(0xFF525766), scene->GetAmbientColor());
 }
 
 TEST_F(GeneratedScene, LightsAndCamerasCarryTheGeneratorsValues)
@@ -63,20 +67,32 @@ TEST_F(GeneratedScene, LightsAndCamerasCarryTheGeneratorsValues)
     Light* d01 = scene->GetLight("D01");
     ASSERT_TRUE(omni && direct && d01);
     EXPECT_EQ(D3DLIGHT_POINT, omni->m_Light.Type);
-    EXPECT_FLOAT_EQ(3000.0f, omni->m_Light.Range);
-    EXPECT_FLOAT_EQ(400.0f, omni->m_Light.Position.z);
+    EXPECT_FLOAT_EQ(60.0f, omni->m_Light.Range);
+    EXPECT_FLOAT_EQ(25.0f, omni->m_Light.Position.z);
     EXPECT_EQ(D3DLIGHT_DIRECTIONAL, direct->m_Light.Type);
-    EXPECT_FLOAT_EQ(0.3f, direct->m_Light.Diffuse.r);
+    EXPECT_FLOAT_EQ(0.22f, direct->m_Light.Diffuse.r);
     EXPECT_LT(direct->GetDirection().z, 0.0f) << "shines downward";
-    EXPECT_FLOAT_EQ(0.261176f, d01->m_Light.Diffuse.g);
+    EXPECT_FLOAT_EQ(0.8f, d01->m_Light.Diffuse.g);
+    EXPECT_GT(d01->m_Light.Diffuse.r, d01->m_Light.Diffuse.b) << "a warm sun";
     EXPECT_EQ(3u, scene->GetLights().size());
+
+    // The sun shines from where the sky and the sun billboard show it: low, 215 degrees round from +X.
+    const float azimuth = D3DXToRadian(215.0f), elevation = D3DXToRadian(11.0f);
+    const D3DXVECTOR3 toSun(
+            std::cos(azimuth) * std::cos(elevation), std::sin(azimuth) * std::cos(elevation), std::sin(elevation));
+    D3DXVECTOR3 sunRay = d01->GetDirection();
+    D3DXVec3Normalize(&sunRay, &sunRay);
+    EXPECT_NEAR(-1.0f, D3DXVec3Dot(&sunRay, &toSun), 1e-3f);
+    D3DXVECTOR3 glow = *scene->GetGeomObject("bb_Sun01")->GetPosition();
+    D3DXVec3Normalize(&glow, &glow);
+    EXPECT_NEAR(1.0f, D3DXVec3Dot(&glow, &toSun), 1e-3f);
 
     Camera* viewpoint = scene->GetCamera("Camera01_01");
     EXPECT_NEAR(0.8f, viewpoint->GetFOV(), 1e-5f);
     EXPECT_NEAR(4.0f / 3.0f, viewpoint->GetAspectRatio(), 1e-5f);
-    EXPECT_NEAR(1.0f, viewpoint->GetNearPlane(), 1e-3f);
-    EXPECT_NEAR(5000.0f, viewpoint->GetFarPlane(), 5.0f);
-    EXPECT_NEAR(300.0f, viewpoint->GetPosition()->x, 1e-3f);
+    EXPECT_NEAR(0.2f, viewpoint->GetNearPlane(), 1e-3f);
+    EXPECT_NEAR(1000.0f, viewpoint->GetFarPlane(), 1.0f);
+    EXPECT_NEAR(15.0f, viewpoint->GetPosition()->x, 1e-3f);
     // The viewpoint looks at its dummy.
     const D3DXVECTOR3 target = *scene->GetObject("Camera_dummy01_01", Object::Any)->GetPosition();
     D3DXVECTOR3 inView;
@@ -96,18 +112,61 @@ TEST_F(GeneratedScene, TheBirdFliesItsCircleOnTheKeyFrameGrid)
     ASSERT_EQ(31u, bird->GetStepTable().size());
     for (int32_t k = 0; k < 31; ++k) EXPECT_EQ(k, bird->GetStepTable()[size_t(k)]);
     EXPECT_NEAR(0.5f, bird->GetKeyTimes()[15], 1e-6f);
-    EXPECT_FLOAT_EQ(60.0f, bird->GetPosition()->x) << "at its first key after loading";
+    EXPECT_FLOAT_EQ(12.0f, bird->GetPosition()->x) << "at its first key after loading";
 
     bird->StartAnimation(0, 1000, 1.0f, -1, false, false, 0.0f);
     GetGlobalTimer()->SetTime(0.5f);
     scene->Update();
-    EXPECT_NEAR(-60.0f, bird->GetPosition()->x, 1e-3f);
+    EXPECT_NEAR(-12.0f, bird->GetPosition()->x, 1e-3f);
     EXPECT_NEAR(0.0f, bird->GetPosition()->y, 1e-3f);
-    EXPECT_FLOAT_EQ(80.0f, bird->GetPosition()->z);
+    EXPECT_FLOAT_EQ(9.0f, bird->GetPosition()->z);
     GetGlobalTimer()->SetTime(0.25f + 1.0f);
     scene->Update();
-    EXPECT_NEAR(0.0f, bird->GetPosition()->x, 0.5f) << "a quarter round, second pass";
-    EXPECT_NEAR(60.0f, bird->GetPosition()->y, 0.5f);
+    EXPECT_NEAR(0.0f, bird->GetPosition()->x, 0.1f) << "a quarter round, second pass";
+    EXPECT_NEAR(12.0f, bird->GetPosition()->y, 0.1f);
+}
+
+// The objects the player's set-up steps look up by name: every viewpoint frames its target well inside the view,
+// from a few metres away at least; the scale markers lie one metre apart; ten bird-call markers sit up in the trees.
+TEST_F(GeneratedScene, HoldsTheNamedObjectsThePlayersSetUpLooksFor)
+{
+    for (int i = 1; i <= 8; ++i) {
+        char camera[32], dummy[32];
+        std::snprintf(camera, sizeof(camera), "Camera%02i_01", i);
+        std::snprintf(dummy, sizeof(dummy), "Camera_dummy%02i_01", i);
+        SCOPED_TRACE(camera);
+        Camera* viewpoint = scene->GetCamera(camera);
+        Object* target = scene->GetObject(dummy, Object::Any);
+        ASSERT_TRUE(viewpoint && target);
+        viewpoint->UpdateViewMatrix();
+        D3DXVECTOR3 inView;
+        D3DXVec3TransformCoord(&inView, target->GetPosition(), &viewpoint->GetViewMatrix());
+        EXPECT_GT(inView.z, 5.0f);
+        EXPECT_LT(inView.z, 60.0f);
+        EXPECT_NEAR(0.0f, inView.x, 1e-2f);
+        EXPECT_NEAR(0.0f, inView.y, 1e-2f);
+    }
+
+    Object* meter1 = scene->GetObject("Dummy_meter01", Object::Any);
+    Object* meter2 = scene->GetObject("Dummy_meter02", Object::Any);
+    ASSERT_TRUE(meter1 && meter2);
+    const D3DXVECTOR3 apart = *meter2->GetPosition() - *meter1->GetPosition();
+    EXPECT_NEAR(1.0f, D3DXVec3Length(&apart), 1e-5f);
+
+    const std::vector<Object*> calls = scene->GetObjectsMatching("Dummy_birdsound[0-9]{2}");
+    ASSERT_EQ(10u, calls.size());
+    for (Object* call : calls) {
+        EXPECT_GT(call->GetPosition()->z, 4.0f) << call->GetName() << " up in a tree";
+        const float fromCentre = std::hypot(call->GetPosition()->x, call->GetPosition()->y);
+        EXPECT_GT(fromCentre, 20.0f) << call->GetName() << " round the clearing, not in it";
+        EXPECT_LT(fromCentre, 40.0f) << call->GetName();
+    }
+
+    const size_t pines = scene->GetGeomObjectsMatching("Pine[0-9]+").size();
+    const size_t birches = scene->GetGeomObjectsMatching("Birch[0-9]+").size();
+    EXPECT_GE(pines, 15u);
+    EXPECT_GE(birches, 15u);
+    EXPECT_EQ(53u, pines + birches);
 }
 
 } // namespace

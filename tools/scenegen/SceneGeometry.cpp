@@ -46,6 +46,21 @@ Vec3 Cross(Vec3 a, Vec3 b)
 
 } // namespace
 
+void AddMeshBytes(ScenePack::MeshFrame* frame, const std::string& material, int fvf, const void* vertices,
+        size_t vertexCount, size_t stride, const std::vector<uint16_t>& indices)
+{
+    if (!frame->has_time()) frame->set_time(0);
+    ScenePack::Mesh* mesh = frame->add_mesh();
+    mesh->set_materialname(material);
+    mesh->set_vertexformat(fvf);
+    mesh->set_numvertices(int(vertexCount));
+    mesh->set_vertices(std::string(static_cast<const char*>(vertices), vertexCount * stride));
+    std::string i;
+    for (uint16_t index : indices) Put(&i, &index, sizeof(index));
+    mesh->set_numindices(int(indices.size()));
+    mesh->set_indices(i);
+}
+
 Matrix Identity()
 {
     return Matrix {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -13,6 +13,15 @@ namespace scenegen {
 // FVF 274: position, normal, one 2-float texture set.
 const int kFvfPosNormalTex1 = 274;
 const int kStridePosNormalTex1 = 32;
+// FVF 530: position, normal, two 2-float texture sets (the terrain's detail and overall UV).
+const int kFvfPosNormalTex2 = 530;
+const int kStridePosNormalTex2 = 40;
+
+// Bytes a vertex of a format we write; 0 for any other format.
+inline int VertexStride(int fvf)
+{
+    return fvf == kFvfPosNormalTex1 ? kStridePosNormalTex1 : (fvf == kFvfPosNormalTex2 ? kStridePosNormalTex2 : 0);
+}
 
 struct Vec3 {
     float x, y, z;
@@ -37,6 +46,10 @@ void AddFrame(ScenePack::ObjectProperties* object, int timeMs, const Matrix& m);
 void AddGroundMesh(ScenePack::MeshFrame* frame, const std::string& material, float size, int cells);
 // An axis-aligned box standing on the XY plane.
 void AddBoxMesh(ScenePack::MeshFrame* frame, const std::string& material, float sx, float sy, float sz);
+
+// A mesh record of plain vertex bytes (a whole number of `stride`-byte vertices) and 16-bit triangle-list indices.
+void AddMeshBytes(ScenePack::MeshFrame* frame, const std::string& material, int fvf, const void* vertices,
+        size_t vertexCount, size_t stride, const std::vector<uint16_t>& indices);
 
 // A 24-bit BMP of two-colour checks (colours as 0xRRGGBB).
 std::string CheckerBmp(int size, int check, uint32_t a, uint32_t b);

@@ -1,5 +1,6 @@
 // Scene checks: names unique, every object with a whole matrix frame, meshes
-// whose byte lengths and indices agree with their counts, links that resolve.
+// whose byte lengths and indices agree with their counts, links that resolve,
+// texture maps of kinds the player loads.
 #include "SceneValidation.h"
 
 #include <set>
@@ -9,6 +10,10 @@
 namespace scenegen {
 
 namespace {
+
+// The texture-map kinds the player's materials load; any other is refused with a log line.
+const std::set<std::string> kLoadableMapKinds
+        = {"Diffuse", "Diffuse2", "Diffuse3", "Bump", "Environment", "Alpha", "Light", "DiffuseAlpha", "EnvAlpha"};
 
 void CheckObject(
         const ScenePack::ObjectProperties& object, std::set<std::string>* names, std::vector<std::string>* problems)
@@ -24,10 +29,11 @@ void CheckObject(
 void CheckMesh(const std::string& owner, const ScenePack::Mesh& mesh, const std::set<std::string>& materials,
         std::vector<std::string>* problems)
 {
-    if (mesh.vertexformat() != kFvfPosNormalTex1) problems->push_back(owner + ": mesh not in FVF 274");
+    const int stride = VertexStride(mesh.vertexformat());
+    if (stride == 0) problems->push_back(owner + ": mesh in neither FVF 274 nor FVF 530");
     if (mesh.numvertices() <= 0 || mesh.numvertices() > 65535)
         problems->push_back(owner + ": vertex count out of range");
-    if (mesh.vertices().size() != size_t(mesh.numvertices()) * kStridePosNormalTex1)
+    if (stride && mesh.vertices().size() != size_t(mesh.numvertices()) * size_t(stride))
         problems->push_back(owner + ": vertex bytes do not match the vertex count");
     if (mesh.numindices() % 3 != 0 || mesh.indices().size() != size_t(mesh.numindices()) * 2)
         problems->push_back(owner + ": index bytes do not match the index count");
@@ -52,9 +58,13 @@ std::vector<std::string> ValidateScene(const ScenePack::Scene& scene)
         if (!images.insert(image.name()).second) problems.push_back("image \"" + image.name() + "\" twice");
     for (const ScenePack::Material& material : scene.material()) {
         if (!materials.insert(material.name()).second) problems.push_back("material \"" + material.name() + "\" twice");
-        for (const ScenePack::TextureMap& map : material.texturemap())
+        for (const ScenePack::TextureMap& map : material.texturemap()) {
+            if (!kLoadableMapKinds.count(map.typename_()))
+                problems.push_back(
+                        material.name() + ": a map of kind \"" + map.typename_() + "\" the player cannot load");
             for (const std::string& texture : map.texture())
                 if (!images.count(texture)) problems.push_back(material.name() + ": unknown image " + texture);
+        }
     }
     for (const ScenePack::GeomObject& geom : scene.geomobject()) {
         CheckObject(geom.object(), &names, &problems);

@@ -10,7 +10,10 @@ trap 'rm -rf "$work"' EXIT
 protoc --proto_path "$root/src/Scene/Scene.pb" --cpp_out "$work" "$root/src/Scene/Scene.pb/Scene.proto"
 g++ -std=c++17 -O2 -Wall -Wextra -I "$work" -I "$root/tools/scenegen" \
     "$root/tools/scenegen/scenegen.cpp" "$root/tools/scenegen/SceneGeometry.cpp" \
-    "$root/tools/scenegen/SceneValidation.cpp" "$work/Scene.pb.cc" \
+    "$root/tools/scenegen/SceneValidation.cpp" "$root/tools/scenegen/WoodlandScene.cpp" \
+    "$root/tools/scenegen/woodland/Terrain.cpp" "$root/tools/scenegen/woodland/Trees.cpp" \
+    "$root/tools/scenegen/woodland/Shapes.cpp" "$root/tools/scenegen/woodland/Placement.cpp" \
+    "$root/tools/scenegen/woodland/MeshCheck.cpp" "$work/Scene.pb.cc" \
     $(pkg-config --cflags --libs protobuf) -o "$work/scenegen"
 mkdir -p "$out"
 "$work/scenegen" "$out"

@@ -19,6 +19,9 @@ constexpr float GrassHalfSize = 26.0f;       // "Grass_Surface01" covers x, y in
 constexpr float SunAzimuthDegrees = 215.0f;  // measured from +X towards +Y
 constexpr float SunElevationDegrees = 11.0f; // a low late-afternoon sun
 constexpr float SkyRadius = 400.0f;
+// The scene keeps the trees within this distance of the clearing's centre: farther ones would only add to the scene
+// file's size behind the nearer trunks and the fog.
+constexpr float TreeReach = 50.0f;
 
 // Smooth deterministic value noise (not tileable; the terrain is finite).
 inline float LatticeValue(int x, int y, uint32_t seed)

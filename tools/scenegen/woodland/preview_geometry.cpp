@@ -210,6 +210,7 @@ int main(int argc, char** argv)
         birches.push_back(MakeBirch(uint32_t(20 + v), 12.0f + float(v) * 1.5f));
     }
     for (const TreePlacement& t : PlaceTrees(260, 4)) {
+        if (std::getenv("ALL_TREES") == nullptr && std::sqrt(t.x * t.x + t.y * t.y) > TreeReach) continue;
         const Tree& tree = t.species == Species::Pine ? pines[size_t(t.variant)] : birches[size_t(t.variant)];
         const float c = std::cos(t.rotation) * t.scale, s = std::sin(t.rotation) * t.scale;
         auto place = [&](Vec3 p) { return V(p.x * c - p.y * s + t.x, p.x * s + p.y * c + t.y, p.z * t.scale + t.z); };
