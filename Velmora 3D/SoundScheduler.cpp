@@ -48,6 +48,8 @@ void SoundScheduler::SetRepeatRange(int most)
 void SoundScheduler::SetChannelCount(int n)
 {
     m_nChannelCount = n < 0 ? 0 : n;
+    // Asked for late: an owner built before the global clock is chosen must not choose it.
+    if (!m_pParentClock) m_pParentClock = GetGlobalTimer();
     if (size_t(m_nChannelCount) < m_Timers.size()) {
         m_Timers.erase(m_Timers.begin() + m_nChannelCount, m_Timers.end());
     } else {

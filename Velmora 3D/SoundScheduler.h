@@ -28,7 +28,8 @@ protected:
 
 class SoundScheduler {
 public:
-    // The channels' clocks run on the given parent (the global timer by default); output null means DirectSound.
+    // The channels' clocks run on the given parent (by default the global timer, asked for at the first
+    // SetChannelCount); output null means DirectSound.
     explicit SoundScheduler(CTimer* parentClock = nullptr, SoundSchedulerOutput* output = nullptr);
     SoundScheduler(const SoundScheduler&) = delete;
     SoundScheduler& operator=(const SoundScheduler&) = delete;
