@@ -1,13 +1,12 @@
-// Improved Perlin noise: gradients picked by a fixed permutation of 0..255 from the twelve cube-edge directions,
-// blended with the quintic fade curve.
+// Improved Perlin noise: the classic 256-entry permutation repeated to 512, a
+// quintic fade and gradients chosen by the low four bits of the hash.
 #include "Scene/PerlinNoise.h"
 
 #include <cmath>
 
 namespace {
 
-// The classic permutation; doubled at look-up time by masking the index.
-const unsigned char kPermutation[256] = {151, 160, 137, 91, 90, 15, 131, 13, 201, 95, 96, 53, 194, 233, 7, 225, 140, 36,
+const unsigned char Permutation[256] = {151, 160, 137, 91, 90, 15, 131, 13, 201, 95, 96, 53, 194, 233, 7, 225, 140, 36,
         103, 30, 69, 142, 8, 99, 37, 240, 21, 10, 23, 190, 6, 148, 247, 120, 234, 75, 0, 26, 197, 62, 94, 252, 219, 203,
         117, 35, 11, 32, 57, 177, 33, 88, 237, 149, 56, 87, 174, 20, 125, 136, 171, 168, 68, 175, 74, 165, 71, 134, 139,
         48, 27, 166, 77, 146, 158, 231, 83, 111, 229, 122, 60, 211, 133, 230, 220, 105, 92, 41, 55, 46, 245, 40, 244,
@@ -19,44 +18,71 @@ const unsigned char kPermutation[256] = {151, 160, 137, 91, 90, 15, 131, 13, 201
         14, 239, 107, 49, 192, 214, 31, 181, 199, 106, 157, 184, 84, 204, 176, 115, 121, 50, 45, 127, 4, 150, 254, 138,
         236, 205, 93, 222, 114, 67, 29, 24, 72, 243, 141, 128, 195, 78, 66, 215, 61, 156, 180};
 
-int Perm(int i)
+int g_Table[512];
+bool g_bTableReady = false;
+
+} // namespace
+
+void InitPerlinNoise()
 {
-    return kPermutation[i & 255];
+    for (int i = 0; i < 256; ++i) g_Table[i] = g_Table[i + 256] = Permutation[i];
+    g_bTableReady = true;
 }
 
-float Fade(float t)
+float NoiseFade(float t)
 {
     return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
 }
 
-float Lerp(float t, float a, float b)
+float NoiseLerp(float t, float a, float b)
 {
     return a + t * (b - a);
 }
 
-float Grad(int hash, float x, float y, float z)
+float NoiseGrad(int hash, float x, float y, float z)
 {
     const int h = hash & 15;
     const float u = h < 8 ? x : y;
     const float v = h < 4 ? y : (h == 12 || h == 14 ? x : z);
-    return ((h & 1) ? -u : u) + ((h & 2) ? -v : v);
+    return ((h & 1) == 0 ? u : -u) + ((h & 2) == 0 ? v : -v);
 }
-
-} // namespace
 
 float PerlinNoise(float x, float y, float z)
 {
+    if (!g_bTableReady) InitPerlinNoise();
     const float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
-    const int X = int(fx) & 255, Y = int(fy) & 255, Z = int(fz) & 255;
+    const int X = static_cast<int>(fx) & 255, Y = static_cast<int>(fy) & 255, Z = static_cast<int>(fz) & 255;
     x -= fx;
     y -= fy;
     z -= fz;
-    const float u = Fade(x), v = Fade(y), w = Fade(z);
-    const int A = Perm(X) + Y, AA = Perm(A) + Z, AB = Perm(A + 1) + Z;
-    const int B = Perm(X + 1) + Y, BA = Perm(B) + Z, BB = Perm(B + 1) + Z;
-    return Lerp(w,
-            Lerp(v, Lerp(u, Grad(Perm(AA), x, y, z), Grad(Perm(BA), x - 1, y, z)),
-                    Lerp(u, Grad(Perm(AB), x, y - 1, z), Grad(Perm(BB), x - 1, y - 1, z))),
-            Lerp(v, Lerp(u, Grad(Perm(AA + 1), x, y, z - 1), Grad(Perm(BA + 1), x - 1, y, z - 1)),
-                    Lerp(u, Grad(Perm(AB + 1), x, y - 1, z - 1), Grad(Perm(BB + 1), x - 1, y - 1, z - 1))));
+    const float u = NoiseFade(x), v = NoiseFade(y), w = NoiseFade(z);
+    const int* p = g_Table;
+    const int A = p[X] + Y, AA = p[A] + Z, AB = p[A + 1] + Z;
+    const int B = p[X + 1] + Y, BA = p[B] + Z, BB = p[B + 1] + Z;
+    return NoiseLerp(w,
+            NoiseLerp(v, NoiseLerp(u, NoiseGrad(p[AA], x, y, z), NoiseGrad(p[BA], x - 1, y, z)),
+                    NoiseLerp(u, NoiseGrad(p[AB], x, y - 1, z), NoiseGrad(p[BB], x - 1, y - 1, z))),
+            NoiseLerp(v, NoiseLerp(u, NoiseGrad(p[AA + 1], x, y, z - 1), NoiseGrad(p[BA + 1], x - 1, y, z - 1)),
+                    NoiseLerp(u, NoiseGrad(p[AB + 1], x, y - 1, z - 1), NoiseGrad(p[BB + 1], x - 1, y - 1, z - 1))));
+}
+
+void DisplaceByNoise(D3DXVECTOR3* pOut, const D3DXVECTOR3& point, float fTime, const NoiseDisplacement& params)
+{
+    const float u = fTime * params.fTimeScale, f = params.fFrequency;
+    const D3DXVECTOR3 p = point;
+    pOut->x = p.x + params.fAmplitudeX * PerlinNoise(f * p.y, f * p.z, u);
+    pOut->y = p.y + params.fAmplitudeY * PerlinNoise(f * p.x, f * p.z, u);
+    pOut->z = p.z + params.fAmplitudeZ * PerlinNoise(f * p.x, f * p.y, u);
+}
+
+float Lerp(float t, float a, float b)
+{
+    return (1.0f - t) * b + t * a;
+}
+
+float AngleBetween(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    D3DXVECTOR3 cross;
+    D3DXVec3Cross(&cross, &a, &b);
+    return std::atan2(D3DXVec3Length(&cross), D3DXVec3Dot(&a, &b));
 }

@@ -1,5 +1,26 @@
-// Improved Perlin noise in three dimensions: smooth values of about -1 to 1 that are 0 at every whole-number point.
-// Drives the small wobbles of scene objects (noise modifiers, the bat flock's drawn positions).
+// Improved Perlin noise in three dimensions and the small noise helpers the
+// leaves, the flock and the sun rays call directly.
 #pragma once
 
+#include <d3dx9math.h>
+
+// Fills the doubled permutation table; PerlinNoise does it on first use too.
+void InitPerlinNoise();
+// About [-1, 1]; 0 at every lattice point.
 float PerlinNoise(float x, float y, float z);
+float NoiseFade(float t);
+float NoiseLerp(float t, float a, float b);
+float NoiseGrad(int hash, float x, float y, float z);
+
+struct NoiseDisplacement {
+    float fTimeScale;
+    float fFrequency;
+    float fAmplitudeX, fAmplitudeY, fAmplitudeZ;
+};
+
+// Moves the point by noise sampled at its other two coordinates and the time.
+void DisplaceByNoise(D3DXVECTOR3* pOut, const D3DXVECTOR3& point, float fTime, const NoiseDisplacement& params);
+// t = 1 gives a, t = 0 gives b.
+float Lerp(float t, float a, float b);
+// Radians in [0, pi].
+float AngleBetween(const D3DXVECTOR3& a, const D3DXVECTOR3& b);

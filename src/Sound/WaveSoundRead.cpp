@@ -5,8 +5,40 @@
 #include "Sound/SoundResource.h"
 #include "Utils/Log.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// Finds the chunk named by ck.ckid among the parent's subchunks, from the
+// current position, and descends into it. The system's own search
+// (MMIO_FINDCHUNK) trusts every chunk's size: a size that wraps the 32-bit
+// offset sends it back to an earlier chunk, for ever. Here every step moves
+// forward and stays inside the parent and the source.
+MMRESULT FindChunk(HMMIO hmmio, MMCKINFO& ck, const MMCKINFO& parent, LONG sourceSize)
+{
+    const std::uint64_t parentEnd = static_cast<std::uint64_t>(parent.dwDataOffset) + parent.cksize;
+    const std::uint64_t end = sourceSize > 0 && static_cast<std::uint64_t>(sourceSize) < parentEnd
+            ? static_cast<std::uint64_t>(sourceSize)
+            : parentEnd;
+    for (;;) {
+        const LONG position = mmioSeek(hmmio, 0, SEEK_CUR);
+        if (position < 0 || static_cast<std::uint64_t>(position) + 8 > end) return MMIOERR_CHUNKNOTFOUND;
+        MMCKINFO found = {};
+        const MMRESULT result = mmioDescend(hmmio, &found, nullptr, 0);
+        if (result != MMSYSERR_NOERROR) return result;
+        if (found.ckid == ck.ckid) {
+            ck = found;
+            return MMSYSERR_NOERROR;
+        }
+        // Chunks are padded to an even length.
+        const std::uint64_t next = found.dwDataOffset + ((static_cast<std::uint64_t>(found.cksize) + 1) & ~1ull);
+        if (next >= end || mmioSeek(hmmio, static_cast<LONG>(next), SEEK_SET) == -1) return MMIOERR_CHUNKNOTFOUND;
+    }
+}
+
+} // namespace
 
 CWaveSoundRead::~CWaveSoundRead()
 {
@@ -78,7 +110,7 @@ HRESULT CWaveSoundRead::ReadMMIO()
     }
     MMCKINFO ckIn = {};
     ckIn.ckid = mmioFOURCC('f', 'm', 't', ' ');
-    result = mmioDescend(m_hmmio, &ckIn, &m_ckRiff, MMIO_FINDCHUNK);
+    result = FindChunk(m_hmmio, ckIn, m_ckRiff, m_nSourceSize);
     if (result != MMSYSERR_NOERROR) {
         LogPrintf(&MainLog, "  ReadMMIO error: mmioDescend (MMIO_FINDCHUNK) returned %x\n", result);
         return E_FAIL;
@@ -140,7 +172,7 @@ HRESULT CWaveSoundRead::WaveStartDataRead()
         return E_FAIL;
     }
     m_ckData.ckid = mmioFOURCC('d', 'a', 't', 'a');
-    const MMRESULT result = mmioDescend(m_hmmio, &m_ckData, &m_ckRiff, MMIO_FINDCHUNK);
+    const MMRESULT result = FindChunk(m_hmmio, m_ckData, m_ckRiff, m_nSourceSize);
     if (result != MMSYSERR_NOERROR) {
         LogPrintf(&MainLog, "  WaveStartDataRead error: mmioDescend returned %x\n", result);
         m_ckData.cksize = 0;

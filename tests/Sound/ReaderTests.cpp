@@ -91,6 +91,8 @@ TEST(WaveSoundRead, BadFilesFailWithTheirLogLine)
     const std::string data = Chunk("data", std::string(32, '\0'));
     std::string noChannels = PcmFormat(1, 8000, 16);
     noChannels[2] = 0;
+    // A chunk whose size wraps the 32-bit offset back to the chunk before it.
+    const std::string wrapsBack = Chunk("JUNK", std::string()) + "PAD " + std::string("\xF0\xFF\xFF\xFF", 4);
     const struct {
         const char* name;
         std::string bytes;
@@ -106,6 +108,10 @@ TEST(WaveSoundRead, BadFilesFailWithTheirLogLine)
             {"no channels", Riff(Chunk("fmt ", noChannels) + data),
                     "  ReadMMIO error: the format describes no playable sound"},
             {"empty", std::string(), "  WaveOpenFile error: mmioOpen returned NULL"},
+            {"fmt behind a wrapping size", Riff(wrapsBack + fmt + data),
+                    "  ReadMMIO error: mmioDescend (MMIO_FINDCHUNK) returned"},
+            {"data behind a wrapping size", Riff(fmt + wrapsBack + data),
+                    "  WaveStartDataRead error: mmioDescend returned"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

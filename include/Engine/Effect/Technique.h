@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+class Material;
 class TuningControl;
 
 class Technique {
@@ -60,6 +61,9 @@ public:
     // Binds prefix + parameter name as tuning values that set components of
     // the variables; the technique must outlive the bindings.
     void RegisterTuningValues(TuningControl* tuning, const std::string& prefix);
+    // The same for a material: the setters reach the technique the material
+    // uses when the value changes. Built with the materials.
+    void RegisterMaterialTuningValues(Material* material, TuningControl* tuning, const std::string& prefix);
 
     const std::unordered_map<std::string, VariableEntry>& GetVariables() const { return m_variables; }
 
@@ -76,3 +80,5 @@ private:
 
 // Sets one component (0 x .. 3 w) of a float4 variable the technique's passes use.
 void SetTechniqueVariableComponent(Technique* technique, const std::string& name, int component, float value);
+// The same on the technique the material uses now (resolving it first).
+void SetMaterialVariableComponent(Material* material, const std::string& name, int component, float value);

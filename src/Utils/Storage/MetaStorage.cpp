@@ -49,6 +49,13 @@ void CMetaStorage::AddStorage(IStorage* pStorage, bool bAtFront)
         m_Storages.push_back(pStorage);
 }
 
+bool CMetaStorage::Contains(const IStorage* pStorage) const
+{
+    for (const IStorage* pListed : m_Storages)
+        if (pListed == pStorage) return true;
+    return false;
+}
+
 void CMetaStorage::RemoveStorage(IStorage* pStorage)
 {
     for (auto It = m_Owners.begin(); It != m_Owners.end();) {

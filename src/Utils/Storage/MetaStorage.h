@@ -20,6 +20,7 @@ public:
     // Closes the files still open from the storage, then drops it from the
     // list; the storage itself is not deleted.
     void RemoveStorage(IStorage* pStorage);
+    bool Contains(const IStorage* pStorage) const;
 
 private:
     std::vector<IStorage*> m_Storages;

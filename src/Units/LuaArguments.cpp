@@ -1,0 +1,83 @@
+// Script argument readers and the stack-balance check of the units' bindings.
+#include "Units/LuaArguments.h"
+
+#include "Utils/Log.h"
+
+bool GetLuaString(lua_State* L, int index, std::string& value)
+{
+    if (lua_gettop(L) == 0 || !lua_isstring(L, index)) return false;
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    value.assign(text, length);
+    lua_remove(L, index);
+    return true;
+}
+
+bool GetLuaNumber(lua_State* L, float& value)
+{
+    if (lua_gettop(L) == 0 || !lua_isnumber(L, -1)) {
+        const char* type = lua_gettop(L) == 0 ? "no value" : lua_typename(L, lua_type(L, -1));
+        LogPrintf(&MainLog, "GetLuaNumber: wrong value type %s, expected number\n", type);
+        return false;
+    }
+    value = static_cast<float>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return true;
+}
+
+bool GetLuaBoolean(lua_State* L, bool& value)
+{
+    if (lua_gettop(L) == 0 || lua_type(L, -1) != LUA_TBOOLEAN) return false;
+    value = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return true;
+}
+
+bool GetLuaGlobalString(lua_State* L, const char* name, std::string& value)
+{
+    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    const bool ok = lua_isstring(L, -1) != 0;
+    if (ok) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        value.assign(text, length);
+    }
+    lua_pop(L, 1);
+    return ok;
+}
+
+bool GetLuaGlobalNumber(lua_State* L, const char* name, double& value)
+{
+    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    const bool ok = lua_isnumber(L, -1) != 0;
+    if (ok) value = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return ok;
+}
+
+bool GetLuaGlobalBoolean(lua_State* L, const char* name, bool& value)
+{
+    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    const bool ok = lua_type(L, -1) == LUA_TBOOLEAN;
+    if (ok) value = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return ok;
+}
+
+bool CheckLuaStackSize(lua_State* L, const char* function, int expected)
+{
+    const int current = lua_gettop(L);
+    if (current == expected) return true;
+    LogPrintf(&MainLog, "Error: Stack size error at function \"%s\".\n", function);
+    LogPrintf(&MainLog, "       Correct stack size: %d, current size: %d.\n", expected, current);
+    return false;
+}
+
+bool CheckLuaStackSizeOwnLine(lua_State* L, const char* firstLine, int expected)
+{
+    const int current = lua_gettop(L);
+    if (current == expected) return true;
+    LogPrintf(&MainLog, "%s", firstLine);
+    LogPrintf(&MainLog, "       Stack size before %d after %d\n", expected, current);
+    return false;
+}

@@ -1,0 +1,29 @@
+// Reading script arguments and globals, and the stack-balance check that every
+// script method of the units runs after its work.
+#pragma once
+
+#include <lua.hpp>
+
+#include <string>
+
+// The value at index when it is a string or a number (as its text); removed
+// from the stack on success. Logs nothing.
+bool GetLuaString(lua_State* L, int index, std::string& value);
+// The top value when it is a number or a numeric string; popped on success,
+// logged and left in place otherwise.
+bool GetLuaNumber(lua_State* L, float& value);
+// The top value when it is a boolean (numbers and nil do not count); popped on success.
+bool GetLuaBoolean(lua_State* L, bool& value);
+
+// Globals read with the same type rules; the stack is left as it was.
+bool GetLuaGlobalString(lua_State* L, const char* name, std::string& value);
+bool GetLuaGlobalNumber(lua_State* L, const char* name, double& value);
+bool GetLuaGlobalBoolean(lua_State* L, const char* name, bool& value);
+
+// Logs the two stack-size lines when the height differs from the expected one;
+// corrects nothing. Returns whether the height was right.
+bool CheckLuaStackSize(lua_State* L, const char* function, int expected);
+
+// For methods with a first line of their own: that line, then the height
+// expected and the height found.
+bool CheckLuaStackSizeOwnLine(lua_State* L, const char* firstLine, int expected);

@@ -1,0 +1,416 @@
+// The script proxy: state set-up, the per-frame script calls, scenes for the
+// script and its script methods.
+#include "Units/Proxy.h"
+
+#include "Units/LuaArguments.h"
+#include "Units/ProxyCoroutines.h"
+#include "Units/ScriptObjects.h"
+#include "Utils/Log.h"
+#include "Utils/TuningControl/TuningControl.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+const char lua_Proxy::className[] = "lua_Proxy";
+
+const LuaClass<lua_Proxy>::RegType lua_Proxy::methods[] = {
+        {"GetScene", &lua_Proxy::GetScene},
+        {"RegisterInCtrl", &lua_Proxy::RegisterInCtrl},
+        {"GetTime", &lua_Proxy::GetTime},
+        {"GetElapsedTime", &lua_Proxy::GetElapsedTime},
+        {"GetCtrlValue", &lua_Proxy::GetCtrlValue},
+        {"ValueChanged", &lua_Proxy::ValueChanged},
+        {"GetSceneByName", &lua_Proxy::GetSceneByName},
+        {"SendMessage", &lua_Proxy::SendMessage},
+        {nullptr, nullptr},
+};
+
+// --- State set-up ---------------------------------------------------------------------
+
+lua_State* InitLuaState()
+{
+    lua_State* L = luaL_newstate();
+    if (L == nullptr) return nullptr;
+    luaL_openlibs(L);
+    // Plain Lua 5.1 converts the seed to an int; a seed beyond the int range
+    // (a draw scaled up to the largest float) is undefined there, so the draw
+    // itself seeds the script's generator.
+    lua_getfield(L, LUA_GLOBALSINDEX, "math");
+    lua_getfield(L, -1, "randomseed");
+    lua_remove(L, -2);
+    lua_pushnumber(L, static_cast<lua_Number>(rand()));
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+        LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
+        lua_pop(L, 1);
+    }
+    CheckLuaStackSize(L, "InitLuaState", 0);
+    return L;
+}
+
+lua_Proxy* RegisterLuaClasses(lua_State* L)
+{
+    const int top = lua_gettop(L);
+    LuaClass<lua_Proxy>::Register(L);
+    lua_getfield(L, LUA_GLOBALSINDEX, lua_Proxy::className);
+    lua_Proxy* proxy = nullptr;
+    if (lua_pcall(L, 0, 1, 0) != 0) {
+        LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
+    } else {
+        proxy = LuaClass<lua_Proxy>::Test(L, -1);
+        if (proxy != nullptr) {
+            lua_pushvalue(L, -1);
+            lua_setfield(L, LUA_GLOBALSINDEX, "Proxy");
+        }
+    }
+    lua_settop(L, top);
+    LuaClass<lua_Scene>::Register(L);
+    LuaClass<lua_Object>::Register(L);
+    LuaClass<lua_GeomObject>::Register(L);
+    return proxy;
+}
+
+bool RunProxyFunction(lua_State* L)
+{
+    const int entry = lua_gettop(L);
+    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
+    if (lua_isuserdata(L, -1)) {
+        lua_getfield(L, -1, "Init");
+    } else {
+        lua_pushnil(L);
+    }
+    if (CreateLuaCoroutine(L, -1)) {
+        lua_setfield(L, LUA_GLOBALSINDEX, "Proxy_Coroutine");
+        const int h = lua_gettop(L);
+        lua_getfield(L, LUA_GLOBALSINDEX, "Proxy_Coroutine");
+        lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
+        if (ResumeLuaCoroutine(L, h + 1, h + 2) == 0) {
+            lua_settop(L, entry);
+            return true;
+        }
+    }
+    LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
+    lua_settop(L, entry);
+    return false;
+}
+
+// --- The proxy object ---------------------------------------------------------------------
+
+lua_Proxy::lua_Proxy(lua_State* L) : m_pState(L), m_Timer(1.0f, 0.0f, GetGlobalTimer())
+{
+    m_Timer.SetTime(0.0f);
+}
+
+lua_Proxy::~lua_Proxy()
+{
+    LuaClass<lua_Proxy>::Forget(this);
+    DeleteScene();
+    // Named scene wrappers belong to their userdata; they must not call back.
+    for (SceneRecord& record : m_Scenes) {
+        if (record.wrapper != nullptr) record.wrapper->SetOwner(nullptr);
+    }
+    m_CtrlValues.clear();
+    LogPrintf(&MainLog, "Lua proxy deleted.\n");
+}
+
+void lua_Proxy::AddScene(Scene* scene, const std::string& name)
+{
+    m_Scenes.push_back({scene, nullptr, name});
+}
+
+void lua_Proxy::AddChangedValue(const std::string& name)
+{
+    if (m_ChangedValues.size() < MaxChangedValues) m_ChangedValues.push_back(name);
+}
+
+bool lua_Proxy::IsValueChanged(const std::string& name) const
+{
+    return std::find(m_ChangedValues.begin(), m_ChangedValues.end(), name) != m_ChangedValues.end();
+}
+
+void lua_Proxy::RemoveMessageListener(ProxyMessageListener* listener)
+{
+    auto found = std::find(m_Listeners.begin(), m_Listeners.end(), listener);
+    if (found != m_Listeners.end()) m_Listeners.erase(found);
+}
+
+void lua_Proxy::SendMessage(const std::string& text)
+{
+    // A listener may remove itself while it is told.
+    const std::vector<ProxyMessageListener*> listeners = m_Listeners;
+    for (ProxyMessageListener* listener : listeners) listener->OnMessage(text);
+}
+
+void lua_Proxy::Render(lua_State* L)
+{
+    if (m_pSceneWrapper != nullptr) m_pSceneWrapper->DrawDebugInfo();
+    if (m_nLastStackTop != INT_MAX && lua_gettop(L) != m_nLastStackTop) {
+        LogPrintf(&MainLog, "ERROR stack size is changing.");
+    }
+    m_nLastStackTop = lua_gettop(L);
+
+    const int h = lua_gettop(L);
+    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
+    if (lua_isuserdata(L, -1)) {
+        lua_getfield(L, -1, "Render");
+    } else {
+        lua_pushnil(L);
+    }
+    if (!CreateLuaCoroutine(L, -1)) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
+    lua_setfield(L, LUA_GLOBALSINDEX, "Proxy_Coroutine");
+    lua_settop(L, h);
+    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy_Coroutine");
+    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
+    const int outcome = ResumeLuaCoroutine(L, h + 1, h + 2);
+    if (outcome == 1) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
+    if (outcome == 2) LogPrintf(&MainLog, "Proxy:Render() failed : %s\n", LuaErrorText(L, -1));
+    lua_settop(L, h);
+    m_ChangedValues.clear();
+}
+
+void lua_Proxy::OnCameraChanged(lua_State* L)
+{
+    const int h = lua_gettop(L);
+    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
+    if (lua_isuserdata(L, -1)) {
+        lua_getfield(L, -1, "CameraChanged");
+    } else {
+        lua_pushnil(L);
+    }
+    if (lua_isnil(L, -1)) {
+        lua_settop(L, h);
+        return;
+    }
+    if (!CreateLuaCoroutine(L, -1)) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
+    lua_setfield(L, LUA_GLOBALSINDEX, "Proxy_Coroutine");
+    lua_settop(L, h);
+    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy_Coroutine");
+    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
+    if (ResumeLuaCoroutine(L, h + 1, h + 2) != 0) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
+    lua_settop(L, h);
+    CheckLuaStackSize(L, "lua_Proxy::OnCameraChanged", h);
+}
+
+void lua_Proxy::UpdateCtrlValues(lua_State* L)
+{
+    for (const std::unique_ptr<LuaCtrlValue>& value : m_CtrlValues) value->Update(L);
+}
+
+void lua_Proxy::DeleteScene()
+{
+    if (m_pSceneWrapper == nullptr) return;
+    lua_State* L = m_pState;
+    const int top = lua_gettop(L);
+    lua_Scene* wrapper = m_pSceneWrapper;
+    m_pSceneWrapper = nullptr;
+    m_bSceneCreated = false;
+    wrapper->DeleteAllLuaObjects(L);
+    // Its userdata must neither reach it nor delete it a second time.
+    LuaClass<lua_Scene>::Forget(wrapper);
+    wrapper->SetOwner(nullptr);
+    delete wrapper;
+    lua_getfield(L, LUA_GLOBALSINDEX, m_SceneName.c_str());
+    if (LuaClass<lua_Scene>::Is(L, -1) && LuaClass<lua_Scene>::Test(L, -1) == nullptr)
+        LuaClass<lua_Scene>::Detach(L, -1);
+    lua_pop(L, 1);
+    CheckLuaStackSize(L, "lua_Proxy::DeleteScene", top);
+}
+
+void lua_Proxy::OnSceneWrapperDeleted(lua_Scene* wrapper)
+{
+    if (m_pSceneWrapper == wrapper) {
+        m_pSceneWrapper = nullptr;
+        m_bSceneCreated = false;
+    }
+    for (SceneRecord& record : m_Scenes) {
+        if (record.wrapper == wrapper) record.wrapper = nullptr;
+    }
+}
+
+lua_Scene* lua_Proxy::CreateSceneWrapper(lua_State* L, Scene* scene, const std::string& name)
+{
+    const int top = lua_gettop(L);
+    lua_getfield(L, LUA_GLOBALSINDEX, lua_Scene::className);
+    if (lua_pcall(L, 0, 1, 0) != 0) {
+        LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
+        lua_settop(L, top);
+        return nullptr;
+    }
+    lua_Scene* wrapper = LuaClass<lua_Scene>::Test(L, -1);
+    if (wrapper != nullptr) {
+        lua_setfield(L, LUA_GLOBALSINDEX, name.c_str());
+        wrapper->SetScene(scene);
+        wrapper->SetOwner(this);
+    }
+    lua_settop(L, top);
+    return wrapper;
+}
+
+// --- Script methods -------------------------------------------------------------------------
+
+int lua_Proxy::GetScene(lua_State* L)
+{
+    if (m_pSceneWrapper == nullptr) {
+        m_pSceneWrapper = CreateSceneWrapper(L, m_pScene, m_SceneName);
+        m_bSceneCreated = m_pSceneWrapper != nullptr;
+    }
+    lua_getfield(L, LUA_GLOBALSINDEX, m_SceneName.c_str());
+    return 1;
+}
+
+int lua_Proxy::RegisterInCtrl(lua_State* L)
+{
+    const int expected = lua_gettop(L) - 4;
+    std::string functionName, ctrlName, globalName;
+    bool runFunction = false;
+    if (!GetLuaString(L, -1, functionName)) {
+        LogPrintf(&MainLog, "Error: Bad parameter(4) at function lua_Proxy::RegisterInCtrl expected string\n");
+        return 0;
+    }
+    if (!GetLuaBoolean(L, runFunction)) {
+        LogPrintf(&MainLog, "Error: Bad parameter(3) at function lua_Proxy::RegisterInCtrl expected boolean\n");
+        return 0;
+    }
+    if (!GetLuaString(L, -1, ctrlName)) {
+        LogPrintf(&MainLog, "Error: Bad parameter(2) at function lua_Proxy::RegisterInCtrl expected string\n");
+        return 0;
+    }
+    if (!GetLuaString(L, -1, globalName)) {
+        LogPrintf(&MainLog, "Error: Bad parameter(1) at function lua_Proxy::RegisterInCtrl expected string\n");
+        return 0;
+    }
+    m_CtrlValues.push_back(std::make_unique<LuaCtrlValue>(
+            globalName, "LuaVariables." + ctrlName, functionName, runFunction, m_pTuningControl));
+    m_CtrlValues.back()->Update(L);
+    CheckLuaStackSize(L, "lua_Proxy::RegisterInCtrl", expected);
+    return 0;
+}
+
+int lua_Proxy::GetTime(lua_State* L)
+{
+    const int expected = lua_gettop(L) + 1;
+    lua_pushnumber(L, m_Timer.GetTime());
+    CheckLuaStackSize(L, "lua_Proxy::GetTime", expected);
+    return 1;
+}
+
+int lua_Proxy::GetElapsedTime(lua_State* L)
+{
+    const int expected = lua_gettop(L) + 1;
+    lua_pushnumber(L, m_Timer.GetFrameTime());
+    CheckLuaStackSize(L, "lua_Proxy::GetElapsedTime", expected);
+    return 1;
+}
+
+int lua_Proxy::GetCtrlValue(lua_State* L)
+{
+    const int entry = lua_gettop(L);
+    std::string name;
+    if (m_pTuningControl == nullptr) {
+        LogPrintf(&MainLog, "Error at function lua_Proxy::GetCtrlValue TunningControl is not set.\n");
+        lua_settop(L, std::max(entry - 1, 0));
+        lua_pushnil(L);
+    } else if (!GetLuaString(L, -1, name)) {
+        LogPrintf(&MainLog, "Error: Bad parameter(1) at function lua_Proxy::GetLuaString expected string.\n");
+        lua_settop(L, std::max(entry - 1, 0));
+        lua_pushnil(L);
+    } else {
+        lua_pushnumber(L, *m_pTuningControl->GetValuePtr(name));
+    }
+    CheckLuaStackSize(L, "lua_Proxy::GetCtrlValue", std::max(entry, 1));
+    return 1;
+}
+
+int lua_Proxy::ValueChanged(lua_State* L)
+{
+    const int entry = lua_gettop(L);
+    std::string name;
+    if (m_pTuningControl == nullptr) {
+        LogPrintf(&MainLog, "Error at function lua_Proxy::ValueChanged TunningControl is not set.\n");
+        lua_settop(L, std::max(entry - 1, 0));
+        lua_pushnil(L);
+    } else if (!GetLuaString(L, -1, name)) {
+        LogPrintf(&MainLog, "Error: Bad parameter(1) at function lua_Proxy::ValueChanged expected string.\n");
+        lua_settop(L, std::max(entry - 1, 0));
+        lua_pushnil(L);
+    } else {
+        lua_pushboolean(L, IsValueChanged(name));
+    }
+    CheckLuaStackSize(L, "lua_Proxy::ValueChanged", std::max(entry, 1));
+    return 1;
+}
+
+int lua_Proxy::GetSceneByName(lua_State* L)
+{
+    const int entry = lua_gettop(L);
+    std::string name;
+    if (!GetLuaString(L, -1, name)) {
+        LogPrintf(&MainLog, "Error: Bad parameter(1) at function lua_Proxy::GetSceneByName expected string.\n");
+        lua_settop(L, std::max(entry - 1, 0));
+        lua_pushnil(L);
+        CheckLuaStackSize(L, "lua_Proxy::GetSceneByName", std::max(entry, 1));
+        return 1;
+    }
+    for (SceneRecord& record : m_Scenes) {
+        if (record.name != name) continue;
+        if (record.wrapper == nullptr) record.wrapper = CreateSceneWrapper(L, record.scene, record.name);
+        lua_getfield(L, LUA_GLOBALSINDEX, record.name.c_str());
+        CheckLuaStackSize(L, "lua_Proxy::GetSceneByName", std::max(entry, 1));
+        return 1;
+    }
+    lua_pushnil(L);
+    CheckLuaStackSize(L, "lua_Proxy::GetSceneByName", std::max(entry, 1));
+    return 1;
+}
+
+int lua_Proxy::SendMessage(lua_State* L)
+{
+    const int expected = lua_gettop(L) - 1;
+    std::string text;
+    if (!GetLuaString(L, -1, text)) {
+        LogPrintf(&MainLog, "Error: Bad parameter(1) at function lua_Proxy::SendMessage expected string.\n");
+        return 0;
+    }
+    SendMessage(text);
+    CheckLuaStackSize(L, "lua_Proxy::SendMessage", expected);
+    return 0;
+}
+
+// --- Control values ----------------------------------------------------------------------------
+
+LuaCtrlValue::LuaCtrlValue(const std::string& globalName, const std::string& ctrlName, const std::string& functionName,
+        bool runFunction, TuningControl* tuningControl)
+    : m_GlobalName(globalName), m_CtrlName(ctrlName), m_FunctionName(functionName), m_bRunFunction(runFunction),
+      m_pTuningControl(tuningControl)
+{ }
+
+void LuaCtrlValue::Update(lua_State* L)
+{
+    const int h = lua_gettop(L);
+    if (m_pTuningControl == nullptr) {
+        LogPrintf(&MainLog, "Error at function LuaCtrlValue::Update TunningControl is not set.\n");
+        return;
+    }
+    const float value = *m_pTuningControl->GetValuePtr(m_CtrlName);
+    lua_pushnumber(L, value);
+    lua_setfield(L, LUA_GLOBALSINDEX, m_GlobalName.c_str());
+    if (m_bRunFunction) {
+        const std::string coroutineName = m_FunctionName + "_coroutine";
+        lua_getfield(L, LUA_GLOBALSINDEX, m_FunctionName.c_str());
+        if (!CreateLuaCoroutine(L, -1)) {
+            LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
+        } else {
+            lua_setfield(L, LUA_GLOBALSINDEX, coroutineName.c_str());
+            const int c = lua_gettop(L);
+            lua_getfield(L, LUA_GLOBALSINDEX, coroutineName.c_str());
+            lua_pushnumber(L, value);
+            const int outcome = ResumeLuaCoroutine(L, c + 1, c + 2);
+            if (outcome == 1) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
+            if (outcome == 2) {
+                LogPrintf(&MainLog, "Error while updating ctrl values (coroutine %s).\n", coroutineName.c_str());
+                LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
+            }
+        }
+    }
+    lua_settop(L, h);
+    CheckLuaStackSize(L, "LuaCtrlValue::Update", h);
+}

@@ -1,0 +1,160 @@
+// The unit manager's life cycle and its script class.
+#include "Units/UnitManager.h"
+
+#include "Units/Unit.h"
+#include "Utils/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+const char UnitManager::className[] = "UnitManager";
+
+const LuaClass<UnitManager>::RegType UnitManager::methods[] = {
+        {"OutputDebugInfo", &UnitManager::lua_OutputDebugInfo},
+        {"AddCustomPathPoint", &UnitManager::lua_AddCustomPathPoint},
+        {"BuildCustomPath", &UnitManager::lua_BuildCustomPath},
+        {"RebuildCustomPath", &UnitManager::lua_RebuildCustomPath},
+        {"SetPathLoop", &UnitManager::lua_SetPathLoop},
+        {"GetCustomPathLength", &UnitManager::lua_GetCustomPathLength},
+        {"ReversePathPoints", &UnitManager::lua_ReversePathPoints},
+        {"SetCloneUnitMeshes", &UnitManager::lua_SetCloneUnitMeshes},
+        {"DeleteUnit", &UnitManager::lua_DeleteUnit},
+        {nullptr, nullptr},
+};
+
+UnitManager::UnitManager(lua_State* L) : m_pState(L)
+{
+    if (L == nullptr) return;
+    lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "resume");
+        m_nResumeRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    lua_pop(L, 1);
+}
+
+UnitManager::~UnitManager()
+{
+    LuaClass<UnitManager>::Forget(this);
+    // Each unit leaves the list as it is deleted; a unit whose script object
+    // still exists must not be deleted again by its collector.
+    while (!m_Units.empty()) {
+        CUnit* unit = m_Units.front();
+        LuaClass<CUnit>::Forget(unit);
+        delete unit;
+        if (!m_Units.empty() && m_Units.front() == unit) m_Units.erase(m_Units.begin());
+    }
+    DeleteCustomPaths();
+    if (m_pState != nullptr && m_nResumeRef != -1) luaL_unref(m_pState, LUA_REGISTRYINDEX, m_nResumeRef);
+    LogPrintf(&MainLog, "Unit manager deleted. \n");
+}
+
+void UnitManager::RemoveUnit(CUnit* unit)
+{
+    m_Units.erase(std::remove(m_Units.begin(), m_Units.end(), unit), m_Units.end());
+}
+
+void UnitManager::AdoptUnit(CUnit* unit)
+{
+    if (unit == nullptr || std::find(m_Units.begin(), m_Units.end(), unit) != m_Units.end()) return;
+    unit->SetManager(this);
+    unit->SetId(m_nNextUnitId++);
+    m_Units.push_back(unit);
+}
+
+CUnit* UnitManager::FindUnit(const std::string& name) const
+{
+    for (CUnit* unit : m_Units) {
+        if (unit->GetName() == name) return unit;
+    }
+    return nullptr;
+}
+
+CUnit* UnitManager::GetUnitAt(int index) const
+{
+    return index < 0 || index >= static_cast<int>(m_Units.size()) ? nullptr : m_Units[static_cast<size_t>(index)];
+}
+
+void UnitManager::DeleteUnit(const std::string& name)
+{
+    CUnit* unit = FindUnit(name);
+    if (unit == nullptr) {
+        LogPrintf(&MainLog, "Error while deleting unit. No unit with name. \"%s\"\n", name.c_str());
+        return;
+    }
+    if (unit == m_pUpdatingUnit) {
+        // Its coroutine is still running on it: out of the list now, deleted later.
+        RemoveUnit(unit);
+        LuaClass<CUnit>::Forget(unit);
+        unit->SetManager(nullptr);
+        m_DeferredDeletes.push_back(unit);
+        return;
+    }
+    delete unit;
+}
+
+void UnitManager::Update(lua_State* L)
+{
+    const int top = lua_gettop(L);
+    const std::vector<CUnit*> units = m_Units;
+    for (CUnit* unit : units) {
+        if (std::find(m_Units.begin(), m_Units.end(), unit) == m_Units.end()) continue;
+        m_pUpdatingUnit = unit;
+        unit->Update(L);
+        m_pUpdatingUnit = nullptr;
+        for (CUnit* deleted : m_DeferredDeletes) delete deleted;
+        m_DeferredDeletes.clear();
+    }
+    if (lua_gettop(L) != top) {
+        LogPrintf(&MainLog, "ERROR: Function UnitManager:Update stack size error. \n");
+        LogPrintf(&MainLog, "       Stack size before %d after %d\n", top, lua_gettop(L));
+    }
+    DrawCustomPaths();
+}
+
+namespace {
+
+float PlanarDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+} // namespace
+
+bool UnitManager::IsUnitOverlapping(const CUnit* unit) const
+{
+    return unit != nullptr && IsPositionOccupied(unit->GetPosition(), unit);
+}
+
+bool UnitManager::IsPositionOccupied(const D3DXVECTOR3& position, const CUnit* unit) const
+{
+    const float radius = unit != nullptr ? unit->GetRadius() : 0.0f;
+    for (const CUnit* other : m_Units) {
+        if (other == unit) continue;
+        if (PlanarDistance(position, other->GetPosition()) < radius + other->GetRadius()) return true;
+    }
+    return false;
+}
+
+CUnit* UnitManager::GetNearestUnit(const CUnit* unit) const
+{
+    CUnit* nearest = nullptr;
+    float best = 0.0f;
+    for (CUnit* other : m_Units) {
+        if (other == unit || unit == nullptr) continue;
+        const D3DXVECTOR3 d = other->GetPosition() - unit->GetPosition();
+        const float distance = D3DXVec3Length(&d);
+        if (nearest == nullptr || distance < best) {
+            nearest = other;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+void UnitManager::OutputDebugInfo(bool output)
+{
+    m_bOutputDebugInfo = output;
+    for (CUnit* unit : m_Units) unit->SetDebugOutput(output);
+}

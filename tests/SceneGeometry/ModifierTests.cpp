@@ -1,0 +1,135 @@
+// Noise rotation and translation and the constant-speed rotation on a plain
+// scene object, driven by the testing clock.
+#include "Scene/NoiseModifiers.h"
+#include "Scene/Object.h"
+#include "Scene/PerlinNoise.h"
+#include "Scene/RotationModifier.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr float Pi = 3.1415927f;
+
+void ExpectMatrixNear(const D3DXMATRIX& expected, const D3DXMATRIX& actual)
+{
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(expected[i], actual[i], 1e-4f) << "element " << i;
+}
+
+class ModifierTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetTimerTestingMode();
+        GetGlobalTimer()->SetTime(0.0f);
+        object = std::make_unique<Object>("Rocking");
+        D3DXMATRIX turn, move;
+        D3DXMatrixRotationZ(&turn, 0.3f);
+        D3DXMatrixTranslation(&move, 5, 6, 7);
+        start = turn * move;
+        object->SetWorldMatrix(start);
+    }
+    std::unique_ptr<Object> object;
+    D3DXMATRIX start;
+};
+
+TEST_F(ModifierTest, NoiseRotationTurnsAboutTheObjectsOwnAxes)
+{
+    CNoiseRotation still;
+    EXPECT_EQ("NoiseRotation", still.GetName());
+    still.Apply(object.get()); // no axis enabled: all three turns are identities
+    ExpectMatrixNear(start, object->GetWorldMatrix());
+
+    CNoiseRotation rocking;
+    rocking.SetStrength(0.0f, 0.0f, 2.0f);
+    rocking.SetStartOffset(0.4f);
+    rocking.SetPositionScale(0.1f);
+    GetGlobalTimer()->SetTime(1.0f);
+    rocking.Apply(object.get());
+    // z = PerlinNoise(t, scaled position x, scaled position y): the position is the world translation.
+    const float angle = 2.0f * PerlinNoise(1.4f, 0.5f, 0.6f);
+    ASSERT_NE(0.0f, angle);
+    D3DXMATRIX turn;
+    D3DXMatrixRotationZ(&turn, angle);
+    ExpectMatrixNear(turn * start, object->GetWorldMatrix());
+    // The translation row stays where it was.
+    EXPECT_NEAR(5.0f, object->GetWorldMatrix()._41, 1e-5f);
+}
+
+TEST_F(ModifierTest, NoiseTranslationShiftsInWorldSpace)
+{
+    CNoiseTranslation drifting;
+    EXPECT_EQ("NoiseTranslation", drifting.GetName());
+    drifting.SetStrength(10.0f, 0.0f, 3.0f);
+    drifting.SetFrequency(0.5f);
+    GetGlobalTimer()->SetTime(2.6f);
+    drifting.Apply(object.get());
+    // Clocks at half speed: 1.3 s. The translation does not follow the position.
+    const float x = 10.0f * PerlinNoise(0, 0, 1.3f), z = 3.0f * PerlinNoise(1.3f, 0, 0);
+    ASSERT_NE(0.0f, std::fabs(x) + std::fabs(z));
+    D3DXMATRIX shift;
+    D3DXMatrixTranslation(&shift, x, 0.0f, z);
+    ExpectMatrixNear(start * shift, object->GetWorldMatrix());
+}
+
+TEST_F(ModifierTest, RotationModifierTurnsAtItsSpeed)
+{
+    CRotationModifier rotation;
+    EXPECT_EQ("Undefined", rotation.GetName());
+    rotation.SetMode(CRotationModifier::ModeOwnAxis);
+    rotation.SetSpeed(Pi / 180.0f);
+    rotation.Reset();
+    GetGlobalTimer()->SetTime(1.0f);
+    rotation.Apply(object.get());
+    EXPECT_NEAR(Pi / 180.0f, rotation.GetAngle(), 1e-6f);
+    D3DXMATRIX degree;
+    D3DXMatrixRotationZ(&degree, Pi / 180.0f);
+    ExpectMatrixNear(degree * start, object->GetWorldMatrix());
+
+    // About the world axis through the origin.
+    object->SetWorldMatrix(start);
+    rotation.SetMode(CRotationModifier::ModeWorldAxis);
+    rotation.SetAngle(Pi / 2);
+    rotation.Apply(object.get());
+    D3DXMATRIX quarter;
+    D3DXMatrixRotationZ(&quarter, Pi / 2);
+    ExpectMatrixNear(start * quarter, object->GetWorldMatrix());
+    EXPECT_NEAR(-6.0f, object->GetWorldMatrix()._41, 1e-4f);
+
+    // Speed 0 stops it: the world matrix stays as the hierarchy left it.
+    object->SetWorldMatrix(start);
+    rotation.SetSpeed(0.0f);
+    EXPECT_TRUE(rotation.IsStopped());
+    GetGlobalTimer()->SetTime(5.0f);
+    rotation.Apply(object.get());
+    ExpectMatrixNear(start, object->GetWorldMatrix());
+    // Other modes change nothing.
+    rotation.SetSpeed(1.0f);
+    rotation.SetMode(7);
+    rotation.Apply(object.get());
+    ExpectMatrixNear(start, object->GetWorldMatrix());
+}
+
+TEST_F(ModifierTest, AFreshRotationTurnsOneRadianPerSecondFromARandomPhase)
+{
+    CRotationModifier rotation;
+    rotation.SetMode(CRotationModifier::ModeOwnAxis);
+    rotation.SetAxis(CRotationModifier::AxisX);
+    rotation.Apply(object.get());
+    const float first = rotation.GetAngle();
+    EXPECT_GE(first, 0.0f);
+    EXPECT_LT(first, 6.2831855f);
+    object->SetWorldMatrix(start);
+    GetGlobalTimer()->SetTime(0.25f);
+    rotation.Apply(object.get());
+    const float second = rotation.GetAngle();
+    EXPECT_NEAR(0.25f, std::fmod(second - first + 6.2831855f, 6.2831855f), 1e-3f);
+    D3DXMATRIX turn;
+    D3DXMatrixRotationX(&turn, second);
+    ExpectMatrixNear(turn * start, object->GetWorldMatrix());
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Remakes our scene files "Velmora.SSS" and "units.SSS" from the generator:
+# its message classes come from the schema through the host protoc, and it
+# links Debian's libprotobuf of the same version (libprotobuf-dev).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+out="$root/Velmora 3D/Resources/Scene"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+protoc --proto_path "$root/src/Scene/Scene.pb" --cpp_out "$work" "$root/src/Scene/Scene.pb/Scene.proto"
+g++ -std=c++17 -O2 -Wall -Wextra -I "$work" -I "$root/tools/scenegen" \
+    "$root/tools/scenegen/scenegen.cpp" "$root/tools/scenegen/SceneGeometry.cpp" \
+    "$root/tools/scenegen/SceneValidation.cpp" "$work/Scene.pb.cc" \
+    $(pkg-config --cflags --libs protobuf) -o "$work/scenegen"
+mkdir -p "$out"
+"$work/scenegen" "$out"
