@@ -5,6 +5,7 @@
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+#include "SoundScheduler.h"
 
 class CVelmoraApp : public CScreensaverApp {
 public:
@@ -17,12 +18,19 @@ public:
     void RenderScene() override;
     void InitSounds() override;
     void UpdateSounds() override;
+    // Re-reads the "Sounds." tuning values into the ambient sound, the bird sounds and their schedulers.
+    void ApplySoundSettings();
+    void OnValueChanged(const std::string& name, float& value) override;
 
     // The progress steps the empty scene reports while it loads.
     static constexpr unsigned kLoadingSteps = 8;
 
 private:
+    void InitBirdCalls();
+
     SoundObject* m_pAmbientSound = nullptr;
+    SoundScheduler m_WoodpeckerScheduler;
+    SoundScheduler m_CuckooScheduler;
     bool m_bUsePlaylist = false;
     bool m_bMusicStarted = false;
     bool m_bSoundsFadedIn = false;

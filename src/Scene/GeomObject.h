@@ -34,6 +34,11 @@ public:
     // Sets or clears the material flag of every part (no parts yet).
     void SetPartsMaterialFlag(bool flag) { (void)flag; }
 
+    // Without meshes the world bounds collapse to the world position; the mesh work replaces these with the
+    // component-wise extremes of the vertices (children included on request).
+    void GetWorldBoundsMin(D3DXVECTOR3* out, bool /*includeChildren*/) const { *out = *GetPosition(); }
+    void GetWorldBoundsMax(D3DXVECTOR3* out, bool /*includeChildren*/) const { *out = *GetPosition(); }
+
     int GetMeshCount() const { return 0; }
     int GetPartCount() const { return 0; }
     RenderQueueObjectPart* GetPart(int) const { return nullptr; }
