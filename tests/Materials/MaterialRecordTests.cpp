@@ -106,7 +106,14 @@ TEST_F(MaterialRecordTest, TheMetadataChoosesTheDiffuseMixMode)
         bool ownVariable;
         const char* message; // logged, or null for nothing
     };
+    // Nesting deeper than a material could need, in a string (kept) and in the structure (refused).
+    const std::string deepString = "{\"diffuseMixMode\": \"ADD\", \"note\": \"" + std::string(100, '[') + "\"}";
+    const std::string deepArrays
+            = "{\"diffuseMixMode\": \"ADD\", \"a\": " + std::string(65, '[') + std::string(65, ']') + "}";
     const Case cases[] = {
+            {deepString.c_str(), "MatDiffMix.*", true, 3, true, nullptr},
+            {deepArrays.c_str(), "Basic.*", false, 0, false,
+                    "Material Mixed: metadata ignored, it nests deeper than 64 levels"},
             {"{\"diffuseMixMode\": \"OVERLAY\"}", "MatDiffMix.*", true, 2, true, nullptr},
             {"{\"diffuseMixMode\": \"MULTIPLY\"}", "MatDiffMix.*", true, 1, true, nullptr},
             {"{\"diffuseMixMode\": \"ADD\"}", "MatDiffMix.*", true, 3, true, nullptr},

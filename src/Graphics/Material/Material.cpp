@@ -2,6 +2,8 @@
 // materials, the metadata's diffuse mix mode and the plain settings.
 #include "Graphics/Material/Material.h"
 
+#include <algorithm>
+
 #include "Graphics/ResourceManager.h"
 #include "Scene.pb/Scene.pb.h"
 #include "Utils/Log.h"
@@ -31,6 +33,37 @@ Material::Material() : m_effect(this)
     m_colors.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
 }
 
+namespace {
+
+// Material metadata is a few flat keys; deeper nesting is refused before the
+// parser sees it, since its cost grows with the depth the file chooses.
+constexpr int kMaxMetadataNesting = 64;
+
+int MetadataNestingDepth(const std::string& text)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+} // namespace
+
 Material::Material(const ScenePack::Material& record, const TextureImageMap& images, SceneTextureCache* scene)
     : m_effect(this)
 {
@@ -40,7 +73,10 @@ Material::Material(const ScenePack::Material& record, const TextureImageMap& ima
     m_colors.Specular = ToColor(record.specular());
     m_colors.Emissive = ToColor(record.emissive());
     m_colors.Power = record.power();
-    if (record.has_metadata()) {
+    if (record.has_metadata() && MetadataNestingDepth(record.metadata()) > kMaxMetadataNesting) {
+        LogPrintf(&MainLog, "Material %s: metadata ignored, it nests deeper than %d levels\n", m_name.c_str(),
+                kMaxMetadataNesting);
+    } else if (record.has_metadata()) {
         // Damaged metadata must not take the scene down: the material loads
         // as one without metadata.
         try {
