@@ -121,6 +121,7 @@ TEST_F(FrameRecorderTest, FirstScenePresentAndWorkingSetSamples)
         Frame(recorder, 1);
     }
     EXPECT_EQ(recorder.FirstSceneFrameUnixNanoseconds(), 5'000'000'000) << "only the first counts";
+    EXPECT_EQ(recorder.LatestPresentUnixNanoseconds(), 9'000'000'000);
 
     const auto& samples = recorder.MemorySamples();
     ASSERT_EQ(samples.size(), 3u) << "at the first frame, then every " << FrameRecorder::MemorySampleInterval;

@@ -103,7 +103,8 @@ void FrameRecorder::EndEvent()
 void FrameRecorder::AfterPresent()
 {
     if (m_frameCount == 0) return;
-    if (m_firstSceneFrameNs == 0) m_firstSceneFrameNs = m_clock.unixNanoseconds();
+    m_latestPresentNs = m_clock.unixNanoseconds();
+    if (m_firstSceneFrameNs == 0) m_firstSceneFrameNs = m_latestPresentNs;
     m_latestMemory.frame = m_frameCount;
     m_latestMemory.bytes = m_clock.workingSetBytes();
     if (m_memory.empty() || m_frameCount - m_memory.back().frame >= MemorySampleInterval) {
@@ -135,6 +136,7 @@ std::string FrameRecorder::Report(size_t warmUpFrames) const
     AddLine(text, "frames_measured", static_cast<long long>(own.size()));
     AddLine(text, "warm_up_frames", static_cast<long long>(first));
     AddLine(text, "first_scene_frame_unix_ns", m_firstSceneFrameNs);
+    AddLine(text, "last_present_unix_ns", m_latestPresentNs);
     const Distribution ownD = Summarise(own), wallD = Summarise(wall);
     AddLine(text, "own_ms_mean", ownD.mean);
     AddLine(text, "own_ms_p95", ownD.p95);

@@ -66,6 +66,8 @@ public:
     const FrameRecord& Frame(size_t index) const { return m_frames[index]; }
     // 0 until the present after the first marked frame.
     long long FirstSceneFrameUnixNanoseconds() const { return m_firstSceneFrameNs; }
+    // The latest present after it; 0 before.
+    long long LatestPresentUnixNanoseconds() const { return m_latestPresentNs; }
     // One sample at the first scene frame, then one every MemorySampleInterval frames.
     const std::vector<MemorySample>& MemorySamples() const { return m_memory; }
     // Taken at every present after the first scene frame.
@@ -104,6 +106,7 @@ private:
     FrameRecord m_current;
 
     long long m_firstSceneFrameNs = 0;
+    long long m_latestPresentNs = 0;
 };
 
 // Times one device call for its lifetime.
