@@ -67,3 +67,25 @@ TEST(BenchFigures, SummariseGivesCountMeanPercentileAndMaximum)
 
     EXPECT_DOUBLE_EQ(Summarise({-3.0, -1.0}).max, -1.0) << "the maximum of negative values is no 0";
 }
+
+TEST(BenchFigures, LeastSquaresSlope)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> x, y;
+        double expected;
+    };
+    const Case cases[] = {
+            {"no points", {}, {}, 0.0},
+            {"one point", {3}, {5}, 0.0},
+            {"a line", {0, 1, 2, 3}, {1, 3, 5, 7}, 2.0},
+            {"flat with noise", {0, 1, 2, 3}, {5, 6, 6, 5}, 0.0},
+            {"falling", {0, 2, 4}, {9, 8, 7}, -0.5},
+            {"every x the same", {2, 2, 2}, {1, 5, 9}, 0.0},
+            {"uneven lengths use the shorter", {0, 1, 2, 99}, {0, 1, 2}, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(LeastSquaresSlope(c.x, c.y), c.expected, 1e-12);
+    }
+}

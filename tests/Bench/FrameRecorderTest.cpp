@@ -170,3 +170,24 @@ TEST_F(FrameRecorderTest, ReportLeavesOutTheWarmUpFrames)
     EXPECT_NE(recorder.Report(0).find("own_ms_max 50.0000\n"), std::string::npos);
     EXPECT_NE(recorder.Report(1000).find("frames_measured 0\n"), std::string::npos);
 }
+
+TEST_F(FrameRecorderTest, ReportsTheWorkingSetTrendFromTheSettledSampleOn)
+{
+    FrameRecorder recorder(clock, 1000, kFrame);
+    g_unixNs = 0;
+    // A big first step (uploads), then a steady climb of 4 KB a second.
+    g_workingSet = 100ull << 20;
+    Frame(recorder, 1);
+    g_workingSet = 200ull << 20;
+    for (int i = 0; i < 300; ++i) {
+        g_unixNs += 1'000'000'000;
+        g_workingSet += 4096;
+        Frame(recorder, 1);
+    }
+    const std::string report = recorder.Report(0);
+    SCOPED_TRACE(report);
+    EXPECT_NE(report.find("working_set_settled_frame 51\n"), std::string::npos);
+    EXPECT_NE(report.find("working_set_trend_kb_per_minute 240.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("working_set_at_frame 1 102400\n"), std::string::npos);
+    EXPECT_NE(report.find("working_set_at_frame 301 "), std::string::npos);
+}

@@ -1,4 +1,5 @@
-// Means and nearest-rank percentiles of the benchmark's per-frame figures.
+// Means and nearest-rank percentiles of the benchmark's per-frame figures, and
+// the trend of its working-set samples.
 #include "BenchFigures.h"
 
 #include <algorithm>
@@ -29,4 +30,23 @@ Distribution Summarise(const std::vector<double>& values)
     d.mean = sum / static_cast<double>(values.size());
     d.p95 = NearestRankPercentile(values, 0.95);
     return d;
+}
+
+double LeastSquaresSlope(const std::vector<double>& x, const std::vector<double>& y)
+{
+    const size_t n = std::min(x.size(), y.size());
+    if (n < 2) return 0.0;
+    double meanX = 0.0, meanY = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        meanX += x[i];
+        meanY += y[i];
+    }
+    meanX /= double(n);
+    meanY /= double(n);
+    double covariance = 0.0, variance = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        covariance += (x[i] - meanX) * (y[i] - meanY);
+        variance += (x[i] - meanX) * (x[i] - meanX);
+    }
+    return variance > 0.0 ? covariance / variance : 0.0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The figures the benchmark prints from its per-frame measurements: means and
-// nearest-rank percentiles.
+// nearest-rank percentiles, and the trend of a series.
 #include <cstddef>
 #include <vector>
 
@@ -17,3 +17,7 @@ struct Distribution {
 double NearestRankPercentile(std::vector<double> values, double fraction);
 
 Distribution Summarise(const std::vector<double>& values);
+
+// The slope of the least-squares line through the points (x[i], y[i]); 0 for
+// fewer than two points or when every x is the same.
+double LeastSquaresSlope(const std::vector<double>& x, const std::vector<double>& y);

@@ -106,6 +106,7 @@ void FrameRecorder::AfterPresent()
     m_latestPresentNs = m_clock.unixNanoseconds();
     if (m_firstSceneFrameNs == 0) m_firstSceneFrameNs = m_latestPresentNs;
     m_latestMemory.frame = m_frameCount;
+    m_latestMemory.unixNs = m_latestPresentNs;
     m_latestMemory.bytes = m_clock.workingSetBytes();
     if (m_memory.empty() || m_frameCount - m_memory.back().frame >= MemorySampleInterval) {
         // Room for one sample every interval was reserved; past it the last one moves.
@@ -163,6 +164,26 @@ std::string FrameRecorder::Report(size_t warmUpFrames) const
         AddLine(text, "working_set_end_kb", static_cast<long long>(m_latestMemory.bytes / 1024));
         AddLine(text, "working_set_end_frame", static_cast<long long>(m_latestMemory.frame));
         AddLine(text, "working_set_max_kb", static_cast<long long>(std::max(most, m_latestMemory.bytes) / 1024));
+
+        // The trend from the settled sample on: a leak climbs steadily, while the
+        // system's own caches go up and down.
+        std::vector<double> minutes, kilobytes;
+        for (const MemorySample* s = settled; s <= &m_memory.back(); ++s) {
+            minutes.push_back(double(s->unixNs - settled->unixNs) / 60e9);
+            kilobytes.push_back(double(s->bytes) / 1024.0);
+        }
+        if (m_latestMemory.frame > m_memory.back().frame) {
+            minutes.push_back(double(m_latestMemory.unixNs - settled->unixNs) / 60e9);
+            kilobytes.push_back(double(m_latestMemory.bytes) / 1024.0);
+        }
+        AddLine(text, "working_set_trend_kb_per_minute", LeastSquaresSlope(minutes, kilobytes));
+        // Five samples across the run, for the eye.
+        for (int q = 0; q <= 4; ++q) {
+            const MemorySample& s = m_memory[(m_memory.size() - 1) * size_t(q) / 4];
+            char key[64];
+            std::snprintf(key, sizeof(key), "working_set_at_frame %zu", s.frame);
+            AddLine(text, key, static_cast<long long>(s.bytes / 1024));
+        }
     }
 
     // The kinds of call the measured frames made, most frequent first.

@@ -42,6 +42,7 @@ struct FrameRecord {
 
 struct MemorySample {
     size_t frame = 0; // frames ended when the sample was taken
+    long long unixNs = 0;
     unsigned long long bytes = 0;
 };
 
