@@ -91,6 +91,9 @@ public:
     // --- Cameras and lights -------------------------------------------------------
     Camera* GetActiveCamera() const { return m_pActiveCamera; }
     void SetActiveCamera(Camera* camera) { m_pActiveCamera = camera; }
+    // The debug camera (created from the active camera's view when there is
+    // none yet) becomes the active camera.
+    void UseControlledCamera();
     LightManager* GetLightManager() const { return m_pLightManager; }
     // Takes a manager it does not own (the units scene shares the main one).
     void SetLightManager(LightManager* manager);
