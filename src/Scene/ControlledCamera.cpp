@@ -2,11 +2,14 @@
 // saved start state, its view and the state file.
 #include "Scene/ControlledCamera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Scene/DebugCameraInput.h"
+#include "Utils/Log.h"
 #include "Utils/StartupGlobals.h"
 
 const char* const CControlledCamera::StateFileName = "ControlledCameraStates.bin";
@@ -18,6 +21,18 @@ const float kHalfPi = 1.5707964f;
 void CALLBACK OnInputTimer(HWND, UINT, UINT_PTR, DWORD)
 {
     CControlledCamera::PollInstance();
+}
+
+template <size_t N> bool AllFinite(const float (&values)[N])
+{
+    return std::all_of(values, values + N, [](float v) { return std::isfinite(v); });
+}
+
+bool IsFiniteState(const ControlledCameraState& state)
+{
+    return AllFinite(state.position) && AllFinite(state.centre) && AllFinite(state.axis) && AllFinite(state.rotation)
+            && std::isfinite(state.farPlane) && std::isfinite(state.nearPlane) && std::isfinite(state.fov)
+            && std::isfinite(state.roll);
 }
 
 } // namespace
@@ -202,13 +217,28 @@ void CControlledCamera::LoadStates()
 {
     FILE* file = std::fopen(StateFileName, "rb");
     if (!file) return;
-    // A short file fills the first records; a record cut short is not read.
-    for (ControlledCameraState& state : m_States) {
-        ControlledCameraState read;
-        if (std::fread(&read, sizeof(read), 1, file) != 1) break;
-        state = read;
-    }
+    std::string bytes;
+    char buffer[sizeof(m_States)];
+    const size_t read = std::fread(buffer, 1, sizeof(buffer), file);
     std::fclose(file);
+    bytes.assign(buffer, read);
+    LoadStatesFromMemory(bytes);
+}
+
+void CControlledCamera::LoadStatesFromMemory(const std::string& bytes)
+{
+    // A short file fills the first records; a record cut short is not read.
+    const size_t count = std::min<size_t>(StateCount, bytes.size() / sizeof(ControlledCameraState));
+    for (size_t k = 0; k < count; ++k) {
+        ControlledCameraState state;
+        std::memcpy(&state, bytes.data() + k * sizeof(state), sizeof(state));
+        if (state.valid == 1 && !IsFiniteState(state)) {
+            LogPrintf(&MainLog, "%s: record %u holds a number that is not finite; it is not used\n", StateFileName,
+                    unsigned(k));
+            state.valid = 0;
+        }
+        m_States[k] = state;
+    }
 }
 
 void CControlledCamera::SaveStates() const
@@ -235,20 +265,27 @@ void CControlledCamera::RecallState(const ControlledCameraState& state)
     m_Position = D3DXVECTOR3(state.position);
 }
 
+bool CControlledCamera::RecallSavedState(int k)
+{
+    if (k < 0 || k >= StateCount || m_States[k].valid != 1) return false;
+    RecallState(m_States[k]);
+    m_bStateRecalled = true;
+    return true;
+}
+
 void CControlledCamera::HandleStateKeys()
 {
     CDebugCameraInput* input = CDebugCameraInput::Get();
     for (int k = 0; k < StateCount; ++k) {
         if (!input->IsHeld('0' + k)) continue;
-        ControlledCameraState& state = m_States[k];
         if (input->IsHeld(VK_CONTROL)) {
             // What this kind of camera does not keep is written as zeros.
+            ControlledCameraState& state = m_States[k];
             std::memset(&state, 0, sizeof(state));
             SaveState(&state);
             state.valid = 1;
-        } else if (state.valid == 1) {
-            RecallState(state);
-            m_bStateRecalled = true;
+        } else {
+            RecallSavedState(k);
         }
     }
 }

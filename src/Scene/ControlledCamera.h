@@ -73,6 +73,11 @@ public:
     const ControlledCameraState& GetState(int index) const { return m_States[index]; }
     void LoadStates();
     void SaveStates() const;
+    // The records of a state file's bytes: whole records only, and a record
+    // holding a number that is not finite is not taken as saved.
+    void LoadStatesFromMemory(const std::string& bytes);
+    // Recalls record k when it holds a saved state; false otherwise.
+    bool RecallSavedState(int k);
 
 protected:
     explicit CControlledCamera(bool saveStates);

@@ -5,6 +5,8 @@
 
 #include "Scene/Camera.h"
 
+#include "LogCapture.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -338,14 +340,33 @@ TEST_F(DebugCameraTest, ARecordWithoutAFieldOfViewKeepsTheCurrentOne)
 
 TEST_F(DebugCameraTest, AShortOrDamagedStateFileFillsOnlyTheWholeRecordsItHolds)
 {
-    ControlledCameraState states[2];
+    ControlledCameraState states[10];
     std::memset(states, 0, sizeof(states));
-    states[1] = SavedState(D3DXVECTOR3(1.0f, 1.0f, 1.0f), 5.0f, 800.0f, 1.0f);
-    // Record 1 is cut short: nothing of it counts.
-    ASSERT_TRUE(WriteStateFile(StateBytes(states, 2).substr(0, 200)));
-    CControlledCamera* camera = CControlledCamera::GetInstance(nullptr);
-    EXPECT_EQ(0, camera->GetState(1).valid);
-    EXPECT_FLOAT_EQ(100.0f, camera->GetNearPlane());
+    states[0] = SavedState(D3DXVECTOR3(1.0f, 1.0f, 1.0f), 5.0f, 800.0f, 1.0f);
+    states[1] = SavedState(D3DXVECTOR3(2.0f, 2.0f, 2.0f), 5.0f, 800.0f, 1.0f);
+    ControlledCameraState damaged[10];
+    std::memcpy(damaged, states, sizeof(states));
+    damaged[1].position[1] = std::nanf("");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool logged;
+    };
+    const Case cases[] = {
+            {"record 1 cut short", StateBytes(states, 2).substr(0, 200), false},
+            {"record 1 not finite", StateBytes(damaged, 10), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CControlledCamera::SetInstance(nullptr);
+        ASSERT_TRUE(WriteStateFile(c.bytes));
+        const TestSupport::LogCapture log;
+        CControlledCamera* camera = CControlledCamera::GetInstance(nullptr);
+        EXPECT_EQ(1, camera->GetState(0).valid) << "the whole records before it count";
+        EXPECT_EQ(0, camera->GetState(1).valid);
+        EXPECT_FLOAT_EQ(100.0f, camera->GetNearPlane()) << "no start state";
+        EXPECT_EQ(c.logged, log.Contains("ControlledCameraStates.bin: record 1 holds a number that is not finite"));
+    }
 }
 
 TEST_F(DebugCameraTest, TheTimerPollsWhateverCameraTheSlotHolds)
