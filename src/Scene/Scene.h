@@ -24,6 +24,7 @@ class Scene;
 }
 
 class Camera;
+class COccluderManager;
 class GeomObject;
 class Light;
 class LightManager;
@@ -95,6 +96,7 @@ public:
     // none yet) becomes the active camera.
     void UseControlledCamera();
     LightManager* GetLightManager() const { return m_pLightManager; }
+    COccluderManager* GetOccluderManager() const { return m_pOccluders; }
     // Takes a manager it does not own (the units scene shares the main one).
     void SetLightManager(LightManager* manager);
     const std::vector<Light*>& GetLights() const { return m_Lights; }
@@ -145,6 +147,7 @@ private:
     // the scene.
     std::vector<Object*> m_Unnamed;
     std::vector<Material*> m_ReplacedMaterials;
+    COccluderManager* m_pOccluders;
 };
 
 // A name as tuning values use it: blanks and full stops become underscores.
