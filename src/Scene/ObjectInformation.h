@@ -16,7 +16,7 @@
 
 class Camera;
 class GeomObject;
-class Mesh;
+class Object;
 
 class CObjectInformation {
 public:
@@ -72,6 +72,8 @@ public:
     void ForgetCamera(const Camera* camera);
 
     GeomObject* GetSelected() const { return m_pSelected; }
+    // Drops the selection when it is this object (which leaves its scene).
+    void ForgetObject(const Object* object);
     // Clears the previous selection's debug drawing and switches on the new one's; null selects nothing.
     void Select(GeomObject* object);
     // Pick at the pixel, or toggle the selection's visibility; other kinds do nothing.
@@ -83,8 +85,6 @@ public:
     std::vector<std::string> GetInformationLines() const;
 
 private:
-    void SelectByIndex(int index, int x, int y);
-
     PackedFont m_Font;
     CachedText m_Text;
     Camera* m_pCamera = nullptr;
