@@ -4,6 +4,8 @@
 #include "DebugCameraInputFake.h"
 
 #include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Scene/ObjectInformation.h"
 
 #include "LogCapture.h"
 
@@ -234,6 +236,27 @@ TEST_F(DebugCameraTest, TheRightButtonPansAndTheMiddleButtonOrbitsTheOrigin)
     const D3DXVECTOR3 p = Own(camera);
     EXPECT_NEAR(500.0f, D3DXVec3Length(&p), 1e-2f) << "the distance to the centre stays";
     EXPECT_GT(std::fabs(p.x), 100.0f) << "the camera went round";
+}
+
+TEST_F(DebugCameraTest, TheMiddleButtonOrbitsTheSelectedObject)
+{
+    GeomObject selected("Boulder");
+    D3DXMATRIX at;
+    D3DXMatrixTranslation(&at, 100.0f, 200.0f, 0.0f);
+    selected.SetWorldMatrix(at);
+    ObjectInformationView::GetInstance()->Select(&selected);
+
+    CControlledCamera* camera = CControlledCamera::GetInstance(nullptr);
+    camera->SetPosition(100.0f, 0.0f, 0.0f); // 200 short of the boulder along own Z
+    input.Hold(VK_MBUTTON);
+    input.Move(300, 0);
+    camera->HandleInput();
+    ObjectInformationView::GetInstance()->Select(nullptr);
+
+    const D3DXVECTOR3 centre(100.0f, 0.0f, 200.0f); // the boulder in the camera's own space
+    const D3DXVECTOR3 offset = Own(camera) - centre;
+    EXPECT_NEAR(200.0f, D3DXVec3Length(&offset), 1e-2f);
+    EXPECT_NEAR(-200.0f * std::cos(0.6f), offset.z, 1e-2f) << "turned by the yaw about the boulder";
 }
 
 TEST_F(DebugCameraTest, ACursorOutsideTheWindowMovesNothingButTheTotalsFollow)
