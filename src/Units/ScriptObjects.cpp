@@ -37,10 +37,6 @@ const char lua_Object::className[] = "lua_Object";
 const char lua_GeomObject::className[] = "lua_GeomObject";
 const char lua_Scene::className[] = "lua_Scene";
 
-const LuaClass<lua_Object>::RegType lua_Object::methods[] = {{nullptr, nullptr}};
-const LuaClass<lua_GeomObject>::RegType lua_GeomObject::methods[] = {{nullptr, nullptr}};
-const LuaClass<lua_Scene>::RegType lua_Scene::methods[] = {{nullptr, nullptr}};
-
 lua_Object::lua_Object()
 {
     ++LiveObjectCount;
