@@ -41,6 +41,9 @@ public:
         return clone;
     }
     void AppendBoneNameSuffix(GeomObject*, const std::string&) override { }
+    bool GetSkinSource(GeomObject*, int, MeshSkinSource&) override { return false; }
+    uint8_t* LockVertices(GeomObject*, int) override { return nullptr; }
+    void UnlockVertices(GeomObject*, int) override { }
     Material* GetMeshMaterial(GeomObject*, int) override { return nullptr; }
     void SetMeshMaterial(GeomObject*, int, Material*) override { }
 };

@@ -5,6 +5,7 @@
 
 #include <d3dx9math.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,18 @@ inline D3DXVECTOR3 AsPosition(const D3DXVECTOR3* position)
 // The scene's yaw and pitch of a direction, by reference.
 void DirectionToYawPitch(const D3DXVECTOR3& direction, float& yaw, float& pitch);
 
+// One mesh as skinning reads it: its vertices (the system copy) and their
+// format, its bone records (name, palette index) and its bone weights (16
+// bytes a vertex: three float weights, four byte indices, 255 meaning none).
+struct MeshSkinSource {
+    int vertexCount = 0;
+    int vertexSize = 0;
+    uint32_t fvf = 0;
+    const uint8_t* vertices = nullptr;
+    const uint8_t* weights = nullptr;
+    std::vector<std::pair<std::string, int>> bones;
+};
+
 // What the animations and the skinning need of a geometry object's meshes:
 // their count and flags and the vertex-frame animation. The scene model's
 // geometry objects answer through the default; a test installs its own.
@@ -77,6 +90,12 @@ public:
     // Appends suffix to every bone name of every mesh, so a clone's skeletal
     // animations address the clone's own bones.
     virtual void AppendBoneNameSuffix(GeomObject* object, const std::string& suffix) = 0;
+    // False when the mesh has no vertex data to skin.
+    virtual bool GetSkinSource(GeomObject* object, int mesh, MeshSkinSource& source) = 0;
+    // The mesh's vertex bytes locked for rewriting (uploaded before the next
+    // draw); null without a system copy.
+    virtual uint8_t* LockVertices(GeomObject* object, int mesh) = 0;
+    virtual void UnlockVertices(GeomObject* object, int mesh) = 0;
     virtual Material* GetMeshMaterial(GeomObject* object, int mesh) = 0;
     virtual void SetMeshMaterial(GeomObject* object, int mesh, Material* material) = 0;
 

@@ -221,7 +221,8 @@ int lua_Scene::lua_FillTableWithGeomObjectNames(lua_State* L)
             "Scene::FillTableWithGeomObjectNames");
 }
 
-void lua_Scene::CloneUnitObjectHierarchy(Object* root, const std::string& postfix, Scene* scene, bool copyMeshes)
+void lua_Scene::CloneUnitObjectHierarchy(
+        Object* root, const std::string& postfix, Scene* scene, bool copyMeshes, bool renameBoneRoots)
 {
     if (root == nullptr || scene == nullptr) return;
     std::vector<Object*> listed;
@@ -246,7 +247,8 @@ void lua_Scene::CloneUnitObjectHierarchy(Object* root, const std::string& postfi
         std::smatch match;
         const std::string& name = object->GetName();
         // The postfix goes before the bone-root ending, so skeletons stay recognisable.
-        if (std::regex_match(name, match, boneRoot)) clone->SetName(match[1].str() + postfix + match[2].str());
+        if (renameBoneRoots && std::regex_match(name, match, boneRoot))
+            clone->SetName(match[1].str() + postfix + match[2].str());
         clones[object] = clone;
         scene->AddObject(clone);
     }
@@ -724,7 +726,7 @@ int lua_GeomObject::lua_CloneGeometry(lua_State* L)
     // The whole hierarchy under the postfix, hung under the named parent (else the source's).
     Object* parent = FindNamed(m_pScene, parentName);
     Object* top = geometry->GetParent();
-    lua_Scene::CloneUnitObjectHierarchy(geometry, postfix, m_pScene, true);
+    lua_Scene::CloneUnitObjectHierarchy(geometry, postfix, m_pScene, true, false);
     GeomObject* clone = m_pScene->GetGeomObject(geometry->GetName() + postfix);
     if (clone != nullptr && parent != nullptr && parent != top) {
         if (clone->GetParent() != nullptr) clone->GetParent()->RemoveChild(clone);

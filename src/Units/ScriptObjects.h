@@ -142,8 +142,10 @@ public:
     int lua_FillTableWithGeomObjectNames(lua_State* L);
     int lua_CloneUnitObject(lua_State* L);
     int lua_HasObject(lua_State* L);
-    // Clones the geometry objects of root's hierarchy under postfix into scene.
-    static void CloneUnitObjectHierarchy(Object* root, const std::string& postfix, Scene* scene, bool copyMeshes);
+    // Clones the geometry objects of root's hierarchy under postfix into scene;
+    // with renameBoneRoots the postfix goes before a "_Dummy01" or "_Bip01" ending.
+    static void CloneUnitObjectHierarchy(
+            Object* root, const std::string& postfix, Scene* scene, bool copyMeshes, bool renameBoneRoots = true);
 
 private:
     void DeleteWrapper(lua_State* L, lua_Object* wrapper, const char* checkName);

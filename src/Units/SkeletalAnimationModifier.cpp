@@ -1,10 +1,15 @@
 // The skinning modifier's bone table, its per-frame pass and the vertex blend.
 #include "Units/SkeletalAnimationModifier.h"
 
+#include "Scene/GeomObject.h"
 #include "Scene/Object.h"
+#include "Scene/Scene.h"
+#include "Scene/VertexLayout.h"
+#include "Units/SceneModelAccess.h"
 #include "Utils/Log.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -76,10 +81,88 @@ void SkeletalAnimationModifierSSE::UpdateBoneMatrices()
     }
 }
 
+void SkeletalAnimationModifierSSE::Build(GeomObject* object)
+{
+    for (Bone& bone : m_Bones) bone = Bone();
+    m_bBuilt = true;
+    m_SkinData.clear();
+    const D3DXMATRIX& world = object->GetWorldMatrix();
+    D3DXMATRIX inverse, normalMatrix;
+    if (D3DXMatrixInverse(&inverse, nullptr, &world) == nullptr) D3DXMatrixIdentity(&inverse);
+    D3DXMatrixTranspose(&normalMatrix, &inverse);
+
+    GeomObjectMeshes& meshes = GetGeomObjectMeshes();
+    const int count = meshes.GetMeshCount(object);
+    std::vector<std::pair<std::string, int>> firstBones;
+    for (int i = 0; i < count; ++i) {
+        MeshSkinSource source;
+        if (!meshes.GetSkinSource(object, i, source)) continue;
+        if (i == 0) firstBones = source.bones;
+        if (source.bones.empty()) {
+            LogPrintf(&MainLog, "Error: mesh %u of object %s doesn't contain bones!\n", static_cast<unsigned>(i),
+                    object->GetName().c_str());
+            continue;
+        }
+        if (source.weights == nullptr) {
+            LogPrintf(&MainLog, "Error: mesh %u of object %s doesn't contain bone weights!\n", static_cast<unsigned>(i),
+                    object->GetName().c_str());
+            continue;
+        }
+        VertexLayout layout {};
+        DecodeFVF(&layout, source.fvf);
+        SkinMesh record;
+        record.mesh = i;
+        record.vertexSize = source.vertexSize;
+        record.normalOffset = layout.bHasNormal ? layout.nNormalOffset : -1;
+        record.vertices.resize(static_cast<size_t>(source.vertexCount));
+        for (int j = 0; j < source.vertexCount && source.vertices != nullptr; ++j) {
+            const uint8_t* vertex = source.vertices + static_cast<size_t>(j) * static_cast<size_t>(source.vertexSize);
+            SkinVertex& out = record.vertices[static_cast<size_t>(j)];
+            D3DXVECTOR3 p, n(0.0f, 0.0f, 0.0f), t;
+            std::memcpy(&p, vertex, sizeof(p));
+            D3DXVec3TransformCoord(&t, &p, &world);
+            out.position = D3DXVECTOR4(t.x, t.y, t.z, 1.0f);
+            if (record.normalOffset >= 0) std::memcpy(&n, vertex + record.normalOffset, sizeof(n));
+            D3DXVec3TransformNormal(&t, &n, &normalMatrix);
+            out.normal = D3DXVECTOR4(t.x, t.y, t.z, 0.0f);
+            const uint8_t* weights = source.weights + static_cast<size_t>(j) * 16;
+            float three[3];
+            std::memcpy(three, weights, sizeof(three));
+            NormaliseSkinWeights(three, out.weights);
+            std::memcpy(out.bones, weights + 12, 4);
+        }
+        m_SkinData.push_back(std::move(record));
+    }
+    // The first mesh's bones serve every mesh.
+    for (const auto& record : firstBones) {
+        Object* bone = nullptr;
+        if (m_pScene != nullptr) {
+            const auto found = m_pScene->GetObjects().find(record.first);
+            if (found != m_pScene->GetObjects().end()) bone = found->second;
+        }
+        if (bone == nullptr) {
+            LogPrintf(&MainLog, "Error: can't find bone object %s\n", record.first.c_str());
+            continue;
+        }
+        if (bone->GetType() == Object::GeomObjectType) static_cast<GeomObject*>(bone)->SetVisible(false, false);
+        AddBone(bone, record.second & 0xFF);
+    }
+}
+
 void SkeletalAnimationModifierSSE::Apply(Object* object)
 {
-    if (!SkinningSwitch || object == nullptr) return;
-    m_bBuilt = true;
+    if (!SkinningSwitch || object == nullptr || object->GetType() != Object::GeomObjectType) return;
+    GeomObject* geometry = static_cast<GeomObject*>(object);
+    GeomObjectMeshes& meshes = GetGeomObjectMeshes();
+    bool rebuild = !m_bBuilt;
+    for (const SkinMesh& record : m_SkinData) {
+        MeshSkinSource source;
+        if (meshes.GetSkinSource(geometry, record.mesh, source)
+                && static_cast<size_t>(source.vertexCount) != record.vertices.size()) {
+            rebuild = true;
+        }
+    }
+    if (rebuild) Build(geometry);
     if (!m_bEnabled) return;
     // The skinned vertices are already in world space.
     D3DXMATRIX identity;
@@ -89,6 +172,25 @@ void SkeletalAnimationModifierSSE::Apply(Object* object)
     if (m_Timer.GetTime() < 1.1920929e-7) return;
     m_Timer.SetTime(0.0f);
     UpdateBoneMatrices();
+    Blend(geometry);
+}
+
+void SkeletalAnimationModifierSSE::Blend(GeomObject* object)
+{
+    GeomObjectMeshes& meshes = GetGeomObjectMeshes();
+    for (const SkinMesh& record : m_SkinData) {
+        uint8_t* out = meshes.LockVertices(object, record.mesh);
+        if (out == nullptr) continue;
+        // Each component goes where the vertex's own format keeps it.
+        for (size_t j = 0; j < record.vertices.size(); ++j) {
+            D3DXVECTOR3 p, n;
+            BlendVertex(record.vertices[j], p, n);
+            uint8_t* vertex = out + j * static_cast<size_t>(record.vertexSize);
+            std::memcpy(vertex, &p, sizeof(p));
+            if (record.normalOffset >= 0) std::memcpy(vertex + record.normalOffset, &n, sizeof(n));
+        }
+        meshes.UnlockVertices(object, record.mesh);
+    }
 }
 
 void SkeletalAnimationModifierSSE::BlendVertex(

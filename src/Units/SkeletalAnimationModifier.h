@@ -1,7 +1,8 @@
 // Skeletal skinning on the CPU: a per-frame modifier of a skinned geometry
-// object that blends each vertex from up to four bone transforms. The bone
-// table and the blend live here; the per-mesh vertex records are filled from
-// the meshes' bone weights.
+// object that blends each vertex from up to four bone transforms. The first
+// pass records every mesh's bind pose in world space with its bone weights and
+// registers the bones named by the first mesh; each later frame blends the
+// vertices into the meshes' vertex data.
 #pragma once
 
 #include "Scene/ObjectModifier.h"
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class GeomObject;
 class Object;
 class Scene;
 
@@ -56,13 +58,27 @@ public:
     // matrices. Unused slots and empty bones are skipped; a vertex without one
     // valid influence keeps its bind pose.
     void BlendVertex(const SkinVertex& vertex, D3DXVECTOR3& position, D3DXVECTOR3& normal) const;
+    // Records the bind pose from the object's present placement (run by the first Apply).
+    void Build(GeomObject* object);
+    bool IsBuilt() const { return m_bBuilt; }
+    size_t GetSkinnedMeshCount() const { return m_SkinData.size(); }
 
 private:
+    // One mesh's bind pose and where its vertices keep position and normal.
+    struct SkinMesh {
+        int mesh = 0;
+        int vertexSize = 0;
+        int normalOffset = -1; // no normal
+        std::vector<SkinVertex> vertices;
+    };
+    void Blend(GeomObject* object);
+
     struct Bone {
         D3DXMATRIX inverseBind;
         Object* bone = nullptr;
     };
 
+    std::vector<SkinMesh> m_SkinData;
     std::vector<Bone> m_Bones;
     std::vector<D3DXMATRIX> m_BoneMatrices;
     int m_nBoneCount = 0;

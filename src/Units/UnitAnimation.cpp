@@ -3,6 +3,7 @@
 // played back to back with per-animation movement speeds, and debug output.
 #include "Graphics/DebugInfo.h"
 #include "Scene/Object.h"
+#include "Units/DebugProjection.h"
 #include "Units/Unit.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
@@ -237,6 +238,18 @@ void CUnit::UpdateAnimationSet()
 void CUnit::DrawDebug()
 {
     CDebugInfo* overlay = CDebugInfo::Instance();
+    unsigned x = 0, y = 0;
+    if (ProjectDebugPoint(m_Position, x, y)) {
+        std::vector<std::string> lines {m_Name, FormatString("Angle: %f", m_fHeading * 180.0f / 3.1415927f),
+                FormatString("Speed: %f", m_fSpeed), FormatString("State: %s", GetStateName()),
+                FormatString("Position: %.1f, %.1f, %.1f", m_Position.x, m_Position.y, m_Position.z)};
+        lines.insert(lines.end(), m_DebugStrings.begin(), m_DebugStrings.end());
+        for (const auto& variable : m_Variables) lines.push_back(variable.first + ": " + variable.second);
+        const D3DXCOLOR white(1.0f, 1.0f, 1.0f, 1.0f);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            overlay->AddText(x, y + static_cast<unsigned>(10 * i), lines[i], white, false);
+        }
+    }
     const float len = m_fRadius * 5.0f < 0.0f ? 100.0f : m_fRadius * 5.0f;
     const D3DXCOLOR red(1.0f, 0.0f, 0.0f, 1.0f), blue(0.0f, 0.0f, 1.0f, 1.0f), white(1.0f, 1.0f, 1.0f, 1.0f);
     const D3DXVECTOR3 up(0.0f, 0.0f, len * 0.5f);

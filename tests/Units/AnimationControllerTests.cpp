@@ -344,7 +344,7 @@ TEST_F(SkinningTest, TheNoBoneIndexAndTakenSlotsAreRefused)
 TEST_F(SkinningTest, TheProcessWideSwitchLeavesTheObjectAlone)
 {
     SkeletalAnimationModifierSSE modifier(nullptr);
-    Object body("Body");
+    GeomObject body("Body");
     Place(body, 4, 5, 6);
     SkeletalAnimationModifierSSE::SetSkinningEnabled(false);
     modifier.Apply(&body);
@@ -359,6 +359,60 @@ TEST_F(SkinningTest, TheProcessWideSwitchLeavesTheObjectAlone)
     NormaliseSkinWeights(three, four);
     EXPECT_FLOAT_EQ(four[3], 0.5f);
     EXPECT_FLOAT_EQ(four[0] + four[1] + four[2] + four[3], 1.0f);
+}
+
+TEST_F(SkinningTest, AppliedEachFrameTheMeshFollowsItsBones)
+{
+    TestSupport::FakeMeshes meshes;
+    Scene scene(nullptr);
+    auto* body = new GeomObject("Body");
+    auto* hip = new Object(std::string("Hip"));
+    auto* knee = new GeomObject("Knee");
+    for (Object* object : {static_cast<Object*>(body), hip, static_cast<Object*>(knee)}) scene.AddObject(object);
+    Place(*body, 0, 0, 10); // the bind pose goes to world space
+    Place(*knee, 0, 0, 5);
+    TestSupport::FakeMeshes::State& mesh = meshes.Of(body);
+    mesh.meshCount = 1;
+    mesh.bones = {{"Hip", 0}, {"Knee", 1}, {"Tail", 2}};
+    TestSupport::AddSkinVertex(mesh, D3DXVECTOR3(1, 0, 0), 1.0f, 0, 0.0f, 255);
+    TestSupport::AddSkinVertex(mesh, D3DXVECTOR3(0, 1, 0), 0.5f, 0, 0.5f, 1);
+
+    SkeletalAnimationModifierSSE modifier(&scene);
+    LogCapture log;
+    NextFrame();
+    modifier.Apply(body);
+    EXPECT_TRUE(modifier.IsBuilt());
+    EXPECT_EQ(modifier.GetSkinnedMeshCount(), 1u);
+    EXPECT_TRUE(log.Contains("Error: can't find bone object Tail"));
+    EXPECT_FALSE(knee->IsVisible()); // bone objects are not drawn
+    EXPECT_EQ(body->GetWorldMatrix()._43, 0.0f);
+    EXPECT_NEAR(TestSupport::SkinPosition(mesh, 0).z, 10.0f, 1e-5f);
+    EXPECT_NEAR(TestSupport::SkinPosition(mesh, 1).y, 1.0f, 1e-5f);
+
+    Place(*knee, 0, 4, 5); // the knee moves 4 along y
+    NextFrame();
+    modifier.Apply(body);
+    EXPECT_NEAR(TestSupport::SkinPosition(mesh, 0).y, 0.0f, 1e-5f);
+    EXPECT_NEAR(TestSupport::SkinPosition(mesh, 1).y, 1.0f + 2.0f, 1e-5f);
+    const int locks = mesh.locks;
+    modifier.Apply(body); // the clock stood still: no pass
+    EXPECT_EQ(mesh.locks, locks);
+
+    // A mesh without bone records or weights is left out, and said so.
+    auto* bare = new GeomObject("Bare");
+    scene.AddObject(bare);
+    meshes.Of(bare).meshCount = 1;
+    TestSupport::AddSkinVertex(meshes.Of(bare), D3DXVECTOR3(0, 0, 0), 1.0f, 0, 0.0f, 255);
+    SkeletalAnimationModifierSSE unskinned(&scene);
+    unskinned.Apply(bare);
+    EXPECT_TRUE(log.Contains("Error: mesh 0 of object Bare doesn't contain bones!"));
+    EXPECT_EQ(unskinned.GetSkinnedMeshCount(), 0u);
+
+    modifier.SetEnabled(false);
+    Place(*knee, 0, 8, 5);
+    NextFrame();
+    modifier.Apply(body);
+    EXPECT_NEAR(TestSupport::SkinPosition(mesh, 1).y, 3.0f, 1e-5f);
 }
 
 } // namespace
