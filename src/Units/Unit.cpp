@@ -75,7 +75,10 @@ void CUnit::SetGeometry(GeomObject* geometry)
     D3DXVECTOR3 low, high;
     geometry->GetWorldBoundsMin(&low, false);
     geometry->GetWorldBoundsMax(&high, false);
-    m_fRadius = std::max((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f);
+    // A body without meshes has no extent: no radius rather than an infinite one.
+    const bool empty
+            = !(low.x <= high.x && low.y <= high.y) || !std::isfinite(high.x - low.x) || !std::isfinite(high.y - low.y);
+    m_fRadius = empty ? 0.0f : std::max((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f);
     UpdateBoundingBox();
 }
 

@@ -161,6 +161,10 @@ void CUnit::UpdateBoundingBox()
     if (m_pGeometry == nullptr) return;
     D3DXVECTOR3 low, high;
     GetGeomObjectMeshes().GetLocalBounds(m_pGeometry, low, high);
+    if (!(low.x <= high.x && low.y <= high.y && low.z <= high.z) || !std::isfinite(high.x - low.x)
+            || !std::isfinite(high.y - low.y) || !std::isfinite(high.z - low.z)) {
+        low = high = D3DXVECTOR3(0.0f, 0.0f, 0.0f); // no meshes, no box
+    }
     const D3DXVECTOR3 grow = (high - low) * ((m_fBoundingBoxScale - 1.0f) * 0.5f);
     low -= grow;
     high += grow;

@@ -3,12 +3,15 @@
 // the script entry points; and the skinning modifiers it attaches.
 #include "Scene.pb/Scene.pb.h"
 #include "Scene/GeomObject.h"
+#include "Scene/Mesh.h"
 #include "Scene/Object.h"
 #include "Scene/Scene.h"
 #include "Units/AnimationController.h"
 #include "Units/SkeletalAnimationModifier.h"
 
 #include "FakeMeshes.h"
+#include "Graphics/BufferManager.h"
+#include "SceneGeometry/MeshRecords.h"
 #include "LogCapture.h"
 #include "UnitsScriptFixture.h"
 
@@ -413,6 +416,49 @@ TEST_F(SkinningTest, AppliedEachFrameTheMeshFollowsItsBones)
     NextFrame();
     modifier.Apply(body);
     EXPECT_NEAR(TestSupport::SkinPosition(mesh, 1).y, 3.0f, 1e-5f);
+}
+
+TEST_F(SkinningTest, ASkinnedMeshFromTheSceneFileFollowsItsSkeleton)
+{
+    // Position, three weights, four bone indices, a normal and one texture set.
+    struct SkinnedVertex {
+        float x, y, z, w0, w1, w2;
+        uint8_t bones[4];
+        float nx, ny, nz, u, v;
+    };
+    const std::vector<SkinnedVertex> vertices = {{1, 0, 0, 1, 0, 0, {0, 255, 255, 255}, 0, 0, 1, 0, 0},
+            {0, 1, 0, 0.5f, 0.5f, 0, {0, 1, 255, 255}, 0, 0, 1, 1, 0},
+            {0, 0, 1, 0, 1, 0, {0, 1, 255, 255}, 0, 0, 1, 0, 1}};
+    ScenePack::Mesh mesh;
+    MeshRecords::FillMesh(&mesh, "", D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL | D3DFVF_TEX1, 3,
+            MeshRecords::Bytes(vertices), {0, 1, 2});
+    mesh.add_bone()->set_name("Hip");
+    mesh.mutable_bone(0)->set_index(0);
+    mesh.add_bone()->set_name("Knee");
+    mesh.mutable_bone(1)->set_index(1);
+    Scene scene(nullptr);
+    auto* body = new GeomObject(MeshRecords::ObjectRecord("Body", Translation(0, 0, 10), {{mesh}}), &scene);
+    auto* hip = new Object(std::string("Hip"));
+    auto* knee = new Object(std::string("Knee"));
+    for (Object* object : {static_cast<Object*>(body), hip, knee}) scene.AddObject(object);
+    body->UpdateWorldMatrix(Translation(0, 0, 0));
+    ASSERT_FLOAT_EQ(body->GetWorldMatrix()._43, 10.0f);
+    Place(*knee, 0, 0, 5);
+    ASSERT_EQ(body->GetMeshCount(), 1u);
+
+    AnimationController controller;
+    controller.AddSkeletalAnimation("walk", 0, 30, &scene, "Hip", "Body");
+    ASSERT_EQ(controller.GetSkinningCount(), 1u);
+    Place(*knee, 0, 4, 5); // the knee moves 4 along y
+    NextFrame();
+    body->UpdateHierarchy();
+    const float* skinned = static_cast<const float*>(body->GetMesh(0)->GetVertexRange()->Lock(false));
+    const size_t stride = static_cast<size_t>(body->GetMesh(0)->GetStride()) / sizeof(float);
+    EXPECT_NEAR(skinned[0], 1.0f, 1e-5f); // the hip's vertex stays, in world space
+    EXPECT_NEAR(skinned[2], 10.0f, 1e-5f);
+    EXPECT_NEAR(skinned[stride + 1], 3.0f, 1e-5f);     // half the knee's move
+    EXPECT_NEAR(skinned[2 * stride + 1], 4.0f, 1e-5f); // the whole of it
+    EXPECT_EQ(body->GetWorldMatrix()._43, 0.0f);
 }
 
 } // namespace
