@@ -241,8 +241,9 @@ void lua_Scene::CloneUnitObjectHierarchy(
         Object* parent = object->GetParent();
         const auto cloned = clones.find(parent);
         if (cloned != clones.end()) parent = cloned->second;
+        // One object at a time, its materials copied under the postfix; linked here.
         GeomObject* clone
-                = meshes.CloneGeomObject(static_cast<GeomObject*>(object), object->GetName() + postfix, copyMeshes);
+                = static_cast<GeomObject*>(object)->Clone(postfix, scene, parent, true, copyMeshes, false, false);
         if (parent != nullptr) parent->AddChild(clone);
         std::smatch match;
         const std::string& name = object->GetName();
@@ -723,15 +724,9 @@ int lua_GeomObject::lua_CloneGeometry(lua_State* L)
     }
     GeomObject* geometry = Geometry();
     if (geometry == nullptr || m_pScene == nullptr) return 0;
-    // The whole hierarchy under the postfix, hung under the named parent (else the source's).
-    Object* parent = FindNamed(m_pScene, parentName);
-    Object* top = geometry->GetParent();
-    lua_Scene::CloneUnitObjectHierarchy(geometry, postfix, m_pScene, true, false);
-    GeomObject* clone = m_pScene->GetGeomObject(geometry->GetName() + postfix);
-    if (clone != nullptr && parent != nullptr && parent != top) {
-        if (clone->GetParent() != nullptr) clone->GetParent()->RemoveChild(clone);
-        parent->AddChild(clone);
-    }
+    // The whole hierarchy under the postfix with its own materials and meshes,
+    // hung under the named parent (else the source's) and entered into the scene.
+    geometry->Clone(postfix, m_pScene, FindNamed(m_pScene, parentName), true, true, true, true);
     return 0;
 }
 

@@ -103,6 +103,12 @@ TEST_F(ScriptObjectTest, NamesByPatternAndClonesOfUnitHierarchies)
     ASSERT_NE(scene.GetGeomObject("Body_2"), nullptr);
     ASSERT_NE(scene.GetGeomObject("Deer_2_Bip01"), nullptr); // the postfix before the bone-root ending
     EXPECT_EQ(scene.GetGeomObject("Body_2")->GetParent()->GetName(), "Deer_Dummy01");
+    ASSERT_EQ(Run("scene:GetGeomObject('Tree'):Clone('_c', 'Rock') scene:GetGeomObject('Tree01'):Clone('_c', 'None')"),
+            "");
+    ASSERT_NE(scene.GetGeomObject("Tree_c"), nullptr);
+    EXPECT_EQ(scene.GetGeomObject("Tree_c")->GetParent(), rock);
+    ASSERT_NE(scene.GetGeomObject("Tree01_c"), nullptr);
+    EXPECT_EQ(scene.GetGeomObject("Tree01_c")->GetParent(), scene.GetRoot()); // the source's parent
 
     LogCapture log;
     ASSERT_EQ(
