@@ -81,3 +81,20 @@ bool CheckLuaStackSizeOwnLine(lua_State* L, const char* firstLine, int expected)
     LogPrintf(&MainLog, "       Stack size before %d after %d\n", expected, current);
     return false;
 }
+
+void PushLuaVector(lua_State* L, const D3DXVECTOR3& v)
+{
+    lua_createtable(L, 3, 0);
+    lua_pushnumber(L, v.x);
+    lua_rawseti(L, -2, 1);
+    lua_pushnumber(L, v.y);
+    lua_rawseti(L, -2, 2);
+    lua_pushnumber(L, v.z);
+    lua_rawseti(L, -2, 3);
+    lua_getfield(L, LUA_GLOBALSINDEX, "Vector");
+    if (lua_istable(L, -1)) {
+        lua_setmetatable(L, -2);
+    } else {
+        lua_pop(L, 1);
+    }
+}

@@ -2,6 +2,7 @@
 // script method of the units runs after its work.
 #pragma once
 
+#include <d3dx9math.h>
 #include <lua.hpp>
 
 #include <string>
@@ -27,3 +28,7 @@ bool CheckLuaStackSize(lua_State* L, const char* function, int expected);
 // For methods with a first line of their own: that line, then the height
 // expected and the height found.
 bool CheckLuaStackSizeOwnLine(lua_State* L, const char* firstLine, int expected);
+
+// Pushes a new table {x, y, z} (keys 1 to 3) whose metatable is the script's
+// global "Vector" when it has one.
+void PushLuaVector(lua_State* L, const D3DXVECTOR3& v);

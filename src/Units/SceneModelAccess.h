@@ -5,10 +5,14 @@
 
 #include <d3dx9math.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
-class Surface;
+class GeomObject;
+class Material;
 class NetNode;
+class Surface;
 
 // A path can only be searched on an initialised surface.
 bool IsSurfaceInitialised(const Surface* surface);
@@ -24,6 +28,18 @@ bool SurfaceFindPath(Surface* surface, NetNode* from, NetNode* to, std::vector<N
 bool SurfaceFindPathFromPosition(
         Surface* surface, const D3DXVECTOR3& position, NetNode* target, std::vector<NetNode*>& nodes, bool thin);
 D3DXVECTOR3 GetNodePosition(const NetNode* node);
+// Surface::GetSurfacePoint, true on an uninitialised (or missing) surface.
+bool SurfaceHasPoint(Surface* surface, float x, float y);
+// A random grid node (ring: its distance from centre within the radii); null
+// without an initialised surface or a node.
+NetNode* SurfaceRandomNode(Surface* surface);
+NetNode* SurfaceRandomNodeInRing(Surface* surface, float minRadius, float maxRadius, const D3DXVECTOR3& centre);
+// A random node of the named node collection (rand() modulo its size); null
+// when the collection is missing or empty.
+NetNode* SurfaceRandomCollectionNode(Surface* surface, const std::string& name);
+// The collection of that name, made empty when missing.
+void SurfaceEnsureCollection(Surface* surface, const std::string& name);
+void SurfaceAddNodesToCollection(Surface* surface, const std::string& name, const D3DXVECTOR3& position, float radius);
 
 // An object's world position whether the object tree hands it out by value or
 // by pointer (null gives the origin).
@@ -38,3 +54,55 @@ inline D3DXVECTOR3 AsPosition(const D3DXVECTOR3* position)
 
 // The scene's yaw and pitch of a direction, by reference.
 void DirectionToYawPitch(const D3DXVECTOR3& direction, float& yaw, float& pitch);
+
+// One mesh as skinning reads it: its vertices (the system copy) and their
+// format, its bone records (name, palette index) and its bone weights (16
+// bytes a vertex: three float weights, four byte indices, 255 meaning none).
+struct MeshSkinSource {
+    int vertexCount = 0;
+    int vertexSize = 0;
+    uint32_t fvf = 0;
+    const uint8_t* vertices = nullptr;
+    const uint8_t* weights = nullptr;
+    std::vector<std::pair<std::string, int>> bones;
+};
+
+// What the animations and the skinning need of a geometry object's meshes:
+// their count and flags and the vertex-frame animation. The scene model's
+// geometry objects answer through the default; a test installs its own.
+class GeomObjectMeshes {
+public:
+    virtual int GetMeshCount(GeomObject* object) = 0;
+    // The meshes' extremes in the object's own space.
+    virtual void GetLocalBounds(GeomObject* object, D3DXVECTOR3& low, D3DXVECTOR3& high) = 0;
+    virtual bool UsesHardwareSkinning(GeomObject* object, int mesh) = 0;
+    virtual void SetBoxCulling(GeomObject* object, int mesh, bool culling) = 0;
+    virtual void StartMeshAnimation(
+            GeomObject* object, int startMs, int endMs, int offsetMs, float speed, int cycles, bool resetOnEnd)
+            = 0;
+    virtual bool IsMeshAnimationPlaying(GeomObject* object) = 0;
+    virtual void SetMeshAnimationSpeed(GeomObject* object, float speed) = 0;
+    // The vertex animation's time over its duration (0 when it has none).
+    virtual float GetMeshAnimationProgress(GeomObject* object) = 0;
+    // A clone named name under the source's parent; with copyMeshes its meshes
+    // own their vertex data, else it shares the source's.
+    virtual GeomObject* CloneGeomObject(GeomObject* source, const std::string& name, bool copyMeshes) = 0;
+    // Appends suffix to every bone name of every mesh, so a clone's skeletal
+    // animations address the clone's own bones.
+    virtual void AppendBoneNameSuffix(GeomObject* object, const std::string& suffix) = 0;
+    // False when the mesh has no vertex data to skin.
+    virtual bool GetSkinSource(GeomObject* object, int mesh, MeshSkinSource& source) = 0;
+    // The mesh's vertex bytes locked for rewriting (uploaded before the next
+    // draw); null without a system copy.
+    virtual uint8_t* LockVertices(GeomObject* object, int mesh) = 0;
+    virtual void UnlockVertices(GeomObject* object, int mesh) = 0;
+    virtual Material* GetMeshMaterial(GeomObject* object, int mesh) = 0;
+    virtual void SetMeshMaterial(GeomObject* object, int mesh, Material* material) = 0;
+
+protected:
+    ~GeomObjectMeshes() = default;
+};
+
+GeomObjectMeshes& GetGeomObjectMeshes();
+// Null restores the scene model's own.
+void SetGeomObjectMeshes(GeomObjectMeshes* meshes);

@@ -2,7 +2,10 @@
 // with the scene, and keeping the scene's list in step with the collector.
 #include "Units/ScriptObjects.h"
 
+#include "Graphics/DebugInfo.h"
 #include "Scene/Object.h"
+#include "Units/DebugProjection.h"
+#include "Units/SceneModelAccess.h"
 #include "Units/LuaArguments.h"
 #include "Units/Proxy.h"
 #include "Utils/Log.h"
@@ -37,10 +40,6 @@ const char lua_Object::className[] = "lua_Object";
 const char lua_GeomObject::className[] = "lua_GeomObject";
 const char lua_Scene::className[] = "lua_Scene";
 
-const LuaClass<lua_Object>::RegType lua_Object::methods[] = {{nullptr, nullptr}};
-const LuaClass<lua_GeomObject>::RegType lua_GeomObject::methods[] = {{nullptr, nullptr}};
-const LuaClass<lua_Scene>::RegType lua_Scene::methods[] = {{nullptr, nullptr}};
-
 lua_Object::lua_Object()
 {
     ++LiveObjectCount;
@@ -69,7 +68,24 @@ std::string lua_Object::GetObjectName() const
     return m_pObject != nullptr ? m_pObject->GetName() : std::string();
 }
 
-void lua_Object::DrawDebugInfo() { }
+void lua_Object::DrawDebugInfo()
+{
+    if (!m_bOutputDebugInfo || m_pObject == nullptr) return;
+    const D3DXVECTOR3 position = AsPosition(m_pObject->GetPosition());
+    const D3DXCOLOR white(1.0f, 1.0f, 1.0f, 1.0f);
+    CDebugInfo* overlay = CDebugInfo::Instance();
+    unsigned x = 0, y = 0;
+    if (ProjectDebugPoint(position, x, y)) overlay->AddText(x, y, GetObjectName(), white, false);
+    const float h = m_fBoxSize * 0.5f;
+    D3DXVECTOR3 c[8];
+    for (int i = 0; i < 8; ++i) {
+        const bool px = i == 1 || i == 2 || i == 5 || i == 6, py = i == 2 || i == 3 || i == 6 || i == 7, pz = i >= 4;
+        c[i] = position + D3DXVECTOR3(px ? h : -h, py ? h : -h, pz ? h : -h);
+    }
+    const int edges[12][2]
+            = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    for (const auto& edge : edges) overlay->AddLine(c[edge[0]], c[edge[1]], white);
+}
 
 lua_GeomObject::~lua_GeomObject()
 {

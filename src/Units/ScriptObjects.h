@@ -4,11 +4,13 @@
 // drops the scene.
 #pragma once
 
+#include "Units/AnimationController.h"
 #include "Units/LuaClass.h"
 
 #include <string>
 #include <vector>
 
+class GeomObject;
 class Object;
 class Scene;
 class lua_Proxy;
@@ -35,12 +37,52 @@ public:
     void SetOutputDebugInfo(bool output) { m_bOutputDebugInfo = output; }
     // Wrappers alive in the process, for leak checks.
     static int GetLiveCount();
+    AnimationController& GetAnimations() { return m_Animations; }
+
+    // --- Script methods (both classes unless noted) -------------------------------------
+    int lua_GetPosition(lua_State* L);
+    int lua_SetPosition(lua_State* L);
+    int lua_AddAnimation(lua_State* L);
+    int lua_StartAnimation(lua_State* L);
+    int lua_StopAnimation(lua_State* L);
+    int lua_Link(lua_State* L);
+    int lua_Unlink(lua_State* L);
+    int lua_Clone(lua_State* L); // "lua_Object" only
+    int lua_GetName(lua_State* L);
+    int lua_IsAnimationStarted(lua_State* L);
+    int lua_OutputDebugInfo(lua_State* L);
+    int lua_SetBoundingBoxSize(lua_State* L);
+    int lua_SetStartAnimationFromParent(lua_State* L);
+    int lua_GetDistanceToUnit(lua_State* L);
+    int lua_GetDistanceToCamera(lua_State* L);
+    int lua_SetAnimationSpeed(lua_State* L);
+    int lua_PrintHierarchyToLog(lua_State* L);
+    int lua_SetMatrixFromObject(lua_State* L);
+    int lua_SetMatrixFromObjectAbs(lua_State* L);
+    int lua_RotateX(lua_State* L);
+    int lua_RotateY(lua_State* L);
+    int lua_RotateZ(lua_State* L);
+    int lua_RotateParentZ(lua_State* L);
+    int lua_SetScale(lua_State* L);
+    int lua_GetEulerAngles(lua_State* L);
+    int lua_GetParentName(lua_State* L);
 
 protected:
+    // Logs the object-name line after a failure.
+    void LogObjectName(const char* format = "\tObject name: \"%s\"\n") const;
+    // The wrapped object; null (logged, with the method's name) when there is none.
+    Object* Required(const char* method) const;
+    // Reads one number in degrees and multiplies the local matrix by the rotation.
+    int Rotate(lua_State* L, int axis, bool parentFrame, const char* name);
+    // A "lua_Object" (or "lua_GeomObject") on top, popped; null when it holds no wrapper.
+    static lua_Object* PopWrapper(lua_State* L);
+    void Relink(lua_State* L, bool link);
+
     bool m_bOutputDebugInfo = false;
     float m_fBoxSize = 50.0f;
     Object* m_pObject = nullptr;
     Scene* m_pScene = nullptr;
+    AnimationController m_Animations;
     int m_nKind = KindObject;
 };
 
@@ -51,6 +93,17 @@ public:
 
     lua_GeomObject() { m_nKind = KindGeomObject; }
     ~lua_GeomObject() override;
+
+    int lua_IsVisible(lua_State* L);
+    int lua_SetVisible(lua_State* L);
+    int lua_AddMeshAnimation(lua_State* L);
+    int lua_AddSkeletalAnimation(lua_State* L);
+    int lua_CloneGeometry(lua_State* L);
+    int lua_SetMaterial(lua_State* L);
+    int lua_GetMaterialName(lua_State* L);
+
+private:
+    GeomObject* Geometry() const;
 };
 
 class lua_Scene {
@@ -83,8 +136,23 @@ public:
     // Scene wrappers alive in the process, for leak checks.
     static int GetLiveCount();
 
+    int lua_GetObject(lua_State* L);
+    int lua_GetGeomObject(lua_State* L);
+    int lua_FillTableWithObjectNames(lua_State* L);
+    int lua_FillTableWithGeomObjectNames(lua_State* L);
+    int lua_CloneUnitObject(lua_State* L);
+    int lua_HasObject(lua_State* L);
+    // Clones the geometry objects of root's hierarchy under postfix into scene;
+    // with renameBoneRoots the postfix goes before a "_Dummy01" or "_Bip01" ending.
+    static void CloneUnitObjectHierarchy(
+            Object* root, const std::string& postfix, Scene* scene, bool copyMeshes, bool renameBoneRoots = true);
+
 private:
     void DeleteWrapper(lua_State* L, lua_Object* wrapper, const char* checkName);
+    // The wrapper of class T for the object, kept in the global of its name.
+    template <class T> lua_Object* MakeWrapper(lua_State* L, Object* object);
+    int FillTable(
+            lua_State* L, bool geometryOnly, const char* function, const char* countMessage, const char* checkName);
 
     Scene* m_pScene = nullptr;
     std::vector<lua_Object*> m_Objects;

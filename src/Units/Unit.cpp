@@ -1,9 +1,11 @@
 // The unit's life cycle, placement of its dummy, smooth heading and speed profiles.
 #include "Units/Unit.h"
 
+#include "Scene/GeomObject.h"
 #include "Scene/Object.h"
 #include "Units/SceneModelAccess.h"
 #include "Units/UnitManager.h"
+#include "Units/UnitVectors.h"
 #include "Utils/Log.h"
 
 #include <algorithm>
@@ -43,6 +45,13 @@ int CUnit::GetLiveCount()
 CUnit::~CUnit()
 {
     --LiveUnitCount;
+    // The scene keeps the objects; a deleted unit leaves them hidden.
+    if (m_pDummy != nullptr) {
+        if (m_pDummy->GetType() == Object::GeomObjectType) static_cast<GeomObject*>(m_pDummy)->SetVisible(false, false);
+        for (Object* child : m_pDummy->GetChildren()) {
+            if (child->GetType() == Object::GeomObjectType) static_cast<GeomObject*>(child)->SetVisible(false, true);
+        }
+    }
     // A script object that outlives the unit must not reach it, nor delete it again.
     LuaClass<CUnit>::Forget(this);
     if (m_pManager != nullptr) m_pManager->RemoveUnit(this);
@@ -57,6 +66,20 @@ void CUnit::SetDummy(Object* dummy)
 {
     m_pDummy = dummy;
     if (dummy != nullptr) m_Position = AsPosition(dummy->GetPosition());
+}
+
+void CUnit::SetGeometry(GeomObject* geometry)
+{
+    m_pGeometry = geometry;
+    if (geometry == nullptr) return;
+    D3DXVECTOR3 low, high;
+    geometry->GetWorldBoundsMin(&low, false);
+    geometry->GetWorldBoundsMax(&high, false);
+    // A body without meshes has no extent: no radius rather than an infinite one.
+    const bool empty
+            = !(low.x <= high.x && low.y <= high.y) || !std::isfinite(high.x - low.x) || !std::isfinite(high.y - low.y);
+    m_fRadius = empty ? 0.0f : std::max((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f);
+    UpdateBoundingBox();
 }
 
 void CUnit::SetSurface(Surface* surface)
@@ -166,27 +189,7 @@ float CUnit::RotateTowards(float wanted)
     if (wanted > TwoPi) wanted -= TwoPi;
     if (wanted < 0.0f) wanted += TwoPi;
 
-    const float step = static_cast<float>(m_Timer.GetFrameTime()) * speed;
-    const float diff = std::fabs(wanted - m_fHeading);
-    if (step >= diff || step >= std::fabs(TwoPi - diff)) {
-        m_fHeading = wanted;
-        return m_fHeading;
-    }
-    if (wanted < m_fHeading) {
-        if (m_fHeading - wanted >= Pi) {
-            m_fHeading += step;
-        } else {
-            m_fHeading -= step;
-            if (m_fHeading < wanted) m_fHeading = wanted;
-        }
-    } else if (wanted > m_fHeading) {
-        if (wanted - m_fHeading >= Pi) {
-            m_fHeading -= step;
-        } else {
-            m_fHeading += step;
-            if (m_fHeading > wanted) m_fHeading = wanted;
-        }
-    }
+    m_fHeading = StepHeadingToward(m_fHeading, wanted, static_cast<float>(m_Timer.GetFrameTime()) * speed);
     return m_fHeading;
 }
 

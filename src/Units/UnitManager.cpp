@@ -10,12 +10,19 @@
 const char UnitManager::className[] = "UnitManager";
 
 const LuaClass<UnitManager>::RegType UnitManager::methods[] = {
+        {"AddUnit", &UnitManager::lua_AddUnit},
+        {"SetUsageFrustumCulling", &UnitManager::lua_SetUsageFrustumCulling},
+        {"SetBoundingBoxScale", &UnitManager::lua_SetBoundingBoxScale},
         {"OutputDebugInfo", &UnitManager::lua_OutputDebugInfo},
+        {"Clone", &UnitManager::lua_Clone},
+        {"GetUnit", &UnitManager::lua_GetUnit},
         {"AddCustomPathPoint", &UnitManager::lua_AddCustomPathPoint},
         {"BuildCustomPath", &UnitManager::lua_BuildCustomPath},
         {"RebuildCustomPath", &UnitManager::lua_RebuildCustomPath},
         {"SetPathLoop", &UnitManager::lua_SetPathLoop},
         {"GetCustomPathLength", &UnitManager::lua_GetCustomPathLength},
+        {"AddNodesToCollectionByPosition", &UnitManager::lua_AddNodesToCollectionByPosition},
+        {"AddNodesToCollectionByBoundingBox", &UnitManager::lua_AddNodesToCollectionByBoundingBox},
         {"ReversePathPoints", &UnitManager::lua_ReversePathPoints},
         {"SetCloneUnitMeshes", &UnitManager::lua_SetCloneUnitMeshes},
         {"DeleteUnit", &UnitManager::lua_DeleteUnit},
@@ -59,7 +66,14 @@ void UnitManager::AdoptUnit(CUnit* unit)
     if (unit == nullptr || std::find(m_Units.begin(), m_Units.end(), unit) != m_Units.end()) return;
     unit->SetManager(this);
     unit->SetId(m_nNextUnitId++);
+    Append(unit);
+}
+
+void UnitManager::Append(CUnit* unit)
+{
     m_Units.push_back(unit);
+    std::stable_sort(
+            m_Units.begin(), m_Units.end(), [](const CUnit* a, const CUnit* b) { return a->GetId() < b->GetId(); });
 }
 
 CUnit* UnitManager::FindUnit(const std::string& name) const

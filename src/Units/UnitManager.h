@@ -13,6 +13,8 @@
 #include <vector>
 
 class CUnit;
+class GeomObject;
+class Object;
 class Scene;
 class Surface;
 
@@ -33,6 +35,22 @@ public:
     int GetResumeRef() const { return m_nResumeRef; }
 
     // --- Units --------------------------------------------------------------------
+    // A unit over the scene's dummy and geometry objects of those names; null
+    // (logged) for an unknown object or a name already taken.
+    CUnit* AddUnit(const std::string& dummyName, const std::string& meshName, const std::string& unitName);
+    // The same with a script object in the global unitName and the AI coroutine.
+    CUnit* AddUnit(const std::string& dummyName, const std::string& meshName, const std::string& unitName,
+            const std::string& aiFunction, lua_State* L);
+    // A copy of the unit with its object hierarchy under name + postfix.
+    CUnit* Clone(const std::string& name, const std::string& postfix);
+    CUnit* Clone(const std::string& name, const std::string& postfix, const std::string& aiFunction, lua_State* L);
+    bool CloneUnitHierarchy(const std::string& name, const std::string& postfix);
+    // Clones root and its geometry and plain descendants into the scene under
+    // name + postfix; returns the root's clone (null without a scene).
+    Object* CloneObjectHierarchy(Object* root, const std::string& postfix);
+    D3DXVECTOR3 GetRandomCollectionPosition(const std::string& name) const;
+    void SetUsageFrustumCulling(bool use);
+    void SetBoundingBoxScale(float scale);
     // Takes the unit out of the list without deleting it (the unit's destructor calls it).
     void RemoveUnit(CUnit* unit);
     // Appends a unit built elsewhere; the manager owns it from now on.
@@ -78,6 +96,13 @@ public:
     bool HasCustomPathName(const std::string& name) const { return m_CustomPaths.count(name) != 0; }
 
     // --- Script methods ---------------------------------------------------------
+    int lua_AddUnit(lua_State* L);
+    int lua_SetUsageFrustumCulling(lua_State* L);
+    int lua_SetBoundingBoxScale(lua_State* L);
+    int lua_Clone(lua_State* L);
+    int lua_GetUnit(lua_State* L);
+    int lua_AddNodesToCollectionByPosition(lua_State* L);
+    int lua_AddNodesToCollectionByBoundingBox(lua_State* L);
     int lua_AddCustomPathPoint(lua_State* L);
     int lua_BuildCustomPath(lua_State* L);
     int lua_RebuildCustomPath(lua_State* L);
@@ -89,6 +114,14 @@ public:
     int lua_SetCloneUnitMeshes(lua_State* L);
 
 private:
+    // Steps shared by both adds: the objects exist and the name is free.
+    bool CheckNewUnit(const std::string& dummyName, const std::string& meshName, const std::string& unitName,
+            Object*& dummy, GeomObject*& geometry) const;
+    void SetUpUnit(CUnit* unit, Object* dummy, GeomObject* geometry, const std::string& unitName);
+    // Checks of both clones; false (logged) when the clone cannot be made.
+    bool CheckClone(const std::string& name, const std::string& postfix, const char* function) const;
+    void Append(CUnit* unit);
+
     using PathBuild = bool (CPath::*)(const std::vector<D3DXVECTOR3>&);
     // The frame shared by the point builders: build into the stored path (on a
     // rebuild) or a new one, store it on success, drop it on failure.

@@ -9,28 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-// A new table {x, y, z} whose metatable is the script's "Vector" table (when it has one).
-void PushVector(lua_State* L, const D3DXVECTOR3& v)
-{
-    lua_createtable(L, 3, 0);
-    lua_pushnumber(L, v.x);
-    lua_rawseti(L, -2, 1);
-    lua_pushnumber(L, v.y);
-    lua_rawseti(L, -2, 2);
-    lua_pushnumber(L, v.z);
-    lua_rawseti(L, -2, 3);
-    lua_getfield(L, LUA_GLOBALSINDEX, "Vector");
-    if (lua_istable(L, -1)) {
-        lua_setmetatable(L, -2);
-    } else {
-        lua_pop(L, 1);
-    }
-}
-
-} // namespace
-
 bool CUnit::SetPosition(const D3DXVECTOR3& position)
 {
     D3DXVECTOR3 p = position;
@@ -143,7 +121,7 @@ int CUnit::lua_SetRandomPosition(lua_State* L)
 
 int CUnit::lua_GetPosition(lua_State* L)
 {
-    PushVector(L, m_Position);
+    PushLuaVector(L, m_Position);
     return 1;
 }
 
@@ -151,7 +129,7 @@ int CUnit::lua_GetDirection(lua_State* L)
 {
     D3DXVECTOR3 direction;
     D3DXVec3Normalize(&direction, &m_Direction);
-    PushVector(L, direction);
+    PushLuaVector(L, direction);
     return 1;
 }
 

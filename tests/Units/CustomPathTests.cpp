@@ -3,6 +3,7 @@
 #include "Units/UnitManager.h"
 
 #include "LogCapture.h"
+#include "UnitsScriptFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -193,24 +194,12 @@ TEST(CustomPaths, PointsSurfaceWithoutDestinationNodesStoresNothing)
     EXPECT_TRUE(manager.GetPendingPathPoints().empty());
 }
 
-class CustomPathScriptTest : public ::testing::Test {
+class CustomPathScriptTest : public TestSupport::LuaStateTest {
 protected:
     void SetUp() override
     {
-        L = luaL_newstate();
-        luaL_openlibs(L);
+        LuaStateTest::SetUp();
         LuaClass<UnitManager>::Register(L);
-    }
-    void TearDown() override
-    {
-        if (L != nullptr) lua_close(L);
-    }
-    std::string Run(const std::string& code)
-    {
-        if (luaL_dostring(L, code.c_str()) == 0) return std::string();
-        std::string message = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return message;
     }
     UnitManager* Manager()
     {
@@ -219,7 +208,6 @@ protected:
         lua_pop(L, 1);
         return manager;
     }
-    lua_State* L = nullptr;
 };
 
 TEST_F(CustomPathScriptTest, ScriptsBuildLoopAndMeasurePaths)

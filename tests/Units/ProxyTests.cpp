@@ -8,6 +8,7 @@
 #include "Utils/TuningControl/TuningControl.h"
 
 #include "LogCapture.h"
+#include "UnitsScriptFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,46 +16,21 @@
 
 namespace {
 
-class ProxyTest : public ::testing::Test {
+class ProxyTest : public TestSupport::LuaStateTest {
 protected:
     void SetUp() override
     {
-        SetTimerTestingMode(); // the fixed-step global clock
+        LuaStateTest::SetUp();
+        // The proxy's own state: every library and the random generator seeded.
+        Close();
         L = InitLuaState();
         ASSERT_NE(L, nullptr);
         proxy = RegisterLuaClasses(L);
         ASSERT_NE(proxy, nullptr);
         proxy->SetTuningControl(&tuning);
     }
-    void TearDown() override { Close(); }
-    void Close()
-    {
-        if (L != nullptr) lua_close(L);
-        L = nullptr;
-    }
-    std::string Run(const std::string& code)
-    {
-        if (luaL_dostring(L, code.c_str()) == 0) return std::string();
-        std::string message = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return message;
-    }
-    double Number(const char* name)
-    {
-        double value = -12345.0;
-        GetLuaGlobalNumber(L, name, value);
-        return value;
-    }
-    bool IsNil(const char* name)
-    {
-        lua_getfield(L, LUA_GLOBALSINDEX, name);
-        const bool nil = lua_isnil(L, -1);
-        lua_pop(L, 1);
-        return nil;
-    }
 
     TuningControl tuning;
-    lua_State* L = nullptr;
     lua_Proxy* proxy = nullptr;
 };
 

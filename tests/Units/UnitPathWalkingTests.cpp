@@ -1,60 +1,22 @@
 // Units walking custom paths frame by frame from scripts, placed at a distance,
 // joining from one path onto another, and turning by an angle.
 #include "Scene/Object.h"
-#include "Units/LuaArguments.h"
-#include "Units/Unit.h"
-#include "Units/UnitManager.h"
-#include "Utils/Timer.h"
 
 #include "LogCapture.h"
-
-#include <gtest/gtest.h>
+#include "UnitsScriptFixture.h"
 
 namespace {
 
-class UnitPathWalkingTest : public ::testing::Test {
+class UnitPathWalkingTest : public TestSupport::UnitsScriptTest {
 protected:
     void SetUp() override
     {
-        SetTimerTestingMode();
-        GetGlobalTimer()->SetSpeed(0.5f); // half a second a frame
-        unitsBefore = CUnit::GetLiveCount();
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        LuaClass<CUnit>::Register(L);
-        LuaClass<UnitManager>::Register(L);
-        ASSERT_EQ(Run("manager = UnitManager() Deer = Unit()"), "");
-        lua_getfield(L, LUA_GLOBALSINDEX, "manager");
-        manager = LuaClass<UnitManager>::Check(L, -1);
-        lua_getfield(L, LUA_GLOBALSINDEX, "Deer");
-        deer = LuaClass<CUnit>::Check(L, -1);
-        lua_settop(L, 0);
-        deer->SetName("Deer");
+        frameTime = 0.5f; // half a second a frame
+        UnitsScriptTest::SetUp();
+        deer = AddUnit("Deer");
         deer->SetDummy(&dummy);
-        manager->AdoptUnit(deer);
-    }
-    void TearDown() override
-    {
-        lua_close(L);
-        EXPECT_EQ(CUnit::GetLiveCount(), unitsBefore);
-    }
-    std::string Run(const std::string& code)
-    {
-        if (luaL_dostring(L, code.c_str()) == 0) return std::string();
-        std::string message = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return message;
-    }
-    double Number(const char* name)
-    {
-        double value = -1.0;
-        GetLuaGlobalNumber(L, name, value);
-        return value;
     }
 
-    int unitsBefore = 0;
-    lua_State* L = nullptr;
-    UnitManager* manager = nullptr;
     CUnit* deer = nullptr;
     Object dummy {std::string("Dummy")};
 };

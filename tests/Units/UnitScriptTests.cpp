@@ -1,71 +1,14 @@
 // Units driven by scripts: coroutines resumed by the manager's update, units
 // deleted from inside an update, variables, and clean-up at the closing of
 // the state with nothing left alive.
-#include "Units/LuaArguments.h"
-#include "Units/Unit.h"
-#include "Units/UnitManager.h"
-#include "Utils/Timer.h"
-
 #include "LogCapture.h"
+#include "UnitsScriptFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class UnitScriptTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetTimerTestingMode();
-        unitsBefore = CUnit::GetLiveCount();
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        LuaClass<CUnit>::Register(L);
-        LuaClass<UnitManager>::Register(L);
-        ASSERT_EQ(Run("manager = UnitManager()"), "");
-        lua_getfield(L, LUA_GLOBALSINDEX, "manager");
-        manager = LuaClass<UnitManager>::Check(L, -1);
-        lua_pop(L, 1);
-    }
-    void TearDown() override
-    {
-        Close();
-        EXPECT_EQ(CUnit::GetLiveCount(), unitsBefore);
-    }
-    void Close()
-    {
-        if (L != nullptr) lua_close(L);
-        L = nullptr;
-    }
-    std::string Run(const std::string& code)
-    {
-        if (luaL_dostring(L, code.c_str()) == 0) return std::string();
-        std::string message = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return message;
-    }
-    // A unit whose script object is the global of its name, owned by the manager.
-    CUnit* AddUnit(const std::string& name)
-    {
-        EXPECT_EQ(Run(name + " = Unit()"), "");
-        lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
-        CUnit* unit = LuaClass<CUnit>::Check(L, -1);
-        lua_pop(L, 1);
-        unit->SetName(name);
-        manager->AdoptUnit(unit);
-        return unit;
-    }
-    double Number(const char* name)
-    {
-        double value = -1.0;
-        GetLuaGlobalNumber(L, name, value);
-        return value;
-    }
-
-    int unitsBefore = 0;
-    lua_State* L = nullptr;
-    UnitManager* manager = nullptr;
-};
+using UnitScriptTest = TestSupport::UnitsScriptTest;
 
 TEST_F(UnitScriptTest, CoroutinesRunOneStepPerFrameAndStopWhenDone)
 {

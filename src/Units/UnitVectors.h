@@ -1,0 +1,65 @@
+// The small vector helpers of the units' steering: normalising that leaves a
+// zero vector zero (never NaN), angles between directions and distances in
+// the ground plane.
+#pragma once
+
+#include "Units/Path.h"
+#include "Units/Spline.h"
+
+#include <d3dx9math.h>
+
+#include <cmath>
+
+// v / |v|, or the zero vector when v has no length (or is not finite).
+inline D3DXVECTOR3 SafeNormalize(const D3DXVECTOR3& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(length > 0.0f) || !std::isfinite(length)) return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    return v / length;
+}
+
+// The angle between two directions, 0 … π: atan2(|a × b|, a · b); 0 when either has no length.
+inline float AngleBetween(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return std::atan2(CrossLength(a, b), D3DXVec3Dot(&a, &b));
+}
+
+inline D3DXVECTOR3 Flattened(const D3DXVECTOR3& v)
+{
+    return D3DXVECTOR3(v.x, v.y, 0.0f);
+}
+
+inline float PlanarDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+inline float Distance3(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    const D3DXVECTOR3 d = a - b;
+    return D3DXVec3Length(&d);
+}
+
+inline bool IsUnset(const D3DXVECTOR3& v)
+{
+    return v.x == UnsetValue && v.y == UnsetValue && v.z == UnsetValue;
+}
+
+// One smooth-rotation step of heading toward wanted (both in [0, 2π]) by at
+// most step radians, the short way round; wanted itself once within reach.
+inline float StepHeadingToward(float heading, float wanted, float step)
+{
+    const float Pi = 3.1415927f, TwoPi = 6.2831855f;
+    const float diff = std::fabs(wanted - heading);
+    if (step >= diff || step >= std::fabs(TwoPi - diff)) return wanted;
+    if (wanted < heading) {
+        if (heading - wanted >= Pi) return heading + step;
+        return heading - step < wanted ? wanted : heading - step;
+    }
+    if (wanted > heading) {
+        if (wanted - heading >= Pi) return heading - step;
+        return heading + step > wanted ? wanted : heading + step;
+    }
+    return heading;
+}
