@@ -10,12 +10,15 @@
 #include "Scene/GeomObject.h"
 #include "Scene/Light.h"
 #include "Scene/LightManager.h"
+#include "Scene/Mesh.h"
+#include "Scene/OccluderManager.h"
 #include "Scene/RenderQueueObjectPart.h"
 #include "Scene/SceneMaterials.h"
 #include "Utils/Log.h"
 
 Scene::Scene(IDirect3DDevice9* device)
-    : m_pRoot(new GeomObject("SceneRoot")), m_TextureCache(device), m_pDevice(device), m_pLightManager(new LightManager)
+    : m_pRoot(new GeomObject("SceneRoot")), m_TextureCache(device), m_pDevice(device),
+      m_pLightManager(new LightManager), m_pOccluders(new COccluderManager)
 { }
 
 Scene::~Scene()
@@ -31,6 +34,7 @@ Scene::~Scene()
     m_TextureCache.Clear();
     if (m_bOwnsLightManager) delete m_pLightManager;
     delete m_pRoot;
+    delete m_pOccluders;
     if (Object::GetCurrentCamera() == m_pActiveCamera) Object::SetCurrentCamera(nullptr);
 }
 
@@ -53,10 +57,12 @@ void Scene::AddObject(Object* object)
     if (!object->GetParent()) m_pRoot->AddChild(object);
     if (object->GetType() == Object::GeomObjectType) {
         GeomObject* geom = static_cast<GeomObject*>(object);
+        for (unsigned i = 0; i < geom->GetMeshCount(); ++i) geom->GetMesh(i)->SetOccluderManager(m_pOccluders);
         if (geom->GetMeshCount() > 0) {
-            for (int i = 0; i < geom->GetPartCount(); ++i)
+            for (unsigned i = 0; i < geom->GetPartCount(); ++i)
                 if (RenderQueueObjectPart* part = geom->GetPart(i)) m_RenderQueue.push_back(part);
             if (name.find("Occluder") != std::string::npos) {
+                m_pOccluders->AddOccluder(geom);
                 geom->SetOccludable(false);
                 geom->SetVisible(false, false);
             }
@@ -81,7 +87,9 @@ void Scene::RemoveObject(Object* object)
     }
     if (object->GetType() != Object::GeomObjectType) return;
     GeomObject* geom = static_cast<GeomObject*>(object);
-    for (int i = 0; i < geom->GetPartCount(); ++i) {
+    // An occluder that leaves the scene leaves no record pointing at it.
+    m_pOccluders->RemoveOccluder(geom);
+    for (unsigned i = 0; i < geom->GetPartCount(); ++i) {
         const auto part = std::find(m_RenderQueue.begin(), m_RenderQueue.end(), geom->GetPart(i));
         if (part != m_RenderQueue.end()) m_RenderQueue.erase(part);
     }

@@ -24,6 +24,7 @@ class Scene;
 }
 
 class Camera;
+class COccluderManager;
 class GeomObject;
 class Light;
 class LightManager;
@@ -92,6 +93,7 @@ public:
     Camera* GetActiveCamera() const { return m_pActiveCamera; }
     void SetActiveCamera(Camera* camera) { m_pActiveCamera = camera; }
     LightManager* GetLightManager() const { return m_pLightManager; }
+    COccluderManager* GetOccluderManager() const { return m_pOccluders; }
     // Takes a manager it does not own (the units scene shares the main one).
     void SetLightManager(LightManager* manager);
     const std::vector<Light*>& GetLights() const { return m_Lights; }
@@ -142,6 +144,7 @@ private:
     // the scene.
     std::vector<Object*> m_Unnamed;
     std::vector<Material*> m_ReplacedMaterials;
+    COccluderManager* m_pOccluders;
 };
 
 // A name as tuning values use it: blanks and full stops become underscores.

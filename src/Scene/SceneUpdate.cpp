@@ -8,6 +8,7 @@
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Scene/LightManager.h"
+#include "Scene/OccluderManager.h"
 #include "Scene/RenderQueueObjectPart.h"
 
 namespace {
@@ -34,6 +35,7 @@ void Scene::Update()
     if (m_pActiveCamera) Object::SetCurrentCamera(m_pActiveCamera);
     m_pRoot->UpdateHierarchy();
     if (m_pActiveCamera) m_pActiveCamera->Activate(0);
+    m_pOccluders->Update(m_pActiveCamera);
     m_pLightManager->ApplyLights(0);
 
     struct Keyed {

@@ -64,6 +64,7 @@ public:
 
     // --- Settings and queries -----------------------------------------------------
     const std::string& GetName() const { return m_name; }
+    void SetName(const std::string& name) { m_name = name; }
     const D3DMATERIAL9& GetColors() const { return m_colors; }
     void SetColors(const D3DMATERIAL9& colors) { m_colors = colors; }
     bool IsTwoSided() const { return m_twoSided != 0; }

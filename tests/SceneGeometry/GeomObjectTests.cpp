@@ -1,0 +1,213 @@
+// Geometry objects built from file records: meshes per record, bounds from
+// the vertices, clones that leave lights and cameras alone, render-queue
+// parts and their sort keys, and the mesh-frame animation.
+#include "Scene/GeomObject.h"
+
+#include <gtest/gtest.h>
+
+#include <LogCapture.h>
+
+#include <cfloat>
+#include <memory>
+
+#include "MeshRecords.h"
+#include "Scene/Camera.h"
+#include "Scene/Mesh.h"
+
+using namespace MeshRecords;
+using TestSupport::LogCapture;
+
+namespace {
+
+std::unique_ptr<GeomObject> Make(const ScenePack::GeomObject& record)
+{
+    std::unique_ptr<GeomObject> object(new GeomObject(record, nullptr));
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    object->UpdateWorldMatrix(identity);
+    object->UpdateHierarchy();
+    return object;
+}
+
+} // namespace
+
+TEST(GeomObjectTest, EveryMeshOfTheFirstFrameBecomesAMeshThatKnowsItsOwner)
+{
+    std::unique_ptr<GeomObject> object
+            = Make(ObjectRecord("Rock", Translation(0, 0, 0), {{Quad(0, 0, 1, 1), Quad(2, 2, 3, 3)}}));
+    ASSERT_EQ(2u, object->GetMeshCount());
+    EXPECT_EQ(2u, object->GetPartCount());
+    for (unsigned i = 0; i < 2; ++i) {
+        EXPECT_EQ(object.get(), object->GetMesh(i)->GetOwner());
+        EXPECT_EQ(i, object->GetMesh(i)->GetMeshIndex());
+    }
+    EXPECT_EQ(0u, object->GetKeyFrameCount()) << "one mesh frame is no animation";
+}
+
+TEST(GeomObjectTest, WorldBoundsComeFromTheVerticesUnderTheWorldMatrix)
+{
+    std::unique_ptr<GeomObject> parent
+            = Make(ObjectRecord("Rock", Translation(10, 20, 30), {{Quad(-1, -2, 1, 2, 0.5f)}}));
+    std::unique_ptr<GeomObject> child = Make(ObjectRecord("Moss", Translation(0, 0, 0), {{Quad(5, 5, 6, 6, 9.0f)}}));
+    parent->AddChild(child.get());
+    parent->UpdateHierarchy();
+
+    D3DXVECTOR3 lo, hi;
+    parent->GetWorldBoundsMin(&lo, false);
+    parent->GetWorldBoundsMax(&hi, false);
+    EXPECT_EQ(D3DXVECTOR3(9, 18, 30.5f), lo);
+    EXPECT_EQ(D3DXVECTOR3(11, 22, 30.5f), hi);
+    parent->GetWorldBoundsMax(&hi, true);
+    EXPECT_EQ(D3DXVECTOR3(16, 26, 39), hi) << "the child's box counts with recursion";
+    parent->GetLocalBoundsMin(&lo);
+    EXPECT_EQ(D3DXVECTOR3(-1, -2, 0.5f), lo);
+
+    GeomObject empty("Nothing");
+    empty.GetWorldBoundsMin(&lo, true);
+    EXPECT_EQ(D3DXVECTOR3(FLT_MAX, FLT_MAX, FLT_MAX), lo);
+    parent->RemoveChild(child.get());
+}
+
+TEST(GeomObjectTest, ARecursiveCloneCopiesGeometryChildrenAndLeavesLightsAndCamerasOut)
+{
+    std::unique_ptr<GeomObject> root(new GeomObject("SceneRoot"));
+    std::unique_ptr<GeomObject> tree = Make(ObjectRecord("Tree", Translation(1, 0, 0), {{Quad(0, 0, 1, 1)}}));
+    std::unique_ptr<GeomObject> branch = Make(ObjectRecord("Branch", Translation(0, 1, 0), {{Quad(0, 0, 1, 1)}}));
+    std::unique_ptr<Camera> camera(new Camera("TreeCam"));
+    root->AddChild(tree.get());
+    tree->AddChild(branch.get());
+    tree->AddChild(camera.get());
+
+    GeomObject* clone = tree->Clone("_copy", nullptr, nullptr, false, true, true, true);
+    std::unique_ptr<GeomObject> owned(clone);
+    ASSERT_NE(nullptr, clone);
+    EXPECT_EQ("Tree_copy", clone->GetName());
+    EXPECT_EQ(root.get(), clone->GetParent());
+    ASSERT_EQ(1u, clone->GetChildren().size()) << "the camera is not cloned as a geometry object";
+    std::unique_ptr<Object> branchCopy(clone->GetChildren()[0]);
+    EXPECT_EQ("Branch_copy", branchCopy->GetName());
+    EXPECT_EQ(Object::GeomObjectType, branchCopy->GetType());
+    EXPECT_EQ(clone, clone->GetMesh(0)->GetOwner());
+    EXPECT_NE(tree->GetMesh(0)->GetVertexRange(), clone->GetMesh(0)->GetVertexRange()) << "deep copy";
+
+    clone->RemoveChild(branchCopy.get());
+    root->RemoveChild(clone);
+    tree->RemoveChild(camera.get());
+    tree->RemoveChild(branch.get());
+    root->RemoveChild(tree.get());
+}
+
+TEST(GeomObjectTest, RecursiveVisibilityStopsAtNonGeometryChildren)
+{
+    std::unique_ptr<GeomObject> tree = Make(ObjectRecord("Tree", Translation(0, 0, 0), {{Quad(0, 0, 1, 1)}}));
+    std::unique_ptr<Camera> camera(new Camera("Cam"));
+    std::unique_ptr<GeomObject> underCamera(new GeomObject("UnderCam"));
+    std::unique_ptr<GeomObject> branch(new GeomObject("Branch"));
+    tree->AddChild(camera.get());
+    camera->AddChild(underCamera.get());
+    tree->AddChild(branch.get());
+    tree->SetVisible(false, true);
+    EXPECT_FALSE(tree->IsVisible());
+    EXPECT_FALSE(branch->IsVisible());
+    EXPECT_TRUE(underCamera->IsVisible());
+    camera->RemoveChild(underCamera.get());
+    tree->RemoveChild(camera.get());
+    tree->RemoveChild(branch.get());
+}
+
+TEST(GeomObjectTest, PartsSortOpaqueMeshesByBufferGroupAndTransparentOnesAfterThem)
+{
+    std::unique_ptr<GeomObject> object
+            = Make(ObjectRecord("Rock", Translation(0, 0, 0), {{Quad(0, 0, 1, 1), Quad(0, 0, 1, 1)}}));
+    GeomObjectPart* first = object->GetGeomPart(0);
+    GeomObjectPart* second = object->GetGeomPart(1);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, object->GetPart(0)) << "parts are made once";
+    EXPECT_EQ(GeomObject::OpaqueSortKey, first->GetCurrentSortKey());
+    const int32_t key = first->GetSortKey();
+    EXPECT_GE(key, GeomObject::OpaqueSortKey);
+    EXPECT_LT(key, GeomObject::TransparentSortKey);
+    second->GetSortKey();
+    EXPECT_NEAR(first->GetDistance() + 0.0001f, second->GetDistance(), 1e-6f) << "the second mesh sorts just after";
+
+    second->SetTransparent(true);
+    GeomObjectPart fresh(object.get(), 1);
+    fresh.SetTransparent(true);
+    fresh.SetSortKey(GeomObject::TransparentSortKey);
+    EXPECT_EQ(GeomObject::TransparentSortKey, fresh.GetSortKey());
+    EXPECT_LE(fresh.GetDistance(), 0.0f) << "transparent parts sort far first";
+    EXPECT_EQ(nullptr, object->GetPart(2)) << "no part past the meshes";
+}
+
+TEST(GeomObjectTest, CurrentMeshFrameFollowsTheWindowLoopsAndReset)
+{
+    struct Case {
+        const char* name;
+        int32_t loops;
+        bool resetAtEnd;
+        float timerTime;
+        float time;
+        int32_t index;
+        float blend;
+        bool playingAfter;
+    };
+    const Case cases[] = {
+            {"looping for ever", -1, false, 2.5f, 0.5f, 0, 0.5f, true},
+            {"one pass, rests at the end", 1, false, 2.5f, 2.0f, 1, 1.0f, false},
+            {"one pass, rests at the start", 1, true, 2.5f, 0.0f, 0, 0.0f, false},
+            {"inside the second key interval", 1, false, 1.5f, 1.5f, 1, 0.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshFrameAnimation animation;
+        for (float t : {0.0f, 1.0f, 2.0f}) animation.AddKeyTime(t);
+        // Speed 0 holds the clock where the test puts it.
+        animation.Start(0.0f, 2.0f, 0.0f, 0.0f, c.loops, c.resetAtEnd);
+        ASSERT_TRUE(animation.IsPlaying());
+        animation.GetTimer().SetTime(c.timerTime);
+        int32_t index = -1;
+        float blend = -1.0f, time = -1.0f;
+        animation.GetCurrentFrame(&index, &blend, &time);
+        EXPECT_FLOAT_EQ(c.time, time);
+        EXPECT_EQ(c.index, index);
+        EXPECT_FLOAT_EQ(c.blend, blend);
+        EXPECT_EQ(c.playingAfter, animation.IsPlaying());
+    }
+}
+
+TEST(GeomObjectTest, MeshAnimationMorphsBetweenFramesAndFiresEvents)
+{
+    std::unique_ptr<GeomObject> object
+            = Make(ObjectRecord("Flag", Translation(0, 0, 0), {{Quad(0, 0, 1, 1, 0.0f)}, {Quad(0, 0, 1, 1, 2.0f)}}));
+    ASSERT_EQ(2u, object->GetKeyFrameCount());
+    EXPECT_EQ(1000, object->GetLastKeyFrameTime());
+    object->StartMeshAnimation(0, 0, 0, 1.0f, -1, false);
+    EXPECT_FALSE(object->IsMeshAnimationPlaying()) << "an empty window starts nothing";
+
+    int fired = 0;
+    object->AddAnimationEvent(
+            0.5f, [&fired](int32_t value, GeomObject*, float) { fired += value; }, 7);
+    object->StartMeshAnimation(0, 1000, 0, 0.0f, -1, false);
+    ASSERT_TRUE(object->IsMeshAnimationPlaying());
+    EXPECT_NE(0u, object->GetMesh(0)->GetVertexBufferUsage() & D3DUSAGE_DYNAMIC);
+    object->GetMeshAnimation().GetTimer().SetTime(0.75f);
+    object->UpdateAnimation();
+    EXPECT_EQ(7, fired);
+    const float* vertex = static_cast<const float*>(object->GetMesh(0)->GetVertexRange()->Lock(false));
+    EXPECT_FLOAT_EQ(1.5f, vertex[2]);
+    object->UpdateAnimation();
+    EXPECT_EQ(7, fired) << "a step that does not pass the event's time fires nothing";
+}
+
+TEST(GeomObjectTest, AFrameWithFewerMeshesIsLoggedAndSkippedByTheMorph)
+{
+    LogCapture log;
+    std::unique_ptr<GeomObject> object = Make(ObjectRecord(
+            "Flag", Translation(0, 0, 0), {{Quad(0, 0, 1, 1), Quad(0, 0, 1, 1)}, {Quad(0, 0, 1, 1, 2.0f)}}));
+    EXPECT_TRUE(log.Contains("Object Flag: mesh frame 1 holds 1 meshes, the first holds 2"));
+    object->StartMeshAnimation(0, 1000, 0, 0.0f, -1, false);
+    object->GetMeshAnimation().GetTimer().SetTime(0.5f);
+    object->UpdateAnimation();
+    const float* second = static_cast<const float*>(object->GetMesh(1)->GetVertexRange()->Lock(false));
+    EXPECT_EQ(0.0f, second[2]) << "the second mesh has no frame to morph toward";
+}
