@@ -37,7 +37,7 @@ void CVelmoraApp::InitAmbientControl(const std::vector<Scene*>& scenes)
     for (Scene* scene : scenes) {
         for (GeomObject* object : GetListedGeomObjects(kAmbientListFile, scene)) {
             m_TuningControl.BindValue3("Ambient.r", "Ambient.g", "Ambient.b",
-                    [object](float r, float g, float b) { object->SetAmbientOverride(RoundedColor(r, g, b)); });
+                    [object](float r, float g, float b) { object->SetAmbient(RoundedColor(r, g, b)); });
         }
     }
 }

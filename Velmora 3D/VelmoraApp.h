@@ -68,6 +68,10 @@ public:
     void SetupMaterials(const std::vector<Scene*>& scenes);
     // One material against every family (a name may match several).
     void SetupFamilyMaterial(Material* material);
+    // Strips the main scene's materials down to plain ones, or puts back what a strip took.
+    void ToggleAdvancedMaterials();
+    void StripAdvancedMaterial(Material* material);
+    void RestoreAdvancedMaterial(Material* material);
 
     // --- Sounds (VelmoraSounds.cpp) ----------------------------------------------------------------
     // Re-reads the "Sounds." tuning values into the ambient sound, the bird sounds and their schedulers.

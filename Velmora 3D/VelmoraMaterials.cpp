@@ -7,6 +7,9 @@
 #include "Graphics/Material/Material.h"
 #include "Graphics/TexMap/EnvironmentMap.h"
 #include "Graphics/TexMap/Map.h"
+#include "Engine/Effect/Technique.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Mesh.h"
 #include "Scene/Scene.h"
 
 #include <cctype>
@@ -97,5 +100,68 @@ void CVelmoraApp::SetupFamilyMaterial(Material* material)
                 [material](float x) { SetMaterialScalar(material, "SpecularLevel", x); });
         m_TuningControl.BindValue(
                 prefix + ".BumpDiffuseLevel", [material](float x) { SetMaterialScalar(material, "DiffuseLevel", x); });
+    }
+}
+
+void CVelmoraApp::ToggleAdvancedMaterials()
+{
+    m_bAdvancedMaterials = !m_bAdvancedMaterials;
+    if (!m_bAdvancedMaterials) m_MaterialBackups.clear();
+    if (!m_pMainScene) return;
+    for (GeomObject* object : m_pMainScene->GetGeomObjectsMatching(".*")) {
+        for (unsigned index = 0; index < object->GetMeshCount(); ++index) {
+            Mesh* mesh = object->GetMesh(index);
+            Material* material = mesh ? mesh->GetMaterial() : nullptr;
+            if (!material) continue;
+            if (m_bAdvancedMaterials)
+                RestoreAdvancedMaterial(material);
+            else
+                StripAdvancedMaterial(material);
+        }
+    }
+}
+
+void CVelmoraApp::StripAdvancedMaterial(Material* material)
+{
+    // A material shared by several meshes is backed up once, from its state before this strip.
+    if (m_MaterialBackups.find(material) == m_MaterialBackups.end()) {
+        MaterialBackup backup;
+        backup.bBump = material->IsMapEnabled(Map::Bump);
+        backup.bEnvironmentAlpha = material->IsMapEnabled(Map::EnvAlpha);
+        backup.bEnvironment = material->IsMapEnabled(Map::Environment);
+        backup.bProjection = material->IsMapEnabled(Map::Projection);
+        backup.strEffectPattern = material->GetEffectPattern();
+        backup.fSpecularPower = GetMaterialScalar(material, "SpecularPower");
+        backup.fSpecularLevel = GetMaterialScalar(material, "SpecularLevel");
+        backup.fDiffuseLevel = GetMaterialScalar(material, "DiffuseLevel");
+        backup.fFresnelPower = GetMaterialScalar(material, "FresnelPower");
+        m_MaterialBackups[material] = backup;
+    }
+    for (int slot : {Map::Bump, Map::EnvAlpha, Map::Environment, Map::Projection}) material->SetMapEnabled(slot, false);
+    material->SetEffectPattern("Basic.*");
+}
+
+void CVelmoraApp::RestoreAdvancedMaterial(Material* material)
+{
+    // A material never stripped has nothing to go back to: emptying its maps and effect would break it.
+    const auto found = m_MaterialBackups.find(material);
+    if (found == m_MaterialBackups.end()) return;
+    const MaterialBackup& backup = found->second;
+    material->SetMapEnabled(Map::Bump, backup.bBump);
+    material->SetMapEnabled(Map::EnvAlpha, backup.bEnvironmentAlpha);
+    material->SetMapEnabled(Map::Environment, backup.bEnvironment);
+    material->SetMapEnabled(Map::Projection, backup.bProjection);
+    material->SetEffectPattern(backup.strEffectPattern);
+    if (Technique* technique = material->GetTechnique()) {
+        const float power = backup.fSpecularPower, level = backup.fSpecularLevel, diffuse = backup.fDiffuseLevel;
+        technique->SetVariableVector("SpecularPower", power, power, power, power);
+        technique->SetVariableVector("SpecularLevel", level, level, level, level);
+        technique->SetVariableVector("DiffuseLevel", diffuse, diffuse, diffuse, diffuse);
+        const float fresnel = backup.fFresnelPower;
+        technique->SetVariableVector("FresnelPower", fresnel, fresnel, fresnel, fresnel);
+    }
+    if (Technique* ambient = material->GetAmbientTechnique()) {
+        const float fresnel = backup.fFresnelPower;
+        ambient->SetVariableVector("FresnelPower", fresnel, fresnel, fresnel, fresnel);
     }
 }

@@ -5,9 +5,12 @@
 
 #include "ColorChannels.h"
 #include "Graphics/ResourceManager.h"
+#include "Graphics/Material/Material.h"
+#include "Graphics/TexMap/Map.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Light.h"
 #include "Scene/LightManager.h"
+#include "Scene/Mesh.h"
 #include "Scene/Scene.h"
 #include "Utils/Log.h"
 
@@ -36,24 +39,51 @@ void CVelmoraApp::RenderZFill()
     DWORD bits;
     std::memcpy(&bits, &bias, sizeof(bits));
     cache->SetRenderState(D3DRS_DEPTHBIAS, bits);
-    // Depth only: colour writes, blending, alpha test and the pixel stage are off for the pass.
-    cache->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
-    cache->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    cache->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    cache->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    cache->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    if (m_pd3dDevice) m_pd3dDevice->SetPixelShader(nullptr);
+    for (GeomObject* object : m_ZFillObjects) {
+        for (unsigned index = 0; index < object->GetMeshCount(); ++index) {
+            object->SetZWriteEnable(1);
+            Mesh* mesh = object->GetMesh(index);
+            Material* material = mesh ? mesh->GetMaterial() : nullptr;
+            // Alpha-tested surfaces would fill depth where they are see-through: they are left to the scene.
+            if (material && !material->IsMapEnabled(Map::Alpha) && !material->IsMapEnabled(Map::DiffuseAlpha)) {
+                mesh->SetUseMaterial(false);
+                // Depth only: colour writes, blending, alpha test and the pixel stage are off for the pass.
+                cache->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+                cache->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+                cache->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+                cache->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+                cache->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+                if (m_pd3dDevice) {
+                    m_pd3dDevice->SetPixelShader(nullptr);
+                    object->RenderMesh(m_pd3dDevice, index);
+                }
+                mesh->SetUseMaterial(true);
+            }
+            // After the pre-pass the listed objects draw without writing depth.
+            object->SetZWriteEnable(0);
+        }
+    }
     cache->PopStates();
 }
 
 void CVelmoraApp::WarmUpRender(const std::vector<Scene*>& scenes)
 {
     if (!m_pd3dDevice) return;
+    // Every mesh drawn once before the first frame: effects, shaders and buffers are made now, not while the
+    // camera moves.
     m_pd3dDevice->BeginScene();
     for (Scene* scene : scenes) {
         for (GeomObject* object : AllGeomObjects(scene)) {
             const bool visible = object->IsVisible();
             object->SetVisible(true, false);
+            for (unsigned index = 0; index < object->GetMeshCount(); ++index) {
+                Mesh* mesh = object->GetMesh(index);
+                object->SetOctreeCullingEnabled(false);
+                if (mesh) mesh->SetCulling(false);
+                object->RenderMesh(m_pd3dDevice, index);
+                object->SetOctreeCullingEnabled(true);
+                if (mesh) mesh->SetCulling(true);
+            }
             object->SetVisible(visible, false);
         }
     }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -231,6 +232,19 @@ TEST_F(VelmoraAppTest, ListedObjectsTakeTheRoundedAmbientColour)
     Value("Ambient.g") = 0.0f;
     app->m_TuningControl.SetValue("Ambient.g", 0.0f);
     EXPECT_EQ(main->GetGeomObject("Seagull01")->GetAmbientOverride(), 0xFF1A00FFu);
+}
+
+TEST_F(VelmoraAppTest, ZFillListHoldsEveryGeometryObjectInSceneAndNameOrder)
+{
+    Scene* main = MakeScene({"MainCamera01"}, {"Dummy01"}, {"Rock02", "Pine01", "Rock01"});
+    std::unique_ptr<Scene> units = std::make_unique<Scene>(nullptr);
+    units->AddObject(new GeomObject(std::string("Unit01")));
+    app->InitZFill({main, units.get()});
+    std::vector<std::string> names;
+    for (GeomObject* object : app->m_ZFillObjects) names.push_back(object->GetName());
+    // The scene roots are geometry objects too.
+    names.erase(std::remove(names.begin(), names.end(), "SceneRoot"), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> {"Pine01", "Rock01", "Rock02", "Unit01"}));
 }
 
 TEST_F(VelmoraAppTest, WithoutTheMainCameraTheViewStaysStill)

@@ -7,14 +7,20 @@
 #include "RealDevice.h"
 
 #include "Graphics/ResourceManager.h"
+#include "Graphics/Material/Material.h"
 #include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Mesh.h"
 #include "Scene/Light.h"
 #include "Scene/LightManager.h"
 #include "Scene/Scene.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +225,78 @@ TEST_F(WoodlandScene, TheCameraTravelsBetweenViewpointsFrameByFrame)
     EXPECT_FLOAT_EQ(main->GetNearPlane(), *app->m_TuningControl.GetValuePtr("ControlledCamera.NearPlane"));
     EXPECT_FLOAT_EQ(main->GetFarPlane(), *app->m_TuningControl.GetValuePtr("ControlledCamera.FarPlane"));
     EXPECT_EQ(main->GetTargetObject(), nullptr);
+}
+
+// The frame from each viewpoint, the switcher set aside: the woodland covers a good part of the frame, and the
+// frames are kept as artifacts to look at. (The terrain and the sky dome, the two largest meshes, do not show yet,
+// so the background colour still shows where they belong.)
+TEST_F(WoodlandScene, TheWoodlandIsDrawnFromEveryViewpoint)
+{
+    Load(3);
+    Camera* main = app->m_pMainScene->GetCamera("MainCamera01");
+    ASSERT_NE(main, nullptr);
+    app->m_CameraSwitcher.SetCamera(nullptr);
+    app->m_pMainScene->SetActiveCamera(main);
+    app->SetBackgroundColor(1.0f, 0.0f, 1.0f);
+    for (int viewpoint = 1; viewpoint <= 8; ++viewpoint) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Camera%02i_01", viewpoint);
+        SCOPED_TRACE(name);
+        Camera* camera = app->m_pMainScene->GetCamera(name);
+        std::snprintf(name, sizeof(name), "Camera_dummy%02i_01", viewpoint);
+        Object* target = app->m_pMainScene->GetObject(name, Object::Any);
+        ASSERT_NE(camera, nullptr);
+        ASSERT_NE(target, nullptr);
+        const D3DXVECTOR3 eye = *camera->GetPosition();
+        const D3DXVECTOR3 at = *target->GetPosition();
+        main->SetPosition(eye.x, eye.y, eye.z);
+        main->SetTargetPoint(at.x, at.y, at.z);
+        Frame();
+        int background = 0;
+        for (UINT y = 0; y < kHeight; ++y)
+            for (UINT x = 0; x < kWidth; ++x)
+                if (TestSupport::Near(device.Pixel(x, y), TestSupport::Rgb {255, 0, 255}, 24)) ++background;
+        EXPECT_LT(background, int(kWidth * kHeight * 9 / 10)) << "pixels left showing the background";
+        // Not one flat colour either: the frame has light and shade.
+        const TestSupport::Rgb top = device.Mean({0, 0, LONG(kWidth), LONG(kHeight / 4)});
+        const TestSupport::Rgb bottom = device.Mean({0, LONG(kHeight * 3 / 4), LONG(kWidth), LONG(kHeight)});
+        EXPECT_GT(std::abs(top.r - bottom.r) + std::abs(top.g - bottom.g) + std::abs(top.b - bottom.b), 12);
+        std::snprintf(name, sizeof(name), "WoodlandViewpoint%02i.png", viewpoint);
+        device.SaveFrame(name);
+    }
+}
+
+TEST_F(WoodlandScene, WarmUpDrawKeepsHiddenObjectsHidden)
+{
+    Load(2);
+    GeomObject* rock = app->m_pMainScene->GetGeomObject("Rock01");
+    ASSERT_NE(rock, nullptr);
+    ASSERT_GT(rock->GetMeshCount(), 0u);
+    rock->SetVisible(false, false);
+    app->WarmUpRender({app->m_pMainScene});
+    EXPECT_FALSE(rock->IsVisible());
+    EXPECT_TRUE(rock->GetMesh(0)->GetCulling());
+}
+
+TEST_F(WoodlandScene, StrippedMaterialsComeBackAsTheyWere)
+{
+    Load(2);
+    ASSERT_FALSE(app->m_bAdvancedMaterials);
+    std::map<Material*, std::string> patterns;
+    for (int i = 0; i < app->m_pMainScene->GetMaterialCount(); ++i) {
+        Material* material = app->m_pMainScene->GetMaterialByIndex(i);
+        patterns[material] = material->GetEffectPattern();
+    }
+    ASSERT_FALSE(patterns.empty());
+    // Turning them on when they were never stripped leaves every material as it is.
+    app->ToggleAdvancedMaterials();
+    for (const auto& entry : patterns) EXPECT_EQ(entry.first->GetEffectPattern(), entry.second);
+    app->ToggleAdvancedMaterials();
+    EXPECT_FALSE(app->m_bAdvancedMaterials);
+    EXPECT_FALSE(app->m_MaterialBackups.empty());
+    for (const auto& entry : app->m_MaterialBackups) EXPECT_EQ(entry.first->GetEffectPattern(), "Basic.*");
+    app->ToggleAdvancedMaterials();
+    for (const auto& entry : patterns) EXPECT_EQ(entry.first->GetEffectPattern(), entry.second);
 }
 
 } // namespace
