@@ -1,37 +1,155 @@
-// CVelmoraApp: the player's application object, the woodland scene on the
-// screensaver shell. Until the scene model lands it names the product, chooses
-// the machine's settings defaults, "loads" an empty scene in a few progress
-// steps and draws an evening sky over the forest floor.
+// CVelmoraApp: the player's application object, the woodland scene on the screensaver shell. It names the product,
+// chooses the machine's settings defaults, loads the main and the units scene and runs the scene's set-up steps in
+// a fixed order, drives the camera, fog, lights and sounds every frame, and re-runs a set-up step when a tuning value
+// under its prefix is edited. One file per concern: VelmoraApp.cpp (identity, defaults), VelmoraLoadScene.cpp,
+// VelmoraFrame.cpp, VelmoraValueChanged.cpp, VelmoraCameras.cpp, VelmoraZFillLights.cpp, VelmoraAmbientFog.cpp,
+// VelmoraMaterials.cpp, VelmoraSounds.cpp, and PendingWoodlandSteps.cpp for the steps still to come.
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+#include "CameraSwitcher.h"
+#include "Graphics/Glow/Glow.h"
+#include "Scene/NoiseModifiers.h"
+#include "SoundCounts.h"
 #include "SoundScheduler.h"
+
+#include <d3d9.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class Camera;
+class GeomObject;
+class Material;
 
 class CVelmoraApp : public CScreensaverApp {
 public:
     explicit CVelmoraApp(const std::string& commandLine);
+    ~CVelmoraApp() override;
 
+    // --- The shell's hooks ------------------------------------------------------------------
     HRESULT FrameMove() override;
+    void UpdateSounds() override;
     HRESULT LoadScene() override;
+    void InitSounds() override;
     void SetDefaultSettings() override;
     void ReleaseSceneExtras() override;
     void RenderScene() override;
-    void InitSounds() override;
-    void UpdateSounds() override;
-    // Re-reads the "Sounds." tuning values into the ambient sound, the bird sounds and their schedulers.
-    void ApplySoundSettings();
+    // A console edit re-runs the set-up step whose prefix the name begins with.
     void OnValueChanged(const std::string& name, float& value) override;
 
-    // The progress steps the empty scene reports while it loads.
-    static constexpr unsigned kLoadingSteps = 8;
+    // --- Cameras (VelmoraCameras.cpp) ----------------------------------------------------------
+    void InitCameras();
+    // Scales the camera's first-seen field of view by the tuning value of the display's aspect entry.
+    void ApplyAspectFovScale(Camera* camera);
+    // The camera part of a frame: planes from the tuning values, then one switcher step.
+    void UpdateCamera();
 
-private:
-    void InitBirdCalls();
+    // --- Z-fill, warm-up and lights (VelmoraZFillLights.cpp) -----------------------------------
+    void InitZFill(const std::vector<Scene*>& scenes);
+    void RenderZFill();
+    void WarmUpRender(const std::vector<Scene*>& scenes);
+    void LinkLightSettings();
+    void SetBackgroundColor(float r, float g, float b);
+    void SetMipMapLODBias(float value);
+    void SetAmbientColor(float r, float g, float b);
 
-    SoundObject* m_pAmbientSound = nullptr;
+    // --- Ambient control and fog (VelmoraAmbientFog.cpp) ----------------------------------------
+    // The scene's geometry objects named by the patterns of a list file, one pattern a line.
+    std::vector<GeomObject*> GetListedGeomObjects(const std::string& listFile, Scene* scene);
+    void InitAmbientControl(const std::vector<Scene*>& scenes);
+    // The device fog from the tuning values under the prefix; once a frame.
+    void ApplyFogValues(const std::string& prefix);
+
+    // --- Materials of the bump-mapped families (VelmoraMaterials.cpp) -----------------------------
+    void SetupMaterialsIfEnabled(const std::vector<Scene*>& scenes);
+    void SetupMaterials(const std::vector<Scene*>& scenes);
+    // One material against every family (a name may match several).
+    void SetupFamilyMaterial(Material* material);
+    // Strips the main scene's materials down to plain ones, or puts back what a strip took.
+    void ToggleAdvancedMaterials();
+    void StripAdvancedMaterial(Material* material);
+    void RestoreAdvancedMaterial(Material* material);
+
+    // --- Sounds (VelmoraSounds.cpp) ----------------------------------------------------------------
+    // Re-reads the "Sounds." tuning values into the ambient sound, the bird sounds and their schedulers.
+    void ApplySoundSettings();
+
+    // True once the first frame has started the music.
+    bool IsMusicStarted() const { return m_bMusicStarted; }
+
+    // Draws a texture as a screen rectangle placed by the tuning values under the prefix.
+    void DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix);
+
+    // --- Set-up steps of the woodland's later components (PendingWoodlandSteps.cpp) ----------------
+    void InitBoids();
+    void InitGlow();
+    void InitGrass();
+    void InitLeaves();
+    void InitRotationObjects();
+    void InitFogObjects();
+    void InitRays();
+    void InitLeafFall();
+    void UpdateBoids();
+    void UpdateLeafFall();
+    void RenderLeaves();
+    void RenderGrass();
+    void RenderRays();
+    void ApplyGrassRenderSettings();
+    void RecreateGrass();
+    void LinkLeavesSettings();
+    void ApplyRotationSpeeds();
+    void ApplyBoidsSettings();
+    void ApplyRaysSettings();
+    void ApplyLeafFallSettings();
+
+    // What a material looked like before the advanced materials were stripped from it.
+    struct MaterialBackup {
+        bool bBump = false;
+        bool bEnvironmentAlpha = false;
+        bool bEnvironment = false;
+        bool bProjection = false;
+        std::string strEffectPattern;
+        float fSpecularPower = 0.0f;
+        float fSpecularLevel = 0.0f;
+        float fDiffuseLevel = 0.0f;
+        float fFresnelPower = 0.0f;
+    };
+
+    // The highest graphics quality; stored values outside 0..4 are clamped into it.
+    static constexpr uint32_t kMaxGraphicsQuality = 4;
+    // The progress steps of the sound loading, added to the scene files' own.
+    static constexpr int kSoundLoadingSteps = 298;
+
+    // --- Own members, in declaration order ----------------------------------------------------
+    uint32_t m_nGraphicsQuality = 0;
+    bool m_bGlowEnabled = false;
+    IDirect3DCubeTexture9* m_pEnvironmentMap = nullptr;
+    CNoiseTranslation m_CameraTranslationNoise;
+    CNoiseRotation m_CameraRotationNoise;
+    CameraSwitcher m_CameraSwitcher;
+    bool m_bAdvancedMaterials = true;
+    std::map<Material*, MaterialBackup> m_MaterialBackups;
+    std::vector<GeomObject*> m_ZFillObjects;
+    float m_fMipMapLodBias = 0.0f;
+    D3DCOLOR m_dwAmbientColor = 0;
     SoundScheduler m_WoodpeckerScheduler;
     SoundScheduler m_CuckooScheduler;
-    bool m_bUsePlaylist = false;
+    SoundObject* m_pAmbientSound = nullptr;
+    Glow m_Glow;
+    Scene* m_pUnitsScene = nullptr;
+    bool m_bBoidsEnabled = true;
+    bool m_bSunRaysEnabled = true;
+    bool m_bLeafFallEnabled = true;
+
+private:
+    // The first-frame state of the fade-in: the music volume setting read once, and the music started once.
+    bool m_bMusicVolumeRead = false;
+    int m_nMusicVolume = 0;
     bool m_bMusicStarted = false;
-    bool m_bSoundsFadedIn = false;
+    bool m_bAmbientStarted = false;
+    // The light colours are bound once; later runs only refresh them.
+    bool m_bLightsLinked = false;
 };

@@ -8,6 +8,12 @@
 
 LightManager::LightManager() : m_pResourceManager(CResourceManager::Instance()) { }
 
+LightManager::~LightManager()
+{
+    if (m_pResourceManager && m_pResourceManager->GetActiveLightManager() == this)
+        m_pResourceManager->SetActiveLightManager(nullptr);
+}
+
 void LightManager::RemoveLight(Light* light)
 {
     m_Lights.erase(std::remove(m_Lights.begin(), m_Lights.end(), light), m_Lights.end());

@@ -10,6 +10,8 @@ class Light;
 class LightManager {
 public:
     LightManager();
+    // The render-state cache forgets a manager that goes (it names the manager that applied its lights last).
+    ~LightManager();
     LightManager(const LightManager&) = delete;
     LightManager& operator=(const LightManager&) = delete;
 

@@ -106,6 +106,20 @@ TEST(LightManager, IndicesCountOnlyEnabledLights)
     EXPECT_EQ(2, manager.GetLightCount());
 }
 
+TEST(LightManager, TheCacheForgetsAManagerThatGoes)
+{
+    // The cache names the manager that applied its lights last; materials read the lights through it.
+    CResourceManager* cache = CResourceManager::Instance();
+    auto manager = std::make_unique<LightManager>();
+    manager->ApplyLights();
+    ASSERT_EQ(manager.get(), cache->GetActiveLightManager());
+    LightManager other;
+    manager.reset();
+    EXPECT_EQ(nullptr, cache->GetActiveLightManager());
+    other.ApplyLights();
+    EXPECT_EQ(&other, cache->GetActiveLightManager());
+}
+
 class LightManagerDevice : public TestSupport::RealDeviceTest { };
 
 TEST_F(LightManagerDevice, TheFirstEightEnabledLightsReachTheDevice)

@@ -80,9 +80,9 @@ TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
     ASSERT_EQ(0, WaitForExitCode(process, 60000)) << Log();
     for (const char* shot : {"\\Velmora01.jpg", "\\Velmora02.jpg", "\\Velmora03.jpg"})
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + shot).c_str())) << shot;
-    ExpectInOrder({"Velmora 3D Screensaver 1.1 (", "Build Hash: velmora_7\n", "Installation directory: ",
-            "Reading m_Settings\n", "Using device: ", "Loading scene...\n", "Sound initialization...\n",
-            "Sound initialization completed\n", "Total video memory used: ", "Average FPS: ", "Deleting resources...\n",
+    ExpectInOrder({"Velmora 3D Screensaver 1.1 (", "Build Hash: velmora_7\n",
+            "Installation directory: ", "Reading m_Settings\n", "Using device: ", "Loading scene...\n", "Init sounds\n",
+            "Init leaf fall\n", "Total video memory used: ", "Average FPS: ", "Deleting resources...\n",
             "Delete m_pMainScene\n", "Delete sounds\n", "Releasing DirectSound\n", "Releasing managers\n",
             "Deleting resources completed\n", "Release m_pd3dDevice\n", "Release m_pD3D\n", "FinalCleanup\n"});
 }
@@ -92,10 +92,11 @@ TEST_F(PlayerRun, SoundStartsWithTheRunAndIsReleasedAtItsEnd)
     ASSERT_TRUE(TestSupport::AudioSink::Install());
     Start("/TESTINGMODE=3,2,1");
     ASSERT_EQ(0, WaitForExitCode(process, 60000)) << Log();
-    ExpectInOrder({"Sound initialization...\n", " Sound device: ", " Sound device parameters:\n",
-            "Loading sound ambient01.ogg\n", "Sound initialization completed\n", "Deleting resources...\n",
-            "Delete sounds\n", "Releasing DirectSound\n", " Release g_pDSBPrimary\n", " Release g_pDSListener\n",
-            " Release g_pDS\n", "Releasing managers\n", "Deleting resources completed\n"});
+    // The woodland starts its sounds as a step of scene loading, so the shell's own sound start has nothing left.
+    ExpectInOrder({"Init sounds\n", " Sound device: ", " Sound device parameters:\n", "Loading sound ambient01.ogg\n",
+            "Init leaf fall\n", "Deleting resources...\n", "Delete sounds\n", "Releasing DirectSound\n",
+            " Release g_pDSBPrimary\n", " Release g_pDSListener\n", " Release g_pDS\n", "Releasing managers\n",
+            "Deleting resources completed\n"});
     EXPECT_EQ(std::string::npos, Log().find("Warning: DirectSound init failed!"));
     EXPECT_EQ(std::string::npos, Log().find("Error in ")) << Log();
 }

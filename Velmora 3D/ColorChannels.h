@@ -1,0 +1,32 @@
+// The two ways the woodland turns float colour channels into a D3DCOLOR byte: truncated (times 255, cut toward zero,
+// low 8 bits kept, so 2.0 gives 0xFE and negative values wrap) for the background, ambient and fog colours, and
+// clamped and rounded for the ambient colour of listed objects.
+#pragma once
+
+#include <d3d9.h>
+
+#include <cstdint>
+
+inline DWORD TruncatedChannel(float value)
+{
+    const float scaled = value * 255.0f;
+    // Far outside any colour (or not a number): nothing sensible to keep, and the conversion would be undefined.
+    if (!(scaled > -2147483520.0f && scaled < 2147483520.0f)) return 0;
+    return static_cast<DWORD>(static_cast<int32_t>(scaled)) & 0xFFu;
+}
+
+inline DWORD RoundedChannel(float value)
+{
+    const float clamped = value > 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f);
+    return static_cast<DWORD>(clamped * 255.0f + 0.5f);
+}
+
+inline D3DCOLOR TruncatedColor(float r, float g, float b)
+{
+    return 0xFF000000u | (TruncatedChannel(r) << 16) | (TruncatedChannel(g) << 8) | TruncatedChannel(b);
+}
+
+inline D3DCOLOR RoundedColor(float r, float g, float b)
+{
+    return 0xFF000000u | (RoundedChannel(r) << 16) | (RoundedChannel(g) << 8) | RoundedChannel(b);
+}

@@ -1,0 +1,32 @@
+// Name-pattern lists matched against a scene's geometry objects.
+#include "NamePatternList.h"
+
+#include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
+#include "Utils/Log.h"
+
+#include <regex>
+
+std::vector<GeomObject*> MatchListedGeomObjects(
+        const std::vector<std::string>& patterns, const std::string& listName, const Scene& scene)
+{
+    std::vector<GeomObject*> listed;
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        const std::string& pattern = patterns[i];
+        const unsigned line = static_cast<unsigned>(i + 1);
+        if (pattern.size() > kMaxNamePatternLength) {
+            LogPrintf(&MainLog, "Error: line %u of \"%s\" is %u characters long, no name pattern; skipped\n", line,
+                    listName.c_str(), static_cast<unsigned>(pattern.size()));
+            continue;
+        }
+        try {
+            const std::regex check(pattern, std::regex::ECMAScript);
+        } catch (const std::regex_error&) {
+            LogPrintf(&MainLog, "Error: line %u of \"%s\" is not a valid name pattern: \"%s\"; skipped\n", line,
+                    listName.c_str(), pattern.c_str());
+            continue;
+        }
+        for (GeomObject* object : scene.GetGeomObjectsMatching(pattern)) listed.push_back(object);
+    }
+    return listed;
+}

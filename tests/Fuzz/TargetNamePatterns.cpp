@@ -1,0 +1,52 @@
+// Name-pattern list files ("custom_ambient_objects.txt" and the like): read through the main storage as the scene
+// set-up reads them, each line compiled and matched against the names of a small scene's geometry objects.
+
+#include "FuzzTarget.h"
+
+#include "NamePatternList.h"
+
+#include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
+#include "Utils/EngineUtils.h"
+#include "Utils/Storage/DiskStorage.h"
+#include "Utils/Storage/MainStorage.h"
+
+#include <memory>
+
+namespace {
+
+const char kListName[] = "fuzz_name_patterns.txt";
+
+Scene& SmallScene()
+{
+    static Scene* scene = [] {
+        Scene* made = new Scene(nullptr);
+        for (const char* name : {"Seagull01", "Unit_PigeonBodyMesh01", "Unit_PigeonWingsMesh01", "Pine01", "Rock 02",
+                     "Sky01", "bb_Sun01", "a.b"})
+            made->AddObject(new GeomObject(std::string(name)));
+        return made;
+    }();
+    return *scene;
+}
+
+void Run(const std::string& input)
+{
+    static Storage::CDiskStorage* folder = [] {
+        auto* disk = new Storage::CDiskStorage;
+        const std::string path = Fuzz::WriteInputFile(std::string(), kListName);
+        disk->SetRoot(path.substr(0, path.size() - sizeof(kListName) + 1).c_str());
+        Storage::GetMainStorage()->AddStorage(disk, false);
+        return disk;
+    }();
+    (void)folder;
+    Fuzz::WriteInputFile(input, kListName);
+    std::vector<std::string> lines;
+    ReadStringsFile(kListName, lines);
+    MatchListedGeomObjects(lines, kListName, SmallScene());
+}
+
+const Fuzz::Registration Registered({"name-patterns", Fuzz::Format::Text,
+        {"Velmora 3D/Resources/Lists/custom_ambient_objects.txt"}, Run,
+        {"\r\n", ".*", "(", ")", "[", "]", "{2}", "\\", "|", "*?", "+", "^", "$", "(?:", "\\d", "[0-9]"}, 4 * 1024});
+
+} // namespace

@@ -1,0 +1,357 @@
+// The scene application's own steps without a device: colour setters, the tuning-edit dispatch, the clamped sound
+// counts, the start of the music on the first frame, the list-file reader with a bad line, ambient control, and the
+// camera set-up on small hand-built scenes (missing main camera, no viewpoint, gaps in the viewpoint walk, aspect
+// entries, rocking strength).
+#include "VelmoraApp.h"
+
+#include "LogCapture.h"
+#include "ScratchFolder.h"
+
+#include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
+#include "Sound/MusicPlayer.h"
+#include "Utils/Storage/DiskStorage.h"
+#include "Utils/Storage/MainStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TestSupport::LogCapture;
+using TestSupport::ScratchFolder;
+
+class VelmoraAppTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        // The shell's clean-up deletes the main scene in the player; here the test does.
+        delete app->m_pMainScene;
+        app->m_pMainScene = nullptr;
+        if (app->m_pMusicPlayer) {
+            delete app->m_pMusicPlayer;
+            app->m_pMusicPlayer = nullptr;
+        }
+        app.reset();
+    }
+
+    float& Value(const std::string& name) { return *app->m_TuningControl.GetValuePtr(name); }
+
+    // A scene of cameras, look-at dummies and geometry objects, held by the application as its main scene.
+    Scene* MakeScene(const std::vector<std::string>& cameras, const std::vector<std::string>& dummies,
+            const std::vector<std::string>& geometry = {})
+    {
+        Scene* scene = new Scene(nullptr);
+        float x = 10.0f;
+        for (const std::string& name : cameras) {
+            Camera* camera = new Camera(name);
+            camera->SetPosition(x, 0.0f, 2.0f);
+            x += 10.0f;
+            scene->AddObject(camera);
+        }
+        for (const std::string& name : dummies) scene->AddObject(new Object(name));
+        for (const std::string& name : geometry) scene->AddObject(new GeomObject(name));
+        app->m_pMainScene = scene;
+        return scene;
+    }
+
+    std::unique_ptr<CVelmoraApp> app = std::make_unique<CVelmoraApp>(std::string());
+};
+
+TEST_F(VelmoraAppTest, IdentityOfTheProduct)
+{
+    EXPECT_EQ(app->m_strProductName, "Velmora");
+    EXPECT_EQ(app->m_strAppName, "Velmora 3D Screensaver");
+    EXPECT_EQ(app->m_strWallpaperAppName, "Velmora 3D Animated Wallpaper");
+    EXPECT_EQ(app->m_strProductKey, "velmora");
+    EXPECT_EQ(app->m_strVersion, "1.1");
+}
+
+TEST_F(VelmoraAppTest, ColourChannelsAreTruncatedAndWrapNotClamped)
+{
+    struct Case {
+        float r, g, b;
+        D3DCOLOR expected;
+    };
+    const Case cases[] = {
+            {1.0f, 0.5f, 0.0f, 0xFFFF7F00u},
+            {0.1f, 0.1f, 0.1f, 0xFF191919u},
+            {2.0f, -0.5f, 0.999f, 0xFFFE81FEu},
+            {std::numeric_limits<float>::quiet_NaN(), 1e30f, 0.2f, 0xFF000033u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.r << ", " << c.g << ", " << c.b);
+        app->SetBackgroundColor(c.r, c.g, c.b);
+        EXPECT_EQ(app->m_dwClearColor, c.expected);
+        app->SetAmbientColor(c.r, c.g, c.b);
+        EXPECT_EQ(app->m_dwAmbientColor, c.expected);
+    }
+    app->SetMipMapLODBias(-0.75f);
+    EXPECT_FLOAT_EQ(app->m_fMipMapLodBias, -0.75f);
+}
+
+TEST_F(VelmoraAppTest, AnEditReRunsTheStepOfTheFirstMatchingPrefix)
+{
+    struct Case {
+        const char* name;
+        bool camerasReread;
+        bool soundsReapplied;
+    };
+    const Case cases[] = {
+            {"Camera.InterpolationTime", true, false},
+            {"Camera.Translation.Strength.x", true, false},
+            {"ControlledCamera.FarPlane", false, false},
+            {"Sounds.Cuckoo.NumSimultaneousSounds", false, true},
+            {"Scene.Light.D01.Range", false, false},
+            {"Ambient.r", false, false},
+            {"Fog.ColorR", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value("Camera.InterpolationTime") = 15.0f;
+        app->m_CameraSwitcher.Init(app->m_TuningControl);
+        Value("Sounds.Cuckoo.NumSimultaneousSounds") = 0.0f;
+        app->ApplySoundSettings();
+
+        Value("Camera.InterpolationTime") = 3.0f;
+        Value("Sounds.Cuckoo.NumSimultaneousSounds") = 2.0f;
+        float edited = 1.0f;
+        app->OnValueChanged(c.name, edited);
+        EXPECT_EQ(app->m_CameraSwitcher.GetPositionInterpolator().GetDuration() == 3.0f, c.camerasReread);
+        EXPECT_EQ(app->m_CuckooScheduler.GetChannelCount() == 2, c.soundsReapplied);
+    }
+}
+
+TEST_F(VelmoraAppTest, BadSoundCountsAreHeldInsideTheSchedulersRange)
+{
+    struct Case {
+        float channels;
+        float repeats;
+        int expectedChannels;
+        int expectedRepeats;
+    };
+    const Case cases[] = {
+            {1.0f, 10.0f, 1, 10},
+            {2.9f, 3.7f, 2, 3},
+            {-3.0f, 0.0f, 0, 1},
+            {1e12f, -4.0f, kMaxBirdChannels, 1},
+            {std::numeric_limits<float>::quiet_NaN(), 1e9f, 0, kMaxCallRepeats},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.channels << " channels, " << c.repeats << " repeats");
+        Value("Sounds.Woodpecker.NumSimultaneousSounds") = c.channels;
+        Value("Sounds.Cuckoo.NumSimultaneousSounds") = c.channels;
+        Value("Sounds.Cuckoo.MaxLoopRange") = c.repeats;
+        app->ApplySoundSettings();
+        EXPECT_EQ(app->m_WoodpeckerScheduler.GetChannelCount(), c.expectedChannels);
+        EXPECT_EQ(app->m_CuckooScheduler.GetChannelCount(), c.expectedChannels);
+        EXPECT_EQ(app->m_CuckooScheduler.GetMostPlays(), c.expectedRepeats);
+        // A frame with these counts neither divides by zero nor crashes.
+        app->m_WoodpeckerScheduler.Update();
+        app->m_CuckooScheduler.Update();
+    }
+}
+
+TEST_F(VelmoraAppTest, MusicStartsOnTheFirstFrameEvenWhenTheClockIsPastTheFadeIn)
+{
+    struct Case {
+        float clock;
+        unsigned expectedVolume;
+    };
+    // Before three seconds the music starts silent and rises; at three seconds or later it is at once at full volume.
+    const Case cases[] = {{0.0f, 0u}, {3.0f, 40u}, {7.5f, 40u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock);
+        app = std::make_unique<CVelmoraApp>(std::string());
+        ScratchFolder noBass("velmora-music");
+        app->m_pMusicPlayer = new CMusicPlayer(noBass.Path());
+        app->m_bMusicReady = true;
+        app->m_Settings.Get("MusicVolumePercentage") = CSettingsValue(40);
+        app->m_LocalTimer.SetTime(c.clock);
+        EXPECT_FALSE(app->IsMusicStarted());
+        app->FrameMove();
+        EXPECT_TRUE(app->IsMusicStarted());
+        EXPECT_EQ(app->m_pMusicPlayer->GetVolume(), c.expectedVolume);
+        delete app->m_pMusicPlayer;
+        app->m_pMusicPlayer = nullptr;
+    }
+}
+
+TEST_F(VelmoraAppTest, AListFileLineThatIsNoExpressionIsLoggedAndSkipped)
+{
+    ScratchFolder folder("velmora-lists");
+    // Line 2 is no expression (the reader drops the empty line after it); line 4 is far longer than any name.
+    const std::string longLine = "(Bird03|" + std::string(300, 'x') + ")";
+    ASSERT_TRUE(
+            folder.Write("birds_test_list.txt", "Bird0[12]\r\n([\r\n\r\nSeagull01\r\n" + longLine + "\r\nBird01\n"));
+    Storage::CDiskStorage disk;
+    disk.SetRoot(folder.Path().c_str());
+    Storage::GetMainStorage()->AddStorage(&disk, false);
+    Scene* scene = MakeScene({}, {}, {"Bird01", "Bird02", "Bird03", "Seagull01"});
+
+    LogCapture log;
+    const std::vector<GeomObject*> listed = app->GetListedGeomObjects("birds_test_list.txt", scene);
+    Storage::GetMainStorage()->RemoveStorage(&disk);
+
+    std::vector<std::string> names;
+    for (GeomObject* object : listed) names.push_back(object->GetName());
+    // In line order, each line's matches in name order; a name listed twice is listed twice.
+    EXPECT_EQ(names, (std::vector<std::string> {"Bird01", "Bird02", "Seagull01", "Bird01"}));
+    EXPECT_EQ(log.Count("skipped"), 2u) << log.Messages();
+    EXPECT_TRUE(log.Contains("line 2 of \"birds_test_list.txt\" is not a valid name pattern")) << log.Messages();
+    EXPECT_TRUE(log.Contains("line 4 of \"birds_test_list.txt\" is 309 characters long")) << log.Messages();
+}
+
+TEST_F(VelmoraAppTest, AMissingListFileGivesNoObjects)
+{
+    Scene* scene = MakeScene({}, {}, {"Seagull01"});
+    LogCapture log;
+    EXPECT_TRUE(app->GetListedGeomObjects("no_such_list.txt", scene).empty());
+    EXPECT_TRUE(log.Contains("no_such_list.txt"));
+}
+
+TEST_F(VelmoraAppTest, ListedObjectsTakeTheRoundedAmbientColour)
+{
+    Scene* main = MakeScene({}, {}, {"Seagull01", "Unit_PigeonBodyMesh01", "Rock01"});
+    std::unique_ptr<Scene> other = std::make_unique<Scene>(nullptr);
+    Value("Ambient.r") = 0.1f;
+    Value("Ambient.g") = 0.5f;
+    Value("Ambient.b") = 1.5f;
+    app->InitAmbientControl({main, other.get()});
+    EXPECT_EQ(main->GetGeomObject("Seagull01")->GetAmbientOverride(), 0xFF1A80FFu);
+    EXPECT_EQ(main->GetGeomObject("Unit_PigeonBodyMesh01")->GetAmbientOverride(), 0xFF1A80FFu);
+    EXPECT_FALSE(main->GetGeomObject("Rock01")->HasAmbientOverride());
+    // A console edit reaches the objects through their bindings.
+    Value("Ambient.g") = 0.0f;
+    app->m_TuningControl.SetValue("Ambient.g", 0.0f);
+    EXPECT_EQ(main->GetGeomObject("Seagull01")->GetAmbientOverride(), 0xFF1A00FFu);
+}
+
+TEST_F(VelmoraAppTest, ZFillListHoldsEveryGeometryObjectInSceneAndNameOrder)
+{
+    Scene* main = MakeScene({"MainCamera01"}, {"Dummy01"}, {"Rock02", "Pine01", "Rock01"});
+    std::unique_ptr<Scene> units = std::make_unique<Scene>(nullptr);
+    units->AddObject(new GeomObject(std::string("Unit01")));
+    app->InitZFill({main, units.get()});
+    std::vector<std::string> names;
+    for (GeomObject* object : app->m_ZFillObjects) names.push_back(object->GetName());
+    // The scene roots are geometry objects too.
+    names.erase(std::remove(names.begin(), names.end(), "SceneRoot"), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> {"Pine01", "Rock01", "Rock02", "Unit01"}));
+}
+
+TEST_F(VelmoraAppTest, WithoutTheMainCameraTheViewStaysStill)
+{
+    Scene* scene = MakeScene({"Camera01_01", "Camera02_01"}, {"Camera_dummy01_01", "Camera_dummy02_01"});
+    LogCapture log;
+    app->InitCameras();
+    EXPECT_EQ(app->m_CameraSwitcher.GetCamera(), nullptr);
+    EXPECT_EQ(app->m_CameraSwitcher.GetViewpointCount(), 2);
+    EXPECT_TRUE(log.Contains("MainCamera01"));
+    app->UpdateCamera();
+    EXPECT_EQ(scene->GetActiveCamera(), nullptr);
+}
+
+TEST_F(VelmoraAppTest, WithoutAViewpointTheMainCameraKeepsItsPlace)
+{
+    Scene* scene = MakeScene({"MainCamera01", "Camera01_01"}, {"Camera_dummy02_01"});
+    Value("ControlledCamera.NearPlane") = 0.5f;
+    Value("ControlledCamera.FarPlane") = 900.0f;
+    app->InitCameras();
+    Camera* camera = scene->GetCamera("MainCamera01");
+    ASSERT_EQ(app->m_CameraSwitcher.GetCamera(), camera);
+    EXPECT_EQ(app->m_CameraSwitcher.GetViewpointCount(), 0);
+    EXPECT_EQ(camera->GetModifierCount(), 2);
+    const D3DXVECTOR3 place = *camera->GetPosition();
+    for (int i = 0; i < 5; ++i) app->UpdateCamera();
+    EXPECT_EQ(*camera->GetPosition(), place);
+    EXPECT_EQ(scene->GetActiveCamera(), camera);
+    EXPECT_FLOAT_EQ(camera->GetNearPlane(), 0.5f);
+    EXPECT_FLOAT_EQ(camera->GetFarPlane(), 900.0f);
+    // Planes that make no projection are not taken.
+    Value("ControlledCamera.NearPlane") = 0.0f;
+    app->UpdateCamera();
+    EXPECT_FLOAT_EQ(camera->GetNearPlane(), 0.5f);
+    Value("ControlledCamera.NearPlane") = 1000.0f;
+    app->UpdateCamera();
+    EXPECT_FLOAT_EQ(camera->GetFarPlane(), 900.0f);
+}
+
+TEST_F(VelmoraAppTest, ViewpointWalkStopsAtGapsAndAtAMissingFirstViewpoint)
+{
+    MakeScene({"MainCamera01", "Camera01_01", "Camera01_02", "Camera01_04", "Camera03_01", "Camera04_01"},
+            {"Camera_dummy01_01", "Camera_dummy01_02", "Camera_dummy01_04", "Camera_dummy03_01", "Camera_dummy04_01"});
+    app->InitCameras();
+    // (1,1) and (1,2); (1,4) lies after a gap, and the missing (2,1) ends the walk before (3,1).
+    EXPECT_EQ(app->m_CameraSwitcher.GetViewpointCount(), 2);
+}
+
+TEST_F(VelmoraAppTest, RockingFollowsTheRockingPercentage)
+{
+    struct Case {
+        int percent;
+        float expectedX;
+    };
+    const Case cases[] = {{100, 10.0f}, {50, 5.0f}, {0, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        app = std::make_unique<CVelmoraApp>(std::string());
+        MakeScene({"MainCamera01"}, {});
+        app->m_Settings.Get("CameraRockingPercentage") = CSettingsValue(c.percent);
+        Value("Camera.Translation.Strength.x") = 10.0f;
+        Value("Camera.Rotation.Strength.x") = 0.2f;
+        app->InitCameras();
+        D3DXVECTOR3 strength;
+        app->m_CameraTranslationNoise.GetStrength(&strength);
+        EXPECT_FLOAT_EQ(strength.x, c.expectedX);
+        app->m_CameraRotationNoise.GetStrength(&strength);
+        EXPECT_FLOAT_EQ(strength.x, c.expectedX * 0.02f);
+        delete app->m_pMainScene;
+        app->m_pMainScene = nullptr;
+    }
+}
+
+TEST_F(VelmoraAppTest, FieldOfViewFollowsTheNarrowestAspectEntryAtLeastAsWideAsTheDisplay)
+{
+    struct Case {
+        const char* camera;
+        float aspect;
+        int monitorSetting; // 9 names no entry
+        float expectedScale;
+    };
+    // Each entry's scale is told apart: 5_4 0.8, 4_3 0.9, 16_10 1.1, 16_9 1.2.
+    const Case cases[] = {
+            {"AspectCamera01", 1.25f, 9, 0.8f},
+            {"AspectCamera02", 4.0f / 3.0f, 9, 0.9f},
+            {"AspectCamera03", 1.6f, 9, 1.1f},
+            {"AspectCamera04", 1.7f, 9, 1.2f},
+            {"AspectCamera05", 2.37f, 2, 1.2f},
+            {"AspectCamera06", 2.37f, 0, 0.8f},
+            {"AspectCamera07", 2.37f, 7, 1.0f},
+    };
+    Value("Camera.Aspect_5_4.FOVScale") = 0.8f;
+    Value("Camera.Aspect_4_3.FOVScale") = 0.9f;
+    Value("Camera.Aspect_16_10.FOVScale") = 1.1f;
+    Value("Camera.Aspect_16_9.FOVScale") = 1.2f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera);
+        app->m_Settings.Get("MonitorAspectRatio") = CSettingsValue(c.monitorSetting);
+        app->m_fAspectRatio = c.aspect;
+        const auto camera = std::make_unique<Camera>(std::string(c.camera));
+        camera->SetFOV(1.0f);
+        app->ApplyAspectFovScale(camera.get());
+        EXPECT_FLOAT_EQ(camera->GetFOV(), c.expectedScale);
+        // Applying it again starts from the first field of view seen: no compounding.
+        app->ApplyAspectFovScale(camera.get());
+        EXPECT_FLOAT_EQ(camera->GetFOV(), c.expectedScale);
+    }
+}
+
+} // namespace

@@ -1,0 +1,302 @@
+// The scene application on a real device with our woodland: scene loading runs its set-up steps in order, finds the
+// main camera and the eight viewpoints, takes the light colours and a clamped graphics quality from the tuning values
+// and settings, and a frame applies fog, ambient and mip-map bias and draws the scene.
+#include "VelmoraApp.h"
+
+#include "LogCapture.h"
+#include "RealDevice.h"
+
+#include "Graphics/ResourceManager.h"
+#include "Graphics/Material/Material.h"
+#include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Mesh.h"
+#include "Scene/Light.h"
+#include "Scene/LightManager.h"
+#include "Scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TestSupport::LogCapture;
+using TestSupport::RealDevice;
+
+DWORD FloatBits(float value)
+{
+    DWORD bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// The application on a test device, as the framework would hand it over, with the player's values file and no
+// audio; settings the test names replace the machine's defaults.
+class WoodlandScene : public ::testing::Test {
+protected:
+    static const UINT kWidth = 320;
+    static const UINT kHeight = 240;
+
+    void SetUp() override
+    {
+        const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
+        if (!made) GTEST_SKIP() << made.message();
+        app = std::make_unique<CVelmoraApp>(std::string());
+        app->m_hWnd = device.Window();
+        app->m_pD3D = device.Direct3D();
+        app->m_d3dpp = device.Params();
+        app->m_pPresentParams = &app->m_d3dpp;
+        app->m_pd3dDevice = device.Device();
+        app->m_pd3dDevice->GetDeviceCaps(&app->m_d3dCaps);
+        app->m_fScaleX = float(kWidth) / 1024.0f;
+        app->m_fScaleY = float(kHeight) / 768.0f;
+        app->m_bWindowed = true;
+        app->m_dwNumAdapters = 1;
+        app->m_Adapters[0].d3ddmDesktop.Width = kWidth;
+        app->m_Adapters[0].d3ddmDesktop.Height = kHeight;
+        app->m_TuningControl.LoadFromResource();
+        app->SetDefaultSettings();
+        app->m_Settings.Get("DisableSound") = CSettingsValue(1);
+        app->m_Settings.Get("DisableMusic") = CSettingsValue(1);
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            app->DeleteDeviceObjects();
+            // The device belongs to the test's RealDevice, which checks that nothing still holds it.
+            app->m_pd3dDevice = nullptr;
+            app->m_pD3D = nullptr;
+            app.reset();
+        }
+        device.Release();
+    }
+
+    void Load(int quality)
+    {
+        app->m_Settings.Get("GraphicsQuality") = CSettingsValue(quality);
+        ASSERT_EQ(S_OK, app->InitDeviceObjects());
+        ASSERT_NE(app->m_pMainScene, nullptr);
+    }
+
+    // One frame as the shell draws it: clear to the background colour, then the scene; read back.
+    void Frame()
+    {
+        app->FrameMove();
+        device.BeginFrame(app->m_dwClearColor);
+        app->RenderScene();
+        device.EndFrame();
+    }
+
+    DWORD RenderState(D3DRENDERSTATETYPE state)
+    {
+        DWORD value = 0;
+        device.Device()->GetRenderState(state, &value);
+        return value;
+    }
+
+    RealDevice device;
+    std::unique_ptr<CVelmoraApp> app;
+};
+
+TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
+{
+    LogCapture log;
+    Load(3);
+    const std::vector<std::string> steps = {"Loading scene...", "InitCameras", "InitZFill", "LinkLightSettings",
+            "Init boids", "InitGlow", "Init grass", "Init leaves", "InitAmbientControl", "Init fog objects",
+            "Init sounds", "Init leaf fall"};
+    const std::vector<std::string> lines = log.Lines();
+    size_t at = 0;
+    for (const std::string& step : steps) {
+        while (at < lines.size() && lines[at] != step) ++at;
+        EXPECT_LT(at, lines.size()) << "missing or out of order: " << step;
+    }
+    EXPECT_EQ(app->m_nGraphicsQuality, 3u);
+    EXPECT_TRUE(app->m_bGlowEnabled);
+    EXPECT_EQ(app->m_bFullSizeTextures, 1);
+    ASSERT_NE(app->m_pUnitsScene, nullptr);
+    // The units scene shares the main scene's lights.
+    EXPECT_EQ(app->m_pUnitsScene->GetLightManager(), app->m_pMainScene->GetLightManager());
+}
+
+// A negative stored quality would otherwise compare as the highest of all.
+TEST_F(WoodlandScene, NegativeQualityIsClampedToTheLowest)
+{
+    Load(-3);
+    EXPECT_EQ(app->m_nGraphicsQuality, 0u);
+    EXPECT_FALSE(app->m_bLeafFallEnabled);
+    EXPECT_FALSE(app->m_bGlowEnabled);
+    EXPECT_FALSE(app->m_bSunRaysEnabled);
+    EXPECT_FALSE(app->m_bAdvancedMaterials);
+    EXPECT_EQ(app->m_bFullSizeTextures, 0);
+}
+
+TEST_F(WoodlandScene, QualityAboveTheRangeIsClampedToTheHighest)
+{
+    Load(9);
+    EXPECT_EQ(app->m_nGraphicsQuality, CVelmoraApp::kMaxGraphicsQuality);
+    EXPECT_TRUE(app->m_bLeafFallEnabled);
+    EXPECT_TRUE(app->m_bGlowEnabled);
+    EXPECT_EQ(app->m_bFullSizeTextures, 1);
+}
+
+TEST_F(WoodlandScene, CamerasLightsAndTheirTuningValues)
+{
+    Load(2);
+    Camera* main = app->m_pMainScene->GetCamera("MainCamera01");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(app->m_CameraSwitcher.GetCamera(), main);
+    EXPECT_EQ(app->m_CameraSwitcher.GetViewpointCount(), 8);
+    EXPECT_EQ(main->GetModifierCount(), 2);
+    EXPECT_FLOAT_EQ(app->m_CameraSwitcher.GetPositionInterpolator().GetDuration(),
+            *app->m_TuningControl.GetValuePtr("Camera.InterpolationTime"));
+
+    // Every light takes its colour lines from the values file, and its specular colour equals its diffuse one.
+    LightManager* lights = app->m_pMainScene->GetLightManager();
+    ASSERT_GE(lights->GetLightCount(), 3);
+    for (Light* light : lights->m_Lights) {
+        SCOPED_TRACE(light->GetName());
+        const std::string prefix = "Light." + light->GetName() + ".Color.";
+        ASSERT_TRUE(app->m_TuningControl.Exists(prefix + "r"));
+        EXPECT_FLOAT_EQ(light->m_Light.Diffuse.r, *app->m_TuningControl.GetValuePtr(prefix + "r"));
+        EXPECT_FLOAT_EQ(light->m_Light.Diffuse.b, *app->m_TuningControl.GetValuePtr(prefix + "b"));
+        EXPECT_FLOAT_EQ(light->m_Light.Specular.g, light->m_Light.Diffuse.g);
+        EXPECT_FLOAT_EQ(light->m_Light.Diffuse.a, 1.0f);
+    }
+    // A console edit of a light colour changes diffuse and specular together.
+    Light* sun = app->m_pMainScene->GetLight("D01");
+    ASSERT_NE(sun, nullptr);
+    *app->m_TuningControl.GetValuePtr("Light.D01.Color.g") = 0.25f;
+    app->m_TuningControl.SetValue("Light.D01.Color.g", 0.25f);
+    EXPECT_FLOAT_EQ(sun->m_Light.Diffuse.g, 0.25f);
+    EXPECT_FLOAT_EQ(sun->m_Light.Specular.g, 0.25f);
+}
+
+TEST_F(WoodlandScene, AFrameAppliesFogAmbientAndMipMapBias)
+{
+    Load(2);
+    TuningControl& tuning = app->m_TuningControl;
+    *tuning.GetValuePtr("Fog.ColorR") = 1.0f;
+    *tuning.GetValuePtr("Fog.ColorG") = 0.5f;
+    *tuning.GetValuePtr("Fog.ColorB") = 0.2f;
+    *tuning.GetValuePtr("Fog.Mode") = 2.9f;
+    *tuning.GetValuePtr("Fog.Density") = 0.004f;
+    tuning.SetValue("MipMapLODBias", *tuning.GetValuePtr("MipMapLODBias") = -0.5f);
+    Frame();
+    EXPECT_EQ(RenderState(D3DRS_FOGENABLE), DWORD(TRUE));
+    EXPECT_EQ(RenderState(D3DRS_FOGCOLOR), 0xFFFF7F33u);
+    EXPECT_EQ(RenderState(D3DRS_FOGVERTEXMODE), DWORD(D3DFOG_EXP2)); // 2.9 truncates to 2
+    EXPECT_EQ(RenderState(D3DRS_FOGDENSITY), FloatBits(0.004f));
+    EXPECT_EQ(RenderState(D3DRS_AMBIENT), app->m_dwAmbientColor);
+    DWORD bias = 0;
+    device.Device()->GetSamplerState(3, D3DSAMP_MIPMAPLODBIAS, &bias);
+    EXPECT_EQ(bias, FloatBits(-0.5f));
+
+    // The next frame follows an edit at once; linear fog takes its distances.
+    *tuning.GetValuePtr("Fog.Mode") = 3.0f;
+    *tuning.GetValuePtr("Fog.LinearStart") = 20.0f;
+    *tuning.GetValuePtr("Fog.LinearEnd") = 400.0f;
+    *tuning.GetValuePtr("Fog.ColorB") = 1.0f;
+    Frame();
+    EXPECT_EQ(RenderState(D3DRS_FOGVERTEXMODE), DWORD(D3DFOG_LINEAR));
+    EXPECT_EQ(RenderState(D3DRS_FOGSTART), FloatBits(20.0f));
+    EXPECT_EQ(RenderState(D3DRS_FOGEND), FloatBits(400.0f));
+    EXPECT_EQ(RenderState(D3DRS_FOGCOLOR), 0xFFFF7FFFu);
+}
+
+TEST_F(WoodlandScene, TheCameraTravelsBetweenViewpointsFrameByFrame)
+{
+    Load(2);
+    Camera* main = app->m_pMainScene->GetCamera("MainCamera01");
+    ASSERT_NE(main, nullptr);
+    Frame();
+    // The first frame puts the camera on a viewpoint, which becomes the scene's camera.
+    const CameraSwitcher::Viewpoint from = app->m_CameraSwitcher.GetFrom();
+    ASSERT_NE(from.first, nullptr);
+    EXPECT_EQ(app->m_pMainScene->GetActiveCamera(), main);
+    EXPECT_FLOAT_EQ(main->GetNearPlane(), *app->m_TuningControl.GetValuePtr("ControlledCamera.NearPlane"));
+    EXPECT_FLOAT_EQ(main->GetFarPlane(), *app->m_TuningControl.GetValuePtr("ControlledCamera.FarPlane"));
+    EXPECT_EQ(main->GetTargetObject(), nullptr);
+}
+
+// The frame from each viewpoint, the switcher set aside: the woodland covers a good part of the frame, and the
+// frames are kept as artifacts to look at. (The terrain and the sky dome, the two largest meshes, do not show yet,
+// so the background colour still shows where they belong.)
+TEST_F(WoodlandScene, TheWoodlandIsDrawnFromEveryViewpoint)
+{
+    Load(3);
+    Camera* main = app->m_pMainScene->GetCamera("MainCamera01");
+    ASSERT_NE(main, nullptr);
+    app->m_CameraSwitcher.SetCamera(nullptr);
+    app->m_pMainScene->SetActiveCamera(main);
+    app->SetBackgroundColor(1.0f, 0.0f, 1.0f);
+    for (int viewpoint = 1; viewpoint <= 8; ++viewpoint) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Camera%02i_01", viewpoint);
+        SCOPED_TRACE(name);
+        Camera* camera = app->m_pMainScene->GetCamera(name);
+        std::snprintf(name, sizeof(name), "Camera_dummy%02i_01", viewpoint);
+        Object* target = app->m_pMainScene->GetObject(name, Object::Any);
+        ASSERT_NE(camera, nullptr);
+        ASSERT_NE(target, nullptr);
+        const D3DXVECTOR3 eye = *camera->GetPosition();
+        const D3DXVECTOR3 at = *target->GetPosition();
+        main->SetPosition(eye.x, eye.y, eye.z);
+        main->SetTargetPoint(at.x, at.y, at.z);
+        Frame();
+        int background = 0;
+        for (UINT y = 0; y < kHeight; ++y)
+            for (UINT x = 0; x < kWidth; ++x)
+                if (TestSupport::Near(device.Pixel(x, y), TestSupport::Rgb {255, 0, 255}, 24)) ++background;
+        EXPECT_LT(background, int(kWidth * kHeight * 9 / 10)) << "pixels left showing the background";
+        // Not one flat colour either: the frame has light and shade.
+        const TestSupport::Rgb top = device.Mean({0, 0, LONG(kWidth), LONG(kHeight / 4)});
+        const TestSupport::Rgb bottom = device.Mean({0, LONG(kHeight * 3 / 4), LONG(kWidth), LONG(kHeight)});
+        EXPECT_GT(std::abs(top.r - bottom.r) + std::abs(top.g - bottom.g) + std::abs(top.b - bottom.b), 12);
+        std::snprintf(name, sizeof(name), "WoodlandViewpoint%02i.png", viewpoint);
+        device.SaveFrame(name);
+    }
+}
+
+TEST_F(WoodlandScene, WarmUpDrawKeepsHiddenObjectsHidden)
+{
+    Load(2);
+    GeomObject* rock = app->m_pMainScene->GetGeomObject("Rock01");
+    ASSERT_NE(rock, nullptr);
+    ASSERT_GT(rock->GetMeshCount(), 0u);
+    rock->SetVisible(false, false);
+    app->WarmUpRender({app->m_pMainScene});
+    EXPECT_FALSE(rock->IsVisible());
+    EXPECT_TRUE(rock->GetMesh(0)->GetCulling());
+}
+
+TEST_F(WoodlandScene, StrippedMaterialsComeBackAsTheyWere)
+{
+    Load(2);
+    ASSERT_FALSE(app->m_bAdvancedMaterials);
+    std::map<Material*, std::string> patterns;
+    for (int i = 0; i < app->m_pMainScene->GetMaterialCount(); ++i) {
+        Material* material = app->m_pMainScene->GetMaterialByIndex(i);
+        patterns[material] = material->GetEffectPattern();
+    }
+    ASSERT_FALSE(patterns.empty());
+    // Turning them on when they were never stripped leaves every material as it is.
+    app->ToggleAdvancedMaterials();
+    for (const auto& entry : patterns) EXPECT_EQ(entry.first->GetEffectPattern(), entry.second);
+    app->ToggleAdvancedMaterials();
+    EXPECT_FALSE(app->m_bAdvancedMaterials);
+    EXPECT_FALSE(app->m_MaterialBackups.empty());
+    for (const auto& entry : app->m_MaterialBackups) EXPECT_EQ(entry.first->GetEffectPattern(), "Basic.*");
+    app->ToggleAdvancedMaterials();
+    for (const auto& entry : patterns) EXPECT_EQ(entry.first->GetEffectPattern(), entry.second);
+}
+
+} // namespace
