@@ -55,8 +55,14 @@ void AddMeshBytes(ScenePack::MeshFrame* frame, const std::string& material, int 
     mesh->set_vertexformat(fvf);
     mesh->set_numvertices(int(vertexCount));
     mesh->set_vertices(std::string(static_cast<const char*>(vertices), vertexCount * stride));
+    // The engine's cameras see the world through a mirror (scene files come from a right-handed world), so a
+    // face meant to be seen from the side its normal points to is written with its last two corners swapped.
     std::string i;
-    for (uint16_t index : indices) Put(&i, &index, sizeof(index));
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const uint16_t corners[3] = {indices[t], indices[t + 2], indices[t + 1]};
+        Put(&i, corners, sizeof(corners));
+    }
+    for (size_t t = indices.size() - indices.size() % 3; t < indices.size(); ++t) Put(&i, &indices[t], sizeof(uint16_t));
     mesh->set_numindices(int(indices.size()));
     mesh->set_indices(i);
 }
