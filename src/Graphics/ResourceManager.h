@@ -67,6 +67,12 @@ public:
     void PopStates();
     unsigned GetPushDepth() const { return m_level + m_overflowPushes; }
 
+    // For the benchmark only: sets that repeat the cached value reach the
+    // device too, so a run can count what the redundancy test saves. The
+    // cache and its change levels keep working as usual.
+    void SetRedundantStatesPassed(bool passed) { m_bPassRedundantStates = passed; }
+    bool GetRedundantStatesPassed() const { return m_bPassRedundantStates; }
+
     // --- Transforms -----------------------------------------------------------
     void SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix);
     // The cached matrix of the type; one spare matrix serves every type without
@@ -168,6 +174,7 @@ private:
     CStateChangeLevels<SamplerCount * SamplerStateCount> m_samplerLevels;
     unsigned m_level = 0;
     unsigned m_overflowPushes = 0;
+    bool m_bPassRedundantStates = false;
 
     enum { TransformSlotCount = 15 };
     D3DXMATRIX m_transforms[TransformSlotCount];

@@ -92,7 +92,11 @@ void CResourceManager::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     const DWORD cell = DWORD(state);
     if (cell >= RenderStateCount) return;
-    if (m_renderStates[cell] == value || !m_pDevice) return;
+    if (!m_pDevice) return;
+    if (m_renderStates[cell] == value) {
+        if (m_bPassRedundantStates) m_pDevice->SetRenderState(state, value);
+        return;
+    }
     m_renderLevels.Note(m_level, cell, m_renderStates[cell]);
     m_pDevice->SetRenderState(state, value);
     m_renderStates[cell] = value;
@@ -107,7 +111,11 @@ void CResourceManager::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYP
 {
     if (stage >= StageCount || DWORD(type) >= StageStateCount) return;
     const DWORD cell = stage * StageStateCount + type;
-    if (m_stageStates[cell] == value || !m_pDevice) return;
+    if (!m_pDevice) return;
+    if (m_stageStates[cell] == value) {
+        if (m_bPassRedundantStates) m_pDevice->SetTextureStageState(stage, type, value);
+        return;
+    }
     m_stageLevels.Note(m_level, cell, m_stageStates[cell]);
     m_pDevice->SetTextureStageState(stage, type, value);
     m_stageStates[cell] = value;
@@ -117,7 +125,11 @@ void CResourceManager::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, 
 {
     if (sampler >= SamplerCount || DWORD(type) >= SamplerStateCount) return;
     const DWORD cell = sampler * SamplerStateCount + type;
-    if (m_samplerStates[cell] == value || !m_pDevice) return;
+    if (!m_pDevice) return;
+    if (m_samplerStates[cell] == value) {
+        if (m_bPassRedundantStates) m_pDevice->SetSamplerState(sampler, type, value);
+        return;
+    }
     m_samplerLevels.Note(m_level, cell, m_samplerStates[cell]);
     m_pDevice->SetSamplerState(sampler, type, value);
     m_samplerStates[cell] = value;

@@ -5,6 +5,7 @@
 
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TexMap/ActiveCameraView.h"
+#include "Scene/ObjectInformation.h"
 #include "Scene.pb/Scene.pb.h"
 
 namespace {
@@ -64,6 +65,7 @@ Camera::~Camera()
 {
     ClearActiveCamera(this);
     if (GetCurrentCamera() == this) SetCurrentCamera(nullptr);
+    if (ObjectInformationView* view = ObjectInformationView::PeekInstance()) view->ForgetCamera(this);
 }
 
 void Camera::SetDefaults()
@@ -242,6 +244,25 @@ void Camera::UpdateViewMatrix()
     D3DXVec3Normalize(&m_Up, &up);
     D3DXVECTOR3 right(m_View._11, m_View._21, m_View._31);
     D3DXVec3Normalize(&m_Right, &right);
+}
+
+void Camera::ApplyReflection(D3DXMATRIX* view) const
+{
+    if (m_bReflection) *view = m_Reflection * *view * m_Mirror;
+}
+
+void Camera::SetView(const D3DXMATRIX& view, const D3DXVECTOR3& up, const D3DXVECTOR3& right)
+{
+    m_View = view;
+    m_Up = up;
+    m_Right = right;
+}
+
+void Camera::StoreProjectionParameters(float fov, float nearPlane, float farPlane)
+{
+    m_fFOV = fov;
+    m_fNear = nearPlane;
+    m_fFar = farPlane;
 }
 
 D3DXVECTOR3 Camera::GetUpVector()

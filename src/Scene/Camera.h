@@ -37,6 +37,7 @@ public:
     float GetOrthoWidth() const { return m_fOrthoWidth; }
     float GetOrthoHeight() const { return m_fOrthoHeight; }
     bool IsOrthographic() const { return m_bOrthographic; }
+    bool IsSwapYZ() const { return m_bSwapYZ; }
     void SetFOVAnimated(float radians, float seconds);
     void UpdateProjection();
 
@@ -68,9 +69,18 @@ public:
     // Forgets the active camera (a scene that deletes it calls this).
     static void ClearActiveCamera(const Camera* camera);
 
+protected:
+    // For cameras that build their view their own way (the debug cameras).
+    void AdvanceFOV();
+    void ApplyReflection(D3DXMATRIX* view) const;
+    void SetView(const D3DXMATRIX& view, const D3DXVECTOR3& up, const D3DXVECTOR3& right);
+    // Take a projection matrix or parameters as they are: nothing is rebuilt
+    // until the next projection setter.
+    void CopyProjection(const D3DXMATRIX& projection) { m_Projection = projection; }
+    void StoreProjectionParameters(float fov, float nearPlane, float farPlane);
+
 private:
     void SetDefaults();
-    void AdvanceFOV();
     void ComputePlanes(D3DXPLANE* planes) const;
 
     static Camera* s_pActive;
@@ -100,8 +110,13 @@ private:
     float m_fFar = 10000.0f;
     float m_fAspect = 1.3333334f;
     bool m_bSwapYZ = false;
+
+protected:
+    // The mouse-drag state of the debug cameras.
     bool m_bDragging = false;
     int32_t m_DragOrigin[2] = {0, 0};
+
+private:
     bool m_bHorizontalFOV = false;
     float m_fOrthoWidth = 1.0f;
     float m_fOrthoHeight = 1.0f;

@@ -16,6 +16,7 @@
 #include "Engine/Effect/Pass.h"
 #include "Graphics/Glow/GlowGeometry.h"
 #include "Scene/Object.h"
+#include "Scene/ObjectInformation.h"
 #include "Scene/RenderQueueObjectPart.h"
 #include "Utils/Timer.h"
 
@@ -95,7 +96,7 @@ private:
     bool m_bMaterialFlag = false;
 };
 
-class GeomObject : public Object, public GlowGeometry {
+class GeomObject : public Object, public CObjectInformation, public GlowGeometry {
 public:
     // Sort keys of the render queue: opaque parts 100000 plus their vertex
     // buffer's group, transparent ones after them all.
@@ -136,6 +137,11 @@ public:
     bool IsTransparent() const override;
     void UpdateAnimation() override;
     bool IsVisible() const override { return m_bVisible; }
+    // The object-information interface (the rest is below: HitTest).
+    const std::string& GetName() const override { return Object::GetName(); }
+    const D3DXVECTOR3* GetPosition() const override { return Object::GetPosition(); }
+    uint32_t GetVertexCount() const override;
+    uint32_t GetFaceCount() const override;
     void Invalidate() override;
 
     // --- The glow pass ---------------------------------------------------------------
@@ -180,6 +186,9 @@ public:
     void SetLogRenderInfo(bool log);
     void SortTriangles(const D3DXVECTOR3& eye);
     void PrepareRayTests();
+    // Skinned drawing of every mesh that has bone data.
+    void SetBoneMode(bool on);
+    bool AllMeshesInBoneMode() const;
     // Sets or clears the material flag of every part.
     void SetPartsMaterialFlag(bool flag);
 
@@ -207,7 +216,7 @@ public:
     // The hit nearest the origin over all meshes (rays in world space).
     bool IntersectRay(D3DXVECTOR3* nearest, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction) const;
     void GetScreenExtent(const class Camera* camera, float* minX, float* minY, float* maxX, float* maxY) const;
-    bool HitTest(unsigned x, unsigned y, float* distance);
+    bool HitTest(unsigned x, unsigned y, float* distance) override;
 
     // --- Render-state overrides ------------------------------------------------------------
     void SetAmbient(D3DCOLOR color)

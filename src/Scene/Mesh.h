@@ -24,8 +24,10 @@ class Mesh;
 }
 
 class COccluderManager;
+class EffectVariable;
 class GeomObject;
 class Material;
+class Object;
 class Scene;
 class SoftwareMesh;
 class Technique;
@@ -145,6 +147,31 @@ public:
     bool UsesSmoothedNormals() const { return m_bSmoothedNormals; }
     const std::vector<uint8_t>& GetSmoothedVertexData() const { return m_SmoothedVertexData; }
 
+    // --- Skinning (MeshSkinning.cpp) ------------------------------------------------------
+    // On: the blend data becomes a second stream (made once) and the mesh is never frustum-culled.
+    void SetBoneMode(bool on);
+    bool IsBoneMode() const { return m_bBoneMode; }
+    void CreateBoneInfoBuffer();
+    // Before a pass: the bone matrices into the technique's "BoneMatrices" and the stream set.
+    void SetupSkinning(IDirect3DDevice9* device, UINT stream);
+    // Finds the bones among the scene's objects with their bind-pose offsets.
+    void ResolveBones();
+    bool AreBonesResolved() const { return m_bBonesResolved; }
+    // The three rows of every bone's 4 x 3 matrix for the current pose.
+    void UpdateBoneConstants();
+    const std::vector<D3DXVECTOR4>& GetBoneConstants() const { return m_BoneConstants; }
+    void AppendBoneNameSuffix(const std::string& suffix);
+    void RenameBone(const std::string& oldName, const std::string& newName);
+    uint32_t RemapBoneIndex(uint32_t index) const;
+    size_t GetBoneCount() const { return m_Bones.size(); }
+    const MeshBone& GetBone(size_t position) const { return m_Bones[position]; }
+    uint8_t GetBoneIndex(size_t position) const { return m_Bones[position].index; }
+    size_t GetBoneObjectCount() const { return m_BoneObjects.size(); }
+    Object* GetBoneObject(size_t index) const { return m_BoneObjects[index]; }
+    const D3DXMATRIX& GetBoneOffset(size_t index) const { return m_BoneOffsets[index]; }
+    CManagedVertexBuffer* GetBoneInfoBuffer() const { return m_pBoneInfoBuffer.get(); }
+    void DrawBoneBoxes();
+
     void WriteMeshInfo(const std::string& directory);
 
     // Process-wide switches and counters.
@@ -216,7 +243,15 @@ private:
     std::vector<D3DXVECTOR3> m_RayTestPositions;
     TriangleTreeNode m_TriangleTree;
     Scene* m_pScene = nullptr;
+    // Skinning state.
+    std::shared_ptr<CManagedVertexBuffer> m_pBoneInfoBuffer;
+    std::vector<D3DXMATRIX> m_BoneOffsets;
+    std::vector<Object*> m_BoneObjects;
+    std::vector<D3DXVECTOR4> m_BoneConstants;
     bool m_bBoneMode = false;
+    Material* m_pBoneConstantMaterial = nullptr;
+    std::weak_ptr<EffectVariable> m_BoneConstantVariable;
+    bool m_bBonesResolved = false;
     bool m_bSmoothedNormals = false;
     bool m_bValid = true;
     // Tangents that could not be made (too many vertices after mending) are
@@ -225,6 +260,10 @@ private:
     // A default material made for a name the scene lacks; the mesh keeps it alive.
     std::shared_ptr<Material> m_pOwnMaterial;
 };
+
+// The object's world matrix at the start of its animation: its first key
+// frame times those of its ancestors (identity for an object without frames).
+D3DXMATRIX GetBindPoseMatrix(const Object* object);
 
 // Why a file's mesh record can't be built (its vertex and index bytes, index
 // bounds, vertex count and blend layout), or empty when it can.

@@ -108,8 +108,11 @@ Mesh::Mesh(const Mesh& source)
       m_VertexMapping(source.m_VertexMapping), m_MendedIndices(source.m_MendedIndices),
       m_bCustomUsage(source.m_bCustomUsage), m_nCustomUsage(source.m_nCustomUsage),
       m_RayTestPositions(source.m_RayTestPositions), m_TriangleTree(source.m_TriangleTree), m_pScene(source.m_pScene),
-      m_bBoneMode(source.m_bBoneMode), m_bSmoothedNormals(source.m_bSmoothedNormals), m_bValid(source.m_bValid),
-      m_bTangentsRefused(source.m_bTangentsRefused), m_pOwnMaterial(source.m_pOwnMaterial)
+      m_pBoneInfoBuffer(source.m_pBoneInfoBuffer), m_BoneOffsets(source.m_BoneOffsets),
+      m_BoneObjects(source.m_BoneObjects), m_BoneConstants(source.m_BoneConstants), m_bBoneMode(source.m_bBoneMode),
+      m_pBoneConstantMaterial(source.m_pBoneConstantMaterial), m_BoneConstantVariable(source.m_BoneConstantVariable),
+      m_bBonesResolved(source.m_bBonesResolved), m_bSmoothedNormals(source.m_bSmoothedNormals),
+      m_bValid(source.m_bValid), m_bTangentsRefused(source.m_bTangentsRefused), m_pOwnMaterial(source.m_pOwnMaterial)
 {
     std::memcpy(m_SavedPlanes, source.m_SavedPlanes, sizeof(m_SavedPlanes));
 }

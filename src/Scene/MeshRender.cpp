@@ -121,7 +121,10 @@ void Mesh::Render(IDirect3DDevice9* device)
         } else {
             device->SetStreamSource(1, nullptr, 0, 0);
         }
-        device->SetStreamSource(nextStream, nullptr, 0, 0);
+        if (m_bBoneMode && m_pBoneInfoBuffer)
+            SetupSkinning(device, nextStream);
+        else
+            device->SetStreamSource(nextStream, nullptr, 0, 0);
         if (m_bFixedVertexInput) {
             device->SetFVF(m_nFVF);
             device->SetVertexShader(nullptr);

@@ -122,6 +122,8 @@ void RegularNet::Init(float fOriginX, float fOriginY, float fExtentX, float fExt
     if (m_nColCells < 1 || m_nRowCells < 1) return;
     if (nNodeColumns > MaxNodesPerAxis || nNodeRows > MaxNodesPerAxis || int64_t(nNodeColumns) * nNodeRows > MaxSlots) {
         LogPrintf(&MainLog, "RegularNet: a grid of %i by %i nodes is too large, left empty\n", nNodeColumns, nNodeRows);
+        // An empty grid has no cells: queries must not walk the size that was refused.
+        m_nColCells = m_nRowCells = 0;
         return;
     }
     m_Rows.resize(nNodeRows);
@@ -234,18 +236,27 @@ NetNode* RegularNet::GetNearestNode(const D3DXVECTOR3& position)
         }
         if (NetNode* pNode = GetNode(row, column)) return pNode;
     }
-    // Square rings around the cell, top and bottom rows then the sides.
-    const int nLast = m_nRowCells > m_nColCells ? m_nRowCells : m_nColCells;
-    for (int k = 0; k <= nLast; ++k) {
-        const int nSide = 3 + 2 * k, top = row - 1 - k, left = column - 1 - k, bottom = top + nSide - 1,
-                  right = left + nSide - 1;
-        for (int c = left; c <= right; ++c) {
-            if (NetNode* pNode = GetNode(top, c)) return pNode;
-            if (NetNode* pNode = GetNode(bottom, c)) return pNode;
+    // Square rings around the cell, top and bottom rows then the sides, each clipped to the grid: a sparse grid
+    // costs at most one look at every slot, never the whole square of its longer side.
+    const int nRows = int(m_Rows.size()), nColumns = nRows ? int(m_Rows[0]->size()) : 0;
+    if (nColumns == 0) return nullptr;
+    for (int k = 0;; ++k) {
+        const int top = row - 1 - k, left = column - 1 - k, bottom = row + 1 + k, right = column + 1 + k;
+        if (top < 0 && left < 0 && bottom >= nRows && right >= nColumns) break;
+        // GetNode answers null outside the grid, so only the ranges are clipped here.
+        const int firstColumn = std::max(left, 0), lastColumn = std::min(right, nColumns - 1);
+        if ((top >= 0 && top < nRows) || (bottom >= 0 && bottom < nRows)) {
+            for (int c = firstColumn; c <= lastColumn; ++c) {
+                if (NetNode* pNode = GetNode(top, c)) return pNode;
+                if (NetNode* pNode = GetNode(bottom, c)) return pNode;
+            }
         }
-        for (int r = top + 1; r < bottom; ++r) {
-            if (NetNode* pNode = GetNode(r, left)) return pNode;
-            if (NetNode* pNode = GetNode(r, right)) return pNode;
+        const int firstRow = std::max(top + 1, 0), lastRow = std::min(bottom - 1, nRows - 1);
+        if ((left >= 0 && left < nColumns) || (right >= 0 && right < nColumns)) {
+            for (int r = firstRow; r <= lastRow; ++r) {
+                if (NetNode* pNode = GetNode(r, left)) return pNode;
+                if (NetNode* pNode = GetNode(r, right)) return pNode;
+            }
         }
     }
     return nullptr;

@@ -11,6 +11,7 @@
 #include "Scene/Light.h"
 #include "Scene/LightManager.h"
 #include "Scene/Mesh.h"
+#include "Scene/ObjectInformation.h"
 #include "Scene/OccluderManager.h"
 #include "Scene/RenderQueueObjectPart.h"
 #include "Scene/SceneMaterials.h"
@@ -80,6 +81,8 @@ void Scene::AddObject(Object* object)
 void Scene::RemoveObject(Object* object)
 {
     if (!object) return;
+    // A selected object that leaves the scene is no longer selected.
+    if (ObjectInformationView* view = ObjectInformationView::PeekInstance()) view->ForgetObject(object);
     for (auto it = m_Objects.begin(); it != m_Objects.end(); ++it) {
         if (it->second != object) continue;
         m_Objects.erase(it);

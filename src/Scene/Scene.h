@@ -92,6 +92,9 @@ public:
     // --- Cameras and lights -------------------------------------------------------
     Camera* GetActiveCamera() const { return m_pActiveCamera; }
     void SetActiveCamera(Camera* camera) { m_pActiveCamera = camera; }
+    // The debug camera (created from the active camera's view when there is
+    // none yet) becomes the active camera.
+    void UseControlledCamera();
     LightManager* GetLightManager() const { return m_pLightManager; }
     COccluderManager* GetOccluderManager() const { return m_pOccluders; }
     // Takes a manager it does not own (the units scene shares the main one).

@@ -11,11 +11,14 @@ namespace Storage {
 class CMainStorage;
 }
 
+class CControlledCamera;
 class CDebugInfo;
 class CIndexBufferManager;
 struct DirectInputKeyboard;
+struct DirectInputMouse;
 struct DirectInputObject;
 class CMessageQueue;
+class ObjectInformationView;
 class CResourceManager;
 class CVertexBufferManager;
 
@@ -49,6 +52,8 @@ struct CStartupGlobals {
     // DirectInput object and keyboard record
     CStartupSingleton<DirectInputObject> DirectInput;
     CStartupSingleton<DirectInputKeyboard> DirectInputKeyboardRecord;
+    // the debug camera's mouse (released before the DirectInput object above)
+    CStartupSingleton<DirectInputMouse> DirectInputMouseRecord;
 
     // What the tuning values reader reports for text after a parameter line.
     std::string TuningGrammarErrorText = "Error: Expected command or object tag";
@@ -62,8 +67,10 @@ struct CStartupGlobals {
 
     CFastSqrtTable FastSqrtTable;
 
-    // controlled camera
-    // scene model's debug text
+    // the debug camera (CControlledCamera or its orbit kind)
+    CStartupSingleton<CControlledCamera> ControlledCamera;
+    // the object-information view
+    CStartupSingleton<ObjectInformationView> InformationView;
     // ordered map read by the render-queue parts of geometry objects
     // vector of the scene model
     // render-state cache (CResourceManager)

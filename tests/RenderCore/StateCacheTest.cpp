@@ -157,6 +157,30 @@ TEST_F(StateCacheTest, RedundantSetsNeverReachTheDeviceNorTheLevel)
     EXPECT_TRUE(device.calls.empty()) << "nothing was recorded, so nothing goes back";
 }
 
+// The benchmark's switch lets repeats through to count what the cache saves;
+// what the levels record, and so what a pop gives back, must not change.
+TEST_F(StateCacheTest, PassingRedundantSetsSendsThemButRecordsNothingMore)
+{
+    rm->SetRedundantStatesPassed(true);
+    rm->PushStates();
+    rm->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);              // the device's value
+    rm->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE); // ditto
+    rm->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);   // ditto
+    rm->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    rm->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    EXPECT_EQ(device.calls,
+            Calls({RS(D3DRS_CULLMODE, D3DCULL_CCW), TSS(0, D3DTSS_COLOROP, D3DTOP_MODULATE),
+                    SS(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP), RS(D3DRS_FOGENABLE, TRUE), RS(D3DRS_FOGENABLE, TRUE)}));
+    device.Forget();
+    rm->PopStates();
+    rm->SetRedundantStatesPassed(false);
+    EXPECT_EQ(device.calls, Calls({RS(D3DRS_FOGENABLE, FALSE)})) << "only the real change goes back";
+
+    device.Forget();
+    rm->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    EXPECT_TRUE(device.calls.empty()) << "switched off again, repeats are dropped";
+}
+
 TEST_F(StateCacheTest, PopGivesBackTheValueFromBeforeTheFirstChange)
 {
     rm->PushStates();

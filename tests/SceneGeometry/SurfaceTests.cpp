@@ -212,6 +212,20 @@ TEST_F(SurfaceTest, PathFromAPositionStartsAtTheCornerFacingTheTarget)
     EXPECT_EQ(4u, path.size());
 }
 
+TEST_F(SurfaceTest, NearestNodeSearchOnANarrowSparseGridFindsTheLoneNode)
+{
+    // Rings grow past the grid's narrow side long before they reach the node: only their inside parts are looked at.
+    RegularNet net;
+    net.Init(0, 0, 20, 4000, 3, 2001);
+    net.AddNode(7, 2000, 1);
+    net.PrepareNodeList();
+    EXPECT_EQ(net.GetNode(2000, 1), net.GetNearestNode(V(0, 0, 0)));
+    EXPECT_EQ(net.GetNode(2000, 1), net.GetNearestNode(V(-15, 2, 0)));
+    RegularNet empty;
+    empty.Init(0, 0, 20, 4000, 3, 2001);
+    EXPECT_EQ(nullptr, empty.GetNearestNode(V(10, 10, 0)));
+}
+
 TEST_F(SurfaceTest, NearestNodesRandomPicksAndCollections)
 {
     Surface surface;

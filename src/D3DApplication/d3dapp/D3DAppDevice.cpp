@@ -2,6 +2,7 @@
 // chains, and the clean-up.
 #include "D3DApplication/d3dapp/D3DApp.h"
 
+#include "D3DApplication/BenchStats.h"
 #include "D3DApplication/d3dapp/DirectInputKeyboard.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Graphics/ResourceManager.h"
@@ -276,6 +277,7 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
     }
 
     CResourceManager::Instance()->SetDevice(m_pd3dDevice);
+    CResourceManager::Instance()->SetRedundantStatesPassed(GetBenchSwitches().passRedundantStates);
 
     DirectInputKeyboard* pKeyboard = CreateDirectInput();
     if (pKeyboard->pDevice) {

@@ -2,6 +2,8 @@
 // the frame-rate limiter and the testing run.
 #include "D3DApplication/d3dapp/D3DApp.h"
 
+#include "D3DApplication/BenchStats.h"
+
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/Screenshot.h"
@@ -110,6 +112,8 @@ HRESULT CD3DApplication::Render3DEnvironment()
         return hr;
     }
 
+    // The frame's own work, for the benchmark: everything from here to the end of the frame.
+    const BenchFrameSpan benchSpan;
     m_pGlobalTimer->Update();
 
     if (m_bFrameMoving || m_bSingleStep) {

@@ -1,0 +1,44 @@
+#pragma once
+
+// The player's hooks for scripts/bench, off unless the environment variable
+// VELMORA_BENCH asks for them: the frame's own work marked with a
+// D3DPERF event that the benchmark's counting Direct3D layer measures, and the
+// render-state cache's redundancy test bypassed for the comparison run.
+// When off each hook costs one test of a flag read once.
+#include <windows.h>
+
+#include <d3d9.h>
+
+// The event name the benchmark's counting layer looks for; the bare Direct3D
+// program of the benchmark marks its frames with it too.
+#define VELMORA_BENCH_FRAME_EVENT L"Velmora frame"
+
+struct BenchSwitches {
+    bool markFrames = false;
+    bool passRedundantStates = false;
+};
+
+// "1" (or any other text) marks frames; "nocache" also passes repeated state
+// sets to the device; unset, empty or "0" leaves everything off.
+BenchSwitches ParseBenchSwitches(const char* value);
+
+// The switches of this process, read from the environment on first use.
+const BenchSwitches& GetBenchSwitches();
+
+// Marks the frame's own work (scene update and submission) for its lifetime.
+class BenchFrameSpan {
+public:
+    BenchFrameSpan() : m_bMarked(GetBenchSwitches().markFrames)
+    {
+        if (m_bMarked) D3DPERF_BeginEvent(0, VELMORA_BENCH_FRAME_EVENT);
+    }
+    ~BenchFrameSpan()
+    {
+        if (m_bMarked) D3DPERF_EndEvent();
+    }
+    BenchFrameSpan(const BenchFrameSpan&) = delete;
+    BenchFrameSpan& operator=(const BenchFrameSpan&) = delete;
+
+private:
+    bool m_bMarked;
+};

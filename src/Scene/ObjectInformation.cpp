@@ -1,0 +1,85 @@
+// The object-information view's life, its list of registered objects and its camera.
+#include "Scene/ObjectInformation.h"
+
+#include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Utils/StartupGlobals.h"
+
+const char* const ObjectInformationView::FontFileName = "NewFont.fnt";
+
+CObjectInformation::CObjectInformation()
+{
+    ObjectInformationView::GetInstance()->Register(this);
+}
+
+CObjectInformation::~CObjectInformation()
+{
+    if (ObjectInformationView* view = ObjectInformationView::PeekInstance()) view->Unregister(this);
+}
+
+ObjectInformationView* ObjectInformationView::GetInstance()
+{
+    return g_StartupGlobals.InformationView.GetOrCreate([] { return new ObjectInformationView(); });
+}
+
+void ObjectInformationView::SetInstance(ObjectInformationView* view)
+{
+    if (view != PeekInstance()) g_StartupGlobals.InformationView.Set(view);
+}
+
+ObjectInformationView* ObjectInformationView::PeekInstance()
+{
+    return g_StartupGlobals.InformationView.Get();
+}
+
+ObjectInformationView::ObjectInformationView()
+{
+    D3DXMatrixIdentity(&m_CameraView);
+    D3DXMatrixIdentity(&m_CameraProjection);
+    ReloadFont();
+}
+
+void ObjectInformationView::ReloadFont()
+{
+    // A missing font is no error: nothing draws the view's own text.
+    m_Font.LoadFromFile(FontFileName);
+    m_Text.SetFont(&m_Font);
+}
+
+void ObjectInformationView::Register(CObjectInformation* object)
+{
+    m_Registered.push_back(object);
+}
+
+void ObjectInformationView::Unregister(CObjectInformation* object)
+{
+    for (size_t i = 0; i < m_Registered.size(); ++i) {
+        if (m_Registered[i] != object) continue;
+        m_Registered.erase(m_Registered.begin() + i);
+        // The pick cycle counts list places: later places move down by one.
+        const int index = int(i);
+        if (m_nLastPick == index)
+            m_nLastPick = -1;
+        else if (m_nLastPick > index)
+            --m_nLastPick;
+        break;
+    }
+    if (object == m_pSelectedEntry) {
+        // The selection must not outlive its object.
+        m_pSelected = nullptr;
+        m_pSelectedEntry = nullptr;
+    }
+}
+
+void ObjectInformationView::SetCamera(Camera* camera)
+{
+    m_pCamera = camera;
+    if (!camera) return;
+    m_CameraView = camera->GetViewMatrix();
+    m_CameraProjection = camera->GetProjectionMatrix();
+}
+
+void ObjectInformationView::ForgetCamera(const Camera* camera)
+{
+    if (m_pCamera == camera) m_pCamera = nullptr;
+}

@@ -1,0 +1,193 @@
+// The benchmark's frame record against a clock the test moves: what counts as
+// the frame, how much of it is the device's, the first scene frame and the
+// working-set samples.
+#include <gtest/gtest.h>
+
+#include "FrameRecorder.h"
+
+#include <string>
+
+namespace {
+
+long long g_ticks = 0;
+long long g_unixNs = 0;
+unsigned long long g_workingSet = 0;
+
+long long FakeTicks()
+{
+    return g_ticks;
+}
+long long FakeUnixNs()
+{
+    return g_unixNs;
+}
+unsigned long long FakeWorkingSet()
+{
+    return g_workingSet;
+}
+
+const wchar_t kFrame[] = L"Velmora frame";
+
+class FrameRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_ticks = 0;
+        g_unixNs = 1000;
+        g_workingSet = 64ull << 20;
+    }
+
+    // One device call of the kind taking the given ticks.
+    static void Call(FrameRecorder& recorder, DeviceCall call, long long ticks)
+    {
+        const DeviceCallTimer timer(recorder, call);
+        g_ticks += ticks;
+    }
+
+    // One marked frame of our own work plus the given device calls, then a present.
+    static void Frame(FrameRecorder& recorder, long long ownTicks)
+    {
+        recorder.BeginEvent(kFrame);
+        g_ticks += ownTicks;
+        Call(recorder, DeviceCall::SetRenderState, 1);
+        recorder.EndEvent();
+        Call(recorder, DeviceCall::Present, 5);
+        recorder.AfterPresent();
+    }
+
+    BenchClock clock {&FakeTicks, 1000, &FakeUnixNs, &FakeWorkingSet}; // ticks are milliseconds
+};
+
+} // namespace
+
+TEST_F(FrameRecorderTest, FrameTimeSplitsIntoOwnWorkAndDeviceCalls)
+{
+    FrameRecorder recorder(clock, 16, kFrame);
+    recorder.BeginEvent(kFrame);
+    g_ticks += 2;
+    Call(recorder, DeviceCall::SetRenderState, 1);
+    recorder.BeginEvent(L"Glow_render"); // a nested event is part of the frame
+    Call(recorder, DeviceCall::SetTextureStageState, 1);
+    {
+        // A device calling itself back counts once.
+        const DeviceCallTimer outer(recorder, DeviceCall::DrawIndexedPrimitive);
+        g_ticks += 1;
+        Call(recorder, DeviceCall::SetSamplerState, 2);
+    }
+    recorder.EndEvent();
+    g_ticks += 3;
+    recorder.EndEvent();
+
+    ASSERT_EQ(recorder.FrameCount(), 1u);
+    const FrameRecord& frame = recorder.Frame(0);
+    EXPECT_DOUBLE_EQ(frame.wallSeconds, 0.010);
+    EXPECT_DOUBLE_EQ(frame.deviceSeconds, 0.005);
+    EXPECT_EQ(frame.deviceCalls, 3u);
+    EXPECT_EQ(frame.stateCalls, 2u);
+    EXPECT_EQ(frame.drawCalls, 1u);
+    EXPECT_EQ(recorder.CallsInFrames(DeviceCall::SetSamplerState), 0u);
+}
+
+TEST_F(FrameRecorderTest, OnlyTheMarkedWorkIsAFrame)
+{
+    FrameRecorder recorder(clock, 16, kFrame);
+    Call(recorder, DeviceCall::SetRenderState, 1); // loading, before any frame
+    recorder.BeginEvent(L"Loading screen");
+    Call(recorder, DeviceCall::SetRenderState, 1);
+    recorder.EndEvent();
+    recorder.EndEvent(); // an unpaired end changes nothing
+    Call(recorder, DeviceCall::Present, 1);
+    recorder.AfterPresent();
+    EXPECT_EQ(recorder.FrameCount(), 0u);
+    EXPECT_EQ(recorder.FirstSceneFrameUnixNanoseconds(), 0) << "a present without a frame is no scene frame";
+    EXPECT_TRUE(recorder.MemorySamples().empty());
+
+    Frame(recorder, 4);
+    EXPECT_EQ(recorder.FrameCount(), 1u);
+    EXPECT_EQ(recorder.AllCalls(DeviceCall::SetRenderState), 3u);
+    EXPECT_EQ(recorder.CallsInFrames(DeviceCall::SetRenderState), 1u);
+    EXPECT_EQ(recorder.CallsInFrames(DeviceCall::Present), 0u) << "the present follows the frame's work";
+}
+
+TEST_F(FrameRecorderTest, FirstScenePresentAndWorkingSetSamples)
+{
+    FrameRecorder recorder(clock, 1000, kFrame);
+    g_unixNs = 5'000'000'000;
+    Frame(recorder, 1);
+    EXPECT_EQ(recorder.FirstSceneFrameUnixNanoseconds(), 5'000'000'000);
+    g_unixNs = 9'000'000'000;
+    for (int i = 0; i < 60; ++i) {
+        g_workingSet += 4096;
+        Frame(recorder, 1);
+    }
+    EXPECT_EQ(recorder.FirstSceneFrameUnixNanoseconds(), 5'000'000'000) << "only the first counts";
+    EXPECT_EQ(recorder.LatestPresentUnixNanoseconds(), 9'000'000'000);
+
+    const auto& samples = recorder.MemorySamples();
+    ASSERT_EQ(samples.size(), 3u) << "at the first frame, then every " << FrameRecorder::MemorySampleInterval;
+    EXPECT_EQ(samples[0].frame, 1u);
+    EXPECT_EQ(samples[0].bytes, 64ull << 20);
+    EXPECT_EQ(samples[1].frame, 26u);
+    EXPECT_EQ(samples[1].bytes, (64ull << 20) + 25 * 4096);
+    EXPECT_EQ(samples[2].frame, 51u);
+}
+
+TEST_F(FrameRecorderTest, FramesPastTheCapacityAreCountedNotKept)
+{
+    FrameRecorder recorder(clock, 2, kFrame);
+    for (long long own : {1, 2, 3}) Frame(recorder, own);
+    EXPECT_EQ(recorder.FrameCount(), 3u);
+    EXPECT_EQ(recorder.KeptFrameCount(), 2u);
+    EXPECT_DOUBLE_EQ(recorder.Frame(1).wallSeconds, 0.003);
+    // The samples stay within what was reserved: the last one moves on.
+    for (int i = 0; i < 200; ++i) Frame(recorder, 1);
+    EXPECT_LE(recorder.MemorySamples().size(), 2u);
+    EXPECT_EQ(recorder.MemorySamples().back().frame, 201u);
+    EXPECT_EQ(recorder.LatestMemorySample().frame, 203u);
+}
+
+TEST_F(FrameRecorderTest, ReportLeavesOutTheWarmUpFrames)
+{
+    FrameRecorder recorder(clock, 100, kFrame);
+    Frame(recorder, 50); // a slow first frame
+    for (int i = 0; i < 40; ++i) {
+        if (i == 30) g_workingSet += 1 << 20;
+        Frame(recorder, 2);
+    }
+    const std::string report = recorder.Report(1);
+    SCOPED_TRACE(report);
+    EXPECT_NE(report.find("frames 41\n"), std::string::npos);
+    EXPECT_NE(report.find("frames_measured 40\n"), std::string::npos);
+    EXPECT_NE(report.find("own_ms_mean 2.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("own_ms_p95 2.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("frame_ms_mean 3.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("state_calls_per_frame 1.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("first_scene_frame_unix_ns 1000\n"), std::string::npos);
+    EXPECT_NE(report.find("working_set_start_kb 65536\n"), std::string::npos);
+    EXPECT_NE(report.find("working_set_end_kb 66560\n"), std::string::npos);
+    EXPECT_NE(report.find("calls_in_frames SetRenderState 41\n"), std::string::npos);
+
+    EXPECT_NE(recorder.Report(0).find("own_ms_max 50.0000\n"), std::string::npos);
+    EXPECT_NE(recorder.Report(1000).find("frames_measured 0\n"), std::string::npos);
+}
+
+TEST_F(FrameRecorderTest, ReportsTheWorkingSetTrendFromTheSettledSampleOn)
+{
+    FrameRecorder recorder(clock, 1000, kFrame);
+    g_unixNs = 0;
+    // A big first step (uploads), then a steady climb of 4 KB a second.
+    g_workingSet = 100ull << 20;
+    Frame(recorder, 1);
+    g_workingSet = 200ull << 20;
+    for (int i = 0; i < 300; ++i) {
+        g_unixNs += 1'000'000'000;
+        g_workingSet += 4096;
+        Frame(recorder, 1);
+    }
+    const std::string report = recorder.Report(0);
+    SCOPED_TRACE(report);
+    EXPECT_NE(report.find("working_set_settled_frame 51\n"), std::string::npos);
+    EXPECT_NE(report.find("working_set_trend_kb_per_minute 240.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("working_set_at_frame 1 102400\n"), std::string::npos);
+    EXPECT_NE(report.find("working_set_at_frame 301 "), std::string::npos);
+}

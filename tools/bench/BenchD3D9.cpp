@@ -1,0 +1,209 @@
+// The benchmark's counting Direct3D 9 layer, built as a d3d9.dll that
+// scripts/bench puts beside the program it measures (Wine is told to prefer
+// it). It loads the system's d3d9.dll, hands out counting devices, measures
+// the frames the program marks with the frame event, and writes its figures
+// to the file named by VELMORA_BENCH_REPORT (default "bench-report.txt") each
+// time a device is freed and, as a last resort, when the process ends.
+#include <windows.h>
+
+#include <d3d9.h>
+#include <psapi.h>
+
+#include "CountingDirect3D.h"
+#include "FrameRecorder.h"
+
+#include "D3DApplication/BenchStats.h"
+
+#include <string>
+
+extern "C" {
+HRESULT WINAPI Direct3DShaderValidatorCreate9();
+void WINAPI DebugSetMute();
+}
+
+namespace {
+
+// A long run at 25 frames a second for over two hours; about 6 MB, taken
+// whole at load so the record never grows the working set it measures.
+const size_t kFrameCapacity = 200000;
+// One second of the testing clock: the first uploads and compilations.
+const size_t kWarmUpFrames = 25;
+
+HMODULE RealD3D9()
+{
+    static HMODULE module = [] {
+        wchar_t path[MAX_PATH] = {};
+        const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH - 10) return HMODULE(nullptr);
+        return LoadLibraryW((std::wstring(path) + L"\\d3d9.dll").c_str());
+    }();
+    return module;
+}
+
+template <class Function> Function Real(const char* name)
+{
+    HMODULE module = RealD3D9();
+    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+long long Ticks()
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+long long TicksPerSecond()
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart;
+}
+
+long long UnixNanoseconds(const FILETIME& time);
+
+long long UnixNanoseconds()
+{
+    typedef void(WINAPI * PreciseTime)(FILETIME*);
+    static const PreciseTime precise = reinterpret_cast<PreciseTime>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+    FILETIME now;
+    if (precise)
+        precise(&now);
+    else
+        GetSystemTimeAsFileTime(&now);
+    return UnixNanoseconds(now);
+}
+
+long long UnixNanoseconds(const FILETIME& time)
+{
+    const long long hundreds = (static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    const long long kUnixEpoch = 116444736000000000LL; // 1970-01-01 in 100 ns units since 1601
+    return (hundreds - kUnixEpoch) * 100;
+}
+
+// When the system made the process: the wait before it is the loader's.
+long long ProcessCreatedUnixNanoseconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    return UnixNanoseconds(created);
+}
+
+unsigned long long WorkingSetBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return 0;
+    return counters.WorkingSetSize;
+}
+
+// Never freed: devices may be released while the process ends.
+FrameRecorder* g_pRecorder = nullptr;
+
+FrameRecorder& Recorder()
+{
+    if (!g_pRecorder)
+        g_pRecorder = new FrameRecorder(BenchClock {&Ticks, TicksPerSecond(), &UnixNanoseconds, &WorkingSetBytes},
+                kFrameCapacity, VELMORA_BENCH_FRAME_EVENT);
+    return *g_pRecorder;
+}
+
+size_t g_framesReported = 0;
+bool g_reported = false;
+
+void WriteReport()
+{
+    wchar_t path[MAX_PATH] = L"bench-report.txt";
+    const DWORD length = GetEnvironmentVariableW(L"VELMORA_BENCH_REPORT", path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) lstrcpyW(path, L"bench-report.txt");
+    const std::string text = Recorder().Report(kWarmUpFrames) + "process_created_unix_ns "
+            + std::to_string(ProcessCreatedUnixNanoseconds()) + "\n";
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    g_framesReported = Recorder().FrameCount();
+    g_reported = true;
+}
+
+} // namespace
+
+extern "C" {
+
+IDirect3D9* WINAPI Direct3DCreate9(UINT sdkVersion)
+{
+    auto create = Real<IDirect3D9*(WINAPI*)(UINT)>("Direct3DCreate9");
+    IDirect3D9* d3d = create ? create(sdkVersion) : nullptr;
+    return d3d ? new CountingDirect3D(d3d, Recorder(), &WriteReport) : nullptr;
+}
+
+// Not counted: the programs we measure use the plain Direct3D 9 object.
+HRESULT WINAPI Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** d3d)
+{
+    auto create = Real<HRESULT(WINAPI*)(UINT, IDirect3D9Ex**)>("Direct3DCreate9Ex");
+    return create ? create(sdkVersion, d3d) : D3DERR_NOTAVAILABLE;
+}
+
+int WINAPI D3DPERF_BeginEvent(D3DCOLOR colour, const WCHAR* name)
+{
+    Recorder().BeginEvent(name);
+    auto real = Real<int(WINAPI*)(D3DCOLOR, const WCHAR*)>("D3DPERF_BeginEvent");
+    return real ? real(colour, name) : 0;
+}
+
+int WINAPI D3DPERF_EndEvent()
+{
+    Recorder().EndEvent();
+    auto real = Real<int(WINAPI*)()>("D3DPERF_EndEvent");
+    return real ? real() : 0;
+}
+
+DWORD WINAPI D3DPERF_GetStatus()
+{
+    auto real = Real<DWORD(WINAPI*)()>("D3DPERF_GetStatus");
+    return real ? real() : 0;
+}
+
+WINBOOL WINAPI D3DPERF_QueryRepeatFrame()
+{
+    auto real = Real<WINBOOL(WINAPI*)()>("D3DPERF_QueryRepeatFrame");
+    return real ? real() : FALSE;
+}
+
+void WINAPI D3DPERF_SetMarker(D3DCOLOR colour, const WCHAR* name)
+{
+    if (auto real = Real<void(WINAPI*)(D3DCOLOR, const WCHAR*)>("D3DPERF_SetMarker")) real(colour, name);
+}
+
+void WINAPI D3DPERF_SetOptions(DWORD options)
+{
+    if (auto real = Real<void(WINAPI*)(DWORD)>("D3DPERF_SetOptions")) real(options);
+}
+
+void WINAPI D3DPERF_SetRegion(D3DCOLOR colour, const WCHAR* name)
+{
+    if (auto real = Real<void(WINAPI*)(D3DCOLOR, const WCHAR*)>("D3DPERF_SetRegion")) real(colour, name);
+}
+
+HRESULT WINAPI Direct3DShaderValidatorCreate9()
+{
+    auto real = Real<HRESULT(WINAPI*)()>("Direct3DShaderValidatorCreate9");
+    return real ? real() : E_NOTIMPL;
+}
+
+void WINAPI DebugSetMute()
+{
+    if (auto real = Real<void(WINAPI*)()>("DebugSetMute")) real();
+}
+
+} // extern "C"
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+{
+    // A program that ends without freeing its device still leaves its figures.
+    if (reason == DLL_PROCESS_DETACH && g_pRecorder && (!g_reported || g_pRecorder->FrameCount() != g_framesReported))
+        WriteReport();
+    return TRUE;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// A Direct3D 9 device that passes every call to the real one, counting and
+// timing it in a FrameRecorder. It lives as long as the real device: the
+// release that frees the device frees it too.
+#include <windows.h>
+
+#include <d3d9.h>
+
+#include "FrameRecorder.h"
+
+class CountingDevice final : public IDirect3DDevice9 {
+public:
+    // Takes over the caller's reference to the device.
+    CountingDevice(IDirect3DDevice9* device, FrameRecorder& recorder, void (*onReleased)());
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+#include "CountingDeviceMethods.inc"
+
+private:
+    ~CountingDevice() = default;
+
+    IDirect3DDevice9* m_pDevice;
+    FrameRecorder* m_pRecorder;
+    void (*m_pfnOnReleased)();
+};

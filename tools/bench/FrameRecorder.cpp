@@ -1,0 +1,199 @@
+// The benchmark's record of device calls, marked frames, the first scene
+// frame and the working set, and its report.
+#include "FrameRecorder.h"
+
+#include "BenchFigures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+const char* const kCallNames[] = {
+#define VELMORA_DEVICE_CALL_NAME(name) #name,
+        VELMORA_DEVICE_CALLS(VELMORA_DEVICE_CALL_NAME)
+#undef VELMORA_DEVICE_CALL_NAME
+};
+
+void AddLine(std::string& text, const char* key, double value)
+{
+    char line[160];
+    std::snprintf(line, sizeof(line), "%s %.4f\n", key, value);
+    text += line;
+}
+
+void AddLine(std::string& text, const char* key, long long value)
+{
+    char line[160];
+    std::snprintf(line, sizeof(line), "%s %lld\n", key, value);
+    text += line;
+}
+
+} // namespace
+
+const char* DeviceCallName(DeviceCall call)
+{
+    return unsigned(call) < unsigned(DeviceCall::Count) ? kCallNames[unsigned(call)] : "?";
+}
+
+bool IsStateCall(DeviceCall call)
+{
+    return call == DeviceCall::SetRenderState || call == DeviceCall::SetTextureStageState
+            || call == DeviceCall::SetSamplerState;
+}
+
+bool IsDrawCall(DeviceCall call)
+{
+    return call == DeviceCall::DrawPrimitive || call == DeviceCall::DrawIndexedPrimitive
+            || call == DeviceCall::DrawPrimitiveUP || call == DeviceCall::DrawIndexedPrimitiveUP;
+}
+
+FrameRecorder::FrameRecorder(const BenchClock& clock, size_t frameCapacity, const std::wstring& frameEvent)
+    : m_clock(clock), m_frameEvent(frameEvent), m_frames(frameCapacity), m_allCalls(size_t(DeviceCall::Count), 0),
+      m_callsInFrames(size_t(DeviceCall::Count), 0)
+{
+    m_memoryLimit = frameCapacity / MemorySampleInterval + 2;
+    m_memory.reserve(m_memoryLimit);
+}
+
+void FrameRecorder::EnterDeviceCall(DeviceCall call)
+{
+    if (m_callDepth++ > 0) return;
+    ++m_allCalls[unsigned(call)];
+    if (m_inFrame) {
+        ++m_callsInFrames[unsigned(call)];
+        ++m_current.deviceCalls;
+        if (IsStateCall(call)) ++m_current.stateCalls;
+        if (IsDrawCall(call)) ++m_current.drawCalls;
+    }
+    m_callStart = m_clock.ticks();
+}
+
+void FrameRecorder::LeaveDeviceCall()
+{
+    if (m_callDepth == 0) return;
+    if (--m_callDepth == 0) m_deviceTicks += m_clock.ticks() - m_callStart;
+}
+
+void FrameRecorder::BeginEvent(const wchar_t* name)
+{
+    if (!m_inFrame && name && m_frameEvent == name) {
+        m_inFrame = true;
+        m_frameDepth = m_eventDepth;
+        m_current = FrameRecord();
+        m_frameDeviceTicksAtStart = m_deviceTicks;
+        m_frameStart = m_clock.ticks();
+    }
+    ++m_eventDepth;
+}
+
+void FrameRecorder::EndEvent()
+{
+    if (m_eventDepth == 0) return;
+    --m_eventDepth;
+    if (!m_inFrame || m_eventDepth != m_frameDepth) return;
+    m_current.wallSeconds = Seconds(m_clock.ticks() - m_frameStart);
+    m_current.deviceSeconds = Seconds(m_deviceTicks - m_frameDeviceTicksAtStart);
+    if (m_frameCount < m_frames.size()) m_frames[m_frameCount] = m_current;
+    ++m_frameCount;
+    m_inFrame = false;
+}
+
+void FrameRecorder::AfterPresent()
+{
+    if (m_frameCount == 0) return;
+    m_latestPresentNs = m_clock.unixNanoseconds();
+    if (m_firstSceneFrameNs == 0) m_firstSceneFrameNs = m_latestPresentNs;
+    m_latestMemory.frame = m_frameCount;
+    m_latestMemory.unixNs = m_latestPresentNs;
+    m_latestMemory.bytes = m_clock.workingSetBytes();
+    if (m_memory.empty() || m_frameCount - m_memory.back().frame >= MemorySampleInterval) {
+        // Room for one sample every interval was reserved; past it the last one moves.
+        if (m_memory.size() < m_memoryLimit)
+            m_memory.push_back(m_latestMemory);
+        else
+            m_memory.back() = m_latestMemory;
+    }
+}
+
+std::string FrameRecorder::Report(size_t warmUpFrames) const
+{
+    const size_t kept = KeptFrameCount();
+    const size_t first = std::min(warmUpFrames, kept);
+    std::vector<double> own, wall, device, calls, states, draws;
+    for (size_t i = first; i < kept; ++i) {
+        const FrameRecord& f = m_frames[i];
+        own.push_back((f.wallSeconds - f.deviceSeconds) * 1000.0);
+        wall.push_back(f.wallSeconds * 1000.0);
+        device.push_back(f.deviceSeconds * 1000.0);
+        calls.push_back(f.deviceCalls);
+        states.push_back(f.stateCalls);
+        draws.push_back(f.drawCalls);
+    }
+
+    std::string text;
+    AddLine(text, "frames", static_cast<long long>(m_frameCount));
+    AddLine(text, "frames_measured", static_cast<long long>(own.size()));
+    AddLine(text, "warm_up_frames", static_cast<long long>(first));
+    AddLine(text, "first_scene_frame_unix_ns", m_firstSceneFrameNs);
+    AddLine(text, "last_present_unix_ns", m_latestPresentNs);
+    const Distribution ownD = Summarise(own), wallD = Summarise(wall);
+    AddLine(text, "own_ms_mean", ownD.mean);
+    AddLine(text, "own_ms_p95", ownD.p95);
+    AddLine(text, "own_ms_max", ownD.max);
+    AddLine(text, "frame_ms_mean", wallD.mean);
+    AddLine(text, "frame_ms_p95", wallD.p95);
+    AddLine(text, "device_ms_mean", Summarise(device).mean);
+    AddLine(text, "device_calls_per_frame", Summarise(calls).mean);
+    AddLine(text, "state_calls_per_frame", Summarise(states).mean);
+    AddLine(text, "draw_calls_per_frame", Summarise(draws).mean);
+
+    if (!m_memory.empty()) {
+        // Settled: the first sample a tenth of the way into the run, past the first uploads.
+        const MemorySample* settled = &m_memory.front();
+        for (const MemorySample& s : m_memory) {
+            settled = &s;
+            if (s.frame >= m_frameCount / 10) break;
+        }
+        unsigned long long most = 0;
+        for (const MemorySample& s : m_memory) most = std::max(most, s.bytes);
+        AddLine(text, "working_set_start_kb", static_cast<long long>(m_memory.front().bytes / 1024));
+        AddLine(text, "working_set_settled_kb", static_cast<long long>(settled->bytes / 1024));
+        AddLine(text, "working_set_settled_frame", static_cast<long long>(settled->frame));
+        AddLine(text, "working_set_end_kb", static_cast<long long>(m_latestMemory.bytes / 1024));
+        AddLine(text, "working_set_end_frame", static_cast<long long>(m_latestMemory.frame));
+        AddLine(text, "working_set_max_kb", static_cast<long long>(std::max(most, m_latestMemory.bytes) / 1024));
+
+        // The trend from the settled sample on: a leak climbs steadily, while the
+        // system's own caches go up and down.
+        std::vector<double> minutes, kilobytes;
+        for (const MemorySample* s = settled; s <= &m_memory.back(); ++s) {
+            minutes.push_back(double(s->unixNs - settled->unixNs) / 60e9);
+            kilobytes.push_back(double(s->bytes) / 1024.0);
+        }
+        if (m_latestMemory.frame > m_memory.back().frame) {
+            minutes.push_back(double(m_latestMemory.unixNs - settled->unixNs) / 60e9);
+            kilobytes.push_back(double(m_latestMemory.bytes) / 1024.0);
+        }
+        AddLine(text, "working_set_trend_kb_per_minute", LeastSquaresSlope(minutes, kilobytes));
+        // Five samples across the run, for the eye.
+        for (int q = 0; q <= 4; ++q) {
+            const MemorySample& s = m_memory[(m_memory.size() - 1) * size_t(q) / 4];
+            char key[64];
+            std::snprintf(key, sizeof(key), "working_set_at_frame %zu", s.frame);
+            AddLine(text, key, static_cast<long long>(s.bytes / 1024));
+        }
+    }
+
+    // The kinds of call the measured frames made, most frequent first.
+    std::vector<std::pair<unsigned long long, unsigned>> kinds;
+    for (unsigned c = 0; c < unsigned(DeviceCall::Count); ++c)
+        if (m_callsInFrames[c]) kinds.emplace_back(m_callsInFrames[c], c);
+    std::sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& kind : kinds) {
+        const std::string key = std::string("calls_in_frames ") + DeviceCallName(DeviceCall(kind.second));
+        AddLine(text, key.c_str(), static_cast<long long>(kind.first));
+    }
+    return text;
+}

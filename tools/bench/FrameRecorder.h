@@ -1,0 +1,126 @@
+#pragma once
+
+// What the benchmark measures inside a Direct3D 9 program: every device call,
+// counted by kind and timed; the frames the program marks with its frame
+// event (their length, the part spent inside device calls, and the calls they
+// made); the moment the first marked frame was presented; and the working set
+// along the run. Single-threaded, as the programs drive their device.
+#include "DeviceCallList.inc"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum class DeviceCall : unsigned {
+#define VELMORA_DEVICE_CALL_ENUM(name) name,
+    VELMORA_DEVICE_CALLS(VELMORA_DEVICE_CALL_ENUM)
+#undef VELMORA_DEVICE_CALL_ENUM
+            Count
+};
+
+const char* DeviceCallName(DeviceCall call);
+// Render, texture-stage and sampler states: what the render-state cache filters.
+bool IsStateCall(DeviceCall call);
+bool IsDrawCall(DeviceCall call);
+
+// The clocks and the memory figure the recorder reads: the system's in the
+// counting layer, stand-ins in the tests.
+struct BenchClock {
+    long long (*ticks)(); // a monotonic counter
+    long long ticksPerSecond;
+    long long (*unixNanoseconds)(); // wall-clock time, comparable with `date +%s%N`
+    unsigned long long (*workingSetBytes)();
+};
+
+struct FrameRecord {
+    double wallSeconds = 0.0;   // the marked work, begin to end
+    double deviceSeconds = 0.0; // of which inside device calls
+    unsigned deviceCalls = 0;
+    unsigned stateCalls = 0;
+    unsigned drawCalls = 0;
+};
+
+struct MemorySample {
+    size_t frame = 0; // frames ended when the sample was taken
+    long long unixNs = 0;
+    unsigned long long bytes = 0;
+};
+
+class FrameRecorder {
+public:
+    // Frames past the capacity are counted but not kept, so the record never
+    // allocates (nor grows the working set it measures) during a run.
+    FrameRecorder(const BenchClock& clock, size_t frameCapacity, const std::wstring& frameEvent);
+
+    // A call made while another one runs (a device calling itself) is part of
+    // the outer one.
+    void EnterDeviceCall(DeviceCall call);
+    void LeaveDeviceCall();
+
+    // Events nest; the frame is the outermost event with the frame's name.
+    void BeginEvent(const wchar_t* name);
+    void EndEvent();
+    void AfterPresent();
+
+    size_t FrameCount() const { return m_frameCount; }
+    size_t KeptFrameCount() const { return m_frameCount < m_frames.size() ? m_frameCount : m_frames.size(); }
+    const FrameRecord& Frame(size_t index) const { return m_frames[index]; }
+    // 0 until the present after the first marked frame.
+    long long FirstSceneFrameUnixNanoseconds() const { return m_firstSceneFrameNs; }
+    // The latest present after it; 0 before.
+    long long LatestPresentUnixNanoseconds() const { return m_latestPresentNs; }
+    // One sample at the first scene frame, then one every MemorySampleInterval frames.
+    const std::vector<MemorySample>& MemorySamples() const { return m_memory; }
+    // Taken at every present after the first scene frame.
+    const MemorySample& LatestMemorySample() const { return m_latestMemory; }
+    unsigned long long CallsInFrames(DeviceCall call) const { return m_callsInFrames[unsigned(call)]; }
+    unsigned long long AllCalls(DeviceCall call) const { return m_allCalls[unsigned(call)]; }
+
+    // The figures as "key value" lines, leaving out the first frames (the
+    // first uploads and compilations) from the per-frame figures.
+    std::string Report(size_t warmUpFrames) const;
+
+    static const size_t MemorySampleInterval = 25;
+
+private:
+    double Seconds(long long ticks) const { return double(ticks) / double(m_clock.ticksPerSecond); }
+
+    BenchClock m_clock;
+    std::wstring m_frameEvent;
+    std::vector<FrameRecord> m_frames;
+    std::vector<MemorySample> m_memory;
+    size_t m_memoryLimit = 0;
+    MemorySample m_latestMemory;
+    size_t m_frameCount = 0;
+
+    unsigned m_callDepth = 0;
+    long long m_callStart = 0;
+    long long m_deviceTicks = 0;
+    std::vector<unsigned long long> m_allCalls;
+    std::vector<unsigned long long> m_callsInFrames;
+
+    unsigned m_eventDepth = 0;
+    bool m_inFrame = false;
+    unsigned m_frameDepth = 0;
+    long long m_frameStart = 0;
+    long long m_frameDeviceTicksAtStart = 0;
+    FrameRecord m_current;
+
+    long long m_firstSceneFrameNs = 0;
+    long long m_latestPresentNs = 0;
+};
+
+// Times one device call for its lifetime.
+class DeviceCallTimer {
+public:
+    DeviceCallTimer(FrameRecorder& recorder, DeviceCall call) : m_recorder(recorder)
+    {
+        m_recorder.EnterDeviceCall(call);
+    }
+    ~DeviceCallTimer() { m_recorder.LeaveDeviceCall(); }
+    DeviceCallTimer(const DeviceCallTimer&) = delete;
+    DeviceCallTimer& operator=(const DeviceCallTimer&) = delete;
+
+private:
+    FrameRecorder& m_recorder;
+};
