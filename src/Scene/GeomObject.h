@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Engine/Effect/Pass.h"
+#include "Graphics/Glow/GlowGeometry.h"
 #include "Scene/Object.h"
 #include "Scene/ObjectInformation.h"
 #include "Scene/RenderQueueObjectPart.h"
@@ -95,7 +96,7 @@ private:
     bool m_bMaterialFlag = false;
 };
 
-class GeomObject : public Object, public CObjectInformation {
+class GeomObject : public Object, public CObjectInformation, public GlowGeometry {
 public:
     // Sort keys of the render queue: opaque parts 100000 plus their vertex
     // buffer's group, transparent ones after them all.
@@ -143,8 +144,17 @@ public:
     uint32_t GetFaceCount() const override;
     void Invalidate() override;
 
+    // --- The glow pass ---------------------------------------------------------------
+    // Depth only, with the plain occluder material, or the alpha-tested one that
+    // borrows the mesh's alpha map so its holes stay open.
+    void RenderOccluderMesh(IDirect3DDevice9* device, unsigned meshIndex) override;
+    // Widens the extents by the world box as the active camera sees it.
+    void GetScreenExtent(float& minX, float& minY, float& maxX, float& maxY) const override;
+    // Replaces the plain occluder material (not owned); null goes back to the default one.
+    static void SetOccluderMaterial(Material* material);
+
     // --- Drawing ------------------------------------------------------------------
-    void RenderMesh(IDirect3DDevice9* device, unsigned meshIndex);
+    void RenderMesh(IDirect3DDevice9* device, unsigned meshIndex) override;
     void DrawDebugInfo(unsigned meshIndex);
     unsigned GetPartCount() const { return unsigned(m_Meshes.size()); }
     // Made on first request; parts are asked for in order from 0.
@@ -157,7 +167,7 @@ public:
 
     // --- Visibility and the tree ------------------------------------------------
     // Also sets the flag of every geometry child (and theirs) when recursive.
-    void SetVisible(bool visible, bool recursive);
+    void SetVisible(bool visible, bool recursive) override;
     bool IsOccludable() const { return m_bOccludable; }
     void SetOccludable(bool occludable = true) { m_bOccludable = occludable; }
     void ClearOccludable() { m_bOccludable = false; }
@@ -167,7 +177,7 @@ public:
     bool IsInFrustum();
 
     // --- Meshes --------------------------------------------------------------------
-    unsigned GetMeshCount() const { return unsigned(m_Meshes.size()); }
+    unsigned GetMeshCount() const override { return unsigned(m_Meshes.size()); }
     Mesh* GetMesh(unsigned index) const;
     void RemoveMesh(Mesh* mesh);
     void ReplaceMaterial(Material* newMaterial, Material* oldMaterial);

@@ -88,7 +88,7 @@ void Mesh::ComputeSmoothedNormals()
 
 void Mesh::Render(IDirect3DDevice9* device)
 {
-    if (!m_pVertexBuffer || !m_pIndexBuffer || m_nTriangleCount <= 0) return;
+    if (!device || !m_pVertexBuffer || !m_pIndexBuffer || m_nTriangleCount <= 0) return;
     const bool withMaterial = m_pMaterial && m_bUseMaterial;
     int passes = 1;
     if (withMaterial) {

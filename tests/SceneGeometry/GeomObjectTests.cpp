@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "MeshRecords.h"
+#include "Graphics/Material/Material.h"
 #include "Scene/Camera.h"
 #include "Scene/Mesh.h"
 
@@ -210,4 +211,19 @@ TEST(GeomObjectTest, AFrameWithFewerMeshesIsLoggedAndSkippedByTheMorph)
     object->UpdateAnimation();
     const float* second = static_cast<const float*>(object->GetMesh(1)->GetVertexRange()->Lock(false));
     EXPECT_EQ(0.0f, second[2]) << "the second mesh has no frame to morph toward";
+}
+
+TEST(GeomObjectGlowTest, AnOccluderDrawKeepsTheMeshsOwnMaterialAndTransparency)
+{
+    std::unique_ptr<GeomObject> object
+            = Make(ObjectRecord("Fern", Translation(0, 0, 0), {{Quad(0, 0, 1, 1, 0, "Fern")}}));
+    Mesh* mesh = object->GetMesh(0);
+    Material* own = mesh->GetMaterial();
+    mesh->SetTransparent(true);
+    GlowGeometry* glow = object.get();
+    EXPECT_EQ(1u, glow->GetMeshCount());
+    glow->RenderOccluderMesh(nullptr, 0);
+    EXPECT_EQ(own, mesh->GetMaterial());
+    EXPECT_TRUE(mesh->IsTransparent());
+    glow->RenderOccluderMesh(nullptr, 5); // no such mesh: nothing happens
 }
