@@ -362,3 +362,25 @@ void GrassArea::FreeGenerationData()
     for (const std::unique_ptr<GrassSubArea>& subArea : m_SubAreas) subArea->ClearItems();
     m_pDesc->ReleaseHeightMap();
 }
+
+void GrassArea::UpdateCamera(const D3DXVECTOR3& camera)
+{
+    m_CameraPosition = camera;
+    const D3DXVECTOR3* position = m_pDesc && m_pDesc->surfaceObject ? m_pDesc->surfaceObject->GetPosition() : nullptr;
+    m_SurfacePosition = position ? *position : D3DXVECTOR3(0, 0, 0);
+    const D3DXVECTOR3 between = m_SurfacePosition - m_CameraPosition;
+    m_fDistance = D3DXVec3Length(&between);
+    for (const std::unique_ptr<GrassSubArea>& subArea : m_SubAreas) subArea->UpdateDistance(camera);
+}
+
+bool GrassArea::UpdateVisibility(const D3DXPLANE planes[6])
+{
+    m_bVisible = !m_bFrustumCulling || !planes || BoxPassesPlanes(m_BoxCorners, planes);
+    return m_bVisible;
+}
+
+bool GrassArea::IsSubAreaDrawn(GrassSubArea* subArea, const D3DXPLANE planes[6]) const
+{
+    if (!(m_fMaxDrawDistance > subArea->GetDistance())) return false;
+    return !m_bFrustumCulling || !planes || subArea->UpdateVisibility(planes);
+}

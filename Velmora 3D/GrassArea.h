@@ -8,6 +8,7 @@
 #include <d3d9.h>
 #include <d3dx9math.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,6 +72,23 @@ public:
     Material* GetSampleMaterial() const { return m_pSampleMaterial; }
     Material* GetSurfaceMaterial() const { return m_pSurfaceMaterial; }
 
+    // --- Drawing selection ---------------------------------------------------------
+    // Stores the camera and the surface object's position, the area's distance
+    // between them and every sub-area's distance to the camera.
+    void UpdateCamera(const D3DXVECTOR3& camera);
+    float GetDistance() const { return m_fDistance; }
+    void SetMaxDrawDistance(float distance) { m_fMaxDrawDistance = distance; }
+    float GetMaxDrawDistance() const { return m_fMaxDrawDistance; }
+    void SetFrustumCulling(bool culling) { m_bFrustumCulling = culling; }
+    bool GetFrustumCulling() const { return m_bFrustumCulling; }
+    // With culling on, whether the area box passes the view planes (stored);
+    // always true with culling off.
+    bool UpdateVisibility(const D3DXPLANE planes[6]);
+    bool IsVisible() const { return m_bVisible; }
+    // A sub-area is drawn when it is nearer than the drawing distance and,
+    // with culling on, its box passes the view planes.
+    bool IsSubAreaDrawn(GrassSubArea* subArea, const D3DXPLANE planes[6]) const;
+
     // The most copies the device limits allow for a wanted count, and whether
     // 32-bit indices are needed for them.
     static int LimitCopyCount(
@@ -121,4 +139,11 @@ private:
     std::vector<std::unique_ptr<GrassSubArea>> m_SubAreas;
     D3DXVECTOR3 m_BoxCorners[8];
     bool m_bCreated = false;
+
+    D3DXVECTOR3 m_CameraPosition {0, 0, 0};
+    D3DXVECTOR3 m_SurfacePosition {0, 0, 0};
+    float m_fDistance = 0.0f;
+    float m_fMaxDrawDistance = FLT_MAX;
+    bool m_bFrustumCulling = false;
+    bool m_bVisible = true;
 };

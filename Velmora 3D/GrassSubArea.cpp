@@ -28,6 +28,33 @@ void GrassSubArea::ComputeCorners(float halfWidth, float height)
             D3DXVECTOR3(m_fMaxX + halfWidth, m_fMaxY + halfWidth, m_fMaxZ + height));
 }
 
+void GrassSubArea::UpdateDistance(const D3DXVECTOR3& camera)
+{
+    m_fDistance = FLT_MAX;
+    for (const D3DXVECTOR3& corner : m_Corners) {
+        const D3DXVECTOR3 to = corner - camera;
+        m_fDistance = std::min(m_fDistance, D3DXVec3Length(&to));
+    }
+}
+
+bool GrassSubArea::UpdateVisibility(const D3DXPLANE planes[6])
+{
+    m_bVisible = BoxPassesPlanes(m_Corners, planes);
+    return m_bVisible;
+}
+
+bool BoxPassesPlanes(const D3DXVECTOR3 corners[8], const D3DXPLANE planes[6])
+{
+    for (int p = 0; p < 6; ++p) {
+        bool passes = false;
+        const D3DXPLANE& plane = planes[p];
+        for (int c = 0; c < 8 && !passes; ++c)
+            passes = plane.a * corners[c].x + plane.b * corners[c].y + plane.c * corners[c].z + plane.d > 0.0f;
+        if (!passes) return false;
+    }
+    return true;
+}
+
 void FillBoxCorners(D3DXVECTOR3 corners[8], const D3DXVECTOR3& lo, const D3DXVECTOR3& hi)
 {
     const float zs[2] = {lo.z, hi.z};

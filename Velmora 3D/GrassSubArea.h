@@ -37,8 +37,13 @@ public:
     float GetMaxZ() const { return m_fMaxZ; }
     const D3DXVECTOR3* GetCorners() const { return m_Corners; }
 
-    bool visible = true;
-    float distance = 0.0f;
+    // The distance from the camera to the nearest corner of the box.
+    void UpdateDistance(const D3DXVECTOR3& camera);
+    // Whether the box passes the six view planes; stored as the visible flag.
+    bool UpdateVisibility(const D3DXPLANE planes[6]);
+    float GetDistance() const { return m_fDistance; }
+    bool IsVisible() const { return m_bVisible; }
+    int GetCount() const { return m_nItemCount; }
 
 private:
     GrassArea* m_pArea;
@@ -48,8 +53,13 @@ private:
     float m_fMinZ = FLT_MAX;
     float m_fMaxZ = FLT_MIN;
     D3DXVECTOR3 m_Corners[8];
+    bool m_bVisible = true;
+    float m_fDistance = 0.0f;
 };
 
 // Eight box corners, bottom face first, each face (min, min), (max, min),
 // (max, max), (min, max) in x and y.
 void FillBoxCorners(D3DXVECTOR3 corners[8], const D3DXVECTOR3& lo, const D3DXVECTOR3& hi);
+// A box passes a plane when some corner lies strictly on its inner side, and
+// is in view when it passes all six.
+bool BoxPassesPlanes(const D3DXVECTOR3 corners[8], const D3DXPLANE planes[6]);

@@ -11,6 +11,7 @@
 #include <SafeRelease.h>
 #include <ScratchFolder.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -207,6 +208,11 @@ TEST_F(GrassGeneration, CopiesGrowOnlyWhereThePictureIsDenseAndFillTheirSubAreas
     EXPECT_FLOAT_EQ(kGroundMin - 0.5f, area->GetBoxCorners()[0].x);
     EXPECT_FLOAT_EQ(kGroundMax + 0.5f, area->GetBoxCorners()[6].y);
     EXPECT_FLOAT_EQ(kGroundZ + 1.0f, area->GetBoxCorners()[6].z);
+
+    // Distances for drawing: the area's from the ground object's position, a sub-area's from its nearest corner.
+    area->UpdateCamera(D3DXVECTOR3(kGroundMin, kGroundMin, kGroundZ + 10));
+    EXPECT_FLOAT_EQ(10.0f, area->GetDistance());
+    EXPECT_FLOAT_EQ(std::sqrt(0.5f + 9.0f * 9.0f), area->GetSubArea(0)->GetDistance()) << "corner (4.5, 4.5, 2)";
 
     // Each copy's triangles point at its own four vertices.
     const uint16_t* indices = static_cast<const uint16_t*>(area->GetIndexBuffer()->Lock(false));
