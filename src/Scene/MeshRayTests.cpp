@@ -82,7 +82,10 @@ void Mesh::PrepareRayTests()
         m_TriangleTree = TriangleTreeNode();
         return;
     }
-    m_TriangleTree = BuildTriangleTreeNode(2.0f * m, D3DXVECTOR3(0.0f, 0.0f, 0.0f), triangles, m_RayTestPositions, 0);
+    // A tree of well-spread triangles holds each a few times per level; the budget only stops degenerate meshes.
+    size_t budget = 64 * triangles.size() + 4096;
+    m_TriangleTree
+            = BuildTriangleTreeNode(2.0f * m, D3DXVECTOR3(0.0f, 0.0f, 0.0f), triangles, m_RayTestPositions, 0, &budget);
 }
 
 bool Mesh::MorphVertices(const SoftwareMesh& a, const SoftwareMesh& b, float t)

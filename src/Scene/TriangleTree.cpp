@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "Graphics/DebugInfo.h"
 #include "Scene/GeometryUtils.h"
@@ -11,6 +12,11 @@
 namespace {
 
 constexpr float Epsilon = 1.1920929e-07f;
+
+bool IsFinite(const D3DXVECTOR3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 } // namespace
 
@@ -43,7 +49,8 @@ int ClassifyPointPlane(float a, float b, float c, float d, const D3DXVECTOR3& po
 }
 
 TriangleTreeNode BuildTriangleTreeNode(float edge, const D3DXVECTOR3& centre,
-        const std::vector<TriangleIndices>& candidates, const std::vector<D3DXVECTOR3>& positions, int depth)
+        const std::vector<TriangleIndices>& candidates, const std::vector<D3DXVECTOR3>& positions, int depth,
+        size_t* budget)
 {
     TriangleTreeNode node;
     node.centre = centre;
@@ -53,18 +60,23 @@ TriangleTreeNode BuildTriangleTreeNode(float edge, const D3DXVECTOR3& centre,
     for (const TriangleIndices& triangle : candidates) {
         if (triangle[0] >= positions.size() || triangle[1] >= positions.size() || triangle[2] >= positions.size())
             continue;
+        if (!IsFinite(positions[triangle[0]]) || !IsFinite(positions[triangle[1]]) || !IsFinite(positions[triangle[2]]))
+            continue;
         const D3DXVECTOR3 a = (positions[triangle[0]] - centre) * inv;
         const D3DXVECTOR3 b = (positions[triangle[1]] - centre) * inv;
         const D3DXVECTOR3 c = (positions[triangle[2]] - centre) * inv;
         if (TriangleCubeIntersection(a, b, c)) kept.push_back(triangle);
     }
-    if (kept.size() > 1 && depth < TriangleTreeMaxDepth) {
+    const size_t children = 8 * kept.size();
+    if (kept.size() > 1 && depth < TriangleTreeMaxDepth && (!budget || *budget >= children)) {
+        if (budget) *budget -= children;
         const float q = edge / 4.0f;
         const D3DXVECTOR3 offsets[8]
                 = {{q, q, q}, {q, q, -q}, {-q, q, -q}, {-q, q, q}, {q, -q, q}, {q, -q, -q}, {-q, -q, -q}, {-q, -q, q}};
         node.children.reserve(8);
         for (const D3DXVECTOR3& offset : offsets)
-            node.children.push_back(BuildTriangleTreeNode(edge / 2.0f, centre + offset, kept, positions, depth + 1));
+            node.children.push_back(
+                    BuildTriangleTreeNode(edge / 2.0f, centre + offset, kept, positions, depth + 1, budget));
     } else {
         node.triangles = std::move(kept);
     }

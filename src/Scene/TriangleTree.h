@@ -28,9 +28,12 @@ struct TriangleTreeNode {
 
 constexpr int TriangleTreeMaxDepth = 6;
 
-// Triangles whose indices reach past the positions are left out.
+// Triangles whose indices reach past the positions, or with corners that are not finite numbers, are left out.
+// A node splits only while the budget (triangle references its children may still hold, when given) allows:
+// triangles that overlap every cube would otherwise fill all eight children at every level.
 TriangleTreeNode BuildTriangleTreeNode(float edge, const D3DXVECTOR3& centre,
-        const std::vector<TriangleIndices>& candidates, const std::vector<D3DXVECTOR3>& positions, int depth);
+        const std::vector<TriangleIndices>& candidates, const std::vector<D3DXVECTOR3>& positions, int depth,
+        size_t* budget = nullptr);
 
 // Möller-Trumbore; both faces count and hits behind the origin count too.
 bool IntersectRayTriangle(D3DXVECTOR3* out, const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& p2,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
 
 #include "MeshRecords.h"
@@ -123,6 +125,28 @@ TEST(MeshRayTest, ATreeOverOneTriangleIsOneLeafHoldingIt)
     ASSERT_EQ(1u, node.triangles.size());
     const TriangleTreeNode broken = BuildTriangleTreeNode(4.0f, V(0, 0, 0), {{0, 1, 7}}, positions, 0);
     EXPECT_TRUE(broken.IsEmpty()) << "a triangle past the positions is left out";
+}
+
+// Triangles that cross every cube would fill all eight children at every level: the budget stops the splitting,
+// and corners that are not numbers can't be placed at all.
+TEST(MeshRayTest, DegenerateMeshesBuildASmallTree)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<V> positions = {V(-2, -2, -2), V(2, 2, 2), V(2, -2, 2), V(-2, 2, -2), V(nan, 0, 0)};
+    std::vector<TriangleIndices> crossing;
+    for (int i = 0; i < 12; ++i) crossing.push_back({uint16_t(i % 2), uint16_t(2 + i % 2), uint16_t(1 - i % 2)});
+    std::function<size_t(const TriangleTreeNode&)> count = [&](const TriangleTreeNode& node) {
+        size_t n = 1;
+        for (const TriangleTreeNode& child : node.children) n += count(child);
+        return n;
+    };
+    size_t budget = 200;
+    const TriangleTreeNode tree = BuildTriangleTreeNode(4.0f, V(0, 0, 0), crossing, positions, 0, &budget);
+    EXPECT_LE(count(tree), 9u + 8u * 8u);
+    V hit;
+    EXPECT_TRUE(tree.IntersectRay(V(0.1f, 0.2f, 9), V(0, 0, -1), positions, &hit));
+    const TriangleTreeNode unplaced = BuildTriangleTreeNode(4.0f, V(0, 0, 0), {{0, 1, 4}, {4, 2, 3}}, positions, 0);
+    EXPECT_TRUE(unplaced.IsEmpty());
 }
 
 TEST(MeshRayTest, AnObjectReportsTheNearestHitOfItsMeshes)
