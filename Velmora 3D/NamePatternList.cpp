@@ -5,6 +5,7 @@
 #include "Scene/Scene.h"
 #include "Utils/Log.h"
 
+#include <algorithm>
 #include <regex>
 
 std::vector<GeomObject*> MatchListedGeomObjects(
@@ -17,6 +18,13 @@ std::vector<GeomObject*> MatchListedGeomObjects(
         if (pattern.size() > kMaxNamePatternLength) {
             LogPrintf(&MainLog, "Error: line %u of \"%s\" is %u characters long, no name pattern; skipped\n", line,
                     listName.c_str(), static_cast<unsigned>(pattern.size()));
+            continue;
+        }
+        const size_t repeats = std::count_if(
+                pattern.begin(), pattern.end(), [](char c) { return c == '*' || c == '+' || c == '?' || c == '{'; });
+        if (repeats > kMaxNamePatternRepeats) {
+            LogPrintf(&MainLog, "Error: line %u of \"%s\" repeats %u times, more than a name pattern may; skipped\n",
+                    line, listName.c_str(), static_cast<unsigned>(repeats));
             continue;
         }
         try {
