@@ -228,8 +228,7 @@ TEST_F(WoodlandScene, TheCameraTravelsBetweenViewpointsFrameByFrame)
 }
 
 // The frame from each viewpoint, the switcher set aside: the woodland covers a good part of the frame, and the
-// frames are kept as artifacts to look at. (The terrain and the sky dome, the two largest meshes, do not show yet,
-// so the background colour still shows where they belong.)
+// frames are kept as artifacts to look at. Terrain and sky dome close the view: almost no background shows.
 TEST_F(WoodlandScene, TheWoodlandIsDrawnFromEveryViewpoint)
 {
     Load(3);
@@ -256,7 +255,7 @@ TEST_F(WoodlandScene, TheWoodlandIsDrawnFromEveryViewpoint)
         for (UINT y = 0; y < kHeight; ++y)
             for (UINT x = 0; x < kWidth; ++x)
                 if (TestSupport::Near(device.Pixel(x, y), TestSupport::Rgb {255, 0, 255}, 24)) ++background;
-        EXPECT_LT(background, int(kWidth * kHeight * 9 / 10)) << "pixels left showing the background";
+        EXPECT_LT(background, int(kWidth * kHeight / 50)) << "pixels left showing the background";
         // Not one flat colour either: the frame has light and shade.
         const TestSupport::Rgb top = device.Mean({0, 0, LONG(kWidth), LONG(kHeight / 4)});
         const TestSupport::Rgb bottom = device.Mean({0, LONG(kHeight * 3 / 4), LONG(kWidth), LONG(kHeight)});
