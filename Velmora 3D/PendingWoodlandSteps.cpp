@@ -10,9 +10,7 @@ void CVelmoraApp::InitLeaves() { }
 void CVelmoraApp::InitRotationObjects() { }
 void CVelmoraApp::InitFogObjects() { }
 void CVelmoraApp::InitRays() { }
-void CVelmoraApp::InitLeafFall() { }
 void CVelmoraApp::UpdateBoids() { }
-void CVelmoraApp::UpdateLeafFall() { }
 void CVelmoraApp::RenderLeaves() { }
 void CVelmoraApp::RenderGrass() { }
 void CVelmoraApp::RenderRays() { }
@@ -22,4 +20,3 @@ void CVelmoraApp::LinkLeavesSettings() { }
 void CVelmoraApp::ApplyRotationSpeeds() { }
 void CVelmoraApp::ApplyBoidsSettings() { }
 void CVelmoraApp::ApplyRaysSettings() { }
-void CVelmoraApp::ApplyLeafFallSettings() { }
