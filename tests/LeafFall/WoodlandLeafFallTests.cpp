@@ -245,6 +245,39 @@ TEST_F(WoodlandLeafFall, ATuningEditAppliesTheValuesAgain)
     EXPECT_FLOAT_EQ(Value("LeafFall.Noise.Rotation.Strength.z"), strength.z);
 }
 
+// The ten shapes where they wait under the clearing, the ground taken away: ten warm autumn colours, not one alike.
+TEST_F(WoodlandLeafFall, TheTenLeafShapesWearAutumnColours)
+{
+    Load(2);
+    for (const char* ground : {"Ground01", "Grass_Surface01", "Pond01"})
+        app->m_pMainScene->GetGeomObject(ground)->SetVisible(false, false);
+    app->SetBackgroundColor(0.2f, 0.3f, 0.5f);
+    Look(D3DXVECTOR3(0.0f, -5.0f, -10.0f), D3DXVECTOR3(0.0f, 0.0f, -20.0f));
+    Frame(5.0f, 0.0f);
+    device.SaveFrame("FallingLeafShapes.png");
+    // Along the row's middle line each leaf shows as a run of warm pixels (more red than blue).
+    Camera* camera = app->m_pMainScene->GetActiveCamera();
+    std::vector<TestSupport::Rgb> colours;
+    for (int i = 1; i <= 10; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "Falling%02i", i);
+        SCOPED_TRACE(name);
+        GeomObject* shape = app->m_pMainScene->GetGeomObject(name);
+        ASSERT_NE(nullptr, shape);
+        D3DXVECTOR3 screen;
+        D3DXMATRIX viewProjection = camera->GetViewMatrix() * camera->GetProjectionMatrix();
+        D3DXVec3TransformCoord(&screen, shape->GetPosition(), &viewProjection);
+        const LONG x = LONG((screen.x + 1.0f) * 0.5f * kWidth), y = LONG((1.0f - screen.y) * 0.5f * kHeight);
+        ASSERT_TRUE(x > 2 && x < LONG(kWidth) - 2 && y > 2 && y < LONG(kHeight) - 2);
+        const TestSupport::Rgb colour = device.Mean({x - 2, y - 2, x + 3, y + 3});
+        EXPECT_GT(colour.r, colour.b + 30) << "warm: " << colour.r << "," << colour.g << "," << colour.b;
+        colours.push_back(colour);
+    }
+    for (size_t a = 0; a < colours.size(); ++a)
+        for (size_t b = a + 1; b < colours.size(); ++b)
+            EXPECT_FALSE(TestSupport::Near(colours[a], colours[b], 3)) << "leaves " << a + 1 << " and " << b + 1;
+}
+
 // A falling leaf seen from close by: the frame with it differs from the frame with it hidden where it hangs. Then
 // the falls from two viewpoints, kept to look at.
 TEST_F(WoodlandLeafFall, LeavesAreDrawnWhereTheyFall)
