@@ -1,5 +1,5 @@
 // The set-up, per-frame and tuning steps of the woodland's later components (boids, glow, grass, leaves, rotating
-// water, fog objects, sun rays, leaf fall) do nothing yet: the work that builds each component replaces its part of
+// water, fog objects, sun rays) do nothing yet: the work that builds each component replaces its part of
 // this file. Scene loading and the frame already call them in their places.
 #include "VelmoraApp.h"
 
