@@ -3,12 +3,14 @@
 // a fixed order, drives the camera, fog, lights and sounds every frame, and re-runs a set-up step when a tuning value
 // under its prefix is edited. One file per concern: VelmoraApp.cpp (identity, defaults), VelmoraLoadScene.cpp,
 // VelmoraFrame.cpp, VelmoraValueChanged.cpp, VelmoraCameras.cpp, VelmoraZFillLights.cpp, VelmoraAmbientFog.cpp,
-// VelmoraMaterials.cpp, VelmoraSounds.cpp, and PendingWoodlandSteps.cpp for the steps still to come.
+// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraLeafFall.cpp, and PendingWoodlandSteps.cpp for the steps still to
+// come.
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "CameraSwitcher.h"
 #include "Graphics/Glow/Glow.h"
+#include "LeafFall.h"
 #include "Scene/NoiseModifiers.h"
 #include "SoundCounts.h"
 #include "SoundScheduler.h"
@@ -91,9 +93,7 @@ public:
     void InitRotationObjects();
     void InitFogObjects();
     void InitRays();
-    void InitLeafFall();
     void UpdateBoids();
-    void UpdateLeafFall();
     void RenderLeaves();
     void RenderGrass();
     void RenderRays();
@@ -103,7 +103,15 @@ public:
     void ApplyRotationSpeeds();
     void ApplyBoidsSettings();
     void ApplyRaysSettings();
+
+    // --- Falling leaves (VelmoraLeafFall.cpp) ---------------------------------------------------------
+    // Both falls from the main scene's shapes and dummies, run ahead five seconds.
+    void InitLeafFall();
+    void UpdateLeafFall();
+    // Re-reads both falls' values; nothing while leaf fall is off.
     void ApplyLeafFallSettings();
+    // The values under the key prefix into one fall.
+    void ApplyLeafFallValues(LeafFall& fall, const std::string& prefix);
 
     // What a material looked like before the advanced materials were stripped from it.
     struct MaterialBackup {
@@ -143,6 +151,8 @@ public:
     bool m_bBoidsEnabled = true;
     bool m_bSunRaysEnabled = true;
     bool m_bLeafFallEnabled = true;
+    LeafFall m_LeafFall;
+    LeafFall m_LeafFallNear;
 
 private:
     // The first-frame state of the fade-in: the music volume setting read once, and the music started once.

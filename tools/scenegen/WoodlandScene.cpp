@@ -2,6 +2,7 @@
 // textures, whose images travel inside the scene file so the player finds them without a texture folder.
 #include "WoodlandScene.h"
 
+#include "FallingLeaves.h"
 #include "SceneGeometry.h"
 #include "woodland/WoodlandGeometry.h"
 
@@ -240,6 +241,10 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
                 RotationZ(angle, 12.0f * std::cos(angle), 12.0f * std::sin(angle), 9.0f));
     }
     b.Mesh(bat->add_meshframe(), "Bat", MakeBat(0.3f));
+    AddFallingLeaves(
+            &b.scene,
+            [&b](const std::string& name, const std::string& image) { b.Material(name, "DiffuseAlpha", image, true); },
+            problem);
 
     // Viewpoints: the player's camera under the root, each viewpoint with its target.
     const Matrix projection = PerspectiveFov(0.8f, 4.0f / 3.0f, 0.2f, 1000.0f);
