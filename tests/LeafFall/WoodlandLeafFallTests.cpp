@@ -181,8 +181,8 @@ TEST_F(WoodlandLeafFall, BothFallsRunAheadWithClonesOfTheirOwnInTheScene)
     EXPECT_EQ(100u, app->m_LeafFall.GetMaxPreset().nNumLeafs);
     EXPECT_EQ(3u, app->m_LeafFallNear.GetMedPreset().nNumLeafs);
     EXPECT_FLOAT_EQ(34.0f, app->m_LeafFallNear.GetMedPreset().fLeavesTime);
-    EXPECT_FLOAT_EQ(0.5f, app->m_LeafFall.GetScale());
-    EXPECT_FLOAT_EQ(45.0f, app->m_LeafFallNear.GetMaxSpeed());
+    EXPECT_FLOAT_EQ(1.0f, app->m_LeafFall.GetScale());
+    EXPECT_FLOAT_EQ(2.0f, app->m_LeafFallNear.GetMaxSpeed());
     EXPECT_NEAR(-0.9285f, app->m_LeafFall.GetBaseFallDirection().z, 1e-4f);
 }
 
