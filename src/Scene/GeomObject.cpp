@@ -47,11 +47,9 @@ GeomObject::GeomObject(const GeomObject& source, const std::string& name, bool d
     }
 }
 
-GeomObject::~GeomObject()
-{
-    // The octree keeps no record of a deleted object.
-    if (m_pOctreeManager) m_pOctreeManager->RemoveStaticObject(this);
-}
+// The scene takes an object out of its octree before deleting it
+// (Scene::RemoveObject), or deletes the octree's records without reading them.
+GeomObject::~GeomObject() = default;
 
 void GeomObject::ReadMeshFrames(const ScenePack::GeomObject& record, Scene* scene)
 {
