@@ -3,7 +3,6 @@
 // this file. Scene loading and the frame already call them in their places.
 #include "VelmoraApp.h"
 
-void CVelmoraApp::InitBoids() { }
 void CVelmoraApp::InitGlow() { }
 void CVelmoraApp::InitGrass() { }
 void CVelmoraApp::InitLeaves() { }
@@ -11,7 +10,6 @@ void CVelmoraApp::InitRotationObjects() { }
 void CVelmoraApp::InitFogObjects() { }
 void CVelmoraApp::InitRays() { }
 void CVelmoraApp::InitLeafFall() { }
-void CVelmoraApp::UpdateBoids() { }
 void CVelmoraApp::UpdateLeafFall() { }
 void CVelmoraApp::RenderLeaves() { }
 void CVelmoraApp::RenderGrass() { }
@@ -20,6 +18,5 @@ void CVelmoraApp::ApplyGrassRenderSettings() { }
 void CVelmoraApp::RecreateGrass() { }
 void CVelmoraApp::LinkLeavesSettings() { }
 void CVelmoraApp::ApplyRotationSpeeds() { }
-void CVelmoraApp::ApplyBoidsSettings() { }
 void CVelmoraApp::ApplyRaysSettings() { }
 void CVelmoraApp::ApplyLeafFallSettings() { }
