@@ -3,6 +3,7 @@
 // and settings, and a frame applies fog, ambient and mip-map bias and draws the scene.
 #include "VelmoraApp.h"
 
+#include "AudioSink.h"
 #include "LogCapture.h"
 #include "RealDevice.h"
 
@@ -475,6 +476,18 @@ TEST_F(WoodlandWithUnits, TheFlockSteersAroundAnObstacle)
     const int with = samplesInside(&probe);
     EXPECT_GT(without, 0) << "the trunk stands in the flock's way";
     EXPECT_LT(with, without / 2);
+}
+
+// Scene files and sounds together fill the loading bar exactly: the shell logs any difference before its last frame.
+TEST_F(WoodlandScene, TheLoadingBarReachesItsTotalWithTheSounds)
+{
+    if (!TestSupport::AudioSink::Install()) GTEST_SKIP() << "no test home for the sound card's file";
+    app->m_Settings.Get("DisableSound") = CSettingsValue(0);
+    LogCapture log;
+    Load(2);
+    if (!app->m_bSoundsReady) GTEST_SKIP() << "no DirectSound device";
+    EXPECT_TRUE(log.Contains("Loading sound ambient01.ogg"));
+    EXPECT_FALSE(log.Contains("Loading index:")) << log.Messages();
 }
 
 } // namespace
