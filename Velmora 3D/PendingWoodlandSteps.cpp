@@ -3,14 +3,12 @@
 // this file. Scene loading and the frame already call them in their places.
 #include "VelmoraApp.h"
 
-void CVelmoraApp::InitBoids() { }
 void CVelmoraApp::InitGlow() { }
 void CVelmoraApp::InitGrass() { }
 void CVelmoraApp::InitLeaves() { }
 void CVelmoraApp::InitRotationObjects() { }
 void CVelmoraApp::InitFogObjects() { }
 void CVelmoraApp::InitRays() { }
-void CVelmoraApp::UpdateBoids() { }
 void CVelmoraApp::RenderLeaves() { }
 void CVelmoraApp::RenderGrass() { }
 void CVelmoraApp::RenderRays() { }
@@ -18,5 +16,4 @@ void CVelmoraApp::ApplyGrassRenderSettings() { }
 void CVelmoraApp::RecreateGrass() { }
 void CVelmoraApp::LinkLeavesSettings() { }
 void CVelmoraApp::ApplyRotationSpeeds() { }
-void CVelmoraApp::ApplyBoidsSettings() { }
 void CVelmoraApp::ApplyRaysSettings() { }

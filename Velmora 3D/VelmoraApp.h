@@ -3,8 +3,8 @@
 // a fixed order, drives the camera, fog, lights and sounds every frame, and re-runs a set-up step when a tuning value
 // under its prefix is edited. One file per concern: VelmoraApp.cpp (identity, defaults), VelmoraLoadScene.cpp,
 // VelmoraFrame.cpp, VelmoraValueChanged.cpp, VelmoraCameras.cpp, VelmoraZFillLights.cpp, VelmoraAmbientFog.cpp,
-// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraLeafFall.cpp, and PendingWoodlandSteps.cpp for the steps still to
-// come.
+// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraLeafFall.cpp, VelmoraBoids.cpp, and PendingWoodlandSteps.cpp for the
+// steps still to come.
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class Boids;
 class Camera;
 class GeomObject;
 class Material;
@@ -85,15 +86,21 @@ public:
     // Draws a texture as a screen rectangle placed by the tuning values under the prefix.
     void DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix);
 
-    // --- Set-up steps of the woodland's later components (PendingWoodlandSteps.cpp) ----------------
+    // --- The bat flock over the units scene (VelmoraBoids.cpp) ------------------------------------------
+    // Clones the units scene's bat template into as many bats as the graphics quality asks for.
     void InitBoids();
+    // The "Boids." tuning values into the flock and every bat.
+    void ApplyBoidsSettings();
+    // One frame of the flock, split into bounded steps when smoothing is on.
+    void UpdateBoids();
+
+    // --- Set-up steps of the woodland's later components (PendingWoodlandSteps.cpp) ----------------
     void InitGlow();
     void InitGrass();
     void InitLeaves();
     void InitRotationObjects();
     void InitFogObjects();
     void InitRays();
-    void UpdateBoids();
     void RenderLeaves();
     void RenderGrass();
     void RenderRays();
@@ -101,7 +108,6 @@ public:
     void RecreateGrass();
     void LinkLeavesSettings();
     void ApplyRotationSpeeds();
-    void ApplyBoidsSettings();
     void ApplyRaysSettings();
 
     // --- Falling leaves (VelmoraLeafFall.cpp) ---------------------------------------------------------
@@ -149,6 +155,8 @@ public:
     Glow m_Glow;
     Scene* m_pUnitsScene = nullptr;
     bool m_bBoidsEnabled = true;
+    // Created by InitBoids; like the units scene it flies over, it lives until the process ends.
+    Boids* m_pBoids = nullptr;
     bool m_bSunRaysEnabled = true;
     bool m_bLeafFallEnabled = true;
     LeafFall m_LeafFall;
