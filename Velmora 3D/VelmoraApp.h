@@ -3,13 +3,16 @@
 // a fixed order, drives the camera, fog, lights and sounds every frame, and re-runs a set-up step when a tuning value
 // under its prefix is edited. One file per concern: VelmoraApp.cpp (identity, defaults), VelmoraLoadScene.cpp,
 // VelmoraFrame.cpp, VelmoraValueChanged.cpp, VelmoraCameras.cpp, VelmoraZFillLights.cpp, VelmoraAmbientFog.cpp,
-// VelmoraMaterials.cpp, VelmoraSounds.cpp, and PendingWoodlandSteps.cpp for the steps still to come.
+// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraLeaves.cpp, and PendingWoodlandSteps.cpp for the steps still to
+// come.
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "CameraSwitcher.h"
+#include "LeavesGroups.h"
 #include "Graphics/Glow/Glow.h"
 #include "Scene/NoiseModifiers.h"
+#include "Utils/DXUtil.h"
 #include "SoundCounts.h"
 #include "SoundScheduler.h"
 
@@ -22,6 +25,7 @@
 
 class Camera;
 class GeomObject;
+class LeafController;
 class Material;
 
 class CVelmoraApp : public CScreensaverApp {
@@ -83,23 +87,31 @@ public:
     // Draws a texture as a screen rectangle placed by the tuning values under the prefix.
     void DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix);
 
+    // --- Swaying leaves (VelmoraLeaves.cpp) ---------------------------------------------------------
+    void InitLeaves();
+    // The groups' wave values and the leaves' fog; again after every edit of a "Leaves" or "Fog" value.
+    void LinkLeavesSettings();
+    void SetupLeavesTuning(LeafController* controller, const std::string& objectName, const std::string& group);
+    void RenderLeaves();
+    // Sorts and alpha-tests the objects named "Tree_leaves…" drawn by the scene itself; the player does not use it.
+    void SetupTreeLeaves();
+    // After the last frame: the leaves and their vertex programs go before the device.
+    void ReleaseLeaves();
+
     // --- Set-up steps of the woodland's later components (PendingWoodlandSteps.cpp) ----------------
     void InitBoids();
     void InitGlow();
     void InitGrass();
-    void InitLeaves();
     void InitRotationObjects();
     void InitFogObjects();
     void InitRays();
     void InitLeafFall();
     void UpdateBoids();
     void UpdateLeafFall();
-    void RenderLeaves();
     void RenderGrass();
     void RenderRays();
     void ApplyGrassRenderSettings();
     void RecreateGrass();
-    void LinkLeavesSettings();
     void ApplyRotationSpeeds();
     void ApplyBoidsSettings();
     void ApplyRaysSettings();
@@ -143,6 +155,10 @@ public:
     bool m_bBoidsEnabled = true;
     bool m_bSunRaysEnabled = true;
     bool m_bLeafFallEnabled = true;
+    LeafController* m_pLeafController = nullptr;
+    std::vector<LeavesGroup> m_LeavesGroups;
+    // The leaves' own fog, read at set-up and after every edit of a "Fog" value.
+    FogParameters m_LeavesFog;
 
 private:
     // The first-frame state of the fade-in: the music volume setting read once, and the music started once.
