@@ -88,7 +88,9 @@ public:
     void DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix);
 
     // --- Swaying leaves (VelmoraLeaves.cpp) ---------------------------------------------------------
+    // The glow is set up before the leaves exist: scene loading registers them with it once they do.
     void InitLeaves();
+    void RegisterLeavesWithGlow();
     // The groups' wave values and the leaves' fog; again after every edit of a "Leaves" or "Fog" value.
     void LinkLeavesSettings();
     void SetupLeavesTuning(LeafController* controller, const std::string& objectName, const std::string& group);

@@ -68,12 +68,17 @@ void CVelmoraApp::InitLeaves()
     for (const LeavesGroup& group : m_LeavesGroups)
         for (GeomObject* object : group.objects) m_pLeafController->AddLeaves(object->GetName());
     LinkLeavesSettings();
-    // The glow is set up before the leaves exist: they join its occluder pass now. Drawn there without colour,
-    // they only keep the halo from shining through the crowns.
-    if (m_bGlowEnabled && m_Glow.IsCreated())
-        m_Glow.AddOccluderPassCallback([this] {
-            if (m_pLeafController) m_pLeafController->Render();
-        });
+    RegisterLeavesWithGlow();
+}
+
+void CVelmoraApp::RegisterLeavesWithGlow()
+{
+    // Drawn in the occluder pass, where nothing writes colour, the crowns only keep the sun's halo from shining
+    // through them; drawn in the glow pass they would glow themselves.
+    if (!m_pLeafController || !m_bGlowEnabled || !m_Glow.IsCreated()) return;
+    m_Glow.AddOccluderPassCallback([this] {
+        if (m_pLeafController) m_pLeafController->Render();
+    });
 }
 
 void CVelmoraApp::LinkLeavesSettings()

@@ -6,6 +6,7 @@
 
 #include "LeafController.h"
 
+#include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Utils/SafeRelease.h"
 
@@ -117,4 +118,19 @@ TEST_F(LeafShaders, AFailingProgramIsLoggedOnceUntilTheFogModeChanges)
     controller.RetryFailedShaders();
     DrawFrame(&controller, D3DFOG_LINEAR);
     EXPECT_EQ(3u, log.Count("Failed to assemble shader from file 'LeavesFogLinear.vsh'"));
+}
+
+TEST_F(LeafShaders, LeavesWithTheMaterialsEffectGetOnlyTheFog)
+{
+    MountShaders(ShippedShaderFolder());
+    Load(OneCrown());
+    LeafController controller(m_Scene.get());
+    controller.SetMaterialEffect(true);
+    Leaves* leaves = controller.AddLeaves("Crown01");
+    ASSERT_NE(nullptr, leaves);
+    EXPECT_TRUE(leaves->GetMaterialEffect());
+    DrawFrame(&controller, D3DFOG_EXP);
+    EXPECT_EQ(nullptr, leaves->GetVertexShader());
+    EXPECT_EQ(nullptr, controller.GetShader(1, false)) << "no program is loaded for them";
+    EXPECT_EQ(D3DCOLOR_XRGB(0, 0, 0), leaves->GetObject()->GetFogColor());
 }

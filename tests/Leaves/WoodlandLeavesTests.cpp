@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -184,4 +185,22 @@ TEST_F(WoodlandLeaves, AGroupWithoutValuesGetsTheDefaultsAndEditsReachTheLeaves)
     *app->m_TuningControl.GetValuePtr("Leaves.Leaves.WaveDistort.X") = value;
     app->OnValueChanged("Leaves.Leaves.WaveDistort.X", value);
     EXPECT_EQ(D3DXVECTOR4(0.3f, 0.3f, 0.3f, 0.3f), crown->GetWaveDistortX());
+}
+
+TEST_F(WoodlandLeaves, TheGlowsOccluderPassDrawsTheLeavesOnceTheyExist)
+{
+    ASSERT_EQ(S_OK, app->InitDeviceObjects());
+    ASSERT_NE(nullptr, app->m_pLeafController);
+    LookFrom(1);
+    // The glow was set up before the leaves; with a glow in use they join its occluder pass afterwards.
+    app->m_bGlowEnabled = true;
+    ASSERT_EQ(S_OK, app->m_Glow.Create(device.Device(), 128, 128, 4));
+    app->RegisterLeavesWithGlow();
+    Leaves* crown = app->m_pLeafController->FindLeaves("Birch01_Leaves");
+    ASSERT_NE(nullptr, crown);
+    ASSERT_EQ(FLT_MAX, crown->GetDistance()) << "not drawn yet";
+    device.BeginFrame(0);
+    app->m_Glow.DrawObjects();
+    device.EndFrame();
+    EXPECT_LT(crown->GetDistance(), 0.0f) << "sorted and drawn by the occluder pass";
 }

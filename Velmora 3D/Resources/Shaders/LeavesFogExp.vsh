@@ -46,6 +46,8 @@ dp4 r11.x, r5, c18
 mad r11.y, -c19.x, r11.x, c19.y
 mad r11.z, -c19.z, r11.x, c19.y
 mul oD0.xyz, r11.yzy, c26.xyz
+; opaque, so that the texture's alpha alone decides what the alpha test keeps
+mov oD0.w, c0.z
 mov oT0.xy, v2
 mov oT1.xy, v3
 ; fog from the undisplaced position's distance to the eye
