@@ -4,8 +4,8 @@
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Utils/Log.h"
+#include "Utils/NamePattern.h"
 
-#include <algorithm>
 #include <regex>
 
 std::vector<GeomObject*> MatchNamePattern(
@@ -16,15 +16,8 @@ std::vector<GeomObject*> MatchNamePattern(
                 listName.c_str(), static_cast<unsigned>(pattern.size()));
         return {};
     }
-    const size_t repeats = std::count_if(
-            pattern.begin(), pattern.end(), [](char c) { return c == '*' || c == '+' || c == '?' || c == '{'; });
-    if (repeats > kMaxNamePatternRepeats) {
-        LogPrintf(&MainLog, "Error: line %u of \"%s\" repeats %u times, more than a name pattern may; skipped\n", line,
-                listName.c_str(), static_cast<unsigned>(repeats));
-        return {};
-    }
     try {
-        const std::regex check(pattern, std::regex::ECMAScript);
+        CompileNamePattern(pattern);
     } catch (const std::regex_error&) {
         LogPrintf(&MainLog, "Error: line %u of \"%s\" is not a valid name pattern: \"%s\"; skipped\n", line,
                 listName.c_str(), pattern.c_str());

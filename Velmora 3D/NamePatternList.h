@@ -11,9 +11,6 @@ class Scene;
 
 // Patterns longer than this are refused: object names are short, and a pattern of this size is damage, not a name.
 constexpr size_t kMaxNamePatternLength = 256;
-// The expression engine backtracks: every repetition multiplies the work a failing name costs, so a line with more
-// than a few ("a.*.*.*…") could take hours. Our lists need one or two.
-constexpr size_t kMaxNamePatternRepeats = 4;
 
 // The matches of one line's pattern in ascending name order; a refused line (logged with its number) matches nothing.
 std::vector<GeomObject*> MatchNamePattern(

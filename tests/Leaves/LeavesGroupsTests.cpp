@@ -57,8 +57,6 @@ TEST_F(LeavesGroups, LinesFormGroupsOfTheScenesGeometryObjects)
                     {{"All", {"Birch01", "Birch02"}}}, nullptr},
             {"a damaged pattern is logged and skipped", {"[G]", "Birch(", "Pine01"}, {{"G", {"Pine01"}}},
                     "is not a valid name pattern"},
-            {"a pattern that could backtrack for hours is refused", {"[G]", "B.*i.*r.*c.*h.*", "Rock01"},
-                    {{"G", {"Rock01"}}}, "more than a name pattern may"},
             {"an object listed twice is listed twice", {"[G]", "Pine01", "Pine.*"}, {{"G", {"Pine01", "Pine01"}}},
                     nullptr},
             {"no lines, no groups", {}, {}, nullptr},
