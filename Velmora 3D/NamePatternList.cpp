@@ -8,26 +8,30 @@
 
 #include <regex>
 
+std::vector<GeomObject*> MatchNamePattern(
+        const std::string& pattern, unsigned line, const std::string& listName, const Scene& scene)
+{
+    if (pattern.size() > kMaxNamePatternLength) {
+        LogPrintf(&MainLog, "Error: line %u of \"%s\" is %u characters long, no name pattern; skipped\n", line,
+                listName.c_str(), static_cast<unsigned>(pattern.size()));
+        return {};
+    }
+    try {
+        CompileNamePattern(pattern);
+    } catch (const std::regex_error&) {
+        LogPrintf(&MainLog, "Error: line %u of \"%s\" is not a valid name pattern: \"%s\"; skipped\n", line,
+                listName.c_str(), pattern.c_str());
+        return {};
+    }
+    return scene.GetGeomObjectsMatching(pattern);
+}
+
 std::vector<GeomObject*> MatchListedGeomObjects(
         const std::vector<std::string>& patterns, const std::string& listName, const Scene& scene)
 {
     std::vector<GeomObject*> listed;
-    for (size_t i = 0; i < patterns.size(); ++i) {
-        const std::string& pattern = patterns[i];
-        const unsigned line = static_cast<unsigned>(i + 1);
-        if (pattern.size() > kMaxNamePatternLength) {
-            LogPrintf(&MainLog, "Error: line %u of \"%s\" is %u characters long, no name pattern; skipped\n", line,
-                    listName.c_str(), static_cast<unsigned>(pattern.size()));
-            continue;
-        }
-        try {
-            CompileNamePattern(pattern);
-        } catch (const std::regex_error&) {
-            LogPrintf(&MainLog, "Error: line %u of \"%s\" is not a valid name pattern: \"%s\"; skipped\n", line,
-                    listName.c_str(), pattern.c_str());
-            continue;
-        }
-        for (GeomObject* object : scene.GetGeomObjectsMatching(pattern)) listed.push_back(object);
-    }
+    for (size_t i = 0; i < patterns.size(); ++i)
+        for (GeomObject* object : MatchNamePattern(patterns[i], static_cast<unsigned>(i + 1), listName, scene))
+            listed.push_back(object);
     return listed;
 }

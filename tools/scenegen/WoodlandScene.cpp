@@ -224,7 +224,9 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
         const std::string name = pine ? Numbered("Pine%02i", ++pineCount) : Numbered("Birch%02i", ++birchCount);
         ScenePack::MeshFrame* frame = b.Geom(name, Place(t.rotation, t.scale, t.x, t.y, t.z))->add_meshframe();
         b.Mesh(frame, pine ? "PineBark" : "BirchBark", tree.wood);
-        b.Mesh(frame, "Leaves", tree.leaves);
+        // The crown is an object of its own, "Pine01_Leaves", which the swaying leaves take over (Leaves.txt).
+        b.Mesh(b.Geom(name + "_Leaves", Place(t.rotation, t.scale, t.x, t.y, t.z))->add_meshframe(), "Leaves",
+                MakeSwayingLeaves(tree.leaves));
     }
     int rockCount = 0;
     for (const RockPlacement& r : PlaceRocks(14))
