@@ -4,22 +4,15 @@
 #include "VelmoraApp.h"
 
 void CVelmoraApp::InitBoids() { }
-void CVelmoraApp::InitGlow() { }
 void CVelmoraApp::InitGrass() { }
 void CVelmoraApp::InitLeaves() { }
-void CVelmoraApp::InitRotationObjects() { }
-void CVelmoraApp::InitFogObjects() { }
-void CVelmoraApp::InitRays() { }
 void CVelmoraApp::InitLeafFall() { }
 void CVelmoraApp::UpdateBoids() { }
 void CVelmoraApp::UpdateLeafFall() { }
 void CVelmoraApp::RenderLeaves() { }
 void CVelmoraApp::RenderGrass() { }
-void CVelmoraApp::RenderRays() { }
 void CVelmoraApp::ApplyGrassRenderSettings() { }
 void CVelmoraApp::RecreateGrass() { }
 void CVelmoraApp::LinkLeavesSettings() { }
-void CVelmoraApp::ApplyRotationSpeeds() { }
 void CVelmoraApp::ApplyBoidsSettings() { }
-void CVelmoraApp::ApplyRaysSettings() { }
 void CVelmoraApp::ApplyLeafFallSettings() { }

@@ -3,7 +3,8 @@
 // a fixed order, drives the camera, fog, lights and sounds every frame, and re-runs a set-up step when a tuning value
 // under its prefix is edited. One file per concern: VelmoraApp.cpp (identity, defaults), VelmoraLoadScene.cpp,
 // VelmoraFrame.cpp, VelmoraValueChanged.cpp, VelmoraCameras.cpp, VelmoraZFillLights.cpp, VelmoraAmbientFog.cpp,
-// VelmoraMaterials.cpp, VelmoraSounds.cpp, and PendingWoodlandSteps.cpp for the steps still to come.
+// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraGlow.cpp, VelmoraRotationObjects.cpp, VelmoraFogObjects.cpp,
+// VelmoraRays.cpp, and PendingWoodlandSteps.cpp for the steps still to come.
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
@@ -12,14 +13,18 @@
 #include "Scene/NoiseModifiers.h"
 #include "SoundCounts.h"
 #include "SoundScheduler.h"
+#include "SunRay.h"
+#include "SunRays.h"
 
 #include <d3d9.h>
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+class CRotationModifier;
 class Camera;
 class GeomObject;
 class Material;
@@ -83,26 +88,38 @@ public:
     // Draws a texture as a screen rectangle placed by the tuning values under the prefix.
     void DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix);
 
+    // --- Glow (VelmoraGlow.cpp) --------------------------------------------------------------------
+    // The glow pass's target and blur, its sources and occluders from the list files, its tuning values.
+    void InitGlow();
+
+    // --- Rotating water (VelmoraRotationObjects.cpp) --------------------------------------------------
+    void InitRotationObjects();
+    // One named geometry object of the main scene turns about its own Z axis; a missing one is skipped.
+    void AddRotationObject(const std::string& name);
+    void ApplyRotationSpeeds();
+
+    // --- Objects drawn without fog (VelmoraFogObjects.cpp) ------------------------------------------
+    void InitFogObjects();
+    void ExcludeFromFog(Scene* scene, const std::string& name);
+
+    // --- Sun rays (VelmoraRays.cpp) ------------------------------------------------------------------
+    void InitRays();
+    void ApplyRaysSettings();
+    void RenderRays();
+
     // --- Set-up steps of the woodland's later components (PendingWoodlandSteps.cpp) ----------------
     void InitBoids();
-    void InitGlow();
     void InitGrass();
     void InitLeaves();
-    void InitRotationObjects();
-    void InitFogObjects();
-    void InitRays();
     void InitLeafFall();
     void UpdateBoids();
     void UpdateLeafFall();
     void RenderLeaves();
     void RenderGrass();
-    void RenderRays();
     void ApplyGrassRenderSettings();
     void RecreateGrass();
     void LinkLeavesSettings();
-    void ApplyRotationSpeeds();
     void ApplyBoidsSettings();
-    void ApplyRaysSettings();
     void ApplyLeafFallSettings();
 
     // What a material looked like before the advanced materials were stripped from it.
@@ -142,6 +159,10 @@ public:
     Scene* m_pUnitsScene = nullptr;
     bool m_bBoidsEnabled = true;
     bool m_bSunRaysEnabled = true;
+    // The turning fountain water: each object with the modifier attached to it; neither is ever detached or freed.
+    std::vector<std::pair<GeomObject*, CRotationModifier*>> m_RotationObjects;
+    SunRays m_SunRays;
+    SunRay m_SunRay;
     bool m_bLeafFallEnabled = true;
 
 private:
