@@ -188,6 +188,38 @@ TEST_F(WoodlandEffects, FountainWaterTurnsAtItsTunedSpeed)
     EXPECT_NEAR(Turned(a2, Heading(first)), 0.0f, 0.01f);
 }
 
+TEST_F(WoodlandEffects, TheGlowFromTheShippedListsShinesRoundTheSun)
+{
+    // The shipped list names the sun billboard.
+    const std::vector<GeomObject*> sources = app->GetListedGeomObjects("glow_objects.txt", scene.get());
+    ASSERT_EQ(sources.size(), 1u);
+    EXPECT_EQ(sources[0]->GetName(), "bb_Sun01");
+
+    // Not straight above the billboard, which would turn it edge-on.
+    PlaceCamera(D3DXVECTOR3(0.5f, 200.0f, 20.0f), D3DXVECTOR3(0.5f, 200.01f, 0.0f));
+    // Beside the red quad (at most 19 pixels from the middle however the billboard turns), above and below it.
+    const RECT besideAbove = {112, 98, 144, 106};
+    const RECT besideBelow = {112, 150, 144, 158};
+    device.BeginFrame(D3DCOLOR_XRGB(0, 0, 0));
+    scene->Update();
+    device.EndFrame();
+    const Rgb plainAbove = device.Mean(besideAbove), plainBelow = device.Mean(besideBelow);
+
+    app->m_TuningControl.LoadFromResource();
+    app->InitGlow();
+    ASSERT_TRUE(app->m_Glow.IsCreated());
+    device.BeginFrame(D3DCOLOR_XRGB(0, 0, 0));
+    scene->Update();
+    app->m_Glow.Render();
+    device.EndFrame();
+    device.SaveFrame("SunRaysGlow.png");
+    const Rgb glowAbove = device.Mean(besideAbove), glowBelow = device.Mean(besideBelow);
+    EXPECT_GT(glowAbove.r, plainAbove.r + 10);
+    EXPECT_GT(glowBelow.r, plainBelow.r + 10);
+    // The halo is the sun's colour: no green or blue creeps in.
+    EXPECT_LT(glowAbove.g, 10);
+}
+
 TEST_F(WoodlandEffects, AGlowSizeBelowOnePixelLeavesTheSceneWithoutGlow)
 {
     Value("Glow.Width") = 0.0f;

@@ -3,6 +3,7 @@
 #include "WoodlandScene.h"
 
 #include "SceneGeometry.h"
+#include "WoodlandRays.h"
 #include "woodland/WoodlandGeometry.h"
 
 #include <cmath>
@@ -240,6 +241,8 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
                 RotationZ(angle, 12.0f * std::cos(angle), 12.0f * std::sin(angle), 9.0f));
     }
     b.Mesh(bat->add_meshframe(), "Bat", MakeBat(0.3f));
+
+    AddRaysAndFountain(&b.scene, [&b](auto&&... a) { b.Material(a...); }, problem);
 
     // Viewpoints: the player's camera under the root, each viewpoint with its target.
     const Matrix projection = PerspectiveFov(0.8f, 4.0f / 3.0f, 0.2f, 1000.0f);
