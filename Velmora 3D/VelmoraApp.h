@@ -3,8 +3,9 @@
 // a fixed order, drives the camera, fog, lights and sounds every frame, and re-runs a set-up step when a tuning value
 // under its prefix is edited. One file per concern: VelmoraApp.cpp (identity, defaults), VelmoraLoadScene.cpp,
 // VelmoraFrame.cpp, VelmoraValueChanged.cpp, VelmoraCameras.cpp, VelmoraZFillLights.cpp, VelmoraAmbientFog.cpp,
-// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraLeaves.cpp, VelmoraLeafFall.cpp, VelmoraBoids.cpp, and PendingWoodlandSteps.cpp for
-// the steps still to come.
+// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraLeaves.cpp, VelmoraLeafFall.cpp, VelmoraBoids.cpp, VelmoraGlow.cpp,
+// VelmoraRotationObjects.cpp, VelmoraFogObjects.cpp, VelmoraRays.cpp, and PendingWoodlandSteps.cpp for the steps
+// still to come.
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
@@ -16,15 +17,19 @@
 #include "Utils/DXUtil.h"
 #include "SoundCounts.h"
 #include "SoundScheduler.h"
+#include "SunRay.h"
+#include "SunRays.h"
 
 #include <d3d9.h>
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Boids;
+class CRotationModifier;
 class Camera;
 class GeomObject;
 class LeafController;
@@ -110,18 +115,30 @@ public:
     // One frame of the flock, split into bounded steps when smoothing is on.
     void UpdateBoids();
 
-    // --- Set-up steps of the woodland's later components (PendingWoodlandSteps.cpp) ----------------
+    // --- Glow (VelmoraGlow.cpp) --------------------------------------------------------------------
+    // The glow pass's target and blur, its sources and occluders from the list files, its tuning values.
     void InitGlow();
-    void InitGrass();
+
+    // --- Rotating water (VelmoraRotationObjects.cpp) --------------------------------------------------
     void InitRotationObjects();
+    // One named geometry object of the main scene turns about its own Z axis; a missing one is skipped.
+    void AddRotationObject(const std::string& name);
+    void ApplyRotationSpeeds();
+
+    // --- Objects drawn without fog (VelmoraFogObjects.cpp) ------------------------------------------
     void InitFogObjects();
+    void ExcludeFromFog(Scene* scene, const std::string& name);
+
+    // --- Sun rays (VelmoraRays.cpp) ------------------------------------------------------------------
     void InitRays();
-    void RenderGrass();
+    void ApplyRaysSettings();
     void RenderRays();
+
+    // --- Set-up steps of the woodland's later components (PendingWoodlandSteps.cpp) ----------------
+    void InitGrass();
+    void RenderGrass();
     void ApplyGrassRenderSettings();
     void RecreateGrass();
-    void ApplyRotationSpeeds();
-    void ApplyRaysSettings();
 
     // --- Falling leaves (VelmoraLeafFall.cpp) ---------------------------------------------------------
     // Both falls from the main scene's shapes and dummies, run ahead five seconds.
@@ -171,6 +188,10 @@ public:
     // Created by InitBoids; like the units scene it flies over, it lives until the process ends.
     Boids* m_pBoids = nullptr;
     bool m_bSunRaysEnabled = true;
+    // The turning fountain water: each object with the modifier attached to it; neither is ever detached or freed.
+    std::vector<std::pair<GeomObject*, CRotationModifier*>> m_RotationObjects;
+    SunRays m_SunRays;
+    SunRay m_SunRay;
     bool m_bLeafFallEnabled = true;
     LeafFall m_LeafFall;
     LeafFall m_LeafFallNear;

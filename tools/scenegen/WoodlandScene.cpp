@@ -4,6 +4,7 @@
 
 #include "FallingLeaves.h"
 #include "SceneGeometry.h"
+#include "WoodlandRays.h"
 #include "woodland/WoodlandGeometry.h"
 
 #include <cmath>
@@ -248,6 +249,8 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
             &b.scene,
             [&b](const std::string& name, const std::string& image) { b.Material(name, "DiffuseAlpha", image, true); },
             problem);
+
+    AddRaysAndFountain(&b.scene, [&b](auto&&... a) { b.Material(a...); }, problem);
 
     // Viewpoints: the player's camera under the root, each viewpoint with its target.
     const Matrix projection = PerspectiveFov(0.8f, 4.0f / 3.0f, 0.2f, 1000.0f);

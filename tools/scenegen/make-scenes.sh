@@ -13,6 +13,7 @@ g++ -std=c++17 -O2 -Wall -Wextra -I "$work" -I "$root/tools/scenegen" \
     "$root/tools/scenegen/SceneValidation.cpp" "$root/tools/scenegen/WoodlandScene.cpp" \
     "$root/tools/scenegen/FallingLeaves.cpp" \
     "$root/tools/scenegen/UnitsBat.cpp" \
+    "$root/tools/scenegen/WoodlandRays.cpp" \
     "$root/tools/scenegen/woodland/Terrain.cpp" "$root/tools/scenegen/woodland/Trees.cpp" \
     "$root/tools/scenegen/woodland/Shapes.cpp" "$root/tools/scenegen/woodland/Placement.cpp" \
     "$root/tools/scenegen/woodland/MeshCheck.cpp" "$root/tools/scenegen/woodland/Foliage.cpp" \

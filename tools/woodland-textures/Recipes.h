@@ -34,6 +34,9 @@ Canvas Sky(int width, int height);
 Canvas SunGlow(int size);
 Canvas SunHalo(int size);
 Canvas LightRay(int width, int height);
+// The ray billboards' shaft (soft at both ends) and the fan's spike round the sun (Rays.cpp).
+Canvas LightShaft(int width, int height);
+Canvas SunSpike(int width, int height);
 Canvas GrassDensity(int size);
 
 } // namespace woodtex

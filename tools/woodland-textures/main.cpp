@@ -44,6 +44,8 @@ std::vector<Texture> AllTextures()
             {"SunGlow01.dds", Kind::Dds, DdsFormat::Argb8, Soft, [] { return SunGlow(128); }},
             {"SunHalo01.dds", Kind::Dds, DdsFormat::Argb8, Soft, [] { return SunHalo(128); }},
             {"LightRay01.dds", Kind::Dds, DdsFormat::Argb8, Soft, [] { return LightRay(64, 256); }},
+            {"LightShaft02.dds", Kind::Dds, DdsFormat::Argb8, Soft, [] { return LightShaft(64, 256); }},
+            {"SunSpike01.dds", Kind::Dds, DdsFormat::Argb8, Soft, [] { return SunSpike(32, 256); }},
             {"Grass_Surface01_01.jpg", Kind::Jpeg, DdsFormat::Dxt1, Opaque, [] { return GrassDensity(256); }},
     };
 }
