@@ -5,7 +5,6 @@
 
 void CVelmoraApp::InitBoids() { }
 void CVelmoraApp::InitGlow() { }
-void CVelmoraApp::InitGrass() { }
 void CVelmoraApp::InitLeaves() { }
 void CVelmoraApp::InitRotationObjects() { }
 void CVelmoraApp::InitFogObjects() { }
@@ -14,10 +13,7 @@ void CVelmoraApp::InitLeafFall() { }
 void CVelmoraApp::UpdateBoids() { }
 void CVelmoraApp::UpdateLeafFall() { }
 void CVelmoraApp::RenderLeaves() { }
-void CVelmoraApp::RenderGrass() { }
 void CVelmoraApp::RenderRays() { }
-void CVelmoraApp::ApplyGrassRenderSettings() { }
-void CVelmoraApp::RecreateGrass() { }
 void CVelmoraApp::LinkLeavesSettings() { }
 void CVelmoraApp::ApplyRotationSpeeds() { }
 void CVelmoraApp::ApplyBoidsSettings() { }

@@ -3,7 +3,7 @@
 // a fixed order, drives the camera, fog, lights and sounds every frame, and re-runs a set-up step when a tuning value
 // under its prefix is edited. One file per concern: VelmoraApp.cpp (identity, defaults), VelmoraLoadScene.cpp,
 // VelmoraFrame.cpp, VelmoraValueChanged.cpp, VelmoraCameras.cpp, VelmoraZFillLights.cpp, VelmoraAmbientFog.cpp,
-// VelmoraMaterials.cpp, VelmoraSounds.cpp, and PendingWoodlandSteps.cpp for the steps still to come.
+// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraGrass.cpp, and PendingWoodlandSteps.cpp for the steps still to come.
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
@@ -12,6 +12,7 @@
 #include "Scene/NoiseModifiers.h"
 #include "SoundCounts.h"
 #include "SoundScheduler.h"
+#include "Utils/DXUtil.h"
 
 #include <d3d9.h>
 
@@ -22,6 +23,7 @@
 
 class Camera;
 class GeomObject;
+class GrassController;
 class Material;
 
 class CVelmoraApp : public CScreensaverApp {
@@ -76,6 +78,13 @@ public:
     // --- Sounds (VelmoraSounds.cpp) ----------------------------------------------------------------
     // Re-reads the "Sounds." tuning values into the ambient sound, the bird sounds and their schedulers.
     void ApplySoundSettings();
+
+    // --- Grass (VelmoraGrass.cpp; InitGrass, RenderGrass, ApplyGrassRenderSettings, RecreateGrass too) ------------
+    // Reads the five generation values of the layer at every quality, so that each stays in the tree and the file.
+    void RegisterGrassQualityKeys(const std::string& layerName);
+    void CreateGrassLayer(
+            GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality);
+    void DeleteGrass();
 
     // True once the first frame has started the music.
     bool IsMusicStarted() const { return m_bMusicStarted; }
@@ -139,6 +148,9 @@ public:
     SoundScheduler m_CuckooScheduler;
     SoundObject* m_pAmbientSound = nullptr;
     Glow m_Glow;
+    GrassController* m_pGrassController = nullptr;
+    std::vector<GeomObject*> m_GrassSurfaces;
+    std::vector<GeomObject*> m_GrassSamples;
     Scene* m_pUnitsScene = nullptr;
     bool m_bBoidsEnabled = true;
     bool m_bSunRaysEnabled = true;
@@ -152,4 +164,8 @@ private:
     bool m_bAmbientStarted = false;
     // The light colours are bound once; later runs only refresh them.
     bool m_bLightsLinked = false;
+    // The grass fog is read from the tuning values on the first grass frame and kept.
+    bool m_bGrassFogRead = false;
+    FogParameters m_GrassFog;
+    FogParameters m_GrassVolumeFog;
 };
