@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Remakes our scene files "Velmora.SSS" and "units.SSS" from the generator:
+# Remakes our scene files "Velmora.SSS" and "units.SSS" and the grass surface cache from the generator:
 # its message classes come from the schema through the host protoc, and it
 # links Debian's libprotobuf of the same version (libprotobuf-dev).
 set -euo pipefail
@@ -11,6 +11,7 @@ protoc --proto_path "$root/src/Scene/Scene.pb" --cpp_out "$work" "$root/src/Scen
 g++ -std=c++17 -O2 -Wall -Wextra -I "$work" -I "$root/tools/scenegen" \
     "$root/tools/scenegen/scenegen.cpp" "$root/tools/scenegen/SceneGeometry.cpp" \
     "$root/tools/scenegen/SceneValidation.cpp" "$root/tools/scenegen/WoodlandScene.cpp" \
+    "$root/tools/scenegen/GrassSurfaceCache.cpp" \
     "$root/tools/scenegen/woodland/Terrain.cpp" "$root/tools/scenegen/woodland/Trees.cpp" \
     "$root/tools/scenegen/woodland/Shapes.cpp" "$root/tools/scenegen/woodland/Placement.cpp" \
     "$root/tools/scenegen/woodland/MeshCheck.cpp" "$work/Scene.pb.cc" \
