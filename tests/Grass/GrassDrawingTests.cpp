@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "Graphics/Material/Material.h"
 #include "Graphics/ResourceManager.h"
+#include "Graphics/TexMap/Map.h"
 #include "GrassArea.h"
 #include "GrassAreaDesc.h"
 #include "GrassController.h"
@@ -206,6 +208,39 @@ TEST_F(GrassDrawing, EveryFogModeTakesItsOwnProgramsAndDraws)
     }
     for (int i = 0; i < controller->GetAreaCount(); ++i) controller->GetArea(i)->SetProjectionTexture(nullptr);
     SafeRelease(shadow);
+}
+
+TEST_F(GrassDrawing, TheSurfacesLightMapShadesTheGrass)
+{
+    const std::vector<bool> grass = Frame();
+    auto meanOfGrass = [&]() {
+        long sum = 0;
+        int n = 0;
+        for (UINT y = 0; y < kHeight; ++y)
+            for (UINT x = 0; x < kWidth; ++x)
+                if (grass[y * kWidth + x]) {
+                    const TestSupport::Rgb c = TestSupport::ToRgb(device.Pixel(x, y));
+                    sum += c.r + c.g + c.b;
+                    ++n;
+                }
+        return n ? sum / n : 0;
+    };
+    const long lit = meanOfGrass();
+    // A light map that is dark everywhere darkens every tuft.
+    Map* lightMap = controller->GetArea(0)->GetSurfaceMaterial()->GetMaterialEffect().GetLightMap();
+    ASSERT_NE(nullptr, lightMap->GetCurrentTexture()) << "the surface carries its light map";
+    IDirect3DBaseTexture9* own = lightMap->GetCurrentTexture();
+    IDirect3DTexture9* dark = device.SolidTexture(D3DCOLOR_XRGB(32, 32, 32));
+    lightMap->ClearTextures();
+    lightMap->AddTexture(dark);
+    device.BeginFrame(kBackground);
+    controller->Render();
+    device.EndFrame();
+    const long shaded = meanOfGrass();
+    lightMap->ClearTextures();
+    lightMap->AddTexture(own);
+    SafeRelease(dark);
+    EXPECT_LT(shaded * 2, lit);
 }
 
 TEST_F(GrassDrawing, TheFixedFunctionPathDrawsTheTuftsToo)

@@ -119,6 +119,8 @@ TEST_F(WoodlandGrassSetUp, TwoLayersGrowOnTheSurfaceWhichLeavesTheSceneWithItsTu
     LogCapture log;
     Load(4);
     EXPECT_FALSE(log.Contains("Error while generating grass")) << log.Messages();
+    EXPECT_FALSE(log.Contains("lightmap")) << "the surface carries its light map";
+    EXPECT_FALSE(log.Contains("Error loading grass surface")) << "the embedded grid is read";
     GrassController* controller = app->m_pGrassController;
     ASSERT_EQ(2, controller->GetAreaCount());
     for (int i = 0; i < 2; ++i) {
@@ -127,7 +129,9 @@ TEST_F(WoodlandGrassSetUp, TwoLayersGrowOnTheSurfaceWhichLeavesTheSceneWithItsTu
         EXPECT_EQ("Grass_Surface01_01.jpg", Area(i)->GetDesc()->heightMapName) << "no picture of the second pair";
         EXPECT_TRUE(Area(i)->GetSoftGrass());
     }
-    EXPECT_EQ(3062, Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount()) << "2.5 per cell at quality 4";
+    // The clearing has room for every copy the highest quality wants.
+    const int wanted = int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f);
+    EXPECT_EQ(wanted, Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount());
     ASSERT_EQ(1u, app->m_GrassSurfaces.size());
     ASSERT_EQ(3u, app->m_GrassSamples.size());
     for (const char* name : {"Grass_Surface01", "Grass_Sample01", "Grass_Sample02", "Grass_Sample03"})
@@ -150,9 +154,9 @@ TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTufts)
 {
     Load(0);
     ASSERT_EQ(2, app->m_pGrassController->GetAreaCount());
-    // 35 x 0.4 x 35 wanted; the pond and the thin edges refuse some.
-    EXPECT_LE(Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount(), 490);
-    EXPECT_GT(Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount(), 300);
+    const int lowest = Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount();
+    EXPECT_EQ(int(35.0f * Value("Grass.Generation.Quality0.Grass_Surface01_02.GrassPerCell") * 35.0f), lowest);
+    EXPECT_LT(lowest * 4, int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f));
 }
 
 TEST_F(WoodlandGrassSetUp, EditsReachTheLayersAndAGenerationEditRebuildsThem)

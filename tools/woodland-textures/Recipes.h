@@ -35,5 +35,6 @@ Canvas SunGlow(int size);
 Canvas SunHalo(int size);
 Canvas LightRay(int width, int height);
 Canvas GrassDensity(int size);
+Canvas GrassLight(int size);
 
 } // namespace woodtex

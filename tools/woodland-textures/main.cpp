@@ -45,6 +45,7 @@ std::vector<Texture> AllTextures()
             {"SunHalo01.dds", Kind::Dds, DdsFormat::Argb8, Soft, [] { return SunHalo(128); }},
             {"LightRay01.dds", Kind::Dds, DdsFormat::Argb8, Soft, [] { return LightRay(64, 256); }},
             {"Grass_Surface01_01.jpg", Kind::Jpeg, DdsFormat::Dxt1, Opaque, [] { return GrassDensity(256); }},
+            {"Grass_Surface01_Light.jpg", Kind::Jpeg, DdsFormat::Dxt1, Opaque, [] { return GrassLight(256); }},
     };
 }
 
