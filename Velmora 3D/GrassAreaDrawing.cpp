@@ -210,6 +210,8 @@ void GrassArea::DrawPlain()
     m_pDevice->SetVertexDeclaration(declaration);
     DrawSubAreas();
     m_pDevice->SetVertexShader(nullptr);
+    // The light map is no texture of the next draw's first stages.
+    m_pDevice->SetTexture(1, nullptr);
     cache->PopStates();
 }
 

@@ -51,6 +51,8 @@ BYTE ColourByte(float c)
 
 void CVelmoraApp::InitGrass()
 {
+    // A second set-up without the rebuild's deletion would leak the first controller with its buffers.
+    DeleteGrass();
     m_pGrassController = new GrassController(m_pMainScene, &m_d3dCaps);
     if (!m_pMainScene) return;
     if (m_GrassSurfaces.empty()) {
