@@ -15,20 +15,31 @@
 
 namespace {
 
-const char* const kQualitySuffixes[]
-        = {".GrassPerCell", ".MinHeight", ".TotalScale", ".MaxScaleDelta", ".UseSoftGrass"};
 const float kQualityDefaults[] = {1.0f, 10.0f, 100.0f, 10.0f, 0.0f};
 
-bool StorageHas(const std::string& name)
+} // namespace
+
+std::vector<GeomObject*> GrassController::FindNumberedObjects(Scene* scene, const char* format)
 {
-    Storage::CMainStorage* storage = Storage::GetMainStorage();
-    Storage::IStorageFile* file = storage->OpenFile(name.c_str());
-    if (!file) return false;
-    storage->CloseFile(file);
-    return true;
+    std::vector<GeomObject*> objects;
+    for (int i = 1; scene; ++i) {
+        GeomObject* object = scene->GetGeomObject(FormatString(format, i));
+        if (!object) break;
+        objects.push_back(object);
+    }
+    return objects;
 }
 
-} // namespace
+std::string GrassController::HeightMapName(int surfaceNumber, int sampleNumber)
+{
+    const std::string own = FormatString("Grass_Surface%02i_%02i.jpg", surfaceNumber, sampleNumber);
+    Storage::CMainStorage* storage = Storage::GetMainStorage();
+    if (Storage::IStorageFile* file = storage->OpenFile(own.c_str())) {
+        storage->CloseFile(file);
+        return own;
+    }
+    return FormatString("Grass_Surface%02i_01.jpg", surfaceNumber);
+}
 
 GrassController::GrassController(Scene* scene, const D3DCAPS9* caps, TuningControl* tuning, const std::string& name,
         int quality, const std::string& tuningPrefix)
@@ -49,11 +60,7 @@ void GrassController::InitFromScene(int quality)
     if (!m_pScene || !m_pTuning) return;
     const std::string generation = m_Name + ".Generation.";
     if (m_Surfaces.empty()) {
-        for (int i = 1;; ++i) {
-            GeomObject* surface = m_pScene->GetGeomObject(FormatString("Grass_Surface%02i", i));
-            if (!surface) break;
-            m_Surfaces.push_back(surface);
-        }
+        m_Surfaces = FindNumberedObjects(m_pScene, "Grass_Surface%02i");
         for (GeomObject* surface : m_Surfaces) {
             if (TuningValue(generation + surface->GetName() + ".ShowSurface", 0.0f) >= 0.5f) continue;
             m_pScene->RemoveObject(surface);
@@ -61,11 +68,7 @@ void GrassController::InitFromScene(int quality)
         }
     }
     if (m_Samples.empty()) {
-        for (int i = 1;; ++i) {
-            GeomObject* sample = m_pScene->GetGeomObject(FormatString("Grass_Sample%02i", i));
-            if (!sample) break;
-            m_Samples.push_back(sample);
-        }
+        m_Samples = FindNumberedObjects(m_pScene, "Grass_Sample%02i");
         for (GeomObject* sample : m_Samples) m_pScene->RemoveObject(sample);
     }
     for (size_t s = 0; s < m_Surfaces.size(); ++s) {
@@ -74,9 +77,7 @@ void GrassController::InitFromScene(int quality)
             GeomObject* sample = m_Samples[k];
             if (!(TuningValue(generation + surface->GetName() + "." + sample->GetName(), 0.0f) > 0.5f)) continue;
             CreateQualityDefaults(surface->GetName() + FormatString("_%02i", int(k + 1)));
-            std::string heightMap = FormatString("Grass_Surface%02i_%02i.jpg", int(s + 1), int(k + 1));
-            if (!StorageHas(heightMap)) heightMap = FormatString("Grass_Surface%02i_01.jpg", int(s + 1));
-            AddGrassFromTuning(surface, sample, int(k + 1), heightMap, quality);
+            AddGrassFromTuning(surface, sample, int(k + 1), HeightMapName(int(s + 1), int(k + 1)), quality);
         }
     }
 }

@@ -9,36 +9,12 @@
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Utils/FormatString.h"
-#include "Utils/Storage/MainStorage.h"
 
 #include <d3dx9math.h>
 
 namespace {
 
 constexpr int kQualityLevels = 5;
-const char* const kQualitySuffixes[]
-        = {".GrassPerCell", ".MinHeight", ".TotalScale", ".MaxScaleDelta", ".UseSoftGrass"};
-
-// The numbered objects "Name01", "Name02", ... up to the first number missing from the scene.
-std::vector<GeomObject*> NumberedObjects(Scene* scene, const char* format)
-{
-    std::vector<GeomObject*> objects;
-    for (int i = 1;; ++i) {
-        GeomObject* object = scene->GetGeomObject(FormatString(format, i));
-        if (!object) break;
-        objects.push_back(object);
-    }
-    return objects;
-}
-
-bool StorageHas(const std::string& name)
-{
-    Storage::CMainStorage* storage = Storage::GetMainStorage();
-    Storage::IStorageFile* file = storage->OpenFile(name.c_str());
-    if (!file) return false;
-    storage->CloseFile(file);
-    return true;
-}
 
 BYTE ColourByte(float c)
 {
@@ -56,14 +32,14 @@ void CVelmoraApp::InitGrass()
     m_pGrassController = new GrassController(m_pMainScene, &m_d3dCaps);
     if (!m_pMainScene) return;
     if (m_GrassSurfaces.empty()) {
-        m_GrassSurfaces = NumberedObjects(m_pMainScene, "Grass_Surface%02i");
+        m_GrassSurfaces = GrassController::FindNumberedObjects(m_pMainScene, "Grass_Surface%02i");
         for (GeomObject* surface : m_GrassSurfaces)
             if (*m_TuningControl.GetValuePtr("Grass.Generation." + surface->GetName() + ".ShowSurface") < 0.5f)
                 m_pMainScene->RemoveObject(surface);
     }
     if (m_GrassSamples.empty()) {
         // The tufts are models for the copies and never drawn themselves.
-        m_GrassSamples = NumberedObjects(m_pMainScene, "Grass_Sample%02i");
+        m_GrassSamples = GrassController::FindNumberedObjects(m_pMainScene, "Grass_Sample%02i");
         for (GeomObject* sample : m_GrassSamples) m_pMainScene->RemoveObject(sample);
     }
     for (size_t i = 0; i < m_GrassSurfaces.size(); ++i) {
@@ -74,9 +50,8 @@ void CVelmoraApp::InitGrass()
                         > 0.5f))
                 continue;
             RegisterGrassQualityKeys(surface->GetName() + FormatString("_%02i", int(j + 1)));
-            std::string heightMap = FormatString("Grass_Surface%02i_%02i.jpg", int(i + 1), int(j + 1));
-            if (!StorageHas(heightMap)) heightMap = FormatString("Grass_Surface%02i_01.jpg", int(i + 1));
-            CreateGrassLayer(surface, sample, int(j + 1), heightMap, int(m_nGraphicsQuality));
+            CreateGrassLayer(surface, sample, int(j + 1), GrassController::HeightMapName(int(i + 1), int(j + 1)),
+                    int(m_nGraphicsQuality));
         }
     }
     ApplyGrassRenderSettings();
@@ -85,7 +60,7 @@ void CVelmoraApp::InitGrass()
 void CVelmoraApp::RegisterGrassQualityKeys(const std::string& layerName)
 {
     for (int q = 0; q < kQualityLevels; ++q)
-        for (const char* suffix : kQualitySuffixes)
+        for (const char* suffix : GrassController::kQualitySuffixes)
             m_TuningControl.GetValuePtr(FormatString("Grass.Generation.Quality%i.", q) + layerName + suffix);
 }
 

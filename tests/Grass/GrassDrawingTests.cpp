@@ -258,6 +258,32 @@ TEST_F(GrassDrawing, TheFixedFunctionPathDrawsTheTuftsToo)
     EXPECT_GT(drawn, programmed / 2);
 }
 
+TEST_F(GrassDrawing, TheProgramsConstantsFollowTheSettingsTheFogAndTheClock)
+{
+    controller->SetMaxDrawDistance(15000.0f);
+    controller->SetFog(FogParameters {D3DCOLOR_XRGB(255, 128, 0), D3DFOG_LINEAR, false, 0.5f, 10.0f, 110.0f});
+    GetGlobalTimer()->SetTime(2.5f);
+    Frame();
+    auto constant = [&](UINT reg) {
+        D3DXVECTOR4 value;
+        m_pDevice->GetVertexShaderConstantF(reg, value, 1);
+        return value;
+    };
+    EXPECT_EQ(D3DXVECTOR4(0.0f, 0.5f, 1.0f, 2.0f), constant(0));
+    EXPECT_FLOAT_EQ(2.5f, constant(1).x) << "the area's clock";
+    EXPECT_FLOAT_EQ(-0.16161616f, constant(8).x);
+    EXPECT_EQ(D3DXVECTOR4(10.0f, 110.0f, 0.01f, 0.5f), constant(22));
+    const D3DXVECTOR4 orange = constant(30);
+    EXPECT_FLOAT_EQ(1.0f, orange.x);
+    EXPECT_NEAR(128.0f / 255.0f, orange.y, 1e-6f);
+    EXPECT_FLOAT_EQ(0.0f, orange.z);
+    // The fade runs over the last 1000 units before the drawing distance.
+    EXPECT_EQ(D3DXVECTOR4(14000.0f, 0.001f, 15000.0f, 15000.0f), constant(37));
+    EXPECT_EQ(controller->GetArea(0)->GetCustomAmbient(), constant(38));
+    const D3DXVECTOR4 eye = constant(32);
+    EXPECT_EQ(*camera->GetPosition(), D3DXVECTOR3(eye.x, eye.y, eye.z));
+}
+
 TEST_F(GrassDrawing, NothingBeyondTheDrawingDistanceIsDrawn)
 {
     controller->SetMaxDrawDistance(0.01f);
