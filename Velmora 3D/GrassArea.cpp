@@ -44,9 +44,10 @@ float Mirror(float t)
 
 GrassArea::GrassArea(GrassController* controller, Scene* scene, const D3DCAPS9* caps)
     : m_pController(controller), m_pResourceManager(CResourceManager::Instance()),
-      m_pDevice(m_pResourceManager->GetDevice()), m_pCaps(caps), m_pScene(scene)
+      m_pDevice(m_pResourceManager->GetDevice()), m_pCaps(caps), m_pScene(scene), m_Timer(1.0f, 0.0f, GetGlobalTimer())
 {
     for (D3DXVECTOR3& corner : m_BoxCorners) corner = D3DXVECTOR3(0, 0, 0);
+    D3DXMatrixIdentity(&m_ProjectionMatrix);
 }
 
 GrassArea::~GrassArea() = default;

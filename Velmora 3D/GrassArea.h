@@ -1,7 +1,9 @@
 // GrassArea: the grass of one surface-and-sample pair. It scatters rotated and
 // scaled copies of the sample's single mesh over the surface where the
 // density picture allows, groups them into rectangular sub-areas and bakes
-// them into one pooled vertex buffer and one pooled index buffer.
+// them into one pooled vertex buffer and one pooled index buffer, and draws
+// them (GrassAreaDrawing.cpp) one sub-area per call with the wave, tint,
+// light-map and fog program.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +19,8 @@
 #include "Graphics/BufferManager.h"
 #include "GrassAreaDesc.h"
 #include "GrassSubArea.h"
+#include "Utils/DXUtil.h"
+#include "Utils/Timer.h"
 
 class CResourceManager;
 class GrassController;
@@ -89,6 +93,49 @@ public:
     // with culling on, its box passes the view planes.
     bool IsSubAreaDrawn(GrassSubArea* subArea, const D3DXPLANE planes[6]) const;
 
+    // --- Drawing (GrassAreaDrawing.cpp) --------------------------------------------------
+    void Render();
+    void DrawPlain();
+    void DrawProjectionShadows();
+    void DrawFixedFunction();
+    void DrawSubAreas();
+    void SetShaderConstants();
+    void SetProjShadowsShaderConstants();
+    void SortSubAreaTriangles(const D3DXVECTOR3& eye, bool farFirst);
+    void DrawDebug();
+
+    void SetWaveDistortX(const D3DXVECTOR4& value) { m_WaveDistortX = value; }
+    void SetWaveDistortY(const D3DXVECTOR4& value) { m_WaveDistortY = value; }
+    void SetWaveDistortZ(const D3DXVECTOR4& value) { m_WaveDistortZ = value; }
+    void SetWaveDirX(const D3DXVECTOR4& value) { m_WaveDirX = value; }
+    void SetWaveDirY(const D3DXVECTOR4& value) { m_WaveDirY = value; }
+    void SetWaveSpeed(const D3DXVECTOR4& value) { m_WaveSpeed = value; }
+    void SetLightingWaveScale(const D3DXVECTOR4& value) { m_LightingWaveScale = value; }
+    void SetLightingScaleBias(const D3DXVECTOR4& value) { m_LightingScaleBias = value; }
+    void SetCustomAmbient(const D3DXVECTOR4& value) { m_CustomAmbient = value; }
+    const D3DXVECTOR4& GetWaveDistortX() const { return m_WaveDistortX; }
+    const D3DXVECTOR4& GetWaveDistortY() const { return m_WaveDistortY; }
+    const D3DXVECTOR4& GetWaveDistortZ() const { return m_WaveDistortZ; }
+    const D3DXVECTOR4& GetWaveDirX() const { return m_WaveDirX; }
+    const D3DXVECTOR4& GetWaveDirY() const { return m_WaveDirY; }
+    const D3DXVECTOR4& GetWaveSpeed() const { return m_WaveSpeed; }
+    const D3DXVECTOR4& GetLightingWaveScale() const { return m_LightingWaveScale; }
+    const D3DXVECTOR4& GetLightingScaleBias() const { return m_LightingScaleBias; }
+    const D3DXVECTOR4& GetCustomAmbient() const { return m_CustomAmbient; }
+    void SetUseProjectionShadows(bool use) { m_bUseProjectionShadows = use; }
+    bool GetUseProjectionShadows() const { return m_bUseProjectionShadows; }
+    void SetDoublePass(bool doublePass) { m_bDoublePass = doublePass; }
+    bool GetDoublePass() const { return m_bDoublePass; }
+    void SetSoftGrass(bool soft) { m_bSoftGrass = soft; }
+    bool GetSoftGrass() const { return m_bSoftGrass; }
+    void SetProjectionTexture(IDirect3DTexture9* texture) { m_pProjectionTexture = texture; }
+    void SetProjectionMatrix(const D3DXMATRIX& matrix) { m_ProjectionMatrix = matrix; }
+    int GetRenderedSubAreaCount() const { return m_nRenderedSubAreas; }
+    float GetCurrentTime() const { return m_fTime; }
+    // Set when the drawing settings were handed out; the next draw clears it.
+    void SetRefresh(bool refresh) { m_bRefresh = refresh; }
+    bool GetRefresh() const { return m_bRefresh; }
+
     // The most copies the device limits allow for a wanted count, and whether
     // 32-bit indices are needed for them.
     static int LimitCopyCount(
@@ -105,6 +152,13 @@ private:
     // (u, v) of a world point over the grid, mirrored into [0, 1].
     void GridCoordinates(float x, float y, float* u, float* v) const;
     void ResetGenerationFields();
+    // Lighting on and the scene's ambient, inside a state level the caller opened.
+    void SetLightingStates();
+    void SetLightMapStage(DWORD stage);
+    void SetDiffuseAlphaStage(DWORD stage, DWORD colourOp);
+    void SetProjectionStage(DWORD stage);
+    void SetCardAlphaStates(bool blending);
+    void SetProjectedShadowsRenderStates(bool blending, DWORD source, DWORD destination);
 
     GrassController* m_pController;
     Surface* m_pSurface = nullptr;
@@ -146,4 +200,25 @@ private:
     float m_fMaxDrawDistance = FLT_MAX;
     bool m_bFrustumCulling = false;
     bool m_bVisible = true;
+
+    D3DXVECTOR4 m_WaveDistortX {0, 0, 0, 0};
+    D3DXVECTOR4 m_WaveDistortY {0, 0, 0, 0};
+    D3DXVECTOR4 m_WaveDistortZ {0, 0, 0, 0};
+    D3DXVECTOR4 m_WaveDirX {0, 0, 0, 0};
+    D3DXVECTOR4 m_WaveDirY {0, 0, 0, 0};
+    D3DXVECTOR4 m_WaveSpeed {0, 0, 0, 0};
+    D3DXVECTOR4 m_LightingWaveScale {0, 0, 0, 0};
+    D3DXVECTOR4 m_LightingScaleBias {0, 0, 0, 0};
+    D3DXVECTOR4 m_CustomAmbient {0.25f, 0.25f, 0.25f, 1.0f};
+    bool m_bUseProjectionShadows = false;
+    bool m_bDoublePass = false;
+    bool m_bSoftGrass = false;
+    bool m_bRefresh = false;
+    FogParameters m_Fog;
+    FogParameters m_VolumeFog;
+    CLocalTimer m_Timer;
+    float m_fTime = 0.0f;
+    int m_nRenderedSubAreas = 0;
+    IDirect3DTexture9* m_pProjectionTexture = nullptr;
+    D3DXMATRIX m_ProjectionMatrix;
 };

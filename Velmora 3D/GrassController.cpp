@@ -6,6 +6,24 @@
 #include "Scene/GeomObjectSurfaceSource.h"
 #include "Scene/Surface.h"
 #include "Utils/Log.h"
+#include "Utils/SafeRelease.h"
+#include "Utils/TuningControl/TuningControlClass.h"
+
+#include <cstring>
+
+namespace {
+
+std::string EscapeRegex(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        if (std::strchr("\\^$.|?*+()[]{}", c)) escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
 
 GrassController::GrassController(Scene* scene, const D3DCAPS9* caps) : m_pScene(scene), m_pCaps(caps) { }
 
@@ -14,6 +32,13 @@ GrassController::~GrassController()
     // Areas point into the cached grids: they go first.
     m_Areas.clear();
     m_SurfaceCache.clear();
+    DropShaders();
+    SafeRelease(m_pDeclaration);
+    // The set-up under a name of its own bound the drawing values to this object.
+    if (m_pTuning) {
+        m_pTuning->UnbindMatching(EscapeRegex(m_Name) + "\\..*");
+        m_pTuning->UnbindMatching(EscapeRegex(m_TuningPrefix) + "\\..*");
+    }
 }
 
 GrassArea* GrassController::AddGrass(const GrassAreaDesc& desc)

@@ -4,8 +4,7 @@
 // under its prefix is edited. One file per concern: VelmoraApp.cpp (identity, defaults), VelmoraLoadScene.cpp,
 // VelmoraFrame.cpp, VelmoraValueChanged.cpp, VelmoraCameras.cpp, VelmoraZFillLights.cpp, VelmoraAmbientFog.cpp,
 // VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraLeaves.cpp, VelmoraLeafFall.cpp, VelmoraBoids.cpp, VelmoraGlow.cpp,
-// VelmoraRotationObjects.cpp, VelmoraFogObjects.cpp, VelmoraRays.cpp, and PendingWoodlandSteps.cpp for the steps
-// still to come.
+// VelmoraRotationObjects.cpp, VelmoraFogObjects.cpp, VelmoraRays.cpp and VelmoraGrass.cpp.
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
@@ -33,6 +32,7 @@ class CRotationModifier;
 class Camera;
 class GeomObject;
 class LeafController;
+class GrassController;
 class Material;
 
 class CVelmoraApp : public CScreensaverApp {
@@ -88,6 +88,17 @@ public:
     // Re-reads the "Sounds." tuning values into the ambient sound, the bird sounds and their schedulers.
     void ApplySoundSettings();
 
+    // --- Grass (VelmoraGrass.cpp) ------------------------------------------------------------------
+    void InitGrass();
+    void RenderGrass();
+    void ApplyGrassRenderSettings();
+    void RecreateGrass();
+    // Reads the five generation values of the layer at every quality, so that each stays in the tree and the file.
+    void RegisterGrassQualityKeys(const std::string& layerName);
+    void CreateGrassLayer(
+            GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality);
+    void DeleteGrass();
+
     // True once the first frame has started the music.
     bool IsMusicStarted() const { return m_bMusicStarted; }
 
@@ -134,12 +145,6 @@ public:
     void ApplyRaysSettings();
     void RenderRays();
 
-    // --- Set-up steps of the woodland's later components (PendingWoodlandSteps.cpp) ----------------
-    void InitGrass();
-    void RenderGrass();
-    void ApplyGrassRenderSettings();
-    void RecreateGrass();
-
     // --- Falling leaves (VelmoraLeafFall.cpp) ---------------------------------------------------------
     // Both falls from the main scene's shapes and dummies, run ahead five seconds.
     void InitLeafFall();
@@ -183,6 +188,9 @@ public:
     SoundScheduler m_CuckooScheduler;
     SoundObject* m_pAmbientSound = nullptr;
     Glow m_Glow;
+    GrassController* m_pGrassController = nullptr;
+    std::vector<GeomObject*> m_GrassSurfaces;
+    std::vector<GeomObject*> m_GrassSamples;
     Scene* m_pUnitsScene = nullptr;
     bool m_bBoidsEnabled = true;
     // Created by InitBoids; like the units scene it flies over, it lives until the process ends.
@@ -208,4 +216,8 @@ private:
     bool m_bAmbientStarted = false;
     // The light colours are bound once; later runs only refresh them.
     bool m_bLightsLinked = false;
+    // The grass fog is read from the tuning values on the first grass frame and kept.
+    bool m_bGrassFogRead = false;
+    FogParameters m_GrassFog;
+    FogParameters m_GrassVolumeFog;
 };

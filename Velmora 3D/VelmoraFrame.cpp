@@ -97,6 +97,10 @@ void CVelmoraApp::ReleaseSceneExtras()
 {
     SafeRelease(m_pEnvironmentMap);
     ReleaseLeaves();
+    // The grass holds pooled buffers and programs; its object lists point into the main scene, which goes next.
+    DeleteGrass();
+    m_GrassSurfaces.clear();
+    m_GrassSamples.clear();
     // After the last frame: the units scene goes before the main scene, whose light manager it shares, so that
     // nothing holds the device's textures and buffers when it is released.
     delete m_pUnitsScene;

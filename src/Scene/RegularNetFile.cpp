@@ -92,6 +92,12 @@ bool RegularNet::LoadFromMemory(
         return false;
     }
 
+    // A file cut inside a record has lost nodes of its grid: build the grid afresh instead.
+    if ((nSize - HeaderSize) % RecordSize != 0) {
+        LogPrintf(&MainLog, "Error while loading surface, the file ends inside a node record. \n");
+        return false;
+    }
+
     Clear();
     Init(m_fOriginX, m_fOriginY, m_fExtentX, m_fExtentY, m_nColCells + 1, m_nRowCells + 1);
     const uint8_t* pRecords = static_cast<const uint8_t*>(pData) + HeaderSize;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <LogCapture.h>
-#include <RealDevice.h>
 
 #include <memory>
 #include <string>
@@ -16,37 +15,11 @@
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Scene/Surface.h"
-#include "Utils/Storage/DiskStorage.h"
-#include "Utils/Storage/MainStorage.h"
-#include "Utils/Timer.h"
+#include "WoodlandGrassFixture.h"
 
 using TestSupport::LogCapture;
 
 namespace {
-
-class WoodlandGrass : public TestSupport::RealDeviceTest {
-protected:
-    void SetUp() override
-    {
-        RealDeviceTest::SetUp();
-        if (IsSkipped()) return;
-        textures.SetRoot((std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources/Scene/Textures").c_str());
-        Storage::GetMainStorage()->AddStorage(&textures, false);
-        GetGlobalTimer()->SetTime(0.0f);
-        scene.reset(new Scene(nullptr));
-        scene->LoadScene("Velmora.SSS", nullptr);
-        scene->GetRoot()->UpdateHierarchy();
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        Storage::GetMainStorage()->RemoveStorage(&textures);
-        RealDeviceTest::TearDown();
-    }
-
-    Storage::CDiskStorage textures;
-    std::unique_ptr<Scene> scene;
-};
 
 TEST_F(WoodlandGrass, EveryTuftGrowsOverTheGrassSurfaceFromOurDensityPicture)
 {

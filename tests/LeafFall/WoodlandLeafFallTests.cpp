@@ -249,8 +249,9 @@ TEST_F(WoodlandLeafFall, ATuningEditAppliesTheValuesAgain)
 TEST_F(WoodlandLeafFall, TheTenLeafShapesWearAutumnColours)
 {
     Load(2);
+    // The grass set-up takes the grass surface out of the drawing unless it is to be shown.
     for (const char* ground : {"Ground01", "Grass_Surface01", "Pond01"})
-        app->m_pMainScene->GetGeomObject(ground)->SetVisible(false, false);
+        if (GeomObject* object = app->m_pMainScene->GetGeomObject(ground)) object->SetVisible(false, false);
     app->SetBackgroundColor(0.2f, 0.3f, 0.5f);
     Look(D3DXVECTOR3(0.0f, -5.0f, -10.0f), D3DXVECTOR3(0.0f, 0.0f, -20.0f));
     Frame(5.0f, 0.0f);

@@ -38,11 +38,12 @@ TEST_F(GeneratedScene, LoadsFromTheResourcesWithEveryNamedPart)
     again->LoadScene("Velmora.SSS", nullptr);
     EXPECT_FALSE(log.Contains("FAILED")) << log.Messages();
     EXPECT_FALSE(log.Contains("matrix frame")) << "every record has a whole matrix frame";
-    // 13 images and 22 materials; the terrain, grass surface and samples, pond, sky, sun billboards, 53 trees and
-    // their 53 crowns, 14 rocks, the bat, 8 targets, 2 metre markers, 10 bird-call markers, 10 falling leaves and
-    // their 2 dummies; 9 cameras; 3 lights. The light and the fountain: 3 images, 4 materials, 15 shafts, 12 ray
-    // billboards, the fan's dummy and 8 spikes, the fountain and its 4 water discs.
-    EXPECT_EQ(13 + 22 + (9 + 53 + 53 + 14 + 1 + 8 + 2 + 10 + 12) + 9 + 3 + (3 + 4 + 15 + 12 + 1 + 8 + 1 + 4), count);
+    // 14 images (the grass surface's light map among them) and 22 materials; the terrain, grass surface and samples,
+    // pond, sky, sun billboards, 53 trees and their 53 crowns, 14 rocks, the bat, 8 targets, 2 metre markers, 10
+    // bird-call markers, 10 falling leaves and their 2 dummies; 9 cameras; 3 lights. The light and the fountain: 3
+    // images, 4 materials, 15 shafts, 12 ray billboards, the fan's dummy and 8 spikes, the fountain and its 4 water
+    // discs.
+    EXPECT_EQ(14 + 22 + (9 + 53 + 53 + 14 + 1 + 8 + 2 + 10 + 12) + 9 + 3 + (3 + 4 + 15 + 12 + 1 + 8 + 1 + 4), count);
 
     Camera* main = scene->GetCamera("MainCamera01");
     ASSERT_NE(nullptr, main);

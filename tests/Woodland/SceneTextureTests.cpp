@@ -48,6 +48,7 @@ const Expected Textures[] = {
         {"LightRay01.dds", D3DFMT_A8R8G8B8, 64, 256, true},
         {"Sky01.jpg", D3DFMT_UNKNOWN, 1024, 512, false},
         {"Grass_Surface01_01.jpg", D3DFMT_UNKNOWN, 256, 256, false},
+        {"Grass_Surface01_Light.jpg", D3DFMT_UNKNOWN, 256, 256, false},
 };
 
 TEST(SceneTextures, EveryFileOpensWithItsFormatSizeAndMips)

@@ -84,8 +84,9 @@ public:
     ScenePack::Scene scene;
 
     // A material with one texture map of `kind` ("Diffuse" or "DiffuseAlpha"); `unlit` glows with its texture.
-    void Material(
-            const std::string& name, const std::string& kind, const std::string& image, bool cards, bool unlit = false)
+    // A light map, when named, is a second map on the same texture coordinates.
+    void Material(const std::string& name, const std::string& kind, const std::string& image, bool cards,
+            bool unlit = false, const std::string& lightMap = std::string())
     {
         ScenePack::Material* m = scene.add_material();
         m->set_name(name);
@@ -108,6 +109,15 @@ public:
         map->set_width(width);
         map->set_height(height);
         map->add_texture(image);
+        if (lightMap.empty()) return;
+        ScenePack::TextureMap* light = m->add_texturemap();
+        light->set_typename_("Light");
+        light->set_texcoordchannel(0);
+        light->set_addressmodes(0);
+        Image(lightMap, &width, &height);
+        light->set_width(width);
+        light->set_height(height);
+        light->add_texture(lightMap);
     }
 
     template <typename M> void Mesh(ScenePack::MeshFrame* frame, const std::string& material, const M& mesh)
@@ -177,7 +187,8 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
     Builder b(textureFolder, problem);
 
     b.Material("ForestGround", "Diffuse", "ForestGround01.dds", false);
-    b.Material("GrassGround", "Diffuse", "Moss01.dds", false);
+    // The grass is planted over this surface (which the player does not draw) and lit by its light map.
+    b.Material("GrassGround", "Diffuse", "Moss01.dds", false, false, "Grass_Surface01_Light.jpg");
     b.Material("GrassBlades", "DiffuseAlpha", "GrassBlades01.dds", true);
     b.Material("PineBark", "Diffuse", "PineBark01.dds", false);
     b.Material("BirchBark", "Diffuse", "BirchBark01.dds", false);

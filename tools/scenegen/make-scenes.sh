@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Remakes our scene files "Velmora.SSS" and "units.SSS" from the generator:
+# Remakes our scene files "Velmora.SSS" and "units.SSS" and the grass surface cache from the generator:
 # its message classes come from the schema through the host protoc, and it
 # links Debian's libprotobuf of the same version (libprotobuf-dev).
 set -euo pipefail
@@ -14,6 +14,7 @@ g++ -std=c++17 -O2 -Wall -Wextra -I "$work" -I "$root/tools/scenegen" \
     "$root/tools/scenegen/FallingLeaves.cpp" \
     "$root/tools/scenegen/UnitsBat.cpp" \
     "$root/tools/scenegen/WoodlandRays.cpp" \
+    "$root/tools/scenegen/GrassSurfaceCache.cpp" \
     "$root/tools/scenegen/woodland/Terrain.cpp" "$root/tools/scenegen/woodland/Trees.cpp" \
     "$root/tools/scenegen/woodland/Shapes.cpp" "$root/tools/scenegen/woodland/Placement.cpp" \
     "$root/tools/scenegen/woodland/MeshCheck.cpp" "$root/tools/scenegen/woodland/Foliage.cpp" \

@@ -38,5 +38,6 @@ Canvas LightRay(int width, int height);
 Canvas LightShaft(int width, int height);
 Canvas SunSpike(int width, int height);
 Canvas GrassDensity(int size);
+Canvas GrassLight(int size);
 
 } // namespace woodtex

@@ -47,6 +47,7 @@ std::vector<Texture> AllTextures()
             {"LightShaft02.dds", Kind::Dds, DdsFormat::Argb8, Soft, [] { return LightShaft(64, 256); }},
             {"SunSpike01.dds", Kind::Dds, DdsFormat::Argb8, Soft, [] { return SunSpike(32, 256); }},
             {"Grass_Surface01_01.jpg", Kind::Jpeg, DdsFormat::Dxt1, Opaque, [] { return GrassDensity(256); }},
+            {"Grass_Surface01_Light.jpg", Kind::Jpeg, DdsFormat::Dxt1, Opaque, [] { return GrassLight(256); }},
     };
 }
 

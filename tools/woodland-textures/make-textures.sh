@@ -6,7 +6,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out="$root/Velmora 3D/Resources/Scene/Textures"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-g++ -std=c++17 -O2 -Wall -Wextra "$root"/tools/woodland-textures/*.cpp -o "$work/woodland-textures"
+# The grass light map follows the scene's own tree placement.
+g++ -std=c++17 -O2 -Wall -Wextra "$root"/tools/woodland-textures/*.cpp "$root/tools/scenegen/woodland/Placement.cpp" \
+    -o "$work/woodland-textures"
 mkdir -p "$out"
 if [ $# -ge 1 ]; then
     mkdir -p "$1"

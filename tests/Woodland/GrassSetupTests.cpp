@@ -1,0 +1,242 @@
+// The scene application's grass over our woodland with the player's values file: one layer per enabled pair at the
+// graphics quality, the surface and tufts out of the scene's drawing, the drawing values handed to every layer
+// (filled in when the file has none), the rebuild after a generation edit, the fog read once, and frames of the
+// woodland with its grass swaying (kept as artifacts).
+#include "VelmoraApp.h"
+
+#include "GrassArea.h"
+#include "GrassAreaDesc.h"
+#include "GrassController.h"
+#include "LogCapture.h"
+#include "PixelCompare.h"
+#include "RealDevice.h"
+#include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
+#include "Utils/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+using TestSupport::LogCapture;
+
+// The application on a test device as the framework would hand it over, with the player's values file, no audio.
+class WoodlandGrassSetUp : public ::testing::Test {
+protected:
+    static const UINT kWidth = 320;
+    static const UINT kHeight = 240;
+
+    void SetUp() override
+    {
+        const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
+        if (!made) GTEST_SKIP() << made.message();
+        app = std::make_unique<CVelmoraApp>(std::string());
+        app->m_hWnd = device.Window();
+        app->m_pD3D = device.Direct3D();
+        app->m_d3dpp = device.Params();
+        app->m_pPresentParams = &app->m_d3dpp;
+        app->m_pd3dDevice = device.Device();
+        app->m_pd3dDevice->GetDeviceCaps(&app->m_d3dCaps);
+        app->m_fScaleX = float(kWidth) / 1024.0f;
+        app->m_fScaleY = float(kHeight) / 768.0f;
+        app->m_bWindowed = true;
+        app->m_dwNumAdapters = 1;
+        app->m_Adapters[0].d3ddmDesktop.Width = kWidth;
+        app->m_Adapters[0].d3ddmDesktop.Height = kHeight;
+        app->m_TuningControl.LoadFromResource();
+        app->SetDefaultSettings();
+        app->m_Settings.Get("DisableSound") = CSettingsValue(1);
+        app->m_Settings.Get("DisableMusic") = CSettingsValue(1);
+        GetGlobalTimer()->SetTime(0.0f);
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            app->DeleteDeviceObjects();
+            app->m_pd3dDevice = nullptr;
+            app->m_pD3D = nullptr;
+            app.reset();
+        }
+        device.Release();
+    }
+
+    void Load(int quality)
+    {
+        app->m_Settings.Get("GraphicsQuality") = CSettingsValue(quality);
+        ASSERT_EQ(S_OK, app->InitDeviceObjects());
+        ASSERT_NE(app->m_pMainScene, nullptr);
+        ASSERT_NE(app->m_pGrassController, nullptr);
+    }
+
+    float& Value(const std::string& name) { return *app->m_TuningControl.GetValuePtr(name); }
+
+    // A console edit: the new value stored, then the application's change handler.
+    void Edit(const std::string& name, float value)
+    {
+        Value(name) = value;
+        app->OnValueChanged(name, Value(name));
+    }
+
+    GrassArea* Area(int i) { return app->m_pGrassController->GetArea(i); }
+
+    // The main camera where viewpoint 4 stands, low in the grass, the switcher set aside.
+    void LookFromTheGrass()
+    {
+        Camera* main = app->m_pMainScene->GetCamera("MainCamera01");
+        Camera* viewpoint = app->m_pMainScene->GetCamera("Camera04_01");
+        Object* target = app->m_pMainScene->GetObject("Camera_dummy04_01", Object::Any);
+        ASSERT_NE(main, nullptr);
+        ASSERT_NE(viewpoint, nullptr);
+        ASSERT_NE(target, nullptr);
+        app->m_CameraSwitcher.SetCamera(nullptr);
+        app->m_pMainScene->SetActiveCamera(main);
+        const D3DXVECTOR3 eye = *viewpoint->GetPosition();
+        const D3DXVECTOR3 at = *target->GetPosition();
+        main->SetPosition(eye.x, eye.y, eye.z);
+        main->SetTargetPoint(at.x, at.y, at.z);
+    }
+
+    void Frame()
+    {
+        app->FrameMove();
+        device.BeginFrame(app->m_dwClearColor);
+        app->RenderScene();
+        device.EndFrame();
+    }
+
+    TestSupport::RealDevice device;
+    std::unique_ptr<CVelmoraApp> app;
+};
+
+TEST_F(WoodlandGrassSetUp, TwoLayersGrowOnTheSurfaceWhichLeavesTheSceneWithItsTufts)
+{
+    LogCapture log;
+    Load(4);
+    EXPECT_FALSE(log.Contains("Error while generating grass")) << log.Messages();
+    EXPECT_FALSE(log.Contains("lightmap")) << "the surface carries its light map";
+    EXPECT_FALSE(log.Contains("Error loading grass surface")) << "the embedded grid is read";
+    GrassController* controller = app->m_pGrassController;
+    ASSERT_EQ(2, controller->GetAreaCount());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ("Grass_Surface01", Area(i)->GetSurfaceName());
+        EXPECT_EQ("Grass_Surface01_01.jpg", Area(i)->GetDesc()->heightMapName) << "no picture of the second pair";
+        EXPECT_TRUE(Area(i)->GetSoftGrass());
+    }
+    // The clearing has room for every copy the highest quality wants.
+    const int wanted = int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f);
+    EXPECT_EQ(wanted, Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount());
+    ASSERT_EQ(1u, app->m_GrassSurfaces.size());
+    ASSERT_EQ(3u, app->m_GrassSamples.size());
+    for (const char* name : {"Grass_Surface01", "Grass_Sample01", "Grass_Sample02", "Grass_Sample03"})
+        EXPECT_EQ(nullptr, app->m_pMainScene->GetGeomObject(name)) << name << " is out of the scene's drawing";
+    // Every quality level's keys stay in the tree.
+    for (const char* key : {"Grass.Generation.Quality0.Grass_Surface01_02.GrassPerCell",
+                 "Grass.Generation.Quality3.Grass_Surface01_01.UseSoftGrass"})
+        EXPECT_TRUE(app->m_TuningControl.Exists(key)) << key;
+    // The drawing values reached the layers.
+    EXPECT_EQ(D3DXVECTOR4(Value("Grass.WaveSpeed.X"), Value("Grass.WaveSpeed.Y"), Value("Grass.WaveSpeed.Z"),
+                      Value("Grass.WaveSpeed.W")),
+            Area(0)->GetWaveSpeed());
+    const float distort = Value("Grass.WaveDistort.X");
+    EXPECT_EQ(D3DXVECTOR4(distort, distort, distort, distort), Area(1)->GetWaveDistortX());
+    EXPECT_EQ(Value("Grass.MaxDrawDistance"), Area(0)->GetMaxDrawDistance());
+    EXPECT_EQ(Value("Grass.UseFrustumCulling") > 0.0f, Area(0)->GetFrustumCulling());
+}
+
+TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTufts)
+{
+    Load(0);
+    ASSERT_EQ(2, app->m_pGrassController->GetAreaCount());
+    const int lowest = Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount();
+    EXPECT_EQ(int(35.0f * Value("Grass.Generation.Quality0.Grass_Surface01_02.GrassPerCell") * 35.0f), lowest);
+    EXPECT_LT(lowest * 4, int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f));
+}
+
+TEST_F(WoodlandGrassSetUp, EditsReachTheLayersAndAGenerationEditRebuildsThem)
+{
+    Load(2);
+    Edit("Grass.WaveDirX.W", 0.5f);
+    EXPECT_FLOAT_EQ(0.5f, Area(0)->GetWaveDirX().w);
+    Edit("Grass.UseDoublePassRendering", 1.0f);
+    EXPECT_FALSE(Area(0)->GetDoublePass()) << "on only above 1.5";
+    Edit("Grass.UseDoublePassRendering", 2.0f);
+    EXPECT_TRUE(Area(1)->GetDoublePass());
+
+    const size_t before = app->m_GrassSurfaces.size();
+    Edit("Grass.Generation.ForceDebugRecreate", 1.0f);
+    EXPECT_EQ(0.0f, Value("Grass.Generation.ForceDebugRecreate")) << "the button snaps back";
+    ASSERT_NE(nullptr, app->m_pGrassController);
+    EXPECT_EQ(2, app->m_pGrassController->GetAreaCount());
+    EXPECT_EQ(before, app->m_GrassSurfaces.size()) << "the scan ran once";
+    EXPECT_FLOAT_EQ(0.5f, Area(0)->GetWaveDirX().w) << "the rebuilt layers got the values";
+    EXPECT_TRUE(Area(1)->GetDoublePass());
+
+    // Switching the second pair off leaves one layer.
+    Edit("Grass.Generation.Grass_Surface01.Grass_Sample02", 0.0f);
+    EXPECT_EQ(1, app->m_pGrassController->GetAreaCount());
+}
+
+TEST_F(WoodlandGrassSetUp, AValuesFileWithoutTheWaveValuesGetsThemFilledIn)
+{
+    Load(1);
+    for (const char* vector : {"Grass.WaveDistort", "Grass.WaveDirX", "Grass.WaveDirY", "Grass.WaveSpeed",
+                 "Grass.LightingWaveScale", "Grass.LightingScaleBias"})
+        for (const char* component : {".X", ".Y", ".Z", ".W"}) Value(std::string(vector) + component) = 0.0f;
+    app->ApplyGrassRenderSettings();
+    EXPECT_FLOAT_EQ(0.3f, Value("Grass.WaveSpeed.X"));
+    EXPECT_FLOAT_EQ(1.0f, Value("Grass.WaveDistort.W"));
+    EXPECT_EQ(D3DXVECTOR4(0.5f, 0.9f, 0.4f, 0.4f), Area(0)->GetLightingScaleBias());
+    EXPECT_EQ(D3DXVECTOR4(1, 1, 1, 1), Area(0)->GetWaveDistortZ());
+}
+
+TEST_F(WoodlandGrassSetUp, TheGrassFogIsReadOnceOnTheFirstFrame)
+{
+    Load(2);
+    Frame();
+    const FogParameters first = app->m_pGrassController->GetFog();
+    EXPECT_EQ(D3DFOGMODE(int(Value("Fog.Mode"))), first.mode);
+    EXPECT_FLOAT_EQ(Value("Fog.GrassDensity"), first.density);
+    EXPECT_EQ(0xFFFFFFFFu, first.color);
+    Edit("Fog.GrassDensity", 0.5f);
+    Frame();
+    EXPECT_FLOAT_EQ(first.density, app->m_pGrassController->GetFog().density);
+}
+
+// The woodland from the viewpoint low in the grass, twice a second and a half apart: the grass greens the lower part
+// of the frame and sways between the two (kept as artifacts to look at).
+TEST_F(WoodlandGrassSetUp, TheWoodlandFromTheGrassWithTheGrassSwaying)
+{
+    Load(4);
+    LookFromTheGrass();
+    const RECT lower = {0, LONG(kHeight * 2 / 3), LONG(kWidth), LONG(kHeight)};
+    Frame();
+    device.SaveFrame("WoodlandGrass01.png");
+    const TestSupport::Rgb grassy = device.Mean(lower);
+    std::vector<D3DCOLOR> first;
+    for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x) first.push_back(device.Pixel(x, y));
+    GetGlobalTimer()->SetTime(1.5f);
+    Frame();
+    device.SaveFrame("WoodlandGrass02.png");
+    int moved = 0;
+    size_t i = 0;
+    for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x, ++i)
+            moved += TestSupport::Near(first[i], TestSupport::ToRgb(device.Pixel(x, y)), 24) ? 0 : 1;
+    EXPECT_GT(moved, int(kWidth * kHeight / 100)) << "the grass sways";
+
+    // The same view without the grass: the ground alone is less green.
+    app->DeleteGrass();
+    Frame();
+    const TestSupport::Rgb bare = device.Mean(lower);
+    EXPECT_GT(grassy.g - (grassy.r + grassy.b) / 2, bare.g - (bare.r + bare.b) / 2 + 5);
+}
+
+} // namespace
