@@ -11,10 +11,10 @@ class Scene;
 
 // Patterns longer than this are refused: object names are short, and a pattern of this size is damage, not a name.
 constexpr size_t kMaxNamePatternLength = 256;
-// The expression engine backtracks: every repetition multiplies the work a failing name costs, so a line with more
-// than a few ("a.*.*.*…") could take hours. Our lists need one or two.
-constexpr size_t kMaxNamePatternRepeats = 4;
 
+// The matches of one line's pattern in ascending name order; a refused line (logged with its number) matches nothing.
+std::vector<GeomObject*> MatchNamePattern(
+        const std::string& pattern, unsigned line, const std::string& listName, const Scene& scene);
 // In line order, each line's matches in ascending name order; an object named by two lines is listed twice.
 std::vector<GeomObject*> MatchListedGeomObjects(
         const std::vector<std::string>& patterns, const std::string& listName, const Scene& scene);

@@ -3,13 +3,17 @@
 // a fixed order, drives the camera, fog, lights and sounds every frame, and re-runs a set-up step when a tuning value
 // under its prefix is edited. One file per concern: VelmoraApp.cpp (identity, defaults), VelmoraLoadScene.cpp,
 // VelmoraFrame.cpp, VelmoraValueChanged.cpp, VelmoraCameras.cpp, VelmoraZFillLights.cpp, VelmoraAmbientFog.cpp,
-// VelmoraMaterials.cpp, VelmoraSounds.cpp, and PendingWoodlandSteps.cpp for the steps still to come.
+// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraLeaves.cpp, VelmoraLeafFall.cpp, VelmoraBoids.cpp, and PendingWoodlandSteps.cpp for
+// the steps still to come.
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "CameraSwitcher.h"
+#include "LeavesGroups.h"
 #include "Graphics/Glow/Glow.h"
+#include "LeafFall.h"
 #include "Scene/NoiseModifiers.h"
+#include "Utils/DXUtil.h"
 #include "SoundCounts.h"
 #include "SoundScheduler.h"
 
@@ -20,8 +24,10 @@
 #include <string>
 #include <vector>
 
+class Boids;
 class Camera;
 class GeomObject;
+class LeafController;
 class Material;
 
 class CVelmoraApp : public CScreensaverApp {
@@ -83,27 +89,48 @@ public:
     // Draws a texture as a screen rectangle placed by the tuning values under the prefix.
     void DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix);
 
-    // --- Set-up steps of the woodland's later components (PendingWoodlandSteps.cpp) ----------------
+    // --- Swaying leaves (VelmoraLeaves.cpp) ---------------------------------------------------------
+    // The glow is set up before the leaves exist: scene loading registers them with it once they do.
+    void InitLeaves();
+    void RegisterLeavesWithGlow();
+    // The groups' wave values and the leaves' fog; again after every edit of a "Leaves" or "Fog" value.
+    void LinkLeavesSettings();
+    void SetupLeavesTuning(LeafController* controller, const std::string& objectName, const std::string& group);
+    void RenderLeaves();
+    // Sorts and alpha-tests the objects named "Tree_leaves…" drawn by the scene itself; the player does not use it.
+    void SetupTreeLeaves();
+    // After the last frame: the leaves and their vertex programs go before the device.
+    void ReleaseLeaves();
+
+    // --- The bat flock over the units scene (VelmoraBoids.cpp) ------------------------------------------
+    // Clones the units scene's bat template into as many bats as the graphics quality asks for.
     void InitBoids();
+    // The "Boids." tuning values into the flock and every bat.
+    void ApplyBoidsSettings();
+    // One frame of the flock, split into bounded steps when smoothing is on.
+    void UpdateBoids();
+
+    // --- Set-up steps of the woodland's later components (PendingWoodlandSteps.cpp) ----------------
     void InitGlow();
     void InitGrass();
-    void InitLeaves();
     void InitRotationObjects();
     void InitFogObjects();
     void InitRays();
-    void InitLeafFall();
-    void UpdateBoids();
-    void UpdateLeafFall();
-    void RenderLeaves();
     void RenderGrass();
     void RenderRays();
     void ApplyGrassRenderSettings();
     void RecreateGrass();
-    void LinkLeavesSettings();
     void ApplyRotationSpeeds();
-    void ApplyBoidsSettings();
     void ApplyRaysSettings();
+
+    // --- Falling leaves (VelmoraLeafFall.cpp) ---------------------------------------------------------
+    // Both falls from the main scene's shapes and dummies, run ahead five seconds.
+    void InitLeafFall();
+    void UpdateLeafFall();
+    // Re-reads both falls' values; nothing while leaf fall is off.
     void ApplyLeafFallSettings();
+    // The values under the key prefix into one fall.
+    void ApplyLeafFallValues(LeafFall& fall, const std::string& prefix);
 
     // What a material looked like before the advanced materials were stripped from it.
     struct MaterialBackup {
@@ -141,8 +168,16 @@ public:
     Glow m_Glow;
     Scene* m_pUnitsScene = nullptr;
     bool m_bBoidsEnabled = true;
+    // Created by InitBoids; like the units scene it flies over, it lives until the process ends.
+    Boids* m_pBoids = nullptr;
     bool m_bSunRaysEnabled = true;
     bool m_bLeafFallEnabled = true;
+    LeafFall m_LeafFall;
+    LeafFall m_LeafFallNear;
+    LeafController* m_pLeafController = nullptr;
+    std::vector<LeavesGroup> m_LeavesGroups;
+    // The leaves' own fog, read at set-up and after every edit of a "Fog" value.
+    FogParameters m_LeavesFog;
 
 private:
     // The first-frame state of the fade-in: the music volume setting read once, and the music started once.

@@ -96,6 +96,7 @@ void CVelmoraApp::RenderScene()
 void CVelmoraApp::ReleaseSceneExtras()
 {
     SafeRelease(m_pEnvironmentMap);
+    ReleaseLeaves();
     // After the last frame: the units scene goes before the main scene, whose light manager it shares, so that
     // nothing holds the device's textures and buffers when it is released.
     delete m_pUnitsScene;

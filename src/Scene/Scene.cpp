@@ -17,6 +17,7 @@
 #include "Scene/RenderQueueObjectPart.h"
 #include "Scene/SceneMaterials.h"
 #include "Utils/Log.h"
+#include "Utils/NamePattern.h"
 
 Scene::Scene(IDirect3DDevice9* device)
     : m_pRoot(new GeomObject("SceneRoot")), m_TextureCache(device), m_pDevice(device),
@@ -136,7 +137,7 @@ std::vector<Object*> Scene::GetObjectsMatching(const std::string& pattern) const
 {
     std::vector<Object*> found;
     try {
-        const std::regex expression(pattern, std::regex::ECMAScript);
+        const std::regex expression = CompileNamePattern(pattern);
         for (const auto& entry : m_Objects)
             if (entry.second && std::regex_match(entry.first, expression)) found.push_back(entry.second);
     } catch (const std::regex_error&) {
@@ -170,7 +171,7 @@ Material* Scene::GetMaterialByIndex(int index) const
 void Scene::ForEachMaterialMatching(const std::string& pattern, MaterialCallback callback, intptr_t value)
 {
     try {
-        const std::regex expression(pattern, std::regex::ECMAScript);
+        const std::regex expression = CompileNamePattern(pattern);
         for (const auto& entry : m_Materials)
             if (std::regex_match(entry.first, expression)) callback(entry.second, value);
     } catch (const std::regex_error&) {
@@ -181,7 +182,7 @@ void Scene::ForEachMaterialMatching(const std::string& pattern, MaterialCallback
 bool Scene::MatchesMeshNamePattern(const std::string& name) const
 {
     for (const std::string& pattern : m_MeshNamePatterns)
-        if (std::regex_match(name, std::regex(pattern, std::regex::ECMAScript))) return true;
+        if (std::regex_match(name, CompileNamePattern(pattern))) return true;
     return false;
 }
 

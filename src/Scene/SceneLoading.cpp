@@ -15,6 +15,7 @@
 #include "Scene/SceneMaterials.h"
 #include "Scene/StorageFileInputStream.h"
 #include "Utils/Log.h"
+#include "Utils/NamePattern.h"
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
 
@@ -71,7 +72,7 @@ void Scene::MatchNamePatterns(const std::string& name, bool before)
 {
     for (const auto& hook : m_LoadHooks) {
         try {
-            if (std::regex_match(name, std::regex(hook.first, std::regex::ECMAScript))) hook.second(before);
+            if (std::regex_match(name, CompileNamePattern(hook.first))) hook.second(before);
         } catch (const std::regex_error&) { }
     }
 }

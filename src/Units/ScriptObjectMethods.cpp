@@ -12,6 +12,7 @@
 #include "Units/Unit.h"
 #include "Units/UnitVectors.h"
 #include "Utils/Log.h"
+#include "Utils/NamePattern.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,7 +190,7 @@ int lua_Scene::FillTable(
     }
     int count = 0;
     try {
-        const std::regex expression(pattern, std::regex::ECMAScript);
+        const std::regex expression = CompileNamePattern(pattern);
         if (m_pScene != nullptr) {
             for (const auto& entry : m_pScene->GetObjects()) {
                 if (entry.second == nullptr || !std::regex_match(entry.first, expression)) continue;

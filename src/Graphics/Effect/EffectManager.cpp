@@ -5,6 +5,7 @@
 
 #include "Graphics/Effect/EffectParser.h"
 #include "Utils/Log.h"
+#include "Utils/NamePattern.h"
 #include "Utils/Storage/IStorage.h"
 
 #include <regex>
@@ -82,7 +83,7 @@ Effect* EffectManager::FindMetaEffect(const std::vector<std::string>& mapNames, 
     }
     std::regex expression;
     try {
-        expression = std::regex(pattern, std::regex::ECMAScript);
+        expression = CompileNamePattern(pattern);
     } catch (const std::regex_error&) {
         LogPrintf(&MainLog, "Error: effect name pattern '%s' is not a valid regular expression\n", pattern.c_str());
         return nullptr;

@@ -54,6 +54,8 @@ struct Tree {
 // Trees stand on the origin (the trunk reaches 0.4 m below it) and grow up +Z.
 Tree MakePine(uint32_t seed, float height);
 Tree MakeBirch(uint32_t seed, float height);
+// A tree's leaf cards for the swaying leaves: the same cards with a second texture set (Foliage.cpp).
+Mesh2 MakeSwayingLeaves(const Mesh& cards);
 
 Mesh MakeRock(uint32_t seed, float radius);
 // The dome "Sky01" seen from inside: u = azimuth / 2 pi from +X towards +Y, v from the zenith (0) to 10 degrees below

@@ -1,0 +1,144 @@
+// The leaves groups file: headers, patterns and damaged lines turn into groups of the scene's geometry objects, a
+// missing file leaves the foliage to the scene, and grouped objects become leaves that the scene no longer draws.
+#include "LeavesFixture.h"
+
+#include "LeafController.h"
+#include "LeavesGroups.h"
+
+#include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
+#include "Utils/TuningControl/TuningControl.h"
+
+#include <LogCapture.h>
+
+using namespace LeavesTest;
+using TestSupport::LogCapture;
+
+namespace {
+
+// Two birch crowns, a pine crown, a rock, and a light whose name looks like a crown.
+ScenePack::Scene Grove()
+{
+    ScenePack::Scene file;
+    AddMaterial(&file, "Foliage");
+    AddCard(&file, "Birch01", -40, -40, -10, -10, 0, 0);
+    AddCard(&file, "Birch02", 10, -40, 40, -10, 0, 0);
+    AddCard(&file, "Pine01", -40, 10, -10, 40, 0, 0);
+    AddCard(&file, "Rock01", 10, 10, 40, 40, 0, 0);
+    AddLight(&file, "BirchLight");
+    AddCamera(&file, 50.0f);
+    return file;
+}
+
+struct GroupsCase {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    const char* logged; // a line the case must log, or null
+};
+
+class LeavesGroups : public LeavesFixture { };
+
+} // namespace
+
+TEST_F(LeavesGroups, LinesFormGroupsOfTheScenesGeometryObjects)
+{
+    Load(Grove());
+    const std::vector<GroupsCase> cases = {
+            {"a header with no match before the next is dropped",
+                    {"[Birch]", "Birch0\\d", "Pine01", "[Empty]", "Oak\\d+"},
+                    {{"Birch", {"Birch01", "Birch02", "Pine01"}}}, nullptr},
+            {"objects before the first header form the group with no name", {"Pine01", "[Birch]", "Birch01"},
+                    {{"", {"Pine01"}}, {"Birch", {"Birch01"}}}, nullptr},
+            {"a header without its bracket loses its last character", {"[Birch", "Birch01"}, {{"Birc", {"Birch01"}}},
+                    nullptr},
+            {"short headers and empty lines are ignored", {"[", "[]", "", "Pine01"}, {{"", {"Pine01"}}}, nullptr},
+            {"only geometry objects join: the light is left out", {"[All]", "Birch.*"},
+                    {{"All", {"Birch01", "Birch02"}}}, nullptr},
+            {"a damaged pattern is logged and skipped", {"[G]", "Birch(", "Pine01"}, {{"G", {"Pine01"}}},
+                    "is not a valid name pattern"},
+            {"an object listed twice is listed twice", {"[G]", "Pine01", "Pine.*"}, {{"G", {"Pine01", "Pine01"}}},
+                    nullptr},
+            {"no lines, no groups", {}, {}, nullptr},
+    };
+    for (const GroupsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        const std::vector<LeavesGroup> groups = ParseLeavesGroups(c.lines, "Leaves.txt", *m_Scene);
+        ASSERT_EQ(c.groups.size(), groups.size());
+        for (size_t g = 0; g < groups.size(); ++g) {
+            EXPECT_EQ(c.groups[g].first, groups[g].name);
+            std::vector<std::string> names;
+            for (GeomObject* object : groups[g].objects) names.push_back(object->GetName());
+            EXPECT_EQ(c.groups[g].second, names);
+        }
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged)) << log.Messages();
+            EXPECT_TRUE(log.Contains("Leaves.txt")) << "the line names its file";
+        }
+    }
+}
+
+TEST_F(LeavesGroups, AMissingGroupsFileLeavesTheFoliageToTheScene)
+{
+    Load(Grove());
+    LogCapture log;
+    TuningControl tuning;
+    LeafController controller(&tuning, "Leaves", m_Scene.get(), "NoSuchLeaves.txt");
+    EXPECT_TRUE(log.Contains("Error: Failed to open strings file name \"NoSuchLeaves.txt\""));
+    EXPECT_EQ(0u, controller.GetLeavesCount());
+    EXPECT_TRUE(controller.GetGroups().empty());
+    EXPECT_NE(nullptr, m_Scene->GetGeomObject("Birch01"));
+}
+
+TEST_F(LeavesGroups, GroupedObjectsBecomeLeavesWithTheirGroupsTuning)
+{
+    Load(Grove());
+    ASSERT_TRUE(m_Folder.Write("Grove.txt", "[Birch]\r\nBirch\\d+\r\n\r\n[Pine]\r\nPine01\r\n"));
+    const size_t queued = m_Scene->GetRenderQueue().size();
+    TuningControl tuning;
+    LeafController controller(&tuning, "Leaves", m_Scene.get(), "Grove.txt");
+    ASSERT_EQ(3u, controller.GetLeavesCount());
+    ASSERT_EQ(2u, controller.GetGroups().size());
+    // The scene neither finds nor draws them any more; the controller does.
+    EXPECT_EQ(nullptr, m_Scene->GetGeomObject("Birch01"));
+    EXPECT_EQ(nullptr, m_Scene->GetGeomObject("Pine01"));
+    EXPECT_NE(nullptr, m_Scene->GetGeomObject("Rock01"));
+    EXPECT_EQ(queued - 3, m_Scene->GetRenderQueue().size());
+    Leaves* pine = controller.FindLeaves("Pine01");
+    ASSERT_NE(nullptr, pine);
+    EXPECT_EQ(nullptr, controller.FindLeaves("Rock01"));
+    EXPECT_EQ(nullptr, controller.GetLeaves(controller.GetLeavesCount()));
+
+    // Missing values are created with their defaults and bound: an edit reaches the leaves of that group only.
+    EXPECT_FLOAT_EQ(0.5f, *tuning.GetValuePtr("Leaves.Pine.Wind.MaxScale"));
+    EXPECT_FLOAT_EQ(-0.004f, *tuning.GetValuePtr("Leaves.Birch.WaveDirX.X"));
+    *tuning.GetValuePtr("Leaves.Pine.WaveDistort.Y") = 3.0f;
+    tuning.Notify("Leaves.Pine.WaveDistort.Y");
+    EXPECT_EQ(D3DXVECTOR4(3, 3, 3, 3), pine->GetWaveDistortY());
+    EXPECT_EQ(D3DXVECTOR4(1, 1, 1, 1), controller.FindLeaves("Birch01")->GetWaveDistortY());
+
+    // A second listing of a taken object finds it gone from the scene.
+    LogCapture log;
+    EXPECT_EQ(nullptr, controller.AddLeaves("Pine01"));
+    EXPECT_TRUE(log.Contains("Error while adding leaves. No object with name \"Pine01\""));
+}
+
+TEST_F(LeavesGroups, AnObjectWithoutMeshesStaysWithTheScene)
+{
+    ScenePack::Scene file = Grove();
+    ScenePack::GeomObject* empty = file.add_geomobject();
+    empty->mutable_object()->set_name("Bare01");
+    ScenePack::MatrixFrame* frame = empty->mutable_object()->add_matrixframe();
+    frame->set_time(0);
+    for (int i = 0; i < 16; ++i) frame->mutable_matrix()->add_values(i % 5 == 0 ? 1.0f : 0.0f);
+    Load(file);
+    ASSERT_NE(nullptr, m_Scene->GetGeomObject("Bare01"));
+    LogCapture log;
+    LeafController controller(m_Scene.get());
+    EXPECT_EQ(nullptr, controller.AddLeaves("Bare01"));
+    EXPECT_TRUE(log.Contains("Error while initializing leaves. Leaves object contain 0 meshes. "));
+    EXPECT_TRUE(log.Contains("Error while adding leaves. Failed to init leaves based on object \"Bare01\""));
+    EXPECT_NE(nullptr, m_Scene->GetGeomObject("Bare01"));
+    EXPECT_EQ(0u, controller.GetLeavesCount());
+}

@@ -1,0 +1,206 @@
+// The swaying leaves on our woodland: scene loading reads the shipped "Leaves.txt", turns every tree's crown into
+// leaves with the shipped wave values, a group without values gets the defaults, and frames a moment apart differ
+// where the crowns are (kept as artifacts to look at).
+#include "VelmoraApp.h"
+
+#include "LeafController.h"
+
+#include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
+#include "Utils/Storage/DiskStorage.h"
+#include "Utils/Storage/MainStorage.h"
+#include "Utils/Timer.h"
+
+#include <LogCapture.h>
+#include <RealDevice.h>
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using TestSupport::LogCapture;
+using TestSupport::RealDevice;
+
+namespace {
+
+// The application on a test device with the player's values file, no audio, and the shipped groups file and leaf
+// programs from the source tree where the player has them beside itself and among its resources.
+class WoodlandLeaves : public ::testing::Test {
+protected:
+    static const UINT kWidth = 320;
+    static const UINT kHeight = 240;
+
+    void SetUp() override
+    {
+        const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
+        if (!made) GTEST_SKIP() << made.message();
+        const std::string resources = std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources";
+        groups.SetRoot(resources.c_str());
+        shaders.SetRoot((resources + "/Shaders").c_str());
+        Storage::GetMainStorage()->AddStorage(&groups, false);
+        Storage::GetMainStorage()->AddStorage(&shaders, false);
+        app = std::make_unique<CVelmoraApp>(std::string());
+        app->m_hWnd = device.Window();
+        app->m_pD3D = device.Direct3D();
+        app->m_d3dpp = device.Params();
+        app->m_pPresentParams = &app->m_d3dpp;
+        app->m_pd3dDevice = device.Device();
+        app->m_pd3dDevice->GetDeviceCaps(&app->m_d3dCaps);
+        app->m_fScaleX = float(kWidth) / 1024.0f;
+        app->m_fScaleY = float(kHeight) / 768.0f;
+        app->m_bWindowed = true;
+        app->m_dwNumAdapters = 1;
+        app->m_Adapters[0].d3ddmDesktop.Width = kWidth;
+        app->m_Adapters[0].d3ddmDesktop.Height = kHeight;
+        app->m_TuningControl.LoadFromResource();
+        app->SetDefaultSettings();
+        app->m_Settings.Get("DisableSound") = CSettingsValue(1);
+        app->m_Settings.Get("DisableMusic") = CSettingsValue(1);
+        app->m_Settings.Get("GraphicsQuality") = CSettingsValue(2);
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            app->DeleteDeviceObjects();
+            app->m_pd3dDevice = nullptr;
+            app->m_pD3D = nullptr;
+            app.reset();
+            Storage::GetMainStorage()->RemoveStorage(&groups);
+            Storage::GetMainStorage()->RemoveStorage(&shaders);
+        }
+        device.Release();
+    }
+
+    // Looks from a viewpoint of the scene at its target, the camera switcher set aside.
+    void LookFrom(int viewpoint)
+    {
+        Camera* main = app->m_pMainScene->GetCamera("MainCamera01");
+        ASSERT_NE(main, nullptr);
+        app->m_CameraSwitcher.SetCamera(nullptr);
+        app->m_pMainScene->SetActiveCamera(main);
+        char name[32];
+        std::snprintf(name, sizeof(name), "Camera%02i_01", viewpoint);
+        Camera* camera = app->m_pMainScene->GetCamera(name);
+        std::snprintf(name, sizeof(name), "Camera_dummy%02i_01", viewpoint);
+        Object* target = app->m_pMainScene->GetObject(name, Object::Any);
+        ASSERT_NE(camera, nullptr);
+        ASSERT_NE(target, nullptr);
+        const D3DXVECTOR3 eye = *camera->GetPosition();
+        const D3DXVECTOR3 at = *target->GetPosition();
+        main->SetPosition(eye.x, eye.y, eye.z);
+        main->SetTargetPoint(at.x, at.y, at.z);
+    }
+
+    std::vector<D3DCOLOR> Frame(float seconds)
+    {
+        GetGlobalTimer()->SetTime(seconds);
+        app->FrameMove();
+        device.BeginFrame(app->m_dwClearColor);
+        app->RenderScene();
+        device.EndFrame();
+        std::vector<D3DCOLOR> pixels;
+        for (UINT y = 0; y < kHeight; ++y)
+            for (UINT x = 0; x < kWidth; ++x) pixels.push_back(device.Pixel(x, y));
+        return pixels;
+    }
+
+    RealDevice device;
+    Storage::CDiskStorage groups;
+    Storage::CDiskStorage shaders;
+    std::unique_ptr<CVelmoraApp> app;
+};
+
+int DifferentPixels(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>& b)
+{
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int d = 0;
+        for (int shift : {0, 8, 16}) d += std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF));
+        if (d > 24) ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(WoodlandLeaves, EveryCrownSwaysWithTheShippedValues)
+{
+    LogCapture log;
+    ASSERT_EQ(S_OK, app->InitDeviceObjects());
+    ASSERT_NE(nullptr, app->m_pLeafController);
+    EXPECT_FALSE(log.Contains("Error while adding leaves")) << log.Messages();
+    EXPECT_FALSE(log.Contains("Failed to open strings file name \"Leaves.txt\""));
+    ASSERT_EQ(1u, app->m_LeavesGroups.size());
+    EXPECT_EQ("Leaves", app->m_LeavesGroups[0].name);
+
+    // One crown per tree, each taken out of the scene's own drawing.
+    const size_t trees = app->m_pMainScene->GetGeomObjectsMatching("(Pine|Birch)\\d+").size();
+    ASSERT_GT(trees, 10u);
+    EXPECT_EQ(trees, app->m_pLeafController->GetLeavesCount());
+    EXPECT_TRUE(app->m_pMainScene->GetGeomObjectsMatching(".*_Leaves").empty());
+    Leaves* crown = app->m_pLeafController->FindLeaves("Birch01_Leaves");
+    ASSERT_NE(nullptr, crown);
+    EXPECT_EQ(D3DXVECTOR4(0.1f, 0.1f, 0.1f, 0.1f), crown->GetWaveDistortX());
+
+    // Two moments a second and a half apart from the backlit birches: the crowns have moved.
+    LookFrom(7);
+    const std::vector<D3DCOLOR> first = Frame(10.0f);
+    device.SaveFrame("WoodlandLeaves01.png");
+    ASSERT_NE(nullptr, crown->GetVertexShader()) << log.Messages();
+    const std::vector<D3DCOLOR> second = Frame(11.5f);
+    device.SaveFrame("WoodlandLeaves02.png");
+    EXPECT_GT(DifferentPixels(first, second), int(kWidth * kHeight / 100));
+    EXPECT_FALSE(log.Contains("Error while initializing leafs")) << log.Messages();
+
+    // The same moment again draws the same frame: the sway is the clock's, nothing else's.
+    const std::vector<D3DCOLOR> again = Frame(11.5f);
+    EXPECT_LT(DifferentPixels(second, again), int(kWidth * kHeight / 1000));
+
+    LookFrom(1);
+    Frame(20.0f);
+    device.SaveFrame("WoodlandLeaves03.png");
+}
+
+TEST_F(WoodlandLeaves, AGroupWithoutValuesGetsTheDefaultsAndEditsReachTheLeaves)
+{
+    ASSERT_EQ(S_OK, app->InitDeviceObjects());
+    ASSERT_NE(nullptr, app->m_pLeafController);
+    Leaves* crown = app->m_pLeafController->FindLeaves("Pine01_Leaves");
+    ASSERT_NE(nullptr, crown);
+    // A second group over the same crowns, its values all unset: they are written with the defaults.
+    app->m_LeavesGroups.push_back(LeavesGroup {"Spare", {crown->GetObject()}});
+    app->LinkLeavesSettings();
+    EXPECT_FLOAT_EQ(-0.119f, *app->m_TuningControl.GetValuePtr("Leaves.Spare.WaveDirY.Y"));
+    EXPECT_FLOAT_EQ(1.0f, *app->m_TuningControl.GetValuePtr("Leaves.Spare.WaveDistort.Z"));
+    EXPECT_EQ(D3DXVECTOR4(1, 1, 1, 1), crown->GetWaveDistortX());
+    app->m_LeavesGroups.pop_back();
+
+    // An edit in the console runs the leaves' step again.
+    float value = 0.3f;
+    *app->m_TuningControl.GetValuePtr("Leaves.Leaves.WaveDistort.X") = value;
+    app->OnValueChanged("Leaves.Leaves.WaveDistort.X", value);
+    EXPECT_EQ(D3DXVECTOR4(0.3f, 0.3f, 0.3f, 0.3f), crown->GetWaveDistortX());
+}
+
+TEST_F(WoodlandLeaves, TheGlowsOccluderPassDrawsTheLeavesOnceTheyExist)
+{
+    ASSERT_EQ(S_OK, app->InitDeviceObjects());
+    ASSERT_NE(nullptr, app->m_pLeafController);
+    LookFrom(1);
+    // The glow was set up before the leaves; with a glow in use they join its occluder pass afterwards.
+    app->m_bGlowEnabled = true;
+    ASSERT_EQ(S_OK, app->m_Glow.Create(device.Device(), 128, 128, 4));
+    app->RegisterLeavesWithGlow();
+    Leaves* crown = app->m_pLeafController->FindLeaves("Birch01_Leaves");
+    ASSERT_NE(nullptr, crown);
+    ASSERT_EQ(FLT_MAX, crown->GetDistance()) << "not drawn yet";
+    device.BeginFrame(0);
+    app->m_Glow.DrawObjects();
+    device.EndFrame();
+    EXPECT_LT(crown->GetDistance(), 0.0f) << "sorted and drawn by the occluder pass";
+}
