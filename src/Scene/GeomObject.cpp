@@ -123,6 +123,11 @@ void GeomObject::Invalidate()
     for (Object* child : GetChildren()) child->Invalidate();
 }
 
+void GeomObject::OnStaticCleared()
+{
+    if (m_pOctreeManager) m_pOctreeManager->RemoveStaticObject(this);
+}
+
 void GeomObject::SetVisible(bool visible, bool recursive)
 {
     m_bVisible = visible;

@@ -273,6 +273,10 @@ public:
     uint32_t GetDebugFlags() const { return m_nDebugFlags; }
     static void SetDebugAxisLength(float length);
 
+protected:
+    // Moved by its local position: it leaves the static octree too.
+    void OnStaticCleared() override;
+
 private:
     template <class T> struct Override {
         T value;

@@ -156,7 +156,9 @@ void Object::SetLocalPosition(float x, float y, float z)
     m_Local._41 = x;
     m_Local._42 = y;
     m_Local._43 = z;
+    if (!m_bStatic) return;
     m_bStatic = false;
+    OnStaticCleared();
 }
 
 float Object::GetDistanceTo(float x, float y, float z) const

@@ -145,6 +145,8 @@ public:
 protected:
     void EvaluateAnimation();
     void DrawDebugInfo();
+    // This object alone moves again (its static flag was just cleared).
+    virtual void OnStaticCleared() { }
 
 private:
     void BuildKeyTrack(const ScenePack::ObjectProperties& record);

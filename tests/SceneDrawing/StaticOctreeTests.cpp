@@ -86,6 +86,9 @@ TEST_F(StaticOctreeTest, WhateverMovesOrRemovesAnObjectTakesItOutOfTheOctree)
     } cases[] = {
             {"invalidated", [](Scene* s) { s->GetGeomObject("FarAway")->Invalidate(); }, {"FarAway"}, true},
             {"moved", [&](Scene* s) { s->GetGeomObject("FarAway")->SetWorldMatrix(moved); }, {"FarAway"}, true},
+            // Only the object placed: its child stays frozen.
+            {"placed", [](Scene* s) { s->GetGeomObject("Stone")->SetLocalPosition(0.0f, 0.0f, 1.0f); }, {"Stone"},
+                    true},
             {"parent invalidated", [](Scene* s) { s->GetGeomObject("Stone")->Invalidate(); }, {"Stone", "Pebble"},
                     true},
             {"removed from the scene",
