@@ -5,6 +5,7 @@
 
 #include "ColorChannels.h"
 #include "LeafController.h"
+#include "PlayerFolderMount.h"
 
 #include "Graphics/Material/Material.h"
 #include "Graphics/ResourceManager.h"
@@ -13,8 +14,6 @@
 #include "Scene/Mesh.h"
 #include "Scene/Scene.h"
 #include "Utils/EngineUtils.h"
-#include "Utils/Storage/DiskStorage.h"
-#include "Utils/Storage/MainStorage.h"
 
 #include <array>
 #include <cmath>
@@ -41,20 +40,12 @@ D3DXVECTOR4 Vector4(const std::array<float, kWaveValueCount>& v, size_t first)
     return D3DXVECTOR4(v[first], v[first + 1], v[first + 2], v[first + 3]);
 }
 
-// The groups file lies beside the player, not among its resources; the folder is searched only while it is read.
+// The groups file lies beside the player, not among its resources.
 std::vector<std::string> ReadLeavesGroupsFile()
 {
-    char folder[MAX_PATH] = {};
-    CD3DApplication::GetModuleFolder(folder, sizeof(folder));
-    Storage::CDiskStorage playerFolder;
-    Storage::CMainStorage* storage = Storage::GetMainStorage();
-    if (folder[0]) {
-        playerFolder.SetRoot(folder);
-        storage->AddStorage(&playerFolder, false);
-    }
+    const CPlayerFolderMount playerFolder;
     std::vector<std::string> lines;
     ReadStringsFile(kLeavesGroupsFile, lines);
-    if (folder[0]) storage->RemoveStorage(&playerFolder);
     return lines;
 }
 

@@ -2,6 +2,8 @@
 // environment cube map, and every set-up step of the woodland in its fixed order under the loading screen.
 #include "VelmoraApp.h"
 
+#include "PlayerFolderMount.h"
+
 #include "Graphics/Material/MapSlots.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/LightManager.h"
@@ -45,6 +47,8 @@ IDirect3DCubeTexture9* LoadEnvironmentMap()
 HRESULT CVelmoraApp::LoadScene()
 {
     DisableTangentCache();
+    // The units scene, the cube map and the leaves groups come from beside the player when it has them.
+    const CPlayerFolderMount playerFolder;
     m_pMainScene = new Scene(m_pd3dDevice);
     m_pUnitsScene = new Scene(m_pd3dDevice);
     LogPrintf(&MainLog, "Loading scene...\n");

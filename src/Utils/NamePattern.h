@@ -1,12 +1,14 @@
 // Name patterns that come from files and scripts (object, material and effect names in lists, scene hooks and unit
 // scripts), compiled so that matching them costs time in proportion to the name and the pattern. The library's
 // default matcher backtracks: a pattern with nested repetitions such as ".**x" or "(a*)*b" takes exponential time on
-// a name that fails, hours for a short name. The polynomial matcher has no back-references; a pattern with one is
-// refused like any other invalid pattern.
+// a name that fails, hours for a short name. The polynomial matcher has no back-references, and it unrolls counted
+// repetitions: a pattern with a back-reference, or whose counts multiply past a few thousand, is refused like any
+// other invalid pattern.
 #pragma once
 
 #include <regex>
 #include <string>
 
-// Throws std::regex_error for a pattern that is not a valid ECMAScript expression without back-references.
+// Throws std::regex_error for a pattern that is not a valid ECMAScript expression, or has back-references or huge
+// counted repetitions.
 std::regex CompileNamePattern(const std::string& pattern);

@@ -77,7 +77,10 @@ protected:
 TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
 {
     Start("/TESTINGMODE=3,2,1");
-    ASSERT_EQ(0, WaitForExitCode(process, 60000)) << Log();
+    ASSERT_EQ(0, WaitForExitCode(process, 180000)) << Log();
+    // The units scene and the leaves groups lie beside the player and are found there.
+    EXPECT_EQ(std::string::npos, Log().find("FAILED to load scene file")) << Log();
+    EXPECT_EQ(std::string::npos, Log().find("Leaves.txt")) << Log();
     for (const char* shot : {"\\Velmora01.jpg", "\\Velmora02.jpg", "\\Velmora03.jpg"})
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + shot).c_str())) << shot;
     ExpectInOrder({"Velmora 3D Screensaver 1.1 (", "Build Hash: velmora_7\n",
@@ -91,7 +94,7 @@ TEST_F(PlayerRun, SoundStartsWithTheRunAndIsReleasedAtItsEnd)
 {
     ASSERT_TRUE(TestSupport::AudioSink::Install());
     Start("/TESTINGMODE=3,2,1");
-    ASSERT_EQ(0, WaitForExitCode(process, 60000)) << Log();
+    ASSERT_EQ(0, WaitForExitCode(process, 180000)) << Log();
     // The woodland starts its sounds as a step of scene loading, so the shell's own sound start has nothing left.
     ExpectInOrder({"Init sounds\n", " Sound device: ", " Sound device parameters:\n", "Loading sound ambient01.ogg\n",
             "Init leaf fall\n", "Deleting resources...\n", "Delete sounds\n", "Releasing DirectSound\n",

@@ -189,10 +189,11 @@ TEST_F(VelmoraAppTest, AListFileLineThatIsNoExpressionIsLoggedAndSkipped)
     ScratchFolder folder("velmora-lists");
     // Line 2 is no expression (the reader drops the empty line after it); line 4 is far longer than any name;
     // line 6 nests repetitions, which a backtracking matcher would take hours over on every name (none ends in x);
-    // line 7 refers back to a group, which the matcher for outside patterns does not do.
+    // line 7 refers back to a group, which the matcher for outside patterns does not do; line 8's counts would unroll
+    // into thousands of states.
     const std::string longLine = "(Bird03|" + std::string(300, 'x') + ")";
     ASSERT_TRUE(folder.Write("birds_test_list.txt",
-            "Bird0[12]\r\n([\r\n\r\nSeagull01\r\n" + longLine + "\r\nBird01\n(.*)*.**.*.*.*.*x\n(Bird)0\\1\n"));
+            "Bird0[12]\r\n([\r\n\r\nSeagull01\r\n" + longLine + "\r\nBird01\n(.*)*.**.*.*.*.*x\n(Bird)0\\1\nx{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}{2}\n"));
     Storage::CDiskStorage disk;
     disk.SetRoot(folder.Path().c_str());
     Storage::GetMainStorage()->AddStorage(&disk, false);
@@ -206,7 +207,8 @@ TEST_F(VelmoraAppTest, AListFileLineThatIsNoExpressionIsLoggedAndSkipped)
     for (GeomObject* object : listed) names.push_back(object->GetName());
     // In line order, each line's matches in name order; a name listed twice is listed twice.
     EXPECT_EQ(names, (std::vector<std::string> {"Bird01", "Bird02", "Seagull01", "Bird01"}));
-    EXPECT_EQ(log.Count("skipped"), 3u) << log.Messages();
+    EXPECT_EQ(log.Count("skipped"), 4u) << log.Messages();
+    EXPECT_TRUE(log.Contains("line 8 of \"birds_test_list.txt\" is not a valid name pattern")) << log.Messages();
     EXPECT_TRUE(log.Contains("line 7 of \"birds_test_list.txt\" is not a valid name pattern")) << log.Messages();
     EXPECT_TRUE(log.Contains("line 2 of \"birds_test_list.txt\" is not a valid name pattern")) << log.Messages();
     EXPECT_TRUE(log.Contains("line 4 of \"birds_test_list.txt\" is 309 characters long")) << log.Messages();

@@ -390,19 +390,24 @@ TEST_F(WoodlandScene, WithoutTheUnitsSceneTheFlockIsEmptyAndTheErrorLogged)
 // included) and keeps near its area; a console edit reaches every bat.
 TEST_F(WoodlandWithUnits, TheFlockFliesAndFollowsTuningEdits)
 {
+    // The draws that place the bats are the same whatever ran before.
+    std::srand(20);
     Load(4);
     Boids& flock = *app->m_pBoids;
     ASSERT_EQ(flock.GetBoidCount(), 10);
     flock.GetBoid(1)->SetPosition(flock.GetBoid(0)->GetPosition());
     flock.GetBoid(1)->SetHeading(flock.GetBoid(0)->GetHeading());
-    std::vector<D3DXVECTOR3> start;
-    for (int i = 0; i < flock.GetBoidCount(); ++i) start.push_back(flock.GetBoid(i)->GetPosition());
+    std::vector<float> travelled(size_t(flock.GetBoidCount()), 0.0f);
 
     const D3DXVECTOR3 centre = flock.GetAreaPosition(), size = flock.GetAreaDimension();
     for (int step = 0; step < 400; ++step) {
+        std::vector<D3DXVECTOR3> before;
+        for (int i = 0; i < flock.GetBoidCount(); ++i) before.push_back(flock.GetBoid(i)->GetPosition());
         flock.Update(0.05f);
         for (int i = 0; i < flock.GetBoidCount(); ++i) {
             const D3DXVECTOR3& p = flock.GetBoid(i)->GetPosition();
+            const D3DXVECTOR3 step = p - before[size_t(i)];
+            travelled[size_t(i)] += D3DXVec3Length(&step);
             ASSERT_TRUE(IsFinite(p)) << "bat " << i << " at step " << step;
             ASSERT_TRUE(IsFinite(flock.GetBoid(i)->GetHeading())) << "bat " << i << " at step " << step;
             // Outside the box a bat turns back: it overshoots by a few turns' length at most.
@@ -410,10 +415,9 @@ TEST_F(WoodlandWithUnits, TheFlockFliesAndFollowsTuningEdits)
                 ASSERT_LT(std::fabs(p[axis] - centre[axis]), size[axis] / 2 + 25.0f) << "bat " << i << " axis " << axis;
         }
     }
-    for (int i = 0; i < flock.GetBoidCount(); ++i) {
-        const D3DXVECTOR3 moved = flock.GetBoid(i)->GetPosition() - start[size_t(i)];
-        EXPECT_GT(D3DXVec3Length(&moved), 1.0f) << "bat " << i;
-    }
+    // Every bat flies at its speed the whole time.
+    const float speed = *app->m_TuningControl.GetValuePtr("Boids.SetToAll.Speed");
+    for (int i = 0; i < flock.GetBoidCount(); ++i) EXPECT_NEAR(travelled[size_t(i)], speed * 20.0f, 0.01f * speed) << i;
     // The bat's transform reaches its scene object, which the units scene draws.
     Frame();
     const D3DXVECTOR3* drawn = flock.GetBoid(0)->GetGeomObject()->GetPosition();
@@ -435,6 +439,7 @@ TEST_F(WoodlandWithUnits, TheFlockFliesAndFollowsTuningEdits)
 // it, started from the same places.
 TEST_F(WoodlandWithUnits, TheFlockSteersAroundAnObstacle)
 {
+    std::srand(21);
     Load(4);
     Boids& flock = *app->m_pBoids;
     ASSERT_EQ(flock.GetBoidCount(), 10);
@@ -475,7 +480,7 @@ TEST_F(WoodlandWithUnits, TheFlockSteersAroundAnObstacle)
     flock.AddObstacle(std::make_unique<CylinderObstacle>(trunk, 100.0f, radius));
     const int with = samplesInside(&probe);
     EXPECT_GT(without, 0) << "the trunk stands in the flock's way";
-    EXPECT_LT(with, without / 2);
+    EXPECT_LT(with, without / 2) << "samples inside: " << with << " with the obstacle, " << without << " without";
 }
 
 // Scene files and sounds together fill the loading bar exactly: the shell logs any difference before its last frame.
