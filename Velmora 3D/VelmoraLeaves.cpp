@@ -17,7 +17,6 @@
 #include "Utils/Storage/MainStorage.h"
 
 #include <array>
-#include <cmath>
 
 namespace {
 

@@ -147,18 +147,23 @@ TEST_F(WoodlandLeaves, EveryCrownSwaysWithTheShippedValues)
     ASSERT_NE(nullptr, crown);
     EXPECT_EQ(D3DXVECTOR4(0.1f, 0.1f, 0.1f, 0.1f), crown->GetWaveDistortX());
 
-    // Two moments a second and a half apart from the backlit birches: the crowns have moved.
+    // The same moment of the scene twice, the crowns' wave clocks a second and a half on the second time, seen from
+    // the backlit birches: only the crowns have moved.
     LookFrom(7);
     const std::vector<D3DCOLOR> first = Frame(10.0f);
     device.SaveFrame("WoodlandLeaves01.png");
     ASSERT_NE(nullptr, crown->GetVertexShader()) << log.Messages();
-    const std::vector<D3DCOLOR> second = Frame(11.5f);
+    for (size_t i = 0; i < app->m_pLeafController->GetLeavesCount(); ++i) {
+        CLocalTimer& clock = app->m_pLeafController->GetLeaves(i)->GetWaveClock();
+        clock.SetTime(float(clock.GetTime() + 1.5));
+    }
+    const std::vector<D3DCOLOR> second = Frame(10.0f);
     device.SaveFrame("WoodlandLeaves02.png");
     EXPECT_GT(DifferentPixels(first, second), int(kWidth * kHeight / 100));
     EXPECT_FALSE(log.Contains("Error while initializing leafs")) << log.Messages();
 
-    // The same moment again draws the same frame: the sway is the clock's, nothing else's.
-    const std::vector<D3DCOLOR> again = Frame(11.5f);
+    // The same moment again draws the same frame: the sway is the clocks', nothing else's.
+    const std::vector<D3DCOLOR> again = Frame(10.0f);
     EXPECT_LT(DifferentPixels(second, again), int(kWidth * kHeight / 1000));
 
     LookFrom(1);
