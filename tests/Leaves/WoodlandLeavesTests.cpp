@@ -166,7 +166,8 @@ TEST_F(WoodlandLeaves, EveryCrownSwaysWithTheShippedValues)
     const std::vector<D3DCOLOR> again = Frame(10.0f);
     EXPECT_LT(DifferentPixels(second, again), int(kWidth * kHeight / 1000));
 
-    LookFrom(1);
+    // High over the clearing: crowns near and far, in the fog.
+    LookFrom(6);
     Frame(20.0f);
     device.SaveFrame("WoodlandLeaves03.png");
 }
@@ -208,4 +209,28 @@ TEST_F(WoodlandLeaves, TheGlowsOccluderPassDrawsTheLeavesOnceTheyExist)
     app->m_Glow.DrawObjects();
     device.EndFrame();
     EXPECT_LT(crown->GetDistance(), 0.0f) << "sorted and drawn by the occluder pass";
+}
+
+TEST_F(WoodlandLeaves, TheLeavesFogFollowsTheFogValues)
+{
+    ASSERT_EQ(S_OK, app->InitDeviceObjects());
+    ASSERT_NE(nullptr, app->m_pLeafController);
+    LookFrom(1);
+    Frame(1.0f);
+    const FogParameters& fog = app->m_pLeafController->GetFog();
+    EXPECT_EQ(D3DFOG_EXP, fog.mode);
+    EXPECT_FLOAT_EQ(*app->m_TuningControl.GetValuePtr("Fog.LeavesDensity"), fog.density);
+    EXPECT_EQ(D3DCOLOR(0xFFFFFFFF), fog.color);
+    Leaves* crown = app->m_pLeafController->FindLeaves("Birch01_Leaves");
+    ASSERT_NE(nullptr, crown);
+    EXPECT_EQ(app->m_pLeafController->GetShader(1, false), crown->GetVertexShader());
+
+    // A console edit of the fog mode reaches the leaves with the next frame: the linear programs.
+    float mode = 3.0f;
+    *app->m_TuningControl.GetValuePtr("Fog.Mode") = mode;
+    app->OnValueChanged("Fog.Mode", mode);
+    Frame(1.1f);
+    EXPECT_EQ(D3DFOG_LINEAR, fog.mode);
+    ASSERT_NE(nullptr, app->m_pLeafController->GetShader(0, false));
+    EXPECT_EQ(app->m_pLeafController->GetShader(0, false), crown->GetVertexShader());
 }
