@@ -3,14 +3,15 @@
 // a fixed order, drives the camera, fog, lights and sounds every frame, and re-runs a set-up step when a tuning value
 // under its prefix is edited. One file per concern: VelmoraApp.cpp (identity, defaults), VelmoraLoadScene.cpp,
 // VelmoraFrame.cpp, VelmoraValueChanged.cpp, VelmoraCameras.cpp, VelmoraZFillLights.cpp, VelmoraAmbientFog.cpp,
-// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraLeaves.cpp, and PendingWoodlandSteps.cpp for the steps still to
-// come.
+// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraLeaves.cpp, VelmoraLeafFall.cpp, VelmoraBoids.cpp, and PendingWoodlandSteps.cpp for
+// the steps still to come.
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "CameraSwitcher.h"
 #include "LeavesGroups.h"
 #include "Graphics/Glow/Glow.h"
+#include "LeafFall.h"
 #include "Scene/NoiseModifiers.h"
 #include "Utils/DXUtil.h"
 #include "SoundCounts.h"
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class Boids;
 class Camera;
 class GeomObject;
 class LeafController;
@@ -100,24 +102,35 @@ public:
     // After the last frame: the leaves and their vertex programs go before the device.
     void ReleaseLeaves();
 
-    // --- Set-up steps of the woodland's later components (PendingWoodlandSteps.cpp) ----------------
+    // --- The bat flock over the units scene (VelmoraBoids.cpp) ------------------------------------------
+    // Clones the units scene's bat template into as many bats as the graphics quality asks for.
     void InitBoids();
+    // The "Boids." tuning values into the flock and every bat.
+    void ApplyBoidsSettings();
+    // One frame of the flock, split into bounded steps when smoothing is on.
+    void UpdateBoids();
+
+    // --- Set-up steps of the woodland's later components (PendingWoodlandSteps.cpp) ----------------
     void InitGlow();
     void InitGrass();
     void InitRotationObjects();
     void InitFogObjects();
     void InitRays();
-    void InitLeafFall();
-    void UpdateBoids();
-    void UpdateLeafFall();
     void RenderGrass();
     void RenderRays();
     void ApplyGrassRenderSettings();
     void RecreateGrass();
     void ApplyRotationSpeeds();
-    void ApplyBoidsSettings();
     void ApplyRaysSettings();
+
+    // --- Falling leaves (VelmoraLeafFall.cpp) ---------------------------------------------------------
+    // Both falls from the main scene's shapes and dummies, run ahead five seconds.
+    void InitLeafFall();
+    void UpdateLeafFall();
+    // Re-reads both falls' values; nothing while leaf fall is off.
     void ApplyLeafFallSettings();
+    // The values under the key prefix into one fall.
+    void ApplyLeafFallValues(LeafFall& fall, const std::string& prefix);
 
     // What a material looked like before the advanced materials were stripped from it.
     struct MaterialBackup {
@@ -155,8 +168,12 @@ public:
     Glow m_Glow;
     Scene* m_pUnitsScene = nullptr;
     bool m_bBoidsEnabled = true;
+    // Created by InitBoids; like the units scene it flies over, it lives until the process ends.
+    Boids* m_pBoids = nullptr;
     bool m_bSunRaysEnabled = true;
     bool m_bLeafFallEnabled = true;
+    LeafFall m_LeafFall;
+    LeafFall m_LeafFallNear;
     LeafController* m_pLeafController = nullptr;
     std::vector<LeavesGroup> m_LeavesGroups;
     // The leaves' own fog, read at set-up and after every edit of a "Fog" value.

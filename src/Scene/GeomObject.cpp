@@ -8,6 +8,7 @@
 #include "Graphics/Material/Material.h"
 #include "Scene.pb/Scene.pb.h"
 #include "Scene/Mesh.h"
+#include "Scene/OctreeManager.h"
 #include "Scene/Scene.h"
 #include "Scene/SoftwareMesh.h"
 #include "Utils/Log.h"
@@ -33,10 +34,10 @@ GeomObject::GeomObject(const GeomObject& source, const std::string& name, bool d
       m_SpareFloat(source.m_SpareFloat), m_FogEnable(source.m_FogEnable),
       m_fPreviousAnimationTime(source.m_fPreviousAnimationTime), m_Events(source.m_Events),
       m_nDebugFlags(source.m_nDebugFlags), m_bOccludable(source.m_bOccludable),
-      m_bOctreeCullingEnabled(source.m_bOctreeCullingEnabled), m_bOctreeCulled(source.m_bOctreeCulled),
-      m_LocalBoundsMin(source.m_LocalBoundsMin), m_LocalBoundsMax(source.m_LocalBoundsMax),
-      m_bReceivesSceneLights(source.m_bReceivesSceneLights), m_FogDensity(source.m_FogDensity),
-      m_Overrides(source.m_Overrides)
+      m_pOctreeManager(source.m_pOctreeManager), m_bOctreeCullingEnabled(source.m_bOctreeCullingEnabled),
+      m_bOctreeCulled(source.m_bOctreeCulled), m_LocalBoundsMin(source.m_LocalBoundsMin),
+      m_LocalBoundsMax(source.m_LocalBoundsMax), m_bReceivesSceneLights(source.m_bReceivesSceneLights),
+      m_FogDensity(source.m_FogDensity), m_Overrides(source.m_Overrides)
 {
     for (size_t i = 0; i < source.m_Meshes.size(); ++i) {
         const Mesh* original = source.m_Meshes[i].Get();
@@ -46,6 +47,8 @@ GeomObject::GeomObject(const GeomObject& source, const std::string& name, bool d
     }
 }
 
+// The scene takes an object out of its octree before deleting it
+// (Scene::RemoveObject), or deletes the octree's records without reading them.
 GeomObject::~GeomObject() = default;
 
 void GeomObject::ReadMeshFrames(const ScenePack::GeomObject& record, Scene* scene)
@@ -115,6 +118,7 @@ bool GeomObject::IsTransparent() const
 
 void GeomObject::Invalidate()
 {
+    if (m_pOctreeManager) m_pOctreeManager->RemoveStaticObject(this);
     SetStatic(false);
     for (Object* child : GetChildren()) child->Invalidate();
 }

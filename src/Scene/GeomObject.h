@@ -17,6 +17,7 @@
 #include "Graphics/Glow/GlowGeometry.h"
 #include "Scene/Object.h"
 #include "Scene/ObjectInformation.h"
+#include "Scene/OctreeNode.h"
 #include "Scene/RenderQueueObjectPart.h"
 #include "Utils/Timer.h"
 
@@ -24,6 +25,7 @@ namespace ScenePack {
 class GeomObject;
 }
 
+class COctreeManager;
 class CResourceManager;
 class GeomObject;
 class Light;
@@ -96,7 +98,7 @@ private:
     bool m_bMaterialFlag = false;
 };
 
-class GeomObject : public Object, public CObjectInformation, public GlowGeometry {
+class GeomObject : public Object, public CObjectInformation, public GlowGeometry, public OctreeCullable {
 public:
     // Sort keys of the render queue: opaque parts 100000 plus their vertex
     // buffer's group, transparent ones after them all.
@@ -142,6 +144,8 @@ public:
     const D3DXVECTOR3* GetPosition() const override { return Object::GetPosition(); }
     uint32_t GetVertexCount() const override;
     uint32_t GetFaceCount() const override;
+    // Moves again: leaves the static octree and clears the static flag of
+    // the whole sub-tree.
     void Invalidate() override;
 
     // --- The glow pass ---------------------------------------------------------------
@@ -171,8 +175,11 @@ public:
     bool IsOccludable() const { return m_bOccludable; }
     void SetOccludable(bool occludable = true) { m_bOccludable = occludable; }
     void ClearOccludable() { m_bOccludable = false; }
-    void SetOctreeCulled(bool culled) { m_bOctreeCulled = culled; }
-    bool IsOctreeCulled() const { return m_bOctreeCulled; }
+    void SetOctreeCulled(bool culled) override { m_bOctreeCulled = culled; }
+    bool IsOctreeCulled() const override { return m_bOctreeCulled; }
+    // The static octree that may hold the object (not owned).
+    void SetOctreeManager(COctreeManager* manager) { m_pOctreeManager = manager; }
+    COctreeManager* GetOctreeManager() const { return m_pOctreeManager; }
     void SetOctreeCullingEnabled(bool enabled) { m_bOctreeCullingEnabled = enabled; }
     bool IsInFrustum();
 
@@ -306,6 +313,7 @@ private:
     std::vector<MeshEvent> m_Events;
     uint32_t m_nDebugFlags = 0;
     bool m_bOccludable = true;
+    COctreeManager* m_pOctreeManager = nullptr;
     bool m_bOctreeCullingEnabled = true;
     bool m_bOctreeCulled = false;
     D3DXVECTOR3 m_LocalBoundsMin;

@@ -158,21 +158,7 @@ void GeomObject::DrawDebugInfo(unsigned meshIndex)
     CDebugInfo* debug = CDebugInfo::Instance();
     const D3DXMATRIX& world = GetWorldMatrix();
     const D3DXVECTOR3 position(world._41, world._42, world._43);
-    if ((m_nDebugFlags & DebugNormals) && meshIndex < m_Meshes.size()) {
-        Mesh* mesh = m_Meshes[meshIndex].Get();
-        const std::vector<uint8_t>& vertices = mesh->GetVertexData();
-        D3DXMATRIX inverse, normalMatrix;
-        if (D3DXMatrixInverse(&inverse, nullptr, &world) && (mesh->GetFVF() & D3DFVF_NORMAL)) {
-            D3DXMatrixTranspose(&normalMatrix, &inverse);
-            for (size_t i = 0; i < mesh->GetVertexCount(); ++i) {
-                const float* v = reinterpret_cast<const float*>(vertices.data() + i * size_t(mesh->GetStride()));
-                D3DXVECTOR3 p, n;
-                D3DXVec3TransformCoord(&p, reinterpret_cast<const D3DXVECTOR3*>(v), &world);
-                D3DXVec3TransformNormal(&n, reinterpret_cast<const D3DXVECTOR3*>(v + 3), &normalMatrix);
-                debug->AddLine(p, p + n * 0.01f, D3DXCOLOR(1.0f, 0.0f, 0.0f, 1.0f));
-            }
-        }
-    }
+    if ((m_nDebugFlags & DebugNormals) && meshIndex < m_Meshes.size()) m_Meshes[meshIndex].Get()->DrawNormals();
     if (m_nDebugFlags & DebugAxes) {
         const D3DXVECTOR3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         const D3DXCOLOR colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};

@@ -81,6 +81,9 @@ public:
     void SelectVertexData(bool smoothed);
     void SetMaterial(Material* material);
     Material* GetMaterial() const { return m_pMaterial; }
+    // Debug drawing: the wireframe, and lines along every vertex's normal (red),
+    // tangent (green) and binormal (blue) as long as the normal line length.
+    void DrawNormals();
 
     // --- Geometry access ----------------------------------------------------------
     D3DXVECTOR3* GetBoundsMin(D3DXVECTOR3* out, const D3DXMATRIX& matrix) const;
@@ -115,6 +118,10 @@ public:
 
     // --- Buffers -------------------------------------------------------------------------
     void SetVertexBufferUsage(DWORD usage);
+    // Gives the mesh these vertices of another format, one per vertex, in a
+    // vertex range and data of its own (copies keep what they shared). False,
+    // with nothing changed, when the bytes are not whole vertices of the mesh.
+    bool ReplaceVertexFormat(uint32_t fvf, const std::vector<uint8_t>& vertices, DWORD usage, const std::string& name);
     DWORD GetVertexBufferUsage() const;
     void ReleaseBuffers();
     IDirect3DVertexBuffer9* GetVertexBuffer() const;
@@ -179,6 +186,9 @@ public:
     static uint32_t GetDrawnTriangleCount();
     static void ResetDrawnTriangleCount();
     static void AddDrawnTriangles(uint32_t count);
+    // The length of the debug lines of DrawNormals (0 draws none).
+    static void SetNormalLength(float length);
+    static float GetNormalLength();
 
 private:
     ~Mesh() override;

@@ -311,6 +311,23 @@ void Mesh::SetVertexBufferUsage(DWORD usage)
     m_nCustomUsage = usage;
 }
 
+bool Mesh::ReplaceVertexFormat(uint32_t fvf, const std::vector<uint8_t>& vertices, DWORD usage, const std::string& name)
+{
+    const UINT stride = D3DXGetFVFVertexSize(fvf);
+    if (stride == 0 || m_nVertexCount <= 0 || vertices.size() != size_t(stride) * size_t(m_nVertexCount)) return false;
+    std::shared_ptr<CManagedVertexBuffer> range = CVertexBufferManager::Instance()->CreateBuffer(
+            UINT(vertices.size()), fvf, usage, D3DPOOL_DEFAULT, false, name.c_str());
+    std::memcpy(range->Lock(true), vertices.data(), vertices.size());
+    m_nFVF = fvf;
+    m_nStride = int32_t(stride);
+    m_pVertexBuffer = range;
+    m_pVertexData = std::make_shared<std::vector<uint8_t>>(vertices);
+    // The smoothed copy was of the old layout.
+    m_SmoothedVertexData.clear();
+    m_bSmoothedNormalsReady = false;
+    return true;
+}
+
 DWORD Mesh::GetVertexBufferUsage() const
 {
     return m_pVertexBuffer ? m_pVertexBuffer->GetUsage() : 0;

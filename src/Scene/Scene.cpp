@@ -13,6 +13,7 @@
 #include "Scene/Mesh.h"
 #include "Scene/ObjectInformation.h"
 #include "Scene/OccluderManager.h"
+#include "Scene/OctreeManager.h"
 #include "Scene/RenderQueueObjectPart.h"
 #include "Scene/SceneMaterials.h"
 #include "Utils/Log.h"
@@ -20,7 +21,7 @@
 
 Scene::Scene(IDirect3DDevice9* device)
     : m_pRoot(new GeomObject("SceneRoot")), m_TextureCache(device), m_pDevice(device),
-      m_pLightManager(new LightManager), m_pOccluders(new COccluderManager)
+      m_pLightManager(new LightManager), m_pOccluders(new COccluderManager), m_pOctree(new COctreeManager(this))
 { }
 
 Scene::~Scene()
@@ -37,6 +38,7 @@ Scene::~Scene()
     if (m_bOwnsLightManager) delete m_pLightManager;
     delete m_pRoot;
     delete m_pOccluders;
+    delete m_pOctree;
     if (Object::GetCurrentCamera() == m_pActiveCamera) Object::SetCurrentCamera(nullptr);
 }
 
@@ -91,6 +93,9 @@ void Scene::RemoveObject(Object* object)
     }
     if (object->GetType() != Object::GeomObjectType) return;
     GeomObject* geom = static_cast<GeomObject*>(object);
+    // Nor does the octree: the object may outlive the scene.
+    m_pOctree->OnObjectRemoved(geom);
+    geom->SetOctreeManager(nullptr);
     // An occluder that leaves the scene leaves no record pointing at it.
     m_pOccluders->RemoveOccluder(geom);
     for (unsigned i = 0; i < geom->GetPartCount(); ++i) {

@@ -25,6 +25,7 @@ class Scene;
 
 class Camera;
 class COccluderManager;
+class COctreeManager;
 class GeomObject;
 class Light;
 class LightManager;
@@ -104,6 +105,20 @@ public:
     void EnableAllLights();
     D3DCOLOR GetAmbientColor() const { return m_AmbientColor; }
 
+    // --- Static octree (SceneOctree.cpp) ---------------------------------------------
+    COctreeManager* GetStaticOctree() const { return m_pOctree; }
+    void BuildStaticOctree(int kind, int depth);
+    void RemoveStaticObject(GeomObject* object);
+    // The octree's record of a geometry object; nothing for other objects.
+    void OnObjectRemoved(Object* object);
+    void AddExcludedStaticObject(const std::string& name);
+    void AddExcludedStaticObject(GeomObject* object);
+    void DrawStaticOctree();
+    void SetStaticOctreeEnabled(bool enabled);
+    void UpdateStaticOctree();
+    int CountCulledStaticObjects() const;
+    void PrintStaticObjects() const;
+
     // --- Per frame -------------------------------------------------------------------
     void Update();
     void UpdateWithoutQueue();
@@ -148,6 +163,7 @@ private:
     std::vector<Object*> m_Unnamed;
     std::vector<Material*> m_ReplacedMaterials;
     COccluderManager* m_pOccluders;
+    COctreeManager* m_pOctree;
 };
 
 // A name as tuning values use it: blanks and full stops become underscores.

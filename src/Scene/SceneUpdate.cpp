@@ -9,6 +9,7 @@
 #include "Scene/GeomObject.h"
 #include "Scene/LightManager.h"
 #include "Scene/OccluderManager.h"
+#include "Scene/OctreeManager.h"
 #include "Scene/RenderQueueObjectPart.h"
 
 namespace {
@@ -27,6 +28,7 @@ void Scene::UpdateWithoutQueue()
     Object::SetCurrentCamera(m_pActiveCamera);
     m_pRoot->UpdateHierarchy();
     if (m_pActiveCamera) m_pActiveCamera->Activate(0);
+    m_pOctree->Update();
     m_pLightManager->ApplyLights(0);
 }
 
@@ -35,6 +37,7 @@ void Scene::Update()
     if (m_pActiveCamera) Object::SetCurrentCamera(m_pActiveCamera);
     m_pRoot->UpdateHierarchy();
     if (m_pActiveCamera) m_pActiveCamera->Activate(0);
+    m_pOctree->Update();
     m_pOccluders->Update(m_pActiveCamera);
     m_pLightManager->ApplyLights(0);
 

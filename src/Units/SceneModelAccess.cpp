@@ -72,8 +72,11 @@ public:
         if (clone->GetParent() == nullptr && source->GetParent() != nullptr) source->GetParent()->AddChild(clone);
         return clone;
     }
-    // The meshes keep their bone names: a clone's skinning finds the source's bones.
-    void AppendBoneNameSuffix(GeomObject*, const std::string&) override { }
+    // A clone's meshes name the clone's own bones.
+    void AppendBoneNameSuffix(GeomObject* object, const std::string& suffix) override
+    {
+        for (int i = 0; i < GetMeshCount(object); ++i) MeshAt(object, i)->AppendBoneNameSuffix(suffix);
+    }
     bool GetSkinSource(GeomObject* object, int mesh, MeshSkinSource& source) override
     {
         const Mesh* m = MeshAt(object, mesh);
@@ -88,6 +91,10 @@ public:
                 : nullptr;
         source.bones.clear();
         for (const MeshBone& bone : m->GetBones()) source.bones.push_back({bone.name, bone.index});
+        CManagedVertexBuffer* tangents = m->GetTangentStream();
+        source.tangents = tangents != nullptr && tangents->GetSize() >= static_cast<UINT>(source.vertexCount) * 32u
+                ? static_cast<const uint8_t*>(tangents->Lock(false))
+                : nullptr;
         return true;
     }
     uint8_t* LockVertices(GeomObject* object, int mesh) override
@@ -97,6 +104,23 @@ public:
                                                               : nullptr;
     }
     void UnlockVertices(GeomObject*, int) override { }
+    void PrepareTangents(GeomObject* object, int mesh) override
+    {
+        if (Mesh* m = MeshAt(object, mesh)) m->EnsureTangents();
+    }
+    uint8_t* LockTangents(GeomObject* object, int mesh) override
+    {
+        Mesh* m = MeshAt(object, mesh);
+        return m != nullptr && m->GetTangentStream() != nullptr
+                ? static_cast<uint8_t*>(m->GetTangentStream()->Lock(true))
+                : nullptr;
+    }
+    bool ReplaceVertexFormat(GeomObject* object, int mesh, uint32_t fvf, const std::vector<uint8_t>& vertices,
+            const std::string& name) override
+    {
+        Mesh* m = MeshAt(object, mesh);
+        return m != nullptr && m->ReplaceVertexFormat(fvf, vertices, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, name);
+    }
     Material* GetMeshMaterial(GeomObject* object, int mesh) override
     {
         const Mesh* m = MeshAt(object, mesh);

@@ -56,14 +56,17 @@ inline D3DXVECTOR3 AsPosition(const D3DXVECTOR3* position)
 void DirectionToYawPitch(const D3DXVECTOR3& direction, float& yaw, float& pitch);
 
 // One mesh as skinning reads it: its vertices (the system copy) and their
-// format, its bone records (name, palette index) and its bone weights (16
-// bytes a vertex: three float weights, four byte indices, 255 meaning none).
+// format, its bone records (name, palette index), its bone weights (16
+// bytes a vertex: three float weights, four byte indices, 255 meaning none)
+// and its tangent frames (32 bytes a vertex: tangent and binormal, four
+// floats each; null without a tangent stream).
 struct MeshSkinSource {
     int vertexCount = 0;
     int vertexSize = 0;
     uint32_t fvf = 0;
     const uint8_t* vertices = nullptr;
     const uint8_t* weights = nullptr;
+    const uint8_t* tangents = nullptr;
     std::vector<std::pair<std::string, int>> bones;
 };
 
@@ -96,6 +99,16 @@ public:
     // draw); null without a system copy.
     virtual uint8_t* LockVertices(GeomObject* object, int mesh) = 0;
     virtual void UnlockVertices(GeomObject* object, int mesh) = 0;
+    // Builds the mesh's tangent frames now when its material needs them and
+    // it has none yet.
+    virtual void PrepareTangents(GeomObject* object, int mesh) = 0;
+    // The mesh's tangent frames locked for rewriting; null without them.
+    virtual uint8_t* LockTangents(GeomObject* object, int mesh) = 0;
+    // Gives the mesh these vertices of another format (one per vertex) in a
+    // dynamic vertex range of its own under the name; false when refused.
+    virtual bool ReplaceVertexFormat(
+            GeomObject* object, int mesh, uint32_t fvf, const std::vector<uint8_t>& vertices, const std::string& name)
+            = 0;
     virtual Material* GetMeshMaterial(GeomObject* object, int mesh) = 0;
     virtual void SetMeshMaterial(GeomObject* object, int mesh, Material* material) = 0;
 

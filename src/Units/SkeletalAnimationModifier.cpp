@@ -6,6 +6,7 @@
 #include "Scene/Scene.h"
 #include "Scene/VertexLayout.h"
 #include "Units/SceneModelAccess.h"
+#include "Utils/FormatString.h"
 #include "Utils/Log.h"
 
 #include <algorithm>
@@ -81,6 +82,23 @@ void SkeletalAnimationModifierSSE::UpdateBoneMatrices()
     }
 }
 
+namespace {
+
+// Two-float texture sets 0 and 1 (the size bits of both are 0).
+bool HasTwoFloatSets01(uint32_t fvf)
+{
+    return ((fvf >> 16) & 0xF) == 0;
+}
+
+D3DXVECTOR4 TurnDirection(const float* direction, const D3DXMATRIX& normalMatrix)
+{
+    D3DXVECTOR3 turned;
+    D3DXVec3TransformNormal(&turned, reinterpret_cast<const D3DXVECTOR3*>(direction), &normalMatrix);
+    return D3DXVECTOR4(turned.x, turned.y, turned.z, direction[3]);
+}
+
+} // namespace
+
 void SkeletalAnimationModifierSSE::Build(GeomObject* object)
 {
     for (Bone& bone : m_Bones) bone = Bone();
@@ -95,6 +113,8 @@ void SkeletalAnimationModifierSSE::Build(GeomObject* object)
     const int count = meshes.GetMeshCount(object);
     std::vector<std::pair<std::string, int>> firstBones;
     for (int i = 0; i < count; ++i) {
+        // Tangent frames made later would not be skinned.
+        meshes.PrepareTangents(object, i);
         MeshSkinSource source;
         if (!meshes.GetSkinSource(object, i, source)) continue;
         if (i == 0) firstBones = source.bones;
@@ -115,6 +135,12 @@ void SkeletalAnimationModifierSSE::Build(GeomObject* object)
         record.vertexSize = source.vertexSize;
         record.normalOffset = layout.bHasNormal ? layout.nNormalOffset : -1;
         record.vertices.resize(static_cast<size_t>(source.vertexCount));
+        if (source.tangents != nullptr) record.tangents.resize(static_cast<size_t>(source.vertexCount));
+        // Two texture sets: the 48-byte layout, filled with the untransformed vertices.
+        std::vector<uint8_t> replacement;
+        if (layout.nTexCoordSets == 2 && layout.bHasNormal && HasTwoFloatSets01(source.fvf)
+                && source.vertices != nullptr && layout.nTexCoordOffset + 16 <= source.vertexSize)
+            replacement.assign(static_cast<size_t>(source.vertexCount) * 48, 0);
         for (int j = 0; j < source.vertexCount && source.vertices != nullptr; ++j) {
             const uint8_t* vertex = source.vertices + static_cast<size_t>(j) * static_cast<size_t>(source.vertexSize);
             SkinVertex& out = record.vertices[static_cast<size_t>(j)];
@@ -130,6 +156,24 @@ void SkeletalAnimationModifierSSE::Build(GeomObject* object)
             std::memcpy(three, weights, sizeof(three));
             NormaliseSkinWeights(three, out.weights);
             std::memcpy(out.bones, weights + 12, 4);
+            if (!record.tangents.empty()) {
+                float frame[8];
+                std::memcpy(frame, source.tangents + static_cast<size_t>(j) * sizeof(frame), sizeof(frame));
+                record.tangents[static_cast<size_t>(j)]
+                        = {TurnDirection(frame, normalMatrix), TurnDirection(frame + 4, normalMatrix)};
+            }
+            if (!replacement.empty()) {
+                uint8_t* to = replacement.data() + static_cast<size_t>(j) * 48;
+                std::memcpy(to, &p, 12);
+                std::memcpy(to + 12, &n, 12);
+                std::memcpy(to + 24, vertex + layout.nTexCoordOffset, 16);
+            }
+        }
+        if (!replacement.empty()
+                && meshes.ReplaceVertexFormat(object, i, TwoSetSkinnedFVF, replacement,
+                        FormatString("%smesh%02u_skeletal", object->GetName().c_str(), static_cast<unsigned>(i)))) {
+            record.vertexSize = 48;
+            record.normalOffset = 12;
         }
         m_SkinData.push_back(std::move(record));
     }
@@ -190,13 +234,19 @@ void SkeletalAnimationModifierSSE::Blend(GeomObject* object)
             if (record.normalOffset >= 0) std::memcpy(vertex + record.normalOffset, &n, sizeof(n));
         }
         meshes.UnlockVertices(object, record.mesh);
+        if (record.tangents.empty()) continue;
+        uint8_t* frames = meshes.LockTangents(object, record.mesh);
+        if (frames == nullptr) continue;
+        for (size_t j = 0; j < record.tangents.size(); ++j) {
+            SkinTangentFrame frame;
+            BlendTangentFrame(record.vertices[j], record.tangents[j], frame);
+            std::memcpy(frames + j * sizeof(frame), &frame, sizeof(frame));
+        }
     }
 }
 
-void SkeletalAnimationModifierSSE::BlendVertex(
-        const SkinVertex& vertex, D3DXVECTOR3& position, D3DXVECTOR3& normal) const
+bool SkeletalAnimationModifierSSE::BlendMatrix(const SkinVertex& vertex, D3DXMATRIX& blend) const
 {
-    D3DXMATRIX blend;
     std::fill(&blend.m[0][0], &blend.m[0][0] + 16, 0.0f);
     float used = 0.0f;
     for (int slot = 0; slot < 4; ++slot) {
@@ -207,7 +257,14 @@ void SkeletalAnimationModifierSSE::BlendVertex(
         for (int i = 0; i < 16; ++i) (&blend.m[0][0])[i] += weight * (&bone.m[0][0])[i];
         used += weight;
     }
-    if (used == 0.0f) {
+    return used != 0.0f;
+}
+
+void SkeletalAnimationModifierSSE::BlendVertex(
+        const SkinVertex& vertex, D3DXVECTOR3& position, D3DXVECTOR3& normal) const
+{
+    D3DXMATRIX blend;
+    if (!BlendMatrix(vertex, blend)) {
         position = D3DXVECTOR3(vertex.position.x, vertex.position.y, vertex.position.z);
         normal = D3DXVECTOR3(vertex.normal.x, vertex.normal.y, vertex.normal.z);
         return;
@@ -219,6 +276,19 @@ void SkeletalAnimationModifierSSE::BlendVertex(
     D3DXVECTOR4 n;
     D3DXVec4Transform(&n, &vertex.normal, &blend);
     normal = D3DXVECTOR3(n.x, n.y, n.z);
+}
+
+void SkeletalAnimationModifierSSE::BlendTangentFrame(
+        const SkinVertex& vertex, const SkinTangentFrame& frame, SkinTangentFrame& out) const
+{
+    out = frame;
+    D3DXMATRIX blend;
+    if (!BlendMatrix(vertex, blend)) return;
+    D3DXVECTOR3 turned;
+    D3DXVec3TransformNormal(&turned, reinterpret_cast<const D3DXVECTOR3*>(&frame.tangent), &blend);
+    out.tangent = D3DXVECTOR4(turned.x, turned.y, turned.z, frame.tangent.w);
+    D3DXVec3TransformNormal(&turned, reinterpret_cast<const D3DXVECTOR3*>(&frame.binormal), &blend);
+    out.binormal = D3DXVECTOR4(turned.x, turned.y, turned.z, frame.binormal.w);
 }
 
 void NormaliseSkinWeights(const float threeWeights[3], float weights[4])

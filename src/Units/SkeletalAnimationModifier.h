@@ -2,12 +2,14 @@
 // object that blends each vertex from up to four bone transforms. The first
 // pass records every mesh's bind pose in world space with its bone weights and
 // registers the bones named by the first mesh; each later frame blends the
-// vertices into the meshes' vertex data.
+// vertices, and their tangent frames when the meshes have them, into the
+// meshes' vertex data.
 #pragma once
 
 #include "Scene/ObjectModifier.h"
 #include "Utils/Timer.h"
 
+#include <d3d9.h>
 #include <d3dx9math.h>
 
 #include <cstdint>
@@ -27,10 +29,20 @@ struct SkinVertex {
     uint8_t bones[4];
 };
 
+// One bind-pose tangent frame in world space, as the tangent stream keeps it
+// (the fourth floats are carried over unchanged).
+struct SkinTangentFrame {
+    D3DXVECTOR4 tangent;
+    D3DXVECTOR4 binormal;
+};
+
 class SkeletalAnimationModifierSSE : public ObjectModifier {
 public:
     static const int BoneSlots = 255;
     static const uint8_t NoBone = 255;
+    // A mesh with two texture sets is given this 48-byte layout (position,
+    // normal, three sets) the first time it is skinned.
+    static const uint32_t TwoSetSkinnedFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX3;
 
     explicit SkeletalAnimationModifierSSE(Scene* scene);
     SkeletalAnimationModifierSSE(const SkeletalAnimationModifierSSE&) = delete;
@@ -58,6 +70,8 @@ public:
     // matrices. Unused slots and empty bones are skipped; a vertex without one
     // valid influence keeps its bind pose.
     void BlendVertex(const SkinVertex& vertex, D3DXVECTOR3& position, D3DXVECTOR3& normal) const;
+    // The tangent frame of the same vertex, turned like its normal.
+    void BlendTangentFrame(const SkinVertex& vertex, const SkinTangentFrame& frame, SkinTangentFrame& out) const;
     // Records the bind pose from the object's present placement (run by the first Apply).
     void Build(GeomObject* object);
     bool IsBuilt() const { return m_bBuilt; }
@@ -70,8 +84,11 @@ private:
         int vertexSize = 0;
         int normalOffset = -1; // no normal
         std::vector<SkinVertex> vertices;
+        std::vector<SkinTangentFrame> tangents; // empty without a tangent stream
     };
     void Blend(GeomObject* object);
+    // The weighted sum of the vertex's bone matrices; false without one valid influence.
+    bool BlendMatrix(const SkinVertex& vertex, D3DXMATRIX& blend) const;
 
     struct Bone {
         D3DXMATRIX inverseBind;

@@ -38,9 +38,10 @@ TEST_F(GeneratedScene, LoadsFromTheResourcesWithEveryNamedPart)
     again->LoadScene("Velmora.SSS", nullptr);
     EXPECT_FALSE(log.Contains("FAILED")) << log.Messages();
     EXPECT_FALSE(log.Contains("matrix frame")) << "every record has a whole matrix frame";
-    // 12 images and 12 materials; the terrain, grass surface and samples, pond, sky, sun billboards, 53 trees and
-    // their 53 crowns, 14 rocks, the bat, 8 targets, 2 metre markers and 10 bird-call markers; 9 cameras; 3 lights.
-    EXPECT_EQ(12 + 12 + (9 + 53 + 53 + 14 + 1 + 8 + 2 + 10) + 9 + 3, count);
+    // 13 images and 22 materials; the terrain, grass surface and samples, pond, sky, sun billboards, 53 trees and
+    // their 53 crowns, 14 rocks, the bat, 8 targets, 2 metre markers, 10 bird-call markers, 10 falling leaves and
+    // their 2 dummies; 9 cameras; 3 lights.
+    EXPECT_EQ(13 + 22 + (9 + 53 + 53 + 14 + 1 + 8 + 2 + 10 + 12) + 9 + 3, count);
 
     Camera* main = scene->GetCamera("MainCamera01");
     ASSERT_NE(nullptr, main);

@@ -90,6 +90,12 @@ public:
         return states[object].vertices.data();
     }
     void UnlockVertices(GeomObject*, int) override { }
+    void PrepareTangents(GeomObject*, int) override { }
+    uint8_t* LockTangents(GeomObject*, int) override { return nullptr; }
+    bool ReplaceVertexFormat(GeomObject*, int, uint32_t, const std::vector<uint8_t>&, const std::string&) override
+    {
+        return false;
+    }
     Material* GetMeshMaterial(GeomObject*, int) override { return nullptr; }
     void SetMeshMaterial(GeomObject*, int, Material*) override { }
 

@@ -3,6 +3,7 @@
 // and settings, and a frame applies fog, ambient and mip-map bias and draws the scene.
 #include "VelmoraApp.h"
 
+#include "AudioSink.h"
 #include "LogCapture.h"
 #include "RealDevice.h"
 
@@ -14,11 +15,16 @@
 #include "Scene/Light.h"
 #include "Scene/LightManager.h"
 #include "Scene/Scene.h"
+#include "Utils/Storage/DiskStorage.h"
+#include "Utils/Storage/MainStorage.h"
+
+#include "Boids.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -296,6 +302,192 @@ TEST_F(WoodlandScene, StrippedMaterialsComeBackAsTheyWere)
     for (const auto& entry : app->m_MaterialBackups) EXPECT_EQ(entry.first->GetEffectPattern(), "Basic.*");
     app->ToggleAdvancedMaterials();
     for (const auto& entry : patterns) EXPECT_EQ(entry.first->GetEffectPattern(), entry.second);
+}
+
+// The woodland with the units scene beside it, as an installation that ships "units.SSS" provides it: the bat
+// template the flock clones.
+class WoodlandWithUnits : public WoodlandScene {
+protected:
+    void SetUp() override
+    {
+        WoodlandScene::SetUp();
+        // Console edits reach the application as the shell's creation would wire them.
+        if (app) app->m_TuningControl.SetChangeHandler(app.get());
+        units.SetRoot((std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources/Scene").c_str());
+        Storage::GetMainStorage()->AddStorage(&units, false);
+    }
+
+    void TearDown() override
+    {
+        Storage::GetMainStorage()->RemoveStorage(&units);
+        WoodlandScene::TearDown();
+    }
+
+    static bool IsFinite(const D3DXVECTOR3& v)
+    {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    }
+
+    Storage::CDiskStorage units;
+};
+
+TEST_F(WoodlandWithUnits, TheFlockClonesTheBatTemplateByQuality)
+{
+    struct Case {
+        int quality;
+        int bats;
+    };
+    for (const Case& c : {Case {0, 0}, Case {4, 10}}) {
+        SCOPED_TRACE(c.quality);
+        if (c.quality != 0) {
+            TearDown();
+            SetUp();
+        }
+        Load(c.quality);
+        ASSERT_NE(app->m_pBoids, nullptr);
+        EXPECT_EQ(app->m_pBoids->GetBoidCount(), c.bats);
+        GeomObject* bat = app->m_pUnitsScene->GetGeomObject("Segir01");
+        ASSERT_NE(bat, nullptr);
+        ASSERT_GE(bat->GetKeyFrameCount(), 2u) << "the template beats its wings over mesh frames";
+        EXPECT_FALSE(bat->IsVisible()) << "the template itself never flies";
+        const float lowest = *app->m_TuningControl.GetValuePtr("Boids.WingWaveSpeed.Min");
+        const float highest = *app->m_TuningControl.GetValuePtr("Boids.WingWaveSpeed.Max");
+        for (int i = 0; i < c.bats; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "Segir01Segir%02i", i + 2);
+            SCOPED_TRACE(name);
+            GeomObject* clone = app->m_pUnitsScene->GetGeomObject(name);
+            ASSERT_NE(clone, nullptr);
+            const Boid* boid = app->m_pBoids->GetBoid(i);
+            EXPECT_EQ(boid->GetGeomObject(), clone);
+            EXPECT_TRUE(clone->IsVisible());
+            EXPECT_TRUE(clone->IsMeshAnimationPlaying());
+            EXPECT_NE(clone->GetMesh(0), bat->GetMesh(0)) << "each bat beats its wings on meshes of its own";
+            const float speed = float(clone->GetMeshAnimation().GetTimer().GetSpeed());
+            EXPECT_GE(speed, lowest);
+            EXPECT_LE(speed, highest);
+            EXPECT_NEAR(D3DXVec3Length(&boid->GetHeading()), 1.0f, 1e-5f);
+            EXPECT_FLOAT_EQ(boid->GetSpeed(), *app->m_TuningControl.GetValuePtr("Boids.SetToAll.Speed"));
+            EXPECT_FLOAT_EQ(boid->GetScale(), *app->m_TuningControl.GetValuePtr("Boids.SetToAll.Scale"));
+        }
+    }
+}
+
+TEST_F(WoodlandScene, WithoutTheUnitsSceneTheFlockIsEmptyAndTheErrorLogged)
+{
+    LogCapture log;
+    app->m_TuningControl.SetChangeHandler(app.get());
+    Load(4);
+    ASSERT_NE(app->m_pBoids, nullptr);
+    EXPECT_EQ(app->m_pBoids->GetBoidCount(), 0);
+    EXPECT_TRUE(log.Contains("Error while generating boids. no bat instance with name Segir01.")) << log.Messages();
+    // The empty flock still takes its frame and its settings.
+    app->UpdateBoids();
+    app->m_TuningControl.SetValue("Boids.SetToAll.Speed", 7.0f);
+}
+
+// Twenty seconds of flight from the loaded flock: every bat moves, stays finite (two bats put on the very same spot
+// included) and keeps near its area; a console edit reaches every bat.
+TEST_F(WoodlandWithUnits, TheFlockFliesAndFollowsTuningEdits)
+{
+    Load(4);
+    Boids& flock = *app->m_pBoids;
+    ASSERT_EQ(flock.GetBoidCount(), 10);
+    flock.GetBoid(1)->SetPosition(flock.GetBoid(0)->GetPosition());
+    flock.GetBoid(1)->SetHeading(flock.GetBoid(0)->GetHeading());
+    std::vector<D3DXVECTOR3> start;
+    for (int i = 0; i < flock.GetBoidCount(); ++i) start.push_back(flock.GetBoid(i)->GetPosition());
+
+    const D3DXVECTOR3 centre = flock.GetAreaPosition(), size = flock.GetAreaDimension();
+    for (int step = 0; step < 400; ++step) {
+        flock.Update(0.05f);
+        for (int i = 0; i < flock.GetBoidCount(); ++i) {
+            const D3DXVECTOR3& p = flock.GetBoid(i)->GetPosition();
+            ASSERT_TRUE(IsFinite(p)) << "bat " << i << " at step " << step;
+            ASSERT_TRUE(IsFinite(flock.GetBoid(i)->GetHeading())) << "bat " << i << " at step " << step;
+            // Outside the box a bat turns back: it overshoots by a few turns' length at most.
+            for (int axis = 0; axis < 3; ++axis)
+                ASSERT_LT(std::fabs(p[axis] - centre[axis]), size[axis] / 2 + 25.0f) << "bat " << i << " axis " << axis;
+        }
+    }
+    for (int i = 0; i < flock.GetBoidCount(); ++i) {
+        const D3DXVECTOR3 moved = flock.GetBoid(i)->GetPosition() - start[size_t(i)];
+        EXPECT_GT(D3DXVec3Length(&moved), 1.0f) << "bat " << i;
+    }
+    // The bat's transform reaches its scene object, which the units scene draws.
+    Frame();
+    const D3DXVECTOR3* drawn = flock.GetBoid(0)->GetGeomObject()->GetPosition();
+    EXPECT_NEAR(drawn->x, flock.GetBoid(0)->GetPosition().x, 1e-3f);
+
+    TuningControl& tuning = app->m_TuningControl;
+    tuning.SetValue("Boids.SetToAll.Speed", *tuning.GetValuePtr("Boids.SetToAll.Speed") = 9.5f);
+    tuning.SetValue("Boids.MaxUpdates", *tuning.GetValuePtr("Boids.MaxUpdates") = -2.0f);
+    tuning.SetValue("Boids.AreaPosition.z", *tuning.GetValuePtr("Boids.AreaPosition.z") = 14.0f);
+    for (int i = 0; i < flock.GetBoidCount(); ++i) EXPECT_FLOAT_EQ(flock.GetBoid(i)->GetSpeed(), 9.5f);
+    EXPECT_EQ(flock.GetMaxUpdates(), 1);
+    EXPECT_FLOAT_EQ(flock.GetAreaPosition().z, 14.0f);
+    EXPECT_TRUE(flock.IsMeasurePending()) << "an edit measures the step's cost again";
+    app->UpdateBoids();
+    EXPECT_FALSE(flock.IsMeasurePending());
+}
+
+// A trunk in the flock's way: with a firm correction the bats spend less time inside it than the same flight without
+// it, started from the same places.
+TEST_F(WoodlandWithUnits, TheFlockSteersAroundAnObstacle)
+{
+    Load(4);
+    Boids& flock = *app->m_pBoids;
+    ASSERT_EQ(flock.GetBoidCount(), 10);
+    TuningControl& tuning = app->m_TuningControl;
+    tuning.SetValue("Boids.SetToAll.ObstacleCorrectionFactor",
+            *tuning.GetValuePtr("Boids.SetToAll.ObstacleCorrectionFactor") = 30.0f);
+    tuning.SetValue(
+            "Boids.SetToAll.ObstacleCheckDistance", *tuning.GetValuePtr("Boids.SetToAll.ObstacleCheckDistance") = 3.0f);
+    ASSERT_FLOAT_EQ(flock.GetBoid(0)->GetObstacleCorrectionFactor(), 30.0f);
+
+    GeomObject* trunk = new GeomObject(std::string("TestTrunk"));
+    D3DXMATRIX at;
+    D3DXMatrixTranslation(&at, flock.GetAreaPosition().x, flock.GetAreaPosition().y, 0.0f);
+    trunk->SetLocalMatrix(at);
+    app->m_pUnitsScene->AddObject(trunk);
+    trunk->UpdateHierarchy();
+    const float radius = 4.0f;
+    std::vector<D3DXVECTOR3> positions, headings;
+    for (int i = 0; i < flock.GetBoidCount(); ++i) {
+        positions.push_back(flock.GetBoid(i)->GetPosition());
+        headings.push_back(flock.GetBoid(i)->GetHeading());
+    }
+    auto samplesInside = [&](IObstacle* probe) {
+        for (int i = 0; i < flock.GetBoidCount(); ++i) {
+            flock.GetBoid(i)->SetPosition(positions[size_t(i)]);
+            flock.GetBoid(i)->SetHeading(headings[size_t(i)]);
+        }
+        int inside = 0;
+        for (int step = 0; step < 600; ++step) {
+            flock.Update(0.05f);
+            for (int i = 0; i < flock.GetBoidCount(); ++i)
+                if (probe->Contains(flock.GetBoid(i)->GetPosition())) ++inside;
+        }
+        return inside;
+    };
+    CylinderObstacle probe(trunk, 100.0f, radius);
+    const int without = samplesInside(&probe);
+    flock.AddObstacle(std::make_unique<CylinderObstacle>(trunk, 100.0f, radius));
+    const int with = samplesInside(&probe);
+    EXPECT_GT(without, 0) << "the trunk stands in the flock's way";
+    EXPECT_LT(with, without / 2);
+}
+
+// Scene files and sounds together fill the loading bar exactly: the shell logs any difference before its last frame.
+TEST_F(WoodlandScene, TheLoadingBarReachesItsTotalWithTheSounds)
+{
+    if (!TestSupport::AudioSink::Install()) GTEST_SKIP() << "no test home for the sound card's file";
+    app->m_Settings.Get("DisableSound") = CSettingsValue(0);
+    LogCapture log;
+    Load(2);
+    if (!app->m_bSoundsReady) GTEST_SKIP() << "no DirectSound device";
+    EXPECT_TRUE(log.Contains("Loading sound ambient01.ogg"));
+    EXPECT_FALSE(log.Contains("Loading index:")) << log.Messages();
 }
 
 } // namespace

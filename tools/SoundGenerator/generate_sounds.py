@@ -100,7 +100,7 @@ def chirp_phrase(rng, base, notes):
     return np.concatenate(parts)
 
 
-def ambient(seconds=24.0, seed=11):
+def ambient(seconds=163.6, seed=11):
     rng = np.random.default_rng(seed)
     n = int(seconds * SR)
     gust = 0.62 + periodic_lfo(n, rng, (1, 2, 3, 5), (0.20, 0.12, 0.07, 0.04))

@@ -2,6 +2,7 @@
 // textures, whose images travel inside the scene file so the player finds them without a texture folder.
 #include "WoodlandScene.h"
 
+#include "FallingLeaves.h"
 #include "SceneGeometry.h"
 #include "woodland/WoodlandGeometry.h"
 
@@ -26,13 +27,13 @@ struct Viewpoint {
 // centre, the sun low to the south-west).
 const Viewpoint kViewpoints[8] = {
         {{15.0f, 13.0f, 2.0f}, {-6.0f, -9.0f, 2.6f}},   // across the clearing and the pond toward the low sun
-        {{12.5f, -2.5f, 0.9f}, {-3.0f, -13.0f, 1.2f}},  // over the pond from its shore toward the sun
+        {{12.5f, -2.5f, 1.1f}, {-3.0f, -13.0f, 2.6f}},  // over the pond from its shore toward the sun
         {{-16.0f, -13.0f, 1.8f}, {8.0f, 8.0f, 3.5f}},   // the sunlit treeline, sun at the back
-        {{-5.0f, 7.0f, 0.45f}, {6.0f, -5.0f, 0.6f}},    // low in the grass, toward the pond
+        {{-5.0f, 7.0f, 0.8f}, {6.0f, -5.0f, 0.4f}},     // low in the grass, toward the pond
         {{27.0f, 17.0f, 1.7f}, {-10.0f, -14.0f, 4.0f}}, // from inside the wood, through the trunks at the sun
         {{-17.0f, 19.0f, 8.5f}, {4.0f, -4.0f, 0.0f}},   // high over the clearing and the pond
         {{-6.0f, -8.0f, 1.6f}, {-24.0f, -6.0f, 5.0f}},  // the backlit birches at the clearing's western edge
-        {{3.0f, -15.5f, 1.1f}, {7.0f, 6.0f, 2.5f}},     // over the water to the far shore
+        {{3.0f, -15.5f, 1.1f}, {7.0f, 6.0f, 3.6f}},     // over the water to the far shore
 };
 
 void SetColor(ScenePack::Color* c, float r, float g, float b, float a = 1.0f)
@@ -181,7 +182,8 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
     b.Material("BirchBark", "Diffuse", "BirchBark01.dds", false);
     b.Material("Leaves", "DiffuseAlpha", "Leaves01.dds", true);
     b.Material("Rock", "Diffuse", "Rock01.dds", false);
-    b.Material("PondWater", "DiffuseAlpha", "PondWater01.dds", false);
+    // The water mirrors the sky whatever the light: its texture holds the colours seen.
+    b.Material("PondWater", "DiffuseAlpha", "PondWater01.dds", false, true);
     b.Material("Sky", "Diffuse", "Sky01.jpg", false, true);
     b.Material("SunGlow", "DiffuseAlpha", "SunGlow01.dds", true, true);
     b.Material("SunHalo", "DiffuseAlpha", "SunHalo01.dds", true, true);
@@ -242,6 +244,10 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
                 RotationZ(angle, 12.0f * std::cos(angle), 12.0f * std::sin(angle), 9.0f));
     }
     b.Mesh(bat->add_meshframe(), "Bat", MakeBat(0.3f));
+    AddFallingLeaves(
+            &b.scene,
+            [&b](const std::string& name, const std::string& image) { b.Material(name, "DiffuseAlpha", image, true); },
+            problem);
 
     // Viewpoints: the player's camera under the root, each viewpoint with its target.
     const Matrix projection = PerspectiveFov(0.8f, 4.0f / 3.0f, 0.2f, 1000.0f);

@@ -17,6 +17,7 @@
 #include "Scene.pb.h"
 #include "SceneGeometry.h"
 #include "SceneValidation.h"
+#include "UnitsBat.h"
 #include "WoodlandScene.h"
 
 using namespace scenegen;
@@ -101,7 +102,9 @@ int main(int argc, char** argv)
     }
     const std::string folder = std::string(argv[1]) + "/";
     std::string problem;
-    const ScenePack::Scene main = WoodlandScene(folder + "Textures/", &problem), units = UnitsScene();
+    const ScenePack::Scene main = WoodlandScene(folder + "Textures/", &problem);
+    ScenePack::Scene units = UnitsScene();
+    if (problem.empty()) AddBatTemplate(&units, main, &problem);
     if (!problem.empty()) {
         std::fprintf(stderr, "scenegen: %s\n", problem.c_str());
         return 1;

@@ -2,6 +2,8 @@
 // carpet, lichen-spotted granite and the pond's surface.
 #include "Recipes.h"
 
+#include <cmath>
+
 namespace woodtex {
 
 namespace {
@@ -150,23 +152,25 @@ Canvas Rock(int size)
 
 Canvas PondWater(int size)
 {
+    // The pond is drawn unlit: these are the colours seen. Deep blue-green water, darker in wide calm patches, with
+    // long wind ripples whose crests mirror the sky: pale blue from above, warm where the low sun's haze shows.
     Canvas c(size, size);
-    HeightMap hm(size, size);
+    constexpr float kTwoPi = 6.2831853f;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-            hm.At(x, y) = Fbm(u, v, 4, 4, 5, 501) + 0.4f * Fbm(u, v, 12, 12, 3, 502);
-        }
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-            const float gx = hm.At(x + 1, y) - hm.At(x - 1, y), gy = hm.At(x, y + 1) - hm.At(x, y - 1);
-            // Slopes facing the low sun catch the sky; the rest shows the dark peaty water.
-            const float glint = Smooth(0.0f, 0.035f, gx * 0.6f + gy * 0.8f);
-            const float depthTone = Fbm(u, v, 2, 2, 3, 503);
-            Rgba col = Lerp(Hex(22, 40, 38), Hex(44, 66, 58), Smooth(-0.5f, 0.5f, depthTone));
-            col = Lerp(col, Hex(150, 160, 158), glint * 0.55f);
-            col.a = 0.72f + 0.2f * glint;
+            // Ripples run along u in whole cycles across the tile, so it repeats without a seam; a noise mask
+            // breaks their crests into short glinting pieces.
+            const float ripple = std::sin(kTwoPi * (11.0f * v + 0.9f * Fbm(u, v, 3, 3, 3, 512)));
+            const float pieces = Smooth(0.0f, 0.45f, Fbm(u, v, 5, 9, 3, 515));
+            const float calm = Smooth(-0.35f, 0.35f, Fbm(u, v, 2, 2, 3, 513));
+            const float crest = Smooth(0.7f, 0.98f, ripple) * pieces * (0.3f + 0.7f * calm);
+            const float speck = Smooth(0.45f, 0.7f, Fbm(u, v, 16, 32, 2, 516)) * calm;
+            const float warm = Smooth(-0.2f, 0.4f, Fbm(u, v, 2, 2, 2, 514));
+            const Rgba sky = Lerp(Hex(112, 146, 172), Hex(206, 172, 132), warm);
+            Rgba col = Lerp(Lerp(Hex(12, 34, 42), Hex(24, 60, 68), calm), sky, 0.1f * calm);
+            col = Lerp(col, sky, Clamp01(0.6f * crest + 0.45f * speck));
+            col.a = 0.9f;
             c.At(x, y) = col;
         }
     return c;

@@ -1,4 +1,4 @@
-// The late-afternoon sky of the dome "Sky01" (u around the horizon, v from the zenith down to 10 degrees below the
+// The evening sky of the dome "Sky01" (u around the horizon, v from the zenith down to 10 degrees below the
 // horizon, the sun low in the direction the layout gives), the two sun sprites, the light-ray sprite and the grass
 // density picture of the clearing.
 #include "Recipes.h"
@@ -26,15 +26,15 @@ Canvas Sky(int width, int height)
             const float towardsSun
                     = 0.5f + 0.5f * (dx * sx + dy * sy) / std::max(1e-4f, std::cos(el) * std::cos(sunEl));
             const float e = std::max(el, 0.0f);
-            // Sky gradient: deep blue above, pale in the middle, a warm hazy band at the horizon that is golden
-            // towards the sun and rose-grey away from it.
-            const Rgba zenith = Hex(58, 98, 160), middle = Hex(128, 164, 204);
-            const Rgba horizon = Lerp(Hex(214, 190, 186), Hex(250, 204, 142), Smooth(0.2f, 1.0f, towardsSun));
+            // Sky gradient: deep blue above, pale in the middle, a warm hazy band at the horizon that is orange-gold
+            // towards the sun and rose away from it; clouds lit rose and orange from below.
+            const Rgba zenith = Hex(42, 76, 142), middle = Hex(120, 152, 198);
+            const Rgba horizon = Lerp(Hex(222, 180, 174), Hex(255, 186, 112), Smooth(0.2f, 1.0f, towardsSun));
             Rgba col = Lerp(horizon, middle, Smooth(0.0f, 0.45f, std::pow(e, 0.7f)));
             col = Lerp(col, zenith, Smooth(0.35f, 1.5f, e));
             // Glow around the sun.
             const float glow = 0.55f * std::exp(-angle / 0.22f) + 0.35f * std::exp(-angle / 0.06f);
-            col = Lerp(col, Hex(255, 226, 170), Clamp01(glow));
+            col = Lerp(col, Hex(255, 212, 146), Clamp01(glow));
             // Soft clouds on a flat layer, thinning into haze near the horizon.
             if (el > 0.005f) {
                 const float k = 1.0f / (dz + 0.08f);
@@ -50,14 +50,14 @@ Canvas Sky(int width, int height)
                 const float band = Smooth(0.02f, 0.12f, el) * (1.0f - 0.6f * Smooth(0.6f, 1.3f, el));
                 const float density = Smooth(0.0f, 0.42f, n + 0.08f) * band;
                 const float thick = Smooth(0.1f, 0.6f, n);
-                const Rgba lit = Lerp(Hex(246, 222, 206), Hex(255, 214, 150), Smooth(0.3f, 1.0f, towardsSun));
-                const Rgba shade = Lerp(Hex(168, 164, 184), Hex(212, 172, 152), Smooth(0.5f, 1.0f, towardsSun));
+                const Rgba lit = Lerp(Hex(244, 204, 198), Hex(255, 192, 124), Smooth(0.3f, 1.0f, towardsSun));
+                const Rgba shade = Lerp(Hex(154, 142, 172), Hex(206, 152, 132), Smooth(0.5f, 1.0f, towardsSun));
                 Rgba cloud = Lerp(lit, shade, thick * 0.6f);
                 // Silver lining: thin cloud edges near the sun light up.
                 cloud = Lerp(cloud, Hex(255, 244, 214), Clamp01(std::exp(-angle / 0.3f) * (1 - thick)));
                 col = Lerp(col, cloud, density * 0.9f);
             } else {
-                col = Lerp(col, Hex(170, 160, 150), Smooth(0.0f, -0.15f, el));
+                col = Lerp(col, Hex(178, 152, 140), Smooth(0.0f, -0.15f, el));
             }
             // A whisper of grain hides 8-bit banding in the smooth gradient.
             const float dither = (HashFloat(uint32_t(x), uint32_t(y), 607) - 0.5f) / 255.0f;

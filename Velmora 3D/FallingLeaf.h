@@ -1,0 +1,56 @@
+// One pooled falling leaf: a clone of a leaf shape that the scene draws, moved along its fall's direction disturbed by
+// its own noise, tumbled and shaken by two noise modifiers the scene's object update runs, and hidden while asleep.
+#pragma once
+
+#include <d3dx9math.h>
+
+#include <string>
+
+#include "Scene/NoiseCoord.h"
+#include "Scene/NoiseModifiers.h"
+
+class GeomObject;
+class LeafFall;
+class TuningControl;
+
+class FallingLeaf {
+public:
+    // Hides the clone and appends the two modifiers to it; the leaf stays where the clone stands.
+    FallingLeaf(LeafFall* owner, GeomObject* clone);
+    FallingLeaf(const FallingLeaf&) = delete;
+    FallingLeaf& operator=(const FallingLeaf&) = delete;
+    // The clone belongs to the scene, which may already be gone: it is not touched here.
+    ~FallingLeaf() = default;
+
+    // The flag and the clone's visibility together.
+    void SetActive(bool active);
+    bool IsActive() const { return m_bActive; }
+
+    // The clone's local matrix: the fall's scale, then the point.
+    void SetPosition(const D3DXVECTOR3& position);
+    const D3DXVECTOR3& GetPosition() const { return m_Position; }
+
+    // Places, shows and wakes the leaf with a speed drawn between the fall's lowest and highest.
+    void Start(const D3DXVECTOR3& position);
+    // One step along the fall direction plus noise; asleep again once below height 0.
+    void Update(float dt);
+
+    // Binds the direction noise and both modifiers to the values under the prefix.
+    void RegisterTuning(TuningControl* tuning, const std::string& prefix);
+
+    GeomObject* GetObject() const { return m_pObject; }
+    float GetSpeed() const { return m_fSpeed; }
+    CNoiseCoord& GetDirectionNoise() { return m_DirectionNoise; }
+    CNoiseRotation& GetRotation() { return m_Rotation; }
+    CNoiseTranslation& GetTranslation() { return m_Translation; }
+
+private:
+    bool m_bActive = false;
+    GeomObject* m_pObject;
+    LeafFall* m_pOwner;
+    float m_fSpeed = 10.0f;
+    CNoiseCoord m_DirectionNoise;
+    CNoiseRotation m_Rotation;
+    CNoiseTranslation m_Translation;
+    D3DXVECTOR3 m_Position;
+};

@@ -1,0 +1,220 @@
+// The shared set-up of the scene drawing tests: a small generated scene
+// (ground, a stone, a leaf, the main camera looking straight down) written as
+// a scene file into a scratch folder, loaded through the main storage and
+// drawn on a real device through the scene's render queue.
+#pragma once
+
+#include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Light.h"
+#include "Scene/Mesh.h"
+#include "Scene/Scene.h"
+
+#include <RealDevice.h>
+#include <ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Graphics/Effect/EffectManager.h"
+#include "Graphics/Material/Material.h"
+#include "Graphics/ResourceManager.h"
+#include "Scene.pb/Scene.pb.h"
+#include "Utils/Storage/DiskStorage.h"
+#include "Utils/Storage/MainStorage.h"
+
+namespace SceneDrawing {
+
+using TestSupport::Rgb;
+
+struct Vertex {
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+inline void SetMatrix(ScenePack::Matrix* record, const D3DXMATRIX& m)
+{
+    for (int i = 0; i < 16; ++i) record->add_values(m[i]);
+}
+
+inline void SetColor(ScenePack::Color* c, float r, float g, float b)
+{
+    c->set_r(r);
+    c->set_g(g);
+    c->set_b(b);
+    c->set_a(1.0f);
+}
+
+// A material without maps: the plain effect draws its lit colour, which
+// without lights is its emissive colour.
+inline void AddMaterial(ScenePack::Scene* file, const std::string& name, float r, float g, float b)
+{
+    ScenePack::Material* material = file->add_material();
+    material->set_name(name);
+    SetColor(material->mutable_diffuse(), 1.0f, 1.0f, 1.0f);
+    SetColor(material->mutable_ambient(), 0.0f, 0.0f, 0.0f);
+    SetColor(material->mutable_specular(), 0.0f, 0.0f, 0.0f);
+    SetColor(material->mutable_emissive(), r, g, b);
+    material->set_power(0.0f);
+    material->set_twosided(true);
+}
+
+// A flat rectangle facing +Z at height z, split into cells x cells quads;
+// its vertices carry the given normal.
+inline void AddRectangle(ScenePack::Scene* file, const std::string& name, const std::string& material, float x0,
+        float y0, float x1, float y1, float z, int cells = 1, const D3DXVECTOR3& normal = D3DXVECTOR3(0.0f, 0.0f, 1.0f))
+{
+    ScenePack::GeomObject* geom = file->add_geomobject();
+    geom->mutable_object()->set_name(name);
+    ScenePack::MatrixFrame* frame = geom->mutable_object()->add_matrixframe();
+    frame->set_time(0);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    SetMatrix(frame->mutable_matrix(), identity);
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    for (int j = 0; j <= cells; ++j)
+        for (int i = 0; i <= cells; ++i)
+            vertices.push_back({x0 + (x1 - x0) * float(i) / float(cells), y0 + (y1 - y0) * float(j) / float(cells), z,
+                    normal.x, normal.y, normal.z, 0.0f, 0.0f});
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            const uint16_t a = uint16_t(j * (cells + 1) + i), b = uint16_t(a + 1), c = uint16_t(a + cells + 1),
+                           d = uint16_t(c + 1);
+            for (uint16_t index : {a, c, b, b, c, d}) indices.push_back(index);
+        }
+    ScenePack::MeshFrame* meshFrame = geom->add_meshframe();
+    meshFrame->set_time(0);
+    ScenePack::Mesh* mesh = meshFrame->add_mesh();
+    mesh->set_materialname(material);
+    mesh->set_vertexformat(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    mesh->set_numvertices(int32_t(vertices.size()));
+    mesh->set_vertices(std::string(reinterpret_cast<const char*>(vertices.data()), vertices.size() * sizeof(Vertex)));
+    mesh->set_numindices(int32_t(indices.size()));
+    mesh->set_indices(std::string(reinterpret_cast<const char*>(indices.data()), indices.size() * 2));
+}
+
+inline void AddLight(ScenePack::Scene* file, const std::string& name, ScenePack::Light::Type type,
+        const D3DXMATRIX& world, float range)
+{
+    ScenePack::Light* light = file->add_light();
+    light->mutable_object()->set_name(name);
+    ScenePack::MatrixFrame* frame = light->mutable_object()->add_matrixframe();
+    frame->set_time(0);
+    SetMatrix(frame->mutable_matrix(), world);
+    light->set_type(type);
+    SetColor(light->mutable_diffuse(), 0.5f, 0.5f, 0.5f);
+    SetColor(light->mutable_specular(), 0.0f, 0.0f, 0.0f);
+    SetColor(light->mutable_ambient(), 0.0f, 0.0f, 0.0f);
+    light->set_range(range);
+    light->set_attenconst(1.0f);
+}
+
+// The ground (green), a stone (red) left of the middle, a leaf (blue) right
+// of it, and the main camera 50 units above, looking straight down.
+inline ScenePack::Scene Woodland()
+{
+    ScenePack::Scene file;
+    AddMaterial(&file, "GroundMaterial", 0.0f, 0.6f, 0.0f);
+    AddMaterial(&file, "StoneMaterial", 0.8f, 0.2f, 0.2f);
+    AddMaterial(&file, "LeafMaterial", 0.2f, 0.2f, 0.8f);
+    AddRectangle(&file, "Ground", "GroundMaterial", -100.0f, -100.0f, 100.0f, 100.0f, 0.0f, 8);
+    AddRectangle(&file, "Stone", "StoneMaterial", -30.0f, -10.0f, -8.0f, 12.0f, 1.0f);
+    AddRectangle(&file, "Leaf", "LeafMaterial", 8.0f, -20.0f, 25.0f, 5.0f, 2.0f);
+    ScenePack::Camera* camera = file.add_camera();
+    camera->mutable_object()->set_name("MainCamera");
+    ScenePack::MatrixFrame* frame = camera->mutable_object()->add_matrixframe();
+    frame->set_time(0);
+    D3DXMATRIX world, projection;
+    D3DXMatrixTranslation(&world, 0.0f, 0.0f, 50.0f);
+    SetMatrix(frame->mutable_matrix(), world);
+    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 2.0f, 1.0f, 1.0f, 1000.0f);
+    SetMatrix(camera->mutable_projectionmatrix(), projection);
+    return file;
+}
+
+class SceneDrawingTest : public TestSupport::RealDeviceTest {
+protected:
+    void SetUp() override
+    {
+        RealDeviceTest::SetUp();
+        if (IsSkipped()) return;
+        m_Storage.SetRoot(m_Folder.Path().c_str());
+        Storage::GetMainStorage()->AddStorage(&m_Storage, false);
+    }
+
+    void TearDown() override
+    {
+        m_Scene.reset();
+        EffectManager::DestroyInstance();
+        if (m_pDevice) {
+            CResourceManager* cache = CResourceManager::Instance();
+            for (DWORD slot = 0; slot < CResourceManager::LightCount; ++slot) cache->LightEnable(slot, FALSE);
+            m_pDevice->SetStreamSource(0, nullptr, 0, 0);
+            m_pDevice->SetIndices(nullptr);
+            Storage::GetMainStorage()->RemoveStorage(&m_Storage);
+        }
+        RealDeviceTest::TearDown();
+    }
+
+    void Load(const ScenePack::Scene& file)
+    {
+        std::string bytes;
+        ASSERT_TRUE(file.SerializeToString(&bytes));
+        ASSERT_TRUE(m_Folder.Write("drawing.SSS", bytes));
+        m_Scene.reset(new Scene(m_pDevice));
+        m_Scene->LoadScene("drawing.SSS", nullptr);
+        ASSERT_NE(nullptr, m_Scene->GetActiveCamera());
+    }
+
+    void DrawFrame()
+    {
+        device.BeginFrame(D3DCOLOR_XRGB(0, 0, 0));
+        m_Scene->Update();
+        device.EndFrame();
+    }
+
+    // The screen rectangle of an object's world box as the active camera sees
+    // it, shrunk by a margin so edges don't count.
+    RECT ScreenRect(const std::string& name, int margin = 4) const
+    {
+        GeomObject* object = m_Scene->GetGeomObject(name);
+        D3DXVECTOR3 lo, hi;
+        object->GetWorldBoundsMin(&lo, false);
+        object->GetWorldBoundsMax(&hi, false);
+        return WorldRect(lo, hi, margin);
+    }
+
+    // The same for the top face of a world box.
+    RECT WorldRect(const D3DXVECTOR3& lo, const D3DXVECTOR3& hi, int margin = 4) const
+    {
+        const Camera* camera = m_Scene->GetActiveCamera();
+        D3DXMATRIX viewProjection;
+        D3DXMatrixMultiply(&viewProjection, &camera->GetViewMatrix(), &camera->GetProjectionMatrix());
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (int i = 0; i < 4; ++i) {
+            const D3DXVECTOR3 corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, hi.z);
+            D3DXVECTOR3 p;
+            D3DXVec3TransformCoord(&p, &corner, &viewProjection);
+            const float x = (p.x + 1.0f) * 0.5f * float(kWidth), y = (1.0f - p.y) * 0.5f * float(kHeight);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        return RECT {LONG(left) + margin, LONG(top) + margin, LONG(right) - margin, LONG(bottom) - margin};
+    }
+
+    TestSupport::ScratchFolder m_Folder {"SceneDrawing"};
+    Storage::CDiskStorage m_Storage;
+    std::unique_ptr<Scene> m_Scene;
+};
+
+inline const Rgb kGround {0, 153, 0};
+inline const Rgb kStone {204, 51, 51};
+inline const Rgb kLeaf {51, 51, 204};
+
+} // namespace SceneDrawing
