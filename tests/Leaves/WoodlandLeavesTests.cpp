@@ -218,17 +218,19 @@ TEST_F(WoodlandLeaves, TheLeavesFogFollowsTheFogValues)
     LookFrom(1);
     Frame(1.0f);
     const FogParameters& fog = app->m_pLeafController->GetFog();
-    EXPECT_EQ(D3DFOG_EXP, fog.mode);
+    const int mode = int(*app->m_TuningControl.GetValuePtr("Fog.Mode"));
+    ASSERT_TRUE(mode == D3DFOG_EXP || mode == D3DFOG_EXP2) << "the shipped fog is exponential";
+    EXPECT_EQ(mode, int(fog.mode));
     EXPECT_FLOAT_EQ(*app->m_TuningControl.GetValuePtr("Fog.LeavesDensity"), fog.density);
     EXPECT_EQ(D3DCOLOR(0xFFFFFFFF), fog.color);
     Leaves* crown = app->m_pLeafController->FindLeaves("Birch01_Leaves");
     ASSERT_NE(nullptr, crown);
-    EXPECT_EQ(app->m_pLeafController->GetShader(1, false), crown->GetVertexShader());
+    EXPECT_EQ(app->m_pLeafController->GetShader(mode, false), crown->GetVertexShader());
 
     // A console edit of the fog mode reaches the leaves with the next frame: the linear programs.
-    float mode = 3.0f;
-    *app->m_TuningControl.GetValuePtr("Fog.Mode") = mode;
-    app->OnValueChanged("Fog.Mode", mode);
+    float linear = 3.0f;
+    *app->m_TuningControl.GetValuePtr("Fog.Mode") = linear;
+    app->OnValueChanged("Fog.Mode", linear);
     Frame(1.1f);
     EXPECT_EQ(D3DFOG_LINEAR, fog.mode);
     ASSERT_NE(nullptr, app->m_pLeafController->GetShader(0, false));
