@@ -16,7 +16,6 @@
 #include "Utils/EngineUtils.h"
 
 #include <array>
-#include <cmath>
 
 namespace {
 

@@ -147,21 +147,27 @@ TEST_F(WoodlandLeaves, EveryCrownSwaysWithTheShippedValues)
     ASSERT_NE(nullptr, crown);
     EXPECT_EQ(D3DXVECTOR4(0.1f, 0.1f, 0.1f, 0.1f), crown->GetWaveDistortX());
 
-    // Two moments a second and a half apart from the backlit birches: the crowns have moved.
+    // The same moment of the scene twice, the crowns' wave clocks a second and a half on the second time, seen from
+    // the backlit birches: only the crowns have moved.
     LookFrom(7);
     const std::vector<D3DCOLOR> first = Frame(10.0f);
     device.SaveFrame("WoodlandLeaves01.png");
     ASSERT_NE(nullptr, crown->GetVertexShader()) << log.Messages();
-    const std::vector<D3DCOLOR> second = Frame(11.5f);
+    for (size_t i = 0; i < app->m_pLeafController->GetLeavesCount(); ++i) {
+        CLocalTimer& clock = app->m_pLeafController->GetLeaves(i)->GetWaveClock();
+        clock.SetTime(float(clock.GetTime() + 1.5));
+    }
+    const std::vector<D3DCOLOR> second = Frame(10.0f);
     device.SaveFrame("WoodlandLeaves02.png");
     EXPECT_GT(DifferentPixels(first, second), int(kWidth * kHeight / 100));
     EXPECT_FALSE(log.Contains("Error while initializing leafs")) << log.Messages();
 
-    // The same moment again draws the same frame: the sway is the clock's, nothing else's.
-    const std::vector<D3DCOLOR> again = Frame(11.5f);
+    // The same moment again draws the same frame: the sway is the clocks', nothing else's.
+    const std::vector<D3DCOLOR> again = Frame(10.0f);
     EXPECT_LT(DifferentPixels(second, again), int(kWidth * kHeight / 1000));
 
-    LookFrom(1);
+    // High over the clearing: crowns near and far, in the fog.
+    LookFrom(6);
     Frame(20.0f);
     device.SaveFrame("WoodlandLeaves03.png");
 }
@@ -203,4 +209,30 @@ TEST_F(WoodlandLeaves, TheGlowsOccluderPassDrawsTheLeavesOnceTheyExist)
     app->m_Glow.DrawObjects();
     device.EndFrame();
     EXPECT_LT(crown->GetDistance(), 0.0f) << "sorted and drawn by the occluder pass";
+}
+
+TEST_F(WoodlandLeaves, TheLeavesFogFollowsTheFogValues)
+{
+    ASSERT_EQ(S_OK, app->InitDeviceObjects());
+    ASSERT_NE(nullptr, app->m_pLeafController);
+    LookFrom(1);
+    Frame(1.0f);
+    const FogParameters& fog = app->m_pLeafController->GetFog();
+    const int mode = int(*app->m_TuningControl.GetValuePtr("Fog.Mode"));
+    ASSERT_TRUE(mode == D3DFOG_EXP || mode == D3DFOG_EXP2) << "the shipped fog is exponential";
+    EXPECT_EQ(mode, int(fog.mode));
+    EXPECT_FLOAT_EQ(*app->m_TuningControl.GetValuePtr("Fog.LeavesDensity"), fog.density);
+    EXPECT_EQ(D3DCOLOR(0xFFFFFFFF), fog.color);
+    Leaves* crown = app->m_pLeafController->FindLeaves("Birch01_Leaves");
+    ASSERT_NE(nullptr, crown);
+    EXPECT_EQ(app->m_pLeafController->GetShader(mode, false), crown->GetVertexShader());
+
+    // A console edit of the fog mode reaches the leaves with the next frame: the linear programs.
+    float linear = 3.0f;
+    *app->m_TuningControl.GetValuePtr("Fog.Mode") = linear;
+    app->OnValueChanged("Fog.Mode", linear);
+    Frame(1.1f);
+    EXPECT_EQ(D3DFOG_LINEAR, fog.mode);
+    ASSERT_NE(nullptr, app->m_pLeafController->GetShader(0, false));
+    EXPECT_EQ(app->m_pLeafController->GetShader(0, false), crown->GetVertexShader());
 }
