@@ -95,7 +95,10 @@ void GrassArea::DrawSubAreas()
                 firstIndex = m_pIndexBuffer->GetOffset() / m_pIndexBuffer->GetStride();
                 bound = true;
             }
-            m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(m_nVertexCount),
+            // The range of the sub-area's own copies: a renderer that transforms the whole range it is given
+            // (software vertex processing does) then works on these vertices only.
+            m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, UINT(copiesBefore) * UINT(m_nInstanceVertexCount),
+                    UINT(copies) * UINT(m_nInstanceVertexCount),
                     firstIndex + UINT(copiesBefore) * UINT(m_nInstanceIndexCount),
                     UINT(copies) * UINT(m_nInstanceTriangleCount));
             ++m_nRenderedSubAreas;

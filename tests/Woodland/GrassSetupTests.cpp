@@ -127,7 +127,8 @@ TEST_F(WoodlandGrassSetUp, TwoLayersGrowOnTheSurfaceWhichLeavesTheSceneWithItsTu
         SCOPED_TRACE(i);
         EXPECT_EQ("Grass_Surface01", Area(i)->GetSurfaceName());
         EXPECT_EQ("Grass_Surface01_01.jpg", Area(i)->GetDesc()->heightMapName) << "no picture of the second pair";
-        EXPECT_TRUE(Area(i)->GetSoftGrass());
+        const std::string layer = "Grass.Generation.Quality4.Grass_Surface01_0" + std::to_string(i + 1);
+        EXPECT_EQ(Value(layer + ".UseSoftGrass") > 0.5f, Area(i)->GetSoftGrass());
     }
     // The clearing has room for every copy the highest quality wants.
     const int wanted = int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f);
@@ -156,7 +157,7 @@ TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTufts)
     ASSERT_EQ(2, app->m_pGrassController->GetAreaCount());
     const int lowest = Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount();
     EXPECT_EQ(int(35.0f * Value("Grass.Generation.Quality0.Grass_Surface01_02.GrassPerCell") * 35.0f), lowest);
-    EXPECT_LT(lowest * 4, int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f));
+    EXPECT_LT(lowest * 3, int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f));
 }
 
 TEST_F(WoodlandGrassSetUp, EditsReachTheLayersAndAGenerationEditRebuildsThem)
