@@ -39,8 +39,10 @@ TEST_F(GeneratedScene, LoadsFromTheResourcesWithEveryNamedPart)
     EXPECT_FALSE(log.Contains("FAILED")) << log.Messages();
     EXPECT_FALSE(log.Contains("matrix frame")) << "every record has a whole matrix frame";
     // 12 images and 12 materials; the terrain, grass surface and samples, pond, sky, sun billboards, 53 trees,
-    // 14 rocks, the bat, 8 targets, 2 metre markers and 10 bird-call markers; 9 cameras; 3 lights.
-    EXPECT_EQ(12 + 12 + (9 + 53 + 14 + 1 + 8 + 2 + 10) + 9 + 3, count);
+    // 14 rocks, the bat, 8 targets, 2 metre markers and 10 bird-call markers; 9 cameras; 3 lights. The light and the
+    // fountain: 3 images, 4 materials, 15 shafts, 12 ray billboards, the fan's dummy and 8 spikes, the fountain and
+    // its 4 water discs.
+    EXPECT_EQ(12 + 12 + (9 + 53 + 14 + 1 + 8 + 2 + 10) + 9 + 3 + (3 + 4 + 15 + 12 + 1 + 8 + 1 + 4), count);
 
     Camera* main = scene->GetCamera("MainCamera01");
     ASSERT_NE(nullptr, main);
