@@ -37,6 +37,12 @@ void SetRayAlpha(GeomObject* object, float alpha)
     }
 }
 
+uint8_t AlphaByte(GeomObject* object)
+{
+    DiffuseMap* map = RayAlphaMap(FirstMaterial(object));
+    return map ? map->GetAlpha() : 0;
+}
+
 // Hidden with its geometry children and without depth writes: the scene skips it, only its own draw shows it.
 void TakeOutOfSceneDrawing(GeomObject* object)
 {
@@ -261,7 +267,9 @@ void SunRays::Render()
     cache->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     for (const std::unique_ptr<FadingRay>& ray : m_FadingRays)
         if (ray->IsActive()) ray->Render(device);
-    for (StaticRay& ray : m_StaticRays) DrawShown(ray.pObject, device);
+    // A ray of alpha 0 adds nothing: it is not drawn (the nearest shafts, faded out, would cover the screen).
+    for (StaticRay& ray : m_StaticRays)
+        if (AlphaByte(ray.pObject) > 0) DrawShown(ray.pObject, device);
     cache->PopStates();
 }
 
@@ -295,6 +303,6 @@ bool FadingRay::Render(IDirect3DDevice9* device)
     UpdateAlpha();
     if (!m_bActive) return false;
     SetRayAlpha(m_pObject, std::min(m_fMaxAlpha, m_fAlpha));
-    DrawShown(m_pObject, device);
+    if (AlphaByte(m_pObject) > 0) DrawShown(m_pObject, device);
     return true;
 }
