@@ -5,6 +5,7 @@
 
 #include "LogCapture.h"
 #include "RealDevice.h"
+#include "WoodlandAppOnDevice.h"
 
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
@@ -38,35 +39,14 @@ protected:
         if (!made) GTEST_SKIP() << made.message();
         std::srand(7);
         GetGlobalTimer()->SetTime(0.0f);
-        app = std::make_unique<CVelmoraApp>(std::string());
-        app->m_hWnd = device.Window();
-        app->m_pD3D = device.Direct3D();
-        app->m_d3dpp = device.Params();
-        app->m_pPresentParams = &app->m_d3dpp;
-        app->m_pd3dDevice = device.Device();
-        app->m_pd3dDevice->GetDeviceCaps(&app->m_d3dCaps);
-        app->m_fScaleX = float(kWidth) / 1024.0f;
-        app->m_fScaleY = float(kHeight) / 768.0f;
-        app->m_bWindowed = true;
-        app->m_dwNumAdapters = 1;
-        app->m_Adapters[0].d3ddmDesktop.Width = kWidth;
-        app->m_Adapters[0].d3ddmDesktop.Height = kHeight;
-        app->m_TuningControl.LoadFromResource();
+        app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
         // As the shell's create step does: console edits reach the application's handler.
         app->m_TuningControl.SetChangeHandler(app.get());
-        app->SetDefaultSettings();
-        app->m_Settings.Get("DisableSound") = CSettingsValue(1);
-        app->m_Settings.Get("DisableMusic") = CSettingsValue(1);
     }
 
     void TearDown() override
     {
-        if (app) {
-            app->DeleteDeviceObjects();
-            app->m_pd3dDevice = nullptr;
-            app->m_pD3D = nullptr;
-            app.reset();
-        }
+        TestSupport::DeleteWoodlandApp(app);
         device.Release();
     }
 

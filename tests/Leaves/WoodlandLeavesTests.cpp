@@ -11,6 +11,7 @@
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
 #include "Utils/Timer.h"
+#include "WoodlandAppOnDevice.h"
 
 #include <LogCapture.h>
 #include <RealDevice.h>
@@ -43,33 +44,14 @@ protected:
         shaders.SetRoot((resources + "/Shaders").c_str());
         Storage::GetMainStorage()->AddStorage(&groups, false);
         Storage::GetMainStorage()->AddStorage(&shaders, false);
-        app = std::make_unique<CVelmoraApp>(std::string());
-        app->m_hWnd = device.Window();
-        app->m_pD3D = device.Direct3D();
-        app->m_d3dpp = device.Params();
-        app->m_pPresentParams = &app->m_d3dpp;
-        app->m_pd3dDevice = device.Device();
-        app->m_pd3dDevice->GetDeviceCaps(&app->m_d3dCaps);
-        app->m_fScaleX = float(kWidth) / 1024.0f;
-        app->m_fScaleY = float(kHeight) / 768.0f;
-        app->m_bWindowed = true;
-        app->m_dwNumAdapters = 1;
-        app->m_Adapters[0].d3ddmDesktop.Width = kWidth;
-        app->m_Adapters[0].d3ddmDesktop.Height = kHeight;
-        app->m_TuningControl.LoadFromResource();
-        app->SetDefaultSettings();
-        app->m_Settings.Get("DisableSound") = CSettingsValue(1);
-        app->m_Settings.Get("DisableMusic") = CSettingsValue(1);
+        app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
         app->m_Settings.Get("GraphicsQuality") = CSettingsValue(2);
     }
 
     void TearDown() override
     {
         if (app) {
-            app->DeleteDeviceObjects();
-            app->m_pd3dDevice = nullptr;
-            app->m_pD3D = nullptr;
-            app.reset();
+            TestSupport::DeleteWoodlandApp(app);
             Storage::GetMainStorage()->RemoveStorage(&groups);
             Storage::GetMainStorage()->RemoveStorage(&shaders);
         }

@@ -4,6 +4,7 @@
 #include "VelmoraApp.h"
 
 #include "RealDevice.h"
+#include "WoodlandAppOnDevice.h"
 
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
@@ -33,33 +34,12 @@ protected:
         GetGlobalTimer()->SetTime(0.0f);
         const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
         if (!made) GTEST_SKIP() << made.message();
-        app = std::make_unique<CVelmoraApp>(std::string());
-        app->m_hWnd = device.Window();
-        app->m_pD3D = device.Direct3D();
-        app->m_d3dpp = device.Params();
-        app->m_pPresentParams = &app->m_d3dpp;
-        app->m_pd3dDevice = device.Device();
-        app->m_pd3dDevice->GetDeviceCaps(&app->m_d3dCaps);
-        app->m_fScaleX = float(kWidth) / 1024.0f;
-        app->m_fScaleY = float(kHeight) / 768.0f;
-        app->m_bWindowed = true;
-        app->m_dwNumAdapters = 1;
-        app->m_Adapters[0].d3ddmDesktop.Width = kWidth;
-        app->m_Adapters[0].d3ddmDesktop.Height = kHeight;
-        app->m_TuningControl.LoadFromResource();
-        app->SetDefaultSettings();
-        app->m_Settings.Get("DisableSound") = CSettingsValue(1);
-        app->m_Settings.Get("DisableMusic") = CSettingsValue(1);
+        app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
     }
 
     void TearDown() override
     {
-        if (app) {
-            app->DeleteDeviceObjects();
-            app->m_pd3dDevice = nullptr;
-            app->m_pD3D = nullptr;
-            app.reset();
-        }
+        TestSupport::DeleteWoodlandApp(app);
         device.Release();
     }
 

@@ -1,0 +1,47 @@
+// The woodland's scene application on a test's real device, set up as the shell would before loading the scene: its
+// window, device and capabilities, a desktop of the frame's size, the embedded tuning values and the default settings
+// with sound and music off. Only for the programs that link the scene application (VelmoraScene).
+#pragma once
+
+#include "RealDevice.h"
+#include "VelmoraApp.h"
+
+#include <memory>
+#include <string>
+
+namespace TestSupport {
+
+inline std::unique_ptr<CVelmoraApp> MakeWoodlandApp(RealDevice& device, UINT width, UINT height)
+{
+    auto app = std::make_unique<CVelmoraApp>(std::string());
+    app->m_hWnd = device.Window();
+    app->m_pD3D = device.Direct3D();
+    app->m_d3dpp = device.Params();
+    app->m_pPresentParams = &app->m_d3dpp;
+    app->m_pd3dDevice = device.Device();
+    app->m_pd3dDevice->GetDeviceCaps(&app->m_d3dCaps);
+    app->m_fScaleX = float(width) / 1024.0f;
+    app->m_fScaleY = float(height) / 768.0f;
+    app->m_bWindowed = true;
+    app->m_dwNumAdapters = 1;
+    app->m_Adapters[0].d3ddmDesktop.Width = width;
+    app->m_Adapters[0].d3ddmDesktop.Height = height;
+    app->m_TuningControl.LoadFromResource();
+    app->SetDefaultSettings();
+    app->m_Settings.Get("DisableSound") = CSettingsValue(1);
+    app->m_Settings.Get("DisableMusic") = CSettingsValue(1);
+    return app;
+}
+
+// The application's device objects deleted and the application gone; the device stays the test's RealDevice's, which
+// checks that nothing still holds it.
+inline void DeleteWoodlandApp(std::unique_ptr<CVelmoraApp>& app)
+{
+    if (!app) return;
+    app->DeleteDeviceObjects();
+    app->m_pd3dDevice = nullptr;
+    app->m_pD3D = nullptr;
+    app.reset();
+}
+
+} // namespace TestSupport
