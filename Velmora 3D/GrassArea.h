@@ -157,6 +157,7 @@ private:
     void SetLightMapStage(DWORD stage);
     void SetDiffuseAlphaStage(DWORD stage, DWORD colourOp);
     void SetProjectionStage(DWORD stage);
+    void SetShadowedLightMapStages();
     void SetCardAlphaStates(bool blending);
     void SetProjectedShadowsRenderStates(bool blending, DWORD source, DWORD destination);
 

@@ -140,6 +140,25 @@ void GrassArea::SetDiffuseAlphaStage(DWORD stage, DWORD colourOp)
     cache->SetSamplerState(stage, D3DSAMP_ADDRESSV, map ? map->GetAddressV() : D3DTADDRESS_WRAP);
 }
 
+// Stages 0 to 2: the light map combined with the projected shadow, for the stages after them to modulate; the same
+// in the one-pass and the two-pass draw.
+void GrassArea::SetShadowedLightMapStages()
+{
+    CResourceManager* cache = m_pResourceManager;
+    SetLightMapStage(0);
+    cache->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    cache->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    cache->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    cache->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    SetProjectionStage(1);
+    SetLightMapStage(2);
+    cache->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_SUBTRACT);
+    cache->SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    cache->SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    cache->SetTextureStageState(2, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    cache->SetTextureStageState(2, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+}
+
 void GrassArea::SetProjectionStage(DWORD stage)
 {
     CResourceManager* cache = m_pResourceManager;
@@ -230,18 +249,7 @@ void GrassArea::DrawProjectionShadows()
     if (!m_bDoublePass) {
         cache->PushStates();
         SetLightingStates();
-        SetLightMapStage(0);
-        cache->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        cache->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        cache->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-        cache->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        SetProjectionStage(1);
-        SetLightMapStage(2);
-        cache->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_SUBTRACT);
-        cache->SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        cache->SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_CURRENT);
-        cache->SetTextureStageState(2, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-        cache->SetTextureStageState(2, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        SetShadowedLightMapStages();
         SetDiffuseAlphaStage(3, D3DTOP_MODULATE2X);
         cache->SetTextureStageState(4, D3DTSS_COLOROP, D3DTOP_MODULATE4X);
         cache->SetTextureStageState(4, D3DTSS_COLORARG1, D3DTA_CURRENT);
@@ -278,18 +286,7 @@ void GrassArea::DrawProjectionShadows()
     cache->PushStates();
     SetLightingStates();
     SetProjShadowsShaderConstants();
-    SetLightMapStage(0);
-    cache->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    cache->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    cache->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    cache->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    SetProjectionStage(1);
-    SetLightMapStage(2);
-    cache->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_SUBTRACT);
-    cache->SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    cache->SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    cache->SetTextureStageState(2, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    cache->SetTextureStageState(2, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    SetShadowedLightMapStages();
     SetDiffuseAlphaStage(3, D3DTOP_SELECTARG1);
     cache->SetTextureStageState(4, D3DTSS_COLOROP, D3DTOP_DISABLE);
     cache->SetTextureStageState(4, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
