@@ -4,7 +4,12 @@
 
 #include "ScratchFolder.h"
 
+#include "Utils/EngineUtils.h"
+#include "Utils/Storage/DiskStorage.h"
+#include "Utils/Storage/MainStorage.h"
+
 #include <cstdio>
+#include <cstring>
 
 namespace Fuzz {
 
@@ -50,6 +55,32 @@ std::string WriteInputFile(const std::string& input, const char* name)
     static const TestSupport::ScratchFolder folder("fuzz");
     folder.Write(name, input);
     return folder.File(name);
+}
+
+std::vector<std::string> ReadInputAsStringsFile(const std::string& input, const char* name)
+{
+    static Storage::CDiskStorage* folder = [name] {
+        auto* disk = new Storage::CDiskStorage;
+        const std::string path = WriteInputFile(std::string(), name);
+        disk->SetRoot(path.substr(0, path.size() - std::strlen(name)).c_str());
+        Storage::GetMainStorage()->AddStorage(disk, false);
+        return disk;
+    }();
+    (void)folder;
+    WriteInputFile(input, name);
+    std::vector<std::string> lines;
+    ReadStringsFile(name, lines);
+    return lines;
+}
+
+void LetStorageOpenAbsolutePaths()
+{
+    static Storage::CDiskStorage* anywhere = [] {
+        auto* storage = new Storage::CDiskStorage;
+        Storage::GetMainStorage()->AddStorage(storage, false);
+        return storage;
+    }();
+    (void)anywhere;
 }
 
 std::string ReadFileBytes(const std::string& path)

@@ -46,6 +46,13 @@ std::string SourcePath(const std::string& relative);
 // Writes the input to a file of the process's scratch folder and returns its
 // path, for readers that only take files.
 std::string WriteInputFile(const std::string& input, const char* name);
+// Writes the input to the scratch folder under the name and reads it back
+// through the main storage as a strings file, line by line, as the list readers
+// do (the scratch folder joins the main storage on the first call).
+std::vector<std::string> ReadInputAsStringsFile(const std::string& input, const char* name);
+// Lets the main storage open absolute paths (a disk storage without a root
+// joins it on the first call), for readers that are given a path.
+void LetStorageOpenAbsolutePaths();
 // Reads a whole file; empty when missing.
 std::string ReadFileBytes(const std::string& path);
 

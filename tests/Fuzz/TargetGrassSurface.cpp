@@ -6,8 +6,6 @@
 #include "FuzzTarget.h"
 
 #include "Scene/Surface.h"
-#include "Utils/Storage/DiskStorage.h"
-#include "Utils/Storage/MainStorage.h"
 
 #include <cstring>
 
@@ -25,13 +23,7 @@ const TriangleSurfaceSource& Ground()
 
 void Run(const std::string& input)
 {
-    // Absolute paths open through a disk storage without a root.
-    static Storage::CDiskStorage* anywhere = [] {
-        Storage::CDiskStorage* storage = new Storage::CDiskStorage;
-        Storage::GetMainStorage()->AddStorage(storage, false);
-        return storage;
-    }();
-    (void)anywhere;
+    Fuzz::LetStorageOpenAbsolutePaths();
     // The ground's own hash in place of the file's, so that the grid behind the header is read.
     std::string bytes = input;
     if (bytes.size() >= 20) {

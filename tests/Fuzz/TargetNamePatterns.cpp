@@ -7,9 +7,6 @@
 
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
-#include "Utils/EngineUtils.h"
-#include "Utils/Storage/DiskStorage.h"
-#include "Utils/Storage/MainStorage.h"
 
 #include <memory>
 
@@ -31,17 +28,7 @@ Scene& SmallScene()
 
 void Run(const std::string& input)
 {
-    static Storage::CDiskStorage* folder = [] {
-        auto* disk = new Storage::CDiskStorage;
-        const std::string path = Fuzz::WriteInputFile(std::string(), kListName);
-        disk->SetRoot(path.substr(0, path.size() - sizeof(kListName) + 1).c_str());
-        Storage::GetMainStorage()->AddStorage(disk, false);
-        return disk;
-    }();
-    (void)folder;
-    Fuzz::WriteInputFile(input, kListName);
-    std::vector<std::string> lines;
-    ReadStringsFile(kListName, lines);
+    const std::vector<std::string> lines = Fuzz::ReadInputAsStringsFile(input, kListName);
     MatchListedGeomObjects(lines, kListName, SmallScene());
 }
 

@@ -4,20 +4,12 @@
 #include "FuzzTarget.h"
 
 #include "Scene/Scene.h"
-#include "Utils/Storage/DiskStorage.h"
-#include "Utils/Storage/MainStorage.h"
 
 namespace {
 
 void Run(const std::string& input)
 {
-    // Absolute paths open through a disk storage without a root.
-    static Storage::CDiskStorage* anywhere = [] {
-        Storage::CDiskStorage* storage = new Storage::CDiskStorage;
-        Storage::GetMainStorage()->AddStorage(storage, false);
-        return storage;
-    }();
-    (void)anywhere;
+    Fuzz::LetStorageOpenAbsolutePaths();
     const std::string path = Fuzz::WriteInputFile(input, "scene.SSS");
     Scene scene(nullptr);
     scene.LoadScene(path, nullptr);
