@@ -21,7 +21,10 @@ void CVelmoraApp::SetDefaultSettings()
     CScreensaverApp::SetDefaultSettings();
 
     MachineMeasures machine = {};
-    machine.videoMemoryMiB = static_cast<unsigned>(GetTotalVideoMemory() >> 20);
+    // The shell reads the settings once before Direct3D exists and again once its device list is built. The first
+    // read sees no pixel shader, so its defaults are provisional and nothing reads them before the second: the video
+    // memory is left unmeasured there rather than asking DirectDraw, which takes a good part of a second to answer.
+    if (m_pD3D) machine.videoMemoryMiB = static_cast<unsigned>(GetTotalVideoMemory() >> 20);
     machine.vendorId = m_Adapters[0].d3dAdapterIdentifier.VendorId;
     machine.pixelShader = D3DSHADER_VERSION_MAJOR(m_d3dCaps.PixelShaderVersion) * 10
             + D3DSHADER_VERSION_MINOR(m_d3dCaps.PixelShaderVersion);

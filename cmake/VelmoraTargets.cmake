@@ -26,3 +26,16 @@ function(velmora_subsystem name)
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC velmora_options ${ARG_LINK})
 endfunction()
+
+# velmora_split_debug_info(TARGET): the shipped programs keep their debug
+# information in FILE.debug beside them, linked by name (gdb and winedbg find
+# it there). With it inside, Wine reads the whole image, four times larger, at
+# every start.
+function(velmora_split_debug_info target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "$<TARGET_FILE_NAME:${target}>" "$<TARGET_FILE_NAME:${target}>.debug"
+    COMMAND "${CMAKE_OBJCOPY}" --strip-debug "--add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug"
+      "$<TARGET_FILE_NAME:${target}>"
+    WORKING_DIRECTORY "$<TARGET_FILE_DIR:${target}>"
+    VERBATIM)
+endfunction()

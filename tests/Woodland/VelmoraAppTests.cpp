@@ -74,6 +74,14 @@ TEST_F(VelmoraAppTest, IdentityOfTheProduct)
     EXPECT_EQ(app->m_strVersion, "1.1");
 }
 
+TEST_F(VelmoraAppTest, DefaultsReadBeforeDirect3DExistsAreProvisionalAndLeaveDirectDrawUnasked)
+{
+    app->SetDefaultSettings();
+    EXPECT_EQ(~UINT64(0), app->m_dwDirectDrawVideoMemory) << "DirectDraw was asked for the video memory";
+    EXPECT_EQ(0, app->m_Settings.Get("GraphicsQuality").GetInt());
+    EXPECT_EQ(800, app->m_Settings.Get("ModeWidth").GetInt());
+}
+
 TEST_F(VelmoraAppTest, ColourChannelsAreTruncatedAndWrapNotClamped)
 {
     struct Case {
