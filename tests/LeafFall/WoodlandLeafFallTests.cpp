@@ -79,17 +79,6 @@ protected:
         main->SetTargetPoint(at.x, at.y, at.z);
     }
 
-    void LookFromViewpoint(int viewpoint)
-    {
-        char name[32];
-        std::snprintf(name, sizeof(name), "Camera%02i_01", viewpoint);
-        Camera* camera = app->m_pMainScene->GetCamera(name);
-        std::snprintf(name, sizeof(name), "Camera_dummy%02i_01", viewpoint);
-        Object* target = app->m_pMainScene->GetObject(name, Object::Any);
-        ASSERT_TRUE(camera && target);
-        Look(*camera->GetPosition(), *target->GetPosition());
-    }
-
     static std::vector<FallingLeaf*> ActiveLeaves(const LeafFall& fall)
     {
         std::vector<FallingLeaf*> active;
@@ -296,7 +285,7 @@ TEST_F(WoodlandLeafFall, LeavesAreDrawnWhereTheyFall)
 
     // A few seconds of falling from two viewpoints, a frame every 40 ms.
     for (int viewpoint : {1, 6}) {
-        LookFromViewpoint(viewpoint);
+        ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, viewpoint));
         float t = 5.0f;
         for (int frame = 0; frame < 50; ++frame, t += 0.04f) Frame(t, 0.04f);
         char name[48];
@@ -319,7 +308,7 @@ TEST_F(WoodlandLeafFall, LeavesAreDrawnWhereTheyFall)
     app->m_LeafFall.ChangeIntensity();
     for (int step = 0; step < 200; ++step) app->m_LeafFall.Update(0.1f);
     EXPECT_GT(app->m_LeafFall.GetActiveLeafCount(), 60);
-    LookFromViewpoint(1);
+    ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
     Frame(25.0f, 0.04f);
     device.SaveFrame("LeafFallDense01.png");
 }

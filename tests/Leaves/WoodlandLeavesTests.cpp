@@ -58,26 +58,6 @@ protected:
         device.Release();
     }
 
-    // Looks from a viewpoint of the scene at its target, the camera switcher set aside.
-    void LookFrom(int viewpoint)
-    {
-        Camera* main = app->m_pMainScene->GetCamera("MainCamera01");
-        ASSERT_NE(main, nullptr);
-        app->m_CameraSwitcher.SetCamera(nullptr);
-        app->m_pMainScene->SetActiveCamera(main);
-        char name[32];
-        std::snprintf(name, sizeof(name), "Camera%02i_01", viewpoint);
-        Camera* camera = app->m_pMainScene->GetCamera(name);
-        std::snprintf(name, sizeof(name), "Camera_dummy%02i_01", viewpoint);
-        Object* target = app->m_pMainScene->GetObject(name, Object::Any);
-        ASSERT_NE(camera, nullptr);
-        ASSERT_NE(target, nullptr);
-        const D3DXVECTOR3 eye = *camera->GetPosition();
-        const D3DXVECTOR3 at = *target->GetPosition();
-        main->SetPosition(eye.x, eye.y, eye.z);
-        main->SetTargetPoint(at.x, at.y, at.z);
-    }
-
     std::vector<D3DCOLOR> Frame(float seconds)
     {
         GetGlobalTimer()->SetTime(seconds);
@@ -131,7 +111,7 @@ TEST_F(WoodlandLeaves, EveryCrownSwaysWithTheShippedValues)
 
     // The same moment of the scene twice, the crowns' wave clocks a second and a half on the second time, seen from
     // the backlit birches: only the crowns have moved.
-    LookFrom(7);
+    ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 7));
     const std::vector<D3DCOLOR> first = Frame(10.0f);
     device.SaveFrame("WoodlandLeaves01.png");
     ASSERT_NE(nullptr, crown->GetVertexShader()) << log.Messages();
@@ -149,7 +129,7 @@ TEST_F(WoodlandLeaves, EveryCrownSwaysWithTheShippedValues)
     EXPECT_LT(DifferentPixels(second, again), int(kWidth * kHeight / 1000));
 
     // High over the clearing: crowns near and far, in the fog.
-    LookFrom(6);
+    ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 6));
     Frame(20.0f);
     device.SaveFrame("WoodlandLeaves03.png");
 }
@@ -179,7 +159,7 @@ TEST_F(WoodlandLeaves, TheGlowsOccluderPassDrawsTheLeavesOnceTheyExist)
 {
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
     ASSERT_NE(nullptr, app->m_pLeafController);
-    LookFrom(1);
+    ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
     // The glow was set up before the leaves; with a glow in use they join its occluder pass afterwards.
     app->m_bGlowEnabled = true;
     ASSERT_EQ(S_OK, app->m_Glow.Create(device.Device(), 128, 128, 4));
@@ -197,7 +177,7 @@ TEST_F(WoodlandLeaves, TheLeavesFogFollowsTheFogValues)
 {
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
     ASSERT_NE(nullptr, app->m_pLeafController);
-    LookFrom(1);
+    ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
     Frame(1.0f);
     const FogParameters& fog = app->m_pLeafController->GetFog();
     const int mode = int(*app->m_TuningControl.GetValuePtr("Fog.Mode"));

@@ -50,26 +50,6 @@ protected:
         ASSERT_NE(app->m_pMainScene, nullptr);
     }
 
-    // The main camera at a viewpoint, the switcher set aside.
-    void View(int viewpoint)
-    {
-        Camera* main = app->m_pMainScene->GetCamera("MainCamera01");
-        ASSERT_NE(main, nullptr);
-        app->m_CameraSwitcher.SetCamera(nullptr);
-        app->m_pMainScene->SetActiveCamera(main);
-        char name[32];
-        std::snprintf(name, sizeof(name), "Camera%02i_01", viewpoint);
-        Camera* camera = app->m_pMainScene->GetCamera(name);
-        std::snprintf(name, sizeof(name), "Camera_dummy%02i_01", viewpoint);
-        Object* target = app->m_pMainScene->GetObject(name, Object::Any);
-        ASSERT_NE(camera, nullptr);
-        ASSERT_NE(target, nullptr);
-        const D3DXVECTOR3 eye = *camera->GetPosition();
-        const D3DXVECTOR3 at = *target->GetPosition();
-        main->SetPosition(eye.x, eye.y, eye.z);
-        main->SetTargetPoint(at.x, at.y, at.z);
-    }
-
     void Frame(float seconds = 0.0f)
     {
         if (seconds > 0.0f) {
@@ -118,7 +98,7 @@ TEST_F(WoodlandRays, BelowQualityThreeTheShaftsLeaveTheScene)
     EXPECT_EQ(app->m_pMainScene->GetGeomObject("Ray01"), nullptr);
     EXPECT_GT(app->m_SunRays.GetFadingRayCount(), 0);
     EXPECT_EQ(app->m_SunRay.GetPieceCount(), 8);
-    View(1);
+    ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
     Frame();
 }
 
@@ -127,7 +107,7 @@ TEST_F(WoodlandRays, TheGlowShinesRoundTheSun)
     Load(3);
     ASSERT_TRUE(app->m_Glow.IsCreated());
     // High over the clearing, the low sun clear of the trees.
-    View(1);
+    ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
     Camera* main = app->m_pMainScene->GetActiveCamera();
     const D3DXVECTOR3 sunAt = *app->m_pMainScene->GetGeomObject("bb_Sun01")->GetPosition();
     main->SetPosition(0.0f, 0.0f, 30.0f);
@@ -152,14 +132,14 @@ TEST_F(WoodlandRays, TheGlowShinesRoundTheSun)
 TEST_F(WoodlandRays, FramesWithTheRays)
 {
     Load(3);
-    View(1);
+    ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
     for (int frame = 0; frame < 36; ++frame) Frame(0.25f);
     int active = 0;
     for (int i = 0; i < app->m_SunRays.GetFadingRayCount(); ++i)
         if (app->m_SunRays.GetFadingRay(i)->IsActive()) ++active;
     EXPECT_EQ(active, app->m_SunRays.GetFadingRayCount());
     for (int viewpoint : {1, 2, 3, 5, 6, 7}) {
-        View(viewpoint);
+        ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, viewpoint));
         Frame(0.25f);
         char name[40];
         std::snprintf(name, sizeof(name), "SunRaysViewpoint%02i.png", viewpoint);

@@ -6,6 +6,12 @@
 #include "RealDevice.h"
 #include "VelmoraApp.h"
 
+#include "Scene/Camera.h"
+#include "Scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -42,6 +48,27 @@ inline void DeleteWoodlandApp(std::unique_ptr<CVelmoraApp>& app)
     app->m_pd3dDevice = nullptr;
     app->m_pD3D = nullptr;
     app.reset();
+}
+
+// The main camera at a viewpoint of the loaded scene, "Camera%02i_01", looking at its target "Camera_dummy%02i_01",
+// with the camera switcher set aside so that the view stays there.
+inline ::testing::AssertionResult LookFromViewpoint(CVelmoraApp& app, int viewpoint)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "Camera%02i_01", viewpoint);
+    Camera* camera = app.m_pMainScene->GetCamera(name);
+    std::snprintf(name, sizeof(name), "Camera_dummy%02i_01", viewpoint);
+    Object* target = app.m_pMainScene->GetObject(name, Object::Any);
+    Camera* main = app.m_pMainScene->GetCamera("MainCamera01");
+    if (!camera || !target || !main)
+        return ::testing::AssertionFailure() << "the scene lacks viewpoint " << viewpoint << " or its main camera";
+    app.m_CameraSwitcher.SetCamera(nullptr);
+    app.m_pMainScene->SetActiveCamera(main);
+    const D3DXVECTOR3 eye = *camera->GetPosition();
+    const D3DXVECTOR3 at = *target->GetPosition();
+    main->SetPosition(eye.x, eye.y, eye.z);
+    main->SetTargetPoint(at.x, at.y, at.z);
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace TestSupport

@@ -217,24 +217,12 @@ TEST_F(WoodlandScene, TheCameraTravelsBetweenViewpointsFrameByFrame)
 TEST_F(WoodlandScene, TheWoodlandIsDrawnFromEveryViewpoint)
 {
     Load(3);
-    Camera* main = app->m_pMainScene->GetCamera("MainCamera01");
-    ASSERT_NE(main, nullptr);
-    app->m_CameraSwitcher.SetCamera(nullptr);
-    app->m_pMainScene->SetActiveCamera(main);
     app->SetBackgroundColor(1.0f, 0.0f, 1.0f);
     for (int viewpoint = 1; viewpoint <= 8; ++viewpoint) {
         char name[32];
-        std::snprintf(name, sizeof(name), "Camera%02i_01", viewpoint);
+        std::snprintf(name, sizeof(name), "viewpoint %i", viewpoint);
         SCOPED_TRACE(name);
-        Camera* camera = app->m_pMainScene->GetCamera(name);
-        std::snprintf(name, sizeof(name), "Camera_dummy%02i_01", viewpoint);
-        Object* target = app->m_pMainScene->GetObject(name, Object::Any);
-        ASSERT_NE(camera, nullptr);
-        ASSERT_NE(target, nullptr);
-        const D3DXVECTOR3 eye = *camera->GetPosition();
-        const D3DXVECTOR3 at = *target->GetPosition();
-        main->SetPosition(eye.x, eye.y, eye.z);
-        main->SetTargetPoint(at.x, at.y, at.z);
+        ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, viewpoint));
         Frame();
         int background = 0;
         for (UINT y = 0; y < kHeight; ++y)
