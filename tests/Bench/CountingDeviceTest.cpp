@@ -6,6 +6,7 @@
 #include "CountingDevice.h"
 #include "CountingDirect3D.h"
 #include "FakeDevice.h"
+#include "RequiredDevices.h"
 
 #include <string>
 #include <vector>
@@ -92,7 +93,7 @@ TEST(CountingDevice, ARealDeviceDrawsThroughTheLayer)
     IDirect3D9* real = Direct3DCreate9(D3D_SDK_VERSION);
     if (!real) {
         DestroyWindow(window);
-        GTEST_SKIP() << "no Direct3D 9 here";
+        SKIP_OR_FAIL_WITHOUT_DEVICE() << "no Direct3D 9 here";
     }
     g_releases = 0;
     FrameRecorder recorder(TestClock(), 16, kFrame);
@@ -110,7 +111,7 @@ TEST(CountingDevice, ARealDeviceDrawsThroughTheLayer)
     if (FAILED(hr)) {
         d3d->Release();
         DestroyWindow(window);
-        GTEST_SKIP() << "no device here";
+        SKIP_OR_FAIL_WITHOUT_DEVICE() << "no device here";
     }
     ASSERT_NE(dynamic_cast<CountingDevice*>(device), nullptr) << "the layer hands out its own devices";
 
