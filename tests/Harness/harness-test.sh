@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# The test harness itself (scripts/wine-run), with a program that makes a window
-# and a device:
-# - a run during which Wine starts its desktop process anew returns at once to a
-#   caller reading its output through a pipe (the new desktop process inherits
-#   the program's streams and lives on after it);
+# The test harness itself (scripts/wine-run), with HarnessWindow.exe:
+# - a program on whose behalf Wine starts its desktop process returns at once to
+#   a caller reading its output through a pipe, although that desktop process
+#   inherited the program's streams and lives on after it (here because a
+#   second program still uses the desktop);
 # - a display that went away (its Xvfb ended, or its socket file removed) is
 #   replaced before the next program runs.
-#   harness-test.sh WINE_RUN PROGRAM GTEST_FILTER    (VELMORA_WINEPREFIX set, as ctest does)
+#   harness-test.sh WINE_RUN HARNESS_WINDOW_EXE    (VELMORA_WINEPREFIX set, as ctest does)
 set -uo pipefail
-wine_run=$1 program=$2 filter=$3
+wine_run=$1 program=$2
 prefix=${VELMORA_WINEPREFIX:?}
 state="$prefix.harness"
+out="$(dirname "$prefix")/harness-test"
+rm -rf "$out"; mkdir -p "$out"
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
@@ -18,48 +20,54 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 desktop_pids() {
   local p
   for p in /proc/[0-9]*; do
-    tr '\0' ' ' < "$p/cmdline" 2>/dev/null | grep -qi 'explorer.exe /desktop' || continue
-    tr '\0' '\n' < "$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "${p#/proc/}"
+    { tr '\0' ' ' < "$p/cmdline"; } 2>/dev/null | grep -qi 'explorer.exe /desktop' || continue
+    { tr '\0' '\n' < "$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "${p#/proc/}"
   done
 }
-
-# run_program NAME: runs the program through the harness, its output read
-# through a pipe as ctest reads it; sets waited to the seconds the caller waited.
-waited=0
-run_program() {
-  local start=$SECONDS
-  timeout 240 "$wine_run" "$program" --gtest_filter="$filter" | cat > "$state/$1.out"
-  local status=("${PIPESTATUS[@]}")
-  waited=$((SECONDS - start))
-  [ "${status[0]}" -eq 0 ] || { fail "$1: the program ended with ${status[0]}"; cat "$state/$1.out"; }
+wait_for_no_desktop() {
+  for _ in $(seq 300); do [ -z "$(desktop_pids)" ] && return 0; sleep 0.1; done
+  return 1
 }
 
+# run_window NAME [ARGS...]: a window through the harness, its output read
+# through a pipe as ctest reads it; sets waited to the seconds the caller waited.
+waited=0
+run_window() {
+  local name=$1 start=$SECONDS; shift
+  timeout 300 "$wine_run" "$program" --window "$@" 2>&1 | cat > "$out/$name.out"
+  local status=("${PIPESTATUS[@]}")
+  waited=$((SECONDS - start))
+  [ "${status[0]}" -eq 0 ] || { fail "$name: the program ended with ${status[0]}"; cat "$out/$name.out"; }
+}
 xvfb_pid() { cut -d' ' -f1 "$state/xvfb.pid"; }
 
-echo "A first run starts the harness and Wine's desktop process"
-run_program first
-[ -n "$(desktop_pids)" ] || fail "no desktop process after a program made a window"
-
-echo "The desktop process ended: the next run starts it anew and still returns at once"
-"$wine_run" taskkill /f /im explorer.exe > /dev/null 2>&1
-for _ in $(seq 50); do [ -z "$(desktop_pids)" ] && break; sleep 0.1; done
-[ -z "$(desktop_pids)" ] || fail "the desktop process did not end"
-run_program restarted-desktop
-[ -n "$(desktop_pids)" ] || fail "the program did not start a desktop process"
+echo "A program on whose behalf Wine starts the desktop process returns at once"
+run_window first
+wait_for_no_desktop || fail "the desktop process outlived its only program"
+# The first program makes a window (Wine starts the desktop process for it and
+# hands it the program's streams), and ends once a second program uses the
+# desktop too: the desktop process then lives on after the first.
+"$wine_run" "$program" --wait HarnessFirstHasAWindow --window --set HarnessSecondHasAWindow --wait HarnessSecondMayEnd \
+  > "$out/second.out" 2>&1 &
+second=$!
+run_window first-of-two --set HarnessFirstHasAWindow --wait HarnessSecondHasAWindow
 echo "  waited $waited s"
-[ "$waited" -le 60 ] || fail "the caller waited $waited s for a program whose run restarted the desktop process"
+[ -n "$(desktop_pids)" ] || fail "no desktop process while the second program runs"
+[ "$waited" -le 30 ] || fail "the caller waited $waited s: the desktop process held its pipe"
+"$wine_run" "$program" --set HarnessSecondMayEnd > /dev/null 2>&1
+wait $second || { fail "the second program ended with $?"; cat "$out/second.out"; }
 
 echo "The display's Xvfb ended: the next run gets a new display"
 old=$(xvfb_pid)
 kill "$old"
 for _ in $(seq 50); do kill -0 "$old" 2>/dev/null || break; sleep 0.1; done
-run_program xvfb-ended
+run_window xvfb-ended
 [ "$(xvfb_pid)" != "$old" ] || fail "the harness kept the ended display"
 
 echo "The display's socket file removed: the next run gets a new display"
 old=$(xvfb_pid)
 rm -f "/tmp/.X11-unix/X$(cut -c2- "$state/display")"
-run_program socket-removed
+run_window socket-removed
 [ "$(xvfb_pid)" != "$old" ] || fail "the harness kept the display without its socket"
 kill -0 "$old" 2>/dev/null && fail "the display without its socket still runs"
 
