@@ -13,10 +13,10 @@
 
 namespace {
 
-long long g_ticks = 0;
+long long g_layerTicks = 0;
 long long Ticks()
 {
-    return ++g_ticks;
+    return ++g_layerTicks;
 }
 long long UnixNs()
 {
@@ -33,7 +33,7 @@ void OnReleased()
     ++g_releases;
 }
 
-const wchar_t kFrame[] = L"Velmora frame";
+const wchar_t kLayerFrame[] = L"Velmora frame";
 
 BenchClock TestClock()
 {
@@ -46,12 +46,12 @@ TEST(CountingDevice, ForwardsCountsAndFollowsTheDevicesLifetime)
 {
     g_releases = 0;
     FakeDevice fake;
-    FrameRecorder recorder(TestClock(), 16, kFrame);
+    FrameRecorder recorder(TestClock(), 16, kLayerFrame);
     fake.AddRef(); // the reference the wrapper takes over
     const ULONG before = fake.refs;
     IDirect3DDevice9* device = new CountingDevice(&fake, recorder, &OnReleased);
 
-    recorder.BeginEvent(kFrame);
+    recorder.BeginEvent(kLayerFrame);
     device->SetRenderState(D3DRS_FOGENABLE, TRUE);
     device->SetSamplerState(3, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
@@ -96,7 +96,7 @@ TEST(CountingDevice, ARealDeviceDrawsThroughTheLayer)
         SKIP_OR_FAIL_WITHOUT_DEVICE() << "no Direct3D 9 here";
     }
     g_releases = 0;
-    FrameRecorder recorder(TestClock(), 16, kFrame);
+    FrameRecorder recorder(TestClock(), 16, kLayerFrame);
     IDirect3D9* d3d = new CountingDirect3D(real, recorder, &OnReleased);
     D3DPRESENT_PARAMETERS params = {};
     params.Windowed = TRUE;
@@ -115,7 +115,7 @@ TEST(CountingDevice, ARealDeviceDrawsThroughTheLayer)
     }
     ASSERT_NE(dynamic_cast<CountingDevice*>(device), nullptr) << "the layer hands out its own devices";
 
-    recorder.BeginEvent(kFrame);
+    recorder.BeginEvent(kLayerFrame);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(200, 40, 90), 1.0f, 0);
     recorder.EndEvent();
 

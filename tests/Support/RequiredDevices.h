@@ -16,7 +16,7 @@ bool DevicesRequired();
 
 // Ends the test for want of a device: skipped by hand, failed under the harness.
 // Stream the reason into it as into GTEST_SKIP().
-#define SKIP_OR_FAIL_WITHOUT_DEVICE() \
-    return GTEST_MESSAGE_("No device", \
-            ::TestSupport::DevicesRequired() ? ::testing::TestPartResult::kFatalFailure \
-                                              : ::testing::TestPartResult::kSkip)
+#define SKIP_OR_FAIL_WITHOUT_DEVICE()                                                                                  \
+    return GTEST_MESSAGE_("No device",                                                                                 \
+            ::TestSupport::DevicesRequired() ? ::testing::TestPartResult::kFatalFailure                                \
+                                             : ::testing::TestPartResult::kSkip)
