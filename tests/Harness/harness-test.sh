@@ -52,8 +52,10 @@ wait_for_no_desktop || fail "the desktop process outlived its only program"
 second=$!
 run_window first-of-two --set HarnessFirstHasAWindow --wait HarnessSecondHasAWindow
 echo "  waited $waited s"
+# The second program ends only when told to: had the desktop process held the
+# pipe, the caller would have returned only after the second one gave up waiting.
+kill -0 $second 2>/dev/null || fail "the caller returned only after the second program ended: the desktop process held its pipe"
 [ -n "$(desktop_pids)" ] || fail "no desktop process while the second program runs"
-[ "$waited" -le 30 ] || fail "the caller waited $waited s: the desktop process held its pipe"
 "$wine_run" "$program" --set HarnessSecondMayEnd > /dev/null 2>&1
 wait $second || { fail "the second program ended with $?"; cat "$out/second.out"; }
 
