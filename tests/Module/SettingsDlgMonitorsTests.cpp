@@ -26,7 +26,7 @@ private:
     FakeDirect3D9* m_pFake;
 };
 
-using Settings = ScriptedDialog<TwoHeadSettingsDlg>;
+using TwoHeadDialog = ScriptedDialog<TwoHeadSettingsDlg>;
 
 class TwoHeadSettings : public ::testing::Test {
 protected:
@@ -44,19 +44,19 @@ protected:
         }
     }
     void TearDown() override { DeleteTestSettings(); }
-    void Run(std::function<void(Settings&)> Steps)
+    void Run(std::function<void(TwoHeadDialog&)> Steps)
     {
-        Settings Dialog(std::move(Steps), &fake);
+        TwoHeadDialog Dialog(std::move(Steps), &fake);
         Dialog.Run();
     }
-    static std::vector<int> ItemData(Settings& Dialog, int nId)
+    static std::vector<int> ItemData(TwoHeadDialog& Dialog, int nId)
     {
         std::vector<int> Data;
         const int nCount = int(Dialog.Send(nId, CB_GETCOUNT));
         for (int i = 0; i < nCount; ++i) Data.push_back(int(Dialog.Send(nId, CB_GETITEMDATA, i)));
         return Data;
     }
-    static int SelectedData(Settings& Dialog, int nId)
+    static int SelectedData(TwoHeadDialog& Dialog, int nId)
     {
         const int nIndex = int(Dialog.Send(nId, CB_GETCURSEL));
         return nIndex < 0 ? -1 : int(Dialog.Send(nId, CB_GETITEMDATA, nIndex));
@@ -72,7 +72,7 @@ TEST_F(TwoHeadSettings, OffersEachHeadAloneAndAsMasterAndStoresTheChoice)
     std::vector<int> Entries;
     int nSelected = -1;
     bool bBlankAtStart = true, bBlankAfterSingle = false;
-    Run([&](Settings& Dialog) {
+    Run([&](TwoHeadDialog& Dialog) {
         Entries = ItemData(Dialog, IDC_MONITOR_COMBO);
         nSelected = SelectedData(Dialog, IDC_MONITOR_COMBO);
         bBlankAtStart = Dialog.Enabled(IDC_BLANK_SCREENS);
@@ -100,7 +100,7 @@ TEST_F(TwoHeadSettings, AMonitorWithoutItsOwnValuesFollowsThePlainOnes)
     bool bUseDesktop = false, bComboEnabled = true;
     int nSelectedMode = -1;
     int nSavedModeMissing = -1;
-    Run([&](Settings& Dialog) {
+    Run([&](TwoHeadDialog& Dialog) {
         bUseDesktop = Dialog.Checked(IDC_USE_DESKTOP);
         bComboEnabled = Dialog.Enabled(IDC_MODE_COMBO);
         nSelectedMode = int(Dialog.Send(IDC_MODE_COMBO, CB_GETCURSEL));

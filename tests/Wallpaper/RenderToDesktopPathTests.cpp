@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         const ::testing::AssertionResult created = device.Create(kWidth, kHeight);
-        if (!created) GTEST_SKIP() << created.message();
+        if (!created) SKIP_OR_FAIL_WITHOUT_DEVICE() << created.message();
         app = std::make_unique<CD3DApplication>("/w");
         app->m_bWallpaperMode = true;
         app->SetDesktopPlatform(&desktop);
