@@ -54,6 +54,9 @@ HRESULT CVelmoraApp::FrameMove()
         if (m_bSoundsReady) ApplySoundsVolume(static_cast<int>(f * 100.0), false);
         if (musicActive) SetMusicVolumeNow(m_pMusicPlayer, static_cast<int>(m_nMusicVolume * m_fSplashFade));
     } else {
+        // Past the fade-in everything is at full strength, however long the last frame was: a slow machine's
+        // last frame before three seconds would otherwise leave the splash half faded for ever.
+        m_fSplashFade = 1.0f;
         ApplySoundsVolume(100, false);
         if (m_pMusicPlayer) SetMusicVolumeNow(m_pMusicPlayer, m_nMusicVolume);
     }
