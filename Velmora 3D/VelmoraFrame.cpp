@@ -2,6 +2,7 @@
 // their fixed order (camera, tree, fog, flock, leaf fall, both scenes' render queues, leaves, grass, glow, rays).
 #include "VelmoraApp.h"
 
+#include "D3DApplication/BenchStats.h"
 #include "Graphics/DebugInfo.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
@@ -92,7 +93,7 @@ void CVelmoraApp::RenderScene()
     if (m_pUnitsScene) m_pUnitsScene->Update();
     RenderLeaves();
     RenderGrass();
-    if (m_bGlowEnabled && m_Glow.IsCreated()) m_Glow.Render();
+    if (m_bGlowEnabled && m_Glow.IsCreated() && !GetBenchSwitches().skipGlow) m_Glow.Render();
     RenderRays();
 }
 
