@@ -2,11 +2,11 @@
 // step. The splash fades out and is deleted once three seconds of scene time have passed, whatever the frame length,
 // and the scene's moving parts (camera, bats, falling leaves, sun rays) follow the elapsed time at 0.04 s, 0.5 s and
 // 2 s a frame: nothing stuck, nothing jumping, nothing NaN.
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
-#include "Boid.h"
-#include "Boids.h"
-#include "FallingLeaf.h"
+#include "Boids/Boid.h"
+#include "Boids/Boids.h"
+#include "LeafFall/FallingLeaf.h"
 #include "LogCapture.h"
 #include "RealDevice.h"
 #include "WoodlandAppOnDevice.h"
