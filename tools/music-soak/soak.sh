@@ -34,7 +34,7 @@ import sys
 path, music = sys.argv[1], sys.argv[2]
 entries = [music + "\\low.ogg", music + "\\damaged.ogg", music + "\\missing.ogg", music + "\\song.wav"]
 entries += [music + "\\song0%d.ogg" % (1 + i % 8) for i in range(500 - len(entries))]
-data = ("\r\n".join(entries) + "\r\n").encode("utf-16-le") + b"\0\0"
+data = ("\n".join(entries) + "\n").encode("utf-16-le") + b"\0\0"
 hexed = ",".join("%02x" % b for b in data)
 with open(path, "w", encoding="utf-16") as f:
     f.write("Windows Registry Editor Version 5.00\r\n\r\n")
@@ -53,6 +53,7 @@ xvfb=$!
 read -r display < "$fifo"; rm -f "$fifo"
 export DISPLAY=":$display"
 trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
+mkdir -p "$WINEPREFIX"
 if [ ! -f "$WINEPREFIX/.ready" ]; then
   wineboot -i </dev/null >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
@@ -61,22 +62,33 @@ if [ ! -f "$WINEPREFIX/.ready" ]; then
   touch "$WINEPREFIX/.ready"
 fi
 wine regedit /S "$(winepath -w "$out/playlist.reg")" </dev/null >/dev/null 2>&1
-log="$WINEPREFIX/drive_c/windows/system32/Velmora 3D Screensaver.log"
+log="$WINEPREFIX/drive_c/windows/system32/Velmora.log"
 rm -f "$log"
 
 x86_64-w64-mingw32-g++ -O2 -static -o "$out/ProcessCounts.exe" "$here/tools/music-soak/ProcessCounts.cpp"
 cd "$(dirname "$player")"
+start=$(date +%s)
 wine "$player" </dev/null >/dev/null 2>&1 &
 pid=$!
 wine "$out/ProcessCounts.exe" "Velmora 3D Screensaver.exe" 10 > "$out/counts.txt" 2>/dev/null &
-sleep "$seconds"
+# Wine answers no handle count for another process: the host side's threads and open descriptors stand in for it.
+sleep 5
+host=$(pgrep -f "$player" | head -1 || true)
+(while [ -n "$host" ] && kill -0 "$host" 2>/dev/null; do
+  echo "$(($(date +%s) - start)) s: host threads $(ls /proc/$host/task | wc -l) descriptors $(ls /proc/$host/fd | wc -l)" \
+    "resident $(awk '/VmRSS/{print $2}' /proc/$host/status) KB"
+  sleep 10
+done > "$out/host.txt") &
+sleep "$((seconds - 5))"
 cp "$log" "$out/player.log" 2>/dev/null || true
 wineserver -k 2>/dev/null || true
 wait $pid 2>/dev/null || true
 cd "$here"
 
-echo "== threads and handles (every 10 s)"
+echo "== Windows threads (every 10 s)"
 cat "$out/counts.txt"
+echo "== host threads, descriptors and memory (every 10 s)"
+cat "$out/host.txt"
 echo "== the sound: one line per 10 s, loudest-second RMS and the seconds of silence"
 python3 "$here/tools/music-soak/heard.py" "$out/heard.wav"
 echo "== the log: lines that occur more than twice"
