@@ -25,13 +25,13 @@ public:
         m_Results.emplace_back(hr, code);
         m_Changed.notify_all();
     }
-    // Waits until the worker took every queued result and came back for the next; false after the time-out.
+    // Waits until the worker took every queued result and came back for the next (so it has acted on
+    // the last one); false after the time-out.
     bool WaitUntilConsumed(DWORD timeoutMs)
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
-        const unsigned target = m_nWaits + 1;
         return m_Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                [&] { return m_Results.empty() && m_nWaits >= target; });
+                [&] { return m_Results.empty() && m_nWaits > m_nWaitsAtLastResult; });
     }
     ULONG References() const { return m_nReferences; }
 
@@ -113,6 +113,7 @@ public:
         }
         const std::pair<HRESULT, long> result = m_Results.front();
         m_Results.pop_front();
+        m_nWaitsAtLastResult = m_nWaits;
         *pEvCode = result.second;
         return result.first;
     }
@@ -149,4 +150,5 @@ private:
     std::condition_variable m_Changed;
     std::deque<std::pair<HRESULT, long>> m_Results;
     unsigned m_nWaits = 0;
+    unsigned m_nWaitsAtLastResult = 0;
 };

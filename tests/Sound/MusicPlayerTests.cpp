@@ -264,15 +264,20 @@ TEST(MusicPlayerBass, TheCurrentTrackTakesOnlyAnIndexOfTheList)
 
 TEST(MusicPlayerBass, ThePlaylistTextGivesOneTrackALineByItsExtension)
 {
+    TestSupport::ScratchFolder music("playlist-text");
+    ASSERT_TRUE(music.Write("one.OGG", "OggS"));
+    ASSERT_TRUE(music.Write("two.mp3", "ID3"));
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
     fake.take();
-    player.AddPlaylistText("C:\\music\\one.OGG\r\n# a comment\r\n\r\nC:\\music\\two.mp3\r\nZ:\\missing.ogg\r\n", 0, 100);
-    ASSERT_EQ(2u, player.GetTrackCount()) << "a file the library cannot open is not added";
-    EXPECT_EQ("C:\\music\\one.OGG", player.GetTrack(0)->GetName());
+    player.AddPlaylistText(
+            music.File("one.OGG") + "\n# a comment\n\n" + music.File("two.mp3") + "\nZ:\\missing.ogg\n", 0, 100);
+    ASSERT_EQ(2u, player.GetTrackCount());
+    EXPECT_EQ(music.File("one.OGG"), player.GetTrack(0)->GetName());
     EXPECT_EQ(CMusicPlayer::kOggTrack, player.GetTrack(0)->GetKind());
     EXPECT_EQ(CMusicPlayer::kDirectShowTrack, player.GetTrack(1)->GetKind());
     EXPECT_EQ(0u, player.GetTrack(1)->GetVolume()) << "a new track is silent";
+    EXPECT_EQ("", std::string(fake.take())) << "files on disk open when they play";
 }
 
 TEST(MusicPlayerBass, FadesFollowTheClock)

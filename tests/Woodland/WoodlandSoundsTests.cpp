@@ -137,7 +137,7 @@ TEST_F(WoodlandSounds, WithThePlaylistOnTheMusicComesFromItsFiles)
     TestSupport::ScratchFolder music("woodland-playlist");
     ASSERT_TRUE(music.Write("first.ogg", "OggS"));
     ASSERT_TRUE(music.Write("second.mp3", "ID3"));
-    const std::string list = music.File("first.ogg") + "\r\n" + music.File("second.mp3") + "\r\n";
+    const std::string list = music.File("first.ogg") + "\n" + music.File("second.mp3") + "\n";
     ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), "PlayList", list, true));
     app->m_Settings.Get("UsePlaylist") = CSettingsValue(1);
     app->InitSounds();
