@@ -44,7 +44,7 @@ HRESULT CVelmoraApp::FrameMove()
 {
     const double t = m_LocalTimer.GetTime();
     if (!m_bMusicVolumeRead) {
-        m_nMusicVolume = GetIntSetting("MusicVolumePercentage");
+        m_nMusicVolume = static_cast<int>(GetVolumeSetting("MusicVolumePercentage"));
         m_bMusicVolumeRead = true;
     }
     const bool musicActive = m_bMusicReady && m_pMusicPlayer;

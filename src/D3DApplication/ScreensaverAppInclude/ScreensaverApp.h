@@ -107,6 +107,10 @@ public:
     SoundObject* LoadSound(const char* name, bool positional, bool frequencyControl);
     SoundObject* LoadSound(const std::string& name, bool positional, bool frequencyControl);
     bool IsSoundsInWallpaper();
+    // The process-wide DirectSound object; null before InitDirectSound succeeded.
+    static IDirectSound8* GetDirectSoundObject();
+    // A position multiplied, component by component, by the sound objects' position scale.
+    static D3DXVECTOR3 ScaleSoundPosition(const D3DXVECTOR3& position);
     bool IsMusicInWallpaper();
     bool GetOfferSoundsItem() const { return m_bOfferSoundsItem; }
     bool GetOfferMusicItem() const { return m_bOfferMusicItem; }
@@ -234,6 +238,9 @@ public:
 protected:
     // An int setting: 0 when missing or of another type. Creates nothing.
     int GetIntSetting(const char* name);
+    // A volume setting ("SoundsVolumePercentage", "MusicVolumePercentage") held to 0..100:
+    // a stored 150 must not become a loudness DirectSound refuses on every frame.
+    unsigned GetVolumeSetting(const char* name);
     // The registry key of the typed settings: `Software\Quorlin\` + the application name.
     std::string GetSettingsKey() const;
     // Ends the run: the application goes inactive and the window is asked to close.
