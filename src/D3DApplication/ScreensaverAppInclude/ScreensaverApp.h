@@ -41,6 +41,8 @@ public:
     [[noreturn]] static void OnUnhandledException();
     // The report-sent callback: remembers today as the day of the last report.
     static void RecordErrorReportTime();
+    // The crash cleanup: the desktop the wallpaper changed and the notification icon go back.
+    static void CleanUpAfterCrash();
 
     explicit CScreensaverApp(const std::string& commandLine);
     ~CScreensaverApp() override;
@@ -160,6 +162,9 @@ public:
     std::string GetRunAtStartupCommand();
     void ReadRunAtStartup();
     void SetRunAtStartup();
+    bool IsRunAtStartup() const { return m_bRunAtStartup; }
+    void SetRunAtStartupFlag(bool runAtStartup) { m_bRunAtStartup = runAtStartup; }
+    void MarkRunAtStartupDirty() { m_bRunAtStartupDirty = true; }
     void LaunchSettings();
     // The player's own program file.
     static std::string GetOwnModulePath();
@@ -294,6 +299,10 @@ protected:
     // Stops a running wallpaper whose desktop picture changed and says so in a balloon.
     void StopOnWallpaperChange();
     void ShowTrayMenu();
+    // The menu's thread: shows the menu from the state the main thread took
+    // when the icon was clicked (its argument, which the thread frees) and
+    // posts the chosen command to the window that was clicked.
+    static DWORD WINAPI TrayMenuThread(LPVOID parameter);
     // Crash handling and reports (ScreensaverAppCrash.cpp).
     void InstallCrashHandling();
     void InstallReportSentCallback();
