@@ -117,4 +117,27 @@ TEST_F(TwoHeadSettings, AMonitorWithoutItsOwnValuesFollowsThePlainOnes)
     EXPECT_EQ(0, nSavedModeMissing);
 }
 
+TEST_F(TwoHeadSettings, UncheckingDesktopSettingsShowsTheSavedMode)
+{
+    WriteTestSetting("CurMonitor", "2: 0");
+    WriteTestSetting("UseDesktopRes", "2: 1");
+    WriteTestSetting("ModeWidth", "2: 1024");
+    WriteTestSetting("ModeHeight", "2: 768");
+    WriteTestSetting("ModeFormat", "2: 22");
+    int nDesktopMode = -1, nShownMode = -1;
+    bool bComboEnabled = false;
+    Run([&](Settings& Dialog) {
+        nDesktopMode = int(Dialog.Send(IDC_MODE_COMBO, CB_GETCURSEL));
+        Dialog.Click(IDC_USE_DESKTOP);
+        nShownMode = int(Dialog.Send(IDC_MODE_COMBO, CB_GETCURSEL));
+        bComboEnabled = Dialog.Enabled(IDC_MODE_COMBO);
+        Dialog.Click(IDOK);
+    });
+    EXPECT_EQ(0, nDesktopMode) << "head 0's desktop is 1920 x 1080";
+    EXPECT_EQ(2, nShownMode) << "the list shows the mode that OK saves";
+    EXPECT_TRUE(bComboEnabled);
+    EXPECT_EQ("2: 0", ReadTestSetting("UseDesktopRes"));
+    EXPECT_EQ("2: 1024", ReadTestSetting("ModeWidth"));
+}
+
 } // namespace
