@@ -6,12 +6,13 @@
 
 namespace {
 
-const char kMakerKey[] = "Software\\Quorlin";
+const char kMailMakerKey[] = "Software\\Quorlin";
 
 void ReadOver(const char* name, std::string& value)
 {
     std::string text;
-    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, name, text, true)) && !text.empty()) value = text;
+    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMailMakerKey, name, text, true)) && !text.empty())
+        value = text;
 }
 
 } // namespace

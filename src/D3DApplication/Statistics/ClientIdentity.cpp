@@ -8,14 +8,14 @@
 
 namespace {
 
-const char kMakerKey[] = "Software\\Quorlin";
+const char kIdentityMakerKey[] = "Software\\Quorlin";
 
 } // namespace
 
 bool IsAnalyticsDisabled()
 {
     std::string text;
-    return SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "DisableAnalytics", text, true));
+    return SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kIdentityMakerKey, "DisableAnalytics", text, true));
 }
 
 std::string NewGuidString()
@@ -30,9 +30,9 @@ std::string NewGuidString()
 std::string GetClientGuid()
 {
     std::string guid;
-    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "ClientGuid", guid, true))) return guid;
+    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kIdentityMakerKey, "ClientGuid", guid, true))) return guid;
     guid = NewGuidString();
-    if (guid.empty() || FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "ClientGuid", guid, true)))
+    if (guid.empty() || FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, kIdentityMakerKey, "ClientGuid", guid, true)))
         return std::string();
     return guid;
 }
