@@ -76,9 +76,19 @@ bool Has(const std::string& body, const std::string& part)
 
 TEST(StatisticsRun, StartsWithTheProductsScreenViewAndKeepsTheSessionAlive)
 {
+    // Another test may have left the switch-off value: away for this run, back afterwards.
     std::string disabled;
-    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, "Software\\Quorlin", "DisableAnalytics", disabled, true)))
-        GTEST_SKIP() << "statistics are switched off in this prefix";
+    const bool wasDisabled = IsAnalyticsDisabled()
+            && SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, "Software\\Quorlin", "DisableAnalytics", disabled, true));
+    if (wasDisabled) DeleteRegistryValue(HKEY_LOCAL_MACHINE, "Software\\Quorlin", "DisableAnalytics", true);
+    struct Restore {
+        bool was;
+        std::string text;
+        ~Restore()
+        {
+            if (was) WriteRegistryString(HKEY_LOCAL_MACHINE, "Software\\Quorlin", "DisableAnalytics", text, true);
+        }
+    } restore {wasDisabled, disabled};
     HitRecorder hits;
     LoopbackServer server(hits.Conversation(), 5);
     CStatisticsPlatform platform;
@@ -112,7 +122,9 @@ TEST(StatisticsRun, StartsWithTheProductsScreenViewAndKeepsTheSessionAlive)
             ASSERT_TRUE(app.m_pStatistics->Transport().WaitForPendingRequests(10000));
             const std::vector<std::string> bodies = hits.Bodies();
             ASSERT_EQ(sent, bodies.size());
-            if (pass.expected) EXPECT_TRUE(Has(bodies.back(), pass.expected)) << bodies.back();
+            if (pass.expected) {
+                EXPECT_TRUE(Has(bodies.back(), pass.expected)) << bodies.back();
+            }
         }
     } // the end of the session goes with the application
     server.Join();
