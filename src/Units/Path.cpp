@@ -1,7 +1,7 @@
 // Paths: position queries by kind, the builders and debug drawing.
 #include "Units/Path.h"
 
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Scene/Object.h"
 #include "Units/SceneModelAccess.h"
 #include "Units/UnitManager.h"

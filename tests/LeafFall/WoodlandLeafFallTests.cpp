@@ -1,7 +1,7 @@
 // Both leaf falls of the scene application over our woodland on a real device: set up from the ten leaf shapes and the
 // two dummies with clones of their own, run five seconds ahead, advanced by the application clock, re-read after a
 // tuning edit, off at the lowest quality, and leaves drawn where they fall (frames kept as artifacts).
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
 #include "LogCapture.h"
 #include "RealDevice.h"

@@ -1,9 +1,9 @@
 // The swaying leaves on our woodland: scene loading reads the shipped "Leaves.txt", turns every tree's crown into
 // leaves with the shipped wave values, a group without values gets the defaults, and frames a moment apart differ
 // where the crowns are (kept as artifacts to look at).
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
-#include "LeafController.h"
+#include "Leaves/LeafController.h"
 
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"

@@ -59,7 +59,8 @@ public:
     ::testing::AssertionResult RegionNear(const RECT& area, Rgb expected, int tolerance = 8) const;
     // The mean colour of the rectangle.
     Rgb Mean(const RECT& area) const;
-    // Saves the last read-back as a PNG (a test artifact).
+    // Saves the last read-back as a PNG (a test artifact); a relative name lands
+    // beside the test program.
     void SaveFrame(const char* fileName) const;
 
     // A managed A8R8G8B8 texture of one colour.

@@ -1,8 +1,8 @@
 // The eased interpolator and the camera switcher: the ease's shape and its exact landing, the rest-move-arrive cycle
 // between viewpoints, least-use choice without repeats, and a switcher without viewpoints or without a camera, which
 // must leave the camera where it is instead of crashing.
-#include "CameraSwitcher.h"
-#include "VectorInterpolator.h"
+#include "Cameras/CameraSwitcher.h"
+#include "Cameras/VectorInterpolator.h"
 
 #include "Scene/Camera.h"
 #include "Scene/Object.h"

@@ -2,11 +2,11 @@
 // graphics quality, the surface and tufts out of the scene's drawing, the drawing values handed to every layer
 // (filled in when the file has none), the rebuild after a generation edit, the fog read once, and frames of the
 // woodland with its grass swaying (kept as artifacts).
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
-#include "GrassArea.h"
-#include "GrassAreaDesc.h"
-#include "GrassController.h"
+#include "Grass/GrassArea.h"
+#include "Grass/GrassAreaDesc.h"
+#include "Grass/GrassController.h"
 #include "LogCapture.h"
 #include "PixelCompare.h"
 #include "RealDevice.h"

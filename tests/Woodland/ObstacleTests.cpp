@@ -1,7 +1,7 @@
 // The cylinder obstacle: distance, containment, course and side tests in the ground plane, following its object,
 // the messages for a missing object, and a boid heading for a trunk that turns away in time.
-#include "Boids.h"
-#include "Obstacle.h"
+#include "Boids/Boids.h"
+#include "Boids/Obstacle.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "Graphics/ManagedTexture.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/DXErrorName.h"
-#include "Utils/DXUtil.h"
+#include "Graphics/DXUtilDraw.h"
 #include "Utils/Log.h"
 
 #include <d3dx9.h>

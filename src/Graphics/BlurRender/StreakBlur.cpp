@@ -8,7 +8,7 @@
 #include "Graphics/RenderToTexture/RenderToTexture.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TextColor.h"
-#include "Utils/DXUtil.h"
+#include "Graphics/DXUtilDraw.h"
 #include "Utils/Log.h"
 
 namespace {
