@@ -4,7 +4,7 @@
 #include "MaterialFixture.h"
 
 #include "Graphics/Effect/EffectManager.h"
-#include "Graphics/Material/MapSlots.h"
+#include "Scene/Material/MapSlots.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TexMap/ActiveCameraView.h"
 #include "Graphics/TexMap/MapKinds.h"
