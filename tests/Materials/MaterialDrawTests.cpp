@@ -366,7 +366,7 @@ TEST_F(MaterialDeviceTest, AProjectorThrowsItsPictureOverTheDiffuseMap)
 }
 
 // The specular map adds the highlights of its cube's face that the
-// reflection meets (facing the viewer: the -z face) to the quarter
+// reflection meets (in the middle of the view: the -z face) to the quarter
 // reflection of the same maps without it.
 TEST_F(MaterialDeviceTest, TheSpecularMapAddsItsHighlights)
 {
@@ -388,7 +388,9 @@ TEST_F(MaterialDeviceTest, TheSpecularMapAddsItsHighlights)
     device.EndFrame();
     device.SaveFrame("SpecularHighlights.png");
     EXPECT_TRUE(device.RegionNear(Pixels(-0.6f, 0.1f, -0.4f, -0.1f), Rgb {150, 75, 101}, 8));
-    EXPECT_TRUE(device.RegionNear(Pixels(0.4f, 0.1f, 0.6f, -0.1f), Rgb {198, 123, 149}, 8));
+    // Right of x = 0.5 the reflection turns to the +x face, which adds nothing.
+    EXPECT_TRUE(device.RegionNear(Pixels(0.2f, 0.1f, 0.4f, -0.1f), Rgb {198, 123, 149}, 8));
+    EXPECT_TRUE(device.RegionNear(Pixels(0.6f, 0.1f, 0.8f, -0.1f), Rgb {150, 75, 101}, 8));
 }
 
 // Water seen through its depth: the same white water 2 and 30 units from the
