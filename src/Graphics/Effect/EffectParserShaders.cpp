@@ -49,7 +49,7 @@ const std::map<std::string, DWORD>& DeclUsages()
     return table;
 }
 
-std::string Upper(std::string text)
+std::string UpperName(std::string text)
 {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
@@ -151,12 +151,12 @@ bool ParseConstantVector(const std::string& text, EffectVariable& variable)
 
 DWORD ParseDeclType(const std::string& text, std::string& expected)
 {
-    return EffectParser::LookupName(DeclTypes(), Upper(text), expected);
+    return EffectParser::LookupName(DeclTypes(), UpperName(text), expected);
 }
 
 DWORD ParseDeclUsage(const std::string& text, std::string& expected)
 {
-    return EffectParser::LookupName(DeclUsages(), Upper(text), expected);
+    return EffectParser::LookupName(DeclUsages(), UpperName(text), expected);
 }
 
 unsigned DeclTypeSize(DWORD type)
