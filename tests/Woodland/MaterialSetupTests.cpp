@@ -2,6 +2,7 @@
 // it gives them, the environment slot of environment materials, and the console values it creates and binds.
 #include "VelmoraApp.h"
 
+#include "LogCapture.h"
 #include "MaterialVariables.h"
 #include "RealDevice.h"
 
@@ -99,10 +100,12 @@ TEST_F(MaterialSetup, SettersIgnoreVariablesTheEffectLacks)
     Material* door = Add("Door_Metal_01", true);
     app->SetupMaterials({scene.get()});
     // Whether or not an effect was found, a missing variable is neither set nor reported.
+    const TestSupport::LogCapture log;
     SetMaterialScalar(door, "NoSuchVariable", 3.0f);
     SetAmbientMaterialVariable(door, "NoSuchVariable", 1.0f, 2.0f, 3.0f, 4.0f);
     EXPECT_FLOAT_EQ(GetMaterialScalar(door, "NoSuchVariable"), 0.0f);
     SetMaterialScalar(nullptr, "SpecularPower", 1.0f);
+    EXPECT_TRUE(log.Lines().empty()) << log.Messages();
 }
 
 } // namespace

@@ -112,6 +112,22 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
     EXPECT_EQ(app->m_pUnitsScene->GetLightManager(), app->m_pMainScene->GetLightManager());
 }
 
+// The shell releases its device right after the clean-up, while the application still lives: nothing of the scene,
+// the glow's target included, may hold the device then (a full-screen run would give the display mode back late).
+TEST_F(WoodlandScene, TheCleanUpGivesBackEveryReferenceToTheDevice)
+{
+    Load(3);
+    ASSERT_TRUE(app->m_bGlowEnabled);
+    ASSERT_TRUE(app->m_Glow.IsCreated());
+    Frame();
+    app->DeleteDeviceObjects();
+    EXPECT_FALSE(app->m_Glow.IsCreated());
+    device.Release(); // expects the count to reach 0
+    app->m_pd3dDevice = nullptr;
+    app->m_pD3D = nullptr;
+    app.reset();
+}
+
 // A negative stored quality would otherwise compare as the highest of all.
 TEST_F(WoodlandScene, NegativeQualityIsClampedToTheLowest)
 {
