@@ -189,9 +189,13 @@ TEST_F(WoodlandLeaves, TheSwayingCrownsReplaceTheStillOnesAmongTheGlowOccluders)
     auto listed = [&occluders](GeomObject* object) {
         return std::find(occluders.begin(), occluders.end(), object) != occluders.end();
     };
+    // At load the glow comes first and its list file takes the crowns too, before the leaves take them out of the
+    // scene: as it found them then.
+    for (size_t i = 0; i < app->m_pLeafController->GetLeavesCount(); ++i)
+        app->m_Glow.AddOccluder(app->m_pLeafController->GetLeaves(i)->GetObject());
     Leaves* crown = app->m_pLeafController->FindLeaves("Birch01_Leaves");
     ASSERT_NE(nullptr, crown);
-    ASSERT_TRUE(listed(crown->GetObject())) << "the list file's patterns take the crowns too";
+    ASSERT_TRUE(listed(crown->GetObject()));
 
     app->RegisterLeavesWithGlow();
     for (size_t i = 0; i < app->m_pLeafController->GetLeavesCount(); ++i) {

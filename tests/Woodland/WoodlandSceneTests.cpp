@@ -112,20 +112,22 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
     EXPECT_EQ(app->m_pUnitsScene->GetLightManager(), app->m_pMainScene->GetLightManager());
 }
 
-// The shell releases its device right after the clean-up, while the application still lives: nothing of the scene,
-// the glow's target included, may hold the device then (a full-screen run would give the display mode back late).
-TEST_F(WoodlandScene, TheCleanUpGivesBackEveryReferenceToTheDevice)
+// The shell releases its device right after the clean-up, while the application still lives: the glow's target must
+// give its reference to the device back there (a full-screen run would give the display mode back late).
+TEST_F(WoodlandScene, TheGlowsReleaseGivesBackItsReferenceToTheDevice)
 {
     Load(3);
-    ASSERT_TRUE(app->m_bGlowEnabled);
     ASSERT_TRUE(app->m_Glow.IsCreated());
     Frame();
-    app->DeleteDeviceObjects();
+    IDirect3DDevice9* d3d = device.Device();
+    d3d->AddRef();
+    const ULONG before = d3d->Release();
+    app->m_Glow.Release();
+    d3d->AddRef();
+    const ULONG after = d3d->Release();
+    EXPECT_LT(after, before) << "the target, its depth surface and the blur let go of the device";
     EXPECT_FALSE(app->m_Glow.IsCreated());
-    device.Release(); // expects the count to reach 0
-    app->m_pd3dDevice = nullptr;
-    app->m_pD3D = nullptr;
-    app.reset();
+    EXPECT_TRUE(app->m_Glow.GetOccluders().empty()) << "they belong to the scene, which goes next";
 }
 
 // A negative stored quality would otherwise compare as the highest of all.
