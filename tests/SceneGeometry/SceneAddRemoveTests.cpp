@@ -21,22 +21,22 @@ using TestSupport::LogCapture;
 
 namespace {
 
-D3DXMATRIX Identity()
-{
-    D3DXMATRIX m;
-    D3DXMatrixIdentity(&m);
-    return m;
-}
-
 class SceneAddRemoveTest : public ::testing::Test {
 protected:
     SceneAddRemoveTest() : scene(nullptr) { }
+
+    static D3DXMATRIX Unmoved()
+    {
+        D3DXMATRIX m;
+        D3DXMatrixIdentity(&m);
+        return m;
+    }
 
     GeomObject* Make(const std::string& name, bool withMesh)
     {
         std::vector<std::vector<ScenePack::Mesh>> frames;
         if (withMesh) frames.push_back({Quad(0, 0, 1, 1)});
-        return new GeomObject(ObjectRecord(name, Identity(), frames), &scene);
+        return new GeomObject(ObjectRecord(name, Unmoved(), frames), &scene);
     }
     bool Queued(GeomObject* object) const
     {
