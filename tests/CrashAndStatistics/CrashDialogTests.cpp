@@ -95,7 +95,8 @@ TEST(CrashReportDialog, AFailedSendRecordsNoDayAndLogsNoPassword)
     ShowAndSendCrashReport({});
     answer.join();
     EXPECT_EQ(0, reportsSent);
-    EXPECT_TRUE(log.Contains("could not be sent to 127.0.0.1\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("could not be sent to 127.0.0.1")) << log.Text();
+    EXPECT_FALSE(log.Contains("127.0.0.1:9")) << log.Text();
     EXPECT_FALSE(log.Contains("s3cr3t")) << log.Text();
 
     SetReportSentCallback(nullptr);

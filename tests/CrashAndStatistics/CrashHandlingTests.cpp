@@ -47,7 +47,8 @@ ChildRun RunCrashChildProcess(const char* childSwitch = kCrashChildSwitch)
     const bool inJob = job && AssignProcessToJobObject(job, process.hProcess);
     ResumeThread(process.hThread);
     DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    // Wine's DbgHelp takes many seconds for the dump, more on a busy machine.
+    if (WaitForSingleObject(process.hProcess, 180000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
     run.exitCode = int(code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -120,7 +121,9 @@ TEST_F(CrashRestart, AfterAReportSentTodayACrashEndsQuietly)
     EXPECT_EQ(TodayReportDate(), stored);
     const ChildRun run = RunCrashChildProcess();
     EXPECT_EQ(1, run.exitCode);
-    if (run.processes) EXPECT_EQ(1, run.processes) << "restarted although reported today";
+    if (run.processes) {
+        EXPECT_EQ(1, run.processes) << "restarted although reported today";
+    }
     EXPECT_FALSE(WaitForFile(RestartMarkerPath(), run.processes ? 1 : 100)) << "restarted although reported today";
 }
 
@@ -129,7 +132,9 @@ TEST_F(CrashRestart, AFaultDuringTheExitOfACrashStartsNoSecondReport)
     const ChildRun run = RunCrashChildProcess(kTwiceCrashChildSwitch);
     EXPECT_EQ(1, run.exitCode);
     ASSERT_TRUE(WaitForFile(RestartMarkerPath())) << "no restart";
-    if (run.processes) EXPECT_EQ(2, run.processes) << "the child and one restarted copy";
+    if (run.processes) {
+        EXPECT_EQ(2, run.processes) << "the child and one restarted copy";
+    }
     EXPECT_EQ(1, CountLines(RestartMarkerPath())) << "one reporter";
 }
 
