@@ -221,3 +221,6 @@ private:
     FogParameters m_GrassFog;
     FogParameters m_GrassVolumeFog;
 };
+
+// The scene's geometry object of that name; a missing one is logged (VelmoraZFillLights.cpp).
+GeomObject* FindGeomObjectOrLog(Scene* scene, const char* name);

@@ -100,6 +100,8 @@ void CVelmoraApp::RenderScene()
 void CVelmoraApp::ReleaseSceneExtras()
 {
     SafeRelease(m_pEnvironmentMap);
+    // The glow's target holds a reference to the device, which must reach none when the shell releases it.
+    m_Glow.Release();
     ReleaseLeaves();
     // The grass holds pooled buffers and programs; its object lists point into the main scene, which goes next.
     DeleteGrass();

@@ -25,6 +25,13 @@ std::vector<GeomObject*> AllGeomObjects(Scene* scene)
 
 } // namespace
 
+GeomObject* FindGeomObjectOrLog(Scene* scene, const char* name)
+{
+    GeomObject* object = scene && name ? scene->GetGeomObject(name) : nullptr;
+    if (!object) LogPrintf(&MainLog, "FAILED to find geomobject %s in scene\n", name ? name : "");
+    return object;
+}
+
 void CVelmoraApp::InitZFill(const std::vector<Scene*>& scenes)
 {
     for (Scene* scene : scenes)

@@ -30,12 +30,6 @@ D3DXVECTOR3 Towards(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
     return v;
 }
 
-void ClearStaticTree(Object* object)
-{
-    object->SetStatic(false);
-    for (Object* child : object->GetChildren()) ClearStaticTree(child);
-}
-
 } // namespace
 
 bool NormalizeIfPossible(D3DXVECTOR3* v)
@@ -178,5 +172,6 @@ void Boid::UpdateMatrix()
     D3DXMatrixTranslation(&translation, p.x, p.y, p.z);
     local = scaling * rotation * translation;
     m_pMovedObject->SetLocalMatrix(local);
-    if (m_pMovedObject->IsStatic()) ClearStaticTree(m_pMovedObject);
+    // A moving object leaves the static set, and the static octree with it.
+    if (m_pMovedObject->IsStatic()) m_pMovedObject->Invalidate();
 }

@@ -7,6 +7,7 @@
 #include "Scene/Scene.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/NumericUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,10 @@ namespace {
 
 const char kBatTemplate[] = "Segir01";
 constexpr int kQualityLevels = 5;
+// The bounds the values file gives the bats per quality and the flock's steps per frame; a value beyond them (a
+// hand-edited file) is held to them rather than cloning without end.
+constexpr int kMaxBoids = 50;
+constexpr int kMaxBoidsUpdates = 100;
 
 float RandomUnit()
 {
@@ -35,7 +40,7 @@ void CVelmoraApp::InitBoids()
     // Every level's count is read, so the console lists all five.
     int counts[kQualityLevels] = {};
     for (int level = 0; level < kQualityLevels; ++level)
-        counts[level] = std::max(0, int(value(FormatString("Boids.NumBoids_%i", level + 1))));
+        counts[level] = ClampedCount(value(FormatString("Boids.NumBoids_%i", level + 1)), 0, kMaxBoids);
     // The quality is the one scene loading already held to the valid range.
     const int count = m_nGraphicsQuality < uint32_t(kQualityLevels) ? counts[m_nGraphicsQuality] : 0;
 
@@ -73,7 +78,7 @@ void CVelmoraApp::ApplyBoidsSettings()
     Boids& flock = *m_pBoids;
     flock.SetUsageSmoothedUpdate(value("Boids.SetUsageSmoothedUpdate") > 0.0f);
     flock.SetMaxUpdateDelta(value("Boids.MaxUpdateDelta"));
-    flock.SetMaxUpdates(int(value("Boids.MaxUpdates")));
+    flock.SetMaxUpdates(ClampedCount(value("Boids.MaxUpdates"), 1, kMaxBoidsUpdates));
     flock.SetCenterOfMassFactorAll(value("Boids.SetToAll.CenterOfMassFactor"));
     // The flock-speed weight has no rule in our flocking to drive; the value is read so the console lists it.
     value("Boids.SetToAll.FlockSpeedFactor");

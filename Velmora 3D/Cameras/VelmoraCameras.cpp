@@ -7,6 +7,7 @@
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -71,7 +72,8 @@ void CVelmoraApp::InitCameras()
     if (m_CameraSwitcher.GetViewpointCount() == 0)
         LogPrintf(&MainLog, "Warning: the scene has no complete viewpoint; the camera stays where it is\n");
 
-    const float rocking = GetIntSetting("CameraRockingPercentage") / 100.0f;
+    // The dialog's slider gives 0 to 100; a hand-edited registry value could shake the view without bound.
+    const float rocking = float(std::clamp(GetIntSetting("CameraRockingPercentage"), 0, 100)) / 100.0f;
     m_TuningControl.BindValue3("Camera.Translation.Strength.x", "Camera.Translation.Strength.y",
             "Camera.Translation.Strength.z", [this, rocking](float x, float y, float z) {
                 m_CameraTranslationNoise.SetStrength(x * rocking, y * rocking, z * rocking);

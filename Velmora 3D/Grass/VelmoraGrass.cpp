@@ -3,12 +3,15 @@
 // rebuild after a generation value is edited.
 #include "App/VelmoraApp.h"
 
+#include "App/FogModeValue.h"
 #include "Grass/GrassArea.h"
 #include "Grass/GrassAreaDesc.h"
 #include "Grass/GrassController.h"
 #include "Scene/GeomObject.h"
+#include "Scene/RegularNet.h"
 #include "Scene/Scene.h"
 #include "Utils/FormatString.h"
+#include "Utils/NumericUtils.h"
 
 #include <d3dx9math.h>
 
@@ -79,8 +82,13 @@ void CVelmoraApp::CreateGrassLayer(
     const float grassPerCell = *m_TuningControl.GetValuePtr(layer + ".GrassPerCell");
     const float heightCells = *m_TuningControl.GetValuePtr(subdivisions + ".HeightCells");
     const float widthCells = *m_TuningControl.GetValuePtr(subdivisions + ".WidthCells");
-    const GrassAreaDesc desc(sample, surface, heightMap, int(widthCells), int(heightCells), grassPerCell,
-            int(widthSubAreas), int(heightSubAreas), int(minHeight), totalScale / 100.0f, maxScaleDelta / 100.0f);
+    // Counts from the values file or the console: held where the surface grid can take them (0 is refused below
+    // with its message) rather than converted out of int's range.
+    const int maxCells = RegularNet::MaxNodesPerAxis - 1;
+    const GrassAreaDesc desc(sample, surface, heightMap, ClampedCount(widthCells, 0, maxCells),
+            ClampedCount(heightCells, 0, maxCells), grassPerCell, ClampedCount(widthSubAreas, 0, maxCells),
+            ClampedCount(heightSubAreas, 0, maxCells), ClampedCount(minHeight, 0, 255), totalScale / 100.0f,
+            maxScaleDelta / 100.0f);
     GrassArea* area = m_pGrassController->AddGrass(desc);
     if (area) area->SetSoftGrass(*m_TuningControl.GetValuePtr(layer + ".UseSoftGrass") > 0.5f);
 }
@@ -144,7 +152,7 @@ void CVelmoraApp::RenderGrass()
     if (!m_pGrassController) return;
     if (!m_bGrassFogRead) {
         TuningControl& tuning = m_TuningControl;
-        const int mode = int(*tuning.GetValuePtr("Fog.Mode"));
+        const D3DFOGMODE mode = FogModeFromValue(*tuning.GetValuePtr("Fog.Mode"));
         const float density = *tuning.GetValuePtr("Fog.GrassDensity");
         const float start = *tuning.GetValuePtr("Fog.LinearStart");
         const float end = *tuning.GetValuePtr("Fog.LinearEnd");
@@ -152,8 +160,8 @@ void CVelmoraApp::RenderGrass()
         const float volumeEnd = *tuning.GetValuePtr("Fog.VolLinearEnd");
         const D3DCOLOR colour = D3DCOLOR(255u << 24 | ColourByte(*tuning.GetValuePtr("Fog.Color.r")) << 16
                 | ColourByte(*tuning.GetValuePtr("Fog.Color.g")) << 8 | ColourByte(*tuning.GetValuePtr("Fog.Color.b")));
-        m_GrassFog = FogParameters {colour, D3DFOGMODE(mode), false, density, start, end};
-        m_GrassVolumeFog = FogParameters {colour, D3DFOGMODE(mode), false, density, volumeStart, volumeEnd};
+        m_GrassFog = FogParameters {colour, mode, false, density, start, end};
+        m_GrassVolumeFog = FogParameters {colour, mode, false, density, volumeStart, volumeEnd};
         m_bGrassFogRead = true;
     }
     m_pGrassController->SetFog(m_GrassFog);

@@ -4,6 +4,7 @@
 #include "App/VelmoraApp.h"
 
 #include "App/ColorChannels.h"
+#include "App/FogModeValue.h"
 #include "Leaves/LeafController.h"
 #include "App/PlayerFolderMount.h"
 
@@ -66,6 +67,10 @@ void CVelmoraApp::RegisterLeavesWithGlow()
     // Drawn in the occluder pass, where nothing writes colour, the crowns only keep the sun's halo from shining
     // through them; drawn in the glow pass they would glow themselves.
     if (!m_pLeafController || !m_bGlowEnabled || !m_Glow.IsCreated()) return;
+    // The glow's list file made the still crowns occluders too ("Pine.*", "Birch.*"): the swaying ones take their
+    // place, or each crown would be drawn twice in the pass.
+    for (const LeavesGroup& group : m_LeavesGroups)
+        for (GeomObject* object : group.objects) m_Glow.RemoveOccluder(object);
     m_Glow.AddOccluderPassCallback([this] {
         if (m_pLeafController) m_pLeafController->Render();
     });
@@ -77,9 +82,7 @@ void CVelmoraApp::LinkLeavesSettings()
     for (const LeavesGroup& group : m_LeavesGroups)
         for (GeomObject* object : group.objects) SetupLeavesTuning(m_pLeafController, object->GetName(), group.name);
 
-    const float mode = *m_TuningControl.GetValuePtr("Fog.Mode");
-    // Modes are 0 (none) to 3 (linear); anything else is no fog rather than an undefined device state.
-    m_LeavesFog.mode = (mode >= 0.0f && mode < 4.0f) ? static_cast<D3DFOGMODE>(static_cast<int>(mode)) : D3DFOG_NONE;
+    m_LeavesFog.mode = FogModeFromValue(*m_TuningControl.GetValuePtr("Fog.Mode"));
     m_LeavesFog.rangeFog = false;
     m_LeavesFog.density = *m_TuningControl.GetValuePtr("Fog.LeavesDensity");
     m_LeavesFog.start = *m_TuningControl.GetValuePtr("Fog.LinearStart");

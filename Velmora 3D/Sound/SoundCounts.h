@@ -3,13 +3,7 @@
 // or huge number of channels).
 #pragma once
 
-// The float truncated toward zero and held to lowest..highest; not a number gives lowest.
-inline int ClampedCount(float value, int lowest, int highest)
-{
-    if (!(value >= static_cast<float>(lowest))) return lowest;
-    if (value >= static_cast<float>(highest)) return highest;
-    return static_cast<int>(value);
-}
+#include "Utils/NumericUtils.h"
 
 // A number of seconds to wait: never negative, not a number counts as none.
 inline float ClampedDelay(float value)

@@ -21,13 +21,6 @@ float Radians(float degrees)
     return degrees * D3DX_PI / 180.0f;
 }
 
-// A static object's world matrix is never rebuilt: the turning dummy and its pieces must lose the mark.
-void ClearStaticTree(Object* object)
-{
-    object->SetStatic(false);
-    for (Object* child : object->GetChildren()) ClearStaticTree(child);
-}
-
 } // namespace
 
 SunRay::SunRay() : m_fAngle(static_cast<float>(std::rand()) / 32767.0f * 100.0f)
@@ -93,7 +86,9 @@ void SunRay::Update(float dt)
     D3DXMATRIX turn;
     D3DXMatrixRotationY(&turn, m_fAngle);
     m_pDummy->SetLocalMatrix(turn * m_Base);
-    if (m_pDummy->IsStatic()) ClearStaticTree(m_pDummy);
+    // A static object's world matrix is never rebuilt: the turning dummy and its pieces lose the mark (and their
+    // place in the static octree).
+    if (m_pDummy->IsStatic()) m_pDummy->Invalidate();
     D3DXMATRIX parentWorld;
     if (m_pDummy->GetParent())
         parentWorld = m_pDummy->GetParent()->GetWorldMatrix();

@@ -15,9 +15,10 @@
 // Reports nothing: a file that cannot be written is skipped.
 void DumpDeviceState(const std::string& folder);
 
-// A folder name for the dump of one mesh pass that stays inside the current
-// folder whatever the object is called: separators, ':' and ".." in the name
-// are replaced.
+// A name that stays one entry of the folder it is put in, whatever it was:
+// separators, ':' and ".." are replaced; an empty name becomes "_".
+std::string SafeFolderEntryName(const std::string& name);
+// A folder name for the dump of one mesh pass, made safe as above.
 std::string DumpFolderName(const std::string& objectName, unsigned mesh, unsigned pass);
 
 // The steps, each given its file's path (the folder for the textures).

@@ -183,12 +183,12 @@ std::string DumpMatrixText(const D3DXMATRIX& matrix)
     return text;
 }
 
-std::string DumpFolderName(const std::string& objectName, unsigned mesh, unsigned pass)
+std::string SafeFolderEntryName(const std::string& name)
 {
     std::string safe;
-    for (size_t i = 0; i < objectName.size(); ++i) {
-        const char c = objectName[i];
-        if (c == '.' && i + 1 < objectName.size() && objectName[i + 1] == '.') {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '.' && i + 1 < name.size() && name[i + 1] == '.') {
             safe += "__";
             ++i;
         } else if (c == '\\' || c == '/' || c == ':') {
@@ -197,6 +197,10 @@ std::string DumpFolderName(const std::string& objectName, unsigned mesh, unsigne
             safe += c;
         }
     }
-    if (safe.empty()) safe = "_";
-    return safe + FormatString("_Mesh%02u_Pass%02u", mesh, pass);
+    return safe.empty() ? "_" : safe;
+}
+
+std::string DumpFolderName(const std::string& objectName, unsigned mesh, unsigned pass)
+{
+    return SafeFolderEntryName(objectName) + FormatString("_Mesh%02u_Pass%02u", mesh, pass);
 }

@@ -35,10 +35,11 @@ GeomObject::GeomObject(const GeomObject& source, const std::string& name, bool d
       m_fPreviousAnimationTime(source.m_fPreviousAnimationTime), m_Events(source.m_Events),
       m_nDebugFlags(source.m_nDebugFlags), m_bOccludable(source.m_bOccludable),
       m_pOctreeManager(source.m_pOctreeManager), m_bOctreeCullingEnabled(source.m_bOctreeCullingEnabled),
-      m_bOctreeCulled(source.m_bOctreeCulled), m_LocalBoundsMin(source.m_LocalBoundsMin),
-      m_LocalBoundsMax(source.m_LocalBoundsMax), m_bReceivesSceneLights(source.m_bReceivesSceneLights),
-      m_FogDensity(source.m_FogDensity), m_Overrides(source.m_Overrides)
+      m_LocalBoundsMin(source.m_LocalBoundsMin), m_LocalBoundsMax(source.m_LocalBoundsMax),
+      m_bReceivesSceneLights(source.m_bReceivesSceneLights), m_FogDensity(source.m_FogDensity),
+      m_Overrides(source.m_Overrides)
 {
+    // The octree's verdict on the source says nothing about the copy (m_bOctreeCulled stays false).
     for (size_t i = 0; i < source.m_Meshes.size(); ++i) {
         const Mesh* original = source.m_Meshes[i].Get();
         Mesh* mesh = deepCopyMeshes ? original->Clone() : new Mesh(*original);

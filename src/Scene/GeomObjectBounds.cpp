@@ -86,7 +86,8 @@ bool GeomObject::IntersectRay(D3DXVECTOR3* nearest, const D3DXVECTOR3& origin, c
         const float distance = D3DXVec3Length(&d);
         if (distance < best) {
             best = distance;
-            *nearest = hit;
+            // Callers that only ask whether the ray hits pass no point.
+            if (nearest) *nearest = hit;
             found = true;
         }
     }

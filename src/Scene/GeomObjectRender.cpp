@@ -102,8 +102,9 @@ void GeomObject::CullLights(std::vector<Light*>* switchedOff)
         // A directional light has no range (0): it reaches everything.
         if (light->m_Light.Type == D3DLIGHT_DIRECTIONAL) continue;
         if (std::find(switchedOff->begin(), switchedOff->end(), light) != switchedOff->end()) continue;
-        if (!SphereIntersectsTransformedBox(
-                    m_LocalBoundsMin, m_LocalBoundsMax, light->m_Light.Range, GetWorldMatrix(), *light->GetPosition()))
+        // The effective range is what the materials light with; a tuning edit changes it.
+        if (!SphereIntersectsTransformedBox(m_LocalBoundsMin, m_LocalBoundsMax, light->GetEffectiveRange(),
+                    GetWorldMatrix(), *light->GetPosition()))
             SwitchLightOff(light, switchedOff);
     }
 }

@@ -46,12 +46,13 @@ bool Mesh::IntersectRay(D3DXVECTOR3* hit, uint32_t* triangle, const D3DXVECTOR3&
         }
         return found;
     }
-    D3DXMATRIX inverse, transposed;
+    // A direction is a difference of points: into local space by the inverse
+    // too (the transpose is only right for rotations).
+    D3DXMATRIX inverse;
     if (!D3DXMatrixInverse(&inverse, nullptr, &world)) return false;
-    D3DXMatrixTranspose(&transposed, &world);
     D3DXVECTOR3 localOrigin, localDirection, localHit;
     D3DXVec3TransformCoord(&localOrigin, &origin, &inverse);
-    D3DXVec3TransformNormal(&localDirection, &direction, &transposed);
+    D3DXVec3TransformNormal(&localDirection, &direction, &inverse);
     if (!m_TriangleTree.IntersectRay(localOrigin, localDirection, m_RayTestPositions, &localHit)) return false;
     D3DXVec3TransformCoord(hit, &localHit, &world);
     return true;

@@ -52,9 +52,9 @@ void Mesh::SetBoneMode(bool on)
 
 void Mesh::CreateBoneInfoBuffer()
 {
-    // The drawn vertices may have been reordered or split by the tangent
-    // generator: each takes the blend data of the file vertex it came from.
-    const size_t count = m_VertexMapping.empty() ? m_BlendRecords.size() : m_VertexMapping.size();
+    // The blend records follow the drawn vertices: tangent mending reorders
+    // and splits them with the vertices.
+    const size_t count = m_BlendRecords.size();
     m_pBoneInfoBuffer = CVertexBufferManager::Instance()->CreateBuffer(
             UINT(count * sizeof(BoneInfoRecord)), D3DFVF_XYZ | D3DFVF_DIFFUSE, 0, D3DPOOL_DEFAULT, false, "BoneInfo");
     uint8_t* out = static_cast<uint8_t*>(m_pBoneInfoBuffer->Lock(true));
@@ -62,23 +62,22 @@ void Mesh::CreateBoneInfoBuffer()
     const size_t boneCount = m_Bones.size();
     bool reported = false;
     for (size_t v = 0; v < count; ++v) {
-        const size_t source = m_VertexMapping.empty() ? v : m_VertexMapping[v];
+        const BlendRecord& blend = m_BlendRecords[v];
         BoneInfoRecord record = {};
-        if (source < m_BlendRecords.size()) {
-            const BlendRecord& blend = m_BlendRecords[source];
-            for (int j = 0; j < 4; ++j) {
-                uint8_t bone = blend.bones[j];
-                // A bone index past the bone list has no matrix: that influence is dropped.
-                if (bone != NoBone && bone >= boneCount) {
-                    if (!reported)
-                        LogPrintf(&MainLog, "Mesh %s[%u]: bone index %u of vertex %u is past its %u bones\n",
-                                OwnerName(), m_nMeshIndex, unsigned(bone), unsigned(source), unsigned(boneCount));
-                    reported = true;
-                    bone = NoBone;
+        for (int j = 0; j < 4; ++j) {
+            uint8_t bone = blend.bones[j];
+            // A bone index past the bone list has no matrix: that influence is dropped.
+            if (bone != NoBone && bone >= boneCount) {
+                if (!reported) {
+                    const size_t fileVertex = m_VertexMapping.empty() ? v : m_VertexMapping[v];
+                    LogPrintf(&MainLog, "Mesh %s[%u]: bone index %u of vertex %u is past its %u bones\n", OwnerName(),
+                            m_nMeshIndex, unsigned(bone), unsigned(fileVertex), unsigned(boneCount));
                 }
-                record.bones[j] = bone == NoBone ? 0 : bone;
-                if (j < 3) record.weights[j] = bone == NoBone ? 0.0f : blend.weights[j];
+                reported = true;
+                bone = NoBone;
             }
+            record.bones[j] = bone == NoBone ? 0 : bone;
+            if (j < 3) record.weights[j] = bone == NoBone ? 0.0f : blend.weights[j];
         }
         std::memcpy(out + v * sizeof(record), &record, sizeof(record));
     }

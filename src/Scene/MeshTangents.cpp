@@ -88,6 +88,11 @@ bool Mesh::ComputeTangents(bool smoothed, bool fromCache)
 
     CreateMendedVertexBuffer(smoothed);
     CreateMendedIndexBuffer();
+    // The second stream must follow the new vertex order and count.
+    if (!m_BlendRecords.empty()) {
+        CreateBoneInfoBuffer();
+        m_bBonesResolved = false;
+    }
     // This mesh's data changes order: copies that shared it keep theirs.
     m_pVertexData = std::make_shared<std::vector<uint8_t>>(*m_pVertexData);
     RemapVertexArray(*m_pVertexData, uint32_t(m_nStride), m_VertexMapping);

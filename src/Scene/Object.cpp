@@ -55,7 +55,7 @@ Object::Object(const Object& source, const std::string& name)
       m_bRunning(source.m_bRunning), m_nPlayCount(source.m_nPlayCount), m_fWindowDuration(source.m_fWindowDuration),
       m_fWindowStart(source.m_fWindowStart), m_bReturnToStart(source.m_bReturnToStart),
       m_fLastClockTime(source.m_fLastClockTime), m_Clock(source.m_Clock), m_bFollowParent(source.m_bFollowParent),
-      m_bBlending(source.m_bBlending), m_fBlendTime(source.m_fBlendTime), m_bStatic(source.m_bStatic), m_strName(name),
+      m_bBlending(source.m_bBlending), m_fBlendTime(source.m_fBlendTime), m_strName(name),
       m_QueuedModifiers(source.m_QueuedModifiers), m_pParent(source.m_pParent), m_strParentName(source.m_strParentName),
       m_nAnimStart(source.m_nAnimStart), m_nAnimEnd(source.m_nAnimEnd), m_pKeyMatrices(source.m_pKeyMatrices),
       m_pKeyTimes(source.m_pKeyTimes), m_fStepDuration(source.m_fStepDuration), m_StepTable(source.m_StepTable),
@@ -64,8 +64,9 @@ Object::Object(const Object& source, const std::string& name)
       m_fFrameTime(source.m_fFrameTime), m_fLastAnimationTime(source.m_fLastAnimationTime), m_Events(source.m_Events),
       m_bReversed(source.m_bReversed), m_bShowDebugInfo(source.m_bShowDebugInfo)
 {
-    // A clone of a parentless object stays unlinked; the scene hangs it under
-    // its root when the clone is added.
+    // A clone is not static (m_bStatic stays false): it is made to move, and
+    // no static tree holds it. A clone of a parentless object stays unlinked;
+    // the scene hangs it under its root when the clone is added.
     if (m_pParent) m_pParent->AddChild(this);
 }
 

@@ -111,6 +111,8 @@ void RegularNet::Clear()
 
 void RegularNet::Init(float fOriginX, float fOriginY, float fExtentX, float fExtentY, int nNodeColumns, int nNodeRows)
 {
+    // A grid laid again starts empty: no node, list entry or collection of the last one survives.
+    Clear();
     m_fOriginX = fOriginX;
     m_fOriginY = fOriginY;
     m_fExtentX = fExtentX;

@@ -98,7 +98,6 @@ bool RegularNet::LoadFromMemory(
         return false;
     }
 
-    Clear();
     Init(m_fOriginX, m_fOriginY, m_fExtentX, m_fExtentY, m_nColCells + 1, m_nRowCells + 1);
     const uint8_t* pRecords = static_cast<const uint8_t*>(pData) + HeaderSize;
     const size_t nRecords = (nSize - HeaderSize) / RecordSize;

@@ -46,7 +46,10 @@ void Scene::AddObject(Object* object)
 {
     if (!object) return;
     const std::string& name = object->GetName();
-    if (m_Objects.count(name)) {
+    const auto taken = m_Objects.find(name);
+    // Added again: it is already in, and kept once (the scene deletes it once).
+    if (taken != m_Objects.end() && taken->second == object) return;
+    if (taken != m_Objects.end()) {
         LogPrintf(&MainLog, "ERROR: object \"%s\" already exists in the scene!\n", name.c_str());
         if (std::find(m_Unnamed.begin(), m_Unnamed.end(), object) == m_Unnamed.end()) m_Unnamed.push_back(object);
         return;
@@ -85,12 +88,12 @@ void Scene::RemoveObject(Object* object)
 {
     if (!object) return;
     // A selected object that leaves the scene is no longer selected.
+    const auto it = std::find_if(m_Objects.begin(), m_Objects.end(),
+            [object](const std::pair<const std::string, Object*>& entry) { return entry.second == object; });
+    // An object the scene doesn't hold changes nothing.
+    if (it == m_Objects.end()) return;
+    m_Objects.erase(it);
     if (ObjectInformationView* view = ObjectInformationView::PeekInstance()) view->ForgetObject(object);
-    for (auto it = m_Objects.begin(); it != m_Objects.end(); ++it) {
-        if (it->second != object) continue;
-        m_Objects.erase(it);
-        break;
-    }
     if (object->GetType() != Object::GeomObjectType) return;
     GeomObject* geom = static_cast<GeomObject*>(object);
     // Nor does the octree: the object may outlive the scene.

@@ -154,9 +154,6 @@ private:
 
     // The prefix the values were registered with; effect reloads use it again.
     std::string m_strTuningPrefix;
-    // Loaded files stay alive with the scene: the texture images point into them.
-    std::vector<std::unique_ptr<ScenePack::Scene>> m_LoadedFiles;
-    TextureImageMap m_TextureImages;
     // Objects the name map does not hold (dropped for a taken name): they may
     // still hang in the tree or in exclusion lists, so they live as long as
     // the scene.

@@ -98,10 +98,13 @@ void Scene::LoadScene(const std::string& path, CLoadingProgressHandler* handler)
     if (!entry) {
         LogPrintf(&MainLog, "FAILED to load scene file: %s\n", path.c_str());
     } else {
+        // Everything built from the file copies what it needs (the textures
+        // exist once the materials are loaded): the parsed file, often tens
+        // of megabytes, goes here.
         std::unique_ptr<ScenePack::Scene> file = std::move(entry);
         m_ParseCache.erase(path);
         LoadParsed(path, file.get(), handler);
-        m_LoadedFiles.push_back(std::move(file));
+        file.reset();
         m_pRoot->UpdateHierarchy();
     }
 
@@ -117,17 +120,20 @@ void Scene::LoadParsed(const std::string&, ScenePack::Scene* file, CLoadingProgr
         ++index;
     };
 
+    // This file's own images: they point into the file, and a later file's
+    // materials must not find them.
+    TextureImageMap images;
     for (const ScenePack::TextureImage& image : file->textureimage()) {
         ImageBlob blob;
         blob.data = image.data().data();
         blob.size = uint32_t(image.data().size());
-        m_TextureImages[image.name()] = blob;
+        images[image.name()] = blob;
         progress();
     }
 
     for (const ScenePack::Material& record : file->material()) {
         MatchNamePatterns(record.name(), true);
-        Material* material = CreateSceneMaterial(record, m_TextureImages, &m_TextureCache);
+        Material* material = CreateSceneMaterial(record, images, &m_TextureCache);
         if (material) {
             Material*& slot = m_Materials[record.name()];
             if (slot) m_ReplacedMaterials.push_back(slot);

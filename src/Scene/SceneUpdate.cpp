@@ -29,6 +29,7 @@ void Scene::UpdateWithoutQueue()
     m_pRoot->UpdateHierarchy();
     if (m_pActiveCamera) m_pActiveCamera->Activate(0);
     m_pOctree->Update();
+    m_pOccluders->Update(m_pActiveCamera);
     m_pLightManager->ApplyLights(0);
 }
 

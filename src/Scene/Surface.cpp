@@ -27,6 +27,12 @@ bool Surface::Generate(const SurfaceSource* pObject, int nColumns, int nRows)
         LogPrintf(&MainLog, "Error while generating surface. Object to generate surface does not exist.\n");
         return false;
     }
+    // Checked before the node counts (one more than the cells) are formed, so they can't overflow.
+    if (nColumns >= RegularNet::MaxNodesPerAxis || nRows >= RegularNet::MaxNodesPerAxis) {
+        LogPrintf(
+                &MainLog, "Error while generating surface. A grid of %i by %i cells is too large.\n", nColumns, nRows);
+        return false;
+    }
     const D3DXVECTOR3 boundsMax = pObject->GetWorldBoundsMax(), boundsMin = pObject->GetWorldBoundsMin();
     m_pSource = pObject;
     m_Net.Init(boundsMin.x, boundsMin.y, boundsMax.x - boundsMin.x, boundsMax.y - boundsMin.y, nColumns + 1, nRows + 1);

@@ -10,3 +10,12 @@ uint32_t BitsNeeded(uint32_t nCount);
 
 // log2 of the count rounded down; 0 for 0 and 1.
 uint32_t Log2Floor(uint32_t nCount);
+
+// A whole number from a float that may come from outside (a values file, the console): truncated toward zero and
+// held to lowest..highest; not a number gives lowest. A plain conversion of a value out of int's range is undefined.
+inline int ClampedCount(float value, int lowest, int highest)
+{
+    if (!(value >= static_cast<float>(lowest))) return lowest;
+    if (value >= static_cast<float>(highest)) return highest;
+    return static_cast<int>(value);
+}

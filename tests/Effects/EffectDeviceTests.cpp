@@ -4,6 +4,7 @@
 #include "Graphics/Effect/EffectManager.h"
 #include "Graphics/Effect/EffectParser.h"
 #include "Graphics/ResourceManager.h"
+#include "Utils/FormatString.h"
 #include "Utils/Storage/ResourceStorage.h"
 
 #include <RealDevice.h>
@@ -432,6 +433,34 @@ TEST_F(EffectDeviceTest, ShaderConstantsReachThePixelShader)
     m_pDevice->SetPixelShader(nullptr);
     EXPECT_TRUE(device.RegionNear({8, 8, 120, 248}, Rgb {0, 255, 128}));
     EXPECT_TRUE(device.RegionNear({136, 8, 248, 248}, Rgb {255, 0, 0}));
+}
+
+// Each HLSL variant reads the constants where its own compile placed them: a compiler that packs the constants it
+// uses (Wine's) puts the one variant's "Second" and the other's "First" into the same register and drops the rest.
+TEST_F(EffectDeviceTest, EachHlslVariantGetsItsConstantsWhereItsOwnCompilePutThem)
+{
+    const std::string code = "<Code Type=\"HLSL\" Profile=\"ps_2_0\">float4 main() : COLOR { return %s; }</Code>";
+    ASSERT_TRUE(Parse(PassText("<PixelShaderConstant Type=\"Float4\" Value=\"Variable:First\"/>"
+                               "<PixelShaderConstant Type=\"Float4\" Value=\"Variable:Second\"/>"
+                               "<PixelShader><Match Value=\"Variable:Pick\" Equal=\"0\" Default=\"0\"/>"
+            + FormatString(code.c_str(), "Second") + "<Match Value=\"Variable:Pick\" Equal=\"1\"/>"
+            + FormatString(code.c_str(), "First") + "</PixelShader>")));
+    ASSERT_EQ(2u, FirstPass().GetPixelShaders().size());
+    Technique* technique = effect.GetTechnique(0);
+    technique->SetVariableVector("First", 1.0f, 0.0f, 0.0f, 1.0f);
+    technique->SetVariableVector("Second", 0.0f, 1.0f, 0.0f, 1.0f);
+    device.BeginFrame(D3DCOLOR_XRGB(0, 0, 0));
+    CResourceManager::Instance()->SetRenderState(D3DRS_ZENABLE, FALSE);
+    technique->SetVariableDWORD("Pick", 0);
+    technique->BeginPass(0);
+    DrawTexturedQuad({0, 0, 128, 256}, D3DCOLOR_XRGB(0, 0, 255));
+    technique->SetVariableDWORD("Pick", 1);
+    technique->BeginPass(0);
+    DrawTexturedQuad({128, 0, 256, 256}, D3DCOLOR_XRGB(0, 0, 255));
+    device.EndFrame();
+    m_pDevice->SetPixelShader(nullptr);
+    EXPECT_TRUE(device.RegionNear({8, 8, 120, 248}, Rgb {0, 255, 0})) << "the first variant reads Second";
+    EXPECT_TRUE(device.RegionNear({136, 8, 248, 248}, Rgb {255, 0, 0})) << "the second variant reads First";
 }
 
 TEST_F(EffectDeviceTest, AVertexShaderVariantOwnsTheStageCoordinates)

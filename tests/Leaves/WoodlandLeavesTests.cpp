@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <memory>
@@ -171,6 +172,40 @@ TEST_F(WoodlandLeaves, TheGlowsOccluderPassDrawsTheLeavesOnceTheyExist)
     app->m_Glow.DrawObjects();
     device.EndFrame();
     EXPECT_LT(crown->GetDistance(), 0.0f) << "sorted and drawn by the occluder pass";
+}
+
+// The glow's list file makes every "Pine.*" and "Birch.*" object an occluder, the crowns among them; once the swaying
+// crowns draw in the occluder pass, the still ones leave the list, so that no crown is drawn twice there.
+TEST_F(WoodlandLeaves, TheSwayingCrownsReplaceTheStillOnesAmongTheGlowOccluders)
+{
+    ASSERT_EQ(S_OK, app->InitDeviceObjects());
+    ASSERT_NE(nullptr, app->m_pLeafController);
+    ASSERT_FALSE(app->m_Glow.IsCreated()) << "no glow at this quality";
+    // The set-up's order at a quality with glow: the glow and its occluders first, the leaves after.
+    app->m_bGlowEnabled = true;
+    app->InitGlow();
+    ASSERT_TRUE(app->m_Glow.IsCreated());
+    const std::vector<GlowGeometry*>& occluders = app->m_Glow.GetOccluders();
+    auto listed = [&occluders](GeomObject* object) {
+        return std::find(occluders.begin(), occluders.end(), object) != occluders.end();
+    };
+    // At load the glow comes first and its list file takes the crowns too, before the leaves take them out of the
+    // scene: as it found them then.
+    for (size_t i = 0; i < app->m_pLeafController->GetLeavesCount(); ++i)
+        app->m_Glow.AddOccluder(app->m_pLeafController->GetLeaves(i)->GetObject());
+    Leaves* crown = app->m_pLeafController->FindLeaves("Birch01_Leaves");
+    ASSERT_NE(nullptr, crown);
+    ASSERT_TRUE(listed(crown->GetObject()));
+
+    app->RegisterLeavesWithGlow();
+    for (size_t i = 0; i < app->m_pLeafController->GetLeavesCount(); ++i) {
+        GeomObject* still = app->m_pLeafController->GetLeaves(i)->GetObject();
+        SCOPED_TRACE(still->GetName());
+        EXPECT_FALSE(listed(still));
+    }
+    GeomObject* trunk = app->m_pMainScene->GetGeomObject("Birch01");
+    ASSERT_NE(nullptr, trunk);
+    EXPECT_TRUE(listed(trunk)) << "the trunks still cut the halo";
 }
 
 TEST_F(WoodlandLeaves, TheLeavesFogFollowsTheFogValues)

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,56 @@ TEST_F(AutoVariableTest, LightValuesFollowTheScenesLightList)
     ExpectVector(positions.GetVectorArray() + 12, 4.0f, 2.0f, 3.0f, 1.0f);
     EXPECT_EQ(4u, Variable("LightRangeValues").GetVectorArrayCount());
     EXPECT_EQ(1u, log.Lines().size()) << log.Text();
+}
+
+// Per-light passes bind "LightPosition" twice: two positions for the light passes, eight for the ambient pass. Each
+// binding keeps its own values, so the longer one growing its array leaves the shorter one's pointer alive.
+TEST_F(AutoVariableTest, TwoBindingsOfOneLightArrayKeepTheirOwnValues)
+{
+    Material* omni = Make(Record("Arrays", {}));
+    omni->SetEffectPattern("ArrayLightsOmni");
+    omni->SetAmbientEffectPattern("ArrayLightsAmbient");
+    ASSERT_GT(omni->GetPassCount(), 0);
+    ASSERT_TRUE(omni->GetMaterialEffect().IsOmniPass());
+    CResourceManager::Instance()->SetActiveLightManager(manager);
+    lights.lights = {SceneLight(1.0f, 10.0f, 5.0f, 0.5f), SceneLight(2.0f, 10.0f, 5.0f, 0.5f),
+            SceneLight(3.0f, 10.0f, 5.0f, 0.5f)};
+    for (int update = 0; update < 2; ++update) {
+        SCOPED_TRACE(update);
+        omni->GetMaterialEffect().UpdateAutoVariables(0);
+        std::vector<const EffectVariable*> positions;
+        for (const AutoVariableBinding& binding : omni->GetMaterialEffect().GetAutoVariables()) {
+            if (binding.variable->GetName() != "LightPosition") continue;
+            positions.push_back(binding.variable.get());
+            EXPECT_EQ(binding.arrayValues.empty() ? nullptr : &binding.arrayValues[0].x,
+                    binding.variable->GetVectorArray());
+        }
+        ASSERT_EQ(2u, positions.size());
+        EXPECT_NE(positions[0]->GetVectorArray(), positions[1]->GetVectorArray());
+        ASSERT_EQ(2u, positions[0]->GetVectorArrayCount());
+        ASSERT_EQ(8u, positions[1]->GetVectorArrayCount());
+        for (int i = 0; i < 2; ++i) ExpectVector(positions[0]->GetVectorArray() + 4 * i, i + 1.0f, 2.0f, 3.0f, 1.0f);
+        ExpectVector(positions[1]->GetVectorArray() + 8, 3.0f, 2.0f, 3.0f, 1.0f);
+        ExpectVector(positions[1]->GetVectorArray() + 28, FLT_MAX, FLT_MAX, FLT_MAX, 0.0f);
+    }
+}
+
+// A copy of a material binds its own technique's variables and lives on after its source is gone.
+TEST_F(AutoVariableTest, ACopyBindsItsOwnTechniqueAndOutlivesItsSource)
+{
+    ASSERT_EQ(1, material->GetPassCount());
+    std::unique_ptr<Material> copy(new Material(*material, "Copy"));
+    ASSERT_TRUE(copy->GetMaterialEffect().GetAutoVariables().empty()) << "nothing points into the source's technique";
+    materials[0].reset();
+    material = nullptr;
+    ASSERT_EQ(1, copy->GetPassCount());
+    Technique* own = copy->GetTechnique();
+    ASSERT_NE(nullptr, own);
+    ASSERT_FALSE(copy->GetMaterialEffect().GetAutoVariables().empty());
+    for (const AutoVariableBinding& binding : copy->GetMaterialEffect().GetAutoVariables())
+        EXPECT_EQ(own->GetVariable(binding.variable->GetName()).get(), binding.variable.get())
+                << binding.variable->GetName();
+    copy->GetMaterialEffect().UpdateAutoVariables(0);
 }
 
 TEST_F(AutoVariableTest, TheNormalizationCubeMapHoldsUnitDirections)

@@ -4,6 +4,8 @@
 // must not be, and the lights an object's drawing switches off.
 #include "SceneDrawingFixture.h"
 
+#include <LogCapture.h>
+
 using namespace SceneDrawing;
 using TestSupport::Rgb;
 
@@ -111,4 +113,57 @@ TEST_F(SceneDrawingTest, AnObjectWhollyBehindAnOccluderIsNotDrawn)
     delete roof;
     DrawFrame();
     EXPECT_TRUE(device.RegionNear(ScreenRect("Stone"), kStone));
+}
+
+TEST_F(SceneDrawingTest, RangeCullingUsesTheTunedRangeNotTheFilesRange)
+{
+    // The lamp stands 50 units from the stone; only the range the materials
+    // light with decides whether the stone is inside it.
+    struct Case {
+        float fileRange, tunedRange;
+        bool switchedOff;
+    };
+    const Case cases[] = {{10.0f, 200.0f, false}, {200.0f, 10.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "file " << c.fileRange << ", tuned " << c.tunedRange);
+        ScenePack::Scene file = Woodland();
+        D3DXMATRIX lampWorld;
+        D3DXMatrixTranslation(&lampWorld, 0.0f, 0.0f, 50.0f);
+        AddLight(&file, "Lamp", ScenePack::Light::POINT, lampWorld, c.fileRange);
+        Load(file);
+        GeomObject* stone = m_Scene->GetGeomObject("Stone");
+        DrawFrame();
+        stone->GetMesh(0)->GetMaterial()->GetMaterialEffect().EnableOmniPass();
+        Light* lamp = m_Scene->GetLight("Lamp");
+        lamp->SetEffectiveRange(c.tunedRange);
+
+        std::vector<Light*> off;
+        stone->CullLights(&off);
+        EXPECT_EQ(c.switchedOff, !off.empty());
+        CResourceManager::Instance()->LightEnable(DWORD(lamp->GetLightIndex()), TRUE);
+    }
+}
+
+TEST_F(SceneDrawingTest, AFilesEmbeddedImagesServeOnlyThatFilesMaterials)
+{
+    // The first file embeds "moss.png" without using it; the second file's
+    // material names it but embeds nothing, so it looks in the storage.
+    ScenePack::Scene first = Woodland();
+    ScenePack::TextureImage* image = first.add_textureimage();
+    image->set_name("moss.png");
+    image->set_data("not a picture");
+    Load(first);
+    ScenePack::Scene second;
+    AddMaterial(&second, "MossMaterial", 0.0f, 1.0f, 0.0f);
+    ScenePack::TextureMap* map = second.mutable_material(0)->add_texturemap();
+    map->set_typename_("Diffuse");
+    map->add_texture("moss.png");
+    std::string bytes;
+    ASSERT_TRUE(second.SerializeToString(&bytes));
+    ASSERT_TRUE(m_Folder.Write("second.SSS", bytes));
+
+    const TestSupport::LogCapture log;
+    m_Scene->LoadScene("second.SSS", nullptr);
+    EXPECT_NE(nullptr, m_Scene->GetMaterial("MossMaterial"));
+    EXPECT_TRUE(log.Contains("FAILED to find and load texture: moss.png")) << log.Messages();
 }

@@ -84,9 +84,15 @@ TEST(MeshRayTest, TheNearestOfEveryTriangleWinsWithItsTriangleNumber)
 
 TEST(MeshRayTest, TheTriangleTreeFindsWhatTheFullSearchFinds)
 {
-    Mesh* mesh = new Mesh(Quad(-4, -4, 4, 4, 1.0f), nullptr, nullptr, 0, false);
-    mesh->AddRef();
-    D3DXMATRIX world = Translation(0, 0, 3);
+    // A slanted ray under a non-uniform scale tells how its direction is
+    // taken into the mesh's space.
+    D3DXMATRIX stretched;
+    D3DXMatrixScaling(&stretched, 3.0f, 1.0f, 0.5f);
+    stretched *= Translation(0, 0, 3);
+    const struct World {
+        const char* name;
+        D3DXMATRIX matrix;
+    } worlds[] = {{"moved", Translation(0, 0, 3)}, {"stretched and moved", stretched}};
     struct Case {
         V origin, direction;
         bool hit;
@@ -96,25 +102,31 @@ TEST(MeshRayTest, TheTriangleTreeFindsWhatTheFullSearchFinds)
             {V(-3.5f, 2, 10), V(0, 0, -1), true},
             {V(5, 5, 10), V(0, 0, -1), false},
             {V(-10, 0, 4), V(1, 0, 0), false},
+            {V(-6, 0, 9), V(1, 0, -1), true},
     };
-    std::vector<bool> full;
-    std::vector<V> fullHits;
-    for (const Case& c : cases) {
-        V hit;
-        full.push_back(mesh->IntersectRay(&hit, c.origin, c.direction, world));
-        fullHits.push_back(hit);
+    for (const World& world : worlds) {
+        SCOPED_TRACE(world.name);
+        Mesh* mesh = new Mesh(Quad(-4, -4, 4, 4, 1.0f), nullptr, nullptr, 0, false);
+        mesh->AddRef();
+        std::vector<bool> full;
+        std::vector<V> fullHits;
+        for (const Case& c : cases) {
+            V hit;
+            full.push_back(mesh->IntersectRay(&hit, c.origin, c.direction, world.matrix));
+            fullHits.push_back(hit);
+        }
+        mesh->PrepareRayTests();
+        ASSERT_FALSE(mesh->GetTriangleTree().IsEmpty());
+        mesh->PrepareRayTests();
+        for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+            SCOPED_TRACE(testing::Message() << "ray " << i);
+            V hit;
+            EXPECT_EQ(cases[i].hit, full[i]);
+            EXPECT_EQ(cases[i].hit, mesh->IntersectRay(&hit, cases[i].origin, cases[i].direction, world.matrix));
+            if (cases[i].hit) ExpectNear(fullHits[i], hit);
+        }
+        mesh->Release();
     }
-    mesh->PrepareRayTests();
-    ASSERT_FALSE(mesh->GetTriangleTree().IsEmpty());
-    mesh->PrepareRayTests();
-    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
-        SCOPED_TRACE(testing::Message() << "ray " << i);
-        V hit;
-        EXPECT_EQ(cases[i].hit, full[i]);
-        EXPECT_EQ(cases[i].hit, mesh->IntersectRay(&hit, cases[i].origin, cases[i].direction, world));
-        if (cases[i].hit) ExpectNear(fullHits[i], hit);
-    }
-    mesh->Release();
 }
 
 TEST(MeshRayTest, ATreeOverOneTriangleIsOneLeafHoldingIt)

@@ -219,3 +219,42 @@ TEST_F(MeshSkinningTest, ABoneWithoutFramesOrParentHasTheOwnersBindPoseAsOffset)
     mesh->ResolveBones();
     ExpectMatrixNear(bodyBind, mesh->GetBoneOffset(0));
 }
+
+TEST_F(MeshSkinningTest, TangentMendingRebuildsTheBoneInfoStreamInTheNewVertexOrder)
+{
+    // Two faces sharing vertex 0 with mirrored texture directions: mending
+    // splits vertex 0. Each vertex hangs on the bone of its own number.
+    std::vector<BlendedVertex> vertices;
+    const float corners[5][4] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}, {0, 1, 0, 1}, {-1, 0, 1, 0}};
+    for (int i = 0; i < 5; ++i) {
+        BlendedVertex v = Vertex(corners[i][0], {1.0f}, {i});
+        v.y = corners[i][1];
+        v.u = corners[i][2];
+        v.v = corners[i][3];
+        vertices.push_back(v);
+    }
+    ScenePack::Mesh record;
+    FillMesh(&record, "", BlendedFVF, 5, Bytes(vertices), {0, 1, 2, 0, 4, 3});
+    for (int i = 0; i < 5; ++i) {
+        ScenePack::Bone* bone = record.add_bone();
+        bone->set_name("Bone" + std::to_string(i));
+        bone->set_index(i);
+    }
+    Mesh* mesh = AddSkinned(record);
+    mesh->SetBoneMode(true);
+    mesh->ResolveBones();
+    ASSERT_EQ(5u, ReadBoneInfo(mesh).size());
+
+    mesh->PrepareTangents();
+    ASSERT_TRUE(mesh->HasTangentStream());
+    ASSERT_GT(mesh->GetVertexCount(), 5);
+    const std::vector<BoneInfo> info = ReadBoneInfo(mesh);
+    ASSERT_EQ(size_t(mesh->GetVertexCount()), info.size()) << "one record per drawn vertex";
+    const std::vector<uint32_t>& mapping = mesh->GetVertexMapping();
+    for (size_t v = 0; v < info.size(); ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(mapping[v], info[v].bones[0]) << "the bone of the file vertex it came from";
+        EXPECT_FLOAT_EQ(1.0f, info[v].weights[0]);
+    }
+    EXPECT_FALSE(mesh->AreBonesResolved()) << "looked up again before the next skinned pass";
+}

@@ -2,6 +2,10 @@
 // picks and the surface cache file.
 #include "Scene/Surface.h"
 
+#include "MeshRecords.h"
+#include "Scene/GeomObject.h"
+#include "Scene/GeomObjectSurfaceSource.h"
+
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 
@@ -12,6 +16,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace {
@@ -272,6 +277,43 @@ TEST_F(SurfaceTest, NearestNodesRandomPicksAndCollections)
             EXPECT_NE(removed, net.GetListedNode(n)->GetLink(i).pNode);
     net.ClearCollections();
     EXPECT_EQ(nullptr, net.GetCollection("centre"));
+}
+
+TEST_F(SurfaceTest, AGeometryObjectServesAsAnObstacle)
+{
+    // The obstacle's ray test only asks whether it is hit: no point comes back.
+    GeomObject rock(MeshRecords::ObjectRecord(
+                            "Rock", MeshRecords::Translation(0, 0, 50), {{MeshRecords::Quad(28, 18, 32, 22)}}),
+            nullptr);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    rock.UpdateWorldMatrix(identity);
+    const GeomObjectSurfaceSource source(&rock);
+    Surface surface;
+    surface.AddObstacle(&source);
+    ASSERT_TRUE(surface.Generate(&flat, 6, 4));
+    EXPECT_EQ(34u, surface.GetNet().GetNodeCount());
+    EXPECT_EQ(nullptr, surface.GetNode(2, 3));
+}
+
+TEST_F(SurfaceTest, GridsLaidAgainStartEmptyAndHugeCountsAreRefused)
+{
+    Surface surface;
+    ASSERT_TRUE(surface.Generate(&slope, 6, 4));
+    RegularNet& net = surface.GetNet();
+    net.AddNodeToCollection("Meadow", net.GetListedNode(0));
+    ASSERT_TRUE(surface.Generate(&flat, 2, 2));
+    EXPECT_EQ(9u, net.GetNodeCount()) << "the first grid's nodes are gone";
+    EXPECT_EQ(nullptr, net.GetCollection("Meadow")) << "its collections held the first grid's nodes";
+    EXPECT_EQ(0.0f, surface.GetMaxHeight());
+
+    for (const int count : {RegularNet::MaxNodesPerAxis, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(count);
+        LogCapture log;
+        EXPECT_FALSE(surface.Generate(&flat, count, 4));
+        EXPECT_FALSE(surface.Generate(&flat, 4, count));
+        EXPECT_EQ(2u, log.Count("Error while generating surface. A grid of")) << log.Messages();
+    }
 }
 
 TEST_F(SurfaceTest, UninitialisedAndEmptySurfaces)

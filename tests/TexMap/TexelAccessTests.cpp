@@ -159,14 +159,16 @@ TEST_F(TexelTextures, FillsTakeAlphaFromTheColourAverage)
     SafeRelease(surface);
 
     // Columns outside, rows inside: the function sees (x, y) in that order.
+    IDirect3DTexture9* square = Make(2, 1, D3DFMT_A8R8G8B8);
     std::vector<unsigned> calls;
-    FillTextureWithFunction(texture, [&calls](unsigned level, unsigned x, unsigned y) {
+    FillTextureWithFunction(square, [&calls](unsigned level, unsigned x, unsigned y) {
         calls.push_back(level * 100 + x * 10 + y);
         return ColourTriple {0, 0, 1};
     });
-    EXPECT_EQ(std::vector<unsigned> {0}, calls);
-    EXPECT_EQ(0x550000FFu, TexMapTest::TexelAt(texture, 0, 0, 0));
+    EXPECT_EQ((std::vector<unsigned> {0, 1, 10, 11}), calls);
+    EXPECT_EQ(0x550000FFu, TexMapTest::TexelAt(square, 0, 1, 0));
     EXPECT_THROW(FillTextureWithFunction(texture, ColourFunction()), std::bad_function_call);
+    SafeRelease(square);
 
     SetTextureAlphaFromColour(a4);
     EXPECT_EQ(0xFFFFFFFFu, TexMapTest::TexelAt(a4, 0, 1, 1));

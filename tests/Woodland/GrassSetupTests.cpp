@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -177,6 +179,20 @@ TEST_F(WoodlandGrassSetUp, AValuesFileWithoutTheWaveValuesGetsThemFilledIn)
     EXPECT_EQ(D3DXVECTOR4(1, 1, 1, 1), Area(0)->GetWaveDistortZ());
 }
 
+// Counts that are no number or far beyond int reach the grass held in range: the layer is refused with its message
+// (no cells) instead of an undefined conversion, and nothing is allocated for a huge count.
+TEST_F(WoodlandGrassSetUp, CountsOutsideIntsRangeAreHeldBeforeTheGrassSeesThem)
+{
+    Load(2);
+    const std::string subdivisions = "Grass.Generation.Grass_Surface01.Subdivisions.";
+    Value(subdivisions + "WidthCells") = std::numeric_limits<float>::quiet_NaN();
+    Value(subdivisions + "HeightSubAreas") = 1e30f;
+    LogCapture log;
+    app->RecreateGrass();
+    EXPECT_TRUE(log.Contains("Error while generating grass. Surface width cells must be > 0.")) << log.Messages();
+    EXPECT_EQ(0, app->m_pGrassController->GetAreaCount());
+}
+
 TEST_F(WoodlandGrassSetUp, TheGrassFogIsReadOnceOnTheFirstFrame)
 {
     Load(2);
@@ -188,6 +204,25 @@ TEST_F(WoodlandGrassSetUp, TheGrassFogIsReadOnceOnTheFirstFrame)
     Edit("Fog.GrassDensity", 0.5f);
     Frame();
     EXPECT_FLOAT_EQ(first.density, app->m_pGrassController->GetFog().density);
+}
+
+// The grass programs fog by 1 / 2^((distance x density)^2), the device's squared exponential haze by
+// 1 / e^((distance x density)^2): with the shipped values the grass takes the haze of the ground it stands on, near
+// and far, and doesn't glow unfogged in the distance.
+TEST_F(WoodlandGrassSetUp, TheGrassIsAsHazyAsTheGroundUnderIt)
+{
+    Load(2);
+    Frame();
+    const FogParameters& grass = app->m_pGrassController->GetFog();
+    ASSERT_EQ(D3DFOG_EXP2, D3DFOGMODE(int(Value("Fog.Mode")))) << "the shipped haze is squared exponential";
+    ASSERT_EQ(D3DFOG_EXP2, grass.mode);
+    const float scene = Value("Fog.Density");
+    for (const float metres : {15.0f, 60.0f, 120.0f}) {
+        SCOPED_TRACE(metres);
+        const float ground = std::exp(-(metres * scene) * (metres * scene));
+        const float blades = std::exp2(-(metres * grass.density) * (metres * grass.density));
+        EXPECT_NEAR(ground, blades, 0.01f);
+    }
 }
 
 // The woodland from the viewpoint low in the grass, twice a second and a half apart: the grass greens the lower part

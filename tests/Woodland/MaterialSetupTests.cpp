@@ -3,6 +3,7 @@
 #include "App/VelmoraApp.h"
 
 #include "App/MaterialVariables.h"
+#include "LogCapture.h"
 #include "RealDevice.h"
 
 #include "Graphics/Effect/EffectManager.h"
@@ -99,10 +100,12 @@ TEST_F(MaterialSetup, SettersIgnoreVariablesTheEffectLacks)
     Material* door = Add("Door_Metal_01", true);
     app->SetupMaterials({scene.get()});
     // Whether or not an effect was found, a missing variable is neither set nor reported.
+    const TestSupport::LogCapture log;
     SetMaterialScalar(door, "NoSuchVariable", 3.0f);
     SetAmbientMaterialVariable(door, "NoSuchVariable", 1.0f, 2.0f, 3.0f, 4.0f);
     EXPECT_FLOAT_EQ(GetMaterialScalar(door, "NoSuchVariable"), 0.0f);
     SetMaterialScalar(nullptr, "SpecularPower", 1.0f);
+    EXPECT_TRUE(log.Lines().empty()) << log.Messages();
 }
 
 } // namespace

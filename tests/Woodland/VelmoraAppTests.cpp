@@ -4,6 +4,7 @@
 // entries, rocking strength).
 #include "App/VelmoraApp.h"
 
+#include "Boids/Boids.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 
@@ -167,6 +168,25 @@ TEST_F(VelmoraAppTest, BadSoundCountsAreHeldInsideTheSchedulersRange)
     }
 }
 
+TEST_F(VelmoraAppTest, TheFlocksStepsPerFrameAreHeldInsideTheirRange)
+{
+    std::unique_ptr<Scene> units = std::make_unique<Scene>(nullptr);
+    app->m_pBoids = new Boids(units.get());
+    struct Case {
+        float value;
+        int steps;
+    };
+    const Case cases[] = {{5.0f, 5}, {std::numeric_limits<float>::quiet_NaN(), 1}, {1e30f, 100}, {-1e30f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        *app->m_TuningControl.GetValuePtr("Boids.MaxUpdates") = c.value;
+        app->ApplyBoidsSettings();
+        EXPECT_EQ(c.steps, app->m_pBoids->GetMaxUpdates());
+    }
+    delete app->m_pBoids;
+    app->m_pBoids = nullptr;
+}
+
 TEST_F(VelmoraAppTest, MusicStartsOnTheFirstFrameEvenWhenTheClockIsPastTheFadeIn)
 {
     struct Case {
@@ -260,6 +280,20 @@ TEST_F(VelmoraAppTest, ZFillListHoldsEveryGeometryObjectInSceneAndNameOrder)
     EXPECT_EQ(names, (std::vector<std::string> {"Pine01", "Rock01", "Rock02", "Unit01"}));
 }
 
+TEST_F(VelmoraAppTest, AGeometryObjectLookedUpByNameIsFoundOrItsAbsenceLogged)
+{
+    Scene* scene = MakeScene({"MainCamera01"}, {"Dummy01"}, {"Rock01"});
+    LogCapture log;
+    EXPECT_EQ(scene->GetGeomObject("Rock01"), FindGeomObjectOrLog(scene, "Rock01"));
+    EXPECT_TRUE(log.Lines().empty()) << log.Messages();
+    EXPECT_EQ(nullptr, FindGeomObjectOrLog(scene, "Dummy01")) << "a dummy is no geometry object";
+    EXPECT_EQ(nullptr, FindGeomObjectOrLog(scene, "Rock02"));
+    EXPECT_EQ(nullptr, FindGeomObjectOrLog(nullptr, "Rock03"));
+    EXPECT_EQ((std::vector<std::string> {"FAILED to find geomobject Dummy01 in scene",
+                      "FAILED to find geomobject Rock02 in scene", "FAILED to find geomobject Rock03 in scene"}),
+            log.Lines());
+}
+
 TEST_F(VelmoraAppTest, WithoutTheMainCameraTheViewStaysStill)
 {
     Scene* scene = MakeScene({"Camera01_01", "Camera02_01"}, {"Camera_dummy01_01", "Camera_dummy02_01"});
@@ -312,7 +346,8 @@ TEST_F(VelmoraAppTest, RockingFollowsTheRockingPercentage)
         int percent;
         float expectedX;
     };
-    const Case cases[] = {{100, 10.0f}, {50, 5.0f}, {0, 0.0f}};
+    // A hand-edited registry value is held to the dialog's 0 to 100.
+    const Case cases[] = {{100, 10.0f}, {50, 5.0f}, {0, 0.0f}, {5000, 10.0f}, {-300, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percent);
         app = std::make_unique<CVelmoraApp>(std::string());

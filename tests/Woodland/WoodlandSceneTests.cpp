@@ -112,6 +112,24 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
     EXPECT_EQ(app->m_pUnitsScene->GetLightManager(), app->m_pMainScene->GetLightManager());
 }
 
+// The shell releases its device right after the clean-up, while the application still lives: the glow's target must
+// give its reference to the device back there (a full-screen run would give the display mode back late).
+TEST_F(WoodlandScene, TheGlowsReleaseGivesBackItsReferenceToTheDevice)
+{
+    Load(3);
+    ASSERT_TRUE(app->m_Glow.IsCreated());
+    Frame();
+    IDirect3DDevice9* d3d = device.Device();
+    d3d->AddRef();
+    const ULONG before = d3d->Release();
+    app->m_Glow.Release();
+    d3d->AddRef();
+    const ULONG after = d3d->Release();
+    EXPECT_LT(after, before) << "the target, its depth surface and the blur let go of the device";
+    EXPECT_FALSE(app->m_Glow.IsCreated());
+    EXPECT_TRUE(app->m_Glow.GetOccluders().empty()) << "they belong to the scene, which goes next";
+}
+
 // A negative stored quality would otherwise compare as the highest of all.
 TEST_F(WoodlandScene, NegativeQualityIsClampedToTheLowest)
 {

@@ -76,19 +76,6 @@ struct LocalTransformationVariable {
     EffectVariablePtr variable;
 };
 
-struct PixelShaderVariant {
-    DWORD matchValue;
-    EffectVariablePtr matchVariable; // empty: always matches
-    ComRef<IDirect3DPixelShader9> shader;
-};
-
-struct VertexShaderVariant {
-    DWORD matchValue;
-    EffectVariablePtr matchVariable;
-    ComRef<IDirect3DVertexShader9> shader;
-    ComRef<IDirect3DVertexDeclaration9> declaration;
-};
-
 struct LocalShaderConstant {
     UINT firstRegister;
     DWORD type; // ShaderConstantType
@@ -97,6 +84,35 @@ struct LocalShaderConstant {
 };
 using LocalPixelShaderConstant = LocalShaderConstant;
 using LocalVertexShaderConstant = LocalShaderConstant;
+
+// Where one compiled HLSL variant reads the pass's declared constants, taken
+// from that variant's own constant table: a compiler may place uniforms away
+// from the declared register (Wine's does) or drop the ones it doesn't use,
+// and two variants of a pass may do so differently. Empty for assembled code
+// and for constants the variant never saw: they use the declared register.
+struct ShaderConstantPlacement {
+    static const UINT Dropped = ~0u;
+    // By variable name: the register the variant reads, or Dropped.
+    std::unordered_map<std::string, UINT> registers;
+
+    // The register to send the constant to; false when the variant doesn't read it.
+    bool Place(const LocalShaderConstant& constant, UINT& reg) const;
+};
+
+struct PixelShaderVariant {
+    DWORD matchValue;
+    EffectVariablePtr matchVariable; // empty: always matches
+    ComRef<IDirect3DPixelShader9> shader;
+    ShaderConstantPlacement placement;
+};
+
+struct VertexShaderVariant {
+    DWORD matchValue;
+    EffectVariablePtr matchVariable;
+    ComRef<IDirect3DVertexShader9> shader;
+    ComRef<IDirect3DVertexDeclaration9> declaration;
+    ShaderConstantPlacement placement;
+};
 
 class Pass {
 public:
@@ -114,12 +130,10 @@ public:
     void AddVertexShaderConstant(UINT firstRegister, DWORD type, UINT arraySize, EffectVariablePtr variable);
     void AddVertexShaderConstant(UINT firstRegister, DWORD type, const EffectVariable& value);
 
-    void AddPixelShader(IDirect3DPixelShader9* shader, DWORD matchValue, EffectVariablePtr matchVariable);
+    void AddPixelShader(IDirect3DPixelShader9* shader, DWORD matchValue, EffectVariablePtr matchVariable,
+            const ShaderConstantPlacement& placement = ShaderConstantPlacement());
     void AddVertexShader(IDirect3DVertexShader9* shader, IDirect3DVertexDeclaration9* declaration, DWORD matchValue,
-            EffectVariablePtr matchVariable);
-
-    // Sends the constants bound to the named variable to another first register.
-    void MoveShaderConstant(bool vertex, const std::string& variableName, UINT firstRegister);
+            EffectVariablePtr matchVariable, const ShaderConstantPlacement& placement = ShaderConstantPlacement());
 
     void SetVertexInputs(const std::vector<std::string>& names);
     bool NeedsTangents() const { return m_vertexInputs[InputTangent]; }

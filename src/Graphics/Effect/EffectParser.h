@@ -40,6 +40,12 @@ struct NamedVertexShader {
     ComRef<IDirect3DVertexShader9> shader;
     std::vector<std::string> vertexInputs;
     ComRef<IDirect3DVertexDeclaration9> declaration;
+    ShaderConstantPlacement placement;
+};
+
+struct NamedPixelShader {
+    ComRef<IDirect3DPixelShader9> shader;
+    ShaderConstantPlacement placement;
 };
 
 class EffectParser {
@@ -137,7 +143,7 @@ private:
     WORD m_streamIndex = 0;
     WORD m_streamOffset = 0;
     std::map<std::string, NamedVertexShader> m_namedVertexShaders;
-    std::map<std::string, ComRef<IDirect3DPixelShader9>> m_namedPixelShaders;
+    std::map<std::string, NamedPixelShader> m_namedPixelShaders;
 };
 
 // True and the name for a "Variable:" reference (prefix in any case).

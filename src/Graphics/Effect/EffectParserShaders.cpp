@@ -113,22 +113,26 @@ ID3DXBuffer* CompileCode(TiXmlElement* code, const std::string& source, const ch
 }
 
 // Some compilers (Wine's) place uniforms where they like and ignore the
-// declared register: the constant table tells where each one landed, and the
-// pass sends it there. With a compiler that honours the declaration nothing
-// moves.
-void MoveConstantsToCompiledRegisters(
-        ID3DXConstantTable* table, const std::vector<ShaderConstantDeclaration>& declarations, Pass& pass, bool vertex)
+// declared register, and drop the ones the code doesn't read: the variant's
+// own constant table tells where each declared constant landed. With a
+// compiler that honours the declarations nothing moves.
+ShaderConstantPlacement PlaceConstants(
+        ID3DXConstantTable* table, const std::vector<ShaderConstantDeclaration>& declarations)
 {
-    if (!table) return;
+    ShaderConstantPlacement placement;
+    if (!table) return placement;
     for (const ShaderConstantDeclaration& declaration : declarations) {
         D3DXHANDLE handle = table->GetConstantByName(nullptr, declaration.variableName.c_str());
         D3DXCONSTANT_DESC desc;
         UINT count = 1;
-        if (!handle || FAILED(table->GetConstantDesc(handle, &desc, &count)) || desc.RegisterSet != D3DXRS_FLOAT4)
+        if (!handle) {
+            placement.registers[declaration.variableName] = ShaderConstantPlacement::Dropped;
             continue;
-        if ((int)desc.RegisterIndex != declaration.firstRegister)
-            pass.MoveShaderConstant(vertex, declaration.variableName, desc.RegisterIndex);
+        }
+        if (FAILED(table->GetConstantDesc(handle, &desc, &count)) || desc.RegisterSet != D3DXRS_FLOAT4) continue;
+        placement.registers[declaration.variableName] = desc.RegisterIndex;
     }
+    return placement;
 }
 
 } // namespace
@@ -314,7 +318,8 @@ void EffectParser::ParseVertexShader(TiXmlElement* element)
     }
     DWORD matchValue = 0;
     EffectVariablePtr guard = MatchGuard(matchValue);
-    m_pass.AddVertexShader(found->second.shader.Get(), found->second.declaration.Get(), matchValue, guard);
+    m_pass.AddVertexShader(
+            found->second.shader.Get(), found->second.declaration.Get(), matchValue, guard, found->second.placement);
     m_pass.SetVertexInputs(found->second.vertexInputs);
 }
 
@@ -336,7 +341,7 @@ void EffectParser::ParsePixelShader(TiXmlElement* element)
     }
     DWORD matchValue = 0;
     EffectVariablePtr guard = MatchGuard(matchValue);
-    m_pass.AddPixelShader(found->second.Get(), matchValue, guard);
+    m_pass.AddPixelShader(found->second.shader.Get(), matchValue, guard, found->second.placement);
 }
 
 void EffectParser::ParseDeclaration(TiXmlElement* element)
@@ -429,15 +434,16 @@ void EffectParser::BuildVertexShader(TiXmlElement* code)
     }
     DWORD matchValue = 0;
     EffectVariablePtr guard = MatchGuard(matchValue);
-    m_pass.AddVertexShader(shader, declaration, matchValue, guard);
-    m_pass.SetVertexInputs(m_vertexInputs);
-    MoveConstantsToCompiledRegisters(table, m_vertexConstants, m_pass, true);
+    const ShaderConstantPlacement placement = PlaceConstants(table, m_vertexConstants);
     if (table) table->Release();
+    m_pass.AddVertexShader(shader, declaration, matchValue, guard, placement);
+    m_pass.SetVertexInputs(m_vertexInputs);
     if (!m_shaderName.empty()) {
         NamedVertexShader& named = m_namedVertexShaders[m_shaderName];
         named.shader = ComRef<IDirect3DVertexShader9>(shader);
         named.vertexInputs = m_vertexInputs;
         named.declaration = ComRef<IDirect3DVertexDeclaration9>(declaration);
+        named.placement = placement;
     }
     // The variant and the named map hold their own references.
     shader->Release();
@@ -472,10 +478,10 @@ void EffectParser::BuildPixelShader(TiXmlElement* code)
     }
     DWORD matchValue = 0;
     EffectVariablePtr guard = MatchGuard(matchValue);
-    m_pass.AddPixelShader(shader, matchValue, guard);
-    MoveConstantsToCompiledRegisters(table, m_pixelConstants, m_pass, false);
+    const ShaderConstantPlacement placement = PlaceConstants(table, m_pixelConstants);
     if (table) table->Release();
-    if (!m_shaderName.empty()) m_namedPixelShaders[m_shaderName] = ComRef<IDirect3DPixelShader9>(shader);
+    m_pass.AddPixelShader(shader, matchValue, guard, placement);
+    if (!m_shaderName.empty()) m_namedPixelShaders[m_shaderName] = {ComRef<IDirect3DPixelShader9>(shader), placement};
     shader->Release();
 }
 

@@ -21,20 +21,24 @@ EffectVariablePtr PrivateCopy(const char* name, const EffectVariable& value)
 }
 
 // Sends one constant record; false when it has nothing to send.
-template <class SetConstants> void SendConstant(const LocalShaderConstant& constant, SetConstants setConstants)
+template <class SetConstants>
+void SendConstant(
+        const LocalShaderConstant& constant, const ShaderConstantPlacement& placement, SetConstants setConstants)
 {
+    UINT reg = constant.firstRegister;
+    if (!placement.Place(constant, reg)) return;
     const EffectVariable& v = *constant.variable;
     switch (constant.type) {
-    case ConstantFloat4: setConstants(constant.firstRegister, v.GetVector(), 1); break;
-    case ConstantMatrix: setConstants(constant.firstRegister, v.GetMatrix(), 4); break;
+    case ConstantFloat4: setConstants(reg, v.GetVector(), 1); break;
+    case ConstantMatrix: setConstants(reg, v.GetMatrix(), 4); break;
     case ConstantMatrixArray:
         if (v.GetMatrixArray() && v.GetMatrixArrayCount())
-            setConstants(constant.firstRegister, v.GetMatrixArray(), 4 * v.GetMatrixArrayCount());
+            setConstants(reg, v.GetMatrixArray(), 4 * v.GetMatrixArrayCount());
         break;
     case ConstantMatrixArray4x3:
     case ConstantFloat4Array:
         if (v.GetVectorArray() && v.GetVectorArrayCount())
-            setConstants(constant.firstRegister, v.GetVectorArray(), v.GetVectorArrayCount());
+            setConstants(reg, v.GetVectorArray(), v.GetVectorArrayCount());
         break;
     default: break;
     }
@@ -99,22 +103,27 @@ void Pass::AddVertexShaderConstant(UINT firstRegister, DWORD type, const EffectV
     m_vertexConstants.push_back({firstRegister, type, PrivateCopy("LocalVertexShaderConstant", value), 0});
 }
 
-void Pass::AddPixelShader(IDirect3DPixelShader9* shader, DWORD matchValue, EffectVariablePtr matchVariable)
+bool ShaderConstantPlacement::Place(const LocalShaderConstant& constant, UINT& reg) const
 {
-    m_pixelShaders.push_back({matchValue, matchVariable, ComRef<IDirect3DPixelShader9>(shader)});
+    if (registers.empty() || !constant.variable) return true;
+    const auto found = registers.find(constant.variable->GetName());
+    if (found == registers.end()) return true;
+    if (found->second == Dropped) return false;
+    reg = found->second;
+    return true;
+}
+
+void Pass::AddPixelShader(IDirect3DPixelShader9* shader, DWORD matchValue, EffectVariablePtr matchVariable,
+        const ShaderConstantPlacement& placement)
+{
+    m_pixelShaders.push_back({matchValue, matchVariable, ComRef<IDirect3DPixelShader9>(shader), placement});
 }
 
 void Pass::AddVertexShader(IDirect3DVertexShader9* shader, IDirect3DVertexDeclaration9* declaration, DWORD matchValue,
-        EffectVariablePtr matchVariable)
+        EffectVariablePtr matchVariable, const ShaderConstantPlacement& placement)
 {
     m_vertexShaders.push_back({matchValue, matchVariable, ComRef<IDirect3DVertexShader9>(shader),
-            ComRef<IDirect3DVertexDeclaration9>(declaration)});
-}
-
-void Pass::MoveShaderConstant(bool vertex, const std::string& variableName, UINT firstRegister)
-{
-    for (LocalShaderConstant& constant : vertex ? m_vertexConstants : m_pixelConstants)
-        if (constant.variable && constant.variable->GetName() == variableName) constant.firstRegister = firstRegister;
+            ComRef<IDirect3DVertexDeclaration9>(declaration), placement});
 }
 
 void Pass::SetVertexInputs(const std::vector<std::string>& names)
@@ -165,7 +174,7 @@ void Pass::Apply() const
 
     if (const PixelShaderVariant* pixel = SelectVariant(m_pixelShaders)) {
         for (const LocalPixelShaderConstant& c : m_pixelConstants)
-            SendConstant(c, [device](UINT reg, const float* data, UINT count) {
+            SendConstant(c, pixel->placement, [device](UINT reg, const float* data, UINT count) {
                 device->SetPixelShaderConstantF(reg, data, count);
             });
         device->SetPixelShader(pixel->shader.Get());
@@ -179,7 +188,7 @@ void Pass::Apply() const
         return;
     }
     for (const LocalVertexShaderConstant& c : m_vertexConstants)
-        SendConstant(c, [device](UINT reg, const float* data, UINT count) {
+        SendConstant(c, vertex->placement, [device](UINT reg, const float* data, UINT count) {
             device->SetVertexShaderConstantF(reg, data, count);
         });
     // Shaders compute their own coordinates: the fixed-function coordinate

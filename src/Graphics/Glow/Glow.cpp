@@ -34,6 +34,20 @@ Glow::~Glow()
     delete m_pBlur;
 }
 
+void Glow::Release()
+{
+    m_bCreated = false;
+    delete m_pBlur;
+    m_pBlur = nullptr;
+    m_pBlurredTexture = nullptr;
+    m_target.Release();
+    // The objects belong to the scene, which goes next.
+    m_glowObjects.clear();
+    m_occluders.clear();
+    m_occluderPassCallbacks.clear();
+    m_glowPassCallbacks.clear();
+}
+
 HRESULT Glow::Create(IDirect3DDevice9* device, UINT width, UINT height, int blurSize)
 {
     m_bCreated = false;

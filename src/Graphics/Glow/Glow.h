@@ -30,11 +30,15 @@ public:
     // The target (with depth) and a blur of blurSize x blurSize over it.
     HRESULT Create(IDirect3DDevice9* device, UINT width, UINT height, int blurSize);
     bool IsCreated() const { return m_bCreated; }
+    // Gives back the target, the blur and the device reference and forgets
+    // the objects; a later Create starts again. For the end of a run.
+    void Release();
 
     void AddGlowObject(GlowGeometry* object);
     // Objects without meshes are not added.
     void AddOccluder(GlowGeometry* object);
     void RemoveOccluder(GlowGeometry* object);
+    const std::vector<GlowGeometry*>& GetOccluders() const { return m_occluders; }
     void AddOccluderPassCallback(const std::function<void()>& callback);
     void AddGlowPassCallback(const std::function<void()>& callback);
 

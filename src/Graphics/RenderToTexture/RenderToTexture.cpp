@@ -34,11 +34,16 @@ CRenderToTexture::CRenderToTexture() = default;
 
 CRenderToTexture::~CRenderToTexture()
 {
+    Release();
+}
+
+void CRenderToTexture::Release()
+{
     ReleaseAndClear(m_pSavedTarget);
     ReleaseAndClear(m_pSavedDepth);
-    ReleaseDepthSurface();
-    ReleaseColourTexture();
+    ReleaseResources();
     ReleaseAndClear(m_pDevice);
+    m_bCreated = false;
 }
 
 void CRenderToTexture::SetClearColor(float r, float g, float b, float a)

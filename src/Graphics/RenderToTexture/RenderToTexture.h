@@ -45,6 +45,9 @@ public:
 
     // Gives back the texture and the depth surface; the target stays created.
     void ReleaseResources();
+    // Gives back everything, the device reference included: the target is no
+    // longer created. For the end of a run, before the device goes.
+    void Release();
     void OnLostDevice() override;
 
 private:

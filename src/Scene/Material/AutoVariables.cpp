@@ -47,18 +47,6 @@ enum AutoId {
     IdClipPlane = 32,
 };
 
-// The light-array buffer of each array-valued id.
-enum LightArray {
-    ArrayRange = 0,
-    ArrayDirection,
-    ArrayShaderParameters,
-    ArrayPosition,
-    ArrayDiffuse,
-    ArraySpecular,
-    ArrayAmbient,
-    ArrayRangeValues,
-};
-
 D3DCOLORVALUE ColorFromState(DWORD value)
 {
     const float scale = 0.003921569f;
@@ -118,7 +106,7 @@ void MaterialEffect::BindAutoVariables(Technique& technique, std::vector<AutoVar
             {"ProjectionMatrix", IdProjection}, {"ViewMatrix", IdView}, {"DepthBias", IdDepthBias},
             {"ClipPlane", IdClipPlane}};
     for (const auto& entry : m_autoNames)
-        if (technique.UsesVariable(entry.first)) list.push_back({technique.GetVariable(entry.first), entry.second});
+        if (technique.UsesVariable(entry.first)) list.push_back({technique.GetVariable(entry.first), entry.second, {}});
 }
 
 void MaterialEffect::UpdateAutoVariables(int lightIndex)
@@ -155,7 +143,7 @@ void MaterialEffect::UpdateAutoVariables(int lightIndex)
     const bool indexedFound = manager && lightIndex >= 0 && lightIndex < lightCount;
     if (indexedFound) lights->GetLight(manager, lightIndex, indexed);
 
-    for (const AutoVariableBinding& binding : m_autoVariables) {
+    for (AutoVariableBinding& binding : m_autoVariables) {
         EffectVariable& variable = *binding.variable;
         const bool array = variable.GetType() == EffectVariable::TVVectorArray;
         switch (binding.id) {
@@ -240,8 +228,8 @@ void MaterialEffect::UpdateAutoVariables(int lightIndex)
             if (!manager) continue;
             const int capacity = (int)variable.GetMaxArraySize();
             const int shared = capacity < lightCount ? capacity : lightCount;
-            auto Fill = [&](LightArray which, int length, auto element, const D3DXVECTOR4& after) {
-                std::vector<D3DXVECTOR4>& buffer = m_lightArrays[which];
+            auto Fill = [&](int length, auto element, const D3DXVECTOR4& after) {
+                std::vector<D3DXVECTOR4>& buffer = binding.arrayValues;
                 buffer.resize(length < 0 ? 0 : (size_t)length);
                 for (int i = 0; i < (int)buffer.size(); ++i) {
                     if (i < lightCount) {
@@ -259,18 +247,17 @@ void MaterialEffect::UpdateAutoVariables(int lightIndex)
             switch (binding.id) {
             case IdLightPosition:
                 Fill(
-                        ArrayPosition, capacity, [](const SceneLightValues& v) { return v.worldPosition; },
+                        capacity, [](const SceneLightValues& v) { return v.worldPosition; },
                         D3DXVECTOR4(FLT_MAX, FLT_MAX, FLT_MAX, 0.0f));
                 break;
             case IdLightRangeValues:
                 if (lightCount > 0)
                     Fill(
-                            ArrayRangeValues, lightCount,
-                            [](const SceneLightValues& v) { return RangeValues(v.light); }, zero);
+                            lightCount, [](const SceneLightValues& v) { return RangeValues(v.light); }, zero);
                 break;
             case IdLightMaterialAmbient:
                 Fill(
-                        ArrayAmbient, lightCount,
+                        lightCount,
                         [&](const SceneLightValues& v) {
                             return D3DXVECTOR4(m.Ambient.r * (v.light.Ambient.r + ambient.r),
                                     m.Ambient.g * (v.light.Ambient.g + ambient.g),
@@ -280,7 +267,7 @@ void MaterialEffect::UpdateAutoVariables(int lightIndex)
                 break;
             case IdLightMaterialDiffuse: {
                 // Past the shared count the elements are black, even for lights beyond it.
-                std::vector<D3DXVECTOR4>& buffer = m_lightArrays[ArrayDiffuse];
+                std::vector<D3DXVECTOR4>& buffer = binding.arrayValues;
                 buffer.assign((size_t)(capacity < 0 ? 0 : capacity), zero);
                 for (int i = 0; i < shared; ++i) {
                     SceneLightValues v;
@@ -293,7 +280,7 @@ void MaterialEffect::UpdateAutoVariables(int lightIndex)
             }
             case IdLightMaterialSpecular:
                 Fill(
-                        ArraySpecular, shared,
+                        shared,
                         [&](const SceneLightValues& v) {
                             return D3DXVECTOR4(m.Specular.r * v.light.Specular.r, m.Specular.g * v.light.Specular.g,
                                     m.Specular.b * v.light.Specular.b, m.Specular.a * v.light.Specular.a);
@@ -302,7 +289,7 @@ void MaterialEffect::UpdateAutoVariables(int lightIndex)
                 break;
             case IdLightRange:
                 Fill(
-                        ArrayRange, capacity,
+                        capacity,
                         [](const SceneLightValues& v) {
                             return D3DXVECTOR4(v.shaderRange, v.shaderRange, v.shaderRange, 0.0f);
                         },
@@ -310,7 +297,7 @@ void MaterialEffect::UpdateAutoVariables(int lightIndex)
                 break;
             case IdLightDirection:
                 Fill(
-                        ArrayDirection, capacity,
+                        capacity,
                         [](const SceneLightValues& v) {
                             return D3DXVECTOR4(v.light.Direction.x, v.light.Direction.y, v.light.Direction.z, 0.0f);
                         },
@@ -318,7 +305,7 @@ void MaterialEffect::UpdateAutoVariables(int lightIndex)
                 break;
             case IdShaderLightParameters:
                 Fill(
-                        ArrayShaderParameters, shared,
+                        shared,
                         [](const SceneLightValues& v) {
                             return ShaderParameters(v.shaderRange, v.shaderAttenuationSmooth);
                         },

@@ -38,7 +38,6 @@ MaterialEffect& MaterialEffect::operator=(const MaterialEffect& other)
     m_bEffectChanged = other.m_bEffectChanged;
     m_bLogOnce = other.m_bLogOnce;
     m_effectPattern = other.m_effectPattern;
-    m_pTechnique = other.m_pTechnique;
     m_pDevice = other.m_pDevice;
     m_pCache = other.m_pCache;
     m_pOwner = other.m_pOwner;
@@ -55,27 +54,36 @@ MaterialEffect& MaterialEffect::operator=(const MaterialEffect& other)
     m_projection = other.m_projection;
     m_bump = other.m_bump;
     m_specular = other.m_specular;
-    m_mapBindings = other.m_mapBindings;
-    m_autoVariables = other.m_autoVariables;
     m_autoNames = other.m_autoNames;
     m_bOmniPass = other.m_bOmniPass;
     m_pAmbientEffect = other.m_pAmbientEffect;
     m_ambientTechnique = other.m_ambientTechnique;
-    for (int i = 0; i < 8; ++i) m_lightVariables[i] = other.m_lightVariables[i];
-    m_ambientDiffuse = other.m_ambientDiffuse;
-    m_ambientLight = other.m_ambientLight;
-    m_ambientTextureFactor = other.m_ambientTextureFactor;
-    m_ambientEnvironment = other.m_ambientEnvironment;
-    m_ambientBump = other.m_ambientBump;
-    m_ambientEnvAlpha = other.m_ambientEnvAlpha;
     m_ambientPattern = other.m_ambientPattern;
-    for (int i = 0; i < 8; ++i) m_lightArrays[i] = other.m_lightArrays[i];
     m_passCount = other.m_passCount;
-    m_bValid = other.m_bValid;
     m_bRecompileNeeded = other.m_bRecompileNeeded;
     m_texCoordTable = other.m_texCoordTable;
     m_selectedTechniqueName = other.m_selectedTechniqueName;
+    // The source's technique, variables and maps are the source's and may go
+    // before this copy: the slots take this copy's maps, and the technique is
+    // chosen and bound again before the next pass.
+    InitMapTable();
+    ForgetTechniqueBindings();
+    m_ambientDiffuse = MapVariableBinding();
+    m_ambientLight = MapVariableBinding();
+    m_ambientTextureFactor.reset();
+    m_ambientEnvironment = MapVariableBinding();
+    m_ambientBump = MapVariableBinding();
+    m_ambientEnvAlpha = MapVariableBinding();
+    m_bValid = false;
     return *this;
+}
+
+void MaterialEffect::ForgetTechniqueBindings()
+{
+    m_pTechnique = nullptr;
+    m_mapBindings.clear();
+    m_autoVariables.clear();
+    for (EffectVariablePtr& variable : m_lightVariables) variable.reset();
 }
 
 void MaterialEffect::InitMapTable()

@@ -32,6 +32,9 @@ class Material;
 struct AutoVariableBinding {
     EffectVariablePtr variable;
     int32_t id;
+    // The light-array forms' values; the variable points into them, so each
+    // binding has its own (two bindings of one id may differ in length).
+    std::vector<D3DXVECTOR4> arrayValues;
 };
 
 class MaterialEffect : public Effect {
@@ -130,6 +133,10 @@ public:
     static void SetCurrentObjectName(const std::string& name);
 
 private:
+    // Drops the chosen technique and every binding into it (its variables go with it).
+    void ForgetTechniqueBindings();
+    // The ambient technique's "Diffuse" takes the diffuse or diffuse-alpha map.
+    bool HasAmbientDiffuse() const { return IsMapEnabled(Map::DiffuseAlpha) || IsMapEnabled(Map::Diffuse); }
     std::string OwnerName() const;
     void LogSlotNames() const;
     Map* SlotMap(int slot) const { return m_slots[slot].map; }
@@ -174,10 +181,6 @@ private:
     MapVariableBinding m_ambientEnvAlpha;
     std::string m_ambientPattern = "Basic.*";
 
-    // LightRange, LightDirection, ShaderLightParameters, LightPosition,
-    // LightMaterialDiffuse, LightMaterialSpecular, LightMaterialAmbient,
-    // LightRangeValues; array variables point into them.
-    std::vector<D3DXVECTOR4> m_lightArrays[8];
     int32_t m_passCount = 0;
     bool m_bValid = false;
     bool m_bRecompileNeeded = false;

@@ -38,7 +38,7 @@ void MaterialEffect::SelectEffect()
         m_bEffectChanged = true;
         Effect::operator=(*effect);
         // The copy's techniques are new objects: nothing may point at the old ones.
-        m_pTechnique = nullptr;
+        ForgetTechniqueBindings();
         if (IsMeta()) {
             GetMetaText().Parse();
             // The manager's own object may have been expanded in place (as an

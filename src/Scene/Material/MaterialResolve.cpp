@@ -3,6 +3,7 @@
 // choice, and the per-pass device set-up.
 #include "Scene/Material/Material.h"
 
+#include "Graphics/DeviceStateDump.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/Log.h"
 #include "Utils/Storage/MainStorage.h"
@@ -18,7 +19,8 @@ bool g_bDumpCompiledMetaEffects = false;
 void DumpCompiledMetaEffect(const Effect& effect)
 {
     _mkdir("CompiledMetaEffects");
-    const std::string path = "CompiledMetaEffects\\" + effect.GetName() + ".xml";
+    // The name comes from the effect file: it must not lead out of the folder.
+    const std::string path = "CompiledMetaEffects\\" + SafeFolderEntryName(effect.GetName()) + ".xml";
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) return;
     const std::string& text = effect.GetMetaText().GetResultText();
@@ -127,13 +129,12 @@ Technique* Material::GetAmbientTechnique()
 
 void Material::BindStaticVariables()
 {
+    // Resolving the effect may rebuild the map (a plain effect empties it): before the walk, never inside it.
+    if (m_bDirty) UpdateEffect();
+    Technique* technique = m_effect.IsValid() ? m_effect.GetTechnique() : nullptr;
     for (auto& entry : m_staticVariables) {
         StaticVariable& variable = entry.second;
-        if (!variable.variable) {
-            if (m_bDirty) UpdateEffect();
-            if (m_effect.IsValid() && m_effect.GetTechnique())
-                variable.variable = m_effect.GetTechnique()->GetVariable(entry.first);
-        }
+        if (!variable.variable && technique) variable.variable = technique->GetVariable(entry.first);
         if (variable.variable) variable.variable->SetDWORD((DWORD)variable.value);
     }
 }

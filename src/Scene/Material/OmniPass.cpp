@@ -62,8 +62,7 @@ void MaterialEffect::SelectAmbientEffect()
 
 void MaterialEffect::BindAmbientVariables()
 {
-    if (IsMapEnabled(Map::DiffuseAlpha) || IsMapEnabled(Map::Diffuse))
-        m_ambientDiffuse.Bind(m_ambientTechnique, "Diffuse");
+    if (HasAmbientDiffuse()) m_ambientDiffuse.Bind(m_ambientTechnique, "Diffuse");
     if (IsMapEnabled(Map::Light)) m_ambientLight.Bind(m_ambientTechnique, "Light");
     if (m_ambientTechnique.GetVariables().count("TextureFactor"))
         m_ambientTextureFactor = m_ambientTechnique.GetVariable("TextureFactor");
@@ -133,10 +132,14 @@ void MaterialEffect::SetupAdvancedLighting(int pass)
 
 void MaterialEffect::BeginAmbientPass(CResourceManager* cache, int pass)
 {
-    if (m_diffuseAlpha.GetCurrentTexture())
-        m_ambientDiffuse.Update(m_diffuseAlpha, true);
-    else if (m_diffuse.GetCurrentTexture())
-        m_ambientDiffuse.Update(m_diffuse, true);
+    // Written under the condition it was bound under: otherwise it may still
+    // hold the variables of an earlier ambient technique.
+    if (HasAmbientDiffuse()) {
+        if (m_diffuseAlpha.GetCurrentTexture())
+            m_ambientDiffuse.Update(m_diffuseAlpha, true);
+        else if (m_diffuse.GetCurrentTexture())
+            m_ambientDiffuse.Update(m_diffuse, true);
+    }
     if (IsMapEnabled(Map::Light)) m_ambientLight.Update(m_light, true);
     if (IsMapEnabled(Map::Environment)) {
         m_ambientEnvironment.Update(m_environment, true);
