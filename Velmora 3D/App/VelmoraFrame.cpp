@@ -2,6 +2,7 @@
 // their fixed order (camera, tree, fog, flock, leaf fall, both scenes' render queues, leaves, grass, glow, rays).
 #include "App/VelmoraApp.h"
 
+#include "D3DApplication/BenchStats.h"
 #include "DrawingUtils/DebugInfo.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
@@ -43,7 +44,7 @@ HRESULT CVelmoraApp::FrameMove()
 {
     const double t = m_LocalTimer.GetTime();
     if (!m_bMusicVolumeRead) {
-        m_nMusicVolume = GetIntSetting("MusicVolumePercentage");
+        m_nMusicVolume = static_cast<int>(GetVolumeSetting("MusicVolumePercentage"));
         m_bMusicVolumeRead = true;
     }
     const bool musicActive = m_bMusicReady && m_pMusicPlayer;
@@ -54,6 +55,9 @@ HRESULT CVelmoraApp::FrameMove()
         if (m_bSoundsReady) ApplySoundsVolume(static_cast<int>(f * 100.0), false);
         if (musicActive) SetMusicVolumeNow(m_pMusicPlayer, static_cast<int>(m_nMusicVolume * m_fSplashFade));
     } else {
+        // Past the fade-in everything is at full strength, however long the last frame was: a slow machine's
+        // last frame before three seconds would otherwise leave the splash half faded for ever.
+        m_fSplashFade = 1.0f;
         ApplySoundsVolume(100, false);
         if (m_pMusicPlayer) SetMusicVolumeNow(m_pMusicPlayer, m_nMusicVolume);
     }
@@ -89,7 +93,7 @@ void CVelmoraApp::RenderScene()
     if (m_pUnitsScene) m_pUnitsScene->Update();
     RenderLeaves();
     RenderGrass();
-    if (m_bGlowEnabled && m_Glow.IsCreated()) m_Glow.Render();
+    if (m_bGlowEnabled && m_Glow.IsCreated() && !GetBenchSwitches().skipGlow) m_Glow.Render();
     RenderRays();
 }
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159274f;
-
 const char* const kWaterObjects[]
         = {"Fontan_flat_water01", "Fontan_flat_water02", "Fontan_flat_water03", "Fontan_flat_water04"};
 
@@ -28,7 +26,7 @@ void CVelmoraApp::AddRotationObject(const std::string& name)
     CRotationModifier* modifier = new CRotationModifier();
     object->AddModifier(modifier);
     modifier->SetAxis(CRotationModifier::AxisZ);
-    modifier->SetSpeed(kPi);
+    modifier->SetSpeed(D3DX_PI);
     modifier->SetMode(CRotationModifier::ModeOwnAxis);
     m_RotationObjects.emplace_back(object, modifier);
 }
@@ -37,6 +35,6 @@ void CVelmoraApp::ApplyRotationSpeeds()
 {
     for (const auto& entry : m_RotationObjects) {
         const float degrees = *m_TuningControl.GetValuePtr("RotationObjects." + entry.first->GetName() + ".speed");
-        entry.second->SetSpeed(degrees * kPi / 180.0f);
+        entry.second->SetSpeed(degrees * D3DX_PI / 180.0f);
     }
 }

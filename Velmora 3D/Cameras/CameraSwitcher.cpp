@@ -5,6 +5,7 @@
 #include "Utils/FormatString.h"
 #include "Utils/TuningControl/TuningControl.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -39,12 +40,15 @@ void CameraSwitcher::Update(float dt)
 {
     // Nothing to travel between: the camera keeps the place the scene gave it.
     if (m_Viewpoints.GetCount() == 0) return;
+    // The time a frame runs past the end of a rest or a glide goes on into the next phase: on a slow machine a frame
+    // of a second or more would otherwise leave the camera standing for a whole frame at every change.
     if (m_fWait > 0.0f) {
         m_fWait -= dt;
-        return;
+        if (m_fWait > 0.0f) return;
+        dt = -m_fWait;
+        m_fWait = 0.0f;
     }
-    m_Target.Advance(dt);
-    m_Position.Advance(dt);
+    const float unused = std::min(m_Target.Advance(dt), m_Position.Advance(dt));
     if (!m_From.first && !m_To.first) {
         m_From = m_Viewpoints.GetNext();
         m_To = PickNext(m_From.first);
@@ -55,6 +59,7 @@ void CameraSwitcher::Update(float dt)
         m_To = PickNext(m_From.first);
         StartTransition();
         DrawWait();
+        m_fWait -= unused;
     }
     if (!m_pCamera) return;
     const D3DXVECTOR3& eye = m_Position.GetCurrent();

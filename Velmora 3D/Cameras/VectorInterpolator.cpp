@@ -48,14 +48,16 @@ void VectorInterpolator::Begin()
     m_fElapsed = 0.0f;
 }
 
-void VectorInterpolator::Advance(float seconds)
+float VectorInterpolator::Advance(float seconds)
 {
-    if (!IsMoving()) return;
+    if (!IsMoving()) return seconds;
+    const float unused = std::max(0.0f, m_fElapsed + seconds - m_fDuration);
     m_fElapsed = std::min(m_fElapsed + seconds, m_fDuration);
     // Tested before dividing: a zero duration jumps to the end.
     if (m_fElapsed >= m_fDuration) {
         m_Current = m_SegmentEnd;
-        return;
+        return unused;
     }
     CosineInterpolate(&m_Current, &m_SegmentStart, &m_SegmentEnd, m_fElapsed / m_fDuration);
+    return 0.0f;
 }

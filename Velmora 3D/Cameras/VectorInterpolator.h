@@ -24,7 +24,8 @@ public:
     // the running segment already ends there.
     void Begin();
     // Moves the current point by the seconds; lands exactly on the segment end once the duration has passed.
-    void Advance(float seconds);
+    // Returns the seconds the move did not use (all of them when nothing moves).
+    float Advance(float seconds);
 
     const D3DXVECTOR3& GetCurrent() const { return m_Current; }
     const D3DXVECTOR3& GetSegmentEnd() const { return m_SegmentEnd; }

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 D3DXVECTOR4 FogColour(D3DCOLOR colour)
 {
     return D3DXVECTOR4(float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
@@ -334,7 +332,7 @@ void GrassArea::SetShaderConstants()
     SetVector(device, 14, m_WaveDirX);
     SetVector(device, 15, m_WaveDirY);
     SetVector(device, 16, m_WaveSpeed);
-    SetVector(device, 17, D3DXVECTOR4(4.0f, kPi / 2.0f, kPi, 2.0f * kPi));
+    SetVector(device, 17, D3DXVECTOR4(4.0f, D3DX_PI / 2.0f, D3DX_PI, 2.0f * D3DX_PI));
     SetVector(device, 18, m_LightingWaveScale);
     SetVector(device, 19, m_LightingScaleBias);
 

@@ -2,6 +2,7 @@
 // the awake leaves and wakes at most one more.
 #include "LeafFall/LeafFall.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr float kLongestStep = 0.125f;
+constexpr float kMostSteps = 80.0f;
 
 float Uniform01()
 {
@@ -161,6 +164,19 @@ D3DXVECTOR3 LeafFall::GetSpawnPoint() const
 void LeafFall::Update(float dt)
 {
     if (!m_pDummy || m_Templates.empty()) return;
+    // At most ten seconds in steps: a frame longer than that (a stopped process) is rare enough to take in bigger
+    // ones rather than in thousands.
+    const float steps = std::min(std::ceil(dt / kLongestStep), kMostSteps);
+    if (!(steps > 1.0f)) {
+        Step(dt, false);
+        return;
+    }
+    for (int i = 0; i < int(steps); ++i) Step(dt / steps, true);
+}
+
+void LeafFall::Step(float dt, bool startOnTime)
+{
+    const float stepStart = m_fElapsedTime;
     m_fElapsedTime += dt;
     if (m_fElapsedTime > m_fNextChangeTime) ChangeIntensity();
 
@@ -178,7 +194,10 @@ void LeafFall::Update(float dt)
     for (const auto& leaf : m_Leaves) {
         if (leaf->IsActive()) continue;
         leaf->Start(GetSpawnPoint());
-        m_fNextStartTime = m_fElapsedTime + m_fCurMinInterval + Uniform01() * (m_fCurMaxInterval - m_fCurMinInterval);
+        // In a long frame's steps the next start counts from when this one was due: counted from the step's end,
+        // every interval would grow by part of a step.
+        const float from = startOnTime ? std::max(m_fNextStartTime, stepStart) : m_fElapsedTime;
+        m_fNextStartTime = from + m_fCurMinInterval + Uniform01() * (m_fCurMaxInterval - m_fCurMinInterval);
         return;
     }
 }

@@ -51,6 +51,8 @@ public:
     FallingLeaf* GetLeaf(int index) const;
     int GetActiveLeafCount() const;
 
+    // A frame longer than an eighth of a second is taken in equal steps no longer than that: leaves start at most
+    // one a step, so a slow machine's long frames would otherwise thin the fall out.
     void Update(float dt);
     // A fresh mix of two neighbouring presets in force until the elapsed time passes the next change time.
     void ChangeIntensity();
@@ -97,6 +99,7 @@ public:
     float GetScale() const { return m_fScale; }
 
 private:
+    void Step(float dt, bool startOnTime);
     // The clone name's suffix: the pool's running number, made unique in the scene (another fall cloning the same
     // shapes counts from 0 as well, and the scene refuses a taken name, so the clone would never be drawn).
     std::string FreeCloneSuffix(const GeomObject* shape) const;

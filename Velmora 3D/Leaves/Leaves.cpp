@@ -20,14 +20,12 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
-
 // Four-float constant rows.
 const float kConstantBasics[4] = {0.0f, 0.5f, 1.0f, 2.0f};
 const float kSineSeries[4] = {-0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557309f};
 // Stretches the phase's fraction so that the series meets itself where the fraction wraps.
 const float kFractionFixUp[4] = {1.07f, 0.0f, 0.0f, 0.0f};
-const float kAngles[4] = {4.0f, kPi / 2.0f, kPi, 2.0f * kPi};
+const float kAngles[4] = {4.0f, D3DX_PI / 2.0f, D3DX_PI, 2.0f * D3DX_PI};
 
 void SetRow(IDirect3DDevice9* device, UINT reg, const float* row)
 {

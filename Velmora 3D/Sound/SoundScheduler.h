@@ -47,6 +47,7 @@ public:
         m_SoundList.push_back(sound);
     }
     int GetSoundCount() const { return m_Sounds.GetCount(); }
+    int GetPositionCount() const { return m_Places.GetCount(); }
     SoundObject* GetSound(int index) const { return m_SoundList[size_t(index)]; }
 
     void Update();

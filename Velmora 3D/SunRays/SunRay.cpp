@@ -14,12 +14,11 @@
 
 namespace {
 
-constexpr float kPi = 3.14159274f;
-constexpr float kTwoPi = 2.0f * kPi;
+constexpr float kTwoPi = 2.0f * D3DX_PI;
 
 float Radians(float degrees)
 {
-    return degrees * kPi / 180.0f;
+    return degrees * D3DX_PI / 180.0f;
 }
 
 // A static object's world matrix is never rebuilt: the turning dummy and its pieces must lose the mark.
@@ -75,7 +74,7 @@ void SunRay::RegisterTuningValues(TuningControl* tuning)
 float SunRay::ScaleForHeading(float heading) const
 {
     float g = std::fabs(heading - m_fMinScaleAngle);
-    if (g > kPi) g = kTwoPi - g;
+    if (g > D3DX_PI) g = kTwoPi - g;
     const float halfArc = m_fScaleArcLength / 2.0f;
     if (g >= halfArc) return 1.0f;
     const float l = m_fMinScaleArcLength / 2.0f;

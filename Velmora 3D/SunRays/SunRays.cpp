@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159274f;
-
 Material* FirstMaterial(GeomObject* object)
 {
     if (!object || object->GetMeshCount() == 0) return nullptr;
@@ -166,12 +164,12 @@ void SunRays::DrawNumRays()
 
 void SunRays::SetStartDisappearAngle(float degrees)
 {
-    m_fStartDisappearAngle = degrees * kPi / 180.0f;
+    m_fStartDisappearAngle = degrees * D3DX_PI / 180.0f;
 }
 
 void SunRays::SetDisappearAngle(float degrees)
 {
-    m_fDisappearAngle = degrees * kPi / 180.0f;
+    m_fDisappearAngle = degrees * D3DX_PI / 180.0f;
 }
 
 void SunRays::RegisterTuningValues(TuningControl* tuning)

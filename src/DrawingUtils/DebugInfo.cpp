@@ -14,9 +14,9 @@
 
 namespace {
 
-typedef float Rgba[4];
+typedef float FloatRgba[4];
 
-void ToRgba(const D3DXCOLOR& color, Rgba& out)
+void ToRgba(const D3DXCOLOR& color, FloatRgba& out)
 {
     out[0] = color.r;
     out[1] = color.g;
@@ -139,7 +139,7 @@ void CDebugInfo::AddGraphValue(const std::string& name, float value)
 
 void CDebugInfo::AddText(unsigned x, unsigned y, const std::string& text, const D3DXCOLOR& color, bool immediate)
 {
-    Rgba c;
+    FloatRgba c;
     ToRgba(color, c);
     const float position[2] = {float(x), float(y)};
     if (!immediate) {
@@ -154,7 +154,7 @@ void CDebugInfo::AddText(unsigned x, unsigned y, const std::string& text, const 
 void CDebugInfo::AddTextAligned(unsigned x, unsigned y, float alignX, float alignY, const std::string& text,
         const D3DXCOLOR& color, bool immediate)
 {
-    Rgba c;
+    FloatRgba c;
     ToRgba(color, c);
     const float position[2] = {float(x), float(y)};
     const float alignment[2] = {alignX, alignY};
@@ -385,7 +385,7 @@ void CDebugInfo::FlushText3D()
         D3DXVECTOR3 screen;
         DXUtil::ProjectToScreen(&screen, entry.position);
         if (screen.z <= 0.0f) continue;
-        Rgba c;
+        FloatRgba c;
         ToRgba(entry.color, c);
         AddTextLines(m_WorldText, entry.text, std::floor(screen.x), std::floor(screen.y), float(m_nLineHeight), c,
                 entry.scale);

@@ -82,7 +82,7 @@ void Camera::ClearActiveCamera(const Camera* camera)
 {
     if (s_pActive == camera) {
         s_pActive = nullptr;
-        SetActiveCameraView(nullptr);
+        SetActiveViewCamera(nullptr);
     }
 }
 
@@ -312,7 +312,7 @@ void Camera::Activate(int)
     cache->SetTransform(D3DTS_PROJECTION, &m_Projection);
     ComputePlanes(m_Planes);
     for (int i = 0; i < 6; ++i) s_ActivePlanes[i] = m_Planes[i];
-    SetActiveCameraView(&m_View);
+    SetActiveViewCamera(this);
 }
 
 void Camera::GetPickRay(float x, float y, D3DXVECTOR3* direction)

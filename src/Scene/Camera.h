@@ -4,13 +4,14 @@
 // publishes its frustum planes to the whole program.
 #pragma once
 
+#include "Graphics/TexMap/ActiveCameraView.h"
 #include "Scene/Object.h"
 
 namespace ScenePack {
 class Camera;
 }
 
-class Camera : public Object {
+class Camera : public Object, public ViewCamera {
 public:
     explicit Camera(const ScenePack::Camera& record);
     explicit Camera(const std::string& name);
@@ -22,7 +23,7 @@ public:
     const D3DXVECTOR3* GetPosition() const override;
     virtual void Activate(int unused = 0);
     virtual void SetPosition(float x, float y, float z);
-    virtual void UpdateViewMatrix();
+    void UpdateViewMatrix() override;
 
     void SetFOV(float radians);
     void SetNearPlane(float nearPlane);
@@ -52,7 +53,7 @@ public:
     void SetReflectionPlane(float a, float b, float c, float d);
     void SetReflection(bool reflection) { m_bReflection = reflection; }
 
-    const D3DXMATRIX& GetViewMatrix() const { return m_View; }
+    const D3DXMATRIX& GetViewMatrix() const override { return m_View; }
     const D3DXMATRIX& GetProjectionMatrix() const { return m_Projection; }
     D3DXVECTOR3 GetUpVector();
     const D3DXVECTOR3& GetRightVector() const { return m_Right; }

@@ -40,6 +40,7 @@ public:
     CMusicPlayer(const CMusicPlayer&) = delete;
     CMusicPlayer& operator=(const CMusicPlayer&) = delete;
 
+    // Adds a track; its back end is opened when it is about to play and released when it stops.
     bool AddTrack(const char* name, unsigned resourceId, int kind, unsigned minVolume, unsigned maxVolume);
     bool LoadPlaylistFile(const char* path, unsigned minVolume, unsigned maxVolume);
     // Adds every path of the "PlayList" text (one a line; "#" lines skipped).
@@ -53,7 +54,8 @@ public:
     unsigned GetVolume() const { return m_nHighVolume; }
     void SetFadeInTime(float seconds) { m_fFadeInTime = seconds; }
     void SetFadeOutTime(float seconds) { m_fFadeOutTime = seconds; }
-    void SetCurrentTrack(int index) { m_nCurrentTrack = index; }
+    // Ignores an index outside the list (-1, before the first play, is allowed).
+    void SetCurrentTrack(int index);
     int GetCurrentTrack() const { return m_nCurrentTrack; }
     int GetPlayingTrack() const { return m_nPlayingTrack; }
     void ToggleMute();
@@ -75,7 +77,11 @@ private:
     void Push(int code, bool bInterrupt = false);
     int Pop();
     CMusicTrack* PlayingTrack() const;
-    bool AddBassTrack(CMusicTrack* pTrack, const char* name, unsigned resourceId, bool* pFailed);
+    bool AttachBassStream(CMusicTrack* pTrack, bool* pFailed);
+    // Makes the track's back end from its source; false (logged by the back end) when it cannot.
+    bool AttachBackEnd(CMusicTrack* pTrack);
+    // Attaches the back end of a track about to play and gives it the track's volume and mute.
+    bool OpenTrack(CMusicTrack* pTrack);
 
     BassLibrary m_Bass;
     bool m_bBassInUse = false;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/utime.h>
 
 using TestSupport::LogCapture;
@@ -54,6 +56,118 @@ TEST_F(EffectManagerTest, FindsByWholeNameAndExactMapSet)
         SCOPED_TRACE(c.pattern);
         EXPECT_EQ(c.name, Find(c.maps, c.pattern));
     }
+}
+
+// Every effect file we ship: its name, its condition, how many Lua blocks it
+// carries, and which effect the default selection picks for exactly its maps.
+// Ties go to the file listed first: the Fresnel and the "Mod" variants share
+// their condition with an earlier file and are reached by name patterns.
+TEST_F(EffectManagerTest, TheShippedFilesCarryTheirNamesConditionsAndLuaBlocks)
+{
+    struct Case {
+        const char* file;
+        const char* name;
+        std::vector<std::string> condition;
+        int luaBlocks;
+        const char* pattern;
+        const char* selected;
+    };
+    const std::vector<std::string> specularBumpAlpha = {"Bump", "Environment", "EnvironmentAlpha", "Specular", "Diffuse"};
+    const Case cases[] = {
+            {"ALPHAPROJECTION.XML", "BasicAlphaProjection", {"Alpha", "Projection"}, 0, "Basic.*", "BasicAlphaProjection"},
+            {"BUMPENVIRONMENT.XML", "EnvironmentBump", {"Bump", "Environment"}, 0, "Environment.*", "EnvironmentBump"},
+            {"DIFFUSE.XML", "BasicDiffuse", {"Diffuse"}, 0, "Basic.*", "BasicDiffuse"},
+            {"DIFFUSEALPHA.XML", "BasicDiffuseAlpha", {"Diffuse", "Alpha"}, 0, "Basic.*", "BasicDiffuseAlpha"},
+            {"DIFFUSEALPHALIGHT.XML", "BasicDiffuseAlphaLight", {"Diffuse", "Light", "Alpha"}, 0, "Basic.*",
+                    "BasicDiffuseAlphaLight"},
+            {"DIFFUSEBUMP.XML", "BasicDiffuseBumpOmni", {"Diffuse", "Bump"}, 2, "Basic.*", "BasicDiffuseBumpOmni"},
+            {"DIFFUSEBUMPLIGHT.XML", "BasicDiffuseBumpLightmapOmni", {"Diffuse", "Bump", "Light"}, 2, "Basic.*",
+                    "BasicDiffuseBumpLightmapOmni"},
+            {"DIFFUSEBUMPPROJECTION.XML", "BasicDiffuseBumpProjection", {"Diffuse", "Bump", "Projection"}, 0, "Basic.*",
+                    "BasicDiffuseBumpProjection"},
+            {"DIFFUSEBUMPSPECULAR.XML", "BasicDiffuseBumpSpecularOmni", {"Diffuse", "Bump", "EnvironmentAlpha"}, 0,
+                    "Basic.*", "BasicDiffuseBumpSpecularOmni"},
+            {"DIFFUSEENVIRONMENT.XML", "BasicDiffuseEnvironment", {"Diffuse", "Environment"}, 0, "Basic.*",
+                    "BasicDiffuseEnvironment"},
+            {"DIFFUSEENVIRONMENTALPHA.XML", "BasicDiffuseEnvironmentAlpha", {"Diffuse", "Environment", "EnvironmentAlpha"},
+                    0, "Basic.*", "BasicDiffuseEnvironmentAlpha"},
+            {"DIFFUSEENVIRONMENTBUMP.XML", "BasicDiffuseEnvironmentBump", {"Bump", "Environment", "Diffuse"}, 2,
+                    "Basic.*", "BasicDiffuseEnvironmentBump"},
+            {"DIFFUSEENVIRONMENTBUMPFRENSEL.XML", "BasicDiffuseEnvironmentBumpFrensel", {"Bump", "Environment", "Diffuse"},
+                    1, "Basic.*", "BasicDiffuseEnvironmentBump"},
+            {"DIFFUSEENVIRONMENTSPECULAR.XML", "BasicDiffuseEnvironmentSpecular", {"Diffuse", "Environment", "Specular"},
+                    0, "Basic.*", "BasicDiffuseEnvironmentSpecular"},
+            {"DIFFUSEENVIRONMENTSPECULARBUMP.XML", "BasicDiffuseEnvironmentSpecularBump",
+                    {"Bump", "Environment", "Specular", "Diffuse"}, 1, "Basic.*", "BasicDiffuseEnvironmentSpecularBump"},
+            {"DIFFUSEENVIRONMENTSPECULARBUMPALPHA.XML", "BasicDiffuseEnvironmentSpecularBumpAlpha", specularBumpAlpha, 0,
+                    "Basic.*", "BasicDiffuseEnvironmentSpecularBumpAlpha"},
+            {"DIFFUSEENVIRONMENTSPECULARBUMPALPHAMOD.XML", "BasicDiffuseEnvironmentSpecularBumpAlphaMod",
+                    specularBumpAlpha, 0, "Basic.*", "BasicDiffuseEnvironmentSpecularBumpAlpha"},
+            {"DIFFUSELIGHT.XML", "BasicDiffuseLight", {"Diffuse", "Light"}, 0, "Basic.*", "BasicDiffuseLight"},
+            {"DIFFUSELIGHTENVIRONMENT.XML", "BasicDiffuseLightEnvironment", {"Diffuse", "Light", "Environment"}, 0,
+                    "Basic.*", "BasicDiffuseLightEnvironment"},
+            {"DIFFUSELIGHTENVIRONMENTALPHA.XML", "BasicDiffuseLightEnvironmentAlpha",
+                    {"Diffuse", "Environment", "EnvironmentAlpha", "Light"}, 0, "Basic.*",
+                    "BasicDiffuseLightEnvironmentAlpha"},
+            {"DIFFUSELIGHTENVIRONMENTBUMPFRENSEL.XML", "BasicDiffuseLightEnvironmentBumpFrensel",
+                    {"Bump", "Environment", "Diffuse", "Light"}, 2, "Basic.*", "BasicDiffuseLightEnvironmentBumpFrensel"},
+            {"DIFFUSELIGHTPROJECTION.XML", "BasicDiffuseLightProjection", {"Diffuse", "Light", "Projection"}, 0,
+                    "Basic.*", "BasicDiffuseLightProjection"},
+            {"DIFFUSELIGHTSPECULARENVIRONMENTBUMPFRENSEL.XML", "BasicDiffuseLightSpecularEnvironmentBumpFrensel",
+                    {"Bump", "Environment", "Diffuse", "Light", "Specular"}, 2, "Basic.*",
+                    "BasicDiffuseLightSpecularEnvironmentBumpFrensel"},
+            {"DIFFUSEPROJECTION.XML", "BasicDiffuseProjection", {"Diffuse", "Projection"}, 0, "Basic.*",
+                    "BasicDiffuseProjection"},
+            {"DIFFUSEPROJECTIONENVIRONMENTALPHA.XML", "BasicDiffuseProjectionEnvironmentAlpha",
+                    {"Diffuse", "Environment", "EnvironmentAlpha", "Projection"}, 0, "Basic.*",
+                    "BasicDiffuseProjectionEnvironmentAlpha"},
+            {"DIFFUSEREFRACTIONBUMP.XML", "BasicDiffuseRefractionBump", {"Bump", "Projection", "Diffuse", "Environment"},
+                    0, "Basic.*", "BasicDiffuseRefractionBump"},
+            {"DIFFUSESPECBUMP.XML", "BasicDiffuseSpecBump", {"Diffuse", "Bump", "Specular"}, 0, "Basic.*",
+                    "BasicDiffuseSpecBump"},
+            {"EMPTY.XML", "BasicEmpty", {}, 0, "Basic.*", "BasicEmpty"},
+            {"ENVIRONMENT.XML", "BasicEnvironment", {"Environment"}, 0, "Basic.*", "BasicEnvironment"},
+            {"MATDIFFMIX_DIFFUSE.XML", "MatDiffMix_Diffuse", {"Diffuse"}, 2, "MatDiffMix.*", "MatDiffMix_Diffuse"},
+            {"MATDIFFMIX_DIFFUSEALPHALIGHT.XML", "MatDiffMix_DiffuseAlphaLight", {"Diffuse", "Alpha", "Light"}, 2,
+                    "MatDiffMix.*", "MatDiffMix_DiffuseAlphaLight"},
+            {"MATDIFFMIX_DIFFUSELIGHT.XML", "MatDiffMix_DiffuseLight", {"Diffuse", "Light"}, 2, "MatDiffMix.*",
+                    "MatDiffMix_DiffuseLight"},
+            {"MATDIFFMIX_TWODIFFUSEALPHALIGHT.XML", "MatDiffMix_TwoDiffuseAlphaLight",
+                    {"Diffuse", "Diffuse2", "Alpha", "Light"}, 2, "MatDiffMix.*", "MatDiffMix_TwoDiffuseAlphaLight"},
+            {"PROJECTION.XML", "BasicProjection", {"Projection"}, 0, "Basic.*", "BasicProjection"},
+            {"WATERDEPTH.XML", "WaterDepth", {"Depth"}, 0, "Water.*", "WaterDepth"},
+    };
+    ASSERT_EQ(35u, sizeof(cases) / sizeof(cases[0]));
+    LogCapture log; // plain files with shaders log that no device takes them
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Effect* effect = manager.FindEffectByName(c.name);
+        ASSERT_NE(nullptr, effect);
+        EXPECT_EQ(c.file, effect->GetFileName());
+        std::vector<std::string> condition;
+        effect->GetConditionNames(condition);
+        std::vector<std::string> listed = c.condition;
+        std::sort(condition.begin(), condition.end());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, condition);
+        EXPECT_EQ(c.luaBlocks > 0, effect->IsMeta());
+
+        Storage::IStorageFile* file = resources.OpenFile(c.file);
+        ASSERT_NE(nullptr, file);
+        const uint32_t size = file->GetSize();
+        const std::string text(static_cast<const char*>(file->ReadToBuffer(size)), size);
+        resources.CloseFile(file);
+        int blocks = 0;
+        for (size_t at = text.find("<lua>"); at != std::string::npos; at = text.find("<lua>", at + 1)) ++blocks;
+        EXPECT_EQ(c.luaBlocks, blocks);
+
+        EXPECT_EQ(c.selected, Find(c.condition, c.pattern));
+    }
+    // The two ties as the other pattern reaches them, and WaterDepth's map
+    // names no slot of a material: the default pattern never finds it.
+    EXPECT_EQ("BasicDiffuseEnvironmentBumpFrensel", Find({"Diffuse", "Bump", "Environment"}, ".*Frensel"));
+    EXPECT_EQ("BasicDiffuseEnvironmentSpecularBumpAlphaMod", Find(specularBumpAlpha, ".*Mod"));
+    EXPECT_EQ("(none)", Find({"Depth"}, "Basic.*"));
 }
 
 TEST_F(EffectManagerTest, AnInvalidPatternIsLoggedAndFindsNothing)

@@ -247,3 +247,55 @@ TEST(EffectParser, NestingScanSkipsCommentsDataAndClosedElements)
     EXPECT_TRUE(XmlNestingWithin(three.data(), three.size(), 3));
     EXPECT_FALSE(XmlNestingWithin(three.data(), three.size(), 2));
 }
+
+// The keyword lookups of shader constants and vertex declarations: codes,
+// case rules, the lists an unknown keyword names, and stream sizes.
+TEST(EffectParser, ShaderKeywordLookups)
+{
+    struct Case {
+        const char* text;
+        int code;
+        const char* expected;
+    };
+    const char* constantList = "\"Matrix\", \"Float4\", \"MatrixArray\", \"MatrixArray4x3\" or \"Float4Array\"";
+    const Case constants[] = {{"Float4", 0, ""}, {"matrix", 1, ""}, {"MatrixArray", 2, ""}, {"MATRIXARRAY4X3", 3, ""},
+            {"Float4Array", 4, ""}, {"Float3", -1, constantList}, {"", -1, constantList}};
+    for (const Case& c : constants) {
+        SCOPED_TRACE(c.text);
+        std::string expected;
+        EXPECT_EQ(c.code, ParseConstantType(c.text, expected));
+        EXPECT_EQ(c.expected, expected);
+    }
+    const char* typeList = "COLOR, FLOAT1, FLOAT2, FLOAT3, FLOAT4, SHORT2, SHORT4, UBYTE4";
+    const Case types[] = {{"float3", D3DDECLTYPE_FLOAT3, ""}, {"Color", D3DDECLTYPE_D3DCOLOR, ""},
+            {"Short4", D3DDECLTYPE_SHORT4, ""}, {"Float5", 0, typeList}};
+    for (const Case& c : types) {
+        SCOPED_TRACE(c.text);
+        std::string expected;
+        EXPECT_EQ(DWORD(c.code), ParseDeclType(c.text, expected));
+        EXPECT_EQ(c.expected, expected);
+    }
+    const char* usageList = "BINORMAL, BLENDINDICES, BLENDWEIGHT, COLOR, NORMAL, POSITION, TANGENT, TEXCOORD";
+    const Case usages[] = {{"TexCoord", D3DDECLUSAGE_TEXCOORD, ""}, {"binormal", D3DDECLUSAGE_BINORMAL, ""},
+            {"Color", D3DDECLUSAGE_COLOR, ""}, {"Fog", 0, usageList}};
+    for (const Case& c : usages) {
+        SCOPED_TRACE(c.text);
+        std::string expected;
+        EXPECT_EQ(DWORD(c.code), ParseDeclUsage(c.text, expected));
+        EXPECT_EQ(c.expected, expected);
+    }
+    const unsigned sizes[] = {4, 8, 12, 16, 4, 4, 4, 8};
+    for (DWORD type = 0; type < 8; ++type) EXPECT_EQ(sizes[type], DeclTypeSize(type)) << type;
+    EXPECT_EQ(0u, DeclTypeSize(D3DDECLTYPE_UNUSED));
+
+    EffectVariable variable("V", "T");
+    EXPECT_TRUE(ParseConstantVector("(1,2.5, -3, 4e1)", variable));
+    const float* vector = variable.GetVector();
+    ASSERT_NE(nullptr, vector);
+    EXPECT_EQ(2.5f, vector[1]);
+    EXPECT_EQ(40.0f, vector[3]);
+    for (const char* refused : {"1, 2, 3, 4", "(1, 2, 3)", "", "(a, b, c, d)"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(ParseConstantVector(refused, variable));
+    }
+}

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) GTEST_SKIP() << made.message();
+        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         const std::string resources = std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources";
         groups.SetRoot(resources.c_str());
         shaders.SetRoot((resources + "/Shaders").c_str());

@@ -74,14 +74,44 @@ ScenePack::Material MaterialDeviceTest::Record(const std::string& name, const st
         map->set_typename_(spec.typeName);
         map->set_addressmodes(spec.addressModes);
         map->set_texcoordchannel(spec.texCoordChannel);
-        for (D3DCOLOR colour : spec.colours) {
-            const std::string imageName = "image" + std::to_string(m_nextImage++) + ".png";
-            m_imageBytes[imageName] = TexMapTest::SavedImage(m_pDevice, D3DXIFF_PNG, 8, 8, colour, colour);
-            images[imageName] = TexMapTest::Blob(m_imageBytes[imageName]);
-            map->add_texture(imageName);
-        }
+        for (const std::string& imageName : AddImages(spec.colours)) map->add_texture(imageName);
     }
     return record;
+}
+
+std::vector<std::string> MaterialDeviceTest::AddImages(const std::vector<D3DCOLOR>& colours)
+{
+    std::vector<std::string> names;
+    for (D3DCOLOR colour : colours) {
+        const std::string imageName = "image" + std::to_string(m_nextImage++) + ".png";
+        m_imageBytes[imageName] = TexMapTest::SavedImage(m_pDevice, D3DXIFF_PNG, 8, 8, colour, colour);
+        images[imageName] = TexMapTest::Blob(m_imageBytes[imageName]);
+        names.push_back(imageName);
+    }
+    return names;
+}
+
+std::vector<MapSpec> MaterialDeviceTest::RecordMaps(const std::vector<MapSpec>& maps)
+{
+    std::vector<MapSpec> loadable;
+    for (const MapSpec& spec : maps)
+        if (spec.typeName != "Projection" && spec.typeName != "Specular") loadable.push_back(spec);
+    return loadable;
+}
+
+void MaterialDeviceTest::LoadRefusedMaps(Material& material, const std::vector<MapSpec>& maps)
+{
+    for (const MapSpec& spec : maps) {
+        if (spec.typeName != "Projection" && spec.typeName != "Specular") continue;
+        const int slot = MapTypeFromName(spec.typeName);
+        Map* map = material.GetMaterialEffect().GetSlots()[slot].map;
+        TextureMapRecord record;
+        record.addressModes = (uint32_t)spec.addressModes;
+        record.texCoordChannel = (uint32_t)spec.texCoordChannel;
+        record.textures = AddImages(spec.colours);
+        map->LoadTextures(record, images, *scene, std::string());
+        material.SetMapEnabled(slot, map->GetTextureCount() > 0);
+    }
 }
 
 Material* MaterialDeviceTest::Make(const ScenePack::Material& record)
@@ -105,14 +135,34 @@ void MaterialDeviceTest::PlainStates()
 
 bool MaterialDeviceTest::Draw(Material& material, float left, float top, float right, float bottom)
 {
+    const int passes = material.GetPassCount();
+    return DrawPasses(passes, [&](int pass) { return SUCCEEDED(material.BeginPass(m_pDevice, pass)); },
+                   {left, top, right, bottom})
+            && passes > 0;
+}
+
+bool MaterialDeviceTest::DrawEffect(Effect& effect, float left, float top, float right, float bottom)
+{
+    Technique* technique = effect.GetTechnique(0);
+    if (!technique || technique->GetPassCount() == 0) return false;
+    return DrawPasses(technique->GetPassCount(),
+            [&](int pass) {
+                technique->BeginPass(pass);
+                return true;
+            },
+            {left, top, right, bottom});
+}
+
+template <class BeginPass> bool MaterialDeviceTest::DrawPasses(int passes, BeginPass beginPass, const float (&rect)[4])
+{
     struct Base {
         float position[3], normal[3], uv[2];
     };
     struct Frame {
         float tangent[3], binormal[3];
     };
-    const float xs[2] = {left, right};
-    const float ys[2] = {top, bottom};
+    const float xs[2] = {rect[0], rect[2]};
+    const float ys[2] = {rect[1], rect[3]};
     Base base[4];
     Frame frame[4];
     for (int v = 0; v < 4; ++v) {
@@ -122,7 +172,11 @@ bool MaterialDeviceTest::Draw(Material& material, float left, float top, float r
     IDirect3DVertexBuffer9* buffers[2] = {};
     m_pDevice->CreateVertexBuffer(sizeof(base), 0, 0, D3DPOOL_MANAGED, &buffers[0], nullptr);
     m_pDevice->CreateVertexBuffer(sizeof(frame), 0, 0, D3DPOOL_MANAGED, &buffers[1], nullptr);
-    if (!buffers[0] || !buffers[1]) return false;
+    if (!buffers[0] || !buffers[1]) {
+        SafeRelease(buffers[0]);
+        SafeRelease(buffers[1]);
+        return false;
+    }
     void* data = nullptr;
     buffers[0]->Lock(0, 0, &data, 0);
     memcpy(data, base, sizeof(base));
@@ -134,19 +188,18 @@ bool MaterialDeviceTest::Draw(Material& material, float left, float top, float r
     m_pDevice->SetStreamSource(1, buffers[1], 0, sizeof(Frame));
 
     bool ok = true;
-    const int passes = material.GetPassCount();
     for (int pass = 0; pass < passes; ++pass) {
         // A pass with a vertex shader sets its own declaration over this.
         m_pDevice->SetVertexShader(nullptr);
         m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
-        if (FAILED(material.BeginPass(m_pDevice, pass))) ok = false;
+        if (!beginPass(pass)) ok = false;
         m_pDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     }
     m_pDevice->SetStreamSource(0, nullptr, 0, 0);
     m_pDevice->SetStreamSource(1, nullptr, 0, 0);
     SafeRelease(buffers[0]);
     SafeRelease(buffers[1]);
-    return ok && passes > 0;
+    return ok;
 }
 
 RECT MaterialDeviceTest::Pixels(float left, float top, float right, float bottom) const

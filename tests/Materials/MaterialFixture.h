@@ -56,12 +56,19 @@ protected:
 
     ScenePack::Material Record(const std::string& name, const std::vector<MapSpec>& maps);
     Material* Make(const ScenePack::Material& record);
+    // A record's maps without the kinds the loader refuses (Projection,
+    // Specular), and those loaded straight into their slots, as a scene file
+    // cannot.
+    static std::vector<MapSpec> RecordMaps(const std::vector<MapSpec>& maps);
+    void LoadRefusedMaps(Material& material, const std::vector<MapSpec>& maps);
     // Sets up the cache for unlit quads: identity transforms, no lighting,
     // no depth test, white vertex colour.
     void PlainStates();
     // Draws a clip-space quad (x and y from -1 to 1) facing the viewer through
     // every pass of the material; false when a pass failed.
     bool Draw(Material& material, float left, float top, float right, float bottom);
+    // The same through the first technique of an effect found by name.
+    bool DrawEffect(Effect& effect, float left, float top, float right, float bottom);
     // Pixels of the 256 x 256 back buffer.
     RECT Pixels(float left, float top, float right, float bottom) const;
 
@@ -71,6 +78,11 @@ protected:
     std::vector<std::unique_ptr<Material>> materials;
 
 private:
+    // Embedded one-colour images; returns their names.
+    std::vector<std::string> AddImages(const std::vector<D3DCOLOR>& colours);
+    // Draws the quad once per pass; beginPass sets the pass up.
+    template <class BeginPass> bool DrawPasses(int passes, BeginPass beginPass, const float (&rect)[4]);
+
     std::map<std::string, std::string> m_imageBytes;
     int m_nextImage = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TexMap/ActiveCameraView.h"
+#include "Graphics/TexMap/MapKinds.h"
 #include "Utils/Timer.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,37 @@ TEST(Camera, ActivationPublishesViewProjectionAndPlanes)
     camera.reset();
     EXPECT_EQ(nullptr, Camera::GetActiveCamera()) << "a deleted camera is no longer the active one";
     EXPECT_EQ(nullptr, GetActiveCameraView());
+}
+
+// A scene camera as a projection map's projector: the map recomputes the
+// views of projector and active camera, so a projector moved since its last
+// view still throws its picture from where it now stands.
+TEST(Camera, AProjectorCameraIsFollowedWhereItNowStands)
+{
+    std::unique_ptr<Camera> camera(new Camera("Main"));
+    std::unique_ptr<Camera> projector(new Camera("Projector"));
+    camera->UpdateWorldMatrix(Identity());
+    camera->Activate();
+    projector->UpdateWorldMatrix(Identity());
+    projector->UpdateViewMatrix();
+    const D3DXMATRIX stale = projector->GetViewMatrix();
+    projector->SetLocalPosition(40.0f, 0.0f, 0.0f);
+    projector->UpdateWorldMatrix(Identity());
+
+    ProjectionMap map;
+    map.AddTexture(reinterpret_cast<IDirect3DBaseTexture9*>(uintptr_t(0x1000)));
+    ProjectionMap::SetProjectorCamera(projector.get());
+    map.UpdateTransform();
+    ProjectionMap::SetProjectorCamera(nullptr);
+    EXPECT_FALSE(stale == projector->GetViewMatrix()) << "the projector's view was recomputed";
+    // The projector's own position lands in the middle of the picture.
+    D3DXVECTOR3 onAxis(40.0f, 0.0f, 0.0f);
+    D3DXVECTOR4 inCamera, picture;
+    D3DXVec3Transform(&inCamera, &onAxis, &camera->GetViewMatrix());
+    D3DXVec4Transform(&picture, &inCamera, map.GetTransformMatrix());
+    EXPECT_NEAR(0.5f, picture.x, 1e-4f);
+    EXPECT_NEAR(0.5f, picture.y, 1e-4f);
+    camera.reset();
 }
 
 } // namespace

@@ -33,7 +33,7 @@ protected:
         SetTimerTestingMode();
         GetGlobalTimer()->SetTime(0.0f);
         const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) GTEST_SKIP() << made.message();
+        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
     }
 

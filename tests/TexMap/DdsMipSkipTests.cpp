@@ -28,7 +28,7 @@ std::vector<D3DCOLOR> Levels(int count)
 
 TEST(DdsMipSkip, DropsTheTopLevelsAndRewritesTheHeader)
 {
-    const std::string dxt1 = TexMapTest::DdsImage("DXT1", 512, 256, Levels(10));
+    const std::string dxt1 = TexMapTest::DdsFileBytes("DXT1", 512, 256, Levels(10));
     std::vector<unsigned char> copy;
     const DdsImage skipped = SkipDdsMipLevels(View(dxt1), 2, copy);
     EXPECT_EQ(dxt1.size() - 81920, skipped.size);
@@ -37,7 +37,7 @@ TEST(DdsMipSkip, DropsTheTopLevelsAndRewritesTheHeader)
     EXPECT_EQ(8u, HeaderValue(skipped.data, 28));
     EXPECT_EQ(0, memcmp(skipped.data + 128, dxt1.data() + 128 + 81920, skipped.size - 128));
 
-    const std::string dxt5 = TexMapTest::DdsImage("DXT5", 512, 512, Levels(10));
+    const std::string dxt5 = TexMapTest::DdsFileBytes("DXT5", 512, 512, Levels(10));
     const DdsImage halved = SkipDdsMipLevels(View(dxt5), 1, copy);
     EXPECT_EQ(dxt5.size() - 512 * 512, halved.size);
     EXPECT_EQ(256u, HeaderValue(halved.data, 16));
@@ -46,7 +46,7 @@ TEST(DdsMipSkip, DropsTheTopLevelsAndRewritesTheHeader)
 
 TEST(DdsMipSkip, KeepsTheLastLevel)
 {
-    const std::string dds = TexMapTest::DdsImage("DXT3", 64, 64, Levels(2));
+    const std::string dds = TexMapTest::DdsFileBytes("DXT3", 64, 64, Levels(2));
     std::vector<unsigned char> copy;
     const DdsImage skipped = SkipDdsMipLevels(View(dds), 5, copy);
     EXPECT_EQ(1u, HeaderValue(skipped.data, 28));
@@ -56,13 +56,13 @@ TEST(DdsMipSkip, KeepsTheLastLevel)
 
 TEST(DdsMipSkip, HandsBackInputItCannotTrust)
 {
-    std::string lyingCount = TexMapTest::DdsImage("DXT1", 256, 256, Levels(1));
+    std::string lyingCount = TexMapTest::DdsFileBytes("DXT1", 256, 256, Levels(1));
     lyingCount[28] = 12; // claims 12 levels, holds one
-    std::string hugeSize = TexMapTest::DdsImage("DXT5", 64, 64, Levels(7));
+    std::string hugeSize = TexMapTest::DdsFileBytes("DXT5", 64, 64, Levels(7));
     memset(&hugeSize[12], 0xFF, 8); // 4294967295 x 4294967295
-    const std::string truncated = TexMapTest::DdsImage("DXT5", 64, 64, Levels(7)).substr(0, 100);
+    const std::string truncated = TexMapTest::DdsFileBytes("DXT5", 64, 64, Levels(7)).substr(0, 100);
     const std::string notDxt = "DDS " + std::string(124, '\0');
-    std::string uncompressed = TexMapTest::DdsImage("DXT1", 64, 64, Levels(7));
+    std::string uncompressed = TexMapTest::DdsFileBytes("DXT1", 64, 64, Levels(7));
     memcpy(&uncompressed[84], "DX10", 4);
     const struct {
         const char* what;
@@ -81,7 +81,7 @@ TEST(DdsMipSkip, HandsBackInputItCannotTrust)
 TEST(DdsMipSkip, SurvivesRandomHeaders)
 {
     std::mt19937 random(12);
-    const std::string base = TexMapTest::DdsImage("DXT1", 64, 64, Levels(7));
+    const std::string base = TexMapTest::DdsFileBytes("DXT1", 64, 64, Levels(7));
     for (int round = 0; round < 2000; ++round) {
         std::string bytes = base.substr(0, random() % (base.size() + 1));
         for (int i = 0; i < 6 && bytes.size() > 40; ++i) bytes[4 + random() % 36] = static_cast<char>(random());

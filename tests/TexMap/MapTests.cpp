@@ -17,6 +17,23 @@ IDirect3DBaseTexture9* Fake(int i)
     return reinterpret_cast<IDirect3DBaseTexture9*>(static_cast<uintptr_t>(0x1000 * (i + 1)));
 }
 
+// A camera that hands out a set view and counts how often it was asked to
+// recompute it.
+class FixedCamera : public ViewCamera {
+public:
+    explicit FixedCamera(const D3DXMATRIX& view) : view(view) { }
+    void UpdateViewMatrix() override { ++updates; }
+    const D3DXMATRIX& GetViewMatrix() const override { return view; }
+    D3DXMATRIX view;
+    int updates = 0;
+};
+
+D3DXMATRIX Translation(float x, float y, float z)
+{
+    D3DXMATRIX m;
+    return *D3DXMatrixTranslation(&m, x, y, z);
+}
+
 class MapState : public ::testing::Test {
 protected:
     void SetUp() override
@@ -174,11 +191,46 @@ TEST_F(MapState, EnvironmentWithoutCubeUsesTheSphereMap)
     EXPECT_EQ(Fake(0), map.GetCurrentTexture());
 }
 
+// Without a projector (as in the player) a projection map keeps its own
+// transform; with one, camera-space positions go through the world to the
+// projector and onto its picture, and both cameras recompute their views.
+TEST_F(MapState, AProjectorThrowsThePictureFromItsOwnView)
+{
+    ProjectionMap map;
+    AddFrames(map, 1);
+    FixedCamera camera(Translation(0.0f, 0.0f, 10.0f));
+    FixedCamera projector(Translation(-20.0f, 0.0f, 0.0f));
+    SetActiveViewCamera(&camera);
+    map.UpdateTransform();
+    D3DXMATRIX identity;
+    ExpectMatrix(*D3DXMatrixIdentity(&identity), *map.GetTransformMatrix());
+    EXPECT_EQ(0, camera.updates);
+
+    ProjectionMap::SetProjectorCamera(&projector);
+    map.SetProjectionSize(100.0f, 50.0f);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round); // the last projection does not feed the next
+        map.UpdateTransform();
+        // Camera space (30, 25, 0) is world (30, 25, -10), projector space
+        // (10, 25, -10): the picture's point (0.5 + 10 / 200, 0.5 - 25 / 100).
+        const D3DXVECTOR4 position(30.0f, 25.0f, 0.0f, 1.0f);
+        D3DXVECTOR4 picture;
+        D3DXVec4Transform(&picture, &position, map.GetTransformMatrix());
+        EXPECT_NEAR(0.55f, picture.x, 1e-5f);
+        EXPECT_NEAR(0.25f, picture.y, 1e-5f);
+    }
+    EXPECT_EQ(2, camera.updates);
+    EXPECT_EQ(2, projector.updates);
+    EXPECT_TRUE(map.HasChanged());
+    ProjectionMap::SetProjectorCamera(nullptr);
+    SetActiveViewCamera(nullptr);
+}
+
 class EnvironmentCube : public TestSupport::RealDeviceTest {
 protected:
     void TearDown() override
     {
-        SetActiveCameraView(nullptr);
+        SetActiveViewCamera(nullptr);
         RealDeviceTest::TearDown();
     }
     ULONG References(IUnknown* object)
@@ -204,7 +256,8 @@ TEST_F(EnvironmentCube, FollowsTheCameraAndHoldsItsReferences)
 
         D3DXMATRIX view;
         D3DXMatrixIdentity(&view);
-        SetActiveCameraView(&view);
+        FixedCamera camera(view);
+        SetActiveViewCamera(&camera);
         map.UpdateTransform();
         D3DXMATRIX rotation, scaling;
         D3DXMatrixRotationX(&rotation, -D3DX_PI / 2);

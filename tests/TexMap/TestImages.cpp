@@ -42,7 +42,7 @@ std::string Block(const char* fourCC, D3DCOLOR c)
 }
 } // namespace
 
-std::string DdsImage(const char* fourCC, uint32_t width, uint32_t height, const std::vector<D3DCOLOR>& levelColours)
+std::string DdsFileBytes(const char* fourCC, uint32_t width, uint32_t height, const std::vector<D3DCOLOR>& levelColours)
 {
     std::string bytes(128, '\0');
     memcpy(&bytes[0], "DDS ", 4);

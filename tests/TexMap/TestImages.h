@@ -16,7 +16,7 @@
 namespace TexMapTest {
 
 // A DXT-compressed DDS file; level i is one colour, levelColours[i] (ARGB).
-std::string DdsImage(const char* fourCC, uint32_t width, uint32_t height, const std::vector<D3DCOLOR>& levelColours);
+std::string DdsFileBytes(const char* fourCC, uint32_t width, uint32_t height, const std::vector<D3DCOLOR>& levelColours);
 // A 32-bit uncompressed TGA, top half one colour and bottom half another.
 std::string TgaImage(uint32_t width, uint32_t height, D3DCOLOR top, D3DCOLOR bottom);
 // An image saved by D3DX from an A8R8G8B8 surface, top half and bottom half.

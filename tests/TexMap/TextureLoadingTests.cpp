@@ -98,9 +98,9 @@ TEST_F(TextureLoading, EveryImageKindDrawsWithItsColoursAndAlpha)
     // JPEG keeps brightness far better than hue: grey levels.
     const std::string jpg = SavedImage(m_pDevice, D3DXIFF_JPG, 16, 16, 0xFFC8C8C8, 0xFF282828);
     const std::string tga = TgaImage(16, 16, 0xFFFF0000, 0x8000FF00);
-    const std::string dxt1 = DdsImage("DXT1", 16, 16, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF});
-    const std::string dxt3 = DdsImage("DXT3", 16, 16, {0x88FFFFFF});
-    const std::string dxt5 = DdsImage("DXT5", 16, 16, {0x80FFFF00, 0xFF000000});
+    const std::string dxt1 = DdsFileBytes("DXT1", 16, 16, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF});
+    const std::string dxt3 = DdsFileBytes("DXT3", 16, 16, {0x88FFFFFF});
+    const std::string dxt5 = DdsFileBytes("DXT5", 16, 16, {0x80FFFF00, 0xFF000000});
     const struct {
         const char* name;
         const std::string& bytes;
@@ -166,7 +166,7 @@ TEST_F(TextureLoading, GreyImagesGiveTheirBrightnessAsAlpha)
 TEST_F(TextureLoading, UpperCaseDdsKeepsItsOwnAlpha)
 {
     TestSupport::LogCapture log;
-    const std::string dxt5 = DdsImage("DXT5", 16, 16, {0x40FFFFFF});
+    const std::string dxt5 = DdsFileBytes("DXT5", 16, 16, {0x40FFFFFF});
     images["LEAF.DDS"] = Blob(dxt5);
     DiffuseAlphaMap map;
     map.LoadTextures(Record({"LEAF.DDS"}), images, *scene, "");
@@ -254,7 +254,7 @@ TEST_F(TextureLoading, StorageFilesLoadAndPathsAreRefused)
 TEST_F(TextureLoading, BrokenImagesLogAndLeaveNoFrame)
 {
     const std::string png = SavedImage(m_pDevice, D3DXIFF_PNG, 16, 16, 0xFFFF0000, 0xFFFF0000);
-    std::string lying = DdsImage("DXT5", 16, 16, {0xFFFFFFFF});
+    std::string lying = DdsFileBytes("DXT5", 16, 16, {0xFFFFFFFF});
     lying[12] = 0;
     lying[13] = 2; // 512 high
     lying[28] = 10;
@@ -299,7 +299,7 @@ TEST_F(TextureLoading, HalvedRequestsDropDdsTopLevels)
     SetMapMipLevels(0); // the whole chain the file holds
     std::vector<D3DCOLOR> levels = {0xFFFF0000, 0xFF00FF00};
     for (int i = 2; i < 10; ++i) levels.push_back(0xFF0000FF);
-    const std::string dds = DdsImage("DXT1", 512, 512, levels);
+    const std::string dds = DdsFileBytes("DXT1", 512, 512, levels);
     images["big.dds"] = Blob(dds);
     DiffuseMap map;
     map.LoadTextures(Record({"big.dds"}, 512, 512), images, *scene, "");

@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) GTEST_SKIP() << made.message();
+        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
         GetGlobalTimer()->SetTime(0.0f);
     }

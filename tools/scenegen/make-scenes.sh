@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out="$root/Velmora 3D/Resources/Scene"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-protoc --proto_path "$root/src/ScenePack" --cpp_out "$work" "$root/src/ScenePack/Scene.proto"
+protoc --proto_path "$root/src/Scene/Scene.pb" --cpp_out "$work" "$root/src/Scene/Scene.pb/Scene.proto"
 g++ -std=c++17 -O2 -Wall -Wextra -I "$work" -I "$root/tools/scenegen" \
     "$root/tools/scenegen/scenegen.cpp" "$root/tools/scenegen/SceneGeometry.cpp" \
     "$root/tools/scenegen/SceneValidation.cpp" "$root/tools/scenegen/WoodlandScene.cpp" \

@@ -63,7 +63,8 @@ end
 -- coordinates, oT1 the view-space normal (the lookup direction of a cube, or
 -- the coordinates of a flat picture), oT3 the light-map coordinates, oD0.a the
 -- reflection amount as above.
-function EnvironmentBumpReflectVS(fresnel, lightIndex)
+-- name: when given, later shader elements of the same text can Link to it.
+function EnvironmentBumpReflectVS(fresnel, lightIndex, name)
   lightIndex = lightIndex or -1
   local sets = math.max(0, lightIndex) + 1
   local register = '        <Register Number="%i" Type="%s" Semantics="%s"/>\n'
@@ -106,5 +107,7 @@ mov oD0.w, r2.x
   else
     code = code .. "mov oD0.w, c10.x\n"
   end
-  return '  <VertexShader>\n' .. declaration .. '    <Code><![CDATA[\n' .. code .. ']]></Code>\n  </VertexShader>\n'
+  local head = '  <VertexShader>\n'
+  if name then head = string.format('  <VertexShader Name="%s">\n', name) end
+  return head .. declaration .. '    <Code><![CDATA[\n' .. code .. ']]></Code>\n  </VertexShader>\n'
 end

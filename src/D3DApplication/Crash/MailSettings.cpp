@@ -1,10 +1,11 @@
 #include "D3DApplication/Crash/MailSettings.h"
 
+#include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
 
-namespace {
+#include <algorithm>
 
-const char kMakerKey[] = "Software\\Quorlin";
+namespace {
 
 void ReadOver(const char* name, std::string& value)
 {
@@ -32,4 +33,18 @@ MailSettings MailSettings::Read()
     ReadOver("CrashReportSenderName", settings.SenderName);
     ReadOver("CrashReportSenderDomain", settings.SenderDomain);
     return settings;
+}
+
+std::string MailSettings::ServerHost() const
+{
+    std::string host = Server;
+    const size_t scheme = host.find("://");
+    if (scheme != std::string::npos) host.erase(0, scheme + 3);
+    host.erase(std::min(host.find_first_of("/?#"), host.size()));
+    const size_t at = host.rfind('@');
+    if (at != std::string::npos) host.erase(0, at + 1);
+    // An IPv6 literal keeps its brackets; a port after the host goes.
+    const size_t colon = host.rfind(':');
+    if (colon != std::string::npos && host.find(']', colon) == std::string::npos) host.erase(colon);
+    return host;
 }

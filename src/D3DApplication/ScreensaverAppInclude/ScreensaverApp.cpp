@@ -5,13 +5,9 @@
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "Graphics/ResourceManager.h"
+#include "Sound/SoundVolume.h"
+#include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
-
-namespace {
-
-const char kMakerKey[] = "Software\\Quorlin";
-
-} // namespace
 
 CScreensaverApp::CScreensaverApp(const std::string& commandLine)
     : CD3DApplication(commandLine), m_LocalTimer(1.0f, 0.0f, GetGlobalTimer())
@@ -99,6 +95,11 @@ int CScreensaverApp::GetMessageAlpha()
 int CScreensaverApp::GetIntSetting(const char* name)
 {
     return m_Settings.HasValue(name, CSettingsValue::TYPE_INT) ? m_Settings.Get(name).GetInt() : 0;
+}
+
+unsigned CScreensaverApp::GetVolumeSetting(const char* name)
+{
+    return ClampPercent(GetIntSetting(name));
 }
 
 std::string CScreensaverApp::GetSettingsKey() const

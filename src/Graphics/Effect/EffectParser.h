@@ -142,5 +142,16 @@ private:
 
 // True and the name for a "Variable:" reference (prefix in any case).
 bool StripVariablePrefix(const std::string& value, std::string& name);
+
+// The keyword lookups of the shader elements. An unknown keyword gives -1 for
+// a constant type and 0 for a declaration type or usage, and `expected`
+// receives the list of keywords to name in the message.
+int ParseConstantType(const std::string& text, std::string& expected);
+// A literal "(x, y, z, w)" (blanks after the commas optional) into the variable.
+bool ParseConstantVector(const std::string& text, EffectVariable& variable);
+DWORD ParseDeclType(const std::string& text, std::string& expected);
+DWORD ParseDeclUsage(const std::string& text, std::string& expected);
+// Bytes a declaration type takes in its stream; 0 for an unknown type.
+unsigned DeclTypeSize(DWORD type);
 // True when no element of the text nests deeper than the limit.
 bool XmlNestingWithin(const char* text, size_t length, int limit);

@@ -49,7 +49,7 @@ const std::map<std::string, DWORD>& DeclUsages()
     return table;
 }
 
-std::string Upper(std::string text)
+std::string UpperName(std::string text)
 {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
@@ -133,6 +133,38 @@ void MoveConstantsToCompiledRegisters(
 
 } // namespace
 
+int ParseConstantType(const std::string& text, std::string& expected)
+{
+    if (const ConstantTypeInfo* type = FindConstantType(text)) return (int)type->code;
+    expected = "\"Matrix\", \"Float4\", \"MatrixArray\", \"MatrixArray4x3\" or \"Float4Array\"";
+    return -1;
+}
+
+bool ParseConstantVector(const std::string& text, EffectVariable& variable)
+{
+    float v[4];
+    if (text.empty() || text[0] != '(' || sscanf(text.c_str(), "(%f, %f, %f, %f)", &v[0], &v[1], &v[2], &v[3]) != 4)
+        return false;
+    variable.SetVector(v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+DWORD ParseDeclType(const std::string& text, std::string& expected)
+{
+    return EffectParser::LookupName(DeclTypes(), UpperName(text), expected);
+}
+
+DWORD ParseDeclUsage(const std::string& text, std::string& expected)
+{
+    return EffectParser::LookupName(DeclUsages(), UpperName(text), expected);
+}
+
+unsigned DeclTypeSize(DWORD type)
+{
+    static const unsigned sizes[] = {4, 8, 12, 16, 4, 4, 4, 8};
+    return type < 8 ? sizes[type] : 0;
+}
+
 IDirect3DDevice9* EffectParser::Device() const
 {
     return CResourceManager::Instance()->GetDevice();
@@ -156,12 +188,13 @@ void EffectParser::ParseShaderConstant(TiXmlElement* element, bool vertex)
     const std::string typeText = Text(element->Attribute("Type"));
     const std::string valueText = Text(element->Attribute("Value"));
 
-    const ConstantTypeInfo* type = FindConstantType(typeText);
-    if (!type) {
-        AddMessage(FormatString("Error in %s->Type: Find %s; Expected %s\n", kind, typeText.c_str(),
-                "\"Matrix\", \"Float4\", \"MatrixArray\", \"MatrixArray4x3\" or \"Float4Array\""));
+    std::string typeExpected;
+    const int typeCode = ParseConstantType(typeText, typeExpected);
+    if (typeCode < 0) {
+        AddMessage(FormatString("Error in %s->Type: Find %s; Expected %s\n", kind, typeText.c_str(), typeExpected.c_str()));
         return;
     }
+    const ConstantTypeInfo* type = FindConstantType(typeText);
     int first = counter;
     if (registerText) {
         first = ReadRegister(registerText);
@@ -208,11 +241,8 @@ void EffectParser::ParseShaderConstant(TiXmlElement* element, bool vertex)
         return;
     }
 
-    float v[4];
-    if (!valueText.empty() && valueText[0] == '('
-            && sscanf(valueText.c_str(), "(%f, %f, %f, %f)", &v[0], &v[1], &v[2], &v[3]) == 4) {
-        EffectVariable value("LocalConstant", m_pTarget->GetName());
-        value.SetVector(v[0], v[1], v[2], v[3]);
+    EffectVariable value("LocalConstant", m_pTarget->GetName());
+    if (ParseConstantVector(valueText, value)) {
         if (vertex)
             m_pass.AddVertexShaderConstant((UINT)first, type->code, value);
         else
@@ -343,8 +373,8 @@ void EffectParser::ParseStreamRegister(TiXmlElement* element)
         return;
     }
     std::string typeExpected, usageExpected;
-    const DWORD type = LookupName(DeclTypes(), Upper(typeText), typeExpected);
-    const DWORD usage = LookupName(DeclUsages(), Upper(semantics), usageExpected);
+    const DWORD type = ParseDeclType(typeText, typeExpected);
+    const DWORD usage = ParseDeclUsage(semantics, usageExpected);
     const int usageIndex = m_usageCounters[(int)usage]++;
     if (!typeExpected.empty()) {
         AddMessage(FormatString("Error in Declaration->Stream->Register->Type: Find %s; Expected one of: %s\n",
@@ -353,8 +383,7 @@ void EffectParser::ParseStreamRegister(TiXmlElement* element)
         D3DVERTEXELEMENT9 e
                 = {m_streamIndex, m_streamOffset, (BYTE)type, D3DDECLMETHOD_DEFAULT, (BYTE)usage, (BYTE)usageIndex};
         m_vertexElements.push_back(e);
-        static const WORD sizes[] = {4, 8, 12, 16, 4, 4, 4, 8};
-        m_streamOffset = (WORD)(m_streamOffset + (type < 8 ? sizes[type] : 0));
+        m_streamOffset = (WORD)(m_streamOffset + DeclTypeSize(type));
     }
     if (!usageExpected.empty())
         AddMessage(FormatString("Error in Declaration->Stream->Register->Semantic: Find %s; Expected one of: %s\n",

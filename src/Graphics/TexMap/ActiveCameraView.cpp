@@ -1,16 +1,21 @@
-// The published active camera view.
+// The published active camera.
 #include "Graphics/TexMap/ActiveCameraView.h"
 
 namespace {
-const D3DXMATRIX* ActiveView = nullptr;
+ViewCamera* ActiveCamera = nullptr;
 }
 
-void SetActiveCameraView(const D3DXMATRIX* view)
+void SetActiveViewCamera(ViewCamera* camera)
 {
-    ActiveView = view;
+    ActiveCamera = camera;
+}
+
+ViewCamera* GetActiveViewCamera()
+{
+    return ActiveCamera;
 }
 
 const D3DXMATRIX* GetActiveCameraView()
 {
-    return ActiveView;
+    return ActiveCamera ? &ActiveCamera->GetViewMatrix() : nullptr;
 }

@@ -27,7 +27,7 @@ IDirect3DBaseTexture9* LoadMask(IDirect3DDevice9* device, const ImageBlob& image
     return texture;
 }
 
-const D3DXMATRIX* ProjectorView = nullptr;
+ViewCamera* Projector = nullptr;
 } // namespace
 
 IDirect3DBaseTexture9* DiffuseMap::LoadTexture(
@@ -70,20 +70,32 @@ void ProjectionMap::SetProjectionSize(float width, float height)
     m_projectionHeight = height;
 }
 
-void ProjectionMap::SetProjectorView(const D3DXMATRIX* view)
+void ProjectionMap::SetProjectorCamera(ViewCamera* projector)
 {
-    ProjectorView = view;
+    Projector = projector;
+}
+
+ViewCamera* ProjectionMap::GetProjectorCamera()
+{
+    return Projector;
 }
 
 void ProjectionMap::UpdateTransform()
 {
+    ViewCamera* camera = GetActiveViewCamera();
+    // Start from the map's own transform (its animation, or the identity), not
+    // from the last projection, which would otherwise shift the next one.
+    if (Projector && camera) D3DXMatrixIdentity(&m_transform);
     Map::UpdateTransform();
-    const D3DXMATRIX* cameraView = GetActiveCameraView();
-    if (!ProjectorView || !cameraView) return;
+    if (!Projector || !camera) return;
+    // Both may have moved since their views were last computed.
+    Projector->UpdateViewMatrix();
+    camera->UpdateViewMatrix();
+    // Projector space to the picture, keeping the scroll of the map's own animation.
     const D3DXMATRIX toTexture(0.5f / m_projectionWidth, 0.0f, 0.0f, 0.0f, 0.0f, -0.5f / m_projectionHeight, 0.0f, 0.0f,
             0.0f, 0.0f, 1.0f, 0.0f, m_transform._31 + 0.5f, m_transform._32 + 0.5f, 0.0f, 1.0f);
     D3DXMATRIX cameraToWorld;
-    if (!D3DXMatrixInverse(&cameraToWorld, nullptr, cameraView)) return;
-    m_transform = cameraToWorld * *ProjectorView * toTexture;
+    if (!D3DXMatrixInverse(&cameraToWorld, nullptr, &camera->GetViewMatrix())) return;
+    m_transform = cameraToWorld * Projector->GetViewMatrix() * toTexture;
     m_bChanged = true;
 }

@@ -45,8 +45,12 @@ private:
     int32_t m_id = Alpha;
 };
 
-// A diffuse map thrown from a projector camera. No projector is ever set, so
-// it draws as a diffuse map.
+class ViewCamera;
+
+// A diffuse map thrown from a projector camera: with a projector and an active
+// camera its transform takes camera-space positions to the projector's
+// picture, projectionWidth by projectionHeight units wide. The player sets no
+// projector, so there it draws as a diffuse map.
 class ProjectionMap : public DiffuseMap {
 public:
     ProjectionMap();
@@ -54,9 +58,10 @@ public:
     int GetType() override { return Projection; }
     void SetProjectionSize(float width, float height);
 
-    // The projector camera's view matrix; null (the default) switches
-    // projection off. Not owned.
-    static void SetProjectorView(const D3DXMATRIX* view);
+    // The process-wide projector camera; null (the default) switches
+    // projection off. Not owned: it must live until replaced or cleared.
+    static void SetProjectorCamera(ViewCamera* projector);
+    static ViewCamera* GetProjectorCamera();
 
 private:
     float m_projectionWidth = 1024.0f;

@@ -110,7 +110,9 @@ public:
     // --- Settings and flags -----------------------------------------------------
     void SetEffectPattern(const std::string& pattern) { m_effectPattern = pattern; }
     const std::string& GetEffectPattern() const { return m_effectPattern; }
-    Technique* GetSelectedTechnique() const { return m_pTechnique; }
+    // The chosen technique (null until chosen); the indexed form is the Effect's.
+    Technique* GetTechnique() const { return m_pTechnique; }
+    using Effect::GetTechnique;
     CLocalTimer* GetTimer() { return &m_timer; }
     void SetOwner(Material* owner) { m_pOwner = owner; }
     IDirect3DDevice9* GetDevice() const { return m_pDevice; }

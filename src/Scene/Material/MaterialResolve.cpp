@@ -116,7 +116,7 @@ HRESULT Material::BeginPass(IDirect3DDevice9* device, int pass)
 Technique* Material::GetTechnique()
 {
     if (m_bDirty) UpdateEffect();
-    return m_effect.IsValid() ? m_effect.GetSelectedTechnique() : nullptr;
+    return m_effect.IsValid() ? m_effect.GetTechnique() : nullptr;
 }
 
 Technique* Material::GetAmbientTechnique()
@@ -131,8 +131,8 @@ void Material::BindStaticVariables()
         StaticVariable& variable = entry.second;
         if (!variable.variable) {
             if (m_bDirty) UpdateEffect();
-            if (m_effect.IsValid() && m_effect.GetSelectedTechnique())
-                variable.variable = m_effect.GetSelectedTechnique()->GetVariable(entry.first);
+            if (m_effect.IsValid() && m_effect.GetTechnique())
+                variable.variable = m_effect.GetTechnique()->GetVariable(entry.first);
         }
         if (variable.variable) variable.variable->SetDWORD((DWORD)variable.value);
     }

@@ -29,6 +29,6 @@ void Material::RegisterTuningValues(TuningControl* tuning, const std::string& pr
 {
     if (IsDirty()) UpdateEffect();
     MaterialEffect& effect = GetMaterialEffect();
-    if (effect.IsValid() && effect.GetSelectedTechnique())
-        effect.GetSelectedTechnique()->RegisterMaterialTuningValues(this, tuning, prefix);
+    if (effect.IsValid() && effect.GetTechnique())
+        effect.GetTechnique()->RegisterMaterialTuningValues(this, tuning, prefix);
 }
