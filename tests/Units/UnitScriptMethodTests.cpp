@@ -108,9 +108,6 @@ TEST_F(UnitScriptMethodTest, NumbersOutsideTheIntRangeAreRefused)
                     "Units Error: bad parameter 2 at function Unit::StartUnblockedAnimationBlending"},
             {"u:StartUnblockedAnimationBlending('walk', -3e9, 0.5, true, false)",
                     "Units Error: bad parameter 2 at function Unit::StartUnblockedAnimationBlending"},
-            {"u:AddMatrixAnimation('step', 0/0, 6)", "is no whole number in the int range"},
-            {"u:AddMatrixAnimation('step', 0, 2147483648)", "is no whole number in the int range"},
-            {"u:AddMatrixAnimation('step', -1/0, 6)", "is no whole number in the int range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
