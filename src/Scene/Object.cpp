@@ -94,14 +94,26 @@ bool Object::SetShowDebugInfo(bool show)
     return true;
 }
 
-void Object::AddChild(Object* child)
+bool Object::CanAdopt(const Object* child) const
 {
-    if (!child) return;
+    for (const Object* ancestor = this; ancestor != nullptr; ancestor = ancestor->m_pParent) {
+        if (ancestor != child) continue;
+        LogPrintf(&MainLog, "Object \"%s\" not linked under \"%s\": it would become its own ancestor.\n",
+                child->m_strName.c_str(), m_strName.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Object::AddChild(Object* child)
+{
+    if (!child || !CanAdopt(child)) return false;
     if (child->m_pParent) child->m_pParent->RemoveChild(child);
     m_bHasChildren = true;
     child->m_pParent = this;
     child->m_strParentName = m_strName;
     m_Children.push_back(child);
+    return true;
 }
 
 void Object::RemoveChild(Object* child)

@@ -69,7 +69,11 @@ public:
     void SetName(const std::string& name) { m_strName = name; }
 
     // --- Tree ---------------------------------------------------------------
-    void AddChild(Object* child);
+    // Refuses (with a log line) a child that is this object or one of its
+    // ancestors: a cycle would make every walk of the tree endless.
+    bool AddChild(Object* child);
+    // Whether child may hang under this object; logs the refusal.
+    bool CanAdopt(const Object* child) const;
     // Also clears the child's parent link, so the child can be attached again
     // after its old parent is gone.
     void RemoveChild(Object* child);

@@ -10,6 +10,7 @@
 #include "Utils/Log.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -20,9 +21,14 @@ GeomObject* AsGeometry(Object* object)
                                                                             : nullptr;
 }
 
+// Saturates: a frame number from a script times the scene's frame time may pass the int range.
 int ToMs(int frame, float frameTime)
 {
-    return static_cast<int>(static_cast<float>(frame) * frameTime * 1000.0f);
+    const double ms = static_cast<double>(frame) * frameTime * 1000.0;
+    if (std::isnan(ms)) return 0;
+    if (ms >= 2147483647.0) return INT_MAX;
+    if (ms <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(ms);
 }
 
 } // namespace
@@ -323,14 +329,6 @@ void AnimationController::SetSkinningEnabled(bool enabled)
 
 namespace {
 
-bool ReadFrame(lua_State* L, int& frame)
-{
-    float value = 0.0f;
-    if (!GetLuaNumber(L, value)) return false;
-    frame = static_cast<int>(value);
-    return true;
-}
-
 void CheckOldStack(lua_State* L, const char* line, int expected)
 {
     CheckLuaStackSizeOwnLine(L, line, expected);
@@ -343,7 +341,7 @@ void AnimationController::AddAnimation(lua_State* L, Object* object)
     const int expected = lua_gettop(L) - 3;
     int start = 0, end = 0;
     std::string name;
-    if (!ReadFrame(L, end) || !ReadFrame(L, start) || !GetLuaString(L, -1, name)) {
+    if (!GetLuaInteger(L, end) || !GetLuaInteger(L, start) || !GetLuaString(L, -1, name)) {
         LogPrintf(&MainLog, "Units Error: bad parameters at function AnimationController::AddAnimation\n");
         return;
     }
@@ -355,14 +353,14 @@ void AnimationController::Start(lua_State* L)
 {
     const int expected = lua_gettop(L) - 4;
     bool resetOnEnd = false, startChildren = false;
-    float cycles = 0.0f;
+    int cycles = 0;
     std::string name;
-    if (!GetLuaBoolean(L, resetOnEnd) || !GetLuaBoolean(L, startChildren) || !GetLuaNumber(L, cycles)
+    if (!GetLuaBoolean(L, resetOnEnd) || !GetLuaBoolean(L, startChildren) || !GetLuaInteger(L, cycles)
             || !GetLuaString(L, -1, name)) {
         LogPrintf(&MainLog, "Units Error: bad parameters at function AnimationController::Start\n");
         return;
     }
-    Start(0.0f, name, static_cast<int>(cycles), startChildren, resetOnEnd);
+    Start(0.0f, name, cycles, startChildren, resetOnEnd);
     CheckOldStack(L, "ERROR: Function AnimationController:Start stack size error. \n", expected);
 }
 

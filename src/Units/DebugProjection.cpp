@@ -3,6 +3,8 @@
 
 #include "Graphics/ResourceManager.h"
 
+#include <algorithm>
+
 bool ProjectDebugPoint(const D3DXVECTOR3& point, unsigned& x, unsigned& y)
 {
     CResourceManager* cache = CResourceManager::Existing();
@@ -19,7 +21,9 @@ bool ProjectDebugPoint(const D3DXVECTOR3& point, unsigned& x, unsigned& y)
         return false;
     }
     const float width = static_cast<float>(viewport.Width), height = static_cast<float>(viewport.Height);
-    x = static_cast<unsigned>((width * 0.5f + static_cast<float>(viewport.X)) * (projected.x + 1.0f));
-    y = static_cast<unsigned>(height - (height * 0.5f + static_cast<float>(viewport.Y)) * (projected.y + 1.0f));
+    // A viewport offset can take y below 0; a negative float cast to unsigned is undefined.
+    x = static_cast<unsigned>(std::max(0.0f, (width * 0.5f + static_cast<float>(viewport.X)) * (projected.x + 1.0f)));
+    y = static_cast<unsigned>(
+            std::max(0.0f, height - (height * 0.5f + static_cast<float>(viewport.Y)) * (projected.y + 1.0f)));
     return true;
 }

@@ -25,6 +25,29 @@ bool GetLuaNumber(lua_State* L, float& value)
     return true;
 }
 
+bool LuaNumberToInt(double number, int& value)
+{
+    // Written so that NaN fails both comparisons.
+    if (!(number > -2147483649.0 && number < 2147483648.0)) return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+bool GetLuaInteger(lua_State* L, int& value)
+{
+    if (lua_gettop(L) == 0 || !lua_isnumber(L, -1)) {
+        const char* type = lua_gettop(L) == 0 ? "no value" : lua_typename(L, lua_type(L, -1));
+        LogPrintf(&MainLog, "GetLuaInteger: wrong value type %s, expected number\n", type);
+        return false;
+    }
+    if (!LuaNumberToInt(lua_tonumber(L, -1), value)) {
+        LogPrintf(&MainLog, "GetLuaInteger: %g is no whole number in the int range\n", lua_tonumber(L, -1));
+        return false;
+    }
+    lua_pop(L, 1);
+    return true;
+}
+
 bool GetLuaBoolean(lua_State* L, bool& value)
 {
     if (lua_gettop(L) == 0 || lua_type(L, -1) != LUA_TBOOLEAN) return false;

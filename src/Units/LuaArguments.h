@@ -13,6 +13,12 @@ bool GetLuaString(lua_State* L, int index, std::string& value);
 // The top value when it is a number or a numeric string; popped on success,
 // logged and left in place otherwise.
 bool GetLuaNumber(lua_State* L, float& value);
+// A script number as an int: false for NaN, infinities and values outside the
+// int range (casting those is undefined); the whole part otherwise.
+bool LuaNumberToInt(double number, int& value);
+// The top value when it is a number that fits an int; popped on success,
+// logged and left in place otherwise.
+bool GetLuaInteger(lua_State* L, int& value);
 // The top value when it is a boolean (numbers and nil do not count); popped on success.
 bool GetLuaBoolean(lua_State* L, bool& value);
 

@@ -15,6 +15,32 @@
 #include <cstdio>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
+
+// Registry key of the state's main thread (one address for every class).
+inline void* LuaMainThreadKey()
+{
+    static char key = 0;
+    return &key;
+}
+
+// The main thread of L's state. Script calls arrive on coroutines, which the
+// collector frees once the script drops them; native objects keep only this
+// one. L itself until a class was registered on the main thread.
+inline lua_State* LuaMainThread(lua_State* L)
+{
+    lua_pushlightuserdata(L, LuaMainThreadKey());
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_State* main = lua_tothread(L, -1);
+    lua_pop(L, 1);
+    return main != nullptr ? main : L;
+}
+
+// A bound class may offer bool DeferDeletion(): true while native code is
+// running on the object, which then deletes itself once that work is done.
+template <class U, class = void> struct HasDeferDeletion : std::false_type { };
+template <class U>
+struct HasDeferDeletion<U, std::void_t<decltype(std::declval<U&>().DeferDeletion())>> : std::true_type { };
 
 template <class T> class LuaClass {
 public:
@@ -31,6 +57,13 @@ public:
 
     static void Register(lua_State* L)
     {
+        lua_pushlightuserdata(L, LuaMainThreadKey());
+        if (lua_pushthread(L) == 1) {
+            lua_rawset(L, LUA_REGISTRYINDEX);
+        } else {
+            lua_pop(L, 2);
+        }
+
         lua_newtable(L);
         lua_pushvalue(L, -1);
         methodsRef = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -132,7 +165,7 @@ private:
     static T* Create(lua_State* L)
     {
         if constexpr (std::is_constructible_v<T, lua_State*>) {
-            return new T(L);
+            return new T(LuaMainThread(L));
         } else {
             (void)L;
             return new T();
@@ -157,13 +190,28 @@ private:
     static int Dispatch(lua_State* L)
     {
         T* object = Check(L, 1);
-        lua_remove(L, 1);
         const RegType* entry = static_cast<const RegType*>(lua_touserdata(L, lua_upvalueindex(1)));
         if (object == nullptr) {
             LogPrintf(&MainLog, "Error at function %s:%s, the script object has no native object.\n", T::className,
                     entry->name);
             return 0;
         }
+        // The userdata stays in this frame while the method runs, so a script
+        // that drops its last reference meanwhile (manager = nil, then a
+        // collection inside Update) cannot have the object deleted under it.
+        const int arguments = lua_gettop(L) - 1;
+        lua_pushlightuserdata(L, object);
+        lua_pushlightuserdata(L, const_cast<RegType*>(entry));
+        lua_pushcclosure(L, Invoke, 2);
+        lua_insert(L, 2);
+        lua_call(L, arguments, LUA_MULTRET);
+        return lua_gettop(L) - 1;
+    }
+
+    static int Invoke(lua_State* L)
+    {
+        T* object = static_cast<T*>(lua_touserdata(L, lua_upvalueindex(1)));
+        const RegType* entry = static_cast<const RegType*>(lua_touserdata(L, lua_upvalueindex(2)));
         return (object->*(entry->function))(L);
     }
 
@@ -224,6 +272,9 @@ private:
         ud->object = nullptr;
         if (object != nullptr) {
             Blocks().erase(object);
+            if constexpr (HasDeferDeletion<T>::value) {
+                if (object->DeferDeletion()) return 0;
+            }
             delete object;
         }
         return 0;

@@ -2,6 +2,7 @@
 // script and its script methods.
 #include "Units/Proxy.h"
 
+#include "Graphics/Lua/LuaSandbox.h"
 #include "Units/LuaArguments.h"
 #include "Units/ProxyCoroutines.h"
 #include "Units/ScriptObjects.h"
@@ -31,7 +32,9 @@ lua_State* InitLuaState()
 {
     lua_State* L = luaL_newstate();
     if (L == nullptr) return nullptr;
-    luaL_openlibs(L);
+    // Unit scripts are data beside the player: no files, processes, DLLs,
+    // debug library or binary chunks, and each entry point runs on a budget.
+    OpenSandboxedLibraries(L, "units script");
     // Plain Lua 5.1 converts the seed to an int; a seed beyond the int range
     // (a draw scaled up to the largest float) is undefined there, so the draw
     // itself seeds the script's generator.
@@ -60,6 +63,10 @@ lua_Proxy* RegisterLuaClasses(lua_State* L)
         if (proxy != nullptr) {
             lua_pushvalue(L, -1);
             lua_setfield(L, LUA_GLOBALSINDEX, "Proxy");
+            // The host owns the proxy until it closes the state: a script that
+            // drops or overwrites the global must not delete it under the host.
+            lua_pushvalue(L, -1);
+            luaL_ref(L, LUA_REGISTRYINDEX);
         }
     }
     lua_settop(L, top);
@@ -72,6 +79,7 @@ lua_Proxy* RegisterLuaClasses(lua_State* L)
 bool RunProxyFunction(lua_State* L)
 {
     const int entry = lua_gettop(L);
+    ResetScriptBudget(L, "Proxy:Init");
     lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
     if (lua_isuserdata(L, -1)) {
         lua_getfield(L, -1, "Init");
@@ -117,6 +125,20 @@ void lua_Proxy::AddScene(Scene* scene, const std::string& name)
     m_Scenes.push_back({scene, nullptr, name});
 }
 
+void lua_Proxy::DetachScene(const std::string& name)
+{
+    for (auto it = m_Scenes.begin(); it != m_Scenes.end(); ++it) {
+        if (it->name != name) continue;
+        if (it->wrapper != nullptr) {
+            it->wrapper->DeleteAllLuaObjects(m_pState);
+            it->wrapper->SetScene(nullptr);
+            it->wrapper->SetOwner(nullptr);
+        }
+        m_Scenes.erase(it);
+        return;
+    }
+}
+
 void lua_Proxy::AddChangedValue(const std::string& name)
 {
     if (m_ChangedValues.size() < MaxChangedValues) m_ChangedValues.push_back(name);
@@ -147,6 +169,7 @@ void lua_Proxy::Render(lua_State* L)
         LogPrintf(&MainLog, "ERROR stack size is changing.");
     }
     m_nLastStackTop = lua_gettop(L);
+    ResetScriptBudget(L, "Proxy:Render");
 
     const int h = lua_gettop(L);
     lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
@@ -169,6 +192,7 @@ void lua_Proxy::Render(lua_State* L)
 
 void lua_Proxy::OnCameraChanged(lua_State* L)
 {
+    ResetScriptBudget(L, "Proxy:CameraChanged");
     const int h = lua_gettop(L);
     lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
     if (lua_isuserdata(L, -1)) {
@@ -192,6 +216,7 @@ void lua_Proxy::OnCameraChanged(lua_State* L)
 
 void lua_Proxy::UpdateCtrlValues(lua_State* L)
 {
+    ResetScriptBudget(L, "control values");
     for (const std::unique_ptr<LuaCtrlValue>& value : m_CtrlValues) value->Update(L);
 }
 

@@ -2,6 +2,12 @@
 // CameraChanged functions the host runs as coroutines, with the script clock,
 // the scenes, tuning values, script variables that follow tuning values, and
 // text messages to native listeners.
+//
+// Teardown order: every scene handed to the proxy (SetScene, AddScene) must
+// outlive the Lua state, or the host detaches it first: DeleteScene for the
+// main scene, DetachScene for one added by name. Closing the state then
+// deletes the proxy; the host keeps it alive until then (the proxy holds a
+// registry reference to itself, so a script cannot delete it earlier).
 #pragma once
 
 #include "Units/LuaClass.h"
@@ -56,6 +62,9 @@ public:
     void SetScene(Scene* scene) { m_pScene = scene; }
     void SetTuningControl(TuningControl* tuningControl) { m_pTuningControl = tuningControl; }
     void AddScene(Scene* scene, const std::string& name);
+    // Before the host deletes a scene added by name: its wrapper (handed out
+    // by GetSceneByName) and the object wrappers it made stop reaching it.
+    void DetachScene(const std::string& name);
 
     void AddChangedValue(const std::string& name);
     void ClearChangedValues() { m_ChangedValues.clear(); }
@@ -111,8 +120,8 @@ private:
     std::vector<ProxyMessageListener*> m_Listeners;
 };
 
-// A new script state with every standard library, the random generator seeded;
-// null when no state can be made.
+// A new script state with the sandboxed libraries and the instruction budget,
+// the random generator seeded; null when no state can be made.
 lua_State* InitLuaState();
 // Registers the four scene classes and the global "Proxy"; returns the proxy.
 lua_Proxy* RegisterLuaClasses(lua_State* L);

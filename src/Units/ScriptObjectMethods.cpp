@@ -377,7 +377,7 @@ void lua_Object::Relink(lua_State* L, bool link)
     }
     Object* object = child->m_pObject;
     Object* newParent = link ? m_pObject : (m_pScene != nullptr ? m_pScene->GetRoot() : nullptr);
-    if (newParent == nullptr || newParent == object) return;
+    if (newParent == nullptr || !newParent->CanAdopt(object)) return;
     const D3DXMATRIX frame = link ? newParent->GetWorldMatrix() : newParent->GetLocalMatrix();
     D3DXMATRIX parentWorld = object->GetParent() != nullptr ? object->GetParent()->GetWorldMatrix() : Identity();
     D3DXMATRIX inverse;
@@ -751,11 +751,12 @@ int lua_GeomObject::lua_SetMaterial(lua_State* L)
     Material* material = m_pScene != nullptr ? m_pScene->GetMaterial(name) : nullptr;
     GeomObjectMeshes& meshes = GetGeomObjectMeshes();
     const int count = meshes.GetMeshCount(Geometry());
-    const int mesh = static_cast<int>(index);
+    int mesh = -1;
+    const bool inRange = index >= 0.0f && LuaNumberToInt(index, mesh) && mesh < count;
     if (material == nullptr) {
         LogPrintf(&MainLog, "Error at function lua_GeomObject::SetMaterial, no material with name %s.\n", name.c_str());
         LogObjectName(StarName);
-    } else if (index < 0.0f || mesh >= count) {
+    } else if (!inRange) {
         LogPrintf(&MainLog, "Error at function lua_GeomObject::SetMaterial, mesh number must be in range [%d, %d].\n",
                 0, count - 1);
         LogObjectName(StarName);
@@ -778,9 +779,9 @@ int lua_GeomObject::lua_GetMaterialName(lua_State* L)
     }
     GeomObjectMeshes& meshes = GetGeomObjectMeshes();
     const int count = meshes.GetMeshCount(Geometry());
-    const int mesh = static_cast<int>(index);
+    int mesh = -1;
     std::string name;
-    if (index < 0.0f || mesh >= count) {
+    if (!(index >= 0.0f && LuaNumberToInt(index, mesh) && mesh < count)) {
         LogPrintf(&MainLog,
                 "Error at function lua_GeomObject::GetMaterialName, mesh number must be in range [%d, %d].\n", 0,
                 count - 1);

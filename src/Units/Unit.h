@@ -50,7 +50,7 @@ public:
     // The registry reference of the unit's script object, released with the unit.
     void SetScriptRef(lua_State* L, int ref)
     {
-        m_pState = L;
+        m_pState = LuaMainThread(L);
         m_nScriptRef = ref;
     }
     int GetScriptRef() const { return m_nScriptRef; }

@@ -3,24 +3,12 @@
 #include "Units/Unit.h"
 #include "Utils/Log.h"
 
-namespace {
-
-bool ReadFrameNumber(lua_State* L, int& frame)
-{
-    float value = 0.0f;
-    if (!GetLuaNumber(L, value)) return false;
-    frame = static_cast<int>(value);
-    return true;
-}
-
-} // namespace
-
 int CUnit::lua_AddSkeletalAnimation(lua_State* L)
 {
     const int expected = lua_gettop(L) - 5;
     int start = 0, end = 0;
     std::string name, skeleton, geometry;
-    if (!ReadFrameNumber(L, end) || !ReadFrameNumber(L, start) || !GetLuaString(L, -1, geometry)
+    if (!GetLuaInteger(L, end) || !GetLuaInteger(L, start) || !GetLuaString(L, -1, geometry)
             || !GetLuaString(L, -1, skeleton) || !GetLuaString(L, -1, name)) {
         LogPrintf(&MainLog, "Units Error: bad parameters at function Unit::AddSkeletalAnimation\n");
         LogUnitName();
@@ -36,7 +24,7 @@ int CUnit::lua_AddMeshAnimation(lua_State* L)
     const int expected = lua_gettop(L) - 3;
     int start = 0, end = 0;
     std::string name;
-    if (!ReadFrameNumber(L, end) || !ReadFrameNumber(L, start) || !GetLuaString(L, -1, name)) {
+    if (!GetLuaInteger(L, end) || !GetLuaInteger(L, start) || !GetLuaString(L, -1, name)) {
         LogPrintf(&MainLog, "Units Error: bad parameters at function Unit::AddMeshAnimation\n");
         LogUnitName();
         return 0;
@@ -51,7 +39,7 @@ int CUnit::lua_AddMatrixAnimation(lua_State* L)
     const int expected = lua_gettop(L) - 3;
     int start = 0, end = 0;
     std::string name;
-    if (!ReadFrameNumber(L, end) || !ReadFrameNumber(L, start) || !GetLuaString(L, -1, name)) {
+    if (!GetLuaInteger(L, end) || !GetLuaInteger(L, start) || !GetLuaString(L, -1, name)) {
         LogPrintf(&MainLog, "Units Error: bad parameters at function Unit::AddMatrixAnimation\n");
         LogUnitName();
         return 0;
@@ -80,7 +68,12 @@ int CUnit::lua_StartUnblockedAnimation(lua_State* L)
         LogUnitName();
         return 0;
     }
-    request.cycles = static_cast<int>(cycles);
+    if (!LuaNumberToInt(cycles, request.cycles)) {
+        LogPrintf(&MainLog,
+                "Units Error: bad parameters (2: fNumberOfCycles) at function Unit::StartUnblockedAnimation\n");
+        LogUnitName();
+        return 0;
+    }
     StartUnblockedAnimation(request);
     CheckLuaStackSizeOwnLine(L, "ERROR: Function Unit:StartUnblockedAnimation stack size error. \n", expected);
     return 0;
@@ -98,7 +91,7 @@ int ReadFullRequest(lua_State* L, AnimationParameters& request)
     if (!GetLuaNumber(L, blend)) return 3;
     if (!GetLuaNumber(L, cycles)) return 2;
     if (!GetLuaString(L, -1, request.name)) return 1;
-    request.cycles = static_cast<int>(cycles);
+    if (!LuaNumberToInt(cycles, request.cycles)) return 2;
     request.blendTime = blend;
     return 0;
 }

@@ -50,7 +50,7 @@ void CUnit::Update(lua_State* L)
 void CUnit::MakeCoroutine(
         lua_State* L, const std::string& functionName, const std::string& globalName, const char* errorFormat)
 {
-    if (m_pState == nullptr) m_pState = L;
+    if (m_pState == nullptr) m_pState = LuaMainThread(L);
     const int top = lua_gettop(L);
     lua_getfield(L, LUA_GLOBALSINDEX, m_Name.c_str());
     if (lua_isuserdata(L, -1) || lua_istable(L, -1)) {

@@ -108,8 +108,16 @@ void UnitManager::DeleteUnit(const std::string& name)
     delete unit;
 }
 
+bool UnitManager::DeferDeletion()
+{
+    if (m_bUpdating) m_bDeleteAfterUpdate = true;
+    return m_bUpdating;
+}
+
 void UnitManager::Update(lua_State* L)
 {
+    if (m_bUpdating) return;
+    m_bUpdating = true;
     const int top = lua_gettop(L);
     const std::vector<CUnit*> units = m_Units;
     for (CUnit* unit : units) {
@@ -123,6 +131,11 @@ void UnitManager::Update(lua_State* L)
     if (lua_gettop(L) != top) {
         LogPrintf(&MainLog, "ERROR: Function UnitManager:Update stack size error. \n");
         LogPrintf(&MainLog, "       Stack size before %d after %d\n", top, lua_gettop(L));
+    }
+    m_bUpdating = false;
+    if (m_bDeleteAfterUpdate) {
+        delete this;
+        return;
     }
     DrawCustomPaths();
 }

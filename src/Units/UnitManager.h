@@ -1,5 +1,11 @@
 // The manager of one units scene's scripted units and of the named custom paths
 // that scripts build from points and units follow.
+//
+// Teardown order: the scene and surface given to the manager must outlive the
+// Lua state (closing it deletes the manager and its units, which hide their
+// scene objects), or the host closes the state first. The manager and its
+// units keep the state's main thread only, never a coroutine. A script that
+// drops the manager while its Update runs has it deleted when Update returns.
 #pragma once
 
 #include "Units/LuaClass.h"
@@ -62,6 +68,9 @@ public:
     // Every unit's update, in list order; units added meanwhile wait for the
     // next frame, units deleted meanwhile are skipped.
     void Update(lua_State* L);
+    // The collector asks before deleting the manager: a script that drops its
+    // last reference during Update has it deleted when Update ends.
+    bool DeferDeletion();
 
     // Overlaps in the x-y plane: another unit closer than the two radii together.
     bool IsUnitOverlapping(const CUnit* unit) const;
@@ -132,6 +141,8 @@ private:
     std::vector<CUnit*> m_Units;
     CUnit* m_pUpdatingUnit = nullptr;
     std::vector<CUnit*> m_DeferredDeletes;
+    bool m_bUpdating = false;
+    bool m_bDeleteAfterUpdate = false;
     Scene* m_pScene = nullptr;
     Surface* m_pSurface = nullptr;
     int m_nNextUnitId = 1;

@@ -19,6 +19,7 @@ namespace {
 // local × the world of the old parent × inverse(new frame): the same world placement under a new parent.
 void Reparent(Object* object, Object* newParent, const D3DXMATRIX& newFrame)
 {
+    if (!newParent->CanAdopt(object)) return;
     D3DXMATRIX parentWorld, inverse, local;
     D3DXMatrixIdentity(&parentWorld);
     if (object->GetParent() != nullptr) parentWorld = object->GetParent()->GetWorldMatrix();

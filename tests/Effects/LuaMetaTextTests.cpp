@@ -6,6 +6,7 @@
 #include <LogCapture.h>
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 using TestSupport::LogCapture;
 
@@ -108,8 +109,35 @@ TEST_F(LuaMetaTextTest, EffectCodeCannotReachFilesOrProcesses)
 {
     const auto result = Expand("<lua>print(tostring(os.execute), tostring(os.remove), tostring(os.rename), "
                                "tostring(os.exit), tostring(os.getenv), tostring(os.tmpname), tostring(dofile), "
-                               "tostring(loadfile), tostring(io), type(os.setlocale), type(string.format))</lua>");
-    EXPECT_EQ("nilnilnilnilnilnilnilnilnilfunctionfunction", result.second);
+                               "tostring(loadfile), tostring(io), tostring(os.setlocale), tostring(debug), "
+                               "tostring(package), type(os.clock), type(string.format))</lua>");
+    EXPECT_EQ("nilnilnilnilnilnilnilnilnilnilnilnilfunctionfunction", result.second);
+}
+
+TEST_F(LuaMetaTextTest, PrecompiledChunksAreRefusedAndSourceStillLoads)
+{
+    const auto result = Expand("<lua>local code = string.dump(function() return 1 end) "
+                               "local f, message = loadstring(code) print(tostring(f), ' ', message) "
+                               "local sent = false "
+                               "f = load(function() if sent then return nil end sent = true return code end) "
+                               "print(' ', tostring(f), ' ', loadstring('return 7')())</lua>");
+    EXPECT_EQ("nil precompiled chunks are refused nil 7", result.second);
+
+    LogCapture log;
+    const std::string binaryBlock = std::string("<lua>") + LUA_SIGNATURE + "</lua>";
+    EXPECT_EQ("", Expand(binaryBlock).second);
+    EXPECT_TRUE(log.Contains("precompiled chunks are refused")) << log.Messages();
+}
+
+TEST_F(LuaMetaTextTest, AnEndlessBlockIsStoppedAndTheNextRunsInFull)
+{
+    LogCapture log;
+    const auto result = Expand("<lua>while true do end</lua>"
+                               "<lua>while true do pcall(function() while true do end end) end</lua>"
+                               "<lua>local n = 0 for i = 1, 100000 do n = n + 1 end print(n)</lua>");
+    EXPECT_EQ("100000", result.second);
+    EXPECT_TRUE(log.Contains("Script \"effect Lua block 0\" stopped")) << log.Messages();
+    EXPECT_TRUE(log.Contains("Script \"effect Lua block 1\" stopped")) << log.Messages();
 }
 
 TEST_F(LuaMetaTextTest, PhotoshopBlendGivesOneStatementPerMixType)

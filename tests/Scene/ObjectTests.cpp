@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace SceneRecords;
@@ -177,6 +179,39 @@ TEST_F(ObjectTest, ChildrenFollowTheirParentAndRemovalClearsTheLink)
     // Attaching again after the old parent is gone is safe.
     root->AddChild(child.get());
     EXPECT_EQ(root.get(), child->GetParent());
+}
+
+TEST_F(ObjectTest, AParentThatWouldCloseACycleIsRefused)
+{
+    // root - a - b - c: each case links child under parent.
+    struct Case {
+        const char* parent;
+        const char* child;
+        bool linked;
+    };
+    const Case cases[] = {
+            {"a", "a", false}, {"b", "a", false}, {"c", "a", false}, {"c", "b", false},
+            {"a", "c", true},  {"root", "b", true}, {"c", "root", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.child) + " under " + c.parent);
+        Object root("root"), a("a"), b("b"), d("c");
+        root.AddChild(&a);
+        a.AddChild(&b);
+        b.AddChild(&d);
+        std::map<std::string, Object*> byName = {{"root", &root}, {"a", &a}, {"b", &b}, {"c", &d}};
+        Object* parent = byName[c.parent];
+        Object* child = byName[c.child];
+        Object* oldParent = child->GetParent();
+        TestSupport::LogCapture log;
+        EXPECT_EQ(parent->AddChild(child), c.linked);
+        EXPECT_EQ(child->GetParent(), c.linked ? parent : oldParent);
+        EXPECT_EQ(log.Contains("it would become its own ancestor"), !c.linked) << log.Messages();
+        // Every walk up from a leaf ends at a root.
+        int depth = 0;
+        for (const Object* o = &d; o != nullptr && depth < 10; o = o->GetParent()) ++depth;
+        EXPECT_LT(depth, 10);
+    }
 }
 
 TEST_F(ObjectTest, ClonesShareTheTrackUntilMadeUnique)

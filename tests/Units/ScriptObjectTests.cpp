@@ -139,6 +139,15 @@ TEST_F(ScriptObjectTest, TransformsAndRelinkingKeepTheWorldPlacement)
     EXPECT_EQ(String("parent"), "Tree");
     EXPECT_FLOAT_EQ(rock->GetLocalMatrix()._41, -4.0f);
     EXPECT_FLOAT_EQ(rock->GetWorldMatrix()._41, 1.0f);
+    {
+        // The reverse link would close a cycle: refused, nothing moves.
+        LogCapture cycle;
+        ASSERT_EQ(Run("r:Link(t) t:Link(t)"), "");
+        EXPECT_EQ(rock->GetParent(), tree);
+        EXPECT_NE(tree->GetParent(), rock);
+        EXPECT_FLOAT_EQ(tree->GetLocalMatrix()._41, 5.0f);
+        EXPECT_TRUE(cycle.Contains("Object \"Tree\" not linked under \"Rock\"")) << cycle.Messages();
+    }
     ASSERT_EQ(Run("t:Unlink(r)"), "");
     EXPECT_EQ(rock->GetParent(), scene.GetRoot());
     EXPECT_FLOAT_EQ(rock->GetLocalMatrix()._41, 1.0f);

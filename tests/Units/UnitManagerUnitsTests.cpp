@@ -58,6 +58,36 @@ TEST_F(UnitManagerUnitsTest, ScriptsAddUnitsThatRunTheirAI)
     EXPECT_EQ(manager->GetUnitCount(), 1);
 }
 
+TEST_F(UnitManagerUnitsTest, UnitsAndManagersMadeInsideACoroutineOutliveIt)
+{
+    // Objects made inside a coroutine keep the state's main thread, not the
+    // thread, which the collector frees once the script drops it.
+    ASSERT_EQ(Run("local co = coroutine.create(function() "
+                  "manager:AddUnit('DeerDummy', 'Deer', 'Fawn', 'Graze') spare = UnitManager() end) "
+                  "coroutine.resume(co) co = nil"),
+            "");
+    ASSERT_EQ(Run("collectgarbage() collectgarbage()"), "");
+    Frame();
+    ASSERT_EQ(Run("manager:DeleteUnit('Fawn') spare = nil collectgarbage() collectgarbage()"), "");
+    EXPECT_EQ(manager->FindUnit("Fawn"), nullptr);
+    Close();
+}
+
+TEST_F(UnitManagerUnitsTest, AManagerDroppedDuringItsUpdateGoesWhenTheUpdateEnds)
+{
+    ASSERT_EQ(Run("function Unit:Vandal() manager = nil collectgarbage() collectgarbage() "
+                  "vandalised = true coroutine.yield() end"),
+            "");
+    ASSERT_NE(manager->AddUnit("DeerDummy", "Deer", "Vandal", "Vandal", L), nullptr);
+    ASSERT_NE(manager->AddUnit("DeerDummy", "Deer", "Grazer", "Graze", L), nullptr);
+    Frame(); // the manager deletes itself and its units at the end of this update
+    manager = nullptr;
+    EXPECT_TRUE(Bool("vandalised"));
+    EXPECT_EQ(Number("grazed"), 1.0); // the unit after the vandal still ran
+    ASSERT_EQ(Run("name = Grazer:GetName()"), ""); // its script object no longer reaches it
+    Close();
+}
+
 TEST_F(UnitManagerUnitsTest, ARepeatedNameMakesNumberedCopiesOfTheObjects)
 {
     // The count of names is process-wide: a name of this test alone.

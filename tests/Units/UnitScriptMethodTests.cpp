@@ -93,6 +93,30 @@ TEST_F(UnitScriptMethodTest, BadArgumentsAreLoggedWithTheUnitAndTheirFallback)
     EXPECT_NE(Run("u:GetDistanceToUnit(manager)"), "");
 }
 
+TEST_F(UnitScriptMethodTest, NumbersOutsideTheIntRangeAreRefused)
+{
+    struct Case {
+        const char* call;
+        const char* message;
+    };
+    const Case cases[] = {
+            {"u:StartUnblockedAnimation('walk', 0/0, true, true)",
+                    "Units Error: bad parameters (2: fNumberOfCycles) at function Unit::StartUnblockedAnimation"},
+            {"u:StartUnblockedAnimation('walk', 1e10, true, true)",
+                    "Units Error: bad parameters (2: fNumberOfCycles) at function Unit::StartUnblockedAnimation"},
+            {"u:StartUnblockedAnimationBlending('walk', 1/0, 0.5, true, false)",
+                    "Units Error: bad parameter 2 at function Unit::StartUnblockedAnimationBlending"},
+            {"u:StartUnblockedAnimationBlending('walk', -3e9, 0.5, true, false)",
+                    "Units Error: bad parameter 2 at function Unit::StartUnblockedAnimationBlending"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        LogCapture log;
+        ASSERT_EQ(Run(c.call), "");
+        EXPECT_TRUE(log.Contains(c.message)) << log.Messages();
+    }
+}
+
 TEST_F(UnitScriptMethodTest, SettingsRoundTripThroughScripts)
 {
     ASSERT_EQ(Run("u:SetRotationSpeed(90) rot = u:GetRotationSpeed() u:SetUserAngles(0, 90, 0) "

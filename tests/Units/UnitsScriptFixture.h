@@ -1,10 +1,11 @@
 // The Lua set-up the units' script tests share: a fresh state with the
-// standard libraries and the fixed-step global clock, script runners and
+// player's own library set and the fixed-step global clock, script runners and
 // global readers, and a leak check of units and object wrappers at teardown.
 #pragma once
 
 #include "Units/LuaArguments.h"
 #include "Units/LuaClass.h"
+#include "Units/Proxy.h"
 #include "Units/ScriptObjects.h"
 #include "Units/Unit.h"
 #include "Units/UnitManager.h"
@@ -16,7 +17,7 @@
 
 namespace TestSupport {
 
-// A state with the standard libraries; derived fixtures register what they need.
+// A state as the player makes it; derived fixtures register what they need.
 class LuaStateTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -25,8 +26,7 @@ protected:
         GetGlobalTimer()->SetSpeed(frameTime);
         unitsBefore = CUnit::GetLiveCount();
         wrappersBefore = lua_Object::GetLiveCount();
-        L = luaL_newstate();
-        luaL_openlibs(L);
+        L = InitLuaState();
     }
     void TearDown() override
     {

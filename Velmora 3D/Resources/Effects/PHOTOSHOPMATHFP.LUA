@@ -5,7 +5,6 @@
 -- compilers of some systems can neither call user functions nor take "?:",
 -- and one does not expand macro parameters inside nested macro calls, so no
 -- macro uses another.
-os.setlocale("windows-1251", "collate")
 
 function BlendingModesPS()
   return [[

@@ -1,39 +1,9 @@
 // The effect interpreter: a Lua 5.1 state limited to what generator scripts need.
 #include "Engine/Effect/LuaMetaText.h"
 
+#include "Graphics/Lua/LuaSandbox.h"
+
 #include <lua.hpp>
-
-namespace {
-
-// Effect texts may come from mounted folders: nothing they run may reach
-// files, processes or the environment. Generators keep string, table, math
-// and os.setlocale/clock/date/time.
-void RemoveUnsafeFunctions(lua_State* L)
-{
-    static const char* const baseNames[] = {"dofile", "loadfile"};
-    for (const char* name : baseNames) {
-        lua_pushnil(L);
-        lua_setfield(L, LUA_GLOBALSINDEX, name);
-    }
-    lua_getfield(L, LUA_GLOBALSINDEX, "os");
-    if (lua_istable(L, -1)) {
-        static const char* const osNames[] = {"execute", "remove", "rename", "exit", "getenv", "tmpname"};
-        for (const char* name : osNames) {
-            lua_pushnil(L);
-            lua_setfield(L, -2, name);
-        }
-    }
-    lua_pop(L, 1);
-}
-
-void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
-{
-    lua_pushcfunction(L, open);
-    lua_pushstring(L, name);
-    lua_call(L, 1, 0);
-}
-
-} // namespace
 
 EffectLuaState::EffectLuaState()
 {
@@ -49,12 +19,9 @@ void EffectLuaState::Open()
 {
     m_pState = luaL_newstate();
     if (!m_pState) return;
-    OpenLibrary(m_pState, luaopen_base, "");
-    OpenLibrary(m_pState, luaopen_table, LUA_TABLIBNAME);
-    OpenLibrary(m_pState, luaopen_math, LUA_MATHLIBNAME);
-    OpenLibrary(m_pState, luaopen_string, LUA_STRLIBNAME);
-    OpenLibrary(m_pState, luaopen_os, LUA_OSLIBNAME);
-    RemoveUnsafeFunctions(m_pState);
+    // Effect texts may come from mounted folders: nothing they run may reach
+    // files, processes, the locale or the environment, nor run for ever.
+    OpenSandboxedLibraries(m_pState, "effect Lua");
 }
 
 void EffectLuaState::SetVariableTableName(const std::string& name)

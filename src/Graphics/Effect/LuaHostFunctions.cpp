@@ -2,6 +2,7 @@
 // print, PrintToLog, require and the static-variable lookup.
 #include "Engine/Effect/LuaMetaText.h"
 
+#include "Graphics/Lua/LuaSandbox.h"
 #include "Utils/Log.h"
 #include "Utils/Storage/IStorage.h"
 
@@ -49,7 +50,7 @@ void LoadLibraryFile(lua_State* L, Storage::IStorage* storage, const std::string
     storage->CloseFile(file);
     if (!read) text.clear();
     const std::string chunkName = "=" + fileName;
-    int result = luaL_loadbuffer(L, text.data(), text.size(), chunkName.c_str());
+    int result = LoadScriptText(L, text.data(), text.size(), chunkName.c_str());
     if (result == 0) result = lua_pcall(L, 0, LUA_MULTRET, 0);
     if (result != 0) {
         LogPrintf(&MainLog, "Error LoadLuaLibraries in file '%s' = %i \n", fileName.c_str(), 1);

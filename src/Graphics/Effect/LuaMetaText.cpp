@@ -2,6 +2,8 @@
 // what each block prints into the result.
 #include "Engine/Effect/LuaMetaText.h"
 
+#include "Graphics/Lua/LuaSandbox.h"
+#include "Utils/FormatString.h"
 #include "Utils/Log.h"
 
 #include <lua.hpp>
@@ -68,7 +70,8 @@ std::pair<LuaVariableNameSet, std::string> CLuaMetaText::Update(LuaVariableTable
         LuaExpansion::BeginBlock((int)i);
         int result = LUA_ERRRUN;
         if (L) {
-            result = luaL_loadbuffer(L, block.code.data(), block.code.size(), "=lua block");
+            ResetScriptBudget(L, FormatString("effect Lua block %d", int(i)).c_str());
+            result = LoadScriptText(L, block.code.data(), block.code.size(), "=lua block");
             if (result == 0) result = lua_pcall(L, 0, LUA_MULTRET, 0);
         }
         if (result != 0) {

@@ -1,0 +1,169 @@
+// Library set, text-only loading and the instruction budget of script states.
+#include "Graphics/Lua/LuaSandbox.h"
+
+#include "Utils/Log.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The hook runs every kHookInterval instructions, so the budget is counted in steps of it.
+constexpr int kHookInterval = 1000;
+
+struct ScriptBudget {
+    char scriptName[128];
+    long remaining;
+    bool reported;
+};
+
+// Registry key of the state's budget block (its address is unique per process).
+const char kBudgetKey = 0;
+
+ScriptBudget* FindBudget(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&kBudgetKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    ScriptBudget* budget = static_cast<ScriptBudget*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return budget;
+}
+
+void CountHook(lua_State* L, lua_Debug*)
+{
+    ScriptBudget* budget = FindBudget(L);
+    if (budget == nullptr) return;
+    budget->remaining -= lua_gethookcount(L);
+    if (budget->remaining > 0) return;
+    // Stays exhausted until the host resets it, and from now on this thread
+    // is checked at every instruction: a script that catches the error with
+    // pcall is stopped again as soon as it runs outside that pcall.
+    if (!budget->reported) {
+        budget->reported = true;
+        LogPrintf(&MainLog, "Script \"%s\" stopped: it ran over its budget of %ld instructions.\n",
+                budget->scriptName, kScriptInstructionBudget);
+    }
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "script \"%s\" ran over its instruction budget", budget->scriptName);
+}
+
+bool IsBinaryChunk(const char* text, size_t size)
+{
+    return size > 0 && text[0] == LUA_SIGNATURE[0];
+}
+
+int RefusedChunk(lua_State* L)
+{
+    lua_pushnil(L);
+    lua_pushliteral(L, "precompiled chunks are refused");
+    return 2;
+}
+
+int TextLoadString(lua_State* L)
+{
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    const char* chunkName = luaL_optstring(L, 2, text);
+    if (IsBinaryChunk(text, size)) return RefusedChunk(L);
+    if (luaL_loadbuffer(L, text, size, chunkName) == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// load(function): the pieces are gathered first so the first byte can be checked.
+int TextLoad(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    for (;;) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (!lua_isstring(L, -1)) return luaL_error(L, "reader function must return a string");
+        if (lua_objlen(L, -1) == 0) {
+            lua_pop(L, 1);
+            break;
+        }
+        luaL_addvalue(&buffer);
+    }
+    luaL_pushresult(&buffer);
+    size_t size = 0;
+    const char* text = lua_tolstring(L, -1, &size);
+    if (IsBinaryChunk(text, size)) return RefusedChunk(L);
+    if (luaL_loadbuffer(L, text, size, chunkName) == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
+{
+    lua_pushcfunction(L, open);
+    lua_pushstring(L, name);
+    lua_call(L, 1, 0);
+}
+
+void ClearFields(lua_State* L, int table, const char* const* names, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        lua_pushnil(L);
+        lua_setfield(L, table, names[i]);
+    }
+}
+
+} // namespace
+
+void OpenSandboxedLibraries(lua_State* L, const char* scriptName)
+{
+    OpenLibrary(L, luaopen_base, "");
+    OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
+    OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
+    OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
+    OpenLibrary(L, luaopen_os, LUA_OSLIBNAME);
+
+    static const char* const baseNames[] = {"dofile", "loadfile"};
+    ClearFields(L, LUA_GLOBALSINDEX, baseNames, sizeof(baseNames) / sizeof(baseNames[0]));
+    lua_pushcfunction(L, TextLoadString);
+    lua_setfield(L, LUA_GLOBALSINDEX, "loadstring");
+    lua_pushcfunction(L, TextLoad);
+    lua_setfield(L, LUA_GLOBALSINDEX, "load");
+
+    // setlocale would change the decimal point of every native number reader.
+    lua_getfield(L, LUA_GLOBALSINDEX, LUA_OSLIBNAME);
+    static const char* const osNames[] = {"execute", "remove", "rename", "exit", "getenv", "tmpname", "setlocale"};
+    ClearFields(L, lua_gettop(L), osNames, sizeof(osNames) / sizeof(osNames[0]));
+    lua_pop(L, 1);
+
+    auto* budget = static_cast<ScriptBudget*>(lua_newuserdata(L, sizeof(ScriptBudget)));
+    budget->scriptName[0] = '\0';
+    lua_pushlightuserdata(L, const_cast<char*>(&kBudgetKey));
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    // Threads made later copy the main state's hook.
+    ResetScriptBudget(L, scriptName);
+}
+
+int LoadScriptText(lua_State* L, const char* text, size_t size, const char* chunkName)
+{
+    if (IsBinaryChunk(text, size)) {
+        lua_pushfstring(L, "%s: precompiled chunks are refused", chunkName);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(L, text, size, chunkName);
+}
+
+void ResetScriptBudget(lua_State* L, const char* scriptName)
+{
+    ScriptBudget* budget = FindBudget(L);
+    if (budget == nullptr) return;
+    snprintf(budget->scriptName, sizeof(budget->scriptName), "%s", scriptName);
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookInterval);
+    budget->remaining = kScriptInstructionBudget;
+    budget->reported = false;
+}
