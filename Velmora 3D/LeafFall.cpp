@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <utility>
 
 #include "Scene/GeomObject.h"
@@ -27,12 +26,6 @@ float Mix(float a, float b, float w)
     return w * a + (1.0f - w) * b;
 }
 
-std::string EscapeForPattern(const std::string& text)
-{
-    static const std::regex special(R"([\\^$.|?*+()\[\]{}])");
-    return std::regex_replace(text, special, R"(\$&)");
-}
-
 } // namespace
 
 LeafFall::LeafFall() = default;
@@ -40,7 +33,7 @@ LeafFall::LeafFall() = default;
 LeafFall::~LeafFall()
 {
     // The leaves' callbacks point into the leaves: none may outlive them.
-    if (m_pTuning && !m_Leaves.empty()) m_pTuning->UnbindMatching(EscapeForPattern(m_strTuningPrefix) + ".*");
+    if (m_pTuning && !m_Leaves.empty()) m_pTuning->UnbindPrefix(m_strTuningPrefix);
 }
 
 void LeafFall::SetLeafDummy(const std::string& objectName)
