@@ -16,8 +16,7 @@
 void DumpDeviceState(const std::string& folder);
 
 // A folder name for the dump of one mesh pass that stays inside the current
-// folder whatever the object is called: separators, ':' and ".." in the name
-// are replaced.
+// folder whatever the object is called (see SafeFileNamePart).
 std::string DumpFolderName(const std::string& objectName, unsigned mesh, unsigned pass);
 
 // The steps, each given its file's path (the folder for the textures).

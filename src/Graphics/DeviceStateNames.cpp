@@ -3,6 +3,7 @@
 
 #include "Graphics/StateNames.h"
 #include "Utils/FormatString.h"
+#include "Utils/SafeFileName.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -185,18 +186,5 @@ std::string DumpMatrixText(const D3DXMATRIX& matrix)
 
 std::string DumpFolderName(const std::string& objectName, unsigned mesh, unsigned pass)
 {
-    std::string safe;
-    for (size_t i = 0; i < objectName.size(); ++i) {
-        const char c = objectName[i];
-        if (c == '.' && i + 1 < objectName.size() && objectName[i + 1] == '.') {
-            safe += "__";
-            ++i;
-        } else if (c == '\\' || c == '/' || c == ':') {
-            safe += '_';
-        } else {
-            safe += c;
-        }
-    }
-    if (safe.empty()) safe = "_";
-    return safe + FormatString("_Mesh%02u_Pass%02u", mesh, pass);
+    return SafeFileNamePart(objectName) + FormatString("_Mesh%02u_Pass%02u", mesh, pass);
 }
