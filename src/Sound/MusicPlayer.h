@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+class CPathList;
+
 class CMusicTrack;
 
 class CMusicPlayer {
@@ -41,6 +43,7 @@ public:
     CMusicPlayer& operator=(const CMusicPlayer&) = delete;
 
     bool AddTrack(const char* name, unsigned resourceId, int kind, unsigned minVolume, unsigned maxVolume);
+    // Adds the tracks of a list file; false when it names no file that is there.
     bool LoadPlaylistFile(const char* path, unsigned minVolume, unsigned maxVolume);
     // Adds every path of the "PlayList" text (one a line; "#" lines skipped).
     void AddPlaylistText(const std::string& text, unsigned minVolume, unsigned maxVolume);
@@ -76,6 +79,10 @@ private:
     int Pop();
     CMusicTrack* PlayingTrack() const;
     bool AddBassTrack(CMusicTrack* pTrack, const char* name, unsigned resourceId, bool* pFailed);
+    // Adds the list's tracks; the entries that are not there or do not open are logged with the list's source.
+    void AddPlaylistTracks(const CPathList& list, const char* source, unsigned minVolume, unsigned maxVolume);
+    // Entries of one list logged by name; the rest are counted.
+    static constexpr size_t kMaxReportedTracks = 100;
 
     BassLibrary m_Bass;
     bool m_bBassInUse = false;
