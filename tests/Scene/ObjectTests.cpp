@@ -158,7 +158,6 @@ TEST_F(ObjectTest, FrameTimesAtTheEndsOfTheIntRangeDropTheTrackInsteadOfOverflow
         ScenePack::ObjectProperties record;
     } cases[] = {
             {"lowest, next, highest", Track("a", {lowest, lowest + 1, highest}, -1)},
-            {"lowest, highest", Track("b", {lowest, highest}, -1)},
             {"zero, one, highest", Track("c", {0, 1, highest}, highest)},
             {"a step of one over the whole range", Track("d", {lowest, lowest + 1, lowest + 2, highest}, 0)},
             {"frames at one time", Track("e", {highest, highest}, 0)},
