@@ -120,7 +120,9 @@ TEST_F(LeavesGroups, AFileOfCostlyOrRepeatedLinesEndsSoonWithAFewLogLines)
         SCOPED_TRACE(cases[i].what);
         LogCapture log;
         ParseLeavesGroups(lists[i], "Leaves.txt", *m_Scene);
-        if (cases[i].logged) EXPECT_TRUE(log.Contains(cases[i].logged)) << log.Messages().substr(0, 2000);
+        if (cases[i].logged) {
+            EXPECT_TRUE(log.Contains(cases[i].logged)) << log.Messages().substr(0, 2000);
+        }
         EXPECT_LE(log.Lines().size(), cases[i].mostLogLines) << log.Messages().substr(0, 2000);
     }
 }

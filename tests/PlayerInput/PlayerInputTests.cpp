@@ -167,7 +167,9 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerAndOddSwitchesEndInALogLineNotACr
         ASSERT_EQ(0, RunCase(c)) << Log().substr(0, 4000);
         const std::string log = Log();
         EXPECT_NE(std::string::npos, log.find(c.logged)) << log.substr(0, 4000);
-        if (c.notLogged) EXPECT_EQ(std::string::npos, log.find(c.notLogged)) << log.substr(0, 4000);
+        if (c.notLogged) {
+            EXPECT_EQ(std::string::npos, log.find(c.notLogged)) << log.substr(0, 4000);
+        }
         EXPECT_NE(std::string::npos, log.find("FinalCleanup")) << "the run ended as a run ends";
         EXPECT_EQ(settings, KeyValues(HKEY_LOCAL_MACHINE, kSettingsKey)) << "the saved settings are as they were";
         EXPECT_EQ(logOn, KeyValues(HKEY_CURRENT_USER, kRunKey)) << "the log-on start is as it was";
