@@ -32,14 +32,16 @@ bool CollectModes(IDirect3D9* pD3D, UINT nOrdinal, D3DFORMAT Format, ModeWorkLis
     return bTaken;
 }
 
-// The vertex processing the device can run with the format; false when none.
-bool ChooseBehavior(const D3DCAPS9& Caps, DWORD& dwBehavior)
-{
-    // Every combination is accepted: no device feature is required beyond the checks made here.
-    dwBehavior = (Caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) ? D3DCREATE_HARDWARE_VERTEXPROCESSING
-                                                                 : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-    return true;
-}
+// Accepts every combination, with the first depth-stencil format the device offers.
+class CAcceptEveryDevice final : public IDeviceConfirmation {
+public:
+    HRESULT ConfirmDevice(const D3DCAPS9&, DWORD, D3DFORMAT) override { return S_OK; }
+    bool FindDepthStencilFormat(IDirect3D9* pD3D, UINT nOrdinal, D3DDEVTYPE DeviceType, D3DFORMAT BackBufferFormat,
+            D3DFORMAT* pDepthStencil) override
+    {
+        return ::FindDepthStencilFormat(pD3D, nOrdinal, DeviceType, BackBufferFormat, pDepthStencil);
+    }
+};
 
 void NameMonitor(IDirect3D9* pD3D, UINT nOrdinal, const AdapterRecord& Adapter, MonitorRecord& Monitor)
 {
@@ -68,7 +70,7 @@ void NameMonitor(IDirect3D9* pD3D, UINT nOrdinal, const AdapterRecord& Adapter, 
 }
 
 // Fills the next adapter record for ordinal i; true when it has a device with modes.
-bool BuildAdapter(IDirect3D9* pD3D, UINT nOrdinal, MonitorTables& Tables, CSettingsTree& Settings)
+bool BuildAdapter(IDirect3D9* pD3D, UINT nOrdinal, MonitorTables& Tables, IDeviceConfirmation& Confirm)
 {
     AdapterRecord& Adapter = Tables.Adapters[Tables.dwNumAdapters];
     memset(&Adapter, 0, sizeof(Adapter));
@@ -92,8 +94,8 @@ bool BuildAdapter(IDirect3D9* pD3D, UINT nOrdinal, MonitorTables& Tables, CSetti
     for (DWORD f = 0; f < Work.dwNumFormats; ++f) {
         const D3DFORMAT Format = Work.Formats[f];
         bConfirmed[f] = SUCCEEDED(pD3D->CheckDeviceType(nOrdinal, D3DDEVTYPE_HAL, Format, Format, FALSE))
-                && ChooseBehavior(Device.Caps, dwBehavior[f])
-                && FindDepthStencilFormat(pD3D, nOrdinal, D3DDEVTYPE_HAL, Format, &DepthStencil[f]);
+                && ChooseBehavior(Confirm, Device.Caps, Format, dwBehavior[f])
+                && Confirm.FindDepthStencilFormat(pD3D, nOrdinal, D3DDEVTYPE_HAL, Format, &DepthStencil[f]);
     }
     for (DWORD m = 0; m < Work.dwNumModes && Device.dwNumModes < DeviceRecord::kMaxModes; ++m) {
         const D3DDISPLAYMODE& Mode = Work.Modes[m];
@@ -105,13 +107,7 @@ bool BuildAdapter(IDirect3D9* pD3D, UINT nOrdinal, MonitorTables& Tables, CSetti
     }
     if (bConfirmed[0]) Device.bCanDoWindowed = Device.bWindowed = TRUE;
     if (Device.dwNumModes == 0) return false;
-
     Adapter.dwNumDevices = 1;
-    const int nCurMonitor = GetSettingInt(Settings, "CurMonitor");
-    Device.dwCurrentMode = FindModeIndex(Tables, static_cast<DWORD>(nCurMonitor),
-            static_cast<UINT>(GetSettingInt(Settings, "ModeWidth")),
-            static_cast<UINT>(GetSettingInt(Settings, "ModeHeight")), 0,
-            static_cast<D3DFORMAT>(GetSettingInt(Settings, "ModeFormat")));
     return true;
 }
 
@@ -173,6 +169,20 @@ bool FindDepthStencilFormat(
     return false;
 }
 
+bool ChooseBehavior(IDeviceConfirmation& Confirm, const D3DCAPS9& Caps, D3DFORMAT Format, DWORD& dwBehavior)
+{
+    if ((Caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)
+            && SUCCEEDED(Confirm.ConfirmDevice(Caps, D3DCREATE_HARDWARE_VERTEXPROCESSING, Format))) {
+        dwBehavior = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+        return true;
+    }
+    if (SUCCEEDED(Confirm.ConfirmDevice(Caps, D3DCREATE_SOFTWARE_VERTEXPROCESSING, Format))) {
+        dwBehavior = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+        return true;
+    }
+    return false;
+}
+
 UINT FindModeIndex(const MonitorTables& Tables, DWORD m, UINT nWidth, UINT nHeight, UINT, D3DFORMAT Format)
 {
     if (m >= Tables.dwNumAdapters) return 0;
@@ -189,6 +199,13 @@ UINT FindModeIndex(const MonitorTables& Tables, DWORD m, UINT nWidth, UINT nHeig
 
 HRESULT BuildMonitorTables(IDirect3D9* pD3D, MonitorTables& Tables, CSettingsTree& Settings, D3DCAPS9& Adapter0Caps)
 {
+    CAcceptEveryDevice AcceptAll;
+    return BuildMonitorTables(pD3D, Tables, Settings, Adapter0Caps, AcceptAll);
+}
+
+HRESULT BuildMonitorTables(IDirect3D9* pD3D, MonitorTables& Tables, CSettingsTree& Settings, D3DCAPS9& Adapter0Caps,
+        IDeviceConfirmation& Confirm)
+{
     Tables.dwNumAdapters = 0;
     Tables.dwNumMonitors = 0;
     if (!pD3D) return E_FAIL;
@@ -197,9 +214,17 @@ HRESULT BuildMonitorTables(IDirect3D9* pD3D, MonitorTables& Tables, CSettingsTre
 
     const UINT nCount = pD3D->GetAdapterCount();
     for (UINT i = 0; i < nCount && Tables.dwNumMonitors < MonitorTables::kMaxMonitors; ++i) {
-        if (!BuildAdapter(pD3D, i, Tables, Settings)) continue;
-        NameMonitor(pD3D, i, Tables.Adapters[Tables.dwNumAdapters], Tables.Monitors[Tables.dwNumMonitors]);
+        if (!BuildAdapter(pD3D, i, Tables, Confirm)) continue;
+        AdapterRecord& Adapter = Tables.Adapters[Tables.dwNumAdapters];
+        // Counted before the saved mode is looked up: when "CurMonitor" names this adapter, its own
+        // list is the one searched (looked up before, the index was always 0, the largest mode).
         ++Tables.dwNumAdapters;
+        Adapter.Devices[0].dwCurrentMode = FindModeIndex(Tables,
+                static_cast<DWORD>(GetSettingInt(Settings, "CurMonitor")),
+                static_cast<UINT>(GetSettingInt(Settings, "ModeWidth")),
+                static_cast<UINT>(GetSettingInt(Settings, "ModeHeight")), 0,
+                static_cast<D3DFORMAT>(GetSettingInt(Settings, "ModeFormat")));
+        NameMonitor(pD3D, i, Adapter, Tables.Monitors[Tables.dwNumMonitors]);
         ++Tables.dwNumMonitors;
     }
     if (Tables.dwNumAdapters == 0) return E_FAIL;
@@ -214,4 +239,50 @@ std::wstring GetDeviceIdKey(const std::wstring& strText)
     if (nFirst == std::wstring::npos) return std::wstring();
     const size_t nSecond = strText.find(L'\\', nFirst + 1);
     return strText.substr(nFirst + 1, nSecond == std::wstring::npos ? std::wstring::npos : nSecond - nFirst - 1);
+}
+
+int FindAdapterByDeviceName(const MonitorTables& Tables, const char* szDeviceName)
+{
+    if (!szDeviceName) return -1;
+    for (DWORD a = 0; a < Tables.dwNumAdapters; ++a)
+        if (strcmp(Tables.Adapters[a].Identifier.DeviceName, szDeviceName) == 0) return static_cast<int>(a);
+    return -1;
+}
+
+void FillMonitorsFromDisplayDevices(MonitorTables& Tables)
+{
+    Tables.dwNumMonitors = 0;
+    DISPLAY_DEVICEA Display;
+    for (DWORD i = 0; Tables.dwNumMonitors < MonitorTables::kMaxMonitors; ++i) {
+        memset(&Display, 0, sizeof(Display));
+        Display.cb = sizeof(Display);
+        if (!EnumDisplayDevicesA(nullptr, i, &Display, 0)) break;
+        if (Display.StateFlags & DISPLAY_DEVICE_MIRRORING_DRIVER) continue;
+        MonitorRecord& Monitor = Tables.Monitors[Tables.dwNumMonitors];
+        memset(&Monitor, 0, sizeof(Monitor));
+        CopyText(Monitor.szDescription, sizeof(Monitor.szDescription), Display.DeviceString);
+        DISPLAY_DEVICEA First;
+        memset(&First, 0, sizeof(First));
+        First.cb = sizeof(First);
+        if (EnumDisplayDevicesA(Display.DeviceName, 0, &First, 0))
+            CopyText(Monitor.szName, sizeof(Monitor.szName), First.DeviceString);
+        Monitor.nAdapter = FindAdapterByDeviceName(Tables, Display.DeviceName);
+        // A display device that is not part of the desktop leaves its record empty and is not counted.
+        if (!(Display.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)) {
+            memset(&Monitor, 0, sizeof(Monitor));
+            continue;
+        }
+        DEVMODEA Mode;
+        memset(&Mode, 0, sizeof(Mode));
+        Mode.dmSize = sizeof(Mode);
+        if (EnumDisplaySettingsA(Display.DeviceName, ENUM_CURRENT_SETTINGS, &Mode)) {
+            const bool bPrimary = (Display.StateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE) != 0;
+            const LONG nLeft = bPrimary ? 0 : Mode.dmPosition.x;
+            const LONG nTop = bPrimary ? 0 : Mode.dmPosition.y;
+            Monitor.rcMonitor = {nLeft, nTop, nLeft + static_cast<LONG>(Mode.dmPelsWidth),
+                    nTop + static_cast<LONG>(Mode.dmPelsHeight)};
+            Monitor.hMonitor = MonitorFromRect(&Monitor.rcMonitor, MONITOR_DEFAULTTONULL);
+        }
+        ++Tables.dwNumMonitors;
+    }
 }

@@ -81,10 +81,35 @@ struct ModeWorkList {
 bool FindDepthStencilFormat(
         IDirect3D9* pD3D, UINT nOrdinal, D3DDEVTYPE DeviceType, D3DFORMAT BackBufferFormat, D3DFORMAT* pDepthStencil);
 
+// What the table build asks about each back-buffer format: whether a device, behaviour and format
+// combination is accepted, and the depth-stencil format that goes with it (the settings dialog).
+class IDeviceConfirmation {
+public:
+    virtual HRESULT ConfirmDevice(const D3DCAPS9& Caps, DWORD dwBehavior, D3DFORMAT Format) = 0;
+    virtual bool FindDepthStencilFormat(IDirect3D9* pD3D, UINT nOrdinal, D3DDEVTYPE DeviceType,
+            D3DFORMAT BackBufferFormat, D3DFORMAT* pDepthStencil) = 0;
+
+protected:
+    ~IDeviceConfirmation() = default;
+};
+
+// The vertex processing for a format: hardware when the device has hardware transform and lighting
+// and the hook accepts it, else software when the hook accepts that; false when neither is accepted.
+bool ChooseBehavior(IDeviceConfirmation& Confirm, const D3DCAPS9& Caps, D3DFORMAT Format, DWORD& dwBehavior);
+
 // Fills the tables from the Direct3D object (adapter 0's HAL caps go to
 // Adapter0Caps) and puts "CurMonitor" back to 0 when it names no monitor.
 // S_OK when at least one adapter was kept.
+HRESULT BuildMonitorTables(IDirect3D9* pD3D, MonitorTables& Tables, CSettingsTree& Settings, D3DCAPS9& Adapter0Caps,
+        IDeviceConfirmation& Confirm);
+// The same accepting every combination.
 HRESULT BuildMonitorTables(IDirect3D9* pD3D, MonitorTables& Tables, CSettingsTree& Settings, D3DCAPS9& Adapter0Caps);
+
+// Fills the monitor table from the display devices instead of the Direct3D adapters: one record per
+// display device attached to the desktop (mirroring drivers left out), at most kMaxMonitors.
+void FillMonitorsFromDisplayDevices(MonitorTables& Tables);
+// The position of the first kept adapter whose device name is exactly the text; -1 when none.
+int FindAdapterByDeviceName(const MonitorTables& Tables, const char* szDeviceName);
 
 // Position of the first mode of monitor m with that size and format (the
 // refresh rate is not compared); 0 when there is none.

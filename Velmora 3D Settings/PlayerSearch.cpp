@@ -18,6 +18,15 @@ std::string ReadInstallValue(const std::string& strKey, const char* szValue, boo
     return strText;
 }
 
+// The installers are 32-bit programs: their uninstall entries live in the 32-bit view, which a
+// 64-bit module reaches only by asking for it (its own view is the 64-bit one).
+std::string ReadInstallerValue(const std::string& strKey, const char* szValue)
+{
+    std::string strText;
+    ReadRegistryStringInView(HKEY_LOCAL_MACHINE, strKey.c_str(), szValue, strText, KEY_WOW64_32KEY);
+    return strText;
+}
+
 std::string UninstallKey(const char* szSuffix)
 {
     return std::string(kUninstallKeyPrefix) + kApplicationName + szSuffix;
@@ -53,10 +62,10 @@ std::string FindInstallDirectory(const char* szFileName)
     if (!strAppPath.empty()) {
         strCandidates[nCandidates++] = strAppPath + "\\" + strName;
     } else {
-        const std::string strPlain = ReadInstallValue(UninstallKey(kUninstallSuffix), "InstallLocation", false);
+        const std::string strPlain = ReadInstallerValue(UninstallKey(kUninstallSuffix), "InstallLocation");
         if (!strPlain.empty()) strCandidates[nCandidates++] = strPlain + "\\" + strName;
         const std::string strWallpaper
-                = ReadInstallValue(UninstallKey(kWallpaperUninstallSuffix), "InstallLocation", false);
+                = ReadInstallerValue(UninstallKey(kWallpaperUninstallSuffix), "InstallLocation");
         if (!strWallpaper.empty()) strCandidates[nCandidates++] = strWallpaper + "\\" + strName;
     }
 

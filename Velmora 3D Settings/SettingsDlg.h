@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-class CSettingsDlg : public CModalDialog {
+class CSettingsDlg : public CModalDialog, public IDeviceConfirmation {
 public:
     // The application name chooses the settings key and the title.
     explicit CSettingsDlg(const std::string& strAppName);
@@ -24,8 +24,16 @@ public:
     int SaveSettings();
 
     HRESULT FillMonitorList();
-    // Accepts every device, behaviour and format combination.
-    HRESULT ConfirmDevice(const D3DCAPS9& Caps, DWORD dwBehavior, D3DFORMAT Format);
+    // The hook the mode list asks for each format's vertex processing; accepts every combination.
+    HRESULT ConfirmDevice(const D3DCAPS9& Caps, DWORD dwBehavior, D3DFORMAT Format) override;
+    // The first depth-stencil format (32, 24, 24 with stencil, 24 with 4-bit stencil, 16 bits) that the
+    // device accepts with the back-buffer format; false, and nothing stored, when none.
+    bool FindDepthStencilFormat(IDirect3D9* pD3D, UINT nOrdinal, D3DDEVTYPE DeviceType, D3DFORMAT BackBufferFormat,
+            D3DFORMAT* pDepthStencil) override;
+    // Fills the monitor table from the display devices instead of the Direct3D adapters (not used by the dialog).
+    void EnumMonitors();
+    // The position of the first kept adapter whose device name is exactly the text; -1 when none.
+    int FindAdapterByDeviceName(const char* szDeviceName) const;
     UINT FindModeIndex(DWORD m, UINT nWidth, UINT nHeight, UINT nRefresh, D3DFORMAT Format) const;
     void FillMonitorCombo();
     void FillModeCombo();

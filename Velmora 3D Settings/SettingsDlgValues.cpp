@@ -47,7 +47,7 @@ HRESULT CSettingsDlg::FillMonitorList()
 {
     IDirect3D9* pD3D = CreateDirect3D();
     if (!pD3D) return E_FAIL;
-    const HRESULT hr = BuildMonitorTables(pD3D, *m_pTables, m_Settings, m_Adapter0Caps);
+    const HRESULT hr = BuildMonitorTables(pD3D, *m_pTables, m_Settings, m_Adapter0Caps, *this);
     pD3D->Release();
     return hr;
 }
@@ -55,6 +55,22 @@ HRESULT CSettingsDlg::FillMonitorList()
 HRESULT CSettingsDlg::ConfirmDevice(const D3DCAPS9&, DWORD, D3DFORMAT)
 {
     return S_OK;
+}
+
+bool CSettingsDlg::FindDepthStencilFormat(IDirect3D9* pD3D, UINT nOrdinal, D3DDEVTYPE DeviceType,
+        D3DFORMAT BackBufferFormat, D3DFORMAT* pDepthStencil)
+{
+    return ::FindDepthStencilFormat(pD3D, nOrdinal, DeviceType, BackBufferFormat, pDepthStencil);
+}
+
+void CSettingsDlg::EnumMonitors()
+{
+    FillMonitorsFromDisplayDevices(*m_pTables);
+}
+
+int CSettingsDlg::FindAdapterByDeviceName(const char* szDeviceName) const
+{
+    return ::FindAdapterByDeviceName(*m_pTables, szDeviceName);
 }
 
 UINT CSettingsDlg::FindModeIndex(DWORD m, UINT nWidth, UINT nHeight, UINT nRefresh, D3DFORMAT Format) const

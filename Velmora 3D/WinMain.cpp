@@ -1,5 +1,5 @@
 // The player's program entry: one application object for the whole run.
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
 #include "Utils/Log.h"
 

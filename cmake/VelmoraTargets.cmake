@@ -1,5 +1,19 @@
 # Shared compile settings and the one way a subsystem folder becomes a library.
 
+# Unity builds: every library and program compiles its sources in batches, one
+# translation unit each. Most of a file's compile is parsing windows.h, d3d9.h,
+# d3dx9.h and the standard headers, and a batch parses them once. The batch
+# size was chosen by measurement (docs/time-budget.md). Sources of one batch
+# share a scope: names in anonymous namespaces and file-local `using` must not
+# clash between the files of a target. When a clash can't be renamed away, take
+# the one file out of the batches, in its folder's CMakeLists.txt:
+#   set_source_files_properties(File.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# (VELMORA_UNITY_BUILD=OFF builds file by file, to look for such a clash.)
+option(VELMORA_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(CMAKE_UNITY_BUILD ${VELMORA_UNITY_BUILD})
+set(VELMORA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH_SIZE})
+
 add_library(velmora_options INTERFACE)
 target_compile_options(velmora_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unknown-pragmas>

@@ -9,6 +9,7 @@ BenchSwitches ParseBenchSwitches(const char* value)
     if (!value || !*value || std::strcmp(value, "0") == 0) return switches;
     switches.markFrames = true;
     switches.passRedundantStates = _stricmp(value, "nocache") == 0;
+    switches.skipGlow = _stricmp(value, "noglow") == 0;
     return switches;
 }
 

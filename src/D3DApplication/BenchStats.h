@@ -3,7 +3,8 @@
 // The player's hooks for scripts/bench, off unless the environment variable
 // VELMORA_BENCH asks for them: the frame's own work marked with a
 // D3DPERF event that the benchmark's counting Direct3D layer measures, and the
-// render-state cache's redundancy test bypassed for the comparison run.
+// render-state cache's redundancy test bypassed for the comparison run, and the
+// glow pass left out for the run that shows its share of the frame.
 // When off each hook costs one test of a flag read once.
 #include <windows.h>
 
@@ -16,10 +17,12 @@
 struct BenchSwitches {
     bool markFrames = false;
     bool passRedundantStates = false;
+    bool skipGlow = false;
 };
 
 // "1" (or any other text) marks frames; "nocache" also passes repeated state
-// sets to the device; unset, empty or "0" leaves everything off.
+// sets to the device; "noglow" also leaves the glow pass out; unset, empty or
+// "0" leaves everything off.
 BenchSwitches ParseBenchSwitches(const char* value);
 
 // The switches of this process, read from the environment on first use.

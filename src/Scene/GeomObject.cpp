@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Scene.pb/Scene.pb.h"
 #include "Scene/Mesh.h"
 #include "Scene/OctreeManager.h"

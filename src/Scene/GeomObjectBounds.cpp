@@ -7,7 +7,7 @@
 #include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
 #include "Scene/Mesh.h"
-#include "Utils/DXUtil.h"
+#include "DrawingUtils/DXUtilFrustum.h"
 
 void GeomObject::GetWorldBoundsMin(D3DXVECTOR3* out, bool recursive) const
 {

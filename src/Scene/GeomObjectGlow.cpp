@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Scene/Camera.h"
 #include "Scene/Mesh.h"
 

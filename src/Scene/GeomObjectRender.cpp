@@ -7,15 +7,15 @@
 #include <cstring>
 #include <map>
 
-#include "Graphics/DebugInfo.h"
-#include "Graphics/Material/Material.h"
+#include "DrawingUtils/DebugInfo.h"
+#include "Scene/Material/Material.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
 #include "Scene/GeometryUtils.h"
 #include "Scene/Light.h"
 #include "Scene/LightManager.h"
 #include "Scene/Mesh.h"
-#include "Utils/DXUtil.h"
+#include "DrawingUtils/DXUtilFrustum.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Graphics/TexMap/Map.h"
 #include "Scene.pb/Scene.pb.h"
 #include "Scene/GeomObject.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/GeomObject.h"
 #include "Scene/TangentMender.h"

@@ -12,7 +12,7 @@
 
 #include "Engine/Effect/Technique.h"
 #include "Graphics/DeviceStateDump.h"
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"

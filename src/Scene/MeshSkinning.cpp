@@ -8,8 +8,8 @@
 
 #include "Engine/Effect/EffectVariable.h"
 #include "Engine/Effect/Technique.h"
-#include "Graphics/DebugInfo.h"
-#include "Graphics/Material/Material.h"
+#include "DrawingUtils/DebugInfo.h"
+#include "Scene/Material/Material.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Utils/Log.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Scene/GeomObject.h"
 #include "Scene/TangentCache.h"
 #include "Scene/TangentMender.h"

@@ -2,10 +2,10 @@
 // debug view of an object (axes, name, animation path).
 #include "Scene/Object.h"
 
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
-#include "Utils/DXUtil.h"
+#include "DrawingUtils/DXUtilFrustum.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the selection's visibility and the text printed about it.
 #include "Scene/ObjectInformation.h"
 
-#include "Graphics/DebugInfo.h"
-#include "Graphics/Material/Material.h"
+#include "DrawingUtils/DebugInfo.h"
+#include "Scene/Material/Material.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Mesh.h"

@@ -2,7 +2,7 @@
 // per-frame frustum pass.
 #include "Scene/OctreeNode.h"
 
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Scene/FrustumMath.h"
 #include "Utils/Log.h"
 

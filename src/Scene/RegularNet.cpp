@@ -2,7 +2,7 @@
 // nearest-node and random picks, and the named node collections.
 #include "Scene/RegularNet.h"
 
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Utils/Log.h"
 
 #include <algorithm>

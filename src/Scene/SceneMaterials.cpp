@@ -2,7 +2,7 @@
 // and their effects' values registered for tuning.
 #include "Scene/SceneMaterials.h"
 
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 
 Material* CreateSceneMaterial(
         const ScenePack::Material& record, const TextureImageMap& images, SceneTextureCache* textures)

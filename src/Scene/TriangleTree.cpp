@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Scene/GeometryUtils.h"
 
 namespace {

@@ -1,13 +1,35 @@
 // Loading and binding of the optional BASS library.
 #include "Sound/BassLibrary.h"
 
+std::wstring BassLibrary::ProgramFolderW()
+{
+    // A growing buffer: a program path at or beyond MAX_PATH is cut short by a fixed one.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0) return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        if (path.size() >= 32768) return std::wstring();
+        path.resize(path.size() * 2);
+    }
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
 std::string BassLibrary::ProgramFolder()
 {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length < MAX_PATH ? length : 0);
-    const size_t slash = folder.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+    const std::wstring wide = ProgramFolderW();
+    if (wide.empty()) return std::string();
+    BOOL lossy = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
+    if (size <= 1 || lossy) return std::string();
+    std::string narrow(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &narrow[0], size, nullptr, nullptr);
+    narrow.resize(static_cast<size_t>(size - 1));
+    return narrow;
 }
 
 namespace {
@@ -19,10 +41,20 @@ template <class T> void Bind(HMODULE module, const char* name, T& function)
 
 bool BassLibrary::Load(const std::string& folder)
 {
-    std::string base = folder.empty() ? ProgramFolder() : folder;
-    if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
-    // A full path: the search order never gets to pick some other bass.dll.
-    hModule = LoadLibraryExA((base + "bass.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (folder.empty()) return LoadFromFolder(ProgramFolderW());
+    std::wstring wide(folder.size() + 1, L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+    if (length <= 1) return false;
+    wide.resize(static_cast<size_t>(length - 1));
+    return LoadFromFolder(wide);
+}
+
+bool BassLibrary::LoadFromFolder(std::wstring folder)
+{
+    // Without a folder the bare name would go through the search order, which may find any bass.dll.
+    if (folder.empty()) return false;
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    hModule = LoadLibraryExW((folder + L"bass.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!hModule) return false;
     Bind(hModule, "BASS_Init", Init);
     Bind(hModule, "BASS_Free", Free);

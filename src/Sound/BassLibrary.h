@@ -51,9 +51,13 @@ struct BassLibrary {
     // Loads "bass.dll" from the folder (the program's own when empty) and binds
     // the entry points; true when every required one was found.
     bool Load(const std::string& folder);
+    // The same from a wide folder; an empty folder (the program's own not known) loads nothing.
+    bool LoadFromFolder(std::wstring folder);
     void Unload();
     // The last error code, or 0 when the library has no way to tell.
     int LastError() const { return ErrorGetCode ? ErrorGetCode() : 0; }
-    // The folder of the running program, with a trailing backslash.
+    // The folder of the running program, with a trailing backslash; empty when unknown.
+    static std::wstring ProgramFolderW();
+    // The same in the ANSI code page; empty when unknown or not expressible in it.
     static std::string ProgramFolder();
 };

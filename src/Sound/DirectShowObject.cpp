@@ -34,7 +34,20 @@ bool DirectShowObject::Init()
         m_pGraphBuilder = nullptr;
         return false;
     }
-    hr = m_pGraphBuilder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_pMediaControl));
+    IGraphBuilder* graph = m_pGraphBuilder;
+    m_pGraphBuilder = nullptr;
+    const bool ready = Init(graph);
+    graph->Release();
+    return ready;
+}
+
+bool DirectShowObject::Init(IGraphBuilder* pGraph)
+{
+    if (m_nState != kNone) return true;
+    if (!pGraph) return false;
+    m_pGraphBuilder = pGraph;
+    m_pGraphBuilder->AddRef();
+    HRESULT hr = m_pGraphBuilder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_pMediaControl));
     if (FAILED(hr)) LogFailure("m_pGraphBuilder->QueryInterface(IID_IMediaControl)", hr), m_pMediaControl = nullptr;
     hr = m_pGraphBuilder->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&m_pMediaEvent));
     if (FAILED(hr)) LogFailure("m_pGraphBuilder->QueryInterface(IID_IMediaEvent)", hr), m_pMediaEvent = nullptr;
@@ -76,21 +89,26 @@ DWORD DirectShowObject::Run()
         const HRESULT hr = m_pMediaEvent->WaitForCompletion(kCompletionPollMs, &code);
         if (IsStopRequested()) return 0;
         if (hr == E_ABORT) continue; // not finished yet
-        if (FAILED(hr)) {
-            LogFailure("m_pMediaEvent->WaitForCompletion", hr);
-            return 1;
+        // The graph stopped (a Stop or Pause on the main thread) before the new state was stored: the
+        // next turn looks at the state again, after a pause so that a graph stopped for good costs no spin.
+        if (hr == VFW_E_WRONG_STATE) {
+            if (!Nap(kCompletionPollMs)) return 0;
+            continue;
         }
-        if (code != EC_COMPLETE) continue;
-        if (m_pMediaPosition) {
+        if (FAILED(hr)) {
+            // Ending the thread here would leave the track playing for ever in the player's eyes.
+            LogFailure("m_pMediaEvent->WaitForCompletion", hr);
+            code = EC_ERRORABORT;
+        }
+        if (code == EC_COMPLETE && m_pMediaPosition) {
             const HRESULT rewind = m_pMediaPosition->put_CurrentPosition(0);
             if (FAILED(rewind)) LogFailure("m_pMediaPosition->put_CurrentPosition", rewind);
         }
-        if (!m_bLoop && m_pMediaControl && m_nState != kReady) {
+        // A looping file runs on from its beginning; any other end (an error or an abort
+        // of the graph included) stops the track, so the music player sees it end.
+        if ((code != EC_COMPLETE || !m_bLoop) && m_pMediaControl && m_nState == kRunning) {
             const HRESULT stop = m_pMediaControl->Stop();
-            if (FAILED(stop)) {
-                LogFailure("m_pMediaControl->Stop", stop);
-                continue;
-            }
+            if (FAILED(stop)) LogFailure("m_pMediaControl->Stop", stop);
             Rewind();
             m_nState = kReady;
         }

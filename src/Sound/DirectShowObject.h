@@ -16,6 +16,8 @@ public:
     ~DirectShowObject();
 
     bool Init();
+    // The same on a graph made elsewhere (a test's fake); takes a reference of its own.
+    bool Init(IGraphBuilder* pGraph);
     bool Open(const char* name);
     DWORD Run();
     bool Play(bool bLooping);

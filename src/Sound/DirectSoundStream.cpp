@@ -103,7 +103,7 @@ bool DirectSoundStream::AddSoundData(const BYTE* pData, DWORD dwSize)
         LogPrintf(&MainLog, "m_pSoundBuffer->Unlock FAILED: %x\n", static_cast<unsigned>(hr));
         return false;
     }
-    m_dwBytesWritten += dwSize;
+    m_ullBytesWritten += dwSize;
     m_dwWriteOffset = (m_dwWriteOffset + dwSize) % m_Caps.dwBufferBytes;
     return true;
 }
@@ -150,7 +150,8 @@ bool DirectSoundStream::Play()
             return false;
         }
         m_bDrained = false;
-        m_dwStartTime = timeGetTime();
+        m_dwLastTick = timeGetTime();
+        m_ullElapsedMs = 0;
         m_nState = 2;
     }
     Resume();
@@ -171,7 +172,8 @@ bool DirectSoundStream::StopLocked()
         return false;
     }
     m_dwWriteOffset = 0;
-    m_dwBytesWritten = 0;
+    m_ullBytesWritten = 0;
+    m_ullElapsedMs = 0;
     m_nState = 1;
     return true;
 }
@@ -239,6 +241,23 @@ bool DirectSoundStream::NeedsRestart()
     return m_bDrained && m_nState != 2;
 }
 
+void DirectSoundStream::PretendPlayed(unsigned long long milliseconds, unsigned long long bytesWritten)
+{
+    CCriticalSectionLock guard(m_Lock);
+    m_ullElapsedMs += milliseconds;
+    m_ullBytesWritten += bytesWritten;
+}
+
+unsigned long long DirectSoundStream::ElapsedLocked()
+{
+    // Each step of the 32-bit millisecond clock is small (the watchdog looks every 50 ms),
+    // so the sum stays right across the clock's wrap after 49.7 days.
+    const DWORD now = timeGetTime();
+    m_ullElapsedMs += now - m_dwLastTick;
+    m_dwLastTick = now;
+    return m_ullElapsedMs;
+}
+
 bool DirectSoundStream::WasDrained()
 {
     CCriticalSectionLock guard(m_Lock);
@@ -258,10 +277,9 @@ DWORD DirectSoundStream::Run()
             if (!m_Desc.lpwfxFormat || !m_pSoundBuffer) return 0;
             playing = m_nState == 2;
             if (playing) {
-                const DWORD elapsed = timeGetTime() - m_dwStartTime;
-                const DWORD played
-                        = static_cast<DWORD>(static_cast<float>(m_Format.nAvgBytesPerSec) * elapsed * 0.001f);
-                if (!m_bDrained && played >= m_dwBytesWritten) {
+                // Integer arithmetic: a float holds a byte count exactly only below 16 MB.
+                const unsigned long long played = m_Format.nAvgBytesPerSec * ElapsedLocked() / 1000;
+                if (!m_bDrained && played >= m_ullBytesWritten) {
                     m_bDrained = true;
                     StopLocked();
                     playing = false;

@@ -30,6 +30,9 @@ public:
     // Drained by the watchdog and not restarted since.
     bool NeedsRestart();
     bool WasDrained();
+    // Moves the watchdog's counters on as if the ring had played for that long while that many bytes
+    // were written: hours of a looping track, or a producer that fell behind (for the tests).
+    void PretendPlayed(unsigned long long milliseconds, unsigned long long bytesWritten);
 
     // The watchdog thread.
     DWORD Run();
@@ -37,6 +40,8 @@ public:
 private:
     DWORD AvailableLocked();
     bool StopLocked();
+    // The play time since the last Play, kept in 64 bits from the 32-bit clock's steps.
+    unsigned long long ElapsedLocked();
 
     IDirectSoundBuffer* m_pSoundBuffer = nullptr;
     DSBCAPS m_Caps = {};
@@ -46,8 +51,10 @@ private:
     unsigned m_nSavedVolume = 0;
     bool m_bMuted = false;
     bool m_bDrained = false;
-    DWORD m_dwBytesWritten = 0;
-    DWORD m_dwStartTime = 0;
+    // 64 bits: a looping track writes 4 GB in under seven hours of 44.1 kHz stereo.
+    unsigned long long m_ullBytesWritten = 0;
+    unsigned long long m_ullElapsedMs = 0;
+    DWORD m_dwLastTick = 0;
     int m_nState = 0;
     CRITICAL_SECTION m_Lock;
 };

@@ -51,6 +51,8 @@ void CMusicPlayer::BindBass(const std::string& folder)
         return;
     }
     const std::string pluginFolder = folder.empty() ? BassLibrary::ProgramFolder() : folder + "\\";
+    // Plug-ins only from a known folder, never by bare name.
+    if (pluginFolder.empty()) return;
     for (const char* plugin : kPlugins) {
         if (!m_Bass.PluginLoad((pluginFolder + plugin).c_str(), 0))
             LogPrintf(&MainLog, "Bass: FAILED to load %s with error: %d!\n", plugin, m_Bass.LastError());
@@ -81,10 +83,11 @@ int CMusicPlayer::KindForPath(const std::string& path)
     return kDirectShowTrack;
 }
 
-bool CMusicPlayer::AddBassTrack(CMusicTrack* pTrack, const char* name, unsigned resourceId, bool* pFailed)
+bool CMusicPlayer::AttachBassStream(CMusicTrack* pTrack, bool* pFailed)
 {
+    const char* name = pTrack->GetName().c_str();
     HRSRC hResource = nullptr;
-    if (FindSoundResource(resourceId, name, &hResource)) {
+    if (FindSoundResource(pTrack->GetResourceId(), name, &hResource)) {
         SoundResourceBytes bytes;
         if (!LockSoundResource(hResource, &bytes)) {
             LogPrintf(&MainLog, "  CMusicPlayer::AddTrack::LockResource error: returned NULL\n");
@@ -97,7 +100,7 @@ bool CMusicPlayer::AddBassTrack(CMusicTrack* pTrack, const char* name, unsigned 
             return true;
         }
     }
-    const DWORD handle = m_Bass.StreamCreateFile(FALSE, name ? name : "", 0, 0, 0);
+    const DWORD handle = m_Bass.StreamCreateFile(FALSE, name, 0, 0, 0);
     if (handle) {
         pTrack->SetBassStream(&m_Bass, handle);
         return true;
@@ -106,35 +109,61 @@ bool CMusicPlayer::AddBassTrack(CMusicTrack* pTrack, const char* name, unsigned 
     return false;
 }
 
+bool CMusicPlayer::AttachBackEnd(CMusicTrack* pTrack)
+{
+    if (pTrack->HasBackEnd()) return true;
+    const char* name = pTrack->GetName().c_str();
+    const unsigned resourceId = pTrack->GetResourceId();
+    const int kind = pTrack->GetKind();
+    if (m_bBassInUse) {
+        bool failed = false;
+        if (AttachBassStream(pTrack, &failed)) return true;
+        if (failed) return false;
+    }
+    if (kind == kDirectShowTrack) {
+        std::unique_ptr<DirectShowObject> player(new DirectShowObject);
+        if (!player->Init() || !player->Open(name)) return false;
+        pTrack->SetDirectShowObject(player.release());
+    } else if (kind == kOggTrack) {
+        std::unique_ptr<COggStream> stream(new COggStream);
+        if (!stream->Init() || !stream->Open(resourceId, name)) return false;
+        pTrack->SetOggStream(stream.release());
+    } else {
+        std::unique_ptr<SoundObject> sound(new SoundObject);
+        if (FAILED(sound->Create(resourceId, name, kind, false, false))) return false;
+        pTrack->SetSoundObject(sound.release());
+    }
+    return true;
+}
+
+bool CMusicPlayer::OpenTrack(CMusicTrack* pTrack)
+{
+    if (pTrack->HasBackEnd()) return true;
+    // A track that failed once is not tried again: a damaged file in a repeating playlist would
+    // otherwise log its failure on every pass.
+    if (pTrack->HasOpenFailed()) return false;
+    if (!AttachBackEnd(pTrack)) {
+        pTrack->SetOpenFailed();
+        return false;
+    }
+    pTrack->ApplyStateToBackEnd();
+    return true;
+}
+
 bool CMusicPlayer::AddTrack(const char* name, unsigned resourceId, int kind, unsigned minVolume, unsigned maxVolume)
 {
     std::unique_ptr<CMusicTrack> track(new CMusicTrack);
-    bool attached = false;
-    if (m_bBassInUse) {
-        bool failed = false;
-        attached = AddBassTrack(track.get(), name, resourceId, &failed);
-        if (failed) return false;
+    track->SetSource(name, resourceId, kind);
+    // The back end is made when the track is about to play. A source that is neither one of the
+    // program's resources nor a file on disk (a missing file, or something only the back end
+    // understands) is tried now, so a missing file is refused at once with the back end's reason.
+    HRSRC hResource = nullptr;
+    const bool known = FindSoundResource(resourceId, name, &hResource)
+            || (name && *name && GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES);
+    if (!known) {
+        if (!AttachBackEnd(track.get())) return false;
+        track->Release();
     }
-    if (!attached && kind == kDirectShowTrack) {
-        std::unique_ptr<DirectShowObject> player(new DirectShowObject);
-        if (player->Init() && player->Open(name)) {
-            track->SetDirectShowObject(player.release());
-            attached = true;
-        }
-    } else if (!attached && kind == kOggTrack) {
-        std::unique_ptr<COggStream> stream(new COggStream);
-        if (stream->Init() && stream->Open(resourceId, name)) {
-            track->SetOggStream(stream.release());
-            attached = true;
-        }
-    } else if (!attached) {
-        std::unique_ptr<SoundObject> sound(new SoundObject);
-        if (SUCCEEDED(sound->Create(resourceId, name, kind, false, false))) {
-            track->SetSoundObject(sound.release());
-            attached = true;
-        }
-    }
-    if (!attached) return false;
     track->SetVolumeRange(minVolume, maxVolume);
     track->SetVolume(0);
     m_Tracks.push_back(track.release());
@@ -287,14 +316,16 @@ void CMusicPlayer::Update()
         CMusicTrack* playing = PlayingTrack();
         switch (code) {
         case kStop:
-            if (playing) playing->Stop();
+            // The back end goes with the stop: only the track that plays holds files, buffers and threads.
+            if (playing) playing->Release();
             m_nPlayingTrack = -1;
             m_nState = kIdle;
             break;
         case kPlayOnce:
         case kPlayLooping:
             m_nPlayingTrack = m_nCurrentTrack;
-            m_Tracks[m_nPlayingTrack]->Play(code == kPlayLooping);
+            // A track that cannot be opened reads as not playing: the waits end and the list moves on.
+            if (OpenTrack(m_Tracks[m_nPlayingTrack])) m_Tracks[m_nPlayingTrack]->Play(code == kPlayLooping);
             m_nState = kIdle;
             break;
         case kLowVolume:
@@ -347,6 +378,12 @@ void CMusicPlayer::Update()
         break;
     default: break;
     }
+}
+
+void CMusicPlayer::SetCurrentTrack(int index)
+{
+    // An index outside the list would be used to index it by the next play.
+    if (index >= -1 && index < static_cast<int>(m_Tracks.size())) m_nCurrentTrack = index;
 }
 
 void CMusicPlayer::SetVolume(unsigned percent)

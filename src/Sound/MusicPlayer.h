@@ -42,6 +42,7 @@ public:
     CMusicPlayer(const CMusicPlayer&) = delete;
     CMusicPlayer& operator=(const CMusicPlayer&) = delete;
 
+    // Adds a track; its back end is opened when it is about to play and released when it stops.
     bool AddTrack(const char* name, unsigned resourceId, int kind, unsigned minVolume, unsigned maxVolume);
     // Adds the tracks of a list file; false when it names no file that is there.
     bool LoadPlaylistFile(const char* path, unsigned minVolume, unsigned maxVolume);
@@ -56,7 +57,8 @@ public:
     unsigned GetVolume() const { return m_nHighVolume; }
     void SetFadeInTime(float seconds) { m_fFadeInTime = seconds; }
     void SetFadeOutTime(float seconds) { m_fFadeOutTime = seconds; }
-    void SetCurrentTrack(int index) { m_nCurrentTrack = index; }
+    // Ignores an index outside the list (-1, before the first play, is allowed).
+    void SetCurrentTrack(int index);
     int GetCurrentTrack() const { return m_nCurrentTrack; }
     int GetPlayingTrack() const { return m_nPlayingTrack; }
     void ToggleMute();
@@ -78,8 +80,12 @@ private:
     void Push(int code, bool bInterrupt = false);
     int Pop();
     CMusicTrack* PlayingTrack() const;
-    bool AddBassTrack(CMusicTrack* pTrack, const char* name, unsigned resourceId, bool* pFailed);
-    // Adds the list's tracks; the entries that are not there or do not open are logged with the list's source.
+    bool AttachBassStream(CMusicTrack* pTrack, bool* pFailed);
+    // Makes the track's back end from its source; false (logged by the back end) when it cannot.
+    bool AttachBackEnd(CMusicTrack* pTrack);
+    // Attaches the back end of a track about to play and gives it the track's volume and mute.
+    bool OpenTrack(CMusicTrack* pTrack);
+    // Adds the list's tracks; the entries that are not there are logged with the list's source.
     void AddPlaylistTracks(const CPathList& list, const char* source, unsigned minVolume, unsigned maxVolume);
     // Entries of one list logged by name; the rest are counted.
     static constexpr size_t kMaxReportedTracks = 100;

@@ -47,8 +47,13 @@ bool CMusicTrack::IsPlaying()
 
 void CMusicTrack::SetVolume(unsigned percent)
 {
-    const unsigned v = MapVolumeToRange(percent, m_nMinVolume, m_nMaxVolume);
-    m_nVolume = v;
+    m_nVolume = MapVolumeToRange(percent, m_nMinVolume, m_nMaxVolume);
+    ForwardVolume();
+}
+
+void CMusicTrack::ForwardVolume()
+{
+    const unsigned v = m_nVolume;
     if (m_pSound) m_pSound->SetVolume(v);
     if (m_pDirectShow) m_pDirectShow->SetVolume(v);
     if (m_pOggStream && m_pOggStream->GetRing()) m_pOggStream->GetRing()->SetVolume(v);
@@ -60,6 +65,20 @@ void CMusicTrack::SetVolume(unsigned percent)
     }
 }
 
+void CMusicTrack::ApplyStateToBackEnd()
+{
+    // Mute first: a muted back end then only remembers the volume.
+    if (m_bMuted) ForwardMute();
+    ForwardVolume();
+}
+
+void CMusicTrack::SetSource(const char* name, unsigned resourceId, int kind)
+{
+    m_strName = name ? name : "";
+    m_nResourceId = resourceId;
+    m_nKind = kind;
+}
+
 void CMusicTrack::SetVolumeRange(unsigned minimum, unsigned maximum)
 {
     m_nMinVolume = minimum;
@@ -67,6 +86,12 @@ void CMusicTrack::SetVolumeRange(unsigned minimum, unsigned maximum)
 }
 
 void CMusicTrack::ToggleMute()
+{
+    m_bMuted = !m_bMuted;
+    ForwardMute();
+}
+
+void CMusicTrack::ForwardMute()
 {
     if (m_pSound) m_pSound->ToggleMute();
     if (m_pDirectShow) m_pDirectShow->ToggleMute();
@@ -142,4 +167,7 @@ void CMusicTrack::Release()
     m_pOggStream = nullptr;
     if (m_dwBassStream) m_pBass->StreamFree(m_dwBassStream);
     m_dwBassStream = 0;
+    // The library's global volume stays as the mute left it; the next stream starts from the flag.
+    m_bBassMuted = false;
+    m_bPaused = false;
 }

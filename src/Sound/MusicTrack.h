@@ -1,8 +1,13 @@
-// CMusicTrack: one music track with exactly one back end: a wave sound, a
-// DirectShow player, an Ogg stream or a BASS stream.
+// CMusicTrack: one music track: where it comes from, its volume range, volume
+// and mute, and, while it plays, exactly one back end: a wave sound, a
+// DirectShow player, an Ogg stream or a BASS stream. The music player opens
+// the back end when the track is about to play and releases it after, so a
+// long playlist holds the files, buffers and threads of one track only.
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 struct BassLibrary;
 class COggStream;
@@ -23,11 +28,25 @@ public:
     void SetVolume(unsigned percent);
     unsigned GetVolume() const { return m_nVolume; }
     void SetVolumeRange(unsigned minimum, unsigned maximum);
+    // Flips the track's mute; the back end follows now or when it is opened.
     void ToggleMute();
+    bool IsMuted() const { return m_bMuted; }
     float GetPosition();
     float GetDuration();
     // Stops the track and frees its back end (ending its streaming threads).
     void Release();
+    bool HasBackEnd() const { return m_pSound || m_pDirectShow || m_pOggStream || m_dwBassStream; }
+    // Gives a freshly attached back end the track's volume and mute.
+    void ApplyStateToBackEnd();
+
+    // Where the back end comes from: a file name or a resource of the program, and the kind.
+    void SetSource(const char* name, unsigned resourceId, int kind);
+    const std::string& GetName() const { return m_strName; }
+    unsigned GetResourceId() const { return m_nResourceId; }
+    int GetKind() const { return m_nKind; }
+    // Set when the back end could not be opened: the track is not tried (nor logged) again.
+    void SetOpenFailed() { m_bOpenFailed = true; }
+    bool HasOpenFailed() const { return m_bOpenFailed; }
     // Pauses a playing track without forgetting where it was (no open stream while the
     // monitor is off); Resume continues it.
     void Pause();
@@ -49,6 +68,9 @@ public:
     unsigned GetMaxVolume() const { return m_nMaxVolume; }
 
 private:
+    void ForwardVolume();
+    void ForwardMute();
+
     SoundObject* m_pSound = nullptr;
     DirectShowObject* m_pDirectShow = nullptr;
     COggStream* m_pOggStream = nullptr;
@@ -61,4 +83,9 @@ private:
     unsigned m_nVolume = 100;
     bool m_bPaused = false;
     bool m_bLooping = false;
+    bool m_bMuted = false;
+    std::string m_strName;
+    unsigned m_nResourceId = 0;
+    int m_nKind = 0;
+    bool m_bOpenFailed = false;
 };

@@ -6,10 +6,10 @@
 #include "Sound/SoundLocks.h"
 #include "Utils/Log.h"
 
-namespace {
-constexpr DWORD kRefillThreshold = 81920;
-constexpr int kMaxFailures = 10;
+#include <algorithm>
 
+namespace {
+constexpr int kMaxFailures = 10;
 } // namespace
 
 COggStream::COggStream() = default;
@@ -72,7 +72,13 @@ bool COggStream::CreateRing()
     const WAVEFORMATEX format = m_pReader->GetFormat();
     m_pStream = new DirectSoundStream;
     if (!GetDirectSound()) return false;
-    return m_pStream->Create(GetDirectSound(), format);
+    if (!m_pStream->Create(GetDirectSound(), format)) return false;
+    // Whole sample frames: a chunk cut inside a frame would swap the channels or the bytes of every later sample.
+    const DWORD frame = format.nBlockAlign ? format.nBlockAlign : 1;
+    const DWORD ring = m_pStream->GetBufferSize();
+    m_dwChunkBytes = std::min(kChunkBytes, ring / 4 / frame * frame);
+    m_dwRefillThreshold = std::min(kRefillThreshold, ring / 2);
+    return m_dwChunkBytes > 0;
 }
 
 bool COggStream::Open(unsigned resourceId, const char* name)
@@ -103,7 +109,10 @@ bool COggStream::FillStream()
 {
     CCriticalSectionLock guard(m_Lock);
     if (!m_pReader || !m_pStream) return false;
-    if (m_pStream->GetAvailableSize() < kChunkBytes) return false;
+    // A stop may have come between the decoder's look at the state and this fill: a chunk
+    // written now would be heard at the start of the next play.
+    if (m_nState != kPlaying && m_nState != kLooping) return false;
+    if (m_pStream->GetAvailableSize() < m_dwChunkBytes) return false;
     if (m_pReader->GetRemainingSamples() == 0) {
         if (m_nState == kLooping) {
             if (!ResetLocked()) return false;
@@ -114,7 +123,7 @@ bool COggStream::FillStream()
         }
     }
     unsigned read = 0;
-    const HRESULT hr = m_pReader->Read(kChunkBytes, m_pDecodeBuffer, &read);
+    const HRESULT hr = m_pReader->Read(m_dwChunkBytes, m_pDecodeBuffer, &read);
     if (FAILED(hr)) {
         LogPrintf(&MainLog, "m_pOggStream->Read FAILED: %x\n", static_cast<unsigned>(hr));
         return false;
@@ -203,6 +212,25 @@ bool COggStream::IsPlaying() const
     return state == kPlaying || state == kDraining || state == kLooping;
 }
 
+void COggStream::Refill(int* pFailures)
+{
+    // One chunk per turn of the lock, so that a play or a stop on the main thread waits for one decode at most;
+    // every turn looks at the state again, so nothing is written after a stop.
+    for (;;) {
+        CCriticalSectionLock guard(m_Lock);
+        const int state = m_nState;
+        if (state != kPlaying && state != kLooping) return;
+        if (m_pStream->GetAvailableSize() <= m_dwRefillThreshold) {
+            // Decoding fell behind and the watchdog stopped the ring: start it again once enough waits in it.
+            const DWORD waiting = m_pStream->GetBufferSize() - m_pStream->GetAvailableSize();
+            if (m_pStream->NeedsRestart() && waiting >= m_dwRefillThreshold) m_pStream->Play();
+            return;
+        }
+        if (*pFailures >= kMaxFailures || IsStopRequested()) return;
+        if (!FillStream()) ++*pFailures;
+    }
+}
+
 DWORD COggStream::Run()
 {
     if (!m_bLockReady && !Init()) return 1;
@@ -213,24 +241,20 @@ DWORD COggStream::Run()
             if (!Park()) return 0;
             continue;
         }
-        if (state == kDraining || !m_pStream || m_pStream->GetAvailableSize() <= kRefillThreshold) {
+        if (state == kDraining || !m_pStream || m_pStream->GetAvailableSize() <= m_dwRefillThreshold) {
             if (!Nap(10)) return 0;
         } else {
-            while (m_pStream->GetAvailableSize() > kRefillThreshold && failures < kMaxFailures) {
-                if (IsStopRequested()) return 0;
-                const int before = m_nState;
-                if (before != kPlaying && before != kLooping) break;
-                if (!FillStream()) ++failures;
-                if (m_nState == kDraining) break;
-            }
-            const DWORD waiting = m_pStream->GetBufferSize() - m_pStream->GetAvailableSize();
-            if (m_pStream->NeedsRestart() && waiting > kRefillThreshold) m_pStream->Play();
+            Refill(&failures);
+            if (IsStopRequested()) return 0;
         }
         {
             CCriticalSectionLock guard(m_Lock);
             const int now = m_nState;
             if ((now == kPlaying || now == kDraining || now == kLooping) && m_pStream && !m_pStream->IsPlaying()) {
-                if (m_pReader->GetRemainingSamples() == 0 || !m_pStream->WasDrained()) m_nState = kStopped;
+                // A ring stopped by someone else ends the track, and so does a drained one with nothing
+                // left to decode; a looping track always has more (the next fill rewinds the reader).
+                const bool nothingLeft = now != kLooping && m_pReader->GetRemainingSamples() == 0;
+                if (nothingLeft || !m_pStream->WasDrained()) m_nState = kStopped;
             }
         }
     }

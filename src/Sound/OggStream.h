@@ -14,6 +14,7 @@ class COggStream final : public CThreadImpl<COggStream> {
 public:
     enum State { kNone = 0, kStopped = 1, kPlaying = 2, kDraining = 3, kLooping = 4, kPaused = 5, kPausedLooping = 6 };
     static constexpr DWORD kChunkBytes = 40960;
+    static constexpr DWORD kRefillThreshold = 81920;
 
     COggStream();
     ~COggStream();
@@ -37,16 +38,25 @@ public:
     float GetPosition();
     int GetState() const { return m_nState; }
     DirectSoundStream* GetRing() const { return m_pStream; }
+    // What one fill decodes and how much must be free before the decoder fills: at most
+    // 40 KiB and 80 KiB, and a quarter and a half of the ring, so that a low-rate stream
+    // (a three-second ring of 11 kHz mono is 65 KiB) is filled at all.
+    DWORD GetChunkBytes() const { return m_dwChunkBytes; }
+    DWORD GetRefillThreshold() const { return m_dwRefillThreshold; }
     void Release();
 
 private:
     bool CreateRing();
     bool ResetLocked();
+    // The decoder's turn while playing: fills while enough is free, restarts a drained ring.
+    void Refill(int* pFailures);
 
     COggSoundRead* m_pReader = nullptr;
     DirectSoundStream* m_pStream = nullptr;
     BYTE* m_pDecodeBuffer = nullptr;
     HLOCAL m_hDecodeBuffer = nullptr;
+    DWORD m_dwChunkBytes = kChunkBytes;
+    DWORD m_dwRefillThreshold = kRefillThreshold;
     CRITICAL_SECTION m_Lock;
     bool m_bLockReady = false;
     std::atomic<int> m_nState {kNone};

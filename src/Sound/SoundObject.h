@@ -85,6 +85,9 @@ public:
     void Update();
     static void UpdateAll();
     static void UpdateAllPositions();
+    // The process-wide scale of sound positions (1 at start): stored, then every sound is placed again.
+    static void SetPositionScale(float scale);
+    static float GetPositionScale();
     static size_t ToggleMuteAll();
     static void PauseAll();
     static void ResumeAll();

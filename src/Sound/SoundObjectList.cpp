@@ -10,6 +10,7 @@ std::vector<SoundObject*>& SoundList()
     return list;
 }
 SoundObject::CLoadingProgressHandler* g_pLoadingHandler = nullptr;
+float g_fPositionScale = 1.0f;
 } // namespace
 
 SoundObject::SoundObject()
@@ -37,6 +38,17 @@ void SoundObject::UpdateAll()
 void SoundObject::UpdateAllPositions()
 {
     for (SoundObject* sound : SoundList()) sound->UpdatePosition();
+}
+
+void SoundObject::SetPositionScale(float scale)
+{
+    g_fPositionScale = scale;
+    UpdateAllPositions();
+}
+
+float SoundObject::GetPositionScale()
+{
+    return g_fPositionScale;
 }
 
 size_t SoundObject::ToggleMuteAll()

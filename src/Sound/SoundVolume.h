@@ -2,7 +2,9 @@
 // DirectSound attenuation in hundredths of a decibel and back (0 % is silence).
 #pragma once
 
-// 0 gives -10000; otherwise floor(5000 x log10(p / 100) + 0.5), single precision.
+// A volume setting as a percent: below 0 gives 0, above 100 gives 100.
+unsigned ClampPercent(long long percent);
+// 0 gives -10000, above 100 counts as 100; otherwise floor(5000 x log10(p / 100) + 0.5), single precision.
 long PercentToAttenuation(unsigned percent);
 // -10000 gives 0; otherwise floor(100 x 10^(a / 5000) + 0.5), single precision.
 unsigned AttenuationToPercent(long attenuation);

@@ -1,17 +1,8 @@
 // The smooth curve of the unit paths: a Bézier chain resampled into a spline.
 #include "Units/BezierPath.h"
+#include "Units/UnitVectors.h"
 
 #include <algorithm>
-
-namespace {
-
-float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    const D3DXVECTOR3 d = a - b;
-    return D3DXVec3Length(&d);
-}
-
-} // namespace
 
 D3DXVECTOR3 CubicBezierPoint(
         const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& p2, const D3DXVECTOR3& p3, float t)
@@ -31,10 +22,10 @@ float CBezierPath::MeasureSegment(const TBezierSegment& segment) const
     float length = 0.0f;
     for (float t = step; t < 1.0f; t += step) {
         const D3DXVECTOR3 p = CubicBezierPoint(segment.P0, segment.P1, segment.P2, segment.P3, t);
-        length += Distance(p, prev);
+        length += Distance3(p, prev);
         prev = p;
     }
-    return length + Distance(segment.P3, prev);
+    return length + Distance3(segment.P3, prev);
 }
 
 void CBezierPath::AddPoint(const D3DXVECTOR3& position)

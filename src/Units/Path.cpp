@@ -1,10 +1,11 @@
 // Paths: position queries by kind, the builders and debug drawing.
 #include "Units/Path.h"
 
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Scene/Object.h"
 #include "Units/SceneModelAccess.h"
 #include "Units/UnitManager.h"
+#include "Units/UnitVectors.h"
 #include "Utils/Log.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@ namespace {
 
 const D3DXVECTOR3 Unset(UnsetValue, UnsetValue, UnsetValue);
 
-float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    const D3DXVECTOR3 d = a - b;
-    return D3DXVec3Length(&d);
-}
 
 D3DXVECTOR3 Normalized(const D3DXVECTOR3& v)
 {
@@ -52,7 +48,7 @@ float CPath::GetLength()
     switch (m_nKind) {
     case KindSmooth: return m_SmoothCurve.GetLength();
     case KindPolyline: return m_Polyline.empty() ? 0.0f : m_Polyline.back().distance;
-    case KindStraight: return Distance(m_LineEnd, m_LineStart);
+    case KindStraight: return Distance3(m_LineEnd, m_LineStart);
     case KindRound: return m_fRoundAngle * m_fRoundRadius;
     default: return 0.0f;
     }
@@ -115,7 +111,7 @@ bool CPath::GetPosition(float& distance, D3DXVECTOR3& position)
         if (m_LineStart == m_LineEnd) {
             m_Position = m_LineStart;
         } else {
-            const float length = Distance(m_LineEnd, m_LineStart);
+            const float length = Distance3(m_LineEnd, m_LineStart);
             const D3DXVECTOR3 u = Normalized(m_LineEnd - m_LineStart);
             inside = d < length;
             m_Position = m_LineStart + u * (inside ? d : length);
@@ -158,7 +154,7 @@ bool CPath::FindNearestPosition(D3DXVECTOR3& nearest, float& distance, const D3D
             d = length * (1.0f - 1.0e-5f);
             if (!GetPosition(d, p)) return false;
         }
-        const float gap = Distance(p, point);
+        const float gap = Distance3(p, point);
         if (gap < best) {
             best = gap;
             nearest = p;
@@ -210,7 +206,7 @@ bool CPath::Clear()
 void CPath::AddPolylinePoint(const D3DXVECTOR3& point)
 {
     const float distance
-            = m_Polyline.empty() ? 0.0f : m_Polyline.back().distance + Distance(point, m_Polyline.back().position);
+            = m_Polyline.empty() ? 0.0f : m_Polyline.back().distance + Distance3(point, m_Polyline.back().position);
     m_Polyline.push_back({distance, point});
 }
 
@@ -304,7 +300,7 @@ bool CPath::SetRound(const D3DXVECTOR3& start, const D3DXVECTOR3& centre, int se
     m_fRoundAngle = angle;
     float pitch = 0.0f;
     DirectionToYawPitch(start - centre, m_fRoundStartAngle, pitch);
-    m_fRoundRadius = Distance(start, centre) * 1.01f;
+    m_fRoundRadius = Distance3(start, centre) * 1.01f;
     return m_fRoundRadius > 0.0f;
 }
 

@@ -1,7 +1,7 @@
 // The script methods of "lua_Scene", "lua_Object" and "lua_GeomObject":
 // handing out object wrappers, object names by pattern, clones of unit
 // hierarchies, and each object's transform, hierarchy and animations.
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Object.h"

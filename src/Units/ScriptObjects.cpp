@@ -2,7 +2,7 @@
 // with the scene, and keeping the scene's list in step with the collector.
 #include "Units/ScriptObjects.h"
 
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Scene/Object.h"
 #include "Units/DebugProjection.h"
 #include "Units/SceneModelAccess.h"

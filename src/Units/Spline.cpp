@@ -1,7 +1,7 @@
 // Catmull-Rom splines parametrised by arc length, and Hermite pieces.
 #include "Units/Spline.h"
 
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Utils/Log.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // A unit's animations: non-blocking starts, playback speed that follows the
 // movement speed, the animation swapped in while blocked, animation sets
 // played back to back with per-animation movement speeds, and debug output.
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Scene/Object.h"
 #include "Units/DebugProjection.h"
 #include "Units/Unit.h"

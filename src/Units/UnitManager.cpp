@@ -2,6 +2,7 @@
 #include "Units/UnitManager.h"
 
 #include "Units/Unit.h"
+#include "Units/UnitVectors.h"
 #include "Utils/Log.h"
 
 #include <algorithm>
@@ -125,16 +126,6 @@ void UnitManager::Update(lua_State* L)
     }
     DrawCustomPaths();
 }
-
-namespace {
-
-float PlanarDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-} // namespace
 
 bool UnitManager::IsUnitOverlapping(const CUnit* unit) const
 {

@@ -2,7 +2,7 @@
 // rebuilding, looping, lengths and debug drawing.
 #include "Units/UnitManager.h"
 
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Units/SceneModelAccess.h"
 #include "Utils/Log.h"
 

@@ -1,7 +1,7 @@
 // Goal-directed movement, one frame a call: following a surface path, walking
 // a straight line or an arc about a centre, with the "Resolve" and "Avoid"
 // steps that take over after a collision or a head-on meeting.
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Units/SceneModelAccess.h"
 #include "Units/Unit.h"
 #include "Units/UnitManager.h"

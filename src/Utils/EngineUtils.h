@@ -10,16 +10,10 @@
 #include <vector>
 
 struct lua_State;
-struct IDirect3DTexture9;
-class TuningControl;
 
 // Replaces the list with the file's lines (a run of CR and LF separates two
 // lines). A missing or empty file is logged and leaves the list as it was.
 void ReadStringsFile(const std::string& strFileName, std::vector<std::string>& Lines);
-
-// Draws the texture over the screen when "<prefix>.Enable" is set, placed by
-// "<prefix>.X", ".Y", ".Width", ".Height" and faded by ".Alpha".
-void DebugDrawTexture(TuningControl* pTuning, IDirect3DTexture9* pTexture, const std::string& strPrefix);
 
 D3DXVECTOR3 MakeVector3(float x, float y, float z);
 D3DXVECTOR4 MakeVector4(float x, float y, float z, float w);

@@ -67,9 +67,14 @@ HRESULT ReadRegistryDword(HKEY hRoot, const char* szSubKey, const char* szValueN
 HRESULT ReadRegistryString(
         HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, bool bUse64BitView)
 {
+    return ReadRegistryStringInView(hRoot, szSubKey, szValueName, strValue, RegistryAccess(0, bUse64BitView));
+}
+
+HRESULT ReadRegistryStringInView(
+        HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, REGSAM View)
+{
     CRegKey Key;
-    if (RegOpenKeyExA(hRoot, szSubKey, 0, RegistryAccess(KEY_READ, bUse64BitView), Key.Out()) != ERROR_SUCCESS)
-        return E_FAIL;
+    if (RegOpenKeyExA(hRoot, szSubKey, 0, KEY_READ | View, Key.Out()) != ERROR_SUCCESS) return E_FAIL;
     DWORD dwType = 0, dwSize = 0;
     if (RegQueryValueExA(Key, szValueName, nullptr, &dwType, nullptr, &dwSize) != ERROR_SUCCESS || dwType != REG_SZ)
         return E_FAIL;

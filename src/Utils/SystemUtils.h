@@ -15,6 +15,9 @@ HRESULT ReadRegistryDword(
 // becomes the data up to the first NUL, or all of it when no NUL is stored.
 HRESULT ReadRegistryString(
         HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, bool bUse64BitView);
+// The same in an explicit registry view (KEY_WOW64_32KEY, KEY_WOW64_64KEY or 0 for the process's own).
+HRESULT ReadRegistryStringInView(
+        HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, REGSAM View);
 // Creates the key when needed; an empty text gives a value without data.
 HRESULT WriteRegistryString(
         HKEY hRoot, const char* szSubKey, const char* szValueName, const std::string& strValue, bool bUse64BitView);

@@ -6,16 +6,17 @@
 #include "CountingDevice.h"
 #include "CountingDirect3D.h"
 #include "FakeDevice.h"
+#include "RequiredDevices.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-long long g_ticks = 0;
+long long g_layerTicks = 0;
 long long Ticks()
 {
-    return ++g_ticks;
+    return ++g_layerTicks;
 }
 long long UnixNs()
 {
@@ -32,7 +33,7 @@ void OnReleased()
     ++g_releases;
 }
 
-const wchar_t kFrame[] = L"Velmora frame";
+const wchar_t kLayerFrame[] = L"Velmora frame";
 
 BenchClock TestClock()
 {
@@ -45,12 +46,12 @@ TEST(CountingDevice, ForwardsCountsAndFollowsTheDevicesLifetime)
 {
     g_releases = 0;
     FakeDevice fake;
-    FrameRecorder recorder(TestClock(), 16, kFrame);
+    FrameRecorder recorder(TestClock(), 16, kLayerFrame);
     fake.AddRef(); // the reference the wrapper takes over
     const ULONG before = fake.refs;
     IDirect3DDevice9* device = new CountingDevice(&fake, recorder, &OnReleased);
 
-    recorder.BeginEvent(kFrame);
+    recorder.BeginEvent(kLayerFrame);
     device->SetRenderState(D3DRS_FOGENABLE, TRUE);
     device->SetSamplerState(3, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
@@ -92,10 +93,10 @@ TEST(CountingDevice, ARealDeviceDrawsThroughTheLayer)
     IDirect3D9* real = Direct3DCreate9(D3D_SDK_VERSION);
     if (!real) {
         DestroyWindow(window);
-        GTEST_SKIP() << "no Direct3D 9 here";
+        SKIP_OR_FAIL_WITHOUT_DEVICE() << "no Direct3D 9 here";
     }
     g_releases = 0;
-    FrameRecorder recorder(TestClock(), 16, kFrame);
+    FrameRecorder recorder(TestClock(), 16, kLayerFrame);
     IDirect3D9* d3d = new CountingDirect3D(real, recorder, &OnReleased);
     D3DPRESENT_PARAMETERS params = {};
     params.Windowed = TRUE;
@@ -110,11 +111,11 @@ TEST(CountingDevice, ARealDeviceDrawsThroughTheLayer)
     if (FAILED(hr)) {
         d3d->Release();
         DestroyWindow(window);
-        GTEST_SKIP() << "no device here";
+        SKIP_OR_FAIL_WITHOUT_DEVICE() << "no device here";
     }
     ASSERT_NE(dynamic_cast<CountingDevice*>(device), nullptr) << "the layer hands out its own devices";
 
-    recorder.BeginEvent(kFrame);
+    recorder.BeginEvent(kLayerFrame);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(200, 40, 90), 1.0f, 0);
     recorder.EndEvent();
 

@@ -2,12 +2,18 @@
 
 #include <string>
 
-// The switch that makes this program a player that crashes.
+// The switches that make this program a player that crashes: plainly, in a
+// wallpaper run that changed the (registry-held) test desktop, or a second
+// time while the exit after the first crash runs.
 extern const char kCrashChildSwitch[];
+extern const char kWallpaperCrashChildSwitch[];
+extern const char kTwiceCrashChildSwitch[];
 // The application name the crash child reports under (its own settings key).
 extern const char kCrashChildAppName[];
 
 int RunCrashChild();
-// What a restarted copy does: writes the marker file and ends.
+int RunWallpaperCrashChild();
+int RunTwiceCrashChild();
+// What a restarted copy does: adds a line to the marker file and ends.
 int RecordRestart();
 std::string RestartMarkerPath();

@@ -1,6 +1,7 @@
 // The crash rule: a crashed player writes its minidump and restarts itself
 // with "/SHOWEXCEPTION" unless a report was already sent today.
 #include "CrashChild.h"
+#include "RegistryDesktop.h"
 
 #include "D3DApplication/Crash/CrashFilters.h"
 #include "D3DApplication/Crash/CrashRule.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -23,20 +26,53 @@ std::string ThisProgram()
     return path;
 }
 
-// Runs the crash child and returns its exit code (-1 when it hung).
-int RunCrashChildProcess()
+struct ChildRun {
+    int exitCode = -2;      // -1 when it hung, -2 when it could not start
+    int processes = 0;      // the child and every process it started, when known
+};
+
+// Runs a crash child in a job of its own and waits for it and for every
+// process it started (the restarted copy included).
+ChildRun RunCrashChildProcess(const char* childSwitch = kCrashChildSwitch)
 {
-    std::string commandLine = "\"" + ThisProgram() + "\" " + kCrashChildSwitch;
+    ChildRun run;
+    std::string commandLine = "\"" + ThisProgram() + "\" " + childSwitch;
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -2;
+    const HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                &startup, &process))
+        return run;
+    const bool inJob = job && AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
     DWORD code = DWORD(-1);
     if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    run.exitCode = int(code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return int(code);
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+    for (int i = 0; inJob && i < 600; ++i) {
+        if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof(info), nullptr)) break;
+        if (info.ActiveProcesses == 0) {
+            run.processes = int(info.TotalProcesses);
+            break;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, 0);
+    }
+    if (job) CloseHandle(job);
+    return run;
+}
+
+int CountLines(const std::string& path)
+{
+    int lines = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            if (c == '\n') ++lines;
+        std::fclose(file);
+    }
+    return lines;
 }
 
 // The restarted copy runs on its own; it needs a moment to start.
@@ -70,7 +106,7 @@ protected:
 
 TEST_F(CrashRestart, ACrashWritesTheDumpAndRestartsWithTheSwitch)
 {
-    EXPECT_EQ(1, RunCrashChildProcess());
+    EXPECT_EQ(1, RunCrashChildProcess().exitCode);
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(MinidumpPath().c_str())) << "no minidump";
     ASSERT_TRUE(WaitForFile(RestartMarkerPath())) << "no restart";
 }
@@ -82,8 +118,40 @@ TEST_F(CrashRestart, AfterAReportSentTodayACrashEndsQuietly)
     std::string stored;
     ASSERT_EQ(S_OK, ReadRegistryString(HKEY_LOCAL_MACHINE, kCrashKey.c_str(), "LastErrorReportTime", stored, true));
     EXPECT_EQ(TodayReportDate(), stored);
-    EXPECT_EQ(1, RunCrashChildProcess());
-    EXPECT_FALSE(WaitForFile(RestartMarkerPath(), 100)) << "restarted although reported today";
+    const ChildRun run = RunCrashChildProcess();
+    EXPECT_EQ(1, run.exitCode);
+    if (run.processes) EXPECT_EQ(1, run.processes) << "restarted although reported today";
+    EXPECT_FALSE(WaitForFile(RestartMarkerPath(), run.processes ? 1 : 100)) << "restarted although reported today";
+}
+
+TEST_F(CrashRestart, AFaultDuringTheExitOfACrashStartsNoSecondReport)
+{
+    const ChildRun run = RunCrashChildProcess(kTwiceCrashChildSwitch);
+    EXPECT_EQ(1, run.exitCode);
+    ASSERT_TRUE(WaitForFile(RestartMarkerPath())) << "no restart";
+    if (run.processes) EXPECT_EQ(2, run.processes) << "the child and one restarted copy";
+    EXPECT_EQ(1, CountLines(RestartMarkerPath())) << "one reporter";
+}
+
+TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
+{
+    CRegistryDesktop::Clear();
+    CRegistryDesktop::State before;
+    before.Picture = "C:\\users\\me\\Pictures\\lake.jpg";
+    before.Style = "10";
+    before.Colour = RGB(58, 110, 165);
+    before.Composition = TRUE;
+    CRegistryDesktop::Write(before);
+
+    EXPECT_EQ(1, RunCrashChildProcess(kWallpaperCrashChildSwitch).exitCode);
+    const CRegistryDesktop::State after = CRegistryDesktop::Read();
+    EXPECT_EQ(before.Picture, after.Picture);
+    EXPECT_EQ(before.Style, after.Style);
+    EXPECT_EQ(before.Colour, after.Colour);
+    EXPECT_TRUE(after.Composition);
+    EXPECT_FALSE(CRegistryDesktop::HasSavedRecord()) << "put back: nothing left for the next run";
+    EXPECT_TRUE(WaitForFile(RestartMarkerPath())) << "the report still follows";
+    CRegistryDesktop::Clear();
 }
 
 TEST(CrashRule, TheReportDateIsDayMonthAndTwoDigitYear)

@@ -38,7 +38,7 @@ bool LoopbackConnection::ReadBytes(size_t count, std::string& bytes)
     return true;
 }
 
-LoopbackServer::LoopbackServer(Conversation conversation, int maxConnections)
+LoopbackServer::LoopbackServer(Conversation conversation, int maxConnections, unsigned short port)
 {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
@@ -46,7 +46,7 @@ LoopbackServer::LoopbackServer(Conversation conversation, int maxConnections)
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(port);
     ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
     ::listen(m_listener, 4);
     int length = sizeof(address);

@@ -27,8 +27,9 @@ private:
 class LoopbackServer {
 public:
     using Conversation = std::function<void(LoopbackConnection&)>;
-    // Serves up to maxConnections connections with the conversation.
-    LoopbackServer(Conversation conversation, int maxConnections = 1);
+    // Serves up to maxConnections connections with the conversation, on the
+    // given port or on one the system picks.
+    LoopbackServer(Conversation conversation, int maxConnections = 1, unsigned short port = 0);
     ~LoopbackServer();
     unsigned short Port() const { return m_port; }
     // Waits until the served connections ended (or the server closes).

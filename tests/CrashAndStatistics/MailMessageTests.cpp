@@ -21,7 +21,7 @@ std::string Join(const std::vector<std::string>& lines)
     return text;
 }
 
-MailSettings TestSettings()
+MailSettings TestMailSettings()
 {
     MailSettings settings = MailSettings::Defaults();
     settings.Mailbox = "reports@example.test";
@@ -53,7 +53,7 @@ TEST(CrashReportMail, TwoFilesMakeAMultipartMailWithTheLogAsText)
     folder.Write("minidump.dmp", "MDMP");
     CMailMessage message;
     ComposeCrashReportMail(
-            message, TestSettings(), {folder.File("Velmora 3D Screensaver.log"), folder.File("minidump.dmp")});
+            message, TestMailSettings(), {folder.File("Velmora 3D Screensaver.log"), folder.File("minidump.dmp")});
     const std::string boundary = "==5f0c2a9e81d34b7c96e04a1d2b8f73c5==";
     std::string log = Base64Encode(reinterpret_cast<const unsigned char*>(std::string(100, 'a').data()), 100);
     ASSERT_EQ(136u, log.size());
@@ -79,7 +79,7 @@ TEST(CrashReportMail, AMissingFileLeavesOnePartWithoutMultipartHeader)
     TestSupport::ScratchFolder folder("mail");
     folder.Write("player.log", "log");
     CMailMessage message;
-    ComposeCrashReportMail(message, TestSettings(), {folder.File("player.log"), folder.File("missing.dmp")});
+    ComposeCrashReportMail(message, TestMailSettings(), {folder.File("player.log"), folder.File("missing.dmp")});
     const std::string text = Join(message.GetLines());
     EXPECT_EQ(std::string::npos, text.find("multipart"));
     EXPECT_NE(std::string::npos,
@@ -93,8 +93,8 @@ TEST(CrashReportMail, TheReadCallbackHandsOverLinesLargerThanItsBuffer)
     TestSupport::ScratchFolder folder("mail");
     folder.Write("a.dmp", std::string(300, 'x'));
     CMailMessage whole, pieces;
-    ComposeCrashReportMail(whole, TestSettings(), {folder.File("a.dmp")});
-    ComposeCrashReportMail(pieces, TestSettings(), {folder.File("a.dmp")});
+    ComposeCrashReportMail(whole, TestMailSettings(), {folder.File("a.dmp")});
+    ComposeCrashReportMail(pieces, TestMailSettings(), {folder.File("a.dmp")});
     std::string read;
     char buffer[5];
     for (size_t n; (n = CMailMessage::ReadCallback(buffer, 1, sizeof(buffer), &pieces)) > 0;) read.append(buffer, n);
@@ -124,7 +124,7 @@ TEST(CrashReportMail, IsNeverSentWithoutTls)
                 c.Send("502 no\r\n");
         }
     });
-    MailSettings settings = TestSettings();
+    MailSettings settings = TestMailSettings();
     settings.Server = "smtp://127.0.0.1:" + std::to_string(server.Port());
     TestSupport::ScratchFolder folder("mail");
     folder.Write("player.log", "secret log");
@@ -139,7 +139,7 @@ TEST(CrashReportMail, IsNeverSentWithoutTls)
 
 TEST(CrashReportMail, RefusesServersOfOtherSchemes)
 {
-    MailSettings settings = TestSettings();
+    MailSettings settings = TestMailSettings();
     for (const char* server : {"http://127.0.0.1:1/", "file:///c:/x", "127.0.0.1:25", ""}) {
         SCOPED_TRACE(server);
         settings.Server = server;

@@ -15,7 +15,7 @@ namespace {
 
 const char kMakerKey[] = "Software\\Quorlin";
 
-AnalyticsSettings TestSettings()
+AnalyticsSettings TestAnalyticsSettings()
 {
     AnalyticsSettings settings;
     settings.Host = "127.0.0.1";
@@ -55,7 +55,7 @@ private:
 
 TEST(Statistics, TheFirstHitCarriesTheSessionStartAndDimensionsOnce)
 {
-    GoogleAnalytics analytics("CID-1", TestSettings(), DeadTransport());
+    GoogleAnalytics analytics("CID-1", TestAnalyticsSettings(), DeadTransport());
     analytics.SetAppName("Velmora_3D_Screensaver");
     analytics.SetAppVersion("7");
     analytics.SetScreenResolution("1280x1024");
@@ -74,7 +74,7 @@ TEST(Statistics, TheFirstHitCarriesTheSessionStartAndDimensionsOnce)
 
 TEST(Statistics, ValuesArePercentEncodedAndEmptyFieldsLeftOut)
 {
-    GoogleAnalytics analytics("A&B", TestSettings(), DeadTransport());
+    GoogleAnalytics analytics("A&B", TestAnalyticsSettings(), DeadTransport());
     EXPECT_EQ("v=1&tid=UA-1-2&ds=app&cid=A%26B&t=timing&utc=general&utv=load%20time&utt=250&an=undefined",
             analytics.TimingPayload("load time", 250));
     analytics.SetAppName("");
@@ -114,7 +114,7 @@ TEST(Statistics, HitsArePostedToCollectAndTheLastOneLeavesBeforeTheClientGoes)
         std::unique_ptr<CHttpClient> transport(new CHttpClient(std::string()));
         transport->SetHost("127.0.0.1");
         transport->SetPort(server.Port());
-        GoogleAnalytics analytics("CID-2", TestSettings(), std::move(transport));
+        GoogleAnalytics analytics("CID-2", TestAnalyticsSettings(), std::move(transport));
         analytics.SetSessionControl(true);
         analytics.SendScreenview("Screensaver/X");
         ASSERT_TRUE(analytics.Transport().WaitForPendingRequests(10000));

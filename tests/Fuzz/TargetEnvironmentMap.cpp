@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 
-#include "EnvironmentMapFile.h"
+#include "App/EnvironmentMapFile.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 
 #include "FuzzTarget.h"
 
-#include "LeavesGroups.h"
+#include "Leaves/LeavesGroups.h"
 
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"

@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Scene.pb/Scene.pb.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 
-#include "NamePatternList.h"
+#include "App/NamePatternList.h"
 
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"

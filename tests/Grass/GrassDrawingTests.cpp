@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TexMap/Map.h"
-#include "GrassArea.h"
-#include "GrassAreaDesc.h"
-#include "GrassController.h"
+#include "Grass/GrassArea.h"
+#include "Grass/GrassAreaDesc.h"
+#include "Grass/GrassController.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "GrassArea.h"
-#include "GrassAreaDesc.h"
-#include "GrassController.h"
+#include "Grass/GrassArea.h"
+#include "Grass/GrassAreaDesc.h"
+#include "Grass/GrassController.h"
 #include "MeshRecords.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Mesh.h"

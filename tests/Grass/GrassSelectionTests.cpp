@@ -5,8 +5,8 @@
 
 #include <cfloat>
 
-#include "GrassArea.h"
-#include "GrassSubArea.h"
+#include "Grass/GrassArea.h"
+#include "Grass/GrassSubArea.h"
 
 namespace {
 

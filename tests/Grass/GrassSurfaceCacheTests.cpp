@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Graphics/ResourceManager.h"
-#include "GrassController.h"
+#include "Grass/GrassController.h"
 #include "Scene/GeomObject.h"
 #include "Scene/GeomObjectSurfaceSource.h"
 #include "Scene/Surface.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Graphics/ResourceManager.h"
-#include "GrassArea.h"
-#include "GrassController.h"
+#include "Grass/GrassArea.h"
+#include "Grass/GrassController.h"
 #include "Scene/GeomObject.h"
 #include "Utils/TuningControl/TuningControlClass.h"
 #include "WoodlandGrassFixture.h"

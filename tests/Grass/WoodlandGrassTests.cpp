@@ -9,9 +9,9 @@
 #include <string>
 
 #include "Graphics/ResourceManager.h"
-#include "GrassArea.h"
-#include "GrassAreaDesc.h"
-#include "GrassController.h"
+#include "Grass/GrassArea.h"
+#include "Grass/GrassAreaDesc.h"
+#include "Grass/GrassController.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Scene/Surface.h"

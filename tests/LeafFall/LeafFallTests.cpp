@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "LeafFall.h"
+#include "LeafFall/LeafFall.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Utils/FormatString.h"

@@ -1,7 +1,7 @@
 // Both leaf falls of the scene application over our woodland on a real device: set up from the ten leaf shapes and the
 // two dummies with clones of their own, run five seconds ahead, advanced by the application clock, re-read after a
 // tuning edit, off at the lowest quality, and leaves drawn where they fall (frames kept as artifacts).
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
 #include "LogCapture.h"
 #include "RealDevice.h"
@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) GTEST_SKIP() << made.message();
+        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         std::srand(7);
         GetGlobalTimer()->SetTime(0.0f);
         app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);

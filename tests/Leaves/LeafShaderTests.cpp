@@ -4,7 +4,7 @@
 // returns to 0 at the fixture's teardown).
 #include "LeavesFixture.h"
 
-#include "LeafController.h"
+#include "Leaves/LeafController.h"
 
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"

@@ -1,7 +1,7 @@
 // The leaves' test scene and its fixture.
 #include "LeavesFixture.h"
 
-#include "LeafController.h"
+#include "Leaves/LeafController.h"
 
 #include "Graphics/Effect/EffectManager.h"
 #include "Graphics/ResourceManager.h"

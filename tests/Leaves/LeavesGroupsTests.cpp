@@ -2,8 +2,8 @@
 // missing file leaves the foliage to the scene, and grouped objects become leaves that the scene no longer draws.
 #include "LeavesFixture.h"
 
-#include "LeafController.h"
-#include "LeavesGroups.h"
+#include "Leaves/LeafController.h"
+#include "Leaves/LeavesGroups.h"
 
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"

@@ -2,7 +2,7 @@
 // between two times while cards at v = 1 (the stalk) stay put, and leaves out of view are not drawn.
 #include "LeavesFixture.h"
 
-#include "LeafController.h"
+#include "Leaves/LeafController.h"
 
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"

@@ -1,9 +1,9 @@
 // The swaying leaves on our woodland: scene loading reads the shipped "Leaves.txt", turns every tree's crown into
 // leaves with the shipped wave values, a group without values gets the defaults, and frames a moment apart differ
 // where the crowns are (kept as artifacts to look at).
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
-#include "LeafController.h"
+#include "Leaves/LeafController.h"
 
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) GTEST_SKIP() << made.message();
+        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         const std::string resources = std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources";
         groups.SetRoot(resources.c_str());
         shaders.SetRoot((resources + "/Shaders").c_str());

@@ -3,7 +3,7 @@
 // forms over the scene's light list, and the normalization cube map.
 #include "MaterialFixture.h"
 
-#include "Graphics/Material/NormalizationCubeMap.h"
+#include "Scene/Material/NormalizationCubeMap.h"
 #include "Graphics/ResourceManager.h"
 
 #include <cfloat>

@@ -2,7 +2,7 @@
 #include "MaterialFixture.h"
 
 #include "Graphics/Effect/EffectManager.h"
-#include "Graphics/Material/NormalizationCubeMap.h"
+#include "Scene/Material/NormalizationCubeMap.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TexMap/CubeTextureCache.h"
 #include "TestImages.h"

@@ -4,8 +4,8 @@
 // with embedded images of one colour, a lit scene that stands in for the
 // scene model, and quads drawn through a material's passes.
 
-#include "Graphics/Material/Material.h"
-#include "Graphics/Material/SceneLights.h"
+#include "Scene/Material/Material.h"
+#include "Scene/Material/SceneLights.h"
 #include "Graphics/TexMap/SceneTextureCache.h"
 #include "Scene.pb/Scene.pb.h"
 

@@ -1,7 +1,7 @@
 // Materials from scene-file records without drawing: colours and flags, the
 // metadata's diffuse mix mode (and damaged metadata), map type names, the
 // dirty mark, the dump and a material whose maps match no effect.
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 
 #include "Scene.pb/Scene.pb.h"
 

@@ -15,7 +15,7 @@ using TestSupport::LogCapture;
 
 namespace {
 
-const D3DCOLOR kGrey = D3DCOLOR_XRGB(128, 128, 128);
+const D3DCOLOR kOmniGrey = D3DCOLOR_XRGB(128, 128, 128);
 
 class OmniPassTest : public MaterialDeviceTest {
 protected:
@@ -32,7 +32,7 @@ protected:
     }
     Material* OmniMaterial(const char* pattern)
     {
-        Material* material = Make(Record(pattern, {{"Diffuse", {kGrey}}}));
+        Material* material = Make(Record(pattern, {{"Diffuse", {kOmniGrey}}}));
         material->SetEffectPattern(pattern);
         return material;
     }

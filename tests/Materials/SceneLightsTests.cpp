@@ -1,7 +1,7 @@
 // What the materials read of the scene model: the light manager's lights in
 // list order with their world positions and shader values, and whether it
 // applied any device light.
-#include "Graphics/Material/SceneLights.h"
+#include "Scene/Material/SceneLights.h"
 
 #include "Scene.pb/Scene.pb.h"
 #include "Scene/Camera.h"

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -106,6 +109,118 @@ TEST_F(MonitorTablesBuild, FindsModesBySizeAndFormat)
     EXPECT_EQ(1u, FindModeIndex(*pTables, 0, 800, 600, 85, D3DFMT_X8R8G8B8));
     EXPECT_EQ(0u, FindModeIndex(*pTables, 0, 800, 600, 0, D3DFMT_R5G6B5));
     EXPECT_EQ(0u, FindModeIndex(*pTables, 3, 800, 600, 0, D3DFMT_X8R8G8B8));
+}
+
+TEST_F(MonitorTablesBuild, TheCurrentModeIsTheSavedOneOfTheMonitorNamedByCurMonitor)
+{
+    const std::vector<D3DDISPLAYMODE> Modes = {FakeDirect3D9::Mode(1920, 1080, D3DFMT_X8R8G8B8),
+            FakeDirect3D9::Mode(1280, 1024, D3DFMT_X8R8G8B8), FakeDirect3D9::Mode(1024, 768, D3DFMT_X8R8G8B8)};
+    d3d.adapters.push_back(MakeAdapter(Modes));
+    d3d.adapters.push_back(MakeAdapter({Modes[1], Modes[2]}));
+    const struct {
+        int nCurMonitor, nWidth;
+        DWORD dwFirst, dwSecond;
+    } Cases[] = {
+            {0, 1024, 2, 2}, // the second adapter still searches monitor 0's list
+            {0, 1280, 1, 1},
+            {0, 999, 0, 0}, // a mode the monitor no longer offers: the largest
+            {1, 1024, 0, 1}, // while the first is built, monitor 1 has no device yet
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.nCurMonitor * 10000 + Case.nWidth);
+        settings.Get("CurMonitor") = CSettingsValue(Case.nCurMonitor);
+        settings.Get("ModeWidth") = CSettingsValue(Case.nWidth);
+        settings.Get("ModeHeight") = CSettingsValue(Case.nWidth == 1024 ? 768 : 1024);
+        settings.Get("ModeFormat") = CSettingsValue(int(D3DFMT_X8R8G8B8));
+        ASSERT_EQ(S_OK, Build());
+        EXPECT_EQ(Case.dwFirst, pTables->Device(0)->dwCurrentMode);
+        EXPECT_EQ(Case.dwSecond, pTables->Device(1)->dwCurrentMode);
+    }
+}
+
+namespace {
+// Refuses the behaviours it is told to and records every question.
+struct RecordingConfirmation final : IDeviceConfirmation {
+    HRESULT ConfirmDevice(const D3DCAPS9&, DWORD dwBehavior, D3DFORMAT Format) override
+    {
+        Asked.push_back(std::to_string(dwBehavior) + "/" + std::to_string(Format));
+        return Refused.count(dwBehavior) ? E_FAIL : S_OK;
+    }
+    bool FindDepthStencilFormat(IDirect3D9* pD3D, UINT nOrdinal, D3DDEVTYPE DeviceType, D3DFORMAT BackBufferFormat,
+            D3DFORMAT* pDepthStencil) override
+    {
+        return ::FindDepthStencilFormat(pD3D, nOrdinal, DeviceType, BackBufferFormat, pDepthStencil);
+    }
+    std::set<DWORD> Refused;
+    std::vector<std::string> Asked;
+};
+} // namespace
+
+TEST_F(MonitorTablesBuild, TheConfirmationHookChoosesTheVertexProcessing)
+{
+    const std::string Hardware = std::to_string(D3DCREATE_HARDWARE_VERTEXPROCESSING) + "/22";
+    const std::string Software = std::to_string(D3DCREATE_SOFTWARE_VERTEXPROCESSING) + "/22";
+    const struct {
+        bool bHardwareTransform;
+        std::set<DWORD> Refused;
+        HRESULT hrBuild;
+        DWORD dwBehavior;
+        std::vector<std::string> Asked;
+    } Cases[] = {
+            {true, {}, S_OK, D3DCREATE_HARDWARE_VERTEXPROCESSING, {Hardware}},
+            {true, {D3DCREATE_HARDWARE_VERTEXPROCESSING}, S_OK, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                    {Hardware, Software}},
+            {false, {}, S_OK, D3DCREATE_SOFTWARE_VERTEXPROCESSING, {Software}},
+            {true, {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_SOFTWARE_VERTEXPROCESSING}, E_FAIL, 0,
+                    {Hardware, Software}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Asked.size() * 10 + Case.Refused.size());
+        d3d.adapters.clear();
+        d3d.adapters.push_back(MakeAdapter({FakeDirect3D9::Mode(1024, 768, D3DFMT_X8R8G8B8)}));
+        if (!Case.bHardwareTransform) d3d.adapters[0].caps.DevCaps = 0;
+        RecordingConfirmation Confirm;
+        Confirm.Refused = Case.Refused;
+        EXPECT_EQ(Case.hrBuild, BuildMonitorTables(&d3d, *pTables, settings, caps, Confirm));
+        EXPECT_EQ(Case.Asked, Confirm.Asked);
+        if (Case.hrBuild == S_OK) {
+            EXPECT_EQ(Case.dwBehavior, pTables->Device(0)->Modes[0].dwBehavior);
+        }
+    }
+}
+
+TEST_F(MonitorTablesBuild, AdaptersAreFoundByTheirExactDeviceName)
+{
+    for (const char* szName : {"\\\\.\\DISPLAY1", "\\\\.\\DISPLAY2"}) {
+        d3d.adapters.push_back(MakeAdapter({FakeDirect3D9::Mode(1024, 768, D3DFMT_X8R8G8B8)}));
+        strcpy(d3d.adapters.back().identifier.DeviceName, szName);
+    }
+    ASSERT_EQ(S_OK, Build());
+    EXPECT_EQ(1, FindAdapterByDeviceName(*pTables, "\\\\.\\DISPLAY2"));
+    EXPECT_EQ(0, FindAdapterByDeviceName(*pTables, "\\\\.\\DISPLAY1"));
+    EXPECT_EQ(-1, FindAdapterByDeviceName(*pTables, "\\\\.\\display1"));
+    EXPECT_EQ(-1, FindAdapterByDeviceName(*pTables, "\\\\.\\DISPLAY3"));
+    EXPECT_EQ(-1, FindAdapterByDeviceName(*pTables, nullptr));
+}
+
+TEST_F(MonitorTablesBuild, TheDisplayDevicesGiveTheMonitorsOfTheDesktop)
+{
+    DISPLAY_DEVICEA Primary = {};
+    Primary.cb = sizeof(Primary);
+    ASSERT_TRUE(EnumDisplayDevicesA(nullptr, 0, &Primary, 0));
+    d3d.adapters.push_back(MakeAdapter({FakeDirect3D9::Mode(1024, 768, D3DFMT_X8R8G8B8)}));
+    strcpy(d3d.adapters.back().identifier.DeviceName, Primary.DeviceName);
+    ASSERT_EQ(S_OK, Build());
+    FillMonitorsFromDisplayDevices(*pTables);
+    ASSERT_GE(pTables->dwNumMonitors, 1u);
+    const MonitorRecord& Monitor = pTables->Monitors[0];
+    EXPECT_STREQ(Primary.DeviceString, Monitor.szDescription);
+    EXPECT_EQ(0, Monitor.nAdapter) << "the adapter of the same device name";
+    EXPECT_EQ(0, Monitor.rcMonitor.left);
+    EXPECT_EQ(0, Monitor.rcMonitor.top);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), Monitor.rcMonitor.right);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), Monitor.rcMonitor.bottom);
+    EXPECT_EQ(MonitorFromPoint(POINT {0, 0}, MONITOR_DEFAULTTOPRIMARY), Monitor.hMonitor);
 }
 
 TEST(ModeWorkListBounds, KeepsAtMostTwentyFormats)

@@ -6,7 +6,7 @@
 namespace {
 
 // The bytes of a literal that holds NULs, without its own terminator.
-template <size_t N> std::string Bytes(const char (&szText)[N])
+template <size_t N> std::string FileBytes(const char (&szText)[N])
 {
     return std::string(szText, N - 1);
 }
@@ -49,27 +49,27 @@ std::vector<std::string> Split(const std::string& strBuffer, size_t nOffset)
 
 TEST(OpenFileSelection, OneOrSeveralFiles)
 {
-    const std::string strOne = Bytes("C:\\Music\\a.mp3\0\0");
+    const std::string strOne = FileBytes("C:\\Music\\a.mp3\0\0");
     EXPECT_EQ((std::vector<std::string> {"C:\\Music\\a.mp3"}), Split(strOne, 9));
 
-    const std::string strThree = Bytes("C:\\Music\0a.mp3\0b.ogg\0c.wav\0\0");
+    const std::string strThree = FileBytes("C:\\Music\0a.mp3\0b.ogg\0c.wav\0\0");
     EXPECT_EQ((std::vector<std::string> {"C:\\Music\\a.mp3", "C:\\Music\\b.ogg", "C:\\Music\\c.wav"}),
             Split(strThree, 9));
 
     // At the root of a drive the folder already ends in a backslash.
-    const std::string strRoot = Bytes("D:\\\0a.mp3\0b.mp3\0\0");
+    const std::string strRoot = FileBytes("D:\\\0a.mp3\0b.mp3\0\0");
     EXPECT_EQ((std::vector<std::string> {"D:\\a.mp3", "D:\\b.mp3"}), Split(strRoot, 4));
 }
 
 TEST(OpenFileSelection, HostileBuffersGiveOnlyWhatIsComplete)
 {
     EXPECT_TRUE(SplitOpenFileSelection(nullptr, 10, 0).empty());
-    EXPECT_TRUE(Split(Bytes("no terminator"), 0).empty());
-    EXPECT_TRUE(Split(Bytes("\0\0"), 1).empty());
+    EXPECT_TRUE(Split(FileBytes("no terminator"), 0).empty());
+    EXPECT_TRUE(Split(FileBytes("\0\0"), 1).empty());
     // Names run into the end of the buffer without their NUL: the last is dropped.
-    EXPECT_EQ((std::vector<std::string> {"C:\\x\\a"}), Split(Bytes("C:\\x\0a\0b"), 5));
+    EXPECT_EQ((std::vector<std::string> {"C:\\x\\a"}), Split(FileBytes("C:\\x\0a\0b"), 5));
     // An offset beyond the buffer reads as one file.
-    EXPECT_EQ((std::vector<std::string> {"C:\\x"}), Split(Bytes("C:\\x\0a\0\0"), 500));
+    EXPECT_EQ((std::vector<std::string> {"C:\\x"}), Split(FileBytes("C:\\x\0a\0\0"), 500));
 }
 
 } // namespace

@@ -26,7 +26,7 @@ private:
     FakeDirect3D9* m_pFake;
 };
 
-using Settings = ScriptedDialog<TwoHeadSettingsDlg>;
+using TwoHeadDialog = ScriptedDialog<TwoHeadSettingsDlg>;
 
 class TwoHeadSettings : public ::testing::Test {
 protected:
@@ -44,19 +44,19 @@ protected:
         }
     }
     void TearDown() override { DeleteTestSettings(); }
-    void Run(std::function<void(Settings&)> Steps)
+    void Run(std::function<void(TwoHeadDialog&)> Steps)
     {
-        Settings Dialog(std::move(Steps), &fake);
+        TwoHeadDialog Dialog(std::move(Steps), &fake);
         Dialog.Run();
     }
-    static std::vector<int> ItemData(Settings& Dialog, int nId)
+    static std::vector<int> ItemData(TwoHeadDialog& Dialog, int nId)
     {
         std::vector<int> Data;
         const int nCount = int(Dialog.Send(nId, CB_GETCOUNT));
         for (int i = 0; i < nCount; ++i) Data.push_back(int(Dialog.Send(nId, CB_GETITEMDATA, i)));
         return Data;
     }
-    static int SelectedData(Settings& Dialog, int nId)
+    static int SelectedData(TwoHeadDialog& Dialog, int nId)
     {
         const int nIndex = int(Dialog.Send(nId, CB_GETCURSEL));
         return nIndex < 0 ? -1 : int(Dialog.Send(nId, CB_GETITEMDATA, nIndex));
@@ -72,7 +72,7 @@ TEST_F(TwoHeadSettings, OffersEachHeadAloneAndAsMasterAndStoresTheChoice)
     std::vector<int> Entries;
     int nSelected = -1;
     bool bBlankAtStart = true, bBlankAfterSingle = false;
-    Run([&](Settings& Dialog) {
+    Run([&](TwoHeadDialog& Dialog) {
         Entries = ItemData(Dialog, IDC_MONITOR_COMBO);
         nSelected = SelectedData(Dialog, IDC_MONITOR_COMBO);
         bBlankAtStart = Dialog.Enabled(IDC_BLANK_SCREENS);
@@ -100,7 +100,7 @@ TEST_F(TwoHeadSettings, AMonitorWithoutItsOwnValuesFollowsThePlainOnes)
     bool bUseDesktop = false, bComboEnabled = true;
     int nSelectedMode = -1;
     int nSavedModeMissing = -1;
-    Run([&](Settings& Dialog) {
+    Run([&](TwoHeadDialog& Dialog) {
         bUseDesktop = Dialog.Checked(IDC_USE_DESKTOP);
         bComboEnabled = Dialog.Enabled(IDC_MODE_COMBO);
         nSelectedMode = int(Dialog.Send(IDC_MODE_COMBO, CB_GETCURSEL));
@@ -115,6 +115,29 @@ TEST_F(TwoHeadSettings, AMonitorWithoutItsOwnValuesFollowsThePlainOnes)
     EXPECT_FALSE(bComboEnabled);
     EXPECT_EQ(1, nSelectedMode) << "head 1's desktop is 1280 x 1024";
     EXPECT_EQ(0, nSavedModeMissing);
+}
+
+TEST_F(TwoHeadSettings, UncheckingDesktopSettingsShowsTheSavedMode)
+{
+    WriteTestSetting("CurMonitor", "2: 0");
+    WriteTestSetting("UseDesktopRes", "2: 1");
+    WriteTestSetting("ModeWidth", "2: 1024");
+    WriteTestSetting("ModeHeight", "2: 768");
+    WriteTestSetting("ModeFormat", "2: 22");
+    int nDesktopMode = -1, nShownMode = -1;
+    bool bComboEnabled = false;
+    Run([&](Settings& Dialog) {
+        nDesktopMode = int(Dialog.Send(IDC_MODE_COMBO, CB_GETCURSEL));
+        Dialog.Click(IDC_USE_DESKTOP);
+        nShownMode = int(Dialog.Send(IDC_MODE_COMBO, CB_GETCURSEL));
+        bComboEnabled = Dialog.Enabled(IDC_MODE_COMBO);
+        Dialog.Click(IDOK);
+    });
+    EXPECT_EQ(0, nDesktopMode) << "head 0's desktop is 1920 x 1080";
+    EXPECT_EQ(2, nShownMode) << "the list shows the mode that OK saves";
+    EXPECT_TRUE(bComboEnabled);
+    EXPECT_EQ("2: 0", ReadTestSetting("UseDesktopRes"));
+    EXPECT_EQ("2: 1024", ReadTestSetting("ModeWidth"));
 }
 
 } // namespace

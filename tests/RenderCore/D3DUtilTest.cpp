@@ -3,7 +3,7 @@
 
 #include "Utils/ArcBall.h"
 #include "Utils/D3DCamera.h"
-#include "Utils/D3DUtil.h"
+#include "DrawingUtils/D3DUtil.h"
 
 #include <cmath>
 #include <cstring>

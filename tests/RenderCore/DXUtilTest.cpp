@@ -7,6 +7,8 @@
 
 #include "Graphics/ResourceManager.h"
 #include "Utils/DXUtil.h"
+#include "DrawingUtils/DXUtilFrustum.h"
+#include "DrawingUtils/FogParameters.h"
 #include "Utils/GammaRamp.h"
 #include "Utils/Stopwatch.h"
 

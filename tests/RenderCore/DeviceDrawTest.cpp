@@ -2,9 +2,9 @@
 // they leave behind.
 #include "RenderCoreDevice.h"
 
+#include "DrawingUtils/DebugDrawTexture.h"
+#include "Graphics/DXUtilDraw.h"
 #include "Graphics/SimpleMesh.h"
-#include "Utils/DXUtil.h"
-#include "Utils/EngineUtils.h"
 #include "Utils/TuningControl/TuningControlClass.h"
 
 #include <vector>

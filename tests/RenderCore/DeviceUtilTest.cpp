@@ -2,7 +2,7 @@
 #include "RenderCoreDevice.h"
 
 #include "Utils/CursorPixels.h"
-#include "Utils/D3DUtil.h"
+#include "DrawingUtils/D3DUtil.h"
 #include "Utils/DXUtil.h"
 
 #include <cstdio>

@@ -21,7 +21,7 @@ protected:
     {
         const ::testing::AssertionResult made
                 = device.Create(kWidth, kHeight, D3DCREATE_HARDWARE_VERTEXPROCESSING, false);
-        if (!made) GTEST_SKIP() << made.message();
+        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         m_pDevice = device.Device();
         rm = CResourceManager::Instance();
     }

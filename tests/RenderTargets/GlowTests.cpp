@@ -8,7 +8,7 @@
 #include "Graphics/Glow/GlowGeometry.h"
 #include "Graphics/ResourceManager.h"
 #include "RealDevice.h"
-#include "Utils/DXUtil.h"
+#include "DrawingUtils/DXUtilFrustum.h"
 #include "Utils/TuningControl/TuningControl.h"
 
 using TestSupport::RealDeviceTest;

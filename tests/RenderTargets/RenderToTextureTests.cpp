@@ -7,7 +7,7 @@
 #include "Graphics/RenderToTexture/RenderToTexture.h"
 #include "Graphics/ResourceManager.h"
 #include "RealDevice.h"
-#include "Utils/DXUtil.h"
+#include "Graphics/DXUtilDraw.h"
 
 #include <memory>
 

@@ -16,7 +16,7 @@ using namespace SceneRecords;
 
 namespace {
 
-D3DXMATRIX Identity()
+D3DXMATRIX LightIdentity()
 {
     D3DXMATRIX m;
     D3DXMatrixIdentity(&m);
@@ -44,7 +44,7 @@ TEST(Light, RecordsBecomeDirect3DLightsByType)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.type));
-        std::unique_ptr<Light> light = MakeLight("Omni01", c.type, Identity());
+        std::unique_ptr<Light> light = MakeLight("Omni01", c.type, LightIdentity());
         EXPECT_EQ(c.expected, light->m_Light.Type);
         EXPECT_FLOAT_EQ(c.range, light->m_Light.Range);
         EXPECT_FLOAT_EQ(c.range, light->GetEffectiveRange());
@@ -63,7 +63,7 @@ TEST(Light, ShinesAlongItsNegativeZAxisAndFreezesWhileDisabled)
     turned._41 = 5.0f;
     std::unique_ptr<Light> light = MakeLight("Direct02", ScenePack::Light::DIRECTIONAL, turned);
     light->Enable();
-    light->UpdateWorldMatrix(Identity());
+    light->UpdateWorldMatrix(LightIdentity());
     EXPECT_NEAR(-1.0f, light->GetDirection().x, 1e-6f);
     EXPECT_NEAR(0.0f, light->GetDirection().z, 1e-6f);
     EXPECT_FLOAT_EQ(5.0f, light->m_Light.Position.x);
@@ -79,7 +79,7 @@ TEST(Light, ShinesAlongItsNegativeZAxisAndFreezesWhileDisabled)
 TEST(Light, ExclusionIsAnExactComparison)
 {
     ScenePack::Light record;
-    FillLight(&record, "Omni01", ScenePack::Light::POINT, Identity());
+    FillLight(&record, "Omni01", ScenePack::Light::POINT, LightIdentity());
     record.add_excludedobject("Ground01");
     Light light(record);
     EXPECT_TRUE(light.IsExcluded("Ground01"));
@@ -92,7 +92,7 @@ TEST(LightManager, IndicesCountOnlyEnabledLights)
     std::vector<std::unique_ptr<Light>> lights;
     LightManager manager;
     for (int i = 0; i < 3; ++i) {
-        lights.push_back(MakeLight("L" + std::to_string(i), ScenePack::Light::POINT, Identity()));
+        lights.push_back(MakeLight("L" + std::to_string(i), ScenePack::Light::POINT, LightIdentity()));
         lights.back()->Enable();
         manager.AddLight(lights.back().get());
     }
@@ -132,7 +132,7 @@ TEST_F(LightManagerDevice, TheFirstEightEnabledLightsReachTheDevice)
         D3DXMatrixTranslation(&m, float(i), 0.0f, 0.0f);
         lights.push_back(MakeLight("L" + std::to_string(i), ScenePack::Light::POINT, m));
         lights.back()->Enable();
-        lights.back()->UpdateWorldMatrix(Identity());
+        lights.back()->UpdateWorldMatrix(LightIdentity());
         manager.AddLight(lights.back().get());
     }
     manager.UpdateLightIndices();

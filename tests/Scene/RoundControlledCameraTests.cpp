@@ -8,7 +8,7 @@
 
 namespace {
 
-void ExpectVectorNear(const D3DXVECTOR3& expected, const D3DXVECTOR3& actual, float tolerance)
+void ExpectRoundCameraVectorNear(const D3DXVECTOR3& expected, const D3DXVECTOR3& actual, float tolerance)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
     EXPECT_NEAR(expected.y, actual.y, tolerance);
@@ -34,10 +34,10 @@ float AngleFromUp(const CRoundControlledCamera& camera)
 TEST_F(DebugCameraTest, TheOrbitCameraLooksAlongItsAxisWithUpAwayFromTheCentre)
 {
     CRoundControlledCamera camera(false);
-    ExpectVectorNear(D3DXVECTOR3(0.0f, 0.0f, 20000.0f), *camera.GetPosition(), 0.0f);
-    ExpectVectorNear(D3DXVECTOR3(0.0f, 0.0f, 0.0f), InView(camera, D3DXVECTOR3(0, 0, 20000)), 1e-2f);
-    ExpectVectorNear(D3DXVECTOR3(0.0f, 0.0f, 10.0f), InView(camera, D3DXVECTOR3(0, 10, 20000)), 1e-2f);
-    ExpectVectorNear(D3DXVECTOR3(0.0f, 1.0f, 0.0f), InView(camera, D3DXVECTOR3(0, 0, 20001)), 1e-2f);
+    ExpectRoundCameraVectorNear(D3DXVECTOR3(0.0f, 0.0f, 20000.0f), *camera.GetPosition(), 0.0f);
+    ExpectRoundCameraVectorNear(D3DXVECTOR3(0.0f, 0.0f, 0.0f), InView(camera, D3DXVECTOR3(0, 0, 20000)), 1e-2f);
+    ExpectRoundCameraVectorNear(D3DXVECTOR3(0.0f, 0.0f, 10.0f), InView(camera, D3DXVECTOR3(0, 10, 20000)), 1e-2f);
+    ExpectRoundCameraVectorNear(D3DXVECTOR3(0.0f, 1.0f, 0.0f), InView(camera, D3DXVECTOR3(0, 0, 20001)), 1e-2f);
     EXPECT_FLOAT_EQ(20000.0f, camera.GetWorldMatrix()._43);
 }
 
@@ -100,13 +100,13 @@ TEST_F(DebugCameraTest, TheMouseTurnsTheAxisWithinThePitchLimits)
     EXPECT_EQ(1, input.hides);
     input.cursor = POINT {300, 200};
     camera.HandleInput();
-    ExpectVectorNear(D3DXVECTOR3(std::sin(0.2f), std::cos(0.2f), 0.0f), camera.GetViewAxis(), 1e-4f);
+    ExpectRoundCameraVectorNear(D3DXVECTOR3(std::sin(0.2f), std::cos(0.2f), 0.0f), camera.GetViewAxis(), 1e-4f);
 
     // Past the edge of the cursor's box: put back at 200, the whole movement still counts.
     input.cursor = POINT {405, 200};
     camera.HandleInput();
     EXPECT_EQ(200, input.cursor.x);
-    ExpectVectorNear(D3DXVECTOR3(std::sin(0.41f), std::cos(0.41f), 0.0f), camera.GetViewAxis(), 1e-4f);
+    ExpectRoundCameraVectorNear(D3DXVECTOR3(std::sin(0.41f), std::cos(0.41f), 0.0f), camera.GetViewAxis(), 1e-4f);
 
     camera.SetPitchLimits(1.5f, 1.6f);
     EXPECT_NEAR(1.55f, AngleFromUp(camera), 1e-4f) << "the axis turns to the middle of the range";
@@ -130,7 +130,7 @@ TEST_F(DebugCameraTest, TheOrbitDistanceIsMeasuredFromTheCentre)
     camera.SetCentre(D3DXVECTOR3(100.0f, 0.0f, 0.0f));
     camera.SetPositionAndAxis(D3DXVECTOR3(100.0f, 0.0f, 50.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
     camera.SetDistance(400.0f);
-    ExpectVectorNear(D3DXVECTOR3(100.0f, 0.0f, 400.0f), *camera.GetPosition(), 1e-3f);
+    ExpectRoundCameraVectorNear(D3DXVECTOR3(100.0f, 0.0f, 400.0f), *camera.GetPosition(), 1e-3f);
 }
 
 TEST_F(DebugCameraTest, TheOrbitCameraKeepsItsCentreAxisAndRollInItsStates)
@@ -153,8 +153,8 @@ TEST_F(DebugCameraTest, TheOrbitCameraKeepsItsCentreAxisAndRollInItsStates)
 
     CRoundControlledCamera next(true);
     EXPECT_TRUE(next.WasStateRecalled());
-    ExpectVectorNear(D3DXVECTOR3(1.0f, 2.0f, 3.0f), next.GetCentre(), 0.0f);
-    ExpectVectorNear(D3DXVECTOR3(1.0f, 2.0f, 503.0f), *next.GetPosition(), 0.0f);
+    ExpectRoundCameraVectorNear(D3DXVECTOR3(1.0f, 2.0f, 3.0f), next.GetCentre(), 0.0f);
+    ExpectRoundCameraVectorNear(D3DXVECTOR3(1.0f, 2.0f, 503.0f), *next.GetPosition(), 0.0f);
     EXPECT_FLOAT_EQ(0.01f, next.GetRoll());
 
     CRoundControlledCamera unsaved(false);

@@ -3,7 +3,7 @@
 // the scene; none at length 0.
 #include "SceneDrawingFixture.h"
 
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 
 using namespace SceneDrawing;
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "Graphics/Effect/EffectManager.h"
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene.pb/Scene.pb.h"
 #include "Utils/Storage/DiskStorage.h"

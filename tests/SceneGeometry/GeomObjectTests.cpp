@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "MeshRecords.h"
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Scene/Camera.h"
 #include "Scene/Mesh.h"
 

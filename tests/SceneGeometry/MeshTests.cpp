@@ -13,7 +13,7 @@
 
 #include "MeshRecords.h"
 #include "Scene/SoftwareMesh.h"
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Scene/GeomObject.h"
 
 using namespace MeshRecords;

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr float Pi = 3.1415927f;
+constexpr float kModifierPi = 3.1415927f;
 
-void ExpectMatrixNear(const D3DXMATRIX& expected, const D3DXMATRIX& actual)
+void ExpectModifierMatrixNear(const D3DXMATRIX& expected, const D3DXMATRIX& actual)
 {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(expected[i], actual[i], 1e-4f) << "element " << i;
 }
@@ -41,7 +41,7 @@ TEST_F(ModifierTest, NoiseRotationTurnsAboutTheObjectsOwnAxes)
     CNoiseRotation still;
     EXPECT_EQ("NoiseRotation", still.GetName());
     still.Apply(object.get()); // no axis enabled: all three turns are identities
-    ExpectMatrixNear(start, object->GetWorldMatrix());
+    ExpectModifierMatrixNear(start, object->GetWorldMatrix());
 
     CNoiseRotation rocking;
     rocking.SetStrength(0.0f, 0.0f, 2.0f);
@@ -54,7 +54,7 @@ TEST_F(ModifierTest, NoiseRotationTurnsAboutTheObjectsOwnAxes)
     ASSERT_NE(0.0f, angle);
     D3DXMATRIX turn;
     D3DXMatrixRotationZ(&turn, angle);
-    ExpectMatrixNear(turn * start, object->GetWorldMatrix());
+    ExpectModifierMatrixNear(turn * start, object->GetWorldMatrix());
     // The translation row stays where it was.
     EXPECT_NEAR(5.0f, object->GetWorldMatrix()._41, 1e-5f);
 }
@@ -72,7 +72,7 @@ TEST_F(ModifierTest, NoiseTranslationShiftsInWorldSpace)
     ASSERT_NE(0.0f, std::fabs(x) + std::fabs(z));
     D3DXMATRIX shift;
     D3DXMatrixTranslation(&shift, x, 0.0f, z);
-    ExpectMatrixNear(start * shift, object->GetWorldMatrix());
+    ExpectModifierMatrixNear(start * shift, object->GetWorldMatrix());
 }
 
 TEST_F(ModifierTest, RotationModifierTurnsAtItsSpeed)
@@ -80,23 +80,23 @@ TEST_F(ModifierTest, RotationModifierTurnsAtItsSpeed)
     CRotationModifier rotation;
     EXPECT_EQ("Undefined", rotation.GetName());
     rotation.SetMode(CRotationModifier::ModeOwnAxis);
-    rotation.SetSpeed(Pi / 180.0f);
+    rotation.SetSpeed(kModifierPi / 180.0f);
     rotation.Reset();
     GetGlobalTimer()->SetTime(1.0f);
     rotation.Apply(object.get());
-    EXPECT_NEAR(Pi / 180.0f, rotation.GetAngle(), 1e-6f);
+    EXPECT_NEAR(kModifierPi / 180.0f, rotation.GetAngle(), 1e-6f);
     D3DXMATRIX degree;
-    D3DXMatrixRotationZ(&degree, Pi / 180.0f);
-    ExpectMatrixNear(degree * start, object->GetWorldMatrix());
+    D3DXMatrixRotationZ(&degree, kModifierPi / 180.0f);
+    ExpectModifierMatrixNear(degree * start, object->GetWorldMatrix());
 
     // About the world axis through the origin.
     object->SetWorldMatrix(start);
     rotation.SetMode(CRotationModifier::ModeWorldAxis);
-    rotation.SetAngle(Pi / 2);
+    rotation.SetAngle(kModifierPi / 2);
     rotation.Apply(object.get());
     D3DXMATRIX quarter;
-    D3DXMatrixRotationZ(&quarter, Pi / 2);
-    ExpectMatrixNear(start * quarter, object->GetWorldMatrix());
+    D3DXMatrixRotationZ(&quarter, kModifierPi / 2);
+    ExpectModifierMatrixNear(start * quarter, object->GetWorldMatrix());
     EXPECT_NEAR(-6.0f, object->GetWorldMatrix()._41, 1e-4f);
 
     // Speed 0 stops it: the world matrix stays as the hierarchy left it.
@@ -105,12 +105,12 @@ TEST_F(ModifierTest, RotationModifierTurnsAtItsSpeed)
     EXPECT_TRUE(rotation.IsStopped());
     GetGlobalTimer()->SetTime(5.0f);
     rotation.Apply(object.get());
-    ExpectMatrixNear(start, object->GetWorldMatrix());
+    ExpectModifierMatrixNear(start, object->GetWorldMatrix());
     // Other modes change nothing.
     rotation.SetSpeed(1.0f);
     rotation.SetMode(7);
     rotation.Apply(object.get());
-    ExpectMatrixNear(start, object->GetWorldMatrix());
+    ExpectModifierMatrixNear(start, object->GetWorldMatrix());
 }
 
 TEST_F(ModifierTest, AFreshRotationTurnsOneRadianPerSecondFromARandomPhase)
@@ -129,7 +129,7 @@ TEST_F(ModifierTest, AFreshRotationTurnsOneRadianPerSecondFromARandomPhase)
     EXPECT_NEAR(0.25f, std::fmod(second - first + 6.2831855f, 6.2831855f), 1e-3f);
     D3DXMATRIX turn;
     D3DXMatrixRotationX(&turn, second);
-    ExpectMatrixNear(turn * start, object->GetWorldMatrix());
+    ExpectModifierMatrixNear(turn * start, object->GetWorldMatrix());
 }
 
 } // namespace

@@ -187,7 +187,7 @@ TEST(SettingsAfterRun, StartsTheModuleByItsQuotedPathAndWaitsForIt)
     const TestSupport::LogCapture logStart;
     app.OpenSettingsAfterRun();
 
-    const std::string module = GetSettingsModulePath("Velmora 3D Screensaver");
+    const std::string module = ModuleFileName("Velmora 3D Screensaver");
     EXPECT_EQ("\"" + module + "\"", launcher.started) << "a path with blanks must stay one argument";
     EXPECT_EQ(60000u, launcher.waited);
     EXPECT_EQ("", launcher.opened);

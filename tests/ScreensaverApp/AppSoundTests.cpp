@@ -125,3 +125,70 @@ TEST_F(AppSound, TheWallpaperMenuSwitchesSoundsAndMusicAndRemembersIt)
     EXPECT_TRUE(app->IsMusicInWallpaper());
     EXPECT_TRUE(app->m_bMusicMutedByStop);
 }
+
+TEST_F(AppSound, VolumeSettingsAboveFullLoudnessAreHeldAtFullLoudness)
+{
+    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    app->m_Settings.Get("SoundsVolumePercentage") = CSettingsValue(150);
+    app->m_Settings.Get("MusicVolumePercentage") = CSettingsValue(-40);
+    TestSupport::LogCapture log;
+    SoundObject* sound = app->LoadSound("cuckoo01.ogg", true, false);
+    for (int frame = 0; frame < 20; ++frame) app->ApplySoundsVolume(frame * 5, false);
+    app->ApplySoundsVolume(100, false);
+    EXPECT_EQ(100u, sound->GetVolume());
+    EXPECT_FALSE(log.Contains("error")) << "a refused volume would be logged on every frame: " << log.Text();
+    EXPECT_EQ(100u, app->GetVolumeSetting("SoundsVolumePercentage"));
+    EXPECT_EQ(0u, app->GetVolumeSetting("MusicVolumePercentage"));
+}
+
+TEST_F(AppSound, OnlyTheTwoSpellingsOfWavNameAWave)
+{
+    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    const struct {
+        const char* name;
+        bool wave;
+    } names[] = {{"gone.wav", true}, {"gone.WAV", true}, {"gone.Wav", false}, {"gone.wAV", false}, {".wav", false},
+            {"gone.ogg", false}};
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.name);
+        TestSupport::LogCapture log;
+        app->LoadSound(c.name, false, false);
+        EXPECT_EQ(c.wave, log.Contains("  WaveOpenFile error: mmioOpen returned NULL")) << log.Text();
+    }
+}
+
+TEST_F(AppSound, TheDirectSoundObjectAndThePositionScale)
+{
+    EXPECT_EQ(nullptr, CScreensaverApp::GetDirectSoundObject()) << "before the start";
+    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    EXPECT_EQ(GetDirectSound(), CScreensaverApp::GetDirectSoundObject());
+    EXPECT_NE(nullptr, CScreensaverApp::GetDirectSoundObject());
+    const D3DXVECTOR3 position(1.0f, -2.0f, 3.5f);
+    EXPECT_EQ(position, CScreensaverApp::ScaleSoundPosition(position)) << "the scale is 1 at start";
+    SoundObject::SetPositionScale(0.5f);
+    EXPECT_EQ(D3DXVECTOR3(0.5f, -1.0f, 1.75f), CScreensaverApp::ScaleSoundPosition(position));
+    SoundObject::SetPositionScale(1.0f);
+}
+
+TEST_F(AppSound, ThePrimaryBufferMutesAndComesBack)
+{
+    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    LONG before = 0, muted = 0, after = 0;
+    ASSERT_EQ(DS_OK, g_pDSBPrimary->GetVolume(&before));
+    MutePrimarySound();
+    g_pDSBPrimary->GetVolume(&muted);
+    MutePrimarySound();
+    g_pDSBPrimary->GetVolume(&after);
+    EXPECT_EQ(DSBVOLUME_MIN, muted);
+    EXPECT_EQ(before, after);
+
+    // Muted at the end of the run: the release gives the device its volume back.
+    MutePrimarySound();
+    IDirectSoundBuffer* primary = g_pDSBPrimary;
+    primary->AddRef();
+    ReleaseDirectSound();
+    LONG released = 0;
+    primary->GetVolume(&released);
+    primary->Release();
+    EXPECT_EQ(before, released);
+}

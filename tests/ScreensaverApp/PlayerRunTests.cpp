@@ -13,6 +13,7 @@
 namespace {
 
 const char kMakerKey[] = "Software\\Quorlin";
+const char kSettingsKey[] = "Software\\Quorlin\\Velmora 3D Screensaver";
 
 class PlayerRun : public ::testing::Test {
 protected:
@@ -26,10 +27,25 @@ protected:
     {
         DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", true);
         if (hadLogsRoot) WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", savedLogsRoot, true);
+        if (loweredQuality) {
+            DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSettingsKey, "GraphicsQuality", true);
+            if (hadQuality)
+                WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "GraphicsQuality", savedQuality, true);
+        }
         if (process) {
             if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 99);
             CloseHandle(process);
         }
+    }
+
+    // Graphics quality 2: no glow, whose 1024 x 1024 blur takes most of each frame under the software rasterizer.
+    // For the runs whose checks don't depend on what is drawn; the testing run keeps the shipped quality.
+    void LowerQuality()
+    {
+        hadQuality = SUCCEEDED(
+                ReadRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "GraphicsQuality", savedQuality, true));
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "GraphicsQuality", "2: 2", true));
+        loweredQuality = true;
     }
 
     void Start(const std::string& arguments)
@@ -69,6 +85,9 @@ protected:
     std::string folder;
     std::string savedLogsRoot;
     bool hadLogsRoot = false;
+    std::string savedQuality;
+    bool hadQuality = false;
+    bool loweredQuality = false;
     HANDLE process = nullptr;
 };
 
@@ -93,6 +112,7 @@ TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
 TEST_F(PlayerRun, SoundStartsWithTheRunAndIsReleasedAtItsEnd)
 {
     ASSERT_TRUE(TestSupport::AudioSink::Install());
+    LowerQuality();
     Start("/TESTINGMODE=3,2,1");
     ASSERT_EQ(0, WaitForExitCode(process, 180000)) << Log();
     // The woodland starts its sounds as a step of scene loading, so the shell's own sound start has nothing left.
@@ -106,6 +126,7 @@ TEST_F(PlayerRun, SoundStartsWithTheRunAndIsReleasedAtItsEnd)
 
 TEST_F(PlayerRun, AKeyPressEndsAScreensaverRun)
 {
+    LowerQuality();
     Start("");
     // Keys are ignored until the first frame: press until the run ends.
     int exitCode = -1;

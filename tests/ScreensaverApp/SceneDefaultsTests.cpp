@@ -1,5 +1,5 @@
 // The settings defaults the woodland scene chooses from the machine.
-#include "SceneDefaultSettings.h"
+#include "App/SceneDefaultSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -105,11 +105,11 @@ TEST(SettingsModulePath, UsesTheUnderscoredNameOnlyOnNtfsWhenItExists)
     const auto missing = [](const std::string&) { return false; };
     const std::string system = "D:\\Windows\\system32";
     EXPECT_EQ("D:\\Windows\\system32\\Velmora_3D_Screensaver.scr",
-            GetSettingsModulePath(system, "Velmora 3D Screensaver", true, exists));
+            ModuleFileName(system, "Velmora 3D Screensaver", true, exists));
     EXPECT_EQ("D:\\Windows\\system32\\Velmora 3D Screensaver.scr",
-            GetSettingsModulePath(system, "Velmora 3D Screensaver", true, missing));
+            ModuleFileName(system, "Velmora 3D Screensaver", true, missing));
     EXPECT_EQ("D:\\Windows\\system32\\Velmora 3D Screensaver.scr",
-            GetSettingsModulePath(system, "Velmora 3D Screensaver", false, exists));
+            ModuleFileName(system, "Velmora 3D Screensaver", false, exists));
 }
 
 TEST(SettingsModulePath, ChecksTheDriveOfTheSystemFolder)

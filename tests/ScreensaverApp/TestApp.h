@@ -52,6 +52,7 @@ public:
     // Protected steps the tests drive one by one.
     using CScreensaverApp::EndWallpaperRun;
     using CScreensaverApp::GetIntSetting;
+    using CScreensaverApp::GetVolumeSetting;
     using CScreensaverApp::GetSettingsKey;
     using CScreensaverApp::m_strServiceCommandLine;
     using CScreensaverApp::OpenSettingsAfterRun;

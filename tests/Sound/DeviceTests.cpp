@@ -225,6 +225,18 @@ TEST(SoundList, CreateWithoutDeviceFails)
     EXPECT_EQ(0u, sound.GetVolume());
 }
 
+TEST_F(SoundDeviceTest, AVolumeAboveFullLoudnessIsAcceptedEveryFrame)
+{
+    TestSupport::ScratchFolder folder("loud");
+    ASSERT_TRUE(folder.Write("short.wav", SineWave(1, 44100, 4410, 600.0)));
+    SoundObject sound;
+    ASSERT_EQ(S_OK, sound.Create(0, folder.File("short.wav").c_str(), SoundObject::kWave, true, false));
+    TestSupport::LogCapture log;
+    for (int frame = 0; frame < 10; ++frame) EXPECT_EQ(S_OK, sound.SetVolume(150));
+    EXPECT_EQ(100u, sound.GetVolume());
+    EXPECT_EQ("", log.Text()) << "nothing logged, frame after frame";
+}
+
 TEST_F(SoundDeviceTest, PlayingTimesRepeatsTheSoundAcrossFrames)
 {
     TestSupport::ScratchFolder folder("times");
@@ -236,6 +248,8 @@ TEST_F(SoundDeviceTest, PlayingTimesRepeatsTheSoundAcrossFrames)
     DWORD lastCursor = 0;
     // Frames until the sound is quiet for good (three plays of 0.1 s take about 0.3 s);
     // each repeat starts again from the beginning, so the play cursor jumps back.
+    // Frames go on for a while after the last play ended: no fourth start may come.
+    DWORD quietSince = 0;
     const bool ended = WaitUntil(
             [&] {
                 sound.Update();
@@ -243,10 +257,12 @@ TEST_F(SoundDeviceTest, PlayingTimesRepeatsTheSoundAcrossFrames)
                 sound.GetBuffer()->GetCurrentPosition(&cursor, nullptr);
                 if (sound.IsPlaying() && cursor < lastCursor) ++starts;
                 lastCursor = cursor;
-                return false;
+                if (sound.IsPlaying()) quietSince = 0;
+                else if (!quietSince) quietSince = GetTickCount();
+                return quietSince && GetTickCount() - quietSince > 300;
             },
-            1500);
-    EXPECT_FALSE(ended);
+            3000);
+    EXPECT_TRUE(ended) << "the repeats end";
     EXPECT_EQ(3, starts);
     EXPECT_FALSE(sound.IsPlaying());
 

@@ -62,6 +62,20 @@ TEST(MusicPlayerBinding, WithoutTheLibraryTheOtherBackEndsServe)
     EXPECT_TRUE(log.Contains("Loading bass library FAILED!"));
 }
 
+TEST(MusicPlayerBinding, TheLibraryComesOnlyFromAKnownFolder)
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string program(path);
+    EXPECT_EQ(program.substr(0, program.find_last_of('\\') + 1), BassLibrary::ProgramFolder());
+    // A folder on the search path holds a bass.dll: without a folder of its own the player must not take it.
+    ASSERT_TRUE(SetDllDirectoryA(FakeFolder("complete").c_str()));
+    BassLibrary library;
+    EXPECT_FALSE(library.LoadFromFolder(L""));
+    EXPECT_EQ(nullptr, GetModuleHandleA("bass.dll"));
+    SetDllDirectoryA(nullptr);
+}
+
 TEST(MusicPlayerBinding, ALibraryMissingARequiredEntryPointIsNotUsed)
 {
     TestSupport::LogCapture log;
@@ -97,31 +111,43 @@ TEST(MusicPlayerBinding, TheLibraryStartsOnTheDefaultDeviceAndTriesItsPlugins)
     EXPECT_EQ(nullptr, GetModuleHandleA("bass.dll"));
 }
 
-TEST(MusicPlayerBass, TracksComeFromResourcesAndFilesAndStartSilent)
+TEST(MusicPlayerBass, TracksOpenWhenTheyPlayAndCloseWhenTheyStop)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
     fake.take();
     ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 20));
+    EXPECT_EQ("", std::string(fake.take())) << "a resource track opens when it is about to play";
+    // A name that is neither a resource nor a file is tried at once (the library may know it), then closed.
     ASSERT_TRUE(player.AddTrack("C:\\music\\song.mp3", 0, CMusicPlayer::kDirectShowTrack, 0, 100));
-    EXPECT_EQ(2u, player.GetTrackCount());
-    std::string calls = fake.take();
-    EXPECT_NE(std::string::npos, calls.find("StreamCreateFile memory ")) << calls;
-    EXPECT_NE(std::string::npos, calls.find("StreamCreateFile C:\\music\\song.mp3;")) << calls;
-    EXPECT_NE(std::string::npos, calls.find("SetConfig 5 0;")) << "a new track starts silent: " << calls;
+    EXPECT_EQ("StreamCreateFile C:\\music\\song.mp3;ChannelStop 1;StreamFree 1;", std::string(fake.take()));
 
     TestSupport::LogCapture log;
     EXPECT_FALSE(player.AddTrack("Z:\\missing.ogg", 0, CMusicPlayer::kOggTrack, 0, 100));
     EXPECT_TRUE(log.Contains("BASS_StreamCreateFile FAILED with error: 2!"));
     EXPECT_EQ(2u, player.GetTrackCount());
+
+    player.Play(false, false);
+    std::string calls = fake.take();
+    EXPECT_EQ(0u, calls.find("StreamCreateFile memory ")) << calls;
+    EXPECT_NE(std::string::npos, calls.find("ChannelFlags 2 0 4;ChannelPlay 2 1;")) << calls;
+    EXPECT_EQ(2000u, fake.volume()) << "the first track's range is 0..20";
+
+    fake.setPosition(~uint64_t(0)); // the first track ends
+    player.Update();
+    player.Update();
+    calls = fake.take();
+    EXPECT_NE(std::string::npos, calls.find("ChannelStop 2;StreamFree 2;")) << "the ended track lets go: " << calls;
+    EXPECT_NE(std::string::npos, calls.find("StreamCreateFile C:\\music\\song.mp3;")) << calls;
+    EXPECT_NE(std::string::npos, calls.find("ChannelPlay 3 1;")) << calls;
 }
 
 TEST(MusicPlayerBass, APlaylistPlaysTrackAfterTrackAndRepeats)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
-    ASSERT_TRUE(player.AddTrack("a.ogg", 0, CMusicPlayer::kOggTrack, 0, 100));
-    ASSERT_TRUE(player.AddTrack("b.ogg", 0, CMusicPlayer::kOggTrack, 0, 20));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 20));
     fake.take();
     player.Play(false, false);
     EXPECT_EQ(0, player.GetPlayingTrack());
@@ -144,14 +170,121 @@ TEST(MusicPlayerBass, APlaylistPlaysTrackAfterTrackAndRepeats)
     player.Update();
     player.Update();
     EXPECT_EQ(0, player.GetCurrentTrack()) << "the list wraps";
-    EXPECT_NE(std::string::npos, std::string(fake.take()).find("ChannelPlay 1 1;"));
+    EXPECT_NE(std::string::npos, std::string(fake.take()).find("ChannelPlay 3 1;")) << "opened afresh";
+}
+
+TEST(MusicPlayerBass, PlayNextEndsThePlayingTrackAndStartsTheNext)
+{
+    CMusicPlayer player(FakeFolder("complete"));
+    FakeBass fake;
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    player.Play(false, false);
+    fake.take();
+    player.PlayNext(false, false);
+    EXPECT_EQ(1, player.GetCurrentTrack());
+    EXPECT_EQ(1, player.GetPlayingTrack());
+    EXPECT_EQ(CMusicPlayer::kWaitEnd, player.GetState());
+    const std::string calls = fake.take();
+    EXPECT_NE(std::string::npos, calls.find("ChannelStop 1;StreamFree 1;")) << calls;
+    EXPECT_NE(std::string::npos, calls.find("ChannelPlay 2 1;")) << calls;
+    EXPECT_EQ(std::string::npos, calls.find("ChannelPlay 1 ")) << "the first is not started again: " << calls;
+}
+
+TEST(MusicPlayerBass, StopsFromAWaitEndTheListWithOrWithoutAFade)
+{
+    for (const bool bImmediately : {true, false}) {
+        SCOPED_TRACE(bImmediately);
+        CMusicPlayer player(FakeFolder("complete"));
+        FakeBass fake;
+        ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+        ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+        player.Play(false, false);
+        ASSERT_EQ(CMusicPlayer::kWaitEnd, player.GetState());
+        fake.take();
+        if (bImmediately) {
+            player.StopImmediately();
+        } else {
+            player.Stop(true);
+            EXPECT_EQ(CMusicPlayer::kFadeOut, player.GetState());
+            Advance(player, 10);
+            EXPECT_LT(fake.volume(), 10000u) << "half way through the two-second fade-out";
+            EXPECT_GT(fake.volume(), 0u);
+            EXPECT_EQ(0, player.GetPlayingTrack());
+            Advance(player, 13);
+        }
+        EXPECT_EQ(-1, player.GetPlayingTrack());
+        EXPECT_EQ(CMusicPlayer::kIdle, player.GetState());
+        Advance(player, 5);
+        const std::string calls = fake.take();
+        EXPECT_NE(std::string::npos, calls.find("ChannelStop 1;StreamFree 1;")) << calls;
+        EXPECT_EQ(std::string::npos, calls.find("ChannelPlay")) << "the advance was cut with the rest: " << calls;
+        EXPECT_EQ(0, player.GetCurrentTrack());
+    }
+}
+
+TEST(MusicPlayerBass, ASecondPlayCutsTheQueue)
+{
+    CMusicPlayer player(FakeFolder("complete"));
+    FakeBass fake;
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    player.Play(false, true);
+    EXPECT_EQ(CMusicPlayer::kFadeIn, player.GetState());
+    fake.take();
+    player.Play(true, false);
+    std::string calls = fake.take();
+    EXPECT_NE(std::string::npos, calls.find("ChannelStop 1;StreamFree 1;")) << "the playing track ends: " << calls;
+    EXPECT_NE(std::string::npos, calls.find("ChannelFlags 2 4 4;ChannelPlay 2 1;")) << calls;
+    EXPECT_EQ(CMusicPlayer::kIdle, player.GetState());
+    EXPECT_EQ(10000u, fake.volume());
+    Advance(player, 150); // longer than the ten-second track with its fades: nothing queued moves on
+    EXPECT_EQ(0, player.GetCurrentTrack());
+    EXPECT_EQ(0, player.GetPlayingTrack());
+    EXPECT_EQ(std::string::npos, std::string(fake.take()).find("ChannelPlay")) << "the fading sequence was dropped";
+}
+
+TEST(MusicPlayerBass, TheCurrentTrackTakesOnlyAnIndexOfTheList)
+{
+    CMusicPlayer player(FakeFolder("complete"));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    for (const int index : {2, 500, -2, -1000}) {
+        SCOPED_TRACE(index);
+        player.SetCurrentTrack(index);
+        EXPECT_EQ(-1, player.GetCurrentTrack());
+    }
+    player.SetCurrentTrack(1);
+    EXPECT_EQ(1, player.GetCurrentTrack());
+    player.SetCurrentTrack(7);
+    EXPECT_EQ(1, player.GetCurrentTrack());
+    player.Play(false, false);
+    EXPECT_EQ(1, player.GetPlayingTrack());
+}
+
+TEST(MusicPlayerBass, ThePlaylistTextGivesOneTrackALineByItsExtension)
+{
+    TestSupport::ScratchFolder music("playlist-text");
+    ASSERT_TRUE(music.Write("one.OGG", "OggS"));
+    ASSERT_TRUE(music.Write("two.mp3", "ID3"));
+    CMusicPlayer player(FakeFolder("complete"));
+    FakeBass fake;
+    fake.take();
+    player.AddPlaylistText(
+            music.File("one.OGG") + "\n# a comment\n\n" + music.File("two.mp3") + "\nZ:\\missing.ogg\n", 0, 100);
+    ASSERT_EQ(2u, player.GetTrackCount());
+    EXPECT_EQ(music.File("one.OGG"), player.GetTrack(0)->GetName());
+    EXPECT_EQ(CMusicPlayer::kOggTrack, player.GetTrack(0)->GetKind());
+    EXPECT_EQ(CMusicPlayer::kDirectShowTrack, player.GetTrack(1)->GetKind());
+    EXPECT_EQ(0u, player.GetTrack(1)->GetVolume()) << "a new track is silent";
+    EXPECT_EQ("", std::string(fake.take())) << "files on disk open when they play";
 }
 
 TEST(MusicPlayerBass, FadesFollowTheClock)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
-    ASSERT_TRUE(player.AddTrack("a.ogg", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
     player.SetVolume(80);
     player.Play(false, true);
     EXPECT_EQ(CMusicPlayer::kFadeIn, player.GetState());
@@ -176,7 +309,7 @@ TEST(MusicPlayerBass, MuteAndStopAct)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
-    ASSERT_TRUE(player.AddTrack("a.ogg", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
     player.Play(true, false);
     EXPECT_EQ(10000u, fake.volume());
     player.ToggleMute();

@@ -130,6 +130,107 @@ TEST_F(SoundDeviceTest, StopAndStartUnderLoadNeverHangs)
     }
 }
 
+TEST_F(SoundDeviceTest, TheRingMutesAndKeepsItsVolumeAboveFullLoudnessAtFull)
+{
+    DirectSoundStream ring;
+    ASSERT_TRUE(ring.Create(GetDirectSound(), PrimaryBufferFormat()));
+    TestSupport::LogCapture log;
+    EXPECT_TRUE(ring.SetVolume(150)) << "a setting above 100 is full loudness, not a refused attenuation";
+    EXPECT_EQ(100u, ring.GetVolume());
+    ASSERT_TRUE(ring.SetVolume(50));
+    ring.ToggleMute();
+    EXPECT_EQ(0u, ring.GetVolume()) << "muted: silent";
+    EXPECT_TRUE(ring.SetVolume(20)) << "while muted only the saved volume changes";
+    EXPECT_EQ(0u, ring.GetVolume());
+    ring.ToggleMute();
+    EXPECT_EQ(20u, ring.GetVolume());
+    EXPECT_FALSE(log.Contains("FAILED")) << log.Text();
+}
+
+TEST_F(SoundDeviceTest, TheWatchdogCountsPastFourGigabytes)
+{
+    DirectSoundStream ring;
+    ASSERT_TRUE(ring.Create(GetDirectSound(), PrimaryBufferFormat()));
+    const std::string pcm = SineFrames(2, 44100, 22050, 500.0, 500.0, 0.4);
+    ASSERT_TRUE(ring.AddSoundData(reinterpret_cast<const BYTE*>(pcm.data()), static_cast<DWORD>(pcm.size())));
+    ASSERT_TRUE(ring.Play());
+    // Seven hours of a looping 44.1 kHz stereo track fed in step: about 4.4 GB written, past 32 bits.
+    const unsigned long long sevenHours = 7ull * 3600 * 1000;
+    ring.PretendPlayed(sevenHours, sevenHours * 176400 / 1000);
+    ASSERT_TRUE(ring.AddSoundData(reinterpret_cast<const BYTE*>(pcm.data()), static_cast<DWORD>(pcm.size())));
+    const DWORD began = GetTickCount();
+    EXPECT_FALSE(WaitUntil([&] { return !ring.IsPlaying(); }, 400)) << "stopped after " << GetTickCount() - began
+                                                                      << " ms with a second of sound still to play";
+    EXPECT_TRUE(WaitUntil([&] { return !ring.IsPlaying(); }, 4000)) << "the end of the data is still noticed";
+    EXPECT_TRUE(ring.NeedsRestart());
+}
+
+TEST_F(SoundDeviceTest, ALowRateOggTrackFillsItsSmallRingAndEnds)
+{
+    COggStream stream;
+    ASSERT_TRUE(stream.Init());
+    ASSERT_TRUE(stream.Open(0, "LOW.OGG"));
+    // 11,025 Hz mono: a ring of 66,150 bytes, below the usual 80 KiB refill margin.
+    ASSERT_EQ(66150u, stream.GetRing()->GetBufferSize());
+    EXPECT_EQ(16536u, stream.GetChunkBytes()) << "a quarter of the ring, whole frames";
+    EXPECT_EQ(33075u, stream.GetRefillThreshold());
+    EXPECT_TRUE(stream.SetVolume(100));
+    const size_t start = TestSupport::AudioSink::Size();
+    ASSERT_TRUE(stream.Play(false));
+    const DWORD began = GetTickCount();
+    ASSERT_TRUE(WaitUntil([&] { return !stream.IsPlaying(); }, 8000)) << "the track ends";
+    EXPECT_GE(GetTickCount() - began, 1400u) << "the whole second and a half was played";
+
+    const WAVEFORMATEX format = TestSupport::AudioSink::Format();
+    const std::string heard = TestSupport::AudioSink::ToStereo16(
+            TestSupport::AudioSink::Read(start, TestSupport::AudioSink::Size() - start));
+    // Past the first two chunks the start gave: the tone lasts its whole second and a half.
+    const size_t window = format.nSamplesPerSec / 20;
+    size_t loud = 0;
+    for (size_t pos = 0; window && (pos + window) * 4 <= heard.size(); pos += window) {
+        double left = 0.0, right = 0.0;
+        StereoRms(heard.substr(pos * 4, window * 4), &left, &right);
+        if (left > 3000.0) ++loud;
+    }
+    EXPECT_GE(loud, 26u) << "twentieths of a second of tone, of 30 (sink format tag " << format.wFormatTag << ")";
+}
+
+TEST_F(SoundDeviceTest, AStopLeavesNothingOfTheTrackInTheRing)
+{
+    COggStream stream;
+    ASSERT_TRUE(stream.Init());
+    ASSERT_TRUE(stream.Open(0, "TONE.OGG"));
+    DirectSoundStream* ring = stream.GetRing();
+    for (int round = 0; round < 100; ++round) {
+        ASSERT_TRUE(stream.Play(round % 2 == 0));
+        // Let the decoder get to its fill loop now and then.
+        if (round % 10 == 0) WaitUntil([&] { return ring->GetAvailableSize() <= stream.GetRefillThreshold(); }, 500);
+        ASSERT_TRUE(stream.Stop());
+        // A decoder that looked at the state before the stop must not write a chunk after it.
+        EXPECT_FALSE(WaitUntil([&] { return ring->GetAvailableSize() != ring->GetBufferSize(); }, 20))
+                << "round " << round;
+    }
+}
+
+TEST_F(SoundDeviceTest, ALoopingOggTrackOutlivesDrainsOfItsRing)
+{
+    COggStream stream;
+    ASSERT_TRUE(stream.Init());
+    ASSERT_TRUE(stream.Open(0, "TONE.OGG"));
+    ASSERT_TRUE(stream.Play(true));
+    DirectSoundStream* ring = stream.GetRing();
+    // Each round drains the ring at once (as a decoder that fell behind would), wherever the
+    // reader stands in its one-second track, the end included: the decoder refills and restarts it.
+    for (int round = 0; round < 12; ++round) {
+        ring->PretendPlayed(60000, 0);
+        // The watchdog looks every 50 ms; the decoder every 10 ms.
+        WaitUntil([] { return false; }, 60 + 37 * (round % 5));
+        ASSERT_TRUE(WaitUntil([&] { return ring->IsPlaying(); }, 2000)) << "round " << round;
+        EXPECT_TRUE(stream.IsPlaying()) << "round " << round;
+    }
+    EXPECT_TRUE(stream.Stop());
+}
+
 TEST(OggStream, WithoutADeviceTheTrackDoesNotOpen)
 {
     COggStream stream;

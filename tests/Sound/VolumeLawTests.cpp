@@ -24,6 +24,20 @@ TEST(VolumeLaw, PercentAndAttenuationConvertBothWays)
     }
 }
 
+TEST(VolumeLaw, SettingsAboveFullLoudnessAreFullLoudness)
+{
+    // DirectSound refuses a positive attenuation: a stored 150 % would fail on every call.
+    EXPECT_EQ(0, PercentToAttenuation(150));
+    EXPECT_EQ(0, PercentToAttenuation(~0u));
+    EXPECT_EQ(20u, MapVolumeToRange(150, 0, 20));
+    EXPECT_EQ(100u, MapVolumeToRange(150, 0, 100));
+    const long long settings[][2] = {{-20, 0}, {0, 0}, {55, 55}, {100, 100}, {150, 100}, {1LL << 40, 100}};
+    for (const auto& c : settings) {
+        SCOPED_TRACE(c[0]);
+        EXPECT_EQ(static_cast<unsigned>(c[1]), ClampPercent(c[0]));
+    }
+}
+
 TEST(VolumeLaw, PercentMapsIntoARange)
 {
     EXPECT_EQ(20u, MapVolumeToRange(100, 0, 20));

@@ -4,7 +4,7 @@
 #include "TestImages.h"
 
 #include "Graphics/Effect/EffectManager.h"
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"

@@ -2,7 +2,7 @@
 // the tuned arc, its values are kept sane, and without its dummy it does nothing rather than crash.
 #include "RayScene.h"
 
-#include "SunRay.h"
+#include "SunRays/SunRay.h"
 
 #include "Scene/GeomObject.h"
 #include "Utils/TuningControl/TuningControl.h"

@@ -3,9 +3,9 @@
 // fading rays are held to their count, come and go over simulated time and vanish when seen along their axis.
 #include "RayScene.h"
 
-#include "SunRays.h"
+#include "SunRays/SunRays.h"
 
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TexMap/MapKinds.h"
 #include "Scene/GeomObject.h"

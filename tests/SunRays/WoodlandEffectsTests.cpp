@@ -3,11 +3,11 @@
 // from the shipped lists shining round the sun billboard.
 #include "RayScene.h"
 
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
 #include "LogCapture.h"
 
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/GeomObject.h"
 #include "Scene/RotationModifier.h"

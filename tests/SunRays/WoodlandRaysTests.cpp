@@ -1,7 +1,7 @@
 // The woodland's light effects with our scene and the player's values on a real device: the shafts, billboards and
 // fan found at the higher qualities, the shafts gone below quality 3, and frames that show the glow round the sun and
 // the rays (kept as artifacts to look at).
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
 #include "RealDevice.h"
 #include "WoodlandAppOnDevice.h"
@@ -33,7 +33,7 @@ protected:
         SetTimerTestingMode();
         GetGlobalTimer()->SetTime(0.0f);
         const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) GTEST_SKIP() << made.message();
+        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
     }
 

@@ -4,8 +4,26 @@
 #include "Graphics/ResourceManager.h"
 
 #include <algorithm>
+#include <string>
 
 namespace TestSupport {
+
+namespace {
+
+// A relative name is placed beside the test program (build/tests), wherever the
+// program was started from, so that pictures never land in the source tree.
+std::string BesideTestProgram(const char* fileName)
+{
+    const bool absolute = fileName[0] == '\\' || fileName[0] == '/' || (fileName[0] && fileName[1] == ':');
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (absolute || length == 0 || length >= MAX_PATH) return fileName;
+    std::string folder(path, length);
+    folder.erase(folder.find_last_of("\\/") + 1);
+    return folder + fileName;
+}
+
+} // namespace
 
 ::testing::AssertionResult RealDevice::Create(UINT width, UINT height, DWORD behaviour, bool depthBuffer)
 {
@@ -158,7 +176,7 @@ void RealDevice::SaveFrame(const char* fileName) const
             memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, &m_pixels[size_t(y) * m_readWidth], m_readWidth * 4);
         copy->UnlockRect();
     }
-    D3DXSaveSurfaceToFileA(fileName, D3DXIFF_PNG, copy, nullptr, nullptr);
+    D3DXSaveSurfaceToFileA(BesideTestProgram(fileName).c_str(), D3DXIFF_PNG, copy, nullptr, nullptr);
     SafeRelease(copy);
 }
 

@@ -14,6 +14,7 @@
 
 #include "LogCapture.h"
 #include "PixelCompare.h"
+#include "RequiredDevices.h"
 #include "SafeRelease.h"
 
 namespace TestSupport {
@@ -59,7 +60,8 @@ public:
     ::testing::AssertionResult RegionNear(const RECT& area, Rgb expected, int tolerance = 8) const;
     // The mean colour of the rectangle.
     Rgb Mean(const RECT& area) const;
-    // Saves the last read-back as a PNG (a test artifact).
+    // Saves the last read-back as a PNG (a test artifact); a relative name lands
+    // beside the test program.
     void SaveFrame(const char* fileName) const;
 
     // A managed A8R8G8B8 texture of one colour.
@@ -79,7 +81,8 @@ private:
 // Fills the first level of a 32-bit texture with one colour.
 void FillTexture(IDirect3DTexture9* texture, D3DCOLOR argb);
 
-// A fixture with one device per test; tests skip cleanly without a device.
+// A fixture with one device per test; without a device its tests skip when run
+// by hand and fail under the harness.
 class RealDeviceTest : public ::testing::Test {
 protected:
     static const UINT kWidth = 256;
@@ -88,7 +91,7 @@ protected:
     void SetUp() override
     {
         const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) GTEST_SKIP() << made.message();
+        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         m_pDevice = device.Device();
     }
     void TearDown() override

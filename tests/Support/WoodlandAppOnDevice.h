@@ -4,7 +4,7 @@
 #pragma once
 
 #include "RealDevice.h"
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"

@@ -15,7 +15,7 @@
 #include "RealDevice.h"
 #include "ScratchFolder.h"
 #include "TestImages.h"
-#include "Utils/DXUtil.h"
+#include "Graphics/DXUtilDraw.h"
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
 #include "Utils/Timer.h"

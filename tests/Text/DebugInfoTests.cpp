@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FontImageBuilder.h"
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Graphics/ResourceManager.h"
 #include "TextDevice.h"
 #include "LogCapture.h"

@@ -12,7 +12,7 @@ namespace {
 
 const float Pi = 3.1415927f;
 
-void ExpectNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance)
+void ExpectPathPointNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -76,8 +76,8 @@ TEST(Path, QueriesOfEveryKind)
         float d = q.distance;
         D3DXVECTOR3 p(0, 0, 7);
         EXPECT_EQ(path.GetPosition(d, p), q.ok);
-        ExpectNear(p, q.position, 1e-4f);
-        if (q.direction.x != 99) ExpectNear(path.GetDirection(), q.direction, 1e-4f);
+        ExpectPathPointNear(p, q.position, 1e-4f);
+        if (q.direction.x != 99) ExpectPathPointNear(path.GetDirection(), q.direction, 1e-4f);
         EXPECT_EQ(d, q.distance);
     }
 }
@@ -102,8 +102,8 @@ TEST(Path, RoundPathEndChangesNothing)
     D3DXVECTOR3 untouched(5, 6, 7);
     d = 3.2f;
     EXPECT_FALSE(path.GetPosition(d, untouched));
-    ExpectNear(untouched, D3DXVECTOR3(5, 6, 7), 0);
-    ExpectNear(path.GetDirection(), heading, 0);
+    ExpectPathPointNear(untouched, D3DXVECTOR3(5, 6, 7), 0);
+    ExpectPathPointNear(path.GetDirection(), heading, 0);
     // A start on the centre has no radius.
     CPath degenerate;
     EXPECT_FALSE(degenerate.SetRound({1, 1, 0}, {1, 1, 0}, 1, Pi));
@@ -117,7 +117,7 @@ TEST(Path, ALoopedPathWrapsAndWritesTheDistanceBack)
     D3DXVECTOR3 p;
     EXPECT_TRUE(path.GetPosition(d, p));
     EXPECT_FLOAT_EQ(d, 5.0f);
-    ExpectNear(p, D3DXVECTOR3(5, 0, 0), 1e-5f);
+    ExpectPathPointNear(p, D3DXVECTOR3(5, 0, 0), 1e-5f);
     d = 10.0f; // exactly the length: no wrap
     EXPECT_FALSE(path.GetPosition(d, p));
     EXPECT_FLOAT_EQ(d, 10.0f);
@@ -162,15 +162,15 @@ TEST(Path, SmoothPathRunsThroughItsEndsAndReportsFailure)
     D3DXVECTOR3 p;
     float d = 0.0f;
     ASSERT_TRUE(path.GetPosition(d, p));
-    ExpectNear(p, D3DXVECTOR3(0, 0, 0), 1e-3f);
+    ExpectPathPointNear(p, D3DXVECTOR3(0, 0, 0), 1e-3f);
     d = length + 1.0f; // beyond: the end, and false
     EXPECT_FALSE(path.GetPosition(d, p));
-    ExpectNear(p, D3DXVECTOR3(40, 0, 0), 1e-3f);
+    ExpectPathPointNear(p, D3DXVECTOR3(40, 0, 0), 1e-3f);
     // A distance the curve cannot answer is a failure, not the last position.
     d = -1.0f;
     D3DXVECTOR3 untouched(7, 7, 7);
     EXPECT_FALSE(path.GetPosition(d, untouched));
-    ExpectNear(untouched, D3DXVECTOR3(7, 7, 7), 0);
+    ExpectPathPointNear(untouched, D3DXVECTOR3(7, 7, 7), 0);
     EXPECT_FALSE(path.GetSmoothPosition(-1.0f, untouched));
 
     // A copy answers on its own after the original is emptied.
@@ -227,7 +227,7 @@ TEST(Path, NearestPositionOnEveryKind)
         D3DXVECTOR3 nearest;
         float distance = -1.0f;
         ASSERT_TRUE(path.FindNearestPosition(nearest, distance, c.point));
-        ExpectNear(nearest, c.nearest, 0.01f);
+        ExpectPathPointNear(nearest, c.nearest, 0.01f);
         EXPECT_NEAR(distance, c.distance, 0.01f);
     }
     CPath empty;
@@ -247,7 +247,7 @@ TEST(Path, IntermediatePathWithoutBlendIsAStraightJoin)
     float d = 0.0f;
     D3DXVECTOR3 p;
     path.GetPosition(d, p);
-    ExpectNear(p, D3DXVECTOR3(5, 0, 0), 1e-4f);
+    ExpectPathPointNear(p, D3DXVECTOR3(5, 0, 0), 1e-4f);
     EXPECT_FLOAT_EQ(path.GetLength(), 6.0f);
 }
 
@@ -261,14 +261,14 @@ TEST(Path, IntermediatePathBlendsOntoTheNewPath)
     EXPECT_FLOAT_EQ(arrival, 14.0f);
     CBezierPath& curve = path.GetSmoothCurve();
     ASSERT_EQ(curve.GetPointCount(), 4u);
-    ExpectNear(curve.GetPoint(0), D3DXVECTOR3(5, 0, 0), 1e-4f);
-    ExpectNear(curve.GetPoint(1), D3DXVECTOR3(8, 0, 0), 1e-4f);
-    ExpectNear(curve.GetPoint(2), D3DXVECTOR3(11, 6, 0), 1e-4f);
-    ExpectNear(curve.GetPoint(3), D3DXVECTOR3(14, 6, 0), 1e-4f);
+    ExpectPathPointNear(curve.GetPoint(0), D3DXVECTOR3(5, 0, 0), 1e-4f);
+    ExpectPathPointNear(curve.GetPoint(1), D3DXVECTOR3(8, 0, 0), 1e-4f);
+    ExpectPathPointNear(curve.GetPoint(2), D3DXVECTOR3(11, 6, 0), 1e-4f);
+    ExpectPathPointNear(curve.GetPoint(3), D3DXVECTOR3(14, 6, 0), 1e-4f);
     D3DXVECTOR3 p;
     float d = path.GetLength();
     ASSERT_TRUE(path.GetPosition(d, p));
-    ExpectNear(p, D3DXVECTOR3(14, 6, 0), 1e-3f);
+    ExpectPathPointNear(p, D3DXVECTOR3(14, 6, 0), 1e-3f);
 }
 
 TEST(Path, IntermediatePathFailures)
@@ -320,7 +320,7 @@ TEST(Path, ArcsTurnTheShortWayRound)
         EXPECT_GT(p.y * c.middleY, 6.0f);
         d = length;
         ASSERT_TRUE(path.GetPosition(d, p));
-        ExpectNear(p, c.end, 1e-3f);
+        ExpectPathPointNear(p, c.end, 1e-3f);
     }
 }
 
@@ -335,7 +335,7 @@ TEST(Path, ResampleKeepsTheShapeAndTheLoop)
     EXPECT_EQ(resampled.GetKind(), CPath::KindSmooth);
     // Five samples and the first again, closing the loop.
     EXPECT_EQ(resampled.GetSmoothCurve().GetPointCount(), 6u);
-    ExpectNear(resampled.GetSmoothCurve().GetPoint(2), D3DXVECTOR3(10, 0, 0), 1e-4f);
+    ExpectPathPointNear(resampled.GetSmoothCurve().GetPoint(2), D3DXVECTOR3(10, 0, 0), 1e-4f);
 }
 
 TEST(Path, SurfaceBuildersNeedAnInitialisedSurface)

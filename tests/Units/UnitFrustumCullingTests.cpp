@@ -27,7 +27,7 @@ protected:
         UnitsSceneTest::SetUp();
         if (HasFatalFailure()) return;
         const ::testing::AssertionResult made = device.Create(256, 256);
-        if (!made) GTEST_SKIP() << made.message();
+        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         camera = new Camera(std::string("UnitsCamera"));
         camera->SetFOV(D3DX_PI / 2.0f);
         camera->SetAspectRatio(1.0f);

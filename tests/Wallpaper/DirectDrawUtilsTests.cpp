@@ -45,6 +45,17 @@ TEST(DirectDrawUtils, PixelFormatOfAThirtyTwoBitPrimary)
     }
 }
 
+TEST(DirectDrawUtils, AFullMaskHasThirtyTwoBits)
+{
+    PixelFormatInfo info = {};
+    info.ddpf.dwRGBBitCount = 32;
+    info.ddpf.dwRGBAlphaBitMask = 0xFFFFFFFF;
+    AnalysePixelFormat(info);
+    EXPECT_EQ(0, info.Shift[3]);
+    EXPECT_EQ(255, info.Max[3]);
+    EXPECT_EQ(BYTE(8 - 32), info.Reduce[3]);
+}
+
 TEST(DirectDrawUtils, SurfaceDescriptionsFromTheFlagWord)
 {
     const DDPIXELFORMAT uyvy = FourCCPixelFormat(MAKEFOURCC('U', 'Y', 'V', 'Y'));

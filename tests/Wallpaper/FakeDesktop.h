@@ -79,6 +79,18 @@ public:
         styleReadable = true;
     }
     void RedrawAllWindows() override { ++redraws; }
+    bool ReadSavedDesktop(SavedDesktopRecord& record) override
+    {
+        if (!savedRecordKept) return false;
+        record = savedRecord;
+        return true;
+    }
+    void WriteSavedDesktop(const SavedDesktopRecord& record) override
+    {
+        savedRecord = record;
+        savedRecordKept = true;
+    }
+    void DeleteSavedDesktop() override { savedRecordKept = false; }
     OverlayRenderer* NewOverlayRenderer() override { return new CRecordingOverlayRenderer(overlay); }
 
     BOOL composition = TRUE;
@@ -90,4 +102,7 @@ public:
     bool styleReadable = true;
     int redraws = 0;
     CRecordingOverlayRenderer::Record overlay;
+    // The record kept outside the process while the wallpaper holds the desktop.
+    SavedDesktopRecord savedRecord;
+    bool savedRecordKept = false;
 };

@@ -71,3 +71,19 @@ TEST(OverlayRenderer, FramesLandInTheOverlayAsPackedPairs)
     EXPECT_EQ(S_OK, renderer.ReleaseObjects());
     EXPECT_EQ(nullptr, renderer.pDirectDraw);
 }
+
+TEST(OverlayRenderer, TheShorterInitialisationStopsAtThePrimarysPixelFormat)
+{
+    TestSupport::LogCapture log;
+    OverlayRenderer renderer;
+    const HRESULT hr = renderer.InitDirectDraw();
+    if (FAILED(hr) && !renderer.pDirectDraw) GTEST_SKIP() << "no DirectDraw here:\n" << log.Text();
+    ASSERT_EQ(S_OK, hr) << log.Text();
+    EXPECT_NE(nullptr, renderer.pPrimary);
+    EXPECT_GT(renderer.Format.nBytesPerPixel, 0);
+    EXPECT_EQ(nullptr, renderer.pOverlay) << "no overlay";
+    EXPECT_FALSE(renderer.IsInitialized());
+    EXPECT_FALSE(log.Contains("Direct draw initialized correctly.")) << log.Text();
+    std::vector<BYTE> frame(64 * 32 * 4, 255);
+    EXPECT_EQ(E_FAIL, renderer.RenderFrameBottomUp(frame.data())) << "nothing to lock without an overlay";
+}

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         const ::testing::AssertionResult created = device.Create(kWidth, kHeight);
-        if (!created) GTEST_SKIP() << created.message();
+        if (!created) SKIP_OR_FAIL_WITHOUT_DEVICE() << created.message();
         app = std::make_unique<CD3DApplication>("/w");
         app->m_bWallpaperMode = true;
         app->SetDesktopPlatform(&desktop);
@@ -131,4 +132,54 @@ TEST_F(RenderToDesktopPath, OnlyTheFirstRenderErrorIsLogged)
     EXPECT_EQ(E_FAIL, app->PresentToDesktop());
     EXPECT_EQ(E_FAIL, app->PresentToDesktop());
     EXPECT_EQ(1u, log.Count("Wallpaper render error: render to desktop is not initialized."));
+}
+
+TEST_F(RenderToDesktopPath, WithoutTheShaderFramesGoStraightFromTheDesktopTexture)
+{
+    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    // As when neither "Overlay.psh" nor the resource could be assembled: no overlay pass, CPU conversion.
+    app->m_pOverlayShader->Release();
+    app->m_pOverlayShader = nullptr;
+    app->m_pDesktopOutput->pRenderer->SetMode(false);
+    PresentFlatFrame(D3DCOLOR_XRGB(200, 100, 50));
+    ASSERT_EQ(1, desktop.overlay.frames);
+    EXPECT_FALSE(desktop.overlay.shaderMode);
+    const BYTE* got = &desktop.overlay.lastFrame[(kWidth * kHeight / 2 + 3) * 4];
+    EXPECT_NEAR(50, got[0], 2);
+    EXPECT_NEAR(100, got[1], 2);
+    EXPECT_NEAR(200, got[2], 2);
+}
+
+TEST_F(RenderToDesktopPath, TheFrameHandedOverIsTheReadBackSurfacesWhateverThePresentationSizeSays)
+{
+    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    // A later change of the presentation size must not make the copy read past the read-back surface.
+    app->m_d3dpp.BackBufferWidth = kWidth * 4;
+    app->m_d3dpp.BackBufferHeight = kHeight * 4;
+    app->m_pOverlayShader->Release();
+    app->m_pOverlayShader = nullptr;
+    PresentFlatFrame(D3DCOLOR_XRGB(10, 20, 30));
+    ASSERT_EQ(1, desktop.overlay.frames);
+    ASSERT_EQ(size_t(kWidth) * kHeight * 4, desktop.overlay.lastFrame.size());
+    EXPECT_NEAR(30, desktop.overlay.lastFrame[(kWidth * kHeight - 1) * 4], 2);
+}
+
+TEST_F(RenderToDesktopPath, WhatIsWrongWithAnOverlayShaderBesideTheProgramIsLogged)
+{
+    char folder[MAX_PATH] = {};
+    CD3DApplication::GetModuleFolder(folder, sizeof(folder));
+    const std::string path = std::string(folder) + "Overlay.psh";
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << "left by someone else: " << path;
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fputs("ps_1_1\nthis is no instruction r9, c77\n", file);
+        std::fclose(file);
+    }
+    TestSupport::LogCapture log;
+    const HRESULT hr = app->SetupRenderToDesktop();
+    DeleteFileA(path.c_str());
+    ASSERT_EQ(S_OK, hr);
+    EXPECT_NE(nullptr, app->m_pOverlayShader) << "the embedded shader takes over";
+    EXPECT_FALSE(log.Contains("Failed to assemble overlay shader.")) << log.Text();
+    // The assembler's own text: a line beyond the set-up's fixed ones.
+    EXPECT_NE(std::string::npos, log.Text().find("Overlay.psh")) << log.Text();
 }

@@ -96,3 +96,67 @@ TEST_F(DesktopOutput, ReleasedRenderersTakeNoMoreFrames)
     EXPECT_EQ(E_FAIL, output.RenderFrame(frame.data()));
     EXPECT_EQ(1, desktop.overlay.frames);
 }
+
+TEST_F(DesktopOutput, ASecondFailedOverlayLeavesNoRendererBehind)
+{
+    Start();
+    desktop.overlay.initResult = E_FAIL;
+    EXPECT_EQ(E_FAIL, output.CreateOverlayRenderer(64, 32));
+    EXPECT_EQ(nullptr, output.pRenderer) << "the first renderer was deleted";
+    std::vector<BYTE> frame(64 * 32 * 4, 7);
+    EXPECT_EQ(E_FAIL, output.RenderFrame(frame.data()));
+    EXPECT_EQ(E_FAIL, output.ApplyColorKey());
+}
+
+TEST_F(DesktopOutput, TheChangedDesktopIsKeptOutsideTheProcessUntilItIsGivenBack)
+{
+    EXPECT_FALSE(desktop.savedRecordKept) << "saving alone changes nothing";
+    Start();
+    ASSERT_TRUE(desktop.savedRecordKept);
+    EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.savedRecord.Picture);
+    EXPECT_EQ("10", desktop.savedRecord.Style);
+    EXPECT_TRUE(desktop.savedRecord.StyleKnown);
+    EXPECT_EQ(RGB(58, 110, 165), desktop.savedRecord.Background);
+    output.RestoreDesktop();
+    EXPECT_FALSE(desktop.savedRecordKept);
+}
+
+TEST_F(DesktopOutput, ADesktopLeftByADeadRunIsPutBack)
+{
+    Start(); // the run dies here: nothing restores
+    const SavedDesktopRecord left = desktop.savedRecord;
+
+    const struct {
+        const char* name;
+        std::string picture;
+        COLORREF colour;
+        std::string expectedPicture;
+        COLORREF expectedColour;
+    } cases[] = {
+            {"still the wallpaper's", output.strBackgroundBmp, kDesktopColorKey, left.Picture, left.Background},
+            {"the user chose since", "C:\\users\\me\\new.jpg", RGB(9, 9, 9), "C:\\users\\me\\new.jpg", RGB(9, 9, 9)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeDesktop next;
+        next.picture = c.picture;
+        next.colour = c.colour;
+        next.style = "2";
+        next.WriteSavedDesktop(left);
+        RenderToDesktop nextRun(&next);
+        EXPECT_EQ(S_OK, nextRun.RecoverAbandonedDesktop());
+        EXPECT_EQ(c.expectedPicture, next.picture);
+        EXPECT_EQ(c.expectedColour, next.colour);
+        EXPECT_FALSE(next.savedRecordKept);
+        EXPECT_EQ(S_FALSE, nextRun.RecoverAbandonedDesktop()) << "once only";
+    }
+}
+
+TEST_F(DesktopOutput, SavingAgainNeverTakesTheWallpapersOwnPictureForTheUsers)
+{
+    Start();
+    output.SaveDesktop(); // while the wallpaper's picture and key colour still show
+    output.RestoreDesktop();
+    EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
+    EXPECT_EQ(RGB(58, 110, 165), desktop.colour);
+}

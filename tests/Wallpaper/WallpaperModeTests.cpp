@@ -229,6 +229,49 @@ TEST_F(WallpaperRun, StopGivesTheDesktopBackAndStartTakesItAgain)
     EXPECT_FALSE(desktop.composition);
 }
 
+TEST_F(WallpaperRun, OnlyACompositionSwitchOfSomeoneElseStopsTheOverlay)
+{
+    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    app->m_pDesktopOutput->ApplyDesktopWallpaper();
+    app->m_pDesktopOutput->ApplyColorKey();
+    Command(CScreensaverApp::kMenuStop);
+    // The stop switched composition on: its broadcast finds a stopped wallpaper.
+    app->MsgProc(window->Window(), WM_DWMCOMPOSITIONCHANGED, 0, 0);
+    EXPECT_TRUE(app->IsWallpaperStopped());
+
+    // The start switched it off again: its own broadcast leaves the wallpaper running on its keyed desktop.
+    Command(CScreensaverApp::kMenuStart);
+    ASSERT_FALSE(desktop.composition);
+    app->MsgProc(window->Window(), WM_DWMCOMPOSITIONCHANGED, 0, 0);
+    EXPECT_FALSE(app->IsWallpaperStopped());
+    EXPECT_EQ(kDesktopColorKey, desktop.colour);
+
+    // Someone else switches it on: the overlay would be hidden, so the wallpaper stops and gives the desktop back.
+    desktop.composition = TRUE;
+    app->MsgProc(window->Window(), WM_DWMCOMPOSITIONCHANGED, 0, 0);
+    EXPECT_TRUE(app->IsWallpaperStopped());
+    EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
+    EXPECT_EQ(RGB(58, 110, 165), desktop.colour);
+}
+
+TEST_F(WallpaperRun, ADesktopChosenWhileStoppedIsWhatTheNextStopGivesBack)
+{
+    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    app->m_pDesktopOutput->ApplyDesktopWallpaper();
+    app->m_pDesktopOutput->ApplyColorKey();
+    Command(CScreensaverApp::kMenuStop);
+    desktop.picture = "C:\\users\\me\\Pictures\\meadow.jpg";
+    desktop.style = "6";
+    desktop.colour = RGB(20, 40, 60);
+
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_EQ(app->m_pDesktopOutput->strBackgroundBmp, desktop.picture);
+    Command(CScreensaverApp::kMenuStop);
+    EXPECT_EQ("C:\\users\\me\\Pictures\\meadow.jpg", desktop.picture);
+    EXPECT_EQ("6", desktop.style);
+    EXPECT_EQ(RGB(20, 40, 60), desktop.colour);
+}
+
 TEST_F(WallpaperRun, APictureChosenByTheUserStopsTheWallpaper)
 {
     std::string saved;

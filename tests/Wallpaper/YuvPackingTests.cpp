@@ -72,3 +72,23 @@ TEST(YuvPacking, OddWidthLeavesTheLastColumnAndRowsFollowThePitch)
         for (int i = 4; i < pitch; ++i) EXPECT_EQ(0xEE, p[i]) << "byte " << i << " written past the pairs";
     }
 }
+
+TEST(YuvPacking, TheBottomUpConversionFlipsTheRowsAndComputesInFloatingPoint)
+{
+    // Two rows of two pixels: white on top, red beside blue below.
+    std::vector<BYTE> frame;
+    for (const auto& p : {Bgrx(255, 255, 255), Bgrx(255, 255, 255), Bgrx(255, 0, 0), Bgrx(0, 0, 255)})
+        frame.insert(frame.end(), p.begin(), p.end());
+    const LONG pitch = 8;
+    std::vector<BYTE> out(2 * pitch, 0xEE);
+    PackBottomUpYuvFrame(frame.data(), 2, 2, out.data(), pitch, false);
+    // U = 0.2195 x 510 - 0.074 x 510 - 0.1455 x 510 + 128, Y = 0.859 x 255 + 16, truncated.
+    EXPECT_EQ((Bytes {128, 235, 128, 235}), (Bytes {out[pitch], out[pitch + 1], out[pitch + 2], out[pitch + 3]}))
+            << "the first row lands in the last";
+    // Red then blue: U = 0.2195 x 255 - 0.074 x 255 + 128, Y0 = 0.257 x 255 + 16, V = 0.2195 x 255 - 0.0355 x 255 + 128.
+    EXPECT_EQ((Bytes {165, 81, 174, 40}), (Bytes {out[0], out[1], out[2], out[3]}));
+    EXPECT_EQ(0xEE, out[4]) << "bytes past the pairs stay";
+
+    PackBottomUpYuvFrame(frame.data(), 2, 2, out.data(), pitch, true);
+    EXPECT_EQ((Bytes {81, 165, 40, 174}), (Bytes {out[0], out[1], out[2], out[3]})) << "YUY2 order";
+}

@@ -1,7 +1,7 @@
 // The bat flock: each steering rule on small hand-placed flocks, the pause and dt = 0 rules, the transform written
 // into the scene object, the random draws that place a boid, the split of long frames into bounded steps (checked
 // against a twin flock stepped by hand), and that coincident boids never produce NaN.
-#include "Boids.h"
+#include "Boids/Boids.h"
 
 #include <gtest/gtest.h>
 

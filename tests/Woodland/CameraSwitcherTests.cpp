@@ -1,8 +1,8 @@
 // The eased interpolator and the camera switcher: the ease's shape and its exact landing, the rest-move-arrive cycle
 // between viewpoints, least-use choice without repeats, and a switcher without viewpoints or without a camera, which
 // must leave the camera where it is instead of crashing.
-#include "CameraSwitcher.h"
-#include "VectorInterpolator.h"
+#include "Cameras/CameraSwitcher.h"
+#include "Cameras/VectorInterpolator.h"
 
 #include "Scene/Camera.h"
 #include "Scene/Object.h"
@@ -150,15 +150,15 @@ TEST_F(SwitcherTest, MovesEasedBetweenTwoViewpointsWhileLookingBetweenTheirTarge
     switcher.Update(0.0f);
     const D3DXVECTOR3 start = *switcher.GetFrom().first->GetPosition();
     const D3DXVECTOR3 end = *switcher.GetTo().first->GetPosition();
-    switcher.Update(2.5f); // the rest is over; the surplus is dropped
-    switcher.Update(5.0f); // half the move: half the way
+    switcher.Update(2.5f); // the rest is over; its last half second starts the move
+    switcher.Update(4.5f); // half the move: half the way
     const D3DXVECTOR3 middle = (start + end) * 0.5f;
     EXPECT_NEAR(mainCamera.GetLocalPosition()->x, middle.x, 1e-3f);
     EXPECT_NEAR(switcher.GetTargetInterpolator().GetCurrent().y, 50.0f, 1e-3f);
-    switcher.Update(5.0f); // arrived: the next destination is chosen at once and a new rest begins
+    switcher.Update(6.0f); // arrived a second ago: the next destination is chosen and that second rested
     EXPECT_EQ(*mainCamera.GetLocalPosition(), end);
     EXPECT_EQ(*switcher.GetFrom().first->GetPosition(), end);
-    EXPECT_FLOAT_EQ(switcher.GetWait(), 2.0f);
+    EXPECT_FLOAT_EQ(switcher.GetWait(), 1.0f);
 }
 
 TEST_F(SwitcherTest, EightViewpointsAreVisitedEvenlyAndNeverTwiceInARow)

@@ -1,5 +1,5 @@
 // Cosine-eased interpolation at its landmarks, beyond 0..1, and with the output aliasing an input.
-#include "CosineInterpolate.h"
+#include "Cameras/CosineInterpolate.h"
 
 #include <gtest/gtest.h>
 

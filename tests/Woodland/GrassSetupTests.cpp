@@ -2,11 +2,11 @@
 // graphics quality, the surface and tufts out of the scene's drawing, the drawing values handed to every layer
 // (filled in when the file has none), the rebuild after a generation edit, the fog read once, and frames of the
 // woodland with its grass swaying (kept as artifacts).
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
-#include "GrassArea.h"
-#include "GrassAreaDesc.h"
-#include "GrassController.h"
+#include "Grass/GrassArea.h"
+#include "Grass/GrassAreaDesc.h"
+#include "Grass/GrassController.h"
 #include "LogCapture.h"
 #include "PixelCompare.h"
 #include "RealDevice.h"
@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) GTEST_SKIP() << made.message();
+        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
         GetGlobalTimer()->SetTime(0.0f);
     }

@@ -1,13 +1,13 @@
 // The material set-up of the bump-mapped metal and plastic families: which materials it takes, the effect patterns
 // it gives them, the environment slot of environment materials, and the console values it creates and binds.
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
-#include "MaterialVariables.h"
+#include "App/MaterialVariables.h"
 #include "RealDevice.h"
 
 #include "Graphics/Effect/EffectManager.h"
-#include "Graphics/Material/Material.h"
-#include "Graphics/Material/NormalizationCubeMap.h"
+#include "Scene/Material/Material.h"
+#include "Scene/Material/NormalizationCubeMap.h"
 #include "Graphics/TexMap/CubeTextureCache.h"
 #include "Graphics/TexMap/Map.h"
 #include "Scene/Scene.h"

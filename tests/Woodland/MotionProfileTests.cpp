@@ -1,6 +1,6 @@
 // The motion profile: the planned segment queues for moves from rest and while moving, the replay's integration,
 // the setters that refuse bad values and a move without a top speed.
-#include "MotionProfile.h"
+#include "Cameras/MotionProfile.h"
 
 #include "LogCapture.h"
 

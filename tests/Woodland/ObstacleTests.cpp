@@ -1,7 +1,7 @@
 // The cylinder obstacle: distance, containment, course and side tests in the ground plane, following its object,
 // the messages for a missing object, and a boid heading for a trunk that turns away in time.
-#include "Boids.h"
-#include "Obstacle.h"
+#include "Boids/Boids.h"
+#include "Boids/Obstacle.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-class FrameClock : public CTimer {
+class ObstacleFrameClock : public CTimer {
 public:
     double GetTime() override { return 0.0; }
 };
@@ -137,7 +137,7 @@ TEST_F(CylinderTest, MissingObjectsAreLoggedAndNothingIsAdded)
 {
     TestSupport::LogCapture log;
     EXPECT_EQ(CylinderObstacle::Create(m_Scene.get(), "NoTree"), nullptr);
-    FrameClock clock;
+    ObstacleFrameClock clock;
     Boids flock(m_Scene.get(), &clock);
     flock.AddCylinderObstacle("NoTree");
     EXPECT_EQ(flock.GetObstacleCount(), 0);
@@ -155,7 +155,7 @@ TEST_F(CylinderTest, BoidTurnsAwayFromATrunkAhead)
     m_Scene->AddObject(new GeomObject("Bat"));
     for (float correction : {0.0f, 6.0f}) {
         SCOPED_TRACE(correction);
-        FrameClock clock;
+        ObstacleFrameClock clock;
         Boids flock(m_Scene.get(), &clock);
         flock.SetAreaDimension(1e6f, 1e6f, 1e6f);
         flock.AddObstacle(std::unique_ptr<IObstacle>(new CylinderObstacle(m_pTrunk, 50.0f, 10.0f)));
@@ -184,7 +184,7 @@ TEST(Obstacle, BoidOnTheAxisStaysFinite)
     std::unique_ptr<Scene> scene(new Scene(nullptr));
     scene->AddObject(new GeomObject("Trunk"));
     scene->AddObject(new GeomObject("Bat"));
-    FrameClock clock;
+    ObstacleFrameClock clock;
     Boids flock(scene.get(), &clock);
     flock.AddObstacle(std::unique_ptr<IObstacle>(new CylinderObstacle(scene->GetGeomObject("Trunk"), 50.0f, 10.0f)));
     Boid* boid = flock.AddBoid("Bat", "Bat");

@@ -2,7 +2,7 @@
 // counts, the start of the music on the first frame, the list-file reader with a bad line, ambient control, and the
 // camera set-up on small hand-built scenes (missing main camera, no viewpoint, gaps in the viewpoint walk, aspect
 // entries, rocking strength).
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
 #include "LogCapture.h"
 #include "ScratchFolder.h"

@@ -1,7 +1,7 @@
 // The scene application on a real device with our woodland: scene loading runs its set-up steps in order, finds the
 // main camera and the eight viewpoints, takes the light colours and a clamped graphics quality from the tuning values
 // and settings, and a frame applies fog, ambient and mip-map bias and draws the scene.
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
 #include "AudioSink.h"
 #include "LogCapture.h"
@@ -9,7 +9,7 @@
 #include "WoodlandAppOnDevice.h"
 
 #include "Graphics/ResourceManager.h"
-#include "Graphics/Material/Material.h"
+#include "Scene/Material/Material.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Mesh.h"
@@ -19,7 +19,7 @@
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
 
-#include "Boids.h"
+#include "Boids/Boids.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) GTEST_SKIP() << made.message();
+        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
     }
 

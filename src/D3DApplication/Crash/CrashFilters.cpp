@@ -6,7 +6,12 @@
 
 #include <dbghelp.h>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<bool> g_bCrashHandlingEntered{false};
+std::atomic<CrashCleanupFunction> g_pfnCrashCleanup{nullptr};
 
 typedef BOOL(WINAPI* MiniDumpWriteDumpFunction)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
         PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
@@ -22,7 +27,10 @@ HMODULE LoadDbgHelp()
         const size_t slash = besideProgram.find_last_of('\\');
         if (slash != std::string::npos) {
             besideProgram = besideProgram.substr(0, slash + 1) + "DBGHELP.DLL";
-            if (HMODULE module = LoadLibraryA(besideProgram.c_str())) return module;
+            // Its imports come from the system folder, never from the program's.
+            if (HMODULE module = LoadLibraryWithSearch(besideProgram.c_str(),
+                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32))
+                return module;
         }
     }
     return LoadSystemLibrary("DBGHELP.DLL");
@@ -47,6 +55,16 @@ void CallErrorCallback()
 
 } // namespace
 
+void SetCrashCleanup(CrashCleanupFunction cleanup)
+{
+    g_pfnCrashCleanup = cleanup;
+}
+
+bool EnterCrashHandling()
+{
+    return !g_bCrashHandlingEntered.exchange(true);
+}
+
 std::string MinidumpPath()
 {
     char folder[MAX_PATH] = {};
@@ -63,6 +81,8 @@ void LeaveScreenUsable()
 
 LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo)
 {
+    // A second fault would overwrite the dump the reporter reads and start a second reporter.
+    if (!EnterCrashHandling()) TerminateProcess(GetCurrentProcess(), 1);
     bool written = false;
     if (HMODULE dbgHelp = LoadDbgHelp()) {
         auto writeDump = reinterpret_cast<MiniDumpWriteDumpFunction>(
@@ -83,12 +103,14 @@ LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo)
         }
     }
     LeaveScreenUsable();
+    if (CrashCleanupFunction cleanup = g_pfnCrashCleanup) cleanup();
     CallErrorCallback();
     return written ? EXCEPTION_EXECUTE_HANDLER : EXCEPTION_CONTINUE_SEARCH;
 }
 
 LONG WINAPI LogException(EXCEPTION_POINTERS* pExceptionInfo)
 {
+    if (!EnterCrashHandling()) TerminateProcess(GetCurrentProcess(), 1);
     MainLog.SetMaxLines(-1);
     const EXCEPTION_RECORD* record = pExceptionInfo->ExceptionRecord;
     const CONTEXT* context = pExceptionInfo->ContextRecord;

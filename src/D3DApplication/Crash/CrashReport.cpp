@@ -85,7 +85,7 @@ void ShowAndSendCrashReport(const std::vector<std::string>& files)
         if (message.Send(settings)) {
             if (g_pfnReportSent) g_pfnReportSent();
         } else {
-            LogPrintf(&MainLog, "Error: the crash report could not be sent to %s\n", settings.Server.c_str());
+            LogPrintf(&MainLog, "Error: the crash report could not be sent to %s\n", settings.ServerHost().c_str());
         }
     }
 }

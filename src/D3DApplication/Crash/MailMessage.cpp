@@ -1,6 +1,7 @@
 #include "D3DApplication/Crash/MailMessage.h"
 
 #include "D3DApplication/Crash/Base64.h"
+#include "D3DApplication/Crash/SystemRootCertificates.h"
 
 #include <curl/curl.h>
 
@@ -129,6 +130,11 @@ bool CMailMessage::Send(const MailSettings& settings)
 {
     const bool implicitTls = settings.Server.compare(0, 8, "smtps://") == 0;
     if (!implicitTls && settings.Server.compare(0, 7, "smtp://") != 0) return false;
+    // The peer is checked against the system's roots by libcurl itself: Windows' TLS layer checks a server
+    // on its own, but not every implementation of it does (Wine's does not), and the log and the dump must
+    // never reach an unchecked peer. No roots, no mail.
+    const std::string roots = SystemRootCertificatesPem();
+    if (roots.empty()) return false;
     if (!pCurl) pCurl = curl_easy_init();
     if (!pCurl) return false;
     curl_slist* recipients = curl_slist_append(nullptr, strEnvelopeAddress.c_str());
@@ -138,6 +144,8 @@ bool CMailMessage::Send(const MailSettings& settings)
     curl_easy_setopt(pCurl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_blob trusted = {const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_COPY};
+    curl_easy_setopt(pCurl, CURLOPT_CAINFO_BLOB, &trusted);
     curl_easy_setopt(pCurl, CURLOPT_MAIL_FROM, strEnvelopeAddress.c_str());
     curl_easy_setopt(pCurl, CURLOPT_MAIL_RCPT, recipients);
     curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, &CMailMessage::ReadCallback);

@@ -2,6 +2,8 @@
 
 #include "Utils/SystemUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 const char kMakerKey[] = "Software\\Quorlin";
@@ -32,4 +34,18 @@ MailSettings MailSettings::Read()
     ReadOver("CrashReportSenderName", settings.SenderName);
     ReadOver("CrashReportSenderDomain", settings.SenderDomain);
     return settings;
+}
+
+std::string MailSettings::ServerHost() const
+{
+    std::string host = Server;
+    const size_t scheme = host.find("://");
+    if (scheme != std::string::npos) host.erase(0, scheme + 3);
+    host.erase(std::min(host.find_first_of("/?#"), host.size()));
+    const size_t at = host.rfind('@');
+    if (at != std::string::npos) host.erase(0, at + 1);
+    // An IPv6 literal keeps its brackets; a port after the host goes.
+    const size_t colon = host.rfind(':');
+    if (colon != std::string::npos && host.find(']', colon) == std::string::npos) host.erase(colon);
+    return host;
 }

@@ -37,8 +37,7 @@ CMapiMail::CMapiMail()
 
 CMapiMail::~CMapiMail()
 {
-    if (g_hMapi) FreeLibrary(g_hMapi);
-    g_hMapi = nullptr;
+    // The library stays loaded for the process: another message may be on its way.
     std::free(m_pRecipients);
     std::free(m_pAttachments);
 }
@@ -118,8 +117,8 @@ bool CMapiMail::Send()
     m_pRecipients = nullptr;
     m_pAttachments = nullptr;
     m_Message.nRecipCount = m_Message.nFileCount = 0;
-    // A failed log-on sent nothing: only a sent mail or the user's own cancel count.
-    return result == SUCCESS_SUCCESS || result == MAPI_USER_ABORT;
+    // Only a mail that left counts: a cancel or a failed log-on sent nothing.
+    return result == SUCCESS_SUCCESS;
 }
 
 int CMapiMail::TakeLastError()
@@ -132,9 +131,8 @@ int CMapiMail::TakeLastError()
 bool CMapiMail::IsMapiAvailable()
 {
     static const bool available = [] {
-        char found[MAX_PATH];
-        return GetProfileIntA("MAIL", "MAPI", 0) != 0
-                && SearchPathA(nullptr, "MAPI32.DLL", nullptr, MAX_PATH, found, nullptr) != 0;
+        // The same place the constructor loads it from: the system folder, never the current one.
+        return GetProfileIntA("MAIL", "MAPI", 0) != 0 && IsSystemLibraryPresent("MAPI32.DLL");
     }();
     return available;
 }

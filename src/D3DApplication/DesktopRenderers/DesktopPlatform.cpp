@@ -4,9 +4,12 @@
 #include "D3DApplication/d3dapp/SystemLibrary.h"
 #include "Utils/SystemUtils.h"
 
+#include <cstdlib>
+
 namespace {
 
 const char kDesktopKey[] = "Control Panel\\Desktop";
+const char kSavedDesktopKey[] = "Software\\Quorlin\\Wallpaper\\SavedDesktop";
 
 class CSystemDesktopPlatform final : public IDesktopPlatform {
 public:
@@ -67,6 +70,37 @@ public:
     }
 
     void RedrawAllWindows() override { InvalidateRect(nullptr, nullptr, TRUE); }
+
+    bool ReadSavedDesktop(SavedDesktopRecord& record) override
+    {
+        std::string background;
+        if (FAILED(ReadRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey, "WallPaper", record.Picture, false))
+                || FAILED(ReadRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey, "Background", background, false)))
+            return false;
+        record.Background = static_cast<COLORREF>(std::strtoul(background.c_str(), nullptr, 10));
+        record.StyleKnown = SUCCEEDED(
+                ReadRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey, "WallpaperStyle", record.Style, false));
+        return true;
+    }
+
+    void WriteSavedDesktop(const SavedDesktopRecord& record) override
+    {
+        WriteRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey, "WallPaper", record.Picture, false);
+        WriteRegistryString(
+                HKEY_CURRENT_USER, kSavedDesktopKey, "Background", std::to_string(record.Background), false);
+        if (record.StyleKnown)
+            WriteRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey, "WallpaperStyle", record.Style, false);
+        else
+            DeleteRegistryValue(HKEY_CURRENT_USER, kSavedDesktopKey, "WallpaperStyle", false);
+    }
+
+    void DeleteSavedDesktop() override
+    {
+        // The picture goes last: it is what makes a record.
+        DeleteRegistryValue(HKEY_CURRENT_USER, kSavedDesktopKey, "Background", false);
+        DeleteRegistryValue(HKEY_CURRENT_USER, kSavedDesktopKey, "WallpaperStyle", false);
+        DeleteRegistryValue(HKEY_CURRENT_USER, kSavedDesktopKey, "WallPaper", false);
+    }
 };
 
 } // namespace

@@ -10,6 +10,16 @@
 
 class OverlayRenderer;
 
+// The desktop as it was before the wallpaper changed it, kept outside the
+// process while the change lasts, so that a run that dies without putting it
+// back leaves it for the crash reporter or the next run.
+struct SavedDesktopRecord {
+    std::string Picture;
+    std::string Style;
+    bool StyleKnown = false;
+    COLORREF Background = 0;
+};
+
 class IDesktopPlatform {
 public:
     virtual ~IDesktopPlatform() = default;
@@ -29,6 +39,10 @@ public:
     virtual void WriteWallpaperStyle(const std::string& style) = 0;
     // Makes every window redraw.
     virtual void RedrawAllWindows() = 0;
+    // The kept record of the desktop before the wallpaper (per user); false when there is none.
+    virtual bool ReadSavedDesktop(SavedDesktopRecord& record) = 0;
+    virtual void WriteSavedDesktop(const SavedDesktopRecord& record) = 0;
+    virtual void DeleteSavedDesktop() = 0;
     // A new, uninitialised overlay renderer (the DirectDraw one unless a test stands in).
     virtual OverlayRenderer* NewOverlayRenderer();
 };

@@ -67,7 +67,7 @@ void AnalysePixelFormat(PixelFormatInfo& info)
     for (int i = 0; i < 4; ++i) {
         const int bits = CountSetBits(masks[i]);
         info.Shift[i] = static_cast<BYTE>(LowestSetBit(masks[i]));
-        info.Max[i] = static_cast<BYTE>((1u << bits) - 1u);
+        info.Max[i] = static_cast<BYTE>((1ull << bits) - 1u); // a full mask has 32 bits
         info.Reduce[i] = static_cast<BYTE>(8 - bits);
     }
 }

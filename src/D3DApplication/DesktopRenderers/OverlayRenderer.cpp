@@ -34,6 +34,19 @@ HRESULT OverlayRenderer::InitDirectDraw(int width, int height)
     nScreenHeight = GetSystemMetrics(SM_CYFULLSCREEN);
     bInitialized = false;
 
+    HRESULT hr = InitDirectDraw();
+    if (FAILED(hr)) return hr;
+    LogPrintf(&MainLog, "Direct draw initialized correctly.\n");
+
+    hr = CreateOverlay();
+    if (FAILED(hr)) return hr;
+    LogPrintf(&MainLog, "Overlay initialized correctly.\n");
+    bInitialized = true;
+    return hr;
+}
+
+HRESULT OverlayRenderer::InitDirectDraw()
+{
     // The library stays loaded for the surfaces made from it.
     HMODULE hDirectDraw = LoadSystemLibrary("DDRAW.DLL");
     if (!hDirectDraw) {
@@ -72,13 +85,7 @@ HRESULT OverlayRenderer::InitDirectDraw(int width, int height)
         LogPrintf(&MainLog, "Failed to get pixel format from surface.\n");
         return hr;
     }
-    LogPrintf(&MainLog, "Direct draw initialized correctly.\n");
-
-    hr = CreateOverlay();
-    if (FAILED(hr)) return hr;
-    LogPrintf(&MainLog, "Overlay initialized correctly.\n");
-    bInitialized = true;
-    return hr;
+    return S_OK;
 }
 
 HRESULT OverlayRenderer::QueryDriverCaps(DDCAPS& caps)
@@ -172,6 +179,18 @@ HRESULT OverlayRenderer::RenderFrame(const BYTE* pPixels)
     PackYuvFrame(pPixels, nWidth, nHeight, static_cast<BYTE*>(desc.lpSurface), desc.lPitch, bShaderMode, IsYuy2());
     pBackBuffer->Unlock(nullptr);
     pOverlay->Flip(nullptr, DDFLIP_WAIT);
+    return S_OK;
+}
+
+HRESULT OverlayRenderer::RenderFrameBottomUp(const BYTE* pPixels)
+{
+    if (!pOverlay || !pPixels) return E_FAIL;
+    DDSURFACEDESC2 desc;
+    std::memset(&desc, 0, sizeof(desc));
+    desc.dwSize = sizeof(desc);
+    if (pOverlay->Lock(nullptr, &desc, DDLOCK_WRITEONLY, nullptr) != 0 || !desc.lpSurface) return E_FAIL;
+    PackBottomUpYuvFrame(pPixels, nWidth, nHeight, static_cast<BYTE*>(desc.lpSurface), desc.lPitch, IsYuy2());
+    pOverlay->Unlock(nullptr);
     return S_OK;
 }
 

@@ -15,10 +15,16 @@ public:
     OverlayRenderer& operator=(const OverlayRenderer&) = delete;
 
     virtual HRESULT InitDirectDraw(int width, int height);
+    // The DirectDraw part alone: the library, the object, the cooperative
+    // level, the primary surface and its pixel format; no overlay.
+    HRESULT InitDirectDraw();
     HRESULT CreateOverlay();
     // Frames: width x height BGRX pixels, top row first, no row padding.
     HRESULT RenderFrame(const BYTE* pPixels) override;
     HRESULT SetColorKey(COLORREF colour) override;
+    // Bottom-up frames converted in floating point straight into the overlay's
+    // front surface: no loss handling and no flip.
+    HRESULT RenderFrameBottomUp(const BYTE* pPixels);
     HRESULT ReleaseObjects();
 
     // The overlay's layout is YUY2 (else UYVY).

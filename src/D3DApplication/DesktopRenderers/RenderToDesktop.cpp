@@ -33,20 +33,54 @@ RenderToDesktop::~RenderToDesktop()
 
 HRESULT RenderToDesktop::SaveDesktop()
 {
+    const std::string picture = m_pDesktop->GetDesktopPicture();
+    const COLORREF background = m_pDesktop->GetBackgroundColor();
+    // Saved again while the wallpaper's own picture or key colour still shows
+    // (a restore that did not take): the earlier record of the user's stays.
+    const bool ownPicture = bDesktopSaved && picture == strBackgroundBmp;
+    const bool ownColour = bDesktopSaved && bUseBackgroundColor && background == crColorKey;
     bDesktopSaved = false;
-    crSavedBackground = m_pDesktop->GetBackgroundColor();
-    m_pDesktop->ReadWallpaperStyle(strSavedWallpaperStyle);
-    strSavedWallpaper = m_pDesktop->GetDesktopPicture();
+    if (!ownColour) crSavedBackground = background;
+    if (!ownPicture) {
+        m_pDesktop->ReadWallpaperStyle(strSavedWallpaperStyle);
+        strSavedWallpaper = picture;
+    }
     bDesktopSaved = true;
     return S_OK;
 }
 
+HRESULT RenderToDesktop::RecoverAbandonedDesktop()
+{
+    SavedDesktopRecord record;
+    if (!m_pDesktop->ReadSavedDesktop(record)) return S_FALSE;
+    if (m_pDesktop->GetDesktopPicture() == strBackgroundBmp) {
+        if (record.StyleKnown && !IsWallpaperStyleChanged()) m_pDesktop->WriteWallpaperStyle(record.Style);
+        m_pDesktop->SetDesktopPicture(record.Picture);
+    }
+    if (m_pDesktop->GetBackgroundColor() == kDesktopColorKey) m_pDesktop->SetBackgroundColor(record.Background);
+    m_pDesktop->DeleteSavedDesktop();
+    return S_OK;
+}
+
+void RenderToDesktop::MarkDesktopChanged()
+{
+    if (!bDesktopChanged && bDesktopSaved) {
+        SavedDesktopRecord record;
+        record.Picture = strSavedWallpaper;
+        record.Style = strSavedWallpaperStyle;
+        record.StyleKnown = !strSavedWallpaperStyle.empty();
+        record.Background = crSavedBackground;
+        m_pDesktop->WriteSavedDesktop(record);
+    }
+    bDesktopChanged = true;
+}
+
 HRESULT RenderToDesktop::ApplyDesktopWallpaper()
 {
+    MarkDesktopChanged();
     m_pDesktop->WriteWallpaperStyle(kStretchStyle);
     m_pDesktop->SetDesktopPicture(strBackgroundBmp);
     m_pDesktop->RedrawAllWindows();
-    bDesktopChanged = true;
     return S_OK;
 }
 
@@ -56,8 +90,8 @@ HRESULT RenderToDesktop::ApplyColorKey()
     crColorKey = kDesktopColorKey;
     HRESULT hr = pRenderer->SetColorKey(kDesktopColorKey);
     if (hr == S_OK && bUseBackgroundColor) {
+        MarkDesktopChanged();
         if (!m_pDesktop->SetBackgroundColor(kDesktopColorKey)) hr = E_FAIL;
-        bDesktopChanged = true;
     }
     return hr;
 }
@@ -65,6 +99,8 @@ HRESULT RenderToDesktop::ApplyColorKey()
 HRESULT RenderToDesktop::RestoreDesktop()
 {
     if (!bDesktopSaved) return E_FAIL;
+    // Kept until here: whatever follows, the desktop is this object's to put back now.
+    if (bDesktopChanged) m_pDesktop->DeleteSavedDesktop();
     bDesktopChanged = false;
     const bool styleKept = !IsWallpaperStyleChanged();
     if (styleKept) m_pDesktop->WriteWallpaperStyle(strSavedWallpaperStyle);
@@ -104,6 +140,8 @@ HRESULT RenderToDesktop::ReleaseRenderers()
 HRESULT RenderToDesktop::CreateOverlayRenderer(int width, int height)
 {
     bReady = false;
+    // A renderer made by an earlier call goes: nothing may point at it any more.
+    if (pRenderer == pOverlayRenderer) pRenderer = nullptr;
     delete pOverlayRenderer;
     pOverlayRenderer = m_pDesktop->NewOverlayRenderer();
     const HRESULT hr = pOverlayRenderer->InitDirectDraw(width, height);

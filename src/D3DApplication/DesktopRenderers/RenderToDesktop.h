@@ -25,8 +25,12 @@ public:
     RenderToDesktop(const RenderToDesktop&) = delete;
     RenderToDesktop& operator=(const RenderToDesktop&) = delete;
 
-    // Remembers the desktop's picture, style and background colour.
+    // Remembers the desktop's picture, style and background colour (what the
+    // wallpaper put there itself is never taken for the user's).
     HRESULT SaveDesktop();
+    // Puts back a desktop that an earlier run changed and never restored (it
+    // died): only what still is the wallpaper's own. S_FALSE when nothing was left.
+    HRESULT RecoverAbandonedDesktop();
     // Puts back what SaveDesktop saw, keeping what the user chose meanwhile.
     HRESULT RestoreDesktop();
     // Makes "Background.bmp" the stretched desktop picture.
@@ -59,5 +63,8 @@ public:
     bool bDesktopChanged = false;
 
 private:
+    // Records the saved desktop outside the process with the first change.
+    void MarkDesktopChanged();
+
     IDesktopPlatform* m_pDesktop;
 };

@@ -70,3 +70,28 @@ void PackYuvFrame(const BYTE* pFrame, int width, int height, BYTE* pDest, LONG p
         }
     }
 }
+
+YuvPair ConvertPairToYuvFloat(const BYTE* p0, const BYTE* p1)
+{
+    // In double precision: single precision leaves the grey chroma a hair under 128, which truncates to 127.
+    const double b0 = p0[0], g0 = p0[1], r0 = p0[2];
+    const double b1 = p1[0], g1 = p1[1], r1 = p1[2];
+    // Within 16..240 for 8-bit inputs: truncation alone brings each to a byte.
+    YuvPair pair;
+    pair.U = static_cast<BYTE>(0.2195 * (b0 + b1) - 0.074 * (r0 + r1) - 0.1455 * (g0 + g1) + 128.0);
+    pair.Y0 = static_cast<BYTE>(0.257 * r0 + 0.504 * g0 + 0.098 * b0 + 16.0);
+    pair.V = static_cast<BYTE>(0.2195 * (r0 + r1) - 0.184 * (g0 + g1) - 0.0355 * (b0 + b1) + 128.0);
+    pair.Y1 = static_cast<BYTE>(0.257 * r1 + 0.504 * g1 + 0.098 * b1 + 16.0);
+    return pair;
+}
+
+void PackBottomUpYuvFrame(const BYTE* pFrame, int width, int height, BYTE* pDest, LONG pitch, bool yuy2)
+{
+    const int pairs = width / 2;
+    for (int row = 0; row < height; ++row) {
+        const BYTE* pIn = pFrame + static_cast<size_t>(row) * width * 4;
+        BYTE* pOut = pDest + static_cast<ptrdiff_t>(height - 1 - row) * pitch;
+        for (int pair = 0; pair < pairs; ++pair, pIn += 8, pOut += 4)
+            WriteYuvPair(ConvertPairToYuvFloat(pIn, pIn + 4), yuy2, pOut);
+    }
+}

@@ -18,3 +18,9 @@ void WriteYuvPair(const YuvPair& pair, bool yuy2, BYTE* pOut);
 // Packs a top-down frame of width x height pixels into rows of the destination
 // pitch; width / 2 pairs per row (an odd last column is left out).
 void PackYuvFrame(const BYTE* pFrame, int width, int height, BYTE* pDest, LONG pitch, bool shaderMode, bool yuy2);
+
+// BT.601 in floating point from two BGRX pixels, each value truncated to a byte.
+YuvPair ConvertPairToYuvFloat(const BYTE* p0, const BYTE* p1);
+// Packs a bottom-up frame with the floating-point conversion: the frame's first
+// row goes into the destination's last row, and upwards from there.
+void PackBottomUpYuvFrame(const BYTE* pFrame, int width, int height, BYTE* pDest, LONG pitch, bool yuy2);

@@ -5,6 +5,7 @@
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "Graphics/ResourceManager.h"
+#include "Sound/SoundVolume.h"
 #include "Utils/SystemUtils.h"
 
 namespace {
@@ -90,6 +91,11 @@ int CScreensaverApp::GetMessageAlpha()
 int CScreensaverApp::GetIntSetting(const char* name)
 {
     return m_Settings.HasValue(name, CSettingsValue::TYPE_INT) ? m_Settings.Get(name).GetInt() : 0;
+}
+
+unsigned CScreensaverApp::GetVolumeSetting(const char* name)
+{
+    return ClampPercent(GetIntSetting(name));
 }
 
 std::string CScreensaverApp::GetSettingsKey() const

@@ -41,6 +41,8 @@ public:
     [[noreturn]] static void OnUnhandledException();
     // The report-sent callback: remembers today as the day of the last report.
     static void RecordErrorReportTime();
+    // The crash cleanup: the desktop the wallpaper changed and the notification icon go back.
+    static void CleanUpAfterCrash();
 
     explicit CScreensaverApp(const std::string& commandLine);
     ~CScreensaverApp() override;
@@ -107,6 +109,10 @@ public:
     SoundObject* LoadSound(const char* name, bool positional, bool frequencyControl);
     SoundObject* LoadSound(const std::string& name, bool positional, bool frequencyControl);
     bool IsSoundsInWallpaper();
+    // The process-wide DirectSound object; null before InitDirectSound succeeded.
+    static IDirectSound8* GetDirectSoundObject();
+    // A position multiplied, component by component, by the sound objects' position scale.
+    static D3DXVECTOR3 ScaleSoundPosition(const D3DXVECTOR3& position);
     bool IsMusicInWallpaper();
     bool GetOfferSoundsItem() const { return m_bOfferSoundsItem; }
     bool GetOfferMusicItem() const { return m_bOfferMusicItem; }
@@ -156,6 +162,9 @@ public:
     std::string GetRunAtStartupCommand();
     void ReadRunAtStartup();
     void SetRunAtStartup();
+    bool IsRunAtStartup() const { return m_bRunAtStartup; }
+    void SetRunAtStartupFlag(bool runAtStartup) { m_bRunAtStartup = runAtStartup; }
+    void MarkRunAtStartupDirty() { m_bRunAtStartupDirty = true; }
     void LaunchSettings();
     // The player's own program file.
     static std::string GetOwnModulePath();
@@ -235,6 +244,9 @@ public:
 protected:
     // An int setting: 0 when missing or of another type. Creates nothing.
     int GetIntSetting(const char* name);
+    // A volume setting ("SoundsVolumePercentage", "MusicVolumePercentage") held to 0..100:
+    // a stored 150 must not become a loudness DirectSound refuses on every frame.
+    unsigned GetVolumeSetting(const char* name);
     // The registry key of the typed settings: `Software\Quorlin\` + the application name.
     std::string GetSettingsKey() const;
     // Ends the run: the application goes inactive and the window is asked to close.
@@ -288,6 +300,10 @@ protected:
     // Stops a running wallpaper whose desktop picture changed and says so in a balloon.
     void StopOnWallpaperChange();
     void ShowTrayMenu();
+    // The menu's thread: shows the menu from the state the main thread took
+    // when the icon was clicked (its argument, which the thread frees) and
+    // posts the chosen command to the window that was clicked.
+    static DWORD WINAPI TrayMenuThread(LPVOID parameter);
     // Crash handling and reports (ScreensaverAppCrash.cpp).
     void InstallCrashHandling();
     void InstallReportSentCallback();

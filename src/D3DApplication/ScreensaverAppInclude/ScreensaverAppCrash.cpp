@@ -6,6 +6,7 @@
 #include "D3DApplication/Crash/CrashFilters.h"
 #include "D3DApplication/Crash/CrashReport.h"
 #include "D3DApplication/Crash/CrashRule.h"
+#include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Utils/Log.h"
 #include "Utils/MainLogPlacement.h"
@@ -28,6 +29,7 @@ std::string CrashSettingsKey()
 void CScreensaverApp::InstallCrashHandling()
 {
     SetUnhandledExceptionFilter(WriteMinidump);
+    SetCrashCleanup(&CScreensaverApp::CleanUpAfterCrash);
     SetProcessErrorCallback(&CScreensaverApp::OnUnhandledException);
 }
 
@@ -36,8 +38,17 @@ void CScreensaverApp::InstallReportSentCallback()
     SetReportSentCallback(&CScreensaverApp::RecordErrorReportTime);
 }
 
+void CScreensaverApp::CleanUpAfterCrash()
+{
+    CD3DApplication::RestoreDesktopAfterCrash();
+    auto* pApp = static_cast<CScreensaverApp*>(Instance());
+    if (pApp && pApp->m_bWallpaperMode) pApp->RemoveTrayIcon();
+}
+
 void CScreensaverApp::SendPendingCrashReport(const std::vector<std::string>& files)
 {
+    // A wallpaper run that died harder than its filter could handle left the desktop changed.
+    RenderToDesktop(m_pDesktop).RecoverAbandonedDesktop();
     ShowAndSendCrashReport(files);
     m_pPlatform->EndProcess(1);
 }
@@ -55,6 +66,9 @@ std::vector<std::string> CScreensaverApp::PendingCrashReportFiles() const
 
 void CScreensaverApp::OnUnhandledException()
 {
+    // Entered already when the filter calls; a fatal error of the framework enters here, so that a fault
+    // in the exit below ends the process instead of starting a second report.
+    EnterCrashHandling();
     std::string lastReport;
     ReadRegistryString(HKEY_LOCAL_MACHINE, CrashSettingsKey().c_str(), "LastErrorReportTime", lastReport, true);
     if (lastReport == TodayReportDate()) std::exit(1);

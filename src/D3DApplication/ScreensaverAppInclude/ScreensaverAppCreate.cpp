@@ -104,7 +104,7 @@ void CScreensaverApp::OpenSettingsAfterRun()
 {
     // Quoted: the module's name holds blanks, and an unquoted path would start
     // the wrong program or none.
-    const std::string modulePath = GetSettingsModulePath(m_strAppName);
+    const std::string modulePath = ModuleFileName(m_strAppName);
     const std::string commandLine = BuildCommandLine(modulePath, std::string());
     LogPrintf(&MainLog, "Opening settings window: %s ... ", commandLine.c_str());
     DWORD error = 0;

@@ -5,7 +5,7 @@
 
 #include "D3DApplication/ScreensaverAppInclude/CommandLineSwitches.h"
 #include "D3DApplication/ScreensaverAppInclude/WidescreenMath.h"
-#include "Graphics/DebugInfo.h"
+#include "DrawingUtils/DebugInfo.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/DXUtil.h"
 #include "Utils/Log.h"

@@ -116,7 +116,7 @@ bool CScreensaverApp::OnUserMessage(HWND, UINT, WPARAM wParam, LPARAM)
     } else {
         PauseAudio(false);
         ApplySoundsVolume(100, false);
-        SetMusicVolume(GetIntSetting("MusicVolumePercentage"));
+        SetMusicVolume(static_cast<int>(GetVolumeSetting("MusicVolumePercentage")));
     }
     return false;
 }

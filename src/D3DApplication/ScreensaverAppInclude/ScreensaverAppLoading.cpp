@@ -6,7 +6,7 @@
 #include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/DXErrorName.h"
-#include "Utils/DXUtil.h"
+#include "Graphics/DXUtilDraw.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
 

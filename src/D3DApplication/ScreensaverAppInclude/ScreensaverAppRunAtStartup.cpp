@@ -52,7 +52,7 @@ void CScreensaverApp::SetRunAtStartup()
 
 void CScreensaverApp::LaunchSettings()
 {
-    const std::string command = BuildCommandLine(GetSettingsModulePath(m_strAppName), "/c");
+    const std::string command = BuildCommandLine(ModuleFileName(m_strAppName), "/c");
     LogPrintf(&MainLog, "Opening settings window: %s ... ", command.c_str());
     DWORD error = 0;
     if (m_pSettingsLauncher->StartAndWait(command, 0, error))

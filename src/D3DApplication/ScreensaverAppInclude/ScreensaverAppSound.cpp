@@ -13,11 +13,12 @@
 #include <cstring>
 
 namespace {
-// Wave when the name ends in ".wav" in any case; Ogg Vorbis otherwise.
+// Wave when the name ends in exactly ".wav" or ".WAV"; Ogg Vorbis otherwise. The names are the
+// program's own resource names, spelt in one of those two ways; a mixed case is not a wave name.
 int ReaderTypeForName(const char* name)
 {
     const size_t length = std::strlen(name);
-    if (length > 4 && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name + length - 4, 4, ".wav", 4) == CSTR_EQUAL)
+    if (length > 4 && (std::strcmp(name + length - 4, ".wav") == 0 || std::strcmp(name + length - 4, ".WAV") == 0))
         return SoundObject::kWave;
     return SoundObject::kOgg;
 }
@@ -86,7 +87,7 @@ SoundObject* CScreensaverApp::LoadSound(const char* name, bool positional, bool 
         const int kind = name ? ReaderTypeForName(name) : SoundObject::kOgg;
         if (FAILED(sound->Create(0, name ? name : "", kind, positional, frequencyControl)))
             LogPrintf(&MainLog, "Error in %s, line %u\n", __FILE__, static_cast<unsigned>(__LINE__));
-        else if (FAILED(sound->SetVolume(static_cast<unsigned>(GetIntSetting("SoundsVolumePercentage")))))
+        else if (FAILED(sound->SetVolume(GetVolumeSetting("SoundsVolumePercentage"))))
             LogPrintf(&MainLog, "Error in %s, line %u\n", __FILE__, static_cast<unsigned>(__LINE__));
     }
     if (m_Sounds.empty() && sound->GetBuffer()) {
@@ -108,6 +109,16 @@ SoundObject* CScreensaverApp::LoadSound(const char* name, bool positional, bool 
     return sound;
 }
 
+IDirectSound8* CScreensaverApp::GetDirectSoundObject()
+{
+    return GetDirectSound();
+}
+
+D3DXVECTOR3 CScreensaverApp::ScaleSoundPosition(const D3DXVECTOR3& position)
+{
+    return position * SoundObject::GetPositionScale();
+}
+
 void CScreensaverApp::UpdateSoundListener()
 {
     SoundObject::UpdateAll();
@@ -120,7 +131,7 @@ void CScreensaverApp::UpdateSoundListener()
 
 void CScreensaverApp::ApplySoundsVolume(int percent, bool positionalOnly)
 {
-    const int userVolume = GetIntSetting("SoundsVolumePercentage");
+    const int userVolume = static_cast<int>(GetVolumeSetting("SoundsVolumePercentage"));
     for (SoundObject* sound : m_Sounds) {
         if (!sound || (positionalOnly && !sound->Is3D())) continue;
         const int volume = static_cast<int>(percent / 100.0 * userVolume);

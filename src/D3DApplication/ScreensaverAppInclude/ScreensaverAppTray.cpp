@@ -32,7 +32,9 @@ template <size_t N> void CopyText(char (&target)[N], const std::string& text)
     target[length] = '\0';
 }
 
-DWORD WINAPI RunTrayMenu(LPVOID parameter)
+} // namespace
+
+DWORD WINAPI CScreensaverApp::TrayMenuThread(LPVOID parameter)
 {
     std::unique_ptr<TrayMenuState> state(static_cast<TrayMenuState*>(parameter));
     HWND hOwner = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
@@ -41,19 +43,19 @@ DWORD WINAPI RunTrayMenu(LPVOID parameter)
             AppendMenuA(hMenu, MF_STRING | flags, id, text.c_str());
         };
         const auto separator = [&]() { AppendMenuA(hMenu, MF_SEPARATOR, 0, ""); };
-        item(state->bRunning ? MF_DISABLED | MF_GRAYED : 0, CScreensaverApp::kMenuStart, state->Texts[0]);
-        item(state->bRunning ? 0 : MF_DISABLED | MF_GRAYED, CScreensaverApp::kMenuStop, state->Texts[1]);
+        item(state->bRunning ? MF_DISABLED | MF_GRAYED : 0, kMenuStart, state->Texts[0]);
+        item(state->bRunning ? 0 : MF_DISABLED | MF_GRAYED, kMenuStop, state->Texts[1]);
         separator();
-        item(0, CScreensaverApp::kMenuRestart, state->Texts[2]);
+        item(0, kMenuRestart, state->Texts[2]);
         separator();
-        if (state->bOfferSounds) item(state->bSoundsOn ? MF_CHECKED : 0, CScreensaverApp::kMenuSounds, state->Texts[3]);
-        if (state->bOfferMusic) item(state->bMusicOn ? MF_CHECKED : 0, CScreensaverApp::kMenuMusic, state->Texts[4]);
+        if (state->bOfferSounds) item(state->bSoundsOn ? MF_CHECKED : 0, kMenuSounds, state->Texts[3]);
+        if (state->bOfferMusic) item(state->bMusicOn ? MF_CHECKED : 0, kMenuMusic, state->Texts[4]);
         separator();
-        item(0, CScreensaverApp::kMenuSettings, state->Texts[5]);
+        item(0, kMenuSettings, state->Texts[5]);
         separator();
-        item(state->bRunAtStartup ? MF_CHECKED : 0, CScreensaverApp::kMenuRunAtStartup, state->Texts[6]);
+        item(state->bRunAtStartup ? MF_CHECKED : 0, kMenuRunAtStartup, state->Texts[6]);
         separator();
-        item(0, CScreensaverApp::kMenuExit, state->Texts[7]);
+        item(0, kMenuExit, state->Texts[7]);
 
         POINT cursor = {};
         if (GetCursorPos(&cursor) == TRUE && hOwner && SetForegroundWindow(hOwner)) {
@@ -69,8 +71,6 @@ DWORD WINAPI RunTrayMenu(LPVOID parameter)
     if (hOwner) DestroyWindow(hOwner);
     return 0;
 }
-
-} // namespace
 
 void CScreensaverApp::AddTrayIcon()
 {
@@ -150,7 +150,7 @@ void CScreensaverApp::ShowTrayMenu()
             "Run at Windows startup", "Exit"};
     for (int i = 0; i < 8; ++i) pState->Texts[i] = Translate(texts[i]);
 
-    HANDLE hThread = CreateThread(nullptr, 0, RunTrayMenu, pState, 0, nullptr);
+    HANDLE hThread = CreateThread(nullptr, 0, TrayMenuThread, pState, 0, nullptr);
     if (hThread)
         CloseHandle(hThread); // nothing waits for the menu
     else

@@ -34,6 +34,8 @@ void CScreensaverApp::StartWallpaper()
         m_pGlobalTimer->SetTime(static_cast<float>(m_pGlobalTimer->GetTime()));
         m_bActive = true;
         if (m_pDesktopOutput && m_pDesktopOutput->IsReady()) {
+            // What the user chose while the wallpaper was stopped is what the next stop gives back.
+            m_pDesktopOutput->SaveDesktop();
             m_pDesktopOutput->ApplyDesktopWallpaper();
             m_pDesktopOutput->ApplyColorKey();
             if (composition != 0) {
@@ -129,10 +131,18 @@ void CScreensaverApp::StopOnWallpaperChange()
 
 void CScreensaverApp::OnCompositionChanged()
 {
-    ShowBalloon("Wallpaper has been stopped.", 3.0f);
-    m_bActive = false;
-    ShowWindow(m_hWnd, SW_HIDE);
-    SendDesktopLayerMessage();
+    if (!m_bActive) return; // a stopped wallpaper has nothing left to stop
+    if (m_bCompositionChild) {
+        ShowBalloon("Wallpaper has been stopped.", 3.0f);
+        m_bActive = false;
+        ShowWindow(m_hWnd, SW_HIDE);
+        SendDesktopLayerMessage();
+    } else if (m_pDesktopOutput && m_pDesktopOutput->IsReady() && m_pDesktop->QueryComposition() > 0) {
+        // Without the child this run switches composition off itself, and its own switch must not stop it:
+        // only composition switched back on by someone else hides the overlay.
+        StopWallpaper();
+        ShowBalloon("Wallpaper has been stopped.", 3.0f);
+    }
 }
 
 void CScreensaverApp::OnWallpaperCommand(WORD command)
@@ -143,8 +153,8 @@ void CScreensaverApp::OnWallpaperCommand(WORD command)
     case kMenuStop: StopWallpaper(); break;
     case kMenuSettings: LaunchSettings(); break;
     case kMenuRunAtStartup:
-        m_bRunAtStartup = !m_bRunAtStartup;
-        m_bRunAtStartupDirty = true;
+        SetRunAtStartupFlag(!IsRunAtStartup());
+        MarkRunAtStartupDirty();
         SetRunAtStartup();
         break;
     case kMenuRestart: RestartWallpaper(); break;

@@ -64,7 +64,7 @@ bool IsVolumeNtfs(const std::string& root)
     return name == "NTFS";
 }
 
-std::string GetSettingsModulePath(const std::string& systemFolder, const std::string& appName, bool systemDriveNtfs,
+std::string ModuleFileName(const std::string& systemFolder, const std::string& appName, bool systemDriveNtfs,
         const std::function<bool(const std::string&)>& fileExists)
 {
     const std::string plain = systemFolder + "\\" + appName + ".scr";
@@ -77,11 +77,11 @@ std::string GetSettingsModulePath(const std::string& systemFolder, const std::st
     return plain;
 }
 
-std::string GetSettingsModulePath(const std::string& appName)
+std::string ModuleFileName(const std::string& appName)
 {
     char systemFolder[2048] = {};
     GetSystemDirectoryA(systemFolder, sizeof(systemFolder));
-    return GetSettingsModulePath(systemFolder, appName, IsVolumeNtfs(GetDriveRoot(systemFolder)),
+    return ModuleFileName(systemFolder, appName, IsVolumeNtfs(GetDriveRoot(systemFolder)),
             [](const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; });
 }
 

@@ -29,10 +29,10 @@ bool IsVolumeNtfs(const std::string& root);
 
 // The module "<app>.scr" in the system folder, or the same name with its
 // blanks replaced by '_' when the system drive is NTFS and that file exists.
-std::string GetSettingsModulePath(const std::string& systemFolder, const std::string& appName, bool systemDriveNtfs,
+std::string ModuleFileName(const std::string& systemFolder, const std::string& appName, bool systemDriveNtfs,
         const std::function<bool(const std::string&)>& fileExists);
 // The same from the system's own facts.
-std::string GetSettingsModulePath(const std::string& appName);
+std::string ModuleFileName(const std::string& appName);
 
 // The product page opened when the module cannot start: "<app>.html" in the Windows folder.
 std::string GetProductPagePath(const std::string& appName);

@@ -139,6 +139,8 @@ public:
     void RestoreDesktopOutput();
     // The same, only when this run changed the desktop and has not put it back yet.
     void RestoreChangedDesktop();
+    // The crash cleanup: the application object's desktop goes back (best effort, the process is failing).
+    static void RestoreDesktopAfterCrash();
     // Releases the desktop path's device objects (before the device goes).
     void ReleaseDesktopDeviceObjects();
     void ReleaseDesktopOutput();
@@ -148,6 +150,8 @@ public:
     static bool IsWindows8OrLater();
     void StartStatistics(); // unless the statistics are switched off
     void SendStatisticsHit(bool newScreenView);
+    // The main loop's keep-alive: a hit when more than 300 s of the application timer passed since the last.
+    void KeepStatisticsAlive();
 
     // Seams: tests replace the system's power calls, display-device list and desktop settings.
     void SetPlatform(IFrameworkPlatform* pPlatform);

@@ -45,13 +45,7 @@ int CD3DApplication::Run()
             CheckExitEvent();
             UpdateMonitorPowerState();
 
-            if (m_pStatistics) {
-                const float now = static_cast<float>(m_pAppTimer->GetTime());
-                if (now - m_fLastStatisticsHit > 300.0f) {
-                    SendStatisticsHit(now - m_fLastStatisticsHit > 1800.0f);
-                    m_fLastStatisticsHit = static_cast<float>(m_pAppTimer->GetTime());
-                }
-            }
+            KeepStatisticsAlive();
 
             if (m_bActive && m_bReady) {
                 if (m_bRenderNext && FAILED(Render3DEnvironment())) {

@@ -9,7 +9,7 @@
 #include "Graphics/ManagedTexture.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/DXErrorName.h"
-#include "Utils/DXUtil.h"
+#include "Graphics/DXUtilDraw.h"
 #include "Utils/Log.h"
 
 #include <d3dx9.h>
@@ -42,6 +42,13 @@ template <typename T> void ReleaseCom(T*& pObject)
     pObject = nullptr;
 }
 
+void LogAssemblerErrors(ID3DXBuffer*& pErrors)
+{
+    if (pErrors && pErrors->GetBufferSize() > 0)
+        LogPrintf(&MainLog, "%s\n", static_cast<const char*>(pErrors->GetBufferPointer()));
+    ReleaseCom(pErrors);
+}
+
 // The overlay shader: a file beside the program replaces the embedded one.
 IDirect3DPixelShader9* LoadOverlayShader(IDirect3DDevice9* pDevice)
 {
@@ -55,15 +62,13 @@ IDirect3DPixelShader9* LoadOverlayShader(IDirect3DDevice9* pDevice)
     if (folder[0] && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
         hr = D3DXAssembleShaderFromFileA(path.c_str(), nullptr, nullptr, 0, &pCode, &pErrors);
     if (FAILED(hr)) {
-        ReleaseCom(pErrors);
+        // What was wrong with the file beside the program is worth a line before the embedded one takes over.
+        LogAssemblerErrors(pErrors);
         ReleaseCom(pCode);
         hr = D3DXAssembleShaderFromResourceA(
                 GetModuleHandleA(nullptr), kOverlayShaderName, nullptr, nullptr, 0, &pCode, &pErrors);
     }
-    if (pErrors) {
-        LogPrintf(&MainLog, "%s\n", static_cast<const char*>(pErrors->GetBufferPointer()));
-        pErrors->Release();
-    }
+    LogAssemblerErrors(pErrors);
     IDirect3DPixelShader9* pShader = nullptr;
     if (SUCCEEDED(hr) && pCode) {
         if (FAILED(pDevice->CreatePixelShader(static_cast<const DWORD*>(pCode->GetBufferPointer()), &pShader))) {
@@ -115,6 +120,8 @@ HRESULT CD3DApplication::SetupRenderToDesktop()
         m_bCompositionSwitchedOff = true;
     }
 
+    // A run that died with the desktop changed left its record: the user's desktop first, then save it.
+    m_pDesktopOutput->RecoverAbandonedDesktop();
     m_pDesktopOutput->SaveDesktop();
     const HRESULT hrInit = m_pDesktopOutput->CreateOverlayRenderer(static_cast<int>(width), static_cast<int>(height));
     if (FAILED(hrInit)) {
@@ -222,8 +229,10 @@ HRESULT CD3DApplication::PresentToDesktop()
             if (FAILED(hr)) {
                 hr = ReportDesktopError(hr, "Wallpaper render error: failed to lock rect.\n");
             } else {
-                if (m_pDesktopOutput->bReady && m_pDesktopOutput->pRenderer) {
-                    const UINT width = m_d3dpp.BackBufferWidth, height = m_d3dpp.BackBufferHeight;
+                D3DSURFACE_DESC desc = {};
+                if (m_pDesktopOutput->bReady && m_pDesktopOutput->pRenderer && SUCCEEDED(pReadback->GetDesc(&desc))) {
+                    // The rows are those of the locked surface, whatever the presentation size says now.
+                    const UINT width = desc.Width, height = desc.Height;
                     if (locked.Pitch == static_cast<INT>(width * 4)) {
                         m_pDesktopOutput->RenderFrame(static_cast<const BYTE*>(locked.pBits));
                     } else {
@@ -292,6 +301,11 @@ void CD3DApplication::RestoreDesktopOutput()
 void CD3DApplication::RestoreChangedDesktop()
 {
     if (m_pDesktopOutput && (m_pDesktopOutput->bDesktopChanged || m_bCompositionSwitchedOff)) RestoreDesktopOutput();
+}
+
+void CD3DApplication::RestoreDesktopAfterCrash()
+{
+    if (CD3DApplication* pApp = Instance()) pApp->RestoreChangedDesktop();
 }
 
 void CD3DApplication::ReleaseDesktopOutput()

@@ -4,7 +4,7 @@
 #include "D3DApplication/d3dapp/D3DApp.h"
 
 #include "Graphics/RenderToTexture/RenderToTexture.h"
-#include "Utils/DXUtil.h"
+#include "Graphics/DXUtilDraw.h"
 #include "Utils/Log.h"
 
 namespace {

@@ -44,3 +44,14 @@ void CD3DApplication::SendStatisticsHit(bool newScreenView)
     else
         m_pStatistics->SendEvent("supportSession");
 }
+
+void CD3DApplication::KeepStatisticsAlive()
+{
+    if (!m_pStatistics) return;
+    const float now = static_cast<float>(m_pAppTimer->GetTime());
+    if (now - m_fLastStatisticsHit > 300.0f) {
+        // After half an hour the service has ended the session: a screen view starts a new one.
+        SendStatisticsHit(now - m_fLastStatisticsHit > 1800.0f);
+        m_fLastStatisticsHit = static_cast<float>(m_pAppTimer->GetTime());
+    }
+}

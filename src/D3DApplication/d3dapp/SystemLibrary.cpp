@@ -2,13 +2,38 @@
 
 #include <string>
 
-HMODULE LoadSystemLibrary(const char* fileName)
+namespace {
+
+std::string SystemFolderPath(const char* fileName)
 {
     char folder[MAX_PATH];
     const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
+    if (length == 0 || length >= MAX_PATH) return std::string();
     std::string path(folder, length);
     if (path.back() != '\\') path += '\\';
-    path += fileName;
-    return LoadLibraryA(path.c_str());
+    return path + fileName;
+}
+
+} // namespace
+
+HMODULE LoadLibraryWithSearch(const char* path, DWORD searchFlags)
+{
+    HMODULE module = LoadLibraryExA(path, nullptr, searchFlags);
+    // Windows 7 without its search-path update rejects the flags: the full path is the best left there.
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryA(path);
+    return module;
+}
+
+HMODULE LoadSystemLibrary(const char* fileName)
+{
+    const std::string path = SystemFolderPath(fileName);
+    if (path.empty()) return nullptr;
+    // The library's own imports must come from the system folder too, not from the program's.
+    return LoadLibraryWithSearch(path.c_str(), LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+bool IsSystemLibraryPresent(const char* fileName)
+{
+    const std::string path = SystemFolderPath(fileName);
+    return !path.empty() && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

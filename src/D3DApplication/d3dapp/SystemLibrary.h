@@ -2,5 +2,11 @@
 
 #include <windows.h>
 
-// Loads a library of the operating system from the system folder only, never from the search path.
+// Loads a library of the operating system from the system folder only, never
+// from the search path; its own imports are resolved from there too.
 HMODULE LoadSystemLibrary(const char* fileName);
+// True when the system folder holds the library.
+bool IsSystemLibraryPresent(const char* fileName);
+// LoadLibraryExA with LOAD_LIBRARY_SEARCH_* flags, falling back to a plain load
+// of the same full path where the system does not know the flags.
+HMODULE LoadLibraryWithSearch(const char* path, DWORD searchFlags);

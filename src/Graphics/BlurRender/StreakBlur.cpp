@@ -8,12 +8,12 @@
 #include "Graphics/RenderToTexture/RenderToTexture.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TextColor.h"
-#include "Utils/DXUtil.h"
+#include "Graphics/DXUtilDraw.h"
 #include "Utils/Log.h"
 
 namespace {
 
-const char kSourcePath[] = "src/Graphics/BlurRender";
+const char kStreakBlurSourcePath[] = "src/Graphics/BlurRender";
 const UINT kWorkSize = 512;
 const RECT kWorkRect = {0, 0, 511, 511};
 
@@ -81,7 +81,7 @@ CStreakBlur::~CStreakBlur()
 
 HRESULT CStreakBlur::Invalidate(unsigned line, HRESULT hr)
 {
-    LogPrintf(&MainLog, "Error in %s, line %u\n", kSourcePath, line);
+    LogPrintf(&MainLog, "Error in %s, line %u\n", kStreakBlurSourcePath, line);
     m_bValid = false;
     return hr;
 }

@@ -49,7 +49,7 @@ const std::map<std::string, DWORD>& DeclUsages()
     return table;
 }
 
-std::string Upper(std::string text)
+std::string UpperName(std::string text)
 {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
@@ -343,8 +343,8 @@ void EffectParser::ParseStreamRegister(TiXmlElement* element)
         return;
     }
     std::string typeExpected, usageExpected;
-    const DWORD type = LookupName(DeclTypes(), Upper(typeText), typeExpected);
-    const DWORD usage = LookupName(DeclUsages(), Upper(semantics), usageExpected);
+    const DWORD type = LookupName(DeclTypes(), UpperName(typeText), typeExpected);
+    const DWORD usage = LookupName(DeclUsages(), UpperName(semantics), usageExpected);
     const int usageIndex = m_usageCounters[(int)usage]++;
     if (!typeExpected.empty()) {
         AddMessage(FormatString("Error in Declaration->Stream->Register->Type: Find %s; Expected one of: %s\n",

@@ -5,7 +5,7 @@
 #include "Graphics/BlurRender/RandomBlur.h"
 #include "Graphics/Glow/GlowGeometry.h"
 #include "Graphics/ResourceManager.h"
-#include "Utils/DXUtil.h"
+#include "Graphics/DXUtilDraw.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -11,7 +11,7 @@
 #include "Utils/Log.h"
 
 namespace {
-const char SourcePath[] = "src/Graphics/TexMap";
+const char kEnvironmentMapSourcePath[] = "src/Graphics/TexMap";
 
 // Camera-space reflection vectors into the cube's world orientation.
 const D3DXMATRIX& CubeOrientation()
@@ -112,7 +112,7 @@ IDirect3DBaseTexture9* EnvironmentMap::LoadTexture(
         const HRESULT hr = CreateTextureFromMemory(
                 image.data, image.size, info.width, info.height, 1, format, TextureLoadFilter, &flat);
         if (FAILED(hr)) {
-            LogPrintf(&MainLog, "Error in %s, line %u\n", SourcePath, 1080u);
+            LogPrintf(&MainLog, "Error in %s, line %u\n", kEnvironmentMapSourcePath, 1080u);
             LogPrintf(&MainLog, "Error creating EnvironmentMap %s: %s\n", info.name.c_str(), GetDXErrorName(hr));
         }
         if (plain) return flat;
@@ -138,7 +138,7 @@ IDirect3DBaseTexture9* EnvironmentMap::LoadTexture(
         hr = D3DXLoadSurfaceFromFileInMemory(
                 surface, nullptr, nullptr, image.data, image.size, nullptr, D3DX_DEFAULT, 0, nullptr);
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "Error in %s, line %u\n", SourcePath, 1106u);
+        LogPrintf(&MainLog, "Error in %s, line %u\n", kEnvironmentMapSourcePath, 1106u);
         LogPrintf(&MainLog, "Error: %s\n", GetDXErrorName(hr));
     }
     if (surface) surface->Release();

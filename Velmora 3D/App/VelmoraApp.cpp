@@ -1,0 +1,42 @@
+// The application's identity and the settings defaults it chooses for the machine it runs on.
+#include "App/VelmoraApp.h"
+
+#include "App/SceneDefaultSettings.h"
+
+CVelmoraApp::CVelmoraApp(const std::string& commandLine) : CScreensaverApp(commandLine)
+{
+    m_strProductName = "Velmora";
+    m_strAppName = m_strProductName + " 3D Screensaver";
+    m_strWallpaperAppName = m_strProductName + " 3D Animated Wallpaper";
+    m_strProductKey = "velmora";
+    m_strVersion = "1.1";
+}
+
+// The scenes, like the sounds, belong to the shell's clean-up (the main scene) or to ReleaseSceneExtras (the units
+// scene); the members go in reverse order of declaration.
+CVelmoraApp::~CVelmoraApp() = default;
+
+void CVelmoraApp::SetDefaultSettings()
+{
+    CScreensaverApp::SetDefaultSettings();
+
+    MachineMeasures machine = {};
+    // The shell reads the settings once before Direct3D exists and again once its device list is built. The first
+    // read sees no pixel shader, so its defaults are provisional and nothing reads them before the second: the video
+    // memory is left unmeasured there rather than asking DirectDraw, which takes a good part of a second to answer.
+    if (m_pD3D) machine.videoMemoryMiB = static_cast<unsigned>(GetTotalVideoMemory() >> 20);
+    machine.vendorId = m_Adapters[0].d3dAdapterIdentifier.VendorId;
+    machine.pixelShader = D3DSHADER_VERSION_MAJOR(m_d3dCaps.PixelShaderVersion) * 10
+            + D3DSHADER_VERSION_MINOR(m_d3dCaps.PixelShaderVersion);
+    machine.maxTextureWidth = m_d3dCaps.MaxTextureWidth;
+    const SceneDefaults defaults = ChooseSceneDefaults(machine);
+
+    m_Settings.Get("GraphicsQuality") = CSettingsValue(defaults.graphicsQuality);
+    m_Settings.Get("UseDesktopRes") = CSettingsValue(defaults.useDesktopRes);
+    m_Settings.Get("ModeWidth") = CSettingsValue(defaults.modeWidth);
+    m_Settings.Get("ModeHeight") = CSettingsValue(defaults.modeHeight);
+    m_Settings.Get("ModeFormat") = CSettingsValue(defaults.modeFormat);
+    m_Settings.Get("MusicVolumePercentage") = CSettingsValue(50);
+    m_Settings.Get("SoundsVolumePercentage") = CSettingsValue(80);
+    m_Settings.Get("CameraRockingPercentage") = CSettingsValue(100);
+}

@@ -1,0 +1,223 @@
+// CVelmoraApp: the player's application object, the woodland scene on the screensaver shell. It names the product,
+// chooses the machine's settings defaults, loads the main and the units scene and runs the scene's set-up steps in
+// a fixed order, drives the camera, fog, lights and sounds every frame, and re-runs a set-up step when a tuning value
+// under its prefix is edited. One file per concern: VelmoraApp.cpp (identity, defaults), VelmoraLoadScene.cpp,
+// VelmoraFrame.cpp, VelmoraValueChanged.cpp, VelmoraCameras.cpp, VelmoraZFillLights.cpp, VelmoraAmbientFog.cpp,
+// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraLeaves.cpp, VelmoraLeafFall.cpp, VelmoraBoids.cpp, VelmoraGlow.cpp,
+// VelmoraRotationObjects.cpp, VelmoraFogObjects.cpp, VelmoraRays.cpp and VelmoraGrass.cpp.
+#pragma once
+
+#include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+#include "Cameras/CameraSwitcher.h"
+#include "Leaves/LeavesGroups.h"
+#include "Graphics/Glow/Glow.h"
+#include "LeafFall/LeafFall.h"
+#include "Scene/NoiseModifiers.h"
+#include "DrawingUtils/FogParameters.h"
+#include "Sound/SoundCounts.h"
+#include "Sound/SoundScheduler.h"
+#include "SunRays/SunRay.h"
+#include "SunRays/SunRays.h"
+
+#include <d3d9.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Boids;
+class CRotationModifier;
+class Camera;
+class GeomObject;
+class LeafController;
+class GrassController;
+class Material;
+
+class CVelmoraApp : public CScreensaverApp {
+public:
+    explicit CVelmoraApp(const std::string& commandLine);
+    ~CVelmoraApp() override;
+
+    // --- The shell's hooks ------------------------------------------------------------------
+    HRESULT FrameMove() override;
+    void UpdateSounds() override;
+    HRESULT LoadScene() override;
+    void InitSounds() override;
+    void SetDefaultSettings() override;
+    void ReleaseSceneExtras() override;
+    void RenderScene() override;
+    // A console edit re-runs the set-up step whose prefix the name begins with.
+    void OnValueChanged(const std::string& name, float& value) override;
+
+    // --- Cameras (VelmoraCameras.cpp) ----------------------------------------------------------
+    void InitCameras();
+    // Scales the camera's first-seen field of view by the tuning value of the display's aspect entry.
+    void ApplyAspectFovScale(Camera* camera);
+    // The camera part of a frame: planes from the tuning values, then one switcher step.
+    void UpdateCamera();
+
+    // --- Z-fill, warm-up and lights (VelmoraZFillLights.cpp) -----------------------------------
+    void InitZFill(const std::vector<Scene*>& scenes);
+    void RenderZFill();
+    void WarmUpRender(const std::vector<Scene*>& scenes);
+    void LinkLightSettings();
+    void SetBackgroundColor(float r, float g, float b);
+    void SetMipMapLODBias(float value);
+    void SetAmbientColor(float r, float g, float b);
+
+    // --- Ambient control and fog (VelmoraAmbientFog.cpp) ----------------------------------------
+    // The scene's geometry objects named by the patterns of a list file, one pattern a line.
+    std::vector<GeomObject*> GetListedGeomObjects(const std::string& listFile, Scene* scene);
+    void InitAmbientControl(const std::vector<Scene*>& scenes);
+    // The device fog from the tuning values under the prefix; once a frame.
+    void ApplyFogValues(const std::string& prefix);
+
+    // --- Materials of the bump-mapped families (VelmoraMaterials.cpp) -----------------------------
+    void SetupMaterialsIfEnabled(const std::vector<Scene*>& scenes);
+    void SetupMaterials(const std::vector<Scene*>& scenes);
+    // One material against every family (a name may match several).
+    void SetupFamilyMaterial(Material* material);
+    // Strips the main scene's materials down to plain ones, or puts back what a strip took.
+    void ToggleAdvancedMaterials();
+    void StripAdvancedMaterial(Material* material);
+    void RestoreAdvancedMaterial(Material* material);
+
+    // --- Sounds (VelmoraSounds.cpp) ----------------------------------------------------------------
+    // Re-reads the "Sounds." tuning values into the ambient sound, the bird sounds and their schedulers.
+    void ApplySoundSettings();
+
+    // --- Grass (VelmoraGrass.cpp) ------------------------------------------------------------------
+    void InitGrass();
+    void RenderGrass();
+    void ApplyGrassRenderSettings();
+    void RecreateGrass();
+    // Reads the five generation values of the layer at every quality, so that each stays in the tree and the file.
+    void RegisterGrassQualityKeys(const std::string& layerName);
+    void CreateGrassLayer(
+            GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality);
+    void DeleteGrass();
+
+    // True once the first frame has started the music.
+    bool IsMusicStarted() const { return m_bMusicStarted; }
+
+    // Draws a texture as a screen rectangle placed by the tuning values under the prefix.
+    void DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix);
+
+    // --- Swaying leaves (VelmoraLeaves.cpp) ---------------------------------------------------------
+    // The glow is set up before the leaves exist: scene loading registers them with it once they do.
+    void InitLeaves();
+    void RegisterLeavesWithGlow();
+    // The groups' wave values and the leaves' fog; again after every edit of a "Leaves" or "Fog" value.
+    void LinkLeavesSettings();
+    void SetupLeavesTuning(LeafController* controller, const std::string& objectName, const std::string& group);
+    void RenderLeaves();
+    // Sorts and alpha-tests the objects named "Tree_leaves…" drawn by the scene itself; the player does not use it.
+    void SetupTreeLeaves();
+    // After the last frame: the leaves and their vertex programs go before the device.
+    void ReleaseLeaves();
+
+    // --- The bat flock over the units scene (VelmoraBoids.cpp) ------------------------------------------
+    // Clones the units scene's bat template into as many bats as the graphics quality asks for.
+    void InitBoids();
+    // The "Boids." tuning values into the flock and every bat.
+    void ApplyBoidsSettings();
+    // One frame of the flock, split into bounded steps when smoothing is on.
+    void UpdateBoids();
+
+    // --- Glow (VelmoraGlow.cpp) --------------------------------------------------------------------
+    // The glow pass's target and blur, its sources and occluders from the list files, its tuning values.
+    void InitGlow();
+
+    // --- Rotating water (VelmoraRotationObjects.cpp) --------------------------------------------------
+    void InitRotationObjects();
+    // One named geometry object of the main scene turns about its own Z axis; a missing one is skipped.
+    void AddRotationObject(const std::string& name);
+    void ApplyRotationSpeeds();
+
+    // --- Objects drawn without fog (VelmoraFogObjects.cpp) ------------------------------------------
+    void InitFogObjects();
+    void ExcludeFromFog(Scene* scene, const std::string& name);
+
+    // --- Sun rays (VelmoraRays.cpp) ------------------------------------------------------------------
+    void InitRays();
+    void ApplyRaysSettings();
+    void RenderRays();
+
+    // --- Falling leaves (VelmoraLeafFall.cpp) ---------------------------------------------------------
+    // Both falls from the main scene's shapes and dummies, run ahead five seconds.
+    void InitLeafFall();
+    void UpdateLeafFall();
+    // Re-reads both falls' values; nothing while leaf fall is off.
+    void ApplyLeafFallSettings();
+    // The values under the key prefix into one fall.
+    void ApplyLeafFallValues(LeafFall& fall, const std::string& prefix);
+
+    // What a material looked like before the advanced materials were stripped from it.
+    struct MaterialBackup {
+        bool bBump = false;
+        bool bEnvironmentAlpha = false;
+        bool bEnvironment = false;
+        bool bProjection = false;
+        std::string strEffectPattern;
+        float fSpecularPower = 0.0f;
+        float fSpecularLevel = 0.0f;
+        float fDiffuseLevel = 0.0f;
+        float fFresnelPower = 0.0f;
+    };
+
+    // The highest graphics quality; stored values outside 0..4 are clamped into it.
+    static constexpr uint32_t kMaxGraphicsQuality = 4;
+    // The progress steps of the sound loading, added to the scene files' own.
+    static constexpr int kSoundLoadingSteps = 298;
+
+    // --- Own members, in declaration order ----------------------------------------------------
+    uint32_t m_nGraphicsQuality = 0;
+    bool m_bGlowEnabled = false;
+    IDirect3DCubeTexture9* m_pEnvironmentMap = nullptr;
+    CNoiseTranslation m_CameraTranslationNoise;
+    CNoiseRotation m_CameraRotationNoise;
+    CameraSwitcher m_CameraSwitcher;
+    bool m_bAdvancedMaterials = true;
+    std::map<Material*, MaterialBackup> m_MaterialBackups;
+    std::vector<GeomObject*> m_ZFillObjects;
+    float m_fMipMapLodBias = 0.0f;
+    D3DCOLOR m_dwAmbientColor = 0;
+    SoundScheduler m_WoodpeckerScheduler;
+    SoundScheduler m_CuckooScheduler;
+    SoundObject* m_pAmbientSound = nullptr;
+    Glow m_Glow;
+    GrassController* m_pGrassController = nullptr;
+    std::vector<GeomObject*> m_GrassSurfaces;
+    std::vector<GeomObject*> m_GrassSamples;
+    Scene* m_pUnitsScene = nullptr;
+    bool m_bBoidsEnabled = true;
+    // Created by InitBoids; like the units scene it flies over, it lives until the process ends.
+    Boids* m_pBoids = nullptr;
+    bool m_bSunRaysEnabled = true;
+    // The turning fountain water: each object with the modifier attached to it; neither is ever detached or freed.
+    std::vector<std::pair<GeomObject*, CRotationModifier*>> m_RotationObjects;
+    SunRays m_SunRays;
+    SunRay m_SunRay;
+    bool m_bLeafFallEnabled = true;
+    LeafFall m_LeafFall;
+    LeafFall m_LeafFallNear;
+    LeafController* m_pLeafController = nullptr;
+    std::vector<LeavesGroup> m_LeavesGroups;
+    // The leaves' own fog, read at set-up and after every edit of a "Fog" value.
+    FogParameters m_LeavesFog;
+
+private:
+    // The first-frame state of the fade-in: the music volume setting read once, and the music started once.
+    bool m_bMusicVolumeRead = false;
+    int m_nMusicVolume = 0;
+    bool m_bMusicStarted = false;
+    bool m_bAmbientStarted = false;
+    // The light colours are bound once; later runs only refresh them.
+    bool m_bLightsLinked = false;
+    // The grass fog is read from the tuning values on the first grass frame and kept.
+    bool m_bGrassFogRead = false;
+    FogParameters m_GrassFog;
+    FogParameters m_GrassVolumeFog;
+};

@@ -1,0 +1,127 @@
+// The woodland's frame: the fade-in of splash, sounds and music before drawing, then the scene's per-frame steps in
+// their fixed order (camera, tree, fog, flock, leaf fall, both scenes' render queues, leaves, grass, glow, rays).
+#include "App/VelmoraApp.h"
+
+#include "D3DApplication/BenchStats.h"
+#include "DrawingUtils/DebugInfo.h"
+#include "Graphics/ResourceManager.h"
+#include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
+#include "Sound/MusicPlayer.h"
+#include "Sound/MusicTrack.h"
+#include "Graphics/DXUtilDraw.h"
+#include "Utils/SafeRelease.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kFadeInSeconds = 3.0;
+constexpr double kHalfPi = 1.5707963267948966;
+
+DWORD FloatBits(float value)
+{
+    DWORD bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// The player's volume and the current track's, as the fade sets them.
+void SetMusicVolumeNow(CMusicPlayer* player, int percent)
+{
+    const unsigned volume = static_cast<unsigned>(percent < 0 ? 0 : percent);
+    player->SetVolume(volume);
+    const int current = player->GetCurrentTrack();
+    if (current >= 0 && static_cast<size_t>(current) < player->GetTrackCount())
+        player->GetTrack(static_cast<size_t>(current))->SetVolume(volume);
+}
+
+} // namespace
+
+HRESULT CVelmoraApp::FrameMove()
+{
+    const double t = m_LocalTimer.GetTime();
+    if (!m_bMusicVolumeRead) {
+        m_nMusicVolume = static_cast<int>(GetVolumeSetting("MusicVolumePercentage"));
+        m_bMusicVolumeRead = true;
+    }
+    const bool musicActive = m_bMusicReady && m_pMusicPlayer;
+    if (t < kFadeInSeconds) {
+        // Sounds rise linearly, the splash and the music along a quarter sine.
+        const double f = t / kFadeInSeconds;
+        m_fSplashFade = static_cast<float>(std::sin(f * kHalfPi));
+        if (m_bSoundsReady) ApplySoundsVolume(static_cast<int>(f * 100.0), false);
+        if (musicActive) SetMusicVolumeNow(m_pMusicPlayer, static_cast<int>(m_nMusicVolume * m_fSplashFade));
+    } else {
+        // Past the fade-in everything is at full strength, however long the last frame was: a slow machine's
+        // last frame before three seconds would otherwise leave the splash half faded for ever.
+        m_fSplashFade = 1.0f;
+        ApplySoundsVolume(100, false);
+        if (m_pMusicPlayer) SetMusicVolumeNow(m_pMusicPlayer, m_nMusicVolume);
+    }
+    // The music starts on the first frame, however late the clock already is (a slow start may pass the
+    // three seconds before the first frame; the music would otherwise never play).
+    if (musicActive && !m_bMusicStarted) {
+        m_bMusicStarted = true;
+        if (t < kFadeInSeconds) SetMusicVolumeNow(m_pMusicPlayer, 0);
+        // The embedded track loops; a playlist plays through.
+        m_pMusicPlayer->Play(GetIntSetting("UsePlaylist") == 0, false);
+    }
+    UpdateSounds();
+    if (m_pMusicPlayer) m_pMusicPlayer->Update();
+    return S_OK;
+}
+
+void CVelmoraApp::RenderScene()
+{
+    CDebugInfo::Instance()->Clear();
+    CResourceManager* cache = CResourceManager::Instance();
+    for (DWORD sampler = 0; sampler < 4; ++sampler)
+        cache->SetSamplerState(sampler, D3DSAMP_MIPMAPLODBIAS, FloatBits(m_fMipMapLodBias));
+    cache->SetRenderState(D3DRS_AMBIENT, m_dwAmbientColor);
+    if (!m_pMainScene) return;
+
+    UpdateCamera();
+    m_pMainScene->GetRoot()->UpdateHierarchy();
+    if (Camera* camera = m_pMainScene->GetActiveCamera()) camera->Activate();
+    ApplyFogValues("Fog.");
+    if (m_bBoidsEnabled) UpdateBoids();
+    if (m_bLeafFallEnabled) UpdateLeafFall();
+    m_pMainScene->Update();
+    if (m_pUnitsScene) m_pUnitsScene->Update();
+    RenderLeaves();
+    RenderGrass();
+    if (m_bGlowEnabled && m_Glow.IsCreated() && !GetBenchSwitches().skipGlow) m_Glow.Render();
+    RenderRays();
+}
+
+void CVelmoraApp::ReleaseSceneExtras()
+{
+    SafeRelease(m_pEnvironmentMap);
+    ReleaseLeaves();
+    // The grass holds pooled buffers and programs; its object lists point into the main scene, which goes next.
+    DeleteGrass();
+    m_GrassSurfaces.clear();
+    m_GrassSamples.clear();
+    // After the last frame: the units scene goes before the main scene, whose light manager it shares, so that
+    // nothing holds the device's textures and buffers when it is released.
+    delete m_pUnitsScene;
+    m_pUnitsScene = nullptr;
+}
+
+void CVelmoraApp::DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix)
+{
+    if (!texture || *m_TuningControl.GetValue(prefix + ".Enable", 0.0f) == 0.0f) return;
+    const float x = *m_TuningControl.GetValue(prefix + ".X", 200.0f);
+    const float y = *m_TuningControl.GetValue(prefix + ".Y", 10.0f);
+    const float width = *m_TuningControl.GetValue(prefix + ".Width", 300.0f);
+    const float height = *m_TuningControl.GetValue(prefix + ".Height", 300.0f);
+    const float alpha = *m_TuningControl.GetValue(prefix + ".Alpha", 255.0f);
+    const RECT rect
+            = {static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + width), static_cast<LONG>(y + height)};
+    const BYTE alphaByte = static_cast<BYTE>(alpha < 0.0f ? 0.0f : (alpha > 255.0f ? 255.0f : alpha));
+    DXUtil::DrawTexturedRect(
+            m_pd3dDevice, rect, texture, alphaByte, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, 0xFFFFFFFF);
+}

@@ -1,0 +1,29 @@
+// The glow set-up: the glow pass's render target and blur at the sizes of the tuning values, the sun billboard as
+// its source and the trees and bats as the occluders that cut its halo, from the two list files.
+#include "App/VelmoraApp.h"
+
+#include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
+
+namespace {
+
+const char kGlowObjectsList[] = "glow_objects.txt";
+const char kGlowOccludersList[] = "glow_occluders.txt";
+
+} // namespace
+
+void CVelmoraApp::InitGlow()
+{
+    const int blurSize = static_cast<int>(*m_TuningControl.GetValue("Glow.BlurSize", 1024.0f));
+    const int height = static_cast<int>(*m_TuningControl.GetValue("Glow.Height", 1024.0f));
+    const int width = static_cast<int>(*m_TuningControl.GetValue("Glow.Width", 1024.0f));
+    // A size below one pixel would reach the device as a huge unsigned one: the scene goes without glow.
+    if (blurSize < 1 || height < 1 || width < 1) return;
+    if (FAILED(m_Glow.Create(m_pd3dDevice, UINT(width), UINT(height), blurSize))) return;
+    for (GeomObject* object : GetListedGeomObjects(kGlowObjectsList, m_pMainScene)) m_Glow.AddGlowObject(object);
+    for (Scene* scene : {m_pMainScene, m_pUnitsScene}) {
+        if (!scene) continue;
+        for (GeomObject* object : GetListedGeomObjects(kGlowOccludersList, scene)) m_Glow.AddOccluder(object);
+    }
+    m_Glow.RegisterTuningValues(&m_TuningControl, "Glow");
+}

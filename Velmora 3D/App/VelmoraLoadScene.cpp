@@ -1,0 +1,96 @@
+// Scene loading: the main scene from the program's resources, the units scene from beside the program, the optional
+// environment cube map, and every set-up step of the woodland in its fixed order under the loading screen.
+#include "App/VelmoraApp.h"
+
+#include "App/EnvironmentMapFile.h"
+#include "App/PlayerFolderMount.h"
+
+#include "Scene/Material/MapSlots.h"
+#include "Graphics/ResourceManager.h"
+#include "Scene/LightManager.h"
+#include "Scene/Object.h"
+#include "Scene/Scene.h"
+#include "Scene/GeomObject.h"
+#include "Scene/TangentCache.h"
+#include "Utils/Log.h"
+#include "Utils/Storage/MainStorage.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const char kMainSceneFile[] = "Velmora.SSS";
+const char kUnitsSceneFile[] = "units.SSS";
+
+} // namespace
+
+HRESULT CVelmoraApp::LoadScene()
+{
+    DisableTangentCache();
+    // The units scene, the cube map and the leaves groups come from beside the player when it has them.
+    const CPlayerFolderMount playerFolder;
+    m_pMainScene = new Scene(m_pd3dDevice);
+    m_pUnitsScene = new Scene(m_pd3dDevice);
+    LogPrintf(&MainLog, "Loading scene...\n");
+
+    // A negative stored quality would count as huge: the value is held to the valid range.
+    const int storedQuality = GetIntSetting("GraphicsQuality");
+    m_nGraphicsQuality = static_cast<uint32_t>(std::clamp(storedQuality, 0, static_cast<int>(kMaxGraphicsQuality)));
+    const unsigned pixelShader = D3DSHADER_VERSION_MAJOR(m_d3dCaps.PixelShaderVersion) * 10
+            + D3DSHADER_VERSION_MINOR(m_d3dCaps.PixelShaderVersion);
+    m_bFullSizeTextures = m_nGraphicsQuality >= 2 ? 1 : 0;
+    m_bAdvancedMaterials = m_nGraphicsQuality >= 3 && pixelShader >= 20;
+    m_bSunRaysEnabled = m_nGraphicsQuality >= 3;
+    m_bLeafFallEnabled = m_nGraphicsQuality != 0;
+    SetBumpMapsEnabled(m_bAdvancedMaterials);
+    m_bGlowEnabled = m_nGraphicsQuality >= 3;
+
+    int total = m_pMainScene->ParseSceneFile(kMainSceneFile) + m_pUnitsScene->ParseSceneFile(kUnitsSceneFile);
+    if (GetIntSetting("DisableSound") == 0) total += kSoundLoadingSteps;
+    m_nLoadingSteps = static_cast<unsigned>(std::max(total, 0));
+
+    m_pMainScene->LoadScene(kMainSceneFile, this);
+    m_pMainScene->RegisterTuningValues(&m_TuningControl, "Scene.");
+    m_pUnitsScene->LoadScene(kUnitsSceneFile, this);
+    m_pUnitsScene->GetRoot()->UpdateHierarchy();
+    m_pUnitsScene->SetLightManager(m_pMainScene->GetLightManager());
+
+    m_pEnvironmentMap = CreateEnvironmentMap(m_pd3dDevice, ReadEnvironmentMapFile());
+    const std::vector<Scene*> scenes = {m_pMainScene, m_pUnitsScene};
+
+    LogPrintf(&MainLog, "InitCameras\n");
+    InitCameras();
+    LogPrintf(&MainLog, "InitZFill\n");
+    InitZFill(scenes);
+    LogPrintf(&MainLog, "LinkLightSettings\n");
+    LinkLightSettings();
+    m_TuningControl.BindValue3("BackgroundColor.r", "BackgroundColor.g", "BackgroundColor.b",
+            [this](float r, float g, float b) { SetBackgroundColor(r, g, b); });
+    m_TuningControl.BindValue("MipMapLODBias", [this](float value) { SetMipMapLODBias(value); });
+    m_TuningControl.BindValue3(
+            "Ambient.r", "Ambient.g", "Ambient.b", [this](float r, float g, float b) { SetAmbientColor(r, g, b); });
+
+    LogPrintf(&MainLog, "Init boids\n");
+    InitBoids();
+    if (m_bGlowEnabled) {
+        LogPrintf(&MainLog, "InitGlow\n");
+        InitGlow();
+    }
+    LogPrintf(&MainLog, "Init grass\n");
+    InitGrass();
+    LogPrintf(&MainLog, "Init leaves\n");
+    InitLeaves();
+    WarmUpRender(scenes);
+    InitRotationObjects();
+    LogPrintf(&MainLog, "InitAmbientControl\n");
+    InitAmbientControl(scenes);
+    LogPrintf(&MainLog, "Init fog objects\n");
+    InitFogObjects();
+    LogPrintf(&MainLog, "Init sounds\n");
+    InitSounds();
+    InitRays();
+    LogPrintf(&MainLog, "Init leaf fall\n");
+    InitLeafFall();
+    return S_OK;
+}

@@ -1,0 +1,106 @@
+// The bat flock of the woodland: clones of the units scene's bat template, each with its own wing beat, flown by
+// Boids over the area and with the steering weights of the "Boids." tuning values.
+#include "App/VelmoraApp.h"
+
+#include "Boids/Boids.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
+#include "Utils/FormatString.h"
+#include "Utils/Log.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+const char kBatTemplate[] = "Segir01";
+constexpr int kQualityLevels = 5;
+
+float RandomUnit()
+{
+    return float(std::rand()) / 32767.0f;
+}
+
+} // namespace
+
+void CVelmoraApp::InitBoids()
+{
+    m_pBoids = new Boids(m_pUnitsScene);
+    auto value = [this](const std::string& name) { return *m_TuningControl.GetValuePtr(name); };
+    m_pBoids->SetAreaPosition(
+            value("Boids.AreaPosition.x"), value("Boids.AreaPosition.y"), value("Boids.AreaPosition.z"));
+    m_pBoids->SetAreaDimension(
+            value("Boids.AreaDimension.x"), value("Boids.AreaDimension.y"), value("Boids.AreaDimension.z"));
+
+    // Every level's count is read, so the console lists all five.
+    int counts[kQualityLevels] = {};
+    for (int level = 0; level < kQualityLevels; ++level)
+        counts[level] = std::max(0, int(value(FormatString("Boids.NumBoids_%i", level + 1))));
+    // The quality is the one scene loading already held to the valid range.
+    const int count = m_nGraphicsQuality < uint32_t(kQualityLevels) ? counts[m_nGraphicsQuality] : 0;
+
+    GeomObject* bat = m_pUnitsScene->GetGeomObject(kBatTemplate);
+    const float lowest = std::max(0.0f, value("Boids.WingWaveSpeed.Min"));
+    const float max = value("Boids.WingWaveSpeed.Max");
+    const float highest = max < lowest ? lowest + 0.01f : max;
+
+    if (!bat) {
+        LogPrintf(&MainLog, "Error while generating boids. no bat instance with name Segir01.\n");
+    } else {
+        const uint32_t endMs = uint32_t(bat->GetFrameTime() * 1000.0f * 30.0f);
+        for (int k = 0; k < count; ++k) {
+            GeomObject* clone = bat->Clone(
+                    FormatString("Segir%02i", k + 2), m_pUnitsScene, m_pUnitsScene->GetRoot(), true, true, true, true);
+            if (!clone) continue;
+            Boid* boid = m_pBoids->AddBoid(clone->GetName(), clone->GetName());
+            if (!boid) continue;
+            clone->StartMeshAnimation(0, endMs, 0, lowest + RandomUnit() * (highest - lowest), -1, false);
+            // The second component is drawn first.
+            const float b = 2.0f * RandomUnit() - 1.0f;
+            const float a = 2.0f * RandomUnit() - 1.0f;
+            boid->SetHeading(D3DXVECTOR3(a, b, 0.1f));
+        }
+        bat->SetVisible(false, true);
+    }
+    ApplyBoidsSettings();
+    UpdateBoids();
+}
+
+void CVelmoraApp::ApplyBoidsSettings()
+{
+    if (!m_pBoids) return;
+    auto value = [this](const std::string& name) { return *m_TuningControl.GetValuePtr(name); };
+    Boids& flock = *m_pBoids;
+    flock.SetUsageSmoothedUpdate(value("Boids.SetUsageSmoothedUpdate") > 0.0f);
+    flock.SetMaxUpdateDelta(value("Boids.MaxUpdateDelta"));
+    flock.SetMaxUpdates(int(value("Boids.MaxUpdates")));
+    flock.SetCenterOfMassFactorAll(value("Boids.SetToAll.CenterOfMassFactor"));
+    // The flock-speed weight has no rule in our flocking to drive; the value is read so the console lists it.
+    value("Boids.SetToAll.FlockSpeedFactor");
+    flock.SetCollisionFactorAll(value("Boids.SetToAll.CollisionFactor"));
+    flock.SetCollisionCheckRadiusAll(value("Boids.SetToAll.CollisionCheckRadius"));
+    flock.SetAreaDimensionsFactorAll(value("Boids.SetToAll.AreaDimensionsFactor"));
+    flock.SetFlockDirectionFactorAll(value("Boids.SetToAll.FlockDirectionFactor"));
+    flock.SetFlockDirectionCheckRadiusAll(value("Boids.SetToAll.FlockDirectionCheckRadius"));
+    flock.SetZAxisMovementFactorAll(value("Boids.SetToAll.ZAxizMovementFactor"));
+    flock.SetObstacleCheckDistanceAll(value("Boids.SetToAll.ObstacleCheckDistance"));
+    flock.SetObstacleCorrectionFactorAll(value("Boids.SetToAll.ObstacleCorrectionFactor"));
+    flock.SetSpeedAll(value("Boids.SetToAll.Speed"));
+    flock.SetScaleAll(value("Boids.SetToAll.Scale"));
+    flock.SetAreaPosition(value("Boids.AreaPosition.x"), value("Boids.AreaPosition.y"), value("Boids.AreaPosition.z"));
+    flock.SetAreaDimension(
+            value("Boids.AreaDimension.x"), value("Boids.AreaDimension.y"), value("Boids.AreaDimension.z"));
+    flock.SetNoiseScaleAll(value("Boids.Noise.Scale.x"), value("Boids.Noise.Scale.y"), value("Boids.Noise.Scale.z"));
+    flock.SetNoiseFrequencyAll(
+            value("Boids.Noise.Frequency.x"), value("Boids.Noise.Frequency.y"), value("Boids.Noise.Frequency.z"));
+    flock.EnableNoiseAll(true);
+}
+
+void CVelmoraApp::UpdateBoids()
+{
+    if (!m_pBoids) return;
+    m_pBoids->SetCollisionCheckRadiusAll(*m_TuningControl.GetValuePtr("Boids.SetToAll.CollisionCheckRadius"));
+    m_pBoids->UpdateSmoothed();
+    if (*m_TuningControl.GetValuePtr("Boids.RenderAreaBoundingBox") > 0.0f) m_pBoids->DrawDebug();
+    if (*m_TuningControl.GetValuePtr("Boids.DrawObstacles") > 0.0f) m_pBoids->DrawObstacles();
+}

@@ -1,0 +1,133 @@
+// Camera set-up: every camera's field of view corrected for the display's aspect ratio, the viewpoints handed to the
+// camera switcher, and the noise rocking of "MainCamera01"; and the camera step of every frame.
+#include "App/VelmoraApp.h"
+
+#include "Scene/Camera.h"
+#include "Scene/Scene.h"
+#include "Utils/FormatString.h"
+#include "Utils/Log.h"
+
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+struct AspectEntry {
+    float aspect;
+    int monitorSetting; // the "MonitorAspectRatio" value that names this entry
+    const char* name;
+};
+
+// Narrowest first: the first entry at least as wide as the display wins.
+const AspectEntry kAspectEntries[] = {
+        {1.25f, 0, "5_4"},
+        {4.0f / 3.0f, 1, "4_3"},
+        {1.6f, 3, "16_10"},
+        {16.0f / 9.0f, 2, "16_9"},
+};
+
+constexpr float kAspectTolerance = 1.1920929e-7f;
+
+// The field of view each camera had when the correction first saw it: corrections never compound.
+std::map<std::string, float>& BaseFieldsOfView()
+{
+    static std::map<std::string, float> fields;
+    return fields;
+}
+
+float RandomOffset()
+{
+    return float(std::rand()) / 32767.0f * 20.0f - 10.0f;
+}
+
+} // namespace
+
+void CVelmoraApp::InitCameras()
+{
+    for (Object* object : m_pMainScene->GetObjectsMatching(".*")) {
+        if (object->GetType() != Object::CameraType) continue;
+        Camera* camera = static_cast<Camera*>(object);
+        ApplyAspectFovScale(camera);
+        camera->SetAspectRatio(m_fAspectRatio);
+    }
+
+    // Groups are read until the first group without its first viewpoint; a group ends at its first gap.
+    for (int group = 1, index = 1;;) {
+        Camera* camera = m_pMainScene->GetCamera(FormatString("Camera%02i_%02i", group, index));
+        Object* target = m_pMainScene->GetObject(FormatString("Camera_dummy%02i_%02i", group, index), Object::Any);
+        if (camera && target) {
+            m_CameraSwitcher.AddCamera(camera, target);
+            ++index;
+        } else if (index == 1) {
+            break;
+        } else {
+            ++group;
+            index = 1;
+        }
+    }
+    Camera* mainCamera = m_pMainScene->GetCamera("MainCamera01");
+    m_CameraSwitcher.SetCamera(mainCamera);
+    if (!mainCamera) LogPrintf(&MainLog, "Warning: the scene has no camera \"MainCamera01\"; the view stays still\n");
+    if (m_CameraSwitcher.GetViewpointCount() == 0)
+        LogPrintf(&MainLog, "Warning: the scene has no complete viewpoint; the camera stays where it is\n");
+
+    const float rocking = GetIntSetting("CameraRockingPercentage") / 100.0f;
+    m_TuningControl.BindValue3("Camera.Translation.Strength.x", "Camera.Translation.Strength.y",
+            "Camera.Translation.Strength.z", [this, rocking](float x, float y, float z) {
+                m_CameraTranslationNoise.SetStrength(x * rocking, y * rocking, z * rocking);
+            });
+    m_TuningControl.BindValue3("Camera.Translation.Frequency.x", "Camera.Translation.Frequency.y",
+            "Camera.Translation.Frequency.z",
+            [this](float x, float y, float z) { m_CameraTranslationNoise.SetFrequency(x, y, z); });
+    m_TuningControl.BindValue3("Camera.Rotation.Strength.x", "Camera.Rotation.Strength.y", "Camera.Rotation.Strength.z",
+            [this, rocking](float x, float y, float z) {
+                m_CameraRotationNoise.SetStrength(x * rocking, y * rocking, z * rocking);
+            });
+    m_TuningControl.BindValue3("Camera.Rotation.Frequency.x", "Camera.Rotation.Frequency.y",
+            "Camera.Rotation.Frequency.z",
+            [this](float x, float y, float z) { m_CameraRotationNoise.SetFrequency(x, y, z); });
+
+    // Separate draws, so that the two rockings start at unrelated places of the noise.
+    const float tx = RandomOffset(), ty = RandomOffset(), tz = RandomOffset();
+    m_CameraTranslationNoise.SetStartOffset(tx, ty, tz);
+    const float rx = RandomOffset(), ry = RandomOffset(), rz = RandomOffset();
+    m_CameraRotationNoise.SetStartOffset(rx, ry, rz);
+
+    if (mainCamera) {
+        mainCamera->SetAspectRatio(m_fAspectRatio);
+        ApplyAspectFovScale(mainCamera);
+        mainCamera->AddModifier(&m_CameraRotationNoise);
+        mainCamera->AddModifier(&m_CameraTranslationNoise);
+    }
+    m_CameraSwitcher.Init(m_TuningControl);
+}
+
+void CVelmoraApp::ApplyAspectFovScale(Camera* camera)
+{
+    if (!camera) return;
+    std::map<std::string, float>& bases = BaseFieldsOfView();
+    const float base = bases.emplace(camera->GetName(), camera->GetFOV()).first->second;
+    for (const AspectEntry& entry : kAspectEntries) {
+        if (!(entry.aspect + kAspectTolerance > m_fAspectRatio)
+                && GetIntSetting("MonitorAspectRatio") != entry.monitorSetting)
+            continue;
+        const float scale = *m_TuningControl.GetValue(FormatString("Camera.Aspect_%s.FOVScale", entry.name), 1.0f);
+        camera->SetFOV(scale * base);
+        return;
+    }
+}
+
+void CVelmoraApp::UpdateCamera()
+{
+    Camera* camera = m_CameraSwitcher.GetCamera();
+    if (!camera) return;
+    m_pMainScene->SetActiveCamera(camera);
+    const float farPlane = *m_TuningControl.GetValuePtr("ControlledCamera.FarPlane");
+    const float nearPlane = *m_TuningControl.GetValuePtr("ControlledCamera.NearPlane");
+    // Planes that make no projection (a values file without them reads 0) leave the camera's own.
+    if (nearPlane > 0.0f && farPlane > nearPlane) {
+        camera->SetFarPlane(farPlane);
+        camera->SetNearPlane(nearPlane);
+    }
+    m_CameraSwitcher.Update(static_cast<float>(m_LocalTimer.GetFrameTime()));
+}

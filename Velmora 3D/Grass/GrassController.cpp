@@ -1,0 +1,70 @@
+// The grass controller's areas and its cache of surface grids.
+#include "Grass/GrassController.h"
+
+#include "Grass/GrassArea.h"
+#include "Scene/GeomObject.h"
+#include "Scene/GeomObjectSurfaceSource.h"
+#include "Scene/Surface.h"
+#include "Utils/Log.h"
+#include "Utils/SafeRelease.h"
+#include "Utils/TuningControl/TuningControlClass.h"
+
+
+GrassController::GrassController(Scene* scene, const D3DCAPS9* caps) : m_pScene(scene), m_pCaps(caps) { }
+
+GrassController::~GrassController()
+{
+    // Areas point into the cached grids: they go first.
+    m_Areas.clear();
+    m_SurfaceCache.clear();
+    DropShaders();
+    SafeRelease(m_pDeclaration);
+    // The set-up under a name of its own bound the drawing values to this object.
+    if (m_pTuning) {
+        m_pTuning->UnbindPrefix(m_Name + ".");
+        m_pTuning->UnbindPrefix(m_TuningPrefix + ".");
+    }
+}
+
+GrassArea* GrassController::AddGrass(const GrassAreaDesc& desc)
+{
+    std::unique_ptr<GrassArea> area(new GrassArea(this, m_pScene, m_pCaps));
+    if (!area->Create(desc)) return nullptr;
+    m_Areas.push_back(std::move(area));
+    return m_Areas.back().get();
+}
+
+Surface* GrassController::GetSurface(GeomObject* object, int columns, int rows)
+{
+    auto found = m_SurfaceCache.find(object);
+    if (found != m_SurfaceCache.end()) return found->second->surface.get();
+    if (!object) return nullptr;
+
+    std::unique_ptr<SurfaceCacheEntry> entry(
+            new SurfaceCacheEntry {std::unique_ptr<SurfaceSource>(new GeomObjectSurfaceSource(object)),
+                    std::make_unique<Surface>(), columns, rows});
+    const std::string fileName = object->GetName() + ".bin";
+    if (!entry->surface->Load(fileName.c_str(), entry->source.get(), columns, rows)) {
+        LogPrintf(&MainLog, "Error loading grass surface %s at GrassController::GetSurface.\n", fileName.c_str());
+        if (!entry->surface->Generate(entry->source.get(), columns, rows)) {
+            LogPrintf(&MainLog,
+                    "Error while generating grass. Unable to generate surface at GrassController::GetSurface.\n");
+            return nullptr;
+        }
+    }
+    Surface* surface = entry->surface.get();
+    m_SurfaceCache[object] = std::move(entry);
+    return surface;
+}
+
+GrassArea* GrassController::GetArea(int index) const
+{
+    return index >= 0 && size_t(index) < m_Areas.size() ? m_Areas[size_t(index)].get() : nullptr;
+}
+
+GrassArea* GrassController::FindArea(const std::string& surfaceName) const
+{
+    for (const std::unique_ptr<GrassArea>& area : m_Areas)
+        if (area->GetSurfaceName() == surfaceName) return area.get();
+    return nullptr;
+}

@@ -1,0 +1,147 @@
+// GrassController: owns the grass areas of one scene, in the order they were
+// made, and the surface grids the grass is scattered over, one per ground
+// object; draws them farthest first with the vertex programs of the scene
+// fog's mode and hands the drawing settings to every area.
+#pragma once
+
+#include <windows.h>
+#include <d3d9.h>
+#include <d3dx9math.h>
+
+#include "DrawingUtils/FogParameters.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GeomObject;
+class GrassArea;
+class GrassAreaDesc;
+class Scene;
+class Surface;
+class SurfaceSource;
+class TuningControl;
+
+class GrassController {
+public:
+    // The capabilities record must outlive the controller.
+    GrassController(Scene* scene, const D3DCAPS9* caps);
+    ~GrassController();
+    GrassController(const GrassController&) = delete;
+    GrassController& operator=(const GrassController&) = delete;
+
+    // The new area, or null when it could not be generated (nothing is kept).
+    GrassArea* AddGrass(const GrassAreaDesc& desc);
+    // The grid over the object, made at the first request and kept under the
+    // object alone: later requests get it whatever counts they ask for.
+    Surface* GetSurface(GeomObject* object, int columns, int rows);
+
+    int GetAreaCount() const { return int(m_Areas.size()); }
+    GrassArea* GetArea(int index) const;
+    // The first area over the ground object of that name.
+    GrassArea* FindArea(const std::string& surfaceName) const;
+    Scene* GetScene() const { return m_pScene; }
+    const std::string& GetTuningPrefix() const { return m_TuningPrefix; }
+
+    // --- Drawing (GrassControllerDrawing.cpp) ----------------------------------------
+    // Every area, farthest from the active camera first.
+    void Render();
+    // A new fog mode drops both programs: the next frame takes the new mode's.
+    void SetFog(const FogParameters& fog);
+    void SetVolumeFog(const FogParameters& fog) { m_VolumeFog = fog; }
+    const FogParameters& GetFog() const { return m_Fog; }
+    const FogParameters& GetVolumeFog() const { return m_VolumeFog; }
+
+    void SetWaveDistortX(const D3DXVECTOR4& value);
+    void SetWaveDistortY(const D3DXVECTOR4& value);
+    void SetWaveDistortZ(const D3DXVECTOR4& value);
+    void SetWaveDistort(float x, float y, float z);
+    void SetWaveDirX(const D3DXVECTOR4& value);
+    void SetWaveDirY(const D3DXVECTOR4& value);
+    void SetWaveSpeed(const D3DXVECTOR4& value);
+    void SetLightingWaveScale(const D3DXVECTOR4& value);
+    void SetLightingScaleBias(const D3DXVECTOR4& value);
+    void SetCustomAmbient(const D3DXVECTOR4& value);
+    void SetMaxDrawDistance(float distance);
+    void SetUseFrustumCulling(bool use);
+    void SetUseFrustumCulling(float use) { SetUseFrustumCulling(use > 0.5f); }
+    void SetUseProjectionShadows(bool use);
+    void SetUseProjectionShadows(float use) { SetUseProjectionShadows(use > 0.5f); }
+    void SetUseDoublePassRendering(bool use);
+    void SetUseDoublePassRendering(float use) { SetUseDoublePassRendering(use > 0.5f); }
+    void SetSoftGrass(bool soft);
+
+    // The program of the current fog mode, made at the first request. A file
+    // that is missing or does not assemble is remembered: it is not read (nor
+    // logged) again until the fog mode changes or RetryShaders is called.
+    IDirect3DVertexShader9* GetVertexShader();
+    IDirect3DVertexShader9* GetProjShadowsVertexShader();
+    void RetryShaders();
+    IDirect3DVertexDeclaration9* GetVertexDeclaration();
+    // Reads, assembles and creates one program; null (logged) on failure.
+    IDirect3DVertexShader9* LoadVertexShader(const char* fileName);
+    // The files of the current scene-fog mode.
+    const char* GetVertexShaderName() const;
+    const char* GetProjShadowsVertexShaderName() const;
+
+    void SortTriangles(const D3DXVECTOR3& eye, bool farFirst);
+    void DrawDebug();
+
+    // --- Self-contained set-up under a name of its own (GrassControllerTuning.cpp) ----
+    GrassController(Scene* scene, const D3DCAPS9* caps, TuningControl* tuning, const std::string& name, int quality,
+            const std::string& tuningPrefix);
+    void InitFromScene(int quality);
+    GrassArea* AddGrassFromTuning(
+            GeomObject* surface, GeomObject* sample, int sampleNumber, const std::string& heightMapName, int quality);
+    void RegisterTuningValues();
+    void Regenerate(int quality);
+    void CreateQualityDefaults(const std::string& pair);
+    void InterpolateQualityLevels(const std::string& pair);
+    void InterpolateAllQualityLevels();
+    const std::vector<GeomObject*>& GetSurfaces() const { return m_Surfaces; }
+    const std::vector<GeomObject*>& GetSamples() const { return m_Samples; }
+    int GetQuality() const { return m_nQuality; }
+
+    // The five generation values of a pair at each quality level, in the order they are read.
+    static constexpr const char* kQualitySuffixes[5]
+            = {".GrassPerCell", ".MinHeight", ".TotalScale", ".MaxScaleDelta", ".UseSoftGrass"};
+    // The scene's geometry objects named by the format with 1, 2, ... up to the first number it lacks.
+    static std::vector<GeomObject*> FindNumberedObjects(Scene* scene, const char* format);
+    // The density picture of a pair: its own when the storage has one, else the surface's first.
+    static std::string HeightMapName(int surfaceNumber, int sampleNumber);
+
+private:
+    void DropShaders();
+    // The value under the key, created with the default when missing, and
+    // marked as in use.
+    float TuningValue(const std::string& key, float defaultValue);
+
+    struct SurfaceCacheEntry {
+        // The grid keeps a pointer to its source, so the entry owns both.
+        std::unique_ptr<SurfaceSource> source;
+        std::unique_ptr<Surface> surface;
+        int columns;
+        int rows;
+    };
+
+    Scene* m_pScene;
+    const D3DCAPS9* m_pCaps;
+    std::vector<std::unique_ptr<GrassArea>> m_Areas;
+    std::map<const GeomObject*, std::unique_ptr<SurfaceCacheEntry>> m_SurfaceCache;
+    std::string m_TuningPrefix = "Ambient.Grass";
+
+    FogParameters m_Fog;
+    FogParameters m_VolumeFog;
+    IDirect3DVertexShader9* m_pVertexShader = nullptr;
+    IDirect3DVertexShader9* m_pProjShadowsVertexShader = nullptr;
+    bool m_bVertexShaderFailed = false;
+    bool m_bProjShadowsVertexShaderFailed = false;
+    IDirect3DVertexDeclaration9* m_pDeclaration = nullptr;
+
+    TuningControl* m_pTuning = nullptr;
+    int m_nQuality = 0;
+    std::string m_Name;
+    std::vector<GeomObject*> m_Surfaces;
+    std::vector<GeomObject*> m_Samples;
+};

@@ -1,0 +1,174 @@
+// The woodland's grass: the controller over the main scene with one layer per enabled surface-and-sample pair at the
+// graphics quality, the drawing settings from the "Grass." tuning values, the grass fog on every frame, and the
+// rebuild after a generation value is edited.
+#include "App/VelmoraApp.h"
+
+#include "Grass/GrassArea.h"
+#include "Grass/GrassAreaDesc.h"
+#include "Grass/GrassController.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
+#include "Utils/FormatString.h"
+
+#include <d3dx9math.h>
+
+namespace {
+
+constexpr int kQualityLevels = 5;
+
+BYTE ColourByte(float c)
+{
+    if (c >= 1.0f) return 255;
+    if (c <= 0.0f) return 0;
+    return BYTE(c * 255.0f + 0.5f);
+}
+
+} // namespace
+
+void CVelmoraApp::InitGrass()
+{
+    // A second set-up without the rebuild's deletion would leak the first controller with its buffers.
+    DeleteGrass();
+    m_pGrassController = new GrassController(m_pMainScene, &m_d3dCaps);
+    if (!m_pMainScene) return;
+    if (m_GrassSurfaces.empty()) {
+        m_GrassSurfaces = GrassController::FindNumberedObjects(m_pMainScene, "Grass_Surface%02i");
+        for (GeomObject* surface : m_GrassSurfaces)
+            if (*m_TuningControl.GetValuePtr("Grass.Generation." + surface->GetName() + ".ShowSurface") < 0.5f)
+                m_pMainScene->RemoveObject(surface);
+    }
+    if (m_GrassSamples.empty()) {
+        // The tufts are models for the copies and never drawn themselves.
+        m_GrassSamples = GrassController::FindNumberedObjects(m_pMainScene, "Grass_Sample%02i");
+        for (GeomObject* sample : m_GrassSamples) m_pMainScene->RemoveObject(sample);
+    }
+    for (size_t i = 0; i < m_GrassSurfaces.size(); ++i) {
+        GeomObject* surface = m_GrassSurfaces[i];
+        for (size_t j = 0; j < m_GrassSamples.size(); ++j) {
+            GeomObject* sample = m_GrassSamples[j];
+            if (!(*m_TuningControl.GetValuePtr("Grass.Generation." + surface->GetName() + "." + sample->GetName())
+                        > 0.5f))
+                continue;
+            RegisterGrassQualityKeys(surface->GetName() + FormatString("_%02i", int(j + 1)));
+            CreateGrassLayer(surface, sample, int(j + 1), GrassController::HeightMapName(int(i + 1), int(j + 1)),
+                    int(m_nGraphicsQuality));
+        }
+    }
+    ApplyGrassRenderSettings();
+}
+
+void CVelmoraApp::RegisterGrassQualityKeys(const std::string& layerName)
+{
+    for (int q = 0; q < kQualityLevels; ++q)
+        for (const char* suffix : GrassController::kQualitySuffixes)
+            m_TuningControl.GetValuePtr(FormatString("Grass.Generation.Quality%i.", q) + layerName + suffix);
+}
+
+void CVelmoraApp::CreateGrassLayer(
+        GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality)
+{
+    if (quality > 4) return;
+    const std::string layer = FormatString("Grass.Generation.Quality%i.", quality) + surface->GetName()
+            + FormatString("_%02i", sampleIndex);
+    const std::string subdivisions = "Grass.Generation." + surface->GetName() + ".Subdivisions";
+    const float maxScaleDelta = *m_TuningControl.GetValuePtr(layer + ".MaxScaleDelta");
+    const float totalScale = *m_TuningControl.GetValuePtr(layer + ".TotalScale");
+    const float minHeight = *m_TuningControl.GetValuePtr(layer + ".MinHeight");
+    const float heightSubAreas = *m_TuningControl.GetValuePtr(subdivisions + ".HeightSubAreas");
+    const float widthSubAreas = *m_TuningControl.GetValuePtr(subdivisions + ".WidthSubAreas");
+    const float grassPerCell = *m_TuningControl.GetValuePtr(layer + ".GrassPerCell");
+    const float heightCells = *m_TuningControl.GetValuePtr(subdivisions + ".HeightCells");
+    const float widthCells = *m_TuningControl.GetValuePtr(subdivisions + ".WidthCells");
+    const GrassAreaDesc desc(sample, surface, heightMap, int(widthCells), int(heightCells), grassPerCell,
+            int(widthSubAreas), int(heightSubAreas), int(minHeight), totalScale / 100.0f, maxScaleDelta / 100.0f);
+    GrassArea* area = m_pGrassController->AddGrass(desc);
+    if (area) area->SetSoftGrass(*m_TuningControl.GetValuePtr(layer + ".UseSoftGrass") > 0.5f);
+}
+
+void CVelmoraApp::ApplyGrassRenderSettings()
+{
+    if (!m_pGrassController) return;
+    TuningControl& tuning = m_TuningControl;
+    *tuning.GetValuePtr("Grass.Generation.ForceDebugRecreate") = 0.0f;
+    static const char* const vectors[] = {"Grass.WaveDistort", "Grass.WaveDirX", "Grass.WaveDirY", "Grass.WaveSpeed",
+            "Grass.LightingWaveScale", "Grass.LightingScaleBias"};
+    // A values file without any of them gets these, written into the tree.
+    static const D3DXVECTOR4 fillIn[]
+            = {{1, 1, 1, 1}, {-0.004f, 0.001f, 0.005f, 0.008f}, {0.004f, 0.001f, 0.005f, -0.002f},
+                    {0.3f, 0.3f, 0.3f, 0.3f}, {0.1f, 0.1f, 0.1f, 0.1f}, {0.5f, 0.9f, 0.4f, 0.4f}};
+    D3DXVECTOR4 values[6];
+    bool allZero = true;
+    for (int v = 0; v < 6; ++v) {
+        const std::string key = vectors[v];
+        values[v].w = *tuning.GetValuePtr(key + ".W");
+        values[v].z = *tuning.GetValuePtr(key + ".Z");
+        values[v].y = *tuning.GetValuePtr(key + ".Y");
+        values[v].x = *tuning.GetValuePtr(key + ".X");
+        allZero = allZero && values[v] == D3DXVECTOR4(0, 0, 0, 0);
+    }
+    const float frustumCulling = *tuning.GetValuePtr("Grass.UseFrustumCulling");
+    const float projectionShadows = *tuning.GetValuePtr("Grass.UseProjectionShadows");
+    if (allZero) {
+        for (int v = 0; v < 6; ++v) {
+            const std::string key = vectors[v];
+            values[v] = fillIn[v];
+            *tuning.GetValuePtr(key + ".X") = values[v].x;
+            *tuning.GetValuePtr(key + ".Y") = values[v].y;
+            *tuning.GetValuePtr(key + ".Z") = values[v].z;
+            *tuning.GetValuePtr(key + ".W") = values[v].w;
+        }
+    }
+    const D3DXVECTOR4& distort = values[0];
+    m_pGrassController->SetWaveDistortX(D3DXVECTOR4(distort.x, distort.x, distort.x, distort.x));
+    m_pGrassController->SetWaveDistortY(D3DXVECTOR4(distort.y, distort.y, distort.y, distort.y));
+    m_pGrassController->SetWaveDistortZ(D3DXVECTOR4(distort.z, distort.z, distort.z, distort.z));
+    m_pGrassController->SetWaveDirX(values[1]);
+    m_pGrassController->SetWaveDirY(values[2]);
+    m_pGrassController->SetWaveSpeed(values[3]);
+    m_pGrassController->SetLightingWaveScale(values[4]);
+    m_pGrassController->SetLightingScaleBias(values[5]);
+    m_pGrassController->SetUseFrustumCulling(frustumCulling > 0.0f);
+    m_pGrassController->SetUseProjectionShadows(projectionShadows > 0.0f);
+    const bool doublePass = *tuning.GetValuePtr("Grass.UseDoublePassRendering") > 1.5f;
+    for (int i = 0; i < m_pGrassController->GetAreaCount(); ++i) {
+        m_pGrassController->GetArea(i)->SetDoublePass(doublePass);
+        m_pGrassController->GetArea(i)->SetRefresh(true);
+    }
+    m_pGrassController->SetMaxDrawDistance(*tuning.GetValuePtr("Grass.MaxDrawDistance"));
+    // An edit may have mended a program that failed: the next frame tries the files again.
+    m_pGrassController->RetryShaders();
+}
+
+void CVelmoraApp::RenderGrass()
+{
+    if (!m_pGrassController) return;
+    if (!m_bGrassFogRead) {
+        TuningControl& tuning = m_TuningControl;
+        const int mode = int(*tuning.GetValuePtr("Fog.Mode"));
+        const float density = *tuning.GetValuePtr("Fog.GrassDensity");
+        const float start = *tuning.GetValuePtr("Fog.LinearStart");
+        const float end = *tuning.GetValuePtr("Fog.LinearEnd");
+        const float volumeStart = *tuning.GetValuePtr("Fog.VolLinearStart");
+        const float volumeEnd = *tuning.GetValuePtr("Fog.VolLinearEnd");
+        const D3DCOLOR colour = D3DCOLOR(255u << 24 | ColourByte(*tuning.GetValuePtr("Fog.Color.r")) << 16
+                | ColourByte(*tuning.GetValuePtr("Fog.Color.g")) << 8 | ColourByte(*tuning.GetValuePtr("Fog.Color.b")));
+        m_GrassFog = FogParameters {colour, D3DFOGMODE(mode), false, density, start, end};
+        m_GrassVolumeFog = FogParameters {colour, D3DFOGMODE(mode), false, density, volumeStart, volumeEnd};
+        m_bGrassFogRead = true;
+    }
+    m_pGrassController->SetFog(m_GrassFog);
+    m_pGrassController->SetVolumeFog(m_GrassVolumeFog);
+    m_pGrassController->Render();
+}
+
+void CVelmoraApp::DeleteGrass()
+{
+    delete m_pGrassController;
+    m_pGrassController = nullptr;
+}
+
+void CVelmoraApp::RecreateGrass()
+{
+    DeleteGrass();
+    InitGrass();
+}

@@ -1,0 +1,88 @@
+// A falling leaf's start, its movement step and the tuning values that drive its three noise generators.
+#include "LeafFall/FallingLeaf.h"
+
+#include <cstdlib>
+
+#include "LeafFall/LeafFall.h"
+#include "Scene/GeomObject.h"
+#include "Utils/TuningControl/TuningControl.h"
+
+namespace {
+
+float LeafUniform01()
+{
+    return float(std::rand()) / 32767.0f;
+}
+
+// Each generator starts somewhere else on its noise, so the leaves do not move in step (z drawn first, x last).
+void RandomStartOffset(CNoiseCoord& noise)
+{
+    const float z = LeafUniform01() * 200.0f - 100.0f;
+    const float y = LeafUniform01() * 200.0f - 100.0f;
+    const float x = LeafUniform01() * 200.0f - 100.0f;
+    noise.SetStartOffset(x, y, z);
+}
+
+void BindNoise(TuningControl* tuning, const std::string& prefix, CNoiseCoord* noise)
+{
+    tuning->BindValue3(prefix + "Strength.x", prefix + "Strength.y", prefix + "Strength.z",
+            [noise](float x, float y, float z) { noise->SetStrength(x, y, z); });
+    tuning->BindValue3(prefix + "Frequency.x", prefix + "Frequency.y", prefix + "Frequency.z",
+            [noise](float x, float y, float z) { noise->SetFrequency(x, y, z); });
+}
+
+} // namespace
+
+FallingLeaf::FallingLeaf(LeafFall* owner, GeomObject* clone)
+    : m_pObject(clone), m_pOwner(owner), m_Position(*clone->GetPosition())
+{
+    RandomStartOffset(m_DirectionNoise);
+    RandomStartOffset(m_Rotation);
+    RandomStartOffset(m_Translation);
+    m_pObject->AddModifier(&m_Rotation);
+    m_pObject->AddModifier(&m_Translation);
+    SetActive(false);
+}
+
+void FallingLeaf::SetActive(bool active)
+{
+    m_bActive = active;
+    m_pObject->SetVisible(active, false);
+}
+
+void FallingLeaf::SetPosition(const D3DXVECTOR3& position)
+{
+    m_Position = position;
+    const float scale = m_pOwner->GetScale();
+    D3DXMATRIX scaling, translation;
+    D3DXMatrixScaling(&scaling, scale, scale, scale);
+    D3DXMatrixTranslation(&translation, position.x, position.y, position.z);
+    m_pObject->SetLocalMatrix(scaling * translation);
+    // A static object's world matrix is never rebuilt: the leaf must follow its new local matrix.
+    if (m_pObject->IsStatic()) m_pObject->Invalidate();
+}
+
+void FallingLeaf::Start(const D3DXVECTOR3& position)
+{
+    SetPosition(position);
+    SetActive(true);
+    const float minSpeed = m_pOwner->GetMinSpeed();
+    m_fSpeed = minSpeed + LeafUniform01() * (m_pOwner->GetMaxSpeed() - minSpeed);
+}
+
+void FallingLeaf::Update(float dt)
+{
+    const D3DXVECTOR3 noise = m_DirectionNoise.Evaluate();
+    const D3DXVECTOR3 step = (m_pOwner->GetBaseFallDirection() + noise) * (dt * m_fSpeed);
+    D3DXVECTOR3 position = m_Position + step;
+    if (position.z < 0.0f) SetActive(false);
+    SetPosition(position);
+}
+
+void FallingLeaf::RegisterTuning(TuningControl* tuning, const std::string& prefix)
+{
+    if (!tuning) return;
+    BindNoise(tuning, prefix + "BaseFallDirection.", &m_DirectionNoise);
+    BindNoise(tuning, prefix + "Rotation.", &m_Rotation);
+    BindNoise(tuning, prefix + "Translation.", &m_Translation);
+}

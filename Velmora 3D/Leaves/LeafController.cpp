@@ -1,0 +1,217 @@
+// The leaf controller: leaves from named objects, their shared vertex programs, fog, back-to-front drawing and the
+// tuning bindings of the groups file.
+#include "Leaves/LeafController.h"
+
+#include "Graphics/ResourceManager.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
+#include "Utils/EngineUtils.h"
+#include "Utils/Log.h"
+#include "Utils/SafeRelease.h"
+#include "Utils/TuningControl/TuningControl.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kPlainFamilyFiles[3] = {"FogLinear.vsh", "FogExp.vsh", "FogExp2.vsh"};
+const char* const kProjShadowsFiles[3]
+        = {"LeavesProjShadowsFogLinear.vsh", "LeavesProjShadowsFogExp.vsh", "LeavesProjShadowsFogExp2.vsh"};
+
+int FamilyOf(D3DFOGMODE mode)
+{
+    if (mode == D3DFOG_EXP) return 1;
+    if (mode == D3DFOG_EXP2) return 2;
+    return 0;
+}
+
+} // namespace
+
+LeafController::LeafController(Scene* scene) : m_pScene(scene) { }
+
+LeafController::LeafController(
+        TuningControl* tuning, const std::string& prefix, Scene* scene, const std::string& groupsFile)
+    : m_pTuning(tuning), m_strPrefix(prefix), m_pScene(scene)
+{
+    LoadGroups(groupsFile);
+    if (m_pTuning) BindAllTuning();
+}
+
+LeafController::~LeafController()
+{
+    CResourceManager::Instance();
+    for (Leaves* leaves : m_Leaves) delete leaves;
+    m_Leaves.clear();
+    m_Groups.clear();
+    // The programs are ours: they go with the controller, before the device.
+    for (int family = 0; family < kFamilyCount; ++family) {
+        SafeRelease(m_Plain[family].shader);
+        SafeRelease(m_Plain[family].declaration);
+        SafeRelease(m_ProjShadows[family].shader);
+        SafeRelease(m_ProjShadows[family].declaration);
+    }
+}
+
+void LeafController::LoadGroups(const std::string& fileName)
+{
+    std::vector<std::string> lines;
+    ReadStringsFile(fileName, lines);
+    if (!m_pScene) return;
+    for (LeavesGroup& group : ParseLeavesGroups(lines, fileName, *m_pScene)) m_Groups.push_back(std::move(group));
+    for (const LeavesGroup& group : m_Groups)
+        for (GeomObject* object : group.objects) AddLeaves(object->GetName());
+}
+
+Leaves* LeafController::AddLeaves(const std::string& objectName)
+{
+    GeomObject* object = m_pScene ? m_pScene->GetGeomObject(objectName) : nullptr;
+    if (!object) {
+        LogPrintf(&MainLog, "Error while adding leaves. No object with name \"%s\"\n", objectName.c_str());
+        return nullptr;
+    }
+    Leaves* leaves = new Leaves(this);
+    if (!leaves->Init(m_pScene, object, m_Plain[kFamilyLinear].shader, m_Plain[kFamilyLinear].declaration)) {
+        LogPrintf(&MainLog, "Error while adding leaves. Failed to init leaves based on object \"%s\"\n",
+                objectName.c_str());
+        delete leaves;
+        return nullptr;
+    }
+    m_pScene->RemoveObject(object);
+    m_Leaves.push_back(leaves);
+    leaves->SetProjShadowsVertexShader(m_ProjShadows[kFamilyLinear].shader);
+    leaves->SetProjShadowsVertexDeclaration(m_ProjShadows[kFamilyLinear].declaration);
+    leaves->SetLighting(m_bLighting);
+    leaves->SetMaterialEffect(m_bMaterialEffect);
+    leaves->SetActivationPending();
+    return leaves;
+}
+
+Leaves* LeafController::FindLeaves(const std::string& objectName) const
+{
+    for (Leaves* leaves : m_Leaves)
+        if (leaves->GetName() == objectName) return leaves;
+    return nullptr;
+}
+
+void LeafController::BindTuning(const std::string& group, const std::string& objectName)
+{
+    Leaves* leaves = FindLeaves(objectName);
+    if (!leaves || !m_pTuning) return;
+    TuningControl& tuning = *m_pTuning;
+    const std::string p = m_strPrefix + "." + group;
+    auto value = [&](const std::string& name, float fallback) {
+        tuning.GetValue(name, fallback);
+        return name;
+    };
+    auto vector4 = [&](const std::string& name, const float(&defaults)[4], void (Leaves::*setter)(const D3DXVECTOR4&)) {
+        tuning.BindValue4(value(name + ".X", defaults[0]), value(name + ".Y", defaults[1]),
+                value(name + ".Z", defaults[2]), value(name + ".W", defaults[3]),
+                [leaves, setter](float x, float y, float z, float w) { (leaves->*setter)(D3DXVECTOR4(x, y, z, w)); });
+    };
+    tuning.BindValue(value(p + ".WaveFrequency", 0.02f), [leaves](float v) { leaves->SetWaveFrequency(v); });
+    tuning.BindValue(
+            value(p + ".Wind.ChangeFrequency", 1.0f), [leaves](float v) { leaves->SetWindChangeFrequency(v); });
+    tuning.BindValue(value(p + ".Wind.MaxScale", 0.5f), [leaves](float v) { leaves->SetWindMaxScale(v); });
+    tuning.BindValue(value(p + ".Wind.MinScale", 0.1f), [leaves](float v) { leaves->SetWindMinScale(v); });
+    tuning.BindValue3(value(p + ".WaveDistort.X", 1.0f), value(p + ".WaveDistort.Y", 1.0f),
+            value(p + ".WaveDistort.Z", 1.0f),
+            [leaves](float x, float y, float z) { leaves->SetWaveDistort(x, y, z); });
+    vector4(p + ".WaveDirX", {-0.004f, 0.001f, 0.005f, 0.008f}, &Leaves::SetWaveDirX);
+    vector4(p + ".WaveDirY", {0.004f, 0.001f, 0.005f, -0.002f}, &Leaves::SetWaveDirY);
+    vector4(p + ".WaveSpeed", {0.3f, 0.3f, 0.3f, 0.3f}, &Leaves::SetWaveSpeed);
+    vector4(p + ".LightingWaveScale", {0.1f, 0.1f, 0.1f, 0.1f}, &Leaves::SetLightingWaveScale);
+    vector4(p + ".LightingScaleBias", {0.5f, 0.9f, 0.4f, 0.4f}, &Leaves::SetLightingScaleBias);
+    // The colour's fourth component stays opaque: the unlit program passes it on as the vertex alpha.
+    const std::string ambient = "Ambient.Leaves." + group;
+    tuning.BindValue3(value(ambient + ".R", 1.0f), value(ambient + ".G", 1.0f), value(ambient + ".B", 1.0f),
+            [leaves](float r, float g, float b) { leaves->SetCustomAmbient(D3DXVECTOR4(r, g, b, 1.0f)); });
+}
+
+void LeafController::BindAllTuning()
+{
+    if (!m_pTuning) return;
+    for (const LeavesGroup& group : m_Groups)
+        for (GeomObject* object : group.objects) BindTuning(group.name, object->GetName());
+}
+
+bool LeafController::EnsurePair(ShaderPair& pair, const std::string& file, bool projectedShadows)
+{
+    if (pair.shader) return true;
+    if (m_FailedShaders.count(file)) return false;
+    const bool loaded = projectedShadows ? LoadLeavesProjShadowsShader(&pair.shader, &pair.declaration, file)
+                                         : LoadLeavesShader(&pair.shader, &pair.declaration, file);
+    if (!loaded) m_FailedShaders.insert(file);
+    return loaded;
+}
+
+void LeafController::PrepareShaders(FogParameters fog)
+{
+    m_Fog = fog;
+    // A new fog mode may mend what failed under the old one (another file, another device state): try again.
+    if (static_cast<int>(fog.mode) != m_nLastFogMode) m_FailedShaders.clear();
+    m_nLastFogMode = static_cast<int>(fog.mode);
+    const int family = FamilyOf(fog.mode);
+    for (Leaves* leaves : m_Leaves) {
+        if (leaves->GetMaterialEffect()) {
+            GeomObject* object = leaves->GetObject();
+            object->SetFogEnable(fog.mode != D3DFOG_NONE ? 1 : 0);
+            object->SetFogDensity(fog.density);
+            object->SetFogColor(fog.color);
+            continue;
+        }
+        ShaderPair& plain = m_Plain[family];
+        // The first object that needs the family decides, by its lighting, which program all of them share.
+        EnsurePair(plain,
+                std::string("Leaves") + (leaves->GetLighting() ? "" : "NoLighting") + kPlainFamilyFiles[family], false);
+        ShaderPair& shadows = m_ProjShadows[family];
+        EnsurePair(shadows, kProjShadowsFiles[family], true);
+        leaves->SetVertexShader(plain.shader);
+        leaves->SetVertexDeclaration(plain.declaration);
+        leaves->SetProjShadowsVertexShader(shadows.shader);
+        leaves->SetProjShadowsVertexDeclaration(shadows.declaration);
+    }
+}
+
+void LeafController::UpdateSortKeys()
+{
+    for (Leaves* leaves : m_Leaves) leaves->UpdateSortKey();
+}
+
+void LeafController::SortByDistance()
+{
+    std::sort(m_Leaves.begin(), m_Leaves.end(),
+            [](const Leaves* a, const Leaves* b) { return a->GetDistance() < b->GetDistance(); });
+}
+
+void LeafController::Render()
+{
+    UpdateSortKeys();
+    SortByDistance();
+    for (Leaves* leaves : m_Leaves) leaves->Render();
+    // Our programs stay bound only while the leaves draw: whatever comes next starts from the fixed-function path.
+    if (IDirect3DDevice9* device = m_Leaves.empty() ? nullptr : CResourceManager::Instance()->GetDevice())
+        device->SetVertexShader(nullptr);
+}
+
+void LeafController::SetWaveFrequency(float frequency)
+{
+    for (Leaves* leaves : m_Leaves) leaves->SetWaveFrequency(frequency);
+}
+
+void LeafController::SetLighting(bool lighting)
+{
+    m_bLighting = lighting;
+    for (Leaves* leaves : m_Leaves) leaves->SetLighting(lighting);
+}
+
+void LeafController::SetMaterialEffect(bool materialEffect)
+{
+    m_bMaterialEffect = materialEffect;
+    for (Leaves* leaves : m_Leaves) leaves->SetMaterialEffect(materialEffect);
+}
+
+IDirect3DVertexShader9* LeafController::GetShader(int family, bool projectedShadows) const
+{
+    if (family < 0 || family >= kFamilyCount) return nullptr;
+    return projectedShadows ? m_ProjShadows[family].shader : m_Plain[family].shader;
+}

@@ -1,0 +1,235 @@
+// The swaying foliage object: its wind, the vertex program constants of its three drawing paths (plain program,
+// program with projected shadows, the material's own effect) and its draw.
+#include "Leaves/Leaves.h"
+
+#include "Leaves/LeafController.h"
+
+#include "Engine/Effect/EffectVariable.h"
+#include "Engine/Effect/Technique.h"
+#include "Scene/Material/Material.h"
+#include "Graphics/ResourceManager.h"
+#include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Mesh.h"
+#include "Scene/PerlinNoise.h"
+#include "Scene/Scene.h"
+#include "Utils/Log.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+// Four-float constant rows.
+const float kConstantBasics[4] = {0.0f, 0.5f, 1.0f, 2.0f};
+const float kSineSeries[4] = {-0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557309f};
+// Stretches the phase's fraction so that the series meets itself where the fraction wraps.
+const float kFractionFixUp[4] = {1.07f, 0.0f, 0.0f, 0.0f};
+const float kAngles[4] = {4.0f, D3DX_PI / 2.0f, D3DX_PI, 2.0f * D3DX_PI};
+
+void SetRow(IDirect3DDevice9* device, UINT reg, const float* row)
+{
+    device->SetVertexShaderConstantF(reg, row, 1);
+}
+
+void SetRow(IDirect3DDevice9* device, UINT reg, const D3DXVECTOR4& row)
+{
+    device->SetVertexShaderConstantF(reg, &row.x, 1);
+}
+
+void SetTransposed(IDirect3DDevice9* device, UINT reg, const D3DXMATRIX& matrix)
+{
+    D3DXMATRIX transposed;
+    D3DXMatrixTranspose(&transposed, &matrix);
+    device->SetVertexShaderConstantF(reg, &transposed._11, 4);
+}
+
+D3DXVECTOR4 Scaled(const D3DXVECTOR4& v, float s)
+{
+    return D3DXVECTOR4(v.x * s, v.y * s, v.z * s, v.w * s);
+}
+
+// The six wave variables of a material's effect; a missing one is logged and the others still set.
+const char* const kEffectVariables[6]
+        = {"waveDistortx", "waveDistorty", "waveDistortz", "waveDirx", "waveDiry", "waveSpeed"};
+
+} // namespace
+
+Leaves::Leaves(LeafController* controller)
+    : m_fSortKey(FLT_MAX), m_pController(controller), m_pCache(CResourceManager::Instance()),
+      m_pDevice(m_pCache->GetDevice()),
+      m_WaveClock(1.0f, static_cast<float>(GetGlobalTimer()->GetTime()), GetGlobalTimer())
+{
+    D3DXMatrixIdentity(&m_ProjectionMatrix);
+}
+
+bool Leaves::Init(
+        Scene* scene, GeomObject* object, IDirect3DVertexShader9* shader, IDirect3DVertexDeclaration9* declaration)
+{
+    if (!object || object->GetMeshCount() == 0) {
+        LogPrintf(&MainLog, "Error while initializing leaves. Leaves object contain 0 meshes. \n");
+        return false;
+    }
+    m_pScene = scene;
+    m_pObject = object;
+    m_strName = object->GetName();
+    m_pVertexShader = shader;
+    m_pDeclaration = declaration;
+    if (shader)
+        for (unsigned i = 0; i < object->GetMeshCount(); ++i) object->GetMesh(i)->SetUsesVertexShader(true);
+    m_bReady = true;
+    m_bActive = true;
+    return true;
+}
+
+void Leaves::SetWaveDistort(float x, float y, float z)
+{
+    m_WaveDistortX = D3DXVECTOR4(x, x, x, x);
+    m_WaveDistortY = D3DXVECTOR4(y, y, y, y);
+    m_WaveDistortZ = D3DXVECTOR4(z, z, z, z);
+}
+
+void Leaves::SetLighting(bool lighting)
+{
+    m_bLighting = lighting;
+    m_bActivationPending = true;
+}
+
+int32_t Leaves::GetSortKey()
+{
+    UpdateSortKey();
+    return kRenderGroup;
+}
+
+void Leaves::UpdateSortKey()
+{
+    Camera* camera = m_pScene ? m_pScene->GetActiveCamera() : nullptr;
+    if (!camera || !m_pObject) return;
+    const D3DXVECTOR3 offset = *camera->GetPosition() - *m_pObject->GetPosition();
+    m_fSortKey = -D3DXVec3Length(&offset);
+}
+
+void Leaves::UpdateWind()
+{
+    const double t = m_WaveClock.GetTime();
+    const float v = static_cast<float>(m_fWindChangeFrequency * t);
+    const float noise = PerlinNoise(v, v, v);
+    const float scale = m_fWindMinScale + (m_fWindMaxScale - m_fWindMinScale) * noise;
+    m_ScaledDistortX = Scaled(m_WaveDistortX, scale);
+    m_ScaledDistortY = Scaled(m_WaveDistortY, scale);
+    m_ScaledDistortZ = Scaled(m_WaveDistortZ, scale);
+}
+
+void Leaves::SetCommonConstants(IDirect3DDevice9* device, bool withLighting)
+{
+    const FogParameters& fog = m_pController->GetFog();
+    const D3DXMATRIX& world = m_pObject->GetWorldMatrix();
+    const D3DXMATRIX worldView = world * *m_pCache->GetTransform(D3DTS_VIEW);
+    const D3DXMATRIX worldViewProjection = worldView * *m_pCache->GetTransform(D3DTS_PROJECTION);
+    const float time[4] = {static_cast<float>(m_WaveClock.GetTime()), 0.0f, 0.0f, 0.0f};
+    // An empty linear range would divide by zero: it fogs nothing rather than everything.
+    const float range = fog.end - fog.start;
+    const float fogRow[4] = {fog.start, fog.end, range != 0.0f ? 1.0f / range : 0.0f, fog.density};
+    const float frequency[4] = {m_fWaveFrequency, 0.01f, 0.001f, 0.0001f};
+
+    SetRow(device, 0, kConstantBasics);
+    SetRow(device, 1, time);
+    SetTransposed(device, 4, worldViewProjection);
+    SetRow(device, 8, kSineSeries);
+    SetRow(device, 10, kFractionFixUp);
+    SetRow(device, 11, m_ScaledDistortX);
+    SetRow(device, 12, m_ScaledDistortY);
+    SetRow(device, 13, m_ScaledDistortZ);
+    SetRow(device, 14, m_WaveDirX);
+    SetRow(device, 15, m_WaveDirY);
+    SetRow(device, 16, m_WaveSpeed);
+    SetRow(device, 17, kAngles);
+    if (withLighting) {
+        SetRow(device, 18, m_LightingWaveScale);
+        SetRow(device, 19, m_LightingScaleBias);
+    }
+    SetRow(device, 20, fogRow);
+    SetTransposed(device, 21, worldView);
+    SetRow(device, 25, frequency);
+}
+
+void Leaves::SetShaderConstants()
+{
+    if (m_pVertexShader) {
+        SetCommonConstants(m_pDevice, m_bLighting);
+        SetRow(m_pDevice, 26, m_CustomColor);
+        m_pDevice->SetVertexDeclaration(m_pDeclaration);
+        m_pDevice->SetVertexShader(m_pVertexShader);
+        m_pDevice->SetPixelShader(nullptr);
+    }
+    for (DWORD stage = 0; stage < CResourceManager::StageCount; ++stage)
+        m_pCache->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
+    m_pCache->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_pCache->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    m_pCache->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_pCache->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+}
+
+void Leaves::SetProjShadowsConstants()
+{
+    if (!m_pProjShadowsShader) return;
+    SetCommonConstants(m_pDevice, true);
+    SetTransposed(m_pDevice, 26, m_ProjectionMatrix);
+    m_pDevice->SetVertexDeclaration(m_pProjShadowsDeclaration);
+    m_pDevice->SetVertexShader(m_pProjShadowsShader);
+    m_pDevice->SetPixelShader(nullptr);
+}
+
+void Leaves::SetMaterialEffectVariables()
+{
+    const D3DXVECTOR4 values[6] = {m_ScaledDistortX, m_ScaledDistortY, m_ScaledDistortZ,
+            Scaled(m_WaveDirX, m_fWaveFrequency), Scaled(m_WaveDirY, m_fWaveFrequency), m_WaveSpeed};
+    for (unsigned i = 0; i < m_pObject->GetMeshCount(); ++i) {
+        Material* material = m_pObject->GetMesh(i)->GetMaterial();
+        if (!material) continue;
+        if (material->IsDirty()) material->UpdateEffect();
+        Technique* technique = material->GetTechnique();
+        if (!technique || technique->GetVariables().count(kEffectVariables[0]) == 0) continue;
+        for (int v = 0; v < 6; ++v) {
+            const auto found = technique->GetVariables().find(kEffectVariables[v]);
+            if (found == technique->GetVariables().end() || !found->second.variable) {
+                LogPrintf(&MainLog, "Error: Can't find variable \"%s\" in effect \"%s\"\n", kEffectVariables[v],
+                        technique->GetEffectName().c_str());
+                continue;
+            }
+            found->second.variable->SetVector(values[v].x, values[v].y, values[v].z, values[v].w);
+        }
+    }
+}
+
+void Leaves::Render()
+{
+    if (!m_pObject) return;
+    m_pCache->SetTransform(D3DTS_WORLD, &m_pObject->GetWorldMatrix());
+    bool inView = false;
+    for (unsigned i = 0; i < m_pObject->GetMeshCount(); ++i)
+        if (m_pObject->GetMesh(i)->IsInFrustum(true)) inView = true;
+    if (!inView || !m_bReady) return;
+    if (m_bActivationPending) {
+        m_bActive = true;
+        m_bActivationPending = false;
+    }
+    if (!m_bActive) return;
+
+    UpdateWind();
+    if (m_bMaterialEffect)
+        SetMaterialEffectVariables();
+    else if (m_bProjectedShadows)
+        SetProjShadowsConstants();
+    else
+        SetShaderConstants();
+
+    // The meshes bind their own fixed-function input only when no program of ours is bound for them.
+    const bool ownInput = m_bMaterialEffect || !m_pVertexShader;
+    for (unsigned i = 0; i < m_pObject->GetMeshCount(); ++i) {
+        Mesh* mesh = m_pObject->GetMesh(i);
+        mesh->SetUsesVertexShader(!ownInput);
+        m_pObject->RenderMesh(m_pDevice, i);
+        mesh->SetUsesVertexShader(false);
+    }
+}

@@ -1,9 +1,0 @@
-// The colour block setter the scene code composes with tuning values.
-#include "Graphics/Material/MaterialColours.h"
-
-#include "Graphics/Material/Material.h"
-
-void SetMaterialColours(Material* pMaterial, const D3DMATERIAL9& Colours)
-{
-    pMaterial->SetColors(Colours);
-}

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The test harness itself (scripts/wine-run), with HarnessWindow.exe:
+# - a program on whose behalf Wine starts its desktop process returns at once to
+#   a caller reading its output through a pipe, although that desktop process
+#   inherited the program's streams and lives on after it (here because a
+#   second program still uses the desktop);
+# - a display that went away (its Xvfb ended, or its socket file removed) is
+#   replaced before the next program runs.
+#   harness-test.sh WINE_RUN HARNESS_WINDOW_EXE    (VELMORA_WINEPREFIX set, as ctest does)
+set -uo pipefail
+wine_run=$1 program=$2
+prefix=${VELMORA_WINEPREFIX:?}
+state="$prefix.harness"
+out="$(dirname "$prefix")/harness-test"
+rm -rf "$out"; mkdir -p "$out"
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+# The Unix pids of this prefix's desktop process (explorer.exe /desktop).
+desktop_pids() {
+  local p
+  for p in /proc/[0-9]*; do
+    { tr '\0' ' ' < "$p/cmdline"; } 2>/dev/null | grep -qi 'explorer.exe /desktop' || continue
+    { tr '\0' '\n' < "$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "${p#/proc/}"
+  done
+}
+wait_for_no_desktop() {
+  for _ in $(seq 300); do [ -z "$(desktop_pids)" ] && return 0; sleep 0.1; done
+  return 1
+}
+
+# run_window NAME [ARGS...]: a window through the harness, its output read
+# through a pipe as ctest reads it; sets waited to the seconds the caller waited.
+waited=0
+run_window() {
+  local name=$1 start=$SECONDS; shift
+  timeout 300 "$wine_run" "$program" --window "$@" 2>&1 | cat > "$out/$name.out"
+  local status=("${PIPESTATUS[@]}")
+  waited=$((SECONDS - start))
+  [ "${status[0]}" -eq 0 ] || { fail "$name: the program ended with ${status[0]}"; cat "$out/$name.out"; }
+}
+xvfb_pid() { cut -d' ' -f1 "$state/xvfb.pid"; }
+
+echo "A program on whose behalf Wine starts the desktop process returns at once"
+run_window first
+wait_for_no_desktop || fail "the desktop process outlived its only program"
+# The first program makes a window (Wine starts the desktop process for it and
+# hands it the program's streams), and ends once a second program uses the
+# desktop too: the desktop process then lives on after the first.
+"$wine_run" "$program" --wait HarnessFirstHasAWindow --window --set HarnessSecondHasAWindow --wait HarnessSecondMayEnd \
+  > "$out/second.out" 2>&1 &
+second=$!
+run_window first-of-two --set HarnessFirstHasAWindow --wait HarnessSecondHasAWindow
+echo "  waited $waited s"
+# The second program ends only when told to: had the desktop process held the
+# pipe, the caller would have returned only after the second one gave up waiting.
+kill -0 $second 2>/dev/null || fail "the caller returned only after the second program ended: the desktop process held its pipe"
+[ -n "$(desktop_pids)" ] || fail "no desktop process while the second program runs"
+"$wine_run" "$program" --set HarnessSecondMayEnd > /dev/null 2>&1
+wait $second || { fail "the second program ended with $?"; cat "$out/second.out"; }
+
+echo "The display's Xvfb ended: the next run gets a new display"
+old=$(xvfb_pid)
+kill "$old"
+for _ in $(seq 50); do kill -0 "$old" 2>/dev/null || break; sleep 0.1; done
+run_window xvfb-ended
+[ "$(xvfb_pid)" != "$old" ] || fail "the harness kept the ended display"
+
+echo "The display's socket file removed: the next run gets a new display"
+old=$(xvfb_pid)
+rm -f "/tmp/.X11-unix/X$(cut -c2- "$state/display")"
+run_window socket-removed
+[ "$(xvfb_pid)" != "$old" ] || fail "the harness kept the display without its socket"
+kill -0 "$old" 2>/dev/null && fail "the display without its socket still runs"
+
+[ $failures -eq 0 ] && echo "harness: all passed"
+exit $failures
