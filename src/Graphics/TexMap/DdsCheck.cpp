@@ -15,19 +15,19 @@ const uint32_t kAllFaces = 0xFC00;
 const uint32_t kFourCCFlag = 0x4;
 const uint32_t kPlainFlags = 0x40 | 0x2 | 0x20000; // RGB, alpha only, luminance
 
-uint32_t ReadU32(const unsigned char* at)
+uint32_t ReadWord(const unsigned char* at)
 {
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
-struct PixelLayout {
+struct CubePixelLayout {
     uint32_t blockBytes = 0; // bytes of a 4x4 block, or 0 for a plain format
     uint32_t pixelBytes = 0;
 };
 
-bool ReadPixelLayout(const unsigned char* header, PixelLayout& layout)
+bool ReadCubePixelLayout(const unsigned char* header, CubePixelLayout& layout)
 {
-    const uint32_t flags = ReadU32(header + 80);
+    const uint32_t flags = ReadWord(header + 80);
     if (flags & kFourCCFlag) {
         const unsigned char* code = header + 84;
         if (std::memcmp(code, "DXT", 3) == 0 && code[3] >= '1' && code[3] <= '5') {
@@ -35,7 +35,7 @@ bool ReadPixelLayout(const unsigned char* header, PixelLayout& layout)
             return true;
         }
         // The float formats travel as their Direct3D format numbers.
-        switch (ReadU32(code)) {
+        switch (ReadWord(code)) {
         case 111: layout.pixelBytes = 2; return true; // R16F
         case 112:
         case 114: layout.pixelBytes = 4; return true; // G16R16F, R32F
@@ -47,13 +47,13 @@ bool ReadPixelLayout(const unsigned char* header, PixelLayout& layout)
         }
     }
     if (!(flags & kPlainFlags)) return false;
-    const uint32_t bits = ReadU32(header + 88);
+    const uint32_t bits = ReadWord(header + 88);
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
     layout.pixelBytes = bits / 8;
     return true;
 }
 
-uint64_t LevelBytes(uint64_t side, const PixelLayout& layout)
+uint64_t CubeLevelBytes(uint64_t side, const CubePixelLayout& layout)
 {
     if (layout.blockBytes) {
         const uint64_t blocks = std::max<uint64_t>(1, (side + 3) / 4);
@@ -67,23 +67,23 @@ uint64_t LevelBytes(uint64_t side, const PixelLayout& layout)
 std::string DdsCubeMapFault(const unsigned char* data, size_t size)
 {
     if (!data || size < kHeaderBytes) return FormatString("%u bytes, shorter than a DDS header", unsigned(size));
-    if (std::memcmp(data, "DDS ", 4) != 0 || ReadU32(data + 4) != 124) return "no DDS header";
-    const uint32_t height = ReadU32(data + 12);
-    const uint32_t width = ReadU32(data + 16);
-    if ((ReadU32(data + 112) & (kCubeMap | kAllFaces)) != (kCubeMap | kAllFaces)) return "not a cube map of six faces";
+    if (std::memcmp(data, "DDS ", 4) != 0 || ReadWord(data + 4) != 124) return "no DDS header";
+    const uint32_t height = ReadWord(data + 12);
+    const uint32_t width = ReadWord(data + 16);
+    if ((ReadWord(data + 112) & (kCubeMap | kAllFaces)) != (kCubeMap | kAllFaces)) return "not a cube map of six faces";
     if (width != height || width == 0 || width > kMaxDdsCubeFace)
         return FormatString(
                 "faces of %u x %u pixels (square, at most %u)", unsigned(width), unsigned(height), kMaxDdsCubeFace);
-    PixelLayout layout;
-    if (!ReadPixelLayout(data, layout)) return "a pixel format that is not read";
-    uint32_t levels = std::max<uint32_t>(1, ReadU32(data + 28));
+    CubePixelLayout layout;
+    if (!ReadCubePixelLayout(data, layout)) return "a pixel format that is not read";
+    uint32_t levels = std::max<uint32_t>(1, ReadWord(data + 28));
     uint32_t mostLevels = 1;
     for (uint32_t side = width; side > 1; side >>= 1) ++mostLevels;
     if (levels > mostLevels)
         return FormatString("%u mip levels, more than faces of %u pixels have", unsigned(levels), unsigned(width));
     uint64_t needed = 0;
     for (uint64_t side = width; levels > 0; --levels, side = std::max<uint64_t>(1, side / 2))
-        needed += LevelBytes(side, layout);
+        needed += CubeLevelBytes(side, layout);
     needed *= 6;
     if (needed > size - kHeaderBytes)
         return FormatString("its header announces %llu bytes of faces, the file holds %llu", (unsigned long long)needed,
