@@ -20,6 +20,11 @@ target_compile_options(velmora_options INTERFACE
   $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
 target_compile_definitions(velmora_options INTERFACE
   WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601 DIRECTINPUT_VERSION=0x0800)
+if(VELMORA_UNITY_BUILD)
+  # In a batch every source is an included file, which GCC takes for a header: it would warn about each test
+  # fixture (or other class) that derives from a type of its file's anonymous namespace.
+  target_compile_options(velmora_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 target_include_directories(velmora_options INTERFACE
   ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/include)
 # The programs must run on a clean Windows: no mingw run-time DLLs beside them.

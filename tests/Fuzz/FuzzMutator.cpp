@@ -83,9 +83,11 @@ void Mutator::BinaryMutation(std::string& data, const std::string& other)
     case 2: PutNumber(data, kBoundaries32[Below(sizeof(kBoundaries32) / sizeof(kBoundaries32[0]))], 2); break;
     case 3: { // a size or count field: a boundary, or near the input's own length
         const std::uint32_t size = static_cast<std::uint32_t>(data.size());
-        const std::uint32_t near[] = {size, size + 1, size - 1, size / 2, size * 2};
+        // Not "near": windows.h defines it away, and a unity batch may have included windows.h first.
+        const std::uint32_t nearSize[] = {size, size + 1, size - 1, size / 2, size * 2};
         PutNumber(data,
-                Below(2) ? kBoundaries32[Below(sizeof(kBoundaries32) / sizeof(kBoundaries32[0]))] : near[Below(5)], 4);
+                Below(2) ? kBoundaries32[Below(sizeof(kBoundaries32) / sizeof(kBoundaries32[0]))] : nearSize[Below(5)],
+                4);
         break;
     }
     case 4: // small arithmetic on a byte

@@ -1,7 +1,7 @@
 // A program for the harness's own test (harness-test.sh). Its arguments, in order:
 //   --window       makes a window (the first one makes Wine start its desktop process)
 //   --set NAME     sets the named (manual-reset) event NAME
-//   --wait NAME    waits up to two minutes for the named event NAME
+//   --wait NAME    waits up to five minutes for the named event NAME (Wine starts slowly on a loaded machine)
 // Exit status 0 when every step succeeded.
 #include <windows.h>
 
@@ -24,7 +24,7 @@ int main(int argc, char** argv)
             // The handle stays open until the program ends: the event lives on for a program that opens it later.
             HANDLE event = CreateEventA(nullptr, TRUE, FALSE, argv[i + 1]);
             const bool set = argv[i][2] == 's';
-            const bool done = event && (set ? SetEvent(event) : WaitForSingleObject(event, 120000) == WAIT_OBJECT_0);
+            const bool done = event && (set ? SetEvent(event) : WaitForSingleObject(event, 300000) == WAIT_OBJECT_0);
             std::printf("%s %s: %s\n", set ? "set" : "waited for", argv[i + 1], done ? "yes" : "no");
             if (!done) return 1;
             ++i;

@@ -1,12 +1,11 @@
 #include "D3DApplication/Crash/MailSettings.h"
 
+#include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
 
 #include <algorithm>
 
 namespace {
-
-const char kMakerKey[] = "Software\\Quorlin";
 
 void ReadOver(const char* name, std::string& value)
 {

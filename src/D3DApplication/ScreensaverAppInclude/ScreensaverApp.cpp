@@ -6,13 +6,8 @@
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "Graphics/ResourceManager.h"
 #include "Sound/SoundVolume.h"
+#include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
-
-namespace {
-
-const char kMakerKey[] = "Software\\Quorlin";
-
-} // namespace
 
 CScreensaverApp::CScreensaverApp(const std::string& commandLine)
     : CD3DApplication(commandLine), m_LocalTimer(1.0f, 0.0f, GetGlobalTimer())

@@ -2,15 +2,10 @@
 #include "D3DApplication/Statistics/GoogleAnalytics.h"
 
 #include "Utils/FormatString.h"
+#include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
 
 #include <objbase.h>
-
-namespace {
-
-const char kMakerKey[] = "Software\\Quorlin";
-
-} // namespace
 
 bool IsAnalyticsDisabled()
 {

@@ -1,12 +1,7 @@
 #include "D3DApplication/Statistics/GoogleAnalytics.h"
 
+#include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
-
-namespace {
-
-const char kMakerKey[] = "Software\\Quorlin";
-
-} // namespace
 
 AnalyticsSettings AnalyticsSettings::Read()
 {
