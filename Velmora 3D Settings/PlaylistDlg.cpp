@@ -18,6 +18,8 @@
 namespace {
 
 const size_t kFileBufferSize = 65535;
+// Shown after an entry whose file is not there now (an unplugged drive); the entry itself is kept.
+const char kMissingMark[] = " (missing)";
 
 CPlaylistDlg::FileChooser& Chooser()
 {
@@ -76,8 +78,10 @@ LRESULT CPlaylistDlg::OnInitDialog()
 
     std::string strText;
     ReadRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), "PlayList", strText, true);
+    // Every stored entry stays, shown as missing when its file is not there now: pressing OK must not drop the songs
+    // of an unplugged drive.
     CPathList Stored;
-    Stored.Parse(strText, std::string());
+    Stored.ParseAll(strText);
     for (size_t i = 0; i < Stored.GetCount(); ++i) AppendItem(Stored.GetAt(i));
 
     GetLanguageManager().SetTextBlock(kDialogTextBlock);
@@ -87,10 +91,12 @@ LRESULT CPlaylistDlg::OnInitDialog()
 
 void CPlaylistDlg::AppendItem(const std::string& strPath)
 {
+    std::string strShown = strPath;
+    if (!CPathList::IsUsable(strPath)) strShown += kMissingMark;
     LVITEMA Item = {};
     Item.mask = LVIF_TEXT;
     Item.iItem = static_cast<int>(m_Paths.GetCount());
-    Item.pszText = const_cast<char*>(strPath.c_str());
+    Item.pszText = const_cast<char*>(strShown.c_str());
     if (m_hList) SendMessageA(m_hList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
     m_Paths.Add(strPath);
 }

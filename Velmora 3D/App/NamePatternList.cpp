@@ -3,35 +3,63 @@
 
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
+#include "Utils/FormatString.h"
 #include "Utils/Log.h"
 #include "Utils/NamePattern.h"
 
-#include <regex>
-
-std::vector<GeomObject*> MatchNamePattern(
-        const std::string& pattern, unsigned line, const std::string& listName, const Scene& scene)
+NamePatternList::NamePatternList(const std::string& listName, const Scene& scene)
+    : m_ListName(listName), m_Scene(scene)
 {
+}
+
+NamePatternList::~NamePatternList()
+{
+    if (m_nReports > kMaxNamePatternListMessages)
+        LogPrintf(&MainLog, "Error: %u more messages about \"%s\" not logged\n",
+                m_nReports - kMaxNamePatternListMessages, m_ListName.c_str());
+}
+
+bool NamePatternList::Report()
+{
+    return ++m_nReports <= kMaxNamePatternListMessages;
+}
+
+std::vector<GeomObject*> NamePatternList::Match(const std::string& pattern, unsigned line)
+{
+    if (m_bBudgetSpent) return {};
     if (pattern.size() > kMaxNamePatternLength) {
-        LogPrintf(&MainLog, "Error: line %u of \"%s\" is %u characters long, no name pattern; skipped\n", line,
-                listName.c_str(), static_cast<unsigned>(pattern.size()));
+        if (Report())
+            LogPrintf(&MainLog, "Error: line %u of \"%s\" is %u characters long, no name pattern; skipped\n", line,
+                    m_ListName.c_str(), static_cast<unsigned>(pattern.size()));
         return {};
     }
+    const size_t cost = NamePatternCost(pattern);
+    if (cost > m_nBudgetLeft) {
+        // Every line is matched against every object: a file of costly lines would hold the load for minutes.
+        m_bBudgetSpent = true;
+        LogPrintf(&MainLog, "Error: \"%s\" asks for too much name matching; line %u and those after it skipped\n",
+                m_ListName.c_str(), line);
+        return {};
+    }
+    m_nBudgetLeft -= cost;
+    std::regex expression;
     try {
-        CompileNamePattern(pattern);
+        expression = CompileNamePattern(pattern);
     } catch (const std::regex_error&) {
-        LogPrintf(&MainLog, "Error: line %u of \"%s\" is not a valid name pattern: \"%s\"; skipped\n", line,
-                listName.c_str(), pattern.c_str());
+        if (Report())
+            LogPrintf(&MainLog, "Error: line %u of \"%s\" is not a valid name pattern: \"%s\"; skipped\n", line,
+                    m_ListName.c_str(), PrintableText(pattern).c_str());
         return {};
     }
-    return scene.GetGeomObjectsMatching(pattern);
+    return m_Scene.GetGeomObjectsMatching(expression);
 }
 
 std::vector<GeomObject*> MatchListedGeomObjects(
         const std::vector<std::string>& patterns, const std::string& listName, const Scene& scene)
 {
+    NamePatternList list(listName, scene);
     std::vector<GeomObject*> listed;
     for (size_t i = 0; i < patterns.size(); ++i)
-        for (GeomObject* object : MatchNamePattern(patterns[i], static_cast<unsigned>(i + 1), listName, scene))
-            listed.push_back(object);
+        for (GeomObject* object : list.Match(patterns[i], static_cast<unsigned>(i + 1))) listed.push_back(object);
     return listed;
 }

@@ -4,6 +4,41 @@
 #include "D3DApplication/d3dapp/D3DApp.h"
 #include "Utils/Storage/MainStorage.h"
 
+#include <windows.h>
+
+bool CPlayerFolderStorage::IsOffered(const char* name)
+{
+    static const char* const kOffered[] = {"units.SSS", "Leaves.txt", "Environment.dds"};
+    if (!name) return false;
+    for (const char* offered : kOffered)
+        if (lstrcmpiA(name, offered) == 0) return true;
+    return false;
+}
+
+Storage::IStorageFile* CPlayerFolderStorage::OpenFile(const char* name)
+{
+    return IsOffered(name) ? m_Folder.OpenFile(name) : nullptr;
+}
+
+void CPlayerFolderStorage::CloseFile(Storage::IStorageFile* file)
+{
+    m_Folder.CloseFile(file);
+}
+
+bool CPlayerFolderStorage::FindFiles(const char* pattern, std::vector<std::string>* names)
+{
+    std::vector<std::string> listed;
+    if (!m_Folder.FindFiles(pattern, &listed)) return false;
+    for (const std::string& name : listed)
+        if (names && IsOffered(name.c_str())) names->push_back(name);
+    return true;
+}
+
+int64_t CPlayerFolderStorage::GetModificationTime(const char* name)
+{
+    return IsOffered(name) ? m_Folder.GetModificationTime(name) : 0;
+}
+
 CPlayerFolderMount::CPlayerFolderMount()
 {
     char folder[MAX_PATH] = {};

@@ -1,8 +1,25 @@
 // The files an installation places beside the player ("units.SSS", "Leaves.txt", "Environment.dds") are read through
-// the main storage like any other file; while a mount lives, the player's own folder is one of the storage's folders.
+// the main storage like any other file; while a mount lives, those files of the player's own folder (and no other:
+// a stray "*.xml" there must not become an effect) are one of the storage's folders.
 #pragma once
 
 #include "Utils/Storage/DiskStorage.h"
+
+// The named files of one folder, nothing else of it.
+class CPlayerFolderStorage : public Storage::IStorage {
+public:
+    void SetRoot(const char* folder) { m_Folder.SetRoot(folder); }
+    // "units.SSS", "Leaves.txt" and "Environment.dds", in any case.
+    static bool IsOffered(const char* name);
+
+    Storage::IStorageFile* OpenFile(const char* name) override;
+    void CloseFile(Storage::IStorageFile* file) override;
+    bool FindFiles(const char* pattern, std::vector<std::string>* names) override;
+    int64_t GetModificationTime(const char* name) override;
+
+private:
+    Storage::CDiskStorage m_Folder;
+};
 
 class CPlayerFolderMount {
 public:
@@ -12,6 +29,6 @@ public:
     CPlayerFolderMount& operator=(const CPlayerFolderMount&) = delete;
 
 private:
-    Storage::CDiskStorage m_Folder;
+    CPlayerFolderStorage m_Folder;
     bool m_bMounted = false;
 };

@@ -2,6 +2,7 @@
 // environment cube map, and every set-up step of the woodland in its fixed order under the loading screen.
 #include "App/VelmoraApp.h"
 
+#include "App/EnvironmentMapFile.h"
 #include "App/PlayerFolderMount.h"
 
 #include "Scene/Material/MapSlots.h"
@@ -14,8 +15,6 @@
 #include "Utils/Log.h"
 #include "Utils/Storage/MainStorage.h"
 
-#include <d3dx9tex.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -23,24 +22,6 @@ namespace {
 
 const char kMainSceneFile[] = "Velmora.SSS";
 const char kUnitsSceneFile[] = "units.SSS";
-const char kEnvironmentFile[] = "Environment.dds";
-
-// The cube map "Environment.dds" through the main storage; null when there is none or it does not decode.
-IDirect3DCubeTexture9* LoadEnvironmentMap()
-{
-    IDirect3DDevice9* device = CResourceManager::Instance()->GetDevice();
-    Storage::CMainStorage* storage = Storage::GetMainStorage();
-    Storage::IStorageFile* file = storage->OpenFile(kEnvironmentFile);
-    if (!file) return nullptr;
-    IDirect3DCubeTexture9* texture = nullptr;
-    std::vector<unsigned char> data(file->GetSize());
-    const bool read = data.empty() || file->Read(data.data(), static_cast<uint32_t>(data.size()));
-    storage->CloseFile(file);
-    if (!read || data.empty() || !device) return nullptr;
-    if (FAILED(D3DXCreateCubeTextureFromFileInMemory(device, data.data(), static_cast<UINT>(data.size()), &texture)))
-        return nullptr;
-    return texture;
-}
 
 } // namespace
 
@@ -75,7 +56,7 @@ HRESULT CVelmoraApp::LoadScene()
     m_pUnitsScene->GetRoot()->UpdateHierarchy();
     m_pUnitsScene->SetLightManager(m_pMainScene->GetLightManager());
 
-    m_pEnvironmentMap = LoadEnvironmentMap();
+    m_pEnvironmentMap = CreateEnvironmentMap(m_pd3dDevice, ReadEnvironmentMapFile());
     const std::vector<Scene*> scenes = {m_pMainScene, m_pUnitsScene};
 
     LogPrintf(&MainLog, "InitCameras\n");

@@ -9,21 +9,6 @@
 #include "Utils/SafeRelease.h"
 #include "Utils/TuningControl/TuningControlClass.h"
 
-#include <cstring>
-
-namespace {
-
-std::string EscapeRegex(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) {
-        if (std::strchr("\\^$.|?*+()[]{}", c)) escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
-} // namespace
 
 GrassController::GrassController(Scene* scene, const D3DCAPS9* caps) : m_pScene(scene), m_pCaps(caps) { }
 
@@ -36,8 +21,8 @@ GrassController::~GrassController()
     SafeRelease(m_pDeclaration);
     // The set-up under a name of its own bound the drawing values to this object.
     if (m_pTuning) {
-        m_pTuning->UnbindMatching(EscapeRegex(m_Name) + "\\..*");
-        m_pTuning->UnbindMatching(EscapeRegex(m_TuningPrefix) + "\\..*");
+        m_pTuning->UnbindPrefix(m_Name + ".");
+        m_pTuning->UnbindPrefix(m_TuningPrefix + ".");
     }
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <utility>
 
 #include "Scene/GeomObject.h"
@@ -30,12 +29,6 @@ float Mix(float a, float b, float w)
     return w * a + (1.0f - w) * b;
 }
 
-std::string EscapeForPattern(const std::string& text)
-{
-    static const std::regex special(R"([\\^$.|?*+()\[\]{}])");
-    return std::regex_replace(text, special, R"(\$&)");
-}
-
 } // namespace
 
 LeafFall::LeafFall() = default;
@@ -43,7 +36,7 @@ LeafFall::LeafFall() = default;
 LeafFall::~LeafFall()
 {
     // The leaves' callbacks point into the leaves: none may outlive them.
-    if (m_pTuning && !m_Leaves.empty()) m_pTuning->UnbindMatching(EscapeForPattern(m_strTuningPrefix) + ".*");
+    if (m_pTuning && !m_Leaves.empty()) m_pTuning->UnbindPrefix(m_strTuningPrefix);
 }
 
 void LeafFall::SetLeafDummy(const std::string& objectName)

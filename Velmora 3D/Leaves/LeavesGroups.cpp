@@ -3,11 +3,35 @@
 
 #include "App/NamePatternList.h"
 
+#include "Utils/FormatString.h"
+#include "Utils/Log.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// The reason a header's group name is refused, or null: the name becomes the tuning path "Leaves.<name>.…", split
+// on its dots into a branch each.
+const char* GroupNameFault(const std::string& name)
+{
+    if (name.size() > kMaxLeavesGroupNameLength) return "is too long";
+    if (size_t(std::count(name.begin(), name.end(), '.')) > kMaxLeavesGroupNameDots) return "has too many dots";
+    return nullptr;
+}
+
+} // namespace
+
 std::vector<LeavesGroup> ParseLeavesGroups(
         const std::vector<std::string>& lines, const std::string& listName, const Scene& scene)
 {
+    NamePatternList patterns(listName, scene);
     std::vector<LeavesGroup> groups;
     LeavesGroup current;
+    bool skipping = false;
+    // An object joins the first group that names it, once; a line met before adds nothing new.
+    std::set<GeomObject*> placed;
+    std::set<std::string> seenLines;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (line.empty()) continue;
@@ -17,10 +41,17 @@ std::vector<LeavesGroup> ParseLeavesGroups(
             if (!current.objects.empty()) groups.push_back(std::move(current));
             current = LeavesGroup();
             current.name = line.substr(1, line.size() - 2);
+            const char* fault = GroupNameFault(current.name);
+            skipping = fault != nullptr;
+            if (skipping && patterns.Report())
+                LogPrintf(&MainLog, "Error: line %u of \"%s\": the group name %s (%u characters: \"%s\"); group skipped\n",
+                        unsigned(i + 1), listName.c_str(), fault, unsigned(current.name.size()),
+                        PrintableText(current.name, 40).c_str());
             continue;
         }
-        for (GeomObject* object : MatchNamePattern(line, static_cast<unsigned>(i + 1), listName, scene))
-            current.objects.push_back(object);
+        if (skipping || !seenLines.insert(line).second) continue;
+        for (GeomObject* object : patterns.Match(line, static_cast<unsigned>(i + 1)))
+            if (placed.insert(object).second) current.objects.push_back(object);
     }
     if (!current.objects.empty()) groups.push_back(std::move(current));
     return groups;

@@ -15,10 +15,8 @@
 // Reports nothing: a file that cannot be written is skipped.
 void DumpDeviceState(const std::string& folder);
 
-// A name that stays one entry of the folder it is put in, whatever it was:
-// separators, ':' and ".." are replaced; an empty name becomes "_".
-std::string SafeFolderEntryName(const std::string& name);
-// A folder name for the dump of one mesh pass, made safe as above.
+// A folder name for the dump of one mesh pass that stays inside the current
+// folder whatever the object is called (see SafeFileNamePart).
 std::string DumpFolderName(const std::string& objectName, unsigned mesh, unsigned pass);
 
 // The steps, each given its file's path (the folder for the textures).

@@ -3,6 +3,7 @@
 
 #include "Graphics/StateNames.h"
 #include "Utils/FormatString.h"
+#include "Utils/SafeFileName.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -183,24 +184,7 @@ std::string DumpMatrixText(const D3DXMATRIX& matrix)
     return text;
 }
 
-std::string SafeFolderEntryName(const std::string& name)
-{
-    std::string safe;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        if (c == '.' && i + 1 < name.size() && name[i + 1] == '.') {
-            safe += "__";
-            ++i;
-        } else if (c == '\\' || c == '/' || c == ':') {
-            safe += '_';
-        } else {
-            safe += c;
-        }
-    }
-    return safe.empty() ? "_" : safe;
-}
-
 std::string DumpFolderName(const std::string& objectName, unsigned mesh, unsigned pass)
 {
-    return SafeFolderEntryName(objectName) + FormatString("_Mesh%02u_Pass%02u", mesh, pass);
+    return SafeFileNamePart(objectName) + FormatString("_Mesh%02u_Pass%02u", mesh, pass);
 }

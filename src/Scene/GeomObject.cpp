@@ -12,6 +12,7 @@
 #include "Scene/Scene.h"
 #include "Scene/SoftwareMesh.h"
 #include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 
 GeomObject::GeomObject(const ScenePack::GeomObject& record, Scene* scene) : Object(record.object())
 {
@@ -68,7 +69,7 @@ void GeomObject::ReadMeshFrames(const ScenePack::GeomObject& record, Scene* scen
             key.time = t;
             for (int m = 0; m < frame.mesh_size(); ++m)
                 key.meshes.push_back(SoftwareMeshRef(new SoftwareMesh(frame.mesh(m))));
-            if (frame.mesh_size() != record.meshframe(0).mesh_size())
+            if (frame.mesh_size() != record.meshframe(0).mesh_size() && CLogMessageBudget::Allow())
                 LogPrintf(&MainLog, "Object %s: mesh frame %d holds %d meshes, the first holds %d\n", GetName().c_str(),
                         c, frame.mesh_size(), record.meshframe(0).mesh_size());
         }

@@ -16,6 +16,7 @@
 #include "Utils/DXErrorName.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 
 namespace {
 
@@ -157,7 +158,8 @@ std::shared_ptr<CManagedVertexBuffer> Mesh::NewVertexRange(size_t size, DWORD us
 void Mesh::CreateBuffers(const ScenePack::Mesh& record, Scene* scene, bool optimise)
 {
     m_nFVF = uint32_t(record.vertexformat());
-    if (m_nFVF & D3DFVF_DIFFUSE) LogPrintf(&MainLog, "Object %s[%u] have vertex color.\n", OwnerName(), m_nMeshIndex);
+    if ((m_nFVF & D3DFVF_DIFFUSE) && CLogMessageBudget::Allow())
+        LogPrintf(&MainLog, "Object %s[%u] have vertex color.\n", OwnerName(), m_nMeshIndex);
     m_nStride = int32_t(D3DXGetFVFVertexSize(m_nFVF));
 
     const std::string refusal = CheckMeshRecord(record);

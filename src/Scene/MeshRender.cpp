@@ -133,7 +133,7 @@ void Mesh::Render(IDirect3DDevice9* device)
         if (m_nCullMode != 0) cache->SetRenderState(D3DRS_CULLMODE, m_nCullMode);
         if (m_bLogRenderInfo) {
             LogPrintf(&MainLog, "Out render information %u mesh of %s object\n", m_nMeshIndex, OwnerName());
-            const std::string folder = FormatString("%s_Mesh%02u_Pass%02u", OwnerName(), m_nMeshIndex, unsigned(pass));
+            const std::string folder = DumpFolderName(OwnerName(), m_nMeshIndex, unsigned(pass));
             DumpDeviceState(folder);
             WriteMeshInfo(folder);
         }

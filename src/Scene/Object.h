@@ -120,6 +120,9 @@ public:
     uint32_t GetAnimationEnd() const { return m_nAnimEnd; }
     void AddAnimationEvent(float seconds, const EventCallback& callback, int32_t value);
     void AddKeyCallback(int32_t keyIndex, const std::function<void()>& callback);
+    // The step-table entries the record's key track takes (0 when its times are not usable), so that a loader can
+    // weigh a whole file's tracks before building any.
+    static size_t CountKeySteps(const ScenePack::ObjectProperties& record);
     // The step table and key times the track was built with (for checks).
     const std::vector<int32_t>& GetStepTable() const { return m_StepTable; }
     float GetStepDuration() const { return m_fStepDuration; }

@@ -8,6 +8,7 @@
 
 #include "Scene.pb/Scene.pb.h"
 #include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 
 namespace {
 
@@ -16,12 +17,57 @@ const float kThirtiethMs = 33.333332f;
 // A track this long on its grid would be a hostile file, not an animation.
 const double kMaxStepEntries = 1 << 22;
 
-int Nearest(double x)
+// Rounded in 64 bits: a gap between int32 times over a step of 1 ms reaches 2^32.
+int64_t Nearest(double x)
 {
-    return int(std::round(x));
+    const double kLargest = 1e15;
+    return int64_t(std::round(std::min(std::max(x, -kLargest), kLargest)));
+}
+
+int64_t FrameGap(const ScenePack::ObjectProperties& record, int i)
+{
+    return int64_t(record.matrixframe(i).time()) - record.matrixframe(i - 1).time();
+}
+
+// The regular grid a track's frames are placed on.
+struct KeyGrid {
+    int64_t smallest = 0; // the smallest gap between two frames, in ms
+    float step = 0.0f;    // the grid's step, in ms
+    int64_t entries = 1;  // the step table's length; 0 when the frame times are not usable
+};
+
+KeyGrid MeasureKeyGrid(const ScenePack::ObjectProperties& record)
+{
+    KeyGrid grid;
+    const int frames = record.matrixframe_size();
+    if (frames < 2) return grid;
+    grid.smallest = std::numeric_limits<int64_t>::max();
+    for (int i = 1; i < frames; ++i) grid.smallest = std::min(grid.smallest, FrameGap(record, i));
+    grid.step = std::llabs(grid.smallest - 33) <= 1 ? kThirtiethMs : float(grid.smallest);
+    // Frames out of order or at one time have a step below 1 ms.
+    if (!(grid.step >= 1.0f)) {
+        grid.entries = 0;
+        return grid;
+    }
+    double entries = 1;
+    for (int i = 1; i < frames; ++i) {
+        // Float sums as the exporter's grid was built; every gap is at least one step here.
+        entries = double(int64_t(float(entries) + float(Nearest(double(FrameGap(record, i)) / grid.step))));
+        if (entries > kMaxStepEntries || entries < 1) {
+            grid.entries = 0;
+            return grid;
+        }
+    }
+    grid.entries = int64_t(entries);
+    return grid;
 }
 
 } // namespace
+
+size_t Object::CountKeySteps(const ScenePack::ObjectProperties& record)
+{
+    return size_t(MeasureKeyGrid(record).entries);
+}
 
 void Object::BuildKeyTrack(const ScenePack::ObjectProperties& record)
 {
@@ -29,8 +75,10 @@ void Object::BuildKeyTrack(const ScenePack::ObjectProperties& record)
     D3DXMATRIX first;
     D3DXMatrixIdentity(&first);
     if (frames == 0) {
-        LogPrintf(&MainLog, "Object \"%s\" has no matrix frame: it stays at its parent's origin\n", m_strName.c_str());
-    } else if (!ReadMatrixRecord(record.matrixframe(0).matrix(), &first)) {
+        if (CLogMessageBudget::Allow())
+            LogPrintf(&MainLog, "Object \"%s\" has no matrix frame: it stays at its parent's origin\n",
+                    m_strName.c_str());
+    } else if (!ReadMatrixRecord(record.matrixframe(0).matrix(), &first) && CLogMessageBudget::Allow()) {
         LogPrintf(&MainLog, "Object \"%s\": matrix frame 0 holds %d of 16 values, identity used\n", m_strName.c_str(),
                 record.matrixframe(0).matrix().values_size());
     }
@@ -40,29 +88,21 @@ void Object::BuildKeyTrack(const ScenePack::ObjectProperties& record)
     m_StepTable.assign(1, 0);
     if (frames < 2) return;
 
-    // Work in 64 bits: times are any int32 in a damaged file.
-    int64_t smallest = std::numeric_limits<int64_t>::max();
-    for (int i = 1; i < frames; ++i)
-        smallest = std::min(smallest, int64_t(record.matrixframe(i).time()) - record.matrixframe(i - 1).time());
-    const float step = std::llabs(smallest - 33) <= 1 ? kThirtiethMs : float(smallest);
-    double entries = 1;
-    bool ordered = step >= 1.0f;
-    for (int i = 1; i < frames && ordered; ++i) {
-        const int64_t gap = int64_t(record.matrixframe(i).time()) - record.matrixframe(i - 1).time();
-        entries = double(int64_t(float(entries) + float(Nearest(double(gap) / step))));
-        ordered = entries <= kMaxStepEntries;
-    }
-    if (!ordered) {
+    const KeyGrid grid = MeasureKeyGrid(record);
+    if (grid.entries < 1) {
         // Frames out of order, at one time, or spread over a grid too large to
         // hold: the object keeps its first matrix rather than a broken track.
-        LogPrintf(&MainLog, "Object \"%s\": matrix frame times are not usable, animation dropped\n", m_strName.c_str());
+        if (CLogMessageBudget::Allow())
+            LogPrintf(&MainLog, "Object \"%s\": matrix frame times are not usable, animation dropped\n",
+                    m_strName.c_str());
         m_pKeyMatrices->resize(1);
         m_pKeyTimes->resize(1);
         return;
     }
-    const int count = int(entries);
+    const float step = grid.step;
+    const int count = int(grid.entries);
     m_StepTable.resize(size_t(count), 0);
-    if (smallest == 33)
+    if (grid.smallest == 33)
         m_fStepDuration = step;
     else
         m_fStepDuration = count > 1 ? float(m_nAnimEnd) / float(count - 1) : 0.0f;
@@ -70,16 +110,15 @@ void Object::BuildKeyTrack(const ScenePack::ObjectProperties& record)
     size_t j = 1;
     float accumulated = m_fStepDuration;
     for (int i = 1; i < frames; ++i) {
-        const int64_t gap = int64_t(record.matrixframe(i).time()) - record.matrixframe(i - 1).time();
-        const int fill = Nearest(double(gap) / step) - 1;
-        for (int n = 0; n < fill; ++n) {
+        const int64_t fill = Nearest(double(FrameGap(record, i)) / step) - 1;
+        for (int64_t n = 0; n < fill; ++n) {
             if (j < m_StepTable.size()) m_StepTable[j] = i - 1;
             ++j;
             accumulated += m_fStepDuration;
         }
         if (j < m_StepTable.size()) m_StepTable[j] = i;
         D3DXMATRIX& key = (*m_pKeyMatrices)[size_t(i)];
-        if (!ReadMatrixRecord(record.matrixframe(i).matrix(), &key))
+        if (!ReadMatrixRecord(record.matrixframe(i).matrix(), &key) && CLogMessageBudget::Allow())
             LogPrintf(&MainLog, "Object \"%s\": matrix frame %d holds %d of 16 values, identity used\n",
                     m_strName.c_str(), i, record.matrixframe(i).matrix().values_size());
         (*m_pKeyTimes)[size_t(i)] = float(Nearest(accumulated)) / 1000.0f;

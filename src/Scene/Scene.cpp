@@ -17,6 +17,7 @@
 #include "Scene/RenderQueueObjectPart.h"
 #include "Scene/SceneMaterials.h"
 #include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 #include "Utils/NamePattern.h"
 
 Scene::Scene(IDirect3DDevice9* device)
@@ -50,7 +51,9 @@ void Scene::AddObject(Object* object)
     // Added again: it is already in, and kept once (the scene deletes it once).
     if (taken != m_Objects.end() && taken->second == object) return;
     if (taken != m_Objects.end()) {
-        LogPrintf(&MainLog, "ERROR: object \"%s\" already exists in the scene!\n", name.c_str());
+        if (CLogMessageBudget::Allow())
+            LogPrintf(&MainLog, "ERROR: object \"%s\" already exists in the scene!
+", name.c_str());
         if (std::find(m_Unnamed.begin(), m_Unnamed.end(), object) == m_Unnamed.end()) m_Unnamed.push_back(object);
         return;
     }
@@ -149,6 +152,16 @@ std::vector<Object*> Scene::GetObjectsMatching(const std::string& pattern) const
     return found;
 }
 
+std::vector<GeomObject*> Scene::GetGeomObjectsMatching(const std::regex& expression) const
+{
+    std::vector<GeomObject*> found;
+    for (const auto& entry : m_Objects)
+        if (entry.second && entry.second->GetType() == Object::GeomObjectType
+                && std::regex_match(entry.first, expression))
+            found.push_back(static_cast<GeomObject*>(entry.second));
+    return found;
+}
+
 std::vector<GeomObject*> Scene::GetGeomObjectsMatching(const std::string& pattern) const
 {
     std::vector<GeomObject*> found;
@@ -184,8 +197,13 @@ void Scene::ForEachMaterialMatching(const std::string& pattern, MaterialCallback
 
 bool Scene::MatchesMeshNamePattern(const std::string& name) const
 {
-    for (const std::string& pattern : m_MeshNamePatterns)
-        if (std::regex_match(name, CompileNamePattern(pattern))) return true;
+    for (const std::string& pattern : m_MeshNamePatterns) {
+        try {
+            if (std::regex_match(name, CompileNamePattern(pattern))) return true;
+        } catch (const std::regex_error&) {
+            // An invalid pattern names no mesh, as in every other matcher.
+        }
+    }
     return false;
 }
 

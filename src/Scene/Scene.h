@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,11 @@ public:
 
     // Scene files may be this large; the protocol buffer default is far smaller.
     static const int TotalBytesLimit = 671088640;
+    // The key tracks of one file together may take this many step-table entries (64 MB): a frame costs a few
+    // bytes of file but may ask for millions of entries.
+    static const size_t MaxKeyStepsPerFile = size_t(16) << 20;
+    // Object and material names longer than this are damage: the record is dropped.
+    static const size_t MaxNameLength = 256;
 
     explicit Scene(IDirect3DDevice9* device);
     ~Scene() override;
@@ -78,6 +84,8 @@ public:
     void ForEachObjectMatching(const std::string& pattern, ObjectCallback callback, intptr_t value);
     std::vector<Object*> GetObjectsMatching(const std::string& pattern) const;
     std::vector<GeomObject*> GetGeomObjectsMatching(const std::string& pattern) const;
+    // For a caller that compiled the pattern once (CompileNamePattern) to match it more than once.
+    std::vector<GeomObject*> GetGeomObjectsMatching(const std::regex& expression) const;
     const std::map<std::string, Object*>& GetObjects() const { return m_Objects; }
 
     // --- Materials and textures --------------------------------------------------

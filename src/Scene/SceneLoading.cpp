@@ -12,9 +12,11 @@
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Light.h"
+#include "Scene/Object.h"
 #include "Scene/SceneMaterials.h"
 #include "Scene/StorageFileInputStream.h"
 #include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 #include "Utils/NamePattern.h"
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
@@ -42,6 +44,26 @@ std::string TextureFolderName(const std::string& path)
     return path.substr(0, path.size() - 4) + ".textures";
 }
 
+// The step-table entries all the file's key tracks take together.
+size_t CountFileKeySteps(const ScenePack::Scene& file)
+{
+    size_t total = 0;
+    for (const ScenePack::Light& record : file.light()) total += Object::CountKeySteps(record.object());
+    for (const ScenePack::GeomObject& record : file.geomobject()) total += Object::CountKeySteps(record.object());
+    for (const ScenePack::Camera& record : file.camera()) total += Object::CountKeySteps(record.object());
+    return total;
+}
+
+// A name far longer than any the exporter writes would reach the tuning tree and every name match.
+bool IsNameUsable(const std::string& name, const char* kind, const std::string& path)
+{
+    if (name.size() <= Scene::MaxNameLength) return true;
+    if (CLogMessageBudget::Allow())
+        LogPrintf(&MainLog, "Scene file %s: a %s name of %u characters refused (%.40s...)\n", path.c_str(), kind,
+                unsigned(name.size()), name.c_str());
+    return false;
+}
+
 } // namespace
 
 int32_t Scene::ParseSceneFile(const std::string& path)
@@ -51,7 +73,7 @@ int32_t Scene::ParseSceneFile(const std::string& path)
     Storage::IStorageFile* file = storage->OpenFile(path.c_str());
     if (!file) return 0;
     std::unique_ptr<ScenePack::Scene> message(new ScenePack::Scene);
-    {
+    try {
         StorageFileInputStream stream(file);
         google::protobuf::io::CodedInputStream coded(&stream);
         coded.SetTotalBytesLimit(TotalBytesLimit);
@@ -60,6 +82,10 @@ int32_t Scene::ParseSceneFile(const std::string& path)
         const bool parsed = message->ParseFromCodedStream(&coded);
         if (!parsed || !coded.ConsumedEntireMessage())
             LogPrintf(&MainLog, "FAILED to parse scene file: %s\n", path.c_str());
+    } catch (const std::exception& error) {
+        // Memory a damaged file asks for: the file is refused, the player goes on.
+        LogPrintf(&MainLog, "FAILED to parse scene file: %s (%s)\n", path.c_str(), error.what());
+        message.reset(new ScenePack::Scene);
     }
     storage->CloseFile(file);
     m_nItemCount = message->textureimage_size() + message->material_size() + message->geomobject_size()
@@ -103,7 +129,15 @@ void Scene::LoadScene(const std::string& path, CLoadingProgressHandler* handler)
         // of megabytes, goes here.
         std::unique_ptr<ScenePack::Scene> file = std::move(entry);
         m_ParseCache.erase(path);
-        LoadParsed(path, file.get(), handler);
+        // Whatever a damaged file makes a constructor throw refuses the rest of that file, never the player.
+        try {
+            // A million damaged records log a hundred lines and a count.
+            const CLogMessageBudget messages("scene file " + path);
+            LoadParsed(path, file.get(), handler);
+        } catch (const std::exception& error) {
+            LogPrintf(&MainLog, "FAILED to load scene file: %s (%s)
+", path.c_str(), error.what());
+        }
         file.reset();
         m_pRoot->UpdateHierarchy();
     }
@@ -112,8 +146,15 @@ void Scene::LoadScene(const std::string& path, CLoadingProgressHandler* handler)
     if (textureFolder) Storage::GetMainStorage()->RemoveStorage(textureFolder.get());
 }
 
-void Scene::LoadParsed(const std::string&, ScenePack::Scene* file, CLoadingProgressHandler* handler)
+void Scene::LoadParsed(const std::string& path, ScenePack::Scene* file, CLoadingProgressHandler* handler)
 {
+    const size_t steps = CountFileKeySteps(*file);
+    if (steps > MaxKeyStepsPerFile) {
+        LogPrintf(&MainLog, "Scene file %s refused: its key tracks take %u MB of step tables, more than %u MB\n",
+                path.c_str(), unsigned(steps * sizeof(int32_t) >> 20),
+                unsigned(MaxKeyStepsPerFile * sizeof(int32_t) >> 20));
+        return;
+    }
     int32_t index = 0;
     auto progress = [&]() {
         if (handler) handler->OnSceneLoadingProgress(index, m_nItemCount);
@@ -132,6 +173,10 @@ void Scene::LoadParsed(const std::string&, ScenePack::Scene* file, CLoadingProgr
     }
 
     for (const ScenePack::Material& record : file->material()) {
+        if (!IsNameUsable(record.name(), "material", path)) {
+            progress();
+            continue;
+        }
         MatchNamePatterns(record.name(), true);
         Material* material = CreateSceneMaterial(record, images, &m_TextureCache);
         if (material) {
@@ -167,6 +212,10 @@ void Scene::LoadParsed(const std::string&, ScenePack::Scene* file, CLoadingProgr
 
     std::vector<Light*> lights;
     for (const ScenePack::Light& record : file->light()) {
+        if (!IsNameUsable(record.object().name(), "light", path)) {
+            progress();
+            continue;
+        }
         MatchNamePatterns(record.object().name(), true);
         Light* light = new Light(record);
         insertLocal(light);
@@ -177,6 +226,10 @@ void Scene::LoadParsed(const std::string&, ScenePack::Scene* file, CLoadingProgr
 
     for (const ScenePack::GeomObject& record : file->geomobject()) {
         const std::string& name = record.object().name();
+        if (!IsNameUsable(name, "object", path)) {
+            progress();
+            continue;
+        }
         MatchNamePatterns(name, true);
         GeomObject* geom = new GeomObject(record, this);
         MatchNamePatterns(name, false);
@@ -189,6 +242,10 @@ void Scene::LoadParsed(const std::string&, ScenePack::Scene* file, CLoadingProgr
     }
 
     for (const ScenePack::Camera& record : file->camera()) {
+        if (!IsNameUsable(record.object().name(), "camera", path)) {
+            progress();
+            continue;
+        }
         MatchNamePatterns(record.object().name(), true);
         Camera* camera = new Camera(record);
         const bool inserted = insertLocal(camera);
@@ -213,8 +270,9 @@ void Scene::LoadParsed(const std::string&, ScenePack::Scene* file, CLoadingProgr
         // walk from the root reaches: such an object hangs under the root.
         for (Object* up = parent; up; up = up->GetParent()) {
             if (up != object) continue;
-            LogPrintf(&MainLog, "Object \"%s\": parent \"%s\" would close a loop, placed under the root\n",
-                    object->GetName().c_str(), parentName.c_str());
+            if (CLogMessageBudget::Allow())
+                LogPrintf(&MainLog, "Object \"%s\": parent \"%s\" would close a loop, placed under the root\n",
+                        object->GetName().c_str(), parentName.c_str());
             parent = nullptr;
             break;
         }

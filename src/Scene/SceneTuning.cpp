@@ -9,21 +9,6 @@
 #include "Utils/Storage/MainStorage.h"
 #include "Utils/TuningControl/TuningControl.h"
 
-namespace {
-
-std::string EscapeForPattern(const std::string& text)
-{
-    static const std::string special = "\\^$.|?*+()[]{}";
-    std::string escaped;
-    for (char c : text) {
-        if (special.find(c) != std::string::npos) escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
-} // namespace
-
 std::string MakeTuningName(const std::string& name)
 {
     std::string tuning = name;
@@ -96,10 +81,8 @@ void Scene::OnEffectUpdated(const EffectPtr&)
 void Scene::UnbindTuningValues()
 {
     if (!m_pTuning) return;
-    const std::string prefix = EscapeForPattern(m_strTuningPrefix);
-    for (Light* light : m_Lights)
-        m_pTuning->UnbindMatching(prefix + EscapeForPattern(MakeTuningName(light->GetName())) + "\\..*");
-    m_pTuning->UnbindMatching(prefix + "Materials\\..*");
-    if (!m_Materials.empty()) m_pTuning->UnbindMatching("BumpMaterials\\..*");
+    for (Light* light : m_Lights) m_pTuning->UnbindPrefix(m_strTuningPrefix + MakeTuningName(light->GetName()) + ".");
+    m_pTuning->UnbindPrefix(m_strTuningPrefix + "Materials.");
+    if (!m_Materials.empty()) m_pTuning->UnbindPrefix("BumpMaterials.");
     m_pTuning = nullptr;
 }

@@ -3,6 +3,7 @@
 
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/SafeFileName.h"
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
 
@@ -84,7 +85,8 @@ Storage::IStorage* MountTangentCache()
 std::string TangentCacheFileName(const std::string& strOwner, unsigned nMeshIndex, bool bSmoothed, bool bFrames)
 {
     const char* szExtension = bFrames ? (bSmoothed ? ".tbns" : ".tbn") : (bSmoothed ? ".mends" : ".mend");
-    return strOwner + FormatString("%u", nMeshIndex) + szExtension;
+    // The owner's name comes from the scene file: it must name a file inside the cache folder, nothing above it.
+    return SafeFileNamePart(strOwner) + FormatString("%u", nMeshIndex) + szExtension;
 }
 
 bool ParseMendData(const void* pData, size_t nSize, uint32_t nSourceVertices, const char* szName, MendData& out)

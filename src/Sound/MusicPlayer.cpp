@@ -7,6 +7,7 @@
 #include "Sound/OggStream.h"
 #include "Sound/SoundObject.h"
 #include "Sound/SoundResource.h"
+#include "Utils/FormatString.h"
 #include "Utils/Log.h"
 #include "Utils/PathList.h"
 
@@ -169,25 +170,39 @@ bool CMusicPlayer::AddTrack(const char* name, unsigned resourceId, int kind, uns
     return true;
 }
 
+void CMusicPlayer::AddPlaylistTracks(const CPathList& list, const char* source, unsigned minVolume, unsigned maxVolume)
+{
+    // A missing song (an unplugged drive) or one that does not decode is named, never dropped in silence.
+    const std::vector<std::string>& missing = list.GetMissing();
+    for (size_t i = 0; i < missing.size() && i < kMaxReportedTracks; ++i)
+        LogPrintf(&MainLog, "Playlist %s: \"%s\" is not there; skipped\n", source, PrintableText(missing[i]).c_str());
+    if (missing.size() > kMaxReportedTracks)
+        LogPrintf(&MainLog, "Playlist %s: %u more entries are not there\n", source,
+                unsigned(missing.size() - kMaxReportedTracks));
+    unsigned failed = 0;
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        const std::string path = list.GetAt(i);
+        if (AddTrack(path.c_str(), 0, KindForPath(path), minVolume, maxVolume)) continue;
+        if (++failed <= kMaxReportedTracks)
+            LogPrintf(&MainLog, "Playlist %s: \"%s\" could not be opened as music; skipped\n", source,
+                    PrintableText(path).c_str());
+    }
+}
+
 void CMusicPlayer::AddPlaylistText(const std::string& text, unsigned minVolume, unsigned maxVolume)
 {
     CPathList list;
     list.Parse(text, std::string());
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        const std::string path = list.GetAt(i);
-        AddTrack(path.c_str(), 0, KindForPath(path), minVolume, maxVolume);
-    }
+    AddPlaylistTracks(list, "setting", minVolume, maxVolume);
 }
 
 bool CMusicPlayer::LoadPlaylistFile(const char* path, unsigned minVolume, unsigned maxVolume)
 {
     CPathList list;
-    if (!path || !list.Load(path)) return false;
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        const std::string entry = list.GetAt(i);
-        AddTrack(entry.c_str(), 0, KindForPath(entry), minVolume, maxVolume);
-    }
-    return true;
+    if (!path) return false;
+    const bool any = list.Load(path);
+    AddPlaylistTracks(list, path, minVolume, maxVolume);
+    return any;
 }
 
 void CMusicPlayer::Push(int code, bool bInterrupt)

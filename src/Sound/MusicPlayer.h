@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+class CPathList;
+
 class CMusicTrack;
 
 class CMusicPlayer {
@@ -42,6 +44,7 @@ public:
 
     // Adds a track; its back end is opened when it is about to play and released when it stops.
     bool AddTrack(const char* name, unsigned resourceId, int kind, unsigned minVolume, unsigned maxVolume);
+    // Adds the tracks of a list file; false when it names no file that is there.
     bool LoadPlaylistFile(const char* path, unsigned minVolume, unsigned maxVolume);
     // Adds every path of the "PlayList" text (one a line; "#" lines skipped).
     void AddPlaylistText(const std::string& text, unsigned minVolume, unsigned maxVolume);
@@ -82,6 +85,10 @@ private:
     bool AttachBackEnd(CMusicTrack* pTrack);
     // Attaches the back end of a track about to play and gives it the track's volume and mute.
     bool OpenTrack(CMusicTrack* pTrack);
+    // Adds the list's tracks; the entries that are not there are logged with the list's source.
+    void AddPlaylistTracks(const CPathList& list, const char* source, unsigned minVolume, unsigned maxVolume);
+    // Entries of one list logged by name; the rest are counted.
+    static constexpr size_t kMaxReportedTracks = 100;
 
     BassLibrary m_Bass;
     bool m_bBassInUse = false;

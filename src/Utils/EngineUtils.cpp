@@ -14,9 +14,14 @@ void ReadStringsFile(const std::string& strFileName, std::vector<std::string>& L
 {
     Storage::CMainStorage* pStorage = Storage::GetMainStorage();
     Storage::IStorageFile* pFile = pStorage->OpenFile(strFileName.c_str());
-    if (!pFile || pFile->GetSize() == 0) {
-        if (pFile) pStorage->CloseFile(pFile);
+    if (!pFile) {
         LogPrintf(&MainLog, "Error: Failed to open strings file name \"%s\".\n", strFileName.c_str());
+        return;
+    }
+    if (pFile->GetSize() == 0) {
+        // There, but with no lines: not a file that failed to open.
+        pStorage->CloseFile(pFile);
+        LogPrintf(&MainLog, "Strings file \"%s\" is empty.\n", strFileName.c_str());
         return;
     }
     std::string text(pFile->GetSize(), '\0');

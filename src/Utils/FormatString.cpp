@@ -35,3 +35,22 @@ const char* FormatTempString(const char* szFormat, ...)
     if (nLength < 0) pBuffer[0] = '\0';
     return pBuffer;
 }
+
+std::string PrintableText(const std::string& text, size_t maxLength)
+{
+    std::string printable;
+    const size_t shown = text.size() < maxLength ? text.size() : maxLength;
+    for (size_t i = 0; i < shown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            static const char kHex[] = "0123456789ABCDEF";
+            printable += "\\x";
+            printable += kHex[c >> 4];
+            printable += kHex[c & 15];
+        } else {
+            printable += char(c);
+        }
+    }
+    if (shown < text.size()) printable += "...";
+    return printable;
+}

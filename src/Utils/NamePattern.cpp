@@ -1,8 +1,8 @@
 // Name patterns from outside compiled for the library's polynomial (non-backtracking) matcher.
 #include "Utils/NamePattern.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 namespace {
 
@@ -10,8 +10,10 @@ namespace {
 // "(a{999}){999}" makes a million. Object names are short; the product of a pattern's counts stays small.
 const unsigned long long kMostUnrolledStates = 4096;
 
-bool HasHugeCounts(const std::string& pattern)
+// Saturates at one past the cap: a count is refused before it multiplies, and the product never wraps.
+unsigned long long CountedCopies(const std::string& pattern)
 {
+    const unsigned long long refused = kMostUnrolledStates + 1;
     unsigned long long product = 1;
     bool inBrackets = false;
     for (size_t i = 0; i < pattern.size(); ++i) {
@@ -27,26 +29,36 @@ bool HasHugeCounts(const std::string& pattern)
             unsigned long long largest = 0;
             while (end < pattern.size() && pattern[end] != '}') {
                 if (std::isdigit(static_cast<unsigned char>(pattern[end]))) {
-                    const unsigned long long count = std::strtoull(pattern.c_str() + end, nullptr, 10);
-                    if (count > largest) largest = count;
-                    while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end]))) ++end;
+                    // Digit by digit, held at the cap: strtoull saturated at 2^64 - 1 and the product then wrapped.
+                    unsigned long long count = 0;
+                    for (; end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end])); ++end)
+                        count = std::min(refused, count * 10 + unsigned(pattern[end] - '0'));
+                    largest = std::max(largest, count);
                 } else {
                     ++end;
                 }
             }
             // "{n,}" unrolls n copies and a loop.
+            if (largest >= kMostUnrolledStates) return refused;
             product *= largest + 1;
-            if (product > kMostUnrolledStates) return true;
+            if (product > kMostUnrolledStates) return refused;
             i = end;
         }
     }
-    return false;
+    return product;
 }
 
 } // namespace
 
+size_t NamePatternCost(const std::string& pattern)
+{
+    // A pattern past the count cap is refused before it is compiled: that costs its length only.
+    const unsigned long long copies = CountedCopies(pattern);
+    return pattern.size() * size_t(copies > kMostUnrolledStates ? 1 : copies);
+}
+
 std::regex CompileNamePattern(const std::string& pattern)
 {
-    if (HasHugeCounts(pattern)) throw std::regex_error(std::regex_constants::error_complexity);
+    if (CountedCopies(pattern) > kMostUnrolledStates) throw std::regex_error(std::regex_constants::error_complexity);
     return std::regex(pattern, std::regex::ECMAScript | std::regex_constants::__polynomial);
 }

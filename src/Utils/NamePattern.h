@@ -9,6 +9,11 @@
 #include <regex>
 #include <string>
 
+// The size of the pattern once its counted repetitions are unrolled (its length times their copies): what compiling
+// it and matching one name with it cost, for lists that budget many patterns. A pattern CompileNamePattern refuses
+// for its counts costs its length.
+size_t NamePatternCost(const std::string& pattern);
+
 // Throws std::regex_error for a pattern that is not a valid ECMAScript expression, or has back-references or huge
 // counted repetitions.
 std::regex CompileNamePattern(const std::string& pattern);

@@ -1,14 +1,19 @@
 #include "Utils/PathList.h"
 
+#include "Utils/SafeFileName.h"
+
 #include <windows.h>
 
 #include <fstream>
 
 namespace {
 
+// Something that is there; a device ("CON", "NUL.ogg") is no file of a list, although Windows says it exists.
 bool PathExists(const std::string& strPath)
 {
-    return GetFileAttributesA(strPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (GetFileAttributesA(strPath.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    const size_t nSlash = strPath.find_last_of("\\/:");
+    return !IsDeviceFileName(nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1));
 }
 
 } // namespace
@@ -19,13 +24,12 @@ bool CPathList::Load(const char* szFileName)
     size_t nSlash = strFileName.rfind('\\');
     std::string strBaseFolder = nSlash == std::string::npos ? std::string() : strFileName.substr(0, nSlash + 1);
 
-    // Text mode drops the carriage returns of the lines.
+    // Text mode drops the carriage returns of the lines; a line is read whole, however long.
     std::string strText;
     std::ifstream In(strFileName);
-    const std::streamsize kLineBytes = 2023;
-    char szLine[kLineBytes];
-    while (In && In.getline(szLine, kLineBytes)) {
-        strText += szLine;
+    std::string strLine;
+    while (std::getline(In, strLine)) {
+        strText += strLine;
         strText += '\n';
     }
     return Parse(strText, strBaseFolder);
@@ -46,8 +50,27 @@ bool CPathList::Parse(const std::string& strText, const std::string& strBaseFold
             m_Paths.push_back(strJoined);
         else if (PathExists(strItem))
             m_Paths.push_back(strItem);
+        else
+            m_Missing.push_back(strItem);
     }
     return !m_Paths.empty();
+}
+
+void CPathList::ParseAll(const std::string& strText)
+{
+    size_t nStart = 0;
+    while (nStart <= strText.size()) {
+        size_t nEnd = strText.find('\n', nStart);
+        if (nEnd == std::string::npos) nEnd = strText.size();
+        std::string strItem = strText.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        if (!strItem.empty() && strItem[0] != '#') m_Paths.push_back(strItem);
+    }
+}
+
+bool CPathList::IsUsable(const std::string& strPath)
+{
+    return PathExists(strPath);
 }
 
 void CPathList::Save(const char* szFileName) const

@@ -5,7 +5,8 @@
 
 // An ordered list of file paths read from and written to plain text, one path
 // a line. Lines starting with "#" are comments, and a path is taken only when
-// it names something that exists.
+// it names something that exists (a device name such as "NUL.ogg" does not);
+// the lines not taken are kept apart, so that their readers can say so.
 class CPathList {
 public:
     // Adds the paths of a list file; relative ones are looked for beside it.
@@ -14,6 +15,13 @@ public:
     // Adds the existing paths named by the lines of the text, each tried
     // joined to the base folder first and then as written.
     bool Parse(const std::string& strText, const std::string& strBaseFolder);
+    // Adds every path line of the text as written, whether its file is there
+    // or not: an editor must not drop the songs of an unplugged drive.
+    void ParseAll(const std::string& strText);
+    // The lines Parse and Load did not take, as written.
+    const std::vector<std::string>& GetMissing() const { return m_Missing; }
+    // True for a path that is there and is no device.
+    static bool IsUsable(const std::string& strPath);
     // Writes every path followed by a line break; reports nothing.
     void Save(const char* szFileName) const;
     // Appends every path followed by "\n".
@@ -26,4 +34,5 @@ public:
 
 private:
     std::vector<std::string> m_Paths;
+    std::vector<std::string> m_Missing;
 };

@@ -56,13 +56,21 @@ TEST_F(StringsFileTest, LineBreakRunsSeparateLines)
 TEST_F(StringsFileTest, AMissingOrEmptyFileIsLoggedAndKeepsTheList)
 {
     ASSERT_TRUE(folder.Write("empty.txt", ""));
-    for (const char* name : {"empty.txt", "missing.txt"}) {
+    const struct {
+        const char* name;
+        const char* logged;
+    } cases[] = {
+            // An empty file opened fine: it is no failure to open.
+            {"empty.txt", "Strings file \"empty.txt\" is empty."},
+            {"missing.txt", "Error: Failed to open strings file name \"missing.txt\"."},
+    };
+    for (const auto& c : cases) {
         LogCapture log;
         std::vector<std::string> lines = {"kept"};
-        ReadStringsFile(name, lines);
+        ReadStringsFile(c.name, lines);
         EXPECT_EQ(lines, std::vector<std::string> {"kept"});
-        EXPECT_TRUE(log.Contains(std::string("Error: Failed to open strings file name \"") + name + "\"."))
-                << log.Text();
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+        EXPECT_EQ(std::string(c.name) == "empty.txt", !log.Contains("Failed to open")) << log.Text();
     }
 }
 

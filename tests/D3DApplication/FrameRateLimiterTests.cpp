@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -75,8 +76,19 @@ TEST(TestingModeSwitch, IsFoundAnywhereAndNeedsAllThreeNumbers)
             {"/testingmode=3,10,5", false, 0, 0, 0},
             {"/TESTINGMODE=a,1,2", false, 0, 0, 0},
             {"/TESTINGMODE=99999999999,1,2", true, 0xFFFFFFFFu, 1, 2},
+            {"/TESTINGMODE=1,2 /TESTINGMODE=4,5,6", true, 4, 5, 6},
+            {"/TESTINGMODE=,1,2", false, 0, 0, 0},
+            {"/TESTINGMODE=1,,2", false, 0, 0, 0},
             {"", false, 0, 0, 0},
     };
+    // A switch of 30,000 digits saturates, read in one pass (a backtracking matcher overflowed the stack).
+    const std::string longSwitch = "/TESTINGMODE=" + std::string(30000, '7') + ",1," + std::string(30000, '0');
+    TestingModeNumbers saturated = {};
+    ASSERT_TRUE(ParseTestingModeSwitch(longSwitch, saturated));
+    EXPECT_EQ(0xFFFFFFFFu, saturated.shots);
+    EXPECT_EQ(0u, saturated.intervalSeconds);
+    EXPECT_FALSE(
+            ParseTestingModeSwitch(std::string(30000, '1') + "/TESTINGMODE=" + std::string(30000, ','), saturated));
     for (const SwitchCase& c : cases) {
         TestingModeNumbers numbers = {};
         EXPECT_EQ(ParseTestingModeSwitch(c.commandLine, numbers), c.found) << c.commandLine;

@@ -2,6 +2,7 @@
 // pattern and condition, single files and the compiled-effect cache.
 #include "Graphics/Effect/EffectManager.h"
 #include "Utils/Storage/DiskStorage.h"
+#include "Utils/Storage/MetaStorage.h"
 #include "Utils/Storage/ResourceStorage.h"
 
 #include <LogCapture.h>
@@ -271,6 +272,25 @@ bool SetModificationTime(const std::string& path, __time64_t time)
 }
 
 } // namespace
+
+TEST(EffectManagerStorage, AnEffectListedFromAFolderThatLeftTheStorageIsStillWhole)
+{
+    // The folder's storage closes what it handed out when it leaves; the entry kept the open file and read it later.
+    TestSupport::ScratchFolder folder("EffectFolderLeaves");
+    ASSERT_TRUE(folder.Write("Stray.xml", "<Effect><Name>Stray</Name></Effect>"));
+    ASSERT_TRUE(folder.Write("Empty.xml", ""));
+    Storage::CMetaStorage storage;
+    Storage::CDiskStorage disk;
+    disk.SetRoot(folder.Path().c_str());
+    storage.AddStorage(&disk, false);
+    EffectManager manager(&storage);
+    EXPECT_EQ(nullptr, manager.FindEffectByName("(listing)"));
+    storage.RemoveStorage(&disk);
+    Effect* stray = manager.FindEffectByName("Stray");
+    ASSERT_NE(nullptr, stray);
+    EXPECT_EQ("Stray", stray->GetName());
+    for (const auto& entry : manager.GetEntries()) entry->GetEffect();
+}
 
 TEST(EffectManagerChanges, AChangedFileIsReadAgainAndObserversAreTold)
 {

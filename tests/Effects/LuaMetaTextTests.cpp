@@ -105,6 +105,35 @@ TEST_F(LuaMetaTextTest, RequireTakesTheNameLiterally)
     EXPECT_EQ("function", Expand("<lua>require 'bumpvs' print(type(BumpVS))</lua>").second);
 }
 
+TEST_F(LuaMetaTextTest, ALibraryNameLongerThanAFileNameIsRefused)
+{
+    // Escaped into a pattern, 20,000 characters made the pattern compiler recurse once per character.
+    LogCapture log;
+    EXPECT_EQ("nil", Expand("<lua>require(string.rep('(', 20000)) print(tostring(BumpVS))</lua>").second);
+    EXPECT_TRUE(log.Contains("requires a library name of 20000 characters")) << log.Messages();
+}
+
+TEST_F(LuaMetaTextTest, TheShaderGeneratorsRefuseCoordinateSetsOutsideTheDevicesEight)
+{
+    // 1e309 is infinity: the loop over sets ran for ever; 65,535 concatenated for minutes.
+    const char* const calls[] = {"BumpVS(0, 1, 1e309)", "BumpVS(0, 0/0, -1)", "BumpVS(8, 0, -1)", "BumpVS(-1, 0, -1)",
+            "BumpVS(0.5, 0, -1)", "BumpVS('x', 0, -1)", "BumpVS(0, 0, 65535)", "BumpVS(0, 0, -2)", "BumpVS()",
+            "EnvironmentBumpReflectVS(0, 1e309)", "EnvironmentBumpReflectVS(0, 65535)",
+            "EnvironmentBumpReflectVS(0, -1e309)"};
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        LogCapture log;
+        const std::string text
+                = std::string("<lua>require 'BumpVS' require 'EnvironmentBumpVS' print(") + call + ")</lua>";
+        EXPECT_EQ("", Expand(text).second);
+        EXPECT_TRUE(log.Contains("must be a whole number from")) << log.Messages();
+    }
+    LogCapture log;
+    EXPECT_NE("", Expand("<lua>require 'BumpVS' print(BumpVS(7, 0, -1))</lua>").second);
+    EXPECT_NE("", Expand("<lua>require 'EnvironmentBumpVS' print(EnvironmentBumpReflectVS(1))</lua>").second);
+    EXPECT_EQ("", log.Messages());
+}
+
 TEST_F(LuaMetaTextTest, EffectCodeCannotReachFilesOrProcesses)
 {
     const auto result = Expand("<lua>print(tostring(os.execute), tostring(os.remove), tostring(os.rename), "

@@ -57,7 +57,7 @@ std::string WriteInputFile(const std::string& input, const char* name)
     return folder.File(name);
 }
 
-std::vector<std::string> ReadInputAsStringsFile(const std::string& input, const char* name)
+void WriteInputToStorage(const std::string& input, const char* name)
 {
     static Storage::CDiskStorage* folder = [name] {
         auto* disk = new Storage::CDiskStorage;
@@ -68,6 +68,11 @@ std::vector<std::string> ReadInputAsStringsFile(const std::string& input, const 
     }();
     (void)folder;
     WriteInputFile(input, name);
+}
+
+std::vector<std::string> ReadInputAsStringsFile(const std::string& input, const char* name)
+{
+    WriteInputToStorage(input, name);
     std::vector<std::string> lines;
     ReadStringsFile(name, lines);
     return lines;

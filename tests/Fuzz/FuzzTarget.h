@@ -46,6 +46,9 @@ std::string SourcePath(const std::string& relative);
 // Writes the input to a file of the process's scratch folder and returns its
 // path, for readers that only take files.
 std::string WriteInputFile(const std::string& input, const char* name);
+// Writes the input to the scratch folder under the name; the scratch folder
+// joins the main storage on the first call, so readers open it by that name.
+void WriteInputToStorage(const std::string& input, const char* name);
 // Writes the input to the scratch folder under the name and reads it back
 // through the main storage as a strings file, line by line, as the list readers
 // do (the scratch folder joins the main storage on the first call).

@@ -57,8 +57,21 @@ TEST_F(LeavesGroups, LinesFormGroupsOfTheScenesGeometryObjects)
                     {{"All", {"Birch01", "Birch02"}}}, nullptr},
             {"a damaged pattern is logged and skipped", {"[G]", "Birch(", "Pine01"}, {{"G", {"Pine01"}}},
                     "is not a valid name pattern"},
-            {"an object listed twice is listed twice", {"[G]", "Pine01", "Pine.*"}, {{"G", {"Pine01", "Pine01"}}},
+            {"an object named by two lines joins once", {"[G]", "Pine01", "Pine.*", "Pine01"}, {{"G", {"Pine01"}}},
                     nullptr},
+            {"an object named by two groups joins the first", {"[A]", "Pine01", "[B]", "Pine.*", "Birch01"},
+                    {{"A", {"Pine01"}}, {"B", {"Birch01"}}}, nullptr},
+            {"a group name with too many dots is skipped with its lines", {"[a.b.c.d.e]", "Pine01", "[B]", "Birch01"},
+                    {{"B", {"Birch01"}}}, "the group name has too many dots"},
+            {"a group name of three dots is kept", {"[a.b.c.d]", "Pine01"}, {{"a.b.c.d", {"Pine01"}}}, nullptr},
+            {"a group name too long is skipped", {"[" + std::string(65, 'n') + "]", "Pine01"}, {},
+                    "the group name is too long (65 characters"},
+            {"a megabyte header is skipped at once", {"[" + std::string(1 << 20, 'n') + "]", "Pine01"}, {},
+                    "the group name is too long (1048576 characters"},
+            {"a header of 200,000 dots", {"[x" + std::string(200000, '.') + "x]", "Pine01"}, {},
+                    "the group name is too long"},
+            {"binary bytes of a line reach the log escaped", {"[G]", std::string("Birch(\x01\x1b", 8), "Pine01"},
+                    {{"G", {"Pine01"}}}, "\"Birch(\\x01\\x1B\""},
             {"no lines, no groups", {}, {}, nullptr},
     };
     for (const GroupsCase& c : cases) {
@@ -76,6 +89,41 @@ TEST_F(LeavesGroups, LinesFormGroupsOfTheScenesGeometryObjects)
             EXPECT_TRUE(log.Contains(c.logged)) << log.Messages();
             EXPECT_TRUE(log.Contains("Leaves.txt")) << "the line names its file";
         }
+    }
+}
+
+TEST_F(LeavesGroups, AFileOfCostlyOrRepeatedLinesEndsSoonWithAFewLogLines)
+{
+    Load(Grove());
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        const char* logged;
+        size_t mostLogLines;
+    } cases[] = {
+            // Each line was compiled twice and matched against every object: 400 s of "Init leaves".
+            {"a hundred copies of a pattern at the count cap are matched once",
+                    std::vector<std::string>(100, "(.?){4095}x"), nullptr, 0},
+            {"a hundred distinct patterns at the count cap", {},
+                    "\"Leaves.txt\" asks for too much name matching; line 2 and those after it skipped", 1},
+            // strtoull saturated at 2^64 - 1 and the count product wrapped to 0.
+            {"a count that wrapped the guard", {"(.?){18446744073709566616}Pine\\d+_Leaves", "Pine01"},
+                    "is not a valid name pattern", 1},
+            {"100,000 repeats of one line", std::vector<std::string>(100000, "Pine\\d+"), nullptr, 0},
+            {"300 damaged lines", {}, "200 more messages about \"Leaves.txt\" not logged", 101},
+    };
+    std::vector<std::vector<std::string>> lists;
+    for (const auto& c : cases) lists.push_back(c.lines);
+    for (int i = 0; i < 100; ++i) lists[1].push_back("(.?){4095}x" + std::to_string(i));
+    for (int i = 0; i < 300; ++i) lists[4].push_back("Birch(" + std::to_string(i));
+    for (size_t i = 0; i < lists.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        LogCapture log;
+        ParseLeavesGroups(lists[i], "Leaves.txt", *m_Scene);
+        if (cases[i].logged) {
+            EXPECT_TRUE(log.Contains(cases[i].logged)) << log.Messages().substr(0, 2000);
+        }
+        EXPECT_LE(log.Lines().size(), cases[i].mostLogLines) << log.Messages().substr(0, 2000);
     }
 }
 

@@ -65,17 +65,26 @@ protected:
     TestSupport::ScratchFolder folder {"playlist-dialog"};
 };
 
-TEST_F(PlaylistDialog, DropsMissingFilesAndCommentsFromTheStoredList)
+TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsComments)
 {
+    // A file that is not there now (an unplugged drive) stays in the list: OK used to store the list without it.
     WriteTestSetting("PlayList",
             folder.File("a.mp3") + "\n# a comment\n" + folder.File("gone.mp3") + "\n\n" + folder.File("b.ogg") + "\n");
     int nItems = -1;
+    std::string strShown;
     const std::string strStored = Run([&](Playlist& Dialog) {
         nItems = ItemCount(Dialog);
+        char szText[MAX_PATH * 2] = {};
+        LVITEMA Item = {};
+        Item.pszText = szText;
+        Item.cchTextMax = sizeof(szText);
+        Dialog.Send(IDC_PLAYLIST, LVM_GETITEMTEXTA, 1, reinterpret_cast<LPARAM>(&Item));
+        strShown = szText;
         Dialog.Click(IDOK);
     });
-    EXPECT_EQ(2, nItems);
-    EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("b.ogg") + "\n", strStored);
+    EXPECT_EQ(3, nItems);
+    EXPECT_EQ(folder.File("gone.mp3") + " (missing)", strShown);
+    EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("gone.mp3") + "\n" + folder.File("b.ogg") + "\n", strStored);
 }
 
 TEST_F(PlaylistDialog, OkOnAnEmptyListStoresTheEmptyText)

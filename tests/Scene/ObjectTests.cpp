@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -146,6 +147,36 @@ TEST_F(ObjectTest, RecordsWithoutFramesOrWithShortMatricesLoadAsIdentity)
     EXPECT_TRUE(log.Contains("Object \"short\": matrix frame 0 holds 5 of 16 values, identity used"));
     EXPECT_TRUE(log.Contains("Object \"jumbled\": matrix frame times are not usable, animation dropped"));
     EXPECT_TRUE(log.Contains("Object \"huge\": matrix frame times are not usable, animation dropped"));
+}
+
+TEST_F(ObjectTest, FrameTimesAtTheEndsOfTheIntRangeDropTheTrackInsteadOfOverflowing)
+{
+    // Gaps of 2^32 ms over a step of 1 ms overflowed an int to a negative step count, and the step table's resize
+    // then threw out of the constructor.
+    const int lowest = std::numeric_limits<int>::min();
+    const int highest = std::numeric_limits<int>::max();
+    const struct {
+        const char* label;
+        ScenePack::ObjectProperties record;
+    } cases[] = {
+            {"lowest, next, highest", Track("a", {lowest, lowest + 1, highest}, -1)},
+            {"zero, one, highest", Track("c", {0, 1, highest}, highest)},
+            {"a step of one over the whole range", Track("d", {lowest, lowest + 1, lowest + 2, highest}, 0)},
+            {"frames at one time", Track("e", {highest, highest}, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestSupport::LogCapture log;
+        EXPECT_EQ(0u, Object::CountKeySteps(c.record));
+        std::unique_ptr<Object> object;
+        ASSERT_NO_THROW(object.reset(new Object(c.record)));
+        EXPECT_EQ(1u, object->GetStepTable().size());
+        EXPECT_EQ(1u, object->GetMatrixFrameCount());
+        EXPECT_TRUE(log.Contains("matrix frame times are not usable, animation dropped")) << log.Messages();
+        object->StartAnimation(0, 100, 1.0f, -1, false, false, 0.0f);
+        EvaluateAt(*object, 0.05f);
+    }
+    EXPECT_EQ(5u, Object::CountKeySteps(Track("usable", {0, 33, 133}, 133))) << "a gap of three frames";
 }
 
 TEST_F(ObjectTest, ChildrenFollowTheirParentAndRemovalClearsTheLink)

@@ -10,6 +10,7 @@
 
 #include "LogCapture.h"
 
+#include <string>
 #include <vector>
 #include <windows.h>
 
@@ -181,6 +182,65 @@ TEST_F(SceneFileTest, DamagedFilesLoadWhatTheyHoldAndSaySo)
     s->LoadScene("noframes.SSS", nullptr);
     ASSERT_NE(nullptr, s->GetGeomObject("Bare"));
     EXPECT_EQ(s->GetRoot(), s->GetGeomObject("Bare")->GetParent());
+}
+
+TEST_F(SceneFileTest, AFileWhoseTracksAskForTooLargeStepTablesIsRefusedWhole)
+{
+    // A frame costs a few bytes of file but may ask for four million step entries (16 MB): five such objects pass
+    // each object's bound and together ask for 80 MB.
+    ScenePack::Scene s;
+    for (int i = 0; i < 5; ++i) {
+        ScenePack::GeomObject* geom = s.add_geomobject();
+        FillGeomObject(geom, "Greedy0" + std::to_string(i), Identity());
+        AddFrame(geom->mutable_object(), 1, Identity());
+        AddFrame(geom->mutable_object(), 4000000, Identity());
+    }
+    WriteScene("greedy.SSS", s);
+    TestSupport::LogCapture log;
+    scene->LoadScene("greedy.SSS", nullptr);
+    EXPECT_TRUE(
+            log.Contains("Scene file greedy.SSS refused: its key tracks take 76 MB of step tables, more than 64 MB"))
+            << log.Messages();
+    EXPECT_EQ(nullptr, scene->GetGeomObject("Greedy00"));
+
+    // One of them alone loads.
+    ScenePack::Scene one;
+    *one.add_geomobject() = s.geomobject(0);
+    WriteScene("one.SSS", one);
+    scene->LoadScene("one.SSS", nullptr);
+    ASSERT_NE(nullptr, scene->GetGeomObject("Greedy00"));
+    EXPECT_EQ(4000001u, scene->GetGeomObject("Greedy00")->GetStepTable().size());
+}
+
+TEST_F(SceneFileTest, NamesLongerThanAnyTheExporterWritesAreRefusedAndTheRestLoads)
+{
+    const std::string longName(5000, 'L');
+    ScenePack::Scene s;
+    FillLight(s.add_light(), longName, ScenePack::Light::POINT, Identity());
+    FillLight(s.add_light(), "Omni01", ScenePack::Light::POINT, Identity());
+    FillGeomObject(s.add_geomobject(), longName + "geom", Identity());
+    FillGeomObject(s.add_geomobject(), "Ground01", Identity());
+    FillCamera(s.add_camera(), longName + "camera", Identity(), Projection());
+    WriteScene("long.SSS", s);
+    TestSupport::LogCapture log;
+    scene->LoadScene("long.SSS", nullptr);
+    EXPECT_TRUE(log.Contains("Scene file long.SSS: a light name of 5000 characters refused")) << log.Messages();
+    EXPECT_TRUE(log.Contains("Scene file long.SSS: a object name of 5004 characters refused"));
+    EXPECT_TRUE(log.Contains("Scene file long.SSS: a camera name of 5006 characters refused"));
+    EXPECT_EQ(1u, scene->GetLights().size());
+    EXPECT_NE(nullptr, scene->GetGeomObject("Ground01"));
+    EXPECT_EQ(nullptr, scene->GetActiveCamera());
+    // Unbinding the scene's tuning values compares names as they stand (a pattern built from a 5,000-character
+    // light name recursed per character).
+    scene.reset();
+}
+
+TEST_F(SceneFileTest, AnInvalidMeshNamePatternMatchesNoMeshInsteadOfThrowing)
+{
+    scene->AddMeshNamePattern("(unclosed");
+    scene->AddMeshNamePattern("Ground0\\d");
+    EXPECT_NO_THROW(EXPECT_TRUE(scene->MatchesMeshNamePattern("Ground01")));
+    EXPECT_FALSE(scene->MatchesMeshNamePattern("Stone01"));
 }
 
 TEST_F(SceneFileTest, AMissingFileFailsAndStaysFailedUntilParsedAgain)

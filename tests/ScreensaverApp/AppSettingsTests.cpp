@@ -112,7 +112,8 @@ TEST_F(AppSettings, ToggledValuesAreWrittenBackAtTheEnd)
 TEST(AppSwitches, WallpaperModeComesFromTheCommandLine)
 {
     EXPECT_TRUE(CTestApp("/w").m_bWallpaperMode);
-    EXPECT_TRUE(CTestApp("-start/wall").m_bWallpaperMode);
+    EXPECT_FALSE(CTestApp("-start/wall").m_bWallpaperMode);
+    EXPECT_FALSE(CTestApp("/watermelon /apple").m_bWallpaperMode);
     EXPECT_FALSE(CTestApp("/W").m_bWallpaperMode);
     EXPECT_FALSE(CTestApp("/a").m_bWallpaperMode);
     EXPECT_FALSE(CTestApp("/s").m_bWallpaperMode);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-TEST(CommandLineSwitches, AreFoundCaseSensitivelyAnywhereInTheText)
+TEST(CommandLineSwitches, AreWholeWordsOfTheTextCaseSensitively)
 {
     const struct {
         const char* commandLine;
@@ -15,7 +15,12 @@ TEST(CommandLineSwitches, AreFoundCaseSensitivelyAnywhereInTheText)
             {"/w", "/w", true},
             {"\"C:\\Program Files\\Velmora\\player.exe\" /w /a", "/a", true},
             {"/W", "/w", false},
-            {"-x/wallpaper", "/w", true},
+            {"-x/wallpaper", "/w", false},
+            {"/watermelon /apple", "/w", false},
+            {"/watermelon /apple", "/a", false},
+            {"\"C:\\x /w /a\\player.exe\"", "/w", false},
+            {"\"C:\\x\\player.exe\" \t/w\t", "/w", true},
+            {"\"unclosed /w", "/w", false},
             {"", "/w", false},
             {"/SHOWNORES /SHOWEXCEPTION", "/SHOWNORES", true},
             {"/shownores", "/SHOWNORES", false},

@@ -68,12 +68,30 @@ TEST_F(PathList, LoadFindsRelativeEntriesBesideTheListFile)
     EXPECT_EQ(Missing.GetCount(), 0u);
 }
 
-TEST_F(PathList, AnOverlongLineEndsTheListFile)
+TEST_F(PathList, AnOverlongLineIsOneMissingEntryAndTheListGoesOn)
 {
+    // A line over 2,022 characters used to end the import without a word.
     const std::string strList = m_Folder.WriteFile("long.m3u", "song.ogg\n" + std::string(2100, 'x') + "\nother.ogg\n");
     CPathList List;
     EXPECT_TRUE(List.Load(strList.c_str()));
+    EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong, m_strOther}));
+    EXPECT_EQ(List.GetMissing(), (std::vector<std::string> {std::string(2100, 'x')}));
+}
+
+TEST_F(PathList, DeviceNamesAreNoFilesOfAList)
+{
+    // Windows says "CON" and "NUL.ogg" exist in every folder; as tracks they would read the console or nothing.
+    CPathList List;
+    EXPECT_TRUE(List.Parse("CON\nNUL.ogg\nnul\nCOM1.wav\nLPT9\nAux.mp3\nsong.ogg\n", m_Folder.Path()));
     EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong}));
+    EXPECT_EQ(List.GetMissing(), (std::vector<std::string> {"CON", "NUL.ogg", "nul", "COM1.wav", "LPT9", "Aux.mp3"}));
+    EXPECT_FALSE(CPathList::IsUsable(m_Folder.Path() + "NUL.ogg"));
+    EXPECT_TRUE(CPathList::IsUsable(m_strSong));
+
+    // The dialog's reading keeps every line, there or not.
+    CPathList All;
+    All.ParseAll("# comment\n" + m_strSong + "\nF:\\Unplugged\\song.ogg\n\n");
+    EXPECT_EQ(Paths(All), (std::vector<std::string> {m_strSong, "F:\\Unplugged\\song.ogg"}));
 }
 
 TEST_F(PathList, TextAndFileRoundTrip)

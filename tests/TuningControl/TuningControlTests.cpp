@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -82,6 +83,27 @@ TEST(TuningLookup, GetLeafCreatesEveryPartOfADottedName)
     control.GetLeaf("A");
     EXPECT_NE(nullptr, control.GetRoot().FindBranch("A"));
     EXPECT_NE(nullptr, control.GetRoot().FindLeaf("A"));
+}
+
+TEST(TuningLookup, ANameMadeInCodeIsAsDeepAsTheValuesFileMayNest)
+{
+    // 200,000 dots made a tree as deep, whose recursive teardown overflowed the stack at exit.
+    const std::string deep = "Leaves.x" + std::string(200000, '.') + "x.WaveFrequency";
+    {
+        TuningControl control;
+        float* value = control.GetValuePtr(deep);
+        *value = 2.0f;
+        EXPECT_EQ(value, control.GetValuePtr(deep)) << "found again under the same name";
+        const std::vector<std::string> parts = TuningControl::CPathFinder::SplitName(deep);
+        ASSERT_EQ(32u, parts.size());
+        EXPECT_EQ("Leaves", parts[0]);
+        EXPECT_EQ(std::string(200000 - 30, '.') + "x.WaveFrequency", parts.back()) << "the last part keeps the rest";
+        std::FILE* sink = std::tmpfile();
+        ASSERT_NE(nullptr, sink);
+        control.GetRoot().WriteValues(sink, "");
+        std::fclose(sink);
+    }
+    EXPECT_EQ(3u, TuningControl::CPathFinder::SplitName("A..B").size());
 }
 
 TEST(TuningLookup, GetValueGivesANewLeafItsDefaultOnce)
@@ -269,7 +291,7 @@ TEST(TuningAlias, BadPatternThrowsBeforeAnythingChanges)
     EXPECT_EQ("", control.ApplyNameAliases("("));
 }
 
-TEST(TuningAlias, UnbindMatchingRemovesUpToFourNameBindings)
+TEST(TuningAlias, UnbindPrefixRemovesUpToFourNameBindings)
 {
     TuningControl control;
     Recorder recorder;
@@ -280,7 +302,10 @@ TEST(TuningAlias, UnbindMatchingRemovesUpToFourNameBindings)
     control.BindValue("Keep", recorder.One("keep"));
     recorder.Take();
 
-    control.UnbindMatching("Mat\\..*");
+    // Taken as it stands: a name made of pattern characters neither throws nor matches more.
+    control.UnbindPrefix("(Mat[");
+    control.UnbindPrefix(std::string(20000, '('));
+    control.UnbindPrefix("Mat.");
     control.SetValue("Mat.a", 1.0f);
     control.SetValue("Mat.r", 1.0f);
     control.SetValue("Other.g", 1.0f);

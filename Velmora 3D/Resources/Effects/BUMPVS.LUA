@@ -12,7 +12,20 @@ function VSRegister(type, number, semantics)
   return string.format('        <Register Number="%i" Type="%s" Semantics="%s"/>\n', number, type, semantics)
 end
 
+-- A texture coordinate set of the calling description: a whole number from
+-- first to 7 (a device has eight sets), or an error naming the argument. A
+-- loop over sets must never see 1e309 or a NaN.
+function CoordinateSetArgument(caller, name, value, first)
+  if type(value) ~= "number" or value ~= value or value % 1 ~= 0 or value < first or value > 7 then
+    error(string.format("%s: %s must be a whole number from %d to 7, not %s", caller, name, first, tostring(value)), 3)
+  end
+  return value
+end
+
 function BumpVS(diffuseIndex, bumpIndex, lightIndex)
+  CoordinateSetArgument("BumpVS", "diffuseIndex", diffuseIndex, 0)
+  CoordinateSetArgument("BumpVS", "bumpIndex", bumpIndex, 0)
+  CoordinateSetArgument("BumpVS", "lightIndex", lightIndex, -1)
   local sets = math.max(diffuseIndex, bumpIndex, lightIndex) + 1
   local declaration = '    <Declaration>\n      <Stream>\n'
     .. VSRegister("Float3", 0, "Position")

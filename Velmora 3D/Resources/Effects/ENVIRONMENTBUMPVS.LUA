@@ -66,6 +66,12 @@ end
 -- name: when given, later shader elements of the same text can Link to it.
 function EnvironmentBumpReflectVS(fresnel, lightIndex, name)
   lightIndex = lightIndex or -1
+  -- A whole number from -1 to 7: the loop below runs once per set.
+  if type(lightIndex) ~= "number" or lightIndex ~= lightIndex or lightIndex % 1 ~= 0 or lightIndex < -1
+      or lightIndex > 7 then
+    error(string.format("EnvironmentBumpReflectVS: lightIndex must be a whole number from -1 to 7, not %s",
+      tostring(lightIndex)), 2)
+  end
   local sets = math.max(0, lightIndex) + 1
   local register = '        <Register Number="%i" Type="%s" Semantics="%s"/>\n'
   local declaration = '    <Declaration>\n      <Stream>\n'

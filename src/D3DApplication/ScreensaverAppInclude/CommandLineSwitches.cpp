@@ -5,7 +5,25 @@
 
 bool HasCommandLineSwitch(const std::string& commandLine, const char* switchText)
 {
-    return commandLine.find(switchText) != std::string::npos;
+    const std::string wanted = switchText ? switchText : "";
+    size_t i = 0;
+    while (i < commandLine.size()) {
+        if (std::isspace(static_cast<unsigned char>(commandLine[i]))) {
+            ++i;
+            continue;
+        }
+        if (commandLine[i] == '"') {
+            // A quoted word (the program's path) is never a switch, whatever it holds.
+            const size_t close = commandLine.find('"', i + 1);
+            i = close == std::string::npos ? commandLine.size() : close + 1;
+            continue;
+        }
+        size_t end = i;
+        while (end < commandLine.size() && !std::isspace(static_cast<unsigned char>(commandLine[end]))) ++end;
+        if (commandLine.compare(i, end - i, wanted) == 0) return true;
+        i = end;
+    }
+    return false;
 }
 
 bool IsRegistrySwitchOn(const std::string& text)

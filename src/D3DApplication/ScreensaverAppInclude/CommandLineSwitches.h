@@ -1,11 +1,12 @@
-// The small text rules of the player's switches: command-line switches found
-// anywhere in the text, maker-wide registry switches that are on only as "1",
+// The small text rules of the player's switches: command-line switches as whole
+// words of the text, maker-wide registry switches that are on only as "1",
 // and the frame-rate cap written as a number in the registry.
 #pragma once
 
 #include <string>
 
-// Case-sensitive search for the switch anywhere in the command line.
+// True when a blank-separated word of the command line is exactly the switch (case-sensitive): "/watermelon" is no
+// "/w", and a quoted word such as the program's path is no switch at all.
 bool HasCommandLineSwitch(const std::string& commandLine, const char* switchText);
 
 // A maker-wide registry switch is on only when its text is exactly "1".

@@ -18,7 +18,7 @@ CScreensaverApp::CScreensaverApp(const std::string& commandLine)
     m_pSettingsLauncher = &GetSystemSettingsModuleLauncher();
 
     if (HasCommandLineSwitch(commandLine, "/w")) m_bWallpaperMode = true;
-    const bool runAtStartupSwitch = HasCommandLineSwitch(commandLine, "/a");
+    m_bRunAtStartupSwitch = m_bWallpaperMode && HasCommandLineSwitch(commandLine, "/a");
 
     m_dwCreationWidth = static_cast<DWORD>(GetSystemMetrics(SM_CXSCREEN));
     m_dwCreationHeight = static_cast<DWORD>(GetSystemMetrics(SM_CYSCREEN));
@@ -40,15 +40,6 @@ CScreensaverApp::CScreensaverApp(const std::string& commandLine)
 
     char modulePath[MAX_PATH] = {};
     if (GetModuleFileNameA(nullptr, modulePath, sizeof(modulePath))) ReadFileVersionText(modulePath, m_strVersion);
-
-    if (m_bWallpaperMode && runAtStartupSwitch) {
-        // Written now; the real state is read back at initialisation.
-        m_bRunAtStartup = true;
-        m_bRunAtStartupDirty = true;
-        SetRunAtStartup();
-        m_bRunAtStartup = false;
-        m_bRunAtStartupDirty = false;
-    }
 }
 
 CScreensaverApp::~CScreensaverApp()

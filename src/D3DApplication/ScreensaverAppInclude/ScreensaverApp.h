@@ -236,6 +236,7 @@ public:
     UINT m_uTaskbarCreatedMsg = 0;
     bool m_bRunAtStartup = false;
     bool m_bRunAtStartupDirty = false;
+    bool m_bRunAtStartupSwitch = false; // "/a" with "/w": the log-on start is written once the wallpaper runs
     std::string m_strDesktopWallpaper;
     HANDLE m_hWallpaperWatchEvent = nullptr;
     HKEY m_hWallpaperWatchKey = nullptr;

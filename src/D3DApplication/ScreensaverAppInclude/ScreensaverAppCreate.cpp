@@ -20,6 +20,8 @@
 
 namespace {
 
+const int kMainLogMessageBudget = 100000;
+
 // The maker's notice that follows the application name in the window title.
 const char kCopyrightNotice[] = " (c) %u Quorlin";
 
@@ -55,6 +57,9 @@ HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
     m_strWindowTitle = titleName + FormatString(kCopyrightNotice, static_cast<unsigned>(now.wYear));
 
     OpenPlacedMainLogFile(m_strProductName);
+    // A run writes a few thousand lines; a flood from damaged files beside the player stops here instead of filling
+    // the disk (the last messages are written out at teardown and by the crash handler).
+    MainLog.SetMaxLines(kMainLogMessageBudget);
     LogPrintf(&MainLog, "%s %s (%s %s)\n", titleName.c_str(), m_strVersion.c_str(), __DATE__, __TIME__);
     LogPrintf(&MainLog, "Build Hash: %s\n", GetBuildHash().c_str());
 

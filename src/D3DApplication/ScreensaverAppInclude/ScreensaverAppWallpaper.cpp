@@ -192,6 +192,13 @@ void CScreensaverApp::ToggleMusicInWallpaper()
 void CScreensaverApp::SetUpWallpaperOutput()
 {
     if (m_pDesktopOutput && m_pDesktopOutput->IsReady()) m_pDesktopOutput->ApplyDesktopWallpaper();
+    if (m_bRunAtStartupSwitch) {
+        // "/a" is written only now that the wallpaper runs: a start that fails leaves the log-on value as it was.
+        m_bRunAtStartup = true;
+        m_bRunAtStartupDirty = true;
+        SetRunAtStartup();
+        m_bRunAtStartupDirty = false;
+    }
     ReadRunAtStartup();
     AddTrayIcon();
 

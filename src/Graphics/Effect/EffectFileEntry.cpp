@@ -16,26 +16,32 @@ EffectFileEntry::EffectFileEntry(Storage::IStorage* storage, EffectLuaState* lua
     m_onDisk = _stat64(fileName.c_str(), &m_status) == 0;
 }
 
-EffectFileEntry::~EffectFileEntry()
-{
-    if (m_pFile) m_pStorage->CloseFile(m_pFile);
-}
+EffectFileEntry::~EffectFileEntry() = default;
 
 void EffectFileEntry::ReadHeader()
 {
-    if (m_pFile) m_pStorage->CloseFile(m_pFile);
-    m_pFile = m_pStorage->OpenFile(m_fileName.c_str());
+    // The whole text is kept and the file closed at once: the storage that listed it may leave the main storage
+    // (and close what it handed out) long before the effect is first asked for.
+    m_text.clear();
+    m_readable = false;
     m_name.clear();
     m_condition.clear();
     m_effect.reset();
     m_header = std::make_shared<pugi::xml_document>();
-    if (!m_pFile) {
+    Storage::IStorageFile* file = m_pStorage->OpenFile(m_fileName.c_str());
+    if (!file) {
         LogPrintf(&MainLog, "Error: effect file %s could not be opened\n", m_fileName.c_str());
         return;
     }
-    const uint32_t size = m_pFile->GetSize();
-    const void* text = size ? m_pFile->ReadToBuffer(size) : nullptr;
-    if (text) m_header->load_buffer(text, size);
+    m_text.resize(file->GetSize());
+    m_readable = m_text.empty() || file->Read(&m_text[0], uint32_t(m_text.size()));
+    m_pStorage->CloseFile(file);
+    if (!m_readable) {
+        LogPrintf(&MainLog, "Error: effect file %s could not be read\n", m_fileName.c_str());
+        m_text.clear();
+        return;
+    }
+    if (!m_text.empty()) m_header->load_buffer(m_text.data(), m_text.size());
     const pugi::xml_node root = m_header->document_element();
     m_name = root.child("Name").text().get();
     for (pugi::xml_node texture = root.child("Condition").child("Texture"); texture;
@@ -49,13 +55,10 @@ EffectPtr EffectFileEntry::GetEffect()
     m_effect = std::make_shared<Effect>();
     m_effect->GetMetaText().SetLuaState(m_pLuaState);
     m_effect->SetFileName(m_fileName);
-    if (!m_pFile) return m_effect;
-    const uint32_t size = m_pFile->GetSize();
-    const char* text = size ? static_cast<const char*>(m_pFile->ReadToBuffer(size)) : nullptr;
-    if (!text) return m_effect;
-    if (!m_effect->SetMetaText(text, size)) {
+    if (!m_readable || m_text.empty()) return m_effect;
+    if (!m_effect->SetMetaText(m_text.data(), uint32_t(m_text.size()))) {
         EffectParser parser;
-        parser.ParseText(text, size, m_effect.get());
+        parser.ParseText(m_text.data(), uint32_t(m_text.size()), m_effect.get());
         parser.LogMessages("Messages on load effect file %s:\n", m_fileName);
     }
     return m_effect;

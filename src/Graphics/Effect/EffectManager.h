@@ -63,7 +63,8 @@ public:
 
 private:
     Storage::IStorage* m_pStorage;
-    Storage::IStorageFile* m_pFile = nullptr;
+    std::string m_text;
+    bool m_readable = false;
     EffectLuaState* m_pLuaState;
     std::string m_fileName;
     std::string m_name;

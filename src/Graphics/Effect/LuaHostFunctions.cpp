@@ -29,17 +29,8 @@ ExpansionState& State()
     return state;
 }
 
-// A storage pattern that matches exactly this name (the storage compares
-// without regard to case).
-std::string LiteralPattern(const std::string& name)
-{
-    std::string pattern;
-    for (char c : name) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
-        pattern += c;
-    }
-    return pattern;
-}
+// Longer module names than a file name can hold are damage in the calling script.
+const size_t kMaxLibraryNameLength = 260;
 
 void LoadLibraryFile(lua_State* L, Storage::IStorage* storage, const std::string& fileName)
 {
@@ -63,12 +54,16 @@ void LoadLibraryFile(lua_State* L, Storage::IStorage* storage, const std::string
 void RequireLibrary(lua_State* L, const std::string& name)
 {
     ExpansionState& state = State();
+    if (name.size() > kMaxLibraryNameLength) {
+        LogPrintf(&MainLog, "Error: %s requires a library name of %u characters (%.40s...); refused\n",
+                state.effectFileName.c_str(), unsigned(name.size()), name.c_str());
+        return;
+    }
     for (const std::string& pattern : state.patterns) {
         const std::string candidate = ExpandLuaLibraryPattern(pattern, name);
         if (!state.loadedLibraries.insert(candidate).second || !state.storage) continue;
-        std::vector<std::string> files;
-        state.storage->FindFiles(LiteralPattern(candidate).c_str(), &files);
-        for (const std::string& file : files) LoadLibraryFile(L, state.storage, file);
+        // Opened by its plain name: a name is no pattern (and the storages compare names without regard to case).
+        LoadLibraryFile(L, state.storage, candidate);
     }
 }
 

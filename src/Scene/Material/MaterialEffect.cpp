@@ -9,11 +9,25 @@
 
 namespace {
 
+// A device has eight texture coordinate sets; the effect generators loop up to the set they are given.
+uint32_t TexCoordSet(int32_t channel)
+{
+    const int32_t kLastSet = 7;
+    if (channel >= 0 && channel <= kLastSet) return uint32_t(channel);
+    static bool logged = false;
+    if (!logged)
+        LogPrintf(&MainLog,
+                "Material map: texture coordinate set %d is outside 0..%d, %d used (further ones not logged)\n",
+                int(channel), int(kLastSet), channel < 0 ? 0 : int(kLastSet));
+    logged = true;
+    return channel < 0 ? 0 : uint32_t(kLastSet);
+}
+
 TextureMapRecord ToLoaderRecord(const ScenePack::TextureMap& map)
 {
     TextureMapRecord record;
     record.addressModes = (uint32_t)map.addressmodes() & 0xFFFFu;
-    record.texCoordChannel = (uint32_t)map.texcoordchannel() & 0xFFFFu;
+    record.texCoordChannel = TexCoordSet(map.texcoordchannel());
     record.width = (uint32_t)map.width();
     record.height = (uint32_t)map.height();
     record.textures.assign(map.texture().begin(), map.texture().end());

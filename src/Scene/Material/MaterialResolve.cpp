@@ -6,6 +6,7 @@
 #include "Graphics/DeviceStateDump.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/Log.h"
+#include "Utils/SafeFileName.h"
 #include "Utils/Storage/MainStorage.h"
 
 #include <direct.h>
@@ -20,7 +21,7 @@ void DumpCompiledMetaEffect(const Effect& effect)
 {
     _mkdir("CompiledMetaEffects");
     // The name comes from the effect file: it must not lead out of the folder.
-    const std::string path = "CompiledMetaEffects\\" + SafeFolderEntryName(effect.GetName()) + ".xml";
+    const std::string path = "CompiledMetaEffects\\" + SafeFileNamePart(effect.GetName()) + ".xml";
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) return;
     const std::string& text = effect.GetMetaText().GetResultText();

@@ -30,10 +30,10 @@ std::string ExpandReplacement(const std::smatch& match, const std::string& repla
     return result;
 }
 
-template <typename Table> void EraseMatching(Table& table, const std::regex& expression)
+template <typename Table> void EraseStartingWith(Table& table, const std::string& prefix)
 {
     for (auto it = table.begin(); it != table.end();) {
-        if (std::regex_match(it->first, expression))
+        if (it->first.compare(0, prefix.size(), prefix) == 0)
             it = table.erase(it);
         else
             ++it;
@@ -177,11 +177,10 @@ void TuningControl::AddNameAlias(const std::string& pattern, const std::string& 
     }
 }
 
-void TuningControl::UnbindMatching(const std::string& pattern)
+void TuningControl::UnbindPrefix(const std::string& prefix)
 {
-    const std::regex expression(pattern, std::regex::ECMAScript);
-    EraseMatching(m_Bindings1, expression);
-    EraseMatching(m_Bindings2, expression);
-    EraseMatching(m_Bindings3, expression);
-    EraseMatching(m_Bindings4, expression);
+    EraseStartingWith(m_Bindings1, prefix);
+    EraseStartingWith(m_Bindings2, prefix);
+    EraseStartingWith(m_Bindings3, prefix);
+    EraseStartingWith(m_Bindings4, prefix);
 }

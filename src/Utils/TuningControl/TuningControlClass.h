@@ -104,7 +104,9 @@ public:
 
     void AddNameAlias(const std::string& pattern, const std::string& replacement);
     std::string ApplyNameAliases(const std::string& name) const;
-    void UnbindMatching(const std::string& pattern);
+    // Drops every binding whose first name starts with the text: names come from files, so they are compared as
+    // they stand, never made into a pattern.
+    void UnbindPrefix(const std::string& prefix);
 
     bool LoadFromResource();
     bool Load(const std::string& path, int commentMode);

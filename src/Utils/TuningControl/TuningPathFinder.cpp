@@ -1,12 +1,16 @@
 #include "Utils/TuningControl/TuningPathFinder.h"
 
+#include "Utils/TuningControl/TuningStructLoader.h"
+
 const std::vector<std::string>& TuningControl::CPathFinder::Split(const std::string& name)
 {
     m_Parts.clear();
     std::size_t start = 0;
     for (;;) {
         const std::size_t dot = name.find('.', start);
-        if (dot == std::string::npos) {
+        // The tree is walked recursively per level: a name made in code is as deep as the values file may nest,
+        // its last part keeping the rest of the dots.
+        if (dot == std::string::npos || m_Parts.size() + 1 == CStructLoader::MaxNameParts) {
             m_Parts.emplace_back(name, start);
             return m_Parts;
         }

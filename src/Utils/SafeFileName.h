@@ -1,0 +1,16 @@
+// Names from files (object names of a scene) used as a part of a file or folder name: the result stays one name
+// inside the folder it is joined to, whatever the original holds.
+#pragma once
+
+#include <string>
+
+// Longer names are cut: a name joined to a folder must stay within the path limit.
+constexpr size_t kMaxSafeFileNameLength = 100;
+
+// The name with separators, ':', the characters Windows refuses in names, control bytes and ".." replaced by '_',
+// cut to kMaxSafeFileNameLength; "_" for an empty name, and a device name ("CON", "NUL.x", "COM1"...) gets a '_' in
+// front. An ordinary name comes back unchanged.
+std::string SafeFileNamePart(const std::string& name);
+
+// True for a name Windows opens as a device whatever its folder and extension ("CON", "nul.ogg", "COM1.txt").
+bool IsDeviceFileName(const std::string& name);
