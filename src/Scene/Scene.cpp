@@ -52,8 +52,7 @@ void Scene::AddObject(Object* object)
     if (taken != m_Objects.end() && taken->second == object) return;
     if (taken != m_Objects.end()) {
         if (CLogMessageBudget::Allow())
-            LogPrintf(&MainLog, "ERROR: object \"%s\" already exists in the scene!
-", name.c_str());
+            LogPrintf(&MainLog, "ERROR: object \"%s\" already exists in the scene!\n", name.c_str());
         if (std::find(m_Unnamed.begin(), m_Unnamed.end(), object) == m_Unnamed.end()) m_Unnamed.push_back(object);
         return;
     }

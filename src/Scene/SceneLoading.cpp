@@ -135,8 +135,7 @@ void Scene::LoadScene(const std::string& path, CLoadingProgressHandler* handler)
             const CLogMessageBudget messages("scene file " + path);
             LoadParsed(path, file.get(), handler);
         } catch (const std::exception& error) {
-            LogPrintf(&MainLog, "FAILED to load scene file: %s (%s)
-", path.c_str(), error.what());
+            LogPrintf(&MainLog, "FAILED to load scene file: %s (%s)\n", path.c_str(), error.what());
         }
         file.reset();
         m_pRoot->UpdateHierarchy();
