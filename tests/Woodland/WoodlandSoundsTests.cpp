@@ -1,7 +1,7 @@
 // The woodland's sounds on Wine's real DirectSound, heard through the sound card's file: the ambient
 // loop, the bird calls at the scene's markers with their distances, the distance scale of the two
 // metre dummies, and the choice of music (the embedded track at a fifth of the volume, or the playlist).
-#include "VelmoraApp.h"
+#include "App/VelmoraApp.h"
 
 #include "AudioSink.h"
 #include "LogCapture.h"
