@@ -126,7 +126,7 @@ TEST_F(TwoHeadSettings, UncheckingDesktopSettingsShowsTheSavedMode)
     WriteTestSetting("ModeFormat", "2: 22");
     int nDesktopMode = -1, nShownMode = -1;
     bool bComboEnabled = false;
-    Run([&](Settings& Dialog) {
+    Run([&](TwoHeadDialog& Dialog) {
         nDesktopMode = int(Dialog.Send(IDC_MODE_COMBO, CB_GETCURSEL));
         Dialog.Click(IDC_USE_DESKTOP);
         nShownMode = int(Dialog.Send(IDC_MODE_COMBO, CB_GETCURSEL));
