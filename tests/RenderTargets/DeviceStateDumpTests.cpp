@@ -4,6 +4,7 @@
 
 #include "Graphics/DeviceStateDump.h"
 #include "Graphics/ResourceManager.h"
+#include "Utils/SafeFileName.h"
 #include "RealDevice.h"
 #include "ScratchFolder.h"
 
@@ -74,8 +75,9 @@ TEST(DeviceStateTexts, FolderNamesStayInTheirFolder)
         SCOPED_TRACE(c.object);
         EXPECT_EQ(DumpFolderName(c.object, 0, 1), c.want);
     }
+    // A name longer than any folder can take is cut, never dropped (an empty name would be the drive's root).
     const std::string longName(5000, 'a');
-    EXPECT_EQ(DumpFolderName(longName, 2, 3), longName + "_Mesh02_Pass03");
+    EXPECT_EQ(DumpFolderName(longName, 2, 3), std::string(kMaxSafeFileNameLength, 'a') + "_Mesh02_Pass03");
 }
 
 class DeviceStateDumpTest : public RealDeviceTest {
