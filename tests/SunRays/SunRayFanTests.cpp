@@ -108,7 +108,9 @@ TEST_F(SunRayFanScene, TheFanTurnsAtTheTunedSpeedAndItsPiecesTakeTheirLength)
     scene->GetRoot()->UpdateHierarchy();
     const float before = fan.GetAngle();
     fan.Update(0.5f);
-    const float turned = std::fmod(fan.GetAngle() - before + 2.0f * kPi, 2.0f * kPi);
+    // The starting angle is random and may lie beyond a whole turn; the turn is taken modulo 2 pi.
+    float turned = std::fmod(fan.GetAngle() - before, 2.0f * kPi);
+    if (turned < 0.0f) turned += 2.0f * kPi;
     EXPECT_NEAR(turned, kPi / 4.0f, 1e-4f);
 
     // The dummy's local matrix is the turn about Y times the place it was found at.
