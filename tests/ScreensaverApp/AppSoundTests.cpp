@@ -184,11 +184,15 @@ TEST_F(AppSound, ThePrimaryBufferMutesAndComesBack)
 
     // Muted at the end of the run: the release gives the device its volume back.
     MutePrimarySound();
+    // The test keeps the device and its primary buffer alive past the release to read what it left.
+    IDirectSound8* device = GetDirectSound();
     IDirectSoundBuffer* primary = g_pDSBPrimary;
+    device->AddRef();
     primary->AddRef();
     ReleaseDirectSound();
     LONG released = 0;
     primary->GetVolume(&released);
     primary->Release();
+    device->Release();
     EXPECT_EQ(before, released);
 }
