@@ -23,6 +23,11 @@ DWORD Protection(std::uintptr_t address)
 
 TEST(FuzzAllocator, GuardedBlocksEndAtANoAccessPageAndStayUnreadableWhenFreed)
 {
+    // GoogleTest builds its per-thread trace store on the first trace of a thread, which may be this one: before
+    // the blocks are counted.
+    {
+        SCOPED_TRACE("first trace");
+    }
     Fuzz::Allocator::SetMode(Fuzz::Allocator::Mode::GuardPages);
     const long long before = Fuzz::Allocator::LiveBlocks();
     for (std::size_t size : {1u, 13u, 16u, 24u, 4095u, 4096u, 10000u}) {
