@@ -9,6 +9,7 @@
 #include "LeafFall/FallingLeaf.h"
 #include "LogCapture.h"
 #include "RealDevice.h"
+#include "RequiredDevices.h"
 #include "WoodlandAppOnDevice.h"
 
 #include "Graphics/RenderToTexture/RenderToTexture.h"
@@ -64,7 +65,7 @@ protected:
         SetTimerTestingMode();
         GetGlobalTimer()->SetTime(0.0f);
         const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) GTEST_SKIP() << made.message();
+        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         // The units scene with the bat the flock clones, as the installation ships it beside the player.
         units.SetRoot((std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources/Scene").c_str());
         Storage::GetMainStorage()->AddStorage(&units, false);
