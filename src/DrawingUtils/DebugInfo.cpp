@@ -243,6 +243,11 @@ void CDebugInfo::DrawAxisBox(float width, float height, const D3DXVECTOR3& centr
     DrawBox(centre, D3DXVECTOR3(width, height, depth), identity, color);
 }
 
+void CDebugInfo::DrawCube(float edge, const D3DXVECTOR3& centre, const D3DXCOLOR& color)
+{
+    DrawAxisBox(edge, edge, centre, edge, color);
+}
+
 void CDebugInfo::DrawArrow(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float a, float w, const D3DXCOLOR& color)
 {
     const D3DXVECTOR3 d = Normalized(to - from);

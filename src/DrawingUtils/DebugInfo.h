@@ -65,6 +65,8 @@ public:
             const D3DXVECTOR3& centre, const D3DXVECTOR3& size, const D3DXMATRIX& rotation, const D3DXCOLOR& color);
     void DrawBoxCorners(const D3DXVECTOR3 (&corners)[8], const D3DXCOLOR& color);
     void DrawAxisBox(float width, float height, const D3DXVECTOR3& centre, float depth, const D3DXCOLOR& color);
+    // The twelve edges of the axis-aligned cube of this edge length about the centre.
+    void DrawCube(float edge, const D3DXVECTOR3& centre, const D3DXCOLOR& color);
     void DrawArrow(
             const D3DXVECTOR3& from, const D3DXVECTOR3& to, float headSize, float shaftWidth, const D3DXCOLOR& color);
     void DrawCircle(float radius, const D3DXVECTOR3& centre, const D3DXVECTOR3& normal, const D3DXCOLOR& color);

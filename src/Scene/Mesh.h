@@ -106,6 +106,8 @@ public:
             D3DXVECTOR3* hit, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXMATRIX& world) const;
     void PrepareRayTests();
     const TriangleTreeNode& GetTriangleTree() const { return m_TriangleTree; }
+    // Debug drawing: the cubes of the triangle tree that hold triangles, through the matrix.
+    void DrawTriangleTree(const D3DXMATRIX& matrix) const { m_TriangleTree.Draw(matrix); }
     // Blends two frames' positions and normals into the vertex range; frames
     // with fewer vertices than the mesh are refused.
     bool MorphVertices(const SoftwareMesh& a, const SoftwareMesh& b, float t);
@@ -113,6 +115,16 @@ public:
     // --- Tangent frames ----------------------------------------------------------------
     void PrepareTangents();
     void EnsureTangents();
+    // The tangent cache files of this mesh ("<owner><mesh index>.mend" and
+    // ".tbn", ".mends" and ".tbns" when smoothed) through the main storage:
+    // true, with the vertex mapping, the mended indices and the tangent stream
+    // taken from them, only when both are there and sound.
+    bool LoadTangentCache(bool smoothed);
+    // Writes both files into the "Tangents" folder; nothing before tangents were made.
+    void SaveTangentCache(bool smoothed) const;
+    // The first cache file alone: the vertex mapping and the mended indices.
+    bool WriteMendFile(const std::string& path) const;
+    bool ReadMendFile(const std::string& fileName);
     bool HasTangentStream() const;
     CManagedVertexBuffer* GetTangentStream() const;
 
@@ -208,6 +220,9 @@ private:
     void CreateMendedVertexBuffer(bool smoothed);
     void CreateMendedIndexBuffer();
     void CreateTangentStream(bool smoothed, const std::vector<struct MenderVertex>& records);
+    // Puts the vertices of the array in the order of the vertex mapping.
+    void RemapVertexArray(std::vector<uint8_t>& vertices) const;
+    std::string TangentCacheName(bool smoothed, bool frames) const;
     std::shared_ptr<CManagedVertexBuffer>& CurrentTangentStream();
 
     std::shared_ptr<std::vector<uint8_t>> m_pVertexData;
@@ -278,6 +293,10 @@ D3DXMATRIX GetBindPoseMatrix(const Object* object);
 // Why a file's mesh record can't be built (its vertex and index bytes, index
 // bounds, vertex count and blend layout), or empty when it can.
 std::string CheckMeshRecord(const ScenePack::Mesh& record);
+
+// D3DXOptimizeVertices' order for the vertex cache (remap[old] = new), or its
+// failure; E_NOTIMPL where the D3DX build lacks the function.
+HRESULT OptimizeVertexOrder(const std::vector<uint16_t>& indices, uint32_t vertexCount, std::vector<DWORD>& remap);
 
 // The vertex order that the triangle list first touches them in (the order a
 // vertex cache wants); vertices no triangle uses come last. remap[old] = new.

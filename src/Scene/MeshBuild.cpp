@@ -17,6 +17,7 @@
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
+#include "Utils/MissingFunctionGuard.h"
 
 namespace {
 
@@ -245,7 +246,24 @@ bool IsPermutation(const std::vector<DWORD>& remap)
     return true;
 }
 
+// Wine's D3DX has no D3DXOptimizeVertices (its stub raises): once it has
+// raised, it is not called again.
+bool g_bVertexOptimiserMissing = false;
+
 } // namespace
+
+HRESULT OptimizeVertexOrder(const std::vector<uint16_t>& indices, uint32_t vertexCount, std::vector<DWORD>& remap)
+{
+    remap.assign(vertexCount, 0);
+    if (g_bVertexOptimiserMissing) return E_NOTIMPL;
+    HRESULT hr = E_FAIL;
+    const bool returned = CallUnlessMissing([&] {
+        hr = D3DXOptimizeVertices(indices.data(), UINT(indices.size() / 3), vertexCount, FALSE, remap.data());
+    });
+    if (returned) return hr;
+    g_bVertexOptimiserMissing = true;
+    return E_NOTIMPL;
+}
 
 std::vector<DWORD> VertexOrderOfFirstUse(const std::vector<uint16_t>& indices, uint32_t vertexCount)
 {
@@ -284,7 +302,15 @@ void Mesh::CreateDeviceBuffers(bool optimise)
 
     m_pVertexBuffer = NewVertexRange(vertices.size(), DefaultVertexUsage(), name);
     if (optimise && count > 0 && triangles > 0) {
-        const std::vector<DWORD> vertexRemap = VertexOrderOfFirstUse(indices, count);
+        std::vector<DWORD> vertexRemap(count);
+        const HRESULT hr = OptimizeVertexOrder(indices, count, vertexRemap);
+        if (FAILED(hr) || !IsPermutation(vertexRemap)) {
+            if (CLogMessageBudget::Allow())
+                LogPrintf(&MainLog, "FAILED to optimize mesh (parent object %s) vertex buffer: %s\n", OwnerName(),
+                        FAILED(hr) ? GetDXErrorName(hr) : "not a permutation");
+            // The order the reordered triangles first use the vertices in still suits the vertex cache.
+            vertexRemap = VertexOrderOfFirstUse(indices, count);
+        }
         std::vector<uint8_t> reordered(vertices.size());
         for (UINT i = 0; i < count; ++i)
             std::memcpy(&reordered[size_t(vertexRemap[i]) * stride], &vertices[size_t(i) * stride], stride);

@@ -27,29 +27,59 @@ void Mesh::PrepareTangents()
         ComputeTangents(smoothed, false);
         return;
     }
-    const std::string owner = m_pOwner ? m_pOwner->GetName() : std::string();
-    MendData cached;
-    std::vector<TangentFrameRecord> frames;
-    const std::string mendName = TangentCacheFileName(owner, m_nMeshIndex, smoothed, false);
-    const std::string framesName = TangentCacheFileName(owner, m_nMeshIndex, smoothed, true);
-    if (ReadMendFile(mendName.c_str(), uint32_t(m_nVertexCount), cached)
-            && ReadTangentFrames(framesName.c_str(), uint32_t(cached.mapping.size()), frames)) {
-        m_VertexMapping = cached.mapping;
-        m_MendedIndices = cached.indices;
-        if (!ComputeTangents(smoothed, true)) return;
-        std::shared_ptr<CManagedVertexBuffer>& target = CurrentTangentStream();
-        target = CVertexBufferManager::Instance()->CreateBuffer(UINT(frames.size() * sizeof(TangentFrameRecord)),
-                TangentFrameFVF, DefaultVertexUsage(), D3DPOOL_DEFAULT, false, RangeName().c_str());
-        std::memcpy(target->Lock(true), frames.data(), frames.size() * sizeof(TangentFrameRecord));
+    if (LoadTangentCache(smoothed)) {
+        ComputeTangents(smoothed, true);
         return;
     }
-    if (!ComputeTangents(smoothed, false)) return;
-    MendData data {m_VertexMapping, m_MendedIndices};
-    const CManagedVertexBuffer* stream = GetTangentStream();
-    std::vector<TangentFrameRecord> made(stream->GetSize() / sizeof(TangentFrameRecord));
-    std::memcpy(made.data(), const_cast<CManagedVertexBuffer*>(stream)->Lock(false),
-            made.size() * sizeof(TangentFrameRecord));
-    SaveTangentCache("Tangents", owner, m_nMeshIndex, smoothed, data, made);
+    if (ComputeTangents(smoothed, false)) SaveTangentCache(smoothed);
+}
+
+std::string Mesh::TangentCacheName(bool smoothed, bool frames) const
+{
+    return TangentCacheFileName(m_pOwner ? m_pOwner->GetName() : std::string(), m_nMeshIndex, smoothed, frames);
+}
+
+bool Mesh::ReadMendFile(const std::string& fileName)
+{
+    MendData read;
+    if (!::ReadMendFile(fileName.c_str(), uint32_t(m_nVertexCount), read)) return false;
+    m_VertexMapping = std::move(read.mapping);
+    m_MendedIndices = std::move(read.indices);
+    return true;
+}
+
+bool Mesh::WriteMendFile(const std::string& path) const
+{
+    return ::WriteMendFile(path, MendData {m_VertexMapping, m_MendedIndices});
+}
+
+bool Mesh::LoadTangentCache(bool smoothed)
+{
+    // Both files are checked before the mesh takes either, so a cache with one
+    // file missing or damaged leaves the mesh as it was for the generator.
+    MendData mend;
+    std::vector<TangentFrameRecord> frames;
+    if (!::ReadMendFile(TangentCacheName(smoothed, false).c_str(), uint32_t(m_nVertexCount), mend)) return false;
+    if (!ReadTangentFrames(TangentCacheName(smoothed, true).c_str(), uint32_t(mend.mapping.size()), frames))
+        return false;
+    m_VertexMapping = std::move(mend.mapping);
+    m_MendedIndices = std::move(mend.indices);
+    std::shared_ptr<CManagedVertexBuffer>& target = smoothed ? m_pSmoothedTangentStream : m_pTangentStream;
+    target = CVertexBufferManager::Instance()->CreateBuffer(UINT(frames.size() * sizeof(TangentFrameRecord)),
+            TangentFrameFVF, DefaultVertexUsage(), D3DPOOL_DEFAULT, false, RangeName().c_str());
+    if (!frames.empty()) std::memcpy(target->Lock(true), frames.data(), frames.size() * sizeof(TangentFrameRecord));
+    return true;
+}
+
+void Mesh::SaveTangentCache(bool smoothed) const
+{
+    const CManagedVertexBuffer* stream = (smoothed ? m_pSmoothedTangentStream : m_pTangentStream).get();
+    if (!stream || m_VertexMapping.empty() || m_MendedIndices.empty()) return;
+    std::vector<TangentFrameRecord> frames(stream->GetSize() / sizeof(TangentFrameRecord));
+    std::memcpy(frames.data(), const_cast<CManagedVertexBuffer*>(stream)->Lock(false),
+            frames.size() * sizeof(TangentFrameRecord));
+    ::SaveTangentCache("Tangents", m_pOwner ? m_pOwner->GetName() : std::string(), m_nMeshIndex, smoothed,
+            MendData {m_VertexMapping, m_MendedIndices}, frames);
 }
 
 std::vector<MenderVertex> Mesh::FillMenderVertices(bool smoothed, size_t count) const
@@ -95,8 +125,8 @@ bool Mesh::ComputeTangents(bool smoothed, bool fromCache)
     }
     // This mesh's data changes order: copies that shared it keep theirs.
     m_pVertexData = std::make_shared<std::vector<uint8_t>>(*m_pVertexData);
-    RemapVertexArray(*m_pVertexData, uint32_t(m_nStride), m_VertexMapping);
-    if (!m_SmoothedVertexData.empty()) RemapVertexArray(m_SmoothedVertexData, uint32_t(m_nStride), m_VertexMapping);
+    RemapVertexArray(*m_pVertexData);
+    if (!m_SmoothedVertexData.empty()) RemapVertexArray(m_SmoothedVertexData);
     m_pIndexData = std::make_shared<std::vector<uint16_t>>(m_MendedIndices.begin(), m_MendedIndices.end());
     m_nVertexCount = int32_t(records.size());
     m_nTriangleCount = int32_t(m_MendedIndices.size() / 3);
@@ -133,4 +163,9 @@ void Mesh::CreateTangentStream(bool smoothed, const std::vector<MenderVertex>& r
     target = CVertexBufferManager::Instance()->CreateBuffer(UINT(frames.size() * sizeof(TangentFrameRecord)),
             TangentFrameFVF, DefaultVertexUsage(), D3DPOOL_DEFAULT, false, RangeName().c_str());
     if (!frames.empty()) std::memcpy(target->Lock(true), frames.data(), frames.size() * sizeof(TangentFrameRecord));
+}
+
+void Mesh::RemapVertexArray(std::vector<uint8_t>& vertices) const
+{
+    ::RemapVertexArray(vertices, uint32_t(m_nStride), m_VertexMapping);
 }

@@ -1,4 +1,4 @@
-// Applying the noise generator's vector as rotation or translation.
+// Applying the noise generator's vector as rotation, translation or scale.
 #include "Scene/NoiseModifiers.h"
 
 #include "Scene/Object.h"
@@ -53,5 +53,21 @@ void CNoiseTranslation::Apply(Object* object)
 const std::string& CNoiseTranslation::GetName() const
 {
     static const std::string Name = "NoiseTranslation";
+    return Name;
+}
+
+void NoiseScaleModifier::Apply(Object* object)
+{
+    if (!object) return;
+    const D3DXVECTOR3 v = Evaluate();
+    D3DXMATRIX scale;
+    D3DXMatrixScaling(&scale, v.x, v.y, v.z);
+    const D3DXMATRIX world = scale * object->GetWorldMatrix();
+    object->SetWorldMatrix(world);
+}
+
+const std::string& NoiseScaleModifier::GetName() const
+{
+    static const std::string Name = "Undefined";
     return Name;
 }

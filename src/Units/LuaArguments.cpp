@@ -1,6 +1,8 @@
 // Script argument readers and the stack-balance check of the units' bindings.
 #include "Units/LuaArguments.h"
 
+#include "Units/LuaClass.h"
+#include "Units/Unit.h"
 #include "Utils/Log.h"
 
 bool GetLuaString(lua_State* L, int index, std::string& value)
@@ -120,4 +122,12 @@ void PushLuaVector(lua_State* L, const D3DXVECTOR3& v)
     } else {
         lua_pop(L, 1);
     }
+}
+
+bool GetLuaUnit(lua_State* L, CUnit*& unit)
+{
+    if (lua_gettop(L) == 0 || !lua_isuserdata(L, -1) || lua_islightuserdata(L, -1)) return false;
+    unit = LuaClass<CUnit>::Check(L, -1);
+    lua_pop(L, 1);
+    return true;
 }

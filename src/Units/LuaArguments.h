@@ -22,6 +22,13 @@ bool GetLuaInteger(lua_State* L, int& value);
 // The top value when it is a boolean (numbers and nil do not count); popped on success.
 bool GetLuaBoolean(lua_State* L, bool& value);
 
+class CUnit;
+
+// The top value when it is a full userdata, popped: its unit (null for a unit
+// that was removed). A userdata of another class raises the class check's script
+// error. False, with the stack as it was, for any other value. Logs nothing.
+bool GetLuaUnit(lua_State* L, CUnit*& unit);
+
 // Globals read with the same type rules; the stack is left as it was.
 bool GetLuaGlobalString(lua_State* L, const char* name, std::string& value);
 bool GetLuaGlobalNumber(lua_State* L, const char* name, double& value);

@@ -442,18 +442,18 @@ void CPath::DrawDebug(CDebugInfo* overlay)
             m_SmoothCurve.DrawDebug(Blue);
             D3DXVECTOR3 p;
             float d = 0.0f;
-            if (GetPosition(d, p)) overlay->DrawAxisBox(1.0f, 1.0f, p, 1.0f, Red);
+            if (GetPosition(d, p)) overlay->DrawCube(1.0f, p, Red);
             d = GetLength() - 0.01f;
-            if (GetPosition(d, p)) overlay->DrawAxisBox(1.0f, 1.0f, p, 1.0f, Red);
+            if (GetPosition(d, p)) overlay->DrawCube(1.0f, p, Red);
         }
         break;
     case KindPolyline:
         if (m_Polyline.size() >= 2) {
-            overlay->DrawAxisBox(1.0f, 1.0f, m_Polyline.front().position, 1.0f, Red);
+            overlay->DrawCube(1.0f, m_Polyline.front().position, Red);
             for (size_t i = 1; i < m_Polyline.size(); ++i) {
                 overlay->AddLine(m_Polyline[i - 1].position, m_Polyline[i].position, i % 2 == 1 ? Blue : Red);
             }
-            overlay->DrawAxisBox(1.0f, 1.0f, m_Polyline.back().position, 1.0f, Red);
+            overlay->DrawCube(1.0f, m_Polyline.back().position, Red);
         }
         break;
     case KindStraight: overlay->AddLine(m_LineStart, m_LineEnd, Blue); break;

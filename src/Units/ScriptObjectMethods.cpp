@@ -489,14 +489,13 @@ int lua_Object::lua_SetStartAnimationFromParent(lua_State* L)
 int lua_Object::lua_GetDistanceToUnit(lua_State* L)
 {
     const int expected = lua_gettop(L);
-    if (lua_gettop(L) == 0 || !lua_isuserdata(L, -1) || lua_islightuserdata(L, -1)) {
+    CUnit* unit = nullptr;
+    if (!GetLuaUnit(L, unit)) {
         LogPrintf(&MainLog, "Error at function lua_Object::GetDistanceToUnit bad parameter 1, expected unit.\n");
         LogObjectName();
         lua_pushnumber(L, 0.0);
         return 1;
     }
-    const CUnit* unit = LuaClass<CUnit>::Check(L, -1);
-    lua_pop(L, 1);
     const float distance
             = unit != nullptr && m_pObject != nullptr ? Distance3(WorldPosition(m_pObject), unit->GetPosition()) : 0.0f;
     lua_pushnumber(L, distance);

@@ -334,3 +334,12 @@ float CrossLength(const D3DXVECTOR3& a, const D3DXVECTOR3& b, D3DXVECTOR3* cross
     if (cross != nullptr) *cross = c;
     return D3DXVec3Length(&c);
 }
+
+void DrawLine(IDirect3DDevice9* device, const D3DXVECTOR3& from, const D3DXVECTOR3& to)
+{
+    if (device == nullptr) return;
+    const D3DXVECTOR3 line[2] = {from, to};
+    device->SetFVF(D3DFVF_XYZ);
+    device->SetVertexShader(nullptr);
+    device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(D3DXVECTOR3));
+}

@@ -1,7 +1,9 @@
 // Curves under the unit paths: a Catmull-Rom spline through points, queried by
-// arc length, and a single Hermite piece with its own arc-length table.
+// arc length, a single Hermite piece with its own arc-length table, and one
+// line drawn straight on the device.
 #pragma once
 
+#include <d3d9.h>
 #include <d3dx9math.h>
 
 #include <memory>
@@ -110,3 +112,6 @@ float HermiteChordLength(const D3DXVECTOR3& p0, const D3DXVECTOR3& t0, const D3D
 float CatmullRomChordLength(const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& p2, const D3DXVECTOR3& p3);
 // |a × b|; the cross product itself goes to cross when given.
 float CrossLength(const D3DXVECTOR3& a, const D3DXVECTOR3& b, D3DXVECTOR3* cross = nullptr);
+// One line between two points straight on the device, in the current
+// transforms and states: positions only, no vertex shader.
+void DrawLine(IDirect3DDevice9* device, const D3DXVECTOR3& from, const D3DXVECTOR3& to);

@@ -151,6 +151,8 @@ public:
     void SetUsageFrustumCulling(bool use);
     void SetBoundingBoxScale(float scale);
     const D3DXVECTOR3* GetBoxCorners() const { return m_BoxCorners; }
+    // The culling box's twelve edges in white on the debug overlay, carried by the dummy.
+    void DrawBoundingBox() const;
     const std::vector<CUnit*>& GetColliders() const { return m_Colliders; }
     bool WasCollisionDetected() const { return m_bCollisionDetected; }
     bool IsBlocked() const { return m_bBlocked; }

@@ -263,10 +263,18 @@ void CUnit::DrawDebug()
         overlay->AddLine(start, m_Position + up, blue);
     }
     m_Path.DrawDebug(overlay);
-    if (m_Target.x != UnsetValue) overlay->DrawAxisBox(10.0f, 10.0f, m_Target, 10.0f, white);
-    if (m_pDummy != nullptr) {
-        D3DXVECTOR3 corners[8];
-        for (int i = 0; i < 8; ++i) D3DXVec3TransformCoord(&corners[i], &m_BoxCorners[i], &m_pDummy->GetWorldMatrix());
-        overlay->DrawBoxCorners(corners, white);
-    }
+    if (m_Target.x != UnsetValue) overlay->DrawCube(10.0f, m_Target, white);
+    DrawBoundingBox();
+}
+
+void CUnit::DrawBoundingBox() const
+{
+    if (m_pDummy == nullptr) return;
+    D3DXVECTOR3 corners[8];
+    for (int i = 0; i < 8; ++i) D3DXVec3TransformCoord(&corners[i], &m_BoxCorners[i], &m_pDummy->GetWorldMatrix());
+    static const int edges[12][2]
+            = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    const D3DXCOLOR white(1.0f, 1.0f, 1.0f, 1.0f);
+    CDebugInfo* overlay = CDebugInfo::Instance();
+    for (const auto& edge : edges) overlay->AddLine(corners[edge[0]], corners[edge[1]], white);
 }

@@ -66,14 +66,13 @@ int CUnit::lua_GetNearestUnit(lua_State* L)
 int CUnit::lua_IsInFOV(lua_State* L)
 {
     const int expected = lua_gettop(L) - 1 + 1;
-    if (lua_gettop(L) == 0 || !lua_isuserdata(L, -1) || lua_islightuserdata(L, -1)) {
+    CUnit* other = nullptr;
+    if (!GetLuaUnit(L, other)) {
         LogPrintf(&MainLog, "Error at function CUnit::IsInfront bad parameter 1, expected unit.\n");
         LogUnitName();
         lua_pushboolean(L, 0);
         return 1;
     }
-    const CUnit* other = LuaClass<CUnit>::Check(L, -1);
-    lua_pop(L, 1);
     lua_pushboolean(L, IsInFOV(other));
     CheckLuaStackSize(L, "CUnit::IsInfront", expected);
     return 1;

@@ -167,8 +167,8 @@ void CUnit::FollowPath(const D3DXVECTOR3& goal)
                 m_DebugStrings.push_back("___Debug_Error: Failed to build path");
                 const D3DXCOLOR red(1.0f, 0.0f, 0.0f, 1.0f);
                 CDebugInfo* overlay = CDebugInfo::Instance();
-                overlay->DrawAxisBox(1.0f, 1.0f, m_Position, 1.0f, red);
-                overlay->DrawAxisBox(1.0f, 1.0f, m_Target, 1.0f, red);
+                overlay->DrawCube(1.0f, m_Position, red);
+                overlay->DrawCube(1.0f, m_Target, red);
                 overlay->AddLine(m_Position, m_Target, red);
             }
             m_Target = Unset;

@@ -142,14 +142,13 @@ int CUnit::lua_TurnToObject(lua_State* L)
 int CUnit::lua_TurnToUnit(lua_State* L)
 {
     const int expected = lua_gettop(L) - 1 + 1;
-    if (lua_gettop(L) == 0 || !lua_isuserdata(L, -1) || lua_islightuserdata(L, -1)) {
+    CUnit* other = nullptr;
+    if (!GetLuaUnit(L, other)) {
         LogPrintf(&MainLog, "Units Error: bad parameters at function Unit::TurnToUnit (TurnTo)\n");
         LogUnitName();
         lua_pushboolean(L, 0);
         return 1;
     }
-    CUnit* other = LuaClass<CUnit>::Check(L, -1);
-    lua_pop(L, 1);
     const bool faced = other != nullptr && other->m_pDummy != nullptr && TurnTo(WorldPosition(other->m_pDummy));
     lua_pushboolean(L, faced);
     CheckLuaStackSizeOwnLine(L, "ERROR: Function Unit:TurnToUnit stack size error. \n", expected);
@@ -203,14 +202,13 @@ int CUnit::lua_TurnToPathDirection(lua_State* L)
 int CUnit::lua_GetDistanceToUnit(lua_State* L)
 {
     const int expected = lua_gettop(L) - 1 + 1;
-    if (lua_gettop(L) == 0 || !lua_isuserdata(L, -1) || lua_islightuserdata(L, -1)) {
+    CUnit* other = nullptr;
+    if (!GetLuaUnit(L, other)) {
         LogPrintf(&MainLog, "Units Error: bad parameters at function Unit::GetDistanceToUnit()\n");
         LogUnitName();
         lua_pushboolean(L, 0);
         return 1;
     }
-    CUnit* other = LuaClass<CUnit>::Check(L, -1);
-    lua_pop(L, 1);
     lua_pushnumber(L, other != nullptr ? Distance3(other->m_Position, m_Position) : 0.0f);
     CheckLuaStackSizeOwnLine(L, "ERROR: Function Unit:GetDistanceToUnit stack size error. \n", expected);
     return 1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "MeshRecords.h"
 #include "Scene/GeomObject.h"
 #include "Scene/TriangleTree.h"
+#include "DrawingUtils/DebugInfo.h"
 
 using namespace MeshRecords;
 
@@ -137,6 +139,40 @@ TEST(MeshRayTest, ATreeOverOneTriangleIsOneLeafHoldingIt)
     ASSERT_EQ(1u, node.triangles.size());
     const TriangleTreeNode broken = BuildTriangleTreeNode(4.0f, V(0, 0, 0), {{0, 1, 7}}, positions, 0);
     EXPECT_TRUE(broken.IsEmpty()) << "a triangle past the positions is left out";
+}
+
+TEST(MeshRayTest, TheTreeDrawsTheCubesThatHoldTrianglesThroughTheMatrix)
+{
+    const ScenePack::Mesh record = TwoLayers();
+    Mesh* mesh = new Mesh(record, nullptr, nullptr, 0, false);
+    mesh->AddRef();
+    D3DXMATRIX shift;
+    D3DXMatrixTranslation(&shift, 100, 0, 0);
+    CDebugInfo* overlay = CDebugInfo::Instance();
+    overlay->Clear();
+    mesh->DrawTriangleTree(shift);
+    EXPECT_EQ(0u, overlay->GetLines().GetVertices().size()) << "no tree before the ray tests are prepared";
+
+    mesh->PrepareRayTests();
+    size_t leaves = 0;
+    std::function<void(const TriangleTreeNode&)> count = [&](const TriangleTreeNode& node) {
+        if (!node.triangles.empty()) ++leaves;
+        for (const TriangleTreeNode& child : node.children) count(child);
+    };
+    count(mesh->GetTriangleTree());
+    ASSERT_GT(leaves, 0u);
+    mesh->DrawTriangleTree(shift);
+    const std::vector<SimpleMeshVertex>& lines = overlay->GetLines().GetVertices();
+    EXPECT_EQ(24 * leaves, lines.size()) << "twelve edges a cube";
+    // The root cube spans [-5, 5] on every axis; the matrix moves everything 100 along x.
+    for (const SimpleMeshVertex& v : lines) {
+        EXPECT_GE(v.x, 95.0f - 1e-4f);
+        EXPECT_LE(v.x, 105.0f + 1e-4f);
+        EXPECT_LE(std::fabs(v.z), 5.0f + 1e-4f);
+        EXPECT_EQ(0xFFFFFFFFu, v.color);
+    }
+    overlay->Clear();
+    mesh->Release();
 }
 
 // Triangles that cross every cube would fill all eight children at every level: the budget stops the splitting,

@@ -47,6 +47,20 @@ inline ScenePack::Mesh Quad(float x0, float y0, float x1, float y1, float z = 0.
     return mesh;
 }
 
+// Two faces sharing vertex 0 whose texture directions run opposite ways: the
+// tangent generator splits that vertex. Vertices past the fifth are unused.
+inline ScenePack::Mesh MirroredFaces(int32_t vertexCount)
+{
+    std::vector<PlainVertex> vertices(static_cast<size_t>(vertexCount), PlainVertex {0, 0, 0, 0, 0, 1, 0, 0});
+    vertices[1] = {1, 0, 0, 0, 0, 1, 1, 0};
+    vertices[2] = {0, 1, 0, 0, 0, 1, 0, 1};
+    vertices[3] = {0, 1, 0, 0, 0, 1, 0, 1};
+    vertices[4] = {-1, 0, 0, 0, 0, 1, 1, 0};
+    ScenePack::Mesh record;
+    FillMesh(&record, "", PlainFVF, vertexCount, Bytes(vertices), {0, 1, 2, 0, 4, 3});
+    return record;
+}
+
 // A geometry-object record with one mesh frame per list of meshes.
 inline ScenePack::GeomObject ObjectRecord(const std::string& name, const D3DXMATRIX& world,
         const std::vector<std::vector<ScenePack::Mesh>>& frames, int frameStepMs = 1000)

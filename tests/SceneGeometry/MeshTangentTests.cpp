@@ -14,27 +14,11 @@
 using namespace MeshRecords;
 using TestSupport::LogCapture;
 
-namespace {
-
-// Two faces sharing vertex 0 whose texture directions run opposite ways.
-ScenePack::Mesh Mirrored(int32_t vertexCount)
-{
-    std::vector<PlainVertex> vertices(static_cast<size_t>(vertexCount), PlainVertex {0, 0, 0, 0, 0, 1, 0, 0});
-    vertices[1] = {1, 0, 0, 0, 0, 1, 1, 0};
-    vertices[2] = {0, 1, 0, 0, 0, 1, 0, 1};
-    vertices[3] = {0, 1, 0, 0, 0, 1, 0, 1};
-    vertices[4] = {-1, 0, 0, 0, 0, 1, 1, 0};
-    ScenePack::Mesh record;
-    FillMesh(&record, "", PlainFVF, vertexCount, Bytes(vertices), {0, 1, 2, 0, 4, 3});
-    return record;
-}
-
-} // namespace
 
 TEST(MeshTangentTest, MirroredFacesSplitTheirSharedVertexAndKeepTheirTriangles)
 {
     GeomObject owner("Bark");
-    Mesh* mesh = new Mesh(Mirrored(5), nullptr, &owner, 0, false);
+    Mesh* mesh = new Mesh(MirroredFaces(5), nullptr, &owner, 0, false);
     mesh->AddRef();
     ASSERT_FALSE(mesh->HasTangentStream());
     mesh->PrepareTangents();
@@ -61,7 +45,7 @@ TEST(MeshTangentTest, MirroredFacesSplitTheirSharedVertexAndKeepTheirTriangles)
 TEST(MeshTangentTest, AMeshThatWouldPassSixtyFiveThousandVerticesGetsNoFrames)
 {
     GeomObject owner("Canopy");
-    Mesh* mesh = new Mesh(Mirrored(65535), nullptr, &owner, 2, false);
+    Mesh* mesh = new Mesh(MirroredFaces(65535), nullptr, &owner, 2, false);
     mesh->AddRef();
     LogCapture log;
     mesh->PrepareTangents();

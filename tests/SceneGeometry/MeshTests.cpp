@@ -341,3 +341,32 @@ TEST(MeshRecordTest, AnOptimisedMeshKeepsItsTrianglesInVertexCacheOrder)
     const std::vector<uint16_t>& indices = optimised->GetIndexData();
     EXPECT_EQ(0, std::memcmp(optimised->GetIndexRange()->Lock(false), indices.data(), indices.size() * 2));
 }
+
+TEST(MeshRecordTest, AVertexOptimiserThatIsMissingOrFailsLeavesTheFirstUseOrder)
+{
+    GeomObject owner("Trunk");
+    // The file's order reaches vertex 3 first.
+    ScenePack::Mesh record;
+    FillMesh(&record, "", PlainFVF, 4, Bytes(Grid(4)), {3, 1, 0, 0, 2, 3});
+    // Twice: the second mesh finds the optimiser already known to be missing.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        LogCapture log;
+        Held<Mesh> mesh = Build(record, &owner, true);
+        ASSERT_TRUE(mesh->IsValid());
+        std::vector<DWORD> remap;
+        const HRESULT hr = OptimizeVertexOrder(mesh->GetIndexData(), mesh->GetVertexCount(), remap);
+        if (SUCCEEDED(hr)) {
+            EXPECT_FALSE(log.Contains("vertex buffer")) << log.Messages();
+            continue; // a D3DX with the optimiser (Windows) chooses its own order
+        }
+        EXPECT_EQ(E_NOTIMPL, hr);
+        EXPECT_TRUE(log.Contains("FAILED to optimize mesh (parent object Trunk) vertex buffer: E_NOTIMPL"))
+                << log.Messages();
+        // In first-use order every vertex is numbered by when the triangles first reach it.
+        const std::vector<uint16_t>& indices = mesh->GetIndexData();
+        const std::vector<DWORD> order = VertexOrderOfFirstUse(indices, mesh->GetVertexCount());
+        for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(DWORD(i), order[i]);
+        EXPECT_EQ(0, std::memcmp(mesh->GetIndexRange()->Lock(false), indices.data(), indices.size() * 2));
+    }
+}

@@ -1,4 +1,4 @@
-// Noise rotation and translation and the constant-speed rotation on a plain
+// Noise rotation, translation and scale and the constant-speed rotation on a plain
 // scene object, driven by the testing clock.
 #include "Scene/NoiseModifiers.h"
 #include "Scene/Object.h"
@@ -73,6 +73,23 @@ TEST_F(ModifierTest, NoiseTranslationShiftsInWorldSpace)
     D3DXMATRIX shift;
     D3DXMatrixTranslation(&shift, x, 0.0f, z);
     ExpectModifierMatrixNear(start * shift, object->GetWorldMatrix());
+}
+
+TEST_F(ModifierTest, NoiseScaleScalesAlongTheObjectsOwnAxes)
+{
+    NoiseScaleModifier breathing;
+    EXPECT_EQ("Undefined", breathing.GetName());
+    // Noise mapped to [0, 1], then into [1, 2] on every axis.
+    breathing.SetRange(D3DXVECTOR3(2.0f, 2.0f, 2.0f), D3DXVECTOR3(1.0f, 1.0f, 1.0f));
+    GetGlobalTimer()->SetTime(1.3f);
+    breathing.Apply(object.get());
+    auto ranged = [](float noise) { return 1.0f + (noise + 1.0f) * 0.5f; };
+    const D3DXVECTOR3 s(ranged(PerlinNoise(0, 0, 1.3f)), ranged(PerlinNoise(0, 1.3f, 0)), ranged(PerlinNoise(1.3f, 0, 0)));
+    ASSERT_NE(s.x, s.z);
+    D3DXMATRIX scale;
+    D3DXMatrixScaling(&scale, s.x, s.y, s.z);
+    ExpectModifierMatrixNear(scale * start, object->GetWorldMatrix());
+    EXPECT_NEAR(5.0f, object->GetWorldMatrix()._41, 1e-5f) << "the object stays where it stands";
 }
 
 TEST_F(ModifierTest, RotationModifierTurnsAtItsSpeed)

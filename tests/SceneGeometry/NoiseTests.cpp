@@ -1,10 +1,13 @@
-// Perlin noise values and the three-axis noise generator on the testing clock.
+// Perlin noise values, the noise helpers and random draws, and the three-axis
+// noise generator on the testing clock.
 #include "Scene/NoiseCoord.h"
 #include "Scene/PerlinNoise.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -52,6 +55,35 @@ TEST(NoiseHelpers, LerpAngleAndDisplacement)
     EXPECT_FLOAT_EQ(p.x + PerlinNoise(1.3f, 0.35f, 1.6f), out.x);
     EXPECT_FLOAT_EQ(p.y + 2.0f * PerlinNoise(0.65f, 0.35f, 1.6f), out.y);
     EXPECT_FLOAT_EQ(p.z + 3.0f * PerlinNoise(0.65f, 1.3f, 1.6f), out.z);
+}
+
+TEST(NoiseHelpers, SignAndRandomDraws)
+{
+    const struct {
+        float x, sign;
+    } signs[] = {{-2.5f, -1.0f}, {-1e-30f, -1.0f}, {-0.0f, 1.0f}, {0.0f, 1.0f}, {3.0f, 1.0f}};
+    for (const auto& c : signs) EXPECT_EQ(c.sign, Sign(c.x)) << c.x;
+
+    std::srand(7);
+    double sum = 0.0, squares = 0.0;
+    float lowest = 1.0f, highest = 0.0f;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i) {
+        const float draw = RandomInRange(0.25f, 0.75f);
+        lowest = std::min(lowest, draw);
+        highest = std::max(highest, draw);
+        const float v = RandomNormal();
+        ASSERT_TRUE(std::isfinite(v));
+        sum += v;
+        squares += double(v) * v;
+    }
+    EXPECT_GE(lowest, 0.25f);
+    EXPECT_LE(highest, 0.75f);
+    EXPECT_LT(lowest, 0.26f) << "the whole range is reached";
+    EXPECT_GT(highest, 0.74f);
+    const double mean = sum / n, variance = squares / n - mean * mean;
+    EXPECT_NEAR(0.0, mean, 0.05);
+    EXPECT_NEAR(1.0, variance, 0.1);
 }
 
 class NoiseCoordTest : public ::testing::Test {

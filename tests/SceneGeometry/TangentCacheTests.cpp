@@ -1,9 +1,14 @@
 // Tangent cache files: names, round trip through the main storage, refusal
-// of damaged mend files, and the cache folder mounted behind the others.
+// of damaged mend files, the cache folder mounted behind the others, and a
+// mesh's own cache files.
 #include "Scene/TangentCache.h"
 
 #include "LogCapture.h"
 #include "ScratchFolder.h"
+
+#include "MeshRecords.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Mesh.h"
 
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
@@ -112,6 +117,45 @@ TEST_F(TangentCacheFiles, CacheFolderIsSearchedLast)
     ASSERT_TRUE(ReadMendFile("Only0.mend", 1, read));
     EXPECT_EQ(1u, read.mapping.size());
     Storage::GetMainStorage()->RemoveStorage(&scene);
+}
+
+TEST_F(TangentCacheFiles, AMeshSavesItsTangentsAndAnotherOfTheSameObjectLoadsThem)
+{
+    GeomObject owner("Bark");
+    auto build = [&] {
+        Mesh* mesh = new Mesh(MeshRecords::MirroredFaces(5), nullptr, &owner, 0, false);
+        mesh->AddRef();
+        return mesh;
+    };
+    Mesh* made = build();
+    made->SaveTangentCache(false);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("Tangents")) << "nothing to save before the generator ran";
+    made->PrepareTangents();
+    made->SaveTangentCache(false);
+    const std::string mend = m_folder.Read("Tangents\\Bark0.mend");
+    EXPECT_EQ(4 + made->GetVertexMapping().size() * 4 + 4 + 6 * 4, mend.size());
+    ASSERT_TRUE(made->WriteMendFile("Copy.mend"));
+    EXPECT_EQ(mend, m_folder.Read("Copy.mend"));
+    const size_t frameBytes = made->GetTangentStream()->GetSize();
+    const std::string frames(static_cast<const char*>(made->GetTangentStream()->Lock(false)), frameBytes);
+    EXPECT_EQ(frames, m_folder.Read("Tangents\\Bark0.tbn"));
+
+    Mesh* loaded = build();
+    EXPECT_FALSE(loaded->LoadTangentCache(true)) << "no files of the smoothed variant";
+    ASSERT_TRUE(loaded->LoadTangentCache(false));
+    EXPECT_EQ(made->GetVertexMapping(), loaded->GetVertexMapping());
+    ASSERT_TRUE(loaded->HasTangentStream());
+    EXPECT_EQ(frames, std::string(static_cast<const char*>(loaded->GetTangentStream()->Lock(false)), frameBytes));
+
+    Mesh* firstFileOnly = build();
+    ASSERT_TRUE(DeleteFileA("Tangents\\Bark0.tbn"));
+    EXPECT_FALSE(firstFileOnly->LoadTangentCache(false));
+    EXPECT_TRUE(firstFileOnly->GetVertexMapping().empty()) << "the mesh takes nothing from half a cache";
+    EXPECT_FALSE(firstFileOnly->HasTangentStream());
+    ASSERT_TRUE(firstFileOnly->ReadMendFile("Bark0.mend"));
+    EXPECT_EQ(made->GetVertexMapping(), firstFileOnly->GetVertexMapping());
+
+    for (Mesh* mesh : {made, loaded, firstFileOnly}) mesh->Release();
 }
 
 TEST(TangentCacheParse, DamagedMendFilesAreRefused)

@@ -255,6 +255,17 @@ TEST_F(DebugOverlay, ShapesPutTheirPointsWhereTheyBelong)
     }
     EXPECT_EQ(overlay.GetLines().GetVertices()[0].color, 0xFFFF0000u);
 
+    // A cube of edge 10 about (5, 0, -5): its corners lie 5 away on every axis.
+    overlay.Clear();
+    overlay.DrawCube(10, D3DXVECTOR3(5, 0, -5), D3DXCOLOR(1, 1, 1, 1));
+    p = Points(overlay.GetLines().GetVertices());
+    ASSERT_EQ(p.size(), 24u);
+    for (const D3DXVECTOR3& q : p) {
+        EXPECT_TRUE(q.x == 0 || q.x == 10);
+        EXPECT_TRUE(q.y == -5 || q.y == 5);
+        EXPECT_TRUE(q.z == -10 || q.z == 0);
+    }
+
     // A box around (1, 2, 3) of size (2, 4, 6): every point is a corner of the
     // box from (0, 0, 0) to (2, 4, 6), and each of the 12 edges is one axis step.
     overlay.Clear();

@@ -4,6 +4,8 @@
 #include "LogCapture.h"
 #include "UnitsSceneFixture.h"
 
+#include "DrawingUtils/DebugInfo.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -91,6 +93,64 @@ TEST_F(UnitScriptMethodTest, BadArgumentsAreLoggedWithTheUnitAndTheirFallback)
     EXPECT_EQ(lua_gettop(L), 0);
     // A userdata of another class is the class check's script error.
     EXPECT_NE(Run("u:GetDistanceToUnit(manager)"), "");
+}
+
+TEST_F(UnitScriptMethodTest, GetLuaUnitTakesAUnitOffTheStackAndLeavesOtherValues)
+{
+    lua_pushnil(L); // below the argument, must stay
+    lua_getfield(L, LUA_GLOBALSINDEX, "u");
+    CUnit* unit = nullptr;
+    ASSERT_TRUE(GetLuaUnit(L, unit));
+    EXPECT_EQ(doe, unit);
+    EXPECT_EQ(1, lua_gettop(L));
+    struct Case {
+        const char* what;
+        void (*push)(lua_State*);
+    };
+    const Case cases[] = {
+            {"number", [](lua_State* s) { lua_pushnumber(s, 3); }},
+            {"text", [](lua_State* s) { lua_pushstring(s, "Doe"); }},
+            {"light userdata", [](lua_State* s) { lua_pushlightuserdata(s, s); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lua_settop(L, 1);
+        c.push(L);
+        unit = doe;
+        EXPECT_FALSE(GetLuaUnit(L, unit));
+        EXPECT_EQ(2, lua_gettop(L)) << "the value stays";
+    }
+    lua_settop(L, 0);
+    EXPECT_FALSE(GetLuaUnit(L, unit)) << "an empty stack";
+}
+
+TEST_F(UnitScriptMethodTest, TheBoundingBoxIsDrawnWhereTheDummyCarriesIt)
+{
+    doe->ForceSetPosition(D3DXVECTOR3(30.0f, 20.0f, 0.0f));
+    Frame();
+    const D3DXVECTOR3* box = doe->GetBoxCorners();
+    const D3DXMATRIX& world = doe->GetDummy()->GetWorldMatrix();
+    CDebugInfo* overlay = CDebugInfo::Instance();
+    overlay->Clear();
+    doe->DrawBoundingBox();
+    const std::vector<SimpleMeshVertex>& lines = overlay->GetLines().GetVertices();
+    ASSERT_EQ(24u, lines.size());
+    const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6},
+            {3, 7}};
+    for (int e = 0; e < 12; ++e) {
+        SCOPED_TRACE(e);
+        for (int end = 0; end < 2; ++end) {
+            D3DXVECTOR3 expected;
+            D3DXVec3TransformCoord(&expected, &box[edges[e][end]], &world);
+            const SimpleMeshVertex& v = lines[size_t(2 * e + end)];
+            EXPECT_NEAR(expected.x, v.x, 1e-4f);
+            EXPECT_NEAR(expected.y, v.y, 1e-4f);
+            EXPECT_NEAR(expected.z, v.z, 1e-4f);
+            EXPECT_EQ(0xFFFFFFFFu, v.color) << "white";
+        }
+    }
+    EXPECT_NEAR(30.0f, lines[0].x, 20.0f) << "the box stands at the unit";
+    overlay->Clear();
 }
 
 TEST_F(UnitScriptMethodTest, NumbersOutsideTheIntRangeAreRefused)
