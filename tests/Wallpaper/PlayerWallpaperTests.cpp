@@ -21,7 +21,9 @@ const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 // Waits for a condition that another process brings about; false after the time-out.
 bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 30000)
 {
-    for (DWORD waited = 0; waited < milliseconds; waited += 20) {
+    // Counted by the clock, not by the tries: a check that itself takes long on a loaded machine keeps the bound.
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
         if (condition()) return true;
         Sleep(20);
     }

@@ -8,6 +8,8 @@
 #include "FakeDesktop.h"
 #include "FakeShell.h"
 #include "LogCapture.h"
+#include "Sound/MusicPlayer.h"
+#include "Sound/MusicTrack.h"
 #include "Utils/SystemUtils.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,44 @@ TEST_F(WallpaperRun, StopAndStartMuteOnlyWhatPlaysInTheWallpaper)
     EXPECT_TRUE(app->m_bSoundsMutedByStop);
     Command(CScreensaverApp::kMenuStart);
     EXPECT_FALSE(app->m_bSoundsMutedByStop);
+}
+
+TEST_F(WallpaperRun, StopAndStartMuteTheMusicOnlyWhenItPlaysInTheWallpaper)
+{
+    // A player with one track that is never opened: its mute is a flag the back end would follow.
+    app->m_pMusicPlayer = new CMusicPlayer;
+    ASSERT_TRUE(app->m_pMusicPlayer->AddTrack("forest.ogg", 0, CMusicPlayer::KindForPath("forest.ogg"), 0, 100));
+    const CMusicTrack* track = app->m_pMusicPlayer->GetTrack(0);
+
+    SetIntSetting("MusicInWallpaper", 1);
+    Command(CScreensaverApp::kMenuStop);
+    EXPECT_TRUE(track->IsMuted());
+    EXPECT_TRUE(app->m_bMusicMutedByStop);
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_FALSE(track->IsMuted());
+    EXPECT_FALSE(app->m_bMusicMutedByStop);
+
+    // Switched off while stopped: the start leaves it silent; switched on while running, it plays at once.
+    Command(CScreensaverApp::kMenuStop);
+    Command(CScreensaverApp::kMenuMusic);
+    EXPECT_FALSE(app->m_bMusicMutedByStop);
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_TRUE(track->IsMuted());
+    Command(CScreensaverApp::kMenuMusic);
+    EXPECT_FALSE(track->IsMuted());
+
+    // Off in the wallpaper and switched on while stopped: the start brings it in.
+    Command(CScreensaverApp::kMenuMusic);
+    ASSERT_TRUE(track->IsMuted());
+    Command(CScreensaverApp::kMenuStop);
+    EXPECT_TRUE(track->IsMuted()) << "the stop leaves music that is off alone";
+    EXPECT_FALSE(app->m_bMusicMutedByStop);
+    Command(CScreensaverApp::kMenuMusic);
+    EXPECT_TRUE(app->m_bMusicMutedByStop);
+    EXPECT_TRUE(track->IsMuted());
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_FALSE(track->IsMuted());
+    EXPECT_EQ("2: 1", ReadSettingText(kAppName, "MusicInWallpaper"));
 }
 
 TEST_F(WallpaperRun, SoundsToggleIsSavedAndHonouredByTheNextStart)
