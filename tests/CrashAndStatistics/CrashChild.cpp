@@ -4,6 +4,7 @@
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "RegistryDesktop.h"
+#include "ScreensaverAppTestAccess.h"
 #include "Utils/StartupGlobals.h"
 
 #include <windows.h>
@@ -117,9 +118,9 @@ int RunWallpaperCrashChild()
     auto* app = new CCrashingWallpaperApp;
     app->m_bWallpaperMode = true;
     app->m_hWnd = MakeRunWindow();
-    app->m_strWallpaperAppName = "Velmora crash test";
+    CScreensaverAppTestAccess::WallpaperAppName(*app) = "Velmora crash test";
     app->AddTrayIcon();
-    WriteTrayIconRecord(app->m_NotifyIcon);
+    WriteTrayIconRecord(CScreensaverAppTestAccess::NotifyIcon(*app));
     app->SetDesktopPlatform(&desktop);
     app->m_pDesktopOutput = new RenderToDesktop(&desktop);
     app->m_pDesktopOutput->SaveDesktop();

@@ -4,6 +4,7 @@
 
 #include "D3DApplication/Crash/CrashFilters.h"
 #include "SavedRegistryValue.h"
+#include "ScreensaverAppTestAccess.h"
 #include "ScratchFolder.h"
 #include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
@@ -42,7 +43,7 @@ TEST(CrashReportFiles, TheLogByThePlacementRuleAndOnlyAFreshDump)
     root.pop_back(); // the rule adds the separator
     ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", root, true));
     CTestApp app;
-    app.m_strProductName = "Velmora Crash Files";
+    CScreensaverAppTestAccess::ProductName(app) = "Velmora Crash Files";
     const std::string log = folder.File("Velmora Crash Files.log");
     const std::string dump = MinidumpPath();
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dump.c_str())) << "left by someone else: " << dump;

@@ -103,22 +103,23 @@ TEST_F(WallpaperRun, StopAndStartMuteOnlyWhatPlaysInTheWallpaper)
 TEST_F(WallpaperRun, StopAndStartMuteTheMusicOnlyWhenItPlaysInTheWallpaper)
 {
     // A player with one track that is never opened: its mute is a flag the back end would follow.
-    app->m_pMusicPlayer = new CMusicPlayer;
-    ASSERT_TRUE(app->m_pMusicPlayer->AddTrack("forest.ogg", 0, CMusicPlayer::KindForPath("forest.ogg"), 0, 100));
-    const CMusicTrack* track = app->m_pMusicPlayer->GetTrack(0);
+    CMusicPlayer*& player = CScreensaverAppTestAccess::MusicPlayer(*app);
+    player = new CMusicPlayer;
+    ASSERT_TRUE(player->AddTrack("forest.ogg", 0, CMusicPlayer::KindForPath("forest.ogg"), 0, 100));
+    const CMusicTrack* track = player->GetTrack(0);
 
     SetIntSetting("MusicInWallpaper", 1);
     Command(CScreensaverApp::kMenuStop);
     EXPECT_TRUE(track->IsMuted());
-    EXPECT_TRUE(app->m_bMusicMutedByStop);
+    EXPECT_TRUE(CScreensaverAppTestAccess::MusicMutedByStop(*app));
     Command(CScreensaverApp::kMenuStart);
     EXPECT_FALSE(track->IsMuted());
-    EXPECT_FALSE(app->m_bMusicMutedByStop);
+    EXPECT_FALSE(CScreensaverAppTestAccess::MusicMutedByStop(*app));
 
     // Switched off while stopped: the start leaves it silent; switched on while running, it plays at once.
     Command(CScreensaverApp::kMenuStop);
     Command(CScreensaverApp::kMenuMusic);
-    EXPECT_FALSE(app->m_bMusicMutedByStop);
+    EXPECT_FALSE(CScreensaverAppTestAccess::MusicMutedByStop(*app));
     Command(CScreensaverApp::kMenuStart);
     EXPECT_TRUE(track->IsMuted());
     Command(CScreensaverApp::kMenuMusic);
@@ -129,13 +130,15 @@ TEST_F(WallpaperRun, StopAndStartMuteTheMusicOnlyWhenItPlaysInTheWallpaper)
     ASSERT_TRUE(track->IsMuted());
     Command(CScreensaverApp::kMenuStop);
     EXPECT_TRUE(track->IsMuted()) << "the stop leaves music that is off alone";
-    EXPECT_FALSE(app->m_bMusicMutedByStop);
+    EXPECT_FALSE(CScreensaverAppTestAccess::MusicMutedByStop(*app));
     Command(CScreensaverApp::kMenuMusic);
-    EXPECT_TRUE(app->m_bMusicMutedByStop);
+    EXPECT_TRUE(CScreensaverAppTestAccess::MusicMutedByStop(*app));
     EXPECT_TRUE(track->IsMuted());
     Command(CScreensaverApp::kMenuStart);
     EXPECT_FALSE(track->IsMuted());
     EXPECT_EQ("2: 1", ReadSettingText(kAppName, "MusicInWallpaper"));
+    delete player;
+    player = nullptr;
 }
 
 TEST_F(WallpaperRun, SoundsToggleIsSavedAndHonouredByTheNextStart)
