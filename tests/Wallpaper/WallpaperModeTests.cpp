@@ -2,6 +2,7 @@
 // them: stop and start, sounds and music, restart, exit, the desktop-picture
 // watch, run at start-up and the settings dialog.
 #include "TestApp.h"
+#include "ScratchFolder.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
@@ -103,9 +104,12 @@ TEST_F(WallpaperRun, StopAndStartMuteOnlyWhatPlaysInTheWallpaper)
 TEST_F(WallpaperRun, StopAndStartMuteTheMusicOnlyWhenItPlaysInTheWallpaper)
 {
     // A player with one track that is never opened: its mute is a flag the back end would follow.
+    TestSupport::ScratchFolder folder("wallpaper-music");
+    ASSERT_TRUE(folder.Write("forest.ogg", "never played"));
+    const std::string trackPath = folder.File("forest.ogg");
     CMusicPlayer*& player = CScreensaverAppTestAccess::MusicPlayer(*app);
     player = new CMusicPlayer;
-    ASSERT_TRUE(player->AddTrack("forest.ogg", 0, CMusicPlayer::KindForPath("forest.ogg"), 0, 100));
+    ASSERT_TRUE(player->AddTrack(trackPath.c_str(), 0, CMusicPlayer::KindForPath(trackPath), 0, 100));
     const CMusicTrack* track = player->GetTrack(0);
 
     SetIntSetting("MusicInWallpaper", 1);
