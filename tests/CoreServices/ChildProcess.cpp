@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 const char ChildOutputVariable[] = "VELMORA_CORE_CHILD_OUTPUT";
 
@@ -41,11 +42,57 @@ int RunChildTest(const char* szTest, const std::string& strOutputPath)
     if (!bStarted) return -1;
 
     DWORD dwExitCode = DWORD(-1);
-    if (WaitForSingleObject(ProcessInfo.hProcess, 30000) == WAIT_OBJECT_0)
+    // A whole test program under Wine on a loaded machine: minutes, not seconds.
+    if (WaitForSingleObject(ProcessInfo.hProcess, 180000) == WAIT_OBJECT_0)
         GetExitCodeProcess(ProcessInfo.hProcess, &dwExitCode);
     else
         TerminateProcess(ProcessInfo.hProcess, 1);
     CloseHandle(ProcessInfo.hThread);
     CloseHandle(ProcessInfo.hProcess);
     return static_cast<int>(dwExitCode);
+}
+
+bool WaitForFileToAppear(const std::string& strPath, DWORD dwMilliseconds)
+{
+    const auto Exists = [&] { return GetFileAttributesA(strPath.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    const std::string strFolder = strPath.substr(0, strPath.find_last_of('\\'));
+    const HANDLE hChange = FindFirstChangeNotificationA(strFolder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    const DWORD dwStart = GetTickCount();
+    while (!Exists()) {
+        const DWORD dwWaited = GetTickCount() - dwStart;
+        if (dwWaited >= dwMilliseconds) break;
+        // A second at most per wait: a notification that came before the handle was made is not missed for long.
+        const DWORD dwWait = dwMilliseconds - dwWaited < 1000 ? dwMilliseconds - dwWaited : 1000;
+        if (hChange == INVALID_HANDLE_VALUE) {
+            Sleep(dwWait);
+        } else {
+            WaitForSingleObject(hChange, dwWait);
+            FindNextChangeNotification(hChange);
+        }
+    }
+    if (hChange != INVALID_HANDLE_VALUE) FindCloseChangeNotification(hChange);
+    return Exists();
+}
+
+bool WaitForProcessesToEnd(const char* szExeName, DWORD dwMilliseconds)
+{
+    const DWORD dwStart = GetTickCount();
+    const HANDLE hSnapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (hSnapshot == INVALID_HANDLE_VALUE) return false;
+    std::vector<HANDLE> Processes;
+    PROCESSENTRY32 Entry = {};
+    Entry.dwSize = sizeof(Entry);
+    for (BOOL bMore = Process32First(hSnapshot, &Entry); bMore; bMore = Process32Next(hSnapshot, &Entry)) {
+        if (lstrcmpiA(Entry.szExeFile, szExeName) != 0) continue;
+        if (HANDLE hProcess = OpenProcess(SYNCHRONIZE, FALSE, Entry.th32ProcessID)) Processes.push_back(hProcess);
+    }
+    CloseHandle(hSnapshot);
+    bool bEnded = true;
+    for (HANDLE hProcess : Processes) {
+        const DWORD dwWaited = GetTickCount() - dwStart;
+        const DWORD dwLeft = dwWaited < dwMilliseconds ? dwMilliseconds - dwWaited : 0;
+        if (WaitForSingleObject(hProcess, dwLeft) != WAIT_OBJECT_0) bEnded = false;
+        CloseHandle(hProcess);
+    }
+    return bEnded;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <windows.h>
+
 // Some behaviour can only be seen in a fresh process (process-wide modes that
 // never switch back, programs started by the code under test). Such checks are
 // DISABLED_ tests that a parent test runs in a second copy of this program.
@@ -20,3 +22,10 @@ std::string ChildTestArguments(const char* szTest);
 int RunChildTest(const char* szTest, const std::string& strOutputPath);
 
 std::string ThisProgramPath();
+
+// Waits until the file exists (a child's result, moved into place whole), woken by the folder's change
+// notifications; false after the time limit.
+bool WaitForFileToAppear(const std::string& strPath, DWORD dwMilliseconds);
+
+// Waits until no process of that executable file name (no folder) runs any more; false after the time limit.
+bool WaitForProcessesToEnd(const char* szExeName, DWORD dwMilliseconds);

@@ -102,8 +102,9 @@ protected:
     void TearDown() override
     {
         DeleteFileA(m_strOutput.c_str());
-        // The child may still be ending; its file can't be deleted until it has.
-        for (int i = 0; i < 50 && !DeleteFileA(m_strProgram.c_str()); ++i) Sleep(100);
+        // The child may still be ending; its file can't be deleted (nor the next test's copy made) until it has.
+        EXPECT_TRUE(WaitForProcessesToEnd("Core Services Child.exe", 180000));
+        DeleteFileA(m_strProgram.c_str());
         RemoveDirectoryA(m_strFolder.c_str());
     }
 
@@ -116,8 +117,10 @@ protected:
         const bool bStarted = StartProcess(m_strProgram, strParameters, bUseShell);
         SetEnvironmentVariableA(ChildOutputVariable, nullptr);
         EXPECT_TRUE(bStarted);
-        for (int i = 0; bStarted && i < 200 && GetFileAttributesA(m_strOutput.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
-            Sleep(100);
+        // The child is a whole test program started under Wine, minutes late on a loaded machine.
+        if (bStarted) {
+            EXPECT_TRUE(WaitForFileToAppear(m_strOutput, 180000)) << "the child wrote nothing";
+        }
         return ReadWholeFile(m_strOutput);
     }
 

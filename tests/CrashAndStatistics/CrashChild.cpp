@@ -3,11 +3,12 @@
 #include "D3DApplication/Crash/CrashFilters.h"
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
-#include "D3DApplication/d3dapp/D3DApp.h"
 #include "RegistryDesktop.h"
+#include "ScreensaverAppTestAccess.h"
 #include "Utils/StartupGlobals.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,40 @@ void InstallCrashHandling()
     SetProcessErrorCallback(&CScreensaverApp::OnUnhandledException);
 }
 
+// The least of a screensaver application: the crash cleanup finds it as the process's application.
+class CCrashingWallpaperApp : public CScreensaverApp {
+public:
+    CCrashingWallpaperApp() : CScreensaverApp("/w") { }
+    HRESULT FrameMove() override { return S_OK; }
+    HRESULT LoadScene() override { return S_OK; }
+    void ReleaseSceneExtras() override { }
+    void RenderScene() override { }
+};
+
+HWND MakeRunWindow()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "VelmoraCrashChild";
+    RegisterClassA(&wc);
+    return CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "crash child", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200,
+            nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+// The icon's owner and id, and whether the notification area knew it before the crash.
+void WriteTrayIconRecord(const NOTIFYICONDATAA& icon)
+{
+    NOTIFYICONDATAA probe = icon;
+    probe.uFlags = NIF_TIP;
+    const bool shown = Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
+    if (std::FILE* file = std::fopen(TrayIconRecordPath().c_str(), "wb")) {
+        std::fprintf(file, "%llu %u %d\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(icon.hWnd)),
+                icon.uID, shown ? 1 : 0);
+        std::fclose(file);
+    }
+}
+
 [[noreturn]] void Fail()
 {
     volatile int* nowhere = nullptr;
@@ -36,6 +71,13 @@ void InstallCrashHandling()
 }
 
 } // namespace
+
+std::string TrayIconRecordPath()
+{
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + "velmora-crash-tray.txt";
+}
 
 std::string RestartMarkerPath()
 {
@@ -59,28 +101,26 @@ int RecordRestart()
 int RunCrashChild()
 {
     InstallCrashHandling();
-
     // A topmost window, as a screensaver run has, that the crash must take away.
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "VelmoraCrashChild";
-    RegisterClassA(&wc);
-    CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "crash child", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
-            nullptr, wc.hInstance, nullptr);
+    MakeRunWindow();
     Fail();
 }
 
 int RunWallpaperCrashChild()
 {
     InstallCrashHandling();
-    SetCrashCleanup(&CD3DApplication::RestoreDesktopAfterCrash);
+    SetCrashCleanup(&CScreensaverApp::CleanUpAfterCrash);
 
     // A wallpaper run without composition, as far as the desktop sees it: picture, style and key colour
-    // applied, composition switched off. The crash ends the process: nothing here is freed.
+    // applied, composition switched off, the icon in the notification area. The crash ends the process:
+    // nothing here is freed.
     static CRegistryDesktop desktop;
-    auto* app = new CD3DApplication("/w");
+    auto* app = new CCrashingWallpaperApp;
     app->m_bWallpaperMode = true;
+    app->m_hWnd = MakeRunWindow();
+    CScreensaverAppTestAccess::WallpaperAppName(*app) = "Velmora crash test";
+    app->AddTrayIcon();
+    WriteTrayIconRecord(CScreensaverAppTestAccess::NotifyIcon(*app));
     app->SetDesktopPlatform(&desktop);
     app->m_pDesktopOutput = new RenderToDesktop(&desktop);
     app->m_pDesktopOutput->SaveDesktop();

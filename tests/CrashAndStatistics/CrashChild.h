@@ -17,3 +17,6 @@ int RunTwiceCrashChild();
 // What a restarted copy does: adds a line to the marker file and ends.
 int RecordRestart();
 std::string RestartMarkerPath();
+// Where the wallpaper child writes its notification-area icon's owner window, id and whether it was shown:
+// "%llu %u %d".
+std::string TrayIconRecordPath();

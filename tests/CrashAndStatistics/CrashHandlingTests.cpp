@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 
@@ -148,6 +149,7 @@ TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
     before.Composition = TRUE;
     CRegistryDesktop::Write(before);
 
+    DeleteFileA(TrayIconRecordPath().c_str());
     EXPECT_EQ(1, RunCrashChildProcess(kWallpaperCrashChildSwitch).exitCode);
     const CRegistryDesktop::State after = CRegistryDesktop::Read();
     EXPECT_EQ(before.Picture, after.Picture);
@@ -157,6 +159,24 @@ TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
     EXPECT_FALSE(CRegistryDesktop::HasSavedRecord()) << "put back: nothing left for the next run";
     EXPECT_TRUE(WaitForFile(RestartMarkerPath())) << "the report still follows";
     CRegistryDesktop::Clear();
+
+    // The icon of the dead run no longer stands in the notification area.
+    unsigned long long owner = 0;
+    unsigned id = 0;
+    int shown = 0;
+    std::FILE* record = std::fopen(TrayIconRecordPath().c_str(), "rb");
+    ASSERT_NE(nullptr, record) << "the child wrote no icon record";
+    const int fields = std::fscanf(record, "%llu %u %d", &owner, &id, &shown);
+    std::fclose(record);
+    DeleteFileA(TrayIconRecordPath().c_str());
+    ASSERT_EQ(3, fields);
+    ASSERT_EQ(1, shown) << "the icon was not shown before the crash";
+    NOTIFYICONDATAA probe = {};
+    probe.cbSize = sizeof(probe);
+    probe.hWnd = reinterpret_cast<HWND>(static_cast<UINT_PTR>(owner));
+    probe.uID = id;
+    probe.uFlags = NIF_TIP;
+    EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &probe)) << "a modify finds only an icon that is still there";
 }
 
 TEST(CrashRule, TheReportDateIsDayMonthAndTwoDigitYear)

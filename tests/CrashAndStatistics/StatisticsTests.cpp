@@ -1,19 +1,17 @@
 // Usage statistics: the hits' exact payloads, their percent-encoding, the
 // client's identity in the registry, and delivery to a server.
 #include "D3DApplication/Statistics/GoogleAnalytics.h"
+#include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
 
-#include "LoopbackServer.h"
+#include "HitCollector.h"
+#include "SavedRegistryValue.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <regex>
-#include <vector>
 
 namespace {
-
-const char kMakerKey[] = "Software\\Quorlin";
 
 AnalyticsSettings TestAnalyticsSettings()
 {
@@ -31,25 +29,6 @@ std::unique_ptr<CHttpClient> DeadTransport()
     transport->SetPort(9);
     return transport;
 }
-
-// Saves a maker-wide value and puts it back afterwards.
-class SavedValue {
-public:
-    explicit SavedValue(const char* name) : m_name(name)
-    {
-        m_had = SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, name, m_text, true));
-    }
-    ~SavedValue()
-    {
-        DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, m_name, true);
-        if (m_had) WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, m_name, m_text, true);
-    }
-
-private:
-    const char* m_name;
-    bool m_had = false;
-    std::string m_text;
-};
 
 } // namespace
 
@@ -86,51 +65,25 @@ TEST(Statistics, ValuesArePercentEncodedAndEmptyFieldsLeftOut)
 
 TEST(Statistics, HitsArePostedToCollectAndTheLastOneLeavesBeforeTheClientGoes)
 {
-    std::mutex lock;
-    std::vector<std::string> bodies, heads;
-    LoopbackServer server(
-            [&](LoopbackConnection& c) {
-                {
-                    std::string line, head;
-                    size_t length = 0;
-                    if (!c.ReadLine(line)) return;
-                    head = line;
-                    while (c.ReadLine(line) && !line.empty()) {
-                        if (_strnicmp(line.c_str(), "Content-Length:", 15) == 0) length = std::stoul(line.substr(15));
-                        head += "\n" + line;
-                    }
-                    std::string body;
-                    if (!c.ReadBytes(length, body)) return;
-                    {
-                        std::lock_guard<std::mutex> guard(lock);
-                        heads.push_back(head);
-                        bodies.push_back(body);
-                    }
-                    c.Send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                }
-            },
-            2);
+    CHitCollector server(2);
     {
-        std::unique_ptr<CHttpClient> transport(new CHttpClient(std::string()));
-        transport->SetHost("127.0.0.1");
-        transport->SetPort(server.Port());
-        GoogleAnalytics analytics("CID-2", TestAnalyticsSettings(), std::move(transport));
+        GoogleAnalytics analytics("CID-2", TestAnalyticsSettings(), server.Transport());
         analytics.SetSessionControl(true);
         analytics.SendScreenview("Screensaver/X");
         ASSERT_TRUE(analytics.Transport().WaitForPendingRequests(10000));
     } // the destructor sends the end of the session and waits for it
-    std::lock_guard<std::mutex> guard(lock);
-    ASSERT_EQ(2u, bodies.size());
-    EXPECT_EQ(0u, heads[0].find("POST /collect HTTP/1.1"));
-    EXPECT_NE(std::string::npos, heads[0].find("Content-Type: text/plain; charset=UTF-8"));
-    EXPECT_NE(std::string::npos, heads[0].find("Referer: Application"));
-    EXPECT_EQ("v=1&tid=UA-1-2&ds=app&cid=CID-2&t=screenview&cd=Screensaver%2FX&an=undefined&sc=start", bodies[0]);
-    EXPECT_EQ("v=1&tid=UA-1-2&ds=app&cid=CID-2&t=event&ec=general&ea=end&an=undefined&sc=end", bodies[1]);
+    const std::vector<CHitCollector::Hit> hits = server.WaitFor(2);
+    ASSERT_EQ(2u, hits.size());
+    EXPECT_EQ(0u, hits[0].head.find("POST /collect HTTP/1.1"));
+    EXPECT_NE(std::string::npos, hits[0].head.find("Content-Type: text/plain; charset=UTF-8"));
+    EXPECT_NE(std::string::npos, hits[0].head.find("Referer: Application"));
+    EXPECT_EQ("v=1&tid=UA-1-2&ds=app&cid=CID-2&t=screenview&cd=Screensaver%2FX&an=undefined&sc=start", hits[0].body);
+    EXPECT_EQ("v=1&tid=UA-1-2&ds=app&cid=CID-2&t=event&ec=general&ea=end&an=undefined&sc=end", hits[1].body);
 }
 
 TEST(Statistics, AClientIdIsMadeOnceAndKept)
 {
-    SavedValue saved("ClientGuid");
+    TestSupport::SavedRegistryValue saved(HKEY_LOCAL_MACHINE, kMakerKey, "ClientGuid");
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, "ClientGuid", true);
     const std::string first = GetClientGuid();
     EXPECT_TRUE(std::regex_match(first, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
@@ -141,7 +94,7 @@ TEST(Statistics, AClientIdIsMadeOnceAndKept)
 
 TEST(Statistics, OnlyATextValueSwitchesThemOff)
 {
-    SavedValue saved("DisableAnalytics");
+    TestSupport::SavedRegistryValue saved(HKEY_LOCAL_MACHINE, kMakerKey, "DisableAnalytics");
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, "DisableAnalytics", true);
     EXPECT_FALSE(IsAnalyticsDisabled());
     WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "DisableAnalytics", "0", true);

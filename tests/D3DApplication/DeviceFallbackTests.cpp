@@ -4,6 +4,7 @@
 #include "FakeDirect3D9.h"
 #include "Graphics/ResourceManager.h"
 #include "TestApp.h"
+#include "Wallpaper/FakeDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,36 @@ TEST_F(DeviceFallbackTest, WhenEverythingIsRefusedTheLastTryIs640x480In16Bits)
     EXPECT_NE(log.find("       Trying to create device in 640x480x16 mode\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Can't CreateDevice: D3DERR_NOTAVAILABLE!\n"), std::string::npos) << log;
     EXPECT_EQ(app->initDeviceObjectsCalls, 0);
+}
+
+TEST_F(DeviceFallbackTest, AWallpaperWhoseDesktopOutputFailsSaysSoAndEndsWithTheDesktopGivenBack)
+{
+    CreateWindows();
+    CFakeDesktop desktop;
+    desktop.overlay.initResult = E_FAIL; // a driver without overlays
+    app->SetDesktopPlatform(&desktop);
+    app->m_bWallpaperMode = true;
+    app->m_bCompositionChild = false;
+    app->m_bMultiMonitor = false;
+    const TestSupport::LogCapture mark;
+    UINT exitCode = 0;
+    try {
+        app->Initialize3DEnvironment();
+        ADD_FAILURE() << "the process goes on";
+    } catch (const ProcessEnded& ended) {
+        exitCode = ended.exitCode;
+    }
+    EXPECT_EQ(1u, exitCode);
+    ASSERT_EQ(1u, platform.messageBoxTexts.size());
+    EXPECT_EQ("Failed to setup wallpaper", platform.messageBoxTexts[0]);
+    EXPECT_EQ("Error", platform.messageBoxCaptions[0]);
+    EXPECT_NE(std::string::npos, mark.Messages().find("Failed to initialize RenderToDesktop object: E_FAIL"))
+            << mark.Messages();
+    EXPECT_EQ(0, app->initDeviceObjectsCalls) << "no scene is loaded";
+    EXPECT_TRUE(desktop.composition);
+    EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
+    EXPECT_EQ(RGB(58, 110, 165), desktop.colour);
+    app->ReleaseDesktopOutput(); // the process would have ended; the tear-down checks the device
 }
 
 TEST_F(DeviceFallbackTest, ALostDeviceEndsTheChainAtOnce)

@@ -3,6 +3,7 @@
 #include "AudioSink.h"
 #include "TestApp.h"
 
+#include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 
 namespace {
 
-const char kMakerKey[] = "Software\\Quorlin";
 const char kSettingsKey[] = "Software\\Quorlin\\Velmora 3D Screensaver";
 // A bound on a whole player run, not a timing: one core shared with another test program draws a frame a second.
 constexpr int kRunBound = 600000;

@@ -56,6 +56,7 @@ public:
     using CScreensaverApp::GetSettingsKey;
     using CScreensaverApp::m_strServiceCommandLine;
     using CScreensaverApp::OpenSettingsAfterRun;
+    using CScreensaverApp::PendingCrashReportFiles;
     using CScreensaverApp::SetUpWallpaperOutput;
     using CScreensaverApp::TrayWndProc;
     using CScreensaverApp::SetTextureFiltering;

@@ -21,6 +21,24 @@ TEST(DesktopHost, IsTheLayerBehindTheIcons)
     }
 }
 
+TEST(DesktopHost, WithoutASecondLayerTheLastLayerWalkedIsTaken)
+{
+    CFakeShell::Options options;
+    options.makeHostLayer = false;
+    CFakeShell shell(options);
+    CD3DApplication app("/w");
+    app.FindDesktopHost(); // waits out the search's five seconds for the second layer
+    ASSERT_NE(nullptr, shell.IconLayer());
+    ASSERT_EQ(nullptr, shell.HostLayer());
+    // The icon layer is the only WorkerW here, so it is the last one walked.
+    if (CD3DApplication::IsWindows8OrLater()) {
+        EXPECT_EQ(shell.IconLayer(), app.m_hWndParent);
+    } else {
+        EXPECT_EQ(shell.Progman(), app.m_hWndParent);
+        EXPECT_FALSE(IsWindowVisible(shell.IconLayer()));
+    }
+}
+
 TEST(DesktopHost, NoneWithoutProgman)
 {
     CD3DApplication app("/w");

@@ -19,9 +19,11 @@ const char kAppDefaultsKey[] = "Software\\Wine\\AppDefaults\\Velmora 3D Screensa
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // Waits for a condition that another process brings about; false after the time-out.
-bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 30000)
+bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 120000)
 {
-    for (DWORD waited = 0; waited < milliseconds; waited += 20) {
+    // Counted by the clock, not by the tries: a check that itself takes long on a loaded machine keeps the bound.
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
         if (condition()) return true;
         Sleep(20);
     }
@@ -134,7 +136,7 @@ TEST_F(PlayerWallpaper, SettlesBehindTheIconsObeysTheMenuAndGivesWayToANewerOne)
     // A newer wallpaper takes over: the first one ends by itself.
     HANDLE second = Start("/w");
     ASSERT_NE(nullptr, second);
-    EXPECT_EQ(0, WaitForExitCode(first, 30000)) << Log();
+    EXPECT_EQ(0, WaitForExitCode(first, 120000)) << Log();
     HWND secondWindow = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
         secondWindow = PlayerWindowIn(shell.HostLayer());
@@ -144,7 +146,7 @@ TEST_F(PlayerWallpaper, SettlesBehindTheIconsObeysTheMenuAndGivesWayToANewerOne)
 
     const int messagesBeforeExit = shell.LayerMessages();
     PostMessageA(secondWindow, WM_COMMAND, 1001, 0);
-    EXPECT_EQ(0, WaitForExitCode(second, 30000)) << Log();
+    EXPECT_EQ(0, WaitForExitCode(second, 120000)) << Log();
     EXPECT_GT(shell.LayerMessages(), messagesBeforeExit) << "the desktop layers are rebuilt at the end";
     EXPECT_EQ(nullptr, PlayerWindowIn(shell.HostLayer()));
 

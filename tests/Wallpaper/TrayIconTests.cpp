@@ -79,6 +79,16 @@ TEST_F(TrayIcon, ComesBackWhenTheShellRestarts)
     EXPECT_TRUE(IconShown());
 }
 
+TEST_F(TrayIcon, TheCrashCleanupOfAWallpaperRunTakesItAway)
+{
+    // Wine's notification area drops the icon of a window that died with its process, so the crash child can't
+    // show this; Windows keeps it until the pointer passes over it.
+    ASSERT_TRUE(IconShown());
+    app->m_bWallpaperMode = true;
+    CScreensaverApp::CleanUpAfterCrash();
+    EXPECT_FALSE(IconShown());
+}
+
 TEST_F(TrayIcon, MessagesItDoesNotHandleGoOn)
 {
     EXPECT_EQ(-1, app->TrayWndProc(window->Window(), WM_DISPLAYCHANGE, 0, 0));

@@ -2,6 +2,7 @@
 // them: stop and start, sounds and music, restart, exit, the desktop-picture
 // watch, run at start-up and the settings dialog.
 #include "TestApp.h"
+#include "ScratchFolder.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
@@ -9,6 +10,8 @@
 #include "FakeDesktop.h"
 #include "FakeShell.h"
 #include "LogCapture.h"
+#include "Sound/MusicPlayer.h"
+#include "Sound/MusicTrack.h"
 #include "Utils/SystemUtils.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +99,50 @@ TEST_F(WallpaperRun, StopAndStartMuteOnlyWhatPlaysInTheWallpaper)
     EXPECT_TRUE(CScreensaverAppTestAccess::SoundsMutedByStop(*app));
     Command(CScreensaverApp::kMenuStart);
     EXPECT_FALSE(CScreensaverAppTestAccess::SoundsMutedByStop(*app));
+}
+
+TEST_F(WallpaperRun, StopAndStartMuteTheMusicOnlyWhenItPlaysInTheWallpaper)
+{
+    // A player with one track that is never opened: its mute is a flag the back end would follow.
+    TestSupport::ScratchFolder folder("wallpaper-music");
+    ASSERT_TRUE(folder.Write("forest.ogg", "never played"));
+    const std::string trackPath = folder.File("forest.ogg");
+    CMusicPlayer*& player = CScreensaverAppTestAccess::MusicPlayer(*app);
+    player = new CMusicPlayer;
+    ASSERT_TRUE(player->AddTrack(trackPath.c_str(), 0, CMusicPlayer::KindForPath(trackPath), 0, 100));
+    const CMusicTrack* track = player->GetTrack(0);
+
+    SetIntSetting("MusicInWallpaper", 1);
+    Command(CScreensaverApp::kMenuStop);
+    EXPECT_TRUE(track->IsMuted());
+    EXPECT_TRUE(CScreensaverAppTestAccess::MusicMutedByStop(*app));
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_FALSE(track->IsMuted());
+    EXPECT_FALSE(CScreensaverAppTestAccess::MusicMutedByStop(*app));
+
+    // Switched off while stopped: the start leaves it silent; switched on while running, it plays at once.
+    Command(CScreensaverApp::kMenuStop);
+    Command(CScreensaverApp::kMenuMusic);
+    EXPECT_FALSE(CScreensaverAppTestAccess::MusicMutedByStop(*app));
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_TRUE(track->IsMuted());
+    Command(CScreensaverApp::kMenuMusic);
+    EXPECT_FALSE(track->IsMuted());
+
+    // Off in the wallpaper and switched on while stopped: the start brings it in.
+    Command(CScreensaverApp::kMenuMusic);
+    ASSERT_TRUE(track->IsMuted());
+    Command(CScreensaverApp::kMenuStop);
+    EXPECT_TRUE(track->IsMuted()) << "the stop leaves music that is off alone";
+    EXPECT_FALSE(CScreensaverAppTestAccess::MusicMutedByStop(*app));
+    Command(CScreensaverApp::kMenuMusic);
+    EXPECT_TRUE(CScreensaverAppTestAccess::MusicMutedByStop(*app));
+    EXPECT_TRUE(track->IsMuted());
+    Command(CScreensaverApp::kMenuStart);
+    EXPECT_FALSE(track->IsMuted());
+    EXPECT_EQ("2: 1", ReadSettingText(kAppName, "MusicInWallpaper"));
+    delete player;
+    player = nullptr;
 }
 
 TEST_F(WallpaperRun, SoundsToggleIsSavedAndHonouredByTheNextStart)

@@ -49,6 +49,9 @@ void CD3DApplication::KeepStatisticsAlive()
 {
     if (!m_pStatistics) return;
     const float now = static_cast<float>(m_pAppTimer->GetTime());
+    // The timer starts again at the first frame and wraps after weeks: the count then starts from there, or
+    // the hits would stop until the timer caught up with the last one.
+    if (now < m_fLastStatisticsHit) m_fLastStatisticsHit = now;
     if (now - m_fLastStatisticsHit > 300.0f) {
         // After half an hour the service has ended the session: a screen view starts a new one.
         SendStatisticsHit(now - m_fLastStatisticsHit > 1800.0f);

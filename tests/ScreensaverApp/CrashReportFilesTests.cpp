@@ -1,0 +1,82 @@
+// What the restarted player sends after a crash: the crashed run's log where
+// the placement rule put it, and the minidump only when it is fresh.
+#include "TestApp.h"
+
+#include "D3DApplication/Crash/CrashFilters.h"
+#include "SavedRegistryValue.h"
+#include "ScreensaverAppTestAccess.h"
+#include "ScratchFolder.h"
+#include "Utils/MakerKey.h"
+#include "Utils/SystemUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Dates the file's last write minutes before this process started.
+bool DateBeforeStart(const std::string& path, int minutes)
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return false;
+    ULARGE_INTEGER when;
+    when.LowPart = created.dwLowDateTime;
+    when.HighPart = created.dwHighDateTime;
+    when.QuadPart -= static_cast<ULONGLONG>(minutes) * 60 * 10000000;
+    const FILETIME written = {when.LowPart, when.HighPart};
+    const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool dated = SetFileTime(file, nullptr, nullptr, &written) != FALSE;
+    CloseHandle(file);
+    return dated;
+}
+
+} // namespace
+
+TEST(CrashReportFiles, TheLogByThePlacementRuleAndOnlyAFreshDump)
+{
+    TestSupport::SavedRegistryValue logsRoot(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir");
+    TestSupport::SavedRegistryValue disableLogging(HKEY_LOCAL_MACHINE, kMakerKey, "DisableLogging");
+    TestSupport::ScratchFolder folder("crash-report-files");
+    std::string root = folder.Path();
+    root.pop_back(); // the rule adds the separator
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", root, true));
+    CTestApp app;
+    CScreensaverAppTestAccess::ProductName(app) = "Velmora Crash Files";
+    const std::string log = folder.File("Velmora Crash Files.log");
+    const std::string dump = MinidumpPath();
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dump.c_str())) << "left by someone else: " << dump;
+
+    const struct {
+        const char* name;
+        const char* disableLogging; // null: no value
+        int dumpAgeMinutes;         // -1: no dump; 0: written now; else that long before this process started
+        std::vector<std::string> expected;
+    } cases[] = {
+            {"no dump", nullptr, -1, {log}},
+            {"a dump of this crash", nullptr, 0, {log, dump}},
+            {"a dump a little older than the restart", nullptr, 2, {log, dump}},
+            {"a dump of an older crash", nullptr, 6, {log}},
+            {"logging off", "1", 0, {dump}},
+            {"logging off only by exactly 1", "yes", -1, {log}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(dump.c_str());
+        if (c.disableLogging)
+            WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "DisableLogging", c.disableLogging, true);
+        else
+            DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, "DisableLogging", true);
+        if (c.dumpAgeMinutes >= 0) {
+            const HANDLE file = CreateFileA(dump.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, file);
+            CloseHandle(file);
+            if (c.dumpAgeMinutes > 0) {
+                ASSERT_TRUE(DateBeforeStart(dump, c.dumpAgeMinutes));
+            }
+        }
+        EXPECT_EQ(c.expected, app.PendingCrashReportFiles());
+    }
+    DeleteFileA(dump.c_str());
+}
