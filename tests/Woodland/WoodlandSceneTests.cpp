@@ -139,14 +139,14 @@ TEST_F(WoodlandScene, TheGlowsReleaseGivesBackItsReferenceToTheDevice)
 TEST_F(WoodlandScene, TheCleanUpGivesBackEveryReferenceToTheDevice)
 {
     Load(3);
-    ASSERT_NE(nullptr, app->m_Font.GetTexture());
+    ASSERT_NE(nullptr, CScreensaverAppTestAccess::Font(*app).GetTexture());
     ASSERT_NE(nullptr, app->m_pSplash) << "the loading keeps its last frame for the fade";
     Frame();
     app->DeleteDeviceObjects();
     IDirect3DDevice9* d3d = device.Device();
     d3d->AddRef();
     EXPECT_EQ(1u, d3d->Release()) << "only the test's own reference is left";
-    EXPECT_EQ(nullptr, app->m_Font.GetTexture());
+    EXPECT_EQ(nullptr, CScreensaverAppTestAccess::Font(*app).GetTexture());
     EXPECT_EQ(nullptr, app->m_pSplash);
 }
 
