@@ -66,11 +66,12 @@ public:
     bool HasGlyphs() const { return !m_Glyphs.empty(); }
     int GetLineHeight() const { return m_nLineHeight; }
     IDirect3DTexture9* GetTexture() const { return m_pTexture; }
+    // Gives the page texture back and keeps the glyphs: for the end of a run, before the device goes.
+    void ReleaseTexture();
 
 private:
     bool Load(const BYTE* image, unsigned size, const char* source);
     bool CreatePageTexture(const BYTE* page, unsigned pageSize, const char* source);
-    void ReleaseTexture();
 
     IDirect3DTexture9* m_pTexture = nullptr;
     std::vector<Glyph> m_Glyphs;

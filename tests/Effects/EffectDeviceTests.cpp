@@ -9,6 +9,8 @@
 
 #include <RealDevice.h>
 
+#include "../RenderCore/FakeDevice.h"
+
 #include <gtest/gtest.h>
 
 using TestSupport::LogCapture;
@@ -167,6 +169,62 @@ TEST_F(EffectDeviceTest, ThePixelShaderVariantFollowsItsMatchVariable)
     for (auto& shader : shaders) SafeRelease(shader);
 }
 
+// Without a matching pixel variant nothing of the pixel side reaches the device but a null shader; without a vertex
+// variant the vertex shader and its constants stay as they were; an empty array sends nothing.
+TEST_F(EffectDeviceTest, ApplyWithoutAMatchingVariantOrArrayElementsSendsNothing)
+{
+    IDirect3DPixelShader9* pixel = PixelShader("ps.1.1\nmov r0, c0\n");
+    ASSERT_NE(nullptr, pixel);
+    const float sentinel[4] = {7.0f, 7.0f, 7.0f, 7.0f};
+    auto readPixel = [this](UINT reg) {
+        float value[4] = {};
+        m_pDevice->GetPixelShaderConstantF(reg, value, 1);
+        return value[0];
+    };
+    auto readVertex = [this](UINT reg) {
+        float value[4] = {};
+        m_pDevice->GetVertexShaderConstantF(reg, value, 1);
+        return value[0];
+    };
+    for (UINT reg = 0; reg < 4; ++reg) {
+        m_pDevice->SetPixelShaderConstantF(reg, sentinel, 1);
+        m_pDevice->SetVertexShaderConstantF(reg, sentinel, 1);
+    }
+    m_pDevice->SetPixelShader(pixel);
+
+    auto x = std::make_shared<EffectVariable>("X", "");
+    auto colour = std::make_shared<EffectVariable>("Colour", "");
+    colour->SetVector(1.0f, 2.0f, 3.0f, 4.0f);
+    auto empty = std::make_shared<EffectVariable>("Lights", "");
+    empty->SetMaxArraySize(4);
+    empty->SetVectorArray(nullptr, 0);
+    x->SetDWORD(3);
+    Pass pass;
+    pass.AddPixelShader(pixel, 1, x);
+    pass.AddPixelShaderConstant(0, ConstantFloat4, 1, colour);
+    pass.AddVertexShaderConstant(1, ConstantFloat4, 1, colour);
+    pass.Apply();
+    EXPECT_EQ(nullptr, CurrentPixelShader());
+    EXPECT_EQ(7.0f, readPixel(0)) << "no variant: the pixel constants are not sent";
+    EXPECT_EQ(7.0f, readVertex(1)) << "no vertex variant: its constants are not sent either";
+
+    x->SetDWORD(1);
+    Pass arrays;
+    arrays.AddPixelShader(pixel, 1, x);
+    arrays.AddPixelShaderConstant(1, ConstantFloat4Array, 4, empty);
+    arrays.AddPixelShaderConstant(2, ConstantMatrixArray, 4, empty);
+    arrays.AddPixelShaderConstant(0, ConstantFloat4, 1, colour);
+    arrays.Apply();
+    EXPECT_EQ(pixel, CurrentPixelShader());
+    EXPECT_EQ(1.0f, readPixel(0)) << "the constants of the selected variant are sent";
+    EXPECT_EQ(7.0f, readPixel(1)) << "an empty vector array sends nothing";
+    EXPECT_EQ(7.0f, readPixel(2)) << "an empty matrix array sends nothing";
+
+    pass.Clear();
+    arrays.Clear();
+    SafeRelease(pixel);
+}
+
 TEST_F(EffectDeviceTest, ConstantsTakeCountedRegistersAndDeclareHlsl)
 {
     ASSERT_TRUE(Parse(PassText("<Stage><Texture Value=\"Variable:Diffuse\"/></Stage>"
@@ -292,6 +350,8 @@ TEST_F(EffectDeviceTest, MatchDefaultsAndLinksSelectVariants)
     EXPECT_EQ(t->GetPass(0).GetPixelShaders()[1].shader.Get(), t->GetPass(1).GetPixelShaders()[0].shader.Get());
 }
 
+// A device that refuses every shader and declaration (the recording fake answers E_NOTIMPL) makes the refusals
+// certain: the techniques whose shaders it refuses are dropped, a compile error keeps its technique.
 TEST_F(EffectDeviceTest, CompileErrorsKeepTheTechniqueAndRefusalsDropIt)
 {
     const std::string text = "<Effect><Name>E</Name>"
@@ -300,18 +360,22 @@ TEST_F(EffectDeviceTest, CompileErrorsKeepTheTechniqueAndRefusalsDropIt)
                              "</PixelShader></Pass></Technique>"
                              "<Technique><Name>NoDeclaration</Name><Pass><VertexShader><Code>vs.1.1\n"
                              "dcl_position v0\nm4x4 oPos, v0, c0\n</Code></VertexShader></Pass></Technique>"
+                             "<Technique><Name>NoPixelShader</Name><Pass><PixelShader><Code>ps.1.1\n"
+                             "mov r0, v0\n</Code></PixelShader></Pass></Technique>"
                              "<Technique><Name>Fine</Name><Pass/></Technique></Effect>";
+    FakeDevice refusing;
+    CResourceManager::Instance()->SetDevice(&refusing);
     parser.ParseText(text.data(), text.size(), &effect);
-    ASSERT_GE(parser.GetMessages().size(), 1u);
-    EXPECT_EQ(0u, parser.GetMessages()[0].find("Error in pixel shader: \n"));
-    ASSERT_GE(effect.GetTechniqueCount(), 2);
+    CResourceManager::Instance()->SetDevice(m_pDevice);
+    const std::vector<std::string>& messages = parser.GetMessages();
+    ASSERT_EQ(3u, messages.size());
+    EXPECT_EQ(0u, messages[0].find("Error in pixel shader: \n"));
+    EXPECT_EQ("Effect E: Failed to create vertex declaration: E_NOTIMPL\n", messages[1]);
+    EXPECT_EQ("Effect E: Failed to create pixel shader: E_NOTIMPL\n", messages[2]);
+    ASSERT_EQ(2, effect.GetTechniqueCount());
     EXPECT_EQ("Broken", effect.GetTechnique(0)->GetName());
     EXPECT_TRUE(effect.GetTechnique(0)->GetPass(0).GetPixelShaders().empty());
-    EXPECT_EQ("Fine", effect.GetTechnique(effect.GetTechniqueCount() - 1)->GetName());
-    if (effect.GetTechniqueCount() == 2) {
-        ASSERT_EQ(2u, parser.GetMessages().size());
-        EXPECT_EQ(0u, parser.GetMessages()[1].find("Effect E: Failed to create vertex declaration: "));
-    }
+    EXPECT_EQ("Fine", effect.GetTechnique(1)->GetName());
 }
 
 TEST(EffectParserErrors, CompilerLinesGetTheSourceLineAndACaret)

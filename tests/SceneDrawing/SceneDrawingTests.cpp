@@ -167,3 +167,64 @@ TEST_F(SceneDrawingTest, AFilesEmbeddedImagesServeOnlyThatFilesMaterials)
     EXPECT_NE(nullptr, m_Scene->GetMaterial("MossMaterial"));
     EXPECT_TRUE(log.Contains("FAILED to find and load texture: moss.png")) << log.Messages();
 }
+
+// The glow's occluder pass draws a leaf with the alpha-tested occluder material, which takes the leaf's alpha map
+// and alpha reference: texels below the leaf's own reference leave holes, so the glow shines through the foliage.
+// (Colour writes stay on here, so what the occluder covers shows.)
+// Disabled: today the alpha-tested occluder material draws nothing at all, whatever the map's alpha and the
+// reference (its default colours give the lit vertex alpha 0, which the effect multiplies in), so alpha-mapped
+// foliage never hides the glow; with an opaque diffuse it draws, but the leaf's reference does not open the holes.
+TEST_F(SceneDrawingTest, DISABLED_AnAlphaMappedOccluderKeepsItsHolesAtItsOwnAlphaReference)
+{
+    IDirect3DTexture9* solid = device.SolidTexture(D3DCOLOR_ARGB(0x60, 255, 255, 255));
+    ASSERT_NE(nullptr, solid);
+    ID3DXBuffer* saved = nullptr;
+    ASSERT_EQ(S_OK, D3DXSaveTextureToFileInMemory(&saved, D3DXIFF_PNG, solid, nullptr));
+    const std::string png(static_cast<const char*>(saved->GetBufferPointer()), saved->GetBufferSize());
+    saved->Release();
+    solid->Release();
+
+    const Rgb kBackground {0, 0, 255};
+    const struct {
+        const char* name;
+        bool alphaMap;
+        int alphaRef;
+        bool covered;
+    } cases[] = {
+            {"alpha 0x60 under the leaf's reference 0x80", true, 0x80, false},
+            {"alpha 0x60 over the leaf's reference 0x40", true, 0x40, true},
+            {"no alpha map: the plain occluder", false, 0x80, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScenePack::Scene file = Woodland();
+        ScenePack::TextureImage* image = file.add_textureimage();
+        image->set_name("leafalpha.png");
+        image->set_data(png);
+        for (int i = 0; i < file.material_size(); ++i) {
+            ScenePack::Material* material = file.mutable_material(i);
+            if (material->name() != "LeafMaterial") continue;
+            material->set_alpharef(c.alphaRef);
+            if (!c.alphaMap) continue;
+            ScenePack::TextureMap* map = material->add_texturemap();
+            map->set_typename_("DiffuseAlpha");
+            map->set_texcoordchannel(0);
+            map->add_texture("leafalpha.png");
+        }
+        Load(file);
+        DrawFrame(); // the camera's transforms
+        GeomObject* leaf = m_Scene->GetGeomObject("Leaf");
+        ASSERT_NE(nullptr, leaf);
+        Material* own = leaf->GetMesh(0)->GetMaterial();
+
+        device.BeginFrame(D3DCOLOR_XRGB(0, 0, 255));
+        leaf->RenderOccluderMesh(m_pDevice, 0);
+        device.EndFrame();
+        const RECT area = ScreenRect("Leaf");
+        if (c.covered)
+            EXPECT_FALSE(device.RegionNear(area, kBackground, 8));
+        else
+            EXPECT_TRUE(device.RegionNear(area, kBackground, 8));
+        EXPECT_EQ(own, leaf->GetMesh(0)->GetMaterial()) << "the leaf keeps its own material";
+    }
+}

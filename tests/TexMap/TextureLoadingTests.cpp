@@ -176,6 +176,61 @@ TEST_F(TextureLoading, UpperCaseDdsKeepsItsOwnAlpha)
     EXPECT_EQ(0x40FFFFFFu, TexelAt(static_cast<IDirect3DTexture9*>(map.GetCurrentTexture()), 0, 1, 1));
 }
 
+// The alpha-carrying kinds are told by their extension whatever its case: an upper-case PNG keeps its own alpha
+// rather than being made opaque or given its brightness as alpha.
+TEST_F(TextureLoading, UpperCasePngKeepsItsOwnAlpha)
+{
+    const std::string png = SavedImage(m_pDevice, D3DXIFF_PNG, 16, 16, 0x40FF0000, 0xC000FF00);
+    images["LEAF.PNG"] = Blob(png);
+    DiffuseMap diffuse;
+    diffuse.LoadTextures(Record({"LEAF.PNG"}), images, *scene, "");
+    DiffuseAlphaMap mask;
+    mask.LoadTextures(Record({"LEAF.PNG"}), images, *scene, "");
+    for (Map* map : std::initializer_list<Map*> {&diffuse, &mask}) {
+        SCOPED_TRACE(map->GetType());
+        ASSERT_EQ(1u, map->GetTextureCount());
+        IDirect3DTexture9* texture = static_cast<IDirect3DTexture9*>(map->GetCurrentTexture());
+        EXPECT_EQ(D3DFMT_A8R8G8B8, FormatOf(texture));
+        EXPECT_EQ(0x40FF0000u, TexelAt(texture, 0, 2, 2));
+        EXPECT_EQ(0xC000FF00u, TexelAt(texture, 0, 2, 13));
+    }
+}
+
+// A mask that can't take its companion's colour says why, with both names, in one line.
+TEST_F(TextureLoading, AMaskThatCantTakeItsCompanionsColourSaysWhy)
+{
+    SetMapMipLevels(0); // the whole chain: 16 x 16 has five levels, 8 x 8 four
+    const std::string colour = SavedImage(m_pDevice, D3DXIFF_BMP, 16, 16, 0xFFFF8000, 0xFFFF8000);
+    const std::string mask = SavedImage(m_pDevice, D3DXIFF_BMP, 8, 8, 0xFFFFFFFF, 0xFF000000);
+    images["colour.bmp"] = Blob(colour);
+    images["mask.bmp"] = Blob(mask);
+    DiffuseMap diffuse;
+    diffuse.LoadTextures(Record({"colour.bmp"}), images, *scene, "");
+    TestSupport::LogCapture log;
+    DiffuseAlphaMap merged;
+    merged.Load(Record({"mask.bmp"}), images, *scene, &diffuse);
+    EXPECT_TRUE(log.Contains("Can't combine two textures: 'colour.bmpmask.bmp' and 'colour.bmp'. "
+                             "There are have different mipmap levels: 4 and 5. "
+                             "There are have different sizes: (8, 8) and (16, 16)."))
+            << log.Messages();
+    EXPECT_EQ(1u, log.Count("Can't combine"));
+    // The mask stays; what the two share took the colour, and the alpha is the mask's own.
+    ASSERT_EQ(1u, merged.GetTextureCount());
+    IDirect3DTexture9* texture = static_cast<IDirect3DTexture9*>(merged.GetCurrentTexture());
+    EXPECT_EQ(0xFFFF8000u, TexelAt(texture, 0, 2, 2));
+    EXPECT_EQ(0x00FF8000u, TexelAt(texture, 0, 2, 6));
+
+    // Frame lists of different lengths are not combined at all.
+    DiffuseMap two;
+    images["colour2.bmp"] = images["colour.bmp"];
+    two.LoadTextures(Record({"colour.bmp", "colour2.bmp"}), images, *scene, "two");
+    TestSupport::LogCapture quiet;
+    DiffuseAlphaMap unmatched;
+    unmatched.Load(Record({"mask.bmp"}), images, *scene, &two);
+    EXPECT_EQ(1u, unmatched.GetTextureCount());
+    EXPECT_EQ(0u, quiet.Count("Can't combine"));
+}
+
 TEST_F(TextureLoading, TheSceneCacheSharesPerFileAndMapKind)
 {
     const std::string png = SavedImage(m_pDevice, D3DXIFF_PNG, 8, 8, 0xFF808080, 0xFF808080);
@@ -388,6 +443,66 @@ TEST_F(TextureLoading, EnvironmentRecordsBuildOneSharedCube)
     EXPECT_EQ(map.GetCubeTexture(), shared.GetCubeTexture());
     EXPECT_FALSE(log.Contains("Error"));
     EXPECT_GT(CResourceManager::Instance()->GetCreatedTextureMemory(), createdBefore);
+}
+
+// The flat picture made on the test's device while the render-state cache has none, so that only the cube's
+// creation, which goes through the cache, is refused.
+IDirect3DDevice9* FlatPictureDevice = nullptr;
+HRESULT FlatPictureOnly(const void* data, UINT size, UINT width, UINT height, UINT levels, D3DFORMAT format,
+        DWORD filter, IDirect3DTexture9** out)
+{
+    CResourceManager* manager = CResourceManager::Instance();
+    manager->SetDevice(FlatPictureDevice);
+    const HRESULT hr = manager->D3DXCreateTextureFromFileInMemoryEx(
+            data, size, width, height, levels, format, filter, D3DX_DEFAULT, nullptr, out);
+    manager->SetDevice(nullptr);
+    return hr;
+}
+
+TEST_F(TextureLoading, EnvironmentFailuresAreLoggedAndTheLoadGoesOn)
+{
+    const std::string face = SavedImage(m_pDevice, D3DXIFF_BMP, 8, 8, 0xFF00FF00, 0xFF00FF00);
+    std::vector<std::string> names = {"broken.bmp"};
+    const std::string broken(64, '\x5A');
+    images["broken.bmp"] = Blob(broken);
+    for (int i = 0; i < 7; ++i) {
+        names.push_back("env" + std::to_string(i) + ".bmp");
+        images[names.back()] = Blob(face);
+    }
+    {
+        // Eight names: a flat picture that doesn't decode, six faces and a seventh the cube has no room for.
+        TestSupport::LogCapture log;
+        EnvironmentMap map;
+        map.LoadTextures(Record(names, 8, 8), images, *scene, "");
+        EXPECT_TRUE(log.Contains("Error in src/Graphics/TexMap, line 1080"));
+        EXPECT_TRUE(log.Contains("Error creating EnvironmentMap broken.bmp: "));
+        EXPECT_EQ(0u, map.GetTextureCount());
+        ASSERT_NE(nullptr, map.GetCubeTexture()) << "the faces still make the cube";
+        EXPECT_TRUE(map.IsCubeComplete());
+        EXPECT_TRUE(TestSupport::Near(FaceTexelAt(map.GetCubeTexture(), D3DCUBEMAP_FACE_NEGATIVE_Z, 4, 4), {0, 255, 0}, 2));
+        EXPECT_EQ(0u, log.Count("line 1106")) << "after the sixth face the cube takes no more";
+    }
+    ClearCubeTextureCache();
+    {
+        // Seven names and a cube that the device refuses: the flat picture stays, no face is tried.
+        names.erase(names.begin());
+        names[0] = "flat.bmp";
+        images["flat.bmp"] = Blob(face);
+        TestSupport::LogCapture log;
+        FlatPictureDevice = m_pDevice;
+        SetTextureFromMemoryFunction(FlatPictureOnly);
+        CResourceManager::Instance()->SetDevice(nullptr);
+        EnvironmentMap map;
+        map.LoadTextures(Record(names, 8, 8), images, *scene, "refused");
+        CResourceManager::Instance()->SetDevice(m_pDevice);
+        SetTextureFromMemoryFunction(nullptr);
+        EXPECT_EQ(1u, log.Count("Warning: Can't create cube environment map!"));
+        EXPECT_EQ(nullptr, map.GetCubeTexture());
+        EXPECT_TRUE(map.IsCubeComplete()) << "no further face is loaded";
+        EXPECT_EQ(1u, map.GetTextureCount());
+        EXPECT_EQ(0u, log.Count("Error"));
+        EXPECT_EQ(nullptr, FindCubeTexture("refusedflat.bmp"));
+    }
 }
 
 TEST_F(TextureLoading, CachedCubesOutliveTheMapThatBuiltThem)

@@ -134,6 +134,22 @@ TEST_F(WoodlandScene, TheGlowsReleaseGivesBackItsReferenceToTheDevice)
             << "they belong to the scene, which goes next";
 }
 
+// The shell releases its device right after the clean-up, while the application still lives: then nothing of the
+// application may hold the device any more, not the font's page nor the splash target the loading made.
+TEST_F(WoodlandScene, TheCleanUpGivesBackEveryReferenceToTheDevice)
+{
+    Load(3);
+    ASSERT_NE(nullptr, CScreensaverAppTestAccess::Font(*app).GetTexture());
+    ASSERT_NE(nullptr, app->m_pSplash) << "the loading keeps its last frame for the fade";
+    Frame();
+    app->DeleteDeviceObjects();
+    IDirect3DDevice9* d3d = device.Device();
+    d3d->AddRef();
+    EXPECT_EQ(1u, d3d->Release()) << "only the test's own reference is left";
+    EXPECT_EQ(nullptr, CScreensaverAppTestAccess::Font(*app).GetTexture());
+    EXPECT_EQ(nullptr, app->m_pSplash);
+}
+
 // A negative stored quality would otherwise compare as the highest of all.
 TEST_F(WoodlandScene, NegativeQualityIsClampedToTheLowest)
 {

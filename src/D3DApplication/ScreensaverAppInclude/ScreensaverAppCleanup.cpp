@@ -40,6 +40,10 @@ HRESULT CScreensaverApp::DeleteDeviceObjects()
     // The loading screen's logo is normally given back by a call after the last
     // loading frame; a run without one must not keep the texture past the device.
     ReleaseLoadingLogo();
+    // The font's page and the splash target are made again with the device objects; kept, they would hold the
+    // device past the shell's release of it.
+    m_Font.ReleaseTexture();
+    DeleteSplash();
     CVertexBufferManager::DeleteInstance();
     CIndexBufferManager::DeleteInstance();
     DeleteEffectManager();
