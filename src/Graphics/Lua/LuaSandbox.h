@@ -9,6 +9,13 @@
 // Instructions one script run (a load-time block, an entry point, a frame's
 // update) may execute before it is stopped.
 constexpr long kScriptInstructionBudget = 20000000;
+// Bytes one script state may hold: a single library call (string.rep,
+// table.concat) does unbounded work the instruction count never sees.
+constexpr size_t kScriptMemoryLimit = 16u << 20;
+
+// A new state whose allocations stop at kScriptMemoryLimit (the script gets a
+// memory error); null when none can be made.
+lua_State* NewScriptState();
 
 // Opens base, table, string, math and os.clock/date/time on a fresh state.
 // Files, processes, DLLs, the locale, the debug library and binary chunks stay
