@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr int kFrames = 4;
+// Each entry point of each frame has a budget of its own; a few frames keep an input within the fuzzer's time limit.
+constexpr int kFrames = 2;
 
 // A flat ground of 6 × 4 cells of 10 units, made once: scripts only query it.
 Surface& Ground()
@@ -121,7 +122,6 @@ void Run(const std::string& input)
             GetGlobalTimer()->Update();
             scene.GetRoot()->UpdateHierarchy();
             proxy->UpdateCtrlValues(L);
-            ResetScriptBudget(L, "units update");
             manager->Update(L);
             proxy->Render(L);
             if (frame == 1) proxy->OnCameraChanged(L);

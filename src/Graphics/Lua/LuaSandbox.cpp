@@ -30,11 +30,14 @@ ScriptBudget* FindBudget(lua_State* L)
     return budget;
 }
 
-void CountHook(lua_State* L, lua_Debug*)
+void CountHook(lua_State* L, lua_Debug*);
+
+// Takes cost from the budget; past it, stops the script (does not return then).
+void Spend(lua_State* L, long cost)
 {
     ScriptBudget* budget = FindBudget(L);
     if (budget == nullptr) return;
-    budget->remaining -= lua_gethookcount(L);
+    budget->remaining -= cost;
     if (budget->remaining > 0) return;
     // Stays exhausted until the host resets it, and from now on this thread
     // is checked at every instruction: a script that catches the error with
@@ -46,6 +49,11 @@ void CountHook(lua_State* L, lua_Debug*)
     }
     lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
     luaL_error(L, "script \"%s\" ran over its instruction budget", budget->scriptName);
+}
+
+void CountHook(lua_State* L, lua_Debug*)
+{
+    Spend(L, lua_gethookcount(L));
 }
 
 // What a state holds, counted by its allocator. The state's own block is the
@@ -199,6 +207,11 @@ int LoadScriptText(lua_State* L, const char* text, size_t size, const char* chun
         return LUA_ERRSYNTAX;
     }
     return luaL_loadbuffer(L, text, size, chunkName);
+}
+
+void ChargeNativeCall(lua_State* L)
+{
+    Spend(L, kNativeCallCost);
 }
 
 void ResetScriptBudget(lua_State* L, const char* scriptName)
