@@ -442,7 +442,7 @@ TEST_F(WallpaperStartAtLogOn, AWallpaperThatRunsWritesItsOwnCommandAndKeepsIt)
     ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
     EXPECT_EQ(OwnCommand(), RunValue());
-    EXPECT_TRUE(app->m_bRunAtStartup);
+    EXPECT_TRUE(CScreensaverAppTestAccess::RunAtStartup(*app));
     app->EndWallpaperRun();
     EXPECT_EQ(OwnCommand(), RunValue());
 }
