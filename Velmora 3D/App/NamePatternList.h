@@ -11,8 +11,6 @@
 class GeomObject;
 class Scene;
 
-// Patterns longer than this are refused: object names are short, and a pattern of this size is damage, not a name.
-constexpr size_t kMaxNamePatternLength = 256;
 // What one file's patterns may cost together (NamePatternCost): a few hundred ordinary lines, or a handful of
 // patterns at the counted-repetition cap.
 constexpr size_t kNamePatternListBudget = 1 << 16;

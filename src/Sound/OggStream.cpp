@@ -81,28 +81,28 @@ bool COggStream::CreateRing()
     return m_dwChunkBytes > 0;
 }
 
+bool COggStream::OpenedReader(HRESULT hr)
+{
+    if (SUCCEEDED(hr)) return true;
+    LogPrintf(&MainLog, "m_pOggStream->Open FAILED: %x\n", static_cast<unsigned>(hr));
+    // A reader that never opened is no source: the teardown's rewind of it would log a failure that is none.
+    delete m_pReader;
+    m_pReader = nullptr;
+    return false;
+}
+
 bool COggStream::Open(unsigned resourceId, const char* name)
 {
     if (!m_bLockReady || m_pReader) return false;
     m_pReader = new COggSoundRead;
-    const HRESULT hr = m_pReader->Open(resourceId, name);
-    if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pOggStream->Open FAILED: %x\n", static_cast<unsigned>(hr));
-        return false;
-    }
-    return CreateRing();
+    return OpenedReader(m_pReader->Open(resourceId, name)) && CreateRing();
 }
 
 bool COggStream::OpenMemory(const void* pData, size_t nSize)
 {
     if (!m_bLockReady || m_pReader) return false;
     m_pReader = new COggSoundRead;
-    const HRESULT hr = m_pReader->OpenMemory(pData, nSize);
-    if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pOggStream->Open FAILED: %x\n", static_cast<unsigned>(hr));
-        return false;
-    }
-    return CreateRing();
+    return OpenedReader(m_pReader->OpenMemory(pData, nSize)) && CreateRing();
 }
 
 bool COggStream::FillStream()

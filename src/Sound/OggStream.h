@@ -46,6 +46,8 @@ public:
     void Release();
 
 private:
+    // True when the reader opened; otherwise logs the failure and drops the reader.
+    bool OpenedReader(HRESULT hr);
     bool CreateRing();
     bool ResetLocked();
     // The decoder's turn while playing: fills while enough is free, restarts a drained ring.

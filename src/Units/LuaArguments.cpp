@@ -5,6 +5,8 @@
 #include "Units/Unit.h"
 #include "Utils/Log.h"
 
+#include <cfloat>
+
 bool GetLuaString(lua_State* L, int index, std::string& value)
 {
     if (lua_gettop(L) == 0 || !lua_isstring(L, index)) return false;
@@ -22,7 +24,14 @@ bool GetLuaNumber(lua_State* L, float& value)
         LogPrintf(&MainLog, "GetLuaNumber: wrong value type %s, expected number\n", type);
         return false;
     }
-    value = static_cast<float>(lua_tonumber(L, -1));
+    // A number beyond the float range (1e39) has no float, and NaN or an infinity as a position or a speed sends the
+    // path and movement code into endless loops.
+    const double number = lua_tonumber(L, -1);
+    if (!(number >= -FLT_MAX && number <= FLT_MAX)) {
+        LogPrintf(&MainLog, "GetLuaNumber: %g is no finite number in the float range\n", number);
+        return false;
+    }
+    value = static_cast<float>(number);
     lua_pop(L, 1);
     return true;
 }

@@ -10,8 +10,9 @@
 // The value at index when it is a string or a number (as its text); removed
 // from the stack on success. Logs nothing.
 bool GetLuaString(lua_State* L, int index, std::string& value);
-// The top value when it is a number or a numeric string; popped on success,
-// logged and left in place otherwise.
+// The top value when it is a number or a numeric string within the float
+// range (NaN and infinities refused); popped on success, logged and left in
+// place otherwise.
 bool GetLuaNumber(lua_State* L, float& value);
 // A script number as an int: false for NaN, infinities and values outside the
 // int range (casting those is undefined); the whole part otherwise.

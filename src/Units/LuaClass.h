@@ -8,6 +8,7 @@
 // and a constructor taking the Lua state or nothing.
 #pragma once
 
+#include "Graphics/Lua/LuaSandbox.h"
 #include "Utils/Log.h"
 
 #include <lua.hpp>
@@ -189,6 +190,7 @@ private:
 
     static int Dispatch(lua_State* L)
     {
+        ChargeNativeCall(L);
         T* object = Check(L, 1);
         const RegType* entry = static_cast<const RegType*>(lua_touserdata(L, lua_upvalueindex(1)));
         if (object == nullptr) {

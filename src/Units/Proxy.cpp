@@ -30,7 +30,7 @@ const LuaClass<lua_Proxy>::RegType lua_Proxy::methods[] = {
 
 lua_State* InitLuaState()
 {
-    lua_State* L = luaL_newstate();
+    lua_State* L = NewScriptState();
     if (L == nullptr) return nullptr;
     // Unit scripts are data beside the player: no files, processes, DLLs,
     // debug library or binary chunks, and each entry point runs on a budget.

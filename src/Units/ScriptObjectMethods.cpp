@@ -11,6 +11,7 @@
 #include "Units/ScriptObjects.h"
 #include "Units/Unit.h"
 #include "Units/UnitVectors.h"
+#include "Utils/FormatString.h"
 #include "Utils/Log.h"
 #include "Utils/NamePattern.h"
 
@@ -200,7 +201,7 @@ int lua_Scene::FillTable(
             }
         }
     } catch (const std::regex_error&) {
-        LogPrintf(&MainLog, "Error at function %s bad pattern \"%s\".\n", checkName, pattern.c_str());
+        LogPrintf(&MainLog, "Error at function %s bad pattern \"%s\".\n", checkName, PrintableText(pattern).c_str());
     }
     lua_pop(L, 1);
     lua_pushnumber(L, count);

@@ -118,6 +118,8 @@ void UnitManager::Update(lua_State* L)
 {
     if (m_bUpdating) return;
     m_bUpdating = true;
+    // One budget for every unit's step of this frame.
+    ResetScriptBudget(L, "UnitManager:Update");
     const int top = lua_gettop(L);
     const std::vector<CUnit*> units = m_Units;
     for (CUnit* unit : units) {

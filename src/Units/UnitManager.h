@@ -65,8 +65,8 @@ public:
     // Deletes the unit of that name; a unit in the middle of its own update
     // (deleted by its own coroutine) goes once that update has returned.
     void DeleteUnit(const std::string& name);
-    // Every unit's update, in list order; units added meanwhile wait for the
-    // next frame, units deleted meanwhile are skipped.
+    // Every unit's update, in list order, on one script budget; units added
+    // meanwhile wait for the next frame, units deleted meanwhile are skipped.
     void Update(lua_State* L);
     // The collector asks before deleting the manager: a script that drops its
     // last reference during Update has it deleted when Update ends.

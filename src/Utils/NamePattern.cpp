@@ -59,6 +59,7 @@ size_t NamePatternCost(const std::string& pattern)
 
 std::regex CompileNamePattern(const std::string& pattern)
 {
-    if (CountedCopies(pattern) > kMostUnrolledStates) throw std::regex_error(std::regex_constants::error_complexity);
+    if (pattern.size() > kMaxNamePatternLength || CountedCopies(pattern) > kMostUnrolledStates)
+        throw std::regex_error(std::regex_constants::error_complexity);
     return std::regex(pattern, std::regex::ECMAScript | std::regex_constants::__polynomial);
 }

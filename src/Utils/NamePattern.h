@@ -9,11 +9,15 @@
 #include <regex>
 #include <string>
 
+// Patterns longer than this are refused: object names are short, and a pattern of this size is damage, not a name
+// (the library's compiler recurses once per term: a pattern of some thousand characters overflows the stack).
+constexpr size_t kMaxNamePatternLength = 256;
+
 // The size of the pattern once its counted repetitions are unrolled (its length times their copies): what compiling
 // it and matching one name with it cost, for lists that budget many patterns. A pattern CompileNamePattern refuses
 // for its counts costs its length.
 size_t NamePatternCost(const std::string& pattern);
 
-// Throws std::regex_error for a pattern that is not a valid ECMAScript expression, or has back-references or huge
-// counted repetitions.
+// Throws std::regex_error for a pattern that is not a valid ECMAScript expression, is longer than
+// kMaxNamePatternLength, or has back-references or huge counted repetitions.
 std::regex CompileNamePattern(const std::string& pattern);

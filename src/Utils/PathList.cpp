@@ -1,5 +1,7 @@
 #include "Utils/PathList.h"
 
+#include "Utils/FormatString.h"
+#include "Utils/Log.h"
 #include "Utils/SafeFileName.h"
 
 #include <windows.h>
@@ -16,6 +18,23 @@ bool PathExists(const std::string& strPath)
     return !IsDeviceFileName(nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1));
 }
 
+// The lines that name entries: neither empty nor comments. A line may end in "\r\n" (a list saved on Windows and
+// read whole, a value written by another editor): the carriage return is no part of the path.
+std::vector<std::string> EntryLines(const std::string& strText)
+{
+    std::vector<std::string> Lines;
+    size_t nStart = 0;
+    while (nStart <= strText.size()) {
+        size_t nEnd = strText.find('\n', nStart);
+        if (nEnd == std::string::npos) nEnd = strText.size();
+        std::string strItem = strText.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        if (!strItem.empty() && strItem.back() == '\r') strItem.pop_back();
+        if (!strItem.empty() && strItem[0] != '#') Lines.push_back(strItem);
+    }
+    return Lines;
+}
+
 } // namespace
 
 bool CPathList::Load(const char* szFileName)
@@ -27,6 +46,13 @@ bool CPathList::Load(const char* szFileName)
     // Text mode drops the carriage returns of the lines; a line is read whole, however long.
     std::string strText;
     std::ifstream In(strFileName);
+    if (!In) {
+        // A list named in the settings or chosen in the dialog that is gone now (an unplugged drive) is named, never
+        // dropped in silence.
+        LogPrintf(&MainLog, "Playlist file \"%s\" is not there or cannot be read; no entries taken\n",
+                PrintableText(strFileName, 260).c_str());
+        return !m_Paths.empty();
+    }
     std::string strLine;
     while (std::getline(In, strLine)) {
         strText += strLine;
@@ -37,14 +63,7 @@ bool CPathList::Load(const char* szFileName)
 
 bool CPathList::Parse(const std::string& strText, const std::string& strBaseFolder)
 {
-    size_t nStart = 0;
-    while (nStart <= strText.size()) {
-        size_t nEnd = strText.find('\n', nStart);
-        if (nEnd == std::string::npos) nEnd = strText.size();
-        std::string strItem = strText.substr(nStart, nEnd - nStart);
-        nStart = nEnd + 1;
-
-        if (strItem.empty() || strItem[0] == '#') continue;
+    for (const std::string& strItem : EntryLines(strText)) {
         std::string strJoined = strBaseFolder + strItem;
         if (PathExists(strJoined))
             m_Paths.push_back(strJoined);
@@ -58,14 +77,7 @@ bool CPathList::Parse(const std::string& strText, const std::string& strBaseFold
 
 void CPathList::ParseAll(const std::string& strText)
 {
-    size_t nStart = 0;
-    while (nStart <= strText.size()) {
-        size_t nEnd = strText.find('\n', nStart);
-        if (nEnd == std::string::npos) nEnd = strText.size();
-        std::string strItem = strText.substr(nStart, nEnd - nStart);
-        nStart = nEnd + 1;
-        if (!strItem.empty() && strItem[0] != '#') m_Paths.push_back(strItem);
-    }
+    for (const std::string& strItem : EntryLines(strText)) m_Paths.push_back(strItem);
 }
 
 bool CPathList::IsUsable(const std::string& strPath)

@@ -10,7 +10,8 @@
 class CPathList {
 public:
     // Adds the paths of a list file; relative ones are looked for beside it.
-    // True when the list holds at least one path afterwards.
+    // A file that cannot be opened is logged by name. True when the list
+    // holds at least one path afterwards.
     bool Load(const char* szFileName);
     // Adds the existing paths named by the lines of the text, each tried
     // joined to the base folder first and then as written.

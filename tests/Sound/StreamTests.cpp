@@ -240,3 +240,23 @@ TEST(OggStream, WithoutADeviceTheTrackDoesNotOpen)
     EXPECT_FALSE(stream.IsPlaying());
     EXPECT_FALSE(stream.SetVolume(50));
 }
+
+TEST(OggStream, ATrackThatDoesNotOpenLogsOnlyItsOwnFailure)
+{
+    // Its teardown used to rewind the reader that never opened and log "m_pOggStream->Reset FAILED".
+    const std::string notOgg(4096, 'x');
+    for (int source = 0; source < 2; ++source) {
+        SCOPED_TRACE(source == 0 ? "missing file" : "memory that is no Ogg");
+        TestSupport::LogCapture log;
+        {
+            COggStream stream;
+            ASSERT_TRUE(stream.Init());
+            EXPECT_FALSE(source == 0 ? stream.Open(0, "no such track.ogg") : stream.OpenMemory(notOgg.data(), notOgg.size()));
+            EXPECT_FALSE(stream.Play(false));
+            EXPECT_FALSE(stream.Stop() && stream.IsPlaying());
+            EXPECT_EQ(stream.GetDuration(), 0.0f);
+        }
+        EXPECT_TRUE(log.Contains("m_pOggStream->Open FAILED")) << log.Messages();
+        EXPECT_FALSE(log.Contains("Reset FAILED")) << log.Messages();
+    }
+}

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestFolder.h"
 
 #include "Utils/PathList.h"
@@ -32,9 +33,27 @@ TEST_F(PathList, ParseTakesExistingPathsAndSkipsCommentsEmptyLinesAndMissingFile
     const std::string strText = m_strSong + "\n#" + m_strOther + "\n\n" + m_Folder.Path() + "missing.ogg\n"
             + m_strMusicFolder + "\n" + m_strOther + "\r\n" + m_strOther;
     EXPECT_TRUE(List.Parse(strText, ""));
-    // A line ending in a carriage return names nothing; a folder counts; the
-    // last line needs no line break.
-    EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong, m_strMusicFolder, m_strOther}));
+    // A folder counts; the last line needs no line break.
+    EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong, m_strMusicFolder, m_strOther, m_strOther}));
+}
+
+TEST_F(PathList, LinesEndingInCarriageReturnAndLineFeedKeepEveryEntry)
+{
+    // Text saved on Windows: the carriage return is no part of the path, whichever reader takes the text.
+    const std::string strText = "#EXTM3U\r\n" + m_strSong + "\r\n" + m_strOther + "\r\n\r\nF:\\Unplugged\\gone.ogg\r\n"
+            + m_strMusicFolder + "\r";
+    CPathList List;
+    EXPECT_TRUE(List.Parse(strText, ""));
+    EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong, m_strOther, m_strMusicFolder}));
+    EXPECT_EQ(List.GetMissing(), (std::vector<std::string> {"F:\\Unplugged\\gone.ogg"}));
+
+    CPathList All;
+    All.ParseAll(strText);
+    EXPECT_EQ(Paths(All), (std::vector<std::string> {m_strSong, m_strOther, "F:\\Unplugged\\gone.ogg", m_strMusicFolder}));
+
+    CPathList Loaded;
+    EXPECT_TRUE(Loaded.Load(m_Folder.WriteFile("windows.m3u", strText).c_str()));
+    EXPECT_EQ(Paths(Loaded), Paths(List));
 }
 
 TEST_F(PathList, ParseTriesTheBaseFolderFirstThenThePathAsWritten)
@@ -63,9 +82,22 @@ TEST_F(PathList, LoadFindsRelativeEntriesBesideTheListFile)
     // Text-mode reading drops the carriage returns.
     EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong, "only-here.ogg", m_strOther}));
 
+}
+
+TEST_F(PathList, AListFileThatIsNotThereIsNamedInTheLog)
+{
+    TestSupport::LogCapture Log;
+    const std::string strMissing = m_Folder / "missing.m3u";
     CPathList Missing;
-    EXPECT_FALSE(Missing.Load((m_Folder / "missing.m3u").c_str()));
+    EXPECT_FALSE(Missing.Load(strMissing.c_str()));
     EXPECT_EQ(Missing.GetCount(), 0u);
+    EXPECT_TRUE(Log.Contains("Playlist file \"" + strMissing + "\" is not there or cannot be read")) << Log.Messages();
+
+    // What the list held stays, and the answer still says so.
+    CPathList Kept;
+    Kept.Add(m_strSong);
+    EXPECT_TRUE(Kept.Load(strMissing.c_str()));
+    EXPECT_EQ(Paths(Kept), (std::vector<std::string> {m_strSong}));
 }
 
 TEST_F(PathList, AnOverlongLineIsOneMissingEntryAndTheListGoesOn)

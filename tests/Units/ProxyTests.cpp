@@ -1,6 +1,8 @@
 // The script proxy: state set-up, Init/Render/CameraChanged as coroutines,
 // tuning values and control values, scenes for the script, messages, and
 // clean-up at the closing of the state.
+#include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
 #include "Units/LuaArguments.h"
 #include "Units/Proxy.h"
 #include "Units/ScriptObjects.h"
@@ -268,6 +270,31 @@ TEST_F(ProxyTest, ScenesForTheScriptAndTheirDeletion)
     Close();
     EXPECT_EQ(lua_Scene::GetLiveCount(), scenesBefore);
     EXPECT_EQ(log.Count("Lua proxy deleted."), 1u);
+}
+
+TEST_F(ProxyTest, ASceneDetachedByNameLeavesItsWrappersHarmlessOnceTheHostDeletesIt)
+{
+    const int objectsBefore = lua_Object::GetLiveCount();
+    auto* units = new Scene(nullptr);
+    units->AddObject(new GeomObject("Rock"));
+    proxy->AddScene(units, "Units");
+    ASSERT_EQ(Run("u = Proxy:GetSceneByName('Units') rock = u:GetGeomObject('Rock') before = rock:GetName()"), "");
+    EXPECT_EQ(String("before"), "Rock");
+    EXPECT_EQ(lua_Object::GetLiveCount(), objectsBefore + 1);
+
+    proxy->DetachScene("Units");
+    delete units;
+    // The object wrapper went with the scene; the scene wrapper stays, reaching nothing.
+    EXPECT_EQ(lua_Object::GetLiveCount(), objectsBefore);
+    TestSupport::LogCapture log;
+    EXPECT_NE(Run("after = rock:GetName()"), "");
+    ASSERT_EQ(Run("again = u:GetGeomObject('Rock') found = Proxy:GetSceneByName('Units')"), "");
+    EXPECT_TRUE(IsNil("again"));
+    EXPECT_TRUE(IsNil("found"));
+    // Detaching a name that is not there (again) changes nothing.
+    proxy->DetachScene("Units");
+    Close();
+    EXPECT_EQ(lua_Object::GetLiveCount(), objectsBefore);
 }
 
 TEST_F(ProxyTest, ASceneWrapperCollectedBeforeTheProxyIsForgotten)

@@ -115,6 +115,11 @@ TEST_F(ScriptObjectTest, NamesByPatternAndClonesOfUnitHierarchies)
             Run("bad = scene:FillTableWithObjectNames({}, {}, '.*') none = scene:CloneUnitObject('Nobody', '_3')"), "");
     EXPECT_TRUE(log.Contains("Error at function CUnit::FillTableWithObjects invalid parameter count."));
     EXPECT_TRUE(log.Contains("Error at function Scene::CloneUnitObject. Failed to find unit object Nobody in scene."));
+
+    // The library's pattern compiler recursed once per character: 20,000 of them overflowed the stack.
+    ASSERT_EQ(Run("long = scene:FillTableWithObjectNames({}, 'Tree.' .. string.rep('<', 20000))"), "");
+    EXPECT_EQ(Number("long"), 0.0);
+    EXPECT_TRUE(log.Contains("Error at function Scene::FillTableWithObjects bad pattern \"Tree.<<<")) << log.Messages();
 }
 
 TEST_F(ScriptObjectTest, TransformsAndRelinkingKeepTheWorldPlacement)

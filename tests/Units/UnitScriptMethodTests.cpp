@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 
 namespace {
@@ -175,6 +177,37 @@ TEST_F(UnitScriptMethodTest, NumbersOutsideTheIntRangeAreRefused)
         ASSERT_EQ(Run(c.call), "");
         EXPECT_TRUE(log.Contains(c.message)) << log.Messages();
     }
+}
+
+TEST_F(UnitScriptMethodTest, NumbersWithoutAFloatAreRefused)
+{
+    // An arc round a centre at -1e39 (an infinity as a float) hung the unit's next step for ever.
+    const char* const calls[] = {"u:FollowRoundPathPos(-1e39, 5, 0, 15, 5, 0)", "u:FollowRoundPathPos(5, 5, 0, 15, 0/0, 0)",
+            "u:MoveTo(1/0, 5, 0)", "u:SetSpeed(-1/0)", "u:SetPosition(3e38 * 10, 1, 0)"};
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        LogCapture log;
+        ASSERT_EQ(Run(call), "");
+        EXPECT_TRUE(log.Contains("is no finite number in the float range")) << log.Messages();
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    for (int frame = 0; frame < 3; ++frame) Frame();
+    const D3DXVECTOR3 at = doe->GetPosition();
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+    EXPECT_TRUE(std::isfinite(doe->GetSpeed()));
+}
+
+TEST_F(UnitScriptMethodTest, NativeCallsInAnEndlessLoopCountAgainstTheFramesBudget)
+{
+    // Each call walks native code: counted as single instructions, a loop of them held the frame for seconds.
+    ASSERT_EQ(Run("calls = 0 function Unit:Spin() while true do self:GetSpeed() calls = calls + 1 end end "
+                  "u:AddCoroutine('Spin')"),
+            "");
+    LogCapture log;
+    Frame();
+    EXPECT_TRUE(log.Contains("Script \"UnitManager:Update\" stopped")) << log.Messages();
+    EXPECT_GT(Number("calls"), 1000.0);
+    EXPECT_LE(Number("calls"), double(kScriptInstructionBudget / kNativeCallCost));
 }
 
 TEST_F(UnitScriptMethodTest, SettingsRoundTripThroughScripts)

@@ -69,4 +69,18 @@ TEST_F(UnitScriptSandboxTest, AnEndlessEntryPointIsStoppedAndTheNextRunsInFull)
     EXPECT_EQ(Number("count"), 1000000.0);
 }
 
+TEST_F(UnitScriptSandboxTest, AScriptAskingForMoreMemoryThanItsLimitGetsAnErrorAndTheStateGoesOn)
+{
+    // One library call, so the instruction budget never sees its work.
+    ASSERT_EQ(Run("ok, message = pcall(string.rep, 'x', 1e9) "
+                  "parts = {} for i = 1, 100 do parts[i] = 'y' end joined = table.concat(parts)"),
+            "");
+    EXPECT_FALSE(Bool("ok"));
+    EXPECT_EQ(String("message"), "not enough memory");
+    EXPECT_EQ(String("joined").size(), 100u);
+    // What the failed call had gathered is collected again.
+    ASSERT_EQ(Run("collectgarbage() kb = collectgarbage('count')"), "");
+    EXPECT_LT(Number("kb"), 1024.0);
+}
+
 } // namespace

@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         DeleteSettingsKey(kAppName);
-        app = std::make_unique<CTestApp>("/w");
+        app = std::make_unique<CTestApp>(commandLine);
         app->SetDesktopPlatform(&desktop);
         app->SetSettingsModuleLauncher(&launcher);
         window = std::make_unique<CAppWindow>(*app);
@@ -72,6 +72,7 @@ protected:
         CScreensaverAppTestAccess::Settings(*app).Get(name) = CSettingsValue(value);
     }
 
+    std::string commandLine = "/w";
     CFakeDesktop desktop;
     CRecordingLauncher launcher;
 };
@@ -80,6 +81,38 @@ std::string OwnCommand()
 {
     return "\"" + CScreensaverApp::GetOwnModulePath() + "\" /w";
 }
+
+std::string RunValue()
+{
+    std::string value = "(none)";
+    ReadRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, value, true);
+    return value;
+}
+
+// "/w /a": the wallpaper asked to start at every log-on, over a value the user's settings wrote for another player.
+class WallpaperStartAtLogOn : public WallpaperRun {
+protected:
+    static constexpr const char* kUsersValue = "\"C:\\Other\\player.exe\" /w";
+
+    WallpaperStartAtLogOn() { commandLine = "/w /a"; }
+    void SetUp() override
+    {
+        hadValue = SUCCEEDED(ReadRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, saved, true));
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, kUsersValue, true));
+        WallpaperRun::SetUp();
+    }
+    void TearDown() override
+    {
+        WallpaperRun::TearDown();
+        if (hadValue)
+            WriteRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, saved, true);
+        else
+            DeleteRegistryValue(HKEY_CURRENT_USER, kRunKey, kRunValue, true);
+    }
+
+    std::string saved;
+    bool hadValue = false;
+};
 
 } // namespace
 
@@ -439,4 +472,24 @@ TEST_F(WallpaperRun, AWindowedDeviceFollowsItsResizedWindow)
     backBuffer->Release();
     EXPECT_EQ(320u, desc.Width);
     EXPECT_EQ(200u, desc.Height);
+}
+
+TEST_F(WallpaperStartAtLogOn, AStartThatFailsLeavesTheLogOnValueAsItWas)
+{
+    EXPECT_EQ(kUsersValue, RunValue()) << "the switch alone writes nothing";
+    desktop.overlay.initResult = E_FAIL;
+    EXPECT_EQ(E_FAIL, app->SetupRenderToDesktop());
+    ASSERT_FALSE(app->m_bWallpaperActive);
+    ASSERT_EQ(S_OK, app->InitDeviceObjects());
+    EXPECT_EQ(kUsersValue, RunValue());
+}
+
+TEST_F(WallpaperStartAtLogOn, AWallpaperThatRunsWritesItsOwnCommandAndKeepsIt)
+{
+    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    ASSERT_EQ(S_OK, app->InitDeviceObjects());
+    EXPECT_EQ(OwnCommand(), RunValue());
+    EXPECT_TRUE(CScreensaverAppTestAccess::RunAtStartup(*app));
+    app->EndWallpaperRun();
+    EXPECT_EQ(OwnCommand(), RunValue());
 }

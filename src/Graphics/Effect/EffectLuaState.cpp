@@ -17,7 +17,7 @@ EffectLuaState::~EffectLuaState()
 
 void EffectLuaState::Open()
 {
-    m_pState = luaL_newstate();
+    m_pState = NewScriptState();
     if (!m_pState) return;
     // Effect texts may come from mounted folders: nothing they run may reach
     // files, processes, the locale or the environment, nor run for ever.

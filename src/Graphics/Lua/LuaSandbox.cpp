@@ -4,6 +4,7 @@
 #include "Utils/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -29,11 +30,14 @@ ScriptBudget* FindBudget(lua_State* L)
     return budget;
 }
 
-void CountHook(lua_State* L, lua_Debug*)
+void CountHook(lua_State* L, lua_Debug*);
+
+// Takes cost from the budget; past it, stops the script (does not return then).
+void Spend(lua_State* L, long cost)
 {
     ScriptBudget* budget = FindBudget(L);
     if (budget == nullptr) return;
-    budget->remaining -= lua_gethookcount(L);
+    budget->remaining -= cost;
     if (budget->remaining > 0) return;
     // Stays exhausted until the host resets it, and from now on this thread
     // is checked at every instruction: a script that catches the error with
@@ -45,6 +49,40 @@ void CountHook(lua_State* L, lua_Debug*)
     }
     lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
     luaL_error(L, "script \"%s\" ran over its instruction budget", budget->scriptName);
+}
+
+void CountHook(lua_State* L, lua_Debug*)
+{
+    Spend(L, lua_gethookcount(L));
+}
+
+// What a state holds, counted by its allocator. The state's own block is the
+// first allocated and the last freed, so the count reaches zero only when
+// lua_close has freed everything, and the count goes with it.
+struct MemoryAccount {
+    size_t used;
+    // While the state is being made: told when a failed start freed everything.
+    bool* released;
+};
+
+void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
+{
+    auto* account = static_cast<MemoryAccount*>(ud);
+    if (block == nullptr) oldSize = 0;
+    if (newSize == 0) {
+        free(block);
+        account->used -= oldSize;
+        if (account->used == 0) {
+            if (account->released != nullptr) *account->released = true;
+            delete account;
+        }
+        return nullptr;
+    }
+    // Lua counts on shrinking never failing; growth past the limit fails.
+    if (newSize > oldSize && newSize - oldSize > kScriptMemoryLimit - account->used) return nullptr;
+    void* moved = realloc(block, newSize);
+    if (moved != nullptr) account->used = account->used - oldSize + newSize;
+    return moved;
 }
 
 bool IsBinaryChunk(const char* text, size_t size)
@@ -119,6 +157,19 @@ void ClearFields(lua_State* L, int table, const char* const* names, size_t count
 
 } // namespace
 
+lua_State* NewScriptState()
+{
+    bool released = false;
+    auto* account = new MemoryAccount {0, &released};
+    lua_State* L = lua_newstate(CappedAlloc, account);
+    if (L == nullptr) {
+        if (!released) delete account;
+        return nullptr;
+    }
+    account->released = nullptr;
+    return L;
+}
+
 void OpenSandboxedLibraries(lua_State* L, const char* scriptName)
 {
     OpenLibrary(L, luaopen_base, "");
@@ -156,6 +207,11 @@ int LoadScriptText(lua_State* L, const char* text, size_t size, const char* chun
         return LUA_ERRSYNTAX;
     }
     return luaL_loadbuffer(L, text, size, chunkName);
+}
+
+void ChargeNativeCall(lua_State* L)
+{
+    Spend(L, kNativeCallCost);
 }
 
 void ResetScriptBudget(lua_State* L, const char* scriptName)
