@@ -71,7 +71,7 @@ void GeomObject::RenderOccluderMesh(IDirect3DDevice9* device, unsigned meshIndex
 void GeomObject::GetScreenExtent(float& minX, float& minY, float& maxX, float& maxY) const
 {
     float lowX, lowY, highX, highY;
-    GetScreenExtent(Camera::GetActiveCamera(), &lowX, &lowY, &highX, &highY);
+    GetScreenExtent(Camera::GetActive(), &lowX, &lowY, &highX, &highY);
     if (lowX > highX || lowY > highY) return;
     minX = std::fmin(minX, lowX);
     minY = std::fmin(minY, lowY);
