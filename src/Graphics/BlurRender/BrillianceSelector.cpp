@@ -70,6 +70,11 @@ void CBrillianceSelector::SetThreshold(const float offset[4], const float thresh
     FillTexture(texture, ColourArray(1, std::vector<ColourTriple>(1, texel)));
 }
 
+IDirect3DTexture9* CBrillianceSelector::GetThresholdTexture()
+{
+    return m_pThreshold->GetTexture();
+}
+
 void CBrillianceSelector::SetupStages(IDirect3DTexture9* source, IDirect3DTexture9* threshold)
 {
     CResourceManager* cache = CResourceManager::Instance();

@@ -29,7 +29,7 @@ public:
     bool IsSupported();
     bool IsValid() const { return m_bValid; }
     // The 1 x 1 texture SetThreshold fills; null when it could not be made.
-    IDirect3DTexture9* GetThresholdTexture() { return m_pThreshold->GetTexture(); }
+    IDirect3DTexture9* GetThresholdTexture();
 
     void SetupStages(IDirect3DTexture9* source, IDirect3DTexture9* threshold);
     void DrawQuad(const RECT& rect);
