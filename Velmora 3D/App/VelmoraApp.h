@@ -10,7 +10,7 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "Cameras/CameraSwitcher.h"
 #include "Leaves/LeavesGroups.h"
-#include "Graphics/Glow/Glow.h"
+#include "Scene/Glow/Glow.h"
 #include "LeafFall/LeafFall.h"
 #include "Scene/NoiseModifiers.h"
 #include "DrawingUtils/FogParameters.h"

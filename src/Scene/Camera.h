@@ -64,7 +64,7 @@ public:
     bool GetEulerAngles(float* x, float* y, float* z) const;
 
     // The camera most recently activated; null before the first activation.
-    static Camera* GetActiveCamera() { return s_pActive; }
+    static Camera* GetActive() { return s_pActive; }
     // The active camera's six planes (left, right, top, bottom, near, far).
     static const D3DXPLANE* GetActiveFrustumPlanes() { return s_ActivePlanes; }
     // Forgets the active camera (a scene that deletes it calls this).

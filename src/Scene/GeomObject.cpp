@@ -9,6 +9,7 @@
 #include "Scene.pb/Scene.pb.h"
 #include "Scene/Mesh.h"
 #include "Scene/OctreeManager.h"
+#include "Scene/QueryRenderTimeEntity.h"
 #include "Scene/Scene.h"
 #include "Scene/SoftwareMesh.h"
 #include "Utils/Log.h"
@@ -194,4 +195,9 @@ void GeomObject::SetCullMode(DWORD mode)
 void GeomObject::SetPartsMaterialFlag(bool flag)
 {
     for (const std::shared_ptr<GeomObjectPart>& part : m_Parts) part->SetMaterialFlag(flag);
+}
+
+void GeomObject::AttachRenderTimeQuery()
+{
+    if (!m_pRenderTimeQuery) m_pRenderTimeQuery = CQueryRenderTimeEntity::Create();
 }

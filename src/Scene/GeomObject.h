@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Engine/Effect/Pass.h"
-#include "Graphics/Glow/GlowGeometry.h"
+#include "Scene/Glow/GlowGeometry.h"
 #include "Scene/Object.h"
 #include "Scene/ObjectInformation.h"
 #include "Scene/OctreeNode.h"
@@ -26,6 +26,7 @@ class GeomObject;
 }
 
 class COctreeManager;
+class CQueryRenderTimeEntity;
 class CResourceManager;
 class GeomObject;
 class Light;
@@ -151,11 +152,10 @@ public:
     // --- The glow pass ---------------------------------------------------------------
     // Depth only, with the plain occluder material, or the alpha-tested one that
     // borrows the mesh's alpha map so its holes stay open.
-    void RenderOccluderMesh(IDirect3DDevice9* device, unsigned meshIndex) override;
+    void RenderOccluderMesh(IDirect3DDevice9* device, unsigned meshIndex, Material* occluderMaterial,
+            Material* alphaOccluderMaterial) override;
     // Widens the extents by the world box as the active camera sees it.
     void GetScreenExtent(float& minX, float& minY, float& maxX, float& maxY) const override;
-    // Replaces the plain occluder material (not owned); null goes back to the default one.
-    static void SetOccluderMaterial(Material* material);
 
     // --- Drawing ------------------------------------------------------------------
     void RenderMesh(IDirect3DDevice9* device, unsigned meshIndex) override;
@@ -198,6 +198,10 @@ public:
     bool AllMeshesInBoneMode() const;
     // Sets or clears the material flag of every part.
     void SetPartsMaterialFlag(bool flag);
+    // Gives the object a render-time query unless it has one; a copy starts without.
+    void AttachRenderTimeQuery();
+    void DetachRenderTimeQuery() { m_pRenderTimeQuery = nullptr; }
+    CQueryRenderTimeEntity* GetRenderTimeQuery() const { return m_pRenderTimeQuery; }
 
     // --- Mesh-frame animation ---------------------------------------------------------
     void StartMeshAnimation(
@@ -326,4 +330,5 @@ private:
     bool m_bReceivesSceneLights = true;
     Override<float> m_FogDensity {0.0f, false};
     std::map<DWORD, DWORD> m_Overrides;
+    CQueryRenderTimeEntity* m_pRenderTimeQuery = nullptr; // the process-wide list's
 };

@@ -225,7 +225,7 @@ void GeomObjectPart::SetMaterialFlag(bool flag)
 int32_t GeomObjectPart::GetSortKey()
 {
     float distance = 0.0f;
-    if (Camera* camera = Camera::GetActiveCamera()) {
+    if (Camera* camera = Camera::GetActive()) {
         const D3DXVECTOR3 d = *m_pOwner->GetPosition() - *camera->GetPosition();
         distance = D3DXVec3Length(&d);
         if (std::isnan(distance)) distance = 0.0f;

@@ -7,15 +7,7 @@
 
 #include "Graphics/ResourceManager.h"
 #include "Scene.pb/Scene.pb.h"
-
-namespace {
-
-D3DCOLORVALUE ToColor(const ScenePack::Color& c)
-{
-    return D3DCOLORVALUE {c.r(), c.g(), c.b(), c.a()};
-}
-
-} // namespace
+#include "Scene/ColorRecord.h"
 
 Light::Light(const ScenePack::Light& record) : Object(record.object()), m_pResourceManager(CResourceManager::Instance())
 {

@@ -4,6 +4,7 @@
 // per-frame modifiers, and re-orients billboards toward the active camera.
 #pragma once
 
+#include <d3d9.h>
 #include <d3dx9math.h>
 
 #include <cstdint>
@@ -20,6 +21,7 @@ class Matrix;
 } // namespace ScenePack
 
 class Camera;
+class CDebugInfo;
 class CLog;
 class ObjectModifier;
 
@@ -152,6 +154,8 @@ public:
 protected:
     void EvaluateAnimation();
     void DrawDebugInfo();
+    // The name of an object outside the view, drawn at once at the border it lies beyond.
+    void DrawNameAtBorder(CDebugInfo* overlay, const D3DXVECTOR3& screen, const D3DVIEWPORT9& viewport) const;
     // This object alone moves again (its static flag was just cleared).
     virtual void OnStaticCleared() { }
 

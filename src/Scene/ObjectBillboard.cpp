@@ -6,6 +6,9 @@
 #include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
 #include "DrawingUtils/DXUtilFrustum.h"
+#include "Scene/GeometryUtils.h"
+
+#include <cmath>
 
 namespace {
 
@@ -83,10 +86,11 @@ void Object::DrawDebugInfo()
     DXUtil::ProjectToScreen(&screen, position);
     D3DVIEWPORT9 viewport = {};
     if (IDirect3DDevice9* device = CResourceManager::Instance()->GetDevice()) device->GetViewport(&viewport);
-    // Names of objects outside the view are left out.
     if (screen.z > 0.0f && screen.x >= 0.0f && screen.y >= 0.0f && screen.x < float(viewport.Width)
             && screen.y < float(viewport.Height))
         overlay->AddText(unsigned(screen.x), unsigned(screen.y), m_strName, D3DXCOLOR(1, 1, 1, 1), false);
+    else
+        DrawNameAtBorder(overlay, screen, viewport);
     if (m_pKeyMatrices->size() < 2) return;
     D3DXMATRIX parentWorld;
     D3DXMatrixIdentity(&parentWorld);
@@ -99,4 +103,41 @@ void Object::DrawDebugInfo()
         overlay->AddLine(previous, point, D3DXCOLOR(1, 1, 1, 0.5f));
         previous = point;
     }
+}
+
+void Object::DrawNameAtBorder(CDebugInfo* overlay, const D3DXVECTOR3& screen, const D3DVIEWPORT9& viewport) const
+{
+    Camera* camera = Camera::GetActive();
+    if (!camera) return;
+    const D3DXVECTOR3 eye = *camera->GetPosition();
+    D3DXVECTOR3 toObject = D3DXVECTOR3(m_World._41, m_World._42, m_World._43) - eye;
+    if (D3DXVec3LengthSq(&toObject) == 0.0f) return;
+    D3DXVec3Normalize(&toObject, &toObject);
+
+    // Height: the object's direction turned to the camera's heading and on to
+    // the edge of the view keeps its elevation, and projects to the height the
+    // name belongs at on the border.
+    float viewYaw = 0.0f, objectYaw = 0.0f;
+    DirectionToYawPitch(camera->GetViewDirection(), &viewYaw, nullptr);
+    DirectionToYawPitch(toObject, &objectYaw, nullptr);
+    D3DXMATRIX toHeading, toEdge;
+    D3DXMatrixRotationZ(&toHeading, viewYaw - objectYaw);
+    D3DXMatrixRotationZ(&toEdge, camera->GetFOV() * camera->GetAspectRatio() * 0.5f);
+    const D3DXMATRIX turn = toHeading * toEdge;
+    D3DXVECTOR3 turned, edge;
+    D3DXVec3TransformNormal(&turned, &toObject, &turn);
+    DXUtil::ProjectToScreen(&edge, eye + turned * 1000.0f);
+    const float height = float(viewport.Height);
+    const float y = std::fmin(std::fmax(edge.y, 0.0f), height);
+    const float alignY = y + float(overlay->GetLineHeight()) > height ? 1.0f : 0.0f;
+
+    // Side: the border the object lies beyond; behind the camera the sides swap.
+    const float width = float(viewport.Width), textWidth = float(overlay->GetTextWidth(m_strName));
+    float x = screen.x;
+    if ((x + textWidth > width && screen.z > 0.0f) || (x < width / 2 && screen.z < 0.0f))
+        x = width - textWidth;
+    else if ((x < 0.0f && screen.z > 0.0f) || (x >= width / 2 && screen.z < 0.0f))
+        x = 0.0f;
+    overlay->AddTextAligned(unsigned(std::fmax(x, 0.0f)), unsigned(y), 0.0f, alignY, m_strName,
+            D3DXCOLOR(1.0f, 0.7f, 0.7f, 1.0f), true);
 }

@@ -138,6 +138,11 @@ void Scene::ForEachObjectMatching(const std::string& pattern, ObjectCallback cal
     for (Object* object : GetObjectsMatching(pattern)) callback(object, value);
 }
 
+void Scene::ForEachObjectMatching(const std::string& pattern, SingleObjectCallback callback)
+{
+    for (Object* object : GetObjectsMatching(pattern)) callback(object);
+}
+
 std::vector<Object*> Scene::GetObjectsMatching(const std::string& pattern) const
 {
     std::vector<Object*> found;
@@ -183,15 +188,37 @@ Material* Scene::GetMaterialByIndex(int index) const
     return it->second;
 }
 
-void Scene::ForEachMaterialMatching(const std::string& pattern, MaterialCallback callback, intptr_t value)
+std::vector<Material*> Scene::GetMaterialsMatching(const std::string& pattern) const
 {
+    std::vector<Material*> found;
     try {
         const std::regex expression = CompileNamePattern(pattern);
         for (const auto& entry : m_Materials)
-            if (std::regex_match(entry.first, expression)) callback(entry.second, value);
+            if (std::regex_match(entry.first, expression)) found.push_back(entry.second);
     } catch (const std::regex_error&) {
         LogPrintf(&MainLog, "Error: material name pattern \"%s\" is not a valid expression\n", pattern.c_str());
     }
+    return found;
+}
+
+void Scene::ForEachMaterialMatching(const std::string& pattern, MaterialCallback callback, intptr_t value)
+{
+    for (Material* material : GetMaterialsMatching(pattern)) callback(material, value);
+}
+
+void Scene::ForEachMaterialMatching(const std::string& pattern, SingleMaterialCallback callback)
+{
+    for (Material* material : GetMaterialsMatching(pattern)) callback(material);
+}
+
+void Scene::DisableOccluders()
+{
+    m_pOccluders->Disable();
+}
+
+void Scene::EnableOccluders()
+{
+    m_pOccluders->Enable();
 }
 
 bool Scene::MatchesMeshNamePattern(const std::string& name) const

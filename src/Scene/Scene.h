@@ -49,6 +49,8 @@ public:
 
     typedef void (*ObjectCallback)(Object* object, intptr_t value);
     typedef void (*MaterialCallback)(Material* material, intptr_t value);
+    typedef void (*SingleObjectCallback)(Object* object);
+    typedef void (*SingleMaterialCallback)(Material* material);
 
     // Scene files may be this large; the protocol buffer default is far smaller.
     static const int TotalBytesLimit = 671088640;
@@ -82,6 +84,7 @@ public:
     GeomObject* GetRoot() const { return m_pRoot; }
     // Objects whose whole name matches, in ascending name order.
     void ForEachObjectMatching(const std::string& pattern, ObjectCallback callback, intptr_t value);
+    void ForEachObjectMatching(const std::string& pattern, SingleObjectCallback callback);
     std::vector<Object*> GetObjectsMatching(const std::string& pattern) const;
     std::vector<GeomObject*> GetGeomObjectsMatching(const std::string& pattern) const;
     // For a caller that compiled the pattern once (CompileNamePattern) to match it more than once.
@@ -93,8 +96,20 @@ public:
     void SetMaterial(const std::string& name, Material* material) { m_Materials[name] = material; }
     int GetMaterialCount() const { return int(m_Materials.size()); }
     Material* GetMaterialByIndex(int index) const;
+    // Materials whose whole name matches, in ascending name order.
     void ForEachMaterialMatching(const std::string& pattern, MaterialCallback callback, intptr_t value);
-    SceneTextureCache* GetTextureCache() { return &m_TextureCache; }
+    void ForEachMaterialMatching(const std::string& pattern, SingleMaterialCallback callback);
+    // The textures the scene's maps loaded, one reference held per texture. A
+    // cached texture takes over the caller's reference and replaces what was
+    // stored under (name, map type).
+    void CacheTexture(const std::string& name, int mapType, IDirect3DBaseTexture9* texture)
+    {
+        m_TextureCache.Replace(name, mapType, texture);
+    }
+    IDirect3DBaseTexture9* GetCachedTexture(const std::string& name, int mapType) const
+    {
+        return m_TextureCache.Find(name, mapType);
+    }
     void AddMeshNamePattern(const std::string& pattern) { m_MeshNamePatterns.push_back(pattern); }
     bool MatchesMeshNamePattern(const std::string& name) const;
 
@@ -106,6 +121,9 @@ public:
     void UseControlledCamera();
     LightManager* GetLightManager() const { return m_pLightManager; }
     COccluderManager* GetOccluderManager() const { return m_pOccluders; }
+    // Meshes are no longer tested against the occluders until they are enabled again.
+    void DisableOccluders();
+    void EnableOccluders();
     // Takes a manager it does not own (the units scene shares the main one).
     void SetLightManager(LightManager* manager);
     const std::vector<Light*>& GetLights() const { return m_Lights; }
@@ -142,6 +160,7 @@ public:
 private:
     void LoadParsed(const std::string& path, ScenePack::Scene* file, CLoadingProgressHandler* handler);
     void UnbindTuningValues();
+    std::vector<Material*> GetMaterialsMatching(const std::string& pattern) const;
 
     std::map<std::string, Object*> m_Objects;
     GeomObject* m_pRoot;

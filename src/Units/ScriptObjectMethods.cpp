@@ -507,7 +507,7 @@ int lua_Object::lua_GetDistanceToUnit(lua_State* L)
 int lua_Object::lua_GetDistanceToCamera(lua_State* L)
 {
     // Without a camera (or an object) the distance is 0.
-    const Camera* camera = Camera::GetActiveCamera();
+    const Camera* camera = Camera::GetActive();
     float distance = 0.0f;
     if (camera != nullptr && m_pObject != nullptr)
         distance = Distance3(WorldPosition(m_pObject), WorldPosition(camera));

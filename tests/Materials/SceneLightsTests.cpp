@@ -66,7 +66,7 @@ TEST(SceneLights, TheScenesLightsAreReadInListOrder)
     manager.m_Lights.clear();
 
     D3DXVECTOR3 eye;
-    ASSERT_EQ(nullptr, Camera::GetActiveCamera());
+    ASSERT_EQ(nullptr, Camera::GetActive());
     EXPECT_FALSE(source->GetEyePosition(eye));
     std::unique_ptr<Camera> camera = std::make_unique<Camera>("Eye");
     D3DXMatrixTranslation(&world, 4.0f, 5.0f, 6.0f);

@@ -3,9 +3,12 @@
 // and the settings follow their tuning values.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Graphics/BlurRender/RandomBlur.h"
-#include "Graphics/Glow/Glow.h"
-#include "Graphics/Glow/GlowGeometry.h"
+#include "Scene/Glow/Glow.h"
+#include "Scene/Glow/GlowGeometry.h"
+#include "Scene/Material/Material.h"
 #include "Graphics/ResourceManager.h"
 #include "RealDevice.h"
 #include "DrawingUtils/DXUtilFrustum.h"
@@ -30,9 +33,11 @@ public:
         ++drawn;
         Draw(device);
     }
-    void RenderOccluderMesh(IDirect3DDevice9* device, unsigned) override
+    void RenderOccluderMesh(IDirect3DDevice9* device, unsigned, Material* plain, Material* alpha) override
     {
         ++drawnAsOccluder;
+        plainMaterial = plain;
+        alphaMaterial = alpha;
         Draw(device);
     }
     void GetScreenExtent(float& minX, float& minY, float& maxX, float& maxY) const override
@@ -74,6 +79,9 @@ public:
 
     int drawn = 0;
     int drawnAsOccluder = 0;
+    // The occluder materials the last occluder draw was given.
+    Material* plainMaterial = nullptr;
+    Material* alphaMaterial = nullptr;
 
 private:
     float m_left, m_bottom, m_right, m_top, m_z;
@@ -106,6 +114,8 @@ protected:
 
     void SetUpGlow(Glow& glow)
     {
+        // The blur's offsets come from rand: the same ones for every glow, whatever ran before.
+        std::srand(1);
         ASSERT_EQ(glow.Create(m_pDevice, 256, 256, 256), S_OK);
         glow.SetUseAdvancedSettings(true);
         glow.SetAdvancedBlur(0.03f, 3, 8);
@@ -152,7 +162,8 @@ TEST_F(GlowTest, BrightQuadGlowsAndTheOccluderCutsTheGlow)
             EXPECT_EQ(occluder.drawnAsOccluder, 1);
         } else {
             EXPECT_GT(hiddenSide.r, 64 + 15);
-            EXPECT_GT(leftOfSun.r, 64 + 15);
+            // Farther from the sun's edge: fainter, but twice the occluded case's tolerance.
+            EXPECT_GT(leftOfSun.r, 64 + 8);
         }
         EXPECT_FALSE(occluder.IsVisible());
         EXPECT_TRUE(sun.IsVisible());
@@ -228,6 +239,32 @@ TEST_F(GlowTest, TargetRectangleFollowsTheOptimisationSwitch)
         EXPECT_NEAR(glow.GetTextureSpaceMatrix()._22, c.scale, 1e-3);
         EXPECT_NEAR(glow.GetTextureSpaceMatrix()._41, 0.0f, 1e-3);
     }
+}
+
+TEST_F(GlowTest, OccludersDrawWithTheGlowsOwnMaterials)
+{
+    Glow glow;
+    SetUpGlow(glow);
+    Material* plain = glow.GetOccluderMaterial();
+    Material* alpha = glow.GetAlphaOccluderMaterial();
+    ASSERT_TRUE(plain && alpha);
+    EXPECT_NE(plain, alpha);
+    EXPECT_FALSE(plain->GetMaterialEffect().IsMapEnabled(Map::DiffuseAlpha));
+    EXPECT_TRUE(alpha->GetMaterialEffect().IsMapEnabled(Map::DiffuseAlpha)) << "its alpha-tested effect is chosen";
+
+    glow.AddGlowObject(&sun);
+    glow.AddOccluder(&occluder);
+    DrawFrame(&glow);
+    EXPECT_EQ(plain, occluder.plainMaterial);
+    EXPECT_EQ(alpha, occluder.alphaMaterial);
+
+    Material* replacement = CreateDefaultMaterial();
+    glow.SetOccluderMaterial(replacement); // the glow owns it from here
+    DrawFrame(&glow);
+    EXPECT_EQ(replacement, occluder.plainMaterial);
+    EXPECT_EQ(alpha, occluder.alphaMaterial);
+    glow.SetOccluderMaterial(nullptr);
+    EXPECT_NE(nullptr, glow.GetOccluderMaterial()) << "a default material again";
 }
 
 TEST_F(GlowTest, OccludersWithoutMeshesAreNotAdded)

@@ -75,4 +75,29 @@ TEST_F(StreakBlurTest, InvalidBlurDrawsNothing)
     blur.SetBrillianceThreshold(offset, threshold); // no selector: nothing happens
 }
 
+TEST_F(StreakBlurTest, ThresholdTexelIsTheThresholdAboveOneHalfTruncated)
+{
+    CBrillianceSelector selector(m_pDevice, nullptr, nullptr);
+    ASSERT_TRUE(selector.IsValid());
+    const struct {
+        float threshold;
+        int texel;
+    } cases[] = {{0.8f, 76}, {0.5f, 0}, {0.3f, 0}, {1.0f, 127}, {1.5f, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.threshold);
+        const float offset[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        const float threshold[4] = {c.threshold, c.threshold, c.threshold, 1.0f};
+        selector.SetThreshold(offset, threshold);
+        IDirect3DTexture9* texture = selector.GetThresholdTexture();
+        ASSERT_NE(nullptr, texture);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(S_OK, texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+        const BYTE* bgra = static_cast<const BYTE*>(locked.pBits);
+        EXPECT_EQ(c.texel, bgra[0]);
+        EXPECT_EQ(c.texel, bgra[1]);
+        EXPECT_EQ(c.texel, bgra[2]);
+        texture->UnlockRect(0);
+    }
+}
+
 } // namespace

@@ -138,7 +138,7 @@ TEST(Camera, ActivationPublishesViewProjectionAndPlanes)
     camera->SetLocalPosition(0.0f, 0.0f, 50.0f);
     camera->UpdateWorldMatrix(Identity());
     camera->Activate();
-    EXPECT_EQ(camera.get(), Camera::GetActiveCamera());
+    EXPECT_EQ(camera.get(), Camera::GetActive());
     EXPECT_EQ(&camera->GetViewMatrix(), GetActiveCameraView());
     CResourceManager* cache = CResourceManager::Instance();
     EXPECT_FLOAT_EQ(camera->GetViewMatrix()._43, cache->GetTransform(D3DTS_VIEW)->_43);
@@ -154,7 +154,7 @@ TEST(Camera, ActivationPublishesViewProjectionAndPlanes)
     EXPECT_FALSE(inside(D3DXVECTOR3(0.0f, 0.0f, 100.0f)));
     EXPECT_FALSE(inside(D3DXVECTOR3(1000.0f, 0.0f, 0.0f)));
     camera.reset();
-    EXPECT_EQ(nullptr, Camera::GetActiveCamera()) << "a deleted camera is no longer the active one";
+    EXPECT_EQ(nullptr, Camera::GetActive()) << "a deleted camera is no longer the active one";
     EXPECT_EQ(nullptr, GetActiveCameraView());
 }
 

@@ -14,6 +14,7 @@
 #include "Scene/Material/Material.h"
 #include "Scene/Camera.h"
 #include "Scene/Mesh.h"
+#include "Scene/QueryRenderTimeEntity.h"
 
 using namespace MeshRecords;
 using TestSupport::LogCapture;
@@ -96,6 +97,25 @@ TEST(GeomObjectTest, ARecursiveCloneCopiesGeometryChildrenAndLeavesLightsAndCame
     tree->RemoveChild(camera.get());
     tree->RemoveChild(branch.get());
     root->RemoveChild(tree.get());
+}
+
+TEST(GeomObjectTest, ARenderTimeQueryIsAttachedOnceAndNotCopied)
+{
+    std::unique_ptr<GeomObject> tree = Make(ObjectRecord("Tree", Translation(1, 0, 0), {{Quad(0, 0, 1, 1)}}));
+    EXPECT_EQ(nullptr, tree->GetRenderTimeQuery());
+    const unsigned before = CQueryRenderTimeEntity::GetCount();
+    tree->AttachRenderTimeQuery();
+    CQueryRenderTimeEntity* query = tree->GetRenderTimeQuery();
+    ASSERT_NE(nullptr, query);
+    tree->AttachRenderTimeQuery();
+    EXPECT_EQ(query, tree->GetRenderTimeQuery()) << "an attached query stays";
+    EXPECT_EQ(before + 1, CQueryRenderTimeEntity::GetCount());
+
+    GeomObject copy(*tree, "TreeCopy", false);
+    EXPECT_EQ(nullptr, copy.GetRenderTimeQuery());
+    tree->DetachRenderTimeQuery();
+    EXPECT_EQ(nullptr, tree->GetRenderTimeQuery());
+    EXPECT_EQ(before + 1, CQueryRenderTimeEntity::GetCount()) << "the list keeps the entity";
 }
 
 TEST(GeomObjectTest, RecursiveVisibilityStopsAtNonGeometryChildren)
@@ -222,8 +242,9 @@ TEST(GeomObjectGlowTest, AnOccluderDrawKeepsTheMeshsOwnMaterialAndTransparency)
     mesh->SetTransparent(true);
     GlowGeometry* glow = object.get();
     EXPECT_EQ(1u, glow->GetMeshCount());
-    glow->RenderOccluderMesh(nullptr, 0);
+    std::unique_ptr<Material> plain(CreateDefaultMaterial()), alpha(CreateDefaultMaterial());
+    glow->RenderOccluderMesh(nullptr, 0, plain.get(), alpha.get());
     EXPECT_EQ(own, mesh->GetMaterial());
     EXPECT_TRUE(mesh->IsTransparent());
-    glow->RenderOccluderMesh(nullptr, 5); // no such mesh: nothing happens
+    glow->RenderOccluderMesh(nullptr, 5, plain.get(), alpha.get()); // no such mesh: nothing happens
 }

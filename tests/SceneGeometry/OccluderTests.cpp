@@ -10,6 +10,7 @@
 #include "MeshRecords.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
 
 using namespace MeshRecords;
 
@@ -120,4 +121,22 @@ TEST_F(OccluderTest, WithoutOccludersUpdateDoesNothingAndRemovalLeavesNoRecord)
     GeomObject empty("EmptyOccluder");
     manager.AddOccluder(&empty);
     EXPECT_TRUE(manager.GetOccluders().empty()) << "an object without meshes has no rectangle";
+}
+
+TEST_F(OccluderTest, TheSceneSwitchesItsOccludersOffAndOnAgain)
+{
+    Scene scene(nullptr);
+    GeomObject* wall = occluder.release();
+    scene.AddObject(wall);
+    EXPECT_FALSE(wall->IsVisible()) << "an occluder is never drawn itself";
+    Look(50.0f);
+    COccluderManager* occluders = scene.GetOccluderManager();
+    occluders->Update(camera.get());
+    EXPECT_TRUE(occluders->IsActive());
+
+    scene.DisableOccluders();
+    EXPECT_FALSE(occluders->IsActive());
+    scene.EnableOccluders();
+    EXPECT_TRUE(occluders->IsActive());
+    ASSERT_EQ(1u, occluders->GetVolumes().size());
 }

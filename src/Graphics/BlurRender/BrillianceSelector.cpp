@@ -6,6 +6,7 @@
 
 #include "Graphics/ManagedTexture.h"
 #include "Graphics/ResourceManager.h"
+#include "Graphics/TexMap/TexelAccess.h"
 #include "Graphics/TextColor.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
@@ -63,15 +64,15 @@ void CBrillianceSelector::SetThreshold(const float offset[4], const float thresh
     std::copy(offset, offset + 4, m_offset);
     IDirect3DTexture9* texture = m_pThreshold->GetTexture();
     if (!texture) return;
-    const D3DCOLOR texel = D3DCOLOR_ARGB(255, PackColorChannel(std::max(threshold[0] - 0.5f, 0.0f)),
-            PackColorChannel(std::max(threshold[1] - 0.5f, 0.0f)),
-            PackColorChannel(std::max(threshold[2] - 0.5f, 0.0f)));
-    IDirect3DSurface9* level0 = nullptr;
-    if (FAILED(texture->GetSurfaceLevel(0, &level0))) return;
-    const RECT one = {0, 0, 1, 1};
-    D3DXLoadSurfaceFromMemory(
-            level0, nullptr, nullptr, &texel, D3DFMT_A8R8G8B8, sizeof(texel), nullptr, &one, D3DX_FILTER_NONE, 0);
-    level0->Release();
+    // Truncated, not rounded: 0.8 gives the texel 76.
+    const ColourTriple texel = {std::max(threshold[0] - 0.5f, 0.0f), std::max(threshold[1] - 0.5f, 0.0f),
+            std::max(threshold[2] - 0.5f, 0.0f)};
+    FillTexture(texture, ColourArray(1, std::vector<ColourTriple>(1, texel)));
+}
+
+IDirect3DTexture9* CBrillianceSelector::GetThresholdTexture()
+{
+    return m_pThreshold->GetTexture();
 }
 
 void CBrillianceSelector::SetupStages(IDirect3DTexture9* source, IDirect3DTexture9* threshold)

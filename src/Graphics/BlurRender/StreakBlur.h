@@ -28,6 +28,8 @@ public:
     // Whether the device runs the stage set-up; asked once per process.
     bool IsSupported();
     bool IsValid() const { return m_bValid; }
+    // The 1 x 1 texture SetThreshold fills; null when it could not be made.
+    IDirect3DTexture9* GetThresholdTexture();
 
     void SetupStages(IDirect3DTexture9* source, IDirect3DTexture9* threshold);
     void DrawQuad(const RECT& rect);

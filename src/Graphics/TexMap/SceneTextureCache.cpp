@@ -23,8 +23,23 @@ IDirect3DBaseTexture9* SceneTextureCache::Insert(const std::string& key, int map
     return inserted.first->second;
 }
 
+void SceneTextureCache::Replace(const std::string& key, int mapId, IDirect3DBaseTexture9* texture)
+{
+    if (!texture) return;
+    IDirect3DBaseTexture9*& stored = m_textures[std::make_pair(key, mapId)];
+    if (stored == texture) {
+        // The cache already holds a reference to it: the caller's goes.
+        ReleaseLoadedTexture(texture);
+        return;
+    }
+    if (stored) m_replaced.push_back(stored);
+    stored = texture;
+}
+
 void SceneTextureCache::Clear()
 {
     for (auto& entry : m_textures) ReleaseLoadedTexture(entry.second);
     m_textures.clear();
+    for (IDirect3DBaseTexture9* texture : m_replaced) ReleaseLoadedTexture(texture);
+    m_replaced.clear();
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 class SceneTextureCache {
 public:
@@ -26,6 +27,10 @@ public:
     // counted as loaded, and returns the texture the cache now holds: an
     // existing entry is kept and the new texture released.
     IDirect3DBaseTexture9* Insert(const std::string& key, int mapId, IDirect3DBaseTexture9* texture);
+    // Stores a texture the loader made under (key, map id), taking over its
+    // reference. A different texture stored there before stays alive until
+    // Clear: maps that were given it may still draw with it.
+    void Replace(const std::string& key, int mapId, IDirect3DBaseTexture9* texture);
     size_t GetCount() const { return m_textures.size(); }
 
     // Releases every texture now.
@@ -34,4 +39,5 @@ public:
 private:
     IDirect3DDevice9* m_pDevice;
     std::map<std::pair<std::string, int>, IDirect3DBaseTexture9*> m_textures;
+    std::vector<IDirect3DBaseTexture9*> m_replaced;
 };

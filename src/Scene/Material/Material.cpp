@@ -6,16 +6,8 @@
 
 #include "Graphics/ResourceManager.h"
 #include "Scene.pb/Scene.pb.h"
+#include "Scene/ColorRecord.h"
 #include "Utils/Log.h"
-
-namespace {
-
-D3DCOLORVALUE ToColor(const ScenePack::Color& color)
-{
-    return {color.r(), color.g(), color.b(), color.a()};
-}
-
-} // namespace
 
 MaterialDiffuseMixMode DiffuseMixModeFromName(const std::string& name)
 {

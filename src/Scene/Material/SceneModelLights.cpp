@@ -24,7 +24,7 @@ public:
     bool HasAppliedLights(LightManager* manager) override { return manager && !manager->m_AppliedLights.empty(); }
     bool GetEyePosition(D3DXVECTOR3& position) override
     {
-        const Camera* camera = Camera::GetActiveCamera();
+        const Camera* camera = Camera::GetActive();
         if (!camera) return false;
         position = *camera->GetPosition();
         return true;

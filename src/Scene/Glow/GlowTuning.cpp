@@ -1,6 +1,6 @@
 // Glow::RegisterTuningValues: the glow's settings bound to tuning values, so
 // console edits reach them at once.
-#include "Graphics/Glow/Glow.h"
+#include "Scene/Glow/Glow.h"
 
 #include "Graphics/BlurRender/RandomBlur.h"
 #include "Utils/TuningControl/TuningControl.h"

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <d3d9.h>
 
+class Material;
+
 class GlowGeometry {
 public:
     virtual ~GlowGeometry() = default;
@@ -19,10 +21,12 @@ public:
     virtual unsigned GetMeshCount() const = 0;
     // Draws one mesh with its own material.
     virtual void RenderMesh(IDirect3DDevice9* device, unsigned mesh) = 0;
-    // Draws one mesh for its depth only, with the plain occluder material, or
-    // the alpha-tested one that keeps the holes of its alpha map open. The
-    // glow has switched colour writes off.
-    virtual void RenderOccluderMesh(IDirect3DDevice9* device, unsigned mesh) = 0;
+    // Draws one mesh for its depth only, with the glow's plain occluder
+    // material, or its alpha-tested one filled with the mesh's alpha map so
+    // the holes stay open; a skinned mesh keeps its own material. The glow has
+    // switched colour writes off.
+    virtual void RenderOccluderMesh(
+            IDirect3DDevice9* device, unsigned mesh, Material* occluderMaterial, Material* alphaOccluderMaterial) = 0;
 
     // Lowers the minima and raises the maxima to the object's bounding box as
     // the active camera sees it, in pixels of the current viewport; an object

@@ -18,6 +18,7 @@
 
 class CRandomBlur;
 class GlowGeometry;
+class Material;
 class TuningControl;
 
 class Glow {
@@ -30,8 +31,9 @@ public:
     // The target (with depth) and a blur of blurSize x blurSize over it.
     HRESULT Create(IDirect3DDevice9* device, UINT width, UINT height, int blurSize);
     bool IsCreated() const { return m_bCreated; }
-    // Gives back the target, the blur and the device reference and forgets
-    // the objects; a later Create starts again. For the end of a run.
+    // Gives back the target, the blur and the device reference, forgets the
+    // objects and starts over with default occluder materials; a later Create
+    // starts again. For the end of a run.
     void Release();
 
     void AddGlowObject(GlowGeometry* object);
@@ -41,6 +43,11 @@ public:
     const std::vector<GlowGeometry*>& GetOccluders() const { return m_occluders; }
     void AddOccluderPassCallback(const std::function<void()>& callback);
     void AddGlowPassCallback(const std::function<void()>& callback);
+    // Takes over the plain occluder material, deleting the one it replaces;
+    // null goes back to a new default material.
+    void SetOccluderMaterial(Material* material);
+    Material* GetOccluderMaterial() const { return m_pOccluderMaterial; }
+    Material* GetAlphaOccluderMaterial() const { return m_pAlphaOccluderMaterial; }
 
     IDirect3DTexture9* GetBlurredTexture() const { return m_pBlurredTexture; }
     // Translation times scaling that the last Render applied to the projection.
@@ -78,6 +85,10 @@ private:
     CRenderToTexture m_target;
     CRandomBlur* m_pBlur = nullptr;
     bool m_bCreated = false;
+    // Owned: occluder meshes without alpha maps share the plain one; those
+    // with one borrow it into the alpha-tested one while they draw.
+    Material* m_pOccluderMaterial;
+    Material* m_pAlphaOccluderMaterial;
     int m_nTotalBlur = 0;
     int m_nAdds = 0;
     bool m_bUseAdvancedSettings = false;

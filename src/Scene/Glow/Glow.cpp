@@ -1,11 +1,12 @@
 // Glow: set-up, the lists of glow objects and occluders, and the per-frame
 // pass (occluder depth, glow objects, blur, additions over the frame).
-#include "Graphics/Glow/Glow.h"
+#include "Scene/Glow/Glow.h"
 
 #include "Graphics/BlurRender/RandomBlur.h"
-#include "Graphics/Glow/GlowGeometry.h"
+#include "Scene/Glow/GlowGeometry.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/DXUtilDraw.h"
+#include "Scene/Material/Material.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -24,7 +25,19 @@ template <class DrawMesh> void DrawForcedVisible(GlowGeometry* object, DrawMesh 
 
 } // namespace
 
-Glow::Glow()
+namespace {
+
+Material* MakeAlphaOccluderMaterial()
+{
+    Material* material = CreateDefaultMaterial();
+    // Marked present (and the effect chosen again) so the alpha-tested technique is picked.
+    material->SetMapEnabled(Map::DiffuseAlpha, true);
+    return material;
+}
+
+} // namespace
+
+Glow::Glow() : m_pOccluderMaterial(CreateDefaultMaterial()), m_pAlphaOccluderMaterial(MakeAlphaOccluderMaterial())
 {
     D3DXMatrixIdentity(&m_textureSpaceMatrix);
 }
@@ -32,6 +45,15 @@ Glow::Glow()
 Glow::~Glow()
 {
     delete m_pBlur;
+    delete m_pOccluderMaterial;
+    delete m_pAlphaOccluderMaterial;
+}
+
+void Glow::SetOccluderMaterial(Material* material)
+{
+    if (material == m_pOccluderMaterial) return;
+    delete m_pOccluderMaterial;
+    m_pOccluderMaterial = material ? material : CreateDefaultMaterial();
 }
 
 void Glow::Release()
@@ -46,6 +68,12 @@ void Glow::Release()
     m_occluders.clear();
     m_occluderPassCallbacks.clear();
     m_glowPassCallbacks.clear();
+    // Fresh materials: the old ones chose their effects from this run's effect
+    // manager, and the alpha map the alpha-tested one borrowed last is the scene's.
+    delete m_pOccluderMaterial;
+    delete m_pAlphaOccluderMaterial;
+    m_pOccluderMaterial = CreateDefaultMaterial();
+    m_pAlphaOccluderMaterial = MakeAlphaOccluderMaterial();
 }
 
 HRESULT Glow::Create(IDirect3DDevice9* device, UINT width, UINT height, int blurSize)
@@ -159,7 +187,9 @@ void Glow::DrawObjects()
     cache->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     for (GlowGeometry* occluder : m_occluders) {
         if (!occluder) continue;
-        DrawForcedVisible(occluder, [&](unsigned mesh) { occluder->RenderOccluderMesh(device, mesh); });
+        DrawForcedVisible(occluder, [&](unsigned mesh) {
+            occluder->RenderOccluderMesh(device, mesh, m_pOccluderMaterial, m_pAlphaOccluderMaterial);
+        });
     }
     for (const auto& callback : m_occluderPassCallbacks) callback();
 }
