@@ -45,6 +45,8 @@ public:
     void UpdateSounds() override;
     HRESULT LoadScene() override;
     void InitSounds() override;
+    // Starts decoding the woodland's sounds on a worker thread, for InitSounds to take.
+    void DecodeSoundsAhead();
     void SetDefaultSettings() override;
     void ReleaseSceneExtras() override;
     void RenderScene() override;
