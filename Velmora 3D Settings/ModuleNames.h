@@ -1,12 +1,14 @@
 #pragma once
 // The names the module shares with the player and the installer.
+#include "Utils/MakerKey.h"
+
 #include <string>
 
 // The application name, which also names the settings key and the install folder.
 constexpr char kApplicationName[] = "Velmora 3D Screensaver";
 constexpr char kApplicationVersion[] = "1.1";
 // HKEY_LOCAL_MACHINE key of the typed settings, "AppPath", "Language" and "PlayList".
-constexpr char ProductSettingsKey[] = "Software\\Quorlin\\Velmora 3D Screensaver";
+inline const std::string ProductSettingsKey = SettingsKeyFor(kApplicationName);
 
 constexpr char kUninstallKeyPrefix[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 // The installer editions' uninstall entries: the plain one and the wallpaper edition's.
@@ -15,9 +17,3 @@ constexpr char kWallpaperUninstallSuffix[] = " and Animated Wallpaper_is1";
 constexpr char PlayerFileName[] = "Velmora 3D Screensaver.exe";
 // The dialogs' text block in Languages.xml.
 constexpr char kDialogTextBlock[] = "Screensaver Settings Dialog";
-
-// The settings key of an application name: "Software\Quorlin\" and the name.
-inline std::string SettingsKeyFor(const std::string& strAppName)
-{
-    return "Software\\Quorlin\\" + strAppName;
-}

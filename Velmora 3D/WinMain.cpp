@@ -19,9 +19,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
             ShowWindow(app.m_hWnd, SW_HIDE);
             UpdateWindow(app.m_hWnd);
         }
-        if (app.m_bCompositionChild) {
-            if (HWND progman = FindWindowA("Progman", "Program Manager")) SendMessageA(progman, 0x052C, 13, 1);
-        }
+        if (app.m_bCompositionChild) CD3DApplication::SendDesktopLayerMessage();
         if (app.m_pd3dDevice) {
             LogPrintf(&MainLog, "Release m_pd3dDevice\n");
             app.m_pd3dDevice->Release();

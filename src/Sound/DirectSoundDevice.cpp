@@ -18,11 +18,6 @@ int g_nComInitialisations = 0;
 D3DVECTOR g_ListenerPosition = {};
 D3DVECTOR g_ListenerVelocity = {};
 
-D3DVECTOR SwapYZ(const D3DVECTOR& v)
-{
-    return D3DVECTOR {v.x, v.z, v.y};
-}
-
 BOOL CALLBACK LogSoundDevice(LPGUID, LPCSTR description, LPCSTR module, LPVOID)
 {
     LogPrintf(&MainLog, " Sound device: %s\n", description ? description : "");

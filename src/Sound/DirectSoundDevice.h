@@ -23,6 +23,12 @@ HRESULT InitDirectSound(HWND hWnd);
 void ReleaseDirectSound();
 IDirectSound8* GetDirectSound();
 
+// The scene's axes (z up) to DirectSound's (y up) and back: the exchange is its own inverse.
+inline D3DVECTOR SwapYZ(const D3DVECTOR& v)
+{
+    return D3DVECTOR {v.x, v.z, v.y};
+}
+
 HRESULT SetDistanceFactor(float factor);
 HRESULT SetRolloffFactor(float factor);
 float GetDistanceFactor();

@@ -9,18 +9,6 @@
 
 #include <cfloat>
 
-namespace {
-D3DVECTOR ToDirectSound(const D3DXVECTOR3& v)
-{
-    return D3DVECTOR {v.x, v.z, v.y};
-}
-
-D3DXVECTOR3 FromDirectSound(const D3DVECTOR& v)
-{
-    return D3DXVECTOR3(v.x, v.z, v.y);
-}
-} // namespace
-
 HRESULT SoundObject::StartPlaying(bool bLooping, unsigned plays)
 {
     if (!m_pDSBuffer) return E_FAIL;
@@ -131,7 +119,7 @@ void SoundObject::SetPosition(const D3DXVECTOR3& position)
 {
     m_Position = position;
     if (m_pDS3DBuffer) {
-        const D3DVECTOR p = ToDirectSound(position);
+        const D3DVECTOR p = SwapYZ(position);
         m_pDS3DBuffer->SetPosition(p.x, p.y, p.z, DS3D_IMMEDIATE);
     }
 }
@@ -140,13 +128,13 @@ D3DXVECTOR3 SoundObject::GetPosition()
 {
     D3DVECTOR p = {};
     if (!m_pDS3DBuffer || FAILED(m_pDS3DBuffer->GetPosition(&p))) return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    return FromDirectSound(p);
+    return D3DXVECTOR3(SwapYZ(p));
 }
 
 void SoundObject::SetVelocity(const D3DXVECTOR3& velocity)
 {
     if (m_pDS3DBuffer) {
-        const D3DVECTOR v = ToDirectSound(velocity);
+        const D3DVECTOR v = SwapYZ(velocity);
         m_pDS3DBuffer->SetVelocity(v.x, v.y, v.z, DS3D_IMMEDIATE);
     }
 }
@@ -155,7 +143,7 @@ D3DXVECTOR3 SoundObject::GetVelocity()
 {
     D3DVECTOR v = {};
     if (!m_pDS3DBuffer || FAILED(m_pDS3DBuffer->GetVelocity(&v))) return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    return FromDirectSound(v);
+    return D3DXVECTOR3(SwapYZ(v));
 }
 
 HRESULT SoundObject::ApplyParameters(const char* operation)
@@ -190,8 +178,8 @@ HRESULT SoundObject::SetObjectPropertiesFull(
         const D3DXVECTOR3& position, const D3DXVECTOR3& velocity, float minDistance, float maxDistance)
 {
     m_Position = position;
-    m_Params.vPosition = ToDirectSound(position);
-    m_Params.vVelocity = ToDirectSound(velocity);
+    m_Params.vPosition = SwapYZ(position);
+    m_Params.vVelocity = SwapYZ(velocity);
     m_Params.flMinDistance = minDistance > FLT_EPSILON ? minDistance : FLT_EPSILON;
     m_Params.flMaxDistance = maxDistance;
     return ApplyParameters("SetObjectProperties");
@@ -221,20 +209,14 @@ void SoundObject::UpdatePosition()
 {
     if (m_pAttachedObject) m_Position = *m_pAttachedObject->GetPosition();
     if (m_pDS3DBuffer) {
-        const D3DVECTOR p = ToDirectSound(m_Position);
+        const D3DVECTOR p = SwapYZ(m_Position);
         m_pDS3DBuffer->SetPosition(p.x, p.y, p.z, DS3D_IMMEDIATE);
     }
 }
 
 void SoundObject::Update()
 {
-    if (m_pAttachedObject) {
-        m_Position = *m_pAttachedObject->GetPosition();
-        if (m_pDS3DBuffer) {
-            const D3DVECTOR p = ToDirectSound(m_Position);
-            m_pDS3DBuffer->SetPosition(p.x, p.y, p.z, DS3D_IMMEDIATE);
-        }
-    }
+    if (m_pAttachedObject) UpdatePosition();
     if (m_nRemainingPlays == 0 || m_bPaused) return;
     if (m_pDSBuffer && IsPlaying()) return;
     --m_nRemainingPlays;

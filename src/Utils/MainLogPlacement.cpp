@@ -1,6 +1,7 @@
 #include "Utils/MainLogPlacement.h"
 
 #include "Utils/Log.h"
+#include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
 
 #include <vector>
@@ -30,6 +31,6 @@ std::string MainLogFilePathFromRegistry(HKEY hRoot, const char* szSubKey, const 
 
 void OpenPlacedMainLogFile(const std::string& strProductName)
 {
-    const std::string strPath = MainLogFilePathFromRegistry(HKEY_LOCAL_MACHINE, "Software\\Quorlin", strProductName);
+    const std::string strPath = MainLogFilePathFromRegistry(HKEY_LOCAL_MACHINE, kMakerKey, strProductName);
     if (!strPath.empty()) OpenMainLogFile(strPath.c_str());
 }

@@ -244,14 +244,6 @@ TEST(EffectManagerInstance, IsCreatedOnceAndObserversFollowIt)
     EXPECT_EQ(nullptr, EffectManager::Existing());
 }
 
-TEST(MultipassDepthBias, StartsAtOneThousandth)
-{
-    EXPECT_FLOAT_EQ(0.001f, GetMultipassDepthBias());
-    SetMultipassDepthBias(0.002f);
-    EXPECT_FLOAT_EQ(0.002f, GetMultipassDepthBias());
-    SetMultipassDepthBias(0.001f);
-}
-
 namespace {
 
 // Serves files by their full paths, so the change test finds them on disk.

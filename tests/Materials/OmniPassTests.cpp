@@ -41,6 +41,14 @@ protected:
 } // namespace
 
 // One ambient pass, two passes per light, lights in slots 0, 2 and 5.
+TEST(MultipassDepthBias, StartsAtOneThousandth)
+{
+    EXPECT_FLOAT_EQ(0.001f, GetMultipassDepthBias());
+    SetMultipassDepthBias(0.002f);
+    EXPECT_FLOAT_EQ(0.002f, GetMultipassDepthBias());
+    SetMultipassDepthBias(0.001f);
+}
+
 TEST_F(OmniPassTest, PassesRunAmbientFirstThenEveryLightsPassesInSlotOrder)
 {
     EnableLights({0, 2, 5});

@@ -44,7 +44,7 @@ private:
 TEST(PlayerSearch, TheInstallersLocationsComeFromThe32BitView)
 {
     std::string strAppPath;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, ProductSettingsKey, "AppPath", strAppPath, true);
+    ReadRegistryString(HKEY_LOCAL_MACHINE, ProductSettingsKey.c_str(), "AppPath", strAppPath, true);
     if (!strAppPath.empty()) GTEST_SKIP() << "\"AppPath\" is set on this machine: the entries are not consulted";
     const char* const szMarker = "velmora-search-marker.exe";
     TestSupport::ScratchFolder Installed32("search32"), Installed64("search64"), Wallpaper32("searchwp");

@@ -61,9 +61,11 @@ public:
     // Binds prefix + parameter name as tuning values that set components of
     // the variables; the technique must outlive the bindings.
     void RegisterTuningValues(TuningControl* tuning, const std::string& prefix);
-    // The same for a material: the setters reach the technique the material
-    // uses when the value changes. Built with the materials.
-    void RegisterMaterialTuningValues(Material* material, TuningControl* tuning, const std::string& prefix);
+    // Sets one component of a named variable to a tuning value.
+    using ComponentSetter = std::function<void(const std::string& variable, int component, float value)>;
+    // Binds prefix + each parameter name of the variables as a tuning value handed to the setter, which decides
+    // which technique it reaches when the value changes (a material's: the one it uses at that moment).
+    void BindTuningComponents(TuningControl* tuning, const std::string& prefix, const ComponentSetter& setter) const;
 
     const std::unordered_map<std::string, VariableEntry>& GetVariables() const { return m_variables; }
 

@@ -1,6 +1,7 @@
 #include "D3DApplication/ScreensaverAppInclude/InstallPathLookup.h"
 
 #include "D3DApplication/d3dapp/D3DApp.h"
+#include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
 
 #include <windows.h>
@@ -25,7 +26,7 @@ InstallFolders ReadInstallFolders(const std::string& appName)
     char moduleFolder[MAX_PATH + 2] = {};
     CD3DApplication::GetModuleFolder(moduleFolder, 261);
     folders.moduleFolder = moduleFolder;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, ("Software\\Quorlin\\" + appName).c_str(), "AppPath", folders.appPath, true);
+    ReadRegistryString(HKEY_LOCAL_MACHINE, SettingsKeyFor(appName).c_str(), "AppPath", folders.appPath, true);
     if (folders.appPath.empty()) {
         folders.uninstallLocation = ReadInstallLocation(appName + "_is1");
         folders.bundleLocation = ReadInstallLocation(appName + " and Animated Wallpaper_is1");

@@ -95,7 +95,7 @@ unsigned CScreensaverApp::GetVolumeSetting(const char* name)
 
 std::string CScreensaverApp::GetSettingsKey() const
 {
-    return std::string(kMakerKey) + "\\" + m_strAppName;
+    return SettingsKeyFor(m_strAppName);
 }
 
 void CScreensaverApp::EndRun(HWND hWnd)

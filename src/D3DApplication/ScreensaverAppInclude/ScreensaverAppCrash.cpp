@@ -10,6 +10,7 @@
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Utils/Log.h"
 #include "Utils/MainLogPlacement.h"
+#include "Utils/MakerKey.h"
 #include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 std::string CrashSettingsKey()
 {
-    return "Software\\Quorlin\\" + g_StartupGlobals.CrashAppName;
+    return SettingsKeyFor(g_StartupGlobals.CrashAppName);
 }
 
 } // namespace
@@ -57,7 +58,7 @@ std::vector<std::string> CScreensaverApp::PendingCrashReportFiles() const
 {
     std::vector<std::string> files;
     // The log where the crashed run wrote it, by the same placement rule.
-    const std::string log = MainLogFilePathFromRegistry(HKEY_LOCAL_MACHINE, "Software\\Quorlin", m_strProductName);
+    const std::string log = MainLogFilePathFromRegistry(HKEY_LOCAL_MACHINE, kMakerKey, m_strProductName);
     if (!log.empty()) files.push_back(log);
     const std::string dump = MinidumpPath();
     if (IsDumpOfThisCrash(dump)) files.push_back(dump);

@@ -3,6 +3,7 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "Graphics/Effect/EffectManager.h"
+#include "Scene/Material/MaterialEffect.h"
 
 void CScreensaverApp::SetMultipassDepthBias(float bias)
 {

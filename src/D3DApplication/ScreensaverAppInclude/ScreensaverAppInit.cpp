@@ -9,6 +9,7 @@
 #include "Graphics/ResourceManager.h"
 #include "Utils/DXUtil.h"
 #include "Utils/Log.h"
+#include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
 
 namespace {
@@ -84,7 +85,7 @@ HRESULT CScreensaverApp::InitDeviceObjects()
 
     if (!m_bWallpaperMode) {
         std::string customLimit;
-        if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, "Software\\Quorlin", "CustomFPSLimit", customLimit, true)))
+        if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "CustomFPSLimit", customLimit, true)))
             ParseFpsLimitText(customLimit, m_fRefreshRate, m_fFpsLimit);
     }
 
@@ -132,8 +133,7 @@ void CScreensaverApp::RegisterHotkeys()
     add('P', "P", "- Take a screenshot to My Pictures");
     if (!m_bWallpaperMode) add('S', "S", "- Open settings");
     std::string videoRecording;
-    if (SUCCEEDED(ReadRegistryString(
-                HKEY_LOCAL_MACHINE, "Software\\Quorlin", "EnableVideoRecording", videoRecording, true))
+    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "EnableVideoRecording", videoRecording, true))
             && IsRegistrySwitchOn(videoRecording))
         add(VK_F9, "F9", "- Start/stop video recording");
 }

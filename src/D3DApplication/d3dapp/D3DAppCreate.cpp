@@ -6,7 +6,6 @@
 #include "D3DApplication/d3dapp/DirectInputKeyboard.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "D3DApplication/d3dapp/SystemInfo.h"
-#include "D3DApplication/d3dapp/SystemLibrary.h"
 #include "Utils/DXUtil.h"
 #include "Utils/Log.h"
 
@@ -18,19 +17,6 @@
 namespace {
 
 constexpr int kAppIconResource = 100;
-
-bool IsDesktopCompositionEnabled()
-{
-    HMODULE hDwm = LoadSystemLibrary("dwmapi.dll");
-    if (!hDwm) return false;
-    using DwmIsCompositionEnabledFn = HRESULT(WINAPI*)(BOOL*);
-    auto pfnIsEnabled = reinterpret_cast<DwmIsCompositionEnabledFn>(
-            reinterpret_cast<void*>(GetProcAddress(hDwm, "DwmIsCompositionEnabled")));
-    BOOL enabled = FALSE;
-    const bool result = pfnIsEnabled && SUCCEEDED(pfnIsEnabled(&enabled)) && enabled;
-    FreeLibrary(hDwm);
-    return result;
-}
 
 } // namespace
 
@@ -87,7 +73,7 @@ HRESULT CD3DApplication::Create(HINSTANCE hInstance)
     m_d3dCaps = m_Adapters[0].devices[0].d3dCaps;
 
     if (m_bWallpaperMode) {
-        m_bCompositionChild = IsWindows7OrLater() && IsDesktopCompositionEnabled();
+        m_bCompositionChild = IsWindows7OrLater() && IsCompositionEnabled();
         if (!m_bCompositionChild) m_dwAdapter = 0;
         m_bMultiMonitor = false;
         m_bCoverOtherMonitors = false;

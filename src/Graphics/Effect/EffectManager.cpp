@@ -13,19 +13,8 @@
 namespace {
 
 EffectManager* g_pEffectManager = nullptr;
-float g_multipassDepthBias = 0.001f;
 
 } // namespace
-
-void SetMultipassDepthBias(float bias)
-{
-    g_multipassDepthBias = bias;
-}
-
-float GetMultipassDepthBias()
-{
-    return g_multipassDepthBias;
-}
 
 EffectManager::EffectManager(Storage::IStorage* storage) : m_pStorage(storage)
 {

@@ -116,8 +116,3 @@ private:
     EffectLuaState m_luaState;
     std::map<CompiledEffectKey, std::unique_ptr<Effect>> m_compiled;
 };
-
-// The process-wide multipass depth bias (0.001 at start) that per-light passes
-// apply; the application binds its setter to a tuning value.
-void SetMultipassDepthBias(float bias);
-float GetMultipassDepthBias();

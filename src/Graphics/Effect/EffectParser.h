@@ -112,6 +112,11 @@ public:
     static DWORD ParseRenderStateValue(DWORD state, const std::string& text, std::string& expected);
     static DWORD LookupName(
             const std::map<std::string, DWORD>& table, const std::string& upperName, std::string& expected);
+    // A name as the tables spell it: ASCII letters in upper case.
+    static std::string UpperName(std::string text);
+    // The "%i" reading of formatted input (sign, 0x hexadecimal, leading-zero octal, trailing text ignored);
+    // false when the text does not begin with an integer.
+    static bool ReadInteger(const char* text, long long& value);
 
 private:
     template <class FindState, class ParseValue, class AddRecord>

@@ -49,20 +49,11 @@ const std::map<std::string, DWORD>& DeclUsages()
     return table;
 }
 
-std::string UpperName(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
-    return text;
-}
-
-// The "%i" reading of formatted input; -1 when the text has no integer.
+// A register number; -1 when the text has none or one out of range.
 int ReadRegister(const char* text)
 {
-    if (!text) return -1;
-    char* end = nullptr;
-    const long long value = strtoll(text, &end, 0);
-    if (end == text || value < -1 || value > 0xFFFF) return -1;
+    long long value = 0;
+    if (!text || !EffectParser::ReadInteger(text, value) || value < -1 || value > 0xFFFF) return -1;
     return (int)value;
 }
 
@@ -155,12 +146,12 @@ bool ParseConstantVector(const std::string& text, EffectVariable& variable)
 
 DWORD ParseDeclType(const std::string& text, std::string& expected)
 {
-    return EffectParser::LookupName(DeclTypes(), UpperName(text), expected);
+    return EffectParser::LookupName(DeclTypes(), EffectParser::UpperName(text), expected);
 }
 
 DWORD ParseDeclUsage(const std::string& text, std::string& expected)
 {
-    return EffectParser::LookupName(DeclUsages(), UpperName(text), expected);
+    return EffectParser::LookupName(DeclUsages(), EffectParser::UpperName(text), expected);
 }
 
 unsigned DeclTypeSize(DWORD type)

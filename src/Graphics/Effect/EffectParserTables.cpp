@@ -167,14 +167,6 @@ const StateTable& RenderStates()
     return table;
 }
 
-std::string Upper(const std::string& text)
-{
-    std::string upper = text;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
-    return upper;
-}
-
 template <class Table> void AppendNames(const Table& table, std::string& expected)
 {
     bool first = true;
@@ -187,20 +179,17 @@ template <class Table> void AppendNames(const Table& table, std::string& expecte
 
 template <class Table> DWORD FindState(const Table& table, const std::string& name, std::string& expected)
 {
-    auto found = table.find(Upper(name));
+    auto found = table.find(EffectParser::UpperName(name));
     if (found != table.end()) return found->second.first;
     AppendNames(table, expected);
     return 0;
 }
 
-// The "%i" reading of formatted input (sign, 0x hexadecimal, leading-zero
-// octal, trailing text ignored), kept to 32 bits so 0xFF000000 stays intact.
+// A state value's integer, kept to 32 bits so 0xFF000000 stays intact.
 bool ReadInteger(const std::string& text, DWORD& value)
 {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    const long long number = strtoll(start, &end, 0);
-    if (end == start) return false;
+    long long number = 0;
+    if (!EffectParser::ReadInteger(text.c_str(), number)) return false;
     value = (DWORD)(unsigned long long)number;
     return true;
 }
@@ -215,9 +204,9 @@ DWORD ParseValue(const StateTable& table, DWORD state, const std::string& text, 
         return 0;
     }
     switch (info->kind) {
-    case Kind::Enumeration: return EffectParser::LookupName(info->table(), Upper(text), expected);
+    case Kind::Enumeration: return EffectParser::LookupName(info->table(), EffectParser::UpperName(text), expected);
     case Kind::Boolean: {
-        const std::string upper = Upper(text);
+        const std::string upper = EffectParser::UpperName(text);
         if (upper == "TRUE") return 1;
         if (upper == "FALSE") return 0;
         expected += "TRUE or FALSE";
@@ -243,7 +232,7 @@ DWORD ParseValue(const StateTable& table, DWORD state, const std::string& text, 
         DWORD value = 0;
         if (ReadInteger(text, value)) return value;
         std::string names;
-        value = EffectParser::LookupName(info->table(), Upper(text), names);
+        value = EffectParser::LookupName(info->table(), EffectParser::UpperName(text), names);
         if (!names.empty()) expected += "Dec or Hex number or " + names;
         return value;
     }
@@ -267,6 +256,20 @@ DWORD EffectParser::FindTextureStageState(const std::string& name, std::string& 
     return FindState(TextureStageStates(), name, expected);
 }
 
+std::string EffectParser::UpperName(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    return text;
+}
+
+bool EffectParser::ReadInteger(const char* text, long long& value)
+{
+    char* end = nullptr;
+    value = strtoll(text, &end, 0);
+    return end != text;
+}
+
 DWORD EffectParser::FindSamplerState(const std::string& name, std::string& expected)
 {
     return FindState(SamplerStates(), name, expected);
@@ -279,7 +282,7 @@ DWORD EffectParser::FindRenderState(const std::string& name, std::string& expect
 
 DWORD EffectParser::FindTransform(const std::string& name, std::string& expected)
 {
-    return LookupName(TransformNames(), Upper(name), expected);
+    return LookupName(TransformNames(), UpperName(name), expected);
 }
 
 DWORD EffectParser::ParseTextureStageStateValue(DWORD state, const std::string& text, std::string& expected)

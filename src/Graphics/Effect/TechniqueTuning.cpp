@@ -13,7 +13,8 @@ void SetTechniqueVariableComponent(Technique* technique, const std::string& name
     variable->SetVector(v[0], v[1], v[2], v[3]);
 }
 
-void Technique::RegisterTuningValues(TuningControl* tuning, const std::string& prefix)
+void Technique::BindTuningComponents(
+        TuningControl* tuning, const std::string& prefix, const ComponentSetter& setter) const
 {
     if (!tuning) return;
     for (const auto& entry : m_variables) {
@@ -21,8 +22,14 @@ void Technique::RegisterTuningValues(TuningControl* tuning, const std::string& p
             const std::string& parameter = entry.second.parameters[i];
             if (parameter.empty()) continue;
             const std::string name = entry.first;
-            tuning->BindValue(prefix + parameter,
-                    [this, name, i](float value) { SetTechniqueVariableComponent(this, name, i, value); });
+            tuning->BindValue(prefix + parameter, [setter, name, i](float value) { setter(name, i, value); });
         }
     }
+}
+
+void Technique::RegisterTuningValues(TuningControl* tuning, const std::string& prefix)
+{
+    BindTuningComponents(tuning, prefix, [this](const std::string& name, int component, float value) {
+        SetTechniqueVariableComponent(this, name, component, value);
+    });
 }

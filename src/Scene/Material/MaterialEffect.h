@@ -187,3 +187,8 @@ private:
     std::map<int32_t, int32_t> m_texCoordTable;
     std::string m_selectedTechniqueName;
 };
+
+// The process-wide depth bias (0.001 at start) of every per-light pass after the first; the application binds its
+// setter to a tuning value.
+void SetMultipassDepthBias(float bias);
+float GetMultipassDepthBias();

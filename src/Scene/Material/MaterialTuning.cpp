@@ -11,24 +11,13 @@ void SetMaterialVariableComponent(Material* material, const std::string& name, i
     SetTechniqueVariableComponent(material->GetTechnique(), name, component, value);
 }
 
-void Technique::RegisterMaterialTuningValues(Material* material, TuningControl* tuning, const std::string& prefix)
-{
-    if (!tuning) return;
-    for (const auto& entry : GetVariables()) {
-        for (int i = 0; i < 4; ++i) {
-            const std::string& parameter = entry.second.parameters[i];
-            if (parameter.empty()) continue;
-            const std::string name = entry.first;
-            tuning->BindValue(prefix + parameter,
-                    [material, name, i](float value) { SetMaterialVariableComponent(material, name, i, value); });
-        }
-    }
-}
-
 void Material::RegisterTuningValues(TuningControl* tuning, const std::string& prefix)
 {
     if (IsDirty()) UpdateEffect();
     MaterialEffect& effect = GetMaterialEffect();
     if (effect.IsValid() && effect.GetTechnique())
-        effect.GetTechnique()->RegisterMaterialTuningValues(this, tuning, prefix);
+        effect.GetTechnique()->BindTuningComponents(
+                tuning, prefix, [this](const std::string& name, int component, float value) {
+                    SetMaterialVariableComponent(this, name, component, value);
+                });
 }

@@ -14,10 +14,22 @@
 
 namespace {
 
+float g_multipassDepthBias = 0.001f;
+
 const char* const kLightVariableNames[8] = {"LightPosition", "LightMaterialDiffuse", "LightMaterialAmbient",
         "LightMaterialSpecular", "LightRangeValues", "LightAttenuations", "LightRange", "ShaderLightParameters"};
 
 } // namespace
+
+void SetMultipassDepthBias(float bias)
+{
+    g_multipassDepthBias = bias;
+}
+
+float GetMultipassDepthBias()
+{
+    return g_multipassDepthBias;
+}
 
 void MaterialEffect::BindLightVariables()
 {
