@@ -5,6 +5,7 @@
 #include "Sound/DirectSoundDevice.h"
 #include "Sound/SoundLocks.h"
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
 
 #include <algorithm>
 
@@ -87,7 +88,7 @@ bool COggStream::Open(unsigned resourceId, const char* name)
     m_pReader = new COggSoundRead;
     const HRESULT hr = m_pReader->Open(resourceId, name);
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pOggStream->Open FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pOggStream->Open", hr);
         return false;
     }
     return CreateRing();
@@ -99,7 +100,7 @@ bool COggStream::OpenMemory(const void* pData, size_t nSize)
     m_pReader = new COggSoundRead;
     const HRESULT hr = m_pReader->OpenMemory(pData, nSize);
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pOggStream->Open FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pOggStream->Open", hr);
         return false;
     }
     return CreateRing();
@@ -125,7 +126,7 @@ bool COggStream::FillStream()
     unsigned read = 0;
     const HRESULT hr = m_pReader->Read(m_dwChunkBytes, m_pDecodeBuffer, &read);
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pOggStream->Read FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pOggStream->Read", hr);
         return false;
     }
     if (read == 0) return false;
@@ -137,7 +138,7 @@ bool COggStream::ResetLocked()
     if (!m_pReader) return false;
     const HRESULT hr = m_pReader->Reset();
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pOggStream->Reset FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pOggStream->Reset", hr);
         return false;
     }
     return true;
