@@ -45,11 +45,25 @@ public:
     void UpdateSounds() override;
     HRESULT LoadScene() override;
     void InitSounds() override;
+    // Starts decoding the woodland's sounds on a worker thread, for InitSounds to take.
+    void DecodeSoundsAhead();
     void SetDefaultSettings() override;
     void ReleaseSceneExtras() override;
     void RenderScene() override;
     // A console edit re-runs the set-up step whose prefix the name begins with.
     void OnValueChanged(const std::string& name, float& value) override;
+
+    // True once the first frame has started the music.
+    bool IsMusicStarted() const { return m_bMusicStarted; }
+
+    // The highest graphics quality; stored values outside 0..4 are clamped into it.
+    static constexpr uint32_t kMaxGraphicsQuality = 4;
+    // The progress steps of the sound loading, added to the scene files' own.
+    static constexpr int kSoundLoadingSteps = 298;
+
+private:
+    // Tests drive the set-up steps and read the state through their accessor (tests/Support).
+    friend struct CVelmoraAppTestAccess;
 
     // --- Cameras (VelmoraCameras.cpp) ----------------------------------------------------------
     void InitCameras();
@@ -98,9 +112,6 @@ public:
     void CreateGrassLayer(
             GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality);
     void DeleteGrass();
-
-    // True once the first frame has started the music.
-    bool IsMusicStarted() const { return m_bMusicStarted; }
 
     // Draws a texture as a screen rectangle placed by the tuning values under the prefix.
     void DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix);
@@ -167,11 +178,6 @@ public:
         float fFresnelPower = 0.0f;
     };
 
-    // The highest graphics quality; stored values outside 0..4 are clamped into it.
-    static constexpr uint32_t kMaxGraphicsQuality = 4;
-    // The progress steps of the sound loading, added to the scene files' own.
-    static constexpr int kSoundLoadingSteps = 298;
-
     // --- Own members, in declaration order ----------------------------------------------------
     uint32_t m_nGraphicsQuality = 0;
     bool m_bGlowEnabled = false;
@@ -208,7 +214,6 @@ public:
     // The leaves' own fog, read at set-up and after every edit of a "Fog" value.
     FogParameters m_LeavesFog;
 
-private:
     // The first-frame state of the fade-in: the music volume setting read once, and the music started once.
     bool m_bMusicVolumeRead = false;
     int m_nMusicVolume = 0;

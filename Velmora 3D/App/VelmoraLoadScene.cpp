@@ -46,8 +46,11 @@ HRESULT CVelmoraApp::LoadScene()
     SetBumpMapsEnabled(m_bAdvancedMaterials);
     m_bGlowEnabled = m_nGraphicsQuality >= 3;
 
+    // The sounds decode on a worker while the scenes load; their steps are counted when InitSounds takes them.
+    const bool sounds = GetIntSetting("DisableSound") == 0;
+    if (sounds) DecodeSoundsAhead();
     int total = m_pMainScene->ParseSceneFile(kMainSceneFile) + m_pUnitsScene->ParseSceneFile(kUnitsSceneFile);
-    if (GetIntSetting("DisableSound") == 0) total += kSoundLoadingSteps;
+    if (sounds) total += kSoundLoadingSteps;
     m_nLoadingSteps = static_cast<unsigned>(std::max(total, 0));
 
     m_pMainScene->LoadScene(kMainSceneFile, this);

@@ -4,6 +4,7 @@
 #include "App/VelmoraApp.h"
 
 #include "Sound/SoundCounts.h"
+#include "Sound/SoundDecodeAhead.h"
 #include "Scene/Scene.h"
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
@@ -17,22 +18,32 @@ namespace {
 constexpr float kBirdMaxDistance = 1000000.0f;
 // The embedded track plays at one fifth of the music volume setting.
 constexpr unsigned kEmbeddedTrackMaxVolume = 20;
+const char kAmbientSound[] = "ambient01.ogg";
+const char kWoodpeckerSounds[2][17] = {"woodpecker01.ogg", "woodpecker02.ogg"};
+const char kCuckooSound[] = "cuckoo01.ogg";
 } // namespace
+
+void CVelmoraApp::DecodeSoundsAhead()
+{
+    CSoundDecodeAhead::Start({{kAmbientSound, SoundObject::kOgg}, {kWoodpeckerSounds[0], SoundObject::kOgg},
+            {kWoodpeckerSounds[1], SoundObject::kOgg}, {kCuckooSound, SoundObject::kOgg}});
+}
 
 void CVelmoraApp::InitSounds()
 {
     CScreensaverApp::InitSounds();
     if (m_bSoundsReady && !m_pAmbientSound) {
-        m_pAmbientSound = LoadSound("ambient01.ogg", false, false);
+        m_pAmbientSound = LoadSound(kAmbientSound, false, false);
         std::vector<Object*> markers;
         if (m_pMainScene) markers = m_pMainScene->GetObjectsMatching("Dummy_birdsound[0-9]{2}");
         for (Object* marker : markers) m_WoodpeckerScheduler.AddPosition(marker);
-        m_WoodpeckerScheduler.AddSound(LoadSound("woodpecker01.ogg", true, false));
-        m_WoodpeckerScheduler.AddSound(LoadSound("woodpecker02.ogg", true, false));
+        for (const char* woodpecker : kWoodpeckerSounds) m_WoodpeckerScheduler.AddSound(LoadSound(woodpecker, true, false));
         for (Object* marker : markers) m_CuckooScheduler.AddPosition(marker);
-        m_CuckooScheduler.AddSound(LoadSound("cuckoo01.ogg", true, false));
+        m_CuckooScheduler.AddSound(LoadSound(kCuckooSound, true, false));
         ApplySoundSettings();
     }
+    // What no sound took (DirectSound refused, say) is dropped with its worker.
+    CSoundDecodeAhead::DiscardAll();
     if (m_bMusicReady && m_pMusicPlayer && m_pMusicPlayer->GetTrackCount() == 0) {
         if (GetIntSetting("UsePlaylist") != 0) {
             // No fallback: an empty or unusable playlist means no music.

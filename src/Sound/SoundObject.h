@@ -92,6 +92,8 @@ public:
     static void PauseAll();
     static void ResumeAll();
     static SoundObject* FindByObject(Object* pObject);
+    // A new reader of the kind (kWave, kOgg), not yet open; null for another kind.
+    static CSoundRead* MakeReader(int readerType);
     static void SetLoadingProgressHandler(CLoadingProgressHandler* pHandler);
     static CLoadingProgressHandler* GetLoadingProgressHandler();
     // The living sounds, in construction order.
@@ -120,6 +122,8 @@ private:
     unsigned m_nResourceId = 0;
     std::string m_strSource;
     int m_nReaderType = kWave;
+    // The reader serves bytes decoded ahead (CSoundDecodeAhead), which a refill can't use again.
+    bool m_bDecodedAhead = false;
     bool m_bPaused = false;
     bool m_bPausedLooping = false;
 };

@@ -4,6 +4,7 @@
 
 #include "Sound/DirectSoundDevice.h"
 #include "Sound/OggSoundRead.h"
+#include "Sound/SoundDecodeAhead.h"
 #include "Sound/SoundLocks.h"
 #include "Sound/WaveSoundRead.h"
 #include "Utils/DXErrorName.h"
@@ -21,14 +22,14 @@ constexpr unsigned kFillBlock = 100000;
 // A lost buffer that will not come back within this many tries is given up.
 constexpr int kRestoreAttempts = 50;
 
-CSoundRead* MakeReader(int readerType)
+} // namespace
+
+CSoundRead* SoundObject::MakeReader(int readerType)
 {
-    if (readerType == SoundObject::kWave) return new CWaveSoundRead;
-    if (readerType == SoundObject::kOgg) return new COggSoundRead;
+    if (readerType == kWave) return new CWaveSoundRead;
+    if (readerType == kOgg) return new COggSoundRead;
     return nullptr;
 }
-
-} // namespace
 
 SoundObject::~SoundObject()
 {
@@ -50,6 +51,12 @@ HRESULT SoundObject::Create(unsigned resourceId, const char* name, int readerTyp
     m_strName = (name && *name) ? name : FormatString("Sound id %u", resourceId);
     hr = FillBuffer();
     if (m_pReader) m_pReader->Close();
+    if (m_bDecodedAhead) {
+        // A lost buffer is refilled from the source: the decoded bytes go now.
+        delete m_pReader;
+        m_pReader = MakeReader(readerType);
+        m_bDecodedAhead = false;
+    }
     if (FAILED(hr)) {
         // A buffer of undefined bytes must never play: the sound stays silent.
         ReleaseInterface(m_pDS3DBuffer);
@@ -71,7 +78,9 @@ HRESULT SoundObject::CreateStaticBuffer(
     ReleaseInterface(m_pDS3DBuffer);
     ReleaseInterface(m_pDSBuffer);
 
-    m_pReader = MakeReader(readerType);
+    std::unique_ptr<CSoundRead> decoded = resourceId == 0 ? CSoundDecodeAhead::Take(name, readerType) : nullptr;
+    m_bDecodedAhead = decoded != nullptr;
+    m_pReader = m_bDecodedAhead ? decoded.release() : MakeReader(readerType);
     if (!m_pReader) return E_FAIL;
     m_nResourceId = resourceId;
     m_strSource = name ? name : "";

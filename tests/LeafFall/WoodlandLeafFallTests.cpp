@@ -2,6 +2,8 @@
 // two dummies with clones of their own, run five seconds ahead, advanced by the application clock, re-read after a
 // tuning edit, off at the lowest quality, and leaves drawn where they fall (frames kept as artifacts).
 #include "App/VelmoraApp.h"
+#include "ScreensaverAppTestAccess.h"
+#include "VelmoraAppTestAccess.h"
 
 #include "LogCapture.h"
 #include "RealDevice.h"
@@ -41,7 +43,7 @@ protected:
         GetGlobalTimer()->SetTime(0.0f);
         app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
         // As the shell's create step does: console edits reach the application's handler.
-        app->m_TuningControl.SetChangeHandler(app.get());
+        CScreensaverAppTestAccess::TuningControl(*app).SetChangeHandler(app.get());
     }
 
     void TearDown() override
@@ -52,9 +54,9 @@ protected:
 
     void Load(int quality)
     {
-        app->m_Settings.Get("GraphicsQuality") = CSettingsValue(quality);
+        CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality") = CSettingsValue(quality);
         ASSERT_EQ(S_OK, app->InitDeviceObjects());
-        ASSERT_NE(app->m_pMainScene, nullptr);
+        ASSERT_NE(CScreensaverAppTestAccess::MainScene(*app), nullptr);
     }
 
     // One frame at a given time of the global clock, the application clock's frame time being `dt`.
@@ -63,7 +65,7 @@ protected:
         GetGlobalTimer()->SetTime(time);
         GetGlobalTimer()->SetFrameTime(dt);
         app->FrameMove();
-        device.BeginFrame(app->m_dwClearColor);
+        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
         app->RenderScene();
         device.EndFrame();
     }
@@ -71,10 +73,10 @@ protected:
     // The main camera, the switcher set aside, from the eye towards the point.
     void Look(const D3DXVECTOR3& eye, const D3DXVECTOR3& at)
     {
-        Camera* main = app->m_pMainScene->GetCamera("MainCamera01");
+        Camera* main = CScreensaverAppTestAccess::MainScene(*app)->GetCamera("MainCamera01");
         ASSERT_NE(main, nullptr);
-        app->m_CameraSwitcher.SetCamera(nullptr);
-        app->m_pMainScene->SetActiveCamera(main);
+        CVelmoraAppTestAccess::CameraSwitcher(*app).SetCamera(nullptr);
+        CScreensaverAppTestAccess::MainScene(*app)->SetActiveCamera(main);
         main->SetPosition(eye.x, eye.y, eye.z);
         main->SetTargetPoint(at.x, at.y, at.z);
     }
@@ -95,12 +97,12 @@ protected:
         return pixels;
     }
 
-    float Value(const std::string& name) { return *app->m_TuningControl.GetValuePtr(name); }
+    float Value(const std::string& name) { return *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(name); }
 
     void Edit(const std::string& name, float value)
     {
-        *app->m_TuningControl.GetValuePtr(name) = value;
-        app->m_TuningControl.SetValue(name, value);
+        *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(name) = value;
+        CScreensaverAppTestAccess::TuningControl(*app).SetValue(name, value);
     }
 
     RealDevice device;
@@ -113,10 +115,10 @@ TEST_F(WoodlandLeafFall, BothFallsRunAheadWithClonesOfTheirOwnInTheScene)
     Load(2);
     EXPECT_FALSE(log.Contains("Error at LeafFall")) << log.Messages();
     EXPECT_FALSE(log.Contains("already exists")) << log.Messages();
-    Scene* scene = app->m_pMainScene;
+    Scene* scene = CScreensaverAppTestAccess::MainScene(*app);
     const std::vector<RenderQueueObjectPart*>& queue = scene->GetRenderQueue();
     std::set<std::string> names;
-    for (LeafFall* fall : {&app->m_LeafFall, &app->m_LeafFallNear}) {
+    for (LeafFall* fall : {&CVelmoraAppTestAccess::LeafFall(*app), &CVelmoraAppTestAccess::LeafFallNear(*app)}) {
         EXPECT_EQ(scene, fall->GetScene());
         EXPECT_EQ(10, fall->GetLeafInstanceCount());
         EXPECT_NE(nullptr, fall->GetLeafDummy());
@@ -130,54 +132,54 @@ TEST_F(WoodlandLeafFall, BothFallsRunAheadWithClonesOfTheirOwnInTheScene)
             EXPECT_NE(queue.end(), std::find(queue.begin(), queue.end(), clone->GetPart(0))) << clone->GetName();
         }
     }
-    EXPECT_EQ(100, app->m_LeafFall.GetLeafCount());
-    EXPECT_EQ(20, app->m_LeafFallNear.GetLeafCount());
+    EXPECT_EQ(100, CVelmoraAppTestAccess::LeafFall(*app).GetLeafCount());
+    EXPECT_EQ(20, CVelmoraAppTestAccess::LeafFallNear(*app).GetLeafCount());
     EXPECT_EQ(120u, names.size());
 
     // The far leaves take up to about six seconds to come down: after five, many are in the air, shown, above ground.
-    const std::vector<FallingLeaf*> airborne = ActiveLeaves(app->m_LeafFall);
+    const std::vector<FallingLeaf*> airborne = ActiveLeaves(CVelmoraAppTestAccess::LeafFall(*app));
     EXPECT_GE(airborne.size(), 5u);
     for (FallingLeaf* leaf : airborne) {
         EXPECT_TRUE(leaf->GetObject()->IsVisible());
         EXPECT_GE(leaf->GetPosition().z, 0.0f);
         EXPECT_LE(leaf->GetPosition().z, 18.0f + 20.0f);
     }
-    for (int i = 0; i < app->m_LeafFall.GetLeafCount(); ++i) {
-        const FallingLeaf* leaf = app->m_LeafFall.GetLeaf(i);
+    for (int i = 0; i < CVelmoraAppTestAccess::LeafFall(*app).GetLeafCount(); ++i) {
+        const FallingLeaf* leaf = CVelmoraAppTestAccess::LeafFall(*app).GetLeaf(i);
         EXPECT_EQ(leaf->IsActive(), leaf->GetObject()->IsVisible());
     }
     // The shipped values, as read.
-    EXPECT_EQ(100u, app->m_LeafFall.GetMaxPreset().nNumLeafs);
-    EXPECT_EQ(3u, app->m_LeafFallNear.GetMedPreset().nNumLeafs);
-    EXPECT_FLOAT_EQ(34.0f, app->m_LeafFallNear.GetMedPreset().fLeavesTime);
-    EXPECT_FLOAT_EQ(1.0f, app->m_LeafFall.GetScale());
-    EXPECT_FLOAT_EQ(2.0f, app->m_LeafFallNear.GetMaxSpeed());
-    EXPECT_NEAR(-0.9285f, app->m_LeafFall.GetBaseFallDirection().z, 1e-4f);
+    EXPECT_EQ(100u, CVelmoraAppTestAccess::LeafFall(*app).GetMaxPreset().nNumLeafs);
+    EXPECT_EQ(3u, CVelmoraAppTestAccess::LeafFallNear(*app).GetMedPreset().nNumLeafs);
+    EXPECT_FLOAT_EQ(34.0f, CVelmoraAppTestAccess::LeafFallNear(*app).GetMedPreset().fLeavesTime);
+    EXPECT_FLOAT_EQ(1.0f, CVelmoraAppTestAccess::LeafFall(*app).GetScale());
+    EXPECT_FLOAT_EQ(2.0f, CVelmoraAppTestAccess::LeafFallNear(*app).GetMaxSpeed());
+    EXPECT_NEAR(-0.9285f, CVelmoraAppTestAccess::LeafFall(*app).GetBaseFallDirection().z, 1e-4f);
 }
 
 TEST_F(WoodlandLeafFall, EveryFrameAdvancesBothFallsByTheApplicationClock)
 {
     Load(1);
     Frame(10.0f, 0.25f);
-    EXPECT_NEAR(5.25f, app->m_LeafFall.GetElapsedTime(), 1e-4f);
-    EXPECT_NEAR(5.25f, app->m_LeafFallNear.GetElapsedTime(), 1e-4f);
-    app->m_LocalTimer.SetSpeed(2.0f);
+    EXPECT_NEAR(5.25f, CVelmoraAppTestAccess::LeafFall(*app).GetElapsedTime(), 1e-4f);
+    EXPECT_NEAR(5.25f, CVelmoraAppTestAccess::LeafFallNear(*app).GetElapsedTime(), 1e-4f);
+    CScreensaverAppTestAccess::LocalTimer(*app).SetSpeed(2.0f);
     Frame(10.25f, 0.25f);
-    EXPECT_NEAR(5.75f, app->m_LeafFall.GetElapsedTime(), 1e-4f);
+    EXPECT_NEAR(5.75f, CVelmoraAppTestAccess::LeafFall(*app).GetElapsedTime(), 1e-4f);
 }
 
 TEST_F(WoodlandLeafFall, AtTheLowestQualityNoLeafFalls)
 {
     LogCapture log;
     Load(0);
-    EXPECT_EQ(0, app->m_LeafFall.GetLeafCount());
-    EXPECT_EQ(0, app->m_LeafFall.GetLeafInstanceCount());
-    EXPECT_EQ(nullptr, app->m_LeafFallNear.GetScene());
-    EXPECT_EQ(nullptr, app->m_pMainScene->GetGeomObject("Falling010"));
+    EXPECT_EQ(0, CVelmoraAppTestAccess::LeafFall(*app).GetLeafCount());
+    EXPECT_EQ(0, CVelmoraAppTestAccess::LeafFall(*app).GetLeafInstanceCount());
+    EXPECT_EQ(nullptr, CVelmoraAppTestAccess::LeafFallNear(*app).GetScene());
+    EXPECT_EQ(nullptr, CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject("Falling010"));
     Edit("LeafFall.Max.NumLeafs", 30.0f);
     Frame(1.0f, 0.5f);
-    EXPECT_EQ(0, app->m_LeafFall.GetLeafCount());
-    EXPECT_EQ(0.0f, app->m_LeafFall.GetElapsedTime());
+    EXPECT_EQ(0, CVelmoraAppTestAccess::LeafFall(*app).GetLeafCount());
+    EXPECT_EQ(0.0f, CVelmoraAppTestAccess::LeafFall(*app).GetElapsedTime());
     EXPECT_FALSE(log.Contains("LeafFall::"));
 }
 
@@ -185,32 +187,33 @@ TEST_F(WoodlandLeafFall, ATuningEditAppliesTheValuesAgain)
 {
     Load(1);
     Edit("LeafFall.Max.NumLeafs", 120.0f);
-    EXPECT_EQ(120, app->m_LeafFall.GetLeafCount()) << "raising the Max number adds clones at once";
+    EXPECT_EQ(120, CVelmoraAppTestAccess::LeafFall(*app).GetLeafCount())
+            << "raising the Max number adds clones at once";
     Edit("LeafFall.Max.NumLeafs", 50.0f);
-    EXPECT_EQ(120, app->m_LeafFall.GetLeafCount()) << "lowering it keeps them";
-    EXPECT_EQ(50u, app->m_LeafFall.GetMaxPreset().nNumLeafs);
+    EXPECT_EQ(120, CVelmoraAppTestAccess::LeafFall(*app).GetLeafCount()) << "lowering it keeps them";
+    EXPECT_EQ(50u, CVelmoraAppTestAccess::LeafFall(*app).GetMaxPreset().nNumLeafs);
     // The Min and Med numbers are checked against the new Max number.
-    EXPECT_EQ(25u, app->m_LeafFall.GetMinPreset().nNumLeafs);
-    EXPECT_EQ(25u, app->m_LeafFall.GetMedPreset().nNumLeafs) << "60 is above the Max number";
+    EXPECT_EQ(25u, CVelmoraAppTestAccess::LeafFall(*app).GetMinPreset().nNumLeafs);
+    EXPECT_EQ(25u, CVelmoraAppTestAccess::LeafFall(*app).GetMedPreset().nNumLeafs) << "60 is above the Max number";
     Edit("LeafFall.Min.NumLeafs", 150.0f);
-    EXPECT_EQ(0u, app->m_LeafFall.GetMinPreset().nNumLeafs);
+    EXPECT_EQ(0u, CVelmoraAppTestAccess::LeafFall(*app).GetMinPreset().nNumLeafs);
     Edit("LeafFall.Max.NumLeafs", -5.0f);
-    EXPECT_EQ(0u, app->m_LeafFall.GetMaxPreset().nNumLeafs);
-    EXPECT_EQ(120, app->m_LeafFall.GetLeafCount());
+    EXPECT_EQ(0u, CVelmoraAppTestAccess::LeafFall(*app).GetMaxPreset().nNumLeafs);
+    EXPECT_EQ(120, CVelmoraAppTestAccess::LeafFall(*app).GetLeafCount());
     Edit("LeafFall.BaseFallDirection.x", 0.0f);
-    EXPECT_FLOAT_EQ(-1.0f, app->m_LeafFall.GetBaseFallDirection().z);
+    EXPECT_FLOAT_EQ(-1.0f, CVelmoraAppTestAccess::LeafFall(*app).GetBaseFallDirection().z);
     // The near fall's prefix also begins with "LeafFall".
     Edit("LeafFallNear.Scale", 2.0f);
-    EXPECT_FLOAT_EQ(2.0f, app->m_LeafFallNear.GetScale());
+    EXPECT_FLOAT_EQ(2.0f, CVelmoraAppTestAccess::LeafFallNear(*app).GetScale());
     Edit("LeafFallNear.MinSpeed", 12.5f);
-    EXPECT_FLOAT_EQ(12.5f, app->m_LeafFallNear.GetMinSpeed());
-    EXPECT_EQ(20, app->m_LeafFallNear.GetLeafCount());
+    EXPECT_FLOAT_EQ(12.5f, CVelmoraAppTestAccess::LeafFallNear(*app).GetMinSpeed());
+    EXPECT_EQ(20, CVelmoraAppTestAccess::LeafFallNear(*app).GetLeafCount());
     // The noise values reach every leaf of their own fall.
     Edit("LeafFallNear.Noise.Rotation.Strength.z", 0.5f);
     D3DXVECTOR3 strength;
-    app->m_LeafFallNear.GetLeaf(7)->GetRotation().GetStrength(&strength);
+    CVelmoraAppTestAccess::LeafFallNear(*app).GetLeaf(7)->GetRotation().GetStrength(&strength);
     EXPECT_FLOAT_EQ(0.5f, strength.z);
-    app->m_LeafFall.GetLeaf(7)->GetRotation().GetStrength(&strength);
+    CVelmoraAppTestAccess::LeafFall(*app).GetLeaf(7)->GetRotation().GetStrength(&strength);
     EXPECT_FLOAT_EQ(Value("LeafFall.Noise.Rotation.Strength.z"), strength.z);
 }
 
@@ -220,19 +223,20 @@ TEST_F(WoodlandLeafFall, TheTenLeafShapesWearAutumnColours)
     Load(2);
     // The grass set-up takes the grass surface out of the drawing unless it is to be shown.
     for (const char* ground : {"Ground01", "Grass_Surface01", "Pond01"})
-        if (GeomObject* object = app->m_pMainScene->GetGeomObject(ground)) object->SetVisible(false, false);
-    app->SetBackgroundColor(0.2f, 0.3f, 0.5f);
+        if (GeomObject* object = CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject(ground))
+            object->SetVisible(false, false);
+    CVelmoraAppTestAccess::SetBackgroundColor(*app, 0.2f, 0.3f, 0.5f);
     Look(D3DXVECTOR3(0.0f, -5.0f, -10.0f), D3DXVECTOR3(0.0f, 0.0f, -20.0f));
     Frame(5.0f, 0.0f);
     device.SaveFrame("FallingLeafShapes.png");
     // Along the row's middle line each leaf shows as a run of warm pixels (more red than blue).
-    Camera* camera = app->m_pMainScene->GetActiveCamera();
+    Camera* camera = CScreensaverAppTestAccess::MainScene(*app)->GetActiveCamera();
     std::vector<TestSupport::Rgb> colours;
     for (int i = 1; i <= 10; ++i) {
         char name[16];
         std::snprintf(name, sizeof(name), "Falling%02i", i);
         SCOPED_TRACE(name);
-        GeomObject* shape = app->m_pMainScene->GetGeomObject(name);
+        GeomObject* shape = CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject(name);
         ASSERT_NE(nullptr, shape);
         D3DXVECTOR3 screen;
         D3DXMATRIX viewProjection = camera->GetViewMatrix() * camera->GetProjectionMatrix();
@@ -254,7 +258,7 @@ TEST_F(WoodlandLeafFall, LeavesAreDrawnWhereTheyFall)
 {
     Load(3);
     Frame(5.0f, 0.0f);
-    std::vector<FallingLeaf*> airborne = ActiveLeaves(app->m_LeafFall);
+    std::vector<FallingLeaf*> airborne = ActiveLeaves(CVelmoraAppTestAccess::LeafFall(*app));
     ASSERT_FALSE(airborne.empty());
     // The highest leaf: nothing but sky behind it, well clear of the ground.
     FallingLeaf* leaf = *std::max_element(airborne.begin(), airborne.end(),
@@ -292,7 +296,7 @@ TEST_F(WoodlandLeafFall, LeavesAreDrawnWhereTheyFall)
         std::snprintf(name, sizeof(name), "LeafFallViewpoint%02i.png", viewpoint);
         device.SaveFrame(name);
     }
-    EXPECT_GT(app->m_LeafFall.GetActiveLeafCount(), 0);
+    EXPECT_GT(CVelmoraAppTestAccess::LeafFall(*app).GetActiveLeafCount(), 0);
 
     // The far fall tuned dense and slow over the clearing, from the first viewpoint: many leaves in the frame.
     for (const char* level : {"Max.", "Min.", "Med."}) {
@@ -305,9 +309,9 @@ TEST_F(WoodlandLeafFall, LeavesAreDrawnWhereTheyFall)
     Edit("LeafFall.AreaSize.z", 36.0f);
     Edit("LeafFall.MinSpeed", 1.0f);
     Edit("LeafFall.MaxSpeed", 1.5f);
-    app->m_LeafFall.ChangeIntensity();
-    for (int step = 0; step < 200; ++step) app->m_LeafFall.Update(0.1f);
-    EXPECT_GT(app->m_LeafFall.GetActiveLeafCount(), 60);
+    CVelmoraAppTestAccess::LeafFall(*app).ChangeIntensity();
+    for (int step = 0; step < 200; ++step) CVelmoraAppTestAccess::LeafFall(*app).Update(0.1f);
+    EXPECT_GT(CVelmoraAppTestAccess::LeafFall(*app).GetActiveLeafCount(), 60);
     ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
     Frame(25.0f, 0.04f);
     device.SaveFrame("LeafFallDense01.png");

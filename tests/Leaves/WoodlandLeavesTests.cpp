@@ -2,6 +2,8 @@
 // leaves with the shipped wave values, a group without values gets the defaults, and frames a moment apart differ
 // where the crowns are (kept as artifacts to look at).
 #include "App/VelmoraApp.h"
+#include "ScreensaverAppTestAccess.h"
+#include "VelmoraAppTestAccess.h"
 
 #include "Leaves/LeafController.h"
 
@@ -46,7 +48,7 @@ protected:
         Storage::GetMainStorage()->AddStorage(&groups, false);
         Storage::GetMainStorage()->AddStorage(&shaders, false);
         app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
-        app->m_Settings.Get("GraphicsQuality") = CSettingsValue(2);
+        CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality") = CSettingsValue(2);
     }
 
     void TearDown() override
@@ -63,7 +65,7 @@ protected:
     {
         GetGlobalTimer()->SetTime(seconds);
         app->FrameMove();
-        device.BeginFrame(app->m_dwClearColor);
+        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
         app->RenderScene();
         device.EndFrame();
         std::vector<D3DCOLOR> pixels;
@@ -95,18 +97,18 @@ TEST_F(WoodlandLeaves, EveryCrownSwaysWithTheShippedValues)
 {
     LogCapture log;
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
-    ASSERT_NE(nullptr, app->m_pLeafController);
+    ASSERT_NE(nullptr, CVelmoraAppTestAccess::LeafController(*app));
     EXPECT_FALSE(log.Contains("Error while adding leaves")) << log.Messages();
     EXPECT_FALSE(log.Contains("Failed to open strings file name \"Leaves.txt\""));
-    ASSERT_EQ(1u, app->m_LeavesGroups.size());
-    EXPECT_EQ("Leaves", app->m_LeavesGroups[0].name);
+    ASSERT_EQ(1u, CVelmoraAppTestAccess::LeavesGroups(*app).size());
+    EXPECT_EQ("Leaves", CVelmoraAppTestAccess::LeavesGroups(*app)[0].name);
 
     // One crown per tree, each taken out of the scene's own drawing.
-    const size_t trees = app->m_pMainScene->GetGeomObjectsMatching("(Pine|Birch)\\d+").size();
+    const size_t trees = CScreensaverAppTestAccess::MainScene(*app)->GetGeomObjectsMatching("(Pine|Birch)\\d+").size();
     ASSERT_GT(trees, 10u);
-    EXPECT_EQ(trees, app->m_pLeafController->GetLeavesCount());
-    EXPECT_TRUE(app->m_pMainScene->GetGeomObjectsMatching(".*_Leaves").empty());
-    Leaves* crown = app->m_pLeafController->FindLeaves("Birch01_Leaves");
+    EXPECT_EQ(trees, CVelmoraAppTestAccess::LeafController(*app)->GetLeavesCount());
+    EXPECT_TRUE(CScreensaverAppTestAccess::MainScene(*app)->GetGeomObjectsMatching(".*_Leaves").empty());
+    Leaves* crown = CVelmoraAppTestAccess::LeafController(*app)->FindLeaves("Birch01_Leaves");
     ASSERT_NE(nullptr, crown);
     EXPECT_EQ(D3DXVECTOR4(0.1f, 0.1f, 0.1f, 0.1f), crown->GetWaveDistortX());
 
@@ -116,8 +118,8 @@ TEST_F(WoodlandLeaves, EveryCrownSwaysWithTheShippedValues)
     const std::vector<D3DCOLOR> first = Frame(10.0f);
     device.SaveFrame("WoodlandLeaves01.png");
     ASSERT_NE(nullptr, crown->GetVertexShader()) << log.Messages();
-    for (size_t i = 0; i < app->m_pLeafController->GetLeavesCount(); ++i) {
-        CLocalTimer& clock = app->m_pLeafController->GetLeaves(i)->GetWaveClock();
+    for (size_t i = 0; i < CVelmoraAppTestAccess::LeafController(*app)->GetLeavesCount(); ++i) {
+        CLocalTimer& clock = CVelmoraAppTestAccess::LeafController(*app)->GetLeaves(i)->GetWaveClock();
         clock.SetTime(float(clock.GetTime() + 1.5));
     }
     const std::vector<D3DCOLOR> second = Frame(10.0f);
@@ -138,20 +140,20 @@ TEST_F(WoodlandLeaves, EveryCrownSwaysWithTheShippedValues)
 TEST_F(WoodlandLeaves, AGroupWithoutValuesGetsTheDefaultsAndEditsReachTheLeaves)
 {
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
-    ASSERT_NE(nullptr, app->m_pLeafController);
-    Leaves* crown = app->m_pLeafController->FindLeaves("Pine01_Leaves");
+    ASSERT_NE(nullptr, CVelmoraAppTestAccess::LeafController(*app));
+    Leaves* crown = CVelmoraAppTestAccess::LeafController(*app)->FindLeaves("Pine01_Leaves");
     ASSERT_NE(nullptr, crown);
     // A second group over the same crowns, its values all unset: they are written with the defaults.
-    app->m_LeavesGroups.push_back(LeavesGroup {"Spare", {crown->GetObject()}});
-    app->LinkLeavesSettings();
-    EXPECT_FLOAT_EQ(-0.119f, *app->m_TuningControl.GetValuePtr("Leaves.Spare.WaveDirY.Y"));
-    EXPECT_FLOAT_EQ(1.0f, *app->m_TuningControl.GetValuePtr("Leaves.Spare.WaveDistort.Z"));
+    CVelmoraAppTestAccess::LeavesGroups(*app).push_back(LeavesGroup {"Spare", {crown->GetObject()}});
+    CVelmoraAppTestAccess::LinkLeavesSettings(*app);
+    EXPECT_FLOAT_EQ(-0.119f, *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Leaves.Spare.WaveDirY.Y"));
+    EXPECT_FLOAT_EQ(1.0f, *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Leaves.Spare.WaveDistort.Z"));
     EXPECT_EQ(D3DXVECTOR4(1, 1, 1, 1), crown->GetWaveDistortX());
-    app->m_LeavesGroups.pop_back();
+    CVelmoraAppTestAccess::LeavesGroups(*app).pop_back();
 
     // An edit in the console runs the leaves' step again.
     float value = 0.3f;
-    *app->m_TuningControl.GetValuePtr("Leaves.Leaves.WaveDistort.X") = value;
+    *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Leaves.Leaves.WaveDistort.X") = value;
     app->OnValueChanged("Leaves.Leaves.WaveDistort.X", value);
     EXPECT_EQ(D3DXVECTOR4(0.3f, 0.3f, 0.3f, 0.3f), crown->GetWaveDistortX());
 }
@@ -159,17 +161,17 @@ TEST_F(WoodlandLeaves, AGroupWithoutValuesGetsTheDefaultsAndEditsReachTheLeaves)
 TEST_F(WoodlandLeaves, TheGlowsOccluderPassDrawsTheLeavesOnceTheyExist)
 {
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
-    ASSERT_NE(nullptr, app->m_pLeafController);
+    ASSERT_NE(nullptr, CVelmoraAppTestAccess::LeafController(*app));
     ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
     // The glow was set up before the leaves; with a glow in use they join its occluder pass afterwards.
-    app->m_bGlowEnabled = true;
-    ASSERT_EQ(S_OK, app->m_Glow.Create(device.Device(), 128, 128, 4));
-    app->RegisterLeavesWithGlow();
-    Leaves* crown = app->m_pLeafController->FindLeaves("Birch01_Leaves");
+    CVelmoraAppTestAccess::GlowEnabled(*app) = true;
+    ASSERT_EQ(S_OK, CVelmoraAppTestAccess::Glow(*app).Create(device.Device(), 128, 128, 4));
+    CVelmoraAppTestAccess::RegisterLeavesWithGlow(*app);
+    Leaves* crown = CVelmoraAppTestAccess::LeafController(*app)->FindLeaves("Birch01_Leaves");
     ASSERT_NE(nullptr, crown);
     ASSERT_EQ(FLT_MAX, crown->GetDistance()) << "not drawn yet";
     device.BeginFrame(0);
-    app->m_Glow.DrawObjects();
+    CVelmoraAppTestAccess::Glow(*app).DrawObjects();
     device.EndFrame();
     EXPECT_LT(crown->GetDistance(), 0.0f) << "sorted and drawn by the occluder pass";
 }
@@ -179,31 +181,32 @@ TEST_F(WoodlandLeaves, TheGlowsOccluderPassDrawsTheLeavesOnceTheyExist)
 TEST_F(WoodlandLeaves, TheSwayingCrownsReplaceTheStillOnesAmongTheGlowOccluders)
 {
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
-    ASSERT_NE(nullptr, app->m_pLeafController);
-    ASSERT_FALSE(app->m_Glow.IsCreated()) << "no glow at this quality";
+    ASSERT_NE(nullptr, CVelmoraAppTestAccess::LeafController(*app));
+    ASSERT_FALSE(CVelmoraAppTestAccess::Glow(*app).IsCreated()) << "no glow at this quality";
     // The set-up's order at a quality with glow: the glow and its occluders first, the leaves after.
-    app->m_bGlowEnabled = true;
-    app->InitGlow();
-    ASSERT_TRUE(app->m_Glow.IsCreated());
-    const std::vector<GlowGeometry*>& occluders = app->m_Glow.GetOccluders();
+    CVelmoraAppTestAccess::GlowEnabled(*app) = true;
+    CVelmoraAppTestAccess::InitGlow(*app);
+    ASSERT_TRUE(CVelmoraAppTestAccess::Glow(*app).IsCreated());
+    const std::vector<GlowGeometry*>& occluders = CVelmoraAppTestAccess::Glow(*app).GetOccluders();
     auto listed = [&occluders](GeomObject* object) {
         return std::find(occluders.begin(), occluders.end(), object) != occluders.end();
     };
     // At load the glow comes first and its list file takes the crowns too, before the leaves take them out of the
     // scene: as it found them then.
-    for (size_t i = 0; i < app->m_pLeafController->GetLeavesCount(); ++i)
-        app->m_Glow.AddOccluder(app->m_pLeafController->GetLeaves(i)->GetObject());
-    Leaves* crown = app->m_pLeafController->FindLeaves("Birch01_Leaves");
+    for (size_t i = 0; i < CVelmoraAppTestAccess::LeafController(*app)->GetLeavesCount(); ++i)
+        CVelmoraAppTestAccess::Glow(*app).AddOccluder(
+                CVelmoraAppTestAccess::LeafController(*app)->GetLeaves(i)->GetObject());
+    Leaves* crown = CVelmoraAppTestAccess::LeafController(*app)->FindLeaves("Birch01_Leaves");
     ASSERT_NE(nullptr, crown);
     ASSERT_TRUE(listed(crown->GetObject()));
 
-    app->RegisterLeavesWithGlow();
-    for (size_t i = 0; i < app->m_pLeafController->GetLeavesCount(); ++i) {
-        GeomObject* still = app->m_pLeafController->GetLeaves(i)->GetObject();
+    CVelmoraAppTestAccess::RegisterLeavesWithGlow(*app);
+    for (size_t i = 0; i < CVelmoraAppTestAccess::LeafController(*app)->GetLeavesCount(); ++i) {
+        GeomObject* still = CVelmoraAppTestAccess::LeafController(*app)->GetLeaves(i)->GetObject();
         SCOPED_TRACE(still->GetName());
         EXPECT_FALSE(listed(still));
     }
-    GeomObject* trunk = app->m_pMainScene->GetGeomObject("Birch01");
+    GeomObject* trunk = CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject("Birch01");
     ASSERT_NE(nullptr, trunk);
     EXPECT_TRUE(listed(trunk)) << "the trunks still cut the halo";
 }
@@ -211,25 +214,25 @@ TEST_F(WoodlandLeaves, TheSwayingCrownsReplaceTheStillOnesAmongTheGlowOccluders)
 TEST_F(WoodlandLeaves, TheLeavesFogFollowsTheFogValues)
 {
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
-    ASSERT_NE(nullptr, app->m_pLeafController);
+    ASSERT_NE(nullptr, CVelmoraAppTestAccess::LeafController(*app));
     ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
     Frame(1.0f);
-    const FogParameters& fog = app->m_pLeafController->GetFog();
-    const int mode = int(*app->m_TuningControl.GetValuePtr("Fog.Mode"));
+    const FogParameters& fog = CVelmoraAppTestAccess::LeafController(*app)->GetFog();
+    const int mode = int(*CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Fog.Mode"));
     ASSERT_TRUE(mode == D3DFOG_EXP || mode == D3DFOG_EXP2) << "the shipped fog is exponential";
     EXPECT_EQ(mode, int(fog.mode));
-    EXPECT_FLOAT_EQ(*app->m_TuningControl.GetValuePtr("Fog.LeavesDensity"), fog.density);
+    EXPECT_FLOAT_EQ(*CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Fog.LeavesDensity"), fog.density);
     EXPECT_EQ(D3DCOLOR(0xFFFFFFFF), fog.color);
-    Leaves* crown = app->m_pLeafController->FindLeaves("Birch01_Leaves");
+    Leaves* crown = CVelmoraAppTestAccess::LeafController(*app)->FindLeaves("Birch01_Leaves");
     ASSERT_NE(nullptr, crown);
-    EXPECT_EQ(app->m_pLeafController->GetShader(mode, false), crown->GetVertexShader());
+    EXPECT_EQ(CVelmoraAppTestAccess::LeafController(*app)->GetShader(mode, false), crown->GetVertexShader());
 
     // A console edit of the fog mode reaches the leaves with the next frame: the linear programs.
     float linear = 3.0f;
-    *app->m_TuningControl.GetValuePtr("Fog.Mode") = linear;
+    *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Fog.Mode") = linear;
     app->OnValueChanged("Fog.Mode", linear);
     Frame(1.1f);
     EXPECT_EQ(D3DFOG_LINEAR, fog.mode);
-    ASSERT_NE(nullptr, app->m_pLeafController->GetShader(0, false));
-    EXPECT_EQ(app->m_pLeafController->GetShader(0, false), crown->GetVertexShader());
+    ASSERT_NE(nullptr, CVelmoraAppTestAccess::LeafController(*app)->GetShader(0, false));
+    EXPECT_EQ(CVelmoraAppTestAccess::LeafController(*app)->GetShader(0, false), crown->GetVertexShader());
 }

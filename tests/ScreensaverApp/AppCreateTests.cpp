@@ -1,6 +1,7 @@
 // The create step's early exits: the service switches and a second screensaver run.
 #include "D3DApplication/FakeFrameworkPlatform.h"
 #include "TestApp.h"
+#include "ScreensaverAppTestAccess.h"
 
 #include "Utils/Log.h"
 #include "LogCapture.h"
@@ -22,7 +23,7 @@ TEST(AppCreate, MissingResourceSwitchShowsOnlyItsMessageAndEnds)
     ASSERT_EQ(1u, platform.messageBoxTexts.size());
     EXPECT_EQ("Can't find the resource file! Please reinstall screensaver.", platform.messageBoxTexts[0]);
     EXPECT_EQ("Error!", platform.messageBoxCaptions[0]);
-    EXPECT_EQ(nullptr, app.m_hInstanceMutex) << "nothing else of the start-up ran";
+    EXPECT_EQ(nullptr, CScreensaverAppTestAccess::InstanceMutex(app)) << "nothing else of the start-up ran";
     app.SetPlatform(nullptr);
 }
 
@@ -36,7 +37,7 @@ TEST(AppCreate, CrashReportSwitchReadsTheSettingsAndEnds)
     EXPECT_THROW(app.Create(GetModuleHandleA(nullptr)), ProcessEnded);
     EXPECT_NE(std::string::npos, mark.Text().find("Reading m_Settings\n"));
     EXPECT_TRUE(platform.messageBoxTexts.empty());
-    EXPECT_EQ(nullptr, app.m_hInstanceMutex);
+    EXPECT_EQ(nullptr, CScreensaverAppTestAccess::InstanceMutex(app));
     app.SetPlatform(nullptr);
 }
 
@@ -53,7 +54,7 @@ TEST(AppCreate, SecondScreensaverRunFailsBeforeAnythingIsSetUp)
         EXPECT_EQ(nullptr, app.m_hWnd);
         EXPECT_EQ(nullptr, app.m_pD3D);
         EXPECT_EQ(std::string::npos, mark.Text().find("Reading m_Settings"));
-        if (app.m_hInstanceMutex) CloseHandle(app.m_hInstanceMutex);
+        if (CScreensaverAppTestAccess::InstanceMutex(app)) CloseHandle(CScreensaverAppTestAccess::InstanceMutex(app));
     }
     CloseHandle(running);
 }

@@ -3,6 +3,7 @@
 // back to the scene's "Camera01".
 #include "../Scene/DebugCameraInputFake.h"
 #include "TestApp.h"
+#include "ScreensaverAppTestAccess.h"
 
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
@@ -28,11 +29,11 @@ protected:
         if (HasFatalFailure()) return;
         Initialise();
         app->m_bActive = true;
-        app->m_bFrameRendered = true;
+        CScreensaverAppTestAccess::FrameRendered(*app) = true;
         window->TakePostedClose();
 
         scene = new Scene(app->m_pd3dDevice);
-        app->m_pMainScene = scene;
+        CScreensaverAppTestAccess::MainScene(*app) = scene;
         camera01 = new Camera("Camera01");
         scene->AddObject(camera01);
         mainCamera = new Camera("MainCamera01");
@@ -110,7 +111,7 @@ TEST_F(AppDebugCamera, F1GoesBackToCamera01AndOnlyKeyDownMessagesCount)
     scene->SetActiveCamera(mainCamera);
     EXPECT_TRUE(CameraKey(VK_F1));
     EXPECT_EQ(mainCamera, scene->GetActiveCamera());
-    app->m_pMainScene = nullptr;
+    CScreensaverAppTestAccess::MainScene(*app) = nullptr;
     EXPECT_FALSE(CameraKey(VK_F2));
-    app->m_pMainScene = scene;
+    CScreensaverAppTestAccess::MainScene(*app) = scene;
 }

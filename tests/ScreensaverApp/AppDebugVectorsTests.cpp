@@ -1,6 +1,7 @@
 // The "Debug.VectorsLength" tuning value of the screensaver application sets
 // the length of the normal lines that meshes draw for debugging.
 #include "TestApp.h"
+#include "ScreensaverAppTestAccess.h"
 
 #include "Scene/Mesh.h"
 
@@ -23,7 +24,7 @@ TEST_F(AppDebugVectors, TheTuningValueSetsTheMeshesNormalLength)
 {
     Initialise();
     for (float length : {2.5f, 0.0f, 40.0f}) {
-        app->m_TuningControl.SetValue("Debug.VectorsLength", length);
+        CScreensaverAppTestAccess::TuningControl(*app).SetValue("Debug.VectorsLength", length);
         EXPECT_EQ(length, Mesh::GetNormalLength());
     }
 }

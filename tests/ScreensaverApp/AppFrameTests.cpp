@@ -3,6 +3,7 @@
 // arrives while loading, the overlay, the splash fade and the clean-up's log.
 #include "../RenderCore/FakeDevice.h"
 #include "TestApp.h"
+#include "ScreensaverAppTestAccess.h"
 
 #include "Graphics/RenderToTexture/RenderToTexture.h"
 #include "Graphics/TexMap/TextureLoading.h"
@@ -103,7 +104,7 @@ protected:
         std::vector<LoadingFrame> frames;
         app->duringLoadingFrame = [this, &frames] {
             LoadingFrame frame;
-            for (const CachedText::Item& item : app->m_Text.GetItems()) {
+            for (const CachedText::Item& item : CScreensaverAppTestAccess::Text(*app).GetItems()) {
                 if (item.text.rfind("Loading... ", 0) == 0)
                     frame.percent = std::atoi(item.text.c_str() + 11);
                 else
@@ -130,8 +131,9 @@ protected:
 
     D3DCOLOR TuningColour(const std::string& name)
     {
+        TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
         const auto channel = [&](const char* c) {
-            return int(*app->m_TuningControl.GetValue("LoadingColors." + name + "." + c, 0.0f) * 255.0f + 0.5f);
+            return int(*tuning.GetValue("LoadingColors." + name + "." + c, 0.0f) * 255.0f + 0.5f);
         };
         return D3DCOLOR_XRGB(channel("R"), channel("G"), channel("B"));
     }
@@ -151,13 +153,13 @@ TEST_F(AppFrame, WidescreenEmulationLetterboxesTheFrame)
     WriteSettingText(kAppName, "WidescreenMode", "2: 1");
     WriteSettingText(kAppName, "MonitorAspectRatio", "2: 1");
     Initialise();
-    EXPECT_TRUE(app->m_bWidescreenMode);
-    EXPECT_FLOAT_EQ(1.6f, app->m_fAspectRatio);
-    EXPECT_EQ(40u, app->m_WideViewport.Y);
-    EXPECT_EQ(400u, app->m_WideViewport.Height);
-    EXPECT_EQ(640u, app->m_WideViewport.Width);
+    EXPECT_TRUE(CScreensaverAppTestAccess::WidescreenMode(*app));
+    EXPECT_FLOAT_EQ(1.6f, CScreensaverAppTestAccess::AspectRatio(*app));
+    EXPECT_EQ(40u, CScreensaverAppTestAccess::WideViewport(*app).Y);
+    EXPECT_EQ(400u, CScreensaverAppTestAccess::WideViewport(*app).Height);
+    EXPECT_EQ(640u, CScreensaverAppTestAccess::WideViewport(*app).Width);
 
-    app->m_dwClearColor = D3DCOLOR_XRGB(200, 40, 30);
+    CScreensaverAppTestAccess::ClearColor(*app) = D3DCOLOR_XRGB(200, 40, 30);
     ASSERT_EQ(S_OK, app->Render());
     EXPECT_EQ(1, app->scenesRendered);
     CBackBufferPixels pixels(app->m_pd3dDevice);
@@ -169,9 +171,9 @@ TEST_F(AppFrame, WidescreenEmulationLetterboxesTheFrame)
 TEST_F(AppFrame, WithoutEmulationTheWholeFrameIsCleared)
 {
     Initialise();
-    EXPECT_FALSE(app->m_bWidescreenMode);
-    EXPECT_FLOAT_EQ(640.0f / 480.0f, app->m_fAspectRatio) << "automatic: the desktop's aspect";
-    app->m_dwClearColor = D3DCOLOR_XRGB(30, 90, 60);
+    EXPECT_FALSE(CScreensaverAppTestAccess::WidescreenMode(*app));
+    EXPECT_FLOAT_EQ(640.0f / 480.0f, CScreensaverAppTestAccess::AspectRatio(*app)) << "automatic: the desktop's aspect";
+    CScreensaverAppTestAccess::ClearColor(*app) = D3DCOLOR_XRGB(30, 90, 60);
     ASSERT_EQ(S_OK, app->Render());
     CBackBufferPixels pixels(app->m_pd3dDevice);
     EXPECT_EQ(0, pixels.CountDifferent(40, 4, 600, 476, D3DCOLOR_XRGB(30, 90, 60)));
@@ -180,14 +182,14 @@ TEST_F(AppFrame, WithoutEmulationTheWholeFrameIsCleared)
 TEST_F(AppFrame, FrameRateTextShowsOnlyWhenSwitchedOn)
 {
     Initialise();
-    app->m_dwClearColor = D3DCOLOR_XRGB(0, 0, 40);
+    CScreensaverAppTestAccess::ClearColor(*app) = D3DCOLOR_XRGB(0, 0, 40);
     app->m_fFPS = 24.5f;
     app->Render();
     {
         CBackBufferPixels pixels(app->m_pd3dDevice);
         EXPECT_EQ(0, pixels.CountDifferent(0, 0, 160, 40, D3DCOLOR_XRGB(0, 0, 40)));
     }
-    app->m_nShowFps = 1;
+    CScreensaverAppTestAccess::ShowFps(*app) = 1;
     app->Render();
     CBackBufferPixels pixels(app->m_pd3dDevice);
     EXPECT_GT(pixels.CountDifferent(0, 0, 160, 40, D3DCOLOR_XRGB(0, 0, 40)), 40) << "no text drawn";
@@ -197,17 +199,17 @@ TEST_F(AppFrame, FrameRateTextShowsOnlyWhenSwitchedOn)
 TEST_F(AppFrame, ShowFpsSettingNeedsTheMakerSwitch)
 {
     WriteSettingText(kAppName, "ShowFPS", "2: 1");
-    app->m_bFpsKeyDisabled = true;
+    CScreensaverAppTestAccess::FpsKeyDisabled(*app) = true;
     Initialise();
-    EXPECT_EQ(0, app->m_nShowFps);
+    EXPECT_EQ(0, CScreensaverAppTestAccess::ShowFps(*app));
 }
 
 TEST_F(AppFrame, ShowFpsSettingShowsTheRateFromTheStart)
 {
     WriteSettingText(kAppName, "ShowFPS", "2: 1");
-    app->m_bFpsKeyDisabled = false;
+    CScreensaverAppTestAccess::FpsKeyDisabled(*app) = false;
     Initialise();
-    EXPECT_EQ(1, app->m_nShowFps);
+    EXPECT_EQ(1, CScreensaverAppTestAccess::ShowFps(*app));
 }
 
 TEST_F(AppFrame, TextureSizeFollowsTheGraphicsQuality)
@@ -225,16 +227,20 @@ TEST_F(AppFrame, TextureSizeFollowsTheGraphicsQuality)
             {nullptr, nullptr, 512},
     };
     for (const auto& c : cases) {
-        app->m_Settings.DeleteAll();
+        CScreensaverAppTestAccess::Settings(*app).DeleteAll();
         app->SetDefaultSettings();
-        if (c.quality) app->m_Settings.Get("GraphicsQuality") = CSettingsValue(c.quality[3] - '0');
-        if (c.highQuality) app->m_Settings.Get("HighQualityTextures") = CSettingsValue(c.highQuality[3] - '0');
-        app->m_nLoadingStep = 0;
+        if (c.quality)
+            CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality") = CSettingsValue(c.quality[3] - '0');
+        if (c.highQuality)
+            CScreensaverAppTestAccess::Settings(*app).Get("HighQualityTextures")
+                    = CSettingsValue(c.highQuality[3] - '0');
+        CScreensaverAppTestAccess::LoadingStep(*app) = 0;
         ASSERT_EQ(S_OK, app->InitDeviceObjects());
         // The maps reach the application through the published modifier.
         Map::CTextureSizeModifier* modifier = Map::GetTextureSizeModifier();
         ASSERT_EQ(static_cast<Map::CTextureSizeModifier*>(app.get()), modifier);
-        const unsigned mipLevels = unsigned(*app->m_TuningControl.GetLeaf("MipMapNumber")->GetValuePtr());
+        const unsigned mipLevels
+                = unsigned(*CScreensaverAppTestAccess::TuningControl(*app).GetLeaf("MipMapNumber")->GetValuePtr());
         EXPECT_EQ(mipLevels, DiffuseMapMipLevels) << "the tuning value MipMapNumber";
         EXPECT_EQ(mipLevels, LightMapMipLevels);
         unsigned width = 512, height = 256;
@@ -249,10 +255,10 @@ TEST_F(AppFrame, LoadingStepsThatMissTheExpectedCountAreLogged)
     TestSupport::LogCapture mark;
     Initialise();
     EXPECT_EQ(std::string::npos, mark.Text().find("Loading index")) << "4 of 4 steps";
-    EXPECT_EQ(4u + 100000u, app->m_nLoadingStep);
+    EXPECT_EQ(4u + 100000u, CScreensaverAppTestAccess::LoadingStep(*app));
 
     app->loadingCallbacks = 3;
-    app->m_nLoadingStep = 0;
+    CScreensaverAppTestAccess::LoadingStep(*app) = 0;
     mark = TestSupport::LogCapture();
     app->InitDeviceObjects();
     EXPECT_NE(std::string::npos, mark.Text().find("Loading index: 3 of 4 (diff. -1)\n"));
@@ -273,7 +279,7 @@ TEST_F(AppFrame, ACloseThatArrivesWhileLoadingIsDeliveredAfterIt)
     Initialise();
     EXPECT_TRUE(IsWindow(hWnd)) << "the window closed while loading";
     EXPECT_NE(nullptr, app->m_pd3dDevice) << "the device went away while loading";
-    EXPECT_EQ(4u + 100000u, app->m_nLoadingStep) << "loading did not finish";
+    EXPECT_EQ(4u + 100000u, CScreensaverAppTestAccess::LoadingStep(*app)) << "loading did not finish";
     MSG msg;
     int closes = 0;
     while (PeekMessageA(&msg, hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE)) ++closes;
@@ -290,9 +296,9 @@ TEST_F(AppFrame, FirstFrameLogsVideoMemoryOnceAndTheEndLogsTheRate)
         app->m_fFPS = fps;
         app->Render();
     }
-    EXPECT_EQ(3, app->m_nFpsFrames);
-    EXPECT_FLOAT_EQ(20.0f, app->m_fMinFps);
-    EXPECT_FLOAT_EQ(30.0f, app->m_fMaxFps);
+    EXPECT_EQ(3, CScreensaverAppTestAccess::FpsFrames(*app));
+    EXPECT_FLOAT_EQ(20.0f, CScreensaverAppTestAccess::MinFps(*app));
+    EXPECT_FLOAT_EQ(30.0f, CScreensaverAppTestAccess::MaxFps(*app));
     const std::string frames = mark.Text();
     EXPECT_EQ(1u, CountOf(frames, "Total video memory used: "));
     EXPECT_EQ(1u, CountOf(frames, " loaded textures: "));
@@ -339,14 +345,14 @@ TEST(LoadingScreen, ALostOrBrokenDeviceDrawsNoFrameAndSaysWhy)
     for (const HRESULT answer : {D3DERR_DEVICELOST, D3DERR_DRIVERINTERNALERROR}) {
         SCOPED_TRACE(GetDXErrorName(answer));
         CTestApp app;
-        app.m_TuningControl.LoadFromResource();
+        CScreensaverAppTestAccess::TuningControl(app).LoadFromResource();
         FakeDevice device;
         device.cooperativeLevel = answer;
         app.m_pd3dDevice = &device;
         int frames = 0;
         app.duringLoadingFrame = [&frames] { ++frames; };
         const TestSupport::LogCapture log;
-        app.m_nLoadingSteps = 4;
+        CScreensaverAppTestAccess::LoadingSteps(app) = 4;
         app.DrawLoadingScreen(1);
         EXPECT_EQ(frames, 0);
         EXPECT_TRUE(log.Contains(std::string("DrawLoadingScreen FAILED: ") + GetDXErrorName(answer))) << log.Text();
@@ -405,15 +411,15 @@ TEST_F(AppFrame, TheLogoLoadsFromTheProgramsResources)
 TEST_F(AppFrame, TuningConsoleIsDrawnWhenBothSwitchesAreOn)
 {
     Initialise();
-    *app->m_TuningControl.GetValuePtr("Tuning.EnableDraw") = 1.0f;
-    *app->m_TuningControl.GetValuePtr("EnableControl") = 1.0f;
-    app->m_dwClearColor = D3DCOLOR_XRGB(0, 0, 40);
+    *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Tuning.EnableDraw") = 1.0f;
+    *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("EnableControl") = 1.0f;
+    CScreensaverAppTestAccess::ClearColor(*app) = D3DCOLOR_XRGB(0, 0, 40);
     app->Render();
     CBackBufferPixels pixels(app->m_pd3dDevice);
     EXPECT_GT(pixels.CountDifferent(0, 150, 640, 480, D3DCOLOR_XRGB(0, 0, 40)), 100) << "no console drawn";
 
     // The switches were read once: turning one off later leaves the console on screen.
-    *app->m_TuningControl.GetValuePtr("Tuning.EnableDraw") = 0.0f;
+    *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Tuning.EnableDraw") = 0.0f;
     app->Render();
     CBackBufferPixels again(app->m_pd3dDevice);
     EXPECT_GT(again.CountDifferent(0, 150, 640, 480, D3DCOLOR_XRGB(0, 0, 40)), 100);
@@ -432,8 +438,8 @@ TEST_F(AppFrame, EscInTheConsoleSavesEditedValuesAndEndsTheRun)
     EXPECT_FALSE(window->TakePostedClose());
 
     // Switching the console on is itself an edit of a value.
-    *app->m_TuningControl.GetValuePtr("EnableControl") = 1.0f;
-    ASSERT_TRUE(app->m_TuningControl.IsModified());
+    *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("EnableControl") = 1.0f;
+    ASSERT_TRUE(CScreensaverAppTestAccess::TuningControl(*app).IsModified());
     EXPECT_TRUE(app->OnTuningConsoleKey(window->Window(), WM_CHAR, 'x', 0)) << "the console takes every message";
     EXPECT_FALSE(window->TakePostedClose());
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(saved.c_str()));
@@ -456,7 +462,7 @@ TEST_F(AppFrame, TheLastLoadingFrameFadesOutOverTheFirstFrames)
     D3DXSaveSurfaceToFileA("SplashFrame.png", D3DXIFF_PNG, splash, nullptr, nullptr); // to look at
     splash->Release();
 
-    app->m_dwClearColor = D3DCOLOR_XRGB(30, 90, 60);
+    CScreensaverAppTestAccess::ClearColor(*app) = D3DCOLOR_XRGB(30, 90, 60);
     app->m_fSplashFade = 0.0f;
     ASSERT_EQ(S_OK, app->Render3DEnvironment());
     {
@@ -485,11 +491,11 @@ TEST_F(AppFrame, TheLastLoadingFrameFadesOutOverTheFirstFrames)
 
 TEST_F(AppFrame, WithoutASplashTheFirstFramesFadeFromTheFadeColour)
 {
-    app->m_bSplashEnabled = false;
+    CScreensaverAppTestAccess::SplashEnabled(*app) = false;
     RecordBackBuffer();
     Initialise();
     EXPECT_EQ(nullptr, app->m_pSplash);
-    app->m_dwClearColor = D3DCOLOR_XRGB(200, 100, 50);
+    CScreensaverAppTestAccess::ClearColor(*app) = D3DCOLOR_XRGB(200, 100, 50);
     app->m_fSplashFade = 0.5f;
     ASSERT_EQ(S_OK, app->Render3DEnvironment());
     CBackBufferPixels pixels(app->m_pd3dDevice);

@@ -3,6 +3,7 @@
 #include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
 #include "Graphics/Screenshot.h"
 #include "TestApp.h"
+#include "ScreensaverAppTestAccess.h"
 
 #include "Utils/Log.h"
 #include "LogCapture.h"
@@ -19,7 +20,7 @@ protected:
         if (HasFatalFailure()) return;
         Initialise();
         app->m_bActive = true;
-        app->m_bFrameRendered = true;
+        CScreensaverAppTestAccess::FrameRendered(*app) = true;
         window->TakePostedClose();
     }
 
@@ -35,7 +36,7 @@ protected:
 
     bool HasHotkey(int key) const
     {
-        for (const CHotkey& hotkey : app->m_Hotkeys)
+        for (const CHotkey& hotkey : CScreensaverAppTestAccess::Hotkeys(*app))
             if (hotkey.nKey == key) return true;
         return false;
     }
@@ -55,21 +56,21 @@ TEST_F(AppInput, RegistersTheHotkeysTheRunOffers)
 {
     // 640 x 480 with automatic aspect: a 4:3 monitor offers W; no "EnableShowFPS", so no F.
     std::vector<std::string> names;
-    for (const CHotkey& hotkey : app->m_Hotkeys) {
+    for (const CHotkey& hotkey : CScreensaverAppTestAccess::Hotkeys(*app)) {
         names.push_back(hotkey.strKeyName);
         EXPECT_EQ(WM_KEYDOWN, hotkey.nMessage);
         EXPECT_EQ(hotkey.nKey, static_cast<int>(reinterpret_cast<INT_PTR>(hotkey.pParam)));
     }
     EXPECT_EQ((std::vector<std::string> {"F1", "W", "M", "P", "S"}), names);
-    EXPECT_EQ("- Take a screenshot to My Pictures", app->m_Hotkeys[3].strDescription);
+    EXPECT_EQ("- Take a screenshot to My Pictures", CScreensaverAppTestAccess::Hotkeys(*app)[3].strDescription);
 }
 
 TEST_F(AppInput, KeysThatNoHotkeyTakesEndTheRunOnceAFrameIsDrawn)
 {
-    app->m_bFrameRendered = false;
+    CScreensaverAppTestAccess::FrameRendered(*app) = false;
     EXPECT_FALSE(Ends(WM_KEYDOWN, 'X')) << "input before the first frame is ignored";
     EXPECT_FALSE(Ends(WM_LBUTTONDOWN, MK_LBUTTON));
-    app->m_bFrameRendered = true;
+    CScreensaverAppTestAccess::FrameRendered(*app) = true;
     EXPECT_TRUE(Ends(WM_KEYDOWN, 'X'));
     EXPECT_TRUE(Ends(WM_KEYDOWN, VK_ESCAPE));
     EXPECT_TRUE(Ends(WM_LBUTTONDOWN, MK_LBUTTON));
@@ -84,14 +85,14 @@ TEST_F(AppInput, OfferedHotkeysActWithoutEndingTheRun)
     EXPECT_FALSE(Ends(WM_KEYDOWN, VK_F1));
     EXPECT_FALSE(CMessageQueue::Instance()->Messages.empty()) << "F1 shows the hotkey list";
 
-    const float aspect = app->m_fAspectRatio;
+    const float aspect = CScreensaverAppTestAccess::AspectRatio(*app);
     EXPECT_FALSE(Ends(WM_KEYDOWN, 'W'));
-    EXPECT_TRUE(app->m_bWidescreenMode);
-    EXPECT_TRUE(app->m_bWidescreenChanged);
-    EXPECT_FLOAT_EQ(1.6f, app->m_fAspectRatio);
+    EXPECT_TRUE(CScreensaverAppTestAccess::WidescreenMode(*app));
+    EXPECT_TRUE(CScreensaverAppTestAccess::WidescreenChanged(*app));
+    EXPECT_FLOAT_EQ(1.6f, CScreensaverAppTestAccess::AspectRatio(*app));
     EXPECT_FALSE(Ends(WM_KEYDOWN, 'W'));
-    EXPECT_FALSE(app->m_bWidescreenMode);
-    EXPECT_FLOAT_EQ(aspect, app->m_fAspectRatio);
+    EXPECT_FALSE(CScreensaverAppTestAccess::WidescreenMode(*app));
+    EXPECT_FLOAT_EQ(aspect, CScreensaverAppTestAccess::AspectRatio(*app));
 
     EXPECT_FALSE(Ends(WM_KEYDOWN, 'M'));
     EXPECT_FALSE(Ends(WM_KEYDOWN, 'P'));
@@ -105,8 +106,8 @@ TEST_F(AppInput, TheScreenshotReadsTheAdapterInUseByItsDirect3DOrdinal)
     app->m_dwAdapter = 1;
     app->m_Adapters[1].nOrdinal = 0;
     app->m_bMultiMonitor = false;
-    app->m_strProductName = "Velmora Ordinal Test";
-    const std::string path = GetScreenshotFileName(app->m_strProductName.c_str());
+    CScreensaverAppTestAccess::ProductName(*app) = "Velmora Ordinal Test";
+    const std::string path = GetScreenshotFileName(CScreensaverAppTestAccess::ProductName(*app).c_str());
     DeleteFileA(path.c_str());
     EXPECT_NO_THROW(app->SaveRealScreenshot());
     EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << path;
@@ -174,7 +175,7 @@ TEST_F(AppInputWithHeldClock, TheScreenshotHoldsTheClockOnlyWhileItIsTaken)
 TEST_F(AppInput, SettingsKeyEndsTheRunAndAsksForTheSettings)
 {
     EXPECT_TRUE(Ends(WM_KEYDOWN, 'S'));
-    EXPECT_TRUE(app->m_bSettingsRequested);
+    EXPECT_TRUE(CScreensaverAppTestAccess::SettingsRequested(*app));
     EXPECT_TRUE(app->m_bResetBeforeRelease);
 }
 
@@ -206,26 +207,26 @@ TEST_F(AppInput, MouseMovementIsIgnoredByDefault)
 
 TEST_F(AppInput, MouseMovementEndsTheRunWhenSwitchedOn)
 {
-    app->m_Settings.Get("DisableOnMouseActivate") = CSettingsValue(0);
-    app->m_bFrameRendered = false;
+    CScreensaverAppTestAccess::Settings(*app).Get("DisableOnMouseActivate") = CSettingsValue(0);
+    CScreensaverAppTestAccess::FrameRendered(*app) = false;
     EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(50, 60))) << "before the first frame";
-    EXPECT_EQ(-1, app->m_nFirstMouseX);
-    app->m_bFrameRendered = true;
+    EXPECT_EQ(-1, CScreensaverAppTestAccess::FirstMouseX(*app));
+    CScreensaverAppTestAccess::FrameRendered(*app) = true;
 
     EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(50, 60))) << "the first movement only records";
-    EXPECT_EQ(50, app->m_nFirstMouseX);
-    EXPECT_EQ(60, app->m_nFirstMouseY);
+    EXPECT_EQ(50, CScreensaverAppTestAccess::FirstMouseX(*app));
+    EXPECT_EQ(60, CScreensaverAppTestAccess::FirstMouseY(*app));
     EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(50, 60)));
     EXPECT_TRUE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(51, 60)));
 }
 
 TEST_F(AppInput, AFirstPositionOfMinusOneCountsAsNotRecorded)
 {
-    app->m_Settings.Get("DisableOnMouseActivate") = CSettingsValue(0);
+    CScreensaverAppTestAccess::Settings(*app).Get("DisableOnMouseActivate") = CSettingsValue(0);
     EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1)));
     EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(7, 8))) << "records its own position instead";
-    EXPECT_EQ(7, app->m_nFirstMouseX);
-    EXPECT_EQ(8, app->m_nFirstMouseY);
+    EXPECT_EQ(7, CScreensaverAppTestAccess::FirstMouseX(*app));
+    EXPECT_EQ(8, CScreensaverAppTestAccess::FirstMouseY(*app));
 }
 
 TEST_F(AppInput, TheSystemsCloseAndScreensaverCommandsAreRefused)
@@ -239,7 +240,7 @@ TEST_F(AppInput, TheSystemsCloseAndScreensaverCommandsAreRefused)
 TEST_F(AppInput, AWallpaperIgnoresKeysAndTheMouse)
 {
     app->m_bWallpaperMode = true;
-    app->m_Settings.Get("DisableOnMouseActivate") = CSettingsValue(0);
+    CScreensaverAppTestAccess::Settings(*app).Get("DisableOnMouseActivate") = CSettingsValue(0);
     EXPECT_FALSE(Ends(WM_KEYDOWN, 'X'));
     EXPECT_FALSE(Ends(WM_LBUTTONDOWN, MK_LBUTTON));
     EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(1, 1)));
@@ -252,7 +253,7 @@ TEST_F(AppInput, ANewerInstanceEndsTheRun)
     app->CheckExitEvent();
     EXPECT_FALSE(window->TakePostedClose());
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    app->m_hInstanceEvent = event;
+    CScreensaverAppTestAccess::InstanceEvent(*app) = event;
     SetEvent(event);
     app->CheckExitEvent();
     EXPECT_TRUE(window->TakePostedClose());
@@ -267,7 +268,8 @@ TEST_F(AppInput, HelpListsTheHotkeysLineByLineAndASecondF1SendsItAwayEarly)
     // up to now, as the frame before the key press would.
     app->m_pGlobalTimer->Update();
     app->ShowHotkeyHelp();
-    ASSERT_EQ(2 * app->m_Hotkeys.size(), queue->Messages.size()) << "a name and a description per hotkey";
+    ASSERT_EQ(2 * CScreensaverAppTestAccess::Hotkeys(*app).size(), queue->Messages.size())
+            << "a name and a description per hotkey";
     std::vector<float> starts;
     for (const CMessageQueue::Entry& entry : queue->Messages) starts.push_back(entry.fStart);
     // Each line starts 0.1 s after the one above and stays 0.25 s less.

@@ -2,6 +2,7 @@
 // language, the switches of the constructor and the values written back.
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "TestApp.h"
+#include "ScreensaverAppTestAccess.h"
 
 #include "Utils/Log.h"
 #include "Utils/SystemUtils.h"
@@ -48,7 +49,7 @@ TEST_F(AppSettings, EmptyRegistryRunsOnTheShellDefaults)
             {"HighQualityTextures", 1},
     };
     for (const auto& d : defaults) {
-        EXPECT_TRUE(app.m_Settings.HasValue(d.name, CSettingsValue::TYPE_INT)) << d.name;
+        EXPECT_TRUE(CScreensaverAppTestAccess::Settings(app).HasValue(d.name, CSettingsValue::TYPE_INT)) << d.name;
         EXPECT_EQ(d.value, app.GetIntSetting(d.name)) << d.name;
     }
     EXPECT_EQ(0, app.GetIntSetting("CurMonitor")) << "no default: reads as 0";
@@ -99,10 +100,10 @@ TEST_F(AppSettings, ToggledValuesAreWrittenBackAtTheEnd)
     EXPECT_EQ("", ReadSettingText(kAppName, "ShowFPS")) << "nothing toggled, nothing written";
     EXPECT_EQ("", ReadSettingText(kAppName, "WidescreenMode"));
 
-    app.m_bShowFpsChanged = true;
-    app.m_nShowFps = 1;
-    app.m_bWidescreenChanged = true;
-    app.m_bWidescreenMode = false; // toggled twice: written with its unchanged value
+    CScreensaverAppTestAccess::ShowFpsChanged(app) = true;
+    CScreensaverAppTestAccess::ShowFps(app) = 1;
+    CScreensaverAppTestAccess::WidescreenChanged(app) = true;
+    CScreensaverAppTestAccess::WidescreenMode(app) = false; // toggled twice: written with its unchanged value
     app.DeleteDeviceObjects();
     EXPECT_EQ("2: 1", ReadSettingText(kAppName, "ShowFPS"));
     EXPECT_EQ("2: 0", ReadSettingText(kAppName, "WidescreenMode"));
@@ -120,7 +121,7 @@ TEST(AppSwitches, WallpaperModeComesFromTheCommandLine)
 
     CTestApp wallpaper("/w");
     EXPECT_FLOAT_EQ(25.0f, wallpaper.m_fFpsLimit);
-    EXPECT_TRUE(wallpaper.m_bFpsKeyDisabled) << "no frame-rate key on the wallpaper";
+    EXPECT_TRUE(CScreensaverAppTestAccess::FpsKeyDisabled(wallpaper)) << "no frame-rate key on the wallpaper";
 }
 
 TEST(AppSwitches, MakerSwitchesTurnTheFrameRateKeyOnAndVerticalSyncOff)
@@ -134,21 +135,21 @@ TEST(AppSwitches, MakerSwitchesTurnTheFrameRateKeyOnAndVerticalSyncOff)
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, key, "EnableVSync", true);
     {
         CTestApp app;
-        EXPECT_TRUE(app.m_bFpsKeyDisabled);
+        EXPECT_TRUE(CScreensaverAppTestAccess::FpsKeyDisabled(app));
         EXPECT_TRUE(app.m_bVSync) << "a missing value keeps vertical sync";
     }
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", "1", true);
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableVSync", "0", true);
     {
         CTestApp app;
-        EXPECT_FALSE(app.m_bFpsKeyDisabled);
+        EXPECT_FALSE(CScreensaverAppTestAccess::FpsKeyDisabled(app));
         EXPECT_FALSE(app.m_bVSync);
     }
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", "1 ", true);
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableVSync", "1", true);
     {
         CTestApp app;
-        EXPECT_TRUE(app.m_bFpsKeyDisabled);
+        EXPECT_TRUE(CScreensaverAppTestAccess::FpsKeyDisabled(app));
         EXPECT_TRUE(app.m_bVSync);
     }
 

@@ -2,6 +2,7 @@
 // loaded from the resources, volume, mute, the monitor-off pause and the sound
 // half of the clean-up.
 #include "TestApp.h"
+#include "ScreensaverAppTestAccess.h"
 
 #include "D3DApplication/ScreensaverAppInclude/SettingsWriteBack.h"
 #include "Sound/DirectSoundDevice.h"
@@ -27,7 +28,7 @@ protected:
     bool StartWithSound()
     {
         Initialise();
-        return app->m_bSoundsReady;
+        return CScreensaverAppTestAccess::SoundsReady(*app);
     }
 };
 } // namespace
@@ -36,12 +37,12 @@ TEST_F(AppSound, SoundAndMusicStartOnceAndLoadFromTheResources)
 {
     TestSupport::LogCapture log;
     if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
-    EXPECT_TRUE(app->m_bMusicReady);
-    ASSERT_NE(nullptr, app->m_pMusicPlayer);
+    EXPECT_TRUE(CScreensaverAppTestAccess::MusicReady(*app));
+    ASSERT_NE(nullptr, CScreensaverAppTestAccess::MusicPlayer(*app));
     app->InitSounds();
     EXPECT_EQ(1u, log.Count(" Sound device parameters:")) << "the start happens once";
 
-    app->m_Settings.Get("SoundsVolumePercentage") = CSettingsValue(80);
+    CScreensaverAppTestAccess::Settings(*app).Get("SoundsVolumePercentage") = CSettingsValue(80);
     SoundObject* ambient = app->LoadSound("ambient01.ogg", false, false);
     SoundObject* cuckoo = app->LoadSound(std::string("cuckoo01.ogg"), true, false);
     EXPECT_TRUE(log.Contains("Loading sound ambient01.ogg"));
@@ -56,16 +57,16 @@ TEST_F(AppSound, SoundAndMusicStartOnceAndLoadFromTheResources)
     EXPECT_EQ(nullptr, missing->GetBuffer());
     EXPECT_TRUE(log.Contains("  WaveOpenFile error: mmioOpen returned NULL")) << "a .WAV name takes the wave reader";
     EXPECT_TRUE(log.Contains("Error in "));
-    EXPECT_EQ(3u, app->m_Sounds.size());
+    EXPECT_EQ(3u, CScreensaverAppTestAccess::Sounds(*app).size());
 
     app->ApplySoundsVolume(50, true);
     EXPECT_EQ(40u, cuckoo->GetVolume());
     EXPECT_EQ(80u, ambient->GetVolume()) << "only positional sounds were asked for";
 
     app->DeleteSounds();
-    EXPECT_EQ(3u, app->m_Sounds.size());
-    for (SoundObject* sound : app->m_Sounds) EXPECT_EQ(nullptr, sound);
-    EXPECT_EQ(nullptr, app->m_pMusicPlayer);
+    EXPECT_EQ(3u, CScreensaverAppTestAccess::Sounds(*app).size());
+    for (SoundObject* sound : CScreensaverAppTestAccess::Sounds(*app)) EXPECT_EQ(nullptr, sound);
+    EXPECT_EQ(nullptr, CScreensaverAppTestAccess::MusicPlayer(*app));
 }
 
 TEST_F(AppSound, MuteKeyAndMonitorOffActOnTheSounds)
@@ -92,10 +93,10 @@ TEST_F(AppSound, DisabledSoundStillStartsTheMusic)
     WriteIntSetting(app->GetSettingsKey(), "DisableSound", 1);
     TestSupport::LogCapture log;
     Initialise();
-    EXPECT_FALSE(app->m_bSoundsReady);
-    ASSERT_NE(nullptr, app->m_pMusicPlayer) << "the music player exists whatever the settings";
+    EXPECT_FALSE(CScreensaverAppTestAccess::SoundsReady(*app));
+    ASSERT_NE(nullptr, CScreensaverAppTestAccess::MusicPlayer(*app)) << "the music player exists whatever the settings";
     if (!log.Contains(" Sound device parameters:")) GTEST_SKIP() << "no DirectSound device";
-    EXPECT_TRUE(app->m_bMusicReady);
+    EXPECT_TRUE(CScreensaverAppTestAccess::MusicReady(*app));
     SoundObject* sound = app->LoadSound("ambient01.ogg", false, false);
     EXPECT_EQ(nullptr, sound->GetBuffer()) << "with sounds off a loaded sound stays empty";
     EXPECT_FALSE(log.Contains("Loading sound "));
@@ -105,7 +106,7 @@ TEST_F(AppSound, TheWallpaperMenuSwitchesSoundsAndMusicAndRemembersIt)
 {
     if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
     SoundObject* ambient = app->LoadSound("ambient01.ogg", false, false);
-    app->m_Settings.Get("SoundsInWallpaper") = CSettingsValue(1);
+    CScreensaverAppTestAccess::Settings(*app).Get("SoundsInWallpaper") = CSettingsValue(1);
     app->m_bActive = true;
 
     app->ToggleSoundsInWallpaper();
@@ -118,19 +119,19 @@ TEST_F(AppSound, TheWallpaperMenuSwitchesSoundsAndMusicAndRemembersIt)
     app->m_bActive = false; // a stopped wallpaper: the next start unmutes
     app->ToggleSoundsInWallpaper();
     EXPECT_TRUE(app->IsSoundsInWallpaper());
-    EXPECT_TRUE(app->m_bSoundsMutedByStop);
+    EXPECT_TRUE(CScreensaverAppTestAccess::SoundsMutedByStop(*app));
     EXPECT_TRUE(ambient->IsMuted());
 
     app->ToggleMusicInWallpaper();
     EXPECT_TRUE(app->IsMusicInWallpaper());
-    EXPECT_TRUE(app->m_bMusicMutedByStop);
+    EXPECT_TRUE(CScreensaverAppTestAccess::MusicMutedByStop(*app));
 }
 
 TEST_F(AppSound, VolumeSettingsAboveFullLoudnessAreHeldAtFullLoudness)
 {
     if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
-    app->m_Settings.Get("SoundsVolumePercentage") = CSettingsValue(150);
-    app->m_Settings.Get("MusicVolumePercentage") = CSettingsValue(-40);
+    CScreensaverAppTestAccess::Settings(*app).Get("SoundsVolumePercentage") = CSettingsValue(150);
+    CScreensaverAppTestAccess::Settings(*app).Get("MusicVolumePercentage") = CSettingsValue(-40);
     TestSupport::LogCapture log;
     SoundObject* sound = app->LoadSound("cuckoo01.ogg", true, false);
     for (int frame = 0; frame < 20; ++frame) app->ApplySoundsVolume(frame * 5, false);

@@ -5,6 +5,7 @@
 #include "Graphics/ResourceManager.h"
 #include "LogCapture.h"
 #include "TestApp.h"
+#include "ScreensaverAppTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +86,9 @@ TEST_F(VideoModeTest, TheAdaptersOwnSettingsComeFirstAndTheDesktopWinsWhenAskedF
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        app->m_Settings.DeleteAll();
-        for (const Setting& s : c.settings) app->m_Settings.Get(s.name) = CSettingsValue(s.value);
+        CScreensaverAppTestAccess::Settings(*app).DeleteAll();
+        for (const Setting& s : c.settings)
+            CScreensaverAppTestAccess::Settings(*app).Get(s.name) = CSettingsValue(s.value);
         app->m_bWallpaperMode = c.wallpaper;
         app->SelectVideoMode(0);
         const D3DDISPLAYMODE chosen = ChosenMode();
@@ -98,7 +100,7 @@ TEST_F(VideoModeTest, TheAdaptersOwnSettingsComeFirstAndTheDesktopWinsWhenAskedF
 
 TEST_F(VideoModeTest, TheQualityStepRunsAWallpaperOrAWindowedTuningInAWindow)
 {
-    app->m_TuningControl.LoadFromResource();
+    CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
     const struct {
         bool wallpaper;
         float windowedTuning;
@@ -108,7 +110,7 @@ TEST_F(VideoModeTest, TheQualityStepRunsAWallpaperOrAWindowedTuningInAWindow)
         SCOPED_TRACE(std::string(c.wallpaper ? "wallpaper" : "screensaver") + ", \"Windowed\" "
                 + std::to_string(c.windowedTuning));
         app->m_bWallpaperMode = c.wallpaper;
-        *app->m_TuningControl.GetValue("Windowed", 0.0f) = c.windowedTuning;
+        *CScreensaverAppTestAccess::TuningControl(*app).GetValue("Windowed", 0.0f) = c.windowedTuning;
         const TestSupport::LogCapture log;
         EXPECT_EQ(app->SetGraphicsQuality(), S_OK);
         EXPECT_EQ(app->m_bWindowed, c.windowed);
@@ -126,7 +128,7 @@ protected:
     {
         AppWithDevice::SetUp();
         if (HasFatalFailure()) return;
-        app->m_TuningControl.LoadFromResource();
+        CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
     }
 };
 
@@ -154,7 +156,8 @@ TEST_F(DeviceSettings, FilteringFollowsTheCapsTheSwitchAndTheAdaptersWithABroken
         app->m_d3dCaps.TextureFilterCaps = c.caps;
         app->m_d3dCaps.TextureCaps = D3DPTEXTURECAPS_MIPMAP;
         app->m_Adapters[0].d3dAdapterIdentifier.DeviceId = c.deviceId;
-        app->m_Settings.Get("DisableAnisotropicFiltering") = CSettingsValue(c.disableAnisotropic);
+        CScreensaverAppTestAccess::Settings(*app).Get("DisableAnisotropicFiltering")
+                = CSettingsValue(c.disableAnisotropic);
         app->SetTextureFiltering();
         for (DWORD sampler : {0u, 7u}) {
             EXPECT_EQ(cache->GetSamplerState(sampler, D3DSAMP_MINFILTER), c.minMag) << "sampler " << sampler;
@@ -198,9 +201,11 @@ TEST_F(DeviceSettings, TheFontIsRussianForRussianElseTheCurrentFoldersElseThePro
     app->m_fScaleY = 1.0f;
     app->m_d3dpp.BackBufferWidth = 800;
     app->SetupFont();
-    EXPECT_TRUE(Metrics(app->m_Font) == western) << "the western font";
-    ASSERT_GT(app->m_Font.GetLineHeight(), 0);
-    EXPECT_FLOAT_EQ(app->m_fTextScale, 15.0f / float(app->m_Font.GetLineHeight()) * app->m_fTextScale800);
+    EXPECT_TRUE(Metrics(CScreensaverAppTestAccess::Font(*app)) == western) << "the western font";
+    ASSERT_GT(CScreensaverAppTestAccess::Font(*app).GetLineHeight(), 0);
+    EXPECT_FLOAT_EQ(CScreensaverAppTestAccess::TextScale(*app),
+            15.0f / float(CScreensaverAppTestAccess::Font(*app).GetLineHeight())
+                    * CScreensaverAppTestAccess::TextScale800(*app));
 
     // A font file in the current folder comes before the program's own.
     const std::vector<char> file = ResourceBytes("RUSFONT.FNT");
@@ -208,12 +213,13 @@ TEST_F(DeviceSettings, TheFontIsRussianForRussianElseTheCurrentFoldersElseThePro
     app->m_d3dpp.BackBufferWidth = 1920;
     app->SetupFont();
     std::remove("newfont.fnt");
-    EXPECT_TRUE(Metrics(app->m_Font) == russian) << "the Russian font";
-    EXPECT_FLOAT_EQ(app->m_fTextScale, 15.0f / float(app->m_Font.GetLineHeight()));
+    EXPECT_TRUE(Metrics(CScreensaverAppTestAccess::Font(*app)) == russian) << "the Russian font";
+    EXPECT_FLOAT_EQ(CScreensaverAppTestAccess::TextScale(*app),
+            15.0f / float(CScreensaverAppTestAccess::Font(*app).GetLineHeight()));
 
     WriteSettingText(kAppName, "Language", "3: ru");
     app->SetupFont();
-    EXPECT_TRUE(Metrics(app->m_Font) == russian) << "the Russian font";
+    EXPECT_TRUE(Metrics(CScreensaverAppTestAccess::Font(*app)) == russian) << "the Russian font";
 }
 
 } // namespace

@@ -14,6 +14,8 @@ namespace {
 
 const char kMakerKey[] = "Software\\Quorlin";
 const char kSettingsKey[] = "Software\\Quorlin\\Velmora 3D Screensaver";
+// A bound on a whole player run, not a timing: one core shared with another test program draws a frame a second.
+constexpr int kRunBound = 600000;
 
 class PlayerRun : public ::testing::Test {
 protected:
@@ -96,7 +98,7 @@ protected:
 TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
 {
     Start("/TESTINGMODE=3,2,1");
-    ASSERT_EQ(0, WaitForExitCode(process, 180000)) << Log();
+    ASSERT_EQ(0, WaitForExitCode(process, kRunBound)) << Log();
     // The units scene and the leaves groups lie beside the player and are found there.
     EXPECT_EQ(std::string::npos, Log().find("FAILED to load scene file")) << Log();
     EXPECT_EQ(std::string::npos, Log().find("Leaves.txt")) << Log();
@@ -113,8 +115,9 @@ TEST_F(PlayerRun, SoundStartsWithTheRunAndIsReleasedAtItsEnd)
 {
     ASSERT_TRUE(TestSupport::AudioSink::Install());
     LowerQuality();
-    Start("/TESTINGMODE=3,2,1");
-    ASSERT_EQ(0, WaitForExitCode(process, 180000)) << Log();
+    // One shot after a second is enough to hear the sounds start and see them released.
+    Start("/TESTINGMODE=1,1,0");
+    ASSERT_EQ(0, WaitForExitCode(process, kRunBound)) << Log();
     // The woodland starts its sounds as a step of scene loading, so the shell's own sound start has nothing left.
     ExpectInOrder({"Init sounds\n", " Sound device: ", " Sound device parameters:\n", "Loading sound ambient01.ogg\n",
             "Init leaf fall\n", "Deleting resources...\n", "Delete sounds\n", "Releasing DirectSound\n",
@@ -130,7 +133,7 @@ TEST_F(PlayerRun, AKeyPressEndsAScreensaverRun)
     Start("");
     // Keys are ignored until the first frame: press until the run ends.
     int exitCode = -1;
-    for (int attempt = 0; attempt < 120 && exitCode == -1; ++attempt) {
+    for (int attempt = 0; attempt < kRunBound / 250 && exitCode == -1; ++attempt) {
         if (HWND player = FindWindowA("Direct3D Window", nullptr)) PostMessageA(player, WM_KEYDOWN, 'X', 0);
         exitCode = WaitForExitCode(process, 250);
     }

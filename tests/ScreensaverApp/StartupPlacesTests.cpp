@@ -4,6 +4,7 @@
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "TestApp.h"
+#include "ScreensaverAppTestAccess.h"
 
 #include "Utils/SystemUtils.h"
 
@@ -92,7 +93,7 @@ TEST_F(InstallPathLookup, FindsTheFirstFolderThatHoldsTheFile)
 TEST_F(InstallPathLookup, ExternalScenePackIsTheFolderOfTheProductKeyFile)
 {
     CTestApp app("", appName);
-    app.m_strProductKey = "lookuptest";
+    CScreensaverAppTestAccess::ProductKey(app) = "lookuptest";
     const std::string appPath = MakeTestFolder("scenepack");
     WriteSettingText(appName, "AppPath", appPath.c_str());
     Touch(appPath + "\\lookuptest.sss");

@@ -1,4 +1,5 @@
 #include "TestApp.h"
+#include "ScreensaverAppTestAccess.h"
 
 #include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
 #include "Graphics/ResourceManager.h"
@@ -82,7 +83,7 @@ void AppWithDevice::SetUp()
 
 void AppWithDevice::Initialise()
 {
-    app->m_TuningControl.LoadFromResource();
+    CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
     app->ReadSettings();
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
 }

@@ -2,6 +2,8 @@
 // count values, objects drawn without fog in thick fog, the fountain water turning at its tuned speed, and the glow
 // from the shipped lists shining round the sun billboard.
 #include "RayScene.h"
+#include "ScreensaverAppTestAccess.h"
+#include "VelmoraAppTestAccess.h"
 
 #include "App/VelmoraApp.h"
 
@@ -33,28 +35,28 @@ protected:
         Load(RayTest::RayScene());
         app = std::make_unique<CVelmoraApp>(std::string());
         app->m_pd3dDevice = m_pDevice;
-        app->m_pMainScene = scene.get();
+        CScreensaverAppTestAccess::MainScene(*app) = scene.get();
     }
 
     void TearDown() override
     {
         if (app) {
             // The scene belongs to the fixture; the glow's target goes with the application, before the device.
-            app->m_pMainScene = nullptr;
+            CScreensaverAppTestAccess::MainScene(*app) = nullptr;
             app->m_pd3dDevice = nullptr;
             app.reset();
         }
         RaySceneTest::TearDown();
     }
 
-    float& Value(const std::string& name) { return *app->m_TuningControl.GetValuePtr(name); }
+    float& Value(const std::string& name) { return *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(name); }
 
     std::unique_ptr<CVelmoraApp> app;
 };
 
 TEST_F(WoodlandEffects, RaysAreSetUpAtEveryQualityAndTheShaftsOnlyFromQualityThree)
 {
-    app->m_TuningControl.LoadFromResource();
+    CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
     struct Case {
         bool enabled;
         int staticRays;
@@ -63,52 +65,52 @@ TEST_F(WoodlandEffects, RaysAreSetUpAtEveryQualityAndTheShaftsOnlyFromQualityThr
         SCOPED_TRACE(c.enabled);
         Load(RayTest::RayScene());
         app = std::make_unique<CVelmoraApp>(std::string());
-        app->m_TuningControl.LoadFromResource();
-        app->m_pMainScene = scene.get();
-        app->m_bSunRaysEnabled = c.enabled;
-        app->InitRays();
-        EXPECT_EQ(app->m_SunRays.GetStaticRayCount(), c.staticRays);
+        CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
+        CScreensaverAppTestAccess::MainScene(*app) = scene.get();
+        CVelmoraAppTestAccess::SunRaysEnabled(*app) = c.enabled;
+        CVelmoraAppTestAccess::InitRays(*app);
+        EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetStaticRayCount(), c.staticRays);
         // Below quality 3 the shafts leave the scene; the billboards and the fan stay at every quality.
         EXPECT_EQ(scene->GetGeomObject("Ray01") != nullptr, c.enabled);
-        EXPECT_EQ(app->m_SunRays.GetFadingRayCount(), 4);
-        EXPECT_EQ(app->m_SunRay.GetPieceCount(), 3);
+        EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetFadingRayCount(), 4);
+        EXPECT_EQ(CVelmoraAppTestAccess::SunRay(*app).GetPieceCount(), 3);
         // The shipped 26 to 27 rays at once are held to the four there are.
-        EXPECT_EQ(app->m_SunRays.GetMinRays(), 4);
-        EXPECT_EQ(app->m_SunRays.GetMaxRays(), 4);
-        EXPECT_EQ(app->m_SunRays.GetCurrentRays(), 4);
+        EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetMinRays(), 4);
+        EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetMaxRays(), 4);
+        EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetCurrentRays(), 4);
         EXPECT_EQ(scene->GetMaterial("LightShaft_White")->GetEffectPattern(), "LightShaft.*");
         EXPECT_EQ(scene->GetMaterial("Red")->GetEffectPattern(), "Basic.*");
-        app->m_pMainScene = nullptr;
+        CScreensaverAppTestAccess::MainScene(*app) = nullptr;
     }
-    app->m_pMainScene = scene.get();
+    CScreensaverAppTestAccess::MainScene(*app) = scene.get();
 }
 
 TEST_F(WoodlandEffects, RaysEditsApplyTheValuesAgain)
 {
-    app->InitRays();
+    CVelmoraAppTestAccess::InitRays(*app);
     // Defaults of values the file lacks: 30 degrees start to disappear, 5 to 9 rays (held to 4).
-    EXPECT_FLOAT_EQ(app->m_SunRays.GetStartDisappearAngle(), 30.0f * 3.14159274f / 180.0f);
-    EXPECT_EQ(app->m_SunRays.GetMaxRays(), 4);
+    EXPECT_FLOAT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetStartDisappearAngle(), 30.0f * 3.14159274f / 180.0f);
+    EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetMaxRays(), 4);
     Value("Rays.NumSimultaneousRays.Max") = 1.0f;
     Value("Rays.NumSimultaneousRays.Min") = 3.0f;
     Value("Rays.StardDisappearAngle") = 60.0f;
     float edited = 1.0f;
     app->OnValueChanged("Rays.NumSimultaneousRays.Max", edited);
-    EXPECT_EQ(app->m_SunRays.GetMinRays(), 1);
-    EXPECT_EQ(app->m_SunRays.GetMaxRays(), 1);
-    EXPECT_FLOAT_EQ(app->m_SunRays.GetStartDisappearAngle(), 60.0f * 3.14159274f / 180.0f);
+    EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetMinRays(), 1);
+    EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetMaxRays(), 1);
+    EXPECT_FLOAT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetStartDisappearAngle(), 60.0f * 3.14159274f / 180.0f);
     // A value far outside the int range is held inside it, not undefined.
     Value("Rays.NumSimultaneousRays.Max") = 1e20f;
     Value("Rays.NumSimultaneousRays.Min") = std::nanf("");
-    app->ApplyRaysSettings();
-    EXPECT_EQ(app->m_SunRays.GetMaxRays(), 4);
-    EXPECT_EQ(app->m_SunRays.GetMinRays(), 0);
+    CVelmoraAppTestAccess::ApplyRaysSettings(*app);
+    EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetMaxRays(), 4);
+    EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetMinRays(), 0);
 }
 
 TEST_F(WoodlandEffects, FogObjectsKeepTheirColourInThickFog)
 {
     LogCapture log;
-    app->InitFogObjects();
+    CVelmoraAppTestAccess::InitFogObjects(*app);
     // "bb_Sun02" and "Sky01" are missing here: skipped without a word.
     EXPECT_EQ(log.Messages(), "");
     CResourceManager* cache = CResourceManager::Instance();
@@ -158,12 +160,12 @@ TEST_F(WoodlandEffects, FountainWaterTurnsAtItsTunedSpeed)
 {
     Value("RotationObjects.Fontan_flat_water01.speed") = 45.0f;
     Value("RotationObjects.Fontan_flat_water03.speed") = -30.0f;
-    app->InitRotationObjects();
+    CVelmoraAppTestAccess::InitRotationObjects(*app);
     // "Fontan_flat_water02" and "04" are not in this scene.
-    ASSERT_EQ(app->m_RotationObjects.size(), 2u);
+    ASSERT_EQ(CVelmoraAppTestAccess::RotationObjects(*app).size(), 2u);
     GeomObject* first = scene->GetGeomObject("Fontan_flat_water01");
     GeomObject* third = scene->GetGeomObject("Fontan_flat_water03");
-    EXPECT_EQ(app->m_RotationObjects[0].first, first);
+    EXPECT_EQ(CVelmoraAppTestAccess::RotationObjects(*app)[0].first, first);
     Clock(10.0f);
     scene->GetRoot()->UpdateHierarchy();
     const float a0 = Heading(first), c0 = Heading(third);
@@ -179,7 +181,7 @@ TEST_F(WoodlandEffects, FountainWaterTurnsAtItsTunedSpeed)
     Value("RotationObjects.Fontan_flat_water01.speed") = 0.0f;
     float edited = 0.0f;
     app->OnValueChanged("RotationObjects.Fontan_flat_water01.speed", edited);
-    EXPECT_TRUE(app->m_RotationObjects[0].second->IsStopped());
+    EXPECT_TRUE(CVelmoraAppTestAccess::RotationObjects(*app)[0].second->IsStopped());
     Clock(12.0f);
     scene->GetRoot()->UpdateHierarchy();
     const float a2 = Heading(first);
@@ -191,7 +193,8 @@ TEST_F(WoodlandEffects, FountainWaterTurnsAtItsTunedSpeed)
 TEST_F(WoodlandEffects, TheGlowFromTheShippedListsShinesRoundTheSun)
 {
     // The shipped list names the sun billboard.
-    const std::vector<GeomObject*> sources = app->GetListedGeomObjects("glow_objects.txt", scene.get());
+    const std::vector<GeomObject*> sources
+            = CVelmoraAppTestAccess::GetListedGeomObjects(*app, "glow_objects.txt", scene.get());
     ASSERT_EQ(sources.size(), 1u);
     EXPECT_EQ(sources[0]->GetName(), "bb_Sun01");
 
@@ -205,12 +208,12 @@ TEST_F(WoodlandEffects, TheGlowFromTheShippedListsShinesRoundTheSun)
     device.EndFrame();
     const Rgb plainAbove = device.Mean(besideAbove), plainBelow = device.Mean(besideBelow);
 
-    app->m_TuningControl.LoadFromResource();
-    app->InitGlow();
-    ASSERT_TRUE(app->m_Glow.IsCreated());
+    CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
+    CVelmoraAppTestAccess::InitGlow(*app);
+    ASSERT_TRUE(CVelmoraAppTestAccess::Glow(*app).IsCreated());
     device.BeginFrame(D3DCOLOR_XRGB(0, 0, 0));
     scene->Update();
-    app->m_Glow.Render();
+    CVelmoraAppTestAccess::Glow(*app).Render();
     device.EndFrame();
     device.SaveFrame("SunRaysGlow.png");
     const Rgb glowAbove = device.Mean(besideAbove), glowBelow = device.Mean(besideBelow);
@@ -223,8 +226,8 @@ TEST_F(WoodlandEffects, TheGlowFromTheShippedListsShinesRoundTheSun)
 TEST_F(WoodlandEffects, AGlowSizeBelowOnePixelLeavesTheSceneWithoutGlow)
 {
     Value("Glow.Width") = 0.0f;
-    app->InitGlow();
-    EXPECT_FALSE(app->m_Glow.IsCreated());
+    CVelmoraAppTestAccess::InitGlow(*app);
+    EXPECT_FALSE(CVelmoraAppTestAccess::Glow(*app).IsCreated());
 }
 
 } // namespace

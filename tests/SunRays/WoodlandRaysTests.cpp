@@ -2,6 +2,8 @@
 // fan found at the higher qualities, the shafts gone below quality 3, and frames that show the glow round the sun and
 // the rays (kept as artifacts to look at).
 #include "App/VelmoraApp.h"
+#include "ScreensaverAppTestAccess.h"
+#include "VelmoraAppTestAccess.h"
 
 #include "RealDevice.h"
 #include "WoodlandAppOnDevice.h"
@@ -45,9 +47,9 @@ protected:
 
     void Load(int quality)
     {
-        app->m_Settings.Get("GraphicsQuality") = CSettingsValue(quality);
+        CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality") = CSettingsValue(quality);
         ASSERT_EQ(S_OK, app->InitDeviceObjects());
-        ASSERT_NE(app->m_pMainScene, nullptr);
+        ASSERT_NE(CScreensaverAppTestAccess::MainScene(*app), nullptr);
     }
 
     void Frame(float seconds = 0.0f)
@@ -58,7 +60,7 @@ protected:
             GetGlobalTimer()->Update();
         }
         app->FrameMove();
-        device.BeginFrame(app->m_dwClearColor);
+        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
         app->RenderScene();
         device.EndFrame();
     }
@@ -66,7 +68,7 @@ protected:
     // Where a world point lands on the frame, from the active camera.
     POINT OnScreen(const D3DXVECTOR3& p)
     {
-        Camera* camera = app->m_pMainScene->GetActiveCamera();
+        Camera* camera = CScreensaverAppTestAccess::MainScene(*app)->GetActiveCamera();
         D3DXMATRIX viewProjection;
         D3DXMatrixMultiply(&viewProjection, &camera->GetViewMatrix(), &camera->GetProjectionMatrix());
         D3DXVECTOR3 s;
@@ -81,23 +83,24 @@ protected:
 TEST_F(WoodlandRays, FromQualityThreeTheShaftsJoinTheRays)
 {
     Load(3);
-    EXPECT_EQ(app->m_SunRays.GetStaticRayCount(), 15);
-    EXPECT_GT(app->m_SunRays.GetFadingRayCount(), 0);
+    EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetStaticRayCount(), 15);
+    EXPECT_GT(CVelmoraAppTestAccess::SunRays(*app).GetFadingRayCount(), 0);
     // The shipped 26 to 27 rays at once are held to the billboards there are.
-    EXPECT_EQ(app->m_SunRays.GetMaxRays(), app->m_SunRays.GetFadingRayCount());
-    EXPECT_EQ(app->m_SunRay.GetPieceCount(), 8);
-    EXPECT_EQ(app->m_RotationObjects.size(), 4u);
+    EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetMaxRays(),
+            CVelmoraAppTestAccess::SunRays(*app).GetFadingRayCount());
+    EXPECT_EQ(CVelmoraAppTestAccess::SunRay(*app).GetPieceCount(), 8);
+    EXPECT_EQ(CVelmoraAppTestAccess::RotationObjects(*app).size(), 4u);
     for (const char* name : {"bb_Sun01", "bb_Sun02", "Sky01"})
-        EXPECT_NE(app->m_pMainScene->GetGeomObject(name), nullptr);
+        EXPECT_NE(CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject(name), nullptr);
 }
 
 TEST_F(WoodlandRays, BelowQualityThreeTheShaftsLeaveTheScene)
 {
     Load(2);
-    EXPECT_EQ(app->m_SunRays.GetStaticRayCount(), 0);
-    EXPECT_EQ(app->m_pMainScene->GetGeomObject("Ray01"), nullptr);
-    EXPECT_GT(app->m_SunRays.GetFadingRayCount(), 0);
-    EXPECT_EQ(app->m_SunRay.GetPieceCount(), 8);
+    EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetStaticRayCount(), 0);
+    EXPECT_EQ(CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject("Ray01"), nullptr);
+    EXPECT_GT(CVelmoraAppTestAccess::SunRays(*app).GetFadingRayCount(), 0);
+    EXPECT_EQ(CVelmoraAppTestAccess::SunRay(*app).GetPieceCount(), 8);
     ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
     Frame();
 }
@@ -105,23 +108,23 @@ TEST_F(WoodlandRays, BelowQualityThreeTheShaftsLeaveTheScene)
 TEST_F(WoodlandRays, TheGlowShinesRoundTheSun)
 {
     Load(3);
-    ASSERT_TRUE(app->m_Glow.IsCreated());
+    ASSERT_TRUE(CVelmoraAppTestAccess::Glow(*app).IsCreated());
     // High over the clearing, the low sun clear of the trees.
     ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
-    Camera* main = app->m_pMainScene->GetActiveCamera();
-    const D3DXVECTOR3 sunAt = *app->m_pMainScene->GetGeomObject("bb_Sun01")->GetPosition();
+    Camera* main = CScreensaverAppTestAccess::MainScene(*app)->GetActiveCamera();
+    const D3DXVECTOR3 sunAt = *CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject("bb_Sun01")->GetPosition();
     main->SetPosition(0.0f, 0.0f, 30.0f);
     main->SetTargetPoint(sunAt.x, sunAt.y, sunAt.z);
     Frame();
-    const POINT sun = OnScreen(*app->m_pMainScene->GetGeomObject("bb_Sun01")->GetPosition());
+    const POINT sun = OnScreen(*CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject("bb_Sun01")->GetPosition());
     ASSERT_GT(sun.x, 20);
     ASSERT_LT(sun.x, LONG(kWidth) - 20);
     const RECT around = {sun.x - 20, sun.y - 20, sun.x + 20, sun.y + 20};
-    app->m_bGlowEnabled = false;
+    CVelmoraAppTestAccess::GlowEnabled(*app) = false;
     Frame();
     const Rgb plain = device.Mean(around);
     device.SaveFrame("SunRaysWoodlandNoGlow.png");
-    app->m_bGlowEnabled = true;
+    CVelmoraAppTestAccess::GlowEnabled(*app) = true;
     Frame();
     const Rgb glowing = device.Mean(around);
     device.SaveFrame("SunRaysWoodlandGlow.png");
@@ -135,9 +138,9 @@ TEST_F(WoodlandRays, FramesWithTheRays)
     ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
     for (int frame = 0; frame < 36; ++frame) Frame(0.25f);
     int active = 0;
-    for (int i = 0; i < app->m_SunRays.GetFadingRayCount(); ++i)
-        if (app->m_SunRays.GetFadingRay(i)->IsActive()) ++active;
-    EXPECT_EQ(active, app->m_SunRays.GetFadingRayCount());
+    for (int i = 0; i < CVelmoraAppTestAccess::SunRays(*app).GetFadingRayCount(); ++i)
+        if (CVelmoraAppTestAccess::SunRays(*app).GetFadingRay(i)->IsActive()) ++active;
+    EXPECT_EQ(active, CVelmoraAppTestAccess::SunRays(*app).GetFadingRayCount());
     for (int viewpoint : {1, 2, 3, 5, 6, 7}) {
         ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, viewpoint));
         Frame(0.25f);

@@ -5,6 +5,8 @@
 
 #include "RealDevice.h"
 #include "App/VelmoraApp.h"
+#include "ScreensaverAppTestAccess.h"
+#include "VelmoraAppTestAccess.h"
 
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
@@ -32,10 +34,10 @@ inline std::unique_ptr<CVelmoraApp> MakeWoodlandApp(RealDevice& device, UINT wid
     app->m_dwNumAdapters = 1;
     app->m_Adapters[0].d3ddmDesktop.Width = width;
     app->m_Adapters[0].d3ddmDesktop.Height = height;
-    app->m_TuningControl.LoadFromResource();
+    CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
     app->SetDefaultSettings();
-    app->m_Settings.Get("DisableSound") = CSettingsValue(1);
-    app->m_Settings.Get("DisableMusic") = CSettingsValue(1);
+    CScreensaverAppTestAccess::Settings(*app).Get("DisableSound") = CSettingsValue(1);
+    CScreensaverAppTestAccess::Settings(*app).Get("DisableMusic") = CSettingsValue(1);
     return app;
 }
 
@@ -56,14 +58,14 @@ inline ::testing::AssertionResult LookFromViewpoint(CVelmoraApp& app, int viewpo
 {
     char name[32];
     std::snprintf(name, sizeof(name), "Camera%02i_01", viewpoint);
-    Camera* camera = app.m_pMainScene->GetCamera(name);
+    Camera* camera = CScreensaverAppTestAccess::MainScene(app)->GetCamera(name);
     std::snprintf(name, sizeof(name), "Camera_dummy%02i_01", viewpoint);
-    Object* target = app.m_pMainScene->GetObject(name, Object::Any);
-    Camera* main = app.m_pMainScene->GetCamera("MainCamera01");
+    Object* target = CScreensaverAppTestAccess::MainScene(app)->GetObject(name, Object::Any);
+    Camera* main = CScreensaverAppTestAccess::MainScene(app)->GetCamera("MainCamera01");
     if (!camera || !target || !main)
         return ::testing::AssertionFailure() << "the scene lacks viewpoint " << viewpoint << " or its main camera";
-    app.m_CameraSwitcher.SetCamera(nullptr);
-    app.m_pMainScene->SetActiveCamera(main);
+    CVelmoraAppTestAccess::CameraSwitcher(app).SetCamera(nullptr);
+    CScreensaverAppTestAccess::MainScene(app)->SetActiveCamera(main);
     const D3DXVECTOR3 eye = *camera->GetPosition();
     const D3DXVECTOR3 at = *target->GetPosition();
     main->SetPosition(eye.x, eye.y, eye.z);

@@ -1,6 +1,7 @@
 // The notification-area icon and its menu, with Wine's real notification area
 // and popup menus.
 #include "TestApp.h"
+#include "ScreensaverAppTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ protected:
         app->ReadSettings();
         app->m_bWallpaperActive = true;
         app->m_bActive = true;
-        app->m_strWallpaperAppName = "Velmora 3D Animated Wallpaper";
+        CScreensaverAppTestAccess::WallpaperAppName(*app) = "Velmora 3D Animated Wallpaper";
         app->AddTrayIcon();
     }
     void TearDown() override
@@ -31,7 +32,7 @@ protected:
     // Whether the notification area knows the icon (a modify fails for an unknown one).
     bool IconShown()
     {
-        NOTIFYICONDATAA probe = app->m_NotifyIcon;
+        NOTIFYICONDATAA probe = CScreensaverAppTestAccess::NotifyIcon(*app);
         probe.uFlags = NIF_TIP;
         return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
     }
@@ -68,12 +69,13 @@ protected:
 TEST_F(TrayIcon, ComesBackWhenTheShellRestarts)
 {
     ASSERT_TRUE(IconShown());
-    EXPECT_EQ(static_cast<UINT>(RegisterWindowMessageA("TaskbarCreated")), app->m_uTaskbarCreatedMsg);
-    EXPECT_STREQ("Velmora 3D Animated Wallpaper", app->m_NotifyIcon.szTip);
+    EXPECT_EQ(static_cast<UINT>(RegisterWindowMessageA("TaskbarCreated")),
+            CScreensaverAppTestAccess::TaskbarCreatedMsg(*app));
+    EXPECT_STREQ("Velmora 3D Animated Wallpaper", CScreensaverAppTestAccess::NotifyIcon(*app).szTip);
 
     app->RemoveTrayIcon();
     EXPECT_FALSE(IconShown());
-    EXPECT_EQ(-1, app->TrayWndProc(window->Window(), app->m_uTaskbarCreatedMsg, 0, 0));
+    EXPECT_EQ(-1, app->TrayWndProc(window->Window(), CScreensaverAppTestAccess::TaskbarCreatedMsg(*app), 0, 0));
     EXPECT_TRUE(IconShown());
 }
 
@@ -90,8 +92,8 @@ TEST_F(TrayIcon, MessagesItDoesNotHandleGoOn)
 
 TEST_F(TrayIcon, TheMenuShowsTheRunningStateAndADismissalPostsNothingUseful)
 {
-    app->m_Settings.Get("SoundsInWallpaper") = CSettingsValue(1);
-    app->m_Settings.Get("MusicInWallpaper") = CSettingsValue(0);
+    CScreensaverAppTestAccess::Settings(*app).Get("SoundsInWallpaper") = CSettingsValue(1);
+    CScreensaverAppTestAccess::Settings(*app).Get("MusicInWallpaper") = CSettingsValue(0);
     ASSERT_EQ(0, app->TrayWndProc(window->Window(), kTrayCallbackMessage, 15, WM_RBUTTONUP));
     EXPECT_EQ(window->Window(), app->GetTrayMenuOwner());
     HWND menuWindow = WaitForMenuWindow();

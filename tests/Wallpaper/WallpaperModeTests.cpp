@@ -2,6 +2,7 @@
 // them: stop and start, sounds and music, restart, exit, the desktop-picture
 // watch, run at start-up and the settings dialog.
 #include "TestApp.h"
+#include "ScreensaverAppTestAccess.h"
 
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
@@ -52,7 +53,7 @@ protected:
         app->SetSettingsModuleLauncher(&launcher);
         window = std::make_unique<CAppWindow>(*app);
         ASSERT_NE(nullptr, app->m_pd3dDevice);
-        app->m_TuningControl.LoadFromResource();
+        CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
         app->ReadSettings();
         app->m_bWallpaperActive = true;
         app->m_bActive = true;
@@ -63,7 +64,10 @@ protected:
     // The menu's command as the main window receives it.
     void Command(WORD id) { app->MsgProc(window->Window(), WM_COMMAND, id, 0); }
 
-    void SetIntSetting(const char* name, int value) { app->m_Settings.Get(name) = CSettingsValue(value); }
+    void SetIntSetting(const char* name, int value)
+    {
+        CScreensaverAppTestAccess::Settings(*app).Get(name) = CSettingsValue(value);
+    }
 
     CFakeDesktop desktop;
     CRecordingLauncher launcher;
@@ -78,20 +82,20 @@ std::string OwnCommand()
 
 TEST_F(WallpaperRun, StopAndStartMuteOnlyWhatPlaysInTheWallpaper)
 {
-    app->m_bSoundsReady = true;
+    CScreensaverAppTestAccess::SoundsReady(*app) = true;
     SetIntSetting("SoundsInWallpaper", 0);
     SetIntSetting("MusicInWallpaper", 1);
     Command(CScreensaverApp::kMenuStop);
     EXPECT_TRUE(app->IsWallpaperStopped());
-    EXPECT_FALSE(app->m_bSoundsMutedByStop) << "sounds were off in the wallpaper already";
+    EXPECT_FALSE(CScreensaverAppTestAccess::SoundsMutedByStop(*app)) << "sounds were off in the wallpaper already";
 
     SetIntSetting("SoundsInWallpaper", 1);
     Command(CScreensaverApp::kMenuStart);
     EXPECT_FALSE(app->IsWallpaperStopped());
     Command(CScreensaverApp::kMenuStop);
-    EXPECT_TRUE(app->m_bSoundsMutedByStop);
+    EXPECT_TRUE(CScreensaverAppTestAccess::SoundsMutedByStop(*app));
     Command(CScreensaverApp::kMenuStart);
-    EXPECT_FALSE(app->m_bSoundsMutedByStop);
+    EXPECT_FALSE(CScreensaverAppTestAccess::SoundsMutedByStop(*app));
 }
 
 TEST_F(WallpaperRun, SoundsToggleIsSavedAndHonouredByTheNextStart)
@@ -106,9 +110,9 @@ TEST_F(WallpaperRun, SoundsToggleIsSavedAndHonouredByTheNextStart)
     Command(CScreensaverApp::kMenuSounds);
     EXPECT_EQ(1, app->GetIntSetting("SoundsInWallpaper"));
     EXPECT_EQ("2: 1", ReadSettingText(kAppName, "SoundsInWallpaper"));
-    EXPECT_TRUE(app->m_bSoundsMutedByStop);
+    EXPECT_TRUE(CScreensaverAppTestAccess::SoundsMutedByStop(*app));
     Command(CScreensaverApp::kMenuSounds);
-    EXPECT_FALSE(app->m_bSoundsMutedByStop);
+    EXPECT_FALSE(CScreensaverAppTestAccess::SoundsMutedByStop(*app));
     EXPECT_EQ("2: 0", ReadSettingText(kAppName, "SoundsInWallpaper"));
 }
 
@@ -278,18 +282,18 @@ TEST_F(WallpaperRun, APictureChosenByTheUserStopsTheWallpaper)
     const bool hadValue = SUCCEEDED(ReadRegistryString(HKEY_CURRENT_USER, kDesktopKey, "WallPaper", saved, false));
     ASSERT_EQ(S_OK, WriteRegistryString(HKEY_CURRENT_USER, kDesktopKey, "WallPaper", "C:\\a.bmp", false));
     app->SetUpWallpaperOutput();
-    ASSERT_NE(nullptr, app->m_hWallpaperWatchEvent);
+    ASSERT_NE(nullptr, CScreensaverAppTestAccess::WallpaperWatchEvent(*app));
     EXPECT_FALSE(app->CheckWallpaperChanged());
 
     ASSERT_EQ(S_OK, WriteRegistryString(HKEY_CURRENT_USER, kDesktopKey, "WallPaper", "C:\\b.bmp", false));
     EXPECT_EQ(0, app->MsgProc(window->Window(), WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0));
     EXPECT_TRUE(app->IsWallpaperStopped());
-    EXPECT_EQ("C:\\b.bmp", app->m_strDesktopWallpaper);
+    EXPECT_EQ("C:\\b.bmp", CScreensaverAppTestAccess::DesktopWallpaper(*app));
 
     // While stopped the message is consumed without a check.
     ASSERT_EQ(S_OK, WriteRegistryString(HKEY_CURRENT_USER, kDesktopKey, "WallPaper", "C:\\c.bmp", false));
     EXPECT_EQ(0, app->MsgProc(window->Window(), WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0));
-    EXPECT_EQ("C:\\b.bmp", app->m_strDesktopWallpaper);
+    EXPECT_EQ("C:\\b.bmp", CScreensaverAppTestAccess::DesktopWallpaper(*app));
     // The first check after the next start sees it.
     Command(CScreensaverApp::kMenuStart);
     EXPECT_TRUE(app->CheckWallpaperChanged());
@@ -303,7 +307,7 @@ TEST_F(WallpaperRun, APictureChosenByTheUserStopsTheWallpaper)
 
 TEST_F(WallpaperRun, NoWatchReportsNoChange)
 {
-    EXPECT_EQ(nullptr, app->m_hWallpaperWatchEvent);
+    EXPECT_EQ(nullptr, CScreensaverAppTestAccess::WallpaperWatchEvent(*app));
     EXPECT_FALSE(app->CheckWallpaperChanged());
 }
 
@@ -321,13 +325,13 @@ TEST_F(WallpaperRun, RunAtStartupIsReadWithoutRegardToCaseAndWrittenWithItsTermi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         ASSERT_EQ(S_OK, WriteRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, c.stored, true));
-        app->m_bRunAtStartup = !c.expected;
+        CScreensaverAppTestAccess::RunAtStartup(*app) = !c.expected;
         app->ReadRunAtStartup();
-        EXPECT_EQ(c.expected, app->m_bRunAtStartup);
+        EXPECT_EQ(c.expected, CScreensaverAppTestAccess::RunAtStartup(*app));
     }
 
     Command(CScreensaverApp::kMenuRunAtStartup);
-    ASSERT_TRUE(app->m_bRunAtStartup);
+    ASSERT_TRUE(CScreensaverAppTestAccess::RunAtStartup(*app));
     HKEY key = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ, &key));
     DWORD type = 0, size = 0;

@@ -3,6 +3,8 @@
 // (filled in when the file has none), the rebuild after a generation edit, the fog read once, and frames of the
 // woodland with its grass swaying (kept as artifacts).
 #include "App/VelmoraApp.h"
+#include "ScreensaverAppTestAccess.h"
+#include "VelmoraAppTestAccess.h"
 
 #include "Grass/GrassArea.h"
 #include "Grass/GrassAreaDesc.h"
@@ -50,13 +52,13 @@ protected:
 
     void Load(int quality)
     {
-        app->m_Settings.Get("GraphicsQuality") = CSettingsValue(quality);
+        CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality") = CSettingsValue(quality);
         ASSERT_EQ(S_OK, app->InitDeviceObjects());
-        ASSERT_NE(app->m_pMainScene, nullptr);
-        ASSERT_NE(app->m_pGrassController, nullptr);
+        ASSERT_NE(CScreensaverAppTestAccess::MainScene(*app), nullptr);
+        ASSERT_NE(CVelmoraAppTestAccess::GrassController(*app), nullptr);
     }
 
-    float& Value(const std::string& name) { return *app->m_TuningControl.GetValuePtr(name); }
+    float& Value(const std::string& name) { return *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(name); }
 
     // A console edit: the new value stored, then the application's change handler.
     void Edit(const std::string& name, float value)
@@ -65,19 +67,19 @@ protected:
         app->OnValueChanged(name, Value(name));
     }
 
-    GrassArea* Area(int i) { return app->m_pGrassController->GetArea(i); }
+    GrassArea* Area(int i) { return CVelmoraAppTestAccess::GrassController(*app)->GetArea(i); }
 
     // The main camera where viewpoint 4 stands, low in the grass, the switcher set aside.
     void LookFromTheGrass()
     {
-        Camera* main = app->m_pMainScene->GetCamera("MainCamera01");
-        Camera* viewpoint = app->m_pMainScene->GetCamera("Camera04_01");
-        Object* target = app->m_pMainScene->GetObject("Camera_dummy04_01", Object::Any);
+        Camera* main = CScreensaverAppTestAccess::MainScene(*app)->GetCamera("MainCamera01");
+        Camera* viewpoint = CScreensaverAppTestAccess::MainScene(*app)->GetCamera("Camera04_01");
+        Object* target = CScreensaverAppTestAccess::MainScene(*app)->GetObject("Camera_dummy04_01", Object::Any);
         ASSERT_NE(main, nullptr);
         ASSERT_NE(viewpoint, nullptr);
         ASSERT_NE(target, nullptr);
-        app->m_CameraSwitcher.SetCamera(nullptr);
-        app->m_pMainScene->SetActiveCamera(main);
+        CVelmoraAppTestAccess::CameraSwitcher(*app).SetCamera(nullptr);
+        CScreensaverAppTestAccess::MainScene(*app)->SetActiveCamera(main);
         const D3DXVECTOR3 eye = *viewpoint->GetPosition();
         const D3DXVECTOR3 at = *target->GetPosition();
         main->SetPosition(eye.x, eye.y, eye.z);
@@ -87,7 +89,7 @@ protected:
     void Frame()
     {
         app->FrameMove();
-        device.BeginFrame(app->m_dwClearColor);
+        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
         app->RenderScene();
         device.EndFrame();
     }
@@ -103,7 +105,7 @@ TEST_F(WoodlandGrassSetUp, TwoLayersGrowOnTheSurfaceWhichLeavesTheSceneWithItsTu
     EXPECT_FALSE(log.Contains("Error while generating grass")) << log.Messages();
     EXPECT_FALSE(log.Contains("lightmap")) << "the surface carries its light map";
     EXPECT_FALSE(log.Contains("Error loading grass surface")) << "the embedded grid is read";
-    GrassController* controller = app->m_pGrassController;
+    GrassController* controller = CVelmoraAppTestAccess::GrassController(*app);
     ASSERT_EQ(2, controller->GetAreaCount());
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -115,14 +117,15 @@ TEST_F(WoodlandGrassSetUp, TwoLayersGrowOnTheSurfaceWhichLeavesTheSceneWithItsTu
     // The clearing has room for every copy the highest quality wants.
     const int wanted = int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f);
     EXPECT_EQ(wanted, Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount());
-    ASSERT_EQ(1u, app->m_GrassSurfaces.size());
-    ASSERT_EQ(3u, app->m_GrassSamples.size());
+    ASSERT_EQ(1u, CVelmoraAppTestAccess::GrassSurfaces(*app).size());
+    ASSERT_EQ(3u, CVelmoraAppTestAccess::GrassSamples(*app).size());
     for (const char* name : {"Grass_Surface01", "Grass_Sample01", "Grass_Sample02", "Grass_Sample03"})
-        EXPECT_EQ(nullptr, app->m_pMainScene->GetGeomObject(name)) << name << " is out of the scene's drawing";
+        EXPECT_EQ(nullptr, CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject(name))
+                << name << " is out of the scene's drawing";
     // Every quality level's keys stay in the tree.
     for (const char* key : {"Grass.Generation.Quality0.Grass_Surface01_02.GrassPerCell",
                  "Grass.Generation.Quality3.Grass_Surface01_01.UseSoftGrass"})
-        EXPECT_TRUE(app->m_TuningControl.Exists(key)) << key;
+        EXPECT_TRUE(CScreensaverAppTestAccess::TuningControl(*app).Exists(key)) << key;
     // The drawing values reached the layers.
     EXPECT_EQ(D3DXVECTOR4(Value("Grass.WaveSpeed.X"), Value("Grass.WaveSpeed.Y"), Value("Grass.WaveSpeed.Z"),
                       Value("Grass.WaveSpeed.W")),
@@ -136,7 +139,7 @@ TEST_F(WoodlandGrassSetUp, TwoLayersGrowOnTheSurfaceWhichLeavesTheSceneWithItsTu
 TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTufts)
 {
     Load(0);
-    ASSERT_EQ(2, app->m_pGrassController->GetAreaCount());
+    ASSERT_EQ(2, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
     const int lowest = Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount();
     EXPECT_EQ(int(35.0f * Value("Grass.Generation.Quality0.Grass_Surface01_02.GrassPerCell") * 35.0f), lowest);
     EXPECT_LT(lowest * 3, int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f));
@@ -152,18 +155,18 @@ TEST_F(WoodlandGrassSetUp, EditsReachTheLayersAndAGenerationEditRebuildsThem)
     Edit("Grass.UseDoublePassRendering", 2.0f);
     EXPECT_TRUE(Area(1)->GetDoublePass());
 
-    const size_t before = app->m_GrassSurfaces.size();
+    const size_t before = CVelmoraAppTestAccess::GrassSurfaces(*app).size();
     Edit("Grass.Generation.ForceDebugRecreate", 1.0f);
     EXPECT_EQ(0.0f, Value("Grass.Generation.ForceDebugRecreate")) << "the button snaps back";
-    ASSERT_NE(nullptr, app->m_pGrassController);
-    EXPECT_EQ(2, app->m_pGrassController->GetAreaCount());
-    EXPECT_EQ(before, app->m_GrassSurfaces.size()) << "the scan ran once";
+    ASSERT_NE(nullptr, CVelmoraAppTestAccess::GrassController(*app));
+    EXPECT_EQ(2, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
+    EXPECT_EQ(before, CVelmoraAppTestAccess::GrassSurfaces(*app).size()) << "the scan ran once";
     EXPECT_FLOAT_EQ(0.5f, Area(0)->GetWaveDirX().w) << "the rebuilt layers got the values";
     EXPECT_TRUE(Area(1)->GetDoublePass());
 
     // Switching the second pair off leaves one layer.
     Edit("Grass.Generation.Grass_Surface01.Grass_Sample02", 0.0f);
-    EXPECT_EQ(1, app->m_pGrassController->GetAreaCount());
+    EXPECT_EQ(1, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
 }
 
 TEST_F(WoodlandGrassSetUp, AValuesFileWithoutTheWaveValuesGetsThemFilledIn)
@@ -172,7 +175,7 @@ TEST_F(WoodlandGrassSetUp, AValuesFileWithoutTheWaveValuesGetsThemFilledIn)
     for (const char* vector : {"Grass.WaveDistort", "Grass.WaveDirX", "Grass.WaveDirY", "Grass.WaveSpeed",
                  "Grass.LightingWaveScale", "Grass.LightingScaleBias"})
         for (const char* component : {".X", ".Y", ".Z", ".W"}) Value(std::string(vector) + component) = 0.0f;
-    app->ApplyGrassRenderSettings();
+    CVelmoraAppTestAccess::ApplyGrassRenderSettings(*app);
     EXPECT_FLOAT_EQ(0.3f, Value("Grass.WaveSpeed.X"));
     EXPECT_FLOAT_EQ(1.0f, Value("Grass.WaveDistort.W"));
     EXPECT_EQ(D3DXVECTOR4(0.5f, 0.9f, 0.4f, 0.4f), Area(0)->GetLightingScaleBias());
@@ -188,22 +191,22 @@ TEST_F(WoodlandGrassSetUp, CountsOutsideIntsRangeAreHeldBeforeTheGrassSeesThem)
     Value(subdivisions + "WidthCells") = std::numeric_limits<float>::quiet_NaN();
     Value(subdivisions + "HeightSubAreas") = 1e30f;
     LogCapture log;
-    app->RecreateGrass();
+    CVelmoraAppTestAccess::RecreateGrass(*app);
     EXPECT_TRUE(log.Contains("Error while generating grass. Surface width cells must be > 0.")) << log.Messages();
-    EXPECT_EQ(0, app->m_pGrassController->GetAreaCount());
+    EXPECT_EQ(0, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
 }
 
 TEST_F(WoodlandGrassSetUp, TheGrassFogIsReadOnceOnTheFirstFrame)
 {
     Load(2);
     Frame();
-    const FogParameters first = app->m_pGrassController->GetFog();
+    const FogParameters first = CVelmoraAppTestAccess::GrassController(*app)->GetFog();
     EXPECT_EQ(D3DFOGMODE(int(Value("Fog.Mode"))), first.mode);
     EXPECT_FLOAT_EQ(Value("Fog.GrassDensity"), first.density);
     EXPECT_EQ(0xFFFFFFFFu, first.color);
     Edit("Fog.GrassDensity", 0.5f);
     Frame();
-    EXPECT_FLOAT_EQ(first.density, app->m_pGrassController->GetFog().density);
+    EXPECT_FLOAT_EQ(first.density, CVelmoraAppTestAccess::GrassController(*app)->GetFog().density);
 }
 
 // The grass programs fog by 1 / 2^((distance x density)^2), the device's squared exponential haze by
@@ -213,7 +216,7 @@ TEST_F(WoodlandGrassSetUp, TheGrassIsAsHazyAsTheGroundUnderIt)
 {
     Load(2);
     Frame();
-    const FogParameters& grass = app->m_pGrassController->GetFog();
+    const FogParameters& grass = CVelmoraAppTestAccess::GrassController(*app)->GetFog();
     ASSERT_EQ(D3DFOG_EXP2, D3DFOGMODE(int(Value("Fog.Mode")))) << "the shipped haze is squared exponential";
     ASSERT_EQ(D3DFOG_EXP2, grass.mode);
     const float scene = Value("Fog.Density");
@@ -249,7 +252,7 @@ TEST_F(WoodlandGrassSetUp, TheWoodlandFromTheGrassWithTheGrassSwaying)
     EXPECT_GT(moved, int(kWidth * kHeight / 100)) << "the grass sways";
 
     // The same view without the grass: the ground alone is less green.
-    app->DeleteGrass();
+    CVelmoraAppTestAccess::DeleteGrass(*app);
     Frame();
     const TestSupport::Rgb bare = device.Mean(lower);
     EXPECT_GT(grassy.g - (grassy.r + grassy.b) / 2, bare.g - (bare.r + bare.b) / 2 + 5);

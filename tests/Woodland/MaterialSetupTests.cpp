@@ -1,6 +1,8 @@
 // The material set-up of the bump-mapped metal and plastic families: which materials it takes, the effect patterns
 // it gives them, the environment slot of environment materials, and the console values it creates and binds.
 #include "App/VelmoraApp.h"
+#include "ScreensaverAppTestAccess.h"
+#include "VelmoraAppTestAccess.h"
 
 #include "App/MaterialVariables.h"
 #include "LogCapture.h"
@@ -42,7 +44,7 @@ protected:
         return material;
     }
 
-    bool Exists(const std::string& name) { return app->m_TuningControl.Exists(name); }
+    bool Exists(const std::string& name) { return CScreensaverAppTestAccess::TuningControl(*app).Exists(name); }
 
     Material plain;
     std::unique_ptr<Scene> scene = std::make_unique<Scene>(nullptr);
@@ -54,7 +56,7 @@ TEST_F(MaterialSetup, OnlyBumpMappedMaterialsOfAFamilyAreTaken)
     Material* flat = Add("Door_Metal_01", false);
     Material* other = Add("Bark_01", true);
     const std::string flatPattern = flat->GetEffectPattern();
-    app->SetupMaterials({scene.get()});
+    CVelmoraAppTestAccess::SetupMaterials(*app, {scene.get()});
     EXPECT_EQ(flat->GetEffectPattern(), flatPattern);
     EXPECT_EQ(other->GetEffectPattern(), flatPattern);
     EXPECT_FALSE(Exists("Effects.Metal.BumpSpecularPow"));
@@ -63,13 +65,19 @@ TEST_F(MaterialSetup, OnlyBumpMappedMaterialsOfAFamilyAreTaken)
 TEST_F(MaterialSetup, AMaterialMatchingTwoFamiliesGetsTheValuesOfBoth)
 {
     Material* door = Add("Door_Metal_lm_01", true);
-    app->SetupMaterials({scene.get()});
+    CVelmoraAppTestAccess::SetupMaterials(*app, {scene.get()});
     EXPECT_EQ(door->GetEffectPattern(), "Basic.*2\\.0");
     for (const char* prefix : {"Effects.Metal_lm", "Effects.Metal"}) {
         SCOPED_TRACE(prefix);
-        EXPECT_FLOAT_EQ(*app->m_TuningControl.GetValuePtr(std::string(prefix) + ".BumpSpecularPow"), 20.0f);
-        EXPECT_FLOAT_EQ(*app->m_TuningControl.GetValuePtr(std::string(prefix) + ".BumpSpecularLevel"), 1.0f);
-        EXPECT_FLOAT_EQ(*app->m_TuningControl.GetValuePtr(std::string(prefix) + ".BumpDiffuseLevel"), 1.0f);
+        EXPECT_FLOAT_EQ(
+                *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(std::string(prefix) + ".BumpSpecularPow"),
+                20.0f);
+        EXPECT_FLOAT_EQ(
+                *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(std::string(prefix) + ".BumpSpecularLevel"),
+                1.0f);
+        EXPECT_FLOAT_EQ(
+                *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(std::string(prefix) + ".BumpDiffuseLevel"),
+                1.0f);
     }
     EXPECT_FALSE(Exists("Effects.Metal_lm.FresnelPower"));
 }
@@ -79,7 +87,7 @@ TEST_F(MaterialSetup, EnvironmentAndGlowMaterials)
     Material* pipe = Add("Pipe_Metalenv_01", true);
     Material* lamp = Add("Stone_lamp_Plastic_glow", true);
     Material* word = Add("Plastic_glow", true);
-    app->SetupMaterials({scene.get()});
+    CVelmoraAppTestAccess::SetupMaterials(*app, {scene.get()});
 
     EXPECT_TRUE(pipe->IsMapEnabled(Map::Environment));
     EXPECT_EQ(pipe->GetMaterialEffect().GetAmbientEffectPattern(), "Ambient.*2\\.0");
@@ -98,7 +106,7 @@ TEST_F(MaterialSetup, EnvironmentAndGlowMaterials)
 TEST_F(MaterialSetup, SettersIgnoreVariablesTheEffectLacks)
 {
     Material* door = Add("Door_Metal_01", true);
-    app->SetupMaterials({scene.get()});
+    CVelmoraAppTestAccess::SetupMaterials(*app, {scene.get()});
     // Whether or not an effect was found, a missing variable is neither set nor reported.
     const TestSupport::LogCapture log;
     SetMaterialScalar(door, "NoSuchVariable", 3.0f);

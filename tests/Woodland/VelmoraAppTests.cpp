@@ -3,6 +3,8 @@
 // camera set-up on small hand-built scenes (missing main camera, no viewpoint, gaps in the viewpoint walk, aspect
 // entries, rocking strength).
 #include "App/VelmoraApp.h"
+#include "ScreensaverAppTestAccess.h"
+#include "VelmoraAppTestAccess.h"
 
 #include "Boids/Boids.h"
 #include "LogCapture.h"
@@ -34,16 +36,16 @@ protected:
     void TearDown() override
     {
         // The shell's clean-up deletes the main scene in the player; here the test does.
-        delete app->m_pMainScene;
-        app->m_pMainScene = nullptr;
-        if (app->m_pMusicPlayer) {
-            delete app->m_pMusicPlayer;
-            app->m_pMusicPlayer = nullptr;
+        delete CScreensaverAppTestAccess::MainScene(*app);
+        CScreensaverAppTestAccess::MainScene(*app) = nullptr;
+        if (CScreensaverAppTestAccess::MusicPlayer(*app)) {
+            delete CScreensaverAppTestAccess::MusicPlayer(*app);
+            CScreensaverAppTestAccess::MusicPlayer(*app) = nullptr;
         }
         app.reset();
     }
 
-    float& Value(const std::string& name) { return *app->m_TuningControl.GetValuePtr(name); }
+    float& Value(const std::string& name) { return *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(name); }
 
     // A scene of cameras, look-at dummies and geometry objects, held by the application as its main scene.
     Scene* MakeScene(const std::vector<std::string>& cameras, const std::vector<std::string>& dummies,
@@ -59,7 +61,7 @@ protected:
         }
         for (const std::string& name : dummies) scene->AddObject(new Object(name));
         for (const std::string& name : geometry) scene->AddObject(new GeomObject(name));
-        app->m_pMainScene = scene;
+        CScreensaverAppTestAccess::MainScene(*app) = scene;
         return scene;
     }
 
@@ -68,19 +70,19 @@ protected:
 
 TEST_F(VelmoraAppTest, IdentityOfTheProduct)
 {
-    EXPECT_EQ(app->m_strProductName, "Velmora");
-    EXPECT_EQ(app->m_strAppName, "Velmora 3D Screensaver");
-    EXPECT_EQ(app->m_strWallpaperAppName, "Velmora 3D Animated Wallpaper");
-    EXPECT_EQ(app->m_strProductKey, "velmora");
-    EXPECT_EQ(app->m_strVersion, "1.1");
+    EXPECT_EQ(CScreensaverAppTestAccess::ProductName(*app), "Velmora");
+    EXPECT_EQ(CScreensaverAppTestAccess::AppName(*app), "Velmora 3D Screensaver");
+    EXPECT_EQ(CScreensaverAppTestAccess::WallpaperAppName(*app), "Velmora 3D Animated Wallpaper");
+    EXPECT_EQ(CScreensaverAppTestAccess::ProductKey(*app), "velmora");
+    EXPECT_EQ(CScreensaverAppTestAccess::Version(*app), "1.1");
 }
 
 TEST_F(VelmoraAppTest, DefaultsReadBeforeDirect3DExistsAreProvisionalAndLeaveDirectDrawUnasked)
 {
     app->SetDefaultSettings();
     EXPECT_EQ(~UINT64(0), app->m_dwDirectDrawVideoMemory) << "DirectDraw was asked for the video memory";
-    EXPECT_EQ(0, app->m_Settings.Get("GraphicsQuality").GetInt());
-    EXPECT_EQ(800, app->m_Settings.Get("ModeWidth").GetInt());
+    EXPECT_EQ(0, CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality").GetInt());
+    EXPECT_EQ(800, CScreensaverAppTestAccess::Settings(*app).Get("ModeWidth").GetInt());
 }
 
 TEST_F(VelmoraAppTest, ColourChannelsAreTruncatedAndWrapNotClamped)
@@ -97,13 +99,13 @@ TEST_F(VelmoraAppTest, ColourChannelsAreTruncatedAndWrapNotClamped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.r << ", " << c.g << ", " << c.b);
-        app->SetBackgroundColor(c.r, c.g, c.b);
-        EXPECT_EQ(app->m_dwClearColor, c.expected);
-        app->SetAmbientColor(c.r, c.g, c.b);
-        EXPECT_EQ(app->m_dwAmbientColor, c.expected);
+        CVelmoraAppTestAccess::SetBackgroundColor(*app, c.r, c.g, c.b);
+        EXPECT_EQ(CScreensaverAppTestAccess::ClearColor(*app), c.expected);
+        CVelmoraAppTestAccess::SetAmbientColor(*app, c.r, c.g, c.b);
+        EXPECT_EQ(CVelmoraAppTestAccess::AmbientColor(*app), c.expected);
     }
-    app->SetMipMapLODBias(-0.75f);
-    EXPECT_FLOAT_EQ(app->m_fMipMapLodBias, -0.75f);
+    CVelmoraAppTestAccess::SetMipMapLODBias(*app, -0.75f);
+    EXPECT_FLOAT_EQ(CVelmoraAppTestAccess::MipMapLodBias(*app), -0.75f);
 }
 
 TEST_F(VelmoraAppTest, AnEditReRunsTheStepOfTheFirstMatchingPrefix)
@@ -125,16 +127,17 @@ TEST_F(VelmoraAppTest, AnEditReRunsTheStepOfTheFirstMatchingPrefix)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Value("Camera.InterpolationTime") = 15.0f;
-        app->m_CameraSwitcher.Init(app->m_TuningControl);
+        CVelmoraAppTestAccess::CameraSwitcher(*app).Init(CScreensaverAppTestAccess::TuningControl(*app));
         Value("Sounds.Cuckoo.NumSimultaneousSounds") = 0.0f;
-        app->ApplySoundSettings();
+        CVelmoraAppTestAccess::ApplySoundSettings(*app);
 
         Value("Camera.InterpolationTime") = 3.0f;
         Value("Sounds.Cuckoo.NumSimultaneousSounds") = 2.0f;
         float edited = 1.0f;
         app->OnValueChanged(c.name, edited);
-        EXPECT_EQ(app->m_CameraSwitcher.GetPositionInterpolator().GetDuration() == 3.0f, c.camerasReread);
-        EXPECT_EQ(app->m_CuckooScheduler.GetChannelCount() == 2, c.soundsReapplied);
+        EXPECT_EQ(CVelmoraAppTestAccess::CameraSwitcher(*app).GetPositionInterpolator().GetDuration() == 3.0f,
+                c.camerasReread);
+        EXPECT_EQ(CVelmoraAppTestAccess::CuckooScheduler(*app).GetChannelCount() == 2, c.soundsReapplied);
     }
 }
 
@@ -158,20 +161,20 @@ TEST_F(VelmoraAppTest, BadSoundCountsAreHeldInsideTheSchedulersRange)
         Value("Sounds.Woodpecker.NumSimultaneousSounds") = c.channels;
         Value("Sounds.Cuckoo.NumSimultaneousSounds") = c.channels;
         Value("Sounds.Cuckoo.MaxLoopRange") = c.repeats;
-        app->ApplySoundSettings();
-        EXPECT_EQ(app->m_WoodpeckerScheduler.GetChannelCount(), c.expectedChannels);
-        EXPECT_EQ(app->m_CuckooScheduler.GetChannelCount(), c.expectedChannels);
-        EXPECT_EQ(app->m_CuckooScheduler.GetMostPlays(), c.expectedRepeats);
+        CVelmoraAppTestAccess::ApplySoundSettings(*app);
+        EXPECT_EQ(CVelmoraAppTestAccess::WoodpeckerScheduler(*app).GetChannelCount(), c.expectedChannels);
+        EXPECT_EQ(CVelmoraAppTestAccess::CuckooScheduler(*app).GetChannelCount(), c.expectedChannels);
+        EXPECT_EQ(CVelmoraAppTestAccess::CuckooScheduler(*app).GetMostPlays(), c.expectedRepeats);
         // A frame with these counts neither divides by zero nor crashes.
-        app->m_WoodpeckerScheduler.Update();
-        app->m_CuckooScheduler.Update();
+        CVelmoraAppTestAccess::WoodpeckerScheduler(*app).Update();
+        CVelmoraAppTestAccess::CuckooScheduler(*app).Update();
     }
 }
 
 TEST_F(VelmoraAppTest, TheFlocksStepsPerFrameAreHeldInsideTheirRange)
 {
     std::unique_ptr<Scene> units = std::make_unique<Scene>(nullptr);
-    app->m_pBoids = new Boids(units.get());
+    CVelmoraAppTestAccess::Boids(*app) = new Boids(units.get());
     struct Case {
         float value;
         int steps;
@@ -179,12 +182,12 @@ TEST_F(VelmoraAppTest, TheFlocksStepsPerFrameAreHeldInsideTheirRange)
     const Case cases[] = {{5.0f, 5}, {std::numeric_limits<float>::quiet_NaN(), 1}, {1e30f, 100}, {-1e30f, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        *app->m_TuningControl.GetValuePtr("Boids.MaxUpdates") = c.value;
-        app->ApplyBoidsSettings();
-        EXPECT_EQ(c.steps, app->m_pBoids->GetMaxUpdates());
+        *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Boids.MaxUpdates") = c.value;
+        CVelmoraAppTestAccess::ApplyBoidsSettings(*app);
+        EXPECT_EQ(c.steps, CVelmoraAppTestAccess::Boids(*app)->GetMaxUpdates());
     }
-    delete app->m_pBoids;
-    app->m_pBoids = nullptr;
+    delete CVelmoraAppTestAccess::Boids(*app);
+    CVelmoraAppTestAccess::Boids(*app) = nullptr;
 }
 
 TEST_F(VelmoraAppTest, MusicStartsOnTheFirstFrameEvenWhenTheClockIsPastTheFadeIn)
@@ -199,16 +202,16 @@ TEST_F(VelmoraAppTest, MusicStartsOnTheFirstFrameEvenWhenTheClockIsPastTheFadeIn
         SCOPED_TRACE(c.clock);
         app = std::make_unique<CVelmoraApp>(std::string());
         ScratchFolder noBass("velmora-music");
-        app->m_pMusicPlayer = new CMusicPlayer(noBass.Path());
-        app->m_bMusicReady = true;
-        app->m_Settings.Get("MusicVolumePercentage") = CSettingsValue(40);
-        app->m_LocalTimer.SetTime(c.clock);
+        CScreensaverAppTestAccess::MusicPlayer(*app) = new CMusicPlayer(noBass.Path());
+        CScreensaverAppTestAccess::MusicReady(*app) = true;
+        CScreensaverAppTestAccess::Settings(*app).Get("MusicVolumePercentage") = CSettingsValue(40);
+        CScreensaverAppTestAccess::LocalTimer(*app).SetTime(c.clock);
         EXPECT_FALSE(app->IsMusicStarted());
         app->FrameMove();
         EXPECT_TRUE(app->IsMusicStarted());
-        EXPECT_EQ(app->m_pMusicPlayer->GetVolume(), c.expectedVolume);
-        delete app->m_pMusicPlayer;
-        app->m_pMusicPlayer = nullptr;
+        EXPECT_EQ(CScreensaverAppTestAccess::MusicPlayer(*app)->GetVolume(), c.expectedVolume);
+        delete CScreensaverAppTestAccess::MusicPlayer(*app);
+        CScreensaverAppTestAccess::MusicPlayer(*app) = nullptr;
     }
 }
 
@@ -228,7 +231,8 @@ TEST_F(VelmoraAppTest, AListFileLineThatIsNoExpressionIsLoggedAndSkipped)
     Scene* scene = MakeScene({}, {}, {"Bird01", "Bird02", "Bird03", "Seagull01"});
 
     LogCapture log;
-    const std::vector<GeomObject*> listed = app->GetListedGeomObjects("birds_test_list.txt", scene);
+    const std::vector<GeomObject*> listed
+            = CVelmoraAppTestAccess::GetListedGeomObjects(*app, "birds_test_list.txt", scene);
     Storage::GetMainStorage()->RemoveStorage(&disk);
 
     std::vector<std::string> names;
@@ -246,7 +250,7 @@ TEST_F(VelmoraAppTest, AMissingListFileGivesNoObjects)
 {
     Scene* scene = MakeScene({}, {}, {"Seagull01"});
     LogCapture log;
-    EXPECT_TRUE(app->GetListedGeomObjects("no_such_list.txt", scene).empty());
+    EXPECT_TRUE(CVelmoraAppTestAccess::GetListedGeomObjects(*app, "no_such_list.txt", scene).empty());
     EXPECT_TRUE(log.Contains("no_such_list.txt"));
 }
 
@@ -257,13 +261,13 @@ TEST_F(VelmoraAppTest, ListedObjectsTakeTheRoundedAmbientColour)
     Value("Ambient.r") = 0.1f;
     Value("Ambient.g") = 0.5f;
     Value("Ambient.b") = 1.5f;
-    app->InitAmbientControl({main, other.get()});
+    CVelmoraAppTestAccess::InitAmbientControl(*app, {main, other.get()});
     EXPECT_EQ(main->GetGeomObject("Seagull01")->GetAmbientOverride(), 0xFF1A80FFu);
     EXPECT_EQ(main->GetGeomObject("Unit_PigeonBodyMesh01")->GetAmbientOverride(), 0xFF1A80FFu);
     EXPECT_FALSE(main->GetGeomObject("Rock01")->HasAmbientOverride());
     // A console edit reaches the objects through their bindings.
     Value("Ambient.g") = 0.0f;
-    app->m_TuningControl.SetValue("Ambient.g", 0.0f);
+    CScreensaverAppTestAccess::TuningControl(*app).SetValue("Ambient.g", 0.0f);
     EXPECT_EQ(main->GetGeomObject("Seagull01")->GetAmbientOverride(), 0xFF1A00FFu);
 }
 
@@ -272,9 +276,9 @@ TEST_F(VelmoraAppTest, ZFillListHoldsEveryGeometryObjectInSceneAndNameOrder)
     Scene* main = MakeScene({"MainCamera01"}, {"Dummy01"}, {"Rock02", "Pine01", "Rock01"});
     std::unique_ptr<Scene> units = std::make_unique<Scene>(nullptr);
     units->AddObject(new GeomObject(std::string("Unit01")));
-    app->InitZFill({main, units.get()});
+    CVelmoraAppTestAccess::InitZFill(*app, {main, units.get()});
     std::vector<std::string> names;
-    for (GeomObject* object : app->m_ZFillObjects) names.push_back(object->GetName());
+    for (GeomObject* object : CVelmoraAppTestAccess::ZFillObjects(*app)) names.push_back(object->GetName());
     // The scene roots are geometry objects too.
     names.erase(std::remove(names.begin(), names.end(), "SceneRoot"), names.end());
     EXPECT_EQ(names, (std::vector<std::string> {"Pine01", "Rock01", "Rock02", "Unit01"}));
@@ -298,11 +302,11 @@ TEST_F(VelmoraAppTest, WithoutTheMainCameraTheViewStaysStill)
 {
     Scene* scene = MakeScene({"Camera01_01", "Camera02_01"}, {"Camera_dummy01_01", "Camera_dummy02_01"});
     LogCapture log;
-    app->InitCameras();
-    EXPECT_EQ(app->m_CameraSwitcher.GetCamera(), nullptr);
-    EXPECT_EQ(app->m_CameraSwitcher.GetViewpointCount(), 2);
+    CVelmoraAppTestAccess::InitCameras(*app);
+    EXPECT_EQ(CVelmoraAppTestAccess::CameraSwitcher(*app).GetCamera(), nullptr);
+    EXPECT_EQ(CVelmoraAppTestAccess::CameraSwitcher(*app).GetViewpointCount(), 2);
     EXPECT_TRUE(log.Contains("MainCamera01"));
-    app->UpdateCamera();
+    CVelmoraAppTestAccess::UpdateCamera(*app);
     EXPECT_EQ(scene->GetActiveCamera(), nullptr);
 }
 
@@ -311,23 +315,23 @@ TEST_F(VelmoraAppTest, WithoutAViewpointTheMainCameraKeepsItsPlace)
     Scene* scene = MakeScene({"MainCamera01", "Camera01_01"}, {"Camera_dummy02_01"});
     Value("ControlledCamera.NearPlane") = 0.5f;
     Value("ControlledCamera.FarPlane") = 900.0f;
-    app->InitCameras();
+    CVelmoraAppTestAccess::InitCameras(*app);
     Camera* camera = scene->GetCamera("MainCamera01");
-    ASSERT_EQ(app->m_CameraSwitcher.GetCamera(), camera);
-    EXPECT_EQ(app->m_CameraSwitcher.GetViewpointCount(), 0);
+    ASSERT_EQ(CVelmoraAppTestAccess::CameraSwitcher(*app).GetCamera(), camera);
+    EXPECT_EQ(CVelmoraAppTestAccess::CameraSwitcher(*app).GetViewpointCount(), 0);
     EXPECT_EQ(camera->GetModifierCount(), 2);
     const D3DXVECTOR3 place = *camera->GetPosition();
-    for (int i = 0; i < 5; ++i) app->UpdateCamera();
+    for (int i = 0; i < 5; ++i) CVelmoraAppTestAccess::UpdateCamera(*app);
     EXPECT_EQ(*camera->GetPosition(), place);
     EXPECT_EQ(scene->GetActiveCamera(), camera);
     EXPECT_FLOAT_EQ(camera->GetNearPlane(), 0.5f);
     EXPECT_FLOAT_EQ(camera->GetFarPlane(), 900.0f);
     // Planes that make no projection are not taken.
     Value("ControlledCamera.NearPlane") = 0.0f;
-    app->UpdateCamera();
+    CVelmoraAppTestAccess::UpdateCamera(*app);
     EXPECT_FLOAT_EQ(camera->GetNearPlane(), 0.5f);
     Value("ControlledCamera.NearPlane") = 1000.0f;
-    app->UpdateCamera();
+    CVelmoraAppTestAccess::UpdateCamera(*app);
     EXPECT_FLOAT_EQ(camera->GetFarPlane(), 900.0f);
 }
 
@@ -335,9 +339,9 @@ TEST_F(VelmoraAppTest, ViewpointWalkStopsAtGapsAndAtAMissingFirstViewpoint)
 {
     MakeScene({"MainCamera01", "Camera01_01", "Camera01_02", "Camera01_04", "Camera03_01", "Camera04_01"},
             {"Camera_dummy01_01", "Camera_dummy01_02", "Camera_dummy01_04", "Camera_dummy03_01", "Camera_dummy04_01"});
-    app->InitCameras();
+    CVelmoraAppTestAccess::InitCameras(*app);
     // (1,1) and (1,2); (1,4) lies after a gap, and the missing (2,1) ends the walk before (3,1).
-    EXPECT_EQ(app->m_CameraSwitcher.GetViewpointCount(), 2);
+    EXPECT_EQ(CVelmoraAppTestAccess::CameraSwitcher(*app).GetViewpointCount(), 2);
 }
 
 TEST_F(VelmoraAppTest, RockingFollowsTheRockingPercentage)
@@ -352,17 +356,17 @@ TEST_F(VelmoraAppTest, RockingFollowsTheRockingPercentage)
         SCOPED_TRACE(c.percent);
         app = std::make_unique<CVelmoraApp>(std::string());
         MakeScene({"MainCamera01"}, {});
-        app->m_Settings.Get("CameraRockingPercentage") = CSettingsValue(c.percent);
+        CScreensaverAppTestAccess::Settings(*app).Get("CameraRockingPercentage") = CSettingsValue(c.percent);
         Value("Camera.Translation.Strength.x") = 10.0f;
         Value("Camera.Rotation.Strength.x") = 0.2f;
-        app->InitCameras();
+        CVelmoraAppTestAccess::InitCameras(*app);
         D3DXVECTOR3 strength;
-        app->m_CameraTranslationNoise.GetStrength(&strength);
+        CVelmoraAppTestAccess::CameraTranslationNoise(*app).GetStrength(&strength);
         EXPECT_FLOAT_EQ(strength.x, c.expectedX);
-        app->m_CameraRotationNoise.GetStrength(&strength);
+        CVelmoraAppTestAccess::CameraRotationNoise(*app).GetStrength(&strength);
         EXPECT_FLOAT_EQ(strength.x, c.expectedX * 0.02f);
-        delete app->m_pMainScene;
-        app->m_pMainScene = nullptr;
+        delete CScreensaverAppTestAccess::MainScene(*app);
+        CScreensaverAppTestAccess::MainScene(*app) = nullptr;
     }
 }
 
@@ -390,14 +394,14 @@ TEST_F(VelmoraAppTest, FieldOfViewFollowsTheNarrowestAspectEntryAtLeastAsWideAsT
     Value("Camera.Aspect_16_9.FOVScale") = 1.2f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.camera);
-        app->m_Settings.Get("MonitorAspectRatio") = CSettingsValue(c.monitorSetting);
-        app->m_fAspectRatio = c.aspect;
+        CScreensaverAppTestAccess::Settings(*app).Get("MonitorAspectRatio") = CSettingsValue(c.monitorSetting);
+        CScreensaverAppTestAccess::AspectRatio(*app) = c.aspect;
         const auto camera = std::make_unique<Camera>(std::string(c.camera));
         camera->SetFOV(1.0f);
-        app->ApplyAspectFovScale(camera.get());
+        CVelmoraAppTestAccess::ApplyAspectFovScale(*app, camera.get());
         EXPECT_FLOAT_EQ(camera->GetFOV(), c.expectedScale);
         // Applying it again starts from the first field of view seen: no compounding.
-        app->ApplyAspectFovScale(camera.get());
+        CVelmoraAppTestAccess::ApplyAspectFovScale(*app, camera.get());
         EXPECT_FLOAT_EQ(camera->GetFOV(), c.expectedScale);
     }
 }

@@ -3,6 +3,8 @@
 // and the scene's moving parts (camera, bats, falling leaves, sun rays) follow the elapsed time at 0.04 s, 0.5 s and
 // 2 s a frame: nothing stuck, nothing jumping, nothing NaN.
 #include "App/VelmoraApp.h"
+#include "ScreensaverAppTestAccess.h"
+#include "VelmoraAppTestAccess.h"
 
 #include "Boids/Boid.h"
 #include "Boids/Boids.h"
@@ -86,9 +88,9 @@ protected:
         GetGlobalTimer()->SetTime(0.0f);
         std::srand(31);
         app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
-        app->m_Settings.Get("GraphicsQuality") = CSettingsValue(quality);
+        CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality") = CSettingsValue(quality);
         ASSERT_EQ(S_OK, app->InitDeviceObjects());
-        ASSERT_NE(app->m_pMainScene, nullptr);
+        ASSERT_NE(CScreensaverAppTestAccess::MainScene(*app), nullptr);
     }
 
     // One frame of the shell's loop, the clock advanced by the step first.
@@ -141,7 +143,7 @@ TEST_F(WoodlandFrameTime, TheSplashIsGoneOnTheFirstFramePastThreeSecondsWhatever
         std::snprintf(name, sizeof(name), "WoodlandAfterSplash%.1fs.png", double(step));
         device.SaveFrame(name); // to look at
         GetGlobalTimer()->SetSpeed(0.0f);
-        device.BeginFrame(app->m_dwClearColor);
+        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
         app->RenderScene();
         device.EndFrame();
         const Rgb scene = device.Mean(centre);
@@ -156,12 +158,13 @@ void UpdateWoodland(CVelmoraApp& app, float step)
     GetGlobalTimer()->SetSpeed(step);
     GetGlobalTimer()->Update();
     app.FrameMove();
-    app.UpdateCamera();
-    app.m_pMainScene->GetRoot()->UpdateHierarchy();
-    app.UpdateBoids();
-    app.UpdateLeafFall();
-    app.m_SunRays.Update();
-    app.m_SunRay.Update(static_cast<float>(app.m_LocalTimer.GetFrameTime()));
+    CVelmoraAppTestAccess::UpdateCamera(app);
+    CScreensaverAppTestAccess::MainScene(app)->GetRoot()->UpdateHierarchy();
+    CVelmoraAppTestAccess::UpdateBoids(app);
+    CVelmoraAppTestAccess::UpdateLeafFall(app);
+    CVelmoraAppTestAccess::SunRays(app).Update();
+    CVelmoraAppTestAccess::SunRay(app).Update(
+            static_cast<float>(CScreensaverAppTestAccess::LocalTimer(app).GetFrameTime()));
 }
 
 // What 40 s of scene time did, frame by frame.
@@ -183,11 +186,11 @@ TEST_F(WoodlandFrameTime, TheWoodlandMovesByElapsedTimeWhateverTheFrameLength)
     for (const float step : steps) {
         SCOPED_TRACE(::testing::Message() << step << " s frames");
         Load(3);
-        Camera* camera = app->m_CameraSwitcher.GetCamera();
+        Camera* camera = CVelmoraAppTestAccess::CameraSwitcher(*app).GetCamera();
         ASSERT_NE(camera, nullptr);
-        ASSERT_NE(app->m_pBoids, nullptr);
-        ASSERT_GT(app->m_pBoids->GetBoidCount(), 0);
-        Boids& flock = *app->m_pBoids;
+        ASSERT_NE(CVelmoraAppTestAccess::Boids(*app), nullptr);
+        ASSERT_GT(CVelmoraAppTestAccess::Boids(*app)->GetBoidCount(), 0);
+        Boids& flock = *CVelmoraAppTestAccess::Boids(*app);
         const float batSpeed = flock.GetBoid(0)->GetSpeed();
         const D3DXVECTOR3 area = flock.GetAreaPosition(), extent = flock.GetAreaDimension() * 0.5f;
 
@@ -196,12 +199,12 @@ TEST_F(WoodlandFrameTime, TheWoodlandMovesByElapsedTimeWhateverTheFrameLength)
         for (const std::string prefix : {"LeafFall.", "LeafFallNear."}) {
             for (const char* level : {"Min.", "Med."})
                 for (const char* value : {"NumLeafs", "MinInterval", "MaxInterval", "LeavesTime"})
-                    *app->m_TuningControl.GetValuePtr(prefix + level + value)
-                            = *app->m_TuningControl.GetValuePtr(prefix + "Max." + value);
+                    *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(prefix + level + value)
+                            = *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(prefix + "Max." + value);
         }
-        app->ApplyLeafFallSettings();
-        app->m_LeafFall.ChangeIntensity();
-        app->m_LeafFallNear.ChangeIntensity();
+        CVelmoraAppTestAccess::ApplyLeafFallSettings(*app);
+        CVelmoraAppTestAccess::LeafFall(*app).ChangeIntensity();
+        CVelmoraAppTestAccess::LeafFallNear(*app).ChangeIntensity();
 
         WoodlandRun run;
         UpdateWoodland(*app, step);
@@ -228,16 +231,17 @@ TEST_F(WoodlandFrameTime, TheWoodlandMovesByElapsedTimeWhateverTheFrameLength)
                     run.farthestOutside
                             = std::max(run.farthestOutside, std::fabs(p[axis] - area[axis]) - extent[axis]);
             }
-            for (LeafFall* fall : {&app->m_LeafFall, &app->m_LeafFallNear})
+            for (LeafFall* fall : {&CVelmoraAppTestAccess::LeafFall(*app), &CVelmoraAppTestAccess::LeafFallNear(*app)})
                 for (int i = 0; i < fall->GetLeafCount(); ++i)
                     run.allFinite = run.allFinite && IsFinite(fall->GetLeaf(i)->GetPosition());
             if (t > kSceneSeconds / 2.0f) {
-                run.leavesInTheAir += float(app->m_LeafFall.GetActiveLeafCount() + app->m_LeafFallNear.GetActiveLeafCount());
+                run.leavesInTheAir += float(CVelmoraAppTestAccess::LeafFall(*app).GetActiveLeafCount()
+                        + CVelmoraAppTestAccess::LeafFallNear(*app).GetActiveLeafCount());
                 ++leafFrames;
             }
         }
         run.cameraTravel = Distance(*camera->GetPosition(), cameraStart);
-        run.allFinite = run.allFinite && std::isfinite(app->m_SunRay.GetAngle());
+        run.allFinite = run.allFinite && std::isfinite(CVelmoraAppTestAccess::SunRay(*app).GetAngle());
         run.leavesInTheAir /= float(std::max(leafFrames, 1));
 
         EXPECT_TRUE(run.allFinite);

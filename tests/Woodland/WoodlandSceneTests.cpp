@@ -2,6 +2,8 @@
 // main camera and the eight viewpoints, takes the light colours and a clamped graphics quality from the tuning values
 // and settings, and a frame applies fog, ambient and mip-map bias and draws the scene.
 #include "App/VelmoraApp.h"
+#include "ScreensaverAppTestAccess.h"
+#include "VelmoraAppTestAccess.h"
 
 #include "AudioSink.h"
 #include "LogCapture.h"
@@ -66,16 +68,16 @@ protected:
 
     void Load(int quality)
     {
-        app->m_Settings.Get("GraphicsQuality") = CSettingsValue(quality);
+        CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality") = CSettingsValue(quality);
         ASSERT_EQ(S_OK, app->InitDeviceObjects());
-        ASSERT_NE(app->m_pMainScene, nullptr);
+        ASSERT_NE(CScreensaverAppTestAccess::MainScene(*app), nullptr);
     }
 
     // One frame as the shell draws it: clear to the background colour, then the scene; read back.
     void Frame()
     {
         app->FrameMove();
-        device.BeginFrame(app->m_dwClearColor);
+        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
         app->RenderScene();
         device.EndFrame();
     }
@@ -104,12 +106,13 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
         while (at < lines.size() && lines[at] != step) ++at;
         EXPECT_LT(at, lines.size()) << "missing or out of order: " << step;
     }
-    EXPECT_EQ(app->m_nGraphicsQuality, 3u);
-    EXPECT_TRUE(app->m_bGlowEnabled);
-    EXPECT_EQ(app->m_bFullSizeTextures, 1);
-    ASSERT_NE(app->m_pUnitsScene, nullptr);
+    EXPECT_EQ(CVelmoraAppTestAccess::GraphicsQuality(*app), 3u);
+    EXPECT_TRUE(CVelmoraAppTestAccess::GlowEnabled(*app));
+    EXPECT_EQ(CScreensaverAppTestAccess::FullSizeTextures(*app), 1);
+    ASSERT_NE(CVelmoraAppTestAccess::UnitsScene(*app), nullptr);
     // The units scene shares the main scene's lights.
-    EXPECT_EQ(app->m_pUnitsScene->GetLightManager(), app->m_pMainScene->GetLightManager());
+    EXPECT_EQ(CVelmoraAppTestAccess::UnitsScene(*app)->GetLightManager(),
+            CScreensaverAppTestAccess::MainScene(*app)->GetLightManager());
 }
 
 // The shell releases its device right after the clean-up, while the application still lives: the glow's target must
@@ -117,68 +120,71 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
 TEST_F(WoodlandScene, TheGlowsReleaseGivesBackItsReferenceToTheDevice)
 {
     Load(3);
-    ASSERT_TRUE(app->m_Glow.IsCreated());
+    ASSERT_TRUE(CVelmoraAppTestAccess::Glow(*app).IsCreated());
     Frame();
     IDirect3DDevice9* d3d = device.Device();
     d3d->AddRef();
     const ULONG before = d3d->Release();
-    app->m_Glow.Release();
+    CVelmoraAppTestAccess::Glow(*app).Release();
     d3d->AddRef();
     const ULONG after = d3d->Release();
     EXPECT_LT(after, before) << "the target, its depth surface and the blur let go of the device";
-    EXPECT_FALSE(app->m_Glow.IsCreated());
-    EXPECT_TRUE(app->m_Glow.GetOccluders().empty()) << "they belong to the scene, which goes next";
+    EXPECT_FALSE(CVelmoraAppTestAccess::Glow(*app).IsCreated());
+    EXPECT_TRUE(CVelmoraAppTestAccess::Glow(*app).GetOccluders().empty())
+            << "they belong to the scene, which goes next";
 }
 
 // A negative stored quality would otherwise compare as the highest of all.
 TEST_F(WoodlandScene, NegativeQualityIsClampedToTheLowest)
 {
     Load(-3);
-    EXPECT_EQ(app->m_nGraphicsQuality, 0u);
-    EXPECT_FALSE(app->m_bLeafFallEnabled);
-    EXPECT_FALSE(app->m_bGlowEnabled);
-    EXPECT_FALSE(app->m_bSunRaysEnabled);
-    EXPECT_FALSE(app->m_bAdvancedMaterials);
-    EXPECT_EQ(app->m_bFullSizeTextures, 0);
+    EXPECT_EQ(CVelmoraAppTestAccess::GraphicsQuality(*app), 0u);
+    EXPECT_FALSE(CVelmoraAppTestAccess::LeafFallEnabled(*app));
+    EXPECT_FALSE(CVelmoraAppTestAccess::GlowEnabled(*app));
+    EXPECT_FALSE(CVelmoraAppTestAccess::SunRaysEnabled(*app));
+    EXPECT_FALSE(CVelmoraAppTestAccess::AdvancedMaterials(*app));
+    EXPECT_EQ(CScreensaverAppTestAccess::FullSizeTextures(*app), 0);
 }
 
 TEST_F(WoodlandScene, QualityAboveTheRangeIsClampedToTheHighest)
 {
     Load(9);
-    EXPECT_EQ(app->m_nGraphicsQuality, CVelmoraApp::kMaxGraphicsQuality);
-    EXPECT_TRUE(app->m_bLeafFallEnabled);
-    EXPECT_TRUE(app->m_bGlowEnabled);
-    EXPECT_EQ(app->m_bFullSizeTextures, 1);
+    EXPECT_EQ(CVelmoraAppTestAccess::GraphicsQuality(*app), CVelmoraApp::kMaxGraphicsQuality);
+    EXPECT_TRUE(CVelmoraAppTestAccess::LeafFallEnabled(*app));
+    EXPECT_TRUE(CVelmoraAppTestAccess::GlowEnabled(*app));
+    EXPECT_EQ(CScreensaverAppTestAccess::FullSizeTextures(*app), 1);
 }
 
 TEST_F(WoodlandScene, CamerasLightsAndTheirTuningValues)
 {
     Load(2);
-    Camera* main = app->m_pMainScene->GetCamera("MainCamera01");
+    Camera* main = CScreensaverAppTestAccess::MainScene(*app)->GetCamera("MainCamera01");
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(app->m_CameraSwitcher.GetCamera(), main);
-    EXPECT_EQ(app->m_CameraSwitcher.GetViewpointCount(), 8);
+    EXPECT_EQ(CVelmoraAppTestAccess::CameraSwitcher(*app).GetCamera(), main);
+    EXPECT_EQ(CVelmoraAppTestAccess::CameraSwitcher(*app).GetViewpointCount(), 8);
     EXPECT_EQ(main->GetModifierCount(), 2);
-    EXPECT_FLOAT_EQ(app->m_CameraSwitcher.GetPositionInterpolator().GetDuration(),
-            *app->m_TuningControl.GetValuePtr("Camera.InterpolationTime"));
+    EXPECT_FLOAT_EQ(CVelmoraAppTestAccess::CameraSwitcher(*app).GetPositionInterpolator().GetDuration(),
+            *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Camera.InterpolationTime"));
 
     // Every light takes its colour lines from the values file, and its specular colour equals its diffuse one.
-    LightManager* lights = app->m_pMainScene->GetLightManager();
+    LightManager* lights = CScreensaverAppTestAccess::MainScene(*app)->GetLightManager();
     ASSERT_GE(lights->GetLightCount(), 3);
     for (Light* light : lights->m_Lights) {
         SCOPED_TRACE(light->GetName());
         const std::string prefix = "Light." + light->GetName() + ".Color.";
-        ASSERT_TRUE(app->m_TuningControl.Exists(prefix + "r"));
-        EXPECT_FLOAT_EQ(light->m_Light.Diffuse.r, *app->m_TuningControl.GetValuePtr(prefix + "r"));
-        EXPECT_FLOAT_EQ(light->m_Light.Diffuse.b, *app->m_TuningControl.GetValuePtr(prefix + "b"));
+        ASSERT_TRUE(CScreensaverAppTestAccess::TuningControl(*app).Exists(prefix + "r"));
+        EXPECT_FLOAT_EQ(
+                light->m_Light.Diffuse.r, *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(prefix + "r"));
+        EXPECT_FLOAT_EQ(
+                light->m_Light.Diffuse.b, *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(prefix + "b"));
         EXPECT_FLOAT_EQ(light->m_Light.Specular.g, light->m_Light.Diffuse.g);
         EXPECT_FLOAT_EQ(light->m_Light.Diffuse.a, 1.0f);
     }
     // A console edit of a light colour changes diffuse and specular together.
-    Light* sun = app->m_pMainScene->GetLight("D01");
+    Light* sun = CScreensaverAppTestAccess::MainScene(*app)->GetLight("D01");
     ASSERT_NE(sun, nullptr);
-    *app->m_TuningControl.GetValuePtr("Light.D01.Color.g") = 0.25f;
-    app->m_TuningControl.SetValue("Light.D01.Color.g", 0.25f);
+    *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Light.D01.Color.g") = 0.25f;
+    CScreensaverAppTestAccess::TuningControl(*app).SetValue("Light.D01.Color.g", 0.25f);
     EXPECT_FLOAT_EQ(sun->m_Light.Diffuse.g, 0.25f);
     EXPECT_FLOAT_EQ(sun->m_Light.Specular.g, 0.25f);
 }
@@ -186,7 +192,7 @@ TEST_F(WoodlandScene, CamerasLightsAndTheirTuningValues)
 TEST_F(WoodlandScene, AFrameAppliesFogAmbientAndMipMapBias)
 {
     Load(2);
-    TuningControl& tuning = app->m_TuningControl;
+    TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
     *tuning.GetValuePtr("Fog.ColorR") = 1.0f;
     *tuning.GetValuePtr("Fog.ColorG") = 0.5f;
     *tuning.GetValuePtr("Fog.ColorB") = 0.2f;
@@ -198,7 +204,7 @@ TEST_F(WoodlandScene, AFrameAppliesFogAmbientAndMipMapBias)
     EXPECT_EQ(RenderState(D3DRS_FOGCOLOR), 0xFFFF7F33u);
     EXPECT_EQ(RenderState(D3DRS_FOGVERTEXMODE), DWORD(D3DFOG_EXP2)); // 2.9 truncates to 2
     EXPECT_EQ(RenderState(D3DRS_FOGDENSITY), FloatBits(0.004f));
-    EXPECT_EQ(RenderState(D3DRS_AMBIENT), app->m_dwAmbientColor);
+    EXPECT_EQ(RenderState(D3DRS_AMBIENT), CVelmoraAppTestAccess::AmbientColor(*app));
     DWORD bias = 0;
     device.Device()->GetSamplerState(3, D3DSAMP_MIPMAPLODBIAS, &bias);
     EXPECT_EQ(bias, FloatBits(-0.5f));
@@ -218,15 +224,17 @@ TEST_F(WoodlandScene, AFrameAppliesFogAmbientAndMipMapBias)
 TEST_F(WoodlandScene, TheCameraTravelsBetweenViewpointsFrameByFrame)
 {
     Load(2);
-    Camera* main = app->m_pMainScene->GetCamera("MainCamera01");
+    Camera* main = CScreensaverAppTestAccess::MainScene(*app)->GetCamera("MainCamera01");
     ASSERT_NE(main, nullptr);
     Frame();
     // The first frame puts the camera on a viewpoint, which becomes the scene's camera.
-    const CameraSwitcher::Viewpoint from = app->m_CameraSwitcher.GetFrom();
+    const CameraSwitcher::Viewpoint from = CVelmoraAppTestAccess::CameraSwitcher(*app).GetFrom();
     ASSERT_NE(from.first, nullptr);
-    EXPECT_EQ(app->m_pMainScene->GetActiveCamera(), main);
-    EXPECT_FLOAT_EQ(main->GetNearPlane(), *app->m_TuningControl.GetValuePtr("ControlledCamera.NearPlane"));
-    EXPECT_FLOAT_EQ(main->GetFarPlane(), *app->m_TuningControl.GetValuePtr("ControlledCamera.FarPlane"));
+    EXPECT_EQ(CScreensaverAppTestAccess::MainScene(*app)->GetActiveCamera(), main);
+    EXPECT_FLOAT_EQ(main->GetNearPlane(),
+            *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("ControlledCamera.NearPlane"));
+    EXPECT_FLOAT_EQ(main->GetFarPlane(),
+            *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("ControlledCamera.FarPlane"));
     EXPECT_EQ(main->GetTargetObject(), nullptr);
 }
 
@@ -235,7 +243,7 @@ TEST_F(WoodlandScene, TheCameraTravelsBetweenViewpointsFrameByFrame)
 TEST_F(WoodlandScene, TheWoodlandIsDrawnFromEveryViewpoint)
 {
     Load(3);
-    app->SetBackgroundColor(1.0f, 0.0f, 1.0f);
+    CVelmoraAppTestAccess::SetBackgroundColor(*app, 1.0f, 0.0f, 1.0f);
     for (int viewpoint = 1; viewpoint <= 8; ++viewpoint) {
         char name[32];
         std::snprintf(name, sizeof(name), "viewpoint %i", viewpoint);
@@ -259,11 +267,11 @@ TEST_F(WoodlandScene, TheWoodlandIsDrawnFromEveryViewpoint)
 TEST_F(WoodlandScene, WarmUpDrawKeepsHiddenObjectsHidden)
 {
     Load(2);
-    GeomObject* rock = app->m_pMainScene->GetGeomObject("Rock01");
+    GeomObject* rock = CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject("Rock01");
     ASSERT_NE(rock, nullptr);
     ASSERT_GT(rock->GetMeshCount(), 0u);
     rock->SetVisible(false, false);
-    app->WarmUpRender({app->m_pMainScene});
+    CVelmoraAppTestAccess::WarmUpRender(*app, {CScreensaverAppTestAccess::MainScene(*app)});
     EXPECT_FALSE(rock->IsVisible());
     EXPECT_TRUE(rock->GetMesh(0)->GetCulling());
 }
@@ -271,21 +279,22 @@ TEST_F(WoodlandScene, WarmUpDrawKeepsHiddenObjectsHidden)
 TEST_F(WoodlandScene, StrippedMaterialsComeBackAsTheyWere)
 {
     Load(2);
-    ASSERT_FALSE(app->m_bAdvancedMaterials);
+    ASSERT_FALSE(CVelmoraAppTestAccess::AdvancedMaterials(*app));
     std::map<Material*, std::string> patterns;
-    for (int i = 0; i < app->m_pMainScene->GetMaterialCount(); ++i) {
-        Material* material = app->m_pMainScene->GetMaterialByIndex(i);
+    for (int i = 0; i < CScreensaverAppTestAccess::MainScene(*app)->GetMaterialCount(); ++i) {
+        Material* material = CScreensaverAppTestAccess::MainScene(*app)->GetMaterialByIndex(i);
         patterns[material] = material->GetEffectPattern();
     }
     ASSERT_FALSE(patterns.empty());
     // Turning them on when they were never stripped leaves every material as it is.
-    app->ToggleAdvancedMaterials();
+    CVelmoraAppTestAccess::ToggleAdvancedMaterials(*app);
     for (const auto& entry : patterns) EXPECT_EQ(entry.first->GetEffectPattern(), entry.second);
-    app->ToggleAdvancedMaterials();
-    EXPECT_FALSE(app->m_bAdvancedMaterials);
-    EXPECT_FALSE(app->m_MaterialBackups.empty());
-    for (const auto& entry : app->m_MaterialBackups) EXPECT_EQ(entry.first->GetEffectPattern(), "Basic.*");
-    app->ToggleAdvancedMaterials();
+    CVelmoraAppTestAccess::ToggleAdvancedMaterials(*app);
+    EXPECT_FALSE(CVelmoraAppTestAccess::AdvancedMaterials(*app));
+    EXPECT_FALSE(CVelmoraAppTestAccess::MaterialBackups(*app).empty());
+    for (const auto& entry : CVelmoraAppTestAccess::MaterialBackups(*app))
+        EXPECT_EQ(entry.first->GetEffectPattern(), "Basic.*");
+    CVelmoraAppTestAccess::ToggleAdvancedMaterials(*app);
     for (const auto& entry : patterns) EXPECT_EQ(entry.first->GetEffectPattern(), entry.second);
 }
 
@@ -297,7 +306,7 @@ protected:
     {
         WoodlandScene::SetUp();
         // Console edits reach the application as the shell's creation would wire them.
-        if (app) app->m_TuningControl.SetChangeHandler(app.get());
+        if (app) CScreensaverAppTestAccess::TuningControl(*app).SetChangeHandler(app.get());
         units.SetRoot((std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources/Scene").c_str());
         Storage::GetMainStorage()->AddStorage(&units, false);
     }
@@ -329,21 +338,21 @@ TEST_F(WoodlandWithUnits, TheFlockClonesTheBatTemplateByQuality)
             SetUp();
         }
         Load(c.quality);
-        ASSERT_NE(app->m_pBoids, nullptr);
-        EXPECT_EQ(app->m_pBoids->GetBoidCount(), c.bats);
-        GeomObject* bat = app->m_pUnitsScene->GetGeomObject("Segir01");
+        ASSERT_NE(CVelmoraAppTestAccess::Boids(*app), nullptr);
+        EXPECT_EQ(CVelmoraAppTestAccess::Boids(*app)->GetBoidCount(), c.bats);
+        GeomObject* bat = CVelmoraAppTestAccess::UnitsScene(*app)->GetGeomObject("Segir01");
         ASSERT_NE(bat, nullptr);
         ASSERT_GE(bat->GetKeyFrameCount(), 2u) << "the template beats its wings over mesh frames";
         EXPECT_FALSE(bat->IsVisible()) << "the template itself never flies";
-        const float lowest = *app->m_TuningControl.GetValuePtr("Boids.WingWaveSpeed.Min");
-        const float highest = *app->m_TuningControl.GetValuePtr("Boids.WingWaveSpeed.Max");
+        const float lowest = *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Boids.WingWaveSpeed.Min");
+        const float highest = *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Boids.WingWaveSpeed.Max");
         for (int i = 0; i < c.bats; ++i) {
             char name[32];
             std::snprintf(name, sizeof(name), "Segir01Segir%02i", i + 2);
             SCOPED_TRACE(name);
-            GeomObject* clone = app->m_pUnitsScene->GetGeomObject(name);
+            GeomObject* clone = CVelmoraAppTestAccess::UnitsScene(*app)->GetGeomObject(name);
             ASSERT_NE(clone, nullptr);
-            const Boid* boid = app->m_pBoids->GetBoid(i);
+            const Boid* boid = CVelmoraAppTestAccess::Boids(*app)->GetBoid(i);
             EXPECT_EQ(boid->GetGeomObject(), clone);
             EXPECT_TRUE(clone->IsVisible());
             EXPECT_TRUE(clone->IsMeshAnimationPlaying());
@@ -352,8 +361,10 @@ TEST_F(WoodlandWithUnits, TheFlockClonesTheBatTemplateByQuality)
             EXPECT_GE(speed, lowest);
             EXPECT_LE(speed, highest);
             EXPECT_NEAR(D3DXVec3Length(&boid->GetHeading()), 1.0f, 1e-5f);
-            EXPECT_FLOAT_EQ(boid->GetSpeed(), *app->m_TuningControl.GetValuePtr("Boids.SetToAll.Speed"));
-            EXPECT_FLOAT_EQ(boid->GetScale(), *app->m_TuningControl.GetValuePtr("Boids.SetToAll.Scale"));
+            EXPECT_FLOAT_EQ(boid->GetSpeed(),
+                    *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Boids.SetToAll.Speed"));
+            EXPECT_FLOAT_EQ(boid->GetScale(),
+                    *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Boids.SetToAll.Scale"));
         }
     }
 }
@@ -361,14 +372,14 @@ TEST_F(WoodlandWithUnits, TheFlockClonesTheBatTemplateByQuality)
 TEST_F(WoodlandScene, WithoutTheUnitsSceneTheFlockIsEmptyAndTheErrorLogged)
 {
     LogCapture log;
-    app->m_TuningControl.SetChangeHandler(app.get());
+    CScreensaverAppTestAccess::TuningControl(*app).SetChangeHandler(app.get());
     Load(4);
-    ASSERT_NE(app->m_pBoids, nullptr);
-    EXPECT_EQ(app->m_pBoids->GetBoidCount(), 0);
+    ASSERT_NE(CVelmoraAppTestAccess::Boids(*app), nullptr);
+    EXPECT_EQ(CVelmoraAppTestAccess::Boids(*app)->GetBoidCount(), 0);
     EXPECT_TRUE(log.Contains("Error while generating boids. no bat instance with name Segir01.")) << log.Messages();
     // The empty flock still takes its frame and its settings.
-    app->UpdateBoids();
-    app->m_TuningControl.SetValue("Boids.SetToAll.Speed", 7.0f);
+    CVelmoraAppTestAccess::UpdateBoids(*app);
+    CScreensaverAppTestAccess::TuningControl(*app).SetValue("Boids.SetToAll.Speed", 7.0f);
 }
 
 // Twenty seconds of flight from the loaded flock: every bat moves, stays finite (two bats put on the very same spot
@@ -378,7 +389,7 @@ TEST_F(WoodlandWithUnits, TheFlockFliesAndFollowsTuningEdits)
     // The draws that place the bats are the same whatever ran before.
     std::srand(20);
     Load(4);
-    Boids& flock = *app->m_pBoids;
+    Boids& flock = *CVelmoraAppTestAccess::Boids(*app);
     ASSERT_EQ(flock.GetBoidCount(), 10);
     flock.GetBoid(1)->SetPosition(flock.GetBoid(0)->GetPosition());
     flock.GetBoid(1)->SetHeading(flock.GetBoid(0)->GetHeading());
@@ -401,14 +412,14 @@ TEST_F(WoodlandWithUnits, TheFlockFliesAndFollowsTuningEdits)
         }
     }
     // Every bat flies at its speed the whole time.
-    const float speed = *app->m_TuningControl.GetValuePtr("Boids.SetToAll.Speed");
+    const float speed = *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Boids.SetToAll.Speed");
     for (int i = 0; i < flock.GetBoidCount(); ++i) EXPECT_NEAR(travelled[size_t(i)], speed * 20.0f, 0.01f * speed) << i;
     // The bat's transform reaches its scene object, which the units scene draws.
     Frame();
     const D3DXVECTOR3* drawn = flock.GetBoid(0)->GetGeomObject()->GetPosition();
     EXPECT_NEAR(drawn->x, flock.GetBoid(0)->GetPosition().x, 1e-3f);
 
-    TuningControl& tuning = app->m_TuningControl;
+    TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
     tuning.SetValue("Boids.SetToAll.Speed", *tuning.GetValuePtr("Boids.SetToAll.Speed") = 9.5f);
     tuning.SetValue("Boids.MaxUpdates", *tuning.GetValuePtr("Boids.MaxUpdates") = -2.0f);
     tuning.SetValue("Boids.AreaPosition.z", *tuning.GetValuePtr("Boids.AreaPosition.z") = 14.0f);
@@ -416,7 +427,7 @@ TEST_F(WoodlandWithUnits, TheFlockFliesAndFollowsTuningEdits)
     EXPECT_EQ(flock.GetMaxUpdates(), 1);
     EXPECT_FLOAT_EQ(flock.GetAreaPosition().z, 14.0f);
     EXPECT_TRUE(flock.IsMeasurePending()) << "an edit measures the step's cost again";
-    app->UpdateBoids();
+    CVelmoraAppTestAccess::UpdateBoids(*app);
     EXPECT_FALSE(flock.IsMeasurePending());
 }
 
@@ -426,9 +437,9 @@ TEST_F(WoodlandWithUnits, TheFlockSteersAroundAnObstacle)
 {
     std::srand(21);
     Load(4);
-    Boids& flock = *app->m_pBoids;
+    Boids& flock = *CVelmoraAppTestAccess::Boids(*app);
     ASSERT_EQ(flock.GetBoidCount(), 10);
-    TuningControl& tuning = app->m_TuningControl;
+    TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
     tuning.SetValue("Boids.SetToAll.ObstacleCorrectionFactor",
             *tuning.GetValuePtr("Boids.SetToAll.ObstacleCorrectionFactor") = 30.0f);
     tuning.SetValue(
@@ -439,7 +450,7 @@ TEST_F(WoodlandWithUnits, TheFlockSteersAroundAnObstacle)
     D3DXMATRIX at;
     D3DXMatrixTranslation(&at, flock.GetAreaPosition().x, flock.GetAreaPosition().y, 0.0f);
     trunk->SetLocalMatrix(at);
-    app->m_pUnitsScene->AddObject(trunk);
+    CVelmoraAppTestAccess::UnitsScene(*app)->AddObject(trunk);
     trunk->UpdateHierarchy();
     const float radius = 4.0f;
     std::vector<D3DXVECTOR3> positions, headings;
@@ -472,10 +483,10 @@ TEST_F(WoodlandWithUnits, TheFlockSteersAroundAnObstacle)
 TEST_F(WoodlandScene, TheLoadingBarReachesItsTotalWithTheSounds)
 {
     if (!TestSupport::AudioSink::Install()) GTEST_SKIP() << "no test home for the sound card's file";
-    app->m_Settings.Get("DisableSound") = CSettingsValue(0);
+    CScreensaverAppTestAccess::Settings(*app).Get("DisableSound") = CSettingsValue(0);
     LogCapture log;
     Load(2);
-    if (!app->m_bSoundsReady) GTEST_SKIP() << "no DirectSound device";
+    if (!CScreensaverAppTestAccess::SoundsReady(*app)) GTEST_SKIP() << "no DirectSound device";
     EXPECT_TRUE(log.Contains("Loading sound ambient01.ogg"));
     EXPECT_FALSE(log.Contains("Loading index:")) << log.Messages();
 }

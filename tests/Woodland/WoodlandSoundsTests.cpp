@@ -2,6 +2,8 @@
 // loop, the bird calls at the scene's markers with their distances, the distance scale of the two
 // metre dummies, and the choice of music (the embedded track at a fifth of the volume, or the playlist).
 #include "App/VelmoraApp.h"
+#include "ScreensaverAppTestAccess.h"
+#include "VelmoraAppTestAccess.h"
 
 #include "AudioSink.h"
 #include "LogCapture.h"
@@ -40,11 +42,11 @@ protected:
         m_hWnd = CreateWindowExA(0, "STATIC", "woodland sounds", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr,
                 nullptr);
         app->m_hWnd = m_hWnd;
-        app->m_TuningControl.LoadFromResource();
+        CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
         app->SetDefaultSettings();
-        app->m_Settings.Get("DisableSound") = CSettingsValue(0);
-        app->m_Settings.Get("DisableMusic") = CSettingsValue(0);
-        app->m_Settings.Get("UsePlaylist") = CSettingsValue(0);
+        CScreensaverAppTestAccess::Settings(*app).Get("DisableSound") = CSettingsValue(0);
+        CScreensaverAppTestAccess::Settings(*app).Get("DisableMusic") = CSettingsValue(0);
+        CScreensaverAppTestAccess::Settings(*app).Get("UsePlaylist") = CSettingsValue(0);
         Scene* scene = new Scene(nullptr);
         for (const char* name : {"Dummy_birdsound01", "Dummy_birdsound02", "Dummy_birdsound07", "Dummy_birds"})
             scene->AddObject(new Object(name));
@@ -55,18 +57,18 @@ protected:
         second->SetWorldMatrix(*D3DXMatrixTranslation(&place, 3.0f, 4.0f, 20.0f));
         scene->AddObject(first);
         scene->AddObject(second);
-        app->m_pMainScene = scene;
+        CScreensaverAppTestAccess::MainScene(*app) = scene;
     }
     void TearDown() override
     {
         app->DeleteSounds();
         ReleaseDirectSound();
-        delete app->m_pMainScene;
-        app->m_pMainScene = nullptr;
+        delete CScreensaverAppTestAccess::MainScene(*app);
+        CScreensaverAppTestAccess::MainScene(*app) = nullptr;
         app.reset();
         if (m_hWnd) DestroyWindow(m_hWnd);
     }
-    float& Value(const std::string& name) { return *app->m_TuningControl.GetValuePtr(name); }
+    float& Value(const std::string& name) { return *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(name); }
 
     std::unique_ptr<WoodlandApp> app = std::make_unique<WoodlandApp>();
     HWND m_hWnd = nullptr;
@@ -76,50 +78,52 @@ TEST_F(WoodlandSounds, BirdsAtTheMarkersTheAmbientLoopAndTheEmbeddedMusic)
 {
     TestSupport::LogCapture log;
     app->InitSounds();
-    if (!app->m_bSoundsReady) GTEST_SKIP() << "no DirectSound device";
+    if (!CScreensaverAppTestAccess::SoundsReady(*app)) GTEST_SKIP() << "no DirectSound device";
     EXPECT_NEAR(0.05f, GetDistanceFactor(), 1e-6f) << "two dummies 20 units apart are one metre";
     EXPECT_TRUE(log.Contains(" SetDistanceFactor: 0.050000"));
 
-    ASSERT_NE(nullptr, app->m_pAmbientSound);
-    ASSERT_NE(nullptr, app->m_pAmbientSound->GetBuffer());
-    EXPECT_FALSE(app->m_pAmbientSound->Is3D());
-    ASSERT_EQ(2, app->m_WoodpeckerScheduler.GetSoundCount());
-    ASSERT_EQ(1, app->m_CuckooScheduler.GetSoundCount());
-    EXPECT_EQ(3, app->m_WoodpeckerScheduler.GetPositionCount()) << "the markers with two digits";
-    EXPECT_EQ(3, app->m_CuckooScheduler.GetPositionCount());
-    for (SoundObject* bird : {app->m_WoodpeckerScheduler.GetSound(0), app->m_WoodpeckerScheduler.GetSound(1),
-                 app->m_CuckooScheduler.GetSound(0)}) {
+    ASSERT_NE(nullptr, CVelmoraAppTestAccess::AmbientSound(*app));
+    ASSERT_NE(nullptr, CVelmoraAppTestAccess::AmbientSound(*app)->GetBuffer());
+    EXPECT_FALSE(CVelmoraAppTestAccess::AmbientSound(*app)->Is3D());
+    ASSERT_EQ(2, CVelmoraAppTestAccess::WoodpeckerScheduler(*app).GetSoundCount());
+    ASSERT_EQ(1, CVelmoraAppTestAccess::CuckooScheduler(*app).GetSoundCount());
+    EXPECT_EQ(3, CVelmoraAppTestAccess::WoodpeckerScheduler(*app).GetPositionCount()) << "the markers with two digits";
+    EXPECT_EQ(3, CVelmoraAppTestAccess::CuckooScheduler(*app).GetPositionCount());
+    for (SoundObject* bird : {CVelmoraAppTestAccess::WoodpeckerScheduler(*app).GetSound(0),
+                 CVelmoraAppTestAccess::WoodpeckerScheduler(*app).GetSound(1),
+                 CVelmoraAppTestAccess::CuckooScheduler(*app).GetSound(0)}) {
         ASSERT_NE(nullptr, bird->GetBuffer());
         EXPECT_TRUE(bird->Is3D());
         DS3DBUFFER params = {};
         params.dwSize = sizeof(params);
         bird->Get3DParameters(&params);
-        const float nearest = Value(bird == app->m_CuckooScheduler.GetSound(0) ? "Sounds.Cuckoo.MinDistance"
-                                                                               : "Sounds.Woodpecker.MinDistance");
+        const float nearest = Value(bird == CVelmoraAppTestAccess::CuckooScheduler(*app).GetSound(0)
+                        ? "Sounds.Cuckoo.MinDistance"
+                        : "Sounds.Woodpecker.MinDistance");
         EXPECT_FLOAT_EQ(nearest, params.flMinDistance) << bird->GetName();
         EXPECT_FLOAT_EQ(1000000.0f, params.flMaxDistance) << "nothing is cut off";
     }
 
     // The ambient bed stays under its own limit whatever the sound volume.
     Value("Sounds.Ambient.MaxVolume") = 30.0f;
-    app->ApplySoundSettings();
-    app->m_pAmbientSound->SetVolume(100);
-    EXPECT_EQ(30u, app->m_pAmbientSound->GetVolume());
+    CVelmoraAppTestAccess::ApplySoundSettings(*app);
+    CVelmoraAppTestAccess::AmbientSound(*app)->SetVolume(100);
+    EXPECT_EQ(30u, CVelmoraAppTestAccess::AmbientSound(*app)->GetVolume());
 
-    ASSERT_NE(nullptr, app->m_pMusicPlayer);
-    ASSERT_EQ(1u, app->m_pMusicPlayer->GetTrackCount());
-    const CMusicTrack* track = app->m_pMusicPlayer->GetTrack(0);
+    ASSERT_NE(nullptr, CScreensaverAppTestAccess::MusicPlayer(*app));
+    ASSERT_EQ(1u, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrackCount());
+    const CMusicTrack* track = CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(0);
     EXPECT_EQ("ambrel2_f_ogg.ogg", track->GetName());
     EXPECT_EQ(CMusicPlayer::kOggTrack, track->GetKind());
     EXPECT_EQ(0u, track->GetMinVolume());
     EXPECT_EQ(20u, track->GetMaxVolume()) << "the built-in track plays at a fifth of the music volume";
 
     // The ambient loop starts with the first update, once, and is heard.
-    app->m_pAmbientSound->SetMaxVolume(100);
-    app->m_pAmbientSound->SetVolume(100);
+    CVelmoraAppTestAccess::AmbientSound(*app)->SetMaxVolume(100);
+    CVelmoraAppTestAccess::AmbientSound(*app)->SetVolume(100);
     const size_t start = TestSupport::AudioSink::Size();
     app->UpdateSounds();
-    EXPECT_TRUE(app->m_pAmbientSound->IsPlaying());
+    EXPECT_TRUE(CVelmoraAppTestAccess::AmbientSound(*app)->IsPlaying());
     const WAVEFORMATEX format = TestSupport::AudioSink::Format();
     ASSERT_TRUE(TestSupport::AudioSink::WaitForSize(start + format.nAvgBytesPerSec, 5000));
     const std::string heard = TestSupport::AudioSink::ToStereo16(TestSupport::AudioSink::Read(start, format.nAvgBytesPerSec));
@@ -127,9 +131,10 @@ TEST_F(WoodlandSounds, BirdsAtTheMarkersTheAmbientLoopAndTheEmbeddedMusic)
     for (size_t i = 0; i + 1 < heard.size(); i += 2)
         loudest = std::max(loudest, std::abs(double(*reinterpret_cast<const int16_t*>(&heard[i]))));
     EXPECT_GT(loudest, 300.0) << "the forest is heard";
-    app->m_pAmbientSound->Stop();
+    CVelmoraAppTestAccess::AmbientSound(*app)->Stop();
     app->UpdateSounds();
-    EXPECT_FALSE(app->m_pAmbientSound->IsPlaying()) << "the loop is started once, not on every frame";
+    EXPECT_FALSE(CVelmoraAppTestAccess::AmbientSound(*app)->IsPlaying())
+            << "the loop is started once, not on every frame";
 }
 
 TEST_F(WoodlandSounds, WithThePlaylistOnTheMusicComesFromItsFiles)
@@ -139,15 +144,16 @@ TEST_F(WoodlandSounds, WithThePlaylistOnTheMusicComesFromItsFiles)
     ASSERT_TRUE(music.Write("second.mp3", "ID3"));
     const std::string list = music.File("first.ogg") + "\n" + music.File("second.mp3") + "\n";
     ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), "PlayList", list, true));
-    app->m_Settings.Get("UsePlaylist") = CSettingsValue(1);
+    CScreensaverAppTestAccess::Settings(*app).Get("UsePlaylist") = CSettingsValue(1);
     app->InitSounds();
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), "PlayList", true);
-    if (!app->m_bMusicReady) GTEST_SKIP() << "no DirectSound device";
-    ASSERT_EQ(2u, app->m_pMusicPlayer->GetTrackCount());
-    EXPECT_EQ(music.File("first.ogg"), app->m_pMusicPlayer->GetTrack(0)->GetName());
-    EXPECT_EQ(CMusicPlayer::kOggTrack, app->m_pMusicPlayer->GetTrack(0)->GetKind());
-    EXPECT_EQ(CMusicPlayer::kDirectShowTrack, app->m_pMusicPlayer->GetTrack(1)->GetKind());
-    EXPECT_EQ(100u, app->m_pMusicPlayer->GetTrack(1)->GetMaxVolume()) << "the user's music plays at full range";
+    if (!CScreensaverAppTestAccess::MusicReady(*app)) GTEST_SKIP() << "no DirectSound device";
+    ASSERT_EQ(2u, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrackCount());
+    EXPECT_EQ(music.File("first.ogg"), CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(0)->GetName());
+    EXPECT_EQ(CMusicPlayer::kOggTrack, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(0)->GetKind());
+    EXPECT_EQ(CMusicPlayer::kDirectShowTrack, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(1)->GetKind());
+    EXPECT_EQ(100u, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(1)->GetMaxVolume())
+            << "the user's music plays at full range";
 }
 
 } // namespace

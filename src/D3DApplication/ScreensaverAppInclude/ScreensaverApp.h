@@ -172,76 +172,25 @@ public:
     // Where the settings module is started from after a run, and how; tests replace it.
     void SetSettingsModuleLauncher(ISettingsModuleLauncher* pLauncher);
 
-public:
-    // --- Fields, in declaration order ---------------------------------------------------
+protected:
+    // --- What the scene application reads and sets ----------------------------------------
     std::string m_strProductName = "Simple";
     std::string m_strAppName;
     std::string m_strWallpaperAppName;
     std::string m_strProductKey = "simple";
     std::string m_strVersion;
-    std::string m_strBuildHash;
-    HANDLE m_hInstanceMutex = nullptr;
-    HANDLE m_hInstanceEvent = nullptr;
-    PackedFont m_Font;
-    CachedText m_Text;
-    float m_fTextScale = 1.0f;
     Scene* m_pMainScene = nullptr;
-    bool m_bSplashEnabled = true;
     CMusicPlayer* m_pMusicPlayer = nullptr;
-    std::vector<SoundObject*> m_Sounds;
-    bool m_bMusicWanted = true;
     bool m_bMusicReady = false;
-    bool m_bSoundsWanted = true;
     bool m_bSoundsReady = false;
-    bool m_bSoundsMutedByStop = false;
-    bool m_bMusicMutedByStop = false;
-    bool m_bOfferSoundsItem = true;
-    bool m_bOfferMusicItem = true;
     CSettingsTree m_Settings;
-    float m_fGamma = 1.0f;
-    int m_nShowFps = 0;
-    bool m_bShowFpsChanged = false;
-    bool m_bWidescreenChanged = false;
-    CResourceManager* m_pResourceManager = nullptr;
     CLocalTimer m_LocalTimer;
-    bool m_bWideMonitor = false;
-    bool m_bFpsKeyDisabled = true;
-    unsigned m_nLoadingStep = 0;
     unsigned m_nLoadingSteps = 0;
     float m_fAspectRatio = 4.0f / 3.0f;
-    bool m_bWidescreenMode = false;
-    float m_fWidescreenAspect = 1.6f;
-    bool m_bUltraWide = false;
-    D3DVIEWPORT9 m_FullViewport = {};
-    D3DVIEWPORT9 m_WideViewport = {};
-    int m_nHelpOffsetY = 0;
-    float m_fTextScale640 = 1.5f;
-    float m_fTextScale800 = 1.35f;
-    float m_fTextScale1024 = 1.2f;
-    float m_fTextScale1280 = 1.1f;
     D3DCOLOR m_dwClearColor = 0xFF000000;
-    bool m_bFrameRendered = false;
     int m_bFullSizeTextures = 1;
-    bool m_bSettingsRequested = false;
     TuningControl m_TuningControl;
-    int m_nFirstMouseX = -1;
-    int m_nFirstMouseY = -1;
-    std::vector<CHotkey> m_Hotkeys;
-    int m_nFpsFrames = 0;
-    float m_fMinFps = 0.0f;
-    float m_fMaxFps = 0.0f;
-    float m_fFpsStatsStart = 0.0f;
-    HWND m_hTrayMenuOwner = nullptr;
-    NOTIFYICONDATAA m_NotifyIcon = {};
-    UINT m_uTaskbarCreatedMsg = 0;
-    bool m_bRunAtStartup = false;
-    bool m_bRunAtStartupDirty = false;
-    bool m_bRunAtStartupSwitch = false; // "/a" with "/w": the log-on start is written once the wallpaper runs
-    std::string m_strDesktopWallpaper;
-    HANDLE m_hWallpaperWatchEvent = nullptr;
-    HKEY m_hWallpaperWatchKey = nullptr;
 
-protected:
     // An int setting: 0 when missing or of another type. Creates nothing.
     int GetIntSetting(const char* name);
     // A volume setting ("SoundsVolumePercentage", "MusicVolumePercentage") held to 0..100:
@@ -317,6 +266,60 @@ protected:
     std::string m_strServiceCommandLine;
 
 private:
+    // Tests reach the private state through their accessor (tests/Support).
+    friend struct CScreensaverAppTestAccess;
+
+    std::string m_strBuildHash;
+    HANDLE m_hInstanceMutex = nullptr;
+    HANDLE m_hInstanceEvent = nullptr;
+    PackedFont m_Font;
+    CachedText m_Text;
+    float m_fTextScale = 1.0f;
+    bool m_bSplashEnabled = true;
+    std::vector<SoundObject*> m_Sounds;
+    bool m_bMusicWanted = true;
+    bool m_bSoundsWanted = true;
+    bool m_bSoundsMutedByStop = false;
+    bool m_bMusicMutedByStop = false;
+    bool m_bOfferSoundsItem = true;
+    bool m_bOfferMusicItem = true;
+    float m_fGamma = 1.0f;
+    int m_nShowFps = 0;
+    bool m_bShowFpsChanged = false;
+    bool m_bWidescreenChanged = false;
+    CResourceManager* m_pResourceManager = nullptr;
+    bool m_bWideMonitor = false;
+    bool m_bFpsKeyDisabled = true;
+    unsigned m_nLoadingStep = 0;
+    bool m_bWidescreenMode = false;
+    float m_fWidescreenAspect = 1.6f;
+    bool m_bUltraWide = false;
+    D3DVIEWPORT9 m_FullViewport = {};
+    D3DVIEWPORT9 m_WideViewport = {};
+    int m_nHelpOffsetY = 0;
+    float m_fTextScale640 = 1.5f;
+    float m_fTextScale800 = 1.35f;
+    float m_fTextScale1024 = 1.2f;
+    float m_fTextScale1280 = 1.1f;
+    bool m_bFrameRendered = false;
+    bool m_bSettingsRequested = false;
+    int m_nFirstMouseX = -1;
+    int m_nFirstMouseY = -1;
+    std::vector<CHotkey> m_Hotkeys;
+    int m_nFpsFrames = 0;
+    float m_fMinFps = 0.0f;
+    float m_fMaxFps = 0.0f;
+    float m_fFpsStatsStart = 0.0f;
+    HWND m_hTrayMenuOwner = nullptr;
+    NOTIFYICONDATAA m_NotifyIcon = {};
+    UINT m_uTaskbarCreatedMsg = 0;
+    bool m_bRunAtStartup = false;
+    bool m_bRunAtStartupDirty = false;
+    bool m_bRunAtStartupSwitch = false; // "/a" with "/w": the log-on start is written once the wallpaper runs
+    std::string m_strDesktopWallpaper;
+    HANDLE m_hWallpaperWatchEvent = nullptr;
+    HKEY m_hWallpaperWatchKey = nullptr;
+
     void DrawLoadingFrame(BYTE percent);
     void LoadLoadingLogo(float sy);
     void ReleaseLoadingLogo();

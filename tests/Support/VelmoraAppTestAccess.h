@@ -1,0 +1,73 @@
+// The scene application's set-up steps and state as the tests drive and read them: the steps run one by one and
+// the fields, through static accessors, so that the class keeps them to itself.
+#pragma once
+
+#include "App/VelmoraApp.h"
+
+#include <string>
+#include <vector>
+
+struct CVelmoraAppTestAccess {
+    static auto& GraphicsQuality(CVelmoraApp& app) { return app.m_nGraphicsQuality; }
+    static auto& GlowEnabled(CVelmoraApp& app) { return app.m_bGlowEnabled; }
+    static auto& CameraTranslationNoise(CVelmoraApp& app) { return app.m_CameraTranslationNoise; }
+    static auto& CameraRotationNoise(CVelmoraApp& app) { return app.m_CameraRotationNoise; }
+    static auto& CameraSwitcher(CVelmoraApp& app) { return app.m_CameraSwitcher; }
+    static auto& AdvancedMaterials(CVelmoraApp& app) { return app.m_bAdvancedMaterials; }
+    static auto& MaterialBackups(CVelmoraApp& app) { return app.m_MaterialBackups; }
+    static auto& ZFillObjects(CVelmoraApp& app) { return app.m_ZFillObjects; }
+    static auto& MipMapLodBias(CVelmoraApp& app) { return app.m_fMipMapLodBias; }
+    static auto& AmbientColor(CVelmoraApp& app) { return app.m_dwAmbientColor; }
+    static auto& WoodpeckerScheduler(CVelmoraApp& app) { return app.m_WoodpeckerScheduler; }
+    static auto& CuckooScheduler(CVelmoraApp& app) { return app.m_CuckooScheduler; }
+    static auto& AmbientSound(CVelmoraApp& app) { return app.m_pAmbientSound; }
+    static auto& Glow(CVelmoraApp& app) { return app.m_Glow; }
+    static auto& GrassController(CVelmoraApp& app) { return app.m_pGrassController; }
+    static auto& GrassSurfaces(CVelmoraApp& app) { return app.m_GrassSurfaces; }
+    static auto& GrassSamples(CVelmoraApp& app) { return app.m_GrassSamples; }
+    static auto& UnitsScene(CVelmoraApp& app) { return app.m_pUnitsScene; }
+    static auto& Boids(CVelmoraApp& app) { return app.m_pBoids; }
+    static auto& SunRaysEnabled(CVelmoraApp& app) { return app.m_bSunRaysEnabled; }
+    static auto& RotationObjects(CVelmoraApp& app) { return app.m_RotationObjects; }
+    static auto& SunRays(CVelmoraApp& app) { return app.m_SunRays; }
+    static auto& SunRay(CVelmoraApp& app) { return app.m_SunRay; }
+    static auto& LeafFallEnabled(CVelmoraApp& app) { return app.m_bLeafFallEnabled; }
+    static auto& LeafFall(CVelmoraApp& app) { return app.m_LeafFall; }
+    static auto& LeafFallNear(CVelmoraApp& app) { return app.m_LeafFallNear; }
+    static auto& LeafController(CVelmoraApp& app) { return app.m_pLeafController; }
+    static auto& LeavesGroups(CVelmoraApp& app) { return app.m_LeavesGroups; }
+
+    static void InitCameras(CVelmoraApp& app) { app.InitCameras(); }
+    static void ApplyAspectFovScale(CVelmoraApp& app, Camera* camera) { app.ApplyAspectFovScale(camera); }
+    static void UpdateCamera(CVelmoraApp& app) { app.UpdateCamera(); }
+    static void InitZFill(CVelmoraApp& app, const std::vector<Scene*>& scenes) { app.InitZFill(scenes); }
+    static void WarmUpRender(CVelmoraApp& app, const std::vector<Scene*>& scenes) { app.WarmUpRender(scenes); }
+    static void SetBackgroundColor(CVelmoraApp& app, float r, float g, float b) { app.SetBackgroundColor(r, g, b); }
+    static void SetMipMapLODBias(CVelmoraApp& app, float value) { app.SetMipMapLODBias(value); }
+    static void SetAmbientColor(CVelmoraApp& app, float r, float g, float b) { app.SetAmbientColor(r, g, b); }
+    static std::vector<GeomObject*> GetListedGeomObjects(CVelmoraApp& app, const std::string& listFile, Scene* scene)
+    {
+        return app.GetListedGeomObjects(listFile, scene);
+    }
+    static void InitAmbientControl(CVelmoraApp& app, const std::vector<Scene*>& scenes)
+    {
+        app.InitAmbientControl(scenes);
+    }
+    static void SetupMaterials(CVelmoraApp& app, const std::vector<Scene*>& scenes) { app.SetupMaterials(scenes); }
+    static void ToggleAdvancedMaterials(CVelmoraApp& app) { app.ToggleAdvancedMaterials(); }
+    static void ApplySoundSettings(CVelmoraApp& app) { app.ApplySoundSettings(); }
+    static void ApplyGrassRenderSettings(CVelmoraApp& app) { app.ApplyGrassRenderSettings(); }
+    static void RecreateGrass(CVelmoraApp& app) { app.RecreateGrass(); }
+    static void DeleteGrass(CVelmoraApp& app) { app.DeleteGrass(); }
+    static void RegisterLeavesWithGlow(CVelmoraApp& app) { app.RegisterLeavesWithGlow(); }
+    static void LinkLeavesSettings(CVelmoraApp& app) { app.LinkLeavesSettings(); }
+    static void ApplyBoidsSettings(CVelmoraApp& app) { app.ApplyBoidsSettings(); }
+    static void UpdateBoids(CVelmoraApp& app) { app.UpdateBoids(); }
+    static void InitGlow(CVelmoraApp& app) { app.InitGlow(); }
+    static void InitRotationObjects(CVelmoraApp& app) { app.InitRotationObjects(); }
+    static void InitFogObjects(CVelmoraApp& app) { app.InitFogObjects(); }
+    static void InitRays(CVelmoraApp& app) { app.InitRays(); }
+    static void ApplyRaysSettings(CVelmoraApp& app) { app.ApplyRaysSettings(); }
+    static void UpdateLeafFall(CVelmoraApp& app) { app.UpdateLeafFall(); }
+    static void ApplyLeafFallSettings(CVelmoraApp& app) { app.ApplyLeafFallSettings(); }
+};
