@@ -3,6 +3,8 @@
 // clamped and rounded for the ambient colour of listed objects.
 #pragma once
 
+#include "Graphics/TextColor.h"
+
 #include <d3d9.h>
 
 #include <cstdint>
@@ -15,12 +17,6 @@ inline DWORD TruncatedChannel(float value)
     return static_cast<DWORD>(static_cast<int32_t>(scaled)) & 0xFFu;
 }
 
-inline DWORD RoundedChannel(float value)
-{
-    const float clamped = value > 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f);
-    return static_cast<DWORD>(clamped * 255.0f + 0.5f);
-}
-
 inline D3DCOLOR TruncatedColor(float r, float g, float b)
 {
     return 0xFF000000u | (TruncatedChannel(r) << 16) | (TruncatedChannel(g) << 8) | TruncatedChannel(b);
@@ -28,5 +24,5 @@ inline D3DCOLOR TruncatedColor(float r, float g, float b)
 
 inline D3DCOLOR RoundedColor(float r, float g, float b)
 {
-    return 0xFF000000u | (RoundedChannel(r) << 16) | (RoundedChannel(g) << 8) | RoundedChannel(b);
+    return PackColor(r, g, b, 1.0f);
 }

@@ -3,6 +3,7 @@
 #include "App/VelmoraApp.h"
 
 #include "App/ColorChannels.h"
+#include "App/FogModeValue.h"
 #include "App/NamePatternList.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
@@ -47,9 +48,7 @@ void CVelmoraApp::ApplyFogValues(const std::string& prefix)
     FogParameters fog;
     fog.color = TruncatedColor(*m_TuningControl.GetValuePtr(prefix + "ColorR"),
             *m_TuningControl.GetValuePtr(prefix + "ColorG"), *m_TuningControl.GetValuePtr(prefix + "ColorB"));
-    const float mode = *m_TuningControl.GetValuePtr(prefix + "Mode");
-    // Modes are 0 (none) to 3 (linear); anything else is no fog rather than an undefined device state.
-    fog.mode = (mode >= 0.0f && mode < 4.0f) ? static_cast<D3DFOGMODE>(static_cast<int>(mode)) : D3DFOG_NONE;
+    fog.mode = FogModeFromValue(*m_TuningControl.GetValuePtr(prefix + "Mode"));
     fog.rangeFog = false;
     fog.density = *m_TuningControl.GetValuePtr(prefix + "Density");
     fog.start = *m_TuningControl.GetValuePtr(prefix + "LinearStart");

@@ -9,17 +9,13 @@
 #include "Scene/GeomObject.h"
 #include "Scene/Object.h"
 #include "Scene/PerlinNoise.h"
+#include "Utils/NumericUtils.h"
 
 namespace {
 
-float RandomUnit()
-{
-    return float(std::rand()) / 32767.0f;
-}
-
 float RandomSigned()
 {
-    return -1.0f + 2.0f * RandomUnit();
+    return -1.0f + 2.0f * RandomFraction();
 }
 
 // The unit vector from a point towards another; zero when they coincide.
@@ -44,7 +40,7 @@ Boid::Boid(GeomObject* geomObject, Object* movedObject, Boids* flock, CTimer* cl
     : m_pGeomObject(geomObject), m_pMovedObject(movedObject), m_pFlock(flock), m_NoiseClock(1.0f, 0.0f, clock)
 {
     // Draw order: noise clock, then position x, y, z, then heading x, y, z.
-    m_NoiseClock.SetTime(RandomUnit() * 1000.0f);
+    m_NoiseClock.SetTime(RandomFraction() * 1000.0f);
     const float px = RandomSigned(), py = RandomSigned(), pz = RandomSigned();
     m_Position = D3DXVECTOR3(px, py, pz);
     const float hx = RandomSigned(), hy = RandomSigned(), hz = RandomSigned();

@@ -9,6 +9,7 @@
 #include "DrawingUtils/DebugInfo.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
+#include "Utils/NumericUtils.h"
 
 Boids::Boids(Scene* scene, CTimer* parentClock)
     : m_pScene(scene), m_pParentClock(parentClock ? parentClock : GetGlobalTimer()), m_Clock(1.0f, 0.0f, m_pParentClock)
@@ -121,7 +122,7 @@ D3DXVECTOR3 Boids::GetRandomPointInArea() const
 {
     D3DXVECTOR3 point;
     for (int axis = 0; axis < 3; ++axis) {
-        const float r = float(std::rand()) / 32767.0f;
+        const float r = RandomFraction();
         point[axis] = m_AreaPosition[axis] - m_AreaDimension[axis] / 2.0f + r * m_AreaDimension[axis];
     }
     return point;

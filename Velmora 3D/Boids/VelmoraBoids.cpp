@@ -21,11 +21,6 @@ constexpr int kQualityLevels = 5;
 constexpr int kMaxBoids = 50;
 constexpr int kMaxBoidsUpdates = 100;
 
-float RandomUnit()
-{
-    return float(std::rand()) / 32767.0f;
-}
-
 } // namespace
 
 void CVelmoraApp::InitBoids()
@@ -59,10 +54,10 @@ void CVelmoraApp::InitBoids()
             if (!clone) continue;
             Boid* boid = m_pBoids->AddBoid(clone->GetName(), clone->GetName());
             if (!boid) continue;
-            clone->StartMeshAnimation(0, endMs, 0, lowest + RandomUnit() * (highest - lowest), -1, false);
+            clone->StartMeshAnimation(0, endMs, 0, lowest + RandomFraction() * (highest - lowest), -1, false);
             // The second component is drawn first.
-            const float b = 2.0f * RandomUnit() - 1.0f;
-            const float a = 2.0f * RandomUnit() - 1.0f;
+            const float b = 2.0f * RandomFraction() - 1.0f;
+            const float a = 2.0f * RandomFraction() - 1.0f;
             boid->SetHeading(D3DXVECTOR3(a, b, 0.1f));
         }
         bat->SetVisible(false, true);

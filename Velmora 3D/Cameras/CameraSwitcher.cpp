@@ -3,6 +3,7 @@
 
 #include "Scene/Camera.h"
 #include "Utils/FormatString.h"
+#include "Utils/NumericUtils.h"
 #include "Utils/TuningControl/TuningControl.h"
 
 #include <algorithm>
@@ -104,5 +105,5 @@ CameraSwitcher::Viewpoint CameraSwitcher::PickNext(const Camera* from)
 
 void CameraSwitcher::DrawWait()
 {
-    m_fWait = m_fWaitMin + float(std::rand()) / 32767.0f * (m_fWaitMax - m_fWaitMin);
+    m_fWait = m_fWaitMin + RandomFraction() * (m_fWaitMax - m_fWaitMin);
 }

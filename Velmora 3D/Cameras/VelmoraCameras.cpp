@@ -6,6 +6,7 @@
 #include "Scene/Scene.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/NumericUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,7 +39,7 @@ std::map<std::string, float>& BaseFieldsOfView()
 
 float RandomOffset()
 {
-    return float(std::rand()) / 32767.0f * 20.0f - 10.0f;
+    return RandomFraction() * 20.0f - 10.0f;
 }
 
 } // namespace

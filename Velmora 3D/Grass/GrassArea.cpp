@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DrawingUtils/DebugInfo.h"
 #include "Scene/Material/Material.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TexMap/Map.h"
@@ -18,14 +19,9 @@
 #include "Scene/Mesh.h"
 #include "Scene/Surface.h"
 #include "Utils/Log.h"
+#include "Utils/NumericUtils.h"
 
 namespace {
-
-// The C library generator's draws as a fraction of its largest value.
-float RandomFraction()
-{
-    return float(std::rand()) / 32767.0f;
-}
 
 bool HasTexture(Map* map)
 {
@@ -203,7 +199,7 @@ bool GrassArea::Generate()
     m_Indices.clear();
 
     const float wantedF = float(desc.widthCells) * desc.grassesPerCell * float(desc.heightCells);
-    int wanted = wantedF >= float(INT_MAX) ? INT_MAX : int(wantedF);
+    int wanted = TruncatedInt(wantedF);
     bool use32 = m_IndexFormat == D3DFMT_INDEX32;
     D3DCAPS9 caps = {};
     if (m_pCaps) caps = *m_pCaps;

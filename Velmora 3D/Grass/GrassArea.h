@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "App/WindWave.h"
 #include "Graphics/BufferManager.h"
 #include "Grass/GrassAreaDesc.h"
 #include "Grass/GrassSubArea.h"
@@ -104,23 +105,17 @@ public:
     void SortSubAreaTriangles(const D3DXVECTOR3& eye, bool farFirst);
     void DrawDebug();
 
-    void SetWaveDistortX(const D3DXVECTOR4& value) { m_WaveDistortX = value; }
-    void SetWaveDistortY(const D3DXVECTOR4& value) { m_WaveDistortY = value; }
-    void SetWaveDistortZ(const D3DXVECTOR4& value) { m_WaveDistortZ = value; }
-    void SetWaveDirX(const D3DXVECTOR4& value) { m_WaveDirX = value; }
-    void SetWaveDirY(const D3DXVECTOR4& value) { m_WaveDirY = value; }
-    void SetWaveSpeed(const D3DXVECTOR4& value) { m_WaveSpeed = value; }
-    void SetLightingWaveScale(const D3DXVECTOR4& value) { m_LightingWaveScale = value; }
-    void SetLightingScaleBias(const D3DXVECTOR4& value) { m_LightingScaleBias = value; }
+    void SetWaveVector(D3DXVECTOR4 WindWave::*field, const D3DXVECTOR4& value) { m_Wave.*field = value; }
+    void SetWaveDistort(float x, float y, float z) { m_Wave.SetDistort(x, y, z); }
     void SetCustomAmbient(const D3DXVECTOR4& value) { m_CustomAmbient = value; }
-    const D3DXVECTOR4& GetWaveDistortX() const { return m_WaveDistortX; }
-    const D3DXVECTOR4& GetWaveDistortY() const { return m_WaveDistortY; }
-    const D3DXVECTOR4& GetWaveDistortZ() const { return m_WaveDistortZ; }
-    const D3DXVECTOR4& GetWaveDirX() const { return m_WaveDirX; }
-    const D3DXVECTOR4& GetWaveDirY() const { return m_WaveDirY; }
-    const D3DXVECTOR4& GetWaveSpeed() const { return m_WaveSpeed; }
-    const D3DXVECTOR4& GetLightingWaveScale() const { return m_LightingWaveScale; }
-    const D3DXVECTOR4& GetLightingScaleBias() const { return m_LightingScaleBias; }
+    const D3DXVECTOR4& GetWaveDistortX() const { return m_Wave.distortX; }
+    const D3DXVECTOR4& GetWaveDistortY() const { return m_Wave.distortY; }
+    const D3DXVECTOR4& GetWaveDistortZ() const { return m_Wave.distortZ; }
+    const D3DXVECTOR4& GetWaveDirX() const { return m_Wave.dirX; }
+    const D3DXVECTOR4& GetWaveDirY() const { return m_Wave.dirY; }
+    const D3DXVECTOR4& GetWaveSpeed() const { return m_Wave.speed; }
+    const D3DXVECTOR4& GetLightingWaveScale() const { return m_Wave.lightingWaveScale; }
+    const D3DXVECTOR4& GetLightingScaleBias() const { return m_Wave.lightingScaleBias; }
     const D3DXVECTOR4& GetCustomAmbient() const { return m_CustomAmbient; }
     void SetUseProjectionShadows(bool use) { m_bUseProjectionShadows = use; }
     bool GetUseProjectionShadows() const { return m_bUseProjectionShadows; }
@@ -202,14 +197,7 @@ private:
     bool m_bFrustumCulling = false;
     bool m_bVisible = true;
 
-    D3DXVECTOR4 m_WaveDistortX {0, 0, 0, 0};
-    D3DXVECTOR4 m_WaveDistortY {0, 0, 0, 0};
-    D3DXVECTOR4 m_WaveDistortZ {0, 0, 0, 0};
-    D3DXVECTOR4 m_WaveDirX {0, 0, 0, 0};
-    D3DXVECTOR4 m_WaveDirY {0, 0, 0, 0};
-    D3DXVECTOR4 m_WaveSpeed {0, 0, 0, 0};
-    D3DXVECTOR4 m_LightingWaveScale {0, 0, 0, 0};
-    D3DXVECTOR4 m_LightingScaleBias {0, 0, 0, 0};
+    WindWave m_Wave;
     D3DXVECTOR4 m_CustomAmbient {0.25f, 0.25f, 0.25f, 1.0f};
     bool m_bUseProjectionShadows = false;
     bool m_bDoublePass = false;

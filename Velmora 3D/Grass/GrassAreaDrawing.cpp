@@ -5,6 +5,8 @@
 
 #include <d3dx9.h>
 
+#include "App/WindWave.h"
+#include "DrawingUtils/D3DUtil.h"
 #include "DrawingUtils/DebugInfo.h"
 #include "Scene/Material/Material.h"
 #include "Graphics/ResourceManager.h"
@@ -23,13 +25,6 @@ D3DXVECTOR4 FogColour(D3DCOLOR colour)
 {
     return D3DXVECTOR4(float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
             float(colour & 0xFF) / 255.0f, 1.0f);
-}
-
-void SetTransposed(IDirect3DDevice9* device, UINT reg, const D3DXMATRIX& matrix)
-{
-    D3DXMATRIX transposed;
-    D3DXMatrixTranspose(&transposed, &matrix);
-    device->SetVertexShaderConstantF(reg, transposed, 4);
 }
 
 void SetVector(IDirect3DDevice9* device, UINT reg, const D3DXVECTOR4& value)
@@ -320,21 +315,7 @@ void GrassArea::SetShaderConstants()
     const D3DXMATRIX worldView = world * *view;
     const D3DXMATRIX worldViewProjection = worldView * *projection;
 
-    SetVector(device, 0, D3DXVECTOR4(0.0f, 0.5f, 1.0f, 2.0f));
-    SetVector(device, 1, D3DXVECTOR4(m_fTime, 0.0f, 0.0f, 0.0f));
-    SetTransposed(device, 4, worldViewProjection);
-    // The first term is not -1/6: the series is bent to stay near the sine over the whole period.
-    SetVector(device, 8, D3DXVECTOR4(-0.16161616f, 0.0083333002f, -0.00019840999f, 0.0000027557310f));
-    SetVector(device, 10, D3DXVECTOR4(1.07f, 0.0f, 0.0f, 0.0f));
-    SetVector(device, 11, m_WaveDistortX);
-    SetVector(device, 12, m_WaveDistortY);
-    SetVector(device, 13, m_WaveDistortZ);
-    SetVector(device, 14, m_WaveDirX);
-    SetVector(device, 15, m_WaveDirY);
-    SetVector(device, 16, m_WaveSpeed);
-    SetVector(device, 17, D3DXVECTOR4(4.0f, D3DX_PI / 2.0f, D3DX_PI, 2.0f * D3DX_PI));
-    SetVector(device, 18, m_LightingWaveScale);
-    SetVector(device, 19, m_LightingScaleBias);
+    SetWindWaveConstants(device, m_fTime, worldViewProjection, m_Wave, true);
 
     const D3DXVECTOR3& origin = m_SurfacePosition;
     const float extentX = m_pSurface ? m_pSurface->GetMaxX() - m_pSurface->GetMinX() : 0.0f;
@@ -349,7 +330,7 @@ void GrassArea::SetShaderConstants()
     const float linearRange = m_Fog.end - m_Fog.start;
     const float inverseRange = linearRange != 0.0f ? 1.0f / linearRange : 0.0f;
     SetVector(device, 22, D3DXVECTOR4(m_Fog.start, m_Fog.end, inverseRange, m_Fog.density));
-    SetTransposed(device, 23, worldView);
+    D3DUtil_SetVertexShaderMatrix(device, 23, worldView);
     SetVector(device, 27, D3DXVECTOR4(0.0f, 0.0f, 1.0f, 0.0f));
     SetVector(device, 28, D3DXVECTOR4(0.999f, m_Fog.end, inverseRange, 1.0f));
     const float volumeRange = m_VolumeFog.end - m_VolumeFog.start;
@@ -357,7 +338,7 @@ void GrassArea::SetShaderConstants()
     SetVector(device, 30, FogColour(m_Fog.color));
     SetVector(device, 31, FogColour(m_VolumeFog.color));
     SetVector(device, 32, D3DXVECTOR4(m_CameraPosition.x, m_CameraPosition.y, m_CameraPosition.z, 1.0f));
-    SetTransposed(device, 33, world);
+    D3DUtil_SetVertexShaderMatrix(device, 33, world);
     SetVector(device, 37, D3DXVECTOR4(m_fMaxDrawDistance - 1000.0f, 0.001f, m_fMaxDrawDistance, m_fMaxDrawDistance));
     SetVector(device, 38, m_CustomAmbient);
 }
@@ -365,7 +346,7 @@ void GrassArea::SetShaderConstants()
 void GrassArea::SetProjShadowsShaderConstants()
 {
     SetShaderConstants();
-    SetTransposed(m_pDevice, 27, m_ProjectionMatrix);
+    D3DUtil_SetVertexShaderMatrix(m_pDevice, 27, m_ProjectionMatrix);
     m_pDevice->SetPixelShader(nullptr);
     m_pDevice->SetVertexShader(m_pController->GetProjShadowsVertexShader());
     m_pDevice->SetVertexDeclaration(m_pController->GetVertexDeclaration());
@@ -392,11 +373,6 @@ void GrassArea::DrawDebug()
     CDebugInfo* debug = CDebugInfo::Instance();
     if (m_pSurface && m_pSurface->IsInitialised()) m_pSurface->DrawDebug(debug);
     const D3DXCOLOR white(1.0f, 1.0f, 1.0f, 1.0f);
-    auto box = [&](const D3DXVECTOR3* c) {
-        static const int edges[12][2]
-                = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-        for (const auto& edge : edges) debug->AddLine(c[edge[0]], c[edge[1]], white);
-    };
-    box(m_BoxCorners);
-    for (const std::unique_ptr<GrassSubArea>& subArea : m_SubAreas) box(subArea->GetCorners());
+    debug->DrawBoxCorners(m_BoxCorners, white);
+    for (const std::unique_ptr<GrassSubArea>& subArea : m_SubAreas) debug->DrawBoxCorners(subArea->GetCorners(), white);
 }

@@ -8,6 +8,7 @@
 #include <d3d9.h>
 #include <d3dx9math.h>
 
+#include "App/WindWave.h"
 #include "DrawingUtils/FogParameters.h"
 
 #include <map>
@@ -53,15 +54,17 @@ public:
     const FogParameters& GetFog() const { return m_Fog; }
     const FogParameters& GetVolumeFog() const { return m_VolumeFog; }
 
-    void SetWaveDistortX(const D3DXVECTOR4& value);
-    void SetWaveDistortY(const D3DXVECTOR4& value);
-    void SetWaveDistortZ(const D3DXVECTOR4& value);
+    // Every area's wave vector, or its three distortion vectors (each value in all four components).
+    void SetWaveVector(D3DXVECTOR4 WindWave::*field, const D3DXVECTOR4& value);
     void SetWaveDistort(float x, float y, float z);
-    void SetWaveDirX(const D3DXVECTOR4& value);
-    void SetWaveDirY(const D3DXVECTOR4& value);
-    void SetWaveSpeed(const D3DXVECTOR4& value);
-    void SetLightingWaveScale(const D3DXVECTOR4& value);
-    void SetLightingScaleBias(const D3DXVECTOR4& value);
+    void SetWaveDistortX(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::distortX, value); }
+    void SetWaveDistortY(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::distortY, value); }
+    void SetWaveDistortZ(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::distortZ, value); }
+    void SetWaveDirX(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::dirX, value); }
+    void SetWaveDirY(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::dirY, value); }
+    void SetWaveSpeed(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::speed, value); }
+    void SetLightingWaveScale(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::lightingWaveScale, value); }
+    void SetLightingScaleBias(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::lightingScaleBias, value); }
     void SetCustomAmbient(const D3DXVECTOR4& value);
     void SetMaxDrawDistance(float distance);
     void SetUseFrustumCulling(bool use);

@@ -153,51 +153,14 @@ IDirect3DVertexDeclaration9* GrassController::GetVertexDeclaration()
     return m_pDeclaration;
 }
 
-void GrassController::SetWaveDistortX(const D3DXVECTOR4& value)
+void GrassController::SetWaveVector(D3DXVECTOR4 WindWave::*field, const D3DXVECTOR4& value)
 {
-    for (const std::unique_ptr<GrassArea>& area : m_Areas) area->SetWaveDistortX(value);
-}
-
-void GrassController::SetWaveDistortY(const D3DXVECTOR4& value)
-{
-    for (const std::unique_ptr<GrassArea>& area : m_Areas) area->SetWaveDistortY(value);
-}
-
-void GrassController::SetWaveDistortZ(const D3DXVECTOR4& value)
-{
-    for (const std::unique_ptr<GrassArea>& area : m_Areas) area->SetWaveDistortZ(value);
+    for (const std::unique_ptr<GrassArea>& area : m_Areas) area->SetWaveVector(field, value);
 }
 
 void GrassController::SetWaveDistort(float x, float y, float z)
 {
-    SetWaveDistortX(D3DXVECTOR4(x, x, x, x));
-    SetWaveDistortY(D3DXVECTOR4(y, y, y, y));
-    SetWaveDistortZ(D3DXVECTOR4(z, z, z, z));
-}
-
-void GrassController::SetWaveDirX(const D3DXVECTOR4& value)
-{
-    for (const std::unique_ptr<GrassArea>& area : m_Areas) area->SetWaveDirX(value);
-}
-
-void GrassController::SetWaveDirY(const D3DXVECTOR4& value)
-{
-    for (const std::unique_ptr<GrassArea>& area : m_Areas) area->SetWaveDirY(value);
-}
-
-void GrassController::SetWaveSpeed(const D3DXVECTOR4& value)
-{
-    for (const std::unique_ptr<GrassArea>& area : m_Areas) area->SetWaveSpeed(value);
-}
-
-void GrassController::SetLightingWaveScale(const D3DXVECTOR4& value)
-{
-    for (const std::unique_ptr<GrassArea>& area : m_Areas) area->SetLightingWaveScale(value);
-}
-
-void GrassController::SetLightingScaleBias(const D3DXVECTOR4& value)
-{
-    for (const std::unique_ptr<GrassArea>& area : m_Areas) area->SetLightingScaleBias(value);
+    for (const std::unique_ptr<GrassArea>& area : m_Areas) area->SetWaveDistort(x, y, z);
 }
 
 void GrassController::SetCustomAmbient(const D3DXVECTOR4& value)

@@ -4,6 +4,7 @@
 // and the drawing values bound to the setters.
 #include "Grass/GrassController.h"
 
+#include "App/WindWave.h"
 #include "Grass/GrassArea.h"
 #include "Grass/GrassAreaDesc.h"
 #include "Scene/GeomObject.h"
@@ -146,27 +147,15 @@ void GrassController::RegisterTuningValues()
     tuning.GetValue(n + ".WaveDistort.Z", 1.0f);
     tuning.BindValue3(n + ".WaveDistort.X", n + ".WaveDistort.Y", n + ".WaveDistort.Z",
             [this](float x, float y, float z) { SetWaveDistort(x, y, z); });
-    struct VectorKey {
-        const char* name;
-        D3DXVECTOR4 defaults;
-        void (GrassController::*setter)(const D3DXVECTOR4&);
-    };
-    const VectorKey vectors[] = {
-            {".WaveDirX", {-0.004f, 0.001f, 0.005f, 0.008f}, &GrassController::SetWaveDirX},
-            {".WaveDirY", {0.004f, 0.001f, 0.005f, -0.002f}, &GrassController::SetWaveDirY},
-            {".WaveSpeed", {0.3f, 0.3f, 0.3f, 0.3f}, &GrassController::SetWaveSpeed},
-            {".LightingWaveScale", {0.1f, 0.1f, 0.1f, 0.1f}, &GrassController::SetLightingWaveScale},
-            {".LightingScaleBias", {0.5f, 0.9f, 0.4f, 0.4f}, &GrassController::SetLightingScaleBias},
-    };
-    for (const VectorKey& v : vectors) {
+    for (const WindWaveVector& v : kWindWaveVectors) {
         const std::string base = n + v.name;
         tuning.GetValue(base + ".X", v.defaults.x);
         tuning.GetValue(base + ".Y", v.defaults.y);
         tuning.GetValue(base + ".Z", v.defaults.z);
         tuning.GetValue(base + ".W", v.defaults.w);
-        auto setter = v.setter;
+        const auto field = v.field;
         tuning.BindValue4(base + ".X", base + ".Y", base + ".Z", base + ".W",
-                [this, setter](float x, float y, float z, float w) { (this->*setter)(D3DXVECTOR4(x, y, z, w)); });
+                [this, field](float x, float y, float z, float w) { SetWaveVector(field, D3DXVECTOR4(x, y, z, w)); });
     }
     if (m_TuningPrefix.empty()) m_TuningPrefix = n + "Ambient";
     tuning.GetValue(m_TuningPrefix + ".R", 0.25f);
@@ -192,8 +181,8 @@ void GrassController::Regenerate(int quality)
     if (!m_pTuning) return;
     const std::string& n = m_Name;
     for (const char* key : {".WaveDistort.X", ".WaveDistort.Y", ".WaveDistort.Z"}) m_pTuning->Notify(n + key);
-    for (const char* vector : {".WaveDirX", ".WaveDirY", ".WaveSpeed", ".LightingWaveScale", ".LightingScaleBias"})
-        for (const char* component : {".X", ".Y", ".Z", ".W"}) m_pTuning->Notify(n + vector + component);
+    for (const WindWaveVector& v : kWindWaveVectors)
+        for (const char* component : {".X", ".Y", ".Z", ".W"}) m_pTuning->Notify(n + v.name + component);
     for (const char* key :
             {".MaxDrawDistance", ".UseFrustumCulling", ".UseProjectionShadows", ".UseDoublePassRendering"})
         m_pTuning->Notify(n + key);

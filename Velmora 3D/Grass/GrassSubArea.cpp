@@ -1,6 +1,8 @@
 // Sub-areas of a grass area: membership, the item list and the box.
 #include "Grass/GrassSubArea.h"
 
+#include "DrawingUtils/DebugInfo.h"
+
 #include <algorithm>
 
 GrassSubArea::GrassSubArea(GrassArea* area, float minX, float minY, float maxX, float maxY)
@@ -55,14 +57,3 @@ bool BoxPassesPlanes(const D3DXVECTOR3 corners[8], const D3DXPLANE planes[6])
     return true;
 }
 
-void FillBoxCorners(D3DXVECTOR3 corners[8], const D3DXVECTOR3& lo, const D3DXVECTOR3& hi)
-{
-    const float zs[2] = {lo.z, hi.z};
-    for (int face = 0; face < 2; ++face) {
-        D3DXVECTOR3* c = corners + face * 4;
-        c[0] = D3DXVECTOR3(lo.x, lo.y, zs[face]);
-        c[1] = D3DXVECTOR3(hi.x, lo.y, zs[face]);
-        c[2] = D3DXVECTOR3(hi.x, hi.y, zs[face]);
-        c[3] = D3DXVECTOR3(lo.x, hi.y, zs[face]);
-    }
-}

@@ -59,7 +59,6 @@ private:
 
 // Eight box corners, bottom face first, each face (min, min), (max, min),
 // (max, max), (min, max) in x and y.
-void FillBoxCorners(D3DXVECTOR3 corners[8], const D3DXVECTOR3& lo, const D3DXVECTOR3& hi);
 // A box passes a plane when some corner lies strictly on its inner side, and
 // is in view when it passes all six.
 bool BoxPassesPlanes(const D3DXVECTOR3 corners[8], const D3DXPLANE planes[6]);

@@ -4,6 +4,7 @@
 #include "App/VelmoraApp.h"
 
 #include "App/FogModeValue.h"
+#include "Graphics/TextColor.h"
 #include "Grass/GrassArea.h"
 #include "Grass/GrassAreaDesc.h"
 #include "Grass/GrassController.h"
@@ -18,13 +19,6 @@
 namespace {
 
 constexpr int kQualityLevels = 5;
-
-BYTE ColourByte(float c)
-{
-    if (c >= 1.0f) return 255;
-    if (c <= 0.0f) return 0;
-    return BYTE(c * 255.0f + 0.5f);
-}
 
 } // namespace
 
@@ -158,8 +152,8 @@ void CVelmoraApp::RenderGrass()
         const float end = *tuning.GetValuePtr("Fog.LinearEnd");
         const float volumeStart = *tuning.GetValuePtr("Fog.VolLinearStart");
         const float volumeEnd = *tuning.GetValuePtr("Fog.VolLinearEnd");
-        const D3DCOLOR colour = D3DCOLOR(255u << 24 | ColourByte(*tuning.GetValuePtr("Fog.Color.r")) << 16
-                | ColourByte(*tuning.GetValuePtr("Fog.Color.g")) << 8 | ColourByte(*tuning.GetValuePtr("Fog.Color.b")));
+        const D3DCOLOR colour = D3DCOLOR(255u << 24 | PackColorChannel(*tuning.GetValuePtr("Fog.Color.r")) << 16
+                | PackColorChannel(*tuning.GetValuePtr("Fog.Color.g")) << 8 | PackColorChannel(*tuning.GetValuePtr("Fog.Color.b")));
         m_GrassFog = FogParameters {colour, mode, false, density, start, end};
         m_GrassVolumeFog = FogParameters {colour, mode, false, density, volumeStart, volumeEnd};
         m_bGrassFogRead = true;

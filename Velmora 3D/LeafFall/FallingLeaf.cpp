@@ -5,21 +5,17 @@
 
 #include "LeafFall/LeafFall.h"
 #include "Scene/GeomObject.h"
+#include "Utils/NumericUtils.h"
 #include "Utils/TuningControl/TuningControl.h"
 
 namespace {
 
-float LeafUniform01()
-{
-    return float(std::rand()) / 32767.0f;
-}
-
 // Each generator starts somewhere else on its noise, so the leaves do not move in step (z drawn first, x last).
 void RandomStartOffset(CNoiseCoord& noise)
 {
-    const float z = LeafUniform01() * 200.0f - 100.0f;
-    const float y = LeafUniform01() * 200.0f - 100.0f;
-    const float x = LeafUniform01() * 200.0f - 100.0f;
+    const float z = RandomFraction() * 200.0f - 100.0f;
+    const float y = RandomFraction() * 200.0f - 100.0f;
+    const float x = RandomFraction() * 200.0f - 100.0f;
     noise.SetStartOffset(x, y, z);
 }
 
@@ -67,7 +63,7 @@ void FallingLeaf::Start(const D3DXVECTOR3& position)
     SetPosition(position);
     SetActive(true);
     const float minSpeed = m_pOwner->GetMinSpeed();
-    m_fSpeed = minSpeed + LeafUniform01() * (m_pOwner->GetMaxSpeed() - minSpeed);
+    m_fSpeed = minSpeed + RandomFraction() * (m_pOwner->GetMaxSpeed() - minSpeed);
 }
 
 void FallingLeaf::Update(float dt)

@@ -11,6 +11,7 @@
 #include "Scene/Scene.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/NumericUtils.h"
 #include "Utils/TuningControl/TuningControl.h"
 
 namespace {
@@ -18,11 +19,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kLongestStep = 0.125f;
 constexpr float kMostSteps = 80.0f;
-
-float Uniform01()
-{
-    return float(std::rand()) / 32767.0f;
-}
 
 float Mix(float a, float b, float w)
 {
@@ -124,7 +120,7 @@ void LeafFall::SetBaseFallDirection(float x, float y, float z)
 void LeafFall::ChangeIntensity()
 {
     // 0 gives the Max preset, 1 the Med preset, 2 the Min preset, eased in between.
-    const float u = Uniform01() * 2.0f;
+    const float u = RandomFraction() * 2.0f;
     const Preset* high;
     const Preset* low;
     float w;
@@ -147,9 +143,9 @@ void LeafFall::ChangeIntensity()
 D3DXVECTOR3 LeafFall::GetSpawnPoint() const
 {
     const D3DXVECTOR3 h = m_AreaSize * 0.5f;
-    const float z = Uniform01() * 2.0f * h.z - h.z;
-    const float y = Uniform01() * 2.0f * h.y - h.y;
-    const float x = Uniform01() * 2.0f * h.x - h.x;
+    const float z = RandomFraction() * 2.0f * h.z - h.z;
+    const float y = RandomFraction() * 2.0f * h.y - h.y;
+    const float x = RandomFraction() * 2.0f * h.x - h.x;
     const D3DXVECTOR3 centre = m_pDummy ? *m_pDummy->GetPosition() : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     return centre + D3DXVECTOR3(x, y, z);
 }
@@ -190,7 +186,7 @@ void LeafFall::Step(float dt, bool startOnTime)
         // In a long frame's steps the next start counts from when this one was due: counted from the step's end,
         // every interval would grow by part of a step.
         const float from = startOnTime ? std::max(m_fNextStartTime, stepStart) : m_fElapsedTime;
-        m_fNextStartTime = from + m_fCurMinInterval + Uniform01() * (m_fCurMaxInterval - m_fCurMinInterval);
+        m_fNextStartTime = from + m_fCurMinInterval + RandomFraction() * (m_fCurMaxInterval - m_fCurMinInterval);
         return;
     }
 }

@@ -7,21 +7,13 @@
 #include <cmath>
 
 #include "Utils/FormatString.h"
+#include "Utils/NumericUtils.h"
 
 namespace {
 
 constexpr int kLeafShapes = 10;
 constexpr int kRunAheadSteps = 50;
 constexpr float kRunAheadStep = 0.1f;
-
-// Truncated toward zero; values beyond the integers hold at their ends.
-int TruncatedInt(float value)
-{
-    if (std::isnan(value)) return 0;
-    if (value >= float(INT_MAX)) return INT_MAX;
-    if (value <= float(INT_MIN)) return INT_MIN;
-    return int(value);
-}
 
 void SetUpLeafFall(LeafFall& fall, Scene* scene, const char* dummy, TuningControl* tuning, const char* noisePrefix)
 {

@@ -2,6 +2,7 @@
 // tuning bindings of the groups file.
 #include "Leaves/LeafController.h"
 
+#include "App/WindWave.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
@@ -103,11 +104,6 @@ void LeafController::BindTuning(const std::string& group, const std::string& obj
         tuning.GetValue(name, fallback);
         return name;
     };
-    auto vector4 = [&](const std::string& name, const float(&defaults)[4], void (Leaves::*setter)(const D3DXVECTOR4&)) {
-        tuning.BindValue4(value(name + ".X", defaults[0]), value(name + ".Y", defaults[1]),
-                value(name + ".Z", defaults[2]), value(name + ".W", defaults[3]),
-                [leaves, setter](float x, float y, float z, float w) { (leaves->*setter)(D3DXVECTOR4(x, y, z, w)); });
-    };
     tuning.BindValue(value(p + ".WaveFrequency", 0.02f), [leaves](float v) { leaves->SetWaveFrequency(v); });
     tuning.BindValue(
             value(p + ".Wind.ChangeFrequency", 1.0f), [leaves](float v) { leaves->SetWindChangeFrequency(v); });
@@ -116,11 +112,15 @@ void LeafController::BindTuning(const std::string& group, const std::string& obj
     tuning.BindValue3(value(p + ".WaveDistort.X", 1.0f), value(p + ".WaveDistort.Y", 1.0f),
             value(p + ".WaveDistort.Z", 1.0f),
             [leaves](float x, float y, float z) { leaves->SetWaveDistort(x, y, z); });
-    vector4(p + ".WaveDirX", {-0.004f, 0.001f, 0.005f, 0.008f}, &Leaves::SetWaveDirX);
-    vector4(p + ".WaveDirY", {0.004f, 0.001f, 0.005f, -0.002f}, &Leaves::SetWaveDirY);
-    vector4(p + ".WaveSpeed", {0.3f, 0.3f, 0.3f, 0.3f}, &Leaves::SetWaveSpeed);
-    vector4(p + ".LightingWaveScale", {0.1f, 0.1f, 0.1f, 0.1f}, &Leaves::SetLightingWaveScale);
-    vector4(p + ".LightingScaleBias", {0.5f, 0.9f, 0.4f, 0.4f}, &Leaves::SetLightingScaleBias);
+    for (const WindWaveVector& v : kWindWaveVectors) {
+        const std::string name = p + v.name;
+        const auto field = v.field;
+        tuning.BindValue4(value(name + ".X", v.defaults.x), value(name + ".Y", v.defaults.y),
+                value(name + ".Z", v.defaults.z), value(name + ".W", v.defaults.w),
+                [leaves, field](float x, float y, float z, float w) {
+                    leaves->SetWaveVector(field, D3DXVECTOR4(x, y, z, w));
+                });
+    }
     // The colour's fourth component stays opaque: the unlit program passes it on as the vertex alpha.
     const std::string ambient = "Ambient.Leaves." + group;
     tuning.BindValue3(value(ambient + ".R", 1.0f), value(ambient + ".G", 1.0f), value(ambient + ".B", 1.0f),

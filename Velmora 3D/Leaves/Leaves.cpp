@@ -2,6 +2,8 @@
 // program with projected shadows, the material's own effect) and its draw.
 #include "Leaves/Leaves.h"
 
+#include "App/WindWave.h"
+#include "DrawingUtils/D3DUtil.h"
 #include "Leaves/LeafController.h"
 
 #include "Engine/Effect/EffectVariable.h"
@@ -20,13 +22,6 @@
 
 namespace {
 
-// Four-float constant rows.
-const float kConstantBasics[4] = {0.0f, 0.5f, 1.0f, 2.0f};
-const float kSineSeries[4] = {-0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557309f};
-// Stretches the phase's fraction so that the series meets itself where the fraction wraps.
-const float kFractionFixUp[4] = {1.07f, 0.0f, 0.0f, 0.0f};
-const float kAngles[4] = {4.0f, D3DX_PI / 2.0f, D3DX_PI, 2.0f * D3DX_PI};
-
 void SetRow(IDirect3DDevice9* device, UINT reg, const float* row)
 {
     device->SetVertexShaderConstantF(reg, row, 1);
@@ -35,13 +30,6 @@ void SetRow(IDirect3DDevice9* device, UINT reg, const float* row)
 void SetRow(IDirect3DDevice9* device, UINT reg, const D3DXVECTOR4& row)
 {
     device->SetVertexShaderConstantF(reg, &row.x, 1);
-}
-
-void SetTransposed(IDirect3DDevice9* device, UINT reg, const D3DXMATRIX& matrix)
-{
-    D3DXMATRIX transposed;
-    D3DXMatrixTranspose(&transposed, &matrix);
-    device->SetVertexShaderConstantF(reg, &transposed._11, 4);
 }
 
 D3DXVECTOR4 Scaled(const D3DXVECTOR4& v, float s)
@@ -82,13 +70,6 @@ bool Leaves::Init(
     return true;
 }
 
-void Leaves::SetWaveDistort(float x, float y, float z)
-{
-    m_WaveDistortX = D3DXVECTOR4(x, x, x, x);
-    m_WaveDistortY = D3DXVECTOR4(y, y, y, y);
-    m_WaveDistortZ = D3DXVECTOR4(z, z, z, z);
-}
-
 void Leaves::SetLighting(bool lighting)
 {
     m_bLighting = lighting;
@@ -115,9 +96,9 @@ void Leaves::UpdateWind()
     const float v = static_cast<float>(m_fWindChangeFrequency * t);
     const float noise = PerlinNoise(v, v, v);
     const float scale = m_fWindMinScale + (m_fWindMaxScale - m_fWindMinScale) * noise;
-    m_ScaledDistortX = Scaled(m_WaveDistortX, scale);
-    m_ScaledDistortY = Scaled(m_WaveDistortY, scale);
-    m_ScaledDistortZ = Scaled(m_WaveDistortZ, scale);
+    m_ScaledDistortX = Scaled(m_Wave.distortX, scale);
+    m_ScaledDistortY = Scaled(m_Wave.distortY, scale);
+    m_ScaledDistortZ = Scaled(m_Wave.distortZ, scale);
 }
 
 void Leaves::SetCommonConstants(IDirect3DDevice9* device, bool withLighting)
@@ -126,30 +107,18 @@ void Leaves::SetCommonConstants(IDirect3DDevice9* device, bool withLighting)
     const D3DXMATRIX& world = m_pObject->GetWorldMatrix();
     const D3DXMATRIX worldView = world * *m_pCache->GetTransform(D3DTS_VIEW);
     const D3DXMATRIX worldViewProjection = worldView * *m_pCache->GetTransform(D3DTS_PROJECTION);
-    const float time[4] = {static_cast<float>(m_WaveClock.GetTime()), 0.0f, 0.0f, 0.0f};
     // An empty linear range would divide by zero: it fogs nothing rather than everything.
     const float range = fog.end - fog.start;
     const float fogRow[4] = {fog.start, fog.end, range != 0.0f ? 1.0f / range : 0.0f, fog.density};
     const float frequency[4] = {m_fWaveFrequency, 0.01f, 0.001f, 0.0001f};
 
-    SetRow(device, 0, kConstantBasics);
-    SetRow(device, 1, time);
-    SetTransposed(device, 4, worldViewProjection);
-    SetRow(device, 8, kSineSeries);
-    SetRow(device, 10, kFractionFixUp);
-    SetRow(device, 11, m_ScaledDistortX);
-    SetRow(device, 12, m_ScaledDistortY);
-    SetRow(device, 13, m_ScaledDistortZ);
-    SetRow(device, 14, m_WaveDirX);
-    SetRow(device, 15, m_WaveDirY);
-    SetRow(device, 16, m_WaveSpeed);
-    SetRow(device, 17, kAngles);
-    if (withLighting) {
-        SetRow(device, 18, m_LightingWaveScale);
-        SetRow(device, 19, m_LightingScaleBias);
-    }
+    WindWave wave = m_Wave;
+    wave.distortX = m_ScaledDistortX;
+    wave.distortY = m_ScaledDistortY;
+    wave.distortZ = m_ScaledDistortZ;
+    SetWindWaveConstants(device, static_cast<float>(m_WaveClock.GetTime()), worldViewProjection, wave, withLighting);
     SetRow(device, 20, fogRow);
-    SetTransposed(device, 21, worldView);
+    D3DUtil_SetVertexShaderMatrix(device, 21, worldView);
     SetRow(device, 25, frequency);
 }
 
@@ -174,7 +143,7 @@ void Leaves::SetProjShadowsConstants()
 {
     if (!m_pProjShadowsShader) return;
     SetCommonConstants(m_pDevice, true);
-    SetTransposed(m_pDevice, 26, m_ProjectionMatrix);
+    D3DUtil_SetVertexShaderMatrix(m_pDevice, 26, m_ProjectionMatrix);
     m_pDevice->SetVertexDeclaration(m_pProjShadowsDeclaration);
     m_pDevice->SetVertexShader(m_pProjShadowsShader);
     m_pDevice->SetPixelShader(nullptr);
@@ -183,7 +152,7 @@ void Leaves::SetProjShadowsConstants()
 void Leaves::SetMaterialEffectVariables()
 {
     const D3DXVECTOR4 values[6] = {m_ScaledDistortX, m_ScaledDistortY, m_ScaledDistortZ,
-            Scaled(m_WaveDirX, m_fWaveFrequency), Scaled(m_WaveDirY, m_fWaveFrequency), m_WaveSpeed};
+            Scaled(m_Wave.dirX, m_fWaveFrequency), Scaled(m_Wave.dirY, m_fWaveFrequency), m_Wave.speed};
     for (unsigned i = 0; i < m_pObject->GetMeshCount(); ++i) {
         Material* material = m_pObject->GetMesh(i)->GetMaterial();
         if (!material) continue;

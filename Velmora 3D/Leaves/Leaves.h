@@ -3,6 +3,7 @@
 // and the vertex colour may pulse with the same waves. Its controller hands it the shared programs and the fog.
 #pragma once
 
+#include "App/WindWave.h"
 #include "Scene/RenderQueueObject.h"
 #include "Utils/Timer.h"
 
@@ -42,15 +43,16 @@ public:
 
     // --- Wave parameters ---------------------------------------------------------------------------
     // Each distortion vector gets its value in all four components.
-    void SetWaveDistort(float x, float y, float z);
-    void SetWaveDistortX(const D3DXVECTOR4& value) { m_WaveDistortX = value; }
-    void SetWaveDistortY(const D3DXVECTOR4& value) { m_WaveDistortY = value; }
-    void SetWaveDistortZ(const D3DXVECTOR4& value) { m_WaveDistortZ = value; }
-    void SetWaveDirX(const D3DXVECTOR4& value) { m_WaveDirX = value; }
-    void SetWaveDirY(const D3DXVECTOR4& value) { m_WaveDirY = value; }
-    void SetWaveSpeed(const D3DXVECTOR4& value) { m_WaveSpeed = value; }
-    void SetLightingWaveScale(const D3DXVECTOR4& value) { m_LightingWaveScale = value; }
-    void SetLightingScaleBias(const D3DXVECTOR4& value) { m_LightingScaleBias = value; }
+    void SetWaveDistort(float x, float y, float z) { m_Wave.SetDistort(x, y, z); }
+    void SetWaveVector(D3DXVECTOR4 WindWave::*field, const D3DXVECTOR4& value) { m_Wave.*field = value; }
+    void SetWaveDistortX(const D3DXVECTOR4& value) { m_Wave.distortX = value; }
+    void SetWaveDistortY(const D3DXVECTOR4& value) { m_Wave.distortY = value; }
+    void SetWaveDistortZ(const D3DXVECTOR4& value) { m_Wave.distortZ = value; }
+    void SetWaveDirX(const D3DXVECTOR4& value) { m_Wave.dirX = value; }
+    void SetWaveDirY(const D3DXVECTOR4& value) { m_Wave.dirY = value; }
+    void SetWaveSpeed(const D3DXVECTOR4& value) { m_Wave.speed = value; }
+    void SetLightingWaveScale(const D3DXVECTOR4& value) { m_Wave.lightingWaveScale = value; }
+    void SetLightingScaleBias(const D3DXVECTOR4& value) { m_Wave.lightingScaleBias = value; }
     void SetCustomAmbient(const D3DXVECTOR4& value) { m_CustomColor = value; }
     void SetWaveFrequency(float value) { m_fWaveFrequency = value; }
     void SetWindMaxScale(float value) { m_fWindMaxScale = value; }
@@ -76,9 +78,9 @@ public:
     bool GetMaterialEffect() const { return m_bMaterialEffect; }
     GeomObject* GetObject() const { return m_pObject; }
     const std::string& GetName() const { return m_strName; }
-    const D3DXVECTOR4& GetWaveDistortX() const { return m_WaveDistortX; }
-    const D3DXVECTOR4& GetWaveDistortY() const { return m_WaveDistortY; }
-    const D3DXVECTOR4& GetWaveDistortZ() const { return m_WaveDistortZ; }
+    const D3DXVECTOR4& GetWaveDistortX() const { return m_Wave.distortX; }
+    const D3DXVECTOR4& GetWaveDistortY() const { return m_Wave.distortY; }
+    const D3DXVECTOR4& GetWaveDistortZ() const { return m_Wave.distortZ; }
     IDirect3DVertexShader9* GetVertexShader() const { return m_pVertexShader; }
     IDirect3DVertexShader9* GetProjShadowsVertexShader() const { return m_pProjShadowsShader; }
     bool IsActive() const { return m_bActive; }
@@ -109,14 +111,7 @@ private:
     CLocalTimer m_WaveClock;
     Scene* m_pScene = nullptr;
     GeomObject* m_pObject = nullptr;
-    D3DXVECTOR4 m_WaveDistortX {0, 0, 0, 0};
-    D3DXVECTOR4 m_WaveDistortY {0, 0, 0, 0};
-    D3DXVECTOR4 m_WaveDistortZ {0, 0, 0, 0};
-    D3DXVECTOR4 m_WaveDirX {0, 0, 0, 0};
-    D3DXVECTOR4 m_WaveDirY {0, 0, 0, 0};
-    D3DXVECTOR4 m_WaveSpeed {0, 0, 0, 0};
-    D3DXVECTOR4 m_LightingWaveScale {0, 0, 0, 0};
-    D3DXVECTOR4 m_LightingScaleBias {0, 0, 0, 0};
+    WindWave m_Wave;
     std::string m_strName;
     bool m_bActivationPending = true;
     bool m_bActive = false;

@@ -5,6 +5,7 @@
 
 #include "Scene/Object.h"
 #include "Sound/SoundObject.h"
+#include "Utils/NumericUtils.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void SoundScheduler::SetChannelCount(int n)
 
 void SoundScheduler::Arm(CLocalTimer& timer)
 {
-    const float fraction = float(std::rand()) / 32767.0f;
+    const float fraction = RandomFraction();
     timer.SetTime(-(m_fShortestDelay + fraction * (m_fLongestDelay - m_fShortestDelay)));
 }
 

@@ -7,14 +7,14 @@
 #include "Scene/PerlinNoise.h"
 #include "Scene/Scene.h"
 #include "Utils/FormatString.h"
+#include "Utils/NumericUtils.h"
 #include "Utils/TuningControl/TuningControl.h"
+#include "Utils/VectorMath.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace {
-
-constexpr float kTwoPi = 2.0f * D3DX_PI;
 
 float Radians(float degrees)
 {
@@ -23,7 +23,7 @@ float Radians(float degrees)
 
 } // namespace
 
-SunRay::SunRay() : m_fAngle(static_cast<float>(std::rand()) / 32767.0f * 100.0f)
+SunRay::SunRay() : m_fAngle(RandomFraction() * 100.0f)
 {
     D3DXMatrixIdentity(&m_Base);
 }

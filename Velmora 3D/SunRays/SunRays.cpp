@@ -9,6 +9,7 @@
 #include "Scene/GeomObject.h"
 #include "Scene/Mesh.h"
 #include "Scene/Scene.h"
+#include "Utils/NumericUtils.h"
 #include "Utils/TuningControl/TuningControl.h"
 
 #include <d3dx9math.h>
@@ -58,7 +59,7 @@ void DrawShown(GeomObject* object, IDirect3DDevice9* device)
 
 float Uniform(float minimum, float maximum)
 {
-    return minimum + static_cast<float>(std::rand()) / 32767.0f * (maximum - minimum);
+    return minimum + RandomFraction() * (maximum - minimum);
 }
 
 // 0 below the low bound, 1 above the high one, linear between; a band of no width disappears at once.

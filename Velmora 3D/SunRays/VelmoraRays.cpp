@@ -5,6 +5,7 @@
 #include "Scene/Material/Material.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
+#include "Utils/NumericUtils.h"
 
 #include <cmath>
 #include <limits>
@@ -18,15 +19,6 @@ const char kFadingRayPattern[] = "bb_Ray\\d+";
 // the one the rays fade.
 const char kRayMaterialPattern[] = "LightShaft_.*";
 const char kRayEffectPattern[] = "LightShaft.*";
-
-// A tuning value as a whole number; values beyond the int range (or not a number) are held inside it.
-int TruncatedInt(float value)
-{
-    if (std::isnan(value)) return 0;
-    if (value <= float(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    if (value >= float(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
-}
 
 } // namespace
 

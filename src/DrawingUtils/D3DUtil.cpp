@@ -133,3 +133,10 @@ D3DXQUATERNION D3DUtil_GetRotationFromCursor(HWND window, float radius)
     const float sy = 2.0f * float(cursor.y) / float(height) - 1.0f;
     return D3DUtil_GetRotationFromPoint(sx, sy, radius);
 }
+
+void D3DUtil_SetVertexShaderMatrix(IDirect3DDevice9* device, UINT reg, const D3DXMATRIX& matrix)
+{
+    D3DXMATRIX transposed;
+    D3DXMatrixTranspose(&transposed, &matrix);
+    device->SetVertexShaderConstantF(reg, &transposed._11, 4);
+}

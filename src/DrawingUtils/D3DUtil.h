@@ -22,6 +22,10 @@ HRESULT D3DUtil_CreateTexture(
 // only; E_FAIL for other formats.
 HRESULT D3DUtil_SetColorKey(IDirect3DTexture9* texture, D3DCOLOR key);
 
+// Sets the matrix transposed into the four vertex-shader constant registers
+// from reg: the rows a vertex program's m4x4 multiplies by.
+void D3DUtil_SetVertexShaderMatrix(IDirect3DDevice9* device, UINT reg, const D3DXMATRIX& matrix);
+
 // Assembles a vertex shader file and creates the shader.
 HRESULT D3DUtil_CreateVertexShader(IDirect3DDevice9* device, const char* fileName, IDirect3DVertexShader9** shader);
 

@@ -11,6 +11,7 @@
 #include "Graphics/TextColor.h"
 #include "Utils/Log.h"
 #include "Utils/StartupGlobals.h"
+#include "Utils/VectorMath.h"
 
 namespace {
 
@@ -27,20 +28,6 @@ void ToRgba(const D3DXCOLOR& color, FloatRgba& out)
 D3DCOLOR Pack(const D3DXCOLOR& color)
 {
     return PackColor(color.r, color.g, color.b, color.a);
-}
-
-D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    D3DXVECTOR3 out;
-    D3DXVec3Cross(&out, &a, &b);
-    return out;
-}
-
-D3DXVECTOR3 Normalized(const D3DXVECTOR3& a)
-{
-    D3DXVECTOR3 out;
-    D3DXVec3Normalize(&out, &a);
-    return out;
 }
 
 // Formats into one process-wide buffer, zeroed first, keeping at most
@@ -229,7 +216,7 @@ void CDebugInfo::DrawBox(
     DrawBoxCorners(corners, color);
 }
 
-void CDebugInfo::DrawBoxCorners(const D3DXVECTOR3 (&k)[8], const D3DXCOLOR& color)
+void CDebugInfo::DrawBoxCorners(const D3DXVECTOR3 k[8], const D3DXCOLOR& color)
 {
     static const int edges[12][2]
             = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {4, 0}, {5, 1}, {6, 2}, {7, 3}};
@@ -442,4 +429,16 @@ void CDebugInfo::Render()
     }
     m_QueuedText.Draw();
     m_pCache->PopStates();
+}
+
+void FillBoxCorners(D3DXVECTOR3 corners[8], const D3DXVECTOR3& lo, const D3DXVECTOR3& hi)
+{
+    const float zs[2] = {lo.z, hi.z};
+    for (int face = 0; face < 2; ++face) {
+        D3DXVECTOR3* c = corners + face * 4;
+        c[0] = D3DXVECTOR3(lo.x, lo.y, zs[face]);
+        c[1] = D3DXVECTOR3(hi.x, lo.y, zs[face]);
+        c[2] = D3DXVECTOR3(hi.x, hi.y, zs[face]);
+        c[3] = D3DXVECTOR3(lo.x, hi.y, zs[face]);
+    }
 }

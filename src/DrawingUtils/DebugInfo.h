@@ -63,7 +63,9 @@ public:
     void DrawDiamond(float size, const D3DXVECTOR3& centre, const D3DXCOLOR& color);
     void DrawBox(
             const D3DXVECTOR3& centre, const D3DXVECTOR3& size, const D3DXMATRIX& rotation, const D3DXCOLOR& color);
-    void DrawBoxCorners(const D3DXVECTOR3 (&corners)[8], const D3DXCOLOR& color);
+    // The twelve edges of a box whose corners come in FillBoxCorners' order: one face's four around, then the
+    // opposite face's four in the same turn.
+    void DrawBoxCorners(const D3DXVECTOR3 corners[8], const D3DXCOLOR& color);
     void DrawAxisBox(float width, float height, const D3DXVECTOR3& centre, float depth, const D3DXCOLOR& color);
     // The twelve edges of the axis-aligned cube of this edge length about the centre.
     void DrawCube(float edge, const D3DXVECTOR3& centre, const D3DXCOLOR& color);
@@ -131,3 +133,7 @@ private:
 // (x, y + k x lineStep).
 void AddTextLines(CachedText& list, const std::string& text, float x, float y, float lineStep, const float (&color)[4],
         float scale);
+
+// The corners of the axis-aligned box from lo to hi: the four at lo.z (lo.x lo.y, hi.x lo.y, hi.x hi.y, lo.x hi.y),
+// then the four above them at hi.z; the order DrawBoxCorners joins.
+void FillBoxCorners(D3DXVECTOR3 corners[8], const D3DXVECTOR3& lo, const D3DXVECTOR3& hi);

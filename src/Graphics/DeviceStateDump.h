@@ -11,6 +11,13 @@
 
 #include <string>
 
+// The render states the dump writes, in the order it writes them; any other
+// state's name reads "Undefined: N".
+inline constexpr DWORD kDumpedRenderStates[] = {7, 8, 9, 14, 15, 16, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 34, 35, 36,
+        37, 38, 195, 48, 52, 53, 54, 55, 56, 57, 58, 59, 60, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 139, 140,
+        141, 142, 143, 145, 146, 147, 148, 151, 152, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 165, 166, 167, 168,
+        170, 171};
+
 // Writes every file into the folder (made when missing, files replaced).
 // Reports nothing: a file that cannot be written is skipped.
 void DumpDeviceState(const std::string& folder);

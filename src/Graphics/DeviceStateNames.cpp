@@ -5,7 +5,9 @@
 #include "Utils/FormatString.h"
 #include "Utils/SafeFileName.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <initializer_list>
 #include <utility>
 
@@ -69,11 +71,8 @@ const ValueTable kTextureStageNames = {{1, "ColorOp"}, {2, "ColorArg1"}, {3, "Co
 
 bool IsDumpedRenderState(DWORD state)
 {
-    return In(state,
-            {7, 8, 9, 14, 15, 16, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 34, 35, 36, 37, 38, 195, 48, 52, 53, 54, 55,
-                    56, 57, 58, 59, 60, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 139, 140, 141, 142, 143, 145,
-                    146, 147, 148, 151, 152, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 165, 166, 167, 168, 170,
-                    171});
+    return std::find(std::begin(kDumpedRenderStates), std::end(kDumpedRenderStates), state)
+            != std::end(kDumpedRenderStates);
 }
 
 } // namespace

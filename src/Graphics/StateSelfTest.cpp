@@ -6,6 +6,7 @@
 #include "Graphics/StateNames.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/NumericUtils.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,7 @@ namespace {
 
 DWORD RandomUnitFloat()
 {
-    const float value = float(std::rand()) / 32767.0f;
+    const float value = RandomFraction();
     DWORD bits;
     std::memcpy(&bits, &value, sizeof(bits));
     return bits;

@@ -3,7 +3,7 @@
 BYTE PackColorChannel(float c)
 {
     if (c >= 1.0f) return 255;
-    if (c <= 0.0f) return 0;
+    if (!(c > 0.0f)) return 0; // not a number too: its conversion would be undefined
     return BYTE(int(c * 255.0f + 0.5f));
 }
 

@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <d3d9.h>
 
-// One colour channel of text and debug drawing as a byte: 0 at or below 0,
-// 255 at or above 1, else rounded to the nearest step.
+// One colour channel as a byte: 0 at or below 0 (and for not a number), 255
+// at or above 1, else rounded to the nearest step.
 BYTE PackColorChannel(float c);
 
 // Four floats r, g, b, a (nominally 0 to 1) as an A8R8G8B8 colour.

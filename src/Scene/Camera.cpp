@@ -5,13 +5,13 @@
 
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TexMap/ActiveCameraView.h"
+#include "Scene/FrustumMath.h"
 #include "Scene/ObjectInformation.h"
 #include "Scene.pb/Scene.pb.h"
 
 namespace {
 
 const float kEpsilon = 1.1920929e-7f;
-const float kPi = 3.14159265358979f;
 
 } // namespace
 
@@ -282,17 +282,7 @@ void Camera::ComputePlanes(D3DXPLANE* planes) const
 {
     D3DXMATRIX m;
     D3DXMatrixMultiply(&m, &m_View, &m_Projection);
-    // Plane k of M's columns: sign * column a + column b.
-    auto combine = [&m](int a, float sign, int b) {
-        return D3DXPLANE(
-                sign * m(0, a) + m(0, b), sign * m(1, a) + m(1, b), sign * m(2, a) + m(2, b), sign * m(3, a) + m(3, b));
-    };
-    planes[0] = combine(0, 1.0f, 3);
-    planes[1] = combine(0, -1.0f, 3);
-    planes[2] = combine(1, -1.0f, 3);
-    planes[3] = combine(1, 1.0f, 3);
-    planes[4] = D3DXPLANE(m(0, 2), m(1, 2), m(2, 2), m(3, 2));
-    planes[5] = combine(2, -1.0f, 3);
+    ExtractFrustumPlanes(planes, m);
 }
 
 const D3DXPLANE* Camera::UpdateFrustumPlanes()

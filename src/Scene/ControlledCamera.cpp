@@ -11,12 +11,11 @@
 #include "Scene/DebugCameraInput.h"
 #include "Utils/Log.h"
 #include "Utils/StartupGlobals.h"
+#include "Utils/VectorMath.h"
 
 const char* const CControlledCamera::StateFileName = "ControlledCameraStates.bin";
 
 namespace {
-
-const float kHalfPi = 1.5707964f;
 
 void CALLBACK OnInputTimer(HWND, UINT, UINT_PTR, DWORD)
 {

@@ -9,20 +9,14 @@
 #include "Scene/DebugCameraInput.h"
 #include "Scene/GeomObject.h"
 #include "Scene/ObjectInformation.h"
+#include "Utils/VectorMath.h"
 
 namespace {
-
-D3DXVECTOR3 Normalised(const D3DXVECTOR3& v)
-{
-    D3DXVECTOR3 out;
-    D3DXVec3Normalize(&out, &v);
-    return out;
-}
 
 // The horizontal direction to the right of a view direction.
 D3DXVECTOR3 SideOf(const D3DXVECTOR3& forward)
 {
-    return Normalised(D3DXVECTOR3(forward.z, 0.0f, -forward.x));
+    return Normalized(D3DXVECTOR3(forward.z, 0.0f, -forward.x));
 }
 
 } // namespace
@@ -49,7 +43,7 @@ D3DXVECTOR3 CControlledCamera::GetForward() const
     const D3DXVECTOR3 ahead(0.0f, 0.0f, 1.0f);
     D3DXVECTOR3 forward;
     D3DXVec3TransformNormal(&forward, &ahead, &m_Rotation);
-    return Normalised(forward);
+    return Normalized(forward);
 }
 
 void CControlledCamera::HandleInput()
@@ -124,7 +118,7 @@ void CControlledCamera::HandleInput()
     if (input->IsHeld(VK_RBUTTON)) {
         D3DXVECTOR3 up;
         D3DXVec3Cross(&up, &side, &forward);
-        up = Normalised(up);
+        up = Normalized(up);
         m_Position += side * speed * float(dx) * 0.3f + up * speed * float(dy) * 0.3f;
     }
     if (input->IsHeld(keys[0]))

@@ -18,11 +18,6 @@ void ExtractFrustumPlanes(D3DXPLANE planes[6], const D3DXMATRIX& m)
     planes[5] = combine(2, -1.0f);
 }
 
-float PlaneDotCoord(const D3DXPLANE& plane, const D3DXVECTOR3& point)
-{
-    return plane.a * point.x + plane.b * point.y + plane.c * point.z + plane.d;
-}
-
 void NormalizeFast(D3DXVECTOR3* pVector)
 {
     const float fLengthSq = D3DXVec3LengthSq(pVector);

@@ -6,6 +6,7 @@
 
 #include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
+#include "Scene/FrustumMath.h"
 #include "Scene/Mesh.h"
 #include "DrawingUtils/DXUtilFrustum.h"
 
@@ -160,16 +161,8 @@ void GeomObject::GetScreenExtent(const Camera* camera, float* minX, float* minY,
     D3DXMatrixMultiply(&viewProjection, &camera->GetViewMatrix(), &camera->GetProjectionMatrix());
     D3DVIEWPORT9 viewport;
     if (FAILED(device->GetViewport(&viewport))) return;
-    const D3DXMATRIX& m = viewProjection;
-    // Left, right, top, bottom, near, far, as the camera extracts its own.
-    D3DXPLANE planes[6] = {
-            D3DXPLANE(m._14 + m._11, m._24 + m._21, m._34 + m._31, m._44 + m._41),
-            D3DXPLANE(m._14 - m._11, m._24 - m._21, m._34 - m._31, m._44 - m._41),
-            D3DXPLANE(m._14 - m._12, m._24 - m._22, m._34 - m._32, m._44 - m._42),
-            D3DXPLANE(m._14 + m._12, m._24 + m._22, m._34 + m._32, m._44 + m._42),
-            D3DXPLANE(m._13, m._23, m._33, m._43),
-            D3DXPLANE(m._14 - m._13, m._24 - m._23, m._34 - m._33, m._44 - m._43),
-    };
+    D3DXPLANE planes[6];
+    ExtractFrustumPlanes(planes, viewProjection);
     D3DXVECTOR3 lo, hi;
     GetWorldBoundsMin(&lo, false);
     GetWorldBoundsMax(&hi, false);

@@ -191,14 +191,9 @@ void GeomObject::DrawDebugInfo(unsigned meshIndex)
     }
     if (m_nDebugFlags & DebugBox) {
         D3DXVECTOR3 corners[8];
-        for (int i = 0; i < 8; ++i) {
-            const D3DXVECTOR3 local(i & 1 ? m_LocalBoundsMax.x : m_LocalBoundsMin.x,
-                    i & 2 ? m_LocalBoundsMax.y : m_LocalBoundsMin.y, i & 4 ? m_LocalBoundsMax.z : m_LocalBoundsMin.z);
-            D3DXVec3TransformCoord(&corners[i], &local, &world);
-        }
-        for (int i = 0; i < 8; ++i)
-            for (int bit = 1; bit < 8; bit <<= 1)
-                if (!(i & bit)) debug->AddLine(corners[i], corners[i | bit], D3DXCOLOR(1, 1, 1, 1));
+        FillBoxCorners(corners, m_LocalBoundsMin, m_LocalBoundsMax);
+        for (D3DXVECTOR3& corner : corners) D3DXVec3TransformCoord(&corner, &corner, &world);
+        debug->DrawBoxCorners(corners, D3DXCOLOR(1, 1, 1, 1));
     }
 }
 

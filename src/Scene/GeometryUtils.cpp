@@ -1,14 +1,14 @@
 // Box overlap tests, sphere reach and direction conversions on plain vectors.
 #include "Scene/GeometryUtils.h"
 
+#include "Utils/VectorMath.h"
+
 #include <cfloat>
 #include <cmath>
 #include <utility>
 
 namespace {
 
-constexpr float Pi = 3.1415927f;
-constexpr float TwoPi = 6.2831855f;
 constexpr float ParallelLimit = 1e-5f;
 
 } // namespace
@@ -96,7 +96,7 @@ void DirectionToYawPitch(const D3DXVECTOR3& direction, float* pYaw, float* pPitc
         const float fHorizontal = std::sqrt(direction.x * direction.x + direction.y * direction.y);
         // Straight up or down: no yaw to find, keep 0 rather than NaN.
         float fYaw = fHorizontal > 0.0f ? std::asin(direction.y / fHorizontal) : 0.0f;
-        if (direction.x < 0.0f) fYaw = Pi - fYaw;
+        if (direction.x < 0.0f) fYaw = kPi - fYaw;
         *pYaw = fYaw;
     }
     if (pPitch) {
@@ -118,7 +118,7 @@ void YawPitchToDirection(D3DXVECTOR3* pOut, float fYaw, float fPitch)
 float LerpAngle(float a, float b, float t)
 {
     float d = b - a;
-    if (std::fabs(d) > Pi) d = (TwoPi - std::fabs(d)) * (d < 0.0f ? 1.0f : -1.0f);
+    if (std::fabs(d) > kPi) d = (kTwoPi - std::fabs(d)) * (d < 0.0f ? 1.0f : -1.0f);
     return a + d * t;
 }
 

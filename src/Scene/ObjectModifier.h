@@ -1,7 +1,6 @@
 // The interface of a per-frame change to an object (its world matrix or its
-// mesh), run by the object during its hierarchy walk. The modifiers themselves
-// (noise, rotation, skeletal animation) come with the object-modifier work;
-// the object tree needs only this much of them.
+// mesh), run by the object during its hierarchy walk; the noise, rotation and
+// skeletal-animation modifiers implement it.
 #pragma once
 
 #include <string>

@@ -7,15 +7,7 @@
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Mesh.h"
-
-namespace {
-
-float Distance(const D3DXPLANE& plane, const D3DXVECTOR3& p)
-{
-    return plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d;
-}
-
-} // namespace
+#include "Utils/VectorMath.h"
 
 void COccluderManager::AddOccluder(GeomObject* object)
 {
@@ -59,14 +51,14 @@ void COccluderManager::Update(Camera* camera)
         for (int p = 0; p < 6 && inView; ++p) {
             bool anyInside = false;
             for (int i = 0; i < 4; ++i)
-                if (Distance(m_pFrustumPlanes[p], w[i]) > 0.0f) anyInside = true;
+                if (PlaneDotCoord(m_pFrustumPlanes[p], w[i]) > 0.0f) anyInside = true;
             inView = anyInside;
         }
         if (!inView) continue;
 
         D3DXPLANE facing;
         D3DXPlaneFromPoints(&facing, &w[0], &w[3], &w[1]);
-        const bool eyeInFront = Distance(facing, m_Eye) > 0.0f;
+        const bool eyeInFront = PlaneDotCoord(facing, m_Eye) > 0.0f;
         const D3DXVECTOR3& a = w[0];
         const D3DXVECTOR3& b = eyeInFront ? w[3] : w[1];
         const D3DXVECTOR3& c = w[2];

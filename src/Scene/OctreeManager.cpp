@@ -164,11 +164,8 @@ void COctreeManager::DrawDebug() const
     for (const StaticObjectRecord* record : m_StaticObjects) {
         const D3DXVECTOR3 &lo = record->boxMin, &hi = record->boxMax;
         D3DXVECTOR3 corners[8];
-        for (int i = 0; i < 8; ++i)
-            corners[i] = D3DXVECTOR3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
-        for (int i = 0; i < 8; ++i)
-            for (int bit = 1; bit < 8; bit <<= 1)
-                if (!(i & bit)) debug->AddLine(corners[i], corners[i | bit], white);
+        FillBoxCorners(corners, lo, hi);
+        debug->DrawBoxCorners(corners, white);
     }
 }
 

@@ -103,15 +103,9 @@ void COctreeNode::DrawBoxes(CDebugInfo* pDebugInfo) const
 {
     if (!pDebugInfo) return;
     if (m_Children.empty() && m_Objects.empty()) {
-        // Twelve edges: between corners that differ in one coordinate.
-        const D3DXCOLOR red(1.0f, 0.0f, 0.0f, 1.0f);
-        for (size_t i = 0; i < m_Corners.size(); ++i) {
-            for (size_t k = i + 1; k < m_Corners.size(); ++k) {
-                const D3DXVECTOR3 d = m_Corners[i] - m_Corners[k];
-                const int nDiffer = (d.x != 0.0f) + (d.y != 0.0f) + (d.z != 0.0f);
-                if (nDiffer == 1) pDebugInfo->AddLine(m_Corners[i], m_Corners[k], red);
-            }
-        }
+        D3DXVECTOR3 corners[8];
+        FillBoxCorners(corners, m_BoxMin, m_BoxMax);
+        pDebugInfo->DrawBoxCorners(corners, D3DXCOLOR(1.0f, 0.0f, 0.0f, 1.0f));
     }
     for (const COctreeNode* pChild : m_Children) pChild->DrawBoxes(pDebugInfo);
 }

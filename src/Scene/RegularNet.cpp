@@ -4,6 +4,7 @@
 
 #include "DrawingUtils/DebugInfo.h"
 #include "Utils/Log.h"
+#include "Utils/VectorMath.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -12,12 +13,6 @@
 #include <cstring>
 
 namespace {
-
-float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    const D3DXVECTOR3 d = a - b;
-    return D3DXVec3Length(&d);
-}
 
 uint32_t Bits(float f)
 {

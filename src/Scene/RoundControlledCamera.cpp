@@ -8,22 +8,9 @@
 #include <cstring>
 
 #include "Scene/DebugCameraInput.h"
+#include "Utils/VectorMath.h"
 
 namespace {
-
-D3DXVECTOR3 Normalised(const D3DXVECTOR3& v)
-{
-    D3DXVECTOR3 out;
-    D3DXVec3Normalize(&out, &v);
-    return out;
-}
-
-D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    D3DXVECTOR3 out;
-    D3DXVec3Cross(&out, &a, &b);
-    return out;
-}
 
 D3DXVECTOR3 Turned(const D3DXVECTOR3& v, const D3DXVECTOR3& about, float angle)
 {
@@ -75,15 +62,15 @@ const D3DXVECTOR3* CRoundControlledCamera::GetPosition() const
 
 D3DXVECTOR3 CRoundControlledCamera::GetUp() const
 {
-    return Normalised(m_Position - m_Centre);
+    return Normalized(m_Position - m_Centre);
 }
 
 void CRoundControlledCamera::UpdateViewMatrix()
 {
     AdvanceFOV();
     const D3DXVECTOR3 away = Turned(GetUp(), m_Axis, m_fRoll);
-    const D3DXVECTOR3 side = Normalised(Cross(m_Axis, away));
-    const D3DXVECTOR3 up = Normalised(Cross(side, m_Axis));
+    const D3DXVECTOR3 side = Normalized(Cross(m_Axis, away));
+    const D3DXVECTOR3 up = Normalized(Cross(side, m_Axis));
     const D3DXVECTOR3& p = m_Position;
     const D3DXMATRIX view(side.x, up.x, m_Axis.x, 0.0f, side.y, up.y, m_Axis.y, 0.0f, side.z, up.z, m_Axis.z, 0.0f,
             -D3DXVec3Dot(&p, &side), -D3DXVec3Dot(&p, &up), -D3DXVec3Dot(&p, &m_Axis), 1.0f);
@@ -94,7 +81,7 @@ void CRoundControlledCamera::UpdateViewMatrix()
 void CRoundControlledCamera::Orbit(const D3DXVECTOR3& about, float angle)
 {
     m_Position = m_Centre + Turned(m_Position - m_Centre, about, angle);
-    m_Axis = Normalised(Turned(m_Axis, about, angle));
+    m_Axis = Normalized(Turned(m_Axis, about, angle));
 }
 
 void CRoundControlledCamera::HandleInput()
@@ -132,9 +119,9 @@ void CRoundControlledCamera::HandleInput()
         const float dy = float(cursor.y - m_LastCursor.y);
         m_LastCursor = cursor;
         const D3DXVECTOR3 up = GetUp();
-        m_Axis = Normalised(Turned(m_Axis, up, dx * -0.002f));
-        const D3DXVECTOR3 side = Normalised(Cross(m_Axis, up));
-        const D3DXVECTOR3 pitched = Normalised(Turned(m_Axis, side, dy * -0.0003f));
+        m_Axis = Normalized(Turned(m_Axis, up, dx * -0.002f));
+        const D3DXVECTOR3 side = Normalized(Cross(m_Axis, up));
+        const D3DXVECTOR3 pitched = Normalized(Turned(m_Axis, side, dy * -0.0003f));
         const float pitch = AngleBetweenUnit(pitched, up);
         if (!m_bPitchLimit || (pitch >= m_fPitchMin && pitch <= m_fPitchMax)) m_Axis = pitched;
     } else if (m_bDragging) {
@@ -146,8 +133,8 @@ void CRoundControlledCamera::HandleInput()
     int keys[6];
     GetMovementKeys(keys);
     const D3DXVECTOR3 up = GetUp();
-    const D3DXVECTOR3 side = Normalised(Cross(m_Axis, up));
-    const D3DXVECTOR3 ahead = Normalised(Cross(up, side));
+    const D3DXVECTOR3 side = Normalized(Cross(m_Axis, up));
+    const D3DXVECTOR3 ahead = Normalized(Cross(up, side));
     // Sideways about the direction ahead, forward about the side direction.
     if (input->IsHeld(keys[0])) Orbit(ahead, -0.01f);
     if (input->IsHeld(keys[1])) Orbit(ahead, 0.01f);
@@ -217,9 +204,9 @@ void CRoundControlledCamera::TurnAxisToMiddlePitch()
         // Looking straight along "up": any horizontal direction will do.
         ahead = Cross(up, std::fabs(up.x) < 0.9f ? D3DXVECTOR3(1.0f, 0.0f, 0.0f) : D3DXVECTOR3(0.0f, 1.0f, 0.0f));
     }
-    ahead = Normalised(ahead);
+    ahead = Normalized(ahead);
     const float middle = 0.5f * (m_fPitchMin + m_fPitchMax);
-    m_Axis = Normalised(up * std::cos(middle) + ahead * std::sin(middle));
+    m_Axis = Normalized(up * std::cos(middle) + ahead * std::sin(middle));
 }
 
 void CRoundControlledCamera::SetPitchLimits(float minimum, float maximum)

@@ -8,6 +8,7 @@
 
 #include <regex>
 
+#include "Graphics/TextColor.h"
 #include "Scene.pb/Scene.pb.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
@@ -23,17 +24,10 @@
 
 namespace {
 
-uint32_t ColorByte(float c)
-{
-    if (c >= 1.0f) return 255;
-    if (!(c > 0.0f)) return 0;
-    return uint32_t(c * 255.0f + 0.5f);
-}
-
 // Alpha is always opaque: the file's alpha is not read.
 D3DCOLOR AmbientColor(const ScenePack::Color& c)
 {
-    return 255u << 24 | ColorByte(c.r()) << 16 | ColorByte(c.g()) << 8 | ColorByte(c.b());
+    return 255u << 24 | PackColorChannel(c.r()) << 16 | PackColorChannel(c.g()) << 8 | PackColorChannel(c.b());
 }
 
 // The folder searched for textures while a file loads: the path with

@@ -116,16 +116,9 @@ void TriangleTreeNode::Draw(const D3DXMATRIX& matrix) const
     if (!triangles.empty()) {
         const float h = edge / 2.0f;
         D3DXVECTOR3 corners[8];
-        for (int i = 0; i < 8; ++i) {
-            const D3DXVECTOR3 local(
-                    centre.x + (i & 1 ? h : -h), centre.y + (i & 2 ? h : -h), centre.z + (i & 4 ? h : -h));
-            D3DXVec3TransformCoord(&corners[i], &local, &matrix);
-        }
-        const D3DXCOLOR white(1.0f, 1.0f, 1.0f, 1.0f);
-        CDebugInfo* debug = CDebugInfo::Instance();
-        for (int i = 0; i < 8; ++i)
-            for (int bit = 1; bit < 8; bit <<= 1)
-                if (!(i & bit)) debug->AddLine(corners[i], corners[i | bit], white);
+        FillBoxCorners(corners, centre - D3DXVECTOR3(h, h, h), centre + D3DXVECTOR3(h, h, h));
+        for (D3DXVECTOR3& corner : corners) D3DXVec3TransformCoord(&corner, &corner, &matrix);
+        CDebugInfo::Instance()->DrawBoxCorners(corners, D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f));
     }
     for (const TriangleTreeNode& child : children) child.Draw(matrix);
 }

@@ -5,13 +5,9 @@
 #include "Sound/SoundLocks.h"
 #include "Sound/SoundVolume.h"
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
 
 namespace {
-void LogFailure(const char* call, HRESULT hr)
-{
-    LogPrintf(&MainLog, "%s FAILED: %x\n", call, static_cast<unsigned>(hr));
-}
-
 // How long one wait for the end of the file lasts before the stop flag is looked at again.
 constexpr long kCompletionPollMs = 100;
 } // namespace

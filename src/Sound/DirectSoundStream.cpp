@@ -5,6 +5,7 @@
 #include "Sound/SoundLocks.h"
 #include "Sound/SoundVolume.h"
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
 
 #include <cstring>
 #include <vector>
@@ -38,7 +39,7 @@ bool DirectSoundStream::Create(IDirectSound8* pDirectSound, const WAVEFORMATEX& 
     m_Desc.guid3DAlgorithm = GUID_NULL;
     HRESULT hr = pDirectSound->CreateSoundBuffer(&m_Desc, &m_pSoundBuffer, nullptr);
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "pDirectSound->CreateSoundBuffer FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("pDirectSound->CreateSoundBuffer", hr);
         m_pSoundBuffer = nullptr;
         m_Desc.lpwfxFormat = nullptr;
         return false;
@@ -47,7 +48,7 @@ bool DirectSoundStream::Create(IDirectSound8* pDirectSound, const WAVEFORMATEX& 
     m_Caps.dwSize = sizeof(m_Caps);
     hr = m_pSoundBuffer->GetCaps(&m_Caps);
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pSoundBuffer->GetCaps FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pSoundBuffer->GetCaps", hr);
         return false;
     }
     m_nState = 1;
@@ -60,7 +61,7 @@ DWORD DirectSoundStream::AvailableLocked()
     DWORD play = 0;
     const HRESULT hr = m_pSoundBuffer->GetCurrentPosition(&play, nullptr);
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pSoundBuffer->GetCurrentPosition FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pSoundBuffer->GetCurrentPosition", hr);
         return 0;
     }
     if (play < m_dwWriteOffset) return m_Caps.dwBufferBytes + play - m_dwWriteOffset;
@@ -91,7 +92,7 @@ bool DirectSoundStream::AddSoundData(const BYTE* pData, DWORD dwSize)
         hr = m_pSoundBuffer->Lock(0, dwSize, &first, &firstBytes, &second, &secondBytes, DSBLOCK_FROMWRITECURSOR);
     }
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pSoundBuffer->Lock FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pSoundBuffer->Lock", hr);
         return false;
     }
     const DWORD head = firstBytes < dwSize ? firstBytes : dwSize;
@@ -100,7 +101,7 @@ bool DirectSoundStream::AddSoundData(const BYTE* pData, DWORD dwSize)
         std::memcpy(second, pData + head, (dwSize - head) < secondBytes ? dwSize - head : secondBytes);
     hr = m_pSoundBuffer->Unlock(first, firstBytes, second, secondBytes);
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pSoundBuffer->Unlock FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pSoundBuffer->Unlock", hr);
         return false;
     }
     m_ullBytesWritten += dwSize;
@@ -130,7 +131,7 @@ WAVEFORMATEX DirectSoundStream::GetFormat()
     if (!m_pSoundBuffer) return format;
     const HRESULT hr = m_pSoundBuffer->GetFormat(&format, sizeof(format), nullptr);
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pSoundBuffer->GetFormat FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pSoundBuffer->GetFormat", hr);
         return WAVEFORMATEX();
     }
     return format;
@@ -146,7 +147,7 @@ bool DirectSoundStream::Play()
         }
         const HRESULT hr = m_pSoundBuffer->Play(0, 0, DSBPLAY_LOOPING);
         if (FAILED(hr)) {
-            LogPrintf(&MainLog, "m_pSoundBuffer->Play FAILED: %x\n", static_cast<unsigned>(hr));
+            LogFailure("m_pSoundBuffer->Play", hr);
             return false;
         }
         m_bDrained = false;
@@ -163,12 +164,12 @@ bool DirectSoundStream::StopLocked()
     if (!m_pSoundBuffer || m_nState != 2) return false;
     HRESULT hr = m_pSoundBuffer->Stop();
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pSoundBuffer->Stop FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pSoundBuffer->Stop", hr);
         return false;
     }
     hr = m_pSoundBuffer->SetCurrentPosition(0);
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pSoundBuffer->SetCurrentPosition FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pSoundBuffer->SetCurrentPosition", hr);
         return false;
     }
     m_dwWriteOffset = 0;
@@ -194,7 +195,7 @@ bool DirectSoundStream::SetVolume(unsigned percent)
     }
     const HRESULT hr = m_pSoundBuffer->SetVolume(PercentToAttenuation(percent));
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pSoundBuffer->SetVolume FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pSoundBuffer->SetVolume", hr);
         return false;
     }
     return true;
@@ -207,7 +208,7 @@ unsigned DirectSoundStream::GetVolume()
     LONG attenuation = 0;
     const HRESULT hr = m_pSoundBuffer->GetVolume(&attenuation);
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pSoundBuffer->GetVolume FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pSoundBuffer->GetVolume", hr);
         return 0;
     }
     return AttenuationToPercent(attenuation);
@@ -226,7 +227,7 @@ void DirectSoundStream::ToggleMute()
         if (m_pSoundBuffer) hr = m_pSoundBuffer->SetVolume(DSBVOLUME_MIN);
         m_bMuted = true;
     }
-    if (FAILED(hr)) LogPrintf(&MainLog, "m_pSoundBuffer->SetVolume FAILED: %x\n", static_cast<unsigned>(hr));
+    if (FAILED(hr)) LogFailure("m_pSoundBuffer->SetVolume", hr);
 }
 
 bool DirectSoundStream::IsPlaying()

@@ -5,6 +5,7 @@
 #include "Sound/DirectSoundDevice.h"
 #include "Sound/SoundLocks.h"
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
 
 #include <algorithm>
 
@@ -84,7 +85,7 @@ bool COggStream::CreateRing()
 bool COggStream::OpenedReader(HRESULT hr)
 {
     if (SUCCEEDED(hr)) return true;
-    LogPrintf(&MainLog, "m_pOggStream->Open FAILED: %x\n", static_cast<unsigned>(hr));
+    LogFailure("m_pOggStream->Open", hr);
     // A reader that never opened is no source: the teardown's rewind of it would log a failure that is none.
     delete m_pReader;
     m_pReader = nullptr;
@@ -125,7 +126,7 @@ bool COggStream::FillStream()
     unsigned read = 0;
     const HRESULT hr = m_pReader->Read(m_dwChunkBytes, m_pDecodeBuffer, &read);
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pOggStream->Read FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pOggStream->Read", hr);
         return false;
     }
     if (read == 0) return false;
@@ -137,7 +138,7 @@ bool COggStream::ResetLocked()
     if (!m_pReader) return false;
     const HRESULT hr = m_pReader->Reset();
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "m_pOggStream->Reset FAILED: %x\n", static_cast<unsigned>(hr));
+        LogFailure("m_pOggStream->Reset", hr);
         return false;
     }
     return true;

@@ -22,10 +22,10 @@ float CBezierPath::MeasureSegment(const TBezierSegment& segment) const
     float length = 0.0f;
     for (float t = step; t < 1.0f; t += step) {
         const D3DXVECTOR3 p = CubicBezierPoint(segment.P0, segment.P1, segment.P2, segment.P3, t);
-        length += Distance3(p, prev);
+        length += Distance(p, prev);
         prev = p;
     }
-    return length + Distance3(segment.P3, prev);
+    return length + Distance(segment.P3, prev);
 }
 
 void CBezierPath::AddPoint(const D3DXVECTOR3& position)

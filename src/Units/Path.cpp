@@ -7,21 +7,12 @@
 #include "Units/UnitManager.h"
 #include "Units/UnitVectors.h"
 #include "Utils/Log.h"
+#include "Utils/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-const D3DXVECTOR3 Unset(UnsetValue, UnsetValue, UnsetValue);
-
-
-D3DXVECTOR3 Normalized(const D3DXVECTOR3& v)
-{
-    D3DXVECTOR3 n;
-    D3DXVec3Normalize(&n, &v);
-    return n;
-}
 
 const D3DXCOLOR Blue(0.0f, 0.0f, 1.0f, 1.0f);
 const D3DXCOLOR Red(1.0f, 0.0f, 0.0f, 1.0f);
@@ -29,7 +20,7 @@ const D3DXCOLOR Green(0.0f, 1.0f, 0.0f, 1.0f);
 
 } // namespace
 
-CPath::CPath() : m_LineEnd(Unset), m_LineStart(Unset), m_Position(Unset), m_Direction(Unset), m_RoundCentre(Unset) { }
+CPath::CPath() : m_LineEnd(UnsetVector), m_LineStart(UnsetVector), m_Position(UnsetVector), m_Direction(UnsetVector), m_RoundCentre(UnsetVector) { }
 
 D3DXVECTOR3 CPath::QuerySeed() const
 {
@@ -48,7 +39,7 @@ float CPath::GetLength()
     switch (m_nKind) {
     case KindSmooth: return m_SmoothCurve.GetLength();
     case KindPolyline: return m_Polyline.empty() ? 0.0f : m_Polyline.back().distance;
-    case KindStraight: return Distance3(m_LineEnd, m_LineStart);
+    case KindStraight: return Distance(m_LineEnd, m_LineStart);
     case KindRound: return m_fRoundAngle * m_fRoundRadius;
     default: return 0.0f;
     }
@@ -111,7 +102,7 @@ bool CPath::GetPosition(float& distance, D3DXVECTOR3& position)
         if (m_LineStart == m_LineEnd) {
             m_Position = m_LineStart;
         } else {
-            const float length = Distance3(m_LineEnd, m_LineStart);
+            const float length = Distance(m_LineEnd, m_LineStart);
             const D3DXVECTOR3 u = Normalized(m_LineEnd - m_LineStart);
             inside = d < length;
             m_Position = m_LineStart + u * (inside ? d : length);
@@ -154,7 +145,7 @@ bool CPath::FindNearestPosition(D3DXVECTOR3& nearest, float& distance, const D3D
             d = length * (1.0f - 1.0e-5f);
             if (!GetPosition(d, p)) return false;
         }
-        const float gap = Distance3(p, point);
+        const float gap = Distance(p, point);
         if (gap < best) {
             best = gap;
             nearest = p;
@@ -206,7 +197,7 @@ bool CPath::Clear()
 void CPath::AddPolylinePoint(const D3DXVECTOR3& point)
 {
     const float distance
-            = m_Polyline.empty() ? 0.0f : m_Polyline.back().distance + Distance3(point, m_Polyline.back().position);
+            = m_Polyline.empty() ? 0.0f : m_Polyline.back().distance + Distance(point, m_Polyline.back().position);
     m_Polyline.push_back({distance, point});
 }
 
@@ -300,7 +291,7 @@ bool CPath::SetRound(const D3DXVECTOR3& start, const D3DXVECTOR3& centre, int se
     m_fRoundAngle = angle;
     float pitch = 0.0f;
     DirectionToYawPitch(start - centre, m_fRoundStartAngle, pitch);
-    m_fRoundRadius = Distance3(start, centre) * 1.01f;
+    m_fRoundRadius = Distance(start, centre) * 1.01f;
     return m_fRoundRadius > 0.0f;
 }
 

@@ -102,3 +102,4 @@ private:
 
 // The largest float marks an unset position or vector.
 constexpr float UnsetValue = 3.4028235e38f;
+inline const D3DXVECTOR3 UnsetVector(UnsetValue, UnsetValue, UnsetValue);

@@ -226,6 +226,24 @@ void SurfaceAddNodesToCollection(Surface* surface, const std::string& name, cons
     if (surface != nullptr) surface->GetNet().AddNodesToCollectionByPosition(radius, name, position);
 }
 
+D3DXVECTOR3 WorldPosition(const Object* object)
+{
+    return object != nullptr ? AsPosition(object->GetPosition()) : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+}
+
+void Reparent(Object* object, Object* newParent, const D3DXMATRIX& newFrame)
+{
+    if (!newParent->CanAdopt(object)) return;
+    D3DXMATRIX parentWorld, inverse;
+    D3DXMatrixIdentity(&parentWorld);
+    if (object->GetParent() != nullptr) parentWorld = object->GetParent()->GetWorldMatrix();
+    if (D3DXMatrixInverse(&inverse, nullptr, &newFrame) == nullptr) D3DXMatrixIdentity(&inverse);
+    object->SetLocalMatrix(object->GetLocalMatrix() * parentWorld * inverse);
+    if (object->GetParent() != nullptr) object->GetParent()->RemoveChild(object);
+    newParent->AddChild(object);
+    object->UpdateWorldMatrix(newParent->GetWorldMatrix());
+}
+
 void DirectionToYawPitch(const D3DXVECTOR3& direction, float& yaw, float& pitch)
 {
     DirectionToYawPitch(direction, &yaw, &pitch);

@@ -12,6 +12,7 @@
 class GeomObject;
 class Material;
 class NetNode;
+class Object;
 class Surface;
 
 // A path can only be searched on an initialised surface.
@@ -51,6 +52,14 @@ inline D3DXVECTOR3 AsPosition(const D3DXVECTOR3* position)
 {
     return position != nullptr ? *position : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }
+
+// The object's world position; the origin for no object.
+D3DXVECTOR3 WorldPosition(const Object* object);
+
+// Hangs the object under newParent keeping its place in the world: its local
+// matrix becomes local × the old parent's world × inverse(newFrame). Nothing
+// moves when newParent may not adopt it (it would become its own ancestor).
+void Reparent(Object* object, Object* newParent, const D3DXMATRIX& newFrame);
 
 // The scene's yaw and pitch of a direction, by reference.
 void DirectionToYawPitch(const D3DXVECTOR3& direction, float& yaw, float& pitch);

@@ -98,11 +98,6 @@ Object* FindNamed(const Scene* scene, const std::string& name)
     return found != scene->GetObjects().end() ? found->second : nullptr;
 }
 
-D3DXVECTOR3 WorldPosition(const Object* object)
-{
-    return AsPosition(object->GetPosition());
-}
-
 D3DXMATRIX Identity()
 {
     D3DXMATRIX m;
@@ -378,16 +373,8 @@ void lua_Object::Relink(lua_State* L, bool link)
     }
     Object* object = child->m_pObject;
     Object* newParent = link ? m_pObject : (m_pScene != nullptr ? m_pScene->GetRoot() : nullptr);
-    if (newParent == nullptr || !newParent->CanAdopt(object)) return;
-    const D3DXMATRIX frame = link ? newParent->GetWorldMatrix() : newParent->GetLocalMatrix();
-    D3DXMATRIX parentWorld = object->GetParent() != nullptr ? object->GetParent()->GetWorldMatrix() : Identity();
-    D3DXMATRIX inverse;
-    if (D3DXMatrixInverse(&inverse, nullptr, &frame) == nullptr) inverse = Identity();
-    object->SetLocalMatrix(object->GetLocalMatrix() * parentWorld * inverse);
-    if (!link && m_pObject != nullptr) m_pObject->RemoveChild(object);
-    if (object->GetParent() != nullptr) object->GetParent()->RemoveChild(object);
-    newParent->AddChild(object);
-    object->UpdateWorldMatrix(newParent->GetWorldMatrix());
+    if (newParent == nullptr) return;
+    Reparent(object, newParent, link ? newParent->GetWorldMatrix() : newParent->GetLocalMatrix());
 }
 
 int lua_Object::lua_Link(lua_State* L)
@@ -498,7 +485,7 @@ int lua_Object::lua_GetDistanceToUnit(lua_State* L)
         return 1;
     }
     const float distance
-            = unit != nullptr && m_pObject != nullptr ? Distance3(WorldPosition(m_pObject), unit->GetPosition()) : 0.0f;
+            = unit != nullptr && m_pObject != nullptr ? Distance(WorldPosition(m_pObject), unit->GetPosition()) : 0.0f;
     lua_pushnumber(L, distance);
     CheckLuaStackSize(L, "lua_Object::GetDistanceToUnit", expected);
     return 1;
@@ -510,7 +497,7 @@ int lua_Object::lua_GetDistanceToCamera(lua_State* L)
     const Camera* camera = Camera::GetActive();
     float distance = 0.0f;
     if (camera != nullptr && m_pObject != nullptr)
-        distance = Distance3(WorldPosition(m_pObject), WorldPosition(camera));
+        distance = Distance(WorldPosition(m_pObject), WorldPosition(camera));
     lua_pushnumber(L, distance);
     return 1;
 }

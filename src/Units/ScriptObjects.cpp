@@ -76,15 +76,10 @@ void lua_Object::DrawDebugInfo()
     CDebugInfo* overlay = CDebugInfo::Instance();
     unsigned x = 0, y = 0;
     if (ProjectDebugPoint(position, x, y)) overlay->AddText(x, y, GetObjectName(), white, false);
-    const float h = m_fBoxSize * 0.5f;
-    D3DXVECTOR3 c[8];
-    for (int i = 0; i < 8; ++i) {
-        const bool px = i == 1 || i == 2 || i == 5 || i == 6, py = i == 2 || i == 3 || i == 6 || i == 7, pz = i >= 4;
-        c[i] = position + D3DXVECTOR3(px ? h : -h, py ? h : -h, pz ? h : -h);
-    }
-    const int edges[12][2]
-            = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-    for (const auto& edge : edges) overlay->AddLine(c[edge[0]], c[edge[1]], white);
+    const D3DXVECTOR3 half(m_fBoxSize * 0.5f, m_fBoxSize * 0.5f, m_fBoxSize * 0.5f);
+    D3DXVECTOR3 corners[8];
+    FillBoxCorners(corners, position - half, position + half);
+    overlay->DrawBoxCorners(corners, white);
 }
 
 lua_GeomObject::~lua_GeomObject()

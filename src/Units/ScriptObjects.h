@@ -37,6 +37,9 @@ public:
     void SetOutputDebugInfo(bool output) { m_bOutputDebugInfo = output; }
     // Wrappers alive in the process, for leak checks.
     static int GetLiveCount();
+    // The "lua_Object" argument on top, popped: a "lua_GeomObject" counts as the object it is; any other class
+    // raises the class check's script error. Null when the userdata holds no wrapper.
+    static lua_Object* PopWrapper(lua_State* L);
     AnimationController& GetAnimations() { return m_Animations; }
 
     // --- Script methods (both classes unless noted) -------------------------------------
@@ -74,8 +77,6 @@ protected:
     Object* Required(const char* method) const;
     // Reads one number in degrees and multiplies the local matrix by the rotation.
     int Rotate(lua_State* L, int axis, bool parentFrame, const char* name);
-    // A "lua_Object" (or "lua_GeomObject") on top, popped; null when it holds no wrapper.
-    static lua_Object* PopWrapper(lua_State* L);
     void Relink(lua_State* L, bool link);
 
     bool m_bOutputDebugInfo = false;

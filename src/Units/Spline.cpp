@@ -3,24 +3,12 @@
 
 #include "DrawingUtils/DebugInfo.h"
 #include "Utils/Log.h"
+#include "Utils/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    const D3DXVECTOR3 d = a - b;
-    return D3DXVec3Length(&d);
-}
-
-D3DXVECTOR3 Normalized(const D3DXVECTOR3& v)
-{
-    D3DXVECTOR3 n;
-    D3DXVec3Normalize(&n, &v);
-    return n;
-}
 
 D3DXVECTOR3 CatmullRom(
         const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& p2, const D3DXVECTOR3& p3, float s)

@@ -7,6 +7,7 @@
 #include "Units/UnitManager.h"
 #include "Units/UnitVectors.h"
 #include "Utils/Log.h"
+#include "Utils/NumericUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,23 +15,14 @@
 
 namespace {
 
-const float Pi = 3.1415927f;
-const float HalfPi = 1.5707964f;
-const float TwoPi = 6.2831855f;
-
-float Draw()
-{
-    return static_cast<float>(rand()) / 32767.0f;
-}
-
 int LiveUnitCount = 0;
 
 } // namespace
 
 CUnit::CUnit(lua_State* L) : m_Timer(1.0f, 0.0f, GetGlobalTimer()), m_pState(L)
 {
-    const float r1 = Draw();
-    const float r2 = Draw();
+    const float r1 = RandomFraction();
+    const float r2 = RandomFraction();
     const D3DXVECTOR3 direction(r2, r1, 0.0f);
     D3DXVec3Normalize(&m_Direction, &direction);
     m_Timer.SetTime(0.0f);
@@ -139,9 +131,9 @@ void CUnit::ApplyTransform(float previousHeight)
         D3DXVec3Normalize(&m_Direction, &m_Direction);
         const float flat = std::sqrt(m_Direction.x * m_Direction.x + m_Direction.y * m_Direction.y);
         float wanted = std::asin(std::max(-1.0f, std::min(1.0f, m_Direction.y / flat)));
-        if (m_Direction.x < 0.0f) wanted = Pi - wanted;
-        wanted += HalfPi;
-        if (wanted < 0.0f) wanted += TwoPi;
+        if (m_Direction.x < 0.0f) wanted = kPi - wanted;
+        wanted += kHalfPi;
+        if (wanted < 0.0f) wanted += kTwoPi;
         heading = RotateTowards(wanted);
     }
     m_fHeading = heading;
@@ -184,10 +176,10 @@ float CUnit::RotateTowards(float wanted)
         }
     }
     if (m_fHeading == UnsetValue || !std::isfinite(m_fHeading)) m_fHeading = wanted;
-    if (m_fHeading > TwoPi) m_fHeading -= TwoPi;
-    if (m_fHeading < 0.0f) m_fHeading += TwoPi;
-    if (wanted > TwoPi) wanted -= TwoPi;
-    if (wanted < 0.0f) wanted += TwoPi;
+    if (m_fHeading > kTwoPi) m_fHeading -= kTwoPi;
+    if (m_fHeading < 0.0f) m_fHeading += kTwoPi;
+    if (wanted > kTwoPi) wanted -= kTwoPi;
+    if (wanted < 0.0f) wanted += kTwoPi;
 
     m_fHeading = StepHeadingToward(m_fHeading, wanted, static_cast<float>(m_Timer.GetFrameTime()) * speed);
     return m_fHeading;

@@ -12,13 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-const float Pi = 3.1415927f;
-const float HalfPi = 1.5707964f;
-
-} // namespace
-
 bool CUnit::DetectCollisions()
 {
     m_Colliders.clear();
@@ -50,7 +43,7 @@ bool CUnit::TryPushAside(CUnit* other)
     const float theta = AngleBetween(dHat, vHat);
     // Toward the other unit's side; a unit exactly here goes to the right.
     D3DXVECTOR3 n(dHat.y, -dHat.x, 0.0f);
-    if (AngleBetween(n, vHat) > HalfPi) n = -n;
+    if (AngleBetween(n, vHat) > kHalfPi) n = -n;
     const float along = std::cos(theta) * dist;
     const float h = (other->m_fRadius + m_fRadius) * 1.01f;
     const float across = std::sqrt(std::max(0.0f, h * h - along * along));
@@ -94,7 +87,7 @@ int CUnit::ChooseAvoidSide(CUnit* other)
 {
     const D3DXVECTOR3 n(m_Direction.y, -m_Direction.x, 0.0f);
     const D3DXVECTOR3 v = other->m_Position - m_Position;
-    m_nAvoidSide = AngleBetween(n, v) <= HalfPi ? 1 : 2;
+    m_nAvoidSide = AngleBetween(n, v) <= kHalfPi ? 1 : 2;
     return m_nAvoidSide;
 }
 
@@ -102,7 +95,7 @@ bool CUnit::BuildAvoidPath(float stepLength, CUnit* other, int side)
 {
     m_fPathDistance = 0.0f;
     const float theta = AngleBetween(m_Direction, other->m_Position - m_Position);
-    const float alpha = std::max(0.5f, Pi - 2.0f * theta) * (0.8f + 0.4f * static_cast<float>(rand()) / 32767.0f);
+    const float alpha = std::max(0.5f, kPi - 2.0f * theta) * (0.8f + 0.4f * static_cast<float>(rand()) / 32767.0f);
     // A collider exactly here leaves no circle to walk round.
     if (!m_Path.SetRound(m_Position, other->m_Position, side, alpha)) return false;
     m_fResolveTime = m_fSpeed > 0.0f ? m_Path.GetRoundRadius() * alpha / m_fSpeed * 0.5f : 0.0f;
@@ -123,7 +116,7 @@ bool CUnit::BuildAvoidPath(float stepLength, CUnit* other, int side)
 bool CUnit::IsHeadOnApproach(const CUnit* other) const
 {
     const D3DXVECTOR3 toOther = other->m_Position - m_Position;
-    return std::fabs(AngleBetween(m_Direction, other->m_Direction) - Pi) <= 0.34906587f
+    return std::fabs(AngleBetween(m_Direction, other->m_Direction) - kPi) <= 0.34906587f
             && AngleBetween(m_Direction, SafeNormalize(toOther)) <= 0.17453294f
             && D3DXVec3Length(&toOther) <= 10.0f * m_fRadius;
 }
@@ -136,7 +129,7 @@ CUnit* CUnit::FindUnitAhead()
     for (int i = 0; i < m_pManager->GetUnitCount(); ++i) {
         CUnit* other = m_pManager->GetUnitAt(i);
         if (other == this || !other->m_bAvoidCollisions || !IsHeadOnApproach(other)) continue;
-        const float distance = Distance3(other->m_Position, m_Position);
+        const float distance = Distance(other->m_Position, m_Position);
         if (nearest == nullptr || distance < best) {
             nearest = other;
             best = distance;

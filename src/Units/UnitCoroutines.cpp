@@ -1,51 +1,11 @@
 // The unit's coroutines, resumed once per frame with its script object, and
 // its string variables.
-#include "Scene/GeomObject.h"
 #include "Units/LuaArguments.h"
-#include "Units/SceneModelAccess.h"
 #include "Units/ProxyCoroutines.h"
 #include "Units/Unit.h"
 #include "Units/UnitManager.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
-
-void CUnit::Update(lua_State* L)
-{
-    UpdateAnimationSet();
-    ResumeCoroutines(L);
-    if (m_bUseFrustumCulling) {
-        m_bInFrustum = IsInViewFrustum();
-        if (m_pGeometry != nullptr) {
-            m_pGeometry->SetVisible(m_bInFrustum, false);
-            for (Object* child : m_pGeometry->GetChildren()) {
-                if (child->GetType() == Object::GeomObjectType) {
-                    static_cast<GeomObject*>(child)->SetVisible(m_bInFrustum, true);
-                }
-            }
-        }
-        m_Animations.SetSkinningEnabled(m_bInFrustum);
-    }
-    // A software-skinned body follows its dummy's hierarchy without skinning twice.
-    if (m_pGeometry != nullptr && m_pDummy != nullptr && m_pGeometry->IsVisible() && m_bInFrustum) {
-        GeomObjectMeshes& meshes = GetGeomObjectMeshes();
-        const int count = meshes.GetMeshCount(m_pGeometry);
-        bool software = false;
-        for (int mesh = 0; mesh < count; ++mesh) software = software || !meshes.UsesHardwareSkinning(m_pGeometry, mesh);
-        if (software) {
-            m_Animations.SetSkinningEnabled(false);
-            D3DXMATRIX parentWorld;
-            D3DXMatrixIdentity(&parentWorld);
-            if (m_pDummy->GetParent() != nullptr) parentWorld = m_pDummy->GetParent()->GetWorldMatrix();
-            m_pDummy->UpdateWorldMatrix(parentWorld);
-            m_pDummy->UpdateHierarchy();
-            m_Animations.SetSkinningEnabled(true);
-        }
-    }
-    UpdateSpeedDependentAnimations();
-    UpdateCollisionAnimation();
-    if (m_bDebugOutput) DrawDebug();
-    m_DebugStrings.clear();
-}
 
 void CUnit::MakeCoroutine(
         lua_State* L, const std::string& functionName, const std::string& globalName, const char* errorFormat)

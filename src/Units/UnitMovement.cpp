@@ -9,8 +9,6 @@
 
 namespace {
 
-const D3DXVECTOR3 Unset(UnsetValue, UnsetValue, UnsetValue);
-
 bool SameXY(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
     return a.x == b.x && a.y == b.y;
@@ -105,7 +103,7 @@ void CUnit::ResolveStep(GoalKind kind)
         if (!RebuildGoalPath(kind)) {
             m_nState = StateMoving;
             m_bArrived = false;
-            if (kind == GoalRound) m_RoundCentre = m_RoundTarget = Unset;
+            if (kind == GoalRound) m_RoundCentre = m_RoundTarget = UnsetVector;
         }
         m_fPathDistance = 0.0f;
         m_fResolveTime = 0.0f;
@@ -118,8 +116,8 @@ void CUnit::ResolveStep(GoalKind kind)
         m_fPathDistance = 0.0f;
         m_fResolveTime = 0.0f;
         // The next call builds afresh from wherever the unit stands.
-        if (kind != GoalRound && rebuilt) m_Target = Unset;
-        if (kind == GoalRound && !rebuilt) m_RoundCentre = m_RoundTarget = Unset;
+        if (kind != GoalRound && rebuilt) m_Target = UnsetVector;
+        if (kind == GoalRound && !rebuilt) m_RoundCentre = m_RoundTarget = UnsetVector;
     }
 }
 
@@ -140,15 +138,15 @@ void CUnit::AvoidStep()
     m_Path.GetPosition(m_fPathDistance, onPath);
     m_Direction = SafeNormalize(m_Direction);
     m_Position += m_Direction * step;
-    if (Distance3(m_Position, onPath) > 3.0f * m_fRadius) {
-        m_Target = Unset;
+    if (Distance(m_Position, onPath) > 3.0f * m_fRadius) {
+        m_Target = UnsetVector;
         m_nState = StateMoving;
         m_fPathDistance = 0.0f;
         m_fAvoidUntil = 0.0f;
     }
     CollisionStep(step, previousDistance, previousPosition, previousDirection);
     if (Now() > m_fAvoidUntil) {
-        m_Target = Unset;
+        m_Target = UnsetVector;
         m_fAvoidUntil = 0.0f;
         m_fPathDistance = 0.0f;
         m_nState = StateMoving;
@@ -171,7 +169,7 @@ void CUnit::FollowPath(const D3DXVECTOR3& goal)
                 overlay->DrawCube(1.0f, m_Target, red);
                 overlay->AddLine(m_Position, m_Target, red);
             }
-            m_Target = Unset;
+            m_Target = UnsetVector;
             return;
         }
         m_fPathDistance = 0.0f;
@@ -217,7 +215,7 @@ void CUnit::FollowRoundPath(const D3DXVECTOR3& centre, const D3DXVECTOR3& end)
         m_RoundTarget = end;
         m_bArrived = false;
         if (!m_Path.BuildArc(m_Position, centre, end)) {
-            m_RoundCentre = m_RoundTarget = Unset;
+            m_RoundCentre = m_RoundTarget = UnsetVector;
             return;
         }
         m_nState = StateMoving;
@@ -237,7 +235,7 @@ bool CUnit::BuildPath(const D3DXVECTOR3& goal)
     m_Target = goal;
     m_bArrived = false;
     if (!m_Path.BuildPath(m_Position, m_Target)) {
-        m_Target = Unset;
+        m_Target = UnsetVector;
         return false;
     }
     m_nState = StateMoving;

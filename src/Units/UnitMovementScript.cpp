@@ -8,23 +8,6 @@
 #include "Units/UnitVectors.h"
 #include "Utils/Log.h"
 
-namespace {
-
-D3DXVECTOR3 WorldPosition(const Object* object)
-{
-    return object != nullptr ? AsPosition(object->GetPosition()) : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-}
-
-// The script object on top when it is a userdata: a "lua_GeomObject" counts as
-// the object it is; any other class raises the class check's script error.
-lua_Object* CheckObjectWrapper(lua_State* L)
-{
-    if (LuaClass<lua_GeomObject>::Is(L, -1)) return LuaClass<lua_GeomObject>::Test(L, -1);
-    return LuaClass<lua_Object>::Check(L, -1);
-}
-
-} // namespace
-
 bool CUnit::ReadBoolArgument(lua_State* L, bool& value, const char* message)
 {
     if (GetLuaBoolean(L, value)) return true;
@@ -53,8 +36,7 @@ Object* CUnit::ReadObjectArgument(lua_State* L, const char* message, bool& isUse
         }
         return nullptr;
     }
-    lua_Object* wrapper = CheckObjectWrapper(L);
-    lua_pop(L, 1);
+    lua_Object* wrapper = lua_Object::PopWrapper(L);
     return wrapper != nullptr ? wrapper->GetObject() : nullptr;
 }
 
@@ -209,7 +191,7 @@ int CUnit::lua_GetDistanceToUnit(lua_State* L)
         lua_pushboolean(L, 0);
         return 1;
     }
-    lua_pushnumber(L, other != nullptr ? Distance3(other->m_Position, m_Position) : 0.0f);
+    lua_pushnumber(L, other != nullptr ? Distance(other->m_Position, m_Position) : 0.0f);
     CheckLuaStackSizeOwnLine(L, "ERROR: Function Unit:GetDistanceToUnit stack size error. \n", expected);
     return 1;
 }
@@ -224,7 +206,7 @@ int CUnit::lua_GetDistanceToObject(lua_State* L)
         lua_pushboolean(L, 0);
         return 1;
     }
-    lua_pushnumber(L, object != nullptr ? Distance3(WorldPosition(object), m_Position) : 0.0f);
+    lua_pushnumber(L, object != nullptr ? Distance(WorldPosition(object), m_Position) : 0.0f);
     CheckLuaStackSize(L, "CUnit::GetDistanceToObject", expected);
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "Units/Unit.h"
 #include "Units/UnitManager.h"
 #include "Utils/Log.h"
+#include "Utils/NumericUtils.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -39,7 +40,7 @@ void CUnit::ForceSetPosition(const D3DXVECTOR3& position)
 bool CUnit::SetRandomPosition(const D3DXVECTOR3& centre, float radius)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const float angle = static_cast<float>(rand()) / 32767.0f * 6.2831855f;
+        const float angle = RandomFraction() * 6.2831855f;
         D3DXVECTOR3 candidate(centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius, centre.z);
         if (m_pManager != nullptr && m_pManager->IsPositionOccupied(candidate, this)) continue;
         if (m_bPositionFromSurface && !SurfaceIsValidPosition(m_pSurface, candidate.x, candidate.y, candidate)) {

@@ -14,25 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// local × the world of the old parent × inverse(new frame): the same world placement under a new parent.
-void Reparent(Object* object, Object* newParent, const D3DXMATRIX& newFrame)
-{
-    if (!newParent->CanAdopt(object)) return;
-    D3DXMATRIX parentWorld, inverse, local;
-    D3DXMatrixIdentity(&parentWorld);
-    if (object->GetParent() != nullptr) parentWorld = object->GetParent()->GetWorldMatrix();
-    if (D3DXMatrixInverse(&inverse, nullptr, &newFrame) == nullptr) D3DXMatrixIdentity(&inverse);
-    local = object->GetLocalMatrix() * parentWorld * inverse;
-    object->SetLocalMatrix(local);
-    if (object->GetParent() != nullptr) object->GetParent()->RemoveChild(object);
-    newParent->AddChild(object);
-    object->UpdateWorldMatrix(newParent->GetWorldMatrix());
-}
-
-} // namespace
-
 void CUnit::SetPositionFromObject(Object* object)
 {
     if (object == nullptr) return;
@@ -74,9 +55,7 @@ void CUnit::Unlink(Object* object)
 int CUnit::lua_SetPositionFromObject(lua_State* L)
 {
     const int expected = lua_gettop(L) - 1;
-    const lua_Object* wrapper = LuaClass<lua_GeomObject>::Is(L, -1) ? LuaClass<lua_GeomObject>::Test(L, -1)
-                                                                    : LuaClass<lua_Object>::Check(L, -1);
-    lua_pop(L, 1);
+    const lua_Object* wrapper = lua_Object::PopWrapper(L);
     if (wrapper != nullptr) SetPositionFromObject(wrapper->GetObject());
     CheckLuaStackSize(L, "lua_Object::SetPositionFromObject", expected);
     return 0;
@@ -89,9 +68,7 @@ Object* LinkArgument(lua_State* L, const char* verb, bool& ok)
 {
     ok = false;
     if (lua_gettop(L) == 0 || !lua_isuserdata(L, -1) || lua_islightuserdata(L, -1)) return nullptr;
-    const lua_Object* wrapper = LuaClass<lua_GeomObject>::Is(L, -1) ? LuaClass<lua_GeomObject>::Test(L, -1)
-                                                                    : LuaClass<lua_Object>::Check(L, -1);
-    lua_pop(L, 1);
+    const lua_Object* wrapper = lua_Object::PopWrapper(L);
     if (wrapper == nullptr) {
         LogPrintf(&MainLog, "CUnit::%s wrong argument passed\n", verb);
         return nullptr;

@@ -10,18 +10,13 @@
 
 namespace {
 
-const float Pi = 3.1415927f;
-const float HalfPi = 1.5707964f;
-const float TwoPi = 6.2831855f;
-const D3DXVECTOR3 Unset(UnsetValue, UnsetValue, UnsetValue);
-
 // The heading of a flat direction: its yaw plus π/2, in [0, 2π).
 float HeadingOf(const D3DXVECTOR3& direction)
 {
     float yaw = 0.0f, pitch = 0.0f;
     DirectionToYawPitch(direction, yaw, pitch);
-    float heading = yaw + HalfPi;
-    if (heading < 0.0f) heading += TwoPi;
+    float heading = yaw + kHalfPi;
+    if (heading < 0.0f) heading += kTwoPi;
     return heading;
 }
 
@@ -33,16 +28,16 @@ float RampFraction(float x, float length)
 
 float WrapPositive(float angle)
 {
-    angle = std::fmod(angle, TwoPi);
-    return angle < 0.0f ? angle + TwoPi : angle;
+    angle = std::fmod(angle, kTwoPi);
+    return angle < 0.0f ? angle + kTwoPi : angle;
 }
 
 } // namespace
 
 float CUnit::WrapAngle(float angle)
 {
-    while (angle < -Pi) angle += TwoPi;
-    while (angle > Pi) angle -= TwoPi;
+    while (angle < -kPi) angle += kTwoPi;
+    while (angle > kPi) angle -= kTwoPi;
     return angle;
 }
 
@@ -76,10 +71,10 @@ float CUnit::RotateTowardsAccelerated(float h)
     if (!m_bUseRotAcceleration) return RotateTowards(h);
     if (!std::isfinite(h)) return m_fHeading;
     if (m_fHeading == UnsetValue || !std::isfinite(m_fHeading)) m_fHeading = h;
-    if (m_fHeading > TwoPi) m_fHeading -= TwoPi;
-    if (m_fHeading < 0.0f) m_fHeading += TwoPi;
-    if (h > TwoPi) h -= TwoPi;
-    if (h < 0.0f) h += TwoPi;
+    if (m_fHeading > kTwoPi) m_fHeading -= kTwoPi;
+    if (m_fHeading < 0.0f) m_fHeading += kTwoPi;
+    if (h > kTwoPi) h -= kTwoPi;
+    if (h < 0.0f) h += kTwoPi;
 
     const float frameTime = static_cast<float>(m_Timer.GetFrameTime());
     if (std::fabs(h - m_fHeading) <= frameTime * m_fRotationSpeed) {
@@ -92,23 +87,23 @@ float CUnit::RotateTowardsAccelerated(float h)
             = IsUnset(m_TurnStart) ? 0.0f : std::sqrt(m_TurnStart.x * m_TurnStart.x + m_TurnStart.y * m_TurnStart.y);
     if (flat > 0.0f) {
         t = std::asin(std::max(-1.0f, std::min(1.0f, m_TurnStart.y / flat)));
-        if (m_TurnStart.x < 0.0f) t = Pi - t;
-        t += t < -HalfPi ? 7.853982f : HalfPi;
+        if (m_TurnStart.x < 0.0f) t = kPi - t;
+        t += t < -kHalfPi ? 7.853982f : kHalfPi;
     }
     float u = 0.0f, v = 0.0f;
     if (h < t) {
-        if (t - h < Pi) {
+        if (t - h < kPi) {
             u = t - h;
             v = m_fHeading - h;
         } else {
-            u = TwoPi - (t - h);
+            u = kTwoPi - (t - h);
             v = WrapPositive(m_fHeading - t);
         }
-    } else if (h - t < Pi) {
+    } else if (h - t < kPi) {
         u = h - t;
         v = m_fHeading - t;
     } else {
-        u = TwoPi - (h - t);
+        u = kTwoPi - (h - t);
         v = WrapPositive(m_fHeading - h);
     }
     const float A = m_fRotAccelerationDist, B = m_fRotDecelerationDist;
@@ -146,14 +141,14 @@ bool CUnit::TurnToward(const D3DXVECTOR3& flatDirection)
     const D3DXVECTOR3 direction = SafeNormalize(flatDirection);
     // A goal straight above or below has no heading: the unit already faces it.
     if (direction.x == 0.0f && direction.y == 0.0f) {
-        m_TurnStart = Unset;
+        m_TurnStart = UnsetVector;
         return true;
     }
     m_Direction = direction;
     const float h = HeadingOf(direction);
     const float g = RotateTowardsAccelerated(h);
     const bool finished = g == h;
-    if (finished) m_TurnStart = Unset;
+    if (finished) m_TurnStart = UnsetVector;
     PlaceTurned(g);
     return finished;
 }
@@ -170,7 +165,7 @@ bool CUnit::TurnToPathDirection(const D3DXVECTOR3& goal)
         m_Target = goal;
         m_bArrived = false;
         if (!m_Path.BuildPath(m_Position, m_Target)) {
-            m_Target = Unset;
+            m_Target = UnsetVector;
             return true; // nothing to turn to
         }
         m_nState = StateMoving;
@@ -199,15 +194,15 @@ void CUnit::SetRotationSpeedDegrees(float degrees)
 
 void CUnit::SetUserAngleXDegrees(float degrees)
 {
-    m_fUserAngleX = degrees * Pi * 0.0055555557f;
+    m_fUserAngleX = degrees * kPi * 0.0055555557f;
 }
 
 void CUnit::SetUserAngleYDegrees(float degrees)
 {
-    m_fUserAngleY = degrees * Pi * 0.0055555557f;
+    m_fUserAngleY = degrees * kPi * 0.0055555557f;
 }
 
 void CUnit::SetUserAngleZDegrees(float degrees)
 {
-    m_fUserAngleZ = degrees * Pi * 0.0055555557f;
+    m_fUserAngleZ = degrees * kPi * 0.0055555557f;
 }

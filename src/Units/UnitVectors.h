@@ -5,6 +5,7 @@
 
 #include "Units/Path.h"
 #include "Units/Spline.h"
+#include "Utils/VectorMath.h"
 
 #include <d3dx9math.h>
 
@@ -35,12 +36,6 @@ inline float PlanarDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-inline float Distance3(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    const D3DXVECTOR3 d = a - b;
-    return D3DXVec3Length(&d);
-}
-
 inline bool IsUnset(const D3DXVECTOR3& v)
 {
     return v.x == UnsetValue && v.y == UnsetValue && v.z == UnsetValue;
@@ -50,15 +45,14 @@ inline bool IsUnset(const D3DXVECTOR3& v)
 // most step radians, the short way round; wanted itself once within reach.
 inline float StepHeadingToward(float heading, float wanted, float step)
 {
-    const float Pi = 3.1415927f, TwoPi = 6.2831855f;
     const float diff = std::fabs(wanted - heading);
-    if (step >= diff || step >= std::fabs(TwoPi - diff)) return wanted;
+    if (step >= diff || step >= std::fabs(kTwoPi - diff)) return wanted;
     if (wanted < heading) {
-        if (heading - wanted >= Pi) return heading + step;
+        if (heading - wanted >= kPi) return heading + step;
         return heading - step < wanted ? wanted : heading - step;
     }
     if (wanted > heading) {
-        if (wanted - heading >= Pi) return heading - step;
+        if (wanted - heading >= kPi) return heading - step;
         return heading + step > wanted ? wanted : heading + step;
     }
     return heading;

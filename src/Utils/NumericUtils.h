@@ -1,6 +1,9 @@
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 // The smallest whole number not below x.
 float CeilFloat(float x);
@@ -18,4 +21,21 @@ inline int ClampedCount(float value, int lowest, int highest)
     if (!(value >= static_cast<float>(lowest))) return lowest;
     if (value >= static_cast<float>(highest)) return highest;
     return static_cast<int>(value);
+}
+
+// A float as a whole number, truncated toward zero; values beyond int's range hold at its ends and not a number gives
+// 0 (a plain conversion of either is undefined).
+inline int TruncatedInt(float value)
+{
+    if (std::isnan(value)) return 0;
+    if (value <= float(INT_MIN)) return INT_MIN;
+    if (value >= float(INT_MAX)) return INT_MAX;
+    return int(value);
+}
+
+// A draw of the C library's generator as a fraction of 32767, its largest value under Windows: 0 to 1, both
+// included; seeding with srand repeats the sequence.
+inline float RandomFraction()
+{
+    return float(std::rand()) / 32767.0f;
 }

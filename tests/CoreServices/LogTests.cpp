@@ -1,4 +1,5 @@
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
 
 #include "TestFiles.h"
 
@@ -241,6 +242,16 @@ TEST(ExternLog, ForwardsTextToTheMainLogLiterally)
     const std::string strText = MainLog.GetText();
     EXPECT_NE(std::string::npos, strText.find(" - extern says 100%s %d\n"));
     EXPECT_EQ("", ExternLog.GetText());
+}
+
+TEST(LogLines, FailureLinesKeepTheirWording)
+{
+    MainLog.SetLineStart(true);
+    LogErrorLine("src/Graphics/TexMap", 482);
+    LogFailure("m_pSoundBuffer->Play", E_FAIL);
+    const std::string strText = MainLog.GetText();
+    EXPECT_NE(std::string::npos, strText.find(" - Error in src/Graphics/TexMap, line 482\n"));
+    EXPECT_NE(std::string::npos, strText.find(" - m_pSoundBuffer->Play FAILED: 80004005\n"));
 }
 
 // Any static initialiser may log: the main log is built before all of them.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 namespace {
 TEST(NumericUtils, Log2RoundedDownAndBitsNeeded)
 {
@@ -14,6 +17,17 @@ TEST(NumericUtils, Log2RoundedDownAndBitsNeeded)
         EXPECT_EQ(c.nLog2Floor, Log2Floor(c.nCount)) << c.nCount;
         EXPECT_EQ(c.nBits, BitsNeeded(c.nCount)) << c.nCount;
     }
+}
+
+TEST(NumericUtils, TruncatedIntHoldsAtIntsEnds)
+{
+    struct Case {
+        float value;
+        int expected;
+    };
+    for (const Case& c : {Case {2.9f, 2}, Case {-2.9f, -2}, Case {0.0f, 0}, Case {3e9f, INT_MAX}, Case {-3e9f, INT_MIN},
+                 Case {INFINITY, INT_MAX}, Case {-INFINITY, INT_MIN}, Case {std::nanf(""), 0}})
+        EXPECT_EQ(c.expected, TruncatedInt(c.value)) << c.value;
 }
 
 TEST(NumericUtils, CeilFloat)

@@ -1,6 +1,8 @@
 // When the loading screen draws a frame, with which percentage, and its colour rules.
 #include "D3DApplication/ScreensaverAppInclude/LoadingScreenMath.h"
 
+#include "Graphics/TextColor.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,8 +82,8 @@ TEST(TextScale, FollowsTheBackBufferWidth)
 
 TEST(Colours, RoundToBytesAndBack)
 {
-    EXPECT_EQ(0xFF8C8C8Cu, PackColour(0.549f, 0.549f, 0.549f, 1.0f));
-    EXPECT_EQ(0x80FF0000u, PackColour(2.0f, -1.0f, 0.0f, 0.5f));
+    EXPECT_EQ(0xFF8C8C8Cu, PackColor(0.549f, 0.549f, 0.549f, 1.0f));
+    EXPECT_EQ(0x80FF0000u, PackColor(2.0f, -1.0f, 0.0f, 0.5f));
     float rgba[4];
     UnpackColour(0x40FF8000u, rgba);
     EXPECT_FLOAT_EQ(1.0f, rgba[0]);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,7 @@ TEST(TextColor, ClampsAndRoundsEachChannel)
         BYTE out;
     };
     for (const Case& c : {Case {1.2f, 255}, Case {1.0f, 255}, Case {-0.1f, 0}, Case {0.0f, 0}, Case {0.5f, 128},
-                 Case {0.25f, 64}, Case {2.0f / 255, 2}})
+                 Case {0.25f, 64}, Case {2.0f / 255, 2}, Case {std::nanf(""), 0}})
         EXPECT_EQ(PackColorChannel(c.in), c.out) << c.in;
     EXPECT_EQ(PackColor(0.0f, 0.5f, 1.0f, 1.0f), 0xFF0080FFu);
 }

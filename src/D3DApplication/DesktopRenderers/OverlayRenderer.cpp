@@ -3,15 +3,11 @@
 #include "D3DApplication/DesktopRenderers/YuvPacking.h"
 #include "D3DApplication/d3dapp/SystemLibrary.h"
 #include "Utils/Log.h"
+#include "Utils/SafeRelease.h"
 
 #include <cstring>
 
 namespace {
-
-void ReleaseAndClear(IUnknown* pObject)
-{
-    if (pObject) pObject->Release();
-}
 
 const char* TrueFalse(bool value)
 {
@@ -197,14 +193,10 @@ HRESULT OverlayRenderer::RenderFrameBottomUp(const BYTE* pPixels)
 HRESULT OverlayRenderer::ReleaseObjects()
 {
     // The attached back buffer holds a reference of its own; surfaces go before their DirectDraw object.
-    ReleaseAndClear(pBackBuffer);
-    pBackBuffer = nullptr;
-    ReleaseAndClear(pOverlay);
-    pOverlay = nullptr;
-    ReleaseAndClear(pPrimary);
-    pPrimary = nullptr;
-    ReleaseAndClear(pDirectDraw);
-    pDirectDraw = nullptr;
+    SafeRelease(pBackBuffer);
+    SafeRelease(pOverlay);
+    SafeRelease(pPrimary);
+    SafeRelease(pDirectDraw);
     bInitialized = false;
     return S_OK;
 }

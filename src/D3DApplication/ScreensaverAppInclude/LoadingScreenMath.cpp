@@ -28,19 +28,6 @@ float TextScaleForWidth(UINT backBufferWidth, const TextScales& scales)
     return 1.0f;
 }
 
-BYTE ColourComponentToByte(float c)
-{
-    if (c >= 1.0f) return 255;
-    if (c <= 0.0f) return 0;
-    return static_cast<BYTE>(c * 255.0f + 0.5f);
-}
-
-D3DCOLOR PackColour(float r, float g, float b, float a)
-{
-    return D3DCOLOR_ARGB(
-            ColourComponentToByte(a), ColourComponentToByte(r), ColourComponentToByte(g), ColourComponentToByte(b));
-}
-
 void UnpackColour(D3DCOLOR colour, float (&rgba)[4])
 {
     rgba[0] = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;

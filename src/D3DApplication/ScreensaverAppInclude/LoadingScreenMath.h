@@ -24,7 +24,4 @@ struct TextScales {
 // The help-text factor for a back buffer of that width (1.0 above 1280).
 float TextScaleForWidth(UINT backBufferWidth, const TextScales& scales);
 
-// 0..1 to a byte: 255 from 1 up, 0 from 0 down, else rounded.
-BYTE ColourComponentToByte(float c);
-D3DCOLOR PackColour(float r, float g, float b, float a);
 void UnpackColour(D3DCOLOR colour, float (&rgba)[4]);

@@ -5,6 +5,7 @@
 #include "D3DApplication/ScreensaverAppInclude/LoadingScreenMath.h"
 #include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
 #include "Graphics/ResourceManager.h"
+#include "Graphics/TextColor.h"
 #include "Utils/DXErrorName.h"
 #include "Graphics/DXUtilDraw.h"
 #include "Utils/FormatString.h"
@@ -157,7 +158,7 @@ void CScreensaverApp::DrawLoadingFrame(BYTE percent)
 
     if (!m_bWallpaperMode) {
         const float* c = m_Loading.HelpColour;
-        DrawHotkeyList(PackColour(c[0], c[1], c[2], c[3]), 37, 645, 15);
+        DrawHotkeyList(PackColor(c[0], c[1], c[2], c[3]), 37, 645, 15);
     }
 
     cache->PushStates();
@@ -179,9 +180,9 @@ void CScreensaverApp::DrawLoadingFrame(BYTE percent)
     const float barLeft = 330.0f * sx;
     const float* bg = m_Loading.BarBackground;
     const float* fg = m_Loading.BarForeground;
-    DrawScreenQuad(m_pd3dDevice, barLeft, barTop, 470.0f * sx, barBottom, PackColour(bg[0], bg[1], bg[2], bg[3]));
+    DrawScreenQuad(m_pd3dDevice, barLeft, barTop, 470.0f * sx, barBottom, PackColor(bg[0], bg[1], bg[2], bg[3]));
     DrawScreenQuad(m_pd3dDevice, barLeft, barTop, barLeft + 140.0f * sx * static_cast<float>(percent) / 100.0f,
-            barBottom, PackColour(fg[0], fg[1], fg[2], fg[3]));
+            barBottom, PackColor(fg[0], fg[1], fg[2], fg[3]));
 
     DrawLoadingExtras();
     m_Text.Draw();

@@ -9,6 +9,7 @@
 #include "Sound/SoundVolume.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
 
 #include <cstring>
 
@@ -53,7 +54,7 @@ void CScreensaverApp::InitSounds()
                     if (SUCCEEDED(SetDistanceFactor(factor)))
                         LogPrintf(&MainLog, " SetDistanceFactor: %f\n", static_cast<double>(factor));
                     else
-                        LogPrintf(&MainLog, "Error in %s, line %u\n", __FILE__, static_cast<unsigned>(__LINE__));
+                        LogErrorLine(__FILE__, __LINE__);
                 }
             }
         } else if (!disabled) {
@@ -86,9 +87,9 @@ SoundObject* CScreensaverApp::LoadSound(const char* name, bool positional, bool 
         if (name && *name) LogPrintf(&MainLog, "Loading sound %s\n", name);
         const int kind = name ? ReaderTypeForName(name) : SoundObject::kOgg;
         if (FAILED(sound->Create(0, name ? name : "", kind, positional, frequencyControl)))
-            LogPrintf(&MainLog, "Error in %s, line %u\n", __FILE__, static_cast<unsigned>(__LINE__));
+            LogErrorLine(__FILE__, __LINE__);
         else if (FAILED(sound->SetVolume(GetVolumeSetting("SoundsVolumePercentage"))))
-            LogPrintf(&MainLog, "Error in %s, line %u\n", __FILE__, static_cast<unsigned>(__LINE__));
+            LogErrorLine(__FILE__, __LINE__);
     }
     if (m_Sounds.empty() && sound->GetBuffer()) {
         // The first sound plays once in silence, so the mixer is warm when the run begins.

@@ -6,6 +6,7 @@
 #include "D3DApplication/d3dapp/SystemLibrary.h"
 #include "D3DApplication/d3dapp/TestingModeSwitch.h"
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
 #include "Utils/Timer.h"
 
 #include <ddraw.h>
@@ -251,7 +252,7 @@ void CD3DApplication::GetModuleFolder(char* buffer, DWORD size)
 
 void CD3DApplication::CallProcessErrorCallback(const char* file, unsigned line)
 {
-    LogPrintf(&MainLog, "Error in %s, line %u\n", file, line);
+    LogErrorLine(file, line);
     if (g_pfnProcessErrorCallback) g_pfnProcessErrorCallback();
 }
 

@@ -7,6 +7,7 @@
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/Screenshot.h"
+#include "Graphics/TextColor.h"
 #include "Utils/DXUtil.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
@@ -22,12 +23,6 @@ namespace {
 
 constexpr DWORD kTestingFramesPerSecond = 25;
 constexpr float kTestingFrameStep = 0.04f;
-
-DWORD ToColourChannel(float value)
-{
-    const float clamped = std::min(1.0f, std::max(0.0f, value));
-    return static_cast<DWORD>(clamped * 255.0f + 0.5f);
-}
 
 } // namespace
 
@@ -151,8 +146,7 @@ void CD3DApplication::DrawFadeQuad(IDirect3DDevice9* pDevice, const float colour
         float x, y, z, rhw;
         D3DCOLOR colour;
     };
-    const D3DCOLOR argb = (ToColourChannel(colour[3]) << 24) | (ToColourChannel(colour[0]) << 16)
-            | (ToColourChannel(colour[1]) << 8) | ToColourChannel(colour[2]);
+    const D3DCOLOR argb = PackColor(colour[0], colour[1], colour[2], colour[3]);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     const FadeVertex vertices[4] = {

@@ -11,6 +11,7 @@
 #include "Utils/DXErrorName.h"
 #include "Graphics/DXUtilDraw.h"
 #include "Utils/Log.h"
+#include "Utils/SafeRelease.h"
 
 #include <d3dx9.h>
 
@@ -36,17 +37,11 @@ void ReleaseManaged(CManagedTexture*& pTexture)
 }
 #pragma GCC diagnostic pop
 
-template <typename T> void ReleaseCom(T*& pObject)
-{
-    if (pObject) pObject->Release();
-    pObject = nullptr;
-}
-
 void LogAssemblerErrors(ID3DXBuffer*& pErrors)
 {
     if (pErrors && pErrors->GetBufferSize() > 0)
         LogPrintf(&MainLog, "%s\n", static_cast<const char*>(pErrors->GetBufferPointer()));
-    ReleaseCom(pErrors);
+    SafeRelease(pErrors);
 }
 
 // The overlay shader: a file beside the program replaces the embedded one.
@@ -64,7 +59,7 @@ IDirect3DPixelShader9* LoadOverlayShader(IDirect3DDevice9* pDevice)
     if (FAILED(hr)) {
         // What was wrong with the file beside the program is worth a line before the embedded one takes over.
         LogAssemblerErrors(pErrors);
-        ReleaseCom(pCode);
+        SafeRelease(pCode);
         hr = D3DXAssembleShaderFromResourceA(
                 GetModuleHandleA(nullptr), kOverlayShaderName, nullptr, nullptr, 0, &pCode, &pErrors);
     }
@@ -78,7 +73,7 @@ IDirect3DPixelShader9* LoadOverlayShader(IDirect3DDevice9* pDevice)
     } else {
         LogPrintf(&MainLog, "Failed to assemble overlay shader.\n");
     }
-    ReleaseCom(pCode);
+    SafeRelease(pCode);
     return pShader;
 }
 
@@ -99,7 +94,7 @@ HRESULT CD3DApplication::SetupRenderToDesktop()
         return E_FAIL;
     }
 
-    ReleaseCom(m_pDesktopReadback);
+    SafeRelease(m_pDesktopReadback);
     HRESULT hr = m_pd3dDevice->CreateTexture(
             width, height, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &m_pDesktopReadback, nullptr);
     if (FAILED(hr)) {
@@ -135,7 +130,7 @@ HRESULT CD3DApplication::SetupRenderToDesktop()
         return hrInit;
     }
 
-    ReleaseCom(m_pOverlayShader);
+    SafeRelease(m_pOverlayShader);
     m_pOverlayShader = LoadOverlayShader(m_pd3dDevice);
     if (m_pOverlayShader) m_pDesktopOutput->UseShaderMode();
     return hr;
@@ -197,7 +192,7 @@ HRESULT CD3DApplication::PresentToDesktop()
         if (SUCCEEDED(hr)) hr = m_pd3dDevice->SetDepthStencilSurface(pDepth);
         pOverlaySurface->Release();
         if (FAILED(hr)) {
-            ReleaseCom(pDepth);
+            SafeRelease(pDepth);
             pReadback->Release();
             return ReportDesktopError(
                     hr, "Wallpaper render error: failed to set render target or set depth stencil surface.\n");
@@ -271,7 +266,7 @@ HRESULT CD3DApplication::PresentToDesktop()
                         "Wallpaper render error: failed to restore render target or depth stencil surface.\n");
         }
     }
-    ReleaseCom(pDepth);
+    SafeRelease(pDepth);
     return hr;
 }
 
@@ -319,8 +314,8 @@ void CD3DApplication::ReleaseDesktopOutput()
 
 void CD3DApplication::ReleaseDesktopDeviceObjects()
 {
-    ReleaseCom(m_pOverlayShader);
-    ReleaseCom(m_pDesktopReadback);
+    SafeRelease(m_pOverlayShader);
+    SafeRelease(m_pDesktopReadback);
     ReleaseManaged(m_pOverlayTarget);
     ReleaseManaged(m_pDesktopTexture);
 }

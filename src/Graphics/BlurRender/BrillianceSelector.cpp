@@ -3,6 +3,7 @@
 #include "Graphics/BlurRender/StreakBlur.h"
 
 #include "Graphics/BlurRender/BlurTextures.h"
+#include "Graphics/BlurRender/SavedTargets.h"
 
 #include "Graphics/ManagedTexture.h"
 #include "Graphics/ResourceManager.h"
@@ -158,17 +159,8 @@ void CBrillianceSelector::DrawQuad(const RECT& rect)
 HRESULT CBrillianceSelector::Render()
 {
     if (!m_bValid) return E_FAIL;
-    IDirect3DSurface9* surface = nullptr;
-    if (SUCCEEDED(m_pDevice->GetRenderTarget(0, &surface))) {
-        m_pSavedTarget = surface;
-        surface->Release();
-    }
-    if (SUCCEEDED(m_pDevice->GetDepthStencilSurface(&surface))) {
-        m_pSavedDepth = surface;
-        surface->Release();
-    } else {
-        m_pSavedDepth = nullptr;
-    }
+    // When the device gives no render target, the back buffer noted at construction goes back.
+    NoteCurrentTargets(m_pDevice, m_pSavedTarget, m_pSavedDepth);
 
     IDirect3DSurface9* level0 = nullptr;
     HRESULT hr = m_pDestination ? m_pDestination->GetSurfaceLevel(0, &level0) : E_FAIL;

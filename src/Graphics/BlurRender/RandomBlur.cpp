@@ -3,11 +3,13 @@
 #include "Graphics/BlurRender/RandomBlur.h"
 
 #include "Graphics/BlurRender/BlurTextures.h"
+#include "Graphics/BlurRender/SavedTargets.h"
 
 #include "Graphics/ManagedTexture.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TextColor.h"
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,11 +42,6 @@ TotalBlurCurve& Curve()
 {
     static TotalBlurCurve curve;
     return curve;
-}
-
-void LogErrorLine(unsigned line)
-{
-    LogPrintf(&MainLog, "Error in %s, line %u\n", kSourcePath, line);
 }
 
 float Uniform(float low, float high)
@@ -111,14 +108,14 @@ void CRandomBlur::Construct(IDirect3DDevice9* device, IDirect3DTexture9* source,
     if (SUCCEEDED(device->GetRenderTarget(0, &surface))) {
         surface->Release();
     } else {
-        LogErrorLine(612);
+        LogErrorLine(kSourcePath, 612);
         m_bValid = false;
     }
     surface = nullptr;
     if (SUCCEEDED(device->GetDepthStencilSurface(&surface))) {
         surface->Release();
     } else {
-        LogErrorLine(619);
+        LogErrorLine(kSourcePath, 619);
         m_bValid = false;
     }
     device->GetViewport(&m_savedViewport);
@@ -212,7 +209,7 @@ DWORD CRandomBlur::GetTextureFVF(int count)
 
 HRESULT CRandomBlur::Invalidate(unsigned line, HRESULT hr)
 {
-    LogErrorLine(line);
+    LogErrorLine(kSourcePath, line);
     m_bValid = false;
     return hr;
 }
@@ -221,18 +218,9 @@ IDirect3DTexture9* CRandomBlur::Render()
 {
     if (!m_bValid) return nullptr;
 
-    IDirect3DSurface9* surface = nullptr;
-    if (FAILED(m_pDevice->GetRenderTarget(0, &surface))) {
+    if (FAILED(NoteCurrentTargets(m_pDevice, m_pSavedTarget, m_pSavedDepth))) {
         m_bValid = false;
         return nullptr;
-    }
-    m_pSavedTarget = surface;
-    surface->Release(); // the device keeps it alive until RestoreTargets
-    surface = nullptr;
-    m_pSavedDepth = nullptr;
-    if (SUCCEEDED(m_pDevice->GetDepthStencilSurface(&surface))) {
-        m_pSavedDepth = surface;
-        surface->Release();
     }
     if (FAILED(m_pDevice->GetViewport(&m_savedViewport))) {
         m_bValid = false;
@@ -248,7 +236,7 @@ IDirect3DTexture9* CRandomBlur::Render()
     cache->PushStates();
     IDirect3DTexture9* result = nullptr;
     if (FAILED(RenderIteration(m_pSource, m_pTargets[0]->GetTexture(), 0))) {
-        LogErrorLine(1097);
+        LogErrorLine(kSourcePath, 1097);
         m_bValid = false;
         RestoreTargets();
         cache->PopStates();
@@ -256,7 +244,7 @@ IDirect3DTexture9* CRandomBlur::Render()
     }
     for (int i = 1; i < m_nIterations; ++i) {
         if (FAILED(RenderIteration(m_pTargets[(i + 1) % 2]->GetTexture(), m_pTargets[i % 2]->GetTexture(), i))) {
-            LogErrorLine(1106);
+            LogErrorLine(kSourcePath, 1106);
             m_bValid = false;
             RestoreTargets();
             cache->PopStates();

@@ -3,6 +3,7 @@
 #include "Graphics/BlurRender/StreakBlur.h"
 
 #include "Graphics/BlurRender/BlurTextures.h"
+#include "Graphics/BlurRender/SavedTargets.h"
 
 #include "Graphics/ManagedTexture.h"
 #include "Graphics/RenderToTexture/RenderToTexture.h"
@@ -10,6 +11,7 @@
 #include "Graphics/TextColor.h"
 #include "Graphics/DXUtilDraw.h"
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
 
 namespace {
 
@@ -81,7 +83,7 @@ CStreakBlur::~CStreakBlur()
 
 HRESULT CStreakBlur::Invalidate(unsigned line, HRESULT hr)
 {
-    LogPrintf(&MainLog, "Error in %s, line %u\n", kStreakBlurSourcePath, line);
+    LogErrorLine(kStreakBlurSourcePath, line);
     m_bValid = false;
     return hr;
 }
@@ -105,17 +107,9 @@ HRESULT CStreakBlur::BeginCapture()
 {
     if (!m_bValid) return E_FAIL;
     m_pDevice->GetViewport(&m_savedViewport);
-    IDirect3DSurface9* surface = nullptr;
-    HRESULT hr = m_pDevice->GetRenderTarget(0, &surface);
+    HRESULT hr = NoteCurrentTargets(m_pDevice, m_pSavedTarget, m_pSavedDepth);
     if (FAILED(hr)) return Invalidate(209, hr);
-    surface->GetDesc(&m_backBufferDesc);
-    m_pSavedTarget = surface;
-    surface->Release(); // the device keeps it until Render puts it back
-    m_pSavedDepth = nullptr;
-    if (SUCCEEDED(m_pDevice->GetDepthStencilSurface(&surface))) {
-        m_pSavedDepth = surface;
-        surface->Release();
-    }
+    m_pSavedTarget->GetDesc(&m_backBufferDesc);
     IDirect3DTexture9* capture = m_pCapture->GetTexture();
     IDirect3DSurface9* level0 = nullptr;
     hr = capture ? capture->GetSurfaceLevel(0, &level0) : E_FAIL;

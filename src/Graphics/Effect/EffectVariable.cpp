@@ -2,6 +2,7 @@
 #include "Engine/Effect/EffectVariable.h"
 
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
 
 #include <cstring>
 
@@ -93,6 +94,6 @@ void EffectVariable::Dump() const
             DumpMatrixRows(m_matrixArray + 16 * i, first.c_str(), "                  ");
         }
         break;
-    default: LogPrintf(&MainLog, "Error in %s, line %u\n", "include/Engine/Effect", 86u); break;
+    default: LogErrorLine("include/Engine/Effect", 86); break;
     }
 }

@@ -7,25 +7,16 @@
 #include "Graphics/TextColor.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
+#include "Utils/SafeRelease.h"
 
 namespace {
 
 const char kSourcePath[] = "src/Graphics/RenderToTexture";
 
-void LogErrorLine(unsigned line)
-{
-    LogPrintf(&MainLog, "Error in %s, line %u\n", kSourcePath, line);
-}
-
 bool HasStencil(D3DFORMAT format)
 {
     return format == D3DFMT_D24S8 || format == D3DFMT_D24FS8 || format == D3DFMT_D24X4S4;
-}
-
-template <class T> void ReleaseAndClear(T*& p)
-{
-    if (p) p->Release();
-    p = nullptr;
 }
 
 } // namespace
@@ -39,10 +30,10 @@ CRenderToTexture::~CRenderToTexture()
 
 void CRenderToTexture::Release()
 {
-    ReleaseAndClear(m_pSavedTarget);
-    ReleaseAndClear(m_pSavedDepth);
+    SafeRelease(m_pSavedTarget);
+    SafeRelease(m_pSavedDepth);
     ReleaseResources();
-    ReleaseAndClear(m_pDevice);
+    SafeRelease(m_pDevice);
     m_bCreated = false;
 }
 
@@ -58,7 +49,7 @@ void CRenderToTexture::ReleaseColourTexture()
 {
     if (!m_pTexture) return;
     if (CResourceManager* manager = CResourceManager::Existing()) manager->OnCreatedTextureReleased(m_pTexture);
-    ReleaseAndClear(m_pTexture);
+    SafeRelease(m_pTexture);
 }
 
 void CRenderToTexture::ReleaseDepthSurface()
@@ -81,7 +72,7 @@ void CRenderToTexture::OnLostDevice()
 
 HRESULT CRenderToTexture::Fail(unsigned line, HRESULT hr)
 {
-    LogErrorLine(line);
+    LogErrorLine(kSourcePath, line);
     m_bCreated = false;
     return hr;
 }
@@ -102,7 +93,7 @@ HRESULT CRenderToTexture::Create(IDirect3DDevice9* device, bool useDepth, UINT w
     m_bUseDepth = useDepth;
     ReleaseResources();
     device->AddRef();
-    ReleaseAndClear(m_pDevice);
+    SafeRelease(m_pDevice);
     m_pDevice = device;
 
     HRESULT hr = device->GetViewport(&m_savedViewport);
@@ -135,7 +126,7 @@ HRESULT CRenderToTexture::Create(IDirect3DDevice9* device, bool useDepth, UINT w
         hr = GetDepthStencil(m_width, m_height, depthDesc.Format, &m_pDepthSurface);
         if (FAILED(hr)) hr = GetDepthStencil(m_width, m_height, D3DFMT_D16, &m_pDepthSurface);
         if (FAILED(hr)) {
-            LogErrorLine(333);
+            LogErrorLine(kSourcePath, 333);
             deviceDepth->Release();
             ReleaseColourTexture();
             return hr;
@@ -169,7 +160,7 @@ HRESULT CRenderToTexture::CreateTexture()
         m_pTexture = nullptr;
         m_bCreated = false;
         LogPrintf(&MainLog, "error %x - %s\n", unsigned(hr), GetDXErrorName(hr));
-        LogErrorLine(559);
+        LogErrorLine(kSourcePath, 559);
         return hr;
     }
 
@@ -192,7 +183,7 @@ HRESULT CRenderToTexture::CreateTexture()
         m_pTexture = nullptr;
         m_bCreated = false;
         LogPrintf(&MainLog, "error %x\n", unsigned(hr));
-        LogErrorLine(583);
+        LogErrorLine(kSourcePath, 583);
         return hr;
     }
     m_pTexture->GetLevelDesc(0, &desc);
@@ -238,13 +229,13 @@ HRESULT CRenderToTexture::Begin(bool clear)
 
     HRESULT hr = m_pDevice->GetViewport(&m_savedViewport);
     if (FAILED(hr)) return Fail(379, hr);
-    ReleaseAndClear(m_pSavedTarget);
+    SafeRelease(m_pSavedTarget);
     hr = m_pDevice->GetRenderTarget(0, &m_pSavedTarget);
     if (FAILED(hr)) return Fail(386, hr);
-    ReleaseAndClear(m_pSavedDepth);
+    SafeRelease(m_pSavedDepth);
     hr = m_pDevice->GetDepthStencilSurface(&m_pSavedDepth);
     if (FAILED(hr)) {
-        ReleaseAndClear(m_pSavedTarget);
+        SafeRelease(m_pSavedTarget);
         return Fail(393, hr);
     }
 
@@ -286,8 +277,8 @@ HRESULT CRenderToTexture::End()
     HRESULT hr = m_pDevice->SetRenderTarget(0, m_pSavedTarget);
     if (SUCCEEDED(hr)) hr = m_pDevice->SetDepthStencilSurface(m_pSavedDepth);
     if (FAILED(hr)) return Fail(454, hr);
-    ReleaseAndClear(m_pSavedTarget);
-    ReleaseAndClear(m_pSavedDepth);
+    SafeRelease(m_pSavedTarget);
+    SafeRelease(m_pSavedDepth);
     hr = m_pDevice->SetViewport(&m_savedViewport);
     if (FAILED(hr)) return Fail(464, hr);
     return S_OK;

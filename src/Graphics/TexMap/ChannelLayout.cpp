@@ -2,6 +2,7 @@
 #include "Graphics/TexMap/ChannelLayout.h"
 
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
 
 namespace {
 const char SourcePath[] = "src/Graphics/TexMap";
@@ -63,12 +64,12 @@ void LuminanceToAlpha(IDirect3DTexture9* texture, bool threshold)
         if (FAILED(texture->GetLevelDesc(level, &desc))) continue;
         const ChannelLayout layout = GetChannelLayout(desc.Format);
         if (layout.bitsPerTexel == 0) {
-            LogPrintf(&MainLog, "Error in %s, line %u\n", SourcePath, 482u);
+            LogErrorLine(SourcePath, 482);
             return;
         }
         D3DLOCKED_RECT locked;
         if (FAILED(texture->LockRect(level, &locked, nullptr, 0))) {
-            LogPrintf(&MainLog, "Error in %s, line %u\n", SourcePath, 540u);
+            LogErrorLine(SourcePath, 540);
             continue;
         }
         const uint32_t alphaLargest = layout.alphaMask >> layout.alphaShift;
@@ -111,12 +112,12 @@ void CombineDiffuseAndAlpha(const std::string& diffuseName, const std::string& a
         }
         const ChannelLayout ld = GetChannelLayout(diffuseDesc.Format);
         if (ld.bitsPerTexel == 0) {
-            LogPrintf(&MainLog, "Error in %s, line %u\n", SourcePath, 573u);
+            LogErrorLine(SourcePath, 573);
             return;
         }
         const ChannelLayout la = GetChannelLayout(alphaDesc.Format);
         if (la.bitsPerTexel == 0) {
-            LogPrintf(&MainLog, "Error in %s, line %u\n", SourcePath, 580u);
+            LogErrorLine(SourcePath, 580);
             return;
         }
         // The 8-bit A8 layout has no colour to take or give.
@@ -124,7 +125,7 @@ void CombineDiffuseAndAlpha(const std::string& diffuseName, const std::string& a
 
         D3DLOCKED_RECT d, a;
         if (FAILED(diffuseTexture->LockRect(level, &d, nullptr, 0))) {
-            LogPrintf(&MainLog, "Error in %s, line %u\n", SourcePath, 694u);
+            LogErrorLine(SourcePath, 694);
             continue;
         }
         if (FAILED(alphaTexture->LockRect(level, &a, nullptr, 0))) {

@@ -9,6 +9,7 @@
 #include "Graphics/TexMap/TextureLoading.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
 
 namespace {
 const char kEnvironmentMapSourcePath[] = "src/Graphics/TexMap";
@@ -112,7 +113,7 @@ IDirect3DBaseTexture9* EnvironmentMap::LoadTexture(
         const HRESULT hr = CreateTextureFromMemory(
                 image.data, image.size, info.width, info.height, 1, format, TextureLoadFilter, &flat);
         if (FAILED(hr)) {
-            LogPrintf(&MainLog, "Error in %s, line %u\n", kEnvironmentMapSourcePath, 1080u);
+            LogErrorLine(kEnvironmentMapSourcePath, 1080);
             LogPrintf(&MainLog, "Error creating EnvironmentMap %s: %s\n", info.name.c_str(), GetDXErrorName(hr));
         }
         if (plain) return flat;
@@ -138,7 +139,7 @@ IDirect3DBaseTexture9* EnvironmentMap::LoadTexture(
         hr = D3DXLoadSurfaceFromFileInMemory(
                 surface, nullptr, nullptr, image.data, image.size, nullptr, D3DX_DEFAULT, 0, nullptr);
     if (FAILED(hr)) {
-        LogPrintf(&MainLog, "Error in %s, line %u\n", kEnvironmentMapSourcePath, 1106u);
+        LogErrorLine(kEnvironmentMapSourcePath, 1106);
         LogPrintf(&MainLog, "Error: %s\n", GetDXErrorName(hr));
     }
     if (surface) surface->Release();

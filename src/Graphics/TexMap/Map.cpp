@@ -2,6 +2,8 @@
 // texture-transform animation.
 #include "Graphics/TexMap/Map.h"
 
+#include "Utils/NumericUtils.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -19,7 +21,7 @@ Map::Map() : m_frameTimer(1.0f, 0.0f, GetGlobalTimer()), m_transformTimer(1.0f, 
     for (float& value : m_parameters.values) value = 0.0f;
     // The draws go to floats 4, 7, 5, 8, 6, 9 in this order.
     static const int drawOrder[6] = {4, 7, 5, 8, 6, 9};
-    for (int index : drawOrder) m_parameters.values[index] = static_cast<float>(rand()) / 32767.0f * 1000.0f;
+    for (int index : drawOrder) m_parameters.values[index] = RandomFraction() * 1000.0f;
     D3DXMatrixIdentity(&m_transform);
 }
 

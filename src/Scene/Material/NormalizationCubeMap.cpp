@@ -2,6 +2,7 @@
 #include "Scene/Material/NormalizationCubeMap.h"
 
 #include "Graphics/ResourceManager.h"
+#include "Graphics/TextColor.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
 
@@ -15,10 +16,7 @@ bool g_bFailed = false;
 
 BYTE ToByte(float component)
 {
-    const float value = component * 0.5f + 0.5f;
-    if (value >= 1.0f) return 255;
-    if (value <= 0.0f) return 0;
-    return (BYTE)(value * 255.0f + 0.5f);
+    return PackColorChannel(component * 0.5f + 0.5f);
 }
 
 D3DXVECTOR3 FaceDirection(int face, float s, float t)

@@ -1,6 +1,8 @@
 #include "Utils/TuningControl/TuningValue.h"
 
 #include "Utils/Log.h"
+#include "Utils/LogLines.h"
+#include "Utils/NumericUtils.h"
 #include "Utils/TuningControl/TuningTextScanner.h"
 
 #include <algorithm>
@@ -17,13 +19,6 @@ float PowerOfTen(int exponent)
 }
 
 const float TrueThreshold = 1e-10f;
-
-int TruncateToInt(float value)
-{
-    if (!(value > static_cast<float>(INT_MIN))) return INT_MIN;
-    if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
-    return static_cast<int>(value);
-}
 
 std::string Printf(const char* format, double value)
 {
@@ -89,7 +84,7 @@ void TuningControl::CValue::Clamp()
 
 int TuningControl::CValue::GetInt() const
 {
-    return TruncateToInt(m_fValue);
+    return TruncatedInt(m_fValue);
 }
 
 bool TuningControl::CValue::IsTrue() const
@@ -132,10 +127,10 @@ std::string TuningControl::CValue::FormatValue() const
     }
     switch (m_pFormat->kind) {
     case ValueKind::Float: return Printf("%.10f", m_fValue);
-    case ValueKind::Int: return std::to_string(TruncateToInt(m_fValue));
+    case ValueKind::Int: return std::to_string(TruncatedInt(m_fValue));
     case ValueKind::Bool: return IsTrue() ? "true" : "false";
     }
-    LogPrintf(&MainLog, "Error in %s, line %u\n", __FILE__, static_cast<unsigned>(__LINE__));
+    LogErrorLine(__FILE__, __LINE__);
     return std::string();
 }
 

@@ -1,0 +1,51 @@
+// The grass and leaf programs' wind wave: tuning defaults and constant rows.
+#include "App/WindWave.h"
+
+#include "DrawingUtils/D3DUtil.h"
+
+namespace {
+
+void SetRow(IDirect3DDevice9* device, UINT reg, const D3DXVECTOR4& row)
+{
+    device->SetVertexShaderConstantF(reg, &row.x, 1);
+}
+
+} // namespace
+
+const WindWaveVector kWindWaveVectors[kWindWaveVectorCount] = {
+        {".WaveDirX", &WindWave::dirX, {-0.004f, 0.001f, 0.005f, 0.008f}},
+        {".WaveDirY", &WindWave::dirY, {0.004f, 0.001f, 0.005f, -0.002f}},
+        {".WaveSpeed", &WindWave::speed, {0.3f, 0.3f, 0.3f, 0.3f}},
+        {".LightingWaveScale", &WindWave::lightingWaveScale, {0.1f, 0.1f, 0.1f, 0.1f}},
+        {".LightingScaleBias", &WindWave::lightingScaleBias, {0.5f, 0.9f, 0.4f, 0.4f}},
+};
+
+void WindWave::SetDistort(float x, float y, float z)
+{
+    distortX = D3DXVECTOR4(x, x, x, x);
+    distortY = D3DXVECTOR4(y, y, y, y);
+    distortZ = D3DXVECTOR4(z, z, z, z);
+}
+
+void SetWindWaveConstants(IDirect3DDevice9* device, float time, const D3DXMATRIX& worldViewProjection,
+        const WindWave& wave, bool withLighting)
+{
+    SetRow(device, 0, D3DXVECTOR4(0.0f, 0.5f, 1.0f, 2.0f));
+    SetRow(device, 1, D3DXVECTOR4(time, 0.0f, 0.0f, 0.0f));
+    D3DUtil_SetVertexShaderMatrix(device, 4, worldViewProjection);
+    // The first term is not -1/6: the series is bent to stay near the sine over the whole period.
+    SetRow(device, 8, D3DXVECTOR4(-0.16161616f, 0.0083333002f, -0.00019840999f, 0.0000027557310f));
+    // Stretches the phase's fraction so that the series meets itself where the fraction wraps.
+    SetRow(device, 10, D3DXVECTOR4(1.07f, 0.0f, 0.0f, 0.0f));
+    SetRow(device, 11, wave.distortX);
+    SetRow(device, 12, wave.distortY);
+    SetRow(device, 13, wave.distortZ);
+    SetRow(device, 14, wave.dirX);
+    SetRow(device, 15, wave.dirY);
+    SetRow(device, 16, wave.speed);
+    SetRow(device, 17, D3DXVECTOR4(4.0f, D3DX_PI / 2.0f, D3DX_PI, 2.0f * D3DX_PI));
+    if (withLighting) {
+        SetRow(device, 18, wave.lightingWaveScale);
+        SetRow(device, 19, wave.lightingScaleBias);
+    }
+}

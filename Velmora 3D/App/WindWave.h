@@ -1,0 +1,37 @@
+// The wind wave the grass and leaf vertex programs bend their vertices by: its
+// vectors, their tuning names and defaults, and the constant rows the programs
+// share.
+#pragma once
+
+#include <d3d9.h>
+#include <d3dx9math.h>
+
+struct WindWave {
+    D3DXVECTOR4 distortX {0, 0, 0, 0};
+    D3DXVECTOR4 distortY {0, 0, 0, 0};
+    D3DXVECTOR4 distortZ {0, 0, 0, 0};
+    D3DXVECTOR4 dirX {0, 0, 0, 0};
+    D3DXVECTOR4 dirY {0, 0, 0, 0};
+    D3DXVECTOR4 speed {0, 0, 0, 0};
+    D3DXVECTOR4 lightingWaveScale {0, 0, 0, 0};
+    D3DXVECTOR4 lightingScaleBias {0, 0, 0, 0};
+
+    // Each distortion vector gets its value in all four components.
+    void SetDistort(float x, float y, float z);
+};
+
+// A wave vector tuned as four values "<prefix><name>.X" to ".W".
+struct WindWaveVector {
+    const char* name;
+    D3DXVECTOR4 WindWave::*field;
+    D3DXVECTOR4 defaults;
+};
+constexpr int kWindWaveVectorCount = 5;
+extern const WindWaveVector kWindWaveVectors[kWindWaveVectorCount];
+
+// The rows every wave program reads: 0 (0, 0.5, 1, 2), 1 (the time), 4 to 7
+// (world × view × projection), 8 (the sine series), 10 (the fraction fix-up),
+// 11 to 13 (distortion), 14 and 15 (directions), 16 (speed), 17 (angles) and,
+// with lighting, 18 and 19 (the lighting wave's scale and scale-bias).
+void SetWindWaveConstants(IDirect3DDevice9* device, float time, const D3DXMATRIX& worldViewProjection,
+        const WindWave& wave, bool withLighting);
