@@ -4,6 +4,8 @@
 // must not be, and the lights an object's drawing switches off.
 #include "SceneDrawingFixture.h"
 
+#include "Scene/Glow/Glow.h"
+
 #include <LogCapture.h>
 
 using namespace SceneDrawing;
@@ -217,8 +219,9 @@ TEST_F(SceneDrawingTest, DISABLED_AnAlphaMappedOccluderKeepsItsHolesAtItsOwnAlph
         ASSERT_NE(nullptr, leaf);
         Material* own = leaf->GetMesh(0)->GetMaterial();
 
+        Glow glow;
         device.BeginFrame(D3DCOLOR_XRGB(0, 0, 255));
-        leaf->RenderOccluderMesh(m_pDevice, 0);
+        leaf->RenderOccluderMesh(m_pDevice, 0, glow.GetOccluderMaterial(), glow.GetAlphaOccluderMaterial());
         device.EndFrame();
         const RECT area = ScreenRect("Leaf");
         if (c.covered)
