@@ -120,6 +120,8 @@ protected:
         // The child is a whole test program started under Wine, minutes late on a loaded machine.
         if (bStarted) {
             EXPECT_TRUE(WaitForFileToAppear(m_strOutput, 180000)) << "the child wrote nothing";
+            // Under Wine the file was once seen before its bytes: read it once the child has ended.
+            EXPECT_TRUE(WaitForProcessesToEnd("Core Services Child.exe", 180000));
         }
         return ReadWholeFile(m_strOutput);
     }
