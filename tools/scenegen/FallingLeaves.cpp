@@ -45,8 +45,10 @@ woodland::Mesh MakeFoldedLeaf(const LeafLook& look)
     const float c = std::cos(look.fold), s = std::sin(look.fold), hw = look.width / 2, hh = look.height / 2;
     const woodland::Vec3 up = V(0, look.height, 0);
     // Left half: from its raised outer edge down to the midrib.
-    woodland::AddCard(m, V(-hw * c / 2, -hh, hw * s / 2), up, V(hw * c, 0, -hw * s), V(s, 0, c), 0.0f, 0.5f, 0, 1);
-    woodland::AddCard(m, V(hw * c / 2, -hh, hw * s / 2), up, V(hw * c, 0, hw * s), V(-s, 0, c), 0.5f, 1.0f, 0, 1);
+    woodland::AddCard(m, V(-hw * c / 2, -hh, hw * s / 2), up, V(hw * c, 0, -hw * s), V(s, 0, c), 0.0f, 0.5f, 0, 1,
+            woodland::CardFaces::Both);
+    woodland::AddCard(m, V(hw * c / 2, -hh, hw * s / 2), up, V(hw * c, 0, hw * s), V(-s, 0, c), 0.5f, 1.0f, 0, 1,
+            woodland::CardFaces::Both);
     return m;
 }
 

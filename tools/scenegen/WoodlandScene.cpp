@@ -19,6 +19,8 @@ namespace {
 
 const float kPi = 3.14159265f;
 const int kTreeVariants = 4;
+// Trees nearer than this to the cameras' places and glides carry the full detail.
+const float kFullTreeReach = 16.0f;
 
 struct Viewpoint {
     Vec3 eye, target;
@@ -158,6 +160,21 @@ private:
     std::string* m_problem;
 };
 
+// How near a point comes to where the camera can be: at a viewpoint or gliding on the straight line between two.
+float DistanceToCameraPaths(float x, float y)
+{
+    float nearest = 1e9f;
+    for (const Viewpoint& a : kViewpoints)
+        for (const Viewpoint& b : kViewpoints) {
+            const float dx = b.eye.x - a.eye.x, dy = b.eye.y - a.eye.y;
+            const float lengthSq = dx * dx + dy * dy;
+            float t = lengthSq > 0 ? ((x - a.eye.x) * dx + (y - a.eye.y) * dy) / lengthSq : 0;
+            t = std::min(1.0f, std::max(0.0f, t));
+            nearest = std::min(nearest, std::hypot(a.eye.x + t * dx - x, a.eye.y + t * dy - y));
+        }
+    return nearest;
+}
+
 // Rotation about Z, uniform scale, then the position.
 Matrix Place(float rotation, float scale, float x, float y, float z)
 {
@@ -223,16 +240,20 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
                     ->add_meshframe(),
             "SunHalo", MakeBillboardQuad(120.0f, 120.0f, false, "SunHalo01.dds"));
 
-    std::vector<Tree> pines, birches;
-    for (int v = 0; v < kTreeVariants; ++v) {
-        pines.push_back(MakePine(uint32_t(10 + v), 16.0f + float(v) * 1.5f));
-        birches.push_back(MakeBirch(uint32_t(20 + v), 12.0f + float(v) * 1.5f));
-    }
+    // Four variants of each kind, each grown full and light; the trees the cameras pass within `kFullTreeReach` of are
+    // full, the rest, only ever seen across the clearing or between nearer trunks, light.
+    std::vector<Tree> pines[2], birches[2];
+    for (const TreeDetail detail : {TreeDetail::Full, TreeDetail::Light})
+        for (int v = 0; v < kTreeVariants; ++v) {
+            pines[int(detail)].push_back(MakePine(uint32_t(10 + v), 16.0f + float(v) * 1.5f, detail));
+            birches[int(detail)].push_back(MakeBirch(uint32_t(20 + v), 12.0f + float(v) * 1.5f, detail));
+        }
     int pineCount = 0, birchCount = 0;
     for (const TreePlacement& t : PlaceTrees(260, kTreeVariants)) {
         if (std::sqrt(t.x * t.x + t.y * t.y) > TreeReach) continue;
         const bool pine = t.species == Species::Pine;
-        const Tree& tree = pine ? pines[size_t(t.variant)] : birches[size_t(t.variant)];
+        const int detail = int(DistanceToCameraPaths(t.x, t.y) < kFullTreeReach ? TreeDetail::Full : TreeDetail::Light);
+        const Tree& tree = pine ? pines[detail][size_t(t.variant)] : birches[detail][size_t(t.variant)];
         const std::string name = pine ? Numbered("Pine%02i", ++pineCount) : Numbered("Birch%02i", ++birchCount);
         ScenePack::MeshFrame* frame = b.Geom(name, Place(t.rotation, t.scale, t.x, t.y, t.z))->add_meshframe();
         b.Mesh(frame, pine ? "PineBark" : "BirchBark", tree.wood);

@@ -89,9 +89,12 @@ inline void AddQuad(Mesh& m, size_t a, size_t b, size_t c, size_t d)
     AddTriangle(m, a, c, d);
 }
 
-// A double-sided card: the quad from `base` along `up` (height) and `side` (full width centred), both faces with the
-// given normal (foliage takes the crown's normal, not the face's), UV rectangle u0..u1, v0 (top) .. v1 (bottom).
-void AddCard(Mesh& m, Vec3 base, Vec3 up, Vec3 side, Vec3 normal, float u0, float u1, float v0, float v1);
+// A card's faces: the front alone for a two-sided material, which the device draws from both sides anyway.
+enum class CardFaces { Front, Both };
+// A card: the quad from `base` along `up` (height) and `side` (full width centred), its faces with the given normal
+// (foliage takes the crown's normal, not the face's), UV rectangle u0..u1, v0 (top) .. v1 (bottom).
+void AddCard(Mesh& m, Vec3 base, Vec3 up, Vec3 side, Vec3 normal, float u0, float u1, float v0, float v1,
+        CardFaces faces);
 
 // A tapered tube along a polyline with a radius per point; u around (0..uRepeat), v along by length / vScale.
 void AddTube(Mesh& m, const std::vector<Vec3>& path, const std::vector<float>& radius, int sides, float uRepeat,

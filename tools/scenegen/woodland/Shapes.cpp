@@ -4,12 +4,13 @@
 
 namespace woodland {
 
-void AddCard(Mesh& m, Vec3 base, Vec3 up, Vec3 side, Vec3 normal, float u0, float u1, float v0, float v1)
+void AddCard(Mesh& m, Vec3 base, Vec3 up, Vec3 side, Vec3 normal, float u0, float u1, float v0, float v1,
+        CardFaces faces)
 {
     const Vec3 half = side * 0.5f;
     const Vec3 bl = base - half, br = base + half, tl = bl + up, tr = br + up;
     // Front: the face whose geometric normal is up x side.
-    for (int face = 0; face < 2; ++face) {
+    for (int face = 0; face < (faces == CardFaces::Both ? 2 : 1); ++face) {
         const size_t i = m.vertices.size();
         AddVertex(m, bl, normal, u0, v1);
         AddVertex(m, tl, normal, u0, v0);
@@ -121,7 +122,7 @@ Mesh MakeCard(float width, float height, const std::string& texture)
     Mesh m;
     m.texture = texture;
     m.solid = false;
-    AddCard(m, V(0, -height / 2, 0), V(0, height, 0), V(width, 0, 0), V(0, 0, 1), 0, 1, 0, 1);
+    AddCard(m, V(0, -height / 2, 0), V(0, height, 0), V(width, 0, 0), V(0, 0, 1), 0, 1, 0, 1, CardFaces::Both);
     return m;
 }
 
@@ -137,7 +138,7 @@ Mesh MakeGrassTuft(uint32_t seed, float height)
         const Vec3 lean = V(rng.Range(-0.1f, 0.1f), rng.Range(-0.1f, 0.1f), 1) * height;
         // Half of the blade picture per card, so neighbouring cards differ.
         const float u0 = (k % 2) * 0.5f;
-        AddCard(m, V(0, 0, -0.02f), lean, side, V(0, 0, 1), u0, u0 + 0.5f, 0, 1);
+        AddCard(m, V(0, 0, -0.02f), lean, side, V(0, 0, 1), u0, u0 + 0.5f, 0, 1, CardFaces::Both);
     }
     return m;
 }

@@ -1,5 +1,7 @@
-// Pines and birches: a wavering trunk with a root flare, branches as tapered tubes, and double-sided leaf cards from
-// the atlas (pine branch or birch sprig quarters) placed along the branches, their normals pointing out of the crown.
+// Pines and birches: a wavering trunk with a root flare, branches as tapered tubes, and leaf cards from the atlas (pine
+// branch or birch sprig quarters) placed along the branches, their normals pointing out of the crown. The leaves'
+// material is two-sided, so each card is one face. A light tree keeps the same trunk and branches with fewer tube
+// sides and fewer, larger cards, so its crown covers nearly as much.
 #include "GeometryMath.h"
 
 namespace woodland {
@@ -14,8 +16,27 @@ constexpr AtlasQuarter PineSprig {0.5f, 1.0f, 0.0f, 0.5f};
 constexpr AtlasQuarter AspenSprig {0.0f, 0.5f, 0.5f, 1.0f};
 constexpr AtlasQuarter AutumnSprig {0.5f, 1.0f, 0.5f, 1.0f};
 
+struct DetailShape {
+    int trunkSides, branchSides, branchSegments;
+    // Cards per branch as a share of a dense crown's, each card scaled so that share times the scale squared keeps
+    // most of the crown's cover (0.85 to 0.93).
+    float cardShare, cardScale;
+    bool twigWood; // the birches' hanging twigs as tubes, or only their cards
+};
+
+DetailShape ShapeOf(TreeDetail detail)
+{
+    return detail == TreeDetail::Full ? DetailShape {10, 4, 3, 0.55f, 1.3f, true}
+                                      : DetailShape {6, 3, 2, 0.33f, 1.6f, false};
+}
+
+int CardCount(float denseCount, const DetailShape& shape)
+{
+    return std::max(2, int(std::lround(denseCount * shape.cardShare)));
+}
+
 // A trunk path from 0.4 m below the ground to the top, gently leaning and wavering; radius from the base.
-void Trunk(Mesh& wood, Random& rng, float height, float baseRadius, float topRadius, float barkRepeat,
+void Trunk(Mesh& wood, Random& rng, float height, float baseRadius, float topRadius, float barkRepeat, int sides,
         std::vector<Vec3>& path, std::vector<float>& radius)
 {
     const int rings = 18;
@@ -29,7 +50,7 @@ void Trunk(Mesh& wood, Random& rng, float height, float baseRadius, float topRad
         const float flare = 1.0f + 0.6f * std::exp(-std::max(z, 0.0f) / 0.35f);
         radius.push_back((baseRadius + (topRadius - baseRadius) * std::pow(t, 0.8f)) * flare);
     }
-    AddTube(wood, path, radius, 10, barkRepeat, 2 * Pi * baseRadius / barkRepeat, true);
+    AddTube(wood, path, radius, sides, barkRepeat, 2 * Pi * baseRadius / barkRepeat, true);
 }
 
 Vec3 PointOnPath(const std::vector<Vec3>& path, float t)
@@ -47,12 +68,12 @@ float RadiusOnPath(const std::vector<float>& radius, float t)
     return radius[i] + (radius[i + 1] - radius[i]) * (f - float(i));
 }
 
-// A branch from `start` along `dir`, bending by `droop` (negative: down) over its length; returns its points.
-std::vector<Vec3> Branch(Mesh& wood, Vec3 start, Vec3 dir, float length, float r0, float droop)
+// A branch from `start` along `dir`, bending by `droop` (negative: down) over its length; returns its points. Without
+// `wood` only the points.
+std::vector<Vec3> Branch(Mesh* wood, int sides, int segs, Vec3 start, Vec3 dir, float length, float r0, float droop)
 {
     std::vector<Vec3> pts;
     std::vector<float> rs;
-    const int segs = 4;
     Vec3 p = start;
     Vec3 d = Normalize(dir);
     for (int i = 0; i <= segs; ++i) {
@@ -61,7 +82,7 @@ std::vector<Vec3> Branch(Mesh& wood, Vec3 start, Vec3 dir, float length, float r
         d = Normalize(d + V(0, 0, droop / segs));
         p = p + d * (length / segs);
     }
-    AddTube(wood, pts, rs, 5, 1.0f, 1.0f, false);
+    if (wood) AddTube(*wood, pts, rs, sides, 1.0f, 1.0f, false);
     return pts;
 }
 
@@ -81,14 +102,15 @@ void CardsAlong(Mesh& leaves, Random& rng, const std::vector<Vec3>& branch, Vec3
         const float size = cardSize * rng.Range(0.8f, 1.2f);
         const Vec3 normal = Normalize(Normalize(at - crownCentre) + V(0, 0, 0.6f));
         const AtlasQuarter& use = (alt && rng.Uniform() < altShare) ? *alt : q;
-        AddCard(leaves, at, up * size, side * size, normal, use.u0, use.u1, use.v0, use.v1);
+        AddCard(leaves, at, up * size, side * size, normal, use.u0, use.u1, use.v0, use.v1, CardFaces::Front);
     }
 }
 
 } // namespace
 
-Tree MakePine(uint32_t seed, float height)
+Tree MakePine(uint32_t seed, float height, TreeDetail detail)
 {
+    const DetailShape shape = ShapeOf(detail);
     Tree tree;
     tree.wood.texture = "PineBark01.dds";
     tree.leaves.texture = "Leaves01.dds";
@@ -97,7 +119,7 @@ Tree MakePine(uint32_t seed, float height)
     std::vector<Vec3> path;
     std::vector<float> radius;
     const float base = 0.018f * height + 0.05f;
-    Trunk(tree.wood, rng, height, base, 0.03f, 2.0f, path, radius);
+    Trunk(tree.wood, rng, height, base, 0.03f, 2.0f, shape.trunkSides, path, radius);
     const float crownStart = rng.Range(0.35f, 0.5f);
     const Vec3 crownCentre = V(0, 0, height * (crownStart + 1.0f) / 2);
     const int whorls = 9 + int(height / 4);
@@ -112,9 +134,12 @@ Tree MakePine(uint32_t seed, float height)
             const Vec3 start = PointOnPath(path, t);
             const Vec3 dir = V(std::cos(a), std::sin(a), rng.Range(-0.15f, 0.25f));
             const float len = reach * rng.Range(0.8f, 1.15f);
-            const auto pts = Branch(tree.wood, start, dir, len, RadiusOnPath(radius, t) * 0.45f, -0.25f);
-            CardsAlong(tree.leaves, rng, pts, crownCentre, 0.85f + 0.3f * len, 4 + int(len * 3.5f), PineSprig, nullptr,
-                    0, 0.35f);
+            // The cards draw from their own sequence, so every detail grows the same branches.
+            Random cards(rng.Next());
+            const auto pts = Branch(&tree.wood, shape.branchSides, shape.branchSegments, start, dir, len,
+                    RadiusOnPath(radius, t) * 0.45f, -0.25f);
+            CardsAlong(tree.leaves, cards, pts, crownCentre, (0.85f + 0.3f * len) * shape.cardScale,
+                    CardCount(4 + len * 3.5f, shape), PineSprig, nullptr, 0, 0.35f);
         }
     }
     // A tuft at the top.
@@ -124,13 +149,14 @@ Tree MakePine(uint32_t seed, float height)
         const Vec3 up = Normalize(V(std::cos(a) * 0.5f, std::sin(a) * 0.5f, 1.0f));
         AddCard(tree.leaves, top - V(0, 0, 0.5f), up * 1.0f,
                 Normalize(Cross(up, V(std::cos(a), std::sin(a), 0))) * 0.8f, V(0, 0, 1), PineSprig.u0, PineSprig.u1,
-                PineSprig.v0, PineSprig.v1);
+                PineSprig.v0, PineSprig.v1, CardFaces::Front);
     }
     return tree;
 }
 
-Tree MakeBirch(uint32_t seed, float height)
+Tree MakeBirch(uint32_t seed, float height, TreeDetail detail)
 {
+    const DetailShape shape = ShapeOf(detail);
     Tree tree;
     tree.wood.texture = "BirchBark01.dds";
     tree.leaves.texture = "Leaves01.dds";
@@ -139,7 +165,7 @@ Tree MakeBirch(uint32_t seed, float height)
     std::vector<Vec3> path;
     std::vector<float> radius;
     const float base = 0.012f * height + 0.04f;
-    Trunk(tree.wood, rng, height, base, 0.025f, 1.0f, path, radius);
+    Trunk(tree.wood, rng, height, base, 0.025f, 1.0f, shape.trunkSides, path, radius);
     const float crownStart = rng.Range(0.3f, 0.42f);
     const Vec3 crownCentre = V(0, 0, height * (crownStart + 1.0f) / 2);
     const int branches = 20 + int(height * 1.5f);
@@ -151,16 +177,21 @@ Tree MakeBirch(uint32_t seed, float height)
         const float mid = 1.0f - std::fabs((t - crownStart) / (1.0f - crownStart) - 0.4f);
         const float len = height * 0.2f * (0.5f + 0.6f * mid) * rng.Range(0.8f, 1.2f);
         const Vec3 start = PointOnPath(path, t);
-        const auto pts = Branch(tree.wood, start, dir, len, RadiusOnPath(radius, t) * 0.5f, -1.1f);
-        CardsAlong(tree.leaves, rng, pts, crownCentre, 0.8f + 0.2f * len, 5 + int(len * 3.0f), BirchSprig, &AutumnSprig,
-                0.12f, -0.6f);
+        Random cards(rng.Next());
+        const auto pts = Branch(&tree.wood, shape.branchSides, shape.branchSegments, start, dir, len,
+                RadiusOnPath(radius, t) * 0.5f, -1.1f);
+        CardsAlong(tree.leaves, cards, pts, crownCentre, (0.8f + 0.2f * len) * shape.cardScale,
+                CardCount(5 + len * 3.0f, shape), BirchSprig, &AutumnSprig, 0.12f, -0.6f);
         // Hanging twigs off the branch's outer half.
         for (int k = 0; k < 2; ++k) {
             const Vec3 from = PointOnPath(pts, rng.Range(0.5f, 0.9f));
             const float ta = rng.Range(0, 6.28f);
-            const auto twig = Branch(tree.wood, from, V(std::cos(ta), std::sin(ta), -0.3f), len * 0.4f, 0.012f, -0.8f);
-            CardsAlong(tree.leaves, rng, twig, crownCentre, 0.75f, 4, (k % 2) ? AspenSprig : BirchSprig, &AutumnSprig,
-                    0.1f, -0.9f);
+            Random twigCards(rng.Next());
+            // A twig is thin and short: one side and one segment fewer than its branch.
+            const auto twig = Branch(shape.twigWood ? &tree.wood : nullptr, shape.branchSides - 1,
+                    shape.branchSegments - 1, from, V(std::cos(ta), std::sin(ta), -0.3f), len * 0.4f, 0.012f, -0.8f);
+            CardsAlong(tree.leaves, twigCards, twig, crownCentre, 0.75f * shape.cardScale, CardCount(4, shape),
+                    (k % 2) ? AspenSprig : BirchSprig, &AutumnSprig, 0.1f, -0.9f);
         }
     }
     return tree;

@@ -51,9 +51,12 @@ struct Tree {
     Mesh wood;   // trunk and branches, bark texture
     Mesh leaves; // leaf cards (both sides), atlas texture; normals point out of the crown for soft foliage light
 };
+// How much a tree carries: the full tree for those the cameras pass near, a light one (fewer tube sides, fewer and
+// larger leaf cards, no twig wood) for those only seen from afar. Both grow the same trunk and branches from a seed.
+enum class TreeDetail { Full, Light };
 // Trees stand on the origin (the trunk reaches 0.4 m below it) and grow up +Z.
-Tree MakePine(uint32_t seed, float height);
-Tree MakeBirch(uint32_t seed, float height);
+Tree MakePine(uint32_t seed, float height, TreeDetail detail);
+Tree MakeBirch(uint32_t seed, float height, TreeDetail detail);
 // A tree's leaf cards for the swaying leaves: the same cards with a second texture set (Foliage.cpp).
 Mesh2 MakeSwayingLeaves(const Mesh& cards);
 

@@ -36,15 +36,19 @@ int main()
         char name[32];
         std::snprintf(name, sizeof name, "grass tuft %u", seed);
         Check(name, MakeGrassTuft(seed, 0.5f));
-        const Tree pine = MakePine(seed, 14.0f + float(seed) * 2), birch = MakeBirch(seed, 11.0f + float(seed) * 2);
-        std::snprintf(name, sizeof name, "pine %u wood", seed);
-        Check(name, pine.wood);
-        std::snprintf(name, sizeof name, "pine %u leaves", seed);
-        Check(name, pine.leaves);
-        std::snprintf(name, sizeof name, "birch %u wood", seed);
-        Check(name, birch.wood);
-        std::snprintf(name, sizeof name, "birch %u leaves", seed);
-        Check(name, birch.leaves);
+        for (const TreeDetail detail : {TreeDetail::Full, TreeDetail::Light}) {
+            const char* kind = detail == TreeDetail::Full ? "full" : "light";
+            const Tree pine = MakePine(seed, 14.0f + float(seed) * 2, detail);
+            const Tree birch = MakeBirch(seed, 11.0f + float(seed) * 2, detail);
+            std::snprintf(name, sizeof name, "%s pine %u wood", kind, seed);
+            Check(name, pine.wood);
+            std::snprintf(name, sizeof name, "%s pine %u leaves", kind, seed);
+            Check(name, pine.leaves);
+            std::snprintf(name, sizeof name, "%s birch %u wood", kind, seed);
+            Check(name, birch.wood);
+            std::snprintf(name, sizeof name, "%s birch %u leaves", kind, seed);
+            Check(name, birch.leaves);
+        }
         std::snprintf(name, sizeof name, "rock %u", seed);
         Check(name, MakeRock(seed, 0.8f));
     }

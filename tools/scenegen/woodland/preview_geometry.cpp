@@ -206,8 +206,8 @@ int main(int argc, char** argv)
     const Texture leaves = Load(dir, "Leaves01.dds");
     std::vector<Tree> pines, birches;
     for (int v = 0; v < 4; ++v) {
-        pines.push_back(MakePine(uint32_t(10 + v), 16.0f + float(v) * 1.5f));
-        birches.push_back(MakeBirch(uint32_t(20 + v), 12.0f + float(v) * 1.5f));
+        pines.push_back(MakePine(uint32_t(10 + v), 16.0f + float(v) * 1.5f, TreeDetail::Full));
+        birches.push_back(MakeBirch(uint32_t(20 + v), 12.0f + float(v) * 1.5f, TreeDetail::Full));
     }
     for (const TreePlacement& t : PlaceTrees(260, 4)) {
         if (std::getenv("ALL_TREES") == nullptr && std::sqrt(t.x * t.x + t.y * t.y) > TreeReach) continue;
