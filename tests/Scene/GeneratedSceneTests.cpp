@@ -4,6 +4,8 @@
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Light.h"
+#include "Scene/Material/Material.h"
+#include "Scene/Mesh.h"
 #include "Scene/Scene.h"
 
 #include "LogCapture.h"
@@ -11,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -176,6 +182,36 @@ TEST_F(GeneratedScene, HoldsTheNamedObjectsThePlayersSetUpLooksFor)
     EXPECT_GE(pines, 15u);
     EXPECT_GE(birches, 15u);
     EXPECT_EQ(53u, pines + birches);
+}
+
+// The crowns' cards are single faces under a two-sided material: the device draws each card from both sides, so a
+// back copy of a card would only draw the same pixels twice (and double the crowns in the file), and a one-sided
+// material would hide every card seen from behind.
+TEST_F(GeneratedScene, CrownsAreSingleFacedCardsUnderATwoSidedMaterial)
+{
+    const std::vector<GeomObject*> crowns = scene->GetGeomObjectsMatching("(Pine|Birch)[0-9]+_Leaves");
+    ASSERT_EQ(53u, crowns.size());
+    for (GeomObject* crown : crowns) {
+        SCOPED_TRACE(crown->GetName());
+        ASSERT_EQ(1u, crown->GetMeshCount());
+        const Mesh* mesh = crown->GetMesh(0u);
+        ASSERT_NE(nullptr, mesh->GetMaterial());
+        EXPECT_TRUE(mesh->GetMaterial()->IsTwoSided());
+        ASSERT_GT(mesh->GetTriangleCount(), 0);
+        // A triangle by its corners' positions, whichever way round it runs.
+        std::set<std::array<std::array<float, 3>, 3>> faces;
+        int repeated = 0;
+        for (int32_t t = 0; t < mesh->GetTriangleCount(); ++t) {
+            std::array<std::array<float, 3>, 3> corners;
+            for (int c = 0; c < 3; ++c) {
+                const size_t at = size_t(mesh->GetIndex(t * 3 + c)) * size_t(mesh->GetStride());
+                std::memcpy(corners[size_t(c)].data(), &mesh->GetVertexData()[at], sizeof(float) * 3);
+            }
+            std::sort(corners.begin(), corners.end());
+            if (!faces.insert(corners).second) ++repeated;
+        }
+        EXPECT_EQ(0, repeated) << "triangles drawn twice";
+    }
 }
 
 } // namespace
