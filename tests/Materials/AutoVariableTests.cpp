@@ -242,3 +242,303 @@ TEST_F(AutoVariableTest, TheNormalizationCubeMapHoldsUnitDirections)
         EXPECT_EQ(c.expected & 0xFFFFFF, texel & 0xFFFFFF);
     }
 }
+
+namespace {
+
+// Neither symmetric nor orthogonal, so a transposed, inverted or reordered product gives other numbers.
+D3DXMATRIX Skewed(float angle, float x, float y, float z, float sx, float sy, float sz)
+{
+    D3DXMATRIX rotation, translation, scale;
+    D3DXMatrixRotationYawPitchRoll(&rotation, angle, 0.5f * angle, 0.25f * angle);
+    D3DXMatrixTranslation(&translation, x, y, z);
+    D3DXMatrixScaling(&scale, sx, sy, sz);
+    return scale * rotation * translation;
+}
+
+D3DXMATRIX Transposed(const D3DXMATRIX& m)
+{
+    D3DXMATRIX t;
+    D3DXMatrixTranspose(&t, &m);
+    return t;
+}
+
+D3DXMATRIX Inverted(const D3DXMATRIX& m)
+{
+    D3DXMATRIX inverse;
+    D3DXMatrixInverse(&inverse, nullptr, &m);
+    return inverse;
+}
+
+D3DCOLORVALUE Colour(float r, float g, float b, float a)
+{
+    return D3DCOLORVALUE {r, g, b, a};
+}
+
+class AutoVariableValueTest : public AutoVariableTest {
+protected:
+    Material* Chosen(const char* pattern)
+    {
+        Material* made = Make(Record(pattern, {}));
+        made->SetEffectPattern(pattern);
+        EXPECT_EQ(1, made->GetPassCount()) << pattern;
+        // Variable() reads this one's technique from now on.
+        material = made;
+        return made;
+    }
+    // The device material the light values read.
+    void SetDeviceMaterial()
+    {
+        D3DMATERIAL9 colours = {};
+        colours.Diffuse = Colour(0.5f, 0.25f, 1.0f, 0.75f);
+        colours.Ambient = Colour(0.5f, 1.0f, 0.25f, 1.0f);
+        colours.Specular = Colour(1.0f, 0.5f, 0.5f, 0.5f);
+        m_pDevice->SetMaterial(&colours);
+    }
+};
+
+} // namespace
+
+// Each automatic name against the value it must carry, with transforms that tell every matrix from its transpose.
+TEST_F(AutoVariableValueTest, EveryIdInItsSingleFormCarriesItsValue)
+{
+    Material* all = Chosen("TestAutoAll");
+    CResourceManager* cache = CResourceManager::Instance();
+    const D3DXMATRIX world = Skewed(0.7f, 1.0f, 2.0f, 3.0f, 1.0f, 2.0f, 0.5f);
+    const D3DXMATRIX view = Skewed(-0.4f, 5.0f, -6.0f, 7.0f, 1.0f, 1.0f, 1.0f);
+    D3DXMATRIX projection;
+    D3DXMatrixPerspectiveFovLH(&projection, 1.0f, 1.5f, 1.0f, 100.0f);
+    cache->SetTransform(D3DTS_WORLD, &world);
+    cache->SetTransform(D3DTS_VIEW, &view);
+    cache->SetTransform(D3DTS_PROJECTION, &projection);
+    cache->SetRenderState(D3DRS_FOGCOLOR, D3DCOLOR_ARGB(51, 255, 102, 0));
+    cache->SetRenderState(D3DRS_FOGDENSITY, Bits(0.011f));
+    cache->SetRenderState(D3DRS_FOGSTART, Bits(20.0f));
+    cache->SetRenderState(D3DRS_FOGEND, Bits(70.0f));
+    cache->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_ARGB(255, 51, 102, 204));
+    cache->SetRenderState(D3DRS_DEPTHBIAS, Bits(0.002f));
+    const float plane[4] = {0.0f, 0.6f, 0.8f, -2.0f};
+    m_pDevice->SetClipPlane(0, plane);
+    cache->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+    lights.hasCamera = true;
+    lights.eye = D3DXVECTOR3(4.0f, 5.0f, 6.0f);
+    SetDeviceMaterial();
+    D3DLIGHT9 light = PointLight(0.5f, 1.0f, 0.25f, D3DXVECTOR3(7.0f, 8.0f, 9.0f));
+    light.Ambient = Colour(0.2f, 0.4f, 0.6f, 1.0f);
+    light.Specular = Colour(0.5f, 0.25f, 1.0f, 1.0f);
+    light.Attenuation1 = 0.5f;
+    light.Attenuation2 = 0.25f;
+    cache->SetLight(5, &light);
+    cache->LightEnable(5, TRUE);
+    // The light list of the scene: its second light is the pass's.
+    cache->SetActiveLightManager(manager);
+    lights.lights = {SceneLight(1.0f, 50.0f, 10.0f, 0.5f), SceneLight(2.0f, 40.0f, 8.0f, 0.5f)};
+    lights.lights[1].light.Direction = D3DXVECTOR3(0.0f, -0.6f, 0.8f);
+    MaterialEffect& effect = all->GetMaterialEffect();
+    effect.GetTimer()->SetSpeed(0.0f);
+    effect.GetTimer()->SetTime(2.5f);
+    effect.UpdateAutoVariables(1);
+
+    const struct {
+        const char* name;
+        D3DXMATRIX value;
+    } matrices[] = {
+            {"WorldViewProjectionMatrix", Transposed(world * view * projection)},
+            {"ViewProjectionMatrix", Transposed(view * projection)},
+            {"WorldViewMatrix", Transposed(world * view)},
+            {"WorldMatrix", Transposed(world)},
+            {"InverseWorldMatrix", Transposed(Inverted(world))},
+            {"InverseTransposeWorldMatrix", Inverted(world)},
+            {"InverseTransposeWorldViewMatrix", Inverted(world * view)},
+            {"InverseTransposeViewMatrix", Inverted(view)},
+            {"ProjectionMatrix", Transposed(projection)},
+            {"ViewMatrix", Transposed(view)},
+    };
+    for (const auto& m : matrices) {
+        SCOPED_TRACE(m.name);
+        const float* actual = Variable(m.name).GetMatrix();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(m.value[i], actual[i], 1e-4f * (1.0f + std::fabs(m.value[i]))) << "element " << i;
+    }
+
+    const float ambientR = 0.2f, ambientG = 0.4f, ambientB = 0.8f; // D3DRS_AMBIENT as a colour
+    const struct {
+        const char* name;
+        float x, y, z, w;
+    } vectors[] = {
+            {"EyePosition", 4.0f, 5.0f, 6.0f, 0.0f},
+            {"MaterialDiffuse", 0.5f, 0.25f, 1.0f, 0.75f},
+            {"FogColor", 1.0f, 0.4f, 0.0f, 0.2f},
+            {"FogDensity", 0.011f, 0.011f, 0.011f, 0.011f},
+            {"FogLinearParameters", 0.02f, 70.0f, 0.0f, 0.0f},
+            {"AmbientColor", ambientR, ambientG, ambientB, 1.0f},
+            {"Time", 2.5f, 2.5f, 2.5f, 2.5f},
+            {"DepthBias", 0.002f, 0.0f, 0.0f, 0.0f},
+            {"ClipPlane", 0.0f, 0.6f, 0.8f, -2.0f},
+            // The first enabled device light.
+            {"LightPosition", 7.0f, 8.0f, 9.0f, 0.0f},
+            {"LightRangeValues", 1.0f, 0.5f, 0.25f, 0.08f},
+            {"LightMaterialAmbient", 0.5f * (ambientR + 0.2f), 1.0f * (ambientG + 0.4f), 0.25f * (ambientB + 0.6f),
+                    0.0f},
+            {"LightMaterialDiffuse", 0.5f * 0.5f, 0.25f * 1.0f, 1.0f * 0.25f, 1.0f},
+            {"LightMaterialSpecular", 3.3f * 0.5f, 3.3f * 0.5f * 0.25f, 3.3f * 0.5f, 3.3f * 0.5f},
+            // The scene's light at the pass's index.
+            {"LightRange", 40.0f, 40.0f, 40.0f, 40.0f},
+            {"LightDirection", 0.0f, -0.6f, 0.8f, 0.0f},
+            {"ShaderLightParameters", -1.0f / 40.0f, -1.0f / 8.0f, 6.0f, 1.0f / 6.0f},
+    };
+    for (const auto& v : vectors) {
+        SCOPED_TRACE(v.name);
+        ExpectVector(Variable(v.name).GetVector(), v.x, v.y, v.z, v.w);
+    }
+
+    const struct {
+        const char* name;
+        DWORD value;
+    } numbers[] = {
+            {"TextureFactor", 0xFF000000u},
+            {"Ambient", D3DCOLOR_ARGB(255, 51, 102, 204)},
+            {"EnvironmentType", 2},
+            {"SpecularType", 2},
+    };
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(n.name);
+        EXPECT_EQ(n.value, Variable(n.name).GetDWORD());
+    }
+    EXPECT_EQ(GetNormalizationCubeMap(), Variable("NormalizationCubeMap").GetTexture());
+
+    // Without clip plane 0 the plane is the neutral one; per-light passes leave the device light's values alone.
+    cache->SetRenderState(D3DRS_CLIPPLANEENABLE, 2);
+    effect.EnableOmniPass();
+    light.Position = D3DXVECTOR3(-1.0f, -1.0f, -1.0f);
+    cache->SetLight(5, &light);
+    effect.UpdateAutoVariables(1);
+    ExpectVector(Variable("ClipPlane").GetVector(), 0.0f, 0.0f, 0.0f, 1.0f);
+    ExpectVector(Variable("LightPosition").GetVector(), 7.0f, 8.0f, 9.0f, 0.0f);
+    cache->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+}
+
+// The alpha byte of the texture factor comes from the first enabled of the Diffuse and Projection maps, else from
+// the DiffuseAlpha map whether or not it is enabled; a cube in the Environment or Specular map makes its type 3.
+TEST_F(AutoVariableValueTest, TheTextureFactorAndMapTypesFollowTheEnabledMaps)
+{
+    Material* all = Chosen("TestAutoAll");
+    MaterialEffect& effect = all->GetMaterialEffect();
+    effect.GetDiffuseMap()->SetAlpha(0x11);
+    effect.GetProjectionMap()->SetAlpha(0x22);
+    effect.GetDiffuseAlphaMap()->SetAlpha(0x33);
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(D3D_OK, m_pDevice->CreateCubeTexture(4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr));
+    const struct {
+        const char* name;
+        bool diffuse, projection, diffuseAlpha;
+        IDirect3DCubeTexture9 *environment, *specular;
+        DWORD factor, environmentType, specularType;
+    } cases[] = {
+            {"all three maps", true, true, true, nullptr, nullptr, 0x11000000u, 2, 2},
+            {"projection and diffuse-alpha", false, true, true, cube, nullptr, 0x22000000u, 3, 2},
+            {"diffuse-alpha alone", false, false, true, nullptr, cube, 0x33000000u, 2, 3},
+            {"no map", false, false, false, cube, cube, 0x33000000u, 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        effect.SetMapEnabled(Map::Diffuse, c.diffuse);
+        effect.SetMapEnabled(Map::Projection, c.projection);
+        effect.SetMapEnabled(Map::DiffuseAlpha, c.diffuseAlpha);
+        effect.GetEnvironmentMap()->SetCubeTexture(c.environment);
+        effect.GetSpecularMap()->SetCubeTexture(c.specular);
+        effect.UpdateAutoVariables(0);
+        EXPECT_EQ(c.factor, Variable("TextureFactor").GetDWORD());
+        EXPECT_EQ(c.environmentType, Variable("EnvironmentType").GetDWORD());
+        EXPECT_EQ(c.specularType, Variable("SpecularType").GetDWORD());
+    }
+    effect.GetEnvironmentMap()->SetCubeTexture(nullptr);
+    effect.GetSpecularMap()->SetCubeTexture(nullptr);
+    cube->Release();
+}
+
+// The array forms over the scene's light list: each id's length (the variable's three elements, the light count or
+// the smaller of the two), its element per light and what follows the last light.
+TEST_F(AutoVariableValueTest, EveryLightArrayHasItsLengthElementsAndFill)
+{
+    Material* arrays = Chosen("TestAutoArrays");
+    CResourceManager* cache = CResourceManager::Instance();
+    cache->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_ARGB(255, 51, 102, 204));
+    SetDeviceMaterial();
+    cache->SetActiveLightManager(manager);
+    auto Light = [](float x, float range, float smooth) {
+        SceneLightValues values = SceneLight(x, range, smooth, 0.5f);
+        values.light.Attenuation2 = 0.25f;
+        values.light.Ambient = Colour(0.2f * x, 0.4f, 0.6f, 1.0f);
+        values.light.Diffuse = Colour(0.5f, 0.25f * x, 1.0f, 1.0f);
+        values.light.Specular = Colour(0.5f, 0.25f, 1.0f, x);
+        values.light.Direction = D3DXVECTOR3(x, -0.6f, 0.8f);
+        return values;
+    };
+    using Element = D3DXVECTOR4 (*)(const SceneLightValues&);
+    const D3DXVECTOR4 none(-1.0f, -1.0f, -1.0f, -1.0f), zero(0.0f, 0.0f, 0.0f, 0.0f);
+    const struct {
+        const char* name;
+        // Lengths with two lights and with four.
+        unsigned withTwo, withFour;
+        Element element;
+        D3DXVECTOR4 after;
+    } cases[] = {
+            {"LightPosition", 3, 3, [](const SceneLightValues& v) { return v.worldPosition; },
+                    D3DXVECTOR4(FLT_MAX, FLT_MAX, FLT_MAX, 0.0f)},
+            {"LightRangeValues", 2, 3, [](const SceneLightValues&) { return D3DXVECTOR4(1.0f, 0.5f, 0.25f, 0.08f); },
+                    none},
+            {"LightMaterialAmbient", 2, 3,
+                    [](const SceneLightValues& v) {
+                        return D3DXVECTOR4(0.5f * (v.light.Ambient.r + 0.2f), 1.0f * (v.light.Ambient.g + 0.4f),
+                                0.25f * (v.light.Ambient.b + 0.8f), 0.0f);
+                    },
+                    none},
+            {"LightMaterialDiffuse", 3, 3,
+                    [](const SceneLightValues& v) {
+                        return D3DXVECTOR4(
+                                0.5f * v.light.Diffuse.r, 0.25f * v.light.Diffuse.g, v.light.Diffuse.b, 1.0f);
+                    },
+                    zero},
+            {"LightMaterialSpecular", 2, 3,
+                    [](const SceneLightValues& v) {
+                        return D3DXVECTOR4(v.light.Specular.r, 0.5f * v.light.Specular.g, 0.5f * v.light.Specular.b,
+                                0.5f * v.light.Specular.a);
+                    },
+                    none},
+            {"LightRange", 3, 3,
+                    [](const SceneLightValues& v) {
+                        return D3DXVECTOR4(v.shaderRange, v.shaderRange, v.shaderRange, 0.0f);
+                    },
+                    zero},
+            {"LightDirection", 3, 3,
+                    [](const SceneLightValues& v) {
+                        return D3DXVECTOR4(v.light.Direction.x, v.light.Direction.y, v.light.Direction.z, 0.0f);
+                    },
+                    zero},
+            {"ShaderLightParameters", 2, 3,
+                    [](const SceneLightValues& v) {
+                        const float ratio = v.shaderRange / v.shaderAttenuationSmooth + 1.0f;
+                        return D3DXVECTOR4(
+                                -1.0f / v.shaderRange, -1.0f / v.shaderAttenuationSmooth, ratio, 1.0f / ratio);
+                    },
+                    none},
+    };
+    for (int count : {2, 4}) {
+        lights.lights.clear();
+        for (int i = 0; i < count; ++i) lights.lights.push_back(Light(float(i + 1), 10.0f * float(i + 1), 4.0f));
+        LogCapture log;
+        arrays->GetMaterialEffect().UpdateAutoVariables(0);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " with " << count << " lights");
+            const EffectVariable& variable = Variable(c.name);
+            const unsigned length = count == 2 ? c.withTwo : c.withFour;
+            ASSERT_EQ(length, variable.GetVectorArrayCount());
+            for (unsigned i = 0; i < length; ++i) {
+                const D3DXVECTOR4 expected = int(i) < count ? c.element(lights.lights[i]) : c.after;
+                ExpectVector(variable.GetVectorArray() + 4 * i, expected.x, expected.y, expected.z, expected.w);
+            }
+        }
+        // Four lights overflow the three elements of the two lists as long as the light list.
+        EXPECT_EQ(count == 4 ? 2u : 0u, log.Lines().size()) << log.Text();
+    }
+}

@@ -1,12 +1,14 @@
 // Per-light passes: numbering of ambient and light passes over the enabled
 // device light slots, the depth states of later passes, the light values of
-// each pass, and a per-light technique without passes.
+// each pass, a per-light technique without passes, and a generated ambient
+// effect expanded with each material's coordinate sets.
 #include "MaterialFixture.h"
 
 #include "Graphics/ResourceManager.h"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +123,32 @@ TEST_F(OmniPassTest, AnAmbientPatternThatFindsNothingLeavesOnlyLightPasses)
     EXPECT_TRUE(log.Contains("TestOmni: FAILED to find suitable ambient effect \"Nothing.*\" with maps: Diffuse"))
             << log.Text();
     EXPECT_EQ(2, material->GetMaterialEffect().LightIndexForPass(0));
+}
+
+// A generated ambient effect is expanded with the coordinate sets of the material's own bump, light and
+// environment-alpha maps. The effect manager's copy is expanded again for the next material; the first one's ambient
+// technique keeps its own values.
+TEST_F(OmniPassTest, AGeneratedAmbientEffectTakesEachMaterialsCoordinateSets)
+{
+    const struct {
+        const char* name;
+        int bump, light, environmentAlpha;
+    } cases[] = {{"Rock", 1, 2, 3}, {"Bark", 3, 0, 1}};
+    std::vector<Material*> made;
+    for (const auto& c : cases) {
+        Material* material = Make(Record(c.name,
+                {{"Light", {kOmniGrey}, 0, c.light}, {"Environment", std::vector<D3DCOLOR>(6, kOmniGrey)},
+                        {"Bump", {kOmniGrey}, 0, c.bump}, {"EnvAlpha", {kOmniGrey}, 0, c.environmentAlpha}}));
+        material->SetEffectPattern("TestMetaOmni");
+        material->SetAmbientEffectPattern("TestMetaAmbient");
+        ASSERT_EQ(1, material->GetPassCount()) << c.name << ": the ambient pass alone, without lights";
+        made.push_back(material);
+    }
+    CResourceManager* cache = CResourceManager::Instance();
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_EQ(S_OK, made[i]->BeginPass(m_pDevice, 0));
+        EXPECT_EQ(DWORD(cases[i].bump + 16 * cases[i].light + 256 * cases[i].environmentAlpha),
+                cache->GetRenderState(D3DRS_STENCILREF));
+    }
 }

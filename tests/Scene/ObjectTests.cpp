@@ -1,5 +1,6 @@
-// The object tree: the key-frame track on its step grid, playback, links
-// between parents and children, clones, billboards and damaged records.
+// The object tree: the key-frame track on its step grid, playback, blended
+// starts, events and key callbacks, links between parents and children,
+// clones, the three billboard kinds and damaged records.
 #include "Scene/Camera.h"
 #include "Scene/Object.h"
 #include "Scene/ObjectModifier.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace SceneRecords;
@@ -221,8 +223,13 @@ TEST_F(ObjectTest, AParentThatWouldCloseACycleIsRefused)
         bool linked;
     };
     const Case cases[] = {
-            {"a", "a", false}, {"b", "a", false}, {"c", "a", false}, {"c", "b", false},
-            {"a", "c", true},  {"root", "b", true}, {"c", "root", false},
+            {"a", "a", false},
+            {"b", "a", false},
+            {"c", "a", false},
+            {"c", "b", false},
+            {"a", "c", true},
+            {"root", "b", true},
+            {"c", "root", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.child) + " under " + c.parent);
@@ -290,6 +297,122 @@ TEST_F(ObjectTest, AnAxialBillboardTurnsItsYAxisTowardTheCamera)
     tree->UpdateWorldMatrix(Identity());
     for (int i = 0; i < 16; ++i) EXPECT_FALSE(std::isnan(tree->GetWorldMatrix()[i]));
     Object::SetCurrentCamera(nullptr);
+}
+
+// The full kind points the local Y axis at the camera and the local Z axis along the camera's up direction, keeping
+// the object's scale and position; the camera-up kind only turns about the local Z axis, its Y axis against the
+// camera's up direction. The camera stands at (3, 4, 9), turned 30 degrees about Z: its up direction is (-0.5, 0.866, 0).
+TEST_F(ObjectTest, FullAndCameraUpBillboardsTurnTowardTheCamera)
+{
+    std::unique_ptr<Camera> camera(new Camera("viewer"));
+    D3DXMATRIX turn;
+    D3DXMatrixRotationZ(&turn, D3DX_PI / 6.0f);
+    camera->SetLocalMatrix(turn * Translation(3.0f, 4.0f, 9.0f));
+    camera->UpdateWorldMatrix(Identity());
+    camera->Activate();
+    Object::SetCurrentCamera(camera.get());
+    const D3DXVECTOR3 up(-0.5f, 0.8660254f, 0.0f);
+
+    // The full kind's axes from the camera's position and up direction.
+    D3DXVECTOR3 d(2.0f, 3.0f, 8.0f), c, u;
+    D3DXVec3Normalize(&d, &d);
+    D3DXVec3Cross(&c, &d, &up);
+    D3DXVec3Normalize(&c, &c);
+    u = up - d * D3DXVec3Dot(&d, &up);
+    D3DXVec3Normalize(&u, &u);
+    const struct {
+        const char* name;
+        bool full;
+        D3DXVECTOR3 x, y, z;
+        D3DXVECTOR3 scale;
+    } cases[] = {
+            {"tree", true, c, d, u, D3DXVECTOR3(2.0f, 2.0f, 2.0f)},
+            {"bb3_sign", false, D3DXVECTOR3(-0.8660254f, -0.5f, 0.0f), D3DXVECTOR3(0.5f, -0.8660254f, 0.0f),
+                    D3DXVECTOR3(0.0f, 0.0f, 1.0f), D3DXVECTOR3(1.0f, 1.0f, 1.0f)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<Object> object(new Object(Track(k.name, {0}, 0)));
+        if (k.full) {
+            object->SetBillboard(true);
+            object->SetAxialBillboard(false);
+        }
+        ASSERT_TRUE(object->IsBillboard());
+        D3DXMATRIX scale;
+        D3DXMatrixScaling(&scale, k.scale.x, k.scale.y, k.scale.z);
+        object->SetLocalMatrix(scale * Translation(1.0f, 1.0f, 1.0f));
+        object->UpdateWorldMatrix(Identity());
+        const D3DXMATRIX& w = object->GetWorldMatrix();
+        const D3DXVECTOR3 axes[3] = {k.x * k.scale.x, k.y * k.scale.y, k.z * k.scale.z};
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                EXPECT_NEAR(axes[row][column], w(row, column), 1e-4f) << "row " << row << ", column " << column;
+        EXPECT_NEAR(1.0f, w._41, 1e-5f);
+        EXPECT_NEAR(1.0f, w._42, 1e-5f);
+        EXPECT_NEAR(1.0f, w._43, 1e-5f);
+    }
+    Object::SetCurrentCamera(nullptr);
+}
+
+// A blended start moves from the local matrix it finds toward the key after the window start over the blend time,
+// then plays the track from the window start; a blend under 5 ms is a plain start.
+TEST_F(ObjectTest, ABlendedStartMovesFromWhereTheObjectStandsThenPlaysTheTrack)
+{
+    const struct {
+        float blendTime;
+        std::vector<std::pair<float, float>> positions; // clock, x
+    } cases[] = {
+            {0.5f, {{0.25f, -5.0f}, {0.5f, 10.0f}, {0.75f, 2.5f}, {1.0f, 5.0f}}},
+            {0.004f, {{0.25f, 2.5f}, {0.5f, 5.0f}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blendTime);
+        Clock(0.0f);
+        std::unique_ptr<Object> door(new Object(Track("door", {0, 1000}, 1000)));
+        door->SetLocalMatrix(Translation(-20.0f, 0.0f, 0.0f));
+        door->StartAnimationBlended(0, 1000, 1.0f, c.blendTime, -1, false, false, 0.0f);
+        for (const auto& p : c.positions) {
+            EvaluateAt(*door, p.first);
+            EXPECT_NEAR(p.second, door->GetLocalMatrix()._41, 1e-4f) << "at " << p.first << " s";
+        }
+    }
+}
+
+// Events fire as the track time passes them, also across the wrap of a looping window, once each; key callbacks
+// run for the key in force, and none once the track has reached its end.
+TEST_F(ObjectTest, AnimationEventsAndKeyCallbacksFireAsTheTrackPassesThem)
+{
+    std::unique_ptr<Object> wheel(new Object(Track("wheel", {0, 1000, 2000}, 2000)));
+    std::vector<std::pair<int32_t, float>> fired;
+    std::vector<int> keys;
+    for (const auto& e : {std::make_pair(0.4f, 1), std::make_pair(1.2f, 2), std::make_pair(1.8f, 3)})
+        wheel->AddAnimationEvent(
+                e.first, [&fired](int32_t value, Object*, float t) { fired.emplace_back(value, t); }, e.second);
+    for (int key : {0, 1, 2}) wheel->AddKeyCallback(key, [&keys, key] { keys.push_back(key); });
+    wheel->StartAnimation(0, 2000, 1.0f, 2, false, false, 0.0f);
+
+    const struct {
+        float clock;
+        std::vector<std::pair<int32_t, float>> events;
+        std::vector<int> keys;
+    } steps[] = {
+            {0.5f, {{1, 0.5f}}, {0}},
+            // The same frame again.
+            {0.5f, {}, {}},
+            {1.5f, {{2, 1.5f}}, {1}},
+            // Wrapped: the event before the new time and the one past the last time, in list order.
+            {2.5f, {{1, 0.5f}, {3, 0.5f}}, {0}},
+            // Played out: rests at the end, without key callbacks.
+            {4.5f, {{2, 2.0f}, {3, 2.0f}}, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.clock);
+        fired.clear();
+        keys.clear();
+        EvaluateAt(*wheel, step.clock);
+        EXPECT_EQ(step.events, fired);
+        EXPECT_EQ(step.keys, keys);
+    }
 }
 
 TEST_F(ObjectTest, ModifiersAreFoundByNameAndQueuedOnesJoinAtTheNextWalk)

@@ -170,13 +170,11 @@ TEST_F(SceneDrawingTest, AFilesEmbeddedImagesServeOnlyThatFilesMaterials)
     EXPECT_TRUE(log.Contains("FAILED to find and load texture: moss.png")) << log.Messages();
 }
 
-// The glow's occluder pass draws a leaf with the alpha-tested occluder material, which takes the leaf's alpha map
-// and alpha reference: texels below the leaf's own reference leave holes, so the glow shines through the foliage.
-// (Colour writes stay on here, so what the occluder covers shows.)
-// Disabled: today the alpha-tested occluder material draws nothing at all, whatever the map's alpha and the
-// reference (its default colours give the lit vertex alpha 0, which the effect multiplies in), so alpha-mapped
-// foliage never hides the glow; with an opaque diffuse it draws, but the leaf's reference does not open the holes.
-TEST_F(SceneDrawingTest, DISABLED_AnAlphaMappedOccluderKeepsItsHolesAtItsOwnAlphaReference)
+// The glow's occluder pass draws a leaf into depth only, with the alpha-tested occluder material, which takes the
+// leaf's alpha map and alpha reference: texels at or below the leaf's own reference leave holes, so what lies behind
+// it (the ground, drawn after the pass) shows through the foliage; elsewhere the leaf's depth hides it. A leaf
+// without an alpha map hides it with the plain occluder material.
+TEST_F(SceneDrawingTest, AnAlphaMappedOccluderKeepsItsHolesAtItsOwnAlphaReference)
 {
     IDirect3DTexture9* solid = device.SolidTexture(D3DCOLOR_ARGB(0x60, 255, 255, 255));
     ASSERT_NE(nullptr, solid);
@@ -220,14 +218,16 @@ TEST_F(SceneDrawingTest, DISABLED_AnAlphaMappedOccluderKeepsItsHolesAtItsOwnAlph
         Material* own = leaf->GetMesh(0)->GetMaterial();
 
         Glow glow;
+        glow.AddOccluder(leaf);
+        CResourceManager* cache = CResourceManager::Instance();
         device.BeginFrame(D3DCOLOR_XRGB(0, 0, 255));
-        leaf->RenderOccluderMesh(m_pDevice, 0, glow.GetOccluderMaterial(), glow.GetAlphaOccluderMaterial());
+        cache->PushStates();
+        glow.DrawObjects();
+        cache->PopStates();
+        m_Scene->GetGeomObject("Ground")->RenderMesh(m_pDevice, 0);
         device.EndFrame();
-        const RECT area = ScreenRect("Leaf");
-        if (c.covered)
-            EXPECT_FALSE(device.RegionNear(area, kBackground, 8));
-        else
-            EXPECT_TRUE(device.RegionNear(area, kBackground, 8));
+        EXPECT_TRUE(device.RegionNear(ScreenRect("Leaf"), c.covered ? kBackground : kGround, 8));
+        EXPECT_TRUE(device.RegionNear(RECT {4, 4, 60, 40}, kGround, 8)) << "the ground beside the leaf";
         EXPECT_EQ(own, leaf->GetMesh(0)->GetMaterial()) << "the leaf keeps its own material";
     }
 }

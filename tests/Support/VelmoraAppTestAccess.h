@@ -22,6 +22,7 @@ struct CVelmoraAppTestAccess {
     static auto& CuckooScheduler(CVelmoraApp& app) { return app.m_CuckooScheduler; }
     static auto& AmbientSound(CVelmoraApp& app) { return app.m_pAmbientSound; }
     static auto& Glow(CVelmoraApp& app) { return app.m_Glow; }
+    static auto& EnvironmentMap(CVelmoraApp& app) { return app.m_pEnvironmentMap; }
     static auto& GrassController(CVelmoraApp& app) { return app.m_pGrassController; }
     static auto& GrassSurfaces(CVelmoraApp& app) { return app.m_GrassSurfaces; }
     static auto& GrassSamples(CVelmoraApp& app) { return app.m_GrassSamples; }

@@ -163,6 +163,31 @@ TEST_F(TextureLoading, GreyImagesGiveTheirBrightnessAsAlpha)
     EXPECT_EQ(3u, scene->GetCount()); // the alpha map's mask, the colour, the merged pair
 }
 
+// Bit 0 of a diffuse-alpha map's address-mode word cuts the brightness alpha of a mask at 5: darker texels become
+// transparent, the others opaque; without it the brightness itself is the alpha.
+TEST_F(TextureLoading, TheThresholdBitCutsADiffuseAlphaMasksBrightness)
+{
+    const std::string mask = SavedImage(m_pDevice, D3DXIFF_BMP, 16, 16, 0xFF030303, 0xFF808080);
+    const struct {
+        const char* name;
+        uint32_t addressModes;
+        int top, bottom;
+    } cases[] = {{"plain.bmp", 0, 3, 128}, {"cut.bmp", 1, 0, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        images[c.name] = Blob(mask);
+        TextureMapRecord record = Record({c.name});
+        record.addressModes = c.addressModes;
+        DiffuseAlphaMap map;
+        map.LoadTextures(record, images, *scene, "");
+        ASSERT_EQ(1u, map.GetTextureCount());
+        IDirect3DTexture9* texture = static_cast<IDirect3DTexture9*>(map.GetCurrentTexture());
+        // Sixteen alpha steps in a four-bit format.
+        EXPECT_NEAR(c.top, int(TexelAt(texture, 0, 2, 2) >> 24), 17);
+        EXPECT_NEAR(c.bottom, int(TexelAt(texture, 0, 2, 13) >> 24), 17);
+    }
+}
+
 TEST_F(TextureLoading, UpperCaseDdsKeepsItsOwnAlpha)
 {
     TestSupport::LogCapture log;
@@ -479,7 +504,8 @@ TEST_F(TextureLoading, EnvironmentFailuresAreLoggedAndTheLoadGoesOn)
         EXPECT_EQ(0u, map.GetTextureCount());
         ASSERT_NE(nullptr, map.GetCubeTexture()) << "the faces still make the cube";
         EXPECT_TRUE(map.IsCubeComplete());
-        EXPECT_TRUE(TestSupport::Near(FaceTexelAt(map.GetCubeTexture(), D3DCUBEMAP_FACE_NEGATIVE_Z, 4, 4), {0, 255, 0}, 2));
+        EXPECT_TRUE(
+                TestSupport::Near(FaceTexelAt(map.GetCubeTexture(), D3DCUBEMAP_FACE_NEGATIVE_Z, 4, 4), {0, 255, 0}, 2));
         EXPECT_EQ(0u, log.Count("line 1106")) << "after the sixth face the cube takes no more";
     }
     ClearCubeTextureCache();

@@ -1,12 +1,16 @@
 // The material set-up of the bump-mapped metal and plastic families: which materials it takes, the effect patterns
-// it gives them, the environment slot of environment materials, and the console values it creates and binds.
+// it gives them, the environment slot of environment materials with the cube map beside the player, and the console
+// values it creates and binds.
 #include "App/VelmoraApp.h"
 #include "ScreensaverAppTestAccess.h"
 #include "VelmoraAppTestAccess.h"
 
+#include "App/EnvironmentMapFile.h"
 #include "App/MaterialVariables.h"
 #include "LogCapture.h"
 #include "RealDevice.h"
+#include "SafeRelease.h"
+#include "ScratchFolder.h"
 
 #include "Graphics/Effect/EffectManager.h"
 #include "Scene/Material/Material.h"
@@ -14,13 +18,39 @@
 #include "Graphics/TexMap/CubeTextureCache.h"
 #include "Graphics/TexMap/Map.h"
 #include "Scene/Scene.h"
+#include "Utils/Storage/DiskStorage.h"
+#include "Utils/Storage/MainStorage.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
+
+// A DDS cube map of six faces of one colour, edge by edge texels, A8R8G8B8 without mip levels.
+std::string CubeDds(uint32_t edge, D3DCOLOR colour)
+{
+    std::vector<uint32_t> words(32, 0);
+    words[0] = 0x20534444; // "DDS "
+    words[1] = 124;
+    words[2] = 0x100F; // caps, height, width, pitch, pixel format
+    words[3] = edge;
+    words[4] = edge;
+    words[5] = edge * 4;
+    words[19] = 32;
+    words[20] = 0x41; // RGB with alpha
+    words[22] = 32;
+    words[23] = 0x00FF0000;
+    words[24] = 0x0000FF00;
+    words[25] = 0x000000FF;
+    words[26] = 0xFF000000;
+    words[27] = 0x1008; // texture, complex
+    words[28] = 0xFE00; // a cube with all six faces
+    words.insert(words.end(), size_t(edge) * edge * 6, colour);
+    return std::string(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(uint32_t));
+}
 
 class MaterialSetup : public TestSupport::RealDeviceTest {
 protected:
@@ -101,6 +131,35 @@ TEST_F(MaterialSetup, EnvironmentAndGlowMaterials)
     EXPECT_TRUE(Exists("Effects.Lamp.GlowColor.g"));
     EXPECT_EQ(word->GetEffectPattern(), "Basic.*Glow2\\.0");
     EXPECT_TRUE(Exists("Effects.Glow.GlowBrightness"));
+}
+
+// A cube map beside the player is read through the main storage, becomes the application's environment map and
+// reaches the environment materials with the colour of its faces.
+TEST_F(MaterialSetup, TheCubeMapBesideThePlayerReachesTheEnvironmentMaterials)
+{
+    const D3DCOLOR kFace = D3DCOLOR_ARGB(255, 51, 102, 153);
+    const std::string bytes = CubeDds(4, kFace);
+    TestSupport::ScratchFolder folder("velmora-environment");
+    ASSERT_TRUE(folder.Write(kEnvironmentMapFile, bytes));
+    Storage::CDiskStorage disk;
+    disk.SetRoot(folder.Path().c_str());
+    Storage::GetMainStorage()->AddStorage(&disk, false);
+    const std::vector<unsigned char> data = ReadEnvironmentMapFile();
+    Storage::GetMainStorage()->RemoveStorage(&disk);
+    ASSERT_EQ(bytes.size(), data.size());
+
+    IDirect3DCubeTexture9*& cube = CVelmoraAppTestAccess::EnvironmentMap(*app);
+    cube = CreateEnvironmentMap(m_pDevice, data);
+    ASSERT_NE(nullptr, cube);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(D3D_OK, cube->LockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 0, &locked, nullptr, D3DLOCK_READONLY));
+    EXPECT_EQ(kFace & 0xFFFFFF, *static_cast<const D3DCOLOR*>(locked.pBits) & 0xFFFFFF);
+    cube->UnlockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 0);
+
+    Material* pipe = Add("Pipe_Metalenv_01", true);
+    CVelmoraAppTestAccess::SetupMaterials(*app, {scene.get()});
+    EXPECT_EQ(cube, pipe->GetMaterialEffect().GetEnvironmentMap()->GetCubeTexture());
+    SafeRelease(cube);
 }
 
 TEST_F(MaterialSetup, SettersIgnoreVariablesTheEffectLacks)

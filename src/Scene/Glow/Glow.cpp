@@ -27,9 +27,21 @@ template <class DrawMesh> void DrawForcedVisible(GlowGeometry* object, DrawMesh 
 
 namespace {
 
-Material* MakeAlphaOccluderMaterial()
+// Black, but with an opaque diffuse alpha: the lit vertex alpha is the
+// material's, and the occluder pass alpha-tests it, so an alpha of 0 would
+// leave no depth at all.
+Material* MakeOccluderMaterial()
 {
     Material* material = CreateDefaultMaterial();
+    D3DMATERIAL9 colours = material->GetColors();
+    colours.Diffuse.a = 1.0f;
+    material->SetColors(colours);
+    return material;
+}
+
+Material* MakeAlphaOccluderMaterial()
+{
+    Material* material = MakeOccluderMaterial();
     // Marked present (and the effect chosen again) so the alpha-tested technique is picked.
     material->SetMapEnabled(Map::DiffuseAlpha, true);
     return material;
@@ -37,7 +49,7 @@ Material* MakeAlphaOccluderMaterial()
 
 } // namespace
 
-Glow::Glow() : m_pOccluderMaterial(CreateDefaultMaterial()), m_pAlphaOccluderMaterial(MakeAlphaOccluderMaterial())
+Glow::Glow() : m_pOccluderMaterial(MakeOccluderMaterial()), m_pAlphaOccluderMaterial(MakeAlphaOccluderMaterial())
 {
     D3DXMatrixIdentity(&m_textureSpaceMatrix);
 }
@@ -53,7 +65,7 @@ void Glow::SetOccluderMaterial(Material* material)
 {
     if (material == m_pOccluderMaterial) return;
     delete m_pOccluderMaterial;
-    m_pOccluderMaterial = material ? material : CreateDefaultMaterial();
+    m_pOccluderMaterial = material ? material : MakeOccluderMaterial();
 }
 
 void Glow::Release()
@@ -72,7 +84,7 @@ void Glow::Release()
     // manager, and the alpha map the alpha-tested one borrowed last is the scene's.
     delete m_pOccluderMaterial;
     delete m_pAlphaOccluderMaterial;
-    m_pOccluderMaterial = CreateDefaultMaterial();
+    m_pOccluderMaterial = MakeOccluderMaterial();
     m_pAlphaOccluderMaterial = MakeAlphaOccluderMaterial();
 }
 
@@ -183,6 +195,9 @@ void Glow::DrawObjects()
     cache->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
     cache->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     cache->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    // The test itself, not left to whatever drew last: texels at or below the
+    // material's reference keep the foliage's holes open.
+    cache->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
     cache->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
     cache->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     for (GlowGeometry* occluder : m_occluders) {

@@ -44,7 +44,8 @@ public:
     void AddOccluderPassCallback(const std::function<void()>& callback);
     void AddGlowPassCallback(const std::function<void()>& callback);
     // Takes over the plain occluder material, deleting the one it replaces;
-    // null goes back to a new default material.
+    // null goes back to a new black one. An occluder material needs an
+    // opaque diffuse alpha: the pass alpha-tests what it draws.
     void SetOccluderMaterial(Material* material);
     Material* GetOccluderMaterial() const { return m_pOccluderMaterial; }
     Material* GetAlphaOccluderMaterial() const { return m_pAlphaOccluderMaterial; }
