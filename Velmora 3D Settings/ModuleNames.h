@@ -10,10 +10,6 @@ constexpr char kApplicationVersion[] = "1.1";
 // HKEY_LOCAL_MACHINE key of the typed settings, "AppPath", "Language" and "PlayList".
 inline const std::string ProductSettingsKey = SettingsKeyFor(kApplicationName);
 
-constexpr char kUninstallKeyPrefix[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-// The installer editions' uninstall entries: the plain one and the wallpaper edition's.
-constexpr char kUninstallSuffix[] = "_is1";
-constexpr char kWallpaperUninstallSuffix[] = " and Animated Wallpaper_is1";
 constexpr char PlayerFileName[] = "Velmora 3D Screensaver.exe";
 // The dialogs' text block in Languages.xml.
 constexpr char kDialogTextBlock[] = "Screensaver Settings Dialog";

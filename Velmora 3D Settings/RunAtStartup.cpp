@@ -4,6 +4,7 @@
 #include "ModuleNames.h"
 #include "PlayerSearch.h"
 
+#include "Utils/InstallPathLookup.h"
 #include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
 
@@ -15,12 +16,7 @@ const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 std::string StartupInstallFolder(const std::string& strAppName)
 {
-    std::string strFolder;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, SettingsKeyFor(strAppName).c_str(), "AppPath", strFolder, true);
-    if (strFolder.empty()) {
-        const std::string strKey = kUninstallKeyPrefix + strAppName + kUninstallSuffix;
-        ReadRegistryString(HKEY_LOCAL_MACHINE, strKey.c_str(), "InstallLocation", strFolder, true);
-    }
+    std::string strFolder = ReadInstallFolder(strAppName);
     if (strFolder.empty()) {
         // Without installer records the command names the player the module itself would start.
         strFolder = GetPathFolder(FindInstallDirectory(PlayerFileName));

@@ -1,7 +1,7 @@
 // The player's folder in the main storage for as long as a mount lives: searched after the embedded resources.
 #include "App/PlayerFolderMount.h"
 
-#include "D3DApplication/d3dapp/D3DApp.h"
+#include "Utils/ProgramFolder.h"
 #include "Utils/Storage/MainStorage.h"
 
 #include <windows.h>
@@ -41,10 +41,9 @@ int64_t CPlayerFolderStorage::GetModificationTime(const char* name)
 
 CPlayerFolderMount::CPlayerFolderMount()
 {
-    char folder[MAX_PATH] = {};
-    CD3DApplication::GetModuleFolder(folder, sizeof(folder));
-    if (!folder[0]) return;
-    m_Folder.SetRoot(folder);
+    const std::string folder = ProgramFolder();
+    if (folder.empty()) return;
+    m_Folder.SetRoot(folder.c_str());
     Storage::GetMainStorage()->AddStorage(&m_Folder, false);
     m_bMounted = true;
 }

@@ -66,9 +66,16 @@ void AddTextLines(CachedText& list, const std::string& text, float x, float y, f
     }
 }
 
+namespace {
+
+// Built first of the process-wide objects, so deleted last, after the log.
+CStartupSingleton<CDebugInfo> g_DebugInfoSlot __attribute__((init_priority(kStartupOrderCore - 9)));
+
+} // namespace
+
 CDebugInfo* CDebugInfo::Instance()
 {
-    return g_StartupGlobals.DebugInfo.GetOrCreate([] { return new CDebugInfo(); });
+    return g_DebugInfoSlot.GetOrCreate([] { return new CDebugInfo(); });
 }
 
 CDebugInfo::CDebugInfo() : m_pCache(CResourceManager::Instance()), m_Timer(1.0f, 0.0f, GetGlobalTimer())

@@ -1,13 +1,12 @@
-// Drawing of the tuning console: the header with the cursor path and filter,
-// and a window of tree lines around the cursor line, each line's texts queued
-// into a text list and its background rectangle filled at once.
-
-#include "Utils/TuningControl/TuningControl.h"
+// Each console line's texts are queued into the text list and its background
+// rectangle filled at once.
+#include "DrawingUtils/TuningConsoleDrawing.h"
 
 #include "Graphics/CachedText.h"
 #include "Graphics/Font.h"
 #include "Graphics/PackedFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -15,6 +14,7 @@ namespace {
 
 using Style = TuningControl::CConsoleStyle;
 using Rgba = TuningControl::CRgba;
+using ValueKind = TuningControl::ValueKind;
 
 int LineHeight(const CachedText& text)
 {
@@ -52,6 +52,52 @@ LinePlace Place(const Style& style, int lineHeight, int line, int depth, int cur
             int(float(line - cursorLine) * float(lineHeight) * style.fontScale + style.posY)};
 }
 
+// The colour of a console line, lit when the cursor is on it.
+Rgba ActiveColor(const Rgba& color, const Style& style, bool active)
+{
+    if (!active) return color;
+    Rgba lit;
+    lit.r = std::min(1.0f, color.r + style.activeAdd.r);
+    lit.g = std::min(1.0f, color.g + style.activeAdd.g);
+    lit.b = std::min(1.0f, color.b + style.activeAdd.b);
+    lit.a = 1.0f;
+    return lit;
+}
+
+// Queues the prefix and the name of a tree line at its depth, placed relative to
+// the cursor line, over their background; returns their width.
+int DrawNameLine(CachedText& text, const Style& style, int line, int depth, const std::string& prefix,
+        const std::string& name, const Rgba& color, int cursorLine)
+{
+    const int h = LineHeight(text);
+    const LinePlace at = Place(style, h, line, depth, cursorLine);
+    int width = AddText(text, prefix, float(at.x), float(at.y), color, style.fontScale);
+    width += AddText(text, name, float(at.x + width), float(at.y), color, style.fontScale);
+    FillBackground(style, at.x, at.y, at.x + width, float(at.y) + float(h) * style.fontScale);
+    return width;
+}
+
+// "(step [min - max])" when full, else "(..)"; yes/no leaves have none. Queued
+// at (x, y); returns the width drawn.
+int DrawDetails(const TuningControl::CLeaf& leaf, CachedText& text, const Style& style, float x, float y, bool full,
+        bool active)
+{
+    const TuningControl::CFormat& format = leaf.GetFormat();
+    if (format.kind == ValueKind::Bool) return 0;
+    auto show = [&](float v) { return TuningControl::CValue(v, &format, false).FormatValue(); };
+    std::string details = "(";
+    if (full) {
+        details += show(std::pow(10.0f, float(format.stepExponent)));
+        if (format.hasMinimum || format.hasMaximum)
+            details += " [" + (format.hasMinimum ? show(format.minimum) : std::string("..")) + " - "
+                    + (format.hasMaximum ? show(format.maximum) : std::string("..")) + "]";
+    } else {
+        details += "..";
+    }
+    details += ")";
+    return AddText(text, details, x, y, ActiveColor(style.details, style, active), style.fontScale);
+}
+
 // The console draws the tree by walking it: every visible node has one line,
 // an open branch its children's lines after it, an open array leaf one line
 // per value.
@@ -65,8 +111,8 @@ public:
     {
         if (!branch.IsVisible()) return;
         if (InWindow(m_style, line, m_cursorLine))
-            TuningControl::DrawNameLine(m_text, m_style, line, depth, branch.IsOpen() ? "- " : "+ ", name,
-                    TuningControl::ActiveColor(m_style.branches, m_style, branch.IsActive()), m_cursorLine);
+            DrawNameLine(m_text, m_style, line, depth, branch.IsOpen() ? "- " : "+ ", name,
+                    ActiveColor(m_style.branches, m_style, branch.IsActive()), m_cursorLine);
         if (!branch.IsOpen()) return;
         int offset = 1;
         for (auto& child : branch.GetBranches()) {
@@ -89,14 +135,12 @@ public:
             if (!InWindow(s, line, m_cursorLine)) return;
             const bool active = leaf.IsActive() && leaf.GetSelected() == 0;
             int x = at.x
-                    + TuningControl::DrawNameLine(m_text, s, line, depth, "", name,
-                            TuningControl::ActiveColor(s.leaves, s, active), m_cursorLine);
-            x += AddText(
-                    m_text, " = ", float(x), float(at.y), TuningControl::ActiveColor(s.leaves, s, active), s.fontScale);
+                    + DrawNameLine(m_text, s, line, depth, "", name, ActiveColor(s.leaves, s, active), m_cursorLine);
+            x += AddText(m_text, " = ", float(x), float(at.y), ActiveColor(s.leaves, s, active), s.fontScale);
             x += AddText(m_text, leaf.GetValue(0).FormatValue(), float(x), float(at.y),
-                    TuningControl::ActiveColor(s.values, s, active), s.fontScale);
+                    ActiveColor(s.values, s, active), s.fontScale);
             x += AddText(m_text, " ", float(x), float(at.y), s.leaves, s.fontScale);
-            x += leaf.DrawDetails(m_text, s, float(x), float(at.y), m_details && active, active);
+            x += DrawDetails(leaf, m_text, s, float(x), float(at.y), m_details && active, active);
             FillBackground(s, at.x, at.y, x, lineBottom);
             return;
         }
@@ -104,10 +148,10 @@ public:
         if (InWindow(s, line, m_cursorLine)) {
             const bool active = leaf.IsActive() && leaf.GetSelected() == -1;
             int x = at.x
-                    + TuningControl::DrawNameLine(m_text, s, line, depth, leaf.IsOpen() ? "- " : "+ ", name,
-                            TuningControl::ActiveColor(s.leaves, s, active), m_cursorLine);
+                    + DrawNameLine(m_text, s, line, depth, leaf.IsOpen() ? "- " : "+ ", name,
+                            ActiveColor(s.leaves, s, active), m_cursorLine);
             x += AddText(m_text, " ", float(x), float(at.y), s.leaves, s.fontScale);
-            x += leaf.DrawDetails(m_text, s, float(x), float(at.y), m_details && active, active);
+            x += DrawDetails(leaf, m_text, s, float(x), float(at.y), m_details && active, active);
             FillBackground(s, at.x, at.y, x, lineBottom);
         }
         if (!leaf.IsOpen()) return;
@@ -116,13 +160,13 @@ public:
             if (!InWindow(s, line + 1 + i, m_cursorLine)) continue;
             const bool active = leaf.IsActive() && leaf.GetSelected() == i;
             const int ex = at.x + s.tabShift, ey = at.y + (i + 1) * step;
-            const Rgba names = TuningControl::ActiveColor(s.leaves, s, active);
+            const Rgba names = ActiveColor(s.leaves, s, active);
             int x = ex;
             x += AddText(m_text, "[", float(x), float(ey), names, s.fontScale);
             x += AddText(m_text, std::to_string(i), float(x), float(ey), names, s.fontScale);
             x += AddText(m_text, "] = ", float(x), float(ey), names, s.fontScale);
-            x += AddText(m_text, leaf.GetValue(i).FormatValue(), float(x), float(ey),
-                    TuningControl::ActiveColor(s.values, s, active), s.fontScale);
+            x += AddText(m_text, leaf.GetValue(i).FormatValue(), float(x), float(ey), ActiveColor(s.values, s, active),
+                    s.fontScale);
             FillBackground(s, ex, ey, x, float(ey) + float(m_h) * s.fontScale);
         }
     }
@@ -135,72 +179,36 @@ private:
     bool m_details;
 };
 
-} // namespace
-
-TuningControl::CRgba TuningControl::ActiveColor(const CRgba& color, const CConsoleStyle& style, bool active)
-{
-    if (!active) return color;
-    CRgba lit;
-    lit.r = std::min(1.0f, color.r + style.activeAdd.r);
-    lit.g = std::min(1.0f, color.g + style.activeAdd.g);
-    lit.b = std::min(1.0f, color.b + style.activeAdd.b);
-    lit.a = 1.0f;
-    return lit;
-}
-
-int TuningControl::DrawNameLine(CachedText& text, const CConsoleStyle& style, int line, int depth,
-        const std::string& prefix, const std::string& name, const CRgba& color, int cursorLine)
-{
-    const int h = LineHeight(text);
-    const LinePlace at = Place(style, h, line, depth, cursorLine);
-    int width = AddText(text, prefix, float(at.x), float(at.y), color, style.fontScale);
-    width += AddText(text, name, float(at.x + width), float(at.y), color, style.fontScale);
-    FillBackground(style, at.x, at.y, at.x + width, float(at.y) + float(h) * style.fontScale);
-    return width;
-}
-
-int TuningControl::CLeaf::DrawDetails(
-        CachedText& text, const CConsoleStyle& style, float x, float y, bool full, bool active) const
-{
-    if (m_Format.kind == ValueKind::Bool) return 0;
-    auto show = [&](float v) { return CValue(v, &m_Format, false).FormatValue(); };
-    std::string details = "(";
-    if (full) {
-        details += show(std::pow(10.0f, float(m_Format.stepExponent)));
-        if (m_Format.hasMinimum || m_Format.hasMaximum)
-            details += " [" + (m_Format.hasMinimum ? show(m_Format.minimum) : std::string("..")) + " - "
-                    + (m_Format.hasMaximum ? show(m_Format.maximum) : std::string("..")) + "]";
-    } else {
-        details += "..";
-    }
-    details += ")";
-    return AddText(text, details, x, y, ActiveColor(style.details, style, active), style.fontScale);
-}
-
-void TuningControl::DrawHeader(CachedText& text, const CConsoleStyle& style)
+void DrawHeader(TuningControl& control, CachedText& text, const Style& style)
 {
     const int h = LineHeight(text);
     const float s = style.fontScale;
     const int x = int(style.posX);
     const int y = int(float((-2 - style.showedParametersDispl) * h) * s + style.posY);
-    int end = x + AddText(text, m_strCursorPath, float(x), float(y), style.path, s);
-    if (!m_pFilter->GetText().empty())
-        end += AddText(text, " (" + m_pFilter->GetText() + ")", float(end), float(y), style.filter, s);
+    int end = x + AddText(text, control.GetCursorPath(), float(x), float(y), style.path, s);
+    const std::string& filter = control.GetFilter().GetText();
+    if (!filter.empty()) end += AddText(text, " (" + filter + ")", float(end), float(y), style.filter, s);
     FillBackground(style, x, y, end, float(y) + float(h) * s);
 }
 
-void TuningControl::CNode::Draw(CachedText& text, const CConsoleStyle& style, int line, int depth,
+} // namespace
+
+namespace TuningConsoleDrawing {
+
+void DrawNode(TuningControl::CNode& node, CachedText& text, const Style& style, int line, int depth,
         const std::string& name, int cursorLine, bool details)
 {
     ConsolePainter painter(text, style, cursorLine, details);
-    if (GetType() == BranchType)
-        painter.Branch(static_cast<CBranch&>(*this), line, depth, name);
+    if (node.GetType() == TuningControl::CNode::BranchType)
+        painter.Branch(static_cast<TuningControl::CBranch&>(node), line, depth, name);
     else
-        painter.Leaf(static_cast<CLeaf&>(*this), line, depth, name);
+        painter.Leaf(static_cast<TuningControl::CLeaf&>(node), line, depth, name);
 }
 
-void TuningControl::Draw(CachedText& text, const CConsoleStyle& style)
+void Draw(TuningControl& control, CachedText& text, const Style& style)
 {
-    DrawHeader(text, style);
-    m_pRoot->Draw(text, style, 0, 0, " --------", m_nCursorLine, m_bShowDetails);
+    DrawHeader(control, text, style);
+    DrawNode(control.GetRoot(), text, style, 0, 0, " --------", control.GetCursorLine(), control.GetShowDetails());
 }
+
+} // namespace TuningConsoleDrawing

@@ -5,22 +5,33 @@
 template class CBufferManager<IDirect3DVertexBuffer9, DWORD, 4294967295u, 5000>;
 template class CBufferManager<IDirect3DIndexBuffer9, D3DFORMAT, 1000000, 40000>;
 
+namespace {
+
+// The two pools, vertex first; built before the core services' process-wide objects, so deleted after the log.
+struct CBufferPools {
+    CStartupSingleton<CVertexBufferManager> Vertex;
+    CStartupSingleton<CIndexBufferManager> Index;
+};
+CBufferPools g_BufferPools __attribute__((init_priority(kStartupOrderCore - 4)));
+
+} // namespace
+
 CVertexBufferManager* CVertexBufferManager::Instance()
 {
-    return g_StartupGlobals.VertexBufferManager.GetOrCreate([] { return new CVertexBufferManager(); });
+    return g_BufferPools.Vertex.GetOrCreate([] { return new CVertexBufferManager(); });
 }
 
 void CVertexBufferManager::DeleteInstance()
 {
-    g_StartupGlobals.VertexBufferManager.Reset();
+    g_BufferPools.Vertex.Reset();
 }
 
 CIndexBufferManager* CIndexBufferManager::Instance()
 {
-    return g_StartupGlobals.IndexBufferManager.GetOrCreate([] { return new CIndexBufferManager(); });
+    return g_BufferPools.Index.GetOrCreate([] { return new CIndexBufferManager(); });
 }
 
 void CIndexBufferManager::DeleteInstance()
 {
-    g_StartupGlobals.IndexBufferManager.Reset();
+    g_BufferPools.Index.Reset();
 }

@@ -12,16 +12,19 @@ namespace {
 
 D3DCAPS9 g_DeviceCaps;
 
+// Built after the core services' process-wide objects, so deleted before the log.
+CStartupSingleton<CResourceManager> g_ResourceManagerSlot __attribute__((init_priority(kStartupOrderCore + 3)));
+
 } // namespace
 
 CResourceManager* CResourceManager::Instance()
 {
-    return g_StartupGlobals.ResourceManager.GetOrCreate([] { return new CResourceManager(); });
+    return g_ResourceManagerSlot.GetOrCreate([] { return new CResourceManager(); });
 }
 
 CResourceManager* CResourceManager::Existing()
 {
-    return g_StartupGlobals.ResourceManager.Get();
+    return g_ResourceManagerSlot.Get();
 }
 
 CResourceManager::CResourceManager()

@@ -123,15 +123,22 @@ void CControlledCamera::SetInputDisabled(bool disabled)
 
 // --- The slot ----------------------------------------------------------------------
 
+namespace {
+
+// Built after the core services' process-wide objects, so deleted before the log.
+CStartupSingleton<CControlledCamera> g_ControlledCameraSlot __attribute__((init_priority(kStartupOrderCore + 1)));
+
+} // namespace
+
 CControlledCamera* CControlledCamera::PeekInstance()
 {
-    return g_StartupGlobals.ControlledCamera.Get();
+    return g_ControlledCameraSlot.Get();
 }
 
 void CControlledCamera::SetInstance(CControlledCamera* camera)
 {
     if (camera == PeekInstance()) return; // the occupant would be deleted under its new owner
-    g_StartupGlobals.ControlledCamera.Set(camera);
+    g_ControlledCameraSlot.Set(camera);
 }
 
 CControlledCamera* CControlledCamera::PutInSlot(CControlledCamera* camera)

@@ -17,19 +17,26 @@ CObjectInformation::~CObjectInformation()
     if (ObjectInformationView* view = ObjectInformationView::PeekInstance()) view->Unregister(this);
 }
 
+namespace {
+
+// Built after the core services' process-wide objects, so deleted before the log.
+CStartupSingleton<ObjectInformationView> g_InformationViewSlot __attribute__((init_priority(kStartupOrderCore + 2)));
+
+} // namespace
+
 ObjectInformationView* ObjectInformationView::GetInstance()
 {
-    return g_StartupGlobals.InformationView.GetOrCreate([] { return new ObjectInformationView(); });
+    return g_InformationViewSlot.GetOrCreate([] { return new ObjectInformationView(); });
 }
 
 void ObjectInformationView::SetInstance(ObjectInformationView* view)
 {
-    if (view != PeekInstance()) g_StartupGlobals.InformationView.Set(view);
+    if (view != PeekInstance()) g_InformationViewSlot.Set(view);
 }
 
 ObjectInformationView* ObjectInformationView::PeekInstance()
 {
-    return g_StartupGlobals.InformationView.Get();
+    return g_InformationViewSlot.Get();
 }
 
 ObjectInformationView::ObjectInformationView()

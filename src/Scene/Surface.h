@@ -10,7 +10,6 @@
 #include <vector>
 
 class CDebugInfo;
-class CSpline;
 
 // The seeds for no object or no mesh; one mesh folds all its object-space
 // vertex positions; several meshes give (0, 0, 0).
@@ -44,10 +43,6 @@ public:
     NetNode* GetRandomNodeInRing(float fDistance1, float fDistance2, const D3DXVECTOR3& position);
     bool FindPath(NetNode* pStart, NetNode* pTarget, std::list<NetNode*>& path, bool bSmooth);
     bool FindPathFromPosition(const D3DXVECTOR3& position, NetNode* pTarget, std::list<NetNode*>& path, bool bSmooth);
-    // FindPath's node path as the points of the spline (emptied first; left
-    // as it was when no path is found). The spline is the scripted units', so
-    // this member is defined with them (src/Units/SurfaceSplinePath.cpp).
-    bool FindSplinePath(NetNode* pStart, NetNode* pTarget, CSpline& spline, bool bSmooth);
 
     float GetMinHeight() const { return m_bInitialised ? m_Net.GetMinHeight() : 0.0f; }
     float GetMaxHeight() const { return m_bInitialised ? m_Net.GetMaxHeight() : 0.0f; }

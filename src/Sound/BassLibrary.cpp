@@ -1,36 +1,7 @@
 // Loading and binding of the optional BASS library.
 #include "Sound/BassLibrary.h"
 
-std::wstring BassLibrary::ProgramFolderW()
-{
-    // A growing buffer: a program path at or beyond MAX_PATH is cut short by a fixed one.
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-        if (length == 0) return std::wstring();
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        if (path.size() >= 32768) return std::wstring();
-        path.resize(path.size() * 2);
-    }
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-std::string BassLibrary::ProgramFolder()
-{
-    const std::wstring wide = ProgramFolderW();
-    if (wide.empty()) return std::string();
-    BOOL lossy = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
-    if (size <= 1 || lossy) return std::string();
-    std::string narrow(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &narrow[0], size, nullptr, nullptr);
-    narrow.resize(static_cast<size_t>(size - 1));
-    return narrow;
-}
+#include "Utils/ProgramFolder.h"
 
 namespace {
 template <class T> void Bind(HMODULE module, const char* name, T& function)

@@ -56,8 +56,4 @@ struct BassLibrary {
     void Unload();
     // The last error code, or 0 when the library has no way to tell.
     int LastError() const { return ErrorGetCode ? ErrorGetCode() : 0; }
-    // The folder of the running program, with a trailing backslash; empty when unknown.
-    static std::wstring ProgramFolderW();
-    // The same in the ANSI code page; empty when unknown or not expressible in it.
-    static std::string ProgramFolder();
 };

@@ -10,6 +10,7 @@
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
 #include "Utils/PathList.h"
+#include "Utils/ProgramFolder.h"
 
 #include <memory>
 
@@ -50,7 +51,7 @@ void CMusicPlayer::BindBass(const std::string& folder)
         LogPrintf(&MainLog, "Bass: no BASS_PluginLoad function found!\n");
         return;
     }
-    const std::string pluginFolder = folder.empty() ? BassLibrary::ProgramFolder() : folder + "\\";
+    const std::string pluginFolder = folder.empty() ? ProgramFolder() : folder + "\\";
     // Plug-ins only from a known folder, never by bare name.
     if (pluginFolder.empty()) return;
     for (const char* plugin : kPlugins) {

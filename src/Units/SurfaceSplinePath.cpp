@@ -1,12 +1,11 @@
-// The surface's node path as a spline, for units that follow a smooth curve
-// over the ground grid.
-#include "Scene/Surface.h"
+#include "Units/SurfaceSplinePath.h"
+
 #include "Units/Spline.h"
 
-bool Surface::FindSplinePath(NetNode* pStart, NetNode* pTarget, CSpline& spline, bool bSmooth)
+bool FindSplinePath(Surface& surface, NetNode* pStart, NetNode* pTarget, CSpline& spline, bool bSmooth)
 {
     std::list<NetNode*> path;
-    if (!FindPath(pStart, pTarget, path, bSmooth)) return false;
+    if (!surface.FindPath(pStart, pTarget, path, bSmooth)) return false;
     spline.Clear();
     for (const NetNode* node : path) spline.AddPoint(node->GetPosition());
     return true;

@@ -5,8 +5,8 @@
 #include <d3dx9.h>
 
 // Direct3D 9 helpers of the core services: the gamma ramp, the application
-// stopwatch and the hardware cursor. The drawing helpers live above the render
-// core (Graphics/DXUtilDraw.h, DrawingUtils/DXUtilFrustum.h).
+// stopwatch and the hardware cursor. The drawing helpers live in the libraries
+// above.
 namespace DXUtil {
 
 // Gamma ramp functions: a saved ramp entry (0-65535) and the parameter in,

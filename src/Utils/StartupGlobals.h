@@ -11,30 +11,22 @@ namespace Storage {
 class CMainStorage;
 }
 
-class CControlledCamera;
-class CDebugInfo;
-class CIndexBufferManager;
-struct DirectInputKeyboard;
-struct DirectInputMouse;
-struct DirectInputObject;
-class CMessageQueue;
-class ObjectInformationView;
-class CResourceManager;
-class CVertexBufferManager;
-
-// The process-wide objects built before the program's entry point. They are
-// members of one object so that the language fixes their order: built in the
-// order written here, destroyed in reverse after main returns. The object is
-// built before every other static initialiser of the program, so any of them
-// may log.
+// The core services' process-wide objects, built before the program's entry
+// point. They are members of one object so that the language fixes their
+// order: built in the order written here, destroyed in reverse after main
+// returns. The object is built at kStartupOrderCore, before every static
+// initialiser without a priority, so any of them may log.
+//
+// The libraries above keep their own process-wide objects in their own files,
+// each built at a priority around kStartupOrderCore: below it for objects that
+// must outlive the core's (destroyed after the log, they must not log then),
+// above it for objects that may log when destroyed.
 //
 // To add one: put the member at its place in the order below (a
 // CStartupSingleton<T> with a forward declaration of T for an object created on
 // first use and deleted at exit), and reach it as g_StartupGlobals.Name from the
 // owner's accessor. No member may use a later one while it is built.
 struct CStartupGlobals {
-    // debug overlay (CDebugInfo)
-    CStartupSingleton<CDebugInfo> DebugInfo;
     // The translations, from the built-in Languages.xml, English selected.
     CLanguageManager LanguageManager {""};
 
@@ -43,44 +35,18 @@ struct CStartupGlobals {
     // The value under HKCU's Run key that starts the wallpaper at log-on.
     std::string RunValueName = "QuorlinAnimatedWallpaper";
 
-    // on-screen message queue
-    CStartupSingleton<CMessageQueue> MessageQueue;
-    // vertex and index buffer managers
-    CStartupSingleton<CVertexBufferManager> VertexBufferManager;
-    CStartupSingleton<CIndexBufferManager> IndexBufferManager;
-    // list of all sound objects
-    // DirectInput object and keyboard record
-    CStartupSingleton<DirectInputObject> DirectInput;
-    CStartupSingleton<DirectInputKeyboard> DirectInputKeyboardRecord;
-    // the debug camera's mouse (released before the DirectInput object above)
-    CStartupSingleton<DirectInputMouse> DirectInputMouseRecord;
-
     // What the tuning values reader reports for text after a parameter line.
     std::string TuningGrammarErrorText = "Error: Expected command or object tag";
-
-    // shared depth-stencil surfaces of render targets
 
     CExternLog ExternLogObject {&MainLogObject};
     CLogFile MainLogObject;
 
-    // ordered map read by the material effects
-
     CFastSqrtTable FastSqrtTable;
 
-    // the debug camera (CControlledCamera or its orbit kind)
-    CStartupSingleton<CControlledCamera> ControlledCamera;
-    // the object-information view
-    CStartupSingleton<ObjectInformationView> InformationView;
-    // ordered map read by the render-queue parts of geometry objects
-    // vector of the scene model
-    // render-state cache (CResourceManager)
-    CStartupSingleton<CResourceManager> ResourceManager;
-    // texture maps' name map and record
+    // the main storage
     CStartupSingleton<Storage::CMainStorage> MainStorage;
-    // vector of the blur renderers
-    // effect manager
-    // scene file descriptor registration
-    // script support of the effects
 };
+
+constexpr int kStartupOrderCore = 200;
 
 extern CStartupGlobals g_StartupGlobals;

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "Utils/ProgramFolder.h"
 
 #include <cstdlib>
 #include <vector>
@@ -14,13 +15,6 @@ std::string ChildOutputPath()
     return szValue ? szValue : "";
 }
 
-std::string ThisProgramPath()
-{
-    char szPath[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, szPath, MAX_PATH);
-    return szPath;
-}
-
 std::string ChildTestArguments(const char* szTest)
 {
     return std::string("--gtest_color=no --gtest_also_run_disabled_tests --gtest_filter=") + szTest;
@@ -28,7 +22,7 @@ std::string ChildTestArguments(const char* szTest)
 
 int RunChildTest(const char* szTest, const std::string& strOutputPath)
 {
-    const std::string strCommandLine = "\"" + ThisProgramPath() + "\" " + ChildTestArguments(szTest);
+    const std::string strCommandLine = "\"" + ProgramPath() + "\" " + ChildTestArguments(szTest);
     std::vector<char> CommandLine(strCommandLine.begin(), strCommandLine.end());
     CommandLine.push_back('\0');
 

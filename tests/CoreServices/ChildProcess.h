@@ -21,8 +21,6 @@ std::string ChildTestArguments(const char* szTest);
 // returns its exit code, or -1 when it could not be started or hung.
 int RunChildTest(const char* szTest, const std::string& strOutputPath);
 
-std::string ThisProgramPath();
-
 // Waits until the file exists (a child's result, moved into place whole), woken by the folder's change
 // notifications; false after the time limit.
 bool WaitForFileToAppear(const std::string& strPath, DWORD dwMilliseconds);

@@ -1,4 +1,5 @@
 #include "Utils/SystemUtils.h"
+#include "Utils/ProgramFolder.h"
 
 #include "ChildProcess.h"
 #include "TestFiles.h"
@@ -95,7 +96,7 @@ protected:
         m_strFolder = TempFilePath("velmora core child");
         CreateDirectoryA(m_strFolder.c_str(), nullptr);
         m_strProgram = m_strFolder + "\\Core Services Child.exe";
-        ASSERT_TRUE(CopyFileA(ThisProgramPath().c_str(), m_strProgram.c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), m_strProgram.c_str(), FALSE));
         m_strOutput = m_strFolder + "\\arguments.txt";
         DeleteFileA(m_strOutput.c_str());
     }

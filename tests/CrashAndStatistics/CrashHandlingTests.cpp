@@ -8,6 +8,7 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,6 @@ namespace {
 
 const std::string kCrashKey = std::string("Software\\Quorlin\\") + kCrashChildAppName;
 
-std::string ThisProgram()
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
-}
-
 struct ChildRun {
     int exitCode = -2;      // -1 when it hung, -2 when it could not start
     int processes = 0;      // the child and every process it started, when known
@@ -37,7 +31,7 @@ struct ChildRun {
 ChildRun RunCrashChildProcess(const char* childSwitch = kCrashChildSwitch)
 {
     ChildRun run;
-    std::string commandLine = "\"" + ThisProgram() + "\" " + childSwitch;
+    std::string commandLine = "\"" + ProgramPath() + "\" " + childSwitch;
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};

@@ -68,20 +68,3 @@ TEST(Framework, TheApplicationPointerGoesWithTheObject)
 }
 
 } // namespace
-
-namespace {
-
-TEST(Framework, ModuleFolderEndsWithItsBackslash)
-{
-    char folder[MAX_PATH] = {};
-    CD3DApplication::GetModuleFolder(folder, sizeof(folder));
-    const std::string text = folder;
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.back(), '\\');
-    EXPECT_NE(GetFileAttributesA((text + "D3DApplicationTests.exe").c_str()), INVALID_FILE_ATTRIBUTES) << text;
-    char tooSmall[4] = {'x', 'x', 'x', 'x'};
-    CD3DApplication::GetModuleFolder(tooSmall, sizeof(tooSmall));
-    EXPECT_EQ(tooSmall[0], '\0') << "a path that does not fit gives an empty folder";
-}
-
-} // namespace

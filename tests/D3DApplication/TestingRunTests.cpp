@@ -2,6 +2,7 @@
 // frames, numbered JPEG screenshots, the clean-up and an end by itself.
 #include "TestApp.h"
 #include "TestingRunApp.h"
+#include "Utils/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +47,7 @@ ChildRun RunChild(const std::string& folderName, const std::string& testingSwitc
 {
     ChildRun run;
     run.folder = MakeCleanFolder(folderName);
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string commandLine = std::string("\"") + self + "\" " + kTestingRunAppSwitch + " " + testingSwitch;
+    std::string commandLine = "\"" + ProgramPath() + "\" " + kTestingRunAppSwitch + " " + testingSwitch;
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};

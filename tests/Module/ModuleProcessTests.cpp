@@ -7,6 +7,7 @@
 
 #include "ScratchFolder.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/ProgramFolder.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -21,18 +22,9 @@ const char kRunValue[] = "QuorlinAnimatedWallpaper";
 // Long enough for a slow machine to start a program; a test fails instead of hanging.
 const DWORD kPatienceMs = 60000;
 
-std::string TestProgramPath()
-{
-    char szPath[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, szPath, MAX_PATH);
-    return szPath;
-}
-
 std::string BuiltModulePath()
 {
-    std::string strPath = TestProgramPath();
-    strPath.erase(strPath.rfind('\\') + 1);
-    return strPath + "..\\Velmora 3D\\Velmora 3D Screensaver.scr";
+    return ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.scr";
 }
 
 // Handles window messages while it waits, so that windows of other
@@ -99,7 +91,7 @@ TEST_F(ModuleProcess, ScreensaverRunStartsThePlayerBesideTheModuleAndWaitsForIt)
     const std::string strModule = Installed.File("Velmora 3D Screensaver.scr");
     const std::string strPlayer = Installed.File("Velmora 3D Screensaver.exe");
     ASSERT_TRUE(CopyFileA(BuiltModulePath().c_str(), strModule.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(TestProgramPath().c_str(), strPlayer.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), strPlayer.c_str(), FALSE));
 
     HANDLE hStarted = CreateEventA(nullptr, TRUE, FALSE, kStandInStartedEvent);
     HANDLE hFinish = CreateEventA(nullptr, TRUE, FALSE, kStandInFinishEvent);
@@ -181,7 +173,7 @@ TEST_F(ModuleProcess, APlayerOnlyInTheCurrentFolderIsNotRun)
     TestSupport::ScratchFolder Planted("module-planted");
     const std::string strModule = Alone.File("Velmora 3D Screensaver.scr");
     ASSERT_TRUE(CopyFileA(BuiltModulePath().c_str(), strModule.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(TestProgramPath().c_str(), Planted.File("Velmora 3D Screensaver.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), Planted.File("Velmora 3D Screensaver.exe").c_str(), FALSE));
     std::string strAppPath;
     if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "AppPath", strAppPath, true))
             && !strAppPath.empty())

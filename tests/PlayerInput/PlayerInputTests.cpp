@@ -4,6 +4,7 @@
 #include "ScratchFolder.h"
 
 #include "Utils/SystemUtils.h"
+#include "Utils/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,6 @@ std::string SourceFile(const std::string& relative)
     std::stringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
-}
-
-std::string ProgramFolder()
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string program(path);
-    return program.substr(0, program.rfind('\\') + 1);
 }
 
 // Every value of a key, by name: what "nothing the user saved changed" compares.

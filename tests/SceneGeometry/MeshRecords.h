@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Scene.pb/Scene.pb.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Mesh.h"
 
 namespace MeshRecords {
 
@@ -85,6 +87,17 @@ inline D3DXMATRIX Translation(float x, float y, float z)
     D3DXMATRIX m;
     D3DXMatrixTranslation(&m, x, y, z);
     return m;
+}
+
+// The positions of the first mesh's vertices as its vertex buffer holds them now.
+inline std::vector<D3DXVECTOR3> VertexPositions(const GeomObject& object)
+{
+    CManagedVertexBuffer* range = object.GetMesh(0)->GetVertexRange();
+    const uint8_t* data = static_cast<const uint8_t*>(range->Lock(false));
+    std::vector<D3DXVECTOR3> positions(range->GetElementCount());
+    for (size_t i = 0; i < positions.size(); ++i)
+        std::memcpy(&positions[i], data + i * range->GetStride(), sizeof(D3DXVECTOR3));
+    return positions;
 }
 
 } // namespace MeshRecords

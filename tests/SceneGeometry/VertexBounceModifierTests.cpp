@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -33,15 +32,7 @@ protected:
     }
     void TearDown() override { GetGlobalTimer()->SetSpeed(0.01f); }
 
-    std::vector<D3DXVECTOR3> Positions() const
-    {
-        CManagedVertexBuffer* range = object->GetMesh(0)->GetVertexRange();
-        const uint8_t* data = static_cast<const uint8_t*>(range->Lock(false));
-        std::vector<D3DXVECTOR3> positions(range->GetElementCount());
-        for (size_t i = 0; i < positions.size(); ++i)
-            std::memcpy(&positions[i], data + i * range->GetStride(), sizeof(D3DXVECTOR3));
-        return positions;
-    }
+    std::vector<D3DXVECTOR3> Positions() const { return VertexPositions(*object); }
 
     std::unique_ptr<GeomObject> object;
     std::vector<D3DXVECTOR3> rest;

@@ -2,6 +2,7 @@
 
 #include "D3DApplication/ScreensaverAppInclude/SingleInstance.h"
 #include "TestSupport.h"
+#include "Utils/ProgramFolder.h"
 
 #include <cstring>
 
@@ -35,7 +36,7 @@ int RunInstanceRole(int argc, char** argv)
 
 HANDLE StartInstanceRole(const char* role, bool wallpaper, const std::string& appName)
 {
-    std::string commandLine = "\"" + TestProgramFolder() + "ScreensaverAppTests.exe\" " + role + " "
+    std::string commandLine = "\"" + ProgramFolder() + "ScreensaverAppTests.exe\" " + role + " "
             + (wallpaper ? "wallpaper" : "screensaver") + " \"" + appName + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);

@@ -5,6 +5,7 @@
 
 #include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ protected:
 
     void Start(const std::string& arguments)
     {
-        const std::string player = TestProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe";
+        const std::string player = ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe";
         ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(player.c_str())) << player;
         std::string commandLine = "\"" + player + "\" " + arguments;
         STARTUPINFOA startup = {};

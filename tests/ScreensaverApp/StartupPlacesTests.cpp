@@ -1,12 +1,14 @@
 // Where the player finds its installation and the settings module, and what
 // its program file says about itself.
-#include "D3DApplication/ScreensaverAppInclude/InstallPathLookup.h"
+#include "Utils/InstallPathLookup.h"
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "TestApp.h"
 #include "ScreensaverAppTestAccess.h"
+#include "UninstallEntry.h"
 
 #include "Utils/SystemUtils.h"
+#include "Utils/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,26 +41,21 @@ TEST(InstallPath, CandidatesFollowTheLookupOrder)
     const std::vector<std::string> withAppPath = {"C:\\Run\\velmora.sss", "D:\\Velmora\\velmora.sss",
             "C:\\Program Files\\Velmora 3D Screensaver\\velmora.sss", "C:\\Here\\velmora.sss"};
     EXPECT_EQ(withAppPath, GetInstallPathCandidates(folders, "Velmora 3D Screensaver", "velmora.sss"));
+
+    // A folder the system could not give is no candidate, never a path relative to the current drive.
+    folders.moduleFolder.clear();
+    folders.programFiles.clear();
+    folders.currentFolder.clear();
+    EXPECT_EQ(std::vector<std::string>({"D:\\Velmora\\velmora.sss"}),
+            GetInstallPathCandidates(folders, "Velmora 3D Screensaver", "velmora.sss"));
 }
 
 class InstallPathLookup : public ::testing::Test {
 protected:
     const std::string appName = "Velmora Lookup Test";
-    const std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
     void SetUp() override { TearDown(); }
-    void TearDown() override
-    {
-        DeleteSettingsKey(appName);
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, (uninstallKey + appName + "_is1").c_str());
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, (uninstallKey + appName + " and Animated Wallpaper_is1").c_str());
-    }
-    void SetInstallLocation(const std::string& entry, const std::string& folder)
-    {
-        ASSERT_EQ(S_OK,
-                WriteRegistryString(
-                        HKEY_LOCAL_MACHINE, (uninstallKey + entry).c_str(), "InstallLocation", folder, false));
-    }
+    void TearDown() override { DeleteSettingsKey(appName); }
 };
 
 TEST_F(InstallPathLookup, FindsTheFirstFolderThatHoldsTheFile)
@@ -66,10 +63,15 @@ TEST_F(InstallPathLookup, FindsTheFirstFolderThatHoldsTheFile)
     CTestApp app("", appName);
     const std::string setup = MakeTestFolder("setup");
     const std::string bundle = MakeTestFolder("bundle");
-    SetInstallLocation(appName + "_is1", setup);
-    SetInstallLocation(appName + " and Animated Wallpaper_is1", bundle);
+    const std::string native = MakeTestFolder("native");
+    Touch(native + "\\lookup-test.sss");
+    // The installers are 32-bit programs: an entry in the 64-bit view is none of theirs.
+    const TestSupport::UninstallEntry nativeEntry(appName, kUninstallSuffix, KEY_WOW64_64KEY, native);
+    const TestSupport::UninstallEntry setupEntry(appName, kUninstallSuffix, KEY_WOW64_32KEY, setup);
+    const TestSupport::UninstallEntry bundleEntry(appName, kWallpaperUninstallSuffix, KEY_WOW64_32KEY, bundle);
+    ASSERT_TRUE(nativeEntry.Written() && setupEntry.Written() && bundleEntry.Written());
 
-    EXPECT_EQ("", app.GetInstallPath("lookup-test.sss")) << "no folder holds it";
+    EXPECT_EQ("", app.GetInstallPath("lookup-test.sss")) << "no installer's folder holds it";
 
     Touch(bundle + "\\lookup-test.sss");
     EXPECT_EQ(bundle + "\\lookup-test.sss", app.GetInstallPath("lookup-test.sss"));
@@ -84,7 +86,7 @@ TEST_F(InstallPathLookup, FindsTheFirstFolderThatHoldsTheFile)
     EXPECT_EQ(appPath + "\\lookup-test.sss", app.GetInstallPath("lookup-test.sss"));
 
     // The program's own folder comes first.
-    const std::string own = TestProgramFolder() + "lookup-test.sss";
+    const std::string own = ProgramFolder() + "lookup-test.sss";
     Touch(own);
     EXPECT_EQ(own, app.GetInstallPath("lookup-test.sss"));
     DeleteFileA(own.c_str());
@@ -124,10 +126,8 @@ TEST(SettingsModulePath, ChecksTheDriveOfTheSystemFolder)
 
 TEST(ModuleResources, VersionBlockGivesMajorAndMinor)
 {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string version = "unchanged";
-    ASSERT_TRUE(ReadFileVersionText(path, version));
+    ASSERT_TRUE(ReadFileVersionText(ProgramPath().c_str(), version));
     EXPECT_EQ("1.1", version);
 
     const std::string noBlock = MakeTestFolder("version") + "\\plain.txt";

@@ -24,14 +24,6 @@ std::string ReadSettingText(const std::string& appName, const char* name)
     return text;
 }
 
-std::string TestProgramFolder()
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    return folder.substr(0, folder.rfind('\\') + 1);
-}
-
 std::string MakeTestFolder(const char* name)
 {
     char temp[MAX_PATH] = {};

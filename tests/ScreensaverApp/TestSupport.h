@@ -12,8 +12,6 @@ void DeleteSettingsKey(const std::string& appName);
 void WriteSettingText(const std::string& appName, const char* name, const char* text);
 std::string ReadSettingText(const std::string& appName, const char* name);
 
-// The folder of this test program, ending with '\\'.
-std::string TestProgramFolder();
 // A fresh empty folder for one test.
 std::string MakeTestFolder(const char* name);
 

@@ -7,6 +7,7 @@
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
 #include "Utils/Timer.h"
+#include "Utils/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ namespace {
 
 std::string FakeFolder(const char* variant)
 {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    return folder.substr(0, folder.find_last_of('\\') + 1) + "fakebass-" + variant;
+    return ProgramFolder() + "fakebass-" + variant;
 }
 
 // The stand-in library as the player loaded it.
@@ -64,10 +62,6 @@ TEST(MusicPlayerBinding, WithoutTheLibraryTheOtherBackEndsServe)
 
 TEST(MusicPlayerBinding, TheLibraryComesOnlyFromAKnownFolder)
 {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string program(path);
-    EXPECT_EQ(program.substr(0, program.find_last_of('\\') + 1), BassLibrary::ProgramFolder());
     // A folder on the search path holds a bass.dll: without a folder of its own the player must not take it.
     ASSERT_TRUE(SetDllDirectoryA(FakeFolder("complete").c_str()));
     BassLibrary library;

@@ -2,6 +2,7 @@
 
 #include "Graphics/BufferManager.h"
 #include "Graphics/ResourceManager.h"
+#include "Utils/ProgramFolder.h"
 
 #include <algorithm>
 #include <string>
@@ -15,11 +16,8 @@ namespace {
 std::string BesideTestProgram(const char* fileName)
 {
     const bool absolute = fileName[0] == '\\' || fileName[0] == '/' || (fileName[0] && fileName[1] == ':');
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (absolute || length == 0 || length >= MAX_PATH) return fileName;
-    std::string folder(path, length);
-    folder.erase(folder.find_last_of("\\/") + 1);
+    const std::string folder = ProgramFolder();
+    if (absolute || folder.empty()) return fileName;
     return folder + fileName;
 }
 

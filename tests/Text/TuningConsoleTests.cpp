@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "DrawingUtils/TuningConsoleDrawing.h"
 #include "FontImageBuilder.h"
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
@@ -344,7 +345,7 @@ TEST_F(TuningConsole, EachNodeDrawsItsOwnLinesAsTheConsolePlacesThem)
     TuningControl::CBranch& fogBranch = *control.GetRoot().FindBranch("Fog");
     fogBranch.SetOpen(true);
     TuningControl::CNode& fog = fogBranch;
-    fog.Draw(text, style, 0, 1, "Fog", 0, false);
+    TuningConsoleDrawing::DrawNode(fog, text, style, 0, 1, "Fog", 0, false);
     std::vector<std::string> texts = Texts(text);
     ASSERT_GE(texts.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 6),
@@ -356,7 +357,7 @@ TEST_F(TuningConsole, EachNodeDrawsItsOwnLinesAsTheConsolePlacesThem)
     // A leaf on its own, on the cursor line: at Pos.y, its value after " = ".
     text.Clear();
     TuningControl::CNode& leaf = *fogBranch.FindLeaf("Density");
-    leaf.Draw(text, style, 7, 2, "Density", 7, false);
+    TuningConsoleDrawing::DrawNode(leaf, text, style, 7, 2, "Density", 7, false);
     texts = Texts(text);
     ASSERT_GE(texts.size(), 4u);
     EXPECT_EQ(texts[1], "Density");
@@ -365,7 +366,7 @@ TEST_F(TuningConsole, EachNodeDrawsItsOwnLinesAsTheConsolePlacesThem)
 
     // Outside the window nothing is drawn.
     text.Clear();
-    leaf.Draw(text, style, 30, 2, "Density", 7, false);
+    TuningConsoleDrawing::DrawNode(leaf, text, style, 30, 2, "Density", 7, false);
     EXPECT_TRUE(text.GetItems().empty());
 }
 
@@ -391,7 +392,7 @@ TEST_F(TuningConsole, LinesArePlacedAroundTheCursorLineInTheirColours)
     Keys({VK_F5});
     Type("FOG.");
     GoTo("Fog.Color.r"); // line 3: root, Fog, Color, r, Density
-    control.Draw(text, style);
+    TuningConsoleDrawing::Draw(control, text, style);
     const std::vector<CachedText::Item>& items = text.GetItems();
     ASSERT_GE(items.size(), 4u);
 

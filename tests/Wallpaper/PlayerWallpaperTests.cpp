@@ -4,6 +4,7 @@
 #include "FakeShell.h"
 #include "TestSupport.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
 
     HANDLE Start(const std::string& arguments)
     {
-        const std::string player = TestProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe";
+        const std::string player = ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe";
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(player.c_str())) << player;
         std::string commandLine = "\"" + player + "\" " + arguments;
         STARTUPINFOA startup = {};

@@ -9,6 +9,7 @@
 #include "FakeDesktop.h"
 #include "LogCapture.h"
 #include "RealDevice.h"
+#include "Utils/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -167,9 +168,7 @@ TEST_F(RenderToDesktopPath, TheFrameHandedOverIsTheReadBackSurfacesWhateverThePr
 
 TEST_F(RenderToDesktopPath, WhatIsWrongWithAnOverlayShaderBesideTheProgramIsLogged)
 {
-    char folder[MAX_PATH] = {};
-    CD3DApplication::GetModuleFolder(folder, sizeof(folder));
-    const std::string path = std::string(folder) + "Overlay.psh";
+    const std::string path = ProgramFolder() + "Overlay.psh";
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << "left by someone else: " << path;
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         std::fputs("ps_1_1\nthis is no instruction r9, c77\n", file);

@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
+#include "Utils/ProgramFolder.h"
 #include "Utils/SystemUtils.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ protected:
 
 std::string OwnCommand()
 {
-    return "\"" + CScreensaverApp::GetOwnModulePath() + "\" /w";
+    return "\"" + ProgramPath() + "\" /w";
 }
 
 std::string RunValue()
@@ -233,7 +234,7 @@ TEST_F(WallpaperRun, RestartFallsBackToTheShellWithTheSwitchApart)
 {
     launcher.startWorks = false;
     Command(CScreensaverApp::kMenuRestart);
-    EXPECT_EQ(CScreensaverApp::GetOwnModulePath(), launcher.shellPath);
+    EXPECT_EQ(ProgramPath(), launcher.shellPath);
     EXPECT_EQ("/w", launcher.shellParameters);
     EXPECT_TRUE(window->TakePostedClose());
 }

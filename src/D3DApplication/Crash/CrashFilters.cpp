@@ -3,6 +3,7 @@
 #include "D3DApplication/d3dapp/D3DApp.h"
 #include "D3DApplication/d3dapp/SystemLibrary.h"
 #include "Utils/Log.h"
+#include "Utils/ProgramFolder.h"
 
 #include <dbghelp.h>
 
@@ -20,18 +21,12 @@ typedef BOOL(WINAPI* MiniDumpWriteDumpFunction)(HANDLE, DWORD, HANDLE, MINIDUMP_
 // never one found on the search path.
 HMODULE LoadDbgHelp()
 {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-        std::string besideProgram(path, length);
-        const size_t slash = besideProgram.find_last_of('\\');
-        if (slash != std::string::npos) {
-            besideProgram = besideProgram.substr(0, slash + 1) + "DBGHELP.DLL";
-            // Its imports come from the system folder, never from the program's.
-            if (HMODULE module = LoadLibraryWithSearch(besideProgram.c_str(),
-                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32))
-                return module;
-        }
+    const std::string folder = ProgramFolder();
+    if (!folder.empty()) {
+        // Its imports come from the system folder, never from the program's.
+        if (HMODULE module = LoadLibraryWithSearch(
+                    (folder + "DBGHELP.DLL").c_str(), LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32))
+            return module;
     }
     return LoadSystemLibrary("DBGHELP.DLL");
 }

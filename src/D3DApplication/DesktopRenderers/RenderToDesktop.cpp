@@ -3,26 +3,18 @@
 #include "D3DApplication/DesktopRenderers/BitBltRenderer.h"
 #include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
 #include "D3DApplication/DesktopRenderers/OverlayRenderer.h"
+#include "Utils/ProgramFolder.h"
 
 namespace {
 
 // The desktop picture style that stretches the picture over the screen.
 const char kStretchStyle[] = "2";
 
-std::string BackgroundBmpPath()
-{
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length < MAX_PATH ? length : 0);
-    const size_t slash = folder.rfind('\\');
-    folder.erase(slash == std::string::npos ? 0 : slash + 1);
-    return folder + "Background.bmp";
-}
-
 } // namespace
 
 RenderToDesktop::RenderToDesktop(IDesktopPlatform* pDesktop)
-    : strBackgroundBmp(BackgroundBmpPath()), m_pDesktop(pDesktop ? pDesktop : &GetSystemDesktopPlatform())
+    : strBackgroundBmp(ProgramFolder() + "Background.bmp"),
+      m_pDesktop(pDesktop ? pDesktop : &GetSystemDesktopPlatform())
 { }
 
 RenderToDesktop::~RenderToDesktop()

@@ -3,9 +3,16 @@
 #include "Graphics/CachedText.h"
 #include "Utils/StartupGlobals.h"
 
+namespace {
+
+// Built before the core services' process-wide objects, so deleted after the log.
+CStartupSingleton<CMessageQueue> g_MessageQueueSlot __attribute__((init_priority(kStartupOrderCore - 5)));
+
+} // namespace
+
 CMessageQueue* CMessageQueue::Instance()
 {
-    return g_StartupGlobals.MessageQueue.GetOrCreate([] { return new CMessageQueue(GetGlobalTimer()); });
+    return g_MessageQueueSlot.GetOrCreate([] { return new CMessageQueue(GetGlobalTimer()); });
 }
 
 CMessageQueue::CMessageQueue(CTimer* pParentClock) : Timer(1.0f, 0.0f, pParentClock) { }

@@ -7,6 +7,7 @@
 #include "Graphics/ResourceManager.h"
 #include "Sound/SoundVolume.h"
 #include "Utils/MakerKey.h"
+#include "Utils/ProgramFolder.h"
 #include "Utils/SystemUtils.h"
 
 CScreensaverApp::CScreensaverApp(const std::string& commandLine)
@@ -38,8 +39,8 @@ CScreensaverApp::CScreensaverApp(const std::string& commandLine)
     if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "EnableVSync", enableVSync, true)))
         m_bVSync = IsRegistrySwitchOn(enableVSync);
 
-    char modulePath[MAX_PATH] = {};
-    if (GetModuleFileNameA(nullptr, modulePath, sizeof(modulePath))) ReadFileVersionText(modulePath, m_strVersion);
+    const std::string programPath = ProgramPath();
+    if (!programPath.empty()) ReadFileVersionText(programPath.c_str(), m_strVersion);
 }
 
 CScreensaverApp::~CScreensaverApp()

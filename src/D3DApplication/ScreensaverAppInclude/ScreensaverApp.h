@@ -166,8 +166,6 @@ public:
     void SetRunAtStartupFlag(bool runAtStartup) { m_bRunAtStartup = runAtStartup; }
     void MarkRunAtStartupDirty() { m_bRunAtStartupDirty = true; }
     void LaunchSettings();
-    // The player's own program file.
-    static std::string GetOwnModulePath();
 
     // Where the settings module is started from after a run, and how; tests replace it.
     void SetSettingsModuleLauncher(ISettingsModuleLauncher* pLauncher);

@@ -1,7 +1,7 @@
 // The on-screen tuning console over the frame and its keys.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
-#include "Utils/TuningControl/TuningConsoleStyle.h"
+#include "DrawingUtils/TuningConsoleDrawing.h"
 
 void CScreensaverApp::DrawTuningConsole()
 {
@@ -9,7 +9,7 @@ void CScreensaverApp::DrawTuningConsole()
     TuningControl::CConsoleStyle style = TuningControl::LoadConsoleColors(m_TuningControl, "Tuning");
     style.enableBackground = *m_TuningControl.GetValuePtr("Tuning.EnableBackground") > 0.5f;
     style.fontScale *= m_fTextScale;
-    m_TuningControl.Draw(m_Text, style);
+    TuningConsoleDrawing::Draw(m_TuningControl, m_Text, style);
 }
 
 void CScreensaverApp::SaveTuningValues()

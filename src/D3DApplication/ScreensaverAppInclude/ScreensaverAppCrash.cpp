@@ -11,6 +11,7 @@
 #include "Utils/Log.h"
 #include "Utils/MainLogPlacement.h"
 #include "Utils/MakerKey.h"
+#include "Utils/ProgramFolder.h"
 #include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
 
@@ -74,10 +75,9 @@ void CScreensaverApp::OnUnhandledException()
     ReadRegistryString(HKEY_LOCAL_MACHINE, CrashSettingsKey().c_str(), "LastErrorReportTime", lastReport, true);
     if (lastReport == TodayReportDate()) std::exit(1);
 
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH - 1);
-    if (length == 0 || length >= MAX_PATH - 1) std::exit(1);
-    std::string commandLine = std::string("\"") + path + "\" /SHOWEXCEPTION";
+    const std::string program = ProgramPath();
+    if (program.empty()) std::exit(1);
+    std::string commandLine = "\"" + program + "\" /SHOWEXCEPTION";
 
     const std::string logFile = MainLog.GetFileName();
     MainLog.Close(); // the new process reads the whole log

@@ -2,9 +2,10 @@
 // and the external scene pack whose absence shows the missing-resource message.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
-#include "D3DApplication/ScreensaverAppInclude/InstallPathLookup.h"
+#include "Utils/InstallPathLookup.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Utils/Log.h"
+#include "Utils/ProgramFolder.h"
 #include "Utils/SystemUtils.h"
 
 std::string CScreensaverApp::GetInstallPath(const std::string& name)
@@ -21,8 +22,8 @@ std::string CScreensaverApp::FindExternalScenePack()
     }
 
     LogPrintf(&MainLog, "ERROR: Can't find external SSS file\n");
-    char program[MAX_PATH + 1] = {};
-    if (!GetModuleFileNameA(nullptr, program, MAX_PATH)) return std::string();
+    const std::string program = ProgramPath();
+    if (program.empty()) return std::string();
     MainLog.Close();
 
     // The restarted player shows the missing-resource message and ends.

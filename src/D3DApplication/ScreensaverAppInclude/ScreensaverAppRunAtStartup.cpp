@@ -4,6 +4,7 @@
 
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "Utils/Log.h"
+#include "Utils/ProgramFolder.h"
 #include "Utils/SystemUtils.h"
 
 #include <algorithm>
@@ -22,16 +23,9 @@ std::string LowerCase(std::string text)
 
 } // namespace
 
-std::string CScreensaverApp::GetOwnModulePath()
-{
-    char path[1024] = {};
-    const DWORD length = GetModuleFileNameA(GetModuleHandleA(nullptr), path, sizeof(path) - 1);
-    return std::string(path, length < sizeof(path) ? length : 0);
-}
-
 std::string CScreensaverApp::GetRunAtStartupCommand()
 {
-    return BuildCommandLine(GetOwnModulePath(), "/w");
+    return BuildCommandLine(ProgramPath(), "/w");
 }
 
 void CScreensaverApp::ReadRunAtStartup()

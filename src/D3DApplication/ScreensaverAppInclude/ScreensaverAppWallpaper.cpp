@@ -9,6 +9,7 @@
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "D3DApplication/ScreensaverAppInclude/SettingsWriteBack.h"
 #include "Utils/Log.h"
+#include "Utils/ProgramFolder.h"
 #include "Utils/SystemUtils.h"
 
 namespace {
@@ -93,7 +94,7 @@ void CScreensaverApp::RestartWallpaper()
     } else {
         LogPrintf(&MainLog, "failed (%u)\n", static_cast<unsigned>(error));
         // The shell takes the program and its switch apart, never the whole command as a file name.
-        started = m_pSettingsLauncher->OpenWithShell(GetOwnModulePath(), "/w");
+        started = m_pSettingsLauncher->OpenWithShell(ProgramPath(), "/w");
     }
     if (!started) {
         LogPrintf(&MainLog, "Restart failed: the wallpaper keeps running.\n");

@@ -238,18 +238,6 @@ void CD3DApplication::SleepPrecise(DWORD milliseconds)
     timeEndPeriod(m_dwTimerResolution);
 }
 
-void CD3DApplication::GetModuleFolder(char* buffer, DWORD size)
-{
-    if (!buffer || size == 0) return;
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, size);
-    if (length == 0 || length >= size) {
-        buffer[0] = '\0';
-        return;
-    }
-    char* pLastSlash = std::strrchr(buffer, '\\');
-    if (pLastSlash) pLastSlash[1] = '\0';
-}
-
 void CD3DApplication::CallProcessErrorCallback(const char* file, unsigned line)
 {
     LogErrorLine(file, line);

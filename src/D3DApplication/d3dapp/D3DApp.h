@@ -84,8 +84,6 @@ public:
     UINT64 GetTotalVideoMemory();
     // Sleep with the timer resolution raised for its duration only.
     void SleepPrecise(DWORD milliseconds);
-    // The program file's folder, ending with its backslash.
-    static void GetModuleFolder(char* buffer, DWORD size);
 
     // Device list, monitors and device.
     void EnumerateMonitors();

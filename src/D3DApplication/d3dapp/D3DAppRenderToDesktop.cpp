@@ -11,6 +11,7 @@
 #include "Utils/DXErrorName.h"
 #include "Graphics/DXUtilDraw.h"
 #include "Utils/Log.h"
+#include "Utils/ProgramFolder.h"
 #include "Utils/SafeRelease.h"
 
 #include <d3dx9.h>
@@ -47,14 +48,13 @@ void LogAssemblerErrors(ID3DXBuffer*& pErrors)
 // The overlay shader: a file beside the program replaces the embedded one.
 IDirect3DPixelShader9* LoadOverlayShader(IDirect3DDevice9* pDevice)
 {
-    char folder[MAX_PATH] = {};
-    CD3DApplication::GetModuleFolder(folder, sizeof(folder));
-    const std::string path = std::string(folder) + kOverlayShaderName;
+    const std::string folder = ProgramFolder();
+    const std::string path = folder + kOverlayShaderName;
 
     ID3DXBuffer* pCode = nullptr;
     ID3DXBuffer* pErrors = nullptr;
     HRESULT hr = E_FAIL;
-    if (folder[0] && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (!folder.empty() && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
         hr = D3DXAssembleShaderFromFileA(path.c_str(), nullptr, nullptr, 0, &pCode, &pErrors);
     if (FAILED(hr)) {
         // What was wrong with the file beside the program is worth a line before the embedded one takes over.

@@ -7,6 +7,14 @@ namespace {
 
 HINSTANCE g_hInstance = nullptr;
 
+// Built before the core services' process-wide objects, so released after the log; the object before its
+// keyboard, so released after it.
+struct CDirectInputRecords {
+    CStartupSingleton<DirectInputObject> Object;
+    CStartupSingleton<DirectInputKeyboard> Keyboard;
+};
+CDirectInputRecords g_DirectInputRecords __attribute__((init_priority(kStartupOrderCore - 3)));
+
 } // namespace
 
 DirectInputObject::~DirectInputObject()
@@ -22,6 +30,11 @@ DirectInputKeyboard::~DirectInputKeyboard()
     }
 }
 
+DirectInputObject* GetDirectInputObject()
+{
+    return g_DirectInputRecords.Object.Get();
+}
+
 void SetDirectInputInstance(HINSTANCE hInstance)
 {
     g_hInstance = hInstance;
@@ -29,10 +42,10 @@ void SetDirectInputInstance(HINSTANCE hInstance)
 
 DirectInputKeyboard* CreateDirectInput()
 {
-    if (DirectInputKeyboard* pKeyboard = g_StartupGlobals.DirectInputKeyboardRecord.Get()) return pKeyboard;
+    if (DirectInputKeyboard* pKeyboard = g_DirectInputRecords.Keyboard.Get()) return pKeyboard;
 
-    DirectInputObject* pDirectInput = g_StartupGlobals.DirectInput.Set(new DirectInputObject());
-    DirectInputKeyboard* pKeyboard = g_StartupGlobals.DirectInputKeyboardRecord.Set(new DirectInputKeyboard());
+    DirectInputObject* pDirectInput = g_DirectInputRecords.Object.Set(new DirectInputObject());
+    DirectInputKeyboard* pKeyboard = g_DirectInputRecords.Keyboard.Set(new DirectInputKeyboard());
     HINSTANCE hInstance = g_hInstance ? g_hInstance : GetModuleHandleA(nullptr);
     if (FAILED(DirectInput8Create(hInstance, DIRECTINPUT_VERSION, IID_IDirectInput8A,
                 reinterpret_cast<void**>(&pDirectInput->pInterface), nullptr))) {

@@ -21,3 +21,5 @@ void SetDirectInputInstance(HINSTANCE hInstance);
 
 // The keyboard record, creating DirectInput and the keyboard with its data format on first use.
 DirectInputKeyboard* CreateDirectInput();
+// The DirectInput object CreateDirectInput made; null before.
+DirectInputObject* GetDirectInputObject();

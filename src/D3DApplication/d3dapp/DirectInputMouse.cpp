@@ -12,12 +12,19 @@ DirectInputMouse::~DirectInputMouse()
     }
 }
 
+namespace {
+
+// Built after the DirectInput object, so released before it.
+CStartupSingleton<DirectInputMouse> g_DirectInputMouseSlot __attribute__((init_priority(kStartupOrderCore - 2)));
+
+} // namespace
+
 DirectInputMouse* GetDirectInputMouse()
 {
-    if (DirectInputMouse* pMouse = g_StartupGlobals.DirectInputMouseRecord.Get()) return pMouse;
+    if (DirectInputMouse* pMouse = g_DirectInputMouseSlot.Get()) return pMouse;
     CreateDirectInput(); // the shell's DirectInput object
-    DirectInputMouse* pMouse = g_StartupGlobals.DirectInputMouseRecord.Set(new DirectInputMouse());
-    DirectInputObject* pDirectInput = g_StartupGlobals.DirectInput.Get();
+    DirectInputMouse* pMouse = g_DirectInputMouseSlot.Set(new DirectInputMouse());
+    DirectInputObject* pDirectInput = GetDirectInputObject();
     if (!pDirectInput || !pDirectInput->pInterface) return pMouse;
     if (FAILED(pDirectInput->pInterface->CreateDevice(GUID_SysMouse, &pMouse->pDevice, nullptr))) {
         pMouse->pDevice = nullptr;

@@ -133,6 +133,9 @@ public:
     static void SetCurrentObjectName(const std::string& name);
 
 private:
+    // The automatic variables of the effect's own values: its maps' alpha and kinds, the normalisation cube
+    // map and its timer.
+    void UpdateOwnVariable(EffectVariable& variable, int id);
     // Drops the chosen technique and every binding into it (its variables go with it).
     void ForgetTechniqueBindings();
     // The ambient technique's "Diffuse" takes the diffuse or diffuse-alpha map.

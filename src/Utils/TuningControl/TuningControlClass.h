@@ -20,8 +20,6 @@
 #include <type_traits>
 #include <vector>
 
-class CachedText;
-
 class TuningControl {
 public:
     enum class ValueKind { Float = 0, Int = 1, Bool = 2 };
@@ -131,21 +129,13 @@ public:
     const CBranch& GetRoot() const { return *m_pRoot; }
     CStructLoader& GetLoader() { return *m_pLoader; }
 
-    // The on-screen console (drawn into a text list; keys are virtual-key codes).
-    void DrawHeader(CachedText& text, const CConsoleStyle& style);
-    void Draw(CachedText& text, const CConsoleStyle& style);
+    // The on-screen console's keys (virtual-key codes).
     void OnKeyDown(unsigned virtualKey);
     // Writes the tree to the file, keeping the five earlier files as
     // path.bak1 (newest) to path.bak5; false when it could not be written.
     bool Save(const std::string& path);
     void WriteCursorLine(std::FILE* file) const;
     static CConsoleStyle LoadConsoleColors(TuningControl& control, const std::string& prefix);
-    // The colour of a console line, lit when the cursor is on it.
-    static CRgba ActiveColor(const CRgba& color, const CConsoleStyle& style, bool active);
-    // Queues the prefix and the name of a tree line at its depth, placed
-    // relative to the cursor line, over their background; returns their width.
-    static int DrawNameLine(CachedText& text, const CConsoleStyle& style, int line, int depth,
-            const std::string& prefix, const std::string& name, const CRgba& color, int cursorLine);
     CVisibleFilter& GetFilter() { return *m_pFilter; }
 
     // The name-part characters of the values file (letters, digits, '_').

@@ -39,12 +39,6 @@ public:
     void SetActive(bool active) { m_bActive = active; }
     bool IsActive() const { return m_bActive; }
 
-    // Queues the node's console lines (an open node's lines below it included) into the text; `line` is
-    // the node's line number, `cursorLine` the console cursor's, `details` the show-details switch. Not
-    // virtual: the drawing lives in the library above the tree's, which the tree must not reach.
-    void Draw(CachedText& text, const CConsoleStyle& style, int line, int depth, const std::string& name,
-            int cursorLine, bool details);
-
 protected:
     CNode() = default;
     ~CNode() = default;
@@ -99,10 +93,6 @@ public:
     bool SetShowLabel(int index, bool show);
     bool GetShowLabel(int index) const;
     bool IsModified() const;
-
-    // "(step [min - max])" when full, else "(..)"; yes/no leaves have none.
-    // Queued at (x, y); returns the width drawn.
-    int DrawDetails(CachedText& text, const CConsoleStyle& style, float x, float y, bool full, bool active) const;
 
 private:
     void RepointValues();
