@@ -80,7 +80,8 @@ std::map<std::string, std::string> KeyValues(HKEY root, const char* subKey)
 }
 
 enum class Where {
-    File,       // bytes in a file beside the player; the parts of a file's inputs follow each other
+    File,       // bytes in a file beside the player; the parts of a file's inputs follow each other (the records of
+                // joined scene files add up, as the file format merges them)
     SparseFile, // a file beside the player of `size` zero bytes, taking no disk
     Switch,     // text on the command line after the testing switch
     Setting,    // a value of the saved settings
@@ -118,12 +119,6 @@ Input Setting(const char* what, const char* name, DWORD type, std::string data, 
     return {what, Where::Setting, name, std::move(data), type, 0, logged, nullptr};
 }
 
-// Scene records that pass for the exporter's but carry what a hostile file would.
-std::string Serialized(const ScenePack::Scene& file)
-{
-    return file.SerializePartialAsString();
-}
-
 // A material whose diffuse map reads the texture coordinate set 70,000: the effect generators looped up to it.
 std::string TexCoordSetOutOfRange()
 {
@@ -140,7 +135,7 @@ std::string TexCoordSetOutOfRange()
     map->set_typename_("Diffuse");
     map->set_texcoordchannel(70000);
     map->add_texture("Hostile.dds");
-    return Serialized(file);
+    return file.SerializePartialAsString();
 }
 
 // An object whose name climbs out of the folder its tangent cache file is named into.
@@ -148,10 +143,10 @@ std::string ObjectNamed(const std::string& name)
 {
     ScenePack::Scene file;
     file.add_geomobject()->mutable_object()->set_name(name);
-    return Serialized(file);
+    return file.SerializePartialAsString();
 }
 
-// One object of 200,000 mesh frames, each after the first holding no mesh: a line each, 17 MB of log once.
+// One object of 200,000 mesh frames, each after the first holding no mesh: each logged a line once.
 std::string EmptyMeshFrames()
 {
     ScenePack::Scene file;
@@ -163,7 +158,7 @@ std::string EmptyMeshFrames()
     mesh->set_numvertices(0);
     mesh->set_vertices("");
     for (int i = 1; i < 200000; ++i) object->add_meshframe()->set_time(i * 33);
-    return Serialized(file);
+    return file.SerializePartialAsString();
 }
 
 // A groups file's header of a megabyte: pattern lines were capped, headers not (30 s of loading, no log line).
