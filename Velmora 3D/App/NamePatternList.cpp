@@ -10,6 +10,8 @@
 NamePatternList::NamePatternList(const std::string& listName, const Scene& scene)
     : m_ListName(listName), m_Scene(scene)
 {
+    for (const auto& entry : scene.GetObjects())
+        if (entry.second && entry.second->GetType() == Object::GeomObjectType) m_nStateWeight += entry.first.size() + 1;
 }
 
 NamePatternList::~NamePatternList()
@@ -33,7 +35,7 @@ std::vector<GeomObject*> NamePatternList::Match(const std::string& pattern, unsi
                     m_ListName.c_str(), static_cast<unsigned>(pattern.size()));
         return {};
     }
-    const size_t cost = NamePatternCost(pattern);
+    const size_t cost = NamePatternCost(pattern) * m_nStateWeight;
     if (cost > m_nBudgetLeft) {
         // Every line is matched against every object: a file of costly lines would hold the load for minutes.
         m_bBudgetSpent = true;

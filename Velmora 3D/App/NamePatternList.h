@@ -11,9 +11,13 @@
 class GeomObject;
 class Scene;
 
-// What one file's patterns may cost together (NamePatternCost): a few hundred ordinary lines, or a handful of
-// patterns at the counted-repetition cap.
-constexpr size_t kNamePatternListBudget = 1 << 16;
+// What one file's patterns may cost together: each line its NamePatternCost (the states compiled) times the work of
+// compiling it and matching every geometry object's name (kNamePatternCompileWeight plus the names' characters).
+// A few dozen ordinary lines against our woodland's two hundred objects, or a few lines at the counted-repetition
+// cap against a small scene: a tenth of a second of loading, a second or so in the fuzzer's checked build.
+constexpr size_t kNamePatternListBudget = size_t(1) << 21;
+// Compiling a state costs about as much as matching it against this many characters of names.
+constexpr size_t kNamePatternCompileWeight = 32;
 // A file's messages past this many are counted, not logged.
 constexpr unsigned kMaxNamePatternListMessages = 100;
 
@@ -36,6 +40,8 @@ private:
     const std::string m_ListName;
     const Scene& m_Scene;
     size_t m_nBudgetLeft = kNamePatternListBudget;
+    // What each state of a line costs: compiling it and matching it against every name.
+    size_t m_nStateWeight = kNamePatternCompileWeight;
     bool m_bBudgetSpent = false;
     unsigned m_nReports = 0;
 };

@@ -7,8 +7,10 @@
 namespace {
 
 // The polynomial matcher unrolls counted repetitions into states: "a{2}{2}{2}…" doubles them per count and
-// "(a{999}){999}" makes a million. Object names are short; the product of a pattern's counts stays small.
-const unsigned long long kMostUnrolledStates = 4096;
+// "(a{999}){999}" makes a million. Object names are at most 256 characters; the product of a pattern's counts stays
+// as small. Past a few hundred copies compiling and matching grow faster than the states: "(.?){4095}x" took seconds
+// to compile under the heap checks and a tenth of a second for each name it was matched against.
+const unsigned long long kMostUnrolledStates = 256;
 
 // Saturates at one past the cap: a count is refused before it multiplies, and the product never wraps.
 unsigned long long CountedCopies(const std::string& pattern)

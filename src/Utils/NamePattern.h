@@ -2,8 +2,8 @@
 // scripts), compiled so that matching them costs time in proportion to the name and the pattern. The library's
 // default matcher backtracks: a pattern with nested repetitions such as ".**x" or "(a*)*b" takes exponential time on
 // a name that fails, hours for a short name. The polynomial matcher has no back-references, and it unrolls counted
-// repetitions: a pattern with a back-reference, or whose counts multiply past a few thousand, is refused like any
-// other invalid pattern.
+// repetitions: a pattern with a back-reference, or whose counts multiply past 256, is refused like any other invalid
+// pattern.
 #pragma once
 
 #include <regex>

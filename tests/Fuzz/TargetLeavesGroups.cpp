@@ -36,7 +36,7 @@ void Run(const std::string& input)
 
 const Fuzz::Registration Registered({"leaves-groups", Fuzz::Format::Text, {"Velmora 3D/Resources/Leaves.txt"}, Run,
         {"\r\n", "[", "]", "[Leaves]", "_Leaves", ".*", "\\d+", "(", ")", "|", "{2}", "\\", ".", "[x.x.x.x.x]", "(.?)",
-                "{4095}", "{18446744073709566616}", "Pine\\d+_Leaves\r\nPine\\d+_Leaves\r\n"},
+                "{255}", "{4095}", "{18446744073709566616}", "Pine\\d+_Leaves\r\nPine\\d+_Leaves\r\n"},
         64 * 1024});
 
 } // namespace

@@ -103,9 +103,11 @@ TEST_F(LeavesGroups, AFileOfCostlyOrRepeatedLinesEndsSoonWithAFewLogLines)
     } cases[] = {
             // Each line was compiled twice and matched against every object: 400 s of "Init leaves".
             {"a hundred copies of a pattern at the count cap are matched once",
-                    std::vector<std::string>(100, "(.?){4095}x"), nullptr, 0},
+                    std::vector<std::string>(100, "(.?){255}x"), nullptr, 0},
             {"a hundred distinct patterns at the count cap", {},
-                    "\"Leaves.txt\" asks for too much name matching; line 2 and those after it skipped", 1},
+                    "\"Leaves.txt\" asks for too much name matching; line ", 1},
+            // Compiling "(.?){4095}x" took seconds under the heap checks, matching it a tenth of a second a name.
+            {"a line one copy past the count cap", {"(.?){256}x", "Pine01"}, "line 1 of \"Leaves.txt\" is not a valid name pattern", 1},
             // strtoull saturated at 2^64 - 1 and the count product wrapped to 0.
             {"a count that wrapped the guard", {"(.?){18446744073709566616}Pine\\d+_Leaves", "Pine01"},
                     "is not a valid name pattern", 1},
@@ -114,8 +116,8 @@ TEST_F(LeavesGroups, AFileOfCostlyOrRepeatedLinesEndsSoonWithAFewLogLines)
     };
     std::vector<std::vector<std::string>> lists;
     for (const auto& c : cases) lists.push_back(c.lines);
-    for (int i = 0; i < 100; ++i) lists[1].push_back("(.?){4095}x" + std::to_string(i));
-    for (int i = 0; i < 300; ++i) lists[4].push_back("Birch(" + std::to_string(i));
+    for (int i = 0; i < 100; ++i) lists[1].push_back("(.?){255}x" + std::to_string(i));
+    for (int i = 0; i < 300; ++i) lists[5].push_back("Birch(" + std::to_string(i));
     for (size_t i = 0; i < lists.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         LogCapture log;

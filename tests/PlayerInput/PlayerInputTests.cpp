@@ -1,6 +1,10 @@
-// The player as a hostile user meets it: damaged files beside a copy of the player and odd command lines. Each
-// case runs a short testing run, which must end by itself with exit code 0 (no crash, no hang), log a line that
-// names what was wrong, and leave the saved settings and the log-on start as they were.
+// The player as a hostile user meets it: damaged files beside a copy of the player, odd command lines and saved
+// settings of the wrong type or size. A player run loads the whole woodland, so one run carries several inputs at
+// once: a damaged file of each kind the player reads, a stray file, an odd switch, odd settings. Each run is a short
+// testing run, which must end by itself with exit code 0 (no crash, no hang), log for each input a line that shows
+// the player met it, keep its log small, and leave the saved settings and the log-on start as they were.
+#include "SavedRegistryValue.h"
+#include "SceneRecords.h"
 #include "ScratchFolder.h"
 
 #include "Utils/SystemUtils.h"
@@ -12,7 +16,9 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -22,6 +28,8 @@ const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kPlayer[] = "Velmora 3D Screensaver.exe";
 // A loading and one shot take well under a minute here; a hang is found at this bound.
 const DWORD kRunBound = 240000;
+// A run logs a few thousand lines; a flood of messages about a damaged file would pass this.
+const size_t kMostLogBytes = 2 << 20;
 
 std::string SourceFile(const std::string& relative)
 {
@@ -35,34 +43,129 @@ std::string SourceFile(const std::string& relative)
     return bytes.str();
 }
 
+std::string Corpus(const std::string& reader, const std::string& name)
+{
+    return SourceFile("tests/Fuzz/corpus/" + reader + "/" + name);
+}
+
 // Every value of a key, by name: what "nothing the user saved changed" compares.
 std::map<std::string, std::string> KeyValues(HKEY root, const char* subKey)
 {
     std::map<std::string, std::string> values;
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
-    for (DWORD i = 0;; ++i) {
-        char name[16384];
-        DWORD nameLength = sizeof(name);
-        BYTE data[65536];
-        DWORD dataLength = sizeof(data);
+    DWORD count = 0, longestName = 0, largestData = 0;
+    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longestName, &largestData,
+            nullptr, nullptr);
+    std::vector<char> name(longestName + 1);
+    std::vector<BYTE> data(largestData + 1);
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD nameLength = DWORD(name.size());
+        DWORD dataLength = DWORD(data.size());
         DWORD type = 0;
-        if (RegEnumValueA(key, i, name, &nameLength, nullptr, &type, data, &dataLength) != ERROR_SUCCESS) break;
-        values[std::string(name, nameLength)]
-                = std::to_string(type) + ":" + std::string(reinterpret_cast<char*>(data), dataLength);
+        if (RegEnumValueA(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &dataLength) != ERROR_SUCCESS)
+            continue;
+        values[std::string(name.data(), nameLength)]
+                = std::to_string(type) + ":" + std::string(reinterpret_cast<char*>(data.data()), dataLength);
     }
     RegCloseKey(key);
     return values;
 }
 
-struct InputCase {
-    const char* what;
-    const char* fileName;  // the file placed beside the player, or null
-    std::string bytes;     // its contents
-    std::string arguments; // after the testing switch
-    const char* logged;    // a line the run must log
-    const char* notLogged; // a text the log must not hold, or null
+enum class Where {
+    File,       // bytes in a file beside the player; the parts of a file's inputs follow each other (the records of
+                // joined scene files add up, as the file format merges them)
+    SparseFile, // a file beside the player of `size` zero bytes, taking no disk
+    Switch,     // text on the command line after the testing switch
+    Setting,    // a value of the saved settings
 };
+
+struct Input {
+    const char* what;
+    Where where;
+    std::string name; // the file or the settings value
+    std::string data; // the file's part, the switch, or the value's data
+    DWORD type;       // the settings value's registry type
+    uint64_t size;    // the sparse file's size
+    const char* logged;
+    const char* notLogged;
+};
+
+Input Beside(const char* what, const char* file, std::string bytes, const char* logged,
+        const char* notLogged = nullptr)
+{
+    return {what, Where::File, file, std::move(bytes), 0, 0, logged, notLogged};
+}
+
+Input Sparse(const char* what, const char* file, uint64_t size, const char* logged)
+{
+    return {what, Where::SparseFile, file, "", 0, size, logged, nullptr};
+}
+
+Input Switch(const char* what, std::string text, const char* logged, const char* notLogged = nullptr)
+{
+    return {what, Where::Switch, "", std::move(text), 0, 0, logged, notLogged};
+}
+
+Input Setting(const char* what, const char* name, DWORD type, std::string data, const char* logged)
+{
+    return {what, Where::Setting, name, std::move(data), type, 0, logged, nullptr};
+}
+
+// A material whose diffuse map reads the texture coordinate set 70,000: the effect generators looped up to it.
+std::string TexCoordSetOutOfRange()
+{
+    ScenePack::Scene file;
+    ScenePack::Material* material = file.add_material();
+    material->set_name("HostileMaterial");
+    SceneRecords::SetColor(material->mutable_diffuse(), 1.0f, 1.0f, 1.0f, 1.0f);
+    SceneRecords::SetColor(material->mutable_ambient(), 1.0f, 1.0f, 1.0f, 1.0f);
+    SceneRecords::SetColor(material->mutable_specular(), 0.0f, 0.0f, 0.0f, 1.0f);
+    SceneRecords::SetColor(material->mutable_emissive(), 0.0f, 0.0f, 0.0f, 1.0f);
+    material->set_power(1.0f);
+    material->set_twosided(false);
+    ScenePack::TextureMap* map = material->add_texturemap();
+    map->set_typename_("Diffuse");
+    map->set_texcoordchannel(70000);
+    map->add_texture("Hostile.dds");
+    return file.SerializePartialAsString();
+}
+
+// An object whose name climbs out of the folder its tangent cache file is named into.
+std::string ObjectNamed(const std::string& name)
+{
+    ScenePack::Scene file;
+    file.add_geomobject()->mutable_object()->set_name(name);
+    return file.SerializePartialAsString();
+}
+
+// One object of 200,000 mesh frames, each after the first holding no mesh: each logged a line once.
+std::string EmptyMeshFrames()
+{
+    ScenePack::Scene file;
+    ScenePack::GeomObject* object = file.add_geomobject();
+    object->mutable_object()->set_name("Flood");
+    ScenePack::MeshFrame* first = object->add_meshframe();
+    first->set_time(0);
+    ScenePack::Mesh* mesh = first->add_mesh();
+    mesh->set_numvertices(0);
+    mesh->set_vertices("");
+    for (int i = 1; i < 200000; ++i) object->add_meshframe()->set_time(i * 33);
+    return file.SerializePartialAsString();
+}
+
+// A groups file's header of a megabyte: pattern lines were capped, headers not (30 s of loading, no log line).
+std::string MegabyteHeader()
+{
+    return "[" + std::string(1 << 20, 'x') + "]\r\nPine\\d+_Leaves\r\n";
+}
+
+std::string DistinctLinesAtTheCountCap()
+{
+    std::string lines = "[Leaves]\r\n";
+    for (int i = 0; i < 100; ++i) lines += "(.?){255}x" + std::to_string(i) + "\r\n";
+    return lines;
+}
 
 class PlayerInput : public ::testing::Test {
 protected:
@@ -77,15 +180,58 @@ protected:
         if (hadLogsRoot) WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", savedLogsRoot, true);
     }
 
-    // A copy of the player with the case's file beside it, run to its end; the exit code (-1 when it hung).
-    int RunCase(const InputCase& c)
+    // Places the run's files beside a copy of the player and its settings values (put back afterwards), runs the
+    // player to its end and checks the log and what the run changed.
+    void Run(const std::vector<Input>& inputs)
     {
         TestSupport::ScratchFolder install("player-input");
         const std::string player = install.File(kPlayer);
-        if (!CopyFileA((ProgramFolder() + "..\\Velmora 3D\\" + kPlayer).c_str(), player.c_str(), FALSE)) return -2;
-        if (c.fileName && !install.Write(c.fileName, c.bytes)) return -3;
+        ASSERT_TRUE(CopyFileA((ProgramFolder() + "..\\Velmora 3D\\" + kPlayer).c_str(), player.c_str(), FALSE));
+        std::map<std::string, std::string> files;
+        std::string arguments;
+        std::vector<std::unique_ptr<TestSupport::SavedRegistryValue>> savedSettings;
+        for (const Input& input : inputs) {
+            switch (input.where) {
+            case Where::File: files[input.name] += input.data; break;
+            case Where::SparseFile: ASSERT_TRUE(WriteSparseFile(install.File(input.name), input.size)); break;
+            case Where::Switch: arguments += " " + input.data; break;
+            case Where::Setting:
+                savedSettings.emplace_back(new TestSupport::SavedRegistryValue(
+                        HKEY_LOCAL_MACHINE, kSettingsKey, input.name.c_str()));
+                ASSERT_TRUE(WriteSetting(input.name, input.type, input.data)) << input.what;
+                break;
+            }
+        }
+        for (const auto& file : files) ASSERT_TRUE(install.Write(file.first, file.second));
+
+        const std::map<std::string, std::string> settings = KeyValues(HKEY_LOCAL_MACHINE, kSettingsKey);
+        const std::map<std::string, std::string> logOn = KeyValues(HKEY_CURRENT_USER, kRunKey);
         DeleteFileA((logs.Path() + "Velmora.log").c_str());
-        std::string commandLine = "\"" + player + "\" /TESTINGMODE=1,1,1 " + c.arguments;
+        ASSERT_EQ(0, RunPlayer(player, arguments)) << Log().substr(0, 4000);
+        const std::string log = Log();
+        for (const Input& input : inputs) {
+            SCOPED_TRACE(input.what);
+            EXPECT_NE(std::string::npos, log.find(input.logged)) << log.substr(0, 4000);
+            if (input.notLogged) {
+                EXPECT_EQ(std::string::npos, log.find(input.notLogged)) << log.substr(0, 4000);
+            }
+        }
+        EXPECT_NE(std::string::npos, log.find("FinalCleanup")) << "the run ended as a run ends";
+        EXPECT_LT(log.size(), kMostLogBytes) << "the log stays small";
+        EXPECT_EQ(settings, KeyValues(HKEY_LOCAL_MACHINE, kSettingsKey)) << "the saved settings are as they were";
+        EXPECT_EQ(logOn, KeyValues(HKEY_CURRENT_USER, kRunKey)) << "the log-on start is as it was";
+    }
+
+    std::string Log() const { return logs.Read("Velmora.log"); }
+
+    TestSupport::ScratchFolder logs {"player-input-logs"};
+    std::string savedLogsRoot;
+    bool hadLogsRoot = false;
+
+private:
+    int RunPlayer(const std::string& player, const std::string& arguments)
+    {
+        std::string commandLine = "\"" + player + "\" /TESTINGMODE=1,1,1" + arguments;
         STARTUPINFOA startup = {};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION info = {};
@@ -106,65 +252,117 @@ protected:
         return code;
     }
 
-    std::string Log() const { return logs.Read("Velmora.log"); }
+    static bool WriteSparseFile(const std::string& path, uint64_t size)
+    {
+        const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        LARGE_INTEGER end;
+        end.QuadPart = LONGLONG(size);
+        const bool extended = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+        CloseHandle(file);
+        return extended;
+    }
 
-    TestSupport::ScratchFolder logs {"player-input-logs"};
-    std::string savedLogsRoot;
-    bool hadLogsRoot = false;
+    static bool WriteSetting(const std::string& name, DWORD type, const std::string& data)
+    {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr,
+                    &key, nullptr)
+                != ERROR_SUCCESS)
+            return false;
+        const bool written = RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                                     DWORD(data.size()))
+                == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return written;
+    }
 };
 
 } // namespace
 
-TEST_F(PlayerInput, DamagedFilesBesideThePlayerAndOddSwitchesEndInALogLineNotACrashOrAHang)
+TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLineNotACrashOrAHang)
 {
-    const std::string corpus = "tests/Fuzz/corpus/";
-    std::string manyDistinctPatterns = "[Leaves]\r\n";
-    for (int i = 0; i < 100; ++i) manyDistinctPatterns += "(.?){4095}x" + std::to_string(i) + "\r\n";
-    const InputCase cases[] = {
-            {"key-track times at the ends of the int range", "units.SSS",
-                    SourceFile(corpus + "scene/int-range-frame-times.SSS"), "",
-                    "Object \"Overflow\": matrix frame times are not usable", nullptr},
-            {"key tracks over the step-table budget", "units.SSS",
-                    SourceFile(corpus + "scene/step-tables-over-budget.SSS"), "",
-                    "Scene file units.SSS refused: its key tracks take", nullptr},
-            {"a light name of 5,000 characters", "units.SSS", SourceFile(corpus + "scene/light-name-5000.SSS"), "",
-                    "Scene file units.SSS: a light name of 5000 characters refused", nullptr},
-            {"a group header of 200,000 dots", "Leaves.txt",
-                    SourceFile(corpus + "leaves-groups/header-200000-dots.txt"), "",
-                    "of \"Leaves.txt\": the group name is too long", nullptr},
-            {"a count that wrapped the pattern guard", "Leaves.txt",
-                    SourceFile(corpus + "leaves-groups/count-wraps-guard.txt"), "",
-                    "line 2 of \"Leaves.txt\" is not a valid name pattern", nullptr},
-            {"a hundred patterns at the count cap", "Leaves.txt", manyDistinctPatterns, "",
-                    "\"Leaves.txt\" asks for too much name matching", nullptr},
-            {"an empty Leaves.txt", "Leaves.txt", "", "", "Strings file \"Leaves.txt\" is empty.", "Failed to open"},
-            {"a cube map that announces more than it holds", "Environment.dds",
-                    SourceFile(corpus + "environment-map/announces-65535-cube.dds"), "",
-                    "Environment.dds refused: ", nullptr},
-            {"a cube map of 0xFFFFFFFF mip levels", "Environment.dds",
-                    SourceFile(corpus + "environment-map/mips-ffffffff.dds"), "", "Environment.dds refused: ", nullptr},
-            {"a cut cube map header", "Environment.dds", SourceFile(corpus + "environment-map/cut-header.dds"), "",
-                    "Environment.dds refused: 90 bytes, shorter than a DDS header", nullptr},
-            // Effects come from the program's resources: a stray effect beside the player is never read.
-            {"an effect file beside the player", "Evil.xml",
-                    "<Effect><Name>Evil</Name><lua>while true do end</lua></Effect>", "", "Loading scene...", "Evil"},
-            {"a testing switch of 30,000 digits after the real one", nullptr, "",
-                    "/TESTINGMODE=" + std::string(30000, '7') + ",1,1", "Loading scene...", nullptr},
-            {"switches that only start with a player switch", nullptr, "", "/watermelon /apple", "Loading scene...",
-                    "wallpaper"},
+    const DWORD three = 3;
+    const std::string dword(reinterpret_cast<const char*>(&three), sizeof(three));
+    const std::vector<std::vector<Input>> runs = {
+            {
+                    // Records a file refuses one by one: the rest of the file still loads.
+                    Beside("key-track times at the ends of the int range", "units.SSS",
+                            Corpus("scene", "int-range-frame-times.SSS"),
+                            "Object \"Overflow\": matrix frame times are not usable"),
+                    Beside("a light name of 5,000 characters", "units.SSS", Corpus("scene", "light-name-5000.SSS"),
+                            "Scene file units.SSS: a light name of 5000 characters refused"),
+                    Beside("a texture coordinate set out of range", "units.SSS", TexCoordSetOutOfRange(),
+                            "Material map: texture coordinate set 70000 is outside 0..7, 7 used"),
+                    // The player keeps its tangent cache off: the name loads and nothing is written for it.
+                    Beside("an object name that climbs out of the tangent cache folder", "units.SSS",
+                            ObjectNamed("..\\..\\..\\Escaped"), "Object \"..\\..\\..\\Escaped\" has no matrix frame",
+                            "Tangent cache"),
+                    Beside("a group header of 200,000 dots", "Leaves.txt", Corpus("leaves-groups", "header-200000-dots.txt"),
+                            "of \"Leaves.txt\": the group name is too long (200002 characters"),
+                    Beside("a group header of a megabyte", "Leaves.txt", MegabyteHeader(),
+                            "of \"Leaves.txt\": the group name is too long (1048576 characters"),
+                    Beside("a short group name of many dots", "Leaves.txt", "[a.b.c.d.e]\r\nBirch\\d+_Leaves\r\n",
+                            "of \"Leaves.txt\": the group name has too many dots"),
+                    Beside("a cube map that announces more than it holds", "Environment.dds",
+                            Corpus("environment-map", "announces-65535-cube.dds"), "Environment.dds refused: "),
+                    // Effects come from the program's resources: a stray effect beside the player is never read.
+                    Beside("an effect file beside the player", "Evil.xml",
+                            "<Effect><Name>Evil</Name><lua>while true do end</lua></Effect>", "Loading scene...",
+                            "Evil"),
+                    Switch("a testing switch of 30,000 digits after the real one",
+                            "/TESTINGMODE=" + std::string(30000, '7') + ",1,1", "Loading scene..."),
+                    Setting("a graphics quality of the wrong registry type", "GraphicsQuality", REG_DWORD, dword,
+                            "Setting graphics quality: "),
+            },
+            {
+                    Beside("key tracks over the step-table budget", "units.SSS",
+                            Corpus("scene", "step-tables-over-budget.SSS"),
+                            "Scene file units.SSS refused: its key tracks take"),
+                    Beside("a count that wrapped the pattern guard", "Leaves.txt",
+                            Corpus("leaves-groups", "count-wraps-guard.txt"),
+                            "line 2 of \"Leaves.txt\" is not a valid name pattern"),
+                    // Each repeat added the objects again and logged them: 272 MB of log.
+                    Beside("100,000 repeated pattern lines", "Leaves.txt", Corpus("leaves-groups", "repeated-lines.txt"),
+                            "Init leaves"),
+                    Beside("a cube map of 0xFFFFFFFF mip levels", "Environment.dds",
+                            Corpus("environment-map", "mips-ffffffff.dds"), "Environment.dds refused: "),
+                    // Only the files an installation places beside the player are read from there.
+                    Beside("a damaged scene file named as the program's own", "Velmora.SSS", "not a scene",
+                            "Init leaves", "FAILED to parse scene file: Velmora.SSS"),
+                    Switch("switches that only start with a player switch", "/watermelon /apple", "Loading scene...",
+                            "wallpaper"),
+                    Setting("a graphics quality past the int range", "GraphicsQuality", REG_SZ, "2: 99999999999",
+                            "Setting graphics quality: "),
+            },
+            {
+                    Beside("200,000 mesh frames that each log", "units.SSS", EmptyMeshFrames(),
+                            "more messages about scene file units.SSS not logged"),
+                    Beside("control bytes in a pattern line", "Leaves.txt", "[Binary]\r\nBirch(\x01\x1b\x7f\r\n",
+                            "line 2 of \"Leaves.txt\" is not a valid name pattern: \"Birch(\\x01\\x1B\\x7F\"",
+                            "Birch(\x01"),
+                    Beside("a hundred patterns at the count cap", "Leaves.txt", DistinctLinesAtTheCountCap(),
+                            "\"Leaves.txt\" asks for too much name matching"),
+                    Beside("a cut cube map header", "Environment.dds", Corpus("environment-map", "cut-header.dds"),
+                            "Environment.dds refused: 90 bytes, shorter than a DDS header"),
+                    Setting("a language value of a megabyte", "Language", REG_SZ, std::string(1 << 20, 'x'),
+                            "Loading scene..."),
+                    Setting("a settings value past the reader's buffer", "Volume", REG_SZ,
+                            "2: " + std::string(100000, '9'), "Loading scene..."),
+            },
+            {
+                    Beside("an empty Leaves.txt", "Leaves.txt", "", "Strings file \"Leaves.txt\" is empty.",
+                            "Failed to open"),
+                    Sparse("a cube map over the size cap", "Environment.dds", 80ull << 20,
+                            "Environment.dds refused: its 80 MB are more than 64 MB"),
+                    Setting("a monitor index at the bottom of the int range", "CurMonitor", REG_SZ, "2: -2147483648",
+                            "Loading scene..."),
+                    Setting("a monitor aspect code at the top of the int range", "MonitorAspectRatio", REG_SZ,
+                            "2: 2147483647", "Loading scene..."),
+            },
     };
-    for (const InputCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::map<std::string, std::string> settings = KeyValues(HKEY_LOCAL_MACHINE, kSettingsKey);
-        const std::map<std::string, std::string> logOn = KeyValues(HKEY_CURRENT_USER, kRunKey);
-        ASSERT_EQ(0, RunCase(c)) << Log().substr(0, 4000);
-        const std::string log = Log();
-        EXPECT_NE(std::string::npos, log.find(c.logged)) << log.substr(0, 4000);
-        if (c.notLogged) {
-            EXPECT_EQ(std::string::npos, log.find(c.notLogged)) << log.substr(0, 4000);
-        }
-        EXPECT_NE(std::string::npos, log.find("FinalCleanup")) << "the run ended as a run ends";
-        EXPECT_EQ(settings, KeyValues(HKEY_LOCAL_MACHINE, kSettingsKey)) << "the saved settings are as they were";
-        EXPECT_EQ(logOn, KeyValues(HKEY_CURRENT_USER, kRunKey)) << "the log-on start is as it was";
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        Run(runs[i]);
     }
 }
