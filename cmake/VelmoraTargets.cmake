@@ -92,6 +92,10 @@ if(VELMORA_UNITY_BUILD)
   # fixture (or other class) that derives from a type of its file's anonymous namespace.
   target_compile_options(velmora_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
+# Line tables and function names, not every local: backtraces in gdb and winedbg keep their files and lines, while
+# an object compiles in two thirds of the time at a third of the size, and a test program links and starts lighter
+# (docs/time-budget.md). Crash reports are minidumps, which carry no debug information of ours.
+target_compile_options(velmora_options INTERFACE $<$<AND:$<CONFIG:RelWithDebInfo>,$<COMPILE_LANGUAGE:C,CXX>>:-g1>)
 target_include_directories(velmora_options INTERFACE
   ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/include)
 # The programs must run on a clean Windows: no mingw run-time DLLs beside them.

@@ -26,8 +26,6 @@
 
 namespace {
 
-const std::size_t kLongestGuarded = 16 * 1024;
-
 struct Options {
     std::string target;
     double seconds = 60.0;

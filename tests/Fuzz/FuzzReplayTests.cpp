@@ -1,6 +1,8 @@
 // Every reader takes its seeds and its committed corpus (the inputs that once
 // failed or reached new code) without a fault, leak or heap damage, with every
-// block ending at a no-access page.
+// block ending at a no-access page. An input longer than the fuzzer guards runs
+// whole on the counted heap and its first part under guarded memory: the
+// woodland scene (25 MB) takes three times as long guarded.
 
 #include "FuzzAllocator.h"
 #include "FuzzCorpus.h"
@@ -27,8 +29,13 @@ TEST(FuzzReplay, EveryReaderTakesItsSeedsAndCorpus)
         for (const Fuzz::CorpusEntry& input : inputs) {
             SCOPED_TRACE(target.name + ": " + input.name);
             EXPECT_FALSE(input.bytes.empty() && input.name.find("empty") == std::string::npos) << "unreadable seed";
+            if (input.bytes.size() > Fuzz::kLongestGuarded) {
+                const Fuzz::RunResult whole = Fuzz::RunInput(target, input.bytes, true);
+                EXPECT_EQ(whole.verdict, Fuzz::Verdict::Passed) << "whole: " << whole.detail;
+            }
             GuardedMemory guarded;
-            const Fuzz::RunResult result = Fuzz::RunInput(target, input.bytes, true);
+            const Fuzz::RunResult result
+                    = Fuzz::RunInput(target, input.bytes.substr(0, Fuzz::kLongestGuarded), true);
             EXPECT_EQ(result.verdict, Fuzz::Verdict::Passed) << result.detail;
         }
     }

@@ -5,9 +5,14 @@
 
 #include "FuzzTarget.h"
 
+#include <cstddef>
 #include <string>
 
 namespace Fuzz {
+
+// Guarded memory makes every allocation a few system calls: inputs up to this
+// length run guarded, longer ones would take minutes.
+constexpr std::size_t kLongestGuarded = 16 * 1024;
 
 enum class Verdict { Passed, Leak, HeapDamage, Exception, HugeAllocation };
 

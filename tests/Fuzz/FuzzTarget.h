@@ -2,10 +2,13 @@
 
 // A reader the fuzzer drives: its name, the files its inputs start from and
 // the entry point that takes one input. Each reader registers itself in one
-// small file of this folder:
+// small file of this folder, in a namespace named after the file (the files
+// compile in batches, where their anonymous namespaces would be one):
 //
+//   namespace TargetPathList {
 //   void Run(const std::string& input) { CPathList List; List.Parse(input, ""); }
 //   const Fuzz::Registration Registered({"path-list", Fuzz::Format::Text, {"some/seed.txt"}, Run});
+//   } // namespace TargetPathList
 //
 // Inputs committed under tests/Fuzz/corpus/NAME/ are seeds too, and every test
 // run replays them.

@@ -5,7 +5,7 @@
 
 #include "Scene/ControlledCamera.h"
 
-namespace {
+namespace TargetCameraStates {
 
 // A free-flying camera that writes no state file when it ends.
 class UnsavedCamera : public CControlledCamera {
@@ -33,4 +33,4 @@ void Run(const std::string& input)
 
 const Fuzz::Registration Registered({"camera-states", Fuzz::Format::Binary, {}, Run, {}, 4096});
 
-} // namespace
+} // namespace TargetCameraStates

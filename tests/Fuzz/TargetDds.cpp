@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace {
+namespace TargetDds {
 
 void Run(const std::string& input)
 {
@@ -24,4 +24,4 @@ void Run(const std::string& input)
 const Fuzz::Registration Registered(
         {"dds", Fuzz::Format::Binary, {}, Run, {"DDS ", "DXT1", "DXT3", "DXT5"}, 256 * 1024});
 
-} // namespace
+} // namespace TargetDds

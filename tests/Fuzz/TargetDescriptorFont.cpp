@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-namespace {
+namespace TargetDescriptorFont {
 
 void Run(const std::string& input)
 {
@@ -23,4 +23,4 @@ const Fuzz::Registration Registered(
                         "0x7fffffff"},
                 256 * 1024});
 
-} // namespace
+} // namespace TargetDescriptorFont

@@ -6,7 +6,7 @@
 #include "Engine/Effect/Effect.h"
 #include "Graphics/Effect/EffectParser.h"
 
-namespace {
+namespace TargetEffectXml {
 
 void Run(const std::string& input)
 {
@@ -22,4 +22,4 @@ const Fuzz::Registration Registered({"effect-xml", Fuzz::Format::Text,
                 "Variable:", "<Variable", "</", "/>"},
         256 * 1024});
 
-} // namespace
+} // namespace TargetEffectXml

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace {
+namespace TargetEnvironmentMap {
 
 IDirect3DDevice9* Device()
 {
@@ -43,4 +43,4 @@ const Fuzz::Registration Registered({"environment-map", Fuzz::Format::Binary, {}
         {"DDS ", "DXT1", "DXT5", "DX10", std::string("\x00\xFE\x00\x00", 4), std::string("\xFF\xFF\xFF\xFF", 4)},
         256 * 1024});
 
-} // namespace
+} // namespace TargetEnvironmentMap

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace {
+namespace TargetGrassSurface {
 
 const TriangleSurfaceSource& Ground()
 {
@@ -48,4 +48,4 @@ void Run(const std::string& input)
 const Fuzz::Registration Registered({"grass-surface", Fuzz::Format::Binary,
         {"Velmora 3D/Resources/Scene/GRASS_SURFACE01.BIN"}, Run, {}, 64 * 1024});
 
-} // namespace
+} // namespace TargetGrassSurface

@@ -4,7 +4,7 @@
 
 #include "Utils/LanguageManager.h"
 
-namespace {
+namespace TargetLanguages {
 
 void Run(const std::string& input)
 {
@@ -26,4 +26,4 @@ const Fuzz::Registration Registered({"languages", Fuzz::Format::Text, {"Velmora 
                 "\xEF\xBB\xBF", "<!DOCTYPE ", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8C\xB2"},
         128 * 1024});
 
-} // namespace
+} // namespace TargetLanguages

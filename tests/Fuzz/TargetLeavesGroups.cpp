@@ -10,7 +10,7 @@
 #include "Scene/Scene.h"
 #include "Utils/TuningControl/TuningControl.h"
 
-namespace {
+namespace TargetLeavesGroups {
 
 const char kListName[] = "fuzz_leaves_groups.txt";
 
@@ -39,4 +39,4 @@ const Fuzz::Registration Registered({"leaves-groups", Fuzz::Format::Text, {"Velm
                 "{255}", "{4095}", "{18446744073709566616}", "Pine\\d+_Leaves\r\nPine\\d+_Leaves\r\n"},
         64 * 1024});
 
-} // namespace
+} // namespace TargetLeavesGroups

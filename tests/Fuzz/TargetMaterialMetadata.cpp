@@ -6,7 +6,7 @@
 #include "Scene/Material/Material.h"
 #include "Scene.pb/Scene.pb.h"
 
-namespace {
+namespace TargetMaterialMetadata {
 
 void Run(const std::string& input)
 {
@@ -24,4 +24,4 @@ const Fuzz::Registration Registered(
                         "1e999", "\"\\u0000\"", "\\", "//", "/*"},
                 64 * 1024});
 
-} // namespace
+} // namespace TargetMaterialMetadata

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace {
+namespace TargetMeshRecord {
 
 void Run(const std::string& input)
 {
@@ -43,4 +43,4 @@ void Run(const std::string& input)
 
 const Fuzz::Registration Registered({"mesh-record", Fuzz::Format::Binary, {}, Run, {}, 64 * 1024});
 
-} // namespace
+} // namespace TargetMeshRecord

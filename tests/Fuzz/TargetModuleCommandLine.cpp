@@ -5,7 +5,7 @@
 
 #include "CommandLine.h"
 
-namespace {
+namespace TargetModuleCommandLine {
 
 void Run(const std::string& input)
 {
@@ -15,4 +15,4 @@ void Run(const std::string& input)
 const Fuzz::Registration Registered({"module-command-line", Fuzz::Format::Text, {}, Run,
         {"/", "-", "\"", " ", "/s", "/c:", "/p ", "/a ", "/t", "2147483647", "99999999999999999999"}, 4 * 1024});
 
-} // namespace
+} // namespace TargetModuleCommandLine

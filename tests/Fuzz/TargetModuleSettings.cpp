@@ -16,7 +16,7 @@
 #include "Utils/FormatString.h"
 #include "Utils/SystemUtils.h"
 
-namespace {
+namespace TargetModuleSettings {
 
 // The values the dialog shows, as it reads them.
 void ShowValues(CSettingsTree& settings)
@@ -79,4 +79,4 @@ const Fuzz::Registration Registered({"module-settings", Fuzz::Format::Text, {}, 
                 "GraphicsQuality\t2: ", "MonitorAspectRatio\t2: ", "A\\B", "2147483647", "-2147483648"},
         16 * 1024});
 
-} // namespace
+} // namespace TargetModuleSettings

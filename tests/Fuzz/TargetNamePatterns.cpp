@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace {
+namespace TargetNamePatterns {
 
 const char kListName[] = "fuzz_name_patterns.txt";
 
@@ -36,4 +36,4 @@ const Fuzz::Registration Registered({"name-patterns", Fuzz::Format::Text,
         {"Velmora 3D/Resources/Lists/custom_ambient_objects.txt"}, Run,
         {"\r\n", ".*", "(", ")", "[", "]", "{2}", "\\", "|", "*?", "+", "^", "$", "(?:", "\\d", "[0-9]"}, 4 * 1024});
 
-} // namespace
+} // namespace TargetNamePatterns

@@ -4,7 +4,7 @@
 
 #include "Sound/OggSoundRead.h"
 
-namespace {
+namespace TargetOgg {
 
 void Run(const std::string& input)
 {
@@ -21,4 +21,4 @@ void Run(const std::string& input)
 const Fuzz::Registration Registered({"ogg", Fuzz::Format::Binary, {"Velmora 3D/Resources/Sounds/cuckoo01.ogg"}, Run,
         {"OggS", "\x01vorbis", "\x03vorbis", "\x05vorbis"}, 64 * 1024});
 
-} // namespace
+} // namespace TargetOgg

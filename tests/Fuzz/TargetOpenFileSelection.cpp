@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace {
+namespace TargetOpenFileSelection {
 
 void Run(const std::string& input)
 {
@@ -25,4 +25,4 @@ void Run(const std::string& input)
 const Fuzz::Registration Registered({"open-file-selection", Fuzz::Format::Binary, {}, Run,
         {std::string(1, '\0'), std::string(2, '\0'), "\\", ".m3u", ".M3U", "C:\\Music"}, 4 * 1024});
 
-} // namespace
+} // namespace TargetOpenFileSelection

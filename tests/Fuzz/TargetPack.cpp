@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace {
+namespace TargetPack {
 
 // The input as the one file of a storage.
 class InputFile : public Storage::CMemoryFile {
@@ -47,4 +47,4 @@ void Run(const std::string& input)
 
 const Fuzz::Registration Registered({"pack", Fuzz::Format::Binary, {}, Run, {"GO", "Env", "TEX"}, 1 << 20});
 
-} // namespace
+} // namespace TargetPack

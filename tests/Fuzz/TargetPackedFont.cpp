@@ -4,7 +4,7 @@
 
 #include "Graphics/PackedFont.h"
 
-namespace {
+namespace TargetPackedFont {
 
 void Run(const std::string& input)
 {
@@ -18,4 +18,4 @@ const Fuzz::Registration Registered({"packed-font", Fuzz::Format::Binary,
         {"Velmora 3D/Resources/Fonts/NEWFONT.FNT", "Velmora 3D/Resources/Fonts/RUSFONT.FNT"}, Run, {"fnt0", "fnt01"},
         2 << 20});
 
-} // namespace
+} // namespace TargetPackedFont

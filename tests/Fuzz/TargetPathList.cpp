@@ -4,7 +4,7 @@
 
 #include "Utils/PathList.h"
 
-namespace {
+namespace TargetPathList {
 
 void Run(const std::string& input)
 {
@@ -20,4 +20,4 @@ void Run(const std::string& input)
 const Fuzz::Registration Registered({"path-list", Fuzz::Format::Text, {}, Run,
         {"\n", "#", "\\", "..\\", "C:\\", "\r\n", "*", "?", "list.txt", "Z:\\tmp\\", "/"}, 4 * 1024});
 
-} // namespace
+} // namespace TargetPathList

@@ -6,7 +6,7 @@
 #include "D3DApplication/ScreensaverAppInclude/CommandLineSwitches.h"
 #include "D3DApplication/d3dapp/TestingModeSwitch.h"
 
-namespace {
+namespace TargetPlayerCommandLine {
 
 void Run(const std::string& input)
 {
@@ -20,4 +20,4 @@ const Fuzz::Registration Registered({"player-command-line", Fuzz::Format::Text, 
                 "99999999999999999999"},
         64 * 1024});
 
-} // namespace
+} // namespace TargetPlayerCommandLine

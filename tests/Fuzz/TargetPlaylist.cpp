@@ -5,7 +5,7 @@
 
 #include "PlaylistDlg.h"
 
-namespace {
+namespace TargetPlaylist {
 
 // A few files the input's lines can name, relative or in full.
 std::string TrackFolder()
@@ -39,4 +39,4 @@ const Fuzz::Registration Registered({"playlist", Fuzz::Format::Text, {}, Run,
                 "..\\", "\\\\?\\", "C:\\", "\r\n", "/"},
         4 * 1024});
 
-} // namespace
+} // namespace TargetPlaylist

@@ -5,7 +5,7 @@
 
 #include "Scene/Scene.h"
 
-namespace {
+namespace TargetScene {
 
 void Run(const std::string& input)
 {
@@ -20,4 +20,4 @@ void Run(const std::string& input)
 const Fuzz::Registration Registered({"scene", Fuzz::Format::Binary,
         {"Velmora 3D/Resources/Scene/units.SSS", "Velmora 3D/Resources/Scene/Velmora.SSS"}, Run, {}, 256 * 1024});
 
-} // namespace
+} // namespace TargetScene

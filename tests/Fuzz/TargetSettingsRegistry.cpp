@@ -6,7 +6,7 @@
 
 #include "Utils/SettingsTree.h"
 
-namespace {
+namespace TargetSettingsRegistry {
 
 void Run(const std::string& input)
 {
@@ -22,4 +22,4 @@ void Run(const std::string& input)
 const Fuzz::Registration Registered({"settings-registry", Fuzz::Format::Text, {}, Run,
         {"\t", "\\", "\n", "1: ", "2: ", "3: ", "\t1: ", "\t2: ", "\t3: ", "Scene\\", "A\\B"}, 16 * 1024});
 
-} // namespace
+} // namespace TargetSettingsRegistry

@@ -4,7 +4,7 @@
 
 #include "Utils/SettingsTree.h"
 
-namespace {
+namespace TargetSettingsText {
 
 void Run(const std::string& input)
 {
@@ -19,4 +19,4 @@ void Run(const std::string& input)
 const Fuzz::Registration Registered({"settings-text", Fuzz::Format::Text, {}, Run,
         {"/", "\n", "0\n", "1\n", "2\n", "3\n", "4\n", "A/", "A/B\n", "Scene\n", "Scene/Fog\n", "\n1\n"}, 64 * 1024});
 
-} // namespace
+} // namespace TargetSettingsText

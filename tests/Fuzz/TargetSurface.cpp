@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace {
+namespace TargetSurface {
 
 void Run(const std::string& input)
 {
@@ -28,4 +28,4 @@ void Run(const std::string& input)
 
 const Fuzz::Registration Registered({"surface", Fuzz::Format::Binary, {}, Run, {}, 256 * 1024});
 
-} // namespace
+} // namespace TargetSurface

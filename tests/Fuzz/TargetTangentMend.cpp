@@ -4,7 +4,7 @@
 
 #include "Scene/TangentCache.h"
 
-namespace {
+namespace TargetTangentMend {
 
 void Run(const std::string& input)
 {
@@ -17,4 +17,4 @@ void Run(const std::string& input)
 
 const Fuzz::Registration Registered({"tangent-mend", Fuzz::Format::Binary, {}, Run, {}, 64 * 1024});
 
-} // namespace
+} // namespace TargetTangentMend

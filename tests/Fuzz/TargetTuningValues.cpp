@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace {
+namespace TargetTuningValues {
 
 void Run(const std::string& input)
 {
@@ -28,4 +28,4 @@ const Fuzz::Registration Registered({"tuning-values", Fuzz::Format::Text,
                 "{on = 1}", "<0, 1>", "\\", "/", "\n%a\n", "\n(a.b)\n"},
         256 * 1024});
 
-} // namespace
+} // namespace TargetTuningValues

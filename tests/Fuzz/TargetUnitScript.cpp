@@ -19,7 +19,7 @@
 #include "Utils/Timer.h"
 #include "Utils/TuningControl/TuningControl.h"
 
-namespace {
+namespace TargetUnitScript {
 
 // Each entry point of each frame has a budget of its own; a few frames keep an input within the fuzzer's time limit.
 constexpr int kFrames = 2;
@@ -142,4 +142,4 @@ const Fuzz::Registration Registered({"unit-script", Fuzz::Format::Text, {}, Run,
                 "RegisterInCtrl('v', 'V', true, 'f')", "SendMessage('m')"},
         64 * 1024});
 
-} // namespace
+} // namespace TargetUnitScript

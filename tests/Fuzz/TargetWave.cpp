@@ -4,7 +4,7 @@
 
 #include "Sound/WaveSoundRead.h"
 
-namespace {
+namespace TargetWave {
 
 void Run(const std::string& input)
 {
@@ -20,4 +20,4 @@ void Run(const std::string& input)
 const Fuzz::Registration Registered(
         {"wave", Fuzz::Format::Binary, {}, Run, {"RIFF", "WAVE", "fmt ", "data", "LIST"}, 64 * 1024});
 
-} // namespace
+} // namespace TargetWave

@@ -62,12 +62,25 @@ protected:
     // One frame at a given time of the global clock, the application clock's frame time being `dt`.
     void Frame(float time, float dt)
     {
-        GetGlobalTimer()->SetTime(time);
-        GetGlobalTimer()->SetFrameTime(dt);
-        app->FrameMove();
+        Tick(time, dt);
         device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
         app->RenderScene();
         device.EndFrame();
+    }
+
+    // What a frame moves of both falls, without drawing it: with the glow on, each drawn frame takes seconds on the
+    // software rasterizer.
+    void Advance(float time, float dt)
+    {
+        Tick(time, dt);
+        CVelmoraAppTestAccess::UpdateLeafFall(*app);
+    }
+
+    void Tick(float time, float dt)
+    {
+        GetGlobalTimer()->SetTime(time);
+        GetGlobalTimer()->SetFrameTime(dt);
+        app->FrameMove();
     }
 
     // The main camera, the switcher set aside, from the eye towards the point.
@@ -291,11 +304,12 @@ TEST_F(WoodlandLeafFall, LeavesAreDrawnWhereTheyFall)
     EXPECT_GT(changedAtCentre * 2, changed) << "most of the change is the leaf in the middle";
     for (FallingLeaf* other : airborne) other->SetActive(true);
 
-    // A few seconds of falling from two viewpoints, a frame every 40 ms.
+    // A few seconds of falling from two viewpoints, a frame every 40 ms, the last one drawn.
     for (int viewpoint : {1, 6}) {
         ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, viewpoint));
         float t = 5.0f;
-        for (int frame = 0; frame < 50; ++frame, t += 0.04f) Frame(t, 0.04f);
+        for (int frame = 1; frame < 50; ++frame, t += 0.04f) Advance(t, 0.04f);
+        Frame(t, 0.04f);
         char name[48];
         std::snprintf(name, sizeof(name), "LeafFallViewpoint%02i.png", viewpoint);
         device.SaveFrame(name);
