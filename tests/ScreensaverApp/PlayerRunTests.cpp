@@ -98,7 +98,9 @@ protected:
 
 TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
 {
-    Start("/TESTINGMODE=3,2,1");
+    // The first shot after a second's 25 frames, the next two frames apart: a frame at the shipped values takes
+    // most of a second of one core.
+    Start("/TESTINGMODE=3,1,0");
     ASSERT_EQ(0, WaitForExitCode(process, kRunBound)) << Log();
     // The units scene and the leaves groups lie beside the player and are found there.
     EXPECT_EQ(std::string::npos, Log().find("FAILED to load scene file")) << Log();
