@@ -144,6 +144,9 @@ bool CMusicPlayer::OpenTrack(CMusicTrack* pTrack)
     // otherwise log its failure on every pass.
     if (pTrack->HasOpenFailed()) return false;
     if (!AttachBackEnd(pTrack)) {
+        // The back ends' own lines name no file: a damaged song of a playlist is named here, once.
+        LogPrintf(&MainLog, "Track \"%s\" could not be opened as music; skipped\n",
+                PrintableText(pTrack->GetName(), MAX_PATH).c_str());
         pTrack->SetOpenFailed();
         return false;
     }

@@ -1,8 +1,10 @@
-// The player as a hostile user meets it: damaged files beside a copy of the player, odd command lines and saved
-// settings of the wrong type or size. A player run loads the whole woodland, so one run carries several inputs at
-// once: a damaged file of each kind the player reads, a stray file, an odd switch, odd settings. Each run is a short
-// testing run, which must end by itself with exit code 0 (no crash, no hang), log for each input a line that shows
-// the player met it, keep its log small, and leave the saved settings and the log-on start as they were.
+// The player as a hostile user meets it: damaged files beside a copy of the player, odd command lines, saved
+// settings of the wrong type or size and saved playlists naming what is no song. A player run loads the whole
+// woodland, so one run carries several inputs at once: a damaged file of each kind the player reads, a stray file, an
+// odd switch, odd settings, odd playlist entries. Each run is a short testing run, which must end by itself with exit
+// code 0 (no crash, no hang), log for each input a line that shows the player met it, keep its log small, and leave
+// the saved settings and the log-on start as they were.
+#include "AudioSink.h"
 #include "SavedRegistryValue.h"
 #include "SceneRecords.h"
 #include "ScratchFolder.h"
@@ -78,6 +80,8 @@ enum class Where {
     SparseFile, // a file beside the player of `size` zero bytes, taking no disk
     Switch,     // text on the command line after the testing switch
     Setting,    // a value of the saved settings
+    Listed,     // a line of the saved playlist, which is switched on for the run; the lines of a run follow each other
+    ListedFile, // a file beside the player that the saved playlist names by its full path
 };
 
 struct Input {
@@ -87,7 +91,7 @@ struct Input {
     std::string data; // the file's part, the switch, or the value's data
     DWORD type;       // the settings value's registry type
     uint64_t size;    // the sparse file's size
-    const char* logged;
+    std::string logged;
     const char* notLogged;
 };
 
@@ -110,6 +114,16 @@ Input Switch(const char* what, std::string text, const char* logged, const char*
 Input Setting(const char* what, const char* name, DWORD type, std::string data, const char* logged)
 {
     return {what, Where::Setting, name, std::move(data), type, 0, logged, nullptr};
+}
+
+Input Listed(const char* what, std::string line, std::string logged)
+{
+    return {what, Where::Listed, std::move(line), "", 0, 0, std::move(logged), nullptr};
+}
+
+Input ListedBeside(const char* what, const char* file, std::string bytes, const char* logged)
+{
+    return {what, Where::ListedFile, file, std::move(bytes), 0, 0, logged, nullptr};
 }
 
 // A material whose diffuse map reads the texture coordinate set 70,000: the effect generators looped up to it.
@@ -173,6 +187,8 @@ protected:
     {
         hadLogsRoot = SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", savedLogsRoot, true));
         ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", logs.Path(), true));
+        // Without a sound card the player starts no music and never reads its playlist.
+        ASSERT_TRUE(TestSupport::AudioSink::Install());
     }
     void TearDown() override
     {
@@ -189,6 +205,7 @@ protected:
         ASSERT_TRUE(CopyFileA((ProgramFolder() + "..\\Velmora 3D\\" + kPlayer).c_str(), player.c_str(), FALSE));
         std::map<std::string, std::string> files;
         std::string arguments;
+        std::string playlist;
         std::vector<std::unique_ptr<TestSupport::SavedRegistryValue>> savedSettings;
         for (const Input& input : inputs) {
             switch (input.where) {
@@ -200,7 +217,19 @@ protected:
                         HKEY_LOCAL_MACHINE, kSettingsKey, input.name.c_str()));
                 ASSERT_TRUE(WriteSetting(input.name, input.type, input.data)) << input.what;
                 break;
+            case Where::Listed: playlist += input.name + "\n"; break;
+            case Where::ListedFile:
+                files[input.name] += input.data;
+                playlist += install.File(input.name) + "\n";
+                break;
             }
+        }
+        if (!playlist.empty()) {
+            // As the playlist dialog stores it: a typed switch, the list as plain text.
+            for (const char* name : {"UsePlaylist", "PlayList"})
+                savedSettings.emplace_back(new TestSupport::SavedRegistryValue(HKEY_LOCAL_MACHINE, kSettingsKey, name));
+            ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "UsePlaylist", "2: 1", true));
+            ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "PlayList", playlist, true));
         }
         for (const auto& file : files) ASSERT_TRUE(install.Write(file.first, file.second));
 
@@ -284,6 +313,7 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
 {
     const DWORD three = 3;
     const std::string dword(reinterpret_cast<const char*>(&three), sizeof(three));
+    const std::string longEntry = "C:\\Music\\" + std::string(5000, 'x') + ".ogg";
     const std::vector<std::vector<Input>> runs = {
             {
                     // Records a file refuses one by one: the rest of the file still loads.
@@ -314,6 +344,9 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "/TESTINGMODE=" + std::string(30000, '7') + ",1,1", "Loading scene..."),
                     Setting("a graphics quality of the wrong registry type", "GraphicsQuality", REG_DWORD, dword,
                             "Setting graphics quality: "),
+                    // An unplugged drive: the song is named, not dropped in silence.
+                    Listed("a playlist entry of a missing file", "C:\\Music\\Missing.ogg",
+                            "Playlist setting: \"C:\\Music\\Missing.ogg\" is not there; skipped"),
             },
             {
                     Beside("key tracks over the step-table budget", "units.SSS",
@@ -334,6 +367,10 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "wallpaper"),
                     Setting("a graphics quality past the int range", "GraphicsQuality", REG_SZ, "2: 99999999999",
                             "Setting graphics quality: "),
+                    // Windows says device names exist in every folder: as songs they would read the console.
+                    Listed("a device name as a playlist entry", "CON", "Playlist setting: \"CON\" is not there; skipped"),
+                    Listed("a device name with a music extension as a playlist entry", "NUL.ogg",
+                            "Playlist setting: \"NUL.ogg\" is not there; skipped"),
             },
             {
                     Beside("200,000 mesh frames that each log", "units.SSS", EmptyMeshFrames(),
@@ -349,6 +386,11 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "Loading scene..."),
                     Setting("a settings value past the reader's buffer", "Volume", REG_SZ,
                             "2: " + std::string(100000, '9'), "Loading scene..."),
+                    ListedBeside("a few bytes of junk named .ogg in the playlist", "Junk.ogg",
+                            std::string("not music\0\xff\x01", 12), "Junk.ogg\" could not be opened as music; skipped"),
+                    // The log names an entry by its first 80 characters.
+                    Listed("a playlist entry of 5,000 characters", longEntry,
+                            "Playlist setting: \"" + longEntry.substr(0, 80) + "...\" is not there; skipped"),
             },
             {
                     Beside("an empty Leaves.txt", "Leaves.txt", "", "Strings file \"Leaves.txt\" is empty.",
@@ -359,6 +401,10 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "Loading scene..."),
                     Setting("a monitor aspect code at the top of the int range", "MonitorAspectRatio", REG_SZ,
                             "2: 2147483647", "Loading scene..."),
+                    // The player reads no list files: an .m3u named in the playlist is one song that does not play.
+                    ListedBeside("an .m3u list with a line over 2,022 characters in the playlist", "Long.m3u",
+                            "#EXTM3U\r\nsong.ogg\r\n" + std::string(2100, 'y') + ".ogg\r\n",
+                            "Long.m3u\" could not be opened as music; skipped"),
             },
     };
     for (size_t i = 0; i < runs.size(); ++i) {

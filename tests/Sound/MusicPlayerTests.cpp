@@ -331,6 +331,22 @@ TEST(MusicPlayer, PlaylistExtensionsAreComparedWithoutCase)
     EXPECT_EQ(CMusicPlayer::kDirectShowTrack, CMusicPlayer::KindForPath("gg"));
 }
 
+TEST(MusicPlayer, ASongThatDoesNotOpenIsNamedOnceAsTheListGoesRound)
+{
+    // The Ogg reader's own line names no file: which song of a playlist is damaged was not told.
+    TestSupport::ScratchFolder music("junk-song");
+    ASSERT_TRUE(music.Write("Junk.ogg", "a few bytes that are no Ogg stream"));
+    TestSupport::ScratchFolder noBass("nobass-junk");
+    CMusicPlayer player(noBass.Path());
+    ASSERT_TRUE(player.AddTrack(music.File("Junk.ogg").c_str(), 0, CMusicPlayer::kOggTrack, 0, 100));
+    TestSupport::LogCapture log;
+    player.Play(false, false);
+    for (int pass = 0; pass < 3; ++pass) player.Update();
+    EXPECT_EQ(0, player.GetCurrentTrack());
+    EXPECT_EQ(1u, log.Count("Track \"" + music.File("Junk.ogg") + "\" could not be opened as music; skipped"))
+            << log.Messages();
+}
+
 TEST(MusicPlayer, WithoutTracksNothingIsQueued)
 {
     TestSupport::ScratchFolder empty("nobass");
