@@ -16,6 +16,8 @@ std::atomic<CrashCleanupFunction> g_pfnCrashCleanup{nullptr};
 
 typedef BOOL(WINAPI* MiniDumpWriteDumpFunction)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
         PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
+typedef DWORD(WINAPI* SymSetOptionsFunction)(DWORD);
+typedef DWORD(WINAPI* SymGetOptionsFunction)();
 
 // A redistributable DbgHelp beside the program wins; else the system's own,
 // never one found on the search path.
@@ -29,6 +31,17 @@ HMODULE LoadDbgHelp()
             return module;
     }
     return LoadSystemLibrary("DBGHELP.DLL");
+}
+
+// A dump holds no symbols, but a DbgHelp that meets the process first while writing it may read every module's
+// debug information (Wine's does: about 20 s for ours and the system's).
+void DeferSymbolLoading(HMODULE dbgHelp)
+{
+    auto setOptions = reinterpret_cast<SymSetOptionsFunction>(
+            reinterpret_cast<void*>(GetProcAddress(dbgHelp, "SymSetOptions")));
+    auto getOptions = reinterpret_cast<SymGetOptionsFunction>(
+            reinterpret_cast<void*>(GetProcAddress(dbgHelp, "SymGetOptions")));
+    if (setOptions && getOptions) setOptions(getOptions() | SYMOPT_DEFERRED_LOADS);
 }
 
 BOOL CALLBACK LeaveWindow(HWND hWnd, LPARAM)
@@ -83,6 +96,7 @@ LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo)
         auto writeDump = reinterpret_cast<MiniDumpWriteDumpFunction>(
                 reinterpret_cast<void*>(GetProcAddress(dbgHelp, "MiniDumpWriteDump")));
         if (writeDump) {
+            DeferSymbolLoading(dbgHelp);
             const HANDLE file = CreateFileA(MinidumpPath().c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
