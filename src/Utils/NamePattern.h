@@ -19,7 +19,7 @@ struct NamePatternCost {
     // Its length with counted repetitions unrolled: the states a name's characters pass through.
     size_t states = 0;
     // The same plus each character class ("[a-z]", "\d"), for which the compiler fills a table of every character
-    // at a heap allocation or two each: hundreds of allocations a class, more than a hundred unrolled states.
+    // at a heap block or two each: about 500 blocks a class, as many as several hundred unrolled states.
     size_t compileStates = 0;
 };
 NamePatternCost MeasureNamePattern(const std::string& pattern);
