@@ -10,8 +10,12 @@
 NamePatternList::NamePatternList(const std::string& listName, const Scene& scene)
     : m_ListName(listName), m_Scene(scene)
 {
-    for (const auto& entry : scene.GetObjects())
-        if (entry.second && entry.second->GetType() == Object::GeomObjectType) m_nStateWeight += entry.first.size() + 1;
+    for (const auto& entry : scene.GetObjects()) {
+        if (entry.second && entry.second->GetType() == Object::GeomObjectType) {
+            m_nStateWeight += entry.first.size() + 1;
+            m_nMatchSetUp += kNamePatternNameWeight;
+        }
+    }
 }
 
 NamePatternList::~NamePatternList()
@@ -35,7 +39,10 @@ std::vector<GeomObject*> NamePatternList::Match(const std::string& pattern, unsi
                     m_ListName.c_str(), static_cast<unsigned>(pattern.size()));
         return {};
     }
-    const size_t cost = NamePatternCost(pattern) * m_nStateWeight;
+    // States and classes are at most a few hundred thousand a line: in 64 bits the sum cannot wrap.
+    const NamePatternCost measured = MeasureNamePattern(pattern);
+    const size_t cost = (measured.compileStates + kNamePatternLineStates) * kNamePatternCompileWeight
+            + measured.states * m_nStateWeight + m_nMatchSetUp;
     if (cost > m_nBudgetLeft) {
         // Every line is matched against every object: a file of costly lines would hold the load for minutes.
         m_bBudgetSpent = true;

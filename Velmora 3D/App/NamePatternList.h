@@ -11,13 +11,18 @@
 class GeomObject;
 class Scene;
 
-// What one file's patterns may cost together: each line its NamePatternCost (the states compiled) times the work of
-// compiling it and matching every geometry object's name (kNamePatternCompileWeight plus the names' characters).
-// A few dozen ordinary lines against our woodland's two hundred objects, or a few lines at the counted-repetition
-// cap against a small scene: a tenth of a second of loading, a second or so in the fuzzer's checked build.
+// What one file's patterns may cost together, in matched states: compiling a line costs its compile states
+// (MeasureNamePattern) and kNamePatternLineStates, each kNamePatternCompileWeight; matching it costs its states times
+// the characters of every geometry object's name, and kNamePatternNameWeight a name. A few dozen ordinary lines
+// against our woodland's two hundred objects, or a few lines at the counted-repetition cap against a small scene: a
+// tenth of a second of loading, a second or so in the fuzzer's checked build.
 constexpr size_t kNamePatternListBudget = size_t(1) << 21;
 // Compiling a state costs about as much as matching it against this many characters of names.
 constexpr size_t kNamePatternCompileWeight = 32;
+// What every line costs besides its states: reading, compiling and refusing a pattern of one character.
+constexpr size_t kNamePatternLineStates = 16;
+// Each name matched costs the matcher's set-up besides its characters.
+constexpr size_t kNamePatternNameWeight = 64;
 // A file's messages past this many are counted, not logged.
 constexpr unsigned kMaxNamePatternListMessages = 100;
 
@@ -40,8 +45,9 @@ private:
     const std::string m_ListName;
     const Scene& m_Scene;
     size_t m_nBudgetLeft = kNamePatternListBudget;
-    // What each state of a line costs: compiling it and matching it against every name.
-    size_t m_nStateWeight = kNamePatternCompileWeight;
+    // What a line's states cost against the scene's names, and what matching it costs besides its states.
+    size_t m_nStateWeight = 0;
+    size_t m_nMatchSetUp = 0;
     bool m_bBudgetSpent = false;
     unsigned m_nReports = 0;
 };

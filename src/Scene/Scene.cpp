@@ -149,7 +149,7 @@ std::vector<Object*> Scene::GetObjectsMatching(const std::string& pattern) const
     try {
         const std::regex expression = CompileNamePattern(pattern);
         for (const auto& entry : m_Objects)
-            if (entry.second && std::regex_match(entry.first, expression)) found.push_back(entry.second);
+            if (entry.second && MatchesNamePattern(entry.first, expression)) found.push_back(entry.second);
     } catch (const std::regex_error&) {
         LogPrintf(&MainLog, "Error: object name pattern \"%s\" is not a valid expression\n", pattern.c_str());
     }
@@ -161,7 +161,7 @@ std::vector<GeomObject*> Scene::GetGeomObjectsMatching(const std::regex& express
     std::vector<GeomObject*> found;
     for (const auto& entry : m_Objects)
         if (entry.second && entry.second->GetType() == Object::GeomObjectType
-                && std::regex_match(entry.first, expression))
+                && MatchesNamePattern(entry.first, expression))
             found.push_back(static_cast<GeomObject*>(entry.second));
     return found;
 }
@@ -194,7 +194,7 @@ std::vector<Material*> Scene::GetMaterialsMatching(const std::string& pattern) c
     try {
         const std::regex expression = CompileNamePattern(pattern);
         for (const auto& entry : m_Materials)
-            if (std::regex_match(entry.first, expression)) found.push_back(entry.second);
+            if (MatchesNamePattern(entry.first, expression)) found.push_back(entry.second);
     } catch (const std::regex_error&) {
         LogPrintf(&MainLog, "Error: material name pattern \"%s\" is not a valid expression\n", pattern.c_str());
     }
@@ -225,7 +225,7 @@ bool Scene::MatchesMeshNamePattern(const std::string& name) const
 {
     for (const std::string& pattern : m_MeshNamePatterns) {
         try {
-            if (std::regex_match(name, CompileNamePattern(pattern))) return true;
+            if (MatchesNamePattern(name, CompileNamePattern(pattern))) return true;
         } catch (const std::regex_error&) {
             // An invalid pattern names no mesh, as in every other matcher.
         }

@@ -92,7 +92,7 @@ void Scene::MatchNamePatterns(const std::string& name, bool before)
 {
     for (const auto& hook : m_LoadHooks) {
         try {
-            if (std::regex_match(name, CompileNamePattern(hook.first))) hook.second(before);
+            if (MatchesNamePattern(name, CompileNamePattern(hook.first))) hook.second(before);
         } catch (const std::regex_error&) { }
     }
 }

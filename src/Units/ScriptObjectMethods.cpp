@@ -189,7 +189,7 @@ int lua_Scene::FillTable(
         const std::regex expression = CompileNamePattern(pattern);
         if (m_pScene != nullptr) {
             for (const auto& entry : m_pScene->GetObjects()) {
-                if (entry.second == nullptr || !std::regex_match(entry.first, expression)) continue;
+                if (entry.second == nullptr || !MatchesNamePattern(entry.first, expression)) continue;
                 if (geometryOnly && entry.second->GetType() != Object::GeomObjectType) continue;
                 lua_pushlstring(L, entry.first.data(), entry.first.size());
                 lua_rawseti(L, 1, ++count);

@@ -13,11 +13,22 @@
 // (the library's compiler recurses once per term: a pattern of some thousand characters overflows the stack).
 constexpr size_t kMaxNamePatternLength = 256;
 
-// The size of the pattern once its counted repetitions are unrolled (its length times their copies): what compiling
-// it and matching one name with it cost, for lists that budget many patterns. A pattern CompileNamePattern refuses
-// for its counts costs its length.
-size_t NamePatternCost(const std::string& pattern);
+// What a pattern costs, for lists that budget many patterns. A pattern CompileNamePattern refuses for its counts
+// costs its length.
+struct NamePatternCost {
+    // Its length with counted repetitions unrolled: the states a name's characters pass through.
+    size_t states = 0;
+    // The same plus each character class ("[a-z]", "\d"), for which the compiler fills a table of every character
+    // at a heap block or two each: about 500 blocks a class, as many as several hundred unrolled states.
+    size_t compileStates = 0;
+};
+NamePatternCost MeasureNamePattern(const std::string& pattern);
 
 // Throws std::regex_error for a pattern that is not a valid ECMAScript expression, is longer than
 // kMaxNamePatternLength, or has back-references or huge counted repetitions.
 std::regex CompileNamePattern(const std::string& pattern);
+
+// Whether a pattern from CompileNamePattern matches the whole name. Use this, not std::regex_match: the matcher's
+// bookkeeping per state and character comes from a pool of the call instead of the heap (a pattern at the count cap
+// made tens of thousands of heap blocks for one name).
+bool MatchesNamePattern(const std::string& name, const std::regex& pattern);

@@ -113,11 +113,20 @@ TEST_F(LeavesGroups, AFileOfCostlyOrRepeatedLinesEndsSoonWithAFewLogLines)
                     "is not a valid name pattern", 1},
             {"100,000 repeats of one line", std::vector<std::string>(100000, "Pine\\d+"), nullptr, 0},
             {"300 damaged lines", {}, "200 more messages about \"Leaves.txt\" not logged", 101},
+            // Compiling a character class fills a table of every character at a heap block or two each: a few
+            // lines of classes took seconds under guarded memory.
+            {"a hundred lines of a hundred character classes", {}, "asks for too much name matching; line 2 ", 1},
+            // Each line and each name matched cost a few heap blocks whatever their states.
+            {"five thousand short distinct lines", {}, "asks for too much name matching; line ", 1},
     };
     std::vector<std::vector<std::string>> lists;
     for (const auto& c : cases) lists.push_back(c.lines);
     for (int i = 0; i < 100; ++i) lists[1].push_back("(.?){255}x" + std::to_string(i));
     for (int i = 0; i < 300; ++i) lists[5].push_back("Birch(" + std::to_string(i));
+    std::string classes;
+    for (int i = 0; i < 100; ++i) classes += "\\d";
+    for (int i = 0; i < 100; ++i) lists[6].push_back(classes + std::to_string(i));
+    for (int i = 0; i < 5000; ++i) lists[7].push_back("P" + std::to_string(i));
     for (size_t i = 0; i < lists.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         LogCapture log;

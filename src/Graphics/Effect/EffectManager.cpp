@@ -80,7 +80,7 @@ Effect* EffectManager::FindMetaEffect(const std::vector<std::string>& mapNames, 
     for (const auto& entry : m_entries) {
         bool matches = false;
         try {
-            matches = std::regex_match(entry->GetName(), expression);
+            matches = MatchesNamePattern(entry->GetName(), expression);
         } catch (const std::regex_error&) {
             matches = false;
         }
