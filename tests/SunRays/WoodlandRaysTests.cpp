@@ -54,15 +54,30 @@ protected:
 
     void Frame(float seconds = 0.0f)
     {
+        Tick(seconds);
+        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
+        app->RenderScene();
+        device.EndFrame();
+    }
+
+    // What a frame moves and fades of the rays, drawing only them: they fade as they are drawn, and with the glow on
+    // a whole frame takes seconds on the software rasterizer.
+    void AdvanceRays(float seconds)
+    {
+        Tick(seconds);
+        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
+        CVelmoraAppTestAccess::RenderRays(*app);
+        device.EndFrame();
+    }
+
+    void Tick(float seconds)
+    {
         if (seconds > 0.0f) {
             // The testing clock's step is its frame time.
             GetGlobalTimer()->SetSpeed(seconds);
             GetGlobalTimer()->Update();
         }
         app->FrameMove();
-        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
-        app->RenderScene();
-        device.EndFrame();
     }
 
     // Where a world point lands on the frame, from the active camera.
@@ -136,7 +151,8 @@ TEST_F(WoodlandRays, FramesWithTheRays)
 {
     Load(3);
     ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
-    for (int frame = 0; frame < 36; ++frame) Frame(0.25f);
+    for (int frame = 0; frame < 35; ++frame) AdvanceRays(0.25f);
+    Frame(0.25f);
     int active = 0;
     for (int i = 0; i < CVelmoraAppTestAccess::SunRays(*app).GetFadingRayCount(); ++i)
         if (CVelmoraAppTestAccess::SunRays(*app).GetFadingRay(i)->IsActive()) ++active;

@@ -69,6 +69,7 @@ struct CVelmoraAppTestAccess {
     static void InitFogObjects(CVelmoraApp& app) { app.InitFogObjects(); }
     static void InitRays(CVelmoraApp& app) { app.InitRays(); }
     static void ApplyRaysSettings(CVelmoraApp& app) { app.ApplyRaysSettings(); }
+    static void RenderRays(CVelmoraApp& app) { app.RenderRays(); }
     static void UpdateLeafFall(CVelmoraApp& app) { app.UpdateLeafFall(); }
     static void ApplyLeafFallSettings(CVelmoraApp& app) { app.ApplyLeafFallSettings(); }
 };
