@@ -169,6 +169,15 @@ TEST_F(LuaMetaTextTest, AnEndlessBlockIsStoppedAndTheNextRunsInFull)
     EXPECT_TRUE(log.Contains("Script \"effect Lua block 1\" stopped")) << log.Messages();
 }
 
+TEST_F(LuaMetaTextTest, APatternThatBacktracksForMinutesFailsItsBlockAndTheNextRuns)
+{
+    LogCapture log;
+    const auto result = Expand("<lua>print(string.find(('a'):rep(28), ('a?'):rep(28) .. ('a'):rep(28)))</lua>"
+                               "<lua>print((string.gsub('a-b', '-', '+')))</lua>");
+    EXPECT_EQ("a+b", result.second);
+    EXPECT_TRUE(log.Contains("string.find: pattern too complex (script \"effect Lua block 0\")")) << log.Messages();
+}
+
 TEST_F(LuaMetaTextTest, PhotoshopBlendGivesOneStatementPerMixType)
 {
     LogCapture log;

@@ -49,7 +49,7 @@ protected:
     }
 
     // A dummy with a 20 x 20 body drawn in the fixed pipeline's plain white;
-    // the unit stands at x on the middle row of the surface.
+    // the unit stands at x on the middle row of the surface, facing along x.
     CUnit* AddUnit(const std::string& name, float x)
     {
         auto* dummy = new Object(name + "Dummy");
@@ -61,7 +61,11 @@ protected:
         scene.AddObject(dummy);
         scene.AddObject(body);
         CUnit* unit = manager->AddUnit(name + "Dummy", name, name);
-        if (unit) unit->ForceSetPosition(D3DXVECTOR3(x, 20.0f, 0.0f));
+        if (unit == nullptr) return nullptr;
+        // A new unit faces a random way; the strips below hold for the square
+        // body only while it stays square to the axes.
+        unit->SetDirectionValue(D3DXVECTOR3(1.0f, 0.0f, 0.0f));
+        unit->ForceSetPosition(D3DXVECTOR3(x, 20.0f, 0.0f));
         return unit;
     }
 

@@ -1,5 +1,6 @@
 // The units' script state: what a script beside the player can reach, binary
-// chunks refused and the instruction budget of each entry point.
+// chunks refused, the instruction budget of each entry point and the bound
+// on string patterns.
 #include "Units/Proxy.h"
 
 #include "LogCapture.h"
@@ -67,6 +68,21 @@ TEST_F(UnitScriptSandboxTest, AnEndlessEntryPointIsStoppedAndTheNextRunsInFull)
     ASSERT_EQ(Run("function Proxy:Init() local n = 0 for i = 1, 1000000 do n = n + 1 end count = n end"), "");
     EXPECT_TRUE(RunProxyFunction(L));
     EXPECT_EQ(Number("count"), 1000000.0);
+}
+
+TEST_F(UnitScriptSandboxTest, APatternThatBacktracksForMinutesStopsItsEntryPointWithALogLine)
+{
+    TestSupport::LogCapture log;
+    ASSERT_EQ(Run("function Proxy:Init() found = string.find(('a'):rep(28), ('a?'):rep(28) .. ('a'):rep(28)) end"),
+            "");
+    EXPECT_FALSE(RunProxyFunction(L));
+    EXPECT_TRUE(log.Contains("string.find: pattern too complex (script \"Proxy:Init\")")) << log.Messages();
+    EXPECT_TRUE(IsNil("found"));
+
+    ASSERT_EQ(Run("function Proxy:Init() joined, count = string.gsub('a,b,c', ',', ';') end"), "");
+    EXPECT_TRUE(RunProxyFunction(L));
+    EXPECT_EQ(String("joined"), "a;b;c");
+    EXPECT_EQ(Number("count"), 2.0);
 }
 
 TEST_F(UnitScriptSandboxTest, AScriptAskingForMoreMemoryThanItsLimitGetsAnErrorAndTheStateGoesOn)

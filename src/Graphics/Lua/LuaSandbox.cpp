@@ -1,6 +1,7 @@
 // Library set, text-only loading and the instruction budget of script states.
 #include "Graphics/Lua/LuaSandbox.h"
 
+#include "Graphics/Lua/LuaPatterns.h"
 #include "Utils/Log.h"
 
 #include <cstdio>
@@ -147,6 +148,20 @@ void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
     lua_call(L, 1, 0);
 }
 
+// The library's matchers backtrack without bound; string methods reach these
+// too, since strings index the string table. gfind is gmatch's old name.
+void ReplacePatternFunctions(lua_State* L)
+{
+    static const luaL_Reg bounded[] = {{"find", BoundedFind}, {"match", BoundedMatch}, {"gmatch", BoundedGmatch},
+            {"gfind", BoundedGmatch}, {"gsub", BoundedGsub}};
+    lua_getfield(L, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
+    for (const luaL_Reg& function : bounded) {
+        lua_pushcfunction(L, function.func);
+        lua_setfield(L, -2, function.name);
+    }
+    lua_pop(L, 1);
+}
+
 void ClearFields(lua_State* L, int table, const char* const* names, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -177,6 +192,7 @@ void OpenSandboxedLibraries(lua_State* L, const char* scriptName)
     OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
     OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
     OpenLibrary(L, luaopen_os, LUA_OSLIBNAME);
+    ReplacePatternFunctions(L);
 
     static const char* const baseNames[] = {"dofile", "loadfile"};
     ClearFields(L, LUA_GLOBALSINDEX, baseNames, sizeof(baseNames) / sizeof(baseNames[0]));
@@ -209,9 +225,15 @@ int LoadScriptText(lua_State* L, const char* text, size_t size, const char* chun
     return luaL_loadbuffer(L, text, size, chunkName);
 }
 
-void ChargeNativeCall(lua_State* L)
+void ChargeScriptWork(lua_State* L, long cost)
 {
-    Spend(L, kNativeCallCost);
+    Spend(L, cost);
+}
+
+const char* RunningScriptName(lua_State* L)
+{
+    const ScriptBudget* budget = FindBudget(L);
+    return budget != nullptr ? budget->scriptName : "";
 }
 
 void ResetScriptBudget(lua_State* L, const char* scriptName)

@@ -23,17 +23,28 @@ lua_State* NewScriptState();
 
 // Opens base, table, string, math and os.clock/date/time on a fresh state.
 // Files, processes, DLLs, the locale, the debug library and binary chunks stay
-// out of reach; load and loadstring accept source text only. Installs the
-// instruction budget under scriptName.
+// out of reach; load and loadstring accept source text only; the string
+// library's pattern functions count their steps. Installs the instruction
+// budget under scriptName.
 void OpenSandboxedLibraries(lua_State* L, const char* scriptName);
 
 // luaL_loadbuffer for source text: a precompiled chunk (its bytecode is not
 // verified) is refused with an error message on the stack.
 int LoadScriptText(lua_State* L, const char* text, size_t size, const char* chunkName);
 
-// Counts one native call against the running script's budget; a script past
-// its budget is stopped with an error, as by the instruction count.
-void ChargeNativeCall(lua_State* L);
+// Counts work done in native code (cost instructions' worth) against the
+// running script's budget; a script past its budget is stopped with an error,
+// as by the instruction count.
+void ChargeScriptWork(lua_State* L, long cost);
+
+// Counts one native call against the running script's budget.
+inline void ChargeNativeCall(lua_State* L)
+{
+    ChargeScriptWork(L, kNativeCallCost);
+}
+
+// The name the running script's log lines show; empty outside a script state.
+const char* RunningScriptName(lua_State* L);
 
 // Gives the next run a full budget under the name its log line shows; hosts
 // call it before each entry point.
