@@ -12,6 +12,7 @@
 
 #include "AudioSink.h"
 #include "LogCapture.h"
+#include "RequiredDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
 TEST_F(AppSound, SoundAndMusicStartOnceAndLoadFromTheResources)
 {
     TestSupport::LogCapture log;
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     EXPECT_TRUE(CScreensaverAppTestAccess::MusicReady(*app));
     ASSERT_NE(nullptr, CScreensaverAppTestAccess::MusicPlayer(*app));
     app->InitSounds();
@@ -71,7 +72,7 @@ TEST_F(AppSound, SoundAndMusicStartOnceAndLoadFromTheResources)
 
 TEST_F(AppSound, MuteKeyAndMonitorOffActOnTheSounds)
 {
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     SoundObject* ambient = app->LoadSound("ambient01.ogg", false, false);
     ASSERT_EQ(S_OK, ambient->PlayBuffer(true));
     const unsigned volume = ambient->GetVolume();
@@ -95,7 +96,7 @@ TEST_F(AppSound, DisabledSoundStillStartsTheMusic)
     Initialise();
     EXPECT_FALSE(CScreensaverAppTestAccess::SoundsReady(*app));
     ASSERT_NE(nullptr, CScreensaverAppTestAccess::MusicPlayer(*app)) << "the music player exists whatever the settings";
-    if (!log.Contains(" Sound device parameters:")) GTEST_SKIP() << "no DirectSound device";
+    if (!log.Contains(" Sound device parameters:")) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     EXPECT_TRUE(CScreensaverAppTestAccess::MusicReady(*app));
     SoundObject* sound = app->LoadSound("ambient01.ogg", false, false);
     EXPECT_EQ(nullptr, sound->GetBuffer()) << "with sounds off a loaded sound stays empty";
@@ -104,7 +105,7 @@ TEST_F(AppSound, DisabledSoundStillStartsTheMusic)
 
 TEST_F(AppSound, TheWallpaperMenuSwitchesSoundsAndMusicAndRemembersIt)
 {
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     SoundObject* ambient = app->LoadSound("ambient01.ogg", false, false);
     CScreensaverAppTestAccess::Settings(*app).Get("SoundsInWallpaper") = CSettingsValue(1);
     app->m_bActive = true;
@@ -129,7 +130,7 @@ TEST_F(AppSound, TheWallpaperMenuSwitchesSoundsAndMusicAndRemembersIt)
 
 TEST_F(AppSound, VolumeSettingsAboveFullLoudnessAreHeldAtFullLoudness)
 {
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     CScreensaverAppTestAccess::Settings(*app).Get("SoundsVolumePercentage") = CSettingsValue(150);
     CScreensaverAppTestAccess::Settings(*app).Get("MusicVolumePercentage") = CSettingsValue(-40);
     TestSupport::LogCapture log;
@@ -144,7 +145,7 @@ TEST_F(AppSound, VolumeSettingsAboveFullLoudnessAreHeldAtFullLoudness)
 
 TEST_F(AppSound, OnlyTheTwoSpellingsOfWavNameAWave)
 {
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     const struct {
         const char* name;
         bool wave;
@@ -161,7 +162,7 @@ TEST_F(AppSound, OnlyTheTwoSpellingsOfWavNameAWave)
 TEST_F(AppSound, TheDirectSoundObjectAndThePositionScale)
 {
     EXPECT_EQ(nullptr, CScreensaverApp::GetDirectSoundObject()) << "before the start";
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     EXPECT_EQ(GetDirectSound(), CScreensaverApp::GetDirectSoundObject());
     EXPECT_NE(nullptr, CScreensaverApp::GetDirectSoundObject());
     const D3DXVECTOR3 position(1.0f, -2.0f, 3.5f);
@@ -173,7 +174,7 @@ TEST_F(AppSound, TheDirectSoundObjectAndThePositionScale)
 
 TEST_F(AppSound, ThePrimaryBufferMutesAndComesBack)
 {
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     LONG before = 0, muted = 0, after = 0;
     ASSERT_EQ(DS_OK, g_pDSBPrimary->GetVolume(&before));
     MutePrimarySound();

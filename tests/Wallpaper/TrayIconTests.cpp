@@ -1,6 +1,7 @@
 // The notification-area icon and its menu, with Wine's real notification area
 // and popup menus.
 #include "TestApp.h"
+#include "RequiredDevices.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +108,7 @@ TEST_F(TrayIcon, TheMenuShowsTheRunningStateAndADismissalPostsNothingUseful)
     ASSERT_EQ(0, app->TrayWndProc(window->Window(), kTrayCallbackMessage, 15, WM_RBUTTONUP));
     EXPECT_EQ(window->Window(), app->GetTrayMenuOwner());
     HWND menuWindow = WaitForMenuWindow();
-    if (!menuWindow) GTEST_SKIP() << "no popup menu appeared (no foreground window here)";
+    if (!menuWindow) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no popup menu appeared";
 
     HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
     ASSERT_NE(nullptr, menu);
@@ -136,7 +137,7 @@ TEST_F(TrayIcon, TheChosenCommandReachesTheMainWindow)
     app->m_bActive = false; // stopped: "Start" is the first item that can be chosen
     ASSERT_EQ(0, app->TrayWndProc(window->Window(), kTrayCallbackMessage, 15, WM_RBUTTONUP));
     HWND menuWindow = WaitForMenuWindow();
-    if (!menuWindow) GTEST_SKIP() << "no popup menu appeared (no foreground window here)";
+    if (!menuWindow) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no popup menu appeared";
     PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
     WPARAM command = 0;
