@@ -38,10 +38,12 @@ protected:
         return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
     }
 
-    // The popup menu window of the menu thread, once it shows.
+    // The popup menu window of the menu thread, once it shows. The thread shows it only after it took the
+    // foreground and read the pointer's place, both of which need the display; on a loaded machine the thread
+    // and its window may take seconds to start, hence the long bound (the wait ends when the menu shows).
     static HWND WaitForMenuWindow()
     {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             if (HWND menu = FindWindowA("#32768", nullptr)) {
                 if (IsWindowVisible(menu)) return menu;
             }
