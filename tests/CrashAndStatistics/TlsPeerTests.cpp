@@ -37,7 +37,8 @@ std::map<std::string, unsigned short> ReadPeerPorts()
     std::istringstream words(text ? text : "");
     for (std::string word; words >> word;) {
         const size_t equals = word.find('=');
-        if (equals != std::string::npos) ports[word.substr(0, equals)] = static_cast<unsigned short>(std::atoi(word.c_str() + equals + 1));
+        if (equals != std::string::npos)
+            ports[word.substr(0, equals)] = static_cast<unsigned short>(std::atoi(word.c_str() + equals + 1));
     }
     return ports;
 }
@@ -88,8 +89,8 @@ private:
     PCCERT_CONTEXT m_pAdded = nullptr;
 };
 
-const char* const kPeerPortNames[] = {
-        "trusted", "revoked", "nolist", "wrongname", "untrusted", "starttls", "crl", "backend"};
+const char* const kPeerPortNames[]
+        = {"trusted", "revoked", "nolist", "wrongname", "untrusted", "starttls", "crl", "backend"};
 
 class TlsPeer : public ::testing::Test {
 protected:
@@ -167,8 +168,8 @@ MailSettings PeerMailSettings(const std::string& server)
 }
 
 // Sends the crash report of the two files to the server through the peer; the backend records what arrives.
-bool SendReportThrough(const std::string& server, SmtpRecord& record, unsigned short backend,
-        std::string* sentText = nullptr)
+bool SendReportThrough(
+        const std::string& server, SmtpRecord& record, unsigned short backend, std::string* sentText = nullptr)
 {
     LoopbackServer smtp(SmtpConversation(record), 1, backend);
     const MailSettings settings = PeerMailSettings(server);
@@ -203,8 +204,8 @@ std::string Attachment(const std::string& message, const std::string& name)
     if (!CryptStringToBinaryA(text.c_str(), 0, CRYPT_STRING_BASE64, nullptr, &size, nullptr, nullptr))
         return "(not base64)";
     std::string bytes(size, '\0');
-    CryptStringToBinaryA(text.c_str(), 0, CRYPT_STRING_BASE64, reinterpret_cast<BYTE*>(&bytes[0]), &size, nullptr,
-            nullptr);
+    CryptStringToBinaryA(
+            text.c_str(), 0, CRYPT_STRING_BASE64, reinterpret_cast<BYTE*>(&bytes[0]), &size, nullptr, nullptr);
     bytes.resize(size);
     return bytes;
 }
@@ -243,9 +244,10 @@ TEST_F(TlsPeer, TheCrashMailReachesATrustedPeerWhole)
         ASSERT_TRUE(SendReportThrough(c.server, record, Port("backend"), &sent));
         EXPECT_TRUE(Contains(record.commands, "MAIL FROM:<reports@example.test>"));
         EXPECT_TRUE(Contains(record.commands, "RCPT TO:<reports@example.test>"));
-        EXPECT_EQ(0u, record.message.find("To: <reports@example.test>\r\n"
-                                          "From: Velmora Crash Reporter <Velmora_Crash_Reporter@example.test>\r\n"
-                                          "Subject: Crash report data\r\n"))
+        EXPECT_EQ(0u,
+                record.message.find("To: <reports@example.test>\r\n"
+                                    "From: Velmora Crash Reporter <Velmora_Crash_Reporter@example.test>\r\n"
+                                    "Subject: Crash report data\r\n"))
                 << record.message;
         EXPECT_EQ(kLogText, Attachment(record.message, "player.txt"));
         EXPECT_EQ(kDumpBytes, Attachment(record.message, "minidump.dmp"));
