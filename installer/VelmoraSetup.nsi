@@ -157,14 +157,24 @@ Function CheckInstallFolder
   ${ElseIf} $2 != ":\"
   ${AndIf} $3 != "\\"
     StrCpy $0 "The folder must be given with its drive, as C:\Program Files\${APP}."
+  ${Else}
+    StrLen $1 $INSTDIR
+    ${If} $1 <= 3
+      StrCpy $0 "Setup installs into a folder of its own, not into the root of a drive."
+    ${EndIf}
   ${EndIf}
+  StrCpy $1 $INSTDIR
   ${If} $0 == ""
     ${If} ${FileExists} "$INSTDIR\*.*"
-      StrCpy $1 0
     ${ElseIf} ${FileExists} $INSTDIR
       StrCpy $0 "A file of that name is in the way."
     ${Else}
-      StrCpy $1 1
+      ; The nearest folder that exists: what the test makes below it goes again.
+      StrCpy $1 $INSTDIR
+      ${Do}
+        ${GetParent} $1 $1
+        ${IfThen} $1 == "" ${|} ${ExitDo} ${|}
+      ${LoopUntil} ${FileExists} "$1\*.*"
       ClearErrors
       CreateDirectory $INSTDIR
       ${If} ${Errors}
@@ -181,12 +191,48 @@ Function CheckInstallFolder
       FileClose $2
       Delete "$INSTDIR\~${APP} Setup.tmp"
     ${EndIf}
-    ${If} $1 = 1
-      RMDir $INSTDIR
-    ${EndIf}
   ${EndIf}
+  ; $1 is the folder that was there before: the ones made for the test go.
+  StrCpy $2 $INSTDIR
+  ${Do}
+    ${If} $2 == $1
+    ${OrIf} $2 == ""
+    ${OrIf} $1 == ""
+      ${ExitDo}
+    ${EndIf}
+    RMDir $2
+    ${GetParent} $2 $2
+  ${Loop}
   ${If} $0 != ""
     StrCpy $0 "Setup can't install into $\"$INSTDIR$\".$\r$\n$0$\r$\nChoose another folder."
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; $0 = the folder of a /D= that NSIS refused (it takes the rest of the command line), else "".
+Function RequestedFolder
+  Push $1
+  Push $2
+  Push $3
+  System::Call 'kernel32::GetCommandLineW() w .r1'
+  StrCpy $0 ""
+  StrLen $2 $1
+  ${Do}
+    IntOp $2 $2 - 1
+    ${IfThen} $2 < 0 ${|} ${ExitDo} ${|}
+    StrCpy $3 $1 4 $2
+    ${If} $3 S== " /D="
+      IntOp $2 $2 + 4
+      StrCpy $0 $1 "" $2
+      ${ExitDo}
+    ${EndIf}
+  ${Loop}
+  ; The folder NSIS took, perhaps without its last backslash, is no refusal.
+  ${If} $0 == $INSTDIR
+  ${OrIf} $0 == "$INSTDIR\"
+    StrCpy $0 ""
   ${EndIf}
   Pop $3
   Pop $2
@@ -240,8 +286,13 @@ Function .onInit
     Quit
   ${EndIf}
 
+  ; NSIS drops a /D= folder it can't use and would install into the default one: take it as given, so that the
+  ; checks before the install refuse it.
+  Call RequestedFolder
+  ${If} $0 != ""
+    StrCpy $INSTDIR $0
   ; An upgrade installs where the programs are; /D= still decides.
-  ${If} $INSTDIR == "$PROGRAMFILES64\${APP}"
+  ${ElseIf} $INSTDIR == "$PROGRAMFILES64\${APP}"
     ReadRegStr $0 HKLM "${SETTINGS_KEY}" "AppPath"
     ${IfThen} $0 != "" ${|} StrCpy $INSTDIR $0 ${|}
   ${EndIf}
