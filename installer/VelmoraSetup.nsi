@@ -159,8 +159,12 @@ Function CheckInstallFolder
     StrCpy $0 "The folder must be given with its drive, as C:\Program Files\${APP}."
   ${Else}
     StrLen $1 $INSTDIR
+    ; The programs name their files in the ANSI code page: a letter it lacks would name no file.
+    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR", i -1, p 0, i 0, p 0, *i 0 r2) i .r3'
     ${If} $1 <= 3
       StrCpy $0 "Setup installs into a folder of its own, not into the root of a drive."
+    ${ElseIf} $2 <> 0
+      StrCpy $0 "The folder's name has letters that Windows' language for non-Unicode programs lacks."
     ${EndIf}
   ${EndIf}
   StrCpy $1 $INSTDIR
