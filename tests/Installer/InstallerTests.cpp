@@ -254,7 +254,7 @@ protected:
     static void ExpectInstalled(const std::wstring& folder, const char* language)
     {
         for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
-        EXPECT_EQ(ReadFile(folder + L"\\" + kModule), ReadFile(SystemModule())) << "the module among the screensavers";
+        EXPECT_TRUE(ReadFile(folder + L"\\" + kModule) == ReadFile(SystemModule())) << "the module among the screensavers";
         EXPECT_EQ(Narrow(SystemModule()), ModuleFileName(kApplicationName)) << "the module the player starts";
         EXPECT_EQ(Narrow(folder), ReadInstallFolder(kApplicationName)) << "AppPath";
         EXPECT_EQ(Narrow(folder), ReadInstallLocation(kApplicationName, kUninstallSuffix)) << "InstallLocation";
