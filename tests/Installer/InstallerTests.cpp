@@ -337,10 +337,11 @@ TEST_F(Installer, TheInstalledPlayerLoadsTheWoodland)
     EXPECT_NE(std::string::npos, log.find("Deleting splash screen")) << log.substr(log.size() - std::min<size_t>(log.size(), 4000));
 }
 
+// The second Setup is given no folder: it installs over the first, wherever that went.
 TEST_F(Installer, ASecondInstallReplacesTheProgramsAndKeepsTheSettingsAndTheUsersFiles)
 {
-    ASSERT_EQ(0, RunSetup(L"/LANG=de"));
-    const std::wstring folder = DefaultFolder();
+    ASSERT_EQ(0, RunSetup(L"/LANG=de /D=" + std::wstring(kOwnFolder)));
+    const std::wstring folder = kOwnFolder;
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"GraphicsQuality", L"2: 3"));
     ASSERT_TRUE(WriteFile(folder + L"\\Leaves.txt", "an older release's groups"));
     ASSERT_TRUE(WriteFile(folder + L"\\My notes.txt", "mine"));
@@ -350,6 +351,7 @@ TEST_F(Installer, ASecondInstallReplacesTheProgramsAndKeepsTheSettingsAndTheUser
     EXPECT_EQ(L"2: 3", Setting(L"GraphicsQuality"));
     EXPECT_EQ("de", GetLanguageCode(ProductSettingsKey.c_str())) << "the language chosen before stays";
     EXPECT_EQ("mine", ReadFile(folder + L"\\My notes.txt"));
+    EXPECT_FALSE(Exists(DefaultFolder())) << "no second copy";
 }
 
 TEST_F(Installer, SetupAndTheUninstallerRefuseToWorkWhileThePlayerRunsAndChangeNothing)
