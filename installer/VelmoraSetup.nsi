@@ -61,10 +61,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 
-Var ProductLanguage      ; "en", "de", "fr" or "ru"
-Var MakeCurrent    ; 1: the user's screensaver becomes ours
-Var AutoStart      ; 1: the wallpaper starts at log-on
-Var OpenSettings   ; 1: the settings dialog opens when Setup ends
+Var ProductLanguage ; "en", "de", "fr" or "ru"
+Var MakeCurrent     ; 1: the user's screensaver becomes ours
+Var AutoStart       ; 1: the wallpaper starts at log-on
+Var OpenSettings    ; 1: the settings dialog opens when Setup ends
 Var LanguageList
 Var CurrentBox
 Var AutoStartBox
@@ -90,7 +90,7 @@ Page custom OptionsPage OptionsPageLeave
   StrCpy ${OUT} '"$INSTDIR\${PLAYER}" /w'
 !macroend
 
-; ${OUT} = 1 when a program of ours is running from where Setup puts it: Windows refuses to open a running
+; $0 = 1 when a program of ours is running from where Setup puts it: Windows refuses to open a running
 ; program's file for writing.
 !macro DefineProgramsRunning PREFIX
   Function ${PREFIX}ProgramsRunning
