@@ -3,6 +3,7 @@
 // the texture folder is mounted only while its file loads.
 #include "SceneFixture.h"
 
+#include "Graphics/BufferManager.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Light.h"
@@ -371,10 +372,25 @@ TEST_F(SceneFileTest, AFileWhoseBuildingRunsOutOfMemoryLeavesNoneOfItsObjects)
     ScenePack::Scene second;
     FillGeomObject(second.add_geomobject(), "Bird01", Identity(), "Stone01");
     FillGeomObject(second.add_geomobject(), "Bird02", Identity(), "Bird01");
+    // A mesh of a vertex format no other test uses: its pool lives exactly as long as the mesh.
+    const DWORD rareFormat = D3DFVF_XYZ | D3DFVF_TEX3;
+    ScenePack::Mesh* mesh = second.mutable_geomobject(1)->add_meshframe()->add_mesh();
+    mesh->set_vertexformat(int32_t(rareFormat));
+    mesh->set_numvertices(3);
+    mesh->set_vertices(std::string(3 * D3DXGetFVFVertexSize(rareFormat), '\0'));
+    mesh->set_numindices(3);
+    mesh->set_indices(std::string("\0\0\1\0\2\0", 6));
     FillLight(second.add_light(), "Omni02", ScenePack::Light::POINT, Identity());
     FillCamera(second.add_camera(), "Last", Identity(), Projection());
     WriteScene("second.SSS", second);
     scene->LoadScene("small.SSS", nullptr);
+    // A new buffer drops the pools left empty before it: counted from here, a pool the file's mesh leaves behind
+    // shows.
+    auto probe = []() {
+        CVertexBufferManager::Instance()->CreateBuffer(64, D3DFVF_XYZ, 0, D3DPOOL_DEFAULT, true, "probe");
+        return CVertexBufferManager::Instance()->GetPoolCount();
+    };
+    const size_t pools = probe();
     const size_t objects = scene->GetObjects().size();
     const size_t queue = scene->GetRenderQueue().size();
     // The last record made throws as a large allocation would.
@@ -390,6 +406,7 @@ TEST_F(SceneFileTest, AFileWhoseBuildingRunsOutOfMemoryLeavesNoneOfItsObjects)
     EXPECT_EQ(2, scene->GetLightManager()->GetLightCount());
     EXPECT_FALSE(scene->GetGeomObject("Stone01")->HasChildren());
     scene->Update();
+    EXPECT_EQ(pools, probe()) << "the bird's mesh, and so the bird, was deleted";
 }
 
 TEST_F(SceneFileTest, TheTextureFolderIsSearchedOnlyWhileItsFileLoads)
