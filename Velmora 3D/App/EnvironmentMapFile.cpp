@@ -1,7 +1,7 @@
 // Reading and checking the environment cube map file.
 #include "App/EnvironmentMapFile.h"
 
-#include "Graphics/TexMap/DdsCheck.h"
+#include "Graphics/TexMap/ImageCheck.h"
 #include "Utils/Log.h"
 #include "Utils/Storage/MainStorage.h"
 

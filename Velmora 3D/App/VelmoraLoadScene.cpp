@@ -22,6 +22,9 @@ namespace {
 
 const char kMainSceneFile[] = "Velmora.SSS";
 const char kUnitsSceneFile[] = "units.SSS";
+// The units scene anyone can drop beside the player: ours takes 40 KB. A larger one is refused unread; what it may
+// hold within this is bounded by the scene's counts.
+const uint32_t kMostUnitsSceneBytes = 4u << 20;
 
 } // namespace
 
@@ -32,6 +35,7 @@ HRESULT CVelmoraApp::LoadScene()
     const CPlayerFolderMount playerFolder;
     m_pMainScene = new Scene(m_pd3dDevice);
     m_pUnitsScene = new Scene(m_pd3dDevice);
+    m_pUnitsScene->SetMostFileBytes(kMostUnitsSceneBytes);
     LogPrintf(&MainLog, "Loading scene...\n");
 
     // A negative stored quality would count as huge: the value is held to the valid range.

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,33 @@ constexpr int kQualityLevels = 5;
 // hand-edited file) is held to them rather than cloning without end.
 constexpr int kMaxBoids = 50;
 constexpr int kMaxBoidsUpdates = 100;
+// Each bat is a deep copy of the template's subtree, up to kMaxBoids times: a template from a hostile units scene
+// could be tens of thousands of objects and meshes. Ours is one object of one 24-vertex mesh in five mesh frames.
+constexpr size_t kMostTemplateObjects = 16;
+constexpr size_t kMostTemplateVertices = 65536;
+constexpr size_t kMostTemplateMeshFrames = 256;
+
+// Why the template is too large to copy for every bat; empty when it is small enough. Counts stop at the bounds.
+std::string TemplateTooLarge(GeomObject* bat)
+{
+    std::vector<Object*> open(1, bat);
+    size_t objects = 0, vertices = 0, frames = 0;
+    while (!open.empty()) {
+        Object* object = open.back();
+        open.pop_back();
+        if (++objects > kMostTemplateObjects) return FormatString("more than %u objects", unsigned(kMostTemplateObjects));
+        open.insert(open.end(), object->GetChildren().begin(), object->GetChildren().end());
+        if (object->GetType() != Object::GeomObjectType) continue;
+        const GeomObject* geom = static_cast<const GeomObject*>(object);
+        vertices += geom->GetVertexCount();
+        frames += geom->GetKeyFrameCount();
+        if (vertices > kMostTemplateVertices)
+            return FormatString("more than %u vertices", unsigned(kMostTemplateVertices));
+        if (frames > kMostTemplateMeshFrames)
+            return FormatString("more than %u mesh frames", unsigned(kMostTemplateMeshFrames));
+    }
+    return std::string();
+}
 
 } // namespace
 
@@ -44,8 +73,13 @@ void CVelmoraApp::InitBoids()
     const float max = value("Boids.WingWaveSpeed.Max");
     const float highest = max < lowest ? lowest + 0.01f : max;
 
+    const std::string tooLarge = bat ? TemplateTooLarge(bat) : std::string();
     if (!bat) {
         LogPrintf(&MainLog, "Error while generating boids. no bat instance with name Segir01.\n");
+    } else if (!tooLarge.empty()) {
+        LogPrintf(&MainLog, "Error while generating boids. the bat instance Segir01 holds %s; no bats made.\n",
+                tooLarge.c_str());
+        bat->SetVisible(false, true);
     } else {
         const uint32_t endMs = uint32_t(bat->GetFrameTime() * 1000.0f * 30.0f);
         for (int k = 0; k < count; ++k) {

@@ -49,7 +49,8 @@ std::vector<LeavesGroup> ParseLeavesGroups(
                         PrintableText(current.name, 40).c_str());
             continue;
         }
-        if (skipping || !seenLines.insert(line).second) continue;
+        // Once the matching budget is spent no line matches anything: remembering them would only cost memory.
+        if (skipping || patterns.IsBudgetSpent() || !seenLines.insert(line).second) continue;
         for (GeomObject* object : patterns.Match(line, static_cast<unsigned>(i + 1)))
             if (placed.insert(object).second) current.objects.push_back(object);
     }

@@ -40,6 +40,8 @@ public:
     std::vector<GeomObject*> Match(const std::string& pattern, unsigned line);
     // True for the file's first messages; later ones are counted.
     bool Report();
+    // True once a line asked for more matching than was left: every later line matches nothing.
+    bool IsBudgetSpent() const { return m_bBudgetSpent; }
 
 private:
     const std::string m_ListName;

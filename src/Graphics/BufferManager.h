@@ -103,6 +103,8 @@ public:
     bool IsCurrent() const { return m_bCurrent; }
     // False once the manager that placed the buffer is gone.
     bool IsPlaced() const { return !m_pool.expired(); }
+    // Names the pool (the shared Direct3D buffer) for as long as a caller keeps it, without keeping the pool.
+    std::weak_ptr<const void> GetPoolToken() const { return m_pool; }
     UINT GetSize() const { return m_size; }
     UINT GetStride() const { return m_stride; }
     UINT GetElementCount() const { return m_elementCount; }

@@ -4,6 +4,7 @@
 
 #include "Graphics/DeviceMemorySize.h"
 #include "Graphics/DeviceObject.h"
+#include "Graphics/TexMap/ImageCheck.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
 
@@ -98,10 +99,25 @@ HRESULT CResourceManager::D3DXCreateCubeTexture(UINT edge, D3DFORMAT format, IDi
     return hr;
 }
 
+namespace {
+
+// Every image from memory meets its header check before D3DX reads it, whoever hands it over; the callers that name
+// their images check them first and log the name.
+bool IsImageSafe(LPCVOID data, UINT length)
+{
+    const std::string fault = ImageFault(static_cast<const unsigned char*>(data), length);
+    if (fault.empty()) return true;
+    LogPrintf(&MainLog, "Image of %u bytes refused: %s\n", unsigned(length), fault.c_str());
+    return false;
+}
+
+} // namespace
+
 HRESULT CResourceManager::D3DXCreateTextureFromFileInMemoryEx(LPCVOID data, UINT length, UINT width, UINT height,
         UINT mipLevels, D3DFORMAT format, DWORD filter, DWORD mipFilter, D3DXIMAGE_INFO* info, IDirect3DTexture9** out)
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
+    if (!IsImageSafe(data, length)) return D3DXERR_INVALIDDATA;
     const HRESULT hr = ::D3DXCreateTextureFromFileInMemoryEx(m_pDevice, data, length, width, height, mipLevels, 0,
             format, D3DPOOL_MANAGED, filter, mipFilter, 0, info, nullptr, out);
     if (SUCCEEDED(hr)) AddMemory(m_loadedTextureMemory, GetTextureMemorySize(*out));
@@ -111,6 +127,7 @@ HRESULT CResourceManager::D3DXCreateTextureFromFileInMemoryEx(LPCVOID data, UINT
 HRESULT CResourceManager::D3DXCreateTextureFromFileInMemory(LPCVOID data, UINT length, IDirect3DTexture9** out)
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
+    if (!IsImageSafe(data, length)) return D3DXERR_INVALIDDATA;
     const HRESULT hr = ::D3DXCreateTextureFromFileInMemory(m_pDevice, data, length, out);
     if (SUCCEEDED(hr)) AddMemory(m_loadedTextureMemory, GetTextureMemorySize(*out));
     return hr;

@@ -61,14 +61,18 @@ void GeomObject::ReadMeshFrames(const ScenePack::GeomObject& record, Scene* scen
     for (int c = 0; c < frames; ++c) {
         const ScenePack::MeshFrame& frame = record.meshframe(c);
         const float t = float(frame.time()) * 0.001f;
+        const int meshes = std::min(frame.mesh_size(), MaxMeshesPerFrame);
+        if (meshes < frame.mesh_size() && CLogMessageBudget::Allow())
+            LogPrintf(&MainLog, "Object %s: mesh frame %d holds %d meshes, the first %d kept\n", GetName().c_str(), c,
+                    frame.mesh_size(), MaxMeshesPerFrame);
         if (c == 0)
-            for (int m = 0; m < frame.mesh_size(); ++m)
+            for (int m = 0; m < meshes; ++m)
                 m_Meshes.push_back(MeshRef(new Mesh(frame.mesh(m), scene, this, uint32_t(m), frames == 1)));
         if (frames >= 2) {
             m_Animation.AddKeyTime(t);
             KeyFrame& key = m_KeyFrames[size_t(c)];
             key.time = t;
-            for (int m = 0; m < frame.mesh_size(); ++m)
+            for (int m = 0; m < meshes; ++m)
                 key.meshes.push_back(SoftwareMeshRef(new SoftwareMesh(frame.mesh(m))));
             if (frame.mesh_size() != record.meshframe(0).mesh_size() && CLogMessageBudget::Allow())
                 LogPrintf(&MainLog, "Object %s: mesh frame %d holds %d meshes, the first holds %d\n", GetName().c_str(),

@@ -34,6 +34,7 @@ class Material;
 class Mesh;
 class Scene;
 class SoftwareMesh;
+class VertexBufferGroups;
 
 typedef ComRef<Mesh> MeshRef;
 typedef ComRef<SoftwareMesh> SoftwareMeshRef;
@@ -88,6 +89,8 @@ public:
     uint32_t GetMeshIndex() const { return m_nMeshIndex; }
     void SetMaterialFlag(bool flag);
     bool GetMaterialFlag() const { return m_bMaterialFlag; }
+    // The scene's group table that numbers the opaque key; none (group 0) outside a scene.
+    void SetBufferGroups(VertexBufferGroups* groups) { m_pBufferGroups = groups; }
 
 private:
     int32_t m_nSortKey;
@@ -97,10 +100,14 @@ private:
     bool m_bKeyFixed = false;
     bool m_bTransparent;
     bool m_bMaterialFlag = false;
+    VertexBufferGroups* m_pBufferGroups = nullptr;
 };
 
 class GeomObject : public Object, public CObjectInformation, public GlowGeometry, public OctreeCullable {
 public:
+    // Meshes one mesh frame may hold (the woodland's objects hold one): a frame of minimal records costs a few bytes
+    // of file a mesh, and each mesh about a kilobyte.
+    static constexpr int MaxMeshesPerFrame = 256;
     // Sort keys of the render queue: opaque parts 100000 plus their vertex
     // buffer's group, transparent ones after them all.
     static constexpr int32_t OpaqueSortKey = 100000;

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
 
 #include "DrawingUtils/DebugInfo.h"
 #include "Scene/Material/Material.h"
@@ -15,19 +14,13 @@
 #include "Scene/Light.h"
 #include "Scene/LightManager.h"
 #include "Scene/Mesh.h"
+#include "Scene/VertexBufferGroups.h"
 #include "DrawingUtils/DXUtilFrustum.h"
 
 namespace {
 
 GeomObject* g_pCurrentRenderObject = nullptr;
 float g_fDebugAxisLength = 30.0f;
-
-// Vertex buffers numbered in order of first use; opaque parts sort by it.
-std::map<IDirect3DVertexBuffer9*, int32_t>& VertexBufferGroups()
-{
-    static std::map<IDirect3DVertexBuffer9*, int32_t> groups;
-    return groups;
-}
 
 DWORD FloatBits(float value)
 {
@@ -230,14 +223,10 @@ int32_t GeomObjectPart::GetSortKey()
     m_fDistance = distance;
     if (m_bKeyFixed || m_bTransparent) return m_nSortKey;
     m_bKeyFixed = true;
-    IDirect3DVertexBuffer9* buffer = nullptr;
-    if (Mesh* mesh = GetMesh())
-        if (CManagedVertexBuffer* range = mesh->GetVertexRange()) buffer = range->GetBuffer();
-    std::map<IDirect3DVertexBuffer9*, int32_t>& groups = VertexBufferGroups();
-    const auto found = groups.find(buffer);
-    const int32_t group
-            = found != groups.end() ? found->second : groups.emplace(buffer, int32_t(groups.size())).first->second;
-    m_nSortKey = GeomObject::OpaqueSortKey + group;
+    Mesh* mesh = GetMesh();
+    CManagedVertexBuffer* range = mesh ? mesh->GetVertexRange() : nullptr;
+    if (range) range->Update();
+    m_nSortKey = GeomObject::OpaqueSortKey + (m_pBufferGroups ? m_pBufferGroups->GroupOf(range) : 0);
     return m_nSortKey;
 }
 

@@ -2,12 +2,13 @@
 // position and direction.
 #include "Scene/Light.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "Graphics/ResourceManager.h"
 #include "Scene.pb/Scene.pb.h"
 #include "Scene/ColorRecord.h"
+#include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 
 Light::Light(const ScenePack::Light& record) : Object(record.object()), m_pResourceManager(CResourceManager::Instance())
 {
@@ -32,7 +33,11 @@ Light::Light(const ScenePack::Light& record) : Object(record.object()), m_pResou
     case ScenePack::Light::DIRECTIONAL: m_Light.Type = D3DLIGHT_DIRECTIONAL; break;
     default: break;
     }
-    for (const std::string& name : record.excludedobject()) m_ExcludedObjects.push_back(name);
+    const int names = record.excludedobject_size();
+    if (names > MaxExcludedNames && CLogMessageBudget::Allow())
+        LogPrintf(&MainLog, "Light \"%s\": %d excluded object names, the first %d kept\n", GetName().c_str(), names,
+                MaxExcludedNames);
+    for (int i = 0; i < names && i < MaxExcludedNames; ++i) m_ExcludedObjects.insert(record.excludedobject(i));
 }
 
 void Light::UpdateWorldMatrix(const D3DXMATRIX& parentWorld)
@@ -54,9 +59,4 @@ void Light::SetAttenuation(float constant, float linear, float quadratic)
     m_Light.Attenuation0 = constant;
     m_Light.Attenuation1 = linear;
     m_Light.Attenuation2 = quadratic;
-}
-
-bool Light::IsExcluded(const std::string& name) const
-{
-    return std::find(m_ExcludedObjects.begin(), m_ExcludedObjects.end(), name) != m_ExcludedObjects.end();
 }

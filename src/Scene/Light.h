@@ -5,7 +5,7 @@
 #include <d3d9.h>
 
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "Scene/Object.h"
 
@@ -17,6 +17,9 @@ class CResourceManager;
 
 class Light : public Object {
 public:
+    // Names one exclusion list may hold, as many as a scene file's objects; the rest are dropped with a log line.
+    static constexpr int MaxExcludedNames = 20000;
+
     explicit Light(const ScenePack::Light& record);
 
     int GetType() const override { return LightType; }
@@ -40,8 +43,9 @@ public:
     float GetEffectiveRange() const { return m_fEffectiveRange; }
     void SetShaderAttenuationSmooth(float smooth) { m_fShaderAttenuationSmooth = smooth; }
     float GetShaderAttenuationSmooth() const { return m_fShaderAttenuationSmooth; }
-    bool IsExcluded(const std::string& name) const;
-    const std::vector<std::string>& GetExcludedObjects() const { return m_ExcludedObjects; }
+    // A hash look-up: the scene asks once per light for every object of a file.
+    bool IsExcluded(const std::string& name) const { return m_ExcludedObjects.count(name) != 0; }
+    size_t GetExcludedCount() const { return m_ExcludedObjects.size(); }
     const D3DVECTOR& GetDirection() const { return m_Light.Direction; }
     // The scene passes its device; the light reaches the device through the
     // render-state cache, so it only remembers it.
@@ -52,7 +56,7 @@ public:
 private:
     bool m_bEnabled = false;
     int m_nLightIndex = 0;
-    std::vector<std::string> m_ExcludedObjects;
+    std::unordered_set<std::string> m_ExcludedObjects;
     CResourceManager* m_pResourceManager;
     float m_fShaderAttenuationSmooth = 0.0f;
     float m_fEffectiveRange = 0.0f;

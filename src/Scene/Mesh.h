@@ -47,6 +47,8 @@ struct MeshBone {
 
 // 16-bit indices address no more vertices than this.
 constexpr int32_t MaxMeshVertices = 65535;
+// A vertex names its bones by one byte; a mesh record's bones past this are dropped.
+constexpr int MaxBones = 256;
 
 class Mesh : public RefCounter {
 public:

@@ -5,6 +5,7 @@
 
 #include <d3dx9mesh.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Scene/Material/Material.h"
@@ -197,9 +198,14 @@ void Mesh::CreateBuffers(const ScenePack::Mesh& record, Scene* scene, bool optim
     }
     SetMaterial(material);
 
-    if (!m_BlendRecords.empty())
-        for (const ScenePack::Bone& bone : record.bone())
-            m_Bones.push_back(MeshBone {bone.name(), uint8_t(bone.index())});
+    if (!m_BlendRecords.empty()) {
+        const int bones = std::min(record.bone_size(), MaxBones);
+        if (bones < record.bone_size() && CLogMessageBudget::Allow())
+            LogPrintf(&MainLog, "Mesh %s[%u]: %d bones, the first %d kept\n", OwnerName(), m_nMeshIndex,
+                    record.bone_size(), MaxBones);
+        for (int i = 0; i < bones; ++i)
+            m_Bones.push_back(MeshBone {record.bone(i).name(), uint8_t(record.bone(i).index())});
+    }
 }
 
 void Mesh::SplitBlendData()

@@ -10,6 +10,7 @@
 #include "Scene/ObjectModifier.h"
 #include "Utils/FastSqrt.h"
 #include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 
 Camera* Object::s_pCurrentCamera = nullptr;
 
@@ -94,25 +95,76 @@ bool Object::SetShowDebugInfo(bool show)
     return true;
 }
 
-bool Object::CanAdopt(const Object* child) const
+bool Object::ClosesLoop(const Object* child) const
 {
     for (const Object* ancestor = this; ancestor != nullptr; ancestor = ancestor->m_pParent) {
         if (ancestor != child) continue;
-        LogPrintf(&MainLog, "Object \"%s\" not linked under \"%s\": it would become its own ancestor.\n",
-                child->m_strName.c_str(), m_strName.c_str());
-        return false;
+        if (CLogMessageBudget::Allow())
+            LogPrintf(&MainLog, "Object \"%s\" not linked under \"%s\": it would become its own ancestor.\n",
+                    child->m_strName.c_str(), m_strName.c_str());
+        return true;
     }
-    return true;
+    return false;
+}
+
+int Object::GetDepth() const
+{
+    int depth = 0;
+    // Bounded in case a link was made around AddChild: the count is all a caller needs.
+    for (const Object* up = m_pParent; up && depth <= MaxDepth; up = up->m_pParent) ++depth;
+    return depth;
+}
+
+int Object::GetSubtreeHeight(int limit) const
+{
+    // Breadth first, one level at a time, without recursion.
+    std::vector<const Object*> level(1, this), next;
+    int height = 0;
+    while (height <= limit) {
+        next.clear();
+        for (const Object* object : level) next.insert(next.end(), object->m_Children.begin(), object->m_Children.end());
+        if (next.empty()) break;
+        ++height;
+        level.swap(next);
+    }
+    return height;
+}
+
+bool Object::CanAdopt(const Object* child) const
+{
+    if (ClosesLoop(child)) return false;
+    const int height = child->GetSubtreeHeight(MaxDepth);
+    if (GetDepth() + 1 + height <= MaxDepth) return true;
+    if (CLogMessageBudget::Allow())
+        LogPrintf(&MainLog, "Object \"%s\" not linked under \"%s\": it would sit deeper than %d levels.\n",
+                child->m_strName.c_str(), m_strName.c_str(), MaxDepth);
+    return false;
 }
 
 bool Object::AddChild(Object* child)
 {
-    if (!child || !CanAdopt(child)) return false;
+    if (!child || ClosesLoop(child)) return false;
+    Object* parent = this;
+    const int height = child->GetSubtreeHeight(MaxDepth);
+    if (GetDepth() + 1 + height > MaxDepth) {
+        Object* top = this;
+        while (top->m_pParent) top = top->m_pParent;
+        if (top == this || 1 + height > MaxDepth) {
+            if (CLogMessageBudget::Allow())
+                LogPrintf(&MainLog, "Object \"%s\" not linked under \"%s\": it would sit deeper than %d levels.\n",
+                        child->m_strName.c_str(), m_strName.c_str(), MaxDepth);
+            return false;
+        }
+        if (CLogMessageBudget::Allow())
+            LogPrintf(&MainLog, "Object \"%s\" would sit deeper than %d levels under \"%s\": placed under \"%s\".\n",
+                    child->m_strName.c_str(), MaxDepth, m_strName.c_str(), top->m_strName.c_str());
+        parent = top;
+    }
     if (child->m_pParent) child->m_pParent->RemoveChild(child);
-    m_bHasChildren = true;
-    child->m_pParent = this;
-    child->m_strParentName = m_strName;
-    m_Children.push_back(child);
+    parent->m_bHasChildren = true;
+    child->m_pParent = parent;
+    child->m_strParentName = parent->m_strName;
+    parent->m_Children.push_back(child);
     return true;
 }
 

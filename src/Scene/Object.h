@@ -71,11 +71,24 @@ public:
     void SetName(const std::string& name) { m_strName = name; }
 
     // --- Tree ---------------------------------------------------------------
+    // No object sits more than this many levels under its tree's top: the loop checks, the per-frame walk, clones
+    // and the other recursive walks then step at most this deep (a file of 100,000 chained objects overflowed the
+    // stack). Our scenes use two levels.
+    static constexpr int MaxDepth = 256;
+
     // Refuses (with a log line) a child that is this object or one of its
-    // ancestors: a cycle would make every walk of the tree endless.
+    // ancestors: a cycle would make every walk of the tree endless. A child
+    // whose subtree would reach deeper than MaxDepth here hangs under the top
+    // of this object's tree instead (one log line); one too tall even there
+    // is refused.
     bool AddChild(Object* child);
-    // Whether child may hang under this object; logs the refusal.
+    // Whether child may hang under this object, neither closing a loop nor
+    // reaching deeper than MaxDepth; logs the refusal.
     bool CanAdopt(const Object* child) const;
+    // The levels above this object: 0 for the top of a tree.
+    int GetDepth() const;
+    // The levels below this object (0 without children), counted no further than limit + 1.
+    int GetSubtreeHeight(int limit) const;
     // Also clears the child's parent link, so the child can be attached again
     // after its old parent is gone.
     void RemoveChild(Object* child);
@@ -160,6 +173,8 @@ protected:
     virtual void OnStaticCleared() { }
 
 private:
+    // Whether child is this object or one of its ancestors; logs it.
+    bool ClosesLoop(const Object* child) const;
     void BuildKeyTrack(const ScenePack::ObjectProperties& record);
     void ApplyBillboard();
     void StartWindow(

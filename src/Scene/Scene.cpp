@@ -68,8 +68,12 @@ void Scene::AddObject(Object* object)
         GeomObject* geom = static_cast<GeomObject*>(object);
         for (unsigned i = 0; i < geom->GetMeshCount(); ++i) geom->GetMesh(i)->SetOccluderManager(m_pOccluders);
         if (geom->GetMeshCount() > 0) {
-            for (unsigned i = 0; i < geom->GetPartCount(); ++i)
-                if (RenderQueueObjectPart* part = geom->GetPart(i)) m_RenderQueue.push_back(part);
+            for (unsigned i = 0; i < geom->GetPartCount(); ++i) {
+                GeomObjectPart* part = geom->GetGeomPart(i);
+                if (!part) continue;
+                part->SetBufferGroups(&m_BufferGroups);
+                m_RenderQueue.push_back(part);
+            }
             if (name.find("Occluder") != std::string::npos) {
                 m_pOccluders->AddOccluder(geom);
                 geom->SetOccludable(false);
@@ -104,6 +108,7 @@ void Scene::RemoveObject(Object* object)
     // An occluder that leaves the scene leaves no record pointing at it.
     m_pOccluders->RemoveOccluder(geom);
     for (unsigned i = 0; i < geom->GetPartCount(); ++i) {
+        geom->GetGeomPart(i)->SetBufferGroups(nullptr);
         const auto part = std::find(m_RenderQueue.begin(), m_RenderQueue.end(), geom->GetPart(i));
         if (part != m_RenderQueue.end()) m_RenderQueue.erase(part);
     }

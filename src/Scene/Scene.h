@@ -19,6 +19,7 @@
 #include "Graphics/Effect/EffectManager.h"
 #include "Graphics/TexMap/SceneTextureCache.h"
 #include "Graphics/TexMap/TextureSources.h"
+#include "Scene/VertexBufferGroups.h"
 
 namespace ScenePack {
 class Scene;
@@ -59,6 +60,11 @@ public:
     static const size_t MaxKeyStepsPerFile = size_t(16) << 20;
     // Object and material names longer than this are damage: the record is dropped.
     static const size_t MaxNameLength = 256;
+    // Counts one file may hold, far above our scenes' (the woodland holds 215 objects and 3 lights, the units scene
+    // 2 objects): the records past a cap are dropped with one log line, so that a small hostile file cannot make
+    // millions of objects of about a kilobyte each.
+    static constexpr int MaxObjectsPerFile = 20000;
+    static constexpr int MaxLightsPerFile = 64;
 
     explicit Scene(IDirect3DDevice9* device);
     ~Scene() override;
@@ -73,6 +79,8 @@ public:
     void MatchNamePatterns(const std::string& name, bool before);
     void AddLoadHook(const std::string& pattern, const std::function<void(bool)>& hook);
     int32_t GetItemCount() const { return m_nItemCount; }
+    // A file larger than this is refused before parsing, with a log line (TotalBytesLimit unless set).
+    void SetMostFileBytes(uint32_t bytes) { m_nMostFileBytes = bytes; }
 
     // --- Objects -------------------------------------------------------------------
     void AddObject(Object* object);
@@ -150,6 +158,7 @@ public:
     void UpdateWithoutQueue();
     void AddRenderPart(RenderQueueObjectPart* part) { m_RenderQueue.push_back(part); }
     const std::vector<RenderQueueObjectPart*>& GetRenderQueue() const { return m_RenderQueue; }
+    const VertexBufferGroups& GetBufferGroups() const { return m_BufferGroups; }
 
     // --- Tuning values ------------------------------------------------------------------
     void RegisterTuningValues(TuningControl* tuning, const std::string& prefix);
@@ -159,6 +168,13 @@ public:
 
 private:
     void LoadParsed(const std::string& path, ScenePack::Scene* file, CLoadingProgressHandler* handler);
+    // Builds the file's records; every object made is appended to made first.
+    void LoadRecords(
+            const std::string& path, ScenePack::Scene* file, CLoadingProgressHandler* handler, std::vector<Object*>* made);
+    // Hangs the file's objects under the parents their records name, within Object::MaxDepth, without loops.
+    void LinkFileObjects(const std::map<std::string, Object*>& local);
+    // Takes the objects out of the scene and deletes them.
+    void DiscardObjects(const std::vector<Object*>& objects);
     void UnbindTuningValues();
     std::vector<Material*> GetMaterialsMatching(const std::string& pattern) const;
 
@@ -174,8 +190,10 @@ private:
     D3DCOLOR m_AmbientColor = 0;
     std::map<std::string, std::function<void(bool)>> m_LoadHooks;
     std::vector<RenderQueueObjectPart*> m_RenderQueue;
+    VertexBufferGroups m_BufferGroups;
     std::unordered_map<std::string, std::unique_ptr<ScenePack::Scene>> m_ParseCache;
     int32_t m_nItemCount = 0;
+    uint32_t m_nMostFileBytes = TotalBytesLimit;
     TuningControl* m_pTuning = nullptr;
     std::vector<std::string> m_MeshNamePatterns;
 

@@ -6,12 +6,18 @@
 
 #include <google/protobuf/io/coded_stream.h>
 
+#include <algorithm>
 #include <regex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Graphics/TextColor.h"
 #include "Scene.pb/Scene.pb.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
+#include "Scene/LightManager.h"
+#include "Scene/OccluderManager.h"
+#include "Scene/RenderQueueObjectPart.h"
 #include "Scene/Light.h"
 #include "Scene/Object.h"
 #include "Scene/SceneMaterials.h"
@@ -67,6 +73,15 @@ int32_t Scene::ParseSceneFile(const std::string& path)
     Storage::IStorageFile* file = storage->OpenFile(path.c_str());
     if (!file) return 0;
     std::unique_ptr<ScenePack::Scene> message(new ScenePack::Scene);
+    const uint32_t size = file->GetSize();
+    if (size > m_nMostFileBytes) {
+        // Refused before a byte is parsed: the parsed records would take many times the file's size.
+        LogPrintf(&MainLog, "Scene file %s refused: its %u bytes are more than %u\n", path.c_str(), size,
+                m_nMostFileBytes);
+        storage->CloseFile(file);
+        m_ParseCache[path] = std::move(message);
+        return 0;
+    }
     try {
         StorageFileInputStream stream(file);
         google::protobuf::io::CodedInputStream coded(&stream);
@@ -148,6 +163,21 @@ void Scene::LoadParsed(const std::string& path, ScenePack::Scene* file, CLoading
                 unsigned(MaxKeyStepsPerFile * sizeof(int32_t) >> 20));
         return;
     }
+    // Whatever this file made is undone when building it throws (memory the file asks for): none of its objects
+    // stays half linked, and none leaks.
+    std::vector<Object*> made;
+    try {
+        LoadRecords(path, file, handler, &made);
+    } catch (...) {
+        DiscardObjects(made);
+        throw;
+    }
+}
+
+void Scene::LoadRecords(
+        const std::string& path, ScenePack::Scene* file, CLoadingProgressHandler* handler, std::vector<Object*>* made)
+{
+    m_TextureCache.StartFileBudget();
     int32_t index = 0;
     auto progress = [&]() {
         if (handler) handler->OnSceneLoadingProgress(index, m_nItemCount);
@@ -183,7 +213,7 @@ void Scene::LoadParsed(const std::string& path, ScenePack::Scene* file, CLoading
 
     bool hasAmbient = false;
     D3DCOLOR ambient = 0;
-    std::vector<std::string> ambientExcluded;
+    std::unordered_set<std::string> ambientExcluded;
     if (file->has_environment()) {
         const ScenePack::Environment& environment = file->environment();
         hasAmbient = environment.has_ambient();
@@ -191,7 +221,12 @@ void Scene::LoadParsed(const std::string& path, ScenePack::Scene* file, CLoading
             ambient = AmbientColor(environment.ambient());
             m_AmbientColor = ambient;
         }
-        ambientExcluded.assign(environment.ambientexcludedobject().begin(), environment.ambientexcludedobject().end());
+        const int names = environment.ambientexcludedobject_size();
+        if (names > Light::MaxExcludedNames)
+            LogPrintf(&MainLog, "Scene file %s: %d names excluded from the ambient colour, the first %d kept\n",
+                    path.c_str(), names, Light::MaxExcludedNames);
+        for (int i = 0; i < names && i < Light::MaxExcludedNames; ++i)
+            ambientExcluded.insert(environment.ambientexcludedobject(i));
     }
 
     // Names are unique within a file: a later record of a taken name is
@@ -202,15 +237,32 @@ void Scene::LoadParsed(const std::string& path, ScenePack::Scene* file, CLoading
         m_Unnamed.push_back(object);
         return false;
     };
+    // Every object counts, also one dropped for its name: each costs memory.
+    int objects = 0;
+    auto admit = [&](const char* kind) {
+        if (objects < MaxObjectsPerFile) {
+            ++objects;
+            return true;
+        }
+        LogPrintf(&MainLog, "Scene file %s: more than %d objects, the %ss from there on refused\n", path.c_str(),
+                MaxObjectsPerFile, kind);
+        return false;
+    };
 
     std::vector<Light*> lights;
+    if (file->light_size() > MaxLightsPerFile)
+        LogPrintf(&MainLog, "Scene file %s: %d lights, the first %d kept\n", path.c_str(), file->light_size(),
+                MaxLightsPerFile);
     for (const ScenePack::Light& record : file->light()) {
+        if (int(lights.size()) == MaxLightsPerFile || !admit("light")) break;
         if (!IsNameUsable(record.object().name(), "light", path)) {
             progress();
             continue;
         }
         MatchNamePatterns(record.object().name(), true);
+        made->reserve(made->size() + 1);
         Light* light = new Light(record);
+        made->push_back(light);
         insertLocal(light);
         lights.push_back(light);
         MatchNamePatterns(record.object().name(), false);
@@ -218,16 +270,18 @@ void Scene::LoadParsed(const std::string& path, ScenePack::Scene* file, CLoading
     }
 
     for (const ScenePack::GeomObject& record : file->geomobject()) {
+        if (!admit("object")) break;
         const std::string& name = record.object().name();
         if (!IsNameUsable(name, "object", path)) {
             progress();
             continue;
         }
         MatchNamePatterns(name, true);
+        made->reserve(made->size() + 1);
         GeomObject* geom = new GeomObject(record, this);
+        made->push_back(geom);
         MatchNamePatterns(name, false);
-        if (hasAmbient && std::find(ambientExcluded.begin(), ambientExcluded.end(), name) == ambientExcluded.end())
-            geom->SetAmbientOverride(ambient);
+        if (hasAmbient && !ambientExcluded.count(name)) geom->SetAmbientOverride(ambient);
         for (Light* light : lights)
             if (light->IsExcluded(name)) geom->AddExcludingLight(light);
         insertLocal(geom);
@@ -235,12 +289,15 @@ void Scene::LoadParsed(const std::string& path, ScenePack::Scene* file, CLoading
     }
 
     for (const ScenePack::Camera& record : file->camera()) {
+        if (!admit("camera")) break;
         if (!IsNameUsable(record.object().name(), "camera", path)) {
             progress();
             continue;
         }
         MatchNamePatterns(record.object().name(), true);
+        made->reserve(made->size() + 1);
         Camera* camera = new Camera(record);
+        made->push_back(camera);
         const bool inserted = insertLocal(camera);
         MatchNamePatterns(record.object().name(), false);
         progress();
@@ -248,29 +305,122 @@ void Scene::LoadParsed(const std::string& path, ScenePack::Scene* file, CLoading
         if (!m_pActiveCamera && inserted) m_pActiveCamera = camera;
     }
 
+    LinkFileObjects(local);
+    for (const auto& named : local) AddObject(named.second);
+}
+
+void Scene::LinkFileObjects(const std::map<std::string, Object*>& local)
+{
+    // Each object's parent as its record names it: one of the file's own objects, one the scene already holds,
+    // or the root.
+    const size_t count = local.size();
+    std::vector<Object*> objects;
+    objects.reserve(count);
+    std::unordered_map<const Object*, size_t> indexOf;
     for (const auto& named : local) {
-        Object* object = named.second;
-        Object* parent = nullptr;
-        const std::string& parentName = object->GetParentName();
-        if (!parentName.empty()) {
-            const auto inFile = local.find(parentName);
-            if (inFile != local.end())
-                parent = inFile->second;
-            else if (Object* inScene = GetObject(parentName, Object::Any))
-                parent = inScene;
+        indexOf.emplace(named.second, objects.size());
+        objects.push_back(named.second);
+    }
+    const size_t none = size_t(-1);
+    std::vector<size_t> parentIndex(count, none);
+    std::vector<Object*> parent(count, m_pRoot);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& parentName = objects[i]->GetParentName();
+        if (parentName.empty()) continue;
+        const auto inFile = local.find(parentName);
+        if (inFile != local.end()) {
+            parentIndex[i] = indexOf[inFile->second];
+            parent[i] = inFile->second;
+        } else if (Object* inScene = GetObject(parentName, Object::Any)) {
+            parent[i] = inScene;
         }
-        // A parent chain that leads back to the object would make a loop no
-        // walk from the root reaches: such an object hangs under the root.
-        for (Object* up = parent; up; up = up->GetParent()) {
-            if (up != object) continue;
+    }
+
+    // Depths along the named parents, each chain walked once. A chain that leads back to where it started would
+    // make a loop no walk from the root reaches: its last object by name hangs under the root. An object that
+    // would sit deeper than Object::MaxDepth hangs under the root as well, and its own subtree starts again there.
+    enum : uint8_t { Unvisited, OnPath, Done };
+    std::vector<uint8_t> state(count, Unvisited);
+    std::vector<int> depth(count, 1);
+    std::vector<size_t> path;
+    auto placeUnderRoot = [&](size_t i) {
+        parentIndex[i] = none;
+        parent[i] = m_pRoot;
+    };
+    for (size_t start = 0; start < count; ++start) {
+        for (;;) {
+            path.clear();
+            size_t at = start;
+            while (at != none && state[at] == Unvisited) {
+                state[at] = OnPath;
+                path.push_back(at);
+                at = parentIndex[at];
+            }
+            if (at == none || state[at] == Done) break;
+            size_t last = at;
+            for (size_t k = path.size(); k-- > 0 && path[k] != at;) last = std::max(last, path[k]);
             if (CLogMessageBudget::Allow())
                 LogPrintf(&MainLog, "Object \"%s\": parent \"%s\" would close a loop, placed under the root\n",
-                        object->GetName().c_str(), parentName.c_str());
-            parent = nullptr;
-            break;
+                        objects[last]->GetName().c_str(), objects[last]->GetParentName().c_str());
+            placeUnderRoot(last);
+            // Walked again: the chain now ends at the root.
+            for (size_t i : path) state[i] = Unvisited;
         }
-        if (!parent) parent = m_pRoot;
-        parent->AddChild(object);
-        AddObject(object);
+        // Each object's parent is the next on the path, or one whose depth is known.
+        for (size_t k = path.size(); k-- > 0;) {
+            const size_t i = path[k];
+            const int above = parentIndex[i] != none ? depth[parentIndex[i]] : parent[i]->GetDepth();
+            depth[i] = above + 1;
+            if (depth[i] > Object::MaxDepth) {
+                if (CLogMessageBudget::Allow())
+                    LogPrintf(&MainLog, "Object \"%s\": under parent \"%s\" it would sit deeper than %d levels, "
+                                        "placed under the root\n",
+                            objects[i]->GetName().c_str(), objects[i]->GetParentName().c_str(), Object::MaxDepth);
+                placeUnderRoot(i);
+                depth[i] = 1;
+            }
+            state[i] = Done;
+        }
     }
+
+    // Parents before children, so that every link adds a leaf and costs no more than a walk to the root; the
+    // children of one parent keep their name order.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return depth[a] < depth[b]; });
+    for (size_t i : order) parent[i]->AddChild(objects[i]);
+}
+
+void Scene::DiscardObjects(const std::vector<Object*>& objects)
+{
+    const std::unordered_set<const Object*> discarded(objects.begin(), objects.end());
+    for (Object* object : objects) {
+        const auto named = m_Objects.find(object->GetName());
+        if (named != m_Objects.end() && named->second == object) m_Objects.erase(named);
+        if (Object* parent = object->GetParent()) parent->RemoveChild(object);
+    }
+    m_Unnamed.erase(std::remove_if(m_Unnamed.begin(), m_Unnamed.end(),
+                            [&](Object* object) { return discarded.count(object) != 0; }),
+            m_Unnamed.end());
+    std::unordered_set<const RenderQueueObjectPart*> parts;
+    for (Object* object : objects) {
+        if (object->GetType() != Object::GeomObjectType) continue;
+        GeomObject* geom = static_cast<GeomObject*>(object);
+        for (unsigned i = 0; i < geom->GetPartCount(); ++i) parts.insert(geom->GetPart(i));
+        m_pOccluders->RemoveOccluder(geom);
+    }
+    m_RenderQueue.erase(std::remove_if(m_RenderQueue.begin(), m_RenderQueue.end(),
+                                [&](RenderQueueObjectPart* part) { return parts.count(part) != 0; }),
+            m_RenderQueue.end());
+    for (auto light = m_Lights.begin(); light != m_Lights.end();) {
+        if (!discarded.count(*light)) {
+            ++light;
+            continue;
+        }
+        m_pLightManager->RemoveLight(*light);
+        light = m_Lights.erase(light);
+    }
+    m_pLightManager->UpdateLightIndices();
+    if (discarded.count(m_pActiveCamera)) m_pActiveCamera = nullptr;
+    for (Object* object : objects) delete object;
 }

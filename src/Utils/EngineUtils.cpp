@@ -24,6 +24,12 @@ void ReadStringsFile(const std::string& strFileName, std::vector<std::string>& L
         LogPrintf(&MainLog, "Strings file \"%s\" is empty.\n", strFileName.c_str());
         return;
     }
+    if (pFile->GetSize() > kMaxStringsFileBytes) {
+        LogPrintf(&MainLog, "Strings file \"%s\" refused: its %u MB are more than %u MB\n", strFileName.c_str(),
+                unsigned((uint64_t(pFile->GetSize()) + (1u << 20) - 1) >> 20), unsigned(kMaxStringsFileBytes >> 20));
+        pStorage->CloseFile(pFile);
+        return;
+    }
     std::string text(pFile->GetSize(), '\0');
     const bool bRead = pFile->Read(&text[0], static_cast<uint32_t>(text.size()));
     pStorage->CloseFile(pFile);

@@ -6,13 +6,18 @@
 #include <d3d9.h>
 #include <d3dx9math.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct lua_State;
 
+// A strings file larger than this is refused unread: our lists take a few hundred bytes, and a sparse file of
+// gigabytes cost gigabytes to read and split.
+constexpr uint32_t kMaxStringsFileBytes = 4u << 20;
+
 // Replaces the list with the file's lines (a run of CR and LF separates two
-// lines). A missing or empty file is logged and leaves the list as it was.
+// lines). A missing, empty or too large file is logged and leaves the list as it was.
 void ReadStringsFile(const std::string& strFileName, std::vector<std::string>& Lines);
 
 D3DXVECTOR3 MakeVector3(float x, float y, float z);

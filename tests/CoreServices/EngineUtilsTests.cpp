@@ -56,12 +56,15 @@ TEST_F(StringsFileTest, LineBreakRunsSeparateLines)
 TEST_F(StringsFileTest, AMissingOrEmptyFileIsLoggedAndKeepsTheList)
 {
     ASSERT_TRUE(folder.Write("empty.txt", ""));
+    ASSERT_TRUE(folder.Write("large.txt", std::string(kMaxStringsFileBytes + 1, '\n')));
     const struct {
         const char* name;
         const char* logged;
     } cases[] = {
             // An empty file opened fine: it is no failure to open.
             {"empty.txt", "Strings file \"empty.txt\" is empty."},
+            // Refused unread, so a sparse file of gigabytes costs nothing.
+            {"large.txt", "Strings file \"large.txt\" refused: its 5 MB are more than 4 MB"},
             {"missing.txt", "Error: Failed to open strings file name \"missing.txt\"."},
     };
     for (const auto& c : cases) {
@@ -70,7 +73,7 @@ TEST_F(StringsFileTest, AMissingOrEmptyFileIsLoggedAndKeepsTheList)
         ReadStringsFile(c.name, lines);
         EXPECT_EQ(lines, std::vector<std::string> {"kept"});
         EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
-        EXPECT_EQ(std::string(c.name) == "empty.txt", !log.Contains("Failed to open")) << log.Text();
+        EXPECT_EQ(std::string(c.name) != "missing.txt", !log.Contains("Failed to open")) << log.Text();
     }
 }
 

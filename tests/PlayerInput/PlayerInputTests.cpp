@@ -181,6 +181,111 @@ std::string DistinctLinesAtTheCountCap()
     return lines;
 }
 
+D3DXMATRIX Unmoved()
+{
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    return m;
+}
+
+// 20,000 objects, each the child of the one before (each with its matrix frame, so that only the depth is logged):
+// the loader's loop checks took steps per object times the chain's length, and the walks recursed that deep.
+std::string DeepChain()
+{
+    ScenePack::Scene file;
+    for (int i = 0; i < 20000; ++i)
+        SceneRecords::FillGeomObject(file.add_geomobject(), "Chain" + std::to_string(i), Unmoved(),
+                i ? "Chain" + std::to_string(i - 1) : std::string());
+    return file.SerializePartialAsString();
+}
+
+// 100 lights, 25,000 names kept from the ambient colour and 20,001 objects: lists that were looked up linearly
+// per object, and records that cost a kilobyte each.
+std::string Crowd()
+{
+    ScenePack::Scene file;
+    for (int i = 0; i < 100; ++i)
+        SceneRecords::FillLight(file.add_light(), "CrowdLight" + std::to_string(i), ScenePack::Light::POINT, Unmoved());
+    for (int i = 0; i < 25000; ++i) file.mutable_environment()->add_ambientexcludedobject("C" + std::to_string(i));
+    for (int i = 0; i < 20001; ++i) file.add_geomobject()->mutable_object()->set_name("C" + std::to_string(i));
+    return file.SerializePartialAsString();
+}
+
+// A DDS header of an uncompressed 32-bit image; mips 0 for one level, caps2 0x200 | 0xFC00 for a cube.
+std::string DdsHeader(uint32_t edge, uint32_t mips, uint32_t caps2)
+{
+    std::string bytes(128, '\0');
+    auto put = [&bytes](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char((value >> (8 * i)) & 0xFF);
+    };
+    bytes.replace(0, 4, "DDS ");
+    put(4, 124);
+    put(8, 0x100F | (mips ? 0x20000 : 0));
+    put(12, edge);
+    put(16, edge);
+    put(28, mips);
+    put(76, 32);
+    put(80, 0x41);
+    put(88, 32);
+    put(112, caps2);
+    return bytes;
+}
+
+ScenePack::Material* AddMaterial(ScenePack::Scene* file, const std::string& name)
+{
+    ScenePack::Material* material = file->add_material();
+    material->set_name(name);
+    SceneRecords::SetColor(material->mutable_diffuse(), 1.0f, 1.0f, 1.0f, 1.0f);
+    SceneRecords::SetColor(material->mutable_ambient(), 1.0f, 1.0f, 1.0f, 1.0f);
+    SceneRecords::SetColor(material->mutable_specular(), 0.0f, 0.0f, 0.0f, 1.0f);
+    SceneRecords::SetColor(material->mutable_emissive(), 0.0f, 0.0f, 0.0f, 1.0f);
+    material->set_power(1.0f);
+    material->set_twosided(false);
+    return material;
+}
+
+// Twenty 1 x 1 images whose maps ask for 16384 x 16384 (they asked for 20 GiB), and a cube of 64 x 64 with its mip
+// levels announced in 11 KB, which D3DX read past.
+std::string HostileImages()
+{
+    ScenePack::Scene file;
+    const std::string pixel = DdsHeader(1, 0, 0) + std::string(4, '\x7F');
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "Pixel" + std::to_string(i) + ".dds";
+        ScenePack::TextureImage* image = file.add_textureimage();
+        image->set_name(name);
+        image->set_data(pixel);
+        ScenePack::TextureMap* map = AddMaterial(&file, "Huge" + std::to_string(i))->add_texturemap();
+        map->set_typename_("Diffuse");
+        map->set_texcoordchannel(0);
+        map->set_width(16384);
+        map->set_height(16384);
+        map->add_texture(name);
+    }
+    ScenePack::TextureImage* lying = file.add_textureimage();
+    lying->set_name("Lying.dds");
+    lying->set_data(DdsHeader(64, 7, 0x200 | 0xFC00) + std::string(11 << 10, '\x40'));
+    for (const char* kind : {"Diffuse", "Environment"}) {
+        ScenePack::TextureMap* map = AddMaterial(&file, std::string("Lying") + kind)->add_texturemap();
+        map->set_typename_(kind);
+        map->set_texcoordchannel(0);
+        map->set_width(64);
+        map->set_height(64);
+        map->add_texture("Lying.dds");
+    }
+    return file.SerializePartialAsString();
+}
+
+// A bat template of seventeen objects: each bat deep-copied the template's whole subtree.
+std::string LargeBatTemplate()
+{
+    ScenePack::Scene file;
+    SceneRecords::FillGeomObject(file.add_geomobject(), "Segir01", Unmoved());
+    for (int i = 0; i < 16; ++i)
+        SceneRecords::FillGeomObject(file.add_geomobject(), "Wing" + std::to_string(i), Unmoved(), "Segir01");
+    return file.SerializePartialAsString();
+}
+
 class PlayerInput : public ::testing::Test {
 protected:
     void SetUp() override
@@ -328,6 +433,8 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                     Beside("an object name that climbs out of the tangent cache folder", "units.SSS",
                             ObjectNamed("..\\..\\..\\Escaped"), "Object \"..\\..\\..\\Escaped\" has no matrix frame",
                             "Tangent cache"),
+                    Beside("a parent chain 20,000 objects deep", "units.SSS", DeepChain(),
+                            "it would sit deeper than 256 levels, placed under the root"),
                     Beside("a group header of 200,000 dots", "Leaves.txt", Corpus("leaves-groups", "header-200000-dots.txt"),
                             "of \"Leaves.txt\": the group name is too long (200002 characters"),
                     Beside("a group header of a megabyte", "Leaves.txt", MegabyteHeader(),
@@ -375,6 +482,16 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
             {
                     Beside("200,000 mesh frames that each log", "units.SSS", EmptyMeshFrames(),
                             "more messages about scene file units.SSS not logged"),
+                    // Unbudgeted lines and the materials' lines (before the objects' flood): all logged.
+                    Beside("100 lights", "units.SSS", Crowd(), "Scene file units.SSS: 100 lights, the first 64 kept"),
+                    Beside("25,000 names kept from the ambient colour", "units.SSS", "",
+                            "Scene file units.SSS: 25000 names excluded from the ambient colour, the first 20000 kept"),
+                    Beside("20,001 objects", "units.SSS", "",
+                            "Scene file units.SSS: more than 20000 objects, the objects from there on refused"),
+                    Beside("1 x 1 images whose maps ask for 16384 x 16384", "units.SSS", HostileImages(),
+                            "Material Huge0, map Diffuse: texture Pixel0.dds asks for 16384 x 16384, 1 x 1 used"),
+                    Beside("a cube with mip levels announced in fewer bytes", "units.SSS", "",
+                            "Texture Lying.dds refused: its header announces"),
                     Beside("control bytes in a pattern line", "Leaves.txt", "[Binary]\r\nBirch(\x01\x1b\x7f\r\n",
                             "line 2 of \"Leaves.txt\" is not a valid name pattern: \"Birch(\\x01\\x1B\\x7F\"",
                             "Birch(\x01"),
@@ -397,6 +514,9 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "Failed to open"),
                     Sparse("a cube map over the size cap", "Environment.dds", 80ull << 20,
                             "Environment.dds refused: its 80 MB are more than 64 MB"),
+                    Beside("a bat template of seventeen objects", "units.SSS", LargeBatTemplate(),
+                            "Error while generating boids. the bat instance Segir01 holds more than 16 objects; no bats "
+                            "made."),
                     Setting("a monitor index at the bottom of the int range", "CurMonitor", REG_SZ, "2: -2147483648",
                             "Loading scene..."),
                     Setting("a monitor aspect code at the top of the int range", "MonitorAspectRatio", REG_SZ,
@@ -405,6 +525,13 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                     ListedBeside("an .m3u list with a line over 2,022 characters in the playlist", "Long.m3u",
                             "#EXTM3U\r\nsong.ogg\r\n" + std::string(2100, 'y') + ".ogg\r\n",
                             "Long.m3u\" could not be opened as music; skipped"),
+            },
+            {
+                    // A sparse file of gigabytes was read whole to find a line or two.
+                    Sparse("a groups file of 1,900 MB", "Leaves.txt", 1900ull << 20,
+                            "Strings file \"Leaves.txt\" refused: its 1900 MB are more than 4 MB"),
+                    Sparse("a units scene of 100 MB", "units.SSS", 100ull << 20,
+                            "Scene file units.SSS refused: its 104857600 bytes are more than 4194304"),
             },
     };
     for (size_t i = 0; i < runs.size(); ++i) {

@@ -252,6 +252,55 @@ TEST_F(ObjectTest, AParentThatWouldCloseACycleIsRefused)
     }
 }
 
+TEST_F(ObjectTest, NoLinkMakesATreeDeeperThanTheCap)
+{
+    // A chain from the top down to the deepest level allowed.
+    std::vector<std::unique_ptr<Object>> chain;
+    chain.emplace_back(new Object("top"));
+    for (int i = 1; i <= Object::MaxDepth; ++i) {
+        chain.emplace_back(new Object("level" + std::to_string(i)));
+        ASSERT_TRUE(chain[size_t(i) - 1]->AddChild(chain.back().get()));
+    }
+    Object* deepest = chain.back().get();
+    EXPECT_EQ(Object::MaxDepth, deepest->GetDepth());
+    EXPECT_EQ(Object::MaxDepth, chain[0]->GetSubtreeHeight(1000));
+
+    {
+        SCOPED_TRACE("a leaf one level too deep hangs under the top");
+        Object leaf("leaf");
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(deepest->CanAdopt(&leaf));
+        EXPECT_TRUE(deepest->AddChild(&leaf));
+        EXPECT_EQ(chain[0].get(), leaf.GetParent());
+        EXPECT_TRUE(log.Contains("Object \"leaf\" would sit deeper than 256 levels under \"level256\": placed under "
+                                 "\"top\"."))
+                << log.Messages();
+        chain[0]->RemoveChild(&leaf);
+    }
+    {
+        SCOPED_TRACE("a subtree two levels tall fits under the top only from where it stops at the cap");
+        Object stem("stem"), bud("bud");
+        stem.AddChild(&bud);
+        EXPECT_FALSE(chain[size_t(Object::MaxDepth) - 1]->CanAdopt(&stem));
+        EXPECT_TRUE(chain[size_t(Object::MaxDepth) - 2]->CanAdopt(&stem));
+        stem.RemoveChild(&bud);
+    }
+    {
+        SCOPED_TRACE("the whole chain is too tall to hang under anything: refused, left where it was");
+        Object other("other");
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(other.AddChild(chain[0].get()));
+        EXPECT_EQ(nullptr, chain[0]->GetParent());
+        EXPECT_FALSE(other.HasChildren());
+        EXPECT_TRUE(log.Contains("Object \"top\" not linked under \"other\": it would sit deeper than 256 levels."))
+                << log.Messages();
+    }
+    // The walks down a tree at the cap end.
+    chain[0]->UpdateHierarchy();
+    chain[0]->Invalidate();
+    for (size_t i = chain.size() - 1; i > 0; --i) chain[i - 1]->RemoveChild(chain[i].get());
+}
+
 TEST_F(ObjectTest, ClonesShareTheTrackUntilMadeUnique)
 {
     std::unique_ptr<Object> root(new Object("root"));

@@ -3,6 +3,7 @@
 // the texture folder is mounted only while its file loads.
 #include "SceneFixture.h"
 
+#include "Graphics/BufferManager.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Light.h"
@@ -10,6 +11,8 @@
 
 #include "LogCapture.h"
 
+#include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -271,6 +274,139 @@ TEST_F(SceneFileTest, ParentLoopsHangUnderTheRoot)
     EXPECT_EQ(scene->GetRoot(), scene->GetGeomObject("B")->GetParent());
     EXPECT_EQ(scene->GetRoot(), scene->GetGeomObject("Self")->GetParent());
     scene->GetRoot()->Invalidate(); // would never end on a loop
+}
+
+std::string ChainName(int i)
+{
+    char name[16];
+    std::snprintf(name, sizeof(name), "N%05d", i);
+    return name;
+}
+
+TEST_F(SceneFileTest, AParentChainDeeperThanTheCapIsCutIntoPiecesUnderTheRoot)
+{
+    // Each object the child of the one before; named so that children sort before their parents and are linked
+    // first. The loop checks cost steps per object times the chain's length, and the walks recursed as deep.
+    const int count = 2000;
+    ScenePack::Scene s;
+    for (int i = 0; i < count; ++i)
+        FillGeomObject(s.add_geomobject(), ChainName(count - 1 - i), Identity(), i ? ChainName(count - i) : "");
+    WriteScene("chain.SSS", s);
+    TestSupport::LogCapture log;
+    scene->LoadScene("chain.SSS", nullptr);
+
+    EXPECT_EQ(size_t(count), scene->GetObjects().size());
+    EXPECT_EQ(Object::MaxDepth, scene->GetRoot()->GetSubtreeHeight(Object::MaxDepth + 10));
+    // The top is named N01999; the object 256 levels under it would sit 257 deep.
+    const std::string top = ChainName(count - 1), cut = ChainName(count - 1 - Object::MaxDepth);
+    EXPECT_EQ(scene->GetRoot(), scene->GetObject(top, Object::Any)->GetParent());
+    EXPECT_EQ(scene->GetRoot(), scene->GetObject(cut, Object::Any)->GetParent());
+    EXPECT_EQ(scene->GetObject(cut, Object::Any), scene->GetObject(ChainName(count - 2 - Object::MaxDepth), Object::Any)->GetParent());
+    EXPECT_TRUE(log.Contains("Object \"" + cut + "\": under parent \"" + ChainName(count - Object::MaxDepth)
+                        + "\" it would sit deeper than 256 levels, placed under the root"))
+            << log.Messages().substr(0, 2000);
+    EXPECT_EQ(size_t(count / Object::MaxDepth), log.Count("it would sit deeper than 256 levels"));
+    scene->Update();
+}
+
+TEST_F(SceneFileTest, CountsPastTheirCapsAreDroppedWithOneLineEach)
+{
+    ScenePack::Scene s;
+    for (int i = 0; i < Scene::MaxLightsPerFile + 3; ++i)
+        FillLight(s.add_light(), "Light" + std::to_string(i), ScenePack::Light::POINT, Identity());
+    for (int i = 0; i < Light::MaxExcludedNames + 2; ++i) {
+        const std::string name = "Object" + std::to_string(i);
+        s.mutable_light(0)->add_excludedobject(name);
+        s.mutable_environment()->add_ambientexcludedobject(name);
+    }
+    SetColor(s.mutable_environment()->mutable_ambient(), 0.5f, 0.5f, 0.5f, 1.0f);
+    for (int i = 0; i < Scene::MaxObjectsPerFile; ++i)
+        FillGeomObject(s.add_geomobject(), "Object" + std::to_string(i), Identity());
+    FillCamera(s.add_camera(), "Camera01", Identity(), Projection());
+    WriteScene("crowd.SSS", s);
+    TestSupport::LogCapture log;
+    scene->LoadScene("crowd.SSS", nullptr);
+
+    EXPECT_EQ(size_t(Scene::MaxLightsPerFile), scene->GetLights().size());
+    EXPECT_EQ(size_t(Scene::MaxObjectsPerFile), scene->GetObjects().size());
+    EXPECT_EQ(nullptr, scene->GetCamera("Camera01"));
+    EXPECT_EQ(size_t(Light::MaxExcludedNames), scene->GetLight("Light0")->GetExcludedCount());
+    const std::string lastKept = "Object" + std::to_string(Scene::MaxObjectsPerFile - Scene::MaxLightsPerFile - 1);
+    ASSERT_NE(nullptr, scene->GetGeomObject(lastKept));
+    EXPECT_EQ(nullptr, scene->GetGeomObject("Object" + std::to_string(Scene::MaxObjectsPerFile - Scene::MaxLightsPerFile)));
+    EXPECT_EQ(1u, scene->GetGeomObject(lastKept)->GetExcludingLights().size()) << "its name is in the light's list";
+    EXPECT_FALSE(scene->GetGeomObject(lastKept)->HasAmbientOverride());
+    const char* lines[] = {
+            "Scene file crowd.SSS: 67 lights, the first 64 kept",
+            "Light \"Light0\": 20002 excluded object names, the first 20000 kept",
+            "Scene file crowd.SSS: 20002 names excluded from the ambient colour, the first 20000 kept",
+            "Scene file crowd.SSS: more than 20000 objects, the objects from there on refused",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(1u, log.Count(line)) << log.Messages().substr(0, 2000);
+    }
+}
+
+TEST_F(SceneFileTest, AFileOverTheSizeLimitIsRefusedUnparsed)
+{
+    WriteScene("small.SSS", SmallScene());
+    scene->SetMostFileBytes(64);
+    TestSupport::LogCapture log;
+    EXPECT_EQ(0, scene->ParseSceneFile("small.SSS"));
+    scene->LoadScene("small.SSS", nullptr);
+    const std::string refusal = "Scene file small.SSS refused: its " + std::to_string(SmallScene().ByteSizeLong())
+            + " bytes are more than 64";
+    EXPECT_EQ(1u, log.Count(refusal)) << log.Messages();
+    EXPECT_FALSE(log.Contains("FAILED"));
+    EXPECT_TRUE(scene->GetObjects().empty());
+    scene->SetMostFileBytes(64 << 10);
+    scene->ParseSceneFile("small.SSS");
+    scene->LoadScene("small.SSS", nullptr);
+    EXPECT_NE(nullptr, scene->GetGeomObject("Ground01"));
+}
+
+TEST_F(SceneFileTest, AFileWhoseBuildingRunsOutOfMemoryLeavesNoneOfItsObjects)
+{
+    WriteScene("small.SSS", SmallScene());
+    ScenePack::Scene second;
+    FillGeomObject(second.add_geomobject(), "Bird01", Identity(), "Stone01");
+    FillGeomObject(second.add_geomobject(), "Bird02", Identity(), "Bird01");
+    // A mesh of a vertex format no other test uses: its pool lives exactly as long as the mesh.
+    const DWORD rareFormat = D3DFVF_XYZ | D3DFVF_TEX3;
+    ScenePack::Mesh* mesh = second.mutable_geomobject(1)->add_meshframe()->add_mesh();
+    mesh->set_vertexformat(int32_t(rareFormat));
+    mesh->set_numvertices(3);
+    mesh->set_vertices(std::string(3 * D3DXGetFVFVertexSize(rareFormat), '\0'));
+    mesh->set_numindices(3);
+    mesh->set_indices(std::string("\0\0\1\0\2\0", 6));
+    FillLight(second.add_light(), "Omni02", ScenePack::Light::POINT, Identity());
+    FillCamera(second.add_camera(), "Last", Identity(), Projection());
+    WriteScene("second.SSS", second);
+    scene->LoadScene("small.SSS", nullptr);
+    // A new buffer drops the pools left empty before it: counted from here, a pool the file's mesh leaves behind
+    // shows.
+    auto probe = []() {
+        CVertexBufferManager::Instance()->CreateBuffer(64, D3DFVF_XYZ, 0, D3DPOOL_DEFAULT, true, "probe");
+        return CVertexBufferManager::Instance()->GetPoolCount();
+    };
+    const size_t pools = probe();
+    const size_t objects = scene->GetObjects().size();
+    const size_t queue = scene->GetRenderQueue().size();
+    // The last record made throws as a large allocation would.
+    scene->AddLoadHook("Last", [](bool before) {
+        if (!before) throw std::bad_alloc();
+    });
+    TestSupport::LogCapture log;
+    scene->LoadScene("second.SSS", nullptr);
+    EXPECT_TRUE(log.Contains("FAILED to load scene file: second.SSS (std::bad_alloc)")) << log.Messages();
+    EXPECT_EQ(objects, scene->GetObjects().size());
+    EXPECT_EQ(queue, scene->GetRenderQueue().size());
+    EXPECT_EQ(2u, scene->GetLights().size());
+    EXPECT_EQ(2, scene->GetLightManager()->GetLightCount());
+    EXPECT_FALSE(scene->GetGeomObject("Stone01")->HasChildren());
+    scene->Update();
+    EXPECT_EQ(pools, probe()) << "the bird's mesh, and so the bird, was deleted";
 }
 
 TEST_F(SceneFileTest, TheTextureFolderIsSearchedOnlyWhileItsFileLoads)

@@ -157,3 +157,40 @@ TEST_F(SceneAddRemoveTest, UpdatingWithoutTheQueueStillGivesTheOccludersTheCamer
 }
 
 } // namespace
+
+TEST_F(SceneAddRemoveTest, OpaquePartsSortByTheScenesOwnPoolNumbersAndAFreedPoolsNumberIsNotReused)
+{
+    // Meshes of one vertex format share a pool; each new format opens another.
+    auto makeOfFormat = [this](const std::string& name, uint32_t fvf) {
+        ScenePack::GeomObject record = ObjectRecord(name, Unmoved(), {});
+        const UINT stride = D3DXGetFVFVertexSize(fvf);
+        FillMesh(record.add_meshframe()->add_mesh(), "", fvf, 3, std::string(3 * stride, '\0'), {0, 1, 2});
+        return new GeomObject(record, &scene);
+    };
+    auto keyOf = [](GeomObject* object) { return object->GetGeomPart(0)->GetSortKey() - GeomObject::OpaqueSortKey; };
+
+    GeomObject* rock = Make("Rock", true);
+    GeomObject* stone = Make("Stone", true);
+    GeomObject* beam = makeOfFormat("Beam", D3DFVF_XYZ);
+    for (GeomObject* object : {rock, stone, beam}) scene.AddObject(object);
+    EXPECT_EQ(0, keyOf(rock)) << "a scene numbers from 0, whatever other scenes did";
+    EXPECT_EQ(0, keyOf(stone));
+    EXPECT_EQ(1, keyOf(beam));
+    EXPECT_EQ(2u, scene.GetBufferGroups().GetCount());
+
+    {
+        Scene other(nullptr);
+        GeomObject* pebble = makeOfFormat("Pebble", D3DFVF_XYZ | D3DFVF_NORMAL);
+        other.AddObject(pebble);
+        EXPECT_EQ(0, pebble->GetGeomPart(0)->GetSortKey() - GeomObject::OpaqueSortKey);
+    }
+
+    // The beam's pool goes with its only mesh; the next pool gets a number of its own, and the table forgets the
+    // freed one.
+    scene.RemoveObject(beam);
+    delete beam;
+    GeomObject* post = makeOfFormat("Post", D3DFVF_XYZ | D3DFVF_TEX1);
+    scene.AddObject(post);
+    EXPECT_EQ(2, keyOf(post));
+    EXPECT_EQ(2u, scene.GetBufferGroups().GetCount());
+}

@@ -393,10 +393,10 @@ TEST_F(TextureLoading, HalvedRequestsDropDdsTopLevels)
     EXPECT_EQ(0xFF00FF00u, TexelAt(texture, 0, 8, 8)) << "level 0 is the file's second level";
 }
 
-HRESULT RefuseAbove2048(const void* data, UINT size, UINT width, UINT height, UINT levels, D3DFORMAT format,
+HRESULT RefuseAbove1024(const void* data, UINT size, UINT width, UINT height, UINT levels, D3DFORMAT format,
         DWORD filter, IDirect3DTexture9** out)
 {
-    if (width > 2048 || height > 2048) return E_OUTOFMEMORY;
+    if (width > 1024 || height > 1024) return E_OUTOFMEMORY;
     return CResourceManager::Instance()->D3DXCreateTextureFromFileInMemoryEx(
             data, size, width, height, levels, format, filter, D3DX_DEFAULT, nullptr, out);
 }
@@ -408,34 +408,117 @@ HRESULT RefuseAll(const void*, UINT, UINT, UINT, UINT, D3DFORMAT, DWORD, IDirect
 
 TEST_F(TextureLoading, RefusedLargeRequestsAreTriedOnceAtHalfSize)
 {
-    const std::string bmp = SavedImage(m_pDevice, D3DXIFF_BMP, 16, 16, 0xFF808080, 0xFF808080);
-    images["huge.bmp"] = Blob(bmp);
-    SetTextureFromMemoryFunction(RefuseAbove2048);
+    // A request is never larger than its image: the image is as large as the largest request.
+    const std::string dds = DdsFileBytes("DXT1", 2048, 2048, {0xFF808080});
+    images["huge.dds"] = Blob(dds);
+    SetTextureFromMemoryFunction(RefuseAbove1024);
     {
         TestSupport::LogCapture log;
         LightMap map;
-        map.LoadTextures(Record({"huge.bmp"}, 4096, 4096), images, *scene, "");
+        map.LoadTextures(Record({"huge.dds"}, 2048, 2048), images, *scene, "");
         ASSERT_EQ(1u, map.GetTextureCount());
         D3DSURFACE_DESC desc;
         static_cast<IDirect3DTexture9*>(map.GetCurrentTexture())->GetLevelDesc(0, &desc);
-        EXPECT_EQ(2048u, desc.Width);
-        EXPECT_TRUE(log.Contains("Error loading texture huge.bmp: E_OUTOFMEMORY"));
+        EXPECT_EQ(1024u, desc.Width);
+        EXPECT_TRUE(log.Contains("Error loading texture huge.dds: E_OUTOFMEMORY"));
         EXPECT_TRUE(log.Contains("Trying to load half sized texture: SUCCEEDED"));
     }
     SetTextureFromMemoryFunction(RefuseAll);
     const struct {
         uint32_t size;
         size_t retries;
-    } cases[] = {{4096, 1}, {1024, 0}};
+    } cases[] = {{2048, 1}, {1024, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         TestSupport::LogCapture log;
         DiffuseMap map;
-        map.LoadTextures(Record({"huge.bmp"}, c.size, c.size), images, *scene, std::to_string(c.size));
+        map.LoadTextures(Record({"huge.dds"}, c.size, c.size), images, *scene, std::to_string(c.size));
         EXPECT_EQ(0u, map.GetTextureCount());
         EXPECT_EQ(c.retries, log.Count("Trying to load half sized texture: FAILED"));
         EXPECT_EQ(c.retries, log.Count("Error: E_OUTOFMEMORY"));
     }
+}
+
+// What the loader asked D3DX for; nothing is made.
+struct Request {
+    UINT width, height;
+};
+std::vector<Request> g_Requests;
+HRESULT RecordRequest(const void*, UINT, UINT width, UINT height, UINT, D3DFORMAT, DWORD, IDirect3DTexture9**)
+{
+    g_Requests.push_back({width, height});
+    return S_OK;
+}
+
+// A PNG's signature and header chunk: all the loader reads before D3DX.
+std::string PngHeader(uint32_t width, uint32_t height)
+{
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += char((value >> shift) & 0xFF);
+    bytes += std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0'); // 8-bit RGBA, then the CRC
+    return bytes;
+}
+
+TEST_F(TextureLoading, RequestsAreHeldToTheImageAndTheEdgeAndAFilesTexturesToTheirBudget)
+{
+    SetTextureFromMemoryFunction(RecordRequest);
+    const struct {
+        const char* name;
+        uint32_t imageEdge, recordEdge;
+        UINT requested;
+        const char* logged;
+    } cases[] = {
+            {"tiny.png", 1, 16384, 1, "Material Hostile, map Diffuse: texture tiny.png asks for 16384 x 16384, 1 x 1 used"},
+            {"large.png", 4096, 0, kMaxTextureEdge, "asks for 0 x 0, 2048 x 2048 used"},
+            {"fitting.png", 512, 512, 512, nullptr},
+            {"unsized.png", 512, 0, 0, nullptr},
+            {"vast.png", 16384, 0, 0, "Texture vast.png refused: an image of 16384 x 16384 pixels, more than 4096 on a side"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string png = PngHeader(c.imageEdge, c.imageEdge);
+        images[c.name] = Blob(png);
+        TextureMapRecord record = Record({c.name}, c.recordEdge, c.recordEdge);
+        record.material = "Hostile";
+        record.mapName = "Diffuse";
+        g_Requests.clear();
+        TestSupport::LogCapture log;
+        DiffuseMap map;
+        map.LoadTextures(record, images, *scene, "");
+        if (c.requested || !c.logged) {
+            ASSERT_EQ(1u, g_Requests.size());
+            EXPECT_EQ(c.requested, g_Requests[0].width);
+            EXPECT_EQ(c.requested, g_Requests[0].height);
+        } else {
+            EXPECT_TRUE(g_Requests.empty()) << "a refused image never reaches D3DX";
+        }
+        if (c.logged) EXPECT_TRUE(log.Contains(c.logged)) << log.Messages();
+        if (!c.logged) EXPECT_EQ("", log.Messages());
+    }
+
+    // 2048 x 2048 with its mip levels is counted as 21.3 MB: the budget holds twelve.
+    scene->StartFileBudget();
+    const std::string big = PngHeader(2048, 2048);
+    TestSupport::LogCapture log;
+    g_Requests.clear();
+    for (int i = 0; i < 13; ++i) {
+        const std::string name = "big" + std::to_string(i) + ".png";
+        images[name] = Blob(big);
+        TextureMapRecord record = Record({name}, 2048, 2048);
+        record.material = "Greedy";
+        record.mapName = "Light";
+        LightMap map;
+        map.LoadTextures(record, images, *scene, "");
+    }
+    EXPECT_EQ(12u, g_Requests.size());
+    EXPECT_EQ(1u, log.Count("Material Greedy, map Light: texture big12.png (2048 x 2048) is past the 256 MB the scene "
+                            "file's textures may take; not loaded"))
+            << log.Messages();
+    scene->StartFileBudget();
+    LightMap next;
+    next.LoadTextures(Record({"big12.png"}, 2048, 2048), images, *scene, "");
+    EXPECT_EQ(13u, g_Requests.size()) << "the next file has a budget of its own";
 }
 
 TEST_F(TextureLoading, EnvironmentRecordsBuildOneSharedCube)

@@ -187,3 +187,23 @@ TEST_F(ScriptObjectTest, AnimationsThroughTheObjectsController)
 }
 
 } // namespace
+
+TEST_F(ScriptObjectTest, ALinkThatWouldSitDeeperThanTheCapIsRefused)
+{
+    // A chain down to the deepest level allowed, under the scene's root.
+    Object* parent = scene.GetRoot();
+    for (int i = 1; i <= Object::MaxDepth; ++i) {
+        Object* level = new Object("Deep" + std::to_string(i));
+        parent->AddChild(level);
+        scene.AddObject(level);
+        parent = level;
+    }
+    LogCapture log;
+    Object* before = rock->GetParent();
+    ASSERT_EQ(Run("r = scene:GetObject('Rock') d = scene:GetObject('Deep256') d:Link(r)"), "");
+    EXPECT_EQ(before, rock->GetParent());
+    EXPECT_TRUE(log.Contains("Object \"Rock\" not linked under \"Deep256\": it would sit deeper than 256 levels."))
+            << log.Messages();
+    ASSERT_EQ(Run("d = scene:GetObject('Deep255') d:Link(r)"), "");
+    EXPECT_EQ(scene.GetObject("Deep255", Object::Any), rock->GetParent());
+}

@@ -11,8 +11,12 @@
 #include "Utils/Log.h"
 #include "Utils/LogLines.h"
 
+#include <algorithm>
+
 namespace {
 const char kEnvironmentMapSourcePath[] = "src/Graphics/TexMap";
+// Six faces of 1024 x 1024 take 24 MB; our scenes have no cube maps.
+const UINT kMaxCubeEdge = 1024;
 
 // Camera-space reflection vectors into the cube's world orientation.
 const D3DXMATRIX& CubeOrientation()
@@ -120,7 +124,9 @@ IDirect3DBaseTexture9* EnvironmentMap::LoadTexture(
     }
 
     if (!m_pCube) {
-        const HRESULT hr = CResourceManager::Instance()->D3DXCreateCubeTexture(info.width, format, &m_pCube);
+        // A cube's six faces take six times a face: its edge stays within what an environment map can afford.
+        const HRESULT hr = CResourceManager::Instance()->D3DXCreateCubeTexture(
+                std::min<UINT>(info.width, kMaxCubeEdge), format, &m_pCube);
         if (FAILED(hr) || !m_pCube) {
             m_pCube = nullptr;
             LogPrintf(&MainLog, "Warning: Can't create cube environment map!\n");

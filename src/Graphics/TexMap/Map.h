@@ -37,6 +37,10 @@ struct TransformParameters {
     float values[11];
 };
 
+// No texture of a scene file's map is made larger on a side than this, whatever its record asks: twice the largest
+// our scenes ask for (1024).
+constexpr unsigned kMaxTextureEdge = 2048;
+
 class Map {
 public:
     // Map kinds; the ids of GetType, the scene cache and the material's slots.
@@ -95,6 +99,11 @@ public:
             const std::string& keyPrefix);
     // Copies the companion's colour into this map's textures, keeping their alpha.
     void CombineWithAlpha(Map* companion);
+    // Checks an image's header and fills the request for it: the record's size held to the image's and to
+    // kMaxTextureEdge, shrunk by the size modifier, and charged to the scene file's texture budget. False, with a
+    // log line naming the image (or the material and map), when the image is refused.
+    bool PrepareLoad(const TextureMapRecord& record, const ImageBlob& image, const std::string& name,
+            SceneTextureCache& scene, TextureLoadInfo* info);
 
     static void SetTextureSizeModifier(CTextureSizeModifier* modifier);
     static CTextureSizeModifier* GetTextureSizeModifier();

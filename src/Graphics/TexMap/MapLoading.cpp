@@ -6,11 +6,18 @@
 
 #include "Graphics/TexMap/CubeTextureCache.h"
 #include "Graphics/TexMap/EnvironmentMap.h"
+#include "Graphics/TexMap/ImageCheck.h"
 #include "Graphics/TexMap/SceneTextureCache.h"
 #include "Graphics/TexMap/TexelAccess.h"
 #include "Graphics/TexMap/TextureLoading.h"
 #include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 #include "Utils/Storage/MainStorage.h"
+
+#include <d3dx9tex.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 Map::CTextureSizeModifier* SizeModifier = nullptr;
@@ -27,6 +34,16 @@ int32_t LevelsToSkip(uint32_t recordWidth, uint32_t requestedWidth)
         ++levels;
     }
     return levels;
+}
+
+// A record's width or height held to its image's (when the header gave it) and to kMaxTextureEdge. 0 asks for the
+// image's own size, and stays 0 unless the image is larger than the edge.
+unsigned ClampedEdge(unsigned requested, unsigned image)
+{
+    unsigned edge = requested;
+    if (image && edge > image) edge = image;
+    if (edge == 0 && image > kMaxTextureEdge) edge = kMaxTextureEdge;
+    return std::min(edge, kMaxTextureEdge);
 }
 
 // An image file of the main storage, read whole while it is open.
@@ -113,31 +130,27 @@ void Map::LoadTextures(const TextureMapRecord& record, const TextureImageMap& im
     for (int32_t i = 0; i < count; ++i) {
         const std::string& name = record.textures[i];
         const std::string key = keyPrefix + name;
-        unsigned width = record.width;
-        unsigned height = record.height;
-        if (SizeModifier) SizeModifier->ModifyTextureSize(name.c_str(), width, height);
 
         IDirect3DBaseTexture9* texture = scene.Find(key, id);
         if (texture) {
             m_bNewlyLoaded = false;
         } else {
-            TextureLoadInfo info;
-            info.width = width;
-            info.height = height;
-            info.name = name;
-            info.frameCount = count;
-            info.frameIndex = i;
-            info.skipLevels = LevelsToSkip(record.width, width);
-
             const auto embedded = images.find(name);
-            if (embedded != images.end()) {
-                if (embedded->second.data && embedded->second.size)
-                    texture = LoadTexture(scene.GetDevice(), embedded->second, info);
-                else
-                    LogPrintf(&MainLog, "Error loading texture %s: the embedded image is empty\n", name.c_str());
+            std::unique_ptr<StorageImage> file;
+            ImageBlob image;
+            if (embedded == images.end()) {
+                file.reset(new StorageImage(name));
+                image = file->Image();
+            } else if (embedded->second.data && embedded->second.size) {
+                image = embedded->second;
             } else {
-                StorageImage file(name);
-                if (file.Image().size) texture = LoadTexture(scene.GetDevice(), file.Image(), info);
+                LogPrintf(&MainLog, "Error loading texture %s: the embedded image is empty\n", name.c_str());
+            }
+            TextureLoadInfo info;
+            if (image.size && PrepareLoad(record, image, name, scene, &info)) {
+                info.frameCount = count;
+                info.frameIndex = i;
+                texture = LoadTexture(scene.GetDevice(), image, info);
             }
             if (texture) texture = scene.Insert(key, id, texture);
             m_bNewlyLoaded = true;
@@ -153,6 +166,58 @@ void Map::LoadTextures(const TextureMapRecord& record, const TextureImageMap& im
             }
         }
     }
+}
+
+bool Map::PrepareLoad(const TextureMapRecord& record, const ImageBlob& image, const std::string& name,
+        SceneTextureCache& scene, TextureLoadInfo* info)
+{
+    // The header first: D3DX trusts it, and it gives the size the record is held to.
+    ImageFacts facts;
+    const std::string fault = ImageFault(static_cast<const unsigned char*>(image.data), image.size, &facts);
+    if (!fault.empty()) {
+        if (CLogMessageBudget::Allow()) LogPrintf(&MainLog, "Texture %s refused: %s\n", name.c_str(), fault.c_str());
+        return false;
+    }
+    if (facts.kind == ImageKind::Other) {
+        D3DXIMAGE_INFO read = {};
+        if (SUCCEEDED(D3DXGetImageInfoFromFileInMemory(image.data, image.size, &read))) {
+            if (read.Width > kMaxImageEdge || read.Height > kMaxImageEdge) {
+                if (CLogMessageBudget::Allow())
+                    LogPrintf(&MainLog, "Texture %s refused: an image of %u x %u pixels, more than %u on a side\n",
+                            name.c_str(), unsigned(read.Width), unsigned(read.Height), kMaxImageEdge);
+                return false;
+            }
+            facts.width = read.Width;
+            facts.height = read.Height;
+        }
+    }
+
+    // A record asks for no more than its image holds, nor than any scene of ours draws (0 takes the image's size).
+    unsigned width = ClampedEdge(record.width, facts.width);
+    unsigned height = ClampedEdge(record.height, facts.height);
+    if ((width != record.width || height != record.height) && CLogMessageBudget::Allow())
+        LogPrintf(&MainLog, "Material %s, map %s: texture %s asks for %u x %u, %u x %u used\n", record.material.c_str(),
+                record.mapName.c_str(), name.c_str(), record.width, record.height, width, height);
+    const unsigned recordWidth = width;
+    if (SizeModifier) SizeModifier->ModifyTextureSize(name.c_str(), width, height);
+
+    // What the texture will take with its mip levels (a third more); each face of a cube is charged as its image.
+    const uint64_t texels = uint64_t(width ? width : facts.width) * (height ? height : facts.height);
+    const uint64_t bytes = texels * 4 * 4 / 3;
+    if (!scene.ChargeTextureBytes(bytes)) {
+        if (CLogMessageBudget::Allow())
+            LogPrintf(&MainLog,
+                    "Material %s, map %s: texture %s (%u x %u) is past the %u MB the scene file's textures may take; "
+                    "not loaded\n",
+                    record.material.c_str(), record.mapName.c_str(), name.c_str(), width ? width : facts.width,
+                    height ? height : facts.height, unsigned(SceneTextureCache::FileTextureBytes >> 20));
+        return false;
+    }
+    info->width = width;
+    info->height = height;
+    info->name = name;
+    info->skipLevels = LevelsToSkip(recordWidth, width);
+    return true;
 }
 
 void Map::CombineWithAlpha(Map* companion)

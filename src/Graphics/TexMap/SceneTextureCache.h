@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <d3d9.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -33,6 +34,19 @@ public:
     void Replace(const std::string& key, int mapId, IDirect3DBaseTexture9* texture);
     size_t GetCount() const { return m_textures.size(); }
 
+    // What the textures of one scene file may take together. The woodland's take about 30 MB; a small hostile file
+    // of one-colour images could ask for gigabytes.
+    static constexpr uint64_t FileTextureBytes = uint64_t(256) << 20;
+    // A scene file starts loading: its textures get the whole budget.
+    void StartFileBudget() { m_nBudgetLeft = FileTextureBytes; }
+    // Takes bytes off the file's budget; false (nothing taken) when they are more than is left.
+    bool ChargeTextureBytes(uint64_t bytes)
+    {
+        if (bytes > m_nBudgetLeft) return false;
+        m_nBudgetLeft -= bytes;
+        return true;
+    }
+
     // Releases every texture now.
     void Clear();
 
@@ -40,4 +54,5 @@ private:
     IDirect3DDevice9* m_pDevice;
     std::map<std::pair<std::string, int>, IDirect3DBaseTexture9*> m_textures;
     std::vector<IDirect3DBaseTexture9*> m_replaced;
+    uint64_t m_nBudgetLeft = FileTextureBytes;
 };

@@ -35,6 +35,9 @@ struct TextureMapRecord {
     uint32_t height = 0;
     // Texture file names in frame order.
     std::vector<std::string> textures;
+    // The material and the map kind the record belongs to, for log lines.
+    std::string material;
+    std::string mapName;
 };
 
 // The images embedded in the scene file, by exact name.

@@ -23,9 +23,11 @@ uint32_t TexCoordSet(int32_t channel)
     return channel < 0 ? 0 : uint32_t(kLastSet);
 }
 
-TextureMapRecord ToLoaderRecord(const ScenePack::TextureMap& map)
+TextureMapRecord ToLoaderRecord(const ScenePack::TextureMap& map, const std::string& material)
 {
     TextureMapRecord record;
+    record.material = material;
+    record.mapName = map.typename_();
     record.addressModes = (uint32_t)map.addressmodes() & 0xFFFFu;
     record.texCoordChannel = TexCoordSet(map.texcoordchannel());
     record.width = (uint32_t)map.width();
@@ -133,7 +135,7 @@ void MaterialEffect::SetupMaps(
     for (const ScenePack::TextureMap& map : record.texturemap()) {
         const int kind = MapTypeFromName(map.typename_());
         if (!IsMapKindEnabled(kind)) continue;
-        const TextureMapRecord loaderRecord = ToLoaderRecord(map);
+        const TextureMapRecord loaderRecord = ToLoaderRecord(map, record.name());
         switch (kind) {
         case Map::Diffuse:
         case Map::Diffuse2:

@@ -1,0 +1,34 @@
+// Checks of an image file's header against the bytes it comes with, before Direct3D's decoder sees them: the decoder
+// trusts the header, and a DDS that announces more than it holds makes it read past the buffer. The check also gives
+// the image's size, so that no texture is asked for larger than its image.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Images with a longer edge are refused: a one-colour PNG of a megabyte at 16384 x 16384 decodes to a gigabyte. Our
+// scenes' largest image is 1024 pixels wide.
+constexpr unsigned kMaxImageEdge = 4096;
+// Faces larger than this are no environment map a frame can afford.
+constexpr unsigned kMaxDdsCubeFace = 4096;
+
+enum class ImageKind { Dds, Png, Jpeg, Other };
+
+// What a header says; width and height are 0 for the kinds not read here (BMP, TGA and the others D3DX reads).
+struct ImageFacts {
+    ImageKind kind = ImageKind::Other;
+    unsigned width = 0;
+    unsigned height = 0;
+    bool cube = false;
+};
+
+// Empty when the image's header fits its bytes: a DDS with a pixel format the decoder reads (DXT1-5, 8 to 32-bit RGB,
+// luminance, alpha or bump, the 16 and 32-bit float formats), at least one face, a mip count its size allows and at
+// least the bytes its header announces (2-D, cube or volume, counted in 64 bits); a PNG or JPEG whose frame header
+// is there. Every kind read here is refused past kMaxImageEdge. Otherwise the reason, for a log line that names the
+// image. Any bytes are safe to pass; facts may be null.
+std::string ImageFault(const unsigned char* data, size_t size, ImageFacts* facts = nullptr);
+
+// Empty when ImageFault finds nothing and the image is a DDS cube map of all six square faces at most
+// kMaxDdsCubeFace; otherwise the reason.
+std::string DdsCubeMapFault(const unsigned char* data, size_t size);

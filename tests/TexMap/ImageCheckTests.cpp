@@ -1,0 +1,220 @@
+// Image headers checked against their bytes before D3DX reads them: DDS sizes, mip levels, faces, depths and formats
+// in 64-bit arithmetic, PNG and JPEG frame headers, and a lying image inside a scene file that never reaches D3DX.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "Graphics/TexMap/EnvironmentMap.h"
+#include "Graphics/TexMap/ImageCheck.h"
+#include "Graphics/TexMap/SceneTextureCache.h"
+#include "Graphics/TexMap/TextureLoading.h"
+#include "LogCapture.h"
+#include "TestImages.h"
+
+namespace {
+
+struct DdsHeader {
+    uint32_t width = 64, height = 64, depth = 0, mips = 0;
+    const char* fourCC = "DXT1";
+    uint32_t bits = 0;      // a plain format's bits when fourCC is null
+    uint32_t caps2 = 0;     // cube and volume bits
+    uint32_t headerSize = 124;
+};
+
+void PutWord(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char((value >> (8 * i)) & 0xFF);
+}
+
+// A DDS header followed by pixelBytes bytes.
+std::string Dds(const DdsHeader& h, size_t pixelBytes)
+{
+    std::string bytes(128 + pixelBytes, '\0');
+    std::memcpy(&bytes[0], "DDS ", 4);
+    PutWord(bytes, 4, h.headerSize);
+    PutWord(bytes, 8, 0x1007 | (h.mips ? 0x20000 : 0) | (h.depth ? 0x800000 : 0));
+    PutWord(bytes, 12, h.height);
+    PutWord(bytes, 16, h.width);
+    PutWord(bytes, 24, h.depth);
+    PutWord(bytes, 28, h.mips);
+    PutWord(bytes, 76, 32);
+    if (h.fourCC) {
+        PutWord(bytes, 80, 0x4);
+        std::memcpy(&bytes[84], h.fourCC, 4);
+    } else {
+        PutWord(bytes, 80, 0x41);
+        PutWord(bytes, 88, h.bits);
+    }
+    PutWord(bytes, 108, 0x1000 | (h.caps2 ? 0x8 : 0));
+    PutWord(bytes, 112, h.caps2);
+    return bytes;
+}
+
+std::string BigWords(std::initializer_list<uint32_t> values)
+{
+    std::string bytes;
+    for (uint32_t value : values)
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += char((value >> shift) & 0xFF);
+    return bytes;
+}
+
+std::string Png(uint32_t width, uint32_t height, bool whole = true)
+{
+    std::string bytes = std::string("\x89PNG\r\n\x1a\n", 8) + BigWords({13}) + "IHDR" + BigWords({width, height});
+    if (whole) bytes += std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0');
+    return bytes;
+}
+
+// The start of a JPEG: an application segment, then (when frame) a baseline frame header.
+std::string Jpeg(uint16_t width, uint16_t height, bool frame = true)
+{
+    std::string bytes("\xFF\xD8\xFF\xE0\x00\x04zz", 8);
+    if (frame) {
+        bytes += std::string("\xFF\xC0\x00\x0B\x08", 5);
+        bytes += char(height >> 8);
+        bytes += char(height & 0xFF);
+        bytes += char(width >> 8);
+        bytes += char(width & 0xFF);
+        bytes += std::string("\x01\x01\x11\x00", 4);
+    }
+    return bytes + std::string("\xFF\xDA\x00\x02", 4);
+}
+
+const uint32_t kCube = 0x200 | 0xFC00;
+
+TEST(ImageCheck, HeadersThatAnnounceMoreThanTheirBytesOrWhatIsNotReadAreRefused)
+{
+    DdsHeader cubeWithMips;
+    cubeWithMips.caps2 = kCube;
+    cubeWithMips.mips = 7;
+    DdsHeader flatWithMips;
+    flatWithMips.mips = 7;
+    DdsHeader tooManyMips = flatWithMips;
+    tooManyMips.mips = 8;
+    DdsHeader volume;
+    volume.fourCC = nullptr;
+    volume.bits = 32;
+    volume.width = volume.height = 16;
+    volume.depth = 16;
+    volume.caps2 = 0x200000;
+    DdsHeader tenth;
+    tenth.fourCC = "DX10";
+    DdsHeader wide;
+    wide.width = 16384;
+    DdsHeader empty;
+    empty.height = 0;
+    DdsHeader wrapping;
+    wrapping.fourCC = nullptr;
+    wrapping.bits = 32;
+    wrapping.width = wrapping.height = 4096;
+    wrapping.mips = 13;
+    wrapping.caps2 = kCube;
+    DdsHeader faceless;
+    faceless.caps2 = 0x200;
+    DdsHeader shortHeader;
+    shortHeader.headerSize = 100;
+
+    // A 64 x 64 DXT1 level takes 2,048 bytes, its seven levels 2,736: a cube six times that.
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* fault; // empty: accepted
+        ImageKind kind;
+        unsigned width, height;
+    } cases[] = {
+            {"a cube with mips of 11 KB announcing 16 KB", Dds(cubeWithMips, 11 << 10),
+                    "its header announces 16464 bytes of pixels, the file holds 11264", ImageKind::Dds, 64, 64},
+            {"the same cube whole", Dds(cubeWithMips, 16464), "", ImageKind::Dds, 64, 64},
+            {"a flat image with mips one byte short", Dds(flatWithMips, 2743), "announces 2744 bytes", ImageKind::Dds,
+                    64, 64},
+            {"a flat image with all its mips", Dds(flatWithMips, 2744), "", ImageKind::Dds, 64, 64},
+            {"more mips than the size has", Dds(tooManyMips, 1 << 20), "8 mip levels, more than", ImageKind::Dds, 64,
+                    64},
+            {"a volume counted by its depth", Dds(volume, 16 * 16 * 4 * 15), "announces 16384 bytes", ImageKind::Dds,
+                    16, 16},
+            {"a format D3DX 9 does not read", Dds(tenth, 4096), "a pixel format that is not read", ImageKind::Dds, 64,
+                    64},
+            {"an image too wide", Dds(wide, 1 << 20), "16384 x 64 pixels, more than 4096", ImageKind::Dds, 16384, 64},
+            {"an image of no rows", Dds(empty, 1 << 10), "64 x 0 pixels", ImageKind::Dds, 64, 0},
+            {"sizes whose product passes 32 bits", Dds(wrapping, 1 << 10), "announces 536870904 bytes",
+                    ImageKind::Dds, 4096, 4096},
+            {"a cube of no face", Dds(faceless, 1 << 20), "a cube map of no face", ImageKind::Dds, 64, 64},
+            {"a cut DDS header", Dds(DdsHeader(), 0).substr(0, 90), "90 bytes, shorter than a DDS header",
+                    ImageKind::Dds, 0, 0},
+            {"a header of the wrong size", Dds(shortHeader, 4096), "no DDS header", ImageKind::Dds, 0, 0},
+            {"a PNG header", Png(300, 200), "", ImageKind::Png, 300, 200},
+            {"a PNG cut in its header chunk", Png(300, 200, false), "a PNG without its header chunk", ImageKind::Png,
+                    0, 0},
+            {"a PNG too large", Png(16384, 16384), "an image of 16384 x 16384 pixels", ImageKind::Png, 16384, 16384},
+            {"a JPEG frame", Jpeg(640, 480), "", ImageKind::Jpeg, 640, 480},
+            {"a JPEG without a frame", Jpeg(640, 480, false), "a JPEG without a frame header", ImageKind::Jpeg, 0, 0},
+            {"a JPEG too tall", Jpeg(16, 65535), "16 x 65535 pixels", ImageKind::Jpeg, 16, 65535},
+            {"a BMP, read by D3DX", std::string("BM\x36\0\0\0", 6), "", ImageKind::Other, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageFacts facts;
+        const std::string fault
+                = ImageFault(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), &facts);
+        if (*c.fault)
+            EXPECT_NE(std::string::npos, fault.find(c.fault)) << fault;
+        else
+            EXPECT_EQ("", fault);
+        EXPECT_EQ(int(c.kind), int(facts.kind));
+        EXPECT_EQ(c.width, facts.width);
+        EXPECT_EQ(c.height, facts.height);
+    }
+    EXPECT_EQ("no bytes", ImageFault(nullptr, 0));
+}
+
+TEST(ImageCheck, EnvironmentFilesMustBeWholeCubes)
+{
+    DdsHeader cube;
+    cube.caps2 = kCube;
+    DdsHeader flat;
+    DdsHeader oblong = cube;
+    oblong.height = 32;
+    EXPECT_EQ("", DdsCubeMapFault(reinterpret_cast<const unsigned char*>(Dds(cube, 6 * 2048).data()), 128 + 6 * 2048));
+    const std::string flatBytes = Dds(flat, 2048);
+    EXPECT_EQ("not a cube map of six faces",
+            DdsCubeMapFault(reinterpret_cast<const unsigned char*>(flatBytes.data()), flatBytes.size()));
+    const std::string oblongBytes = Dds(oblong, 6 * 1024);
+    EXPECT_EQ("faces of 64 x 32 pixels (square, at most 4096)",
+            DdsCubeMapFault(reinterpret_cast<const unsigned char*>(oblongBytes.data()), oblongBytes.size()));
+}
+
+int g_Creations = 0;
+HRESULT CountCreation(const void*, UINT, UINT, UINT, UINT, D3DFORMAT, DWORD, IDirect3DTexture9**)
+{
+    ++g_Creations;
+    return E_FAIL;
+}
+
+TEST(ImageCheck, ALyingImageInASceneFileNeverReachesD3DX)
+{
+    DdsHeader cubeWithMips;
+    cubeWithMips.caps2 = kCube;
+    cubeWithMips.mips = 7;
+    const std::string lying = Dds(cubeWithMips, 11 << 10);
+    TextureImageMap images;
+    images["sky.dds"] = TexMapTest::Blob(lying);
+    TextureMapRecord record;
+    record.textures = {"sky.dds"};
+    record.width = record.height = 64;
+    SceneTextureCache scene(nullptr);
+    const TextureFromMemoryFunction previous = SetTextureFromMemoryFunction(CountCreation);
+    g_Creations = 0;
+    TestSupport::LogCapture log;
+    EnvironmentMap map;
+    map.LoadTextures(record, images, scene, "");
+    SetTextureFromMemoryFunction(previous);
+    EXPECT_EQ(0, g_Creations);
+    EXPECT_EQ(0u, map.GetTextureCount());
+    EXPECT_EQ(nullptr, map.GetCurrentTexture());
+    EXPECT_EQ(1u, log.Count("Texture sky.dds refused: its header announces 16464 bytes of pixels, the file holds 11264"))
+            << log.Messages();
+}
+
+} // namespace
