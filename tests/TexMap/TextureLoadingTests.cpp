@@ -493,8 +493,11 @@ TEST_F(TextureLoading, RequestsAreHeldToTheImageAndTheEdgeAndAFilesTexturesToThe
         } else {
             EXPECT_TRUE(g_Requests.empty()) << "a refused image never reaches D3DX";
         }
-        if (c.logged) EXPECT_TRUE(log.Contains(c.logged)) << log.Messages();
-        if (!c.logged) EXPECT_EQ("", log.Messages());
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged)) << log.Messages();
+        } else {
+            EXPECT_EQ("", log.Messages());
+        }
     }
 
     // 2048 x 2048 with its mip levels is counted as 21.3 MB: the budget holds twelve.
