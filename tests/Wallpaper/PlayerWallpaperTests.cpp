@@ -265,3 +265,37 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
     PostMessageA(window, WM_COMMAND, 1001, 0);
     EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
 }
+
+// Not a check: scripts/bench-wallpaper-pause runs it to hold the player running and then paused while it reads the
+// player's CPU time. Marker files in VELMORA_PAUSE_BENCH_MARKS tell it where each span begins and ends.
+TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
+{
+    const char* marks = std::getenv("VELMORA_PAUSE_BENCH_MARKS");
+    ASSERT_NE(nullptr, marks);
+    const char* secondsText = std::getenv("VELMORA_PAUSE_BENCH_SECONDS");
+    const DWORD span = (secondsText ? std::atoi(secondsText) : 60) * 1000;
+    const auto mark = [&](const char* name) { std::ofstream(std::string(marks) + "\\" + name) << GetTickCount(); };
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "SoundsInWallpaper", "2: 1", true));
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "MusicInWallpaper", "2: 1", true));
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    CFakeShell::Options options;
+    options.screen = {0, 0, width, height};
+    CFakeShell shell(options);
+    HANDLE player = Start("/w");
+    ASSERT_NE(nullptr, player);
+    ASSERT_TRUE(WaitUntil([&] { return Log().find("Total video memory used") != std::string::npos; })) << Log();
+    Sleep(5000); // past the loading's after-effects
+    mark("running-start");
+    Sleep(span);
+    mark("running-end");
+    HWND cover = CreateWindowExA(0, "Static", "cover", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+            GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Log().find("Wallpaper paused") != std::string::npos; })) << Log();
+    Sleep(2000);
+    mark("paused-start");
+    Sleep(span);
+    mark("paused-end");
+    DestroyWindow(cover);
+    PostMessageA(PlayerWindowIn(shell.HostLayer()), WM_COMMAND, 1001, 0);
+    EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
+}
