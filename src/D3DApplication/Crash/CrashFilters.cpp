@@ -1,7 +1,7 @@
 #include "D3DApplication/Crash/CrashFilters.h"
 
 #include "D3DApplication/d3dapp/D3DApp.h"
-#include "D3DApplication/d3dapp/SystemLibrary.h"
+#include "Utils/SystemLibrary.h"
 #include "Utils/Log.h"
 #include "Utils/ProgramFolder.h"
 
