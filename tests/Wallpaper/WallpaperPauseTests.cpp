@@ -3,6 +3,7 @@
 // messages itself and answers the power status through the framework's seam.
 // The pause never touches what the user's Stop and Start toggle.
 #include "TestApp.h"
+#include "D3DApplicationTestAccess.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "FakeDesktop.h"
@@ -38,15 +39,16 @@ protected:
     {
         DeleteSettingsKey(kAppName);
         app = std::make_unique<CTestApp>("/w");
-        app->SetDesktopPlatform(&desktop);
-        app->SetPlatform(&platform);
+        CD3DApplicationTestAccess::SetDesktopPlatform(*app, &desktop);
+        CD3DApplicationTestAccess::SetPlatform(*app, &platform);
         window = std::make_unique<CAppWindow>(*app);
-        ASSERT_NE(nullptr, app->m_pd3dDevice);
+        ASSERT_NE(nullptr, CD3DApplicationTestAccess::Device(*app));
         CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
         app->ReadSettings();
-        app->m_bWallpaperActive = true;
-        app->m_bActive = true;
-        app->m_pD3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &app->m_Adapters[0].d3ddmDesktop);
+        CD3DApplicationTestAccess::WallpaperActive(*app) = true;
+        CD3DApplicationTestAccess::Active(*app) = true;
+        CD3DApplicationTestAccess::D3D(*app)->GetAdapterDisplayMode(
+                D3DADAPTER_DEFAULT, &CD3DApplicationTestAccess::Adapters(*app)[0].d3ddmDesktop);
     }
     void TearDown() override
     {
@@ -157,8 +159,9 @@ TEST_F(WallpaperPauseRun, EndsWithTheSoundTheUserChoseWhateverTheOrderOfPausesSt
 TEST_F(WallpaperPauseRun, ScenesTimeStandsStillAndTheLogAndTipSayWhyOncePerChange)
 {
     CGlobalRealTimer<ManualClock> clock;
-    CTimer* realTimer = app->m_pGlobalTimer;
-    app->m_pGlobalTimer = &clock;
+    CTimer*& globalTimer = CD3DApplicationTestAccess::GlobalTimer(*app);
+    CTimer* realTimer = globalTimer;
+    globalTimer = &clock;
     CScreensaverAppTestAccess::WallpaperAppName(*app) = "Velmora 3D Animated Wallpaper";
     app->SetUpWallpaperPause();
     const TestSupport::LogCapture log;
@@ -187,7 +190,7 @@ TEST_F(WallpaperPauseRun, ScenesTimeStandsStillAndTheLogAndTipSayWhyOncePerChang
     EXPECT_TRUE(log.Contains("Wallpaper paused: the session is locked (0 frames drawn, scene time 10.00 s)"));
     EXPECT_EQ(1u, log.Count("Wallpaper resumed")) << log.Messages();
     EXPECT_TRUE(log.Contains("Wallpaper resumed (0 frames drawn, scene time 10.04 s)"));
-    app->m_pGlobalTimer = realTimer;
+    globalTimer = realTimer;
 }
 
 TEST_F(WallpaperPauseRun, AReasonSwitchedOffInTheSettingsNeverPauses)
