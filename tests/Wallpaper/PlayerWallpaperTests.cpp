@@ -108,6 +108,20 @@ protected:
         return text.str();
     }
 
+    // Sounds and music play in the wallpaper, as a user who wants them has it.
+    static void SwitchWallpaperSoundOn()
+    {
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "SoundsInWallpaper", "2: 1", true));
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "MusicInWallpaper", "2: 1", true));
+    }
+
+    static CFakeShell::Options FullScreenShell()
+    {
+        CFakeShell::Options options;
+        options.screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return options;
+    }
+
     // The player's window inside the host, once it is there.
     static HWND PlayerWindowIn(HWND host)
     {
@@ -193,12 +207,9 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
 {
     using namespace TestSupport;
     ASSERT_TRUE(AudioSink::Install());
-    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "SoundsInWallpaper", "2: 1", true));
-    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "MusicInWallpaper", "2: 1", true));
+    SwitchWallpaperSoundOn();
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    CFakeShell::Options options;
-    options.screen = {0, 0, width, height};
-    CFakeShell shell(options);
+    CFakeShell shell(FullScreenShell());
 
     HANDLE player = Start("/w");
     ASSERT_NE(nullptr, player);
@@ -275,12 +286,9 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
     const char* secondsText = std::getenv("VELMORA_PAUSE_BENCH_SECONDS");
     const DWORD span = (secondsText ? std::atoi(secondsText) : 60) * 1000;
     const auto mark = [&](const char* name) { std::ofstream(std::string(marks) + "\\" + name) << GetTickCount(); };
-    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "SoundsInWallpaper", "2: 1", true));
-    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "MusicInWallpaper", "2: 1", true));
+    SwitchWallpaperSoundOn();
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    CFakeShell::Options options;
-    options.screen = {0, 0, width, height};
-    CFakeShell shell(options);
+    CFakeShell shell(FullScreenShell());
     HANDLE player = Start("/w");
     ASSERT_NE(nullptr, player);
     ASSERT_TRUE(WaitUntil([&] { return Log().find("Total video memory used") != std::string::npos; })) << Log();

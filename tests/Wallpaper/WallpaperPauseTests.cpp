@@ -9,10 +9,8 @@
 #include "FakeDesktop.h"
 #include "FakeFrameworkPlatform.h"
 #include "LogCapture.h"
-#include "ScratchFolder.h"
-#include "Sound/MusicPlayer.h"
-#include "Sound/MusicTrack.h"
 #include "Sound/SoundObject.h"
+#include "UnplayedMusic.h"
 #include "Utils/Timer.h"
 
 #include <gtest/gtest.h>
@@ -105,14 +103,10 @@ protected:
 
 TEST_F(WallpaperPauseRun, EndsWithTheSoundTheUserChoseWhateverTheOrderOfPausesStopsAndStarts)
 {
-    // One sound of the wallpaper and a music player with a track never opened: their mute and pause are flags.
-    TestSupport::ScratchFolder folder("wallpaper-pause-music");
-    ASSERT_TRUE(folder.Write("forest.ogg", "never played"));
-    const std::string trackPath = folder.File("forest.ogg");
-    CMusicPlayer*& player = CScreensaverAppTestAccess::MusicPlayer(*app);
-    player = new CMusicPlayer;
-    ASSERT_TRUE(player->AddTrack(trackPath.c_str(), 0, CMusicPlayer::KindForPath(trackPath), 0, 100));
-    const CMusicTrack* track = player->GetTrack(0);
+    // One sound of the wallpaper and the music: their mute and pause are flags.
+    const CUnplayedMusic music(*app, "wallpaper-pause-music");
+    CMusicPlayer* player = music.Player();
+    const CMusicTrack* track = music.Track();
     SoundObject sound;
     CScreensaverAppTestAccess::SoundsReady(*app) = true;
     SetIntSetting("SoundsInWallpaper", 1);
@@ -152,8 +146,6 @@ TEST_F(WallpaperPauseRun, EndsWithTheSoundTheUserChoseWhateverTheOrderOfPausesSt
         ASSERT_FALSE(sound.IsMuted());
         ASSERT_FALSE(app->IsWallpaperPaused());
     }
-    delete player;
-    player = nullptr;
 }
 
 TEST_F(WallpaperPauseRun, ScenesTimeStandsStillAndTheLogAndTipSayWhyOncePerChange)
