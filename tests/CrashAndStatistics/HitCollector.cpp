@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-CHitCollector::CHitCollector(int maxHits)
-    : m_pServer(new LoopbackServer([this](LoopbackConnection& connection) { Serve(connection); }, maxHits))
+CHitCollector::CHitCollector(int maxHits, unsigned short port)
+    : m_pServer(new LoopbackServer([this](LoopbackConnection& connection) { Serve(connection); }, maxHits, port))
 { }
 
 CHitCollector::~CHitCollector()

@@ -19,7 +19,8 @@ public:
         std::string head; // the request line and headers, one a line
         std::string body;
     };
-    explicit CHitCollector(int maxHits);
+    // Serves on the given port, or on one the system picks.
+    explicit CHitCollector(int maxHits, unsigned short port = 0);
     ~CHitCollector();
 
     unsigned short Port() const { return m_pServer->Port(); }

@@ -1,14 +1,17 @@
-// The secure transports end to end: the crash mail (SMTP over TLS through
-// libcurl) and the statistics (HTTPS through WinINet) against a TLS peer on the
-// loopback whose certificate is trusted, names another host, or comes from an
-// authority nobody trusts. The peer (tls/tls-peer.py, started by
-// tls/run-with-tls-peer) relays what gets through to this program's own plain
-// server; without it (a run by hand) these tests are skipped.
+// The secure transports end to end: the crash mail (SMTP through libcurl, over
+// implicit TLS and over STARTTLS) and the statistics (HTTPS through WinINet)
+// against a TLS peer on the loopback whose certificate is trusted, revoked by
+// its authority, names another host, or comes from an authority nobody trusts.
+// The peer (tls/tls-peer.py, started by tls/run-with-tls-peer) relays what gets
+// through to this program's own plain server, and serves the authority's
+// revocation list that both clients check during the handshake.
 #include "D3DApplication/Crash/CrashReport.h"
 #include "D3DApplication/Crash/MailMessage.h"
 #include "D3DApplication/Statistics/HttpClient.h"
 
+#include "HitCollector.h"
 #include "LoopbackServer.h"
+#include "RequiredDevices.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,31 +19,28 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 namespace {
 
-struct PeerPorts {
-    unsigned short trusted = 0, wrongName = 0, untrusted = 0, backend = 0;
-};
-
-bool ReadPeerPorts(PeerPorts& ports)
+// The peer's ports by name (see tls/tls-peer.py).
+std::map<std::string, unsigned short> ReadPeerPorts()
 {
+    std::map<std::string, unsigned short> ports;
     const char* text = std::getenv("VELMORA_TLS_PEER");
-    if (!text) return false;
-    unsigned trusted = 0, wrongName = 0, untrusted = 0, backend = 0;
-    if (std::sscanf(text, "trusted=%u wrongname=%u untrusted=%u backend=%u", &trusted, &wrongName, &untrusted,
-                &backend)
-            != 4)
-        return false;
-    ports = {static_cast<unsigned short>(trusted), static_cast<unsigned short>(wrongName),
-            static_cast<unsigned short>(untrusted), static_cast<unsigned short>(backend)};
-    return true;
+    std::istringstream words(text ? text : "");
+    for (std::string word; words >> word;) {
+        const size_t equals = word.find('=');
+        if (equals != std::string::npos)
+            ports[word.substr(0, equals)] = static_cast<unsigned short>(std::atoi(word.c_str() + equals + 1));
+    }
+    return ports;
 }
 
 std::vector<BYTE> ReadAuthority()
@@ -73,8 +73,11 @@ public:
         const bool added = CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der.data(),
                                    static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &m_pAdded)
                 != FALSE;
+        // Written through to the registry now: the added context keeps the store open, and other threads
+        // (WinINet's, the chain engine's) read the roots from there.
+        const bool committed = added && CertControlStore(root, 0, CERT_STORE_CTRL_COMMIT, nullptr) != FALSE;
         CertCloseStore(root, 0);
-        return added;
+        return committed;
     }
     void Remove()
     {
@@ -86,24 +89,32 @@ private:
     PCCERT_CONTEXT m_pAdded = nullptr;
 };
 
+const char* const kPeerPortNames[]
+        = {"trusted", "revoked", "nolist", "wrongname", "untrusted", "starttls", "crl", "backend"};
+
 class TlsPeer : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_bReady = ReadPeerPorts(s_Ports) && s_Authority.Add();
+        s_Ports = ReadPeerPorts();
+        s_bReady = true;
+        for (const char* name : kPeerPortNames) s_bReady = s_bReady && s_Ports[name] != 0;
+        s_bReady = s_bReady && s_Authority.Add();
     }
     static void TearDownTestSuite() { s_Authority.Remove(); }
     void SetUp() override
     {
-        if (!s_bReady) GTEST_SKIP() << "no TLS peer (run through tests/CrashAndStatistics/tls/run-with-tls-peer)";
+        if (!s_bReady)
+            SKIP_OR_FAIL_WITHOUT_DEVICE() << "no TLS peer (run through tests/CrashAndStatistics/tls/run-with-tls-peer)";
     }
+    static unsigned short Port(const char* name) { return s_Ports[name]; }
 
-    static PeerPorts s_Ports;
+    static std::map<std::string, unsigned short> s_Ports;
     static bool s_bReady;
     static TrustedTestAuthority s_Authority;
 };
 
-PeerPorts TlsPeer::s_Ports;
+std::map<std::string, unsigned short> TlsPeer::s_Ports;
 bool TlsPeer::s_bReady = false;
 TrustedTestAuthority TlsPeer::s_Authority;
 
@@ -143,17 +154,34 @@ LoopbackServer::Conversation SmtpConversation(SmtpRecord& record)
     };
 }
 
-bool SendReportThrough(unsigned short port, SmtpRecord& record, unsigned short backend)
+// A crash's two files: the log and a small binary dump.
+const char kLogText[] = "the log of the crashed run\r\nsecond line\r\n";
+const std::string kDumpBytes("MDMP\x93\xa7\x00\x00\xff\x01\x02\x03", 12);
+
+MailSettings PeerMailSettings(const std::string& server)
 {
-    LoopbackServer server(SmtpConversation(record), 1, backend);
     MailSettings settings = MailSettings::Defaults();
     settings.Mailbox = "reports@example.test";
     settings.SenderDomain = "example.test";
-    settings.Server = "smtps://localhost:" + std::to_string(port);
+    settings.Server = server;
+    return settings;
+}
+
+// Sends the crash report of the two files to the server through the peer; the backend records what arrives.
+bool SendReportThrough(
+        const std::string& server, SmtpRecord& record, unsigned short backend, std::string* sentText = nullptr)
+{
+    LoopbackServer smtp(SmtpConversation(record), 1, backend);
+    const MailSettings settings = PeerMailSettings(server);
     TestSupport::ScratchFolder folder("tls-mail");
-    folder.Write("player.log", "the log of the crashed run");
+    folder.Write("player.log", kLogText);
+    folder.Write("minidump.dmp", kDumpBytes);
     CMailMessage message;
-    ComposeCrashReportMail(message, settings, {folder.File("player.log")});
+    ComposeCrashReportMail(message, settings, {folder.File("player.log"), folder.File("minidump.dmp")});
+    if (sentText) {
+        sentText->clear();
+        for (const std::string& line : message.GetLines()) *sentText += line;
+    }
     return message.Send(settings);
 }
 
@@ -164,81 +192,105 @@ bool Contains(const std::vector<std::string>& lines, const char* start)
     return false;
 }
 
-// Posts one statistics hit over HTTPS to the port; returns the request heads the plain server got.
-std::vector<std::string> PostHitThrough(unsigned short port, unsigned short backend)
+// The bytes of the attachment of that name in a received message, decoded from its base64 lines.
+std::string Attachment(const std::string& message, const std::string& name)
 {
-    std::mutex lock;
-    std::vector<std::string> heads;
+    const std::string head = "Content-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
+    const size_t start = message.find(head);
+    if (start == std::string::npos) return "(no attachment " + name + ")";
+    const size_t from = start + head.size();
+    const std::string text = message.substr(from, message.find("\r\n\r\n", from) - from);
+    DWORD size = 0;
+    if (!CryptStringToBinaryA(text.c_str(), 0, CRYPT_STRING_BASE64, nullptr, &size, nullptr, nullptr))
+        return "(not base64)";
+    std::string bytes(size, '\0');
+    CryptStringToBinaryA(
+            text.c_str(), 0, CRYPT_STRING_BASE64, reinterpret_cast<BYTE*>(&bytes[0]), &size, nullptr, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
+// Posts one statistics hit over HTTPS to the peer's port; the hits the backend got.
+std::vector<CHitCollector::Hit> PostHitThrough(unsigned short port, unsigned short backend, const std::string& payload)
+{
+    CHitCollector collector(1, backend);
     {
-        LoopbackServer server(
-                [&](LoopbackConnection& c) {
-                    std::string line, head;
-                    if (!c.ReadLine(line)) return;
-                    head = line;
-                    size_t length = 0;
-                    while (c.ReadLine(line) && !line.empty()) {
-                        if (_strnicmp(line.c_str(), "Content-Length:", 15) == 0) length = std::stoul(line.substr(15));
-                    }
-                    std::string body;
-                    c.ReadBytes(length, body);
-                    {
-                        std::lock_guard<std::mutex> guard(lock);
-                        heads.push_back(head + "\n" + body);
-                    }
-                    c.Send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                },
-                1, backend);
-        CHttpClient client{std::string()};
+        CHttpClient client {std::string()};
         client.SetSecure(true);
         client.SetHost("localhost");
         client.SetPort(port);
-        client.Post("v=1&t=event&ea=tls");
+        client.Post(payload);
         client.WaitForPendingRequests(20000);
     }
-    return heads;
+    return collector.Hits();
 }
 
 } // namespace
 
-// The trusted path: under Wine 8 in the test prefix the chain of the test authority, trusted through the
-// user's root store, ends with its revocation status unknown (WinINet 12057, libcurl refuses the same chain),
-// although a fresh prefix accepted it. Kept for a run by hand (--gtest_also_run_disabled_tests).
-TEST_F(TlsPeer, DISABLED_TheMailGoesToATrustedPeer)
-{
-    SmtpRecord record;
-    EXPECT_TRUE(SendReportThrough(s_Ports.trusted, record, s_Ports.backend));
-    EXPECT_TRUE(Contains(record.commands, "MAIL FROM:<reports@example.test>"));
-    EXPECT_NE(std::string::npos, record.message.find("Subject: Crash report data\r\n"));
-}
-
-TEST_F(TlsPeer, TheMailIsRefusedByAnUntrustedOrMisnamedPeer)
+// The shipped default server speaks STARTTLS on a plain port; smtps:// speaks TLS from the first byte. A revocation
+// list that cannot be reached does not stop the report (a revoked certificate does, below).
+TEST_F(TlsPeer, TheCrashMailReachesATrustedPeerWhole)
 {
     const struct {
         const char* name;
-        unsigned short port;
-    } cases[] = {{"untrusted authority", s_Ports.untrusted}, {"other host's name", s_Ports.wrongName}};
+        std::string server;
+    } cases[] = {{"implicit TLS", "smtps://localhost:" + std::to_string(Port("trusted"))},
+            {"STARTTLS", "smtp://localhost:" + std::to_string(Port("starttls"))},
+            {"revocation list out of reach", "smtps://localhost:" + std::to_string(Port("nolist"))}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SmtpRecord record;
-        EXPECT_FALSE(SendReportThrough(c.port, record, s_Ports.backend));
+        std::string sent;
+        ASSERT_TRUE(SendReportThrough(c.server, record, Port("backend"), &sent));
+        EXPECT_TRUE(Contains(record.commands, "MAIL FROM:<reports@example.test>"));
+        EXPECT_TRUE(Contains(record.commands, "RCPT TO:<reports@example.test>"));
+        EXPECT_EQ(0u,
+                record.message.find("To: <reports@example.test>\r\n"
+                                    "From: Velmora Crash Reporter <Velmora_Crash_Reporter@example.test>\r\n"
+                                    "Subject: Crash report data\r\n"))
+                << record.message;
+        EXPECT_EQ(kLogText, Attachment(record.message, "player.txt"));
+        EXPECT_EQ(kDumpBytes, Attachment(record.message, "minidump.dmp"));
+        EXPECT_EQ(sent, record.message) << "every byte of the message arrives";
+    }
+}
+
+TEST_F(TlsPeer, TheCrashMailIsRefusedByAPeerItCannotTrust)
+{
+    const struct {
+        const char* name;
+        const char* port;
+    } cases[] = {{"untrusted authority", "untrusted"}, {"other host's name", "wrongname"},
+            {"revoked certificate", "revoked"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmtpRecord record;
+        EXPECT_FALSE(SendReportThrough("smtps://localhost:" + std::to_string(Port(c.port)), record, Port("backend")));
         EXPECT_FALSE(Contains(record.commands, "MAIL")) << "the envelope went out";
         EXPECT_FALSE(Contains(record.commands, "DATA")) << "the report went out";
         EXPECT_TRUE(record.message.empty());
     }
 }
 
-TEST_F(TlsPeer, DISABLED_AStatisticsHitReachesATrustedPeer)
+TEST_F(TlsPeer, AStatisticsHitReachesATrustedPeerByteForByte)
 {
-    const std::vector<std::string> trusted = PostHitThrough(s_Ports.trusted, s_Ports.backend);
-    ASSERT_EQ(1u, trusted.size());
-    EXPECT_EQ(0u, trusted[0].find("POST /collect HTTP/1.1"));
-    EXPECT_NE(std::string::npos, trusted[0].find("v=1&t=event&ea=tls"));
+    const std::string payload = "v=1&tid=UA-1-2&ds=app&cid=CID-TLS&t=event&ec=general&ea=tls&cd9=x%3Dy%26z%20%23%C3%A9";
+    const std::vector<CHitCollector::Hit> hits = PostHitThrough(Port("trusted"), Port("backend"), payload);
+    ASSERT_EQ(1u, hits.size());
+    EXPECT_EQ(0u, hits[0].head.find("POST /collect HTTP/1.1\n")) << hits[0].head;
+    EXPECT_NE(std::string::npos, hits[0].head.find("\nContent-Type: text/plain; charset=UTF-8")) << hits[0].head;
+    EXPECT_NE(std::string::npos, hits[0].head.find("\nReferer: Application")) << hits[0].head;
+    EXPECT_NE(std::string::npos, hits[0].head.find("\nHost: localhost:" + std::to_string(Port("trusted"))))
+            << hits[0].head;
+    EXPECT_EQ(payload, hits[0].body);
 }
 
-TEST_F(TlsPeer, AStatisticsHitNeverReachesAnUntrustedOrMisnamedPeer)
+// A revoked certificate is not among them: Wine's WinINet never asks for revocation (Windows' does, by its Internet
+// settings' "CertificateRevocation").
+TEST_F(TlsPeer, AStatisticsHitNeverReachesAPeerItCannotTrust)
 {
-    for (unsigned short port : {s_Ports.untrusted, s_Ports.wrongName}) {
-        SCOPED_TRACE(port == s_Ports.untrusted ? "untrusted authority" : "other host's name");
-        EXPECT_TRUE(PostHitThrough(port, s_Ports.backend).empty()) << "the hit went out";
+    for (const char* port : {"untrusted", "wrongname"}) {
+        SCOPED_TRACE(port);
+        EXPECT_TRUE(PostHitThrough(Port(port), Port("backend"), "v=1&t=event&ea=tls").empty()) << "the hit went out";
     }
 }

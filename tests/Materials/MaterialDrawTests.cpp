@@ -117,8 +117,8 @@ TEST_F(MaterialDeviceTest, AnOmniPassMaterialAddsEveryLightOverItsAmbientBase)
 // projection and specular maps loaded straight into their slots, which a scene
 // file cannot do; WaterDepth, whose condition names no slot, by its name): it
 // loads, compiles with all its techniques and draws what its name promises.
-// Lighting is off (white vertex colour); one light of a quarter grey is on for
-// the per-light effects, over an ambient base of half grey.
+// Lighting is off (white vertex colour); one light of a quarter grey (white
+// highlights) is on for the per-light effects, over an ambient base of half grey.
 TEST_F(MaterialDeviceTest, EveryShippedEffectFileDrawsItsMaps)
 {
     struct Case {
@@ -127,6 +127,7 @@ TEST_F(MaterialDeviceTest, EveryShippedEffectFileDrawsItsMaps)
         const char* metadata;
         Rgb expected;
         const char* pattern = nullptr; // the effect-name pattern, when not the default
+        float specular = 0.0f; // the material's specular colour (grey), when it has one; seen from the light
     };
     const std::string multiply = "{\"diffuseMixMode\": \"MULTIPLY\"}";
     const MapSpec bump = {"Bump", {kFlatNormal}};
@@ -159,7 +160,9 @@ TEST_F(MaterialDeviceTest, EveryShippedEffectFileDrawsItsMaps)
             // The per-light effects: the ambient base plus one light's diffuse.
             {"BasicDiffuseBumpOmni", {diffuse, bump}, nullptr, {150, 75, 37}},
             {"BasicDiffuseBumpLightmapOmni", {diffuse, bump, light}, nullptr, {75, 37, 18}},
-            {"BasicDiffuseBumpSpecularOmni", {diffuse, bump, {"EnvAlpha", {kWhite}}}, nullptr, {150, 75, 37}},
+            // Its highlight: seen from the light's place the half vector meets the flat normal everywhere; material
+            // 0.5 x light 1 = half of white (128), under the half mask 64.
+            {"BasicDiffuseBumpSpecularOmni", {diffuse, bump, envAlpha}, nullptr, {214, 139, 101}, nullptr, 0.5f},
             // Multiply with the material's diffuse (0.5, 1, 1).
             {"MatDiffMix_Diffuse", {diffuse}, multiply.c_str(), {100, 100, 50}},
             {"MatDiffMix_DiffuseLight", {diffuse, light}, multiply.c_str(), {50, 50, 25}},
@@ -221,7 +224,8 @@ TEST_F(MaterialDeviceTest, EveryShippedEffectFileDrawsItsMaps)
         return names;
     };
     CResourceManager* cache = CResourceManager::Instance();
-    const D3DLIGHT9 pointLight = PointLight(0.25f, 0.25f, 0.25f, D3DXVECTOR3(0.0f, 0.0f, -10.0f));
+    D3DLIGHT9 pointLight = PointLight(0.25f, 0.25f, 0.25f, D3DXVECTOR3(0.0f, 0.0f, -10.0f));
+    pointLight.Specular = {1.0f, 1.0f, 1.0f, 1.0f}; // seen only by a material with a specular colour
     cache->SetLight(0, &pointLight);
     cache->LightEnable(0, TRUE);
     for (const Case& c : cases) {
@@ -238,6 +242,9 @@ TEST_F(MaterialDeviceTest, EveryShippedEffectFileDrawsItsMaps)
                 record.set_metadata(c.metadata);
                 record.mutable_diffuse()->set_r(0.5f);
             }
+            record.mutable_specular()->set_r(c.specular);
+            record.mutable_specular()->set_g(c.specular);
+            record.mutable_specular()->set_b(c.specular);
             material = Make(record);
             LoadRefusedMaps(*material, c.maps);
             if (c.pattern) material->SetEffectPattern(c.pattern);
@@ -248,6 +255,8 @@ TEST_F(MaterialDeviceTest, EveryShippedEffectFileDrawsItsMaps)
         EXPECT_EQ(techniques.at(c.effect), techniqueNames(effect));
         EXPECT_FALSE(log.Contains("Error")) << log.Text();
         EXPECT_FALSE(log.Contains("FAILED")) << log.Text();
+        lights.hasCamera = c.specular > 0.0f;
+        lights.eye = pointLight.Position;
         cache->PushStates();
         device.BeginFrame(D3DCOLOR_XRGB(0, 0, 0));
         PlainStates();

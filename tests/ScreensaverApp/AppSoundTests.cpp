@@ -13,6 +13,7 @@
 #include "AudioSink.h"
 #include "LogCapture.h"
 #include "D3DApplicationTestAccess.h"
+#include "RequiredDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
 TEST_F(AppSound, SoundAndMusicStartOnceAndLoadFromTheResources)
 {
     TestSupport::LogCapture log;
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     EXPECT_TRUE(CScreensaverAppTestAccess::MusicReady(*app));
     ASSERT_NE(nullptr, CScreensaverAppTestAccess::MusicPlayer(*app));
     app->InitSounds();
@@ -72,7 +73,7 @@ TEST_F(AppSound, SoundAndMusicStartOnceAndLoadFromTheResources)
 
 TEST_F(AppSound, MuteKeyAndMonitorOffActOnTheSounds)
 {
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     SoundObject* ambient = app->LoadSound("ambient01.ogg", false, false);
     ASSERT_EQ(S_OK, ambient->PlayBuffer(true));
     const unsigned volume = ambient->GetVolume();
@@ -96,7 +97,7 @@ TEST_F(AppSound, DisabledSoundStillStartsTheMusic)
     Initialise();
     EXPECT_FALSE(CScreensaverAppTestAccess::SoundsReady(*app));
     ASSERT_NE(nullptr, CScreensaverAppTestAccess::MusicPlayer(*app)) << "the music player exists whatever the settings";
-    if (!log.Contains(" Sound device parameters:")) GTEST_SKIP() << "no DirectSound device";
+    if (!log.Contains(" Sound device parameters:")) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     EXPECT_TRUE(CScreensaverAppTestAccess::MusicReady(*app));
     SoundObject* sound = app->LoadSound("ambient01.ogg", false, false);
     EXPECT_EQ(nullptr, sound->GetBuffer()) << "with sounds off a loaded sound stays empty";
@@ -105,7 +106,7 @@ TEST_F(AppSound, DisabledSoundStillStartsTheMusic)
 
 TEST_F(AppSound, TheWallpaperMenuSwitchesSoundsAndMusicAndRemembersIt)
 {
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     SoundObject* ambient = app->LoadSound("ambient01.ogg", false, false);
     CScreensaverAppTestAccess::Settings(*app).Get("SoundsInWallpaper") = CSettingsValue(1);
     CD3DApplicationTestAccess::Active(*app) = true;
@@ -130,7 +131,7 @@ TEST_F(AppSound, TheWallpaperMenuSwitchesSoundsAndMusicAndRemembersIt)
 
 TEST_F(AppSound, VolumeSettingsAboveFullLoudnessAreHeldAtFullLoudness)
 {
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     CScreensaverAppTestAccess::Settings(*app).Get("SoundsVolumePercentage") = CSettingsValue(150);
     CScreensaverAppTestAccess::Settings(*app).Get("MusicVolumePercentage") = CSettingsValue(-40);
     TestSupport::LogCapture log;
@@ -145,7 +146,7 @@ TEST_F(AppSound, VolumeSettingsAboveFullLoudnessAreHeldAtFullLoudness)
 
 TEST_F(AppSound, OnlyTheTwoSpellingsOfWavNameAWave)
 {
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     const struct {
         const char* name;
         bool wave;
@@ -162,7 +163,7 @@ TEST_F(AppSound, OnlyTheTwoSpellingsOfWavNameAWave)
 TEST_F(AppSound, TheDirectSoundObjectAndThePositionScale)
 {
     EXPECT_EQ(nullptr, CScreensaverApp::GetDirectSoundObject()) << "before the start";
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     EXPECT_EQ(GetDirectSound(), CScreensaverApp::GetDirectSoundObject());
     EXPECT_NE(nullptr, CScreensaverApp::GetDirectSoundObject());
     const D3DXVECTOR3 position(1.0f, -2.0f, 3.5f);
@@ -174,7 +175,7 @@ TEST_F(AppSound, TheDirectSoundObjectAndThePositionScale)
 
 TEST_F(AppSound, ThePrimaryBufferMutesAndComesBack)
 {
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     LONG before = 0, muted = 0, after = 0;
     ASSERT_EQ(DS_OK, g_pDSBPrimary->GetVolume(&before));
     MutePrimarySound();

@@ -3,6 +3,7 @@
 #include "AudioSink.h"
 #include "TestApp.h"
 
+#include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
 #include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
@@ -107,7 +108,9 @@ TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
     EXPECT_EQ(std::string::npos, Log().find("Leaves.txt")) << Log();
     for (const char* shot : {"\\Velmora01.jpg", "\\Velmora02.jpg", "\\Velmora03.jpg"})
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + shot).c_str())) << shot;
-    ExpectInOrder({"Velmora 3D Screensaver 1.1 (", "Build Hash: velmora_7\n",
+    // This program and the player embed the same build identifier.
+    const std::string buildHash = "Build Hash: " + ReadBuildHashResource(GetModuleHandleA(nullptr)) + "\n";
+    ExpectInOrder({"Velmora 3D Screensaver 1.1 (", buildHash,
             "Installation directory: ", "Reading m_Settings\n", "Using device: ", "Loading scene...\n", "Init sounds\n",
             "Init leaf fall\n", "Total video memory used: ", "Average FPS: ", "Deleting resources...\n",
             "Delete m_pMainScene\n", "Delete sounds\n", "Releasing DirectSound\n", "Releasing managers\n",

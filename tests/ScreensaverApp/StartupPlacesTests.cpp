@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 namespace {
 
@@ -139,6 +140,9 @@ TEST(ModuleResources, VersionBlockGivesMajorAndMinor)
 
 TEST(ModuleResources, BuildHashComesFromTheResource)
 {
-    EXPECT_EQ("velmora_7", ReadBuildHashResource(GetModuleHandleA(nullptr)));
+    // The commit the build came from (tests/Harness/build-hash-test.sh compares it with git's).
+    EXPECT_TRUE(std::regex_match(
+            ReadBuildHashResource(GetModuleHandleA(nullptr)), std::regex("[0-9a-f]{40}(-dirty)?|unknown")))
+            << ReadBuildHashResource(GetModuleHandleA(nullptr));
     EXPECT_EQ("", ReadBuildHashResource(GetModuleHandleA("kernel32.dll")));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // A started DirectSound device on a hidden window for the tests that play
-// through the sound card; the test is skipped when no device starts.
+// through the sound card; without one the test skips when run by hand and
+// fails under the harness.
 
 #include "Sound/DirectSoundDevice.h"
 

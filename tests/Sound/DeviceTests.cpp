@@ -3,6 +3,7 @@
 #include "AudioSink.h"
 #include "DeviceFixture.h"
 #include "LogCapture.h"
+#include "RequiredDevices.h"
 #include "ScratchFolder.h"
 #include "WaveBytes.h"
 
@@ -49,7 +50,7 @@ TEST(DirectSoundLayer, StartAndReleaseLogTheirLinesInOrder)
     if (FAILED(hr)) {
         ReleaseDirectSound();
         DestroyWindow(hWnd);
-        GTEST_SKIP() << "no DirectSound device: " << log.Text();
+        SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device: " << log.Text();
     }
     EXPECT_NE(nullptr, GetDirectSound());
     EXPECT_NE(nullptr, g_pDSListener);

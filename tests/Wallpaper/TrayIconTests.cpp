@@ -1,6 +1,7 @@
 // The notification-area icon and its menu, with Wine's real notification area
 // and popup menus.
 #include "TestApp.h"
+#include "RequiredDevices.h"
 #include "ScreensaverAppTestAccess.h"
 #include "D3DApplicationTestAccess.h"
 
@@ -40,10 +41,12 @@ protected:
         return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
     }
 
-    // The popup menu window of the menu thread, once it shows.
+    // The popup menu window of the menu thread, once it shows. The thread shows it only after it took the
+    // foreground and read the pointer's place, both of which need the display; on a loaded machine the thread
+    // and its window may take seconds to start, hence the long bound (the wait ends when the menu shows).
     static HWND WaitForMenuWindow()
     {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             if (HWND menu = FindWindowA("#32768", nullptr)) {
                 if (IsWindowVisible(menu)) return menu;
             }
@@ -110,7 +113,7 @@ TEST_F(TrayIcon, TheMenuShowsTheRunningStateAndADismissalPostsNothingUseful)
     ASSERT_EQ(0, app->TrayWndProc(window->Window(), kTrayCallbackMessage, 15, WM_RBUTTONUP));
     EXPECT_EQ(window->Window(), app->GetTrayMenuOwner());
     HWND menuWindow = WaitForMenuWindow();
-    if (!menuWindow) GTEST_SKIP() << "no popup menu appeared (no foreground window here)";
+    if (!menuWindow) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no popup menu appeared";
 
     HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
     ASSERT_NE(nullptr, menu);
@@ -139,7 +142,7 @@ TEST_F(TrayIcon, TheChosenCommandReachesTheMainWindow)
     CD3DApplicationTestAccess::Active(*app) = false; // stopped: "Start" is the first item that can be chosen
     ASSERT_EQ(0, app->TrayWndProc(window->Window(), kTrayCallbackMessage, 15, WM_RBUTTONUP));
     HWND menuWindow = WaitForMenuWindow();
-    if (!menuWindow) GTEST_SKIP() << "no popup menu appeared (no foreground window here)";
+    if (!menuWindow) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no popup menu appeared";
     PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
     WPARAM command = 0;

@@ -8,6 +8,7 @@
 #include "AudioSink.h"
 #include "LogCapture.h"
 #include "RealDevice.h"
+#include "RequiredDevices.h"
 #include "WoodlandAppOnDevice.h"
 
 #include "Graphics/ResourceManager.h"
@@ -499,11 +500,11 @@ TEST_F(WoodlandWithUnits, TheFlockSteersAroundAnObstacle)
 // Scene files and sounds together fill the loading bar exactly: the shell logs any difference before its last frame.
 TEST_F(WoodlandScene, TheLoadingBarReachesItsTotalWithTheSounds)
 {
-    if (!TestSupport::AudioSink::Install()) GTEST_SKIP() << "no test home for the sound card's file";
+    if (!TestSupport::AudioSink::Install()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no test home for the sound card's file";
     CScreensaverAppTestAccess::Settings(*app).Get("DisableSound") = CSettingsValue(0);
     LogCapture log;
     Load(2);
-    if (!CScreensaverAppTestAccess::SoundsReady(*app)) GTEST_SKIP() << "no DirectSound device";
+    if (!CScreensaverAppTestAccess::SoundsReady(*app)) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     EXPECT_TRUE(log.Contains("Loading sound ambient01.ogg"));
     EXPECT_FALSE(log.Contains("Loading index:")) << log.Messages();
 }

@@ -7,6 +7,7 @@
 
 #include "AudioSink.h"
 #include "LogCapture.h"
+#include "RequiredDevices.h"
 #include "ScratchFolder.h"
 
 #include "Scene/Object.h"
@@ -79,7 +80,7 @@ TEST_F(WoodlandSounds, BirdsAtTheMarkersTheAmbientLoopAndTheEmbeddedMusic)
 {
     TestSupport::LogCapture log;
     app->InitSounds();
-    if (!CScreensaverAppTestAccess::SoundsReady(*app)) GTEST_SKIP() << "no DirectSound device";
+    if (!CScreensaverAppTestAccess::SoundsReady(*app)) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     EXPECT_NEAR(0.05f, GetDistanceFactor(), 1e-6f) << "two dummies 20 units apart are one metre";
     EXPECT_TRUE(log.Contains(" SetDistanceFactor: 0.050000"));
 
@@ -148,7 +149,7 @@ TEST_F(WoodlandSounds, WithThePlaylistOnTheMusicComesFromItsFiles)
     CScreensaverAppTestAccess::Settings(*app).Get("UsePlaylist") = CSettingsValue(1);
     app->InitSounds();
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), "PlayList", true);
-    if (!CScreensaverAppTestAccess::MusicReady(*app)) GTEST_SKIP() << "no DirectSound device";
+    if (!CScreensaverAppTestAccess::MusicReady(*app)) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     ASSERT_EQ(2u, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrackCount());
     EXPECT_EQ(music.File("first.ogg"), CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(0)->GetName());
     EXPECT_EQ(CMusicPlayer::kOggTrack, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(0)->GetKind());

@@ -1,6 +1,7 @@
 #include "D3DApplication/Crash/MailMessage.h"
 
 #include "D3DApplication/Crash/Base64.h"
+#include "D3DApplication/Crash/PeerRevocation.h"
 #include "D3DApplication/Crash/SystemRootCertificates.h"
 
 #include <curl/curl.h>
@@ -31,6 +32,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     return !failed;
+}
+
+// Runs once the TLS connection stands, before the envelope goes out: a revoked server gets nothing.
+int RefuseRevokedServer(void* curl, char*, char*, int, int)
+{
+    return PeerCertificateRevoked(static_cast<CURL*>(curl)) ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
 }
 
 } // namespace
@@ -146,6 +153,13 @@ bool CMailMessage::Send(const MailSettings& settings)
     curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_blob trusted = {const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_COPY};
     curl_easy_setopt(pCurl, CURLOPT_CAINFO_BLOB, &trusted);
+    // A revoked certificate stops the mail; a revocation list that cannot be reached (a firewall, an
+    // authority's outage) does not: a crash report is sent once, and losing it protects nobody. Revocation
+    // is checked once, by our own check before the envelope: libcurl reads it from each simple chain, where
+    // Wine leaves it out, and Wine 8 keeps every result of a first check as "not revoked" for the next.
+    curl_easy_setopt(pCurl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NO_REVOKE));
+    curl_easy_setopt(pCurl, CURLOPT_PREREQFUNCTION, &RefuseRevokedServer);
+    curl_easy_setopt(pCurl, CURLOPT_PREREQDATA, pCurl);
     curl_easy_setopt(pCurl, CURLOPT_MAIL_FROM, strEnvelopeAddress.c_str());
     curl_easy_setopt(pCurl, CURLOPT_MAIL_RCPT, recipients);
     curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, &CMailMessage::ReadCallback);

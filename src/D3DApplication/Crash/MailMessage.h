@@ -31,7 +31,8 @@ public:
 
     // Delivers the message to the server the settings name. TLS is required
     // (STARTTLS on smtp://, implicit on smtps://) and the server's certificate
-    // is verified; true only when the server accepted the message.
+    // is verified, a revoked one refused (an unreachable revocation list is
+    // not a refusal); true only when the server accepted the message.
     bool Send(const MailSettings& settings);
 
     // The message line by line, each with its CRLF (composes first).
