@@ -157,7 +157,7 @@ TEST_F(TrayIcon, WhilePausedTheFirstLineSaysWhyAndStopIsStillOffered)
     ASSERT_TRUE(app->IsWallpaperPaused());
     ASSERT_EQ(0, app->TrayWndProc(window->Window(), kTrayCallbackMessage, 15, WM_RBUTTONUP));
     HWND menuWindow = WaitForMenuWindow();
-    if (!menuWindow) GTEST_SKIP() << "no popup menu appeared (no foreground window here)";
+    if (!menuWindow) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no popup menu appeared";
 
     HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
     ASSERT_NE(nullptr, menu);
