@@ -80,6 +80,9 @@ void PutModuleDefaults(CSettingsTree& Tree, const AdapterFacts& Facts)
     SetSettingInt(Tree, "MusicVolumePercentage", 50);
     SetSettingInt(Tree, "SoundsVolumePercentage", 80);
     SetSettingInt(Tree, "CameraRockingPercentage", 100);
+    SetSettingInt(Tree, "PauseWhenCovered", 1);
+    SetSettingInt(Tree, "PauseOnBattery", 1);
+    SetSettingInt(Tree, "PauseWhenLocked", 1);
 }
 
 void ShowRegistryWriteError(HWND hOwner)

@@ -64,6 +64,9 @@ private:
     void OnEditPlaylist();
     void OnVisit();
     void SaveRunAtStartup();
+    // The wallpaper's pause switches (SettingsDlgPause.cpp); false for another control.
+    void InitPauseSwitches();
+    bool OnPauseSwitch(int nId);
     void OnMonitorSelected();
     void OnModeSelected();
     void OnAspectRatioChanged();

@@ -41,7 +41,7 @@ bool CSettingsDlg::ProcessCommand(int nId, int nCode)
         case IDC_EDIT_PLAYLIST: OnEditPlaylist(); return true;
         case IDC_VISIT: OnVisit(); return true;
         case IDC_RUN_AT_STARTUP: SaveRunAtStartup(); return true;
-        default: break;
+        default: if (OnPauseSwitch(nId)) return true; break;
         }
     }
     if (nCode == CBN_SELENDOK) {

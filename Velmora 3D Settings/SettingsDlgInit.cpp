@@ -43,6 +43,7 @@ LRESULT CSettingsDlg::OnInitDialog()
 
     m_strRunCommand = ExpectedRunCommand(StartupInstallFolder(m_strAppName));
     SetChecked(IDC_RUN_AT_STARTUP, ReadRunAtStartup() == m_strRunCommand);
+    InitPauseSwitches();
 
     SetupTrackbar(IDC_QUALITY_SLIDER, 4, GetSettingInt(m_Settings, "GraphicsQuality"));
     SetText(IDC_QUALITY_LABEL, GraphicsQualityLabel(GetSettingInt(m_Settings, "GraphicsQuality")));

@@ -65,6 +65,7 @@ public:
     // Pauses the playing track and its waits (no stream stays open), and resumes it.
     void Pause();
     void Resume();
+    bool IsPaused() const { return m_bPaused; }
 
     bool IsBassInUse() const { return m_bBassInUse; }
     int GetState() const { return m_nState; }

@@ -21,6 +21,7 @@ public:
     USER_POWER_POLICY userPolicy = {};
     bool powerStatusOk = true;
     BYTE acLineStatus = 1;
+    BYTE systemStatusFlag = 0; // 1: battery saver on
     bool suspendOk = false;
     bool systemPowerStateOk = false;
     HPOWERNOTIFY powerNotifyHandle = nullptr;
@@ -73,6 +74,7 @@ public:
     {
         if (!powerStatusOk) return FALSE;
         status->ACLineStatus = acLineStatus;
+        status->Reserved1 = systemStatusFlag;
         return TRUE;
     }
     BOOL SetSuspendState() override

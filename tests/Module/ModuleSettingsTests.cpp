@@ -58,7 +58,7 @@ protected:
     void TearDown() override { DeleteTestSettings(); }
 };
 
-TEST_F(ModuleSettingsKey, FirstSaveWritesTheSeventeenDefaultsAsIntegers)
+TEST_F(ModuleSettingsKey, FirstSaveWritesTheTwentyDefaultsAsIntegers)
 {
     CSettingsTree Tree;
     PutModuleDefaults(Tree, {512, 20, 0x10DE});
@@ -70,12 +70,13 @@ TEST_F(ModuleSettingsKey, FirstSaveWritesTheSeventeenDefaultsAsIntegers)
                     {"DisableMusic", "2: 0"}, {"MonitorAspectRatio", "2: 4"}, {"WidescreenMode", "2: 0"},
                     {"GraphicsQuality", "2: 4"}, {"UseDesktopRes", "2: 1"}, {"ModeWidth", "2: 1024"},
                     {"ModeHeight", "2: 768"}, {"ModeFormat", "2: 22"}, {"MusicVolumePercentage", "2: 50"},
-                    {"SoundsVolumePercentage", "2: 80"}, {"CameraRockingPercentage", "2: 100"}};
+                    {"SoundsVolumePercentage", "2: 80"}, {"CameraRockingPercentage", "2: 100"},
+                    {"PauseWhenCovered", "2: 1"}, {"PauseOnBattery", "2: 1"}, {"PauseWhenLocked", "2: 1"}};
     for (const auto& Value : Expected) {
         SCOPED_TRACE(Value[0]);
         EXPECT_EQ(Value[1], ReadTestSetting(Value[0]));
     }
-    EXPECT_EQ(17u, CountTestSettingValues());
+    EXPECT_EQ(20u, CountTestSettingValues());
 }
 
 } // namespace

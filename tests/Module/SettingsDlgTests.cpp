@@ -215,6 +215,43 @@ TEST_F(SettingsDialog, MusicControlsFollowTheirSwitches)
     EXPECT_EQ("2: 0", ReadTestSetting("UsePlaylist"));
 }
 
+TEST_F(SettingsDialog, ShowsTheWallpapersThreePauseSwitchesOnAndSavesThem)
+{
+    const int Ids[] = {IDC_PAUSE_COVERED, IDC_PAUSE_ON_BATTERY, IDC_PAUSE_WHEN_LOCKED};
+    const auto Read = [](Settings& Dialog, const int (&Ids)[3], bool (&bShown)[3], bool (&bChecked)[3]) {
+        for (int i = 0; i < 3; ++i) {
+            bShown[i] = IsWindowVisible(Dialog.GetItem(Ids[i])) && Dialog.Enabled(Ids[i]);
+            bChecked[i] = Dialog.Checked(Ids[i]);
+        }
+    };
+    bool bShown[3] = {}, bChecked[3] = {};
+    Run([&](Settings& Dialog) {
+        Read(Dialog, Ids, bShown, bChecked);
+        Dialog.Click(IDC_PAUSE_COVERED);
+        Dialog.Click(IDC_PAUSE_WHEN_LOCKED);
+        Dialog.Click(IDOK);
+    });
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(bShown[i]);
+        EXPECT_TRUE(bChecked[i]) << "on by default";
+    }
+    EXPECT_EQ("2: 0", ReadTestSetting("PauseWhenCovered"));
+    EXPECT_EQ("2: 1", ReadTestSetting("PauseOnBattery"));
+    EXPECT_EQ("2: 0", ReadTestSetting("PauseWhenLocked"));
+
+    // Stored choices show as they are; the battery switch goes off too.
+    Run([&](Settings& Dialog) {
+        Read(Dialog, Ids, bShown, bChecked);
+        Dialog.Click(IDC_PAUSE_ON_BATTERY);
+        Dialog.Click(IDOK);
+    });
+    EXPECT_FALSE(bChecked[0]);
+    EXPECT_TRUE(bChecked[1]);
+    EXPECT_FALSE(bChecked[2]);
+    EXPECT_EQ("2: 0", ReadTestSetting("PauseOnBattery"));
+}
+
 TEST_F(SettingsDialog, RunAtStartupShowsOnlyTheExactCommand)
 {
     WriteTestSetting("AppPath", "C:\\Velmora");

@@ -50,14 +50,17 @@ public:
     void SaveRealScreenshot() { CScreensaverApp::SaveScreenshot(); }
 
     // Protected steps the tests drive one by one.
+    using CScreensaverApp::EndWallpaperPause;
     using CScreensaverApp::EndWallpaperRun;
     using CScreensaverApp::GetIntSetting;
     using CScreensaverApp::GetVolumeSetting;
+    using CScreensaverApp::LogPendingResume;
     using CScreensaverApp::GetSettingsKey;
     using CScreensaverApp::m_strServiceCommandLine;
     using CScreensaverApp::OpenSettingsAfterRun;
     using CScreensaverApp::PendingCrashReportFiles;
     using CScreensaverApp::SetUpWallpaperOutput;
+    using CScreensaverApp::SetUpWallpaperPause;
     using CScreensaverApp::TrayWndProc;
     using CScreensaverApp::SetTextureFiltering;
     using CScreensaverApp::SetupFont;

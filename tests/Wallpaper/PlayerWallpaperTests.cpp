@@ -1,6 +1,7 @@
 // The player started with "/w" as a user meets it, against the fake shell with
 // composition on: it settles in the layer behind the icons, obeys the menu's
 // commands, gives way to a newer wallpaper and leaves the desktop as it was.
+#include "AudioSink.h"
 #include "FakeShell.h"
 #include "TestSupport.h"
 #include "Utils/SystemUtils.h"
@@ -8,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -29,6 +34,29 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 1200
         Sleep(20);
     }
     return condition();
+}
+
+// The loudest sample of the sink's bytes (16-bit stereo after conversion).
+int Peak(const std::string& bytes)
+{
+    const std::string stereo = TestSupport::AudioSink::ToStereo16(bytes);
+    int peak = 0;
+    for (size_t i = 0; i + 2 <= stereo.size(); i += 2) {
+        int16_t sample = 0;
+        std::memcpy(&sample, stereo.data() + i, 2);
+        peak = std::max(peak, std::abs(int(sample)));
+    }
+    return peak;
+}
+
+// The frames drawn and the scene time a pause or resume line of the log reports; false without the line.
+bool ReadPauseLine(const std::string& log, const std::string& start, unsigned& frames, double& sceneTime)
+{
+    const size_t at = log.find(start);
+    if (at == std::string::npos) return false;
+    const size_t open = log.find('(', at);
+    return open != std::string::npos
+            && std::sscanf(log.c_str() + open, "(%u frames drawn, scene time %lf s)", &frames, &sceneTime) == 2;
 }
 
 class PlayerWallpaper : public ::testing::Test {
@@ -78,6 +106,20 @@ protected:
         std::stringstream text;
         text << file.rdbuf();
         return text.str();
+    }
+
+    // Sounds and music play in the wallpaper, as a user who wants them has it.
+    static void SwitchWallpaperSoundOn()
+    {
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "SoundsInWallpaper", "2: 1", true));
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "MusicInWallpaper", "2: 1", true));
+    }
+
+    static CFakeShell::Options FullScreenShell()
+    {
+        CFakeShell::Options options;
+        options.screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return options;
     }
 
     // The player's window inside the host, once it is there.
@@ -159,4 +201,109 @@ TEST_F(PlayerWallpaper, SettlesBehindTheIconsObeysTheMenuAndGivesWayToANewerOne)
     if (hadRunValue) {
         EXPECT_EQ(savedRunValue, runValue);
     }
+}
+
+TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhereItWas)
+{
+    using namespace TestSupport;
+    ASSERT_TRUE(AudioSink::Install());
+    SwitchWallpaperSoundOn();
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    CFakeShell shell(FullScreenShell());
+
+    HANDLE player = Start("/w");
+    ASSERT_NE(nullptr, player);
+    ASSERT_TRUE(WaitUntil([&] {
+        return PlayerWindowIn(shell.HostLayer()) != nullptr || WaitForSingleObject(player, 0) == WAIT_OBJECT_0;
+    }));
+    HWND window = PlayerWindowIn(shell.HostLayer());
+    ASSERT_NE(nullptr, window) << Log();
+    ASSERT_TRUE(AudioSink::WaitUntilReady(120000)) << Log();
+    const size_t second = AudioSink::Format().nAvgBytesPerSec;
+    ASSERT_GT(second, 0u);
+    // Heard: the last half second of what the sound card played.
+    const auto recentPeak = [&] {
+        const size_t size = AudioSink::Size();
+        return size < second / 2 ? 0 : Peak(AudioSink::Read(size - second / 2, second / 2));
+    };
+    constexpr int kAudible = 300, kSilent = 8;
+    ASSERT_TRUE(WaitUntil([&] { return recentPeak() > kAudible; })) << "the woodland is heard\n" << Log();
+    ASSERT_EQ(std::string::npos, Log().find("Wallpaper paused")) << "the shell's own windows never cover it";
+
+    // Another program's window, made full screen.
+    HWND cover = CreateWindowExA(0, "Static", "cover", WS_POPUP | WS_VISIBLE, 100, 100, 320, 200, nullptr, nullptr,
+            GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, cover);
+    SetWindowPos(cover, HWND_TOP, 0, 0, width, height, SWP_SHOWWINDOW);
+    const auto pumped = [](const std::function<bool()>& condition) {
+        return [condition] {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            return condition();
+        };
+    };
+    const DWORD coveredAt = GetTickCount();
+    unsigned pausedFrames = 0, resumedFrames = 0;
+    double pausedTime = 0.0, resumedTime = 0.0;
+    ASSERT_TRUE(WaitUntil(pumped([&] {
+        return ReadPauseLine(Log(), "Wallpaper paused: a full-screen program is running", pausedFrames, pausedTime);
+    }))) << Log();
+    // The check runs each second and on every foreground change; a loaded machine adds a frame's time.
+    EXPECT_LT(GetTickCount() - coveredAt, 10000u);
+
+    // Silent while paused, after what the sound card had taken already.
+    const size_t pausedAt = AudioSink::Size();
+    ASSERT_TRUE(AudioSink::WaitForSize(pausedAt + 2 * second, 120000)) << "the sound card goes on, silent";
+    EXPECT_LE(Peak(AudioSink::Read(pausedAt + second / 2, second * 3 / 2)), kSilent);
+    const DWORD pausedFor = GetTickCount() - coveredAt;
+
+    DestroyWindow(cover);
+    ASSERT_TRUE(WaitUntil(pumped([&] {
+        return ReadPauseLine(Log(), "Wallpaper resumed", resumedFrames, resumedTime);
+    }))) << Log();
+    EXPECT_EQ(pausedFrames, resumedFrames) << "no frame was drawn while paused";
+    EXPECT_LT(resumedTime - pausedTime, 1.0) << "the scene went on where it stopped after " << pausedFor << " ms";
+    EXPECT_GE(resumedTime, pausedTime);
+    EXPECT_TRUE(WaitUntil([&] { return recentPeak() > kAudible; })) << "heard again";
+    EXPECT_EQ(1u, [&] {
+        const std::string log = Log();
+        size_t count = 0;
+        for (size_t at = log.find("Wallpaper paused"); at != std::string::npos; at = log.find("Wallpaper paused", at + 1))
+            ++count;
+        return count;
+    }()) << Log();
+
+    PostMessageA(window, WM_COMMAND, 1001, 0);
+    EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
+}
+
+// Not a check: scripts/bench-wallpaper-pause runs it to hold the player running and then paused while it reads the
+// player's CPU time. Marker files in VELMORA_PAUSE_BENCH_MARKS tell it where each span begins and ends.
+TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
+{
+    const char* marks = std::getenv("VELMORA_PAUSE_BENCH_MARKS");
+    ASSERT_NE(nullptr, marks);
+    const char* secondsText = std::getenv("VELMORA_PAUSE_BENCH_SECONDS");
+    const DWORD span = (secondsText ? std::atoi(secondsText) : 60) * 1000;
+    const auto mark = [&](const char* name) { std::ofstream(std::string(marks) + "\\" + name) << GetTickCount(); };
+    SwitchWallpaperSoundOn();
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    CFakeShell shell(FullScreenShell());
+    HANDLE player = Start("/w");
+    ASSERT_NE(nullptr, player);
+    ASSERT_TRUE(WaitUntil([&] { return Log().find("Total video memory used") != std::string::npos; })) << Log();
+    Sleep(5000); // past the loading's after-effects
+    mark("running-start");
+    Sleep(span);
+    mark("running-end");
+    HWND cover = CreateWindowExA(0, "Static", "cover", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+            GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Log().find("Wallpaper paused") != std::string::npos; })) << Log();
+    Sleep(2000);
+    mark("paused-start");
+    Sleep(span);
+    mark("paused-end");
+    DestroyWindow(cover);
+    PostMessageA(PlayerWindowIn(shell.HostLayer()), WM_COMMAND, 1001, 0);
+    EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wtsapi32.h>
+
 namespace {
 
 constexpr UINT kTrayCallbackMessage = 0x07E8;
@@ -146,4 +148,28 @@ TEST_F(TrayIcon, TheChosenCommandReachesTheMainWindow)
     WPARAM command = 0;
     ASSERT_TRUE(TakeCommand(command));
     EXPECT_EQ(1002u, command);
+}
+
+TEST_F(TrayIcon, WhilePausedTheFirstLineSaysWhyAndStopIsStillOffered)
+{
+    app->SetUpWallpaperPause();
+    app->MsgProc(window->Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+    ASSERT_TRUE(app->IsWallpaperPaused());
+    ASSERT_EQ(0, app->TrayWndProc(window->Window(), kTrayCallbackMessage, 15, WM_RBUTTONUP));
+    HWND menuWindow = WaitForMenuWindow();
+    if (!menuWindow) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no popup menu appeared";
+
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ(15, GetMenuItemCount(menu)) << "the reason and a separator above the usual thirteen";
+    char text[128] = {};
+    GetMenuStringA(menu, 0, text, sizeof(text), MF_BYPOSITION);
+    EXPECT_STREQ("Paused: the session is locked", text);
+    EXPECT_EQ(UINT(MF_GRAYED | MF_DISABLED), GetMenuState(menu, 0, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+    EXPECT_EQ(0u, GetMenuState(menu, 1003, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) << "the user's Stop";
+
+    PostMessageA(menuWindow, WM_CANCELMODE, 0, 0);
+    WPARAM command = 99;
+    EXPECT_TRUE(TakeCommand(command));
+    app->EndWallpaperPause();
 }

@@ -10,6 +10,7 @@
 #include "FakeDesktop.h"
 #include "FakeShell.h"
 #include "LogCapture.h"
+#include "UnplayedMusic.h"
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
 #include "Utils/ProgramFolder.h"
@@ -138,14 +139,8 @@ TEST_F(WallpaperRun, StopAndStartMuteOnlyWhatPlaysInTheWallpaper)
 
 TEST_F(WallpaperRun, StopAndStartMuteTheMusicOnlyWhenItPlaysInTheWallpaper)
 {
-    // A player with one track that is never opened: its mute is a flag the back end would follow.
-    TestSupport::ScratchFolder folder("wallpaper-music");
-    ASSERT_TRUE(folder.Write("forest.ogg", "never played"));
-    const std::string trackPath = folder.File("forest.ogg");
-    CMusicPlayer*& player = CScreensaverAppTestAccess::MusicPlayer(*app);
-    player = new CMusicPlayer;
-    ASSERT_TRUE(player->AddTrack(trackPath.c_str(), 0, CMusicPlayer::KindForPath(trackPath), 0, 100));
-    const CMusicTrack* track = player->GetTrack(0);
+    const CUnplayedMusic music(*app, "wallpaper-music");
+    const CMusicTrack* track = music.Track();
 
     SetIntSetting("MusicInWallpaper", 1);
     Command(CScreensaverApp::kMenuStop);
@@ -176,8 +171,6 @@ TEST_F(WallpaperRun, StopAndStartMuteTheMusicOnlyWhenItPlaysInTheWallpaper)
     Command(CScreensaverApp::kMenuStart);
     EXPECT_FALSE(track->IsMuted());
     EXPECT_EQ("2: 1", ReadSettingText(kAppName, "MusicInWallpaper"));
-    delete player;
-    player = nullptr;
 }
 
 TEST_F(WallpaperRun, SoundsToggleIsSavedAndHonouredByTheNextStart)

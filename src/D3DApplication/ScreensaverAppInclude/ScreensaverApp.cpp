@@ -48,6 +48,7 @@ CScreensaverApp::~CScreensaverApp()
     delete m_Help.pTimer;
     m_Help.pTimer = nullptr;
     if (Map::GetTextureSizeModifier() == this) Map::SetTextureSizeModifier(nullptr);
+    EndWallpaperPause(); // the window-event hook must not reach a gone object
 }
 
 void CScreensaverApp::OnValueChanged(const std::string&, float&) { }

@@ -8,6 +8,7 @@
 
 #include "D3DApplication/d3dapp/D3DApp.h"
 #include "D3DApplication/ScreensaverAppInclude/Hotkey.h"
+#include "D3DApplication/ScreensaverAppInclude/WallpaperPause.h"
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
 #include "Graphics/TexMap/Map.h"
@@ -65,6 +66,7 @@ public:
     std::string GetVersionString() override { return m_strVersion; }
     std::string GetLanguage() override;
     std::string GetBuildHash() override;
+    bool IsDrawingPaused() const override;
 
     // --- Own virtual operations, in slot order ----------------------------------------
     virtual void UpdateSounds() { }
@@ -146,6 +148,10 @@ public:
     void RestartWallpaper();
     void ExitWallpaper();
     bool IsWallpaperStopped() const;
+    // The pause (ScreensaverAppPause.cpp): not the user's Stop; the menu and the tip say why it holds.
+    bool IsWallpaperPaused() const { return m_Pause.IsPaused(); }
+    // "Paused: ..." in the user's language; empty while not paused.
+    std::string GetPauseLine();
     // A windowed device follows its window's new client size (the window is never resized by the program itself).
     void OnWindowResized();
     // True when the desktop picture value changed since the last check.
@@ -246,6 +252,18 @@ protected:
     void OnWallpaperCommand(WORD command);
     // 0 when the message was handled here, -1 when the window procedure goes on with it.
     LRESULT TrayWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The pause's checks, notifications and effects (ScreensaverAppPause.cpp).
+    void SetUpWallpaperPause();
+    void EndWallpaperPause();
+    // True when the message was one of the pause's (its timer, session and power notifications).
+    bool OnWallpaperPauseMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    void CheckWallpaperCover();
+    void CheckPowerSource();
+    void SetPauseReason(CWallpaperPause::Reason reason, bool holds);
+    // Logs "Wallpaper resumed" once, with the first frame drawn after a pause.
+    void LogPendingResume();
+    void ShowPauseInTip();
+    static void CALLBACK OnWindowEvent(HWINEVENTHOOK, DWORD event, HWND, LONG, LONG, DWORD, DWORD);
     // Stops a running wallpaper whose desktop picture changed and says so in a balloon.
     void StopOnWallpaperChange();
     void ShowTrayMenu();
@@ -319,6 +337,12 @@ private:
     std::string m_strDesktopWallpaper;
     HANDLE m_hWallpaperWatchEvent = nullptr;
     HKEY m_hWallpaperWatchKey = nullptr;
+    CWallpaperPause m_Pause;
+    bool m_bResumeLogPending = false;
+    HWINEVENTHOOK m_hPauseEventHook = nullptr;
+    bool m_bSessionNotifications = false;
+    HPOWERNOTIFY m_hDisplayStateNotify = nullptr;
+    HPOWERNOTIFY m_hPowerSourceNotify = nullptr;
 
     void DrawLoadingFrame(BYTE percent);
     void LoadLoadingLogo(float sy);

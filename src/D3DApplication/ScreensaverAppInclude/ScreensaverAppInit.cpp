@@ -101,6 +101,8 @@ HRESULT CScreensaverApp::InitDeviceObjects()
         LogPrintf(&MainLog, "Sound initialization completed\n");
     }
     if (m_bWallpaperMode) MuteWallpaperAudio();
+    // After the sounds exist: a pause from the start holds them too.
+    if (m_bWallpaperMode && m_bWallpaperActive) SetUpWallpaperPause();
 
     m_nShowFps = (!m_bFpsKeyDisabled && GetIntSetting("ShowFPS") != 0) ? 1 : 0;
 

@@ -36,6 +36,7 @@ LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
             OnWallpaperCommand(LOWORD(wParam));
             return 0;
         }
+        if (OnWallpaperPauseMessage(msg, wParam, lParam)) return msg == WM_POWERBROADCAST ? TRUE : 0;
         if (TrayWndProc(hWnd, msg, wParam, lParam) == 0) return 0;
     }
 

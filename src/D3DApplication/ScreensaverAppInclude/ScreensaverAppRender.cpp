@@ -17,6 +17,7 @@ constexpr DWORD kColourWritesRGB = D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE
 
 HRESULT CScreensaverApp::Render()
 {
+    LogPendingResume();
     if (m_Overlay.bFirstFrame) m_fFpsStatsStart = static_cast<float>(m_LocalTimer.GetTime());
 
     if (SUCCEEDED(m_pd3dDevice->BeginScene())) {

@@ -21,6 +21,7 @@ struct TrayMenuState {
     bool bSoundsOn = false;
     bool bMusicOn = false;
     bool bRunAtStartup = false;
+    std::string PauseLine; // "Paused: ...", shown disabled at the top while the wallpaper is paused
     std::string Texts[8]; // Start, Stop, Restart, Enable sounds, Enable music, Settings..., Run at startup, Exit
 };
 
@@ -43,6 +44,10 @@ DWORD WINAPI CScreensaverApp::TrayMenuThread(LPVOID parameter)
             AppendMenuA(hMenu, MF_STRING | flags, id, text.c_str());
         };
         const auto separator = [&]() { AppendMenuA(hMenu, MF_SEPARATOR, 0, ""); };
+        if (!state->PauseLine.empty()) {
+            item(MF_DISABLED | MF_GRAYED, 0, state->PauseLine);
+            separator();
+        }
         item(state->bRunning ? MF_DISABLED | MF_GRAYED : 0, kMenuStart, state->Texts[0]);
         item(state->bRunning ? 0 : MF_DISABLED | MF_GRAYED, kMenuStop, state->Texts[1]);
         separator();
@@ -109,6 +114,13 @@ void CScreensaverApp::ShowBalloon(const std::string& text, float seconds)
     Shell_NotifyIconA(NIM_MODIFY, &balloon);
 }
 
+void CScreensaverApp::ShowPauseInTip()
+{
+    const std::string line = GetPauseLine();
+    CopyText(m_NotifyIcon.szTip, line.empty() ? m_strWallpaperAppName : m_strWallpaperAppName + "\n" + line);
+    if (m_NotifyIcon.cbSize != 0) RefreshTrayIcon();
+}
+
 HWND CScreensaverApp::GetTrayMenuOwner() const
 {
     return m_hTrayMenuOwner;
@@ -146,6 +158,7 @@ void CScreensaverApp::ShowTrayMenu()
     pState->bSoundsOn = GetIntSetting("SoundsInWallpaper") > 0;
     pState->bMusicOn = GetIntSetting("MusicInWallpaper") > 0;
     pState->bRunAtStartup = m_bRunAtStartup;
+    pState->PauseLine = GetPauseLine();
     const char* texts[8] = {"Start", "Stop", "Restart", "Enable sounds", "Enable music", "Settings...",
             "Run at Windows startup", "Exit"};
     for (int i = 0; i < 8; ++i) pState->Texts[i] = Translate(texts[i]);

@@ -215,6 +215,7 @@ void CScreensaverApp::SetUpWallpaperOutput()
 
 void CScreensaverApp::EndWallpaperRun()
 {
+    EndWallpaperPause();
     SetRunAtStartup();
     RemoveTrayIcon();
     RestoreDesktopOutput();

@@ -87,6 +87,9 @@ protected:
     virtual std::string GetVersionString();
     virtual std::string GetLanguage();
     virtual std::string GetBuildHash();
+    // True while the application holds its frames back without being inactive (the wallpaper's pause):
+    // the main loop then draws nothing and idles as it does while inactive.
+    virtual bool IsDrawingPaused() const { return false; }
 
     // Shows the error box for a framework code and starts the orderly end; returns the code.
     HRESULT ReportFatalError(HRESULT hr);

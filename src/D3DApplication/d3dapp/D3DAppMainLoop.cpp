@@ -42,7 +42,7 @@ int CD3DApplication::Run()
 
             KeepStatisticsAlive();
 
-            if (m_bActive && m_bReady) {
+            if (m_bActive && m_bReady && !IsDrawingPaused()) {
                 if (m_bRenderNext && FAILED(Render3DEnvironment())) {
                     m_bActive = false;
                     PostMessageA(m_hWnd, WM_CLOSE, 0, 0);

@@ -1,0 +1,210 @@
+// The wallpaper's pause as the main window receives the system's notifications,
+// which Wine never sends: the test sends the session, power and display
+// messages itself and answers the power status through the framework's seam.
+// The pause never touches what the user's Stop and Start toggle.
+#include "TestApp.h"
+#include "D3DApplicationTestAccess.h"
+#include "ScreensaverAppTestAccess.h"
+
+#include "FakeDesktop.h"
+#include "FakeFrameworkPlatform.h"
+#include "LogCapture.h"
+#include "Sound/SoundObject.h"
+#include "UnplayedMusic.h"
+#include "Utils/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <wtsapi32.h>
+
+#include <cstring>
+
+namespace {
+
+// A hardware clock the test sets.
+struct ManualClock {
+    static double now;
+    double GetTime() { return now; }
+};
+double ManualClock::now = 0.0;
+
+class WallpaperPauseRun : public AppWithDevice {
+protected:
+    enum Event { kLock, kUnlock, kDisconnect, kConnect, kBattery, kMains, kSaverOn, kDisplayOff, kDisplayOn, kStop,
+        kStart };
+
+    void SetUp() override
+    {
+        DeleteSettingsKey(kAppName);
+        app = std::make_unique<CTestApp>("/w");
+        CD3DApplicationTestAccess::SetDesktopPlatform(*app, &desktop);
+        CD3DApplicationTestAccess::SetPlatform(*app, &platform);
+        window = std::make_unique<CAppWindow>(*app);
+        ASSERT_NE(nullptr, CD3DApplicationTestAccess::Device(*app));
+        CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
+        app->ReadSettings();
+        CD3DApplicationTestAccess::WallpaperActive(*app) = true;
+        CD3DApplicationTestAccess::Active(*app) = true;
+        CD3DApplicationTestAccess::D3D(*app)->GetAdapterDisplayMode(
+                D3DADAPTER_DEFAULT, &CD3DApplicationTestAccess::Adapters(*app)[0].d3ddmDesktop);
+    }
+    void TearDown() override
+    {
+        app->EndWallpaperPause();
+        AppWithDevice::TearDown();
+    }
+
+    void Send(UINT msg, WPARAM wParam, LPARAM lParam = 0) { app->MsgProc(window->Window(), msg, wParam, lParam); }
+
+    void SendDisplayState(const GUID& setting, DWORD state)
+    {
+        BYTE buffer[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
+        auto* pSetting = reinterpret_cast<POWERBROADCAST_SETTING*>(buffer);
+        pSetting->PowerSetting = setting;
+        pSetting->DataLength = sizeof(DWORD);
+        std::memcpy(pSetting->Data, &state, sizeof(state));
+        Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(buffer));
+    }
+
+    void PowerStatus(BYTE acLine, BYTE statusFlag)
+    {
+        platform.acLineStatus = acLine;
+        platform.systemStatusFlag = statusFlag;
+        Send(WM_POWERBROADCAST, PBT_APMPOWERSTATUSCHANGE);
+    }
+
+    void Apply(Event event)
+    {
+        switch (event) {
+        case kLock: Send(WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK); break;
+        case kUnlock: Send(WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK); break;
+        case kDisconnect: Send(WM_WTSSESSION_CHANGE, WTS_CONSOLE_DISCONNECT); break;
+        case kConnect: Send(WM_WTSSESSION_CHANGE, WTS_CONSOLE_CONNECT); break;
+        case kBattery: PowerStatus(0, 0); break;
+        case kMains: PowerStatus(1, 0); break;
+        case kSaverOn: PowerStatus(1, 1); break;
+        case kDisplayOff: SendDisplayState(GUID_CONSOLE_DISPLAY_STATE, 0); break;
+        case kDisplayOn: SendDisplayState(GUID_CONSOLE_DISPLAY_STATE, 1); break;
+        case kStop: Send(WM_COMMAND, CScreensaverApp::kMenuStop); break;
+        case kStart: Send(WM_COMMAND, CScreensaverApp::kMenuStart); break;
+        }
+    }
+
+    void SetIntSetting(const char* name, int value)
+    {
+        CScreensaverAppTestAccess::Settings(*app).Get(name) = CSettingsValue(value);
+    }
+
+    CFakeDesktop desktop;
+    FakeFrameworkPlatform platform;
+};
+
+} // namespace
+
+TEST_F(WallpaperPauseRun, EndsWithTheSoundTheUserChoseWhateverTheOrderOfPausesStopsAndStarts)
+{
+    // One sound of the wallpaper and the music: their mute and pause are flags.
+    const CUnplayedMusic music(*app, "wallpaper-pause-music");
+    CMusicPlayer* player = music.Player();
+    const CMusicTrack* track = music.Track();
+    SoundObject sound;
+    CScreensaverAppTestAccess::SoundsReady(*app) = true;
+    SetIntSetting("SoundsInWallpaper", 1);
+    SetIntSetting("MusicInWallpaper", 1);
+    app->SetUpWallpaperPause();
+
+    const struct {
+        const char* sequence;
+        std::vector<Event> events;
+        bool stopped, paused;
+    } cases[] = {
+            {"lock, stop, unlock, start", {kLock, kStop, kUnlock, kStart}, false, false},
+            {"lock, stop, start, unlock", {kLock, kStop, kStart, kUnlock}, false, false},
+            {"stop, lock, start, unlock", {kStop, kLock, kStart, kUnlock}, false, false},
+            {"stop, lock, unlock", {kStop, kLock, kUnlock}, true, false},
+            {"battery, stop, mains", {kBattery, kStop, kMains}, true, false},
+            {"stop, battery, start", {kStop, kBattery, kStart}, false, true},
+            {"lock, battery, unlock", {kLock, kBattery, kUnlock}, false, true},
+            {"battery, lock, stop, mains, unlock, start", {kBattery, kLock, kStop, kMains, kUnlock, kStart}, false,
+                    false},
+            {"battery saver, stop, mains", {kSaverOn, kStop, kMains}, true, false},
+            {"disconnect, display off, connect", {kDisconnect, kDisplayOff, kConnect}, false, true},
+            {"display off, stop, display on, start", {kDisplayOff, kStop, kDisplayOn, kStart}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        for (Event event : c.events) Apply(event);
+        EXPECT_EQ(c.stopped, app->IsWallpaperStopped());
+        EXPECT_EQ(c.paused, app->IsWallpaperPaused());
+        EXPECT_EQ(c.paused, app->IsDrawingPaused());
+        EXPECT_EQ(c.stopped, sound.IsMuted()) << "the sounds as the user left them";
+        EXPECT_EQ(c.stopped, track->IsMuted()) << "the music as the user left it";
+        EXPECT_EQ(c.paused, player->IsPaused()) << "the pause holds the music";
+        // Back to running and not paused for the next sequence.
+        for (Event event : {kUnlock, kConnect, kMains, kDisplayOn}) Apply(event);
+        if (app->IsWallpaperStopped()) Apply(kStart);
+        ASSERT_FALSE(sound.IsMuted());
+        ASSERT_FALSE(app->IsWallpaperPaused());
+    }
+}
+
+TEST_F(WallpaperPauseRun, ScenesTimeStandsStillAndTheLogAndTipSayWhyOncePerChange)
+{
+    CGlobalRealTimer<ManualClock> clock;
+    CTimer*& globalTimer = CD3DApplicationTestAccess::GlobalTimer(*app);
+    CTimer* realTimer = globalTimer;
+    globalTimer = &clock;
+    CScreensaverAppTestAccess::WallpaperAppName(*app) = "Velmora 3D Animated Wallpaper";
+    app->SetUpWallpaperPause();
+    const TestSupport::LogCapture log;
+
+    ManualClock::now = 10.0;
+    clock.Update();
+    Apply(kLock);
+    EXPECT_EQ(std::string("Velmora 3D Animated Wallpaper\nPaused: the session is locked"),
+            CScreensaverAppTestAccess::NotifyIcon(*app).szTip);
+    EXPECT_EQ("Paused: the session is locked", app->GetPauseLine());
+    PowerStatus(0, 0);
+
+    Apply(kUnlock);
+    EXPECT_EQ("Paused: the computer runs on battery", app->GetPauseLine()) << "the reason still holding";
+    ManualClock::now = 70.0; // a minute paused
+    PowerStatus(1, 0);
+    EXPECT_EQ(std::string("Velmora 3D Animated Wallpaper"), CScreensaverAppTestAccess::NotifyIcon(*app).szTip);
+    EXPECT_FALSE(log.Contains("Wallpaper resumed")) << "told with the first frame drawn again";
+    ManualClock::now = 70.04;
+    clock.Update();
+    app->LogPendingResume(); // the next frame
+    app->LogPendingResume();
+    EXPECT_NEAR(10.04, clock.GetTime(), 1e-6) << "the paused minute does not move the scene";
+
+    EXPECT_EQ(1u, log.Count("Wallpaper paused: ")) << log.Messages();
+    EXPECT_TRUE(log.Contains("Wallpaper paused: the session is locked (0 frames drawn, scene time 10.00 s)"));
+    EXPECT_EQ(1u, log.Count("Wallpaper resumed")) << log.Messages();
+    EXPECT_TRUE(log.Contains("Wallpaper resumed (0 frames drawn, scene time 10.04 s)"));
+    globalTimer = realTimer;
+}
+
+TEST_F(WallpaperPauseRun, AReasonSwitchedOffInTheSettingsNeverPauses)
+{
+    SetIntSetting("PauseOnBattery", 0);
+    SetIntSetting("PauseWhenLocked", 0);
+    app->SetUpWallpaperPause();
+    for (Event event : {kBattery, kSaverOn, kLock, kDisconnect, kDisplayOff}) Apply(event);
+    EXPECT_FALSE(app->IsWallpaperPaused());
+    EXPECT_FALSE(app->IsWallpaperStopped());
+}
+
+TEST_F(WallpaperPauseRun, TheMonitorPowerNotificationPausesInsteadOfStopping)
+{
+    // The framework's own monitor notification used to clear the running state, so a display that woke up
+    // restarted a wallpaper the user had stopped.
+    app->SetUpWallpaperPause();
+    SendDisplayState(GUID_MONITOR_POWER_ON, 0);
+    EXPECT_TRUE(app->IsWallpaperPaused());
+    EXPECT_FALSE(app->IsWallpaperStopped());
+    Apply(kStop);
+    SendDisplayState(GUID_MONITOR_POWER_ON, 1);
+    EXPECT_FALSE(app->IsWallpaperPaused());
+    EXPECT_TRUE(app->IsWallpaperStopped()) << "the user's stop stands";
+}
