@@ -43,7 +43,7 @@ HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
     }
     if (HasCommandLineSwitch(m_strServiceCommandLine, "/SHOWEXCEPTION")) {
         ReadSettings();
-        SendPendingCrashReport(PendingCrashReportFiles());
+        SendPendingCrashReport(PendingCrashReportFiles(m_strServiceCommandLine));
         return E_FAIL;
     }
 
