@@ -2,6 +2,7 @@
 #include "D3DApplication/d3dapp/D3DApp.h"
 
 #include "FakeShell.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,4 +53,14 @@ TEST(DesktopHost, TheLayerMessageReachesProgman)
     CFakeShell shell;
     CD3DApplication::SendDesktopLayerMessage();
     EXPECT_EQ(1, shell.LayerMessages());
+}
+
+TEST(DesktopHost, AHungShellHoldsTheLayerMessageOnlyForItsBound)
+{
+    CFakeShell::Options options;
+    options.hangOnLayerMessage = true;
+    CFakeShell shell(options);
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(CD3DApplication::SendDesktopLayerMessage(200));
+    EXPECT_TRUE(log.Contains("The desktop shell did not answer within 200 ms"));
 }

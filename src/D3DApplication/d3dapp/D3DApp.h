@@ -127,8 +127,10 @@ public:
 
     // Wallpaper output and usage statistics; they live in files of their own.
     void FindDesktopHost(); // sets m_hWndParent, null when there is none
-    // Asks Progman (13, 1) to create the desktop layers again.
-    static void SendDesktopLayerMessage();
+    // Asks Progman (13, 1) to create the desktop layers again; a shell that does not answer within the bound is
+    // logged and left alone. False when Progman is missing or did not answer.
+    static bool SendDesktopLayerMessage(DWORD timeoutMs = kDesktopLayerMessageMs);
+    static constexpr DWORD kDesktopLayerMessageMs = 3000;
     HRESULT SetupRenderToDesktop();
     bool IsRenderingToDesktop();     // frames go to the desktop renderer rather than the device
     void RedirectToDesktopTexture(); // makes the desktop texture the render target of the frame
