@@ -2,8 +2,8 @@
 // settings tree is loaded.
 #include "InstallationFacts.h"
 
-#include "D3DApplication/DisplayFacts.h"
-#include "D3DApplication/d3dapp/SystemLibrary.h"
+#include "Utils/DisplayFacts.h"
+#include "Utils/SystemLibrary.h"
 #include "Utils/SystemUtils.h"
 
 #include <d3d9.h>

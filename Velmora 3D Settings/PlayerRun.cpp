@@ -7,7 +7,7 @@
 #include "PlayerSearch.h"
 #include "SettingsLabels.h"
 
-#include "D3DApplication/d3dapp/SystemLibrary.h"
+#include "Utils/SystemLibrary.h"
 #include "Utils/FormatString.h"
 #include "Utils/LanguageManager.h"
 

@@ -2,9 +2,9 @@
 // frame the "Fog." values become the device's fog.
 #include "App/VelmoraApp.h"
 
-#include "App/ColorChannels.h"
-#include "App/FogModeValue.h"
-#include "App/NamePatternList.h"
+#include "Woodland/ColorChannels.h"
+#include "Woodland/FogModeValue.h"
+#include "Woodland/NamePatternList.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "DrawingUtils/FogParameters.h"

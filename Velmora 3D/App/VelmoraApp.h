@@ -14,8 +14,8 @@
 #include "LeafFall/LeafFall.h"
 #include "Scene/NoiseModifiers.h"
 #include "DrawingUtils/FogParameters.h"
-#include "Sound/SoundCounts.h"
-#include "Sound/SoundScheduler.h"
+#include "BirdCalls/SoundCounts.h"
+#include "BirdCalls/SoundScheduler.h"
 #include "SunRays/SunRay.h"
 #include "SunRays/SunRays.h"
 

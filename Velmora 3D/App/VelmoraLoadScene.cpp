@@ -3,7 +3,7 @@
 #include "App/VelmoraApp.h"
 
 #include "App/EnvironmentMapFile.h"
-#include "App/PlayerFolderMount.h"
+#include "Woodland/PlayerFolderMount.h"
 
 #include "Scene/Material/MapSlots.h"
 #include "Graphics/ResourceManager.h"

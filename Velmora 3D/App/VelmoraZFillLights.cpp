@@ -3,7 +3,7 @@
 // ambient setters bound to their tuning values.
 #include "App/VelmoraApp.h"
 
-#include "App/ColorChannels.h"
+#include "Woodland/ColorChannels.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/Material/Material.h"
 #include "Graphics/TexMap/Map.h"

@@ -3,7 +3,7 @@
 // viewpoints' targets in the same time.
 #pragma once
 
-#include "App/RandomSelector.h"
+#include "Woodland/RandomSelector.h"
 #include "Cameras/VectorInterpolator.h"
 
 #include <string>

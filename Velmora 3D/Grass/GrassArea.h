@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "App/WindWave.h"
+#include "Woodland/WindWave.h"
 #include "Graphics/BufferManager.h"
 #include "Grass/GrassAreaDesc.h"
 #include "Grass/GrassSubArea.h"

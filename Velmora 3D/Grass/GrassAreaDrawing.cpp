@@ -5,7 +5,7 @@
 
 #include <d3dx9.h>
 
-#include "App/WindWave.h"
+#include "Woodland/WindWave.h"
 #include "DrawingUtils/D3DUtil.h"
 #include "DrawingUtils/DebugInfo.h"
 #include "Scene/Material/Material.h"

@@ -8,7 +8,7 @@
 #include <d3d9.h>
 #include <d3dx9math.h>
 
-#include "App/WindWave.h"
+#include "Woodland/WindWave.h"
 #include "DrawingUtils/FogParameters.h"
 
 #include <map>

@@ -4,7 +4,7 @@
 // and the drawing values bound to the setters.
 #include "Grass/GrassController.h"
 
-#include "App/WindWave.h"
+#include "Woodland/WindWave.h"
 #include "Grass/GrassArea.h"
 #include "Grass/GrassAreaDesc.h"
 #include "Scene/GeomObject.h"

@@ -3,7 +3,7 @@
 // rebuild after a generation value is edited.
 #include "App/VelmoraApp.h"
 
-#include "App/FogModeValue.h"
+#include "Woodland/FogModeValue.h"
 #include "Graphics/TextColor.h"
 #include "Grass/GrassArea.h"
 #include "Grass/GrassAreaDesc.h"

@@ -2,7 +2,7 @@
 // tuning bindings of the groups file.
 #include "Leaves/LeafController.h"
 
-#include "App/WindWave.h"
+#include "Woodland/WindWave.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"

@@ -2,7 +2,7 @@
 // program with projected shadows, the material's own effect) and its draw.
 #include "Leaves/Leaves.h"
 
-#include "App/WindWave.h"
+#include "Woodland/WindWave.h"
 #include "DrawingUtils/D3DUtil.h"
 #include "Leaves/LeafController.h"
 

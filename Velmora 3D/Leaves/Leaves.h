@@ -3,7 +3,7 @@
 // and the vertex colour may pulse with the same waves. Its controller hands it the shared programs and the fog.
 #pragma once
 
-#include "App/WindWave.h"
+#include "Woodland/WindWave.h"
 #include "Scene/RenderQueueObject.h"
 #include "Utils/Timer.h"
 

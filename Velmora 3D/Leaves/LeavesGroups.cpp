@@ -1,7 +1,7 @@
 // Reading the leaves groups file into groups of the scene's geometry objects.
 #include "Leaves/LeavesGroups.h"
 
-#include "App/NamePatternList.h"
+#include "Woodland/NamePatternList.h"
 
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"

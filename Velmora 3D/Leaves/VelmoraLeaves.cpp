@@ -3,10 +3,10 @@
 // after both scenes. The glow pass draws them too, as occluders, so foliage in front of the sun cuts its halo.
 #include "App/VelmoraApp.h"
 
-#include "App/ColorChannels.h"
-#include "App/FogModeValue.h"
+#include "Woodland/ColorChannels.h"
+#include "Woodland/FogModeValue.h"
 #include "Leaves/LeafController.h"
-#include "App/PlayerFolderMount.h"
+#include "Woodland/PlayerFolderMount.h"
 
 #include "Scene/Material/Material.h"
 #include "Graphics/ResourceManager.h"

@@ -7,6 +7,7 @@
 #include "ScreensaverAppTestAccess.h"
 #include "Utils/CrashStackReserve.h"
 #include "Utils/StartupGlobals.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -144,19 +145,19 @@ int RunWallpaperCrashChild(WallpaperFailure failure)
     // nothing here is freed.
     static CRegistryDesktop desktop;
     auto* app = new CCrashingWallpaperApp;
-    app->m_bWallpaperMode = true;
-    app->m_hWnd = MakeRunWindow();
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
+    CD3DApplicationTestAccess::Window(*app) = MakeRunWindow();
     CScreensaverAppTestAccess::WallpaperAppName(*app) = "Velmora crash test";
     app->AddTrayIcon();
     WriteTrayIconRecord(CScreensaverAppTestAccess::NotifyIcon(*app));
-    app->SetDesktopPlatform(&desktop);
-    app->m_pDesktopOutput = new RenderToDesktop(&desktop);
-    app->m_pDesktopOutput->SaveDesktop();
-    app->m_pDesktopOutput->CreateOverlayRenderer(64, 32);
-    app->m_pDesktopOutput->ApplyDesktopWallpaper();
-    app->m_pDesktopOutput->ApplyColorKey();
+    CD3DApplicationTestAccess::SetDesktopPlatform(*app, &desktop);
+    CD3DApplicationTestAccess::DesktopOutput(*app) = new RenderToDesktop(&desktop);
+    CD3DApplicationTestAccess::DesktopOutput(*app)->SaveDesktop();
+    CD3DApplicationTestAccess::DesktopOutput(*app)->CreateOverlayRenderer(64, 32);
+    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyDesktopWallpaper();
+    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyColorKey();
     desktop.EnableComposition(false);
-    app->m_bCompositionSwitchedOff = true;
+    CD3DApplicationTestAccess::CompositionSwitchedOff(*app) = true;
     switch (failure) {
     case WallpaperFailure::AccessViolation: Fail();
     case WallpaperFailure::MainThreadOverflow: OverflowTheStack();

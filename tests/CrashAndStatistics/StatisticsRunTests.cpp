@@ -11,6 +11,7 @@
 
 #include "HitCollector.h"
 #include "SavedRegistryValue.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +86,12 @@ TEST_F(StatisticsRun, TheSessionStartsWithAScreenViewOfTheRunsFacts)
         std::string expected = Base() + c.expected;
         expected.replace(expected.find("OS"), 2, PercentEncode(GetOsVersion()));
         CStatisticsApp app(platform, c.buildHash);
-        app.m_bWallpaperMode = c.wallpaper;
-        app.m_d3dpp.BackBufferWidth = 1280;
-        app.m_d3dpp.BackBufferHeight = 720;
-        app.m_dwNumMonitors = 2;
-        app.StartStatistics();
-        ASSERT_NE(nullptr, app.m_pStatistics);
+        CD3DApplicationTestAccess::WallpaperMode(app) = c.wallpaper;
+        CD3DApplicationTestAccess::PresentParameters(app).BackBufferWidth = 1280;
+        CD3DApplicationTestAccess::PresentParameters(app).BackBufferHeight = 720;
+        CD3DApplicationTestAccess::NumMonitors(app) = 2;
+        CD3DApplicationTestAccess::StartStatistics(app);
+        ASSERT_NE(nullptr, CD3DApplicationTestAccess::Statistics(app));
         const std::vector<CHitCollector::Hit> hits = server.WaitFor(1);
         ASSERT_EQ(1u, hits.size());
         EXPECT_EQ(expected, hits[0].body);
@@ -103,9 +104,9 @@ TEST_F(StatisticsRun, SwitchedOffNothingStarts)
     CHitCollector server(1);
     CStatisticsPlatform platform(server);
     CStatisticsApp app(platform, "1");
-    app.StartStatistics();
-    EXPECT_EQ(nullptr, app.m_pStatistics);
-    app.KeepStatisticsAlive();
+    CD3DApplicationTestAccess::StartStatistics(app);
+    EXPECT_EQ(nullptr, CD3DApplicationTestAccess::Statistics(app));
+    CD3DApplicationTestAccess::KeepStatisticsAlive(app);
 }
 
 TEST_F(StatisticsRun, TheKeepAliveFollowsTheApplicationTimer)
@@ -113,8 +114,8 @@ TEST_F(StatisticsRun, TheKeepAliveFollowsTheApplicationTimer)
     CHitCollector server(8);
     CStatisticsPlatform platform(server);
     CStatisticsApp app(platform, "7");
-    app.m_bWallpaperMode = true;
-    app.StartStatistics();
+    CD3DApplicationTestAccess::WallpaperMode(app) = true;
+    CD3DApplicationTestAccess::StartStatistics(app);
     ASSERT_EQ(1u, server.WaitFor(1).size());
 
     // The timer is set far from the last hit: whatever a loaded machine adds to it only widens the gaps.
@@ -138,8 +139,8 @@ TEST_F(StatisticsRun, TheKeepAliveFollowsTheApplicationTimer)
     size_t expectedHits = 1;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        app.m_pAppTimer->SetTime(step.restart ? step.afterLastHit : app.m_fLastStatisticsHit + step.afterLastHit);
-        app.KeepStatisticsAlive();
+        CD3DApplicationTestAccess::AppTimer(app)->SetTime(step.restart ? step.afterLastHit : CD3DApplicationTestAccess::LastStatisticsHit(app) + step.afterLastHit);
+        CD3DApplicationTestAccess::KeepStatisticsAlive(app);
         if (!step.hit) continue;
         ++expectedHits;
         const std::vector<CHitCollector::Hit> hits = server.WaitFor(expectedHits);
@@ -149,6 +150,6 @@ TEST_F(StatisticsRun, TheKeepAliveFollowsTheApplicationTimer)
         EXPECT_EQ(std::string::npos, body.find("&sc=")) << "one session control a run: " << body;
     }
     // Nothing went out between the steps that expected a hit.
-    ASSERT_TRUE(app.m_pStatistics->Transport().WaitForPendingRequests(60000));
+    ASSERT_TRUE(CD3DApplicationTestAccess::Statistics(app)->Transport().WaitForPendingRequests(60000));
     EXPECT_EQ(expectedHits, server.Hits().size());
 }

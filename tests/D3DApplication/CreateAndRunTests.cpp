@@ -2,6 +2,7 @@
 // the fade over them, the main loop and the shut-down through WM_CLOSE.
 #include "Graphics/ResourceManager.h"
 #include "TestApp.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -61,12 +62,12 @@ protected:
     }
     void TearDown() override
     {
-        if (app && app->m_pd3dDevice) app->Cleanup3DEnvironment();
-        if (app && app->m_pD3D) {
-            app->m_pD3D->Release();
-            app->m_pD3D = nullptr;
+        if (app && CD3DApplicationTestAccess::Device(*app)) CD3DApplicationTestAccess::Cleanup3DEnvironment(*app);
+        if (app && CD3DApplicationTestAccess::D3D(*app)) {
+            CD3DApplicationTestAccess::D3D(*app)->Release();
+            CD3DApplicationTestAccess::D3D(*app) = nullptr;
         }
-        if (app && app->m_hWnd && IsWindow(app->m_hWnd)) DestroyWindow(app->m_hWnd);
+        if (app && CD3DApplicationTestAccess::Window(*app) && IsWindow(CD3DApplicationTestAccess::Window(*app))) DestroyWindow(CD3DApplicationTestAccess::Window(*app));
         app.reset();
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) { }
@@ -86,20 +87,20 @@ protected:
 
 TEST_F(CreateAndRunTest, CreatesAWindowedDeviceOnTheMonitorAndLogsTheMachine)
 {
-    EXPECT_TRUE(app->m_bReady);
-    EXPECT_TRUE(app->m_bActive);
-    ASSERT_NE(app->m_pd3dDevice, nullptr);
-    EXPECT_EQ(CResourceManager::Instance()->GetDevice(), app->m_pd3dDevice);
+    EXPECT_TRUE(CD3DApplicationTestAccess::Ready(*app));
+    EXPECT_TRUE(CD3DApplicationTestAccess::Active(*app));
+    ASSERT_NE(CD3DApplicationTestAccess::Device(*app), nullptr);
+    EXPECT_EQ(CResourceManager::Instance()->GetDevice(), CD3DApplicationTestAccess::Device(*app));
     EXPECT_EQ(app->initDeviceObjectsCalls, 1);
-    EXPECT_EQ(app->m_hWndFocus, app->m_hWnd);
-    EXPECT_TRUE(app->m_d3dpp.Windowed);
-    EXPECT_EQ(app->m_d3dsdBackBuffer.Width, 400u);
-    EXPECT_EQ(app->m_d3dsdBackBuffer.Height, 300u);
-    EXPECT_EQ(app->m_rcWindowClient.right, 400);
-    EXPECT_GT(app->m_dwTimerResolution, 0u);
+    EXPECT_EQ(CD3DApplicationTestAccess::FocusWindow(*app), CD3DApplicationTestAccess::Window(*app));
+    EXPECT_TRUE(CD3DApplicationTestAccess::PresentParameters(*app).Windowed);
+    EXPECT_EQ(CD3DApplicationTestAccess::BackBufferDesc(*app).Width, 400u);
+    EXPECT_EQ(CD3DApplicationTestAccess::BackBufferDesc(*app).Height, 300u);
+    EXPECT_EQ(CD3DApplicationTestAccess::WindowClient(*app).right, 400);
+    EXPECT_GT(CD3DApplicationTestAccess::TimerResolution(*app), 0u);
     EXPECT_EQ(platform.screensaverRunningSets, std::vector<BOOL> {TRUE});
-    EXPECT_STREQ(app->m_strDeviceStats,
-            (std::string("HAL (hw vp): ") + app->m_Adapters[0].d3dAdapterIdentifier.Description).c_str());
+    EXPECT_STREQ(CD3DApplicationTestAccess::DeviceStats(*app),
+            (std::string("HAL (hw vp): ") + CD3DApplicationTestAccess::Adapters(*app)[0].d3dAdapterIdentifier.Description).c_str());
 
     const std::string log = mark.Messages();
     const char* const inOrder[] = {
@@ -124,7 +125,7 @@ TEST_F(CreateAndRunTest, CreatesAWindowedDeviceOnTheMonitorAndLogsTheMachine)
 TEST_F(CreateAndRunTest, TheSplashFadeDrawsItsColourOverTheFrame)
 {
     app->onRender = [this]() {
-        app->m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 255), 1.0f, 0);
+        CD3DApplicationTestAccess::Device(*app)->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 255), 1.0f, 0);
         return S_OK;
     };
     struct Case {
@@ -136,36 +137,36 @@ TEST_F(CreateAndRunTest, TheSplashFadeDrawsItsColourOverTheFrame)
             {0.5f, {128, 0, 127}}, // half way
             {0.999f, {0, 0, 255}}, // past 254/255: nothing drawn
     };
-    app->m_FadeColour[0] = 1.0f;
+    CD3DApplicationTestAccess::FadeColour(*app)[0] = 1.0f;
     for (const Case& c : cases) {
-        app->m_fSplashFade = c.fade;
-        ASSERT_EQ(app->Render3DEnvironment(), S_OK);
-        EXPECT_TRUE(Near(BackBufferCentre(app->m_pd3dDevice), c.expected)) << "fade " << c.fade;
+        CD3DApplicationTestAccess::SplashFade(*app) = c.fade;
+        ASSERT_EQ(CD3DApplicationTestAccess::Render3DEnvironment(*app), S_OK);
+        EXPECT_TRUE(Near(BackBufferCentre(CD3DApplicationTestAccess::Device(*app)), c.expected)) << "fade " << c.fade;
     }
-    EXPECT_EQ(app->m_dwFrameCount, 3u);
+    EXPECT_EQ(CD3DApplicationTestAccess::FrameCount(*app), 3u);
     EXPECT_EQ(app->frameMoves, 3);
 }
 
 TEST_F(CreateAndRunTest, AFailingFrameMoveOrRenderEndsTheFrame)
 {
     app->onRender = []() { return E_FAIL; };
-    EXPECT_EQ(app->Render3DEnvironment(), E_FAIL);
-    EXPECT_EQ(app->m_dwFrameCount, 0u);
+    EXPECT_EQ(CD3DApplicationTestAccess::Render3DEnvironment(*app), E_FAIL);
+    EXPECT_EQ(CD3DApplicationTestAccess::FrameCount(*app), 0u);
 
     app->onRender = nullptr;
-    app->m_bFrameMoving = false;
-    app->m_bSingleStep = true;
-    EXPECT_EQ(app->Render3DEnvironment(), S_OK);
-    EXPECT_EQ(app->Render3DEnvironment(), S_OK);
+    CD3DApplicationTestAccess::FrameMoving(*app) = false;
+    CD3DApplicationTestAccess::SingleStep(*app) = true;
+    EXPECT_EQ(CD3DApplicationTestAccess::Render3DEnvironment(*app), S_OK);
+    EXPECT_EQ(CD3DApplicationTestAccess::Render3DEnvironment(*app), S_OK);
     EXPECT_EQ(app->frameMoves, 2) << "once for the failed frame, once for the single step";
-    EXPECT_FALSE(app->m_bSingleStep);
+    EXPECT_FALSE(CD3DApplicationTestAccess::SingleStep(*app));
 }
 
 TEST_F(CreateAndRunTest, TheLoopRendersUntilWindowCloseAndShutsDownCleanly)
 {
-    IDirect3DDevice9* pDevice = app->m_pd3dDevice;
+    IDirect3DDevice9* pDevice = CD3DApplicationTestAccess::Device(*app);
     pDevice->AddRef(); // to see the reference count reach 0 after the shut-down
-    HWND window = app->m_hWnd;
+    HWND window = CD3DApplicationTestAccess::Window(*app);
     const TestSupport::LogCapture loopMark;
     const int result = RunLoop([&](int frame) {
         if (frame == 5) PostMessageA(window, WM_CLOSE, 0, 0);
@@ -174,10 +175,10 @@ TEST_F(CreateAndRunTest, TheLoopRendersUntilWindowCloseAndShutsDownCleanly)
     EXPECT_EQ(result, 0);
     EXPECT_GE(app->renders, 5);
     EXPECT_LE(app->renders, 7);
-    EXPECT_FALSE(app->m_bActive);
-    EXPECT_FALSE(app->m_bReady);
-    EXPECT_EQ(app->m_pd3dDevice, nullptr);
-    EXPECT_EQ(app->m_pD3D, nullptr);
+    EXPECT_FALSE(CD3DApplicationTestAccess::Active(*app));
+    EXPECT_FALSE(CD3DApplicationTestAccess::Ready(*app));
+    EXPECT_EQ(CD3DApplicationTestAccess::Device(*app), nullptr);
+    EXPECT_EQ(CD3DApplicationTestAccess::D3D(*app), nullptr);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(app->finalCleanups, 1);
     EXPECT_EQ(platform.screensaverRunningSets, (std::vector<BOOL> {TRUE, FALSE}));
@@ -191,18 +192,18 @@ TEST_F(CreateAndRunTest, AFailedFrameClosesTheWindow)
     const int result = RunLoop([](int frame) { return frame == 3 ? E_FAIL : S_OK; });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(app->renders, 3);
-    EXPECT_EQ(app->m_pd3dDevice, nullptr);
+    EXPECT_EQ(CD3DApplicationTestAccess::Device(*app), nullptr);
 }
 
 TEST_F(CreateAndRunTest, FramesAreShownNoFasterThanTheCap)
 {
-    app->m_fFpsLimit = 50.0f;
+    CD3DApplicationTestAccess::FpsLimit(*app) = 50.0f;
     const DWORD start = timeGetTime();
     DWORD end = start;
     RunLoop([&](int frame) {
         if (frame == 20) {
             end = timeGetTime();
-            PostMessageA(app->m_hWnd, WM_CLOSE, 0, 0);
+            PostMessageA(CD3DApplicationTestAccess::Window(*app), WM_CLOSE, 0, 0);
         }
         return S_OK;
     });
@@ -212,10 +213,10 @@ TEST_F(CreateAndRunTest, FramesAreShownNoFasterThanTheCap)
 
 TEST_F(CreateAndRunTest, AWallpaperRendersOnceAndShowsNothingWhileAnotherScreensaverRuns)
 {
-    app->m_bWallpaperMode = true;
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
     platform.otherScreensaverRunning = TRUE;
     UINT_PTR timer = SetTimer(nullptr, 0, 300,
-            [](HWND, UINT, UINT_PTR, DWORD) { PostMessageA(CD3DApplication::Instance()->m_hWnd, WM_CLOSE, 0, 0); });
+            [](HWND, UINT, UINT_PTR, DWORD) { PostMessageA(CD3DApplicationTestAccess::Window(*CD3DApplication::Instance()), WM_CLOSE, 0, 0); });
     RunLoop([](int) { return S_OK; });
     KillTimer(nullptr, timer);
     EXPECT_EQ(app->renders, 1);
@@ -244,11 +245,11 @@ struct ErrorCallbackScope {
 
 void ReleaseAfterFailedStart(CD3DApplication& app)
 {
-    if (app.m_pd3dDevice) app.m_pd3dDevice->Release();
-    app.m_pd3dDevice = nullptr;
-    if (app.m_pD3D) app.m_pD3D->Release();
-    app.m_pD3D = nullptr;
-    if (app.m_hWnd && IsWindow(app.m_hWnd)) DestroyWindow(app.m_hWnd);
+    if (CD3DApplicationTestAccess::Device(app)) CD3DApplicationTestAccess::Device(app)->Release();
+    CD3DApplicationTestAccess::Device(app) = nullptr;
+    if (CD3DApplicationTestAccess::D3D(app)) CD3DApplicationTestAccess::D3D(app)->Release();
+    CD3DApplicationTestAccess::D3D(app) = nullptr;
+    if (CD3DApplicationTestAccess::Window(app) && IsWindow(CD3DApplicationTestAccess::Window(app))) DestroyWindow(CD3DApplicationTestAccess::Window(app));
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) { }
 }
@@ -257,7 +258,7 @@ TEST(FatalStartup, NoUsableDeviceLogsTheAdaptersAndEndsTheProcessWithAFailureCod
 {
     FakeFrameworkPlatform platform;
     TestApp app(platform);
-    app.m_dwMinPixelShaderVersion = 99; // no adapter qualifies
+    CD3DApplicationTestAccess::MinPixelShaderVersion(app) = 99; // no adapter qualifies
     const TestSupport::LogCapture mark;
     try {
         app.Create(GetModuleHandleA(nullptr));
@@ -271,7 +272,7 @@ TEST(FatalStartup, NoUsableDeviceLogsTheAdaptersAndEndsTheProcessWithAFailureCod
             << log;
     ASSERT_EQ(platform.messageBoxTexts.size(), 1u);
     EXPECT_EQ(platform.messageBoxTexts[0].rfind("No hardware-accelerated Direct3D devices were found.", 0), 0u);
-    EXPECT_EQ(app.m_pD3D, nullptr);
+    EXPECT_EQ(CD3DApplicationTestAccess::D3D(app), nullptr);
     ReleaseAfterFailedStart(app);
 }
 
@@ -288,7 +289,7 @@ TEST(FatalStartup, MissingDirect3DShowsItsBoxAndEndsTheProcessWithAFailureCode)
     }
     ASSERT_EQ(platform.messageBoxTexts.size(), 1u);
     EXPECT_EQ(platform.messageBoxTexts[0].rfind("Could not initialize Direct3D.", 0), 0u);
-    EXPECT_EQ(app.m_pD3D, nullptr);
+    EXPECT_EQ(CD3DApplicationTestAccess::D3D(app), nullptr);
     ReleaseAfterFailedStart(app);
 }
 
@@ -308,7 +309,7 @@ TEST(FatalStartup, AFailedQualityChoiceAndDeviceCreationAreReportedAndEndTheProc
     EXPECT_EQ(g_errorCallbacks, 2);
     const std::string log = mark.Messages();
     EXPECT_NE(log.find("Error in "), std::string::npos) << log;
-    EXPECT_EQ(app.m_pd3dDevice, nullptr);
+    EXPECT_EQ(CD3DApplicationTestAccess::Device(app), nullptr);
     ReleaseAfterFailedStart(app);
 }
 

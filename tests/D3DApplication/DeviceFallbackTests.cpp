@@ -5,6 +5,7 @@
 #include "Graphics/ResourceManager.h"
 #include "TestApp.h"
 #include "Wallpaper/FakeDesktop.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -44,40 +45,40 @@ protected:
         };
 
         app = std::make_unique<TestApp>(platform);
-        app->m_pD3D = &fake;
-        ASSERT_EQ(app->BuildDeviceList(), S_OK);
-        app->m_dwNumMonitors = 2;
+        CD3DApplicationTestAccess::D3D(*app) = &fake;
+        ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
+        CD3DApplicationTestAccess::NumMonitors(*app) = 2;
         const RECT monitors[2] = {{0, 0, 1280, 1024}, {1280, 0, 2080, 600}};
         for (int m = 0; m < 2; ++m) {
-            D3DMonitorInfo& monitor = app->m_Monitors[m];
+            D3DMonitorInfo& monitor = CD3DApplicationTestAccess::Monitors(*app)[m];
             monitor.hMonitor = reinterpret_cast<HMONITOR>(static_cast<UINT_PTR>(0x100 + m));
             monitor.rcMonitor = monitors[m];
             monitor.nAdapter = m;
             monitor.dwRefreshRate = 60;
         }
-        app->m_bCoverOtherMonitors = false;
+        CD3DApplicationTestAccess::CoverOtherMonitors(*app) = false;
     }
 
     void CreateWindows()
     {
         ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
-        app->m_hWndFocus = app->m_hWnd;
-        GetClientRect(app->m_hWnd, &app->m_rcWindowClient);
+        CD3DApplicationTestAccess::FocusWindow(*app) = CD3DApplicationTestAccess::Window(*app);
+        GetClientRect(CD3DApplicationTestAccess::Window(*app), &CD3DApplicationTestAccess::WindowClient(*app));
     }
 
     void TearDown() override
     {
         if (app) {
             app->ReleaseAdditionalSwapChains();
-            if (app->m_pd3dDevice) {
-                EXPECT_EQ(app->m_pd3dDevice->Release(), 0u) << "device objects leaked";
-                app->m_pd3dDevice = nullptr;
+            if (CD3DApplicationTestAccess::Device(*app)) {
+                EXPECT_EQ(CD3DApplicationTestAccess::Device(*app)->Release(), 0u) << "device objects leaked";
+                CD3DApplicationTestAccess::Device(*app) = nullptr;
             }
-            for (DWORD m = 0; m < app->m_dwNumMonitors; ++m) {
-                if (app->m_Monitors[m].hWnd) DestroyWindow(app->m_Monitors[m].hWnd);
+            for (DWORD m = 0; m < CD3DApplicationTestAccess::NumMonitors(*app); ++m) {
+                if (CD3DApplicationTestAccess::Monitors(*app)[m].hWnd) DestroyWindow(CD3DApplicationTestAccess::Monitors(*app)[m].hWnd);
             }
-            app->m_hWnd = nullptr;
-            app->m_pD3D = nullptr;
+            CD3DApplicationTestAccess::Window(*app) = nullptr;
+            CD3DApplicationTestAccess::D3D(*app) = nullptr;
             app.reset();
         }
         if (pRealD3D) pRealD3D->Release();
@@ -91,56 +92,56 @@ protected:
 
 TEST_F(DeviceFallbackTest, ARefusedGroupDeviceBecomesOneWindowedDeviceWithASwapChainForTheOtherHead)
 {
-    app->m_bMultiMonitor = true;
+    CD3DApplicationTestAccess::MultiMonitor(*app) = true;
     CreateWindows();
     const TestSupport::LogCapture mark;
-    ASSERT_EQ(app->Initialize3DEnvironment(), S_OK) << mark.Messages();
+    ASSERT_EQ(CD3DApplicationTestAccess::Initialize3DEnvironment(*app), S_OK) << mark.Messages();
 
     ASSERT_EQ(fake.requests.size(), 2u);
     const CreateDeviceRequest& group = fake.requests[0];
     EXPECT_NE(group.behaviour & D3DCREATE_ADAPTERGROUP_DEVICE, 0u);
     EXPECT_NE(group.behaviour & D3DCREATE_FPU_PRESERVE, 0u);
     ASSERT_EQ(group.params.size(), 2u);
-    EXPECT_EQ(group.params[1].hDeviceWindow, app->m_Monitors[1].hWnd);
+    EXPECT_EQ(group.params[1].hDeviceWindow, CD3DApplicationTestAccess::Monitors(*app)[1].hWnd);
     // The head's current mode in the device list: the first, as no video mode was chosen for it.
     EXPECT_EQ(group.params[1].BackBufferWidth, 640u);
     EXPECT_EQ(group.params[0].PresentationInterval, static_cast<UINT>(D3DPRESENT_INTERVAL_IMMEDIATE));
-    EXPECT_FALSE(app->m_bVSync);
+    EXPECT_FALSE(CD3DApplicationTestAccess::VSync(*app));
 
     const CreateDeviceRequest& single = fake.requests[1];
     EXPECT_EQ(single.adapter, 0u);
     EXPECT_EQ(single.behaviour & D3DCREATE_ADAPTERGROUP_DEVICE, 0u);
     EXPECT_TRUE(single.params[0].Windowed);
-    EXPECT_EQ(single.hFocus, app->m_Monitors[0].hWnd);
+    EXPECT_EQ(single.hFocus, CD3DApplicationTestAccess::Monitors(*app)[0].hWnd);
 
-    ASSERT_NE(app->m_pd3dDevice, nullptr);
-    EXPECT_EQ(app->m_wAdditionalSwapChains, 1u);
+    ASSERT_NE(CD3DApplicationTestAccess::Device(*app), nullptr);
+    EXPECT_EQ(CD3DApplicationTestAccess::AdditionalSwapChainCount(*app), 1u);
     D3DPRESENT_PARAMETERS chainParams = {};
-    ASSERT_EQ(app->m_pAdditionalSwapChains[0]->GetPresentParameters(&chainParams), D3D_OK);
+    ASSERT_EQ(CD3DApplicationTestAccess::AdditionalSwapChains(*app)[0]->GetPresentParameters(&chainParams), D3D_OK);
     EXPECT_EQ(chainParams.BackBufferWidth, 800u); // the other head's display mode
-    EXPECT_EQ(chainParams.hDeviceWindow, app->m_Monitors[1].hWnd);
+    EXPECT_EQ(chainParams.hDeviceWindow, CD3DApplicationTestAccess::Monitors(*app)[1].hWnd);
     EXPECT_NE(
             mark.Messages().find("ERROR: Failed to create multihead device D3DERR_NOTAVAILABLE\n"), std::string::npos);
     EXPECT_EQ(app->initDeviceObjectsCalls, 1);
-    EXPECT_TRUE(app->m_bActive);
+    EXPECT_TRUE(CD3DApplicationTestAccess::Active(*app));
 }
 
 TEST_F(DeviceFallbackTest, TheCopyToTheOtherMonitorIsACentredCropOfTheMainPicture)
 {
     fake.adapters[1].current = FakeDirect3D9::Mode(600, 600, D3DFMT_X8R8G8B8);
-    app->m_bMultiMonitor = true;
+    CD3DApplicationTestAccess::MultiMonitor(*app) = true;
     CreateWindows();
-    ASSERT_EQ(app->Initialize3DEnvironment(), S_OK);
-    ASSERT_EQ(app->m_wAdditionalSwapChains, 1u);
-    IDirect3DDevice9* pDevice = app->m_pd3dDevice;
+    ASSERT_EQ(CD3DApplicationTestAccess::Initialize3DEnvironment(*app), S_OK);
+    ASSERT_EQ(CD3DApplicationTestAccess::AdditionalSwapChainCount(*app), 1u);
+    IDirect3DDevice9* pDevice = CD3DApplicationTestAccess::Device(*app);
     // The chain presents right after the copy, and a discarding chain loses its picture then (it does under
     // Wine): put a copying chain of the same size in its place to look at what was copied.
     D3DPRESENT_PARAMETERS chainParams = {};
-    ASSERT_EQ(app->m_pAdditionalSwapChains[0]->GetPresentParameters(&chainParams), D3D_OK);
+    ASSERT_EQ(CD3DApplicationTestAccess::AdditionalSwapChains(*app)[0]->GetPresentParameters(&chainParams), D3D_OK);
     chainParams.SwapEffect = D3DSWAPEFFECT_COPY;
-    app->m_pAdditionalSwapChains[0]->Release();
-    app->m_pAdditionalSwapChains[0] = nullptr;
-    ASSERT_EQ(pDevice->CreateAdditionalSwapChain(&chainParams, &app->m_pAdditionalSwapChains[0]), D3D_OK);
+    CD3DApplicationTestAccess::AdditionalSwapChains(*app)[0]->Release();
+    CD3DApplicationTestAccess::AdditionalSwapChains(*app)[0] = nullptr;
+    ASSERT_EQ(pDevice->CreateAdditionalSwapChain(&chainParams, &CD3DApplicationTestAccess::AdditionalSwapChains(*app)[0]), D3D_OK);
 
     // The main picture (the main window's client area) is wider than tall; the square head shows its middle
     // square. With red up to a sixth of that square and blue beyond, the head's left edge is red and the point
@@ -158,11 +159,11 @@ TEST_F(DeviceFallbackTest, TheCopyToTheOtherMonitorIsACentredCropOfTheMainPictur
     pDevice->Clear(1, &left, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 0, 0), 1.0f, 0);
     pDevice->Clear(1, &right, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 255), 1.0f, 0);
     const TestSupport::LogCapture mark;
-    ASSERT_EQ(app->PresentToMonitors(), S_OK);
+    ASSERT_EQ(CD3DApplicationTestAccess::PresentToMonitors(*app), S_OK);
     EXPECT_EQ(mark.Messages(), "");
 
     IDirect3DSurface9* pBack = nullptr;
-    ASSERT_EQ(app->m_pAdditionalSwapChains[0]->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
+    ASSERT_EQ(CD3DApplicationTestAccess::AdditionalSwapChains(*app)[0]->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack), D3D_OK);
     D3DSURFACE_DESC desc = {};
     pBack->GetDesc(&desc);
     IDirect3DSurface9* pCopy = nullptr;
@@ -189,30 +190,30 @@ TEST_F(DeviceFallbackTest, TheCopyToTheOtherMonitorIsACentredCropOfTheMainPictur
 
 TEST_F(DeviceFallbackTest, AFailedSwapChainFallsBackToASingleDevice)
 {
-    app->m_bMultiMonitor = true;
+    CD3DApplicationTestAccess::MultiMonitor(*app) = true;
     CreateWindows();
     // The other head reports a mode no swap chain can have.
     fake.adapters[1].current = FakeDirect3D9::Mode(800, 600, D3DFMT_D16);
     const TestSupport::LogCapture mark;
-    const HRESULT hr = app->Initialize3DEnvironment();
+    const HRESULT hr = CD3DApplicationTestAccess::Initialize3DEnvironment(*app);
     const std::string log = mark.Messages();
     ASSERT_EQ(hr, S_OK) << log;
     ASSERT_EQ(fake.requests.size(), 3u);
     EXPECT_NE(log.find("ERROR: Failed to create additional swap chain\n"), std::string::npos) << log;
     EXPECT_NE(log.find("       Trying to create device when multi head mode is disabled\n"), std::string::npos) << log;
-    EXPECT_FALSE(app->m_bMultiMonitor);
-    EXPECT_EQ(app->m_wAdditionalSwapChains, 0u);
+    EXPECT_FALSE(CD3DApplicationTestAccess::MultiMonitor(*app));
+    EXPECT_EQ(CD3DApplicationTestAccess::AdditionalSwapChainCount(*app), 0u);
 }
 
 TEST_F(DeviceFallbackTest, ARefusedFullScreenDeviceIsRetriedWindowedAtTheSameSize)
 {
-    app->m_bWindowed = false;
+    CD3DApplicationTestAccess::Windowed(*app) = false;
     CreateWindows();
     fake.decide = [](const CreateDeviceRequest& request) {
         return request.params[0].Windowed ? D3D_OK : D3DERR_NOTAVAILABLE;
     };
     const TestSupport::LogCapture mark;
-    ASSERT_EQ(app->Initialize3DEnvironment(), S_OK);
+    ASSERT_EQ(CD3DApplicationTestAccess::Initialize3DEnvironment(*app), S_OK);
     ASSERT_EQ(fake.requests.size(), 2u);
     EXPECT_FALSE(fake.requests[0].params[0].Windowed);
     EXPECT_TRUE(fake.requests[1].params[0].Windowed);
@@ -222,25 +223,25 @@ TEST_F(DeviceFallbackTest, ARefusedFullScreenDeviceIsRetriedWindowedAtTheSameSiz
                                    "       Trying to create device in windowed mode\n"),
             std::string::npos)
             << mark.Messages();
-    EXPECT_EQ(app->m_d3dsdBackBuffer.Width, 1280u);
-    EXPECT_FLOAT_EQ(app->m_fScaleX, 1.25f);
+    EXPECT_EQ(CD3DApplicationTestAccess::BackBufferDesc(*app).Width, 1280u);
+    EXPECT_FLOAT_EQ(CD3DApplicationTestAccess::ScaleX(*app), 1.25f);
 }
 
 TEST_F(DeviceFallbackTest, WhenEverythingIsRefusedTheLastTryIs640x480In16Bits)
 {
-    app->m_bWindowed = false;
+    CD3DApplicationTestAccess::Windowed(*app) = false;
     CreateWindows();
     fake.decide = [](const CreateDeviceRequest&) { return D3DERR_NOTAVAILABLE; };
     const TestSupport::LogCapture mark;
-    EXPECT_EQ(app->Initialize3DEnvironment(), D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(app->m_pd3dDevice, nullptr);
+    EXPECT_EQ(CD3DApplicationTestAccess::Initialize3DEnvironment(*app), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(CD3DApplicationTestAccess::Device(*app), nullptr);
     ASSERT_EQ(fake.requests.size(), 3u);
     const D3DPRESENT_PARAMETERS& last = fake.requests[2].params[0];
     EXPECT_EQ(last.BackBufferWidth, 640u);
     EXPECT_EQ(last.BackBufferHeight, 480u);
     EXPECT_EQ(last.BackBufferFormat, D3DFMT_R5G6B5);
     EXPECT_EQ(last.SwapEffect, D3DSWAPEFFECT_COPY);
-    EXPECT_EQ(fake.requests[2].behaviour, app->m_Adapters[0].devices[0].modes[2].dwBehavior);
+    EXPECT_EQ(fake.requests[2].behaviour, CD3DApplicationTestAccess::Adapters(*app)[0].devices[0].modes[2].dwBehavior);
     const std::string log = mark.Messages();
     EXPECT_NE(log.find("       Trying to create device in 640x480x16 mode\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Can't CreateDevice: D3DERR_NOTAVAILABLE!\n"), std::string::npos) << log;
@@ -252,14 +253,14 @@ TEST_F(DeviceFallbackTest, AWallpaperWhoseDesktopOutputFailsSaysSoAndEndsWithThe
     CreateWindows();
     CFakeDesktop desktop;
     desktop.overlay.initResult = E_FAIL; // a driver without overlays
-    app->SetDesktopPlatform(&desktop);
-    app->m_bWallpaperMode = true;
-    app->m_bCompositionChild = false;
-    app->m_bMultiMonitor = false;
+    CD3DApplicationTestAccess::SetDesktopPlatform(*app, &desktop);
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
+    CD3DApplicationTestAccess::CompositionChild(*app) = false;
+    CD3DApplicationTestAccess::MultiMonitor(*app) = false;
     const TestSupport::LogCapture mark;
     UINT exitCode = 0;
     try {
-        app->Initialize3DEnvironment();
+        CD3DApplicationTestAccess::Initialize3DEnvironment(*app);
         ADD_FAILURE() << "the process goes on";
     } catch (const ProcessEnded& ended) {
         exitCode = ended.exitCode;
@@ -274,15 +275,15 @@ TEST_F(DeviceFallbackTest, AWallpaperWhoseDesktopOutputFailsSaysSoAndEndsWithThe
     EXPECT_TRUE(desktop.composition);
     EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
     EXPECT_EQ(RGB(58, 110, 165), desktop.colour);
-    app->ReleaseDesktopOutput(); // the process would have ended; the tear-down checks the device
+    CD3DApplicationTestAccess::ReleaseDesktopOutput(*app); // the process would have ended; the tear-down checks the device
 }
 
 TEST_F(DeviceFallbackTest, ALostDeviceEndsTheChainAtOnce)
 {
-    app->m_bMultiMonitor = true;
+    CD3DApplicationTestAccess::MultiMonitor(*app) = true;
     CreateWindows();
     fake.decide = [](const CreateDeviceRequest&) { return D3DERR_DEVICELOST; };
-    EXPECT_EQ(app->Initialize3DEnvironment(), D3DERR_DEVICELOST);
+    EXPECT_EQ(CD3DApplicationTestAccess::Initialize3DEnvironment(*app), D3DERR_DEVICELOST);
     EXPECT_EQ(fake.requests.size(), 1u);
 }
 
@@ -303,9 +304,9 @@ TEST_F(DeviceFallbackTest, MultisamplingIsAskedOnlyAsFarAsTheAdapterOffersIt)
     for (const Case& c : cases) {
         fake.requests.clear();
         fake.adapters[0].multiSampleQualityLevels = c.levels;
-        app->m_bMultiSample = true;
-        app->m_dwMaxMultiSampleQuality = c.maxQuality;
-        app->Initialize3DEnvironment();
+        CD3DApplicationTestAccess::MultiSample(*app) = true;
+        CD3DApplicationTestAccess::MaxMultiSampleQuality(*app) = c.maxQuality;
+        CD3DApplicationTestAccess::Initialize3DEnvironment(*app);
         ASSERT_FALSE(fake.requests.empty());
         EXPECT_EQ(fake.requests[0].params[0].MultiSampleType, c.type) << c.levels;
         EXPECT_EQ(fake.requests[0].params[0].MultiSampleQuality, c.quality) << c.levels;
@@ -317,7 +318,7 @@ TEST_F(DeviceFallbackTest, APerformanceAnalysisAdapterTakesOverWithTheReferenceD
     std::strcpy(fake.adapters[1].identifier.Description, "NVIDIA PerfHUD");
     CreateWindows();
     fake.decide = [](const CreateDeviceRequest&) { return D3DERR_NOTAVAILABLE; };
-    app->Initialize3DEnvironment();
+    CD3DApplicationTestAccess::Initialize3DEnvironment(*app);
     ASSERT_FALSE(fake.requests.empty());
     EXPECT_EQ(fake.requests[0].adapter, 1u);
     EXPECT_EQ(fake.requests[0].deviceType, D3DDEVTYPE_REF);
@@ -331,32 +332,32 @@ TEST_F(DeviceFallbackTest, TheLastTryUsesTheAdaptersOwnDeviceEvenWithAnAnalysisA
     fake.decide = [](const CreateDeviceRequest& request) {
         return request.params[0].SwapEffect == D3DSWAPEFFECT_COPY ? D3D_OK : D3DERR_NOTAVAILABLE;
     };
-    const D3DDeviceInfo& device = app->m_Adapters[0].devices[0];
+    const D3DDeviceInfo& device = CD3DApplicationTestAccess::Adapters(*app)[0].devices[0];
     const DWORD behaviour = device.modes[device.dwCurrentMode].dwBehavior;
-    ASSERT_EQ(app->Initialize3DEnvironment(), S_OK);
+    ASSERT_EQ(CD3DApplicationTestAccess::Initialize3DEnvironment(*app), S_OK);
     const CreateDeviceRequest& last = fake.requests.back();
     EXPECT_EQ(last.adapter, 0u);
     EXPECT_EQ(last.deviceType, D3DDEVTYPE_HAL);
     EXPECT_EQ(last.behaviour, behaviour);
     // The statistics text names the device that was made.
-    EXPECT_EQ(std::string(app->m_strDeviceStats).rfind("HAL (", 0), 0u) << app->m_strDeviceStats;
+    EXPECT_EQ(std::string(CD3DApplicationTestAccess::DeviceStats(*app)).rfind("HAL (", 0), 0u) << CD3DApplicationTestAccess::DeviceStats(*app);
 }
 
 TEST_F(DeviceFallbackTest, OtherMonitorsGetATopmostBlackWindowShownMaximised)
 {
-    app->m_bCoverOtherMonitors = true;
+    CD3DApplicationTestAccess::CoverOtherMonitors(*app) = true;
     CreateWindows();
-    ASSERT_EQ(app->Initialize3DEnvironment(), S_OK);
-    HWND other = app->m_Monitors[1].hWnd;
+    ASSERT_EQ(CD3DApplicationTestAccess::Initialize3DEnvironment(*app), S_OK);
+    HWND other = CD3DApplicationTestAccess::Monitors(*app)[1].hWnd;
     ASSERT_NE(other, nullptr);
-    EXPECT_NE(other, app->m_hWnd);
+    EXPECT_NE(other, CD3DApplicationTestAccess::Window(*app));
     char className[64] = {};
     GetClassNameA(other, className, sizeof(className));
     EXPECT_STREQ(className, "Direct3D Window");
     EXPECT_NE(GetWindowLongPtrA(other, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     EXPECT_TRUE(IsWindowVisible(other));
     EXPECT_TRUE(IsZoomed(other));
-    EXPECT_EQ(app->m_wAdditionalSwapChains, 0u);
+    EXPECT_EQ(CD3DApplicationTestAccess::AdditionalSwapChainCount(*app), 0u);
     EXPECT_EQ(fake.requests.size(), 1u);
 }
 
@@ -365,9 +366,9 @@ TEST_F(DeviceFallbackTest, AFailedOneTimeInitialisationReleasesTheDevice)
     CreateWindows();
     app->initResult = E_OUTOFMEMORY;
     const TestSupport::LogCapture mark;
-    EXPECT_EQ(app->Initialize3DEnvironment(), E_OUTOFMEMORY);
-    EXPECT_EQ(app->m_pd3dDevice, nullptr);
-    EXPECT_FALSE(app->m_bActive);
+    EXPECT_EQ(CD3DApplicationTestAccess::Initialize3DEnvironment(*app), E_OUTOFMEMORY);
+    EXPECT_EQ(CD3DApplicationTestAccess::Device(*app), nullptr);
+    EXPECT_FALSE(CD3DApplicationTestAccess::Active(*app));
     EXPECT_EQ(app->invalidateCalls, 1);
     EXPECT_EQ(app->deleteCalls, 1);
     EXPECT_EQ(CResourceManager::Instance()->GetDevice(), nullptr);

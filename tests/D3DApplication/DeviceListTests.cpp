@@ -2,6 +2,7 @@
 #include "D3DApplication/d3dapp/DisplayModeList.h"
 #include "FakeDirect3D9.h"
 #include "TestApp.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,15 @@ protected:
     void SetUp() override
     {
         app = std::make_unique<TestApp>(platform);
-        app->m_pD3D = &d3d;
+        CD3DApplicationTestAccess::D3D(*app) = &d3d;
     }
     void TearDown() override
     {
-        app->m_pD3D = nullptr;
+        CD3DApplicationTestAccess::D3D(*app) = nullptr;
         app.reset();
     }
 
-    const D3DDeviceInfo& Device(DWORD adapter) { return app->m_Adapters[adapter].devices[0]; }
+    const D3DDeviceInfo& Device(DWORD adapter) { return CD3DApplicationTestAccess::Adapters(*app)[adapter].devices[0]; }
 
     FakeFrameworkPlatform platform;
     FakeDirect3D9 d3d;
@@ -83,9 +84,9 @@ TEST_F(DeviceListTest, AtMostAHundredModesAreKept)
 TEST_F(DeviceListTest, BuildsTheTableWithBehaviourDepthFormatAndCurrentMode)
 {
     d3d.adapters = {MakeAdapter("\\\\.\\DISPLAY1", "First")};
-    ASSERT_EQ(app->BuildDeviceList(), S_OK);
+    ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
 
-    ASSERT_EQ(app->m_dwNumAdapters, 1u);
+    ASSERT_EQ(CD3DApplicationTestAccess::NumAdapters(*app), 1u);
     const D3DDeviceInfo& device = Device(0);
     EXPECT_STREQ(device.strDesc, "HAL");
     EXPECT_EQ(device.DeviceType, D3DDEVTYPE_HAL);
@@ -95,12 +96,12 @@ TEST_F(DeviceListTest, BuildsTheTableWithBehaviourDepthFormatAndCurrentMode)
         EXPECT_EQ(device.modes[m].DepthStencilFormat, D3DFMT_D24X8); // 16 bits, no stencil wanted
     }
     EXPECT_TRUE(device.bCanDoWindowed);
-    EXPECT_TRUE(app->m_bWindowed);
+    EXPECT_TRUE(CD3DApplicationTestAccess::Windowed(*app));
     // The current mode is the desktop's 1280 x 1024 x X8R8G8B8, the last of the sorted list.
     EXPECT_EQ(device.dwCurrentMode, 3u);
-    EXPECT_EQ(app->FindModeIndex(0, 1024, 768, D3DFMT_R5G6B5), 1u);
-    EXPECT_EQ(app->FindModeIndex(0, 1600, 1200, D3DFMT_X8R8G8B8), 0u);
-    EXPECT_EQ(app->FindLargestModeIndex(0), 3u);
+    EXPECT_EQ(CD3DApplicationTestAccess::FindModeIndex(*app, 0, 1024, 768, D3DFMT_R5G6B5), 1u);
+    EXPECT_EQ(CD3DApplicationTestAccess::FindModeIndex(*app, 0, 1600, 1200, D3DFMT_X8R8G8B8), 0u);
+    EXPECT_EQ(CD3DApplicationTestAccess::FindLargestModeIndex(*app, 0), 3u);
 }
 
 TEST_F(DeviceListTest, AnAdapterWithoutUsableDeviceKeepsTheOthersOrdinals)
@@ -108,14 +109,14 @@ TEST_F(DeviceListTest, AnAdapterWithoutUsableDeviceKeepsTheOthersOrdinals)
     FakeAdapter weak = MakeAdapter("\\\\.\\DISPLAY1", "Old");
     weak.caps.PixelShaderVersion = D3DPS_VERSION(1, 1);
     d3d.adapters = {weak, MakeAdapter("\\\\.\\DISPLAY2", "New")};
-    app->m_dwMinPixelShaderVersion = 20;
+    CD3DApplicationTestAccess::MinPixelShaderVersion(*app) = 20;
 
-    ASSERT_EQ(app->BuildDeviceList(), S_OK);
-    ASSERT_EQ(app->m_dwNumAdapters, 1u);
-    EXPECT_STREQ(app->m_Adapters[0].d3dAdapterIdentifier.Description, "New");
-    EXPECT_EQ(app->AdapterOrdinal(0), 1u);
-    EXPECT_EQ(app->FindAdapterByDeviceName("\\\\.\\DISPLAY2"), 0);
-    EXPECT_EQ(app->FindAdapterByDeviceName("\\\\.\\DISPLAY1"), -1);
+    ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
+    ASSERT_EQ(CD3DApplicationTestAccess::NumAdapters(*app), 1u);
+    EXPECT_STREQ(CD3DApplicationTestAccess::Adapters(*app)[0].d3dAdapterIdentifier.Description, "New");
+    EXPECT_EQ(CD3DApplicationTestAccess::AdapterOrdinal(*app, 0), 1u);
+    EXPECT_EQ(CD3DApplicationTestAccess::FindAdapterByDeviceName(*app, "\\\\.\\DISPLAY2"), 0);
+    EXPECT_EQ(CD3DApplicationTestAccess::FindAdapterByDeviceName(*app, "\\\\.\\DISPLAY1"), -1);
 }
 
 TEST_F(DeviceListTest, NoUsableDeviceOnAnyAdapterIsReported)
@@ -125,8 +126,8 @@ TEST_F(DeviceListTest, NoUsableDeviceOnAnyAdapterIsReported)
     FakeAdapter noFormats = MakeAdapter("\\\\.\\DISPLAY2", "NoFormats");
     noFormats.displayFormats.clear();
     d3d.adapters = {noDepth, noFormats};
-    EXPECT_EQ(app->BuildDeviceList(), D3DAPPERR_NOCOMPATIBLEDEVICES);
-    EXPECT_EQ(app->m_dwNumAdapters, 0u);
+    EXPECT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), D3DAPPERR_NOCOMPATIBLEDEVICES);
+    EXPECT_EQ(CD3DApplicationTestAccess::NumAdapters(*app), 0u);
 }
 
 TEST_F(DeviceListTest, VertexProcessingFallsBackToSoftwareWhereHardwareIsNotConfirmed)
@@ -154,11 +155,11 @@ TEST_F(DeviceListTest, VertexProcessingFallsBackToSoftwareWhereHardwareIsNotConf
         adapter.caps.DevCaps = c.devCaps;
         adapter.caps.VertexShaderVersion = c.vertexShaderVersion;
         d3d.adapters = {adapter};
-        app->m_bHwVpNeedsVertexShaders = c.hwNeedsShaders;
+        CD3DApplicationTestAccess::HwVpNeedsVertexShaders(*app) = c.hwNeedsShaders;
         app->onHook2 = [&](D3DCAPS9*, DWORD behaviour, D3DFORMAT) {
             return c.rejectHardware && behaviour == D3DCREATE_HARDWARE_VERTEXPROCESSING ? E_FAIL : S_OK;
         };
-        ASSERT_EQ(app->BuildDeviceList(), S_OK) << c.name;
+        ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK) << c.name;
         EXPECT_EQ(Device(0).modes[0].dwBehavior, c.expected) << c.name;
     }
 }
@@ -167,7 +168,7 @@ TEST_F(DeviceListTest, AFormatRejectedForBothBehavioursIsLeftOut)
 {
     d3d.adapters = {MakeAdapter("\\\\.\\DISPLAY1", "Adapter")};
     app->onHook2 = [](D3DCAPS9*, DWORD, D3DFORMAT format) { return format == D3DFMT_R5G6B5 ? E_FAIL : S_OK; };
-    ASSERT_EQ(app->BuildDeviceList(), S_OK);
+    ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
     for (DWORD m = 0; m < Device(0).dwNumModes; ++m) EXPECT_EQ(Device(0).modes[m].Format, D3DFMT_X8R8G8B8);
     EXPECT_EQ(Device(0).dwNumModes, 3u);
 }
@@ -177,7 +178,7 @@ TEST_F(DeviceListTest, ADesktopFormatTheDeviceCannotRunRulesOutWindowedUse)
     FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
     adapter.current.Format = D3DFMT_A2R10G10B10;
     d3d.adapters = {adapter};
-    ASSERT_EQ(app->BuildDeviceList(), S_OK);
+    ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
     EXPECT_FALSE(Device(0).bCanDoWindowed);
     EXPECT_FALSE(Device(0).bWindowed);
 }
@@ -203,10 +204,10 @@ TEST_F(DeviceListTest, DepthFormatIsTheFirstThatFitsTheRequest)
         FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
         adapter.depthFormats = c.available;
         d3d.adapters = {adapter};
-        app->m_dwMinDepthBits = c.depthBits;
-        app->m_dwMinStencilBits = c.stencilBits;
+        CD3DApplicationTestAccess::MinDepthBits(*app) = c.depthBits;
+        CD3DApplicationTestAccess::MinStencilBits(*app) = c.stencilBits;
         D3DFORMAT format = D3DFMT_UNKNOWN;
-        EXPECT_EQ(app->FindDepthStencilFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, &format), c.found)
+        EXPECT_EQ(CD3DApplicationTestAccess::FindDepthStencilFormat(*app, 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, &format), c.found)
                 << c.depthBits << "/" << c.stencilBits;
         if (c.found) {
             EXPECT_EQ(format, c.expected) << c.depthBits << "/" << c.stencilBits;
@@ -219,8 +220,8 @@ TEST_F(DeviceListTest, WithoutDepthBufferNoDepthFormatIsNeeded)
     FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
     adapter.depthFormats.clear();
     d3d.adapters = {adapter};
-    app->m_bUseDepthBuffer = false;
-    ASSERT_EQ(app->BuildDeviceList(), S_OK);
+    CD3DApplicationTestAccess::UseDepthBuffer(*app) = false;
+    ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
     EXPECT_EQ(Device(0).dwNumModes, 4u);
 }
 
@@ -230,9 +231,9 @@ TEST_F(DeviceListTest, SupportedFormatsAreLoggedByNameInListOrder)
     adapter.depthFormats = {D3DFMT_D16, D3DFMT_D24S8, D3DFMT_D24FS8};
     d3d.adapters = {adapter};
     const TestSupport::LogCapture mark;
-    EXPECT_EQ(app->LogDepthFormats(D3DFMT_X8R8G8B8), 3u);
+    EXPECT_EQ(CD3DApplicationTestAccess::LogDepthFormats(*app, D3DFMT_X8R8G8B8), 3u);
     EXPECT_EQ(mark.Messages(), "D3DFMT_D24S8\nD3DFMT_D16\nD3DFMT_D24FS8\n");
-    EXPECT_EQ(app->LogTextureFormats(D3DFMT_X8R8G8B8, 0), 28u); // the fake takes every texture format
+    EXPECT_EQ(CD3DApplicationTestAccess::LogTextureFormats(*app, D3DFMT_X8R8G8B8, 0), 28u); // the fake takes every texture format
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The display facts: adapter identifier and memory by monitor, with the fall-backs the framework relies on.
-#include "D3DApplication/DisplayFacts.h"
-#include "D3DApplication/d3dapp/DisplayDeviceSource.h"
-#include "D3DApplication/d3dapp/SystemLibrary.h"
+#include "Utils/DisplayFacts.h"
+#include "Utils/DisplayDeviceSource.h"
+#include "Utils/SystemLibrary.h"
 #include "TestApp.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -92,12 +93,12 @@ TEST(DisplayFacts, TotalVideoMemoryPrefersTheProbedValueAndFallsBackToDirectDraw
 {
     FakeFrameworkPlatform platform;
     TestApp app(platform);
-    app.m_dwVideoMemory = 6ull << 30; // more than a 32-bit count holds
-    EXPECT_EQ(app.GetTotalVideoMemory(), 6ull << 30);
-    app.m_dwVideoMemory = 0;
-    const UINT64 fromDirectDraw = app.GetTotalVideoMemory();
-    app.m_dwVideoMemory = ~UINT64(0);
-    EXPECT_EQ(app.GetTotalVideoMemory(), fromDirectDraw);
+    CD3DApplicationTestAccess::VideoMemory(app) = 6ull << 30; // more than a 32-bit count holds
+    EXPECT_EQ(CD3DApplicationTestAccess::GetTotalVideoMemory(app), 6ull << 30);
+    CD3DApplicationTestAccess::VideoMemory(app) = 0;
+    const UINT64 fromDirectDraw = CD3DApplicationTestAccess::GetTotalVideoMemory(app);
+    CD3DApplicationTestAccess::VideoMemory(app) = ~UINT64(0);
+    EXPECT_EQ(CD3DApplicationTestAccess::GetTotalVideoMemory(app), fromDirectDraw);
     EXPECT_GT(fromDirectDraw, 0u) << "DirectDraw reports the video memory";
 }
 

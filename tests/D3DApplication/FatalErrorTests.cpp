@@ -1,5 +1,6 @@
 // The fatal-error box: its texts, which of them are translated, and the orderly end it starts.
 #include "TestApp.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,8 @@ TEST(FatalError, BoxTextsByCode)
         FakeFrameworkPlatform platform;
         TestApp app(platform);
         app.translatePrefix = "T:";
-        app.m_strWindowTitle = "Velmora 3D Screensaver";
-        EXPECT_EQ(app.ReportFatalError(c.code), c.code);
+        CD3DApplicationTestAccess::WindowTitle(app) = "Velmora 3D Screensaver";
+        EXPECT_EQ(CD3DApplicationTestAccess::ReportFatalError(app, c.code), c.code);
         ASSERT_EQ(platform.messageBoxTexts.size(), 1u);
         const std::string& text = platform.messageBoxTexts[0];
         EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
@@ -44,13 +45,13 @@ TEST(FatalError, ClosesTheMainWindowWhenThereIsOne)
 {
     FakeFrameworkPlatform platform;
     TestApp app(platform);
-    app.ReportFatalError(E_OUTOFMEMORY); // no window yet: only the box
+    CD3DApplicationTestAccess::ReportFatalError(app, E_OUTOFMEMORY); // no window yet: only the box
 
     HWND window = CreateWindowA("STATIC", "fatal", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    app.m_hWnd = window;
-    app.m_bActive = true;
-    app.ReportFatalError(E_OUTOFMEMORY);
-    EXPECT_FALSE(app.m_bActive);
+    CD3DApplicationTestAccess::Window(app) = window;
+    CD3DApplicationTestAccess::Active(app) = true;
+    CD3DApplicationTestAccess::ReportFatalError(app, E_OUTOFMEMORY);
+    EXPECT_FALSE(CD3DApplicationTestAccess::Active(app));
     MSG msg;
     EXPECT_TRUE(PeekMessageA(&msg, window, WM_CLOSE, WM_CLOSE, PM_REMOVE));
     EXPECT_EQ(platform.messageBoxTexts.size(), 2u);

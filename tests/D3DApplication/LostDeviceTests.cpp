@@ -4,6 +4,7 @@
 #include "TestApp.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Timer.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -43,21 +44,21 @@ TEST(LostDevice, EachAnswerOfTheDeviceLeadsToItsOwnFrame)
         FakeDevice device;
         device.cooperativeLevel = c.cooperativeLevel;
         HeldClock clock;
-        app.m_pd3dDevice = &device;
-        app.m_pGlobalTimer = &clock;
-        app.m_fSplashFade = 1.0f; // no fade over the frame
+        CD3DApplicationTestAccess::Device(app) = &device;
+        CD3DApplicationTestAccess::GlobalTimer(app) = &clock;
+        CD3DApplicationTestAccess::SplashFade(app) = 1.0f; // no fade over the frame
         const TestSupport::LogCapture log;
 
-        EXPECT_EQ(app.Render3DEnvironment(), c.result);
+        EXPECT_EQ(CD3DApplicationTestAccess::Render3DEnvironment(app), c.result);
         EXPECT_EQ(app.renders, c.renders);
         EXPECT_EQ(app.frameMoves, c.renders);
         EXPECT_EQ(app.restoreCalls, c.restores);
         EXPECT_EQ(clock.pauses, c.pauses);
-        EXPECT_EQ(app.m_dwFrameCount, DWORD(c.renders));
+        EXPECT_EQ(CD3DApplicationTestAccess::FrameCount(app), DWORD(c.renders));
         const std::string failure = std::string("TestCooperativeLevel FAILED: ") + GetDXErrorName(c.result);
         EXPECT_EQ(log.Contains(failure), c.logged) << log.Text();
-        app.m_pd3dDevice = nullptr;
-        app.m_pGlobalTimer = GetGlobalTimer();
+        CD3DApplicationTestAccess::Device(app) = nullptr;
+        CD3DApplicationTestAccess::GlobalTimer(app) = GetGlobalTimer();
     }
 }
 

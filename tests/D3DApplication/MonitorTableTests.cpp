@@ -1,6 +1,7 @@
 // The monitor table and the window of the monitor in use.
-#include "D3DApplication/d3dapp/DisplayDeviceSource.h"
+#include "Utils/DisplayDeviceSource.h"
 #include "TestApp.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -68,17 +69,17 @@ protected:
     void SetUp() override
     {
         app = std::make_unique<TestApp>(platform);
-        app->SetDisplayDeviceSource(&devices);
-        app->m_dwNumAdapters = 2;
-        std::strcpy(app->m_Adapters[0].d3dAdapterIdentifier.DeviceName, "\\\\.\\DISPLAY1");
-        std::strcpy(app->m_Adapters[1].d3dAdapterIdentifier.DeviceName, "\\\\.\\DISPLAY3");
+        CD3DApplicationTestAccess::SetDisplayDeviceSource(*app, &devices);
+        CD3DApplicationTestAccess::NumAdapters(*app) = 2;
+        std::strcpy(CD3DApplicationTestAccess::Adapters(*app)[0].d3dAdapterIdentifier.DeviceName, "\\\\.\\DISPLAY1");
+        std::strcpy(CD3DApplicationTestAccess::Adapters(*app)[1].d3dAdapterIdentifier.DeviceName, "\\\\.\\DISPLAY3");
     }
     void TearDown() override
     {
-        for (DWORD m = 0; m < app->m_dwNumMonitors; ++m) {
-            if (app->m_Monitors[m].hWnd) DestroyWindow(app->m_Monitors[m].hWnd);
+        for (DWORD m = 0; m < CD3DApplicationTestAccess::NumMonitors(*app); ++m) {
+            if (CD3DApplicationTestAccess::Monitors(*app)[m].hWnd) DestroyWindow(CD3DApplicationTestAccess::Monitors(*app)[m].hWnd);
         }
-        app->m_hWnd = nullptr;
+        CD3DApplicationTestAccess::Window(*app) = nullptr;
         app.reset();
     }
 
@@ -96,10 +97,10 @@ TEST_F(MonitorTableTest, ListsAttachedMonitorsWithTheirAdapterAndLogsEach)
             {"\\\\.\\DISPLAY3", "Second card", kAttached, {1280, -100}, 1920, 1080, 75},
     };
     const TestSupport::LogCapture mark;
-    app->EnumerateMonitors();
+    CD3DApplicationTestAccess::EnumerateMonitors(*app);
 
-    ASSERT_EQ(app->m_dwNumMonitors, 2u);
-    const D3DMonitorInfo& first = app->m_Monitors[0];
+    ASSERT_EQ(CD3DApplicationTestAccess::NumMonitors(*app), 2u);
+    const D3DMonitorInfo& first = CD3DApplicationTestAccess::Monitors(*app)[0];
     EXPECT_STREQ(first.szDeviceString, "Primary card");
     EXPECT_STREQ(first.szMonitorString, "Monitor on \\\\.\\DISPLAY1");
     EXPECT_EQ(first.nAdapter, 0);
@@ -108,7 +109,7 @@ TEST_F(MonitorTableTest, ListsAttachedMonitorsWithTheirAdapterAndLogsEach)
     EXPECT_EQ(first.rcMonitor.right, 1280);
     EXPECT_NE(first.hMonitor, nullptr);
 
-    const D3DMonitorInfo& second = app->m_Monitors[1];
+    const D3DMonitorInfo& second = CD3DApplicationTestAccess::Monitors(*app)[1];
     EXPECT_STREQ(second.szDeviceString, "Second card");
     EXPECT_EQ(second.nAdapter, 1);
     EXPECT_EQ(second.rcMonitor.left, 1280);
@@ -120,16 +121,16 @@ TEST_F(MonitorTableTest, ListsAttachedMonitorsWithTheirAdapterAndLogsEach)
     const std::string log = mark.Messages();
     EXPECT_NE(log.find("Monitor 0 found. l: 0 r: 1280 t: 0 b: 1024 60 Hz\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Monitor 1 found. l: 1280 r: 3200 t: -100 b: 980 75 Hz\n"), std::string::npos) << log;
-    EXPECT_EQ(app->FindMonitorByAdapter(1), 1);
-    EXPECT_EQ(app->FindMonitorByAdapter(5), -1);
+    EXPECT_EQ(CD3DApplicationTestAccess::FindMonitorByAdapter(*app, 1), 1);
+    EXPECT_EQ(CD3DApplicationTestAccess::FindMonitorByAdapter(*app, 5), -1);
 }
 
 TEST_F(MonitorTableTest, StopsAfterNineMonitors)
 {
     for (int i = 0; i < 12; ++i)
         devices.displays.push_back({"\\\\.\\DISPLAY9", "Card", kAttached, {i * 100, 0}, 100, 100, 60});
-    app->EnumerateMonitors();
-    EXPECT_EQ(app->m_dwNumMonitors, 9u);
+    CD3DApplicationTestAccess::EnumerateMonitors(*app);
+    EXPECT_EQ(CD3DApplicationTestAccess::NumMonitors(*app), 9u);
 }
 
 TEST_F(MonitorTableTest, RefreshRateOfTheMonitorInUseSetsTheFrameCap)
@@ -139,51 +140,51 @@ TEST_F(MonitorTableTest, RefreshRateOfTheMonitorInUseSetsTheFrameCap)
         float cap;
     } cases[] = {{50, 25.0f}, {75, 25.0f}, {100, 25.0f}, {0, 25.0f}, {60, 30.0f}, {144, 30.0f}};
     // An invisible wallpaper window sets the cap the same way and is quick to make.
-    app->m_bWallpaperMode = true;
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
     for (const auto& c : cases) {
         devices.displays = {{"\\\\.\\DISPLAY1", "Card", kPrimary, {0, 0}, 1280, 1024, c.refresh}};
-        app->EnumerateMonitors();
-        app->m_hWnd = nullptr;
+        CD3DApplicationTestAccess::EnumerateMonitors(*app);
+        CD3DApplicationTestAccess::Window(*app) = nullptr;
         ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
-        EXPECT_EQ(app->m_fFpsLimit, c.cap) << c.refresh << " Hz";
-        EXPECT_EQ(app->m_fRefreshRate, static_cast<float>(c.refresh));
-        DestroyWindow(app->m_hWnd);
-        app->m_Monitors[0].hWnd = nullptr;
+        EXPECT_EQ(CD3DApplicationTestAccess::FpsLimit(*app), c.cap) << c.refresh << " Hz";
+        EXPECT_EQ(CD3DApplicationTestAccess::RefreshRate(*app), static_cast<float>(c.refresh));
+        DestroyWindow(CD3DApplicationTestAccess::Window(*app));
+        CD3DApplicationTestAccess::Monitors(*app)[0].hWnd = nullptr;
     }
 }
 
 TEST_F(MonitorTableTest, AWindowedStartOnTheFirstAdapterGetsTheCreationFrameWithoutTopmost)
 {
     devices.displays = {{"\\\\.\\DISPLAY1", "Card", kPrimary, {0, 0}, 1280, 1024, 60}};
-    app->EnumerateMonitors();
-    app->m_bWindowed = true;
-    app->m_dwCreationWidth = 400;
-    app->m_dwCreationHeight = 300;
+    CD3DApplicationTestAccess::EnumerateMonitors(*app);
+    CD3DApplicationTestAccess::Windowed(*app) = true;
+    CD3DApplicationTestAccess::CreationWidth(*app) = 400;
+    CD3DApplicationTestAccess::CreationHeight(*app) = 300;
     ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
-    ASSERT_NE(app->m_hWnd, nullptr);
-    EXPECT_EQ(app->m_Monitors[0].hWnd, app->m_hWnd);
+    ASSERT_NE(CD3DApplicationTestAccess::Window(*app), nullptr);
+    EXPECT_EQ(CD3DApplicationTestAccess::Monitors(*app)[0].hWnd, CD3DApplicationTestAccess::Window(*app));
 
     char className[64] = {};
-    GetClassNameA(app->m_hWnd, className, sizeof(className));
+    GetClassNameA(CD3DApplicationTestAccess::Window(*app), className, sizeof(className));
     EXPECT_STREQ(className, "Direct3D Window");
-    EXPECT_EQ(GetWindowLongPtrA(app->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(GetWindowLongPtrA(CD3DApplicationTestAccess::Window(*app), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     RECT client = {};
-    GetClientRect(app->m_hWnd, &client);
+    GetClientRect(CD3DApplicationTestAccess::Window(*app), &client);
     EXPECT_EQ(client.right, 400);
     EXPECT_EQ(client.bottom, 300);
-    EXPECT_EQ(app->m_rcMonitorWindow.left, 0);
-    EXPECT_TRUE(IsWindowVisible(app->m_hWnd));
+    EXPECT_EQ(CD3DApplicationTestAccess::MonitorWindowRect(*app).left, 0);
+    EXPECT_TRUE(IsWindowVisible(CD3DApplicationTestAccess::Window(*app)));
 }
 
 TEST_F(MonitorTableTest, AFullScreenStartCoversTheMonitorTopmost)
 {
     devices.displays = {{"\\\\.\\DISPLAY1", "Card", kPrimary, {0, 0}, 640, 480, 60}};
-    app->EnumerateMonitors();
-    app->m_bWindowed = false;
+    CD3DApplicationTestAccess::EnumerateMonitors(*app);
+    CD3DApplicationTestAccess::Windowed(*app) = false;
     ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
-    EXPECT_NE(GetWindowLongPtrA(app->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
-    EXPECT_EQ(app->m_rcMonitorWindow.right, 640);
-    EXPECT_EQ(app->m_rcMonitorWindow.bottom, 480);
+    EXPECT_NE(GetWindowLongPtrA(CD3DApplicationTestAccess::Window(*app), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(CD3DApplicationTestAccess::MonitorWindowRect(*app).right, 640);
+    EXPECT_EQ(CD3DApplicationTestAccess::MonitorWindowRect(*app).bottom, 480);
 }
 
 TEST_F(MonitorTableTest, OnlyTheMonitorOfTheAdapterInUseGetsTheMainWindow)
@@ -192,44 +193,44 @@ TEST_F(MonitorTableTest, OnlyTheMonitorOfTheAdapterInUseGetsTheMainWindow)
             {"\\\\.\\DISPLAY1", "First", kPrimary, {0, 0}, 640, 480, 60},
             {"\\\\.\\DISPLAY3", "Second", kAttached, {640, 0}, 800, 600, 60},
     };
-    app->EnumerateMonitors();
-    app->m_dwAdapter = 1;
-    app->m_bWindowed = true;
+    CD3DApplicationTestAccess::EnumerateMonitors(*app);
+    CD3DApplicationTestAccess::Adapter(*app) = 1;
+    CD3DApplicationTestAccess::Windowed(*app) = true;
     ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
-    EXPECT_EQ(app->m_Monitors[0].hWnd, nullptr);
-    EXPECT_EQ(app->m_Monitors[1].hWnd, app->m_hWnd);
+    EXPECT_EQ(CD3DApplicationTestAccess::Monitors(*app)[0].hWnd, nullptr);
+    EXPECT_EQ(CD3DApplicationTestAccess::Monitors(*app)[1].hWnd, CD3DApplicationTestAccess::Window(*app));
     // Not adapter 0: the window takes the whole monitor even when windowed.
-    EXPECT_EQ(app->m_rcMonitorWindow.left, 640);
-    EXPECT_EQ(app->m_rcMonitorWindow.right, 1440);
+    EXPECT_EQ(CD3DApplicationTestAccess::MonitorWindowRect(*app).left, 640);
+    EXPECT_EQ(CD3DApplicationTestAccess::MonitorWindowRect(*app).right, 1440);
 }
 
 TEST_F(MonitorTableTest, AWallpaperWithoutCompositionGetsAnInvisibleWindow)
 {
     devices.displays = {{"\\\\.\\DISPLAY1", "Card", kPrimary, {0, 0}, 640, 480, 60}};
-    app->EnumerateMonitors();
-    app->m_bWallpaperMode = true;
-    app->m_bCompositionChild = false;
-    app->m_bWindowed = true;
+    CD3DApplicationTestAccess::EnumerateMonitors(*app);
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
+    CD3DApplicationTestAccess::CompositionChild(*app) = false;
+    CD3DApplicationTestAccess::Windowed(*app) = true;
     ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
-    EXPECT_EQ(app->m_dwWindowStyle, static_cast<DWORD>(WS_POPUP));
-    EXPECT_FALSE(IsWindowVisible(app->m_hWnd));
-    EXPECT_EQ(app->m_rcMonitorWindow.right, 640); // a wallpaper always covers its monitor
+    EXPECT_EQ(CD3DApplicationTestAccess::WindowStyle(*app), static_cast<DWORD>(WS_POPUP));
+    EXPECT_FALSE(IsWindowVisible(CD3DApplicationTestAccess::Window(*app)));
+    EXPECT_EQ(CD3DApplicationTestAccess::MonitorWindowRect(*app).right, 640); // a wallpaper always covers its monitor
 }
 
 TEST_F(MonitorTableTest, ACompositionWallpaperWithoutDesktopHostStops)
 {
     devices.displays = {{"\\\\.\\DISPLAY1", "Card", kPrimary, {0, 0}, 640, 480, 60}};
-    app->EnumerateMonitors();
-    app->m_bWallpaperMode = true;
-    app->m_bCompositionChild = true;
-    app->m_hWndParent = nullptr;
+    CD3DApplicationTestAccess::EnumerateMonitors(*app);
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
+    CD3DApplicationTestAccess::CompositionChild(*app) = true;
+    CD3DApplicationTestAccess::ParentWindow(*app) = nullptr;
     try {
         app->CreateMainWindow(GetModuleHandleA(nullptr));
         FAIL() << "the process should have ended";
     } catch (const ProcessEnded& ended) {
         EXPECT_EQ(ended.exitCode, kFatalStartupExitCode);
     }
-    EXPECT_EQ(app->m_hWnd, nullptr);
+    EXPECT_EQ(CD3DApplicationTestAccess::Window(*app), nullptr);
     ASSERT_EQ(platform.messageBoxTexts.size(), 1u);
     EXPECT_EQ(platform.messageBoxTexts[0].rfind("Could not initialize wallpaper mode. Please write us at ", 0), 0u);
 }
@@ -240,21 +241,21 @@ TEST_F(MonitorTableTest, ACompositionWallpaperIsAChildOfTheDesktopHostPlacedOnTh
             {"\\\\.\\DISPLAY1", "First", kPrimary, {0, 0}, 640, 480, 60},
             {"\\\\.\\DISPLAY3", "Left", kAttached, {-800, -50}, 800, 600, 60},
     };
-    app->EnumerateMonitors();
+    CD3DApplicationTestAccess::EnumerateMonitors(*app);
     HWND host = CreateWindowA("STATIC", "host", WS_POPUP, 0, 0, 2000, 2000, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(host, nullptr);
-    app->m_bWallpaperMode = true;
-    app->m_bCompositionChild = true;
-    app->m_bWindowed = true;
-    app->m_hWndParent = host;
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
+    CD3DApplicationTestAccess::CompositionChild(*app) = true;
+    CD3DApplicationTestAccess::Windowed(*app) = true;
+    CD3DApplicationTestAccess::ParentWindow(*app) = host;
     ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
-    EXPECT_EQ(GetParent(app->m_hWnd), host);
-    EXPECT_NE(GetWindowLongPtrA(app->m_hWnd, GWL_STYLE) & WS_CHILD, 0);
+    EXPECT_EQ(GetParent(CD3DApplicationTestAccess::Window(*app)), host);
+    EXPECT_NE(GetWindowLongPtrA(CD3DApplicationTestAccess::Window(*app), GWL_STYLE) & WS_CHILD, 0);
     // Moved by the virtual screen's origin (-800, -50).
-    EXPECT_EQ(app->m_rcMonitorWindow.left, 800);
-    EXPECT_EQ(app->m_rcMonitorWindow.top, 50);
-    DestroyWindow(app->m_hWnd);
-    app->m_Monitors[0].hWnd = nullptr;
+    EXPECT_EQ(CD3DApplicationTestAccess::MonitorWindowRect(*app).left, 800);
+    EXPECT_EQ(CD3DApplicationTestAccess::MonitorWindowRect(*app).top, 50);
+    DestroyWindow(CD3DApplicationTestAccess::Window(*app));
+    CD3DApplicationTestAccess::Monitors(*app)[0].hWnd = nullptr;
     DestroyWindow(host);
 }
 

@@ -2,6 +2,7 @@
 // the system's timeouts, the monitor state of the wallpaper, the other
 // program's named events, and the window messages that feed them.
 #include "TestApp.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,9 @@ protected:
     {
         app = std::make_unique<TestApp>(platform);
         window = CreateAppWindow();
-        app->m_hWnd = window;
-        app->m_bActive = true;
-        app->m_bReady = true;
+        CD3DApplicationTestAccess::Window(*app) = window;
+        CD3DApplicationTestAccess::Active(*app) = true;
+        CD3DApplicationTestAccess::Ready(*app) = true;
     }
     void TearDown() override
     {
@@ -100,16 +101,16 @@ TEST_F(PowerTest, ScreensaverRunCopiesTheTimeoutsLessTheIdleTime)
         platform.userPolicy = Policy(60, 120, 30, 90);
         platform.acLineStatus = c.acLine;
         MakeApp();
-        app->m_fIdleSeconds = 50.0f;
-        app->m_bDisableMonitorSleep = c.disableMonitorSleep;
+        CD3DApplicationTestAccess::IdleSeconds(*app) = 50.0f;
+        CD3DApplicationTestAccess::DisableMonitorSleep(*app) = c.disableMonitorSleep;
         const TestSupport::LogCapture mark;
-        app->SetupPowerManagement();
+        CD3DApplicationTestAccess::SetupPowerManagement(*app);
 
         EXPECT_EQ(platform.screensaverRunningSets, std::vector<BOOL> {TRUE}) << c.name;
-        EXPECT_EQ(app->m_dwMonitorPowerOffTimeout, c.monitorTimeout) << c.name;
-        EXPECT_EQ(app->m_dwSuspendTimeout, c.suspendTimeout) << c.name;
-        EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, c.monitorCountdown) << c.name;
-        EXPECT_FLOAT_EQ(app->m_fSuspendCountdown, c.suspendCountdown) << c.name;
+        EXPECT_EQ(CD3DApplicationTestAccess::MonitorPowerOffTimeout(*app), c.monitorTimeout) << c.name;
+        EXPECT_EQ(CD3DApplicationTestAccess::SuspendTimeout(*app), c.suspendTimeout) << c.name;
+        EXPECT_FLOAT_EQ(CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app), c.monitorCountdown) << c.name;
+        EXPECT_FLOAT_EQ(CD3DApplicationTestAccess::SuspendCountdown(*app), c.suspendCountdown) << c.name;
         const std::string log = mark.Messages();
         EXPECT_NE(log.find("PM: current idle timeout: 50.000000\n"), std::string::npos) << log;
         EXPECT_NE(log.find("PM: MonitorPowerOffTimeOut: 600\n"), std::string::npos) << log;
@@ -126,11 +127,11 @@ TEST_F(PowerTest, TimeoutsOfZeroNeverCountDown)
     platform.policiesOk = true;
     platform.userPolicy = Policy(0, 0, 0, 0);
     MakeApp();
-    app->m_fIdleSeconds = 50.0f;
-    app->SetupPowerManagement();
-    EXPECT_EQ(app->m_fMonitorPowerOffCountdown, 0.0f);
-    EXPECT_EQ(app->m_fSuspendCountdown, 0.0f);
-    EXPECT_EQ(app->m_dwMonitorPowerOffTimeout, 0u);
+    CD3DApplicationTestAccess::IdleSeconds(*app) = 50.0f;
+    CD3DApplicationTestAccess::SetupPowerManagement(*app);
+    EXPECT_EQ(CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app), 0.0f);
+    EXPECT_EQ(CD3DApplicationTestAccess::SuspendCountdown(*app), 0.0f);
+    EXPECT_EQ(CD3DApplicationTestAccess::MonitorPowerOffTimeout(*app), 0u);
 }
 
 TEST_F(PowerTest, MonitorGoesOffWhenTheCountdownRunsOutAndAKeyBringsItBack)
@@ -138,28 +139,28 @@ TEST_F(PowerTest, MonitorGoesOffWhenTheCountdownRunsOutAndAKeyBringsItBack)
     platform.policiesOk = true;
     platform.userPolicy = Policy(60, 0, 60, 0);
     MakeApp();
-    app->m_fIdleSeconds = 50.0f; // started 50 s after the last input
-    app->SetupPowerManagement();
+    CD3DApplicationTestAccess::IdleSeconds(*app) = 50.0f; // started 50 s after the last input
+    CD3DApplicationTestAccess::SetupPowerManagement(*app);
 
-    for (double t = 0.0; t <= 9.5; t += 0.5) app->UpdateMonitorPowerCountdown(100.0 + t);
-    EXPECT_FALSE(app->m_bMonitorOff);
+    for (double t = 0.0; t <= 9.5; t += 0.5) CD3DApplicationTestAccess::UpdateMonitorPowerCountdown(*app, 100.0 + t);
+    EXPECT_FALSE(CD3DApplicationTestAccess::MonitorOff(*app));
     const TestSupport::LogCapture mark;
-    app->UpdateMonitorPowerCountdown(110.5);
-    EXPECT_TRUE(app->m_bMonitorOff);
-    EXPECT_FALSE(app->m_bActive);
+    CD3DApplicationTestAccess::UpdateMonitorPowerCountdown(*app, 110.5);
+    EXPECT_TRUE(CD3DApplicationTestAccess::MonitorOff(*app));
+    EXPECT_FALSE(CD3DApplicationTestAccess::Active(*app));
     EXPECT_EQ(platform.monitorOffBroadcasts, 1);
     EXPECT_EQ(app->userMessages, std::vector<WPARAM> {1});
     EXPECT_EQ(app->pauses, std::vector<bool> {false});
     EXPECT_NE(mark.Messages().find("PM: sending SC_MONITORPOWER\n"), std::string::npos);
 
-    app->UpdateMonitorPowerCountdown(111.0); // already off: nothing more
+    CD3DApplicationTestAccess::UpdateMonitorPowerCountdown(*app, 111.0); // already off: nothing more
     EXPECT_EQ(platform.monitorOffBroadcasts, 1);
 
     Send(WM_KEYDOWN, 'A');
-    EXPECT_FALSE(app->m_bMonitorOff);
-    EXPECT_TRUE(app->m_bActive);
+    EXPECT_FALSE(CD3DApplicationTestAccess::MonitorOff(*app));
+    EXPECT_TRUE(CD3DApplicationTestAccess::Active(*app));
     EXPECT_EQ(app->userMessages, (std::vector<WPARAM> {1, 0}));
-    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 60.0f);
+    EXPECT_FLOAT_EQ(CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app), 60.0f);
     EXPECT_NE(mark.Messages().find("PM: monitor power on\n"), std::string::npos);
 }
 
@@ -170,18 +171,18 @@ TEST_F(PowerTest, TheOtherProgramsPowerOffEventDecidesAlone)
     platform.userPolicy = Policy(60, 0, 60, 0);
     MakeApp();
     const TestSupport::LogCapture mark;
-    app->SetupPowerManagement();
+    CD3DApplicationTestAccess::SetupPowerManagement(*app);
     EXPECT_NE(mark.Messages().find("PM: Found m_hMonitorPowerTimerStopEvent\nPM: Found m_hMonitorPowerTimerStartEvent\n"
                                    "PM: Found m_hMonitorPowerTimerRestartEvent\nPM: Found m_hMonitorPowerOffEvent\n"),
             std::string::npos)
             << mark.Messages();
 
-    for (double t = 0.0; t < 1000.0; t += 100.0) app->UpdateMonitorPowerCountdown(t);
-    EXPECT_FALSE(app->m_bMonitorOff) << "not signalled: the framework never powers off on its own";
+    for (double t = 0.0; t < 1000.0; t += 100.0) CD3DApplicationTestAccess::UpdateMonitorPowerCountdown(*app, t);
+    EXPECT_FALSE(CD3DApplicationTestAccess::MonitorOff(*app)) << "not signalled: the framework never powers off on its own";
 
     SetEvent(events.powerOff);
-    app->UpdateMonitorPowerCountdown(1000.0);
-    EXPECT_TRUE(app->m_bMonitorOff);
+    CD3DApplicationTestAccess::UpdateMonitorPowerCountdown(*app, 1000.0);
+    EXPECT_TRUE(CD3DApplicationTestAccess::MonitorOff(*app));
     EXPECT_TRUE(TollbrookEvents::IsSet(events.stop));
 }
 
@@ -191,14 +192,14 @@ TEST_F(PowerTest, TheSystemsMonitorPowerRequestIsFollowedEvenWithTheOtherProgram
     platform.policiesOk = true;
     platform.userPolicy = Policy(60, 0, 60, 0);
     MakeApp();
-    app->SetupPowerManagement();
-    app->UpdateMonitorPowerCountdown(0.0);
+    CD3DApplicationTestAccess::SetupPowerManagement(*app);
+    CD3DApplicationTestAccess::UpdateMonitorPowerCountdown(*app, 0.0);
 
     // lParam -1 asks the system to turn the monitor on: nothing is switched off by the test itself.
     Send(WM_SYSCOMMAND, SC_MONITORPOWER, -1);
-    EXPECT_LT(app->m_fMonitorPowerOffCountdown, 0.0f);
-    app->UpdateMonitorPowerCountdown(0.1);
-    EXPECT_TRUE(app->m_bMonitorOff);
+    EXPECT_LT(CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app), 0.0f);
+    CD3DApplicationTestAccess::UpdateMonitorPowerCountdown(*app, 0.1);
+    EXPECT_TRUE(CD3DApplicationTestAccess::MonitorOff(*app));
     EXPECT_EQ(platform.monitorOffBroadcasts, 1);
 }
 
@@ -206,20 +207,20 @@ TEST_F(PowerTest, UserActivityRestartsBothCountdownsAndSignalsTheOtherProgram)
 {
     TollbrookEvents events;
     MakeApp();
-    app->m_dwMonitorPowerOffTimeout = 60;
-    app->m_dwSuspendTimeout = 120;
-    app->m_fMonitorPowerOffCountdown = 3.0f;
-    app->m_fSuspendCountdown = 4.0f;
+    CD3DApplicationTestAccess::MonitorPowerOffTimeout(*app) = 60;
+    CD3DApplicationTestAccess::SuspendTimeout(*app) = 120;
+    CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app) = 3.0f;
+    CD3DApplicationTestAccess::SuspendCountdown(*app) = 4.0f;
 
     Send(WM_LBUTTONDOWN);
-    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 60.0f);
-    EXPECT_FLOAT_EQ(app->m_fSuspendCountdown, 120.0f);
+    EXPECT_FLOAT_EQ(CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app), 60.0f);
+    EXPECT_FLOAT_EQ(CD3DApplicationTestAccess::SuspendCountdown(*app), 120.0f);
     EXPECT_TRUE(TollbrookEvents::IsSet(events.restart));
     EXPECT_FALSE(TollbrookEvents::IsSet(events.start));
     EXPECT_FALSE(TollbrookEvents::IsSet(events.stop));
 
-    app->m_bMonitorOff = true;
-    app->m_bActive = false;
+    CD3DApplicationTestAccess::MonitorOff(*app) = true;
+    CD3DApplicationTestAccess::Active(*app) = false;
     Send(WM_RBUTTONDOWN);
     EXPECT_TRUE(TollbrookEvents::IsSet(events.start));
     EXPECT_FALSE(TollbrookEvents::IsSet(events.restart));
@@ -228,18 +229,18 @@ TEST_F(PowerTest, UserActivityRestartsBothCountdownsAndSignalsTheOtherProgram)
 TEST_F(PowerTest, OnlyRealMouseMovementCountsAsActivity)
 {
     MakeApp();
-    app->m_dwMonitorPowerOffTimeout = 60;
-    app->m_fMonitorPowerOffCountdown = 5.0f;
+    CD3DApplicationTestAccess::MonitorPowerOffTimeout(*app) = 60;
+    CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app) = 5.0f;
 
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(100, 200)); // the first one only records the position
-    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 5.0f);
+    EXPECT_FLOAT_EQ(CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app), 5.0f);
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(100, 200)); // the same position again
-    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 5.0f);
+    EXPECT_FLOAT_EQ(CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app), 5.0f);
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(101, 200));
-    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 60.0f);
-    app->m_fMonitorPowerOffCountdown = 5.0f;
+    EXPECT_FLOAT_EQ(CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app), 60.0f);
+    CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app) = 5.0f;
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(-3, 200)); // coordinates are signed
-    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 60.0f);
+    EXPECT_FLOAT_EQ(CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app), 60.0f);
 }
 
 TEST_F(PowerTest, SuspendCountdownEndsTheRunAndFallsBackToTheSystemPowerState)
@@ -255,18 +256,18 @@ TEST_F(PowerTest, SuspendCountdownEndsTheRunAndFallsBackToTheSystemPowerState)
         platform.suspendOk = c.suspendOk;
         platform.systemPowerStateOk = c.systemPowerStateOk;
         MakeApp();
-        app->m_dwSuspendTimeout = 10;
-        app->m_fSuspendCountdown = 2.0f;
-        app->UpdateSuspendCountdown(5000);
-        app->UpdateSuspendCountdown(6500);
+        CD3DApplicationTestAccess::SuspendTimeout(*app) = 10;
+        CD3DApplicationTestAccess::SuspendCountdown(*app) = 2.0f;
+        CD3DApplicationTestAccess::UpdateSuspendCountdown(*app, 5000);
+        CD3DApplicationTestAccess::UpdateSuspendCountdown(*app, 6500);
         EXPECT_EQ(platform.suspendCalls, 0);
-        EXPECT_TRUE(app->m_bActive);
+        EXPECT_TRUE(CD3DApplicationTestAccess::Active(*app));
         const TestSupport::LogCapture mark;
-        app->UpdateSuspendCountdown(7001);
+        CD3DApplicationTestAccess::UpdateSuspendCountdown(*app, 7001);
         EXPECT_EQ(platform.suspendCalls, 1);
         EXPECT_EQ(platform.systemPowerStateCalls, c.systemPowerStateCalls);
-        EXPECT_EQ(app->m_dwSuspendTimeout, c.timeoutAfter);
-        EXPECT_FALSE(app->m_bActive);
+        EXPECT_EQ(CD3DApplicationTestAccess::SuspendTimeout(*app), c.timeoutAfter);
+        EXPECT_FALSE(CD3DApplicationTestAccess::Active(*app));
         EXPECT_TRUE(CloseWasPosted());
         EXPECT_NE(mark.Messages().find("PM: executing SetSuspendState\n"), std::string::npos);
         TearDown();
@@ -285,12 +286,12 @@ TEST_F(PowerTest, PowerBroadcasts)
 
     const TestSupport::LogCapture mark;
     Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, off.Param());
-    EXPECT_FALSE(app->m_bMonitorOn);
-    EXPECT_FALSE(app->m_bActive);
+    EXPECT_FALSE(CD3DApplicationTestAccess::MonitorOn(*app));
+    EXPECT_FALSE(CD3DApplicationTestAccess::Active(*app));
     Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, off.Param()); // off again: nothing new
     Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, on.Param());
-    EXPECT_TRUE(app->m_bMonitorOn);
-    EXPECT_TRUE(app->m_bActive);
+    EXPECT_TRUE(CD3DApplicationTestAccess::MonitorOn(*app));
+    EXPECT_TRUE(CD3DApplicationTestAccess::Active(*app));
     EXPECT_EQ(app->pauses, (std::vector<bool> {false, true}));
     const std::string log = mark.Messages();
     EXPECT_NE(log.find("PBT_POWERSETTINGCHANGE received: Monitor Off\n"), std::string::npos) << log;
@@ -303,28 +304,28 @@ TEST_F(PowerTest, WallpaperFollowsTheMonitorThroughNotificationsOrTheMonitorDevi
     HANDLE device = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     platform.monitorDevice = device;
     MakeApp();
-    app->m_bWallpaperMode = true;
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
     const TestSupport::LogCapture mark;
-    app->SetupPowerManagement();
+    CD3DApplicationTestAccess::SetupPowerManagement(*app);
     EXPECT_TRUE(platform.screensaverRunningSets.empty());
     EXPECT_NE(
             mark.Messages().find("Register power setting notifications FAILED\nGet monitor device handle SUCCESSFUL\n"),
             std::string::npos);
 
     platform.monitorOnAnswer = FALSE;
-    app->UpdateMonitorPowerState();
-    EXPECT_FALSE(app->m_bMonitorOn);
-    EXPECT_FALSE(app->m_bActive);
-    EXPECT_FALSE(app->CanRender());
+    CD3DApplicationTestAccess::UpdateMonitorPowerState(*app);
+    EXPECT_FALSE(CD3DApplicationTestAccess::MonitorOn(*app));
+    EXPECT_FALSE(CD3DApplicationTestAccess::Active(*app));
+    EXPECT_FALSE(CD3DApplicationTestAccess::CanRender(*app));
     platform.devicePowerStateOk = false; // a failed query changes nothing
     platform.monitorOnAnswer = TRUE;
-    app->UpdateMonitorPowerState();
-    EXPECT_FALSE(app->m_bMonitorOn);
+    CD3DApplicationTestAccess::UpdateMonitorPowerState(*app);
+    EXPECT_FALSE(CD3DApplicationTestAccess::MonitorOn(*app));
     platform.devicePowerStateOk = true;
-    app->UpdateMonitorPowerState();
-    EXPECT_TRUE(app->m_bMonitorOn);
-    EXPECT_TRUE(app->m_bActive);
-    EXPECT_TRUE(app->CanRender());
+    CD3DApplicationTestAccess::UpdateMonitorPowerState(*app);
+    EXPECT_TRUE(CD3DApplicationTestAccess::MonitorOn(*app));
+    EXPECT_TRUE(CD3DApplicationTestAccess::Active(*app));
+    EXPECT_TRUE(CD3DApplicationTestAccess::CanRender(*app));
     EXPECT_NE(mark.Messages().find("GetDevicePowerState: Monitor Off\n"), std::string::npos);
     EXPECT_NE(mark.Messages().find("GetDevicePowerState: Monitor On\n"), std::string::npos);
     app.reset(); // closes the device handle
@@ -335,11 +336,11 @@ TEST_F(PowerTest, RegisteredNotificationsReplaceThePolling)
     HANDLE device = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     platform.powerNotifyHandle = reinterpret_cast<HPOWERNOTIFY>(device);
     MakeApp();
-    app->m_bWallpaperMode = true;
-    app->SetupPowerManagement();
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
+    CD3DApplicationTestAccess::SetupPowerManagement(*app);
     platform.monitorOnAnswer = FALSE;
-    app->UpdateMonitorPowerState();
-    EXPECT_TRUE(app->m_bMonitorOn);
+    CD3DApplicationTestAccess::UpdateMonitorPowerState(*app);
+    EXPECT_TRUE(CD3DApplicationTestAccess::MonitorOn(*app));
     app.reset();
     EXPECT_EQ(platform.unregisterCalls, 1);
     CloseHandle(device);
@@ -348,21 +349,21 @@ TEST_F(PowerTest, RegisteredNotificationsReplaceThePolling)
 TEST_F(PowerTest, AWallpaperDoesNotShowFramesWhileAnotherScreensaverRuns)
 {
     MakeApp();
-    EXPECT_TRUE(app->CanRender());
+    EXPECT_TRUE(CD3DApplicationTestAccess::CanRender(*app));
     platform.otherScreensaverRunning = TRUE;
-    EXPECT_TRUE(app->CanRender()) << "a screensaver run always renders";
-    app->m_bWallpaperMode = true;
-    EXPECT_FALSE(app->CanRender());
+    EXPECT_TRUE(CD3DApplicationTestAccess::CanRender(*app)) << "a screensaver run always renders";
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
+    EXPECT_FALSE(CD3DApplicationTestAccess::CanRender(*app));
     platform.otherScreensaverRunning = FALSE;
-    EXPECT_TRUE(app->CanRender());
+    EXPECT_TRUE(CD3DApplicationTestAccess::CanRender(*app));
 }
 
 TEST_F(PowerTest, TheCompositionChildLeavesInputAndPowerToTheSystem)
 {
     MakeApp();
-    app->m_bCompositionChild = true;
-    app->m_dwMonitorPowerOffTimeout = 60;
-    app->m_fMonitorPowerOffCountdown = 5.0f;
+    CD3DApplicationTestAccess::CompositionChild(*app) = true;
+    CD3DApplicationTestAccess::MonitorPowerOffTimeout(*app) = 60;
+    CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app) = 5.0f;
     EXPECT_EQ(Send(WM_NCHITTEST), HTTRANSPARENT);
     EXPECT_EQ(Send(WM_MOUSEACTIVATE), MA_NOACTIVATE);
     EXPECT_EQ(Send(WM_ERASEBKGND), 1);
@@ -370,10 +371,10 @@ TEST_F(PowerTest, TheCompositionChildLeavesInputAndPowerToTheSystem)
     Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
     EXPECT_EQ(position.flags, static_cast<UINT>(SWP_NOZORDER | SWP_NOACTIVATE));
     Send(WM_KEYDOWN, 'A');
-    EXPECT_FLOAT_EQ(app->m_fMonitorPowerOffCountdown, 5.0f);
+    EXPECT_FLOAT_EQ(CD3DApplicationTestAccess::MonitorPowerOffCountdown(*app), 5.0f);
     MonitorPowerSetting off(0);
     Send(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, off.Param());
-    EXPECT_TRUE(app->m_bMonitorOn);
+    EXPECT_TRUE(CD3DApplicationTestAccess::MonitorOn(*app));
 }
 
 } // namespace

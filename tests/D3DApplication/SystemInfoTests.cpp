@@ -1,6 +1,7 @@
 // The description of the machine in the start-up log.
 #include "D3DApplication/d3dapp/SystemInfo.h"
 #include "TestApp.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST(SystemInfo, AdapterBlockSplitsTheDriverVersion)
 {
     FakeFrameworkPlatform platform;
     TestApp app(platform);
-    app.m_dwVideoMemory = 512ull << 20;
+    CD3DApplicationTestAccess::VideoMemory(app) = 512ull << 20;
     D3DADAPTER_IDENTIFIER9 identifier = {};
     std::strcpy(identifier.Description, "Test adapter");
     std::strcpy(identifier.Driver, "test.dll");
@@ -106,7 +107,7 @@ TEST(SystemInfo, AdapterBlockSplitsTheDriverVersion)
     identifier.DriverVersion.HighPart = (8 << 16) | 17;
     identifier.DriverVersion.LowPart = (16u << 16) | 3000u;
     const TestSupport::LogCapture mark;
-    app.LogAdapterInfo(identifier);
+    CD3DApplicationTestAccess::LogAdapterInfo(app, identifier);
     EXPECT_EQ(mark.Messages(),
             "Adapter description: Test adapter\n"
             "Free video memory: 512MB\n"
@@ -126,7 +127,7 @@ TEST(SystemInfo, MachineLinesInTheirOrder)
     FakeFrameworkPlatform platform;
     TestApp app(platform);
     const TestSupport::LogCapture mark;
-    app.LogSystemInfo();
+    CD3DApplicationTestAccess::LogSystemInfo(app);
     const std::string log = mark.Messages();
     const char* const inOrder[] = {"Local date/time: ", "CPU: ", " features: ", "CPU ~ ", "Microsoft Windows",
             "User has administrative rights: "};

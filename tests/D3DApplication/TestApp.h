@@ -6,6 +6,7 @@
 #include "FakeFrameworkPlatform.h"
 #include "LogCapture.h"
 #include "Utils/Log.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <functional>
 #include <string>
@@ -95,7 +96,7 @@ inline HWND CreateAppWindow()
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = [](HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
             CD3DApplication* pApp = CD3DApplication::Instance();
-            return pApp ? pApp->MsgProc(hWnd, msg, wParam, lParam) : DefWindowProcA(hWnd, msg, wParam, lParam);
+            return pApp ? CD3DApplicationTestAccess::MsgProc(*pApp, hWnd, msg, wParam, lParam) : DefWindowProcA(hWnd, msg, wParam, lParam);
         };
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = kClass;

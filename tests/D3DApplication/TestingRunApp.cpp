@@ -4,6 +4,7 @@
 #include "FakeFrameworkPlatform.h"
 #include "Utils/Log.h"
 #include "Utils/Timer.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <cstdio>
 #include <string>
@@ -55,7 +56,7 @@ int RunTestingRunApp(const char* commandLine)
     OpenMainLogFile("testing-run.log");
     FakeFrameworkPlatform platform;
     CTestingRunApp app(commandLine);
-    app.SetPlatform(&platform);
+    CD3DApplicationTestAccess::SetPlatform(app, &platform);
     int result = 0;
     try {
         const HRESULT hr = app.Create(GetModuleHandleA(nullptr));
@@ -65,16 +66,16 @@ int RunTestingRunApp(const char* commandLine)
         return static_cast<int>(ended.exitCode);
     }
     // What the program entry does after the run.
-    if (app.m_pd3dDevice) {
+    if (CD3DApplicationTestAccess::Device(app)) {
         LogPrintf(&MainLog, "Release m_pd3dDevice\n");
-        app.m_pd3dDevice->Release();
-        app.m_pd3dDevice = nullptr;
+        CD3DApplicationTestAccess::Device(app)->Release();
+        CD3DApplicationTestAccess::Device(app) = nullptr;
     }
-    if (app.m_pD3D) {
+    if (CD3DApplicationTestAccess::D3D(app)) {
         LogPrintf(&MainLog, "Release m_pD3D\n");
-        app.m_pD3D->Release();
-        app.m_pD3D = nullptr;
+        CD3DApplicationTestAccess::D3D(app)->Release();
+        CD3DApplicationTestAccess::D3D(app) = nullptr;
     }
-    if (app.m_hWnd) DestroyWindow(app.m_hWnd);
+    if (CD3DApplicationTestAccess::Window(app)) DestroyWindow(CD3DApplicationTestAccess::Window(app));
     return result;
 }

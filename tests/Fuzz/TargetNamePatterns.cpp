@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 
-#include "App/NamePatternList.h"
+#include "Woodland/NamePatternList.h"
 
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"

@@ -5,6 +5,7 @@
 
 #include "Utils/Log.h"
 #include "LogCapture.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ TEST(AppCreate, MissingResourceSwitchShowsOnlyItsMessageAndEnds)
 {
     CTestApp app("", "Velmora Create Test");
     FakeFrameworkPlatform platform;
-    app.SetPlatform(&platform);
+    CD3DApplicationTestAccess::SetPlatform(app, &platform);
     app.m_strServiceCommandLine = "\"player.exe\" /SHOWEXCEPTION /SHOWNORES";
     try {
         app.Create(GetModuleHandleA(nullptr));
@@ -24,21 +25,21 @@ TEST(AppCreate, MissingResourceSwitchShowsOnlyItsMessageAndEnds)
     EXPECT_EQ("Can't find the resource file! Please reinstall screensaver.", platform.messageBoxTexts[0]);
     EXPECT_EQ("Error!", platform.messageBoxCaptions[0]);
     EXPECT_EQ(nullptr, CScreensaverAppTestAccess::InstanceMutex(app)) << "nothing else of the start-up ran";
-    app.SetPlatform(nullptr);
+    CD3DApplicationTestAccess::SetPlatform(app, nullptr);
 }
 
 TEST(AppCreate, CrashReportSwitchReadsTheSettingsAndEnds)
 {
     CTestApp app("", "Velmora Create Test");
     FakeFrameworkPlatform platform;
-    app.SetPlatform(&platform);
+    CD3DApplicationTestAccess::SetPlatform(app, &platform);
     app.m_strServiceCommandLine = "\"player.exe\" /SHOWEXCEPTION";
     const TestSupport::LogCapture mark;
     EXPECT_THROW(app.Create(GetModuleHandleA(nullptr)), ProcessEnded);
     EXPECT_NE(std::string::npos, mark.Text().find("Reading m_Settings\n"));
     EXPECT_TRUE(platform.messageBoxTexts.empty());
     EXPECT_EQ(nullptr, CScreensaverAppTestAccess::InstanceMutex(app));
-    app.SetPlatform(nullptr);
+    CD3DApplicationTestAccess::SetPlatform(app, nullptr);
 }
 
 TEST(AppCreate, SecondScreensaverRunFailsBeforeAnythingIsSetUp)
@@ -51,8 +52,8 @@ TEST(AppCreate, SecondScreensaverRunFailsBeforeAnythingIsSetUp)
         app.m_strServiceCommandLine = "\"player.exe\"";
         const TestSupport::LogCapture mark;
         EXPECT_EQ(E_FAIL, app.Create(GetModuleHandleA(nullptr)));
-        EXPECT_EQ(nullptr, app.m_hWnd);
-        EXPECT_EQ(nullptr, app.m_pD3D);
+        EXPECT_EQ(nullptr, CD3DApplicationTestAccess::Window(app));
+        EXPECT_EQ(nullptr, CD3DApplicationTestAccess::D3D(app));
         EXPECT_EQ(std::string::npos, mark.Text().find("Reading m_Settings"));
         if (CScreensaverAppTestAccess::InstanceMutex(app)) CloseHandle(CScreensaverAppTestAccess::InstanceMutex(app));
     }

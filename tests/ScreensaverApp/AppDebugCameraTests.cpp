@@ -7,6 +7,7 @@
 
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,11 @@ protected:
         AppWithDevice::SetUp();
         if (HasFatalFailure()) return;
         Initialise();
-        app->m_bActive = true;
+        CD3DApplicationTestAccess::Active(*app) = true;
         CScreensaverAppTestAccess::FrameRendered(*app) = true;
         window->TakePostedClose();
 
-        scene = new Scene(app->m_pd3dDevice);
+        scene = new Scene(CD3DApplicationTestAccess::Device(*app));
         CScreensaverAppTestAccess::MainScene(*app) = scene;
         camera01 = new Camera("Camera01");
         scene->AddObject(camera01);
@@ -50,7 +51,7 @@ protected:
 
     bool Ends(UINT msg, WPARAM wParam)
     {
-        app->m_bActive = true;
+        CD3DApplicationTestAccess::Active(*app) = true;
         SendMessageA(window->Window(), msg, wParam, 0);
         return window->TakePostedClose();
     }

@@ -11,6 +11,7 @@
 #include "Utils/Log.h"
 #include "Utils/SystemUtils.h"
 #include "LogCapture.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +87,8 @@ protected:
     void RecordBackBuffer()
     {
         IDirect3DSurface9* backBuffer = nullptr;
-        ASSERT_EQ(S_OK, app->m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer));
-        backBuffer->GetDesc(&app->m_d3dsdBackBuffer);
+        ASSERT_EQ(S_OK, CD3DApplicationTestAccess::Device(*app)->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer));
+        backBuffer->GetDesc(&CD3DApplicationTestAccess::BackBufferDesc(*app));
         backBuffer->Release();
     }
 
@@ -112,14 +113,14 @@ protected:
             }
             // The bar's place in the frame's 800 x 600 layout.
             RECT window = {};
-            GetWindowRect(app->m_hWnd, &window);
+            GetWindowRect(CD3DApplicationTestAccess::Window(*app), &window);
             const float sx = float(window.right - window.left) / 800.0f;
             const float sy = float(window.bottom - window.top) / 600.0f;
             const float top = 499.0f * sy;
             const int row = int(std::ceil(top)); // Direct3D 9 samples at whole pixel positions
             const float left = 330.0f * sx, right = 470.0f * sx;
             const float done = left + 140.0f * sx * float(frame.percent) / 100.0f;
-            const CBackBufferPixels pixels(app->m_pd3dDevice);
+            const CBackBufferPixels pixels(CD3DApplicationTestAccess::Device(*app));
             frame.filled = pixels.At(int((left + done) / 2), row);
             frame.rest = pixels.At(int((done + right) / 2), row);
             frames.push_back(frame);
@@ -162,7 +163,7 @@ TEST_F(AppFrame, WidescreenEmulationLetterboxesTheFrame)
     CScreensaverAppTestAccess::ClearColor(*app) = D3DCOLOR_XRGB(200, 40, 30);
     ASSERT_EQ(S_OK, app->Render());
     EXPECT_EQ(1, app->scenesRendered);
-    CBackBufferPixels pixels(app->m_pd3dDevice);
+    CBackBufferPixels pixels(CD3DApplicationTestAccess::Device(*app));
     EXPECT_EQ(0, pixels.CountDifferent(40, 4, 600, 36, 0x000000)) << "top bar";
     EXPECT_EQ(0, pixels.CountDifferent(40, 444, 600, 476, 0x000000)) << "bottom bar";
     EXPECT_EQ(0, pixels.CountDifferent(100, 100, 540, 380, D3DCOLOR_XRGB(200, 40, 30))) << "picture";
@@ -175,7 +176,7 @@ TEST_F(AppFrame, WithoutEmulationTheWholeFrameIsCleared)
     EXPECT_FLOAT_EQ(640.0f / 480.0f, CScreensaverAppTestAccess::AspectRatio(*app)) << "automatic: the desktop's aspect";
     CScreensaverAppTestAccess::ClearColor(*app) = D3DCOLOR_XRGB(30, 90, 60);
     ASSERT_EQ(S_OK, app->Render());
-    CBackBufferPixels pixels(app->m_pd3dDevice);
+    CBackBufferPixels pixels(CD3DApplicationTestAccess::Device(*app));
     EXPECT_EQ(0, pixels.CountDifferent(40, 4, 600, 476, D3DCOLOR_XRGB(30, 90, 60)));
 }
 
@@ -183,15 +184,15 @@ TEST_F(AppFrame, FrameRateTextShowsOnlyWhenSwitchedOn)
 {
     Initialise();
     CScreensaverAppTestAccess::ClearColor(*app) = D3DCOLOR_XRGB(0, 0, 40);
-    app->m_fFPS = 24.5f;
+    CD3DApplicationTestAccess::Fps(*app) = 24.5f;
     app->Render();
     {
-        CBackBufferPixels pixels(app->m_pd3dDevice);
+        CBackBufferPixels pixels(CD3DApplicationTestAccess::Device(*app));
         EXPECT_EQ(0, pixels.CountDifferent(0, 0, 160, 40, D3DCOLOR_XRGB(0, 0, 40)));
     }
     CScreensaverAppTestAccess::ShowFps(*app) = 1;
     app->Render();
-    CBackBufferPixels pixels(app->m_pd3dDevice);
+    CBackBufferPixels pixels(CD3DApplicationTestAccess::Device(*app));
     EXPECT_GT(pixels.CountDifferent(0, 0, 160, 40, D3DCOLOR_XRGB(0, 0, 40)), 40) << "no text drawn";
     EXPECT_EQ(0, pixels.CountDifferent(0, 200, 640, 480, D3DCOLOR_XRGB(0, 0, 40))) << "text outside its corner";
 }
@@ -278,7 +279,7 @@ TEST_F(AppFrame, ACloseThatArrivesWhileLoadingIsDeliveredAfterIt)
     };
     Initialise();
     EXPECT_TRUE(IsWindow(hWnd)) << "the window closed while loading";
-    EXPECT_NE(nullptr, app->m_pd3dDevice) << "the device went away while loading";
+    EXPECT_NE(nullptr, CD3DApplicationTestAccess::Device(*app)) << "the device went away while loading";
     EXPECT_EQ(4u + 100000u, CScreensaverAppTestAccess::LoadingStep(*app)) << "loading did not finish";
     MSG msg;
     int closes = 0;
@@ -292,8 +293,8 @@ TEST_F(AppFrame, FirstFrameLogsVideoMemoryOnceAndTheEndLogsTheRate)
     const TestSupport::LogCapture mark;
     // Frames as the framework runs them: the global clock advances before each.
     for (const float fps : {30.0f, 20.0f, 0.5f /* too slow to count */}) {
-        AdvanceClock(app->m_pGlobalTimer, 0.05);
-        app->m_fFPS = fps;
+        AdvanceClock(CD3DApplicationTestAccess::GlobalTimer(*app), 0.05);
+        CD3DApplicationTestAccess::Fps(*app) = fps;
         app->Render();
     }
     EXPECT_EQ(3, CScreensaverAppTestAccess::FpsFrames(*app));
@@ -303,7 +304,7 @@ TEST_F(AppFrame, FirstFrameLogsVideoMemoryOnceAndTheEndLogsTheRate)
     EXPECT_EQ(1u, CountOf(frames, "Total video memory used: "));
     EXPECT_EQ(1u, CountOf(frames, " loaded textures: "));
 
-    AdvanceClock(app->m_pGlobalTimer, 0.05);
+    AdvanceClock(CD3DApplicationTestAccess::GlobalTimer(*app), 0.05);
     const TestSupport::LogCapture endMark;
     app->DeleteDeviceObjects();
     const std::string end = endMark.Text();
@@ -333,7 +334,7 @@ TEST_F(AppFrame, ALoadingFrameShowsThePercentageTheBarAndAScreensaversHotkeys)
 
 TEST_F(AppFrame, AWallpapersLoadingFrameListsNoHotkeys)
 {
-    app->m_bWallpaperMode = true;
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
     const std::vector<LoadingFrame> frames = DrawLoadingFrames();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.front().percent, 25);
@@ -348,7 +349,7 @@ TEST(LoadingScreen, ALostOrBrokenDeviceDrawsNoFrameAndSaysWhy)
         CScreensaverAppTestAccess::TuningControl(app).LoadFromResource();
         FakeDevice device;
         device.cooperativeLevel = answer;
-        app.m_pd3dDevice = &device;
+        CD3DApplicationTestAccess::Device(app) = &device;
         int frames = 0;
         app.duringLoadingFrame = [&frames] { ++frames; };
         const TestSupport::LogCapture log;
@@ -356,7 +357,7 @@ TEST(LoadingScreen, ALostOrBrokenDeviceDrawsNoFrameAndSaysWhy)
         app.DrawLoadingScreen(1);
         EXPECT_EQ(frames, 0);
         EXPECT_TRUE(log.Contains(std::string("DrawLoadingScreen FAILED: ") + GetDXErrorName(answer))) << log.Text();
-        app.m_pd3dDevice = nullptr;
+        CD3DApplicationTestAccess::Device(app) = nullptr;
     }
 }
 
@@ -374,21 +375,21 @@ TEST_F(AppFrame, CustomFrameRateCapAppliesToScreensaverRunsOnly)
     std::string saved;
     const bool had = SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "CustomFPSLimit", saved, true));
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "CustomFPSLimit", "40 frames", true);
-    app->m_fFpsLimit = 30.0f;
+    CD3DApplicationTestAccess::FpsLimit(*app) = 30.0f;
     Initialise();
-    EXPECT_FLOAT_EQ(40.0f, app->m_fFpsLimit);
+    EXPECT_FLOAT_EQ(40.0f, CD3DApplicationTestAccess::FpsLimit(*app));
 
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "CustomFPSLimit", "0", true);
-    app->m_fRefreshRate = 75.0f;
+    CD3DApplicationTestAccess::RefreshRate(*app) = 75.0f;
     app->InitDeviceObjects();
-    EXPECT_FLOAT_EQ(75.0f, app->m_fFpsLimit);
+    EXPECT_FLOAT_EQ(75.0f, CD3DApplicationTestAccess::FpsLimit(*app));
 
-    app->m_bWallpaperMode = true;
-    app->m_fFpsLimit = 25.0f;
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
+    CD3DApplicationTestAccess::FpsLimit(*app) = 25.0f;
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "CustomFPSLimit", "40", true);
     app->InitDeviceObjects();
-    EXPECT_FLOAT_EQ(25.0f, app->m_fFpsLimit);
-    app->m_bWallpaperMode = false;
+    EXPECT_FLOAT_EQ(25.0f, CD3DApplicationTestAccess::FpsLimit(*app));
+    CD3DApplicationTestAccess::WallpaperMode(*app) = false;
 
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, key, "CustomFPSLimit", true);
     if (had) WriteRegistryString(HKEY_LOCAL_MACHINE, key, "CustomFPSLimit", saved, true);
@@ -399,7 +400,7 @@ TEST_F(AppFrame, TheLogoLoadsFromTheProgramsResources)
     IDirect3DTexture9* logo = nullptr;
     D3DXIMAGE_INFO info = {};
     ASSERT_EQ(S_OK,
-            D3DXCreateTextureFromResourceExA(app->m_pd3dDevice, nullptr, MAKEINTRESOURCEA(104), D3DX_DEFAULT,
+            D3DXCreateTextureFromResourceExA(CD3DApplicationTestAccess::Device(*app), nullptr, MAKEINTRESOURCEA(104), D3DX_DEFAULT,
                     D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr,
                     &logo));
     EXPECT_EQ(1024u, info.Width);
@@ -415,13 +416,13 @@ TEST_F(AppFrame, TuningConsoleIsDrawnWhenBothSwitchesAreOn)
     *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("EnableControl") = 1.0f;
     CScreensaverAppTestAccess::ClearColor(*app) = D3DCOLOR_XRGB(0, 0, 40);
     app->Render();
-    CBackBufferPixels pixels(app->m_pd3dDevice);
+    CBackBufferPixels pixels(CD3DApplicationTestAccess::Device(*app));
     EXPECT_GT(pixels.CountDifferent(0, 150, 640, 480, D3DCOLOR_XRGB(0, 0, 40)), 100) << "no console drawn";
 
     // The switches were read once: turning one off later leaves the console on screen.
     *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Tuning.EnableDraw") = 0.0f;
     app->Render();
-    CBackBufferPixels again(app->m_pd3dDevice);
+    CBackBufferPixels again(CD3DApplicationTestAccess::Device(*app));
     EXPECT_GT(again.CountDifferent(0, 150, 640, 480, D3DCOLOR_XRGB(0, 0, 40)), 100);
 }
 
@@ -455,37 +456,37 @@ TEST_F(AppFrame, TheLastLoadingFrameFadesOutOverTheFirstFrames)
 {
     RecordBackBuffer();
     Initialise();
-    ASSERT_NE(nullptr, app->m_pSplash) << "no splash target";
-    ASSERT_TRUE(app->m_pSplash->IsCreated());
+    ASSERT_NE(nullptr, CD3DApplicationTestAccess::Splash(*app)) << "no splash target";
+    ASSERT_TRUE(CD3DApplicationTestAccess::Splash(*app)->IsCreated());
     IDirect3DSurface9* splash = nullptr;
-    ASSERT_EQ(S_OK, app->m_pSplash->GetTexture()->GetSurfaceLevel(0, &splash));
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::Splash(*app)->GetTexture()->GetSurfaceLevel(0, &splash));
     D3DXSaveSurfaceToFileA("SplashFrame.png", D3DXIFF_PNG, splash, nullptr, nullptr); // to look at
     splash->Release();
 
     CScreensaverAppTestAccess::ClearColor(*app) = D3DCOLOR_XRGB(30, 90, 60);
-    app->m_fSplashFade = 0.0f;
-    ASSERT_EQ(S_OK, app->Render3DEnvironment());
+    CD3DApplicationTestAccess::SplashFade(*app) = 0.0f;
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::Render3DEnvironment(*app));
     {
-        CBackBufferPixels pixels(app->m_pd3dDevice);
+        CBackBufferPixels pixels(CD3DApplicationTestAccess::Device(*app));
         EXPECT_EQ(0, pixels.CountDifferent(0, 0, 640, 40, 0x000000, 2))
                 << "the loading screen's black covers the scene";
         EXPECT_GT(pixels.CountDifferent(0, 0, 640, 480, 0x000000, 8), 2000) << "the logo and texts show";
     }
 
-    app->m_fSplashFade = 0.5f;
-    ASSERT_EQ(S_OK, app->Render3DEnvironment());
+    CD3DApplicationTestAccess::SplashFade(*app) = 0.5f;
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::Render3DEnvironment(*app));
     {
-        CBackBufferPixels pixels(app->m_pd3dDevice);
+        CBackBufferPixels pixels(CD3DApplicationTestAccess::Device(*app));
         EXPECT_EQ(0, pixels.CountDifferent(0, 0, 640, 40, D3DCOLOR_XRGB(15, 45, 30), 3)) << "half faded";
     }
 
     const TestSupport::LogCapture mark;
-    app->m_fSplashFade = 0.999f;
-    ASSERT_EQ(S_OK, app->Render3DEnvironment());
-    EXPECT_EQ(nullptr, app->m_pSplash);
-    ASSERT_EQ(S_OK, app->Render3DEnvironment());
+    CD3DApplicationTestAccess::SplashFade(*app) = 0.999f;
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::Render3DEnvironment(*app));
+    EXPECT_EQ(nullptr, CD3DApplicationTestAccess::Splash(*app));
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::Render3DEnvironment(*app));
     EXPECT_EQ(1u, CountOf(mark.Text(), "Deleting splash screen\n"));
-    CBackBufferPixels pixels(app->m_pd3dDevice);
+    CBackBufferPixels pixels(CD3DApplicationTestAccess::Device(*app));
     EXPECT_EQ(0, pixels.CountDifferent(0, 0, 640, 480, D3DCOLOR_XRGB(30, 90, 60), 2)) << "only the scene is left";
 }
 
@@ -494,10 +495,10 @@ TEST_F(AppFrame, WithoutASplashTheFirstFramesFadeFromTheFadeColour)
     CScreensaverAppTestAccess::SplashEnabled(*app) = false;
     RecordBackBuffer();
     Initialise();
-    EXPECT_EQ(nullptr, app->m_pSplash);
+    EXPECT_EQ(nullptr, CD3DApplicationTestAccess::Splash(*app));
     CScreensaverAppTestAccess::ClearColor(*app) = D3DCOLOR_XRGB(200, 100, 50);
-    app->m_fSplashFade = 0.5f;
-    ASSERT_EQ(S_OK, app->Render3DEnvironment());
-    CBackBufferPixels pixels(app->m_pd3dDevice);
+    CD3DApplicationTestAccess::SplashFade(*app) = 0.5f;
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::Render3DEnvironment(*app));
+    CBackBufferPixels pixels(CD3DApplicationTestAccess::Device(*app));
     EXPECT_EQ(0, pixels.CountDifferent(0, 0, 640, 480, D3DCOLOR_XRGB(100, 50, 25), 3));
 }

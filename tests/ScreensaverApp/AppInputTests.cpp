@@ -7,6 +7,7 @@
 
 #include "Utils/Log.h"
 #include "LogCapture.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ protected:
         AppWithDevice::SetUp();
         if (HasFatalFailure()) return;
         Initialise();
-        app->m_bActive = true;
+        CD3DApplicationTestAccess::Active(*app) = true;
         CScreensaverAppTestAccess::FrameRendered(*app) = true;
         window->TakePostedClose();
     }
@@ -27,10 +28,10 @@ protected:
     // Sends the message; true when the application then asked to close.
     bool Ends(UINT msg, WPARAM wParam, LPARAM lParam = 0)
     {
-        app->m_bActive = true;
+        CD3DApplicationTestAccess::Active(*app) = true;
         SendMessageA(window->Window(), msg, wParam, lParam);
         const bool posted = window->TakePostedClose();
-        EXPECT_EQ(posted, !app->m_bActive) << "the run must go inactive exactly when it closes";
+        EXPECT_EQ(posted, !CD3DApplicationTestAccess::Active(*app)) << "the run must go inactive exactly when it closes";
         return posted;
     }
 
@@ -103,9 +104,9 @@ TEST_F(AppInput, TheScreenshotReadsTheAdapterInUseByItsDirect3DOrdinal)
 {
     // The adapter table skips adapters without a usable device, so an entry's index need not be its
     // ordinal: here entry 1 is Direct3D's adapter 0, the only one there is.
-    app->m_dwAdapter = 1;
-    app->m_Adapters[1].nOrdinal = 0;
-    app->m_bMultiMonitor = false;
+    CD3DApplicationTestAccess::Adapter(*app) = 1;
+    CD3DApplicationTestAccess::Adapters(*app)[1].nOrdinal = 0;
+    CD3DApplicationTestAccess::MultiMonitor(*app) = false;
     CScreensaverAppTestAccess::ProductName(*app) = "Velmora Ordinal Test";
     const std::string path = GetScreenshotFileName(CScreensaverAppTestAccess::ProductName(*app).c_str());
     DeleteFileA(path.c_str());
@@ -145,12 +146,12 @@ protected:
     {
         AppInput::SetUp();
         if (HasFatalFailure()) return;
-        globalTimer = app->m_pGlobalTimer;
-        app->m_pGlobalTimer = &clock;
+        globalTimer = CD3DApplicationTestAccess::GlobalTimer(*app);
+        CD3DApplicationTestAccess::GlobalTimer(*app) = &clock;
     }
     void TearDown() override
     {
-        if (app && globalTimer) app->m_pGlobalTimer = globalTimer;
+        if (app && globalTimer) CD3DApplicationTestAccess::GlobalTimer(*app) = globalTimer;
         AppInput::TearDown();
     }
 
@@ -176,7 +177,7 @@ TEST_F(AppInput, SettingsKeyEndsTheRunAndAsksForTheSettings)
 {
     EXPECT_TRUE(Ends(WM_KEYDOWN, 'S'));
     EXPECT_TRUE(CScreensaverAppTestAccess::SettingsRequested(*app));
-    EXPECT_TRUE(app->m_bResetBeforeRelease);
+    EXPECT_TRUE(CD3DApplicationTestAccess::ResetBeforeRelease(*app));
 }
 
 TEST_F(AppInput, CtrlSkipsTheHotkeys)
@@ -239,13 +240,13 @@ TEST_F(AppInput, TheSystemsCloseAndScreensaverCommandsAreRefused)
 
 TEST_F(AppInput, AWallpaperIgnoresKeysAndTheMouse)
 {
-    app->m_bWallpaperMode = true;
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
     CScreensaverAppTestAccess::Settings(*app).Get("DisableOnMouseActivate") = CSettingsValue(0);
     EXPECT_FALSE(Ends(WM_KEYDOWN, 'X'));
     EXPECT_FALSE(Ends(WM_LBUTTONDOWN, MK_LBUTTON));
     EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(1, 1)));
     EXPECT_FALSE(Ends(WM_MOUSEMOVE, 0, MAKELPARAM(9, 9)));
-    app->m_bWallpaperMode = false;
+    CD3DApplicationTestAccess::WallpaperMode(*app) = false;
 }
 
 TEST_F(AppInput, ANewerInstanceEndsTheRun)
@@ -257,7 +258,7 @@ TEST_F(AppInput, ANewerInstanceEndsTheRun)
     SetEvent(event);
     app->CheckExitEvent();
     EXPECT_TRUE(window->TakePostedClose());
-    EXPECT_FALSE(app->m_bActive);
+    EXPECT_FALSE(CD3DApplicationTestAccess::Active(*app));
 }
 
 TEST_F(AppInput, HelpListsTheHotkeysLineByLineAndASecondF1SendsItAwayEarly)
@@ -266,7 +267,7 @@ TEST_F(AppInput, HelpListsTheHotkeysLineByLineAndASecondF1SendsItAwayEarly)
     queue->Messages.clear();
     // The clock is process-wide and was last read by an earlier test: bring it
     // up to now, as the frame before the key press would.
-    app->m_pGlobalTimer->Update();
+    CD3DApplicationTestAccess::GlobalTimer(*app)->Update();
     app->ShowHotkeyHelp();
     ASSERT_EQ(2 * CScreensaverAppTestAccess::Hotkeys(*app).size(), queue->Messages.size())
             << "a name and a description per hotkey";
@@ -285,7 +286,7 @@ TEST_F(AppInput, HelpListsTheHotkeysLineByLineAndASecondF1SendsItAwayEarly)
     EXPECT_EQ(starts[0], queue->Messages[0].fStart);
 
     // Once every line is fully shown (a second on), F1 moves them all ahead in time by the same amount.
-    CTimer* clock = app->m_pGlobalTimer;
+    CTimer* clock = CD3DApplicationTestAccess::GlobalTimer(*app);
     clock->SetTime(static_cast<float>(clock->GetTime() + 1.0));
     app->ShowHotkeyHelp();
     ASSERT_EQ(starts.size(), queue->Messages.size());

@@ -7,6 +7,7 @@
 #include "Utils/Log.h"
 #include "Utils/SystemUtils.h"
 #include "LogCapture.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -112,15 +113,19 @@ TEST_F(AppSettings, ToggledValuesAreWrittenBackAtTheEnd)
 
 TEST(AppSwitches, WallpaperModeComesFromTheCommandLine)
 {
-    EXPECT_TRUE(CTestApp("/w").m_bWallpaperMode);
-    EXPECT_FALSE(CTestApp("-start/wall").m_bWallpaperMode);
-    EXPECT_FALSE(CTestApp("/watermelon /apple").m_bWallpaperMode);
-    EXPECT_FALSE(CTestApp("/W").m_bWallpaperMode);
-    EXPECT_FALSE(CTestApp("/a").m_bWallpaperMode);
-    EXPECT_FALSE(CTestApp("/s").m_bWallpaperMode);
+    const struct {
+        const char* commandLine;
+        bool wallpaper;
+    } cases[] = {{"/w", true}, {"-start/wall", false}, {"/watermelon /apple", false}, {"/W", false}, {"/a", false},
+            {"/s", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        CTestApp app(c.commandLine);
+        EXPECT_EQ(c.wallpaper, CD3DApplicationTestAccess::WallpaperMode(app));
+    }
 
     CTestApp wallpaper("/w");
-    EXPECT_FLOAT_EQ(25.0f, wallpaper.m_fFpsLimit);
+    EXPECT_FLOAT_EQ(25.0f, CD3DApplicationTestAccess::FpsLimit(wallpaper));
     EXPECT_TRUE(CScreensaverAppTestAccess::FpsKeyDisabled(wallpaper)) << "no frame-rate key on the wallpaper";
 }
 
@@ -136,21 +141,21 @@ TEST(AppSwitches, MakerSwitchesTurnTheFrameRateKeyOnAndVerticalSyncOff)
     {
         CTestApp app;
         EXPECT_TRUE(CScreensaverAppTestAccess::FpsKeyDisabled(app));
-        EXPECT_TRUE(app.m_bVSync) << "a missing value keeps vertical sync";
+        EXPECT_TRUE(CD3DApplicationTestAccess::VSync(app)) << "a missing value keeps vertical sync";
     }
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", "1", true);
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableVSync", "0", true);
     {
         CTestApp app;
         EXPECT_FALSE(CScreensaverAppTestAccess::FpsKeyDisabled(app));
-        EXPECT_FALSE(app.m_bVSync);
+        EXPECT_FALSE(CD3DApplicationTestAccess::VSync(app));
     }
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", "1 ", true);
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableVSync", "1", true);
     {
         CTestApp app;
         EXPECT_TRUE(CScreensaverAppTestAccess::FpsKeyDisabled(app));
-        EXPECT_TRUE(app.m_bVSync);
+        EXPECT_TRUE(CD3DApplicationTestAccess::VSync(app));
     }
 
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", true);

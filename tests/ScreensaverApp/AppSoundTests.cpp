@@ -12,6 +12,7 @@
 
 #include "AudioSink.h"
 #include "LogCapture.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST_F(AppSound, TheWallpaperMenuSwitchesSoundsAndMusicAndRemembersIt)
     if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
     SoundObject* ambient = app->LoadSound("ambient01.ogg", false, false);
     CScreensaverAppTestAccess::Settings(*app).Get("SoundsInWallpaper") = CSettingsValue(1);
-    app->m_bActive = true;
+    CD3DApplicationTestAccess::Active(*app) = true;
 
     app->ToggleSoundsInWallpaper();
     EXPECT_FALSE(app->IsSoundsInWallpaper());
@@ -116,7 +117,7 @@ TEST_F(AppSound, TheWallpaperMenuSwitchesSoundsAndMusicAndRemembersIt)
     ReadRegistryString(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), "SoundsInWallpaper", stored, true);
     EXPECT_EQ("2: 0", stored);
 
-    app->m_bActive = false; // a stopped wallpaper: the next start unmutes
+    CD3DApplicationTestAccess::Active(*app) = false; // a stopped wallpaper: the next start unmutes
     app->ToggleSoundsInWallpaper();
     EXPECT_TRUE(app->IsSoundsInWallpaper());
     EXPECT_TRUE(CScreensaverAppTestAccess::SoundsMutedByStop(*app));

@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "TestApp.h"
 #include "ScreensaverAppTestAccess.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,19 @@ protected:
         adapter.current = FakeDirect3D9::Mode(1024, 768, D3DFMT_X8R8G8B8);
         fake.adapters.push_back(adapter);
         app = std::make_unique<CTestApp>();
-        app->m_pD3D = &fake;
-        ASSERT_EQ(app->BuildDeviceList(), S_OK);
+        CD3DApplicationTestAccess::D3D(*app) = &fake;
+        ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
     }
     void TearDown() override
     {
-        if (app) app->m_pD3D = nullptr;
+        if (app) CD3DApplicationTestAccess::D3D(*app) = nullptr;
         app.reset();
         if (pRealD3D) pRealD3D->Release();
     }
 
     D3DDISPLAYMODE ChosenMode() const
     {
-        const D3DDeviceInfo& device = app->m_Adapters[0].devices[0];
+        const D3DDeviceInfo& device = CD3DApplicationTestAccess::Adapters(*app)[0].devices[0];
         const D3DModeInfo& mode = device.modes[device.dwCurrentMode];
         return {mode.Width, mode.Height, 0, mode.Format};
     }
@@ -89,7 +90,7 @@ TEST_F(VideoModeTest, TheAdaptersOwnSettingsComeFirstAndTheDesktopWinsWhenAskedF
         CScreensaverAppTestAccess::Settings(*app).DeleteAll();
         for (const Setting& s : c.settings)
             CScreensaverAppTestAccess::Settings(*app).Get(s.name) = CSettingsValue(s.value);
-        app->m_bWallpaperMode = c.wallpaper;
+        CD3DApplicationTestAccess::WallpaperMode(*app) = c.wallpaper;
         app->SelectVideoMode(0);
         const D3DDISPLAYMODE chosen = ChosenMode();
         EXPECT_EQ(chosen.Width, c.width);
@@ -109,11 +110,11 @@ TEST_F(VideoModeTest, TheQualityStepRunsAWallpaperOrAWindowedTuningInAWindow)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.wallpaper ? "wallpaper" : "screensaver") + ", \"Windowed\" "
                 + std::to_string(c.windowedTuning));
-        app->m_bWallpaperMode = c.wallpaper;
+        CD3DApplicationTestAccess::WallpaperMode(*app) = c.wallpaper;
         *CScreensaverAppTestAccess::TuningControl(*app).GetValue("Windowed", 0.0f) = c.windowedTuning;
         const TestSupport::LogCapture log;
         EXPECT_EQ(app->SetGraphicsQuality(), S_OK);
-        EXPECT_EQ(app->m_bWindowed, c.windowed);
+        EXPECT_EQ(CD3DApplicationTestAccess::Windowed(*app), c.windowed);
         EXPECT_EQ(log.Contains("Switching to windowed mode"), c.wallpaper);
         EXPECT_TRUE(log.Contains("Setting ")) << "the video mode of the adapter in use is chosen";
         if (c.wallpaper) {
@@ -153,9 +154,9 @@ TEST_F(DeviceSettings, FilteringFollowsTheCapsTheSwitchAndTheAdaptersWithABroken
     CResourceManager* cache = CResourceManager::Instance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        app->m_d3dCaps.TextureFilterCaps = c.caps;
-        app->m_d3dCaps.TextureCaps = D3DPTEXTURECAPS_MIPMAP;
-        app->m_Adapters[0].d3dAdapterIdentifier.DeviceId = c.deviceId;
+        CD3DApplicationTestAccess::DeviceCaps(*app).TextureFilterCaps = c.caps;
+        CD3DApplicationTestAccess::DeviceCaps(*app).TextureCaps = D3DPTEXTURECAPS_MIPMAP;
+        CD3DApplicationTestAccess::Adapters(*app)[0].d3dAdapterIdentifier.DeviceId = c.deviceId;
         CScreensaverAppTestAccess::Settings(*app).Get("DisableAnisotropicFiltering")
                 = CSettingsValue(c.disableAnisotropic);
         app->SetTextureFiltering();
@@ -198,8 +199,8 @@ TEST_F(DeviceSettings, TheFontIsRussianForRussianElseTheCurrentFoldersElseThePro
     ASSERT_TRUE(western != russian) << "the two fonts must be told apart";
     std::remove("newfont.fnt");
 
-    app->m_fScaleY = 1.0f;
-    app->m_d3dpp.BackBufferWidth = 800;
+    CD3DApplicationTestAccess::ScaleY(*app) = 1.0f;
+    CD3DApplicationTestAccess::PresentParameters(*app).BackBufferWidth = 800;
     app->SetupFont();
     EXPECT_TRUE(Metrics(CScreensaverAppTestAccess::Font(*app)) == western) << "the western font";
     ASSERT_GT(CScreensaverAppTestAccess::Font(*app).GetLineHeight(), 0);
@@ -210,7 +211,7 @@ TEST_F(DeviceSettings, TheFontIsRussianForRussianElseTheCurrentFoldersElseThePro
     // A font file in the current folder comes before the program's own.
     const std::vector<char> file = ResourceBytes("RUSFONT.FNT");
     std::ofstream("newfont.fnt", std::ios::binary).write(file.data(), std::streamsize(file.size()));
-    app->m_d3dpp.BackBufferWidth = 1920;
+    CD3DApplicationTestAccess::PresentParameters(*app).BackBufferWidth = 1920;
     app->SetupFont();
     std::remove("newfont.fnt");
     EXPECT_TRUE(Metrics(CScreensaverAppTestAccess::Font(*app)) == russian) << "the Russian font";

@@ -3,6 +3,7 @@
 
 #include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
 #include "Graphics/ResourceManager.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ const char kWindowClass[] = "ScreensaverAppTestWindow";
 
 LRESULT CALLBACK TestWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (CD3DApplication* app = CD3DApplication::Instance()) return app->MsgProc(hWnd, msg, wParam, lParam);
+    if (CD3DApplication* app = CD3DApplication::Instance()) return CD3DApplicationTestAccess::MsgProc(*app, hWnd, msg, wParam, lParam);
     return DefWindowProcA(hWnd, msg, wParam, lParam);
 }
 
@@ -27,11 +28,11 @@ CAppWindow::CAppWindow(CScreensaverApp& app, UINT width, UINT height) : m_App(ap
     RegisterClassA(&windowClass);
     m_hWnd = CreateWindowExA(0, kWindowClass, "Screensaver app test", WS_POPUP, 0, 0, static_cast<int>(width),
             static_cast<int>(height), nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    app.m_hWnd = m_hWnd;
+    CD3DApplicationTestAccess::Window(app) = m_hWnd;
 
-    app.m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!app.m_pD3D) return;
-    D3DPRESENT_PARAMETERS& pp = app.m_d3dpp;
+    CD3DApplicationTestAccess::D3D(app) = Direct3DCreate9(D3D_SDK_VERSION);
+    if (!CD3DApplicationTestAccess::D3D(app)) return;
+    D3DPRESENT_PARAMETERS& pp = CD3DApplicationTestAccess::PresentParameters(app);
     pp = {};
     pp.BackBufferWidth = width;
     pp.BackBufferHeight = height;
@@ -43,19 +44,19 @@ CAppWindow::CAppWindow(CScreensaverApp& app, UINT width, UINT height) : m_App(ap
     pp.EnableAutoDepthStencil = TRUE;
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    app.m_pPresentParams = &pp;
-    if (FAILED(app.m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                &pp, &app.m_pd3dDevice)))
-        app.m_pd3dDevice = nullptr;
-    if (!app.m_pd3dDevice) return;
-    app.m_pd3dDevice->GetDeviceCaps(&app.m_d3dCaps);
-    app.m_fScaleX = static_cast<float>(width) / 1024.0f;
-    app.m_fScaleY = static_cast<float>(height) / 768.0f;
-    app.m_bWindowed = true;
-    app.m_dwNumAdapters = 1;
-    app.m_Adapters[0].d3ddmDesktop.Width = width;
-    app.m_Adapters[0].d3ddmDesktop.Height = height;
-    CResourceManager::Instance()->SetDevice(app.m_pd3dDevice);
+    CD3DApplicationTestAccess::PresentParamsInUse(app) = &pp;
+    if (FAILED(CD3DApplicationTestAccess::D3D(app)->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                &pp, &CD3DApplicationTestAccess::Device(app))))
+        CD3DApplicationTestAccess::Device(app) = nullptr;
+    if (!CD3DApplicationTestAccess::Device(app)) return;
+    CD3DApplicationTestAccess::Device(app)->GetDeviceCaps(&CD3DApplicationTestAccess::DeviceCaps(app));
+    CD3DApplicationTestAccess::ScaleX(app) = static_cast<float>(width) / 1024.0f;
+    CD3DApplicationTestAccess::ScaleY(app) = static_cast<float>(height) / 768.0f;
+    CD3DApplicationTestAccess::Windowed(app) = true;
+    CD3DApplicationTestAccess::NumAdapters(app) = 1;
+    CD3DApplicationTestAccess::Adapters(app)[0].d3ddmDesktop.Width = width;
+    CD3DApplicationTestAccess::Adapters(app)[0].d3ddmDesktop.Height = height;
+    CResourceManager::Instance()->SetDevice(CD3DApplicationTestAccess::Device(app));
 }
 
 CAppWindow::~CAppWindow()
@@ -78,7 +79,7 @@ void AppWithDevice::SetUp()
     CMessageQueue::Instance()->Messages.clear();
     app = std::make_unique<CTestApp>();
     window = std::make_unique<CAppWindow>(*app);
-    ASSERT_NE(nullptr, app->m_pd3dDevice);
+    ASSERT_NE(nullptr, CD3DApplicationTestAccess::Device(*app));
 }
 
 void AppWithDevice::Initialise()
@@ -92,10 +93,10 @@ void AppWithDevice::TearDown()
 {
     if (app) {
         app->DeleteDeviceObjects();
-        IDirect3DDevice9* device = app->m_pd3dDevice;
-        IDirect3D9* d3d = app->m_pD3D;
-        app->m_pd3dDevice = nullptr;
-        app->m_pD3D = nullptr;
+        IDirect3DDevice9* device = CD3DApplicationTestAccess::Device(*app);
+        IDirect3D9* d3d = CD3DApplicationTestAccess::D3D(*app);
+        CD3DApplicationTestAccess::Device(*app) = nullptr;
+        CD3DApplicationTestAccess::D3D(*app) = nullptr;
         CResourceManager::Instance()->SetDevice(nullptr);
         app.reset();
         if (device) {

@@ -13,6 +13,7 @@
 #include "Graphics/ResourceManager.h"
 #include "Scene/GeomObject.h"
 #include "Scene/RotationModifier.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
         if (IsSkipped()) return;
         Load(RayTest::RayScene());
         app = std::make_unique<CVelmoraApp>(std::string());
-        app->m_pd3dDevice = m_pDevice;
+        CD3DApplicationTestAccess::Device(*app) = m_pDevice;
         CScreensaverAppTestAccess::MainScene(*app) = scene.get();
     }
 
@@ -43,7 +44,7 @@ protected:
         if (app) {
             // The scene belongs to the fixture; the glow's target goes with the application, before the device.
             CScreensaverAppTestAccess::MainScene(*app) = nullptr;
-            app->m_pd3dDevice = nullptr;
+            CD3DApplicationTestAccess::Device(*app) = nullptr;
             app.reset();
         }
         RaySceneTest::TearDown();

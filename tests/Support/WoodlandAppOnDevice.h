@@ -10,6 +10,7 @@
 
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,18 @@ namespace TestSupport {
 inline std::unique_ptr<CVelmoraApp> MakeWoodlandApp(RealDevice& device, UINT width, UINT height)
 {
     auto app = std::make_unique<CVelmoraApp>(std::string());
-    app->m_hWnd = device.Window();
-    app->m_pD3D = device.Direct3D();
-    app->m_d3dpp = device.Params();
-    app->m_pPresentParams = &app->m_d3dpp;
-    app->m_pd3dDevice = device.Device();
-    app->m_pd3dDevice->GetDeviceCaps(&app->m_d3dCaps);
-    app->m_fScaleX = float(width) / 1024.0f;
-    app->m_fScaleY = float(height) / 768.0f;
-    app->m_bWindowed = true;
-    app->m_dwNumAdapters = 1;
-    app->m_Adapters[0].d3ddmDesktop.Width = width;
-    app->m_Adapters[0].d3ddmDesktop.Height = height;
+    CD3DApplicationTestAccess::Window(*app) = device.Window();
+    CD3DApplicationTestAccess::D3D(*app) = device.Direct3D();
+    CD3DApplicationTestAccess::PresentParameters(*app) = device.Params();
+    CD3DApplicationTestAccess::PresentParamsInUse(*app) = &CD3DApplicationTestAccess::PresentParameters(*app);
+    CD3DApplicationTestAccess::Device(*app) = device.Device();
+    CD3DApplicationTestAccess::Device(*app)->GetDeviceCaps(&CD3DApplicationTestAccess::DeviceCaps(*app));
+    CD3DApplicationTestAccess::ScaleX(*app) = float(width) / 1024.0f;
+    CD3DApplicationTestAccess::ScaleY(*app) = float(height) / 768.0f;
+    CD3DApplicationTestAccess::Windowed(*app) = true;
+    CD3DApplicationTestAccess::NumAdapters(*app) = 1;
+    CD3DApplicationTestAccess::Adapters(*app)[0].d3ddmDesktop.Width = width;
+    CD3DApplicationTestAccess::Adapters(*app)[0].d3ddmDesktop.Height = height;
     CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
     app->SetDefaultSettings();
     CScreensaverAppTestAccess::Settings(*app).Get("DisableSound") = CSettingsValue(1);
@@ -47,8 +48,8 @@ inline void DeleteWoodlandApp(std::unique_ptr<CVelmoraApp>& app)
 {
     if (!app) return;
     app->DeleteDeviceObjects();
-    app->m_pd3dDevice = nullptr;
-    app->m_pD3D = nullptr;
+    CD3DApplicationTestAccess::Device(*app) = nullptr;
+    CD3DApplicationTestAccess::D3D(*app) = nullptr;
     app.reset();
 }
 

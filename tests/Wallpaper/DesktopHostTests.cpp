@@ -2,6 +2,7 @@
 #include "D3DApplication/d3dapp/D3DApp.h"
 
 #include "FakeShell.h"
+#include "D3DApplicationTestAccess.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,14 @@ TEST(DesktopHost, IsTheLayerBehindTheIcons)
 {
     CFakeShell shell;
     CD3DApplication app("/w");
-    app.FindDesktopHost();
+    CD3DApplicationTestAccess::FindDesktopHost(app);
     ASSERT_NE(nullptr, shell.HostLayer());
     EXPECT_EQ(2, shell.LayerMessages()) << "(13, 0) then (13, 1)";
-    if (CD3DApplication::IsWindows8OrLater()) {
-        EXPECT_EQ(shell.HostLayer(), app.m_hWndParent);
+    if (CD3DApplicationTestAccess::IsWindows8OrLater()) {
+        EXPECT_EQ(shell.HostLayer(), CD3DApplicationTestAccess::ParentWindow(app));
     } else {
         // Windows 7 keeps that layer hidden and the wallpaper lives in Progman.
-        EXPECT_EQ(shell.Progman(), app.m_hWndParent);
+        EXPECT_EQ(shell.Progman(), CD3DApplicationTestAccess::ParentWindow(app));
         EXPECT_FALSE(IsWindowVisible(shell.HostLayer()));
     }
 }
@@ -28,14 +29,14 @@ TEST(DesktopHost, WithoutASecondLayerTheLastLayerWalkedIsTaken)
     options.makeHostLayer = false;
     CFakeShell shell(options);
     CD3DApplication app("/w");
-    app.FindDesktopHost(); // waits out the search's five seconds for the second layer
+    CD3DApplicationTestAccess::FindDesktopHost(app); // waits out the search's five seconds for the second layer
     ASSERT_NE(nullptr, shell.IconLayer());
     ASSERT_EQ(nullptr, shell.HostLayer());
     // The icon layer is the only WorkerW here, so it is the last one walked.
-    if (CD3DApplication::IsWindows8OrLater()) {
-        EXPECT_EQ(shell.IconLayer(), app.m_hWndParent);
+    if (CD3DApplicationTestAccess::IsWindows8OrLater()) {
+        EXPECT_EQ(shell.IconLayer(), CD3DApplicationTestAccess::ParentWindow(app));
     } else {
-        EXPECT_EQ(shell.Progman(), app.m_hWndParent);
+        EXPECT_EQ(shell.Progman(), CD3DApplicationTestAccess::ParentWindow(app));
         EXPECT_FALSE(IsWindowVisible(shell.IconLayer()));
     }
 }
@@ -43,15 +44,15 @@ TEST(DesktopHost, WithoutASecondLayerTheLastLayerWalkedIsTaken)
 TEST(DesktopHost, NoneWithoutProgman)
 {
     CD3DApplication app("/w");
-    app.m_hWndParent = reinterpret_cast<HWND>(1);
-    app.FindDesktopHost();
-    EXPECT_EQ(nullptr, app.m_hWndParent);
+    CD3DApplicationTestAccess::ParentWindow(app) = reinterpret_cast<HWND>(1);
+    CD3DApplicationTestAccess::FindDesktopHost(app);
+    EXPECT_EQ(nullptr, CD3DApplicationTestAccess::ParentWindow(app));
 }
 
 TEST(DesktopHost, TheLayerMessageReachesProgman)
 {
     CFakeShell shell;
-    CD3DApplication::SendDesktopLayerMessage();
+    CD3DApplicationTestAccess::SendDesktopLayerMessage();
     EXPECT_EQ(1, shell.LayerMessages());
 }
 
@@ -61,6 +62,6 @@ TEST(DesktopHost, AHungShellHoldsTheLayerMessageOnlyForItsBound)
     options.hangOnLayerMessage = true;
     CFakeShell shell(options);
     TestSupport::LogCapture log;
-    EXPECT_FALSE(CD3DApplication::SendDesktopLayerMessage(200));
+    EXPECT_FALSE(CD3DApplicationTestAccess::SendDesktopLayerMessage(200));
     EXPECT_TRUE(log.Contains("The desktop shell did not answer within 200 ms"));
 }

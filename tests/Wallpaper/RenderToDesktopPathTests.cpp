@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "RealDevice.h"
 #include "Utils/ProgramFolder.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,15 @@ protected:
         const ::testing::AssertionResult created = device.Create(kWidth, kHeight);
         if (!created) SKIP_OR_FAIL_WITHOUT_DEVICE() << created.message();
         app = std::make_unique<CD3DApplication>("/w");
-        app->m_bWallpaperMode = true;
-        app->SetDesktopPlatform(&desktop);
-        app->m_pd3dDevice = device.Device();
-        app->m_d3dpp = device.Params();
+        CD3DApplicationTestAccess::WallpaperMode(*app) = true;
+        CD3DApplicationTestAccess::SetDesktopPlatform(*app, &desktop);
+        CD3DApplicationTestAccess::Device(*app) = device.Device();
+        CD3DApplicationTestAccess::PresentParameters(*app) = device.Params();
     }
     void TearDown() override
     {
         if (app) {
-            app->m_pd3dDevice = nullptr;
+            CD3DApplicationTestAccess::Device(*app) = nullptr;
             app.reset();
         }
         device.Release();
@@ -46,9 +47,9 @@ protected:
     // Renders one flat frame into the desktop texture and presents it to the desktop.
     void PresentFlatFrame(D3DCOLOR colour)
     {
-        app->RedirectToDesktopTexture();
+        CD3DApplicationTestAccess::RedirectToDesktopTexture(*app);
         device.Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
-        app->PresentToDesktop();
+        CD3DApplicationTestAccess::PresentToDesktop(*app);
     }
 
     TestSupport::RealDevice device;
@@ -61,10 +62,10 @@ protected:
 TEST_F(RenderToDesktopPath, FramesReachTheOverlayAsLumaAndChroma)
 {
     TestSupport::LogCapture log;
-    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
-    EXPECT_TRUE(app->m_bWallpaperActive);
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
+    EXPECT_TRUE(CD3DApplicationTestAccess::WallpaperActive(*app));
     EXPECT_FALSE(desktop.composition) << "composition hides the overlay";
-    ASSERT_NE(nullptr, app->m_pOverlayShader) << log.Text();
+    ASSERT_NE(nullptr, CD3DApplicationTestAccess::OverlayShader(*app)) << log.Text();
     EXPECT_EQ(static_cast<int>(kWidth), desktop.overlay.width);
 
     PresentFlatFrame(D3DCOLOR_XRGB(200, 100, 50));
@@ -94,23 +95,23 @@ TEST_F(RenderToDesktopPath, EndingGivesTheDesktopAndCompositionBack)
 {
     const COLORREF colour = desktop.colour;
     const std::string picture = desktop.picture;
-    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
-    app->m_pDesktopOutput->ApplyDesktopWallpaper();
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
+    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyDesktopWallpaper();
     PresentFlatFrame(D3DCOLOR_XRGB(1, 2, 3));
     PresentFlatFrame(D3DCOLOR_XRGB(1, 2, 3));
     ASSERT_EQ(kDesktopColorKey, desktop.colour);
 
-    app->RestoreDesktopOutput();
+    CD3DApplicationTestAccess::RestoreDesktopOutput(*app);
     EXPECT_TRUE(desktop.composition);
     EXPECT_EQ(colour, desktop.colour);
     EXPECT_EQ(picture, desktop.picture);
-    EXPECT_FALSE(app->m_pDesktopOutput->IsReady());
+    EXPECT_FALSE(CD3DApplicationTestAccess::DesktopOutput(*app)->IsReady());
 }
 
 TEST_F(RenderToDesktopPath, ARunThatNeverReachedItsShutDownStillGivesTheDesktopBack)
 {
-    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
-    app->m_pDesktopOutput->ApplyDesktopWallpaper();
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
+    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyDesktopWallpaper();
     app.reset();
     EXPECT_TRUE(desktop.composition);
     EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
@@ -120,29 +121,29 @@ TEST_F(RenderToDesktopPath, AFailedOverlayIsReportedAndLeavesCompositionOn)
 {
     desktop.overlay.initResult = E_FAIL;
     TestSupport::LogCapture log;
-    EXPECT_EQ(E_FAIL, app->SetupRenderToDesktop());
-    EXPECT_FALSE(app->m_bWallpaperActive);
+    EXPECT_EQ(E_FAIL, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
+    EXPECT_FALSE(CD3DApplicationTestAccess::WallpaperActive(*app));
     EXPECT_TRUE(log.Contains("Failed to initialize RenderToDesktop object: E_FAIL")) << log.Text();
     EXPECT_TRUE(desktop.composition) << "the process ends next: composition must not stay off";
 }
 
 TEST_F(RenderToDesktopPath, OnlyTheFirstRenderErrorIsLogged)
 {
-    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
-    app->m_pDesktopOutput->ReleaseRenderers();
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
+    CD3DApplicationTestAccess::DesktopOutput(*app)->ReleaseRenderers();
     TestSupport::LogCapture log;
-    EXPECT_EQ(E_FAIL, app->PresentToDesktop());
-    EXPECT_EQ(E_FAIL, app->PresentToDesktop());
+    EXPECT_EQ(E_FAIL, CD3DApplicationTestAccess::PresentToDesktop(*app));
+    EXPECT_EQ(E_FAIL, CD3DApplicationTestAccess::PresentToDesktop(*app));
     EXPECT_EQ(1u, log.Count("Wallpaper render error: render to desktop is not initialized."));
 }
 
 TEST_F(RenderToDesktopPath, WithoutTheShaderFramesGoStraightFromTheDesktopTexture)
 {
-    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
     // As when neither "Overlay.psh" nor the resource could be assembled: no overlay pass, CPU conversion.
-    app->m_pOverlayShader->Release();
-    app->m_pOverlayShader = nullptr;
-    app->m_pDesktopOutput->pRenderer->SetMode(false);
+    CD3DApplicationTestAccess::OverlayShader(*app)->Release();
+    CD3DApplicationTestAccess::OverlayShader(*app) = nullptr;
+    CD3DApplicationTestAccess::DesktopOutput(*app)->pRenderer->SetMode(false);
     PresentFlatFrame(D3DCOLOR_XRGB(200, 100, 50));
     ASSERT_EQ(1, desktop.overlay.frames);
     EXPECT_FALSE(desktop.overlay.shaderMode);
@@ -154,12 +155,12 @@ TEST_F(RenderToDesktopPath, WithoutTheShaderFramesGoStraightFromTheDesktopTextur
 
 TEST_F(RenderToDesktopPath, TheFrameHandedOverIsTheReadBackSurfacesWhateverThePresentationSizeSays)
 {
-    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
     // A later change of the presentation size must not make the copy read past the read-back surface.
-    app->m_d3dpp.BackBufferWidth = kWidth * 4;
-    app->m_d3dpp.BackBufferHeight = kHeight * 4;
-    app->m_pOverlayShader->Release();
-    app->m_pOverlayShader = nullptr;
+    CD3DApplicationTestAccess::PresentParameters(*app).BackBufferWidth = kWidth * 4;
+    CD3DApplicationTestAccess::PresentParameters(*app).BackBufferHeight = kHeight * 4;
+    CD3DApplicationTestAccess::OverlayShader(*app)->Release();
+    CD3DApplicationTestAccess::OverlayShader(*app) = nullptr;
     PresentFlatFrame(D3DCOLOR_XRGB(10, 20, 30));
     ASSERT_EQ(1, desktop.overlay.frames);
     ASSERT_EQ(size_t(kWidth) * kHeight * 4, desktop.overlay.lastFrame.size());
@@ -175,10 +176,10 @@ TEST_F(RenderToDesktopPath, WhatIsWrongWithAnOverlayShaderBesideTheProgramIsLogg
         std::fclose(file);
     }
     TestSupport::LogCapture log;
-    const HRESULT hr = app->SetupRenderToDesktop();
+    const HRESULT hr = CD3DApplicationTestAccess::SetupRenderToDesktop(*app);
     DeleteFileA(path.c_str());
     ASSERT_EQ(S_OK, hr);
-    EXPECT_NE(nullptr, app->m_pOverlayShader) << "the embedded shader takes over";
+    EXPECT_NE(nullptr, CD3DApplicationTestAccess::OverlayShader(*app)) << "the embedded shader takes over";
     EXPECT_FALSE(log.Contains("Failed to assemble overlay shader.")) << log.Text();
     // The assembler's own text, whatever its wording: it names the error.
     std::string text = log.Text();

@@ -2,6 +2,7 @@
 // and popup menus.
 #include "TestApp.h"
 #include "ScreensaverAppTestAccess.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,10 @@ protected:
         DeleteSettingsKey(kAppName);
         app = std::make_unique<CTestApp>("/w");
         window = std::make_unique<CAppWindow>(*app);
-        ASSERT_NE(nullptr, app->m_pd3dDevice);
+        ASSERT_NE(nullptr, CD3DApplicationTestAccess::Device(*app));
         app->ReadSettings();
-        app->m_bWallpaperActive = true;
-        app->m_bActive = true;
+        CD3DApplicationTestAccess::WallpaperActive(*app) = true;
+        CD3DApplicationTestAccess::Active(*app) = true;
         CScreensaverAppTestAccess::WallpaperAppName(*app) = "Velmora 3D Animated Wallpaper";
         app->AddTrayIcon();
     }
@@ -84,7 +85,7 @@ TEST_F(TrayIcon, TheCrashCleanupOfAWallpaperRunTakesItAway)
     // Wine's notification area drops the icon of a window that died with its process, so the crash child can't
     // show this; Windows keeps it until the pointer passes over it.
     ASSERT_TRUE(IconShown());
-    app->m_bWallpaperMode = true;
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
     CScreensaverApp::CleanUpAfterCrash();
     EXPECT_FALSE(IconShown());
 }
@@ -128,12 +129,12 @@ TEST_F(TrayIcon, TheMenuShowsTheRunningStateAndADismissalPostsNothingUseful)
     ASSERT_TRUE(TakeCommand(command));
     EXPECT_EQ(0u, command) << "a dismissed menu posts 0";
     app->MsgProc(window->Window(), WM_COMMAND, command, 0);
-    EXPECT_TRUE(app->m_bActive);
+    EXPECT_TRUE(CD3DApplicationTestAccess::Active(*app));
 }
 
 TEST_F(TrayIcon, TheChosenCommandReachesTheMainWindow)
 {
-    app->m_bActive = false; // stopped: "Start" is the first item that can be chosen
+    CD3DApplicationTestAccess::Active(*app) = false; // stopped: "Start" is the first item that can be chosen
     ASSERT_EQ(0, app->TrayWndProc(window->Window(), kTrayCallbackMessage, 15, WM_RBUTTONUP));
     HWND menuWindow = WaitForMenuWindow();
     if (!menuWindow) GTEST_SKIP() << "no popup menu appeared (no foreground window here)";

@@ -14,6 +14,7 @@
 #include "Sound/MusicTrack.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/SystemUtils.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -53,16 +54,16 @@ protected:
     {
         DeleteSettingsKey(kAppName);
         app = std::make_unique<CTestApp>(commandLine);
-        app->SetDesktopPlatform(&desktop);
+        CD3DApplicationTestAccess::SetDesktopPlatform(*app, &desktop);
         app->SetSettingsModuleLauncher(&launcher);
         window = std::make_unique<CAppWindow>(*app);
-        ASSERT_NE(nullptr, app->m_pd3dDevice);
+        ASSERT_NE(nullptr, CD3DApplicationTestAccess::Device(*app));
         CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
         app->ReadSettings();
-        app->m_bWallpaperActive = true;
-        app->m_bActive = true;
+        CD3DApplicationTestAccess::WallpaperActive(*app) = true;
+        CD3DApplicationTestAccess::Active(*app) = true;
         // The display mode seen at start is the current one.
-        app->m_pD3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &app->m_Adapters[0].d3ddmDesktop);
+        CD3DApplicationTestAccess::D3D(*app)->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &CD3DApplicationTestAccess::Adapters(*app)[0].d3ddmDesktop);
     }
 
     // The menu's command as the main window receives it.
@@ -210,11 +211,11 @@ TEST_F(WallpaperRun, ExitEndsTheRunAndUnknownCommandsDoNothing)
     for (WORD id : {WORD(0), WORD(1005), WORD(1010)}) {
         SCOPED_TRACE(id);
         Command(id);
-        EXPECT_TRUE(app->m_bActive);
+        EXPECT_TRUE(CD3DApplicationTestAccess::Active(*app));
         EXPECT_FALSE(window->TakePostedClose());
     }
     Command(CScreensaverApp::kMenuExit);
-    EXPECT_FALSE(app->m_bActive);
+    EXPECT_FALSE(CD3DApplicationTestAccess::Active(*app));
     EXPECT_TRUE(window->TakePostedClose());
 }
 
@@ -226,7 +227,7 @@ TEST_F(WallpaperRun, RestartStartsTheNewProcessThenCloses)
     EXPECT_EQ(OwnCommand(), launcher.started[0]);
     EXPECT_EQ(0u, launcher.waited);
     EXPECT_TRUE(log.Contains("Restarting " + OwnCommand() + " ... succeeded")) << log.Text();
-    EXPECT_FALSE(app->m_bActive);
+    EXPECT_FALSE(CD3DApplicationTestAccess::Active(*app));
     EXPECT_TRUE(window->TakePostedClose());
 }
 
@@ -247,14 +248,14 @@ TEST_F(WallpaperRun, ARestartThatStartsNothingKeepsTheWallpaperRunning)
     Command(CScreensaverApp::kMenuRestart);
     EXPECT_TRUE(log.Contains("failed (2)")) << log.Text();
     EXPECT_TRUE(log.Contains("Restart failed: the wallpaper keeps running."));
-    EXPECT_TRUE(app->m_bActive);
+    EXPECT_TRUE(CD3DApplicationTestAccess::Active(*app));
     EXPECT_FALSE(window->TakePostedClose());
 }
 
 TEST_F(WallpaperRun, StartAfterTheResolutionChangedRestarts)
 {
     Command(CScreensaverApp::kMenuStop);
-    app->m_Adapters[0].d3ddmDesktop.Width += 16; // the mode seen at start differs from the current one
+    CD3DApplicationTestAccess::Adapters(*app)[0].d3ddmDesktop.Width += 16; // the mode seen at start differs from the current one
     TestSupport::LogCapture log;
     Command(CScreensaverApp::kMenuStart);
     EXPECT_TRUE(log.Contains("Start wallpaper: composition Enabled")) << log.Text();
@@ -267,7 +268,7 @@ TEST_F(WallpaperRun, StartAfterTheResolutionChangedRestarts)
 TEST_F(WallpaperRun, TheCompositionChildHidesAndShowsItsWindow)
 {
     CFakeShell shell;
-    app->m_bCompositionChild = true;
+    CD3DApplicationTestAccess::CompositionChild(*app) = true;
     ShowWindow(window->Window(), SW_SHOWNA);
     Command(CScreensaverApp::kMenuStop);
     EXPECT_FALSE(IsWindowVisible(window->Window()));
@@ -287,21 +288,21 @@ TEST_F(WallpaperRun, TheCompositionChildHidesAndShowsItsWindow)
 TEST_F(WallpaperRun, CompositionChangeStopsTheChild)
 {
     CFakeShell shell;
-    app->m_bCompositionChild = true;
+    CD3DApplicationTestAccess::CompositionChild(*app) = true;
     ShowWindow(window->Window(), SW_SHOWNA);
     TestSupport::LogCapture log;
     app->MsgProc(window->Window(), WM_DWMCOMPOSITIONCHANGED, 0, 0);
     EXPECT_TRUE(log.Contains("WM_DWMCOMPOSITIONCHANGED"));
-    EXPECT_FALSE(app->m_bActive);
+    EXPECT_FALSE(CD3DApplicationTestAccess::Active(*app));
     EXPECT_FALSE(IsWindowVisible(window->Window()));
     EXPECT_EQ(1, shell.LayerMessages());
 }
 
 TEST_F(WallpaperRun, StopGivesTheDesktopBackAndStartTakesItAgain)
 {
-    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
-    app->m_pDesktopOutput->ApplyDesktopWallpaper();
-    app->m_pDesktopOutput->ApplyColorKey();
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
+    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyDesktopWallpaper();
+    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyColorKey();
     Command(CScreensaverApp::kMenuStop);
     EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
     EXPECT_EQ(RGB(58, 110, 165), desktop.colour);
@@ -309,16 +310,16 @@ TEST_F(WallpaperRun, StopGivesTheDesktopBackAndStartTakesItAgain)
 
     Command(CScreensaverApp::kMenuStart);
     EXPECT_FALSE(app->IsWallpaperStopped());
-    EXPECT_EQ(app->m_pDesktopOutput->strBackgroundBmp, desktop.picture);
+    EXPECT_EQ(CD3DApplicationTestAccess::DesktopOutput(*app)->strBackgroundBmp, desktop.picture);
     EXPECT_EQ(kDesktopColorKey, desktop.colour);
     EXPECT_FALSE(desktop.composition);
 }
 
 TEST_F(WallpaperRun, OnlyACompositionSwitchOfSomeoneElseStopsTheOverlay)
 {
-    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
-    app->m_pDesktopOutput->ApplyDesktopWallpaper();
-    app->m_pDesktopOutput->ApplyColorKey();
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
+    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyDesktopWallpaper();
+    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyColorKey();
     Command(CScreensaverApp::kMenuStop);
     // The stop switched composition on: its broadcast finds a stopped wallpaper.
     app->MsgProc(window->Window(), WM_DWMCOMPOSITIONCHANGED, 0, 0);
@@ -341,16 +342,16 @@ TEST_F(WallpaperRun, OnlyACompositionSwitchOfSomeoneElseStopsTheOverlay)
 
 TEST_F(WallpaperRun, ADesktopChosenWhileStoppedIsWhatTheNextStopGivesBack)
 {
-    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
-    app->m_pDesktopOutput->ApplyDesktopWallpaper();
-    app->m_pDesktopOutput->ApplyColorKey();
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
+    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyDesktopWallpaper();
+    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyColorKey();
     Command(CScreensaverApp::kMenuStop);
     desktop.picture = "C:\\users\\me\\Pictures\\meadow.jpg";
     desktop.style = "6";
     desktop.colour = RGB(20, 40, 60);
 
     Command(CScreensaverApp::kMenuStart);
-    EXPECT_EQ(app->m_pDesktopOutput->strBackgroundBmp, desktop.picture);
+    EXPECT_EQ(CD3DApplicationTestAccess::DesktopOutput(*app)->strBackgroundBmp, desktop.picture);
     Command(CScreensaverApp::kMenuStop);
     EXPECT_EQ("C:\\users\\me\\Pictures\\meadow.jpg", desktop.picture);
     EXPECT_EQ("6", desktop.style);
@@ -442,16 +443,16 @@ TEST_F(WallpaperRun, SettingsOpenWithoutWaiting)
     EXPECT_NE(std::string::npos, command.find(".scr\" /c")) << command;
     EXPECT_EQ(0u, launcher.waited);
     EXPECT_TRUE(log.Contains("Opening settings window: " + command + " ... succeeded")) << log.Text();
-    EXPECT_TRUE(app->m_bActive) << "the wallpaper goes on";
+    EXPECT_TRUE(CD3DApplicationTestAccess::Active(*app)) << "the wallpaper goes on";
 }
 
 TEST_F(WallpaperRun, ACloseDuringLoadingEndsWithTheDesktopAsItWas)
 {
-    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
     ASSERT_FALSE(desktop.composition);
     app->duringLoading = [&] { PostMessageA(window->Window(), WM_CLOSE, 0, 0); };
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
-    EXPECT_EQ(app->m_pDesktopOutput->strBackgroundBmp, desktop.picture);
+    EXPECT_EQ(CD3DApplicationTestAccess::DesktopOutput(*app)->strBackgroundBmp, desktop.picture);
     // The close waits for the end of loading; the run then ends as every run does.
     EXPECT_TRUE(window->TakePostedClose());
     app->EndWallpaperRun();
@@ -464,10 +465,10 @@ TEST_F(WallpaperRun, AWindowedDeviceFollowsItsResizedWindow)
 {
     SetWindowPos(window->Window(), nullptr, 0, 0, 320, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     app->OnWindowResized();
-    EXPECT_EQ(320u, app->m_d3dpp.BackBufferWidth);
-    EXPECT_EQ(200u, app->m_d3dpp.BackBufferHeight);
+    EXPECT_EQ(320u, CD3DApplicationTestAccess::PresentParameters(*app).BackBufferWidth);
+    EXPECT_EQ(200u, CD3DApplicationTestAccess::PresentParameters(*app).BackBufferHeight);
     IDirect3DSurface9* backBuffer = nullptr;
-    ASSERT_EQ(D3D_OK, app->m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer));
+    ASSERT_EQ(D3D_OK, CD3DApplicationTestAccess::Device(*app)->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer));
     D3DSURFACE_DESC desc = {};
     backBuffer->GetDesc(&desc);
     backBuffer->Release();
@@ -479,15 +480,15 @@ TEST_F(WallpaperStartAtLogOn, AStartThatFailsLeavesTheLogOnValueAsItWas)
 {
     EXPECT_EQ(kUsersValue, RunValue()) << "the switch alone writes nothing";
     desktop.overlay.initResult = E_FAIL;
-    EXPECT_EQ(E_FAIL, app->SetupRenderToDesktop());
-    ASSERT_FALSE(app->m_bWallpaperActive);
+    EXPECT_EQ(E_FAIL, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
+    ASSERT_FALSE(CD3DApplicationTestAccess::WallpaperActive(*app));
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
     EXPECT_EQ(kUsersValue, RunValue());
 }
 
 TEST_F(WallpaperStartAtLogOn, AWallpaperThatRunsWritesItsOwnCommandAndKeepsIt)
 {
-    ASSERT_EQ(S_OK, app->SetupRenderToDesktop());
+    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
     EXPECT_EQ(OwnCommand(), RunValue());
     EXPECT_TRUE(CScreensaverAppTestAccess::RunAtStartup(*app));

@@ -1,6 +1,6 @@
 // The random selector: least-used first, never the previous choice twice in a row, the null item, and what an Add
 // does to the previous choice.
-#include "App/RandomSelector.h"
+#include "Woodland/RandomSelector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The bird-call scheduler on a clock the test drives and an output that records: when calls fire, which sound and
 // place they take, how often they repeat, that calls follow their places while they play, and that bad counts from
 // the values file neither crash nor divide by zero.
-#include "Sound/SoundScheduler.h"
+#include "BirdCalls/SoundScheduler.h"
 
 #include <gtest/gtest.h>
 

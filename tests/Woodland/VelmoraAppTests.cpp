@@ -16,6 +16,7 @@
 #include "Sound/MusicPlayer.h"
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST_F(VelmoraAppTest, IdentityOfTheProduct)
 TEST_F(VelmoraAppTest, DefaultsReadBeforeDirect3DExistsAreProvisionalAndLeaveDirectDrawUnasked)
 {
     app->SetDefaultSettings();
-    EXPECT_EQ(~UINT64(0), app->m_dwDirectDrawVideoMemory) << "DirectDraw was asked for the video memory";
+    EXPECT_EQ(~UINT64(0), CD3DApplicationTestAccess::DirectDrawVideoMemory(*app)) << "DirectDraw was asked for the video memory";
     EXPECT_EQ(0, CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality").GetInt());
     EXPECT_EQ(800, CScreensaverAppTestAccess::Settings(*app).Get("ModeWidth").GetInt());
 }

@@ -21,6 +21,7 @@
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
 #include "Utils/Timer.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ protected:
     void ShellFrame(float step)
     {
         GetGlobalTimer()->SetSpeed(step);
-        ASSERT_EQ(S_OK, app->Render3DEnvironment());
+        ASSERT_EQ(S_OK, CD3DApplicationTestAccess::Render3DEnvironment(*app));
     }
 
     RealDevice device;
@@ -112,10 +113,10 @@ TEST_F(WoodlandFrameTime, TheSplashIsGoneOnTheFirstFramePastThreeSecondsWhatever
     for (const float step : steps) {
         SCOPED_TRACE(::testing::Message() << step << " s frames");
         Load(2);
-        ASSERT_NE(app->m_pSplash, nullptr) << "no splash target";
-        ASSERT_TRUE(app->m_pSplash->IsCreated());
+        ASSERT_NE(CD3DApplicationTestAccess::Splash(*app), nullptr) << "no splash target";
+        ASSERT_TRUE(CD3DApplicationTestAccess::Splash(*app)->IsCreated());
         IDirect3DSurface9* splash = nullptr;
-        ASSERT_EQ(S_OK, app->m_pSplash->GetTexture()->GetSurfaceLevel(0, &splash));
+        ASSERT_EQ(S_OK, CD3DApplicationTestAccess::Splash(*app)->GetTexture()->GetSurfaceLevel(0, &splash));
         device.ReadBack(splash);
         splash->Release();
         const RECT centre = {kWidth / 2 - 40, kHeight / 2 - 30, kWidth / 2 + 40, kHeight / 2 + 30};
@@ -124,15 +125,15 @@ TEST_F(WoodlandFrameTime, TheSplashIsGoneOnTheFirstFramePastThreeSecondsWhatever
         const LogCapture log;
         // The first frame is short, as after loading; the fade has begun when the long frames start.
         ShellFrame(0.2f);
-        EXPECT_LT(app->m_fSplashFade, 0.5f);
+        EXPECT_LT(CD3DApplicationTestAccess::SplashFade(*app), 0.5f);
         float sceneTime = 0.2f;
         while (sceneTime < 3.0f) {
-            EXPECT_NE(app->m_pSplash, nullptr) << "gone before three seconds, at " << sceneTime << " s";
+            EXPECT_NE(CD3DApplicationTestAccess::Splash(*app), nullptr) << "gone before three seconds, at " << sceneTime << " s";
             ShellFrame(step);
             sceneTime += step;
         }
-        EXPECT_FLOAT_EQ(app->m_fSplashFade, 1.0f);
-        EXPECT_EQ(app->m_pSplash, nullptr) << "still there at " << sceneTime << " s";
+        EXPECT_FLOAT_EQ(CD3DApplicationTestAccess::SplashFade(*app), 1.0f);
+        EXPECT_EQ(CD3DApplicationTestAccess::Splash(*app), nullptr) << "still there at " << sceneTime << " s";
         ShellFrame(step);
         EXPECT_EQ(1u, CountOf(log.Text(), "Deleting splash screen\n")) << log.Text();
 

@@ -22,6 +22,7 @@
 #include "Utils/Storage/MainStorage.h"
 
 #include "Boids/Boids.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -140,14 +141,14 @@ TEST_F(WoodlandScene, TheCleanUpGivesBackEveryReferenceToTheDevice)
 {
     Load(3);
     ASSERT_NE(nullptr, CScreensaverAppTestAccess::Font(*app).GetTexture());
-    ASSERT_NE(nullptr, app->m_pSplash) << "the loading keeps its last frame for the fade";
+    ASSERT_NE(nullptr, CD3DApplicationTestAccess::Splash(*app)) << "the loading keeps its last frame for the fade";
     Frame();
     app->DeleteDeviceObjects();
     IDirect3DDevice9* d3d = device.Device();
     d3d->AddRef();
     EXPECT_EQ(1u, d3d->Release()) << "only the test's own reference is left";
     EXPECT_EQ(nullptr, CScreensaverAppTestAccess::Font(*app).GetTexture());
-    EXPECT_EQ(nullptr, app->m_pSplash);
+    EXPECT_EQ(nullptr, CD3DApplicationTestAccess::Splash(*app));
 }
 
 // A negative stored quality would otherwise compare as the highest of all.

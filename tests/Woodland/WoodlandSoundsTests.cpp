@@ -16,6 +16,7 @@
 #include "Sound/MusicTrack.h"
 #include "Sound/SoundObject.h"
 #include "Utils/SystemUtils.h"
+#include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ protected:
         TestSupport::AudioSink::Install();
         m_hWnd = CreateWindowExA(0, "STATIC", "woodland sounds", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr,
                 nullptr);
-        app->m_hWnd = m_hWnd;
+        CD3DApplicationTestAccess::Window(*app) = m_hWnd;
         CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
         app->SetDefaultSettings();
         CScreensaverAppTestAccess::Settings(*app).Get("DisableSound") = CSettingsValue(0);

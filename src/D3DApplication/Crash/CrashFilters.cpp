@@ -1,11 +1,11 @@
 #include "D3DApplication/Crash/CrashFilters.h"
 
 #include "D3DApplication/d3dapp/D3DApp.h"
-#include "D3DApplication/d3dapp/SystemLibrary.h"
 #include "Utils/CrashStackReserve.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/SystemLibrary.h"
 
 #include <dbghelp.h>
 

@@ -1,7 +1,7 @@
 #include "D3DApplication/Crash/MapiMail.h"
 
 #include "D3DApplication/Crash/MailSettings.h"
-#include "D3DApplication/d3dapp/SystemLibrary.h"
+#include "Utils/SystemLibrary.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
 
 #include "D3DApplication/DesktopRenderers/OverlayRenderer.h"
-#include "D3DApplication/d3dapp/SystemLibrary.h"
+#include "Utils/SystemLibrary.h"
 #include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
 

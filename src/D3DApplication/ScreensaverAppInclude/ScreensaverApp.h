@@ -207,8 +207,8 @@ protected:
     void RegisterHotkeys();
     // Starts the settings module after the run, or opens the product page when it can't.
     void OpenSettingsAfterRun();
-    // --- Calls into parts of the program that other work completes --------------------
-    // Audio (PendingAudio.cpp).
+    // --- Services of the other libraries the run calls through ---------------------------
+    // Audio (ScreensaverAppSound.cpp).
     void PublishSoundLoadingHandler();
     void ReleaseDirectSound();
     void StopMusic();
@@ -217,7 +217,9 @@ protected:
     void MuteWallpaperAudio();
     void ToggleSoundsMute(); // the sound effects only
     void ToggleMusicMute();  // the music player only
-    // Scene model, texture maps, effects and render targets (PendingSceneServices.cpp).
+    // Scene model (ScreensaverAppScene.cpp), debug camera and vectors (ScreensaverAppDebugCamera.cpp,
+    // ScreensaverAppDebugVectors.cpp), texture maps (ScreensaverAppTextures.cpp), effects
+    // (ScreensaverAppEffects.cpp) and the splash target (ScreensaverAppSplash.cpp).
     // The world position of the main scene's object of that exact name; false when there is none.
     bool GetSceneObjectPosition(const char* name, D3DXVECTOR3* pPosition);
     // The active camera's position, front (view matrix third column) and up vectors; false without one.

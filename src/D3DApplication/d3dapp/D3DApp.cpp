@@ -1,9 +1,9 @@
 #include "D3DApplication/d3dapp/D3DApp.h"
 
 #include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
-#include "D3DApplication/d3dapp/DisplayDeviceSource.h"
+#include "Utils/DisplayDeviceSource.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
-#include "D3DApplication/d3dapp/SystemLibrary.h"
+#include "Utils/SystemLibrary.h"
 #include "D3DApplication/d3dapp/TestingModeSwitch.h"
 #include "Utils/Log.h"
 #include "Utils/LogLines.h"

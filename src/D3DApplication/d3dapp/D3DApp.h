@@ -46,6 +46,19 @@ public:
 
     // The one application object of the process (null before construction and after destruction).
     static CD3DApplication* Instance();
+    virtual ~CD3DApplication();
+
+    // The program's run: create the windows and the device, run the main loop, then release what is left.
+    virtual HRESULT Create(HINSTANCE hInstance);
+    virtual int Run();
+    // The program's last step after Run: resets the device when the driver needs it, hides the window, asks the
+    // desktop for its layers again when the wallpaper was a composition child, and releases what the run's own
+    // shut-down left (device, Direct3D, window).
+    void ReleaseAtExit();
+
+protected:
+    // Tests reach the operations and the state below through their accessor (tests/Support).
+    friend struct CD3DApplicationTestAccess;
 
     virtual HRESULT Hook1();
     virtual HRESULT Hook2(D3DCAPS9* pCaps, DWORD dwBehavior, D3DFORMAT format);
@@ -63,12 +76,9 @@ public:
     virtual void Hook14();
     virtual void CheckExitEvent();
     virtual void SelectVideoMode(DWORD monitor);
-    virtual HRESULT Create(HINSTANCE hInstance);
-    virtual int Run();
     virtual int RunTestingMode();
     virtual LRESULT MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
     virtual void Hook21(DWORD value);
-    virtual ~CD3DApplication();
     virtual std::string Translate(const std::string& text);
     virtual void Pause(bool monitorOn);
     virtual void OnResumeFromSuspend();
@@ -179,7 +189,6 @@ protected:
     static void CopyPackedRows(const D3DLOCKED_RECT& locked, UINT width, UINT height, BYTE* pOut);
     static LRESULT CALLBACK StaticMsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-public:
     // Run mode and state
     bool m_bWallpaperMode = false;
     bool m_bWallpaperActive = false;
@@ -289,7 +298,6 @@ public:
     bool m_bFirstDesktopFrame = true;
     bool m_bCompositionSwitchedOff = false; // this run switched composition off
 
-protected:
     IFrameworkPlatform* m_pPlatform;
     IDesktopPlatform* m_pDesktop;
     const IDisplayDeviceSource* m_pDisplayDevices;

@@ -2,7 +2,7 @@
 // use, the device, and power management.
 #include "D3DApplication/d3dapp/D3DApp.h"
 
-#include "D3DApplication/DisplayFacts.h"
+#include "Utils/DisplayFacts.h"
 #include "D3DApplication/d3dapp/DirectInputKeyboard.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "D3DApplication/d3dapp/SystemInfo.h"

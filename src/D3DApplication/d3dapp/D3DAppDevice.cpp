@@ -419,3 +419,24 @@ void CD3DApplication::Cleanup3DEnvironment()
     LogPrintf(&MainLog, "FinalCleanup\n");
     FinalCleanup();
 }
+
+void CD3DApplication::ReleaseAtExit()
+{
+    if (m_pd3dDevice && m_bResetBeforeRelease && m_pPresentParams) m_pd3dDevice->Reset(m_pPresentParams);
+    if (m_hWnd) {
+        ShowWindow(m_hWnd, SW_HIDE);
+        UpdateWindow(m_hWnd);
+    }
+    if (m_bCompositionChild) SendDesktopLayerMessage();
+    if (m_pd3dDevice) {
+        LogPrintf(&MainLog, "Release m_pd3dDevice\n");
+        m_pd3dDevice->Release();
+        m_pd3dDevice = nullptr;
+    }
+    if (m_pD3D) {
+        LogPrintf(&MainLog, "Release m_pD3D\n");
+        m_pD3D->Release();
+        m_pD3D = nullptr;
+    }
+    if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
+}

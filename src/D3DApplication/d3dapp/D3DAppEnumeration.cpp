@@ -2,7 +2,7 @@
 // small look-ups over them.
 #include "D3DApplication/d3dapp/D3DApp.h"
 
-#include "D3DApplication/d3dapp/DisplayDeviceSource.h"
+#include "Utils/DisplayDeviceSource.h"
 #include "D3DApplication/d3dapp/DisplayModeList.h"
 #include "Utils/Log.h"
 

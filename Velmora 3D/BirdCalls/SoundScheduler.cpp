@@ -1,5 +1,5 @@
 // The bird-call scheduler's arming, firing and follow-up of playing calls, and its default output on DirectSound.
-#include "Sound/SoundScheduler.h"
+#include "BirdCalls/SoundScheduler.h"
 
 #include <cstdlib>
 

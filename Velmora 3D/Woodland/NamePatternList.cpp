@@ -1,5 +1,5 @@
 // Name-pattern lists matched against a scene's geometry objects.
-#include "App/NamePatternList.h"
+#include "Woodland/NamePatternList.h"
 
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"

@@ -1,5 +1,5 @@
 // The grass and leaf programs' wind wave: tuning defaults and constant rows.
-#include "App/WindWave.h"
+#include "Woodland/WindWave.h"
 
 #include "DrawingUtils/D3DUtil.h"
 

@@ -1,4 +1,4 @@
-#include "D3DApplication/d3dapp/DisplayDeviceSource.h"
+#include "Utils/DisplayDeviceSource.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The player's folder in the main storage for as long as a mount lives: searched after the embedded resources.
-#include "App/PlayerFolderMount.h"
+#include "Woodland/PlayerFolderMount.h"
 
 #include "Utils/ProgramFolder.h"
 #include "Utils/Storage/MainStorage.h"

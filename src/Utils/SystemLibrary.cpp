@@ -1,4 +1,4 @@
-#include "D3DApplication/d3dapp/SystemLibrary.h"
+#include "Utils/SystemLibrary.h"
 
 #include <string>
 

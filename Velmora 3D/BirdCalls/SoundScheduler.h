@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "App/RandomSelector.h"
+#include "Woodland/RandomSelector.h"
 #include "Utils/Timer.h"
 
 class Object;

@@ -1,7 +1,7 @@
-#include "D3DApplication/DisplayFacts.h"
+#include "Utils/DisplayFacts.h"
 
-#include "D3DApplication/d3dapp/DisplayDeviceSource.h"
-#include "D3DApplication/d3dapp/SystemLibrary.h"
+#include "Utils/DisplayDeviceSource.h"
+#include "Utils/SystemLibrary.h"
 #include "Utils/SafeRelease.h"
 
 #include <ddraw.h>

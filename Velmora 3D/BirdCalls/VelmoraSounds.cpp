@@ -3,7 +3,7 @@
 // playlist). The fade-in and the start of the music belong to the frame (VelmoraFrame.cpp).
 #include "App/VelmoraApp.h"
 
-#include "Sound/SoundCounts.h"
+#include "BirdCalls/SoundCounts.h"
 #include "Sound/SoundDecodeAhead.h"
 #include "Scene/Scene.h"
 #include "Sound/MusicPlayer.h"
