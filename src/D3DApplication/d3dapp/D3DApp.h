@@ -55,6 +55,10 @@ public:
     // desktop for its layers again when the wallpaper was a composition child, and releases what the run's own
     // shut-down left (device, Direct3D, window).
     void ReleaseAtExit();
+    // The whole program behind one frame: Create, Run and ReleaseAtExit. An exception that leaves them is logged
+    // ("FAILED: ..."), the desktop, display mode and windows are given back, and the exit code is 1; no exception
+    // leaves the program to the C run-time's abort().
+    int RunProgram(HINSTANCE hInstance);
 
 protected:
     // Tests reach the operations and the state below through their accessor (tests/Support).
