@@ -161,6 +161,9 @@ public:
     HWND GetTrayMenuOwner() const;
     // Run at start-up: the user's Run value; and the settings dialog of the screensaver module.
     std::string GetRunAtStartupCommand();
+    // The Run value's command for the player at that path; empty when the path is (a path the ANSI code page
+    // can't name): a bare "/w" would start nothing.
+    static std::string RunAtStartupCommandFor(const std::string& programPath);
     void ReadRunAtStartup();
     void SetRunAtStartup();
     bool IsRunAtStartup() const { return m_bRunAtStartup; }
