@@ -5,12 +5,6 @@
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
 {
-    int exitCode = 0;
-    {
-        CVelmoraApp app(lpCmdLine ? lpCmdLine : "");
-        if (SUCCEEDED(app.Create(hInstance))) exitCode = app.Run();
-
-        app.ReleaseAtExit(); // what the run's own shut-down has not released yet
-    }
-    return exitCode;
+    CVelmoraApp app(lpCmdLine ? lpCmdLine : "");
+    return app.RunProgram(hInstance);
 }

@@ -5,6 +5,8 @@
 // DirectSound mixer or the stream's lock held by a dead thread).
 #pragma once
 
+#include "Utils/CrashStackReserve.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -80,6 +82,7 @@ protected:
 private:
     static DWORD WINAPI StartRoutine(void* pParameter)
     {
+        ReserveStackForCrashHandling();
         CThreadImpl* self = static_cast<CThreadImpl*>(pParameter);
         if (self->IsStopRequested()) return 0;
         return static_cast<T*>(self)->Run();

@@ -5,6 +5,7 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "RegistryDesktop.h"
 #include "ScreensaverAppTestAccess.h"
+#include "Utils/CrashStackReserve.h"
 #include "Utils/StartupGlobals.h"
 #include "D3DApplicationTestAccess.h"
 
@@ -16,6 +17,8 @@
 
 const char kCrashChildSwitch[] = "--crash-child";
 const char kWallpaperCrashChildSwitch[] = "--crash-child-wallpaper";
+const char kMainOverflowCrashChildSwitch[] = "--crash-child-wallpaper-main-overflow";
+const char kWorkerOverflowCrashChildSwitch[] = "--crash-child-wallpaper-worker-overflow";
 const char kTwiceCrashChildSwitch[] = "--crash-child-twice";
 const char kCrashChildAppName[] = "Velmora Crash Test";
 
@@ -26,7 +29,7 @@ void InstallCrashHandling()
 {
     g_StartupGlobals.CrashAppName = kCrashChildAppName;
     SetErrorMode(SEM_NOGPFAULTERRORBOX);
-    SetUnhandledExceptionFilter(WriteMinidump);
+    InstallCrashFilter();
     SetProcessErrorCallback(&CScreensaverApp::OnUnhandledException);
 }
 
@@ -71,6 +74,31 @@ void WriteTrayIconRecord(const NOTIFYICONDATAA& icon)
     std::abort();
 }
 
+// Far deeper than any stack: the recursion ends only in the overflow.
+volatile unsigned long long g_uOverflowDepth = ~0ULL;
+
+// A frame of a page and more that the next call keeps alive, so that the compiler can't make a loop of it.
+__attribute__((noinline)) int Overflow(volatile char* previous)
+{
+    volatile char frame[4096];
+    frame[0] = previous ? previous[0] : 1;
+    if (g_uOverflowDepth-- == 0) return frame[0];
+    return Overflow(frame) + frame[0];
+}
+
+[[noreturn]] void OverflowTheStack()
+{
+    Overflow(nullptr);
+    std::abort();
+}
+
+// A thread of ours: it keeps its stack reserve, as the program's threads do.
+DWORD WINAPI OverflowingThread(void*)
+{
+    ReserveStackForCrashHandling();
+    OverflowTheStack();
+}
+
 } // namespace
 
 std::string TrayIconRecordPath()
@@ -107,7 +135,7 @@ int RunCrashChild()
     Fail();
 }
 
-int RunWallpaperCrashChild()
+int RunWallpaperCrashChild(WallpaperFailure failure)
 {
     InstallCrashHandling();
     SetCrashCleanup(&CScreensaverApp::CleanUpAfterCrash);
@@ -130,7 +158,15 @@ int RunWallpaperCrashChild()
     CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyColorKey();
     desktop.EnableComposition(false);
     CD3DApplicationTestAccess::CompositionSwitchedOff(*app) = true;
-    Fail();
+    switch (failure) {
+    case WallpaperFailure::AccessViolation: Fail();
+    case WallpaperFailure::MainThreadOverflow: OverflowTheStack();
+    case WallpaperFailure::WorkerOverflow:
+        if (HANDLE worker = CreateThread(nullptr, 0, OverflowingThread, nullptr, 0, nullptr))
+            WaitForSingleObject(worker, INFINITE);
+        break;
+    }
+    return 3;
 }
 
 int RunTwiceCrashChild()

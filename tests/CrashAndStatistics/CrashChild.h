@@ -3,16 +3,20 @@
 #include <string>
 
 // The switches that make this program a player that crashes: plainly, in a
-// wallpaper run that changed the (registry-held) test desktop, or a second
-// time while the exit after the first crash runs.
+// wallpaper run that changed the (registry-held) test desktop (by an access
+// violation, or a stack overflow on the main thread or on a worker), or a
+// second time while the exit after the first crash runs.
 extern const char kCrashChildSwitch[];
 extern const char kWallpaperCrashChildSwitch[];
+extern const char kMainOverflowCrashChildSwitch[];
+extern const char kWorkerOverflowCrashChildSwitch[];
 extern const char kTwiceCrashChildSwitch[];
 // The application name the crash child reports under (its own settings key).
 extern const char kCrashChildAppName[];
 
 int RunCrashChild();
-int RunWallpaperCrashChild();
+enum class WallpaperFailure { AccessViolation, MainThreadOverflow, WorkerOverflow };
+int RunWallpaperCrashChild(WallpaperFailure failure);
 int RunTwiceCrashChild();
 // What a restarted copy does: adds a line to the marker file and ends.
 int RecordRestart();

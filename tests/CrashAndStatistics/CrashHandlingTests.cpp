@@ -1,10 +1,12 @@
 // The crash rule: a crashed player writes its minidump and restarts itself
-// with "/SHOWEXCEPTION" unless a report was already sent today.
+// with "/SHOWEXCEPTION" and the dump's name unless a report was already sent
+// today; a stack overflow on any thread of ours takes the same path.
 #include "CrashChild.h"
 #include "RegistryDesktop.h"
 
 #include "D3DApplication/Crash/CrashFilters.h"
 #include "D3DApplication/Crash/CrashRule.h"
+#include "D3DApplication/ScreensaverAppInclude/CommandLineSwitches.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
@@ -22,9 +24,43 @@ namespace {
 const std::string kCrashKey = std::string("Software\\Quorlin\\") + kCrashChildAppName;
 
 struct ChildRun {
-    int exitCode = -2;      // -1 when it hung, -2 when it could not start
-    int processes = 0;      // the child and every process it started, when known
+    int exitCode = -2; // -1 when it hung, -2 when it could not start
+    int processes = 0; // the child and every process it started, when known
+    DWORD id = 0;      // the child's process id
 };
+
+// The dumps a process wrote: each has its own name, starting with the process id.
+std::vector<std::string> DumpsOf(DWORD processId)
+{
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    const std::string pattern = std::string(folder) + "minidump-" + std::to_string(processId) + "-*.dmp";
+    std::vector<std::string> dumps;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return dumps;
+    do {
+        dumps.push_back(std::string(folder) + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return dumps;
+}
+
+void DeleteDumpsOf(const ChildRun& run)
+{
+    for (const std::string& dump : DumpsOf(run.id)) DeleteFileA(dump.c_str());
+}
+
+// The dump the restarted copy was told to report: the first restart's command line names it.
+std::string DumpNamedInRestart()
+{
+    std::string line;
+    if (std::FILE* file = std::fopen(RestartMarkerPath().c_str(), "rb")) {
+        for (int c; (c = std::fgetc(file)) != EOF && c != '\n';) line += char(c);
+        std::fclose(file);
+    }
+    return CommandLineSwitchArgument(line, "/SHOWEXCEPTION");
+}
 
 // Runs a crash child in a job of its own and waits for it and for every
 // process it started (the restarted copy included).
@@ -39,6 +75,7 @@ ChildRun RunCrashChildProcess(const char* childSwitch = kCrashChildSwitch)
     if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
                 &startup, &process))
         return run;
+    run.id = process.dwProcessId;
     const bool inJob = job && AssignProcessToJobObject(job, process.hProcess);
     ResumeThread(process.hThread);
     DWORD code = DWORD(-1);
@@ -86,54 +123,9 @@ FILETIME FileTime(ULONGLONG ticks)
     return {DWORD(ticks), DWORD(ticks >> 32)};
 }
 
-class CrashRestart : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        g_StartupGlobals.CrashAppName = kCrashChildAppName;
-        DeleteFileA(RestartMarkerPath().c_str());
-        DeleteFileA(MinidumpPath().c_str());
-        DeleteRegistryValue(HKEY_LOCAL_MACHINE, kCrashKey.c_str(), "LastErrorReportTime", true);
-    }
-    void TearDown() override { SetUp(); }
-};
-
-} // namespace
-
-TEST_F(CrashRestart, ACrashWritesTheDumpAndRestartsWithTheSwitch)
-{
-    EXPECT_EQ(1, RunCrashChildProcess().exitCode);
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(MinidumpPath().c_str())) << "no minidump";
-    ASSERT_TRUE(WaitForFile(RestartMarkerPath())) << "no restart";
-}
-
-// Writing a dump takes Wine's DbgHelp many seconds: one crash per case.
-TEST_F(CrashRestart, AfterAReportSentTodayACrashEndsQuietly)
-{
-    CScreensaverApp::RecordErrorReportTime(); // as after a sent report, for this app name
-    std::string stored;
-    ASSERT_EQ(S_OK, ReadRegistryString(HKEY_LOCAL_MACHINE, kCrashKey.c_str(), "LastErrorReportTime", stored, true));
-    EXPECT_EQ(TodayReportDate(), stored);
-    const ChildRun run = RunCrashChildProcess();
-    EXPECT_EQ(1, run.exitCode);
-    if (run.processes) {
-        EXPECT_EQ(1, run.processes) << "restarted although reported today";
-    }
-    EXPECT_FALSE(WaitForFile(RestartMarkerPath(), run.processes ? 1 : 100)) << "restarted although reported today";
-}
-
-TEST_F(CrashRestart, AFaultDuringTheExitOfACrashStartsNoSecondReport)
-{
-    const ChildRun run = RunCrashChildProcess(kTwiceCrashChildSwitch);
-    EXPECT_EQ(1, run.exitCode);
-    ASSERT_TRUE(WaitForFile(RestartMarkerPath())) << "no restart";
-    if (run.processes) {
-        EXPECT_EQ(2, run.processes) << "the child and one restarted copy";
-    }
-    EXPECT_EQ(1, CountLines(RestartMarkerPath())) << "one reporter";
-}
-
-TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
+// A wallpaper run that changed the desktop fails as the switch says: the dump is written, the desktop given
+// back, its icon gone, the report started.
+void CheckCrashedWallpaperRun(const char* childSwitch)
 {
     CRegistryDesktop::Clear();
     CRegistryDesktop::State before;
@@ -144,7 +136,10 @@ TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
     CRegistryDesktop::Write(before);
 
     DeleteFileA(TrayIconRecordPath().c_str());
-    EXPECT_EQ(1, RunCrashChildProcess(kWallpaperCrashChildSwitch).exitCode);
+    const ChildRun run = RunCrashChildProcess(childSwitch);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_EQ(1u, DumpsOf(run.id).size()) << "no minidump";
+    DeleteDumpsOf(run);
     const CRegistryDesktop::State after = CRegistryDesktop::Read();
     EXPECT_EQ(before.Picture, after.Picture);
     EXPECT_EQ(before.Style, after.Style);
@@ -171,6 +166,79 @@ TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
     probe.uID = id;
     probe.uFlags = NIF_TIP;
     EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &probe)) << "a modify finds only an icon that is still there";
+}
+
+class CrashRestart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_StartupGlobals.CrashAppName = kCrashChildAppName;
+        DeleteFileA(RestartMarkerPath().c_str());
+        DeleteRegistryValue(HKEY_CURRENT_USER, kCrashKey.c_str(), "LastErrorReportTime", true);
+    }
+    void TearDown() override { SetUp(); }
+};
+
+} // namespace
+
+TEST_F(CrashRestart, ACrashWritesTheDumpAndRestartsWithTheSwitchAndItsName)
+{
+    const ChildRun run = RunCrashChildProcess();
+    EXPECT_EQ(1, run.exitCode);
+    const std::vector<std::string> dumps = DumpsOf(run.id);
+    ASSERT_EQ(1u, dumps.size()) << "one minidump of its own name";
+    ASSERT_TRUE(WaitForFile(RestartMarkerPath())) << "no restart";
+    EXPECT_EQ(dumps[0], DumpNamedInRestart()) << "the restart names the dump it reports";
+    EXPECT_TRUE(IsMinidumpPath(dumps[0]));
+    DeleteDumpsOf(run);
+}
+
+// Writing a dump takes Wine's DbgHelp many seconds: one crash per case.
+TEST_F(CrashRestart, AfterAReportSentTodayACrashEndsQuietly)
+{
+    CScreensaverApp::RecordErrorReportTime(); // as after a sent report, for this app name
+    std::string stored;
+    ASSERT_EQ(S_OK, ReadRegistryString(HKEY_CURRENT_USER, kCrashKey.c_str(), "LastErrorReportTime", stored, true))
+            << "kept per user: a standard user can't write the machine's key";
+    EXPECT_EQ(TodayReportDate(), stored);
+    const ChildRun run = RunCrashChildProcess();
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_TRUE(DumpsOf(run.id).empty()) << "a dump nobody reports is not left behind";
+    DeleteDumpsOf(run);
+    if (run.processes) {
+        EXPECT_EQ(1, run.processes) << "restarted although reported today";
+    }
+    EXPECT_FALSE(WaitForFile(RestartMarkerPath(), run.processes ? 1 : 100)) << "restarted although reported today";
+}
+
+TEST_F(CrashRestart, AFaultDuringTheExitOfACrashStartsNoSecondReport)
+{
+    const ChildRun run = RunCrashChildProcess(kTwiceCrashChildSwitch);
+    DeleteDumpsOf(run);
+    EXPECT_EQ(1, run.exitCode);
+    ASSERT_TRUE(WaitForFile(RestartMarkerPath())) << "no restart";
+    if (run.processes) {
+        EXPECT_EQ(2, run.processes) << "the child and one restarted copy";
+    }
+    EXPECT_EQ(1, CountLines(RestartMarkerPath())) << "one reporter";
+}
+
+// An access violation, and stack overflows that leave the failing thread no stack for the crash handling.
+TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
+{
+    const struct {
+        const char* name;
+        const char* childSwitch;
+    } failures[] = {
+            {"an access violation", kWallpaperCrashChildSwitch},
+            {"a stack overflow on the main thread", kMainOverflowCrashChildSwitch},
+            {"a stack overflow on a worker thread", kWorkerOverflowCrashChildSwitch},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        SetUp();
+        CheckCrashedWallpaperRun(failure.childSwitch);
+    }
 }
 
 TEST(CrashRule, TheReportDateIsDayMonthAndTwoDigitYear)

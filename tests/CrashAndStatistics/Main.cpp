@@ -12,7 +12,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "/SHOWEXCEPTION") == 0) return RecordRestart();
         if (std::strcmp(argv[i], kCrashChildSwitch) == 0) return RunCrashChild();
-        if (std::strcmp(argv[i], kWallpaperCrashChildSwitch) == 0) return RunWallpaperCrashChild();
+        if (std::strcmp(argv[i], kWallpaperCrashChildSwitch) == 0)
+            return RunWallpaperCrashChild(WallpaperFailure::AccessViolation);
+        if (std::strcmp(argv[i], kMainOverflowCrashChildSwitch) == 0)
+            return RunWallpaperCrashChild(WallpaperFailure::MainThreadOverflow);
+        if (std::strcmp(argv[i], kWorkerOverflowCrashChildSwitch) == 0)
+            return RunWallpaperCrashChild(WallpaperFailure::WorkerOverflow);
         if (std::strcmp(argv[i], kTwiceCrashChildSwitch) == 0) return RunTwiceCrashChild();
     }
     ::testing::InitGoogleTest(&argc, argv);

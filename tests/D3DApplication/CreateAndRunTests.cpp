@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -311,6 +312,22 @@ TEST(FatalStartup, AFailedQualityChoiceAndDeviceCreationAreReportedAndEndTheProc
     EXPECT_NE(log.find("Error in "), std::string::npos) << log;
     EXPECT_EQ(CD3DApplicationTestAccess::Device(app), nullptr);
     ReleaseAfterFailedStart(app);
+}
+
+// A bad_alloc from outside sizes in the scene's loading: no abort() box behind a topmost window, but a log line,
+// the device and the window given back, and exit code 1.
+TEST(ProgramFrame, AnExceptionInALoadStepIsLoggedAndTheRunEndsWithCode1)
+{
+    FakeFrameworkPlatform platform;
+    TestApp app(platform);
+    app.onInit = [] { throw std::bad_alloc(); };
+    const TestSupport::LogCapture mark;
+    EXPECT_EQ(1, app.RunProgram(GetModuleHandleA(nullptr)));
+    EXPECT_TRUE(mark.Contains("FAILED: std::bad_alloc")) << mark.Messages();
+    EXPECT_EQ(nullptr, CD3DApplicationTestAccess::Device(app));
+    EXPECT_EQ(nullptr, CD3DApplicationTestAccess::D3D(app));
+    const HWND window = CD3DApplicationTestAccess::Window(app);
+    EXPECT_FALSE(window && IsWindow(window));
 }
 
 } // namespace

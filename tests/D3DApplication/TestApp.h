@@ -34,6 +34,7 @@ public:
     int invalidateCalls = 0;
     int deleteCalls = 0;
     HRESULT initResult = S_OK;
+    std::function<void()> onInit; // runs in InitDeviceObjects, the step where an application loads its scene
     std::function<HRESULT()> onRender;
     std::function<HRESULT(D3DCAPS9*, DWORD, D3DFORMAT)> onHook2;
     std::string translatePrefix; // prepended by Translate, to see which texts pass through it
@@ -48,6 +49,7 @@ public:
     HRESULT InitDeviceObjects() override
     {
         ++initDeviceObjectsCalls;
+        if (onInit) onInit();
         return initResult;
     }
     HRESULT InvalidateDeviceObjects() override

@@ -1,5 +1,6 @@
 // What the restarted player sends after a crash: the crashed run's log where
-// the placement rule put it, and the minidump only when it is fresh.
+// the placement rule put it, and the minidump its command line names only when
+// that is a fresh crash dump of ours.
 #include "TestApp.h"
 
 #include "D3DApplication/Crash/CrashFilters.h"
@@ -45,21 +46,31 @@ TEST(CrashReportFiles, TheLogByThePlacementRuleAndOnlyAFreshDump)
     CTestApp app;
     CScreensaverAppTestAccess::ProductName(app) = "Velmora Crash Files";
     const std::string log = folder.File("Velmora Crash Files.log");
-    const std::string dump = MinidumpPath();
+    char temporary[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temporary);
+    const std::string dump = std::string(temporary) + "minidump-1-2.dmp";
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dump.c_str())) << "left by someone else: " << dump;
+    const std::string secret = folder.File("secret.txt"), elsewhere = folder.File("minidump-1-2.dmp");
+    ASSERT_TRUE(folder.Write("secret.txt", "x") && folder.Write("minidump-1-2.dmp", "MDMP"));
+    const std::string restart = "\"C:\\Velmora\\player.exe\" /SHOWEXCEPTION \"" + dump + "\"";
 
     const struct {
         const char* name;
         const char* disableLogging; // null: no value
         int dumpAgeMinutes;         // -1: no dump; 0: written now; else that long before this process started
         std::vector<std::string> expected;
+        std::string commandLine; // empty: the restart's, naming the dump
     } cases[] = {
-            {"no dump", nullptr, -1, {log}},
-            {"a dump of this crash", nullptr, 0, {log, dump}},
-            {"a dump a little older than the restart", nullptr, 2, {log, dump}},
-            {"a dump of an older crash", nullptr, 6, {log}},
-            {"logging off", "1", 0, {dump}},
-            {"logging off only by exactly 1", "yes", -1, {log}},
+            {"no dump", nullptr, -1, {log}, ""},
+            {"a dump of this crash", nullptr, 0, {log, dump}, ""},
+            {"a dump a little older than the restart", nullptr, 2, {log, dump}, ""},
+            {"a dump of an older crash", nullptr, 6, {log}, ""},
+            {"logging off", "1", 0, {dump}, ""},
+            {"logging off only by exactly 1", "yes", -1, {log}, ""},
+            {"no dump named", nullptr, 0, {log}, "\"C:\\Velmora\\player.exe\" /SHOWEXCEPTION"},
+            // The reporter mails what it attaches: a fresh file that is not a dump of ours is never sent.
+            {"another file named", nullptr, 0, {log}, "/SHOWEXCEPTION \"" + secret + "\""},
+            {"a dump's name in another folder", nullptr, 0, {log}, "/SHOWEXCEPTION \"" + elsewhere + "\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +87,7 @@ TEST(CrashReportFiles, TheLogByThePlacementRuleAndOnlyAFreshDump)
                 ASSERT_TRUE(DateBeforeStart(dump, c.dumpAgeMinutes));
             }
         }
-        EXPECT_EQ(c.expected, app.PendingCrashReportFiles());
+        EXPECT_EQ(c.expected, app.PendingCrashReportFiles(c.commandLine.empty() ? restart : c.commandLine));
     }
     DeleteFileA(dump.c_str());
 }

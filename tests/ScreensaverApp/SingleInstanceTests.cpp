@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 struct HeldInstance {
@@ -68,4 +70,27 @@ TEST(SingleInstance, NewWallpaperMakesTheRunningOneEndAndTakesOver)
 
     EXPECT_EQ(kRoleAcquired, WaitForExitCode(StartInstanceRole("--instance-taker", true, appName), 15000));
     EXPECT_EQ(kRoleAcquired, WaitForExitCode(old.process, 15000)) << "the old wallpaper did not see the signal";
+}
+
+TEST(SingleInstance, ANewWallpaperGivesUpOnARunningOneThatNeverEnds)
+{
+    // A hung wallpaper: it holds the objects and never looks at its event.
+    const std::string appName = "Velmora Instance Test C";
+    HANDLE heldMutex = nullptr, heldEvent = nullptr;
+    HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr), finish = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread hung([&] {
+        AcquireSingleInstance(true, appName, heldMutex, heldEvent);
+        SetEvent(taken);
+        WaitForSingleObject(finish, INFINITE);
+        ReleaseMutex(heldMutex);
+    });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(taken, 15000));
+
+    HANDLE mutex = nullptr, event = nullptr;
+    EXPECT_FALSE(AcquireSingleInstance(true, appName, mutex, event, 300));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(heldEvent, 0)) << "it was asked to end";
+    SetEvent(finish);
+    hung.join();
+    for (HANDLE handle : {mutex, event, heldMutex, heldEvent, taken, finish})
+        if (handle) CloseHandle(handle);
 }

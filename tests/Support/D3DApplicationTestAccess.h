@@ -219,5 +219,8 @@ struct CD3DApplicationTestAccess {
         return app.SetDisplayDeviceSource(std::forward<Args>(args)...);
     }
     static bool IsWindows8OrLater() { return CD3DApplication::IsWindows8OrLater(); }
-    static void SendDesktopLayerMessage() { CD3DApplication::SendDesktopLayerMessage(); }
+    static bool SendDesktopLayerMessage(DWORD timeoutMs = CD3DApplication::kDesktopLayerMessageMs)
+    {
+        return CD3DApplication::SendDesktopLayerMessage(timeoutMs);
+    }
 };

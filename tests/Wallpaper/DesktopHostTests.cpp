@@ -3,6 +3,7 @@
 
 #include "FakeShell.h"
 #include "D3DApplicationTestAccess.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,14 @@ TEST(DesktopHost, TheLayerMessageReachesProgman)
     CFakeShell shell;
     CD3DApplicationTestAccess::SendDesktopLayerMessage();
     EXPECT_EQ(1, shell.LayerMessages());
+}
+
+TEST(DesktopHost, AHungShellHoldsTheLayerMessageOnlyForItsBound)
+{
+    CFakeShell::Options options;
+    options.hangOnLayerMessage = true;
+    CFakeShell shell(options);
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(CD3DApplicationTestAccess::SendDesktopLayerMessage(200));
+    EXPECT_TRUE(log.Contains("The desktop shell did not answer within 200 ms"));
 }

@@ -20,15 +20,18 @@ CFakeShell::CFakeShell(const Options& options) : m_Options(options)
 {
     g_pShell = this;
     m_hReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_hRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     m_Thread = std::thread([this] { Run(); });
     WaitForSingleObject(m_hReady, 10000);
 }
 
 CFakeShell::~CFakeShell()
 {
+    SetEvent(m_hRelease);
     PostThreadMessageA(m_dwThreadId, WM_QUIT, 0, 0);
     m_Thread.join();
     CloseHandle(m_hReady);
+    CloseHandle(m_hRelease);
     g_pShell = nullptr;
 }
 
@@ -61,6 +64,7 @@ LRESULT CALLBACK CFakeShell::ProgmanProc(HWND hWnd, UINT msg, WPARAM wParam, LPA
 {
     if (msg == 0x052C && g_pShell) {
         ++g_pShell->m_nLayerMessages;
+        if (g_pShell->m_Options.hangOnLayerMessage) WaitForSingleObject(g_pShell->m_hRelease, INFINITE);
         g_pShell->MakeLayers();
         return 0;
     }

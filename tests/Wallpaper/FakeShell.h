@@ -16,6 +16,8 @@ public:
         bool makeHostLayer = true; // false: only the icon layer appears
         // The shell before desktop layers: the icons' list view lives in a visible Progman from the start.
         bool iconsInProgman = false;
+        // A hung shell: Progman holds on to the layer message until the fake shell ends.
+        bool hangOnLayerMessage = false;
         RECT screen = {0, 0, 640, 480};
     };
     explicit CFakeShell(const Options& options);
@@ -40,6 +42,7 @@ private:
 
     Options m_Options;
     HANDLE m_hReady = nullptr;
+    HANDLE m_hRelease = nullptr;
     DWORD m_dwThreadId = 0;
     std::thread m_Thread;
     HWND m_hProgman = nullptr;

@@ -426,6 +426,13 @@ TEST_F(WallpaperRun, RunAtStartupIsReadWithoutRegardToCaseAndWrittenWithItsTermi
         DeleteRegistryValue(HKEY_CURRENT_USER, kRunKey, kRunValue, true);
 }
 
+TEST(RunAtStartup, APathTheCodePageCannotNameGivesNoCommand)
+{
+    // ProgramPath() is empty for such a path: a bare "/w" in the Run value would start nothing at log-on.
+    EXPECT_EQ("", CScreensaverApp::RunAtStartupCommandFor(""));
+    EXPECT_EQ("\"C:\\Velmora\\player.exe\" /w", CScreensaverApp::RunAtStartupCommandFor("C:\\Velmora\\player.exe"));
+}
+
 TEST_F(WallpaperRun, SettingsOpenWithoutWaiting)
 {
     TestSupport::LogCapture log;

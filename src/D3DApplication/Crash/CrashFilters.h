@@ -1,20 +1,34 @@
 #pragma once
 
-// The unhandled-exception filter that writes the minidump, and a filter of the
-// same form that writes the exception to the log instead.
+// The unhandled-exception filter that writes the minidump, the crash thread it
+// hands the work to, and a filter of the same form that writes the exception to
+// the log instead.
 
 #include <windows.h>
 
 #include <string>
 
+// The process's crash handling, first thing at start: `WriteMinidump` as the
+// filter, the crash thread it hands a crash to, stack kept back on the calling
+// thread, std::terminate and abort() into the same path, and no message box of
+// the C run-time.
+void InstallCrashFilter();
+
 // Writes the minidump into the temporary folder, calls the process error
 // callback, and returns EXCEPTION_EXECUTE_HANDLER when the dump was written.
+// The work runs on the crash thread when there is one: the failing thread may
+// have no stack left.
 LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo);
 // Logs the address, the stack words and the registers; calls the process error callback.
 LONG WINAPI LogException(EXCEPTION_POINTERS* pExceptionInfo);
 
-// Where the minidump goes: the temporary folder followed by "minidump.dmp".
-std::string MinidumpPath();
+// The minidump this process wrote, a name of its own in the temporary folder
+// ("minidump-PROCESS-TIME.dmp"); empty when none was written.
+std::string WrittenMinidumpPath();
+
+// True for a path of that form in this user's temporary folder: the only dump a
+// reporter attaches.
+bool IsMinidumpPath(const std::string& path);
 
 // Takes the process's windows out of the way (not topmost, hidden) and gives
 // the display its registry mode back, so a crash leaves the screen usable.

@@ -1,5 +1,6 @@
 #include "D3DApplication/Crash/CrashReport.h"
 
+#include "D3DApplication/Crash/CrashFilters.h"
 #include "D3DApplication/Crash/MapiMail.h"
 #include "Utils/Log.h"
 
@@ -13,6 +14,8 @@ std::string AttachmentName(const std::string& path)
 {
     const size_t slash = path.find_last_of('\\');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // Each crash writes a dump of its own name; the mail names it as it always has.
+    if (IsMinidumpPath(path)) return "minidump.dmp";
     const size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && name.compare(dot, std::string::npos, ".log") == 0)
         name.replace(dot, std::string::npos, ".txt");

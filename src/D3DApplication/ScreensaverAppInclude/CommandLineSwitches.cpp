@@ -3,7 +3,10 @@
 #include <cctype>
 #include <climits>
 
-bool HasCommandLineSwitch(const std::string& commandLine, const char* switchText)
+namespace {
+
+// Where the word after the switch begins; npos when the switch is not a word of the command line.
+size_t FindCommandLineSwitch(const std::string& commandLine, const char* switchText)
 {
     const std::string wanted = switchText ? switchText : "";
     size_t i = 0;
@@ -20,10 +23,28 @@ bool HasCommandLineSwitch(const std::string& commandLine, const char* switchText
         }
         size_t end = i;
         while (end < commandLine.size() && !std::isspace(static_cast<unsigned char>(commandLine[end]))) ++end;
-        if (commandLine.compare(i, end - i, wanted) == 0) return true;
+        if (commandLine.compare(i, end - i, wanted) == 0) return end;
         i = end;
     }
-    return false;
+    return std::string::npos;
+}
+
+} // namespace
+
+bool HasCommandLineSwitch(const std::string& commandLine, const char* switchText)
+{
+    return FindCommandLineSwitch(commandLine, switchText) != std::string::npos;
+}
+
+std::string CommandLineSwitchArgument(const std::string& commandLine, const char* switchText)
+{
+    size_t i = FindCommandLineSwitch(commandLine, switchText);
+    if (i == std::string::npos) return std::string();
+    while (i < commandLine.size() && std::isspace(static_cast<unsigned char>(commandLine[i]))) ++i;
+    if (i >= commandLine.size() || commandLine[i] != '"') return std::string();
+    const size_t close = commandLine.find('"', i + 1);
+    if (close == std::string::npos) return std::string();
+    return commandLine.substr(i + 1, close - i - 1);
 }
 
 bool IsRegistrySwitchOn(const std::string& text)

@@ -9,6 +9,10 @@
 // "/w", and a quoted word such as the program's path is no switch at all.
 bool HasCommandLineSwitch(const std::string& commandLine, const char* switchText);
 
+// The quoted word right after the switch, without its quotes ("/SHOWEXCEPTION \"C:\\x.dmp\""); empty when the
+// switch is missing or no quoted word follows it.
+std::string CommandLineSwitchArgument(const std::string& commandLine, const char* switchText);
+
 // A maker-wide registry switch is on only when its text is exactly "1".
 bool IsRegistrySwitchOn(const std::string& text);
 

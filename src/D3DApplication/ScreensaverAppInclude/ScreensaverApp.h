@@ -38,7 +38,8 @@ class CScreensaverApp : public CD3DApplication,
                         public Map::CTextureSizeModifier {
 public:
     // The process error callback: restarts the player with "/SHOWEXCEPTION"
-    // unless a report was sent today; ends the process with exit code 1.
+    // and the minidump's name unless a report was sent today (a record per
+    // user); ends the process with exit code 1.
     [[noreturn]] static void OnUnhandledException();
     // The report-sent callback: remembers today as the day of the last report.
     static void RecordErrorReportTime();
@@ -166,6 +167,9 @@ public:
     HWND GetTrayMenuOwner() const;
     // Run at start-up: the user's Run value; and the settings dialog of the screensaver module.
     std::string GetRunAtStartupCommand();
+    // The Run value's command for the player at that path; empty when the path is (a path the ANSI code page
+    // can't name): a bare "/w" would start nothing.
+    static std::string RunAtStartupCommandFor(const std::string& programPath);
     void ReadRunAtStartup();
     void SetRunAtStartup();
     bool IsRunAtStartup() const { return m_bRunAtStartup; }
@@ -275,9 +279,10 @@ protected:
     void InstallCrashHandling();
     void InstallReportSentCallback();
     void SendPendingCrashReport(const std::vector<std::string>& files);
-    // The previous run's log (placed by the same rule as the main log) and its
-    // minidump when that belongs to the crash.
-    std::vector<std::string> PendingCrashReportFiles() const;
+    // The previous run's log (placed by the same rule as the main log) and the
+    // minidump the command line names after "/SHOWEXCEPTION", when that is a
+    // crash dump of ours and belongs to the crash.
+    std::vector<std::string> PendingCrashReportFiles(const std::string& commandLine) const;
     bool IsStartedByExplorer();
 
     // The process command line the service switches are searched in.

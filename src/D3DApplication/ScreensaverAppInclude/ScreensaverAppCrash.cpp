@@ -6,6 +6,7 @@
 #include "D3DApplication/Crash/CrashFilters.h"
 #include "D3DApplication/Crash/CrashReport.h"
 #include "D3DApplication/Crash/CrashRule.h"
+#include "D3DApplication/ScreensaverAppInclude/CommandLineSwitches.h"
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Utils/Log.h"
@@ -17,8 +18,6 @@
 
 #include <tlhelp32.h>
 
-#include <cstdlib>
-
 namespace {
 
 std::string CrashSettingsKey()
@@ -26,11 +25,20 @@ std::string CrashSettingsKey()
     return SettingsKeyFor(g_StartupGlobals.CrashAppName);
 }
 
+// The process may be in any state: the log is written out and the process ends without the C run-time's exit,
+// whose destructors would run on that state.
+[[noreturn]] void EndCrashedProcess()
+{
+    MainLog.Close();
+    TerminateProcess(GetCurrentProcess(), 1);
+    for (;;) Sleep(INFINITE);
+}
+
 } // namespace
 
 void CScreensaverApp::InstallCrashHandling()
 {
-    SetUnhandledExceptionFilter(WriteMinidump);
+    InstallCrashFilter();
     SetCrashCleanup(&CScreensaverApp::CleanUpAfterCrash);
     SetProcessErrorCallback(&CScreensaverApp::OnUnhandledException);
 }
@@ -52,17 +60,21 @@ void CScreensaverApp::SendPendingCrashReport(const std::vector<std::string>& fil
     // A wallpaper run that died harder than its filter could handle left the desktop changed.
     RenderToDesktop(m_pDesktop).RecoverAbandonedDesktop();
     ShowAndSendCrashReport(files);
+    // Sent or declined, the dump has done its work; each crash leaves a new one.
+    for (const std::string& file : files)
+        if (IsMinidumpPath(file)) DeleteFileA(file.c_str());
     m_pPlatform->EndProcess(1);
 }
 
-std::vector<std::string> CScreensaverApp::PendingCrashReportFiles() const
+std::vector<std::string> CScreensaverApp::PendingCrashReportFiles(const std::string& commandLine) const
 {
     std::vector<std::string> files;
     // The log where the crashed run wrote it, by the same placement rule.
     const std::string log = MainLogFilePathFromRegistry(HKEY_LOCAL_MACHINE, kMakerKey, m_strProductName);
     if (!log.empty()) files.push_back(log);
-    const std::string dump = MinidumpPath();
-    if (IsDumpOfThisCrash(dump)) files.push_back(dump);
+    // Only the dump the crashed run named, never some other file a command line names.
+    const std::string dump = CommandLineSwitchArgument(commandLine, "/SHOWEXCEPTION");
+    if (IsMinidumpPath(dump) && IsDumpOfThisCrash(dump)) files.push_back(dump);
     return files;
 }
 
@@ -71,13 +83,19 @@ void CScreensaverApp::OnUnhandledException()
     // Entered already when the filter calls; a fatal error of the framework enters here, so that a fault
     // in the exit below ends the process instead of starting a second report.
     EnterCrashHandling();
+    const std::string dump = WrittenMinidumpPath();
     std::string lastReport;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, CrashSettingsKey().c_str(), "LastErrorReportTime", lastReport, true);
-    if (lastReport == TodayReportDate()) std::exit(1);
+    ReadRegistryString(HKEY_CURRENT_USER, CrashSettingsKey().c_str(), "LastErrorReportTime", lastReport, true);
+    if (lastReport == TodayReportDate()) {
+        // No report follows: the dump would only fill the temporary folder.
+        if (!dump.empty()) DeleteFileA(dump.c_str());
+        EndCrashedProcess();
+    }
 
     const std::string program = ProgramPath();
-    if (program.empty()) std::exit(1);
+    if (program.empty()) EndCrashedProcess();
     std::string commandLine = "\"" + program + "\" /SHOWEXCEPTION";
+    if (!dump.empty()) commandLine += " \"" + dump + "\"";
 
     const std::string logFile = MainLog.GetFileName();
     MainLog.Close(); // the new process reads the whole log
@@ -88,11 +106,11 @@ void CScreensaverApp::OnUnhandledException()
     if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
-        std::exit(1);
+        EndCrashedProcess();
     }
     std::vector<std::string> files;
     if (!logFile.empty()) files.push_back(logFile);
-    files.push_back(MinidumpPath());
+    if (!dump.empty()) files.push_back(dump);
     CrashReportSender(files);
 }
 
@@ -100,7 +118,8 @@ void CScreensaverApp::RecordErrorReportTime()
 {
     const std::string today = TodayReportDate();
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, CrashSettingsKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    // Per user: a standard user can't write the machine's key, and would see the dialog after every crash.
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, CrashSettingsKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                 KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr)
             != ERROR_SUCCESS)
         return;

@@ -43,11 +43,19 @@ HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
     }
     if (HasCommandLineSwitch(m_strServiceCommandLine, "/SHOWEXCEPTION")) {
         ReadSettings();
-        SendPendingCrashReport(PendingCrashReportFiles());
+        SendPendingCrashReport(PendingCrashReportFiles(m_strServiceCommandLine));
         return E_FAIL;
     }
 
-    if (!AcquireSingleInstance(m_bWallpaperMode, m_strAppName, m_hInstanceMutex, m_hInstanceEvent)) return E_FAIL;
+    if (!AcquireSingleInstance(m_bWallpaperMode, m_strAppName, m_hInstanceMutex, m_hInstanceEvent)) {
+        // A second screensaver run ends quietly; a wallpaper ends because the running one did not.
+        if (m_bWallpaperMode) {
+            OpenPlacedMainLogFile(m_strProductName);
+            LogPrintf(&MainLog, "The running wallpaper did not end within %u s; this one ends\n",
+                    static_cast<unsigned>(kWallpaperTakeOverMs / 1000));
+        }
+        return E_FAIL;
+    }
 
     if (!m_bTestingMode) std::srand(static_cast<unsigned>(std::time(nullptr)));
 

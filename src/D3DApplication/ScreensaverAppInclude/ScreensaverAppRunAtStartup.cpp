@@ -23,9 +23,14 @@ std::string LowerCase(std::string text)
 
 } // namespace
 
+std::string CScreensaverApp::RunAtStartupCommandFor(const std::string& programPath)
+{
+    return programPath.empty() ? std::string() : BuildCommandLine(programPath, "/w");
+}
+
 std::string CScreensaverApp::GetRunAtStartupCommand()
 {
-    return BuildCommandLine(ProgramPath(), "/w");
+    return RunAtStartupCommandFor(ProgramPath());
 }
 
 void CScreensaverApp::ReadRunAtStartup()
@@ -41,6 +46,12 @@ void CScreensaverApp::SetRunAtStartup()
     if (!m_bRunAtStartupDirty) return;
     // Off is an empty value, never a deleted one: the settings dialog reads it the same way.
     const std::string text = m_bRunAtStartup ? GetRunAtStartupCommand() : std::string();
+    if (m_bRunAtStartup && text.empty()) {
+        LogPrintf(&MainLog, "Run at Windows startup not set: the program's path can't be written in the system's "
+                            "code page\n");
+        m_bRunAtStartup = false;
+        return;
+    }
     WriteRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, text, true);
 }
 

@@ -3,6 +3,8 @@
 // chosen command back to the main window.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
+#include "Utils/CrashStackReserve.h"
+
 #include <cstring>
 #include <memory>
 
@@ -37,6 +39,7 @@ template <size_t N> void CopyText(char (&target)[N], const std::string& text)
 
 DWORD WINAPI CScreensaverApp::TrayMenuThread(LPVOID parameter)
 {
+    ReserveStackForCrashHandling();
     std::unique_ptr<TrayMenuState> state(static_cast<TrayMenuState*>(parameter));
     HWND hOwner = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
     if (HMENU hMenu = CreatePopupMenu()) {

@@ -6,7 +6,8 @@ InstanceObjectNames GetInstanceObjectNames(bool wallpaperMode, const std::string
     return {appName + " mutex", appName + " event"};
 }
 
-bool AcquireSingleInstance(bool wallpaperMode, const std::string& appName, HANDLE& mutex, HANDLE& event)
+bool AcquireSingleInstance(bool wallpaperMode, const std::string& appName, HANDLE& mutex, HANDLE& event,
+        DWORD takeOverMs)
 {
     const InstanceObjectNames names = GetInstanceObjectNames(wallpaperMode, appName);
     mutex = CreateMutexA(nullptr, TRUE, names.mutex.c_str());
@@ -15,10 +16,14 @@ bool AcquireSingleInstance(bool wallpaperMode, const std::string& appName, HANDL
         // The old wallpaper ends on its next idle pass after the event; its mutex
         // then comes to this process (released or abandoned).
         HANDLE oldEvent = OpenEventA(EVENT_MODIFY_STATE, FALSE, names.event.c_str());
+        const DWORD start = GetTickCount();
+        bool taken = false;
         do {
             if (oldEvent) SetEvent(oldEvent);
-        } while (WaitForSingleObject(mutex, 100) == WAIT_TIMEOUT);
+            taken = WaitForSingleObject(mutex, 100) != WAIT_TIMEOUT;
+        } while (!taken && GetTickCount() - start < takeOverMs);
         if (oldEvent) CloseHandle(oldEvent);
+        if (!taken) return false;
     }
     event = CreateEventA(nullptr, FALSE, FALSE, names.event.c_str());
     return true;

@@ -55,6 +55,10 @@ public:
     // desktop for its layers again when the wallpaper was a composition child, and releases what the run's own
     // shut-down left (device, Direct3D, window).
     void ReleaseAtExit();
+    // The whole program behind one frame: Create, Run and ReleaseAtExit. An exception that leaves them is logged
+    // ("FAILED: ..."), the desktop, display mode and windows are given back, and the exit code is 1; no exception
+    // leaves the program to the C run-time's abort().
+    int RunProgram(HINSTANCE hInstance);
 
 protected:
     // Tests reach the operations and the state below through their accessor (tests/Support).
@@ -140,8 +144,10 @@ protected:
 
     // Wallpaper output and usage statistics; they live in files of their own.
     void FindDesktopHost(); // sets m_hWndParent, null when there is none
-    // Asks Progman (13, 1) to create the desktop layers again.
-    static void SendDesktopLayerMessage();
+    // Asks Progman (13, 1) to create the desktop layers again; a shell that does not answer within the bound is
+    // logged and left alone. False when Progman is missing or did not answer.
+    static bool SendDesktopLayerMessage(DWORD timeoutMs = kDesktopLayerMessageMs);
+    static constexpr DWORD kDesktopLayerMessageMs = 3000;
     HRESULT SetupRenderToDesktop();
     bool IsRenderingToDesktop();     // frames go to the desktop renderer rather than the device
     void RedirectToDesktopTexture(); // makes the desktop texture the render target of the frame

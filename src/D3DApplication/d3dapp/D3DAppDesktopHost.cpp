@@ -75,9 +75,17 @@ void CD3DApplication::FindDesktopHost()
     }
 }
 
-void CD3DApplication::SendDesktopLayerMessage()
+bool CD3DApplication::SendDesktopLayerMessage(DWORD timeoutMs)
 {
-    if (HWND hProgman = FindProgman()) SendMessageA(hProgman, kCreateDesktopLayerMessage, 13, 1);
+    HWND hProgman = FindProgman();
+    if (!hProgman) return false;
+    // A hung shell must not hang the wallpaper with it.
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutA(hProgman, kCreateDesktopLayerMessage, 13, 1, SMTO_ABORTIFHUNG, timeoutMs, &result))
+        return true;
+    LogPrintf(&MainLog, "The desktop shell did not answer within %u ms (error %u); its layers are left as they are\n",
+            static_cast<unsigned>(timeoutMs), static_cast<unsigned>(GetLastError()));
+    return false;
 }
 
 bool CD3DApplication::IsCompositionEnabled()
