@@ -13,6 +13,7 @@
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
 #include "D3DApplicationTestAccess.h"
 
@@ -21,7 +22,6 @@
 namespace {
 
 const char kDesktopKey[] = "Control Panel\\Desktop";
-const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kRunValue[] = "QuorlinAnimatedWallpaper";
 
 class CRecordingLauncher : public ISettingsModuleLauncher {
