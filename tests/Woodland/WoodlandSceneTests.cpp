@@ -348,7 +348,8 @@ TEST_F(WoodlandWithUnits, TheFlockClonesTheBatTemplateByQuality)
         int quality;
         int bats;
     };
-    for (const Case& c : {Case {0, 0}, Case {4, 10}}) {
+    // A stored quality above the five levels (scene loading draws it as 4) selects no count: no bats.
+    for (const Case& c : {Case {0, 0}, Case {4, 10}, Case {7, 0}}) {
         SCOPED_TRACE(c.quality);
         if (c.quality != 0) {
             TearDown();
