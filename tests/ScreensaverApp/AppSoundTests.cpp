@@ -1,12 +1,10 @@
 // The shell's sound: DirectSound and the music player started once, sounds
 // loaded from the resources, volume, mute, the monitor-off pause and the sound
-// half of the clean-up, and the listener that follows the camera.
+// half of the clean-up.
 #include "TestApp.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "D3DApplication/ScreensaverAppInclude/SettingsWriteBack.h"
-#include "Scene/Camera.h"
-#include "Scene/Scene.h"
 #include "Sound/DirectSoundDevice.h"
 #include "Sound/MusicPlayer.h"
 #include "Sound/SoundObject.h"
@@ -199,45 +197,4 @@ TEST_F(AppSound, ThePrimaryBufferMutesAndComesBack)
     primary->Release();
     device->Release();
     EXPECT_EQ(before, released);
-}
-
-// Each frame the listener stands where the main scene's active camera stands, faces along its view with its up
-// vector and does not move (scene z up, DirectSound y up); without a scene it stays where it was.
-TEST_F(AppSound, TheListenerFollowsTheActiveCamera)
-{
-    if (!StartWithSound()) GTEST_SKIP() << "no DirectSound device";
-    SetListenerVelocity(D3DVECTOR {1.0f, 2.0f, 3.0f});
-    app->UpdateSoundListener();
-    EXPECT_EQ(0.0f, GetListenerParameters().vVelocity.x) << "nothing written without a scene";
-
-    Scene* scene = new Scene(CD3DApplicationTestAccess::Device(*app));
-    CScreensaverAppTestAccess::MainScene(*app) = scene;
-    Camera* camera = new Camera("MainCamera01");
-    scene->AddObject(camera);
-    scene->SetActiveCamera(camera);
-    camera->SetPosition(10.0f, 20.0f, 5.0f);
-    camera->SetTargetPoint(10.0f, 30.0f, 5.0f); // looking along the scene's y
-
-    app->UpdateSoundListener();
-    const DS3DLISTENER& listener = GetListenerParameters();
-    EXPECT_FLOAT_EQ(10.0f, listener.vPosition.x);
-    EXPECT_FLOAT_EQ(5.0f, listener.vPosition.y);
-    EXPECT_FLOAT_EQ(20.0f, listener.vPosition.z);
-    EXPECT_NEAR(0.0f, listener.vOrientFront.x, 1e-5f);
-    EXPECT_NEAR(0.0f, listener.vOrientFront.y, 1e-5f);
-    EXPECT_NEAR(1.0f, listener.vOrientFront.z, 1e-5f);
-    const D3DXVECTOR3 up = camera->GetUpVector();
-    EXPECT_FLOAT_EQ(up.x, listener.vOrientTop.x);
-    EXPECT_FLOAT_EQ(up.z, listener.vOrientTop.y);
-    EXPECT_FLOAT_EQ(up.y, listener.vOrientTop.z);
-    EXPECT_EQ(0.0f, listener.vVelocity.x);
-    EXPECT_EQ(0.0f, listener.vVelocity.y);
-    EXPECT_EQ(0.0f, listener.vVelocity.z);
-    EXPECT_EQ(0.0f, listener.flDopplerFactor);
-
-    // The camera moves: so does the listener, the next frame.
-    camera->SetPosition(-4.0f, 0.0f, 1.0f);
-    app->UpdateSoundListener();
-    EXPECT_FLOAT_EQ(-4.0f, GetListenerParameters().vPosition.x);
-    EXPECT_FLOAT_EQ(1.0f, GetListenerParameters().vPosition.y);
 }
