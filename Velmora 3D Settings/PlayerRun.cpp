@@ -17,7 +17,7 @@
 
 void RunPlayer()
 {
-    const std::string strPath = FindInstallDirectory(PlayerFileName);
+    const std::string strPath = FindInstalledFile(PlayerFileName);
     if (strPath.empty() || GetFileAttributesA(strPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
         ShowErrorBox(nullptr, Translate("Can't find the main file! Please reinstall screensaver."));
         return;

@@ -13,7 +13,7 @@ std::string GetPathFolder(const std::string& strPath)
     return nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
 }
 
-std::string FindInstallDirectory(const char* szFileName)
+std::string FindInstalledFile(const char* szFileName)
 {
     InstallFolders Folders = ReadInstallFolders(kApplicationName);
     Folders.currentFolder.clear();

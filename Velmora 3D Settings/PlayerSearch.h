@@ -9,7 +9,7 @@ std::string GetPathFolder(const std::string& strPath);
 // own folder, "AppPath" (or, without it, the installer editions' install
 // locations), then the application's folder under Program Files. Empty when
 // none exists.
-std::string FindInstallDirectory(const char* szFileName);
+std::string FindInstalledFile(const char* szFileName);
 
 // The folder the player runs in: "AppPath", else the "_is1" entry's install
 // location, else the folder where the player was found.

@@ -8,18 +8,12 @@
 #include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
 
-namespace {
-
-const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-} // namespace
-
 std::string StartupInstallFolder(const std::string& strAppName)
 {
     std::string strFolder = ReadInstallFolder(strAppName);
     if (strFolder.empty()) {
         // Without installer records the command names the player the module itself would start.
-        strFolder = GetPathFolder(FindInstallDirectory(PlayerFileName));
+        strFolder = GetPathFolder(FindInstalledFile(PlayerFileName));
         if (!strFolder.empty()) strFolder.pop_back();
     }
     return strFolder;

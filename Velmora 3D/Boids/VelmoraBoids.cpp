@@ -65,8 +65,10 @@ void CVelmoraApp::InitBoids()
     int counts[kQualityLevels] = {};
     for (int level = 0; level < kQualityLevels; ++level)
         counts[level] = ClampedCount(value(FormatString("Boids.NumBoids_%i", level + 1)), 0, kMaxBoids);
-    // The quality is the one scene loading already held to the valid range.
-    const int count = m_nGraphicsQuality < uint32_t(kQualityLevels) ? counts[m_nGraphicsQuality] : 0;
+    // The stored quality as it stands (its integer, else 0), not the one scene loading held to 0..4: a stored
+    // quality outside the five levels selects no count and flies no bats.
+    const int quality = GetIntSetting("GraphicsQuality");
+    const int count = quality >= 0 && quality < kQualityLevels ? counts[quality] : 0;
 
     GeomObject* bat = m_pUnitsScene->GetGeomObject(kBatTemplate);
     const float lowest = std::max(0.0f, value("Boids.WingWaveSpeed.Min"));

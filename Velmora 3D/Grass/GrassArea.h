@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Woodland/WindWave.h"
+#include "Woodland/SwayWaves.h"
 #include "Graphics/BufferManager.h"
 #include "Grass/GrassAreaDesc.h"
 #include "Grass/GrassSubArea.h"
@@ -105,7 +105,7 @@ public:
     void SortSubAreaTriangles(const D3DXVECTOR3& eye, bool farFirst);
     void DrawDebug();
 
-    void SetWaveVector(D3DXVECTOR4 WindWave::*field, const D3DXVECTOR4& value) { m_Wave.*field = value; }
+    void SetWaveVector(D3DXVECTOR4 SwayWaves::*field, const D3DXVECTOR4& value) { m_Wave.*field = value; }
     void SetWaveDistort(float x, float y, float z) { m_Wave.SetDistort(x, y, z); }
     void SetCustomAmbient(const D3DXVECTOR4& value) { m_CustomAmbient = value; }
     const D3DXVECTOR4& GetWaveDistortX() const { return m_Wave.distortX; }
@@ -197,7 +197,7 @@ private:
     bool m_bFrustumCulling = false;
     bool m_bVisible = true;
 
-    WindWave m_Wave;
+    SwayWaves m_Wave;
     D3DXVECTOR4 m_CustomAmbient {0.25f, 0.25f, 0.25f, 1.0f};
     bool m_bUseProjectionShadows = false;
     bool m_bDoublePass = false;

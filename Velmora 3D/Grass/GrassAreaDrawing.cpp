@@ -5,7 +5,7 @@
 
 #include <d3dx9.h>
 
-#include "Woodland/WindWave.h"
+#include "Woodland/SwayWaves.h"
 #include "DrawingUtils/D3DUtil.h"
 #include "DrawingUtils/DebugInfo.h"
 #include "Scene/Material/Material.h"
@@ -315,7 +315,7 @@ void GrassArea::SetShaderConstants()
     const D3DXMATRIX worldView = world * *view;
     const D3DXMATRIX worldViewProjection = worldView * *projection;
 
-    SetWindWaveConstants(device, m_fTime, worldViewProjection, m_Wave, true);
+    SetSwayWaveConstants(device, m_fTime, worldViewProjection, m_Wave, true);
 
     const D3DXVECTOR3& origin = m_SurfacePosition;
     const float extentX = m_pSurface ? m_pSurface->GetMaxX() - m_pSurface->GetMinX() : 0.0f;

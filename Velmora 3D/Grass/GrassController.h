@@ -8,7 +8,7 @@
 #include <d3d9.h>
 #include <d3dx9math.h>
 
-#include "Woodland/WindWave.h"
+#include "Woodland/SwayWaves.h"
 #include "DrawingUtils/FogParameters.h"
 
 #include <map>
@@ -55,16 +55,16 @@ public:
     const FogParameters& GetVolumeFog() const { return m_VolumeFog; }
 
     // Every area's wave vector, or its three distortion vectors (each value in all four components).
-    void SetWaveVector(D3DXVECTOR4 WindWave::*field, const D3DXVECTOR4& value);
+    void SetWaveVector(D3DXVECTOR4 SwayWaves::*field, const D3DXVECTOR4& value);
     void SetWaveDistort(float x, float y, float z);
-    void SetWaveDistortX(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::distortX, value); }
-    void SetWaveDistortY(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::distortY, value); }
-    void SetWaveDistortZ(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::distortZ, value); }
-    void SetWaveDirX(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::dirX, value); }
-    void SetWaveDirY(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::dirY, value); }
-    void SetWaveSpeed(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::speed, value); }
-    void SetLightingWaveScale(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::lightingWaveScale, value); }
-    void SetLightingScaleBias(const D3DXVECTOR4& value) { SetWaveVector(&WindWave::lightingScaleBias, value); }
+    void SetWaveDistortX(const D3DXVECTOR4& value) { SetWaveVector(&SwayWaves::distortX, value); }
+    void SetWaveDistortY(const D3DXVECTOR4& value) { SetWaveVector(&SwayWaves::distortY, value); }
+    void SetWaveDistortZ(const D3DXVECTOR4& value) { SetWaveVector(&SwayWaves::distortZ, value); }
+    void SetWaveDirX(const D3DXVECTOR4& value) { SetWaveVector(&SwayWaves::dirX, value); }
+    void SetWaveDirY(const D3DXVECTOR4& value) { SetWaveVector(&SwayWaves::dirY, value); }
+    void SetWaveSpeed(const D3DXVECTOR4& value) { SetWaveVector(&SwayWaves::speed, value); }
+    void SetLightingWaveScale(const D3DXVECTOR4& value) { SetWaveVector(&SwayWaves::lightingWaveScale, value); }
+    void SetLightingScaleBias(const D3DXVECTOR4& value) { SetWaveVector(&SwayWaves::lightingScaleBias, value); }
     void SetCustomAmbient(const D3DXVECTOR4& value);
     void SetMaxDrawDistance(float distance);
     void SetUseFrustumCulling(bool use);

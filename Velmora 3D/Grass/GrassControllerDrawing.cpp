@@ -153,7 +153,7 @@ IDirect3DVertexDeclaration9* GrassController::GetVertexDeclaration()
     return m_pDeclaration;
 }
 
-void GrassController::SetWaveVector(D3DXVECTOR4 WindWave::*field, const D3DXVECTOR4& value)
+void GrassController::SetWaveVector(D3DXVECTOR4 SwayWaves::*field, const D3DXVECTOR4& value)
 {
     for (const std::unique_ptr<GrassArea>& area : m_Areas) area->SetWaveVector(field, value);
 }

@@ -4,7 +4,7 @@
 // and the drawing values bound to the setters.
 #include "Grass/GrassController.h"
 
-#include "Woodland/WindWave.h"
+#include "Woodland/SwayWaves.h"
 #include "Grass/GrassArea.h"
 #include "Grass/GrassAreaDesc.h"
 #include "Scene/GeomObject.h"
@@ -147,7 +147,7 @@ void GrassController::RegisterTuningValues()
     tuning.GetValue(n + ".WaveDistort.Z", 1.0f);
     tuning.BindValue3(n + ".WaveDistort.X", n + ".WaveDistort.Y", n + ".WaveDistort.Z",
             [this](float x, float y, float z) { SetWaveDistort(x, y, z); });
-    for (const WindWaveVector& v : kWindWaveVectors) {
+    for (const SwayWaveVector& v : kSwayWaveVectors) {
         const std::string base = n + v.name;
         tuning.GetValue(base + ".X", v.defaults.x);
         tuning.GetValue(base + ".Y", v.defaults.y);
@@ -181,7 +181,7 @@ void GrassController::Regenerate(int quality)
     if (!m_pTuning) return;
     const std::string& n = m_Name;
     for (const char* key : {".WaveDistort.X", ".WaveDistort.Y", ".WaveDistort.Z"}) m_pTuning->Notify(n + key);
-    for (const WindWaveVector& v : kWindWaveVectors)
+    for (const SwayWaveVector& v : kSwayWaveVectors)
         for (const char* component : {".X", ".Y", ".Z", ".W"}) m_pTuning->Notify(n + v.name + component);
     for (const char* key :
             {".MaxDrawDistance", ".UseFrustumCulling", ".UseProjectionShadows", ".UseDoublePassRendering"})

@@ -2,7 +2,7 @@
 // tuning bindings of the groups file.
 #include "Leaves/LeafController.h"
 
-#include "Woodland/WindWave.h"
+#include "Woodland/SwayWaves.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
@@ -106,13 +106,13 @@ void LeafController::BindTuning(const std::string& group, const std::string& obj
     };
     tuning.BindValue(value(p + ".WaveFrequency", 0.02f), [leaves](float v) { leaves->SetWaveFrequency(v); });
     tuning.BindValue(
-            value(p + ".Wind.ChangeFrequency", 1.0f), [leaves](float v) { leaves->SetWindChangeFrequency(v); });
-    tuning.BindValue(value(p + ".Wind.MaxScale", 0.5f), [leaves](float v) { leaves->SetWindMaxScale(v); });
-    tuning.BindValue(value(p + ".Wind.MinScale", 0.1f), [leaves](float v) { leaves->SetWindMinScale(v); });
+            value(p + ".Wind.ChangeFrequency", 1.0f), [leaves](float v) { leaves->SetGustChangeFrequency(v); });
+    tuning.BindValue(value(p + ".Wind.MaxScale", 0.5f), [leaves](float v) { leaves->SetGustMaxScale(v); });
+    tuning.BindValue(value(p + ".Wind.MinScale", 0.1f), [leaves](float v) { leaves->SetGustMinScale(v); });
     tuning.BindValue3(value(p + ".WaveDistort.X", 1.0f), value(p + ".WaveDistort.Y", 1.0f),
             value(p + ".WaveDistort.Z", 1.0f),
             [leaves](float x, float y, float z) { leaves->SetWaveDistort(x, y, z); });
-    for (const WindWaveVector& v : kWindWaveVectors) {
+    for (const SwayWaveVector& v : kSwayWaveVectors) {
         const std::string name = p + v.name;
         const auto field = v.field;
         tuning.BindValue4(value(name + ".X", v.defaults.x), value(name + ".Y", v.defaults.y),

@@ -1,8 +1,8 @@
-// The swaying foliage object: its wind, the vertex program constants of its three drawing paths (plain program,
+// The swaying foliage object: its gust scale, the vertex program constants of its three drawing paths (plain program,
 // program with projected shadows, the material's own effect) and its draw.
 #include "Leaves/Leaves.h"
 
-#include "Woodland/WindWave.h"
+#include "Woodland/SwayWaves.h"
 #include "DrawingUtils/D3DUtil.h"
 #include "Leaves/LeafController.h"
 
@@ -90,12 +90,12 @@ void Leaves::UpdateSortKey()
     m_fSortKey = -D3DXVec3Length(&offset);
 }
 
-void Leaves::UpdateWind()
+void Leaves::UpdateGustScale()
 {
     const double t = m_WaveClock.GetTime();
-    const float v = static_cast<float>(m_fWindChangeFrequency * t);
+    const float v = static_cast<float>(m_fGustChangeFrequency * t);
     const float noise = PerlinNoise(v, v, v);
-    const float scale = m_fWindMinScale + (m_fWindMaxScale - m_fWindMinScale) * noise;
+    const float scale = m_fGustMinScale + (m_fGustMaxScale - m_fGustMinScale) * noise;
     m_ScaledDistortX = Scaled(m_Wave.distortX, scale);
     m_ScaledDistortY = Scaled(m_Wave.distortY, scale);
     m_ScaledDistortZ = Scaled(m_Wave.distortZ, scale);
@@ -112,11 +112,11 @@ void Leaves::SetCommonConstants(IDirect3DDevice9* device, bool withLighting)
     const float fogRow[4] = {fog.start, fog.end, range != 0.0f ? 1.0f / range : 0.0f, fog.density};
     const float frequency[4] = {m_fWaveFrequency, 0.01f, 0.001f, 0.0001f};
 
-    WindWave wave = m_Wave;
+    SwayWaves wave = m_Wave;
     wave.distortX = m_ScaledDistortX;
     wave.distortY = m_ScaledDistortY;
     wave.distortZ = m_ScaledDistortZ;
-    SetWindWaveConstants(device, static_cast<float>(m_WaveClock.GetTime()), worldViewProjection, wave, withLighting);
+    SetSwayWaveConstants(device, static_cast<float>(m_WaveClock.GetTime()), worldViewProjection, wave, withLighting);
     SetRow(device, 20, fogRow);
     D3DUtil_SetVertexShaderMatrix(device, 21, worldView);
     SetRow(device, 25, frequency);
@@ -185,7 +185,7 @@ void Leaves::Render()
     }
     if (!m_bActive) return;
 
-    UpdateWind();
+    UpdateGustScale();
     if (m_bMaterialEffect)
         SetMaterialEffectVariables();
     else if (m_bProjectedShadows)

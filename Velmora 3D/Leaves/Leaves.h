@@ -1,9 +1,9 @@
 // Leaves: one foliage object of the scene drawn with a swaying vertex program. Four travelling sine waves move every
-// vertex by an amount that grows away from the leaf's stalk, their strength follows a wind that drifts with noise,
-// and the vertex colour may pulse with the same waves. Its controller hands it the shared programs and the fog.
+// vertex by an amount that grows away from the leaf's stalk, their strength follows a gust scale that drifts with
+// noise (its tuning values are the ".Wind." ones), and the vertex colour may pulse with the same waves. Its controller hands it the shared programs and the fog.
 #pragma once
 
-#include "Woodland/WindWave.h"
+#include "Woodland/SwayWaves.h"
 #include "Scene/RenderQueueObject.h"
 #include "Utils/Timer.h"
 
@@ -44,7 +44,7 @@ public:
     // --- Wave parameters ---------------------------------------------------------------------------
     // Each distortion vector gets its value in all four components.
     void SetWaveDistort(float x, float y, float z) { m_Wave.SetDistort(x, y, z); }
-    void SetWaveVector(D3DXVECTOR4 WindWave::*field, const D3DXVECTOR4& value) { m_Wave.*field = value; }
+    void SetWaveVector(D3DXVECTOR4 SwayWaves::*field, const D3DXVECTOR4& value) { m_Wave.*field = value; }
     void SetWaveDistortX(const D3DXVECTOR4& value) { m_Wave.distortX = value; }
     void SetWaveDistortY(const D3DXVECTOR4& value) { m_Wave.distortY = value; }
     void SetWaveDistortZ(const D3DXVECTOR4& value) { m_Wave.distortZ = value; }
@@ -55,9 +55,9 @@ public:
     void SetLightingScaleBias(const D3DXVECTOR4& value) { m_Wave.lightingScaleBias = value; }
     void SetCustomAmbient(const D3DXVECTOR4& value) { m_CustomColor = value; }
     void SetWaveFrequency(float value) { m_fWaveFrequency = value; }
-    void SetWindMaxScale(float value) { m_fWindMaxScale = value; }
-    void SetWindMinScale(float value) { m_fWindMinScale = value; }
-    void SetWindChangeFrequency(float value) { m_fWindChangeFrequency = value; }
+    void SetGustMaxScale(float value) { m_fGustMaxScale = value; }
+    void SetGustMinScale(float value) { m_fGustMinScale = value; }
+    void SetGustChangeFrequency(float value) { m_fGustChangeFrequency = value; }
     // A change of lighting takes effect at the next draw that reaches the object.
     void SetLighting(bool lighting);
     void SetMaterialEffect(bool materialEffect) { m_bMaterialEffect = materialEffect; }
@@ -85,14 +85,14 @@ public:
     IDirect3DVertexShader9* GetProjShadowsVertexShader() const { return m_pProjShadowsShader; }
     bool IsActive() const { return m_bActive; }
     bool IsReady() const { return m_bReady; }
-    // The wind-scaled distortion the last draw used.
+    // The gust-scaled distortion the last draw used.
     const D3DXVECTOR4& GetScaledDistortX() const { return m_ScaledDistortX; }
     const D3DXVECTOR4& GetScaledDistortY() const { return m_ScaledDistortY; }
     const D3DXVECTOR4& GetScaledDistortZ() const { return m_ScaledDistortZ; }
     CLocalTimer& GetWaveClock() { return m_WaveClock; }
 
-    // The wind scale of this draw: the noise at the wave clock's time between the two scales.
-    void UpdateWind();
+    // The gust scale of this draw: the noise at the wave clock's time between the two scales.
+    void UpdateGustScale();
 
 private:
     // The constants every variant shares (c0 to c25).
@@ -111,14 +111,14 @@ private:
     CLocalTimer m_WaveClock;
     Scene* m_pScene = nullptr;
     GeomObject* m_pObject = nullptr;
-    WindWave m_Wave;
+    SwayWaves m_Wave;
     std::string m_strName;
     bool m_bActivationPending = true;
     bool m_bActive = false;
     float m_fWaveFrequency = 1.0f;
-    float m_fWindMaxScale = 1.0f;
-    float m_fWindMinScale = 1.0f;
-    float m_fWindChangeFrequency = 0.0f;
+    float m_fGustMaxScale = 1.0f;
+    float m_fGustMinScale = 1.0f;
+    float m_fGustChangeFrequency = 0.0f;
     D3DXVECTOR4 m_ScaledDistortX {0, 0, 0, 0};
     D3DXVECTOR4 m_ScaledDistortY {0, 0, 0, 0};
     D3DXVECTOR4 m_ScaledDistortZ {0, 0, 0, 0};

@@ -18,7 +18,7 @@
 #include "Scene/Object.h"
 #include "Scene/ObjectInformation.h"
 #include "Scene/OctreeNode.h"
-#include "Scene/RenderQueueObjectPart.h"
+#include "Scene/RenderQueueObject.h"
 #include "Utils/Timer.h"
 
 namespace ScenePack {
@@ -103,7 +103,11 @@ private:
     VertexBufferGroups* m_pBufferGroups = nullptr;
 };
 
-class GeomObject : public Object, public CObjectInformation, public GlowGeometry, public OctreeCullable {
+class GeomObject : public Object,
+                   public CObjectInformation,
+                   public RenderQueueObject,
+                   public GlowGeometry,
+                   public OctreeCullable {
 public:
     // Meshes one mesh frame may hold (the woodland's objects hold one): a frame of minimal records costs a few bytes
     // of file a mesh, and each mesh about a kilobyte.
@@ -167,9 +171,9 @@ public:
     // --- Drawing ------------------------------------------------------------------
     void RenderMesh(IDirect3DDevice9* device, unsigned meshIndex) override;
     void DrawDebugInfo(unsigned meshIndex);
-    unsigned GetPartCount() const { return unsigned(m_Meshes.size()); }
+    unsigned GetPartCount() const override { return unsigned(m_Meshes.size()); }
     // Made on first request; parts are asked for in order from 0.
-    RenderQueueObjectPart* GetPart(unsigned index);
+    RenderQueueObjectPart* GetPart(unsigned index) override;
     GeomObjectPart* GetGeomPart(unsigned index);
     static GeomObject* GetCurrentRenderObject();
     void ApplyRenderStates(CResourceManager* cache);

@@ -1,10 +1,9 @@
 // Improved Perlin noise: the classic 256-entry permutation repeated to 512, a
 // quintic fade and gradients chosen by the low four bits of the hash; the
-// small helpers built on it and on rand().
+// small helpers built on it.
 #include "Scene/PerlinNoise.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -80,25 +79,6 @@ void DisplaceByNoise(D3DXVECTOR3* pOut, const D3DXVECTOR3& point, float fTime, c
 float Lerp(float t, float a, float b)
 {
     return (1.0f - t) * b + t * a;
-}
-
-float AngleBetween(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    D3DXVECTOR3 cross;
-    D3DXVec3Cross(&cross, &a, &b);
-    return std::atan2(D3DXVec3Length(&cross), D3DXVec3Dot(&a, &b));
-}
-
-float RandomInRange(float lo, float hi)
-{
-    return lo + (hi - lo) * float(std::rand()) / 32767.0f;
-}
-
-float RandomNormal()
-{
-    const float u1 = RandomInRange(0.0001f, 0.9999f);
-    const float u2 = RandomInRange(0.0f, 1.0f);
-    return std::sqrt(-2.0f * std::log(u1)) * std::cos(2.0f * 3.14159265f * u2);
 }
 
 float Sign(float x)

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// The queue reads the key and the distance through calls rather than data members of the part: each implementer
+// keeps them where its drawing needs them (a geometry object's part per mesh, the leaves' object itself).
 class RenderQueueObjectPart {
 public:
     virtual ~RenderQueueObjectPart() = default;

@@ -2,9 +2,9 @@
 #include "Scene/RotationModifier.h"
 
 #include "Scene/Object.h"
+#include "Utils/NumericUtils.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr double FullTurn = 6.2831854820251465; // 2 pi as a float
 } // namespace
 
 CRotationModifier::CRotationModifier()
-    : m_Timer(1.0f, 10000.0f * static_cast<float>(std::rand()) / 32767.0f, GetGlobalTimer())
+    : m_Timer(1.0f, RandomInRange(0.0f, 10000.0f), GetGlobalTimer())
 { }
 
 void CRotationModifier::Apply(Object* object)

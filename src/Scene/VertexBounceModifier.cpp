@@ -10,6 +10,7 @@
 #include "Scene/GeomObject.h"
 #include "Scene/Mesh.h"
 #include "Scene/PerlinNoise.h"
+#include "Utils/NumericUtils.h"
 
 VertexBounceModifier::VertexBounceModifier(const D3DXVECTOR3& maxAmplitude, float speedMin, float speedMax)
     : m_Timer(1.0f, 0.0f, GetGlobalTimer())

@@ -7,10 +7,10 @@
 #include "Units/Unit.h"
 #include "Units/UnitManager.h"
 #include "Units/UnitVectors.h"
+#include "Utils/NumericUtils.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 bool CUnit::DetectCollisions()
 {
@@ -95,7 +95,7 @@ bool CUnit::BuildAvoidPath(float stepLength, CUnit* other, int side)
 {
     m_fPathDistance = 0.0f;
     const float theta = AngleBetween(m_Direction, other->m_Position - m_Position);
-    const float alpha = std::max(0.5f, kPi - 2.0f * theta) * (0.8f + 0.4f * static_cast<float>(rand()) / 32767.0f);
+    const float alpha = std::max(0.5f, kPi - 2.0f * theta) * RandomInRange(0.8f, 1.2f);
     // A collider exactly here leaves no circle to walk round.
     if (!m_Path.SetRound(m_Position, other->m_Position, side, alpha)) return false;
     m_fResolveTime = m_fSpeed > 0.0f ? m_Path.GetRoundRadius() * alpha / m_fSpeed * 0.5f : 0.0f;

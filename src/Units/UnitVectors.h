@@ -19,12 +19,6 @@ inline D3DXVECTOR3 SafeNormalize(const D3DXVECTOR3& v)
     return v / length;
 }
 
-// The angle between two directions, 0 … π: atan2(|a × b|, a · b); 0 when either has no length.
-inline float AngleBetween(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    return std::atan2(CrossLength(a, b), D3DXVec3Dot(&a, &b));
-}
-
 inline D3DXVECTOR3 Flattened(const D3DXVECTOR3& v)
 {
     return D3DXVECTOR3(v.x, v.y, 0.0f);

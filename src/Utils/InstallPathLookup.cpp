@@ -7,16 +7,12 @@
 #include <windows.h>
 #include <shlobj.h>
 
-namespace {
-
 std::string ReadAppPath(const std::string& appName)
 {
     std::string folder;
     ReadRegistryString(HKEY_LOCAL_MACHINE, SettingsKeyFor(appName).c_str(), "AppPath", folder, true);
     return folder;
 }
-
-} // namespace
 
 std::string ReadInstallLocation(const std::string& appName, const char* suffix)
 {

@@ -21,6 +21,10 @@ struct InstallFolders {
     std::string currentFolder;
 };
 
+// The settings value "AppPath" of the application (HKEY_LOCAL_MACHINE, its settings key, 64-bit view): the folder
+// the installer recorded; empty when missing.
+std::string ReadAppPath(const std::string& appName);
+
 // "InstallLocation" of the application's uninstall entry with the suffix; empty when not recorded. The
 // installers are 32-bit programs: on 64-bit Windows their entries lie in the 32-bit registry view.
 std::string ReadInstallLocation(const std::string& appName, const char* suffix);

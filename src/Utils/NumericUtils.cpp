@@ -2,6 +2,18 @@
 
 #include <cmath>
 
+float RandomInRange(float lo, float hi)
+{
+    return lo + (hi - lo) * float(std::rand()) / 32767.0f;
+}
+
+float RandomNormal()
+{
+    const float u1 = RandomInRange(0.0001f, 0.9999f);
+    const float u2 = RandomInRange(0.0f, 1.0f);
+    return std::sqrt(-2.0f * std::log(u1)) * std::cos(2.0f * 3.14159265f * u2);
+}
+
 float CeilFloat(float x)
 {
     return std::ceil(x);

@@ -39,3 +39,9 @@ inline float RandomFraction()
 {
     return float(std::rand()) / 32767.0f;
 }
+
+// lo + (hi - lo) × rand() / 32767: rand's whole range on [lo, hi], one draw.
+float RandomInRange(float lo, float hi);
+// A standard normal sample (Box-Muller) from two draws, u1 then u2; u1 stays inside [0.0001, 0.9999] so the
+// logarithm is finite. The random blur's sample table depends on this order.
+float RandomNormal();

@@ -26,13 +26,16 @@ class CMainStorage;
 // CStartupSingleton<T> with a forward declaration of T for an object created on
 // first use and deleted at exit), and reach it as g_StartupGlobals.Name from the
 // owner's accessor. No member may use a later one while it is built.
+// The user's key of programs started at log-on, where the wallpaper's value lives (player and module alike).
+inline constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
 struct CStartupGlobals {
     // The translations, from the built-in Languages.xml, English selected.
     CLanguageManager LanguageManager {""};
 
     // The application name the crash handling reports; set by the application's Create.
     std::string CrashAppName;
-    // The value under HKCU's Run key that starts the wallpaper at log-on.
+    // The value under HKCU's Run key (kRunKey) that starts the wallpaper at log-on.
     std::string RunValueName = "QuorlinAnimatedWallpaper";
 
     // What the tuning values reader reports for text after a parameter line.

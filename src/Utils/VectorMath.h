@@ -4,6 +4,8 @@
 
 #include <d3dx9math.h>
 
+#include <cmath>
+
 // π, π/2 and 2π as floats.
 constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
@@ -21,6 +23,13 @@ inline D3DXVECTOR3 Normalized(const D3DXVECTOR3& v)
     D3DXVECTOR3 out;
     D3DXVec3Normalize(&out, &v);
     return out;
+}
+
+// The angle between two directions, 0 … π: atan2(|a × b|, a · b); 0 when either has no length.
+inline float AngleBetween(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    const D3DXVECTOR3 cross = Cross(a, b);
+    return std::atan2(D3DXVec3Length(&cross), D3DXVec3Dot(&a, &b));
 }
 
 inline float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)

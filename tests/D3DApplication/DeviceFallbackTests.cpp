@@ -4,7 +4,7 @@
 #include "FakeDirect3D9.h"
 #include "Graphics/ResourceManager.h"
 #include "TestApp.h"
-#include "Wallpaper/FakeDesktop.h"
+#include "FakeDesktop.h"
 #include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>

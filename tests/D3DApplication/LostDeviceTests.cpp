@@ -1,6 +1,6 @@
 // One frame of the framework on a device that reports itself lost, waiting
 // for a reset, broken or fine: what is drawn, restored, reported and paused.
-#include "../RenderCore/FakeDevice.h"
+#include "FakeDevice.h"
 #include "TestApp.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Timer.h"

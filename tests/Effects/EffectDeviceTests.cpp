@@ -9,7 +9,7 @@
 
 #include <RealDevice.h>
 
-#include "../RenderCore/FakeDevice.h"
+#include "FakeDevice.h"
 
 #include <gtest/gtest.h>
 

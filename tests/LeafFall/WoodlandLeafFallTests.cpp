@@ -30,42 +30,31 @@ namespace {
 using TestSupport::LogCapture;
 using TestSupport::RealDevice;
 
-class WoodlandLeafFall : public ::testing::Test {
+class WoodlandLeafFall : public TestSupport::WoodlandAppTest {
 protected:
     static const UINT kWidth = 480;
     static const UINT kHeight = 360;
 
-    void SetUp() override
+    WoodlandLeafFall() : WoodlandAppTest(kWidth, kHeight) { }
+
+    void BeforeTheApp() override
     {
-        const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         std::srand(7);
         GetGlobalTimer()->SetTime(0.0f);
-        app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
+    }
+
+    void SetUp() override
+    {
+        WoodlandAppTest::SetUp();
         // As the shell's create step does: console edits reach the application's handler.
-        CScreensaverAppTestAccess::TuningControl(*app).SetChangeHandler(app.get());
-    }
-
-    void TearDown() override
-    {
-        TestSupport::DeleteWoodlandApp(app);
-        device.Release();
-    }
-
-    void Load(int quality)
-    {
-        CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality") = CSettingsValue(quality);
-        ASSERT_EQ(S_OK, app->InitDeviceObjects());
-        ASSERT_NE(CScreensaverAppTestAccess::MainScene(*app), nullptr);
+        if (app) CScreensaverAppTestAccess::TuningControl(*app).SetChangeHandler(app.get());
     }
 
     // One frame at a given time of the global clock, the application clock's frame time being `dt`.
     void Frame(float time, float dt)
     {
         Tick(time, dt);
-        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
-        app->RenderScene();
-        device.EndFrame();
+        DrawFrame();
     }
 
     // What a frame moves of both falls, without drawing it: with the glow on, each drawn frame takes seconds on the
@@ -117,9 +106,6 @@ protected:
         *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(name) = value;
         CScreensaverAppTestAccess::TuningControl(*app).SetValue(name, value);
     }
-
-    RealDevice device;
-    std::unique_ptr<CVelmoraApp> app;
 };
 
 TEST_F(WoodlandLeafFall, BothFallsRunAheadWithClonesOfTheirOwnInTheScene)

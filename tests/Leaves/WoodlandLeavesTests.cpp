@@ -33,51 +33,51 @@ namespace {
 
 // The application on a test device with the player's values file, no audio, and the shipped groups file and leaf
 // programs from the source tree where the player has them beside itself and among its resources.
-class WoodlandLeaves : public ::testing::Test {
+class WoodlandLeaves : public TestSupport::WoodlandAppTest {
 protected:
     static const UINT kWidth = 320;
     static const UINT kHeight = 240;
 
-    void SetUp() override
+    WoodlandLeaves() : WoodlandAppTest(kWidth, kHeight) { }
+
+    void BeforeTheApp() override
     {
-        const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         const std::string resources = std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources";
         groups.SetRoot(resources.c_str());
         shaders.SetRoot((resources + "/Shaders").c_str());
         Storage::GetMainStorage()->AddStorage(&groups, false);
         Storage::GetMainStorage()->AddStorage(&shaders, false);
-        app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
-        CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality") = CSettingsValue(2);
+        storagesAdded = true;
+    }
+
+    void SetUp() override
+    {
+        WoodlandAppTest::SetUp();
+        if (app) CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality") = CSettingsValue(2);
     }
 
     void TearDown() override
     {
-        if (app) {
-            TestSupport::DeleteWoodlandApp(app);
-            Storage::GetMainStorage()->RemoveStorage(&groups);
-            Storage::GetMainStorage()->RemoveStorage(&shaders);
-        }
-        device.Release();
+        WoodlandAppTest::TearDown();
+        if (!storagesAdded) return;
+        Storage::GetMainStorage()->RemoveStorage(&groups);
+        Storage::GetMainStorage()->RemoveStorage(&shaders);
     }
 
     std::vector<D3DCOLOR> Frame(float seconds)
     {
         GetGlobalTimer()->SetTime(seconds);
         app->FrameMove();
-        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
-        app->RenderScene();
-        device.EndFrame();
+        DrawFrame();
         std::vector<D3DCOLOR> pixels;
         for (UINT y = 0; y < kHeight; ++y)
             for (UINT x = 0; x < kWidth; ++x) pixels.push_back(device.Pixel(x, y));
         return pixels;
     }
 
-    RealDevice device;
     Storage::CDiskStorage groups;
     Storage::CDiskStorage shaders;
-    std::unique_ptr<CVelmoraApp> app;
+    bool storagesAdded = false;
 };
 
 int DifferentPixels(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>& b)

@@ -37,14 +37,14 @@ TEST(PlayerSearch, TheInstallersLocationsComeFromThe32BitView)
     {
         UninstallEntry Native(kApplicationName, kUninstallSuffix, KEY_WOW64_64KEY, Unslashed(Installed64.Path()));
         ASSERT_TRUE(Native.Written());
-        EXPECT_EQ("", FindInstallDirectory(szMarker)) << "a 64-bit view entry is no installer's";
+        EXPECT_EQ("", FindInstalledFile(szMarker)) << "a 64-bit view entry is no installer's";
         UninstallEntry Wallpaper(
                 kApplicationName, kWallpaperUninstallSuffix, KEY_WOW64_32KEY, Unslashed(Wallpaper32.Path()));
         ASSERT_TRUE(Wallpaper.Written());
-        EXPECT_EQ(Wallpaper32.File(szMarker), FindInstallDirectory(szMarker));
+        EXPECT_EQ(Wallpaper32.File(szMarker), FindInstalledFile(szMarker));
         UninstallEntry Plain(kApplicationName, kUninstallSuffix, KEY_WOW64_32KEY, Unslashed(Installed32.Path()));
         ASSERT_TRUE(Plain.Written());
-        EXPECT_EQ(Installed32.File(szMarker), FindInstallDirectory(szMarker)) << "the plain edition comes first";
+        EXPECT_EQ(Installed32.File(szMarker), FindInstalledFile(szMarker)) << "the plain edition comes first";
     }
 }
 

@@ -3,7 +3,7 @@
 // stencil. The fake hands out textures and surfaces of its own; only D3DX's format check asks the real Direct3D.
 #include <gtest/gtest.h>
 
-#include "../RenderCore/FakeDevice.h"
+#include "FakeDevice.h"
 #include "Graphics/RenderToTexture/DepthStencilCache.h"
 #include "Graphics/RenderToTexture/RenderToTexture.h"
 #include "Graphics/ResourceManager.h"

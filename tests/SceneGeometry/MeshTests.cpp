@@ -370,3 +370,49 @@ TEST(MeshRecordTest, AVertexOptimiserThatIsMissingOrFailsLeavesTheFirstUseOrder)
         EXPECT_EQ(0, std::memcmp(mesh->GetIndexRange()->Lock(false), indices.data(), indices.size() * 2));
     }
 }
+
+// The transparent leaves and grass draw in the order of their triangles' mean distance from the eye: far first
+// orders a triangle at mean distance 5 before one at 3, near first the other way, whatever order they came in.
+// The world matrix moves the corners before their distance is taken, and the stride steps over the rest of a vertex.
+TEST(MeshTriangleSort, OrdersByTheMeanDistanceOfTheCorners)
+{
+    struct Vertex {
+        D3DXVECTOR3 position;
+        float u, v;
+    };
+    // Along x, one unit short of their world place: corners at 2, 3, 4 (mean 3) and at 4, 5, 6 (mean 5).
+    const Vertex vertices[] = {{{1, 0, 0}, 0, 0}, {{2, 0, 0}, 0, 0}, {{3, 0, 0}, 0, 0}, {{3, 0, 0}, 0, 0},
+            {{4, 0, 0}, 0, 0}, {{5, 0, 0}, 0, 0}};
+    const auto* positions = reinterpret_cast<const uint8_t*>(vertices);
+    const D3DXVECTOR3 eye(0, 0, 0);
+    D3DXMATRIX world;
+    D3DXMatrixTranslation(&world, 1, 0, 0);
+    const uint16_t atThree[3] = {0, 1, 2}, atFive[3] = {3, 4, 5};
+
+    const struct {
+        bool farFirst;
+        bool fiveGivenFirst;
+        bool fiveComesFirst;
+    } cases[] = {{true, false, true}, {true, true, true}, {false, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "far first " << c.farFirst << ", 5 given first " << c.fiveGivenFirst);
+        uint16_t list[6];
+        std::copy(c.fiveGivenFirst ? atFive : atThree, (c.fiveGivenFirst ? atFive : atThree) + 3, list);
+        std::copy(c.fiveGivenFirst ? atThree : atFive, (c.fiveGivenFirst ? atThree : atFive) + 3, list + 3);
+        SortTrianglesByDistance(eye, world, c.farFirst, positions, 6, int32_t(sizeof(Vertex)), list, 2);
+        const uint16_t* first = c.fiveComesFirst ? atFive : atThree;
+        EXPECT_TRUE(std::equal(first, first + 3, list)) << list[0] << " " << list[1] << " " << list[2];
+    }
+
+    // Moved the other way, the object's nearer triangle is the far one: the distance is the world's.
+    D3DXMatrixTranslation(&world, -10, 0, 0);
+    uint16_t list[6] = {0, 1, 2, 3, 4, 5};
+    SortTrianglesByDistance(eye, world, true, positions, 6, int32_t(sizeof(Vertex)), list, 2);
+    EXPECT_TRUE(std::equal(atThree, atThree + 3, list)) << "corners at 9, 8, 7 lie beyond 7, 6, 5";
+
+    // A corner past the vertex count would read past the distances: such a list stays as it is.
+    uint16_t broken[6] = {3, 4, 6, 0, 1, 2};
+    SortTrianglesByDistance(eye, world, true, positions, 6, int32_t(sizeof(Vertex)), broken, 2);
+    const uint16_t unchanged[6] = {3, 4, 6, 0, 1, 2};
+    EXPECT_TRUE(std::equal(unchanged, unchanged + 6, broken));
+}

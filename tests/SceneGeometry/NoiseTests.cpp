@@ -2,6 +2,8 @@
 // noise generator on the testing clock.
 #include "Scene/NoiseCoord.h"
 #include "Scene/PerlinNoise.h"
+#include "Utils/NumericUtils.h"
+#include "Utils/VectorMath.h"
 
 #include <gtest/gtest.h>
 

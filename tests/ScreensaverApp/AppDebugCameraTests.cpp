@@ -1,7 +1,7 @@
 // The debug camera keys of the screensaver application: F2 hands the view to
 // the free-flying camera, whose own keys then never end the run, and F1 goes
 // back to the scene's "Camera01".
-#include "../Scene/DebugCameraInputFake.h"
+#include "DebugCameraInputFake.h"
 #include "TestApp.h"
 #include "ScreensaverAppTestAccess.h"
 

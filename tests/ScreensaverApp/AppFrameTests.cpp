@@ -1,7 +1,7 @@
 // The one-time initialisation and the frame of the application on a real
 // device: aspect and letterbox, texture size, the loading steps, a close that
 // arrives while loading, the overlay, the splash fade and the clean-up's log.
-#include "../RenderCore/FakeDevice.h"
+#include "FakeDevice.h"
 #include "TestApp.h"
 #include "ScreensaverAppTestAccess.h"
 

@@ -1,7 +1,7 @@
 // What the settings choose for the device: the video mode of an adapter (its
 // own settings before the plain ones, the desktop's mode when asked for or in
 // wallpaper mode), texture filtering by the device's caps, and the shell font.
-#include "../D3DApplication/FakeDirect3D9.h"
+#include "FakeDirect3D9.h"
 #include "Graphics/ResourceManager.h"
 #include "LogCapture.h"
 #include "TestApp.h"

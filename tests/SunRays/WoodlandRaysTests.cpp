@@ -24,40 +24,24 @@ namespace {
 using TestSupport::RealDevice;
 using TestSupport::Rgb;
 
-class WoodlandRays : public ::testing::Test {
+class WoodlandRays : public TestSupport::WoodlandAppTest {
 protected:
     static const UINT kWidth = 320;
     static const UINT kHeight = 240;
 
-    void SetUp() override
+    WoodlandRays() : WoodlandAppTest(kWidth, kHeight) { }
+
+    void BeforeTheApp() override
     {
         // Simulated time: the rays fade in over seconds.
         SetTimerTestingMode();
         GetGlobalTimer()->SetTime(0.0f);
-        const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
-        app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
-    }
-
-    void TearDown() override
-    {
-        TestSupport::DeleteWoodlandApp(app);
-        device.Release();
-    }
-
-    void Load(int quality)
-    {
-        CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality") = CSettingsValue(quality);
-        ASSERT_EQ(S_OK, app->InitDeviceObjects());
-        ASSERT_NE(CScreensaverAppTestAccess::MainScene(*app), nullptr);
     }
 
     void Frame(float seconds = 0.0f)
     {
         Tick(seconds);
-        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
-        app->RenderScene();
-        device.EndFrame();
+        DrawFrame();
     }
 
     // What a frame moves and fades of the rays, drawing only them: they fade as they are drawn, and with the glow on
@@ -90,9 +74,6 @@ protected:
         D3DXVec3TransformCoord(&s, &p, &viewProjection);
         return POINT {LONG((s.x + 1.0f) * 0.5f * float(kWidth)), LONG((1.0f - s.y) * 0.5f * float(kHeight))};
     }
-
-    RealDevice device;
-    std::unique_ptr<CVelmoraApp> app;
 };
 
 TEST_F(WoodlandRays, FromQualityThreeTheShaftsJoinTheRays)

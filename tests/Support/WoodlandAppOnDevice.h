@@ -1,6 +1,7 @@
 // The woodland's scene application on a test's real device, set up as the shell would before loading the scene: its
 // window, device and capabilities, a desktop of the frame's size, the embedded tuning values and the default settings
-// with sound and music off. Only for the programs that link the scene application (VelmoraScene).
+// with sound and music off, and the fixture the woodland's scene tests share. Only for the programs that link the
+// scene application (VelmoraScene).
 #pragma once
 
 #include "RealDevice.h"
@@ -73,5 +74,52 @@ inline ::testing::AssertionResult LookFromViewpoint(CVelmoraApp& app, int viewpo
     main->SetTargetPoint(at.x, at.y, at.z);
     return ::testing::AssertionSuccess();
 }
+
+// The fixture the woodland's scene tests share: the application on a real device of the fixture's size, made in
+// SetUp (without a device the test skips, or fails under the harness) and deleted with its device objects in
+// TearDown. Load reads the scene at a graphics quality; DrawFrame draws the loaded scene once into the frame.
+class WoodlandAppTest : public ::testing::Test {
+protected:
+    WoodlandAppTest(UINT width, UINT height) : m_Width(width), m_Height(height) { }
+
+    void SetUp() override
+    {
+        const ::testing::AssertionResult made = device.Create(m_Width, m_Height);
+        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
+        BeforeTheApp();
+        app = MakeWoodlandApp(device, m_Width, m_Height);
+    }
+
+    void TearDown() override
+    {
+        DeleteWoodlandApp(app);
+        device.Release();
+    }
+
+    // What a fixture sets up once the device exists and before the application is made.
+    virtual void BeforeTheApp() { }
+
+    void Load(int quality)
+    {
+        CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality") = CSettingsValue(quality);
+        ASSERT_EQ(S_OK, app->InitDeviceObjects());
+        ASSERT_NE(CScreensaverAppTestAccess::MainScene(*app), nullptr);
+    }
+
+    // The scene drawn as the shell draws it, into a frame cleared to the background colour, then read back.
+    void DrawFrame()
+    {
+        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
+        app->RenderScene();
+        device.EndFrame();
+    }
+
+    RealDevice device;
+    std::unique_ptr<CVelmoraApp> app;
+
+private:
+    const UINT m_Width;
+    const UINT m_Height;
+};
 
 } // namespace TestSupport

@@ -11,7 +11,7 @@
 
 #include "FakeMeshes.h"
 #include "Graphics/BufferManager.h"
-#include "SceneGeometry/MeshRecords.h"
+#include "MeshRecords.h"
 #include "LogCapture.h"
 #include "UnitsScriptFixture.h"
 

@@ -1,7 +1,7 @@
 // Skinning real scene meshes: a mesh with two texture sets takes the skinned
 // 48-byte layout, tangent frames turn with their bones, and a cloned unit's
 // skin follows the clone's own skeleton, not its source's.
-#include "../SceneGeometry/MeshRecords.h"
+#include "MeshRecords.h"
 #include "UnitsSceneFixture.h"
 
 #include "Scene/Mesh.h"

@@ -2,7 +2,7 @@
 // whose culling box leaves the camera's view is hidden with its body, even
 // where part of the body would still show, and comes back when it is in view
 // again or culling is switched off.
-#include "../SceneGeometry/MeshRecords.h"
+#include "MeshRecords.h"
 #include "UnitsSceneFixture.h"
 
 #include "Graphics/Effect/EffectManager.h"

@@ -5,9 +5,12 @@
 #include "ScreensaverAppTestAccess.h"
 #include "D3DApplicationTestAccess.h"
 
+#include "D3DApplication/ScreensaverAppInclude/TrayBalloon.h"
+
 #include <gtest/gtest.h>
 
 #include <wtsapi32.h>
+#include <cstring>
 
 namespace {
 
@@ -172,4 +175,35 @@ TEST_F(TrayIcon, WhilePausedTheFirstLineSaysWhyAndStopIsStillOffered)
     WPARAM command = 99;
     EXPECT_TRUE(TakeCommand(command));
     app->EndWallpaperPause();
+}
+
+// The balloon is a copy of the icon's record that changes the balloon alone: the info flag only, the wallpaper's
+// name as title, the text cut to its field, the info icon and the time in whole milliseconds.
+TEST(TrayBalloon, ACopyOfTheIconWithTitleTextAndTime)
+{
+    NOTIFYICONDATAA icon = {};
+    icon.cbSize = sizeof(icon);
+    icon.hWnd = reinterpret_cast<HWND>(0x1234);
+    icon.uID = 15;
+    icon.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
+    icon.uCallbackMessage = kTrayCallbackMessage;
+    std::strcpy(icon.szTip, "Velmora 3D Animated Wallpaper");
+
+    const NOTIFYICONDATAA balloon =
+            MakeTrayBalloon(icon, "Velmora 3D Animated Wallpaper", "Wallpaper has been stopped.", 3.0f);
+    EXPECT_EQ(icon.cbSize, balloon.cbSize);
+    EXPECT_EQ(icon.hWnd, balloon.hWnd);
+    EXPECT_EQ(icon.uID, balloon.uID);
+    EXPECT_EQ(icon.uCallbackMessage, balloon.uCallbackMessage);
+    EXPECT_EQ(UINT(NIF_INFO), balloon.uFlags) << "the icon, its message and its tip stay as they are";
+    EXPECT_EQ(3000u, balloon.uTimeout);
+    EXPECT_STREQ("Velmora 3D Animated Wallpaper", balloon.szInfoTitle);
+    EXPECT_STREQ("Wallpaper has been stopped.", balloon.szInfo);
+    EXPECT_EQ(DWORD(NIIF_INFO), balloon.dwInfoFlags);
+    EXPECT_EQ(UINT(NIF_ICON | NIF_MESSAGE | NIF_TIP), icon.uFlags) << "the icon's own record is not changed";
+
+    const NOTIFYICONDATAA cut = MakeTrayBalloon(icon, std::string(100, 't'), std::string(300, 'x'), 2.9996f);
+    EXPECT_EQ(2999u, cut.uTimeout) << "truncated to whole milliseconds";
+    EXPECT_EQ(sizeof(cut.szInfo) - 1, std::strlen(cut.szInfo));
+    EXPECT_EQ(sizeof(cut.szInfoTitle) - 1, std::strlen(cut.szInfoTitle));
 }

@@ -14,6 +14,7 @@
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
 #include "D3DApplicationTestAccess.h"
 
@@ -22,7 +23,6 @@
 namespace {
 
 const char kDesktopKey[] = "Control Panel\\Desktop";
-const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kRunValue[] = "QuorlinAnimatedWallpaper";
 
 class CRecordingLauncher : public ISettingsModuleLauncher {

@@ -50,38 +50,18 @@ DWORD FloatBits(float value)
 
 // The application on a test device, as the framework would hand it over, with the player's values file and no
 // audio; settings the test names replace the machine's defaults.
-class WoodlandScene : public ::testing::Test {
+class WoodlandScene : public TestSupport::WoodlandAppTest {
 protected:
     static const UINT kWidth = 320;
     static const UINT kHeight = 240;
 
-    void SetUp() override
-    {
-        const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
-        if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
-        app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
-    }
-
-    void TearDown() override
-    {
-        TestSupport::DeleteWoodlandApp(app);
-        device.Release();
-    }
-
-    void Load(int quality)
-    {
-        CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality") = CSettingsValue(quality);
-        ASSERT_EQ(S_OK, app->InitDeviceObjects());
-        ASSERT_NE(CScreensaverAppTestAccess::MainScene(*app), nullptr);
-    }
+    WoodlandScene() : WoodlandAppTest(kWidth, kHeight) { }
 
     // One frame as the shell draws it: clear to the background colour, then the scene; read back.
     void Frame()
     {
         app->FrameMove();
-        device.BeginFrame(CScreensaverAppTestAccess::ClearColor(*app));
-        app->RenderScene();
-        device.EndFrame();
+        DrawFrame();
     }
 
     DWORD RenderState(D3DRENDERSTATETYPE state)
@@ -90,9 +70,6 @@ protected:
         device.Device()->GetRenderState(state, &value);
         return value;
     }
-
-    RealDevice device;
-    std::unique_ptr<CVelmoraApp> app;
 };
 
 TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
@@ -349,7 +326,8 @@ TEST_F(WoodlandWithUnits, TheFlockClonesTheBatTemplateByQuality)
         int quality;
         int bats;
     };
-    for (const Case& c : {Case {0, 0}, Case {4, 10}}) {
+    // A stored quality above the five levels (scene loading draws it as 4) selects no count: no bats.
+    for (const Case& c : {Case {0, 0}, Case {4, 10}, Case {7, 0}}) {
         SCOPED_TRACE(c.quality);
         if (c.quality != 0) {
             TearDown();

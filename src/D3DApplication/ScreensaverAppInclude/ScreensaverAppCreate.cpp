@@ -9,6 +9,7 @@
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/FormatString.h"
+#include "Utils/InstallPathLookup.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/Log.h"
 #include "Utils/MainLogPlacement.h"
@@ -76,9 +77,7 @@ HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
 
     m_TuningControl.LoadFromResource();
 
-    std::string installFolder;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, GetSettingsKey().c_str(), "AppPath", installFolder, true);
-    LogPrintf(&MainLog, "Installation directory: %s\n", installFolder.c_str());
+    LogPrintf(&MainLog, "Installation directory: %s\n", ReadAppPath(m_strAppName).c_str());
 
     m_TuningControl.SetChangeHandler(this);
     ReadSettings();

@@ -5,15 +5,13 @@
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "Utils/Log.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
-
-const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const char kRunValue[] = "QuorlinAnimatedWallpaper";
 
 std::string LowerCase(std::string text)
 {
@@ -36,7 +34,7 @@ std::string CScreensaverApp::GetRunAtStartupCommand()
 void CScreensaverApp::ReadRunAtStartup()
 {
     std::string command;
-    if (FAILED(ReadRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, command, true))) return;
+    if (FAILED(ReadRegistryString(HKEY_CURRENT_USER, kRunKey, g_StartupGlobals.RunValueName.c_str(), command, true))) return;
     // The settings dialog writes the same command; the folder's letter case may differ.
     m_bRunAtStartup = !command.empty() && LowerCase(command) == LowerCase(GetRunAtStartupCommand());
 }
@@ -52,7 +50,7 @@ void CScreensaverApp::SetRunAtStartup()
         m_bRunAtStartup = false;
         return;
     }
-    WriteRegistryString(HKEY_CURRENT_USER, kRunKey, kRunValue, text, true);
+    WriteRegistryString(HKEY_CURRENT_USER, kRunKey, g_StartupGlobals.RunValueName.c_str(), text, true);
 }
 
 void CScreensaverApp::LaunchSettings()

@@ -4,6 +4,7 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "Utils/CrashStackReserve.h"
+#include "D3DApplication/ScreensaverAppInclude/TrayBalloon.h"
 
 #include <cstring>
 #include <memory>
@@ -26,14 +27,6 @@ struct TrayMenuState {
     std::string PauseLine; // "Paused: ...", shown disabled at the top while the wallpaper is paused
     std::string Texts[8]; // Start, Stop, Restart, Enable sounds, Enable music, Settings..., Run at startup, Exit
 };
-
-// Copies the text into a fixed array, cut to fit with its terminating zero.
-template <size_t N> void CopyText(char (&target)[N], const std::string& text)
-{
-    const size_t length = text.size() < N - 1 ? text.size() : N - 1;
-    std::memcpy(target, text.data(), length);
-    target[length] = '\0';
-}
 
 } // namespace
 
@@ -91,7 +84,7 @@ void CScreensaverApp::AddTrayIcon()
     m_NotifyIcon.uVersion = NOTIFYICON_VERSION;
     m_NotifyIcon.hIcon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kAppIconResource),
             IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    CopyText(m_NotifyIcon.szTip, m_strWallpaperAppName);
+    CopyTrayText(m_NotifyIcon.szTip, m_strWallpaperAppName);
     Shell_NotifyIconA(NIM_ADD, &m_NotifyIcon);
     m_uTaskbarCreatedMsg = RegisterWindowMessageA("TaskbarCreated");
 }
@@ -108,12 +101,7 @@ void CScreensaverApp::RemoveTrayIcon()
 
 void CScreensaverApp::ShowBalloon(const std::string& text, float seconds)
 {
-    NOTIFYICONDATAA balloon = m_NotifyIcon;
-    balloon.uFlags = NIF_INFO;
-    balloon.uTimeout = static_cast<UINT>(seconds * 1000.0f);
-    CopyText(balloon.szInfoTitle, m_strWallpaperAppName);
-    CopyText(balloon.szInfo, Translate(text));
-    balloon.dwInfoFlags = NIIF_INFO;
+    NOTIFYICONDATAA balloon = MakeTrayBalloon(m_NotifyIcon, m_strWallpaperAppName, Translate(text), seconds);
     Shell_NotifyIconA(NIM_MODIFY, &balloon);
 }
 

@@ -10,6 +10,7 @@
 #include "Graphics/TextColor.h"
 #include "Utils/Log.h"
 #include "Utils/LogLines.h"
+#include "Utils/NumericUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,25 +45,16 @@ TotalBlurCurve& Curve()
     return curve;
 }
 
-float Uniform(float low, float high)
-{
-    return low + (high - low) * float(std::rand()) / 32767.0f;
-}
-
 void RefillSamples()
 {
-    const float twoPi = 6.28318530718f;
     std::vector<Sample>& samples = RandomBlurSamples();
     samples.clear();
     samples.reserve(kSampleCount);
     for (size_t i = 0; i < kSampleCount; ++i) {
-        const float ua = Uniform(0.0001f, 0.9999f);
-        const float ta = Uniform(0.0f, 1.0f);
-        const float ub = Uniform(0.0001f, 0.9999f);
-        const float tb = Uniform(0.0f, 1.0f);
-        const float ra = std::sqrt(-2.0f * std::log(ua)), ca = std::cos(twoPi * ta);
-        const float rb = std::sqrt(-2.0f * std::log(ub)), cb = std::cos(twoPi * tb);
-        samples.push_back({rb * cb, ra * ca});
+        // The first pair of draws makes y, the second x: the order every blur's picture was made with.
+        const float y = RandomNormal();
+        const float x = RandomNormal();
+        samples.push_back({x, y});
     }
 }
 

@@ -98,7 +98,9 @@ public:
     Effect* FindMetaEffect(const std::vector<std::string>& mapNames, const std::string& pattern);
     Effect* FindEffectByName(const std::string& name);
     // The effect of one file; empty when the file cannot be opened or its text
-    // holds no effect.
+    // holds no effect. A file that cannot be opened gives an empty pointer, not
+    // an effect with nothing in it: a caller must not take a missing file for a
+    // loaded one (nothing in the player calls this yet).
     EffectPtr LoadEffectFile(const std::string& fileName);
     void UpdateChangedFiles();
     void LoadFileList();

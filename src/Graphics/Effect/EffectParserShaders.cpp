@@ -9,6 +9,7 @@
 
 #include <tinyxml.h>
 
+#include <climits>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -262,10 +263,11 @@ void EffectParser::ParseMatch(TiXmlElement* element)
         return;
     }
     m_matchValue = equal;
-    int fallback = -1;
+    long long fallback = -1;
     const char* defaultText = element->Attribute("Default");
-    if (!defaultText || sscanf(defaultText, "%i", &fallback) != 1) fallback = -1;
-    m_matchDefault = fallback;
+    // A default beyond int's range counts as none, like a missing or unreadable one.
+    if (!defaultText || !ReadInteger(defaultText, fallback) || fallback < 0 || fallback > INT_MAX) fallback = -1;
+    m_matchDefault = int(fallback);
 }
 
 EffectVariablePtr EffectParser::MatchGuard(DWORD& matchValue)

@@ -1,5 +1,5 @@
-// The grass and leaf programs' wind wave: tuning defaults and constant rows.
-#include "Woodland/WindWave.h"
+// The grass and leaf programs' sway waves: tuning defaults and constant rows.
+#include "Woodland/SwayWaves.h"
 
 #include "DrawingUtils/D3DUtil.h"
 
@@ -12,23 +12,23 @@ void SetRow(IDirect3DDevice9* device, UINT reg, const D3DXVECTOR4& row)
 
 } // namespace
 
-const WindWaveVector kWindWaveVectors[kWindWaveVectorCount] = {
-        {".WaveDirX", &WindWave::dirX, {-0.004f, 0.001f, 0.005f, 0.008f}},
-        {".WaveDirY", &WindWave::dirY, {0.004f, 0.001f, 0.005f, -0.002f}},
-        {".WaveSpeed", &WindWave::speed, {0.3f, 0.3f, 0.3f, 0.3f}},
-        {".LightingWaveScale", &WindWave::lightingWaveScale, {0.1f, 0.1f, 0.1f, 0.1f}},
-        {".LightingScaleBias", &WindWave::lightingScaleBias, {0.5f, 0.9f, 0.4f, 0.4f}},
+const SwayWaveVector kSwayWaveVectors[kSwayWaveVectorCount] = {
+        {".WaveDirX", &SwayWaves::dirX, {-0.004f, 0.001f, 0.005f, 0.008f}},
+        {".WaveDirY", &SwayWaves::dirY, {0.004f, 0.001f, 0.005f, -0.002f}},
+        {".WaveSpeed", &SwayWaves::speed, {0.3f, 0.3f, 0.3f, 0.3f}},
+        {".LightingWaveScale", &SwayWaves::lightingWaveScale, {0.1f, 0.1f, 0.1f, 0.1f}},
+        {".LightingScaleBias", &SwayWaves::lightingScaleBias, {0.5f, 0.9f, 0.4f, 0.4f}},
 };
 
-void WindWave::SetDistort(float x, float y, float z)
+void SwayWaves::SetDistort(float x, float y, float z)
 {
     distortX = D3DXVECTOR4(x, x, x, x);
     distortY = D3DXVECTOR4(y, y, y, y);
     distortZ = D3DXVECTOR4(z, z, z, z);
 }
 
-void SetWindWaveConstants(IDirect3DDevice9* device, float time, const D3DXMATRIX& worldViewProjection,
-        const WindWave& wave, bool withLighting)
+void SetSwayWaveConstants(IDirect3DDevice9* device, float time, const D3DXMATRIX& worldViewProjection,
+        const SwayWaves& wave, bool withLighting)
 {
     SetRow(device, 0, D3DXVECTOR4(0.0f, 0.5f, 1.0f, 2.0f));
     SetRow(device, 1, D3DXVECTOR4(time, 0.0f, 0.0f, 0.0f));

@@ -1,12 +1,11 @@
-// The wind wave the grass and leaf vertex programs bend their vertices by: its
-// vectors, their tuning names and defaults, and the constant rows the programs
-// share.
+// The sway waves: the four travelling sine waves the grass and leaf vertex programs bend their vertices by; their
+// vectors, their tuning names and defaults, and the constant rows the programs share.
 #pragma once
 
 #include <d3d9.h>
 #include <d3dx9math.h>
 
-struct WindWave {
+struct SwayWaves {
     D3DXVECTOR4 distortX {0, 0, 0, 0};
     D3DXVECTOR4 distortY {0, 0, 0, 0};
     D3DXVECTOR4 distortZ {0, 0, 0, 0};
@@ -21,17 +20,17 @@ struct WindWave {
 };
 
 // A wave vector tuned as four values "<prefix><name>.X" to ".W".
-struct WindWaveVector {
+struct SwayWaveVector {
     const char* name;
-    D3DXVECTOR4 WindWave::*field;
+    D3DXVECTOR4 SwayWaves::*field;
     D3DXVECTOR4 defaults;
 };
-constexpr int kWindWaveVectorCount = 5;
-extern const WindWaveVector kWindWaveVectors[kWindWaveVectorCount];
+constexpr int kSwayWaveVectorCount = 5;
+extern const SwayWaveVector kSwayWaveVectors[kSwayWaveVectorCount];
 
 // The rows every wave program reads: 0 (0, 0.5, 1, 2), 1 (the time), 4 to 7
 // (world × view × projection), 8 (the sine series), 10 (the fraction fix-up),
 // 11 to 13 (distortion), 14 and 15 (directions), 16 (speed), 17 (angles) and,
 // with lighting, 18 and 19 (the lighting wave's scale and scale-bias).
-void SetWindWaveConstants(IDirect3DDevice9* device, float time, const D3DXMATRIX& worldViewProjection,
-        const WindWave& wave, bool withLighting);
+void SetSwayWaveConstants(IDirect3DDevice9* device, float time, const D3DXMATRIX& worldViewProjection,
+        const SwayWaves& wave, bool withLighting);
