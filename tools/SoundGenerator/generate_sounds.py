@@ -160,7 +160,7 @@ def ambient(seconds=163.6, seed=11):
     for side in range(2):
         wet = circular_convolve(birds[side], reverb_ir(2.5, 1.6, rng, 6000.0))
         out[side] += 0.45 * birds[side] + 0.9 * wet
-    return master(out, -10.8, -1.0, loop=True)
+    return master(out, -11.8, -2.0, loop=True)
 
 
 # ---------------------------------------------------------------------------
@@ -289,11 +289,11 @@ def main(folder):
     write_wav(os.path.join(folder, 'ambient01.wav'), ambient())
     roll = woodpecker_roll(rng, 18, 0.052, 0.066, (1150.0, 1800.0, 2700.0))
     # The calls stand out of the bed: louder than it, their peaks held under the same ceiling.
-    write_wav(os.path.join(folder, 'woodpecker01.wav'), master([with_forest(rng, roll, 0.30)], -15.0, -1.0)[0])
+    write_wav(os.path.join(folder, 'woodpecker01.wav'), master([with_forest(rng, roll, 0.30)], -16.0, -2.0)[0])
     pecks = woodpecker_pecks(rng, (0.05, 0.33, 0.52, 0.83, 1.02, 1.36, 1.55), (880.0, 1450.0, 2150.0))
-    write_wav(os.path.join(folder, 'woodpecker02.wav'), master([with_forest(rng, pecks, 0.30)], -17.0, -1.0)[0])
+    write_wav(os.path.join(folder, 'woodpecker02.wav'), master([with_forest(rng, pecks, 0.30)], -18.0, -2.0)[0])
     write_wav(os.path.join(folder, 'cuckoo01.wav'),
-              master([with_forest(rng, cuckoo(rng), 0.35, 1.8, 1.3)], -10.5, -1.0)[0])
+              master([with_forest(rng, cuckoo(rng), 0.35, 1.8, 1.3)], -11.5, -2.0)[0])
     write_wav(os.path.join(folder, 'ambrel2_f_ogg.wav'), music())
 
 
