@@ -5,8 +5,11 @@
 
 #include <LogCapture.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Graphics/ResourceManager.h"
 #include "Grass/GrassArea.h"
@@ -43,6 +46,92 @@ TEST_F(WoodlandGrass, EveryTuftGrowsOverTheGrassSurfaceFromOurDensityPicture)
     }
     EXPECT_EQ(3, controller.GetAreaCount());
     EXPECT_EQ(controller.GetArea(0)->GetSurface(), controller.GetArea(2)->GetSurface()) << "one grid for the surface";
+}
+
+// The grass grows in clumps with gaps, as its density picture draws them: no copy stands where the picture is under
+// the layer's threshold, and the sample points of the table (clump hearts, gaps between clumps, the pond, the patch's
+// bare rim) are what the picture says there and carry copies or none accordingly.
+TEST_F(WoodlandGrass, TheGrassGrowsInTheClumpsAndGapsOfItsDensityPicture)
+{
+    GeomObject* surface = scene->GetGeomObject("Grass_Surface01");
+    GeomObject* sample = scene->GetGeomObject("Grass_Sample01");
+    ASSERT_TRUE(surface && sample);
+    GrassController controller(scene.get(), CResourceManager::Instance()->GetDeviceCaps());
+    // The tall layer at the player's highest quality: 35 x 35 cells, 2.0 per cell, threshold 80.
+    const int threshold = 80;
+    GrassArea* area = controller.AddGrass(
+            GrassAreaDesc(sample, surface, "Grass_Surface01_01.jpg", 35, 35, 2.0f, 5, 5, threshold, 1.1f, 0.3f));
+    ASSERT_NE(nullptr, area);
+    GrassAreaDesc picture(sample, surface, "Grass_Surface01_01.jpg", 35, 35, 2.0f, 5, 5, threshold, 1.1f, 0.3f);
+    ASSERT_TRUE(picture.LockHeightMap());
+    const Surface* grid = area->GetSurface();
+    ASSERT_NE(nullptr, grid);
+    auto density = [&](float x, float y) {
+        return picture.SampleHeightMap((x - grid->GetMinX()) / (grid->GetMaxX() - grid->GetMinX()),
+                1 - (y - grid->GetMinY()) / (grid->GetMaxY() - grid->GetMinY()));
+    };
+    // Each copy's place: the middle of its vertices (the tuft's crossed cards stand centred on its point).
+    struct Copy {
+        float x, y;
+    };
+    std::vector<Copy> copies;
+    const GrassVertex* vertices = static_cast<const GrassVertex*>(area->GetVertexBuffer()->Lock(false));
+    ASSERT_NE(nullptr, vertices);
+    const int perCopy = area->GetInstanceVertexCount();
+    for (int first = 0; first + perCopy <= area->GetVertexCount(); first += perCopy) {
+        Copy copy {0, 0};
+        for (int v = first; v < first + perCopy; ++v) {
+            copy.x += vertices[v].x / float(perCopy);
+            copy.y += vertices[v].y / float(perCopy);
+        }
+        copies.push_back(copy);
+    }
+    ASSERT_GT(copies.size(), 1000u);
+    // The middle of a copy's vertices lies within a few centimetres of its point, where the picture can change
+    // steeply: the densest texel within 0.2 m counts.
+    int underThreshold = 0;
+    for (const Copy& copy : copies) {
+        float densest = 0;
+        for (float dx = -0.2f; dx <= 0.2f; dx += 0.1f)
+            for (float dy = -0.2f; dy <= 0.2f; dy += 0.1f) densest = std::max(densest, density(copy.x + dx, copy.y + dy));
+        if (densest < threshold / 255.0f - 0.01f) ++underThreshold;
+    }
+    EXPECT_EQ(0, underThreshold) << "copies where the picture is below the layer's threshold";
+
+    // Places on our grass patch (metres, origin at the clearing's centre).
+    struct Place {
+        const char* what;
+        float x, y;
+        bool grass;
+    };
+    const Place places[] = {
+            {"clump heart west of the centre", -2.7f, 0.0f, true},
+            {"clump heart north-east", 9.4f, 7.8f, true},
+            {"clump heart north", 0.0f, 11.6f, true},
+            {"clump heart west", -13.2f, 4.0f, true},
+            {"gap north-east", 6.6f, 6.6f, false},
+            {"gap west", -14.1f, 7.1f, false},
+            {"gap east", 10.0f, -4.0f, false},
+            {"the pond's middle", 5.0f, -6.0f, false},
+            {"the patch's bare rim", 0.0f, -25.5f, false},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        const float d = density(place.x, place.y);
+        int nearby = 0, close = 0;
+        for (const Copy& copy : copies) {
+            const float apart = std::hypot(copy.x - place.x, copy.y - place.y);
+            nearby += apart < 0.8f ? 1 : 0;
+            close += apart < 0.3f ? 1 : 0;
+        }
+        if (place.grass) {
+            EXPECT_GT(d, 0.55f) << "the picture's clump";
+            EXPECT_GE(nearby, 3) << "copies within 0.8 m";
+        } else {
+            EXPECT_LT(d, 0.2f) << "the picture's gap";
+            EXPECT_EQ(0, close) << "copies within 0.3 m";
+        }
+    }
 }
 
 } // namespace

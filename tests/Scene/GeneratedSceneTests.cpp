@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,12 +51,12 @@ TEST_F(GeneratedScene, LoadsFromTheResourcesWithEveryNamedPart)
         EXPECT_NE(std::string::npos, line.find("FAILED to optimize mesh (parent object ")) << line;
     }
     EXPECT_FALSE(log.Contains("matrix frame")) << "every record has a whole matrix frame";
-    // 14 images (the grass surface's light map among them) and 22 materials; the terrain, grass surface and samples,
-    // pond, sky, sun billboards, 53 trees and their 53 crowns, 14 rocks, the bat, 8 targets, 2 metre markers, 10
-    // bird-call markers, 10 falling leaves and their 2 dummies; 9 cameras; 3 lights. The light and the fountain: 3
-    // images, 4 materials, 15 shafts, 12 ray billboards, the fan's dummy and 8 spikes, the fountain and its 4 water
-    // discs.
-    EXPECT_EQ(14 + 22 + (9 + 53 + 53 + 14 + 1 + 8 + 2 + 10 + 12) + 9 + 3 + (3 + 4 + 15 + 12 + 1 + 8 + 1 + 4), count);
+    // 16 images (the grass surface's and the forest floor's light maps among them) and 23 materials; the terrain,
+    // grass surface and samples, pond, sky, sun billboards, 53 trees and their 53 crowns, the far forest's rings, 14
+    // rocks, the bat, 8 targets, 2 metre markers, 10 bird-call markers, 10 falling leaves and their 2 dummies; 9
+    // cameras; 3 lights. The light and the fountain: 3 images, 4 materials, 15 shafts, 12 ray billboards, the fan's
+    // dummy and 8 spikes, the fountain and its 4 water discs.
+    EXPECT_EQ(16 + 23 + (9 + 53 + 53 + 1 + 14 + 1 + 8 + 2 + 10 + 12) + 9 + 3 + (3 + 4 + 15 + 12 + 1 + 8 + 1 + 4), count);
 
     Camera* main = scene->GetCamera("MainCamera01");
     ASSERT_NE(nullptr, main);
@@ -70,7 +71,7 @@ TEST_F(GeneratedScene, LoadsFromTheResourcesWithEveryNamedPart)
         EXPECT_NE(nullptr, scene->GetObject(dummy, Object::Any));
     }
     for (const char* name : {"Ground01", "Grass_Surface01", "Grass_Sample01", "Grass_Sample02", "Grass_Sample03",
-                 "Pond01", "Sky01", "bb_Sun01", "bb_Sun02", "Rock01", "Bird01"})
+                 "Pond01", "Sky01", "bb_Sun01", "bb_Sun02", "Rock01", "Bird01", "FarForest01"})
         EXPECT_NE(nullptr, scene->GetGeomObject(name)) << name;
     EXPECT_EQ(D3DCOLOR(0xFF525766), scene->GetAmbientColor());
 }
@@ -184,13 +185,16 @@ TEST_F(GeneratedScene, HoldsTheNamedObjectsThePlayersSetUpLooksFor)
     EXPECT_EQ(53u, pines + birches);
 }
 
-// The crowns' cards are single faces under a two-sided material: the device draws each card from both sides, so a
-// back copy of a card would only draw the same pixels twice (and double the crowns in the file), and a one-sided
-// material would hide every card seen from behind.
-TEST_F(GeneratedScene, CrownsAreSingleFacedCardsUnderATwoSidedMaterial)
+// The tree cards, the crowns' and the far forest's, are single faces under a two-sided material: the device draws
+// each card from both sides, so a back copy of a card would draw its alpha-tested edge twice over the same pixels
+// (and double the cards in the file), and a one-sided material would hide every card seen from behind.
+TEST_F(GeneratedScene, TreeCardsAreSingleFacedUnderATwoSidedMaterial)
 {
-    const std::vector<GeomObject*> crowns = scene->GetGeomObjectsMatching("(Pine|Birch)[0-9]+_Leaves");
+    std::vector<GeomObject*> crowns = scene->GetGeomObjectsMatching("(Pine|Birch)[0-9]+_Leaves");
     ASSERT_EQ(53u, crowns.size());
+    const std::vector<GeomObject*> rings = scene->GetGeomObjectsMatching("FarForest[0-9]+");
+    ASSERT_EQ(1u, rings.size());
+    crowns.insert(crowns.end(), rings.begin(), rings.end());
     for (GeomObject* crown : crowns) {
         SCOPED_TRACE(crown->GetName());
         ASSERT_EQ(1u, crown->GetMeshCount());
@@ -215,3 +219,168 @@ TEST_F(GeneratedScene, CrownsAreSingleFacedCardsUnderATwoSidedMaterial)
 }
 
 } // namespace
+
+namespace {
+
+// A triangle in world space with its corners' first texture coordinates.
+struct WorldTriangle {
+    D3DXVECTOR3 a, b, c;
+    float va, vb, vc;
+};
+
+struct WorldObject {
+    D3DXVECTOR3 centre;
+    float radius = 0;
+    bool farCards = false;
+    std::vector<WorldTriangle> triangles;
+};
+
+WorldObject InWorld(GeomObject* object, bool farCards)
+{
+    WorldObject out;
+    out.farCards = farCards;
+    D3DXVECTOR3 low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
+    for (unsigned m = 0; m < object->GetMeshCount(); ++m) {
+        const Mesh* mesh = object->GetMesh(m);
+        const size_t stride = size_t(mesh->GetStride());
+        auto corner = [&](int index, D3DXVECTOR3* p, float* v) {
+            const uint8_t* at = &mesh->GetVertexData()[size_t(mesh->GetIndex(index)) * stride];
+            D3DXVECTOR3 local;
+            std::memcpy(&local, at, sizeof(local));
+            std::memcpy(v, at + 28, sizeof(float)); // position, normal, then u and v of the first set
+            D3DXVec3TransformCoord(p, &local, &object->GetWorldMatrix());
+            D3DXVec3Minimize(&low, &low, p);
+            D3DXVec3Maximize(&high, &high, p);
+        };
+        for (int32_t t = 0; t < mesh->GetTriangleCount(); ++t) {
+            WorldTriangle w;
+            corner(t * 3, &w.a, &w.va);
+            corner(t * 3 + 1, &w.b, &w.vb);
+            corner(t * 3 + 2, &w.c, &w.vc);
+            out.triangles.push_back(w);
+        }
+    }
+    out.centre = (low + high) * 0.5f;
+    const D3DXVECTOR3 half = (high - low) * 0.5f;
+    out.radius = D3DXVec3Length(&half);
+    return out;
+}
+
+// Distance along the ray to the triangle, or a negative number; `v` gets the texture's v at the hit.
+float Hit(const D3DXVECTOR3& from, const D3DXVECTOR3& dir, const WorldTriangle& t, float* v)
+{
+    const D3DXVECTOR3 e1 = t.b - t.a, e2 = t.c - t.a;
+    D3DXVECTOR3 p, q;
+    D3DXVec3Cross(&p, &dir, &e2);
+    const float det = D3DXVec3Dot(&e1, &p);
+    if (std::fabs(det) < 1e-9f) return -1;
+    const D3DXVECTOR3 s = from - t.a;
+    const float u = D3DXVec3Dot(&s, &p) / det;
+    if (u < 0 || u > 1) return -1;
+    D3DXVec3Cross(&q, &s, &e1);
+    const float w = D3DXVec3Dot(&dir, &q) / det;
+    if (w < 0 || u + w > 1) return -1;
+    *v = t.va + (t.vb - t.va) * u + (t.vc - t.va) * w;
+    return D3DXVec3Dot(&e2, &q) / det;
+}
+
+// The ground's height from the terrain mesh, whose vertices lie on a square grid.
+class GroundHeights {
+public:
+    explicit GroundHeights(const Mesh& ground)
+    {
+        const size_t stride = size_t(ground.GetStride());
+        std::vector<D3DXVECTOR3> points(ground.GetVertexCount());
+        for (size_t i = 0; i < points.size(); ++i) {
+            std::memcpy(&points[i], &ground.GetVertexData()[i * stride], sizeof(D3DXVECTOR3));
+            m_low = std::min(m_low, points[i].x);
+            m_high = std::max(m_high, points[i].x);
+        }
+        m_cells = int(std::lround(std::sqrt(double(points.size())))) - 1;
+        m_heights.assign(size_t(m_cells + 1) * size_t(m_cells + 1), 0.0f);
+        for (const D3DXVECTOR3& p : points) m_heights[Slot(Cell(p.x), Cell(p.y))] = p.z;
+    }
+    bool Inside(float x, float y) const { return x > m_low && x < m_high && y > m_low && y < m_high; }
+    float At(float x, float y) const
+    {
+        const float fx = (x - m_low) / Step(), fy = (y - m_low) / Step();
+        const int i = std::min(m_cells - 1, int(fx)), j = std::min(m_cells - 1, int(fy));
+        const float tx = fx - float(i), ty = fy - float(j);
+        const float bottom = m_heights[Slot(i, j)] * (1 - tx) + m_heights[Slot(i + 1, j)] * tx;
+        const float top = m_heights[Slot(i, j + 1)] * (1 - tx) + m_heights[Slot(i + 1, j + 1)] * tx;
+        return bottom * (1 - ty) + top * ty;
+    }
+
+private:
+    float Step() const { return (m_high - m_low) / float(m_cells); }
+    int Cell(float c) const { return int(std::lround((c - m_low) / Step())); }
+    size_t Slot(int i, int j) const { return size_t(j) * size_t(m_cells + 1) + size_t(i); }
+    float m_low = 1e9f, m_high = -1e9f;
+    int m_cells = 0;
+    std::vector<float> m_heights;
+};
+
+} // namespace
+
+// The forest closes every view: from each viewpoint, all round at every 2 degrees, the line of sight that just
+// clears the ground's skyline (half a degree over the highest ground in that direction) meets a tree of the scene or
+// the opaque body of a far-forest card within 120 m, so no horizon shows bare hill against the sky. A far card counts
+// only on the lower half of its strip of the picture, which the far-treeline picture paints solid (above it the tree
+// tops are cut out against the sky).
+TEST_F(GeneratedScene, TheTreeLineClosesEveryViewpointsHorizon)
+{
+    scene->GetRoot()->UpdateHierarchy();
+    GeomObject* ground = scene->GetGeomObject("Ground01");
+    ASSERT_TRUE(ground && ground->GetMeshCount() == 1);
+    const GroundHeights heights(*ground->GetMesh(0u));
+    std::vector<WorldObject> forest;
+    for (GeomObject* tree : scene->GetGeomObjectsMatching("(Pine|Birch)[0-9]+(_Leaves)?"))
+        forest.push_back(InWorld(tree, false));
+    for (GeomObject* cards : scene->GetGeomObjectsMatching("FarForest[0-9]+")) forest.push_back(InWorld(cards, true));
+    ASSERT_GT(forest.size(), 100u);
+    const float reach = 120.0f;
+    for (int i = 1; i <= 8; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Camera%02i_01", i);
+        SCOPED_TRACE(name);
+        Camera* viewpoint = scene->GetCamera(name);
+        ASSERT_NE(nullptr, viewpoint);
+        const D3DXVECTOR3 eye = *viewpoint->GetPosition();
+        int open = 0;
+        std::string where;
+        for (int degrees = 0; degrees < 360; degrees += 2) {
+            const float a = D3DXToRadian(float(degrees));
+            const float dx = std::cos(a), dy = std::sin(a);
+            float skyline = -1.0f;
+            for (float s = 1.0f; heights.Inside(eye.x + dx * s, eye.y + dy * s); s += 0.5f)
+                skyline = std::max(skyline, (heights.At(eye.x + dx * s, eye.y + dy * s) - eye.z) / s);
+            const float elevation = std::atan(skyline) + D3DXToRadian(0.5f);
+            const D3DXVECTOR3 dir(dx * std::cos(elevation), dy * std::cos(elevation), std::sin(elevation));
+            bool closed = false;
+            for (const WorldObject& object : forest) {
+                // Past the object's bounding sphere, or beyond the reach: no triangle of it can be met.
+                const D3DXVECTOR3 toCentre = object.centre - eye;
+                const float along = D3DXVec3Dot(&toCentre, &dir);
+                const float apart = D3DXVec3LengthSq(&toCentre) - along * along;
+                if (apart > object.radius * object.radius || along + object.radius < 0 || along - object.radius > reach)
+                    continue;
+                for (const WorldTriangle& t : object.triangles) {
+                    float v = 0;
+                    const float d = Hit(eye, dir, t, &v);
+                    if (d <= 0 || d > reach) continue;
+                    // A far card's strip: the top half of the picture or the bottom half, each solid from its middle.
+                    const float strip = v < 0.5f ? v * 2 : v * 2 - 1;
+                    if (object.farCards && strip < 0.55f) continue;
+                    closed = true;
+                    break;
+                }
+                if (closed) break;
+            }
+            if (!closed) {
+                ++open;
+                where += " " + std::to_string(degrees);
+            }
+        }
+        EXPECT_EQ(0, open) << "bare horizon at degrees" << where;
+    }
+}

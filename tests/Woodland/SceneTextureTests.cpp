@@ -49,6 +49,8 @@ const Expected Textures[] = {
         {"Sky01.jpg", D3DFMT_UNKNOWN, 1024, 512, false},
         {"Grass_Surface01_01.jpg", D3DFMT_UNKNOWN, 256, 256, false},
         {"Grass_Surface01_Light.jpg", D3DFMT_UNKNOWN, 256, 256, false},
+        {"FarForest01.dds", D3DFMT_DXT5, 1024, 1024, true},
+        {"ForestFloor_Light.jpg", D3DFMT_UNKNOWN, 1024, 1024, false},
 };
 
 TEST(SceneTextures, EveryFileOpensWithItsFormatSizeAndMips)

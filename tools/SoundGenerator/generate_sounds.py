@@ -76,6 +76,37 @@ def normalise(channels, peak):
     return [c * (peak / top) for c in channels]
 
 
+def master(channels, rms_db, ceiling_db, loop=False):
+    """Brings the sound to a loudness (RMS over all channels, dBFS) and keeps its peaks under a ceiling (dBFS) with a
+    gentle limiter: a gain per 5 ms block, taken down only where a block would pass the ceiling, smoothed over its
+    neighbours so the gain never jumps. The player plays the bed at its "Sounds.Ambient.MaxVolume" (60 %, about
+    -11 dB), so our sounds are mastered loud enough to be heard through that."""
+    rms = np.sqrt(np.mean(np.concatenate(channels) ** 2))
+    gain = 10 ** (rms_db / 20) / rms
+    channels = [c * gain for c in channels]
+    ceiling = 10 ** (ceiling_db / 20)
+    block = 220
+    n = len(channels[0])
+    blocks = -(-n // block)
+    peak = np.zeros(blocks)
+    for c in channels:
+        padded = np.concatenate([np.abs(c), np.zeros(blocks * block - n)])
+        peak = np.maximum(peak, padded.reshape(blocks, block).max(axis=1))
+    need = np.minimum(1.0, ceiling / np.maximum(peak, 1e-9))
+    # Each block's gain is the lowest of its neighbours' needs (attack ahead of a peak), then averaged (release).
+    for _ in range(3):
+        shifted = [np.roll(need, k) if loop else np.concatenate([need[k:], need[-1:].repeat(k)]) if k > 0
+                   else np.concatenate([need[:1].repeat(-k), need[:k]]) for k in (-2, -1, 1, 2)]
+        need = np.minimum.reduce([need] + shifted)
+    kernel = np.ones(5) / 5
+    smooth = np.convolve(np.concatenate([need[-2:], need, need[:2]]) if loop else
+                         np.concatenate([need[:1].repeat(2), need, need[-1:].repeat(2)]), kernel, 'valid')
+    smooth = np.minimum(smooth, need)
+    centres = (np.arange(blocks) + 0.5) * block
+    envelope = np.interp(np.arange(n), centres, smooth)
+    return [np.clip(c * envelope, -ceiling, ceiling) for c in channels]
+
+
 def fade_out(x, seconds):
     m = int(seconds * SR)
     x[-m:] *= np.cos(np.linspace(0, np.pi / 2, m)) ** 2
@@ -129,7 +160,7 @@ def ambient(seconds=163.6, seed=11):
     for side in range(2):
         wet = circular_convolve(birds[side], reverb_ir(2.5, 1.6, rng, 6000.0))
         out[side] += 0.45 * birds[side] + 0.9 * wet
-    return normalise(out, 0.5)
+    return master(out, -11.8, -2.0, loop=True)
 
 
 # ---------------------------------------------------------------------------
@@ -257,10 +288,12 @@ def main(folder):
     rng = np.random.default_rng(3)
     write_wav(os.path.join(folder, 'ambient01.wav'), ambient())
     roll = woodpecker_roll(rng, 18, 0.052, 0.066, (1150.0, 1800.0, 2700.0))
-    write_wav(os.path.join(folder, 'woodpecker01.wav'), normalise([with_forest(rng, roll, 0.30)], 0.7)[0])
+    # The calls stand out of the bed: louder than it, their peaks held under the same ceiling.
+    write_wav(os.path.join(folder, 'woodpecker01.wav'), master([with_forest(rng, roll, 0.30)], -16.0, -2.0)[0])
     pecks = woodpecker_pecks(rng, (0.05, 0.33, 0.52, 0.83, 1.02, 1.36, 1.55), (880.0, 1450.0, 2150.0))
-    write_wav(os.path.join(folder, 'woodpecker02.wav'), normalise([with_forest(rng, pecks, 0.30)], 0.7)[0])
-    write_wav(os.path.join(folder, 'cuckoo01.wav'), normalise([with_forest(rng, cuckoo(rng), 0.35, 1.8, 1.3)], 0.7)[0])
+    write_wav(os.path.join(folder, 'woodpecker02.wav'), master([with_forest(rng, pecks, 0.30)], -18.0, -2.0)[0])
+    write_wav(os.path.join(folder, 'cuckoo01.wav'),
+              master([with_forest(rng, cuckoo(rng), 0.35, 1.8, 1.3)], -11.5, -2.0)[0])
     write_wav(os.path.join(folder, 'ambrel2_f_ogg.wav'), music())
 
 

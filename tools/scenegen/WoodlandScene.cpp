@@ -86,9 +86,9 @@ public:
     ScenePack::Scene scene;
 
     // A material with one texture map of `kind` ("Diffuse" or "DiffuseAlpha"); `unlit` glows with its texture.
-    // A light map, when named, is a second map on the same texture coordinates.
+    // A light map, when named, is a second map on the texture set `lightChannel`.
     void Material(const std::string& name, const std::string& kind, const std::string& image, bool cards,
-            bool unlit = false, const std::string& lightMap = std::string())
+            bool unlit = false, const std::string& lightMap = std::string(), int lightChannel = 0)
     {
         ScenePack::Material* m = scene.add_material();
         m->set_name(name);
@@ -114,7 +114,7 @@ public:
         if (lightMap.empty()) return;
         ScenePack::TextureMap* light = m->add_texturemap();
         light->set_typename_("Light");
-        light->set_texcoordchannel(0);
+        light->set_texcoordchannel(lightChannel);
         light->set_addressmodes(0);
         Image(lightMap, &width, &height);
         light->set_width(width);
@@ -203,7 +203,8 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
     using namespace woodland;
     Builder b(textureFolder, problem);
 
-    b.Material("ForestGround", "Diffuse", "ForestGround01.dds", false);
+    // The floor's tiling detail under its large scale: a light map over the whole terrain on its second texture set.
+    b.Material("ForestGround", "Diffuse", "ForestGround01.dds", false, false, "ForestFloor_Light.jpg", 1);
     // The grass is planted over this surface (which the player does not draw) and lit by its light map.
     b.Material("GrassGround", "Diffuse", "Moss01.dds", false, false, "Grass_Surface01_Light.jpg");
     b.Material("GrassBlades", "DiffuseAlpha", "GrassBlades01.dds", true);
@@ -217,6 +218,7 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
     b.Material("SunGlow", "DiffuseAlpha", "SunGlow01.dds", true, true);
     b.Material("SunHalo", "DiffuseAlpha", "SunHalo01.dds", true, true);
     b.Material("Bat", "DiffuseAlpha", "Bat01.dds", true);
+    b.Material("FarForest", "DiffuseAlpha", "FarForest01.dds", true);
 
     b.Mesh(b.Geom("Ground01", Identity())->add_meshframe(), "ForestGround", MakeTerrain());
     b.Mesh(b.Geom("Grass_Surface01", Identity())->add_meshframe(), "GrassGround", MakeGrassSurface());
@@ -261,6 +263,7 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
         b.Mesh(b.Geom(name + "_Leaves", Place(t.rotation, t.scale, t.x, t.y, t.z))->add_meshframe(), "Leaves",
                 MakeSwayingLeaves(tree.leaves));
     }
+    b.Mesh(b.Geom("FarForest01", Identity())->add_meshframe(), "FarForest", MakeFarForest());
     int rockCount = 0;
     for (const RockPlacement& r : PlaceRocks(14))
         b.Mesh(b.Geom(Numbered("Rock%02i", ++rockCount), RotationZ(r.rotation, r.x, r.y, r.z))->add_meshframe(), "Rock",

@@ -18,6 +18,7 @@ g++ -std=c++17 -O2 -Wall -Wextra -I "$work" -I "$root/tools/scenegen" \
     "$root/tools/scenegen/woodland/Terrain.cpp" "$root/tools/scenegen/woodland/Trees.cpp" \
     "$root/tools/scenegen/woodland/Shapes.cpp" "$root/tools/scenegen/woodland/Placement.cpp" \
     "$root/tools/scenegen/woodland/MeshCheck.cpp" "$root/tools/scenegen/woodland/Foliage.cpp" \
+    "$root/tools/scenegen/woodland/FarForest.cpp" \
     "$work/Scene.pb.cc" \
     $(pkg-config --cflags --libs protobuf) -o "$work/scenegen"
 mkdir -p "$out"

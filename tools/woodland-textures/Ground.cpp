@@ -19,7 +19,7 @@ void PaintLitter(Canvas& c, HeightMap& hm, const std::function<float(float, floa
         if (rng.Uniform() < moss(x / c.w, y / c.h) * 1.3f) continue;
         const float a = rng.Uniform() * 6.2832f, len = rng.Range(12, 26) * k;
         const float age = rng.Uniform();
-        const Rgba col = Lerp(Lerp(Hex(168, 104, 58), Hex(132, 84, 50), age), Hex(96, 82, 66), age * age);
+        const Rgba col = Lerp(Lerp(Hex(150, 104, 62), Hex(120, 88, 56), age), Hex(96, 84, 66), age * age);
         const float shade = rng.Range(0.75f, 1.1f);
         const float bend = rng.Range(-0.08f, 0.08f) * len;
         const float mx = x + std::cos(a) * len * 0.5f - std::sin(a) * bend,
@@ -73,12 +73,12 @@ Canvas ForestGround(int size)
 {
     Canvas c(size, size);
     HeightMap hm(size, size);
-    auto moss = [](float u, float v) { return Smooth(0.02f, 0.28f, Fbm(u, v, 3, 3, 5, 201)); };
+    auto moss = [](float u, float v) { return Smooth(-0.16f, 0.14f, Fbm(u, v, 3, 3, 5, 201)); };
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
             const float soilTone = Fbm(u, v, 4, 4, 6, 211);
-            const Rgba soil = Lerp(Hex(58, 44, 34), Hex(98, 76, 56), Smooth(-0.5f, 0.5f, soilTone));
+            const Rgba soil = Lerp(Hex(54, 46, 34), Hex(92, 80, 58), Smooth(-0.5f, 0.5f, soilTone));
             const Cell clump = Worley(u + 0.01f * soilTone, v, 64, 64, 221, 1.0f);
             const float cushion = 0.6f * (1.0f - Smooth(0.1f, 0.8f, clump.f1)) + 0.4f * Fbm(u, v, 32, 32, 3, 222);
             const float fibre = Fbm(u, v, 96, 96, 2, 231);

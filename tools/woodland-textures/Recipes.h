@@ -39,5 +39,9 @@ Canvas LightShaft(int width, int height);
 Canvas SunSpike(int width, int height);
 Canvas GrassDensity(int size);
 Canvas GrassLight(int size);
+// Two strips of far treeline for the rings of cards round the clearing (FarForest.cpp).
+Canvas FarForest(int width, int height);
+// The forest floor's large scale over the whole terrain, a light map on its second texture set (FloorLight.cpp).
+Canvas FloorLight(int size);
 
 } // namespace woodtex

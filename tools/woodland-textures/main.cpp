@@ -48,6 +48,8 @@ std::vector<Texture> AllTextures()
             {"SunSpike01.dds", Kind::Dds, DdsFormat::Argb8, Soft, [] { return SunSpike(32, 256); }},
             {"Grass_Surface01_01.jpg", Kind::Jpeg, DdsFormat::Dxt1, Opaque, [] { return GrassDensity(256); }},
             {"Grass_Surface01_Light.jpg", Kind::Jpeg, DdsFormat::Dxt1, Opaque, [] { return GrassLight(256); }},
+            {"FarForest01.dds", Kind::Dds, DdsFormat::Dxt5, Card, [] { return FarForest(1024, 1024); }},
+            {"ForestFloor_Light.jpg", Kind::Jpeg, DdsFormat::Dxt1, Opaque, [] { return FloorLight(1024); }},
     };
 }
 

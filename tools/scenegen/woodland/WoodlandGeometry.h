@@ -60,6 +60,9 @@ Tree MakeBirch(uint32_t seed, float height, TreeDetail detail);
 // A tree's leaf cards for the swaying leaves: the same cards with a second texture set (Foliage.cpp).
 Mesh2 MakeSwayingLeaves(const Mesh& cards);
 
+// The far treeline: closed rings of single-faced cards at `FarForestRadii`, standing on the ground, facing the clearing.
+Mesh MakeFarForest();
+
 Mesh MakeRock(uint32_t seed, float radius);
 // The dome "Sky01" seen from inside: u = azimuth / 2 pi from +X towards +Y, v from the zenith (0) to 10 degrees below
 // the horizon (1).

@@ -3,6 +3,7 @@
 // picture lines up with the ground it covers. Z is up, metres, origin at the clearing's centre.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -22,6 +23,8 @@ constexpr float SkyRadius = 400.0f;
 // The scene keeps the trees within this distance of the clearing's centre: farther ones would only add to the scene
 // file's size behind the nearer trunks and the fog.
 constexpr float TreeReach = 50.0f;
+// Beyond them, the rings of far-forest cards close every view out of the clearing (FarForest.cpp).
+constexpr float FarForestRadii[3] = {54.0f, 66.0f, 79.0f};
 
 // Smooth deterministic value noise (not tileable; the terrain is finite).
 inline float LatticeValue(int x, int y, uint32_t seed)
@@ -83,7 +86,28 @@ inline float TerrainHeight(float x, float y)
     return h;
 }
 
-// Grass density 0..1 at (x, y): thick in the clearing, none in the water or on the shore, thinning towards the trees.
+// Clumps of grass: on a jittered 3 m lattice, a round clump of 1.2 to 2.2 m radius about each point, some points
+// left bare; 1 in a clump's heart, falling to 0 in the gaps between them. The lattice is jittered by most of a cell,
+// so the clumps stand in no rows.
+inline float GrassClumps(float x, float y)
+{
+    const float cell = 3.0f;
+    const int ix = int(std::floor(x / cell)), iy = int(std::floor(y / cell));
+    float best = 0;
+    for (int j = iy - 1; j <= iy + 1; ++j)
+        for (int i = ix - 1; i <= ix + 1; ++i) {
+            if (LatticeValue(i, j, 91u) < -0.6f) continue; // a bare spot
+            const float cx = (float(i) + 0.5f + 0.42f * LatticeValue(i, j, 92u)) * cell;
+            const float cy = (float(j) + 0.5f + 0.42f * LatticeValue(i, j, 93u)) * cell;
+            const float radius = 1.7f + 0.5f * LatticeValue(i, j, 94u);
+            const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+            best = std::max(best, 1.0f - SmoothStep(radius * 0.3f, radius, d));
+        }
+    return best;
+}
+
+// Grass density 0..1 at (x, y): in clumps with gaps, thick in the clearing, none in the water or on the shore,
+// thinning towards the trees.
 inline float GrassDensity(float x, float y)
 {
     const float r = std::sqrt(x * x + y * y);
@@ -92,7 +116,11 @@ inline float GrassDensity(float x, float y)
     const float edge = 1.0f - SmoothStep(ClearingRadius * 0.9f, GrassHalfSize * 0.98f, r);
     const float patches
             = 0.75f + 0.25f * ValueNoise(x / 3.5f, y / 3.5f, 77u) + 0.15f * ValueNoise(x / 1.3f, y / 1.3f, 78u);
-    const float d = shore * edge * patches;
+    // The clumps' hearts carry the tall grass, their fringes the short; between them the ground is bare.
+    // The lattice is warped, so the clumps are ragged, not round.
+    const float wx = x + 0.9f * ValueNoise(x / 1.6f, y / 1.6f, 95u), wy = y + 0.9f * ValueNoise(x / 1.6f, y / 1.6f, 96u);
+    const float clumps = 0.1f + 0.9f * GrassClumps(wx, wy);
+    const float d = shore * edge * patches * clumps;
     return d < 0 ? 0 : (d > 1 ? 1 : d);
 }
 
