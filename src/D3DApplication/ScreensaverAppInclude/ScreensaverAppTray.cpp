@@ -108,7 +108,7 @@ void CScreensaverApp::ShowBalloon(const std::string& text, float seconds)
 void CScreensaverApp::ShowPauseInTip()
 {
     const std::string line = GetPauseLine();
-    CopyText(m_NotifyIcon.szTip, line.empty() ? m_strWallpaperAppName : m_strWallpaperAppName + "\n" + line);
+    CopyTrayText(m_NotifyIcon.szTip, line.empty() ? m_strWallpaperAppName : m_strWallpaperAppName + "\n" + line);
     if (m_NotifyIcon.cbSize != 0) RefreshTrayIcon();
 }
 
