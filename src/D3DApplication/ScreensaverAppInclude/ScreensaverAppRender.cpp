@@ -3,6 +3,7 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
+#include "Graphics/PassMarker.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
@@ -38,6 +39,7 @@ HRESULT CScreensaverApp::Render()
 
         if (letterboxed) m_pd3dDevice->SetViewport(&m_WideViewport);
         RenderScene();
+        const CPassMarker overlay(L"overlay");
         // In the ultra-wide mode alone the overlay stays in the letterboxed viewport.
         if (m_bWidescreenMode) m_pd3dDevice->SetViewport(&m_FullViewport);
         if (m_bSoundsReady) UpdateSoundListener();
