@@ -138,5 +138,5 @@ void D3DUtil_SetVertexShaderMatrix(IDirect3DDevice9* device, UINT reg, const D3D
 {
     D3DXMATRIX transposed;
     D3DXMatrixTranspose(&transposed, &matrix);
-    device->SetVertexShaderConstantF(reg, &transposed._11, 4);
+    CResourceManager::Instance()->SetVertexShaderConstantF(reg, &transposed._11, 4);
 }

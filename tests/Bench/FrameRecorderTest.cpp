@@ -250,6 +250,7 @@ TEST_F(FrameRecorderTest, AttributesCallsToTheInnermostPass)
     for (int frame = 0; frame < 3; ++frame) {
         recorder.BeginEvent(kFrame);
         Call(recorder, DeviceCall::SetRenderState, 1);
+        if (frame == 0) Call(recorder, DeviceCall::D3DX, 0);
         recorder.BeginEvent(L"scene opaque");
         Call(recorder, DeviceCall::SetTexture, 1);
         Call(recorder, DeviceCall::DrawIndexedPrimitive, 2);
@@ -274,11 +275,11 @@ TEST_F(FrameRecorderTest, AttributesCallsToTheInnermostPass)
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("pass ", 0) == 0) passes[line.substr(5, line.find(' ', 5) - 5)] = line;
-    // name, frames run, calls, redundant, draws, milliseconds a run, of which in calls
-    EXPECT_EQ(passes["other"], "pass other 0 3 0 0 0.0000 0.0000");
-    EXPECT_EQ(passes["scene_opaque"], "pass scene_opaque 3 6 0 3 3.0000 3.0000");
-    EXPECT_EQ(passes["glow"], "pass glow 1 0 0 0 7.0000 3.0000");
-    EXPECT_EQ(passes["glow_blur"], "pass glow_blur 1 1 0 1 3.0000 3.0000");
+    // name, frames run, device calls, redundant, draws, milliseconds a run, of which in calls, locks and D3DX
+    EXPECT_EQ(passes["other"], "pass other 0 3 0 0 0.0000 0.0000 1");
+    EXPECT_EQ(passes["scene_opaque"], "pass scene_opaque 3 6 0 3 3.0000 3.0000 0");
+    EXPECT_EQ(passes["glow"], "pass glow 1 0 0 0 7.0000 3.0000 0");
+    EXPECT_EQ(passes["glow_blur"], "pass glow_blur 1 1 0 1 3.0000 3.0000 0");
     EXPECT_NE(report.find("pass_kind scene_opaque SetTexture 3 0\n"), std::string::npos);
     EXPECT_EQ(recorder.Frame(1).deviceCalls, 4u);
 }

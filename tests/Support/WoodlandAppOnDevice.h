@@ -8,6 +8,7 @@
 #include "ScreensaverAppTestAccess.h"
 #include "VelmoraAppTestAccess.h"
 
+#include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
 
@@ -28,6 +29,8 @@ inline std::unique_ptr<CVelmoraApp> MakeWoodlandApp(RealDevice& device, UINT wid
     app->m_pPresentParams = &app->m_d3dpp;
     app->m_pd3dDevice = device.Device();
     app->m_pd3dDevice->GetDeviceCaps(&app->m_d3dCaps);
+    // The cache owns the player's device, as the framework sets it up.
+    CResourceManager::Instance()->SetDeviceOwned(true);
     app->m_fScaleX = float(width) / 1024.0f;
     app->m_fScaleY = float(height) / 768.0f;
     app->m_bWindowed = true;
@@ -47,6 +50,7 @@ inline void DeleteWoodlandApp(std::unique_ptr<CVelmoraApp>& app)
 {
     if (!app) return;
     app->DeleteDeviceObjects();
+    CResourceManager::Instance()->SetDeviceOwned(false);
     app->m_pd3dDevice = nullptr;
     app->m_pD3D = nullptr;
     app.reset();

@@ -297,19 +297,24 @@ std::string FrameRecorder::Report(size_t warmUpFrames) const
     }
 
     // Each pass over all frames (the warm-up included): "pass NAME frames-run
-    // calls redundant draws ms-a-run device-ms-a-run", then its calls by kind.
+    // device-calls redundant draws ms-a-run platform-ms-a-run locks-and-D3DX",
+    // then its calls by kind.
     for (const PassRecord& pass : m_passes) {
-        unsigned long long calls = 0, redundantCalls = 0;
+        unsigned long long calls = 0, redundantCalls = 0, others = 0;
         for (unsigned c = 0; c < unsigned(DeviceCall::Count); ++c) {
+            if (!IsDeviceMethod(DeviceCall(c))) {
+                others += pass.calls[c];
+                continue;
+            }
             calls += pass.calls[c];
             redundantCalls += pass.redundant[c];
         }
-        if (calls == 0 && pass.framesRun == 0) continue;
+        if (calls + others == 0 && pass.framesRun == 0) continue;
         const double runs = pass.framesRun ? double(pass.framesRun) : 1.0;
         char line[256];
-        std::snprintf(line, sizeof(line), "pass %s %zu %llu %llu %llu %.4f %.4f\n", ReportName(pass.name).c_str(),
+        std::snprintf(line, sizeof(line), "pass %s %zu %llu %llu %llu %.4f %.4f %llu\n", ReportName(pass.name).c_str(),
                 pass.framesRun, calls, redundantCalls, pass.draws, Seconds(pass.wallTicks) * 1000.0 / runs,
-                Seconds(pass.deviceTicks) * 1000.0 / runs);
+                Seconds(pass.deviceTicks) * 1000.0 / runs, others);
         text += line;
         for (unsigned c = 0; c < unsigned(DeviceCall::Count); ++c) {
             if (!pass.calls[c]) continue;

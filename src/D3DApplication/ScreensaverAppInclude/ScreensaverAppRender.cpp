@@ -27,11 +27,14 @@ HRESULT CScreensaverApp::Render()
         if (m_dwMinStencilBits != 0) clearFlags |= D3DCLEAR_STENCIL;
         const bool letterboxed = m_bWidescreenMode || m_bUltraWide;
         if (letterboxed && m_dwClearColor != 0) {
+            CResourceManager::Instance()->ApplyStates();
             m_pd3dDevice->Clear(0, nullptr, clearFlags, 0, 1.0f, 0);
             m_pd3dDevice->SetViewport(&m_WideViewport);
+            CResourceManager::Instance()->ApplyStates();
             m_pd3dDevice->Clear(0, nullptr, clearFlags, m_dwClearColor, 1.0f, 0);
             m_pd3dDevice->SetViewport(&m_FullViewport);
         } else {
+            CResourceManager::Instance()->ApplyStates();
             m_pd3dDevice->Clear(0, nullptr, clearFlags, m_dwClearColor, 1.0f, 0);
         }
         cache->SetRenderState(D3DRS_COLORWRITEENABLE, kColourWritesRGB);
@@ -50,7 +53,7 @@ HRESULT CScreensaverApp::Render()
                     && *m_TuningControl.GetValuePtr("EnableControl") > 0.5f;
         }
         if (m_Overlay.bConsoleEnabled) {
-            m_pd3dDevice->SetPixelShader(nullptr);
+            CResourceManager::Instance()->SetPixelShader(nullptr);
             DrawTuningConsole();
         }
 

@@ -278,6 +278,8 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
     }
 
     CResourceManager::Instance()->SetDevice(m_pd3dDevice);
+    // The player talks to its device through the cache alone (not in the benchmark's bypassed run).
+    CResourceManager::Instance()->SetDeviceOwned(true);
     CResourceManager::Instance()->SetRedundantStatesPassed(GetBenchSwitches().passRedundantStates);
     SetPassMarkersEnabled(GetBenchSwitches().markFrames);
 

@@ -248,6 +248,7 @@ void Glow::Render()
 
         cache->PushStates();
         CPassMarker occluders(L"glow occluders");
+        CResourceManager::Instance()->ApplyStates();
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         DrawObjects();
         DrawGlowObjects(device);
