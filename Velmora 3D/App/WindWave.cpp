@@ -6,7 +6,7 @@
 
 namespace {
 
-void SetRow(IDirect3DDevice9* device, UINT reg, const D3DXVECTOR4& row)
+void SetRow(IDirect3DDevice9*, UINT reg, const D3DXVECTOR4& row)
 {
     CResourceManager::Instance()->SetVertexShaderConstantF(reg, &row.x, 1);
 }

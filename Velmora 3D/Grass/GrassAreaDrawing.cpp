@@ -27,7 +27,7 @@ D3DXVECTOR4 FogColour(D3DCOLOR colour)
             float(colour & 0xFF) / 255.0f, 1.0f);
 }
 
-void SetVector(IDirect3DDevice9* device, UINT reg, const D3DXVECTOR4& value)
+void SetVector(IDirect3DDevice9*, UINT reg, const D3DXVECTOR4& value)
 {
     CResourceManager::Instance()->SetVertexShaderConstantF(reg, value, 1);
 }

@@ -22,12 +22,12 @@
 
 namespace {
 
-void SetRow(IDirect3DDevice9* device, UINT reg, const float* row)
+void SetRow(IDirect3DDevice9*, UINT reg, const float* row)
 {
     CResourceManager::Instance()->SetVertexShaderConstantF(reg, row, 1);
 }
 
-void SetRow(IDirect3DDevice9* device, UINT reg, const D3DXVECTOR4& row)
+void SetRow(IDirect3DDevice9*, UINT reg, const D3DXVECTOR4& row)
 {
     CResourceManager::Instance()->SetVertexShaderConstantF(reg, &row.x, 1);
 }

@@ -73,7 +73,7 @@ const Sample& SampleAt(long long index)
 }
 
 // No fog, no depth, no shaders: the taps are plain textured quads.
-void SetPlainDrawStates(CResourceManager* cache, IDirect3DDevice9* device)
+void SetPlainDrawStates(CResourceManager* cache, IDirect3DDevice9*)
 {
     cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
     cache->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
