@@ -4,6 +4,7 @@
 
 #include "D3DApplication/BenchStats.h"
 #include "DrawingUtils/DebugInfo.h"
+#include "Graphics/PassMarker.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
@@ -91,9 +92,16 @@ void CVelmoraApp::RenderScene()
     if (m_bLeafFallEnabled) UpdateLeafFall();
     m_pMainScene->Update();
     if (m_pUnitsScene) m_pUnitsScene->Update();
-    RenderLeaves();
-    RenderGrass();
+    {
+        const CPassMarker leaves(L"leaves");
+        RenderLeaves();
+    }
+    {
+        const CPassMarker grass(L"grass");
+        RenderGrass();
+    }
     if (m_bGlowEnabled && m_Glow.IsCreated() && !GetBenchSwitches().skipGlow) m_Glow.Render();
+    const CPassMarker rays(L"sun rays");
     RenderRays();
 }
 

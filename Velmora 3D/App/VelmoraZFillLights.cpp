@@ -61,7 +61,7 @@ void CVelmoraApp::RenderZFill()
                 cache->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
                 cache->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
                 if (m_pd3dDevice) {
-                    m_pd3dDevice->SetPixelShader(nullptr);
+                    CResourceManager::Instance()->SetPixelShader(nullptr);
                     object->RenderMesh(m_pd3dDevice, index);
                 }
                 mesh->SetUseMaterial(true);

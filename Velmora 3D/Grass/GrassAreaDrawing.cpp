@@ -27,9 +27,9 @@ D3DXVECTOR4 FogColour(D3DCOLOR colour)
             float(colour & 0xFF) / 255.0f, 1.0f);
 }
 
-void SetVector(IDirect3DDevice9* device, UINT reg, const D3DXVECTOR4& value)
+void SetVector(IDirect3DDevice9*, UINT reg, const D3DXVECTOR4& value)
 {
-    device->SetVertexShaderConstantF(reg, value, 1);
+    CResourceManager::Instance()->SetVertexShaderConstantF(reg, value, 1);
 }
 
 // The light map's own texture and coordinate transform, mirrored at its edges.
@@ -82,14 +82,15 @@ void GrassArea::DrawSubAreas()
                 m_pIndexBuffer->Update();
                 m_pVertexBuffer->Update();
                 if (!m_pIndexBuffer->GetBuffer() || !m_pVertexBuffer->GetBuffer()) return;
-                m_pDevice->SetIndices(m_pIndexBuffer->GetBuffer());
-                m_pDevice->SetStreamSource(
+                CResourceManager::Instance()->SetIndices(m_pIndexBuffer->GetBuffer());
+                CResourceManager::Instance()->SetStreamSource(
                         0, m_pVertexBuffer->GetBuffer(), m_pVertexBuffer->GetOffset(), sizeof(GrassVertex));
                 firstIndex = m_pIndexBuffer->GetOffset() / m_pIndexBuffer->GetStride();
                 bound = true;
             }
             // The range of the sub-area's own copies: a renderer that transforms the whole range it is given
             // (software vertex processing does) then works on these vertices only.
+            CResourceManager::Instance()->ApplyStates();
             m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, UINT(copiesBefore) * UINT(m_nInstanceVertexCount),
                     UINT(copies) * UINT(m_nInstanceVertexCount),
                     firstIndex + UINT(copiesBefore) * UINT(m_nInstanceIndexCount),
@@ -110,7 +111,7 @@ void GrassArea::SetLightMapStage(DWORD stage)
 {
     CResourceManager* cache = m_pResourceManager;
     Map* lightMap = m_pSurfaceMaterial ? m_pSurfaceMaterial->GetMaterialEffect().GetLightMap() : nullptr;
-    m_pDevice->SetTexture(stage, MapTexture(lightMap));
+    CResourceManager::Instance()->SetTexture(stage, MapTexture(lightMap));
     cache->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, lightMap ? lightMap->GetTransformFlags() : 0);
     cache->SetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
     cache->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
@@ -122,7 +123,7 @@ void GrassArea::SetDiffuseAlphaStage(DWORD stage, DWORD colourOp)
 {
     CResourceManager* cache = m_pResourceManager;
     Map* map = m_pSampleMaterial ? m_pSampleMaterial->GetMaterialEffect().GetDiffuseAlphaMap() : nullptr;
-    m_pDevice->SetTexture(stage, MapTexture(map));
+    CResourceManager::Instance()->SetTexture(stage, MapTexture(map));
     cache->SetTextureStageState(stage, D3DTSS_COLOROP, colourOp);
     cache->SetTextureStageState(stage, D3DTSS_COLORARG1, colourOp == D3DTOP_SELECTARG1 ? D3DTA_CURRENT : D3DTA_TEXTURE);
     cache->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
@@ -155,7 +156,7 @@ void GrassArea::SetShadowedLightMapStages()
 void GrassArea::SetProjectionStage(DWORD stage)
 {
     CResourceManager* cache = m_pResourceManager;
-    m_pDevice->SetTexture(stage, m_pProjectionTexture);
+    CResourceManager::Instance()->SetTexture(stage, m_pProjectionTexture);
     cache->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_SUBTRACT);
     cache->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_CURRENT);
     cache->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_TEXTURE);
@@ -220,13 +221,13 @@ void GrassArea::DrawPlain()
     cache->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     IDirect3DVertexDeclaration9* declaration = m_pController->GetVertexDeclaration();
     SetShaderConstants();
-    m_pDevice->SetPixelShader(nullptr);
-    m_pDevice->SetVertexShader(shader);
-    m_pDevice->SetVertexDeclaration(declaration);
+    CResourceManager::Instance()->SetPixelShader(nullptr);
+    CResourceManager::Instance()->SetVertexShader(shader);
+    CResourceManager::Instance()->SetVertexDeclaration(declaration);
     DrawSubAreas();
-    m_pDevice->SetVertexShader(nullptr);
+    CResourceManager::Instance()->SetVertexShader(nullptr);
     // The light map is no texture of the next draw's first stages.
-    m_pDevice->SetTexture(1, nullptr);
+    CResourceManager::Instance()->SetTexture(1, nullptr);
     cache->PopStates();
 }
 
@@ -255,8 +256,8 @@ void GrassArea::DrawProjectionShadows()
         m_pController->GetVertexDeclaration();
         SetProjShadowsShaderConstants();
         DrawSubAreas();
-        m_pDevice->SetVertexShader(nullptr);
-        for (DWORD stage = 0; stage < 4; ++stage) m_pDevice->SetTexture(stage, nullptr);
+        CResourceManager::Instance()->SetVertexShader(nullptr);
+        for (DWORD stage = 0; stage < 4; ++stage) CResourceManager::Instance()->SetTexture(stage, nullptr);
         cache->PopStates();
         return;
     }
@@ -265,9 +266,9 @@ void GrassArea::DrawProjectionShadows()
     cache->PushStates();
     SetLightingStates();
     SetShaderConstants();
-    m_pDevice->SetPixelShader(nullptr);
-    m_pDevice->SetVertexShader(plain);
-    m_pDevice->SetVertexDeclaration(m_pController->GetVertexDeclaration());
+    CResourceManager::Instance()->SetPixelShader(nullptr);
+    CResourceManager::Instance()->SetVertexShader(plain);
+    CResourceManager::Instance()->SetVertexDeclaration(m_pController->GetVertexDeclaration());
     SetDiffuseAlphaStage(0, D3DTOP_MODULATE);
     cache->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     cache->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
@@ -285,8 +286,8 @@ void GrassArea::DrawProjectionShadows()
     cache->SetTextureStageState(4, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     SetProjectedShadowsRenderStates(true, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR);
     DrawSubAreas();
-    m_pDevice->SetVertexShader(nullptr);
-    for (DWORD stage = 0; stage < 4; ++stage) m_pDevice->SetTexture(stage, nullptr);
+    CResourceManager::Instance()->SetVertexShader(nullptr);
+    for (DWORD stage = 0; stage < 4; ++stage) CResourceManager::Instance()->SetTexture(stage, nullptr);
     cache->PopStates();
 }
 
@@ -297,9 +298,9 @@ void GrassArea::DrawFixedFunction()
     SetLightingStates();
     BeginSamplePass(m_pSampleMaterial, m_pDevice);
     SetCardAlphaStates(m_bSoftGrass);
-    m_pDevice->SetVertexShader(nullptr);
-    m_pDevice->SetPixelShader(nullptr);
-    m_pDevice->SetFVF(m_nFVF ? m_nFVF : GrassVertexFVF);
+    CResourceManager::Instance()->SetVertexShader(nullptr);
+    CResourceManager::Instance()->SetPixelShader(nullptr);
+    CResourceManager::Instance()->SetFVF(m_nFVF ? m_nFVF : GrassVertexFVF);
     const D3DXMATRIX& world = m_pDesc->surfaceObject->GetWorldMatrix();
     cache->SetTransform(D3DTS_WORLD, &world);
     DrawSubAreas();
@@ -347,9 +348,9 @@ void GrassArea::SetProjShadowsShaderConstants()
 {
     SetShaderConstants();
     D3DUtil_SetVertexShaderMatrix(m_pDevice, 27, m_ProjectionMatrix);
-    m_pDevice->SetPixelShader(nullptr);
-    m_pDevice->SetVertexShader(m_pController->GetProjShadowsVertexShader());
-    m_pDevice->SetVertexDeclaration(m_pController->GetVertexDeclaration());
+    CResourceManager::Instance()->SetPixelShader(nullptr);
+    CResourceManager::Instance()->SetVertexShader(m_pController->GetProjShadowsVertexShader());
+    CResourceManager::Instance()->SetVertexDeclaration(m_pController->GetVertexDeclaration());
 }
 
 void GrassArea::SortSubAreaTriangles(const D3DXVECTOR3& eye, bool farFirst)

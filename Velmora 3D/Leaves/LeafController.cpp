@@ -189,8 +189,7 @@ void LeafController::Render()
     SortByDistance();
     for (Leaves* leaves : m_Leaves) leaves->Render();
     // Our programs stay bound only while the leaves draw: whatever comes next starts from the fixed-function path.
-    if (IDirect3DDevice9* device = m_Leaves.empty() ? nullptr : CResourceManager::Instance()->GetDevice())
-        device->SetVertexShader(nullptr);
+    if (!m_Leaves.empty()) CResourceManager::Instance()->SetVertexShader(nullptr);
 }
 
 void LeafController::SetWaveFrequency(float frequency)

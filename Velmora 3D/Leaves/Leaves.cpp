@@ -22,14 +22,14 @@
 
 namespace {
 
-void SetRow(IDirect3DDevice9* device, UINT reg, const float* row)
+void SetRow(IDirect3DDevice9*, UINT reg, const float* row)
 {
-    device->SetVertexShaderConstantF(reg, row, 1);
+    CResourceManager::Instance()->SetVertexShaderConstantF(reg, row, 1);
 }
 
-void SetRow(IDirect3DDevice9* device, UINT reg, const D3DXVECTOR4& row)
+void SetRow(IDirect3DDevice9*, UINT reg, const D3DXVECTOR4& row)
 {
-    device->SetVertexShaderConstantF(reg, &row.x, 1);
+    CResourceManager::Instance()->SetVertexShaderConstantF(reg, &row.x, 1);
 }
 
 D3DXVECTOR4 Scaled(const D3DXVECTOR4& v, float s)
@@ -127,9 +127,9 @@ void Leaves::SetShaderConstants()
     if (m_pVertexShader) {
         SetCommonConstants(m_pDevice, m_bLighting);
         SetRow(m_pDevice, 26, m_CustomColor);
-        m_pDevice->SetVertexDeclaration(m_pDeclaration);
-        m_pDevice->SetVertexShader(m_pVertexShader);
-        m_pDevice->SetPixelShader(nullptr);
+        CResourceManager::Instance()->SetVertexDeclaration(m_pDeclaration);
+        CResourceManager::Instance()->SetVertexShader(m_pVertexShader);
+        CResourceManager::Instance()->SetPixelShader(nullptr);
     }
     for (DWORD stage = 0; stage < CResourceManager::StageCount; ++stage)
         m_pCache->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
@@ -144,9 +144,9 @@ void Leaves::SetProjShadowsConstants()
     if (!m_pProjShadowsShader) return;
     SetCommonConstants(m_pDevice, true);
     D3DUtil_SetVertexShaderMatrix(m_pDevice, 26, m_ProjectionMatrix);
-    m_pDevice->SetVertexDeclaration(m_pProjShadowsDeclaration);
-    m_pDevice->SetVertexShader(m_pProjShadowsShader);
-    m_pDevice->SetPixelShader(nullptr);
+    CResourceManager::Instance()->SetVertexDeclaration(m_pProjShadowsDeclaration);
+    CResourceManager::Instance()->SetVertexShader(m_pProjShadowsShader);
+    CResourceManager::Instance()->SetPixelShader(nullptr);
 }
 
 void Leaves::SetMaterialEffectVariables()

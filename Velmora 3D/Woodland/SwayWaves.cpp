@@ -2,12 +2,13 @@
 #include "Woodland/SwayWaves.h"
 
 #include "DrawingUtils/D3DUtil.h"
+#include "Graphics/ResourceManager.h"
 
 namespace {
 
-void SetRow(IDirect3DDevice9* device, UINT reg, const D3DXVECTOR4& row)
+void SetRow(IDirect3DDevice9*, UINT reg, const D3DXVECTOR4& row)
 {
-    device->SetVertexShaderConstantF(reg, &row.x, 1);
+    CResourceManager::Instance()->SetVertexShaderConstantF(reg, &row.x, 1);
 }
 
 } // namespace

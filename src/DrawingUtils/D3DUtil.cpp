@@ -134,9 +134,9 @@ D3DXQUATERNION D3DUtil_GetRotationFromCursor(HWND window, float radius)
     return D3DUtil_GetRotationFromPoint(sx, sy, radius);
 }
 
-void D3DUtil_SetVertexShaderMatrix(IDirect3DDevice9* device, UINT reg, const D3DXMATRIX& matrix)
+void D3DUtil_SetVertexShaderMatrix(IDirect3DDevice9*, UINT reg, const D3DXMATRIX& matrix)
 {
     D3DXMATRIX transposed;
     D3DXMatrixTranspose(&transposed, &matrix);
-    device->SetVertexShaderConstantF(reg, &transposed._11, 4);
+    CResourceManager::Instance()->SetVertexShaderConstantF(reg, &transposed._11, 4);
 }

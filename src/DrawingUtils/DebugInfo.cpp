@@ -348,7 +348,7 @@ void CDebugInfo::DrawGraph(int x, int y, int width, int height, const std::strin
 
 void CDebugInfo::SetLineStates()
 {
-    m_pDevice->SetPixelShader(nullptr);
+    CResourceManager::Instance()->SetPixelShader(nullptr);
     m_pCache->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     m_pCache->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     m_pCache->SetRenderState(D3DRS_FOGENABLE, FALSE);
@@ -360,7 +360,7 @@ void CDebugInfo::SetLineStates()
     m_pCache->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     m_pCache->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     m_pCache->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    m_pDevice->SetTexture(0, nullptr);
+    CResourceManager::Instance()->SetTexture(0, nullptr);
 }
 
 void CDebugInfo::UpdateTimedMessages()
@@ -409,7 +409,7 @@ void CDebugInfo::Render()
     m_Lines.Render();
     m_ScreenLines.Render();
 
-    m_pDevice->SetPixelShader(nullptr);
+    CResourceManager::Instance()->SetPixelShader(nullptr);
     m_pCache->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     m_pCache->SetRenderState(D3DRS_FOGENABLE, FALSE);
     m_pCache->SetRenderState(D3DRS_COLORVERTEX, TRUE);
@@ -423,8 +423,8 @@ void CDebugInfo::Render()
     m_pCache->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     m_pCache->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     m_pCache->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    m_pDevice->SetTexture(0, nullptr);
-    m_pDevice->SetTexture(1, nullptr);
+    CResourceManager::Instance()->SetTexture(0, nullptr);
+    CResourceManager::Instance()->SetTexture(1, nullptr);
     m_Triangles.Render();
 
     UpdateTimedMessages();

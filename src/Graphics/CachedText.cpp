@@ -231,20 +231,21 @@ void CachedText::Draw()
     cache->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     cache->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
 
-    m_pDevice->SetTexture(0, m_pFont ? m_pFont->GetTexture() : nullptr);
-    m_pDevice->SetTexture(1, nullptr);
-    m_pDevice->SetTexture(2, nullptr);
+    CResourceManager::Instance()->SetTexture(0, m_pFont ? m_pFont->GetTexture() : nullptr);
+    CResourceManager::Instance()->SetTexture(1, nullptr);
+    CResourceManager::Instance()->SetTexture(2, nullptr);
     IDirect3DVertexBuffer9* vertexBuffer = m_VertexRange ? m_VertexRange->GetBuffer() : nullptr;
     IDirect3DIndexBuffer9* indexBuffer = m_IndexRange ? m_IndexRange->GetBuffer() : nullptr;
     if (vertexBuffer && indexBuffer && m_nVisibleQuads > 0) {
-        m_pDevice->SetStreamSource(0, vertexBuffer, m_VertexRange->GetOffset(), sizeof(TextVertex));
-        m_pDevice->SetIndices(indexBuffer);
-        m_pDevice->SetFVF(TextVertex::FVF);
-        m_pDevice->SetVertexShader(nullptr);
-        m_pDevice->SetPixelShader(nullptr);
+        CResourceManager::Instance()->SetStreamSource(0, vertexBuffer, m_VertexRange->GetOffset(), sizeof(TextVertex));
+        CResourceManager::Instance()->SetIndices(indexBuffer);
+        CResourceManager::Instance()->SetFVF(TextVertex::FVF);
+        CResourceManager::Instance()->SetVertexShader(nullptr);
+        CResourceManager::Instance()->SetPixelShader(nullptr);
         const UINT startIndex = m_IndexRange->GetOffset() / m_IndexRange->GetStride();
         for (int first = 0; first < m_nVisibleQuads; first += MaxQuadsPer16BitDraw) {
             const int quads = std::min(MaxQuadsPer16BitDraw, m_nVisibleQuads - first);
+            CResourceManager::Instance()->ApplyStates();
             m_pDevice->DrawIndexedPrimitive(
                     D3DPT_TRIANGLELIST, 4 * first, 0, UINT(4 * quads), startIndex, UINT(2 * quads));
         }

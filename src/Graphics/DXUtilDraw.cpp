@@ -113,10 +113,11 @@ void DrawTexturedRect(IDirect3DDevice9* device, const RECT& rect, IDirect3DBaseT
         rm->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     }
 
-    device->SetTexture(0, texture);
-    device->SetFVF(kRectFvf);
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
+    CResourceManager::Instance()->SetTexture(0, texture);
+    CResourceManager::Instance()->SetFVF(kRectFvf);
+    CResourceManager::Instance()->SetVertexShader(nullptr);
+    CResourceManager::Instance()->SetPixelShader(nullptr);
+    CResourceManager::Instance()->ApplyStates();
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, vertices, sizeof(RectVertex));
 
     rm->PopStates();
@@ -148,13 +149,13 @@ void DrwaRect(IDirect3DDevice9* device, int width, int height, IDirect3DBaseText
     IDirect3DIndexBuffer9* indexBuffer = buffers.indices->GetBuffer();
     if (!vertexBuffer || !indexBuffer) return;
 
-    device->SetStreamSource(0, vertexBuffer, buffers.vertices->GetOffset(), sizeof(QuadVertex));
-    device->SetIndices(indexBuffer);
-    device->SetFVF(kQuadFvf);
-    device->SetVertexShader(nullptr);
-    device->SetTexture(0, texture);
-    device->SetTexture(1, nullptr);
-    device->SetTexture(2, nullptr);
+    CResourceManager::Instance()->SetStreamSource(0, vertexBuffer, buffers.vertices->GetOffset(), sizeof(QuadVertex));
+    CResourceManager::Instance()->SetIndices(indexBuffer);
+    CResourceManager::Instance()->SetFVF(kQuadFvf);
+    CResourceManager::Instance()->SetVertexShader(nullptr);
+    CResourceManager::Instance()->SetTexture(0, texture);
+    CResourceManager::Instance()->SetTexture(1, nullptr);
+    CResourceManager::Instance()->SetTexture(2, nullptr);
 
     CResourceManager* rm = CResourceManager::Instance();
     rm->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -178,6 +179,7 @@ void DrwaRect(IDirect3DDevice9* device, int width, int height, IDirect3DBaseText
     rm->SetRenderState(D3DRS_COLORVERTEX, FALSE);
     rm->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
 
+    CResourceManager::Instance()->ApplyStates();
     device->DrawIndexedPrimitive(
             D3DPT_TRIANGLELIST, 0, 0, 4, buffers.indices->GetOffset() / buffers.indices->GetStride(), 2);
 }

@@ -180,6 +180,8 @@ void WriteShaders(const std::string& path)
 
 void DumpDeviceState(const std::string& folder)
 {
+    // The states the next draw will have.
+    CResourceManager::Instance()->ApplyStates();
     CreateDirectoryA(folder.c_str(), nullptr);
     WriteRenderStates(folder + "\\RenderStates.txt");
     WriteTextureStageStates(folder + "\\TextureStageStates.txt");

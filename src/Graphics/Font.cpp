@@ -83,11 +83,11 @@ void Font::DrawRect(
     IDirect3DVertexBuffer9* vertexBuffer = vertices->GetBuffer();
     IDirect3DIndexBuffer9* indexBuffer = indices->GetBuffer();
     if (vertexBuffer && indexBuffer) {
-        device->SetStreamSource(0, vertexBuffer, vertices->GetOffset(), sizeof(SimpleMeshScreenVertex));
-        device->SetIndices(indexBuffer);
-        device->SetVertexShader(nullptr);
-        device->SetFVF(SimpleMeshScreenVertex::FVF);
-        for (DWORD stage = 0; stage < 3; ++stage) device->SetTexture(stage, nullptr);
+        CResourceManager::Instance()->SetStreamSource(0, vertexBuffer, vertices->GetOffset(), sizeof(SimpleMeshScreenVertex));
+        CResourceManager::Instance()->SetIndices(indexBuffer);
+        CResourceManager::Instance()->SetVertexShader(nullptr);
+        CResourceManager::Instance()->SetFVF(SimpleMeshScreenVertex::FVF);
+        for (DWORD stage = 0; stage < 3; ++stage) CResourceManager::Instance()->SetTexture(stage, nullptr);
         cache->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
         cache->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
         cache->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
@@ -102,6 +102,7 @@ void Font::DrawRect(
         cache->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
         cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
         cache->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+        CResourceManager::Instance()->ApplyStates();
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, indices->GetOffset() / indices->GetStride(), 2);
     }
     cache->PopStates();
@@ -286,13 +287,13 @@ void Font::DrawText(unsigned x, unsigned y, const char* text)
     IDirect3DVertexBuffer9* vertexBuffer = m_VertexRange->GetBuffer();
     IDirect3DIndexBuffer9* indexBuffer = m_IndexRange->GetBuffer();
     if (vertexBuffer && indexBuffer) {
-        device->SetStreamSource(0, vertexBuffer, m_VertexRange->GetOffset(), sizeof(TextVertex));
-        device->SetIndices(indexBuffer);
-        device->SetVertexShader(nullptr);
-        device->SetFVF(TextVertex::FVF);
-        device->SetTexture(0, m_pTexture);
-        device->SetTexture(1, nullptr);
-        device->SetTexture(2, nullptr);
+        CResourceManager::Instance()->SetStreamSource(0, vertexBuffer, m_VertexRange->GetOffset(), sizeof(TextVertex));
+        CResourceManager::Instance()->SetIndices(indexBuffer);
+        CResourceManager::Instance()->SetVertexShader(nullptr);
+        CResourceManager::Instance()->SetFVF(TextVertex::FVF);
+        CResourceManager::Instance()->SetTexture(0, m_pTexture);
+        CResourceManager::Instance()->SetTexture(1, nullptr);
+        CResourceManager::Instance()->SetTexture(2, nullptr);
         cache->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
         cache->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
         cache->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
@@ -310,6 +311,7 @@ void Font::DrawText(unsigned x, unsigned y, const char* text)
         cache->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
         cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
         cache->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+        CResourceManager::Instance()->ApplyStates();
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(4 * characters),
                 m_IndexRange->GetOffset() / m_IndexRange->GetStride(), UINT(2 * characters));
     }

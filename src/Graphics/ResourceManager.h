@@ -6,6 +6,7 @@
 
 #include <list>
 
+#include "Graphics/PendingStates.h"
 #include "Graphics/StateChangeLevels.h"
 
 class CDeviceObject;
@@ -14,7 +15,9 @@ class LightManager;
 // Process-wide front of the Direct3D 9 device.
 //
 // State side: a shadow copy of the render, texture-stage and sampler states that
-// drops calls which would not change anything, nested change levels
+// drops calls which would not change anything (and the same for transforms,
+// textures, streams, indices, shaders, vertex input and shader constants, see
+// Bindings), nested change levels
 // (PushStates/PopStates) so a drawing step can undo its state changes with one
 // call, the cached transforms, the eight fixed-function lights and user clip
 // plane 0 in its world-space and clip-space forms.
@@ -67,13 +70,51 @@ public:
     void PopStates();
     unsigned GetPushDepth() const { return m_level + m_overflowPushes; }
 
+    // The player's mode: the cache owns the device, nothing else sets its
+    // states or bindings. Then a state set (or a pop) only changes the wanted
+    // value, and ApplyStates gives the device every wanted value that differs
+    // from what it holds, so whoever draws or clears calls ApplyStates first;
+    // and bindings and transforms that repeat what the device holds are
+    // dropped. Not owned (the default, for code that also calls the device
+    // directly), every change reaches the device at once and every binding and
+    // transform is sent. Switching applies what is pending; taking ownership
+    // forgets the bindings.
+    void SetDeviceOwned(bool owned);
+    bool IsDeviceOwned() const { return m_bOwnsDevice; }
+    void ApplyStates();
+
     // For the benchmark only: sets that repeat the cached value reach the
-    // device too, so a run can count what the redundancy test saves. The
-    // cache and its change levels keep working as usual.
-    void SetRedundantStatesPassed(bool passed) { m_bPassRedundantStates = passed; }
+    // device too, and the cache does not own the device, so a run can count
+    // what the cache saves. The cache and its change levels keep working as usual.
+    void SetRedundantStatesPassed(bool passed);
     bool GetRedundantStatesPassed() const { return m_bPassRedundantStates; }
 
+    // --- Bindings ---------------------------------------------------------------
+    // What a draw reads besides the states: while the cache owns the device, a
+    // set that repeats what the device holds is dropped. After SetDevice (creation and every reset) nothing is
+    // known, so the first set of each reaches the device. The cache takes no
+    // reference: the device holds what is bound, so a bound object outlives its
+    // slot here. Everything the player binds goes through these.
+    void SetTexture(DWORD stage, IDirect3DBaseTexture9* texture);
+    void SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride);
+    void SetIndices(IDirect3DIndexBuffer9* indices);
+    void SetVertexShader(IDirect3DVertexShader9* shader);
+    void SetPixelShader(IDirect3DPixelShader9* shader);
+    // A declaration and an FVF replace each other on the device.
+    void SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration);
+    void SetFVF(DWORD fvf);
+    // Registers past the cached ones (256 of each) reach the device every time.
+    void SetVertexShaderConstantF(UINT first, const float* data, UINT count);
+    void SetPixelShaderConstantF(UINT first, const float* data, UINT count);
+    // The fixed-function material; readers ask the device, which holds it.
+    void SetMaterial(const D3DMATERIAL9* material);
+    static const UINT ConstantRegisterCount = 256;
+    static const DWORD StreamCount = 4;
+
     // --- Transforms -----------------------------------------------------------
+    // While the cache owns the device, a matrix equal to the one the device
+    // holds for its type is dropped (the types with a slot of their own; after
+    // SetDevice each first set passes).
     void SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix);
     // The cached matrix of the type; one spare matrix serves every type without
     // a slot of its own. Content is undefined before the first set.
@@ -161,6 +202,11 @@ private:
     CResourceManager& operator=(const CResourceManager&) = delete;
 
     void LoadInitialStates();
+    void ForgetBindings();
+    // Gives the device a state's wanted value now, or when the states are next applied.
+    void ChangeRenderState(DWORD cell);
+    void ChangeStageState(DWORD cell);
+    void ChangeSamplerState(DWORD cell);
     void SetTransformOnDevice(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix);
     void AddMemory(int& counter, int bytes);
 
@@ -175,9 +221,47 @@ private:
     unsigned m_level = 0;
     unsigned m_overflowPushes = 0;
     bool m_bPassRedundantStates = false;
+    // What the device holds, and the cells whose wanted value may differ from it.
+    DWORD m_deviceRenderStates[RenderStateCount];
+    DWORD m_deviceStageStates[StageCount * StageStateCount];
+    DWORD m_deviceSamplerStates[SamplerCount * SamplerStateCount];
+    CPendingStates<RenderStateCount> m_pendingRender;
+    CPendingStates<StageCount * StageStateCount> m_pendingStage;
+    CPendingStates<SamplerCount * SamplerStateCount> m_pendingSampler;
+    bool m_bOwnsDevice = false;
 
     enum { TransformSlotCount = 15 };
     D3DXMATRIX m_transforms[TransformSlotCount];
+    bool m_transformOnDevice[TransformSlotCount]; // the slot's matrix is what the device holds
+
+    // Bindings; the flags say whether the value is known to be the device's.
+    IDirect3DBaseTexture9* m_textures[StageCount];
+    bool m_textureKnown[StageCount];
+    struct StreamBinding {
+        IDirect3DVertexBuffer9* buffer;
+        UINT offset;
+        UINT stride;
+        bool known;
+    };
+    StreamBinding m_streams[StreamCount];
+    IDirect3DIndexBuffer9* m_pIndices = nullptr;
+    bool m_bIndicesKnown = false;
+    IDirect3DVertexShader9* m_pVertexShader = nullptr;
+    bool m_bVertexShaderKnown = false;
+    IDirect3DPixelShader9* m_pPixelShader = nullptr;
+    bool m_bPixelShaderKnown = false;
+    // The vertex input is either a declaration or an FVF.
+    IDirect3DVertexDeclaration9* m_pDeclaration = nullptr;
+    DWORD m_fvf = 0;
+    enum class VertexInput { Unknown, Declaration, FVF } m_vertexInput = VertexInput::Unknown;
+    struct ConstantBank {
+        float values[ConstantRegisterCount][4];
+        bool known[ConstantRegisterCount];
+    };
+    D3DMATERIAL9 m_material;
+    bool m_bMaterialKnown = false;
+    ConstantBank m_vertexConstants;
+    ConstantBank m_pixelConstants;
     float m_nearPlaneScale = 0.0f;
 
     struct LightSlot {

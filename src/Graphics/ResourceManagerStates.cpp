@@ -32,7 +32,11 @@ CResourceManager::CResourceManager()
     std::memset(m_renderStates, 0, sizeof(m_renderStates));
     std::memset(m_stageStates, 0, sizeof(m_stageStates));
     std::memset(m_samplerStates, 0, sizeof(m_samplerStates));
+    std::memset(m_deviceRenderStates, 0, sizeof(m_deviceRenderStates));
+    std::memset(m_deviceStageStates, 0, sizeof(m_deviceStageStates));
+    std::memset(m_deviceSamplerStates, 0, sizeof(m_deviceSamplerStates));
     for (D3DXMATRIX& m : m_transforms) m = D3DXMATRIX(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    ForgetBindings();
     std::memset(m_lights, 0, sizeof(m_lights));
     m_worldClipPlane = D3DXPLANE(0.0f, 0.0f, 0.0f, 0.0f);
     m_clipSpacePlane = D3DXPLANE(0.0f, 0.0f, 0.0f, 0.0f);
@@ -43,6 +47,8 @@ CResourceManager::~CResourceManager() = default;
 void CResourceManager::SetDevice(IDirect3DDevice9* device)
 {
     m_pDevice = device;
+    // A new or reset device holds its own defaults, which the bindings do not assume.
+    ForgetBindings();
     if (m_pDevice) LoadInitialStates();
 }
 
@@ -89,6 +95,90 @@ void CResourceManager::LoadInitialStates()
             m_samplerStates[s * SamplerStateCount + sampler[i].type] = value;
         }
     }
+    // The device holds what was just read; nothing waits for it. Cells the
+    // device does not define keep their last value on both sides.
+    std::memcpy(m_deviceRenderStates, m_renderStates, sizeof(m_renderStates));
+    std::memcpy(m_deviceStageStates, m_stageStates, sizeof(m_stageStates));
+    std::memcpy(m_deviceSamplerStates, m_samplerStates, sizeof(m_samplerStates));
+    m_pendingRender.Clear();
+    m_pendingStage.Clear();
+    m_pendingSampler.Clear();
+}
+
+void CResourceManager::SetRedundantStatesPassed(bool passed)
+{
+    m_bPassRedundantStates = passed;
+    if (passed) SetDeviceOwned(false);
+}
+
+void CResourceManager::SetDeviceOwned(bool owned)
+{
+    ApplyStates();
+    m_bOwnsDevice = owned && !m_bPassRedundantStates;
+    // Whatever was bound before may have gone to the device directly.
+    if (m_bOwnsDevice) ForgetBindings();
+}
+
+void CResourceManager::ChangeRenderState(DWORD cell)
+{
+    if (m_bOwnsDevice) {
+        m_pendingRender.Mark(cell);
+        return;
+    }
+    m_pDevice->SetRenderState(D3DRENDERSTATETYPE(cell), m_renderStates[cell]);
+    m_deviceRenderStates[cell] = m_renderStates[cell];
+}
+
+void CResourceManager::ChangeStageState(DWORD cell)
+{
+    if (m_bOwnsDevice) {
+        m_pendingStage.Mark(cell);
+        return;
+    }
+    m_pDevice->SetTextureStageState(
+            cell / StageStateCount, D3DTEXTURESTAGESTATETYPE(cell % StageStateCount), m_stageStates[cell]);
+    m_deviceStageStates[cell] = m_stageStates[cell];
+}
+
+void CResourceManager::ChangeSamplerState(DWORD cell)
+{
+    if (m_bOwnsDevice) {
+        m_pendingSampler.Mark(cell);
+        return;
+    }
+    m_pDevice->SetSamplerState(
+            cell / SamplerStateCount, D3DSAMPLERSTATETYPE(cell % SamplerStateCount), m_samplerStates[cell]);
+    m_deviceSamplerStates[cell] = m_samplerStates[cell];
+}
+
+// In first-change order within each family, render states first, as the
+// immediate path would have given them.
+void CResourceManager::ApplyStates()
+{
+    if (!m_pDevice) return;
+    for (unsigned i = 0; i < m_pendingRender.Count(); ++i) {
+        const unsigned cell = m_pendingRender.Cell(i);
+        if (m_deviceRenderStates[cell] == m_renderStates[cell]) continue;
+        m_pDevice->SetRenderState(D3DRENDERSTATETYPE(cell), m_renderStates[cell]);
+        m_deviceRenderStates[cell] = m_renderStates[cell];
+    }
+    m_pendingRender.Clear();
+    for (unsigned i = 0; i < m_pendingStage.Count(); ++i) {
+        const unsigned cell = m_pendingStage.Cell(i);
+        if (m_deviceStageStates[cell] == m_stageStates[cell]) continue;
+        m_pDevice->SetTextureStageState(
+                cell / StageStateCount, D3DTEXTURESTAGESTATETYPE(cell % StageStateCount), m_stageStates[cell]);
+        m_deviceStageStates[cell] = m_stageStates[cell];
+    }
+    m_pendingStage.Clear();
+    for (unsigned i = 0; i < m_pendingSampler.Count(); ++i) {
+        const unsigned cell = m_pendingSampler.Cell(i);
+        if (m_deviceSamplerStates[cell] == m_samplerStates[cell]) continue;
+        m_pDevice->SetSamplerState(
+                cell / SamplerStateCount, D3DSAMPLERSTATETYPE(cell % SamplerStateCount), m_samplerStates[cell]);
+        m_deviceSamplerStates[cell] = m_samplerStates[cell];
+    }
+    m_pendingSampler.Clear();
 }
 
 void CResourceManager::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
@@ -101,8 +191,8 @@ void CResourceManager::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
         return;
     }
     m_renderLevels.Note(m_level, cell, m_renderStates[cell]);
-    m_pDevice->SetRenderState(state, value);
     m_renderStates[cell] = value;
+    ChangeRenderState(cell);
     if (state == D3DRS_CLIPPLANEENABLE) {
         m_bClipPlaneChanged = true;
         m_bViewProjectionChanged = true;
@@ -120,8 +210,8 @@ void CResourceManager::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYP
         return;
     }
     m_stageLevels.Note(m_level, cell, m_stageStates[cell]);
-    m_pDevice->SetTextureStageState(stage, type, value);
     m_stageStates[cell] = value;
+    ChangeStageState(cell);
 }
 
 void CResourceManager::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
@@ -134,8 +224,8 @@ void CResourceManager::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, 
         return;
     }
     m_samplerLevels.Note(m_level, cell, m_samplerStates[cell]);
-    m_pDevice->SetSamplerState(sampler, type, value);
     m_samplerStates[cell] = value;
+    ChangeSamplerState(cell);
 }
 
 DWORD CResourceManager::GetRenderState(D3DRENDERSTATETYPE state) const
@@ -167,8 +257,8 @@ void CResourceManager::PushStates()
     m_samplerLevels.Open(m_level);
 }
 
-// The restore goes to the device directly, not through the setters, so it
-// records nothing in the level below and leaves the clip-plane flags alone.
+// The restore bypasses the setters, so it records nothing in the level below
+// and leaves the clip-plane flags alone.
 void CResourceManager::PopStates()
 {
     if (m_overflowPushes > 0) {
@@ -184,22 +274,20 @@ void CResourceManager::PopStates()
     for (unsigned i = 0; i < m_renderLevels.RecordCount(m_level); ++i) {
         const auto& r = m_renderLevels.GetRecord(m_level, i);
         if (m_renderStates[r.cell] == r.previous) continue;
-        m_pDevice->SetRenderState(D3DRENDERSTATETYPE(r.cell), r.previous);
         m_renderStates[r.cell] = r.previous;
+        ChangeRenderState(r.cell);
     }
     for (unsigned i = 0; i < m_stageLevels.RecordCount(m_level); ++i) {
         const auto& r = m_stageLevels.GetRecord(m_level, i);
         if (m_stageStates[r.cell] == r.previous) continue;
-        m_pDevice->SetTextureStageState(
-                r.cell / StageStateCount, D3DTEXTURESTAGESTATETYPE(r.cell % StageStateCount), r.previous);
         m_stageStates[r.cell] = r.previous;
+        ChangeStageState(r.cell);
     }
     for (unsigned i = 0; i < m_samplerLevels.RecordCount(m_level); ++i) {
         const auto& r = m_samplerLevels.GetRecord(m_level, i);
         if (m_samplerStates[r.cell] == r.previous) continue;
-        m_pDevice->SetSamplerState(
-                r.cell / SamplerStateCount, D3DSAMPLERSTATETYPE(r.cell % SamplerStateCount), r.previous);
         m_samplerStates[r.cell] = r.previous;
+        ChangeSamplerState(r.cell);
     }
     --m_level;
 }

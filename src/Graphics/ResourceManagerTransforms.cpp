@@ -2,6 +2,7 @@
 #include "Graphics/ResourceManager.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -22,9 +23,17 @@ int TransformSlot(D3DTRANSFORMSTATETYPE type)
 
 void CResourceManager::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix)
 {
-    D3DXMATRIX& slot = m_transforms[TransformSlot(type)];
+    const int index = TransformSlot(type);
+    D3DXMATRIX& slot = m_transforms[index];
+    // The spare slot serves many types, and a set of the slot's own matrix is a
+    // request to give it to the device again (a new near-plane scale).
+    const bool ownSlot = index != TransformSlotCount - 1;
+    if (ownSlot && &slot != matrix && m_transformOnDevice[index] && m_bOwnsDevice
+            && std::memcmp(&slot, matrix, sizeof(D3DMATRIX)) == 0)
+        return;
     if (&slot != matrix) slot = *matrix;
     SetTransformOnDevice(type, &slot);
+    m_transformOnDevice[index] = ownSlot && m_pDevice != nullptr;
     if (type == D3DTS_VIEW || type == D3DTS_PROJECTION) m_bViewProjectionChanged = true;
 }
 

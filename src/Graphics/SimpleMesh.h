@@ -87,10 +87,11 @@ public:
         IDirect3DVertexBuffer9* vertexBuffer = m_vertexBuffer->GetBuffer();
         IDirect3DIndexBuffer9* indexBuffer = m_indexBuffer->GetBuffer();
         if (!vertexBuffer || !indexBuffer) return; // the pools could not make their buffers
-        m_pDevice->SetStreamSource(0, vertexBuffer, m_vertexBuffer->GetOffset(), sizeof(TVertex));
-        m_pDevice->SetIndices(indexBuffer);
-        m_pDevice->SetVertexShader(nullptr);
-        m_pDevice->SetFVF(TVertex::FVF);
+        CResourceManager::Instance()->SetStreamSource(0, vertexBuffer, m_vertexBuffer->GetOffset(), sizeof(TVertex));
+        CResourceManager::Instance()->SetIndices(indexBuffer);
+        CResourceManager::Instance()->SetVertexShader(nullptr);
+        CResourceManager::Instance()->SetFVF(TVertex::FVF);
+        CResourceManager::Instance()->ApplyStates();
         m_pDevice->DrawIndexedPrimitive(Primitive, 0, 0, UINT(m_vertices.size()),
                 m_indexBuffer->GetOffset() / m_indexBuffer->GetStride(), PrimitiveCount());
     }

@@ -116,6 +116,9 @@ void CResourceManager::CheckStates(unsigned blocks, unsigned stepsPerBlock)
     CResourceManager* manager = Instance();
     IDirect3DDevice9* device = manager->GetDevice();
     if (!device) return;
+    // Each change is compared with what the device reports right after it.
+    const bool owned = manager->IsDeviceOwned();
+    manager->SetDeviceOwned(false);
 
     size_t renderCount = 0, stageCount = 0;
     const D3DRENDERSTATETYPE* renderStates = GetNamedRenderStates(&renderCount);
@@ -168,4 +171,5 @@ void CResourceManager::CheckStates(unsigned blocks, unsigned stepsPerBlock)
     }
     // Leave the push levels as they were, so the caller's pushes and pops still pair.
     for (; depth > 0; --depth) manager->PopStates();
+    manager->SetDeviceOwned(owned);
 }

@@ -31,11 +31,11 @@ void Mesh::DrawNormals()
     IDirect3DDevice9* device = cache->GetDevice();
     if (!device || !m_pVertexBuffer || !m_pIndexBuffer) return;
     cache->PushStates();
-    device->SetIndices(m_pIndexBuffer->GetBuffer());
-    device->SetStreamSource(0, m_pVertexBuffer->GetBuffer(), m_pVertexBuffer->GetOffset(), UINT(m_nStride));
-    device->SetFVF(m_nFVF);
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
+    CResourceManager::Instance()->SetIndices(m_pIndexBuffer->GetBuffer());
+    CResourceManager::Instance()->SetStreamSource(0, m_pVertexBuffer->GetBuffer(), m_pVertexBuffer->GetOffset(), UINT(m_nStride));
+    CResourceManager::Instance()->SetFVF(m_nFVF);
+    CResourceManager::Instance()->SetVertexShader(nullptr);
+    CResourceManager::Instance()->SetPixelShader(nullptr);
     cache->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
     cache->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
     cache->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
@@ -46,6 +46,7 @@ void Mesh::DrawNormals()
     cache->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     cache->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     if (m_nTriangleCount > 0) {
+        CResourceManager::Instance()->ApplyStates();
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(m_nVertexCount),
                 m_pIndexBuffer->GetOffset() / sizeof(uint16_t), UINT(m_nTriangleCount));
         AddDrawnTriangles(uint32_t(m_nTriangleCount));

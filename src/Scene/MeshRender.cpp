@@ -113,21 +113,21 @@ void Mesh::Render(IDirect3DDevice9* device)
             if (!HasTangentStream() && !m_bTangentsRefused) PrepareTangents();
             if (CManagedVertexBuffer* tangents = GetTangentStream()) {
                 tangents->Update();
-                device->SetStreamSource(1, tangents->GetBuffer(), tangents->GetOffset(), sizeof(TangentFrameRecord));
+                CResourceManager::Instance()->SetStreamSource(1, tangents->GetBuffer(), tangents->GetOffset(), sizeof(TangentFrameRecord));
                 nextStream = 2;
             } else {
-                device->SetStreamSource(1, nullptr, 0, 0);
+                CResourceManager::Instance()->SetStreamSource(1, nullptr, 0, 0);
             }
         } else {
-            device->SetStreamSource(1, nullptr, 0, 0);
+            CResourceManager::Instance()->SetStreamSource(1, nullptr, 0, 0);
         }
         if (m_bBoneMode && m_pBoneInfoBuffer)
             SetupSkinning(device, nextStream);
         else
-            device->SetStreamSource(nextStream, nullptr, 0, 0);
+            CResourceManager::Instance()->SetStreamSource(nextStream, nullptr, 0, 0);
         if (m_bFixedVertexInput) {
-            device->SetFVF(m_nFVF);
-            device->SetVertexShader(nullptr);
+            CResourceManager::Instance()->SetFVF(m_nFVF);
+            CResourceManager::Instance()->SetVertexShader(nullptr);
         }
         if (withMaterial) m_pMaterial->BeginPass(device, pass);
         if (m_nCullMode != 0) cache->SetRenderState(D3DRS_CULLMODE, m_nCullMode);
@@ -137,8 +137,9 @@ void Mesh::Render(IDirect3DDevice9* device)
             DumpDeviceState(folder);
             WriteMeshInfo(folder);
         }
-        device->SetIndices(m_pIndexBuffer->GetBuffer());
-        device->SetStreamSource(0, m_pVertexBuffer->GetBuffer(), m_pVertexBuffer->GetOffset(), UINT(m_nStride));
+        CResourceManager::Instance()->SetIndices(m_pIndexBuffer->GetBuffer());
+        CResourceManager::Instance()->SetStreamSource(0, m_pVertexBuffer->GetBuffer(), m_pVertexBuffer->GetOffset(), UINT(m_nStride));
+        CResourceManager::Instance()->ApplyStates();
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(m_nVertexCount),
                 m_pIndexBuffer->GetOffset() / sizeof(uint16_t), UINT(m_nTriangleCount));
         AddDrawnTriangles(uint32_t(m_nTriangleCount));

@@ -8,6 +8,7 @@
 
 #include "Engine/Effect/EffectVariable.h"
 #include "Engine/Effect/Technique.h"
+#include "Graphics/ResourceManager.h"
 #include "DrawingUtils/DebugInfo.h"
 #include "Scene/Material/Material.h"
 #include "Scene/GeomObject.h"
@@ -143,14 +144,14 @@ void Mesh::SetupSkinning(IDirect3DDevice9* device, UINT stream)
     const EffectVariablePtr variable = m_BoneConstantVariable.lock();
     if (!variable) {
         // Without the matrices the stream would mean nothing: none is left bound.
-        if (device) device->SetStreamSource(stream, nullptr, 0, 0);
+        if (device) CResourceManager::Instance()->SetStreamSource(stream, nullptr, 0, 0);
         return;
     }
     UpdateBoneConstants();
     variable->SetVectorArray(
             m_BoneConstants.empty() ? nullptr : &m_BoneConstants[0].x, unsigned(m_BoneConstants.size()));
     m_pBoneInfoBuffer->Update();
-    if (device) device->SetStreamSource(stream, m_pBoneInfoBuffer->GetBuffer(), m_pBoneInfoBuffer->GetOffset(), 16);
+    if (device) CResourceManager::Instance()->SetStreamSource(stream, m_pBoneInfoBuffer->GetBuffer(), m_pBoneInfoBuffer->GetOffset(), 16);
 }
 
 void Mesh::AppendBoneNameSuffix(const std::string& suffix)

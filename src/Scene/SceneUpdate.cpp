@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Graphics/PassMarker.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Scene/LightManager.h"
@@ -56,5 +57,12 @@ void Scene::Update()
     std::sort(keyed.begin(), keyed.end(),
             [](const Keyed& a, const Keyed& b) { return a.key != b.key ? a.key < b.key : a.distance < b.distance; });
     for (size_t i = 0; i < keyed.size(); ++i) m_RenderQueue[i] = keyed[i].part;
-    for (const Keyed& k : keyed) k.part->Render();
+    // The opaque parts, then the transparent ones: two passes for the benchmark's marks.
+    size_t i = 0;
+    {
+        const CPassMarker opaque(L"scene opaque");
+        for (; i < keyed.size() && keyed[i].key < GeomObject::TransparentSortKey; ++i) keyed[i].part->Render();
+    }
+    const CPassMarker alpha(L"scene alpha");
+    for (; i < keyed.size(); ++i) keyed[i].part->Render();
 }

@@ -2,6 +2,7 @@
 #include "Units/Spline.h"
 
 #include "DrawingUtils/DebugInfo.h"
+#include "Graphics/ResourceManager.h"
 #include "Utils/Log.h"
 #include "Utils/VectorMath.h"
 
@@ -327,7 +328,8 @@ void DrawLine(IDirect3DDevice9* device, const D3DXVECTOR3& from, const D3DXVECTO
 {
     if (device == nullptr) return;
     const D3DXVECTOR3 line[2] = {from, to};
-    device->SetFVF(D3DFVF_XYZ);
-    device->SetVertexShader(nullptr);
+    CResourceManager::Instance()->SetFVF(D3DFVF_XYZ);
+    CResourceManager::Instance()->SetVertexShader(nullptr);
+    CResourceManager::Instance()->ApplyStates();
     device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(D3DXVECTOR3));
 }

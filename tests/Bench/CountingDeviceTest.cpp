@@ -8,6 +8,7 @@
 #include "FakeDevice.h"
 #include "RequiredDevices.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,39 @@ TEST(CountingDevice, ARealDeviceDrawsThroughTheLayer)
     copy->Release();
     backBuffer->Release();
 
-    EXPECT_EQ(recorder.FrameCount(), 1u);
+    // Buffer and texture locks are timed as the platform's, not as device calls.
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vertices, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    recorder.BeginEvent(kLayerFrame);
+    void* data = nullptr;
+    ASSERT_EQ(vertices->Lock(0, 0, &data, 0), D3D_OK);
+    std::memset(data, 0, 64);
+    EXPECT_EQ(vertices->Unlock(), D3D_OK);
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+    device->SetTexture(0, texture);
+    device->SetTexture(0, texture);
+    recorder.EndEvent();
+    EXPECT_EQ(recorder.CallsInFrames(DeviceCall::VertexBufferLock), 1u);
+    EXPECT_EQ(recorder.CallsInFrames(DeviceCall::VertexBufferUnlock), 1u);
+    EXPECT_EQ(recorder.CallsInFrames(DeviceCall::TextureLockRect), 1u);
+    EXPECT_EQ(recorder.CallsInFrames(DeviceCall::TextureUnlockRect), 1u);
+    EXPECT_EQ(recorder.Frame(1).deviceCalls, 2u) << "the locks are no device calls";
+    EXPECT_EQ(recorder.Frame(1).otherPlatformCalls, 4u);
+    EXPECT_EQ(recorder.RedundantInFrames(DeviceCall::SetTexture), 1u);
+    device->SetTexture(0, nullptr);
+    // A reset forgets what was set.
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    recorder.BeginEvent(kLayerFrame);
+    device->SetTexture(0, nullptr);
+    recorder.EndEvent();
+    EXPECT_EQ(recorder.RedundantInFrames(DeviceCall::SetTexture), 1u);
+    texture->Release();
+    vertices->Release();
+
+    EXPECT_EQ(recorder.FrameCount(), 3u);
     EXPECT_EQ(recorder.CallsInFrames(DeviceCall::Clear), 1u);
     EXPECT_EQ(recorder.AllCalls(DeviceCall::GetRenderTargetData), 1u);
     EXPECT_EQ(recorder.AllCalls(DeviceCall::Present), 1u);

@@ -5,6 +5,8 @@
 
 #include "FrameRecorder.h"
 
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -190,4 +192,94 @@ TEST_F(FrameRecorderTest, ReportsTheWorkingSetTrendFromTheSettledSampleOn)
     EXPECT_NE(report.find("working_set_trend_kb_per_minute 240.0000\n"), std::string::npos);
     EXPECT_NE(report.find("working_set_at_frame 1 102400\n"), std::string::npos);
     EXPECT_NE(report.find("working_set_at_frame 301 "), std::string::npos);
+}
+
+// A set is redundant when the last set of its kind and slot gave the same value; a reset forgets what was set.
+TEST_F(FrameRecorderTest, CountsTheSetsThatRepeatTheirSlotsValue)
+{
+    FrameRecorder recorder(clock, 16, kFrame);
+    auto set = [&recorder](DeviceCall call, unsigned slot, DWORD value) {
+        recorder.NoteSet(call, slot, &value, sizeof(value));
+        Call(recorder, call, 0);
+    };
+    set(DeviceCall::SetRenderState, 7, 1); // before the frame: remembered, not counted
+    recorder.BeginEvent(kFrame);
+    const struct {
+        DeviceCall call;
+        unsigned slot;
+        DWORD value;
+        bool redundant;
+    } cases[] = {
+            {DeviceCall::SetRenderState, 7, 1, true},        // set before the frame
+            {DeviceCall::SetRenderState, 7, 2, false},       // a new value
+            {DeviceCall::SetRenderState, 8, 2, false},       // another slot
+            {DeviceCall::SetTextureStageState, 7, 2, false}, // another kind, same slot and value
+            {DeviceCall::SetTextureStageState, 7, 2, true},
+            {DeviceCall::SetRenderState, 7, 2, true},
+    };
+    unsigned expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << DeviceCallName(c.call) << " " << c.slot << " = " << c.value);
+        set(c.call, c.slot, c.value);
+        expected += c.redundant;
+        EXPECT_EQ(recorder.RedundantInFrames(DeviceCall::SetRenderState)
+                          + recorder.RedundantInFrames(DeviceCall::SetTextureStageState),
+                expected);
+    }
+    recorder.ForgetSets();
+    set(DeviceCall::SetRenderState, 7, 2);
+    EXPECT_EQ(recorder.RedundantInFrames(DeviceCall::SetRenderState), 2u) << "after a reset nothing is set";
+    {
+        // A set the device makes inside another call is not the program's.
+        const DeviceCallTimer outer(recorder, DeviceCall::DrawPrimitive);
+        set(DeviceCall::SetRenderState, 7, 2);
+    }
+    EXPECT_EQ(recorder.RedundantInFrames(DeviceCall::SetRenderState), 2u);
+    recorder.EndEvent();
+    ASSERT_EQ(recorder.FrameCount(), 1u);
+    EXPECT_EQ(recorder.Frame(0).redundantCalls, 3u);
+    const std::string report = recorder.Report(0);
+    EXPECT_NE(report.find("redundant_in_frames SetRenderState 2\n"), std::string::npos) << report;
+}
+
+// Each call of a frame belongs to the innermost pass open around it, the rest to "other"; a pass counts the frames
+// it ran in and its time, inner passes included.
+TEST_F(FrameRecorderTest, AttributesCallsToTheInnermostPass)
+{
+    FrameRecorder recorder(clock, 16, kFrame);
+    for (int frame = 0; frame < 3; ++frame) {
+        recorder.BeginEvent(kFrame);
+        Call(recorder, DeviceCall::SetRenderState, 1);
+        if (frame == 0) Call(recorder, DeviceCall::D3DX, 0);
+        recorder.BeginEvent(L"scene opaque");
+        Call(recorder, DeviceCall::SetTexture, 1);
+        Call(recorder, DeviceCall::DrawIndexedPrimitive, 2);
+        recorder.EndEvent();
+        if (frame == 1) {
+            recorder.BeginEvent(L"glow");
+            g_ticks += 4;
+            recorder.BeginEvent(L"glow blur");
+            Call(recorder, DeviceCall::DrawPrimitive, 3);
+            recorder.EndEvent();
+            recorder.EndEvent();
+        }
+        recorder.EndEvent();
+    }
+    recorder.BeginEvent(L"scene opaque"); // outside a frame: no pass
+    Call(recorder, DeviceCall::SetTexture, 1);
+    recorder.EndEvent();
+
+    std::map<std::string, std::string> passes;
+    const std::string report = recorder.Report(0);
+    SCOPED_TRACE(report);
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("pass ", 0) == 0) passes[line.substr(5, line.find(' ', 5) - 5)] = line;
+    // name, frames run, device calls, redundant, draws, milliseconds a run, of which in calls, locks and D3DX
+    EXPECT_EQ(passes["other"], "pass other 0 3 0 0 0.0000 0.0000 1");
+    EXPECT_EQ(passes["scene_opaque"], "pass scene_opaque 3 6 0 3 3.0000 3.0000 0");
+    EXPECT_EQ(passes["glow"], "pass glow 1 0 0 0 7.0000 3.0000 0");
+    EXPECT_EQ(passes["glow_blur"], "pass glow_blur 1 1 0 1 3.0000 3.0000 0");
+    EXPECT_NE(report.find("pass_kind scene_opaque SetTexture 3 0\n"), std::string::npos);
+    EXPECT_EQ(recorder.Frame(1).deviceCalls, 4u);
 }

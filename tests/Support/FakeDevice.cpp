@@ -1,5 +1,8 @@
 #include "FakeDevice.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include <cstring>
 
 namespace {
@@ -362,6 +365,51 @@ HRESULT FakeDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer,
 {
     Record("SetStreamSource(" + std::to_string(stream) + "," + BufferName(buffer, *this) + "," + std::to_string(offset)
             + "," + std::to_string(stride) + ")");
+    return D3D_OK;
+}
+
+// Textures, shaders and declarations are told apart by the address the test gave them.
+static std::string ObjectName(const void* object)
+{
+    if (!object) return "null";
+    char text[32];
+    std::snprintf(text, sizeof(text), "#%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(object)));
+    return text;
+}
+
+HRESULT FakeDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
+{
+    Record("SetTexture(" + std::to_string(stage) + "," + ObjectName(texture) + ")");
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::SetPixelShader(IDirect3DPixelShader9* shader)
+{
+    Record("SetPixelShader(" + ObjectName(shader) + ")");
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
+{
+    Record("SetVertexDeclaration(" + ObjectName(declaration) + ")");
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::SetVertexShaderConstantF(UINT first, const float* data, UINT count)
+{
+    Record(Call("SetVertexShaderConstantF", {first, count, DWORD(data ? data[0] : 0.0f)}));
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::SetPixelShaderConstantF(UINT first, const float* data, UINT count)
+{
+    Record(Call("SetPixelShaderConstantF", {first, count, DWORD(data ? data[0] : 0.0f)}));
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::SetMaterial(const D3DMATERIAL9* material)
+{
+    Record(Call("SetMaterial", {DWORD(material ? material->Power : 0.0f)}));
     return D3D_OK;
 }
 

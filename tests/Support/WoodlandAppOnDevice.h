@@ -9,6 +9,7 @@
 #include "ScreensaverAppTestAccess.h"
 #include "VelmoraAppTestAccess.h"
 
+#include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
 #include "Scene/Scene.h"
 #include "D3DApplicationTestAccess.h"
@@ -30,6 +31,8 @@ inline std::unique_ptr<CVelmoraApp> MakeWoodlandApp(RealDevice& device, UINT wid
     CD3DApplicationTestAccess::PresentParamsInUse(*app) = &CD3DApplicationTestAccess::PresentParameters(*app);
     CD3DApplicationTestAccess::Device(*app) = device.Device();
     CD3DApplicationTestAccess::Device(*app)->GetDeviceCaps(&CD3DApplicationTestAccess::DeviceCaps(*app));
+    // The cache owns the player's device, as the framework sets it up.
+    CResourceManager::Instance()->SetDeviceOwned(true);
     CD3DApplicationTestAccess::ScaleX(*app) = float(width) / 1024.0f;
     CD3DApplicationTestAccess::ScaleY(*app) = float(height) / 768.0f;
     CD3DApplicationTestAccess::Windowed(*app) = true;
@@ -49,6 +52,7 @@ inline void DeleteWoodlandApp(std::unique_ptr<CVelmoraApp>& app)
 {
     if (!app) return;
     app->DeleteDeviceObjects();
+    CResourceManager::Instance()->SetDeviceOwned(false);
     CD3DApplicationTestAccess::Device(*app) = nullptr;
     CD3DApplicationTestAccess::D3D(*app) = nullptr;
     app.reset();

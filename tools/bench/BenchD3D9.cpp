@@ -3,7 +3,9 @@
 // it). It loads the system's d3d9.dll, hands out counting devices, measures
 // the frames the program marks with the frame event, and writes its figures
 // to the file named by VELMORA_BENCH_REPORT (default "bench-report.txt") each
-// time a device is freed and, as a last resort, when the process ends.
+// time a device is freed and, as a last resort, when the process ends; with
+// VELMORA_BENCH_REPORT_SECONDS also every that many seconds, for the runs
+// that are stopped from outside (the soak).
 #include <windows.h>
 
 #include <d3d9.h>
@@ -11,9 +13,11 @@
 
 #include "CountingDirect3D.h"
 #include "FrameRecorder.h"
+#include "PlatformCallTimers.h"
 
 #include "D3DApplication/BenchStats.h"
 
+#include <cstdlib>
 #include <string>
 
 extern "C" {
@@ -128,6 +132,23 @@ void WriteReport()
     g_reported = true;
 }
 
+// The report rewritten every VELMORA_BENCH_REPORT_SECONDS, checked as events end.
+void WriteReportWhenDue()
+{
+    static const long long interval = [] {
+        char value[32] = {};
+        const DWORD length = GetEnvironmentVariableA("VELMORA_BENCH_REPORT_SECONDS", value, sizeof(value));
+        return length > 0 && length < sizeof(value) ? std::atoll(value) * TicksPerSecond() : 0LL;
+    }();
+    static long long next = 0;
+    if (interval <= 0) return;
+    const long long now = Ticks();
+    if (next == 0) next = now + interval;
+    if (now < next) return;
+    next = now + interval;
+    WriteReport();
+}
+
 } // namespace
 
 extern "C" {
@@ -136,6 +157,8 @@ IDirect3D9* WINAPI Direct3DCreate9(UINT sdkVersion)
 {
     auto create = Real<IDirect3D9*(WINAPI*)(UINT)>("Direct3DCreate9");
     IDirect3D9* d3d = create ? create(sdkVersion) : nullptr;
+    // The program's D3DX calls are the platform's time too (once; the table keeps them).
+    TimeD3DXCalls(GetModuleHandleW(nullptr), Recorder());
     return d3d ? new CountingDirect3D(d3d, Recorder(), &WriteReport) : nullptr;
 }
 
@@ -156,6 +179,7 @@ int WINAPI D3DPERF_BeginEvent(D3DCOLOR colour, const WCHAR* name)
 int WINAPI D3DPERF_EndEvent()
 {
     Recorder().EndEvent();
+    WriteReportWhenDue();
     auto real = Real<int(WINAPI*)()>("D3DPERF_EndEvent");
     return real ? real() : 0;
 }

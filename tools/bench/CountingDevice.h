@@ -8,6 +8,9 @@
 #include <d3d9.h>
 
 #include "FrameRecorder.h"
+#include "PlatformCallTimers.h"
+
+#include <cstdint>
 
 class CountingDevice final : public IDirect3DDevice9 {
 public:
@@ -22,6 +25,11 @@ public:
 
 private:
     ~CountingDevice() = default;
+
+    static void TimeLocks(IDirect3DVertexBuffer9* b, FrameRecorder& r) { TimeVertexBufferLocks(b, r); }
+    static void TimeLocks(IDirect3DIndexBuffer9* b, FrameRecorder& r) { TimeIndexBufferLocks(b, r); }
+    static void TimeLocks(IDirect3DTexture9* t, FrameRecorder& r) { TimeTextureLocks(t, r); }
+    static void TimeLocks(IDirect3DCubeTexture9* t, FrameRecorder& r) { TimeCubeTextureLocks(t, r); }
 
     IDirect3DDevice9* m_pDevice;
     FrameRecorder* m_pRecorder;

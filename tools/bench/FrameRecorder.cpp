@@ -14,7 +14,29 @@ const char* const kCallNames[] = {
 #define VELMORA_DEVICE_CALL_NAME(name) #name,
         VELMORA_DEVICE_CALLS(VELMORA_DEVICE_CALL_NAME)
 #undef VELMORA_DEVICE_CALL_NAME
-};
+                "VertexBuffer::Lock",
+        "VertexBuffer::Unlock", "IndexBuffer::Lock", "IndexBuffer::Unlock", "Texture::LockRect", "Texture::UnlockRect",
+        "CubeTexture::LockRect", "CubeTexture::UnlockRect", "D3DX"};
+static_assert(sizeof(kCallNames) / sizeof(kCallNames[0]) == size_t(DeviceCall::Count), "a name for every call");
+
+const size_t kSetCells = 1 << 14; // far more slots than Direct3D 9 has, so the table never fills
+
+// FNV-1a over the value's bytes.
+unsigned long long Digest(const void* value, size_t size)
+{
+    unsigned long long h = 1469598103934665603ULL;
+    const unsigned char* bytes = static_cast<const unsigned char*>(value);
+    for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
+    return h;
+}
+
+// A pass's name as one word of the report.
+std::string ReportName(const std::wstring& name)
+{
+    std::string text;
+    for (wchar_t c : name) text += (c == L' ' || c < 32 || c > 126) ? '_' : char(c);
+    return text;
+}
 
 void AddLine(std::string& text, const char* key, double value)
 {
@@ -43,6 +65,11 @@ bool IsStateCall(DeviceCall call)
             || call == DeviceCall::SetSamplerState;
 }
 
+bool IsDeviceMethod(DeviceCall call)
+{
+    return unsigned(call) < unsigned(DeviceCall::VertexBufferLock);
+}
+
 bool IsDrawCall(DeviceCall call)
 {
     return call == DeviceCall::DrawPrimitive || call == DeviceCall::DrawIndexedPrimitive
@@ -51,21 +78,70 @@ bool IsDrawCall(DeviceCall call)
 
 FrameRecorder::FrameRecorder(const BenchClock& clock, size_t frameCapacity, const std::wstring& frameEvent)
     : m_clock(clock), m_frameEvent(frameEvent), m_frames(frameCapacity), m_allCalls(size_t(DeviceCall::Count), 0),
-      m_callsInFrames(size_t(DeviceCall::Count), 0)
+      m_callsInFrames(size_t(DeviceCall::Count), 0), m_redundantInFrames(size_t(DeviceCall::Count), 0),
+      m_sets(kSetCells)
 {
     m_memoryLimit = frameCapacity / MemorySampleInterval + 2;
     m_memory.reserve(m_memoryLimit);
+    m_passes.reserve(MaxPasses);
+    m_openPasses.reserve(MaxPasses);
+    PassIndex(L"other");
+}
+
+size_t FrameRecorder::PassIndex(const wchar_t* name)
+{
+    for (size_t i = 0; i < m_passes.size(); ++i)
+        if (m_passes[i].name == name) return i;
+    // Past the reserved passes the last one takes the rest.
+    if (m_passes.size() == MaxPasses) return MaxPasses - 1;
+    PassRecord pass;
+    pass.name = name;
+    pass.calls.assign(size_t(DeviceCall::Count), 0);
+    pass.redundant.assign(size_t(DeviceCall::Count), 0);
+    m_passes.push_back(pass);
+    return m_passes.size() - 1;
+}
+
+void FrameRecorder::NoteSet(DeviceCall call, unsigned slot, const void* value, size_t size)
+{
+    const unsigned long long key = ((unsigned long long)(unsigned(call) + 1) << 32) | slot;
+    const unsigned long long digest = Digest(value, size);
+    size_t cell = size_t((key * 0x9E3779B97F4A7C15ULL) >> 50) & (kSetCells - 1);
+    while (m_sets[cell].key != 0 && m_sets[cell].key != key) cell = (cell + 1) & (kSetCells - 1);
+    // A set that a device call makes on its own (a nested one) is not the program's.
+    m_pendingRedundant = m_callDepth == 0 && m_sets[cell].key == key && m_sets[cell].digest == digest;
+    m_sets[cell].key = key;
+    m_sets[cell].digest = digest;
+}
+
+void FrameRecorder::ForgetSets()
+{
+    std::fill(m_sets.begin(), m_sets.end(), SetCell());
 }
 
 void FrameRecorder::EnterDeviceCall(DeviceCall call)
 {
+    const bool redundant = m_pendingRedundant;
+    m_pendingRedundant = false;
     if (m_callDepth++ > 0) return;
     ++m_allCalls[unsigned(call)];
     if (m_inFrame) {
         ++m_callsInFrames[unsigned(call)];
-        ++m_current.deviceCalls;
-        if (IsStateCall(call)) ++m_current.stateCalls;
-        if (IsDrawCall(call)) ++m_current.drawCalls;
+        if (IsDeviceMethod(call)) {
+            ++m_current.deviceCalls;
+            if (IsStateCall(call)) ++m_current.stateCalls;
+            if (IsDrawCall(call)) ++m_current.drawCalls;
+        } else {
+            ++m_current.otherPlatformCalls;
+        }
+        PassRecord& pass = m_passes[m_openPasses.empty() ? 0 : m_openPasses.back().pass];
+        ++pass.calls[unsigned(call)];
+        if (IsDrawCall(call)) ++pass.draws;
+        if (redundant) {
+            ++m_current.redundantCalls;
+            ++m_redundantInFrames[unsigned(call)];
+            ++pass.redundant[unsigned(call)];
+        }
     }
     m_callStart = m_clock.ticks();
 }
@@ -84,6 +160,14 @@ void FrameRecorder::BeginEvent(const wchar_t* name)
         m_current = FrameRecord();
         m_frameDeviceTicksAtStart = m_deviceTicks;
         m_frameStart = m_clock.ticks();
+    } else if (m_inFrame && m_openPasses.size() < MaxPasses) {
+        const size_t index = PassIndex(name ? name : L"");
+        PassRecord& pass = m_passes[index];
+        if (pass.lastFrame != m_frameCount) {
+            pass.lastFrame = m_frameCount;
+            ++pass.framesRun;
+        }
+        m_openPasses.push_back(OpenPass {index, m_eventDepth, m_clock.ticks(), m_deviceTicks});
     }
     ++m_eventDepth;
 }
@@ -92,6 +176,13 @@ void FrameRecorder::EndEvent()
 {
     if (m_eventDepth == 0) return;
     --m_eventDepth;
+    if (!m_openPasses.empty() && m_openPasses.back().depth == m_eventDepth) {
+        const OpenPass& open = m_openPasses.back();
+        m_passes[open.pass].wallTicks += m_clock.ticks() - open.startTicks;
+        m_passes[open.pass].deviceTicks += m_deviceTicks - open.startDeviceTicks;
+        m_openPasses.pop_back();
+        return;
+    }
     if (!m_inFrame || m_eventDepth != m_frameDepth) return;
     m_current.wallSeconds = Seconds(m_clock.ticks() - m_frameStart);
     m_current.deviceSeconds = Seconds(m_deviceTicks - m_frameDeviceTicksAtStart);
@@ -121,7 +212,7 @@ std::string FrameRecorder::Report(size_t warmUpFrames) const
 {
     const size_t kept = KeptFrameCount();
     const size_t first = std::min(warmUpFrames, kept);
-    std::vector<double> own, wall, device, calls, states, draws;
+    std::vector<double> own, wall, device, calls, states, draws, redundant, others;
     for (size_t i = first; i < kept; ++i) {
         const FrameRecord& f = m_frames[i];
         own.push_back((f.wallSeconds - f.deviceSeconds) * 1000.0);
@@ -130,6 +221,8 @@ std::string FrameRecorder::Report(size_t warmUpFrames) const
         calls.push_back(f.deviceCalls);
         states.push_back(f.stateCalls);
         draws.push_back(f.drawCalls);
+        redundant.push_back(f.redundantCalls);
+        others.push_back(f.otherPlatformCalls);
     }
 
     std::string text;
@@ -148,6 +241,8 @@ std::string FrameRecorder::Report(size_t warmUpFrames) const
     AddLine(text, "device_calls_per_frame", Summarise(calls).mean);
     AddLine(text, "state_calls_per_frame", Summarise(states).mean);
     AddLine(text, "draw_calls_per_frame", Summarise(draws).mean);
+    AddLine(text, "redundant_calls_per_frame", Summarise(redundant).mean);
+    AddLine(text, "lock_and_d3dx_calls_per_frame", Summarise(others).mean);
 
     if (!m_memory.empty()) {
         // Settled: the first sample a tenth of the way into the run, past the first uploads.
@@ -194,6 +289,39 @@ std::string FrameRecorder::Report(size_t warmUpFrames) const
     for (const auto& kind : kinds) {
         const std::string key = std::string("calls_in_frames ") + DeviceCallName(DeviceCall(kind.second));
         AddLine(text, key.c_str(), static_cast<long long>(kind.first));
+    }
+    for (unsigned c = 0; c < unsigned(DeviceCall::Count); ++c) {
+        if (!m_redundantInFrames[c]) continue;
+        const std::string key = std::string("redundant_in_frames ") + DeviceCallName(DeviceCall(c));
+        AddLine(text, key.c_str(), static_cast<long long>(m_redundantInFrames[c]));
+    }
+
+    // Each pass over all frames (the warm-up included): "pass NAME frames-run
+    // device-calls redundant draws ms-a-run platform-ms-a-run locks-and-D3DX",
+    // then its calls by kind.
+    for (const PassRecord& pass : m_passes) {
+        unsigned long long calls = 0, redundantCalls = 0, others = 0;
+        for (unsigned c = 0; c < unsigned(DeviceCall::Count); ++c) {
+            if (!IsDeviceMethod(DeviceCall(c))) {
+                others += pass.calls[c];
+                continue;
+            }
+            calls += pass.calls[c];
+            redundantCalls += pass.redundant[c];
+        }
+        if (calls + others == 0 && pass.framesRun == 0) continue;
+        const double runs = pass.framesRun ? double(pass.framesRun) : 1.0;
+        char line[256];
+        std::snprintf(line, sizeof(line), "pass %s %zu %llu %llu %llu %.4f %.4f %llu\n", ReportName(pass.name).c_str(),
+                pass.framesRun, calls, redundantCalls, pass.draws, Seconds(pass.wallTicks) * 1000.0 / runs,
+                Seconds(pass.deviceTicks) * 1000.0 / runs, others);
+        text += line;
+        for (unsigned c = 0; c < unsigned(DeviceCall::Count); ++c) {
+            if (!pass.calls[c]) continue;
+            std::snprintf(line, sizeof(line), "pass_kind %s %s %llu %llu\n", ReportName(pass.name).c_str(),
+                    DeviceCallName(DeviceCall(c)), pass.calls[c], pass.redundant[c]);
+            text += line;
+        }
     }
     return text;
 }

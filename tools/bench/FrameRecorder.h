@@ -4,7 +4,9 @@
 // counted by kind and timed; the frames the program marks with its frame
 // event (their length, the part spent inside device calls, and the calls they
 // made); the moment the first marked frame was presented; and the working set
-// along the run. Single-threaded, as the programs drive their device.
+// along the run; the sets that repeat what their slot already holds; and the
+// calls, time and runs of each pass the program marks inside its frames.
+// Single-threaded, as the programs drive their device.
 #include "DeviceCallList.inc"
 
 #include <cstddef>
@@ -15,13 +17,25 @@ enum class DeviceCall : unsigned {
 #define VELMORA_DEVICE_CALL_ENUM(name) name,
     VELMORA_DEVICE_CALLS(VELMORA_DEVICE_CALL_ENUM)
 #undef VELMORA_DEVICE_CALL_ENUM
-            Count
+            // Not device methods, but the platform's time too: resource locks and D3DX.
+            VertexBufferLock,
+    VertexBufferUnlock,
+    IndexBufferLock,
+    IndexBufferUnlock,
+    TextureLockRect,
+    TextureUnlockRect,
+    CubeTextureLockRect,
+    CubeTextureUnlockRect,
+    D3DX,
+    Count
 };
 
 const char* DeviceCallName(DeviceCall call);
 // Render, texture-stage and sampler states: what the render-state cache filters.
 bool IsStateCall(DeviceCall call);
 bool IsDrawCall(DeviceCall call);
+// A method of IDirect3DDevice9 (not a lock nor D3DX).
+bool IsDeviceMethod(DeviceCall call);
 
 // The clocks and the memory figure the recorder reads: the system's in the
 // counting layer, stand-ins in the tests.
@@ -38,6 +52,8 @@ struct FrameRecord {
     unsigned deviceCalls = 0;
     unsigned stateCalls = 0;
     unsigned drawCalls = 0;
+    unsigned redundantCalls = 0; // sets of what their slot already held
+    unsigned otherPlatformCalls = 0; // locks and D3DX
 };
 
 struct MemorySample {
@@ -56,6 +72,12 @@ public:
     // the outer one.
     void EnterDeviceCall(DeviceCall call);
     void LeaveDeviceCall();
+    // Called with a set call, before EnterDeviceCall: the call sets the slot (its
+    // kind's index: a state, a stage, a register) to the value, and is redundant
+    // when the last set of that kind and slot gave the same value.
+    void NoteSet(DeviceCall call, unsigned slot, const void* value, size_t size);
+    // After a device reset nothing is known to be set.
+    void ForgetSets();
 
     // Events nest; the frame is the outermost event with the frame's name.
     void BeginEvent(const wchar_t* name);
@@ -75,6 +97,22 @@ public:
     const MemorySample& LatestMemorySample() const { return m_latestMemory; }
     unsigned long long CallsInFrames(DeviceCall call) const { return m_callsInFrames[unsigned(call)]; }
     unsigned long long AllCalls(DeviceCall call) const { return m_allCalls[unsigned(call)]; }
+    unsigned long long RedundantInFrames(DeviceCall call) const { return m_redundantInFrames[unsigned(call)]; }
+
+    // The passes: events inside the frame, each call counted to the innermost
+    // one; calls of the frame outside any pass go to the pass "other".
+    struct PassRecord {
+        std::wstring name;
+        std::vector<unsigned long long> calls; // by kind
+        std::vector<unsigned long long> redundant; // by kind
+        unsigned long long draws = 0;
+        size_t framesRun = 0; // frames in which the pass began
+        size_t lastFrame = size_t(-1);
+        long long wallTicks = 0; // begin to end, its inner passes included
+        long long deviceTicks = 0; // of which inside device calls, locks and D3DX
+    };
+    const std::vector<PassRecord>& Passes() const { return m_passes; }
+    static const size_t MaxPasses = 32;
 
     // The figures as "key value" lines, leaving out the first frames (the
     // first uploads and compilations) from the per-frame figures.
@@ -84,6 +122,7 @@ public:
 
 private:
     double Seconds(long long ticks) const { return double(ticks) / double(m_clock.ticksPerSecond); }
+    size_t PassIndex(const wchar_t* name);
 
     BenchClock m_clock;
     std::wstring m_frameEvent;
@@ -98,6 +137,24 @@ private:
     long long m_deviceTicks = 0;
     std::vector<unsigned long long> m_allCalls;
     std::vector<unsigned long long> m_callsInFrames;
+    std::vector<unsigned long long> m_redundantInFrames;
+    bool m_pendingRedundant = false;
+
+    // Last value digests by (kind, slot), open addressing; 0 marks an empty cell.
+    struct SetCell {
+        unsigned long long key = 0;
+        unsigned long long digest = 0;
+    };
+    std::vector<SetCell> m_sets;
+
+    std::vector<PassRecord> m_passes;
+    struct OpenPass {
+        size_t pass;
+        unsigned depth; // the event depth it began at
+        long long startTicks;
+        long long startDeviceTicks;
+    };
+    std::vector<OpenPass> m_openPasses;
 
     unsigned m_eventDepth = 0;
     bool m_inFrame = false;

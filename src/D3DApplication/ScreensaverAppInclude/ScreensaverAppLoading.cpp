@@ -33,6 +33,7 @@ void DrawScreenQuad(IDirect3DDevice9* device, float left, float top, float right
             {left, bottom, 0.0f, 1.0f, colour},
     };
     static const WORD indices[6] = {0, 1, 2, 0, 2, 3};
+    CResourceManager::Instance()->ApplyStates();
     device->DrawIndexedPrimitiveUP(
             D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices, sizeof(ScreenVertex));
 }
@@ -141,6 +142,7 @@ void CScreensaverApp::DrawLoadingFrame(BYTE percent)
     CResourceManager* cache = CResourceManager::Instance();
     cache->SetRenderState(D3DRS_COLORWRITEENABLE,
             D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA);
+    CResourceManager::Instance()->ApplyStates();
     m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
     cache->SetRenderState(
             D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
@@ -162,8 +164,8 @@ void CScreensaverApp::DrawLoadingFrame(BYTE percent)
     }
 
     cache->PushStates();
-    m_pd3dDevice->SetTexture(0, nullptr);
-    m_pd3dDevice->SetTexture(1, nullptr);
+    CResourceManager::Instance()->SetTexture(0, nullptr);
+    CResourceManager::Instance()->SetTexture(1, nullptr);
     cache->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     cache->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     cache->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -171,9 +173,9 @@ void CScreensaverApp::DrawLoadingFrame(BYTE percent)
     cache->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     cache->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     cache->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    m_pd3dDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
-    m_pd3dDevice->SetVertexShader(nullptr);
-    m_pd3dDevice->SetPixelShader(nullptr);
+    CResourceManager::Instance()->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    CResourceManager::Instance()->SetVertexShader(nullptr);
+    CResourceManager::Instance()->SetPixelShader(nullptr);
 
     const float barTop = 499.0f * sy;
     const float barBottom = barTop + static_cast<float>(m_d3dpp.BackBufferHeight) * 0.002f;

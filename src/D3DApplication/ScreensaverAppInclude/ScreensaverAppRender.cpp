@@ -3,6 +3,7 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
+#include "Graphics/PassMarker.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
@@ -27,11 +28,14 @@ HRESULT CScreensaverApp::Render()
         if (m_dwMinStencilBits != 0) clearFlags |= D3DCLEAR_STENCIL;
         const bool letterboxed = m_bWidescreenMode || m_bUltraWide;
         if (letterboxed && m_dwClearColor != 0) {
+            CResourceManager::Instance()->ApplyStates();
             m_pd3dDevice->Clear(0, nullptr, clearFlags, 0, 1.0f, 0);
             m_pd3dDevice->SetViewport(&m_WideViewport);
+            CResourceManager::Instance()->ApplyStates();
             m_pd3dDevice->Clear(0, nullptr, clearFlags, m_dwClearColor, 1.0f, 0);
             m_pd3dDevice->SetViewport(&m_FullViewport);
         } else {
+            CResourceManager::Instance()->ApplyStates();
             m_pd3dDevice->Clear(0, nullptr, clearFlags, m_dwClearColor, 1.0f, 0);
         }
         cache->SetRenderState(D3DRS_COLORWRITEENABLE, kColourWritesRGB);
@@ -39,6 +43,7 @@ HRESULT CScreensaverApp::Render()
 
         if (letterboxed) m_pd3dDevice->SetViewport(&m_WideViewport);
         RenderScene();
+        const CPassMarker overlay(L"overlay");
         // In the ultra-wide mode alone the overlay stays in the letterboxed viewport.
         if (m_bWidescreenMode) m_pd3dDevice->SetViewport(&m_FullViewport);
         if (m_bSoundsReady) UpdateSoundListener();
@@ -49,7 +54,7 @@ HRESULT CScreensaverApp::Render()
                     && *m_TuningControl.GetValuePtr("EnableControl") > 0.5f;
         }
         if (m_Overlay.bConsoleEnabled) {
-            m_pd3dDevice->SetPixelShader(nullptr);
+            CResourceManager::Instance()->SetPixelShader(nullptr);
             DrawTuningConsole();
         }
 

@@ -5,6 +5,7 @@
 #include "D3DApplication/BenchStats.h"
 #include "D3DApplication/d3dapp/DirectInputKeyboard.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
+#include "Graphics/PassMarker.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/DXUtil.h"
 #include "Utils/Log.h"
@@ -277,7 +278,10 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
     }
 
     CResourceManager::Instance()->SetDevice(m_pd3dDevice);
+    // The player talks to its device through the cache alone (not in the benchmark's bypassed run).
+    CResourceManager::Instance()->SetDeviceOwned(true);
     CResourceManager::Instance()->SetRedundantStatesPassed(GetBenchSwitches().passRedundantStates);
+    SetPassMarkersEnabled(GetBenchSwitches().markFrames);
 
     DirectInputKeyboard* pKeyboard = CreateDirectInput();
     if (pKeyboard->pDevice) {

@@ -176,11 +176,12 @@ void CD3DApplication::DrawFadeQuad(IDirect3DDevice9* pDevice, const float colour
     }
     D3DVIEWPORT9 viewport = {0, 0, width, height, 0.0f, 1.0f};
     pDevice->SetViewport(&viewport);
-    pDevice->SetTexture(0, nullptr);
-    pDevice->SetVertexShader(nullptr);
-    pDevice->SetPixelShader(nullptr);
-    pDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    CResourceManager::Instance()->SetTexture(0, nullptr);
+    CResourceManager::Instance()->SetVertexShader(nullptr);
+    CResourceManager::Instance()->SetPixelShader(nullptr);
+    CResourceManager::Instance()->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
     if (SUCCEEDED(pDevice->BeginScene())) {
+        CResourceManager::Instance()->ApplyStates();
         pDevice->DrawIndexedPrimitiveUP(
                 D3DPT_TRIANGLELIST, 0, 4, 2, kIndices, D3DFMT_INDEX16, vertices, sizeof(FadeVertex));
         pDevice->EndScene();

@@ -4,6 +4,7 @@
 #include "D3DApplication/d3dapp/D3DApp.h"
 
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
+#include "Graphics/ResourceManager.h"
 #include "Utils/DXUtil.h"
 #include "Utils/Log.h"
 #include "Utils/Timer.h"
@@ -127,6 +128,7 @@ void CD3DApplication::PowerMonitorOff()
     m_bMonitorOff = true;
 
     if (m_pd3dDevice) {
+        CResourceManager::Instance()->ApplyStates();
         m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
         if (m_bMultiMonitor) PresentToMonitors();
         IDirect3DSwapChain9* pChain = nullptr;

@@ -200,10 +200,10 @@ HRESULT CD3DApplication::PresentToDesktop()
         CResourceManager* pStates = CResourceManager::Instance();
         pStates->PushStates();
         if (SUCCEEDED(m_pd3dDevice->BeginScene())) {
-            m_pd3dDevice->SetPixelShader(m_pOverlayShader);
+            CResourceManager::Instance()->SetPixelShader(m_pOverlayShader);
             DXUtil::DrwaRect(m_pd3dDevice, static_cast<int>(m_d3dpp.BackBufferWidth),
                     static_cast<int>(m_d3dpp.BackBufferHeight), m_pDesktopTexture->GetTexture());
-            m_pd3dDevice->SetPixelShader(nullptr);
+            CResourceManager::Instance()->SetPixelShader(nullptr);
             m_pd3dDevice->EndScene();
         }
         pStates->PopStates();

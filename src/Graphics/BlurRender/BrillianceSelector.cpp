@@ -88,9 +88,9 @@ void CBrillianceSelector::SetupStages(IDirect3DTexture9* source, IDirect3DTextur
         cache->SetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     }
     for (DWORD stage : {0u, 1u, 2u, 7u}) cache->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, 0);
-    m_pDevice->SetTexture(0, source);
-    m_pDevice->SetTexture(7, source);
-    m_pDevice->SetTexture(1, threshold);
+    CResourceManager::Instance()->SetTexture(0, source);
+    CResourceManager::Instance()->SetTexture(7, source);
+    CResourceManager::Instance()->SetTexture(1, threshold);
     cache->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
 
     struct Stage {
@@ -117,9 +117,9 @@ void CBrillianceSelector::SetupStages(IDirect3DTexture9* source, IDirect3DTextur
     cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
     cache->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     cache->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    m_pDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    m_pDevice->SetVertexShader(nullptr);
-    m_pDevice->SetPixelShader(nullptr);
+    CResourceManager::Instance()->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    CResourceManager::Instance()->SetVertexShader(nullptr);
+    CResourceManager::Instance()->SetPixelShader(nullptr);
 }
 
 bool CBrillianceSelector::IsSupported()
@@ -141,6 +141,7 @@ void CBrillianceSelector::DrawQuad(const RECT& rect)
     CResourceManager* cache = CResourceManager::Instance();
     cache->PushStates();
     SetupStages(m_pSource, m_pThreshold->GetTexture());
+    CResourceManager::Instance()->ApplyStates();
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     struct Vertex {
         float x, y, z, rhw;
@@ -151,8 +152,9 @@ void CBrillianceSelector::DrawQuad(const RECT& rect)
     const float l = float(rect.left), t = float(rect.top), r = float(rect.right), b = float(rect.bottom);
     const Vertex vertices[6] = {{l, t, 0, 1, c, 0, 0}, {r, t, 0, 1, c, 1, 0}, {r, b, 0, 1, c, 1, 1},
             {l, t, 0, 1, c, 0, 0}, {r, b, 0, 1, c, 1, 1}, {l, b, 0, 1, c, 0, 1}};
+    CResourceManager::Instance()->ApplyStates();
     m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, vertices, sizeof(Vertex));
-    for (DWORD stage : {0u, 1u, 7u}) m_pDevice->SetTexture(stage, nullptr);
+    for (DWORD stage : {0u, 1u, 7u}) CResourceManager::Instance()->SetTexture(stage, nullptr);
     cache->PopStates();
 }
 
@@ -173,6 +175,7 @@ HRESULT CBrillianceSelector::Render()
         m_bValid = false;
         return LogTargetFailure(hr);
     }
+    CResourceManager::Instance()->ApplyStates();
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
 
     D3DSURFACE_DESC desc = {};

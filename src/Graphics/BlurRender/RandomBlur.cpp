@@ -65,14 +65,14 @@ const Sample& SampleAt(long long index)
 }
 
 // No fog, no depth, no shaders: the taps are plain textured quads.
-void SetPlainDrawStates(CResourceManager* cache, IDirect3DDevice9* device)
+void SetPlainDrawStates(CResourceManager* cache, IDirect3DDevice9*)
 {
     cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
     cache->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     cache->SetRenderState(D3DRS_ZENABLE, FALSE);
     cache->SetRenderState(D3DRS_DEPTHBIAS, 0);
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
+    CResourceManager::Instance()->SetVertexShader(nullptr);
+    CResourceManager::Instance()->SetPixelShader(nullptr);
 }
 
 } // namespace
@@ -285,6 +285,7 @@ HRESULT CRandomBlur::RenderIteration(IDirect3DTexture9* source, IDirect3DTexture
         LogPrintf(&MainLog, " Texture.W = %i,  Texture.H = %i \n", int(desc.Width), int(desc.Height));
         return Invalidate(794, hr);
     }
+    CResourceManager::Instance()->ApplyStates();
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
 
     CResourceManager* cache = CResourceManager::Instance();
@@ -370,10 +371,11 @@ HRESULT CRandomBlur::DrawSingleTap(const float offset[2], IDirect3DTexture9* sou
     cache->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     cache->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     SetPlainDrawStates(cache, m_pDevice);
-    m_pDevice->SetFVF(D3DFVF_XYZRHW | GetTextureFVF(1));
-    m_pDevice->SetTexture(0, source);
+    CResourceManager::Instance()->SetFVF(D3DFVF_XYZRHW | GetTextureFVF(1));
+    CResourceManager::Instance()->SetTexture(0, source);
+    CResourceManager::Instance()->ApplyStates();
     const HRESULT hr = m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, vertices, 6 * sizeof(float));
-    m_pDevice->SetTexture(0, nullptr);
+    CResourceManager::Instance()->SetTexture(0, nullptr);
     return hr;
 }
 
@@ -408,15 +410,16 @@ HRESULT CRandomBlur::DrawMultiTap(int firstTap, int count, int iteration, IDirec
         }
         cache->SetTextureStageState(s, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
         cache->SetTextureStageState(s, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-        m_pDevice->SetTexture(s, source);
+        CResourceManager::Instance()->SetTexture(s, source);
     }
     if (count < 8) {
         cache->SetTextureStageState(DWORD(count), D3DTSS_COLOROP, D3DTOP_DISABLE);
         cache->SetTextureStageState(DWORD(count), D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     }
     SetPlainDrawStates(cache, m_pDevice);
-    m_pDevice->SetFVF(D3DFVF_XYZRHW | GetTextureFVF(m_nMaxTextures));
+    CResourceManager::Instance()->SetFVF(D3DFVF_XYZRHW | GetTextureFVF(m_nMaxTextures));
+    CResourceManager::Instance()->ApplyStates();
     const HRESULT hr = m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, m_vertices.data(), UINT(m_nVertexStride));
-    for (int stage = 0; stage < count; ++stage) m_pDevice->SetTexture(DWORD(stage), nullptr);
+    for (int stage = 0; stage < count; ++stage) CResourceManager::Instance()->SetTexture(DWORD(stage), nullptr);
     return hr;
 }

@@ -164,6 +164,7 @@ HRESULT CStreakBlur::Render(float r, float g, float b, float a)
     HRESULT hr = SetWorkTarget(m_pDownsample, 232);
     if (FAILED(hr)) return hr;
     m_pDevice->SetViewport(&m_workViewport);
+    CResourceManager::Instance()->ApplyStates();
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     DXUtil::DrawTexturedRect(
             m_pDevice, kWorkRect, m_pCapture->GetTexture(), 255, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, white);
@@ -175,11 +176,13 @@ HRESULT CStreakBlur::Render(float r, float g, float b, float a)
 
     hr = SetWorkTarget(m_pHorizontal, 256);
     if (FAILED(hr)) return hr;
+    CResourceManager::Instance()->ApplyStates();
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     DrawStreaks((m_bUseSelector ? m_pBright : m_pDownsample)->GetTexture(), false, colour);
 
     hr = SetWorkTarget(m_pStreak, 283);
     if (FAILED(hr)) return hr;
+    CResourceManager::Instance()->ApplyStates();
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     DrawStreaks(m_pHorizontal->GetTexture(), true, colour);
 

@@ -157,14 +157,14 @@ void Pass::Apply() const
         raise(s.sampler);
     }
     for (const LocalTexture& t : m_textures) {
-        if (device) device->SetTexture(t.stage, t.variable->GetTexture());
+        if (device) cache->SetTexture(t.stage, t.variable->GetTexture());
         raise(t.stage);
     }
     if (highestStage < 7) {
         const DWORD off = (DWORD)(highestStage + 1);
         cache->SetTextureStageState(off, D3DTSS_COLOROP, D3DTOP_DISABLE);
         cache->SetTextureStageState(off, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-        if (device) device->SetTexture(off, nullptr);
+        if (device) cache->SetTexture(off, nullptr);
     }
 
     for (const LocalTransformationVariable& t : m_transforms)
@@ -174,12 +174,12 @@ void Pass::Apply() const
 
     if (const PixelShaderVariant* pixel = SelectVariant(m_pixelShaders)) {
         for (const LocalPixelShaderConstant& c : m_pixelConstants)
-            SendConstant(c, pixel->placement, [device](UINT reg, const float* data, UINT count) {
-                device->SetPixelShaderConstantF(reg, data, count);
+            SendConstant(c, pixel->placement, [cache](UINT reg, const float* data, UINT count) {
+                cache->SetPixelShaderConstantF(reg, data, count);
             });
-        device->SetPixelShader(pixel->shader.Get());
+        cache->SetPixelShader(pixel->shader.Get());
     } else {
-        device->SetPixelShader(nullptr);
+        cache->SetPixelShader(nullptr);
     }
 
     const VertexShaderVariant* vertex = SelectVariant(m_vertexShaders);
@@ -188,8 +188,8 @@ void Pass::Apply() const
         return;
     }
     for (const LocalVertexShaderConstant& c : m_vertexConstants)
-        SendConstant(c, vertex->placement, [device](UINT reg, const float* data, UINT count) {
-            device->SetVertexShaderConstantF(reg, data, count);
+        SendConstant(c, vertex->placement, [cache](UINT reg, const float* data, UINT count) {
+            cache->SetVertexShaderConstantF(reg, data, count);
         });
     // Shaders compute their own coordinates: the fixed-function coordinate
     // routing and transforms of every stage must not interfere.
@@ -197,8 +197,8 @@ void Pass::Apply() const
         cache->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
         cache->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
     }
-    device->SetVertexShader(vertex->shader.Get());
-    device->SetVertexDeclaration(vertex->declaration.Get());
+    cache->SetVertexShader(vertex->shader.Get());
+    cache->SetVertexDeclaration(vertex->declaration.Get());
     cache->SetClipPlaneForShaders();
 }
 

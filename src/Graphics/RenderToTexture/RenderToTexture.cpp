@@ -266,6 +266,7 @@ HRESULT CRenderToTexture::Begin(bool clear)
         if (m_bUseDepth) flags |= D3DCLEAR_ZBUFFER;
         if (m_bUseDepth && m_bDepthHasStencil) flags |= D3DCLEAR_STENCIL;
         const D3DCOLOR colour = PackColor(m_clearColour);
+        CResourceManager::Instance()->ApplyStates();
         m_pDevice->Clear(0, nullptr, flags, colour, 1.0f, 0);
     }
     return S_OK;
@@ -300,5 +301,6 @@ HRESULT CRenderToTexture::Clear()
 {
     if (!m_bCreated) return E_FAIL;
     const DWORD flags = D3DCLEAR_TARGET | (m_bUseDepth ? D3DCLEAR_ZBUFFER : 0);
+    CResourceManager::Instance()->ApplyStates();
     return m_pDevice->Clear(0, nullptr, flags, 0, 1.0f, 0);
 }

@@ -4,6 +4,7 @@
 
 #include "Graphics/BlurRender/RandomBlur.h"
 #include "Scene/Glow/GlowGeometry.h"
+#include "Graphics/PassMarker.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/DXUtilDraw.h"
 #include "Scene/Material/Material.h"
@@ -227,7 +228,7 @@ void Glow::DrawGlowObjects(IDirect3DDevice9* device)
 
 void Glow::Render()
 {
-    D3DPERF_BeginEvent(0, L"Glow_render");
+    const CPassMarker glow(L"glow");
     CResourceManager* cache = CResourceManager::Instance();
     IDirect3DDevice9* device = cache->GetDevice();
     D3DVIEWPORT9 viewport = {};
@@ -246,11 +247,15 @@ void Glow::Render()
         D3DXMatrixMultiply(&m_textureSpaceMatrix, &translation, &scaling);
 
         cache->PushStates();
+        CPassMarker occluders(L"glow occluders");
+        CResourceManager::Instance()->ApplyStates();
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         DrawObjects();
         DrawGlowObjects(device);
         m_target.End();
         cache->SetTransform(D3DTS_PROJECTION, &projection);
+        occluders.End();
+        const CPassMarker blur(L"glow blur");
 
         if (m_pBlur) {
             if (m_bUseAdvancedSettings)
@@ -279,5 +284,4 @@ void Glow::Render()
         cache->PopStates();
     }
     device->SetViewport(&viewport);
-    D3DPERF_EndEvent();
 }

@@ -102,7 +102,7 @@ HRESULT Material::BeginPass(IDirect3DDevice9* device, int pass)
 {
     if (m_bDirty) UpdateEffect();
     if (!m_effect.IsValid()) return E_FAIL;
-    if (device) device->SetMaterial(&m_colors);
+    if (device) CResourceManager::Instance()->SetMaterial(&m_colors);
     CResourceManager* cache = CResourceManager::Instance();
     cache->SetRenderState(D3DRS_ALPHAREF, m_alphaRef);
     cache->SetRenderState(D3DRS_CULLMODE, m_twoSided ? D3DCULL_NONE : D3DCULL_CCW);

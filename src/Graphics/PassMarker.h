@@ -1,0 +1,32 @@
+#pragma once
+
+// Marks around each drawing pass of a frame (scene opaque, alpha, grass,
+// leaves, glow, sun rays, overlay) as D3DPERF events, which the benchmark's
+// counting Direct3D layer reads to tell the passes' calls and time apart.
+// Off unless the benchmark turns them on; off, a mark costs one flag test.
+#include <windows.h>
+
+#include <d3d9.h>
+
+void SetPassMarkersEnabled(bool enabled);
+bool ArePassMarkersEnabled();
+
+class CPassMarker {
+public:
+    explicit CPassMarker(const wchar_t* name) : m_bMarked(ArePassMarkersEnabled())
+    {
+        if (m_bMarked) D3DPERF_BeginEvent(0, name);
+    }
+    ~CPassMarker() { End(); }
+    // Ends the pass before the marker goes out of scope.
+    void End()
+    {
+        if (m_bMarked) D3DPERF_EndEvent();
+        m_bMarked = false;
+    }
+    CPassMarker(const CPassMarker&) = delete;
+    CPassMarker& operator=(const CPassMarker&) = delete;
+
+private:
+    bool m_bMarked;
+};

@@ -1,0 +1,121 @@
+// The D3DX timers: the program's import table entries for the D3DX functions
+// its frames may call replaced by timed calls of the originals (the mesh
+// optimisers are left alone: Wine's raise an exception, which would leave the
+// recorder inside a call).
+#include <windows.h>
+
+#include <d3dx9.h>
+
+#include <cstring>
+
+#include "FrameRecorder.h"
+#include "PlatformCallTimers.h"
+
+#define VELMORA_TIMED_D3DX(X) \
+    X(D3DXAssembleShader) \
+    X(D3DXAssembleShaderFromFileA) \
+    X(D3DXAssembleShaderFromResourceA) \
+    X(D3DXCompileShader) \
+    X(D3DXCreateCubeTexture) \
+    X(D3DXCreateCubeTextureFromFileInMemory) \
+    X(D3DXCreateTexture) \
+    X(D3DXCreateTextureFromFileA) \
+    X(D3DXCreateTextureFromFileExA) \
+    X(D3DXCreateTextureFromFileInMemory) \
+    X(D3DXCreateTextureFromFileInMemoryEx) \
+    X(D3DXCreateTextureFromResourceA) \
+    X(D3DXCreateTextureFromResourceExA) \
+    X(D3DXGetFVFVertexSize) \
+    X(D3DXLoadSurfaceFromFileInMemory) \
+    X(D3DXMatrixInverse) \
+    X(D3DXMatrixLookAtLH) \
+    X(D3DXMatrixMultiply) \
+    X(D3DXMatrixOrthoLH) \
+    X(D3DXMatrixPerspectiveFovLH) \
+    X(D3DXMatrixReflect) \
+    X(D3DXMatrixRotationAxis) \
+    X(D3DXMatrixRotationQuaternion) \
+    X(D3DXMatrixRotationX) \
+    X(D3DXMatrixRotationY) \
+    X(D3DXMatrixRotationYawPitchRoll) \
+    X(D3DXMatrixRotationZ) \
+    X(D3DXMatrixScaling) \
+    X(D3DXMatrixTransformation) \
+    X(D3DXMatrixTranslation) \
+    X(D3DXMatrixTranspose) \
+    X(D3DXPlaneFromPoints) \
+    X(D3DXPlaneTransform) \
+    X(D3DXQuaternionMultiply) \
+    X(D3DXQuaternionRotationAxis) \
+    X(D3DXSaveSurfaceToFileA) \
+    X(D3DXVec3Normalize) \
+    X(D3DXVec3Transform) \
+    X(D3DXVec3TransformCoord) \
+    X(D3DXVec3TransformNormal)
+
+namespace {
+
+FrameRecorder* g_pD3DXRecorder = nullptr;
+
+// A timed call of the original, which the import table held before.
+template <class Function> struct Timed;
+template <class Result, class... Args> struct Timed<Result(WINAPI*)(Args...)> {
+    template <Result(WINAPI** Original)(Args...)> static Result WINAPI Call(Args... args)
+    {
+        const DeviceCallTimer timer(*g_pD3DXRecorder, DeviceCall::D3DX);
+        return (*Original)(args...);
+    }
+};
+
+#define VELMORA_ORIGINAL(name) decltype(&::name) g_original_##name = nullptr;
+VELMORA_TIMED_D3DX(VELMORA_ORIGINAL)
+#undef VELMORA_ORIGINAL
+
+struct Hook {
+    const char* name;
+    void** original;
+    void* timed;
+};
+
+const Hook kHooks[] = {
+#define VELMORA_HOOK(name) \
+    {#name, reinterpret_cast<void**>(&g_original_##name), \
+            reinterpret_cast<void*>(&Timed<decltype(&::name)>::Call<&g_original_##name>)},
+        VELMORA_TIMED_D3DX(VELMORA_HOOK)
+#undef VELMORA_HOOK
+};
+
+} // namespace
+
+void TimeD3DXCalls(void* module, FrameRecorder& recorder)
+{
+    g_pD3DXRecorder = &recorder;
+    BYTE* base = static_cast<BYTE*>(module);
+    if (!base) return;
+    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!imports.VirtualAddress) return;
+    for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name; ++entry) {
+        if (_stricmp(reinterpret_cast<const char*>(base + entry->Name), "d3dx9_43.dll") != 0) continue;
+        if (!entry->OriginalFirstThunk) continue;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const char* name = reinterpret_cast<const char*>(
+                    reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name);
+            for (const Hook& hook : kHooks) {
+                if (std::strcmp(name, hook.name) != 0) continue;
+                void** slot = reinterpret_cast<void**>(&slots->u1.Function);
+                if (*slot == hook.timed) break;
+                DWORD protection = 0;
+                if (!VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &protection)) break;
+                *hook.original = *slot;
+                *slot = hook.timed;
+                VirtualProtect(slot, sizeof(void*), protection, &protection);
+                break;
+            }
+        }
+    }
+}
