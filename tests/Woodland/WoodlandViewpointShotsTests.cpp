@@ -3,6 +3,7 @@
 // what reaches the device. A capture to run by hand (about a minute), not a check of its own:
 //   scripts/wine-run build/tests/WoodlandTests.exe --gtest_also_run_disabled_tests --gtest_filter='*ViewpointShots*'
 #include "App/VelmoraApp.h"
+#include "D3DApplicationTestAccess.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "RealDevice.h"
@@ -41,7 +42,7 @@ TEST(WoodlandViewpointShots, DISABLED_TheEightViewpointsAt1280x720)
 
     auto frame = [&](float step) {
         GetGlobalTimer()->SetSpeed(step);
-        ASSERT_EQ(S_OK, app->Render3DEnvironment());
+        ASSERT_EQ(S_OK, CD3DApplicationTestAccess::Render3DEnvironment(*app));
     };
     // Past the splash's three seconds, then a few ordinary frames at each viewpoint (the rays fade in over frames).
     for (int i = 0; i < 4; ++i) frame(1.0f);
