@@ -64,8 +64,10 @@ protected:
         DrawFrame();
     }
 
+    // What the device holds once the states waiting for the next draw are given to it.
     DWORD RenderState(D3DRENDERSTATETYPE state)
     {
+        CResourceManager::Instance()->ApplyStates();
         DWORD value = 0;
         device.Device()->GetRenderState(state, &value);
         return value;
@@ -201,6 +203,7 @@ TEST_F(WoodlandScene, AFrameAppliesFogAmbientAndMipMapBias)
     EXPECT_EQ(RenderState(D3DRS_FOGDENSITY), FloatBits(0.004f));
     EXPECT_EQ(RenderState(D3DRS_AMBIENT), CVelmoraAppTestAccess::AmbientColor(*app));
     DWORD bias = 0;
+    CResourceManager::Instance()->ApplyStates();
     device.Device()->GetSamplerState(3, D3DSAMP_MIPMAPLODBIAS, &bias);
     EXPECT_EQ(bias, FloatBits(-0.5f));
 
