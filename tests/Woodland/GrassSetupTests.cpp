@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -232,6 +234,8 @@ TEST_F(WoodlandGrassSetUp, TheGrassIsAsHazyAsTheGroundUnderIt)
 // of the frame and sways between the two (kept as artifacts to look at).
 TEST_F(WoodlandGrassSetUp, TheWoodlandFromTheGrassWithTheGrassSwaying)
 {
+    // The clumps' tufts come from the random draw: the same draw whichever tests ran before.
+    std::srand(1);
     Load(4);
     LookFromTheGrass();
     const RECT lower = {0, LONG(kHeight * 2 / 3), LONG(kWidth), LONG(kHeight)};
@@ -260,7 +264,7 @@ TEST_F(WoodlandGrassSetUp, TheWoodlandFromTheGrassWithTheGrassSwaying)
     for (UINT y = UINT(lower.top); y < kHeight; ++y)
         for (UINT x = 0; x < kWidth; ++x)
             changed += TestSupport::Near(first[size_t(y) * kWidth + x], TestSupport::ToRgb(device.Pixel(x, y)), 24) ? 0 : 1;
-    EXPECT_GT(changed, int(kWidth * (kHeight - UINT(lower.top)) / 5)) << "pixels of the lower third the grass covers";
+    EXPECT_GT(changed, int(kWidth * (kHeight - UINT(lower.top)) / 5)) << changed << " pixels of the lower third the grass covers";
     EXPECT_GE(grassy.g - (grassy.r + grassy.b) / 2, bare.g - (bare.r + bare.b) / 2 - 3);
 }
 
