@@ -76,15 +76,9 @@ def normalise(channels, peak):
     return [c * (peak / top) for c in channels]
 
 
-def master(channels, rms_db, ceiling_db, loop=False):
-    """Brings the sound to a loudness (RMS over all channels, dBFS) and keeps its peaks under a ceiling (dBFS) with a
-    gentle limiter: a gain per 5 ms block, taken down only where a block would pass the ceiling, smoothed over its
-    neighbours so the gain never jumps. The player plays the bed at its "Sounds.Ambient.MaxVolume" (60 %, about
-    -11 dB), so our sounds are mastered loud enough to be heard through that."""
-    rms = np.sqrt(np.mean(np.concatenate(channels) ** 2))
-    gain = 10 ** (rms_db / 20) / rms
-    channels = [c * gain for c in channels]
-    ceiling = 10 ** (ceiling_db / 20)
+def limit(channels, ceiling, loop=False):
+    """Holds the peaks at a level with a gentle limiter: a gain per 5 ms block, taken down only where a block would pass
+    it, smoothed over its neighbours so the gain never jumps."""
     block = 220
     n = len(channels[0])
     blocks = -(-n // block)
@@ -104,7 +98,49 @@ def master(channels, rms_db, ceiling_db, loop=False):
     smooth = np.minimum(smooth, need)
     centres = (np.arange(blocks) + 0.5) * block
     envelope = np.interp(np.arange(n), centres, smooth)
-    return [np.clip(c * envelope, -ceiling, ceiling) for c in channels]
+    return [c * envelope for c in channels]
+
+
+def soft_knee(x, ceiling, knee=0.7):
+    """Unchanged up to knee x ceiling, then bent smoothly toward the ceiling, which it never reaches."""
+    start = knee * ceiling
+    room = ceiling - start
+    over = np.maximum(np.abs(x) - start, 0.0)
+    return np.where(over > 0, np.sign(x) * (start + room * np.tanh(over / room)), x)
+
+
+def rms_dbfs(channels):
+    return 20 * np.log10(np.sqrt(np.mean(np.concatenate(channels) ** 2)) + 1e-12)
+
+
+def master(channels, rms_db, ceiling_db, drive_db, loop=False):
+    """Brings the sound to a loudness (RMS over all channels, dBFS) with its peaks under a ceiling (dBFS), louder
+    rather than clipped: the limiter holds each block's peaks at drive_db over the ceiling and the soft knee rounds
+    that last part off, so drive_db is how much of the waveform's own peaks is bent (a little for the calls, whose
+    knocks must stay crisp; more for the bed, whose noise hides it). The gain is searched so that the sound has the RMS
+    asked for after both. The player plays the bed at "Sounds.Ambient.MaxVolume" of the sounds' volume (48 %, about
+    -16 dB at the default settings) and the calls at that volume less their distance: docs/sound.md."""
+    ceiling = 10 ** (ceiling_db / 20)
+    held = ceiling * 10 ** (drive_db / 20)
+
+    def chain(gain_db):
+        limited = limit([c * 10 ** (gain_db / 20) for c in channels], held, loop)
+        return [soft_knee(c, ceiling) for c in limited]
+
+    low = rms_db - rms_dbfs(channels)
+    high = low + 30.0
+    for _ in range(16):
+        middle = 0.5 * (low + high)
+        if rms_dbfs(chain(middle)) < rms_db:
+            low = middle
+        else:
+            high = middle
+    out = chain(high)
+    reached = rms_dbfs(out)
+    if reached < rms_db - 0.2:
+        raise ValueError('%.1f dBFS RMS is out of reach under %.1f dBFS with %.1f dB of drive (%.1f at most)'
+                         % (rms_db, ceiling_db, drive_db, reached))
+    return out
 
 
 def fade_out(x, seconds):
@@ -160,7 +196,9 @@ def ambient(seconds=163.6, seed=11):
     for side in range(2):
         wet = circular_convolve(birds[side], reverb_ir(2.5, 1.6, rng, 6000.0))
         out[side] += 0.45 * birds[side] + 0.9 * wet
-    return master(out, -11.8, -2.0, loop=True)
+    # Wind is noise: its waveform takes a deep soft knee without sounding bent, which makes it loud enough to carry
+    # through the bed's -16 dB.
+    return master(out, -9.5, -3.5, 6.0, loop=True)
 
 
 # ---------------------------------------------------------------------------
@@ -288,12 +326,13 @@ def main(folder):
     rng = np.random.default_rng(3)
     write_wav(os.path.join(folder, 'ambient01.wav'), ambient())
     roll = woodpecker_roll(rng, 18, 0.052, 0.066, (1150.0, 1800.0, 2700.0))
-    # The calls stand out of the bed: louder than it, their peaks held under the same ceiling.
-    write_wav(os.path.join(folder, 'woodpecker01.wav'), master([with_forest(rng, roll, 0.30)], -16.0, -2.0)[0])
+    # The calls stand out of the bed by 8 to 15 dB at the listener: louder than it in the file, their knocks held
+    # with little drive so they stay crisp, their peaks under the same ceiling.
+    write_wav(os.path.join(folder, 'woodpecker01.wav'), master([with_forest(rng, roll, 0.30)], -15.0, -2.0, 3.0)[0])
     pecks = woodpecker_pecks(rng, (0.05, 0.33, 0.52, 0.83, 1.02, 1.36, 1.55), (880.0, 1450.0, 2150.0))
-    write_wav(os.path.join(folder, 'woodpecker02.wav'), master([with_forest(rng, pecks, 0.30)], -18.0, -2.0)[0])
+    write_wav(os.path.join(folder, 'woodpecker02.wav'), master([with_forest(rng, pecks, 0.30)], -17.0, -2.0, 3.0)[0])
     write_wav(os.path.join(folder, 'cuckoo01.wav'),
-              master([with_forest(rng, cuckoo(rng), 0.35, 1.8, 1.3)], -11.5, -2.0)[0])
+              master([with_forest(rng, cuckoo(rng), 0.35, 1.8, 1.3)], -10.5, -2.0, 1.5)[0])
     write_wav(os.path.join(folder, 'ambrel2_f_ogg.wav'), music())
 
 
