@@ -93,7 +93,7 @@ TEST_F(WoodlandSoundLevels, TheBedIsComfortablyLoudAtTheDefaultsAndTheCallsStand
     const struct {
         const char* name;
         double overBed; // dB its RMS stands over the bed's at the speaker, at least
-    } calls[] = {{"woodpecker01.ogg", 6.0}, {"woodpecker02.ogg", 4.0}, {"cuckoo01.ogg", 10.0}};
+    } calls[] = {{"woodpecker01.ogg", 8.0}, {"woodpecker02.ogg", 6.0}, {"cuckoo01.ogg", 11.0}};
     for (const auto& call : calls) {
         SCOPED_TRACE(call.name);
         const Level level = Measure(call.name);

@@ -328,11 +328,11 @@ def main(folder):
     roll = woodpecker_roll(rng, 18, 0.052, 0.066, (1150.0, 1800.0, 2700.0))
     # The calls stand out of the bed by 8 to 15 dB at the listener: louder than it in the file, their knocks held
     # with little drive so they stay crisp, their peaks under the same ceiling.
-    write_wav(os.path.join(folder, 'woodpecker01.wav'), master([with_forest(rng, roll, 0.30)], -15.0, -2.0, 3.0)[0])
+    write_wav(os.path.join(folder, 'woodpecker01.wav'), master([with_forest(rng, roll, 0.30)], -12.5, -2.0, 6.0)[0])
     pecks = woodpecker_pecks(rng, (0.05, 0.33, 0.52, 0.83, 1.02, 1.36, 1.55), (880.0, 1450.0, 2150.0))
-    write_wav(os.path.join(folder, 'woodpecker02.wav'), master([with_forest(rng, pecks, 0.30)], -17.0, -2.0, 3.0)[0])
+    write_wav(os.path.join(folder, 'woodpecker02.wav'), master([with_forest(rng, pecks, 0.30)], -14.5, -2.0, 6.0)[0])
     write_wav(os.path.join(folder, 'cuckoo01.wav'),
-              master([with_forest(rng, cuckoo(rng), 0.35, 1.8, 1.3)], -10.5, -2.0, 1.5)[0])
+              master([with_forest(rng, cuckoo(rng), 0.35, 1.8, 1.3)], -9.0, -2.0, 3.5)[0])
     write_wav(os.path.join(folder, 'ambrel2_f_ogg.wav'), music())
 
 
