@@ -1,16 +1,19 @@
 // Geometry objects built from file records: meshes per record, bounds from
 // the vertices, clones that leave lights and cameras alone, render-queue
-// parts and their sort keys, and the mesh-frame animation.
+// parts and their sort keys, the mesh-frame animation and the screen extent
+// under a camera.
 #include "Scene/GeomObject.h"
 
 #include <gtest/gtest.h>
 
+#include <FakeDevice.h>
 #include <LogCapture.h>
 
 #include <cfloat>
 #include <memory>
 
 #include "MeshRecords.h"
+#include "Graphics/ResourceManager.h"
 #include "Scene/Material/Material.h"
 #include "Scene/Camera.h"
 #include "Scene/Mesh.h"
@@ -247,4 +250,48 @@ TEST(GeomObjectGlowTest, AnOccluderDrawKeepsTheMeshsOwnMaterialAndTransparency)
     EXPECT_EQ(own, mesh->GetMaterial());
     EXPECT_TRUE(mesh->IsTransparent());
     glow->RenderOccluderMesh(nullptr, 5, plain.get(), alpha.get()); // no such mesh: nothing happens
+}
+
+// The camera stands at z = 50 looking down the z axis (90 degrees high, 4:3, near plane 10 units ahead) onto the fake
+// device's 640 x 480 viewport; each box spans two quads. Only what lies ahead of the near plane and inside the side
+// planes widens the rectangle; side crossings are held at the viewport's edge.
+TEST(GeomObjectTest, TheScreenExtentCoversWhatTheViewPlanesLetThrough)
+{
+    Camera camera("Eye");
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    camera.SetLocalMatrix(Translation(0, 0, 50));
+    camera.UpdateWorldMatrix(identity);
+    camera.UpdateViewMatrix();
+
+    const struct {
+        const char* name;
+        D3DXVECTOR3 lo, hi;
+        float minX, minY, maxX, maxY;
+    } cases[] = {
+            {"wholly inside", {-10, -5, -10}, {10, 5, 0}, 272, 216, 368, 264},
+            // The corners nearer than the near plane are left out; so are the side crossings there.
+            {"across the near plane", {-10, -5, 30}, {10, 5, 45}, 200, 180, 440, 300},
+            {"across the right plane", {20, -5, -10}, {100, 5, 0}, 400, 216, 640, 264},
+            {"across both side planes", {-100, -5, -10}, {100, 5, 0}, 0, 216, 640, 264},
+            // Its edges meet the side planes behind the camera, which is no point in view.
+            {"wholly behind the camera", {-30, -20, 60}, {30, 20, 70}, FLT_MAX, FLT_MAX, FLT_MIN, FLT_MIN},
+            {"wholly beside the view", {90, -5, -10}, {100, 5, 0}, FLT_MAX, FLT_MAX, FLT_MIN, FLT_MIN},
+            // Its edges cross the top and bottom planes out to the right, beyond the view.
+            {"beside the view and taller than it", {90, -100, -10}, {100, 100, 0}, 640, 0, 640, 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GeomObject> box = Make(ObjectRecord("Box", Translation(0, 0, 0),
+                {{Quad(c.lo.x, c.lo.y, c.hi.x, c.hi.y, c.lo.z), Quad(c.lo.x, c.lo.y, c.hi.x, c.hi.y, c.hi.z)}}));
+        FakeDevice device;
+        CResourceManager::Instance()->SetDevice(&device);
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        box->GetScreenExtent(&camera, &minX, &minY, &maxX, &maxY);
+        CResourceManager::Instance()->SetDevice(nullptr);
+        EXPECT_NEAR(c.minX, minX, 0.01f);
+        EXPECT_NEAR(c.minY, minY, 0.01f);
+        EXPECT_NEAR(c.maxX, maxX, 0.01f);
+        EXPECT_NEAR(c.maxY, maxY, 0.01f);
+    }
 }
