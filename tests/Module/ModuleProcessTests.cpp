@@ -38,7 +38,8 @@ std::string VersionBlock(const std::string& path)
     if (block.empty() || !GetFileVersionInfoA(path.c_str(), 0, DWORD(block.size()), block.data())) return "no block";
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || !fixed) return "no fixed part";
+    if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || !fixed)
+        return "no fixed part";
     char text[128];
     std::snprintf(text, sizeof(text), "%lu.%lu.%lu.%lu / %lu.%lu.%lu.%lu", fixed->dwFileVersionMS >> 16,
             fixed->dwFileVersionMS & 0xFFFF, fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xFFFF,
@@ -105,8 +106,8 @@ protected:
 // Setup, the module and the player say one version: the one the shared header gives.
 TEST(BuiltPrograms, ThePlayerAndTheModuleCarryTheProductsVersion)
 {
-    const std::string expected = VELMORA_VERSION_TEXT " / " VELMORA_VERSION_TEXT " / " VELMORA_VERSION_TEXT
-                                 " / " VELMORA_VERSION_TEXT;
+    const std::string expected
+            = VELMORA_VERSION_TEXT " / " VELMORA_VERSION_TEXT " / " VELMORA_VERSION_TEXT " / " VELMORA_VERSION_TEXT;
     EXPECT_EQ(expected, VersionBlock(BuiltModulePath()));
     EXPECT_EQ(expected, VersionBlock(ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe"));
 }

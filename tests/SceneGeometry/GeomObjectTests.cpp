@@ -22,24 +22,10 @@
 using namespace MeshRecords;
 using TestSupport::LogCapture;
 
-namespace {
-
-std::unique_ptr<GeomObject> Make(const ScenePack::GeomObject& record)
-{
-    std::unique_ptr<GeomObject> object(new GeomObject(record, nullptr));
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    object->UpdateWorldMatrix(identity);
-    object->UpdateHierarchy();
-    return object;
-}
-
-} // namespace
-
 TEST(GeomObjectTest, EveryMeshOfTheFirstFrameBecomesAMeshThatKnowsItsOwner)
 {
     std::unique_ptr<GeomObject> object
-            = Make(ObjectRecord("Rock", Translation(0, 0, 0), {{Quad(0, 0, 1, 1), Quad(2, 2, 3, 3)}}));
+            = MakeObject(ObjectRecord("Rock", Translation(0, 0, 0), {{Quad(0, 0, 1, 1), Quad(2, 2, 3, 3)}}));
     ASSERT_EQ(2u, object->GetMeshCount());
     EXPECT_EQ(2u, object->GetPartCount());
     for (unsigned i = 0; i < 2; ++i) {
@@ -52,8 +38,9 @@ TEST(GeomObjectTest, EveryMeshOfTheFirstFrameBecomesAMeshThatKnowsItsOwner)
 TEST(GeomObjectTest, WorldBoundsComeFromTheVerticesUnderTheWorldMatrix)
 {
     std::unique_ptr<GeomObject> parent
-            = Make(ObjectRecord("Rock", Translation(10, 20, 30), {{Quad(-1, -2, 1, 2, 0.5f)}}));
-    std::unique_ptr<GeomObject> child = Make(ObjectRecord("Moss", Translation(0, 0, 0), {{Quad(5, 5, 6, 6, 9.0f)}}));
+            = MakeObject(ObjectRecord("Rock", Translation(10, 20, 30), {{Quad(-1, -2, 1, 2, 0.5f)}}));
+    std::unique_ptr<GeomObject> child
+            = MakeObject(ObjectRecord("Moss", Translation(0, 0, 0), {{Quad(5, 5, 6, 6, 9.0f)}}));
     parent->AddChild(child.get());
     parent->UpdateHierarchy();
 
@@ -76,8 +63,8 @@ TEST(GeomObjectTest, WorldBoundsComeFromTheVerticesUnderTheWorldMatrix)
 TEST(GeomObjectTest, ARecursiveCloneCopiesGeometryChildrenAndLeavesLightsAndCamerasOut)
 {
     std::unique_ptr<GeomObject> root(new GeomObject("SceneRoot"));
-    std::unique_ptr<GeomObject> tree = Make(ObjectRecord("Tree", Translation(1, 0, 0), {{Quad(0, 0, 1, 1)}}));
-    std::unique_ptr<GeomObject> branch = Make(ObjectRecord("Branch", Translation(0, 1, 0), {{Quad(0, 0, 1, 1)}}));
+    std::unique_ptr<GeomObject> tree = MakeObject(ObjectRecord("Tree", Translation(1, 0, 0), {{Quad(0, 0, 1, 1)}}));
+    std::unique_ptr<GeomObject> branch = MakeObject(ObjectRecord("Branch", Translation(0, 1, 0), {{Quad(0, 0, 1, 1)}}));
     std::unique_ptr<Camera> camera(new Camera("TreeCam"));
     root->AddChild(tree.get());
     tree->AddChild(branch.get());
@@ -104,7 +91,7 @@ TEST(GeomObjectTest, ARecursiveCloneCopiesGeometryChildrenAndLeavesLightsAndCame
 
 TEST(GeomObjectTest, ARenderTimeQueryIsAttachedOnceAndNotCopied)
 {
-    std::unique_ptr<GeomObject> tree = Make(ObjectRecord("Tree", Translation(1, 0, 0), {{Quad(0, 0, 1, 1)}}));
+    std::unique_ptr<GeomObject> tree = MakeObject(ObjectRecord("Tree", Translation(1, 0, 0), {{Quad(0, 0, 1, 1)}}));
     EXPECT_EQ(nullptr, tree->GetRenderTimeQuery());
     const unsigned before = CQueryRenderTimeEntity::GetCount();
     tree->AttachRenderTimeQuery();
@@ -123,7 +110,7 @@ TEST(GeomObjectTest, ARenderTimeQueryIsAttachedOnceAndNotCopied)
 
 TEST(GeomObjectTest, RecursiveVisibilityStopsAtNonGeometryChildren)
 {
-    std::unique_ptr<GeomObject> tree = Make(ObjectRecord("Tree", Translation(0, 0, 0), {{Quad(0, 0, 1, 1)}}));
+    std::unique_ptr<GeomObject> tree = MakeObject(ObjectRecord("Tree", Translation(0, 0, 0), {{Quad(0, 0, 1, 1)}}));
     std::unique_ptr<Camera> camera(new Camera("Cam"));
     std::unique_ptr<GeomObject> underCamera(new GeomObject("UnderCam"));
     std::unique_ptr<GeomObject> branch(new GeomObject("Branch"));
@@ -142,7 +129,7 @@ TEST(GeomObjectTest, RecursiveVisibilityStopsAtNonGeometryChildren)
 TEST(GeomObjectTest, PartsSortOpaqueMeshesByBufferGroupAndTransparentOnesAfterThem)
 {
     std::unique_ptr<GeomObject> object
-            = Make(ObjectRecord("Rock", Translation(0, 0, 0), {{Quad(0, 0, 1, 1), Quad(0, 0, 1, 1)}}));
+            = MakeObject(ObjectRecord("Rock", Translation(0, 0, 0), {{Quad(0, 0, 1, 1), Quad(0, 0, 1, 1)}}));
     GeomObjectPart* first = object->GetGeomPart(0);
     GeomObjectPart* second = object->GetGeomPart(1);
     ASSERT_NE(nullptr, first);
@@ -201,8 +188,8 @@ TEST(GeomObjectTest, CurrentMeshFrameFollowsTheWindowLoopsAndReset)
 
 TEST(GeomObjectTest, MeshAnimationMorphsBetweenFramesAndFiresEvents)
 {
-    std::unique_ptr<GeomObject> object
-            = Make(ObjectRecord("Flag", Translation(0, 0, 0), {{Quad(0, 0, 1, 1, 0.0f)}, {Quad(0, 0, 1, 1, 2.0f)}}));
+    std::unique_ptr<GeomObject> object = MakeObject(
+            ObjectRecord("Flag", Translation(0, 0, 0), {{Quad(0, 0, 1, 1, 0.0f)}, {Quad(0, 0, 1, 1, 2.0f)}}));
     ASSERT_EQ(2u, object->GetKeyFrameCount());
     EXPECT_EQ(1000, object->GetLastKeyFrameTime());
     object->StartMeshAnimation(0, 0, 0, 1.0f, -1, false);
@@ -226,7 +213,7 @@ TEST(GeomObjectTest, MeshAnimationMorphsBetweenFramesAndFiresEvents)
 TEST(GeomObjectTest, AFrameWithFewerMeshesIsLoggedAndSkippedByTheMorph)
 {
     LogCapture log;
-    std::unique_ptr<GeomObject> object = Make(ObjectRecord(
+    std::unique_ptr<GeomObject> object = MakeObject(ObjectRecord(
             "Flag", Translation(0, 0, 0), {{Quad(0, 0, 1, 1), Quad(0, 0, 1, 1)}, {Quad(0, 0, 1, 1, 2.0f)}}));
     EXPECT_TRUE(log.Contains("Object Flag: mesh frame 1 holds 1 meshes, the first holds 2"));
     object->StartMeshAnimation(0, 1000, 0, 0.0f, -1, false);
@@ -239,7 +226,7 @@ TEST(GeomObjectTest, AFrameWithFewerMeshesIsLoggedAndSkippedByTheMorph)
 TEST(GeomObjectGlowTest, AnOccluderDrawKeepsTheMeshsOwnMaterialAndTransparency)
 {
     std::unique_ptr<GeomObject> object
-            = Make(ObjectRecord("Fern", Translation(0, 0, 0), {{Quad(0, 0, 1, 1, 0, "Fern")}}));
+            = MakeObject(ObjectRecord("Fern", Translation(0, 0, 0), {{Quad(0, 0, 1, 1, 0, "Fern")}}));
     Mesh* mesh = object->GetMesh(0);
     Material* own = mesh->GetMaterial();
     mesh->SetTransparent(true);
@@ -282,7 +269,7 @@ TEST(GeomObjectTest, TheScreenExtentCoversWhatTheViewPlanesLetThrough)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<GeomObject> box = Make(ObjectRecord("Box", Translation(0, 0, 0),
+        std::unique_ptr<GeomObject> box = MakeObject(ObjectRecord("Box", Translation(0, 0, 0),
                 {{Quad(c.lo.x, c.lo.y, c.hi.x, c.hi.y, c.lo.z), Quad(c.lo.x, c.lo.y, c.hi.x, c.hi.y, c.hi.z)}}));
         FakeDevice device;
         CResourceManager::Instance()->SetDevice(&device);

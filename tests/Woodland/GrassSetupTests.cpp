@@ -264,7 +264,8 @@ TEST_F(WoodlandGrassSetUp, TheWoodlandFromTheGrassWithTheGrassSwaying)
     for (UINT y = UINT(lower.top); y < kHeight; ++y)
         for (UINT x = 0; x < kWidth; ++x)
             changed += TestSupport::Near(first[size_t(y) * kWidth + x], TestSupport::ToRgb(device.Pixel(x, y)), 24) ? 0 : 1;
-    EXPECT_GT(changed, int(kWidth * (kHeight - UINT(lower.top)) / 5)) << changed << " pixels of the lower third the grass covers";
+    EXPECT_GT(changed, int(kWidth * (kHeight - UINT(lower.top)) / 5))
+            << changed << " pixels of the lower third the grass covers";
     EXPECT_GE(grassy.g - (grassy.r + grassy.b) / 2, bare.g - (bare.r + bare.b) / 2 - 3);
 }
 

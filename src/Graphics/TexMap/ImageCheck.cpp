@@ -178,7 +178,8 @@ std::string DdsCubeMapFault(const unsigned char* data, size_t size)
     ImageFacts facts;
     std::string fault = ImageFault(data, size, &facts);
     if (!fault.empty()) return fault;
-    if ((ReadLittleEndian32(data + 112) & (kCubeMap | kAllFaces)) != (kCubeMap | kAllFaces)) return "not a cube map of six faces";
+    if ((ReadLittleEndian32(data + 112) & (kCubeMap | kAllFaces)) != (kCubeMap | kAllFaces))
+        return "not a cube map of six faces";
     if (facts.width != facts.height || facts.width > kMaxDdsCubeFace)
         return FormatString("faces of %u x %u pixels (square, at most %u)", facts.width, facts.height, kMaxDdsCubeFace);
     return std::string();
