@@ -185,6 +185,9 @@ private:
     CNoiseTranslation m_CameraTranslationNoise;
     CNoiseRotation m_CameraRotationNoise;
     CameraSwitcher m_CameraSwitcher;
+    // The field of view each camera of this application's scene had when the aspect correction first saw it, by
+    // camera name: corrections never compound, and a scene reloaded from the same file finds the same bases.
+    std::map<std::string, float> m_BaseFieldsOfView;
     bool m_bAdvancedMaterials = true;
     std::map<Material*, MaterialBackup> m_MaterialBackups;
     std::vector<GeomObject*> m_ZFillObjects;

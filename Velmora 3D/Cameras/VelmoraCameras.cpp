@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 
 namespace {
 
@@ -29,13 +28,6 @@ const AspectEntry kAspectEntries[] = {
 };
 
 constexpr float kAspectTolerance = 1.1920929e-7f;
-
-// The field of view each camera had when the correction first saw it: corrections never compound.
-std::map<std::string, float>& BaseFieldsOfView()
-{
-    static std::map<std::string, float> fields;
-    return fields;
-}
 
 float RandomOffset()
 {
@@ -108,8 +100,7 @@ void CVelmoraApp::InitCameras()
 void CVelmoraApp::ApplyAspectFovScale(Camera* camera)
 {
     if (!camera) return;
-    std::map<std::string, float>& bases = BaseFieldsOfView();
-    const float base = bases.emplace(camera->GetName(), camera->GetFOV()).first->second;
+    const float base = m_BaseFieldsOfView.emplace(camera->GetName(), camera->GetFOV()).first->second;
     for (const AspectEntry& entry : kAspectEntries) {
         if (!(entry.aspect + kAspectTolerance > m_fAspectRatio)
                 && GetIntSetting("MonitorAspectRatio") != entry.monitorSetting)

@@ -32,7 +32,7 @@ void BindNoise(TuningControl* tuning, const std::string& prefix, CNoiseCoord* no
 FallingLeaf::FallingLeaf(LeafFall* owner, GeomObject* clone)
     : m_pObject(clone), m_pOwner(owner), m_Position(*clone->GetPosition())
 {
-    RandomStartOffset(m_DirectionNoise);
+    RandomStartOffset(m_DriftNoise);
     RandomStartOffset(m_Rotation);
     RandomStartOffset(m_Translation);
     m_pObject->AddModifier(&m_Rotation);
@@ -68,7 +68,7 @@ void FallingLeaf::Start(const D3DXVECTOR3& position)
 
 void FallingLeaf::Update(float dt)
 {
-    const D3DXVECTOR3 noise = m_DirectionNoise.Evaluate();
+    const D3DXVECTOR3 noise = m_DriftNoise.Evaluate();
     const D3DXVECTOR3 step = (m_pOwner->GetBaseFallDirection() + noise) * (dt * m_fSpeed);
     D3DXVECTOR3 position = m_Position + step;
     if (position.z < 0.0f) SetActive(false);
@@ -78,7 +78,7 @@ void FallingLeaf::Update(float dt)
 void FallingLeaf::RegisterTuning(TuningControl* tuning, const std::string& prefix)
 {
     if (!tuning) return;
-    BindNoise(tuning, prefix + "BaseFallDirection.", &m_DirectionNoise);
+    BindNoise(tuning, prefix + "BaseFallDirection.", &m_DriftNoise);
     BindNoise(tuning, prefix + "Rotation.", &m_Rotation);
     BindNoise(tuning, prefix + "Translation.", &m_Translation);
 }

@@ -1,5 +1,6 @@
-// One pooled falling leaf: a clone of a leaf shape that the scene draws, moved along its fall's direction disturbed by
-// its own noise, tumbled and shaken by two noise modifiers the scene's object update runs, and hidden while asleep.
+// One pooled falling leaf: a clone of a leaf shape that the scene draws, moved along its fall's direction and pushed off
+// it by its own drift noise, tumbled and shaken by two noise modifiers the scene's object update runs, and hidden while
+// asleep. The drift is the falling leaves' own: the crowns' wind (Leaves) and the sway waves are unrelated to it.
 #pragma once
 
 #include <d3dx9math.h>
@@ -35,12 +36,12 @@ public:
     // One step along the fall direction plus noise; asleep again once below height 0.
     void Update(float dt);
 
-    // Binds the direction noise and both modifiers to the values under the prefix.
+    // Binds the drift noise (the "BaseFallDirection." values) and both modifiers to the values under the prefix.
     void RegisterTuning(TuningControl* tuning, const std::string& prefix);
 
     GeomObject* GetObject() const { return m_pObject; }
     float GetSpeed() const { return m_fSpeed; }
-    CNoiseCoord& GetDirectionNoise() { return m_DirectionNoise; }
+    CNoiseCoord& GetDriftNoise() { return m_DriftNoise; }
     CNoiseRotation& GetRotation() { return m_Rotation; }
     CNoiseTranslation& GetTranslation() { return m_Translation; }
 
@@ -49,7 +50,8 @@ private:
     GeomObject* m_pObject;
     LeafFall* m_pOwner;
     float m_fSpeed = 10.0f;
-    CNoiseCoord m_DirectionNoise;
+    // Added to the fall's base direction at every step: each leaf drifts on its own.
+    CNoiseCoord m_DriftNoise;
     CNoiseRotation m_Rotation;
     CNoiseTranslation m_Translation;
     D3DXVECTOR3 m_Position;

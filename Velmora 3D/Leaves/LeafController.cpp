@@ -106,9 +106,9 @@ void LeafController::BindTuning(const std::string& group, const std::string& obj
     };
     tuning.BindValue(value(p + ".WaveFrequency", 0.02f), [leaves](float v) { leaves->SetWaveFrequency(v); });
     tuning.BindValue(
-            value(p + ".Wind.ChangeFrequency", 1.0f), [leaves](float v) { leaves->SetGustChangeFrequency(v); });
-    tuning.BindValue(value(p + ".Wind.MaxScale", 0.5f), [leaves](float v) { leaves->SetGustMaxScale(v); });
-    tuning.BindValue(value(p + ".Wind.MinScale", 0.1f), [leaves](float v) { leaves->SetGustMinScale(v); });
+            value(p + ".Wind.ChangeFrequency", 1.0f), [leaves](float v) { leaves->SetWindChangeFrequency(v); });
+    tuning.BindValue(value(p + ".Wind.MaxScale", 0.5f), [leaves](float v) { leaves->SetWindMaxScale(v); });
+    tuning.BindValue(value(p + ".Wind.MinScale", 0.1f), [leaves](float v) { leaves->SetWindMinScale(v); });
     tuning.BindValue3(value(p + ".WaveDistort.X", 1.0f), value(p + ".WaveDistort.Y", 1.0f),
             value(p + ".WaveDistort.Z", 1.0f),
             [leaves](float x, float y, float z) { leaves->SetWaveDistort(x, y, z); });

@@ -1,4 +1,4 @@
-// The swaying foliage object: its gust scale, the vertex program constants of its three drawing paths (plain program,
+// The swaying foliage object: its wind scale, the vertex program constants of its three drawing paths (plain program,
 // program with projected shadows, the material's own effect) and its draw.
 #include "Leaves/Leaves.h"
 
@@ -90,12 +90,12 @@ void Leaves::UpdateSortKey()
     m_fSortKey = -D3DXVec3Length(&offset);
 }
 
-void Leaves::UpdateGustScale()
+void Leaves::UpdateWind()
 {
     const double t = m_WaveClock.GetTime();
-    const float v = static_cast<float>(m_fGustChangeFrequency * t);
+    const float v = static_cast<float>(m_fWindChangeFrequency * t);
     const float noise = PerlinNoise(v, v, v);
-    const float scale = m_fGustMinScale + (m_fGustMaxScale - m_fGustMinScale) * noise;
+    const float scale = m_fWindMinScale + (m_fWindMaxScale - m_fWindMinScale) * noise;
     m_ScaledDistortX = Scaled(m_Wave.distortX, scale);
     m_ScaledDistortY = Scaled(m_Wave.distortY, scale);
     m_ScaledDistortZ = Scaled(m_Wave.distortZ, scale);
@@ -185,7 +185,7 @@ void Leaves::Render()
     }
     if (!m_bActive) return;
 
-    UpdateGustScale();
+    UpdateWind();
     if (m_bMaterialEffect)
         SetMaterialEffectVariables();
     else if (m_bProjectedShadows)

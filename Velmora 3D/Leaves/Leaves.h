@@ -1,6 +1,7 @@
 // Leaves: one foliage object of the scene drawn with a swaying vertex program. Four travelling sine waves move every
-// vertex by an amount that grows away from the leaf's stalk, their strength follows a gust scale that drifts with
-// noise (its tuning values are the ".Wind." ones), and the vertex colour may pulse with the same waves. Its controller hands it the shared programs and the fog.
+// vertex by an amount that grows away from the leaf's stalk, their strength follows the crowns' wind, a scale that
+// drifts with noise between two bounds (the ".Wind." values), and the vertex colour may pulse with the same waves.
+// Its controller hands it the shared programs and the fog.
 #pragma once
 
 #include "Woodland/SwayWaves.h"
@@ -55,9 +56,9 @@ public:
     void SetLightingScaleBias(const D3DXVECTOR4& value) { m_Wave.lightingScaleBias = value; }
     void SetCustomAmbient(const D3DXVECTOR4& value) { m_CustomColor = value; }
     void SetWaveFrequency(float value) { m_fWaveFrequency = value; }
-    void SetGustMaxScale(float value) { m_fGustMaxScale = value; }
-    void SetGustMinScale(float value) { m_fGustMinScale = value; }
-    void SetGustChangeFrequency(float value) { m_fGustChangeFrequency = value; }
+    void SetWindMaxScale(float value) { m_fWindMaxScale = value; }
+    void SetWindMinScale(float value) { m_fWindMinScale = value; }
+    void SetWindChangeFrequency(float value) { m_fWindChangeFrequency = value; }
     // A change of lighting takes effect at the next draw that reaches the object.
     void SetLighting(bool lighting);
     void SetMaterialEffect(bool materialEffect) { m_bMaterialEffect = materialEffect; }
@@ -85,14 +86,14 @@ public:
     IDirect3DVertexShader9* GetProjShadowsVertexShader() const { return m_pProjShadowsShader; }
     bool IsActive() const { return m_bActive; }
     bool IsReady() const { return m_bReady; }
-    // The gust-scaled distortion the last draw used.
+    // The wind-scaled distortion the last draw used.
     const D3DXVECTOR4& GetScaledDistortX() const { return m_ScaledDistortX; }
     const D3DXVECTOR4& GetScaledDistortY() const { return m_ScaledDistortY; }
     const D3DXVECTOR4& GetScaledDistortZ() const { return m_ScaledDistortZ; }
     CLocalTimer& GetWaveClock() { return m_WaveClock; }
 
-    // The gust scale of this draw: the noise at the wave clock's time between the two scales.
-    void UpdateGustScale();
+    // The wind scale of this draw: the noise at the wave clock's time between the two scales.
+    void UpdateWind();
 
 private:
     // The constants every variant shares (c0 to c25).
@@ -116,9 +117,9 @@ private:
     bool m_bActivationPending = true;
     bool m_bActive = false;
     float m_fWaveFrequency = 1.0f;
-    float m_fGustMaxScale = 1.0f;
-    float m_fGustMinScale = 1.0f;
-    float m_fGustChangeFrequency = 0.0f;
+    float m_fWindMaxScale = 1.0f;
+    float m_fWindMinScale = 1.0f;
+    float m_fWindChangeFrequency = 0.0f;
     D3DXVECTOR4 m_ScaledDistortX {0, 0, 0, 0};
     D3DXVECTOR4 m_ScaledDistortY {0, 0, 0, 0};
     D3DXVECTOR4 m_ScaledDistortZ {0, 0, 0, 0};

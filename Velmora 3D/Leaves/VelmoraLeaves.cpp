@@ -117,9 +117,9 @@ void CVelmoraApp::SetupLeavesTuning(LeafController* controller, const std::strin
     leaves->SetLightingWaveScale(Vector4(v, 15));
     leaves->SetLightingScaleBias(Vector4(v, 19));
     leaves->SetWaveFrequency(v[23]);
-    leaves->SetGustChangeFrequency(v[24]);
-    leaves->SetGustMaxScale(v[25]);
-    leaves->SetGustMinScale(v[26]);
+    leaves->SetWindChangeFrequency(v[24]);
+    leaves->SetWindMaxScale(v[25]);
+    leaves->SetWindMinScale(v[26]);
 }
 
 void CVelmoraApp::RenderLeaves()

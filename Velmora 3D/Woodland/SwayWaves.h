@@ -1,5 +1,6 @@
 // The sway waves: the four travelling sine waves the grass and leaf vertex programs bend their vertices by; their
-// vectors, their tuning names and defaults, and the constant rows the programs share.
+// vectors, their tuning names and defaults, and the constant rows the programs share. The grass sways at the strength
+// its values give; the crowns scale it by their wind (Leaves::UpdateWind).
 #pragma once
 
 #include <d3d9.h>

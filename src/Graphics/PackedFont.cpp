@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Graphics/ResourceManager.h"
+#include "Utils/ByteOrder.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
 
@@ -12,8 +13,7 @@ namespace {
 
 int32_t ReadInt32(const BYTE* p)
 {
-    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return int32_t(v);
+    return int32_t(ReadLittleEndian32(p));
 }
 
 uint32_t ReadUInt32(const BYTE* p)

@@ -70,7 +70,7 @@ protected:
             ASSERT_NE(nullptr, area);
             area->SetSoftGrass(true);
         }
-        SetWind(0.06f);
+        SetSwayStrength(0.06f);
         controller->SetWaveDirX(D3DXVECTOR4(0.05f, 0.11f, -0.07f, 0.23f));
         controller->SetWaveDirY(D3DXVECTOR4(0.03f, -0.09f, 0.13f, 0.19f));
         controller->SetWaveSpeed(D3DXVECTOR4(0.15f, 0.21f, 0.17f, 0.4f));
@@ -84,7 +84,7 @@ protected:
         WoodlandGrass::TearDown();
     }
 
-    void SetWind(float strength) { controller->SetWaveDistort(strength, strength * 0.8f, -strength * 0.2f); }
+    void SetSwayStrength(float strength) { controller->SetWaveDistort(strength, strength * 0.8f, -strength * 0.2f); }
 
     static FogParameters Fog(D3DFOGMODE mode)
     {
@@ -164,7 +164,7 @@ TEST_F(GrassDrawing, TheWindBendsTheTuftsBetweenFramesAndStillGrassKeepsItsShape
     for (size_t i = 0; i < first.size(); ++i) changed += first[i] != later[i] ? 1 : 0;
     EXPECT_GT(changed, int(kWidth * kHeight / 100)) << "the blades moved";
 
-    SetWind(0.0f);
+    SetSwayStrength(0.0f);
     GetGlobalTimer()->SetTime(3.0f);
     const std::vector<bool> still = Frame();
     GetGlobalTimer()->SetTime(4.2f);

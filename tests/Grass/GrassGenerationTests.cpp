@@ -46,16 +46,6 @@ ScenePack::Mesh Tuft()
     return mesh;
 }
 
-std::unique_ptr<GeomObject> MakeObject(const ScenePack::GeomObject& record)
-{
-    std::unique_ptr<GeomObject> object(new GeomObject(record, nullptr));
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    object->UpdateWorldMatrix(identity);
-    object->UpdateHierarchy();
-    return object;
-}
-
 // Caps that only bound what the generation reads.
 D3DCAPS9 Caps(DWORD maxVertexIndex, DWORD maxPrimitives = 1u << 24)
 {

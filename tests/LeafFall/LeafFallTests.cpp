@@ -378,7 +378,7 @@ TEST_F(LeafFallTest, TheLeavesFollowTheirNoiseValues)
         *tuning.GetValuePtr("Test.Noise.BaseFallDirection.Strength.x") = 1.0f;
         tuning.SetValue("Test.Noise.BaseFallDirection.Strength.x", 1.0f);
         D3DXVECTOR3 strength;
-        fall.GetLeaf(0)->GetDirectionNoise().GetStrength(&strength);
+        fall.GetLeaf(0)->GetDriftNoise().GetStrength(&strength);
         EXPECT_FLOAT_EQ(1.0f, strength.x);
     }
     // The fall is gone: its leaves' callbacks went with it.

@@ -33,8 +33,8 @@ void Blow(Leaves* leaves)
     leaves->SetWaveDirY(D3DXVECTOR4(0, 0, 0, 0));
     leaves->SetWaveSpeed(D3DXVECTOR4(0.25f, 0, 0, 0));
     leaves->SetWaveFrequency(0.01f);
-    leaves->SetGustMinScale(1.0f);
-    leaves->SetGustMaxScale(1.0f);
+    leaves->SetWindMinScale(1.0f);
+    leaves->SetWindMaxScale(1.0f);
     leaves->SetLightingScaleBias(D3DXVECTOR4(0.2f, 0.7f, 0.2f, 0.0f));
 }
 
@@ -74,28 +74,28 @@ TEST_F(LeavesSway, TheWindScaleFollowsTheNoiseBetweenItsBounds)
     ASSERT_NE(nullptr, leaves);
     leaves->SetWaveDistort(2.0f, 3.0f, 4.0f);
     // No change frequency: the noise is sampled at the origin, where it is 0, so the scale is the minimum.
-    leaves->SetGustMinScale(0.25f);
-    leaves->SetGustMaxScale(0.75f);
-    leaves->SetGustChangeFrequency(0.0f);
+    leaves->SetWindMinScale(0.25f);
+    leaves->SetWindMaxScale(0.75f);
+    leaves->SetWindChangeFrequency(0.0f);
     GetGlobalTimer()->SetTime(7.0f);
-    leaves->UpdateGustScale();
+    leaves->UpdateWind();
     EXPECT_EQ(D3DXVECTOR4(0.5f, 0.5f, 0.5f, 0.5f), leaves->GetScaledDistortX());
     EXPECT_EQ(D3DXVECTOR4(1.0f, 1.0f, 1.0f, 1.0f), leaves->GetScaledDistortZ());
     // Equal bounds: a steady wind whatever the noise.
-    leaves->SetGustMinScale(0.5f);
-    leaves->SetGustMaxScale(0.5f);
-    leaves->SetGustChangeFrequency(0.37f);
+    leaves->SetWindMinScale(0.5f);
+    leaves->SetWindMaxScale(0.5f);
+    leaves->SetWindChangeFrequency(0.37f);
     for (float t : {1.3f, 4.1f, 9.7f}) {
         GetGlobalTimer()->SetTime(t);
-        leaves->UpdateGustScale();
+        leaves->UpdateWind();
         EXPECT_FLOAT_EQ(1.5f, leaves->GetScaledDistortY().w);
     }
     // Otherwise it drifts, and stays within reach of its bounds.
-    leaves->SetGustMaxScale(1.5f);
+    leaves->SetWindMaxScale(1.5f);
     float lowest = 1e9f, highest = -1e9f;
     for (int i = 0; i < 200; ++i) {
         GetGlobalTimer()->SetTime(float(i) * 0.61f);
-        leaves->UpdateGustScale();
+        leaves->UpdateWind();
         lowest = std::min(lowest, leaves->GetScaledDistortX().x);
         highest = std::max(highest, leaves->GetScaledDistortX().x);
     }

@@ -6,13 +6,16 @@
 #include "ModuleResources.h"
 
 #include "ScratchFolder.h"
+#include "Utils/ProductVersion.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,33 @@ const DWORD kPatienceMs = 60000;
 std::string BuiltModulePath()
 {
     return ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.scr";
+}
+
+// A program's version block as "file version / product version / FileVersion text / ProductVersion text".
+std::string VersionBlock(const std::string& path)
+{
+    DWORD handle = 0;
+    std::vector<char> block(GetFileVersionInfoSizeA(path.c_str(), &handle));
+    if (block.empty() || !GetFileVersionInfoA(path.c_str(), 0, DWORD(block.size()), block.data())) return "no block";
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || !fixed)
+        return "no fixed part";
+    char text[128];
+    std::snprintf(text, sizeof(text), "%lu.%lu.%lu.%lu / %lu.%lu.%lu.%lu", fixed->dwFileVersionMS >> 16,
+            fixed->dwFileVersionMS & 0xFFFF, fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xFFFF,
+            fixed->dwProductVersionMS >> 16, fixed->dwProductVersionMS & 0xFFFF, fixed->dwProductVersionLS >> 16,
+            fixed->dwProductVersionLS & 0xFFFF);
+    std::string result = text;
+    for (const char* name : {"FileVersion", "ProductVersion"}) {
+        char* value = nullptr;
+        const std::string query = std::string("\\StringFileInfo\\040904b0\\") + name;
+        result += " / ";
+        result += VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) && value
+                ? value
+                : "none";
+    }
+    return result;
 }
 
 // Handles window messages while it waits, so that windows of other
@@ -72,6 +102,15 @@ protected:
 
     PROCESS_INFORMATION Process = {};
 };
+
+// Setup, the module and the player say one version: the one the shared header gives.
+TEST(BuiltPrograms, ThePlayerAndTheModuleCarryTheProductsVersion)
+{
+    const std::string expected
+            = VELMORA_VERSION_TEXT " / " VELMORA_VERSION_TEXT " / " VELMORA_VERSION_TEXT " / " VELMORA_VERSION_TEXT;
+    EXPECT_EQ(expected, VersionBlock(BuiltModulePath()));
+    EXPECT_EQ(expected, VersionBlock(ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe"));
+}
 
 TEST_F(ModuleProcess, ModesWithNothingToShowEndAtOnceWithZero)
 {

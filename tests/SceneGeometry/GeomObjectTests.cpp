@@ -1,16 +1,19 @@
 // Geometry objects built from file records: meshes per record, bounds from
 // the vertices, clones that leave lights and cameras alone, render-queue
-// parts and their sort keys, and the mesh-frame animation.
+// parts and their sort keys, the mesh-frame animation and the screen extent
+// under a camera.
 #include "Scene/GeomObject.h"
 
 #include <gtest/gtest.h>
 
+#include <FakeDevice.h>
 #include <LogCapture.h>
 
 #include <cfloat>
 #include <memory>
 
 #include "MeshRecords.h"
+#include "Graphics/ResourceManager.h"
 #include "Scene/Material/Material.h"
 #include "Scene/Camera.h"
 #include "Scene/Mesh.h"
@@ -19,24 +22,10 @@
 using namespace MeshRecords;
 using TestSupport::LogCapture;
 
-namespace {
-
-std::unique_ptr<GeomObject> Make(const ScenePack::GeomObject& record)
-{
-    std::unique_ptr<GeomObject> object(new GeomObject(record, nullptr));
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    object->UpdateWorldMatrix(identity);
-    object->UpdateHierarchy();
-    return object;
-}
-
-} // namespace
-
 TEST(GeomObjectTest, EveryMeshOfTheFirstFrameBecomesAMeshThatKnowsItsOwner)
 {
     std::unique_ptr<GeomObject> object
-            = Make(ObjectRecord("Rock", Translation(0, 0, 0), {{Quad(0, 0, 1, 1), Quad(2, 2, 3, 3)}}));
+            = MakeObject(ObjectRecord("Rock", Translation(0, 0, 0), {{Quad(0, 0, 1, 1), Quad(2, 2, 3, 3)}}));
     ASSERT_EQ(2u, object->GetMeshCount());
     EXPECT_EQ(2u, object->GetPartCount());
     for (unsigned i = 0; i < 2; ++i) {
@@ -49,8 +38,9 @@ TEST(GeomObjectTest, EveryMeshOfTheFirstFrameBecomesAMeshThatKnowsItsOwner)
 TEST(GeomObjectTest, WorldBoundsComeFromTheVerticesUnderTheWorldMatrix)
 {
     std::unique_ptr<GeomObject> parent
-            = Make(ObjectRecord("Rock", Translation(10, 20, 30), {{Quad(-1, -2, 1, 2, 0.5f)}}));
-    std::unique_ptr<GeomObject> child = Make(ObjectRecord("Moss", Translation(0, 0, 0), {{Quad(5, 5, 6, 6, 9.0f)}}));
+            = MakeObject(ObjectRecord("Rock", Translation(10, 20, 30), {{Quad(-1, -2, 1, 2, 0.5f)}}));
+    std::unique_ptr<GeomObject> child
+            = MakeObject(ObjectRecord("Moss", Translation(0, 0, 0), {{Quad(5, 5, 6, 6, 9.0f)}}));
     parent->AddChild(child.get());
     parent->UpdateHierarchy();
 
@@ -73,8 +63,8 @@ TEST(GeomObjectTest, WorldBoundsComeFromTheVerticesUnderTheWorldMatrix)
 TEST(GeomObjectTest, ARecursiveCloneCopiesGeometryChildrenAndLeavesLightsAndCamerasOut)
 {
     std::unique_ptr<GeomObject> root(new GeomObject("SceneRoot"));
-    std::unique_ptr<GeomObject> tree = Make(ObjectRecord("Tree", Translation(1, 0, 0), {{Quad(0, 0, 1, 1)}}));
-    std::unique_ptr<GeomObject> branch = Make(ObjectRecord("Branch", Translation(0, 1, 0), {{Quad(0, 0, 1, 1)}}));
+    std::unique_ptr<GeomObject> tree = MakeObject(ObjectRecord("Tree", Translation(1, 0, 0), {{Quad(0, 0, 1, 1)}}));
+    std::unique_ptr<GeomObject> branch = MakeObject(ObjectRecord("Branch", Translation(0, 1, 0), {{Quad(0, 0, 1, 1)}}));
     std::unique_ptr<Camera> camera(new Camera("TreeCam"));
     root->AddChild(tree.get());
     tree->AddChild(branch.get());
@@ -101,7 +91,7 @@ TEST(GeomObjectTest, ARecursiveCloneCopiesGeometryChildrenAndLeavesLightsAndCame
 
 TEST(GeomObjectTest, ARenderTimeQueryIsAttachedOnceAndNotCopied)
 {
-    std::unique_ptr<GeomObject> tree = Make(ObjectRecord("Tree", Translation(1, 0, 0), {{Quad(0, 0, 1, 1)}}));
+    std::unique_ptr<GeomObject> tree = MakeObject(ObjectRecord("Tree", Translation(1, 0, 0), {{Quad(0, 0, 1, 1)}}));
     EXPECT_EQ(nullptr, tree->GetRenderTimeQuery());
     const unsigned before = CQueryRenderTimeEntity::GetCount();
     tree->AttachRenderTimeQuery();
@@ -120,7 +110,7 @@ TEST(GeomObjectTest, ARenderTimeQueryIsAttachedOnceAndNotCopied)
 
 TEST(GeomObjectTest, RecursiveVisibilityStopsAtNonGeometryChildren)
 {
-    std::unique_ptr<GeomObject> tree = Make(ObjectRecord("Tree", Translation(0, 0, 0), {{Quad(0, 0, 1, 1)}}));
+    std::unique_ptr<GeomObject> tree = MakeObject(ObjectRecord("Tree", Translation(0, 0, 0), {{Quad(0, 0, 1, 1)}}));
     std::unique_ptr<Camera> camera(new Camera("Cam"));
     std::unique_ptr<GeomObject> underCamera(new GeomObject("UnderCam"));
     std::unique_ptr<GeomObject> branch(new GeomObject("Branch"));
@@ -139,7 +129,7 @@ TEST(GeomObjectTest, RecursiveVisibilityStopsAtNonGeometryChildren)
 TEST(GeomObjectTest, PartsSortOpaqueMeshesByBufferGroupAndTransparentOnesAfterThem)
 {
     std::unique_ptr<GeomObject> object
-            = Make(ObjectRecord("Rock", Translation(0, 0, 0), {{Quad(0, 0, 1, 1), Quad(0, 0, 1, 1)}}));
+            = MakeObject(ObjectRecord("Rock", Translation(0, 0, 0), {{Quad(0, 0, 1, 1), Quad(0, 0, 1, 1)}}));
     GeomObjectPart* first = object->GetGeomPart(0);
     GeomObjectPart* second = object->GetGeomPart(1);
     ASSERT_NE(nullptr, first);
@@ -198,8 +188,8 @@ TEST(GeomObjectTest, CurrentMeshFrameFollowsTheWindowLoopsAndReset)
 
 TEST(GeomObjectTest, MeshAnimationMorphsBetweenFramesAndFiresEvents)
 {
-    std::unique_ptr<GeomObject> object
-            = Make(ObjectRecord("Flag", Translation(0, 0, 0), {{Quad(0, 0, 1, 1, 0.0f)}, {Quad(0, 0, 1, 1, 2.0f)}}));
+    std::unique_ptr<GeomObject> object = MakeObject(
+            ObjectRecord("Flag", Translation(0, 0, 0), {{Quad(0, 0, 1, 1, 0.0f)}, {Quad(0, 0, 1, 1, 2.0f)}}));
     ASSERT_EQ(2u, object->GetKeyFrameCount());
     EXPECT_EQ(1000, object->GetLastKeyFrameTime());
     object->StartMeshAnimation(0, 0, 0, 1.0f, -1, false);
@@ -223,7 +213,7 @@ TEST(GeomObjectTest, MeshAnimationMorphsBetweenFramesAndFiresEvents)
 TEST(GeomObjectTest, AFrameWithFewerMeshesIsLoggedAndSkippedByTheMorph)
 {
     LogCapture log;
-    std::unique_ptr<GeomObject> object = Make(ObjectRecord(
+    std::unique_ptr<GeomObject> object = MakeObject(ObjectRecord(
             "Flag", Translation(0, 0, 0), {{Quad(0, 0, 1, 1), Quad(0, 0, 1, 1)}, {Quad(0, 0, 1, 1, 2.0f)}}));
     EXPECT_TRUE(log.Contains("Object Flag: mesh frame 1 holds 1 meshes, the first holds 2"));
     object->StartMeshAnimation(0, 1000, 0, 0.0f, -1, false);
@@ -236,7 +226,7 @@ TEST(GeomObjectTest, AFrameWithFewerMeshesIsLoggedAndSkippedByTheMorph)
 TEST(GeomObjectGlowTest, AnOccluderDrawKeepsTheMeshsOwnMaterialAndTransparency)
 {
     std::unique_ptr<GeomObject> object
-            = Make(ObjectRecord("Fern", Translation(0, 0, 0), {{Quad(0, 0, 1, 1, 0, "Fern")}}));
+            = MakeObject(ObjectRecord("Fern", Translation(0, 0, 0), {{Quad(0, 0, 1, 1, 0, "Fern")}}));
     Mesh* mesh = object->GetMesh(0);
     Material* own = mesh->GetMaterial();
     mesh->SetTransparent(true);
@@ -247,4 +237,48 @@ TEST(GeomObjectGlowTest, AnOccluderDrawKeepsTheMeshsOwnMaterialAndTransparency)
     EXPECT_EQ(own, mesh->GetMaterial());
     EXPECT_TRUE(mesh->IsTransparent());
     glow->RenderOccluderMesh(nullptr, 5, plain.get(), alpha.get()); // no such mesh: nothing happens
+}
+
+// The camera stands at z = 50 looking down the z axis (90 degrees high, 4:3, near plane 10 units ahead) onto the fake
+// device's 640 x 480 viewport; each box spans two quads. Only what lies ahead of the near plane and inside the side
+// planes widens the rectangle; side crossings are held at the viewport's edge.
+TEST(GeomObjectTest, TheScreenExtentCoversWhatTheViewPlanesLetThrough)
+{
+    Camera camera("Eye");
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    camera.SetLocalMatrix(Translation(0, 0, 50));
+    camera.UpdateWorldMatrix(identity);
+    camera.UpdateViewMatrix();
+
+    const struct {
+        const char* name;
+        D3DXVECTOR3 lo, hi;
+        float minX, minY, maxX, maxY;
+    } cases[] = {
+            {"wholly inside", {-10, -5, -10}, {10, 5, 0}, 272, 216, 368, 264},
+            // The corners nearer than the near plane are left out; so are the side crossings there.
+            {"across the near plane", {-10, -5, 30}, {10, 5, 45}, 200, 180, 440, 300},
+            {"across the right plane", {20, -5, -10}, {100, 5, 0}, 400, 216, 640, 264},
+            {"across both side planes", {-100, -5, -10}, {100, 5, 0}, 0, 216, 640, 264},
+            // Its edges meet the side planes behind the camera, which is no point in view.
+            {"wholly behind the camera", {-30, -20, 60}, {30, 20, 70}, FLT_MAX, FLT_MAX, FLT_MIN, FLT_MIN},
+            {"wholly beside the view", {90, -5, -10}, {100, 5, 0}, FLT_MAX, FLT_MAX, FLT_MIN, FLT_MIN},
+            // Its edges cross the top and bottom planes out to the right, beyond the view.
+            {"beside the view and taller than it", {90, -100, -10}, {100, 100, 0}, 640, 0, 640, 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GeomObject> box = MakeObject(ObjectRecord("Box", Translation(0, 0, 0),
+                {{Quad(c.lo.x, c.lo.y, c.hi.x, c.hi.y, c.lo.z), Quad(c.lo.x, c.lo.y, c.hi.x, c.hi.y, c.hi.z)}}));
+        FakeDevice device;
+        CResourceManager::Instance()->SetDevice(&device);
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        box->GetScreenExtent(&camera, &minX, &minY, &maxX, &maxY);
+        CResourceManager::Instance()->SetDevice(nullptr);
+        EXPECT_NEAR(c.minX, minX, 0.01f);
+        EXPECT_NEAR(c.minY, minY, 0.01f);
+        EXPECT_NEAR(c.maxX, maxX, 0.01f);
+        EXPECT_NEAR(c.maxY, maxY, 0.01f);
+    }
 }

@@ -1,10 +1,13 @@
 // The shell's sound: DirectSound and the music player started once, sounds
 // loaded from the resources, volume, mute, the monitor-off pause and the sound
-// half of the clean-up.
+// half of the clean-up, and the listener that follows the camera.
 #include "TestApp.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "D3DApplication/ScreensaverAppInclude/SettingsWriteBack.h"
+#include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
+#include "Scene/Scene.h"
 #include "Sound/DirectSoundDevice.h"
 #include "Sound/MusicPlayer.h"
 #include "Sound/SoundObject.h"
@@ -16,6 +19,8 @@
 #include "RequiredDevices.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 class AppSound : public AppWithDevice {
@@ -198,4 +203,61 @@ TEST_F(AppSound, ThePrimaryBufferMutesAndComesBack)
     primary->Release();
     device->Release();
     EXPECT_EQ(before, released);
+}
+
+// Each frame the listener stands where the main scene's active camera stands, faces along its view with its up vector
+// and does not move; the scene's z is up, DirectSound's y. The camera's world matrix moves with the scene's hierarchy
+// update, as in a frame, not with SetPosition alone.
+TEST_F(AppSound, TheListenerStandsAndLooksWhereTheActiveCameraDoes)
+{
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
+    ASSERT_NE(nullptr, g_pDSListener);
+    const DS3DLISTENER before = GetListenerParameters();
+    app->UpdateSoundListener();
+    EXPECT_EQ(0, memcmp(&before, &GetListenerParameters(), sizeof(before))) << "without a scene nothing is written";
+
+    Scene* scene = new Scene(CD3DApplicationTestAccess::Device(*app));
+    CScreensaverAppTestAccess::MainScene(*app) = scene; // the application deletes it
+    Camera* camera = new Camera("MainCamera01");
+    scene->AddObject(camera);
+    scene->SetActiveCamera(camera);
+
+    const struct {
+        const char* name;
+        D3DXVECTOR3 position, target;
+        D3DVECTOR listenerPosition, front;
+    } cases[] = {
+            {"looking along the scene's y", {10.0f, 20.0f, 5.0f}, {10.0f, 30.0f, 5.0f}, {10.0f, 5.0f, 20.0f},
+                    {0.0f, 0.0f, 1.0f}},
+            {"looking along the scene's x", {-4.0f, 0.0f, 1.0f}, {6.0f, 0.0f, 1.0f}, {-4.0f, 1.0f, 0.0f},
+                    {1.0f, 0.0f, 0.0f}},
+            {"looking down the scene's y", {3.0f, 7.0f, -2.0f}, {3.0f, -1.0f, -2.0f}, {3.0f, -2.0f, 7.0f},
+                    {0.0f, 0.0f, -1.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera->SetPosition(c.position.x, c.position.y, c.position.z);
+        camera->SetTargetPoint(c.target.x, c.target.y, c.target.z);
+        scene->GetRoot()->UpdateHierarchy();
+        SetListenerVelocity(D3DVECTOR {1.0f, 2.0f, 3.0f}); // a velocity left from elsewhere is not kept
+
+        app->UpdateSoundListener();
+        DS3DLISTENER heard = {};
+        heard.dwSize = sizeof(heard);
+        ASSERT_EQ(DS_OK, g_pDSListener->GetAllParameters(&heard)) << "what the device's listener holds";
+        EXPECT_FLOAT_EQ(c.listenerPosition.x, heard.vPosition.x);
+        EXPECT_FLOAT_EQ(c.listenerPosition.y, heard.vPosition.y);
+        EXPECT_FLOAT_EQ(c.listenerPosition.z, heard.vPosition.z);
+        EXPECT_NEAR(c.front.x, heard.vOrientFront.x, 1e-5f);
+        EXPECT_NEAR(c.front.y, heard.vOrientFront.y, 1e-5f);
+        EXPECT_NEAR(c.front.z, heard.vOrientFront.z, 1e-5f);
+        // Level cameras: the scene's up (0, 0, 1) is DirectSound's (0, 1, 0).
+        EXPECT_NEAR(0.0f, heard.vOrientTop.x, 1e-5f);
+        EXPECT_NEAR(1.0f, heard.vOrientTop.y, 1e-5f);
+        EXPECT_NEAR(0.0f, heard.vOrientTop.z, 1e-5f);
+        EXPECT_EQ(0.0f, heard.vVelocity.x);
+        EXPECT_EQ(0.0f, heard.vVelocity.y);
+        EXPECT_EQ(0.0f, heard.vVelocity.z);
+        EXPECT_EQ(0.0f, heard.flDopplerFactor);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -80,6 +81,17 @@ inline ScenePack::GeomObject ObjectRecord(const std::string& name, const D3DXMAT
         for (const ScenePack::Mesh& mesh : meshes) *meshFrame->add_mesh() = mesh;
     }
     return record;
+}
+
+// A geometry object made from its record and placed as a child of the origin would place it, its hierarchy updated.
+inline std::unique_ptr<GeomObject> MakeObject(const ScenePack::GeomObject& record)
+{
+    std::unique_ptr<GeomObject> object(new GeomObject(record, nullptr));
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    object->UpdateWorldMatrix(identity);
+    object->UpdateHierarchy();
+    return object;
 }
 
 inline D3DXMATRIX Translation(float x, float y, float z)

@@ -20,9 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -42,6 +41,9 @@ protected:
     {
         const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
         if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
+        // The grass tufts and the camera's rocking come from the process-wide generator: the same draws whichever
+        // tests of this program ran before.
+        std::srand(1);
         app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
         GetGlobalTimer()->SetTime(0.0f);
     }
@@ -234,8 +236,6 @@ TEST_F(WoodlandGrassSetUp, TheGrassIsAsHazyAsTheGroundUnderIt)
 // of the frame and sways between the two (kept as artifacts to look at).
 TEST_F(WoodlandGrassSetUp, TheWoodlandFromTheGrassWithTheGrassSwaying)
 {
-    // The clumps' tufts come from the random draw: the same draw whichever tests ran before.
-    std::srand(1);
     Load(4);
     LookFromTheGrass();
     const RECT lower = {0, LONG(kHeight * 2 / 3), LONG(kWidth), LONG(kHeight)};
@@ -264,9 +264,8 @@ TEST_F(WoodlandGrassSetUp, TheWoodlandFromTheGrassWithTheGrassSwaying)
     for (UINT y = UINT(lower.top); y < kHeight; ++y)
         for (UINT x = 0; x < kWidth; ++x)
             changed += TestSupport::Near(first[size_t(y) * kWidth + x], TestSupport::ToRgb(device.Pixel(x, y)), 24) ? 0 : 1;
-    // A tenth: the share moves between 11 % and over 20 % with state that earlier tests of this program leave
-    // behind (seen after the cameras' tests), which is not found yet.
-    EXPECT_GT(changed, int(kWidth * (kHeight - UINT(lower.top)) / 10)) << changed << " pixels of the lower third the grass covers";
+    EXPECT_GT(changed, int(kWidth * (kHeight - UINT(lower.top)) / 5))
+            << changed << " pixels of the lower third the grass covers";
     EXPECT_GE(grassy.g - (grassy.r + grassy.b) / 2, bare.g - (bare.r + bare.b) / 2 - 3);
 }
 

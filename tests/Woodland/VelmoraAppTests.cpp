@@ -407,4 +407,21 @@ TEST_F(VelmoraAppTest, FieldOfViewFollowsTheNarrowestAspectEntryAtLeastAsWideAsT
     }
 }
 
+// The first field of view seen belongs to the application whose scene it corrects: a later application (a later
+// test in this program) starts from its own camera's, though the camera has the same name.
+TEST_F(VelmoraAppTest, AnotherApplicationCorrectsItsCameraFromItsOwnFieldOfView)
+{
+    for (const float fov : {1.5f, 0.8f}) {
+        SCOPED_TRACE(fov);
+        app = std::make_unique<CVelmoraApp>(std::string());
+        Value("Camera.Aspect_4_3.FOVScale") = 0.5f;
+        CScreensaverAppTestAccess::Settings(*app).Get("MonitorAspectRatio") = CSettingsValue(1);
+        CScreensaverAppTestAccess::AspectRatio(*app) = 4.0f / 3.0f;
+        Camera camera("MainCamera01");
+        camera.SetFOV(fov);
+        CVelmoraAppTestAccess::ApplyAspectFovScale(*app, &camera);
+        EXPECT_FLOAT_EQ(camera.GetFOV(), fov * 0.5f);
+    }
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 // checked against the bytes there really are, in 64-bit arithmetic.
 #include "Graphics/TexMap/DdsMipSkip.h"
 
+#include "Utils/ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -11,11 +13,6 @@ const uint32_t HeightOffset = 12;
 const uint32_t WidthOffset = 16;
 const uint32_t MipCountOffset = 28;
 const uint32_t FourCCOffset = 84;
-
-uint32_t ReadU32(const unsigned char* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
 
 void WriteU32(unsigned char* at, uint32_t value)
 {
@@ -37,9 +34,9 @@ DdsImage SkipDdsMipLevels(DdsImage image, int levels, std::vector<unsigned char>
     if (memcmp(header, "DDS ", 4) != 0 || memcmp(header + FourCCOffset, "DXT", 3) != 0) return image;
     const bool dxt1 = header[FourCCOffset + 3] == '1';
 
-    uint32_t height = ReadU32(header + HeightOffset);
-    uint32_t width = ReadU32(header + WidthOffset);
-    uint32_t mipCount = ReadU32(header + MipCountOffset);
+    uint32_t height = ReadLittleEndian32(header + HeightOffset);
+    uint32_t width = ReadLittleEndian32(header + WidthOffset);
+    uint32_t mipCount = ReadLittleEndian32(header + MipCountOffset);
     uint64_t skipped = 0;
     for (int dropped = 0; dropped < levels && mipCount > 1; ++dropped) {
         skipped += LevelBytes(width, height, dxt1);

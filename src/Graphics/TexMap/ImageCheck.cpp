@@ -1,6 +1,7 @@
 // Image header checks, in 64-bit arithmetic: every number of a header is outside input.
 #include "Graphics/TexMap/ImageCheck.h"
 
+#include "Utils/ByteOrder.h"
 #include "Utils/FormatString.h"
 
 #include <algorithm>
@@ -17,16 +18,6 @@ const uint32_t kVolume = 0x200000;
 const uint32_t kFourCCFlag = 0x4;
 const uint32_t kPlainFlags = 0x40 | 0x2 | 0x20000 | 0x80000; // RGB, alpha only, luminance, bump (du/dv)
 
-uint32_t ReadWord(const unsigned char* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-
-uint32_t ReadBigWord(const unsigned char* at)
-{
-    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
-}
-
 struct PixelLayout {
     uint32_t blockBytes = 0; // bytes of a 4x4 block, or 0 for a plain format
     uint32_t pixelBytes = 0;
@@ -34,7 +25,7 @@ struct PixelLayout {
 
 bool ReadPixelLayout(const unsigned char* header, PixelLayout& layout)
 {
-    const uint32_t flags = ReadWord(header + 80);
+    const uint32_t flags = ReadLittleEndian32(header + 80);
     if (flags & kFourCCFlag) {
         const unsigned char* code = header + 84;
         if (std::memcmp(code, "DXT", 3) == 0 && code[3] >= '1' && code[3] <= '5') {
@@ -42,7 +33,7 @@ bool ReadPixelLayout(const unsigned char* header, PixelLayout& layout)
             return true;
         }
         // The float formats travel as their Direct3D format numbers.
-        switch (ReadWord(code)) {
+        switch (ReadLittleEndian32(code)) {
         case 111: layout.pixelBytes = 2; return true; // R16F
         case 112:
         case 114: layout.pixelBytes = 4; return true; // G16R16F, R32F
@@ -54,7 +45,7 @@ bool ReadPixelLayout(const unsigned char* header, PixelLayout& layout)
         }
     }
     if (!(flags & kPlainFlags)) return false;
-    const uint32_t bits = ReadWord(header + 88);
+    const uint32_t bits = ReadLittleEndian32(header + 88);
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
     layout.pixelBytes = bits / 8;
     return true;
@@ -78,13 +69,13 @@ std::string EdgeFault(unsigned width, unsigned height)
 std::string DdsFault(const unsigned char* data, size_t size, ImageFacts& facts)
 {
     if (size < kDdsHeaderBytes) return FormatString("%u bytes, shorter than a DDS header", unsigned(size));
-    if (ReadWord(data + 4) != 124) return "no DDS header";
-    facts.height = ReadWord(data + 12);
-    facts.width = ReadWord(data + 16);
-    const uint32_t caps2 = ReadWord(data + 112);
+    if (ReadLittleEndian32(data + 4) != 124) return "no DDS header";
+    facts.height = ReadLittleEndian32(data + 12);
+    facts.width = ReadLittleEndian32(data + 16);
+    const uint32_t caps2 = ReadLittleEndian32(data + 112);
     facts.cube = (caps2 & kCubeMap) != 0;
-    const bool volume = (caps2 & kVolume) && (ReadWord(data + 8) & kDepthFlag);
-    const uint32_t depth = volume ? ReadWord(data + 24) : 1;
+    const bool volume = (caps2 & kVolume) && (ReadLittleEndian32(data + 8) & kDepthFlag);
+    const uint32_t depth = volume ? ReadLittleEndian32(data + 24) : 1;
     std::string fault = EdgeFault(facts.width, facts.height);
     if (!fault.empty()) return fault;
     if (depth == 0 || depth > kMaxImageEdge) return FormatString("a volume of depth %u", unsigned(depth));
@@ -96,7 +87,7 @@ std::string DdsFault(const unsigned char* data, size_t size, ImageFacts& facts)
     }
     PixelLayout layout;
     if (!ReadPixelLayout(data, layout)) return "a pixel format that is not read";
-    uint32_t levels = std::max<uint32_t>(1, ReadWord(data + 28));
+    uint32_t levels = std::max<uint32_t>(1, ReadLittleEndian32(data + 28));
     uint32_t mostLevels = 1;
     for (uint32_t side = std::max(std::max(facts.width, facts.height), depth); side > 1; side >>= 1) ++mostLevels;
     if (levels > mostLevels)
@@ -120,10 +111,10 @@ std::string DdsFault(const unsigned char* data, size_t size, ImageFacts& facts)
 std::string PngFault(const unsigned char* data, size_t size, ImageFacts& facts)
 {
     // The signature, then the header chunk: its length, "IHDR", width, height and five more bytes, and its CRC.
-    if (size < 33 || ReadBigWord(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
+    if (size < 33 || ReadBigEndian32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
         return "a PNG without its header chunk";
-    facts.width = ReadBigWord(data + 16);
-    facts.height = ReadBigWord(data + 20);
+    facts.width = ReadBigEndian32(data + 16);
+    facts.height = ReadBigEndian32(data + 20);
     return EdgeFault(facts.width, facts.height);
 }
 
@@ -187,7 +178,8 @@ std::string DdsCubeMapFault(const unsigned char* data, size_t size)
     ImageFacts facts;
     std::string fault = ImageFault(data, size, &facts);
     if (!fault.empty()) return fault;
-    if ((ReadWord(data + 112) & (kCubeMap | kAllFaces)) != (kCubeMap | kAllFaces)) return "not a cube map of six faces";
+    if ((ReadLittleEndian32(data + 112) & (kCubeMap | kAllFaces)) != (kCubeMap | kAllFaces))
+        return "not a cube map of six faces";
     if (facts.width != facts.height || facts.width > kMaxDdsCubeFace)
         return FormatString("faces of %u x %u pixels (square, at most %u)", facts.width, facts.height, kMaxDdsCubeFace);
     return std::string();

@@ -1,5 +1,6 @@
 #include "Utils/Storage/SSSFileStorage.h"
 
+#include "Utils/ByteOrder.h"
 #include "Utils/Log.h"
 #include "Utils/Storage/FilePattern.h"
 
@@ -87,11 +88,6 @@ private:
     uint32_t m_nPos = 0;
 };
 
-uint32_t LittleEndian32(const unsigned char* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 } // namespace
 
 bool CSSSFileStorage::ReadIndex()
@@ -99,7 +95,7 @@ bool CSSSFileStorage::ReadIndex()
     const uint32_t nPackSize = m_pPack->GetSize();
     unsigned char Length[4];
     if (nPackSize < 4 || !m_pPack->Read(Length, 4)) return false;
-    const uint32_t nIndexSize = LittleEndian32(Length);
+    const uint32_t nIndexSize = ReadLittleEndian32(Length);
     if (nIndexSize > nPackSize - 4) return false;
 
     std::unique_ptr<unsigned char[]> Index(new unsigned char[nIndexSize ? nIndexSize : 1]);
@@ -122,7 +118,7 @@ bool CSSSFileStorage::ReadIndex()
         if (E.nOffset > nPackSize || nPackSize - E.nOffset < 4) return false;
         unsigned char Size[4];
         m_pPack->Seek(E.nOffset);
-        if (!m_pPack->Read(Size, 4) || LittleEndian32(Size) > nPackSize - E.nOffset - 4) return false;
+        if (!m_pPack->Read(Size, 4) || ReadLittleEndian32(Size) > nPackSize - E.nOffset - 4) return false;
 
         Entries[MakeKey(E.strName, E.strKind)] = E;
     }
@@ -137,7 +133,7 @@ IStorageFile* CSSSFileStorage::OpenFile(const char* szKey)
     unsigned char Size[4];
     m_pPack->Seek(It->second.nOffset);
     m_pPack->Read(Size, 4);
-    const uint32_t nSize = LittleEndian32(Size);
+    const uint32_t nSize = ReadLittleEndian32(Size);
     std::unique_ptr<unsigned char[]> Data(new unsigned char[nSize ? nSize : 1]);
     if (nSize) m_pPack->Read(Data.get(), nSize);
     return new CSSSFile(std::move(Data), nSize);
