@@ -197,6 +197,10 @@ private:
     SoundScheduler m_CuckooScheduler;
     SoundObject* m_pAmbientSound = nullptr;
     Glow m_Glow;
+    // The benchmark's glow view (VELMORA_BENCH's "glowview"): the glow object the camera is held on, and whether
+    // the rectangle the glow pass works on has been logged.
+    GeomObject* m_pBenchGlowAim = nullptr;
+    bool m_bBenchGlowRectangleLogged = false;
     GrassController* m_pGrassController = nullptr;
     std::vector<GeomObject*> m_GrassSurfaces;
     std::vector<GeomObject*> m_GrassSamples;

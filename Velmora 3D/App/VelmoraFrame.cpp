@@ -12,6 +12,7 @@
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
 #include "Graphics/DXUtilDraw.h"
+#include "Utils/Log.h"
 #include "Utils/SafeRelease.h"
 
 #include <cmath>
@@ -101,6 +102,14 @@ void CVelmoraApp::RenderScene()
         RenderGrass();
     }
     if (m_bGlowEnabled && m_Glow.IsCreated() && !GetBenchSwitches().skipGlow) m_Glow.Render();
+    if (m_pBenchGlowAim && !m_bBenchGlowRectangleLogged) {
+        // For the benchmark's twin of the glow pass, which then works on the same rectangle.
+        const float* r = m_Glow.GetDrawnRectangle();
+        if (r[2] > r[0]) {
+            LogPrintf(&MainLog, "Bench glow rectangle: %.4f %.4f %.4f %.4f\n", r[0], r[1], r[2], r[3]);
+            m_bBenchGlowRectangleLogged = true;
+        }
+    }
     const CPassMarker rays(L"sun rays");
     RenderRays();
 }
@@ -110,6 +119,7 @@ void CVelmoraApp::ReleaseSceneExtras()
     SafeRelease(m_pEnvironmentMap);
     // The glow's target holds a reference to the device, which must reach none when the shell releases it.
     m_Glow.Release();
+    m_pBenchGlowAim = nullptr;
     ReleaseLeaves();
     // The grass holds pooled buffers and programs; its object lists point into the main scene, which goes next.
     DeleteGrass();

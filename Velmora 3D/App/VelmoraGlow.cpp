@@ -2,6 +2,7 @@
 // its source and the trees and bats as the occluders that cut its halo, from the two list files.
 #include "App/VelmoraApp.h"
 
+#include "D3DApplication/BenchStats.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 
@@ -20,7 +21,9 @@ void CVelmoraApp::InitGlow()
     // A size below one pixel would reach the device as a huge unsigned one: the scene goes without glow.
     if (blurSize < 1 || height < 1 || width < 1) return;
     if (FAILED(m_Glow.Create(m_pd3dDevice, UINT(width), UINT(height), blurSize))) return;
-    for (GeomObject* object : GetListedGeomObjects(kGlowObjectsList, m_pMainScene)) m_Glow.AddGlowObject(object);
+    const std::vector<GeomObject*> glowing = GetListedGeomObjects(kGlowObjectsList, m_pMainScene);
+    for (GeomObject* object : glowing) m_Glow.AddGlowObject(object);
+    if (GetBenchSwitches().aimAtGlow && !glowing.empty()) m_pBenchGlowAim = glowing.front();
     for (Scene* scene : {m_pMainScene, m_pUnitsScene}) {
         if (!scene) continue;
         for (GeomObject* object : GetListedGeomObjects(kGlowOccludersList, scene)) m_Glow.AddOccluder(object);

@@ -3,6 +3,7 @@
 #include "App/VelmoraApp.h"
 
 #include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
@@ -124,4 +125,16 @@ void CVelmoraApp::UpdateCamera()
         camera->SetNearPlane(nearPlane);
     }
     m_CameraSwitcher.Update(static_cast<float>(m_LocalTimer.GetFrameTime()));
+    // The benchmark's glow view: from the first viewpoint straight at the glow object, so that the glow pass draws
+    // the same rectangle in every frame.
+    if (m_pBenchGlowAim) {
+        if (const Camera* eye = m_pMainScene->GetCamera(FormatString("Camera%02i_%02i", 1, 1))) {
+            const D3DXVECTOR3 at = *eye->GetPosition();
+            camera->SetPosition(at.x, at.y, at.z);
+        }
+        D3DXVECTOR3 low, high;
+        m_pBenchGlowAim->GetWorldBoundsMin(&low, false);
+        m_pBenchGlowAim->GetWorldBoundsMax(&high, false);
+        camera->SetTargetPoint((low.x + high.x) / 2.0f, (low.y + high.y) / 2.0f, (low.z + high.z) / 2.0f);
+    }
 }

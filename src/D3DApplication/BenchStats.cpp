@@ -8,8 +8,15 @@ BenchSwitches ParseBenchSwitches(const char* value)
     BenchSwitches switches;
     if (!value || !*value || std::strcmp(value, "0") == 0) return switches;
     switches.markFrames = true;
-    switches.passRedundantStates = _stricmp(value, "nocache") == 0;
-    switches.skipGlow = _stricmp(value, "noglow") == 0;
+    for (const char* word = value; *word;) {
+        const size_t length = std::strcspn(word, ",");
+        auto is = [&](const char* name) { return length == std::strlen(name) && _strnicmp(word, name, length) == 0; };
+        switches.passRedundantStates |= is("nocache");
+        switches.skipGlow |= is("noglow");
+        switches.aimAtGlow |= is("glowview");
+        word += length;
+        if (*word) ++word;
+    }
     return switches;
 }
 

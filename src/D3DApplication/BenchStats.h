@@ -3,8 +3,9 @@
 // The player's hooks for scripts/bench, off unless the environment variable
 // VELMORA_BENCH asks for them: the frame's own work marked with a
 // D3DPERF event that the benchmark's counting Direct3D layer measures, and the
-// render-state cache's redundancy test bypassed for the comparison run, and the
-// glow pass left out for the run that shows its share of the frame.
+// render-state cache's redundancy test bypassed for the comparison run, the
+// glow pass left out for the run that shows its share of the frame, and the
+// camera held on the glow objects so that the glow pass draws in every frame.
 // When off each hook costs one test of a flag read once.
 #include <windows.h>
 
@@ -18,11 +19,13 @@ struct BenchSwitches {
     bool markFrames = false;
     bool passRedundantStates = false;
     bool skipGlow = false;
+    bool aimAtGlow = false;
 };
 
-// "1" (or any other text) marks frames; "nocache" also passes repeated state
-// sets to the device; "noglow" also leaves the glow pass out; unset, empty or
-// "0" leaves everything off.
+// "1" (or any other text) marks frames; of its comma-separated words "nocache"
+// also passes repeated state sets to the device, "noglow" leaves the glow pass
+// out and "glowview" holds the camera on the glow objects; unset, empty or "0"
+// leaves everything off.
 BenchSwitches ParseBenchSwitches(const char* value);
 
 // The switches of this process, read from the environment on first use.

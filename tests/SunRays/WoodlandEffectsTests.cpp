@@ -222,6 +222,12 @@ TEST_F(WoodlandEffects, TheGlowFromTheShippedListsShinesRoundTheSun)
     EXPECT_GT(glowBelow.r, plainBelow.r + 10);
     // The halo is the sun's colour: no green or blue creeps in.
     EXPECT_LT(glowAbove.g, 10);
+    // The rectangle the pass worked on (which the benchmark's twin copies) lies round the sun in the middle.
+    const float* drawn = CVelmoraAppTestAccess::Glow(*app).GetDrawnRectangle();
+    EXPECT_LT(drawn[0], 0.5f);
+    EXPECT_LT(drawn[1], 0.5f);
+    EXPECT_GT(drawn[2], 0.5f);
+    EXPECT_GT(drawn[3], 0.5f);
 }
 
 TEST_F(WoodlandEffects, AGlowSizeBelowOnePixelLeavesTheSceneWithoutGlow)

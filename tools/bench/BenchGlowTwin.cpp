@@ -2,13 +2,16 @@
 // the player's glow pass at its shipped values, without any of our code in between: a 1024 x 1024 target cleared with
 // its depth and given one quad, five blur passes that each clear a 1024 x 1024 target and draw one full-target quad
 // sampling the previous one through four texture stages (eight texture-coordinate sets, mirrored addressing, added
-// with ONE/ONE), then three additive quads of the result over the whole screen. Its frames are marked like the
-// player's, so the counting layer measures both alike; twin minus floor is what that work costs on the platform.
-//   BenchGlowTwin.exe [frames]
+// with ONE/ONE), then three additive quads of the result over the whole screen, or over the rectangle the player's
+// pass worked on when one is given (fractions of the screen, as the player's benchmark view logs it). Its frames are
+// marked like the player's, so the counting layer measures both alike; twin minus floor is what that work costs on
+// the platform.
+//   BenchGlowTwin.exe [frames [left top right bottom]]
 #include "BenchScreen.h"
 
 #include "D3DApplication/BenchStats.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -59,11 +62,16 @@ void SetTarget(IDirect3DDevice9* device, IDirect3DTexture9* texture, IDirect3DSu
     device->SetViewport(&viewport);
 }
 
+// The screen's share the additions cover, in fractions: left, top, right, bottom.
+struct AddRectangle {
+    float left = 0.0f, top = 0.0f, right = 1.0f, bottom = 1.0f;
+};
+
 // A pre-transformed quad over the rectangle with the given texture-coordinate sets, each shifted a little.
-std::vector<float> Quad(float width, float height, int sets)
+std::vector<float> Quad(float left, float top, float right, float bottom, int sets)
 {
-    const float corners[6][4]
-            = {{0, 0, 0, 0}, {width, 0, 1, 0}, {width, height, 1, 1}, {0, 0, 0, 0}, {width, height, 1, 1}, {0, height, 0, 1}};
+    const float corners[6][4] = {{left, top, 0, 0}, {right, top, 1, 0}, {right, bottom, 1, 1}, {left, top, 0, 0},
+            {right, bottom, 1, 1}, {left, bottom, 0, 1}};
     const int floats = 4 + 2 * sets;
     std::vector<float> vertices(size_t(6 * floats), 0.0f);
     for (int v = 0; v < 6; ++v) {
@@ -79,16 +87,18 @@ std::vector<float> Quad(float width, float height, int sets)
     return vertices;
 }
 
-void DrawGlowWork(const BenchScreen& screen, const GlowTargets& targets)
+void DrawGlowWork(const BenchScreen& screen, const GlowTargets& targets, const AddRectangle& added)
 {
     IDirect3DDevice9* device = screen.device;
     IDirect3DSurface9* backBuffer = nullptr;
     IDirect3DSurface9* depth = nullptr;
     device->GetRenderTarget(0, &backBuffer);
     device->GetDepthStencilSurface(&depth);
-    static const std::vector<float> sourceQuad = Quad(float(kTargetSize), float(kTargetSize), 1);
-    static const std::vector<float> blurQuad = Quad(float(kTargetSize), float(kTargetSize), kCoordinateSets);
-    static const std::vector<float> addQuad = Quad(float(screen.mode.Width), float(screen.mode.Height), 1);
+    const float size = float(kTargetSize), width = float(screen.mode.Width), height = float(screen.mode.Height);
+    static const std::vector<float> sourceQuad = Quad(0.0f, 0.0f, size, size, 1);
+    static const std::vector<float> blurQuad = Quad(0.0f, 0.0f, size, size, kCoordinateSets);
+    static const std::vector<float> addQuad
+            = Quad(width * added.left, height * added.top, width * added.right, height * added.bottom, 1);
 
     if (SUCCEEDED(device->BeginScene())) {
         // The glow source: its target cleared with depth, one quad drawn into it.
@@ -158,6 +168,12 @@ void DrawGlowWork(const BenchScreen& screen, const GlowTargets& targets)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
     const long frames = BenchFrameCount(commandLine);
+    AddRectangle added;
+    long ignored = 0;
+    AddRectangle read;
+    if (std::sscanf(commandLine, "%ld %f %f %f %f", &ignored, &read.left, &read.top, &read.right, &read.bottom) == 5
+            && read.right > read.left && read.bottom > read.top)
+        added = read;
     BenchScreen screen;
     int exitCode = OpenBenchScreen(instance, "Velmora bench glow twin", screen);
     GlowTargets targets;
@@ -165,7 +181,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     for (long frame = 0; exitCode == 0 && frame < frames && PumpBenchMessages(); ++frame) {
         D3DPERF_BeginEvent(0, VELMORA_BENCH_FRAME_EVENT);
         DrawFloorWork(screen);
-        DrawGlowWork(screen, targets);
+        DrawGlowWork(screen, targets, added);
         D3DPERF_EndEvent();
         if (FAILED(screen.device->Present(nullptr, nullptr, nullptr, nullptr))) exitCode = 5;
     }

@@ -245,6 +245,10 @@ void Glow::Render()
         D3DXMatrixMultiply(&aimed, &aimed, &scaling);
         cache->SetTransform(D3DTS_PROJECTION, &aimed);
         D3DXMatrixMultiply(&m_textureSpaceMatrix, &translation, &scaling);
+        m_drawnRectangle[0] = l;
+        m_drawnRectangle[1] = t;
+        m_drawnRectangle[2] = r;
+        m_drawnRectangle[3] = b;
 
         cache->PushStates();
         CPassMarker occluders(L"glow occluders");

@@ -53,6 +53,8 @@ public:
     IDirect3DTexture9* GetBlurredTexture() const { return m_pBlurredTexture; }
     // Translation times scaling that the last Render applied to the projection.
     const D3DXMATRIX& GetTextureSpaceMatrix() const { return m_textureSpaceMatrix; }
+    // The normalised screen rectangle (left, top, right, bottom) the last Render that drew worked on; zeros before.
+    const float* GetDrawnRectangle() const { return m_drawnRectangle; }
 
     void SetTotalBlur(float amount);
     void SetNumAdds(float adds);
@@ -98,6 +100,7 @@ private:
     int m_nAdvancedTaps = 0;
     bool m_bDrawSource = false;
     IDirect3DTexture9* m_pBlurredTexture = nullptr;
+    float m_drawnRectangle[4] = {};
     std::vector<std::function<void()>> m_occluderPassCallbacks;
     std::vector<std::function<void()>> m_glowPassCallbacks;
     float m_extentMargins[4] = {};
