@@ -117,8 +117,7 @@ void DrawTexturedRect(IDirect3DDevice9* device, const RECT& rect, IDirect3DBaseT
     CResourceManager::Instance()->SetFVF(kRectFvf);
     CResourceManager::Instance()->SetVertexShader(nullptr);
     CResourceManager::Instance()->SetPixelShader(nullptr);
-    CResourceManager::Instance()->ApplyStates();
-    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, vertices, sizeof(RectVertex));
+    CResourceManager::Instance()->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, vertices, sizeof(RectVertex));
 
     rm->PopStates();
 }

@@ -108,6 +108,13 @@ public:
     void SetPixelShaderConstantF(UINT first, const float* data, UINT count);
     // The fixed-function material; readers ask the device, which holds it.
     void SetMaterial(const D3DMATERIAL9* material);
+    // Draws from the caller's memory, with the pending states applied first.
+    // The device takes its stream 0 (and, indexed, its indices) for the draw
+    // and leaves them unset afterwards, so the cache forgets them: the next
+    // set of either reaches the device. Every draw from memory goes through these.
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitives, const void* vertices, UINT stride);
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT vertexCount, UINT primitives, const void* indices,
+            D3DFORMAT indexFormat, const void* vertices, UINT stride);
     static const UINT ConstantRegisterCount = 256;
     static const DWORD StreamCount = 4;
 

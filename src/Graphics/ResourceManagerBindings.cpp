@@ -1,7 +1,8 @@
 // The bindings side of CResourceManager: textures, stream sources, indices,
 // shaders, the vertex input, shader constants and the material, each set
 // reaching the device only when it changes what the device holds (while the
-// cache owns the device; otherwise every set is sent).
+// cache owns the device; otherwise every set is sent), and the draws from
+// memory, which unset the device's stream 0 and indices.
 #include "Graphics/ResourceManager.h"
 
 #include <cstring>
@@ -105,6 +106,27 @@ void CResourceManager::SetMaterial(const D3DMATERIAL9* material)
     m_pDevice->SetMaterial(material);
     m_material = *material;
     m_bMaterialKnown = true;
+}
+
+HRESULT CResourceManager::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitives, const void* vertices, UINT stride)
+{
+    if (!m_pDevice) return D3DERR_INVALIDCALL;
+    ApplyStates();
+    const HRESULT hr = m_pDevice->DrawPrimitiveUP(type, primitives, vertices, stride);
+    m_streams[0].known = false;
+    return hr;
+}
+
+HRESULT CResourceManager::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT vertexCount, UINT primitives,
+        const void* indices, D3DFORMAT indexFormat, const void* vertices, UINT stride)
+{
+    if (!m_pDevice) return D3DERR_INVALIDCALL;
+    ApplyStates();
+    const HRESULT hr = m_pDevice->DrawIndexedPrimitiveUP(
+            type, 0, vertexCount, primitives, indices, indexFormat, vertices, stride);
+    m_streams[0].known = false;
+    m_bIndicesKnown = false;
+    return hr;
 }
 
 namespace {

@@ -330,6 +330,5 @@ void DrawLine(IDirect3DDevice9* device, const D3DXVECTOR3& from, const D3DXVECTO
     const D3DXVECTOR3 line[2] = {from, to};
     CResourceManager::Instance()->SetFVF(D3DFVF_XYZ);
     CResourceManager::Instance()->SetVertexShader(nullptr);
-    CResourceManager::Instance()->ApplyStates();
-    device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(D3DXVECTOR3));
+    CResourceManager::Instance()->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(D3DXVECTOR3));
 }

@@ -3,7 +3,8 @@
 // constants, transforms, the material) reaches the device only when it changes
 // what the device holds, nothing is assumed after a reset, and states reach the
 // device only as the net change at the next draw; on the recording fake device,
-// and a reset on a real one that leaves no reference behind.
+// and on a real one a reset that leaves no reference behind and the draws from
+// memory, which unset the device's stream 0 and indices.
 #include <gtest/gtest.h>
 
 #include "FakeDevice.h"
@@ -235,6 +236,56 @@ TEST_F(BindingCacheDeviceTest, BindingsAreSentAgainAfterAResetAndLeaveNoReferenc
     rm->SetIndices(nullptr);
     rm->SetDeviceOwned(false);
     EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(vertices->Release(), 0u);
+    EXPECT_EQ(indices->Release(), 0u);
+}
+
+// A draw from memory unsets the device's stream 0, and an indexed one its indices too: the same buffers set again
+// afterwards must reach the device (the player's pooled index buffer was dropped as a repeat after the loading
+// screen's indexed draw from memory, and nothing it drew showed).
+TEST_F(BindingCacheDeviceTest, BindingsAreSentAgainAfterADrawFromMemory)
+{
+    rm->SetDeviceOwned(true);
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vertices, nullptr), D3D_OK);
+    ASSERT_EQ(m_pDevice->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr), D3D_OK);
+    auto deviceHolds = [&](bool wantIndices) -> ::testing::AssertionResult {
+        IDirect3DVertexBuffer9* v = nullptr;
+        IDirect3DIndexBuffer9* i = nullptr;
+        UINT offset = 0, stride = 0;
+        m_pDevice->GetStreamSource(0, &v, &offset, &stride);
+        m_pDevice->GetIndices(&i);
+        const bool held = v == vertices && (!wantIndices || i == indices);
+        SafeRelease(v);
+        SafeRelease(i);
+        return held ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the device lacks a binding";
+    };
+    const float triangle[3][4] = {{0, 0, 0.5f, 1}, {8, 0, 0.5f, 1}, {0, 8, 0.5f, 1}};
+    const WORD order[3] = {0, 1, 2};
+    rm->SetFVF(D3DFVF_XYZRHW);
+    ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
+    struct Case {
+        const char* what;
+        bool indexed;
+    };
+    for (const Case& c : {Case {"a draw from memory", false}, Case {"an indexed draw from memory", true}}) {
+        SCOPED_TRACE(c.what);
+        rm->SetStreamSource(0, vertices, 0, 16);
+        rm->SetIndices(indices);
+        EXPECT_TRUE(deviceHolds(true));
+        const HRESULT hr = c.indexed
+                ? rm->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 3, 1, order, D3DFMT_INDEX16, triangle, 16)
+                : rm->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, 16);
+        EXPECT_EQ(hr, D3D_OK);
+        rm->SetStreamSource(0, vertices, 0, 16);
+        rm->SetIndices(indices);
+        EXPECT_TRUE(deviceHolds(c.indexed)) << "the same buffers set again after the draw";
+    }
+    m_pDevice->EndScene();
+    rm->SetStreamSource(0, nullptr, 0, 0);
+    rm->SetIndices(nullptr);
+    rm->SetDeviceOwned(false);
     EXPECT_EQ(vertices->Release(), 0u);
     EXPECT_EQ(indices->Release(), 0u);
 }

@@ -1,5 +1,5 @@
-// The player program as a user meets it: a testing run that saves its frames,
-// and a screensaver run that a key press ends.
+// The player program as a user meets it: a testing run that saves its frames
+// and shows the woodland on its screen, and a screensaver run that a key press ends.
 #include "AudioSink.h"
 #include "TestApp.h"
 
@@ -10,14 +10,70 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
 const char kSettingsKey[] = "Software\\Quorlin\\Velmora 3D Screensaver";
 // A bound on a whole player run, not a timing: one core shared with another test program draws a frame a second.
 constexpr int kRunBound = 600000;
+
+// The mean colour of the screen's top and bottom quarters over a window's rectangle, read through the screen's
+// device context (the device's front buffer reads back black here, the display does not).
+struct Bands {
+    double top[3];
+    double bottom[3];
+};
+
+bool ReadBands(HWND window, Bands& bands)
+{
+    RECT rect = {};
+    if (!GetWindowRect(window, &rect)) return false;
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (width < 64 || height < 64) return false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const bool copied = bitmap && SelectObject(memory, bitmap)
+            && BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    if (copied) {
+        GdiFlush();
+        const BYTE* pixels = static_cast<const BYTE*>(bits);
+        const int quarter = height / 4;
+        for (int band = 0; band < 2; ++band) {
+            double* mean = band == 0 ? bands.top : bands.bottom;
+            double sum[3] = {};
+            const int first = band == 0 ? 0 : height - quarter;
+            for (int y = first; y < first + quarter; ++y)
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < 3; ++c) sum[c] += pixels[(size_t(y) * width + x) * 4 + 2 - c];
+            for (int c = 0; c < 3; ++c) mean[c] = sum[c] / (double(quarter) * width);
+        }
+    }
+    if (bitmap) DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return copied;
+}
+
+double LargestChannelDifference(const Bands& bands)
+{
+    double largest = 0.0;
+    for (int c = 0; c < 3; ++c) largest = std::max(largest, std::abs(bands.top[c] - bands.bottom[c]));
+    return largest;
+}
 
 class PlayerRun : public ::testing::Test {
 protected:
@@ -115,6 +171,37 @@ TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
             "Init leaf fall\n", "Total video memory used: ", "Average FPS: ", "Deleting resources...\n",
             "Delete m_pMainScene\n", "Delete sounds\n", "Releasing DirectSound\n", "Releasing managers\n",
             "Deleting resources completed\n", "Release m_pd3dDevice\n", "Release m_pD3D\n", "FinalCleanup\n"});
+}
+
+// The woodland's sky over its ground: the scene frames of a testing run show them apart, not one colour over the
+// whole screen (the clear colour alone showed when a draw from memory left the device's indices unset behind the
+// render-state cache's back, so every later draw of the pooled index buffer was dropped as a repeat). The run draws
+// three seconds of the testing clock at the shipped quality; its window is read as it draws.
+TEST_F(PlayerRun, TheSceneFramesShowTheSkyAboveTheGround)
+{
+    Start("/TESTINGMODE=1,3,0");
+    // The loading frames are black above and below; the splash fades out over the first scene frames.
+    const double kApart = 20.0;
+    double best = 0.0;
+    Bands seen = {};
+    int reads = 0;
+    int exitCode = -1;
+    const DWORD start = GetTickCount();
+    while ((exitCode = WaitForExitCode(process, 100)) == -1 && GetTickCount() - start < DWORD(kRunBound)) {
+        HWND window = FindWindowA("Direct3D Window", nullptr);
+        Bands bands;
+        if (!window || !ReadBands(window, bands)) continue;
+        ++reads;
+        if (LargestChannelDifference(bands) > best) {
+            best = LargestChannelDifference(bands);
+            seen = bands;
+        }
+    }
+    ASSERT_EQ(0, exitCode) << Log();
+    ASSERT_GT(reads, 0) << "the player's window was never read";
+    EXPECT_GT(best, kApart) << "the frames the player showed (" << reads << " read) had no sky apart from the ground; "
+                            << "the most apart: top " << seen.top[0] << "," << seen.top[1] << "," << seen.top[2]
+                            << " bottom " << seen.bottom[0] << "," << seen.bottom[1] << "," << seen.bottom[2];
 }
 
 TEST_F(PlayerRun, SoundStartsWithTheRunAndIsReleasedAtItsEnd)

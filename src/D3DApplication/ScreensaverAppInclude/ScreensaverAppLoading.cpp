@@ -24,7 +24,7 @@ struct ScreenVertex {
     D3DCOLOR colour;
 };
 
-void DrawScreenQuad(IDirect3DDevice9* device, float left, float top, float right, float bottom, D3DCOLOR colour)
+void DrawScreenQuad(float left, float top, float right, float bottom, D3DCOLOR colour)
 {
     const ScreenVertex vertices[4] = {
             {left, top, 0.0f, 1.0f, colour},
@@ -33,9 +33,8 @@ void DrawScreenQuad(IDirect3DDevice9* device, float left, float top, float right
             {left, bottom, 0.0f, 1.0f, colour},
     };
     static const WORD indices[6] = {0, 1, 2, 0, 2, 3};
-    CResourceManager::Instance()->ApplyStates();
-    device->DrawIndexedPrimitiveUP(
-            D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, vertices, sizeof(ScreenVertex));
+    CResourceManager::Instance()->DrawIndexedPrimitiveUP(
+            D3DPT_TRIANGLELIST, 4, 2, indices, D3DFMT_INDEX16, vertices, sizeof(ScreenVertex));
 }
 
 void ReadColour(TuningControl& tuning, const std::string& prefix, float defaultValue, float (&colour)[4])
@@ -182,8 +181,8 @@ void CScreensaverApp::DrawLoadingFrame(BYTE percent)
     const float barLeft = 330.0f * sx;
     const float* bg = m_Loading.BarBackground;
     const float* fg = m_Loading.BarForeground;
-    DrawScreenQuad(m_pd3dDevice, barLeft, barTop, 470.0f * sx, barBottom, PackColor(bg[0], bg[1], bg[2], bg[3]));
-    DrawScreenQuad(m_pd3dDevice, barLeft, barTop, barLeft + 140.0f * sx * static_cast<float>(percent) / 100.0f,
+    DrawScreenQuad(barLeft, barTop, 470.0f * sx, barBottom, PackColor(bg[0], bg[1], bg[2], bg[3]));
+    DrawScreenQuad(barLeft, barTop, barLeft + 140.0f * sx * static_cast<float>(percent) / 100.0f,
             barBottom, PackColor(fg[0], fg[1], fg[2], fg[3]));
 
     DrawLoadingExtras();

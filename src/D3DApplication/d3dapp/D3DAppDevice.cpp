@@ -278,10 +278,7 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
     }
 
     CResourceManager::Instance()->SetDevice(m_pd3dDevice);
-    // The cache does not own the player's device: with the bindings filtered the player's frames come out as one
-    // flat colour (some drawing still reaches the device around the cache), so the filtering stays off here until
-    // every path goes through it.
-    CResourceManager::Instance()->SetDeviceOwned(false);
+    CResourceManager::Instance()->SetDeviceOwned(true);
     CResourceManager::Instance()->SetRedundantStatesPassed(GetBenchSwitches().passRedundantStates);
     SetPassMarkersEnabled(GetBenchSwitches().markFrames);
 

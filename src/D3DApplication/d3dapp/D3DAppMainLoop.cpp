@@ -181,9 +181,8 @@ void CD3DApplication::DrawFadeQuad(IDirect3DDevice9* pDevice, const float colour
     CResourceManager::Instance()->SetPixelShader(nullptr);
     CResourceManager::Instance()->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
     if (SUCCEEDED(pDevice->BeginScene())) {
-        CResourceManager::Instance()->ApplyStates();
-        pDevice->DrawIndexedPrimitiveUP(
-                D3DPT_TRIANGLELIST, 0, 4, 2, kIndices, D3DFMT_INDEX16, vertices, sizeof(FadeVertex));
+        CResourceManager::Instance()->DrawIndexedPrimitiveUP(
+                D3DPT_TRIANGLELIST, 4, 2, kIndices, D3DFMT_INDEX16, vertices, sizeof(FadeVertex));
         pDevice->EndScene();
     }
     pStates->PopStates();

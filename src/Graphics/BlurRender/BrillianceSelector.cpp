@@ -152,8 +152,7 @@ void CBrillianceSelector::DrawQuad(const RECT& rect)
     const float l = float(rect.left), t = float(rect.top), r = float(rect.right), b = float(rect.bottom);
     const Vertex vertices[6] = {{l, t, 0, 1, c, 0, 0}, {r, t, 0, 1, c, 1, 0}, {r, b, 0, 1, c, 1, 1},
             {l, t, 0, 1, c, 0, 0}, {r, b, 0, 1, c, 1, 1}, {l, b, 0, 1, c, 0, 1}};
-    CResourceManager::Instance()->ApplyStates();
-    m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, vertices, sizeof(Vertex));
+    CResourceManager::Instance()->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, vertices, sizeof(Vertex));
     for (DWORD stage : {0u, 1u, 7u}) CResourceManager::Instance()->SetTexture(stage, nullptr);
     cache->PopStates();
 }

@@ -373,8 +373,8 @@ HRESULT CRandomBlur::DrawSingleTap(const float offset[2], IDirect3DTexture9* sou
     SetPlainDrawStates(cache, m_pDevice);
     CResourceManager::Instance()->SetFVF(D3DFVF_XYZRHW | GetTextureFVF(1));
     CResourceManager::Instance()->SetTexture(0, source);
-    CResourceManager::Instance()->ApplyStates();
-    const HRESULT hr = m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, vertices, 6 * sizeof(float));
+    const HRESULT hr
+            = CResourceManager::Instance()->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, vertices, 6 * sizeof(float));
     CResourceManager::Instance()->SetTexture(0, nullptr);
     return hr;
 }
@@ -418,8 +418,8 @@ HRESULT CRandomBlur::DrawMultiTap(int firstTap, int count, int iteration, IDirec
     }
     SetPlainDrawStates(cache, m_pDevice);
     CResourceManager::Instance()->SetFVF(D3DFVF_XYZRHW | GetTextureFVF(m_nMaxTextures));
-    CResourceManager::Instance()->ApplyStates();
-    const HRESULT hr = m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, m_vertices.data(), UINT(m_nVertexStride));
+    const HRESULT hr = CResourceManager::Instance()->DrawPrimitiveUP(
+            D3DPT_TRIANGLELIST, 2, m_vertices.data(), UINT(m_nVertexStride));
     for (int stage = 0; stage < count; ++stage) CResourceManager::Instance()->SetTexture(DWORD(stage), nullptr);
     return hr;
 }
