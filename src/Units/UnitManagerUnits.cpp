@@ -6,6 +6,7 @@
 #include "Scene/Scene.h"
 #include "Units/LuaArguments.h"
 #include "Units/SceneModelAccess.h"
+#include "Units/ScriptLimits.h"
 #include "Units/Unit.h"
 #include "Units/UnitManager.h"
 #include "Utils/FormatString.h"
@@ -82,16 +83,19 @@ CUnit* UnitManager::AddUnit(const std::string& dummyName, const std::string& mes
     Object* dummy = nullptr;
     GeomObject* geometry = nullptr;
     if (!CheckNewUnit(dummyName, meshName, unitName, dummy, geometry)) return nullptr;
+    if (!HoldForUnitsScript(L, ScriptHeld::Unit, "UnitManager::AddUnit")) return nullptr;
     const int top = lua_gettop(L);
-    lua_getfield(L, LUA_GLOBALSINDEX, CUnit::className);
+    GetRawGlobal(L, CUnit::className);
     if (lua_pcall(L, 0, 1, 0) != 0 || !LuaClass<CUnit>::Is(L, -1) || LuaClass<CUnit>::Test(L, -1) == nullptr) {
         LogPrintf(&MainLog, "Error while adding unit. No script object for unit \"%s\"\n", unitName.c_str());
         lua_settop(L, top);
+        ReleaseForUnitsScript(L, ScriptHeld::Unit, 1);
         return nullptr;
     }
     CUnit* unit = LuaClass<CUnit>::Test(L, -1);
-    lua_setfield(L, LUA_GLOBALSINDEX, unitName.c_str());
-    lua_getfield(L, LUA_GLOBALSINDEX, unitName.c_str());
+    unit->SetHeldForScript();
+    SetRawGlobal(L, unitName.c_str());
+    GetRawGlobal(L, unitName.c_str());
     unit->SetScriptRef(L, luaL_ref(L, LUA_REGISTRYINDEX));
     SetUpUnit(unit, dummy, geometry, unitName);
     unit->CreateCoroutine(L, aiFunction);
@@ -169,6 +173,8 @@ Object* UnitManager::CloneObjectHierarchy(Object* root, const std::string& postf
 {
     // Clones belong to the scene: without one there is nobody to own them.
     if (root == nullptr || m_pScene == nullptr) return nullptr;
+    if (m_pState != nullptr && !ChargeObjectCopies(m_pState, root, postfix.size(), "UnitManager: cloning a unit"))
+        return nullptr;
     std::vector<std::pair<Object*, Object*>> pairs;
     std::deque<Object*> queue {root};
     while (!queue.empty()) {
@@ -232,7 +238,7 @@ int UnitManager::lua_AddUnit(lua_State* L)
 {
     std::string names[4]; // dummy, mesh, unit, AI function
     for (int i = 3; i >= 0; --i) {
-        if (!GetLuaString(L, -1, names[i])) {
+        if (!GetLuaName(L, names[i], "UnitManager::AddUnit")) {
             LogPrintf(&MainLog, "Units Error: bad parameters at function UnitManager::AddUnit\n");
             return 0;
         }
@@ -294,7 +300,7 @@ int UnitManager::lua_Clone(lua_State* L)
     const int expected = lua_gettop(L) - 3 + 1;
     std::string names[3]; // unit, postfix, AI function
     for (int i = 2; i >= 0; --i) {
-        if (!GetLuaString(L, -1, names[i])) {
+        if (!GetLuaName(L, names[i], "UnitManager::Clone")) {
             LogPrintf(&MainLog, "Error at function UnitManager::Clone() bad parameter %d string expected.\n", i + 1);
             lua_pushboolean(L, 0);
             return 1;
@@ -318,7 +324,7 @@ int UnitManager::lua_GetUnit(lua_State* L)
         LogPrintf(&MainLog, "Error at function UnitManager::GetUnit no unit with name %s.\n", name.c_str());
         lua_pushnil(L);
     } else {
-        lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+        GetRawGlobal(L, name.c_str());
     }
     CheckLuaStackSize(L, "UnitManager::GetUnit", expected);
     return 1;
