@@ -15,9 +15,9 @@ constexpr size_t kMaxScriptNameLength = 256;
 // Longest value of a unit's string variable.
 constexpr size_t kMaxScriptVariableLength = 4096;
 // Per state; our scenes' scripts hold a few dozen of each.
-constexpr size_t kMaxScriptUnits = 1000;
-constexpr size_t kMaxScriptCoroutines = 4000;
-constexpr size_t kMaxScriptVariables = 10000;
+constexpr size_t kMaxScriptUnits = 256;
+constexpr size_t kMaxScriptCoroutines = 1024;
+constexpr size_t kMaxScriptVariables = 4096;
 
 enum class ScriptHeld { Unit, Coroutine, Variable };
 
