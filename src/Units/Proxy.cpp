@@ -85,14 +85,20 @@ lua_Proxy* RegisterLuaClasses(lua_State* L)
 
 namespace {
 
-bool RunProxyInit(lua_State* L)
+// Pushes the proxy's method of that name, or nil when the global "Proxy" is no proxy.
+void PushProxyMethod(lua_State* L, const char* name)
 {
     GetRawGlobal(L, "Proxy");
     if (lua_isuserdata(L, -1)) {
-        lua_getfield(L, -1, "Init");
+        lua_getfield(L, -1, name);
     } else {
         lua_pushnil(L);
     }
+}
+
+bool RunProxyInit(lua_State* L)
+{
+    PushProxyMethod(L, "Init");
     if (CreateLuaCoroutine(L, -1)) {
         SetRawGlobal(L, "Proxy_Coroutine");
         const int h = lua_gettop(L);
@@ -185,12 +191,7 @@ void lua_Proxy::Render(lua_State* L)
     m_nLastStackTop = lua_gettop(L);
     ResetScriptBudget(L, "Proxy:Render");
     RunProtected(L, "Proxy:Render", [](lua_State* S) {
-        GetRawGlobal(S, "Proxy");
-        if (lua_isuserdata(S, -1)) {
-            lua_getfield(S, -1, "Render");
-        } else {
-            lua_pushnil(S);
-        }
+        PushProxyMethod(S, "Render");
         if (!CreateLuaCoroutine(S, -1)) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(S, -1));
         SetRawGlobal(S, "Proxy_Coroutine");
         lua_settop(S, 0);
@@ -207,12 +208,7 @@ void lua_Proxy::OnCameraChanged(lua_State* L)
 {
     ResetScriptBudget(L, "Proxy:CameraChanged");
     RunProtected(L, "Proxy:CameraChanged", [](lua_State* S) {
-        GetRawGlobal(S, "Proxy");
-        if (lua_isuserdata(S, -1)) {
-            lua_getfield(S, -1, "CameraChanged");
-        } else {
-            lua_pushnil(S);
-        }
+        PushProxyMethod(S, "CameraChanged");
         if (lua_isnil(S, -1)) return;
         if (!CreateLuaCoroutine(S, -1)) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(S, -1));
         SetRawGlobal(S, "Proxy_Coroutine");
