@@ -25,6 +25,20 @@ std::unordered_map<std::string, int>& UnitNameCounts()
     return counts;
 }
 
+// Names counted at most: scripts that make and delete units under new names
+// would otherwise grow the process-wide count for ever. A name past it counts
+// as met the first time.
+constexpr size_t kMaxCountedUnitNames = 65536;
+
+int CountUnitName(const std::string& name)
+{
+    std::unordered_map<std::string, int>& counts = UnitNameCounts();
+    const auto found = counts.find(name);
+    if (found != counts.end()) return found->second++;
+    if (counts.size() < kMaxCountedUnitNames) counts.emplace(name, 1);
+    return 0;
+}
+
 Object* FindObject(const Scene* scene, const std::string& name)
 {
     if (scene == nullptr) return nullptr;
@@ -83,17 +97,14 @@ CUnit* UnitManager::AddUnit(const std::string& dummyName, const std::string& mes
     Object* dummy = nullptr;
     GeomObject* geometry = nullptr;
     if (!CheckNewUnit(dummyName, meshName, unitName, dummy, geometry)) return nullptr;
-    if (!HoldForUnitsScript(L, ScriptHeld::Unit, "UnitManager::AddUnit")) return nullptr;
     const int top = lua_gettop(L);
     GetRawGlobal(L, CUnit::className);
     if (lua_pcall(L, 0, 1, 0) != 0 || !LuaClass<CUnit>::Is(L, -1) || LuaClass<CUnit>::Test(L, -1) == nullptr) {
         LogPrintf(&MainLog, "Error while adding unit. No script object for unit \"%s\"\n", unitName.c_str());
         lua_settop(L, top);
-        ReleaseForUnitsScript(L, ScriptHeld::Unit, 1);
         return nullptr;
     }
     CUnit* unit = LuaClass<CUnit>::Test(L, -1);
-    unit->SetHeldForScript();
     SetRawGlobal(L, unitName.c_str());
     GetRawGlobal(L, unitName.c_str());
     unit->SetScriptRef(L, luaL_ref(L, LUA_REGISTRYINDEX));
@@ -160,12 +171,19 @@ CUnit* UnitManager::Clone(
         return nullptr;
     }
     if (!CheckClone(name, postfix, "Clone")) return nullptr;
+    // Past the state's cap on units nothing is copied.
+    if (!HoldForUnitsScript(L, ScriptHeld::Unit, "UnitManager::Clone")) return nullptr;
     CUnit* source = FindUnit(name);
     CloneUnitHierarchy(name, postfix);
     const std::string dummyName = source->GetDummy() != nullptr ? source->GetDummy()->GetName() : std::string();
     const std::string meshName = source->GetGeometry() != nullptr ? source->GetGeometry()->GetName() : std::string();
     CUnit* clone = AddUnit(dummyName + postfix, meshName + postfix, name + postfix, aiFunction, L);
-    if (clone != nullptr) clone->CopySettings(*source);
+    if (clone == nullptr) {
+        ReleaseForUnitsScript(L, ScriptHeld::Unit, 1);
+        return nullptr;
+    }
+    clone->SetHeldForScript();
+    clone->CopySettings(*source);
     return clone;
 }
 
@@ -246,10 +264,23 @@ int UnitManager::lua_AddUnit(lua_State* L)
     std::string& dummyName = names[0];
     std::string& meshName = names[1];
     std::string& unitName = names[2];
-    const int earlier = UnitNameCounts()[unitName]++;
+    // Past the state's cap on units nothing is counted or copied.
+    if (!HoldForUnitsScript(L, ScriptHeld::Unit, "UnitManager::AddUnit")) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const int earlier = CountUnitName(unitName);
     if (earlier >= 1) {
         // A numbered copy of the objects for every further unit of that name.
         const std::string suffix = FormatString("_%02i", earlier);
+        // A numbered unit that exists already: nothing to copy.
+        if (FindUnit("_" + meshName + suffix) != nullptr) {
+            LogPrintf(&MainLog, "Error while adding unit. Unit with name \"_%s%s\" already exist.\n", meshName.c_str(),
+                    suffix.c_str());
+            ReleaseForUnitsScript(L, ScriptHeld::Unit, 1);
+            lua_pushnil(L);
+            return 1;
+        }
         if (Object* dummy = FindObject(m_pScene, dummyName)) CloneObjectHierarchy(dummy, suffix);
         GeomObject* geometry = m_pScene != nullptr ? m_pScene->GetGeomObject(meshName) : nullptr;
         meshName += suffix;
@@ -261,8 +292,10 @@ int UnitManager::lua_AddUnit(lua_State* L)
     }
     CUnit* unit = AddUnit(dummyName, meshName, unitName, names[3], L);
     if (unit != nullptr) {
+        unit->SetHeldForScript();
         lua_rawgeti(L, LUA_REGISTRYINDEX, unit->GetScriptRef());
     } else {
+        ReleaseForUnitsScript(L, ScriptHeld::Unit, 1);
         lua_pushnil(L);
     }
     return 1;
