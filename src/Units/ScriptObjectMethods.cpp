@@ -401,7 +401,8 @@ int lua_Object::lua_Clone(lua_State* L)
     }
     if (Required("lua_Object::Clone") == nullptr || m_pScene == nullptr) return 0;
     // One object, its children stay with the original.
-    if (!ChargeNativeMemory(L, sizeof(Object) + 128 + m_pObject->GetName().size() + postfix.size(), "lua_Object::Clone"))
+    if (!ChargeNativeMemory(
+                L, sizeof(Object) + 128 + m_pObject->GetName().size() + postfix.size(), "lua_Object::Clone"))
         return 0;
     m_pScene->AddObject(new Object(*m_pObject, m_pObject->GetName() + postfix));
     return 0;

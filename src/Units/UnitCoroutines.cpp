@@ -124,7 +124,8 @@ int CUnit::lua_SetVariable(lua_State* L)
     const std::string* previous = GetVariable(name);
     if (previous == nullptr && !HoldForUnitsScript(L, ScriptHeld::Variable, "CUnit::SetVariable")) return 0;
     const size_t before = previous != nullptr ? previous->size() : 0;
-    const size_t added = (previous == nullptr ? name.size() + 64 : 0) + (value.size() > before ? value.size() - before : 0);
+    const size_t added
+            = (previous == nullptr ? name.size() + 64 : 0) + (value.size() > before ? value.size() - before : 0);
     if (!ChargeNativeMemory(L, added, "CUnit::SetVariable")) {
         if (previous == nullptr) ReleaseForUnitsScript(L, ScriptHeld::Variable, 1);
         return 0;

@@ -132,8 +132,7 @@ const HostileScript kHostileScripts[] = {
                 "Proxy:GetScene():HasObject('Rock_1') and #string.rep('x', 2e6) == 2e6"},
         {"a unit named with 4 MB", "manager:AddUnit('WalkerDummy', 'Walker', string.rep('x', 4e6), 'Walk')",
                 "UnitManager::AddUnit: a name of 4000000 characters refused (at most 256).", "true"},
-        {"units past the cap",
-                "for i = 1, 257 do manager:AddUnit('WalkerDummy', 'Walker', 'Capped' .. i, 'Walk') end",
+        {"units past the cap", "for i = 1, 257 do manager:AddUnit('WalkerDummy', 'Walker', 'Capped' .. i, 'Walk') end",
                 "UnitManager::AddUnit: the script holds 256 units, the most one script may; no more are made.",
                 "manager:GetUnit('Capped256') ~= nil and manager:GetUnit('Capped257') == nil"},
         {"coroutines past the cap",
@@ -155,8 +154,7 @@ const HostileScript kHostileScripts[] = {
                 "os.date: conversion '%q' is not allowed", "#os.date('%Y-%m-%d %H:%M:%S %% %a%A%b%B%c%x%X%Z') > 0"},
 };
 
-class HostileScriptTest : public TestSupport::UnitsSceneTest,
-                          public ::testing::WithParamInterface<HostileScript> {
+class HostileScriptTest : public TestSupport::UnitsSceneTest, public ::testing::WithParamInterface<HostileScript> {
 protected:
     void SetUp() override
     {
