@@ -69,7 +69,7 @@ bool GetLuaBoolean(lua_State* L, bool& value)
 
 bool GetLuaGlobalString(lua_State* L, const char* name, std::string& value)
 {
-    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    GetRawGlobal(L, name);
     const bool ok = lua_isstring(L, -1) != 0;
     if (ok) {
         size_t length = 0;
@@ -82,7 +82,7 @@ bool GetLuaGlobalString(lua_State* L, const char* name, std::string& value)
 
 bool GetLuaGlobalNumber(lua_State* L, const char* name, double& value)
 {
-    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    GetRawGlobal(L, name);
     const bool ok = lua_isnumber(L, -1) != 0;
     if (ok) value = lua_tonumber(L, -1);
     lua_pop(L, 1);
@@ -91,7 +91,7 @@ bool GetLuaGlobalNumber(lua_State* L, const char* name, double& value)
 
 bool GetLuaGlobalBoolean(lua_State* L, const char* name, bool& value)
 {
-    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    GetRawGlobal(L, name);
     const bool ok = lua_type(L, -1) == LUA_TBOOLEAN;
     if (ok) value = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
@@ -125,7 +125,7 @@ void PushLuaVector(lua_State* L, const D3DXVECTOR3& v)
     lua_rawseti(L, -2, 2);
     lua_pushnumber(L, v.z);
     lua_rawseti(L, -2, 3);
-    lua_getfield(L, LUA_GLOBALSINDEX, "Vector");
+    GetRawGlobal(L, "Vector");
     if (lua_istable(L, -1)) {
         lua_setmetatable(L, -2);
     } else {

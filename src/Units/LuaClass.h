@@ -74,7 +74,7 @@ public:
         const int metatable = lua_gettop(L);
 
         lua_pushvalue(L, methods);
-        lua_setfield(L, LUA_GLOBALSINDEX, T::className);
+        SetRawGlobal(L, T::className);
 
         lua_pushvalue(L, methods);
         lua_setfield(L, metatable, "__metatable");

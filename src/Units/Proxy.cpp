@@ -32,73 +32,92 @@ lua_State* InitLuaState()
 {
     lua_State* L = NewScriptState();
     if (L == nullptr) return nullptr;
-    // Unit scripts are data beside the player: no files, processes, DLLs,
-    // debug library or binary chunks, and each entry point runs on a budget.
-    OpenSandboxedLibraries(L, "units script");
-    // Plain Lua 5.1 converts the seed to an int; a seed beyond the int range
-    // (a draw scaled up to the largest float) is undefined there, so the draw
-    // itself seeds the script's generator.
-    lua_getfield(L, LUA_GLOBALSINDEX, "math");
-    lua_getfield(L, -1, "randomseed");
-    lua_remove(L, -2);
-    lua_pushnumber(L, static_cast<lua_Number>(rand()));
-    if (lua_pcall(L, 1, 0, 0) != 0) {
-        LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
-        lua_pop(L, 1);
+    const bool ready = RunProtected(L, "units script set-up", [](lua_State* S) {
+        // Unit scripts are data beside the player: no files, processes, DLLs,
+        // debug library or binary chunks, and each entry point runs on a budget.
+        OpenSandboxedLibraries(S, "units script");
+        // Plain Lua 5.1 converts the seed to an int; a seed beyond the int range
+        // (a draw scaled up to the largest float) is undefined there, so the draw
+        // itself seeds the script's generator.
+        GetRawGlobal(S, "math");
+        lua_getfield(S, -1, "randomseed");
+        lua_remove(S, -2);
+        lua_pushnumber(S, static_cast<lua_Number>(rand()));
+        if (lua_pcall(S, 1, 0, 0) != 0) {
+            LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(S, -1));
+            lua_pop(S, 1);
+        }
+        CheckLuaStackSize(S, "InitLuaState", 0);
+    });
+    if (!ready) {
+        lua_close(L);
+        return nullptr;
     }
-    CheckLuaStackSize(L, "InitLuaState", 0);
     return L;
 }
 
 lua_Proxy* RegisterLuaClasses(lua_State* L)
 {
-    const int top = lua_gettop(L);
-    LuaClass<lua_Proxy>::Register(L);
-    lua_getfield(L, LUA_GLOBALSINDEX, lua_Proxy::className);
     lua_Proxy* proxy = nullptr;
-    if (lua_pcall(L, 0, 1, 0) != 0) {
-        LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
-    } else {
-        proxy = LuaClass<lua_Proxy>::Test(L, -1);
-        if (proxy != nullptr) {
-            lua_pushvalue(L, -1);
-            lua_setfield(L, LUA_GLOBALSINDEX, "Proxy");
-            // The host owns the proxy until it closes the state: a script that
-            // drops or overwrites the global must not delete it under the host.
-            lua_pushvalue(L, -1);
-            luaL_ref(L, LUA_REGISTRYINDEX);
+    RunProtected(L, "registering the script classes", [&proxy](lua_State* S) {
+        LuaClass<lua_Proxy>::Register(S);
+        GetRawGlobal(S, lua_Proxy::className);
+        if (lua_pcall(S, 0, 1, 0) != 0) {
+            LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(S, -1));
+        } else {
+            proxy = LuaClass<lua_Proxy>::Test(S, -1);
+            if (proxy != nullptr) {
+                lua_pushvalue(S, -1);
+                SetRawGlobal(S, "Proxy");
+                // The host owns the proxy until it closes the state: a script that
+                // drops or overwrites the global must not delete it under the host.
+                lua_pushvalue(S, -1);
+                luaL_ref(S, LUA_REGISTRYINDEX);
+            }
         }
-    }
-    lua_settop(L, top);
-    LuaClass<lua_Scene>::Register(L);
-    LuaClass<lua_Object>::Register(L);
-    LuaClass<lua_GeomObject>::Register(L);
+        lua_settop(S, 0);
+        LuaClass<lua_Scene>::Register(S);
+        LuaClass<lua_Object>::Register(S);
+        LuaClass<lua_GeomObject>::Register(S);
+    });
     return proxy;
 }
 
-bool RunProxyFunction(lua_State* L)
+namespace {
+
+// Pushes the proxy's method of that name, or nil when the global "Proxy" is no proxy.
+void PushProxyMethod(lua_State* L, const char* name)
 {
-    const int entry = lua_gettop(L);
-    ResetScriptBudget(L, "Proxy:Init");
-    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
+    GetRawGlobal(L, "Proxy");
     if (lua_isuserdata(L, -1)) {
-        lua_getfield(L, -1, "Init");
+        lua_getfield(L, -1, name);
     } else {
         lua_pushnil(L);
     }
+}
+
+bool RunProxyInit(lua_State* L)
+{
+    PushProxyMethod(L, "Init");
     if (CreateLuaCoroutine(L, -1)) {
-        lua_setfield(L, LUA_GLOBALSINDEX, "Proxy_Coroutine");
+        SetRawGlobal(L, "Proxy_Coroutine");
         const int h = lua_gettop(L);
-        lua_getfield(L, LUA_GLOBALSINDEX, "Proxy_Coroutine");
-        lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
-        if (ResumeLuaCoroutine(L, h + 1, h + 2) == 0) {
-            lua_settop(L, entry);
-            return true;
-        }
+        GetRawGlobal(L, "Proxy_Coroutine");
+        GetRawGlobal(L, "Proxy");
+        if (ResumeLuaCoroutine(L, h + 1, h + 2) == 0) return true;
     }
     LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
-    lua_settop(L, entry);
     return false;
+}
+
+} // namespace
+
+bool RunProxyFunction(lua_State* L)
+{
+    ResetScriptBudget(L, "Proxy:Init");
+    bool ran = false;
+    RunProtected(L, "Proxy:Init", [&ran](lua_State* S) { ran = RunProxyInit(S); });
+    return ran;
 }
 
 // --- The proxy object ---------------------------------------------------------------------
@@ -130,7 +149,8 @@ void lua_Proxy::DetachScene(const std::string& name)
     for (auto it = m_Scenes.begin(); it != m_Scenes.end(); ++it) {
         if (it->name != name) continue;
         if (it->wrapper != nullptr) {
-            it->wrapper->DeleteAllLuaObjects(m_pState);
+            lua_Scene* wrapper = it->wrapper;
+            RunProtected(m_pState, "detaching a scene", [wrapper](lua_State* S) { wrapper->DeleteAllLuaObjects(S); });
             it->wrapper->SetScene(nullptr);
             it->wrapper->SetOwner(nullptr);
         }
@@ -170,74 +190,60 @@ void lua_Proxy::Render(lua_State* L)
     }
     m_nLastStackTop = lua_gettop(L);
     ResetScriptBudget(L, "Proxy:Render");
-
-    const int h = lua_gettop(L);
-    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
-    if (lua_isuserdata(L, -1)) {
-        lua_getfield(L, -1, "Render");
-    } else {
-        lua_pushnil(L);
-    }
-    if (!CreateLuaCoroutine(L, -1)) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
-    lua_setfield(L, LUA_GLOBALSINDEX, "Proxy_Coroutine");
-    lua_settop(L, h);
-    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy_Coroutine");
-    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
-    const int outcome = ResumeLuaCoroutine(L, h + 1, h + 2);
-    if (outcome == 1) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
-    if (outcome == 2) LogPrintf(&MainLog, "Proxy:Render() failed : %s\n", LuaErrorText(L, -1));
-    lua_settop(L, h);
+    RunProtected(L, "Proxy:Render", [](lua_State* S) {
+        PushProxyMethod(S, "Render");
+        if (!CreateLuaCoroutine(S, -1)) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(S, -1));
+        SetRawGlobal(S, "Proxy_Coroutine");
+        lua_settop(S, 0);
+        GetRawGlobal(S, "Proxy_Coroutine");
+        GetRawGlobal(S, "Proxy");
+        const int outcome = ResumeLuaCoroutine(S, 1, 2);
+        if (outcome == 1) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(S, -1));
+        if (outcome == 2) LogPrintf(&MainLog, "Proxy:Render() failed : %s\n", LuaErrorText(S, -1));
+    });
     m_ChangedValues.clear();
 }
 
 void lua_Proxy::OnCameraChanged(lua_State* L)
 {
     ResetScriptBudget(L, "Proxy:CameraChanged");
-    const int h = lua_gettop(L);
-    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
-    if (lua_isuserdata(L, -1)) {
-        lua_getfield(L, -1, "CameraChanged");
-    } else {
-        lua_pushnil(L);
-    }
-    if (lua_isnil(L, -1)) {
-        lua_settop(L, h);
-        return;
-    }
-    if (!CreateLuaCoroutine(L, -1)) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
-    lua_setfield(L, LUA_GLOBALSINDEX, "Proxy_Coroutine");
-    lua_settop(L, h);
-    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy_Coroutine");
-    lua_getfield(L, LUA_GLOBALSINDEX, "Proxy");
-    if (ResumeLuaCoroutine(L, h + 1, h + 2) != 0) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
-    lua_settop(L, h);
-    CheckLuaStackSize(L, "lua_Proxy::OnCameraChanged", h);
+    RunProtected(L, "Proxy:CameraChanged", [](lua_State* S) {
+        PushProxyMethod(S, "CameraChanged");
+        if (lua_isnil(S, -1)) return;
+        if (!CreateLuaCoroutine(S, -1)) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(S, -1));
+        SetRawGlobal(S, "Proxy_Coroutine");
+        lua_settop(S, 0);
+        GetRawGlobal(S, "Proxy_Coroutine");
+        GetRawGlobal(S, "Proxy");
+        if (ResumeLuaCoroutine(S, 1, 2) != 0) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(S, -1));
+    });
 }
 
 void lua_Proxy::UpdateCtrlValues(lua_State* L)
 {
     ResetScriptBudget(L, "control values");
-    for (const std::unique_ptr<LuaCtrlValue>& value : m_CtrlValues) value->Update(L);
+    RunProtected(L, "control values", [this](lua_State* S) {
+        for (const std::unique_ptr<LuaCtrlValue>& value : m_CtrlValues) value->Update(S);
+    });
 }
 
 void lua_Proxy::DeleteScene()
 {
     if (m_pSceneWrapper == nullptr) return;
-    lua_State* L = m_pState;
-    const int top = lua_gettop(L);
     lua_Scene* wrapper = m_pSceneWrapper;
     m_pSceneWrapper = nullptr;
     m_bSceneCreated = false;
-    wrapper->DeleteAllLuaObjects(L);
+    RunProtected(m_pState, "deleting the scene's script objects",
+            [wrapper](lua_State* S) { wrapper->DeleteAllLuaObjects(S); });
     // Its userdata must neither reach it nor delete it a second time.
     LuaClass<lua_Scene>::Forget(wrapper);
     wrapper->SetOwner(nullptr);
     delete wrapper;
-    lua_getfield(L, LUA_GLOBALSINDEX, m_SceneName.c_str());
-    if (LuaClass<lua_Scene>::Is(L, -1) && LuaClass<lua_Scene>::Test(L, -1) == nullptr)
-        LuaClass<lua_Scene>::Detach(L, -1);
-    lua_pop(L, 1);
-    CheckLuaStackSize(L, "lua_Proxy::DeleteScene", top);
+    RunProtected(m_pState, "detaching the scene's script object", [this](lua_State* S) {
+        GetRawGlobal(S, m_SceneName.c_str());
+        if (LuaClass<lua_Scene>::Is(S, -1) && LuaClass<lua_Scene>::Test(S, -1) == nullptr)
+            LuaClass<lua_Scene>::Detach(S, -1);
+    });
 }
 
 void lua_Proxy::OnSceneWrapperDeleted(lua_Scene* wrapper)
@@ -254,7 +260,7 @@ void lua_Proxy::OnSceneWrapperDeleted(lua_Scene* wrapper)
 lua_Scene* lua_Proxy::CreateSceneWrapper(lua_State* L, Scene* scene, const std::string& name)
 {
     const int top = lua_gettop(L);
-    lua_getfield(L, LUA_GLOBALSINDEX, lua_Scene::className);
+    GetRawGlobal(L, lua_Scene::className);
     if (lua_pcall(L, 0, 1, 0) != 0) {
         LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
         lua_settop(L, top);
@@ -262,7 +268,7 @@ lua_Scene* lua_Proxy::CreateSceneWrapper(lua_State* L, Scene* scene, const std::
     }
     lua_Scene* wrapper = LuaClass<lua_Scene>::Test(L, -1);
     if (wrapper != nullptr) {
-        lua_setfield(L, LUA_GLOBALSINDEX, name.c_str());
+        SetRawGlobal(L, name.c_str());
         wrapper->SetScene(scene);
         wrapper->SetOwner(this);
     }
@@ -278,7 +284,7 @@ int lua_Proxy::GetScene(lua_State* L)
         m_pSceneWrapper = CreateSceneWrapper(L, m_pScene, m_SceneName);
         m_bSceneCreated = m_pSceneWrapper != nullptr;
     }
-    lua_getfield(L, LUA_GLOBALSINDEX, m_SceneName.c_str());
+    GetRawGlobal(L, m_SceneName.c_str());
     return 1;
 }
 
@@ -378,7 +384,7 @@ int lua_Proxy::GetSceneByName(lua_State* L)
     for (SceneRecord& record : m_Scenes) {
         if (record.name != name) continue;
         if (record.wrapper == nullptr) record.wrapper = CreateSceneWrapper(L, record.scene, record.name);
-        lua_getfield(L, LUA_GLOBALSINDEX, record.name.c_str());
+        GetRawGlobal(L, record.name.c_str());
         CheckLuaStackSize(L, "lua_Proxy::GetSceneByName", std::max(entry, 1));
         return 1;
     }
@@ -417,16 +423,16 @@ void LuaCtrlValue::Update(lua_State* L)
     }
     const float value = *m_pTuningControl->GetValuePtr(m_CtrlName);
     lua_pushnumber(L, value);
-    lua_setfield(L, LUA_GLOBALSINDEX, m_GlobalName.c_str());
+    SetRawGlobal(L, m_GlobalName.c_str());
     if (m_bRunFunction) {
         const std::string coroutineName = m_FunctionName + "_coroutine";
-        lua_getfield(L, LUA_GLOBALSINDEX, m_FunctionName.c_str());
+        GetRawGlobal(L, m_FunctionName.c_str());
         if (!CreateLuaCoroutine(L, -1)) {
             LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
         } else {
-            lua_setfield(L, LUA_GLOBALSINDEX, coroutineName.c_str());
+            SetRawGlobal(L, coroutineName.c_str());
             const int c = lua_gettop(L);
-            lua_getfield(L, LUA_GLOBALSINDEX, coroutineName.c_str());
+            GetRawGlobal(L, coroutineName.c_str());
             lua_pushnumber(L, value);
             const int outcome = ResumeLuaCoroutine(L, c + 1, c + 2);
             if (outcome == 1) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));

@@ -1,16 +1,19 @@
 // Coroutine helpers of the script proxy and the control values.
 #include "Units/ProxyCoroutines.h"
 
+#include "Graphics/Lua/LuaSandbox.h"
+
 bool CreateLuaCoroutine(lua_State* L, int functionIndex)
 {
     functionIndex = functionIndex < 0 ? lua_gettop(L) + functionIndex + 1 : functionIndex;
-    lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
+    GetRawGlobal(L, "coroutine");
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_pushstring(L, "the coroutine library is missing");
         return false;
     }
-    lua_getfield(L, -1, "create");
+    lua_pushliteral(L, "create");
+    lua_rawget(L, -2);
     lua_remove(L, -2);
     lua_pushvalue(L, functionIndex);
     return lua_pcall(L, 1, 1, 0) == 0;
@@ -21,13 +24,14 @@ int ResumeLuaCoroutine(lua_State* L, int coroutineIndex, int argumentIndex)
     coroutineIndex = coroutineIndex < 0 ? lua_gettop(L) + coroutineIndex + 1 : coroutineIndex;
     argumentIndex = argumentIndex < 0 ? lua_gettop(L) + argumentIndex + 1 : argumentIndex;
     const int base = lua_gettop(L);
-    lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
+    GetRawGlobal(L, "coroutine");
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_pushstring(L, "the coroutine library is missing");
         return 1;
     }
-    lua_getfield(L, -1, "resume");
+    lua_pushliteral(L, "resume");
+    lua_rawget(L, -2);
     lua_remove(L, -2);
     lua_pushvalue(L, coroutineIndex);
     int arguments = 1;

@@ -8,6 +8,7 @@
 #include "Scene/Scene.h"
 #include "Units/LuaArguments.h"
 #include "Units/SceneModelAccess.h"
+#include "Units/ScriptLimits.h"
 #include "Units/ScriptObjects.h"
 #include "Units/Unit.h"
 #include "Units/UnitVectors.h"
@@ -111,13 +112,13 @@ D3DXMATRIX Identity()
 
 template <class T> lua_Object* lua_Scene::MakeWrapper(lua_State* L, Object* object)
 {
-    lua_getfield(L, LUA_GLOBALSINDEX, T::className);
+    GetRawGlobal(L, T::className);
     if (lua_pcall(L, 0, 1, 0) != 0 || !LuaClass<T>::Is(L, -1) || LuaClass<T>::Test(L, -1) == nullptr) {
         lua_pop(L, 1);
         return nullptr;
     }
     lua_Object* wrapper = LuaClass<T>::Test(L, -1);
-    lua_setfield(L, LUA_GLOBALSINDEX, object->GetName().c_str());
+    SetRawGlobal(L, object->GetName().c_str());
     wrapper->SetObject(object);
     wrapper->SetScene(m_pScene);
     AddLuaObject(wrapper);
@@ -140,7 +141,7 @@ int lua_Scene::lua_GetObject(lua_State* L)
             return 1;
         }
     }
-    lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+    GetRawGlobal(L, name.c_str());
     return 1;
 }
 
@@ -155,7 +156,7 @@ int lua_Scene::lua_GetGeomObject(lua_State* L)
     for (lua_Object* wrapper : m_Objects) {
         if (wrapper->GetObject() == nullptr || wrapper->GetObjectName() != name) continue;
         if (wrapper->GetKind() == lua_Object::KindGeomObject) {
-            lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+            GetRawGlobal(L, name.c_str());
             return 1;
         }
         LogPrintf(&MainLog, "Warning. There is object and GeomObject in scene with name \"%s\"\n", name.c_str());
@@ -166,7 +167,7 @@ int lua_Scene::lua_GetGeomObject(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+    GetRawGlobal(L, name.c_str());
     return 1;
 }
 
@@ -258,11 +259,11 @@ int lua_Scene::lua_CloneUnitObject(lua_State* L)
     bool copyMeshes = true;
     if (lua_gettop(L) > 0 && lua_type(L, -1) == LUA_TBOOLEAN) GetLuaBoolean(L, copyMeshes);
     std::string name, postfix;
-    if (!GetLuaString(L, -1, postfix)) {
+    if (!GetLuaName(L, postfix, "Scene::CloneUnitObject")) {
         LogPrintf(&MainLog, "Error at function Scene::CloneUnitObject bad parameter 2, expected string.\n");
         return 0;
     }
-    if (!GetLuaString(L, -1, name)) {
+    if (!GetLuaName(L, name, "Scene::CloneUnitObject")) {
         LogPrintf(&MainLog, "Error at function Scene::CloneUnitObject bad parameter 1, expected string.\n");
         return 0;
     }
@@ -276,6 +277,7 @@ int lua_Scene::lua_CloneUnitObject(lua_State* L)
     Object* root = geometry->GetParent() != nullptr && geometry->GetParent() != m_pScene->GetRoot()
             ? geometry->GetParent()
             : geometry;
+    if (!ChargeObjectCopies(L, root, postfix.size(), "Scene::CloneUnitObject")) return 0;
     CloneUnitObjectHierarchy(root, postfix, m_pScene, copyMeshes);
     const std::string cloneName = name + postfix;
     lua_pushlstring(L, cloneName.data(), cloneName.size());
@@ -392,12 +394,16 @@ int lua_Object::lua_Unlink(lua_State* L)
 int lua_Object::lua_Clone(lua_State* L)
 {
     std::string postfix;
-    if (!GetLuaString(L, -1, postfix)) {
+    if (!GetLuaName(L, postfix, "lua_Object::Clone")) {
         LogPrintf(&MainLog, "Object Error: bad parameters at function lua_Object::Clone\n");
         LogObjectName();
         return 0;
     }
     if (Required("lua_Object::Clone") == nullptr || m_pScene == nullptr) return 0;
+    // One object, its children stay with the original.
+    if (!ChargeNativeMemory(
+                L, sizeof(Object) + 128 + m_pObject->GetName().size() + postfix.size(), "lua_Object::Clone"))
+        return 0;
     m_pScene->AddObject(new Object(*m_pObject, m_pObject->GetName() + postfix));
     return 0;
 }
@@ -705,13 +711,14 @@ int lua_GeomObject::lua_AddSkeletalAnimation(lua_State* L)
 int lua_GeomObject::lua_CloneGeometry(lua_State* L)
 {
     std::string postfix, parentName;
-    if (!GetLuaString(L, -1, parentName) || !GetLuaString(L, -1, postfix)) {
+    if (!GetLuaName(L, parentName, "lua_GeomObject::Clone") || !GetLuaName(L, postfix, "lua_GeomObject::Clone")) {
         LogPrintf(&MainLog, "Object Error: bad parameters at function lua_GeomObject::Clone\n");
         LogObjectName();
         return 0;
     }
     GeomObject* geometry = Geometry();
     if (geometry == nullptr || m_pScene == nullptr) return 0;
+    if (!ChargeObjectCopies(L, geometry, postfix.size(), "lua_GeomObject::Clone")) return 0;
     // The whole hierarchy under the postfix with its own materials and meshes,
     // hung under the named parent (else the source's) and entered into the scene.
     geometry->Clone(postfix, m_pScene, FindNamed(m_pScene, parentName), true, true, true, true);

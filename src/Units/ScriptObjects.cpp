@@ -29,7 +29,7 @@ std::set<lua_Scene*>& LiveScenes()
 // was taken away (its block no longer holds an object).
 template <class T> void DetachGlobal(lua_State* L, const std::string& name)
 {
-    lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+    GetRawGlobal(L, name.c_str());
     if (LuaClass<T>::Is(L, -1) && LuaClass<T>::Test(L, -1) == nullptr) LuaClass<T>::Detach(L, -1);
     lua_pop(L, 1);
 }

@@ -4,6 +4,7 @@
 #include "Scene/GeomObject.h"
 #include "Scene/Object.h"
 #include "Units/SceneModelAccess.h"
+#include "Units/ScriptLimits.h"
 #include "Units/UnitManager.h"
 #include "Units/UnitVectors.h"
 #include "Utils/Log.h"
@@ -48,6 +49,9 @@ CUnit::~CUnit()
     LuaClass<CUnit>::Forget(this);
     if (m_pManager != nullptr) m_pManager->RemoveUnit(this);
     if (m_pState != nullptr) {
+        ReleaseForUnitsScript(m_pState, ScriptHeld::Coroutine, m_nHeldCoroutines);
+        ReleaseForUnitsScript(m_pState, ScriptHeld::Variable, m_nHeldVariables);
+        if (m_bHeldForScript) ReleaseForUnitsScript(m_pState, ScriptHeld::Unit, 1);
         for (const Coroutine& coroutine : m_Coroutines) luaL_unref(m_pState, LUA_REGISTRYINDEX, coroutine.ref);
         if (m_nScriptRef != -1) luaL_unref(m_pState, LUA_REGISTRYINDEX, m_nScriptRef);
     }

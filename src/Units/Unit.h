@@ -72,6 +72,8 @@ public:
     size_t GetCoroutineCount() const { return m_Coroutines.size(); }
     size_t GetRunningCoroutineCount() const;
     void SetVariable(const std::string& name, const std::string& value) { m_Variables[name] = value; }
+    // Counts the unit against its state's cap on units, given back when it goes.
+    void SetHeldForScript() { m_bHeldForScript = true; }
     // Null when the variable is not set.
     const std::string* GetVariable(const std::string& name) const;
 
@@ -477,4 +479,8 @@ private:
     int m_nScriptRef = -1;
     // The state the references above live in, to release them with the unit.
     lua_State* m_pState = nullptr;
+    // What this unit holds of its state's caps, given back with the unit.
+    bool m_bHeldForScript = false;
+    size_t m_nHeldCoroutines = 0;
+    size_t m_nHeldVariables = 0;
 };

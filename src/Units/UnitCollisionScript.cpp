@@ -11,7 +11,7 @@ void CUnit::PushScriptObject(lua_State* L, const CUnit* unit) const
         lua_pushnil(L);
         return;
     }
-    lua_getfield(L, LUA_GLOBALSINDEX, unit->m_Name.c_str());
+    GetRawGlobal(L, unit->m_Name.c_str());
 }
 
 int CUnit::lua_SetAllowPriorityWhileResolving(lua_State* L)

@@ -1,7 +1,9 @@
 // The unit's coroutines, resumed once per frame with its script object, and
 // its string variables.
+#include "Graphics/Lua/LuaSandbox.h"
 #include "Units/LuaArguments.h"
 #include "Units/ProxyCoroutines.h"
+#include "Units/ScriptLimits.h"
 #include "Units/Unit.h"
 #include "Units/UnitManager.h"
 #include "Utils/FormatString.h"
@@ -11,8 +13,10 @@ void CUnit::MakeCoroutine(
         lua_State* L, const std::string& functionName, const std::string& globalName, const char* errorFormat)
 {
     if (m_pState == nullptr) m_pState = LuaMainThread(L);
+    if (!HoldForUnitsScript(L, ScriptHeld::Coroutine, "CUnit::AddCoroutine")) return;
+    ++m_nHeldCoroutines;
     const int top = lua_gettop(L);
-    lua_getfield(L, LUA_GLOBALSINDEX, m_Name.c_str());
+    GetRawGlobal(L, m_Name.c_str());
     if (lua_isuserdata(L, -1) || lua_istable(L, -1)) {
         lua_getfield(L, -1, functionName.c_str());
     } else {
@@ -24,7 +28,7 @@ void CUnit::MakeCoroutine(
         LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
     }
     lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_GLOBALSINDEX, globalName.c_str());
+    SetRawGlobal(L, globalName.c_str());
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     // A coroutine that could not be made is kept (and counted) but never resumed.
     m_Coroutines.push_back({globalName, ref, !made});
@@ -58,13 +62,13 @@ void CUnit::ResumeCoroutines(lua_State* L)
         if (m_Coroutines[i].finished) continue;
         const int top = lua_gettop(L);
         if (m_nScriptRef == -1) {
-            lua_getfield(L, LUA_GLOBALSINDEX, m_Name.c_str());
+            GetRawGlobal(L, m_Name.c_str());
             m_nScriptRef = luaL_ref(L, LUA_REGISTRYINDEX);
         }
         if (m_pManager != nullptr && m_pManager->GetResumeRef() != -1) {
             lua_rawgeti(L, LUA_REGISTRYINDEX, m_pManager->GetResumeRef());
         } else {
-            lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
+            GetRawGlobal(L, "coroutine");
             lua_getfield(L, -1, "resume");
             lua_remove(L, -2);
         }
@@ -100,16 +104,33 @@ int CUnit::lua_SetVariable(lua_State* L)
 {
     const int expected = lua_gettop(L) - 2;
     std::string name, value;
+    if (lua_isstring(L, -1) && lua_objlen(L, -1) > kMaxScriptVariableLength) {
+        LogPrintf(&MainLog, "CUnit::SetVariable: a value of %u characters refused (at most %u).\n",
+                static_cast<unsigned>(lua_objlen(L, -1)), static_cast<unsigned>(kMaxScriptVariableLength));
+        LogUnitName();
+        return 0;
+    }
     if (!GetLuaString(L, -1, value)) {
         LogPrintf(&MainLog, "Error at function CUnit::SetVariable bad parameter 2, expected string.\n");
         LogUnitName();
         return 0;
     }
-    if (!GetLuaString(L, -1, name)) {
+    if (!GetLuaName(L, name, "CUnit::SetVariable")) {
         LogPrintf(&MainLog, "Error at function CUnit::SetVariable bad parameter 1, expected string.\n");
         LogUnitName();
         return 0;
     }
+    // A new variable is held for the state; a longer value than before is charged for its growth.
+    const std::string* previous = GetVariable(name);
+    if (previous == nullptr && !HoldForUnitsScript(L, ScriptHeld::Variable, "CUnit::SetVariable")) return 0;
+    const size_t before = previous != nullptr ? previous->size() : 0;
+    const size_t added
+            = (previous == nullptr ? name.size() + 64 : 0) + (value.size() > before ? value.size() - before : 0);
+    if (!ChargeNativeMemory(L, added, "CUnit::SetVariable")) {
+        if (previous == nullptr) ReleaseForUnitsScript(L, ScriptHeld::Variable, 1);
+        return 0;
+    }
+    if (previous == nullptr) ++m_nHeldVariables;
     SetVariable(name, value);
     CheckLuaStackSize(L, "CUnit::SetVariable", expected);
     return 0;
@@ -139,7 +160,7 @@ int CUnit::lua_AddCoroutine(lua_State* L)
 {
     const int expected = lua_gettop(L) - 1;
     std::string functionName;
-    if (!GetLuaString(L, -1, functionName)) {
+    if (!GetLuaName(L, functionName, "CUnit::AddCoroutine")) {
         LogPrintf(&MainLog, "Error at function CUnit::AddCoroutine bad parameter 1, expected string.\n");
         LogUnitName();
         return 0;

@@ -33,9 +33,10 @@ const LuaClass<UnitManager>::RegType UnitManager::methods[] = {
 UnitManager::UnitManager(lua_State* L) : m_pState(L)
 {
     if (L == nullptr) return;
-    lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
+    GetRawGlobal(L, "coroutine");
     if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "resume");
+        lua_pushliteral(L, "resume");
+        lua_rawget(L, -2);
         m_nResumeRef = luaL_ref(L, LUA_REGISTRYINDEX);
     }
     lua_pop(L, 1);
@@ -120,20 +121,25 @@ void UnitManager::Update(lua_State* L)
     m_bUpdating = true;
     // One budget for every unit's step of this frame.
     ResetScriptBudget(L, "UnitManager:Update");
-    const int top = lua_gettop(L);
     const std::vector<CUnit*> units = m_Units;
-    for (CUnit* unit : units) {
-        if (std::find(m_Units.begin(), m_Units.end(), unit) == m_Units.end()) continue;
-        m_pUpdatingUnit = unit;
-        unit->Update(L);
-        m_pUpdatingUnit = nullptr;
-        for (CUnit* deleted : m_DeferredDeletes) delete deleted;
-        m_DeferredDeletes.clear();
-    }
-    if (lua_gettop(L) != top) {
-        LogPrintf(&MainLog, "ERROR: Function UnitManager:Update stack size error. \n");
-        LogPrintf(&MainLog, "       Stack size before %d after %d\n", top, lua_gettop(L));
-    }
+    RunProtected(L, "UnitManager:Update", [this, &units](lua_State* S) {
+        for (CUnit* unit : units) {
+            if (std::find(m_Units.begin(), m_Units.end(), unit) == m_Units.end()) continue;
+            m_pUpdatingUnit = unit;
+            unit->Update(S);
+            m_pUpdatingUnit = nullptr;
+            for (CUnit* deleted : m_DeferredDeletes) delete deleted;
+            m_DeferredDeletes.clear();
+        }
+        if (lua_gettop(S) != 0) {
+            LogPrintf(&MainLog, "ERROR: Function UnitManager:Update stack size error. \n");
+            LogPrintf(&MainLog, "       Stack size before %d after %d\n", 0, lua_gettop(S));
+        }
+    });
+    // A unit's step stopped by an error leaves these behind.
+    m_pUpdatingUnit = nullptr;
+    for (CUnit* deleted : m_DeferredDeletes) delete deleted;
+    m_DeferredDeletes.clear();
     m_bUpdating = false;
     if (m_bDeleteAfterUpdate) {
         delete this;

@@ -6,6 +6,7 @@
 #include "Scene/Scene.h"
 #include "Units/LuaArguments.h"
 #include "Units/SceneModelAccess.h"
+#include "Units/ScriptLimits.h"
 #include "Units/Unit.h"
 #include "Units/UnitManager.h"
 #include "Utils/FormatString.h"
@@ -22,6 +23,20 @@ std::unordered_map<std::string, int>& UnitNameCounts()
 {
     static std::unordered_map<std::string, int> counts;
     return counts;
+}
+
+// Names counted at most: scripts that make and delete units under new names
+// would otherwise grow the process-wide count for ever. A name past it counts
+// as met the first time.
+constexpr size_t kMaxCountedUnitNames = 65536;
+
+int CountUnitName(const std::string& name)
+{
+    std::unordered_map<std::string, int>& counts = UnitNameCounts();
+    const auto found = counts.find(name);
+    if (found != counts.end()) return found->second++;
+    if (counts.size() < kMaxCountedUnitNames) counts.emplace(name, 1);
+    return 0;
 }
 
 Object* FindObject(const Scene* scene, const std::string& name)
@@ -83,15 +98,15 @@ CUnit* UnitManager::AddUnit(const std::string& dummyName, const std::string& mes
     GeomObject* geometry = nullptr;
     if (!CheckNewUnit(dummyName, meshName, unitName, dummy, geometry)) return nullptr;
     const int top = lua_gettop(L);
-    lua_getfield(L, LUA_GLOBALSINDEX, CUnit::className);
+    GetRawGlobal(L, CUnit::className);
     if (lua_pcall(L, 0, 1, 0) != 0 || !LuaClass<CUnit>::Is(L, -1) || LuaClass<CUnit>::Test(L, -1) == nullptr) {
         LogPrintf(&MainLog, "Error while adding unit. No script object for unit \"%s\"\n", unitName.c_str());
         lua_settop(L, top);
         return nullptr;
     }
     CUnit* unit = LuaClass<CUnit>::Test(L, -1);
-    lua_setfield(L, LUA_GLOBALSINDEX, unitName.c_str());
-    lua_getfield(L, LUA_GLOBALSINDEX, unitName.c_str());
+    SetRawGlobal(L, unitName.c_str());
+    GetRawGlobal(L, unitName.c_str());
     unit->SetScriptRef(L, luaL_ref(L, LUA_REGISTRYINDEX));
     SetUpUnit(unit, dummy, geometry, unitName);
     unit->CreateCoroutine(L, aiFunction);
@@ -156,12 +171,19 @@ CUnit* UnitManager::Clone(
         return nullptr;
     }
     if (!CheckClone(name, postfix, "Clone")) return nullptr;
+    // Past the state's cap on units nothing is copied.
+    if (!HoldForUnitsScript(L, ScriptHeld::Unit, "UnitManager::Clone")) return nullptr;
     CUnit* source = FindUnit(name);
     CloneUnitHierarchy(name, postfix);
     const std::string dummyName = source->GetDummy() != nullptr ? source->GetDummy()->GetName() : std::string();
     const std::string meshName = source->GetGeometry() != nullptr ? source->GetGeometry()->GetName() : std::string();
     CUnit* clone = AddUnit(dummyName + postfix, meshName + postfix, name + postfix, aiFunction, L);
-    if (clone != nullptr) clone->CopySettings(*source);
+    if (clone == nullptr) {
+        ReleaseForUnitsScript(L, ScriptHeld::Unit, 1);
+        return nullptr;
+    }
+    clone->SetHeldForScript();
+    clone->CopySettings(*source);
     return clone;
 }
 
@@ -169,6 +191,8 @@ Object* UnitManager::CloneObjectHierarchy(Object* root, const std::string& postf
 {
     // Clones belong to the scene: without one there is nobody to own them.
     if (root == nullptr || m_pScene == nullptr) return nullptr;
+    if (m_pState != nullptr && !ChargeObjectCopies(m_pState, root, postfix.size(), "UnitManager: cloning a unit"))
+        return nullptr;
     std::vector<std::pair<Object*, Object*>> pairs;
     std::deque<Object*> queue {root};
     while (!queue.empty()) {
@@ -232,7 +256,7 @@ int UnitManager::lua_AddUnit(lua_State* L)
 {
     std::string names[4]; // dummy, mesh, unit, AI function
     for (int i = 3; i >= 0; --i) {
-        if (!GetLuaString(L, -1, names[i])) {
+        if (!GetLuaName(L, names[i], "UnitManager::AddUnit")) {
             LogPrintf(&MainLog, "Units Error: bad parameters at function UnitManager::AddUnit\n");
             return 0;
         }
@@ -240,10 +264,23 @@ int UnitManager::lua_AddUnit(lua_State* L)
     std::string& dummyName = names[0];
     std::string& meshName = names[1];
     std::string& unitName = names[2];
-    const int earlier = UnitNameCounts()[unitName]++;
+    // Past the state's cap on units nothing is counted or copied.
+    if (!HoldForUnitsScript(L, ScriptHeld::Unit, "UnitManager::AddUnit")) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const int earlier = CountUnitName(unitName);
     if (earlier >= 1) {
         // A numbered copy of the objects for every further unit of that name.
         const std::string suffix = FormatString("_%02i", earlier);
+        // A numbered unit that exists already: nothing to copy.
+        if (FindUnit("_" + meshName + suffix) != nullptr) {
+            LogPrintf(&MainLog, "Error while adding unit. Unit with name \"_%s%s\" already exist.\n", meshName.c_str(),
+                    suffix.c_str());
+            ReleaseForUnitsScript(L, ScriptHeld::Unit, 1);
+            lua_pushnil(L);
+            return 1;
+        }
         if (Object* dummy = FindObject(m_pScene, dummyName)) CloneObjectHierarchy(dummy, suffix);
         GeomObject* geometry = m_pScene != nullptr ? m_pScene->GetGeomObject(meshName) : nullptr;
         meshName += suffix;
@@ -255,8 +292,10 @@ int UnitManager::lua_AddUnit(lua_State* L)
     }
     CUnit* unit = AddUnit(dummyName, meshName, unitName, names[3], L);
     if (unit != nullptr) {
+        unit->SetHeldForScript();
         lua_rawgeti(L, LUA_REGISTRYINDEX, unit->GetScriptRef());
     } else {
+        ReleaseForUnitsScript(L, ScriptHeld::Unit, 1);
         lua_pushnil(L);
     }
     return 1;
@@ -294,7 +333,7 @@ int UnitManager::lua_Clone(lua_State* L)
     const int expected = lua_gettop(L) - 3 + 1;
     std::string names[3]; // unit, postfix, AI function
     for (int i = 2; i >= 0; --i) {
-        if (!GetLuaString(L, -1, names[i])) {
+        if (!GetLuaName(L, names[i], "UnitManager::Clone")) {
             LogPrintf(&MainLog, "Error at function UnitManager::Clone() bad parameter %d string expected.\n", i + 1);
             lua_pushboolean(L, 0);
             return 1;
@@ -318,7 +357,7 @@ int UnitManager::lua_GetUnit(lua_State* L)
         LogPrintf(&MainLog, "Error at function UnitManager::GetUnit no unit with name %s.\n", name.c_str());
         lua_pushnil(L);
     } else {
-        lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+        GetRawGlobal(L, name.c_str());
     }
     CheckLuaStackSize(L, "UnitManager::GetUnit", expected);
     return 1;

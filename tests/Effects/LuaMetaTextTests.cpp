@@ -178,6 +178,18 @@ TEST_F(LuaMetaTextTest, APatternThatBacktracksForMinutesFailsItsBlockAndTheNextR
     EXPECT_TRUE(log.Contains("string.find: pattern too complex (script \"effect Lua block 0\")")) << log.Messages();
 }
 
+TEST_F(LuaMetaTextTest, ABlockPrintingPastTheMemoryCapFailsAndTheNextRuns)
+{
+    // Each print copies into native memory the state's cap never saw.
+    LogCapture log;
+    const auto result = Expand("<lua>local s = string.rep('x', 4e6) for i = 1, 10 do print(s) end</lua>"
+                               "<lua>print('next')</lua>");
+    EXPECT_TRUE(log.Contains("print: the output would take the script past its memory cap of 16 MB"))
+            << log.Messages().substr(0, 2000);
+    EXPECT_LT(result.second.size(), 16u << 20);
+    EXPECT_EQ(result.second.substr(result.second.size() - 4), "next");
+}
+
 TEST_F(LuaMetaTextTest, PhotoshopBlendGivesOneStatementPerMixType)
 {
     LogCapture log;

@@ -61,14 +61,14 @@ protected:
     }
     bool Bool(const char* name)
     {
-        lua_getfield(L, LUA_GLOBALSINDEX, name);
+        GetRawGlobal(L, name);
         const bool value = lua_toboolean(L, -1) != 0;
         lua_pop(L, 1);
         return value;
     }
     bool IsNil(const char* name)
     {
-        lua_getfield(L, LUA_GLOBALSINDEX, name);
+        GetRawGlobal(L, name);
         const bool nil = lua_isnil(L, -1);
         lua_pop(L, 1);
         return nil;

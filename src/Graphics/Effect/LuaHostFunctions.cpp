@@ -166,7 +166,14 @@ int LuaPrint(lua_State* L)
         if (!lua_isstring(L, i)) return RaiseIncorrectArgument(L);
         size_t length = 0;
         const char* text = lua_tolstring(L, i, &length);
-        State().output.append(text, length);
+        // The block's output is native memory the script fills: it counts
+        // against the state's cap, and copying it against the budget.
+        std::string& output = State().output;
+        if (length > ScriptMemoryHeadroom(L) || output.size() > ScriptMemoryHeadroom(L) - length)
+            return luaL_error(L, "print: the output would take the script past its memory cap of %d MB",
+                    static_cast<int>(kScriptMemoryLimit >> 20));
+        ChargeScriptWork(L, static_cast<long>(length / 64));
+        output.append(text, length);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -64,7 +65,22 @@ struct MemoryAccount {
     size_t used;
     // While the state is being made: told when a failed start freed everything.
     bool* released;
+    // Native memory charged for the state's life; counts against the cap too.
+    size_t native = 0;
+    bool memoryRefusalReported = false;
+    size_t held[kScriptHeldKinds] = {};
+    bool heldReported[kScriptHeldKinds] = {};
 };
+
+void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize);
+
+// The account of a state made by NewScriptState; null for any other state,
+// which has no cap to charge.
+MemoryAccount* AccountOf(lua_State* L)
+{
+    void* account = nullptr;
+    return lua_getallocf(L, &account) == CappedAlloc ? static_cast<MemoryAccount*>(account) : nullptr;
+}
 
 void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
 {
@@ -80,7 +96,9 @@ void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
         return nullptr;
     }
     // Lua counts on shrinking never failing; growth past the limit fails.
-    if (newSize > oldSize && newSize - oldSize > kScriptMemoryLimit - account->used) return nullptr;
+    const size_t taken = account->used + account->native;
+    if (newSize > oldSize && (taken > kScriptMemoryLimit || newSize - oldSize > kScriptMemoryLimit - taken))
+        return nullptr;
     void* moved = realloc(block, newSize);
     if (moved != nullptr) account->used = account->used - oldSize + newSize;
     return moved;
@@ -162,6 +180,50 @@ void ReplacePatternFunctions(lua_State* L)
     lua_pop(L, 1);
 }
 
+// The conversions C89 gives strftime; the C runtime ends the process on others.
+bool IsC89DateConversion(char c)
+{
+    return c != '\0' && strchr("aAbBcdHIjmMpSUwWxXyYZ%", c) != nullptr;
+}
+
+// os.date with its format checked first; the library's own function (upvalue 1) does the rest.
+int CheckedDate(lua_State* L)
+{
+    const char* format = luaL_optstring(L, 1, "%c");
+    for (const char* c = format; *c != '\0'; ++c) {
+        if (*c != '%') continue;
+        ++c;
+        // A '%' at the end is copied as it stands.
+        if (*c == '\0') break;
+        if (!IsC89DateConversion(*c)) return luaL_error(L, "os.date: conversion '%%%c' is not allowed", *c);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+int Panic(lua_State* L)
+{
+    const char* message = lua_tostring(L, -1);
+    const std::string text = message != nullptr ? message : "(error object is not a string)";
+    LogPrintf(&MainLog, "Script state: an error outside any protected call: %s\n", text.c_str());
+    throw ScriptStatePanic(text);
+}
+
+struct ProtectedWork {
+    void (*work)(lua_State*, void*);
+    void* data;
+};
+
+int RunWork(lua_State* L)
+{
+    auto* work = static_cast<ProtectedWork*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    work->work(L, work->data);
+    return 0;
+}
+
 void ClearFields(lua_State* L, int table, const char* const* names, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -182,7 +244,62 @@ lua_State* NewScriptState()
         return nullptr;
     }
     account->released = nullptr;
+    lua_atpanic(L, Panic);
     return L;
+}
+
+bool RunProtected(lua_State* L, const char* what, void (*work)(lua_State*, void*), void* data)
+{
+    ProtectedWork call {work, data};
+    const int top = lua_gettop(L);
+    if (lua_cpcall(L, RunWork, &call) == 0) return true;
+    const char* message = lua_tostring(L, -1);
+    LogPrintf(&MainLog, "Script host: %s failed: %s\n", what, message != nullptr ? message : "(no message)");
+    lua_settop(L, top);
+    return false;
+}
+
+bool ChargeScriptMemory(lua_State* L, size_t bytes, bool& firstRefusal)
+{
+    firstRefusal = false;
+    MemoryAccount* account = AccountOf(L);
+    if (account == nullptr) return true;
+    if (bytes <= ScriptMemoryHeadroom(L) && bytes <= kScriptMemoryLimit / 2 - account->native) {
+        account->native += bytes;
+        return true;
+    }
+    firstRefusal = !account->memoryRefusalReported;
+    account->memoryRefusalReported = true;
+    return false;
+}
+
+size_t ScriptMemoryHeadroom(lua_State* L)
+{
+    const MemoryAccount* account = AccountOf(L);
+    if (account == nullptr) return kScriptMemoryLimit;
+    const size_t taken = account->used + account->native;
+    return taken < kScriptMemoryLimit ? kScriptMemoryLimit - taken : 0;
+}
+
+bool HoldForScript(lua_State* L, int kind, size_t cap, bool& firstRefusal)
+{
+    MemoryAccount* account = AccountOf(L);
+    firstRefusal = false;
+    if (account == nullptr) return true;
+    if (account->held[kind] < cap) {
+        ++account->held[kind];
+        return true;
+    }
+    firstRefusal = !account->heldReported[kind];
+    account->heldReported[kind] = true;
+    return false;
+}
+
+void ReleaseForScript(lua_State* L, int kind, size_t count)
+{
+    MemoryAccount* account = AccountOf(L);
+    if (account == nullptr) return;
+    account->held[kind] -= count < account->held[kind] ? count : account->held[kind];
 }
 
 void OpenSandboxedLibraries(lua_State* L, const char* scriptName)
@@ -205,6 +322,9 @@ void OpenSandboxedLibraries(lua_State* L, const char* scriptName)
     lua_getfield(L, LUA_GLOBALSINDEX, LUA_OSLIBNAME);
     static const char* const osNames[] = {"execute", "remove", "rename", "exit", "getenv", "tmpname", "setlocale"};
     ClearFields(L, lua_gettop(L), osNames, sizeof(osNames) / sizeof(osNames[0]));
+    lua_getfield(L, -1, "date");
+    lua_pushcclosure(L, CheckedDate, 1);
+    lua_setfield(L, -2, "date");
     lua_pop(L, 1);
 
     auto* budget = static_cast<ScriptBudget*>(lua_newuserdata(L, sizeof(ScriptBudget)));

@@ -5,6 +5,8 @@
 #include <lua.hpp>
 
 #include <cstddef>
+#include <type_traits>
+#include <stdexcept>
 
 // Instructions one script run (a load-time block, an entry point, a frame's
 // update) may execute before it is stopped.
@@ -18,10 +20,65 @@ constexpr long kNativeCallCost = 1000;
 constexpr size_t kScriptMemoryLimit = 16u << 20;
 
 // A new state whose allocations stop at kScriptMemoryLimit (the script gets a
-// memory error); null when none can be made.
+// memory error); null when none can be made. Its panic handler logs the error
+// and throws ScriptStatePanic instead of letting Lua end the process.
 lua_State* NewScriptState();
 
-// Opens base, table, string, math and os.clock/date/time on a fresh state.
+// An error raised outside any protected call (a host bug: host entries run
+// through RunProtected). The state was reset to its base level: the host may
+// close it.
+class ScriptStatePanic : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs host work on the state inside lua_cpcall: a script error, a metamethod
+// or a memory error past the cap ends the work with one log line naming what,
+// and false. The work starts on an empty stack frame of its own.
+bool RunProtected(lua_State* L, const char* what, void (*work)(lua_State* L, void* data), void* data);
+
+template <class Work> bool RunProtected(lua_State* L, const char* what, Work&& work)
+{
+    using Callable = std::remove_reference_t<Work>;
+    return RunProtected(
+            L, what, [](lua_State* state, void* data) { (*static_cast<Callable*>(data))(state); },
+            const_cast<void*>(static_cast<const void*>(&work)));
+}
+
+// Globals read and written raw: a script's metatable on the globals table
+// never runs inside host code. GetRawGlobal pushes the value; SetRawGlobal
+// pops it.
+inline void GetRawGlobal(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+inline void SetRawGlobal(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+// Native memory a script made the host keep (copies of objects, names,
+// values), charged against the state's kScriptMemoryLimit for the state's
+// life, at most half of it, so the script's own memory keeps room: false,
+// with nothing charged, when it does not fit (firstRefusal: the first time
+// for the state, for the caller's one log line).
+bool ChargeScriptMemory(lua_State* L, size_t bytes, bool& firstRefusal);
+// Bytes the state may still take, its own and charged native memory counted.
+size_t ScriptMemoryHeadroom(lua_State* L);
+
+// Native things a script makes the host keep, counted per state by kind
+// (0 to kScriptHeldKinds - 1, the host names them). HoldForScript takes one
+// unless cap are held already; firstRefusal tells the caller to log once.
+constexpr int kScriptHeldKinds = 4;
+bool HoldForScript(lua_State* L, int kind, size_t cap, bool& firstRefusal);
+void ReleaseForScript(lua_State* L, int kind, size_t count);
+
+// Opens base, table, string, math and os.clock/date/time on a fresh state
+// (os.date with the C89 conversions only).
 // Files, processes, DLLs, the locale, the debug library and binary chunks stay
 // out of reach; load and loadstring accept source text only; the string
 // library's pattern functions count their steps. Installs the instruction
