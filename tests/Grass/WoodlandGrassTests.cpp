@@ -15,7 +15,9 @@
 #include "Grass/GrassArea.h"
 #include "Grass/GrassAreaDesc.h"
 #include "Grass/GrassController.h"
+#include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
+#include "Scene/Mesh.h"
 #include "Scene/Scene.h"
 #include "Scene/Surface.h"
 #include "WoodlandGrassFixture.h"
@@ -23,6 +25,13 @@
 using TestSupport::LogCapture;
 
 namespace {
+
+// The density picture's value over a world point of the grid it covers (u along +x, v from +y to -y).
+float PictureAt(const GrassAreaDesc& picture, const Surface& grid, float x, float y)
+{
+    return picture.SampleHeightMap((x - grid.GetMinX()) / (grid.GetMaxX() - grid.GetMinX()),
+            1 - (y - grid.GetMinY()) / (grid.GetMaxY() - grid.GetMinY()));
+}
 
 TEST_F(WoodlandGrass, EveryTuftGrowsOverTheGrassSurfaceFromOurDensityPicture)
 {
@@ -66,10 +75,7 @@ TEST_F(WoodlandGrass, TheGrassGrowsInTheClumpsAndGapsOfItsDensityPicture)
     ASSERT_TRUE(picture.LockHeightMap());
     const Surface* grid = area->GetSurface();
     ASSERT_NE(nullptr, grid);
-    auto density = [&](float x, float y) {
-        return picture.SampleHeightMap((x - grid->GetMinX()) / (grid->GetMaxX() - grid->GetMinX()),
-                1 - (y - grid->GetMinY()) / (grid->GetMaxY() - grid->GetMinY()));
-    };
+    auto density = [&](float x, float y) { return PictureAt(picture, *grid, x, y); };
     // Each copy's place: the middle of its vertices (the tuft's crossed cards stand centred on its point).
     struct Copy {
         float x, y;
@@ -131,6 +137,90 @@ TEST_F(WoodlandGrass, TheGrassGrowsInTheClumpsAndGapsOfItsDensityPicture)
             EXPECT_LT(d, 0.2f) << "the picture's gap";
             EXPECT_EQ(0, close) << "copies within 0.3 m";
         }
+    }
+}
+
+// The undergrowth at the clearing's edge: every fern stands where its own density picture lets it, on dry ground away
+// from the pond, and off the ways the camera glides low between the viewpoints; the fallen logs lie out of the water.
+TEST_F(WoodlandGrass, TheFernsAndLogsKeepToTheClearingsEdge)
+{
+    GeomObject* surface = scene->GetGeomObject("Grass_Surface01");
+    GeomObject* fern = scene->GetGeomObject("Grass_Sample03");
+    GeomObject* pond = scene->GetGeomObject("Pond01");
+    ASSERT_TRUE(surface && fern && pond);
+    GrassController controller(scene.get(), CResourceManager::Instance()->GetDeviceCaps());
+    // The ferns' layer at the player's highest quality: 0.5 per cell, threshold 90.
+    const int threshold = 90;
+    const GrassAreaDesc desc(fern, surface, "Grass_Surface01_03.jpg", 35, 35, 0.5f, 5, 5, threshold, 1.1f, 0.35f);
+    GrassArea* area = controller.AddGrass(desc);
+    ASSERT_NE(nullptr, area);
+    GrassAreaDesc picture(desc);
+    ASSERT_TRUE(picture.LockHeightMap());
+    const Surface* grid = area->GetSurface();
+    ASSERT_NE(nullptr, grid);
+    auto density = [&](float x, float y) { return PictureAt(picture, *grid, x, y); };
+    // The viewpoints' eyes, and how near a point comes to the straight glide between two of them.
+    std::vector<D3DXVECTOR3> eyes;
+    for (int i = 1; i <= 8; ++i) {
+        const Camera* camera = scene->GetCamera("Camera0" + std::to_string(i) + "_01");
+        ASSERT_NE(nullptr, camera) << i;
+        eyes.push_back(*camera->GetPosition());
+    }
+    auto toCameraPaths = [&](float x, float y) {
+        float nearest = 1e9f;
+        for (const D3DXVECTOR3& a : eyes)
+            for (const D3DXVECTOR3& b : eyes) {
+                const float dx = b.x - a.x, dy = b.y - a.y, lengthSq = dx * dx + dy * dy;
+                const float t = lengthSq > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / lengthSq, 0.0f, 1.0f) : 0;
+                nearest = std::min(nearest, std::hypot(a.x + t * dx - x, a.y + t * dy - y));
+            }
+        return nearest;
+    };
+    const D3DXVECTOR3 water = *pond->GetPosition();
+
+    // A fern's crown is the middle of its lowest vertices: its fronds' feet, in pairs either side of it.
+    const GrassVertex* vertices = static_cast<const GrassVertex*>(area->GetVertexBuffer()->Lock(false));
+    ASSERT_NE(nullptr, vertices);
+    const int perCopy = area->GetInstanceVertexCount();
+    int ferns = 0, underThreshold = 0, wet = 0, inTheWay = 0;
+    for (int first = 0; first + perCopy <= area->GetVertexCount(); first += perCopy, ++ferns) {
+        float z = 1e9f;
+        for (int v = first; v < first + perCopy; ++v) z = std::min(z, vertices[v].z);
+        float x = 0, y = 0, feet = 0;
+        for (int v = first; v < first + perCopy; ++v)
+            if (vertices[v].z < z + 0.005f) {
+                x += vertices[v].x;
+                y += vertices[v].y;
+                ++feet;
+            }
+        x /= feet;
+        y /= feet;
+        if (density(x, y) < threshold / 255.0f - 0.02f) ++underThreshold;
+        // The shore lies 5.5 to 7.5 m from the pond's middle; the ferns keep two metres from it.
+        if (std::hypot(x - water.x, y - water.y) < 7.0f) ++wet;
+        if (toCameraPaths(x, y) < 2.0f) ++inTheWay;
+    }
+    EXPECT_GT(ferns, 200) << "ferns enough to be seen along the edge";
+    EXPECT_EQ(0, underThreshold) << "ferns where their picture is under the layer's threshold";
+    EXPECT_EQ(0, wet) << "ferns in or by the water";
+    EXPECT_EQ(0, inTheWay) << "ferns where the camera glides low";
+
+    for (const char* name : {"Log01", "Log02"}) {
+        SCOPED_TRACE(name);
+        GeomObject* log = scene->GetGeomObject(name);
+        ASSERT_NE(nullptr, log);
+        ASSERT_EQ(1, log->GetMeshCount());
+        const Mesh* mesh = log->GetMesh(0);
+        std::vector<D3DXVECTOR3> points(mesh->GetVertexCount());
+        mesh->GetVertices(points.data(), points.size() * sizeof(D3DXVECTOR3), D3DFVF_XYZ);
+        float nearestWater = 1e9f, nearestPath = 1e9f;
+        for (D3DXVECTOR3 point : points) {
+            D3DXVec3TransformCoord(&point, &point, &log->GetWorldMatrix());
+            nearestWater = std::min(nearestWater, std::hypot(point.x - water.x, point.y - water.y));
+            nearestPath = std::min(nearestPath, toCameraPaths(point.x, point.y));
+        }
+        EXPECT_GT(nearestWater, 9.0f) << "metres from the pond's middle to the log";
+        EXPECT_GT(nearestPath, 2.0f) << "metres from the camera's glides to the log";
     }
 }
 

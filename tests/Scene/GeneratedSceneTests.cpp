@@ -51,12 +51,13 @@ TEST_F(GeneratedScene, LoadsFromTheResourcesWithEveryNamedPart)
         EXPECT_NE(std::string::npos, line.find("FAILED to optimize mesh (parent object ")) << line;
     }
     EXPECT_FALSE(log.Contains("matrix frame")) << "every record has a whole matrix frame";
-    // 16 images (the grass surface's and the forest floor's light maps among them) and 23 materials; the terrain,
-    // grass surface and samples, pond, sky, sun billboards, 53 trees and their 53 crowns, the far forest's rings, 14
-    // rocks, the bat, 8 targets, 2 metre markers, 10 bird-call markers, 10 falling leaves and their 2 dummies; 9
-    // cameras; 3 lights. The light and the fountain: 3 images, 4 materials, 15 shafts, 12 ray billboards, the fan's
+    // 24 images (the grass surface's and the forest floor's light maps and the pond's six cube faces among them) and 25
+    // materials; the terrain, grass surface and samples, pond, sky, sun billboards, 53 trees and their 53 crowns, the
+    // far forest's rings, 14 rocks, 2 fallen logs, the bat, 8 targets, 2 metre markers, 10 bird-call markers, 10
+    // falling leaves and their 2 dummies; 9 cameras; 3 lights. The light and the fountain: 3 images, 4 materials, 15 shafts, 12 ray billboards, the fan's
     // dummy and 8 spikes, the fountain and its 4 water discs.
-    EXPECT_EQ(16 + 23 + (9 + 53 + 53 + 1 + 14 + 1 + 8 + 2 + 10 + 12) + 9 + 3 + (3 + 4 + 15 + 12 + 1 + 8 + 1 + 4), count);
+    EXPECT_EQ(24 + 25 + (9 + 53 + 53 + 1 + 14 + 2 + 1 + 8 + 2 + 10 + 12) + 9 + 3 + (3 + 4 + 15 + 12 + 1 + 8 + 1 + 4),
+            count);
 
     Camera* main = scene->GetCamera("MainCamera01");
     ASSERT_NE(nullptr, main);
@@ -71,7 +72,7 @@ TEST_F(GeneratedScene, LoadsFromTheResourcesWithEveryNamedPart)
         EXPECT_NE(nullptr, scene->GetObject(dummy, Object::Any));
     }
     for (const char* name : {"Ground01", "Grass_Surface01", "Grass_Sample01", "Grass_Sample02", "Grass_Sample03",
-                 "Pond01", "Sky01", "bb_Sun01", "bb_Sun02", "Rock01", "Bird01", "FarForest01"})
+                 "Pond01", "Sky01", "bb_Sun01", "bb_Sun02", "Rock01", "Bird01", "FarForest01", "Log01", "Log02"})
         EXPECT_NE(nullptr, scene->GetGeomObject(name)) << name;
     EXPECT_EQ(D3DCOLOR(0xFF525766), scene->GetAmbientColor());
 }

@@ -2,6 +2,7 @@
 
 #include "Graphics/BufferManager.h"
 #include "Graphics/ResourceManager.h"
+#include "Graphics/TexMap/CubeTextureCache.h"
 #include "Utils/ProgramFolder.h"
 
 #include <algorithm>
@@ -57,6 +58,9 @@ void RealDevice::Release()
     if (m_device) {
         CVertexBufferManager::DeleteInstance();
         CIndexBufferManager::DeleteInstance();
+        // The cubes a loaded scene's environment maps made stay cached for the process, as in the player until its
+        // clean-up: they go with the device.
+        ClearCubeTextureCache();
         CResourceManager::Instance()->SetDevice(nullptr);
         for (DWORD stage = 0; stage < 8; ++stage) m_device->SetTexture(stage, nullptr);
         m_device->SetStreamSource(0, nullptr, 0, 0);

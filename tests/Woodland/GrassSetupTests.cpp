@@ -102,7 +102,7 @@ protected:
     std::unique_ptr<CVelmoraApp> app;
 };
 
-TEST_F(WoodlandGrassSetUp, TwoLayersGrowOnTheSurfaceWhichLeavesTheSceneWithItsTufts)
+TEST_F(WoodlandGrassSetUp, ThreeLayersGrowOnTheSurfaceWhichLeavesTheSceneWithItsTufts)
 {
     LogCapture log;
     Load(4);
@@ -110,11 +110,13 @@ TEST_F(WoodlandGrassSetUp, TwoLayersGrowOnTheSurfaceWhichLeavesTheSceneWithItsTu
     EXPECT_FALSE(log.Contains("lightmap")) << "the surface carries its light map";
     EXPECT_FALSE(log.Contains("Error loading grass surface")) << "the embedded grid is read";
     GrassController* controller = CVelmoraAppTestAccess::GrassController(*app);
-    ASSERT_EQ(2, controller->GetAreaCount());
-    for (int i = 0; i < 2; ++i) {
+    // Two of grass on the grass's picture, the third (the ferns) on its own.
+    ASSERT_EQ(3, controller->GetAreaCount());
+    const char* const pictures[] = {"Grass_Surface01_01.jpg", "Grass_Surface01_01.jpg", "Grass_Surface01_03.jpg"};
+    for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ("Grass_Surface01", Area(i)->GetSurfaceName());
-        EXPECT_EQ("Grass_Surface01_01.jpg", Area(i)->GetDesc()->heightMapName) << "no picture of the second pair";
+        EXPECT_EQ(pictures[i], Area(i)->GetDesc()->heightMapName) << "no picture of the second pair";
         const std::string layer = "Grass.Generation.Quality4.Grass_Surface01_0" + std::to_string(i + 1);
         EXPECT_EQ(Value(layer + ".UseSoftGrass") > 0.5f, Area(i)->GetSoftGrass());
     }
@@ -143,7 +145,7 @@ TEST_F(WoodlandGrassSetUp, TwoLayersGrowOnTheSurfaceWhichLeavesTheSceneWithItsTu
 TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTufts)
 {
     Load(0);
-    ASSERT_EQ(2, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
+    ASSERT_EQ(3, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
     const int lowest = Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount();
     EXPECT_EQ(int(35.0f * Value("Grass.Generation.Quality0.Grass_Surface01_02.GrassPerCell") * 35.0f), lowest);
     EXPECT_LT(lowest * 3, int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f));
@@ -163,14 +165,14 @@ TEST_F(WoodlandGrassSetUp, EditsReachTheLayersAndAGenerationEditRebuildsThem)
     Edit("Grass.Generation.ForceDebugRecreate", 1.0f);
     EXPECT_EQ(0.0f, Value("Grass.Generation.ForceDebugRecreate")) << "the button snaps back";
     ASSERT_NE(nullptr, CVelmoraAppTestAccess::GrassController(*app));
-    EXPECT_EQ(2, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
+    EXPECT_EQ(3, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
     EXPECT_EQ(before, CVelmoraAppTestAccess::GrassSurfaces(*app).size()) << "the scan ran once";
     EXPECT_FLOAT_EQ(0.5f, Area(0)->GetWaveDirX().w) << "the rebuilt layers got the values";
     EXPECT_TRUE(Area(1)->GetDoublePass());
 
-    // Switching the second pair off leaves one layer.
+    // Switching the second pair off leaves the grass's first and the ferns.
     Edit("Grass.Generation.Grass_Surface01.Grass_Sample02", 0.0f);
-    EXPECT_EQ(1, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
+    EXPECT_EQ(2, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
 }
 
 TEST_F(WoodlandGrassSetUp, AValuesFileWithoutTheWaveValuesGetsThemFilledIn)

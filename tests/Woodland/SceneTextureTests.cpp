@@ -38,7 +38,7 @@ const Expected Textures[] = {
         {"ForestGround01.dds", D3DFMT_DXT1, 1024, 1024, true},
         {"Moss01.dds", D3DFMT_DXT1, 512, 512, true},
         {"Rock01.dds", D3DFMT_DXT1, 512, 512, true},
-        {"PondWater01.dds", D3DFMT_DXT5, 512, 512, true},
+        {"PondWater01.dds", D3DFMT_DXT5, 1024, 1024, true},
         {"Leaves01.dds", D3DFMT_DXT5, 512, 512, true},
         {"GrassBlades01.dds", D3DFMT_DXT5, 512, 256, true},
         {"FallingLeaf01.dds", D3DFMT_DXT5, 128, 128, true},
@@ -51,6 +51,15 @@ const Expected Textures[] = {
         {"Grass_Surface01_Light.jpg", D3DFMT_UNKNOWN, 256, 256, false},
         {"FarForest01.dds", D3DFMT_DXT5, 1024, 1024, true},
         {"ForestFloor_Light.jpg", D3DFMT_UNKNOWN, 1024, 1024, false},
+        {"Fern01.dds", D3DFMT_DXT5, 256, 512, true},
+        {"Grass_Surface01_03.jpg", D3DFMT_UNKNOWN, 256, 256, false},
+        {"LogBark01.dds", D3DFMT_DXT1, 512, 512, true},
+        {"PondSky0.jpg", D3DFMT_UNKNOWN, 256, 256, false},
+        {"PondSky1.jpg", D3DFMT_UNKNOWN, 256, 256, false},
+        {"PondSky2.jpg", D3DFMT_UNKNOWN, 256, 256, false},
+        {"PondSky3.jpg", D3DFMT_UNKNOWN, 256, 256, false},
+        {"PondSky4.jpg", D3DFMT_UNKNOWN, 256, 256, false},
+        {"PondSky5.jpg", D3DFMT_UNKNOWN, 256, 256, false},
 };
 
 TEST(SceneTextures, EveryFileOpensWithItsFormatSizeAndMips)

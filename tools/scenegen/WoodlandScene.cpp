@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <vector>
 
 namespace scenegen {
 
@@ -21,23 +22,6 @@ const float kPi = 3.14159265f;
 const int kTreeVariants = 4;
 // Trees nearer than this to the cameras' places and glides carry the full detail.
 const float kFullTreeReach = 16.0f;
-
-struct Viewpoint {
-    Vec3 eye, target;
-};
-
-// Where each viewpoint stands (its height above the ground) and what it frames (metres, origin at the clearing's
-// centre, the sun low to the south-west).
-const Viewpoint kViewpoints[8] = {
-        {{15.0f, 13.0f, 2.0f}, {-6.0f, -9.0f, 2.6f}},   // across the clearing and the pond toward the low sun
-        {{12.5f, -2.5f, 1.1f}, {-3.0f, -13.0f, 2.6f}},  // over the pond from its shore toward the sun
-        {{-16.0f, -13.0f, 1.8f}, {8.0f, 8.0f, 3.5f}},   // the sunlit treeline, sun at the back
-        {{-5.0f, 7.0f, 0.8f}, {6.0f, -5.0f, 0.4f}},     // low in the grass, toward the pond
-        {{27.0f, 17.0f, 1.7f}, {-10.0f, -14.0f, 4.0f}}, // from inside the wood, through the trunks at the sun
-        {{-17.0f, 19.0f, 8.5f}, {4.0f, -4.0f, 0.0f}},   // high over the clearing and the pond
-        {{-6.0f, -8.0f, 1.6f}, {-24.0f, -6.0f, 5.0f}},  // the backlit birches at the clearing's western edge
-        {{3.0f, -15.5f, 1.1f}, {7.0f, 6.0f, 3.6f}},     // over the water to the far shore
-};
 
 void SetColor(ScenePack::Color* c, float r, float g, float b, float a = 1.0f)
 {
@@ -122,6 +106,22 @@ public:
         light->add_texture(lightMap);
     }
 
+    // A cube map of six face images (+X, -X, +Y, -Y, +Z, -Z) reflected by the last material made.
+    void Environment(const std::vector<std::string>& faces)
+    {
+        ScenePack::TextureMap* map = scene.mutable_material(scene.material_size() - 1)->add_texturemap();
+        map->set_typename_("Environment");
+        map->set_texcoordchannel(0);
+        map->set_addressmodes(0);
+        int width = 0, height = 0;
+        for (const std::string& face : faces) {
+            Image(face, &width, &height);
+            map->add_texture(face);
+        }
+        map->set_width(width);
+        map->set_height(height);
+    }
+
     template <typename M> void Mesh(ScenePack::MeshFrame* frame, const std::string& material, const M& mesh)
     {
         const std::string fault = woodland::CheckMesh(mesh);
@@ -160,21 +160,6 @@ private:
     std::string* m_problem;
 };
 
-// How near a point comes to where the camera can be: at a viewpoint or gliding on the straight line between two.
-float DistanceToCameraPaths(float x, float y)
-{
-    float nearest = 1e9f;
-    for (const Viewpoint& a : kViewpoints)
-        for (const Viewpoint& b : kViewpoints) {
-            const float dx = b.eye.x - a.eye.x, dy = b.eye.y - a.eye.y;
-            const float lengthSq = dx * dx + dy * dy;
-            float t = lengthSq > 0 ? ((x - a.eye.x) * dx + (y - a.eye.y) * dy) / lengthSq : 0;
-            t = std::min(1.0f, std::max(0.0f, t));
-            nearest = std::min(nearest, std::hypot(a.eye.x + t * dx - x, a.eye.y + t * dy - y));
-        }
-    return nearest;
-}
-
 // Rotation about Z, uniform scale, then the position.
 Matrix Place(float rotation, float scale, float x, float y, float z)
 {
@@ -212,20 +197,26 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
     b.Material("BirchBark", "Diffuse", "BirchBark01.dds", false);
     b.Material("Leaves", "DiffuseAlpha", "Leaves01.dds", true);
     b.Material("Rock", "Diffuse", "Rock01.dds", false);
-    // The water mirrors the sky whatever the light: its texture holds the colours seen.
+    // The water mirrors the sky whatever the light: its texture holds the colours seen, thinning out over the shallow
+    // bed along the shore, and it reflects the sky and the trees round it as seen from its middle.
     b.Material("PondWater", "DiffuseAlpha", "PondWater01.dds", false, true);
+    b.Environment({"PondSky0.jpg", "PondSky1.jpg", "PondSky2.jpg", "PondSky3.jpg", "PondSky4.jpg", "PondSky5.jpg"});
     b.Material("Sky", "Diffuse", "Sky01.jpg", false, true);
     b.Material("SunGlow", "DiffuseAlpha", "SunGlow01.dds", true, true);
     b.Material("SunHalo", "DiffuseAlpha", "SunHalo01.dds", true, true);
     b.Material("Bat", "DiffuseAlpha", "Bat01.dds", true);
     b.Material("FarForest", "DiffuseAlpha", "FarForest01.dds", true);
+    b.Material("FernFronds", "DiffuseAlpha", "Fern01.dds", true);
+    b.Material("LogBark", "Diffuse", "LogBark01.dds", false);
 
     b.Mesh(b.Geom("Ground01", Identity())->add_meshframe(), "ForestGround", MakeTerrain());
     b.Mesh(b.Geom("Grass_Surface01", Identity())->add_meshframe(), "GrassGround", MakeGrassSurface());
-    // The grass samples stand aside at the origin; the grass set-up plants copies of them over the surface.
-    for (int i = 1; i <= 3; ++i)
+    // The grass samples stand aside at the origin; the grass set-up plants copies of them over the surface: two
+    // tufts of grass, and a fern that grows by its own density picture along the clearing's edge.
+    for (int i = 1; i <= 2; ++i)
         b.Mesh(b.Geom(Numbered("Grass_Sample%02i", i), Identity())->add_meshframe(), "GrassBlades",
                 MakeGrassTuft(uint32_t(40 + i), 0.35f + 0.12f * float(i)));
+    b.Mesh(b.Geom("Grass_Sample03", Identity())->add_meshframe(), "FernFronds", MakeFern(43, 1.15f));
     b.Mesh(b.Geom("Pond01", Translation(PondX, PondY, WaterLevel))->add_meshframe(), "PondWater",
             MakeWaterDisc(PondRadius * 1.3f));
     b.Mesh(b.Geom("Sky01", Identity())->add_meshframe(), "Sky", MakeSkyDome(SkyRadius));
@@ -264,6 +255,10 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
                 MakeSwayingLeaves(tree.leaves));
     }
     b.Mesh(b.Geom("FarForest01", Identity())->add_meshframe(), "FarForest", MakeFarForest());
+    // The fallen logs lie where the layout puts them, in world coordinates.
+    for (size_t i = 0; i < std::size(FallenLogs); ++i)
+        b.Mesh(b.Geom(Numbered("Log%02i", int(i) + 1), Identity())->add_meshframe(), "LogBark",
+                MakeFallenLog(FallenLogs[i], uint32_t(70 + i)));
     int rockCount = 0;
     for (const RockPlacement& r : PlaceRocks(14))
         b.Mesh(b.Geom(Numbered("Rock%02i", ++rockCount), RotationZ(r.rotation, r.x, r.y, r.z))->add_meshframe(), "Rock",
@@ -295,14 +290,12 @@ ScenePack::Scene WoodlandScene(const std::string& textureFolder, std::string* pr
         AddFrame(camera->mutable_object(), 0, world);
         SetMatrix(camera->mutable_projectionmatrix(), projection);
     };
-    const Vec3 start {kViewpoints[0].eye.x, kViewpoints[0].eye.y,
-            kViewpoints[0].eye.z + TerrainHeight(kViewpoints[0].eye.x, kViewpoints[0].eye.y)};
-    addCamera("MainCamera01", LookFrom(start, kViewpoints[0].target));
+    auto eyeOf = [](const Viewpoint& v) { return Vec3 {v.eyeX, v.eyeY, v.eyeHeight + TerrainHeight(v.eyeX, v.eyeY)}; };
+    addCamera("MainCamera01", LookFrom(eyeOf(Viewpoints[0]), Vec3 {Viewpoints[0].atX, Viewpoints[0].atY, Viewpoints[0].atZ}));
     for (int i = 1; i <= 8; ++i) {
-        const Viewpoint& v = kViewpoints[i - 1];
-        const Vec3 eye {v.eye.x, v.eye.y, v.eye.z + TerrainHeight(v.eye.x, v.eye.y)};
-        addCamera(Numbered("Camera%02i_01", i), LookFrom(eye, v.target));
-        b.Geom(Numbered("Camera_dummy%02i_01", i), Translation(v.target.x, v.target.y, v.target.z));
+        const Viewpoint& v = Viewpoints[i - 1];
+        addCamera(Numbered("Camera%02i_01", i), LookFrom(eyeOf(v), Vec3 {v.atX, v.atY, v.atZ}));
+        b.Geom(Numbered("Camera_dummy%02i_01", i), Translation(v.atX, v.atY, v.atZ));
     }
     // The scale reference: two markers one metre apart at the clearing's centre.
     b.Geom("Dummy_meter01", Translation(0, 0, TerrainHeight(0, 0)));

@@ -1,6 +1,7 @@
 // The light map of the grass patch (u along +x, v from +y down to -y, as the density picture): mid grey is the grass's
 // own colour (the grass doubles it), the open clearing a little brighter in the low sun, the long shadows the trees
-// around it cast away from the sun darker, with soft edges and a faint mottle.
+// around it cast away from the sun darker, the ground under every crown darker still (the ferns at the clearing's edge
+// grow there), with soft edges and a faint mottle.
 #include "Recipes.h"
 
 #include "../scenegen/woodland/WoodlandGeometry.h"
@@ -27,9 +28,11 @@ Canvas GrassLight(int size)
         for (int x = 0; x < size; ++x) {
             const float wx = -woodland::GrassHalfSize + (x + 0.5f) / size * 2 * woodland::GrassHalfSize;
             const float wy = woodland::GrassHalfSize - (y + 0.5f) / size * 2 * woodland::GrassHalfSize;
-            float shade = 0;
+            float shade = 0, under = 0;
             for (const woodland::TreePlacement& t : trees) {
                 if (std::sqrt(t.x * t.x + t.y * t.y) > woodland::TreeReach) continue;
+                const float crown = (t.species == woodland::Species::Pine ? 3.6f : 2.8f) * t.scale;
+                under = std::max(under, 1 - woodland::SmoothStep(crown * 0.3f, crown * 1.3f, std::hypot(wx - t.x, wy - t.y)));
                 const float height = (t.species == woodland::Species::Pine ? 17.0f : 13.0f) * t.scale;
                 const float dx = wx - t.x, dy = wy - t.y;
                 const float along = dx * sx + dy * sy;
@@ -43,7 +46,7 @@ Canvas GrassLight(int size)
                 shade = std::max(shade, edge * (0.55f + 0.45f * (1 - t01)));
             }
             const float mottle = 0.04f * woodland::ValueNoise(wx * 0.35f, wy * 0.35f, 77);
-            const float light = 0.56f + mottle - 0.24f * std::min(shade, 1.0f);
+            const float light = (0.56f + mottle - 0.24f * std::min(shade, 1.0f)) * (1 - 0.3f * under);
             c.At(x, y) = Rgba {light, light * 1.01f, light * 0.96f, 1};
         }
     return c;

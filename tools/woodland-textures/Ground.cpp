@@ -1,6 +1,8 @@
-// The ground's textures, all tileable: forest floor (soil, moss, fallen needles, birch leaves and twigs), a moss
-// carpet, lichen-spotted granite and the pond's surface.
+// The ground's textures: forest floor (soil, moss, fallen needles, birch leaves and twigs), a moss carpet and
+// lichen-spotted granite, all tileable, and the pond's surface over the whole water disc.
 #include "Recipes.h"
+
+#include "../scenegen/woodland/WoodlandLayout.h"
 
 #include <cmath>
 
@@ -150,28 +152,48 @@ Canvas Rock(int size)
     return c;
 }
 
+namespace {
+
+// The open water's colours on a 4 m tile, as seen (the pond is drawn unlit): deep blue-green water, darker in wide
+// calm patches, with long wind ripples whose crests mirror the sky, pale blue from above and warm where the low sun's
+// haze shows. Ripples run along u in whole cycles across the tile; a noise mask breaks their crests into short
+// glinting pieces.
+Rgba OpenWater(float u, float v)
+{
+    constexpr float kTwoPi = 6.2831853f;
+    const float ripple = std::sin(kTwoPi * (11.0f * v + 0.9f * Fbm(u, v, 3, 3, 3, 512)));
+    const float pieces = Smooth(0.0f, 0.45f, Fbm(u, v, 5, 9, 3, 515));
+    const float calm = Smooth(-0.35f, 0.35f, Fbm(u, v, 2, 2, 3, 513));
+    const float crest = Smooth(0.7f, 0.98f, ripple) * pieces * (0.3f + 0.7f * calm);
+    const float speck = Smooth(0.45f, 0.7f, Fbm(u, v, 16, 32, 2, 516)) * calm;
+    const float warm = Smooth(-0.2f, 0.4f, Fbm(u, v, 2, 2, 2, 514));
+    const Rgba sky = Lerp(Hex(112, 146, 172), Hex(206, 172, 132), warm);
+    Rgba col = Lerp(Lerp(Hex(12, 34, 42), Hex(24, 60, 68), calm), sky, 0.1f * calm);
+    return Lerp(col, sky, Clamp01(0.6f * crest + 0.45f * speck));
+}
+
+} // namespace
+
 Canvas PondWater(int size)
 {
-    // The pond is drawn unlit: these are the colours seen. Deep blue-green water, darker in wide calm patches, with
-    // long wind ripples whose crests mirror the sky: pale blue from above, warm where the low sun's haze shows.
+    // The whole water disc (u along +x, v from +y to -y, over its diameter): the open water's tile every 4 m; along the
+    // shore the water thins with its depth over the pond's bed, so the damp ground shows through and the edge has no
+    // line; the shore's trees darken the water next to it.
+    using namespace woodland;
+    const float radius = PondRadius * 1.3f;
     Canvas c(size, size);
-    constexpr float kTwoPi = 6.2831853f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-            // Ripples run along u in whole cycles across the tile, so it repeats without a seam; a noise mask
-            // breaks their crests into short glinting pieces.
-            const float ripple = std::sin(kTwoPi * (11.0f * v + 0.9f * Fbm(u, v, 3, 3, 3, 512)));
-            const float pieces = Smooth(0.0f, 0.45f, Fbm(u, v, 5, 9, 3, 515));
-            const float calm = Smooth(-0.35f, 0.35f, Fbm(u, v, 2, 2, 3, 513));
-            const float crest = Smooth(0.7f, 0.98f, ripple) * pieces * (0.3f + 0.7f * calm);
-            const float speck = Smooth(0.45f, 0.7f, Fbm(u, v, 16, 32, 2, 516)) * calm;
-            const float warm = Smooth(-0.2f, 0.4f, Fbm(u, v, 2, 2, 2, 514));
-            const Rgba sky = Lerp(Hex(112, 146, 172), Hex(206, 172, 132), warm);
-            Rgba col = Lerp(Lerp(Hex(12, 34, 42), Hex(24, 60, 68), calm), sky, 0.1f * calm);
-            col = Lerp(col, sky, Clamp01(0.6f * crest + 0.45f * speck));
-            col.a = 0.9f;
-            c.At(x, y) = col;
+    for (int j = 0; j < size; ++j)
+        for (int i = 0; i < size; ++i) {
+            const float x = PondX - radius + (i + 0.5f) / size * 2 * radius;
+            const float y = PondY + radius - (j + 0.5f) / size * 2 * radius;
+            const float tu = x / 4.0f, tv = -y / 4.0f;
+            Rgba col = OpenWater(tu - std::floor(tu), tv - std::floor(tv));
+            const float depth = WaterLevel - TerrainHeight(x, y);
+            const float pd = PondDistance(x, y);
+            col = Lerp(col, Hex(16, 30, 24), 0.35f * (1 - SmoothStep(-2.6f, -0.2f, pd)));
+            col = Lerp(col, Hex(58, 62, 44), 0.45f * (1 - SmoothStep(0.04f, 0.35f, depth)));
+            col.a = 0.92f * SmoothStep(0.0f, 0.2f, depth);
+            c.At(i, j) = col;
         }
     return c;
 }

@@ -43,5 +43,10 @@ Canvas GrassLight(int size);
 Canvas FarForest(int width, int height);
 // The forest floor's large scale over the whole terrain, a light map on its second texture set (FloorLight.cpp).
 Canvas FloorLight(int size);
+// The undergrowth (Undergrowth.cpp): one fern frond, stalk at the bottom; the ferns' density over the grass patch; the
+// fallen logs' weathered, mossy bark.
+Canvas FernFrond(int width, int height);
+Canvas FernDensity(int size);
+Canvas LogBark(int size);
 
 } // namespace woodtex

@@ -35,7 +35,7 @@ std::vector<Texture> AllTextures()
             {"ForestGround01.dds", Kind::Dds, DdsFormat::Dxt1, Opaque, [] { return ForestGround(1024); }},
             {"Moss01.dds", Kind::Dds, DdsFormat::Dxt1, Opaque, [] { return Moss(512); }},
             {"Rock01.dds", Kind::Dds, DdsFormat::Dxt1, Opaque, [] { return Rock(512); }},
-            {"PondWater01.dds", Kind::Dds, DdsFormat::Dxt5, Opaque, [] { return PondWater(512); }},
+            {"PondWater01.dds", Kind::Dds, DdsFormat::Dxt5, Opaque, [] { return PondWater(1024); }},
             {"Leaves01.dds", Kind::Dds, DdsFormat::Dxt5, Card, [] { return LeafAtlas(512); }},
             {"GrassBlades01.dds", Kind::Dds, DdsFormat::Dxt5, Card, [] { return GrassBlades(512, 256); }},
             {"FallingLeaf01.dds", Kind::Dds, DdsFormat::Dxt5, Card, [] { return FallingLeaf(128); }},
@@ -50,6 +50,9 @@ std::vector<Texture> AllTextures()
             {"Grass_Surface01_Light.jpg", Kind::Jpeg, DdsFormat::Dxt1, Opaque, [] { return GrassLight(256); }},
             {"FarForest01.dds", Kind::Dds, DdsFormat::Dxt5, Card, [] { return FarForest(1024, 1024); }},
             {"ForestFloor_Light.jpg", Kind::Jpeg, DdsFormat::Dxt1, Opaque, [] { return FloorLight(1024); }},
+            {"Fern01.dds", Kind::Dds, DdsFormat::Dxt5, Card, [] { return FernFrond(256, 512); }},
+            {"Grass_Surface01_03.jpg", Kind::Jpeg, DdsFormat::Dxt1, Opaque, [] { return FernDensity(256); }},
+            {"LogBark01.dds", Kind::Dds, DdsFormat::Dxt1, Opaque, [] { return LogBark(512); }},
     };
 }
 

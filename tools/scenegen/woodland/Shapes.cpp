@@ -90,12 +90,12 @@ Mesh MakeWaterDisc(float radius)
     Mesh m;
     m.texture = "PondWater01.dds";
     const int segments = 48, rings = 4;
-    AddVertex(m, V(0, 0, 0), V(0, 0, 1), 0, 0);
+    AddVertex(m, V(0, 0, 0), V(0, 0, 1), 0.5f, 0.5f);
     for (int r = 1; r <= rings; ++r)
         for (int s = 0; s < segments; ++s) {
             const float a = 2 * Pi * float(s) / segments, rr = radius * float(r) / rings;
             const Vec3 p = V(std::cos(a) * rr, std::sin(a) * rr, 0);
-            AddVertex(m, p, V(0, 0, 1), p.x / 4, -p.y / 4);
+            AddVertex(m, p, V(0, 0, 1), 0.5f + p.x / (2 * radius), 0.5f - p.y / (2 * radius));
         }
     auto at = [&](int r, int s) { return r == 0 ? size_t(0) : size_t(1 + (r - 1) * segments + (s % segments)); };
     for (int s = 0; s < segments; ++s) AddTriangle(m, 0, at(1, s), at(1, s + 1));
@@ -139,6 +139,85 @@ Mesh MakeGrassTuft(uint32_t seed, float height)
         // Half of the blade picture per card, so neighbouring cards differ.
         const float u0 = (k % 2) * 0.5f;
         AddCard(m, V(0, 0, -0.02f), lean, side, V(0, 0, 1), u0, u0 + 0.5f, 0, 1, CardFaces::Both);
+    }
+    return m;
+}
+
+Mesh MakeFern(uint32_t seed, float size)
+{
+    Mesh m;
+    m.texture = "Fern01.dds";
+    m.solid = false;
+    Random rng(seed);
+    // An outer ring of long fronds spreading and arching over, an inner one of shorter fronds standing up.
+    const int fronds = 10, rows = 5;
+    for (int f = 0; f < fronds; ++f) {
+        const bool inner = f % 2 == 1;
+        const float a = 2 * Pi * (float(f) + rng.Range(-0.25f, 0.25f)) / float(fronds);
+        const float length = size * (inner ? rng.Range(0.65f, 0.8f) : rng.Range(0.85f, 1.0f));
+        const float rise = inner ? rng.Range(1.5f, 1.8f) : rng.Range(1.0f, 1.2f);
+        const float droop = inner ? rng.Range(0.7f, 0.9f) : rng.Range(0.85f, 0.98f);
+        const float reach = inner ? 0.45f : 0.75f;
+        const Vec3 out = V(std::cos(a), std::sin(a), 0), across = V(-std::sin(a), std::cos(a), 0);
+        // A frond arches up from the crown at the middle and over, its blade rolled a little towards the sky; the
+        // picture's stalk (v = 1) stands at the crown, so the sway holds it and moves the tip.
+        const size_t first = m.vertices.size();
+        for (int r = 0; r < rows; ++r) {
+            const float t = float(r) / float(rows - 1);
+            const Vec3 spine = out * (length * reach * t) + V(0, 0, length * (rise * t - droop * t * t) * 0.75f);
+            const float halfWidth = length * 0.25f * (0.45f + 0.55f * std::sin(Pi * std::min(1.0f, t * 0.8f + 0.2f)));
+            const Vec3 side = across * halfWidth + V(0, 0, halfWidth * 0.25f * t);
+            const Vec3 normal = Normalize(V(0, 0, 1) - out * (rise - 2 * droop * t) * 0.3f);
+            AddVertex(m, spine - side, normal, 0, 1 - t);
+            AddVertex(m, spine + side, normal, 1, 1 - t);
+        }
+        for (int r = 0; r + 1 < rows; ++r) {
+            const size_t i = first + size_t(r) * 2;
+            AddQuad(m, i, i + 2, i + 3, i + 1); // one face: the fern's material draws both sides
+        }
+    }
+    return m;
+}
+
+Mesh MakeFallenLog(const FallenLog& log, uint32_t seed)
+{
+    Mesh m;
+    m.texture = "LogBark01.dds";
+    Random rng(seed);
+    const Vec3 dir = V(std::cos(log.heading), std::sin(log.heading), 0);
+    const int points = 6;
+    std::vector<Vec3> path;
+    std::vector<float> radius;
+    const float lift = rng.Range(-0.3f, 0.3f);
+    for (int i = 0; i < points; ++i) {
+        const float t = float(i) / float(points - 1);
+        const Vec3 flat = V(log.x, log.y, 0) + dir * (log.length * (t - 0.5f));
+        // The foot end thicker; the trunk lies along the ground, sunk a third of its radius into the litter.
+        const float r = log.radius * (1.12f - 0.3f * t) * rng.Range(0.95f, 1.05f);
+        const float z = TerrainHeight(flat.x, flat.y) + r * 0.65f + lift * 0.1f * std::sin(Pi * t);
+        path.push_back(V(flat.x, flat.y, z));
+        radius.push_back(r);
+    }
+    AddTube(m, path, radius, 10, 2.0f, 1.2f, true);
+    // The sawn-off foot: a flat end facing back along the trunk.
+    const size_t centre = m.vertices.size();
+    const Vec3 back = dir * -1.0f;
+    AddVertex(m, path[0], back, 0.5f, 0.5f);
+    const Vec3 side = Normalize(Cross(dir, V(0, 0, 1))), up = Cross(side, dir);
+    for (int k = 0; k <= 10; ++k) {
+        const float a = 2 * Pi * float(k) / 10;
+        AddVertex(m, path[0] + (side * std::cos(a) + up * std::sin(a)) * radius[0], back, 0.5f + 0.3f * std::cos(a),
+                0.5f + 0.3f * std::sin(a));
+    }
+    for (int k = 0; k < 10; ++k) AddTriangle(m, centre, centre + 1 + size_t(k), centre + 2 + size_t(k));
+    // Two broken branch stubs reaching up and out from the upper side.
+    for (int b = 0; b < 2; ++b) {
+        const float t = 0.35f + 0.3f * float(b);
+        const Vec3 at = path[0] + (path.back() - path[0]) * t;
+        const Vec3 out = Normalize(up * 0.8f + side * (b == 0 ? 0.6f : -0.6f) + dir * 0.3f);
+        const float r0 = log.radius * 0.28f;
+        AddTube(m, {at, at + out * (log.radius + 0.35f), at + out * (log.radius + 0.6f)}, {r0, r0 * 0.8f, r0 * 0.5f},
+                6, 1.0f, 1.2f, true);
     }
     return m;
 }

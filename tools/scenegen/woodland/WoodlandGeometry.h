@@ -47,6 +47,13 @@ Mesh MakeGrassSurface();
 // A grass tuft of three crossed double-sided cards, base at the origin.
 Mesh MakeGrassTuft(uint32_t seed, float height);
 
+// A fern of seven arching fronds, one face each, from the crown at the origin, about `size` metres from it to a
+// frond's tip ("Grass_Sample03", which the grass plants by its own density picture).
+Mesh MakeFern(uint32_t seed, float size);
+// A fallen log lying on the ground as `log` places it (world coordinates): a tapering trunk, its sawn foot and two
+// broken branch stubs.
+Mesh MakeFallenLog(const FallenLog& log, uint32_t seed);
+
 struct Tree {
     Mesh wood;   // trunk and branches, bark texture
     Mesh leaves; // leaf cards (both sides), atlas texture; normals point out of the crown for soft foliage light
@@ -67,7 +74,8 @@ Mesh MakeRock(uint32_t seed, float radius);
 // The dome "Sky01" seen from inside: u = azimuth / 2 pi from +X towards +Y, v from the zenith (0) to 10 degrees below
 // the horizon (1).
 Mesh MakeSkyDome(float radius);
-// A flat disc at z = 0 facing up, UV tiling the water texture every 4 m.
+// A flat disc at z = 0 facing up, UV 0..1 over its diameter (u along +x, v from +y to -y): the water's picture covers
+// the whole pond, so its alpha can thin out along the shore.
 Mesh MakeWaterDisc(float radius);
 // A quad in the local XZ plane facing +Y (an axial billboard turns its Y axis to the camera), centred on the origin
 // or with its bottom edge on it.

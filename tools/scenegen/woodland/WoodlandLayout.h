@@ -1,6 +1,7 @@
-// Where things are in our woodland: the ground's height function, the clearing, the pond and the grass patch. Shared
-// by the geometry (terrain, water, tree placement) and the texture generator (the grass density picture), so the grass
-// picture lines up with the ground it covers. Z is up, metres, origin at the clearing's centre.
+// Where things are in our woodland: the ground's height function, the clearing, the pond, the grass patch, the
+// viewpoints and the fallen logs. Shared by the geometry (terrain, water, tree placement) and the texture generator
+// (the grass and fern density pictures), so the pictures line up with the ground they cover. Z is up, metres, origin
+// at the clearing's centre.
 #pragma once
 
 #include <algorithm>
@@ -26,6 +27,57 @@ constexpr float TreeReach = 50.0f;
 // Beyond them, the rings of far-forest cards close every view out of the clearing (FarForest.cpp).
 constexpr float FarForestRadii[3] = {54.0f, 66.0f, 79.0f};
 
+// Where each viewpoint stands (eye height above the ground) and what it frames, the sun low to the south-west.
+struct Viewpoint {
+    float eyeX, eyeY, eyeHeight;
+    float atX, atY, atZ;
+};
+constexpr Viewpoint Viewpoints[8] = {
+        {15.0f, 13.0f, 2.0f, -6.0f, -9.0f, 2.6f},   // across the clearing and the pond toward the low sun
+        {12.5f, -2.5f, 1.1f, -3.0f, -13.0f, 2.6f},  // over the pond from its shore toward the sun
+        {-16.0f, -13.0f, 1.8f, 8.0f, 8.0f, 3.5f},   // the sunlit treeline, sun at the back
+        {-5.0f, 7.0f, 0.8f, 6.0f, -5.0f, 0.4f},     // low in the grass, toward the pond
+        {27.0f, 17.0f, 1.7f, -10.0f, -14.0f, 4.0f}, // from inside the wood, through the trunks at the sun
+        {-17.0f, 19.0f, 8.5f, 4.0f, -4.0f, 0.0f},   // high over the clearing and the pond
+        {-6.0f, -8.0f, 1.6f, -24.0f, -6.0f, 5.0f},  // the backlit birches at the clearing's western edge
+        {3.0f, -15.5f, 1.1f, 7.0f, 6.0f, 3.6f},     // over the water to the far shore
+};
+
+// How near a point comes to where the camera can be: at a viewpoint or gliding on the straight line between two.
+inline float DistanceToCameraPaths(float x, float y)
+{
+    float nearest = 1e9f;
+    for (const Viewpoint& a : Viewpoints)
+        for (const Viewpoint& b : Viewpoints) {
+            const float dx = b.eyeX - a.eyeX, dy = b.eyeY - a.eyeY;
+            const float lengthSq = dx * dx + dy * dy;
+            float t = lengthSq > 0 ? ((x - a.eyeX) * dx + (y - a.eyeY) * dy) / lengthSq : 0;
+            t = std::min(1.0f, std::max(0.0f, t));
+            nearest = std::min(nearest, std::hypot(a.eyeX + t * dx - x, a.eyeY + t * dy - y));
+        }
+    return nearest;
+}
+
+// The fallen logs at the clearing's edge: the middle of each, its heading (radians from +X), length and radius.
+struct FallenLog {
+    float x, y, heading, length, radius;
+};
+constexpr FallenLog FallenLogs[2] = {
+        {-20.2f, -1.2f, 1.45f, 5.2f, 0.27f}, // the western edge, beside the backlit birches
+        {-5.2f, -19.6f, 0.12f, 4.4f, 0.23f}, // the south-western edge, under the low sun
+};
+
+// How far (x, y) lies from the axis of the nearest fallen log, less its radius: negative inside one.
+inline float FallenLogDistance(float x, float y)
+{
+    float nearest = 1e9f;
+    for (const FallenLog& log : FallenLogs) {
+        const float ux = std::cos(log.heading), uy = std::sin(log.heading);
+        const float along = std::min(log.length / 2, std::max(-log.length / 2, (x - log.x) * ux + (y - log.y) * uy));
+        nearest = std::min(nearest, std::hypot(log.x + along * ux - x, log.y + along * uy - y) - log.radius);
+    }
+    return nearest;
+}
 // Smooth deterministic value noise (not tileable; the terrain is finite).
 inline float LatticeValue(int x, int y, uint32_t seed)
 {
@@ -121,6 +173,20 @@ inline float GrassDensity(float x, float y)
     const float wx = x + 0.9f * ValueNoise(x / 1.6f, y / 1.6f, 95u), wy = y + 0.9f * ValueNoise(x / 1.6f, y / 1.6f, 96u);
     const float clumps = 0.1f + 0.9f * GrassClumps(wx, wy);
     const float d = shore * edge * patches * clumps;
+    return d < 0 ? 0 : (d > 1 ? 1 : d);
+}
+
+// Ferns 0..1 at (x, y): in patches a few metres across along the clearing's edge and under the first trees, none in
+// the open grass, by the water, round the logs or where the camera passes low.
+inline float FernDensity(float x, float y)
+{
+    const float r = std::sqrt(x * x + y * y);
+    const float band = SmoothStep(ClearingRadius * 0.78f, ClearingRadius * 0.95f, r);
+    const float patches = SmoothStep(-0.15f, 0.35f, ValueNoise(x / 4.2f, y / 4.2f, 121u) + 0.35f * ValueNoise(x / 1.7f, y / 1.7f, 122u));
+    const float water = SmoothStep(2.0f, 3.5f, PondDistance(x, y));
+    const float camera = SmoothStep(2.5f, 4.0f, DistanceToCameraPaths(x, y));
+    const float logs = SmoothStep(0.15f, 0.6f, FallenLogDistance(x, y));
+    const float d = band * patches * water * camera * logs;
     return d < 0 ? 0 : (d > 1 ? 1 : d);
 }
 

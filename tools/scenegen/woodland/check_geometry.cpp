@@ -4,6 +4,7 @@
 #include "WoodlandGeometry.h"
 
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 
 using namespace woodland;
@@ -52,6 +53,8 @@ int main()
         std::snprintf(name, sizeof name, "rock %u", seed);
         Check(name, MakeRock(seed, 0.8f));
     }
+    Check("fern", MakeFern(43, 1.15f));
+    for (size_t i = 0; i < std::size(FallenLogs); ++i) Check("fallen log", MakeFallenLog(FallenLogs[i], 70 + uint32_t(i)));
     Check("sky dome", MakeSkyDome(SkyRadius));
     Check("water disc", MakeWaterDisc(PondRadius * 1.3f));
     Check("billboard", MakeBillboardQuad(2, 3, true, "x"));
@@ -81,6 +84,24 @@ int main()
         Check("placed rock", MakeRock(r.seed, r.radius));
     }
     Expect(rocksOk, "rocks stay out of the water");
+    // The logs lie on dry ground, clear of the trunks and of where the camera passes, resting on the ground.
+    bool logsOk = true;
+    for (size_t i = 0; i < std::size(FallenLogs); ++i) {
+        const FallenLog& log = FallenLogs[i];
+        for (const Vertex274& v : MakeFallenLog(log, 70 + uint32_t(i)).vertices)
+            logsOk = logsOk && PondDistance(v.px, v.py) > 1.5f && DistanceToCameraPaths(v.px, v.py) > 2.0f
+                    && v.pz > TerrainHeight(v.px, v.py) - log.radius;
+        for (const TreePlacement& t : PlaceTrees(260, 4))
+            logsOk = logsOk && FallenLogDistance(t.x, t.y) > 0.6f;
+    }
+    Expect(logsOk, "fallen logs out of the water, the trunks and the camera's way, on the ground");
+    bool fernsOk = true;
+    for (float x = -GrassHalfSize; x <= GrassHalfSize; x += 0.25f)
+        for (float y = -GrassHalfSize; y <= GrassHalfSize; y += 0.25f)
+            if (FernDensity(x, y) > 0.0f)
+                fernsOk = fernsOk && PondDistance(x, y) > 1.9f && DistanceToCameraPaths(x, y) > 2.4f
+                        && FallenLogDistance(x, y) > 0.1f && std::hypot(x, y) > ClearingRadius * 0.75f;
+    Expect(fernsOk, "ferns only at the clearing's edge, away from the water, the logs and the camera");
     float lowest = 0;
     for (const Vertex274& v : MakeSkyDome(SkyRadius).vertices) lowest = std::min(lowest, v.pz);
     Expect(lowest < -0.1f * SkyRadius, "the sky dome reaches below the horizon");

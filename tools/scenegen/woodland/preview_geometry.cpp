@@ -1,13 +1,18 @@
 // A software preview of the woodland for looking at it on the host before the scene generator exists: renders the
-// terrain, the grass surface tinted by its density, rocks, trees, the pond and the sky dome from a viewpoint with our
-// textures (decoded from the DDS/JPEG files), a z-buffer, alpha-tested cards, a low warm sun and distance fog.
+// terrain, the grass surface tinted by its density, rocks, logs, trees, the far forest, the pond and the sky dome from
+// a viewpoint with our textures (decoded from the DDS/JPEG files), a z-buffer, alpha-tested cards, a low warm sun and
+// distance fog. With --cube it renders instead the six faces of the pond's reflection cube: the woodland seen from
+// the middle of the pond, just over the water, as Direct3D lays out a cube map's faces (+X, -X, +Y, -Y, +Z, -Z, Y up,
+// the cube's Z along the world's Y).
 // preview_geometry TEXTURE_DIR OUT.png eyeX eyeY eyeZ atX atY atZ [width height]
+// preview_geometry TEXTURE_DIR --cube OUT_PREFIX SIZE     (writes OUT_PREFIX0.jpg ... OUT_PREFIX5.jpg)
 #include "GeometryMath.h"
 
 #include "../../woodland-textures/Dds.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 using namespace woodland;
@@ -152,34 +157,13 @@ void DrawMesh(Frame& f, const Camera& cam, const M& mesh, const Texture& tex, P 
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Draws the woodland into the frame, seen by the camera.
+void RenderWoodland(const std::string& dir, Frame& f, const Camera& cam, bool withPond)
 {
-    if (argc < 9) {
-        std::fprintf(stderr, "usage: preview_geometry TEXTURE_DIR OUT.png eyeX eyeY eyeZ atX atY atZ [width height]\n");
-        return 2;
-    }
-    const std::string dir = argv[1];
-    const Vec3 eye = V(std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
-    const Vec3 at = V(std::atof(argv[6]), std::atof(argv[7]), std::atof(argv[8]));
-    Frame f;
-    f.w = argc > 10 ? std::atoi(argv[9]) : 960;
-    f.h = argc > 10 ? std::atoi(argv[10]) : 540;
-    f.depth.assign(size_t(f.w) * f.h, 0.0f);
-    f.colour = woodtex::Canvas(f.w, f.h, woodtex::Rgba {0, 0, 0, 1});
-    Camera cam;
-    cam.eye = eye;
-    cam.fwd = Normalize(at - eye);
-    cam.right = Normalize(Cross(V(0, 0, 1), cam.fwd)) * -1.0f;
-    cam.right = Normalize(Cross(cam.fwd, V(0, 0, 1)));
-    cam.up = Cross(cam.right, cam.fwd);
-    cam.focal = f.w * 0.5f / std::tan(Pi / 6); // 60 degrees across
-
     auto identity = [](Vec3 p) { return p; };
     const Mesh sky = MakeSkyDome(SkyRadius);
     DrawMesh(
-            f, cam, sky, Load(dir, "Sky01.jpg"), [&](Vec3 p) { return p + eye; }, false, false);
+            f, cam, sky, Load(dir, "Sky01.jpg"), [&](Vec3 p) { return p + cam.eye; }, false, false);
     std::fill(f.depth.begin(), f.depth.end(), 0.0f);
     DrawMesh(f, cam, MakeTerrain(), Load(dir, "ForestGround01.dds"), identity, true, true);
     // The grass surface, in the preview a green tint where the density picture says grass grows.
@@ -192,9 +176,14 @@ int main(int argc, char** argv)
     }
     DrawMesh(
             f, cam, MakeGrassSurface(), grass, [](Vec3 p) { return p + V(0, 0, 0.05f); }, true, true);
-    DrawMesh(
-            f, cam, MakeWaterDisc(PondRadius * 1.3f), Load(dir, "PondWater01.dds"),
-            [](Vec3 p) { return p + V(PondX, PondY, WaterLevel); }, true, true);
+    if (withPond)
+        DrawMesh(
+                f, cam, MakeWaterDisc(PondRadius * 1.3f), Load(dir, "PondWater01.dds"),
+                [](Vec3 p) { return p + V(PondX, PondY, WaterLevel); }, true, true);
+    const Texture logBark = Load(dir, "LogBark01.dds");
+    for (size_t i = 0; i < std::size(FallenLogs); ++i)
+        DrawMesh(f, cam, MakeFallenLog(FallenLogs[i], 70 + uint32_t(i)), logBark, identity, true, true);
+    DrawMesh(f, cam, MakeFarForest(), Load(dir, "FarForest01.dds"), identity, true, true);
     const Texture rock = Load(dir, "Rock01.dds");
     for (const RockPlacement& r : PlaceRocks(14)) {
         const float c = std::cos(r.rotation), s = std::sin(r.rotation);
@@ -217,5 +206,63 @@ int main(int argc, char** argv)
         DrawMesh(f, cam, tree.wood, t.species == Species::Pine ? pineBark : birchBark, place, true, true);
         DrawMesh(f, cam, tree.leaves, leaves, place, true, true);
     }
+}
+
+Frame MakeFrame(int w, int h)
+{
+    Frame f;
+    f.w = w;
+    f.h = h;
+    f.depth.assign(size_t(f.w) * f.h, 0.0f);
+    f.colour = woodtex::Canvas(f.w, f.h, woodtex::Rgba {0, 0, 0, 1});
+    return f;
+}
+
+// The pond's reflection cube: each face a square 90-degree view from just over the water's middle. A face's picture
+// runs right along the cube direction its s coordinate grows with and down along its t coordinate; a cube direction
+// (x, y, z) is the world's (x, z, y).
+int RenderCube(const std::string& dir, const std::string& prefix, int size)
+{
+    const Vec3 centre[6] = {V(1, 0, 0), V(-1, 0, 0), V(0, 1, 0), V(0, -1, 0), V(0, 0, 1), V(0, 0, -1)};
+    const Vec3 sAxis[6] = {V(0, 0, -1), V(0, 0, 1), V(1, 0, 0), V(1, 0, 0), V(1, 0, 0), V(-1, 0, 0)};
+    const Vec3 tAxis[6] = {V(0, -1, 0), V(0, -1, 0), V(0, 0, 1), V(0, 0, -1), V(0, -1, 0), V(0, -1, 0)};
+    auto world = [](Vec3 c) { return V(c.x, c.z, c.y); };
+    int failures = 0;
+    for (int face = 0; face < 6; ++face) {
+        Frame f = MakeFrame(size, size);
+        Camera cam;
+        cam.eye = V(PondX, PondY, WaterLevel + 0.4f);
+        cam.fwd = world(centre[face]);
+        cam.right = world(sAxis[face]);
+        cam.up = world(tAxis[face]) * -1.0f;
+        cam.focal = size * 0.5f; // 90 degrees across
+        RenderWoodland(dir, f, cam, false);
+        const std::string out = prefix + std::to_string(face) + ".jpg";
+        if (!woodtex::WriteWithConvert(out, f.colour, false, 88)) ++failures;
+    }
+    return failures ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[2]) == "--cube") return RenderCube(argv[1], argv[3], std::atoi(argv[4]));
+    if (argc < 9) {
+        std::fprintf(stderr, "usage: preview_geometry TEXTURE_DIR OUT.png eyeX eyeY eyeZ atX atY atZ [width height]\n"
+                             "       preview_geometry TEXTURE_DIR --cube OUT_PREFIX SIZE\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const Vec3 eye = V(std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
+    const Vec3 at = V(std::atof(argv[6]), std::atof(argv[7]), std::atof(argv[8]));
+    Frame f = MakeFrame(argc > 10 ? std::atoi(argv[9]) : 960, argc > 10 ? std::atoi(argv[10]) : 540);
+    Camera cam;
+    cam.eye = eye;
+    cam.fwd = Normalize(at - eye);
+    cam.right = Normalize(Cross(cam.fwd, V(0, 0, 1)));
+    cam.up = Cross(cam.right, cam.fwd);
+    cam.focal = f.w * 0.5f / std::tan(Pi / 6); // 60 degrees across
+    RenderWoodland(dir, f, cam, true);
     return woodtex::WriteWithConvert(argv[2], f.colour, false) ? 0 : 1;
 }
