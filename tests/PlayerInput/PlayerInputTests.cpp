@@ -532,6 +532,11 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "Strings file \"Leaves.txt\" refused: its 1900 MB are more than 4 MB"),
                     Sparse("a units scene of 100 MB", "units.SSS", 100ull << 20,
                             "Scene file units.SSS refused: its 104857600 bytes are more than 4194304"),
+                    // Read from beside the player (the run's current folder is another), capped by their size.
+                    Sparse("a font file of 100 MB", "newfont.fnt", 100ull << 20,
+                            "PackedFont: font newfont.fnt refused: its 100 MB are more than 16 MB"),
+                    Beside("a logo that is no picture", "logo.jpg", "not a picture",
+                            "logo.jpg refused: it is no picture Direct3D can read"),
             },
     };
     for (size_t i = 0; i < runs.size(); ++i) {
