@@ -82,7 +82,11 @@ LRESULT CPlaylistDlg::OnInitDialog()
     // of an unplugged drive.
     CPathList Stored;
     Stored.ParseAll(strText);
+    // Drawn once filled: a list view redrawn after each of thousands of entries holds the dialog for seconds.
+    SendMessageA(m_hList, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(m_hList, LVM_SETITEMCOUNT, Stored.GetCount(), 0);
     for (size_t i = 0; i < Stored.GetCount(); ++i) AppendItem(Stored.GetAt(i));
+    SendMessageA(m_hList, WM_SETREDRAW, TRUE, 0);
 
     GetLanguageManager().SetTextBlock(kDialogTextBlock);
     TranslateDialog(GetHwnd());
@@ -91,8 +95,11 @@ LRESULT CPlaylistDlg::OnInitDialog()
 
 void CPlaylistDlg::AppendItem(const std::string& strPath)
 {
+    // The list holds what the player plays at most; the rest is not shown, and OK does not store it.
+    if (m_Paths.GetCount() >= CPathList::kMaxEntries) return;
     std::string strShown = strPath;
-    if (!CPathList::IsUsable(strPath)) strShown += kMissingMark;
+    // A share that does not answer would freeze the dialog for tens of seconds an entry: its entries are not looked at.
+    if (!m_NetworkPaths.IsNetworkPath(strPath) && !CPathList::IsUsable(strPath)) strShown += kMissingMark;
     LVITEMA Item = {};
     Item.mask = LVIF_TEXT;
     Item.iItem = static_cast<int>(m_Paths.GetCount());
@@ -135,8 +142,10 @@ LRESULT CPlaylistDlg::OnAdd()
     }
     // The last byte stays NUL whatever the chooser wrote, so every text in the buffer ends.
     FileBuffer.back() = '\0';
+    SendMessageA(m_hList, WM_SETREDRAW, FALSE, 0);
     for (const std::string& strPath : SplitOpenFileSelection(FileBuffer.data(), FileBuffer.size(), Request.nFileOffset))
         AddFile(strPath);
+    SendMessageA(m_hList, WM_SETREDRAW, TRUE, 0);
     return 1;
 }
 
