@@ -87,6 +87,8 @@ LRESULT CPlaylistDlg::OnInitDialog()
     SendMessageA(m_hList, LVM_SETITEMCOUNT, Stored.GetCount(), 0);
     for (size_t i = 0; i < Stored.GetCount(); ++i) AppendItem(Stored.GetAt(i));
     SendMessageA(m_hList, WM_SETREDRAW, TRUE, 0);
+    // The player plays the first entries only; the rest is not shown, but OK stores it back unchanged.
+    m_PastCap = Stored.GetPastCap();
 
     GetLanguageManager().SetTextBlock(kDialogTextBlock);
     TranslateDialog(GetHwnd());
@@ -95,7 +97,7 @@ LRESULT CPlaylistDlg::OnInitDialog()
 
 void CPlaylistDlg::AppendItem(const std::string& strPath)
 {
-    // The list holds what the player plays at most; the rest is not shown, and OK does not store it.
+    // The list holds what the player plays at most.
     if (m_Paths.GetCount() >= CPathList::kMaxEntries) return;
     std::string strShown = strPath;
     // A share that does not answer would freeze the dialog for tens of seconds an entry: its entries are not looked at.
@@ -172,6 +174,7 @@ void CPlaylistDlg::OnOK()
 {
     std::string strText;
     m_Paths.ToText(strText);
+    for (const std::string& strPath : m_PastCap) strText += strPath + "\n";
     if (FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), "PlayList", strText, true)))
         // The user must learn that the list was not kept.
         ShowRegistryWriteError(GetHwnd());

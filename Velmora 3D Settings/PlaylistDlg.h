@@ -39,4 +39,6 @@ private:
     HWND m_hList = nullptr;
     CPathList m_Paths;
     CNetworkPaths m_NetworkPaths;
+    // The stored entries past what the list shows, kept for OK.
+    std::vector<std::string> m_PastCap;
 };

@@ -88,7 +88,8 @@ bool CPathList::Parse(const std::string& strText, const std::string& strBaseFold
 
 void CPathList::ParseAll(const std::string& strText)
 {
-    for (const std::string& strItem : EntryLines(strText)) Add(strItem);
+    for (const std::string& strItem : EntryLines(strText))
+        if (!Add(strItem)) m_PastCap.push_back(strItem);
 }
 
 bool CPathList::Add(const std::string& strPath)

@@ -25,12 +25,16 @@ public:
     // joined to the base folder first and then as written.
     bool Parse(const std::string& strText, const std::string& strBaseFolder);
     // Adds every path line of the text as written, whether its file is there
-    // or not: an editor must not drop the songs of an unplugged drive.
+    // or not: an editor must not drop the songs of an unplugged drive. The
+    // lines past kMaxEntries are kept as written (GetPastCap), so that the
+    // editor can store them back.
     void ParseAll(const std::string& strText);
     // The lines Parse and Load did not take, as written.
     const std::vector<std::string>& GetMissing() const { return m_Missing; }
     // The entries left out past kMaxEntries.
     size_t GetOverCap() const { return m_nOverCap; }
+    // The path lines ParseAll found past kMaxEntries, as written.
+    const std::vector<std::string>& GetPastCap() const { return m_PastCap; }
     // True for a path that is there and is no device. It may block for as long as a share takes to answer.
     static bool IsUsable(const std::string& strPath);
     // Replaces the look at the file system; null restores it.
@@ -49,5 +53,6 @@ public:
 private:
     std::vector<std::string> m_Paths;
     std::vector<std::string> m_Missing;
+    std::vector<std::string> m_PastCap;
     size_t m_nOverCap = 0;
 };

@@ -119,8 +119,9 @@ TEST_F(PlaylistDialog, AHugeListShowsItsFirstEntriesAndLooksAtNoShare)
     EXPECT_EQ(int(CPathList::kMaxEntries), nItems);
     EXPECT_EQ(CPathList::kMaxEntries - 1, ProbedPaths().size()) << "every shown entry but the share's";
     EXPECT_EQ("C:\\Music\\1.ogg", ProbedPaths().front());
-    EXPECT_EQ(strStored.substr(0, strSaved.size()), strSaved) << "OK keeps the first entries";
-    EXPECT_EQ(CPathList::kMaxEntries, size_t(std::count(strSaved.begin(), strSaved.end(), '\n')));
+    // Compared whole but not printed whole: the texts are 1.5 MB.
+    EXPECT_EQ(100000, std::count(strSaved.begin(), strSaved.end(), '\n'));
+    EXPECT_TRUE(strStored == strSaved) << "OK stores the entries past those shown back unchanged";
 }
 
 TEST_F(PlaylistDialog, OkOnAnEmptyListStoresTheEmptyText)
