@@ -82,7 +82,13 @@ LRESULT CPlaylistDlg::OnInitDialog()
     // of an unplugged drive.
     CPathList Stored;
     Stored.ParseAll(strText);
+    // Drawn once filled: a list view redrawn after each of thousands of entries holds the dialog for seconds.
+    SendMessageA(m_hList, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(m_hList, LVM_SETITEMCOUNT, Stored.GetCount(), 0);
     for (size_t i = 0; i < Stored.GetCount(); ++i) AppendItem(Stored.GetAt(i));
+    SendMessageA(m_hList, WM_SETREDRAW, TRUE, 0);
+    // The player plays the first entries only; the rest is not shown, but OK stores it back unchanged.
+    m_PastCap = Stored.GetPastCap();
 
     GetLanguageManager().SetTextBlock(kDialogTextBlock);
     TranslateDialog(GetHwnd());
@@ -91,8 +97,11 @@ LRESULT CPlaylistDlg::OnInitDialog()
 
 void CPlaylistDlg::AppendItem(const std::string& strPath)
 {
+    // The list holds what the player plays at most.
+    if (m_Paths.GetCount() >= CPathList::kMaxEntries) return;
     std::string strShown = strPath;
-    if (!CPathList::IsUsable(strPath)) strShown += kMissingMark;
+    // A share that does not answer would freeze the dialog for tens of seconds an entry: its entries are not looked at.
+    if (!m_NetworkPaths.IsNetworkPath(strPath) && !CPathList::IsUsable(strPath)) strShown += kMissingMark;
     LVITEMA Item = {};
     Item.mask = LVIF_TEXT;
     Item.iItem = static_cast<int>(m_Paths.GetCount());
@@ -135,8 +144,10 @@ LRESULT CPlaylistDlg::OnAdd()
     }
     // The last byte stays NUL whatever the chooser wrote, so every text in the buffer ends.
     FileBuffer.back() = '\0';
+    SendMessageA(m_hList, WM_SETREDRAW, FALSE, 0);
     for (const std::string& strPath : SplitOpenFileSelection(FileBuffer.data(), FileBuffer.size(), Request.nFileOffset))
         AddFile(strPath);
+    SendMessageA(m_hList, WM_SETREDRAW, TRUE, 0);
     return 1;
 }
 
@@ -163,6 +174,7 @@ void CPlaylistDlg::OnOK()
 {
     std::string strText;
     m_Paths.ToText(strText);
+    for (const std::string& strPath : m_PastCap) strText += strPath + "\n";
     if (FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), "PlayList", strText, true)))
         // The user must learn that the list was not kept.
         ShowRegistryWriteError(GetHwnd());

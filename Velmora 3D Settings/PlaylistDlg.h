@@ -3,6 +3,7 @@
 // track, stored as the "PlayList" value, one path a line.
 #include "Framework/ModalDialog.h"
 
+#include "Utils/NetworkPath.h"
 #include "Utils/PathList.h"
 
 #include <commdlg.h>
@@ -37,4 +38,7 @@ private:
     std::string m_strAppName;
     HWND m_hList = nullptr;
     CPathList m_Paths;
+    CNetworkPaths m_NetworkPaths;
+    // The stored entries past what the list shows, kept for OK.
+    std::vector<std::string> m_PastCap;
 };

@@ -6,8 +6,10 @@
 
 #include "Graphics/ResourceManager.h"
 #include "Utils/ByteOrder.h"
+#include "Utils/CappedFileRead.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
+#include "Utils/ProgramFolder.h"
 
 namespace {
 
@@ -170,20 +172,12 @@ bool PackedFont::LoadFromMemory(const void* image, unsigned size)
 
 bool PackedFont::LoadFromFile(const char* path)
 {
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file) return false;
     std::vector<BYTE> bytes;
-    bool read = false;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long length = std::ftell(file);
-        if (length >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-            bytes.resize(size_t(length));
-            read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        }
-    }
-    std::fclose(file);
-    if (!read) {
-        LogRefused(path, "it could not be read");
+    uint64_t size = 0;
+    const CappedRead read = ReadCappedFile(ProgramFolderPathW(path ? path : ""), kMaxFileBytes, bytes, &size);
+    if (read == CappedRead::Missing) return false;
+    if (read != CappedRead::Read) {
+        LogRefused(path, CappedReadFault(read, size, kMaxFileBytes).c_str());
         return false;
     }
     return Load(bytes.data(), unsigned(bytes.size()), path);

@@ -40,6 +40,8 @@ public:
     static const unsigned HeaderSize = 32;
     static const unsigned GlyphRecordSize = 32;
     static const unsigned KerningPairSize = 8;
+    // Ours take about a megabyte (a 512 x 512 page); a 2048 x 2048 page of 32-bit pixels takes 16.
+    static const unsigned kMaxFileBytes = 16u << 20;
 
     PackedFont() = default;
     ~PackedFont();
@@ -50,7 +52,8 @@ public:
     // device. A bad image is refused with a log line and changes nothing; when
     // only the texture fails the glyphs are kept and the result is false.
     bool LoadFromMemory(const void* image, unsigned size);
-    // The file as given (relative to the current folder); false when missing.
+    // A font file beside the program (a full path as given, never one of the current folder); false when missing,
+    // and false with a log line when it holds more than kMaxFileBytes or is damaged.
     bool LoadFromFile(const char* path);
     // The RT_RCDATA resource of that name in the program (names match without
     // regard to case).

@@ -25,6 +25,7 @@
 #include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
 #include "Utils/NamePattern.h"
+#include "Utils/ProgramFolder.h"
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
 
@@ -36,12 +37,13 @@ D3DCOLOR AmbientColor(const ScenePack::Color& c)
     return 255u << 24 | PackColorChannel(c.r()) << 16 | PackColorChannel(c.g()) << 8 | PackColorChannel(c.b());
 }
 
-// The folder searched for textures while a file loads: the path with
-// ".textures" in place of its four-character extension.
+// The folder searched for textures while a file loads: the path with ".textures" in place of its four-character
+// extension, beside the program for a file named without a folder (empty when the program's folder has no name the
+// file calls can use).
 std::string TextureFolderName(const std::string& path)
 {
-    if (path.size() < 4) return path + ".textures";
-    return path.substr(0, path.size() - 4) + ".textures";
+    const std::string name = path.size() < 4 ? path + ".textures" : path.substr(0, path.size() - 4) + ".textures";
+    return ProgramFolderPath(name);
 }
 
 // The step-table entries all the file's key tracks take together.
@@ -121,7 +123,7 @@ void Scene::LoadScene(const std::string& path, CLoadingProgressHandler* handler)
 {
     std::shared_ptr<Storage::CDiskStorage> textureFolder;
     const std::string folder = TextureFolderName(path);
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         textureFolder = std::make_shared<Storage::CDiskStorage>();
         textureFolder->SetRoot(folder.c_str());

@@ -8,6 +8,7 @@
 #include "Sound/SoundObject.h"
 #include "Sound/SoundResource.h"
 #include "Utils/FormatString.h"
+#include "Utils/BackgroundPathProbe.h"
 #include "Utils/Log.h"
 #include "Utils/PathList.h"
 #include "Utils/ProgramFolder.h"
@@ -62,6 +63,9 @@ void CMusicPlayer::BindBass(const std::string& folder)
 
 CMusicPlayer::~CMusicPlayer()
 {
+    if (m_pProbe)
+        LogPrintf(&MainLog, "Track \"%s\" not played: its network share had not answered by the end\n",
+                PrintableText(m_pProbe->GetPath(), MAX_PATH).c_str());
     Stop(false);
     for (CMusicTrack* track : m_Tracks) {
         track->Release();
@@ -161,9 +165,10 @@ bool CMusicPlayer::AddTrack(const char* name, unsigned resourceId, int kind, uns
     // The back end is made when the track is about to play. A source that is neither one of the
     // program's resources nor a file on disk (a missing file, or something only the back end
     // understands) is tried now, so a missing file is refused at once with the back end's reason.
+    // A file on a network share is looked at only when it is about to play, off the drawing thread.
     HRSRC hResource = nullptr;
     const bool known = FindSoundResource(resourceId, name, &hResource)
-            || (name && *name && GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES);
+            || (name && *name && (m_NetworkPaths.IsNetworkPath(name) || GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES));
     if (!known) {
         if (!AttachBackEnd(track.get())) return false;
         track->Release();
@@ -183,6 +188,9 @@ void CMusicPlayer::AddPlaylistTracks(const CPathList& list, const char* source, 
     if (missing.size() > kMaxReportedTracks)
         LogPrintf(&MainLog, "Playlist %s: %u more entries are not there\n", source,
                 unsigned(missing.size() - kMaxReportedTracks));
+    if (list.GetOverCap())
+        LogPrintf(&MainLog, "Playlist %s: %u entries past the first %u left out\n", source, unsigned(list.GetOverCap()),
+                unsigned(CPathList::kMaxEntries));
     unsigned failed = 0;
     for (size_t i = 0; i < list.GetCount(); ++i) {
         const std::string path = list.GetAt(i);
@@ -315,6 +323,8 @@ void CMusicPlayer::Update()
         } else if (m_nState != kIdle || m_Queue.empty()) {
             break;
         }
+        // A new sequence drops the look at a share that has not answered yet.
+        if (m_nState == kWaitReachable) m_pProbe.reset();
         const int code = Pop();
         m_nState = code;
         CMusicTrack* playing = PlayingTrack();
@@ -326,12 +336,7 @@ void CMusicPlayer::Update()
             m_nState = kIdle;
             break;
         case kPlayOnce:
-        case kPlayLooping:
-            m_nPlayingTrack = m_nCurrentTrack;
-            // A track that cannot be opened reads as not playing: the waits end and the list moves on.
-            if (OpenTrack(m_Tracks[m_nPlayingTrack])) m_Tracks[m_nPlayingTrack]->Play(code == kPlayLooping);
-            m_nState = kIdle;
-            break;
+        case kPlayLooping: StartCurrentTrack(code == kPlayLooping); break;
         case kLowVolume:
         case kHighVolume:
             if (playing) playing->SetVolume(code == kLowVolume ? m_nLowVolume : m_nHighVolume);
@@ -353,6 +358,7 @@ void CMusicPlayer::Update()
 
     CMusicTrack* playing = PlayingTrack();
     switch (m_nState) {
+    case kWaitReachable: FinishReachableWait(); break;
     case kWaitEnd:
         if (!playing || !playing->IsPlaying()) m_nState = kIdle;
         break;
@@ -382,6 +388,40 @@ void CMusicPlayer::Update()
         break;
     default: break;
     }
+}
+
+void CMusicPlayer::StartCurrentTrack(bool bLooping)
+{
+    m_nPlayingTrack = m_nCurrentTrack;
+    CMusicTrack* track = m_Tracks[m_nPlayingTrack];
+    if (!track->HasBackEnd() && !track->HasOpenFailed() && track->GetResourceId() == 0
+            && m_NetworkPaths.IsNetworkPath(track->GetName())) {
+        m_pProbe.reset(new CBackgroundPathProbe(track->GetName()));
+        m_bProbeLooping = bLooping;
+        m_nState = kWaitReachable;
+        return;
+    }
+    // A track that cannot be opened reads as not playing: the waits end and the list moves on.
+    if (OpenTrack(track)) track->Play(bLooping);
+    m_nState = kIdle;
+}
+
+void CMusicPlayer::FinishReachableWait()
+{
+    if (m_pProbe && !m_pProbe->IsDone()) return;
+    const bool usable = m_pProbe && m_pProbe->IsUsable();
+    m_pProbe.reset();
+    m_nState = kIdle;
+    CMusicTrack* track = PlayingTrack();
+    if (!track) return;
+    if (!usable) {
+        // Not tried again: a share that does not answer would be waited for on every pass of the list.
+        LogPrintf(&MainLog, "Track \"%s\" is not there or its network share does not answer; skipped\n",
+                PrintableText(track->GetName(), MAX_PATH).c_str());
+        track->SetOpenFailed();
+        return;
+    }
+    if (OpenTrack(track)) track->Play(m_bProbeLooping);
 }
 
 void CMusicPlayer::SetCurrentTrack(int index)

@@ -6,13 +6,16 @@
 #pragma once
 
 #include "Sound/BassLibrary.h"
+#include "Utils/NetworkPath.h"
 #include "Utils/Timer.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+class CBackgroundPathProbe;
 class CPathList;
 
 class CMusicTrack;
@@ -30,7 +33,9 @@ public:
         kAdvance = 8,
         kWaitEnd = 9,
         kWaitFadePoint = 10,
-        kIdle = 11
+        kIdle = 11,
+        // A state, never queued: a track on a network share is looked at on a thread of its own before it plays.
+        kWaitReachable = 12
     };
     enum TrackKind { kWaveTrack = 0, kOggTrack = 1, kDirectShowTrack = 2 };
 
@@ -86,6 +91,10 @@ private:
     bool AttachBackEnd(CMusicTrack* pTrack);
     // Attaches the back end of a track about to play and gives it the track's volume and mute.
     bool OpenTrack(CMusicTrack* pTrack);
+    // Plays the current track; one on a network share is looked at first, off this thread (the drawing's).
+    void StartCurrentTrack(bool bLooping);
+    // Plays the track once the look at its share answered.
+    void FinishReachableWait();
     // Adds the list's tracks; the entries that are not there are logged with the list's source.
     void AddPlaylistTracks(const CPathList& list, const char* source, unsigned minVolume, unsigned maxVolume);
     // Entries of one list logged by name; the rest are counted.
@@ -108,4 +117,7 @@ private:
     unsigned m_nHighVolume = 100;
     unsigned m_nLowVolume = 0;
     bool m_bPaused = false;
+    CNetworkPaths m_NetworkPaths;
+    std::unique_ptr<CBackgroundPathProbe> m_pProbe;
+    bool m_bProbeLooping = false;
 };

@@ -2,10 +2,12 @@
 
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/NetworkPath.h"
 #include "Utils/SafeFileName.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <fstream>
 
 namespace {
@@ -17,6 +19,8 @@ bool PathExists(const std::string& strPath)
     const size_t nSlash = strPath.find_last_of("\\/:");
     return !IsDeviceFileName(nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1));
 }
+
+std::atomic<CPathList::Probe> g_Probe {nullptr};
 
 // The lines that name entries: neither empty nor comments. A line may end in "\r\n" (a list saved on Windows and
 // read whole, a value written by another editor): the carriage return is no part of the path.
@@ -63,11 +67,18 @@ bool CPathList::Load(const char* szFileName)
 
 bool CPathList::Parse(const std::string& strText, const std::string& strBaseFolder)
 {
+    CNetworkPaths Network;
     for (const std::string& strItem : EntryLines(strText)) {
-        std::string strJoined = strBaseFolder + strItem;
-        if (PathExists(strJoined))
+        if (m_Paths.size() + m_Missing.size() >= kMaxEntries) {
+            ++m_nOverCap;
+            continue;
+        }
+        // A full path joined to a folder names nothing: on a share it could not be looked at to find that out.
+        const bool bFullPath = strItem[0] == '\\' || strItem[0] == '/' || (strItem.size() >= 2 && strItem[1] == ':');
+        const std::string strJoined = strBaseFolder + strItem;
+        if (Network.IsNetworkPath(strJoined) ? strBaseFolder.empty() || !bFullPath : IsUsable(strJoined))
             m_Paths.push_back(strJoined);
-        else if (PathExists(strItem))
+        else if (!strBaseFolder.empty() && (Network.IsNetworkPath(strItem) || IsUsable(strItem)))
             m_Paths.push_back(strItem);
         else
             m_Missing.push_back(strItem);
@@ -77,12 +88,29 @@ bool CPathList::Parse(const std::string& strText, const std::string& strBaseFold
 
 void CPathList::ParseAll(const std::string& strText)
 {
-    for (const std::string& strItem : EntryLines(strText)) m_Paths.push_back(strItem);
+    for (const std::string& strItem : EntryLines(strText))
+        if (!Add(strItem)) m_PastCap.push_back(strItem);
+}
+
+bool CPathList::Add(const std::string& strPath)
+{
+    if (m_Paths.size() >= kMaxEntries) {
+        ++m_nOverCap;
+        return false;
+    }
+    m_Paths.push_back(strPath);
+    return true;
 }
 
 bool CPathList::IsUsable(const std::string& strPath)
 {
-    return PathExists(strPath);
+    const Probe probe = g_Probe.load();
+    return probe ? probe(strPath) : PathExists(strPath);
+}
+
+void CPathList::SetProbe(Probe probe)
+{
+    g_Probe.store(probe);
 }
 
 void CPathList::Save(const char* szFileName) const

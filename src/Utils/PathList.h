@@ -6,9 +6,17 @@
 // An ordered list of file paths read from and written to plain text, one path
 // a line. Lines starting with "#" are comments, and a path is taken only when
 // it names something that exists (a device name such as "NUL.ogg" does not);
-// the lines not taken are kept apart, so that their readers can say so.
+// the lines not taken are kept apart, so that their readers can say so. A path
+// on a network share is taken unchecked: a share that does not answer would
+// hold the reader for tens of seconds a path; it is looked at when it is used.
+// A list holds at most kMaxEntries; the entries of a text past them are only
+// counted (every entry costs a look at the file system).
 class CPathList {
 public:
+    static constexpr size_t kMaxEntries = 10000;
+    // How a path is looked at; tests replace it (a share that does not answer).
+    using Probe = bool (*)(const std::string& strPath);
+
     // Adds the paths of a list file; relative ones are looked for beside it.
     // A file that cannot be opened is logged by name. True when the list
     // holds at least one path afterwards.
@@ -17,18 +25,27 @@ public:
     // joined to the base folder first and then as written.
     bool Parse(const std::string& strText, const std::string& strBaseFolder);
     // Adds every path line of the text as written, whether its file is there
-    // or not: an editor must not drop the songs of an unplugged drive.
+    // or not: an editor must not drop the songs of an unplugged drive. The
+    // lines past kMaxEntries are kept as written (GetPastCap), so that the
+    // editor can store them back.
     void ParseAll(const std::string& strText);
     // The lines Parse and Load did not take, as written.
     const std::vector<std::string>& GetMissing() const { return m_Missing; }
-    // True for a path that is there and is no device.
+    // The entries left out past kMaxEntries.
+    size_t GetOverCap() const { return m_nOverCap; }
+    // The path lines ParseAll found past kMaxEntries, as written.
+    const std::vector<std::string>& GetPastCap() const { return m_PastCap; }
+    // True for a path that is there and is no device. It may block for as long as a share takes to answer.
     static bool IsUsable(const std::string& strPath);
+    // Replaces the look at the file system; null restores it.
+    static void SetProbe(Probe probe);
     // Writes every path followed by a line break; reports nothing.
     void Save(const char* szFileName) const;
     // Appends every path followed by "\n".
     void ToText(std::string& strOut) const;
 
-    void Add(const std::string& strPath) { m_Paths.push_back(strPath); }
+    // False (the path counted as left out) when the list is full.
+    bool Add(const std::string& strPath);
     void RemoveAt(size_t nIndex);
     size_t GetCount() const { return m_Paths.size(); }
     std::string GetAt(size_t nIndex) const { return m_Paths[nIndex]; }
@@ -36,4 +53,6 @@ public:
 private:
     std::vector<std::string> m_Paths;
     std::vector<std::string> m_Missing;
+    std::vector<std::string> m_PastCap;
+    size_t m_nOverCap = 0;
 };

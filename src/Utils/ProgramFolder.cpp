@@ -22,6 +22,34 @@ std::string AnsiText(const std::wstring& wide)
     return narrow;
 }
 
+// A name that does not lean on the current folder or drive: a drive and a colon, or a leading slash.
+bool IsFullPath(const std::string& name)
+{
+    return (name.size() >= 2 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
+}
+
+std::wstring WideText(const std::string& narrow)
+{
+    if (narrow.empty()) return std::wstring();
+    const int size = MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
+    if (size <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), &wide[0], size);
+    return wide;
+}
+
+// The folder's short form, which the file system gives in plain characters where it makes short names.
+std::wstring ShortPath(const std::wstring& path)
+{
+    const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (size == 0) return std::wstring();
+    std::wstring shortPath(size, L'\0');
+    const DWORD length = GetShortPathNameW(path.c_str(), &shortPath[0], size);
+    if (length == 0 || length >= size) return std::wstring();
+    shortPath.resize(length);
+    return shortPath;
+}
+
 } // namespace
 
 std::wstring ProgramPathW()
@@ -53,4 +81,30 @@ std::string ProgramPath()
 std::string ProgramFolder()
 {
     return AnsiText(ProgramFolderW());
+}
+
+std::string PathInFolder(const std::wstring& folder, const std::string& name)
+{
+    if (name.empty() || IsFullPath(name)) return name;
+    if (folder.empty()) return std::string();
+    std::string narrow = AnsiText(folder);
+    if (narrow.empty()) narrow = AnsiText(ShortPath(folder));
+    return narrow.empty() ? std::string() : narrow + name;
+}
+
+std::wstring PathInFolderW(const std::wstring& folder, const std::string& name)
+{
+    if (name.empty() || IsFullPath(name)) return WideText(name);
+    if (folder.empty()) return std::wstring();
+    return folder + WideText(name);
+}
+
+std::string ProgramFolderPath(const std::string& name)
+{
+    return PathInFolder(ProgramFolderW(), name);
+}
+
+std::wstring ProgramFolderPathW(const std::string& name)
+{
+    return PathInFolderW(ProgramFolderW(), name);
 }

@@ -12,3 +12,13 @@ std::wstring ProgramFolderW();
 // replacement characters would name some other file).
 std::string ProgramPath();
 std::string ProgramFolder();
+
+// A file of the folder (ending with its backslash) for the ANSI file calls: the folder's ANSI name, else its short
+// (8.3) name when that has an ANSI form, followed by the name; empty when neither names it or the folder is unknown.
+// A name that is a full path ("C:\...", "\\server\...") is returned as it is: never a path of the current folder.
+std::string PathInFolder(const std::wstring& folder, const std::string& name);
+// The same for the wide file calls, which need no short name.
+std::wstring PathInFolderW(const std::wstring& folder, const std::string& name);
+// A file beside the program: PathInFolder and PathInFolderW of the program's folder.
+std::string ProgramFolderPath(const std::string& name);
+std::wstring ProgramFolderPathW(const std::string& name);

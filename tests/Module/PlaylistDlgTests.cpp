@@ -10,7 +10,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +88,40 @@ TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsComments)
     EXPECT_EQ(3, nItems);
     EXPECT_EQ(folder.File("gone.mp3") + " (missing)", strShown);
     EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("gone.mp3") + "\n" + folder.File("b.ogg") + "\n", strStored);
+}
+
+// What the dialog looked at: nothing on a share, whose silence would freeze it for tens of seconds an entry.
+std::vector<std::string>& ProbedPaths()
+{
+    static std::vector<std::string> probed;
+    return probed;
+}
+
+bool RecordingProbe(const std::string& strPath)
+{
+    ProbedPaths().push_back(strPath);
+    return false;
+}
+
+TEST_F(PlaylistDialog, AHugeListShowsItsFirstEntriesAndLooksAtNoShare)
+{
+    std::string strStored = "\\\\offline\\share\\first.ogg\n";
+    for (int i = 1; i < 100000; ++i) strStored += "C:\\Music\\" + std::to_string(i) + ".ogg\n";
+    WriteTestSetting("PlayList", strStored);
+    ProbedPaths().clear();
+    CPathList::SetProbe(&RecordingProbe);
+    int nItems = -1;
+    const std::string strSaved = Run([&](Playlist& Dialog) {
+        nItems = ItemCount(Dialog);
+        Dialog.Click(IDOK);
+    });
+    CPathList::SetProbe(nullptr);
+    EXPECT_EQ(int(CPathList::kMaxEntries), nItems);
+    EXPECT_EQ(CPathList::kMaxEntries - 1, ProbedPaths().size()) << "every shown entry but the share's";
+    EXPECT_EQ("C:\\Music\\1.ogg", ProbedPaths().front());
+    // Compared whole but not printed whole: the texts are 1.5 MB.
+    EXPECT_EQ(100000, std::count(strSaved.begin(), strSaved.end(), '\n'));
+    EXPECT_TRUE(strStored == strSaved) << "OK stores the entries past those shown back unchanged";
 }
 
 TEST_F(PlaylistDialog, OkOnAnEmptyListStoresTheEmptyText)

@@ -276,6 +276,14 @@ std::string HostileImages()
     return file.SerializePartialAsString();
 }
 
+// Playlist lines of songs that are not there, one a line (the last without its line break).
+std::string ManyMissingSongs(int count)
+{
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += (i ? "\n" : "") + std::string("C:\\Music\\Missing") + std::to_string(i) + ".ogg";
+    return lines;
+}
+
 // A bat template of seventeen objects: each bat deep-copied the template's whole subtree.
 std::string LargeBatTemplate()
 {
@@ -532,6 +540,18 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "Strings file \"Leaves.txt\" refused: its 1900 MB are more than 4 MB"),
                     Sparse("a units scene of 100 MB", "units.SSS", 100ull << 20,
                             "Scene file units.SSS refused: its 104857600 bytes are more than 4194304"),
+                    // Read from beside the player (the run's current folder is another), capped by their size.
+                    Sparse("a font file of 100 MB", "newfont.fnt", 100ull << 20,
+                            "PackedFont: font newfont.fnt refused: its 100 MB are more than 16 MB"),
+                    Beside("a logo that is no picture", "logo.jpg", "not a picture",
+                            "logo.jpg refused: it is no picture Direct3D can read"),
+                    // A share that does not answer held the start for tens of seconds an entry: it is looked at
+                    // when it is about to play, off the drawing thread.
+                    // (Whether the share's silence ends before the run does is the system's affair.)
+                    Listed("a playlist entry on a share", "\\\\offline-server\\music\\first.ogg",
+                            "Track \"\\\\offline-server\\music\\first.ogg\" "),
+                    Listed("100,000 playlist entries", ManyMissingSongs(99999),
+                            "Playlist setting: 90000 entries past the first 10000 left out"),
             },
     };
     for (size_t i = 0; i < runs.size(); ++i) {

@@ -10,8 +10,11 @@
 #include "Scene/LightManager.h"
 
 #include "LogCapture.h"
+#include "Utils/ProgramFolder.h"
 
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -434,6 +437,37 @@ TEST_F(SceneFileTest, TheTextureFolderIsSearchedOnlyWhileItsFileLoads)
     Storage::GetMainStorage()->RemoveStorage(&anywhere);
     DeleteFileA((textures + "\\bark.dds").c_str());
     RemoveDirectoryA(textures.c_str());
+}
+
+// A scene file named without a folder (as the player names its own) has its texture folder beside the program, never in
+// the current folder.
+TEST_F(SceneFileTest, AFileNamedWithoutAFolderHasItsTextureFolderBesideTheProgram)
+{
+    WriteScene("relative-forest.SSS", SmallScene());
+    const std::string beside = ProgramFolder() + "relative-forest.textures";
+    ASSERT_TRUE(CreateDirectoryA(beside.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    std::ofstream((beside + "\\beside.dds").c_str(), std::ios::binary) << "DDS ";
+    ASSERT_TRUE(CreateDirectoryA(folder.File("relative-forest.textures").c_str(), nullptr));
+    ASSERT_TRUE(folder.Write("relative-forest.textures\\current.dds", "DDS "));
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
+    std::map<std::string, int> seen;
+    scene->AddLoadHook("Ground01", [&seen](bool before) {
+        if (!before) return;
+        for (const char* name : {"beside.dds", "current.dds"}) {
+            Storage::IStorageFile* file = Storage::GetMainStorage()->OpenFile(name);
+            if (!file) continue;
+            ++seen[name];
+            Storage::GetMainStorage()->CloseFile(file);
+        }
+    });
+    scene->LoadScene("relative-forest.SSS", nullptr);
+    SetCurrentDirectoryA(previous);
+    EXPECT_EQ(1, seen["beside.dds"]);
+    EXPECT_EQ(0, seen["current.dds"]);
+    DeleteFileA((beside + "\\beside.dds").c_str());
+    RemoveDirectoryA(beside.c_str());
 }
 
 } // namespace

@@ -10,12 +10,14 @@
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/ProgramFolder.h"
 #include "LogCapture.h"
 #include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -433,7 +435,10 @@ TEST_F(AppFrame, EscInTheConsoleSavesEditedValuesAndEndsTheRun)
     char previous[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, previous);
     SetCurrentDirectoryA(folder.c_str());
-    const std::string saved = folder + "\\values.txt";
+    // Saved beside the program (with its backups), never into the current folder.
+    const std::string saved = ProgramFolder() + "values.txt";
+    const std::string stray = folder + "\\values.txt";
+    for (int i = 0; i <= 5; ++i) std::remove((i ? saved + ".bak" + std::to_string(i) : saved).c_str());
 
     EXPECT_FALSE(app->OnTuningConsoleKey(window->Window(), WM_KEYDOWN, VK_ESCAPE, 0)) << "console is off";
     EXPECT_FALSE(window->TakePostedClose());
@@ -448,8 +453,10 @@ TEST_F(AppFrame, EscInTheConsoleSavesEditedValuesAndEndsTheRun)
     EXPECT_TRUE(app->OnTuningConsoleKey(window->Window(), WM_KEYDOWN, VK_ESCAPE, 0));
     EXPECT_TRUE(window->TakePostedClose());
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(saved.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(stray.c_str()));
 
     SetCurrentDirectoryA(previous);
+    std::remove(saved.c_str());
 }
 
 TEST_F(AppFrame, TheLastLoadingFrameFadesOutOverTheFirstFrames)

@@ -8,11 +8,13 @@
 #include "Sound/MusicTrack.h"
 #include "Utils/Timer.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/PathList.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -358,4 +360,88 @@ TEST(MusicPlayer, WithoutTracksNothingIsQueued)
     EXPECT_FALSE(player.AddTrack("Z:\\no\\such.ogg", 0, CMusicPlayer::kOggTrack, 0, 100));
     EXPECT_FALSE(player.AddTrack("Z:\\no\\such.mp3", 0, CMusicPlayer::kDirectShowTrack, 0, 100));
     EXPECT_EQ(0u, player.GetTrackCount());
+}
+
+namespace {
+
+// A look at a share that answers only when the test lets it: one asked on the test's own thread (the drawing thread)
+// is marked and answered at once, so a fault shows as a failure rather than a hang.
+struct HeldShare {
+    static HeldShare*& Current()
+    {
+        static HeldShare* current = nullptr;
+        return current;
+    }
+    static bool Probe(const std::string& path)
+    {
+        HeldShare* share = Current();
+        if (GetCurrentThreadId() == share->drawingThread) {
+            share->askedOnDrawingThread.push_back(path);
+            return false;
+        }
+        WaitForSingleObject(share->release, 30000);
+        const bool answer = share->answer;
+        SetEvent(share->answered);
+        return answer;
+    }
+    HeldShare()
+    {
+        Current() = this;
+        CPathList::SetProbe(&Probe);
+    }
+    ~HeldShare()
+    {
+        SetEvent(release);
+        CPathList::SetProbe(nullptr);
+        Current() = nullptr;
+        CloseHandle(release);
+        CloseHandle(answered);
+    }
+
+    DWORD drawingThread = GetCurrentThreadId();
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE answered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    bool answer = false;
+    std::vector<std::string> askedOnDrawingThread;
+};
+
+} // namespace
+
+TEST(MusicPlayerShares, ATrackOnAShareIsLookedAtOffTheDrawingThreadWhileFramesGoOn)
+{
+    const char kTrack[] = "\\\\offline-server\\music\\song.ogg";
+    const struct {
+        bool answer;
+        const char* logged;
+    } cases[] = {
+            {false, "Track \"\\\\offline-server\\music\\song.ogg\" is not there or its network share does not answer; "
+                    "skipped"},
+            {true, "Track \"\\\\offline-server\\music\\song.ogg\" could not be opened as music; skipped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer ? "the share answers" : "the share does not answer");
+        TestSupport::ScratchFolder empty("nobass-share");
+        CMusicPlayer player(empty.Path());
+        HeldShare share;
+        share.answer = c.answer;
+        ASSERT_TRUE(player.AddTrack(kTrack, 0, CMusicPlayer::kOggTrack, 0, 100)) << "added without a look";
+        TestSupport::LogCapture log;
+        player.Play(false, false);
+        const double before = GetGlobalTimer()->GetTime();
+        Advance(player, 30);
+        EXPECT_EQ(CMusicPlayer::kWaitReachable, player.GetState()) << "the share has not answered";
+        EXPECT_GT(GetGlobalTimer()->GetTime(), before + 2.9) << "three seconds of frames went by meanwhile";
+        EXPECT_TRUE(share.askedOnDrawingThread.empty()) << share.askedOnDrawingThread.front();
+
+        SetEvent(share.release);
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(share.answered, 30000));
+        // The answer lands a moment after the probe returns; the next frames take it.
+        for (int i = 0; i < 1000000 && player.GetState() == CMusicPlayer::kWaitReachable; ++i) {
+            SwitchToThread();
+            player.Update();
+        }
+        EXPECT_NE(CMusicPlayer::kWaitReachable, player.GetState());
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Messages();
+        EXPECT_TRUE(share.askedOnDrawingThread.empty());
+    }
 }

@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "TestFolder.h"
 
+#include "Utils/NetworkPath.h"
 #include "Utils/PathList.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,98 @@ TEST_F(PathList, RemoveAtMovesLaterPathsUp)
     List.RemoveAt(5); // no such index: nothing happens
     List.RemoveAt(0);
     EXPECT_EQ(Paths(List), (std::vector<std::string> {"c"}));
+}
+
+int g_DriveQuestions = 0;
+
+// Drive N: is a mapped network drive, every other one local.
+UINT WINAPI FakeDriveType(LPCSTR root)
+{
+    ++g_DriveQuestions;
+    if (!root) return DRIVE_FIXED; // the current folder's
+    return (root[0] == 'N' || root[0] == 'n') ? DRIVE_REMOTE : DRIVE_FIXED;
+}
+
+TEST(NetworkPath, SharesAndMappedDrivesAreNetworkPathsDevicesAndLocalDrivesAreNot)
+{
+    const struct {
+        const char* path;
+        bool network;
+    } cases[] = {
+            {"\\\\server\\share\\song.ogg", true},
+            {"//server/share/song.ogg", true},
+            {"\\\\?\\UNC\\server\\share\\song.ogg", true},
+            {"\\\\?\\C:\\Music\\song.ogg", false},
+            {"\\\\?\\N:\\Music\\song.ogg", true},
+            {"\\\\.\\pipe\\song", false},
+            {"C:\\Music\\song.ogg", false},
+            {"N:\\Music\\song.ogg", true},
+            {"n:/Music/song.ogg", true},
+            {"song.ogg", false},
+    };
+    g_DriveQuestions = 0;
+    CNetworkPaths network(&FakeDriveType);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.network, network.IsNetworkPath(c.path));
+    }
+    EXPECT_EQ(3, g_DriveQuestions) << "C:, N: and the current folder's drive, each asked once";
+}
+
+// What the list looked at, and on which thread.
+struct ProbeLog {
+    static std::vector<std::string>& Asked()
+    {
+        static std::vector<std::string> asked;
+        return asked;
+    }
+    static bool Probe(const std::string& path)
+    {
+        Asked().push_back(path);
+        return false;
+    }
+};
+
+class PathListProbe : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProbeLog::Asked().clear();
+        CPathList::SetProbe(&ProbeLog::Probe);
+    }
+    void TearDown() override { CPathList::SetProbe(nullptr); }
+};
+
+TEST_F(PathListProbe, AListTakesItsFirstEntriesUpToTheCapAndLooksAtNoneBeyond)
+{
+    std::string text = "# a comment is no entry\n";
+    const size_t over = 5;
+    for (size_t i = 0; i < CPathList::kMaxEntries + over; ++i) text += "C:\\Music\\" + std::to_string(i) + ".ogg\n";
+    CPathList parsed;
+    parsed.Parse(text, "");
+    EXPECT_EQ(CPathList::kMaxEntries, parsed.GetMissing().size());
+    EXPECT_EQ(over, parsed.GetOverCap());
+    EXPECT_EQ(CPathList::kMaxEntries, ProbeLog::Asked().size()) << "entries past the cap are not looked at";
+
+    CPathList all;
+    all.ParseAll(text);
+    EXPECT_EQ(CPathList::kMaxEntries, all.GetCount());
+    EXPECT_EQ("C:\\Music\\0.ogg", all.GetAt(0));
+    EXPECT_EQ(over, all.GetOverCap());
+    EXPECT_FALSE(all.Add("C:\\Music\\one-more.ogg"));
+    EXPECT_EQ(CPathList::kMaxEntries, all.GetCount());
+}
+
+TEST_F(PathListProbe, EntriesOnSharesAreTakenWithoutALook)
+{
+    CPathList parsed;
+    parsed.Parse("\\\\offline\\share\\a.ogg\nsong.ogg\n//offline/share/b.ogg\n", "\\\\offline\\lists\\");
+    EXPECT_EQ(Paths(parsed), (std::vector<std::string> {"\\\\offline\\share\\a.ogg", "\\\\offline\\lists\\song.ogg",
+                                     "//offline/share/b.ogg"}));
+    CPathList stored; // as the player reads its setting: no folder
+    stored.Parse("\\\\offline\\share\\a.ogg\n", "");
+    EXPECT_EQ(Paths(stored), (std::vector<std::string> {"\\\\offline\\share\\a.ogg"}));
+    EXPECT_TRUE(ProbeLog::Asked().empty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "FontImageBuilder.h"
 #include "Graphics/PackedFont.h"
 #include "LogCapture.h"
+#include "ScratchFolder.h"
+#include "Utils/ProgramFolder.h"
 
 namespace {
 
@@ -156,6 +159,51 @@ TEST(PackedFont, MissingFileOrResourceIsQuietlyFalse)
     EXPECT_FALSE(font.LoadFromResource("NOSUCHFONT.FNT"));
     EXPECT_FALSE(font.HasGlyphs());
     EXPECT_EQ(log.Text(), "");
+}
+
+// Font files are read from beside the program whatever the current folder, and one past the size cap is refused by its
+// length before a byte is read (a sparse file of gigabytes took that much memory).
+TEST(PackedFont, FontFilesComeFromBesideTheProgramWithACappedSize)
+{
+    const std::vector<uint8_t> image = TwoGlyphImage().Build();
+    const std::string bytes(image.begin(), image.end());
+    TestSupport::ScratchFolder current("font-current-folder");
+    ASSERT_TRUE(current.Write("current-only.fnt", bytes));
+    const std::string beside = ProgramFolder() + "beside-program.fnt";
+    const std::string huge = ProgramFolder() + "over-the-cap.fnt";
+    std::ofstream(beside, std::ios::binary) << bytes;
+    {
+        std::ofstream file(huge, std::ios::binary);
+        file.seekp(std::streamoff(PackedFont::kMaxFileBytes));
+        file.put('\0');
+    }
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(current.Path().c_str()));
+
+    struct Case {
+        const char* name;
+        bool glyphs;
+        const char* logged;
+    };
+    const Case cases[] = {
+            {"current-only.fnt", false, ""},
+            {"beside-program.fnt", true, nullptr},
+            {"over-the-cap.fnt", false, "PackedFont: font over-the-cap.fnt refused: its 17 MB are more than 16 MB\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackedFont font;
+        TestSupport::LogCapture log;
+        font.LoadFromFile(c.name);
+        EXPECT_EQ(c.glyphs, font.HasGlyphs());
+        if (c.logged) {
+            EXPECT_EQ(c.logged, log.Messages());
+        }
+    }
+    SetCurrentDirectoryA(previous);
+    std::remove(beside.c_str());
+    std::remove(huge.c_str());
 }
 
 // The committed fonts: every printable character of their code page, the

@@ -13,7 +13,7 @@ const char kStretchStyle[] = "2";
 } // namespace
 
 RenderToDesktop::RenderToDesktop(IDesktopPlatform* pDesktop)
-    : strBackgroundBmp(ProgramFolder() + "Background.bmp"),
+    : strBackgroundBmp(ProgramFolderPath("Background.bmp")),
       m_pDesktop(pDesktop ? pDesktop : &GetSystemDesktopPlatform())
 { }
 

@@ -22,6 +22,7 @@
 #include <shellapi.h>
 #include <d3d9.h>
 #include <d3dx9math.h>
+#include <d3dx9tex.h>
 
 #include <cstdint>
 #include <string>
@@ -351,6 +352,8 @@ private:
 
     void DrawLoadingFrame(BYTE percent);
     void LoadLoadingLogo(float sy);
+    // "logo.jpg" beside the program in place of the built-in logo; fails (with a log line when it is there) otherwise.
+    HRESULT LoadLogoFile(D3DXIMAGE_INFO* info);
     void ReleaseLoadingLogo();
     void DrawFrameRateText();
     void LogVideoMemoryOnce();

@@ -2,6 +2,12 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "DrawingUtils/TuningConsoleDrawing.h"
+#include "Utils/Log.h"
+#include "Utils/ProgramFolder.h"
+
+namespace {
+const char kSavedValuesFile[] = "values.txt";
+} // namespace
 
 void CScreensaverApp::DrawTuningConsole()
 {
@@ -14,7 +20,11 @@ void CScreensaverApp::DrawTuningConsole()
 
 void CScreensaverApp::SaveTuningValues()
 {
-    m_TuningControl.Save("values.txt");
+    // Beside the program, with its backups, wherever the run was started from.
+    const std::string path = ProgramFolderPath(kSavedValuesFile);
+    if (path.empty() || !m_TuningControl.Save(path))
+        LogPrintf(&MainLog, "Tuning values: the edited values could not be saved to %s beside the program\n",
+                kSavedValuesFile);
 }
 
 void CScreensaverApp::PassKeyToTuningConsole(unsigned key)

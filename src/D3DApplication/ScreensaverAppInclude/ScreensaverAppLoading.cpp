@@ -8,8 +8,10 @@
 #include "Graphics/TextColor.h"
 #include "Utils/DXErrorName.h"
 #include "Graphics/DXUtilDraw.h"
+#include "Utils/CappedFileRead.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/ProgramFolder.h"
 
 #include <mmsystem.h>
 
@@ -18,6 +20,8 @@ namespace {
 // The logo resource of the program, and the file beside it that replaces it.
 constexpr int kLogoResourceId = 104;
 const char kLogoFileName[] = "logo.jpg";
+// Ours is a few hundred kilobytes; a picture for the largest screens stays well below.
+constexpr uint64_t kMaxLogoFileBytes = 16u << 20;
 
 struct ScreenVertex {
     float x, y, z, rhw;
@@ -95,6 +99,27 @@ void CScreensaverApp::ReleaseLoadingLogo()
     m_Loading.pLogo = nullptr;
 }
 
+HRESULT CScreensaverApp::LoadLogoFile(D3DXIMAGE_INFO* info)
+{
+    std::vector<unsigned char> bytes;
+    uint64_t size = 0;
+    const CappedRead read = ReadCappedFile(ProgramFolderPathW(kLogoFileName), kMaxLogoFileBytes, bytes, &size);
+    if (read == CappedRead::Missing) return E_FAIL;
+    HRESULT hr = E_FAIL;
+    if (read == CappedRead::Read) {
+        hr = CResourceManager::Instance()->D3DXCreateTextureFromFileInMemoryEx(bytes.data(), UINT(bytes.size()),
+                D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, D3DX_DEFAULT, D3DX_DEFAULT, info, &m_Loading.pLogo);
+        if (SUCCEEDED(hr)) return hr;
+        LogPrintf(&MainLog, "%s refused: it is no picture Direct3D can read (%s); the built-in logo is shown\n",
+                kLogoFileName, GetDXErrorName(hr));
+    } else {
+        LogPrintf(&MainLog, "%s refused: %s; the built-in logo is shown\n", kLogoFileName,
+                CappedReadFault(read, size, kMaxLogoFileBytes).c_str());
+    }
+    m_Loading.pLogo = nullptr;
+    return hr;
+}
+
 void CScreensaverApp::LoadLoadingLogo(float sy)
 {
     m_Loading.bLogoAttempted = true;
@@ -104,7 +129,7 @@ void CScreensaverApp::LoadLoadingLogo(float sy)
     }
     CResourceManager* cache = CResourceManager::Instance();
     D3DXIMAGE_INFO info = {};
-    if (FAILED(cache->D3DXCreateTextureFromFileExA(kLogoFileName, &info, &m_Loading.pLogo))
+    if (FAILED(LoadLogoFile(&info))
             && FAILED(cache->D3DXCreateTextureFromResourceExA(
                     MAKEINTRESOURCEA(kLogoResourceId), &info, &m_Loading.pLogo))) {
         m_Loading.pLogo = nullptr;

@@ -1,0 +1,16 @@
+// Reading a whole file that anyone may put beside the program, with a cap on its size: a huge or sparse file is
+// refused by its length before a byte is read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class CappedRead { Read, Missing, TooLarge, Failed };
+
+// Reads the file whole into bytes when it holds at most maxBytes; size receives its length when it is there.
+CappedRead ReadCappedFile(const std::wstring& path, uint64_t maxBytes, std::vector<unsigned char>& bytes,
+        uint64_t* size = nullptr);
+
+// Why a file that is there was not read, in the log's words: "its 100 MB are more than 8 MB", "it could not be read".
+std::string CappedReadFault(CappedRead result, uint64_t size, uint64_t maxBytes);
