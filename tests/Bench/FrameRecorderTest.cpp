@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameRecorder.h"
+#include "LayerCost.h"
 
 #include <map>
 #include <sstream>
@@ -171,6 +172,50 @@ TEST_F(FrameRecorderTest, ReportLeavesOutTheWarmUpFrames)
 
     EXPECT_NE(recorder.Report(0).find("own_ms_max 50.0000\n"), std::string::npos);
     EXPECT_NE(recorder.Report(1000).find("frames_measured 0\n"), std::string::npos);
+}
+
+namespace {
+
+// A clock whose every read takes a millisecond, as a slow timer would.
+long long g_readTicks = 0;
+long long TicksAdvancingOnRead()
+{
+    return g_readTicks++;
+}
+
+} // namespace
+
+TEST_F(FrameRecorderTest, OwnWorkLeavesOutTheLayersCostAndKeepsTheFigureWithIt)
+{
+    FrameRecorder recorder(clock, 16, kFrame);
+    LayerCost cost;
+    cost.secondsPerCall = 0.001;
+    cost.secondsPerSet = 0.0005;
+    recorder.SetLayerCost(cost);
+    recorder.BeginEvent(kFrame);
+    g_ticks += 10;
+    for (unsigned stage = 0; stage < 2; ++stage) {
+        recorder.NoteSet(DeviceCall::SetTexture, stage, &stage, sizeof(stage));
+        Call(recorder, DeviceCall::SetTexture, 1);
+    }
+    Call(recorder, DeviceCall::D3DX, 1);
+    recorder.EndEvent();
+    const std::string report = recorder.Report(0);
+    SCOPED_TRACE(report);
+    // 10 ms between the calls, of which 3 calls and 2 sets are the layer's.
+    EXPECT_NE(report.find("own_ms_mean 6.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("own_with_layer_ms_mean 10.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("layer_ns_per_call 1000000.0000\n"), std::string::npos);
+}
+
+TEST_F(FrameRecorderTest, TheLayersCostIsWhatItsClockReadsAddOutsideTheCalls)
+{
+    // Each timed call reads the clock twice, one read's worth inside the call
+    // and one outside; noting a set reads nothing.
+    const BenchClock slowClock {&TicksAdvancingOnRead, 1000, &FakeUnixNs, &FakeWorkingSet};
+    const LayerCost cost = MeasureLayerCost(slowClock);
+    EXPECT_NEAR(cost.secondsPerCall, 0.001, 0.00001);
+    EXPECT_NEAR(cost.secondsPerSet, 0.0, 0.00001);
 }
 
 TEST_F(FrameRecorderTest, ReportsTheWorkingSetTrendFromTheSettledSampleOn)

@@ -8,11 +8,14 @@
 // that are stopped from outside (the soak).
 #include <windows.h>
 
+#include <cpuid.h>
 #include <d3d9.h>
 #include <psapi.h>
+#include <x86intrin.h>
 
 #include "CountingDirect3D.h"
 #include "FrameRecorder.h"
+#include "LayerCost.h"
 #include "PlatformCallTimers.h"
 
 #include "D3DApplication/BenchStats.h"
@@ -50,18 +53,53 @@ template <class Function> Function Real(const char* name)
     return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
-long long Ticks()
+long long PerformanceCounter()
 {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return now.QuadPart;
 }
 
-long long TicksPerSecond()
+long long PerformanceFrequency()
 {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     return frequency.QuadPart;
+}
+
+// The calls' clock is the processor's time-stamp counter where it runs at one
+// rate whatever the core's speed: under Wine a read of it takes about 25 ns
+// where QueryPerformanceCounter, a system call there, takes about 130, and the
+// layer reads its clock twice for each of some 5,000 calls a frame.
+bool InvariantTimeStampCounter()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(0x80000000u, &eax, &ebx, &ecx, &edx) || eax < 0x80000007u) return false;
+    __get_cpuid(0x80000007u, &eax, &ebx, &ecx, &edx);
+    return (edx & (1u << 8)) != 0;
+}
+
+const bool g_useTimeStampCounter = InvariantTimeStampCounter();
+
+long long Ticks()
+{
+    return g_useTimeStampCounter ? static_cast<long long>(__rdtsc()) : PerformanceCounter();
+}
+
+// The counter's rate, against the performance counter over 20 ms, once.
+long long TicksPerSecond()
+{
+    static const long long rate = [] {
+        const long long frequency = PerformanceFrequency();
+        if (!g_useTimeStampCounter) return frequency;
+        const long long counterStart = PerformanceCounter();
+        const long long ticksStart = Ticks();
+        long long counter = counterStart;
+        while (counter - counterStart < frequency / 50) counter = PerformanceCounter();
+        const long long ticks = Ticks() - ticksStart;
+        return static_cast<long long>(double(ticks) * double(frequency) / double(counter - counterStart));
+    }();
+    return rate;
 }
 
 long long UnixNanoseconds(const FILETIME& time);
@@ -107,9 +145,11 @@ FrameRecorder* g_pRecorder = nullptr;
 
 FrameRecorder& Recorder()
 {
-    if (!g_pRecorder)
-        g_pRecorder = new FrameRecorder(BenchClock {&Ticks, TicksPerSecond(), &UnixNanoseconds, &WorkingSetBytes},
-                kFrameCapacity, VELMORA_BENCH_FRAME_EVENT);
+    if (!g_pRecorder) {
+        const BenchClock clock {&Ticks, TicksPerSecond(), &UnixNanoseconds, &WorkingSetBytes};
+        g_pRecorder = new FrameRecorder(clock, kFrameCapacity, VELMORA_BENCH_FRAME_EVENT);
+        g_pRecorder->SetLayerCost(MeasureLayerCost(clock));
+    }
     return *g_pRecorder;
 }
 

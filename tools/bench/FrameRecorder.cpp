@@ -110,6 +110,7 @@ void FrameRecorder::NoteSet(DeviceCall call, unsigned slot, const void* value, s
     while (m_sets[cell].key != 0 && m_sets[cell].key != key) cell = (cell + 1) & (kSetCells - 1);
     // A set that a device call makes on its own (a nested one) is not the program's.
     m_pendingRedundant = m_callDepth == 0 && m_sets[cell].key == key && m_sets[cell].digest == digest;
+    if (m_callDepth == 0 && m_inFrame) ++m_current.notedSets;
     m_sets[cell].key = key;
     m_sets[cell].digest = digest;
 }
@@ -212,10 +213,14 @@ std::string FrameRecorder::Report(size_t warmUpFrames) const
 {
     const size_t kept = KeptFrameCount();
     const size_t first = std::min(warmUpFrames, kept);
-    std::vector<double> own, wall, device, calls, states, draws, redundant, others;
+    std::vector<double> own, ownWithLayer, wall, device, calls, states, draws, redundant, others;
     for (size_t i = first; i < kept; ++i) {
         const FrameRecord& f = m_frames[i];
-        own.push_back((f.wallSeconds - f.deviceSeconds) * 1000.0);
+        const double withLayer = f.wallSeconds - f.deviceSeconds;
+        const double layer = (f.deviceCalls + f.otherPlatformCalls) * m_layerCost.secondsPerCall
+                + f.notedSets * m_layerCost.secondsPerSet;
+        own.push_back(std::max(0.0, withLayer - layer) * 1000.0);
+        ownWithLayer.push_back(withLayer * 1000.0);
         wall.push_back(f.wallSeconds * 1000.0);
         device.push_back(f.deviceSeconds * 1000.0);
         calls.push_back(f.deviceCalls);
@@ -235,6 +240,12 @@ std::string FrameRecorder::Report(size_t warmUpFrames) const
     AddLine(text, "own_ms_mean", ownD.mean);
     AddLine(text, "own_ms_p95", ownD.p95);
     AddLine(text, "own_ms_max", ownD.max);
+    const Distribution ownWithLayerD = Summarise(ownWithLayer);
+    AddLine(text, "own_with_layer_ms_mean", ownWithLayerD.mean);
+    AddLine(text, "own_with_layer_ms_p95", ownWithLayerD.p95);
+    AddLine(text, "layer_ns_per_call", m_layerCost.secondsPerCall * 1e9);
+    AddLine(text, "layer_ns_per_set", m_layerCost.secondsPerSet * 1e9);
+    AddLine(text, "clock_ticks_per_second", m_clock.ticksPerSecond);
     AddLine(text, "frame_ms_mean", wallD.mean);
     AddLine(text, "frame_ms_p95", wallD.p95);
     AddLine(text, "device_ms_mean", Summarise(device).mean);

@@ -8,6 +8,7 @@
 // calls, time and runs of each pass the program marks inside its frames.
 // Single-threaded, as the programs drive their device.
 #include "DeviceCallList.inc"
+#include "LayerCost.h"
 
 #include <cstddef>
 #include <string>
@@ -54,6 +55,7 @@ struct FrameRecord {
     unsigned drawCalls = 0;
     unsigned redundantCalls = 0; // sets of what their slot already held
     unsigned otherPlatformCalls = 0; // locks and D3DX
+    unsigned notedSets = 0; // set calls whose value the layer noted
 };
 
 struct MemorySample {
@@ -78,6 +80,8 @@ public:
     void NoteSet(DeviceCall call, unsigned slot, const void* value, size_t size);
     // After a device reset nothing is known to be set.
     void ForgetSets();
+    // The layer's own cost a call and a set, left out of the frames' own figure.
+    void SetLayerCost(const LayerCost& cost) { m_layerCost = cost; }
 
     // Events nest; the frame is the outermost event with the frame's name.
     void BeginEvent(const wchar_t* name);
@@ -125,6 +129,7 @@ private:
     size_t PassIndex(const wchar_t* name);
 
     BenchClock m_clock;
+    LayerCost m_layerCost;
     std::wstring m_frameEvent;
     std::vector<FrameRecord> m_frames;
     std::vector<MemorySample> m_memory;
