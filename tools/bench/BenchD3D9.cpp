@@ -212,7 +212,8 @@ HRESULT WINAPI Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** d3d)
 int WINAPI D3DPERF_BeginEvent(D3DCOLOR colour, const WCHAR* name)
 {
     Recorder().BeginEvent(name);
-    auto real = Real<int(WINAPI*)(D3DCOLOR, const WCHAR*)>("D3DPERF_BeginEvent");
+    // Looked up once: the player marks some twenty events a frame.
+    static const auto real = Real<int(WINAPI*)(D3DCOLOR, const WCHAR*)>("D3DPERF_BeginEvent");
     return real ? real(colour, name) : 0;
 }
 
@@ -220,7 +221,7 @@ int WINAPI D3DPERF_EndEvent()
 {
     Recorder().EndEvent();
     WriteReportWhenDue();
-    auto real = Real<int(WINAPI*)()>("D3DPERF_EndEvent");
+    static const auto real = Real<int(WINAPI*)()>("D3DPERF_EndEvent");
     return real ? real() : 0;
 }
 
