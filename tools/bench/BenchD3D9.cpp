@@ -86,18 +86,38 @@ long long Ticks()
     return g_useTimeStampCounter ? static_cast<long long>(__rdtsc()) : PerformanceCounter();
 }
 
+// The performance counter and the time-stamp counter read together: a
+// performance counter read between two time-stamp reads close enough that the
+// thread was not interrupted between them, and their middle.
+struct CounterPair {
+    long long counter;
+    long long ticks;
+};
+
+CounterPair ReadCounterPair()
+{
+    CounterPair pair {};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const long long before = static_cast<long long>(__rdtsc());
+        pair.counter = PerformanceCounter();
+        const long long after = static_cast<long long>(__rdtsc());
+        pair.ticks = before + (after - before) / 2;
+        if (after - before < 20000) break; // a few microseconds at any clock rate of today
+    }
+    return pair;
+}
+
 // The counter's rate, against the performance counter over 20 ms, once.
 long long TicksPerSecond()
 {
     static const long long rate = [] {
         const long long frequency = PerformanceFrequency();
         if (!g_useTimeStampCounter) return frequency;
-        const long long counterStart = PerformanceCounter();
-        const long long ticksStart = Ticks();
-        long long counter = counterStart;
-        while (counter - counterStart < frequency / 50) counter = PerformanceCounter();
-        const long long ticks = Ticks() - ticksStart;
-        return static_cast<long long>(double(ticks) * double(frequency) / double(counter - counterStart));
+        const CounterPair start = ReadCounterPair();
+        CounterPair end = start;
+        while (end.counter - start.counter < frequency / 50) end = ReadCounterPair();
+        return static_cast<long long>(
+                double(end.ticks - start.ticks) * double(frequency) / double(end.counter - start.counter));
     }();
     return rate;
 }
