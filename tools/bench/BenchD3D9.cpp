@@ -79,7 +79,16 @@ bool InvariantTimeStampCounter()
     return (edx & (1u << 8)) != 0;
 }
 
-const bool g_useTimeStampCounter = InvariantTimeStampCounter();
+// VELMORA_BENCH_CLOCK=counter keeps the performance counter, to check that the
+// own figure, the layer's cost left out, does not depend on the clock.
+bool PerformanceCounterAsked()
+{
+    char value[16] = {};
+    const DWORD length = GetEnvironmentVariableA("VELMORA_BENCH_CLOCK", value, sizeof(value));
+    return length > 0 && length < sizeof(value) && lstrcmpiA(value, "counter") == 0;
+}
+
+const bool g_useTimeStampCounter = InvariantTimeStampCounter() && !PerformanceCounterAsked();
 
 long long Ticks()
 {
