@@ -73,9 +73,13 @@ void PaintStrip(Canvas& c, int y0, int height, const StripStyle& style)
     for (int row = 0; row < 2; ++row) {
         const bool back = row == 0;
         const int count = back ? w / 9 : w / 13;
+        bool lastWasBirch = false;
         for (int i = 0; i < count; ++i) {
             const float cx = (float(i) + rng.Range(-0.4f, 0.4f)) * float(w) / float(count);
-            const bool birch = !back && rng.Uniform() < style.birchShare;
+            // Never two birches side by side: their bare stems, a stem's width apart, made a pale wall that
+            // read from the clearing as a block in the haze.
+            const bool birch = !back && rng.Uniform() < style.birchShare && !lastWasBirch;
+            lastWasBirch = birch;
             // Heights in pixels of the strip: back row 45-65 %, front row 60-95 %.
             const float tall = (back ? rng.Range(0.42f, 0.62f) : rng.Range(0.6f, 0.95f)) * height;
             const float baseY = y0 + height - 1;
@@ -90,8 +94,9 @@ void PaintStrip(Canvas& c, int y0, int height, const StripStyle& style)
             needle = Scale(needle, shade);
             leaf = Scale(leaf, shade);
             // The stem: white for a birch, dark for a pine; only where the crown leaves it bare.
-            const float stemHalf = std::max(1.0f, tall * (birch ? 0.012f : 0.016f));
-            const Rgba stem = birch ? Hex(196, 192, 176) : Hex(52, 40, 32);
+            // A birch's stem is thinner than a pine's and greyed by the distance.
+            const float stemHalf = std::max(1.0f, tall * (birch ? 0.008f : 0.016f));
+            const Rgba stem = birch ? Hex(168, 166, 154) : Hex(52, 40, 32);
             const int bx0 = int(std::floor(cx - halfWidth * 1.5f - tall * std::fabs(lean))) - 2;
             const int bx1 = int(std::ceil(cx + halfWidth * 1.5f + tall * std::fabs(lean))) + 2;
             for (int y = int(topY) - 2; y < y0 + height; ++y) {
