@@ -111,6 +111,20 @@ TEST_F(FrameRecorderTest, OnlyTheMarkedWorkIsAFrame)
     EXPECT_EQ(recorder.CallsInFrames(DeviceCall::Present), 0u) << "the present follows the frame's work";
 }
 
+// What D3DX makes on its own is timed as the D3DX call, yet still counted as made.
+TEST_F(FrameRecorderTest, CountsTheCallsAnotherCallMakesApartFromItsTime)
+{
+    FrameRecorder recorder(clock, 16, kFrame);
+    {
+        const DeviceCallTimer d3dx(recorder, DeviceCall::D3DX);
+        Call(recorder, DeviceCall::CreateTexture, 1); // the texture the D3DX call loads
+    }
+    EXPECT_EQ(recorder.AllCalls(DeviceCall::CreateTexture), 0u);
+    EXPECT_EQ(recorder.CallsAtAnyDepth(DeviceCall::CreateTexture), 1u);
+    EXPECT_EQ(recorder.CallsAtAnyDepth(DeviceCall::D3DX), 1u);
+    EXPECT_EQ(recorder.AllCalls(DeviceCall::D3DX), 1u);
+}
+
 TEST_F(FrameRecorderTest, FirstScenePresentAndWorkingSetSamples)
 {
     FrameRecorder recorder(clock, 1000, kFrame);

@@ -78,6 +78,7 @@ bool IsDrawCall(DeviceCall call)
 
 FrameRecorder::FrameRecorder(const BenchClock& clock, size_t frameCapacity, const std::wstring& frameEvent)
     : m_clock(clock), m_frameEvent(frameEvent), m_frames(frameCapacity), m_allCalls(size_t(DeviceCall::Count), 0),
+      m_callsAtAnyDepth(size_t(DeviceCall::Count), 0),
       m_callsInFrames(size_t(DeviceCall::Count), 0), m_redundantInFrames(size_t(DeviceCall::Count), 0),
       m_sets(kSetCells)
 {
@@ -123,6 +124,7 @@ void FrameRecorder::EnterDeviceCall(DeviceCall call)
 {
     const bool redundant = m_pendingRedundant;
     m_pendingRedundant = false;
+    ++m_callsAtAnyDepth[unsigned(call)];
     if (m_callDepth++ > 0) return;
     ++m_allCalls[unsigned(call)];
     if (m_inFrame) {

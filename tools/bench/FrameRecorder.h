@@ -97,6 +97,9 @@ public:
     const MemorySample& LatestMemorySample() const { return m_latestMemory; }
     unsigned long long CallsInFrames(DeviceCall call) const { return m_callsInFrames[unsigned(call)]; }
     unsigned long long AllCalls(DeviceCall call) const { return m_allCalls[unsigned(call)]; }
+    // Every call of the kind, those a device or D3DX call made on its own included
+    // (the textures D3DX creates): what the program has asked the platform to make.
+    unsigned long long CallsAtAnyDepth(DeviceCall call) const { return m_callsAtAnyDepth[unsigned(call)]; }
     unsigned long long RedundantInFrames(DeviceCall call) const { return m_redundantInFrames[unsigned(call)]; }
 
     // The passes: events inside the frame, each call counted to the innermost
@@ -136,6 +139,7 @@ private:
     long long m_callStart = 0;
     long long m_deviceTicks = 0;
     std::vector<unsigned long long> m_allCalls;
+    std::vector<unsigned long long> m_callsAtAnyDepth;
     std::vector<unsigned long long> m_callsInFrames;
     std::vector<unsigned long long> m_redundantInFrames;
     bool m_pendingRedundant = false;
