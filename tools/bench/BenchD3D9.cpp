@@ -5,7 +5,8 @@
 // to the file named by VELMORA_BENCH_REPORT (default "bench-report.txt") each
 // time a device is freed and, as a last resort, when the process ends; with
 // VELMORA_BENCH_REPORT_SECONDS also every that many seconds, for the runs
-// that are stopped from outside (the soak).
+// that are stopped from outside (the soak); VELMORA_BENCH_SETTLING_FRAMES
+// holds the working-set trend back until that many frames have been drawn.
 #include <windows.h>
 
 #include <d3d9.h>
@@ -160,7 +161,12 @@ void WriteReport()
     wchar_t path[MAX_PATH] = L"bench-report.txt";
     const DWORD length = GetEnvironmentVariableW(L"VELMORA_BENCH_REPORT", path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) lstrcpyW(path, L"bench-report.txt");
-    const std::string text = Recorder().Report(kWarmUpFrames) + "process_created_unix_ns "
+    static const size_t settlingFrames = [] {
+        char value[32] = {};
+        const DWORD length = GetEnvironmentVariableA("VELMORA_BENCH_SETTLING_FRAMES", value, sizeof(value));
+        return length > 0 && length < sizeof(value) ? size_t(std::strtoull(value, nullptr, 10)) : size_t(0);
+    }();
+    const std::string text = Recorder().Report(kWarmUpFrames, settlingFrames) + "process_created_unix_ns "
             + std::to_string(ProcessCreatedUnixNanoseconds()) + "\n" + CommittedMemoryLines() + CreationLines();
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;

@@ -118,8 +118,12 @@ public:
     static const size_t MaxPasses = 32;
 
     // The figures as "key value" lines, leaving out the first frames (the
-    // first uploads and compilations) from the per-frame figures.
-    std::string Report(size_t warmUpFrames) const;
+    // first uploads and compilations) from the per-frame figures. The
+    // working-set trend is taken from the settled sample on: the first one past
+    // a tenth of the run and past settlingFrames (the views a scene shows first
+    // bring the platform's first compilations with them); the minutes it spans
+    // say whether the run was long enough to judge it.
+    std::string Report(size_t warmUpFrames, size_t settlingFrames = 0) const;
 
     static const size_t MemorySampleInterval = 25;
 
