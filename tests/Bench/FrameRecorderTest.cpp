@@ -112,6 +112,20 @@ TEST_F(FrameRecorderTest, OnlyTheMarkedWorkIsAFrame)
     EXPECT_EQ(recorder.CallsInFrames(DeviceCall::Present), 0u) << "the present follows the frame's work";
 }
 
+// What D3DX makes on its own is timed as the D3DX call, yet still counted as made.
+TEST_F(FrameRecorderTest, CountsTheCallsAnotherCallMakesApartFromItsTime)
+{
+    FrameRecorder recorder(clock, 16, kFrame);
+    {
+        const DeviceCallTimer d3dx(recorder, DeviceCall::D3DX);
+        Call(recorder, DeviceCall::CreateTexture, 1); // the texture the D3DX call loads
+    }
+    EXPECT_EQ(recorder.AllCalls(DeviceCall::CreateTexture), 0u);
+    EXPECT_EQ(recorder.CallsAtAnyDepth(DeviceCall::CreateTexture), 1u);
+    EXPECT_EQ(recorder.CallsAtAnyDepth(DeviceCall::D3DX), 1u);
+    EXPECT_EQ(recorder.AllCalls(DeviceCall::D3DX), 1u);
+}
+
 TEST_F(FrameRecorderTest, FirstScenePresentAndWorkingSetSamples)
 {
     FrameRecorder recorder(clock, 1000, kFrame);
@@ -237,6 +251,46 @@ TEST_F(FrameRecorderTest, ReportsTheWorkingSetTrendFromTheSettledSampleOn)
     EXPECT_NE(report.find("working_set_trend_kb_per_minute 240.0000\n"), std::string::npos);
     EXPECT_NE(report.find("working_set_at_frame 1 102400\n"), std::string::npos);
     EXPECT_NE(report.find("working_set_at_frame 301 "), std::string::npos);
+}
+
+// The soak's rule: a step the first views bring, inside the settling frames, is no trend; a leak of every frame is one
+// whatever the settling; and the minutes judged say when a run was too short for its settling.
+TEST_F(FrameRecorderTest, JudgesTheTrendAfterTheSettlingFramesOnly)
+{
+    struct Case {
+        const char* name;
+        unsigned long long stepAtFrame300; // bytes added once
+        unsigned long long everyFrame;     // bytes added by each frame
+        size_t frames;
+        size_t settlingFrames;
+        const char* trend;
+        const char* minutes; // judged
+    };
+    const Case cases[] = {
+            // Samples at frame 1 and every 25th after it: the trend runs from frame 401 to the last present.
+            {"a step settled past", 20ull << 20, 0, 1000, 400, "0.0000", "9.9833"},
+            {"the same step without settling", 20ull << 20, 0, 1000, 0, "1352.0986", "14.9833"},
+            {"a leak of 4 KB a frame", 0, 4096, 1000, 400, "240.0000", "9.9833"},
+            {"a leak and a step", 20ull << 20, 4096, 1000, 400, "240.0000", "9.9833"},
+            // From its last sample (frame 276) to its last present: too short to judge.
+            {"a run shorter than its settling", 0, 4096, 300, 400, "240.0000", "0.4000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameRecorder recorder(clock, 2000, kFrame);
+        g_unixNs = 0;
+        g_workingSet = 400ull << 20;
+        for (size_t frame = 1; frame <= c.frames; ++frame) {
+            g_unixNs += 1'000'000'000; // a frame a second
+            g_workingSet += c.everyFrame;
+            if (frame == 300) g_workingSet += c.stepAtFrame300;
+            Frame(recorder, 1);
+        }
+        const std::string report = recorder.Report(0, c.settlingFrames);
+        SCOPED_TRACE(report);
+        EXPECT_NE(report.find(std::string("working_set_trend_kb_per_minute ") + c.trend + "\n"), std::string::npos);
+        EXPECT_NE(report.find(std::string("working_set_trend_minutes ") + c.minutes + "\n"), std::string::npos);
+    }
 }
 
 // A set is redundant when the last set of its kind and slot gave the same value; a reset forgets what was set.

@@ -5,7 +5,8 @@
 // to the file named by VELMORA_BENCH_REPORT (default "bench-report.txt") each
 // time a device is freed and, as a last resort, when the process ends; with
 // VELMORA_BENCH_REPORT_SECONDS also every that many seconds, for the runs
-// that are stopped from outside (the soak).
+// that are stopped from outside (the soak); VELMORA_BENCH_SETTLING_FRAMES
+// holds the working-set trend back until that many frames have been drawn.
 #include <windows.h>
 
 #include <cpuid.h>
@@ -182,6 +183,45 @@ FrameRecorder& Recorder()
     return *g_pRecorder;
 }
 
+// The committed memory of the process's Windows views by kind (a walk of the
+// address space): private (heaps, VirtualAlloc), image (modules) and mapped
+// files. Beside the working set it tells growth on the Windows side (ours,
+// Wine's Direct3D) from growth on the Linux side (Mesa, llvmpipe), which no
+// Windows view holds.
+std::string CommittedMemoryLines()
+{
+    unsigned long long privateBytes = 0, imageBytes = 0, mappedBytes = 0;
+    MEMORY_BASIC_INFORMATION region;
+    const char* address = nullptr;
+    while (VirtualQuery(address, &region, sizeof(region)) == sizeof(region)) {
+        if (region.State == MEM_COMMIT) {
+            if (region.Type == MEM_PRIVATE) privateBytes += region.RegionSize;
+            if (region.Type == MEM_IMAGE) imageBytes += region.RegionSize;
+            if (region.Type == MEM_MAPPED) mappedBytes += region.RegionSize;
+        }
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= address) break;
+        address = next;
+    }
+    return "committed_private_kb " + std::to_string(privateBytes / 1024) + "\ncommitted_image_kb "
+            + std::to_string(imageBytes / 1024) + "\ncommitted_mapped_kb " + std::to_string(mappedBytes / 1024) + "\n";
+}
+
+// The resources the program created, in frames or outside them: after loading
+// nothing new should appear.
+std::string CreationLines()
+{
+    const DeviceCall kinds[] = {DeviceCall::CreateTexture, DeviceCall::CreateVolumeTexture,
+            DeviceCall::CreateCubeTexture, DeviceCall::CreateVertexBuffer, DeviceCall::CreateIndexBuffer,
+            DeviceCall::CreateRenderTarget, DeviceCall::CreateDepthStencilSurface,
+            DeviceCall::CreateOffscreenPlainSurface, DeviceCall::CreateStateBlock, DeviceCall::CreateVertexShader,
+            DeviceCall::CreatePixelShader, DeviceCall::CreateVertexDeclaration, DeviceCall::CreateQuery};
+    std::string text;
+    for (DeviceCall kind : kinds)
+        text += std::string("created ") + DeviceCallName(kind) + " " + std::to_string(Recorder().CallsAtAnyDepth(kind)) + "\n";
+    return text;
+}
+
 size_t g_framesReported = 0;
 bool g_reported = false;
 
@@ -190,8 +230,13 @@ void WriteReport()
     wchar_t path[MAX_PATH] = L"bench-report.txt";
     const DWORD length = GetEnvironmentVariableW(L"VELMORA_BENCH_REPORT", path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) lstrcpyW(path, L"bench-report.txt");
-    const std::string text = Recorder().Report(kWarmUpFrames) + "process_created_unix_ns "
-            + std::to_string(ProcessCreatedUnixNanoseconds()) + "\n";
+    static const size_t settlingFrames = [] {
+        char value[32] = {};
+        const DWORD length = GetEnvironmentVariableA("VELMORA_BENCH_SETTLING_FRAMES", value, sizeof(value));
+        return length > 0 && length < sizeof(value) ? size_t(std::strtoull(value, nullptr, 10)) : size_t(0);
+    }();
+    const std::string text = Recorder().Report(kWarmUpFrames, settlingFrames) + "process_created_unix_ns "
+            + std::to_string(ProcessCreatedUnixNanoseconds()) + "\n" + CommittedMemoryLines() + CreationLines();
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;

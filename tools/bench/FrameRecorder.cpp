@@ -78,6 +78,7 @@ bool IsDrawCall(DeviceCall call)
 
 FrameRecorder::FrameRecorder(const BenchClock& clock, size_t frameCapacity, const std::wstring& frameEvent)
     : m_clock(clock), m_frameEvent(frameEvent), m_frames(frameCapacity), m_allCalls(size_t(DeviceCall::Count), 0),
+      m_callsAtAnyDepth(size_t(DeviceCall::Count), 0),
       m_callsInFrames(size_t(DeviceCall::Count), 0), m_redundantInFrames(size_t(DeviceCall::Count), 0),
       m_sets(kSetCells)
 {
@@ -124,6 +125,7 @@ void FrameRecorder::EnterDeviceCall(DeviceCall call)
 {
     const bool redundant = m_pendingRedundant;
     m_pendingRedundant = false;
+    ++m_callsAtAnyDepth[unsigned(call)];
     if (m_callDepth++ > 0) return;
     ++m_allCalls[unsigned(call)];
     if (m_inFrame) {
@@ -209,7 +211,7 @@ void FrameRecorder::AfterPresent()
     }
 }
 
-std::string FrameRecorder::Report(size_t warmUpFrames) const
+std::string FrameRecorder::Report(size_t warmUpFrames, size_t settlingFrames) const
 {
     const size_t kept = KeptFrameCount();
     const size_t first = std::min(warmUpFrames, kept);
@@ -256,11 +258,13 @@ std::string FrameRecorder::Report(size_t warmUpFrames) const
     AddLine(text, "lock_and_d3dx_calls_per_frame", Summarise(others).mean);
 
     if (!m_memory.empty()) {
-        // Settled: the first sample a tenth of the way into the run, past the first uploads.
+        // Settled: the first sample a tenth of the way into the run and past the
+        // settling frames; in a run too short for them, the last one.
+        const size_t settledFrame = std::max(m_frameCount / 10, settlingFrames);
         const MemorySample* settled = &m_memory.front();
         for (const MemorySample& s : m_memory) {
             settled = &s;
-            if (s.frame >= m_frameCount / 10) break;
+            if (s.frame >= settledFrame) break;
         }
         unsigned long long most = 0;
         for (const MemorySample& s : m_memory) most = std::max(most, s.bytes);
@@ -283,6 +287,7 @@ std::string FrameRecorder::Report(size_t warmUpFrames) const
             kilobytes.push_back(double(m_latestMemory.bytes) / 1024.0);
         }
         AddLine(text, "working_set_trend_kb_per_minute", LeastSquaresSlope(minutes, kilobytes));
+        AddLine(text, "working_set_trend_minutes", minutes.back());
         // Five samples across the run, for the eye.
         for (int q = 0; q <= 4; ++q) {
             const MemorySample& s = m_memory[(m_memory.size() - 1) * size_t(q) / 4];

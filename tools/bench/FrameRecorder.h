@@ -101,6 +101,9 @@ public:
     const MemorySample& LatestMemorySample() const { return m_latestMemory; }
     unsigned long long CallsInFrames(DeviceCall call) const { return m_callsInFrames[unsigned(call)]; }
     unsigned long long AllCalls(DeviceCall call) const { return m_allCalls[unsigned(call)]; }
+    // Every call of the kind, those a device or D3DX call made on its own included
+    // (the textures D3DX creates): what the program has asked the platform to make.
+    unsigned long long CallsAtAnyDepth(DeviceCall call) const { return m_callsAtAnyDepth[unsigned(call)]; }
     unsigned long long RedundantInFrames(DeviceCall call) const { return m_redundantInFrames[unsigned(call)]; }
 
     // The passes: events inside the frame, each call counted to the innermost
@@ -119,8 +122,12 @@ public:
     static const size_t MaxPasses = 32;
 
     // The figures as "key value" lines, leaving out the first frames (the
-    // first uploads and compilations) from the per-frame figures.
-    std::string Report(size_t warmUpFrames) const;
+    // first uploads and compilations) from the per-frame figures. The
+    // working-set trend is taken from the settled sample on: the first one past
+    // a tenth of the run and past settlingFrames (the views a scene shows first
+    // bring the platform's first compilations with them); the minutes it spans
+    // say whether the run was long enough to judge it.
+    std::string Report(size_t warmUpFrames, size_t settlingFrames = 0) const;
 
     static const size_t MemorySampleInterval = 25;
 
@@ -141,6 +148,7 @@ private:
     long long m_callStart = 0;
     long long m_deviceTicks = 0;
     std::vector<unsigned long long> m_allCalls;
+    std::vector<unsigned long long> m_callsAtAnyDepth;
     std::vector<unsigned long long> m_callsInFrames;
     std::vector<unsigned long long> m_redundantInFrames;
     bool m_pendingRedundant = false;
