@@ -68,6 +68,14 @@ long long PerformanceFrequency()
     return frequency.QuadPart;
 }
 
+// One of the layer's settings from the environment; empty when unset or too long.
+std::string Setting(const char* name)
+{
+    char value[32] = {};
+    const DWORD length = GetEnvironmentVariableA(name, value, sizeof(value));
+    return length > 0 && length < sizeof(value) ? std::string(value) : std::string();
+}
+
 // The calls' clock is the processor's time-stamp counter where it runs at one
 // rate whatever the core's speed: under Wine a read of it takes about 25 ns
 // where QueryPerformanceCounter, a system call there, takes about 130, and the
@@ -84,9 +92,7 @@ bool InvariantTimeStampCounter()
 // own figure, the layer's cost left out, does not depend on the clock.
 bool PerformanceCounterAsked()
 {
-    char value[16] = {};
-    const DWORD length = GetEnvironmentVariableA("VELMORA_BENCH_CLOCK", value, sizeof(value));
-    return length > 0 && length < sizeof(value) && lstrcmpiA(value, "counter") == 0;
+    return lstrcmpiA(Setting("VELMORA_BENCH_CLOCK").c_str(), "counter") == 0;
 }
 
 const bool g_useTimeStampCounter = InvariantTimeStampCounter() && !PerformanceCounterAsked();
@@ -218,7 +224,8 @@ std::string CreationLines()
             DeviceCall::CreatePixelShader, DeviceCall::CreateVertexDeclaration, DeviceCall::CreateQuery};
     std::string text;
     for (DeviceCall kind : kinds)
-        text += std::string("created ") + DeviceCallName(kind) + " " + std::to_string(Recorder().CallsAtAnyDepth(kind)) + "\n";
+        text += std::string("created ") + DeviceCallName(kind) + " "
+                + std::to_string(Recorder().CallsAtAnyDepth(kind)) + "\n";
     return text;
 }
 
@@ -230,11 +237,8 @@ void WriteReport()
     wchar_t path[MAX_PATH] = L"bench-report.txt";
     const DWORD length = GetEnvironmentVariableW(L"VELMORA_BENCH_REPORT", path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) lstrcpyW(path, L"bench-report.txt");
-    static const size_t settlingFrames = [] {
-        char value[32] = {};
-        const DWORD length = GetEnvironmentVariableA("VELMORA_BENCH_SETTLING_FRAMES", value, sizeof(value));
-        return length > 0 && length < sizeof(value) ? size_t(std::strtoull(value, nullptr, 10)) : size_t(0);
-    }();
+    static const size_t settlingFrames
+            = size_t(std::strtoull(Setting("VELMORA_BENCH_SETTLING_FRAMES").c_str(), nullptr, 10));
     const std::string text = Recorder().Report(kWarmUpFrames, settlingFrames) + "process_created_unix_ns "
             + std::to_string(ProcessCreatedUnixNanoseconds()) + "\n" + CommittedMemoryLines() + CreationLines();
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -249,11 +253,8 @@ void WriteReport()
 // The report rewritten every VELMORA_BENCH_REPORT_SECONDS, checked as events end.
 void WriteReportWhenDue()
 {
-    static const long long interval = [] {
-        char value[32] = {};
-        const DWORD length = GetEnvironmentVariableA("VELMORA_BENCH_REPORT_SECONDS", value, sizeof(value));
-        return length > 0 && length < sizeof(value) ? std::atoll(value) * TicksPerSecond() : 0LL;
-    }();
+    static const long long interval
+            = std::atoll(Setting("VELMORA_BENCH_REPORT_SECONDS").c_str()) * TicksPerSecond();
     static long long next = 0;
     if (interval <= 0) return;
     const long long now = Ticks();
