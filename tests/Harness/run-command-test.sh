@@ -5,7 +5,7 @@
 # one flat colour and more than the loading screen's two thousand) and record sound.
 #   run-command-test.sh SCRIPTS_RUN BUILD_DIR [SECONDS]
 set -uo pipefail
-run=$1 build=$2 seconds=${3:-75}
+run=$1 build=$2 seconds=${3:-90}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
