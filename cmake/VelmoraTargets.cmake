@@ -102,13 +102,19 @@ target_include_directories(velmora_options INTERFACE
 target_link_options(velmora_options INTERFACE -static -static-libgcc -static-libstdc++)
 
 # velmora_subsystem(NAME [EXCLUDE files...] [LINK libs...]): every .cpp below
-# the calling folder, but the excluded ones (paths relative to the folder),
-# becomes the static library NAME.
+# the calling folder, but the excluded ones (paths relative to the folder) and
+# those of a subfolder with a CMakeLists.txt of its own (a library of its own,
+# kept in its parent's folder), becomes the static library NAME.
 function(velmora_subsystem name)
   cmake_parse_arguments(ARG "" "" "LINK;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
+  file(GLOB_RECURSE own_libraries RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(own_library IN LISTS own_libraries)
+    get_filename_component(own_folder "${CMAKE_CURRENT_SOURCE_DIR}/${own_library}" DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${own_folder}/")
   endforeach()
   if(NOT sources)
     set(sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")

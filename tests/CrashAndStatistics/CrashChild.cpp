@@ -1,6 +1,7 @@
 #include "CrashChild.h"
 
 #include "D3DApplication/Crash/CrashFilters.h"
+#include "D3DApplication/Crash/ProcessErrorCallback.h"
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "RegistryDesktop.h"

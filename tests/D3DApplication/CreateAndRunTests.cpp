@@ -1,5 +1,6 @@
 // The framework on the real Direct3D under Xvfb: the create step, frames with
 // the fade over them, the main loop and the shut-down through WM_CLOSE.
+#include "D3DApplication/Crash/ProcessErrorCallback.h"
 #include "Graphics/ResourceManager.h"
 #include "TestApp.h"
 #include "D3DApplicationTestAccess.h"

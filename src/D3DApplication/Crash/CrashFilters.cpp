@@ -1,6 +1,6 @@
 #include "D3DApplication/Crash/CrashFilters.h"
 
-#include "D3DApplication/d3dapp/D3DApp.h"
+#include "D3DApplication/Crash/ProcessErrorCallback.h"
 #include "Utils/CrashStackReserve.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"

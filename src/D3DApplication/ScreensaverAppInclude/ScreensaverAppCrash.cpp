@@ -6,6 +6,7 @@
 #include "D3DApplication/Crash/CrashFilters.h"
 #include "D3DApplication/Crash/CrashReport.h"
 #include "D3DApplication/Crash/CrashRule.h"
+#include "D3DApplication/Crash/ProcessErrorCallback.h"
 #include "D3DApplication/ScreensaverAppInclude/CommandLineSwitches.h"
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"

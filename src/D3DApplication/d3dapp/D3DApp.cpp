@@ -1,5 +1,6 @@
 #include "D3DApplication/d3dapp/D3DApp.h"
 
+#include "D3DApplication/Crash/ProcessErrorCallback.h"
 #include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
 #include "Utils/DisplayDeviceSource.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
@@ -17,7 +18,6 @@
 namespace {
 
 CD3DApplication* g_pD3DApp = nullptr;
-ProcessErrorCallback g_pfnProcessErrorCallback = nullptr;
 
 // Where the error texts send the user; configuration values of the product.
 constexpr const char kMakerHelpAddress[] = "https://www.quorlin.com/support";
@@ -29,16 +29,6 @@ const char kTollbrookRestartTimerEvent[] = "Quorlin Tollbrook event restart time
 const char kTollbrookMonitorPowerOffEvent[] = "Quorlin Tollbrook event monitor power off";
 
 } // namespace
-
-void SetProcessErrorCallback(ProcessErrorCallback callback)
-{
-    g_pfnProcessErrorCallback = callback;
-}
-
-ProcessErrorCallback GetProcessErrorCallback()
-{
-    return g_pfnProcessErrorCallback;
-}
 
 CD3DApplication* CD3DApplication::Instance()
 {
@@ -241,7 +231,7 @@ void CD3DApplication::SleepPrecise(DWORD milliseconds)
 void CD3DApplication::CallProcessErrorCallback(const char* file, unsigned line)
 {
     LogErrorLine(file, line);
-    if (g_pfnProcessErrorCallback) g_pfnProcessErrorCallback();
+    if (ProcessErrorCallback callback = GetProcessErrorCallback()) callback();
 }
 
 void CD3DApplication::EndProcessAfterFatalError()

@@ -328,9 +328,3 @@ protected:
     bool m_bSuspendClockStarted = false;
     DWORD m_dwLastSuspendClock = 0;
 };
-
-// The process-wide error callback, called after an unexpected failure has been logged
-// (the screensaver application installs its crash handling here; null until set).
-using ProcessErrorCallback = void (*)();
-void SetProcessErrorCallback(ProcessErrorCallback callback);
-ProcessErrorCallback GetProcessErrorCallback();
