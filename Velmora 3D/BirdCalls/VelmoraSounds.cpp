@@ -45,10 +45,10 @@ void CVelmoraApp::InitSounds()
     // What no sound took (DirectSound refused, say) is dropped with its worker.
     CSoundDecodeAhead::DiscardAll();
     if (m_bMusicReady && m_pMusicPlayer && m_pMusicPlayer->GetTrackCount() == 0) {
-        if (GetIntSetting("UsePlaylist") != 0) {
+        if (GetIntSetting(Setting::UsePlaylist) != 0) {
             // No fallback: an empty or unusable playlist means no music.
             std::string list;
-            ReadRegistryString(HKEY_LOCAL_MACHINE, GetSettingsKey().c_str(), "PlayList", list, true);
+            ReadRegistryString(HKEY_LOCAL_MACHINE, GetSettingsKey().c_str(), Setting::PlayList.name, list, true);
             m_pMusicPlayer->AddPlaylistText(list, 0, 100);
         } else {
             m_pMusicPlayer->AddTrack("ambrel2_f_ogg.ogg", 0, CMusicPlayer::kOggTrack, 0, 100);

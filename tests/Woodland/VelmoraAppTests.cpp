@@ -86,6 +86,27 @@ TEST_F(VelmoraAppTest, DefaultsReadBeforeDirect3DExistsAreProvisionalAndLeaveDir
     EXPECT_EQ(800, CScreensaverAppTestAccess::Settings(*app).Get("ModeWidth").GetInt());
 }
 
+TEST_F(VelmoraAppTest, TheProductsDefaultsReplaceTheFrameworksAndTheRestStay)
+{
+    app->SetDefaultSettings();
+    const struct {
+        const char* name;
+        int value;
+    } defaults[] = {
+            {"SoundsVolumePercentage", 80}, // the framework's 100 replaced, as the settings dialog writes them
+            {"MusicVolumePercentage", 50},
+            {"CameraRockingPercentage", 100},
+            {"HighQualityTextures", 1}, // the framework's own, which the dialog never writes
+            {"GammaControl", 50},
+            {"PauseWhenLocked", 1},
+    };
+    for (const auto& d : defaults) {
+        SCOPED_TRACE(d.name);
+        ASSERT_TRUE(CScreensaverAppTestAccess::Settings(*app).HasValue(d.name, CSettingsValue::TYPE_INT));
+        EXPECT_EQ(d.value, CScreensaverAppTestAccess::Settings(*app).Get(d.name).GetInt());
+    }
+}
+
 TEST_F(VelmoraAppTest, ColourChannelsAreTruncatedAndWrapNotClamped)
 {
     struct Case {
