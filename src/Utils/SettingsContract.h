@@ -30,7 +30,7 @@ struct IntSetting {
     // The product's: the settings dialog writes it, the scene application puts it over the framework's.
     SettingDefault product;
 };
-// An int setting monitor N may have its own of, under the name followed by N ("ModeWidth1").
+// An int setting each monitor N may also hold for itself, under the name followed by N ("ModeWidth1").
 struct MonitorIntSetting : IntSetting { };
 
 // A value read and written as plain REG_SZ text, outside the tree's typed access.
