@@ -3,6 +3,7 @@
 #include "InstallationFacts.h"
 
 #include "Utils/DisplayFacts.h"
+#include "Utils/SettingsContract.h"
 #include "Utils/SystemLibrary.h"
 #include "Utils/SystemUtils.h"
 
@@ -47,7 +48,7 @@ std::string LanguageCodeFromText(const std::string& strStored)
 std::string GetLanguageCode(const char* szSettingsKey)
 {
     std::string strStored;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, szSettingsKey, "Language", strStored, true);
+    ReadRegistryString(HKEY_LOCAL_MACHINE, szSettingsKey, Setting::Language.name, strStored, true);
     return LanguageCodeFromText(strStored);
 }
 
@@ -68,7 +69,8 @@ DWORD GetVideoMemorySize(const char* szSettingsKey)
     if (pD3D) {
         std::string strStored;
         int nMonitor = 0;
-        if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, szSettingsKey, "CurMonitor", strStored, true))) {
+        if (SUCCEEDED(
+                    ReadRegistryString(HKEY_LOCAL_MACHINE, szSettingsKey, Setting::CurMonitor.name, strStored, true))) {
             nMonitor = MonitorNumberFromText(strStored);
             if (nMonitor < 0 || static_cast<UINT>(nMonitor) >= pD3D->GetAdapterCount()) nMonitor = 0;
         }

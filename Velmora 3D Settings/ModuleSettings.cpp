@@ -1,10 +1,11 @@
-// Defaults of the module's settings, chosen from the adapter's vendor, pixel
-// shader level and video memory.
+// Defaults of the module's settings: the product's from the shared table, the
+// rest chosen from the adapter's vendor, pixel shader level and video memory.
 #include "ModuleSettings.h"
 
 #include "DialogText.h"
 
 #include "Utils/LanguageManager.h"
+#include "Utils/SettingsContract.h"
 
 namespace {
 
@@ -28,61 +29,37 @@ AdapterFacts MakeAdapterFacts(const D3DCAPS9& Caps, const D3DADAPTER_IDENTIFIER9
     return Facts;
 }
 
-int GetSettingInt(CSettingsTree& Tree, const char* szName)
-{
-    return Tree.Get(szName).GetInt();
-}
-
-void SetSettingInt(CSettingsTree& Tree, const char* szName, int nValue)
-{
-    Tree.Get(szName) = CSettingsValue(nValue);
-}
-
 void PutModuleDefaults(CSettingsTree& Tree, const AdapterFacts& Facts)
 {
-    SetSettingInt(Tree, "EnableMultiMonitorMode", 1);
-    SetSettingInt(Tree, "ShowBlackScreens", 1);
-    SetSettingInt(Tree, "ShowFPS", 0);
-    SetSettingInt(Tree, "GammaControl", 50);
-    SetSettingInt(Tree, "DisableOnMouseActivate", 1);
-    SetSettingInt(Tree, "DisableSound", 0);
-    SetSettingInt(Tree, "DisableMusic", 0);
-    SetSettingInt(Tree, "MonitorAspectRatio", 4);
-    SetSettingInt(Tree, "WidescreenMode", 0);
-    SetSettingInt(Tree, "GraphicsQuality", 0);
+    PutProductDefaults(Tree);
 
+    // The machine's rule for the settings the table leaves to it.
+    PutSetting(Tree, Setting::GraphicsQuality, 0);
     const unsigned nMB = Facts.nVideoMemoryMB;
     if (IsHighEndAdapter(Facts)) {
-        SetSettingInt(Tree, "UseDesktopRes", 0);
+        PutSetting(Tree, Setting::UseDesktopRes, 0);
         if (nMB > 256) {
-            SetSettingInt(Tree, "GraphicsQuality", 4);
-            SetSettingInt(Tree, "UseDesktopRes", 1);
+            PutSetting(Tree, Setting::GraphicsQuality, 4);
+            PutSetting(Tree, Setting::UseDesktopRes, 1);
         } else if (nMB > 128) {
-            SetSettingInt(Tree, "GraphicsQuality", 3);
-            SetSettingInt(Tree, "UseDesktopRes", 1);
+            PutSetting(Tree, Setting::GraphicsQuality, 3);
+            PutSetting(Tree, Setting::UseDesktopRes, 1);
         } else if (nMB > 64) {
-            SetSettingInt(Tree, "GraphicsQuality", 2);
+            PutSetting(Tree, Setting::GraphicsQuality, 2);
         } else {
-            SetSettingInt(Tree, "GraphicsQuality", 1);
+            PutSetting(Tree, Setting::GraphicsQuality, 1);
         }
-        SetSettingInt(Tree, "ModeWidth", 1024);
-        SetSettingInt(Tree, "ModeHeight", 768);
-        SetSettingInt(Tree, "ModeFormat", D3DFMT_X8R8G8B8);
+        PutSetting(Tree, Setting::ModeWidth, 1024);
+        PutSetting(Tree, Setting::ModeHeight, 768);
+        PutSetting(Tree, Setting::ModeFormat, D3DFMT_X8R8G8B8);
     } else {
-        SetSettingInt(Tree, "GraphicsQuality", Facts.nPixelShaderLevel >= 14 && nMB > 64 ? 1 : 0);
-        SetSettingInt(Tree, "ModeWidth", 800);
-        SetSettingInt(Tree, "ModeHeight", 600);
-        SetSettingInt(Tree, "ModeFormat", D3DFMT_X8R8G8B8);
-        SetSettingInt(Tree, "UseDesktopRes", 0);
+        PutSetting(Tree, Setting::GraphicsQuality, Facts.nPixelShaderLevel >= 14 && nMB > 64 ? 1 : 0);
+        PutSetting(Tree, Setting::ModeWidth, 800);
+        PutSetting(Tree, Setting::ModeHeight, 600);
+        PutSetting(Tree, Setting::ModeFormat, D3DFMT_X8R8G8B8);
+        PutSetting(Tree, Setting::UseDesktopRes, 0);
     }
-    if (nMB < 16) SetSettingInt(Tree, "ModeFormat", D3DFMT_R5G6B5);
-
-    SetSettingInt(Tree, "MusicVolumePercentage", 50);
-    SetSettingInt(Tree, "SoundsVolumePercentage", 80);
-    SetSettingInt(Tree, "CameraRockingPercentage", 100);
-    SetSettingInt(Tree, "PauseWhenCovered", 1);
-    SetSettingInt(Tree, "PauseOnBattery", 1);
-    SetSettingInt(Tree, "PauseWhenLocked", 1);
+    if (nMB < 16) PutSetting(Tree, Setting::ModeFormat, D3DFMT_R5G6B5);
 }
 
 void ShowRegistryWriteError(HWND hOwner)

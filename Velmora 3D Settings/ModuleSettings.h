@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <d3d9.h>
 
+#include "Utils/SettingsContract.h"
 #include "Utils/SettingsTree.h"
 
 // What the defaults depend on.
@@ -16,12 +17,9 @@ struct AdapterFacts {
 
 AdapterFacts MakeAdapterFacts(const D3DCAPS9& Caps, const D3DADAPTER_IDENTIFIER9& Identifier, DWORD nVideoMemoryBytes);
 
-// Puts every default into the tree, replacing values of the same names.
+// Puts every default into the tree, replacing values of the same names: the
+// product's of the shared table, then the adapter's choice of the others.
 void PutModuleDefaults(CSettingsTree& Tree, const AdapterFacts& Facts);
-
-// The integer at the name, 0 when missing or of another type.
-int GetSettingInt(CSettingsTree& Tree, const char* szName);
-void SetSettingInt(CSettingsTree& Tree, const char* szName, int nValue);
 
 // Shows the registry write-failure box owned by the window.
 void ShowRegistryWriteError(HWND hOwner);

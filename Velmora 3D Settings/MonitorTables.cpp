@@ -220,16 +220,16 @@ HRESULT BuildMonitorTables(IDirect3D9* pD3D, MonitorTables& Tables, CSettingsTre
         // list is the one searched (looked up before, the index was always 0, the largest mode).
         ++Tables.dwNumAdapters;
         Adapter.Devices[0].dwCurrentMode = FindModeIndex(Tables,
-                static_cast<DWORD>(GetSettingInt(Settings, "CurMonitor")),
-                static_cast<UINT>(GetSettingInt(Settings, "ModeWidth")),
-                static_cast<UINT>(GetSettingInt(Settings, "ModeHeight")), 0,
-                static_cast<D3DFORMAT>(GetSettingInt(Settings, "ModeFormat")));
+                static_cast<DWORD>(GetSetting(Settings, Setting::CurMonitor)),
+                static_cast<UINT>(GetSetting(Settings, Setting::ModeWidth)),
+                static_cast<UINT>(GetSetting(Settings, Setting::ModeHeight)), 0,
+                static_cast<D3DFORMAT>(GetSetting(Settings, Setting::ModeFormat)));
         NameMonitor(pD3D, i, Adapter, Tables.Monitors[Tables.dwNumMonitors]);
         ++Tables.dwNumMonitors;
     }
     if (Tables.dwNumAdapters == 0) return E_FAIL;
-    if (static_cast<unsigned>(GetSettingInt(Settings, "CurMonitor")) >= Tables.dwNumMonitors)
-        SetSettingInt(Settings, "CurMonitor", 0);
+    if (static_cast<unsigned>(GetSetting(Settings, Setting::CurMonitor)) >= Tables.dwNumMonitors)
+        PutSetting(Settings, Setting::CurMonitor, 0);
     return S_OK;
 }
 

@@ -9,6 +9,7 @@
 #include "Resources/ModuleResources.h"
 
 #include "Utils/LanguageManager.h"
+#include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
 
 #include <commctrl.h>
@@ -77,7 +78,7 @@ LRESULT CPlaylistDlg::OnInitDialog()
     SendMessageA(m_hList, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&Column));
 
     std::string strText;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), "PlayList", strText, true);
+    ReadRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), Setting::PlayList.name, strText, true);
     // Every stored entry stays, shown as missing when its file is not there now: pressing OK must not drop the songs
     // of an unplugged drive.
     CPathList Stored;
@@ -175,7 +176,7 @@ void CPlaylistDlg::OnOK()
     std::string strText;
     m_Paths.ToText(strText);
     for (const std::string& strPath : m_PastCap) strText += strPath + "\n";
-    if (FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), "PlayList", strText, true)))
+    if (FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), Setting::PlayList.name, strText, true)))
         // The user must learn that the list was not kept.
         ShowRegistryWriteError(GetHwnd());
     End(0);

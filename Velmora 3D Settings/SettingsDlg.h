@@ -4,6 +4,7 @@
 #include "Framework/ModalDialog.h"
 #include "MonitorTables.h"
 
+#include "Utils/SettingsContract.h"
 #include "Utils/SettingsTree.h"
 
 #include <d3d9.h>
@@ -83,8 +84,8 @@ private:
     void SetText(int nId, const std::string& strText);
     void SetupTrackbar(int nId, int nMax, int nPosition);
     int SelectedItemData(int nComboId) const;
-    // The per-monitor name ("ModeWidth" for monitor 0, "ModeWidth1" for monitor 1 ...).
-    std::string MonitorSettingName(const char* szName) const;
+    // The chosen monitor's own value: the plain name for monitor 0, "ModeWidth1" for monitor 1 ...
+    void PutMonitorSetting(const MonitorIntSetting& Value, int nValue);
 
     std::string m_strAppName;
     std::string m_strSettingsKey;

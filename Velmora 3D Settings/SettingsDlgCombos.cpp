@@ -25,13 +25,13 @@ void CSettingsDlg::FillMonitorCombo()
 {
     const HWND hCombo = GetItem(IDC_MONITOR_COMBO);
     SendMessageA(hCombo, CB_RESETCONTENT, 0, 0);
-    SetChecked(IDC_BLANK_SCREENS, GetSettingInt(m_Settings, "ShowBlackScreens") != 0);
+    SetChecked(IDC_BLANK_SCREENS, GetSetting(m_Settings, Setting::ShowBlackScreens) != 0);
     const MonitorTables& Tables = *m_pTables;
     const bool bSeveral = Tables.dwNumMonitors >= 2;
     Enable(IDC_BLANK_SCREENS, bSeveral);
     EnableWindow(hCombo, bSeveral);
 
-    const int nCurMonitor = GetSettingInt(m_Settings, "CurMonitor");
+    const int nCurMonitor = GetSetting(m_Settings, Setting::CurMonitor);
     for (DWORD i = 0; i < Tables.dwNumMonitors; ++i) {
         const DeviceRecord* pDevice = Tables.Device(i);
         if (!pDevice || pDevice->dwNumModes == 0) continue;
@@ -40,7 +40,7 @@ void CSettingsDlg::FillMonitorCombo()
     }
 
     if (!bSeveral || m_Adapter0Caps.NumberOfAdaptersInGroup <= 1) return;
-    const bool bMulti = GetSettingInt(m_Settings, "EnableMultiMonitorMode") != 0;
+    const bool bMulti = GetSetting(m_Settings, Setting::EnableMultiMonitorMode) != 0;
     const int nSingles = static_cast<int>(SendMessageA(hCombo, CB_GETCOUNT, 0, 0));
     for (int n = 0; n < nSingles; ++n) {
         const int t = static_cast<int>(SendMessageA(hCombo, CB_GETITEMDATA, n, 0));
@@ -60,11 +60,11 @@ void CSettingsDlg::FillModeCombo()
     const HWND hCombo = GetItem(IDC_MODE_COMBO);
     SendMessageA(hCombo, CB_RESETCONTENT, 0, 0);
 
-    const int c = GetSettingInt(m_Settings, "CurMonitor");
-    const int nUse = m_Settings.GetOr(FormatString("UseDesktopRes%i", c), "UseDesktopRes").GetInt();
-    UINT nWidth = static_cast<UINT>(m_Settings.GetOr(FormatString("ModeWidth%i", c), "ModeWidth").GetInt());
-    UINT nHeight = static_cast<UINT>(m_Settings.GetOr(FormatString("ModeHeight%i", c), "ModeHeight").GetInt());
-    D3DFORMAT Format = static_cast<D3DFORMAT>(m_Settings.GetOr(FormatString("ModeFormat%i", c), "ModeFormat").GetInt());
+    const int c = GetSetting(m_Settings, Setting::CurMonitor);
+    const int nUse = GetMonitorSetting(m_Settings, Setting::UseDesktopRes, c);
+    UINT nWidth = static_cast<UINT>(GetMonitorSetting(m_Settings, Setting::ModeWidth, c));
+    UINT nHeight = static_cast<UINT>(GetMonitorSetting(m_Settings, Setting::ModeHeight, c));
+    D3DFORMAT Format = static_cast<D3DFORMAT>(GetMonitorSetting(m_Settings, Setting::ModeFormat, c));
     if (nUse) {
         const D3DDISPLAYMODE Desktop = DesktopMode(static_cast<UINT>(c));
         nWidth = Desktop.Width;
@@ -91,5 +91,5 @@ void CSettingsDlg::FillAspectRatioCombo(HWND hCombo)
     int nCount = 0;
     const AspectRatioEntry* pEntries = AspectRatioEntries(nCount);
     for (int i = 0; i < nCount; ++i) AddComboText(hCombo, Translate(pEntries[i].szText), pEntries[i].nValue);
-    SendMessageA(hCombo, CB_SETCURSEL, AspectRatioPosition(GetSettingInt(m_Settings, "MonitorAspectRatio")), 0);
+    SendMessageA(hCombo, CB_SETCURSEL, AspectRatioPosition(GetSetting(m_Settings, Setting::MonitorAspectRatio)), 0);
 }

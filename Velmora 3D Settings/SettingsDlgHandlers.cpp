@@ -80,10 +80,10 @@ void CSettingsDlg::OnDestroy()
 void CSettingsDlg::OnUseDesktopSettings()
 {
     const bool bUse = IsChecked(IDC_USE_DESKTOP);
-    SetSettingInt(m_Settings, MonitorSettingName("UseDesktopRes").c_str(), bUse ? 1 : 0);
+    PutMonitorSetting(Setting::UseDesktopRes, bUse ? 1 : 0);
     Enable(IDC_MODE_COMBO, !bUse);
 
-    const DWORD c = static_cast<DWORD>(GetSettingInt(m_Settings, "CurMonitor"));
+    const DWORD c = static_cast<DWORD>(GetSetting(m_Settings, Setting::CurMonitor));
     UINT nIndex = 0;
     if (bUse && c < m_pTables->dwNumAdapters) {
         const D3DDISPLAYMODE& Desktop = m_pTables->Adapters[c].DesktopMode;
@@ -97,7 +97,7 @@ void CSettingsDlg::OnUseDesktopSettings()
 void CSettingsDlg::OnEnableSounds()
 {
     const bool bOn = IsChecked(IDC_ENABLE_SOUNDS);
-    SetSettingInt(m_Settings, "DisableSound", bOn ? 0 : 1);
+    PutSetting(m_Settings, Setting::DisableSound, bOn ? 0 : 1);
     Enable(IDC_SOUNDS_SLIDER, bOn);
     Enable(IDC_SOUNDS_LABEL, bOn);
 }
@@ -105,32 +105,32 @@ void CSettingsDlg::OnEnableSounds()
 void CSettingsDlg::OnEnableMusic()
 {
     const bool bOn = IsChecked(IDC_ENABLE_MUSIC);
-    SetSettingInt(m_Settings, "DisableMusic", bOn ? 0 : 1);
+    PutSetting(m_Settings, Setting::DisableMusic, bOn ? 0 : 1);
     Enable(IDC_MUSIC_SLIDER, bOn);
     Enable(IDC_MUSIC_LABEL, bOn);
     Enable(IDC_PLAY_MY_MUSIC, bOn);
-    Enable(IDC_EDIT_PLAYLIST, bOn && GetSettingInt(m_Settings, "UsePlaylist") != 0);
+    Enable(IDC_EDIT_PLAYLIST, bOn && GetSetting(m_Settings, Setting::UsePlaylist) != 0);
 }
 
 void CSettingsDlg::OnExitOnMouseMove()
 {
-    SetSettingInt(m_Settings, "DisableOnMouseActivate", IsChecked(IDC_EXIT_ON_MOUSE) ? 0 : 1);
+    PutSetting(m_Settings, Setting::DisableOnMouseActivate, IsChecked(IDC_EXIT_ON_MOUSE) ? 0 : 1);
 }
 
 void CSettingsDlg::OnBlankScreens()
 {
-    SetSettingInt(m_Settings, "ShowBlackScreens", IsChecked(IDC_BLANK_SCREENS) ? 1 : 0);
+    PutSetting(m_Settings, Setting::ShowBlackScreens, IsChecked(IDC_BLANK_SCREENS) ? 1 : 0);
 }
 
 void CSettingsDlg::OnWidescreen()
 {
-    SetSettingInt(m_Settings, "WidescreenMode", IsChecked(IDC_WIDESCREEN) ? 1 : 0);
+    PutSetting(m_Settings, Setting::WidescreenMode, IsChecked(IDC_WIDESCREEN) ? 1 : 0);
 }
 
 void CSettingsDlg::OnPlayMyMusic()
 {
     const bool bOn = IsChecked(IDC_PLAY_MY_MUSIC);
-    SetSettingInt(m_Settings, "UsePlaylist", bOn ? 1 : 0);
+    PutSetting(m_Settings, Setting::UsePlaylist, bOn ? 1 : 0);
     Enable(IDC_EDIT_PLAYLIST, bOn);
 }
 
@@ -157,8 +157,8 @@ void CSettingsDlg::OnMonitorSelected()
     const int nData = SelectedItemData(IDC_MONITOR_COMBO);
     if (nData < 0) return;
     const bool bMulti = nData >= 1000;
-    SetSettingInt(m_Settings, "EnableMultiMonitorMode", bMulti ? 1 : 0);
-    SetSettingInt(m_Settings, "CurMonitor", bMulti ? nData - 1000 : nData);
+    PutSetting(m_Settings, Setting::EnableMultiMonitorMode, bMulti ? 1 : 0);
+    PutSetting(m_Settings, Setting::CurMonitor, bMulti ? nData - 1000 : nData);
     FillModeCombo();
     Enable(IDC_BLANK_SCREENS, !bMulti);
 }
@@ -166,13 +166,13 @@ void CSettingsDlg::OnMonitorSelected()
 void CSettingsDlg::OnModeSelected()
 {
     const int nData = SelectedItemData(IDC_MODE_COMBO);
-    DeviceRecord* pDevice = m_pTables->Device(static_cast<DWORD>(GetSettingInt(m_Settings, "CurMonitor")));
+    DeviceRecord* pDevice = m_pTables->Device(static_cast<DWORD>(GetSetting(m_Settings, Setting::CurMonitor)));
     if (nData < 0 || !pDevice || static_cast<DWORD>(nData) >= pDevice->dwNumModes) return;
     pDevice->dwCurrentMode = static_cast<DWORD>(nData);
     const ModeRecord& Mode = pDevice->Modes[nData];
-    SetSettingInt(m_Settings, MonitorSettingName("ModeWidth").c_str(), static_cast<int>(Mode.Width));
-    SetSettingInt(m_Settings, MonitorSettingName("ModeHeight").c_str(), static_cast<int>(Mode.Height));
-    SetSettingInt(m_Settings, MonitorSettingName("ModeFormat").c_str(), static_cast<int>(Mode.Format));
+    PutMonitorSetting(Setting::ModeWidth, static_cast<int>(Mode.Width));
+    PutMonitorSetting(Setting::ModeHeight, static_cast<int>(Mode.Height));
+    PutMonitorSetting(Setting::ModeFormat, static_cast<int>(Mode.Format));
 }
 
 void CSettingsDlg::OnAspectRatioChanged()
@@ -184,7 +184,7 @@ void CSettingsDlg::OnAspectRatioChanged()
 void CSettingsDlg::OnAspectRatioSelected()
 {
     const int nData = SelectedItemData(IDC_ASPECT_COMBO);
-    if (nData >= 0) SetSettingInt(m_Settings, "MonitorAspectRatio", nData);
+    if (nData >= 0) PutSetting(m_Settings, Setting::MonitorAspectRatio, nData);
 }
 
 void CSettingsDlg::OnHScroll(HWND hTrackbar)
@@ -193,23 +193,23 @@ void CSettingsDlg::OnHScroll(HWND hTrackbar)
     const int nPosition = static_cast<int>(SendMessageA(hTrackbar, TBM_GETPOS, 0, 0));
     switch (GetDlgCtrlID(hTrackbar)) {
     case IDC_SOUNDS_SLIDER:
-        SetSettingInt(m_Settings, "SoundsVolumePercentage", nPosition);
+        PutSetting(m_Settings, Setting::SoundsVolumePercentage, nPosition);
         SetText(IDC_SOUNDS_LABEL, SoundsVolumeLabel(nPosition));
         break;
     case IDC_MUSIC_SLIDER:
-        SetSettingInt(m_Settings, "MusicVolumePercentage", nPosition);
+        PutSetting(m_Settings, Setting::MusicVolumePercentage, nPosition);
         SetText(IDC_MUSIC_LABEL, MusicVolumeLabel(nPosition));
         break;
     case IDC_GAMMA_SLIDER:
-        SetSettingInt(m_Settings, "GammaControl", nPosition);
+        PutSetting(m_Settings, Setting::GammaControl, nPosition);
         SetText(IDC_GAMMA_LABEL, GammaLabel(nPosition));
         break;
     case IDC_QUALITY_SLIDER:
-        SetSettingInt(m_Settings, "GraphicsQuality", nPosition);
+        PutSetting(m_Settings, Setting::GraphicsQuality, nPosition);
         SetText(IDC_QUALITY_LABEL, GraphicsQualityLabel(nPosition));
         break;
     case IDC_ROCKING_SLIDER:
-        SetSettingInt(m_Settings, "CameraRockingPercentage", nPosition);
+        PutSetting(m_Settings, Setting::CameraRockingPercentage, nPosition);
         SetText(IDC_ROCKING_LABEL, CameraRockingLabel(nPosition));
         break;
     default: break;

@@ -24,29 +24,29 @@ LRESULT CSettingsDlg::OnInitDialog()
     Init();
     FillMonitorList();
 
-    SetChecked(IDC_EXIT_ON_MOUSE, GetSettingInt(m_Settings, "DisableOnMouseActivate") == 0);
+    SetChecked(IDC_EXIT_ON_MOUSE, GetSetting(m_Settings, Setting::DisableOnMouseActivate) == 0);
 
     const bool bGamma = (m_Caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA) != 0;
-    SetupTrackbar(IDC_GAMMA_SLIDER, 100, GetSettingInt(m_Settings, "GammaControl"));
-    SetText(IDC_GAMMA_LABEL, GammaLabel(GetSettingInt(m_Settings, "GammaControl")));
+    SetupTrackbar(IDC_GAMMA_SLIDER, 100, GetSetting(m_Settings, Setting::GammaControl));
+    SetText(IDC_GAMMA_LABEL, GammaLabel(GetSetting(m_Settings, Setting::GammaControl)));
     Enable(IDC_GAMMA_SLIDER, bGamma);
     Enable(IDC_GAMMA_LABEL, bGamma);
 
-    SetChecked(IDC_WIDESCREEN, GetSettingInt(m_Settings, "WidescreenMode") != 0);
-    ApplyWidescreenRule(GetSettingInt(m_Settings, "MonitorAspectRatio"));
+    SetChecked(IDC_WIDESCREEN, GetSetting(m_Settings, Setting::WidescreenMode) != 0);
+    ApplyWidescreenRule(GetSetting(m_Settings, Setting::MonitorAspectRatio));
     FillAspectRatioCombo(GetItem(IDC_ASPECT_COMBO));
 
     InitSoundAndMusic();
 
-    SetupTrackbar(IDC_ROCKING_SLIDER, 100, GetSettingInt(m_Settings, "CameraRockingPercentage"));
-    SetText(IDC_ROCKING_LABEL, CameraRockingLabel(GetSettingInt(m_Settings, "CameraRockingPercentage")));
+    SetupTrackbar(IDC_ROCKING_SLIDER, 100, GetSetting(m_Settings, Setting::CameraRockingPercentage));
+    SetText(IDC_ROCKING_LABEL, CameraRockingLabel(GetSetting(m_Settings, Setting::CameraRockingPercentage)));
 
     m_strRunCommand = ExpectedRunCommand(StartupInstallFolder(m_strAppName));
     SetChecked(IDC_RUN_AT_STARTUP, ReadRunAtStartup() == m_strRunCommand);
     InitPauseSwitches();
 
-    SetupTrackbar(IDC_QUALITY_SLIDER, 4, GetSettingInt(m_Settings, "GraphicsQuality"));
-    SetText(IDC_QUALITY_LABEL, GraphicsQualityLabel(GetSettingInt(m_Settings, "GraphicsQuality")));
+    SetupTrackbar(IDC_QUALITY_SLIDER, 4, GetSetting(m_Settings, Setting::GraphicsQuality));
+    SetText(IDC_QUALITY_LABEL, GraphicsQualityLabel(GetSetting(m_Settings, Setting::GraphicsQuality)));
 
     FillMonitorCombo();
     FillModeCombo();
@@ -63,21 +63,21 @@ LRESULT CSettingsDlg::OnInitDialog()
 
 void CSettingsDlg::InitSoundAndMusic()
 {
-    const bool bSoundOff = GetSettingInt(m_Settings, "DisableSound") != 0;
+    const bool bSoundOff = GetSetting(m_Settings, Setting::DisableSound) != 0;
     SetChecked(IDC_ENABLE_SOUNDS, !bSoundOff);
-    SetupTrackbar(IDC_SOUNDS_SLIDER, 100, GetSettingInt(m_Settings, "SoundsVolumePercentage"));
-    SetText(IDC_SOUNDS_LABEL, SoundsVolumeLabel(GetSettingInt(m_Settings, "SoundsVolumePercentage")));
+    SetupTrackbar(IDC_SOUNDS_SLIDER, 100, GetSetting(m_Settings, Setting::SoundsVolumePercentage));
+    SetText(IDC_SOUNDS_LABEL, SoundsVolumeLabel(GetSetting(m_Settings, Setting::SoundsVolumePercentage)));
     if (bSoundOff) {
         Enable(IDC_SOUNDS_SLIDER, false);
         Enable(IDC_SOUNDS_LABEL, false);
     }
 
-    const bool bMusicOff = GetSettingInt(m_Settings, "DisableMusic") != 0;
-    const bool bPlaylist = GetSettingInt(m_Settings, "UsePlaylist") != 0;
+    const bool bMusicOff = GetSetting(m_Settings, Setting::DisableMusic) != 0;
+    const bool bPlaylist = GetSetting(m_Settings, Setting::UsePlaylist) != 0;
     SetChecked(IDC_ENABLE_MUSIC, !bMusicOff);
     SetChecked(IDC_PLAY_MY_MUSIC, bPlaylist);
-    SetupTrackbar(IDC_MUSIC_SLIDER, 100, GetSettingInt(m_Settings, "MusicVolumePercentage"));
-    SetText(IDC_MUSIC_LABEL, MusicVolumeLabel(GetSettingInt(m_Settings, "MusicVolumePercentage")));
+    SetupTrackbar(IDC_MUSIC_SLIDER, 100, GetSetting(m_Settings, Setting::MusicVolumePercentage));
+    SetText(IDC_MUSIC_LABEL, MusicVolumeLabel(GetSetting(m_Settings, Setting::MusicVolumePercentage)));
     if (!bPlaylist) Enable(IDC_EDIT_PLAYLIST, false);
     if (bMusicOff) {
         Enable(IDC_MUSIC_SLIDER, false);
@@ -90,7 +90,7 @@ void CSettingsDlg::InitSoundAndMusic()
 void CSettingsDlg::ApplyWidescreenRule(int nAspectRatio)
 {
     D3DDISPLAYMODE Desktop = {};
-    const DWORD c = static_cast<DWORD>(GetSettingInt(m_Settings, "CurMonitor"));
+    const DWORD c = static_cast<DWORD>(GetSetting(m_Settings, Setting::CurMonitor));
     if (c < m_pTables->dwNumAdapters) Desktop = m_pTables->Adapters[c].DesktopMode;
     Enable(IDC_WIDESCREEN, WidescreenEmulationAllowed(nAspectRatio, Desktop.Width, Desktop.Height));
 }
@@ -130,8 +130,8 @@ int CSettingsDlg::SelectedItemData(int nComboId) const
     return static_cast<int>(SendMessageA(hCombo, CB_GETITEMDATA, nIndex, 0));
 }
 
-std::string CSettingsDlg::MonitorSettingName(const char* szName) const
+void CSettingsDlg::PutMonitorSetting(const MonitorIntSetting& Value, int nValue)
 {
-    const int c = const_cast<CSettingsTree&>(m_Settings).Get("CurMonitor").GetInt();
-    return c == 0 ? std::string(szName) : FormatString("%s%i", szName, c);
+    const int c = GetSetting(m_Settings, Setting::CurMonitor);
+    m_Settings.Get(c == 0 ? std::string(Value.name) : MonitorSettingName(Value, c)) = CSettingsValue(nValue);
 }

@@ -9,25 +9,25 @@ namespace {
 
 const struct {
     int nId;
-    const char* szSetting;
+    const IntSetting& Value;
 } kPauseSwitches[] = {
-        {IDC_PAUSE_COVERED, "PauseWhenCovered"},
-        {IDC_PAUSE_ON_BATTERY, "PauseOnBattery"},
-        {IDC_PAUSE_WHEN_LOCKED, "PauseWhenLocked"},
+        {IDC_PAUSE_COVERED, Setting::PauseWhenCovered},
+        {IDC_PAUSE_ON_BATTERY, Setting::PauseOnBattery},
+        {IDC_PAUSE_WHEN_LOCKED, Setting::PauseWhenLocked},
 };
 
 } // namespace
 
 void CSettingsDlg::InitPauseSwitches()
 {
-    for (const auto& Switch : kPauseSwitches) SetChecked(Switch.nId, GetSettingInt(m_Settings, Switch.szSetting) > 0);
+    for (const auto& Switch : kPauseSwitches) SetChecked(Switch.nId, GetSetting(m_Settings, Switch.Value) > 0);
 }
 
 bool CSettingsDlg::OnPauseSwitch(int nId)
 {
     for (const auto& Switch : kPauseSwitches) {
         if (Switch.nId != nId) continue;
-        SetSettingInt(m_Settings, Switch.szSetting, IsChecked(nId) ? 1 : 0);
+        PutSetting(m_Settings, Switch.Value, IsChecked(nId) ? 1 : 0);
         return true;
     }
     return false;

@@ -1,6 +1,6 @@
 ; The Windows Setup of the player and the screensaver module: installs, upgrades and uninstalls both.
 ;   makensis -DVERSION=1.1.0.7 -DPROGRAMS=<folder of the built programs> -DICON=<.ico> -DOUTFILE=<Setup.exe> \
-;       VelmoraSetup.nsi
+;       -DSETTING_NAMES=<the build's SettingNames.nsh> VelmoraSetup.nsi
 ; Silent use: Setup.exe /S [/LANG=en|de|fr|ru] [/SCREENSAVER[=0]] [/AUTOSTART[=0]] [/SETTINGS] [/D=folder]
 ;             Uninstall.exe /S [/PURGE]
 Unicode true
@@ -9,9 +9,11 @@ ManifestDPIAware true
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 
-!ifndef VERSION | PROGRAMS | ICON | OUTFILE
-  !error "define VERSION, PROGRAMS, ICON and OUTFILE"
+!ifndef VERSION | PROGRAMS | ICON | OUTFILE | SETTING_NAMES
+  !error "define VERSION, PROGRAMS, ICON, OUTFILE and SETTING_NAMES"
 !endif
+; The value names the programs read: RUN_VALUE and SETTING_<name>.
+!include "${SETTING_NAMES}"
 
 !define APP "Velmora 3D Screensaver"
 !define PUBLISHER "Quorlin"
@@ -24,7 +26,6 @@ SetCompressor /SOLID lzma
 ; programs write it; Windows' list of programs shows both views.
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}_is1"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
-!define RUN_VALUE "QuorlinAnimatedWallpaper"
 !define DESKTOP_KEY "Control Panel\Desktop"
 ; The longest name Setup puts into the folder, with its backslash: paths stay within MAX_PATH (259 characters),
 ; as the programs' file calls need.
@@ -246,7 +247,7 @@ FunctionEnd
 ; The language the settings dialog and the player speak: the one chosen before, else the Windows UI language.
 Function DefaultLanguage
   SetRegView 64
-  ReadRegStr $0 HKLM "${SETTINGS_KEY}" "Language"
+  ReadRegStr $0 HKLM "${SETTINGS_KEY}" "${SETTING_Language}"
   ${Select} $0
     ${Case4} "3: en" "3: de" "3: fr" "3: ru"
       StrCpy $ProductLanguage $0 2 3
@@ -297,7 +298,7 @@ Function .onInit
     StrCpy $INSTDIR $0
   ; An upgrade installs where the programs are; /D= still decides.
   ${ElseIf} $INSTDIR == "$PROGRAMFILES64\${APP}"
-    ReadRegStr $0 HKLM "${SETTINGS_KEY}" "AppPath"
+    ReadRegStr $0 HKLM "${SETTINGS_KEY}" "${SETTING_AppPath}"
     ${IfThen} $0 != "" ${|} StrCpy $INSTDIR $0 ${|}
   ${EndIf}
 
@@ -454,8 +455,8 @@ Section "Install"
   ${EndIf}
 
   SetRegView 64
-  WriteRegStr HKLM "${SETTINGS_KEY}" "AppPath" $INSTDIR
-  WriteRegStr HKLM "${SETTINGS_KEY}" "Language" "3: $ProductLanguage"
+  WriteRegStr HKLM "${SETTINGS_KEY}" "${SETTING_AppPath}" $INSTDIR
+  WriteRegStr HKLM "${SETTINGS_KEY}" "${SETTING_Language}" "3: $ProductLanguage"
 
   SetRegView 32
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" $INSTDIR
@@ -548,7 +549,7 @@ Section "Uninstall"
   SetRegView 32
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   SetRegView 64
-  DeleteRegValue HKLM "${SETTINGS_KEY}" "AppPath"
+  DeleteRegValue HKLM "${SETTINGS_KEY}" "${SETTING_AppPath}"
   ${If} $Purge = 1
     DeleteRegKey HKLM "${SETTINGS_KEY}"
     ; The player's log lies in the system folder unless the maker's key moves it.

@@ -19,6 +19,7 @@ CVelmoraApp::~CVelmoraApp() = default;
 void CVelmoraApp::SetDefaultSettings()
 {
     CScreensaverApp::SetDefaultSettings();
+    PutProductDefaults(m_Settings);
 
     MachineMeasures machine = {};
     // The shell reads the settings once before Direct3D exists and again once its device list is built. The first
@@ -31,12 +32,9 @@ void CVelmoraApp::SetDefaultSettings()
     machine.maxTextureWidth = m_d3dCaps.MaxTextureWidth;
     const SceneDefaults defaults = ChooseSceneDefaults(machine);
 
-    m_Settings.Get("GraphicsQuality") = CSettingsValue(defaults.graphicsQuality);
-    m_Settings.Get("UseDesktopRes") = CSettingsValue(defaults.useDesktopRes);
-    m_Settings.Get("ModeWidth") = CSettingsValue(defaults.modeWidth);
-    m_Settings.Get("ModeHeight") = CSettingsValue(defaults.modeHeight);
-    m_Settings.Get("ModeFormat") = CSettingsValue(defaults.modeFormat);
-    m_Settings.Get("MusicVolumePercentage") = CSettingsValue(50);
-    m_Settings.Get("SoundsVolumePercentage") = CSettingsValue(80);
-    m_Settings.Get("CameraRockingPercentage") = CSettingsValue(100);
+    PutSetting(m_Settings, Setting::GraphicsQuality, defaults.graphicsQuality);
+    PutSetting(m_Settings, Setting::UseDesktopRes, defaults.useDesktopRes);
+    PutSetting(m_Settings, Setting::ModeWidth, defaults.modeWidth);
+    PutSetting(m_Settings, Setting::ModeHeight, defaults.modeHeight);
+    PutSetting(m_Settings, Setting::ModeFormat, defaults.modeFormat);
 }

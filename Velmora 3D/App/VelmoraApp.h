@@ -14,6 +14,7 @@
 #include "LeafFall/LeafFall.h"
 #include "Scene/NoiseModifiers.h"
 #include "DrawingUtils/FogParameters.h"
+#include "BirdCalls/BirdCalls.h"
 #include "BirdCalls/SoundCounts.h"
 #include "BirdCalls/SoundScheduler.h"
 #include "SunRays/SunRay.h"
@@ -21,6 +22,7 @@
 
 #include <d3d9.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -193,8 +195,8 @@ private:
     std::vector<GeomObject*> m_ZFillObjects;
     float m_fMipMapLodBias = 0.0f;
     D3DCOLOR m_dwAmbientColor = 0;
-    SoundScheduler m_WoodpeckerScheduler;
-    SoundScheduler m_CuckooScheduler;
+    // One a row of kBirdCalls.
+    std::array<SoundScheduler, kBirdCallCount> m_BirdCallSchedulers;
     SoundObject* m_pAmbientSound = nullptr;
     Glow m_Glow;
     // The benchmark's glow view (VELMORA_BENCH's "glowview"): the glow object the camera is held on, and whether

@@ -46,7 +46,7 @@ HRESULT CVelmoraApp::FrameMove()
 {
     const double t = m_LocalTimer.GetTime();
     if (!m_bMusicVolumeRead) {
-        m_nMusicVolume = static_cast<int>(GetVolumeSetting("MusicVolumePercentage"));
+        m_nMusicVolume = static_cast<int>(GetVolumeSetting(Setting::MusicVolumePercentage));
         m_bMusicVolumeRead = true;
     }
     const bool musicActive = m_bMusicReady && m_pMusicPlayer;
@@ -69,7 +69,7 @@ HRESULT CVelmoraApp::FrameMove()
         m_bMusicStarted = true;
         if (t < kFadeInSeconds) SetMusicVolumeNow(m_pMusicPlayer, 0);
         // The embedded track loops; a playlist plays through.
-        m_pMusicPlayer->Play(GetIntSetting("UsePlaylist") == 0, false);
+        m_pMusicPlayer->Play(GetIntSetting(Setting::UsePlaylist) == 0, false);
     }
     UpdateSounds();
     if (m_pMusicPlayer) m_pMusicPlayer->Update();

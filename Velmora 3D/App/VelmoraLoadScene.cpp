@@ -39,7 +39,7 @@ HRESULT CVelmoraApp::LoadScene()
     LogPrintf(&MainLog, "Loading scene...\n");
 
     // A negative stored quality would count as huge: the value is held to the valid range.
-    const int storedQuality = GetIntSetting("GraphicsQuality");
+    const int storedQuality = GetIntSetting(Setting::GraphicsQuality);
     m_nGraphicsQuality = static_cast<uint32_t>(std::clamp(storedQuality, 0, static_cast<int>(kMaxGraphicsQuality)));
     const unsigned pixelShader = D3DSHADER_VERSION_MAJOR(m_d3dCaps.PixelShaderVersion) * 10
             + D3DSHADER_VERSION_MINOR(m_d3dCaps.PixelShaderVersion);
@@ -51,7 +51,7 @@ HRESULT CVelmoraApp::LoadScene()
     m_bGlowEnabled = m_nGraphicsQuality >= 3;
 
     // The sounds decode on a worker while the scenes load; their steps are counted when InitSounds takes them.
-    const bool sounds = GetIntSetting("DisableSound") == 0;
+    const bool sounds = GetIntSetting(Setting::DisableSound) == 0;
     if (sounds) DecodeSoundsAhead();
     int total = m_pMainScene->ParseSceneFile(kMainSceneFile) + m_pUnitsScene->ParseSceneFile(kUnitsSceneFile);
     if (sounds) total += kSoundLoadingSteps;

@@ -1,8 +1,9 @@
-// The woodland's sound layer on the shell's audio: the looping ambient bed, the woodpecker and cuckoo calls at the
+// The woodland's sound layer on the shell's audio: the looping ambient bed, the bird calls of the table at the
 // scene's bird markers with their tuning values, and the choice of music (the embedded track, or the user's
 // playlist). The fade-in and the start of the music belong to the frame (VelmoraFrame.cpp).
 #include "App/VelmoraApp.h"
 
+#include "BirdCalls/BirdCalls.h"
 #include "BirdCalls/SoundCounts.h"
 #include "Sound/SoundDecodeAhead.h"
 #include "Scene/Scene.h"
@@ -19,14 +20,16 @@ constexpr float kBirdMaxDistance = 1000000.0f;
 // The embedded track plays at one fifth of the music volume setting.
 constexpr unsigned kEmbeddedTrackMaxVolume = 20;
 const char kAmbientSound[] = "ambient01.ogg";
-const char kWoodpeckerSounds[2][17] = {"woodpecker01.ogg", "woodpecker02.ogg"};
-const char kCuckooSound[] = "cuckoo01.ogg";
 } // namespace
 
 void CVelmoraApp::DecodeSoundsAhead()
 {
-    CSoundDecodeAhead::Start({{kAmbientSound, SoundObject::kOgg}, {kWoodpeckerSounds[0], SoundObject::kOgg},
-            {kWoodpeckerSounds[1], SoundObject::kOgg}, {kCuckooSound, SoundObject::kOgg}});
+    // In the order InitSounds loads them.
+    std::vector<CSoundDecodeAhead::Request> sounds = {{kAmbientSound, SoundObject::kOgg}};
+    for (const BirdCall& call : kBirdCalls)
+        for (const char* file : call.files)
+            if (file) sounds.push_back({file, SoundObject::kOgg});
+    CSoundDecodeAhead::Start(sounds);
 }
 
 void CVelmoraApp::InitSounds()
@@ -35,20 +38,21 @@ void CVelmoraApp::InitSounds()
     if (m_bSoundsReady && !m_pAmbientSound) {
         m_pAmbientSound = LoadSound(kAmbientSound, false, false);
         std::vector<Object*> markers;
-        if (m_pMainScene) markers = m_pMainScene->GetObjectsMatching("Dummy_birdsound[0-9]{2}");
-        for (Object* marker : markers) m_WoodpeckerScheduler.AddPosition(marker);
-        for (const char* woodpecker : kWoodpeckerSounds) m_WoodpeckerScheduler.AddSound(LoadSound(woodpecker, true, false));
-        for (Object* marker : markers) m_CuckooScheduler.AddPosition(marker);
-        m_CuckooScheduler.AddSound(LoadSound(kCuckooSound, true, false));
+        if (m_pMainScene) markers = m_pMainScene->GetObjectsMatching(kBirdMarkerPattern);
+        for (size_t i = 0; i < kBirdCallCount; ++i) {
+            for (Object* marker : markers) m_BirdCallSchedulers[i].AddPosition(marker);
+            for (const char* file : kBirdCalls[i].files)
+                if (file) m_BirdCallSchedulers[i].AddSound(LoadSound(file, true, false));
+        }
         ApplySoundSettings();
     }
     // What no sound took (DirectSound refused, say) is dropped with its worker.
     CSoundDecodeAhead::DiscardAll();
     if (m_bMusicReady && m_pMusicPlayer && m_pMusicPlayer->GetTrackCount() == 0) {
-        if (GetIntSetting("UsePlaylist") != 0) {
+        if (GetIntSetting(Setting::UsePlaylist) != 0) {
             // No fallback: an empty or unusable playlist means no music.
             std::string list;
-            ReadRegistryString(HKEY_LOCAL_MACHINE, GetSettingsKey().c_str(), "PlayList", list, true);
+            ReadRegistryString(HKEY_LOCAL_MACHINE, GetSettingsKey().c_str(), Setting::PlayList.name, list, true);
             m_pMusicPlayer->AddPlaylistText(list, 0, 100);
         } else {
             m_pMusicPlayer->AddTrack("ambrel2_f_ogg.ogg", 0, CMusicPlayer::kOggTrack, 0, 100);
@@ -60,24 +64,22 @@ void CVelmoraApp::InitSounds()
 
 void CVelmoraApp::ApplySoundSettings()
 {
-    auto value = [this](const char* name) { return *m_TuningControl.GetValuePtr(name); };
     if (m_pAmbientSound) {
         const float top = *m_TuningControl.GetValue("Sounds.Ambient.MaxVolume", 100.0f);
         m_pAmbientSound->SetMaxVolume(static_cast<unsigned>(ClampedCount(top, 0, 100)));
     }
-    for (int i = 0; i < m_WoodpeckerScheduler.GetSoundCount(); ++i)
-        m_WoodpeckerScheduler.GetSound(i)->SetObjectProperties(
-                value("Sounds.Woodpecker.MinDistance"), kBirdMaxDistance);
-    m_WoodpeckerScheduler.SetDelayRange(
-            ClampedDelay(value("Sounds.Woodpecker.MinTime")), ClampedDelay(value("Sounds.Woodpecker.MaxTime")));
-    m_WoodpeckerScheduler.SetChannelCount(
-            ClampedCount(value("Sounds.Woodpecker.NumSimultaneousSounds"), 0, kMaxBirdChannels));
-    for (int i = 0; i < m_CuckooScheduler.GetSoundCount(); ++i)
-        m_CuckooScheduler.GetSound(i)->SetObjectProperties(value("Sounds.Cuckoo.MinDistance"), kBirdMaxDistance);
-    m_CuckooScheduler.SetDelayRange(
-            ClampedDelay(value("Sounds.Cuckoo.MinTime")), ClampedDelay(value("Sounds.Cuckoo.MaxTime")));
-    m_CuckooScheduler.SetChannelCount(ClampedCount(value("Sounds.Cuckoo.NumSimultaneousSounds"), 0, kMaxBirdChannels));
-    m_CuckooScheduler.SetRepeatRange(ClampedCount(value("Sounds.Cuckoo.MaxLoopRange"), 1, kMaxCallRepeats));
+    for (size_t i = 0; i < kBirdCallCount; ++i) {
+        const BirdCall& call = kBirdCalls[i];
+        auto value = [this, &call](const char* name) {
+            return *m_TuningControl.GetValuePtr(std::string(call.valuePrefix) + name);
+        };
+        SoundScheduler& scheduler = m_BirdCallSchedulers[i];
+        for (int sound = 0; sound < scheduler.GetSoundCount(); ++sound)
+            scheduler.GetSound(sound)->SetObjectProperties(value("MinDistance"), kBirdMaxDistance);
+        scheduler.SetDelayRange(ClampedDelay(value("MinTime")), ClampedDelay(value("MaxTime")));
+        scheduler.SetChannelCount(ClampedCount(value("NumSimultaneousSounds"), 0, kMaxBirdChannels));
+        if (call.repeats) scheduler.SetRepeatRange(ClampedCount(value("MaxLoopRange"), 1, kMaxCallRepeats));
+    }
 }
 
 void CVelmoraApp::UpdateSounds()
@@ -87,6 +89,5 @@ void CVelmoraApp::UpdateSounds()
         m_bAmbientStarted = true;
         if (m_pAmbientSound) m_pAmbientSound->PlayBuffer(true);
     }
-    m_WoodpeckerScheduler.Update();
-    m_CuckooScheduler.Update();
+    for (SoundScheduler& scheduler : m_BirdCallSchedulers) scheduler.Update();
 }

@@ -67,7 +67,7 @@ void CVelmoraApp::InitBoids()
         counts[level] = ClampedCount(value(FormatString("Boids.NumBoids_%i", level + 1)), 0, kMaxBoids);
     // The stored quality as it stands (its integer, else 0), not the one scene loading held to 0..4: a stored
     // quality outside the five levels selects no count and flies no bats.
-    const int quality = GetIntSetting("GraphicsQuality");
+    const int quality = GetIntSetting(Setting::GraphicsQuality);
     const int count = quality >= 0 && quality < kQualityLevels ? counts[quality] : 0;
 
     GeomObject* bat = m_pUnitsScene->GetGeomObject(kBatTemplate);

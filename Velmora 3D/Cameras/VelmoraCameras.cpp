@@ -67,7 +67,7 @@ void CVelmoraApp::InitCameras()
         LogPrintf(&MainLog, "Warning: the scene has no complete viewpoint; the camera stays where it is\n");
 
     // The dialog's slider gives 0 to 100; a hand-edited registry value could shake the view without bound.
-    const float rocking = float(std::clamp(GetIntSetting("CameraRockingPercentage"), 0, 100)) / 100.0f;
+    const float rocking = float(std::clamp(GetIntSetting(Setting::CameraRockingPercentage), 0, 100)) / 100.0f;
     m_TuningControl.BindValue3("Camera.Translation.Strength.x", "Camera.Translation.Strength.y",
             "Camera.Translation.Strength.z", [this, rocking](float x, float y, float z) {
                 m_CameraTranslationNoise.SetStrength(x * rocking, y * rocking, z * rocking);
@@ -104,7 +104,7 @@ void CVelmoraApp::ApplyAspectFovScale(Camera* camera)
     const float base = m_BaseFieldsOfView.emplace(camera->GetName(), camera->GetFOV()).first->second;
     for (const AspectEntry& entry : kAspectEntries) {
         if (!(entry.aspect + kAspectTolerance > m_fAspectRatio)
-                && GetIntSetting("MonitorAspectRatio") != entry.monitorSetting)
+                && GetIntSetting(Setting::MonitorAspectRatio) != entry.monitorSetting)
             continue;
         const float scale = *m_TuningControl.GetValue(FormatString("Camera.Aspect_%s.FOVScale", entry.name), 1.0f);
         camera->SetFOV(scale * base);

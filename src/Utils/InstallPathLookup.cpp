@@ -2,6 +2,7 @@
 
 #include "Utils/MakerKey.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
 
 #include <windows.h>
@@ -10,7 +11,7 @@
 std::string ReadAppPath(const std::string& appName)
 {
     std::string folder;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, SettingsKeyFor(appName).c_str(), "AppPath", folder, true);
+    ReadRegistryString(HKEY_LOCAL_MACHINE, SettingsKeyFor(appName).c_str(), Setting::AppPath.name, folder, true);
     return folder;
 }
 

@@ -3,6 +3,7 @@
 #include "Utils/FastSqrt.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/Log.h"
+#include "Utils/SettingsContract.h"
 #include "Utils/StartupSingleton.h"
 
 #include <string>
@@ -36,7 +37,7 @@ struct CStartupGlobals {
     // The application name the crash handling reports; set by the application's Create.
     std::string CrashAppName;
     // The value under HKCU's Run key (kRunKey) that starts the wallpaper at log-on.
-    std::string RunValueName = "QuorlinAnimatedWallpaper";
+    std::string RunValueName = kRunAtStartupValue;
 
     // What the tuning values reader reports for text after a parameter line.
     std::string TuningGrammarErrorText = "Error: Expected command or object tag";

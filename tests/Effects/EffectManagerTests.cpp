@@ -5,12 +5,17 @@
 #include "Utils/Storage/MetaStorage.h"
 #include "Utils/Storage/ResourceStorage.h"
 
+#include "EffectFiles.h"
+
 #include <LogCapture.h>
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <sys/utime.h>
 
@@ -138,7 +143,8 @@ TEST_F(EffectManagerTest, TheShippedFilesCarryTheirNamesConditionsAndLuaBlocks)
             {"PROJECTION.XML", "BasicProjection", {"Projection"}, 0, "Basic.*", "BasicProjection"},
             {"WATERDEPTH.XML", "WaterDepth", {"Depth"}, 0, "Water.*", "WaterDepth"},
     };
-    ASSERT_EQ(35u, sizeof(cases) / sizeof(cases[0]));
+    // Every description of the folder but the sun rays' LIGHTSHAFT.XML, which no material chooses.
+    ASSERT_EQ(kEffectDescriptionCount - 1, sizeof(cases) / sizeof(cases[0]));
     LogCapture log; // plain files with shaders log that no device takes them
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -169,6 +175,18 @@ TEST_F(EffectManagerTest, TheShippedFilesCarryTheirNamesConditionsAndLuaBlocks)
     EXPECT_EQ("BasicDiffuseEnvironmentBumpFrensel", Find({"Diffuse", "Bump", "Environment"}, ".*Frensel"));
     EXPECT_EQ("BasicDiffuseEnvironmentSpecularBumpAlphaMod", Find(specularBumpAlpha, ".*Mod"));
     EXPECT_EQ("(none)", Find({"Depth"}, "Basic.*"));
+}
+
+// The README's count of the effect files is the folder's.
+TEST(EffectFiles, TheReadmeCountsThoseOfTheFolder)
+{
+    std::ifstream readme(std::string(VELMORA_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme.is_open());
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const std::string all = std::to_string(kEffectDescriptionCount);
+    const std::string materials = std::to_string(kEffectDescriptionCount - 1);
+    EXPECT_NE(std::string::npos, text.find("the " + all + " effect files")) << "the README names another count";
+    EXPECT_NE(std::string::npos, text.find("(" + all + ": the scene materials' " + materials + " and"));
 }
 
 TEST_F(EffectManagerTest, AnInvalidPatternIsLoggedAndFindsNothing)

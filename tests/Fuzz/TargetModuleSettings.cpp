@@ -21,12 +21,12 @@ namespace TargetModuleSettings {
 // The values the dialog shows, as it reads them.
 void ShowValues(CSettingsTree& settings)
 {
-    SoundsVolumeLabel(GetSettingInt(settings, "SoundsVolumePercentage"));
-    MusicVolumeLabel(GetSettingInt(settings, "MusicVolumePercentage"));
-    CameraRockingLabel(GetSettingInt(settings, "CameraRockingPercentage"));
-    GammaLabel(GetSettingInt(settings, "GammaControl"));
-    GraphicsQualityLabel(GetSettingInt(settings, "GraphicsQuality"));
-    const int aspect = GetSettingInt(settings, "MonitorAspectRatio");
+    SoundsVolumeLabel(GetSetting(settings, Setting::SoundsVolumePercentage));
+    MusicVolumeLabel(GetSetting(settings, Setting::MusicVolumePercentage));
+    CameraRockingLabel(GetSetting(settings, Setting::CameraRockingPercentage));
+    GammaLabel(GetSetting(settings, Setting::GammaControl));
+    GraphicsQualityLabel(GetSetting(settings, Setting::GraphicsQuality));
+    const int aspect = GetSetting(settings, Setting::MonitorAspectRatio);
     AspectRatioPosition(aspect);
     WidescreenEmulationAllowed(aspect, 1920, 1080);
 
@@ -40,7 +40,7 @@ void ShowValues(CSettingsTree& settings)
         one.Adapters[0].Devices[0].Modes[1] = {800, 600, D3DFMT_R5G6B5, 0, D3DFMT_D16};
         return &one;
     }();
-    const int monitor = GetSettingInt(settings, "CurMonitor");
+    const int monitor = GetSetting(settings, Setting::CurMonitor);
     FindModeIndex(tables, static_cast<DWORD>(monitor),
             static_cast<UINT>(settings.GetOr(FormatString("ModeWidth%i", monitor), "ModeWidth").GetInt()),
             static_cast<UINT>(settings.GetOr(FormatString("ModeHeight%i", monitor), "ModeHeight").GetInt()), 0,

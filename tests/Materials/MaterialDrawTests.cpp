@@ -3,6 +3,8 @@
 // show what each effect promises.
 #include "MaterialFixture.h"
 
+#include "EffectFiles.h"
+
 #include "Graphics/Effect/EffectManager.h"
 #include "Scene/Material/MapSlots.h"
 #include "Graphics/ResourceManager.h"
@@ -195,7 +197,8 @@ TEST_F(MaterialDeviceTest, EveryShippedEffectFileDrawsItsMaps)
             // Half a unit from the eye the water's fog has hardly begun.
             {"WaterDepth", {}, nullptr, {252, 252, 252}, "WaterDepth"},
     };
-    ASSERT_EQ(35u, sizeof(cases) / sizeof(cases[0]));
+    // One effect of each description of the folder but the sun rays' LIGHTSHAFT.XML.
+    ASSERT_EQ(kEffectDescriptionCount - 1, sizeof(cases) / sizeof(cases[0]));
     const std::vector<std::string> first = {"First"}, simple = {"Simple"}, firstSecond = {"First", "Second"};
     const std::map<std::string, std::vector<std::string>> techniques = {{"BasicEmpty", simple},
             {"BasicDiffuse", simple}, {"BasicDiffuseAlpha", simple}, {"BasicDiffuseLight", first},

@@ -32,11 +32,11 @@ TEST(ModuleDefaults, FollowTheAdapter)
         SCOPED_TRACE(Each.szName);
         CSettingsTree Tree;
         PutModuleDefaults(Tree, Each.Facts);
-        EXPECT_EQ(Each.nQuality, GetSettingInt(Tree, "GraphicsQuality"));
-        EXPECT_EQ(Each.nUseDesktop, GetSettingInt(Tree, "UseDesktopRes"));
-        EXPECT_EQ(Each.nWidth, GetSettingInt(Tree, "ModeWidth"));
-        EXPECT_EQ(Each.nHeight, GetSettingInt(Tree, "ModeHeight"));
-        EXPECT_EQ(Each.nFormat, GetSettingInt(Tree, "ModeFormat"));
+        EXPECT_EQ(Each.nQuality, GetSetting(Tree, Setting::GraphicsQuality));
+        EXPECT_EQ(Each.nUseDesktop, GetSetting(Tree, Setting::UseDesktopRes));
+        EXPECT_EQ(Each.nWidth, GetSetting(Tree, Setting::ModeWidth));
+        EXPECT_EQ(Each.nHeight, GetSetting(Tree, Setting::ModeHeight));
+        EXPECT_EQ(Each.nFormat, GetSetting(Tree, Setting::ModeFormat));
     }
 }
 

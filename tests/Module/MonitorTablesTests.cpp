@@ -78,7 +78,7 @@ TEST_F(MonitorTablesBuild, SkipsAdaptersWithoutDepthFormatsAndRepairsCurMonitor)
     ASSERT_EQ(S_OK, Build());
     ASSERT_EQ(1u, pTables->dwNumAdapters);
     EXPECT_EQ(0x1234u, pTables->Adapters[0].Identifier.VendorId);
-    EXPECT_EQ(0, GetSettingInt(settings, "CurMonitor"));
+    EXPECT_EQ(0, GetSetting(settings, Setting::CurMonitor));
 }
 
 TEST_F(MonitorTablesBuild, FailsWithoutAnyUsableAdapter)

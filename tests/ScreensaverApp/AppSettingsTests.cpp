@@ -51,9 +51,9 @@ TEST_F(AppSettings, EmptyRegistryRunsOnTheShellDefaults)
     };
     for (const auto& d : defaults) {
         EXPECT_TRUE(CScreensaverAppTestAccess::Settings(app).HasValue(d.name, CSettingsValue::TYPE_INT)) << d.name;
-        EXPECT_EQ(d.value, app.GetIntSetting(d.name)) << d.name;
+        EXPECT_EQ(d.value, CScreensaverAppTestAccess::Settings(app).Get(d.name).GetInt()) << d.name;
     }
-    EXPECT_EQ(0, app.GetIntSetting("CurMonitor")) << "no default: reads as 0";
+    EXPECT_EQ(0, app.GetIntSetting(Setting::CurMonitor)) << "no default: reads as 0";
 }
 
 TEST_F(AppSettings, RegistryValuesReplaceDefaultsAndWrongTypesReadAsZero)
@@ -66,16 +66,16 @@ TEST_F(AppSettings, RegistryValuesReplaceDefaultsAndWrongTypesReadAsZero)
     app.ReadSettings();
     EXPECT_EQ(std::string::npos, logStart.Text().find("Can't load"));
 
-    EXPECT_EQ(0, app.GetIntSetting("DisableOnMouseActivate"));
-    EXPECT_EQ(1, app.GetIntSetting("CurMonitor"));
-    EXPECT_EQ(0, app.GetIntSetting("ShowFPS")) << "a float is not an int";
-    EXPECT_EQ(100, app.GetIntSetting("SoundsVolumePercentage")) << "absent values keep their defaults";
+    EXPECT_EQ(0, app.GetIntSetting(Setting::DisableOnMouseActivate));
+    EXPECT_EQ(1, app.GetIntSetting(Setting::CurMonitor));
+    EXPECT_EQ(0, app.GetIntSetting(Setting::ShowFPS)) << "a float is not an int";
+    EXPECT_EQ(100, app.GetIntSetting(Setting::SoundsVolumePercentage)) << "absent values keep their defaults";
 
     // A second read (as graphics quality does) ends with the same values.
     app.ReadSettings();
-    EXPECT_EQ(0, app.GetIntSetting("DisableOnMouseActivate"));
-    EXPECT_EQ(1, app.GetIntSetting("CurMonitor"));
-    EXPECT_EQ(50, app.GetIntSetting("GammaControl"));
+    EXPECT_EQ(0, app.GetIntSetting(Setting::DisableOnMouseActivate));
+    EXPECT_EQ(1, app.GetIntSetting(Setting::CurMonitor));
+    EXPECT_EQ(50, app.GetIntSetting(Setting::GammaControl));
 }
 
 TEST_F(AppSettings, LanguageCodeMustMatchExactly)

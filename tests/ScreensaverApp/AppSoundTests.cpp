@@ -97,7 +97,7 @@ TEST_F(AppSound, MuteKeyAndMonitorOffActOnTheSounds)
 
 TEST_F(AppSound, DisabledSoundStillStartsTheMusic)
 {
-    WriteIntSetting(app->GetSettingsKey(), "DisableSound", 1);
+    WriteIntSetting(app->GetSettingsKey(), Setting::DisableSound, 1);
     TestSupport::LogCapture log;
     Initialise();
     EXPECT_FALSE(CScreensaverAppTestAccess::SoundsReady(*app));
@@ -145,8 +145,8 @@ TEST_F(AppSound, VolumeSettingsAboveFullLoudnessAreHeldAtFullLoudness)
     app->ApplySoundsVolume(100, false);
     EXPECT_EQ(100u, sound->GetVolume());
     EXPECT_FALSE(log.Contains("error")) << "a refused volume would be logged on every frame: " << log.Text();
-    EXPECT_EQ(100u, app->GetVolumeSetting("SoundsVolumePercentage"));
-    EXPECT_EQ(0u, app->GetVolumeSetting("MusicVolumePercentage"));
+    EXPECT_EQ(100u, app->GetVolumeSetting(Setting::SoundsVolumePercentage));
+    EXPECT_EQ(0u, app->GetVolumeSetting(Setting::MusicVolumePercentage));
 }
 
 TEST_F(AppSound, OnlyTheTwoSpellingsOfWavNameAWave)

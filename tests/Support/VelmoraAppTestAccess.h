@@ -18,8 +18,15 @@ struct CVelmoraAppTestAccess {
     static auto& ZFillObjects(CVelmoraApp& app) { return app.m_ZFillObjects; }
     static auto& MipMapLodBias(CVelmoraApp& app) { return app.m_fMipMapLodBias; }
     static auto& AmbientColor(CVelmoraApp& app) { return app.m_dwAmbientColor; }
-    static auto& WoodpeckerScheduler(CVelmoraApp& app) { return app.m_WoodpeckerScheduler; }
-    static auto& CuckooScheduler(CVelmoraApp& app) { return app.m_CuckooScheduler; }
+    static auto& WoodpeckerScheduler(CVelmoraApp& app) { return BirdCallScheduler(app, "Sounds.Woodpecker."); }
+    static auto& CuckooScheduler(CVelmoraApp& app) { return BirdCallScheduler(app, "Sounds.Cuckoo."); }
+    // The scheduler of the bird call whose values the prefix names.
+    static SoundScheduler& BirdCallScheduler(CVelmoraApp& app, const std::string& valuePrefix)
+    {
+        size_t i = 0;
+        while (i + 1 < kBirdCallCount && valuePrefix != kBirdCalls[i].valuePrefix) ++i;
+        return app.m_BirdCallSchedulers[i];
+    }
     static auto& AmbientSound(CVelmoraApp& app) { return app.m_pAmbientSound; }
     static auto& Glow(CVelmoraApp& app) { return app.m_Glow; }
     static auto& EnvironmentMap(CVelmoraApp& app) { return app.m_pEnvironmentMap; }

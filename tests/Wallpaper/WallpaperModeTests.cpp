@@ -177,13 +177,13 @@ TEST_F(WallpaperRun, SoundsToggleIsSavedAndHonouredByTheNextStart)
 {
     SetIntSetting("SoundsInWallpaper", 1);
     Command(CScreensaverApp::kMenuSounds);
-    EXPECT_EQ(0, app->GetIntSetting("SoundsInWallpaper"));
+    EXPECT_EQ(0, app->GetIntSetting(Setting::SoundsInWallpaper));
     EXPECT_EQ("2: 0", ReadSettingText(kAppName, "SoundsInWallpaper"));
 
     // While stopped the change waits for the next start.
     Command(CScreensaverApp::kMenuStop);
     Command(CScreensaverApp::kMenuSounds);
-    EXPECT_EQ(1, app->GetIntSetting("SoundsInWallpaper"));
+    EXPECT_EQ(1, app->GetIntSetting(Setting::SoundsInWallpaper));
     EXPECT_EQ("2: 1", ReadSettingText(kAppName, "SoundsInWallpaper"));
     EXPECT_TRUE(CScreensaverAppTestAccess::SoundsMutedByStop(*app));
     Command(CScreensaverApp::kMenuSounds);
@@ -195,7 +195,7 @@ TEST_F(WallpaperRun, MusicToggleNeedsAMusicPlayer)
 {
     SetIntSetting("MusicInWallpaper", 1);
     Command(CScreensaverApp::kMenuMusic);
-    EXPECT_EQ(1, app->GetIntSetting("MusicInWallpaper"));
+    EXPECT_EQ(1, app->GetIntSetting(Setting::MusicInWallpaper));
     EXPECT_EQ("", ReadSettingText(kAppName, "MusicInWallpaper"));
 }
 

@@ -3,6 +3,7 @@
 // camera set-up on small hand-built scenes (missing main camera, no viewpoint, gaps in the viewpoint walk, aspect
 // entries, rocking strength).
 #include "App/VelmoraApp.h"
+#include "BirdCalls/BirdCalls.h"
 #include "ScreensaverAppTestAccess.h"
 #include "VelmoraAppTestAccess.h"
 
@@ -16,6 +17,7 @@
 #include "Sound/MusicPlayer.h"
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
+#include "Utils/Storage/ResourceStorage.h"
 #include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,51 @@ TEST_F(VelmoraAppTest, DefaultsReadBeforeDirect3DExistsAreProvisionalAndLeaveDir
     EXPECT_EQ(~UINT64(0), CD3DApplicationTestAccess::DirectDrawVideoMemory(*app)) << "DirectDraw was asked for the video memory";
     EXPECT_EQ(0, CScreensaverAppTestAccess::Settings(*app).Get("GraphicsQuality").GetInt());
     EXPECT_EQ(800, CScreensaverAppTestAccess::Settings(*app).Get("ModeWidth").GetInt());
+}
+
+TEST_F(VelmoraAppTest, TheProductsDefaultsReplaceTheFrameworksAndTheRestStay)
+{
+    app->SetDefaultSettings();
+    const struct {
+        const char* name;
+        int value;
+    } defaults[] = {
+            {"SoundsVolumePercentage", 80}, // the framework's 100 replaced, as the settings dialog writes them
+            {"MusicVolumePercentage", 50},
+            {"CameraRockingPercentage", 100},
+            {"HighQualityTextures", 1}, // the framework's own, which the dialog never writes
+            {"GammaControl", 50},
+            {"PauseWhenLocked", 1},
+    };
+    for (const auto& d : defaults) {
+        SCOPED_TRACE(d.name);
+        ASSERT_TRUE(CScreensaverAppTestAccess::Settings(*app).HasValue(d.name, CSettingsValue::TYPE_INT));
+        EXPECT_EQ(d.value, CScreensaverAppTestAccess::Settings(*app).Get(d.name).GetInt());
+    }
+}
+
+// A row of the bird calls' table needs its tuning values and its sounds in the program: a value missing from
+// VALUES.TXT would read as 0 (no channel, the call never sounds), a missing sound would have no buffer.
+TEST_F(VelmoraAppTest, EveryBirdCallHasItsTuningValuesAndItsSounds)
+{
+    TuningControl& values = CScreensaverAppTestAccess::TuningControl(*app);
+    values.LoadFromResource();
+    Storage::CResourceStorage resources;
+    for (const BirdCall& call : kBirdCalls) {
+        SCOPED_TRACE(call.valuePrefix);
+        std::vector<std::string> names = {"MinDistance", "MinTime", "MaxTime", "NumSimultaneousSounds"};
+        if (call.repeats) names.push_back("MaxLoopRange");
+        for (const std::string& name : names) EXPECT_TRUE(values.Exists(call.valuePrefix + name)) << name;
+        int files = 0;
+        for (const char* file : call.files) {
+            if (!file) continue;
+            ++files;
+            Storage::IStorageFile* sound = resources.OpenFile(file);
+            EXPECT_NE(nullptr, sound) << file;
+            if (sound) resources.CloseFile(sound);
+        }
+        EXPECT_GT(files, 0);
+    }
 }
 
 TEST_F(VelmoraAppTest, ColourChannelsAreTruncatedAndWrapNotClamped)

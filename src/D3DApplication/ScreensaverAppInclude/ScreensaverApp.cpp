@@ -85,14 +85,14 @@ int CScreensaverApp::GetMessageAlpha()
     return pQueue->Messages.empty() ? 0 : pQueue->Messages.front().nAlpha;
 }
 
-int CScreensaverApp::GetIntSetting(const char* name)
+int CScreensaverApp::GetIntSetting(const IntSetting& setting)
 {
-    return m_Settings.HasValue(name, CSettingsValue::TYPE_INT) ? m_Settings.Get(name).GetInt() : 0;
+    return GetSetting(m_Settings, setting);
 }
 
-unsigned CScreensaverApp::GetVolumeSetting(const char* name)
+unsigned CScreensaverApp::GetVolumeSetting(const IntSetting& setting)
 {
-    return ClampPercent(GetIntSetting(name));
+    return ClampPercent(GetIntSetting(setting));
 }
 
 std::string CScreensaverApp::GetSettingsKey() const

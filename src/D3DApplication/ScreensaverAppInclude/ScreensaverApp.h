@@ -14,6 +14,7 @@
 #include "Graphics/TexMap/Map.h"
 #include "Scene/Scene.h"
 #include "Sound/SoundObject.h"
+#include "Utils/SettingsContract.h"
 #include "Utils/SettingsTree.h"
 #include "Utils/Timer.h"
 #include "Utils/TuningControl/TuningControl.h"
@@ -201,10 +202,10 @@ protected:
     TuningControl m_TuningControl;
 
     // An int setting: 0 when missing or of another type. Creates nothing.
-    int GetIntSetting(const char* name);
-    // A volume setting ("SoundsVolumePercentage", "MusicVolumePercentage") held to 0..100:
+    int GetIntSetting(const IntSetting& setting);
+    // A volume setting (Setting::SoundsVolumePercentage, Setting::MusicVolumePercentage) held to 0..100:
     // a stored 150 must not become a loudness DirectSound refuses on every frame.
-    unsigned GetVolumeSetting(const char* name);
+    unsigned GetVolumeSetting(const IntSetting& setting);
     // The registry key of the typed settings: `Software\Quorlin\` + the application name.
     std::string GetSettingsKey() const;
     // Ends the run: the application goes inactive and the window is asked to close.

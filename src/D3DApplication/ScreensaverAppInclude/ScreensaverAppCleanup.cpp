@@ -22,8 +22,8 @@ HRESULT CScreensaverApp::DeleteDeviceObjects()
         LogPrintf(&MainLog, "\n");
     }
 
-    if (m_bShowFpsChanged) WriteIntSetting(GetSettingsKey(), "ShowFPS", m_nShowFps != 0 ? 1 : 0);
-    if (m_bWidescreenChanged) WriteIntSetting(GetSettingsKey(), "WidescreenMode", m_bWidescreenMode ? 1 : 0);
+    if (m_bShowFpsChanged) WriteIntSetting(GetSettingsKey(), Setting::ShowFPS, m_nShowFps != 0 ? 1 : 0);
+    if (m_bWidescreenChanged) WriteIntSetting(GetSettingsKey(), Setting::WidescreenMode, m_bWidescreenMode ? 1 : 0);
 
     LogPrintf(&MainLog, "Deleting resources...\n");
     ReleaseSceneExtras();

@@ -86,7 +86,8 @@ void CScreensaverApp::OnUnhandledException()
     EnterCrashHandling();
     const std::string dump = WrittenMinidumpPath();
     std::string lastReport;
-    ReadRegistryString(HKEY_CURRENT_USER, CrashSettingsKey().c_str(), "LastErrorReportTime", lastReport, true);
+    ReadRegistryString(
+            HKEY_CURRENT_USER, CrashSettingsKey().c_str(), Setting::LastErrorReportTime.name, lastReport, true);
     if (lastReport == TodayReportDate()) {
         // No report follows: the dump would only fill the temporary folder.
         if (!dump.empty()) DeleteFileA(dump.c_str());
@@ -124,7 +125,7 @@ void CScreensaverApp::RecordErrorReportTime()
                 KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr)
             != ERROR_SUCCESS)
         return;
-    RegSetValueExA(key, "LastErrorReportTime", 0, REG_SZ, reinterpret_cast<const BYTE*>(today.c_str()),
+    RegSetValueExA(key, Setting::LastErrorReportTime.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(today.c_str()),
             static_cast<DWORD>(today.size() + 1));
     RegFlushKey(key);
     RegCloseKey(key);

@@ -82,12 +82,12 @@ HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
     m_TuningControl.SetChangeHandler(this);
     ReadSettings();
 
-    m_dwAdapter = static_cast<DWORD>(GetIntSetting("CurMonitor"));
-    m_bMultiMonitor = GetIntSetting("EnableMultiMonitorMode") != 0;
-    m_bCoverOtherMonitors = GetIntSetting("ShowBlackScreens") != 0;
-    m_bMultiSample = GetIntSetting("EnableAntialiasing") != 0;
-    m_dwMaxMultiSampleQuality = static_cast<DWORD>(GetIntSetting("AntialiasingQualityLevel"));
-    if (GetIntSetting("DisableMonitorSleep") != 0) m_bDisableMonitorSleep = true;
+    m_dwAdapter = static_cast<DWORD>(GetIntSetting(Setting::CurMonitor));
+    m_bMultiMonitor = GetIntSetting(Setting::EnableMultiMonitorMode) != 0;
+    m_bCoverOtherMonitors = GetIntSetting(Setting::ShowBlackScreens) != 0;
+    m_bMultiSample = GetIntSetting(Setting::EnableAntialiasing) != 0;
+    m_dwMaxMultiSampleQuality = static_cast<DWORD>(GetIntSetting(Setting::AntialiasingQualityLevel));
+    if (GetIntSetting(Setting::DisableMonitorSleep) != 0) m_bDisableMonitorSleep = true;
 
     if (m_bWallpaperMode && IsStartedByExplorer()) {
         // A start at log-on: let the desktop settle first.
@@ -138,7 +138,7 @@ std::string CScreensaverApp::Translate(const std::string& text)
 std::string CScreensaverApp::GetLanguage()
 {
     std::string language;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, GetSettingsKey().c_str(), "Language", language, true);
+    ReadRegistryString(HKEY_LOCAL_MACHINE, GetSettingsKey().c_str(), Setting::Language.name, language, true);
     if (language == "3: de") return "de";
     if (language == "3: fr") return "fr";
     if (language == "3: ru") return "ru";

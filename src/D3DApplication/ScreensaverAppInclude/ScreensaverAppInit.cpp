@@ -24,8 +24,8 @@ float DesktopAspect(const D3DAdapterInfo& adapter, float fallback)
 
 float CScreensaverApp::GetMonitorAspectRatio()
 {
-    const bool hasCode = m_Settings.HasValue("MonitorAspectRatio", CSettingsValue::TYPE_INT);
-    const int code = GetIntSetting("MonitorAspectRatio");
+    const bool hasCode = HasSetting(m_Settings, Setting::MonitorAspectRatio);
+    const int code = GetIntSetting(Setting::MonitorAspectRatio);
     const DWORD adapter = m_dwAdapter < kMaxAdapters ? m_dwAdapter : 0;
     return MonitorAspectForCode(hasCode, code, DesktopAspect(m_Adapters[adapter], m_fAspectRatio), m_fAspectRatio);
 }
@@ -53,13 +53,13 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     m_fWidescreenAspect = wide.widescreenAspect;
     if (wide.ultraWide) m_bUltraWide = true;
 
-    const int curMonitor = GetIntSetting("CurMonitor");
+    const int curMonitor = GetIntSetting(Setting::CurMonitor);
     // A monitor index outside the adapter table reads the adapter in use.
     const DWORD curAdapter = curMonitor >= 0 && static_cast<DWORD>(curMonitor) < m_dwNumAdapters
             ? static_cast<DWORD>(curMonitor)
             : (m_dwAdapter < kMaxAdapters ? m_dwAdapter : 0);
-    m_bWidescreenMode = IsWidescreenEmulationOn(m_bWallpaperMode, GetIntSetting("WidescreenMode"),
-            m_Settings.HasValue("MonitorAspectRatio", CSettingsValue::TYPE_INT), GetIntSetting("MonitorAspectRatio"),
+    m_bWidescreenMode = IsWidescreenEmulationOn(m_bWallpaperMode, GetIntSetting(Setting::WidescreenMode),
+            HasSetting(m_Settings, Setting::MonitorAspectRatio), GetIntSetting(Setting::MonitorAspectRatio),
             DesktopAspect(m_Adapters[curAdapter], 0.0f));
     m_fAspectRatio = (m_bWidescreenMode || m_bUltraWide) ? m_fWidescreenAspect : GetMonitorAspectRatio();
     m_bWideMonitor = GetMonitorAspectRatio() > 1.599999f;
@@ -67,15 +67,15 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     SetupFont();
     m_pResourceManager = CResourceManager::Instance();
 
-    const int gammaControl = GetIntSetting("GammaControl");
+    const int gammaControl = GetIntSetting(Setting::GammaControl);
     m_fGamma = static_cast<float>(gammaControl) / 100.0f + 0.5f;
     if (gammaControl != 50)
         DXUtil::ApplyGammaFunction(m_pd3dDevice, m_fGamma <= 1.0f ? DXUtil::GammaLinear : DXUtil::GammaPower, m_fGamma);
 
-    if (m_Settings.HasValue("GraphicsQuality", CSettingsValue::TYPE_INT))
-        m_bFullSizeTextures = GetIntSetting("GraphicsQuality") >= 2 ? 1 : 0;
+    if (HasSetting(m_Settings, Setting::GraphicsQuality))
+        m_bFullSizeTextures = GetIntSetting(Setting::GraphicsQuality) >= 2 ? 1 : 0;
     else
-        m_bFullSizeTextures = GetIntSetting("HighQualityTextures");
+        m_bFullSizeTextures = GetIntSetting(Setting::HighQualityTextures);
     PublishTextureSizeModifier();
 
     if (!m_bWallpaperMode && !m_bShowCursorWhenFullscreen && !m_bWindowed) SetCursor(nullptr);
@@ -104,7 +104,7 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     // After the sounds exist: a pause from the start holds them too.
     if (m_bWallpaperMode && m_bWallpaperActive) SetUpWallpaperPause();
 
-    m_nShowFps = (!m_bFpsKeyDisabled && GetIntSetting("ShowFPS") != 0) ? 1 : 0;
+    m_nShowFps = (!m_bFpsKeyDisabled && GetIntSetting(Setting::ShowFPS) != 0) ? 1 : 0;
 
     if (m_nLoadingStep != m_nLoadingSteps)
         LogPrintf(&MainLog, "Loading index: %u of %u (diff. %i)\n", m_nLoadingStep, m_nLoadingSteps,

@@ -98,7 +98,7 @@ bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM)
 bool CScreensaverApp::OnMouseMove(HWND hWnd, UINT, WPARAM, LPARAM lParam)
 {
     if (!m_bFrameRendered) return true;
-    if (GetIntSetting("DisableOnMouseActivate") != 0 || (m_bWallpaperMode && m_bWallpaperActive)) return false;
+    if (GetIntSetting(Setting::DisableOnMouseActivate) != 0 || (m_bWallpaperMode && m_bWallpaperActive)) return false;
     const int x = static_cast<short>(LOWORD(lParam));
     const int y = static_cast<short>(HIWORD(lParam));
     if (m_nFirstMouseX == -1) m_nFirstMouseX = x;
@@ -117,7 +117,7 @@ bool CScreensaverApp::OnUserMessage(HWND, UINT, WPARAM wParam, LPARAM)
     } else {
         PauseAudio(false);
         ApplySoundsVolume(100, false);
-        SetMusicVolume(static_cast<int>(GetVolumeSetting("MusicVolumePercentage")));
+        SetMusicVolume(static_cast<int>(GetVolumeSetting(Setting::MusicVolumePercentage)));
     }
     return false;
 }

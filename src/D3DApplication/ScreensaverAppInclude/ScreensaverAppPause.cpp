@@ -36,8 +36,8 @@ bool CScreensaverApp::IsDrawingPaused() const
 
 void CScreensaverApp::SetUpWallpaperPause()
 {
-    m_Pause.SetSwitches(GetIntSetting("PauseWhenCovered") > 0, GetIntSetting("PauseOnBattery") > 0,
-            GetIntSetting("PauseWhenLocked") > 0);
+    m_Pause.SetSwitches(GetIntSetting(Setting::PauseWhenCovered) > 0, GetIntSetting(Setting::PauseOnBattery) > 0,
+            GetIntSetting(Setting::PauseWhenLocked) > 0);
     g_pPauseOwner = this;
     SetTimer(m_hWnd, kPauseTimerId, kPauseCheckMs, nullptr);
     // Foreground changes, the end of a move or resize and minimising: the moments a window may come to cover

@@ -40,7 +40,7 @@ void CScreensaverApp::InitSounds()
 {
     if (m_bSoundsWanted) {
         m_bSoundsWanted = false;
-        const bool disabled = GetIntSetting("DisableSound") != 0;
+        const bool disabled = GetIntSetting(Setting::DisableSound) != 0;
         const bool started = !disabled && SUCCEEDED(InitDirectSound(m_hWnd));
         if (started) {
             m_bSoundsReady = true;
@@ -59,16 +59,16 @@ void CScreensaverApp::InitSounds()
             }
         } else if (!disabled) {
             LogPrintf(&MainLog, "Warning: DirectSound init failed!\n");
-            m_Settings.Get("DisableSound") = CSettingsValue(1);
+            PutSetting(m_Settings, Setting::DisableSound, 1);
         }
     }
     if (m_bMusicWanted) {
         m_bMusicWanted = false;
         m_pMusicPlayer = new CMusicPlayer;
-        if (GetIntSetting("DisableMusic") != 0) return;
+        if (GetIntSetting(Setting::DisableMusic) != 0) return;
         if (!m_bSoundsReady && FAILED(InitDirectSound(m_hWnd))) {
             LogPrintf(&MainLog, "Warning: DirectSound init failed!\n");
-            m_Settings.Get("DisableMusic") = CSettingsValue(1);
+            PutSetting(m_Settings, Setting::DisableMusic, 1);
             return;
         }
         m_bMusicReady = true;
@@ -88,7 +88,7 @@ SoundObject* CScreensaverApp::LoadSound(const char* name, bool positional, bool 
         const int kind = name ? ReaderTypeForName(name) : SoundObject::kOgg;
         if (FAILED(sound->Create(0, name ? name : "", kind, positional, frequencyControl)))
             LogErrorLine(__FILE__, __LINE__);
-        else if (FAILED(sound->SetVolume(GetVolumeSetting("SoundsVolumePercentage"))))
+        else if (FAILED(sound->SetVolume(GetVolumeSetting(Setting::SoundsVolumePercentage))))
             LogErrorLine(__FILE__, __LINE__);
     }
     if (m_Sounds.empty() && sound->GetBuffer()) {
@@ -132,7 +132,7 @@ void CScreensaverApp::UpdateSoundListener()
 
 void CScreensaverApp::ApplySoundsVolume(int percent, bool positionalOnly)
 {
-    const int userVolume = static_cast<int>(GetVolumeSetting("SoundsVolumePercentage"));
+    const int userVolume = static_cast<int>(GetVolumeSetting(Setting::SoundsVolumePercentage));
     for (SoundObject* sound : m_Sounds) {
         if (!sound || (positionalOnly && !sound->Is3D())) continue;
         const int volume = static_cast<int>(percent / 100.0 * userVolume);
@@ -197,12 +197,12 @@ void CScreensaverApp::PauseAudio(bool paused)
 
 bool CScreensaverApp::IsSoundsInWallpaper()
 {
-    return GetIntSetting("SoundsInWallpaper") > 0;
+    return GetIntSetting(Setting::SoundsInWallpaper) > 0;
 }
 
 bool CScreensaverApp::IsMusicInWallpaper()
 {
-    return GetIntSetting("MusicInWallpaper") > 0;
+    return GetIntSetting(Setting::MusicInWallpaper) > 0;
 }
 
 void CScreensaverApp::ToggleSoundsMute()

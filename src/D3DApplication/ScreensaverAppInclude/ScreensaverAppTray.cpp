@@ -146,8 +146,8 @@ void CScreensaverApp::ShowTrayMenu()
     pState->bRunning = m_bActive;
     pState->bOfferSounds = m_bOfferSoundsItem;
     pState->bOfferMusic = m_bOfferMusicItem;
-    pState->bSoundsOn = GetIntSetting("SoundsInWallpaper") > 0;
-    pState->bMusicOn = GetIntSetting("MusicInWallpaper") > 0;
+    pState->bSoundsOn = GetIntSetting(Setting::SoundsInWallpaper) > 0;
+    pState->bMusicOn = GetIntSetting(Setting::MusicInWallpaper) > 0;
     pState->bRunAtStartup = m_bRunAtStartup;
     pState->PauseLine = GetPauseLine();
     const char* texts[8] = {"Start", "Stop", "Restart", "Enable sounds", "Enable music", "Settings...",

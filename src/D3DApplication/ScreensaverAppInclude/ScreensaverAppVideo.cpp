@@ -39,8 +39,8 @@ DWORD ChooseFilter(DWORD caps, DWORD anisotropic, DWORD linear, DWORD point, boo
 HRESULT CScreensaverApp::SetGraphicsQuality()
 {
     ReadSettings();
-    if (m_Settings.HasValue("GraphicsQuality", CSettingsValue::TYPE_INT))
-        LogPrintf(&MainLog, "Setting graphics quality: %i\n", GetIntSetting("GraphicsQuality"));
+    if (HasSetting(m_Settings, Setting::GraphicsQuality))
+        LogPrintf(&MainLog, "Setting graphics quality: %i\n", GetIntSetting(Setting::GraphicsQuality));
     m_bWindowed = static_cast<int>(*m_TuningControl.GetValue("Windowed", 0.0f)) != 0;
     if (m_bWallpaperMode) {
         LogPrintf(&MainLog, "Switching to windowed mode\n");
@@ -56,14 +56,13 @@ void CScreensaverApp::SelectVideoMode(DWORD adapter)
     D3DAdapterInfo& entry = m_Adapters[adapter];
     entry.dwCurrentDevice = 0;
 
-    const auto setting = [this, adapter](const char* pattern, const char* plain) {
-        const CSettingsValue& value = m_Settings.GetOr(FormatString(pattern, static_cast<int>(adapter)), plain);
-        return value.GetInt();
+    const auto setting = [this, adapter](const MonitorIntSetting& value) {
+        return GetMonitorSetting(m_Settings, value, static_cast<int>(adapter));
     };
-    const int useDesktop = setting("UseDesktopRes%i", "UseDesktopRes");
-    DWORD width = static_cast<DWORD>(setting("ModeWidth%i", "ModeWidth"));
-    DWORD height = static_cast<DWORD>(setting("ModeHeight%i", "ModeHeight"));
-    D3DFORMAT format = static_cast<D3DFORMAT>(setting("ModeFormat%i", "ModeFormat"));
+    const int useDesktop = setting(Setting::UseDesktopRes);
+    DWORD width = static_cast<DWORD>(setting(Setting::ModeWidth));
+    DWORD height = static_cast<DWORD>(setting(Setting::ModeHeight));
+    D3DFORMAT format = static_cast<D3DFORMAT>(setting(Setting::ModeFormat));
 
     if ((useDesktop != 0 || m_bWallpaperMode) && m_pD3D) {
         D3DDISPLAYMODE desktop = {};
@@ -92,7 +91,7 @@ void CScreensaverApp::SetTextureFiltering()
 {
     CResourceManager* cache = CResourceManager::Instance();
     const DWORD filterCaps = m_d3dCaps.TextureFilterCaps;
-    const bool allowAnisotropic = GetIntSetting("DisableAnisotropicFiltering") == 0;
+    const bool allowAnisotropic = GetIntSetting(Setting::DisableAnisotropicFiltering) == 0;
     bool magFound = false, minFound = false;
     const DWORD magFilter = ChooseFilter(filterCaps, D3DPTFILTERCAPS_MAGFANISOTROPIC, D3DPTFILTERCAPS_MAGFLINEAR,
             D3DPTFILTERCAPS_MAGFPOINT, allowAnisotropic, magFound);

@@ -49,11 +49,11 @@ void CScreensaverApp::StartWallpaper()
         }
     }
 
-    if (m_bSoundsReady && GetIntSetting("SoundsInWallpaper") > 0 && m_bSoundsMutedByStop) {
+    if (m_bSoundsReady && GetIntSetting(Setting::SoundsInWallpaper) > 0 && m_bSoundsMutedByStop) {
         ToggleSoundsMute();
         m_bSoundsMutedByStop = false;
     }
-    if (m_pMusicPlayer && GetIntSetting("MusicInWallpaper") > 0 && m_bMusicMutedByStop) {
+    if (m_pMusicPlayer && GetIntSetting(Setting::MusicInWallpaper) > 0 && m_bMusicMutedByStop) {
         ToggleMusicMute();
         m_bMusicMutedByStop = false;
     }
@@ -73,11 +73,11 @@ void CScreensaverApp::StopWallpaper()
         SendDesktopLayerMessage();
     }
 
-    if (m_bSoundsReady && GetIntSetting("SoundsInWallpaper") > 0) {
+    if (m_bSoundsReady && GetIntSetting(Setting::SoundsInWallpaper) > 0) {
         ToggleSoundsMute();
         m_bSoundsMutedByStop = true;
     }
-    if (m_pMusicPlayer && GetIntSetting("MusicInWallpaper") > 0) {
+    if (m_pMusicPlayer && GetIntSetting(Setting::MusicInWallpaper) > 0) {
         ToggleMusicMute();
         m_bMusicMutedByStop = true;
     }
@@ -167,27 +167,27 @@ void CScreensaverApp::OnWallpaperCommand(WORD command)
 
 void CScreensaverApp::ToggleSoundsInWallpaper()
 {
-    const bool wasOn = GetIntSetting("SoundsInWallpaper") > 0;
+    const bool wasOn = GetIntSetting(Setting::SoundsInWallpaper) > 0;
     const int value = wasOn ? 0 : 1;
-    m_Settings.Get("SoundsInWallpaper") = CSettingsValue(value);
+    PutSetting(m_Settings, Setting::SoundsInWallpaper, value);
     if (m_bActive)
         ToggleSoundsMute();
     else
         m_bSoundsMutedByStop = !wasOn; // a stopped wallpaper unmutes them on its next start
-    WriteIntSetting(GetSettingsKey(), "SoundsInWallpaper", value);
+    WriteIntSetting(GetSettingsKey(), Setting::SoundsInWallpaper, value);
 }
 
 void CScreensaverApp::ToggleMusicInWallpaper()
 {
     if (!m_pMusicPlayer) return;
-    const bool wasOn = GetIntSetting("MusicInWallpaper") > 0;
+    const bool wasOn = GetIntSetting(Setting::MusicInWallpaper) > 0;
     const int value = wasOn ? 0 : 1;
-    m_Settings.Get("MusicInWallpaper") = CSettingsValue(value);
+    PutSetting(m_Settings, Setting::MusicInWallpaper, value);
     if (m_bActive)
         ToggleMusicMute();
     else
         m_bMusicMutedByStop = !wasOn;
-    WriteIntSetting(GetSettingsKey(), "MusicInWallpaper", value);
+    WriteIntSetting(GetSettingsKey(), Setting::MusicInWallpaper, value);
 }
 
 void CScreensaverApp::SetUpWallpaperOutput()

@@ -6,5 +6,7 @@
 
 #include <string>
 
+struct IntSetting;
+
 // Writes one integer setting; a failed write is not reported.
-HRESULT WriteIntSetting(const std::string& settingsKey, const char* name, int value);
+HRESULT WriteIntSetting(const std::string& settingsKey, const IntSetting& setting, int value);

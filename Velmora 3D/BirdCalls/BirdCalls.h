@@ -1,0 +1,25 @@
+// The woodland's bird calls: each sounds now and then from the scene's bird markers through a scheduler of its own,
+// with its sound files and the tuning values under its prefix. Adding a call is one row (its values go into
+// VALUES.TXT, its files into Sounds.rc and the sounds' loading steps, CVelmoraApp::kSoundLoadingSteps).
+#pragma once
+
+#include <iterator>
+
+struct BirdCall {
+    // The prefix of its "Sounds." tuning values: MinDistance, MinTime, MaxTime, NumSimultaneousSounds, and
+    // MaxLoopRange for a call that repeats.
+    const char* valuePrefix;
+    // Its sounds, which the scheduler takes by least use; the unused places stay null.
+    const char* files[3];
+    // Whether one call sounds 1 to MaxLoopRange times in a row, or once.
+    bool repeats;
+};
+
+inline constexpr BirdCall kBirdCalls[] = {
+        {"Sounds.Woodpecker.", {"woodpecker01.ogg", "woodpecker02.ogg"}, false},
+        {"Sounds.Cuckoo.", {"cuckoo01.ogg"}, true},
+};
+inline constexpr size_t kBirdCallCount = std::size(kBirdCalls);
+
+// The scene's markers every call sounds from.
+inline constexpr char kBirdMarkerPattern[] = "Dummy_birdsound[0-9]{2}";
