@@ -23,6 +23,9 @@ namespace {
 
 const std::string kCrashKey = std::string("Software\\Quorlin\\") + kCrashChildAppName;
 
+// How long a crashed run may take to write its dump, give back what it changed, start the report and end.
+constexpr DWORD kCrashedRunLimitMs = 60000;
+
 struct ChildRun {
     int exitCode = -2; // -1 when it hung, -2 when it could not start
     int processes = 0; // the child and every process it started, when known
@@ -79,8 +82,12 @@ ChildRun RunCrashChildProcess(const char* childSwitch = kCrashChildSwitch)
     const bool inJob = job && AssignProcessToJobObject(job, process.hProcess);
     ResumeThread(process.hThread);
     DWORD code = DWORD(-1);
-    // Wine's DbgHelp takes many seconds for the dump, more on a busy machine.
-    if (WaitForSingleObject(process.hProcess, 180000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    // Wine's DbgHelp takes many seconds for the dump, more on a busy machine; a crash that takes longer than
+    // this hangs, and the hung child goes with its job.
+    if (WaitForSingleObject(process.hProcess, kCrashedRunLimitMs) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else if (inJob)
+        TerminateJobObject(job, code);
     run.exitCode = int(code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -137,7 +144,7 @@ void CheckCrashedWallpaperRun(const char* childSwitch)
 
     DeleteFileA(TrayIconRecordPath().c_str());
     const ChildRun run = RunCrashChildProcess(childSwitch);
-    EXPECT_EQ(1, run.exitCode);
+    EXPECT_EQ(1, run.exitCode) << "-1: still running after " << kCrashedRunLimitMs / 1000 << " s";
     EXPECT_EQ(1u, DumpsOf(run.id).size()) << "no minidump";
     DeleteDumpsOf(run);
     const CRegistryDesktop::State after = CRegistryDesktop::Read();
@@ -233,6 +240,27 @@ TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
             {"an access violation", kWallpaperCrashChildSwitch},
             {"a stack overflow on the main thread", kMainOverflowCrashChildSwitch},
             {"a stack overflow on a worker thread", kWorkerOverflowCrashChildSwitch},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        SetUp();
+        CheckCrashedWallpaperRun(failure.childSwitch);
+    }
+}
+
+// Every other failure that ends a run takes the same path: an exception on a worker (through std::terminate) or
+// out of the main loop (after the desktop went back), abort(), and a fault while the failing thread holds the
+// process heap's lock, which the dump writer and the cleanup need.
+TEST_F(CrashRestart, EveryFailureThatEndsAWallpaperRunTakesTheCrashPath)
+{
+    const struct {
+        const char* name;
+        const char* childSwitch;
+    } failures[] = {
+            {"an exception on a worker thread", kWorkerExceptionCrashChildSwitch},
+            {"an exception out of the main loop", kMainLoopExceptionCrashChildSwitch},
+            {"abort()", kAbortCrashChildSwitch},
+            {"a fault inside the process heap's lock", kHeapLockedCrashChildSwitch},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
