@@ -1,6 +1,7 @@
 // The crash rule: a crashed player writes its minidump and restarts itself
 // with "/SHOWEXCEPTION" and the dump's name unless a report was already sent
-// today; a stack overflow on any thread of ours takes the same path.
+// today; a stack overflow on any thread of ours, an exception nothing caught,
+// abort() and a fault inside the heap's lock take the same path.
 #include "CrashChild.h"
 #include "RegistryDesktop.h"
 
@@ -15,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <dbghelp.h>
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -47,6 +50,33 @@ std::vector<std::string> DumpsOf(DWORD processId)
     } while (FindNextFileA(search, &found));
     FindClose(search);
     return dumps;
+}
+
+// The code of the failure a dump was written for; 0 when it names none.
+DWORD DumpedExceptionCode(const std::string& path)
+{
+    std::string bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char chunk[65536];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) bytes.append(chunk, n);
+        std::fclose(file);
+    }
+    MINIDUMP_HEADER header;
+    if (bytes.size() < sizeof(header)) return 0;
+    std::memcpy(&header, bytes.data(), sizeof(header));
+    if (std::memcmp(&header.Signature, "MDMP", 4) != 0) return 0;
+    for (ULONG32 i = 0; i < header.NumberOfStreams; ++i) {
+        MINIDUMP_DIRECTORY entry;
+        const size_t at = header.StreamDirectoryRva + size_t(i) * sizeof(entry);
+        if (at + sizeof(entry) > bytes.size()) return 0;
+        std::memcpy(&entry, bytes.data() + at, sizeof(entry));
+        if (entry.StreamType != ExceptionStream) continue;
+        MINIDUMP_EXCEPTION_STREAM stream;
+        if (entry.Location.Rva + sizeof(stream) > bytes.size()) return 0;
+        std::memcpy(&stream, bytes.data() + entry.Location.Rva, sizeof(stream));
+        return stream.ExceptionRecord.ExceptionCode;
+    }
+    return 0;
 }
 
 void DeleteDumpsOf(const ChildRun& run)
@@ -130,9 +160,9 @@ FILETIME FileTime(ULONGLONG ticks)
     return {DWORD(ticks), DWORD(ticks >> 32)};
 }
 
-// A wallpaper run that changed the desktop fails as the switch says: the dump is written, the desktop given
-// back, its icon gone, the report started.
-void CheckCrashedWallpaperRun(const char* childSwitch)
+// A wallpaper run that changed the desktop fails as the switch says: the dump is written for that failure, the
+// desktop given back, its icon gone, the report started.
+void CheckCrashedWallpaperRun(const char* childSwitch, DWORD failureCode)
 {
     CRegistryDesktop::Clear();
     CRegistryDesktop::State before;
@@ -145,7 +175,12 @@ void CheckCrashedWallpaperRun(const char* childSwitch)
     DeleteFileA(TrayIconRecordPath().c_str());
     const ChildRun run = RunCrashChildProcess(childSwitch);
     EXPECT_EQ(1, run.exitCode) << "-1: still running after " << kCrashedRunLimitMs / 1000 << " s";
-    EXPECT_EQ(1u, DumpsOf(run.id).size()) << "no minidump";
+    const std::vector<std::string> dumps = DumpsOf(run.id);
+    EXPECT_EQ(1u, dumps.size()) << "no minidump";
+    if (!dumps.empty()) {
+        const DWORD dumped = DumpedExceptionCode(dumps[0]);
+        EXPECT_EQ(failureCode, dumped) << std::hex << "the dump is of failure 0x" << dumped;
+    }
     DeleteDumpsOf(run);
     const CRegistryDesktop::State after = CRegistryDesktop::Read();
     EXPECT_EQ(before.Picture, after.Picture);
@@ -236,15 +271,16 @@ TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
     const struct {
         const char* name;
         const char* childSwitch;
+        DWORD code;
     } failures[] = {
-            {"an access violation", kWallpaperCrashChildSwitch},
-            {"a stack overflow on the main thread", kMainOverflowCrashChildSwitch},
-            {"a stack overflow on a worker thread", kWorkerOverflowCrashChildSwitch},
+            {"an access violation", kWallpaperCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
+            {"a stack overflow on the main thread", kMainOverflowCrashChildSwitch, EXCEPTION_STACK_OVERFLOW},
+            {"a stack overflow on a worker thread", kWorkerOverflowCrashChildSwitch, EXCEPTION_STACK_OVERFLOW},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
         SetUp();
-        CheckCrashedWallpaperRun(failure.childSwitch);
+        CheckCrashedWallpaperRun(failure.childSwitch, failure.code);
     }
 }
 
@@ -256,16 +292,17 @@ TEST_F(CrashRestart, EveryFailureThatEndsAWallpaperRunTakesTheCrashPath)
     const struct {
         const char* name;
         const char* childSwitch;
+        DWORD code;
     } failures[] = {
-            {"an exception on a worker thread", kWorkerExceptionCrashChildSwitch},
-            {"an exception out of the main loop", kMainLoopExceptionCrashChildSwitch},
-            {"abort()", kAbortCrashChildSwitch},
-            {"a fault inside the process heap's lock", kHeapLockedCrashChildSwitch},
+            {"an exception on a worker thread", kWorkerExceptionCrashChildSwitch, kUncaughtExceptionCode},
+            {"an exception out of the main loop", kMainLoopExceptionCrashChildSwitch, kUncaughtExceptionCode},
+            {"abort()", kAbortCrashChildSwitch, kAbortCode},
+            {"a fault inside the process heap's lock", kHeapLockedCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
         SetUp();
-        CheckCrashedWallpaperRun(failure.childSwitch);
+        CheckCrashedWallpaperRun(failure.childSwitch, failure.code);
     }
 }
 

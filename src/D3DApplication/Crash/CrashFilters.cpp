@@ -63,6 +63,9 @@ MiniDumpWriteDumpFunction g_pfnWriteDump = nullptr;
 char g_szDumpFolder[MAX_PATH + 1] = {};
 char g_szWrittenDump[MAX_PATH + 64] = {};
 
+// The code the C++ run-time raises a throw under ("GCC" and a blank, as libgcc spells it).
+constexpr DWORD kCppThrowCode = 0x20474343;
+
 const char kDumpPrefix[] = "minidump-";
 const char kDumpExtension[] = ".dmp";
 
@@ -396,6 +399,12 @@ void LeaveScreenUsable()
 
 LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo)
 {
+    // A C++ exception that no frame of a thread catches reaches the filter first (on the main thread the C
+    // run-time's own handler takes it): given back, the C++ run-time calls std::terminate from where it was thrown,
+    // and OnTerminate logs its text before it takes this path.
+    const EXCEPTION_RECORD* record = pExceptionInfo ? pExceptionInfo->ExceptionRecord : nullptr;
+    if (record && record->ExceptionCode == kCppThrowCode && !(record->ExceptionFlags & EXCEPTION_NONCONTINUABLE))
+        return EXCEPTION_CONTINUE_EXECUTION;
     if (!EnterCrashHandling()) EndAfterSecondFault();
     if (g_HandOff.thread && GetCurrentThreadId() != g_HandOff.threadId) {
         // Nothing more on this thread's stack than the hand-over.
