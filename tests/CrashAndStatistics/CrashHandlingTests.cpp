@@ -26,8 +26,9 @@ namespace {
 
 const std::string kCrashKey = std::string("Software\\Quorlin\\") + kCrashChildAppName;
 
-// How long a crashed run may take to write its dump, give back what it changed, start the report and end.
-constexpr DWORD kCrashedRunLimitMs = 60000;
+// How long a crashed run may take to write its dump, give back what it changed, start the report and end: about
+// 15 s here, over a minute with the machine loaded five times over.
+constexpr DWORD kCrashedRunLimitMs = 180000;
 
 struct ChildRun {
     int exitCode = -2; // -1 when it hung, -2 when it could not start

@@ -19,10 +19,12 @@ namespace {
 std::atomic<bool> g_bCrashHandlingEntered{false};
 std::atomic<CrashCleanupFunction> g_pfnCrashCleanup{nullptr};
 
-// How long a failing thread waits for the crash thread's dump and cleanup before it ends the process itself: a crash
-// thread stuck on a lock nobody gives back must not leave the full-screen window up for good. The report that
-// follows (a dialog the user takes their time with) is not bounded.
+// How long a failing thread waits for a crash thread that has stopped working on the dump and cleanup before it ends
+// the process itself: a crash thread stuck on a lock nobody gives back must not leave the full-screen window up for
+// good. A dump that is still being written is waited for (Wine's DbgHelp takes half a minute on a busy machine),
+// and so is the report that follows (a dialog the user takes their time with).
 constexpr DWORD kHandOffLimitMs = 30000;
+constexpr DWORD kProgressCheckMs = 1000;
 // How long the crash thread waits for the process heap: at once when nobody holds its lock, and after that for the
 // failing thread to let go of it.
 constexpr DWORD kHeapProbeMs = 2000;
@@ -287,22 +289,42 @@ void StartCrashThread()
     g_HandOff.thread = CreateThread(nullptr, 0, CrashThread, nullptr, 0, &g_HandOff.threadId);
 }
 
-// On the failing thread: the crash thread dumps and cleans up within the limit (letting go of the heap when asked),
-// then the report runs as long as the user needs.
+// The processor time the crash thread has used: it grows while the thread works, and stands still while it waits.
+ULONGLONG CrashThreadTime()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(g_HandOff.thread, &created, &exited, &kernel, &user)) return 0;
+    const auto ticks = [](const FILETIME& time) { return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime; };
+    return ticks(kernel) + ticks(user);
+}
+
+// On the failing thread: waits while the crash thread dumps and cleans up (letting go of the heap when asked) and
+// while the report runs; a crash thread that stood still for the limit before the report ends the process.
 LONG WaitForCrashThread(EXCEPTION_POINTERS* pExceptionInfo)
 {
-    const DWORD start = GetTickCount();
+    ULONGLONG worked = CrashThreadTime();
+    DWORD stillSince = GetTickCount();
     for (;;) {
-        const DWORD spent = GetTickCount() - start;
         const HANDLE events[] = {g_HandOff.reporting, g_HandOff.giveHeapBack};
-        switch (WaitForMultipleObjects(2, events, FALSE, spent < kHandOffLimitMs ? kHandOffLimitMs - spent : 0)) {
+        switch (WaitForMultipleObjects(2, events, FALSE, kProgressCheckMs)) {
         case WAIT_OBJECT_0:
             WaitForSingleObject(g_HandOff.done, INFINITE);
             return g_HandOff.verdict;
         case WAIT_OBJECT_0 + 1:
             ResetEvent(g_HandOff.giveHeapBack);
             LetGoOfProcessHeap();
+            stillSince = GetTickCount();
             break;
+        case WAIT_TIMEOUT: {
+            const ULONGLONG now = CrashThreadTime();
+            if (now != worked) {
+                worked = now;
+                stillSince = GetTickCount();
+            } else if (GetTickCount() - stillSince >= kHandOffLimitMs) {
+                EndWithCrashCode(pExceptionInfo);
+            }
+            break;
+        }
         default: EndWithCrashCode(pExceptionInfo);
         }
     }

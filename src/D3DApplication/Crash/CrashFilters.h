@@ -28,8 +28,9 @@ constexpr DWORD kFatalErrorCode = 0xE0564D03;
 // Writes the minidump into the temporary folder, calls the process error
 // callback, and returns EXCEPTION_EXECUTE_HANDLER when the dump was written.
 // The work runs on the crash thread when there is one: the failing thread may
-// have no stack left. The failing thread waits 30 s at most for the dump and
-// the cleanup, then ends the process with the failure's code. A C++ exception
+// have no stack left. The failing thread waits while the crash thread works
+// on the dump and the cleanup; once that thread stood still for 30 s (a lock
+// nobody gives back), it ends the process with the failure's code. A C++ exception
 // that no frame caught goes back to the C++ run-time: its std::terminate takes
 // this path with the exception's text.
 LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo);
