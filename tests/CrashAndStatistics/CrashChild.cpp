@@ -15,11 +15,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 const char kCrashChildSwitch[] = "--crash-child";
 const char kWallpaperCrashChildSwitch[] = "--crash-child-wallpaper";
 const char kMainOverflowCrashChildSwitch[] = "--crash-child-wallpaper-main-overflow";
 const char kWorkerOverflowCrashChildSwitch[] = "--crash-child-wallpaper-worker-overflow";
+const char kWorkerExceptionCrashChildSwitch[] = "--crash-child-wallpaper-worker-exception";
+const char kMainLoopExceptionCrashChildSwitch[] = "--crash-child-wallpaper-main-loop-exception";
+const char kAbortCrashChildSwitch[] = "--crash-child-wallpaper-abort";
+const char kHeapLockedCrashChildSwitch[] = "--crash-child-wallpaper-heap-locked";
 const char kTwiceCrashChildSwitch[] = "--crash-child-twice";
 const char kCrashChildAppName[] = "Velmora Crash Test";
 
@@ -42,6 +47,9 @@ public:
     HRESULT LoadScene() override { return S_OK; }
     void ReleaseSceneExtras() override { }
     void RenderScene() override { }
+    // The run stands already (below): its main loop fails.
+    HRESULT Create(HINSTANCE) override { return S_OK; }
+    int Run() override { throw std::runtime_error("the main loop failed"); }
 };
 
 HWND MakeRunWindow()
@@ -98,6 +106,25 @@ DWORD WINAPI OverflowingThread(void*)
 {
     ReserveStackForCrashHandling();
     OverflowTheStack();
+}
+
+DWORD WINAPI ThrowingThread(void*)
+{
+    throw std::runtime_error("the worker failed");
+}
+
+// Faults inside the process heap's lock, as a fault in a heap call does: the lock is held twice over, and nobody
+// but this thread can let go of it.
+DWORD WINAPI HeapLockingThread(void*)
+{
+    HeapLock(GetProcessHeap());
+    HeapLock(GetProcessHeap());
+    Fail();
+}
+
+void RunOnWorker(LPTHREAD_START_ROUTINE work)
+{
+    if (HANDLE worker = CreateThread(nullptr, 0, work, nullptr, 0, nullptr)) WaitForSingleObject(worker, INFINITE);
 }
 
 } // namespace
@@ -162,10 +189,11 @@ int RunWallpaperCrashChild(WallpaperFailure failure)
     switch (failure) {
     case WallpaperFailure::AccessViolation: Fail();
     case WallpaperFailure::MainThreadOverflow: OverflowTheStack();
-    case WallpaperFailure::WorkerOverflow:
-        if (HANDLE worker = CreateThread(nullptr, 0, OverflowingThread, nullptr, 0, nullptr))
-            WaitForSingleObject(worker, INFINITE);
-        break;
+    case WallpaperFailure::WorkerOverflow: RunOnWorker(OverflowingThread); break;
+    case WallpaperFailure::WorkerException: RunOnWorker(ThrowingThread); break;
+    case WallpaperFailure::MainLoopException: return app->RunProgram(GetModuleHandleA(nullptr));
+    case WallpaperFailure::Abort: std::abort();
+    case WallpaperFailure::HeapLockedFault: RunOnWorker(HeapLockingThread); break;
     }
     return 3;
 }

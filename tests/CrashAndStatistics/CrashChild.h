@@ -4,18 +4,31 @@
 
 // The switches that make this program a player that crashes: plainly, in a
 // wallpaper run that changed the (registry-held) test desktop (by an access
-// violation, or a stack overflow on the main thread or on a worker), or a
-// second time while the exit after the first crash runs.
+// violation, a stack overflow on the main thread or on a worker, an exception
+// on a worker or out of the main loop, abort(), or a fault inside the process
+// heap's lock), or a second time while the exit after the first crash runs.
 extern const char kCrashChildSwitch[];
 extern const char kWallpaperCrashChildSwitch[];
 extern const char kMainOverflowCrashChildSwitch[];
 extern const char kWorkerOverflowCrashChildSwitch[];
+extern const char kWorkerExceptionCrashChildSwitch[];
+extern const char kMainLoopExceptionCrashChildSwitch[];
+extern const char kAbortCrashChildSwitch[];
+extern const char kHeapLockedCrashChildSwitch[];
 extern const char kTwiceCrashChildSwitch[];
 // The application name the crash child reports under (its own settings key).
 extern const char kCrashChildAppName[];
 
 int RunCrashChild();
-enum class WallpaperFailure { AccessViolation, MainThreadOverflow, WorkerOverflow };
+enum class WallpaperFailure {
+    AccessViolation,
+    MainThreadOverflow,
+    WorkerOverflow,
+    WorkerException,
+    MainLoopException,
+    Abort,
+    HeapLockedFault,
+};
 int RunWallpaperCrashChild(WallpaperFailure failure);
 int RunTwiceCrashChild();
 // What a restarted copy does: adds a line to the marker file and ends.

@@ -67,7 +67,8 @@ TEST(CrashReportDialog, IsCentredOnThePrimaryScreen)
 }
 
 // A send that fails: the day is not recorded (the next crash offers the report
-// again), and the log names the server's host without the password in its URL.
+// again), and the log names the server's host without the password in its URL,
+// and why it failed.
 TEST(CrashReportDialog, AFailedSendRecordsNoDayAndLogsNoPassword)
 {
     const char kMakerKey[] = "Software\\Quorlin";
@@ -95,7 +96,7 @@ TEST(CrashReportDialog, AFailedSendRecordsNoDayAndLogsNoPassword)
     ShowAndSendCrashReport({});
     answer.join();
     EXPECT_EQ(0, reportsSent);
-    EXPECT_TRUE(log.Contains("could not be sent to 127.0.0.1")) << log.Text();
+    EXPECT_TRUE(log.Contains("could not be sent to 127.0.0.1: Couldn't connect to server")) << log.Text();
     EXPECT_FALSE(log.Contains("127.0.0.1:9")) << log.Text();
     EXPECT_FALSE(log.Contains("s3cr3t")) << log.Text();
 

@@ -1,6 +1,7 @@
 // The crash rule: a crashed player writes its minidump and restarts itself
 // with "/SHOWEXCEPTION" and the dump's name unless a report was already sent
-// today; a stack overflow on any thread of ours takes the same path.
+// today; a stack overflow on any thread of ours, an exception nothing caught,
+// abort() and a fault inside the heap's lock take the same path.
 #include "CrashChild.h"
 #include "RegistryDesktop.h"
 
@@ -15,13 +16,19 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <dbghelp.h>
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 const std::string kCrashKey = std::string("Software\\Quorlin\\") + kCrashChildAppName;
+
+// How long a crashed run may take to write its dump, give back what it changed, start the report and end: about
+// 15 s here, over a minute with the machine loaded five times over.
+constexpr DWORD kCrashedRunLimitMs = 180000;
 
 struct ChildRun {
     int exitCode = -2; // -1 when it hung, -2 when it could not start
@@ -44,6 +51,33 @@ std::vector<std::string> DumpsOf(DWORD processId)
     } while (FindNextFileA(search, &found));
     FindClose(search);
     return dumps;
+}
+
+// The code of the failure a dump was written for; 0 when it names none.
+DWORD DumpedExceptionCode(const std::string& path)
+{
+    std::string bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char chunk[65536];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) bytes.append(chunk, n);
+        std::fclose(file);
+    }
+    MINIDUMP_HEADER header;
+    if (bytes.size() < sizeof(header)) return 0;
+    std::memcpy(&header, bytes.data(), sizeof(header));
+    if (std::memcmp(&header.Signature, "MDMP", 4) != 0) return 0;
+    for (ULONG32 i = 0; i < header.NumberOfStreams; ++i) {
+        MINIDUMP_DIRECTORY entry;
+        const size_t at = header.StreamDirectoryRva + size_t(i) * sizeof(entry);
+        if (at + sizeof(entry) > bytes.size()) return 0;
+        std::memcpy(&entry, bytes.data() + at, sizeof(entry));
+        if (entry.StreamType != ExceptionStream) continue;
+        MINIDUMP_EXCEPTION_STREAM stream;
+        if (entry.Location.Rva + sizeof(stream) > bytes.size()) return 0;
+        std::memcpy(&stream, bytes.data() + entry.Location.Rva, sizeof(stream));
+        return stream.ExceptionRecord.ExceptionCode;
+    }
+    return 0;
 }
 
 void DeleteDumpsOf(const ChildRun& run)
@@ -79,8 +113,12 @@ ChildRun RunCrashChildProcess(const char* childSwitch = kCrashChildSwitch)
     const bool inJob = job && AssignProcessToJobObject(job, process.hProcess);
     ResumeThread(process.hThread);
     DWORD code = DWORD(-1);
-    // Wine's DbgHelp takes many seconds for the dump, more on a busy machine.
-    if (WaitForSingleObject(process.hProcess, 180000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    // Wine's DbgHelp takes many seconds for the dump, more on a busy machine; a crash that takes longer than
+    // this hangs, and the hung child goes with its job.
+    if (WaitForSingleObject(process.hProcess, kCrashedRunLimitMs) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else if (inJob)
+        TerminateJobObject(job, code);
     run.exitCode = int(code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -123,9 +161,9 @@ FILETIME FileTime(ULONGLONG ticks)
     return {DWORD(ticks), DWORD(ticks >> 32)};
 }
 
-// A wallpaper run that changed the desktop fails as the switch says: the dump is written, the desktop given
-// back, its icon gone, the report started.
-void CheckCrashedWallpaperRun(const char* childSwitch)
+// A wallpaper run that changed the desktop fails as the switch says: the dump is written for that failure, the
+// desktop given back, its icon gone, the report started.
+void CheckCrashedWallpaperRun(const char* childSwitch, DWORD failureCode)
 {
     CRegistryDesktop::Clear();
     CRegistryDesktop::State before;
@@ -137,8 +175,13 @@ void CheckCrashedWallpaperRun(const char* childSwitch)
 
     DeleteFileA(TrayIconRecordPath().c_str());
     const ChildRun run = RunCrashChildProcess(childSwitch);
-    EXPECT_EQ(1, run.exitCode);
-    EXPECT_EQ(1u, DumpsOf(run.id).size()) << "no minidump";
+    EXPECT_EQ(1, run.exitCode) << "-1: still running after " << kCrashedRunLimitMs / 1000 << " s";
+    const std::vector<std::string> dumps = DumpsOf(run.id);
+    EXPECT_EQ(1u, dumps.size()) << "no minidump";
+    if (!dumps.empty()) {
+        const DWORD dumped = DumpedExceptionCode(dumps[0]);
+        EXPECT_EQ(failureCode, dumped) << std::hex << "the dump is of failure 0x" << dumped;
+    }
     DeleteDumpsOf(run);
     const CRegistryDesktop::State after = CRegistryDesktop::Read();
     EXPECT_EQ(before.Picture, after.Picture);
@@ -229,15 +272,38 @@ TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
     const struct {
         const char* name;
         const char* childSwitch;
+        DWORD code;
     } failures[] = {
-            {"an access violation", kWallpaperCrashChildSwitch},
-            {"a stack overflow on the main thread", kMainOverflowCrashChildSwitch},
-            {"a stack overflow on a worker thread", kWorkerOverflowCrashChildSwitch},
+            {"an access violation", kWallpaperCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
+            {"a stack overflow on the main thread", kMainOverflowCrashChildSwitch, EXCEPTION_STACK_OVERFLOW},
+            {"a stack overflow on a worker thread", kWorkerOverflowCrashChildSwitch, EXCEPTION_STACK_OVERFLOW},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
         SetUp();
-        CheckCrashedWallpaperRun(failure.childSwitch);
+        CheckCrashedWallpaperRun(failure.childSwitch, failure.code);
+    }
+}
+
+// Every other failure that ends a run takes the same path: an exception on a worker (through std::terminate) or
+// out of the main loop (after the desktop went back), abort(), and a fault while the failing thread holds the
+// process heap's lock, which the dump writer and the cleanup need.
+TEST_F(CrashRestart, EveryFailureThatEndsAWallpaperRunTakesTheCrashPath)
+{
+    const struct {
+        const char* name;
+        const char* childSwitch;
+        DWORD code;
+    } failures[] = {
+            {"an exception on a worker thread", kWorkerExceptionCrashChildSwitch, kUncaughtExceptionCode},
+            {"an exception out of the main loop", kMainLoopExceptionCrashChildSwitch, kUncaughtExceptionCode},
+            {"abort()", kAbortCrashChildSwitch, kAbortCode},
+            {"a fault inside the process heap's lock", kHeapLockedCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        SetUp();
+        CheckCrashedWallpaperRun(failure.childSwitch, failure.code);
     }
 }
 

@@ -9,15 +9,23 @@
 
 int main(int argc, char** argv)
 {
+    const struct {
+        const char* childSwitch;
+        WallpaperFailure failure;
+    } wallpaperFailures[] = {
+            {kWallpaperCrashChildSwitch, WallpaperFailure::AccessViolation},
+            {kMainOverflowCrashChildSwitch, WallpaperFailure::MainThreadOverflow},
+            {kWorkerOverflowCrashChildSwitch, WallpaperFailure::WorkerOverflow},
+            {kWorkerExceptionCrashChildSwitch, WallpaperFailure::WorkerException},
+            {kMainLoopExceptionCrashChildSwitch, WallpaperFailure::MainLoopException},
+            {kAbortCrashChildSwitch, WallpaperFailure::Abort},
+            {kHeapLockedCrashChildSwitch, WallpaperFailure::HeapLockedFault},
+    };
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "/SHOWEXCEPTION") == 0) return RecordRestart();
         if (std::strcmp(argv[i], kCrashChildSwitch) == 0) return RunCrashChild();
-        if (std::strcmp(argv[i], kWallpaperCrashChildSwitch) == 0)
-            return RunWallpaperCrashChild(WallpaperFailure::AccessViolation);
-        if (std::strcmp(argv[i], kMainOverflowCrashChildSwitch) == 0)
-            return RunWallpaperCrashChild(WallpaperFailure::MainThreadOverflow);
-        if (std::strcmp(argv[i], kWorkerOverflowCrashChildSwitch) == 0)
-            return RunWallpaperCrashChild(WallpaperFailure::WorkerOverflow);
+        for (const auto& wallpaper : wallpaperFailures)
+            if (std::strcmp(argv[i], wallpaper.childSwitch) == 0) return RunWallpaperCrashChild(wallpaper.failure);
         if (std::strcmp(argv[i], kTwiceCrashChildSwitch) == 0) return RunTwiceCrashChild();
     }
     ::testing::InitGoogleTest(&argc, argv);

@@ -10,6 +10,7 @@
 #include "D3DApplication/Statistics/HttpClient.h"
 
 #include "HitCollector.h"
+#include "LogCapture.h"
 #include "LoopbackServer.h"
 #include "RequiredDevices.h"
 #include "ScratchFolder.h"
@@ -89,8 +90,8 @@ private:
     PCCERT_CONTEXT m_pAdded = nullptr;
 };
 
-const char* const kPeerPortNames[]
-        = {"trusted", "revoked", "nolist", "wrongname", "untrusted", "starttls", "crl", "backend"};
+const char* const kPeerPortNames[] = {
+        "trusted", "revoked", "nolist", "wrongname", "untrusted", "starttls", "starttlsrevoked", "crl", "backend"};
 
 class TlsPeer : public ::testing::Test {
 protected:
@@ -168,7 +169,7 @@ MailSettings PeerMailSettings(const std::string& server)
 }
 
 // Sends the crash report of the two files to the server through the peer; the backend records what arrives.
-bool SendReportThrough(
+CURLcode SendReportThrough(
         const std::string& server, SmtpRecord& record, unsigned short backend, std::string* sentText = nullptr)
 {
     LoopbackServer smtp(SmtpConversation(record), 1, backend);
@@ -228,20 +229,23 @@ std::vector<CHitCollector::Hit> PostHitThrough(unsigned short port, unsigned sho
 } // namespace
 
 // The shipped default server speaks STARTTLS on a plain port; smtps:// speaks TLS from the first byte. A revocation
-// list that cannot be reached does not stop the report (a revoked certificate does, below).
+// list that cannot be reached does not stop the report (a revoked certificate does, below), but the log says the
+// certificate went unchecked.
 TEST_F(TlsPeer, TheCrashMailReachesATrustedPeerWhole)
 {
     const struct {
         const char* name;
         std::string server;
-    } cases[] = {{"implicit TLS", "smtps://localhost:" + std::to_string(Port("trusted"))},
-            {"STARTTLS", "smtp://localhost:" + std::to_string(Port("starttls"))},
-            {"revocation list out of reach", "smtps://localhost:" + std::to_string(Port("nolist"))}};
+        bool unchecked;
+    } cases[] = {{"implicit TLS", "smtps://localhost:" + std::to_string(Port("trusted")), false},
+            {"STARTTLS", "smtp://localhost:" + std::to_string(Port("starttls")), false},
+            {"revocation list out of reach", "smtps://localhost:" + std::to_string(Port("nolist")), true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SmtpRecord record;
         std::string sent;
-        ASSERT_TRUE(SendReportThrough(c.server, record, Port("backend"), &sent));
+        const TestSupport::LogCapture log;
+        ASSERT_EQ(CURLE_OK, SendReportThrough(c.server, record, Port("backend"), &sent));
         EXPECT_TRUE(Contains(record.commands, "MAIL FROM:<reports@example.test>"));
         EXPECT_TRUE(Contains(record.commands, "RCPT TO:<reports@example.test>"));
         EXPECT_EQ(0u,
@@ -252,20 +256,34 @@ TEST_F(TlsPeer, TheCrashMailReachesATrustedPeerWhole)
         EXPECT_EQ(kLogText, Attachment(record.message, "player.txt"));
         EXPECT_EQ(kDumpBytes, Attachment(record.message, "minidump.dmp"));
         EXPECT_EQ(sent, record.message) << "every byte of the message arrives";
+        EXPECT_EQ(c.unchecked ? 1u : 0u, log.Count("was not checked for revocation")) << log.Messages();
     }
 }
 
+// Each refusal for its own reason: the certificate's verification, or its revocation (over implicit TLS and over
+// STARTTLS, the shipped default), found by our own check before the envelope.
 TEST_F(TlsPeer, TheCrashMailIsRefusedByAPeerItCannotTrust)
 {
     const struct {
         const char* name;
-        const char* port;
-    } cases[] = {{"untrusted authority", "untrusted"}, {"other host's name", "wrongname"},
-            {"revoked certificate", "revoked"}};
+        std::string server;
+        CURLcode why;
+    } cases[] = {{"untrusted authority", "smtps://localhost:" + std::to_string(Port("untrusted")),
+                         CURLE_PEER_FAILED_VERIFICATION},
+            {"other host's name", "smtps://localhost:" + std::to_string(Port("wrongname")),
+                    CURLE_PEER_FAILED_VERIFICATION},
+            {"revoked certificate", "smtps://localhost:" + std::to_string(Port("revoked")), CURLE_ABORTED_BY_CALLBACK},
+            {"revoked certificate after STARTTLS", "smtp://localhost:" + std::to_string(Port("starttlsrevoked")),
+                    CURLE_ABORTED_BY_CALLBACK}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SmtpRecord record;
-        EXPECT_FALSE(SendReportThrough("smtps://localhost:" + std::to_string(Port(c.port)), record, Port("backend")));
+        const TestSupport::LogCapture log;
+        const CURLcode result = SendReportThrough(c.server, record, Port("backend"));
+        EXPECT_EQ(c.why, result) << curl_easy_strerror(result);
+        EXPECT_EQ(c.why == CURLE_ABORTED_BY_CALLBACK,
+                log.Contains("Error: the mail server's certificate was revoked by its authority"))
+                << log.Messages();
         EXPECT_FALSE(Contains(record.commands, "MAIL")) << "the envelope went out";
         EXPECT_FALSE(Contains(record.commands, "DATA")) << "the report went out";
         EXPECT_TRUE(record.message.empty());

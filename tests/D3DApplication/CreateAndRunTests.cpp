@@ -1,6 +1,7 @@
 // The framework on the real Direct3D under Xvfb: the create step, frames with
 // the fade over them, the main loop and the shut-down through WM_CLOSE.
 #include "D3DApplication/Crash/ProcessErrorCallback.h"
+#include "D3DApplication/Crash/CrashFilters.h"
 #include "Graphics/ResourceManager.h"
 #include "TestApp.h"
 #include "D3DApplicationTestAccess.h"
@@ -228,21 +229,10 @@ TEST_F(CreateAndRunTest, AWallpaperRendersOnceAndShowsNothingWhileAnotherScreens
 
 namespace {
 
-int g_errorCallbacks = 0;
-
 class FailingQualityApp : public TestApp {
 public:
     using TestApp::TestApp;
     HRESULT SetGraphicsQuality() override { return E_FAIL; }
-};
-
-struct ErrorCallbackScope {
-    ErrorCallbackScope()
-    {
-        g_errorCallbacks = 0;
-        SetProcessErrorCallback([]() { ++g_errorCallbacks; });
-    }
-    ~ErrorCallbackScope() { SetProcessErrorCallback(nullptr); }
 };
 
 void ReleaseAfterFailedStart(CD3DApplication& app)
@@ -295,40 +285,39 @@ TEST(FatalStartup, MissingDirect3DShowsItsBoxAndEndsTheProcessWithAFailureCode)
     ReleaseAfterFailedStart(app);
 }
 
-TEST(FatalStartup, AFailedQualityChoiceAndDeviceCreationAreReportedAndEndTheProcess)
+// A fatal error of the framework takes the crash path (dump, cleanup, then the process error callback's report).
+TEST(FatalStartup, AFailedQualityChoiceIsLoggedAndHandedToTheCrashPath)
 {
-    ErrorCallbackScope callbacks;
     FakeFrameworkPlatform platform;
     FailingQualityApp app(platform);
     const TestSupport::LogCapture mark;
     try {
         app.Create(GetModuleHandleA(nullptr));
-        FAIL() << "the process should have ended";
-    } catch (const ProcessEnded& ended) {
-        EXPECT_NE(ended.exitCode, 0u);
+        ADD_FAILURE() << "the crash path should have taken over";
+    } catch (const ProcessFailed& failed) {
+        EXPECT_EQ(kFatalErrorCode, failed.code);
     }
-    // Once for the quality choice, once for the device that could not be made without Direct3D.
-    EXPECT_EQ(g_errorCallbacks, 2);
     const std::string log = mark.Messages();
     EXPECT_NE(log.find("Error in "), std::string::npos) << log;
-    EXPECT_EQ(CD3DApplicationTestAccess::Device(app), nullptr);
     ReleaseAfterFailedStart(app);
 }
 
-// A bad_alloc from outside sizes in the scene's loading: no abort() box behind a topmost window, but a log line,
-// the device and the window given back, and exit code 1.
-TEST(ProgramFrame, AnExceptionInALoadStepIsLoggedAndTheRunEndsWithCode1)
+// A bad_alloc from outside sizes in the scene's loading: no abort() box behind a topmost window, but a log line and
+// the crash path (dump, report, restart) under the code of an exception that left the run.
+TEST(ProgramFrame, AnExceptionInALoadStepIsLoggedAndHandedToTheCrashPath)
 {
     FakeFrameworkPlatform platform;
     TestApp app(platform);
     app.onInit = [] { throw std::bad_alloc(); };
     const TestSupport::LogCapture mark;
-    EXPECT_EQ(1, app.RunProgram(GetModuleHandleA(nullptr)));
+    try {
+        app.RunProgram(GetModuleHandleA(nullptr));
+        ADD_FAILURE() << "the crash path should have taken over";
+    } catch (const ProcessFailed& failed) {
+        EXPECT_EQ(kUncaughtExceptionCode, failed.code);
+    }
     EXPECT_TRUE(mark.Contains("FAILED: std::bad_alloc")) << mark.Messages();
-    EXPECT_EQ(nullptr, CD3DApplicationTestAccess::Device(app));
-    EXPECT_EQ(nullptr, CD3DApplicationTestAccess::D3D(app));
-    const HWND window = CD3DApplicationTestAccess::Window(app);
-    EXPECT_FALSE(window && IsWindow(window));
+    ReleaseAfterFailedStart(app);
 }
 
 } // namespace

@@ -11,6 +11,10 @@
 struct ProcessEnded {
     UINT exitCode;
 };
+// What FailProcess throws: the crash path would have taken over.
+struct ProcessFailed {
+    DWORD code;
+};
 
 class FakeFrameworkPlatform : public IFrameworkPlatform {
 public:
@@ -47,6 +51,7 @@ public:
         return IDOK;
     }
     void EndProcess(UINT exitCode) override { throw ProcessEnded {exitCode}; }
+    void FailProcess(DWORD code) override { throw ProcessFailed {code}; }
     IDirect3D9* CreateDirect3D() override { return direct3dMissing ? nullptr : IFrameworkPlatform::CreateDirect3D(); }
     BOOL SetScreensaverRunning(BOOL running) override
     {

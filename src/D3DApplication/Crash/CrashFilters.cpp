@@ -19,13 +19,32 @@ namespace {
 std::atomic<bool> g_bCrashHandlingEntered{false};
 std::atomic<CrashCleanupFunction> g_pfnCrashCleanup{nullptr};
 
+// How long a failing thread waits for a crash thread that has stopped working on the dump and cleanup before it ends
+// the process itself: a crash thread stuck on a lock nobody gives back must not leave the full-screen window up for
+// good. A dump that is still being written is waited for (Wine's DbgHelp takes half a minute on a busy machine),
+// and so is the report that follows (a dialog the user takes their time with).
+constexpr DWORD kHandOffLimitMs = 30000;
+constexpr DWORD kProgressCheckMs = 1000;
+// How long the crash thread waits for the process heap: at once when nobody holds its lock, and after that for the
+// failing thread to let go of it.
+constexpr DWORD kHeapProbeMs = 2000;
+constexpr DWORD kHeapGiveBackMs = 10000;
+// The heap lock counts: a thread may hold it more than once. Each release waits this long for the probe.
+constexpr int kHeapLockDepthLimit = 16;
+constexpr DWORD kHeapReleaseStepMs = 250;
+
 // The crash thread, made at start-up: a failing thread may have spent its stack (a stack overflow leaves a few
-// kilobytes), so its filter only hands the crash over and waits.
+// kilobytes), so its filter only hands the crash over and waits. The probe thread, made with it, shows whether the
+// process heap can be used: the system's dump writer and everything after it allocate there.
 struct CrashHandOff {
     HANDLE thread = nullptr;
     DWORD threadId = 0;
-    HANDLE request = nullptr;
-    HANDLE done = nullptr;
+    HANDLE request = nullptr;      // the failing thread to the crash thread
+    HANDLE reporting = nullptr;    // the crash thread: dump and cleanup done, the report follows
+    HANDLE done = nullptr;         // the crash thread: the report returned
+    HANDLE heapWanted = nullptr;   // the crash thread to the probe
+    HANDLE heapReached = nullptr;  // the probe held the heap's lock once
+    HANDLE giveHeapBack = nullptr; // the crash thread to the failing thread: let go of the heap if you hold it
     std::atomic<bool> requested {false};
     DWORD failedThreadId = 0;
     EXCEPTION_POINTERS* pointers = nullptr;
@@ -33,20 +52,24 @@ struct CrashHandOff {
 };
 CrashHandOff g_HandOff;
 
-// Written once, by the crash handling.
-std::string g_strWrittenDump;
-
-// The codes our own failures are reported under: an exception nothing caught, and abort().
-constexpr DWORD kUncaughtExceptionCode = 0xE0564D01;
-constexpr DWORD kAbortCode = 0xE0564D02;
-
-const char kDumpPrefix[] = "minidump-";
-const char kDumpExtension[] = ".dmp";
-
 typedef BOOL(WINAPI* MiniDumpWriteDumpFunction)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
         PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
 typedef DWORD(WINAPI* SymSetOptionsFunction)(DWORD);
 typedef DWORD(WINAPI* SymGetOptionsFunction)();
+
+// Resolved when the filter is installed: at crash time the loader's lock may be held for good.
+MiniDumpWriteDumpFunction g_pfnWriteDump = nullptr;
+
+// The dump's folder, found at installation, and the dump written, named at the crash: fixed buffers, so that the
+// dump path allocates nothing.
+char g_szDumpFolder[MAX_PATH + 1] = {};
+char g_szWrittenDump[MAX_PATH + 64] = {};
+
+// The code the C++ run-time raises a throw under ("GCC" and a blank, as libgcc spells it).
+constexpr DWORD kCppThrowCode = 0x20474343;
+
+const char kDumpPrefix[] = "minidump-";
+const char kDumpExtension[] = ".dmp";
 
 // A redistributable DbgHelp beside the program wins; else the system's own,
 // never one found on the search path.
@@ -73,6 +96,25 @@ void DeferSymbolLoading(HMODULE dbgHelp)
     if (setOptions && getOptions) setOptions(getOptions() | SYMOPT_DEFERRED_LOADS);
 }
 
+void ResolveDumpWriter()
+{
+    if (g_pfnWriteDump) return;
+    const DWORD length = GetTempPathA(MAX_PATH, g_szDumpFolder);
+    if (length == 0 || length >= MAX_PATH) g_szDumpFolder[0] = '\0';
+    HMODULE dbgHelp = LoadDbgHelp();
+    if (!dbgHelp) {
+        LogPrintf(&MainLog, "WARNING: no DBGHELP.DLL: a crash writes no minidump\n");
+        return;
+    }
+    g_pfnWriteDump = reinterpret_cast<MiniDumpWriteDumpFunction>(
+            reinterpret_cast<void*>(GetProcAddress(dbgHelp, "MiniDumpWriteDump")));
+    if (!g_pfnWriteDump) {
+        LogPrintf(&MainLog, "WARNING: DBGHELP.DLL has no MiniDumpWriteDump: a crash writes no minidump\n");
+        return;
+    }
+    DeferSymbolLoading(dbgHelp);
+}
+
 BOOL CALLBACK LeaveWindow(HWND hWnd, LPARAM)
 {
     DWORD process = 0;
@@ -97,50 +139,81 @@ std::string TemporaryFolder()
     return length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string();
 }
 
-// A name no other dump has: the process id and the time, opened with CREATE_NEW so that nothing that stands there
-// already (a file, a link planted by someone else) is written through.
-HANDLE CreateMinidumpFile(std::string& path)
+// Appends to a fixed buffer; false when it does not fit.
+bool Append(char* buffer, size_t size, size_t& length, const char* text)
 {
-    const std::string folder = TemporaryFolder();
-    if (folder.empty()) return INVALID_HANDLE_VALUE;
+    for (; *text; ++text) {
+        if (length + 1 >= size) return false;
+        buffer[length++] = *text;
+    }
+    buffer[length] = '\0';
+    return true;
+}
+
+bool AppendNumber(char* buffer, size_t size, size_t& length, unsigned long long number)
+{
+    char digits[24];
+    char* at = digits + sizeof(digits) - 1;
+    *at = '\0';
+    do {
+        *--at = char('0' + number % 10);
+        number /= 10;
+    } while (number);
+    return Append(buffer, size, length, at);
+}
+
+// A name no other dump has: the process id and the time, opened with CREATE_NEW so that nothing that stands there
+// already (a file, a link planted by someone else) is written through. The name goes into g_szWrittenDump.
+HANDLE CreateMinidumpFile()
+{
+    if (!g_szDumpFolder[0]) return INVALID_HANDLE_VALUE;
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     const unsigned long long stamp = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    char* const path = g_szWrittenDump;
+    const size_t size = sizeof(g_szWrittenDump);
     for (unsigned attempt = 0; attempt < 16; ++attempt) {
-        path = folder
-                + FormatString("%s%lu-%llu%s", kDumpPrefix, static_cast<unsigned long>(GetCurrentProcessId()),
-                        stamp + attempt, kDumpExtension);
-        const HANDLE file
-                = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+        size_t length = 0;
+        if (!Append(path, size, length, g_szDumpFolder) || !Append(path, size, length, kDumpPrefix)
+                || !AppendNumber(path, size, length, GetCurrentProcessId()) || !Append(path, size, length, "-")
+                || !AppendNumber(path, size, length, stamp + attempt) || !Append(path, size, length, kDumpExtension))
+            break;
+        const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return file;
+        if (GetLastError() != ERROR_FILE_EXISTS) break;
     }
+    path[0] = '\0';
     return INVALID_HANDLE_VALUE;
 }
 
+// Allocates nothing of its own: the failing thread may have left the heap in any state.
 bool WriteDumpFile(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
 {
-    HMODULE dbgHelp = LoadDbgHelp();
-    if (!dbgHelp) return false;
-    auto writeDump = reinterpret_cast<MiniDumpWriteDumpFunction>(
-            reinterpret_cast<void*>(GetProcAddress(dbgHelp, "MiniDumpWriteDump")));
-    if (!writeDump) return false;
-    DeferSymbolLoading(dbgHelp);
-    std::string path;
-    const HANDLE file = CreateMinidumpFile(path);
+    if (!g_pfnWriteDump) return false;
+    const HANDLE file = CreateMinidumpFile();
     if (file == INVALID_HANDLE_VALUE) return false;
     MINIDUMP_EXCEPTION_INFORMATION info = {};
     info.ThreadId = threadId;
     info.ExceptionPointers = pExceptionInfo;
     info.ClientPointers = FALSE;
     const bool written
-            = writeDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal, &info, nullptr, nullptr)
+            = g_pfnWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal, &info, nullptr, nullptr)
             != FALSE;
     CloseHandle(file);
-    if (written)
-        g_strWrittenDump = path;
-    else
-        DeleteFileA(path.c_str());
+    if (!written) {
+        DeleteFileA(g_szWrittenDump);
+        g_szWrittenDump[0] = '\0';
+    }
     return written;
+}
+
+// The process ends as Windows ends a crashed one: with the failure's code.
+[[noreturn]] void EndWithCrashCode(const EXCEPTION_POINTERS* pExceptionInfo)
+{
+    const DWORD code = pExceptionInfo && pExceptionInfo->ExceptionRecord ? pExceptionInfo->ExceptionRecord->ExceptionCode
+                                                                           : 1;
+    TerminateProcess(GetCurrentProcess(), code);
+    for (;;) Sleep(INFINITE);
 }
 
 LONG HandleCrash(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
@@ -148,25 +221,113 @@ LONG HandleCrash(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
     const bool written = WriteDumpFile(threadId, pExceptionInfo);
     LeaveScreenUsable();
     if (CrashCleanupFunction cleanup = g_pfnCrashCleanup) cleanup();
+    if (g_HandOff.reporting) SetEvent(g_HandOff.reporting);
     CallErrorCallback();
     return written ? EXCEPTION_EXECUTE_HANDLER : EXCEPTION_CONTINUE_SEARCH;
+}
+
+DWORD WINAPI HeapProbeThread(void*)
+{
+    WaitForSingleObject(g_HandOff.heapWanted, INFINITE);
+    const HANDLE heap = GetProcessHeap();
+    HeapLock(heap);
+    SetEvent(g_HandOff.heapReached);
+    HeapUnlock(heap);
+    return 0;
+}
+
+// The system's dump writer, and everything after it, allocate from the process heap. A thread that failed inside a
+// heap call holds the heap's lock and never lets go by itself: it is asked to (nobody else can).
+bool ReachProcessHeap()
+{
+    if (!g_HandOff.heapWanted) return true;
+    SetEvent(g_HandOff.heapWanted);
+    if (WaitForSingleObject(g_HandOff.heapReached, kHeapProbeMs) == WAIT_OBJECT_0) return true;
+    SetEvent(g_HandOff.giveHeapBack);
+    return WaitForSingleObject(g_HandOff.heapReached, kHeapGiveBackMs) == WAIT_OBJECT_0;
+}
+
+// On the failing thread. Held here, the heap's lock is taken once more at once (it counts) and released until the
+// probe gets it; held by another thread, this waits like any other caller, and the crash thread ends the process.
+void LetGoOfProcessHeap()
+{
+    const HANDLE heap = GetProcessHeap();
+    HeapLock(heap);
+    for (int i = 0; i < kHeapLockDepthLimit; ++i) {
+        HeapUnlock(heap);
+        if (WaitForSingleObject(g_HandOff.heapReached, kHeapReleaseStepMs) == WAIT_OBJECT_0) return;
+    }
 }
 
 DWORD WINAPI CrashThread(void*)
 {
     WaitForSingleObject(g_HandOff.request, INFINITE);
+    // With the heap out of reach nothing more can run: the process ends rather than hang with its window up.
+    if (!ReachProcessHeap()) EndWithCrashCode(g_HandOff.pointers);
     g_HandOff.verdict = HandleCrash(g_HandOff.failedThreadId, g_HandOff.pointers);
     SetEvent(g_HandOff.done);
     return 0;
 }
 
+HANDLE CreateHandOffEvent()
+{
+    return CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
+
 void StartCrashThread()
 {
     if (g_HandOff.thread) return;
-    g_HandOff.request = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    g_HandOff.done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!g_HandOff.request || !g_HandOff.done) return;
+    HANDLE* const events[] = {&g_HandOff.request, &g_HandOff.reporting, &g_HandOff.done, &g_HandOff.heapWanted,
+            &g_HandOff.heapReached, &g_HandOff.giveHeapBack};
+    for (HANDLE* event : events)
+        if (!(*event = CreateHandOffEvent())) return;
+    // Its stack is reserved, not committed: the two threads cost address space until a crash.
+    const HANDLE probe = CreateThread(nullptr, 64 * 1024, HeapProbeThread, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION,
+            nullptr);
+    if (!probe) return;
+    CloseHandle(probe);
     g_HandOff.thread = CreateThread(nullptr, 0, CrashThread, nullptr, 0, &g_HandOff.threadId);
+}
+
+// The processor time the crash thread has used: it grows while the thread works, and stands still while it waits.
+ULONGLONG CrashThreadTime()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(g_HandOff.thread, &created, &exited, &kernel, &user)) return 0;
+    const auto ticks = [](const FILETIME& time) { return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime; };
+    return ticks(kernel) + ticks(user);
+}
+
+// On the failing thread: waits while the crash thread dumps and cleans up (letting go of the heap when asked) and
+// while the report runs; a crash thread that stood still for the limit before the report ends the process.
+LONG WaitForCrashThread(EXCEPTION_POINTERS* pExceptionInfo)
+{
+    ULONGLONG worked = CrashThreadTime();
+    DWORD stillSince = GetTickCount();
+    for (;;) {
+        const HANDLE events[] = {g_HandOff.reporting, g_HandOff.giveHeapBack};
+        switch (WaitForMultipleObjects(2, events, FALSE, kProgressCheckMs)) {
+        case WAIT_OBJECT_0:
+            WaitForSingleObject(g_HandOff.done, INFINITE);
+            return g_HandOff.verdict;
+        case WAIT_OBJECT_0 + 1:
+            ResetEvent(g_HandOff.giveHeapBack);
+            LetGoOfProcessHeap();
+            stillSince = GetTickCount();
+            break;
+        case WAIT_TIMEOUT: {
+            const ULONGLONG now = CrashThreadTime();
+            if (now != worked) {
+                worked = now;
+                stillSince = GetTickCount();
+            } else if (GetTickCount() - stillSince >= kHandOffLimitMs) {
+                EndWithCrashCode(pExceptionInfo);
+            }
+            break;
+        }
+        default: EndWithCrashCode(pExceptionInfo);
+        }
+    }
 }
 
 // A fault after the crash handling began: a second dump or reporter must not follow. A thread that is not the
@@ -179,32 +340,17 @@ void StartCrashThread()
     for (;;) Sleep(INFINITE);
 }
 
-// Our own failures (an exception nothing caught, abort()) take the path of a fault, from where they happened.
-[[noreturn]] void FailHere(DWORD code)
-{
-    CONTEXT context = {};
-    RtlCaptureContext(&context);
-    EXCEPTION_RECORD record = {};
-    record.ExceptionCode = code;
-    record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
-    record.ExceptionAddress = reinterpret_cast<void*>(context.Rip);
-    EXCEPTION_POINTERS pointers = {&record, &context};
-    WriteMinidump(&pointers);
-    TerminateProcess(GetCurrentProcess(), 1);
-    for (;;) Sleep(INFINITE);
-}
-
 void OnTerminate()
 {
-    std::string what = "an unknown exception";
+    std::string what = "std::terminate";
     if (std::exception_ptr current = std::current_exception()) {
         try {
             std::rethrow_exception(current);
         } catch (const std::exception& error) {
             what = error.what();
-        } catch (...) { }
-    } else {
-        what = "std::terminate";
+        } catch (...) {
+            what = "an exception of a type not derived from std::exception";
+        }
     }
     LogPrintf(&MainLog, "FAILED: uncaught %s\n", what.c_str());
     FailHere(kUncaughtExceptionCode);
@@ -221,6 +367,7 @@ void OnAbortSignal(int)
 void InstallCrashFilter()
 {
     ReserveStackForCrashHandling();
+    ResolveDumpWriter();
     StartCrashThread();
     SetUnhandledExceptionFilter(WriteMinidump);
     std::set_terminate(OnTerminate);
@@ -241,7 +388,7 @@ bool EnterCrashHandling()
 
 std::string WrittenMinidumpPath()
 {
-    return g_strWrittenDump;
+    return g_szWrittenDump;
 }
 
 bool IsMinidumpPath(const std::string& path)
@@ -274,6 +421,12 @@ void LeaveScreenUsable()
 
 LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo)
 {
+    // A C++ exception that no frame of a thread catches reaches the filter first (on the main thread the C
+    // run-time's own handler takes it): given back, the C++ run-time calls std::terminate from where it was thrown,
+    // and OnTerminate logs its text before it takes this path.
+    const EXCEPTION_RECORD* record = pExceptionInfo ? pExceptionInfo->ExceptionRecord : nullptr;
+    if (record && record->ExceptionCode == kCppThrowCode && !(record->ExceptionFlags & EXCEPTION_NONCONTINUABLE))
+        return EXCEPTION_CONTINUE_EXECUTION;
     if (!EnterCrashHandling()) EndAfterSecondFault();
     if (g_HandOff.thread && GetCurrentThreadId() != g_HandOff.threadId) {
         // Nothing more on this thread's stack than the hand-over.
@@ -281,10 +434,23 @@ LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo)
         g_HandOff.pointers = pExceptionInfo;
         g_HandOff.requested = true;
         SetEvent(g_HandOff.request);
-        WaitForSingleObject(g_HandOff.done, INFINITE);
-        return g_HandOff.verdict;
+        return WaitForCrashThread(pExceptionInfo);
     }
     return HandleCrash(GetCurrentThreadId(), pExceptionInfo);
+}
+
+void FailHere(DWORD code)
+{
+    CONTEXT context = {};
+    RtlCaptureContext(&context);
+    EXCEPTION_RECORD record = {};
+    record.ExceptionCode = code;
+    record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
+    record.ExceptionAddress = reinterpret_cast<void*>(context.Rip);
+    EXCEPTION_POINTERS pointers = {&record, &context};
+    WriteMinidump(&pointers);
+    TerminateProcess(GetCurrentProcess(), 1);
+    for (;;) Sleep(INFINITE);
 }
 
 LONG WINAPI LogException(EXCEPTION_POINTERS* pExceptionInfo)

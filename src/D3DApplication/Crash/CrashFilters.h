@@ -9,15 +9,30 @@
 #include <string>
 
 // The process's crash handling, first thing at start: `WriteMinidump` as the
-// filter, the crash thread it hands a crash to, stack kept back on the calling
+// filter, DbgHelp's dump writer found now (the crash may hold the loader's
+// lock), the crash thread it hands a crash to, stack kept back on the calling
 // thread, std::terminate and abort() into the same path, and no message box of
 // the C run-time.
 void InstallCrashFilter();
 
+// The codes our own failures are reported under: an exception nothing caught
+// (or one that left the run), abort(), and a fatal error of the framework.
+constexpr DWORD kUncaughtExceptionCode = 0xE0564D01;
+constexpr DWORD kAbortCode = 0xE0564D02;
+constexpr DWORD kFatalErrorCode = 0xE0564D03;
+
+// A failure of ours that ends the program takes the path of a fault, from
+// where it happened: the dump of this thread's state, the cleanup, the report.
+[[noreturn]] void FailHere(DWORD code);
+
 // Writes the minidump into the temporary folder, calls the process error
 // callback, and returns EXCEPTION_EXECUTE_HANDLER when the dump was written.
 // The work runs on the crash thread when there is one: the failing thread may
-// have no stack left.
+// have no stack left. The failing thread waits while the crash thread works
+// on the dump and the cleanup; once that thread stood still for 30 s (a lock
+// nobody gives back), it ends the process with the failure's code. A C++ exception
+// that no frame caught goes back to the C++ run-time: its std::terminate takes
+// this path with the exception's text.
 LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo);
 // Logs the address, the stack words and the registers; calls the process error callback.
 LONG WINAPI LogException(EXCEPTION_POINTERS* pExceptionInfo);

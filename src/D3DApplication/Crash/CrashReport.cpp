@@ -85,10 +85,12 @@ void ShowAndSendCrashReport(const std::vector<std::string>& files)
         CMailMessage message;
         ComposeCrashReportMail(message, settings, files);
         // The day counts as reported only when the report really left.
-        if (message.Send(settings)) {
+        const CURLcode result = message.Send(settings);
+        if (result == CURLE_OK) {
             if (g_pfnReportSent) g_pfnReportSent();
         } else {
-            LogPrintf(&MainLog, "Error: the crash report could not be sent to %s\n", settings.ServerHost().c_str());
+            LogPrintf(&MainLog, "Error: the crash report could not be sent to %s: %s\n", settings.ServerHost().c_str(),
+                    curl_easy_strerror(result));
         }
     }
 }

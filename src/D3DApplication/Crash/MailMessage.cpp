@@ -3,6 +3,7 @@
 #include "D3DApplication/Crash/Base64.h"
 #include "D3DApplication/Crash/PeerRevocation.h"
 #include "D3DApplication/Crash/SystemRootCertificates.h"
+#include "Utils/Log.h"
 
 #include <curl/curl.h>
 
@@ -37,7 +38,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
 // Runs once the TLS connection stands, before the envelope goes out: a revoked server gets nothing.
 int RefuseRevokedServer(void* curl, char*, char*, int, int)
 {
-    return PeerCertificateRevoked(static_cast<CURL*>(curl)) ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+    if (!PeerCertificateRevoked(static_cast<CURL*>(curl))) return CURL_PREREQFUNC_OK;
+    LogPrintf(&MainLog, "Error: the mail server's certificate was revoked by its authority\n");
+    return CURL_PREREQFUNC_ABORT;
 }
 
 } // namespace
@@ -133,17 +136,17 @@ size_t CMailMessage::ReadCallback(char* buffer, size_t size, size_t count, void*
     return n;
 }
 
-bool CMailMessage::Send(const MailSettings& settings)
+CURLcode CMailMessage::Send(const MailSettings& settings)
 {
     const bool implicitTls = settings.Server.compare(0, 8, "smtps://") == 0;
-    if (!implicitTls && settings.Server.compare(0, 7, "smtp://") != 0) return false;
+    if (!implicitTls && settings.Server.compare(0, 7, "smtp://") != 0) return CURLE_UNSUPPORTED_PROTOCOL;
     // The peer is checked against the system's roots by libcurl itself: Windows' TLS layer checks a server
     // on its own, but not every implementation of it does (Wine's does not), and the log and the dump must
     // never reach an unchecked peer. No roots, no mail.
     const std::string roots = SystemRootCertificatesPem();
-    if (roots.empty()) return false;
+    if (roots.empty()) return CURLE_SSL_CACERT_BADFILE;
     if (!pCurl) pCurl = curl_easy_init();
-    if (!pCurl) return false;
+    if (!pCurl) return CURLE_FAILED_INIT;
     curl_slist* recipients = curl_slist_append(nullptr, strEnvelopeAddress.c_str());
     curl_easy_setopt(pCurl, CURLOPT_URL, settings.Server.c_str());
     curl_easy_setopt(pCurl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
@@ -171,5 +174,5 @@ bool CMailMessage::Send(const MailSettings& settings)
     curl_slist_free_all(recipients);
     curl_easy_cleanup(pCurl);
     pCurl = nullptr;
-    return result == CURLE_OK;
+    return result;
 }

@@ -9,7 +9,7 @@
 
 #include "D3DApplication/Crash/MailSettings.h"
 
-typedef void CURL;
+#include <curl/curl.h>
 
 class CMailMessage {
 public:
@@ -32,8 +32,12 @@ public:
     // Delivers the message to the server the settings name. TLS is required
     // (STARTTLS on smtp://, implicit on smtps://) and the server's certificate
     // is verified, a revoked one refused (an unreachable revocation list is
-    // not a refusal); true only when the server accepted the message.
-    bool Send(const MailSettings& settings);
+    // not a refusal). CURLE_OK only when the server accepted the message;
+    // else why not: libcurl's code for the transfer, CURLE_ABORTED_BY_CALLBACK
+    // for a revoked certificate, CURLE_UNSUPPORTED_PROTOCOL for a server that
+    // is neither smtp:// nor smtps://, CURLE_SSL_CACERT_BADFILE without the
+    // system's roots.
+    CURLcode Send(const MailSettings& settings);
 
     // The message line by line, each with its CRLF (composes first).
     std::string NextLine();

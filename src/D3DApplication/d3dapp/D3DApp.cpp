@@ -1,6 +1,7 @@
 #include "D3DApplication/d3dapp/D3DApp.h"
 
 #include "D3DApplication/Crash/ProcessErrorCallback.h"
+#include "D3DApplication/Crash/CrashFilters.h"
 #include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
 #include "Utils/DisplayDeviceSource.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
@@ -231,7 +232,8 @@ void CD3DApplication::SleepPrecise(DWORD milliseconds)
 void CD3DApplication::CallProcessErrorCallback(const char* file, unsigned line)
 {
     LogErrorLine(file, line);
-    if (ProcessErrorCallback callback = GetProcessErrorCallback()) callback();
+    // The crash path calls the process error callback after the dump and the cleanup.
+    m_pPlatform->FailProcess(kFatalErrorCode);
 }
 
 void CD3DApplication::EndProcessAfterFatalError()

@@ -56,8 +56,8 @@ public:
     // shut-down left (device, Direct3D, window).
     void ReleaseAtExit();
     // The whole program behind one frame: Create, Run and ReleaseAtExit. An exception that leaves them is logged
-    // ("FAILED: ..."), the desktop, display mode and windows are given back, and the exit code is 1; no exception
-    // leaves the program to the C run-time's abort().
+    // ("FAILED: ..."), the desktop is given back, and the crash path takes over (dump, display mode and windows,
+    // report); no exception leaves the program to the C run-time's abort().
     int RunProgram(HINSTANCE hInstance);
 
 protected:

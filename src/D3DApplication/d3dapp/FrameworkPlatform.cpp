@@ -1,5 +1,6 @@
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 
+#include "D3DApplication/Crash/CrashFilters.h"
 #include "D3DApplication/Statistics/GoogleAnalytics.h"
 
 #include <cstdlib>
@@ -23,6 +24,8 @@ public:
         // The C run-time's exit runs the process-wide destructors, so the log is closed properly.
         std::exit(static_cast<int>(exitCode));
     }
+
+    void FailProcess(DWORD code) override { FailHere(code); }
 
     BOOL SetScreensaverRunning(BOOL running) override
     {

@@ -21,6 +21,9 @@ public:
     virtual int ShowMessageBox(const char* text, const char* caption, UINT type) = 0;
     // Does not return in the real implementation.
     virtual void EndProcess(UINT exitCode) = 0;
+    // Hands a failure that ends the program to the crash path (dump, cleanup, report) under its code; does not
+    // return in the real implementation.
+    virtual void FailProcess(DWORD code) = 0;
     // Direct3D itself; null where it is missing. Not pure, so that a test platform may leave it real.
     virtual IDirect3D9* CreateDirect3D();
 

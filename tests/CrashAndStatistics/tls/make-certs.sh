@@ -5,9 +5,11 @@
 # revocation, and a leaf from an authority with no list has an unknown status.
 #   make-certs.sh FOLDER CRL_URL UNREACHABLE_CRL_URL
 #   ca.pem                       the test authority that the tests make trusted
-#   ca.crl                       its revocation list (DER), listing revoked.pem only
+#   ca.crl                       its revocation list (DER), listing the two revoked ones only
 #   localhost.{pem,key}          signed by it for "localhost": the trusted peer
 #   revoked.{pem,key}            signed by it for "localhost", then revoked
+#   starttlsrevoked.{pem,key}    the same, a certificate of its own for the STARTTLS port: Wine's chain engine
+#                                answers a second check of one certificate in a process as not revoked
 #   nolist.{pem,key}             signed by it for "localhost", naming a list nobody serves
 #   wrongname.{pem,key}          signed by it for "other.invalid": a name that does not match
 #   untrusted.{pem,key}          for "localhost", signed by an authority nobody trusts
@@ -38,6 +40,7 @@ authority stranger "Velmora Untrusted Test Authority"
 cp "$work/ca.pem" ca.pem
 leaf localhost localhost "DNS:localhost" ca
 leaf revoked localhost "DNS:localhost" ca
+leaf starttlsrevoked localhost "DNS:localhost" ca
 leaf nolist localhost "DNS:localhost" ca "$unreachable_url"
 leaf wrongname other.invalid "DNS:other.invalid" ca
 leaf untrusted localhost "DNS:localhost" stranger
@@ -56,6 +59,8 @@ private_key = $work/ca.key
 default_md = sha256
 default_crl_days = $days
 CONF
-openssl ca -config "$work/ca.cnf" -revoke revoked.pem -crl_reason keyCompromise 2>/dev/null
+for revoked in revoked starttlsrevoked; do
+  openssl ca -config "$work/ca.cnf" -revoke $revoked.pem -crl_reason keyCompromise 2>/dev/null
+done
 openssl ca -config "$work/ca.cnf" -gencrl -out "$work/ca.crl.pem" 2>/dev/null
 openssl crl -in "$work/ca.crl.pem" -outform DER -out ca.crl

@@ -12,6 +12,7 @@ client that refuses the peer never gets its data through. Its ports:
   wrongname  the test authority's certificate for another host's name
   untrusted  a certificate for "localhost" from an authority nobody trusts
   starttls   plain SMTP that offers STARTTLS, then TLS as on "trusted"
+  starttlsrevoked  the same, then TLS with a revoked certificate of its own
   crl        plain HTTP: the test authority's revocation list, which its
              certificates name (clients check it during the handshake)
 
@@ -152,7 +153,8 @@ def main():
 
     kinds = {  # port name: certificate, SMTP before TLS
         "trusted": ("localhost", False), "revoked": ("revoked", False), "nolist": ("nolist", False),
-        "wrongname": ("wrongname", False), "untrusted": ("untrusted", False), "starttls": ("localhost", True)}
+        "wrongname": ("wrongname", False), "untrusted": ("untrusted", False), "starttls": ("localhost", True),
+        "starttlsrevoked": ("starttlsrevoked", True)}
     servers = {}
     for name, (files, smtp_first) in kinds.items():
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
