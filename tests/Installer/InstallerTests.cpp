@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace SetupTest;
@@ -28,9 +29,12 @@ const wchar_t kOwnFolder[] = L"C:\\Spiele und B\u00e4ume\\Velmora W\u00e4ldchen"
 // A woodland loading and one shot.
 const DWORD kPlayerBound = 240000;
 
-std::wstring RunCommandOf(const std::wstring& folder) { return L"\"" + folder + L"\\" + kPlayer + L"\" /w"; }
+std::wstring RunCommandOf(const std::wstring& folder)
+{
+    return L"\"" + folder + L"\\" + kPlayer + L"\" /w";
+}
 
-TEST_F(Installer, ASilentInstallIntoTheDefaultFolderWritesWhatTheProgramsRead)
+TEST_F(SilentInstall, ASilentInstallIntoTheDefaultFolderWritesWhatTheProgramsRead)
 {
     ASSERT_EQ(0, RunSetup(L""));
     ExpectInstalled(DefaultFolder(), "en");
@@ -38,7 +42,7 @@ TEST_F(Installer, ASilentInstallIntoTheDefaultFolderWritesWhatTheProgramsRead)
     EXPECT_EQ(L"<missing>", LogOnStart()) << "the wallpaper starts at log-on only when asked";
 }
 
-TEST_F(Installer, ASilentInstallIntoAFolderWithBlanksAndNonAsciiLettersWritesWhatTheProgramsRead)
+TEST_F(SilentInstall, ASilentInstallIntoAFolderWithBlanksAndNonAsciiLettersWritesWhatTheProgramsRead)
 {
     ASSERT_TRUE(FitsAnsiCodePage(kOwnFolder)) << "the programs could not name their files there";
     ASSERT_EQ(0, RunSetup(L"/LANG=fr /AUTOSTART /D=" + std::wstring(kOwnFolder)));
@@ -50,7 +54,7 @@ TEST_F(Installer, ASilentInstallIntoAFolderWithBlanksAndNonAsciiLettersWritesWha
 
 // Each switch is on bare or with =1/on/true/yes, off with =0/off/false/no, in any letter case; a folder in quotes is
 // the folder; anything else is refused with exit code 2 before anything is written. The uninstaller's /PURGE too.
-TEST_F(Installer, SwitchesAreTakenExactlyAsWrittenAndAnyOtherIsRefused)
+TEST_F(SilentInstall, SwitchesAreTakenExactlyAsWrittenAndAnyOtherIsRefused)
 {
     for (const wchar_t* refused :
             {L"/SCREENSAVERX", L"/AUTOSTART=maybe", L"/SETTINGS=2", L"/LANG=xx", L"/LANG", L"/QUIET"}) {
@@ -94,7 +98,7 @@ TEST_F(Installer, SwitchesAreTakenExactlyAsWrittenAndAnyOtherIsRefused)
 }
 
 // Windows starts the module from the system folder, which holds no player: it finds the one Setup installed.
-TEST_F(Installer, TheScreensaverRunFindsTheInstalledPlayerThroughAppPathThenThroughInstallLocation)
+TEST_F(InstalledPrograms, TheScreensaverRunFindsTheInstalledPlayerThroughAppPathThenThroughInstallLocation)
 {
     ASSERT_EQ(0, RunSetup(L"/D=" + std::wstring(kOwnFolder)));
     for (const char* through : {"AppPath", "InstallLocation"}) {
@@ -114,7 +118,7 @@ TEST_F(Installer, TheScreensaverRunFindsTheInstalledPlayerThroughAppPathThenThro
     }
 }
 
-TEST_F(Installer, TheInstalledPlayerLoadsTheWoodland)
+TEST_F(InstalledPrograms, TheInstalledPlayerLoadsTheWoodland)
 {
     ASSERT_EQ(0, RunSetup(L""));
     TestSupport::ScratchFolder logs("installed-player-logs");
@@ -124,12 +128,13 @@ TEST_F(Installer, TheInstalledPlayerLoadsTheWoodland)
     ASSERT_TRUE(player.process);
     EXPECT_EQ(0, Finish(player.process, kPlayerBound));
     const std::string log = logs.Read("Velmora.log");
-    EXPECT_NE(std::string::npos, log.find("Deleting splash screen")) << log.substr(log.size() - std::min<size_t>(log.size(), 4000));
+    EXPECT_NE(std::string::npos, log.find("Deleting splash screen"))
+            << log.substr(log.size() - std::min<size_t>(log.size(), 4000));
 }
 
 // The second Setup is given no folder: it installs over the first, wherever that went. A short (8.3) spelling of
 // our screensaver is ours: the upgrade keeps it the current one.
-TEST_F(Installer, ASecondInstallReplacesTheProgramsAndKeepsTheSettingsAndTheUsersFiles)
+TEST_F(Upgrade, ASecondInstallReplacesTheProgramsAndKeepsTheSettingsAndTheUsersFiles)
 {
     ASSERT_EQ(0, RunSetup(L"/LANG=de /D=" + std::wstring(kOwnFolder)));
     const std::wstring folder = kOwnFolder;
@@ -151,7 +156,7 @@ TEST_F(Installer, ASecondInstallReplacesTheProgramsAndKeepsTheSettingsAndTheUser
 
 // C:\A, then C:\B: the first install goes (its settings stay), and an uninstaller left in a folder that is not the
 // registered install removes its own files and nothing the live install shares with Windows.
-TEST_F(Installer, AnInstallIntoAnotherFolderReplacesTheEarlierOneAndAStrayUninstallerLeavesTheLiveOne)
+TEST_F(Upgrade, AnInstallIntoAnotherFolderReplacesTheEarlierOneAndAStrayUninstallerLeavesTheLiveOne)
 {
     const std::wstring first = L"C:\\A", second = L"C:\\B";
     ASSERT_EQ(0, RunSetup(L"/LANG=de /AUTOSTART /D=" + first));
@@ -177,7 +182,7 @@ TEST_F(Installer, AnInstallIntoAnotherFolderReplacesTheEarlierOneAndAStrayUninst
 
 // Exit code 4 from Setup and from the quiet uninstall string as it stands (the uninstaller run in place); run
 // plainly, the uninstaller's copy says 4 while its starter has returned 0.
-TEST_F(Installer, SetupAndTheUninstallerRefuseToWorkWhileThePlayerRunsAndChangeNothing)
+TEST_F(Upgrade, SetupAndTheUninstallerRefuseToWorkWhileThePlayerRunsAndChangeNothing)
 {
     ASSERT_EQ(0, RunSetup(L""));
     const std::wstring folder = DefaultFolder();
@@ -198,7 +203,7 @@ TEST_F(Installer, SetupAndTheUninstallerRefuseToWorkWhileThePlayerRunsAndChangeN
 }
 
 // One Setup at a time (6); an older Setup over a newer install asks first, and silent it says no (7).
-TEST_F(Installer, ASecondSetupAtOnceOrAnOlderSetupOverANewerInstallEndsWithItsOwnCodeAndChangesNothing)
+TEST_F(Upgrade, ASecondSetupAtOnceOrAnOlderSetupOverANewerInstallEndsWithItsOwnCodeAndChangesNothing)
 {
     ASSERT_EQ(0, RunSetup(L""));
     const std::wstring folder = DefaultFolder();
@@ -221,7 +226,7 @@ TEST_F(Installer, ASecondSetupAtOnceOrAnOlderSetupOverANewerInstallEndsWithItsOw
 
 // Run as Windows' list of programs runs it. What stays is the settings and the user's own files; a short (8.3)
 // spelling of our screensaver is ours and goes too.
-TEST_F(Installer, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFiles)
+TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFiles)
 {
     ASSERT_EQ(0, RunSetup(L"/AUTOSTART"));
     const std::wstring folder = DefaultFolder();
@@ -253,23 +258,41 @@ TEST_F(Installer, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     EXPECT_FALSE(Exists(StartMenuFolder() + L"\\Velmora 3D Screensaver Settings.lnk"));
     EXPECT_FALSE(Exists(log)) << "the log is no setting";
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kQuorlinKey)) << "nothing of ours in the user's profile";
-    // NSIS's copy of the uninstaller runs from a folder of its own in the temporary folder: Windows removes both at
-    // the next restart.
+    // NSIS's copy of the uninstaller runs from a folder of its own in the temporary folder, which Windows removes at
+    // the next restart after the copy: removed before it, while the copy is still in it, the folder would stay.
     const std::vector<std::wstring> removed = RemovedAtRestart();
-    WIN32_FIND_DATAW found = {};
-    HANDLE search = FindFirstFileW((TemporaryFolder() + L"\\~nsu*").c_str(), &found);
-    ASSERT_NE(INVALID_HANDLE_VALUE, search);
-    do {
-        const std::wstring copyFolder = TemporaryFolder() + L"\\" + found.cFileName;
-        EXPECT_TRUE(std::any_of(removed.begin(), removed.end(),
-                [&](const std::wstring& path) { return lstrcmpiW(path.c_str(), copyFolder.c_str()) == 0; }))
-                << Narrow(copyFolder);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    const auto lastRemoval = [&](const std::function<bool(const std::wstring&)>& matches) {
+        int last = -1;
+        for (size_t i = 0; i < removed.size(); ++i)
+            if (matches(removed[i])) last = int(i);
+        return last;
+    };
+    const std::vector<std::wstring> copies = [] {
+        std::vector<std::wstring> found;
+        WIN32_FIND_DATAW entry = {};
+        HANDLE search = FindFirstFileW((TemporaryFolder() + L"\\~nsu*").c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE) return found;
+        do found.push_back(TemporaryFolder() + L"\\" + entry.cFileName);
+        while (FindNextFileW(search, &entry));
+        FindClose(search);
+        return found;
+    }();
+    ASSERT_FALSE(copies.empty());
+    for (const std::wstring& copyFolder : copies) {
+        SCOPED_TRACE(Narrow(copyFolder));
+        const int folderLast = lastRemoval(
+                [&](const std::wstring& path) { return lstrcmpiW(path.c_str(), copyFolder.c_str()) == 0; });
+        const int contentLast = lastRemoval([&](const std::wstring& path) {
+            return path.size() > copyFolder.size()
+                    && _wcsnicmp(path.c_str(), (copyFolder + L"\\").c_str(), copyFolder.size() + 1) == 0;
+        });
+        EXPECT_GE(contentLast, 0) << "the copy goes at the next restart";
+        EXPECT_GT(folderLast, contentLast) << "its folder goes after it";
+    }
 }
 
 // The maker's key goes too when nothing else is in it; what another program keeps there stays.
-TEST_F(Installer, UninstallWithPurgeRemovesTheSettingsToo)
+TEST_F(Uninstall, UninstallWithPurgeRemovesTheSettingsToo)
 {
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"DisableAnalytics", L"1"));
     for (bool othersValue : {true, false}) {
@@ -289,7 +312,7 @@ TEST_F(Installer, UninstallWithPurgeRemovesTheSettingsToo)
 
 // The screensaver and the log-on start the user gave another program are theirs: Setup and the uninstaller keep
 // them.
-TEST_F(Installer, AnotherProgramsScreensaverAndLogOnStartStay)
+TEST_F(Uninstall, AnotherProgramsScreensaverAndLogOnStartStay)
 {
     const std::wstring other = L"C:\\windows\\system32\\Another.scr";
     const std::wstring otherStart = L"\"C:\\Another\\Another.exe\" /w";
@@ -307,7 +330,7 @@ TEST_F(Installer, AnotherProgramsScreensaverAndLogOnStartStay)
 // there stays within Windows' path limit (259). Any other folder is refused with exit code 3 before anything is
 // written, and "AppPath" naming a folder of the user's is no earlier install: the files there are neither replaced
 // nor, later, removed.
-TEST_F(Installer, SetupInstallsOnlyIntoAFolderFitForTheProgramsThatHoldsNoOtherFiles)
+TEST_F(SilentInstall, SetupInstallsOnlyIntoAFolderFitForTheProgramsThatHoldsNoOtherFiles)
 {
     const std::wstring inTheWay = L"C:\\In the way.txt";
     ASSERT_TRUE(WriteFile(inTheWay, "a file"));
@@ -334,10 +357,12 @@ TEST_F(Installer, SetupInstallsOnlyIntoAFolderFitForTheProgramsThatHoldsNoOtherF
             {"a folder of the user's files", mine, false},
             {"a folder of the user's files, quoted", mine, true},
             {"Windows' folder", L"C:\\windows", false},
-            {"letters the ANSI code page lacks", L"C:\\\u03a0\u03c1\u03bf\u03b3\u03c1\u03ac\u03bc\u03bc\u03b1\u03c4\u03b1", false},
+            {"letters the ANSI code page lacks",
+                    L"C:\\\u03a0\u03c1\u03bf\u03b3\u03c1\u03ac\u03bc\u03bc\u03b1\u03c4\u03b1", false},
     };
     if (FitsAnsiCodePage(cases.back().folder)) cases.pop_back();
-    if (GetDriveTypeW(L"Q:\\") == DRIVE_NO_ROOT_DIR) cases.push_back({"a drive that isn't there", L"Q:\\Velmora", false});
+    if (GetDriveTypeW(L"Q:\\") == DRIVE_NO_ROOT_DIR)
+        cases.push_back({"a drive that isn't there", L"Q:\\Velmora", false});
     for (const Case& refused : cases) {
         SCOPED_TRACE(refused.what);
         const std::wstring folder = L"/D=" + refused.folder;
@@ -365,8 +390,9 @@ TEST_F(Installer, SetupInstallsOnlyIntoAFolderFitForTheProgramsThatHoldsNoOtherF
     // Into the longest folder, watched: Windows without long paths would refuse any longer name there, the write
     // probe's included, which Wine does not.
     ASSERT_TRUE(CreateDirectoryW(longest.c_str(), nullptr));
-    HANDLE watched = CreateFileW(longest.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    HANDLE watched
+            = CreateFileW(longest.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, watched);
     OVERLAPPED overlapped = {};
     overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -395,7 +421,8 @@ TEST_F(Installer, SetupInstallsOnlyIntoAFolderFitForTheProgramsThatHoldsNoOtherF
             if (record->Action == FILE_ACTION_ADDED)
                 names.emplace_back(record->FileName, record->FileNameLength / sizeof(wchar_t));
             if (!record->NextEntryOffset) break;
-            record = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(reinterpret_cast<BYTE*>(record) + record->NextEntryOffset);
+            record = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(
+                    reinterpret_cast<BYTE*>(record) + record->NextEntryOffset);
         }
         ASSERT_TRUE(watch());
     }

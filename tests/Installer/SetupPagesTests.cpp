@@ -52,7 +52,10 @@ HWND SetupWindow(DWORD process)
     return search.found;
 }
 
-HWND Page(HWND setup) { return FindWindowExW(setup, nullptr, L"#32770", nullptr); }
+HWND Page(HWND setup)
+{
+    return FindWindowExW(setup, nullptr, L"#32770", nullptr);
+}
 
 // A control of the page by its class and, when given, its text.
 HWND Control(HWND page, const wchar_t* className, const std::wstring& text = std::wstring())
@@ -70,7 +73,8 @@ HWND Control(HWND page, const wchar_t* className, const std::wstring& text = std
                 GetClassNameW(window, name, 64);
                 if (lstrcmpiW(name, search->className) != 0) return TRUE;
                 wchar_t text[512] = {};
-                SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 10000, nullptr);
+                SendMessageTimeoutW(
+                        window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 10000, nullptr);
                 if (!search->text->empty() && *search->text != text) return TRUE;
                 search->found = window;
                 return FALSE;
@@ -91,25 +95,33 @@ void SetText(HWND control, const std::wstring& text)
     SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_BLOCK, 10000, nullptr);
 }
 
-void Click(HWND button) { SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_BLOCK, 10000, nullptr); }
+void Click(HWND button)
+{
+    SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_BLOCK, 10000, nullptr);
+}
 
 const wchar_t kMakeCurrent[] = L"Make Velmora 3D Screensaver my screensaver";
 
 // Wine gives a program, and the programs it starts, the UI language of the Unix locale it starts in: ctest runs this
 // case under LC_ALL=de_DE.UTF-8, fr_FR.UTF-8 and ru_RU.UTF-8 too.
-TEST_F(Installer, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFirstInstallSpeaksIt)
+TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFirstInstallSpeaksIt)
 {
     const std::wstring mine = L"C:\\Meine Dateien";
     ASSERT_TRUE(CreateDirectoryW(mine.c_str(), nullptr));
     ASSERT_TRUE(WriteFile(mine + L"\\Notizen.txt", "meine"));
     const std::string language = LanguageOfTheLocale();
     const LANGID ui = PRIMARYLANGID(GetUserDefaultUILanguage());
-    ASSERT_EQ(language, ui == LANG_GERMAN ? "de" : ui == LANG_FRENCH ? "fr" : ui == LANG_RUSSIAN ? "ru" : "en")
+    ASSERT_EQ(language,
+            ui == LANG_GERMAN            ? "de"
+                    : ui == LANG_FRENCH  ? "fr"
+                    : ui == LANG_RUSSIAN ? "ru"
+                                         : "en")
             << "the locale's UI language";
     const wchar_t* refusal = language == "de" ? L"enth\u00e4lt andere Dateien"
             : language == "fr"                ? L"contient d'autres fichiers"
-            : language == "ru" ? L"\u0435\u0441\u0442\u044c \u0434\u0440\u0443\u0433\u0438\u0435 \u0444\u0430\u0439\u043b\u044b"
-                               : L"holds other files";
+            : language == "ru"
+            ? L"\u0435\u0441\u0442\u044c \u0434\u0440\u0443\u0433\u0438\u0435 \u0444\u0430\u0439\u043b\u044b"
+            : L"holds other files";
 
     const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\"");
     ASSERT_TRUE(setup.process);
@@ -135,25 +147,27 @@ TEST_F(Installer, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFirs
         Click(GetDlgItem(window, kNext));
         HWND list = nullptr;
         ASSERT_TRUE(WaitUntil(setup.process, [&] { return (list = Control(Page(window), L"ComboBox")) != nullptr; }));
-        SendMessageTimeoutW(list, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(L"Deutsch"), SMTO_BLOCK,
-                10000, nullptr);
+        SendMessageTimeoutW(
+                list, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(L"Deutsch"), SMTO_BLOCK, 10000, nullptr);
         Click(GetDlgItem(window, kNext));
         HWND box = nullptr;
-        ASSERT_TRUE(WaitUntil(setup.process, [&] { return (box = Control(Page(window), L"Button", kMakeCurrent)) != nullptr; }));
+        ASSERT_TRUE(WaitUntil(
+                setup.process, [&] { return (box = Control(Page(window), L"Button", kMakeCurrent)) != nullptr; }));
         ASSERT_EQ(BST_CHECKED, SendMessageW(box, BM_GETCHECK, 0, 0));
         Click(box);
         Click(GetDlgItem(window, kBack));
         ASSERT_TRUE(WaitUntil(setup.process, [&] { return (list = Control(Page(window), L"ComboBox")) != nullptr; }));
         EXPECT_EQ(L"Deutsch", Text(list));
-        SendMessageTimeoutW(list, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(L"Fran\u00e7ais"),
-                SMTO_BLOCK, 10000, nullptr);
+        SendMessageTimeoutW(list, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(L"Fran\u00e7ais"), SMTO_BLOCK,
+                10000, nullptr);
         Click(GetDlgItem(window, kBack));
         ASSERT_TRUE(WaitUntil(setup.process, [&] { return GetDlgItem(Page(window), kFolderEdit) != nullptr; }));
         Click(GetDlgItem(window, kNext));
         ASSERT_TRUE(WaitUntil(setup.process, [&] { return (list = Control(Page(window), L"ComboBox")) != nullptr; }));
         EXPECT_EQ(L"Fran\u00e7ais", Text(list)) << "the choice left by Back";
         Click(GetDlgItem(window, kNext));
-        ASSERT_TRUE(WaitUntil(setup.process, [&] { return (box = Control(Page(window), L"Button", kMakeCurrent)) != nullptr; }));
+        ASSERT_TRUE(WaitUntil(
+                setup.process, [&] { return (box = Control(Page(window), L"Button", kMakeCurrent)) != nullptr; }));
         EXPECT_EQ(BST_UNCHECKED, SendMessageW(box, BM_GETCHECK, 0, 0)) << "the box cleared before Back";
     }
     TerminateProcess(setup.process, 0);

@@ -9,6 +9,7 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -58,7 +59,10 @@ static std::wstring SpecialFolder(int id)
     return folder;
 }
 
-std::wstring DefaultFolder() { return SpecialFolder(CSIDL_PROGRAM_FILES) + L"\\" + kAppName; }
+std::wstring DefaultFolder()
+{
+    return SpecialFolder(CSIDL_PROGRAM_FILES) + L"\\" + kAppName;
+}
 
 std::wstring SystemModule()
 {
@@ -76,7 +80,10 @@ std::wstring TemporaryFolder()
     return path;
 }
 
-std::wstring StartMenuFolder() { return SpecialFolder(CSIDL_COMMON_PROGRAMS); }
+std::wstring StartMenuFolder()
+{
+    return SpecialFolder(CSIDL_COMMON_PROGRAMS);
+}
 
 std::wstring ShortPath(const std::wstring& path)
 {
@@ -92,7 +99,10 @@ bool FitsAnsiCodePage(const std::wstring& text)
     return !usedDefault;
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::string ReadFile(const std::wstring& path)
 {
@@ -225,8 +235,8 @@ int RunUninstallerPlainly(const std::wstring& folder, const std::wstring& argume
     HANDLE copy = nullptr;
     for (BOOL more = Process32FirstW(snapshot, &entry); more && !copy; more = Process32NextW(snapshot, &entry))
         if (entry.th32ParentProcessID == first.id)
-            copy = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
-                    entry.th32ProcessID);
+            copy = OpenProcess(
+                    SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
     CloseHandle(snapshot);
     return copy ? Finish(copy, kSetupBound) : firstCode;
 }
@@ -247,8 +257,8 @@ std::vector<std::wstring> RemovedAtRestart()
         return removed;
     std::vector<wchar_t> pairs(65536);
     DWORD size = DWORD(pairs.size() * sizeof(wchar_t)) - 2 * sizeof(wchar_t);
-    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
-                reinterpret_cast<BYTE*>(pairs.data()), &size)
+    if (RegQueryValueExW(
+                key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(pairs.data()), &size)
             == ERROR_SUCCESS) {
         // Pairs of "\??\source" and the target, empty for a deletion.
         for (const wchar_t* entry = pairs.data(); *entry;) {
@@ -291,9 +301,91 @@ HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path)
     return nullptr;
 }
 
+static std::vector<std::wstring> Entries(const std::wstring& folder, const wchar_t* pattern = L"*")
+{
+    std::vector<std::wstring> entries;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+        if (lstrcmpW(found.cFileName, L".") != 0 && lstrcmpW(found.cFileName, L"..") != 0)
+            entries.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return entries;
+}
+
+static void RemoveTree(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        for (const std::wstring& entry : Entries(path)) RemoveTree(path + L"\\" + entry);
+        RemoveDirectoryW(path.c_str());
+    } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+    }
+}
+
+// Ends what Setup, the uninstaller (and its copies) and the installed programs left running.
+static void EndOurProcesses()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        const std::wstring image = entry.szExeFile;
+        if (lstrcmpiW(image.c_str(), kPlayer) != 0 && lstrcmpiW(image.c_str(), kModule) != 0
+                && lstrcmpiW(image.c_str(), kUninstaller) != 0 && image.find(L"Setup") == std::wstring::npos
+                && lstrcmpiW(image.c_str(), L"Un.exe") != 0 && _wcsnicmp(image.c_str(), L"Un_", 3) != 0)
+            continue;
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        TerminateProcess(process, 0);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+}
+
 void Installer::SetUp()
 {
-    ASSERT_FALSE(Registered()) << "an installation is there already: run each case in a fresh prefix, as ctest does";
+    ASSERT_FALSE(Registered()) << "an installation is there already: a case before did not put Windows back";
+    m_rootEntries = Entries(L"C:");
+    m_analytics = ReadText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"DisableAnalytics");
+}
+
+void Installer::TearDown()
+{
+    EndOurProcesses();
+    // Files: what the case made at the drive's root, the default folder, ours in the system folder and the Start
+    // menu, NSIS's copies in the temporary folder.
+    for (const std::wstring& entry : Entries(L"C:"))
+        if (std::find(m_rootEntries.begin(), m_rootEntries.end(), entry) == m_rootEntries.end())
+            RemoveTree(L"C:\\" + entry);
+    RemoveTree(DefaultFolder());
+    RemoveTree(SystemModule());
+    RemoveTree(SystemModule().substr(0, SystemModule().rfind(L'\\')) + L"\\Velmora.log");
+    RemoveTree(StartMenuFolder() + L"\\Velmora 3D Animated Wallpaper.lnk");
+    RemoveTree(StartMenuFolder() + L"\\Velmora 3D Screensaver Settings.lnk");
+    for (const std::wstring& entry : Entries(TemporaryFolder(), L"~nsu*"))
+        RemoveTree(TemporaryFolder() + L"\\" + entry);
+    // The registry: ours, and the maker's key as the harness made it.
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kQuorlinKey);
+    if (m_analytics != L"<missing>") WriteText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"DisableAnalytics", m_analytics);
+    HKEY uninstall = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                KEY_ALL_ACCESS | KEY_WOW64_32KEY, &uninstall)
+            == ERROR_SUCCESS) {
+        RegDeleteTreeW(uninstall, L"Velmora 3D Screensaver_is1");
+        RegCloseKey(uninstall);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, kQuorlinKey);
+    DeleteValue(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE");
+    DeleteValue(HKEY_CURRENT_USER, kRunKey, kRunValue);
+    DeleteValue(
+            HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", L"PendingFileRenameOperations");
 }
 
 void Installer::ExpectInstalled(const std::wstring& folder, const char* language)

@@ -46,8 +46,8 @@ bool KeyExists(HKEY root, const wchar_t* key, REGSAM view = KEY_WOW64_64KEY);
 // A REG_SZ value; "<missing>" when there is none.
 std::wstring ReadText(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view = KEY_WOW64_64KEY);
 DWORD ReadDword(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view);
-bool WriteText(HKEY root, const wchar_t* key, const wchar_t* name, const std::wstring& text,
-        REGSAM view = KEY_WOW64_64KEY);
+bool WriteText(
+        HKEY root, const wchar_t* key, const wchar_t* name, const std::wstring& text, REGSAM view = KEY_WOW64_64KEY);
 bool DeleteValue(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view = KEY_WOW64_64KEY);
 
 struct Started {
@@ -79,9 +79,12 @@ std::vector<std::wstring> RemovedAtRestart();
 // bound has passed. `path` receives its full image path. The wait on the starter paces the search.
 HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path);
 
+// The cases of one fixture run one after another in one Wine prefix (ctest gives each fixture a fresh one): each
+// case starts on a Windows without the product and puts it back so, whatever it did.
 class Installer : public ::testing::Test {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // What a silent install into `folder` leaves: the files, the module among the screensavers, and the values the
     // programs read, read with the programs' own lookups.
@@ -91,6 +94,17 @@ protected:
     static std::wstring Screensaver() { return ReadText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"); }
     static std::wstring LogOnStart() { return ReadText(HKEY_CURRENT_USER, kRunKey, kRunValue); }
     static bool Registered() { return KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY); }
+
+private:
+    std::vector<std::wstring> m_rootEntries;
+    std::wstring m_analytics;
 };
+
+// The fixtures: ctest runs each in a Wine prefix of its own, its cases one after another.
+class SilentInstall : public Installer { };
+class Upgrade : public Installer { };
+class Uninstall : public Installer { };
+class InstalledPrograms : public Installer { };
+class SetupPages : public Installer { };
 
 } // namespace SetupTest

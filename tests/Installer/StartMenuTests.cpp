@@ -25,8 +25,8 @@ Shortcut ReadShortcut(const std::wstring& path)
 {
     Shortcut read;
     IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                reinterpret_cast<void**>(&link))))
+    if (FAILED(CoCreateInstance(
+                CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, reinterpret_cast<void**>(&link))))
         return read;
     IPersistFile* file = nullptr;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
@@ -62,7 +62,7 @@ std::wstring StartedThrough(const std::wstring& shortcut, const wchar_t* image)
     return program ? path : L"<not started>";
 }
 
-TEST_F(Installer, TheStartMenuEntriesStartTheAnimatedWallpaperAndTheSettingsAndSetupOpensTheSettingsWhenAsked)
+TEST_F(InstalledPrograms, TheStartMenuEntriesStartTheAnimatedWallpaperAndTheSettingsAndSetupOpensTheSettingsWhenAsked)
 {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     ASSERT_EQ(0, RunSetup(L"/SETTINGS"));
@@ -97,7 +97,8 @@ TEST_F(Installer, TheStartMenuEntriesStartTheAnimatedWallpaperAndTheSettingsAndS
     // running program's file; Wine won't let it be moved out of the folder either, so it goes at the next restart
     // with its folder.
     ASSERT_EQ(0, RunQuietUninstallString());
-    for (const auto& entry : entries) EXPECT_FALSE(Exists(StartMenuFolder() + L"\\" + entry.name)) << Narrow(entry.name);
+    for (const auto& entry : entries)
+        EXPECT_FALSE(Exists(StartMenuFolder() + L"\\" + entry.name)) << Narrow(entry.name);
     for (const wchar_t* file : kInstalledFiles) {
         if (file != kUninstaller) {
             EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
