@@ -18,6 +18,13 @@ Function FolderProblem
   ${ElseIf} $3 == "\\?\"
     StrCpy $1 $1 "" 4
   ${EndIf}
+  ; NSIS takes the last backslash off $INSTDIR: "C:" is the drive's root.
+  StrLen $2 $1
+  StrCpy $3 $1 1 1
+  ${If} $2 = 2
+  ${AndIf} $3 == ":"
+    StrCpy $1 "$1\"
+  ${EndIf}
   StrCpy $2 $1 2 1
   StrCpy $3 $1 2
   ${If} $2 != ":\"
@@ -177,36 +184,55 @@ FunctionEnd
 
 ; ---- The folder page ----
 
-Function DirectoryPageShow
-  System::Call 'user32::GetWindowTextW(p $mui.DirectoryPage.Text, w .r0, i ${NSIS_MAX_STRLEN}) i'
-  StrCpy $FolderIntro $0
-  Call ShowFolderProblem
-FunctionEnd
-
-; The page says why a folder is refused in place of its own text, and greys Next; the page's text comes back
-; once the folder is fit.
-Function ShowFolderProblem
-  Call FolderProblem
-  ${If} $FolderIntro != ""
-    ${If} $0 == ""
-      SendMessage $mui.DirectoryPage.Text ${WM_SETTEXT} 0 "STR:$FolderIntro"
-    ${Else}
-      SendMessage $mui.DirectoryPage.Text ${WM_SETTEXT} 0 "STR:$0"
-    ${EndIf}
-  ${EndIf}
-FunctionEnd
-
-Function .onVerifyInstDir
-  Push $0
-  Call ShowFolderProblem
-  ${If} $0 != ""
-    Pop $0
-    Abort
-  ${EndIf}
+Function FolderPage
+  !insertmacro MUI_HEADER_TEXT "$(MUI_TEXT_DIRECTORY_TITLE)" "$(MUI_TEXT_DIRECTORY_SUBTITLE)"
+  nsDialogs::Create 1018
   Pop $0
+  ${NSD_CreateLabel} 0 0 100% 40u "$(FolderIntro)"
+  Pop $FolderText
+  ${NSD_CreateGroupBox} 0 70u 100% 34u "$(^DirSubText)"
+  Pop $0
+  ${NSD_CreateDirRequest} 8u 84u 215u 12u "$INSTDIR"
+  Pop $FolderEdit
+  ${NSD_CreateBrowseButton} 230u 82u 62u 15u "$(^BrowseBtn)"
+  Pop $0
+  ${NSD_OnClick} $0 BrowseForFolder
+  ${NSD_OnChange} $FolderEdit FolderChanged
+  Call ShowFolderProblem
+  nsDialogs::Show
 FunctionEnd
 
-Function DirectoryPageLeave
+; The page says why a folder is refused in place of its own text, and greys Next, as the user types.
+Function ShowFolderProblem
+  ${NSD_GetText} $FolderEdit $INSTDIR
+  Call FolderProblem
+  GetDlgItem $1 $HWNDPARENT 1
+  ${If} $0 == ""
+    ${NSD_SetText} $FolderText "$(FolderIntro)"
+    EnableWindow $1 1
+  ${Else}
+    ${NSD_SetText} $FolderText $0
+    EnableWindow $1 0
+  ${EndIf}
+FunctionEnd
+
+Function FolderChanged
+  Pop $0
+  Call ShowFolderProblem
+FunctionEnd
+
+Function BrowseForFolder
+  Pop $0
+  ${NSD_GetText} $FolderEdit $1
+  nsDialogs::SelectFolderDialog "$(^DirBrowseText)" $1
+  Pop $1
+  ${If} $1 != "error"
+    ${NSD_SetText} $FolderEdit $1
+  ${EndIf}
+FunctionEnd
+
+Function FolderPageLeave
+  ${NSD_GetText} $FolderEdit $INSTDIR
   Call CheckInstallFolder
   ${If} $0 != ""
     MessageBox MB_ICONSTOP $0

@@ -14,6 +14,8 @@ LangString Downgrade ${LANG_ENGLISH} "${APP} $EarlierVersion is installed, newer
     Replace it with the older version?"
 LangString ProgramsRunning ${LANG_ENGLISH} "${APP} is running (the screensaver, the animated wallpaper or its \
     settings).$\r$\n$\r$\nClose it (the wallpaper: its icon in the notification area, Exit), then choose Retry."
+LangString FolderIntro ${LANG_ENGLISH} "Setup installs ${APP} into the folder below: a new or empty one, or the one \
+    it is installed in. To install it elsewhere, type another folder or choose Browse."
 LangString FolderRefused ${LANG_ENGLISH} "Setup can't install into $\"$INSTDIR$\".$\r$\n$0$\r$\nChoose another folder."
 LangString FolderTooLong ${LANG_ENGLISH} "The folder's name is too long: Windows can't reach the programs' files \
     inside it."
@@ -54,6 +56,8 @@ LangString Downgrade ${LANG_GERMAN} "${APP} $EarlierVersion ist installiert und 
 LangString ProgramsRunning ${LANG_GERMAN} "${APP} läuft (der Bildschirmschoner, der animierte Hintergrund oder \
     seine Einstellungen).$\r$\n$\r$\nBeenden Sie es (den Hintergrund: sein Symbol im Infobereich, Beenden) und \
     wählen Sie dann Wiederholen."
+LangString FolderIntro ${LANG_GERMAN} "Das Setup installiert ${APP} in den Ordner unten: einen neuen oder leeren \
+    oder den, in dem es installiert ist. Für einen anderen Ordner geben Sie ihn ein oder wählen Sie Durchsuchen."
 LangString FolderRefused ${LANG_GERMAN} "Das Setup kann nicht in $\"$INSTDIR$\" installieren.$\r$\n$0$\r$\n\
     Wählen Sie einen anderen Ordner."
 LangString FolderTooLong ${LANG_GERMAN} "Der Name des Ordners ist zu lang: Windows erreicht die Dateien der \
@@ -98,6 +102,8 @@ LangString Downgrade ${LANG_FRENCH} "${APP} $EarlierVersion est installé, plus 
 LangString ProgramsRunning ${LANG_FRENCH} "${APP} est en cours d'exécution (l'économiseur d'écran, le fond d'écran \
     animé ou ses paramètres).$\r$\n$\r$\nFermez-le (le fond d'écran : son icône dans la zone de notification, \
     Quitter), puis choisissez Réessayer."
+LangString FolderIntro ${LANG_FRENCH} "L'installation place ${APP} dans le dossier ci-dessous : un dossier nouveau \
+    ou vide, ou celui où il est installé. Pour un autre dossier, saisissez-le ou choisissez Parcourir."
 LangString FolderRefused ${LANG_FRENCH} "Impossible d'installer dans $\"$INSTDIR$\".$\r$\n$0$\r$\n\
     Choisissez un autre dossier."
 LangString FolderTooLong ${LANG_FRENCH} "Le nom du dossier est trop long : Windows n'atteindrait pas les fichiers \
@@ -139,6 +145,8 @@ LangString Downgrade ${LANG_RUSSIAN} "Установлена версия ${APP}
     этой установки.$\r$\nЗаменить её более старой версией?"
 LangString ProgramsRunning ${LANG_RUSSIAN} "${APP} запущен (заставка, анимированные обои или их настройки).$\r$\n\
     $\r$\nЗакройте его (обои: значок в области уведомлений, Выход) и нажмите «Повтор»."
+LangString FolderIntro ${LANG_RUSSIAN} "${APP} будет установлен в папку ниже: новую или пустую либо ту, в которой \
+    он уже установлен. Чтобы выбрать другую, введите её имя или нажмите «Обзор»."
 LangString FolderRefused ${LANG_RUSSIAN} "Установка в $\"$INSTDIR$\" невозможна.$\r$\n$0$\r$\nВыберите другую папку."
 LangString FolderTooLong ${LANG_RUSSIAN} "Слишком длинное имя папки: Windows не найдёт в ней файлы программ."
 LangString FolderNoDrive ${LANG_RUSSIAN} "Укажите папку вместе с диском, например C:\Program Files\${APP}."

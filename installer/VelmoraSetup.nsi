@@ -82,7 +82,8 @@ Var RequestedFolder ; the command line's /D=
 Var FolderGiven     ; 1: the command line named a folder
 Var EarlierFolder   ; where the uninstall entry says an earlier install is, or ""
 Var EarlierVersion
-Var FolderIntro     ; the folder page's own text, shown again once a refused folder is mended
+Var FolderText      ; the folder page's text: what it is for, or why the folder typed is refused
+Var FolderEdit
 Var LanguageList
 Var CurrentBox
 Var AutoStartBox
@@ -90,9 +91,10 @@ Var SettingsBox
 Var Purge
 Var OwnsSharedState ; 1: the registered install is the uninstaller's own folder
 
-!define MUI_PAGE_CUSTOMFUNCTION_SHOW DirectoryPageShow
-!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryPageLeave
-!insertmacro MUI_PAGE_DIRECTORY
+; The folder page is Setup's own: NSIS's greys Next without a word for a folder it refuses itself (a drive's root,
+; a file in the way, a missing drive) and asks Setup only about the others. The language files' texts for it stay.
+!define MUI_DIRECTORYPAGE
+Page custom FolderPage FolderPageLeave
 Page custom LanguagePage LanguagePageLeave
 Page custom OptionsPage OptionsPageLeave
 !define MUI_PAGE_CUSTOMFUNCTION_PRE CheckBeforeInstall

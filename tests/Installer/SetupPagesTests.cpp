@@ -10,16 +10,16 @@
 #include <windows.h>
 
 #include <functional>
+#include <vector>
 
 using namespace SetupTest;
 
 namespace {
 
-// Setup's dialog and its page dialog; the page's controls by the ids NSIS gives them.
+// Setup's buttons by the ids NSIS gives them; a page's controls by their class (the folder page's text is its first
+// label, the folder its edit box).
 const int kNext = 1;
 const int kBack = 3;
-const int kFolderText = 1006;
-const int kFolderEdit = 1019;
 
 // Waits, paced by the wait on Setup's process, until `ready` holds; false when Setup ended or the bound passed.
 bool WaitUntil(HANDLE setup, const std::function<bool()>& ready)
@@ -128,19 +128,40 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
     HWND window = nullptr;
     ASSERT_TRUE(WaitUntil(setup.process, [&] { return (window = SetupWindow(setup.id)) && Page(window); }));
     HWND page = Page(window);
-    HWND edit = GetDlgItem(page, kFolderEdit);
-    ASSERT_TRUE(edit);
-    const std::wstring intro = Text(GetDlgItem(page, kFolderText));
+    HWND edit = Control(page, L"Edit");
+    HWND text = Control(page, L"Static");
+    ASSERT_TRUE(edit && text);
+    const std::wstring intro = Text(text);
 
-    SetText(edit, mine);
-    EXPECT_TRUE(WaitUntil(setup.process, [&] { return !IsWindowEnabled(GetDlgItem(window, kNext)); }))
-            << "Next is greyed";
-    const std::wstring said = Text(GetDlgItem(page, kFolderText));
-    EXPECT_NE(std::wstring::npos, said.find(refusal)) << Narrow(said);
+    // Each refused folder greys Next and says why, on the page; the other reasons in English.
+    struct Refused {
+        std::wstring folder;
+        const wchar_t* said;
+    };
+    std::vector<Refused> refused = {{mine, refusal}};
+    if (language == "en") {
+        const std::wstring inTheWay = L"C:\\In the way.txt";
+        ASSERT_TRUE(WriteFile(inTheWay, "a file"));
+        refused.push_back({L"C:\\", L"not into the root of a drive"});
+        refused.push_back({inTheWay + L"\\Velmora", L"A file is in the way"});
+        refused.push_back({L"C:\\" + std::wstring(240, L'x'), L"name is too long"});
+        refused.push_back({L"Programs\\Velmora", L"given with its drive"});
+        if (GetDriveTypeW(L"Q:\\") == DRIVE_NO_ROOT_DIR) refused.push_back({L"Q:\\Velmora", L"There is no drive Q:"});
+    }
+    for (const Refused& row : refused) {
+        SCOPED_TRACE(Narrow(row.folder));
+        SetText(edit, L"C:\\Velmora Neu");
+        ASSERT_TRUE(WaitUntil(setup.process, [&] { return IsWindowEnabled(GetDlgItem(window, kNext)) != FALSE; }));
+        SetText(edit, row.folder);
+        EXPECT_TRUE(WaitUntil(setup.process, [&] { return !IsWindowEnabled(GetDlgItem(window, kNext)); }))
+                << "Next is greyed";
+        const std::wstring said = Text(text);
+        EXPECT_NE(std::wstring::npos, said.find(row.said)) << Narrow(said);
+    }
 
     SetText(edit, L"C:\\Velmora Neu");
     EXPECT_TRUE(WaitUntil(setup.process, [&] { return IsWindowEnabled(GetDlgItem(window, kNext)) != FALSE; }));
-    EXPECT_EQ(intro, Text(GetDlgItem(page, kFolderText))) << "the page's own text is back";
+    EXPECT_EQ(intro, Text(text)) << "the page's own text is back";
 
     if (language == "en") {
         // Back from the options and the language page keeps their choices.
@@ -161,7 +182,7 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
         SendMessageTimeoutW(list, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(L"Fran\u00e7ais"), SMTO_BLOCK,
                 10000, nullptr);
         Click(GetDlgItem(window, kBack));
-        ASSERT_TRUE(WaitUntil(setup.process, [&] { return GetDlgItem(Page(window), kFolderEdit) != nullptr; }));
+        ASSERT_TRUE(WaitUntil(setup.process, [&] { return Control(Page(window), L"Edit") != nullptr; }));
         Click(GetDlgItem(window, kNext));
         ASSERT_TRUE(WaitUntil(setup.process, [&] { return (list = Control(Page(window), L"ComboBox")) != nullptr; }));
         EXPECT_EQ(L"Fran\u00e7ais", Text(list)) << "the choice left by Back";
