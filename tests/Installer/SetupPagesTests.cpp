@@ -1,6 +1,6 @@
 // Setup's pages driven as a user drives them, through their controls from another process: the folder page says
-// why it refuses a folder, in the user's language, before Next; Back keeps what the user chose; a first install
-// chooses the user's language for the programs.
+// why it refuses a folder, in the user's language, before Next; Back keeps what the user chose, and the install
+// takes it; a first install chooses the user's language for the programs.
 #include "InstallationFacts.h"
 #include "ModuleNames.h"
 #include "SetupRuns.h"
@@ -190,9 +190,28 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
         ASSERT_TRUE(WaitUntil(
                 setup.process, [&] { return (box = Control(Page(window), L"Button", kMakeCurrent)) != nullptr; }));
         EXPECT_EQ(BST_UNCHECKED, SendMessageW(box, BM_GETCHECK, 0, 0)) << "the box cleared before Back";
+
+        // Installed with those choices; the settings open when Setup ends, as its last box asks.
+        Click(GetDlgItem(window, kNext));
+        ASSERT_TRUE(
+                WaitUntil(setup.process, [&] { return Registered() && IsWindowEnabled(GetDlgItem(window, kNext)); }));
+        Click(GetDlgItem(window, kNext));
+        EXPECT_EQ(0, Finish(setup.process, kSetupBound));
+        EXPECT_EQ(L"C:\\Velmora Neu", Setting(L"AppPath"));
+        EXPECT_EQ(L"3: fr", Setting(L"Language"));
+        EXPECT_EQ(L"<missing>", Screensaver());
+        std::wstring path;
+        HANDLE settings = WaitForProcess(GetCurrentProcess(), kModule, path);
+        EXPECT_TRUE(settings) << "the settings opened";
+        if (settings) {
+            TerminateProcess(settings, 0);
+            Finish(settings, 10000);
+        }
+        ASSERT_EQ(0, RunUninstallerPlainly(L"C:\\Velmora Neu", L"/PURGE"));
+    } else {
+        TerminateProcess(setup.process, 0);
+        Finish(setup.process, 10000);
     }
-    TerminateProcess(setup.process, 0);
-    Finish(setup.process, 10000);
     EXPECT_FALSE(Registered());
     EXPECT_EQ("meine", ReadFile(mine + L"\\Notizen.txt"));
 
