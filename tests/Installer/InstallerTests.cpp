@@ -1,6 +1,6 @@
 // Setup and its uninstaller, run silently as an administrator runs them: the files and values they write are found
 // by the programs' own lookups, the installed programs run, and a refused install or a removal leaves what it must.
-// Each case needs a fresh Windows: ctest runs each in a Wine prefix of its own.
+// Each fixture runs in a Wine prefix of its own, its cases one after another, each putting Windows back.
 #include "InstallationFacts.h"
 #include "ModuleNames.h"
 #include "RunAtStartup.h"
