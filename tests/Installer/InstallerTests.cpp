@@ -1,10 +1,11 @@
 // Setup and its uninstaller, run silently as an administrator runs them: the files and values they write are found
 // by the programs' own lookups, the installed programs run, and a refused install or a removal leaves what it must.
-// Each case needs a fresh Windows: ctest runs each in a Wine prefix of its own.
+// Each fixture runs in a Wine prefix of its own, its cases one after another, each putting Windows back.
 #include "InstallationFacts.h"
 #include "ModuleNames.h"
 #include "RunAtStartup.h"
 #include "ScratchFolder.h"
+#include "SetupRuns.h"
 
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "Utils/InstallPathLookup.h"
@@ -14,297 +15,90 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shlobj.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <functional>
 #include <vector>
+
+using namespace SetupTest;
 
 namespace {
 
-const wchar_t kAppName[] = L"Velmora 3D Screensaver";
-const wchar_t kPlayer[] = L"Velmora 3D Screensaver.exe";
-const wchar_t kModule[] = L"Velmora 3D Screensaver.scr";
-const wchar_t kUninstaller[] = L"Uninstall.exe";
-const wchar_t* const kInstalledFiles[]
-        = {kPlayer, kModule, L"Leaves.txt", L"units.SSS", L"Background.bmp", kUninstaller};
-const wchar_t kSettingsKey[] = L"Software\\Quorlin\\Velmora 3D Screensaver";
-const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora 3D Screensaver_is1";
-const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const wchar_t kRunValue[] = L"QuorlinAnimatedWallpaper";
-const wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
 // A folder with blanks and letters beyond ASCII that the ANSI code page holds.
 const wchar_t kOwnFolder[] = L"C:\\Spiele und B\u00e4ume\\Velmora W\u00e4ldchen";
-// Setup unpacks some 30 MB; a loaded machine takes seconds. A hang is found at this bound.
-const DWORD kSetupBound = 120000;
 // A woodland loading and one shot.
 const DWORD kPlayerBound = 240000;
 
-std::string Narrow(const std::wstring& text)
+std::wstring RunCommandOf(const std::wstring& folder)
 {
-    const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(size > 0 ? size - 1 : 0, '\0');
-    if (size > 1) WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr);
-    return narrow;
+    return L"\"" + folder + L"\\" + kPlayer + L"\" /w";
 }
 
-std::wstring Widen(const std::string& text)
-{
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(size > 0 ? size - 1 : 0, L'\0');
-    if (size > 1) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], size);
-    return wide;
-}
-
-// A path of the build (a Unix path) as Wine's drive Z: shows it.
-std::wstring BuildPath(const char* unixPath)
-{
-    std::wstring path = L"Z:" + Widen(unixPath);
-    for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
-    return path;
-}
-
-std::wstring ProgramFilesFolder()
-{
-    wchar_t folder[MAX_PATH] = {};
-    SHGetSpecialFolderPathW(nullptr, folder, CSIDL_PROGRAM_FILES, FALSE);
-    return folder;
-}
-
-std::wstring DefaultFolder() { return ProgramFilesFolder() + L"\\" + kAppName; }
-
-std::wstring SystemModule()
-{
-    wchar_t folder[MAX_PATH] = {};
-    GetSystemDirectoryW(folder, MAX_PATH);
-    return std::wstring(folder) + L"\\" + kModule;
-}
-
-bool FitsAnsiCodePage(const std::wstring& text)
-{
-    BOOL usedDefault = FALSE;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0, nullptr, &usedDefault);
-    return !usedDefault;
-}
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string ReadFile(const std::wstring& path)
-{
-    std::ifstream file(path.c_str(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-bool WriteFile(const std::wstring& path, const std::string& bytes)
-{
-    std::ofstream file(path.c_str(), std::ios::binary | std::ios::trunc);
-    file << bytes;
-    return bool(file);
-}
-
-bool KeyExists(HKEY root, const wchar_t* key, REGSAM view)
-{
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, key, 0, KEY_READ | view, &opened) != ERROR_SUCCESS) return false;
-    RegCloseKey(opened);
-    return true;
-}
-
-// A value's bytes and type; false when there is none.
-bool ReadValue(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view, DWORD& type, std::vector<BYTE>& data)
-{
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, key, 0, KEY_READ | view, &opened) != ERROR_SUCCESS) return false;
-    data.assign(4096, 0);
-    DWORD size = DWORD(data.size()) - sizeof(wchar_t);
-    const bool read = RegQueryValueExW(opened, name, nullptr, &type, data.data(), &size) == ERROR_SUCCESS;
-    RegCloseKey(opened);
-    return read;
-}
-
-// A REG_SZ value; "<missing>" when there is none.
-std::wstring ReadText(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view = KEY_WOW64_64KEY)
-{
-    DWORD type = 0;
-    std::vector<BYTE> data;
-    if (!ReadValue(root, key, name, view, type, data) || type != REG_SZ) return L"<missing>";
-    return reinterpret_cast<const wchar_t*>(data.data());
-}
-
-DWORD ReadDword(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view)
-{
-    DWORD type = 0;
-    std::vector<BYTE> data;
-    if (!ReadValue(root, key, name, view, type, data) || type != REG_DWORD) return 0xFFFFFFFF;
-    return *reinterpret_cast<const DWORD*>(data.data());
-}
-
-bool WriteText(HKEY root, const wchar_t* key, const wchar_t* name, const std::wstring& text)
-{
-    HKEY opened = nullptr;
-    if (RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &opened, nullptr)
-            != ERROR_SUCCESS)
-        return false;
-    const bool written = RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                 DWORD((text.size() + 1) * sizeof(wchar_t)))
-            == ERROR_SUCCESS;
-    RegCloseKey(opened);
-    return written;
-}
-
-struct Started {
-    HANDLE process = nullptr;
-    DWORD id = 0;
-};
-
-Started Start(std::wstring commandLine, const std::wstring& folder = std::wstring())
-{
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                folder.empty() ? nullptr : folder.c_str(), &startup, &info))
-        return {};
-    CloseHandle(info.hThread);
-    return {info.hProcess, info.dwProcessId};
-}
-
-// The exit code, or -1 when the process did not end within the bound (it is ended then).
-int Finish(HANDLE process, DWORD bound)
-{
-    int code = -1;
-    if (WaitForSingleObject(process, bound) == WAIT_OBJECT_0) {
-        DWORD exitCode = 0;
-        GetExitCodeProcess(process, &exitCode);
-        code = int(exitCode);
-    } else {
-        TerminateProcess(process, 99);
-        WaitForSingleObject(process, 10000);
-    }
-    CloseHandle(process);
-    return code;
-}
-
-int RunSetup(const std::wstring& arguments)
-{
-    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S " + arguments);
-    return setup.process ? Finish(setup.process, kSetupBound) : -2;
-}
-
-// The uninstaller copies itself into the temporary folder, starts the copy and returns at once: the result is the
-// copy's.
-int RunUninstaller(const std::wstring& folder, const std::wstring& arguments)
-{
-    const Started first = Start(L"\"" + folder + L"\\" + kUninstaller + L"\" /S " + arguments);
-    if (!first.process) return -2;
-    const int firstCode = Finish(first.process, kSetupBound);
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    HANDLE copy = nullptr;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !copy; more = Process32NextW(snapshot, &entry))
-        if (entry.th32ParentProcessID == first.id)
-            copy = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
-                    entry.th32ProcessID);
-    CloseHandle(snapshot);
-    return copy ? Finish(copy, kSetupBound) : firstCode;
-}
-
-// The process of the installed player that another program started; nullptr once `starter` has ended or the bound
-// has passed. The wait on the starter paces the search.
-HANDLE WaitForPlayer(HANDLE starter, std::wstring& image)
-{
-    for (int round = 0; round < 1200; ++round) {
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        PROCESSENTRY32W entry = {};
-        entry.dwSize = sizeof(entry);
-        HANDLE player = nullptr;
-        for (BOOL more = Process32FirstW(snapshot, &entry); more && !player; more = Process32NextW(snapshot, &entry))
-            if (lstrcmpiW(entry.szExeFile, kPlayer) == 0)
-                player = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
-                        entry.th32ProcessID);
-        CloseHandle(snapshot);
-        if (player) {
-            wchar_t path[MAX_PATH * 2] = {};
-            DWORD size = MAX_PATH * 2;
-            QueryFullProcessImageNameW(player, 0, path, &size);
-            image = path;
-            return player;
-        }
-        if (WaitForSingleObject(starter, 100) == WAIT_OBJECT_0) return nullptr;
-    }
-    return nullptr;
-}
-
-class Installer : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY))
-                << "an installation is there already: run each case in a fresh prefix, as ctest does";
-    }
-
-    // What a silent install into `folder` leaves: the files, the module among the screensavers, and the values the
-    // programs read, read with the programs' own lookups.
-    static void ExpectInstalled(const std::wstring& folder, const char* language)
-    {
-        for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
-        EXPECT_TRUE(ReadFile(folder + L"\\" + kModule) == ReadFile(SystemModule())) << "the module among the screensavers";
-        EXPECT_EQ(Narrow(SystemModule()), ModuleFileName(kApplicationName)) << "the module the player starts";
-        EXPECT_EQ(Narrow(folder), ReadInstallFolder(kApplicationName)) << "AppPath";
-        EXPECT_EQ(Narrow(folder), ReadInstallLocation(kApplicationName, kUninstallSuffix)) << "InstallLocation";
-        EXPECT_EQ(language, GetLanguageCode(ProductSettingsKey.c_str()));
-
-        const REGSAM view = KEY_WOW64_32KEY;
-        EXPECT_EQ(L"Velmora 3D Screensaver", ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName", view));
-        EXPECT_EQ(Widen(VELMORA_VERSION), ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", view));
-        EXPECT_EQ(L"Quorlin", ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"Publisher", view));
-        const std::wstring uninstaller = L"\"" + folder + L"\\" + kUninstaller + L"\"";
-        EXPECT_EQ(uninstaller, ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", view));
-        EXPECT_EQ(uninstaller + L" /S", ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString", view));
-        EXPECT_EQ(L"\"" + folder + L"\\" + kPlayer + L"\",0",
-                ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayIcon", view));
-        // In KB: the two programs alone take more than 10 MB.
-        const DWORD size = ReadDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"EstimatedSize", view);
-        EXPECT_GT(size, 10000u);
-        EXPECT_LT(size, 1000000u);
-        EXPECT_EQ(1u, ReadDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"NoModify", view));
-        EXPECT_EQ(1u, ReadDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"NoRepair", view));
-    }
-
-    static std::wstring Setting(const wchar_t* name) { return ReadText(HKEY_LOCAL_MACHINE, kSettingsKey, name); }
-    static std::wstring Screensaver() { return ReadText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"); }
-    static std::wstring LogOnStart() { return ReadText(HKEY_CURRENT_USER, kRunKey, kRunValue); }
-};
-
-TEST_F(Installer, ASilentInstallIntoTheDefaultFolderWritesWhatTheProgramsRead)
+TEST_F(SilentInstall, ASilentInstallIntoTheDefaultFolderWritesWhatTheProgramsRead)
 {
     ASSERT_EQ(0, RunSetup(L""));
-    // The Windows UI language chooses, as the language page's default.
-    const LANGID ui = PRIMARYLANGID(GetUserDefaultUILanguage());
-    const char* language = ui == LANG_GERMAN ? "de" : ui == LANG_FRENCH ? "fr" : ui == LANG_RUSSIAN ? "ru" : "en";
-    ExpectInstalled(DefaultFolder(), language);
+    ExpectInstalled(DefaultFolder(), "en");
     EXPECT_EQ(SystemModule(), Screensaver()) << "no screensaver was chosen: ours becomes the current one";
     EXPECT_EQ(L"<missing>", LogOnStart()) << "the wallpaper starts at log-on only when asked";
 }
 
-TEST_F(Installer, ASilentInstallIntoAFolderWithBlanksAndNonAsciiLettersWritesWhatTheProgramsRead)
+TEST_F(SilentInstall, ASilentInstallIntoAFolderWithBlanksAndNonAsciiLettersWritesWhatTheProgramsRead)
 {
     ASSERT_TRUE(FitsAnsiCodePage(kOwnFolder)) << "the programs could not name their files there";
     ASSERT_EQ(0, RunSetup(L"/LANG=fr /AUTOSTART /D=" + std::wstring(kOwnFolder)));
     ExpectInstalled(kOwnFolder, "fr");
     // As the tray menu and the settings dialog write it: the dialog shows its box checked.
     EXPECT_EQ(ExpectedRunCommand(StartupInstallFolder(kApplicationName)), Narrow(LogOnStart()));
-    EXPECT_EQ(L"\"" + std::wstring(kOwnFolder) + L"\\" + kPlayer + L"\" /w", LogOnStart());
+    EXPECT_EQ(RunCommandOf(kOwnFolder), LogOnStart());
+}
+
+// Each switch is on bare or with =1/on/true/yes, off with =0/off/false/no, in any letter case; a folder in quotes is
+// the folder; anything else is refused with exit code 2 before anything is written. The uninstaller's /PURGE too.
+TEST_F(SilentInstall, SwitchesAreTakenExactlyAsWrittenAndAnyOtherIsRefused)
+{
+    for (const wchar_t* refused :
+            {L"/SCREENSAVERX", L"/AUTOSTART=maybe", L"/SETTINGS=2", L"/LANG=xx", L"/LANG", L"/QUIET"}) {
+        SCOPED_TRACE(Narrow(refused));
+        EXPECT_EQ(2, RunSetup(refused));
+        EXPECT_FALSE(Registered());
+        EXPECT_FALSE(Exists(DefaultFolder()));
+    }
+    const struct {
+        const wchar_t* arguments;
+        std::wstring folder;
+        bool screensaver;
+        bool logOnStart;
+        const wchar_t* language;
+    } accepted[] = {
+            {L"/SCREENSAVER=0 /AUTOSTART=On /LANG=DE", DefaultFolder(), false, true, L"3: de"},
+            {L"/SCREENSAVER=false /AUTOSTART=off /SETTINGS=no /LANG=Fr", DefaultFolder(), false, false, L"3: fr"},
+            {L"/SCREENSAVER=Yes /AUTOSTART=TRUE \"/D=C:\\Some Folder\"", L"C:\\Some Folder", true, true, L"3: en"},
+    };
+    for (const auto& row : accepted) {
+        SCOPED_TRACE(Narrow(row.arguments));
+        ASSERT_EQ(0, RunSetup(row.arguments));
+        EXPECT_EQ(row.folder, Setting(L"AppPath"));
+        EXPECT_EQ(row.language, Setting(L"Language"));
+        EXPECT_EQ(row.screensaver ? SystemModule() : L"<missing>", Screensaver());
+        EXPECT_EQ(row.logOnStart ? RunCommandOf(row.folder) : L"<missing>", LogOnStart());
+        if (&row == &accepted[2]) break;
+        ASSERT_EQ(0, RunUninstallerPlainly(row.folder, L"/PURGE=Yes"));
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey));
+        EXPECT_FALSE(Exists(row.folder));
+    }
+
+    // The last install stays for the uninstaller's switch.
+    const std::wstring folder = accepted[2].folder;
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"GraphicsQuality", L"2: 3"));
+    EXPECT_EQ(2, RunUninstallerPlainly(folder, L"/PURGE=perhaps"));
+    EXPECT_TRUE(Registered());
+    EXPECT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE=0"));
+    EXPECT_FALSE(Registered());
+    EXPECT_EQ(L"2: 3", Setting(L"GraphicsQuality")) << "/PURGE=0 keeps the settings";
 }
 
 // Windows starts the module from the system folder, which holds no player: it finds the one Setup installed.
-TEST_F(Installer, TheScreensaverRunFindsTheInstalledPlayerThroughAppPathThenThroughInstallLocation)
+TEST_F(InstalledPrograms, TheScreensaverRunFindsTheInstalledPlayerThroughAppPathThenThroughInstallLocation)
 {
     ASSERT_EQ(0, RunSetup(L"/D=" + std::wstring(kOwnFolder)));
     for (const char* through : {"AppPath", "InstallLocation"}) {
@@ -315,7 +109,7 @@ TEST_F(Installer, TheScreensaverRunFindsTheInstalledPlayerThroughAppPathThenThro
         const Started module = Start(L"\"" + SystemModule() + L"\" /s");
         ASSERT_TRUE(module.process);
         std::wstring image;
-        HANDLE player = WaitForPlayer(module.process, image);
+        HANDLE player = WaitForProcess(module.process, kPlayer, image);
         ASSERT_TRUE(player) << "the module ended without starting the player";
         EXPECT_EQ(std::wstring(kOwnFolder) + L"\\" + kPlayer, image);
         TerminateProcess(player, 0);
@@ -324,7 +118,7 @@ TEST_F(Installer, TheScreensaverRunFindsTheInstalledPlayerThroughAppPathThenThro
     }
 }
 
-TEST_F(Installer, TheInstalledPlayerLoadsTheWoodland)
+TEST_F(InstalledPrograms, TheInstalledPlayerLoadsTheWoodland)
 {
     ASSERT_EQ(0, RunSetup(L""));
     TestSupport::ScratchFolder logs("installed-player-logs");
@@ -334,17 +128,22 @@ TEST_F(Installer, TheInstalledPlayerLoadsTheWoodland)
     ASSERT_TRUE(player.process);
     EXPECT_EQ(0, Finish(player.process, kPlayerBound));
     const std::string log = logs.Read("Velmora.log");
-    EXPECT_NE(std::string::npos, log.find("Deleting splash screen")) << log.substr(log.size() - std::min<size_t>(log.size(), 4000));
+    EXPECT_NE(std::string::npos, log.find("Deleting splash screen"))
+            << log.substr(log.size() - std::min<size_t>(log.size(), 4000));
 }
 
-// The second Setup is given no folder: it installs over the first, wherever that went.
-TEST_F(Installer, ASecondInstallReplacesTheProgramsAndKeepsTheSettingsAndTheUsersFiles)
+// The second Setup is given no folder: it installs over the first, wherever that went. A short (8.3) spelling of
+// our screensaver is ours: the upgrade keeps it the current one.
+TEST_F(Upgrade, ASecondInstallReplacesTheProgramsAndKeepsTheSettingsAndTheUsersFiles)
 {
     ASSERT_EQ(0, RunSetup(L"/LANG=de /D=" + std::wstring(kOwnFolder)));
     const std::wstring folder = kOwnFolder;
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"GraphicsQuality", L"2: 3"));
     ASSERT_TRUE(WriteFile(folder + L"\\Leaves.txt", "an older release's groups"));
     ASSERT_TRUE(WriteFile(folder + L"\\My notes.txt", "mine"));
+    const std::wstring shortName = ShortPath(SystemModule());
+    ASSERT_NE(SystemModule(), shortName);
+    ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE", shortName));
 
     ASSERT_EQ(0, RunSetup(L""));
     EXPECT_EQ(ReadFile(BuildPath(VELMORA_PROGRAMS) + L"\\Leaves.txt"), ReadFile(folder + L"\\Leaves.txt"));
@@ -352,9 +151,38 @@ TEST_F(Installer, ASecondInstallReplacesTheProgramsAndKeepsTheSettingsAndTheUser
     EXPECT_EQ("de", GetLanguageCode(ProductSettingsKey.c_str())) << "the language chosen before stays";
     EXPECT_EQ("mine", ReadFile(folder + L"\\My notes.txt"));
     EXPECT_FALSE(Exists(DefaultFolder())) << "no second copy";
+    EXPECT_EQ(SystemModule(), Screensaver()) << "the short spelling named ours: it stays the current screensaver";
 }
 
-TEST_F(Installer, SetupAndTheUninstallerRefuseToWorkWhileThePlayerRunsAndChangeNothing)
+// C:\A, then C:\B: the first install goes (its settings stay), and an uninstaller left in a folder that is not the
+// registered install removes its own files and nothing the live install shares with Windows.
+TEST_F(Upgrade, AnInstallIntoAnotherFolderReplacesTheEarlierOneAndAStrayUninstallerLeavesTheLiveOne)
+{
+    const std::wstring first = L"C:\\A", second = L"C:\\B";
+    ASSERT_EQ(0, RunSetup(L"/LANG=de /AUTOSTART /D=" + first));
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"GraphicsQuality", L"2: 3"));
+    ASSERT_EQ(0, RunSetup(L"/D=" + second));
+    EXPECT_FALSE(Exists(first)) << "the earlier install went";
+    ExpectInstalled(second, "de");
+    EXPECT_EQ(L"2: 3", Setting(L"GraphicsQuality"));
+    EXPECT_EQ(SystemModule(), Screensaver());
+    EXPECT_EQ(RunCommandOf(second), LogOnStart()) << "the log-on start follows the programs";
+
+    // The programs and an uninstaller in the first folder again, as an older Setup left them there.
+    ASSERT_TRUE(CreateDirectoryW(first.c_str(), nullptr));
+    for (const wchar_t* file : kInstalledFiles)
+        ASSERT_TRUE(CopyFileW((second + L"\\" + file).c_str(), (first + L"\\" + file).c_str(), FALSE));
+    EXPECT_EQ(0, RunUninstallerPlainly(first, L"/PURGE"));
+    EXPECT_FALSE(Exists(first)) << "its own files went";
+    ExpectInstalled(second, "de");
+    EXPECT_EQ(L"2: 3", Setting(L"GraphicsQuality")) << "not its settings to purge";
+    EXPECT_EQ(SystemModule(), Screensaver());
+    EXPECT_EQ(RunCommandOf(second), LogOnStart());
+}
+
+// Exit code 4 from Setup and from the quiet uninstall string as it stands (the uninstaller run in place); run
+// plainly, the uninstaller's copy says 4 while its starter has returned 0.
+TEST_F(Upgrade, SetupAndTheUninstallerRefuseToWorkWhileThePlayerRunsAndChangeNothing)
 {
     ASSERT_EQ(0, RunSetup(L""));
     const std::wstring folder = DefaultFolder();
@@ -363,50 +191,128 @@ TEST_F(Installer, SetupAndTheUninstallerRefuseToWorkWhileThePlayerRunsAndChangeN
     ASSERT_TRUE(player.process);
     WaitForInputIdle(player.process, kPlayerBound);
 
-    EXPECT_NE(0, RunSetup(L""));
+    EXPECT_EQ(4, RunSetup(L""));
     EXPECT_EQ("an older release's groups", ReadFile(folder + L"\\Leaves.txt")) << "no file replaced";
-    EXPECT_NE(0, RunUninstaller(folder, L""));
+    EXPECT_EQ(4, RunQuietUninstallString());
+    EXPECT_EQ(4, RunUninstallerPlainly(folder, L""));
     for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
-    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY));
+    EXPECT_TRUE(Registered());
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(player.process, 0)) << "the player ran all along";
     TerminateProcess(player.process, 0);
     Finish(player.process, 10000);
 }
 
-TEST_F(Installer, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFiles)
+// One Setup at a time (6); an older Setup over a newer install asks first, and silent it says no (7).
+TEST_F(Upgrade, ASecondSetupAtOnceOrAnOlderSetupOverANewerInstallEndsWithItsOwnCodeAndChangesNothing)
+{
+    ASSERT_EQ(0, RunSetup(L""));
+    const std::wstring folder = DefaultFolder();
+    ASSERT_TRUE(WriteFile(folder + L"\\Leaves.txt", "an older release's groups"));
+
+    // The first Setup waits on its folder page.
+    const Started first = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\"");
+    ASSERT_TRUE(first.process);
+    ASSERT_EQ(0u, WaitForInputIdle(first.process, kSetupBound));
+    EXPECT_EQ(6, RunSetup(L""));
+    TerminateProcess(first.process, 0);
+    Finish(first.process, 10000);
+    EXPECT_EQ("an older release's groups", ReadFile(folder + L"\\Leaves.txt"));
+
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", L"99.0.0.0", KEY_WOW64_32KEY));
+    EXPECT_EQ(7, RunSetup(L""));
+    EXPECT_EQ("an older release's groups", ReadFile(folder + L"\\Leaves.txt"));
+    EXPECT_EQ(L"99.0.0.0", ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", KEY_WOW64_32KEY));
+}
+
+// Run as Windows' list of programs runs it. What stays is the settings and the user's own files; a short (8.3)
+// spelling of our screensaver is ours and goes too.
+TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFiles)
 {
     ASSERT_EQ(0, RunSetup(L"/AUTOSTART"));
     const std::wstring folder = DefaultFolder();
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"GraphicsQuality", L"2: 3"));
     ASSERT_TRUE(WriteFile(folder + L"\\My notes.txt", "mine"));
     ASSERT_EQ(SystemModule(), Screensaver());
+    ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE", ShortPath(SystemModule())));
     ASSERT_NE(L"<missing>", LogOnStart());
+    // What the programs leave as they run: the player's log, the day of the last crash report, the desktop the
+    // wallpaper keeps.
+    const std::wstring log = SystemModule().substr(0, SystemModule().rfind(L'\\')) + L"\\Velmora.log";
+    ASSERT_TRUE(WriteFile(log, "a run"));
+    const std::wstring savedDesktop = std::wstring(kQuorlinKey) + L"\\Wallpaper\\SavedDesktop";
+    ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, kSettingsKey, L"LastErrorReportTime", L"151226"));
+    ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, savedDesktop.c_str(), L"WallPaper", L""));
+    ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, savedDesktop.c_str(), L"Background", L"0"));
 
-    ASSERT_EQ(0, RunUninstaller(folder, L""));
+    ASSERT_EQ(0, RunUninstallerPlainly(folder, L""));
     for (const wchar_t* file : kInstalledFiles) EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
     EXPECT_EQ("mine", ReadFile(folder + L"\\My notes.txt"));
     EXPECT_FALSE(Exists(SystemModule()));
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY));
+    EXPECT_FALSE(Registered());
     EXPECT_EQ("", ReadInstallFolder(kApplicationName)) << "neither AppPath nor InstallLocation";
     EXPECT_EQ(L"2: 3", Setting(L"GraphicsQuality"));
     EXPECT_EQ(L"3: en", Setting(L"Language"));
     EXPECT_EQ(L"<missing>", Screensaver());
     EXPECT_EQ(L"<missing>", LogOnStart());
+    EXPECT_FALSE(Exists(StartMenuFolder() + L"\\Velmora 3D Animated Wallpaper.lnk"));
+    EXPECT_FALSE(Exists(StartMenuFolder() + L"\\Velmora 3D Screensaver Settings.lnk"));
+    EXPECT_FALSE(Exists(log)) << "the log is no setting";
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kQuorlinKey)) << "nothing of ours in the user's profile";
+    // NSIS's copy of the uninstaller runs from a folder of its own in the temporary folder, which Windows removes at
+    // the next restart after the copy: removed before it, while the copy is still in it, the folder would stay.
+    const std::vector<std::wstring> removed = RemovedAtRestart();
+    const auto lastRemoval = [&](const std::function<bool(const std::wstring&)>& matches) {
+        int last = -1;
+        for (size_t i = 0; i < removed.size(); ++i)
+            if (matches(removed[i])) last = int(i);
+        return last;
+    };
+    const std::vector<std::wstring> copies = [] {
+        std::vector<std::wstring> found;
+        WIN32_FIND_DATAW entry = {};
+        HANDLE search = FindFirstFileW((TemporaryFolder() + L"\\~nsu*").c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE) return found;
+        do found.push_back(TemporaryFolder() + L"\\" + entry.cFileName);
+        while (FindNextFileW(search, &entry));
+        FindClose(search);
+        return found;
+    }();
+    ASSERT_FALSE(copies.empty());
+    for (const std::wstring& copyFolder : copies) {
+        SCOPED_TRACE(Narrow(copyFolder));
+        const int folderLast = lastRemoval(
+                [&](const std::wstring& path) { return lstrcmpiW(path.c_str(), copyFolder.c_str()) == 0; });
+        const int contentLast = lastRemoval([&](const std::wstring& path) {
+            return path.size() > copyFolder.size()
+                    && _wcsnicmp(path.c_str(), (copyFolder + L"\\").c_str(), copyFolder.size() + 1) == 0;
+        });
+        EXPECT_GE(contentLast, 0) << "the copy goes at the next restart";
+        EXPECT_GT(folderLast, contentLast) << "its folder goes after it";
+    }
 }
 
-TEST_F(Installer, UninstallWithPurgeRemovesTheSettingsToo)
+// The maker's key goes too when nothing else is in it; what another program keeps there stays.
+TEST_F(Uninstall, UninstallWithPurgeRemovesTheSettingsToo)
 {
-    ASSERT_EQ(0, RunSetup(L""));
-    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"GraphicsQuality", L"2: 3"));
-    ASSERT_EQ(0, RunUninstaller(DefaultFolder(), L"/PURGE"));
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey, KEY_WOW64_64KEY));
-    EXPECT_FALSE(Exists(DefaultFolder()));
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY));
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"DisableAnalytics", L"1"));
+    for (bool othersValue : {true, false}) {
+        SCOPED_TRACE(othersValue ? "a value of another program's" : "nothing else");
+        if (!othersValue) {
+            ASSERT_TRUE(DeleteValue(HKEY_LOCAL_MACHINE, kQuorlinKey, L"DisableAnalytics"));
+        }
+        ASSERT_EQ(0, RunSetup(L""));
+        ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"GraphicsQuality", L"2: 3"));
+        ASSERT_EQ(0, RunUninstallerPlainly(DefaultFolder(), L"/PURGE"));
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey));
+        EXPECT_FALSE(Exists(DefaultFolder()));
+        EXPECT_FALSE(Registered());
+        EXPECT_EQ(othersValue, KeyExists(HKEY_LOCAL_MACHINE, kQuorlinKey));
+    }
 }
 
 // The screensaver and the log-on start the user gave another program are theirs: Setup and the uninstaller keep
 // them.
-TEST_F(Installer, AnotherProgramsScreensaverAndLogOnStartStay)
+TEST_F(Uninstall, AnotherProgramsScreensaverAndLogOnStartStay)
 {
     const std::wstring other = L"C:\\windows\\system32\\Another.scr";
     const std::wstring otherStart = L"\"C:\\Another\\Another.exe\" /w";
@@ -415,40 +321,119 @@ TEST_F(Installer, AnotherProgramsScreensaverAndLogOnStartStay)
     ASSERT_EQ(0, RunSetup(L""));
     EXPECT_EQ(other, Screensaver());
     EXPECT_EQ(otherStart, LogOnStart());
-    ASSERT_EQ(0, RunUninstaller(DefaultFolder(), L""));
+    ASSERT_EQ(0, RunUninstallerPlainly(DefaultFolder(), L""));
     EXPECT_EQ(other, Screensaver());
     EXPECT_EQ(otherStart, LogOnStart());
 }
 
-TEST_F(Installer, AFolderThatCantTakeTheProgramsEndsWithAnErrorAndInstallsNothing)
+// Setup takes a new or empty folder, or its own earlier install's, and one short enough that every name it writes
+// there stays within Windows' path limit (259). Any other folder is refused with exit code 3 before anything is
+// written, and "AppPath" naming a folder of the user's is no earlier install: the files there are neither replaced
+// nor, later, removed.
+TEST_F(SilentInstall, SetupInstallsOnlyIntoAFolderFitForTheProgramsThatHoldsNoOtherFiles)
 {
     const std::wstring inTheWay = L"C:\\In the way.txt";
     ASSERT_TRUE(WriteFile(inTheWay, "a file"));
+    const std::wstring mine = L"C:\\Meine Dateien";
+    ASSERT_TRUE(CreateDirectoryW(mine.c_str(), nullptr));
+    ASSERT_TRUE(WriteFile(mine + L"\\Leaves.txt", "my leaves"));
+    ASSERT_TRUE(WriteFile(mine + L"\\Background.bmp", "my picture"));
+    // 232 characters: the longest folder whose longest name stays within the limit.
+    const std::wstring longest = L"C:\\" + std::wstring(229, L'v');
     struct Case {
         const char* what;
         std::wstring folder;
+        bool quoted;
     };
     std::vector<Case> cases = {
-            {"a file of that name", inTheWay},
-            {"a folder below a file", inTheWay + L"\\Velmora"},
-            {"a name longer than Windows' paths", L"C:\\" + std::wstring(240, L'x')},
-            {"no drive", L"Programs\\Velmora"},
-            {"the root of a drive", L"C:\\"},
-            {"letters the ANSI code page lacks", L"C:\\\u03a0\u03c1\u03bf\u03b3\u03c1\u03ac\u03bc\u03bc\u03b1\u03c4\u03b1"},
+            {"a file of that name", inTheWay, false},
+            {"a folder below a file", inTheWay + L"\\Velmora", false},
+            {"a name one letter longer than the longest", longest + L"w", false},
+            {"no drive", L"Programs\\Velmora", false},
+            {"the root of a drive", L"C:\\", false},
+            {"the root through ..", L"C:\\Program Files\\..", false},
+            {"the root through .", L"C:\\.", false},
+            {"the root with \\\\?\\", L"\\\\?\\C:\\", false},
+            {"a folder of the user's files", mine, false},
+            {"a folder of the user's files, quoted", mine, true},
+            {"Windows' folder", L"C:\\windows", false},
+            {"letters the ANSI code page lacks",
+                    L"C:\\\u03a0\u03c1\u03bf\u03b3\u03c1\u03ac\u03bc\u03bc\u03b1\u03c4\u03b1", false},
     };
     if (FitsAnsiCodePage(cases.back().folder)) cases.pop_back();
-    if (GetDriveTypeW(L"Q:\\") == DRIVE_NO_ROOT_DIR) cases.push_back({"a drive that isn't there", L"Q:\\Velmora"});
+    if (GetDriveTypeW(L"Q:\\") == DRIVE_NO_ROOT_DIR)
+        cases.push_back({"a drive that isn't there", L"Q:\\Velmora", false});
     for (const Case& refused : cases) {
         SCOPED_TRACE(refused.what);
-        EXPECT_NE(0, RunSetup(L"/D=" + refused.folder));
-        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY));
+        const std::wstring folder = L"/D=" + refused.folder;
+        EXPECT_EQ(3, RunSetup(refused.quoted ? L"\"" + folder + L"\"" : folder));
+        EXPECT_FALSE(Registered());
         EXPECT_EQ(L"<missing>", Setting(L"AppPath"));
         EXPECT_FALSE(Exists(SystemModule()));
         EXPECT_FALSE(Exists(DefaultFolder())) << "not in the default folder instead";
         EXPECT_FALSE(Exists(refused.folder + L"\\" + kPlayer));
     }
     EXPECT_EQ("a file", ReadFile(inTheWay));
-    EXPECT_FALSE(Exists(L"C:\\" + std::wstring(240, L'x')));
+    EXPECT_FALSE(Exists(longest + L"w"));
+
+    for (const std::wstring& appPath : {mine, std::wstring(L"C:\\windows")}) {
+        SCOPED_TRACE("AppPath " + Narrow(appPath));
+        ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"AppPath", appPath));
+        ASSERT_EQ(0, RunSetup(L""));
+        ExpectInstalled(DefaultFolder(), "en");
+        ASSERT_EQ(0, RunUninstallerPlainly(DefaultFolder(), L"/PURGE"));
+    }
+    EXPECT_EQ("my leaves", ReadFile(mine + L"\\Leaves.txt"));
+    EXPECT_EQ("my picture", ReadFile(mine + L"\\Background.bmp"));
+    EXPECT_FALSE(Exists(L"C:\\windows\\" + std::wstring(kPlayer)));
+
+    // Into the longest folder, watched: Windows without long paths would refuse any longer name there, the write
+    // probe's included, which Wine does not.
+    ASSERT_TRUE(CreateDirectoryW(longest.c_str(), nullptr));
+    HANDLE watched
+            = CreateFileW(longest.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, watched);
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::vector<DWORD> buffer(16384);
+    const auto watch = [&] {
+        ResetEvent(overlapped.hEvent);
+        return ReadDirectoryChangesW(watched, buffer.data(), DWORD(buffer.size() * sizeof(DWORD)), FALSE,
+                FILE_NOTIFY_CHANGE_FILE_NAME, nullptr, &overlapped, nullptr);
+    };
+    ASSERT_TRUE(watch());
+    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=" + longest);
+    ASSERT_TRUE(setup.process);
+    std::vector<std::wstring> names;
+    // Until Setup has ended and the watch has had its last word.
+    for (bool ended = false;;) {
+        const HANDLE waits[] = {overlapped.hEvent, setup.process};
+        const DWORD woke = WaitForMultipleObjects(ended ? 1 : 2, waits, FALSE, ended ? 500 : kSetupBound);
+        if (woke == WAIT_OBJECT_0 + 1) {
+            ended = true;
+            continue;
+        }
+        if (woke != WAIT_OBJECT_0) break;
+        DWORD size = 0;
+        ASSERT_TRUE(GetOverlappedResult(watched, &overlapped, &size, FALSE));
+        for (auto* record = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(buffer.data()); size;) {
+            if (record->Action == FILE_ACTION_ADDED)
+                names.emplace_back(record->FileName, record->FileNameLength / sizeof(wchar_t));
+            if (!record->NextEntryOffset) break;
+            record = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(
+                    reinterpret_cast<BYTE*>(record) + record->NextEntryOffset);
+        }
+        ASSERT_TRUE(watch());
+    }
+    CancelIo(watched);
+    CloseHandle(overlapped.hEvent);
+    CloseHandle(watched);
+    EXPECT_EQ(0, Finish(setup.process, kSetupBound));
+    ExpectInstalled(longest, "en");
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::wstring& name) { return name[0] == L'~'; }))
+            << "the write probe was seen";
+    for (const std::wstring& name : names) EXPECT_LE(longest.size() + 1 + name.size(), 259u) << Narrow(name);
 }
 
 } // namespace

@@ -1,0 +1,124 @@
+; The command line's switches, read as Windows passes them, for Setup and the uninstaller. NSIS itself takes only
+; an unquoted /D= (and drops it when it dislikes the folder), and matches switches by their start: Setup reads
+; the whole line itself, so that a switch is taken exactly or refused.
+
+!macro DefineCommandLineFunctions PREFIX
+  ; Calls ${PREFIX}TakeSwitch with each switch in $0. A quoted switch ("/D=C:\Some Folder", as launchers pass an
+  ; argument with blanks) is one switch without its quotes; an unquoted /D= (the uninstaller's _?=) takes the
+  ; rest of the line, blanks and all, as NSIS does.
+  Function ${PREFIX}ReadSwitches
+    Push $1
+    Push $2
+    Push $3
+    Push $R7
+    Push $R8
+    Push $R9
+    System::Call 'kernel32::GetCommandLineW() w .R8'
+    StrLen $R7 $R8
+    ; The program's own name comes first.
+    StrCpy $R9 0
+    StrCpy $3 " "
+    StrCpy $2 $R8 1
+    ${If} $2 == '"'
+      StrCpy $3 '"'
+      StrCpy $R9 1
+    ${EndIf}
+    ${Do}
+      ${IfThen} $R9 >= $R7 ${|} ${ExitDo} ${|}
+      StrCpy $2 $R8 1 $R9
+      IntOp $R9 $R9 + 1
+    ${LoopUntil} $2 == $3
+    ${Do}
+      ${Do}
+        StrCpy $2 $R8 1 $R9
+        ${IfThen} $2 != " " ${|} ${ExitDo} ${|}
+        IntOp $R9 $R9 + 1
+      ${Loop}
+      ${IfThen} $R9 >= $R7 ${|} ${ExitDo} ${|}
+      StrCpy $3 " "
+      StrCpy $2 $R8 1 $R9
+      ${If} $2 == '"'
+        StrCpy $3 '"'
+        IntOp $R9 $R9 + 1
+      ${Else}
+        StrCpy $2 $R8 3 $R9
+        ${If} $2 S== "/D="
+        ${OrIf} $2 S== "_?="
+          StrCpy $3 ""
+        ${EndIf}
+      ${EndIf}
+      StrCpy $0 ""
+      ${Do}
+        ${IfThen} $R9 >= $R7 ${|} ${ExitDo} ${|}
+        StrCpy $2 $R8 1 $R9
+        IntOp $R9 $R9 + 1
+        ${If} $3 != ""
+        ${AndIf} $2 == $3
+          ${ExitDo}
+        ${EndIf}
+        StrCpy $0 "$0$2"
+      ${Loop}
+      Call ${PREFIX}TakeSwitch
+    ${Loop}
+    Pop $R9
+    Pop $R8
+    Pop $R7
+    Pop $3
+    Pop $2
+    Pop $1
+  FunctionEnd
+
+  ; $3 = the name of the switch $0 (before "="), $4 = its value, $5 = 1 when it has "=".
+  Function ${PREFIX}SplitSwitch
+    Push $1
+    Push $2
+    Push $7
+    StrCpy $3 $0
+    StrCpy $4 ""
+    StrCpy $5 0
+    StrLen $2 $0
+    StrCpy $1 0
+    ${DoWhile} $1 < $2
+      StrCpy $7 $0 1 $1
+      ${If} $7 == "="
+        StrCpy $3 $0 $1
+        IntOp $1 $1 + 1
+        StrCpy $4 $0 "" $1
+        StrCpy $5 1
+        ${ExitDo}
+      ${EndIf}
+      IntOp $1 $1 + 1
+    ${Loop}
+    Pop $7
+    Pop $2
+    Pop $1
+  FunctionEnd
+
+  ; $6 = the choice the switch $0 makes (split by SplitSwitch): a bare switch turns it on, =1/=on/=true/=yes too
+  ; (in any letter case), =0/=off/=false/=no turn it off; anything else ends Setup with exit code 2.
+  Function ${PREFIX}ChoiceValue
+    ${If} $5 = 0
+      StrCpy $6 1
+    ${ElseIf} $4 == "1"
+    ${OrIf} $4 == "on"
+    ${OrIf} $4 == "true"
+    ${OrIf} $4 == "yes"
+      StrCpy $6 1
+    ${ElseIf} $4 == "0"
+    ${OrIf} $4 == "off"
+    ${OrIf} $4 == "false"
+    ${OrIf} $4 == "no"
+      StrCpy $6 0
+    ${Else}
+      MessageBox MB_ICONSTOP "$(BadChoice)" /SD IDOK
+      SetErrorLevel ${EXIT_BAD_SWITCH}
+      Quit
+    ${EndIf}
+  FunctionEnd
+
+  Function ${PREFIX}RefuseSwitch
+    MessageBox MB_ICONSTOP "$(UnknownSwitch)" /SD IDOK
+    SetErrorLevel ${EXIT_BAD_SWITCH}
+    Quit
+  FunctionEnd
+!macroend

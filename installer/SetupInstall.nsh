@@ -1,0 +1,278 @@
+; Setup itself: its start (the command line, the defaults an earlier install gives), its language and options
+; pages, and what it writes.
+
+; Each switch of Setup's command line; any other ends Setup with EXIT_BAD_SWITCH.
+Function TakeSwitch
+  ${If} $0 S== "/S"
+  ${OrIf} $0 S== "/NCRC"
+    Return
+  ${EndIf}
+  StrCpy $2 $0 3
+  ${If} $2 S== "/D="
+    StrCpy $RequestedFolder $0 "" 3
+    ; Quotes round the folder alone (/D="C:\Some Folder") are no part of its name.
+    StrCpy $2 $RequestedFolder 1
+    StrCpy $3 $RequestedFolder 1 -1
+    ${If} $2 == '"'
+    ${AndIf} $3 == '"'
+      StrCpy $RequestedFolder $RequestedFolder -1 1
+    ${EndIf}
+    StrCpy $FolderGiven 1
+    Return
+  ${EndIf}
+  Call SplitSwitch
+  ${If} $3 == "/LANG"
+    ${If} $5 = 1
+    ${AndIf} $4 == "en"
+      StrCpy $ProductLanguage "en"
+    ${ElseIf} $5 = 1
+    ${AndIf} $4 == "de"
+      StrCpy $ProductLanguage "de"
+    ${ElseIf} $5 = 1
+    ${AndIf} $4 == "fr"
+      StrCpy $ProductLanguage "fr"
+    ${ElseIf} $5 = 1
+    ${AndIf} $4 == "ru"
+      StrCpy $ProductLanguage "ru"
+    ${Else}
+      MessageBox MB_ICONSTOP "$(UnknownLanguage)" /SD IDOK
+      SetErrorLevel ${EXIT_BAD_SWITCH}
+      Quit
+    ${EndIf}
+  ${ElseIf} $3 == "/SCREENSAVER"
+    Call ChoiceValue
+    StrCpy $MakeCurrent $6
+  ${ElseIf} $3 == "/AUTOSTART"
+    Call ChoiceValue
+    StrCpy $AutoStart $6
+  ${ElseIf} $3 == "/SETTINGS"
+    Call ChoiceValue
+    StrCpy $OpenSettings $6
+  ${Else}
+    Call RefuseSwitch
+  ${EndIf}
+FunctionEnd
+
+Function .onInit
+  SetRegView 64
+  Call DefaultLanguage
+  Call SpeakProductLanguage
+  Call RequireAdmin
+  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${SETUP_MUTEX}") p .r1 ?e'
+  Pop $0
+  ; ERROR_ALREADY_EXISTS; the handle stays open until Setup ends.
+  ${If} $0 = 183
+    MessageBox MB_ICONSTOP "$(AnotherSetup)" /SD IDOK
+    SetErrorLevel ${EXIT_SETUP_RUNNING}
+    Quit
+  ${EndIf}
+
+  SetRegView 32
+  ReadRegStr $EarlierFolder HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $EarlierVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+  SetRegView 64
+
+  StrCpy $MakeCurrent ""
+  StrCpy $AutoStart ""
+  StrCpy $OpenSettings ""
+  StrCpy $FolderGiven 0
+  Call ReadSwitches
+  Call SpeakProductLanguage
+
+  ; The command line's folder as given (NSIS drops one it dislikes, and a quoted one): the checks before the
+  ; install refuse it when they must. Without one, an upgrade goes where the earlier install is.
+  ${If} $FolderGiven = 1
+    StrCpy $INSTDIR $RequestedFolder
+  ${ElseIf} $EarlierFolder != ""
+    StrCpy $INSTDIR $EarlierFolder
+  ${EndIf}
+
+  ${If} $EarlierVersion != ""
+    ${VersionCompare} "${VERSION}" $EarlierVersion $0
+    ${If} $0 = 2
+      MessageBox MB_YESNO|MB_ICONQUESTION "$(Downgrade)" /SD IDNO IDYES downgrade
+      SetErrorLevel ${EXIT_DOWNGRADE_DECLINED}
+      Quit
+      downgrade:
+    ${EndIf}
+  ${EndIf}
+
+  ; Our screensaver becomes the current one unless the user chose another (named in any spelling).
+  ${If} $MakeCurrent == ""
+    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    StrCpy $1 "$SYSDIR\${MODULE}"
+    ${If} $0 == ""
+      StrCpy $MakeCurrent 1
+    ${Else}
+      Call SamePath
+      StrCpy $MakeCurrent $0
+    ${EndIf}
+  ${EndIf}
+  ; The log-on start stays as it is: on when it starts our player, here or from the earlier install.
+  ${If} $AutoStart == ""
+    StrCpy $AutoStart 0
+    ReadRegStr $0 HKCU "${RUN_KEY}" "${RUN_VALUE}"
+    !insertmacro RunCommandFor $1 $INSTDIR
+    !insertmacro RunCommandFor $2 $EarlierFolder
+    ${If} $0 == $1
+    ${OrIf} $0 == $2
+      StrCpy $AutoStart 1
+    ${EndIf}
+  ${EndIf}
+  ${If} $OpenSettings == ""
+    ${If} ${Silent}
+      StrCpy $OpenSettings 0
+    ${Else}
+      StrCpy $OpenSettings 1
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+Function LanguagePage
+  !insertmacro MUI_HEADER_TEXT "$(LanguageTitle)" "$(LanguageSubtitle)"
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateLabel} 0 0 100% 24u "$(LanguageLabel)"
+  Pop $0
+  ${NSD_CreateDropList} 0 26u 60% 80u ""
+  Pop $LanguageList
+  ${NSD_CB_AddString} $LanguageList "English"
+  ${NSD_CB_AddString} $LanguageList "Deutsch"
+  ${NSD_CB_AddString} $LanguageList "Français"
+  ${NSD_CB_AddString} $LanguageList "Русский"
+  ${Select} $ProductLanguage
+    ${Case} "de"
+      ${NSD_CB_SelectString} $LanguageList "Deutsch"
+    ${Case} "fr"
+      ${NSD_CB_SelectString} $LanguageList "Français"
+    ${Case} "ru"
+      ${NSD_CB_SelectString} $LanguageList "Русский"
+    ${CaseElse}
+      ${NSD_CB_SelectString} $LanguageList "English"
+  ${EndSelect}
+  ; Back keeps the choice as Next does.
+  GetFunctionAddress $0 LanguagePageLeave
+  nsDialogs::OnBack $0
+  nsDialogs::Show
+FunctionEnd
+
+Function LanguagePageLeave
+  ${NSD_GetText} $LanguageList $0
+  ${Select} $0
+    ${Case} "Deutsch"
+      StrCpy $ProductLanguage "de"
+    ${Case} "Français"
+      StrCpy $ProductLanguage "fr"
+    ${Case} "Русский"
+      StrCpy $ProductLanguage "ru"
+    ${CaseElse}
+      StrCpy $ProductLanguage "en"
+  ${EndSelect}
+FunctionEnd
+
+Function OptionsPage
+  !insertmacro MUI_HEADER_TEXT "$(OptionsTitle)" "$(OptionsSubtitle)"
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateCheckbox} 0 0 100% 12u "$(MakeCurrentBox)"
+  Pop $CurrentBox
+  ${NSD_SetState} $CurrentBox $MakeCurrent
+  ${NSD_CreateCheckbox} 0 18u 100% 12u "$(AutoStartBox)"
+  Pop $AutoStartBox
+  ${NSD_SetState} $AutoStartBox $AutoStart
+  ${NSD_CreateCheckbox} 0 36u 100% 12u "$(SettingsBox)"
+  Pop $SettingsBox
+  ${NSD_SetState} $SettingsBox $OpenSettings
+  GetFunctionAddress $0 OptionsPageLeave
+  nsDialogs::OnBack $0
+  nsDialogs::Show
+FunctionEnd
+
+Function OptionsPageLeave
+  ${NSD_GetState} $CurrentBox $MakeCurrent
+  ${NSD_GetState} $AutoStartBox $AutoStart
+  ${NSD_GetState} $SettingsBox $OpenSettings
+FunctionEnd
+
+; Before anything is written: a folder that can take the programs, none of ours running, and the earlier install
+; in another folder gone.
+Function CheckBeforeInstall
+  Call CheckInstallFolder
+  ${If} $0 != ""
+    MessageBox MB_ICONSTOP $0 /SD IDOK
+    SetErrorLevel ${EXIT_FOLDER_REFUSED}
+    Quit
+  ${EndIf}
+  Call WaitForProgramsToClose
+  Call RemoveEarlierInstall
+FunctionEnd
+
+Section "Install"
+  ; The pre-function of the progress page runs in interactive installs only.
+  ${If} ${Silent}
+    Call CheckBeforeInstall
+  ${EndIf}
+
+  SetOverwrite on
+  SetOutPath $INSTDIR
+  File "${PROGRAMS}\${PLAYER}"
+  File "${PROGRAMS}\${MODULE}"
+  File "${PROGRAMS}\Leaves.txt"
+  File "${PROGRAMS}\units.SSS"
+  File "${PROGRAMS}\Background.bmp"
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  ; Windows lists the screensavers of the system folder; the player starts its settings from there.
+  ClearErrors
+  CopyFiles /SILENT "$INSTDIR\${MODULE}" "$SYSDIR\${MODULE}"
+  ${If} ${Errors}
+    MessageBox MB_ICONSTOP "$(SystemCopyFailed)" /SD IDOK
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+
+  ; The Start menu of all users starts the wallpaper and the settings (the working folder is the output path).
+  SetShellVarContext all
+  CreateShortcut "$SMPROGRAMS\${WALLPAPER_SHORTCUT}" "$INSTDIR\${PLAYER}" "/w" "$INSTDIR\${PLAYER}" 0
+  CreateShortcut "$SMPROGRAMS\${SETTINGS_SHORTCUT}" "$SYSDIR\${MODULE}" "/c" "$SYSDIR\${MODULE}" 0
+  SetShellVarContext current
+
+  SetRegView 64
+  WriteRegStr HKLM "${SETTINGS_KEY}" "${SETTING_AppPath}" $INSTDIR
+  WriteRegStr HKLM "${SETTINGS_KEY}" "${SETTING_Language}" "3: $ProductLanguage"
+
+  SetRegView 32
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" $INSTDIR
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\${PLAYER}",0'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  ; Run in place (_?=), the uninstaller's exit code is the uninstall's own; without it NSIS's copy in the
+  ; temporary folder does the work and the caller sees 0 at once.
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR'
+  ${GetSize} $INSTDIR "/S=0K" $0 $1 $2
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  SetRegView 64
+
+  ${If} $MakeCurrent = 1
+    WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" "$SYSDIR\${MODULE}"
+    ; SPI_SETSCREENSAVEACTIVE, written and announced.
+    System::Call 'user32::SystemParametersInfoW(i 17, i 1, p 0, i 3)'
+  ${EndIf}
+  !insertmacro RunCommandFor $0 $INSTDIR
+  ReadRegStr $1 HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  ${If} $AutoStart = 1
+    WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" $0
+  ${ElseIf} $1 == $0
+    ; Off is an empty value, as the player and the settings dialog write it; another program's command stays.
+    WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" ""
+  ${EndIf}
+SectionEnd
+
+Function .onInstSuccess
+  ${If} $OpenSettings = 1
+    Exec '"$SYSDIR\${MODULE}" /c'
+  ${EndIf}
+FunctionEnd

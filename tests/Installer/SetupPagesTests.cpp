@@ -1,0 +1,222 @@
+// Setup's pages driven as a user drives them, through their controls from another process: the folder page says
+// why it refuses a folder, in the user's language, before Next; Back keeps what the user chose, and the install
+// takes it; a first install chooses the user's language for the programs.
+#include "InstallationFacts.h"
+#include "ModuleNames.h"
+#include "SetupRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+using namespace SetupTest;
+
+namespace {
+
+// Setup's buttons by the ids NSIS gives them; a page's controls by their class (the folder page's text is its first
+// label, the folder its edit box).
+const int kNext = 1;
+const int kBack = 3;
+
+// Waits, paced by the wait on Setup's process, until `ready` holds; false when Setup ended or the bound passed.
+bool WaitUntil(HANDLE setup, const std::function<bool()>& ready)
+{
+    for (int round = 0; round < 1200; ++round) {
+        if (ready()) return true;
+        if (WaitForSingleObject(setup, 50) == WAIT_OBJECT_0) return false;
+    }
+    return false;
+}
+
+HWND SetupWindow(DWORD process)
+{
+    struct Search {
+        DWORD process;
+        HWND found;
+    } search = {process, nullptr};
+    EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* search = reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                wchar_t name[32] = {};
+                GetClassNameW(window, name, 32);
+                if (owner != search->process || !IsWindowVisible(window) || lstrcmpW(name, L"#32770") != 0) return TRUE;
+                search->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND Page(HWND setup)
+{
+    return FindWindowExW(setup, nullptr, L"#32770", nullptr);
+}
+
+// A control of the page by its class and, when given, its text.
+HWND Control(HWND page, const wchar_t* className, const std::wstring& text = std::wstring())
+{
+    struct Search {
+        const wchar_t* className;
+        const std::wstring* text;
+        HWND found;
+    } search = {className, &text, nullptr};
+    EnumChildWindows(
+            page,
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* search = reinterpret_cast<Search*>(data);
+                wchar_t name[64] = {};
+                GetClassNameW(window, name, 64);
+                if (lstrcmpiW(name, search->className) != 0) return TRUE;
+                wchar_t text[512] = {};
+                SendMessageTimeoutW(
+                        window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 10000, nullptr);
+                if (!search->text->empty() && *search->text != text) return TRUE;
+                search->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring Text(HWND control)
+{
+    wchar_t text[2048] = {};
+    SendMessageTimeoutW(control, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 10000, nullptr);
+    return text;
+}
+
+void SetText(HWND control, const std::wstring& text)
+{
+    SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_BLOCK, 10000, nullptr);
+}
+
+void Click(HWND button)
+{
+    SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_BLOCK, 10000, nullptr);
+}
+
+const wchar_t kMakeCurrent[] = L"Make Velmora 3D Screensaver my screensaver";
+
+// Wine gives a program, and the programs it starts, the UI language of the Unix locale it starts in: ctest runs this
+// case under LC_ALL=de_DE.UTF-8, fr_FR.UTF-8 and ru_RU.UTF-8 too.
+TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFirstInstallSpeaksIt)
+{
+    const std::wstring mine = L"C:\\Meine Dateien";
+    ASSERT_TRUE(CreateDirectoryW(mine.c_str(), nullptr));
+    ASSERT_TRUE(WriteFile(mine + L"\\Notizen.txt", "meine"));
+    const std::string language = LanguageOfTheLocale();
+    const LANGID ui = PRIMARYLANGID(GetUserDefaultUILanguage());
+    ASSERT_EQ(language,
+            ui == LANG_GERMAN            ? "de"
+                    : ui == LANG_FRENCH  ? "fr"
+                    : ui == LANG_RUSSIAN ? "ru"
+                                         : "en")
+            << "the locale's UI language";
+    const wchar_t* refusal = language == "de" ? L"enth\u00e4lt andere Dateien"
+            : language == "fr"                ? L"contient d'autres fichiers"
+            : language == "ru"
+            ? L"\u0435\u0441\u0442\u044c \u0434\u0440\u0443\u0433\u0438\u0435 \u0444\u0430\u0439\u043b\u044b"
+            : L"holds other files";
+
+    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\"");
+    ASSERT_TRUE(setup.process);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil(setup.process, [&] { return (window = SetupWindow(setup.id)) && Page(window); }));
+    HWND page = Page(window);
+    HWND edit = Control(page, L"Edit");
+    HWND text = Control(page, L"Static");
+    ASSERT_TRUE(edit && text);
+    const std::wstring intro = Text(text);
+
+    // Each refused folder greys Next and says why, on the page; the other reasons in English.
+    struct Refused {
+        std::wstring folder;
+        const wchar_t* said;
+    };
+    std::vector<Refused> refused = {{mine, refusal}};
+    if (language == "en") {
+        const std::wstring inTheWay = L"C:\\In the way.txt";
+        ASSERT_TRUE(WriteFile(inTheWay, "a file"));
+        refused.push_back({L"C:\\", L"not into the root of a drive"});
+        refused.push_back({inTheWay + L"\\Velmora", L"A file is in the way"});
+        refused.push_back({L"C:\\" + std::wstring(240, L'x'), L"name is too long"});
+        refused.push_back({L"Programs\\Velmora", L"given with its drive"});
+        if (GetDriveTypeW(L"Q:\\") == DRIVE_NO_ROOT_DIR) refused.push_back({L"Q:\\Velmora", L"There is no drive Q:"});
+    }
+    for (const Refused& row : refused) {
+        SCOPED_TRACE(Narrow(row.folder));
+        SetText(edit, L"C:\\Velmora Neu");
+        ASSERT_TRUE(WaitUntil(setup.process, [&] { return IsWindowEnabled(GetDlgItem(window, kNext)) != FALSE; }));
+        SetText(edit, row.folder);
+        EXPECT_TRUE(WaitUntil(setup.process, [&] { return !IsWindowEnabled(GetDlgItem(window, kNext)); }))
+                << "Next is greyed";
+        const std::wstring said = Text(text);
+        EXPECT_NE(std::wstring::npos, said.find(row.said)) << Narrow(said);
+    }
+
+    SetText(edit, L"C:\\Velmora Neu");
+    EXPECT_TRUE(WaitUntil(setup.process, [&] { return IsWindowEnabled(GetDlgItem(window, kNext)) != FALSE; }));
+    EXPECT_EQ(intro, Text(text)) << "the page's own text is back";
+
+    if (language == "en") {
+        // Back from the options and the language page keeps their choices.
+        Click(GetDlgItem(window, kNext));
+        HWND list = nullptr;
+        ASSERT_TRUE(WaitUntil(setup.process, [&] { return (list = Control(Page(window), L"ComboBox")) != nullptr; }));
+        SendMessageTimeoutW(
+                list, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(L"Deutsch"), SMTO_BLOCK, 10000, nullptr);
+        Click(GetDlgItem(window, kNext));
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil(
+                setup.process, [&] { return (box = Control(Page(window), L"Button", kMakeCurrent)) != nullptr; }));
+        ASSERT_EQ(BST_CHECKED, SendMessageW(box, BM_GETCHECK, 0, 0));
+        Click(box);
+        Click(GetDlgItem(window, kBack));
+        ASSERT_TRUE(WaitUntil(setup.process, [&] { return (list = Control(Page(window), L"ComboBox")) != nullptr; }));
+        EXPECT_EQ(L"Deutsch", Text(list));
+        SendMessageTimeoutW(list, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(L"Fran\u00e7ais"), SMTO_BLOCK,
+                10000, nullptr);
+        Click(GetDlgItem(window, kBack));
+        ASSERT_TRUE(WaitUntil(setup.process, [&] { return Control(Page(window), L"Edit") != nullptr; }));
+        Click(GetDlgItem(window, kNext));
+        ASSERT_TRUE(WaitUntil(setup.process, [&] { return (list = Control(Page(window), L"ComboBox")) != nullptr; }));
+        EXPECT_EQ(L"Fran\u00e7ais", Text(list)) << "the choice left by Back";
+        Click(GetDlgItem(window, kNext));
+        ASSERT_TRUE(WaitUntil(
+                setup.process, [&] { return (box = Control(Page(window), L"Button", kMakeCurrent)) != nullptr; }));
+        EXPECT_EQ(BST_UNCHECKED, SendMessageW(box, BM_GETCHECK, 0, 0)) << "the box cleared before Back";
+
+        // Installed with those choices; the settings open when Setup ends, as its last box asks.
+        Click(GetDlgItem(window, kNext));
+        ASSERT_TRUE(
+                WaitUntil(setup.process, [&] { return Registered() && IsWindowEnabled(GetDlgItem(window, kNext)); }));
+        Click(GetDlgItem(window, kNext));
+        EXPECT_EQ(0, Finish(setup.process, kSetupBound));
+        EXPECT_EQ(L"C:\\Velmora Neu", Setting(L"AppPath"));
+        EXPECT_EQ(L"3: fr", Setting(L"Language"));
+        EXPECT_EQ(L"<missing>", Screensaver());
+        std::wstring path;
+        HANDLE settings = WaitForProcess(GetCurrentProcess(), kModule, path);
+        EXPECT_TRUE(settings) << "the settings opened";
+        if (settings) {
+            TerminateProcess(settings, 0);
+            Finish(settings, 10000);
+        }
+        ASSERT_EQ(0, RunUninstallerPlainly(L"C:\\Velmora Neu", L"/PURGE"));
+    } else {
+        TerminateProcess(setup.process, 0);
+        Finish(setup.process, 10000);
+    }
+    EXPECT_FALSE(Registered());
+    EXPECT_EQ("meine", ReadFile(mine + L"\\Notizen.txt"));
+
+    ASSERT_EQ(0, RunSetup(L""));
+    EXPECT_EQ(language, GetLanguageCode(ProductSettingsKey.c_str())) << "the programs speak it";
+}
+
+} // namespace

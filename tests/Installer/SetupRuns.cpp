@@ -1,0 +1,419 @@
+// Setup and its uninstaller started as Windows starts them, and the registry and files they leave.
+#include "SetupRuns.h"
+
+#include "InstallationFacts.h"
+#include "ModuleNames.h"
+
+#include "Utils/InstallPathLookup.h"
+
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace SetupTest {
+
+const wchar_t kAppName[] = L"Velmora 3D Screensaver";
+const wchar_t kPlayer[] = L"Velmora 3D Screensaver.exe";
+const wchar_t kModule[] = L"Velmora 3D Screensaver.scr";
+const wchar_t kUninstaller[] = L"Uninstall.exe";
+const wchar_t* const kInstalledFiles[6]
+        = {kPlayer, kModule, L"Leaves.txt", L"units.SSS", L"Background.bmp", kUninstaller};
+const wchar_t kSettingsKey[] = L"Software\\Quorlin\\Velmora 3D Screensaver";
+const wchar_t kQuorlinKey[] = L"Software\\Quorlin";
+const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora 3D Screensaver_is1";
+const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kRunValue[] = L"QuorlinAnimatedWallpaper";
+const wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+
+std::string Narrow(const std::wstring& text)
+{
+    const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1) WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr);
+    return narrow;
+}
+
+std::wstring Widen(const std::string& text)
+{
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(size > 0 ? size - 1 : 0, L'\0');
+    if (size > 1) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], size);
+    return wide;
+}
+
+std::wstring BuildPath(const char* unixPath)
+{
+    std::wstring path = L"Z:" + Widen(unixPath);
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+static std::wstring SpecialFolder(int id)
+{
+    wchar_t folder[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, folder, id, FALSE);
+    return folder;
+}
+
+std::wstring DefaultFolder()
+{
+    return SpecialFolder(CSIDL_PROGRAM_FILES) + L"\\" + kAppName;
+}
+
+std::wstring SystemModule()
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetSystemDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder) + L"\\" + kModule;
+}
+
+std::wstring TemporaryFolder()
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    std::wstring path = folder;
+    if (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+std::wstring StartMenuFolder()
+{
+    return SpecialFolder(CSIDL_COMMON_PROGRAMS);
+}
+
+std::wstring ShortPath(const std::wstring& path)
+{
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD size = GetShortPathNameW(path.c_str(), shortPath, MAX_PATH);
+    return size > 0 && size < MAX_PATH ? shortPath : L"";
+}
+
+bool FitsAnsiCodePage(const std::wstring& text)
+{
+    BOOL usedDefault = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0, nullptr, &usedDefault);
+    return !usedDefault;
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ReadFile(const std::wstring& path)
+{
+    std::ifstream file(path.c_str(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+bool WriteFile(const std::wstring& path, const std::string& bytes)
+{
+    std::ofstream file(path.c_str(), std::ios::binary | std::ios::trunc);
+    file << bytes;
+    return bool(file);
+}
+
+bool KeyExists(HKEY root, const wchar_t* key, REGSAM view)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ | view, &opened) != ERROR_SUCCESS) return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+// A value's bytes and type; false when there is none.
+static bool ReadValue(
+        HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view, DWORD& type, std::vector<BYTE>& data)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ | view, &opened) != ERROR_SUCCESS) return false;
+    data.assign(4096, 0);
+    DWORD size = DWORD(data.size()) - sizeof(wchar_t);
+    const bool read = RegQueryValueExW(opened, name, nullptr, &type, data.data(), &size) == ERROR_SUCCESS;
+    RegCloseKey(opened);
+    return read;
+}
+
+std::wstring ReadText(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view)
+{
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!ReadValue(root, key, name, view, type, data) || type != REG_SZ) return L"<missing>";
+    return reinterpret_cast<const wchar_t*>(data.data());
+}
+
+DWORD ReadDword(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view)
+{
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!ReadValue(root, key, name, view, type, data) || type != REG_DWORD) return 0xFFFFFFFF;
+    return *reinterpret_cast<const DWORD*>(data.data());
+}
+
+bool WriteText(HKEY root, const wchar_t* key, const wchar_t* name, const std::wstring& text, REGSAM view)
+{
+    HKEY opened = nullptr;
+    if (RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &opened, nullptr) != ERROR_SUCCESS)
+        return false;
+    const bool written = RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                 DWORD((text.size() + 1) * sizeof(wchar_t)))
+            == ERROR_SUCCESS;
+    RegCloseKey(opened);
+    return written;
+}
+
+bool DeleteValue(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_SET_VALUE | view, &opened) != ERROR_SUCCESS) return false;
+    const bool deleted = RegDeleteValueW(opened, name) == ERROR_SUCCESS;
+    RegCloseKey(opened);
+    return deleted;
+}
+
+Started Start(std::wstring commandLine, const std::wstring& folder)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+        return {};
+    CloseHandle(info.hThread);
+    return {info.hProcess, info.dwProcessId};
+}
+
+int Finish(HANDLE process, DWORD bound)
+{
+    int code = -1;
+    if (WaitForSingleObject(process, bound) == WAIT_OBJECT_0) {
+        DWORD exitCode = 0;
+        GetExitCodeProcess(process, &exitCode);
+        code = int(exitCode);
+    } else {
+        TerminateProcess(process, 99);
+        WaitForSingleObject(process, 10000);
+    }
+    CloseHandle(process);
+    return code;
+}
+
+std::string LanguageOfTheLocale()
+{
+    std::string locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        char value[64] = {};
+        if (GetEnvironmentVariableA(name, value, sizeof(value)) && value[0]) {
+            locale = value;
+            break;
+        }
+    }
+    const std::string language = locale.substr(0, 2);
+    return language == "de" || language == "fr" || language == "ru" ? language : "en";
+}
+
+int RunSetup(const std::wstring& arguments)
+{
+    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S " + arguments);
+    return setup.process ? Finish(setup.process, kSetupBound) : -2;
+}
+
+int RunUninstallerPlainly(const std::wstring& folder, const std::wstring& arguments)
+{
+    const Started first = Start(L"\"" + folder + L"\\" + kUninstaller + L"\" /S " + arguments);
+    if (!first.process) return -2;
+    const int firstCode = Finish(first.process, kSetupBound);
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    HANDLE copy = nullptr;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !copy; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == first.id)
+            copy = OpenProcess(
+                    SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return copy ? Finish(copy, kSetupBound) : firstCode;
+}
+
+int RunQuietUninstallString()
+{
+    const std::wstring command = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString", KEY_WOW64_32KEY);
+    const Started uninstaller = Start(command);
+    return uninstaller.process ? Finish(uninstaller.process, kSetupBound) : -2;
+}
+
+std::vector<std::wstring> RemovedAtRestart()
+{
+    std::vector<std::wstring> removed;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key)
+            != ERROR_SUCCESS)
+        return removed;
+    std::vector<wchar_t> pairs(65536);
+    DWORD size = DWORD(pairs.size() * sizeof(wchar_t)) - 2 * sizeof(wchar_t);
+    if (RegQueryValueExW(
+                key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(pairs.data()), &size)
+            == ERROR_SUCCESS) {
+        // Pairs of "\??\source" and the target, empty for a deletion.
+        for (const wchar_t* entry = pairs.data(); *entry;) {
+            const std::wstring source = entry;
+            entry += source.size() + 1;
+            const std::wstring target = entry;
+            entry += target.size() + 1;
+            if (target.empty()) {
+                std::wstring path = source.compare(0, 4, L"\\??\\") == 0 ? source.substr(4) : source;
+                if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+                removed.push_back(path);
+            }
+        }
+    }
+    RegCloseKey(key);
+    return removed;
+}
+
+HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path)
+{
+    for (int round = 0; round < 1200; ++round) {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32W entry = {};
+        entry.dwSize = sizeof(entry);
+        HANDLE found = nullptr;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
+            if (lstrcmpiW(entry.szExeFile, image) == 0)
+                found = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                        entry.th32ProcessID);
+        CloseHandle(snapshot);
+        if (found) {
+            wchar_t buffer[MAX_PATH * 2] = {};
+            DWORD size = MAX_PATH * 2;
+            QueryFullProcessImageNameW(found, 0, buffer, &size);
+            path = buffer;
+            return found;
+        }
+        if (WaitForSingleObject(starter, 100) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+}
+
+static std::vector<std::wstring> Entries(const std::wstring& folder, const wchar_t* pattern = L"*")
+{
+    std::vector<std::wstring> entries;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+        if (lstrcmpW(found.cFileName, L".") != 0 && lstrcmpW(found.cFileName, L"..") != 0)
+            entries.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return entries;
+}
+
+static void RemoveTree(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        for (const std::wstring& entry : Entries(path)) RemoveTree(path + L"\\" + entry);
+        RemoveDirectoryW(path.c_str());
+    } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+    }
+}
+
+// Ends what Setup, the uninstaller (and its copies) and the installed programs left running.
+static void EndOurProcesses()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        const std::wstring image = entry.szExeFile;
+        if (lstrcmpiW(image.c_str(), kPlayer) != 0 && lstrcmpiW(image.c_str(), kModule) != 0
+                && lstrcmpiW(image.c_str(), kUninstaller) != 0 && image.find(L"Setup") == std::wstring::npos
+                && lstrcmpiW(image.c_str(), L"Un.exe") != 0 && _wcsnicmp(image.c_str(), L"Un_", 3) != 0)
+            continue;
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        TerminateProcess(process, 0);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+}
+
+void Installer::SetUp()
+{
+    ASSERT_FALSE(Registered()) << "an installation is there already: a case before did not put Windows back";
+    m_rootEntries = Entries(L"C:");
+    m_analytics = ReadText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"DisableAnalytics");
+}
+
+void Installer::TearDown()
+{
+    EndOurProcesses();
+    // Files: what the case made at the drive's root, the default folder, ours in the system folder and the Start
+    // menu, NSIS's copies in the temporary folder.
+    for (const std::wstring& entry : Entries(L"C:"))
+        if (std::find(m_rootEntries.begin(), m_rootEntries.end(), entry) == m_rootEntries.end())
+            RemoveTree(L"C:\\" + entry);
+    RemoveTree(DefaultFolder());
+    RemoveTree(SystemModule());
+    RemoveTree(SystemModule().substr(0, SystemModule().rfind(L'\\')) + L"\\Velmora.log");
+    RemoveTree(StartMenuFolder() + L"\\Velmora 3D Animated Wallpaper.lnk");
+    RemoveTree(StartMenuFolder() + L"\\Velmora 3D Screensaver Settings.lnk");
+    for (const std::wstring& entry : Entries(TemporaryFolder(), L"~nsu*"))
+        RemoveTree(TemporaryFolder() + L"\\" + entry);
+    // The registry: ours, and the maker's key as the harness made it.
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kQuorlinKey);
+    if (m_analytics != L"<missing>") WriteText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"DisableAnalytics", m_analytics);
+    HKEY uninstall = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                KEY_ALL_ACCESS | KEY_WOW64_32KEY, &uninstall)
+            == ERROR_SUCCESS) {
+        RegDeleteTreeW(uninstall, L"Velmora 3D Screensaver_is1");
+        RegCloseKey(uninstall);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, kQuorlinKey);
+    DeleteValue(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE");
+    DeleteValue(HKEY_CURRENT_USER, kRunKey, kRunValue);
+    DeleteValue(
+            HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", L"PendingFileRenameOperations");
+}
+
+void Installer::ExpectInstalled(const std::wstring& folder, const char* language)
+{
+    for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
+    EXPECT_TRUE(ReadFile(folder + L"\\" + kModule) == ReadFile(SystemModule())) << "the module among the screensavers";
+    EXPECT_EQ(Narrow(SystemModule()), ModuleFileName(kApplicationName)) << "the module the player starts";
+    EXPECT_EQ(Narrow(folder), ReadInstallFolder(kApplicationName)) << "AppPath";
+    EXPECT_EQ(Narrow(folder), ReadInstallLocation(kApplicationName, kUninstallSuffix)) << "InstallLocation";
+    EXPECT_EQ(language, GetLanguageCode(ProductSettingsKey.c_str()));
+
+    const REGSAM view = KEY_WOW64_32KEY;
+    EXPECT_EQ(L"Velmora 3D Screensaver", ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName", view));
+    EXPECT_EQ(Widen(VELMORA_VERSION), ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", view));
+    EXPECT_EQ(L"Quorlin", ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"Publisher", view));
+    const std::wstring uninstaller = L"\"" + folder + L"\\" + kUninstaller + L"\"";
+    EXPECT_EQ(uninstaller, ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", view));
+    // Run in place: the caller sees the uninstall's own exit code.
+    EXPECT_EQ(uninstaller + L" /S _?=" + folder,
+            ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString", view));
+    EXPECT_EQ(L"\"" + folder + L"\\" + kPlayer + L"\",0",
+            ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayIcon", view));
+    // In KB: the two programs alone take more than 10 MB.
+    const DWORD size = ReadDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"EstimatedSize", view);
+    EXPECT_GT(size, 10000u);
+    EXPECT_LT(size, 1000000u);
+    EXPECT_EQ(1u, ReadDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"NoModify", view));
+    EXPECT_EQ(1u, ReadDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"NoRepair", view));
+}
+
+} // namespace SetupTest

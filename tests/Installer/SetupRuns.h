@@ -1,0 +1,110 @@
+#pragma once
+
+// What the Setup tests share: Setup and its uninstaller started as Windows starts them (CreateProcessW with the
+// command line exactly as typed), the registry and files they leave, and the case fixture that wants a fresh Windows.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace SetupTest {
+
+extern const wchar_t kAppName[];
+extern const wchar_t kPlayer[];
+extern const wchar_t kModule[];
+extern const wchar_t kUninstaller[];
+extern const wchar_t* const kInstalledFiles[6];
+extern const wchar_t kSettingsKey[];
+extern const wchar_t kQuorlinKey[];
+extern const wchar_t kUninstallKey[];
+extern const wchar_t kRunKey[];
+extern const wchar_t kRunValue[];
+extern const wchar_t kDesktopKey[];
+// Setup unpacks some 30 MB; a loaded machine takes seconds. A hang is found at this bound.
+constexpr DWORD kSetupBound = 120000;
+
+std::string Narrow(const std::wstring& text);
+std::wstring Widen(const std::string& text);
+// A path of the build (a Unix path) as Wine's drive Z: shows it.
+std::wstring BuildPath(const char* unixPath);
+std::wstring DefaultFolder();
+std::wstring SystemModule();
+std::wstring TemporaryFolder();
+// The all-users Start menu's programs.
+std::wstring StartMenuFolder();
+// The 8.3 spelling of an existing path.
+std::wstring ShortPath(const std::wstring& path);
+bool FitsAnsiCodePage(const std::wstring& text);
+bool Exists(const std::wstring& path);
+std::string ReadFile(const std::wstring& path);
+bool WriteFile(const std::wstring& path, const std::string& bytes);
+
+bool KeyExists(HKEY root, const wchar_t* key, REGSAM view = KEY_WOW64_64KEY);
+// A REG_SZ value; "<missing>" when there is none.
+std::wstring ReadText(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view = KEY_WOW64_64KEY);
+DWORD ReadDword(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view);
+bool WriteText(
+        HKEY root, const wchar_t* key, const wchar_t* name, const std::wstring& text, REGSAM view = KEY_WOW64_64KEY);
+bool DeleteValue(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view = KEY_WOW64_64KEY);
+
+struct Started {
+    HANDLE process = nullptr;
+    DWORD id = 0;
+};
+
+Started Start(std::wstring commandLine, const std::wstring& folder = std::wstring());
+// The exit code, or -1 when the process did not end within the bound (it is ended then).
+int Finish(HANDLE process, DWORD bound);
+
+// The product language ("en", "de", "fr", "ru") of the UI language Wine gives this program and the programs it
+// starts: Wine takes it from the Unix locale (LC_ALL, LC_MESSAGES, LANG) the harness was started with, never from
+// a child's Windows environment.
+std::string LanguageOfTheLocale();
+
+// Setup run silently with `arguments` as typed.
+int RunSetup(const std::wstring& arguments);
+// The uninstaller run plainly, as Windows' list of programs runs it: it copies itself into the temporary folder,
+// starts the copy and returns at once; the result is the copy's.
+int RunUninstallerPlainly(const std::wstring& folder, const std::wstring& arguments);
+// The quiet uninstall string of the uninstall entry, run as it stands: the uninstaller in place (_?=), whose exit
+// code is the uninstall's.
+int RunQuietUninstallString();
+// The paths Windows deletes at the next restart (MoveFileEx's delayed deletions), in full.
+std::vector<std::wstring> RemovedAtRestart();
+
+// The process named `image` (a file name) that another program started; nullptr once `starter` has ended or the
+// bound has passed. `path` receives its full image path. The wait on the starter paces the search.
+HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path);
+
+// The cases of one fixture run one after another in one Wine prefix (ctest gives each fixture a fresh one): each
+// case starts on a Windows without the product and puts it back so, whatever it did.
+class Installer : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // What a silent install into `folder` leaves: the files, the module among the screensavers, and the values the
+    // programs read, read with the programs' own lookups.
+    static void ExpectInstalled(const std::wstring& folder, const char* language);
+
+    static std::wstring Setting(const wchar_t* name) { return ReadText(HKEY_LOCAL_MACHINE, kSettingsKey, name); }
+    static std::wstring Screensaver() { return ReadText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"); }
+    static std::wstring LogOnStart() { return ReadText(HKEY_CURRENT_USER, kRunKey, kRunValue); }
+    static bool Registered() { return KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY); }
+
+private:
+    std::vector<std::wstring> m_rootEntries;
+    std::wstring m_analytics;
+};
+
+// The fixtures: ctest runs each in a Wine prefix of its own, its cases one after another.
+class SilentInstall : public Installer { };
+class Upgrade : public Installer { };
+class Uninstall : public Installer { };
+class InstalledPrograms : public Installer { };
+class SetupPages : public Installer { };
+
+} // namespace SetupTest
