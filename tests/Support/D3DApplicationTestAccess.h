@@ -73,9 +73,9 @@ struct CD3DApplicationTestAccess {
     static auto& DirectDrawVideoMemory(CD3DApplication& app) { return app.m_dwDirectDrawVideoMemory; }
     static auto& Statistics(CD3DApplication& app) { return app.m_pStatistics; }
     static auto& LastStatisticsHit(CD3DApplication& app) { return app.m_fLastStatisticsHit; }
-    static auto& OverlayShader(CD3DApplication& app) { return app.m_pOverlayShader; }
-    static auto& DesktopOutput(CD3DApplication& app) { return app.m_pDesktopOutput; }
-    static auto& CompositionSwitchedOff(CD3DApplication& app) { return app.m_bCompositionSwitchedOff; }
+    static auto& OverlayShader(CD3DApplication& app) { return app.m_WallpaperOutput.m_pOverlayShader; }
+    static auto& DesktopOutput(CD3DApplication& app) { return app.m_WallpaperOutput.m_pDesktopOutput; }
+    static auto& CompositionSwitchedOff(CD3DApplication& app) { return app.m_WallpaperOutput.m_bCompositionSwitchedOff; }
 
     // The framework's operations, driven one by one.
     template <typename... Args> static decltype(auto) CanRender(CD3DApplication& app, Args&&... args)

@@ -37,7 +37,7 @@ CD3DApplication* CD3DApplication::Instance()
 
 CD3DApplication::CD3DApplication(const std::string& commandLine)
     : m_pPlatform(&GetSystemFrameworkPlatform()), m_pDesktop(&GetSystemDesktopPlatform()),
-      m_pDisplayDevices(&GetSystemDisplayDevices())
+      m_pDisplayDevices(&GetSystemDisplayDevices()), m_WallpaperOutput(m_pDesktop)
 {
     g_pD3DApp = this;
 

@@ -7,6 +7,7 @@
 
 #include "D3DApplication/d3dapp/D3DAppTables.h"
 #include "D3DApplication/d3dapp/FrameRateLimiter.h"
+#include "D3DApplication/d3dapp/WallpaperOutput.h"
 
 #include <windows.h>
 #include <d3d9.h>
@@ -21,8 +22,6 @@ class CRenderToTexture;
 class IFrameworkPlatform;
 class IDisplayDeviceSource;
 class GoogleAnalytics;
-class CManagedTexture;
-class RenderToDesktop;
 class IDesktopPlatform;
 
 // Failure codes of the framework.
@@ -191,9 +190,6 @@ protected:
     void OnMonitorPowerReport(bool on, const char* logLine, bool notifyPause);
     void StopStopwatch();
     void StartStopwatch();
-    // Logs the first wallpaper render error of the run only; returns hr.
-    HRESULT ReportDesktopError(HRESULT hr, const char* message);
-    static void CopyPackedRows(const D3DLOCKED_RECT& locked, UINT width, UINT height, BYTE* pOut);
     static LRESULT CALLBACK StaticMsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     // Run mode and state
@@ -294,22 +290,12 @@ protected:
     float m_fLastStatisticsHit = 0.0f;
     std::string m_strStatisticsScreen;
 
-    // Wallpaper output without composition
-    CManagedTexture* m_pDesktopTexture = nullptr;      // frames are rendered here
-    IDirect3DTexture9* m_pDesktopReadback = nullptr;   // system-memory copy handed to the renderer
-    CManagedTexture* m_pOverlayTarget = nullptr;       // the frame after the overlay shader
-    IDirect3DPixelShader9* m_pOverlayShader = nullptr; // RGB to the overlay's luma and chroma
-    RenderToDesktop* m_pDesktopOutput = nullptr;
-    bool m_bWallpaperErrorLogged = false;
-    bool m_bDesktopKeyApplied = false;
-    bool m_bFirstDesktopFrame = true;
-    bool m_bCompositionSwitchedOff = false; // this run switched composition off
-
     IFrameworkPlatform* m_pPlatform;
     IDesktopPlatform* m_pDesktop;
     const IDisplayDeviceSource* m_pDisplayDevices;
 
-    std::vector<BYTE> m_DesktopFrame; // the read-back frame, rows packed
+    // The wallpaper's output without composition (its frames, the desktop it switches).
+    CWallpaperOutput m_WallpaperOutput;
 
     // Main-loop state
     bool m_bRenderNext = true; // the previous idle pass presented a frame
