@@ -2,7 +2,7 @@
 // the fade over them, the main loop and the shut-down through WM_CLOSE.
 #include "D3DApplication/Crash/ProcessErrorCallback.h"
 #include "Graphics/ResourceManager.h"
-#include "TestApp.h"
+#include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ class CreateAndRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app = std::make_unique<TestApp>(platform);
+        app = std::make_unique<FrameworkTestApp>(platform);
         mark = TestSupport::LogCapture();
         ASSERT_EQ(app->Create(GetModuleHandleA(nullptr)), S_OK) << mark.Messages();
     }
@@ -83,7 +83,7 @@ protected:
     }
 
     FakeFrameworkPlatform platform;
-    std::unique_ptr<TestApp> app;
+    std::unique_ptr<FrameworkTestApp> app;
     TestSupport::LogCapture mark;
 };
 
@@ -230,9 +230,9 @@ namespace {
 
 int g_errorCallbacks = 0;
 
-class FailingQualityApp : public TestApp {
+class FailingQualityApp : public FrameworkTestApp {
 public:
-    using TestApp::TestApp;
+    using FrameworkTestApp::FrameworkTestApp;
     HRESULT SetGraphicsQuality() override { return E_FAIL; }
 };
 
@@ -259,7 +259,7 @@ void ReleaseAfterFailedStart(CD3DApplication& app)
 TEST(FatalStartup, NoUsableDeviceLogsTheAdaptersAndEndsTheProcessWithAFailureCode)
 {
     FakeFrameworkPlatform platform;
-    TestApp app(platform);
+    FrameworkTestApp app(platform);
     CD3DApplicationTestAccess::MinPixelShaderVersion(app) = 99; // no adapter qualifies
     const TestSupport::LogCapture mark;
     try {
@@ -282,7 +282,7 @@ TEST(FatalStartup, MissingDirect3DShowsItsBoxAndEndsTheProcessWithAFailureCode)
 {
     FakeFrameworkPlatform platform;
     platform.direct3dMissing = true;
-    TestApp app(platform);
+    FrameworkTestApp app(platform);
     try {
         app.Create(GetModuleHandleA(nullptr));
         FAIL() << "the process should have ended";
@@ -320,7 +320,7 @@ TEST(FatalStartup, AFailedQualityChoiceAndDeviceCreationAreReportedAndEndTheProc
 TEST(ProgramFrame, AnExceptionInALoadStepIsLoggedAndTheRunEndsWithCode1)
 {
     FakeFrameworkPlatform platform;
-    TestApp app(platform);
+    FrameworkTestApp app(platform);
     app.onInit = [] { throw std::bad_alloc(); };
     const TestSupport::LogCapture mark;
     EXPECT_EQ(1, app.RunProgram(GetModuleHandleA(nullptr)));

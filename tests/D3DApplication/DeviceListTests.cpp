@@ -1,7 +1,7 @@
 // The adapter table, mode lists and depth formats, built from a fake Direct3D.
 #include "D3DApplication/d3dapp/DisplayModeList.h"
 #include "FakeDirect3D9.h"
-#include "TestApp.h"
+#include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ class DeviceListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app = std::make_unique<TestApp>(platform);
+        app = std::make_unique<FrameworkTestApp>(platform);
         CD3DApplicationTestAccess::D3D(*app) = &d3d;
     }
     void TearDown() override
@@ -44,7 +44,7 @@ protected:
 
     FakeFrameworkPlatform platform;
     FakeDirect3D9 d3d;
-    std::unique_ptr<TestApp> app;
+    std::unique_ptr<FrameworkTestApp> app;
 };
 
 TEST_F(DeviceListTest, ModesAreDistinctLargeEnoughAndSortedBySizeThenFormat)

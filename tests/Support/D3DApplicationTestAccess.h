@@ -210,6 +210,10 @@ struct CD3DApplicationTestAccess {
     {
         return app.SetPlatform(std::forward<Args>(args)...);
     }
+    template <typename... Args> static decltype(auto) SetPowerPlatform(CD3DApplication& app, Args&&... args)
+    {
+        return app.SetPowerPlatform(std::forward<Args>(args)...);
+    }
     template <typename... Args> static decltype(auto) SetDesktopPlatform(CD3DApplication& app, Args&&... args)
     {
         return app.SetDesktopPlatform(std::forward<Args>(args)...);

@@ -20,6 +20,7 @@ class CTimer;
 class CMultimediaTimer;
 class CRenderToTexture;
 class IFrameworkPlatform;
+class IPowerPlatform;
 class IDisplayDeviceSource;
 class GoogleAnalytics;
 class IDesktopPlatform;
@@ -169,8 +170,10 @@ protected:
     // The main loop's keep-alive: a hit when more than 300 s of the application timer passed since the last.
     void KeepStatisticsAlive();
 
-    // Seams: tests replace the system's power calls, display-device list and desktop settings.
+    // Seams: tests replace the system's calls with effects beyond the process, its power calls, the display-device
+    // list and the desktop settings (null: the system's own).
     void SetPlatform(IFrameworkPlatform* pPlatform);
+    void SetPowerPlatform(IPowerPlatform* pPower);
     void SetDesktopPlatform(IDesktopPlatform* pDesktop);
     void SetDisplayDeviceSource(const IDisplayDeviceSource* pSource);
 
@@ -291,6 +294,7 @@ protected:
     std::string m_strStatisticsScreen;
 
     IFrameworkPlatform* m_pPlatform;
+    IPowerPlatform* m_pPower;
     IDesktopPlatform* m_pDesktop;
     const IDisplayDeviceSource* m_pDisplayDevices;
 

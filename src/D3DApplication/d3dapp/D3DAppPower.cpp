@@ -4,6 +4,7 @@
 #include "D3DApplication/d3dapp/D3DApp.h"
 
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
+#include "D3DApplication/d3dapp/PowerPlatform.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/DXUtil.h"
 #include "Utils/Log.h"
@@ -31,12 +32,12 @@ void CD3DApplication::StartStopwatch()
 void CD3DApplication::SetupPowerManagement()
 {
     if (m_bWallpaperMode) {
-        m_hPowerNotify = m_pPlatform->RegisterMonitorPowerNotification(m_hWnd);
+        m_hPowerNotify = m_pPower->RegisterMonitorPowerNotification(m_hWnd);
         LogPrintf(&MainLog,
                 m_hPowerNotify ? "Register power setting notifications SUCCESSFUL\n"
                                : "Register power setting notifications FAILED\n");
         if (!m_hPowerNotify) {
-            m_hMonitorDevice = m_pPlatform->OpenMonitorDevice();
+            m_hMonitorDevice = m_pPower->OpenMonitorDevice();
             const bool opened = m_hMonitorDevice && m_hMonitorDevice != INVALID_HANDLE_VALUE;
             LogPrintf(
                     &MainLog, opened ? "Get monitor device handle SUCCESSFUL\n" : "Get monitor device handle FAILED\n");
@@ -47,7 +48,7 @@ void CD3DApplication::SetupPowerManagement()
     m_pPlatform->SetScreensaverRunning(TRUE);
 
     UINT powerOffTimeout = 0;
-    if (!m_pPlatform->GetPowerOffTimeout(&powerOffTimeout)) powerOffTimeout = 0;
+    if (!m_pPower->GetPowerOffTimeout(&powerOffTimeout)) powerOffTimeout = 0;
     m_dwMonitorPowerOffTimeout = powerOffTimeout;
     m_fMonitorPowerOffCountdown = CountdownFrom(m_dwMonitorPowerOffTimeout, m_fIdleSeconds);
     LogPrintf(&MainLog, "PM: current idle timeout: %f\n", static_cast<double>(m_fIdleSeconds));
@@ -60,7 +61,7 @@ void CD3DApplication::SetupPowerManagement()
 
     GLOBAL_POWER_POLICY globalPolicy = {};
     POWER_POLICY policy = {};
-    if (m_pPlatform->GetCurrentPowerPolicies(&globalPolicy, &policy)) {
+    if (m_pPower->GetCurrentPowerPolicies(&globalPolicy, &policy)) {
         const USER_POWER_POLICY& user = policy.user;
         LogPrintf(&MainLog, "PM: IdleAc.Action: %u\n", static_cast<unsigned>(user.IdleAc.Action));
         LogPrintf(&MainLog, "PM: IdleDc.Action: %u\n", static_cast<unsigned>(user.IdleDc.Action));
@@ -75,7 +76,7 @@ void CD3DApplication::SetupPowerManagement()
         m_dwMonitorPowerOffTimeout = user.VideoTimeoutAc;
         m_dwSuspendTimeout = user.IdleTimeoutAc;
         SYSTEM_POWER_STATUS status = {};
-        if (m_pPlatform->GetSystemPowerStatus(&status)) {
+        if (m_pPower->GetSystemPowerStatus(&status)) {
             LogPrintf(&MainLog, "PM: ACLineStatus: %u\n", static_cast<unsigned>(status.ACLineStatus));
             if (status.ACLineStatus == 0) {
                 m_dwMonitorPowerOffTimeout = user.VideoTimeoutDc;
@@ -142,7 +143,7 @@ void CD3DApplication::PowerMonitorOff()
     SendMessageA(m_hWnd, WM_USER, 1, 0);
     StopStopwatch();
     m_pGlobalTimer->Pause();
-    m_pPlatform->BroadcastMonitorPowerOff();
+    m_pPower->BroadcastMonitorPowerOff();
 
     m_bActive = false;
     if (m_hMonitorPowerTimerStopEvent) SetEvent(m_hMonitorPowerTimerStopEvent);
@@ -162,9 +163,9 @@ void CD3DApplication::UpdateSuspendCountdown(DWORD nowMs)
     m_bActive = false;
     PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
     LogPrintf(&MainLog, "PM: executing SetSuspendState\n");
-    if (m_pPlatform->SetSuspendState()) return;
+    if (m_pPower->SetSuspendState()) return;
     LogPrintf(&MainLog, "PM: SetSuspendState call failed! Error code: %u\n", static_cast<unsigned>(GetLastError()));
-    if (m_pPlatform->SetSystemPowerState()) return;
+    if (m_pPower->SetSystemPowerState()) return;
     LogPrintf(&MainLog, "PM: SetSystemPowerState call failed! Error code: %u\n", static_cast<unsigned>(GetLastError()));
     m_dwSuspendTimeout = 0;
 }
@@ -174,7 +175,7 @@ void CD3DApplication::UpdateMonitorPowerState()
     if (m_hPowerNotify || !m_hMonitorDevice || m_hMonitorDevice == INVALID_HANDLE_VALUE) return;
 
     BOOL on = m_bMonitorOn;
-    if (!m_pPlatform->GetDevicePowerState(m_hMonitorDevice, &on)) return;
+    if (!m_pPower->GetDevicePowerState(m_hMonitorDevice, &on)) return;
     if (!on && m_bMonitorOn) {
         OnMonitorPowerReport(false, "GetDevicePowerState: Monitor Off\n", false);
     } else if (on && !m_bMonitorOn) {
