@@ -4,7 +4,7 @@
 #pragma once
 
 #include <windows.h>
-#include <powrprof.h>
+#include "D3DApplication/d3dapp/PowerProfile.h"
 
 class IPowerPlatform {
 public:

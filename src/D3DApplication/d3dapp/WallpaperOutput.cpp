@@ -209,7 +209,8 @@ HRESULT CWallpaperOutput::Present(IDirect3DDevice9* pDevice, UINT width, UINT he
         pStates->PushStates();
         if (SUCCEEDED(pDevice->BeginScene())) {
             CResourceManager::Instance()->SetPixelShader(m_pOverlayShader);
-            DXUtil::DrwaRect(pDevice, static_cast<int>(width), static_cast<int>(height), m_pDesktopTexture->GetTexture());
+            DXUtil::DrwaRect(
+                    pDevice, static_cast<int>(width), static_cast<int>(height), m_pDesktopTexture->GetTexture());
             CResourceManager::Instance()->SetPixelShader(nullptr);
             pDevice->EndScene();
         }
