@@ -7,13 +7,11 @@
 // glow pass left out for the run that shows its share of the frame, and the
 // camera held on the glow objects so that the glow pass draws in every frame.
 // When off each hook costs one test of a flag read once.
+#include "Bench/FrameEvent.h"
+
 #include <windows.h>
 
 #include <d3d9.h>
-
-// The event name the benchmark's counting layer looks for; the bare Direct3D
-// program of the benchmark marks its frames with it too.
-#define VELMORA_BENCH_FRAME_EVENT L"Velmora frame"
 
 struct BenchSwitches {
     bool markFrames = false;

@@ -2,7 +2,7 @@
 // the application's facts, and the main loop's keep-alive driven through the
 // application timer, delivered through the platform's transport to a server of
 // the test.
-#include "D3DApplication/FakeFrameworkPlatform.h"
+#include "FakeFrameworkPlatform.h"
 #include "D3DApplication/Statistics/GoogleAnalytics.h"
 #include "D3DApplication/d3dapp/D3DApp.h"
 #include "Utils/MakerKey.h"
@@ -34,10 +34,11 @@ private:
 
 class CStatisticsApp : public CD3DApplication {
 public:
-    CStatisticsApp(IFrameworkPlatform& platform, const std::string& buildHash)
+    CStatisticsApp(FakeFrameworkPlatform& platform, const std::string& buildHash)
         : CD3DApplication(std::string()), m_strBuildHash(buildHash)
     {
         SetPlatform(&platform);
+        SetPowerPlatform(&platform);
     }
     std::string GetProductName() override { return "Velmora 3D  Screensaver"; }
     std::string GetBuildHash() override { return m_strBuildHash; }

@@ -3,7 +3,7 @@
 #include "D3DApplication/Crash/ProcessErrorCallback.h"
 #include "D3DApplication/Crash/CrashFilters.h"
 #include "Graphics/ResourceManager.h"
-#include "TestApp.h"
+#include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ class CreateAndRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app = std::make_unique<TestApp>(platform);
+        app = std::make_unique<FrameworkTestApp>(platform);
         mark = TestSupport::LogCapture();
         ASSERT_EQ(app->Create(GetModuleHandleA(nullptr)), S_OK) << mark.Messages();
     }
@@ -84,7 +84,7 @@ protected:
     }
 
     FakeFrameworkPlatform platform;
-    std::unique_ptr<TestApp> app;
+    std::unique_ptr<FrameworkTestApp> app;
     TestSupport::LogCapture mark;
 };
 
@@ -229,9 +229,9 @@ TEST_F(CreateAndRunTest, AWallpaperRendersOnceAndShowsNothingWhileAnotherScreens
 
 namespace {
 
-class FailingQualityApp : public TestApp {
+class FailingQualityApp : public FrameworkTestApp {
 public:
-    using TestApp::TestApp;
+    using FrameworkTestApp::FrameworkTestApp;
     HRESULT SetGraphicsQuality() override { return E_FAIL; }
 };
 
@@ -249,7 +249,7 @@ void ReleaseAfterFailedStart(CD3DApplication& app)
 TEST(FatalStartup, NoUsableDeviceLogsTheAdaptersAndEndsTheProcessWithAFailureCode)
 {
     FakeFrameworkPlatform platform;
-    TestApp app(platform);
+    FrameworkTestApp app(platform);
     CD3DApplicationTestAccess::MinPixelShaderVersion(app) = 99; // no adapter qualifies
     const TestSupport::LogCapture mark;
     try {
@@ -272,7 +272,7 @@ TEST(FatalStartup, MissingDirect3DShowsItsBoxAndEndsTheProcessWithAFailureCode)
 {
     FakeFrameworkPlatform platform;
     platform.direct3dMissing = true;
-    TestApp app(platform);
+    FrameworkTestApp app(platform);
     try {
         app.Create(GetModuleHandleA(nullptr));
         FAIL() << "the process should have ended";
@@ -307,7 +307,7 @@ TEST(FatalStartup, AFailedQualityChoiceIsLoggedAndHandedToTheCrashPath)
 TEST(ProgramFrame, AnExceptionInALoadStepIsLoggedAndHandedToTheCrashPath)
 {
     FakeFrameworkPlatform platform;
-    TestApp app(platform);
+    FrameworkTestApp app(platform);
     app.onInit = [] { throw std::bad_alloc(); };
     const TestSupport::LogCapture mark;
     try {

@@ -3,7 +3,7 @@
 // multisampling request.
 #include "FakeDirect3D9.h"
 #include "Graphics/ResourceManager.h"
-#include "TestApp.h"
+#include "FrameworkTestApp.h"
 #include "FakeDesktop.h"
 #include "D3DApplicationTestAccess.h"
 
@@ -44,7 +44,7 @@ protected:
             return (request.behaviour & D3DCREATE_ADAPTERGROUP_DEVICE) ? D3DERR_NOTAVAILABLE : D3D_OK;
         };
 
-        app = std::make_unique<TestApp>(platform);
+        app = std::make_unique<FrameworkTestApp>(platform);
         CD3DApplicationTestAccess::D3D(*app) = &fake;
         ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
         CD3DApplicationTestAccess::NumMonitors(*app) = 2;
@@ -87,7 +87,7 @@ protected:
     FakeFrameworkPlatform platform;
     FakeDirect3D9 fake;
     IDirect3D9* pRealD3D = nullptr;
-    std::unique_ptr<TestApp> app;
+    std::unique_ptr<FrameworkTestApp> app;
 };
 
 TEST_F(DeviceFallbackTest, ARefusedGroupDeviceBecomesOneWindowedDeviceWithASwapChainForTheOtherHead)

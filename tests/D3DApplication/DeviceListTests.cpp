@@ -1,7 +1,8 @@
 // The adapter table, mode lists and depth formats, built from a fake Direct3D.
 #include "D3DApplication/d3dapp/DisplayModeList.h"
+#include "D3DApplication/d3dapp/ModeChoice.h"
 #include "FakeDirect3D9.h"
-#include "TestApp.h"
+#include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ class DeviceListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app = std::make_unique<TestApp>(platform);
+        app = std::make_unique<FrameworkTestApp>(platform);
         CD3DApplicationTestAccess::D3D(*app) = &d3d;
     }
     void TearDown() override
@@ -44,7 +45,7 @@ protected:
 
     FakeFrameworkPlatform platform;
     FakeDirect3D9 d3d;
-    std::unique_ptr<TestApp> app;
+    std::unique_ptr<FrameworkTestApp> app;
 };
 
 TEST_F(DeviceListTest, ModesAreDistinctLargeEnoughAndSortedBySizeThenFormat)
@@ -99,9 +100,10 @@ TEST_F(DeviceListTest, BuildsTheTableWithBehaviourDepthFormatAndCurrentMode)
     EXPECT_TRUE(CD3DApplicationTestAccess::Windowed(*app));
     // The current mode is the desktop's 1280 x 1024 x X8R8G8B8, the last of the sorted list.
     EXPECT_EQ(device.dwCurrentMode, 3u);
-    EXPECT_EQ(CD3DApplicationTestAccess::FindModeIndex(*app, 0, 1024, 768, D3DFMT_R5G6B5), 1u);
-    EXPECT_EQ(CD3DApplicationTestAccess::FindModeIndex(*app, 0, 1600, 1200, D3DFMT_X8R8G8B8), 0u);
-    EXPECT_EQ(CD3DApplicationTestAccess::FindLargestModeIndex(*app, 0), 3u);
+    const D3DAdapterInfo& built = CD3DApplicationTestAccess::Adapters(*app)[0];
+    EXPECT_EQ(FindModeInAdapter(built, 1024, 768, D3DFMT_R5G6B5), 1u);
+    EXPECT_EQ(FindModeInAdapter(built, 1600, 1200, D3DFMT_X8R8G8B8), 0u);
+    EXPECT_EQ(FindLargestModeInAdapter(built), 3u);
 }
 
 TEST_F(DeviceListTest, AnAdapterWithoutUsableDeviceKeepsTheOthersOrdinals)
@@ -181,38 +183,6 @@ TEST_F(DeviceListTest, ADesktopFormatTheDeviceCannotRunRulesOutWindowedUse)
     ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
     EXPECT_FALSE(Device(0).bCanDoWindowed);
     EXPECT_FALSE(Device(0).bWindowed);
-}
-
-TEST_F(DeviceListTest, DepthFormatIsTheFirstThatFitsTheRequest)
-{
-    struct Case {
-        DWORD depthBits, stencilBits;
-        std::set<D3DFORMAT> available;
-        bool found;
-        D3DFORMAT expected;
-    };
-    const Case cases[] = {
-            {16, 0, {D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D16}, true, D3DFMT_D32},
-            {16, 0, {D3DFMT_D16, D3DFMT_D24S8}, true, D3DFMT_D24S8},
-            {24, 8, {D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D24S8}, true, D3DFMT_D24S8},
-            {16, 4, {D3DFMT_D32, D3DFMT_D24X4S4, D3DFMT_D16}, true, D3DFMT_D24X4S4},
-            {15, 1, {D3DFMT_D15S1}, true, D3DFMT_D15S1},
-            {32, 0, {D3DFMT_D24X8, D3DFMT_D16}, false, D3DFMT_UNKNOWN},
-            {16, 8, {D3DFMT_D32, D3DFMT_D16, D3DFMT_D15S1}, false, D3DFMT_UNKNOWN},
-    };
-    for (const Case& c : cases) {
-        FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
-        adapter.depthFormats = c.available;
-        d3d.adapters = {adapter};
-        CD3DApplicationTestAccess::MinDepthBits(*app) = c.depthBits;
-        CD3DApplicationTestAccess::MinStencilBits(*app) = c.stencilBits;
-        D3DFORMAT format = D3DFMT_UNKNOWN;
-        EXPECT_EQ(CD3DApplicationTestAccess::FindDepthStencilFormat(*app, 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, &format), c.found)
-                << c.depthBits << "/" << c.stencilBits;
-        if (c.found) {
-            EXPECT_EQ(format, c.expected) << c.depthBits << "/" << c.stencilBits;
-        }
-    }
 }
 
 TEST_F(DeviceListTest, WithoutDepthBufferNoDepthFormatIsNeeded)

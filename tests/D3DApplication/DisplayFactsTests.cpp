@@ -2,7 +2,7 @@
 #include "Utils/DisplayFacts.h"
 #include "Utils/DisplayDeviceSource.h"
 #include "Utils/SystemLibrary.h"
-#include "TestApp.h"
+#include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ TEST(DisplayFacts, UnderWineNeitherProbeMatchesTheMonitorsAdapter)
 TEST(DisplayFacts, TotalVideoMemoryPrefersTheProbedValueAndFallsBackToDirectDraw)
 {
     FakeFrameworkPlatform platform;
-    TestApp app(platform);
+    FrameworkTestApp app(platform);
     CD3DApplicationTestAccess::VideoMemory(app) = 6ull << 30; // more than a 32-bit count holds
     EXPECT_EQ(CD3DApplicationTestAccess::GetTotalVideoMemory(app), 6ull << 30);
     CD3DApplicationTestAccess::VideoMemory(app) = 0;

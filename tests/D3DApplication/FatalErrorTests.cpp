@@ -1,5 +1,5 @@
 // The fatal-error box: its texts, which of them are translated, and the orderly end it starts.
-#include "TestApp.h"
+#include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ TEST(FatalError, BoxTextsByCode)
     };
     for (const Case& c : cases) {
         FakeFrameworkPlatform platform;
-        TestApp app(platform);
+        FrameworkTestApp app(platform);
         app.translatePrefix = "T:";
         CD3DApplicationTestAccess::WindowTitle(app) = "Velmora 3D Screensaver";
         EXPECT_EQ(CD3DApplicationTestAccess::ReportFatalError(app, c.code), c.code);
@@ -44,7 +44,7 @@ TEST(FatalError, BoxTextsByCode)
 TEST(FatalError, ClosesTheMainWindowWhenThereIsOne)
 {
     FakeFrameworkPlatform platform;
-    TestApp app(platform);
+    FrameworkTestApp app(platform);
     CD3DApplicationTestAccess::ReportFatalError(app, E_OUTOFMEMORY); // no window yet: only the box
 
     HWND window = CreateWindowA("STATIC", "fatal", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
@@ -62,7 +62,7 @@ TEST(Framework, TheApplicationPointerGoesWithTheObject)
 {
     FakeFrameworkPlatform platform;
     {
-        TestApp app(platform);
+        FrameworkTestApp app(platform);
         EXPECT_EQ(CD3DApplication::Instance(), &app);
     }
     EXPECT_EQ(CD3DApplication::Instance(), nullptr);

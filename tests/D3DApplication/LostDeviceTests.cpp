@@ -1,7 +1,7 @@
 // One frame of the framework on a device that reports itself lost, waiting
 // for a reset, broken or fine: what is drawn, restored, reported and paused.
 #include "FakeDevice.h"
-#include "TestApp.h"
+#include "FrameworkTestApp.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Timer.h"
 #include "D3DApplicationTestAccess.h"
@@ -40,7 +40,7 @@ TEST(LostDevice, EachAnswerOfTheDeviceLeadsToItsOwnFrame)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeFrameworkPlatform platform;
-        TestApp app(platform);
+        FrameworkTestApp app(platform);
         FakeDevice device;
         device.cooperativeLevel = c.cooperativeLevel;
         HeldClock clock;

@@ -1,6 +1,6 @@
 // The monitor table and the window of the monitor in use.
 #include "Utils/DisplayDeviceSource.h"
-#include "TestApp.h"
+#include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ class MonitorTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app = std::make_unique<TestApp>(platform);
+        app = std::make_unique<FrameworkTestApp>(platform);
         CD3DApplicationTestAccess::SetDisplayDeviceSource(*app, &devices);
         CD3DApplicationTestAccess::NumAdapters(*app) = 2;
         std::strcpy(CD3DApplicationTestAccess::Adapters(*app)[0].d3dAdapterIdentifier.DeviceName, "\\\\.\\DISPLAY1");
@@ -85,7 +85,7 @@ protected:
 
     FakeFrameworkPlatform platform;
     FakeDisplayDevices devices;
-    std::unique_ptr<TestApp> app;
+    std::unique_ptr<FrameworkTestApp> app;
 };
 
 TEST_F(MonitorTableTest, ListsAttachedMonitorsWithTheirAdapterAndLogsEach)

@@ -1,7 +1,7 @@
 // Power management driven through the platform seam: the countdowns that copy
 // the system's timeouts, the monitor state of the wallpaper, the other
 // program's named events, and the window messages that feed them.
-#include "TestApp.h"
+#include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ class PowerTest : public ::testing::Test {
 protected:
     void MakeApp()
     {
-        app = std::make_unique<TestApp>(platform);
+        app = std::make_unique<FrameworkTestApp>(platform);
         window = CreateAppWindow();
         CD3DApplicationTestAccess::Window(*app) = window;
         CD3DApplicationTestAccess::Active(*app) = true;
@@ -50,7 +50,7 @@ protected:
     }
 
     FakeFrameworkPlatform platform;
-    std::unique_ptr<TestApp> app;
+    std::unique_ptr<FrameworkTestApp> app;
     HWND window = nullptr;
 };
 

@@ -1,6 +1,6 @@
 // The description of the machine in the start-up log.
 #include "D3DApplication/d3dapp/SystemInfo.h"
-#include "TestApp.h"
+#include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +97,7 @@ TEST(SystemInfo, FormatNames)
 TEST(SystemInfo, AdapterBlockSplitsTheDriverVersion)
 {
     FakeFrameworkPlatform platform;
-    TestApp app(platform);
+    FrameworkTestApp app(platform);
     CD3DApplicationTestAccess::VideoMemory(app) = 512ull << 20;
     D3DADAPTER_IDENTIFIER9 identifier = {};
     std::strcpy(identifier.Description, "Test adapter");
@@ -125,7 +125,7 @@ TEST(SystemInfo, AdapterBlockSplitsTheDriverVersion)
 TEST(SystemInfo, MachineLinesInTheirOrder)
 {
     FakeFrameworkPlatform platform;
-    TestApp app(platform);
+    FrameworkTestApp app(platform);
     const TestSupport::LogCapture mark;
     CD3DApplicationTestAccess::LogSystemInfo(app);
     const std::string log = mark.Messages();

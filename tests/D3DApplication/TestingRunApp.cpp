@@ -57,6 +57,7 @@ int RunTestingRunApp(const char* commandLine)
     FakeFrameworkPlatform platform;
     CTestingRunApp app(commandLine);
     CD3DApplicationTestAccess::SetPlatform(app, &platform);
+    CD3DApplicationTestAccess::SetPowerPlatform(app, &platform);
     int result = 0;
     try {
         const HRESULT hr = app.Create(GetModuleHandleA(nullptr));

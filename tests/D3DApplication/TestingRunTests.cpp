@@ -1,6 +1,6 @@
 // The testing run, in a child process as the player would run it: fixed-step
 // frames, numbered JPEG screenshots, the clean-up and an end by itself.
-#include "TestApp.h"
+#include "FrameworkTestApp.h"
 #include "TestingRunApp.h"
 #include "Utils/ProgramFolder.h"
 

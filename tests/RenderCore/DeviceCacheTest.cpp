@@ -1,7 +1,7 @@
 // The render-state cache on a real device: its starting values are the
 // device's, after creation and after a reset, and the self-test finds nothing.
 #include "RenderCoreDevice.h"
-#include "TestSupport.h"
+#include "RenderCoreTestHelpers.h"
 
 #include "Graphics/DeviceStateDefaults.h"
 #include "LogCapture.h"

@@ -1,6 +1,6 @@
 // The device-memory counters with real textures and surfaces.
 #include "RenderCoreDevice.h"
-#include "TestSupport.h"
+#include "RenderCoreTestHelpers.h"
 #include "LogCapture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeDevice.h"
-#include "TestSupport.h"
+#include "RenderCoreTestHelpers.h"
 
 #include "Graphics/DeviceStateDefaults.h"
 #include "Graphics/ResourceManager.h"

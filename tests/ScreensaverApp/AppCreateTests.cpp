@@ -1,6 +1,6 @@
 // The create step's early exits: the service switches and a second screensaver run.
-#include "D3DApplication/FakeFrameworkPlatform.h"
-#include "TestApp.h"
+#include "FakeFrameworkPlatform.h"
+#include "ScreensaverTestApp.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "Utils/Log.h"
@@ -11,9 +11,10 @@
 
 TEST(AppCreate, MissingResourceSwitchShowsOnlyItsMessageAndEnds)
 {
-    CTestApp app("", "Velmora Create Test");
+    CScreensaverTestApp app("", "Velmora Create Test");
     FakeFrameworkPlatform platform;
     CD3DApplicationTestAccess::SetPlatform(app, &platform);
+    CD3DApplicationTestAccess::SetPowerPlatform(app, &platform);
     app.m_strServiceCommandLine = "\"player.exe\" /SHOWEXCEPTION /SHOWNORES";
     try {
         app.Create(GetModuleHandleA(nullptr));
@@ -26,13 +27,15 @@ TEST(AppCreate, MissingResourceSwitchShowsOnlyItsMessageAndEnds)
     EXPECT_EQ("Error!", platform.messageBoxCaptions[0]);
     EXPECT_EQ(nullptr, CScreensaverAppTestAccess::InstanceMutex(app)) << "nothing else of the start-up ran";
     CD3DApplicationTestAccess::SetPlatform(app, nullptr);
+    CD3DApplicationTestAccess::SetPowerPlatform(app, nullptr);
 }
 
 TEST(AppCreate, CrashReportSwitchReadsTheSettingsAndEnds)
 {
-    CTestApp app("", "Velmora Create Test");
+    CScreensaverTestApp app("", "Velmora Create Test");
     FakeFrameworkPlatform platform;
     CD3DApplicationTestAccess::SetPlatform(app, &platform);
+    CD3DApplicationTestAccess::SetPowerPlatform(app, &platform);
     app.m_strServiceCommandLine = "\"player.exe\" /SHOWEXCEPTION";
     const TestSupport::LogCapture mark;
     EXPECT_THROW(app.Create(GetModuleHandleA(nullptr)), ProcessEnded);
@@ -40,6 +43,7 @@ TEST(AppCreate, CrashReportSwitchReadsTheSettingsAndEnds)
     EXPECT_TRUE(platform.messageBoxTexts.empty());
     EXPECT_EQ(nullptr, CScreensaverAppTestAccess::InstanceMutex(app));
     CD3DApplicationTestAccess::SetPlatform(app, nullptr);
+    CD3DApplicationTestAccess::SetPowerPlatform(app, nullptr);
 }
 
 TEST(AppCreate, SecondScreensaverRunFailsBeforeAnythingIsSetUp)
@@ -48,7 +52,7 @@ TEST(AppCreate, SecondScreensaverRunFailsBeforeAnythingIsSetUp)
     HANDLE running = CreateMutexA(nullptr, TRUE, (appName + " mutex").c_str());
     ASSERT_NE(nullptr, running);
     {
-        CTestApp app("", appName);
+        CScreensaverTestApp app("", appName);
         app.m_strServiceCommandLine = "\"player.exe\"";
         const TestSupport::LogCapture mark;
         EXPECT_EQ(E_FAIL, app.Create(GetModuleHandleA(nullptr)));

@@ -2,7 +2,7 @@
 // the free-flying camera, whose own keys then never end the run, and F1 goes
 // back to the scene's "Camera01".
 #include "DebugCameraInputFake.h"
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "Scene/Camera.h"

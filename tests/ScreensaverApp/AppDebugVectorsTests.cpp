@@ -1,6 +1,6 @@
 // The "Debug.VectorsLength" tuning value of the screensaver application sets
 // the length of the normal lines that meshes draw for debugging.
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "Scene/Mesh.h"

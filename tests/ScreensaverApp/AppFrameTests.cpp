@@ -2,7 +2,7 @@
 // device: aspect and letterbox, texture size, the loading steps, a close that
 // arrives while loading, the overlay, the splash fade and the clean-up's log.
 #include "FakeDevice.h"
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "Graphics/RenderToTexture/RenderToTexture.h"
@@ -347,7 +347,7 @@ TEST(LoadingScreen, ALostOrBrokenDeviceDrawsNoFrameAndSaysWhy)
 {
     for (const HRESULT answer : {D3DERR_DEVICELOST, D3DERR_DRIVERINTERNALERROR}) {
         SCOPED_TRACE(GetDXErrorName(answer));
-        CTestApp app;
+        CScreensaverTestApp app;
         CScreensaverAppTestAccess::TuningControl(app).LoadFromResource();
         FakeDevice device;
         device.cooperativeLevel = answer;

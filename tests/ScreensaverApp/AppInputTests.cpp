@@ -2,7 +2,7 @@
 // to the application's window as Windows would send them.
 #include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
 #include "Graphics/Screenshot.h"
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "Utils/Log.h"

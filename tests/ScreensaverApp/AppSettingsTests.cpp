@@ -1,7 +1,7 @@
 // The application's settings: defaults, the registry merged over them, the
 // language, the switches of the constructor and the values written back.
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "Utils/Log.h"
@@ -25,7 +25,7 @@ protected:
 
 TEST_F(AppSettings, EmptyRegistryRunsOnTheShellDefaults)
 {
-    CTestApp app("", kAppName);
+    CScreensaverTestApp app("", kAppName);
     const TestSupport::LogCapture logStart;
     EXPECT_EQ(0, app.ReadSettings());
     const std::string log = logStart.Text();
@@ -61,7 +61,7 @@ TEST_F(AppSettings, RegistryValuesReplaceDefaultsAndWrongTypesReadAsZero)
     WriteSettingText(kAppName, "DisableOnMouseActivate", "2: 0");
     WriteSettingText(kAppName, "CurMonitor", "2: 1");
     WriteSettingText(kAppName, "ShowFPS", "1: 1.000000");
-    CTestApp app("", kAppName);
+    CScreensaverTestApp app("", kAppName);
     const TestSupport::LogCapture logStart;
     app.ReadSettings();
     EXPECT_EQ(std::string::npos, logStart.Text().find("Can't load"));
@@ -80,7 +80,7 @@ TEST_F(AppSettings, RegistryValuesReplaceDefaultsAndWrongTypesReadAsZero)
 
 TEST_F(AppSettings, LanguageCodeMustMatchExactly)
 {
-    CTestApp app("", kAppName);
+    CScreensaverTestApp app("", kAppName);
     EXPECT_EQ("en", app.GetLanguage()) << "missing";
     const struct {
         const char* stored;
@@ -95,7 +95,7 @@ TEST_F(AppSettings, LanguageCodeMustMatchExactly)
 
 TEST_F(AppSettings, ToggledValuesAreWrittenBackAtTheEnd)
 {
-    CTestApp app("", kAppName);
+    CScreensaverTestApp app("", kAppName);
     app.ReadSettings();
     app.DeleteDeviceObjects();
     EXPECT_EQ("", ReadSettingText(kAppName, "ShowFPS")) << "nothing toggled, nothing written";
@@ -120,11 +120,11 @@ TEST(AppSwitches, WallpaperModeComesFromTheCommandLine)
             {"/s", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.commandLine);
-        CTestApp app(c.commandLine);
+        CScreensaverTestApp app(c.commandLine);
         EXPECT_EQ(c.wallpaper, CD3DApplicationTestAccess::WallpaperMode(app));
     }
 
-    CTestApp wallpaper("/w");
+    CScreensaverTestApp wallpaper("/w");
     EXPECT_FLOAT_EQ(25.0f, CD3DApplicationTestAccess::FpsLimit(wallpaper));
     EXPECT_TRUE(CScreensaverAppTestAccess::FpsKeyDisabled(wallpaper)) << "no frame-rate key on the wallpaper";
 }
@@ -139,21 +139,21 @@ TEST(AppSwitches, MakerSwitchesTurnTheFrameRateKeyOnAndVerticalSyncOff)
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", true);
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, key, "EnableVSync", true);
     {
-        CTestApp app;
+        CScreensaverTestApp app;
         EXPECT_TRUE(CScreensaverAppTestAccess::FpsKeyDisabled(app));
         EXPECT_TRUE(CD3DApplicationTestAccess::VSync(app)) << "a missing value keeps vertical sync";
     }
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", "1", true);
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableVSync", "0", true);
     {
-        CTestApp app;
+        CScreensaverTestApp app;
         EXPECT_FALSE(CScreensaverAppTestAccess::FpsKeyDisabled(app));
         EXPECT_FALSE(CD3DApplicationTestAccess::VSync(app));
     }
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableShowFPS", "1 ", true);
     WriteRegistryString(HKEY_LOCAL_MACHINE, key, "EnableVSync", "1", true);
     {
-        CTestApp app;
+        CScreensaverTestApp app;
         EXPECT_TRUE(CScreensaverAppTestAccess::FpsKeyDisabled(app));
         EXPECT_TRUE(CD3DApplicationTestAccess::VSync(app));
     }
@@ -187,7 +187,7 @@ public:
 
 TEST(SettingsAfterRun, StartsTheModuleByItsQuotedPathAndWaitsForIt)
 {
-    CTestApp app("", "Velmora 3D Screensaver");
+    CScreensaverTestApp app("", "Velmora 3D Screensaver");
     CRecordingLauncher launcher;
     app.SetSettingsModuleLauncher(&launcher);
     const TestSupport::LogCapture logStart;
@@ -203,7 +203,7 @@ TEST(SettingsAfterRun, StartsTheModuleByItsQuotedPathAndWaitsForIt)
 
 TEST(SettingsAfterRun, OpensTheProductPageWhenTheModuleCannotStart)
 {
-    CTestApp app("", "Velmora 3D Screensaver");
+    CScreensaverTestApp app("", "Velmora 3D Screensaver");
     CRecordingLauncher launcher;
     launcher.startWorks = false;
     app.SetSettingsModuleLauncher(&launcher);

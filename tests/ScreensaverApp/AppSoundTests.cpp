@@ -1,7 +1,7 @@
 // The shell's sound: DirectSound and the music player started once, sounds
 // loaded from the resources, volume, mute, the monitor-off pause and the sound
 // half of the clean-up, and the listener that follows the camera.
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "D3DApplication/ScreensaverAppInclude/SettingsWriteBack.h"

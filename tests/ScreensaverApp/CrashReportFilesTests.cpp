@@ -1,7 +1,7 @@
 // What the restarted player sends after a crash: the crashed run's log where
 // the placement rule put it, and the minidump its command line names only when
 // that is a fresh crash dump of ours.
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 
 #include "D3DApplication/Crash/CrashFilters.h"
 #include "SavedRegistryValue.h"
@@ -43,7 +43,7 @@ TEST(CrashReportFiles, TheLogByThePlacementRuleAndOnlyAFreshDump)
     std::string root = folder.Path();
     root.pop_back(); // the rule adds the separator
     ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", root, true));
-    CTestApp app;
+    CScreensaverTestApp app;
     CScreensaverAppTestAccess::ProductName(app) = "Velmora Crash Files";
     const std::string log = folder.File("Velmora Crash Files.log");
     char temporary[MAX_PATH] = {};

@@ -4,7 +4,7 @@
 #include "FakeDirect3D9.h"
 #include "Graphics/ResourceManager.h"
 #include "LogCapture.h"
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 #include "ScreensaverAppTestAccess.h"
 #include "D3DApplicationTestAccess.h"
 
@@ -32,7 +32,7 @@ protected:
                 FakeDirect3D9::Mode(1024, 768, D3DFMT_X8R8G8B8)};
         adapter.current = FakeDirect3D9::Mode(1024, 768, D3DFMT_X8R8G8B8);
         fake.adapters.push_back(adapter);
-        app = std::make_unique<CTestApp>();
+        app = std::make_unique<CScreensaverTestApp>();
         CD3DApplicationTestAccess::D3D(*app) = &fake;
         ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
     }
@@ -52,7 +52,7 @@ protected:
 
     FakeDirect3D9 fake;
     IDirect3D9* pRealD3D = nullptr;
-    std::unique_ptr<CTestApp> app;
+    std::unique_ptr<CScreensaverTestApp> app;
 };
 
 TEST_F(VideoModeTest, TheAdaptersOwnSettingsComeFirstAndTheDesktopWinsWhenAskedFor)

@@ -1,7 +1,7 @@
 #include "InstanceRoles.h"
 
 #include "D3DApplication/ScreensaverAppInclude/SingleInstance.h"
-#include "TestSupport.h"
+#include "ScreensaverTestHelpers.h"
 #include "Utils/ProgramFolder.h"
 
 #include <cstring>

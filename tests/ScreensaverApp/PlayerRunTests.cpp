@@ -1,7 +1,7 @@
 // The player program as a user meets it: a testing run that saves its frames
 // and shows the woodland on its screen, and a screensaver run that a key press ends.
 #include "AudioSink.h"
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
 #include "Utils/MakerKey.h"

@@ -1,7 +1,7 @@
 // One screensaver run and one wallpaper at a time, checked with real processes.
 #include "D3DApplication/ScreensaverAppInclude/SingleInstance.h"
 #include "InstanceRoles.h"
-#include "TestSupport.h"
+#include "ScreensaverTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Utils/InstallPathLookup.h"
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 #include "ScreensaverAppTestAccess.h"
 #include "UninstallEntry.h"
 
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(InstallPathLookup, FindsTheFirstFolderThatHoldsTheFile)
 {
-    CTestApp app("", appName);
+    CScreensaverTestApp app("", appName);
     const std::string setup = MakeTestFolder("setup");
     const std::string bundle = MakeTestFolder("bundle");
     const std::string native = MakeTestFolder("native");
@@ -95,7 +95,7 @@ TEST_F(InstallPathLookup, FindsTheFirstFolderThatHoldsTheFile)
 
 TEST_F(InstallPathLookup, ExternalScenePackIsTheFolderOfTheProductKeyFile)
 {
-    CTestApp app("", appName);
+    CScreensaverTestApp app("", appName);
     CScreensaverAppTestAccess::ProductKey(app) = "lookuptest";
     const std::string appPath = MakeTestFolder("scenepack");
     WriteSettingText(appName, "AppPath", appPath.c_str());

@@ -48,8 +48,6 @@ struct CD3DApplicationTestAccess {
     static auto& CreationWidth(CD3DApplication& app) { return app.m_dwCreationWidth; }
     static auto& CreationHeight(CD3DApplication& app) { return app.m_dwCreationHeight; }
     static auto& UseDepthBuffer(CD3DApplication& app) { return app.m_bUseDepthBuffer; }
-    static auto& MinDepthBits(CD3DApplication& app) { return app.m_dwMinDepthBits; }
-    static auto& MinStencilBits(CD3DApplication& app) { return app.m_dwMinStencilBits; }
     static auto& HwVpNeedsVertexShaders(CD3DApplication& app) { return app.m_bHwVpNeedsVertexShaders; }
     static auto& GlobalTimer(CD3DApplication& app) { return app.m_pGlobalTimer; }
     static auto& AppTimer(CD3DApplication& app) { return app.m_pAppTimer; }
@@ -73,9 +71,9 @@ struct CD3DApplicationTestAccess {
     static auto& DirectDrawVideoMemory(CD3DApplication& app) { return app.m_dwDirectDrawVideoMemory; }
     static auto& Statistics(CD3DApplication& app) { return app.m_pStatistics; }
     static auto& LastStatisticsHit(CD3DApplication& app) { return app.m_fLastStatisticsHit; }
-    static auto& OverlayShader(CD3DApplication& app) { return app.m_pOverlayShader; }
-    static auto& DesktopOutput(CD3DApplication& app) { return app.m_pDesktopOutput; }
-    static auto& CompositionSwitchedOff(CD3DApplication& app) { return app.m_bCompositionSwitchedOff; }
+    static auto& OverlayShader(CD3DApplication& app) { return app.m_WallpaperOutput.m_pOverlayShader; }
+    static auto& DesktopOutput(CD3DApplication& app) { return app.m_WallpaperOutput.m_pDesktopOutput; }
+    static auto& CompositionSwitchedOff(CD3DApplication& app) { return app.m_WallpaperOutput.m_bCompositionSwitchedOff; }
 
     // The framework's operations, driven one by one.
     template <typename... Args> static decltype(auto) CanRender(CD3DApplication& app, Args&&... args)
@@ -105,18 +103,6 @@ struct CD3DApplicationTestAccess {
     template <typename... Args> static decltype(auto) BuildDeviceList(CD3DApplication& app, Args&&... args)
     {
         return app.BuildDeviceList(std::forward<Args>(args)...);
-    }
-    template <typename... Args> static decltype(auto) FindDepthStencilFormat(CD3DApplication& app, Args&&... args)
-    {
-        return app.FindDepthStencilFormat(std::forward<Args>(args)...);
-    }
-    template <typename... Args> static decltype(auto) FindModeIndex(CD3DApplication& app, Args&&... args)
-    {
-        return app.FindModeIndex(std::forward<Args>(args)...);
-    }
-    template <typename... Args> static decltype(auto) FindLargestModeIndex(CD3DApplication& app, Args&&... args)
-    {
-        return app.FindLargestModeIndex(std::forward<Args>(args)...);
     }
     template <typename... Args> static decltype(auto) Initialize3DEnvironment(CD3DApplication& app, Args&&... args)
     {
@@ -209,6 +195,10 @@ struct CD3DApplicationTestAccess {
     template <typename... Args> static decltype(auto) SetPlatform(CD3DApplication& app, Args&&... args)
     {
         return app.SetPlatform(std::forward<Args>(args)...);
+    }
+    template <typename... Args> static decltype(auto) SetPowerPlatform(CD3DApplication& app, Args&&... args)
+    {
+        return app.SetPowerPlatform(std::forward<Args>(args)...);
     }
     template <typename... Args> static decltype(auto) SetDesktopPlatform(CD3DApplication& app, Args&&... args)
     {

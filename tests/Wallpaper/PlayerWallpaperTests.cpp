@@ -3,7 +3,7 @@
 // commands, gives way to a newer wallpaper and leaves the desktop as it was.
 #include "AudioSink.h"
 #include "FakeShell.h"
-#include "TestSupport.h"
+#include "ScreensaverTestHelpers.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
 

@@ -1,6 +1,6 @@
 // The notification-area icon and its menu, with Wine's real notification area
 // and popup menus.
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 #include "RequiredDevices.h"
 #include "ScreensaverAppTestAccess.h"
 #include "D3DApplicationTestAccess.h"
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         DeleteSettingsKey(kAppName);
-        app = std::make_unique<CTestApp>("/w");
+        app = std::make_unique<CScreensaverTestApp>("/w");
         window = std::make_unique<CAppWindow>(*app);
         ASSERT_NE(nullptr, CD3DApplicationTestAccess::Device(*app));
         app->ReadSettings();

@@ -1,7 +1,7 @@
 // The wallpaper run's states and menu commands as the main window receives
 // them: stop and start, sounds and music, restart, exit, the desktop-picture
 // watch, run at start-up and the settings dialog.
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 #include "ScratchFolder.h"
 #include "ScreensaverAppTestAccess.h"
 
@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         DeleteSettingsKey(kAppName);
-        app = std::make_unique<CTestApp>(commandLine);
+        app = std::make_unique<CScreensaverTestApp>(commandLine);
         CD3DApplicationTestAccess::SetDesktopPlatform(*app, &desktop);
         app->SetSettingsModuleLauncher(&launcher);
         window = std::make_unique<CAppWindow>(*app);

@@ -2,7 +2,7 @@
 // which Wine never sends: the test sends the session, power and display
 // messages itself and answers the power status through the framework's seam.
 // The pause never touches what the user's Stop and Start toggle.
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 #include "D3DApplicationTestAccess.h"
 #include "ScreensaverAppTestAccess.h"
 
@@ -36,9 +36,10 @@ protected:
     void SetUp() override
     {
         DeleteSettingsKey(kAppName);
-        app = std::make_unique<CTestApp>("/w");
+        app = std::make_unique<CScreensaverTestApp>("/w");
         CD3DApplicationTestAccess::SetDesktopPlatform(*app, &desktop);
         CD3DApplicationTestAccess::SetPlatform(*app, &platform);
+        CD3DApplicationTestAccess::SetPowerPlatform(*app, &platform);
         window = std::make_unique<CAppWindow>(*app);
         ASSERT_NE(nullptr, CD3DApplicationTestAccess::Device(*app));
         CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();

@@ -19,7 +19,7 @@
 #include "LayerCost.h"
 #include "PlatformCallTimers.h"
 
-#include "D3DApplication/BenchStats.h"
+#include "Bench/FrameEvent.h"
 
 #include <cstdlib>
 #include <string>

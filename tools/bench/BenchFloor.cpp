@@ -5,7 +5,7 @@
 //   BenchFloor.exe [frames]
 #include "BenchScreen.h"
 
-#include "D3DApplication/BenchStats.h"
+#include "Bench/FrameEvent.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {

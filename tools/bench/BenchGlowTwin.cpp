@@ -9,7 +9,7 @@
 //   BenchGlowTwin.exe [frames [left top right bottom]]
 #include "BenchScreen.h"
 
-#include "D3DApplication/BenchStats.h"
+#include "Bench/FrameEvent.h"
 
 #include <cstdio>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
-#include "D3DApplication/d3dapp/FrameworkPlatform.h"
+#include "D3DApplication/d3dapp/PowerPlatform.h"
 #include "Utils/Log.h"
 #include "Utils/Timer.h"
 
@@ -131,7 +131,7 @@ void CScreensaverApp::CheckPowerSource()
 {
     if (!m_Pause.IsSwitchedOn(CWallpaperPause::kOnBattery)) return;
     SYSTEM_POWER_STATUS status = {};
-    if (!m_pPlatform->GetSystemPowerStatus(&status)) return;
+    if (!m_pPower->GetSystemPowerStatus(&status)) return;
     SetPauseReason(CWallpaperPause::kOnBattery, status.ACLineStatus == 0 || (status.Reserved1 & kBatterySaverOn));
 }
 

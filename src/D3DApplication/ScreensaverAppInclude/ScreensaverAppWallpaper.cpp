@@ -5,7 +5,6 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
-#include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "D3DApplication/ScreensaverAppInclude/SettingsWriteBack.h"
 #include "Utils/Log.h"
@@ -34,15 +33,8 @@ void CScreensaverApp::StartWallpaper()
         // Re-based on the hardware clock: the stopped time does not move the scene.
         m_pGlobalTimer->SetTime(static_cast<float>(m_pGlobalTimer->GetTime()));
         m_bActive = true;
-        if (m_pDesktopOutput && m_pDesktopOutput->IsReady()) {
-            // What the user chose while the wallpaper was stopped is what the next stop gives back.
-            m_pDesktopOutput->SaveDesktop();
-            m_pDesktopOutput->ApplyDesktopWallpaper();
-            m_pDesktopOutput->ApplyColorKey();
-            if (composition != 0) {
-                m_pDesktop->EnableComposition(false);
-                m_bCompositionSwitchedOff = true;
-            }
+        if (m_WallpaperOutput.IsReady()) {
+            m_WallpaperOutput.Start(composition);
         } else if (m_bCompositionChild) {
             ShowWindow(m_hWnd, SW_SHOWNA);
             SendDesktopLayerMessage();
@@ -62,12 +54,8 @@ void CScreensaverApp::StartWallpaper()
 void CScreensaverApp::StopWallpaper()
 {
     m_bActive = false;
-    if (m_pDesktopOutput && m_pDesktopOutput->IsReady()) {
-        m_pDesktopOutput->RestoreDesktop();
-        if (m_pDesktop->QueryComposition() != 1) {
-            m_pDesktop->EnableComposition(true);
-            m_bCompositionSwitchedOff = false;
-        }
+    if (m_WallpaperOutput.IsReady()) {
+        m_WallpaperOutput.Stop();
     } else if (m_bCompositionChild) {
         ShowWindow(m_hWnd, SW_HIDE);
         SendDesktopLayerMessage();
@@ -138,7 +126,7 @@ void CScreensaverApp::OnCompositionChanged()
         m_bActive = false;
         ShowWindow(m_hWnd, SW_HIDE);
         SendDesktopLayerMessage();
-    } else if (m_pDesktopOutput && m_pDesktopOutput->IsReady() && m_pDesktop->QueryComposition() > 0) {
+    } else if (m_WallpaperOutput.IsReady() && m_pDesktop->QueryComposition() > 0) {
         // Without the child this run switches composition off itself, and its own switch must not stop it:
         // only composition switched back on by someone else hides the overlay.
         StopWallpaper();
@@ -192,7 +180,7 @@ void CScreensaverApp::ToggleMusicInWallpaper()
 
 void CScreensaverApp::SetUpWallpaperOutput()
 {
-    if (m_pDesktopOutput && m_pDesktopOutput->IsReady()) m_pDesktopOutput->ApplyDesktopWallpaper();
+    m_WallpaperOutput.ApplyDesktopWallpaper();
     if (m_bRunAtStartupSwitch) {
         // "/a" is written only now that the wallpaper runs: a start that fails leaves the log-on value as it was.
         m_bRunAtStartup = true;

@@ -5,6 +5,7 @@
 #include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
 #include "Utils/DisplayDeviceSource.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
+#include "D3DApplication/d3dapp/PowerPlatform.h"
 #include "Utils/SystemLibrary.h"
 #include "D3DApplication/d3dapp/TestingModeSwitch.h"
 #include "Utils/Log.h"
@@ -37,8 +38,9 @@ CD3DApplication* CD3DApplication::Instance()
 }
 
 CD3DApplication::CD3DApplication(const std::string& commandLine)
-    : m_pPlatform(&GetSystemFrameworkPlatform()), m_pDesktop(&GetSystemDesktopPlatform()),
-      m_pDisplayDevices(&GetSystemDisplayDevices())
+    : m_pPlatform(&GetSystemFrameworkPlatform()), m_pPower(&GetSystemPowerPlatform()),
+      m_pDesktop(&GetSystemDesktopPlatform()),
+      m_pDisplayDevices(&GetSystemDisplayDevices()), m_WallpaperOutput(m_pDesktop)
 {
     g_pD3DApp = this;
 
@@ -72,7 +74,7 @@ CD3DApplication::~CD3DApplication()
             *pEvent = nullptr;
         }
     }
-    if (m_hPowerNotify && m_pPlatform->UnregisterPowerNotification(m_hPowerNotify)) m_hPowerNotify = nullptr;
+    if (m_hPowerNotify && m_pPower->UnregisterPowerNotification(m_hPowerNotify)) m_hPowerNotify = nullptr;
     if (m_hMonitorDevice != INVALID_HANDLE_VALUE) {
         if (m_hMonitorDevice) CloseHandle(m_hMonitorDevice);
         m_hMonitorDevice = INVALID_HANDLE_VALUE;
@@ -159,6 +161,11 @@ std::string CD3DApplication::GetBuildHash()
 void CD3DApplication::SetPlatform(IFrameworkPlatform* pPlatform)
 {
     m_pPlatform = pPlatform ? pPlatform : &GetSystemFrameworkPlatform();
+}
+
+void CD3DApplication::SetPowerPlatform(IPowerPlatform* pPower)
+{
+    m_pPower = pPower ? pPower : &GetSystemPowerPlatform();
 }
 
 void CD3DApplication::SetDisplayDeviceSource(const IDisplayDeviceSource* pSource)

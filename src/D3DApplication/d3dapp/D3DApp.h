@@ -7,6 +7,7 @@
 
 #include "D3DApplication/d3dapp/D3DAppTables.h"
 #include "D3DApplication/d3dapp/FrameRateLimiter.h"
+#include "D3DApplication/d3dapp/WallpaperOutput.h"
 
 #include <windows.h>
 #include <d3d9.h>
@@ -19,10 +20,9 @@ class CTimer;
 class CMultimediaTimer;
 class CRenderToTexture;
 class IFrameworkPlatform;
+class IPowerPlatform;
 class IDisplayDeviceSource;
 class GoogleAnalytics;
-class CManagedTexture;
-class RenderToDesktop;
 class IDesktopPlatform;
 
 // Failure codes of the framework.
@@ -170,8 +170,10 @@ protected:
     // The main loop's keep-alive: a hit when more than 300 s of the application timer passed since the last.
     void KeepStatisticsAlive();
 
-    // Seams: tests replace the system's power calls, display-device list and desktop settings.
+    // Seams: tests replace the system's calls with effects beyond the process, its power calls, the display-device
+    // list and the desktop settings (null: the system's own).
     void SetPlatform(IFrameworkPlatform* pPlatform);
+    void SetPowerPlatform(IPowerPlatform* pPower);
     void SetDesktopPlatform(IDesktopPlatform* pDesktop);
     void SetDisplayDeviceSource(const IDisplayDeviceSource* pSource);
 
@@ -191,9 +193,6 @@ protected:
     void OnMonitorPowerReport(bool on, const char* logLine, bool notifyPause);
     void StopStopwatch();
     void StartStopwatch();
-    // Logs the first wallpaper render error of the run only; returns hr.
-    HRESULT ReportDesktopError(HRESULT hr, const char* message);
-    static void CopyPackedRows(const D3DLOCKED_RECT& locked, UINT width, UINT height, BYTE* pOut);
     static LRESULT CALLBACK StaticMsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     // Run mode and state
@@ -294,22 +293,13 @@ protected:
     float m_fLastStatisticsHit = 0.0f;
     std::string m_strStatisticsScreen;
 
-    // Wallpaper output without composition
-    CManagedTexture* m_pDesktopTexture = nullptr;      // frames are rendered here
-    IDirect3DTexture9* m_pDesktopReadback = nullptr;   // system-memory copy handed to the renderer
-    CManagedTexture* m_pOverlayTarget = nullptr;       // the frame after the overlay shader
-    IDirect3DPixelShader9* m_pOverlayShader = nullptr; // RGB to the overlay's luma and chroma
-    RenderToDesktop* m_pDesktopOutput = nullptr;
-    bool m_bWallpaperErrorLogged = false;
-    bool m_bDesktopKeyApplied = false;
-    bool m_bFirstDesktopFrame = true;
-    bool m_bCompositionSwitchedOff = false; // this run switched composition off
-
     IFrameworkPlatform* m_pPlatform;
+    IPowerPlatform* m_pPower;
     IDesktopPlatform* m_pDesktop;
     const IDisplayDeviceSource* m_pDisplayDevices;
 
-    std::vector<BYTE> m_DesktopFrame; // the read-back frame, rows packed
+    // The wallpaper's output without composition (its frames, the desktop it switches).
+    CWallpaperOutput m_WallpaperOutput;
 
     // Main-loop state
     bool m_bRenderNext = true; // the previous idle pass presented a frame

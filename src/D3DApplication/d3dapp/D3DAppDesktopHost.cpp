@@ -103,4 +103,5 @@ bool CD3DApplication::SetComposition(bool enable)
 void CD3DApplication::SetDesktopPlatform(IDesktopPlatform* pDesktop)
 {
     m_pDesktop = pDesktop ? pDesktop : &GetSystemDesktopPlatform();
+    m_WallpaperOutput.SetDesktopPlatform(m_pDesktop);
 }

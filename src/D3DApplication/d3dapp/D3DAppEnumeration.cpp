@@ -4,6 +4,7 @@
 
 #include "Utils/DisplayDeviceSource.h"
 #include "D3DApplication/d3dapp/DisplayModeList.h"
+#include "D3DApplication/d3dapp/ModeChoice.h"
 #include "Utils/Log.h"
 
 #include <cstring>
@@ -151,65 +152,18 @@ HRESULT CD3DApplication::BuildDeviceList()
 bool CD3DApplication::FindDepthStencilFormat(
         UINT ordinal, D3DDEVTYPE deviceType, D3DFORMAT targetFormat, D3DFORMAT* pDepthStencilFormat)
 {
-    struct Candidate {
-        D3DFORMAT format;
-        DWORD maxDepthBits;   // usable when the wanted depth is at most this
-        DWORD maxStencilBits; // and the wanted stencil at most this
-    };
-    static const Candidate kCandidates[] = {
-            {D3DFMT_D32, 32, 0},
-            {D3DFMT_D24X8, 24, 0},
-            {D3DFMT_D24S8, 24, 8},
-            {D3DFMT_D24X4S4, 24, 4},
-            {D3DFMT_D16, 16, 0},
-            {D3DFMT_D15S1, 15, 1},
-    };
-    for (const Candidate& candidate : kCandidates) {
-        if (m_dwMinDepthBits > candidate.maxDepthBits || m_dwMinStencilBits > candidate.maxStencilBits) continue;
-        if (FAILED(m_pD3D->CheckDeviceFormat(
-                    ordinal, deviceType, targetFormat, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, candidate.format)))
-            continue;
-        if (FAILED(m_pD3D->CheckDepthStencilMatch(ordinal, deviceType, targetFormat, targetFormat, candidate.format)))
-            continue;
-        *pDepthStencilFormat = candidate.format;
-        return true;
-    }
-    return false;
+    return ChooseDepthStencilFormat(
+            m_pD3D, ordinal, deviceType, targetFormat, m_dwMinDepthBits, m_dwMinStencilBits, pDepthStencilFormat);
 }
 
 DWORD CD3DApplication::FindModeIndex(DWORD adapter, DWORD width, DWORD height, D3DFORMAT format)
 {
-    if (adapter >= kMaxAdapters) return 0;
-    const D3DAdapterInfo& info = m_Adapters[adapter];
-    for (DWORD d = 0; d < info.dwNumDevices; ++d) {
-        const D3DDeviceInfo& device = info.devices[d];
-        for (DWORD m = 0; m < device.dwNumModes; ++m) {
-            const D3DModeInfo& mode = device.modes[m];
-            if (mode.Width == width && mode.Height == height && mode.Format == format) return m;
-        }
-    }
-    return 0;
+    return adapter < kMaxAdapters ? FindModeInAdapter(m_Adapters[adapter], width, height, format) : 0;
 }
 
 DWORD CD3DApplication::FindLargestModeIndex(DWORD adapter)
 {
-    if (adapter >= kMaxAdapters) return 0;
-    const D3DAdapterInfo& info = m_Adapters[adapter];
-    DWORD best = 0;
-    DWORD bestWidth = 0;
-    DWORD bestHeight = 0;
-    for (DWORD d = 0; d < info.dwNumDevices; ++d) {
-        const D3DDeviceInfo& device = info.devices[d];
-        for (DWORD m = 0; m < device.dwNumModes; ++m) {
-            const D3DModeInfo& mode = device.modes[m];
-            if (mode.Width > bestWidth && mode.Height > bestHeight) {
-                best = m;
-                bestWidth = mode.Width;
-                bestHeight = mode.Height;
-            }
-        }
-    }
-    return best;
+    return adapter < kMaxAdapters ? FindLargestModeInAdapter(m_Adapters[adapter]) : 0;
 }
 
 bool CD3DApplication::CanUseDepthFormat(D3DFORMAT adapterFormat, D3DFORMAT format)

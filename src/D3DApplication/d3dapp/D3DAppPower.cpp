@@ -4,19 +4,12 @@
 #include "D3DApplication/d3dapp/D3DApp.h"
 
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
+#include "D3DApplication/d3dapp/PowerCountdowns.h"
+#include "D3DApplication/d3dapp/PowerPlatform.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/DXUtil.h"
 #include "Utils/Log.h"
 #include "Utils/Timer.h"
-
-namespace {
-
-float CountdownFrom(DWORD timeout, float idleSeconds)
-{
-    return timeout == 0 ? 0.0f : static_cast<float>(timeout) - idleSeconds;
-}
-
-} // namespace
 
 void CD3DApplication::StopStopwatch()
 {
@@ -31,12 +24,12 @@ void CD3DApplication::StartStopwatch()
 void CD3DApplication::SetupPowerManagement()
 {
     if (m_bWallpaperMode) {
-        m_hPowerNotify = m_pPlatform->RegisterMonitorPowerNotification(m_hWnd);
+        m_hPowerNotify = m_pPower->RegisterMonitorPowerNotification(m_hWnd);
         LogPrintf(&MainLog,
                 m_hPowerNotify ? "Register power setting notifications SUCCESSFUL\n"
                                : "Register power setting notifications FAILED\n");
         if (!m_hPowerNotify) {
-            m_hMonitorDevice = m_pPlatform->OpenMonitorDevice();
+            m_hMonitorDevice = m_pPower->OpenMonitorDevice();
             const bool opened = m_hMonitorDevice && m_hMonitorDevice != INVALID_HANDLE_VALUE;
             LogPrintf(
                     &MainLog, opened ? "Get monitor device handle SUCCESSFUL\n" : "Get monitor device handle FAILED\n");
@@ -47,7 +40,7 @@ void CD3DApplication::SetupPowerManagement()
     m_pPlatform->SetScreensaverRunning(TRUE);
 
     UINT powerOffTimeout = 0;
-    if (!m_pPlatform->GetPowerOffTimeout(&powerOffTimeout)) powerOffTimeout = 0;
+    if (!m_pPower->GetPowerOffTimeout(&powerOffTimeout)) powerOffTimeout = 0;
     m_dwMonitorPowerOffTimeout = powerOffTimeout;
     m_fMonitorPowerOffCountdown = CountdownFrom(m_dwMonitorPowerOffTimeout, m_fIdleSeconds);
     LogPrintf(&MainLog, "PM: current idle timeout: %f\n", static_cast<double>(m_fIdleSeconds));
@@ -60,7 +53,7 @@ void CD3DApplication::SetupPowerManagement()
 
     GLOBAL_POWER_POLICY globalPolicy = {};
     POWER_POLICY policy = {};
-    if (m_pPlatform->GetCurrentPowerPolicies(&globalPolicy, &policy)) {
+    if (m_pPower->GetCurrentPowerPolicies(&globalPolicy, &policy)) {
         const USER_POWER_POLICY& user = policy.user;
         LogPrintf(&MainLog, "PM: IdleAc.Action: %u\n", static_cast<unsigned>(user.IdleAc.Action));
         LogPrintf(&MainLog, "PM: IdleDc.Action: %u\n", static_cast<unsigned>(user.IdleDc.Action));
@@ -72,19 +65,19 @@ void CD3DApplication::SetupPowerManagement()
         LogPrintf(&MainLog, "PM: IdleTimeoutDc: %u\n", static_cast<unsigned>(user.IdleTimeoutDc));
         LogPrintf(&MainLog, "PM: VideoTimeoutAc: %u\n", static_cast<unsigned>(user.VideoTimeoutAc));
         LogPrintf(&MainLog, "PM: VideoTimeoutDc: %u\n", static_cast<unsigned>(user.VideoTimeoutDc));
-        m_dwMonitorPowerOffTimeout = user.VideoTimeoutAc;
-        m_dwSuspendTimeout = user.IdleTimeoutAc;
+        // On mains power unless the status says otherwise.
+        bool onBattery = false;
         SYSTEM_POWER_STATUS status = {};
-        if (m_pPlatform->GetSystemPowerStatus(&status)) {
+        if (m_pPower->GetSystemPowerStatus(&status)) {
             LogPrintf(&MainLog, "PM: ACLineStatus: %u\n", static_cast<unsigned>(status.ACLineStatus));
-            if (status.ACLineStatus == 0) {
-                m_dwMonitorPowerOffTimeout = user.VideoTimeoutDc;
-                m_dwSuspendTimeout = user.IdleTimeoutDc;
-            }
+            onBattery = status.ACLineStatus == 0;
         } else {
             LogPrintf(&MainLog, "PM: GetSystemPowerStatus call failed! Error code: %u\n",
                     static_cast<unsigned>(GetLastError()));
         }
+        const PowerTimeouts timeouts = PolicyTimeouts(user, onBattery);
+        m_dwMonitorPowerOffTimeout = timeouts.monitorOff;
+        m_dwSuspendTimeout = timeouts.suspend;
         m_fMonitorPowerOffCountdown = CountdownFrom(m_dwMonitorPowerOffTimeout, m_fIdleSeconds);
         m_fSuspendCountdown = CountdownFrom(m_dwSuspendTimeout, m_fIdleSeconds);
     } else {
@@ -106,17 +99,17 @@ void CD3DApplication::UpdateMonitorPowerCountdown(double now)
         m_fLastMonitorClock = now;
     }
     // The other program's event decides when the monitor goes off, unless the system
-    // already asked for it (SC_MONITORPOWER leaves the countdown below 0).
-    if (m_hMonitorPowerOffEvent && !(m_fMonitorPowerOffCountdown < 0.0f)) {
-        if (WaitForSingleObject(m_hMonitorPowerOffEvent, 0) == WAIT_OBJECT_0) {
-            m_fMonitorPowerOffCountdown = -1.0f;
+    // already asked for it (SC_MONITORPOWER leaves the countdown below 0): then it is not looked at.
+    MonitorOffEvent event = MonitorOffEvent::None;
+    if (m_hMonitorPowerOffEvent) {
+        event = MonitorOffEvent::Clear;
+        const bool asked = m_fMonitorPowerOffCountdown < 0.0f;
+        if (!asked && WaitForSingleObject(m_hMonitorPowerOffEvent, 0) == WAIT_OBJECT_0) {
+            event = MonitorOffEvent::Signalled;
             LogPrintf(&MainLog, "PM: m_hMonitorPowerOffEvent is signaling\n");
-        } else {
-            m_fMonitorPowerOffCountdown = 1.0f;
         }
-    } else if (!m_hMonitorPowerOffEvent) {
-        m_fMonitorPowerOffCountdown -= static_cast<float>(now - m_fLastMonitorClock);
     }
+    m_fMonitorPowerOffCountdown = NextMonitorCountdown(m_fMonitorPowerOffCountdown, now - m_fLastMonitorClock, event);
     m_fLastMonitorClock = now;
 
     if (!m_bMonitorOff && m_fMonitorPowerOffCountdown < 0.0f) PowerMonitorOff();
@@ -142,7 +135,7 @@ void CD3DApplication::PowerMonitorOff()
     SendMessageA(m_hWnd, WM_USER, 1, 0);
     StopStopwatch();
     m_pGlobalTimer->Pause();
-    m_pPlatform->BroadcastMonitorPowerOff();
+    m_pPower->BroadcastMonitorPowerOff();
 
     m_bActive = false;
     if (m_hMonitorPowerTimerStopEvent) SetEvent(m_hMonitorPowerTimerStopEvent);
@@ -155,16 +148,16 @@ void CD3DApplication::UpdateSuspendCountdown(DWORD nowMs)
         m_bSuspendClockStarted = true;
         m_dwLastSuspendClock = nowMs;
     }
-    m_fSuspendCountdown -= static_cast<float>(static_cast<DWORD>(nowMs - m_dwLastSuspendClock) * 0.001);
+    m_fSuspendCountdown = NextSuspendCountdown(m_fSuspendCountdown, nowMs - m_dwLastSuspendClock);
     m_dwLastSuspendClock = nowMs;
     if (m_fSuspendCountdown >= 0.0f) return;
 
     m_bActive = false;
     PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
     LogPrintf(&MainLog, "PM: executing SetSuspendState\n");
-    if (m_pPlatform->SetSuspendState()) return;
+    if (m_pPower->SetSuspendState()) return;
     LogPrintf(&MainLog, "PM: SetSuspendState call failed! Error code: %u\n", static_cast<unsigned>(GetLastError()));
-    if (m_pPlatform->SetSystemPowerState()) return;
+    if (m_pPower->SetSystemPowerState()) return;
     LogPrintf(&MainLog, "PM: SetSystemPowerState call failed! Error code: %u\n", static_cast<unsigned>(GetLastError()));
     m_dwSuspendTimeout = 0;
 }
@@ -174,7 +167,7 @@ void CD3DApplication::UpdateMonitorPowerState()
     if (m_hPowerNotify || !m_hMonitorDevice || m_hMonitorDevice == INVALID_HANDLE_VALUE) return;
 
     BOOL on = m_bMonitorOn;
-    if (!m_pPlatform->GetDevicePowerState(m_hMonitorDevice, &on)) return;
+    if (!m_pPower->GetDevicePowerState(m_hMonitorDevice, &on)) return;
     if (!on && m_bMonitorOn) {
         OnMonitorPowerReport(false, "GetDevicePowerState: Monitor Off\n", false);
     } else if (on && !m_bMonitorOn) {

@@ -1,7 +1,7 @@
 // The description of the machine that the start-up log carries.
 #include "D3DApplication/d3dapp/D3DApp.h"
 
-#include "D3DApplication/d3dapp/FrameworkPlatform.h" // powrprof.h, which has no include guard of its own
+#include "D3DApplication/d3dapp/PowerProfile.h"
 #include "D3DApplication/d3dapp/SystemInfo.h"
 #include "Utils/Log.h"
 #include "Utils/SystemUtils.h"

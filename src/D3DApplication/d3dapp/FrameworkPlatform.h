@@ -1,13 +1,12 @@
-// The one seam between the framework and the system calls whose effects reach
+// The seam between the framework and the system calls whose effects reach
 // beyond the process: message boxes, ending the process, the screensaver flag,
-// Direct3D's creation and everything about power. Tests install their own
-// implementation so that no test ever suspends the machine or switches a
-// monitor off.
+// Direct3D's creation and the statistics' connection. Power has a seam of its
+// own (PowerPlatform.h). Tests install their own implementation so that no test
+// shows a box or ends its process.
 #pragma once
 
 #include <windows.h>
 #include <d3d9.h>
-#include <powrprof.h>
 
 #include <memory>
 
@@ -29,20 +28,6 @@ public:
 
     virtual BOOL SetScreensaverRunning(BOOL running) = 0;
     virtual BOOL GetScreensaverRunning(BOOL* running) = 0;
-
-    virtual BOOL GetPowerOffTimeout(UINT* seconds) = 0;
-    virtual BOOL GetCurrentPowerPolicies(GLOBAL_POWER_POLICY* global, POWER_POLICY* policy) = 0;
-    virtual BOOL GetSystemPowerStatus(SYSTEM_POWER_STATUS* status) = 0;
-    virtual BOOL SetSuspendState() = 0;
-    virtual BOOL SetSystemPowerState() = 0;
-    // Asks every top-level window to switch its monitor off.
-    virtual void BroadcastMonitorPowerOff() = 0;
-
-    virtual HPOWERNOTIFY RegisterMonitorPowerNotification(HWND window) = 0;
-    virtual BOOL UnregisterPowerNotification(HPOWERNOTIFY handle) = 0;
-    virtual HANDLE OpenMonitorDevice() = 0;
-    // *on is only written when the call succeeds.
-    virtual BOOL GetDevicePowerState(HANDLE device, BOOL* on) = 0;
 
     // The connection the usage statistics go out on: HTTPS to the settings'
     // host. Tests hand out one to a server of their own.

@@ -1,8 +1,10 @@
-// A framework platform that records every call and never touches power,
-// the screensaver flag or the process.
+// A framework platform and power platform in one, which records every call and
+// never touches power, the screensaver flag or the process: hand it to both
+// seams (SetPlatform, SetPowerPlatform).
 #pragma once
 
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
+#include "D3DApplication/d3dapp/PowerPlatform.h"
 
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@ struct ProcessFailed {
     DWORD code;
 };
 
-class FakeFrameworkPlatform : public IFrameworkPlatform {
+class FakeFrameworkPlatform : public IFrameworkPlatform, public IPowerPlatform {
 public:
     // Answers
     bool powerOffTimeoutOk = false;

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-class TestApp : public CD3DApplication {
+class FrameworkTestApp : public CD3DApplication {
 public:
-    TestApp(FakeFrameworkPlatform& platform, const std::string& commandLine = std::string())
+    FrameworkTestApp(FakeFrameworkPlatform& platform, const std::string& commandLine = std::string())
         : CD3DApplication(commandLine)
     {
         SetPlatform(&platform);
+        SetPowerPlatform(&platform);
     }
 
     using CD3DApplication::CreateMainWindow;

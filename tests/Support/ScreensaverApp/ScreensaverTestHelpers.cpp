@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "ScreensaverTestHelpers.h"
 
 #include "Utils/SystemUtils.h"
 

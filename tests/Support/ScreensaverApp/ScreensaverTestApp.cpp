@@ -1,4 +1,4 @@
-#include "TestApp.h"
+#include "ScreensaverTestApp.h"
 #include "ScreensaverAppTestAccess.h"
 
 #include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
@@ -77,7 +77,7 @@ void AppWithDevice::SetUp()
 {
     DeleteSettingsKey(kAppName);
     CMessageQueue::Instance()->Messages.clear();
-    app = std::make_unique<CTestApp>();
+    app = std::make_unique<CScreensaverTestApp>();
     window = std::make_unique<CAppWindow>(*app);
     ASSERT_NE(nullptr, CD3DApplicationTestAccess::Device(*app));
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
-#include "TestSupport.h"
+#include "ScreensaverTestHelpers.h"
 
 #include <windows.h>
 #include <d3d9.h>
@@ -14,9 +14,9 @@
 #include <stdexcept>
 #include <string>
 
-class CTestApp : public CScreensaverApp {
+class CScreensaverTestApp : public CScreensaverApp {
 public:
-    explicit CTestApp(
+    explicit CScreensaverTestApp(
             const std::string& commandLine = std::string(), const std::string& appName = "Velmora Test 3D Screensaver")
         : CScreensaverApp(commandLine)
     {
@@ -102,6 +102,6 @@ protected:
     // Runs the one-time initialisation as device creation does.
     void Initialise();
 
-    std::unique_ptr<CTestApp> app;
+    std::unique_ptr<CScreensaverTestApp> app;
     std::unique_ptr<CAppWindow> window;
 };

@@ -1,0 +1,29 @@
+// The seam between the framework and the system's power calls: the power timeouts and policies, the battery, the
+// monitor's power state and its notifications, switching the monitor off and suspending the machine. Tests install
+// their own implementation so that no test ever suspends the machine or switches a monitor off.
+#pragma once
+
+#include <windows.h>
+#include "D3DApplication/d3dapp/PowerProfile.h"
+
+class IPowerPlatform {
+public:
+    virtual ~IPowerPlatform() = default;
+
+    virtual BOOL GetPowerOffTimeout(UINT* seconds) = 0;
+    virtual BOOL GetCurrentPowerPolicies(GLOBAL_POWER_POLICY* global, POWER_POLICY* policy) = 0;
+    virtual BOOL GetSystemPowerStatus(SYSTEM_POWER_STATUS* status) = 0;
+    virtual BOOL SetSuspendState() = 0;
+    virtual BOOL SetSystemPowerState() = 0;
+    // Asks every top-level window to switch its monitor off.
+    virtual void BroadcastMonitorPowerOff() = 0;
+
+    virtual HPOWERNOTIFY RegisterMonitorPowerNotification(HWND window) = 0;
+    virtual BOOL UnregisterPowerNotification(HPOWERNOTIFY handle) = 0;
+    virtual HANDLE OpenMonitorDevice() = 0;
+    // *on is only written when the call succeeds.
+    virtual BOOL GetDevicePowerState(HANDLE device, BOOL* on) = 0;
+};
+
+// The process-wide implementation over the real system calls.
+IPowerPlatform& GetSystemPowerPlatform();

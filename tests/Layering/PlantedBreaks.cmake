@@ -1,0 +1,171 @@
+# The layering check against breaks planted in a small tree of its own: the tree as written passes, and each plant
+# (an include, a link, a row taken out of the README's table) must fail the check with a line naming the file and the
+# rule. A plant the check lets through fails this test.
+#   cmake -DCHECK=<cmake/CheckLayers.cmake> -DWORK=<scratch folder> -P tests/Layering/PlantedBreaks.cmake
+cmake_minimum_required(VERSION 3.20)
+if(NOT CHECK OR NOT WORK)
+  message(FATAL_ERROR "Usage: cmake -DCHECK=<CheckLayers.cmake> -DWORK=<scratch folder> -P PlantedBreaks.cmake")
+endif()
+
+# The tree: two libraries, headers without a library, the player with its shared words, two features and App/, the
+# module, two test programs with their support headers, and a tool.
+set(tree_files)
+function(tree_file path)
+  set(tree_files ${tree_files} "${path}" PARENT_SCOPE)
+  string(MAKE_C_IDENTIFIER "${path}" key)
+  string(JOIN "\n" content ${ARGN})
+  set("content_${key}" "${content}\n" PARENT_SCOPE)
+endfunction()
+tree_file("README.md"
+  "| folder | library | what |" "|---|---|---|"
+  "| `src/Utils` | `Utils` | the core services |"
+  "| `include/Engine` | | the engine's headers |"
+  "| `src/Graphics` | `Graphics` | the render core |"
+  "| `Velmora 3D` | `VelmoraScene` | the player |"
+  "| `Velmora 3D Settings` | `VelmoraModule` | the module |"
+  "| `tests` | | the tests |")
+tree_file("src/Utils/CMakeLists.txt" "velmora_subsystem(Utils LINK shell32)")
+tree_file("src/Utils/Log.h" "#pragma once")
+tree_file("src/Utils/Timer.h" "#pragma once" "#include \"Utils/Log.h\"")
+tree_file("src/Utils/Log.cpp" "#include \"Utils/Log.h\"" "#include <windows.h>")
+tree_file("include/Engine/RefCounter.h" "#pragma once")
+tree_file("src/Graphics/CMakeLists.txt" "# The render core." "velmora_subsystem(Graphics LINK Utils d3d9)")
+tree_file("src/Graphics/Texture.h" "#pragma once" "#include \"Utils/Log.h\"" "#include \"Engine/RefCounter.h\"")
+tree_file("src/Graphics/Texture.cpp" "#include \"Graphics/Texture.h\"" "#include <Utils/Timer.h>")
+tree_file("Velmora 3D/CMakeLists.txt"
+  "add_library(VelmoraScene STATIC App/VelmoraApp.cpp Grass/VelmoraGrass.cpp Leaves/Leaves.cpp)"
+  "target_link_libraries(VelmoraScene PUBLIC Graphics Utils velmora_options)")
+tree_file("Velmora 3D/App/VelmoraApp.h" "#pragma once" "#include \"Graphics/Texture.h\"")
+tree_file("Velmora 3D/App/VelmoraApp.cpp" "#include \"App/VelmoraApp.h\"" "#include \"Grass/Grass.h\"")
+tree_file("Velmora 3D/Woodland/SwayWaves.h" "#pragma once")
+tree_file("Velmora 3D/Grass/Grass.h" "#pragma once" "#include \"Woodland/SwayWaves.h\"")
+tree_file("Velmora 3D/Grass/VelmoraGrass.cpp" "#include \"App/VelmoraApp.h\"" "#include \"Grass/Grass.h\"")
+tree_file("Velmora 3D/Leaves/Leaves.h" "#pragma once")
+tree_file("Velmora 3D/Leaves/Leaves.cpp" "#include \"Leaves/Leaves.h\"")
+tree_file("Velmora 3D Settings/CMakeLists.txt"
+  "add_library(VelmoraModule STATIC Dialog.cpp)"
+  "target_link_libraries(VelmoraModule PUBLIC Utils velmora_options comctl32)")
+tree_file("Velmora 3D Settings/Dialog.cpp" "#include \"Utils/Log.h\"")
+tree_file("tests/CMakeLists.txt"
+  "add_library(TestSupport STATIC \${test_support_sources})"
+  "target_link_libraries(TestSupport PUBLIC velmora_options Utils)"
+  "velmora_add_test(Texture LINK Graphics Utils)"
+  "velmora_add_test(Log LINK Utils)"
+  "velmora_add_test(Grass LINK Utils)"
+  "target_sources(GrassTests PRIVATE \"\${CMAKE_SOURCE_DIR}/Velmora 3D/Leaves/Leaves.cpp\")")
+tree_file("tests/Support/LogCapture.h" "#pragma once" "#include \"Utils/Log.h\"")
+tree_file("tests/Support/TextureProbe.h" "#pragma once" "#include \"Graphics/Texture.h\"")
+tree_file("tests/Texture/TextureTests.cpp" "#include \"Graphics/Texture.h\"" "#include \"TextureProbe.h\""
+  "#include <LogCapture.h>" "#include <gtest/gtest.h>")
+tree_file("tests/Log/LogTests.cpp" "#include \"Utils/Log.h\"" "#include \"LogCapture.h\"")
+tree_file("tests/Grass/GrassTests.cpp" "#include \"Leaves/Leaves.h\"")
+tree_file("tools/gen/CMakeLists.txt" "add_executable(Gen Gen.cpp)" "target_link_libraries(Gen PRIVATE Utils)")
+tree_file("tools/gen/Gen.cpp" "#include \"Utils/Log.h\"")
+
+function(write_tree root)
+  file(REMOVE_RECURSE "${root}")
+  foreach(path IN LISTS tree_files)
+    string(MAKE_C_IDENTIFIER "${path}" key)
+    file(WRITE "${root}/${path}" "${content_${key}}")
+  endforeach()
+endfunction()
+
+function(run_check root out_result out_output)
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${root}" -P "${CHECK}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  set(${out_result} "${result}" PARENT_SCOPE)
+  set(${out_output} "${output}" PARENT_SCOPE)
+endfunction()
+
+set(failures 0)
+
+# The tree as written keeps every rule.
+write_tree("${WORK}/clean")
+run_check("${WORK}/clean" result output)
+if(NOT result EQUAL 0 OR NOT output MATCHES "Layering: [1-9][0-9]* includes inside the tree, none breaking")
+  message("clean tree: the check failed it or checked nothing:\n${output}")
+  math(EXPR failures "${failures} + 1")
+endif()
+
+# plant(NAME FILE APPEND|REPLACE TEXT [WITH TEXT] EXPECT TEXT): the plant, and the words the check's line must hold.
+function(plant name path mode text)
+  cmake_parse_arguments(ARG "" "WITH;EXPECT" "" ${ARGN})
+  set(root "${WORK}/${name}")
+  write_tree("${root}")
+  file(READ "${root}/${path}" content)
+  if(mode STREQUAL "APPEND")
+    string(APPEND content "${text}\n")
+  else()
+    string(FIND "${content}" "${text}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${name}: the tree's ${path} holds no \"${text}\" to replace")
+    endif()
+    string(REPLACE "${text}" "${ARG_WITH}" content "${content}")
+  endif()
+  file(WRITE "${root}/${path}" "${content}")
+  run_check("${root}" result output)
+  string(FIND "${output}" "${ARG_EXPECT}" found)
+  if(result EQUAL 0 OR found EQUAL -1)
+    message("${name}: not caught (expected a line with \"${ARG_EXPECT}\"); the check said:\n${output}")
+    math(EXPR failures "${failures} + 1")
+    set(failures "${failures}" PARENT_SCOPE)
+  else()
+    message(STATUS "${name}: caught")
+  endif()
+  file(REMOVE_RECURSE "${root}")
+endfunction()
+
+plant(QuotedIncludeUp "src/Utils/Log.cpp" APPEND "#include \"Graphics/Texture.h\""
+  EXPECT "src/Utils/Log.cpp: #include \"Graphics/Texture.h\" reaches `src/Graphics`, a later row")
+plant(AngleIncludeUp "src/Utils/Log.cpp" APPEND "#include <Graphics/Texture.h>"
+  EXPECT "src/Utils/Log.cpp: #include <Graphics/Texture.h> reaches `src/Graphics`, a later row")
+plant(AngleIncludeOfThePlayer "src/Graphics/Texture.cpp" APPEND "#  include <App/VelmoraApp.h>"
+  EXPECT "src/Graphics/Texture.cpp: #include <App/VelmoraApp.h> reaches `Velmora 3D`, a later row")
+plant(ModuleIncludesMoreThanUtils "Velmora 3D Settings/Dialog.cpp" APPEND "#include <Graphics/Texture.h>"
+  EXPECT "Velmora 3D Settings/Dialog.cpp: #include <Graphics/Texture.h> reaches `src/Graphics`, but the module")
+plant(FeatureIncludesAnotherFeature "Velmora 3D/Grass/Grass.h" APPEND "#include \"Leaves/Leaves.h\""
+  EXPECT "Velmora 3D/Grass/Grass.h: #include \"Leaves/Leaves.h\": a feature of the player includes no other feature")
+plant(FeatureSetUpIncludesAnotherFeature "Velmora 3D/Grass/VelmoraGrass.cpp" APPEND "#include <Leaves/Leaves.h>"
+  EXPECT "Velmora 3D/Grass/VelmoraGrass.cpp: #include <Leaves/Leaves.h>: a feature of the player includes no other")
+plant(WoodlandIncludesAFeature "Velmora 3D/Woodland/SwayWaves.h" APPEND "#include \"Grass/Grass.h\""
+  EXPECT "Velmora 3D/Woodland/SwayWaves.h: #include \"Grass/Grass.h\": Woodland/ holds what")
+plant(FeatureIncludesAppOutsideItsSetUp "Velmora 3D/Grass/Grass.h" APPEND "#include \"App/VelmoraApp.h\""
+  EXPECT "Velmora 3D/Grass/Grass.h: #include \"App/VelmoraApp.h\": a feature includes App/ from its set-up step")
+plant(LibraryRowTakenOut "README.md" REPLACE "| `src/Graphics` | `Graphics` | the render core |\n" WITH ""
+  EXPECT "the README's layout table has no row for `src/Graphics`")
+plant(HeaderRowTakenOut "README.md" REPLACE "| `include/Engine` | | the engine's headers |\n" WITH ""
+  EXPECT "the README's layout table has no row for `include/Engine`")
+plant(PlayerRowTakenOut "README.md" REPLACE "| `Velmora 3D` | `VelmoraScene` | the player |\n" WITH ""
+  EXPECT "the README's layout table has no row for `Velmora 3D`")
+plant(LibraryLinksUp "src/Utils/CMakeLists.txt" REPLACE "LINK shell32" WITH "LINK\n  Graphics shell32"
+  EXPECT "src/Utils/CMakeLists.txt: Utils links Graphics (`src/Graphics`), a later row")
+plant(ModuleLinksMoreThanUtils "Velmora 3D Settings/CMakeLists.txt" REPLACE "PUBLIC Utils" WITH "PUBLIC Graphics Utils"
+  EXPECT "Velmora 3D Settings/CMakeLists.txt: VelmoraModule links Graphics (`src/Graphics`), but the module links")
+plant(TestIncludesALibraryItDoesNotLink "tests/Log/LogTests.cpp" APPEND "#include <Graphics/Texture.h>"
+  EXPECT "tests/Log/LogTests.cpp: #include <Graphics/Texture.h> reaches `src/Graphics`, whose library Graphics LogTests does not link")
+plant(TestIncludesThroughASupportHeader "tests/Log/LogTests.cpp" APPEND "#include \"TextureProbe.h\""
+  EXPECT "tests/Log/LogTests.cpp: #include \"TextureProbe.h\" (through tests/Support/TextureProbe.h) reaches `src/Graphics`")
+plant(TestIncludesAPlayerHeaderItDoesNotCompile "tests/Grass/GrassTests.cpp" APPEND "#include \"Grass/Grass.h\""
+  EXPECT "tests/Grass/GrassTests.cpp: #include \"Grass/Grass.h\" reaches `Velmora 3D`, whose library VelmoraScene")
+plant(ToolIncludesALibraryItDoesNotLink "tools/gen/Gen.cpp" APPEND "#include \"Graphics/Texture.h\""
+  EXPECT "tools/gen/Gen.cpp: #include \"Graphics/Texture.h\" reaches `src/Graphics`, whose library Graphics Gen does not link")
+plant(IncludeCircleInsideALibrary "src/Utils/Log.h" APPEND "#include \"Utils/Timer.h\""
+  EXPECT "an include circle inside `src/Utils`: src/Utils/")
+# A circle of three headers: two files the tree lacks come with the plant.
+write_tree("${WORK}/IncludeCircleOfThree")
+file(WRITE "${WORK}/IncludeCircleOfThree/src/Graphics/Sampler.h" "#pragma once\n#include \"Graphics/Surface.h\"\n")
+file(WRITE "${WORK}/IncludeCircleOfThree/src/Graphics/Surface.h" "#pragma once\n#include \"Graphics/Texture.h\"\n")
+file(APPEND "${WORK}/IncludeCircleOfThree/src/Graphics/Texture.h" "#include \"Graphics/Sampler.h\"\n")
+run_check("${WORK}/IncludeCircleOfThree" result output)
+if(result EQUAL 0 OR NOT output MATCHES "include circle inside `src/Graphics`: [^\n]*Sampler.h[^\n]*Surface.h")
+  message("IncludeCircleOfThree: not caught; the check said:\n${output}")
+  math(EXPR failures "${failures} + 1")
+else()
+  message(STATUS "IncludeCircleOfThree: caught")
+endif()
+file(REMOVE_RECURSE "${WORK}/IncludeCircleOfThree")
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "LayeringPlants: ${failures} case(s) failed")
+endif()
+message(STATUS "LayeringPlants: every plant caught, the clean tree passes")
