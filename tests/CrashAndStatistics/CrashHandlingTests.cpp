@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -211,6 +212,13 @@ void CheckCrashedWallpaperRun(const char* childSwitch, DWORD failureCode)
     EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &probe)) << "a modify finds only an icon that is still there";
 }
 
+// A failure of a wallpaper run, the switch that makes a child fail so, and the code its dump must name.
+struct WallpaperFailureCase {
+    const char* name;
+    const char* childSwitch;
+    DWORD code;
+};
+
 class CrashRestart : public ::testing::Test {
 protected:
     void SetUp() override
@@ -220,6 +228,15 @@ protected:
         DeleteRegistryValue(HKEY_CURRENT_USER, kCrashKey.c_str(), "LastErrorReportTime", true);
     }
     void TearDown() override { SetUp(); }
+
+    void CheckCrashedWallpaperRuns(std::initializer_list<WallpaperFailureCase> failures)
+    {
+        for (const WallpaperFailureCase& failure : failures) {
+            SCOPED_TRACE(failure.name);
+            SetUp();
+            CheckCrashedWallpaperRun(failure.childSwitch, failure.code);
+        }
+    }
 };
 
 } // namespace
@@ -269,20 +286,11 @@ TEST_F(CrashRestart, AFaultDuringTheExitOfACrashStartsNoSecondReport)
 // An access violation, and stack overflows that leave the failing thread no stack for the crash handling.
 TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
 {
-    const struct {
-        const char* name;
-        const char* childSwitch;
-        DWORD code;
-    } failures[] = {
+    CheckCrashedWallpaperRuns({
             {"an access violation", kWallpaperCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
             {"a stack overflow on the main thread", kMainOverflowCrashChildSwitch, EXCEPTION_STACK_OVERFLOW},
             {"a stack overflow on a worker thread", kWorkerOverflowCrashChildSwitch, EXCEPTION_STACK_OVERFLOW},
-    };
-    for (const auto& failure : failures) {
-        SCOPED_TRACE(failure.name);
-        SetUp();
-        CheckCrashedWallpaperRun(failure.childSwitch, failure.code);
-    }
+    });
 }
 
 // Every other failure that ends a run takes the same path: an exception on a worker (through std::terminate) or
@@ -290,21 +298,12 @@ TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
 // process heap's lock, which the dump writer and the cleanup need.
 TEST_F(CrashRestart, EveryFailureThatEndsAWallpaperRunTakesTheCrashPath)
 {
-    const struct {
-        const char* name;
-        const char* childSwitch;
-        DWORD code;
-    } failures[] = {
+    CheckCrashedWallpaperRuns({
             {"an exception on a worker thread", kWorkerExceptionCrashChildSwitch, kUncaughtExceptionCode},
             {"an exception out of the main loop", kMainLoopExceptionCrashChildSwitch, kUncaughtExceptionCode},
             {"abort()", kAbortCrashChildSwitch, kAbortCode},
             {"a fault inside the process heap's lock", kHeapLockedCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
-    };
-    for (const auto& failure : failures) {
-        SCOPED_TRACE(failure.name);
-        SetUp();
-        CheckCrashedWallpaperRun(failure.childSwitch, failure.code);
-    }
+    });
 }
 
 TEST(CrashRule, TheReportDateIsDayMonthAndTwoDigitYear)

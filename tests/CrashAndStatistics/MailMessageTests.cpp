@@ -130,7 +130,8 @@ TEST(CrashReportMail, IsNeverSentWithoutTls)
     folder.Write("player.log", "secret log");
     CMailMessage message;
     ComposeCrashReportMail(message, settings, {folder.File("player.log")});
-    EXPECT_FALSE(message.Send(settings));
+    const CURLcode result = message.Send(settings);
+    EXPECT_EQ(CURLE_USE_SSL_FAILED, result) << curl_easy_strerror(result);
     server.Join();
     EXPECT_FALSE(sawMail);
     ASSERT_FALSE(commands.empty());
@@ -145,6 +146,6 @@ TEST(CrashReportMail, RefusesServersOfOtherSchemes)
         settings.Server = server;
         CMailMessage message;
         message.SetRecipient(settings.Mailbox);
-        EXPECT_FALSE(message.Send(settings));
+        EXPECT_EQ(CURLE_UNSUPPORTED_PROTOCOL, message.Send(settings));
     }
 }

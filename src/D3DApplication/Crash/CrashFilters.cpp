@@ -29,9 +29,11 @@ constexpr DWORD kProgressCheckMs = 1000;
 // failing thread to let go of it.
 constexpr DWORD kHeapProbeMs = 2000;
 constexpr DWORD kHeapGiveBackMs = 10000;
-// The heap lock counts: a thread may hold it more than once. Each release waits this long for the probe.
-constexpr int kHeapLockDepthLimit = 16;
-constexpr DWORD kHeapReleaseStepMs = 250;
+// The heap lock counts: a thread may hold it more than once. Each release waits this long for the probe (woken at
+// once when the lock is free), so that a busy machine's late probe does not make the failing thread release a lock
+// it no longer holds.
+constexpr int kHeapLockDepthLimit = 8;
+constexpr DWORD kHeapReleaseStepMs = 1000;
 
 // The crash thread, made at start-up: a failing thread may have spent its stack (a stack overflow leaves a few
 // kilobytes), so its filter only hands the crash over and waits. The probe thread, made with it, shows whether the
