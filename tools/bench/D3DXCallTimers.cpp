@@ -1,7 +1,8 @@
 // The D3DX timers: the program's import table entries for the D3DX functions
-// its frames may call replaced by timed calls of the originals (the mesh
-// optimisers are left alone: Wine's raise an exception, which would leave the
-// recorder inside a call).
+// its frames may call replaced by timed calls of the originals, the loaders as
+// the platform's time, the arithmetic as ours (the mesh optimisers are left
+// alone: Wine's raise an exception, which would leave the recorder inside a
+// call).
 #include <windows.h>
 
 #include <d3dx9.h>
@@ -11,7 +12,8 @@
 #include "FrameRecorder.h"
 #include "PlatformCallTimers.h"
 
-#define VELMORA_TIMED_D3DX(X) \
+// The platform's: loading and making textures and shaders, and saving surfaces.
+#define VELMORA_PLATFORM_D3DX(X) \
     X(D3DXAssembleShader) \
     X(D3DXAssembleShaderFromFileA) \
     X(D3DXAssembleShaderFromResourceA) \
@@ -25,8 +27,13 @@
     X(D3DXCreateTextureFromFileInMemoryEx) \
     X(D3DXCreateTextureFromResourceA) \
     X(D3DXCreateTextureFromResourceExA) \
-    X(D3DXGetFVFVertexSize) \
     X(D3DXLoadSurfaceFromFileInMemory) \
+    X(D3DXSaveSurfaceToFileA)
+
+// Ours: arithmetic our code asks for, the same work on any machine and driver.
+// Timed only to print its share of our own time.
+#define VELMORA_ARITHMETIC_D3DX(X) \
+    X(D3DXGetFVFVertexSize) \
     X(D3DXMatrixInverse) \
     X(D3DXMatrixLookAtLH) \
     X(D3DXMatrixMultiply) \
@@ -47,22 +54,23 @@
     X(D3DXPlaneTransform) \
     X(D3DXQuaternionMultiply) \
     X(D3DXQuaternionRotationAxis) \
-    X(D3DXSaveSurfaceToFileA) \
     X(D3DXVec3Normalize) \
     X(D3DXVec3Transform) \
     X(D3DXVec3TransformCoord) \
     X(D3DXVec3TransformNormal)
+
+#define VELMORA_TIMED_D3DX(X) VELMORA_PLATFORM_D3DX(X) VELMORA_ARITHMETIC_D3DX(X)
 
 namespace {
 
 FrameRecorder* g_pD3DXRecorder = nullptr;
 
 // A timed call of the original, which the import table held before.
-template <class Function> struct Timed;
-template <class Result, class... Args> struct Timed<Result(WINAPI*)(Args...)> {
+template <class Function, DeviceCall Kind> struct Timed;
+template <class Result, class... Args, DeviceCall Kind> struct Timed<Result(WINAPI*)(Args...), Kind> {
     template <Result(WINAPI** Original)(Args...)> static Result WINAPI Call(Args... args)
     {
-        const DeviceCallTimer timer(*g_pD3DXRecorder, DeviceCall::D3DX);
+        const DeviceCallTimer timer(*g_pD3DXRecorder, Kind);
         return (*Original)(args...);
     }
 };
@@ -78,10 +86,14 @@ struct Hook {
 };
 
 const Hook kHooks[] = {
-#define VELMORA_HOOK(name) \
+#define VELMORA_HOOK(name, kind) \
     {#name, reinterpret_cast<void**>(&g_original_##name), \
-            reinterpret_cast<void*>(&Timed<decltype(&::name)>::Call<&g_original_##name>)},
-        VELMORA_TIMED_D3DX(VELMORA_HOOK)
+            reinterpret_cast<void*>(&Timed<decltype(&::name), kind>::Call<&g_original_##name>)},
+#define VELMORA_PLATFORM_HOOK(name) VELMORA_HOOK(name, DeviceCall::D3DX)
+#define VELMORA_ARITHMETIC_HOOK(name) VELMORA_HOOK(name, DeviceCall::D3DXArithmetic)
+        VELMORA_PLATFORM_D3DX(VELMORA_PLATFORM_HOOK) VELMORA_ARITHMETIC_D3DX(VELMORA_ARITHMETIC_HOOK)
+#undef VELMORA_ARITHMETIC_HOOK
+#undef VELMORA_PLATFORM_HOOK
 #undef VELMORA_HOOK
 };
 
