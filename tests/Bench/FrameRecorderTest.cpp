@@ -268,6 +268,24 @@ TEST_F(FrameRecorderTest, D3DXArithmeticIsOwnWorkWithItsSharePrintedBeside)
     EXPECT_NE(report.find("calls_in_frames D3DXArithmetic 4\n"), std::string::npos);
 }
 
+// The frame path should not allocate: the report counts what it does, per frame and at most.
+TEST_F(FrameRecorderTest, CountsTheAllocationsInsideTheFrames)
+{
+    FrameRecorder recorder(clock, 16, kFrame);
+    recorder.NoteAllocation(); // loading
+    for (unsigned allocations : {1u, 5u}) {
+        recorder.BeginEvent(kFrame);
+        for (unsigned i = 0; i < allocations; ++i) recorder.NoteAllocation();
+        recorder.EndEvent();
+        recorder.NoteAllocation(); // between frames
+    }
+    EXPECT_EQ(recorder.Frame(1).allocations, 5u);
+    const std::string report = recorder.Report(0);
+    SCOPED_TRACE(report);
+    EXPECT_NE(report.find("allocations_per_frame 3.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("allocations_per_frame_max 5.0000\n"), std::string::npos);
+}
+
 TEST_F(FrameRecorderTest, ReportsTheWorkingSetTrendFromTheSettledSampleOn)
 {
     FrameRecorder recorder(clock, 1000, kFrame);

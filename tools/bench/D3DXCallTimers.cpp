@@ -7,9 +7,8 @@
 
 #include <d3dx9.h>
 
-#include <cstring>
-
 #include "FrameRecorder.h"
+#include "ImportPatch.h"
 #include "PlatformCallTimers.h"
 
 // The platform's: loading and making textures and shaders, and saving surfaces.
@@ -79,13 +78,7 @@ template <class Result, class... Args, DeviceCall Kind> struct Timed<Result(WINA
 VELMORA_TIMED_D3DX(VELMORA_ORIGINAL)
 #undef VELMORA_ORIGINAL
 
-struct Hook {
-    const char* name;
-    void** original;
-    void* timed;
-};
-
-const Hook kHooks[] = {
+const ImportHook kD3DXHooks[] = {
 #define VELMORA_HOOK(name, kind) \
     {#name, reinterpret_cast<void**>(&g_original_##name), \
             reinterpret_cast<void*>(&Timed<decltype(&::name), kind>::Call<&g_original_##name>)},
@@ -102,32 +95,5 @@ const Hook kHooks[] = {
 void TimeD3DXCalls(void* module, FrameRecorder& recorder)
 {
     g_pD3DXRecorder = &recorder;
-    BYTE* base = static_cast<BYTE*>(module);
-    if (!base) return;
-    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!imports.VirtualAddress) return;
-    for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name; ++entry) {
-        if (_stricmp(reinterpret_cast<const char*>(base + entry->Name), "d3dx9_43.dll") != 0) continue;
-        if (!entry->OriginalFirstThunk) continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const char* name = reinterpret_cast<const char*>(
-                    reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name);
-            for (const Hook& hook : kHooks) {
-                if (std::strcmp(name, hook.name) != 0) continue;
-                void** slot = reinterpret_cast<void**>(&slots->u1.Function);
-                if (*slot == hook.timed) break;
-                DWORD protection = 0;
-                if (!VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &protection)) break;
-                *hook.original = *slot;
-                *slot = hook.timed;
-                VirtualProtect(slot, sizeof(void*), protection, &protection);
-                break;
-            }
-        }
-    }
+    PatchImports(module, "d3dx9_43.dll", kD3DXHooks, sizeof(kD3DXHooks) / sizeof(kD3DXHooks[0]));
 }

@@ -225,7 +225,7 @@ std::string FrameRecorder::Report(size_t warmUpFrames, size_t settlingFrames) co
 {
     const size_t kept = KeptFrameCount();
     const size_t first = std::min(warmUpFrames, kept);
-    std::vector<double> own, ownWithLayer, arithmetic, arithmeticCalls, wall, device, calls, states, draws, redundant,
+    std::vector<double> own, ownWithLayer, arithmetic, arithmeticCalls, allocations, wall, device, calls, states, draws, redundant,
             others;
     for (size_t i = first; i < kept; ++i) {
         const FrameRecord& f = m_frames[i];
@@ -239,6 +239,7 @@ std::string FrameRecorder::Report(size_t warmUpFrames, size_t settlingFrames) co
         ownWithLayer.push_back(withLayer * 1000.0);
         arithmetic.push_back(std::max(0.0, f.arithmeticSeconds - layerInArithmetic) * 1000.0);
         arithmeticCalls.push_back(f.arithmeticCalls);
+        allocations.push_back(f.allocations);
         wall.push_back(f.wallSeconds * 1000.0);
         device.push_back(f.deviceSeconds * 1000.0);
         calls.push_back(f.deviceCalls);
@@ -278,6 +279,9 @@ std::string FrameRecorder::Report(size_t warmUpFrames, size_t settlingFrames) co
     AddLine(text, "draw_calls_per_frame", Summarise(draws).mean);
     AddLine(text, "redundant_calls_per_frame", Summarise(redundant).mean);
     AddLine(text, "lock_and_d3dx_calls_per_frame", Summarise(others).mean);
+    const Distribution allocationsD = Summarise(allocations);
+    AddLine(text, "allocations_per_frame", allocationsD.mean);
+    AddLine(text, "allocations_per_frame_max", allocationsD.max);
 
     if (!m_memory.empty()) {
         // Settled: the first sample a tenth of the way into the run and past the

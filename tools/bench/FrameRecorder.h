@@ -61,6 +61,7 @@ struct FrameRecord {
     unsigned otherPlatformCalls = 0; // locks and D3DX's loaders
     double arithmeticSeconds = 0.0; // inside D3DX's arithmetic: part of the own work
     unsigned arithmeticCalls = 0;
+    unsigned allocations = 0; // the program's heap allocations on the frame's thread
     unsigned notedSets = 0; // set calls whose value the layer noted
 };
 
@@ -84,6 +85,11 @@ public:
     // kind's index: a state, a stage, a register) to the value, and is redundant
     // when the last set of that kind and slot gave the same value.
     void NoteSet(DeviceCall call, unsigned slot, const void* value, size_t size);
+    // The program allocated from the heap.
+    void NoteAllocation()
+    {
+        if (m_inFrame) ++m_current.allocations;
+    }
     // After a device reset nothing is known to be set.
     void ForgetSets();
     // The layer's own cost a call and a set, left out of the frames' own figure.

@@ -15,3 +15,7 @@ void TimeCubeTextureLocks(void* texture, FrameRecorder& recorder);
 // loaders timed as the platform's, the arithmetic (matrices, vectors,
 // quaternions, planes) timed apart as the program's own.
 void TimeD3DXCalls(void* module, FrameRecorder& recorder);
+
+// The program module's allocations through the C library on the calling
+// thread (the one that creates the device and draws), counted in its frames.
+void CountAllocations(void* module, FrameRecorder& recorder);
