@@ -1,4 +1,4 @@
-// The object tree's inline matrix product against D3DX's, to the bit.
+// The inline matrix products against D3DX's, to the bit.
 #include "Scene/MatrixProduct.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +38,30 @@ TEST(MatrixProduct, EqualsD3DXsToTheBit)
             D3DXMATRIX inPlace = a;
             MultiplyMatrices(&inPlace, inPlace, b);
             EXPECT_EQ(0, std::memcmp(&expected, &inPlace, sizeof(inPlace)));
+        }
+    }
+}
+
+TEST(MatrixProduct, TransformCoordEqualsD3DXsToTheBit)
+{
+    D3DXMATRIX rotation, projection, view;
+    D3DXMatrixRotationYawPitchRoll(&rotation, 0.7f, -1.3f, 2.1f);
+    rotation._41 = 12.5f;
+    rotation._42 = -3.0f;
+    D3DXMatrixPerspectiveFovLH(&projection, 0.9f, 16.0f / 9.0f, 0.1f, 5000.0f);
+    const D3DXVECTOR3 eye(10.0f, 2.0f, -30.0f), at(0.0f, 1.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    const D3DXMATRIX matrices[] = {rotation, projection, view * projection, Sample(4), Sample(5)};
+    const D3DXVECTOR3 points[] = {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(1.5f, -2.25f, 3.125f),
+            D3DXVECTOR3(-120.0f, 40.5f, 977.0f), D3DXVECTOR3(0.001f, 1e4f, -0.3f)};
+    for (const D3DXMATRIX& m : matrices) {
+        for (const D3DXVECTOR3& v : points) {
+            D3DXVECTOR3 expected, result;
+            D3DXVec3TransformCoord(&expected, &v, &m);
+            TransformCoord(&result, v, m);
+            EXPECT_EQ(0, std::memcmp(&expected, &result, sizeof(result)))
+                    << expected.x << " " << expected.y << " " << expected.z << " against " << result.x << " "
+                    << result.y << " " << result.z;
         }
     }
 }
