@@ -177,6 +177,7 @@ TEST_F(FrameRecorderTest, ReportLeavesOutTheWarmUpFrames)
     EXPECT_NE(report.find("frames_measured 40\n"), std::string::npos);
     EXPECT_NE(report.find("own_ms_mean 2.0000\n"), std::string::npos);
     EXPECT_NE(report.find("own_ms_p95 2.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("own_ms_median 2.0000\n"), std::string::npos);
     EXPECT_NE(report.find("frame_ms_mean 3.0000\n"), std::string::npos);
     EXPECT_NE(report.find("state_calls_per_frame 1.0000\n"), std::string::npos);
     EXPECT_NE(report.find("first_scene_frame_unix_ns 1000\n"), std::string::npos);

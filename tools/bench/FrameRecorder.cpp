@@ -259,6 +259,9 @@ std::string FrameRecorder::Report(size_t warmUpFrames, size_t settlingFrames) co
     AddLine(text, "own_ms_mean", ownD.mean);
     AddLine(text, "own_ms_p95", ownD.p95);
     AddLine(text, "own_ms_max", ownD.max);
+    // For reading on a shared machine: the median is the least moved by the
+    // frames in which the thread waited for a core.
+    AddLine(text, "own_ms_median", NearestRankPercentile(own, 0.5));
     // For reading, not judging: how much of it is D3DX's arithmetic.
     const Distribution arithmeticD = Summarise(arithmetic);
     AddLine(text, "own_arithmetic_ms_mean", arithmeticD.mean);
