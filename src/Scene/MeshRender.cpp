@@ -16,6 +16,7 @@
 #include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
+#include "Scene/MatrixProduct.h"
 #include "Scene/OccluderManager.h"
 #include "Scene/TangentMender.h"
 #include "Utils/FormatString.h"
@@ -174,7 +175,7 @@ bool Mesh::IsInFrustum(bool recompute)
     const D3DXMATRIX& ownerWorld = m_pOwner ? m_pOwner->GetWorldMatrix() : *world;
     D3DXVECTOR3 corners[8];
     for (size_t i = 0; i < 8 && i < m_Corners.size(); ++i)
-        D3DXVec3TransformCoord(&corners[i], &m_Corners[i], &ownerWorld);
+        TransformCoord(&corners[i], m_Corners[i], ownerWorld);
     m_bInFrustum = true;
     for (int p = 0; p < 6; ++p) {
         if (AllCornersBehind(planes[p], corners, 8)) {
@@ -189,7 +190,7 @@ bool Mesh::IsInPlanes(const D3DXPLANE planes[6]) const
 {
     const D3DXMATRIX& ownerWorld = m_pOwner ? m_pOwner->GetWorldMatrix() : m_SavedWorld;
     D3DXVECTOR3 corners[8];
-    for (size_t i = 0; i < 8; ++i) D3DXVec3TransformCoord(&corners[i], &m_Corners[i], &ownerWorld);
+    for (size_t i = 0; i < 8; ++i) TransformCoord(&corners[i], m_Corners[i], ownerWorld);
     for (int p = 0; p < 6; ++p)
         if (AllCornersBehind(planes[p], corners, 8)) return false;
     return true;
@@ -204,7 +205,7 @@ bool Mesh::IsOccluded(IDirect3DDevice9* device)
     D3DXMATRIX world;
     if (FAILED(device->GetTransform(D3DTS_WORLD, &world))) return false;
     D3DXVECTOR3 corners[8];
-    for (size_t i = 0; i < 8; ++i) D3DXVec3TransformCoord(&corners[i], &m_Corners[i], &world);
+    for (size_t i = 0; i < 8; ++i) TransformCoord(&corners[i], m_Corners[i], world);
     for (const OccluderRecord& volume : m_pOccluderManager->GetVolumes()) {
         bool inside = true;
         for (int p = 0; p < 5 && inside; ++p) inside = AllCornersBehind(volume.planes[p], corners, 8);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Scene.pb/Scene.pb.h"
+#include "Scene/MatrixProduct.h"
 #include "Scene/ObjectModifier.h"
 #include "Utils/FastSqrt.h"
 #include "Utils/Log.h"
@@ -200,7 +201,7 @@ void Object::UpdateWorldMatrix(const D3DXMATRIX& parentWorld)
 {
     if (m_bStatic) return;
     EvaluateAnimation();
-    D3DXMatrixMultiply(&m_World, &m_Local, &parentWorld);
+    MultiplyMatrices(&m_World, m_Local, parentWorld);
     if (m_bBillboard && s_pCurrentCamera) ApplyBillboard();
 }
 

@@ -22,6 +22,23 @@ const unsigned char Permutation[256] = {151, 160, 137, 91, 90, 15, 131, 13, 201,
 int g_Table[512];
 bool g_bTableReady = false;
 
+// NoiseGrad's choice for each of the 16 hash values written out as the
+// coefficients of x, y and z, so the noise looks its corners' gradients up
+// instead of branching on each (the wind samples it for every vertex it moves).
+// A zero coefficient adds a zero and the sum of two terms does not depend on
+// their order: the result is NoiseGrad's to the bit.
+struct Gradient {
+    float x, y, z;
+};
+const Gradient kGradients[16] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1}, {1, 0, -1},
+        {-1, 0, -1}, {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}, {1, 1, 0}, {0, -1, 1}, {-1, 1, 0}, {0, -1, -1}};
+
+inline float Corner(int hash, float x, float y, float z)
+{
+    const Gradient& g = kGradients[hash & 15];
+    return g.x * x + g.y * y + g.z * z;
+}
+
 } // namespace
 
 void InitPerlinNoise()
@@ -61,10 +78,10 @@ float PerlinNoise(float x, float y, float z)
     const int A = p[X] + Y, AA = p[A] + Z, AB = p[A + 1] + Z;
     const int B = p[X + 1] + Y, BA = p[B] + Z, BB = p[B + 1] + Z;
     return NoiseLerp(w,
-            NoiseLerp(v, NoiseLerp(u, NoiseGrad(p[AA], x, y, z), NoiseGrad(p[BA], x - 1, y, z)),
-                    NoiseLerp(u, NoiseGrad(p[AB], x, y - 1, z), NoiseGrad(p[BB], x - 1, y - 1, z))),
-            NoiseLerp(v, NoiseLerp(u, NoiseGrad(p[AA + 1], x, y, z - 1), NoiseGrad(p[BA + 1], x - 1, y, z - 1)),
-                    NoiseLerp(u, NoiseGrad(p[AB + 1], x, y - 1, z - 1), NoiseGrad(p[BB + 1], x - 1, y - 1, z - 1))));
+            NoiseLerp(v, NoiseLerp(u, Corner(p[AA], x, y, z), Corner(p[BA], x - 1, y, z)),
+                    NoiseLerp(u, Corner(p[AB], x, y - 1, z), Corner(p[BB], x - 1, y - 1, z))),
+            NoiseLerp(v, NoiseLerp(u, Corner(p[AA + 1], x, y, z - 1), Corner(p[BA + 1], x - 1, y, z - 1)),
+                    NoiseLerp(u, Corner(p[AB + 1], x, y - 1, z - 1), Corner(p[BB + 1], x - 1, y - 1, z - 1))));
 }
 
 void DisplaceByNoise(D3DXVECTOR3* pOut, const D3DXVECTOR3& point, float fTime, const NoiseDisplacement& params)

@@ -190,6 +190,13 @@ private:
     D3DCOLOR m_AmbientColor = 0;
     std::map<std::string, std::function<void(bool)>> m_LoadHooks;
     std::vector<RenderQueueObjectPart*> m_RenderQueue;
+    // The queue sorted by key and distance in Update.
+    struct SortedPart {
+        int32_t key;
+        float distance;
+        RenderQueueObjectPart* part;
+    };
+    std::vector<SortedPart> m_SortedQueue;
     VertexBufferGroups m_BufferGroups;
     std::unordered_map<std::string, std::unique_ptr<ScenePack::Scene>> m_ParseCache;
     int32_t m_nItemCount = 0;

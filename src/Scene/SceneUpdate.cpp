@@ -43,19 +43,16 @@ void Scene::Update()
     m_pOccluders->Update(m_pActiveCamera);
     m_pLightManager->ApplyLights(0);
 
-    struct Keyed {
-        int32_t key;
-        float distance;
-        RenderQueueObjectPart* part;
-    };
-    std::vector<Keyed> keyed;
+    // Kept between frames: the queue's size hardly changes, so no frame allocates it.
+    std::vector<SortedPart>& keyed = m_SortedQueue;
+    keyed.clear();
     keyed.reserve(m_RenderQueue.size());
     for (RenderQueueObjectPart* part : m_RenderQueue) {
         const int32_t key = part->GetSortKey();
-        keyed.push_back(Keyed {key, SortDistance(part), part});
+        keyed.push_back(SortedPart {key, SortDistance(part), part});
     }
     std::sort(keyed.begin(), keyed.end(),
-            [](const Keyed& a, const Keyed& b) { return a.key != b.key ? a.key < b.key : a.distance < b.distance; });
+            [](const SortedPart& a, const SortedPart& b) { return a.key != b.key ? a.key < b.key : a.distance < b.distance; });
     for (size_t i = 0; i < keyed.size(); ++i) m_RenderQueue[i] = keyed[i].part;
     // The opaque parts, then the transparent ones: two passes for the benchmark's marks.
     size_t i = 0;

@@ -177,6 +177,7 @@ TEST_F(FrameRecorderTest, ReportLeavesOutTheWarmUpFrames)
     EXPECT_NE(report.find("frames_measured 40\n"), std::string::npos);
     EXPECT_NE(report.find("own_ms_mean 2.0000\n"), std::string::npos);
     EXPECT_NE(report.find("own_ms_p95 2.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("own_ms_median 2.0000\n"), std::string::npos);
     EXPECT_NE(report.find("frame_ms_mean 3.0000\n"), std::string::npos);
     EXPECT_NE(report.find("state_calls_per_frame 1.0000\n"), std::string::npos);
     EXPECT_NE(report.find("first_scene_frame_unix_ns 1000\n"), std::string::npos);
@@ -229,7 +230,61 @@ TEST_F(FrameRecorderTest, TheLayersCostIsWhatItsClockReadsAddOutsideTheCalls)
     const BenchClock slowClock {&TicksAdvancingOnRead, 1000, &FakeUnixNs, &FakeWorkingSet};
     const LayerCost cost = MeasureLayerCost(slowClock);
     EXPECT_NEAR(cost.secondsPerCall, 0.001, 0.00001);
+    EXPECT_NEAR(cost.secondsInsidePerCall, 0.001, 0.00001);
     EXPECT_NEAR(cost.secondsPerSet, 0.0, 0.00001);
+}
+
+// D3DX's matrix and vector helpers are work our code asks for: their time is
+// ours, printed apart only for reading, while its loaders stay the platform's.
+TEST_F(FrameRecorderTest, D3DXArithmeticIsOwnWorkWithItsSharePrintedBeside)
+{
+    FrameRecorder recorder(clock, 16, kFrame);
+    LayerCost cost;
+    cost.secondsPerCall = 0.001;
+    cost.secondsInsidePerCall = 0.0005;
+    recorder.SetLayerCost(cost);
+    for (int frame = 0; frame < 2; ++frame) {
+        recorder.BeginEvent(kFrame);
+        g_ticks += 6;
+        for (int i = 0; i < 2; ++i) Call(recorder, DeviceCall::D3DXArithmetic, 2);
+        Call(recorder, DeviceCall::D3DX, 3);
+        Call(recorder, DeviceCall::SetRenderState, 1);
+        recorder.EndEvent();
+    }
+    const FrameRecord& frame = recorder.Frame(1);
+    EXPECT_EQ(frame.arithmeticCalls, 2u);
+    EXPECT_EQ(frame.otherPlatformCalls, 1u);
+    EXPECT_DOUBLE_EQ(frame.deviceSeconds, 0.004);
+    EXPECT_DOUBLE_EQ(frame.arithmeticSeconds, 0.004);
+
+    const std::string report = recorder.Report(0);
+    SCOPED_TRACE(report);
+    // 6 ms between the calls and 4 ms inside the arithmetic, less the layer's
+    // 1 ms outside each of 4 timed calls and 0.5 ms inside each arithmetic call.
+    EXPECT_NE(report.find("own_ms_mean 5.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("own_arithmetic_ms_mean 3.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("own_arithmetic_share 0.6000\n"), std::string::npos);
+    EXPECT_NE(report.find("own_arithmetic_calls_per_frame 2.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("lock_and_d3dx_calls_per_frame 1.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("calls_in_frames D3DXArithmetic 4\n"), std::string::npos);
+}
+
+// The frame path should not allocate: the report counts what it does, per frame and at most.
+TEST_F(FrameRecorderTest, CountsTheAllocationsInsideTheFrames)
+{
+    FrameRecorder recorder(clock, 16, kFrame);
+    recorder.NoteAllocation(); // loading
+    for (unsigned allocations : {1u, 5u}) {
+        recorder.BeginEvent(kFrame);
+        for (unsigned i = 0; i < allocations; ++i) recorder.NoteAllocation();
+        recorder.EndEvent();
+        recorder.NoteAllocation(); // between frames
+    }
+    EXPECT_EQ(recorder.Frame(1).allocations, 5u);
+    const std::string report = recorder.Report(0);
+    SCOPED_TRACE(report);
+    EXPECT_NE(report.find("allocations_per_frame 3.0000\n"), std::string::npos);
+    EXPECT_NE(report.find("allocations_per_frame_max 5.0000\n"), std::string::npos);
 }
 
 TEST_F(FrameRecorderTest, ReportsTheWorkingSetTrendFromTheSettledSampleOn)

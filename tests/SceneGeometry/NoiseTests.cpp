@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -28,6 +31,31 @@ TEST(PerlinNoise, ZeroOnLatticeAndBoundedBetween)
     EXPECT_GE(fMin, -1.05f);
     EXPECT_LE(fMax, 1.05f);
     EXPECT_TRUE(bVaries);
+}
+
+// The gradients are looked up from a table rather than chosen by branches: the
+// values must stay those the branches gave, to the bit (a digest of 200,000
+// values and a few of them, taken before the table replaced the branches).
+TEST(PerlinNoise, KeepsTheValuesOfTheBranchingGradientsToTheBit)
+{
+    const struct {
+        int i;
+        uint32_t bits;
+    } kSamples[] = {{16661, 0xbe4f94e8u}, {33322, 0x3e9128c5u}, {49983, 0xbd02e23eu}, {66644, 0x3e9e9504u},
+            {83305, 0xbf4e399au}, {99966, 0xbe9ac1bfu}, {116627, 0xbe3a94d9u}, {133288, 0xbecbd4eeu}};
+    uint64_t digest = 1469598103934665603ULL;
+    size_t sample = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const float value = PerlinNoise(i * 0.0137f - 300.0f, i * 0.0071f - 20.0f, i * 0.00293f + 0.5f);
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        digest = (digest ^ bits) * 1099511628211ULL;
+        if (sample < std::size(kSamples) && kSamples[sample].i == i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(bits, kSamples[sample++].bits) << value;
+        }
+    }
+    EXPECT_EQ(digest, 0x559ce77226a62c3fULL);
 }
 
 TEST(PerlinNoise, ContinuousAndPeriodicOver256)

@@ -274,6 +274,7 @@ IDirect3D9* WINAPI Direct3DCreate9(UINT sdkVersion)
     IDirect3D9* d3d = create ? create(sdkVersion) : nullptr;
     // The program's D3DX calls are the platform's time too (once; the table keeps them).
     TimeD3DXCalls(GetModuleHandleW(nullptr), Recorder());
+    CountAllocations(GetModuleHandleW(nullptr), Recorder());
     return d3d ? new CountingDirect3D(d3d, Recorder(), &WriteReport) : nullptr;
 }
 

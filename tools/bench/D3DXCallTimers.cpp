@@ -1,17 +1,18 @@
 // The D3DX timers: the program's import table entries for the D3DX functions
-// its frames may call replaced by timed calls of the originals (the mesh
-// optimisers are left alone: Wine's raise an exception, which would leave the
-// recorder inside a call).
+// its frames may call replaced by timed calls of the originals, the loaders as
+// the platform's time, the arithmetic as ours (the mesh optimisers are left
+// alone: Wine's raise an exception, which would leave the recorder inside a
+// call).
 #include <windows.h>
 
 #include <d3dx9.h>
 
-#include <cstring>
-
 #include "FrameRecorder.h"
+#include "ImportPatch.h"
 #include "PlatformCallTimers.h"
 
-#define VELMORA_TIMED_D3DX(X) \
+// The platform's: loading and making textures and shaders, and saving surfaces.
+#define VELMORA_PLATFORM_D3DX(X) \
     X(D3DXAssembleShader) \
     X(D3DXAssembleShaderFromFileA) \
     X(D3DXAssembleShaderFromResourceA) \
@@ -25,8 +26,13 @@
     X(D3DXCreateTextureFromFileInMemoryEx) \
     X(D3DXCreateTextureFromResourceA) \
     X(D3DXCreateTextureFromResourceExA) \
-    X(D3DXGetFVFVertexSize) \
     X(D3DXLoadSurfaceFromFileInMemory) \
+    X(D3DXSaveSurfaceToFileA)
+
+// Ours: arithmetic our code asks for, the same work on any machine and driver.
+// Timed only to print its share of our own time.
+#define VELMORA_ARITHMETIC_D3DX(X) \
+    X(D3DXGetFVFVertexSize) \
     X(D3DXMatrixInverse) \
     X(D3DXMatrixLookAtLH) \
     X(D3DXMatrixMultiply) \
@@ -47,22 +53,23 @@
     X(D3DXPlaneTransform) \
     X(D3DXQuaternionMultiply) \
     X(D3DXQuaternionRotationAxis) \
-    X(D3DXSaveSurfaceToFileA) \
     X(D3DXVec3Normalize) \
     X(D3DXVec3Transform) \
     X(D3DXVec3TransformCoord) \
     X(D3DXVec3TransformNormal)
+
+#define VELMORA_TIMED_D3DX(X) VELMORA_PLATFORM_D3DX(X) VELMORA_ARITHMETIC_D3DX(X)
 
 namespace {
 
 FrameRecorder* g_pD3DXRecorder = nullptr;
 
 // A timed call of the original, which the import table held before.
-template <class Function> struct Timed;
-template <class Result, class... Args> struct Timed<Result(WINAPI*)(Args...)> {
+template <class Function, DeviceCall Kind> struct Timed;
+template <class Result, class... Args, DeviceCall Kind> struct Timed<Result(WINAPI*)(Args...), Kind> {
     template <Result(WINAPI** Original)(Args...)> static Result WINAPI Call(Args... args)
     {
-        const DeviceCallTimer timer(*g_pD3DXRecorder, DeviceCall::D3DX);
+        const DeviceCallTimer timer(*g_pD3DXRecorder, Kind);
         return (*Original)(args...);
     }
 };
@@ -71,17 +78,15 @@ template <class Result, class... Args> struct Timed<Result(WINAPI*)(Args...)> {
 VELMORA_TIMED_D3DX(VELMORA_ORIGINAL)
 #undef VELMORA_ORIGINAL
 
-struct Hook {
-    const char* name;
-    void** original;
-    void* timed;
-};
-
-const Hook kHooks[] = {
-#define VELMORA_HOOK(name) \
+const ImportHook kD3DXHooks[] = {
+#define VELMORA_HOOK(name, kind) \
     {#name, reinterpret_cast<void**>(&g_original_##name), \
-            reinterpret_cast<void*>(&Timed<decltype(&::name)>::Call<&g_original_##name>)},
-        VELMORA_TIMED_D3DX(VELMORA_HOOK)
+            reinterpret_cast<void*>(&Timed<decltype(&::name), kind>::Call<&g_original_##name>)},
+#define VELMORA_PLATFORM_HOOK(name) VELMORA_HOOK(name, DeviceCall::D3DX)
+#define VELMORA_ARITHMETIC_HOOK(name) VELMORA_HOOK(name, DeviceCall::D3DXArithmetic)
+        VELMORA_PLATFORM_D3DX(VELMORA_PLATFORM_HOOK) VELMORA_ARITHMETIC_D3DX(VELMORA_ARITHMETIC_HOOK)
+#undef VELMORA_ARITHMETIC_HOOK
+#undef VELMORA_PLATFORM_HOOK
 #undef VELMORA_HOOK
 };
 
@@ -90,32 +95,5 @@ const Hook kHooks[] = {
 void TimeD3DXCalls(void* module, FrameRecorder& recorder)
 {
     g_pD3DXRecorder = &recorder;
-    BYTE* base = static_cast<BYTE*>(module);
-    if (!base) return;
-    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!imports.VirtualAddress) return;
-    for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name; ++entry) {
-        if (_stricmp(reinterpret_cast<const char*>(base + entry->Name), "d3dx9_43.dll") != 0) continue;
-        if (!entry->OriginalFirstThunk) continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const char* name = reinterpret_cast<const char*>(
-                    reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name);
-            for (const Hook& hook : kHooks) {
-                if (std::strcmp(name, hook.name) != 0) continue;
-                void** slot = reinterpret_cast<void**>(&slots->u1.Function);
-                if (*slot == hook.timed) break;
-                DWORD protection = 0;
-                if (!VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &protection)) break;
-                *hook.original = *slot;
-                *slot = hook.timed;
-                VirtualProtect(slot, sizeof(void*), protection, &protection);
-                break;
-            }
-        }
-    }
+    PatchImports(module, "d3dx9_43.dll", kD3DXHooks, sizeof(kD3DXHooks) / sizeof(kD3DXHooks[0]));
 }

@@ -16,7 +16,7 @@ const char* const kCallNames[] = {
 #undef VELMORA_DEVICE_CALL_NAME
                 "VertexBuffer::Lock",
         "VertexBuffer::Unlock", "IndexBuffer::Lock", "IndexBuffer::Unlock", "Texture::LockRect", "Texture::UnlockRect",
-        "CubeTexture::LockRect", "CubeTexture::UnlockRect", "D3DX"};
+        "CubeTexture::LockRect", "CubeTexture::UnlockRect", "D3DX", "D3DXArithmetic"};
 static_assert(sizeof(kCallNames) / sizeof(kCallNames[0]) == size_t(DeviceCall::Count), "a name for every call");
 
 const size_t kSetCells = 1 << 14; // far more slots than Direct3D 9 has, so the table never fills
@@ -68,6 +68,11 @@ bool IsStateCall(DeviceCall call)
 bool IsDeviceMethod(DeviceCall call)
 {
     return unsigned(call) < unsigned(DeviceCall::VertexBufferLock);
+}
+
+bool IsOwnCall(DeviceCall call)
+{
+    return call == DeviceCall::D3DXArithmetic;
 }
 
 bool IsDrawCall(DeviceCall call)
@@ -128,9 +133,12 @@ void FrameRecorder::EnterDeviceCall(DeviceCall call)
     ++m_callsAtAnyDepth[unsigned(call)];
     if (m_callDepth++ > 0) return;
     ++m_allCalls[unsigned(call)];
+    m_ownCall = IsOwnCall(call);
     if (m_inFrame) {
         ++m_callsInFrames[unsigned(call)];
-        if (IsDeviceMethod(call)) {
+        if (m_ownCall) {
+            ++m_current.arithmeticCalls;
+        } else if (IsDeviceMethod(call)) {
             ++m_current.deviceCalls;
             if (IsStateCall(call)) ++m_current.stateCalls;
             if (IsDrawCall(call)) ++m_current.drawCalls;
@@ -152,7 +160,7 @@ void FrameRecorder::EnterDeviceCall(DeviceCall call)
 void FrameRecorder::LeaveDeviceCall()
 {
     if (m_callDepth == 0) return;
-    if (--m_callDepth == 0) m_deviceTicks += m_clock.ticks() - m_callStart;
+    if (--m_callDepth == 0) (m_ownCall ? m_arithmeticTicks : m_deviceTicks) += m_clock.ticks() - m_callStart;
 }
 
 void FrameRecorder::BeginEvent(const wchar_t* name)
@@ -162,6 +170,7 @@ void FrameRecorder::BeginEvent(const wchar_t* name)
         m_frameDepth = m_eventDepth;
         m_current = FrameRecord();
         m_frameDeviceTicksAtStart = m_deviceTicks;
+        m_frameArithmeticTicksAtStart = m_arithmeticTicks;
         m_frameStart = m_clock.ticks();
     } else if (m_inFrame && m_openPasses.size() < MaxPasses) {
         const size_t index = PassIndex(name ? name : L"");
@@ -189,6 +198,7 @@ void FrameRecorder::EndEvent()
     if (!m_inFrame || m_eventDepth != m_frameDepth) return;
     m_current.wallSeconds = Seconds(m_clock.ticks() - m_frameStart);
     m_current.deviceSeconds = Seconds(m_deviceTicks - m_frameDeviceTicksAtStart);
+    m_current.arithmeticSeconds = Seconds(m_arithmeticTicks - m_frameArithmeticTicksAtStart);
     if (m_frameCount < m_frames.size()) m_frames[m_frameCount] = m_current;
     ++m_frameCount;
     m_inFrame = false;
@@ -215,14 +225,21 @@ std::string FrameRecorder::Report(size_t warmUpFrames, size_t settlingFrames) co
 {
     const size_t kept = KeptFrameCount();
     const size_t first = std::min(warmUpFrames, kept);
-    std::vector<double> own, ownWithLayer, wall, device, calls, states, draws, redundant, others;
+    std::vector<double> own, ownWithLayer, arithmetic, arithmeticCalls, allocations, wall, device, calls, states, draws, redundant,
+            others;
     for (size_t i = first; i < kept; ++i) {
         const FrameRecord& f = m_frames[i];
+        // Our own work: the frame outside the platform's calls, D3DX's
+        // arithmetic included, without what the layer added to it.
         const double withLayer = f.wallSeconds - f.deviceSeconds;
-        const double layer = (f.deviceCalls + f.otherPlatformCalls) * m_layerCost.secondsPerCall
-                + f.notedSets * m_layerCost.secondsPerSet;
+        const double layerInArithmetic = f.arithmeticCalls * m_layerCost.secondsInsidePerCall;
+        const double layer = (f.deviceCalls + f.otherPlatformCalls + f.arithmeticCalls) * m_layerCost.secondsPerCall
+                + f.notedSets * m_layerCost.secondsPerSet + layerInArithmetic;
         own.push_back(std::max(0.0, withLayer - layer) * 1000.0);
         ownWithLayer.push_back(withLayer * 1000.0);
+        arithmetic.push_back(std::max(0.0, f.arithmeticSeconds - layerInArithmetic) * 1000.0);
+        arithmeticCalls.push_back(f.arithmeticCalls);
+        allocations.push_back(f.allocations);
         wall.push_back(f.wallSeconds * 1000.0);
         device.push_back(f.deviceSeconds * 1000.0);
         calls.push_back(f.deviceCalls);
@@ -242,10 +259,19 @@ std::string FrameRecorder::Report(size_t warmUpFrames, size_t settlingFrames) co
     AddLine(text, "own_ms_mean", ownD.mean);
     AddLine(text, "own_ms_p95", ownD.p95);
     AddLine(text, "own_ms_max", ownD.max);
+    // For reading on a shared machine: the median is the least moved by the
+    // frames in which the thread waited for a core.
+    AddLine(text, "own_ms_median", NearestRankPercentile(own, 0.5));
+    // For reading, not judging: how much of it is D3DX's arithmetic.
+    const Distribution arithmeticD = Summarise(arithmetic);
+    AddLine(text, "own_arithmetic_ms_mean", arithmeticD.mean);
+    AddLine(text, "own_arithmetic_share", ownD.mean > 0.0 ? arithmeticD.mean / ownD.mean : 0.0);
+    AddLine(text, "own_arithmetic_calls_per_frame", Summarise(arithmeticCalls).mean);
     const Distribution ownWithLayerD = Summarise(ownWithLayer);
     AddLine(text, "own_with_layer_ms_mean", ownWithLayerD.mean);
     AddLine(text, "own_with_layer_ms_p95", ownWithLayerD.p95);
     AddLine(text, "layer_ns_per_call", m_layerCost.secondsPerCall * 1e9);
+    AddLine(text, "layer_ns_inside_call", m_layerCost.secondsInsidePerCall * 1e9);
     AddLine(text, "layer_ns_per_set", m_layerCost.secondsPerSet * 1e9);
     AddLine(text, "clock_ticks_per_second", m_clock.ticksPerSecond);
     AddLine(text, "frame_ms_mean", wallD.mean);
@@ -256,6 +282,9 @@ std::string FrameRecorder::Report(size_t warmUpFrames, size_t settlingFrames) co
     AddLine(text, "draw_calls_per_frame", Summarise(draws).mean);
     AddLine(text, "redundant_calls_per_frame", Summarise(redundant).mean);
     AddLine(text, "lock_and_d3dx_calls_per_frame", Summarise(others).mean);
+    const Distribution allocationsD = Summarise(allocations);
+    AddLine(text, "allocations_per_frame", allocationsD.mean);
+    AddLine(text, "allocations_per_frame_max", allocationsD.max);
 
     if (!m_memory.empty()) {
         // Settled: the first sample a tenth of the way into the run and past the
@@ -318,6 +347,7 @@ std::string FrameRecorder::Report(size_t warmUpFrames, size_t settlingFrames) co
     for (const PassRecord& pass : m_passes) {
         unsigned long long calls = 0, redundantCalls = 0, others = 0;
         for (unsigned c = 0; c < unsigned(DeviceCall::Count); ++c) {
+            if (IsOwnCall(DeviceCall(c))) continue;
             if (!IsDeviceMethod(DeviceCall(c))) {
                 others += pass.calls[c];
                 continue;

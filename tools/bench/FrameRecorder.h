@@ -18,7 +18,7 @@ enum class DeviceCall : unsigned {
 #define VELMORA_DEVICE_CALL_ENUM(name) name,
     VELMORA_DEVICE_CALLS(VELMORA_DEVICE_CALL_ENUM)
 #undef VELMORA_DEVICE_CALL_ENUM
-            // Not device methods, but the platform's time too: resource locks and D3DX.
+            // Not device methods, but the platform's time too: resource locks and D3DX's loaders.
             VertexBufferLock,
     VertexBufferUnlock,
     IndexBufferLock,
@@ -28,6 +28,8 @@ enum class DeviceCall : unsigned {
     CubeTextureLockRect,
     CubeTextureUnlockRect,
     D3DX,
+    // D3DX's arithmetic (matrices, vectors, quaternions, planes): timed, but our own time.
+    D3DXArithmetic,
     Count
 };
 
@@ -37,6 +39,8 @@ bool IsStateCall(DeviceCall call);
 bool IsDrawCall(DeviceCall call);
 // A method of IDirect3DDevice9 (not a lock nor D3DX).
 bool IsDeviceMethod(DeviceCall call);
+// Timed, but the program's own work, not the platform's.
+bool IsOwnCall(DeviceCall call);
 
 // The clocks and the memory figure the recorder reads: the system's in the
 // counting layer, stand-ins in the tests.
@@ -54,7 +58,10 @@ struct FrameRecord {
     unsigned stateCalls = 0;
     unsigned drawCalls = 0;
     unsigned redundantCalls = 0; // sets of what their slot already held
-    unsigned otherPlatformCalls = 0; // locks and D3DX
+    unsigned otherPlatformCalls = 0; // locks and D3DX's loaders
+    double arithmeticSeconds = 0.0; // inside D3DX's arithmetic: part of the own work
+    unsigned arithmeticCalls = 0;
+    unsigned allocations = 0; // the program's heap allocations on the frame's thread
     unsigned notedSets = 0; // set calls whose value the layer noted
 };
 
@@ -78,6 +85,11 @@ public:
     // kind's index: a state, a stage, a register) to the value, and is redundant
     // when the last set of that kind and slot gave the same value.
     void NoteSet(DeviceCall call, unsigned slot, const void* value, size_t size);
+    // The program allocated from the heap.
+    void NoteAllocation()
+    {
+        if (m_inFrame) ++m_current.allocations;
+    }
     // After a device reset nothing is known to be set.
     void ForgetSets();
     // The layer's own cost a call and a set, left out of the frames' own figure.
@@ -116,7 +128,7 @@ public:
         size_t framesRun = 0; // frames in which the pass began
         size_t lastFrame = size_t(-1);
         long long wallTicks = 0; // begin to end, its inner passes included
-        long long deviceTicks = 0; // of which inside device calls, locks and D3DX
+        long long deviceTicks = 0; // of which inside device calls, locks and D3DX's loaders
     };
     const std::vector<PassRecord>& Passes() const { return m_passes; }
     static const size_t MaxPasses = 32;
@@ -146,7 +158,10 @@ private:
 
     unsigned m_callDepth = 0;
     long long m_callStart = 0;
+    bool m_ownCall = false; // the outermost call open is our own arithmetic
     long long m_deviceTicks = 0;
+    long long m_arithmeticTicks = 0;
+    long long m_frameArithmeticTicksAtStart = 0;
     std::vector<unsigned long long> m_allCalls;
     std::vector<unsigned long long> m_callsAtAnyDepth;
     std::vector<unsigned long long> m_callsInFrames;

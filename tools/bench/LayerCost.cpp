@@ -15,8 +15,12 @@ const wchar_t kCalibration[] = L"layer cost";
 const unsigned kCallsPerBatch = 1000;
 const unsigned kBatches = 9;
 
-// Seconds outside the calls, a call, over one batch.
-double OutsideSecondsPerCall(FrameRecorder& recorder, bool noteSets)
+struct BatchSeconds {
+    double outside; // a call, outside the calls
+    double inside;  // a call, inside them
+};
+
+BatchSeconds SecondsPerCall(FrameRecorder& recorder, bool noteSets)
 {
     recorder.BeginEvent(kCalibration);
     for (unsigned i = 0; i < kCallsPerBatch; ++i) {
@@ -26,7 +30,7 @@ double OutsideSecondsPerCall(FrameRecorder& recorder, bool noteSets)
     }
     recorder.EndEvent();
     const FrameRecord& frame = recorder.Frame(recorder.KeptFrameCount() - 1);
-    return (frame.wallSeconds - frame.deviceSeconds) / kCallsPerBatch;
+    return {(frame.wallSeconds - frame.deviceSeconds) / kCallsPerBatch, frame.deviceSeconds / kCallsPerBatch};
 }
 
 double Median(std::vector<double> values)
@@ -40,13 +44,16 @@ double Median(std::vector<double> values)
 LayerCost MeasureLayerCost(const BenchClock& clock)
 {
     FrameRecorder recorder(clock, 2 * kBatches, kCalibration);
-    std::vector<double> calls, sets;
+    std::vector<double> calls, insides, sets;
     for (unsigned batch = 0; batch < kBatches; ++batch) {
-        calls.push_back(OutsideSecondsPerCall(recorder, false));
-        sets.push_back(OutsideSecondsPerCall(recorder, true));
+        const BatchSeconds call = SecondsPerCall(recorder, false);
+        calls.push_back(call.outside);
+        insides.push_back(call.inside);
+        sets.push_back(SecondsPerCall(recorder, true).outside);
     }
     LayerCost cost;
     cost.secondsPerCall = std::max(0.0, Median(calls));
+    cost.secondsInsidePerCall = std::max(0.0, Median(insides));
     cost.secondsPerSet = std::max(0.0, Median(sets) - cost.secondsPerCall);
     return cost;
 }

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# scripts/bench-report on run folders of made-up reports: a complete run is
+# judged; a run whose player marked no frame (a broken frame marker) gives
+# "not measured" for every verdict and a non-zero status; and each verdict's
+# own guard (measured frames, draws, first scene frames, state calls, frames
+# the glow drew in) holds it back alone.
+#   bench-report-test.sh BENCH_REPORT
+set -uo pipefail
+report=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+pairs=3
+
+# A report of a run: FRAMES frames at FPS frames a second from a first scene frame at 1,000 s, the rest "key value".
+write_report() {
+  local file=$1 frames=$2 fps=$3; shift 3
+  {
+    echo "frames $frames"
+    echo "frames_measured $(( frames > 25 ? frames - 25 : 0 ))"
+    if [ "$frames" -gt 0 ]; then
+      echo "first_scene_frame_unix_ns 1000000000000"
+      echo "last_present_unix_ns $(( 1000000000000 + (frames - 1) * 1000000000 / fps ))"
+    else
+      echo "first_scene_frame_unix_ns 0"
+      echo "last_present_unix_ns 0"
+    fi
+    echo "process_created_unix_ns 999100000000"
+    for pair in "$@"; do echo "$pair"; done
+  } > "$file"
+}
+
+# A complete run: every verdict measured and met.
+make_run() {
+  local dir=$1 marked=${2:-500}
+  mkdir -p "$dir"
+  local glow_drew=$(( marked > 0 ? marked : 0 ))
+  for i in $(seq 1 $pairs); do
+    # The floor presents its first frame 1 s after its launch, the player 2.5 s after.
+    write_report "$dir/floor-start$i.txt" 25 100
+    echo 999000000000 > "$dir/floor-start$i.txt.launch"
+    write_report "$dir/player-start$i.txt" "$(( marked > 0 ? 25 : 0 ))" 25
+    echo 997500000000 > "$dir/player-start$i.txt.launch"
+  done
+  for f in floor1 floor2 floor3 floor-long; do write_report "$dir/$f.txt" 500 100 "own_ms_mean 0.01" "own_ms_p95 0.02"; done
+  write_report "$dir/twin.txt" 500 25
+  write_report "$dir/twin-rectangle.txt" 500 20
+  local player=("own_ms_mean 0.80" "own_ms_p95 1.20" "own_arithmetic_ms_mean 0.10" "own_arithmetic_share 0.125"
+    "device_calls_per_frame 600" "draw_calls_per_frame 100" "state_calls_per_frame 90"
+    "working_set_start_kb 440000" "working_set_end_kb 450000")
+  # Without marked frames every per-frame figure is 0, which the old verdicts took as met.
+  [ "$marked" -gt 0 ] || player=("own_ms_mean 0" "own_ms_p95 0" "device_calls_per_frame 0" "draw_calls_per_frame 0"
+    "state_calls_per_frame 0")
+  write_report "$dir/player-long.txt" "$marked" 10 "${player[@]}"
+  write_report "$dir/player-cache.txt" "$marked" 10 "${player[@]}" "pass glow_occluders 0 3 0 1 0.2 0.1 0"
+  write_report "$dir/player-nocache.txt" "$marked" 10 "state_calls_per_frame $(( marked > 0 ? 2000 : 0 ))"
+  write_report "$dir/player-noglow.txt" "$marked" 20 "${player[@]}"
+  write_report "$dir/player-glowview.txt" "$marked" 10 "${player[@]}" "pass glow_occluders $glow_drew 3 0 1 0.2 0.1 0"
+  write_report "$dir/player-glowview-noglow.txt" "$marked" 20 "${player[@]}"
+  echo "0.4 0.1 0.6 0.3" > "$dir/glow-rectangle.txt"
+}
+
+# set_figure FILE KEY VALUE: one figure of a report changed.
+set_figure() { awk -v k="$2" -v v="$3" '$1 == k { $0 = k " " v } { print }' "$1" > "$1.new" && mv "$1.new" "$1"; }
+
+# The verdicts a report printed, one per line: "WHAT: met", "NOT met" or "not measured".
+verdicts() {
+  grep -oE '(at most 3 x floor|at most 1 ms|at most 1.5 ms|at most 1.5 x|cache drops at least half|at most 12): (met|NOT met|not measured)' "$1"
+}
+
+make_run "$work/complete"
+if ! "$report" "$work/complete" $pairs > "$work/complete.out" 2>&1; then fail "a complete run ended with an error"; fi
+if [ "$(verdicts "$work/complete.out" | grep -c ': met$')" -ne 6 ]; then
+  fail "a complete run was not met on all six verdicts"; cat "$work/complete.out"
+fi
+
+# The frame marker broken: the player's runs mark no frame, so nothing of the player was measured.
+make_run "$work/unmarked" 0
+if "$report" "$work/unmarked" $pairs > "$work/unmarked.out" 2>&1; then fail "a run without marked frames ended well"; fi
+if [ "$(verdicts "$work/unmarked.out" | grep -c ': not measured$')" -ne 6 ]; then
+  fail "a run without marked frames gave a verdict"; cat "$work/unmarked.out"
+fi
+
+# Each guard alone: the change to a complete run, and the verdicts it holds back.
+while IFS='|' read -r name change held; do
+  dir="$work/$name"
+  make_run "$dir"
+  eval "$change"
+  if "$report" "$dir" $pairs > "$dir.out" 2>&1; then fail "$name: the run ended well"; fi
+  for verdict in $held; do
+    grep -q "${verdict//_/ }: not measured" "$dir.out" || { fail "$name: '${verdict//_/ }' was judged"; cat "$dir.out"; }
+  done
+  expected_met=$(( 6 - $(echo $held | wc -w) ))
+  [ "$(verdicts "$dir.out" | grep -c ': met$')" -eq $expected_met ] || { fail "$name: another verdict changed"; cat "$dir.out"; }
+done <<'EOF'
+too few measured frames in the long run|set_figure "$dir/player-long.txt" frames_measured 10|at_most_1_ms at_most_1.5_ms
+no draws in the cache run|set_figure "$dir/player-cache.txt" draw_calls_per_frame 0|at_most_12
+too few frames in the cache run|set_figure "$dir/player-cache.txt" frames_measured 0|at_most_12 cache_drops_at_least_half
+no first scene frame in one start|set_figure "$dir/player-start2.txt" first_scene_frame_unix_ns 0|at_most_3_x_floor
+no state calls with the cache bypassed|set_figure "$dir/player-nocache.txt" state_calls_per_frame 0|cache_drops_at_least_half
+the glow never drawn held on it|set_figure "$dir/player-glowview.txt" pass "glow_occluders 0 3 0 1 0.2 0.1 0"|at_most_1.5_x
+EOF
+
+[ $failures -eq 0 ] && echo "bench-report: all cases passed"
+exit $((failures > 0))
