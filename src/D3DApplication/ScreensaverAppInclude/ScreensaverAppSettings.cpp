@@ -22,12 +22,10 @@ void CScreensaverApp::SetDefaultSettings()
             {"MonitorAspectRatio", 4},
             {"WidescreenMode", 0},
             {"HighQualityTextures", 1},
-            // The wallpaper's pause reasons: other programs cover it, battery, session locked or display off.
-            {"PauseWhenCovered", 1},
-            {"PauseOnBattery", 1},
-            {"PauseWhenLocked", 1},
     };
     for (const auto& entry : kDefaults) m_Settings.Get(entry.name) = CSettingsValue(entry.value);
+    // The switches of the wallpaper's pause reasons come with their table.
+    CWallpaperPause::PutDefaultSwitches(m_Settings);
 }
 
 int CScreensaverApp::ReadSettings()
