@@ -180,9 +180,22 @@ CoverWindowFacts FactsOf(HWND hWnd, const std::vector<CoverMonitor>& monitors)
 struct CoverWalk {
     const std::vector<CoverMonitor>* monitors;
     std::vector<RECT> seen;
+    long long seenArea = 0;
+    long long foundArea = 0; // the windows' areas on the monitors added up: never less than their union's
     size_t asked = 0;
     CoverWindows found;
 };
+
+long long AreaOn(const RECT& rect, const std::vector<RECT>& monitors)
+{
+    long long area = 0;
+    for (const RECT& monitor : monitors) {
+        RECT part;
+        if (IntersectRect(&part, &rect, &monitor))
+            area += static_cast<long long>(part.right - part.left) * (part.bottom - part.top);
+    }
+    return area;
+}
 
 BOOL CALLBACK AddCoverWindow(HWND hWnd, LPARAM lParam)
 {
@@ -190,9 +203,13 @@ BOOL CALLBACK AddCoverWindow(HWND hWnd, LPARAM lParam)
     CoverWindowFacts facts = FactsOf(hWnd, *walk.monitors);
     if (!facts.visible) return TRUE;
     if (CountsAsCover(facts)) {
+        walk.foundArea += AreaOn(facts.rect, walk.seen);
+        const bool maximised = facts.maximised;
         walk.found.windows.push_back(std::move(facts));
-        // From the front: once the windows so far hide the monitors, those behind change nothing.
-        if (JudgeCover(walk.seen, walk.found.windows) != CoverVerdict::kOpen) return FALSE;
+        // From the front: once the windows so far hide the monitors, those behind change nothing. The union is
+        // worked out only when their areas could cover the monitors or a maximised one came.
+        const bool mayHide = maximised || walk.foundArea >= static_cast<long long>(kCoveredShare * walk.seenArea);
+        if (mayHide && JudgeCover(walk.seen, walk.found.windows) != CoverVerdict::kOpen) return FALSE;
     }
     if (++walk.asked < kCoverWindowBudget) return TRUE;
     walk.found.complete = false;
@@ -225,6 +242,8 @@ CoverWindows CollectCoverWindows(const std::vector<CoverMonitor>& monitors)
     CoverWalk walk;
     walk.monitors = &monitors;
     walk.seen = SeenRects(monitors);
+    for (const RECT& monitor : walk.seen)
+        walk.seenArea += static_cast<long long>(monitor.right - monitor.left) * (monitor.bottom - monitor.top);
     EnumWindows(AddCoverWindow, reinterpret_cast<LPARAM>(&walk));
     return std::move(walk.found);
 }
