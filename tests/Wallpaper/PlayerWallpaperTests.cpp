@@ -437,10 +437,17 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
     HWND owner = CreateWindowExA(0, "Static", "floor", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr),
             nullptr);
     ASSERT_EQ(DS_OK, sound->SetCooperativeLevel(owner, DSSCL_PRIORITY));
+    // The primary buffer the player holds for its listener, never played.
+    DSBUFFERDESC primaryDesc = {};
+    primaryDesc.dwSize = sizeof(primaryDesc);
+    primaryDesc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME;
+    IDirectSoundBuffer* primary = nullptr;
+    ASSERT_EQ(DS_OK, sound->CreateSoundBuffer(&primaryDesc, &primary, nullptr));
     hold(2000);
     mark("floor-start");
     hold(span);
     mark("floor-end");
+    primary->Release();
     sound->Release();
     DestroyWindow(owner);
 }
