@@ -161,7 +161,7 @@ bool DirectSoundStream::Play()
 
 bool DirectSoundStream::StopLocked()
 {
-    if (!m_pSoundBuffer || m_nState != 2) return false;
+    if (!m_pSoundBuffer || (m_nState != 2 && m_nState != 3)) return false;
     HRESULT hr = m_pSoundBuffer->Stop();
     if (FAILED(hr)) {
         LogFailure("m_pSoundBuffer->Stop", hr);
@@ -183,6 +183,38 @@ bool DirectSoundStream::Stop()
 {
     CCriticalSectionLock guard(m_Lock);
     return StopLocked();
+}
+
+bool DirectSoundStream::PausePlayback()
+{
+    CCriticalSectionLock guard(m_Lock);
+    if (!m_pSoundBuffer || m_nState != 2) return false;
+    const HRESULT hr = m_pSoundBuffer->Stop();
+    if (FAILED(hr)) {
+        LogFailure("m_pSoundBuffer->Stop", hr);
+        return false;
+    }
+    // The play time up to now counts; the paused span will not.
+    ElapsedLocked();
+    m_nState = 3;
+    return true;
+}
+
+bool DirectSoundStream::ResumePlayback()
+{
+    {
+        CCriticalSectionLock guard(m_Lock);
+        if (!m_pSoundBuffer || m_nState != 3) return false;
+        const HRESULT hr = m_pSoundBuffer->Play(0, 0, DSBPLAY_LOOPING);
+        if (FAILED(hr)) {
+            LogFailure("m_pSoundBuffer->Play", hr);
+            return false;
+        }
+        m_dwLastTick = timeGetTime();
+        m_nState = 2;
+    }
+    Resume();
+    return true;
 }
 
 bool DirectSoundStream::SetVolume(unsigned percent)

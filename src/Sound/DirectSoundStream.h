@@ -22,7 +22,11 @@ public:
     DWORD GetBufferSize() const { return m_Caps.dwBufferBytes; }
     WAVEFORMATEX GetFormat();
     bool Play();
+    // Stops and rewinds: what the ring held is forgotten.
     bool Stop();
+    // Stops where it is, keeping what the ring holds and the watchdog's count; ResumePlayback plays on from there.
+    bool PausePlayback();
+    bool ResumePlayback();
     bool SetVolume(unsigned percent);
     unsigned GetVolume();
     void ToggleMute();
@@ -55,6 +59,6 @@ private:
     unsigned long long m_ullBytesWritten = 0;
     unsigned long long m_ullElapsedMs = 0;
     DWORD m_dwLastTick = 0;
-    int m_nState = 0;
+    int m_nState = 0; // 0 no buffer, 1 stopped, 2 playing, 3 paused
     CRITICAL_SECTION m_Lock;
 };

@@ -1,5 +1,6 @@
 // The Ogg music stream: decoding in 40 KiB chunks on the decoder thread,
-// play, stop, pause and resume under the stream's lock, and orderly teardown.
+// play, stop, pause (where it is) and resume under the stream's lock, and
+// orderly teardown.
 #include "Sound/OggStream.h"
 
 #include "Sound/DirectSoundDevice.h"
@@ -190,7 +191,8 @@ bool COggStream::Pause()
 {
     if (!m_bLockReady) return false;
     CCriticalSectionLock guard(m_Lock);
-    if (m_pStream) m_pStream->Stop();
+    // The ring keeps what it holds: the decoder is that far ahead, and a rewound ring would skip it on resume.
+    if (m_pStream) m_pStream->PausePlayback();
     m_nState = m_nState == kLooping ? kPausedLooping : kPaused;
     return true;
 }
@@ -200,7 +202,8 @@ bool COggStream::Resume()
     if (!m_bLockReady) return false;
     {
         CCriticalSectionLock guard(m_Lock);
-        if (m_pStream) m_pStream->Play();
+        // A ring that was not playing when paused starts anew.
+        if (m_pStream && !m_pStream->ResumePlayback()) m_pStream->Play();
         m_nState = m_nState == kPausedLooping ? kLooping : kPlaying;
     }
     CThreadImpl::Resume();

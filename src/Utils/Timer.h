@@ -13,6 +13,9 @@ public:
     virtual void Update() { }
     virtual double GetTime() = 0;
     virtual void SetTime(float) { }
+    // Goes on from the time it shows, leaving out the time passed since its last update (a span nothing was
+    // drawn in); unlike SetTime it keeps the time exact.
+    virtual void Rebase() { }
     virtual double GetFrameTime() { return 0.0; }
     virtual double GetAverageFrameTime() { return 0.0; }
     virtual void SetFrameTime(float) { }
@@ -82,6 +85,12 @@ public:
         m_dFrameTime = 0.0;
         m_dLastHardwareTime = m_HardwareTimer.GetTime();
         m_nFrameCount = 0;
+    }
+
+    void Rebase() override
+    {
+        m_dFrameTime = 0.0;
+        m_dLastHardwareTime = m_HardwareTimer.GetTime();
     }
 
     double GetFrameTime() override { return m_dFrameTime; }

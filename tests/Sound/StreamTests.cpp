@@ -9,8 +9,11 @@
 #include "Sound/DirectSoundStream.h"
 #include "Sound/OggStream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace SoundTestData;
 
@@ -97,6 +100,55 @@ TEST_F(SoundDeviceTest, ALoopingOggTrackRunsOnWithoutAGap)
     }
     EXPECT_TRUE(stream.Stop());
     EXPECT_FALSE(stream.IsPlaying());
+}
+
+TEST_F(SoundDeviceTest, APausedTrackGoesOnWhereItStopped)
+{
+    // Six seconds, twice the ring: paused after one and a half, when the decoder is up to three seconds ahead, all
+    // six are heard, the pause's silence between them. (The sound card's sink takes sound faster than real time, and
+    // a ring that drained replays what it last held until the watchdog's clock says it was played: the track ends
+    // at the 100 ms of silence that follow its last sample.)
+    using namespace TestSupport;
+    COggStream stream;
+    ASSERT_TRUE(stream.Init());
+    ASSERT_TRUE(stream.Open(0, "SIX.OGG"));
+    EXPECT_NEAR(6.0f, stream.GetDuration(), 0.01f);
+    EXPECT_TRUE(stream.SetVolume(100));
+    const size_t start = AudioSink::Size();
+    ASSERT_TRUE(stream.Play(false));
+    ASSERT_TRUE(AudioSink::WaitUntilReady(10000));
+    const WAVEFORMATEX format = AudioSink::Format();
+    ASSERT_GT(format.nSamplesPerSec, 0u);
+    const size_t second = format.nAvgBytesPerSec;
+    ASSERT_TRUE(AudioSink::WaitForSize(start + second * 3 / 2, 10000));
+    EXPECT_GT(stream.GetPosition(), 3.0f) << "the decoder is well ahead of what is heard";
+    ASSERT_TRUE(stream.Pause());
+    ASSERT_TRUE(AudioSink::WaitForSize(AudioSink::Size() + second, 10000)) << "the sound card goes on, silent";
+    ASSERT_TRUE(stream.Resume());
+    ASSERT_TRUE(AudioSink::WaitForSize(AudioSink::Size() + second * 8, 20000));
+    stream.Stop();
+
+    // 10 ms windows: sounding ones up to the first silence after the pause's (at least half a second long).
+    const std::string heard = AudioSink::ToStereo16(AudioSink::Read(start, AudioSink::Size() - start));
+    const size_t window = format.nSamplesPerSec / 100 * 4;
+    int sounding = 0, silentRun = 0;
+    bool pauseSeen = false, ended = false;
+    for (size_t pos = 0; pos + window <= heard.size() && !ended; pos += window) {
+        double left = 0.0, right = 0.0;
+        StereoRms(heard.substr(pos, window), &left, &right);
+        if (left > 3000.0) {
+            if (silentRun >= 50) pauseSeen = true;
+            ++sounding;
+            silentRun = 0;
+        } else if (sounding > 0 && ++silentRun >= 5 && pauseSeen) {
+            ended = true;
+        }
+    }
+    ASSERT_TRUE(pauseSeen);
+    ASSERT_TRUE(ended);
+    const double skipped = 6.0 - sounding / 100.0;
+    EXPECT_LE(skipped, 0.05) << "seconds of the track never heard";
+    EXPECT_GE(skipped, -0.1) << "seconds of the track heard twice";
 }
 
 TEST_F(SoundDeviceTest, StopAndStartUnderLoadNeverHangs)

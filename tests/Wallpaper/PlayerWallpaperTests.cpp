@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mmsystem.h>
+#include <dsound.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -277,33 +280,174 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
     EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
 }
 
-// Not a check: scripts/bench-wallpaper-pause runs it to hold the player running and then paused while it reads the
-// player's CPU time. Marker files in VELMORA_PAUSE_BENCH_MARKS tell it where each span begins and ends.
+namespace {
+
+// A program's window that the window manager maximises to the screen's top nine tenths, as over a taskbar of a
+// tenth: maximised, it covers less than the share a cover needs.
+LRESULT CALLBACK MaximisedAboveATaskbarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_GETMINMAXINFO) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMaxPosition = {0, 0};
+        info->ptMaxSize = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) * 9 / 10};
+        return 0;
+    }
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(PlayerWallpaper, PausesForTheWindowsAUserSeesAndSaysWhyInTheirLanguage)
+{
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "Language", "3: de", true));
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    CFakeShell shell(FullScreenShell());
+    HANDLE player = Start("/w");
+    ASSERT_NE(nullptr, player);
+    ASSERT_TRUE(WaitUntil([&] { return Log().find("Total video memory used") != std::string::npos; })) << Log();
+    HWND window = PlayerWindowIn(shell.HostLayer());
+    ASSERT_NE(nullptr, window) << Log();
+    const auto pumpedUntil = [&](const std::function<bool()>& condition) {
+        return WaitUntil([&] {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            return condition();
+        });
+    };
+    // Made hidden and shown once they look as they should, so that no check sees them half made.
+    const auto fullScreen = [&](DWORD exStyle, const char* title) {
+        return CreateWindowExA(exStyle | WS_EX_TOPMOST, "Static", title, WS_POPUP, 0, 0, width, height, nullptr,
+                nullptr, GetModuleHandleA(nullptr), nullptr);
+    };
+
+    // Over the whole screen for the rest of the run, two windows nobody sees: one layered at alpha 0, one whose
+    // region is empty.
+    HWND invisible = fullScreen(WS_EX_LAYERED, "alpha 0");
+    ASSERT_NE(nullptr, invisible);
+    ASSERT_TRUE(SetLayeredWindowAttributes(invisible, 0, 0, LWA_ALPHA));
+    HWND regionless = fullScreen(0, "empty region");
+    ASSERT_NE(nullptr, regionless);
+    ASSERT_TRUE(SetWindowRgn(regionless, CreateRectRgn(0, 0, 0, 0), TRUE));
+    ShowWindow(invisible, SW_SHOWNOACTIVATE);
+    ShowWindow(regionless, SW_SHOWNOACTIVATE);
+
+    // An opaque overlay that lets the mouse through hides the wallpaper all the same.
+    HWND overlay = fullScreen(WS_EX_LAYERED | WS_EX_TRANSPARENT, "click-through");
+    ASSERT_NE(nullptr, overlay);
+    ASSERT_TRUE(SetLayeredWindowAttributes(overlay, 0, 255, LWA_ALPHA));
+    ShowWindow(overlay, SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(pumpedUntil([&] { return Log().find("Wallpaper paused: a full-screen program is running") != std::string::npos; }))
+            << Log();
+    // Gone, the wallpaper is seen again through the two invisible ones.
+    DestroyWindow(overlay);
+    ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == 1; })) << Log();
+
+    // Maximised over a taskbar that leaves it less than the cover's share.
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = MaximisedAboveATaskbarProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "VelmoraTestMaximised";
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClassA(&windowClass);
+    HWND maximised = CreateWindowExA(0, windowClass.lpszClassName, "maximised", WS_POPUP, 100, 100, 320, 200,
+            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, maximised);
+    ShowWindow(maximised, SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(IsZoomed(maximised));
+    RECT maximisedRect = {};
+    GetWindowRect(maximised, &maximisedRect);
+    EXPECT_LT(maximisedRect.bottom, height) << "a tenth of the screen stays free";
+    ASSERT_TRUE(pumpedUntil([&] { return Log().find("Wallpaper paused: a program is maximised") != std::string::npos; }))
+            << Log();
+    DestroyWindow(maximised);
+    ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == 2; })) << Log();
+    EXPECT_EQ(2u, CountOf(Log(), "Wallpaper paused")) << Log();
+
+    DestroyWindow(invisible);
+    DestroyWindow(regionless);
+    PostMessageA(window, WM_COMMAND, 1001, 0);
+    EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
+    EXPECT_EQ(std::string::npos, Log().find("Can't translate string")) << Log();
+}
+
+// Not a check: scripts/bench-wallpaper-pause runs it to hold the player running, paused, and paused with
+// VELMORA_PAUSE_BENCH_WINDOWS small windows of this process in front of the cover, while it reads the player's CPU
+// time; then, the player gone, this process holds a DirectSound device open with nothing playing, the floor a paused
+// player's audio stands on. Marker files in VELMORA_PAUSE_BENCH_MARKS tell it where each span begins and ends.
 TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
 {
     const char* marks = std::getenv("VELMORA_PAUSE_BENCH_MARKS");
     ASSERT_NE(nullptr, marks);
     const char* secondsText = std::getenv("VELMORA_PAUSE_BENCH_SECONDS");
     const DWORD span = (secondsText ? std::atoi(secondsText) : 60) * 1000;
+    const char* windowsText = std::getenv("VELMORA_PAUSE_BENCH_WINDOWS");
+    const int extraWindows = windowsText ? std::atoi(windowsText) : 500;
     const auto mark = [&](const char* name) { std::ofstream(std::string(marks) + "\\" + name) << GetTickCount(); };
+    // Spans of real time with this process's windows answered.
+    const auto hold = [](DWORD milliseconds) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < milliseconds) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        }
+    };
     SwitchWallpaperSoundOn();
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     CFakeShell shell(FullScreenShell());
     HANDLE player = Start("/w");
     ASSERT_NE(nullptr, player);
     ASSERT_TRUE(WaitUntil([&] { return Log().find("Total video memory used") != std::string::npos; })) << Log();
-    Sleep(5000); // past the loading's after-effects
+    hold(5000); // past the loading's after-effects
     mark("running-start");
-    Sleep(span);
+    hold(span);
     mark("running-end");
     HWND cover = CreateWindowExA(0, "Static", "cover", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
             GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return Log().find("Wallpaper paused") != std::string::npos; })) << Log();
-    Sleep(2000);
+    hold(2000);
     mark("paused-start");
-    Sleep(span);
+    hold(span);
     mark("paused-end");
+    // Small windows in front of the cover, as a busy desktop has them: each pass meets them first.
+    std::vector<HWND> extras;
+    for (int i = 0; i < extraWindows; ++i)
+        extras.push_back(CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Static", "extra", WS_POPUP | WS_VISIBLE,
+                (i * 8) % width, (i * 8) / width * 8, 4, 4, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+    hold(7000);
+    mark("crowded-start");
+    hold(span);
+    mark("crowded-end");
+    for (HWND extra : extras) DestroyWindow(extra);
     DestroyWindow(cover);
     PostMessageA(PlayerWindowIn(shell.HostLayer()), WM_COMMAND, 1001, 0);
     EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
+    EXPECT_EQ(1u, CountOf(Log(), "Wallpaper paused")) << "paused throughout\n" << Log();
+
+    // The floor: a program with a DirectSound device open and nothing playing.
+    IDirectSound8* sound = nullptr;
+    ASSERT_EQ(DS_OK, DirectSoundCreate8(nullptr, &sound, nullptr));
+    HWND owner = CreateWindowExA(0, "Static", "floor", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr),
+            nullptr);
+    ASSERT_EQ(DS_OK, sound->SetCooperativeLevel(owner, DSSCL_PRIORITY));
+    // The primary buffer the player holds for its listener, never played.
+    DSBUFFERDESC primaryDesc = {};
+    primaryDesc.dwSize = sizeof(primaryDesc);
+    primaryDesc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME;
+    IDirectSoundBuffer* primary = nullptr;
+    ASSERT_EQ(DS_OK, sound->CreateSoundBuffer(&primaryDesc, &primary, nullptr));
+    hold(2000);
+    mark("floor-start");
+    hold(span);
+    mark("floor-end");
+    primary->Release();
+    sound->Release();
+    DestroyWindow(owner);
 }

@@ -1,9 +1,12 @@
 // The wallpaper's cover test on rectangles: which windows count, how much of a
-// monitor they hide together, and the pause reasons with their switches.
+// monitor they hide together, a maximised one, the DPI scales, and the pause
+// reasons with their switches.
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPause.h"
 #include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -64,7 +67,7 @@ TEST(WallpaperCover, OnlyOtherProgramsWindowsThatCanBeSeenCount)
             {"a hidden window", [](CoverWindowFacts& w) { w.visible = false; }},
             {"a minimised window", [](CoverWindowFacts& w) { w.minimised = true; }},
             {"a cloaked window", [](CoverWindowFacts& w) { w.cloaked = true; }},
-            {"a click-through overlay", [](CoverWindowFacts& w) { w.clickThroughOverlay = true; }},
+            {"a fully transparent window", [](CoverWindowFacts& w) { w.fullyTransparent = true; }},
             {"the desktop", [](CoverWindowFacts& w) { w.className = "Progman"; }},
             {"the desktop's layers", [](CoverWindowFacts& w) { w.className = "WorkerW"; }},
             {"the taskbar", [](CoverWindowFacts& w) { w.className = "Shell_TrayWnd"; }},
@@ -79,10 +82,97 @@ TEST(WallpaperCover, OnlyOtherProgramsWindowsThatCanBeSeenCount)
     }
 }
 
+namespace {
+
+// A monitor at a DPI scale as a program Windows does not take for DPI aware sees it: its physical pixels divided by
+// the scale.
+CoverMonitor ScaledMonitor(LONG width, LONG height, int percent)
+{
+    CoverMonitor monitor;
+    monitor.physical = {0, 0, width, height};
+    monitor.seen = {0, 0, width * 100 / percent, height * 100 / percent};
+    return monitor;
+}
+
+} // namespace
+
+TEST(WallpaperCover, WhatPausesIsWhatAUserSeesAtEveryScale)
+{
+    // Windows as their frames lie on the screen in physical pixels (the window manager's frame bounds), judged
+    // against the monitor in the coordinates the process sees.
+    enum Kind { kPlain, kMaximised };
+    const struct {
+        const char* what;
+        LONG width, height; // the monitor, physical
+        RECT frame;         // physical
+        Kind kind;
+        CoverVerdict verdict;
+    } cases[] = {
+            {"a full-screen window", 1920, 1080, {0, 0, 1920, 1080}, kPlain, CoverVerdict::kCovered},
+            {"a window over 64 %", 1920, 1080, {192, 108, 1728, 972}, kPlain, CoverVerdict::kOpen},
+            {"a window over 64 % of a 4K monitor", 3840, 2160, {0, 0, 3072, 1728}, kPlain, CoverVerdict::kOpen},
+            {"a window over 94 % of the height", 1920, 1080, {0, 0, 1920, 1015}, kPlain, CoverVerdict::kOpen},
+            {"a maximised window above a 40-pixel taskbar at 1366x768 (94.8 %)", 1366, 768, {0, 0, 1366, 728},
+                    kMaximised, CoverVerdict::kMaximised},
+            {"the same window, not maximised", 1366, 768, {0, 0, 1366, 728}, kPlain, CoverVerdict::kOpen},
+            {"a maximised window beside a 72-pixel taskbar at the left", 1366, 768, {72, 0, 1366, 768}, kMaximised,
+                    CoverVerdict::kMaximised},
+            {"a maximised window above an 80-pixel taskbar at 2560x1440", 2560, 1440, {0, 0, 2560, 1360},
+                    kMaximised, CoverVerdict::kMaximised},
+            {"a maximised window that fills the monitor", 1920, 1080, {0, 0, 1920, 1080}, kMaximised,
+                    CoverVerdict::kCovered},
+    };
+    for (const int percent : {100, 125, 150, 200}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(percent) + " %: " + c.what);
+            const CoverMonitor monitor = ScaledMonitor(c.width, c.height, percent);
+            CoverWindowFacts window;
+            window.visible = true;
+            window.className = "Notepad";
+            window.maximised = c.kind == kMaximised;
+            window.rect = PhysicalToSeen(c.frame, monitor);
+            EXPECT_EQ(c.verdict, JudgeCover({monitor.seen}, {window}))
+                    << CoveredShare(monitor.seen, {window.rect}) << " of the monitor";
+        }
+    }
+}
+
+TEST(WallpaperCover, AMaximisedWindowHidesOnlyItsOwnMonitor)
+{
+    const RECT second = {1920, 0, 3200, 1024};
+    CoverWindowFacts maximised;
+    maximised.visible = true;
+    maximised.maximised = true;
+    maximised.className = "Notepad";
+    maximised.rect = {0, 0, 1920, 1000}; // above a tall taskbar: 92.6 %
+    CoverWindowFacts fullScreen = maximised;
+    fullScreen.maximised = false;
+    fullScreen.rect = second;
+    EXPECT_EQ(CoverVerdict::kOpen, JudgeCover({kMonitor, second}, {maximised})) << "the second monitor shows it";
+    EXPECT_EQ(CoverVerdict::kMaximised, JudgeCover({kMonitor, second}, {maximised, fullScreen}));
+    EXPECT_EQ(CoverVerdict::kCovered, JudgeCover({kMonitor, second}, {fullScreen, [] {
+        CoverWindowFacts first;
+        first.visible = true;
+        first.rect = kMonitor;
+        return first;
+    }()}));
+
+    // A maximised window nobody sees, or our own, hides nothing.
+    for (void (*change)(CoverWindowFacts&) : {+[](CoverWindowFacts& w) { w.fullyTransparent = true; },
+                 +[](CoverWindowFacts& w) { w.ownProcess = true; }, +[](CoverWindowFacts& w) { w.cloaked = true; }}) {
+        CoverWindowFacts unseen = maximised;
+        change(unseen);
+        EXPECT_EQ(CoverVerdict::kOpen, JudgeCover({kMonitor}, {unseen}));
+    }
+    EXPECT_EQ(CoverVerdict::kOpen, JudgeCover({}, {maximised})) << "no monitor known: never paused";
+}
+
 TEST(WallpaperCover, APauseHoldsUntilItsLastSwitchedOnReasonEnds)
 {
+    CSettingsTree settings;
+    settings.Get("PauseOnBattery") = CSettingsValue(0);
     CWallpaperPause pause;
-    pause.SetSwitches(true, false, true);
+    pause.ReadSwitches(settings);
     EXPECT_FALSE(pause.Set(CWallpaperPause::kOnBattery, true)) << "the battery switch is off";
     EXPECT_FALSE(pause.IsPaused());
     EXPECT_EQ("", pause.Describe());
@@ -96,10 +186,51 @@ TEST(WallpaperCover, APauseHoldsUntilItsLastSwitchedOnReasonEnds)
     EXPECT_TRUE(pause.Set(CWallpaperPause::kCovered, false));
     EXPECT_FALSE(pause.IsPaused());
 
-    // The session switch holds the disconnected session and the display too.
-    for (CWallpaperPause::Reason reason : {CWallpaperPause::kSessionDisconnected, CWallpaperPause::kDisplayOff}) {
-        CWallpaperPause off;
-        off.SetSwitches(true, true, false);
-        EXPECT_FALSE(off.Set(reason, true));
+    // Switching the battery back on while on battery pauses at once.
+    settings.Get("PauseOnBattery") = CSettingsValue(1);
+    EXPECT_TRUE(pause.ReadSwitches(settings));
+    EXPECT_EQ("Paused: the computer runs on battery", pause.Describe());
+}
+
+TEST(WallpaperCover, EveryReasonPausesUnlessItsOwnSwitchIsOff)
+{
+    // Each reason is switched by its row's setting alone, on by default: a setting the settings lack never
+    // silences a reason.
+    size_t rows = 0;
+    for (const CWallpaperPause::ReasonRow& row : CWallpaperPause::Reasons()) {
+        SCOPED_TRACE(row.text);
+        ++rows;
+        {
+            CSettingsTree none;
+            CWallpaperPause pause;
+            pause.ReadSwitches(none);
+            EXPECT_TRUE(pause.Set(row.reason, true)) << "on by default";
+            EXPECT_EQ(std::string("Paused: ") + row.text, pause.Describe());
+        }
+        CSettingsTree settings;
+        CWallpaperPause::PutDefaultSwitches(settings);
+        EXPECT_EQ(row.switchDefault, settings.Get(row.setting).GetInt());
+        settings.Get(row.setting) = CSettingsValue(0);
+        CWallpaperPause pause;
+        pause.ReadSwitches(settings);
+        EXPECT_FALSE(pause.Set(row.reason, true)) << row.setting << " is off";
+        // Every other reason whose switch is another setting still pauses.
+        for (const CWallpaperPause::ReasonRow& other : CWallpaperPause::Reasons())
+            if (std::string(other.setting) != row.setting) {
+                CWallpaperPause otherPause;
+                otherPause.ReadSwitches(settings);
+                EXPECT_TRUE(otherPause.Set(other.reason, true)) << other.text;
+            }
     }
+    EXPECT_EQ(static_cast<size_t>(CWallpaperPause::kReasonCount), rows);
+
+    // The shared switches as the settings dialog shows them.
+    const struct {
+        CWallpaperPause::Reason reason;
+        const char* setting;
+    } switches[] = {{CWallpaperPause::kCovered, "PauseWhenCovered"}, {CWallpaperPause::kMaximised, "PauseWhenCovered"},
+            {CWallpaperPause::kOnBattery, "PauseOnBattery"}, {CWallpaperPause::kSessionLocked, "PauseWhenLocked"},
+            {CWallpaperPause::kSessionDisconnected, "PauseWhenLocked"},
+            {CWallpaperPause::kDisplayOff, "PauseWhenLocked"}};
+    for (const auto& s : switches) EXPECT_STREQ(s.setting, CWallpaperPause::RowOf(s.reason).setting);
 }

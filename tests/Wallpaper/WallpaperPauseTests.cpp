@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "Sound/SoundObject.h"
 #include "UnplayedMusic.h"
+#include "Utils/SystemUtils.h"
 #include "Utils/Timer.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,14 @@ protected:
         case kStart: Send(WM_COMMAND, CScreensaverApp::kMenuStart); break;
         }
     }
+
+    // The settings as the module saves them while the wallpaper runs; the pause looks at the next tick.
+    void SaveSetting(const char* name, int value)
+    {
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), name,
+                                "2: " + std::to_string(value), true));
+    }
+    void Tick() { Send(WM_TIMER, CScreensaverApp::kPauseTimerId); }
 
     void SetIntSetting(const char* name, int value)
     {
@@ -208,4 +217,59 @@ TEST_F(WallpaperPauseRun, TheMonitorPowerNotificationPausesInsteadOfStopping)
     SendDisplayState(GUID_MONITOR_POWER_ON, 1);
     EXPECT_FALSE(app->IsWallpaperPaused());
     EXPECT_TRUE(app->IsWallpaperStopped()) << "the user's stop stands";
+}
+
+TEST_F(WallpaperPauseRun, ASwitchSavedInTheSettingsAppliesWhileItRuns)
+{
+    const CUnplayedMusic music(*app, "wallpaper-pause-switch-music");
+    SaveSetting("PauseWhenLocked", 1); // the key the module writes, there before the start
+    app->SetUpWallpaperPause();
+    Apply(kLock);
+    ASSERT_TRUE(app->IsWallpaperPaused());
+
+    SaveSetting("PauseWhenLocked", 0);
+    Tick();
+    EXPECT_FALSE(app->IsWallpaperPaused()) << "switched off while it holds";
+    EXPECT_FALSE(music.Player()->IsPaused()) << "the music goes on";
+    EXPECT_EQ("", app->GetPauseLine());
+
+    SaveSetting("PauseWhenLocked", 1);
+    Tick();
+    EXPECT_TRUE(app->IsWallpaperPaused()) << "switched on again: the session is still locked";
+    Apply(kUnlock);
+    EXPECT_FALSE(app->IsWallpaperPaused());
+
+    // On battery with its switch off, then switched on: it pauses at once, without a power notification.
+    SaveSetting("PauseOnBattery", 0);
+    Tick();
+    PowerStatus(0, 0);
+    EXPECT_FALSE(app->IsWallpaperPaused());
+    SaveSetting("PauseOnBattery", 1);
+    Tick();
+    EXPECT_TRUE(app->IsWallpaperPaused());
+    EXPECT_EQ("Paused: the computer runs on battery", app->GetPauseLine());
+
+    Tick();
+    EXPECT_TRUE(app->IsWallpaperPaused()) << "a tick without a change keeps it";
+}
+
+TEST_F(WallpaperPauseRun, TheSceneGoesOnFromItsExactTimeAfterAPause)
+{
+    CGlobalRealTimer<ManualClock> clock;
+    CTimer*& globalTimer = CD3DApplicationTestAccess::GlobalTimer(*app);
+    CTimer* realTimer = globalTimer;
+    globalTimer = &clock;
+    app->SetUpWallpaperPause();
+
+    // A day and more of scene time, where a float's steps are 8 ms apart.
+    ManualClock::now += 100000.0123;
+    clock.Update();
+    const double before = clock.GetTime();
+    Apply(kLock);
+    ManualClock::now += 600.0;
+    Apply(kUnlock);
+    ManualClock::now += 0.04;
+    clock.Update();
+    EXPECT_NEAR(before + 0.04, clock.GetTime(), 1e-6) << "the scene went on where it stopped";
+    globalTimer = realTimer;
 }

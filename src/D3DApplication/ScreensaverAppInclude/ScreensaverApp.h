@@ -151,6 +151,8 @@ public:
     void RestartWallpaper();
     void ExitWallpaper();
     bool IsWallpaperStopped() const;
+    // The pause's once-a-second timer (WM_TIMER identifier of the main window).
+    static constexpr UINT_PTR kPauseTimerId = 0x7650;
     // The pause (ScreensaverAppPause.cpp): not the user's Stop; the menu and the tip say why it holds.
     bool IsWallpaperPaused() const { return m_Pause.IsPaused(); }
     // "Paused: ..." in the user's language; empty while not paused.
@@ -264,12 +266,24 @@ protected:
     // True when the message was one of the pause's (its timer, session and power notifications).
     bool OnWallpaperPauseMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void CheckWallpaperCover();
+    // A cover check a moment after a window event, once for a burst of them.
+    void ScheduleCoverCheck();
+    void OnPauseTick();
     void CheckPowerSource();
+    // Watches the settings' key, and takes the switches from it when it changed.
+    void WatchPauseSwitches();
+    void CheckPauseSwitches();
+    void ApplyPauseSwitches();
     void SetPauseReason(CWallpaperPause::Reason reason, bool holds);
+    // Logs, silences or resumes and shows what a change of the reasons or switches did.
+    void OnPauseChanged(bool wasPaused, const std::string& before);
+    // The run's seconds spent paused (up to now while paused), which drew no frame.
+    double GetPausedSeconds();
+    double PausedSpan();
     // Logs "Wallpaper resumed" once, with the first frame drawn after a pause.
     void LogPendingResume();
     void ShowPauseInTip();
-    static void CALLBACK OnWindowEvent(HWINEVENTHOOK, DWORD event, HWND, LONG, LONG, DWORD, DWORD);
+    static void CALLBACK OnWindowEvent(HWINEVENTHOOK, DWORD event, HWND hWnd, LONG idObject, LONG idChild, DWORD, DWORD);
     // Stops a running wallpaper whose desktop picture changed and says so in a balloon.
     void StopOnWallpaperChange();
     void ShowTrayMenu();
@@ -346,7 +360,18 @@ private:
     HKEY m_hWallpaperWatchKey = nullptr;
     CWallpaperPause m_Pause;
     bool m_bResumeLogPending = false;
-    HWINEVENTHOOK m_hPauseEventHook = nullptr;
+    // What the pause watches, and its own clock.
+    struct PauseWatch {
+        HWINEVENTHOOK hHooks[3] = {};
+        bool bEventsArrive = false;
+        bool bCoverCheckDue = false;
+        unsigned nTicks = 0;
+        HKEY hSettingsKey = nullptr;
+        HANDLE hSettingsChanged = nullptr;
+        bool bLockedAtStart = false;
+        double fPausedSince = 0.0;
+        double fPausedSeconds = 0.0;
+    } m_PauseWatch;
     bool m_bSessionNotifications = false;
     HPOWERNOTIFY m_hDisplayStateNotify = nullptr;
     HPOWERNOTIFY m_hPowerSourceNotify = nullptr;

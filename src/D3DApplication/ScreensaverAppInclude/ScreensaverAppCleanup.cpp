@@ -14,7 +14,8 @@ HRESULT CScreensaverApp::DeleteDeviceObjects()
     StopMusic();
 
     if (m_nFpsFrames > 0 && m_LocalTimer.GetTime() - m_fFpsStatsStart > 0.0) {
-        const double seconds = m_pAppTimer->GetTime() - m_fFpsStatsStart;
+        // The frames drawn over the time spent drawing: a paused wallpaper draws none.
+        const double seconds = m_pAppTimer->GetTime() - m_fFpsStatsStart - GetPausedSeconds();
         LogPrintf(&MainLog, "\n");
         LogPrintf(&MainLog, "Average FPS: %.1f (lowest: %.1f, highest: %.1f)\n",
                 seconds > 0.0 ? m_nFpsFrames / seconds : 0.0, static_cast<double>(m_fMinFps),

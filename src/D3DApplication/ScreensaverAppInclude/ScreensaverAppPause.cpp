@@ -1,9 +1,10 @@
 // The animated wallpaper's pause: while other programs' windows cover its
-// monitors, on battery, while the session is locked or disconnected and while
-// the display is off, it draws no frames, its scene time stands still and its
-// sounds and music pause. The menu's Stop and Start are not touched: the pause
-// stops the audio buffers rather than toggling their mute, so each mute pair of
-// Stop/Start and the sound switches ends as the user chose.
+// monitors or one is maximised, on battery, while the session is locked or
+// disconnected and while the display is off, it draws no frames, its scene
+// time stands still and its sounds and music pause. The menu's Stop and Start
+// are not touched: the pause stops the audio buffers rather than toggling
+// their mute, so each mute pair of Stop/Start and the sound switches ends as
+// the user chose. The settings' switches apply as soon as they are saved.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
@@ -14,18 +15,57 @@
 #include <wtsapi32.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-// The cover and power source are checked once a second besides their notifications,
-// which Wine never sends and Windows may send late.
-constexpr UINT_PTR kPauseTimerId = 0x7650;
+// Window events ask for a cover check a moment later, so that a burst of them (a window dragged, a program
+// opening its windows) costs one pass.
+constexpr UINT_PTR kCoverSoonTimerId = 0x7651;
+constexpr UINT kCoverSoonMs = 50;
+// Once a second: the power source, the settings' switches and a session locked before the start, which no
+// notification reports; and the cover, every kCoverFallbackTicks while window events arrive (Windows may drop
+// some), every tick without them.
 constexpr UINT kPauseCheckMs = 1000;
+constexpr unsigned kCoverFallbackTicks = 5;
 
 // The battery saver bit of SYSTEM_POWER_STATUS's status flag (the field mingw names Reserved1).
 constexpr BYTE kBatterySaverOn = 1;
 
 CScreensaverApp* g_pPauseOwner = nullptr;
+
+// The user's desktop takes no input while the session is locked (or a secure desktop shows): the input desktop
+// is then another one, or one we may not open.
+bool IsInputDesktopElsewhere()
+{
+    HDESK desktop = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
+    if (!desktop) return true;
+    char name[64] = {};
+    const bool named = GetUserObjectInformationA(desktop, UOI_NAME, name, sizeof(name) - 1, nullptr) != FALSE;
+    CloseDesktop(desktop);
+    return named && _stricmp(name, "Default") != 0;
+}
+
+// The events after which a window may come to cover the wallpaper or leave it: the foreground, the end of a move
+// or size, minimising, and a top-level window (not a caret, a scroll bar or a child) made, destroyed, shown, hidden
+// or moved. A destroyed window can no longer say whether it was top level.
+bool IsCoverEvent(DWORD event, HWND hWnd, LONG idObject, LONG idChild)
+{
+    switch (event) {
+    case EVENT_SYSTEM_FOREGROUND:
+    case EVENT_SYSTEM_MOVESIZEEND:
+    case EVENT_SYSTEM_MINIMIZESTART:
+    case EVENT_SYSTEM_MINIMIZEEND: return true;
+    case EVENT_OBJECT_CREATE:
+    case EVENT_OBJECT_DESTROY:
+    case EVENT_OBJECT_SHOW:
+    case EVENT_OBJECT_HIDE:
+    case EVENT_OBJECT_LOCATIONCHANGE:
+        if (idObject != OBJID_WINDOW || idChild != CHILDID_SELF || !hWnd) return false;
+        return !IsWindow(hWnd) || GetAncestor(hWnd, GA_PARENT) == GetDesktopWindow();
+    default: return false;
+    }
+}
 
 } // namespace
 
@@ -36,19 +76,25 @@ bool CScreensaverApp::IsDrawingPaused() const
 
 void CScreensaverApp::SetUpWallpaperPause()
 {
-    m_Pause.SetSwitches(GetIntSetting(Setting::PauseWhenCovered) > 0, GetIntSetting(Setting::PauseOnBattery) > 0,
-            GetIntSetting(Setting::PauseWhenLocked) > 0);
+    m_Pause.ReadSwitches(m_Settings);
     g_pPauseOwner = this;
+    WatchPauseSwitches();
     SetTimer(m_hWnd, kPauseTimerId, kPauseCheckMs, nullptr);
-    // Foreground changes, the end of a move or resize and minimising: the moments a window may come to cover
-    // the wallpaper or leave it, seen at once rather than at the next tick.
-    m_hPauseEventHook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_MINIMIZEEND, nullptr,
-            OnWindowEvent, 0, 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+    // The moments a window may come to cover the wallpaper or leave it, seen at once rather than at the next tick.
+    // Three narrow ranges: each event of a hook's range is a message to this thread, even those it ignores.
+    const DWORD ranges[][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_MINIMIZEEND},
+            {EVENT_OBJECT_CREATE, EVENT_OBJECT_HIDE}, {EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE}};
+    for (size_t i = 0; i < std::size(ranges); ++i)
+        m_PauseWatch.hHooks[i] = SetWinEventHook(ranges[i][0], ranges[i][1], nullptr, OnWindowEvent, 0, 0,
+                WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
     m_bSessionNotifications = WTSRegisterSessionNotification(m_hWnd, NOTIFY_FOR_THIS_SESSION) != FALSE;
     m_hDisplayStateNotify
             = RegisterPowerSettingNotification(m_hWnd, &GUID_CONSOLE_DISPLAY_STATE, DEVICE_NOTIFY_WINDOW_HANDLE);
     m_hPowerSourceNotify
             = RegisterPowerSettingNotification(m_hWnd, &GUID_ACDC_POWER_SOURCE, DEVICE_NOTIFY_WINDOW_HANDLE);
+    // A session locked before the start sends no lock notification: the unlock clears it, or the tick does.
+    m_PauseWatch.bLockedAtStart = IsInputDesktopElsewhere();
+    if (m_PauseWatch.bLockedAtStart) SetPauseReason(CWallpaperPause::kSessionLocked, true);
     CheckWallpaperCover();
     CheckPowerSource();
 }
@@ -57,36 +103,58 @@ void CScreensaverApp::EndWallpaperPause()
 {
     if (g_pPauseOwner != this) return;
     KillTimer(m_hWnd, kPauseTimerId);
-    if (m_hPauseEventHook) UnhookWinEvent(m_hPauseEventHook);
+    KillTimer(m_hWnd, kCoverSoonTimerId);
+    for (HWINEVENTHOOK hook : m_PauseWatch.hHooks)
+        if (hook) UnhookWinEvent(hook);
+    if (m_PauseWatch.hSettingsKey) RegCloseKey(m_PauseWatch.hSettingsKey);
+    if (m_PauseWatch.hSettingsChanged) CloseHandle(m_PauseWatch.hSettingsChanged);
     if (m_bSessionNotifications) WTSUnRegisterSessionNotification(m_hWnd);
     if (m_hDisplayStateNotify) UnregisterPowerSettingNotification(m_hDisplayStateNotify);
     if (m_hPowerSourceNotify) UnregisterPowerSettingNotification(m_hPowerSourceNotify);
-    m_hPauseEventHook = nullptr;
+    // The paused seconds stay for the frame rate the clean-up logs.
+    const double pausedSeconds = GetPausedSeconds();
+    m_PauseWatch = PauseWatch();
+    m_PauseWatch.fPausedSeconds = pausedSeconds;
     m_bSessionNotifications = false;
     m_hDisplayStateNotify = m_hPowerSourceNotify = nullptr;
     g_pPauseOwner = nullptr;
 }
 
-void CALLBACK CScreensaverApp::OnWindowEvent(HWINEVENTHOOK, DWORD event, HWND, LONG, LONG, DWORD, DWORD)
+void CALLBACK CScreensaverApp::OnWindowEvent(HWINEVENTHOOK, DWORD event, HWND hWnd, LONG idObject, LONG idChild, DWORD,
+        DWORD)
 {
-    if (!g_pPauseOwner) return;
-    if (event == EVENT_SYSTEM_FOREGROUND || event == EVENT_SYSTEM_MOVESIZEEND || event == EVENT_SYSTEM_MINIMIZESTART
-            || event == EVENT_SYSTEM_MINIMIZEEND)
-        g_pPauseOwner->CheckWallpaperCover();
+    if (!g_pPauseOwner || !IsCoverEvent(event, hWnd, idObject, idChild)) return;
+    g_pPauseOwner->m_PauseWatch.bEventsArrive = true;
+    g_pPauseOwner->ScheduleCoverCheck();
+}
+
+void CScreensaverApp::ScheduleCoverCheck()
+{
+    if (m_PauseWatch.bCoverCheckDue) return;
+    m_PauseWatch.bCoverCheckDue = SetTimer(m_hWnd, kCoverSoonTimerId, kCoverSoonMs, nullptr) != 0;
+    if (!m_PauseWatch.bCoverCheckDue) CheckWallpaperCover();
 }
 
 bool CScreensaverApp::OnWallpaperPauseMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_TIMER:
+        if (wParam == kCoverSoonTimerId) {
+            KillTimer(m_hWnd, kCoverSoonTimerId);
+            m_PauseWatch.bCoverCheckDue = false;
+            CheckWallpaperCover();
+            return true;
+        }
         if (wParam != kPauseTimerId) return false;
-        CheckWallpaperCover();
-        CheckPowerSource();
+        OnPauseTick();
         return true;
     case WM_WTSSESSION_CHANGE:
         switch (wParam) {
         case WTS_SESSION_LOCK: SetPauseReason(CWallpaperPause::kSessionLocked, true); break;
-        case WTS_SESSION_UNLOCK: SetPauseReason(CWallpaperPause::kSessionLocked, false); break;
+        case WTS_SESSION_UNLOCK:
+            m_PauseWatch.bLockedAtStart = false;
+            SetPauseReason(CWallpaperPause::kSessionLocked, false);
+            break;
         case WTS_CONSOLE_DISCONNECT:
         case WTS_REMOTE_DISCONNECT: SetPauseReason(CWallpaperPause::kSessionDisconnected, true); break;
         case WTS_CONSOLE_CONNECT:
@@ -121,10 +189,73 @@ bool CScreensaverApp::OnWallpaperPauseMessage(UINT msg, WPARAM wParam, LPARAM lP
     }
 }
 
+void CScreensaverApp::OnPauseTick()
+{
+    CheckPauseSwitches();
+    CheckPowerSource();
+    if (m_PauseWatch.bLockedAtStart && !IsInputDesktopElsewhere()) {
+        m_PauseWatch.bLockedAtStart = false;
+        SetPauseReason(CWallpaperPause::kSessionLocked, false);
+    }
+    ++m_PauseWatch.nTicks;
+    if (!m_PauseWatch.bEventsArrive || m_PauseWatch.nTicks % kCoverFallbackTicks == 0) CheckWallpaperCover();
+}
+
+void CScreensaverApp::WatchPauseSwitches()
+{
+    // The module writes the settings in one key; a change there is looked at on the next tick.
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, GetSettingsKey().c_str(), 0, KEY_NOTIFY | KEY_WOW64_64KEY,
+                &m_PauseWatch.hSettingsKey)
+            != ERROR_SUCCESS) {
+        m_PauseWatch.hSettingsKey = nullptr;
+        return;
+    }
+    m_PauseWatch.hSettingsChanged = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (m_PauseWatch.hSettingsChanged)
+        RegNotifyChangeKeyValue(m_PauseWatch.hSettingsKey, FALSE, REG_NOTIFY_CHANGE_LAST_SET,
+                m_PauseWatch.hSettingsChanged, TRUE);
+}
+
+void CScreensaverApp::CheckPauseSwitches()
+{
+    if (!m_PauseWatch.hSettingsChanged || WaitForSingleObject(m_PauseWatch.hSettingsChanged, 0) != WAIT_OBJECT_0)
+        return;
+    // Watched again before the read, so that a change made while reading is seen on the next tick.
+    RegNotifyChangeKeyValue(
+            m_PauseWatch.hSettingsKey, FALSE, REG_NOTIFY_CHANGE_LAST_SET, m_PauseWatch.hSettingsChanged, TRUE);
+    CSettingsTree stored;
+    if (!stored.LoadFromRegistry(HKEY_LOCAL_MACHINE, GetSettingsKey().c_str())) return;
+    for (const CWallpaperPause::ReasonRow& row : CWallpaperPause::Reasons())
+        if (stored.HasValue(row.setting, CSettingsValue::TYPE_INT)) m_Settings.Get(row.setting) = stored.Get(row.setting);
+    ApplyPauseSwitches();
+}
+
+void CScreensaverApp::ApplyPauseSwitches()
+{
+    const bool wasPaused = m_Pause.IsPaused();
+    const std::string before = m_Pause.Describe();
+    m_Pause.ReadSwitches(m_Settings);
+    OnPauseChanged(wasPaused, before);
+    // A reason switched on may hold already: the cover and the power source are looked at now (the session's
+    // and the display's states are kept while their switch is off).
+    CheckWallpaperCover();
+    CheckPowerSource();
+}
+
 void CScreensaverApp::CheckWallpaperCover()
 {
-    if (!m_Pause.IsSwitchedOn(CWallpaperPause::kCovered)) return;
-    SetPauseReason(CWallpaperPause::kCovered, AreMonitorsCovered(MonitorsUnder(m_hWnd), CollectCoveringWindows()));
+    if (!m_Pause.IsSwitchedOn(CWallpaperPause::kCovered) && !m_Pause.IsSwitchedOn(CWallpaperPause::kMaximised)) return;
+    const std::vector<CoverMonitor> monitors = MonitorsUnder(m_hWnd);
+    const CoverWindows found = CollectCoverWindows(monitors);
+    const CoverVerdict verdict = JudgeCover(SeenRects(monitors), found.windows);
+    // A walk cut short by its budget saw too little to decide: the wallpaper stays as it is.
+    if (!found.complete && verdict == CoverVerdict::kOpen) return;
+    // The reason that holds now is set before the one that ended, so a change between them never resumes.
+    const bool covered = verdict == CoverVerdict::kCovered, maximised = verdict == CoverVerdict::kMaximised;
+    if (covered) SetPauseReason(CWallpaperPause::kCovered, true);
+    if (maximised) SetPauseReason(CWallpaperPause::kMaximised, true);
+    if (!covered) SetPauseReason(CWallpaperPause::kCovered, false);
+    if (!maximised) SetPauseReason(CWallpaperPause::kMaximised, false);
 }
 
 void CScreensaverApp::CheckPowerSource()
@@ -137,18 +268,27 @@ void CScreensaverApp::CheckPowerSource()
 
 void CScreensaverApp::SetPauseReason(CWallpaperPause::Reason reason, bool holds)
 {
+    const bool wasPaused = m_Pause.IsPaused();
     const std::string before = m_Pause.Describe();
-    if (m_Pause.Set(reason, holds)) {
+    m_Pause.Set(reason, holds);
+    OnPauseChanged(wasPaused, before);
+}
+
+void CScreensaverApp::OnPauseChanged(bool wasPaused, const std::string& before)
+{
+    if (m_Pause.IsPaused() != wasPaused) {
         if (m_Pause.IsPaused()) {
             // A resume that drew no frame before this pause is told first, so the lines always pair.
             LogPendingResume();
             LogPrintf(&MainLog, "Wallpaper paused: %s (%u frames drawn, scene time %.2f s)\n",
-                    CWallpaperPause::ReasonText(reason), static_cast<unsigned>(m_dwFrameCount),
+                    CWallpaperPause::ReasonText(m_Pause.Shown()), static_cast<unsigned>(m_dwFrameCount),
                     m_pGlobalTimer->GetTime());
+            m_PauseWatch.fPausedSince = m_pAppTimer->GetTime();
             PauseAudio(true);
         } else {
-            // Re-based on the hardware clock, as a start does: the paused span does not move the scene.
-            m_pGlobalTimer->SetTime(static_cast<float>(m_pGlobalTimer->GetTime()));
+            // The paused span does not move the scene: it goes on from the time its last frame showed.
+            m_pGlobalTimer->Rebase();
+            m_PauseWatch.fPausedSeconds += PausedSpan();
             PauseAudio(false);
             m_bResumeLogPending = true;
         }
@@ -169,4 +309,16 @@ std::string CScreensaverApp::GetPauseLine()
 {
     const std::string line = m_Pause.Describe();
     return line.empty() ? line : Translate(line);
+}
+
+double CScreensaverApp::PausedSpan()
+{
+    // The run's clock starts at the first frame: a pause before it is no part of the frame rate's time.
+    const double span = m_pAppTimer->GetTime() - m_PauseWatch.fPausedSince;
+    return m_Overlay.bFirstFrame || span < 0.0 ? 0.0 : span;
+}
+
+double CScreensaverApp::GetPausedSeconds()
+{
+    return m_PauseWatch.fPausedSeconds + (m_Pause.IsPaused() ? PausedSpan() : 0.0);
 }

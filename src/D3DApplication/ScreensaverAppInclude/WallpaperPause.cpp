@@ -1,18 +1,70 @@
-// The wallpaper's pause reasons and the text that says which one holds.
+// The wallpaper's pause reasons as a table, and the text that says which one holds.
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPause.h"
 
-void CWallpaperPause::SetSwitches(bool covered, bool battery, bool sessionAndDisplay)
+#include "Utils/SettingsContract.h"
+
+#include <iterator>
+
+namespace {
+
+using Row = CWallpaperPause::ReasonRow;
+
+// A reason's switch is its setting of the settings contract, with the framework's default there.
+constexpr Row ReasonOf(CWallpaperPause::Reason reason, const IntSetting& setting, const char* text)
 {
-    m_bSwitches[kCovered] = covered;
-    m_bSwitches[kOnBattery] = battery;
-    m_bSwitches[kSessionLocked] = sessionAndDisplay;
-    m_bSwitches[kSessionDisconnected] = sessionAndDisplay;
-    m_bSwitches[kDisplayOff] = sessionAndDisplay;
+    return {reason, setting.name, setting.framework.value, text};
 }
 
-bool CWallpaperPause::IsSwitchedOn(Reason reason) const
+// A maximised window shares the full-screen switch: to a user both are a program in front of the wallpaper.
+constexpr Row kReasons[] = {
+        ReasonOf(CWallpaperPause::kCovered, Setting::PauseWhenCovered, "a full-screen program is running"),
+        ReasonOf(CWallpaperPause::kMaximised, Setting::PauseWhenCovered, "a program is maximised"),
+        ReasonOf(CWallpaperPause::kOnBattery, Setting::PauseOnBattery, "the computer runs on battery"),
+        ReasonOf(CWallpaperPause::kSessionLocked, Setting::PauseWhenLocked, "the session is locked"),
+        ReasonOf(CWallpaperPause::kSessionDisconnected, Setting::PauseWhenLocked, "the session is disconnected"),
+        ReasonOf(CWallpaperPause::kDisplayOff, Setting::PauseWhenLocked, "the display is off"),
+};
+static_assert(std::size(kReasons) == CWallpaperPause::kReasonCount, "every reason has its row");
+
+constexpr bool RowsInReasonOrder()
 {
-    return m_bSwitches[reason];
+    for (size_t i = 0; i < std::size(kReasons); ++i)
+        if (kReasons[i].reason != static_cast<CWallpaperPause::Reason>(i)) return false;
+    return true;
+}
+static_assert(RowsInReasonOrder(), "the rows follow the reasons' order");
+
+} // namespace
+
+CWallpaperPause::CWallpaperPause()
+{
+    for (const Row& row : kReasons) m_bSwitches[row.reason] = row.switchDefault > 0;
+}
+
+CWallpaperPause::ReasonTable CWallpaperPause::Reasons()
+{
+    return {std::begin(kReasons), std::end(kReasons)};
+}
+
+const Row& CWallpaperPause::RowOf(Reason reason)
+{
+    return kReasons[reason];
+}
+
+void CWallpaperPause::PutDefaultSwitches(CSettingsTree& settings)
+{
+    for (const Row& row : kReasons) settings.Get(row.setting) = CSettingsValue(row.switchDefault);
+}
+
+bool CWallpaperPause::ReadSwitches(CSettingsTree& settings)
+{
+    const bool wasPaused = IsPaused();
+    for (const Row& row : kReasons) {
+        const int value = settings.HasValue(row.setting, CSettingsValue::TYPE_INT) ? settings.Get(row.setting).GetInt()
+                                                                                   : row.switchDefault;
+        m_bSwitches[row.reason] = value > 0;
+    }
+    return IsPaused() != wasPaused;
 }
 
 bool CWallpaperPause::Set(Reason reason, bool holds)
@@ -22,29 +74,20 @@ bool CWallpaperPause::Set(Reason reason, bool holds)
     return IsPaused() != wasPaused;
 }
 
+CWallpaperPause::Reason CWallpaperPause::Shown() const
+{
+    for (const Row& row : kReasons)
+        if (m_bHolds[row.reason] && m_bSwitches[row.reason]) return row.reason;
+    return kReasonCount;
+}
+
 bool CWallpaperPause::IsPaused() const
 {
-    for (int reason = 0; reason < kReasonCount; ++reason)
-        if (m_bHolds[reason] && m_bSwitches[reason]) return true;
-    return false;
+    return Shown() != kReasonCount;
 }
 
 std::string CWallpaperPause::Describe() const
 {
-    for (int reason = 0; reason < kReasonCount; ++reason)
-        if (m_bHolds[reason] && m_bSwitches[reason])
-            return std::string("Paused: ") + ReasonText(static_cast<Reason>(reason));
-    return std::string();
-}
-
-const char* CWallpaperPause::ReasonText(Reason reason)
-{
-    switch (reason) {
-    case kCovered: return "a full-screen program is running";
-    case kOnBattery: return "the computer runs on battery";
-    case kSessionLocked: return "the session is locked";
-    case kSessionDisconnected: return "the session is disconnected";
-    case kDisplayOff: return "the display is off";
-    default: return "";
-    }
+    const Reason shown = Shown();
+    return shown == kReasonCount ? std::string() : std::string("Paused: ") + ReasonText(shown);
 }

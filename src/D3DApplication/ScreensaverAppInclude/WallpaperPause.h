@@ -1,29 +1,57 @@
-// Why the animated wallpaper is paused: the reasons that hold it (covered by
-// other programs' windows, running on battery or battery saver, the session
-// locked or disconnected, the display off), each counted only while its
-// settings switch is on. Pausing is
-// not the user's Stop: it changes nothing the menu shows or toggles.
+// Why the animated wallpaper is paused: the reasons that hold it (other
+// programs' windows cover it or one is maximised, running on battery or
+// battery saver, the session locked or disconnected, the display off), each
+// counted only while its settings switch is on. One table row per reason names
+// its switch, the switch's default and the text the menu shows, so a new
+// reason is one row. Pausing is not the user's Stop: it changes nothing the
+// menu shows or toggles.
 #pragma once
+
+#include "Utils/SettingsTree.h"
 
 #include <string>
 
 class CWallpaperPause {
 public:
-    enum Reason { kCovered, kOnBattery, kSessionLocked, kSessionDisconnected, kDisplayOff, kReasonCount };
+    enum Reason { kCovered, kMaximised, kOnBattery, kSessionLocked, kSessionDisconnected, kDisplayOff, kReasonCount };
 
-    // The switches of the settings values: covered, battery, and the session and display together.
-    void SetSwitches(bool covered, bool battery, bool sessionAndDisplay);
-    bool IsSwitchedOn(Reason reason) const;
+    struct ReasonRow {
+        Reason reason;
+        const char* setting; // the int setting whose value above 0 lets the reason pause (several rows may share one)
+        int switchDefault;   // that setting's value when the settings hold none
+        const char* text;    // the reason in English after "Paused: ", and with it the key of its translation
+    };
+    struct ReasonTable {
+        const ReasonRow* first;
+        const ReasonRow* last;
+        const ReasonRow* begin() const { return first; }
+        const ReasonRow* end() const { return last; }
+    };
+    // The table, in the order the menu prefers when several reasons hold.
+    static ReasonTable Reasons();
+    static const ReasonRow& RowOf(Reason reason);
+
+    // Every switch at its default until ReadSwitches.
+    CWallpaperPause();
+
+    // Sets every switch of the table to its default in the settings.
+    static void PutDefaultSwitches(CSettingsTree& settings);
+    // Takes every reason's switch from the settings (the row's default where they hold no int);
+    // true when that changed whether the wallpaper is paused.
+    bool ReadSwitches(CSettingsTree& settings);
+    bool IsSwitchedOn(Reason reason) const { return m_bSwitches[reason]; }
     // Records whether a reason holds now; true when that changed whether the wallpaper is paused.
     bool Set(Reason reason, bool holds);
     bool Holds(Reason reason) const { return m_bHolds[reason]; }
     bool IsPaused() const;
-    // The line the menu and the tooltip show while paused ("Paused: ..."); empty while not paused.
+    // The reason the menu shows: the first in the table that holds and is switched on; kReasonCount when none.
+    Reason Shown() const;
+    // The line the menu and the tooltip show while paused ("Paused: ..."), in English; empty while not paused.
     std::string Describe() const;
     // The English text of a reason, after "Paused: ".
-    static const char* ReasonText(Reason reason);
+    static const char* ReasonText(Reason reason) { return RowOf(reason).text; }
 
 private:
-    bool m_bSwitches[kReasonCount] = {true, true, true, true, true};
+    bool m_bSwitches[kReasonCount] = {};
     bool m_bHolds[kReasonCount] = {};
 };
