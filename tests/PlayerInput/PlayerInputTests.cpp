@@ -572,7 +572,7 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
             },
             {
                     Beside("a units scene of 2,000,000 two-byte materials", "units.SSS", TwoByteMaterials(),
-                            "Scene file units.SSS: the loading budget of 200000 records runs out at a material; the "
+                            "Scene file units.SSS: the loading budget of 50000 records runs out at a material; the "
                             "rest is refused"),
                     Beside("a logo that decodes to a gigabyte", "logo.jpg", RunLengthBitmapHeader(),
                             "Image of 1078 bytes refused: an image of 16384 x 16384 pixels, more than 4096 on a side"),
