@@ -25,6 +25,9 @@ const char kUnitsSceneFile[] = "units.SSS";
 // The units scene anyone can drop beside the player: ours takes 40 KB. A larger one is refused unread; what it may
 // hold within this is bounded by the scene's counts.
 const uint32_t kMostUnitsSceneBytes = 4u << 20;
+// What its records may make: ours are a few dozen. A 4 MB file of two-byte materials reaches the count in about
+// 20 s of loading; the default's 200,000 took 80 s and 1.9 GB here.
+const uint64_t kMostUnitsSceneRecords = 50000;
 
 } // namespace
 
@@ -36,6 +39,7 @@ HRESULT CVelmoraApp::LoadScene()
     m_pMainScene = new Scene(m_pd3dDevice);
     m_pUnitsScene = new Scene(m_pd3dDevice);
     m_pUnitsScene->SetMostFileBytes(kMostUnitsSceneBytes);
+    m_pUnitsScene->SetLoadBudget(CLoadBudget::DefaultBytes, kMostUnitsSceneRecords);
     LogPrintf(&MainLog, "Loading scene...\n");
 
     // A negative stored quality would count as huge: the value is held to the valid range.

@@ -4,6 +4,7 @@
 #include <d3d9.h>
 #include <d3dx9.h>
 
+#include <cstdint>
 #include <list>
 
 #include "Graphics/PendingStates.h"
@@ -194,14 +195,14 @@ public:
     void OnDepthStencilSurfaceReleased(IDirect3DSurface9* surface);
 
     // Bytes of every level (all six faces of a cube texture); 0 for null.
-    static int GetTextureMemorySize(IDirect3DBaseTexture9* texture);
-    static int GetSurfaceMemorySize(IDirect3DSurface9* surface);
+    static int64_t GetTextureMemorySize(IDirect3DBaseTexture9* texture);
+    static int64_t GetSurfaceMemorySize(IDirect3DSurface9* surface);
 
-    int GetUsedDeviceMemory() const { return m_usedMemory; }
-    int GetVertexBufferMemory() const { return m_vertexBufferMemory; }
-    int GetIndexBufferMemory() const { return m_indexBufferMemory; }
-    int GetLoadedTextureMemory() const { return m_loadedTextureMemory; }
-    int GetCreatedTextureMemory() const { return m_createdTextureMemory; }
+    int64_t GetUsedDeviceMemory() const { return m_usedMemory; }
+    int64_t GetVertexBufferMemory() const { return m_vertexBufferMemory; }
+    int64_t GetIndexBufferMemory() const { return m_indexBufferMemory; }
+    int64_t GetLoadedTextureMemory() const { return m_loadedTextureMemory; }
+    int64_t GetCreatedTextureMemory() const { return m_createdTextureMemory; }
 
 private:
     CResourceManager();
@@ -215,7 +216,7 @@ private:
     void ChangeStageState(DWORD cell);
     void ChangeSamplerState(DWORD cell);
     void SetTransformOnDevice(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix);
-    void AddMemory(int& counter, int bytes);
+    void AddMemory(int64_t& counter, int64_t bytes);
 
     IDirect3DDevice9* m_pDevice = nullptr;
 
@@ -286,9 +287,10 @@ private:
     bool m_bDeviceHoldsWorldPlane = false;
 
     std::list<CDeviceObject*> m_deviceObjects;
-    int m_usedMemory = 0;
-    int m_vertexBufferMemory = 0;
-    int m_indexBufferMemory = 0;
-    int m_loadedTextureMemory = 0;
-    int m_createdTextureMemory = 0;
+    // 64-bit: a run may load more than 2 GB over its life, and a 32-bit sum went negative.
+    int64_t m_usedMemory = 0;
+    int64_t m_vertexBufferMemory = 0;
+    int64_t m_indexBufferMemory = 0;
+    int64_t m_loadedTextureMemory = 0;
+    int64_t m_createdTextureMemory = 0;
 };

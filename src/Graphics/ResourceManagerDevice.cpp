@@ -5,6 +5,7 @@
 #include "Graphics/DeviceMemorySize.h"
 #include "Graphics/DeviceObject.h"
 #include "Graphics/TexMap/ImageCheck.h"
+#include "Utils/CappedFileRead.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
 
@@ -41,7 +42,7 @@ bool CResourceManager::ResetDevice(D3DPRESENT_PARAMETERS* params)
     return true;
 }
 
-void CResourceManager::AddMemory(int& counter, int bytes)
+void CResourceManager::AddMemory(int64_t& counter, int64_t bytes)
 {
     counter += bytes;
     m_usedMemory += bytes;
@@ -52,7 +53,7 @@ HRESULT CResourceManager::CreateVertexBuffer(
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
     const HRESULT hr = m_pDevice->CreateVertexBuffer(length, usage, fvf, pool, out, nullptr);
-    if (SUCCEEDED(hr)) AddMemory(m_vertexBufferMemory, int(length));
+    if (SUCCEEDED(hr)) AddMemory(m_vertexBufferMemory, int64_t(length));
     return hr;
 }
 
@@ -61,7 +62,7 @@ HRESULT CResourceManager::CreateIndexBuffer(
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
     const HRESULT hr = m_pDevice->CreateIndexBuffer(length, usage, format, pool, out, nullptr);
-    if (SUCCEEDED(hr)) AddMemory(m_indexBufferMemory, int(length));
+    if (SUCCEEDED(hr)) AddMemory(m_indexBufferMemory, int64_t(length));
     return hr;
 }
 
@@ -111,6 +112,23 @@ bool IsImageSafe(LPCVOID data, UINT length)
     return false;
 }
 
+// An image file read whole, at most kMaxImageFileBytes, for the check above: D3DX reading it by name would decode it
+// at whatever size its header asks for.
+bool ReadImageFile(LPCSTR path, std::vector<unsigned char>& bytes)
+{
+    const int length = path ? MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0) : 0;
+    if (length <= 0) return false;
+    std::wstring wide(size_t(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], length);
+    wide.resize(size_t(length - 1));
+    uint64_t size = 0;
+    const CappedRead read = ReadCappedFile(wide, kMaxImageFileBytes, bytes, &size);
+    if (read == CappedRead::Read) return true;
+    if (read != CappedRead::Missing)
+        LogPrintf(&MainLog, "Image %s refused: %s\n", path, CappedReadFault(read, size, kMaxImageFileBytes).c_str());
+    return false;
+}
+
 } // namespace
 
 HRESULT CResourceManager::D3DXCreateTextureFromFileInMemoryEx(LPCVOID data, UINT length, UINT width, UINT height,
@@ -136,18 +154,18 @@ HRESULT CResourceManager::D3DXCreateTextureFromFileInMemory(LPCVOID data, UINT l
 HRESULT CResourceManager::D3DXCreateTextureFromFileExA(LPCSTR path, D3DXIMAGE_INFO* info, IDirect3DTexture9** out)
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
-    const HRESULT hr = ::D3DXCreateTextureFromFileExA(m_pDevice, path, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
-            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info, nullptr, out);
-    if (SUCCEEDED(hr)) AddMemory(m_loadedTextureMemory, GetTextureMemorySize(*out));
-    return hr;
+    std::vector<unsigned char> bytes;
+    if (!ReadImageFile(path, bytes)) return D3DXERR_INVALIDDATA;
+    return D3DXCreateTextureFromFileInMemoryEx(bytes.data(), UINT(bytes.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1,
+            D3DFMT_UNKNOWN, D3DX_DEFAULT, D3DX_DEFAULT, info, out);
 }
 
 HRESULT CResourceManager::D3DXCreateTextureFromFileA(LPCSTR path, IDirect3DTexture9** out)
 {
     if (!m_pDevice) return D3DERR_INVALIDCALL;
-    const HRESULT hr = ::D3DXCreateTextureFromFileA(m_pDevice, path, out);
-    if (SUCCEEDED(hr)) AddMemory(m_loadedTextureMemory, GetTextureMemorySize(*out));
-    return hr;
+    std::vector<unsigned char> bytes;
+    if (!ReadImageFile(path, bytes)) return D3DXERR_INVALIDDATA;
+    return D3DXCreateTextureFromFileInMemory(bytes.data(), UINT(bytes.size()), out);
 }
 
 HRESULT CResourceManager::D3DXCreateTextureFromResourceExA(
@@ -190,12 +208,12 @@ void CResourceManager::RegisterTexture(IDirect3DBaseTexture9* texture)
 
 void CResourceManager::OnVertexBufferReleased(UINT length)
 {
-    AddMemory(m_vertexBufferMemory, -int(length));
+    AddMemory(m_vertexBufferMemory, -int64_t(length));
 }
 
 void CResourceManager::OnIndexBufferReleased(UINT length)
 {
-    AddMemory(m_indexBufferMemory, -int(length));
+    AddMemory(m_indexBufferMemory, -int64_t(length));
 }
 
 void CResourceManager::OnLoadedTextureReleased(IDirect3DBaseTexture9* texture)
@@ -213,10 +231,10 @@ void CResourceManager::OnDepthStencilSurfaceReleased(IDirect3DSurface9* surface)
     AddMemory(m_createdTextureMemory, -GetSurfaceMemorySize(surface));
 }
 
-int CResourceManager::GetTextureMemorySize(IDirect3DBaseTexture9* texture)
+int64_t CResourceManager::GetTextureMemorySize(IDirect3DBaseTexture9* texture)
 {
     if (!texture) return 0;
-    int bytes = 0;
+    int64_t bytes = 0;
     D3DSURFACE_DESC desc;
     const DWORD levels = texture->GetLevelCount();
     switch (texture->GetType()) {
@@ -240,7 +258,7 @@ int CResourceManager::GetTextureMemorySize(IDirect3DBaseTexture9* texture)
     return bytes;
 }
 
-int CResourceManager::GetSurfaceMemorySize(IDirect3DSurface9* surface)
+int64_t CResourceManager::GetSurfaceMemorySize(IDirect3DSurface9* surface)
 {
     if (!surface) return 0;
     D3DSURFACE_DESC desc;

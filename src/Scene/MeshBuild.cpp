@@ -166,9 +166,10 @@ void Mesh::CreateBuffers(const ScenePack::Mesh& record, Scene* scene, bool optim
 
     const std::string refusal = CheckMeshRecord(record);
     if (!refusal.empty()) {
-        if (record.numvertices() > MaxMeshVertices)
+        if (record.numvertices() > MaxMeshVertices && CLogMessageBudget::Allow())
             LogPrintf(&MainLog, "ERROR: Object %s contain more than 65535 vertices\n", OwnerName());
-        LogPrintf(&MainLog, "Mesh %s[%u] refused: %s\n", OwnerName(), m_nMeshIndex, refusal.c_str());
+        if (CLogMessageBudget::Allow())
+            LogPrintf(&MainLog, "Mesh %s[%u] refused: %s\n", OwnerName(), m_nMeshIndex, refusal.c_str());
         m_bValid = false;
         m_nVertexCount = 0;
         m_nTriangleCount = 0;

@@ -20,6 +20,7 @@
 #include "Graphics/TexMap/SceneTextureCache.h"
 #include "Graphics/TexMap/TextureSources.h"
 #include "Scene/VertexBufferGroups.h"
+#include "Utils/LoadBudget.h"
 
 namespace ScenePack {
 class Scene;
@@ -60,10 +61,7 @@ public:
     static const size_t MaxKeyStepsPerFile = size_t(16) << 20;
     // Object and material names longer than this are damage: the record is dropped.
     static const size_t MaxNameLength = 256;
-    // Counts one file may hold, far above our scenes' (the woodland holds 215 objects and 3 lights, the units scene
-    // 2 objects): the records past a cap are dropped with one log line, so that a small hostile file cannot make
-    // millions of objects of about a kilobyte each.
-    static constexpr int MaxObjectsPerFile = 20000;
+    // The lights one file may bring: the rest are dropped with one log line.
     static constexpr int MaxLightsPerFile = 64;
 
     explicit Scene(IDirect3DDevice9* device);
@@ -81,6 +79,12 @@ public:
     int32_t GetItemCount() const { return m_nItemCount; }
     // A file larger than this is refused before parsing, with a log line (TotalBytesLimit unless set).
     void SetMostFileBytes(uint32_t bytes) { m_nMostFileBytes = bytes; }
+    // What each file's records may make (CLoadBudget's defaults unless set): the records past it are refused.
+    void SetLoadBudget(uint64_t bytes, uint64_t records)
+    {
+        m_nLoadBudgetBytes = bytes;
+        m_nLoadBudgetRecords = records;
+    }
 
     // --- Objects -------------------------------------------------------------------
     void AddObject(Object* object);
@@ -201,6 +205,8 @@ private:
     std::unordered_map<std::string, std::unique_ptr<ScenePack::Scene>> m_ParseCache;
     int32_t m_nItemCount = 0;
     uint32_t m_nMostFileBytes = TotalBytesLimit;
+    uint64_t m_nLoadBudgetBytes = CLoadBudget::DefaultBytes;
+    uint64_t m_nLoadBudgetRecords = CLoadBudget::DefaultRecords;
     TuningControl* m_pTuning = nullptr;
     std::vector<std::string> m_MeshNamePatterns;
 

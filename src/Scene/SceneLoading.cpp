@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/stubs/logging.h>
 
 #include <algorithm>
 #include <regex>
@@ -21,6 +22,7 @@
 #include "Scene/Light.h"
 #include "Scene/Object.h"
 #include "Scene/SceneMaterials.h"
+#include "Scene/SceneRecordCharges.h"
 #include "Scene/StorageFileInputStream.h"
 #include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
@@ -66,6 +68,28 @@ bool IsNameUsable(const std::string& name, const char* kind, const std::string& 
     return false;
 }
 
+// The parser's own messages about a damaged file go to our log, the first few of each file.
+void LogParserMessage(google::protobuf::LogLevel, const char*, int, const std::string& message)
+{
+    if (CLogMessageBudget::Allow()) LogPrintf(&MainLog, "Scene file parser: %.200s\n", message.c_str());
+}
+
+class ParserLogRoute {
+public:
+    explicit ParserLogRoute(const std::string& path)
+        : m_Budget("the parser's messages about scene file " + path, 10),
+          m_pPrevious(google::protobuf::SetLogHandler(LogParserMessage))
+    {
+    }
+    ~ParserLogRoute() { google::protobuf::SetLogHandler(m_pPrevious); }
+    ParserLogRoute(const ParserLogRoute&) = delete;
+    ParserLogRoute& operator=(const ParserLogRoute&) = delete;
+
+private:
+    CLogMessageBudget m_Budget;
+    google::protobuf::LogHandler* m_pPrevious;
+};
+
 } // namespace
 
 int32_t Scene::ParseSceneFile(const std::string& path)
@@ -85,12 +109,14 @@ int32_t Scene::ParseSceneFile(const std::string& path)
         return 0;
     }
     try {
+        const ParserLogRoute route(path);
         StorageFileInputStream stream(file);
         google::protobuf::io::CodedInputStream coded(&stream);
         coded.SetTotalBytesLimit(TotalBytesLimit);
         // A stray end-of-group tag stops the parse early without failing it:
-        // bytes left over are damage too.
-        const bool parsed = message->ParseFromCodedStream(&coded);
+        // bytes left over are damage too. Records that miss a required field are found here, by one walk: the
+        // parser's own check would write every missing field's name (hundreds of megabytes for a hostile file).
+        const bool parsed = message->ParsePartialFromCodedStream(&coded) && message->IsInitialized();
         if (!parsed || !coded.ConsumedEntireMessage())
             LogPrintf(&MainLog, "FAILED to parse scene file: %s\n", path.c_str());
     } catch (const std::exception& error) {
@@ -179,7 +205,14 @@ void Scene::LoadParsed(const std::string& path, ScenePack::Scene* file, CLoading
 void Scene::LoadRecords(
         const std::string& path, ScenePack::Scene* file, CLoadingProgressHandler* handler, std::vector<Object*>* made)
 {
-    m_TextureCache.StartFileBudget();
+    // Every record kept is charged before it is made; from the first one past the budget the rest of the file is
+    // refused, and what it made before stays.
+    CLoadBudget budget("Scene file " + path, m_nLoadBudgetBytes, m_nLoadBudgetRecords);
+    m_TextureCache.StartFile(&budget);
+    struct FileEnd {
+        SceneTextureCache& cache;
+        ~FileEnd() { cache.EndFile(); }
+    } fileEnd {m_TextureCache};
     int32_t index = 0;
     auto progress = [&]() {
         if (handler) handler->OnSceneLoadingProgress(index, m_nItemCount);
@@ -190,6 +223,7 @@ void Scene::LoadRecords(
     // materials must not find them.
     TextureImageMap images;
     for (const ScenePack::TextureImage& image : file->textureimage()) {
+        if (!ChargeRecord(budget, image)) break;
         ImageBlob blob;
         blob.data = image.data().data();
         blob.size = uint32_t(image.data().size());
@@ -198,6 +232,7 @@ void Scene::LoadRecords(
     }
 
     for (const ScenePack::Material& record : file->material()) {
+        if (!ChargeRecord(budget, record)) break;
         if (!IsNameUsable(record.name(), "material", path)) {
             progress();
             continue;
@@ -239,24 +274,14 @@ void Scene::LoadRecords(
         m_Unnamed.push_back(object);
         return false;
     };
-    // Every object counts, also one dropped for its name: each costs memory.
-    int objects = 0;
-    auto admit = [&](const char* kind) {
-        if (objects < MaxObjectsPerFile) {
-            ++objects;
-            return true;
-        }
-        LogPrintf(&MainLog, "Scene file %s: more than %d objects, the %ss from there on refused\n", path.c_str(),
-                MaxObjectsPerFile, kind);
-        return false;
-    };
 
     std::vector<Light*> lights;
     if (file->light_size() > MaxLightsPerFile)
         LogPrintf(&MainLog, "Scene file %s: %d lights, the first %d kept\n", path.c_str(), file->light_size(),
                 MaxLightsPerFile);
     for (const ScenePack::Light& record : file->light()) {
-        if (int(lights.size()) == MaxLightsPerFile || !admit("light")) break;
+        // Every object is charged, also one dropped for its name: each costs memory.
+        if (int(lights.size()) == MaxLightsPerFile || !ChargeRecord(budget, record)) break;
         if (!IsNameUsable(record.object().name(), "light", path)) {
             progress();
             continue;
@@ -272,7 +297,7 @@ void Scene::LoadRecords(
     }
 
     for (const ScenePack::GeomObject& record : file->geomobject()) {
-        if (!admit("object")) break;
+        if (!ChargeRecord(budget, record)) break;
         const std::string& name = record.object().name();
         if (!IsNameUsable(name, "object", path)) {
             progress();
@@ -291,7 +316,7 @@ void Scene::LoadRecords(
     }
 
     for (const ScenePack::Camera& record : file->camera()) {
-        if (!admit("camera")) break;
+        if (!ChargeRecord(budget, record)) break;
         if (!IsNameUsable(record.object().name(), "camera", path)) {
             progress();
             continue;

@@ -20,15 +20,27 @@ bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix)
 
 bool CNetworkPaths::IsNetworkPath(const std::string& path)
 {
-    if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) {
-        // "\\?\" and "\\.\" lead a local path or a device; "\\?\UNC\" a share.
-        if (path.size() >= 4 && (path[2] == '?' || path[2] == '.') && IsSlash(path[3])) {
-            if (path[2] == '.') return false;
-            if (StartsWithNoCase(path, 4, "UNC") && path.size() > 7 && IsSlash(path[7])) return true;
-            return IsNetworkPath(path.substr(4));
-        }
-        return true;
+    // Any number of "\\?\" and "\\.\" prefixes, passed over in place: each leads a local path, a device or a share.
+    size_t at = 0;
+    bool prefixed = false;
+    while (path.size() >= at + 4 && IsSlash(path[at]) && IsSlash(path[at + 1])
+            && (path[at + 2] == '?' || path[at + 2] == '.') && IsSlash(path[at + 3])) {
+        at += 4;
+        prefixed = true;
     }
+    if (prefixed) {
+        if (StartsWithNoCase(path, at, "UNC") && path.size() > at + 3 && IsSlash(path[at + 3])) return true;
+        // The redirectors' own device names reach a share too.
+        if (StartsWithNoCase(path, at, "GLOBALROOT\\DEVICE\\MUP\\")
+                || StartsWithNoCase(path, at, "GLOBALROOT\\DEVICE\\LANMANREDIRECTOR\\")
+                || StartsWithNoCase(path, at, "GLOBALROOT\\DEVICE\\WEBDAVREDIRECTOR\\"))
+            return true;
+        if (path.size() >= at + 2 && path[at + 1] == ':' && std::isalpha(static_cast<unsigned char>(path[at])))
+            return IsRemoteDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(path[at]))));
+        // A device ("\\.\PIPE\...", "\\?\Volume{...}\..."), or a share spelt after the prefix.
+        return path.size() >= at + 2 && IsSlash(path[at]) && IsSlash(path[at + 1]);
+    }
+    if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) return true;
     if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
         return IsRemoteDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
     // Relative to the current folder, or to the root of its drive.

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 
@@ -22,21 +23,21 @@ bool PathExists(const std::string& strPath)
 
 std::atomic<CPathList::Probe> g_Probe {nullptr};
 
-// The lines that name entries: neither empty nor comments. A line may end in "\r\n" (a list saved on Windows and
-// read whole, a value written by another editor): the carriage return is no part of the path.
-std::vector<std::string> EntryLines(const std::string& strText)
+// Calls take(start, length) for each line that names an entry: neither empty nor a comment. A line may end in "\r\n"
+// (a list saved on Windows and read whole, a value written by another editor): the carriage return is no part of
+// the path. Nothing is copied here, so a caller can count the lines past its cap for nothing.
+template <typename Take>
+void ForEachEntryLine(const std::string& strText, Take take)
 {
-    std::vector<std::string> Lines;
     size_t nStart = 0;
     while (nStart <= strText.size()) {
         size_t nEnd = strText.find('\n', nStart);
         if (nEnd == std::string::npos) nEnd = strText.size();
-        std::string strItem = strText.substr(nStart, nEnd - nStart);
+        size_t nLength = nEnd - nStart;
+        if (nLength && strText[nStart + nLength - 1] == '\r') --nLength;
+        if (nLength && strText[nStart] != '#') take(nStart, nLength);
         nStart = nEnd + 1;
-        if (!strItem.empty() && strItem.back() == '\r') strItem.pop_back();
-        if (!strItem.empty() && strItem[0] != '#') Lines.push_back(strItem);
     }
-    return Lines;
 }
 
 } // namespace
@@ -47,9 +48,7 @@ bool CPathList::Load(const char* szFileName)
     size_t nSlash = strFileName.rfind('\\');
     std::string strBaseFolder = nSlash == std::string::npos ? std::string() : strFileName.substr(0, nSlash + 1);
 
-    // Text mode drops the carriage returns of the lines; a line is read whole, however long.
-    std::string strText;
-    std::ifstream In(strFileName);
+    std::ifstream In(strFileName, std::ios::binary);
     if (!In) {
         // A list named in the settings or chosen in the dialog that is gone now (an unplugged drive) is named, never
         // dropped in silence.
@@ -57,10 +56,20 @@ bool CPathList::Load(const char* szFileName)
                 PrintableText(strFileName, 260).c_str());
         return !m_Paths.empty();
     }
-    std::string strLine;
-    while (std::getline(In, strLine)) {
-        strText += strLine;
-        strText += '\n';
+    // Read up to what a full list takes: a list of gigabytes is mostly entries past the cap.
+    std::string strText;
+    char Chunk[65536];
+    while (In && strText.size() < kMaxListFileBytes) {
+        In.read(Chunk, std::streamsize(std::min(sizeof(Chunk), kMaxListFileBytes - strText.size())));
+        strText.append(Chunk, size_t(In.gcount()));
+    }
+    if (strText.size() >= kMaxListFileBytes && In.peek() != std::char_traits<char>::eof()) {
+        LogPrintf(&MainLog, "Playlist file \"%s\": only its first %u MB read\n", PrintableText(strFileName, 260).c_str(),
+                unsigned(kMaxListFileBytes >> 20));
+        // The last line read may be cut: it is no entry.
+        const size_t nLastLine = strText.rfind('\n');
+        strText.resize(nLastLine == std::string::npos ? 0 : nLastLine + 1);
+        ++m_nOverCap;
     }
     return Parse(strText, strBaseFolder);
 }
@@ -68,11 +77,12 @@ bool CPathList::Load(const char* szFileName)
 bool CPathList::Parse(const std::string& strText, const std::string& strBaseFolder)
 {
     CNetworkPaths Network;
-    for (const std::string& strItem : EntryLines(strText)) {
+    ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
         if (m_Paths.size() + m_Missing.size() >= kMaxEntries) {
             ++m_nOverCap;
-            continue;
+            return;
         }
+        const std::string strItem = strText.substr(nAt, nLength);
         // A full path joined to a folder names nothing: on a share it could not be looked at to find that out.
         const bool bFullPath = strItem[0] == '\\' || strItem[0] == '/' || (strItem.size() >= 2 && strItem[1] == ':');
         const std::string strJoined = strBaseFolder + strItem;
@@ -82,14 +92,16 @@ bool CPathList::Parse(const std::string& strText, const std::string& strBaseFold
             m_Paths.push_back(strItem);
         else
             m_Missing.push_back(strItem);
-    }
+    });
     return !m_Paths.empty();
 }
 
 void CPathList::ParseAll(const std::string& strText)
 {
-    for (const std::string& strItem : EntryLines(strText))
+    ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
+        const std::string strItem = strText.substr(nAt, nLength);
         if (!Add(strItem)) m_PastCap.push_back(strItem);
+    });
 }
 
 bool CPathList::Add(const std::string& strPath)

@@ -14,6 +14,8 @@
 class CPathList {
 public:
     static constexpr size_t kMaxEntries = 10000;
+    // A list file is read up to this (entries of a thousand characters); the rest counts as one entry past the cap.
+    static constexpr size_t kMaxListFileBytes = size_t(16) << 20;
     // How a path is looked at; tests replace it (a share that does not answer).
     using Probe = bool (*)(const std::string& strPath);
 

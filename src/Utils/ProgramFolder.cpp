@@ -10,16 +10,22 @@ std::wstring FolderOf(const std::wstring& path)
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
+// Only an exact ANSI form: a best-fit spelling ("\uFF3C" as '\\', "\u0141" as 'L') would name another folder, from which
+// plug-ins, DbgHelp and the log-on command would then be taken.
 std::string AnsiText(const std::wstring& wide)
 {
     if (wide.empty()) return std::string();
     BOOL lossy = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
     if (size <= 1 || lossy) return std::string();
     std::string narrow(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &narrow[0], size, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, &narrow[0], size, nullptr, nullptr);
     narrow.resize(static_cast<size_t>(size - 1));
-    return narrow;
+    // Whatever the system's tables do with the flag: the name must come back as it was.
+    const int back = MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
+    std::wstring again(static_cast<size_t>(back > 0 ? back : 0), L'\0');
+    if (back > 0) MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), &again[0], back);
+    return again == wide ? narrow : std::string();
 }
 
 // A name that does not lean on the current folder or drive: a drive and a colon, or a leading slash.

@@ -5,15 +5,23 @@
 
 bool IsDeviceFileName(const std::string& name)
 {
-    // Windows opens these devices whatever the extension: "NUL.ogg" is the null device.
+    // Windows opens these devices whatever the extension, and after dropping blanks and dots at the end of the
+    // stem: "NUL.ogg", "nul .ogg" and "NUL. .ogg" are the null device.
     std::string stem = name.substr(0, name.find('.'));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.')) stem.pop_back();
     for (char& c : stem) c = char(std::toupper(static_cast<unsigned char>(c)));
     static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (const char* device : kDevices)
         if (stem == device) return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '1'
-            && stem[3] <= '9';
+    if (stem.size() < 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0)) return false;
+    const std::string number = stem.substr(3);
+    // COM1 to COM9, and the superscript digits one to three that Windows takes as ports too (in the ANSI code page
+    // and in UTF-8).
+    if (number.size() == 1 && number[0] >= '1' && number[0] <= '9') return true;
+    static const char* const kSuperscripts[] = {"\xB9", "\xB2", "\xB3", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
+    for (const char* digit : kSuperscripts)
+        if (number == digit) return true;
+    return false;
 }
 
 std::string SafeFileNamePart(const std::string& name)

@@ -42,6 +42,10 @@ TEST(ProgramFolder, AFileBesideTheProgramIsNamedInItsFolderNeverTheCurrentOne)
             {"a network path stays", L"C:\\P\\", "\\\\server\\share\\a.fnt", "\\\\server\\share\\a.fnt",
                     L"\\\\server\\share\\a.fnt"},
             {"an unknown folder names nothing", L"", "newfont.fnt", "", L""},
+            // A best-fit spelling (a full-width backslash as a backslash, a stroked L as an L) names another folder;
+            // these folders are not there, so they have no short name either.
+            {"a full-width backslash", L"C:\\P\uFF3Cx\\", "a.dll", "", L"C:\\P\uFF3Cx\\a.dll"},
+            {"a letter with a stroke", L"C:\\\u0141odz\\", "a.dll", "", L"C:\\\u0141odz\\a.dll"},
             {"an empty name names nothing", L"C:\\P\\", "", "", L""},
     };
     for (const Case& c : cases) {

@@ -12,6 +12,9 @@ void Run(const std::string& input)
     Fuzz::LetStorageOpenAbsolutePaths();
     const std::string path = Fuzz::WriteInputFile(input, "scene.SSS");
     Scene scene(nullptr);
+    // Inputs of at most 256 KB: a tenth of the player's count still lets two-byte records run over it, and keeps a
+    // run short under guarded memory.
+    scene.SetLoadBudget(CLoadBudget::DefaultBytes, CLoadBudget::DefaultRecords / 10);
     scene.LoadScene(path, nullptr);
     scene.Update();
     scene.GetObjectsMatching(".*");

@@ -201,6 +201,25 @@ std::string DeepChain()
 
 // 100 lights, 25,000 names kept from the ambient colour and 20,001 objects: lists that were looked up linearly
 // per object, and records that cost a kilobyte each.
+// Two bytes of file a material record, each of which was a material of kilobytes: 2,000,000 of them took the player
+// past 6 GB.
+std::string TwoByteMaterials()
+{
+    std::string bytes;
+    for (int i = 0; i < 2000000; ++i) bytes += std::string("\x12\x00", 2);
+    return bytes;
+}
+
+// A run-length BMP of a kilobyte whose header says 16384 x 16384: decoded, a gigabyte.
+std::string RunLengthBitmapHeader()
+{
+    std::string bytes = "BM";
+    for (uint32_t v : {1078u, 0u, 54u, 40u, 16384u, 16384u, 0x00080001u, 1u, 1024u, 0u, 0u, 256u, 0u})
+        for (int shift = 0; shift < 32; shift += 8) bytes += char((v >> shift) & 0xFF);
+    bytes.resize(1078, '\0');
+    return bytes;
+}
+
 std::string Crowd()
 {
     ScenePack::Scene file;
@@ -494,8 +513,6 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                     Beside("100 lights", "units.SSS", Crowd(), "Scene file units.SSS: 100 lights, the first 64 kept"),
                     Beside("25,000 names kept from the ambient colour", "units.SSS", "",
                             "Scene file units.SSS: 25000 names excluded from the ambient colour, the first 20000 kept"),
-                    Beside("20,001 objects", "units.SSS", "",
-                            "Scene file units.SSS: more than 20000 objects, the objects from there on refused"),
                     Beside("1 x 1 images whose maps ask for 16384 x 16384", "units.SSS", HostileImages(),
                             "Material Huge0, map Diffuse: texture Pixel0.dds asks for 16384 x 16384, 1 x 1 used"),
                     Beside("a cube with mip levels announced in fewer bytes", "units.SSS", "",
@@ -552,6 +569,13 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "Track \"\\\\offline-server\\music\\first.ogg\" "),
                     Listed("100,000 playlist entries", ManyMissingSongs(99999),
                             "Playlist setting: 90000 entries past the first 10000 left out"),
+            },
+            {
+                    Beside("a units scene of 2,000,000 two-byte materials", "units.SSS", TwoByteMaterials(),
+                            "Scene file units.SSS: the loading budget of 50000 records runs out at a material; the "
+                            "rest is refused"),
+                    Beside("a logo that decodes to a gigabyte", "logo.jpg", RunLengthBitmapHeader(),
+                            "Image of 1078 bytes refused: an image of 16384 x 16384 pixels, more than 4096 on a side"),
             },
     };
     for (size_t i = 0; i < runs.size(); ++i) {

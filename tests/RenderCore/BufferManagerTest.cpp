@@ -226,7 +226,7 @@ TEST_F(BufferManagerTest, DroppingAMemberMovesTheLaterOnesDown)
 
 TEST_F(BufferManagerTest, ThePoolsLastMemberGivesTheDirect3DBufferBackAtOnce)
 {
-    const int total = rm->GetUsedDeviceMemory();
+    const int64_t total = rm->GetUsedDeviceMemory();
     VertexBuffer shared = Vertices(32);
     VertexBuffer own = Vertices(32, 0, true);
     VertexBuffer neighbour = Vertices(32);
@@ -254,7 +254,7 @@ TEST_F(BufferManagerTest, AfterDeviceLossTheNextUseMakesTheBufferAgainWithTheSam
     Fill(a, 4);
     Fill(b, 5);
     a->GetBuffer();
-    const int memory = rm->GetVertexBufferMemory();
+    const int64_t memory = rm->GetVertexBufferMemory();
     device.Forget();
 
     vertices->OnLostDevice();
@@ -340,7 +340,7 @@ TEST_F(BufferManagerTest, AFormatWithoutAStrideNeedsTheCallersStride)
 
 TEST_F(BufferManagerTest, CountersFollowThePoolsUntilTheManagerGoes)
 {
-    const int total = rm->GetUsedDeviceMemory();
+    const int64_t total = rm->GetUsedDeviceMemory();
     VertexBuffer a = Vertices(32);
     IndexBuffer i = indices->CreateBuffer(6, D3DFMT_INDEX16, 0, D3DPOOL_DEFAULT, false, "i");
     a->GetBuffer();

@@ -8,7 +8,7 @@ namespace {
 class DeviceMemoryTest : public RenderCoreDeviceTest {
 protected:
     struct Counters {
-        int total, loaded, created;
+        int64_t total, loaded, created;
     };
     Counters Now() const
     {
@@ -119,5 +119,22 @@ TEST_F(DeviceMemoryTest, RegisteredTexturesCountAndOtherResourcesAreReported)
     SafeRelease(texture);
     SafeRelease(volume);
 }
+
+// A run loads and gives back more than 2 GB over its life: a 32-bit sum went negative ("-984.6" in the log).
+TEST_F(DeviceMemoryTest, CountersHoldMoreThanTwoGigabytes)
+{
+    const Counters start = Now();
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_pDevice->CreateTexture(4096, 4096, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &texture, nullptr), D3D_OK);
+    const int64_t each = int64_t(64) << 20;
+    for (int i = 0; i < 40; ++i) rm->RegisterTexture(texture);
+    EXPECT_EQ(Now().loaded, start.loaded + 40 * each);
+    EXPECT_EQ(Now().total, start.total + 40 * each);
+    for (int i = 0; i < 40; ++i) rm->OnLoadedTextureReleased(texture);
+    SafeRelease(texture);
+    EXPECT_EQ(Now().loaded, start.loaded);
+    EXPECT_EQ(Now().total, start.total);
+}
+
 
 } // namespace

@@ -106,9 +106,9 @@ TEST_F(DeviceObjectsTest, ReleaseDeviceObjectsTellsEveryObjectWithoutAReset)
 
 TEST_F(DeviceObjectsTest, BufferWrappersCountWhatSucceedsAndReleasesGiveItBack)
 {
-    const int total = rm->GetUsedDeviceMemory();
-    const int vertices = rm->GetVertexBufferMemory();
-    const int indices = rm->GetIndexBufferMemory();
+    const int64_t total = rm->GetUsedDeviceMemory();
+    const int64_t vertices = rm->GetVertexBufferMemory();
+    const int64_t indices = rm->GetIndexBufferMemory();
 
     IDirect3DVertexBuffer9* vb = nullptr;
     IDirect3DIndexBuffer9* ib = nullptr;

@@ -104,7 +104,7 @@ TEST_F(DeviceUtilTest, TextureLoaderReadsAFileWithAFullChainAndCountsIt)
     ASSERT_EQ(D3DXSaveTextureToFileA(path.c_str(), D3DXIFF_BMP, source, nullptr), D3D_OK);
     SafeRelease(source);
 
-    const int loaded = rm->GetLoadedTextureMemory();
+    const int64_t loaded = rm->GetLoadedTextureMemory();
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(D3DUtil_CreateTexture(m_pDevice, path.c_str(), &texture, D3DFMT_A8R8G8B8), D3D_OK);
     EXPECT_EQ(texture->GetLevelCount(), 6u);

@@ -90,7 +90,7 @@ protected:
 TEST_F(RenderToTextureTest, DrawsIntoTargetAndSurvivesReset)
 {
     CResourceManager* manager = CResourceManager::Instance();
-    const int memoryBefore = manager->GetCreatedTextureMemory();
+    const int64_t memoryBefore = manager->GetCreatedTextureMemory();
     {
         CRenderToTexture target;
         ASSERT_EQ(target.Create(m_pDevice, true, 0, 0), S_OK);
@@ -146,7 +146,7 @@ TEST_F(RenderToTextureTest, ClearColourAndViewportFollowTheTarget)
 TEST_F(RenderToTextureTest, SameSizeTargetsShareOneDepthSurface)
 {
     CResourceManager* manager = CResourceManager::Instance();
-    const int memoryBefore = manager->GetCreatedTextureMemory();
+    const int64_t memoryBefore = manager->GetCreatedTextureMemory();
     {
         LogCapture log;
         CRenderToTexture first, second;

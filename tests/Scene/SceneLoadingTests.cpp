@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
@@ -323,32 +324,154 @@ TEST_F(SceneFileTest, CountsPastTheirCapsAreDroppedWithOneLineEach)
         s.mutable_environment()->add_ambientexcludedobject(name);
     }
     SetColor(s.mutable_environment()->mutable_ambient(), 0.5f, 0.5f, 0.5f, 1.0f);
-    for (int i = 0; i < Scene::MaxObjectsPerFile; ++i)
-        FillGeomObject(s.add_geomobject(), "Object" + std::to_string(i), Identity());
-    FillCamera(s.add_camera(), "Camera01", Identity(), Projection());
+    for (int i = 0; i < 100; ++i) FillGeomObject(s.add_geomobject(), "Object" + std::to_string(i), Identity());
     WriteScene("crowd.SSS", s);
     TestSupport::LogCapture log;
     scene->LoadScene("crowd.SSS", nullptr);
 
     EXPECT_EQ(size_t(Scene::MaxLightsPerFile), scene->GetLights().size());
-    EXPECT_EQ(size_t(Scene::MaxObjectsPerFile), scene->GetObjects().size());
-    EXPECT_EQ(nullptr, scene->GetCamera("Camera01"));
     EXPECT_EQ(size_t(Light::MaxExcludedNames), scene->GetLight("Light0")->GetExcludedCount());
-    const std::string lastKept = "Object" + std::to_string(Scene::MaxObjectsPerFile - Scene::MaxLightsPerFile - 1);
-    ASSERT_NE(nullptr, scene->GetGeomObject(lastKept));
-    EXPECT_EQ(nullptr, scene->GetGeomObject("Object" + std::to_string(Scene::MaxObjectsPerFile - Scene::MaxLightsPerFile)));
-    EXPECT_EQ(1u, scene->GetGeomObject(lastKept)->GetExcludingLights().size()) << "its name is in the light's list";
-    EXPECT_FALSE(scene->GetGeomObject(lastKept)->HasAmbientOverride());
+    ASSERT_NE(nullptr, scene->GetGeomObject("Object99"));
+    EXPECT_EQ(1u, scene->GetGeomObject("Object99")->GetExcludingLights().size()) << "its name is in the light's list";
+    EXPECT_FALSE(scene->GetGeomObject("Object99")->HasAmbientOverride());
     const char* lines[] = {
             "Scene file crowd.SSS: 67 lights, the first 64 kept",
             "Light \"Light0\": 20002 excluded object names, the first 20000 kept",
             "Scene file crowd.SSS: 20002 names excluded from the ambient colour, the first 20000 kept",
-            "Scene file crowd.SSS: more than 20000 objects, the objects from there on refused",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         EXPECT_EQ(1u, log.Count(line)) << log.Messages().substr(0, 2000);
     }
+}
+
+ScenePack::Material* AddMaterial(ScenePack::Scene& s, const std::string& name)
+{
+    ScenePack::Material* material = s.add_material();
+    material->set_name(name);
+    SetColor(material->mutable_diffuse(), 1.0f, 1.0f, 1.0f, 1.0f);
+    SetColor(material->mutable_ambient(), 1.0f, 1.0f, 1.0f, 1.0f);
+    SetColor(material->mutable_specular(), 0.0f, 0.0f, 0.0f, 1.0f);
+    SetColor(material->mutable_emissive(), 0.0f, 0.0f, 0.0f, 1.0f);
+    material->set_power(1.0f);
+    material->set_twosided(false);
+    return material;
+}
+
+// An object whose first mesh frame holds meshes of no vertices, each naming a material the scene lacks.
+void AddObjectOfMeshes(ScenePack::Scene& s, const std::string& name, int meshes, size_t vertexBytes = 0)
+{
+    ScenePack::GeomObject* geom = s.add_geomobject();
+    FillGeomObject(geom, name, Identity());
+    ScenePack::MeshFrame* frame = geom->add_meshframe();
+    frame->set_time(0);
+    for (int m = 0; m < meshes; ++m) {
+        ScenePack::Mesh* mesh = frame->add_mesh();
+        mesh->set_materialname("Nowhere" + std::to_string(m));
+        mesh->set_numvertices(0);
+        mesh->set_vertices(std::string(vertexBytes, '\0'));
+    }
+}
+
+// One budget for every kind of record a file brings: the first record past it and all after it are refused, with
+// one log line that names the kind; what came before stays.
+TEST_F(SceneFileTest, RecordsPastTheFilesLoadingBudgetAreRefusedWithOneLine)
+{
+    struct Row {
+        const char* what;
+        std::function<void(ScenePack::Scene&)> fill;
+        uint64_t bytes, records;
+        const char* line;
+        int materials;       // kept in the scene
+        const char* kept;    // an object that stays, or null
+        const char* refused; // an object that does not come
+    };
+    const uint64_t plenty = uint64_t(1) << 30;
+    const Row rows[] = {
+            {"materials by count",
+                    [](ScenePack::Scene& s) {
+                        for (int i = 0; i < 40; ++i) AddMaterial(s, "Material" + std::to_string(i));
+                        FillGeomObject(s.add_geomobject(), "After", Identity());
+                    },
+                    plenty, 20, "the loading budget of 20 records runs out at a material; the rest is refused", 20,
+                    nullptr, "After"},
+            {"materials of one name, each replacing the last",
+                    [](ScenePack::Scene& s) {
+                        for (int i = 0; i < 40; ++i) AddMaterial(s, "Same");
+                    },
+                    plenty, 20, "the loading budget of 20 records runs out at a material", 1, nullptr, nullptr},
+            {"meshes that each get a material of their own",
+                    [](ScenePack::Scene& s) {
+                        AddObjectOfMeshes(s, "Small", 4);
+                        AddObjectOfMeshes(s, "Crowded", 200);
+                        AddObjectOfMeshes(s, "Later", 1);
+                    },
+                    plenty, 100, "the loading budget of 100 records runs out at an object", 0, "Small", "Crowded"},
+            {"vertices by their bytes",
+                    [](ScenePack::Scene& s) {
+                        AddObjectOfMeshes(s, "Light", 1, 1024);
+                        AddObjectOfMeshes(s, "Heavy", 1, 600 << 10);
+                    },
+                    uint64_t(1) << 20, 1000, "the loading budget of 1 MB runs out at an object", 0, "Light", "Heavy"},
+            {"texture images by count",
+                    [](ScenePack::Scene& s) {
+                        for (int i = 0; i < 30; ++i) {
+                            ScenePack::TextureImage* image = s.add_textureimage();
+                            image->set_name("Image" + std::to_string(i));
+                            image->set_data("x");
+                        }
+                        AddMaterial(s, "After");
+                    },
+                    plenty, 10, "the loading budget of 10 records runs out at a texture image", 0, nullptr, nullptr},
+            {"cameras after objects",
+                    [](ScenePack::Scene& s) {
+                        for (int i = 0; i < 5; ++i)
+                            FillGeomObject(s.add_geomobject(), "Object" + std::to_string(i), Identity());
+                        for (int i = 0; i < 5; ++i)
+                            FillCamera(s.add_camera(), "Camera" + std::to_string(i), Identity(), Projection());
+                    },
+                    plenty, 7, "the loading budget of 7 records runs out at a camera", 0, "Object4", "Camera2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScenePack::Scene s;
+        row.fill(s);
+        WriteScene("budget.SSS", s);
+        scene.reset(new Scene(nullptr));
+        scene->SetLoadBudget(row.bytes, row.records);
+        TestSupport::LogCapture log;
+        scene->LoadScene("budget.SSS", nullptr);
+        EXPECT_EQ(1u, log.Count(std::string("Scene file budget.SSS: ") + row.line)) << log.Messages().substr(0, 2000);
+        EXPECT_EQ(1u, log.Count("runs out at")) << "one line for the file";
+        EXPECT_EQ(row.materials, scene->GetMaterialCount());
+        if (row.kept) {
+            EXPECT_NE(nullptr, scene->GetObject(row.kept, Object::Any));
+        }
+        if (row.refused) {
+            EXPECT_EQ(nullptr, scene->GetObject(row.refused, Object::Any));
+        }
+    }
+}
+
+// A bad image is read and refused once however many maps name it.
+TEST_F(SceneFileTest, AnImageThatFailedIsNotReadAgainForTheRestOfTheFile)
+{
+    ScenePack::Scene s;
+    ScenePack::TextureImage* image = s.add_textureimage();
+    image->set_name("damaged.png");
+    image->set_data(std::string("\x89PNG\r\n\x1A\n", 8));
+    for (int i = 0; i < 12; ++i) {
+        ScenePack::TextureMap* map = AddMaterial(s, "Material" + std::to_string(i))->add_texturemap();
+        map->set_typename_("Diffuse");
+        map->set_texcoordchannel(1);
+        map->add_texture(i % 2 ? "damaged.png" : "missing.dds");
+    }
+    WriteScene("images.SSS", s);
+    TestSupport::LogCapture log;
+    scene->LoadScene("images.SSS", nullptr);
+    EXPECT_EQ(12, scene->GetMaterialCount());
+    EXPECT_EQ(1u, log.Count("FAILED to find and load texture: missing.dds")) << log.Messages().substr(0, 3000);
+    EXPECT_EQ(1u, log.Count("Texture damaged.png refused: a PNG without its header chunk"));
 }
 
 TEST_F(SceneFileTest, AFileOverTheSizeLimitIsRefusedUnparsed)

@@ -85,7 +85,7 @@ protected:
 
 TEST_F(SceneTextureCacheTest, StoredTexturesAreFoundByNameAndMapTypeAndGivenBackWithTheScene)
 {
-    const int loadedBefore = CResourceManager::Instance()->GetLoadedTextureMemory();
+    const int64_t loadedBefore = CResourceManager::Instance()->GetLoadedTextureMemory();
     IDirect3DTexture9* bark = MakeTexture();
     IDirect3DTexture9* newBark = MakeTexture();
     ASSERT_TRUE(bark && newBark);

@@ -187,6 +187,14 @@ TEST(NetworkPath, SharesAndMappedDrivesAreNetworkPathsDevicesAndLocalDrivesAreNo
             {"\\\\?\\C:\\Music\\song.ogg", false},
             {"\\\\?\\N:\\Music\\song.ogg", true},
             {"\\\\.\\pipe\\song", false},
+            // Every spelling Windows has for a share, behind any number of prefixes.
+            {"\\\\.\\UNC\\server\\share\\song.ogg", true},
+            {"\\\\?\\unc\\server\\share\\song.ogg", true},
+            {"\\\\?\\GLOBALROOT\\Device\\Mup\\server\\share\\song.ogg", true},
+            {"\\\\?\\globalroot\\device\\LanmanRedirector\\server\\share\\song.ogg", true},
+            {"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\song.ogg", false},
+            {"\\\\.\\N:\\Music\\song.ogg", true},
+            {"\\\\?\\" "\\\\?\\" "\\\\.\\" "UNC\\server\\share\\song.ogg", true},
             {"C:\\Music\\song.ogg", false},
             {"N:\\Music\\song.ogg", true},
             {"n:/Music/song.ogg", true},
@@ -199,6 +207,12 @@ TEST(NetworkPath, SharesAndMappedDrivesAreNetworkPathsDevicesAndLocalDrivesAreNo
         EXPECT_EQ(c.network, network.IsNetworkPath(c.path));
     }
     EXPECT_EQ(3, g_DriveQuestions) << "C:, N: and the current folder's drive, each asked once";
+
+    // Thousands of prefixes are passed over in place: neither a frame nor a copy each.
+    std::string deep;
+    for (int i = 0; i < 30000; ++i) deep += "\\\\?\\";
+    EXPECT_TRUE(network.IsNetworkPath(deep + "UNC\\server\\share\\song.ogg"));
+    EXPECT_FALSE(network.IsNetworkPath(deep + "C:\\song.ogg"));
 }
 
 // What the list looked at, and on which thread.

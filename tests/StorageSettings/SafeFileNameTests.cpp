@@ -28,6 +28,11 @@ TEST(SafeFileNamePart, EveryNameBecomesOneNameInsideItsFolder)
             {"COM1", "_COM1"},
             {"lpt9.log", "_lpt9.log"},
             {"COM0", "COM0"},
+            // Windows takes the superscript digits one to three as port numbers, in the ANSI code page and in UTF-8.
+            {"COM\xB9.ogg", "_COM\xB9.ogg"},
+            {"lpt\xB3", "_lpt\xB3"},
+            {"LPT\xC2\xB2.txt", "_LPT\xC2\xB2.txt"},
+            {"COM\xB4", "COM\xB4"},
             {"CONSOLE", "CONSOLE"},
             {"CON:", "CON_"}, // with the colon gone it names no device
             {std::string(4096, 'x'), std::string(kMaxSafeFileNameLength, 'x')},

@@ -151,7 +151,6 @@ TEST(ImageCheck, HeadersThatAnnounceMoreThanTheirBytesOrWhatIsNotReadAreRefused)
             {"a JPEG frame", Jpeg(640, 480), "", ImageKind::Jpeg, 640, 480},
             {"a JPEG without a frame", Jpeg(640, 480, false), "a JPEG without a frame header", ImageKind::Jpeg, 0, 0},
             {"a JPEG too tall", Jpeg(16, 65535), "16 x 65535 pixels", ImageKind::Jpeg, 16, 65535},
-            {"a BMP, read by D3DX", std::string("BM\x36\0\0\0", 6), "", ImageKind::Other, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,6 +166,97 @@ TEST(ImageCheck, HeadersThatAnnounceMoreThanTheirBytesOrWhatIsNotReadAreRefused)
         EXPECT_EQ(c.height, facts.height);
     }
     EXPECT_EQ("no bytes", ImageFault(nullptr, 0));
+}
+
+std::string LittleWords(std::initializer_list<uint32_t> values)
+{
+    std::string bytes;
+    for (uint32_t value : values)
+        for (int shift = 0; shift < 32; shift += 8) bytes += char((value >> shift) & 0xFF);
+    return bytes;
+}
+
+// A bitmap's info header of 40 bytes (run-length coded when rle), or the 12-byte core header.
+std::string BitmapInfo(int32_t width, int32_t height, bool core = false, bool rle = false)
+{
+    if (core) return LittleWords({12}) + LittleWords({uint32_t(width) | uint32_t(height) << 16, 0x00180001});
+    return LittleWords({40, uint32_t(width), uint32_t(height), 0x00080001, rle ? 1u : 0u, 0, 0, 0, 0, 0});
+}
+
+std::string Bmp(int32_t width, int32_t height, bool core = false, bool rle = false)
+{
+    const std::string info = BitmapInfo(width, height, core, rle);
+    return "BM" + LittleWords({uint32_t(14 + info.size()), 0, uint32_t(14 + info.size())}).substr(0, 12) + info;
+}
+
+std::string Tga(uint16_t width, uint16_t height, char type = 2)
+{
+    std::string bytes(18, '\0');
+    bytes[2] = type;
+    bytes[12] = char(width & 0xFF);
+    bytes[13] = char(width >> 8);
+    bytes[14] = char(height & 0xFF);
+    bytes[15] = char(height >> 8);
+    bytes[16] = 32;
+    return bytes + std::string(16, '\x7F');
+}
+
+// Every other format D3DX reads gives its size before it is decoded, and is held to the same edge: a 34 KB
+// run-length BMP would decode to a gigabyte.
+TEST(ImageCheck, EveryFormatD3DXReadsGivesItsSizeFirst)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* fault; // empty: accepted
+        ImageKind kind;
+        unsigned width, height;
+    } cases[] = {
+            {"a BMP", Bmp(640, 480), "", ImageKind::Bmp, 640, 480},
+            {"a BMP stored top row first", Bmp(640, -480), "", ImageKind::Bmp, 640, 480},
+            {"a BMP of the core header", Bmp(300, 200, true), "", ImageKind::Bmp, 300, 200},
+            {"a run-length BMP too large", Bmp(16384, 16384, false, true), "16384 x 16384 pixels, more than 4096",
+                    ImageKind::Bmp, 16384, 16384},
+            {"a BMP too tall top row first", Bmp(16, -70000), "16 x 70000 pixels", ImageKind::Bmp, 16, 70000},
+            {"a BMP of negative width", Bmp(-16, 16), "a bitmap -16 pixels wide", ImageKind::Bmp, 0, 16},
+            {"a BMP cut in its info header", Bmp(64, 64).substr(0, 24), "info header is cut", ImageKind::Bmp, 0, 0},
+            {"a BMP of an odd info header", "BM" + std::string(12, '\0') + LittleWords({5000, 1, 1}),
+                    "a bitmap info header of 5000 bytes", ImageKind::Bmp, 0, 0},
+            {"a DIB", BitmapInfo(128, 64), "", ImageKind::Dib, 128, 64},
+            {"a DIB too wide", BitmapInfo(5000, 64), "5000 x 64 pixels", ImageKind::Dib, 5000, 64},
+            {"a TGA", Tga(256, 128), "", ImageKind::Tga, 256, 128},
+            {"a run-length TGA too large", Tga(65535, 65535, 10), "65535 x 65535 pixels", ImageKind::Tga, 65535,
+                    65535},
+            {"a Radiance image", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 480 +X 640\n", "", ImageKind::Hdr, 640,
+                    480},
+            {"a Radiance image stored by columns", "#?RGBE\n\n+X 300 -Y 200\n", "", ImageKind::Hdr, 300, 200},
+            {"a Radiance image too large", "#?RADIANCE\n\n-Y 16384 +X 16384\n", "16384 x 16384", ImageKind::Hdr,
+                    16384, 16384},
+            {"a Radiance header without its end", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n",
+                    "a Radiance image whose header has no end", ImageKind::Hdr, 0, 0},
+            {"a Radiance image without resolution", "#?RADIANCE\n\nQ 1 2\n", "without its resolution line",
+                    ImageKind::Hdr, 0, 0},
+            {"a PPM with a comment", "P6\n# made by hand\n320 240\n255\n", "", ImageKind::Pnm, 320, 240},
+            {"a PFM", "PF\n64 32\n-1.0\n", "", ImageKind::Pnm, 64, 32},
+            {"a PPM too large", "P6 16384 16384 255\n", "16384 x 16384", ImageKind::Pnm, 16384, 16384},
+            {"a PPM of a size past 32 bits", "P6 99999999999 1 255\n", "gives no size", ImageKind::Pnm, 0, 0},
+            {"a PGM without a height", "P5 320", "gives no size", ImageKind::Pnm, 0, 0},
+            {"bytes of no format", "GIF89a" + std::string(32, '\0'), "an image of no format that is read",
+                    ImageKind::Other, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageFacts facts;
+        const std::string fault
+                = ImageFault(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), &facts);
+        if (*c.fault)
+            EXPECT_NE(std::string::npos, fault.find(c.fault)) << fault;
+        else
+            EXPECT_EQ("", fault);
+        EXPECT_EQ(int(c.kind), int(facts.kind));
+        EXPECT_EQ(c.width, facts.width);
+        EXPECT_EQ(c.height, facts.height);
+    }
 }
 
 TEST(ImageCheck, EnvironmentFilesMustBeWholeCubes)

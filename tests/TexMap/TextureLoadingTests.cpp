@@ -360,8 +360,9 @@ TEST_F(TextureLoading, BrokenImagesLogAndLeaveNoFrame)
     DiffuseMap halved;
     halved.LoadTextures(Record({"lying.dds"}, 64, 64), images, *scene, "half");
     EXPECT_LE(map.GetTextureCount(), 1u) << "only the lying DDS may still decode";
-    for (const char* name : {"truncated.png", "garbage.jpg", "empty.bmp"})
+    for (const char* name : {"truncated.png", "empty.bmp"})
         EXPECT_TRUE(log.Contains(std::string("Error loading texture ") + name)) << name;
+    EXPECT_TRUE(log.Contains("Texture garbage.jpg refused: an image of no format that is read")) << log.Messages();
 }
 
 TEST_F(TextureLoading, HalvedRequestsDropDdsTopLevels)
@@ -501,7 +502,7 @@ TEST_F(TextureLoading, RequestsAreHeldToTheImageAndTheEdgeAndAFilesTexturesToThe
     }
 
     // 2048 x 2048 with its mip levels is counted as 21.3 MB: the budget holds twelve.
-    scene->StartFileBudget();
+    scene->StartFile(nullptr);
     const std::string big = PngHeader(2048, 2048);
     TestSupport::LogCapture log;
     g_Requests.clear();
@@ -518,7 +519,7 @@ TEST_F(TextureLoading, RequestsAreHeldToTheImageAndTheEdgeAndAFilesTexturesToThe
     EXPECT_EQ(1u, log.Count("Material Greedy, map Light: texture big12.png (2048 x 2048) is past the 256 MB the scene "
                             "file's textures may take; not loaded"))
             << log.Messages();
-    scene->StartFileBudget();
+    scene->StartFile(nullptr);
     LightMap next;
     next.LoadTextures(Record({"big12.png"}, 2048, 2048), images, *scene, "");
     EXPECT_EQ(13u, g_Requests.size()) << "the next file has a budget of its own";
@@ -574,7 +575,10 @@ TEST_F(TextureLoading, EnvironmentFailuresAreLoggedAndTheLoadGoesOn)
 {
     const std::string face = SavedImage(m_pDevice, D3DXIFF_BMP, 8, 8, 0xFF00FF00, 0xFF00FF00);
     std::vector<std::string> names = {"broken.bmp"};
-    const std::string broken(64, '\x5A');
+    // A bitmap header that passes the header check (8 x 8, 32 bits) and no pixels: D3DX refuses it.
+    std::string broken
+            = std::string("BM") + std::string(12, '\0') + std::string("\x28\0\0\0\x08\0\0\0\x08\0\0\0\x01\0\x20\0", 16);
+    broken.resize(64, '\0');
     images["broken.bmp"] = Blob(broken);
     for (int i = 0; i < 7; ++i) {
         names.push_back("env" + std::to_string(i) + ".bmp");

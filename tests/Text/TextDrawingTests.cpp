@@ -12,6 +12,7 @@
 #include "Graphics/Font.h"
 #include "Graphics/PackedFont.h"
 #include "Graphics/ResourceManager.h"
+#include "LogCapture.h"
 #include "TextDevice.h"
 
 namespace {
@@ -246,4 +247,46 @@ TEST_F(TextOnDevice, WritesASampleOfBothFontsForAPersonToRead)
     FILE* f = std::fopen("TextSample.png", "rb");
     EXPECT_NE(f, nullptr);
     if (f) std::fclose(f);
+}
+
+// A font's page asks D3DX for the picture's own size: a page of a kilobyte whose header says 16384 x 16384 (a
+// run-length BMP, TGA or PPM decodes to a gigabyte) is refused by its header before it is decoded.
+TEST_F(TextOnDevice, AFontPageLargerThanTheScreenCanUseIsRefusedBeforeItIsDecoded)
+{
+    auto little = [](std::vector<uint8_t>& out, std::initializer_list<uint32_t> values) {
+        for (uint32_t v : values)
+            for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(v >> shift));
+    };
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    little(bmp, {1078, 0, 54, 40, 16384, 16384, 0x00080001, 1, 1024, 0, 0, 256, 0});
+    bmp.resize(1078, 0);
+    std::vector<uint8_t> tga(18, 0);
+    tga[2] = 10;
+    tga[12] = tga[13] = tga[14] = tga[15] = 0xFF;
+    tga[16] = 32;
+    tga.resize(1024, 0);
+    const std::string ppm = "P6\n16384 16384\n255\n";
+    const struct {
+        const char* what;
+        std::vector<uint8_t> page;
+        const char* refusal;
+    } cases[] = {
+            {"a run-length BMP", bmp, "an image of 16384 x 16384 pixels, more than 4096 on a side"},
+            {"a run-length TGA", tga, "an image of 65535 x 65535 pixels, more than 4096 on a side"},
+            {"a PPM", std::vector<uint8_t>(ppm.begin(), ppm.end()), "an image of 16384 x 16384 pixels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FontImageBuilder builder;
+        builder.pageWidth = builder.pageHeight = 16384;
+        builder.page = c.page;
+        const std::vector<uint8_t> image = builder.Build();
+        const int64_t loaded = CResourceManager::Instance()->GetLoadedTextureMemory();
+        PackedFont font;
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(font.LoadFromMemory(image.data(), unsigned(image.size())));
+        EXPECT_EQ(nullptr, font.GetTexture());
+        EXPECT_NE(std::string::npos, log.Text().find(c.refusal)) << log.Text();
+        EXPECT_EQ(loaded, CResourceManager::Instance()->GetLoadedTextureMemory());
+    }
 }

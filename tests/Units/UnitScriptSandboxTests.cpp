@@ -26,7 +26,7 @@ protected:
 
 TEST_F(UnitScriptSandboxTest, FilesProcessesDllsAndTheDebugLibraryAreOutOfReach)
 {
-    const char* const removed[] = {"io", "debug", "package", "require", "module", "dofile", "loadfile",
+    const char* const removed[] = {"io", "debug", "package", "require", "module", "dofile", "loadfile", "newproxy",
             "os.execute", "os.remove", "os.rename", "os.exit", "os.getenv", "os.tmpname", "os.setlocale"};
     for (const char* name : removed) {
         SCOPED_TRACE(name);
@@ -150,6 +150,14 @@ const HostileScript kHostileScripts[] = {
                 "u:SetVariable('big', string.rep('x', 4e6))",
                 "CUnit::SetVariable: a value of 4000000 characters refused (at most 4096).",
                 "u:GetVariable('big') == nil"},
+        {"an endless finaliser of a proxy",
+                "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil "
+                "collectgarbage()",
+                "", "newproxy == nil and collectgarbage('count') > 0"},
+        {"a collector set never to rest", "function Proxy:Init() collectgarbage('setpause', 0) end",
+                "collectgarbage: option 'setpause' is not allowed", "collectgarbage('count') > 0"},
+        {"the empty string repeated 2^31 - 1 times", "function Proxy:Init() s = string.rep('', 2^31 - 1) end",
+                "Script \"Proxy:Init\" stopped", "s == nil and string.rep('ab', 3) == 'ababab'"},
         {"os.date with a conversion C89 does not have", "function Proxy:Init() os.date('%q') end",
                 "os.date: conversion '%q' is not allowed", "#os.date('%Y-%m-%d %H:%M:%S %% %a%A%b%B%c%x%X%Z') > 0"},
 };

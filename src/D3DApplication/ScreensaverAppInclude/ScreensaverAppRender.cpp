@@ -123,7 +123,7 @@ void CScreensaverApp::DrawFrameRateText()
 void CScreensaverApp::LogVideoMemoryOnce()
 {
     const CResourceManager* cache = CResourceManager::Instance();
-    const auto megabytes = [](int bytes) { return static_cast<double>(bytes) / 1048576.0; };
+    const auto megabytes = [](int64_t bytes) { return static_cast<double>(bytes) / 1048576.0; };
     LogPrintf(&MainLog, "Total video memory used: %.1f\n", megabytes(cache->GetUsedDeviceMemory()));
     LogPrintf(&MainLog, " vertex buffers: %.1f\n", megabytes(cache->GetVertexBufferMemory()));
     LogPrintf(&MainLog, " index buffers: %.1f\n", megabytes(cache->GetIndexBufferMemory()));

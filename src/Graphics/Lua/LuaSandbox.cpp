@@ -203,6 +203,32 @@ int CheckedDate(lua_State* L)
     return 1;
 }
 
+// string.rep with its work charged first: repeating the empty string 2^31 - 1 times is one instruction and seconds
+// of copying nothing.
+int ChargedRep(lua_State* L)
+{
+    const lua_Number count = luaL_checknumber(L, 2);
+    const lua_Number most = lua_Number(kScriptInstructionBudget) * 64;
+    if (count > 0) Spend(L, count >= most ? kScriptInstructionBudget : long(count / 64) + 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+// collectgarbage for a full collection or the count: the other options would keep the collector from ever resting
+// ("setpause", 0) or let memory grow past what the collector frees in time.
+int LimitedCollectGarbage(lua_State* L)
+{
+    const char* option = luaL_optstring(L, 1, "collect");
+    if (strcmp(option, "collect") != 0 && strcmp(option, "count") != 0)
+        return luaL_error(L, "collectgarbage: option '%s' is not allowed", option);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 int Panic(lua_State* L)
 {
     const char* message = lua_tostring(L, -1);
@@ -311,12 +337,22 @@ void OpenSandboxedLibraries(lua_State* L, const char* scriptName)
     OpenLibrary(L, luaopen_os, LUA_OSLIBNAME);
     ReplacePatternFunctions(L);
 
-    static const char* const baseNames[] = {"dofile", "loadfile"};
+    // newproxy makes userdata whose __gc the script writes: Lua 5.1 runs finalisers with the instruction hook off,
+    // so an endless one would hang the host, also at lua_close.
+    static const char* const baseNames[] = {"dofile", "loadfile", "newproxy"};
     ClearFields(L, LUA_GLOBALSINDEX, baseNames, sizeof(baseNames) / sizeof(baseNames[0]));
     lua_pushcfunction(L, TextLoadString);
     lua_setfield(L, LUA_GLOBALSINDEX, "loadstring");
     lua_pushcfunction(L, TextLoad);
     lua_setfield(L, LUA_GLOBALSINDEX, "load");
+    lua_getfield(L, LUA_GLOBALSINDEX, "collectgarbage");
+    lua_pushcclosure(L, LimitedCollectGarbage, 1);
+    lua_setfield(L, LUA_GLOBALSINDEX, "collectgarbage");
+    lua_getfield(L, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
+    lua_getfield(L, -1, "rep");
+    lua_pushcclosure(L, ChargedRep, 1);
+    lua_setfield(L, -2, "rep");
+    lua_pop(L, 1);
 
     // setlocale would change the decimal point of every native number reader.
     lua_getfield(L, LUA_GLOBALSINDEX, LUA_OSLIBNAME);

@@ -148,6 +148,106 @@ std::string JpegFault(const unsigned char* data, size_t size, ImageFacts& facts)
     return "a JPEG without a frame header";
 }
 
+// A Windows bitmap's info header, after the 14-byte file header of a BMP or at the start of a DIB.
+std::string BitmapInfoFault(const unsigned char* data, size_t size, size_t at, ImageFacts& facts)
+{
+    if (size < at + 4) return "a bitmap without its info header";
+    const uint32_t headerSize = ReadLittleEndian32(data + at);
+    if (headerSize == 12) {
+        if (size < at + 8) return "a bitmap whose info header is cut";
+        facts.width = unsigned(data[at + 4]) | unsigned(data[at + 5]) << 8;
+        facts.height = unsigned(data[at + 6]) | unsigned(data[at + 7]) << 8;
+        return EdgeFault(facts.width, facts.height);
+    }
+    if (headerSize < 16 || headerSize > 1024) return FormatString("a bitmap info header of %u bytes", headerSize);
+    if (size < at + 12) return "a bitmap whose info header is cut";
+    const int32_t width = int32_t(ReadLittleEndian32(data + at + 4));
+    const int32_t height = int32_t(ReadLittleEndian32(data + at + 8));
+    // A negative height is a picture stored top row first.
+    facts.width = width < 0 ? 0 : unsigned(width);
+    facts.height = height < 0 ? 0u - unsigned(height) : unsigned(height);
+    if (width < 0) return FormatString("a bitmap %d pixels wide", int(width));
+    return EdgeFault(facts.width, facts.height);
+}
+
+bool IsDibHeaderSize(uint32_t headerSize)
+{
+    return headerSize == 12 || headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64
+            || headerSize == 108 || headerSize == 124;
+}
+
+// TGA has no signature: a header whose colour-map type, image type and depth are all ones the format has.
+bool LooksLikeTga(const unsigned char* data, size_t size)
+{
+    if (size < 18 || data[1] > 1) return false;
+    const unsigned char type = data[2];
+    const bool typeKnown = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+    const unsigned char bits = data[16];
+    return typeKnown && (bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32);
+}
+
+std::string TgaFault(const unsigned char* data, ImageFacts& facts)
+{
+    facts.width = unsigned(data[12]) | unsigned(data[13]) << 8;
+    facts.height = unsigned(data[14]) | unsigned(data[15]) << 8;
+    return EdgeFault(facts.width, facts.height);
+}
+
+// The next decimal number of a text header, after blanks (and, in portable pixmaps, comments); false past the
+// header's bytes or on anything else.
+bool ReadHeaderNumber(const unsigned char* data, size_t size, size_t& at, bool comments, uint64_t& value)
+{
+    for (;;) {
+        while (at < size && (data[at] == ' ' || data[at] == '\t' || data[at] == '\r' || data[at] == '\n')) ++at;
+        if (!comments || at >= size || data[at] != '#') break;
+        while (at < size && data[at] != '\n') ++at;
+    }
+    if (at >= size || data[at] < '0' || data[at] > '9') return false;
+    value = 0;
+    while (at < size && data[at] >= '0' && data[at] <= '9') {
+        value = value * 10 + unsigned(data[at++] - '0');
+        if (value > 0xFFFFFFFFu) return false;
+    }
+    return true;
+}
+
+std::string PnmFault(const unsigned char* data, size_t size, ImageFacts& facts)
+{
+    size_t at = 2;
+    uint64_t width = 0, height = 0;
+    if (!ReadHeaderNumber(data, size, at, true, width) || !ReadHeaderNumber(data, size, at, true, height))
+        return "a portable pixmap whose header gives no size";
+    facts.width = unsigned(width);
+    facts.height = unsigned(height);
+    return EdgeFault(facts.width, facts.height);
+}
+
+// Radiance: lines of text up to an empty one, then the resolution line, such as "-Y 480 +X 640".
+std::string HdrFault(const unsigned char* data, size_t size, ImageFacts& facts)
+{
+    size_t at = 0;
+    for (;;) {
+        const size_t end = size_t(std::find(data + at, data + size, '\n') - data);
+        if (end >= size) return "a Radiance image whose header has no end";
+        const bool empty = end == at;
+        at = end + 1;
+        if (empty) break;
+    }
+    uint64_t sizes[2] = {0, 0};
+    bool xSecond = false;
+    for (int i = 0; i < 2; ++i) {
+        if (at + 2 > size || (data[at] != '-' && data[at] != '+') || (data[at + 1] != 'X' && data[at + 1] != 'Y'))
+            return "a Radiance image without its resolution line";
+        if (i == 1) xSecond = data[at + 1] == 'X';
+        at += 2;
+        if (!ReadHeaderNumber(data, size, at, false, sizes[i])) return "a Radiance image without its resolution line";
+        while (at < size && data[at] == ' ') ++at;
+    }
+    facts.width = unsigned(xSecond ? sizes[1] : sizes[0]);
+    facts.height = unsigned(xSecond ? sizes[0] : sizes[1]);
+    return EdgeFault(facts.width, facts.height);
+}
+
 } // namespace
 
 std::string ImageFault(const unsigned char* data, size_t size, ImageFacts* facts)
@@ -166,6 +266,23 @@ std::string ImageFault(const unsigned char* data, size_t size, ImageFacts* facts
     } else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
         read.kind = ImageKind::Jpeg;
         fault = JpegFault(data, size, read);
+    } else if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
+        read.kind = ImageKind::Bmp;
+        fault = BitmapInfoFault(data, size, 14, read);
+    } else if (size >= 4 && IsDibHeaderSize(ReadLittleEndian32(data))) {
+        read.kind = ImageKind::Dib;
+        fault = BitmapInfoFault(data, size, 0, read);
+    } else if (size >= 2 && data[0] == '#' && data[1] == '?') {
+        read.kind = ImageKind::Hdr;
+        fault = HdrFault(data, size, read);
+    } else if (size >= 2 && data[0] == 'P' && ((data[1] >= '1' && data[1] <= '6') || data[1] == 'F' || data[1] == 'f')) {
+        read.kind = ImageKind::Pnm;
+        fault = PnmFault(data, size, read);
+    } else if (LooksLikeTga(data, size)) {
+        read.kind = ImageKind::Tga;
+        fault = TgaFault(data, read);
+    } else {
+        fault = "an image of no format that is read";
     }
     if (facts) *facts = read;
     return fault;

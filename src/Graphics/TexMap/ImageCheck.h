@@ -1,6 +1,7 @@
 // Checks of an image file's header against the bytes it comes with, before Direct3D's decoder sees them: the decoder
 // trusts the header, and a DDS that announces more than it holds makes it read past the buffer. The check also gives
-// the image's size, so that no texture is asked for larger than its image.
+// the image's size, for every format D3DX reads, so that no image is decoded larger than kMaxImageEdge (a 34 KB
+// run-length BMP decodes to 16384 x 16384) and no texture is asked for larger than its image.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +12,14 @@
 constexpr unsigned kMaxImageEdge = 4096;
 // Faces larger than this are no environment map a frame can afford.
 constexpr unsigned kMaxDdsCubeFace = 4096;
+// No image file within kMaxImageEdge takes more (a DDS of 128-bit pixels with all its mip levels): a larger file is
+// refused before it is read.
+constexpr size_t kMaxImageFileBytes = size_t(384) << 20;
 
-enum class ImageKind { Dds, Png, Jpeg, Other };
+// Other: bytes of no format D3DX reads, refused.
+enum class ImageKind { Dds, Png, Jpeg, Bmp, Dib, Tga, Hdr, Pnm, Other };
 
-// What a header says; width and height are 0 for the kinds not read here (BMP, TGA and the others D3DX reads).
+// What a header says; width and height are 0 when it could not be read.
 struct ImageFacts {
     ImageKind kind = ImageKind::Other;
     unsigned width = 0;
@@ -25,8 +30,9 @@ struct ImageFacts {
 // Empty when the image's header fits its bytes: a DDS with a pixel format the decoder reads (DXT1-5, 8 to 32-bit RGB,
 // luminance, alpha or bump, the 16 and 32-bit float formats), at least one face, a mip count its size allows and at
 // least the bytes its header announces (2-D, cube or volume, counted in 64 bits); a PNG or JPEG whose frame header
-// is there. Every kind read here is refused past kMaxImageEdge. Otherwise the reason, for a log line that names the
-// image. Any bytes are safe to pass; facts may be null.
+// is there; a BMP, DIB, TGA, Radiance HDR or portable pixmap (PPM, PGM, PBM, PFM) whose header gives its size. Every
+// image is refused past kMaxImageEdge, and bytes of any other format are refused. Otherwise the reason, for a log
+// line that names the image. Any bytes are safe to pass; facts may be null.
 std::string ImageFault(const unsigned char* data, size_t size, ImageFacts* facts = nullptr);
 
 // Empty when ImageFault finds nothing and the image is a DDS cube map of all six square faces at most

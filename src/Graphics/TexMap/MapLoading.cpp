@@ -52,19 +52,29 @@ public:
     explicit StorageImage(const std::string& name)
     {
         if (!IsPlainFileName(name)) {
-            LogPrintf(&MainLog, "Texture name refused, it is not a plain file name: %s\n", name.c_str());
+            if (CLogMessageBudget::Allow())
+                LogPrintf(&MainLog, "Texture name refused, it is not a plain file name: %s\n", name.c_str());
             return;
         }
         m_pStorage = Storage::GetMainStorage();
         m_pFile = m_pStorage->OpenFile(name.c_str());
         if (!m_pFile) {
-            LogPrintf(&MainLog, "FAILED to find and load texture: %s\n", name.c_str());
+            if (CLogMessageBudget::Allow())
+                LogPrintf(&MainLog, "FAILED to find and load texture: %s\n", name.c_str());
             return;
         }
         const uint32_t size = m_pFile->GetSize();
+        if (size > kMaxImageFileBytes) {
+            if (CLogMessageBudget::Allow())
+                LogPrintf(&MainLog, "Texture %s refused unread: its %u bytes are more than any image of at most %u x %u "
+                                "pixels takes\n",
+                    name.c_str(), unsigned(size), kMaxImageEdge, kMaxImageEdge);
+            return;
+        }
         const void* data = size ? m_pFile->ReadToBuffer(size) : nullptr;
         if (!data) {
-            LogPrintf(&MainLog, "Error loading texture %s: the file is empty or can't be read\n", name.c_str());
+            if (CLogMessageBudget::Allow())
+                LogPrintf(&MainLog, "Error loading texture %s: the file is empty or can't be read\n", name.c_str());
             return;
         }
         m_image.data = data;
@@ -134,6 +144,9 @@ void Map::LoadTextures(const TextureMapRecord& record, const TextureImageMap& im
         IDirect3DBaseTexture9* texture = scene.Find(key, id);
         if (texture) {
             m_bNewlyLoaded = false;
+        } else if (scene.HasImageFailed(name)) {
+            // Said once already: a file naming one bad image a million times reads it once.
+            m_bNewlyLoaded = true;
         } else {
             const auto embedded = images.find(name);
             std::unique_ptr<StorageImage> file;
@@ -144,15 +157,21 @@ void Map::LoadTextures(const TextureMapRecord& record, const TextureImageMap& im
             } else if (embedded->second.data && embedded->second.size) {
                 image = embedded->second;
             } else {
-                LogPrintf(&MainLog, "Error loading texture %s: the embedded image is empty\n", name.c_str());
+                if (CLogMessageBudget::Allow())
+                    LogPrintf(&MainLog, "Error loading texture %s: the embedded image is empty\n", name.c_str());
             }
             TextureLoadInfo info;
-            if (image.size && PrepareLoad(record, image, name, scene, &info)) {
+            const bool prepared = image.size && PrepareLoad(record, image, name, scene, &info);
+            if (prepared) {
                 info.frameCount = count;
                 info.frameIndex = i;
                 texture = LoadTexture(scene.GetDevice(), image, info);
             }
-            if (texture) texture = scene.Insert(key, id, texture);
+            // An environment map's face goes into its cube and gives no texture of its own.
+            if (texture)
+                texture = scene.Insert(key, id, texture);
+            else if (!prepared || id != Environment)
+                scene.RememberFailedImage(name);
             m_bNewlyLoaded = true;
         }
         if (texture) m_frames.push_back(texture);
@@ -178,20 +197,6 @@ bool Map::PrepareLoad(const TextureMapRecord& record, const ImageBlob& image, co
         if (CLogMessageBudget::Allow()) LogPrintf(&MainLog, "Texture %s refused: %s\n", name.c_str(), fault.c_str());
         return false;
     }
-    if (facts.kind == ImageKind::Other) {
-        D3DXIMAGE_INFO read = {};
-        if (SUCCEEDED(D3DXGetImageInfoFromFileInMemory(image.data, image.size, &read))) {
-            if (read.Width > kMaxImageEdge || read.Height > kMaxImageEdge) {
-                if (CLogMessageBudget::Allow())
-                    LogPrintf(&MainLog, "Texture %s refused: an image of %u x %u pixels, more than %u on a side\n",
-                            name.c_str(), unsigned(read.Width), unsigned(read.Height), kMaxImageEdge);
-                return false;
-            }
-            facts.width = read.Width;
-            facts.height = read.Height;
-        }
-    }
-
     // A record asks for no more than its image holds, nor than any scene of ours draws (0 takes the image's size).
     unsigned width = ClampedEdge(record.width, facts.width);
     unsigned height = ClampedEdge(record.height, facts.height);

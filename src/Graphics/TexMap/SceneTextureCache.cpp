@@ -36,6 +36,21 @@ void SceneTextureCache::Replace(const std::string& key, int mapId, IDirect3DBase
     stored = texture;
 }
 
+void SceneTextureCache::StartFile(CLoadBudget* fileBudget)
+{
+    m_nBudgetLeft = FileTextureBytes;
+    m_pFileBudget = fileBudget;
+    m_failedImages.clear();
+}
+
+bool SceneTextureCache::ChargeTextureBytes(uint64_t bytes)
+{
+    if (bytes > m_nBudgetLeft) return false;
+    if (m_pFileBudget && !m_pFileBudget->Charge("texture", bytes)) return false;
+    m_nBudgetLeft -= bytes;
+    return true;
+}
+
 void SceneTextureCache::Clear()
 {
     for (auto& entry : m_textures) ReleaseLoadedTexture(entry.second);

@@ -8,9 +8,12 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "Utils/LoadBudget.h"
 
 class SceneTextureCache {
 public:
@@ -37,15 +40,17 @@ public:
     // What the textures of one scene file may take together. The woodland's take about 30 MB; a small hostile file
     // of one-colour images could ask for gigabytes.
     static constexpr uint64_t FileTextureBytes = uint64_t(256) << 20;
-    // A scene file starts loading: its textures get the whole budget.
-    void StartFileBudget() { m_nBudgetLeft = FileTextureBytes; }
-    // Takes bytes off the file's budget; false (nothing taken) when they are more than is left.
-    bool ChargeTextureBytes(uint64_t bytes)
-    {
-        if (bytes > m_nBudgetLeft) return false;
-        m_nBudgetLeft -= bytes;
-        return true;
-    }
+    // A scene file starts loading: its textures get the whole texture budget and are charged against the file's
+    // loading budget as well (when one is given), and no image has failed yet.
+    void StartFile(CLoadBudget* fileBudget);
+    // The file is loaded: nothing more is charged to its budget, and the images that failed are forgotten.
+    void EndFile() { StartFile(nullptr); }
+    // Takes bytes off the file's budgets; false (nothing more taken) when they are more than is left.
+    bool ChargeTextureBytes(uint64_t bytes);
+    // An image that failed while the file loads (missing, unreadable, refused, not decoded, over the budget) is
+    // remembered by name and not read again for another map of the file.
+    void RememberFailedImage(const std::string& name) { m_failedImages.insert(name); }
+    bool HasImageFailed(const std::string& name) const { return m_failedImages.count(name) != 0; }
 
     // Releases every texture now.
     void Clear();
@@ -55,4 +60,6 @@ private:
     std::map<std::pair<std::string, int>, IDirect3DBaseTexture9*> m_textures;
     std::vector<IDirect3DBaseTexture9*> m_replaced;
     uint64_t m_nBudgetLeft = FileTextureBytes;
+    CLoadBudget* m_pFileBudget = nullptr;
+    std::set<std::string> m_failedImages;
 };
