@@ -2,6 +2,8 @@
 //   --window       makes a window (the first one makes Wine start its desktop process)
 //   --set NAME     sets the named (manual-reset) event NAME
 //   --wait NAME    waits up to five minutes for the named event NAME (Wine starts slowly on a loaded machine)
+//   --print TEXT   prints TEXT as a line
+//   --gtest_...    ignored: a GoogleTest flag, so the harness treats the run as a GoogleTest program's
 // Exit status 0 when every step succeeded.
 #include <windows.h>
 
@@ -20,6 +22,9 @@ int main(int argc, char** argv)
                 return 1;
             }
             std::printf("window made\n");
+        } else if (i + 1 < argc && !std::strcmp(argv[i], "--print")) {
+            std::printf("%s\n", argv[++i]);
+        } else if (!std::strncmp(argv[i], "--gtest_", 8)) {
         } else if (i + 1 < argc && (!std::strcmp(argv[i], "--set") || !std::strcmp(argv[i], "--wait"))) {
             // The handle stays open until the program ends: the event lives on for a program that opens it later.
             HANDLE event = CreateEventA(nullptr, TRUE, FALSE, argv[i + 1]);

@@ -5,7 +5,9 @@
 #   inherited the program's streams and lives on after it (here because a
 #   second program still uses the desktop);
 # - a display that went away (its Xvfb ended, or its socket file removed) is
-#   replaced before the next program runs.
+#   replaced before the next program runs;
+# - a GoogleTest program that ends with status 0 but without GoogleTest's
+#   closing summary (it died partway) fails.
 #   harness-test.sh WINE_RUN HARNESS_WINDOW_EXE    (VELMORA_WINEPREFIX set, as ctest does)
 set -uo pipefail
 wine_run=$1 program=$2
@@ -72,6 +74,14 @@ rm -f "/tmp/.X11-unix/X$(cut -c2- "$state/display")"
 run_window socket-removed
 [ "$(xvfb_pid)" != "$old" ] || fail "the harness kept the display without its socket"
 kill -0 "$old" 2>/dev/null && fail "the display without its socket still runs"
+
+echo "A GoogleTest run that ends with 0 before its summary fails; one with its summary passes"
+"$wine_run" "$program" --gtest_color=no --print "[ RUN      ] Cut.Short" > "$out/no-summary.out" 2>&1 \
+  && fail "a GoogleTest run without its summary passed"
+grep -q "died partway" "$out/no-summary.out" || fail "no word on the GoogleTest run that died partway"
+"$wine_run" "$program" --gtest_color=no --print "[==========] 1 test from 1 test suite ran. (0 ms total)" \
+  > "$out/summary.out" 2>&1 || fail "a GoogleTest run with its summary failed"
+"$wine_run" "$program" --print "no GoogleTest here" > "$out/plain.out" 2>&1 || fail "a plain program's run failed"
 
 [ $failures -eq 0 ] && echo "harness: all passed"
 exit $failures
