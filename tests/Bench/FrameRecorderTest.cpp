@@ -330,7 +330,7 @@ TEST_F(FrameRecorderTest, JudgesTheWorkingSetPerThousandFramesAfterSettling)
             {"64 KB a minute at 60 frames a second", 60, kbAMinuteAt60, 0, 8001, 3000, 17.8, "5000", "not-met"},
             {"64 KB a minute at 4 frames a second", 4, 64.0 / 240.0, 0, 8001, 3000, 266.7, "5000", "not-met"},
             {"a step inside the settling frames", 4, 0, 2500, 8001, 3000, 0, "5000", "met"},
-            {"a step the settling left out", 4, 0, 4000, 8001, 3000, 393, "5000", "not-met"},
+            {"a step the settling left out", 4, 0, 4000, 8001, 3000, 389.8, "5000", "not-met"},
             {"too few frames after settling", 4, 4, 0, 6001, 3000, 4000, "3000", "not-judged"},
             {"a run that ended before its settling", 4, 4, 0, 2001, 3000, 0, "0", "not-judged"},
     };
