@@ -44,11 +44,9 @@ void CScreensaverApp::SetUpWallpaperPause()
     // the wallpaper or leave it, seen at once rather than at the next tick.
     m_hPauseEventHook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_MINIMIZEEND, nullptr,
             OnWindowEvent, 0, 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
-    m_bSessionNotifications = WTSRegisterSessionNotification(m_hWnd, NOTIFY_FOR_THIS_SESSION) != FALSE;
-    m_hDisplayStateNotify
-            = RegisterPowerSettingNotification(m_hWnd, &GUID_CONSOLE_DISPLAY_STATE, DEVICE_NOTIFY_WINDOW_HANDLE);
-    m_hPowerSourceNotify
-            = RegisterPowerSettingNotification(m_hWnd, &GUID_ACDC_POWER_SOURCE, DEVICE_NOTIFY_WINDOW_HANDLE);
+    m_bSessionNotifications = m_pPlatform->RegisterSessionChanges(m_hWnd) != FALSE;
+    m_hDisplayStateNotify = m_pPlatform->RegisterPowerSettingChanges(m_hWnd, GUID_CONSOLE_DISPLAY_STATE);
+    m_hPowerSourceNotify = m_pPlatform->RegisterPowerSettingChanges(m_hWnd, GUID_ACDC_POWER_SOURCE);
     CheckWallpaperCover();
     CheckPowerSource();
 }
@@ -58,9 +56,9 @@ void CScreensaverApp::EndWallpaperPause()
     if (g_pPauseOwner != this) return;
     KillTimer(m_hWnd, kPauseTimerId);
     if (m_hPauseEventHook) UnhookWinEvent(m_hPauseEventHook);
-    if (m_bSessionNotifications) WTSUnRegisterSessionNotification(m_hWnd);
-    if (m_hDisplayStateNotify) UnregisterPowerSettingNotification(m_hDisplayStateNotify);
-    if (m_hPowerSourceNotify) UnregisterPowerSettingNotification(m_hPowerSourceNotify);
+    if (m_bSessionNotifications) m_pPlatform->UnregisterSessionChanges(m_hWnd);
+    if (m_hDisplayStateNotify) m_pPlatform->UnregisterPowerNotification(m_hDisplayStateNotify);
+    if (m_hPowerSourceNotify) m_pPlatform->UnregisterPowerNotification(m_hPowerSourceNotify);
     m_hPauseEventHook = nullptr;
     m_bSessionNotifications = false;
     m_hDisplayStateNotify = m_hPowerSourceNotify = nullptr;

@@ -2,6 +2,8 @@
 
 #include "D3DApplication/Statistics/GoogleAnalytics.h"
 
+#include <wtsapi32.h>
+
 #include <cstdlib>
 
 IDirect3D9* IFrameworkPlatform::CreateDirect3D()
@@ -58,10 +60,22 @@ public:
         return RegisterPowerSettingNotification(window, &GUID_MONITOR_POWER_ON, DEVICE_NOTIFY_WINDOW_HANDLE);
     }
 
+    HPOWERNOTIFY RegisterPowerSettingChanges(HWND window, const GUID& setting) override
+    {
+        return ::RegisterPowerSettingNotification(window, &setting, DEVICE_NOTIFY_WINDOW_HANDLE);
+    }
+
     BOOL UnregisterPowerNotification(HPOWERNOTIFY handle) override
     {
         return UnregisterPowerSettingNotification(handle);
     }
+
+    BOOL RegisterSessionChanges(HWND window) override
+    {
+        return WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION);
+    }
+
+    BOOL UnregisterSessionChanges(HWND window) override { return WTSUnRegisterSessionNotification(window); }
 
     HANDLE OpenMonitorDevice() override
     {
