@@ -348,6 +348,72 @@ TEST_F(FrameRecorderTest, JudgesTheTrendAfterTheSettlingFramesOnly)
     }
 }
 
+namespace {
+
+// The value of a "key value" line of a report; empty when there is none.
+std::string ReportField(const std::string& report, const std::string& key)
+{
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
+    return std::string();
+}
+
+} // namespace
+
+// The leak rule judges growth per frame, the same at the software rasteriser's 4 frames a second as at a real card's
+// 60, and only over enough frames after settling: a leak that passed a per-minute rule at 4 frames a second (64 KB a
+// minute) is 58 MB an hour at 60.
+TEST_F(FrameRecorderTest, JudgesTheWorkingSetPerThousandFramesAfterSettling)
+{
+    struct Case {
+        const char* name;
+        double framesPerSecond;
+        double kbEveryFrame;            // a steady leak
+        unsigned long long stepAtFrame; // a one-off step of 2 MB there (0: none)
+        size_t frames;                  // samples at frame 1 and every 25th after it: the settled one at 3,001
+        size_t settlingFrames;
+        double kbPer1000Frames; // the trend, within 0.5
+        const char* judgedFrames;
+        const char* verdict;
+    };
+    const double kbAMinuteAt60 = 64.0 / 3600.0; // 64 KB a minute at 60 frames a second
+    const Case cases[] = {
+            {"flat", 4, 0, 0, 8001, 3000, 0, "5000", "met"},
+            {"the planted leak, 4 KB a frame", 4, 4, 0, 8001, 3000, 4000, "5000", "not-met"},
+            {"the same leak at 60 frames a second", 60, 4, 0, 8001, 3000, 4000, "5000", "not-met"},
+            {"64 KB a minute at 60 frames a second", 60, kbAMinuteAt60, 0, 8001, 3000, 17.8, "5000", "not-met"},
+            {"64 KB a minute at 4 frames a second", 4, 64.0 / 240.0, 0, 8001, 3000, 266.7, "5000", "not-met"},
+            {"a step inside the settling frames", 4, 0, 2500, 8001, 3000, 0, "5000", "met"},
+            {"a step the settling left out", 4, 0, 4000, 8001, 3000, 389.8, "5000", "not-met"},
+            {"too few frames after settling", 4, 4, 0, 6001, 3000, 4000, "3000", "not-judged"},
+            {"a run that ended before its settling", 4, 4, 0, 2001, 3000, 0, "0", "not-judged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameRecorder recorder(clock, 10000, kFrame);
+        g_unixNs = 0;
+        const unsigned long long base = 400ull << 20;
+        double leakedKb = 0;
+        unsigned long long step = 0;
+        for (size_t frame = 1; frame <= c.frames; ++frame) {
+            g_unixNs += static_cast<long long>(1e9 / c.framesPerSecond);
+            leakedKb += c.kbEveryFrame;
+            if (frame == c.stepAtFrame) step = 2ull << 20;
+            // Whole pages, as the system counts them.
+            g_workingSet = base + step + (static_cast<unsigned long long>(leakedKb * 1024) & ~4095ull);
+            Frame(recorder, 1);
+        }
+        const std::string report = recorder.Report(0, c.settlingFrames);
+        SCOPED_TRACE(report);
+        const std::string trend = ReportField(report, "working_set_trend_kb_per_1000_frames");
+        ASSERT_FALSE(trend.empty());
+        EXPECT_NEAR(std::stod(trend), c.kbPer1000Frames, 0.5);
+        EXPECT_EQ(ReportField(report, "working_set_judged_frames"), c.judgedFrames);
+        EXPECT_EQ(ReportField(report, "working_set_verdict"), c.verdict);
+    }
+}
+
 // A set is redundant when the last set of its kind and slot gave the same value; a reset forgets what was set.
 TEST_F(FrameRecorderTest, CountsTheSetsThatRepeatTheirSlotsValue)
 {

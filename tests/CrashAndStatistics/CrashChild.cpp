@@ -27,6 +27,7 @@ const char kAbortCrashChildSwitch[] = "--crash-child-wallpaper-abort";
 const char kHeapLockedCrashChildSwitch[] = "--crash-child-wallpaper-heap-locked";
 const char kTwiceCrashChildSwitch[] = "--crash-child-twice";
 const char kCrashChildAppName[] = "Velmora Crash Test";
+const char kTrayIconOwnerVariable[] = "VELMORA_CRASH_TRAY_OWNER";
 
 namespace {
 
@@ -61,6 +62,16 @@ HWND MakeRunWindow()
     RegisterClassA(&wc);
     return CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "crash child", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200,
             nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+// The window the test named for the icon (kTrayIconOwnerVariable), if any.
+HWND TrayIconOwnerFromTest()
+{
+    char value[32] = {};
+    const DWORD length = GetEnvironmentVariableA(kTrayIconOwnerVariable, value, sizeof(value));
+    if (length == 0 || length >= sizeof(value)) return nullptr;
+    const HWND owner = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(value, nullptr, 10)));
+    return IsWindow(owner) ? owner : nullptr;
 }
 
 // The icon's owner and id, and whether the notification area knew it before the crash.
@@ -174,9 +185,14 @@ int RunWallpaperCrashChild(WallpaperFailure failure)
     static CRegistryDesktop desktop;
     auto* app = new CCrashingWallpaperApp;
     CD3DApplicationTestAccess::WallpaperMode(*app) = true;
-    CD3DApplicationTestAccess::Window(*app) = MakeRunWindow();
     CScreensaverAppTestAccess::WallpaperAppName(*app) = "Velmora crash test";
+    // The icon belongs to a window of the test's process when it names one: Wine's notification area drops the
+    // icon of a window that died with its process, so only such an icon shows whether the crash cleanup took it away.
+    const HWND run = MakeRunWindow();
+    const HWND iconOwner = TrayIconOwnerFromTest();
+    CD3DApplicationTestAccess::Window(*app) = iconOwner ? iconOwner : run;
     app->AddTrayIcon();
+    CD3DApplicationTestAccess::Window(*app) = run;
     WriteTrayIconRecord(CScreensaverAppTestAccess::NotifyIcon(*app));
     CD3DApplicationTestAccess::SetDesktopPlatform(*app, &desktop);
     CD3DApplicationTestAccess::DesktopOutput(*app) = new RenderToDesktop(&desktop);

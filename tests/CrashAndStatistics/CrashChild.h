@@ -34,6 +34,9 @@ int RunTwiceCrashChild();
 // What a restarted copy does: adds a line to the marker file and ends.
 int RecordRestart();
 std::string RestartMarkerPath();
+// The environment variable through which the test names a window of its own (decimal) as the owner of the
+// wallpaper child's notification-area icon.
+extern const char kTrayIconOwnerVariable[];
 // Where the wallpaper child writes its notification-area icon's owner window, id and whether it was shown:
 // "%llu %u %d".
 std::string TrayIconRecordPath();

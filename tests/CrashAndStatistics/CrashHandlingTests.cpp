@@ -162,6 +162,30 @@ FILETIME FileTime(ULONGLONG ticks)
     return {DWORD(ticks), DWORD(ticks >> 32)};
 }
 
+// A hidden window of the test's own, named to the crash child as its icon's owner for the object's life.
+struct IconOwnerWindow {
+    IconOwnerWindow()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "VelmoraCrashIconOwner";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(
+                0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
+        SetEnvironmentVariableA(kTrayIconOwnerVariable,
+                std::to_string(static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window))).c_str());
+    }
+    ~IconOwnerWindow()
+    {
+        SetEnvironmentVariableA(kTrayIconOwnerVariable, nullptr);
+        if (window) DestroyWindow(window);
+    }
+    IconOwnerWindow(const IconOwnerWindow&) = delete;
+    IconOwnerWindow& operator=(const IconOwnerWindow&) = delete;
+    HWND window = nullptr;
+};
+
 // A wallpaper run that changed the desktop fails as the switch says: the dump is written for that failure, the
 // desktop given back, its icon gone, the report started.
 void CheckCrashedWallpaperRun(const char* childSwitch, DWORD failureCode)
@@ -175,6 +199,8 @@ void CheckCrashedWallpaperRun(const char* childSwitch, DWORD failureCode)
     CRegistryDesktop::Write(before);
 
     DeleteFileA(TrayIconRecordPath().c_str());
+    // The icon's owner lives on in this process, so the icon outlives the child unless its crash cleanup removes it.
+    const IconOwnerWindow iconOwner;
     const ChildRun run = RunCrashChildProcess(childSwitch);
     EXPECT_EQ(1, run.exitCode) << "-1: still running after " << kCrashedRunLimitMs / 1000 << " s";
     const std::vector<std::string> dumps = DumpsOf(run.id);
@@ -193,7 +219,7 @@ void CheckCrashedWallpaperRun(const char* childSwitch, DWORD failureCode)
     EXPECT_TRUE(WaitForFile(RestartMarkerPath())) << "the report still follows";
     CRegistryDesktop::Clear();
 
-    // The icon of the dead run no longer stands in the notification area.
+    // The icon of the dead run no longer stands in the notification area: the crash cleanup took it away.
     unsigned long long owner = 0;
     unsigned id = 0;
     int shown = 0;
@@ -204,12 +230,15 @@ void CheckCrashedWallpaperRun(const char* childSwitch, DWORD failureCode)
     DeleteFileA(TrayIconRecordPath().c_str());
     ASSERT_EQ(3, fields);
     ASSERT_EQ(1, shown) << "the icon was not shown before the crash";
+    ASSERT_EQ(reinterpret_cast<UINT_PTR>(iconOwner.window), owner) << "the icon's owner is this process's window";
     NOTIFYICONDATAA probe = {};
     probe.cbSize = sizeof(probe);
     probe.hWnd = reinterpret_cast<HWND>(static_cast<UINT_PTR>(owner));
     probe.uID = id;
     probe.uFlags = NIF_TIP;
-    EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &probe)) << "a modify finds only an icon that is still there";
+    const bool stillShown = Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE; // a modify finds only a shown icon
+    if (stillShown) Shell_NotifyIconA(NIM_DELETE, &probe);
+    EXPECT_FALSE(stillShown) << "the crash cleanup left the icon";
 }
 
 // A failure of a wallpaper run, the switch that makes a child fail so, and the code its dump must name.

@@ -100,6 +100,7 @@ too few frames in the cache run|set_figure "$dir/player-cache.txt" frames_measur
 no first scene frame in one start|set_figure "$dir/player-start2.txt" first_scene_frame_unix_ns 0|at_most_3_x_floor
 no state calls with the cache bypassed|set_figure "$dir/player-nocache.txt" state_calls_per_frame 0|cache_drops_at_least_half
 the glow never drawn held on it|set_figure "$dir/player-glowview.txt" pass "glow_occluders 0 3 0 1 0.2 0.1 0"|at_most_1.5_x
+the glow drawn in one frame held on it|set_figure "$dir/player-glowview.txt" pass "glow_occluders 1 3 0 1 0.2 0.1 0"|at_most_1.5_x
 EOF
 
 [ $failures -eq 0 ] && echo "bench-report: all cases passed"

@@ -4,6 +4,7 @@
 #include "AudioSink.h"
 #include "DeviceFixture.h"
 #include "LogCapture.h"
+#include "RequiredDevices.h"
 #include "ScratchFolder.h"
 #include "WaveBytes.h"
 
@@ -20,8 +21,9 @@ TEST_F(SoundDeviceTest, ADirectShowTrackPlaysToItsEndAndStops)
     TestSupport::LogCapture log;
     DirectShowObject player;
     ASSERT_TRUE(player.Init());
+    // Wine's quartz decodes through GStreamer, whose plugins the harness's machine has (scripts/bootstrap).
     if (!player.Open(folder.File("track.wav").c_str()))
-        GTEST_SKIP() << "quartz cannot render a WAV file here: " << log.Text();
+        SKIP_OR_FAIL_WITHOUT_DEVICE() << "quartz cannot render a WAV file here: " << log.Text();
     EXPECT_NEAR(0.5f, player.GetDuration(), 0.05f);
     EXPECT_TRUE(player.SetVolume(100));
     EXPECT_EQ(100u, player.GetVolume());

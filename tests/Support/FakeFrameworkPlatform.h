@@ -45,6 +45,16 @@ public:
     int systemPowerStateCalls = 0;
     int monitorOffBroadcasts = 0;
     int unregisterCalls = 0;
+    std::vector<HPOWERNOTIFY> unregisteredHandles;
+    // The power settings registered, each with its window and the handle it got (1, 2, ... in order).
+    struct PowerSettingRegistration {
+        HWND window;
+        GUID setting;
+        HPOWERNOTIFY handle;
+    };
+    std::vector<PowerSettingRegistration> powerSettingRegistrations;
+    std::vector<HWND> sessionRegistrations;
+    std::vector<HWND> sessionUnregistrations;
 
     int ShowMessageBox(const char* text, const char* caption, UINT) override
     {
@@ -96,9 +106,26 @@ public:
     }
     void BroadcastMonitorPowerOff() override { ++monitorOffBroadcasts; }
     HPOWERNOTIFY RegisterMonitorPowerNotification(HWND) override { return powerNotifyHandle; }
-    BOOL UnregisterPowerNotification(HPOWERNOTIFY) override
+    HPOWERNOTIFY RegisterPowerSettingChanges(HWND window, const GUID& setting) override
+    {
+        const HPOWERNOTIFY handle = reinterpret_cast<HPOWERNOTIFY>(powerSettingRegistrations.size() + 1);
+        powerSettingRegistrations.push_back({window, setting, handle});
+        return handle;
+    }
+    BOOL UnregisterPowerNotification(HPOWERNOTIFY handle) override
     {
         ++unregisterCalls;
+        unregisteredHandles.push_back(handle);
+        return TRUE;
+    }
+    BOOL RegisterSessionChanges(HWND window) override
+    {
+        sessionRegistrations.push_back(window);
+        return TRUE;
+    }
+    BOOL UnregisterSessionChanges(HWND window) override
+    {
+        sessionUnregistrations.push_back(window);
         return TRUE;
     }
     HANDLE OpenMonitorDevice() override { return monitorDevice; }

@@ -35,10 +35,16 @@ TEST(BitBltRenderer, ComposesTheFrameUnderTheIcons)
     ASSERT_EQ(S_OK, renderer.RenderFrame(frame.data()));
 
     HDC hdc = GetWindowDC(shell.ListView());
-    const COLORREF background = GetPixel(hdc, 80, 40);
     const RECT icon = CFakeShell::IconRect();
-    const COLORREF iconPixel = GetPixel(hdc, (icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
+    const POINT backgroundPoint = {80, 40}, iconPoint = {(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+    // A pixel outside the window's visible region reads as CLR_INVALID on any system: only a shown one can tell
+    // the platform's read-back apart from the test's own window.
+    const bool shown = IsWindowVisible(shell.ListView()) && PtVisible(hdc, backgroundPoint.x, backgroundPoint.y)
+            && PtVisible(hdc, iconPoint.x, iconPoint.y);
+    const COLORREF background = GetPixel(hdc, backgroundPoint.x, backgroundPoint.y);
+    const COLORREF iconPixel = GetPixel(hdc, iconPoint.x, iconPoint.y);
     ReleaseDC(shell.ListView(), hdc);
+    ASSERT_TRUE(shown) << "the list view is not shown where the test reads it";
     if (background == CLR_INVALID) GTEST_SKIP() << "the window's pixels cannot be read back here";
     EXPECT_EQ(RGB(200, 100, 50), background) << std::hex << background;
     EXPECT_EQ(RGB(255, 255, 255), iconPixel) << std::hex << iconPixel;

@@ -18,7 +18,9 @@
 
 #include <wtsapi32.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -272,4 +274,36 @@ TEST_F(WallpaperPauseRun, TheSceneGoesOnFromItsExactTimeAfterAPause)
     clock.Update();
     EXPECT_NEAR(before + 0.04, clock.GetTime(), 1e-6) << "the scene went on where it stopped";
     globalTimer = realTimer;
+}
+
+// The lock, disconnect, display-off and battery reasons rest on the system's notifications, which Wine never sends:
+// the run asks for them for its main window through the platform when its pause is set up, and gives each back once
+// when the run ends.
+TEST_F(WallpaperPauseRun, RegistersForTheSessionAndPowerNotificationsAndGivesThemBackAtTheEnd)
+{
+    app->SetUpWallpaperPause();
+    const HWND main = window->Window();
+    EXPECT_EQ(std::vector<HWND>({main}), platform.sessionRegistrations);
+    ASSERT_EQ(2u, platform.powerSettingRegistrations.size());
+    std::vector<HPOWERNOTIFY> handles;
+    for (const GUID& setting : {GUID_CONSOLE_DISPLAY_STATE, GUID_ACDC_POWER_SOURCE}) {
+        SCOPED_TRACE(setting == GUID_ACDC_POWER_SOURCE ? "the power source" : "the display's state");
+        const auto registration = std::find_if(platform.powerSettingRegistrations.begin(),
+                platform.powerSettingRegistrations.end(), [&](const auto& r) { return r.setting == setting; });
+        ASSERT_NE(platform.powerSettingRegistrations.end(), registration);
+        EXPECT_EQ(main, registration->window);
+        handles.push_back(registration->handle);
+    }
+    EXPECT_TRUE(platform.sessionUnregistrations.empty());
+    EXPECT_TRUE(platform.unregisteredHandles.empty());
+
+    app->EndWallpaperRun(); // what the end of Run does
+    EXPECT_EQ(std::vector<HWND>({main}), platform.sessionUnregistrations);
+    std::vector<HPOWERNOTIFY> given = platform.unregisteredHandles;
+    std::sort(given.begin(), given.end());
+    std::sort(handles.begin(), handles.end());
+    EXPECT_EQ(handles, given);
+    app->EndWallpaperPause();
+    EXPECT_EQ(1u, platform.sessionUnregistrations.size()) << "nothing given back twice";
+    EXPECT_EQ(2u, platform.unregisteredHandles.size()) << "nothing given back twice";
 }

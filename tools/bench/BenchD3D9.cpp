@@ -6,7 +6,10 @@
 // time a device is freed and, as a last resort, when the process ends; with
 // VELMORA_BENCH_REPORT_SECONDS also every that many seconds, for the runs
 // that are stopped from outside (the soak); VELMORA_BENCH_SETTLING_FRAMES
-// holds the working-set trend back until that many frames have been drawn.
+// holds the working-set trend back until that many frames have been drawn;
+// VELMORA_BENCH_PLANTED_LEAK_KB makes every marked frame leave that many KB
+// allocated, written and never freed in the program's heap (the check that
+// the soak's leak rule turns red).
 #include <windows.h>
 
 #include <cpuid.h>
@@ -22,6 +25,7 @@
 #include "Bench/FrameEvent.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 extern "C" {
@@ -229,6 +233,21 @@ std::string CreationLines()
     return text;
 }
 
+// The planted leak's blocks, chained so that nothing can tell them unused.
+void* g_plantedLeak = nullptr;
+
+void PlantLeakAfterFrame()
+{
+    static const size_t bytes
+            = size_t(std::strtoull(Setting("VELMORA_BENCH_PLANTED_LEAK_KB").c_str(), nullptr, 10)) * 1024;
+    if (bytes < sizeof(void*)) return;
+    void* block = HeapAlloc(GetProcessHeap(), 0, bytes);
+    if (!block) return;
+    std::memset(block, 0xA5, bytes);
+    *static_cast<void**>(block) = g_plantedLeak;
+    g_plantedLeak = block;
+}
+
 size_t g_framesReported = 0;
 bool g_reported = false;
 
@@ -295,7 +314,9 @@ int WINAPI D3DPERF_BeginEvent(D3DCOLOR colour, const WCHAR* name)
 
 int WINAPI D3DPERF_EndEvent()
 {
+    const size_t framesBefore = Recorder().FrameCount();
     Recorder().EndEvent();
+    if (Recorder().FrameCount() != framesBefore) PlantLeakAfterFrame();
     WriteReportWhenDue();
     static const auto real = Real<int(WINAPI*)()>("D3DPERF_EndEvent");
     return real ? real() : 0;

@@ -3,6 +3,7 @@
 #include "FrameRecorder.h"
 
 #include "BenchFigures.h"
+#include "WorkingSetRule.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -305,18 +306,28 @@ std::string FrameRecorder::Report(size_t warmUpFrames, size_t settlingFrames) co
         AddLine(text, "working_set_max_kb", static_cast<long long>(std::max(most, m_latestMemory.bytes) / 1024));
 
         // The trend from the settled sample on: a leak climbs steadily, while the
-        // system's own caches go up and down.
-        std::vector<double> minutes, kilobytes;
+        // system's own caches go up and down. By frames for the leak rule, by
+        // minutes beside it.
+        std::vector<double> minutes, frames, kilobytes;
         for (const MemorySample* s = settled; s <= &m_memory.back(); ++s) {
             minutes.push_back(double(s->unixNs - settled->unixNs) / 60e9);
+            frames.push_back(double(s->frame));
             kilobytes.push_back(double(s->bytes) / 1024.0);
         }
         if (m_latestMemory.frame > m_memory.back().frame) {
             minutes.push_back(double(m_latestMemory.unixNs - settled->unixNs) / 60e9);
+            frames.push_back(double(m_latestMemory.frame));
             kilobytes.push_back(double(m_latestMemory.bytes) / 1024.0);
         }
         AddLine(text, "working_set_trend_kb_per_minute", LeastSquaresSlope(minutes, kilobytes));
         AddLine(text, "working_set_trend_minutes", minutes.back());
+        // A run that never reached the settling frames judged nothing.
+        const size_t judgedFrames = settled->frame >= settledFrame ? size_t(frames.back()) - settled->frame : 0;
+        const double perThousandFrames = LeastSquaresSlope(frames, kilobytes) * 1000.0;
+        AddLine(text, "working_set_trend_kb_per_1000_frames", perThousandFrames);
+        AddLine(text, "working_set_judged_frames", static_cast<long long>(judgedFrames));
+        text += std::string("working_set_verdict ")
+                + WorkingSetVerdictWord(JudgeWorkingSet(perThousandFrames, judgedFrames)) + "\n";
         // Five samples across the run, for the eye.
         for (int q = 0; q <= 4; ++q) {
             const MemorySample& s = m_memory[(m_memory.size() - 1) * size_t(q) / 4];

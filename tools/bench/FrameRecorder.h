@@ -137,8 +137,10 @@ public:
     // first uploads and compilations) from the per-frame figures. The
     // working-set trend is taken from the settled sample on: the first one past
     // a tenth of the run and past settlingFrames (the views a scene shows first
-    // bring the platform's first compilations with them); the minutes it spans
-    // say whether the run was long enough to judge it.
+    // bring the platform's first compilations with them), by minutes and by
+    // 1,000 frames; the frames it spans, none when the run ended before the
+    // settling frames, say whether the run was long enough to judge it, and
+    // the leak rule's verdict (WorkingSetRule.h) follows.
     std::string Report(size_t warmUpFrames, size_t settlingFrames = 0) const;
 
     static const size_t MemorySampleInterval = 25;

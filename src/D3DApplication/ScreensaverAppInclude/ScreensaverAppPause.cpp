@@ -87,11 +87,9 @@ void CScreensaverApp::SetUpWallpaperPause()
     for (size_t i = 0; i < std::size(ranges); ++i)
         m_PauseWatch.hHooks[i] = SetWinEventHook(ranges[i][0], ranges[i][1], nullptr, OnWindowEvent, 0, 0,
                 WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
-    m_bSessionNotifications = WTSRegisterSessionNotification(m_hWnd, NOTIFY_FOR_THIS_SESSION) != FALSE;
-    m_hDisplayStateNotify
-            = RegisterPowerSettingNotification(m_hWnd, &GUID_CONSOLE_DISPLAY_STATE, DEVICE_NOTIFY_WINDOW_HANDLE);
-    m_hPowerSourceNotify
-            = RegisterPowerSettingNotification(m_hWnd, &GUID_ACDC_POWER_SOURCE, DEVICE_NOTIFY_WINDOW_HANDLE);
+    m_bSessionNotifications = m_pPlatform->RegisterSessionChanges(m_hWnd) != FALSE;
+    m_hDisplayStateNotify = m_pPower->RegisterPowerSettingChanges(m_hWnd, GUID_CONSOLE_DISPLAY_STATE);
+    m_hPowerSourceNotify = m_pPower->RegisterPowerSettingChanges(m_hWnd, GUID_ACDC_POWER_SOURCE);
     // A session locked before the start sends no lock notification: the unlock clears it, or the tick does.
     m_PauseWatch.bLockedAtStart = IsInputDesktopElsewhere();
     if (m_PauseWatch.bLockedAtStart) SetPauseReason(CWallpaperPause::kSessionLocked, true);
@@ -108,9 +106,9 @@ void CScreensaverApp::EndWallpaperPause()
         if (hook) UnhookWinEvent(hook);
     if (m_PauseWatch.hSettingsKey) RegCloseKey(m_PauseWatch.hSettingsKey);
     if (m_PauseWatch.hSettingsChanged) CloseHandle(m_PauseWatch.hSettingsChanged);
-    if (m_bSessionNotifications) WTSUnRegisterSessionNotification(m_hWnd);
-    if (m_hDisplayStateNotify) UnregisterPowerSettingNotification(m_hDisplayStateNotify);
-    if (m_hPowerSourceNotify) UnregisterPowerSettingNotification(m_hPowerSourceNotify);
+    if (m_bSessionNotifications) m_pPlatform->UnregisterSessionChanges(m_hWnd);
+    if (m_hDisplayStateNotify) m_pPower->UnregisterPowerNotification(m_hDisplayStateNotify);
+    if (m_hPowerSourceNotify) m_pPower->UnregisterPowerNotification(m_hPowerSourceNotify);
     // The paused seconds stay for the frame rate the clean-up logs.
     const double pausedSeconds = GetPausedSeconds();
     m_PauseWatch = PauseWatch();

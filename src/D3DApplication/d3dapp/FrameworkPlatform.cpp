@@ -3,6 +3,8 @@
 #include "D3DApplication/Crash/CrashFilters.h"
 #include "D3DApplication/Statistics/GoogleAnalytics.h"
 
+#include <wtsapi32.h>
+
 #include <cstdlib>
 
 IDirect3D9* IFrameworkPlatform::CreateDirect3D()
@@ -37,6 +39,13 @@ public:
     {
         return SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, running, 0);
     }
+
+    BOOL RegisterSessionChanges(HWND window) override
+    {
+        return WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION);
+    }
+
+    BOOL UnregisterSessionChanges(HWND window) override { return WTSUnRegisterSessionNotification(window); }
 };
 
 } // namespace

@@ -29,6 +29,10 @@ public:
     virtual BOOL SetScreensaverRunning(BOOL running) = 0;
     virtual BOOL GetScreensaverRunning(BOOL* running) = 0;
 
+    // The session's lock and connection changes as WM_WTSSESSION_CHANGE to the window.
+    virtual BOOL RegisterSessionChanges(HWND window) = 0;
+    virtual BOOL UnregisterSessionChanges(HWND window) = 0;
+
     // The connection the usage statistics go out on: HTTPS to the settings'
     // host. Tests hand out one to a server of their own.
     virtual std::unique_ptr<CHttpClient> CreateStatisticsTransport(const AnalyticsSettings& settings);

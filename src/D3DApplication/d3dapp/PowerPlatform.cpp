@@ -28,6 +28,11 @@ public:
         return RegisterPowerSettingNotification(window, &GUID_MONITOR_POWER_ON, DEVICE_NOTIFY_WINDOW_HANDLE);
     }
 
+    HPOWERNOTIFY RegisterPowerSettingChanges(HWND window, const GUID& setting) override
+    {
+        return ::RegisterPowerSettingNotification(window, &setting, DEVICE_NOTIFY_WINDOW_HANDLE);
+    }
+
     BOOL UnregisterPowerNotification(HPOWERNOTIFY handle) override
     {
         return UnregisterPowerSettingNotification(handle);

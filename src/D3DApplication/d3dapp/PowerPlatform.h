@@ -19,6 +19,8 @@ public:
     virtual void BroadcastMonitorPowerOff() = 0;
 
     virtual HPOWERNOTIFY RegisterMonitorPowerNotification(HWND window) = 0;
+    // A power setting's changes as WM_POWERBROADCAST to the window; null when refused.
+    virtual HPOWERNOTIFY RegisterPowerSettingChanges(HWND window, const GUID& setting) = 0;
     virtual BOOL UnregisterPowerNotification(HPOWERNOTIFY handle) = 0;
     virtual HANDLE OpenMonitorDevice() = 0;
     // *on is only written when the call succeeds.
