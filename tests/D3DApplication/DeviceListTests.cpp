@@ -1,4 +1,5 @@
-// The adapter table, mode lists and depth formats, built from a fake Direct3D.
+// The adapter table, mode lists and depth formats, built from a fake Direct3D; and the framework's use of the table.
+#include "D3DApplication/d3dapp/DeviceList.h"
 #include "D3DApplication/d3dapp/DisplayModeList.h"
 #include "D3DApplication/d3dapp/ModeChoice.h"
 #include "FakeDirect3D9.h"
@@ -7,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,24 +31,15 @@ FakeAdapter MakeAdapter(const char* deviceName, const char* description)
     return adapter;
 }
 
+// The table built from the fake's adapters with the framework's default requirements, every behaviour accepted.
 class DeviceListTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        app = std::make_unique<FrameworkTestApp>(platform);
-        CD3DApplicationTestAccess::D3D(*app) = &d3d;
-    }
-    void TearDown() override
-    {
-        CD3DApplicationTestAccess::D3D(*app) = nullptr;
-        app.reset();
-    }
+    DWORD Build() { return BuildAdapterTable(&d3d, requirements, adapters); }
+    const D3DDeviceInfo& Device(DWORD adapter) const { return adapters[adapter].devices[0]; }
 
-    const D3DDeviceInfo& Device(DWORD adapter) { return CD3DApplicationTestAccess::Adapters(*app)[adapter].devices[0]; }
-
-    FakeFrameworkPlatform platform;
     FakeDirect3D9 d3d;
-    std::unique_ptr<FrameworkTestApp> app;
+    DeviceRequirements requirements = {0, true, true, 16, 0, [](D3DCAPS9*, DWORD, D3DFORMAT) { return S_OK; }};
+    D3DAdapterInfo adapters[kMaxAdapters] = {};
 };
 
 TEST_F(DeviceListTest, ModesAreDistinctLargeEnoughAndSortedBySizeThenFormat)
@@ -85,9 +79,8 @@ TEST_F(DeviceListTest, AtMostAHundredModesAreKept)
 TEST_F(DeviceListTest, BuildsTheTableWithBehaviourDepthFormatAndCurrentMode)
 {
     d3d.adapters = {MakeAdapter("\\\\.\\DISPLAY1", "First")};
-    ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
+    ASSERT_EQ(Build(), 1u);
 
-    ASSERT_EQ(CD3DApplicationTestAccess::NumAdapters(*app), 1u);
     const D3DDeviceInfo& device = Device(0);
     EXPECT_STREQ(device.strDesc, "HAL");
     EXPECT_EQ(device.DeviceType, D3DDEVTYPE_HAL);
@@ -97,39 +90,63 @@ TEST_F(DeviceListTest, BuildsTheTableWithBehaviourDepthFormatAndCurrentMode)
         EXPECT_EQ(device.modes[m].DepthStencilFormat, D3DFMT_D24X8); // 16 bits, no stencil wanted
     }
     EXPECT_TRUE(device.bCanDoWindowed);
-    EXPECT_TRUE(CD3DApplicationTestAccess::Windowed(*app));
     // The current mode is the desktop's 1280 x 1024 x X8R8G8B8, the last of the sorted list.
     EXPECT_EQ(device.dwCurrentMode, 3u);
-    const D3DAdapterInfo& built = CD3DApplicationTestAccess::Adapters(*app)[0];
-    EXPECT_EQ(FindModeInAdapter(built, 1024, 768, D3DFMT_R5G6B5), 1u);
-    EXPECT_EQ(FindModeInAdapter(built, 1600, 1200, D3DFMT_X8R8G8B8), 0u);
-    EXPECT_EQ(FindLargestModeInAdapter(built), 3u);
+    EXPECT_EQ(FindModeInAdapter(adapters[0], 1024, 768, D3DFMT_R5G6B5), 1u);
+    EXPECT_EQ(FindModeInAdapter(adapters[0], 1600, 1200, D3DFMT_X8R8G8B8), 0u);
+    EXPECT_EQ(FindLargestModeInAdapter(adapters[0]), 3u);
 }
 
-TEST_F(DeviceListTest, AnAdapterWithoutUsableDeviceKeepsTheOthersOrdinals)
+TEST_F(DeviceListTest, OnlyAdaptersWithAUsableDeviceTakeAnEntry)
 {
-    FakeAdapter weak = MakeAdapter("\\\\.\\DISPLAY1", "Old");
-    weak.caps.PixelShaderVersion = D3DPS_VERSION(1, 1);
-    d3d.adapters = {weak, MakeAdapter("\\\\.\\DISPLAY2", "New")};
-    CD3DApplicationTestAccess::MinPixelShaderVersion(*app) = 20;
-
-    ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
-    ASSERT_EQ(CD3DApplicationTestAccess::NumAdapters(*app), 1u);
-    EXPECT_STREQ(CD3DApplicationTestAccess::Adapters(*app)[0].d3dAdapterIdentifier.Description, "New");
-    EXPECT_EQ(CD3DApplicationTestAccess::AdapterOrdinal(*app, 0), 1u);
-    EXPECT_EQ(CD3DApplicationTestAccess::FindAdapterByDeviceName(*app, "\\\\.\\DISPLAY2"), 0);
-    EXPECT_EQ(CD3DApplicationTestAccess::FindAdapterByDeviceName(*app, "\\\\.\\DISPLAY1"), -1);
-}
-
-TEST_F(DeviceListTest, NoUsableDeviceOnAnyAdapterIsReported)
-{
-    FakeAdapter noDepth = MakeAdapter("\\\\.\\DISPLAY1", "NoDepth");
+    FakeAdapter usable = MakeAdapter("\\\\.\\DISPLAY", "Usable");
+    FakeAdapter oldShaders = usable;
+    oldShaders.caps.PixelShaderVersion = D3DPS_VERSION(1, 4);
+    FakeAdapter noDepth = usable;
     noDepth.depthFormats.clear();
-    FakeAdapter noFormats = MakeAdapter("\\\\.\\DISPLAY2", "NoFormats");
+    FakeAdapter noFormats = usable;
     noFormats.displayFormats.clear();
-    d3d.adapters = {noDepth, noFormats};
-    EXPECT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), D3DAPPERR_NOCOMPATIBLEDEVICES);
-    EXPECT_EQ(CD3DApplicationTestAccess::NumAdapters(*app), 0u);
+    FakeAdapter smallModes = usable;
+    smallModes.modes = {FakeDirect3D9::Mode(320, 240, D3DFMT_X8R8G8B8), FakeDirect3D9::Mode(800, 400, D3DFMT_R5G6B5)};
+    struct Case {
+        const char* name;
+        std::vector<FakeAdapter> available;
+        DWORD minPixelShaderVersion;
+        bool useDepthBuffer;
+        std::vector<UINT> ordinals; // of the entries, in table order
+    };
+    const Case cases[] = {
+            {"all usable", {usable, usable}, 0, true, {0, 1}},
+            {"pixel shaders below the minimum", {oldShaders, usable}, 20, true, {1}},
+            {"pixel shader minor version counts", {oldShaders}, 14, true, {0}},
+            {"no depth format", {noDepth, usable}, 0, true, {1}},
+            {"no depth format, none wanted", {noDepth}, 0, false, {0}},
+            {"no display format", {noFormats, usable, noFormats}, 0, true, {1}},
+            {"no mode of 640 x 480 or more", {smallModes, usable}, 0, true, {1}},
+            {"none usable", {noDepth, noFormats}, 0, true, {}},
+            {"more adapters than the table holds", std::vector<FakeAdapter>(kMaxAdapters + 2, usable), 0, true,
+                    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d3d.adapters = c.available;
+        for (size_t a = 0; a < d3d.adapters.size(); ++a) {
+            std::snprintf(d3d.adapters[a].identifier.DeviceName, sizeof(d3d.adapters[a].identifier.DeviceName),
+                    "\\\\.\\DISPLAY%u", static_cast<unsigned>(a + 1));
+        }
+        requirements.minPixelShaderVersion = c.minPixelShaderVersion;
+        requirements.useDepthBuffer = c.useDepthBuffer;
+        const DWORD count = Build();
+        ASSERT_EQ(count, c.ordinals.size());
+        for (DWORD entry = 0; entry < count; ++entry) {
+            EXPECT_EQ(adapters[entry].nOrdinal, c.ordinals[entry]) << entry;
+            EXPECT_EQ(Device(entry).dwNumModes, 4u) << entry;
+            // The device name finds the entry, whatever adapters before it were left out.
+            EXPECT_EQ(FindAdapterInTable(adapters, count, adapters[entry].d3dAdapterIdentifier.DeviceName),
+                    static_cast<int>(entry));
+        }
+        EXPECT_EQ(FindAdapterInTable(adapters, count, "\\\\.\\DISPLAY99"), -1);
+    }
 }
 
 TEST_F(DeviceListTest, VertexProcessingFallsBackToSoftwareWhereHardwareIsNotConfirmed)
@@ -157,11 +174,11 @@ TEST_F(DeviceListTest, VertexProcessingFallsBackToSoftwareWhereHardwareIsNotConf
         adapter.caps.DevCaps = c.devCaps;
         adapter.caps.VertexShaderVersion = c.vertexShaderVersion;
         d3d.adapters = {adapter};
-        CD3DApplicationTestAccess::HwVpNeedsVertexShaders(*app) = c.hwNeedsShaders;
-        app->onHook2 = [&](D3DCAPS9*, DWORD behaviour, D3DFORMAT) {
+        requirements.hwVpNeedsVertexShaders = c.hwNeedsShaders;
+        requirements.confirmDevice = [&](D3DCAPS9*, DWORD behaviour, D3DFORMAT) {
             return c.rejectHardware && behaviour == D3DCREATE_HARDWARE_VERTEXPROCESSING ? E_FAIL : S_OK;
         };
-        ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK) << c.name;
+        ASSERT_EQ(Build(), 1u) << c.name;
         EXPECT_EQ(Device(0).modes[0].dwBehavior, c.expected) << c.name;
     }
 }
@@ -169,8 +186,10 @@ TEST_F(DeviceListTest, VertexProcessingFallsBackToSoftwareWhereHardwareIsNotConf
 TEST_F(DeviceListTest, AFormatRejectedForBothBehavioursIsLeftOut)
 {
     d3d.adapters = {MakeAdapter("\\\\.\\DISPLAY1", "Adapter")};
-    app->onHook2 = [](D3DCAPS9*, DWORD, D3DFORMAT format) { return format == D3DFMT_R5G6B5 ? E_FAIL : S_OK; };
-    ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
+    requirements.confirmDevice = [](D3DCAPS9*, DWORD, D3DFORMAT format) {
+        return format == D3DFMT_R5G6B5 ? E_FAIL : S_OK;
+    };
+    ASSERT_EQ(Build(), 1u);
     for (DWORD m = 0; m < Device(0).dwNumModes; ++m) EXPECT_EQ(Device(0).modes[m].Format, D3DFMT_X8R8G8B8);
     EXPECT_EQ(Device(0).dwNumModes, 3u);
 }
@@ -180,30 +199,39 @@ TEST_F(DeviceListTest, ADesktopFormatTheDeviceCannotRunRulesOutWindowedUse)
     FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
     adapter.current.Format = D3DFMT_A2R10G10B10;
     d3d.adapters = {adapter};
-    ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
+    ASSERT_EQ(Build(), 1u);
     EXPECT_FALSE(Device(0).bCanDoWindowed);
     EXPECT_FALSE(Device(0).bWindowed);
 }
 
-TEST_F(DeviceListTest, WithoutDepthBufferNoDepthFormatIsNeeded)
+// The framework's side: its settings reach the table, which it takes, and a run starts windowed.
+TEST(DeviceListOfTheFramework, TheTableIsTakenAndARunStartsWindowed)
 {
-    FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
-    adapter.depthFormats.clear();
-    d3d.adapters = {adapter};
-    CD3DApplicationTestAccess::UseDepthBuffer(*app) = false;
-    ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(*app), S_OK);
-    EXPECT_EQ(Device(0).dwNumModes, 4u);
-}
+    FakeFrameworkPlatform platform;
+    FakeDirect3D9 d3d;
+    FrameworkTestApp app(platform);
+    CD3DApplicationTestAccess::D3D(app) = &d3d;
+    FakeAdapter weak = MakeAdapter("\\\\.\\DISPLAY1", "Old");
+    weak.caps.PixelShaderVersion = D3DPS_VERSION(1, 1);
+    d3d.adapters = {weak, MakeAdapter("\\\\.\\DISPLAY2", "New")};
+    app.onHook2 = [](D3DCAPS9*, DWORD behaviour, D3DFORMAT) {
+        return behaviour == D3DCREATE_HARDWARE_VERTEXPROCESSING ? E_FAIL : S_OK;
+    };
+    CD3DApplicationTestAccess::MinPixelShaderVersion(app) = 20;
 
-TEST_F(DeviceListTest, SupportedFormatsAreLoggedByNameInListOrder)
-{
-    FakeAdapter adapter = MakeAdapter("\\\\.\\DISPLAY1", "Adapter");
-    adapter.depthFormats = {D3DFMT_D16, D3DFMT_D24S8, D3DFMT_D24FS8};
-    d3d.adapters = {adapter};
-    const TestSupport::LogCapture mark;
-    EXPECT_EQ(CD3DApplicationTestAccess::LogDepthFormats(*app, D3DFMT_X8R8G8B8), 3u);
-    EXPECT_EQ(mark.Messages(), "D3DFMT_D24S8\nD3DFMT_D16\nD3DFMT_D24FS8\n");
-    EXPECT_EQ(CD3DApplicationTestAccess::LogTextureFormats(*app, D3DFMT_X8R8G8B8, 0), 28u); // the fake takes every texture format
+    ASSERT_EQ(CD3DApplicationTestAccess::BuildDeviceList(app), S_OK);
+    EXPECT_TRUE(CD3DApplicationTestAccess::Windowed(app));
+    ASSERT_EQ(CD3DApplicationTestAccess::NumAdapters(app), 1u);
+    const D3DAdapterInfo& entry = CD3DApplicationTestAccess::Adapters(app)[0];
+    EXPECT_STREQ(entry.d3dAdapterIdentifier.Description, "New");
+    EXPECT_EQ(entry.nOrdinal, 1u);
+    EXPECT_EQ(entry.devices[0].modes[0].dwBehavior, static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING))
+            << "the hook is asked";
+
+    d3d.adapters = {weak};
+    EXPECT_EQ(CD3DApplicationTestAccess::BuildDeviceList(app), D3DAPPERR_NOCOMPATIBLEDEVICES);
+    EXPECT_EQ(CD3DApplicationTestAccess::NumAdapters(app), 0u);
+    CD3DApplicationTestAccess::D3D(app) = nullptr;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The monitor table and the window of the monitor in use.
+// The monitor table, built from a display-device list of the test's own, and the window of the monitor in use.
+#include "D3DApplication/d3dapp/MonitorTable.h"
 #include "Utils/DisplayDeviceSource.h"
 #include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
@@ -64,6 +65,64 @@ public:
 constexpr DWORD kAttached = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP;
 constexpr DWORD kPrimary = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE;
 
+// Two adapters in the table: DISPLAY1 and DISPLAY3.
+class MonitorTableBuild : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::strcpy(adapters[0].d3dAdapterIdentifier.DeviceName, "\\\\.\\DISPLAY1");
+        std::strcpy(adapters[1].d3dAdapterIdentifier.DeviceName, "\\\\.\\DISPLAY3");
+    }
+    DWORD Build() { return BuildMonitorTable(devices, adapters, 2, monitors); }
+
+    FakeDisplayDevices devices;
+    D3DAdapterInfo adapters[2] = {};
+    D3DMonitorInfo monitors[kMaxMonitors] = {};
+};
+
+TEST_F(MonitorTableBuild, ListsAttachedMonitorsWithTheirAdapterAndLogsEach)
+{
+    devices.displays = {
+            {"\\\\.\\DISPLAY1", "Primary card", kPrimary, {500, 500}, 1280, 1024, 60},
+            {"\\\\.\\DISPLAY2", "Mirror", kAttached | DISPLAY_DEVICE_MIRRORING_DRIVER, {0, 0}, 1280, 1024, 60},
+            {"\\\\.\\DISPLAY4", "Detached", 0, {0, 0}, 800, 600, 60},
+            {"\\\\.\\DISPLAY3", "Second card", kAttached, {1280, -100}, 1920, 1080, 75},
+    };
+    const TestSupport::LogCapture mark;
+    ASSERT_EQ(Build(), 2u);
+    const D3DMonitorInfo& first = monitors[0];
+    EXPECT_STREQ(first.szDeviceString, "Primary card");
+    EXPECT_STREQ(first.szMonitorString, "Monitor on \\\\.\\DISPLAY1");
+    EXPECT_EQ(first.nAdapter, 0);
+    // The primary monitor sits at the origin whatever its settings say.
+    EXPECT_EQ(first.rcMonitor.left, 0);
+    EXPECT_EQ(first.rcMonitor.right, 1280);
+    EXPECT_NE(first.hMonitor, nullptr);
+
+    const D3DMonitorInfo& second = monitors[1];
+    EXPECT_STREQ(second.szDeviceString, "Second card");
+    EXPECT_EQ(second.nAdapter, 1);
+    EXPECT_EQ(second.rcMonitor.left, 1280);
+    EXPECT_EQ(second.rcMonitor.top, -100);
+    EXPECT_EQ(second.rcMonitor.right, 3200);
+    EXPECT_EQ(second.rcMonitor.bottom, 980);
+    EXPECT_EQ(second.dwRefreshRate, 75u);
+
+    const std::string log = mark.Messages();
+    EXPECT_NE(log.find("Monitor 0 found. l: 0 r: 1280 t: 0 b: 1024 60 Hz\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Monitor 1 found. l: 1280 r: 3200 t: -100 b: 980 75 Hz\n"), std::string::npos) << log;
+    EXPECT_EQ(FindMonitorInTable(monitors, 2, 1), 1);
+    EXPECT_EQ(FindMonitorInTable(monitors, 2, 5), -1);
+}
+
+TEST_F(MonitorTableBuild, StopsAfterNineMonitors)
+{
+    for (int i = 0; i < 12; ++i)
+        devices.displays.push_back({"\\\\.\\DISPLAY9", "Card", kAttached, {i * 100, 0}, 100, 100, 60});
+    EXPECT_EQ(Build(), 9u);
+}
+
+// The framework fills its table from its display-device source and gives the monitor in use the main window.
 class MonitorTableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,51 +146,6 @@ protected:
     FakeDisplayDevices devices;
     std::unique_ptr<FrameworkTestApp> app;
 };
-
-TEST_F(MonitorTableTest, ListsAttachedMonitorsWithTheirAdapterAndLogsEach)
-{
-    devices.displays = {
-            {"\\\\.\\DISPLAY1", "Primary card", kPrimary, {500, 500}, 1280, 1024, 60},
-            {"\\\\.\\DISPLAY2", "Mirror", kAttached | DISPLAY_DEVICE_MIRRORING_DRIVER, {0, 0}, 1280, 1024, 60},
-            {"\\\\.\\DISPLAY4", "Detached", 0, {0, 0}, 800, 600, 60},
-            {"\\\\.\\DISPLAY3", "Second card", kAttached, {1280, -100}, 1920, 1080, 75},
-    };
-    const TestSupport::LogCapture mark;
-    CD3DApplicationTestAccess::EnumerateMonitors(*app);
-
-    ASSERT_EQ(CD3DApplicationTestAccess::NumMonitors(*app), 2u);
-    const D3DMonitorInfo& first = CD3DApplicationTestAccess::Monitors(*app)[0];
-    EXPECT_STREQ(first.szDeviceString, "Primary card");
-    EXPECT_STREQ(first.szMonitorString, "Monitor on \\\\.\\DISPLAY1");
-    EXPECT_EQ(first.nAdapter, 0);
-    // The primary monitor sits at the origin whatever its settings say.
-    EXPECT_EQ(first.rcMonitor.left, 0);
-    EXPECT_EQ(first.rcMonitor.right, 1280);
-    EXPECT_NE(first.hMonitor, nullptr);
-
-    const D3DMonitorInfo& second = CD3DApplicationTestAccess::Monitors(*app)[1];
-    EXPECT_STREQ(second.szDeviceString, "Second card");
-    EXPECT_EQ(second.nAdapter, 1);
-    EXPECT_EQ(second.rcMonitor.left, 1280);
-    EXPECT_EQ(second.rcMonitor.top, -100);
-    EXPECT_EQ(second.rcMonitor.right, 3200);
-    EXPECT_EQ(second.rcMonitor.bottom, 980);
-    EXPECT_EQ(second.dwRefreshRate, 75u);
-
-    const std::string log = mark.Messages();
-    EXPECT_NE(log.find("Monitor 0 found. l: 0 r: 1280 t: 0 b: 1024 60 Hz\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Monitor 1 found. l: 1280 r: 3200 t: -100 b: 980 75 Hz\n"), std::string::npos) << log;
-    EXPECT_EQ(CD3DApplicationTestAccess::FindMonitorByAdapter(*app, 1), 1);
-    EXPECT_EQ(CD3DApplicationTestAccess::FindMonitorByAdapter(*app, 5), -1);
-}
-
-TEST_F(MonitorTableTest, StopsAfterNineMonitors)
-{
-    for (int i = 0; i < 12; ++i)
-        devices.displays.push_back({"\\\\.\\DISPLAY9", "Card", kAttached, {i * 100, 0}, 100, 100, 60});
-    CD3DApplicationTestAccess::EnumerateMonitors(*app);
-    EXPECT_EQ(CD3DApplicationTestAccess::NumMonitors(*app), 9u);
-}
 
 TEST_F(MonitorTableTest, RefreshRateOfTheMonitorInUseSetsTheFrameCap)
 {

@@ -1,5 +1,7 @@
 // The description of the machine in the start-up log.
+#include "D3DApplication/d3dapp/AdapterLog.h"
 #include "D3DApplication/d3dapp/SystemInfo.h"
+#include "FakeDirect3D9.h"
 #include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
 
@@ -96,9 +98,6 @@ TEST(SystemInfo, FormatNames)
 
 TEST(SystemInfo, AdapterBlockSplitsTheDriverVersion)
 {
-    FakeFrameworkPlatform platform;
-    FrameworkTestApp app(platform);
-    CD3DApplicationTestAccess::VideoMemory(app) = 512ull << 20;
     D3DADAPTER_IDENTIFIER9 identifier = {};
     std::strcpy(identifier.Description, "Test adapter");
     std::strcpy(identifier.Driver, "test.dll");
@@ -107,7 +106,7 @@ TEST(SystemInfo, AdapterBlockSplitsTheDriverVersion)
     identifier.DriverVersion.HighPart = (8 << 16) | 17;
     identifier.DriverVersion.LowPart = (16u << 16) | 3000u;
     const TestSupport::LogCapture mark;
-    CD3DApplicationTestAccess::LogAdapterInfo(app, identifier);
+    LogAdapterIdentifier(identifier, 512ull << 20);
     EXPECT_EQ(mark.Messages(),
             "Adapter description: Test adapter\n"
             "Free video memory: 512MB\n"
@@ -137,6 +136,18 @@ TEST(SystemInfo, MachineLinesInTheirOrder)
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         position = found;
     }
+}
+
+TEST(SystemInfo, SupportedFormatsAreLoggedByNameInListOrder)
+{
+    FakeDirect3D9 d3d;
+    FakeAdapter adapter;
+    adapter.depthFormats = {D3DFMT_D16, D3DFMT_D24S8, D3DFMT_D24FS8};
+    d3d.adapters = {adapter};
+    const TestSupport::LogCapture mark;
+    EXPECT_EQ(LogSupportedDepthFormats(&d3d, D3DFMT_X8R8G8B8), 3u);
+    EXPECT_EQ(mark.Messages(), "D3DFMT_D24S8\nD3DFMT_D16\nD3DFMT_D24FS8\n");
+    EXPECT_EQ(LogSupportedTextureFormats(&d3d, D3DFMT_X8R8G8B8, 0), 28u); // the fake takes every texture format
 }
 
 } // namespace
