@@ -171,9 +171,7 @@ TEST_F(MonitorTableTest, AWindowedStartOnTheFirstAdapterGetsTheCreationFrameWith
 {
     devices.displays = {{"\\\\.\\DISPLAY1", "Card", kPrimary, {0, 0}, 1280, 1024, 60}};
     CD3DApplicationTestAccess::EnumerateMonitors(*app);
-    CD3DApplicationTestAccess::Windowed(*app) = true;
-    CD3DApplicationTestAccess::CreationWidth(*app) = 400;
-    CD3DApplicationTestAccess::CreationHeight(*app) = 300;
+    CD3DApplicationTestAccess::Windowed(*app) = true; // the framework's creation size: 400 x 300
     ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
     ASSERT_NE(CD3DApplicationTestAccess::Window(*app), nullptr);
     EXPECT_EQ(CD3DApplicationTestAccess::Monitors(*app)[0].hWnd, CD3DApplicationTestAccess::Window(*app));
