@@ -1,7 +1,7 @@
 #include "CrashChild.h"
 
-#include "D3DApplication/Crash/CrashFilters.h"
-#include "D3DApplication/Crash/ProcessErrorCallback.h"
+#include "Utils/CrashFilters.h"
+#include "Utils/ProcessErrorCallback.h"
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "RegistryDesktop.h"
@@ -9,6 +9,7 @@
 #include "Utils/CrashStackReserve.h"
 #include "Utils/StartupGlobals.h"
 #include "D3DApplicationTestAccess.h"
+#include "ModuleEntry.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -25,6 +26,7 @@ const char kWorkerExceptionCrashChildSwitch[] = "--crash-child-wallpaper-worker-
 const char kMainLoopExceptionCrashChildSwitch[] = "--crash-child-wallpaper-main-loop-exception";
 const char kAbortCrashChildSwitch[] = "--crash-child-wallpaper-abort";
 const char kHeapLockedCrashChildSwitch[] = "--crash-child-wallpaper-heap-locked";
+const char kModuleCrashChildSwitch[] = "--crash-child-module";
 const char kTwiceCrashChildSwitch[] = "--crash-child-twice";
 const char kCrashChildAppName[] = "Velmora Crash Test";
 const char kTrayIconOwnerVariable[] = "VELMORA_CRASH_TRAY_OWNER";
@@ -212,6 +214,14 @@ int RunWallpaperCrashChild(WallpaperFailure failure)
     case WallpaperFailure::HeapLockedFault: RunOnWorker(HeapLockingThread); break;
     }
     return 3;
+}
+
+int RunModuleCrashChild()
+{
+    ModuleWinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
+    // A window, as the preview and the settings dialog have.
+    MakeRunWindow();
+    throw std::runtime_error("the module failed");
 }
 
 int RunTwiceCrashChild()

@@ -1,9 +1,9 @@
-#include "D3DApplication/Crash/CrashFilters.h"
+#include "Utils/CrashFilters.h"
 
-#include "D3DApplication/Crash/ProcessErrorCallback.h"
 #include "Utils/CrashStackReserve.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/ProcessErrorCallback.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/SystemLibrary.h"
 
@@ -218,9 +218,20 @@ bool WriteDumpFile(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
     for (;;) Sleep(INFINITE);
 }
 
+// After the dump, which must not wait for the log's lock: the line says which failure the dump holds and where it
+// lies, for a log read without the dump.
+void LogCrash(const EXCEPTION_POINTERS* pExceptionInfo)
+{
+    const EXCEPTION_RECORD* record = pExceptionInfo ? pExceptionInfo->ExceptionRecord : nullptr;
+    LogPrintf(&MainLog, "FAILED: exception 0x%08lX at 0x%llx, minidump %s\n", record ? record->ExceptionCode : 0UL,
+            record ? static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(record->ExceptionAddress)) : 0ULL,
+            g_szWrittenDump[0] ? g_szWrittenDump : "not written");
+}
+
 LONG HandleCrash(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
 {
     const bool written = WriteDumpFile(threadId, pExceptionInfo);
+    LogCrash(pExceptionInfo);
     LeaveScreenUsable();
     if (CrashCleanupFunction cleanup = g_pfnCrashCleanup) cleanup();
     if (g_HandOff.reporting) SetEvent(g_HandOff.reporting);
