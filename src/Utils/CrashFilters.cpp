@@ -272,6 +272,31 @@ void LetGoOfProcessHeap()
     }
 }
 
+// The loader's lock: the process environment block's critical section, at this place in every 64-bit Windows and in
+// Wine. The block itself is the thread block's word at gs:0x60 (read directly: the headers' NtCurrentTeb draws a
+// false array-bounds warning from GCC).
+constexpr size_t kLoaderLockOffset = 0x110;
+
+const BYTE* ProcessEnvironmentBlock()
+{
+    const BYTE* block;
+    asm("movq %%gs:0x60, %0" : "=r"(block));
+    return block;
+}
+
+// On the failing thread, before the hand-off. A thread that failed inside a DLL's start-up (or anywhere else while it
+// held the loader's lock) never lets go of it, and the dump writer needs it (Wine's maps every module to read its
+// version). Unlike the heap's lock, its owner is known: the failing thread lets go at once. Held by another thread,
+// the lock keeps the crash thread waiting, and the bounded wait ends the process.
+void LetGoOfLoaderLock()
+{
+    CRITICAL_SECTION* const lock
+            = *reinterpret_cast<CRITICAL_SECTION* const*>(ProcessEnvironmentBlock() + kLoaderLockOffset);
+    if (!lock) return;
+    const HANDLE self = ULongToHandle(GetCurrentThreadId());
+    for (LONG held = lock->RecursionCount; held > 0 && lock->OwningThread == self; --held) LeaveCriticalSection(lock);
+}
+
 DWORD WINAPI CrashThread(void*)
 {
     WaitForSingleObject(g_HandOff.request, INFINITE);
@@ -443,6 +468,7 @@ LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo)
     if (!EnterCrashHandling()) EndAfterSecondFault();
     if (g_HandOff.thread && GetCurrentThreadId() != g_HandOff.threadId) {
         // Nothing more on this thread's stack than the hand-over.
+        LetGoOfLoaderLock();
         g_HandOff.failedThreadId = GetCurrentThreadId();
         g_HandOff.pointers = pExceptionInfo;
         g_HandOff.requested = true;

@@ -1,7 +1,7 @@
 // The crash rule: a crashed player writes its minidump and restarts itself
 // with "/SHOWEXCEPTION" and the dump's name unless a report was already sent
 // today; a stack overflow on any thread of ours, an exception nothing caught,
-// abort() and a fault inside the heap's lock take the same path.
+// abort() and a fault inside the heap's or the loader's lock take the same path.
 // A crashed module writes its dump and its log, and ends.
 #include "CrashChild.h"
 #include "RegistryDesktop.h"
@@ -324,8 +324,9 @@ TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
 }
 
 // Every other failure that ends a run takes the same path: an exception on a worker (through std::terminate) or
-// out of the main loop (after the desktop went back), abort(), and a fault while the failing thread holds the
-// process heap's lock, which the dump writer and the cleanup need.
+// out of the main loop (after the desktop went back), abort(), a fault while the failing thread holds the process
+// heap's lock, which the dump writer and the cleanup need, and one while it holds the loader's, which would stop a
+// crash thread that loads a library or starts a thread.
 TEST_F(CrashRestart, EveryFailureThatEndsAWallpaperRunTakesTheCrashPath)
 {
     CheckCrashedWallpaperRuns({
@@ -333,6 +334,7 @@ TEST_F(CrashRestart, EveryFailureThatEndsAWallpaperRunTakesTheCrashPath)
             {"an exception out of the main loop", kMainLoopExceptionCrashChildSwitch, kUncaughtExceptionCode},
             {"abort()", kAbortCrashChildSwitch, kAbortCode},
             {"a fault inside the process heap's lock", kHeapLockedCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
+            {"a fault inside the loader's lock", kLoaderLockedCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
     });
 }
 

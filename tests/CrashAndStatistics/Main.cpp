@@ -20,6 +20,7 @@ int main(int argc, char** argv)
             {kMainLoopExceptionCrashChildSwitch, WallpaperFailure::MainLoopException},
             {kAbortCrashChildSwitch, WallpaperFailure::Abort},
             {kHeapLockedCrashChildSwitch, WallpaperFailure::HeapLockedFault},
+            {kLoaderLockedCrashChildSwitch, WallpaperFailure::LoaderLockedFault},
     };
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "/SHOWEXCEPTION") == 0) return RecordRestart();
