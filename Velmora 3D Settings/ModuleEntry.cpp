@@ -2,6 +2,7 @@
 #include "ModuleEntry.h"
 
 #include "CommandLine.h"
+#include "ModuleCrash.h"
 #include "ModuleNames.h"
 #include "PlayerRun.h"
 #include "PreviewWnd.h"
@@ -67,6 +68,7 @@ void InitDialogCom()
 
 int ModuleWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {
+    InstallModuleCrashHandling();
     const ModuleCommand Command = ParseModuleCommandLine(GetCommandLineA());
     switch (Command.Mode) {
     case ModuleMode::Configure:

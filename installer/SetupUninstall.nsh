@@ -92,13 +92,14 @@ Function un.RemoveSharedState
   SetRegView 64
   DeleteRegValue HKLM "${SETTINGS_KEY}" "${SETTING_AppPath}"
 
-  ; The player's log is no setting: it goes with the programs. It lies in the system folder unless the maker's
-  ; key moves it.
+  ; The logs (the player's, and the module's after a crash) are no settings: they go with the programs. They lie in
+  ; the system folder unless the maker's key moves them.
   ReadRegStr $0 HKLM "${MAKER_KEY}" "LogsRootDir"
   ${If} $0 == ""
     StrCpy $0 $SYSDIR
   ${EndIf}
   Delete "$0\Velmora.log"
+  Delete "$0\Velmora Settings.log"
 
   ; The user's side: the crash report's day and the desktop the wallpaper kept.
   Call un.RestoreSavedDesktop

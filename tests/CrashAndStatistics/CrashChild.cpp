@@ -1,7 +1,7 @@
 #include "CrashChild.h"
 
-#include "D3DApplication/Crash/CrashFilters.h"
-#include "D3DApplication/Crash/ProcessErrorCallback.h"
+#include "Utils/CrashFilters.h"
+#include "Utils/ProcessErrorCallback.h"
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "RegistryDesktop.h"
@@ -9,6 +9,7 @@
 #include "Utils/CrashStackReserve.h"
 #include "Utils/StartupGlobals.h"
 #include "D3DApplicationTestAccess.h"
+#include "ModuleEntry.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -25,6 +26,8 @@ const char kWorkerExceptionCrashChildSwitch[] = "--crash-child-wallpaper-worker-
 const char kMainLoopExceptionCrashChildSwitch[] = "--crash-child-wallpaper-main-loop-exception";
 const char kAbortCrashChildSwitch[] = "--crash-child-wallpaper-abort";
 const char kHeapLockedCrashChildSwitch[] = "--crash-child-wallpaper-heap-locked";
+const char kLoaderLockedCrashChildSwitch[] = "--crash-child-wallpaper-loader-locked";
+const char kModuleCrashChildSwitch[] = "--crash-child-module";
 const char kTwiceCrashChildSwitch[] = "--crash-child-twice";
 const char kCrashChildAppName[] = "Velmora Crash Test";
 const char kTrayIconOwnerVariable[] = "VELMORA_CRASH_TRAY_OWNER";
@@ -133,6 +136,19 @@ DWORD WINAPI HeapLockingThread(void*)
     Fail();
 }
 
+// Faults while holding the loader's lock, as a fault inside a DLL's start-up does: from here on nothing in the
+// process may load a library or start a thread.
+DWORD WINAPI LoaderLockingThread(void*)
+{
+    using LockLoaderLockFunction = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+    const auto lockLoaderLock = reinterpret_cast<LockLoaderLockFunction>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "LdrLockLoaderLock")));
+    ULONG_PTR cookie = 0;
+    // Without the lock the child ends without a dump, and the test says so.
+    if (!lockLoaderLock || lockLoaderLock(0, nullptr, &cookie) != 0) return 1;
+    Fail();
+}
+
 void RunOnWorker(LPTHREAD_START_ROUTINE work)
 {
     if (HANDLE worker = CreateThread(nullptr, 0, work, nullptr, 0, nullptr)) WaitForSingleObject(worker, INFINITE);
@@ -210,8 +226,17 @@ int RunWallpaperCrashChild(WallpaperFailure failure)
     case WallpaperFailure::MainLoopException: return app->RunProgram(GetModuleHandleA(nullptr));
     case WallpaperFailure::Abort: std::abort();
     case WallpaperFailure::HeapLockedFault: RunOnWorker(HeapLockingThread); break;
+    case WallpaperFailure::LoaderLockedFault: RunOnWorker(LoaderLockingThread); break;
     }
     return 3;
+}
+
+int RunModuleCrashChild()
+{
+    ModuleWinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
+    // A window, as the preview and the settings dialog have.
+    MakeRunWindow();
+    throw std::runtime_error("the module failed");
 }
 
 int RunTwiceCrashChild()

@@ -6,7 +6,8 @@
 // wallpaper run that changed the (registry-held) test desktop (by an access
 // violation, a stack overflow on the main thread or on a worker, an exception
 // on a worker or out of the main loop, abort(), or a fault inside the process
-// heap's lock), or a second time while the exit after the first crash runs.
+// heap's lock or the loader's), or a second time while the exit after the first crash runs; or a screensaver module
+// that fails after its entry installed the module's crash handling.
 extern const char kCrashChildSwitch[];
 extern const char kWallpaperCrashChildSwitch[];
 extern const char kMainOverflowCrashChildSwitch[];
@@ -15,6 +16,7 @@ extern const char kWorkerExceptionCrashChildSwitch[];
 extern const char kMainLoopExceptionCrashChildSwitch[];
 extern const char kAbortCrashChildSwitch[];
 extern const char kHeapLockedCrashChildSwitch[];
+extern const char kLoaderLockedCrashChildSwitch[];
 extern const char kTwiceCrashChildSwitch[];
 // The application name the crash child reports under (its own settings key).
 extern const char kCrashChildAppName[];
@@ -28,8 +30,13 @@ enum class WallpaperFailure {
     MainLoopException,
     Abort,
     HeapLockedFault,
+    LoaderLockedFault,
 };
 int RunWallpaperCrashChild(WallpaperFailure failure);
+extern const char kModuleCrashChildSwitch[];
+// Runs the module's entry in its do-nothing mode (the command line's "/t", before the switch), then throws what
+// nothing catches.
+int RunModuleCrashChild();
 int RunTwiceCrashChild();
 // What a restarted copy does: adds a line to the marker file and ends.
 int RecordRestart();

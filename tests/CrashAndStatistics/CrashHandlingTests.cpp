@@ -1,11 +1,12 @@
 // The crash rule: a crashed player writes its minidump and restarts itself
 // with "/SHOWEXCEPTION" and the dump's name unless a report was already sent
 // today; a stack overflow on any thread of ours, an exception nothing caught,
-// abort() and a fault inside the heap's lock take the same path.
+// abort() and a fault inside the heap's or the loader's lock take the same path.
+// A crashed module writes its dump and its log, and ends.
 #include "CrashChild.h"
 #include "RegistryDesktop.h"
 
-#include "D3DApplication/Crash/CrashFilters.h"
+#include "Utils/CrashFilters.h"
 #include "D3DApplication/Crash/CrashRule.h"
 #include "D3DApplication/ScreensaverAppInclude/CommandLineSwitches.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
@@ -323,8 +324,9 @@ TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
 }
 
 // Every other failure that ends a run takes the same path: an exception on a worker (through std::terminate) or
-// out of the main loop (after the desktop went back), abort(), and a fault while the failing thread holds the
-// process heap's lock, which the dump writer and the cleanup need.
+// out of the main loop (after the desktop went back), abort(), a fault while the failing thread holds the process
+// heap's lock, which the dump writer and the cleanup need, and one while it holds the loader's, which would stop a
+// crash thread that loads a library or starts a thread.
 TEST_F(CrashRestart, EveryFailureThatEndsAWallpaperRunTakesTheCrashPath)
 {
     CheckCrashedWallpaperRuns({
@@ -332,7 +334,41 @@ TEST_F(CrashRestart, EveryFailureThatEndsAWallpaperRunTakesTheCrashPath)
             {"an exception out of the main loop", kMainLoopExceptionCrashChildSwitch, kUncaughtExceptionCode},
             {"abort()", kAbortCrashChildSwitch, kAbortCode},
             {"a fault inside the process heap's lock", kHeapLockedCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
+            {"a fault inside the loader's lock", kLoaderLockedCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
     });
+}
+
+// The module has no report: a failure leaves its dump and the log, whose line names the failure and the dump, in the
+// module's log file, and the process ends. Its entry installs the handling (the do-nothing mode "/t" runs it and
+// returns before the child throws what nothing catches, which std::terminate hands on). A fault takes the filter's
+// path, which the player's children above take.
+TEST(ModuleCrash, AnExceptionNothingCaughtLeavesTheModulesDumpAndItsLogLine)
+{
+    char system[MAX_PATH] = {};
+    GetSystemDirectoryA(system, MAX_PATH);
+    const std::string log = std::string(system) + "\\Velmora Settings.log";
+    DeleteFileA(log.c_str());
+    const ChildRun run = RunCrashChildProcess((std::string("/t ") + kModuleCrashChildSwitch).c_str());
+    EXPECT_EQ(1, run.exitCode) << "-1: still running after " << kCrashedRunLimitMs / 1000 << " s";
+    if (run.processes) {
+        EXPECT_EQ(1, run.processes) << "no report, no restart";
+    }
+    const std::vector<std::string> dumps = DumpsOf(run.id);
+    ASSERT_EQ(1u, dumps.size()) << "no minidump";
+    EXPECT_EQ(kUncaughtExceptionCode, DumpedExceptionCode(dumps[0]));
+    std::string text;
+    if (std::FILE* file = std::fopen(log.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(file)) != EOF;) text += char(c);
+        std::fclose(file);
+    }
+    DeleteDumpsOf(run);
+    DeleteFileA(log.c_str());
+    EXPECT_NE(std::string::npos, text.find("FAILED: uncaught the module failed")) << text;
+    char line[64];
+    wsprintfA(line, "FAILED: exception 0x%08lX at ", kUncaughtExceptionCode);
+    const size_t at = text.find(line);
+    ASSERT_NE(std::string::npos, at) << text;
+    EXPECT_NE(std::string::npos, text.find("minidump " + dumps[0], at)) << "the line names the dump";
 }
 
 TEST(CrashRule, TheReportDateIsDayMonthAndTwoDigitYear)

@@ -1,6 +1,6 @@
-// The test program doubles as the player whose crash the crash tests watch:
-// "--crash-child" (and its variants) installs the crash handling and fails on purpose, and the
-// restart it makes ("/SHOWEXCEPTION") leaves a marker file and ends.
+// The test program doubles as the player and the module whose crash the crash tests watch: "--crash-child" (and its
+// variants) installs the crash handling (the player's, or the module's through its entry) and fails on purpose, and
+// the restart it makes ("/SHOWEXCEPTION") leaves a marker file and ends.
 #include "CrashChild.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@ int main(int argc, char** argv)
             {kMainLoopExceptionCrashChildSwitch, WallpaperFailure::MainLoopException},
             {kAbortCrashChildSwitch, WallpaperFailure::Abort},
             {kHeapLockedCrashChildSwitch, WallpaperFailure::HeapLockedFault},
+            {kLoaderLockedCrashChildSwitch, WallpaperFailure::LoaderLockedFault},
     };
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "/SHOWEXCEPTION") == 0) return RecordRestart();
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
         for (const auto& wallpaper : wallpaperFailures)
             if (std::strcmp(argv[i], wallpaper.childSwitch) == 0) return RunWallpaperCrashChild(wallpaper.failure);
         if (std::strcmp(argv[i], kTwiceCrashChildSwitch) == 0) return RunTwiceCrashChild();
+        if (std::strcmp(argv[i], kModuleCrashChildSwitch) == 0) return RunModuleCrashChild();
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

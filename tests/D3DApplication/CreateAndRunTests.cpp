@@ -1,7 +1,7 @@
 // The framework on the real Direct3D under Xvfb: the create step, frames with
 // the fade over them, the main loop and the shut-down through WM_CLOSE.
-#include "D3DApplication/Crash/ProcessErrorCallback.h"
-#include "D3DApplication/Crash/CrashFilters.h"
+#include "Utils/ProcessErrorCallback.h"
+#include "Utils/CrashFilters.h"
 #include "Graphics/ResourceManager.h"
 #include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"

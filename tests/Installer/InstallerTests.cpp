@@ -235,10 +235,12 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     ASSERT_EQ(SystemModule(), Screensaver());
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE", ShortPath(SystemModule())));
     ASSERT_NE(L"<missing>", LogOnStart());
-    // What the programs leave as they run: the player's log, the day of the last crash report, the desktop the
-    // wallpaper keeps.
+    // What the programs leave as they run: the player's log, the module's after a crash, the day of the last crash
+    // report, the desktop the wallpaper keeps.
     const std::wstring log = SystemModule().substr(0, SystemModule().rfind(L'\\')) + L"\\Velmora.log";
     ASSERT_TRUE(WriteFile(log, "a run"));
+    const std::wstring moduleLog = SystemModule().substr(0, SystemModule().rfind(L'\\')) + L"\\Velmora Settings.log";
+    ASSERT_TRUE(WriteFile(moduleLog, "a crash"));
     const std::wstring savedDesktop = std::wstring(kQuorlinKey) + L"\\Wallpaper\\SavedDesktop";
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, kSettingsKey, L"LastErrorReportTime", L"151226"));
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, savedDesktop.c_str(), L"WallPaper", L""));
@@ -257,6 +259,7 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     EXPECT_FALSE(Exists(StartMenuFolder() + L"\\Velmora 3D Animated Wallpaper.lnk"));
     EXPECT_FALSE(Exists(StartMenuFolder() + L"\\Velmora 3D Screensaver Settings.lnk"));
     EXPECT_FALSE(Exists(log)) << "the log is no setting";
+    EXPECT_FALSE(Exists(moduleLog)) << "the module's log is no setting";
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kQuorlinKey)) << "nothing of ours in the user's profile";
     // NSIS's copy of the uninstaller runs from a folder of its own in the temporary folder, which Windows removes at
     // the next restart after the copy: removed before it, while the copy is still in it, the folder would stay.

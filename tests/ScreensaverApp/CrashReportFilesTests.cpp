@@ -3,7 +3,7 @@
 // that is a fresh crash dump of ours.
 #include "ScreensaverTestApp.h"
 
-#include "D3DApplication/Crash/CrashFilters.h"
+#include "Utils/CrashFilters.h"
 #include "SavedRegistryValue.h"
 #include "ScreensaverAppTestAccess.h"
 #include "ScratchFolder.h"

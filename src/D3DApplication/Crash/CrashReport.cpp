@@ -1,6 +1,6 @@
 #include "D3DApplication/Crash/CrashReport.h"
 
-#include "D3DApplication/Crash/CrashFilters.h"
+#include "Utils/CrashFilters.h"
 #include "D3DApplication/Crash/MapiMail.h"
 #include "Utils/Log.h"
 

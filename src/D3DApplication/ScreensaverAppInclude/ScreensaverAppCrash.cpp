@@ -3,10 +3,10 @@
 // run, and the check for a start by the shell at log-on.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
-#include "D3DApplication/Crash/CrashFilters.h"
+#include "Utils/CrashFilters.h"
 #include "D3DApplication/Crash/CrashReport.h"
 #include "D3DApplication/Crash/CrashRule.h"
-#include "D3DApplication/Crash/ProcessErrorCallback.h"
+#include "Utils/ProcessErrorCallback.h"
 #include "D3DApplication/ScreensaverAppInclude/CommandLineSwitches.h"
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"

@@ -1,7 +1,7 @@
 #include "D3DApplication/d3dapp/D3DApp.h"
 
-#include "D3DApplication/Crash/ProcessErrorCallback.h"
-#include "D3DApplication/Crash/CrashFilters.h"
+#include "Utils/ProcessErrorCallback.h"
+#include "Utils/CrashFilters.h"
 #include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
 #include "Utils/DisplayDeviceSource.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"

@@ -1,7 +1,7 @@
 // The program's outermost frame: an exception that leaves the run gives the desktop back, then takes the crash path.
 #include "D3DApplication/d3dapp/D3DApp.h"
 
-#include "D3DApplication/Crash/CrashFilters.h"
+#include "Utils/CrashFilters.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Utils/Log.h"
 

@@ -1,6 +1,6 @@
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 
-#include "D3DApplication/Crash/CrashFilters.h"
+#include "Utils/CrashFilters.h"
 #include "D3DApplication/Statistics/GoogleAnalytics.h"
 
 #include <wtsapi32.h>

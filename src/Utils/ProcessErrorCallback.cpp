@@ -1,5 +1,5 @@
 // The process-wide error callback's one pointer.
-#include "D3DApplication/Crash/ProcessErrorCallback.h"
+#include "Utils/ProcessErrorCallback.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "D3DApplication/Crash/CrashFilters.h"
+#include "Utils/CrashFilters.h"
 
-#include "D3DApplication/Crash/ProcessErrorCallback.h"
 #include "Utils/CrashStackReserve.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/ProcessErrorCallback.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/SystemLibrary.h"
 
@@ -218,9 +218,20 @@ bool WriteDumpFile(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
     for (;;) Sleep(INFINITE);
 }
 
+// After the dump, which must not wait for the log's lock: the line says which failure the dump holds and where it
+// lies, for a log read without the dump.
+void LogCrash(const EXCEPTION_POINTERS* pExceptionInfo)
+{
+    const EXCEPTION_RECORD* record = pExceptionInfo ? pExceptionInfo->ExceptionRecord : nullptr;
+    LogPrintf(&MainLog, "FAILED: exception 0x%08lX at 0x%llx, minidump %s\n", record ? record->ExceptionCode : 0UL,
+            record ? static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(record->ExceptionAddress)) : 0ULL,
+            g_szWrittenDump[0] ? g_szWrittenDump : "not written");
+}
+
 LONG HandleCrash(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
 {
     const bool written = WriteDumpFile(threadId, pExceptionInfo);
+    LogCrash(pExceptionInfo);
     LeaveScreenUsable();
     if (CrashCleanupFunction cleanup = g_pfnCrashCleanup) cleanup();
     if (g_HandOff.reporting) SetEvent(g_HandOff.reporting);
@@ -259,6 +270,31 @@ void LetGoOfProcessHeap()
         HeapUnlock(heap);
         if (WaitForSingleObject(g_HandOff.heapReached, kHeapReleaseStepMs) == WAIT_OBJECT_0) return;
     }
+}
+
+// The loader's lock: the process environment block's critical section, at this place in every 64-bit Windows and in
+// Wine. The block itself is the thread block's word at gs:0x60 (read directly: the headers' NtCurrentTeb draws a
+// false array-bounds warning from GCC).
+constexpr size_t kLoaderLockOffset = 0x110;
+
+const BYTE* ProcessEnvironmentBlock()
+{
+    const BYTE* block;
+    asm("movq %%gs:0x60, %0" : "=r"(block));
+    return block;
+}
+
+// On the failing thread, before the hand-off. A thread that failed inside a DLL's start-up (or anywhere else while it
+// held the loader's lock) never lets go of it, and the dump writer needs it (Wine's maps every module to read its
+// version). Unlike the heap's lock, its owner is known: the failing thread lets go at once. Held by another thread,
+// the lock keeps the crash thread waiting, and the bounded wait ends the process.
+void LetGoOfLoaderLock()
+{
+    CRITICAL_SECTION* const lock
+            = *reinterpret_cast<CRITICAL_SECTION* const*>(ProcessEnvironmentBlock() + kLoaderLockOffset);
+    if (!lock) return;
+    const HANDLE self = ULongToHandle(GetCurrentThreadId());
+    for (LONG held = lock->RecursionCount; held > 0 && lock->OwningThread == self; --held) LeaveCriticalSection(lock);
 }
 
 DWORD WINAPI CrashThread(void*)
@@ -432,6 +468,7 @@ LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo)
     if (!EnterCrashHandling()) EndAfterSecondFault();
     if (g_HandOff.thread && GetCurrentThreadId() != g_HandOff.threadId) {
         // Nothing more on this thread's stack than the hand-over.
+        LetGoOfLoaderLock();
         g_HandOff.failedThreadId = GetCurrentThreadId();
         g_HandOff.pointers = pExceptionInfo;
         g_HandOff.requested = true;

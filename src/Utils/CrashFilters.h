@@ -2,7 +2,8 @@
 
 // The unhandled-exception filter that writes the minidump, the crash thread it
 // hands the work to, and a filter of the same form that writes the exception to
-// the log instead.
+// the log instead. The player and the module share them: each sets its own
+// process error callback for what follows the dump.
 
 #include <windows.h>
 
@@ -25,14 +26,15 @@ constexpr DWORD kFatalErrorCode = 0xE0564D03;
 // where it happened: the dump of this thread's state, the cleanup, the report.
 [[noreturn]] void FailHere(DWORD code);
 
-// Writes the minidump into the temporary folder, calls the process error
-// callback, and returns EXCEPTION_EXECUTE_HANDLER when the dump was written.
-// The work runs on the crash thread when there is one: the failing thread may
-// have no stack left. The failing thread waits while the crash thread works
-// on the dump and the cleanup; once that thread stood still for 30 s (a lock
-// nobody gives back), it ends the process with the failure's code. A C++ exception
-// that no frame caught goes back to the C++ run-time: its std::terminate takes
-// this path with the exception's text.
+// Writes the minidump into the temporary folder, logs the failure ("FAILED:
+// exception ..."), calls the process error callback, and returns
+// EXCEPTION_EXECUTE_HANDLER when the dump was written. The work runs on the
+// crash thread when there is one: the failing thread may have no stack left.
+// The failing thread lets go of the loader's lock if it holds it, then waits
+// while the crash thread works on the dump and the cleanup; once that thread
+// stood still for 30 s (a lock nobody gives back), it ends the process with
+// the failure's code. A C++ exception that no frame caught goes back to the
+// C++ run-time: its std::terminate takes this path with the exception's text.
 LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo);
 // Logs the address, the stack words and the registers; calls the process error callback.
 LONG WINAPI LogException(EXCEPTION_POINTERS* pExceptionInfo);
