@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace {
 
 std::vector<std::string> Paths(const CPathList& List)
@@ -213,6 +216,68 @@ TEST(NetworkPath, SharesAndMappedDrivesAreNetworkPathsDevicesAndLocalDrivesAreNo
     for (int i = 0; i < 30000; ++i) deep += "\\\\?\\";
     EXPECT_TRUE(network.IsNetworkPath(deep + "UNC\\server\\share\\song.ogg"));
     EXPECT_FALSE(network.IsNetworkPath(deep + "C:\\song.ogg"));
+}
+
+// Links as Windows keeps them, which Wine cannot make: symbolic links and junctions by their reparse data's target,
+// drive letters by the device they stand for.
+int g_LinkQuestions = 0;
+
+bool FakeLinkTarget(const std::wstring& path, std::wstring& target)
+{
+    ++g_LinkQuestions;
+    static const std::map<std::wstring, std::wstring> links = {
+            {L"C:", L"\\Device\\HarddiskVolume1"},
+            {L"S:", L"\\??\\UNC\\server\\share"}, // subst S: \\server\share
+            {L"C:\\Links\\Music", L"\\??\\UNC\\server\\share\\music"},
+            {L"C:\\Links\\Mup", L"\\Device\\Mup\\server\\share"},
+            {L"C:\\Links\\Local", L"\\??\\D:\\Music"}, // a junction
+            {L"D:\\Music\\Shared", L"\\\\server\\share"},
+            {L"C:\\Links\\Relative", L"..\\Links\\Music"},
+            {L"C:\\Links\\Loop", L"C:\\Links\\Loop"},
+    };
+    std::wstring key = path;
+    if (key.compare(0, 4, L"\\\\?\\") == 0) key.erase(0, 4);
+    for (wchar_t& c : key) c = c == L'/' ? L'\\' : c;
+    for (const auto& link : links)
+        if (_wcsicmp(link.first.c_str(), key.c_str()) == 0) {
+            target = link.second;
+            return true;
+        }
+    return false;
+}
+
+UINT WINAPI FixedDrives(LPCSTR)
+{
+    return DRIVE_FIXED;
+}
+
+TEST(NetworkPath, ALocalPathThroughALinkToAShareIsANetworkPath)
+{
+    const struct {
+        const char* path;
+        bool network;
+    } cases[] = {
+            {"C:\\Links\\Music\\song.ogg", true},
+            {"c:/links/music/song.ogg", true},
+            {"\\\\?\\C:\\Links\\Music\\song.ogg", true},
+            {"C:\\Links\\Mup\\song.ogg", true},
+            {"C:\\Links\\Music", true},
+            {"S:\\song.ogg", true},
+            {"C:\\Links\\Relative\\song.ogg", true},
+            {"C:\\Links\\Local\\Shared\\song.ogg", true}, // a junction, then a link on the other drive
+            {"C:\\Links\\Local\\song.ogg", false},
+            {"C:\\Links\\Loop\\song.ogg", false},
+            {"C:\\Music\\song.ogg", false},
+    };
+    CNetworkPaths network(&FixedDrives, &FakeLinkTarget);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.network, network.IsNetworkPath(c.path));
+    }
+    g_LinkQuestions = 0;
+    EXPECT_TRUE(network.IsNetworkPath("C:\\Links\\Music\\other.ogg"));
+    EXPECT_FALSE(network.IsNetworkPath("C:\\Music\\other.ogg"));
+    EXPECT_EQ(1, g_LinkQuestions) << "folders and drives are asked once: only the new local file";
 }
 
 // What the list looked at, and on which thread.
