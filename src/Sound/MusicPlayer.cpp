@@ -193,9 +193,7 @@ void CMusicPlayer::AddPlaylistTracks(const CPathList& list, const char* source, 
     if (missing.size() > kMaxReportedTracks)
         LogPrintf(&MainLog, "Playlist %s: %u more entries are not there\n", source,
                 unsigned(missing.size() - kMaxReportedTracks));
-    if (list.GetOverCap())
-        LogPrintf(&MainLog, "Playlist %s: %u entries past the first %u left out\n", source, unsigned(list.GetOverCap()),
-                unsigned(CPathList::kMaxEntries));
+    list.LogLeftOut(source);
     unsigned failed = 0;
     for (size_t i = 0; i < list.GetCount(); ++i) {
         const std::string path = list.GetAt(i);

@@ -324,6 +324,44 @@ TEST_F(PathListProbe, AListTakesItsFirstEntriesUpToTheCapAndLooksAtNoneBeyond)
     EXPECT_EQ(CPathList::kMaxEntries, all.GetCount());
 }
 
+// The setting's text and an ".m3u" file alike: read no further than the capacity, and one line for what was left out.
+TEST_F(PathListProbe, AListIsReadUpToItsCapacityAndWhatItLeftOutIsOneLogLine)
+{
+    struct Case {
+        const char* form;
+        size_t capacity, entries;
+        const char* logged; // after "Playlist <source>: "
+    };
+    const Case cases[] = {
+            {"setting", CPathList::kMaxEntries, CPathList::kMaxEntries + 2, "2 entries past the first 10000 left out\n"},
+            {"mix.m3u", 3, 5, "2 entries past the first 3 left out\n"},
+            {"mix.m3u", 5, 5, nullptr},
+    };
+    CTestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.capacity));
+        std::string text = "#EXTM3U\r\n";
+        for (size_t i = 0; i < c.entries; ++i) text += "C:\\Music\\" + std::to_string(i) + ".ogg\r\n";
+        ProbeLog::Asked().clear();
+        TestSupport::LogCapture log;
+        CPathList list;
+        list.SetCapacity(c.capacity);
+        std::string source = c.form;
+        if (source == "setting") {
+            list.Parse(text, "");
+        } else {
+            source = folder.WriteFile(c.form, text);
+            list.Load(source.c_str());
+        }
+        list.LogLeftOut(source);
+        EXPECT_EQ(c.logged ? "Playlist " + source + ": " + c.logged : std::string(), log.Messages());
+        EXPECT_EQ(c.entries - c.capacity, list.GetOverCap());
+        EXPECT_FALSE(ProbeLog::Asked().empty());
+        for (const std::string& asked : ProbeLog::Asked())
+            EXPECT_LT(std::stoul(asked.substr(asked.rfind('\\') + 1)), c.capacity) << asked << ": past the capacity";
+    }
+}
+
 TEST_F(PathListProbe, EntriesOnSharesAreTakenWithoutALook)
 {
     CPathList parsed;
