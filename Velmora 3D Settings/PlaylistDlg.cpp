@@ -14,6 +14,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -118,7 +119,10 @@ void CPlaylistDlg::AddFile(const std::string& strPath)
         return;
     }
     CPathList Playlist;
+    // Read no further than the room the list has left: each entry read costs a look at the file system.
+    Playlist.SetCapacity(CPathList::kMaxEntries - std::min(m_Paths.GetCount(), CPathList::kMaxEntries));
     Playlist.Load(strPath.c_str());
+    Playlist.LogLeftOut(strPath);
     for (size_t i = 0; i < Playlist.GetCount(); ++i) AppendItem(Playlist.GetAt(i));
 }
 

@@ -41,9 +41,10 @@ int64_t CPlayerFolderStorage::GetModificationTime(const char* name)
 
 CPlayerFolderMount::CPlayerFolderMount()
 {
-    const std::string folder = ProgramFolder();
+    // By its wide name: a folder under a user's name need not have an ANSI one.
+    const std::wstring folder = ProgramFolderW();
     if (folder.empty()) return;
-    m_Folder.SetRoot(folder.c_str());
+    m_Folder.SetRoot(folder);
     Storage::GetMainStorage()->AddStorage(&m_Folder, false);
     m_bMounted = true;
 }

@@ -9,6 +9,7 @@
 class CPlayerFolderStorage : public Storage::IStorage {
 public:
     void SetRoot(const char* folder) { m_Folder.SetRoot(folder); }
+    void SetRoot(const std::wstring& folder) { m_Folder.SetRoot(folder); }
     // "units.SSS", "Leaves.txt" and "Environment.dds", in any case.
     static bool IsOffered(const char* name);
 

@@ -7,6 +7,7 @@
 
 #include "DrawingUtils/DXUtilFrustum.h"
 #include "Graphics/DXUtilDraw.h"
+#include "Graphics/FontFiles.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TextColor.h"
 #include "Utils/Log.h"
@@ -80,10 +81,14 @@ CDebugInfo* CDebugInfo::Instance()
 
 CDebugInfo::CDebugInfo() : m_pCache(CResourceManager::Instance()), m_Timer(1.0f, 0.0f, GetGlobalTimer())
 {
-    if (!m_Font.LoadFromFile("SmallFont.fnt") && !m_Font.LoadFromFile("NewFont.fnt"))
+    m_Font = SharedFontFile("SmallFont.fnt");
+    if (!m_Font) m_Font = SharedFontFile("NewFont.fnt");
+    if (!m_Font) {
         LogPrintf(&MainLog, "CDebugInfo: FAILED to find any fonts\n");
+        m_Font = std::make_shared<PackedFont>();
+    }
     for (CachedText* list : {&m_QueuedText, &m_ImmediateText, &m_WorldText}) {
-        list->SetFont(&m_Font);
+        list->SetFont(m_Font.get());
         list->SetLinearFiltering(false);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ public:
     void AddTextAligned(unsigned x, unsigned y, float alignX, float alignY, const std::string& text,
             const D3DXCOLOR& color, bool immediate);
     int GetTextWidth(const std::string& text) const;
-    int GetLineHeight() const { return m_Font.GetLineHeight(); }
+    int GetLineHeight() const { return m_Font->GetLineHeight(); }
 
     // --- Console --------------------------------------------------------------
     void SetPrintArea(int x, int y, int lineHeight);
@@ -98,7 +99,7 @@ public:
     int GetCurrentY() const { return m_nCurrentY; }
     int GetWidestLine() const { return m_nWidestLine; }
     size_t GetTimedMessageCount() const { return m_TimedMessages.size(); }
-    const PackedFont& GetFont() const { return m_Font; }
+    const PackedFont& GetFont() const { return *m_Font; }
 
 private:
     struct WorldText {
@@ -117,7 +118,8 @@ private:
     SimpleLineMesh m_Lines;
     SimpleScreenLineMesh m_ScreenLines;
     SimpleTriangleMesh m_Triangles;
-    PackedFont m_Font;
+    // Never null: empty when no font file is there; shared with the other users of its file.
+    std::shared_ptr<PackedFont> m_Font;
     CachedText m_QueuedText;
     CachedText m_ImmediateText;
     CachedText m_WorldText;

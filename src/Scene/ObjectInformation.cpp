@@ -1,6 +1,7 @@
 // The object-information view's life, its list of registered objects and its camera.
 #include "Scene/ObjectInformation.h"
 
+#include "Graphics/FontFiles.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Utils/StartupGlobals.h"
@@ -49,8 +50,9 @@ ObjectInformationView::ObjectInformationView()
 void ObjectInformationView::ReloadFont()
 {
     // A missing font is no error: nothing draws the view's own text.
-    m_Font.LoadFromFile(FontFileName);
-    m_Text.SetFont(&m_Font);
+    std::shared_ptr<PackedFont> font = SharedFontFile(FontFileName);
+    m_Font = font ? font : std::make_shared<PackedFont>();
+    m_Text.SetFont(m_Font.get());
 }
 
 void ObjectInformationView::Register(CObjectInformation* object)

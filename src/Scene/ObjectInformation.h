@@ -8,6 +8,7 @@
 #include <d3dx9math.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,8 @@ public:
     std::vector<std::string> GetInformationLines() const;
 
 private:
-    PackedFont m_Font;
+    // Never null: empty without the file; shared with the other users of its file.
+    std::shared_ptr<PackedFont> m_Font = std::make_shared<PackedFont>();
     CachedText m_Text;
     Camera* m_pCamera = nullptr;
     std::vector<CObjectInformation*> m_Registered;

@@ -40,12 +40,11 @@ D3DCOLOR AmbientColor(const ScenePack::Color& c)
 }
 
 // The folder searched for textures while a file loads: the path with ".textures" in place of its four-character
-// extension, beside the program for a file named without a folder (empty when the program's folder has no name the
-// file calls can use).
-std::string TextureFolderName(const std::string& path)
+// extension, beside the program for a file named without a folder (empty when the program's folder is unknown).
+std::wstring TextureFolderName(const std::string& path)
 {
     const std::string name = path.size() < 4 ? path + ".textures" : path.substr(0, path.size() - 4) + ".textures";
-    return ProgramFolderPath(name);
+    return ProgramFolderPathW(name);
 }
 
 // The step-table entries all the file's key tracks take together.
@@ -148,11 +147,11 @@ void Scene::AddLoadHook(const std::string& pattern, const std::function<void(boo
 void Scene::LoadScene(const std::string& path, CLoadingProgressHandler* handler)
 {
     std::shared_ptr<Storage::CDiskStorage> textureFolder;
-    const std::string folder = TextureFolderName(path);
-    const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(folder.c_str());
+    const std::wstring folder = TextureFolderName(path);
+    const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         textureFolder = std::make_shared<Storage::CDiskStorage>();
-        textureFolder->SetRoot(folder.c_str());
+        textureFolder->SetRoot(folder);
         Storage::GetMainStorage()->AddStorage(textureFolder.get(), false);
     }
 

@@ -1,6 +1,7 @@
 // Loading and binding of the optional BASS library.
 #include "Sound/BassLibrary.h"
 
+#include "Utils/AnsiText.h"
 #include "Utils/ProgramFolder.h"
 
 namespace {
@@ -12,12 +13,7 @@ template <class T> void Bind(HMODULE module, const char* name, T& function)
 
 bool BassLibrary::Load(const std::string& folder)
 {
-    if (folder.empty()) return LoadFromFolder(ProgramFolderW());
-    std::wstring wide(folder.size() + 1, L'\0');
-    const int length = MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-    if (length <= 1) return false;
-    wide.resize(static_cast<size_t>(length - 1));
-    return LoadFromFolder(wide);
+    return LoadFromFolder(folder.empty() ? ProgramFolderW() : WideFromAnsi(folder));
 }
 
 bool BassLibrary::LoadFromFolder(std::wstring folder)

@@ -7,6 +7,7 @@
 #include "Sound/OggStream.h"
 #include "Sound/SoundObject.h"
 #include "Sound/SoundResource.h"
+#include "Utils/AnsiText.h"
 #include "Utils/FormatString.h"
 #include "Utils/BackgroundPathProbe.h"
 #include "Utils/Log.h"
@@ -17,6 +18,8 @@
 
 namespace {
 const char* const kPlugins[] = {"basswma.dll", "bassmidi.dll", "bassflac.dll", "bass_aac.dll"};
+// BASS_UNICODE: the file name is UTF-16.
+const DWORD kBassUnicode = 0x80000000;
 } // namespace
 
 CMusicPlayer::CMusicPlayer() : CMusicPlayer(std::string()) { }
@@ -52,11 +55,13 @@ void CMusicPlayer::BindBass(const std::string& folder)
         LogPrintf(&MainLog, "Bass: no BASS_PluginLoad function found!\n");
         return;
     }
-    const std::string pluginFolder = folder.empty() ? ProgramFolder() : folder + "\\";
+    // By the folder's wide name, which a folder under a user's name may need (BASS_UNICODE).
+    const std::wstring pluginFolder = folder.empty() ? ProgramFolderW() : WideFromAnsi(folder) + L"\\";
     // Plug-ins only from a known folder, never by bare name.
     if (pluginFolder.empty()) return;
     for (const char* plugin : kPlugins) {
-        if (!m_Bass.PluginLoad((pluginFolder + plugin).c_str(), 0))
+        const std::wstring path = pluginFolder + WideFromAnsi(plugin);
+        if (!m_Bass.PluginLoad(reinterpret_cast<const char*>(path.c_str()), kBassUnicode))
             LogPrintf(&MainLog, "Bass: FAILED to load %s with error: %d!\n", plugin, m_Bass.LastError());
     }
 }
@@ -188,9 +193,7 @@ void CMusicPlayer::AddPlaylistTracks(const CPathList& list, const char* source, 
     if (missing.size() > kMaxReportedTracks)
         LogPrintf(&MainLog, "Playlist %s: %u more entries are not there\n", source,
                 unsigned(missing.size() - kMaxReportedTracks));
-    if (list.GetOverCap())
-        LogPrintf(&MainLog, "Playlist %s: %u entries past the first %u left out\n", source, unsigned(list.GetOverCap()),
-                unsigned(CPathList::kMaxEntries));
+    list.LogLeftOut(source);
     unsigned failed = 0;
     for (size_t i = 0; i < list.GetCount(); ++i) {
         const std::string path = list.GetAt(i);

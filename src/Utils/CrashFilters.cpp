@@ -77,11 +77,11 @@ const char kDumpExtension[] = ".dmp";
 // never one found on the search path.
 HMODULE LoadDbgHelp()
 {
-    const std::string folder = ProgramFolder();
-    if (!folder.empty()) {
+    const std::wstring path = ProgramFolderPathW("DBGHELP.DLL");
+    if (!path.empty()) {
         // Its imports come from the system folder, never from the program's.
-        if (HMODULE module = LoadLibraryWithSearch(
-                    (folder + "DBGHELP.DLL").c_str(), LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32))
+        if (HMODULE module
+                = LoadLibraryWithSearch(path, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32))
             return module;
     }
     return LoadSystemLibrary("DBGHELP.DLL");

@@ -1,50 +1,129 @@
 #include "Utils/NetworkPath.h"
 
-#include <cctype>
+#include "Utils/AnsiText.h"
+
+#include <atomic>
+#include <cwctype>
 
 namespace {
 
-bool IsSlash(char c)
+std::atomic<DriveTypeQuery> g_DriveTypeQuery {nullptr};
+std::atomic<LinkTargetQuery> g_LinkTargetQuery {nullptr};
+
+// As many links as Windows follows in one path; a loop of links is judged local (it fails there, quickly).
+const int kMaxLinks = 63;
+
+bool IsSlash(wchar_t c)
 {
-    return c == '\\' || c == '/';
+    return c == L'\\' || c == L'/';
 }
 
-bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix)
+bool StartsWithNoCase(const std::wstring& text, size_t at, const char* prefix)
 {
     for (size_t i = 0; prefix[i]; ++i)
-        if (at + i >= text.size() || std::toupper(static_cast<unsigned char>(text[at + i])) != prefix[i]) return false;
+        if (at + i >= text.size() || std::towupper(text[at + i]) != wchar_t(prefix[i])) return false;
     return true;
+}
+
+bool IsDriveAt(const std::wstring& path, size_t at)
+{
+    return path.size() >= at + 2 && path[at + 1] == L':' && std::iswalpha(path[at]) && path[at] < 0x80;
+}
+
+// Past any number of "\\?\" and "\\.\" prefixes, passed over in place: each leads a local path, a device or a share.
+size_t SkipPrefixes(const std::wstring& path, bool* prefixed)
+{
+    size_t at = 0;
+    while (path.size() >= at + 4 && IsSlash(path[at]) && IsSlash(path[at + 1])
+            && (path[at + 2] == L'?' || path[at + 2] == L'.') && IsSlash(path[at + 3]))
+        at += 4;
+    *prefixed = at > 0;
+    return at;
+}
+
+// A share by its spelling alone, with no question to the system.
+bool SpelledAsShare(const std::wstring& path)
+{
+    bool prefixed = false;
+    const size_t at = SkipPrefixes(path, &prefixed);
+    if (prefixed && StartsWithNoCase(path, at, "UNC") && path.size() > at + 3 && IsSlash(path[at + 3])) return true;
+    // The redirectors' own device names reach a share too.
+    if (prefixed
+            && (StartsWithNoCase(path, at, "GLOBALROOT\\DEVICE\\MUP\\")
+                    || StartsWithNoCase(path, at, "GLOBALROOT\\DEVICE\\LANMANREDIRECTOR\\")
+                    || StartsWithNoCase(path, at, "GLOBALROOT\\DEVICE\\WEBDAVREDIRECTOR\\")))
+        return true;
+    // "\\server\share", also after a prefix.
+    return path.size() >= at + 2 && IsSlash(path[at]) && IsSlash(path[at + 1]);
+}
+
+// The path made full and its "." and ".." names taken out, as a string: nothing is asked of the file system.
+std::wstring FullPath(const std::wstring& path)
+{
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return std::wstring();
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    if (length == 0 || length >= size) return std::wstring();
+    full.resize(length);
+    return full;
+}
+
+// A link's target, in the system's spelling, as a path to judge: "\??\" is "\\?\", a device name is reached through
+// "\\?\GLOBALROOT", a relative target starts at the link's folder.
+std::wstring Win32Spelling(const std::wstring& target, const std::wstring& linkFolder)
+{
+    if (target.compare(0, 4, L"\\??\\") == 0) return L"\\\\?\\" + target.substr(4);
+    if (target.size() >= 2 && IsSlash(target[0]) && IsSlash(target[1])) return target;
+    if (!target.empty() && IsSlash(target[0])) return L"\\\\?\\GLOBALROOT" + target;
+    if (IsDriveAt(target, 0)) return target;
+    return FullPath(linkFolder + target);
 }
 
 } // namespace
 
+CNetworkPaths::CNetworkPaths(DriveTypeQuery query, LinkTargetQuery links)
+{
+    const DriveTypeQuery systemQuery = g_DriveTypeQuery.load();
+    const LinkTargetQuery systemLinks = g_LinkTargetQuery.load();
+    m_Query = query ? query : systemQuery ? systemQuery : &GetDriveTypeA;
+    m_Links = links ? links : systemLinks ? systemLinks : &ReadLinkTarget;
+}
+
+void CNetworkPaths::SetSystemQueries(DriveTypeQuery query, LinkTargetQuery links)
+{
+    g_DriveTypeQuery.store(query);
+    g_LinkTargetQuery.store(links);
+}
+
 bool CNetworkPaths::IsNetworkPath(const std::string& path)
 {
-    // Any number of "\\?\" and "\\.\" prefixes, passed over in place: each leads a local path, a device or a share.
-    size_t at = 0;
+    // Judged and followed in a loop, never by recursion: a link may lead to a path with links of its own.
+    std::wstring current = WideFromAnsi(path);
+    for (int links = 0;; ++links) {
+        size_t rootLength = 0;
+        const Spelling spelling = Judge(current, &rootLength);
+        if (spelling != Spelling::Local) return spelling == Spelling::Share;
+        std::wstring next;
+        if (links == kMaxLinks || !FollowFirstLink(current, rootLength, next)) return false;
+        current.swap(next);
+    }
+}
+
+CNetworkPaths::Spelling CNetworkPaths::Judge(const std::wstring& path, size_t* rootLength)
+{
+    if (SpelledAsShare(path)) return Spelling::Share;
     bool prefixed = false;
-    while (path.size() >= at + 4 && IsSlash(path[at]) && IsSlash(path[at + 1])
-            && (path[at + 2] == '?' || path[at + 2] == '.') && IsSlash(path[at + 3])) {
-        at += 4;
-        prefixed = true;
+    const size_t at = SkipPrefixes(path, &prefixed);
+    if (IsDriveAt(path, at)) {
+        *rootLength = at + 2;
+        return IsRemoteDrive(char(std::towupper(path[at]))) ? Spelling::Share : Spelling::Local;
     }
-    if (prefixed) {
-        if (StartsWithNoCase(path, at, "UNC") && path.size() > at + 3 && IsSlash(path[at + 3])) return true;
-        // The redirectors' own device names reach a share too.
-        if (StartsWithNoCase(path, at, "GLOBALROOT\\DEVICE\\MUP\\")
-                || StartsWithNoCase(path, at, "GLOBALROOT\\DEVICE\\LANMANREDIRECTOR\\")
-                || StartsWithNoCase(path, at, "GLOBALROOT\\DEVICE\\WEBDAVREDIRECTOR\\"))
-            return true;
-        if (path.size() >= at + 2 && path[at + 1] == ':' && std::isalpha(static_cast<unsigned char>(path[at])))
-            return IsRemoteDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(path[at]))));
-        // A device ("\\.\PIPE\...", "\\?\Volume{...}\..."), or a share spelt after the prefix.
-        return path.size() >= at + 2 && IsSlash(path[at]) && IsSlash(path[at + 1]);
-    }
-    if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) return true;
-    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
-        return IsRemoteDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
+    // A device ("\\.\PIPE\...", "\\?\Volume{...}\...").
+    if (prefixed) return Spelling::Device;
     // Relative to the current folder, or to the root of its drive.
-    return IsRemoteDrive('\0');
+    *rootLength = 0;
+    return IsRemoteDrive('\0') ? Spelling::Share : Spelling::Local;
 }
 
 bool CNetworkPaths::IsRemoteDrive(char letter)
@@ -52,7 +131,44 @@ bool CNetworkPaths::IsRemoteDrive(char letter)
     unsigned char& known = m_Known[letter ? letter - 'A' : 26];
     if (!known) {
         const char root[4] = {letter, ':', '\\', '\0'};
-        known = m_Query(letter ? root : nullptr) == DRIVE_REMOTE ? 2 : 1;
+        bool remote = m_Query(letter ? root : nullptr) == DRIVE_REMOTE;
+        // A letter substituted to a share ("subst N: \\server\share") has a local drive type.
+        std::wstring target;
+        if (!remote && letter && m_Links(std::wstring {wchar_t(letter), L':'}, target))
+            remote = SpelledAsShare(Win32Spelling(target, std::wstring()));
+        known = remote ? 2 : 1;
     }
     return known == 2;
+}
+
+bool CNetworkPaths::FollowFirstLink(const std::wstring& path, size_t rootLength, std::wstring& next)
+{
+    std::wstring full = path;
+    if (rootLength == 0) {
+        // A relative path: its links are those of the folders it is relative to.
+        full = FullPath(path);
+        bool prefixed = false;
+        const size_t at = SkipPrefixes(full, &prefixed);
+        if (!IsDriveAt(full, at)) return false;
+        rootLength = at + 2;
+    }
+    // Every folder on the way and the file itself, from the root down: the first link decides where the rest lies.
+    for (size_t end = rootLength + 1; end <= full.size(); ++end) {
+        if (end < full.size() && !IsSlash(full[end])) continue;
+        if (IsSlash(full[end - 1])) continue; // an empty name between two slashes
+        const std::wstring prefix = full.substr(0, end);
+        std::wstring key = prefix;
+        CharUpperBuffW(&key[0], DWORD(key.size()));
+        auto known = m_LinkTargets.find(key);
+        if (known == m_LinkTargets.end()) {
+            std::wstring target;
+            if (!m_Links(prefix, target)) target.clear();
+            known = m_LinkTargets.emplace(key, target).first;
+        }
+        if (known->second.empty()) continue;
+        const size_t slash = prefix.find_last_of(L"\\/");
+        next = Win32Spelling(known->second, prefix.substr(0, slash + 1)) + full.substr(end);
+        return true;
+    }
+    return false;
 }

@@ -4,23 +4,41 @@
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 // The drive-type query (GetDriveTypeA's shape); tests give a mapped drive without one.
 using DriveTypeQuery = UINT(WINAPI*)(LPCSTR root);
+// Where a link leads, in the system's spelling ("\??\UNC\server\share", "\Device\Mup\...", "..\music"): a symbolic
+// link or junction, or a drive letter ("N:") to what it is mapped or substituted to; false for anything else. It reads
+// the link itself, never what it leads to. Tests give links that Wine cannot make.
+using LinkTargetQuery = bool (*)(const std::wstring& path, std::wstring& target);
+bool ReadLinkTarget(const std::wstring& path, std::wstring& target);
 
-// Tells network paths apart: UNC paths ("\\server\share\...", "\\?\UNC\...") and paths on mapped network drives. A
-// relative path is judged by the current folder's drive; device paths ("\\.\...") are none. Each drive's type is
-// asked once per object: the system takes milliseconds a question, too long for a list of thousands.
+// Tells network paths apart: UNC paths ("\\server\share\...", "\\?\UNC\...", "\\?\GLOBALROOT\Device\Mup\...") and
+// local paths that lead to a share: on a mapped network drive, or through a link on the way. A relative path is
+// judged by the current folder; device paths ("\\.\PIPE\...") are none. Each drive and each folder is asked once per
+// object: the system takes milliseconds a question, too long for a list of thousands.
 class CNetworkPaths {
 public:
-    explicit CNetworkPaths(DriveTypeQuery query = &GetDriveTypeA) : m_Query(query) { }
+    // Null asks the system (or what SetSystemQueries put in its place).
+    explicit CNetworkPaths(DriveTypeQuery query = nullptr, LinkTargetQuery links = nullptr);
     bool IsNetworkPath(const std::string& path);
+    // Replaces the system's answers for the objects made afterwards, as CPathList::SetProbe replaces its look: a
+    // mapped drive or a link to a share, which Wine cannot make. Nulls restore them.
+    static void SetSystemQueries(DriveTypeQuery query, LinkTargetQuery links);
 
 private:
+    enum class Spelling { Share, Local, Device };
+    Spelling Judge(const std::wstring& path, size_t* rootLength);
     bool IsRemoteDrive(char letter);
+    // The path with its first link replaced by where it leads; false when no link is on the way.
+    bool FollowFirstLink(const std::wstring& path, size_t rootLength, std::wstring& next);
 
     DriveTypeQuery m_Query;
+    LinkTargetQuery m_Links;
     // Per drive letter, and the current folder's last: 0 not asked yet, 1 local, 2 remote.
     unsigned char m_Known[27] = {};
+    // Per folder or file asked, in capitals: where its link leads, empty for none.
+    std::map<std::wstring, std::wstring> m_LinkTargets;
 };

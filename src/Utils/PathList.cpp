@@ -78,7 +78,7 @@ bool CPathList::Parse(const std::string& strText, const std::string& strBaseFold
 {
     CNetworkPaths Network;
     ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
-        if (m_Paths.size() + m_Missing.size() >= kMaxEntries) {
+        if (m_Paths.size() + m_Missing.size() >= m_nCapacity) {
             ++m_nOverCap;
             return;
         }
@@ -106,12 +106,19 @@ void CPathList::ParseAll(const std::string& strText)
 
 bool CPathList::Add(const std::string& strPath)
 {
-    if (m_Paths.size() >= kMaxEntries) {
+    if (m_Paths.size() >= m_nCapacity) {
         ++m_nOverCap;
         return false;
     }
     m_Paths.push_back(strPath);
     return true;
+}
+
+void CPathList::LogLeftOut(const std::string& strSource) const
+{
+    if (m_nOverCap)
+        LogPrintf(&MainLog, "Playlist %s: %u entries past the first %u left out\n", strSource.c_str(),
+                unsigned(m_nOverCap), unsigned(m_nCapacity));
 }
 
 bool CPathList::IsUsable(const std::string& strPath)

@@ -9,8 +9,8 @@
 // the lines not taken are kept apart, so that their readers can say so. A path
 // on a network share is taken unchecked: a share that does not answer would
 // hold the reader for tens of seconds a path; it is looked at when it is used.
-// A list holds at most kMaxEntries; the entries of a text past them are only
-// counted (every entry costs a look at the file system).
+// A list holds at most kMaxEntries (or a smaller capacity); the entries of a
+// text past them are only counted (every entry costs a look at the file system).
 class CPathList {
 public:
     static constexpr size_t kMaxEntries = 10000;
@@ -33,8 +33,12 @@ public:
     void ParseAll(const std::string& strText);
     // The lines Parse and Load did not take, as written.
     const std::vector<std::string>& GetMissing() const { return m_Missing; }
-    // The entries left out past kMaxEntries.
+    // The entries left out past the capacity.
     size_t GetOverCap() const { return m_nOverCap; }
+    // Takes at most that many entries (kMaxEntries at most): what a longer list has room left for.
+    void SetCapacity(size_t nCapacity) { m_nCapacity = nCapacity < kMaxEntries ? nCapacity : kMaxEntries; }
+    // One log line, when entries were left out past the capacity, naming where they came from.
+    void LogLeftOut(const std::string& strSource) const;
     // The path lines ParseAll found past kMaxEntries, as written.
     const std::vector<std::string>& GetPastCap() const { return m_PastCap; }
     // True for a path that is there and is no device. It may block for as long as a share takes to answer.
@@ -57,4 +61,5 @@ private:
     std::vector<std::string> m_Missing;
     std::vector<std::string> m_PastCap;
     size_t m_nOverCap = 0;
+    size_t m_nCapacity = kMaxEntries;
 };

@@ -1,5 +1,7 @@
 #include "Utils/ProgramFolder.h"
 
+#include "Utils/AnsiText.h"
+
 #include <windows.h>
 
 namespace {
@@ -10,38 +12,10 @@ std::wstring FolderOf(const std::wstring& path)
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-// Only an exact ANSI form: a best-fit spelling ("\uFF3C" as '\\', "\u0141" as 'L') would name another folder, from which
-// plug-ins, DbgHelp and the log-on command would then be taken.
-std::string AnsiText(const std::wstring& wide)
-{
-    if (wide.empty()) return std::string();
-    BOOL lossy = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
-    if (size <= 1 || lossy) return std::string();
-    std::string narrow(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, &narrow[0], size, nullptr, nullptr);
-    narrow.resize(static_cast<size_t>(size - 1));
-    // Whatever the system's tables do with the flag: the name must come back as it was.
-    const int back = MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
-    std::wstring again(static_cast<size_t>(back > 0 ? back : 0), L'\0');
-    if (back > 0) MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), &again[0], back);
-    return again == wide ? narrow : std::string();
-}
-
 // A name that does not lean on the current folder or drive: a drive and a colon, or a leading slash.
 bool IsFullPath(const std::string& name)
 {
     return (name.size() >= 2 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
-}
-
-std::wstring WideText(const std::string& narrow)
-{
-    if (narrow.empty()) return std::wstring();
-    const int size = MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
-    if (size <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), &wide[0], size);
-    return wide;
 }
 
 // The folder's short form, which the file system gives in plain characters where it makes short names.
@@ -54,6 +28,14 @@ std::wstring ShortPath(const std::wstring& path)
     if (length == 0 || length >= size) return std::wstring();
     shortPath.resize(length);
     return shortPath;
+}
+
+// For the calls with no wide form: the exact ANSI name, else the short one when that has an ANSI form; never a
+// best-fit spelling, which would name another file.
+std::string AnsiName(const std::wstring& path)
+{
+    const std::string exact = ExactAnsi(path);
+    return exact.empty() ? ExactAnsi(ShortPath(path)) : exact;
 }
 
 } // namespace
@@ -81,28 +63,27 @@ std::wstring ProgramFolderW()
 
 std::string ProgramPath()
 {
-    return AnsiText(ProgramPathW());
+    return AnsiName(ProgramPathW());
 }
 
 std::string ProgramFolder()
 {
-    return AnsiText(ProgramFolderW());
+    return AnsiName(ProgramFolderW());
 }
 
 std::string PathInFolder(const std::wstring& folder, const std::string& name)
 {
     if (name.empty() || IsFullPath(name)) return name;
     if (folder.empty()) return std::string();
-    std::string narrow = AnsiText(folder);
-    if (narrow.empty()) narrow = AnsiText(ShortPath(folder));
+    const std::string narrow = AnsiName(folder);
     return narrow.empty() ? std::string() : narrow + name;
 }
 
 std::wstring PathInFolderW(const std::wstring& folder, const std::string& name)
 {
-    if (name.empty() || IsFullPath(name)) return WideText(name);
+    if (name.empty() || IsFullPath(name)) return WideFromAnsi(name);
     if (folder.empty()) return std::wstring();
-    return folder + WideText(name);
+    return folder + WideFromAnsi(name);
 }
 
 std::string ProgramFolderPath(const std::string& name)

@@ -8,8 +8,8 @@ std::wstring ProgramPathW();
 // The program's folder with its trailing backslash; empty when unknown.
 std::wstring ProgramFolderW();
 
-// The same in the ANSI code page; empty when unknown or when a character has no ANSI form (a path with
-// replacement characters would name some other file).
+// The same for the calls that have no wide form: the ANSI name, else the short (8.3) name when a character has no ANSI
+// form; empty when unknown or when neither names it (a path with replacement characters would name some other file).
 std::string ProgramPath();
 std::string ProgramFolder();
 

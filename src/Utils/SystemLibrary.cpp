@@ -1,5 +1,7 @@
 #include "Utils/SystemLibrary.h"
 
+#include "Utils/AnsiText.h"
+
 #include <string>
 
 namespace {
@@ -18,9 +20,14 @@ std::string SystemFolderPath(const char* fileName)
 
 HMODULE LoadLibraryWithSearch(const char* path, DWORD searchFlags)
 {
-    HMODULE module = LoadLibraryExA(path, nullptr, searchFlags);
+    return LoadLibraryWithSearch(WideFromAnsi(path ? path : ""), searchFlags);
+}
+
+HMODULE LoadLibraryWithSearch(const std::wstring& path, DWORD searchFlags)
+{
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, searchFlags);
     // Windows 7 without its search-path update rejects the flags: the full path is the best left there.
-    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryA(path);
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryW(path.c_str());
     return module;
 }
 

@@ -20,17 +20,20 @@ std::string ChildTestArguments(const char* szTest)
     return std::string("--gtest_color=no --gtest_also_run_disabled_tests --gtest_filter=") + szTest;
 }
 
-int RunChildTest(const char* szTest, const std::string& strOutputPath)
+int RunChildTest(const char* szTest, const std::string& strOutputPath, const std::wstring& strProgram)
 {
-    const std::string strCommandLine = "\"" + ProgramPath() + "\" " + ChildTestArguments(szTest);
-    std::vector<char> CommandLine(strCommandLine.begin(), strCommandLine.end());
-    CommandLine.push_back('\0');
+    // Wide: a copy may lie in a folder whose name has no ANSI form.
+    const std::string strArguments = ChildTestArguments(szTest);
+    const std::wstring strCommandLine = L"\"" + (strProgram.empty() ? ProgramPathW() : strProgram) + L"\" "
+            + std::wstring(strArguments.begin(), strArguments.end());
+    std::vector<wchar_t> CommandLine(strCommandLine.begin(), strCommandLine.end());
+    CommandLine.push_back(L'\0');
 
     SetEnvironmentVariableA(ChildOutputVariable, strOutputPath.c_str());
-    STARTUPINFOA StartupInfo = {};
+    STARTUPINFOW StartupInfo = {};
     StartupInfo.cb = sizeof(StartupInfo);
     PROCESS_INFORMATION ProcessInfo = {};
-    const BOOL bStarted = CreateProcessA(
+    const BOOL bStarted = CreateProcessW(
             nullptr, CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &StartupInfo, &ProcessInfo);
     SetEnvironmentVariableA(ChildOutputVariable, nullptr);
     if (!bStarted) return -1;

@@ -17,9 +17,9 @@ std::string ChildOutputPath();
 // The arguments that run only the disabled test szTest (Suite.DISABLED_Name).
 std::string ChildTestArguments(const char* szTest);
 
-// Runs this program for szTest with the child variable set to strOutputPath;
+// Runs this program (or a copy of it elsewhere) for szTest with the child variable set to strOutputPath;
 // returns its exit code, or -1 when it could not be started or hung.
-int RunChildTest(const char* szTest, const std::string& strOutputPath);
+int RunChildTest(const char* szTest, const std::string& strOutputPath, const std::wstring& strProgram = L"");
 
 // Waits until the file exists (a child's result, moved into place whole), woken by the folder's change
 // notifications; false after the time limit.

@@ -1,8 +1,14 @@
+#include "ChildProcess.h"
+#include "Utils/CappedFileRead.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/Storage/DiskStorage.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +84,61 @@ TEST(ProgramFolder, AFolderWithoutAnAnsiNameIsReachedByItsShortName)
             << "a folder that is not there has no short name";
 
     DeleteFileW(file.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+// Full-width letters with a full-width backslash (whose best-fit spelling is a backslash) and Cyrillic: no ANSI form
+// under a Western code page.
+const wchar_t kNoAnsiFolder[] = L"velmora-\xFF36\xFF45\xFF4C\xFF3C\xFF4D\xFF4F\xFF52\xFF41-\x041B\x0435\x0441";
+
+// Run as a copy of this program in that folder, with "Leaves.txt" beside it.
+TEST(ProgramFolderChild, DISABLED_FindsTheFilesBesideIt)
+{
+    ASSERT_NE(std::wstring::npos, ProgramFolderW().find(kNoAnsiFolder));
+    // The wide calls: the storage the player mounts its folder with, and the capped reads of fonts and pictures.
+    Storage::CDiskStorage folder;
+    folder.SetRoot(ProgramFolderW());
+    std::vector<std::string> names;
+    EXPECT_TRUE(folder.FindFiles(".*\\.txt", &names));
+    EXPECT_EQ(std::vector<std::string> {"Leaves.txt"}, names);
+    Storage::IStorageFile* file = folder.OpenFile("Leaves.txt");
+    ASSERT_NE(nullptr, file);
+    std::string text(file->GetSize(), '\0');
+    EXPECT_TRUE(file->Read(&text[0], uint32_t(text.size())));
+    folder.CloseFile(file);
+    EXPECT_EQ("beside", text);
+    EXPECT_GT(folder.GetModificationTime("Leaves.txt"), 0);
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(CappedRead::Read, ReadCappedFile(ProgramFolderPathW("Leaves.txt"), 100, bytes));
+
+    // The calls with no wide form: the short name, never a best-fit spelling of the long one.
+    const std::string ansi = ProgramFolder();
+    ASSERT_FALSE(ansi.empty());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((ansi + "Leaves.txt").c_str())) << ansi;
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(ProgramPath().c_str())) << ProgramPath();
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(ProgramFolderPath("Leaves.txt").c_str()));
+}
+
+// A user's folder need not have an ANSI name: a program copied there finds the files beside it.
+TEST(ProgramFolder, AProgramInAFolderWithoutAnAnsiNameFindsTheFilesBesideIt)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_NE(0u, GetTempPathW(MAX_PATH, temp));
+    const std::wstring folder = std::wstring(temp) + kNoAnsiFolder + L"\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring program = folder + L"CoreServicesTests.exe";
+    const std::wstring leaves = folder + L"Leaves.txt";
+    ASSERT_TRUE(CopyFileW(ProgramPathW().c_str(), program.c_str(), FALSE));
+    const HANDLE handle = CreateFileW(leaves.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+    DWORD written = 0;
+    WriteFile(handle, "beside", 6, &written, nullptr);
+    CloseHandle(handle);
+
+    EXPECT_EQ(0, RunChildTest("ProgramFolderChild.DISABLED_FindsTheFilesBesideIt", std::string(), program));
+
+    DeleteFileW(program.c_str());
+    DeleteFileW(leaves.c_str());
     RemoveDirectoryW(folder.c_str());
 }
 

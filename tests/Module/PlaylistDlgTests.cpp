@@ -5,6 +5,7 @@
 #include "ModuleResources.h"
 #include "ModuleTestSupport.h"
 
+#include "LogCapture.h"
 #include "ScratchFolder.h"
 
 #include <commctrl.h>
@@ -122,6 +123,37 @@ TEST_F(PlaylistDialog, AHugeListShowsItsFirstEntriesAndLooksAtNoShare)
     // Compared whole but not printed whole: the texts are 1.5 MB.
     EXPECT_EQ(100000, std::count(strSaved.begin(), strSaved.end(), '\n'));
     EXPECT_TRUE(strStored == strSaved) << "OK stores the entries past those shown back unchanged";
+}
+
+// An ".m3u" is read no further than the room the list has left, and what it leaves out is said in one line.
+TEST_F(PlaylistDialog, AnM3uFillsTheRoomLeftAndSaysInOneLineWhatItLeftOut)
+{
+    std::string strStored;
+    for (size_t i = 2; i < CPathList::kMaxEntries; ++i) strStored += "C:\\Music\\" + std::to_string(i) + ".ogg\n";
+    WriteTestSetting("PlayList", strStored);
+    folder.Write("mix.m3u", "#EXTM3U\r\nS:\\1.ogg\nS:\\2.ogg\nS:\\3.ogg\nS:\\4.ogg\nS:\\5.ogg\n");
+    const std::string strM3u = folder.File("mix.m3u");
+    CPathList::SetProbe([](const std::string& strPath) {
+        ProbedPaths().push_back(strPath);
+        return strPath.compare(0, 3, "S:\\") == 0;
+    });
+    TestSupport::LogCapture Log;
+    int nItems = -1;
+    Run([&](Playlist& Dialog) {
+        ProbedPaths().clear();
+        Choose(strM3u + Bytes("\0\0"), WORD(folder.Path().size()));
+        Dialog.Click(IDC_PLAYLIST_ADD);
+        nItems = ItemCount(Dialog);
+        Dialog.Click(IDCANCEL);
+    });
+    CPathList::SetProbe(nullptr);
+    EXPECT_EQ(int(CPathList::kMaxEntries), nItems);
+    EXPECT_FALSE(ProbedPaths().empty());
+    for (const std::string& strProbed : ProbedPaths())
+        EXPECT_TRUE(strProbed.find("1.ogg") != std::string::npos || strProbed.find("2.ogg") != std::string::npos)
+                << strProbed << ": past the room left, not looked at";
+    EXPECT_EQ(1u, Log.Count("left out"));
+    EXPECT_TRUE(Log.Contains("Playlist " + strM3u + ": 3 entries past the first 2 left out")) << Log.Messages();
 }
 
 TEST_F(PlaylistDialog, OkOnAnEmptyListStoresTheEmptyText)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace {
 
 std::vector<std::string> Paths(const CPathList& List)
@@ -215,6 +218,68 @@ TEST(NetworkPath, SharesAndMappedDrivesAreNetworkPathsDevicesAndLocalDrivesAreNo
     EXPECT_FALSE(network.IsNetworkPath(deep + "C:\\song.ogg"));
 }
 
+// Links as Windows keeps them, which Wine cannot make: symbolic links and junctions by their reparse data's target,
+// drive letters by the device they stand for.
+int g_LinkQuestions = 0;
+
+bool FakeLinkTarget(const std::wstring& path, std::wstring& target)
+{
+    ++g_LinkQuestions;
+    static const std::map<std::wstring, std::wstring> links = {
+            {L"C:", L"\\Device\\HarddiskVolume1"},
+            {L"S:", L"\\??\\UNC\\server\\share"}, // subst S: \\server\share
+            {L"C:\\Links\\Music", L"\\??\\UNC\\server\\share\\music"},
+            {L"C:\\Links\\Mup", L"\\Device\\Mup\\server\\share"},
+            {L"C:\\Links\\Local", L"\\??\\D:\\Music"}, // a junction
+            {L"D:\\Music\\Shared", L"\\\\server\\share"},
+            {L"C:\\Links\\Relative", L"..\\Links\\Music"},
+            {L"C:\\Links\\Loop", L"C:\\Links\\Loop"},
+    };
+    std::wstring key = path;
+    if (key.compare(0, 4, L"\\\\?\\") == 0) key.erase(0, 4);
+    for (wchar_t& c : key) c = c == L'/' ? L'\\' : c;
+    for (const auto& link : links)
+        if (_wcsicmp(link.first.c_str(), key.c_str()) == 0) {
+            target = link.second;
+            return true;
+        }
+    return false;
+}
+
+UINT WINAPI FixedDrives(LPCSTR)
+{
+    return DRIVE_FIXED;
+}
+
+TEST(NetworkPath, ALocalPathThroughALinkToAShareIsANetworkPath)
+{
+    const struct {
+        const char* path;
+        bool network;
+    } cases[] = {
+            {"C:\\Links\\Music\\song.ogg", true},
+            {"c:/links/music/song.ogg", true},
+            {"\\\\?\\C:\\Links\\Music\\song.ogg", true},
+            {"C:\\Links\\Mup\\song.ogg", true},
+            {"C:\\Links\\Music", true},
+            {"S:\\song.ogg", true},
+            {"C:\\Links\\Relative\\song.ogg", true},
+            {"C:\\Links\\Local\\Shared\\song.ogg", true}, // a junction, then a link on the other drive
+            {"C:\\Links\\Local\\song.ogg", false},
+            {"C:\\Links\\Loop\\song.ogg", false},
+            {"C:\\Music\\song.ogg", false},
+    };
+    CNetworkPaths network(&FixedDrives, &FakeLinkTarget);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.network, network.IsNetworkPath(c.path));
+    }
+    g_LinkQuestions = 0;
+    EXPECT_TRUE(network.IsNetworkPath("C:\\Links\\Music\\other.ogg"));
+    EXPECT_FALSE(network.IsNetworkPath("C:\\Music\\other.ogg"));
+    EXPECT_EQ(1, g_LinkQuestions) << "folders and drives are asked once: only the new local file";
+}
+
 // What the list looked at, and on which thread.
 struct ProbeLog {
     static std::vector<std::string>& Asked()
@@ -257,6 +322,44 @@ TEST_F(PathListProbe, AListTakesItsFirstEntriesUpToTheCapAndLooksAtNoneBeyond)
     EXPECT_EQ(over, all.GetOverCap());
     EXPECT_FALSE(all.Add("C:\\Music\\one-more.ogg"));
     EXPECT_EQ(CPathList::kMaxEntries, all.GetCount());
+}
+
+// The setting's text and an ".m3u" file alike: read no further than the capacity, and one line for what was left out.
+TEST_F(PathListProbe, AListIsReadUpToItsCapacityAndWhatItLeftOutIsOneLogLine)
+{
+    struct Case {
+        const char* form;
+        size_t capacity, entries;
+        const char* logged; // after "Playlist <source>: "
+    };
+    const Case cases[] = {
+            {"setting", CPathList::kMaxEntries, CPathList::kMaxEntries + 2, "2 entries past the first 10000 left out\n"},
+            {"mix.m3u", 3, 5, "2 entries past the first 3 left out\n"},
+            {"mix.m3u", 5, 5, nullptr},
+    };
+    CTestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.capacity));
+        std::string text = "#EXTM3U\r\n";
+        for (size_t i = 0; i < c.entries; ++i) text += "C:\\Music\\" + std::to_string(i) + ".ogg\r\n";
+        ProbeLog::Asked().clear();
+        TestSupport::LogCapture log;
+        CPathList list;
+        list.SetCapacity(c.capacity);
+        std::string source = c.form;
+        if (source == "setting") {
+            list.Parse(text, "");
+        } else {
+            source = folder.WriteFile(c.form, text);
+            list.Load(source.c_str());
+        }
+        list.LogLeftOut(source);
+        EXPECT_EQ(c.logged ? "Playlist " + source + ": " + c.logged : std::string(), log.Messages());
+        EXPECT_EQ(c.entries - c.capacity, list.GetOverCap());
+        EXPECT_FALSE(ProbeLog::Asked().empty());
+        for (const std::string& asked : ProbeLog::Asked())
+            EXPECT_LT(std::stoul(asked.substr(asked.rfind('\\') + 1)), c.capacity) << asked << ": past the capacity";
+    }
 }
 
 TEST_F(PathListProbe, EntriesOnSharesAreTakenWithoutALook)

@@ -131,8 +131,9 @@ TEST(DiskStorage, RootEndsWithOneBackslashEitherWay)
     CDiskStorage A, B;
     A.SetRoot(strWithout.c_str());
     B.SetRoot(Folder.Path().c_str());
-    EXPECT_EQ(A.GetRoot(), Folder.Path());
-    EXPECT_EQ(B.GetRoot(), Folder.Path());
+    const std::wstring wide(Folder.Path().begin(), Folder.Path().end()); // the temporary folder's name is ASCII
+    EXPECT_EQ(A.GetRoot(), wide);
+    EXPECT_EQ(B.GetRoot(), wide);
 }
 
 TEST(DiskStorage, OpensAndReadsFilesUnderTheRoot)

@@ -25,7 +25,7 @@ struct CScreensaverAppTestAccess {
     static auto& TuningControl(CScreensaverApp& app) { return app.m_TuningControl; }
     static auto& InstanceMutex(CScreensaverApp& app) { return app.m_hInstanceMutex; }
     static auto& InstanceEvent(CScreensaverApp& app) { return app.m_hInstanceEvent; }
-    static auto& Font(CScreensaverApp& app) { return app.m_Font; }
+    static PackedFont& Font(CScreensaverApp& app) { return *app.m_Font; }
     static auto& Text(CScreensaverApp& app) { return app.m_Text; }
     static auto& TextScale(CScreensaverApp& app) { return app.m_fTextScale; }
     static auto& SplashEnabled(CScreensaverApp& app) { return app.m_bSplashEnabled; }

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
 class CMusicPlayer;
@@ -311,7 +312,8 @@ private:
     std::string m_strBuildHash;
     HANDLE m_hInstanceMutex = nullptr;
     HANDLE m_hInstanceEvent = nullptr;
-    PackedFont m_Font;
+    // Never null; a font file beside the program is shared with the overlays that draw with it.
+    std::shared_ptr<PackedFont> m_Font = std::make_shared<PackedFont>();
     CachedText m_Text;
     float m_fTextScale = 1.0f;
     bool m_bSplashEnabled = true;

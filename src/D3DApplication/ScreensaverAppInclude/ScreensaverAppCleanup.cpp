@@ -43,7 +43,7 @@ HRESULT CScreensaverApp::DeleteDeviceObjects()
     ReleaseLoadingLogo();
     // The font's page and the splash target are made again with the device objects; kept, they would hold the
     // device past the shell's release of it.
-    m_Font.ReleaseTexture();
+    m_Font->ReleaseTexture();
     DeleteSplash();
     CVertexBufferManager::DeleteInstance();
     CIndexBufferManager::DeleteInstance();

@@ -4,6 +4,7 @@
 
 #include "D3DApplication/ScreensaverAppInclude/LoadingScreenMath.h"
 #include "D3DApplication/d3dapp/SystemInfo.h"
+#include "Graphics/FontFiles.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
@@ -136,16 +137,18 @@ void CScreensaverApp::SetTextureFiltering()
 
 void CScreensaverApp::SetupFont()
 {
-    if (GetLanguage() == "ru") {
-        m_Font.LoadFromResource("rusfont.fnt");
-    } else if (!m_Font.LoadFromFile("newfont.fnt")) {
-        m_Font.LoadFromResource("newfont.fnt");
+    std::shared_ptr<PackedFont> file = GetLanguage() == "ru" ? nullptr : SharedFontFile("newfont.fnt");
+    if (file && file->GetTexture()) {
+        m_Font = file;
+    } else {
+        m_Font = std::make_shared<PackedFont>();
+        m_Font->LoadFromResource(GetLanguage() == "ru" ? "rusfont.fnt" : "newfont.fnt");
     }
-    const int lineHeight = m_Font.GetLineHeight();
+    const int lineHeight = m_Font->GetLineHeight();
     float scale = lineHeight > 0 ? m_fScaleY * 15.0f / static_cast<float>(lineHeight) : 1.0f;
     scale *= TextScaleForWidth(
             m_d3dpp.BackBufferWidth, {m_fTextScale640, m_fTextScale800, m_fTextScale1024, m_fTextScale1280});
     m_fTextScale = scale;
     m_Text.SetDefaultColor(110.0f / 255.0f, 110.0f / 255.0f, 110.0f / 255.0f, 1.0f);
-    m_Text.SetFont(&m_Font);
+    m_Text.SetFont(m_Font.get());
 }

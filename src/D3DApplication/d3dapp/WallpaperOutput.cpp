@@ -46,14 +46,13 @@ void LogAssemblerErrors(ID3DXBuffer*& pErrors)
 // The overlay shader: a file beside the program replaces the embedded one.
 IDirect3DPixelShader9* LoadOverlayShader(IDirect3DDevice9* pDevice)
 {
-    const std::string folder = ProgramFolder();
-    const std::string path = folder + kOverlayShaderName;
+    const std::wstring path = ProgramFolderPathW(kOverlayShaderName);
 
     ID3DXBuffer* pCode = nullptr;
     ID3DXBuffer* pErrors = nullptr;
     HRESULT hr = E_FAIL;
-    if (!folder.empty() && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-        hr = D3DXAssembleShaderFromFileA(path.c_str(), nullptr, nullptr, 0, &pCode, &pErrors);
+    if (!path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        hr = D3DXAssembleShaderFromFileW(path.c_str(), nullptr, nullptr, 0, &pCode, &pErrors);
     if (FAILED(hr)) {
         // What was wrong with the file beside the program is worth a line before the embedded one takes over.
         LogAssemblerErrors(pErrors);

@@ -1,5 +1,6 @@
 #include "Utils/Storage/DiskStorage.h"
 
+#include "Utils/AnsiText.h"
 #include "Utils/Storage/FilePattern.h"
 
 #include <windows.h>
@@ -57,14 +58,19 @@ void CDiskFile::FreeBuffer()
 
 void CDiskStorage::SetRoot(const char* szFolder)
 {
-    m_strRoot = szFolder ? szFolder : "";
-    if (m_strRoot.empty() || m_strRoot.back() != '\\') m_strRoot += '\\';
+    SetRoot(WideFromAnsi(szFolder ? szFolder : ""));
+}
+
+void CDiskStorage::SetRoot(const std::wstring& folder)
+{
+    m_Root = folder;
+    if (m_Root.empty() || m_Root.back() != L'\\') m_Root += L'\\';
 }
 
 IStorageFile* CDiskStorage::OpenFile(const char* szName)
 {
-    std::string strPath = m_strRoot + szName;
-    FILE* pStream = fopen(strPath.c_str(), "rb");
+    const std::wstring path = m_Root + WideFromAnsi(szName ? szName : "");
+    FILE* pStream = _wfopen(path.c_str(), L"rb");
     if (!pStream) return nullptr;
     return new CDiskFile(pStream);
 }
@@ -78,15 +84,16 @@ bool CDiskStorage::FindFiles(const char* szPattern, std::vector<std::string>* pN
 {
     // The folder OpenFile reads from: the root, or the current folder while
     // no root is set.
-    std::string strSearch = (m_strRoot.empty() ? std::string(".\\") : m_strRoot) + "*";
-    WIN32_FIND_DATAA fd;
-    HANDLE hFind = FindFirstFileA(strSearch.c_str(), &fd);
+    const std::wstring search = (m_Root.empty() ? std::wstring(L".\\") : m_Root) + L"*";
+    WIN32_FIND_DATAW fd;
+    HANDLE hFind = FindFirstFileW(search.c_str(), &fd);
     if (hFind == INVALID_HANDLE_VALUE) return false;
     if (pNames) {
         CFilePattern Pattern(szPattern);
         do {
-            if (Pattern.Matches(fd.cFileName)) pNames->push_back(fd.cFileName);
-        } while (FindNextFileA(hFind, &fd));
+            const std::string name = ExactAnsi(fd.cFileName);
+            if (!name.empty() && Pattern.Matches(name.c_str())) pNames->push_back(name);
+        } while (FindNextFileW(hFind, &fd));
     }
     FindClose(hFind);
     return true;
@@ -96,9 +103,9 @@ int64_t CDiskStorage::GetModificationTime(const char* szName)
 {
     // Joined to the root like OpenFile, so the time is that of the file this
     // storage would open.
-    std::string strPath = m_strRoot + szName;
+    const std::wstring path = m_Root + WideFromAnsi(szName ? szName : "");
     struct _stat64 st;
-    if (_stat64(strPath.c_str(), &st) != 0) return 0;
+    if (_wstat64(path.c_str(), &st) != 0) return 0;
     return static_cast<int64_t>(st.st_mtime);
 }
 

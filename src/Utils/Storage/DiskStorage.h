@@ -3,6 +3,7 @@
 #include "Utils/Storage/IStorage.h"
 
 #include <cstdio>
+#include <string>
 
 namespace Storage {
 
@@ -27,12 +28,14 @@ private:
     char* m_pBuffer = nullptr;
 };
 
-// Files under one root folder.
+// Files under one root folder, reached through the wide file calls: a folder's name need not have an ANSI form (the
+// program's folder under a user's name). Names in the folder are ANSI; one without an ANSI form is not listed.
 class CDiskStorage : public IStorage {
 public:
     // The root always ends with a backslash once set.
     void SetRoot(const char* szFolder);
-    const std::string& GetRoot() const { return m_strRoot; }
+    void SetRoot(const std::wstring& folder);
+    const std::wstring& GetRoot() const { return m_Root; }
 
     IStorageFile* OpenFile(const char* szName) override;
     void CloseFile(IStorageFile* pFile) override;
@@ -42,7 +45,7 @@ public:
     int64_t GetModificationTime(const char* szName) override;
 
 private:
-    std::string m_strRoot;
+    std::wstring m_Root;
 };
 
 } // namespace Storage

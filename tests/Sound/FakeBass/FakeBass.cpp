@@ -91,10 +91,19 @@ FAKEBASS_EXPORT DWORD WINAPI BASS_ChannelFlags(DWORD handle, DWORD flags, DWORD 
     Note("ChannelFlags " + std::to_string(handle) + " " + std::to_string(flags) + " " + std::to_string(mask));
     return flags;
 }
-FAKEBASS_EXPORT DWORD WINAPI BASS_PluginLoad(const char* file, DWORD)
+FAKEBASS_EXPORT DWORD WINAPI BASS_PluginLoad(const char* file, DWORD flags)
 {
     g_LastError = 2;
-    Note(std::string("PluginLoad ") + file);
+    // BASS_UNICODE: the name is UTF-16, noted in the ANSI code page (a name without one is noted as unreadable).
+    std::string name = file;
+    if (flags & 0x80000000) {
+        const wchar_t* wide = reinterpret_cast<const wchar_t*>(file);
+        char ansi[1024] = {};
+        BOOL lossy = FALSE;
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, ansi, sizeof(ansi) - 1, nullptr, &lossy);
+        name = lossy ? "(unreadable)" : ansi;
+    }
+    Note("PluginLoad " + name);
     return 0;
 }
 FAKEBASS_EXPORT uint64_t WINAPI BASS_ChannelGetPosition(DWORD, DWORD)

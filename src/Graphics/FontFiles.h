@@ -1,0 +1,16 @@
+// The font files beside the program, each read and decoded once and shared by every text drawn with it (the frame
+// overlay, the debug overlay, the object labels): each user's own copy cost a read, a decode and a page of its own.
+#pragma once
+
+#include <memory>
+
+class PackedFont;
+
+// The font of that file, read on the first ask and shared while anyone holds it; null when it is missing or refused.
+// Names match as Windows file names do ("NewFont.fnt" is "newfont.fnt"). A font without its page (its device ended,
+// or there was none when it was read) is read again for the next asker. Main thread only.
+std::shared_ptr<PackedFont> SharedFontFile(const char* name);
+
+// How a font file is read and decoded (PackedFont::LoadFromFile); tests count the reads. Null restores it.
+using FontFileReader = bool (*)(PackedFont& font, const char* name);
+void SetFontFileReader(FontFileReader reader);

@@ -1,0 +1,10 @@
+// Between the system's ANSI code page and UTF-16, for the calls that have only one of the two forms.
+#pragma once
+
+#include <string>
+
+// The text in UTF-16; empty for empty text.
+std::wstring WideFromAnsi(const std::string& narrow);
+// Only an exact ANSI form: empty when a character has none. A best-fit spelling ("\uFF3C" as '\\', "\u0141" as 'L')
+// would name another file.
+std::string ExactAnsi(const std::wstring& wide);
