@@ -5,6 +5,7 @@
 #include "Graphics/Lua/LuaSandbox.h"
 #include "Units/LuaArguments.h"
 #include "Units/ProxyCoroutines.h"
+#include "Units/ScriptLimits.h"
 #include "Units/ScriptObjects.h"
 #include "Utils/Log.h"
 #include "Utils/TuningControl/TuningControl.h"
@@ -36,6 +37,7 @@ lua_State* InitLuaState()
         // Unit scripts are data beside the player: no files, processes, DLLs,
         // debug library or binary chunks, and each entry point runs on a budget.
         OpenSandboxedLibraries(S, "units script");
+        SetScriptTimeBudget(S, kScriptEntrySeconds);
         // Plain Lua 5.1 converts the seed to an int; a seed beyond the int range
         // (a draw scaled up to the largest float) is undefined there, so the draw
         // itself seeds the script's generator.
