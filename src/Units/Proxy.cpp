@@ -109,6 +109,7 @@ bool RunProxyInit(lua_State* L)
         if (ResumeLuaCoroutine(L, h + 1, h + 2) == 0) return true;
     }
     LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
+    ForgetFailedCoroutine(L, "Proxy_Coroutine");
     return false;
 }
 
@@ -202,6 +203,7 @@ void lua_Proxy::Render(lua_State* L)
         const int outcome = ResumeLuaCoroutine(S, 1, 2);
         if (outcome == 1) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(S, -1));
         if (outcome == 2) LogPrintf(&MainLog, "Proxy:Render() failed : %s\n", LuaErrorText(S, -1));
+        ForgetFailedCoroutine(S, "Proxy_Coroutine");
     });
     m_ChangedValues.clear();
 }
@@ -218,6 +220,7 @@ void lua_Proxy::OnCameraChanged(lua_State* L)
         GetRawGlobal(S, "Proxy_Coroutine");
         GetRawGlobal(S, "Proxy");
         if (ResumeLuaCoroutine(S, 1, 2) != 0) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(S, -1));
+        ForgetFailedCoroutine(S, "Proxy_Coroutine");
     });
 }
 
@@ -442,6 +445,7 @@ void LuaCtrlValue::Update(lua_State* L)
                 LogPrintf(&MainLog, "Error while updating ctrl values (coroutine %s).\n", coroutineName.c_str());
                 LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
             }
+            ForgetFailedCoroutine(L, coroutineName.c_str());
         }
     }
     lua_settop(L, h);

@@ -118,6 +118,8 @@ struct MemoryAccount {
     // Native memory charged for the state's life; counts against the cap too.
     size_t native = 0;
     bool memoryRefusalReported = false;
+    // Growth was refused since the last full collection.
+    bool refused = false;
     size_t held[kScriptHeldKinds] = {};
     bool heldReported[kScriptHeldKinds] = {};
 };
@@ -147,8 +149,10 @@ void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
     }
     // Lua counts on shrinking never failing; growth past the limit fails.
     const size_t taken = account->used + account->native;
-    if (newSize > oldSize && (taken > kScriptMemoryLimit || newSize - oldSize > kScriptMemoryLimit - taken))
+    if (newSize > oldSize && (taken > kScriptMemoryLimit || newSize - oldSize > kScriptMemoryLimit - taken)) {
+        account->refused = true;
         return nullptr;
+    }
     void* moved = realloc(block, newSize);
     if (moved != nullptr) account->used = account->used - oldSize + newSize;
     return moved;
@@ -424,6 +428,15 @@ void ResetScriptBudget(lua_State* L, const char* scriptName)
     ScriptBudget* budget = FindBudget(L);
     if (budget == nullptr) return;
     snprintf(budget->scriptName, sizeof(budget->scriptName), "%s", scriptName);
+    // Lua 5.1 does not collect when an allocation fails, and garbage a run
+    // left at the cap can keep the heap below the collector's next threshold
+    // for good: every later allocation would fail. Until a collection brings
+    // the state well below its cap, each entry starts with one.
+    MemoryAccount* account = AccountOf(L);
+    if (account != nullptr && account->refused) {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        account->refused = account->used + account->native > kScriptMemoryLimit / 2;
+    }
     lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookInterval);
     budget->remaining = kScriptInstructionBudget;
     budget->sinceClockReading = 0;
