@@ -146,6 +146,8 @@ struct HostileScript {
     const char* logLine;
     const char* check;
     bool rendersAfter = true;
+    // Seconds the entries' clock moves at each reading (about every thousand instructions).
+    double clockStep = 0.0;
 };
 
 #define STOPPED_BY_COUNT(entry) "Script \"" entry "\" stopped: it ran over its budget of 20000000 instructions."
@@ -200,8 +202,9 @@ const HostileScript kHostileScripts[] = {
                 "function Proxy:Init() local t = setmetatable({}, {__index = function(t, k) return t[k] end}) "
                 "x = t.x end",
                 "C stack overflow", "x == nil"},
+        // Errors thrown and caught every few instructions: seconds within the instruction budget, so the clock ends it.
         {"protected calls nested without end", "function Proxy:Init() local function f() pcall(f) pcall(f) end f() end",
-                STOPPED_BY_COUNT("Proxy:Init"), "true"},
+                STOPPED_BY_CLOCK("Proxy:Init"), "true", true, 0.001},
         {"an error in the error handler",
                 "function Proxy:Render() while true do "
                 "xpcall(function() while true do end end, function() error('again') end) end end",
@@ -209,7 +212,7 @@ const HostileScript kHostileScripts[] = {
         {"a memory bomb", "function Proxy:Init() local t = {} for i = 1, 1e8 do t[i] = {} end end", "not enough memory",
                 "collectgarbage() == 0 and collectgarbage('count') < 1024"},
         {"a string bomb", "function Proxy:Init() local s = 'x' while true do s = s .. s end end", "not enough memory",
-                "#string.rep('x', 2e6) == 2e6"},
+                "#string.rep('x', 5e6) == 5e6"},
         {"a pattern bomb", "function Proxy:Init() found = string.find(('a'):rep(5000), ('a*'):rep(30) .. 'b') end",
                 "string.find: pattern too complex", "found == nil"},
         {"coroutines that catch the stop and yield",
@@ -307,6 +310,7 @@ TEST_P(HostileScriptTest, TheHostSurvivesWithALogLineAndTheStateStaysUsable)
 {
     const HostileScript& hostile = GetParam();
     TestSupport::LogCapture log;
+    ScriptClockStep() = hostile.clockStep;
     Run(hostile.script);
     RunProxyFunction(L);
     for (int frame = 0; frame < 3; ++frame) {

@@ -20,7 +20,8 @@ namespace TestSupport {
 
 // A state as the player makes it; derived fixtures register what they need.
 // Its entries are timed by a stand-in clock that stands still unless a test
-// moves it (AdvanceScriptClock), so a loaded machine never stops a script.
+// moves it (AdvanceScriptClock) or gives each reading a step, so a loaded
+// machine never stops a script.
 class LuaStateTest : public ::testing::Test {
 protected:
     static double& ScriptClockNow()
@@ -28,11 +29,17 @@ protected:
         static double now = 0.0;
         return now;
     }
-    static double StandInClock() { return ScriptClockNow(); }
+    static double& ScriptClockStep()
+    {
+        static double step = 0.0;
+        return step;
+    }
+    static double StandInClock() { return ScriptClockNow() += ScriptClockStep(); }
     static void AdvanceScriptClock(double seconds) { ScriptClockNow() += seconds; }
 
     void SetUp() override
     {
+        ScriptClockStep() = 0.0;
         previousClock = SetScriptClock(StandInClock);
         SetTimerTestingMode();
         GetGlobalTimer()->SetSpeed(frameTime);
