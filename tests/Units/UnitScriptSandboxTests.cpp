@@ -103,7 +103,7 @@ TEST_F(UnitScriptSandboxTest, AScriptAskingForMoreMemoryThanItsLimitGetsAnErrorA
 }
 
 // table.sort is the sandbox's own (a heap sort that counts its comparisons).
-TEST_F(UnitScriptSandboxTest, TableSortOrdersAsTheLibraryDoes)
+TEST_F(UnitScriptSandboxTest, TableSortOrdersAsTheLibraryDoesAndSurvivesAnOrderThatContradictsItself)
 {
     struct Case {
         const char* sort;
@@ -217,8 +217,8 @@ const HostileScript kHostileScripts[] = {
                 "string.find: pattern too complex", "found == nil"},
         {"coroutines that catch the stop and yield",
                 "function Proxy:Render() local co = coroutine.wrap(function() "
-                "while true do pcall(coroutine.yield) while true do end end end) "
-                "while true do pcall(co) end end",
+                "while true do pcall(function() while true do end end) coroutine.yield() end end) "
+                "while true do co() end end",
                 STOPPED_BY_COUNT("Proxy:Render"), "true"},
         {"a coroutine resuming itself",
                 "function Proxy:Init() co = coroutine.create(function() assert(coroutine.resume(co)) end) "
