@@ -11,6 +11,9 @@
 
 namespace {
 
+// Instructions' worth of copying one object into the scene: about 60 us under Wine.
+constexpr long kObjectCopyCost = 10000;
+
 struct HeldKindInfo {
     size_t cap;
     const char* what;
@@ -72,7 +75,7 @@ bool ChargeCopies(lua_State* L, size_t objects, size_t bytes, const char* functi
 {
     // Copying takes time as well as memory: a script cloning in a loop runs
     // out of its entry's budget long before the state's memory share.
-    if (!TryChargeScriptWork(L, long(objects) * kNativeCallCost + long(bytes / kScriptBytesPerInstruction)))
+    if (!TryChargeScriptWork(L, long(objects) * kObjectCopyCost + long(bytes / kScriptBytesPerInstruction)))
         return false;
     return ChargeNativeMemory(L, bytes, function);
 }

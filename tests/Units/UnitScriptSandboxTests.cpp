@@ -261,17 +261,17 @@ const HostileScript kHostileScripts[] = {
                 "function Proxy:Init() local t = {} for i = 1, 2e4 do t['k' .. i] = i end "
                 "for i = 1, 2000 do table.maxn(t) end done = true end",
                 STOPPED_BY_COUNT("Proxy:Init"), "done == nil"},
-        {"full collections of 100,000 tables in a loop",
-                "function Proxy:Init() local keep = {} for i = 1, 1e5 do keep[i] = {} end "
+        {"full collections of 50,000 tables in a loop",
+                "function Proxy:Init() local keep = {} for i = 1, 5e4 do keep[i] = {} end "
                 "for i = 1, 300 do collectgarbage() end done = true end",
                 STOPPED_BY_COUNT("Proxy:Init"),
                 "done == nil and collectgarbage() == 0 and collectgarbage('count') < 1024"},
         {"a megabyte upper-cased in a loop",
-                "function Proxy:Init() local s = ('x'):rep(1e6) for i = 1, 3000 do local u = s:upper() end "
+                "function Proxy:Init() local s = ('x'):rep(1e6) for i = 1, 300 do local u = s:upper() end "
                 "done = true end",
                 STOPPED_BY_COUNT("Proxy:Init"), "done == nil"},
         {"200 KB of source compiled in a loop",
-                "function Proxy:Init() local source = ('x = 1 '):rep(4e4) for i = 1, 200 do loadstring(source) end "
+                "function Proxy:Init() local source = ('x = 1 '):rep(4e4) for i = 1, 100 do loadstring(source) end "
                 "done = true end",
                 STOPPED_BY_COUNT("Proxy:Init"), "done == nil"},
         {"an endless finaliser of a proxy",

@@ -6,6 +6,7 @@
 #include "Graphics/Lua/LuaSandbox.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -13,6 +14,15 @@ namespace {
 constexpr long kElementCost = 8;
 // Comparisons a sort makes between two charges: the clock is read no less often.
 constexpr long kComparisonsPerCharge = 128;
+// Instructions' worth of a byte of work, in 64ths, measured under Wine: a copy (kScriptBytesPerInstruction bytes an
+// instruction), format's walk over its format and arguments, reverse's character at a time, lower and upper's
+// C runtime call per character (about 17 ns a byte), a full collection's marking and sweeping, and compiling source.
+constexpr long kCopyCost = 64 / kScriptBytesPerInstruction;
+constexpr long kFormatCost = 4;
+constexpr long kReverseCost = 32;
+constexpr long kCaseCost = 256;
+constexpr long kCollectCost = 8;
+constexpr long kCompileCost = 1024;
 
 // Charges count elements, at most a whole budget.
 void ChargeElements(lua_State* L, lua_Number count)
@@ -22,21 +32,29 @@ void ChargeElements(lua_State* L, lua_Number count)
     ChargeScriptWork(L, count >= most ? kScriptInstructionBudget : long(count) * kElementCost + 1);
 }
 
-// Charges the copies a call made: the bytes of its string results.
-int ChargeStringResults(lua_State* L, int results)
+// bytes of work at cost 64ths of an instruction each, at most a whole budget.
+void ChargeBytes(lua_State* L, size_t bytes, long cost)
+{
+    const size_t most = size_t(kScriptInstructionBudget) / size_t(cost) * 64;
+    ChargeScriptWork(L, bytes >= most ? kScriptInstructionBudget : long(bytes * size_t(cost) / 64));
+}
+
+// Charges the bytes of a call's string results at cost.
+int ChargeStringResults(lua_State* L, int results, long cost = kCopyCost)
 {
     size_t bytes = 0;
     for (int i = lua_gettop(L) - results + 1; i <= lua_gettop(L); ++i) {
         if (lua_type(L, i) == LUA_TSTRING) bytes += lua_objlen(L, i);
     }
-    ChargeScriptWork(L, long(bytes / kScriptBytesPerInstruction));
+    ChargeBytes(L, bytes, cost);
     return results;
 }
 
-// string.format, lower, upper, reverse, sub and table.concat's result.
+// string.format, lower, upper, reverse and sub: their result at the cost in upvalue 2.
 int ChargedCopy(lua_State* L)
 {
-    return ChargeStringResults(L, CallWrappedFunction(L));
+    const long cost = long(lua_tointeger(L, lua_upvalueindex(2)));
+    return ChargeStringResults(L, CallWrappedFunction(L), cost);
 }
 
 // Repeating the empty string 2^31 - 1 times makes no bytes and takes seconds: the count is charged first.
@@ -97,8 +115,7 @@ int ChargedCollectGarbage(lua_State* L)
     const char* option = luaL_optstring(L, 1, "collect");
     if (strcmp(option, "collect") != 0 && strcmp(option, "count") != 0)
         return luaL_error(L, "collectgarbage: option '%s' is not allowed", option);
-    if (strcmp(option, "collect") == 0)
-        ChargeScriptWork(L, long(size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 / kScriptBytesPerInstruction));
+    if (strcmp(option, "collect") == 0) ChargeBytes(L, size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024, kCollectCost);
     return CallWrappedFunction(L);
 }
 
@@ -192,6 +209,11 @@ void Replace(lua_State* L, int table, const char* name, lua_CFunction function)
 
 } // namespace
 
+void ChargeCompiling(lua_State* L, size_t bytes)
+{
+    ChargeBytes(L, bytes, kCompileCost);
+}
+
 int CallWrappedFunction(lua_State* L)
 {
     const int arguments = lua_gettop(L);
@@ -208,7 +230,14 @@ void ChargeLibraryWork(lua_State* L)
     lua_getfield(L, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
     const int string = lua_gettop(L);
     Wrap(L, string, "rep", ChargedRep);
-    for (const char* name : {"format", "lower", "upper", "reverse", "sub"}) Wrap(L, string, name, ChargedCopy);
+    const std::pair<const char*, long> copies[] = {{"format", kFormatCost}, {"lower", kCaseCost}, {"upper", kCaseCost},
+            {"reverse", kReverseCost}, {"sub", kCopyCost}};
+    for (const auto& copy : copies) {
+        lua_getfield(L, string, copy.first);
+        lua_pushinteger(L, copy.second);
+        lua_pushcclosure(L, ChargedCopy, 2);
+        lua_setfield(L, string, copy.first);
+    }
 
     lua_getfield(L, LUA_GLOBALSINDEX, LUA_TABLIBNAME);
     const int table = lua_gettop(L);

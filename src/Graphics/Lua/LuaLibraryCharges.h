@@ -10,6 +10,9 @@
 // table libraries.
 void ChargeLibraryWork(lua_State* L);
 
+// Charges compiling bytes of source text (load, loadstring).
+void ChargeCompiling(lua_State* L, size_t bytes);
+
 // Calls the function in upvalue 1 with the caller's arguments and leaves all
 // its results on the stack: how wrappers hand on to the library's own function.
 int CallWrappedFunction(lua_State* L);

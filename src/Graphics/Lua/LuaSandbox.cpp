@@ -163,10 +163,9 @@ bool IsBinaryChunk(const char* text, size_t size)
     return size > 0 && text[0] == LUA_SIGNATURE[0];
 }
 
-// The lexer reads every byte and the parser emits code for it: one instruction's worth a byte.
 int LoadCharged(lua_State* L, const char* text, size_t size, const char* chunkName)
 {
-    ChargeScriptWork(L, long(size));
+    ChargeCompiling(L, size);
     return luaL_loadbuffer(L, text, size, chunkName);
 }
 
