@@ -5,6 +5,7 @@
 #include "Graphics/Lua/LuaSandbox.h"
 #include "Units/LuaArguments.h"
 #include "Units/ProxyCoroutines.h"
+#include "Units/ScriptLimits.h"
 #include "Units/ScriptObjects.h"
 #include "Utils/Log.h"
 #include "Utils/TuningControl/TuningControl.h"
@@ -36,6 +37,7 @@ lua_State* InitLuaState()
         // Unit scripts are data beside the player: no files, processes, DLLs,
         // debug library or binary chunks, and each entry point runs on a budget.
         OpenSandboxedLibraries(S, "units script");
+        SetScriptTimeBudget(S, kScriptEntrySeconds);
         // Plain Lua 5.1 converts the seed to an int; a seed beyond the int range
         // (a draw scaled up to the largest float) is undefined there, so the draw
         // itself seeds the script's generator.
@@ -107,6 +109,7 @@ bool RunProxyInit(lua_State* L)
         if (ResumeLuaCoroutine(L, h + 1, h + 2) == 0) return true;
     }
     LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
+    ForgetFailedCoroutine(L, "Proxy_Coroutine");
     return false;
 }
 
@@ -200,6 +203,7 @@ void lua_Proxy::Render(lua_State* L)
         const int outcome = ResumeLuaCoroutine(S, 1, 2);
         if (outcome == 1) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(S, -1));
         if (outcome == 2) LogPrintf(&MainLog, "Proxy:Render() failed : %s\n", LuaErrorText(S, -1));
+        ForgetFailedCoroutine(S, "Proxy_Coroutine");
     });
     m_ChangedValues.clear();
 }
@@ -216,6 +220,7 @@ void lua_Proxy::OnCameraChanged(lua_State* L)
         GetRawGlobal(S, "Proxy_Coroutine");
         GetRawGlobal(S, "Proxy");
         if (ResumeLuaCoroutine(S, 1, 2) != 0) LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(S, -1));
+        ForgetFailedCoroutine(S, "Proxy_Coroutine");
     });
 }
 
@@ -440,6 +445,7 @@ void LuaCtrlValue::Update(lua_State* L)
                 LogPrintf(&MainLog, "Error while updating ctrl values (coroutine %s).\n", coroutineName.c_str());
                 LogPrintf(&MainLog, "LUA: %s\n", LuaErrorText(L, -1));
             }
+            ForgetFailedCoroutine(L, coroutineName.c_str());
         }
     }
     lua_settop(L, h);

@@ -45,6 +45,16 @@ int ResumeLuaCoroutine(lua_State* L, int coroutineIndex, int argumentIndex)
     return 0;
 }
 
+void ForgetFailedCoroutine(lua_State* L, const char* globalName)
+{
+    GetRawGlobal(L, globalName);
+    lua_State* thread = lua_tothread(L, -1);
+    lua_pop(L, 1);
+    if (thread == nullptr || lua_status(thread) == 0 || lua_status(thread) == LUA_YIELD) return;
+    lua_pushnil(L);
+    SetRawGlobal(L, globalName);
+}
+
 const char* LuaErrorText(lua_State* L, int index)
 {
     const char* text = lua_tostring(L, index);

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Instructions' worth of copying one object into the scene: about 60 us under Wine.
+constexpr long kObjectCopyCost = 10000;
+
 struct HeldKindInfo {
     size_t cap;
     const char* what;
@@ -68,6 +71,15 @@ bool ChargeNativeMemory(lua_State* L, size_t bytes, const char* function)
     return false;
 }
 
+bool ChargeCopies(lua_State* L, size_t objects, size_t bytes, const char* function)
+{
+    // Copying takes time as well as memory: a script cloning in a loop runs
+    // out of its entry's budget long before the state's memory share.
+    if (!TryChargeScriptWork(L, long(objects) * kObjectCopyCost + long(bytes / kScriptBytesPerInstruction)))
+        return false;
+    return ChargeNativeMemory(L, bytes, function);
+}
+
 bool ChargeObjectCopies(lua_State* L, const Object* root, size_t postfixLength, const char* function)
 {
     if (root == nullptr) return true;
@@ -75,12 +87,14 @@ bool ChargeObjectCopies(lua_State* L, const Object* root, size_t postfixLength, 
     // tables; meshes and materials a copy shares or duplicates come on top.
     constexpr size_t kObjectCost = sizeof(GeomObject) + 128;
     size_t bytes = 0;
+    size_t objects = 0;
     std::vector<const Object*> pending {root};
     while (!pending.empty()) {
         const Object* object = pending.back();
         pending.pop_back();
+        ++objects;
         bytes += kObjectCost + object->GetName().size() + postfixLength;
         for (const Object* child : object->GetChildren()) pending.push_back(child);
     }
-    return ChargeNativeMemory(L, bytes, function);
+    return ChargeCopies(L, objects, bytes, function);
 }

@@ -18,6 +18,10 @@ constexpr size_t kMaxScriptVariableLength = 4096;
 constexpr size_t kMaxScriptUnits = 256;
 constexpr size_t kMaxScriptCoroutines = 1024;
 constexpr size_t kMaxScriptVariables = 4096;
+// Seconds one entry into the script (its load, Proxy:Init, a frame's update,
+// an event) may run by the wall clock, beside its instruction budget: a frame
+// at 4 fps, far above what our units take.
+constexpr double kScriptEntrySeconds = 0.25;
 
 enum class ScriptHeld { Unit, Coroutine, Variable };
 
@@ -30,9 +34,14 @@ bool GetLuaName(lua_State* L, std::string& value, const char* function);
 bool HoldForUnitsScript(lua_State* L, ScriptHeld kind, const char* function);
 void ReleaseForUnitsScript(lua_State* L, ScriptHeld kind, size_t count);
 
-// Charges copying the object and everything under it, each renamed with a
-// postfix of postfixLength, against the state's memory cap: false (nothing
-// charged) when the copies do not fit, logged the first time per state.
+// Charges copying objects of bytes in all against the running entry's budget
+// (false, with its log line, past it: the script stops at its next
+// instruction) and the state's memory cap (false, logged the first time per
+// state, when the copies do not fit). Nothing is charged to memory on false.
+bool ChargeCopies(lua_State* L, size_t objects, size_t bytes, const char* function);
+
+// ChargeCopies for the object and everything under it, each renamed with a
+// postfix of postfixLength.
 bool ChargeObjectCopies(lua_State* L, const Object* root, size_t postfixLength, const char* function);
 
 // Charges bytes of native memory (a variable, a name); false when they do not

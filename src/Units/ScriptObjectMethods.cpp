@@ -401,8 +401,7 @@ int lua_Object::lua_Clone(lua_State* L)
     }
     if (Required("lua_Object::Clone") == nullptr || m_pScene == nullptr) return 0;
     // One object, its children stay with the original.
-    if (!ChargeNativeMemory(
-                L, sizeof(Object) + 128 + m_pObject->GetName().size() + postfix.size(), "lua_Object::Clone"))
+    if (!ChargeCopies(L, 1, sizeof(Object) + 128 + m_pObject->GetName().size() + postfix.size(), "lua_Object::Clone"))
         return 0;
     m_pScene->AddObject(new Object(*m_pObject, m_pObject->GetName() + postfix));
     return 0;
@@ -502,8 +501,7 @@ int lua_Object::lua_GetDistanceToCamera(lua_State* L)
     // Without a camera (or an object) the distance is 0.
     const Camera* camera = Camera::GetActive();
     float distance = 0.0f;
-    if (camera != nullptr && m_pObject != nullptr)
-        distance = Distance(WorldPosition(m_pObject), WorldPosition(camera));
+    if (camera != nullptr && m_pObject != nullptr) distance = Distance(WorldPosition(m_pObject), WorldPosition(camera));
     lua_pushnumber(L, distance);
     return 1;
 }

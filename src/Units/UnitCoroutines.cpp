@@ -89,6 +89,12 @@ void CUnit::ResumeCoroutines(lua_State* L)
             const bool dead = thread == nullptr
                     || (lua_status(thread) != LUA_YIELD && (lua_status(thread) != 0 || lua_gettop(thread) == 0));
             if (dead) m_Coroutines[i].finished = true;
+            // A failed one keeps its failed call's locals: neither its reference nor its global keeps them.
+            if (dead && thread != nullptr && lua_status(thread) != 0 && lua_status(thread) != LUA_YIELD) {
+                luaL_unref(L, LUA_REGISTRYINDEX, m_Coroutines[i].ref);
+                m_Coroutines[i].ref = LUA_NOREF;
+                ForgetFailedCoroutine(L, globalName.c_str());
+            }
         }
         lua_settop(L, top);
     }

@@ -27,7 +27,8 @@ protected:
 TEST_F(UnitScriptSandboxTest, FilesProcessesDllsAndTheDebugLibraryAreOutOfReach)
 {
     const char* const removed[] = {"io", "debug", "package", "require", "module", "dofile", "loadfile", "newproxy",
-            "os.execute", "os.remove", "os.rename", "os.exit", "os.getenv", "os.tmpname", "os.setlocale"};
+            "os.execute", "os.remove", "os.rename", "os.exit", "os.getenv", "os.tmpname", "os.setlocale",
+            "table.foreach", "table.foreachi"};
     for (const char* name : removed) {
         SCOPED_TRACE(name);
         ASSERT_EQ(Run(std::string("found = ") + name + " ~= nil"), "");
@@ -76,8 +77,7 @@ TEST_F(UnitScriptSandboxTest, AnEndlessEntryPointIsStoppedAndTheNextRunsInFull)
 TEST_F(UnitScriptSandboxTest, APatternThatBacktracksForMinutesStopsItsEntryPointWithALogLine)
 {
     TestSupport::LogCapture log;
-    ASSERT_EQ(Run("function Proxy:Init() found = string.find(('a'):rep(28), ('a?'):rep(28) .. ('a'):rep(28)) end"),
-            "");
+    ASSERT_EQ(Run("function Proxy:Init() found = string.find(('a'):rep(28), ('a?'):rep(28) .. ('a'):rep(28)) end"), "");
     EXPECT_FALSE(RunProxyFunction(L));
     EXPECT_TRUE(log.Contains("string.find: pattern too complex (script \"Proxy:Init\")")) << log.Messages();
     EXPECT_TRUE(IsNil("found"));
@@ -102,15 +102,56 @@ TEST_F(UnitScriptSandboxTest, AScriptAskingForMoreMemoryThanItsLimitGetsAnErrorA
     EXPECT_LT(Number("kb"), 1024.0);
 }
 
+// table.sort is the sandbox's own (a heap sort that counts its comparisons).
+TEST_F(UnitScriptSandboxTest, TableSortOrdersAsTheLibraryDoesAndSurvivesAnOrderThatContradictsItself)
+{
+    struct Case {
+        const char* sort;
+        const char* expected;
+    };
+    const Case cases[] = {
+            {"local t = {5, 3, 9, 1, 7, 1, 8} table.sort(t) return t", "1 1 3 5 7 8 9"},
+            {"local t = {5, 3, 9, 1, 7, 1, 8} table.sort(t, function(a, b) return a > b end) return t",
+                    "9 8 7 5 3 1 1"},
+            {"local t = {'pine', 'ash', 'oak', 'Birch'} table.sort(t) return t", "Birch ash oak pine"},
+            {"local t = {} table.sort(t) return t", ""},
+            {"local t = {42} table.sort(t) return t", "42"},
+            {"local t = {} for i = 1, 200 do t[i] = (i * 37) % 101 end table.sort(t) "
+             "for i = 2, 200 do if t[i - 1] > t[i] then return {'unordered at', i} end end return {t[1], t[200]}",
+                    "0 100"},
+            // An order that contradicts itself gives some order, every element kept.
+            {"local t = {4, 2, 6, 1, 3} table.sort(t, function() return true end) local sum = 0 "
+             "for i = 1, 5 do sum = sum + t[i] end return {#t, sum}",
+                    "5 16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sort);
+        ASSERT_EQ(Run(std::string("local t = (function() ") + c.sort
+                          + " end)() local parts = {} for i = 1, #t do parts[i] = tostring(t[i]) end "
+                            "joined = table.concat(parts, ' ')"),
+                "");
+        EXPECT_EQ(String("joined"), c.expected);
+    }
+    EXPECT_NE(Run("table.sort({1, 'two', 3})").find("attempt to compare"), std::string::npos);
+    EXPECT_NE(Run("table.sort({1, 2}, 3)").find("bad argument #2"), std::string::npos);
+}
+
 // A hostile script: loaded, then Proxy:Init and three frames of the host's
 // entry points. The host must survive it, log the line (when one is named),
-// and the state must still run a chunk that makes `check` true.
+// and the state must still run a chunk that makes `check` true, and render a
+// well-behaved frame after (unless the script took away what rendering needs).
 struct HostileScript {
     const char* name;
     const char* script;
     const char* logLine;
     const char* check;
+    bool rendersAfter = true;
+    // Seconds the entries' clock moves at each reading (about every thousand instructions).
+    double clockStep = 0.0;
 };
+
+#define STOPPED_BY_COUNT(entry) "Script \"" entry "\" stopped: it ran over its budget of 20000000 instructions."
+#define STOPPED_BY_CLOCK(entry) "Script \"" entry "\" stopped: it ran longer than its budget of 250 ms."
 
 const HostileScript kHostileScripts[] = {
         {"globals whose every write and read fails",
@@ -120,16 +161,18 @@ const HostileScript kHostileScripts[] = {
         {"the coroutine library's create taken away",
                 "function Proxy:Render() end "
                 "coroutine.create = nil setmetatable(coroutine, {__index = function() error('z') end})",
-                "LUA: attempt to call a nil value", "true"},
+                "LUA: attempt to call a nil value", "true", false},
         {"a clone named with 4 MB", "Proxy:GetScene():GetObject('Rock'):Clone(string.rep('x', 4e6))",
                 "lua_Object::Clone: a name of 4000000 characters refused (at most 256).",
                 "not Proxy:GetScene():HasObject('Rock' .. string.rep('x', 4e6))"},
+        // Each clone costs its entry as much as copying takes: the budget ends a frame's cloning, the memory share
+        // the state's.
         {"19,000 clones a frame",
                 "function Proxy:Render() local rock = Proxy:GetScene():GetObject('Rock') "
                 "for i = 1, 19000 do rock:Clone('_' .. i) end end",
-                "lua_Object::Clone: refused, the script's copies and names would take more than their share of its "
-                "16 MB; no more are made.",
-                "Proxy:GetScene():HasObject('Rock_1') and #string.rep('x', 2e6) == 2e6"},
+                STOPPED_BY_COUNT("Proxy:Render"),
+                "Proxy:GetScene():HasObject('Rock_1') and not Proxy:GetScene():HasObject('Rock_19000') "
+                "and #string.rep('x', 2e6) == 2e6"},
         {"a unit named with 4 MB", "manager:AddUnit('WalkerDummy', 'Walker', string.rep('x', 4e6), 'Walk')",
                 "UnitManager::AddUnit: a name of 4000000 characters refused (at most 256).", "true"},
         {"units past the cap", "for i = 1, 257 do manager:AddUnit('WalkerDummy', 'Walker', 'Capped' .. i, 'Walk') end",
@@ -150,6 +193,87 @@ const HostileScript kHostileScripts[] = {
                 "u:SetVariable('big', string.rep('x', 4e6))",
                 "CUnit::SetVariable: a value of 4000000 characters refused (at most 4096).",
                 "u:GetVariable('big') == nil"},
+        {"an endless loop that catches every stop",
+                "function Proxy:Render() while true do pcall(function() while true do end end) end end",
+                STOPPED_BY_COUNT("Proxy:Render"), "true"},
+        {"recursion without end", "function Proxy:Render() local function f() return 1 + f() end f() end",
+                "stack overflow", "true"},
+        {"recursion through a metamethod",
+                "function Proxy:Init() local t = setmetatable({}, {__index = function(t, k) return t[k] end}) "
+                "x = t.x end",
+                "C stack overflow", "x == nil"},
+        // Errors thrown and caught every few instructions: seconds within the instruction budget, so the clock ends it.
+        {"protected calls nested without end", "function Proxy:Init() local function f() pcall(f) pcall(f) end f() end",
+                STOPPED_BY_CLOCK("Proxy:Init"), "true", true, 0.001},
+        {"an error in the error handler",
+                "function Proxy:Render() while true do "
+                "xpcall(function() while true do end end, function() error('again') end) end end",
+                STOPPED_BY_COUNT("Proxy:Render"), "true"},
+        {"a memory bomb", "function Proxy:Init() local t = {} for i = 1, 1e8 do t[i] = {} end end", "not enough memory",
+                "collectgarbage() == 0 and collectgarbage('count') < 1024"},
+        {"a string bomb", "function Proxy:Init() local s = 'x' while true do s = s .. s end end", "not enough memory",
+                "#string.rep('x', 5e6) == 5e6"},
+        {"a pattern bomb", "function Proxy:Init() found = string.find(('a'):rep(5000), ('a*'):rep(30) .. 'b') end",
+                "string.find: pattern too complex", "found == nil"},
+        {"coroutines that catch the stop and yield",
+                "function Proxy:Render() local co = coroutine.wrap(function() "
+                "while true do pcall(function() while true do end end) coroutine.yield() end end) "
+                "while true do co() end end",
+                STOPPED_BY_COUNT("Proxy:Render"), "true"},
+        {"a coroutine resuming itself",
+                "function Proxy:Init() co = coroutine.create(function() assert(coroutine.resume(co)) end) "
+                "assert(coroutine.resume(co)) end",
+                "cannot resume", "coroutine.status(co) == 'dead'"},
+        {"bytecode through loadstring",
+                "function Proxy:Init() f = assert(loadstring(string.dump(function() return 1 end))) end",
+                "precompiled chunks are refused", "f == nil"},
+        // Userdata are the only values whose finalisers Lua 5.1 runs, and a script reaches none whose metatable it
+        // may write: newproxy is gone, io is not opened, and a host object shows its methods in its metatable's place.
+        {"a finaliser written into a host object's metatable",
+                "function Proxy:Init() local m = UnitManager() "
+                "local finalise = function() rawset(_G, 'finalised', true) end "
+                "pcall(setmetatable, m, {__gc = finalise}) getmetatable(m).__gc = finalise "
+                "getmetatable(Proxy).__gc = finalise m = nil collectgarbage() "
+                "setmetatable(Proxy, {__gc = finalise}) end",
+                "table expected, got userdata", "finalised == nil"},
+        // A native call (here the test's own, moving the stand-in clock) that took longer than the entry's time.
+        {"300 ms of native work, then a loop",
+                "function Proxy:Init() spend(300) for i = 1, 5000 do end done = true end",
+                STOPPED_BY_CLOCK("Proxy:Init"), "done == nil"},
+        {"300 ms of native work, then a library call",
+                "function Proxy:Render() spend(300) local s = string.rep('x', 1e5) done = true end",
+                STOPPED_BY_CLOCK("Proxy:Render"), "done == nil"},
+        {"200 ms of native work in each entry", "function Proxy:Render() spend(200) for i = 1, 5000 do end end", "",
+                "true"},
+        // Library calls whose work grows with their input, each a single instruction, in loops the instruction
+        // count alone would let run for seconds.
+        {"table.concat of 10,000 elements in a loop",
+                "function Proxy:Init() local t = {} for i = 1, 1e4 do t[i] = 'x' end "
+                "for i = 1, 3000 do table.concat(t) end done = true end",
+                STOPPED_BY_COUNT("Proxy:Init"), "done == nil"},
+        {"table.insert far below the first position", "function Proxy:Init() table.insert({}, -2e7, 1) done = true end",
+                STOPPED_BY_COUNT("Proxy:Init"), "done == nil"},
+        {"table.sort of 5,000 elements in a loop",
+                "function Proxy:Init() local t = {} for i = 1, 5000 do t[i] = math.random() end "
+                "for i = 1, 200 do table.sort(t) end done = true end",
+                STOPPED_BY_COUNT("Proxy:Init"), "done == nil"},
+        {"table.maxn of 20,000 keys in a loop",
+                "function Proxy:Init() local t = {} for i = 1, 2e4 do t['k' .. i] = i end "
+                "for i = 1, 2000 do table.maxn(t) end done = true end",
+                STOPPED_BY_COUNT("Proxy:Init"), "done == nil"},
+        {"full collections of 50,000 tables in a loop",
+                "function Proxy:Init() local keep = {} for i = 1, 5e4 do keep[i] = {} end "
+                "for i = 1, 300 do collectgarbage() end done = true end",
+                STOPPED_BY_COUNT("Proxy:Init"),
+                "done == nil and collectgarbage() == 0 and collectgarbage('count') < 1024"},
+        {"a megabyte upper-cased in a loop",
+                "function Proxy:Init() local s = ('x'):rep(1e6) for i = 1, 300 do local u = s:upper() end "
+                "done = true end",
+                STOPPED_BY_COUNT("Proxy:Init"), "done == nil"},
+        {"200 KB of source compiled in a loop",
+                "function Proxy:Init() local source = ('x = 1 '):rep(4e4) for i = 1, 100 do loadstring(source) end "
+                "done = true end",
+                STOPPED_BY_COUNT("Proxy:Init"), "done == nil"},
         {"an endless finaliser of a proxy",
                 "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil "
                 "collectgarbage()",
@@ -172,6 +296,12 @@ protected:
         proxy->SetScene(&scene);
         AddCreature("Walker");
         scene.AddObject(new GeomObject("Rock"));
+        // A native call that takes as many milliseconds as it is told, by the entries' stand-in clock.
+        lua_pushcfunction(L, [](lua_State* S) {
+            AdvanceScriptClock(luaL_checknumber(S, 1) / 1000.0);
+            return 0;
+        });
+        SetRawGlobal(L, "spend");
     }
     lua_Proxy* proxy = nullptr;
 };
@@ -180,6 +310,7 @@ TEST_P(HostileScriptTest, TheHostSurvivesWithALogLineAndTheStateStaysUsable)
 {
     const HostileScript& hostile = GetParam();
     TestSupport::LogCapture log;
+    ScriptClockStep() = hostile.clockStep;
     Run(hostile.script);
     RunProxyFunction(L);
     for (int frame = 0; frame < 3; ++frame) {
@@ -191,10 +322,20 @@ TEST_P(HostileScriptTest, TheHostSurvivesWithALogLineAndTheStateStaysUsable)
     EXPECT_EQ(lua_gettop(L), 0);
     if (*hostile.logLine != '\0') {
         EXPECT_TRUE(log.Contains(hostile.logLine)) << log.Messages().substr(0, 4000);
+    } else {
+        EXPECT_FALSE(log.Contains("stopped:")) << log.Messages().substr(0, 4000);
     }
     ResetScriptBudget(L, "check");
     ASSERT_EQ(Run(std::string("rawset(_G, 'checked', ") + hostile.check + ")"), "");
     EXPECT_TRUE(Bool("checked"));
+
+    ASSERT_EQ(Run("function Proxy:Render() rawset(_G, 'rendered', (rawget(_G, 'rendered') or 0) + 1) end"), "");
+    Frame();
+    proxy->Render(L);
+    EXPECT_EQ(lua_gettop(L), 0);
+    if (hostile.rendersAfter) {
+        EXPECT_EQ(Number("rendered"), 1.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileScriptTest, ::testing::ValuesIn(kHostileScripts),

@@ -3,6 +3,7 @@
 // global readers, and a leak check of units and object wrappers at teardown.
 #pragma once
 
+#include "Graphics/Lua/LuaSandbox.h"
 #include "Units/LuaArguments.h"
 #include "Units/LuaClass.h"
 #include "Units/Proxy.h"
@@ -18,10 +19,28 @@
 namespace TestSupport {
 
 // A state as the player makes it; derived fixtures register what they need.
+// Its entries are timed by a stand-in clock that stands still unless a test
+// moves it (AdvanceScriptClock) or gives each reading a step, so a loaded
+// machine never stops a script.
 class LuaStateTest : public ::testing::Test {
 protected:
+    static double& ScriptClockNow()
+    {
+        static double now = 0.0;
+        return now;
+    }
+    static double& ScriptClockStep()
+    {
+        static double step = 0.0;
+        return step;
+    }
+    static double StandInClock() { return ScriptClockNow() += ScriptClockStep(); }
+    static void AdvanceScriptClock(double seconds) { ScriptClockNow() += seconds; }
+
     void SetUp() override
     {
+        ScriptClockStep() = 0.0;
+        previousClock = SetScriptClock(StandInClock);
         SetTimerTestingMode();
         GetGlobalTimer()->SetSpeed(frameTime);
         unitsBefore = CUnit::GetLiveCount();
@@ -31,6 +50,7 @@ protected:
     void TearDown() override
     {
         Close();
+        SetScriptClock(previousClock);
         EXPECT_EQ(CUnit::GetLiveCount(), unitsBefore);
         EXPECT_EQ(lua_Object::GetLiveCount(), wrappersBefore);
     }
@@ -80,6 +100,7 @@ protected:
     float frameTime = 0.1f;
     int unitsBefore = 0;
     int wrappersBefore = 0;
+    ScriptClock previousClock = nullptr;
     lua_State* L = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // Library set, text-only loading and the instruction budget of script states.
 #include "Graphics/Lua/LuaSandbox.h"
 
+#include "Graphics/Lua/LuaLibraryCharges.h"
 #include "Graphics/Lua/LuaPatterns.h"
 #include "Utils/Log.h"
 
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <windows.h>
 
 namespace {
 
@@ -17,11 +20,33 @@ constexpr int kHookInterval = 1000;
 struct ScriptBudget {
     char scriptName[128];
     long remaining;
+    // Work counted since the clock was last read.
+    long sinceClockReading;
+    // Seconds a run may last (0: unlimited) and when this one started.
+    double timeLimit;
+    double started;
     bool reported;
+    // What ended the run, for the errors of every later try in it.
+    bool outOfTime;
 };
 
 // Registry key of the state's budget block (its address is unique per process).
 const char kBudgetKey = 0;
+
+double SystemClock()
+{
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return double(count.QuadPart) / double(frequency.QuadPart);
+}
+
+ScriptClock Clock = nullptr;
+
+double Now()
+{
+    return Clock != nullptr ? Clock() : SystemClock();
+}
 
 ScriptBudget* FindBudget(lua_State* L)
 {
@@ -34,23 +59,48 @@ ScriptBudget* FindBudget(lua_State* L)
 
 void CountHook(lua_State* L, lua_Debug*);
 
-// Takes cost from the budget; past it, stops the script (does not return then).
-void Spend(lua_State* L, long cost)
+// Ends the run: one log line per run, and from now on this thread is checked
+// at every instruction, so a script that catches the error with pcall is
+// stopped again as soon as it runs outside that pcall. Raises the error when
+// asked (does not return then).
+void Stop(lua_State* L, ScriptBudget* budget, bool outOfTime, bool raise)
 {
-    ScriptBudget* budget = FindBudget(L);
-    if (budget == nullptr) return;
-    budget->remaining -= cost;
-    if (budget->remaining > 0) return;
-    // Stays exhausted until the host resets it, and from now on this thread
-    // is checked at every instruction: a script that catches the error with
-    // pcall is stopped again as soon as it runs outside that pcall.
+    budget->remaining = 0;
     if (!budget->reported) {
         budget->reported = true;
-        LogPrintf(&MainLog, "Script \"%s\" stopped: it ran over its budget of %ld instructions.\n",
-                budget->scriptName, kScriptInstructionBudget);
+        budget->outOfTime = outOfTime;
+        if (outOfTime) {
+            LogPrintf(&MainLog, "Script \"%s\" stopped: it ran longer than its budget of %.0f ms.\n",
+                    budget->scriptName, budget->timeLimit * 1000.0);
+        } else {
+            LogPrintf(&MainLog, "Script \"%s\" stopped: it ran over its budget of %ld instructions.\n",
+                    budget->scriptName, kScriptInstructionBudget);
+        }
     }
     lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
-    luaL_error(L, "script \"%s\" ran over its instruction budget", budget->scriptName);
+    if (raise)
+        luaL_error(L, "script \"%s\" ran over its %s budget", budget->scriptName,
+                budget->outOfTime ? "time" : "instruction");
+}
+
+// Takes cost from the budget; past it, or past the run's time, stops the
+// script (raising its error when asked): false then.
+bool Spend(lua_State* L, long cost, bool raise = true)
+{
+    ScriptBudget* budget = FindBudget(L);
+    if (budget == nullptr) return true;
+    budget->remaining -= cost;
+    if (budget->remaining <= 0) {
+        Stop(L, budget, false, raise);
+        return false;
+    }
+    if (budget->timeLimit <= 0.0) return true;
+    budget->sinceClockReading += cost;
+    if (budget->sinceClockReading < kHookInterval) return true;
+    budget->sinceClockReading = 0;
+    if (Now() - budget->started <= budget->timeLimit) return true;
+    Stop(L, budget, true, raise);
+    return false;
 }
 
 void CountHook(lua_State* L, lua_Debug*)
@@ -68,6 +118,8 @@ struct MemoryAccount {
     // Native memory charged for the state's life; counts against the cap too.
     size_t native = 0;
     bool memoryRefusalReported = false;
+    // Growth was refused since the last full collection.
+    bool refused = false;
     size_t held[kScriptHeldKinds] = {};
     bool heldReported[kScriptHeldKinds] = {};
 };
@@ -97,8 +149,10 @@ void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
     }
     // Lua counts on shrinking never failing; growth past the limit fails.
     const size_t taken = account->used + account->native;
-    if (newSize > oldSize && (taken > kScriptMemoryLimit || newSize - oldSize > kScriptMemoryLimit - taken))
+    if (newSize > oldSize && (taken > kScriptMemoryLimit || newSize - oldSize > kScriptMemoryLimit - taken)) {
+        account->refused = true;
         return nullptr;
+    }
     void* moved = realloc(block, newSize);
     if (moved != nullptr) account->used = account->used - oldSize + newSize;
     return moved;
@@ -107,6 +161,12 @@ void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
 bool IsBinaryChunk(const char* text, size_t size)
 {
     return size > 0 && text[0] == LUA_SIGNATURE[0];
+}
+
+int LoadCharged(lua_State* L, const char* text, size_t size, const char* chunkName)
+{
+    ChargeCompiling(L, size);
+    return luaL_loadbuffer(L, text, size, chunkName);
 }
 
 int RefusedChunk(lua_State* L)
@@ -122,7 +182,7 @@ int TextLoadString(lua_State* L)
     const char* text = luaL_checklstring(L, 1, &size);
     const char* chunkName = luaL_optstring(L, 2, text);
     if (IsBinaryChunk(text, size)) return RefusedChunk(L);
-    if (luaL_loadbuffer(L, text, size, chunkName) == 0) return 1;
+    if (LoadCharged(L, text, size, chunkName) == 0) return 1;
     lua_pushnil(L);
     lua_insert(L, -2);
     return 2;
@@ -153,7 +213,7 @@ int TextLoad(lua_State* L)
     size_t size = 0;
     const char* text = lua_tolstring(L, -1, &size);
     if (IsBinaryChunk(text, size)) return RefusedChunk(L);
-    if (luaL_loadbuffer(L, text, size, chunkName) == 0) return 1;
+    if (LoadCharged(L, text, size, chunkName) == 0) return 1;
     lua_pushnil(L);
     lua_insert(L, -2);
     return 2;
@@ -197,36 +257,7 @@ int CheckedDate(lua_State* L)
         if (*c == '\0') break;
         if (!IsC89DateConversion(*c)) return luaL_error(L, "os.date: conversion '%%%c' is not allowed", *c);
     }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
-    return 1;
-}
-
-// string.rep with its work charged first: repeating the empty string 2^31 - 1 times is one instruction and seconds
-// of copying nothing.
-int ChargedRep(lua_State* L)
-{
-    const lua_Number count = luaL_checknumber(L, 2);
-    const lua_Number most = lua_Number(kScriptInstructionBudget) * 64;
-    if (count > 0) Spend(L, count >= most ? kScriptInstructionBudget : long(count / 64) + 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
-    return 1;
-}
-
-// collectgarbage for a full collection or the count: the other options would keep the collector from ever resting
-// ("setpause", 0) or let memory grow past what the collector frees in time.
-int LimitedCollectGarbage(lua_State* L)
-{
-    const char* option = luaL_optstring(L, 1, "collect");
-    if (strcmp(option, "collect") != 0 && strcmp(option, "count") != 0)
-        return luaL_error(L, "collectgarbage: option '%s' is not allowed", option);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+    return CallWrappedFunction(L);
 }
 
 int Panic(lua_State* L)
@@ -345,14 +376,7 @@ void OpenSandboxedLibraries(lua_State* L, const char* scriptName)
     lua_setfield(L, LUA_GLOBALSINDEX, "loadstring");
     lua_pushcfunction(L, TextLoad);
     lua_setfield(L, LUA_GLOBALSINDEX, "load");
-    lua_getfield(L, LUA_GLOBALSINDEX, "collectgarbage");
-    lua_pushcclosure(L, LimitedCollectGarbage, 1);
-    lua_setfield(L, LUA_GLOBALSINDEX, "collectgarbage");
-    lua_getfield(L, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
-    lua_getfield(L, -1, "rep");
-    lua_pushcclosure(L, ChargedRep, 1);
-    lua_setfield(L, -2, "rep");
-    lua_pop(L, 1);
+    ChargeLibraryWork(L);
 
     // setlocale would change the decimal point of every native number reader.
     lua_getfield(L, LUA_GLOBALSINDEX, LUA_OSLIBNAME);
@@ -365,6 +389,7 @@ void OpenSandboxedLibraries(lua_State* L, const char* scriptName)
 
     auto* budget = static_cast<ScriptBudget*>(lua_newuserdata(L, sizeof(ScriptBudget)));
     budget->scriptName[0] = '\0';
+    budget->timeLimit = 0.0;
     lua_pushlightuserdata(L, const_cast<char*>(&kBudgetKey));
     lua_insert(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -386,6 +411,11 @@ void ChargeScriptWork(lua_State* L, long cost)
     Spend(L, cost);
 }
 
+bool TryChargeScriptWork(lua_State* L, long cost)
+{
+    return Spend(L, cost, false);
+}
+
 const char* RunningScriptName(lua_State* L)
 {
     const ScriptBudget* budget = FindBudget(L);
@@ -397,7 +427,34 @@ void ResetScriptBudget(lua_State* L, const char* scriptName)
     ScriptBudget* budget = FindBudget(L);
     if (budget == nullptr) return;
     snprintf(budget->scriptName, sizeof(budget->scriptName), "%s", scriptName);
+    // Lua 5.1 does not collect when an allocation fails, and garbage a run
+    // left at the cap can keep the heap below the collector's next threshold
+    // for good: every later allocation would fail. Until a collection brings
+    // the state well below its cap, each entry starts with one.
+    MemoryAccount* account = AccountOf(L);
+    if (account != nullptr && account->refused) {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        account->refused = account->used + account->native > kScriptMemoryLimit / 2;
+    }
     lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookInterval);
     budget->remaining = kScriptInstructionBudget;
+    budget->sinceClockReading = 0;
+    budget->started = budget->timeLimit > 0.0 ? Now() : 0.0;
     budget->reported = false;
+    budget->outOfTime = false;
+}
+
+void SetScriptTimeBudget(lua_State* L, double seconds)
+{
+    ScriptBudget* budget = FindBudget(L);
+    if (budget == nullptr) return;
+    budget->timeLimit = seconds;
+    budget->started = Now();
+}
+
+ScriptClock SetScriptClock(ScriptClock clock)
+{
+    const ScriptClock previous = Clock;
+    Clock = clock;
+    return previous;
 }

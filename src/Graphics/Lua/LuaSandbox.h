@@ -18,6 +18,8 @@ constexpr long kNativeCallCost = 1000;
 // Bytes one script state may hold: a single library call (string.rep,
 // table.concat) does unbounded work the instruction count never sees.
 constexpr size_t kScriptMemoryLimit = 16u << 20;
+// Bytes a library call copies or scans for one instruction's worth of budget.
+constexpr size_t kScriptBytesPerInstruction = 64;
 
 // A new state whose allocations stop at kScriptMemoryLimit (the script gets a
 // memory error); null when none can be made. Its panic handler logs the error
@@ -93,6 +95,10 @@ int LoadScriptText(lua_State* L, const char* text, size_t size, const char* chun
 // running script's budget; a script past its budget is stopped with an error,
 // as by the instruction count.
 void ChargeScriptWork(lua_State* L, long cost);
+// ChargeScriptWork for native code the script's error must not leave (it
+// holds C++ objects, which a Lua error would skip): false, with the run's log
+// line, when the work does not fit; the script stops at its next instruction.
+bool TryChargeScriptWork(lua_State* L, long cost);
 
 // Counts one native call against the running script's budget.
 inline void ChargeNativeCall(lua_State* L)
@@ -106,3 +112,16 @@ const char* RunningScriptName(lua_State* L);
 // Gives the next run a full budget under the name its log line shows; hosts
 // call it before each entry point.
 void ResetScriptBudget(lua_State* L, const char* scriptName);
+
+// Beside the instruction count, each run of the state may last at most this
+// many seconds by the script clock (0: no time limit, the default). The clock
+// is read at every count hook and whenever native work charged since the last
+// reading reaches the hook's interval, so a run ends within about one library
+// call or a thousand instructions of its limit.
+void SetScriptTimeBudget(lua_State* L, double seconds);
+
+// The clock runs are timed by, in seconds from any origin; the performance
+// counter unless replaced. Tests install a stand-in and put the system's back
+// with nullptr. Returns the clock it replaces (nullptr for the system's).
+using ScriptClock = double (*)();
+ScriptClock SetScriptClock(ScriptClock clock);
