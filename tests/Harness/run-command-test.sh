@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The README's first command as a new user runs it: scripts/run headless, with a
 # Wine prefix whose folder and parent do not exist yet (a fresh clone has no
-# build/wine). It must end cleanly, show the woodland (a frame that is more than
-# one flat colour and more than the loading screen's two thousand) and record sound.
+# build/wine). It must show the woodland (a frame that is more than one flat
+# colour and more than the loading screen's two thousand), record sound and end
+# cleanly when stopped: as soon as both show, within SECONDS at most.
 #   run-command-test.sh SCRIPTS_RUN BUILD_DIR [SECONDS]
 set -uo pipefail
 run=$1 build=$2 seconds=${3:-90}
@@ -12,34 +13,9 @@ failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 python=$(python3 -c 'import sys; print(sys.executable)') || { echo "FAILED: no python3"; exit 1; }
 
-rm -rf "$build/frames" # no frames of an earlier run judged
-VELMORA_HEADLESS=1 VELMORA_RUN_SECONDS=$seconds VELMORA_BUILD_DIR="$build" \
-  VELMORA_RUN_PREFIX="$work/not/yet/run-prefix" VELMORA_JOBS=2 \
-  "$run" > "$work/out" 2>&1
-status=$?
-echo "--- scripts/run said:"; grep -v '^\[' "$work/out" | tail -n 15; echo "---"
-[ $status -eq 0 ] || fail "scripts/run ended with status $status"
-grep -q "aborting" "$work/out" && fail "scripts/run showed Wine's 'aborting' line to the user"
-grep -q "^Stopped the player after $seconds s." "$work/out" || fail "the player did not run for the $seconds s"
-
-frames="$build/frames"
-last=$(ls "$frames"/frame*.png 2>/dev/null | tail -n 1)
-if [ -z "$last" ]; then
-  fail "no frame was captured"
-else
-  # The woodland: many colours over the whole screen with real spread. A flat
-  # colour has one; the loading screen a few hundred at most on its dark ground.
-  read -r colours spread <<< "$(convert "$last" -format '%k %[fx:int(standard_deviation*255)]' info:)"
-  echo "last frame $(basename "$last"): $colours colours, spread $spread levels"
-  [ "${colours:-0}" -ge 5000 ] || fail "the last frame has $colours colours: not the woodland"
-  [ "${spread:-0}" -ge 30 ] || fail "the last frame's colours spread $spread levels: nearly flat"
-fi
-
-# sound.wav holds sound: its loudness over the run well above silence.
-if [ ! -s "$frames/sound.wav" ]; then
-  fail "no sound.wav was recorded"
-else
-  level=$("$python" - "$frames/sound.wav" <<'PY'
+# level.py WAV [SECONDS]: the loudness (dBFS RMS) of the file's samples, or of its last SECONDS. It reads the sink's
+# file while it is still written too: no sizes in its header yet, and Wine's float samples still called integers.
+cat > "$work/level.py" <<'PY'
 import math, struct, sys
 data = open(sys.argv[1], 'rb').read()
 pos, fmt, body = 12, None, b''
@@ -48,12 +24,20 @@ while pos + 8 <= len(data):
     if name == b'fmt ':
         fmt = struct.unpack('<HHIIHH', data[pos + 8:pos + 24])
     if name == b'data':
-        body = data[pos + 8:pos + 8 + length]
+        body = data[pos + 8:pos + 8 + length] if length else data[pos + 8:]
         break
     pos += 8 + length + (length & 1)
-tag, bits = fmt[0], fmt[5]
+if fmt is None:
+    print(-200); sys.exit()
+tag, bits, byte_rate = fmt[0], fmt[5], fmt[3]
+if len(sys.argv) > 2:
+    body = body[-int(float(sys.argv[2]) * byte_rate):]
+def floats(raw):
+    return struct.unpack('<%df' % (len(raw) // 4), raw[:len(raw) // 4 * 4])
+if tag == 1 and bits == 32 and length == 0 and all(math.isfinite(v) and abs(v) <= 1.5 for v in floats(body)):
+    tag = 3
 if tag == 3 and bits == 32:
-    samples = struct.unpack('<%df' % (len(body) // 4), body[:len(body) // 4 * 4])
+    samples = floats(body)
 elif tag == 1 and bits == 16:
     samples = [v / 32768 for v in struct.unpack('<%dh' % (len(body) // 2), body[:len(body) // 2 * 2])]
 elif tag == 1 and bits == 32:
@@ -63,7 +47,59 @@ else:
 rms = math.sqrt(sum(s * s for s in samples) / max(len(samples), 1))
 print(int(20 * math.log10(rms)) if rms > 0 else -200)
 PY
-)
+level() { "$python" "$work/level.py" "$@"; }
+# The woodland: many colours over the whole screen with real spread. A flat colour has one; the loading screen a few
+# hundred at most on its dark ground.
+colours_of() { convert "$1" -format '%k %[fx:int(standard_deviation*255)]' info: 2>/dev/null; }
+is_woodland() { local colours spread; read -r colours spread <<< "$(colours_of "$1")"; [ "${colours:-0}" -ge 5000 ] && [ "${spread:-0}" -ge 30 ]; }
+
+frames="$build/frames"
+rm -rf "$frames" # no frames of an earlier run judged
+VELMORA_HEADLESS=1 VELMORA_RUN_SECONDS=$seconds VELMORA_BUILD_DIR="$build" \
+  VELMORA_RUN_PREFIX="$work/not/yet/run-prefix" VELMORA_JOBS=2 \
+  "$run" > "$work/out" 2>&1 &
+runner=$!
+# The run is stopped as soon as a captured frame shows the woodland and the sound card is playing sound; at the
+# latest it ends at its own limit.
+judged= woodland=
+while kill -0 $runner 2>/dev/null; do
+  sleep 1
+  if [ -z "$woodland" ]; then
+    done_frame=$(ls "$frames"/frame*.png 2>/dev/null | tail -n 2 | head -n -1) # the newest may be half written
+    [ -n "$done_frame" ] && [ "$done_frame" != "$judged" ] || continue
+    judged=$done_frame
+    is_woodland "$done_frame" && woodland=1 || continue
+  fi
+  for part in "$frames"/sound.wav.part*; do
+    playing=$(level "$part" 2 2>/dev/null) # the part is renamed when its stream ends
+    if [ "${playing:--200}" -ge -60 ]; then
+      kill -TERM $runner 2>/dev/null
+      break 2
+    fi
+  done
+done
+wait $runner
+status=$?
+echo "--- scripts/run said:"; grep -v '^\[' "$work/out" | tail -n 15; echo "---"
+[ $status -eq 0 ] || fail "scripts/run ended with status $status"
+grep -q "aborting" "$work/out" && fail "scripts/run showed Wine's 'aborting' line to the user"
+grep -q "^Stopped the player after [0-9]* s\.$" "$work/out" || fail "the player ended before it was stopped"
+
+last=$(ls "$frames"/frame*.png 2>/dev/null | tail -n 1)
+if [ -z "$last" ]; then
+  fail "no frame was captured"
+else
+  read -r colours spread <<< "$(colours_of "$last")"
+  echo "last frame $(basename "$last"): $colours colours, spread $spread levels"
+  [ "${colours:-0}" -ge 5000 ] || fail "the last frame has $colours colours: not the woodland"
+  [ "${spread:-0}" -ge 30 ] || fail "the last frame's colours spread $spread levels: nearly flat"
+fi
+
+# sound.wav holds sound: its loudness over the run well above silence.
+if [ ! -s "$frames/sound.wav" ]; then
+  fail "no sound.wav was recorded"
+else
+  level=$(level "$frames/sound.wav")
   echo "sound.wav: $level dBFS RMS"
   [ "$level" -ge -60 ] || fail "sound.wav is silent ($level dBFS RMS)"
 fi
