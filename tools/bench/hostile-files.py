@@ -156,7 +156,7 @@ def font(glyphs, kernings, page_size, body=b''):
 
 def font_many_glyphs(folder):
     glyph = struct.pack('<Iiiiiiii', 0x41, 0, 0, 0, 0, 8, 8, 8)
-    count = 4 * MILLION
+    count = 500000  # 16 MB, within the size a font file may have
     write(folder, 'newfont.fnt', [font(count, 0, 18)] + [glyph * 100000 for _ in range(count // 100000)]
           + [tga_run_length(16, 16)[:18]])
 
@@ -253,7 +253,7 @@ SHAPES = [
      lambda f: write(f, 'newfont.fnt', [font(1, 0, 0xFFFFFFFF)] + [b'\0' * 2**20 for _ in range(1024)])),
     ('font-damaged', 'newfont.fnt: a header, then 1 MB of noise',
      lambda f: write(f, 'newfont.fnt', font(159, 670, 1048594) + os.urandom(2**20))),
-    ('font-glyph-counts', 'newfont.fnt: 4,000,000 glyph records', font_many_glyphs),
+    ('font-glyph-counts', 'newfont.fnt: 500,000 glyph records (16 MB)', font_many_glyphs),
     ('font-claimed-counts', 'newfont.fnt: a header claiming 0xFFFFFFFF glyphs and kerning pairs',
      lambda f: write(f, 'newfont.fnt', font(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF))),
     ('playlist-lines', 'the saved playlist: 2,000,000 lines of missing songs',
@@ -266,14 +266,17 @@ SHAPES = [
      m3u_shape(lambda: [playlist_lines(100000, lambda i: 'song%d.ogg' % i).encode() for _ in range(20)])),
     ('m3u-huge-line', 'a Mix.m3u of one 256 MB line, named by the playlist',
      m3u_shape(lambda: [b'x' * 2**20 for _ in range(256)] + [b'\n'])),
-    ('leaves-groups', 'Leaves.txt: 2,000,000 groups of one pattern',
+    # The player reads a Leaves.txt of at most 4 MB: each shape fills that much.
+    ('leaves-over-size', 'Leaves.txt: 2,000,000 groups of one pattern (53 MB), past the file size cap',
      lambda f: write(f, 'Leaves.txt', [(''.join('[G%d]\r\nPine\\d+_Leaves\r\n' % i
                                                 for i in range(s, s + 100000))).encode() for s in range(0, 2 * MILLION, 100000)])),
-    ('leaves-numbers', 'Leaves.txt: counted repetitions and group names of huge numbers',
+    ('leaves-groups', 'Leaves.txt: 150,000 groups of one pattern',
+     leaves(lambda: ''.join('[G%d]\r\nPine\\d+_Leaves\r\n' % i for i in range(150000)).encode())),
+    ('leaves-numbers', 'Leaves.txt: 40,000 groups of huge numbers and counted repetitions',
      leaves(lambda: b''.join(b'[%d]\r\nPine{%d}\\d{99999999999999999999}x{4294967296,}\r\n' % (10**18 + i, 10**30 + i)
-                     for i in range(100000)))),
-    ('leaves-huge-line', 'Leaves.txt: one line of 512 MB',
-     lambda f: write(f, 'Leaves.txt', [b'[G]\r\n'] + [b'a' * 2**20 for _ in range(512)])),
+                             for i in range(40000)))),
+    ('leaves-huge-line', 'Leaves.txt: one line of 4 MB',
+     leaves(lambda: b'[G]\r\n' + b'a' * (4 * 2**20 - 16))),
 ]
 
 
