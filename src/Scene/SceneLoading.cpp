@@ -274,6 +274,12 @@ void Scene::LoadRecords(
         return false;
     };
 
+    // Room for every object the budget may still make, taken once: an object made is always appended without a
+    // throw, and the list is not copied again for each object (50,000 objects took minutes).
+    const uint64_t objectRecords = uint64_t(std::min(file->light_size(), int(MaxLightsPerFile))) + file->geomobject_size()
+            + file->camera_size();
+    made->reserve(made->size() + size_t(std::min(objectRecords, budget.GetRecordsLeft())));
+
     std::vector<Light*> lights;
     if (file->light_size() > MaxLightsPerFile)
         LogPrintf(&MainLog, "Scene file %s: %d lights, the first %d kept\n", path.c_str(), file->light_size(),
@@ -286,7 +292,6 @@ void Scene::LoadRecords(
             continue;
         }
         MatchNamePatterns(record.object().name(), true);
-        made->reserve(made->size() + 1);
         Light* light = new Light(record);
         made->push_back(light);
         insertLocal(light);
@@ -303,7 +308,6 @@ void Scene::LoadRecords(
             continue;
         }
         MatchNamePatterns(name, true);
-        made->reserve(made->size() + 1);
         GeomObject* geom = new GeomObject(record, this);
         made->push_back(geom);
         MatchNamePatterns(name, false);
@@ -321,7 +325,6 @@ void Scene::LoadRecords(
             continue;
         }
         MatchNamePatterns(record.object().name(), true);
-        made->reserve(made->size() + 1);
         Camera* camera = new Camera(record);
         made->push_back(camera);
         const bool inserted = insertLocal(camera);

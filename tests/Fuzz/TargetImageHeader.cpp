@@ -22,6 +22,6 @@ const Fuzz::Registration Registered({"image-header", Fuzz::Format::Binary,
         {"Velmora 3D/Resources/Player/Background.bmp", "Velmora 3D/Resources/Fonts/TextFont.tga",
                 "Velmora 3D/Resources/Player/Logo.png", "Velmora 3D/Resources/Scene/Textures/PondSky0.jpg",
                 "Velmora 3D/Resources/Scene/Textures/ForestGround01.dds"},
-        Run, {"BM", "#?RADIANCE\n", "\n-Y ", " +X ", "P6\n", "PF\n", "# ", "DDS ", "IHDR", "\xFF\xC0"}, 64 * 1024});
+        Run, {"BM", "#?RADIANCE\n", "\n-Y ", " +X ", "P6\n", "P5\n", "P4\n", "PF\n", "# ", "DDS ", "IHDR", "\xFF\xC0"}, 64 * 1024});
 
 } // namespace TargetImageHeader

@@ -523,6 +523,25 @@ TEST_F(TextureLoading, RequestsAreHeldToTheImageAndTheEdgeAndAFilesTexturesToThe
     LightMap next;
     next.LoadTextures(Record({"big12.png"}, 2048, 2048), images, *scene, "");
     EXPECT_EQ(13u, g_Requests.size()) << "the next file has a budget of its own";
+
+    // D3DX decodes a 4096 x 4096 image whole before it scales it to the 2048 x 2048 its map gets: each is counted as
+    // its decoding, 85.3 MB, so the budget holds three (counted by what they made, twelve took seconds each).
+    scene->StartFile(nullptr);
+    const std::string huge = PngHeader(4096, 4096);
+    g_Requests.clear();
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "scaled" + std::to_string(i) + ".png";
+        images[name] = Blob(huge);
+        TextureMapRecord record = Record({name});
+        record.material = "Scaled";
+        record.mapName = "Diffuse";
+        DiffuseMap map;
+        map.LoadTextures(record, images, *scene, "");
+    }
+    EXPECT_EQ(3u, g_Requests.size());
+    EXPECT_EQ(1u, log.Count("Material Scaled, map Diffuse: texture scaled3.png (4096 x 4096) is past the 256 MB the "
+                            "scene file's textures may take; not loaded"))
+            << log.Messages();
 }
 
 TEST_F(TextureLoading, EnvironmentRecordsBuildOneSharedCube)

@@ -206,16 +206,19 @@ bool Map::PrepareLoad(const TextureMapRecord& record, const ImageBlob& image, co
     const unsigned recordWidth = width;
     if (SizeModifier) SizeModifier->ModifyTextureSize(name.c_str(), width, height);
 
-    // What the texture will take with its mip levels (a third more); each face of a cube is charged as its image.
-    const uint64_t texels = uint64_t(width ? width : facts.width) * (height ? height : facts.height);
-    const uint64_t bytes = texels * 4 * 4 / 3;
+    // What the texture will take with its mip levels (a third more), at the image's own size when that is larger:
+    // D3DX decodes the whole image before it scales it down, so images far larger than their maps ask cost their
+    // decoding. Each face of a cube is charged as its image.
+    const unsigned chargedWidth = std::max<unsigned>(width, facts.width);
+    const unsigned chargedHeight = std::max<unsigned>(height, facts.height);
+    const uint64_t bytes = uint64_t(chargedWidth) * chargedHeight * 4 * 4 / 3;
     if (!scene.ChargeTextureBytes(bytes)) {
         if (CLogMessageBudget::Allow())
             LogPrintf(&MainLog,
                     "Material %s, map %s: texture %s (%u x %u) is past the %u MB the scene file's textures may take; "
                     "not loaded\n",
-                    record.material.c_str(), record.mapName.c_str(), name.c_str(), width ? width : facts.width,
-                    height ? height : facts.height, unsigned(SceneTextureCache::FileTextureBytes >> 20));
+                    record.material.c_str(), record.mapName.c_str(), name.c_str(), chargedWidth, chargedHeight,
+                    unsigned(SceneTextureCache::FileTextureBytes >> 20));
         return false;
     }
     info->width = width;
