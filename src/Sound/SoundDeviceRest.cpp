@@ -13,6 +13,7 @@ void RestSoundDevice()
     SoundObject::ReleaseAllBuffers();
     DirectSoundStream::ReleaseAllBuffers();
     RestDirectSound();
+    LogPrintf(&MainLog, "DirectSound released while paused\n");
 }
 
 HRESULT WakeSoundDevice()
@@ -25,5 +26,6 @@ HRESULT WakeSoundDevice()
     }
     SoundObject::RecreateAllBuffers();
     DirectSoundStream::RecreateAllBuffers(GetDirectSound());
+    LogPrintf(&MainLog, "DirectSound opened again\n");
     return S_OK;
 }
