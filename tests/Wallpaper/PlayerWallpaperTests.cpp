@@ -255,7 +255,8 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
     EXPECT_LT(GetTickCount() - coveredAt, 10000u);
 
     // Silent while paused: the sound card is given back (its sink file starts anew when the resume opens it).
-    EXPECT_NE(std::string::npos, Log().find("DirectSound released while paused")) << Log();
+    EXPECT_TRUE(WaitUntil([&] { return Log().find("DirectSound released while paused") != std::string::npos; }))
+            << Log();
     const DWORD pausedFor = GetTickCount() - coveredAt;
 
     DestroyWindow(cover);
