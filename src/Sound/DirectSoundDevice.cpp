@@ -13,6 +13,9 @@ DS3DLISTENER g_ListenerParams = {};
 DSCAPS g_DeviceCaps = {};
 LONG g_nSavedPrimaryVolume = 0;
 bool g_bPrimaryMuted = false;
+// Released by RestDirectSound, to be opened again by WakeDirectSound for the same window.
+bool g_bResting = false;
+HWND g_hWnd = nullptr;
 // Successful CoInitialize calls of the starts, each undone once by the release.
 int g_nComInitialisations = 0;
 D3DVECTOR g_ListenerPosition = {};
@@ -62,33 +65,31 @@ WAVEFORMATEX PrimaryBufferFormat()
     return format;
 }
 
-HRESULT InitDirectSound(HWND hWnd)
+namespace {
+void ReleaseDeviceObjects()
 {
-    // A second start (music after sounds failed) begins afresh: a first start's
-    // half-made objects would otherwise leak.
     if (g_pDSListener) g_pDSListener->Release();
     if (g_pDSBPrimary) g_pDSBPrimary->Release();
     if (g_pDS) g_pDS->Release();
     g_pDSListener = nullptr;
     g_pDSBPrimary = nullptr;
     g_pDS = nullptr;
-    HRESULT hr = CoInitialize(nullptr);
-    if (FAILED(hr)) {
-        LogPrintf(&MainLog, "  InitDirectSound error: CoInitialize returned %s\n", GetDXErrorName(hr));
-        return hr;
-    }
-    ++g_nComInitialisations;
-    DirectSoundEnumerateA(&LogSoundDevice, nullptr);
+}
 
-    hr = DirectSoundCreate8(nullptr, &g_pDS, nullptr);
+// The device, its primary buffer in our format and the listener, for the window.
+HRESULT OpenDevice(HWND hWnd, bool logCaps)
+{
+    HRESULT hr = DirectSoundCreate8(nullptr, &g_pDS, nullptr);
     if (FAILED(hr)) {
         LogPrintf(&MainLog, "  InitDirectSound error: DirectSoundCreate8 returned %s\n", GetDXErrorName(hr));
         g_pDS = nullptr;
         return hr;
     }
-    g_DeviceCaps = GetSoundDeviceBufferCaps();
-    LogDeviceCaps(g_DeviceCaps);
-    LogPrintf(&MainLog, "%s\n", GetSoundDeviceSpeakerConfig().c_str());
+    if (logCaps) {
+        g_DeviceCaps = GetSoundDeviceBufferCaps();
+        LogDeviceCaps(g_DeviceCaps);
+        LogPrintf(&MainLog, "%s\n", GetSoundDeviceSpeakerConfig().c_str());
+    }
 
     hr = g_pDS->SetCooperativeLevel(hWnd, DSSCL_PRIORITY);
     if (FAILED(hr)) {
@@ -120,15 +121,35 @@ HRESULT InitDirectSound(HWND hWnd)
         g_pDSListener = nullptr;
         return hr;
     }
-    g_ListenerParams.dwSize = sizeof(g_ListenerParams);
-    g_pDSListener->GetAllParameters(&g_ListenerParams);
-
     const WAVEFORMATEX format = PrimaryBufferFormat();
     hr = g_pDSBPrimary->SetFormat(&format);
     if (FAILED(hr)) {
         LogPrintf(&MainLog, "  InitDirectSound error: SetFormat returned %s\n", GetDXErrorName(hr));
         return hr;
     }
+    return S_OK;
+}
+} // namespace
+
+HRESULT InitDirectSound(HWND hWnd)
+{
+    // A second start (music after sounds failed) begins afresh: a first start's
+    // half-made objects would otherwise leak.
+    ReleaseDeviceObjects();
+    g_bResting = false;
+    g_hWnd = hWnd;
+    HRESULT hr = CoInitialize(nullptr);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "  InitDirectSound error: CoInitialize returned %s\n", GetDXErrorName(hr));
+        return hr;
+    }
+    ++g_nComInitialisations;
+    DirectSoundEnumerateA(&LogSoundDevice, nullptr);
+
+    hr = OpenDevice(hWnd, true);
+    if (FAILED(hr)) return hr;
+    g_ListenerParams.dwSize = sizeof(g_ListenerParams);
+    g_pDSListener->GetAllParameters(&g_ListenerParams);
     g_pDSBPrimary->GetVolume(&g_nSavedPrimaryVolume);
     return S_OK;
 }
@@ -146,9 +167,37 @@ void ReleaseDirectSound()
     LogPrintf(&MainLog, " Release g_pDS\n");
     if (g_pDS) g_pDS->Release();
     g_pDS = nullptr;
+    g_bResting = false;
     g_DeviceCaps = DSCAPS();
     // A release without a start must not take COM away from whoever else initialised it.
     for (; g_nComInitialisations > 0; --g_nComInitialisations) CoUninitialize();
+}
+
+void RestDirectSound()
+{
+    if (!g_pDS) return;
+    ReleaseDeviceObjects();
+    g_bResting = true;
+}
+
+HRESULT WakeDirectSound()
+{
+    if (!g_bResting) return S_OK;
+    const HRESULT hr = OpenDevice(g_hWnd, false);
+    if (FAILED(hr)) {
+        // Half-made objects go; the next wake tries again.
+        ReleaseDeviceObjects();
+        return hr;
+    }
+    g_bResting = false;
+    g_pDSListener->SetAllParameters(&g_ListenerParams, DS3D_IMMEDIATE);
+    if (g_bPrimaryMuted) g_pDSBPrimary->SetVolume(DSBVOLUME_MIN);
+    return S_OK;
+}
+
+bool IsDirectSoundResting()
+{
+    return g_bResting;
 }
 
 IDirectSound8* GetDirectSound()

@@ -22,6 +22,12 @@ HRESULT InitDirectSound(HWND hWnd);
 // listener and device (logging each) and uninitialises COM.
 void ReleaseDirectSound();
 IDirectSound8* GetDirectSound();
+// Releases the device, its primary buffer and listener while nothing is to be heard for a while (a driver's
+// mixer and timer run as long as a device is open, playing or not), keeping the listener's parameters and the
+// mute; the buffers made on it must be given back first. WakeDirectSound opens it again for the start's window.
+void RestDirectSound();
+HRESULT WakeDirectSound();
+bool IsDirectSoundResting();
 
 // The scene's axes (z up) to DirectSound's (y up) and back: the exchange is its own inverse.
 inline D3DVECTOR SwapYZ(const D3DVECTOR& v)

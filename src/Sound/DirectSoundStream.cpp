@@ -7,16 +7,28 @@
 #include "Utils/Log.h"
 #include "Utils/LogLines.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+namespace {
+// The living rings, made and deleted on the main thread.
+std::vector<DirectSoundStream*>& Rings()
+{
+    static std::vector<DirectSoundStream*> rings;
+    return rings;
+}
+} // namespace
 
 DirectSoundStream::DirectSoundStream()
 {
     InitializeCriticalSection(&m_Lock);
+    Rings().push_back(this);
 }
 
 DirectSoundStream::~DirectSoundStream()
 {
+    Rings().erase(std::remove(Rings().begin(), Rings().end(), this), Rings().end());
     Terminate();
     if (m_pSoundBuffer) {
         m_pSoundBuffer->Stop();
@@ -281,6 +293,80 @@ void DirectSoundStream::PretendPlayed(unsigned long long milliseconds, unsigned 
     m_ullBytesWritten += bytesWritten;
 }
 
+void DirectSoundStream::ReleaseBuffer()
+{
+    CCriticalSectionLock guard(m_Lock);
+    if (!m_pSoundBuffer) return;
+    // A ring that plays stops here and goes on from here: the rest's span is no play time.
+    if (m_nState == 2) {
+        m_pSoundBuffer->Stop();
+        ElapsedLocked();
+    }
+    m_Rested = Rested();
+    m_Rested.bReleased = true;
+    m_pSoundBuffer->GetCurrentPosition(&m_Rested.dwCursor, nullptr);
+    m_pSoundBuffer->GetVolume(&m_Rested.lAttenuation);
+    void* bytes = nullptr;
+    DWORD size = 0;
+    const HRESULT hr = m_pSoundBuffer->Lock(0, 0, &bytes, &size, nullptr, nullptr, DSBLOCK_ENTIREBUFFER);
+    if (SUCCEEDED(hr)) {
+        m_Rested.bytes.assign(static_cast<const BYTE*>(bytes), static_cast<const BYTE*>(bytes) + size);
+        m_pSoundBuffer->Unlock(bytes, size, nullptr, 0);
+    } else {
+        LogFailure("m_pSoundBuffer->Lock", hr);
+    }
+    m_pSoundBuffer->Release();
+    m_pSoundBuffer = nullptr;
+}
+
+bool DirectSoundStream::RecreateBuffer(IDirectSound8* pDirectSound)
+{
+    CCriticalSectionLock guard(m_Lock);
+    if (!m_Rested.bReleased) return true;
+    if (!pDirectSound) return false;
+    HRESULT hr = pDirectSound->CreateSoundBuffer(&m_Desc, &m_pSoundBuffer, nullptr);
+    if (FAILED(hr)) {
+        LogFailure("pDirectSound->CreateSoundBuffer", hr);
+        m_pSoundBuffer = nullptr;
+        return false;
+    }
+    const Rested rested = std::move(m_Rested);
+    m_Rested = Rested();
+    void* bytes = nullptr;
+    DWORD size = 0;
+    hr = m_pSoundBuffer->Lock(0, 0, &bytes, &size, nullptr, nullptr, DSBLOCK_ENTIREBUFFER);
+    if (FAILED(hr)) {
+        LogFailure("m_pSoundBuffer->Lock", hr);
+        m_pSoundBuffer->Release();
+        m_pSoundBuffer = nullptr;
+        return false;
+    }
+    // What was not kept is silence, never whatever a new buffer holds.
+    const size_t kept = std::min<size_t>(size, rested.bytes.size());
+    std::memcpy(bytes, rested.bytes.data(), kept);
+    std::memset(static_cast<BYTE*>(bytes) + kept, 0, size - kept);
+    m_pSoundBuffer->Unlock(bytes, size, nullptr, 0);
+    m_pSoundBuffer->SetCurrentPosition(rested.dwCursor);
+    m_pSoundBuffer->SetVolume(rested.lAttenuation);
+    if (m_nState == 2) {
+        hr = m_pSoundBuffer->Play(0, 0, DSBPLAY_LOOPING);
+        if (FAILED(hr)) LogFailure("m_pSoundBuffer->Play", hr);
+        m_dwLastTick = timeGetTime();
+        Resume(); // the watchdog parked while the ring had no buffer
+    }
+    return true;
+}
+
+void DirectSoundStream::ReleaseAllBuffers()
+{
+    for (DirectSoundStream* ring : Rings()) ring->ReleaseBuffer();
+}
+
+void DirectSoundStream::RecreateAllBuffers(IDirectSound8* pDirectSound)
+{
+    for (DirectSoundStream* ring : Rings()) ring->RecreateBuffer(pDirectSound);
+}
+
 unsigned long long DirectSoundStream::ElapsedLocked()
 {
     // Each step of the 32-bit millisecond clock is small (the watchdog looks every 50 ms),
@@ -307,8 +393,8 @@ DWORD DirectSoundStream::Run()
         bool playing = false;
         {
             CCriticalSectionLock guard(m_Lock);
-            if (!m_Desc.lpwfxFormat || !m_pSoundBuffer) return 0;
-            playing = m_nState == 2;
+            if (!m_Desc.lpwfxFormat) return 0;
+            playing = m_pSoundBuffer && m_nState == 2;
             if (playing) {
                 // Integer arithmetic: a float holds a byte count exactly only below 16 MB.
                 const unsigned long long played = m_Format.nAvgBytesPerSec * ElapsedLocked() / 1000;

@@ -9,6 +9,8 @@
 #include <mmsystem.h>
 #include <dsound.h>
 
+#include <vector>
+
 class DirectSoundStream final : public CThreadImpl<DirectSoundStream> {
 public:
     DirectSoundStream();
@@ -38,6 +40,13 @@ public:
     // were written: hours of a looping track, or a producer that fell behind (for the tests).
     void PretendPlayed(unsigned long long milliseconds, unsigned long long bytesWritten);
 
+    // Gives the ring's buffer back before the device rests, keeping what it holds, where it plays and its volume;
+    // RecreateBuffer makes it again on the woken device, as it was. The statics do it for every ring.
+    void ReleaseBuffer();
+    bool RecreateBuffer(IDirectSound8* pDirectSound);
+    static void ReleaseAllBuffers();
+    static void RecreateAllBuffers(IDirectSound8* pDirectSound);
+
     // The watchdog thread.
     DWORD Run();
 
@@ -60,5 +69,11 @@ private:
     unsigned long long m_ullElapsedMs = 0;
     DWORD m_dwLastTick = 0;
     int m_nState = 0; // 0 no buffer, 1 stopped, 2 playing, 3 paused
+    struct Rested {
+        bool bReleased = false;
+        std::vector<BYTE> bytes;
+        DWORD dwCursor = 0;
+        LONG lAttenuation = 0;
+    } m_Rested;
     CRITICAL_SECTION m_Lock;
 };

@@ -40,6 +40,10 @@ public:
     HRESULT FillBuffer();
     // Restores a lost buffer and fills it again from a reopened reader; 0 when nothing was lost.
     HRESULT RestoreBuffers();
+    // Gives the buffer back before the device rests, keeping its bytes, play cursor, volume, frequency and 3D
+    // parameters; RecreateBuffer makes it again on the device woken since, as it was.
+    void ReleaseBuffer();
+    HRESULT RecreateBuffer();
 
     HRESULT PlayBuffer(bool bLooping);
     HRESULT PlayBufferTimes(unsigned count);
@@ -91,6 +95,8 @@ public:
     static size_t ToggleMuteAll();
     static void PauseAll();
     static void ResumeAll();
+    static void ReleaseAllBuffers();
+    static void RecreateAllBuffers();
     static SoundObject* FindByObject(Object* pObject);
     // A new reader of the kind (kWave, kOgg), not yet open; null for another kind.
     static CSoundRead* MakeReader(int readerType);
@@ -126,4 +132,13 @@ private:
     bool m_bDecodedAhead = false;
     bool m_bPaused = false;
     bool m_bPausedLooping = false;
+    // What the buffer was made with, and what it held while the device rested.
+    WAVEFORMATEX m_Format = {};
+    DWORD m_dwCreateFlags = 0;
+    struct Rested {
+        bool bReleased = false;
+        std::vector<BYTE> bytes;
+        DWORD dwCursor = 0;
+        DWORD dwFrequency = 0;
+    } m_Rested;
 };

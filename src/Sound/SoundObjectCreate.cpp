@@ -105,6 +105,8 @@ HRESULT SoundObject::CreateStaticBuffer(
         return hr;
     }
     m_dwDataSize = desc.dwBufferBytes;
+    m_Format = format;
+    m_dwCreateFlags = desc.dwFlags;
     m_fDuration = format.nAvgBytesPerSec ? static_cast<float>(m_dwDataSize) / format.nAvgBytesPerSec : 0.0f;
     m_pDSBuffer->GetFrequency(&m_dwInitialFrequency);
 
@@ -198,4 +200,77 @@ HRESULT SoundObject::RestoreBuffers()
     hr = FillBuffer();
     m_pReader->Close();
     return FAILED(hr) ? hr : S_OK;
+}
+
+void SoundObject::ReleaseBuffer()
+{
+    if (!m_pDSBuffer) return;
+    m_Rested = Rested();
+    m_Rested.bReleased = true;
+    m_pDSBuffer->GetCurrentPosition(&m_Rested.dwCursor, nullptr);
+    if (m_dwCreateFlags & DSBCAPS_CTRLFREQUENCY) m_pDSBuffer->GetFrequency(&m_Rested.dwFrequency);
+    if (m_pDS3DBuffer) m_pDS3DBuffer->GetAllParameters(&m_Params);
+    void* bytes = nullptr;
+    DWORD size = 0;
+    // A buffer that will not lock is refilled from its source instead.
+    if (SUCCEEDED(m_pDSBuffer->Lock(0, 0, &bytes, &size, nullptr, nullptr, DSBLOCK_ENTIREBUFFER))) {
+        m_Rested.bytes.assign(static_cast<const BYTE*>(bytes), static_cast<const BYTE*>(bytes) + size);
+        m_pDSBuffer->Unlock(bytes, size, nullptr, 0);
+    }
+    m_pDSBuffer->Stop();
+    ReleaseInterface(m_pDS3DBuffer);
+    ReleaseInterface(m_pDSBuffer);
+}
+
+HRESULT SoundObject::RecreateBuffer()
+{
+    if (!m_Rested.bReleased) return S_OK;
+    if (!g_pDS) return E_FAIL;
+    DSBUFFERDESC desc = {};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = m_dwCreateFlags;
+    desc.dwBufferBytes = m_dwDataSize;
+    desc.lpwfxFormat = &m_Format;
+    desc.guid3DAlgorithm = GUID_NULL;
+    HRESULT hr = g_pDS->CreateSoundBuffer(&desc, &m_pDSBuffer, nullptr);
+    if (FAILED(hr)) {
+        LogPrintf(&MainLog, "  SoundObject::RecreateBuffer error: CreateSoundBuffer for %s returned %s\n",
+                m_strName.c_str(), GetDXErrorName(hr));
+        m_pDSBuffer = nullptr;
+        return hr;
+    }
+    const Rested rested = std::move(m_Rested);
+    m_Rested = Rested();
+    if ((m_dwCreateFlags & DSBCAPS_CTRL3D)
+            && SUCCEEDED(m_pDSBuffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&m_pDS3DBuffer))))
+        m_pDS3DBuffer->SetAllParameters(&m_Params, DS3D_IMMEDIATE);
+    if (rested.dwFrequency) m_pDSBuffer->SetFrequency(rested.dwFrequency);
+    // From the object's own volume: a 3D buffer's reads include the distance's attenuation.
+    if (m_bMuted)
+        m_pDSBuffer->SetVolume(DSBVOLUME_MIN);
+    else
+        SetVolume(m_nVolume);
+    hr = E_FAIL;
+    if (!rested.bytes.empty()) {
+        void* bytes = nullptr;
+        DWORD size = 0;
+        hr = m_pDSBuffer->Lock(0, 0, &bytes, &size, nullptr, nullptr, DSBLOCK_ENTIREBUFFER);
+        if (SUCCEEDED(hr)) {
+            std::memcpy(bytes, rested.bytes.data(), size < rested.bytes.size() ? size : rested.bytes.size());
+            m_pDSBuffer->Unlock(bytes, size, nullptr, 0);
+        }
+    } else if (m_pReader && SUCCEEDED(hr = m_pReader->Open(m_nResourceId, m_strSource.c_str()))) {
+        hr = FillBuffer();
+        m_pReader->Close();
+    }
+    if (FAILED(hr)) {
+        // A buffer of undefined bytes must never play: the sound stays silent.
+        LogPrintf(&MainLog, "  SoundObject::RecreateBuffer error: no bytes for %s (%s)\n", m_strName.c_str(),
+                GetDXErrorName(hr));
+        ReleaseInterface(m_pDS3DBuffer);
+        ReleaseInterface(m_pDSBuffer);
+        return hr;
+    }
+    m_pDSBuffer->SetCurrentPosition(rested.dwCursor);
+    return S_OK;
 }

@@ -67,6 +67,16 @@ void SoundObject::ResumeAll()
     for (SoundObject* sound : SoundList()) sound->Resume();
 }
 
+void SoundObject::ReleaseAllBuffers()
+{
+    for (SoundObject* sound : SoundList()) sound->ReleaseBuffer();
+}
+
+void SoundObject::RecreateAllBuffers()
+{
+    for (SoundObject* sound : SoundList()) sound->RecreateBuffer();
+}
+
 SoundObject* SoundObject::FindByObject(Object* pObject)
 {
     for (SoundObject* sound : SoundList())

@@ -24,5 +24,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A six-second track paused after one and a half, its device released and opened again meanwhile or not.
+    void ExpectPausedTrackGoesOnWhereItStopped(bool rests);
+
     HWND m_hWnd = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "WaveBytes.h"
 
 #include "Scene/Object.h"
+#include "Sound/SoundDeviceRest.h"
 #include "Sound/SoundObject.h"
 
 #include <cfloat>
@@ -99,6 +100,44 @@ TEST_F(SoundDeviceTest, APlacedSoundIsHeardOnItsSide)
     EXPECT_FALSE(sound.IsPlaying());
     StereoRms(ListenFor(0.3), &left, &right);
     EXPECT_LT(left + right, 50.0) << "a stopped sound is silent";
+}
+
+TEST_F(SoundDeviceTest, APausedSoundComesBackAsItWasAfterTheDeviceRested)
+{
+    TestSupport::ScratchFolder folder("rested");
+    ASSERT_TRUE(folder.Write("tone.wav", SineWave(1, 44100, 44100 * 2, 440.0)));
+    SoundObject sound;
+    ASSERT_EQ(S_OK, sound.Create(0, folder.File("tone.wav").c_str(), SoundObject::kWave, true, true));
+    EXPECT_EQ(S_OK, sound.SetObjectProperties(1.0f, 100.0f));
+    ASSERT_EQ(S_OK, SetDistanceFactor(0.5f));
+    SetListenerPosition(D3DVECTOR {0.0f, 0.0f, 0.0f});
+    ASSERT_EQ(S_OK, SetListenerParameters(D3DVECTOR {0.0f, 1.0f, 0.0f}, D3DVECTOR {0.0f, 0.0f, 1.0f}, 0.0f));
+    sound.SetPosition(D3DXVECTOR3(4.0f, 0.0f, 0.0f));
+    ASSERT_EQ(S_OK, sound.SetVolume(80));
+    sound.SetFrequency(33075);
+    const unsigned volume = sound.GetVolume();
+    ASSERT_EQ(S_OK, sound.PlayBuffer(true));
+    ASSERT_TRUE(TestSupport::AudioSink::WaitUntilReady(3000)) << "the sound card was not redirected to the file sink";
+
+    SoundObject::PauseAll();
+    RestSoundDevice();
+    EXPECT_EQ(nullptr, GetDirectSound()) << "the device is released";
+    EXPECT_EQ(nullptr, sound.GetBuffer());
+    ASSERT_EQ(S_OK, WakeSoundDevice());
+    SoundObject::ResumeAll();
+    ASSERT_TRUE(TestSupport::AudioSink::WaitUntilReady(3000)) << "the sink opened again";
+
+    EXPECT_TRUE(sound.IsPlaying()) << "the looping sound goes on";
+    EXPECT_TRUE(sound.Is3D());
+    EXPECT_EQ(volume, sound.GetVolume());
+    EXPECT_EQ(33075u, sound.GetFrequency());
+    EXPECT_NEAR(0.5f, GetDistanceFactor(), 1e-6f) << "the listener's parameters are the ones set before";
+    const D3DXVECTOR3 position = sound.GetPosition();
+    EXPECT_NEAR(4.0f, position.x, 1e-5f);
+    double left = 0.0, right = 0.0;
+    StereoRms(ListenFor(0.4), &left, &right);
+    EXPECT_GT(right, 300.0) << "heard again, from its bytes kept through the rest";
+    EXPECT_GT(right, 1.5 * left) << "on its side: left " << left << ", right " << right;
 }
 
 TEST_F(SoundDeviceTest, VolumeMuteAndRangeFollowTheVolumeLaw)

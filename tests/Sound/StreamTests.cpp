@@ -8,6 +8,7 @@
 
 #include "Sound/DirectSoundStream.h"
 #include "Sound/OggStream.h"
+#include "Sound/SoundDeviceRest.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -104,6 +105,15 @@ TEST_F(SoundDeviceTest, ALoopingOggTrackRunsOnWithoutAGap)
 
 TEST_F(SoundDeviceTest, APausedTrackGoesOnWhereItStopped)
 {
+    for (const bool rests : {false, true}) {
+        SCOPED_TRACE(rests ? "the device rested while paused" : "the device open while paused");
+        ExpectPausedTrackGoesOnWhereItStopped(rests);
+        if (HasFatalFailure()) return;
+    }
+}
+
+void SoundDeviceTest::ExpectPausedTrackGoesOnWhereItStopped(bool rests)
+{
     // Six seconds, twice the ring: paused after one and a half, when the decoder is up to three seconds ahead, all
     // six are heard, the pause's silence between them. (The sound card's sink takes sound faster than real time, and
     // a ring that drained replays what it last held until the watchdog's clock says it was played: the track ends
@@ -124,12 +134,24 @@ TEST_F(SoundDeviceTest, APausedTrackGoesOnWhereItStopped)
     EXPECT_GT(stream.GetPosition(), 3.0f) << "the decoder is well ahead of what is heard";
     ASSERT_TRUE(stream.Pause());
     ASSERT_TRUE(AudioSink::WaitForSize(AudioSink::Size() + second, 10000)) << "the sound card goes on, silent";
+    // The sink is a file that ALSA writes anew each time a device opens it: with the device rested, what was heard
+    // is the old file's part up to here and then the new file from its start.
+    std::string heard;
+    size_t from = start;
+    if (rests) {
+        heard = AudioSink::ToStereo16(AudioSink::Read(start, AudioSink::Size() - start));
+        RestSoundDevice();
+        ASSERT_EQ(nullptr, GetDirectSound());
+        ASSERT_EQ(S_OK, WakeSoundDevice());
+        from = 0;
+    }
     ASSERT_TRUE(stream.Resume());
+    ASSERT_TRUE(AudioSink::WaitUntilReady(10000));
     ASSERT_TRUE(AudioSink::WaitForSize(AudioSink::Size() + second * 8, 20000));
     stream.Stop();
 
     // 10 ms windows: sounding ones up to the first silence after the pause's (at least half a second long).
-    const std::string heard = AudioSink::ToStereo16(AudioSink::Read(start, AudioSink::Size() - start));
+    heard += AudioSink::ToStereo16(AudioSink::Read(from, AudioSink::Size() - from));
     const size_t window = format.nSamplesPerSec / 100 * 4;
     int sounding = 0, silentRun = 0;
     bool pauseSeen = false, ended = false;

@@ -35,6 +35,7 @@ public:
     bool devicePowerStateOk = true;
     BOOL monitorOnAnswer = TRUE;
     BOOL otherScreensaverRunning = FALSE;
+    bool sessionLocked = false;
     bool direct3dMissing = false; // else the real Direct3D
 
     // Records
@@ -128,6 +129,7 @@ public:
         sessionUnregistrations.push_back(window);
         return TRUE;
     }
+    bool IsSessionLocked() override { return sessionLocked; }
     HANDLE OpenMonitorDevice() override { return monitorDevice; }
     BOOL GetDevicePowerState(HANDLE, BOOL* on) override
     {

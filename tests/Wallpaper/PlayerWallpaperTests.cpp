@@ -229,7 +229,7 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
         const size_t size = AudioSink::Size();
         return size < second / 2 ? 0 : Peak(AudioSink::Read(size - second / 2, second / 2));
     };
-    constexpr int kAudible = 300, kSilent = 8;
+    constexpr int kAudible = 300;
     ASSERT_TRUE(WaitUntil([&] { return recentPeak() > kAudible; })) << "the woodland is heard\n" << Log();
     ASSERT_EQ(std::string::npos, Log().find("Wallpaper paused")) << "the shell's own windows never cover it";
 
@@ -254,10 +254,9 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
     // The check runs each second and on every foreground change; a loaded machine adds a frame's time.
     EXPECT_LT(GetTickCount() - coveredAt, 10000u);
 
-    // Silent while paused, after what the sound card had taken already.
-    const size_t pausedAt = AudioSink::Size();
-    ASSERT_TRUE(AudioSink::WaitForSize(pausedAt + 2 * second, 120000)) << "the sound card goes on, silent";
-    EXPECT_LE(Peak(AudioSink::Read(pausedAt + second / 2, second * 3 / 2)), kSilent);
+    // Silent while paused: the sound card is given back (its sink file starts anew when the resume opens it).
+    EXPECT_TRUE(WaitUntil([&] { return Log().find("DirectSound released while paused") != std::string::npos; }))
+            << Log();
     const DWORD pausedFor = GetTickCount() - coveredAt;
 
     DestroyWindow(cover);
@@ -447,6 +446,7 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
     mark("floor-start");
     hold(span);
     mark("floor-end");
+    hold(3000); // the script reads the span's end while the device is still open
     primary->Release();
     sound->Release();
     DestroyWindow(owner);

@@ -19,6 +19,7 @@
 #include <wtsapi32.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -30,6 +31,14 @@ struct ManualClock {
     double GetTime() { return now; }
 };
 double ManualClock::now = 0.0;
+
+// The application's real-time clock, as the test sets it.
+class StandInClock : public CTimer {
+public:
+    double now = 0.0;
+    double GetTime() override { return now; }
+    void SetTime(float time) override { now = time; }
+};
 
 class WallpaperPauseRun : public AppWithDevice {
 protected:
@@ -306,4 +315,56 @@ TEST_F(WallpaperPauseRun, RegistersForTheSessionAndPowerNotificationsAndGivesThe
     app->EndWallpaperPause();
     EXPECT_EQ(1u, platform.sessionUnregistrations.size()) << "nothing given back twice";
     EXPECT_EQ(2u, platform.unregisteredHandles.size()) << "nothing given back twice";
+}
+
+// A session locked before the run starts sends no lock notification: the run reads the lock at its start, and its
+// tick sees the unlock that no notification told.
+TEST_F(WallpaperPauseRun, ASessionLockedAtTheStartPausesUntilItIsUnlocked)
+{
+    platform.sessionLocked = true;
+    app->SetUpWallpaperPause();
+    EXPECT_TRUE(app->IsWallpaperPaused());
+    EXPECT_EQ("Paused: the session is locked", app->GetPauseLine());
+    Tick();
+    EXPECT_TRUE(app->IsWallpaperPaused()) << "still locked at the tick";
+    platform.sessionLocked = false;
+    Tick();
+    EXPECT_FALSE(app->IsWallpaperPaused());
+    EXPECT_EQ("", app->GetPauseLine());
+}
+
+// The run's frame rate is the frames drawn over the time spent drawing them: a minute paused between two spans of
+// ten frames a second leaves it at ten.
+TEST_F(WallpaperPauseRun, AverageFpsCountsTheFramesDrawnOverTheTimeNotPaused)
+{
+    Initialise();
+    StandInClock realTime;
+    CTimer*& appTimer = CD3DApplicationTestAccess::AppTimer(*app);
+    CTimer* const realAppTimer = appTimer;
+    appTimer = &realTime;
+    app->SetUpWallpaperPause();
+    // The rate's start is the scene's local time at the first frame: the real-time clock starts there too. Each
+    // frame moves both on by a tenth of a second, as the framework's frame does.
+    realTime.now = CScreensaverAppTestAccess::LocalTimer(*app).GetTime();
+    CTimer* sceneTime = CD3DApplicationTestAccess::GlobalTimer(*app);
+    const auto drawFrames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            CD3DApplicationTestAccess::Fps(*app) = 10.0f;
+            app->Render();
+            sceneTime->SetTime(static_cast<float>(sceneTime->GetTime() + 0.1));
+            realTime.now += 0.1;
+        }
+    };
+    drawFrames(20);
+    Apply(kLock);
+    realTime.now += 60.0;
+    Apply(kUnlock);
+    drawFrames(20);
+
+    const TestSupport::LogCapture log;
+    app->DeleteDeviceObjects();
+    appTimer = realAppTimer;
+    const size_t at = log.Text().find("Average FPS: ");
+    ASSERT_NE(std::string::npos, at) << log.Text();
+    EXPECT_NEAR(10.0, std::atof(log.Text().c_str() + at + 13), 0.2) << log.Text();
 }

@@ -34,18 +34,6 @@ constexpr BYTE kBatterySaverOn = 1;
 
 CScreensaverApp* g_pPauseOwner = nullptr;
 
-// The user's desktop takes no input while the session is locked (or a secure desktop shows): the input desktop
-// is then another one, or one we may not open.
-bool IsInputDesktopElsewhere()
-{
-    HDESK desktop = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
-    if (!desktop) return true;
-    char name[64] = {};
-    const bool named = GetUserObjectInformationA(desktop, UOI_NAME, name, sizeof(name) - 1, nullptr) != FALSE;
-    CloseDesktop(desktop);
-    return named && _stricmp(name, "Default") != 0;
-}
-
 // The events after which a window may come to cover the wallpaper or leave it: the foreground, the end of a move
 // or size, minimising, and a top-level window (not a caret, a scroll bar or a child) made, destroyed, shown, hidden
 // or moved. A destroyed window can no longer say whether it was top level.
@@ -91,7 +79,7 @@ void CScreensaverApp::SetUpWallpaperPause()
     m_hDisplayStateNotify = m_pPower->RegisterPowerSettingChanges(m_hWnd, GUID_CONSOLE_DISPLAY_STATE);
     m_hPowerSourceNotify = m_pPower->RegisterPowerSettingChanges(m_hWnd, GUID_ACDC_POWER_SOURCE);
     // A session locked before the start sends no lock notification: the unlock clears it, or the tick does.
-    m_PauseWatch.bLockedAtStart = IsInputDesktopElsewhere();
+    m_PauseWatch.bLockedAtStart = m_pPlatform->IsSessionLocked();
     if (m_PauseWatch.bLockedAtStart) SetPauseReason(CWallpaperPause::kSessionLocked, true);
     CheckWallpaperCover();
     CheckPowerSource();
@@ -191,7 +179,7 @@ void CScreensaverApp::OnPauseTick()
 {
     CheckPauseSwitches();
     CheckPowerSource();
-    if (m_PauseWatch.bLockedAtStart && !IsInputDesktopElsewhere()) {
+    if (m_PauseWatch.bLockedAtStart && !m_pPlatform->IsSessionLocked()) {
         m_PauseWatch.bLockedAtStart = false;
         SetPauseReason(CWallpaperPause::kSessionLocked, false);
     }

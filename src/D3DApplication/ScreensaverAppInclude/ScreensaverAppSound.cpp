@@ -6,6 +6,7 @@
 #include "D3DApplication/ScreensaverAppInclude/SettingsWriteBack.h"
 #include "Sound/DirectSoundDevice.h"
 #include "Sound/MusicPlayer.h"
+#include "Sound/SoundDeviceRest.h"
 #include "Sound/SoundVolume.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
@@ -186,10 +187,13 @@ void CScreensaverApp::MuteWallpaperAudio()
 
 void CScreensaverApp::PauseAudio(bool paused)
 {
+    // Paused, the device rests too: an open one keeps the driver's mixer and timer busy with nothing to play.
     if (paused) {
         SoundObject::PauseAll();
         if (m_pMusicPlayer) m_pMusicPlayer->Pause();
+        RestSoundDevice();
     } else {
+        WakeSoundDevice();
         SoundObject::ResumeAll();
         if (m_pMusicPlayer) m_pMusicPlayer->Resume();
     }

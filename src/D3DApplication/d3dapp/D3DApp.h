@@ -258,7 +258,7 @@ protected:
 
     // Timing and frame rate
     CTimer* m_pGlobalTimer = nullptr;
-    CMultimediaTimer* m_pAppTimer = nullptr;
+    CTimer* m_pAppTimer = nullptr; // real time, from the first frame
     float m_fRefreshRate = 30.0f;
     float m_fFpsLimit = 100000.0f;
     DWORD m_dwTimerResolution = 0;

@@ -23,6 +23,8 @@ namespace {
 
 constexpr DWORD kTestingFramesPerSecond = 25;
 constexpr float kTestingFrameStep = 0.04f;
+// The longest a paused loop waits without a message (the pause's own timer comes once a second).
+constexpr DWORD kPausedWaitMs = 1000;
 
 } // namespace
 
@@ -57,6 +59,9 @@ int CD3DApplication::Run()
                 }
                 if (m_dwMonitorPowerOffTimeout != 0)
                     UpdateMonitorPowerCountdown(DXUtil::Timer(DXUtil::TIMER_GETAPPTIME));
+            } else if (IsDrawingPaused()) {
+                // Nothing to draw until a message says otherwise: the pause's timer, a window event, a command.
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, kPausedWaitMs, QS_ALLINPUT);
             } else {
                 SleepPrecise(100);
             }

@@ -6,6 +6,7 @@
 #include <wtsapi32.h>
 
 #include <cstdlib>
+#include <cstring>
 
 IDirect3D9* IFrameworkPlatform::CreateDirect3D()
 {
@@ -46,6 +47,18 @@ public:
     }
 
     BOOL UnregisterSessionChanges(HWND window) override { return WTSUnRegisterSessionNotification(window); }
+
+    // The user's desktop takes no input while the session is locked (or a secure desktop shows): the input
+    // desktop is then another one, or one we may not open.
+    bool IsSessionLocked() override
+    {
+        HDESK desktop = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
+        if (!desktop) return true;
+        char name[64] = {};
+        const bool named = GetUserObjectInformationA(desktop, UOI_NAME, name, sizeof(name) - 1, nullptr) != FALSE;
+        CloseDesktop(desktop);
+        return named && _stricmp(name, "Default") != 0;
+    }
 };
 
 } // namespace

@@ -32,6 +32,8 @@ public:
     // The session's lock and connection changes as WM_WTSSESSION_CHANGE to the window.
     virtual BOOL RegisterSessionChanges(HWND window) = 0;
     virtual BOOL UnregisterSessionChanges(HWND window) = 0;
+    // Whether the session is locked now: a lock from before the start sends no notification.
+    virtual bool IsSessionLocked() = 0;
 
     // The connection the usage statistics go out on: HTTPS to the settings'
     // host. Tests hand out one to a server of their own.
