@@ -10,6 +10,7 @@
 #include "Utils/StartupGlobals.h"
 #include "D3DApplicationTestAccess.h"
 #include "ModuleEntry.h"
+#include "WallpaperOutputTestAccess.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -211,13 +212,15 @@ int RunWallpaperCrashChild(WallpaperFailure failure)
     CD3DApplicationTestAccess::Window(*app) = run;
     WriteTrayIconRecord(CScreensaverAppTestAccess::NotifyIcon(*app));
     CD3DApplicationTestAccess::SetDesktopPlatform(*app, &desktop);
-    CD3DApplicationTestAccess::DesktopOutput(*app) = new RenderToDesktop(&desktop);
-    CD3DApplicationTestAccess::DesktopOutput(*app)->SaveDesktop();
-    CD3DApplicationTestAccess::DesktopOutput(*app)->CreateOverlayRenderer(64, 32);
-    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyDesktopWallpaper();
-    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyColorKey();
+    CWallpaperOutput& output = CD3DApplicationTestAccess::WallpaperOutput(*app);
+    RenderToDesktop* pDesktopOutput = new RenderToDesktop(&desktop);
+    CWallpaperOutputTestAccess::DesktopOutput(output) = pDesktopOutput;
+    pDesktopOutput->SaveDesktop();
+    pDesktopOutput->CreateOverlayRenderer(64, 32);
+    pDesktopOutput->ApplyDesktopWallpaper();
+    pDesktopOutput->ApplyColorKey();
     desktop.EnableComposition(false);
-    CD3DApplicationTestAccess::CompositionSwitchedOff(*app) = true;
+    CWallpaperOutputTestAccess::CompositionSwitchedOff(output) = true;
     switch (failure) {
     case WallpaperFailure::AccessViolation: Fail();
     case WallpaperFailure::MainThreadOverflow: OverflowTheStack();

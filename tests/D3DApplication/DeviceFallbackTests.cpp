@@ -275,7 +275,8 @@ TEST_F(DeviceFallbackTest, AWallpaperWhoseDesktopOutputFailsSaysSoAndEndsWithThe
     EXPECT_TRUE(desktop.composition);
     EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
     EXPECT_EQ(RGB(58, 110, 165), desktop.colour);
-    CD3DApplicationTestAccess::ReleaseDesktopOutput(*app); // the process would have ended; the tear-down checks the device
+    // The process would have ended; the tear-down checks the device.
+    CD3DApplicationTestAccess::WallpaperOutput(*app).Release();
 }
 
 TEST_F(DeviceFallbackTest, ALostDeviceEndsTheChainAtOnce)

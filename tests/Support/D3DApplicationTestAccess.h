@@ -1,5 +1,6 @@
 // The Direct3D framework's state and operations as the tests read, set and drive them: what only the class shows.
-// The tables and the arithmetic behind it are functions tested on their own (DeviceList, MonitorTable, ModeChoice...).
+// The tables and the arithmetic behind it are functions tested on their own (DeviceList, MonitorTable, ModeChoice...),
+// the wallpaper's output an object of its own (WallpaperOutputTestAccess.h).
 #pragma once
 
 #include "D3DApplication/d3dapp/D3DApp.h"
@@ -100,19 +101,7 @@ struct CD3DApplicationTestAccess {
     static void StartStatistics(App& app) { app.StartStatistics(); }
     static void KeepStatisticsAlive(App& app) { app.KeepStatisticsAlive(); }
 
-    // The wallpaper's output and the desktop.
-    static auto& OverlayShader(App& app) { return app.m_WallpaperOutput.m_pOverlayShader; }
-    static auto& DesktopOutput(App& app) { return app.m_WallpaperOutput.m_pDesktopOutput; }
-    static auto& CompositionSwitchedOff(App& app) { return app.m_WallpaperOutput.m_bCompositionSwitchedOff; }
-    static void FindDesktopHost(App& app) { app.FindDesktopHost(); }
+    // The wallpaper's output, the object the framework owns, and its set-up with the framework's device.
+    static auto& WallpaperOutput(App& app) { return app.m_WallpaperOutput; }
     static HRESULT SetupRenderToDesktop(App& app) { return app.SetupRenderToDesktop(); }
-    static void RedirectToDesktopTexture(App& app) { app.RedirectToDesktopTexture(); }
-    static HRESULT PresentToDesktop(App& app) { return app.PresentToDesktop(); }
-    static void RestoreDesktopOutput(App& app) { app.RestoreDesktopOutput(); }
-    static void ReleaseDesktopOutput(App& app) { app.ReleaseDesktopOutput(); }
-    static bool IsWindows8OrLater() { return App::IsWindows8OrLater(); }
-    static bool SendDesktopLayerMessage(DWORD timeoutMs = App::kDesktopLayerMessageMs)
-    {
-        return App::SendDesktopLayerMessage(timeoutMs);
-    }
 };

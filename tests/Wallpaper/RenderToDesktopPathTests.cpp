@@ -1,9 +1,10 @@
-// The framework's render-to-desktop path on a real device: frames rendered
+// The wallpaper's output without composition on a real device: frames rendered
 // into the desktop texture, converted by the overlay shader, read back and
 // handed to the desktop renderer; the desktop's key colour from the second
 // frame on; composition off while it runs and back on afterwards.
-#include "D3DApplication/d3dapp/D3DApp.h"
+#include "D3DApplication/d3dapp/WallpaperOutput.h"
 
+#include "D3DApplication/d3dapp/D3DApp.h"
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/DesktopRenderers/YuvPacking.h"
 #include "FakeDesktop.h"
@@ -11,6 +12,7 @@
 #include "RealDevice.h"
 #include "Utils/ProgramFolder.h"
 #include "D3DApplicationTestAccess.h"
+#include "WallpaperOutputTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -29,32 +31,29 @@ protected:
     {
         const ::testing::AssertionResult created = device.Create(kWidth, kHeight);
         if (!created) SKIP_OR_FAIL_WITHOUT_DEVICE() << created.message();
-        app = std::make_unique<CD3DApplication>("/w");
-        CD3DApplicationTestAccess::WallpaperMode(*app) = true;
-        CD3DApplicationTestAccess::SetDesktopPlatform(*app, &desktop);
-        CD3DApplicationTestAccess::Device(*app) = device.Device();
-        CD3DApplicationTestAccess::PresentParameters(*app) = device.Params();
+        output = std::make_unique<CWallpaperOutput>(&desktop);
     }
     void TearDown() override
     {
-        if (app) {
-            CD3DApplicationTestAccess::Device(*app) = nullptr;
-            app.reset();
-        }
+        output.reset(); // its device objects go before the device
         device.Release();
     }
 
-    // Renders one flat frame into the desktop texture and presents it to the desktop.
-    void PresentFlatFrame(D3DCOLOR colour)
+    HRESULT SetUpOutput() { return output->Setup(device.Device(), kWidth, kHeight); }
+    IDirect3DPixelShader9*& OverlayShader() { return CWallpaperOutputTestAccess::OverlayShader(*output); }
+    RenderToDesktop* DesktopOutput() { return CWallpaperOutputTestAccess::DesktopOutput(*output); }
+
+    // Renders one flat frame into the desktop texture and presents it to the desktop at the given size.
+    HRESULT PresentFlatFrame(D3DCOLOR colour, UINT width = kWidth, UINT height = kHeight)
     {
-        CD3DApplicationTestAccess::RedirectToDesktopTexture(*app);
+        output->RedirectFrame(device.Device());
         device.Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
-        CD3DApplicationTestAccess::PresentToDesktop(*app);
+        return output->Present(device.Device(), width, height);
     }
 
     TestSupport::RealDevice device;
     CFakeDesktop desktop;
-    std::unique_ptr<CD3DApplication> app;
+    std::unique_ptr<CWallpaperOutput> output;
 };
 
 } // namespace
@@ -62,10 +61,10 @@ protected:
 TEST_F(RenderToDesktopPath, FramesReachTheOverlayAsLumaAndChroma)
 {
     TestSupport::LogCapture log;
-    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
-    EXPECT_TRUE(CD3DApplicationTestAccess::WallpaperActive(*app));
+    ASSERT_EQ(S_OK, SetUpOutput());
+    EXPECT_TRUE(output->IsRendering());
     EXPECT_FALSE(desktop.composition) << "composition hides the overlay";
-    ASSERT_NE(nullptr, CD3DApplicationTestAccess::OverlayShader(*app)) << log.Text();
+    ASSERT_NE(nullptr, OverlayShader()) << log.Text();
     EXPECT_EQ(static_cast<int>(kWidth), desktop.overlay.width);
 
     PresentFlatFrame(D3DCOLOR_XRGB(200, 100, 50));
@@ -95,24 +94,24 @@ TEST_F(RenderToDesktopPath, EndingGivesTheDesktopAndCompositionBack)
 {
     const COLORREF colour = desktop.colour;
     const std::string picture = desktop.picture;
-    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
-    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyDesktopWallpaper();
+    ASSERT_EQ(S_OK, SetUpOutput());
+    output->ApplyDesktopWallpaper();
     PresentFlatFrame(D3DCOLOR_XRGB(1, 2, 3));
     PresentFlatFrame(D3DCOLOR_XRGB(1, 2, 3));
     ASSERT_EQ(kDesktopColorKey, desktop.colour);
 
-    CD3DApplicationTestAccess::RestoreDesktopOutput(*app);
+    output->Restore();
     EXPECT_TRUE(desktop.composition);
     EXPECT_EQ(colour, desktop.colour);
     EXPECT_EQ(picture, desktop.picture);
-    EXPECT_FALSE(CD3DApplicationTestAccess::DesktopOutput(*app)->IsReady());
+    EXPECT_FALSE(output->IsReady());
 }
 
 TEST_F(RenderToDesktopPath, ARunThatNeverReachedItsShutDownStillGivesTheDesktopBack)
 {
-    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
-    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyDesktopWallpaper();
-    app.reset();
+    ASSERT_EQ(S_OK, SetUpOutput());
+    output->ApplyDesktopWallpaper();
+    output.reset();
     EXPECT_TRUE(desktop.composition);
     EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
 }
@@ -121,29 +120,29 @@ TEST_F(RenderToDesktopPath, AFailedOverlayIsReportedAndLeavesCompositionOn)
 {
     desktop.overlay.initResult = E_FAIL;
     TestSupport::LogCapture log;
-    EXPECT_EQ(E_FAIL, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
-    EXPECT_FALSE(CD3DApplicationTestAccess::WallpaperActive(*app));
+    EXPECT_EQ(E_FAIL, SetUpOutput());
+    EXPECT_FALSE(output->IsReady());
     EXPECT_TRUE(log.Contains("Failed to initialize RenderToDesktop object: E_FAIL")) << log.Text();
     EXPECT_TRUE(desktop.composition) << "the process ends next: composition must not stay off";
 }
 
 TEST_F(RenderToDesktopPath, OnlyTheFirstRenderErrorIsLogged)
 {
-    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
-    CD3DApplicationTestAccess::DesktopOutput(*app)->ReleaseRenderers();
+    ASSERT_EQ(S_OK, SetUpOutput());
+    DesktopOutput()->ReleaseRenderers();
     TestSupport::LogCapture log;
-    EXPECT_EQ(E_FAIL, CD3DApplicationTestAccess::PresentToDesktop(*app));
-    EXPECT_EQ(E_FAIL, CD3DApplicationTestAccess::PresentToDesktop(*app));
+    EXPECT_EQ(E_FAIL, output->Present(device.Device(), kWidth, kHeight));
+    EXPECT_EQ(E_FAIL, output->Present(device.Device(), kWidth, kHeight));
     EXPECT_EQ(1u, log.Count("Wallpaper render error: render to desktop is not initialized."));
 }
 
 TEST_F(RenderToDesktopPath, WithoutTheShaderFramesGoStraightFromTheDesktopTexture)
 {
-    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
+    ASSERT_EQ(S_OK, SetUpOutput());
     // As when neither "Overlay.psh" nor the resource could be assembled: no overlay pass, CPU conversion.
-    CD3DApplicationTestAccess::OverlayShader(*app)->Release();
-    CD3DApplicationTestAccess::OverlayShader(*app) = nullptr;
-    CD3DApplicationTestAccess::DesktopOutput(*app)->pRenderer->SetMode(false);
+    OverlayShader()->Release();
+    OverlayShader() = nullptr;
+    DesktopOutput()->pRenderer->SetMode(false);
     PresentFlatFrame(D3DCOLOR_XRGB(200, 100, 50));
     ASSERT_EQ(1, desktop.overlay.frames);
     EXPECT_FALSE(desktop.overlay.shaderMode);
@@ -155,13 +154,11 @@ TEST_F(RenderToDesktopPath, WithoutTheShaderFramesGoStraightFromTheDesktopTextur
 
 TEST_F(RenderToDesktopPath, TheFrameHandedOverIsTheReadBackSurfacesWhateverThePresentationSizeSays)
 {
-    ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
+    ASSERT_EQ(S_OK, SetUpOutput());
+    OverlayShader()->Release();
+    OverlayShader() = nullptr;
     // A later change of the presentation size must not make the copy read past the read-back surface.
-    CD3DApplicationTestAccess::PresentParameters(*app).BackBufferWidth = kWidth * 4;
-    CD3DApplicationTestAccess::PresentParameters(*app).BackBufferHeight = kHeight * 4;
-    CD3DApplicationTestAccess::OverlayShader(*app)->Release();
-    CD3DApplicationTestAccess::OverlayShader(*app) = nullptr;
-    PresentFlatFrame(D3DCOLOR_XRGB(10, 20, 30));
+    PresentFlatFrame(D3DCOLOR_XRGB(10, 20, 30), kWidth * 4, kHeight * 4);
     ASSERT_EQ(1, desktop.overlay.frames);
     ASSERT_EQ(size_t(kWidth) * kHeight * 4, desktop.overlay.lastFrame.size());
     EXPECT_NEAR(30, desktop.overlay.lastFrame[(kWidth * kHeight - 1) * 4], 2);
@@ -176,13 +173,34 @@ TEST_F(RenderToDesktopPath, WhatIsWrongWithAnOverlayShaderBesideTheProgramIsLogg
         std::fclose(file);
     }
     TestSupport::LogCapture log;
-    const HRESULT hr = CD3DApplicationTestAccess::SetupRenderToDesktop(*app);
+    const HRESULT hr = SetUpOutput();
     DeleteFileA(path.c_str());
     ASSERT_EQ(S_OK, hr);
-    EXPECT_NE(nullptr, CD3DApplicationTestAccess::OverlayShader(*app)) << "the embedded shader takes over";
+    EXPECT_NE(nullptr, OverlayShader()) << "the embedded shader takes over";
     EXPECT_FALSE(log.Contains("Failed to assemble overlay shader.")) << log.Text();
     // The assembler's own text, whatever its wording: it names the error.
     std::string text = log.Text();
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_NE(std::string::npos, text.find("error")) << log.Text();
+}
+
+TEST_F(RenderToDesktopPath, TheFrameworksWallpaperIsActiveOnlyWhenItsOutputIsSetUp)
+{
+    struct Case {
+        HRESULT overlay;
+        bool active;
+    };
+    for (const Case& c : {Case {S_OK, true}, Case {E_FAIL, false}}) {
+        SCOPED_TRACE(c.overlay);
+        desktop.overlay.initResult = c.overlay;
+        CD3DApplication app("/w");
+        CD3DApplicationTestAccess::WallpaperMode(app) = true;
+        CD3DApplicationTestAccess::SetDesktopPlatform(app, &desktop);
+        CD3DApplicationTestAccess::Device(app) = device.Device();
+        CD3DApplicationTestAccess::PresentParameters(app) = device.Params();
+        EXPECT_EQ(c.overlay, CD3DApplicationTestAccess::SetupRenderToDesktop(app));
+        EXPECT_EQ(c.active, CD3DApplicationTestAccess::WallpaperActive(app));
+        CD3DApplicationTestAccess::WallpaperOutput(app).Release(); // its device objects go before the device
+        CD3DApplicationTestAccess::Device(app) = nullptr;
+    }
 }

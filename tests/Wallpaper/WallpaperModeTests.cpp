@@ -17,6 +17,7 @@
 #include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
 #include "D3DApplicationTestAccess.h"
+#include "WallpaperOutputTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,11 @@ protected:
 
     // The menu's command as the main window receives it.
     void Command(WORD id) { app->MsgProc(window->Window(), WM_COMMAND, id, 0); }
+
+    RenderToDesktop* DesktopOutput()
+    {
+        return CWallpaperOutputTestAccess::DesktopOutput(CD3DApplicationTestAccess::WallpaperOutput(*app));
+    }
 
     void SetIntSetting(const char* name, int value)
     {
@@ -294,8 +300,8 @@ TEST_F(WallpaperRun, CompositionChangeStopsTheChild)
 TEST_F(WallpaperRun, StopGivesTheDesktopBackAndStartTakesItAgain)
 {
     ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
-    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyDesktopWallpaper();
-    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyColorKey();
+    DesktopOutput()->ApplyDesktopWallpaper();
+    DesktopOutput()->ApplyColorKey();
     Command(CScreensaverApp::kMenuStop);
     EXPECT_EQ("C:\\users\\me\\Pictures\\lake.jpg", desktop.picture);
     EXPECT_EQ(RGB(58, 110, 165), desktop.colour);
@@ -303,7 +309,7 @@ TEST_F(WallpaperRun, StopGivesTheDesktopBackAndStartTakesItAgain)
 
     Command(CScreensaverApp::kMenuStart);
     EXPECT_FALSE(app->IsWallpaperStopped());
-    EXPECT_EQ(CD3DApplicationTestAccess::DesktopOutput(*app)->strBackgroundBmp, desktop.picture);
+    EXPECT_EQ(DesktopOutput()->strBackgroundBmp, desktop.picture);
     EXPECT_EQ(kDesktopColorKey, desktop.colour);
     EXPECT_FALSE(desktop.composition);
 }
@@ -311,8 +317,8 @@ TEST_F(WallpaperRun, StopGivesTheDesktopBackAndStartTakesItAgain)
 TEST_F(WallpaperRun, OnlyACompositionSwitchOfSomeoneElseStopsTheOverlay)
 {
     ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
-    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyDesktopWallpaper();
-    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyColorKey();
+    DesktopOutput()->ApplyDesktopWallpaper();
+    DesktopOutput()->ApplyColorKey();
     Command(CScreensaverApp::kMenuStop);
     // The stop switched composition on: its broadcast finds a stopped wallpaper.
     app->MsgProc(window->Window(), WM_DWMCOMPOSITIONCHANGED, 0, 0);
@@ -336,15 +342,15 @@ TEST_F(WallpaperRun, OnlyACompositionSwitchOfSomeoneElseStopsTheOverlay)
 TEST_F(WallpaperRun, ADesktopChosenWhileStoppedIsWhatTheNextStopGivesBack)
 {
     ASSERT_EQ(S_OK, CD3DApplicationTestAccess::SetupRenderToDesktop(*app));
-    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyDesktopWallpaper();
-    CD3DApplicationTestAccess::DesktopOutput(*app)->ApplyColorKey();
+    DesktopOutput()->ApplyDesktopWallpaper();
+    DesktopOutput()->ApplyColorKey();
     Command(CScreensaverApp::kMenuStop);
     desktop.picture = "C:\\users\\me\\Pictures\\meadow.jpg";
     desktop.style = "6";
     desktop.colour = RGB(20, 40, 60);
 
     Command(CScreensaverApp::kMenuStart);
-    EXPECT_EQ(CD3DApplicationTestAccess::DesktopOutput(*app)->strBackgroundBmp, desktop.picture);
+    EXPECT_EQ(DesktopOutput()->strBackgroundBmp, desktop.picture);
     Command(CScreensaverApp::kMenuStop);
     EXPECT_EQ("C:\\users\\me\\Pictures\\meadow.jpg", desktop.picture);
     EXPECT_EQ("6", desktop.style);
@@ -452,7 +458,7 @@ TEST_F(WallpaperRun, ACloseDuringLoadingEndsWithTheDesktopAsItWas)
     ASSERT_FALSE(desktop.composition);
     app->duringLoading = [&] { PostMessageA(window->Window(), WM_CLOSE, 0, 0); };
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
-    EXPECT_EQ(CD3DApplicationTestAccess::DesktopOutput(*app)->strBackgroundBmp, desktop.picture);
+    EXPECT_EQ(DesktopOutput()->strBackgroundBmp, desktop.picture);
     // The close waits for the end of loading; the run then ends as every run does.
     EXPECT_TRUE(window->TakePostedClose());
     app->EndWallpaperRun();

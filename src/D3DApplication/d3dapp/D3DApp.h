@@ -143,9 +143,9 @@ protected:
     DWORD LogDepthFormats(D3DFORMAT adapterFormat);
 
     // Wallpaper output and usage statistics; they live in files of their own.
-    void FindDesktopHost(); // sets m_hWndParent, null when there is none
-    // Asks Progman (13, 1) to create the desktop layers again; a shell that does not answer within the bound is
-    // logged and left alone. False when Progman is missing or did not answer.
+    // The shell's desktop layers (DesktopHost.h): the host of the composition child into m_hWndParent, null when
+    // there is none, and the message that asks the shell for its layers again, within a bound.
+    void FindDesktopHost();
     static bool SendDesktopLayerMessage(DWORD timeoutMs = kDesktopLayerMessageMs);
     static constexpr DWORD kDesktopLayerMessageMs = 3000;
     HRESULT SetupRenderToDesktop();

@@ -52,7 +52,7 @@ public:
     void Release();
 
 private:
-    friend struct CD3DApplicationTestAccess;
+    friend struct CWallpaperOutputTestAccess;
 
     bool IsCompositionEnabled() const;
     // Logs the first render error of the run only; returns hr.
