@@ -101,7 +101,8 @@ struct CD3DApplicationTestAccess {
     static void StartStatistics(App& app) { app.StartStatistics(); }
     static void KeepStatisticsAlive(App& app) { app.KeepStatisticsAlive(); }
 
-    // The wallpaper's output, the object the framework owns, and its set-up with the framework's device.
+    // The wallpaper's output (the object the framework owns) set up with the framework's device, the desktop host.
     static auto& WallpaperOutput(App& app) { return app.m_WallpaperOutput; }
     static HRESULT SetupRenderToDesktop(App& app) { return app.SetupRenderToDesktop(); }
+    static void FindDesktopHost(App& app) { app.FindDesktopHost(); }
 };

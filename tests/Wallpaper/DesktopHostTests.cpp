@@ -1,7 +1,9 @@
 // The search for the desktop layer behind the icons, against the fake shell.
 #include "D3DApplication/d3dapp/DesktopHost.h"
 
+#include "D3DApplication/d3dapp/D3DApp.h"
 #include "FakeShell.h"
+#include "D3DApplicationTestAccess.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +41,10 @@ TEST(DesktopHost, WithoutASecondLayerTheLastLayerWalkedIsTaken)
 
 TEST(DesktopHost, NoneWithoutProgman)
 {
-    EXPECT_EQ(nullptr, FindDesktopHostWindow(true));
+    CD3DApplication app("/w");
+    CD3DApplicationTestAccess::ParentWindow(app) = reinterpret_cast<HWND>(1);
+    CD3DApplicationTestAccess::FindDesktopHost(app);
+    EXPECT_EQ(nullptr, CD3DApplicationTestAccess::ParentWindow(app));
 }
 
 TEST(DesktopHost, TheLayerMessageReachesProgman)

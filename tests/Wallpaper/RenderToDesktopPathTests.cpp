@@ -43,12 +43,12 @@ protected:
     IDirect3DPixelShader9*& OverlayShader() { return CWallpaperOutputTestAccess::OverlayShader(*output); }
     RenderToDesktop* DesktopOutput() { return CWallpaperOutputTestAccess::DesktopOutput(*output); }
 
-    // Renders one flat frame into the desktop texture and presents it to the desktop at the given size.
-    HRESULT PresentFlatFrame(D3DCOLOR colour, UINT width = kWidth, UINT height = kHeight)
+    // Renders one flat frame into the desktop texture and presents it to the desktop.
+    void PresentFlatFrame(D3DCOLOR colour)
     {
         output->RedirectFrame(device.Device());
         device.Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
-        return output->Present(device.Device(), width, height);
+        output->Present(device.Device(), kWidth, kHeight);
     }
 
     TestSupport::RealDevice device;
@@ -157,11 +157,17 @@ TEST_F(RenderToDesktopPath, TheFrameHandedOverIsTheReadBackSurfacesWhateverThePr
     ASSERT_EQ(S_OK, SetUpOutput());
     OverlayShader()->Release();
     OverlayShader() = nullptr;
-    // A later change of the presentation size must not make the copy read past the read-back surface.
-    PresentFlatFrame(D3DCOLOR_XRGB(10, 20, 30), kWidth * 4, kHeight * 4);
+    // A later change of the presentation size must not make the copy read past the read-back surface, nor take
+    // rows of that width: the bottom half differs from the top, so a row from the wrong place shows.
+    output->RedirectFrame(device.Device());
+    device.Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(10, 20, 30), 1.0f, 0);
+    const D3DRECT bottom = {0, LONG(kHeight / 2), LONG(kWidth), LONG(kHeight)};
+    device.Device()->Clear(1, &bottom, D3DCLEAR_TARGET, D3DCOLOR_XRGB(10, 20, 120), 1.0f, 0);
+    output->Present(device.Device(), kWidth * 4, kHeight * 4);
     ASSERT_EQ(1, desktop.overlay.frames);
     ASSERT_EQ(size_t(kWidth) * kHeight * 4, desktop.overlay.lastFrame.size());
-    EXPECT_NEAR(30, desktop.overlay.lastFrame[(kWidth * kHeight - 1) * 4], 2);
+    EXPECT_NEAR(30, desktop.overlay.lastFrame[0], 2);
+    EXPECT_NEAR(120, desktop.overlay.lastFrame[(kWidth * kHeight - 1) * 4], 2);
 }
 
 TEST_F(RenderToDesktopPath, WhatIsWrongWithAnOverlayShaderBesideTheProgramIsLogged)
