@@ -260,11 +260,16 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
     const DWORD pausedFor = GetTickCount() - coveredAt;
 
     DestroyWindow(cover);
+    const DWORD uncoveredAt = GetTickCount();
     ASSERT_TRUE(WaitUntil(pumped([&] {
         return ReadPauseLine(Log(), "Wallpaper resumed", resumedFrames, resumedTime);
     }))) << Log();
+    const double sinceUncovered = (GetTickCount() - uncoveredAt) / 1000.0;
     EXPECT_EQ(pausedFrames, resumedFrames) << "no frame was drawn while paused";
-    EXPECT_LT(resumedTime - pausedTime, 1.0) << "the scene went on where it stopped after " << pausedFor << " ms";
+    // The scene may move on only from the moment it was uncovered (a loaded machine draws its first frame late),
+    // never by the span it stood paused; the margin is the log's two decimals and the tick's granularity.
+    EXPECT_LE(resumedTime - pausedTime, sinceUncovered + 0.05)
+            << "the scene went on where it stopped after " << pausedFor << " ms";
     EXPECT_GE(resumedTime, pausedTime);
     EXPECT_TRUE(WaitUntil([&] { return recentPeak() > kAudible; })) << "heard again";
     EXPECT_EQ(1u, [&] {
