@@ -282,6 +282,25 @@ const HostileScript kHostileScripts[] = {
                 "collectgarbage: option 'setpause' is not allowed", "collectgarbage('count') > 0"},
         {"the empty string repeated 2^31 - 1 times", "function Proxy:Init() s = string.rep('', 2^31 - 1) end",
                 "Script \"Proxy:Init\" stopped", "s == nil and string.rep('ab', 3) == 'ababab'"},
+        // Comparing two strings walks them in one instruction (a string of zero bytes, 20 ns a byte), so while such
+        // strings live the clock is read more often; each reading here stands for 2 ms of comparing.
+        {"strings of 2 MB with a common prefix compared in a loop",
+                "function Proxy:Init() local a, b = ('x'):rep(2e6) .. 'a', ('x'):rep(2e6) .. 'b' "
+                "for i = 1, 400 do local less = a < b end done = true end",
+                STOPPED_BY_CLOCK("Proxy:Init"), "done == nil", true, 0.002},
+        {"strings of 2 MB made by concatenation compared in a loop",
+                "function Proxy:Init() local s = 'x' for i = 1, 21 do s = s .. s end local a, b = s .. 'a', s .. 'b' "
+                "for i = 1, 90 do local less = a <= b end done = true end",
+                STOPPED_BY_CLOCK("Proxy:Init"), "done == nil", true, 0.002},
+        {"a coroutine made before the long strings compares them",
+                "function Proxy:Init() local co = coroutine.create(function(a, b) "
+                "for i = 1, 90 do local less = a < b end done = true end) "
+                "local s = 'x' for i = 1, 21 do s = s .. s end coroutine.resume(co, s .. 'a', s .. 'b') end",
+                STOPPED_BY_CLOCK("Proxy:Init"), "done == nil", true, 0.002},
+        {"a wrapped coroutine makes long strings and compares them",
+                "function Proxy:Init() coroutine.wrap(function() local s = 'x' for i = 1, 21 do s = s .. s end "
+                "local a, b = s .. 'a', s .. 'b' for i = 1, 90 do local less = a < b end done = true end)() end",
+                STOPPED_BY_CLOCK("Proxy:Init"), "done == nil", true, 0.002},
         {"os.date with a conversion C89 does not have", "function Proxy:Init() os.date('%q') end",
                 "os.date: conversion '%q' is not allowed", "#os.date('%Y-%m-%d %H:%M:%S %% %a%A%b%B%c%x%X%Z') > 0"},
 };
