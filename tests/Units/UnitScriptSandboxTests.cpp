@@ -136,6 +136,43 @@ TEST_F(UnitScriptSandboxTest, TableSortOrdersAsTheLibraryDoesAndSurvivesAnOrderT
     EXPECT_NE(Run("table.sort({1, 2}, 3)").find("bad argument #2"), std::string::npos);
 }
 
+// resume and wrap are the sandbox's own (they tell the budget which thread runs).
+TEST_F(UnitScriptSandboxTest, CoroutinesResumeAndWrapAsTheLibraryDoes)
+{
+    struct Case {
+        const char* chunk;
+        const char* expected;
+    };
+    const Case cases[] = {
+            {"local co = coroutine.create(function(a, b) local c = coroutine.yield(a + b) return c * 2 end) "
+             "local _, first = coroutine.resume(co, 1, 2) local ok, second = coroutine.resume(co, 5) "
+             "local dead, message = coroutine.resume(co) "
+             "return table.concat({first, tostring(ok), second, tostring(dead), message}, ' ')",
+                    "3 true 10 false cannot resume dead coroutine"},
+            {"local co = coroutine.create(function() error('boom') end) "
+             "local ok, message = coroutine.resume(co) return tostring(ok) .. ' ' .. message",
+                    "false [string \"line\"]:1: boom"},
+            {"local f = coroutine.wrap(function(a) local b = coroutine.yield(a, a + 1) return b end) "
+             "local x, y = f(7) return x .. ' ' .. y .. ' ' .. f('end')",
+                    "7 8 end"},
+            // The error again, with where the wrapped function was called.
+            {"local f = coroutine.wrap(function() error('boom') end)\nlocal ok, message = pcall(function()\nf() end) "
+             "return message",
+                    "[string \"line\"]:3: [string \"line\"]:1: boom"},
+            {"local f = coroutine.wrap(function() error({}) end) local ok, message = pcall(f) return type(message)",
+                    "table"},
+            {"local ok, message = pcall(coroutine.resume, 1) return message",
+                    "bad argument #1 to '?' (coroutine expected)"},
+            {"local ok, message = pcall(coroutine.wrap, print) return message",
+                    "bad argument #1 to '?' (Lua function expected)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        ASSERT_EQ(Run(std::string("result = assert(loadstring(") + "[==[" + c.chunk + "]==], 'line'))()"), "");
+        EXPECT_EQ(String("result"), c.expected);
+    }
+}
+
 // A hostile script: loaded, then Proxy:Init and three frames of the host's
 // entry points. The host must survive it, log the line (when one is named),
 // and the state must still run a chunk that makes `check` true, and render a
