@@ -503,13 +503,7 @@ bool TryChargeScriptWork(lua_State* L, long cost)
 
 void FollowScriptThread(lua_State* L)
 {
-    const ScriptBudget* budget = FindBudget(L);
-    if (budget == nullptr) return;
-    if (budget->remaining <= 0) {
-        ShortenHookInterval(L, 1);
-        return;
-    }
-    FollowThread(L, false);
+    if (FindBudget(L) != nullptr) FollowThread(L, false);
 }
 
 const char* RunningScriptName(lua_State* L)
