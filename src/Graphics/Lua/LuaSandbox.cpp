@@ -136,10 +136,10 @@ struct MemoryAccount {
     bool refused = false;
     size_t held[kScriptHeldKinds] = {};
     bool heldReported[kScriptHeldKinds] = {};
-    // Live blocks of kFirstLongClass and up by size class (floor of log2), the
-    // highest class that has any (-1: none), and the thread that ran the
-    // script's last hook, charge or resume, whose hook a new longest block
-    // shortens at once.
+    // Live blocks of kFirstLongClass and up by size class (floor of log2),
+    // the highest class that has any (below kFirstLongClass: none), and the
+    // thread that ran the script's last hook, charge or resume, whose hook a
+    // new longest block shortens at once.
     size_t longBlocks[kBlockClasses] = {};
     int longestClass = -1;
     lua_State* running = nullptr;
