@@ -136,6 +136,43 @@ TEST_F(UnitScriptSandboxTest, TableSortOrdersAsTheLibraryDoesAndSurvivesAnOrderT
     EXPECT_NE(Run("table.sort({1, 2}, 3)").find("bad argument #2"), std::string::npos);
 }
 
+// resume and wrap are the sandbox's own (they tell the budget which thread runs).
+TEST_F(UnitScriptSandboxTest, CoroutinesResumeAndWrapAsTheLibraryDoes)
+{
+    struct Case {
+        const char* chunk;
+        const char* expected;
+    };
+    const Case cases[] = {
+            {"local co = coroutine.create(function(a, b) local c = coroutine.yield(a + b) return c * 2 end) "
+             "local _, first = coroutine.resume(co, 1, 2) local ok, second = coroutine.resume(co, 5) "
+             "local dead, message = coroutine.resume(co) "
+             "return table.concat({first, tostring(ok), second, tostring(dead), message}, ' ')",
+                    "3 true 10 false cannot resume dead coroutine"},
+            {"local co = coroutine.create(function() error('boom') end) "
+             "local ok, message = coroutine.resume(co) return tostring(ok) .. ' ' .. message",
+                    "false [string \"line\"]:1: boom"},
+            {"local f = coroutine.wrap(function(a) local b = coroutine.yield(a, a + 1) return b end) "
+             "local x, y = f(7) return x .. ' ' .. y .. ' ' .. f('end')",
+                    "7 8 end"},
+            // The error again, with where the wrapped function was called.
+            {"local f = coroutine.wrap(function() error('boom') end)\nlocal ok, message = pcall(function()\nf() end) "
+             "return message",
+                    "[string \"line\"]:3: [string \"line\"]:1: boom"},
+            {"local f = coroutine.wrap(function() error({}) end) local ok, message = pcall(f) return type(message)",
+                    "table"},
+            {"local ok, message = pcall(coroutine.resume, 1) return message",
+                    "bad argument #1 to '?' (coroutine expected)"},
+            {"local ok, message = pcall(coroutine.wrap, print) return message",
+                    "bad argument #1 to '?' (Lua function expected)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        ASSERT_EQ(Run(std::string("result = assert(loadstring(") + "[==[" + c.chunk + "]==], 'line'))()"), "");
+        EXPECT_EQ(String("result"), c.expected);
+    }
+}
+
 // A hostile script: loaded, then Proxy:Init and three frames of the host's
 // entry points. The host must survive it, log the line (when one is named),
 // and the state must still run a chunk that makes `check` true, and render a
@@ -282,6 +319,25 @@ const HostileScript kHostileScripts[] = {
                 "collectgarbage: option 'setpause' is not allowed", "collectgarbage('count') > 0"},
         {"the empty string repeated 2^31 - 1 times", "function Proxy:Init() s = string.rep('', 2^31 - 1) end",
                 "Script \"Proxy:Init\" stopped", "s == nil and string.rep('ab', 3) == 'ababab'"},
+        // Comparing two strings walks them in one instruction (a string of zero bytes, 20 ns a byte), so while such
+        // strings live the clock is read more often; each reading here stands for 2 ms of comparing.
+        {"strings of 2 MB with a common prefix compared in a loop",
+                "function Proxy:Init() local a, b = ('x'):rep(2e6) .. 'a', ('x'):rep(2e6) .. 'b' "
+                "for i = 1, 400 do local less = a < b end done = true end",
+                STOPPED_BY_CLOCK("Proxy:Init"), "done == nil", true, 0.002},
+        {"strings of 2 MB made by concatenation compared in a loop",
+                "function Proxy:Init() local s = 'x' for i = 1, 21 do s = s .. s end local a, b = s .. 'a', s .. 'b' "
+                "for i = 1, 90 do local less = a <= b end done = true end",
+                STOPPED_BY_CLOCK("Proxy:Init"), "done == nil", true, 0.002},
+        {"a coroutine made before the long strings compares them",
+                "function Proxy:Init() local co = coroutine.create(function(a, b) "
+                "for i = 1, 90 do local less = a < b end done = true end) "
+                "local s = 'x' for i = 1, 21 do s = s .. s end coroutine.resume(co, s .. 'a', s .. 'b') end",
+                STOPPED_BY_CLOCK("Proxy:Init"), "done == nil", true, 0.002},
+        {"a wrapped coroutine makes long strings and compares them",
+                "function Proxy:Init() coroutine.wrap(function() local s = 'x' for i = 1, 21 do s = s .. s end "
+                "local a, b = s .. 'a', s .. 'b' for i = 1, 90 do local less = a < b end done = true end)() end",
+                STOPPED_BY_CLOCK("Proxy:Init"), "done == nil", true, 0.002},
         {"os.date with a conversion C89 does not have", "function Proxy:Init() os.date('%q') end",
                 "os.date: conversion '%q' is not allowed", "#os.date('%Y-%m-%d %H:%M:%S %% %a%A%b%B%c%x%X%Z') > 0"},
 };

@@ -1,6 +1,7 @@
 // Library set, text-only loading and the instruction budget of script states.
 #include "Graphics/Lua/LuaSandbox.h"
 
+#include "Graphics/Lua/LuaCoroutines.h"
 #include "Graphics/Lua/LuaLibraryCharges.h"
 #include "Graphics/Lua/LuaPatterns.h"
 #include "Utils/Log.h"
@@ -14,8 +15,18 @@
 
 namespace {
 
-// The hook runs every kHookInterval instructions, so the budget is counted in steps of it.
+// The hook runs at most every kHookInterval instructions, so the budget is counted in steps of it.
 constexpr int kHookInterval = 1000;
+// One instruction can walk a whole string: a comparison of two strings is
+// Lua's strcoll loop, which stops at every zero byte (about 20 ns a byte under
+// Wine), and a concatenation copies its operands. While the state holds a block
+// of 2^class bytes (from kFirstLongClass up), its threads run the hook every
+// kWorkBetweenReadings / 2^(class + 1) instructions, at least every one, and
+// read the clock each time: between two readings that work stays around
+// 25 ms, whatever the script compares.
+constexpr int kFirstLongClass = 12;
+constexpr int kBlockClasses = 8 * sizeof(size_t);
+constexpr size_t kWorkBetweenReadings = size_t(1) << 22;
 
 struct ScriptBudget {
     char scriptName[128];
@@ -58,6 +69,7 @@ ScriptBudget* FindBudget(lua_State* L)
 }
 
 void CountHook(lua_State* L, lua_Debug*);
+void FollowThread(lua_State* L, bool atHook);
 
 // Ends the run: one log line per run, and from now on this thread is checked
 // at every instruction, so a script that catches the error with pcall is
@@ -84,8 +96,9 @@ void Stop(lua_State* L, ScriptBudget* budget, bool outOfTime, bool raise)
 }
 
 // Takes cost from the budget; past it, or past the run's time, stops the
-// script (raising its error when asked): false then.
-bool Spend(lua_State* L, long cost, bool raise = true)
+// script (raising its error when asked): false then. The clock is read at
+// every hook and whenever charged work reaches a hook interval.
+bool Spend(lua_State* L, long cost, bool raise = true, bool atHook = false)
 {
     ScriptBudget* budget = FindBudget(L);
     if (budget == nullptr) return true;
@@ -94,9 +107,10 @@ bool Spend(lua_State* L, long cost, bool raise = true)
         Stop(L, budget, false, raise);
         return false;
     }
+    FollowThread(L, atHook);
     if (budget->timeLimit <= 0.0) return true;
     budget->sinceClockReading += cost;
-    if (budget->sinceClockReading < kHookInterval) return true;
+    if (budget->sinceClockReading < kHookInterval && !atHook) return true;
     budget->sinceClockReading = 0;
     if (Now() - budget->started <= budget->timeLimit) return true;
     Stop(L, budget, true, raise);
@@ -105,7 +119,7 @@ bool Spend(lua_State* L, long cost, bool raise = true)
 
 void CountHook(lua_State* L, lua_Debug*)
 {
-    Spend(L, lua_gethookcount(L));
+    Spend(L, lua_gethookcount(L), true, true);
 }
 
 // What a state holds, counted by its allocator. The state's own block is the
@@ -122,9 +136,59 @@ struct MemoryAccount {
     bool refused = false;
     size_t held[kScriptHeldKinds] = {};
     bool heldReported[kScriptHeldKinds] = {};
+    // Live blocks of kFirstLongClass and up by size class (floor of log2),
+    // the highest class that has any (below kFirstLongClass: none), and the
+    // thread that ran the script's last hook, charge or resume, whose hook a
+    // new longest block shortens at once.
+    size_t longBlocks[kBlockClasses] = {};
+    int longestClass = -1;
+    lua_State* running = nullptr;
 };
 
 void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize);
+
+int BlockClass(size_t size)
+{
+    int sizeClass = -1;
+    for (; size != 0; size >>= 1) ++sizeClass;
+    return sizeClass;
+}
+
+// Instructions between hooks while the account holds what it holds.
+int HookInterval(const MemoryAccount* account)
+{
+    if (account == nullptr || account->longestClass < kFirstLongClass) return kHookInterval;
+    const size_t interval = kWorkBetweenReadings >> (account->longestClass + 1);
+    return interval == 0 ? 1 : interval > size_t(kHookInterval) ? kHookInterval : int(interval);
+}
+
+// Lowers the thread's hook interval to at most interval, unless it runs no budget of ours.
+void ShortenHookInterval(lua_State* L, int interval)
+{
+    if (lua_gethook(L) == CountHook && lua_gethookcount(L) > interval)
+        lua_sethook(L, CountHook, LUA_MASKCOUNT, interval);
+}
+
+void TrackBlock(MemoryAccount* account, size_t size)
+{
+    const int sizeClass = BlockClass(size);
+    if (sizeClass < kFirstLongClass) return;
+    ++account->longBlocks[sizeClass];
+    if (sizeClass <= account->longestClass) return;
+    account->longestClass = sizeClass;
+    // Made by a concatenation, perhaps, which no charge sees: the next
+    // instruction may already compare it.
+    if (account->running != nullptr) ShortenHookInterval(account->running, HookInterval(account));
+}
+
+void UntrackBlock(MemoryAccount* account, size_t size)
+{
+    const int sizeClass = BlockClass(size);
+    if (sizeClass < kFirstLongClass) return;
+    --account->longBlocks[sizeClass];
+    while (account->longestClass >= kFirstLongClass && account->longBlocks[account->longestClass] == 0)
+        --account->longestClass;
+}
 
 // The account of a state made by NewScriptState; null for any other state,
 // which has no cap to charge.
@@ -141,6 +205,7 @@ void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
     if (newSize == 0) {
         free(block);
         account->used -= oldSize;
+        UntrackBlock(account, oldSize);
         if (account->used == 0) {
             if (account->released != nullptr) *account->released = true;
             delete account;
@@ -154,8 +219,27 @@ void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
         return nullptr;
     }
     void* moved = realloc(block, newSize);
-    if (moved != nullptr) account->used = account->used - oldSize + newSize;
+    if (moved != nullptr) {
+        account->used = account->used - oldSize + newSize;
+        UntrackBlock(account, oldSize);
+        TrackBlock(account, newSize);
+    }
     return moved;
+}
+
+// L runs the script now. At a hook its interval follows the longest block
+// both ways; elsewhere it is only shortened (a resume or a charge must not
+// restart a count the script could keep from ever reaching its hook).
+void FollowThread(lua_State* L, bool atHook)
+{
+    MemoryAccount* account = AccountOf(L);
+    if (account == nullptr) return;
+    account->running = L;
+    const int interval = HookInterval(account);
+    if (atHook && lua_gethookcount(L) != interval)
+        lua_sethook(L, CountHook, LUA_MASKCOUNT, interval);
+    else
+        ShortenHookInterval(L, interval);
 }
 
 bool IsBinaryChunk(const char* text, size_t size)
@@ -377,6 +461,7 @@ void OpenSandboxedLibraries(lua_State* L, const char* scriptName)
     lua_pushcfunction(L, TextLoad);
     lua_setfield(L, LUA_GLOBALSINDEX, "load");
     ChargeLibraryWork(L);
+    FollowCoroutines(L);
 
     // setlocale would change the decimal point of every native number reader.
     lua_getfield(L, LUA_GLOBALSINDEX, LUA_OSLIBNAME);
@@ -416,6 +501,11 @@ bool TryChargeScriptWork(lua_State* L, long cost)
     return Spend(L, cost, false);
 }
 
+void FollowScriptThread(lua_State* L)
+{
+    if (FindBudget(L) != nullptr) FollowThread(L, false);
+}
+
 const char* RunningScriptName(lua_State* L)
 {
     const ScriptBudget* budget = FindBudget(L);
@@ -436,7 +526,8 @@ void ResetScriptBudget(lua_State* L, const char* scriptName)
         lua_gc(L, LUA_GCCOLLECT, 0);
         account->refused = account->used + account->native > kScriptMemoryLimit / 2;
     }
-    lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookInterval);
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, HookInterval(account));
+    if (account != nullptr) account->running = L;
     budget->remaining = kScriptInstructionBudget;
     budget->sinceClockReading = 0;
     budget->started = budget->timeLimit > 0.0 ? Now() : 0.0;

@@ -106,6 +106,13 @@ inline void ChargeNativeCall(lua_State* L)
     ChargeScriptWork(L, kNativeCallCost);
 }
 
+// Tells the budget that thread L of a script state runs the script from now
+// on: a block long enough that one instruction may walk it for milliseconds
+// shortens the hook interval of the running thread (see SetScriptTimeBudget).
+// Whatever switches threads (coroutine.resume and wrap) calls it for the
+// thread it enters and again for its own when it returns.
+void FollowScriptThread(lua_State* L);
+
 // The name the running script's log lines show; empty outside a script state.
 const char* RunningScriptName(lua_State* L);
 
@@ -117,7 +124,10 @@ void ResetScriptBudget(lua_State* L, const char* scriptName);
 // many seconds by the script clock (0: no time limit, the default). The clock
 // is read at every count hook and whenever native work charged since the last
 // reading reaches the hook's interval, so a run ends within about one library
-// call or a thousand instructions of its limit.
+// call or a thousand instructions of its limit. While the state holds long
+// strings (or other blocks of kilobytes and up) the hook comes sooner, down to
+// every instruction, so that instructions that walk them (comparisons,
+// concatenations) end a run within about 25 ms of work, or one instruction.
 void SetScriptTimeBudget(lua_State* L, double seconds);
 
 // The clock runs are timed by, in seconds from any origin; the performance
