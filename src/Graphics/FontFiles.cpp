@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -20,6 +21,21 @@ std::map<std::wstring, std::weak_ptr<PackedFont>>& Fonts()
     return fonts;
 }
 
+// Files refused once (damaged, too large), by the same key: a refusal does not mend by itself.
+std::set<std::wstring>& RefusedFonts()
+{
+    static std::set<std::wstring> refused;
+    return refused;
+}
+
+FontFileRead ReadFontFile(PackedFont& font, const char* name)
+{
+    if (font.LoadFromFile(name)) return FontFileRead::Read;
+    // LoadFromFile says nothing of a file that is not there, and a line for any other failure.
+    return GetFileAttributesW(ProgramFolderPathW(name).c_str()) == INVALID_FILE_ATTRIBUTES ? FontFileRead::Missing
+                                                                                           : FontFileRead::Refused;
+}
+
 } // namespace
 
 std::shared_ptr<PackedFont> SharedFontFile(const char* name)
@@ -29,14 +45,17 @@ std::shared_ptr<PackedFont> SharedFontFile(const char* name)
     if (key.empty()) key = WideFromAnsi(name);
     CharUpperBuffW(&key[0], DWORD(key.size()));
 
+    if (RefusedFonts().count(key)) return nullptr;
     std::weak_ptr<PackedFont>& slot = Fonts()[key];
     std::shared_ptr<PackedFont> font = slot.lock();
     if (font && font->GetTexture()) return font;
 
-    const FontFileReader read = g_Reader ? g_Reader : [](PackedFont& f, const char* n) { return f.LoadFromFile(n); };
+    const FontFileReader read = g_Reader ? g_Reader : &ReadFontFile;
     font = std::make_shared<PackedFont>();
+    const FontFileRead result = read(*font, name);
     // Glyphs without a page still lay text out (the overlay's counts and widths).
-    if (!read(*font, name) && !font->HasGlyphs()) {
+    if (result != FontFileRead::Read && !font->HasGlyphs()) {
+        if (result == FontFileRead::Refused) RefusedFonts().insert(key);
         Fonts().erase(key);
         return nullptr;
     }
@@ -47,4 +66,5 @@ std::shared_ptr<PackedFont> SharedFontFile(const char* name)
 void SetFontFileReader(FontFileReader reader)
 {
     g_Reader = reader;
+    RefusedFonts().clear();
 }

@@ -8,9 +8,14 @@ class PackedFont;
 
 // The font of that file, read on the first ask and shared while anyone holds it; null when it is missing or refused.
 // Names match as Windows file names do ("NewFont.fnt" is "newfont.fnt"). A font without its page (its device ended,
-// or there was none when it was read) is read again for the next asker. Main thread only.
+// or there was none when it was read) is read again for the next asker, and so is a missing file (it may be put
+// there later); a refused one is not read again in this process: it said why once. Main thread only.
 std::shared_ptr<PackedFont> SharedFontFile(const char* name);
 
-// How a font file is read and decoded (PackedFont::LoadFromFile); tests count the reads. Null restores it.
-using FontFileReader = bool (*)(PackedFont& font, const char* name);
+// What one read of a font file came to.
+enum class FontFileRead { Read, Missing, Refused };
+
+// How a font file is read and decoded (PackedFont::LoadFromFile); tests count the reads. Null restores it. Either
+// forgets the refused files, which the new reader answers for anew.
+using FontFileReader = FontFileRead (*)(PackedFont& font, const char* name);
 void SetFontFileReader(FontFileReader reader);

@@ -2,10 +2,14 @@
 // the worker that loops or stops the file at its end.
 #include "Sound/DirectShowObject.h"
 
+#include "Sound/MediaFileHead.h"
 #include "Sound/SoundLocks.h"
 #include "Sound/SoundVolume.h"
+#include "Utils/CappedFileRead.h"
 #include "Utils/Log.h"
 #include "Utils/LogLines.h"
+
+#include <vector>
 
 namespace {
 // How long one wait for the end of the file lasts before the stop flag is looked at again.
@@ -60,6 +64,11 @@ bool DirectShowObject::Open(const char* name)
     if (!m_pGraphBuilder || !name) return false;
     WCHAR wide[MAX_PATH + 1] = {};
     if (!MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH + 1)) return false;
+    // A file on disk whose first bytes are no media is not rendered. The caller names the file in its one line.
+    // A name that does not open as a file (a URL, a file held open by another program) is left to the graph.
+    std::vector<unsigned char> head;
+    if (ReadFileHead(wide, kMediaHeadBytes, head) == CappedRead::Read && !IsMediaFileHead(head.data(), head.size()))
+        return false;
     HRESULT hr = m_pGraphBuilder->RenderFile(wide, nullptr);
     if (FAILED(hr)) {
         LogFailure("m_pGraphBuilder->RenderFile", hr);

@@ -2,19 +2,29 @@
 
 #include <windows.h>
 
+namespace {
+HANDLE OpenForReading(const std::wstring& path, CappedRead* pFault)
+{
+    *pFault = CappedRead::Missing;
+    if (path.empty()) return INVALID_HANDLE_VALUE;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) *pFault = CappedRead::Failed;
+    }
+    return file;
+}
+} // namespace
+
 CappedRead ReadCappedFile(const std::wstring& path, uint64_t maxBytes, std::vector<unsigned char>& bytes,
         uint64_t* size)
 {
     bytes.clear();
     if (size) *size = 0;
-    if (path.empty()) return CappedRead::Missing;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? CappedRead::Missing
-                                                                               : CappedRead::Failed;
-    }
+    CappedRead fault = CappedRead::Missing;
+    const HANDLE file = OpenForReading(path, &fault);
+    if (file == INVALID_HANDLE_VALUE) return fault;
     LARGE_INTEGER length = {};
     CappedRead result = CappedRead::Failed;
     if (GetFileSizeEx(file, &length) && length.QuadPart >= 0) {
@@ -29,6 +39,27 @@ CappedRead ReadCappedFile(const std::wstring& path, uint64_t maxBytes, std::vect
                 result = CappedRead::Read;
             else
                 bytes.clear();
+        }
+    }
+    CloseHandle(file);
+    return result;
+}
+
+CappedRead ReadFileHead(const std::wstring& path, size_t count, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    CappedRead result = CappedRead::Missing;
+    const HANDLE file = OpenForReading(path, &result);
+    if (file == INVALID_HANDLE_VALUE) return result;
+    result = CappedRead::Failed;
+    if (GetFileType(file) == FILE_TYPE_DISK) {
+        bytes.resize(count);
+        DWORD read = 0;
+        if (count == 0 || ReadFile(file, bytes.data(), DWORD(count), &read, nullptr)) {
+            bytes.resize(read);
+            result = CappedRead::Read;
+        } else {
+            bytes.clear();
         }
     }
     CloseHandle(file);

@@ -12,5 +12,9 @@ enum class CappedRead { Read, Missing, TooLarge, Failed };
 CappedRead ReadCappedFile(const std::wstring& path, uint64_t maxBytes, std::vector<unsigned char>& bytes,
         uint64_t* size = nullptr);
 
+// Reads at most count bytes from the start of a file on disk (fewer when it is shorter). A device or a pipe is not
+// read (Failed): a read of its first bytes might wait for ever.
+CappedRead ReadFileHead(const std::wstring& path, size_t count, std::vector<unsigned char>& bytes);
+
 // Why a file that is there was not read, in the log's words: "its 100 MB are more than 8 MB", "it could not be read".
 std::string CappedReadFault(CappedRead result, uint64_t size, uint64_t maxBytes);

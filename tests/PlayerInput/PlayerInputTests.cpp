@@ -101,9 +101,9 @@ Input Beside(const char* what, const char* file, std::string bytes, const char* 
     return {what, Where::File, file, std::move(bytes), 0, 0, logged, notLogged};
 }
 
-Input Sparse(const char* what, const char* file, uint64_t size, const char* logged)
+Input Sparse(const char* what, const char* file, uint64_t size, const char* logged, const char* notLogged = nullptr)
 {
-    return {what, Where::SparseFile, file, "", 0, size, logged, nullptr};
+    return {what, Where::SparseFile, file, "", 0, size, logged, notLogged};
 }
 
 Input Switch(const char* what, std::string text, const char* logged, const char* notLogged = nullptr)
@@ -557,9 +557,11 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "Strings file \"Leaves.txt\" refused: its 1900 MB are more than 4 MB"),
                     Sparse("a units scene of 100 MB", "units.SSS", 100ull << 20,
                             "Scene file units.SSS refused: its 104857600 bytes are more than 4194304"),
-                    // Read from beside the player (the run's current folder is another), capped by their size.
+                    // Read from beside the player (the run's current folder is another), capped by their size;
+                    // refused once, under the name its first user asks for (the debug overlay's "NewFont.fnt").
                     Sparse("a font file of 100 MB", "newfont.fnt", 100ull << 20,
-                            "PackedFont: font newfont.fnt refused: its 100 MB are more than 16 MB"),
+                            "PackedFont: font NewFont.fnt refused: its 100 MB are more than 16 MB",
+                            "PackedFont: font newfont.fnt refused"),
                     Beside("a logo that is no picture", "logo.jpg", "not a picture",
                             "logo.jpg refused: it is no picture Direct3D can read"),
                     // A share that does not answer held the start for tens of seconds an entry: it is looked at

@@ -35,7 +35,7 @@ public:
     }
     ULONG References() const { return m_nReferences; }
 
-    std::atomic<int> runs {0}, stops {0}, rewinds {0};
+    std::atomic<int> renders {0}, runs {0}, stops {0}, rewinds {0};
     std::atomic<long> volume {0};
 
     // IUnknown
@@ -81,7 +81,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetDefaultSyncSource() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Connect(IPin*, IPin*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Render(IPin*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE RenderFile(LPCWSTR, LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE RenderFile(LPCWSTR, LPCWSTR) override { return ++renders, S_OK; }
     HRESULT STDMETHODCALLTYPE AddSourceFilter(LPCWSTR, LPCWSTR, IBaseFilter**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetLogFile(DWORD_PTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Abort() override { return E_NOTIMPL; }

@@ -15,19 +15,20 @@
 
 namespace {
 
-// Reads per file name in capitals; only "NEWFONT.FNT" is there.
+// Reads per file name in capitals; "NEWFONT.FNT" is there, "DAMAGED.FNT" is there and refused, no other is.
 std::map<std::string, int> g_Reads;
 
-bool CountingReader(PackedFont& font, const char* name)
+FontFileRead CountingReader(PackedFont& font, const char* name)
 {
     std::string key = name;
     for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
     ++g_Reads[key];
-    if (key != "NEWFONT.FNT") return false;
+    if (key == "DAMAGED.FNT") return FontFileRead::Refused;
+    if (key != "NEWFONT.FNT") return FontFileRead::Missing;
     FontImageBuilder image;
     image.glyphs = {{'A', 0, 0, 0, 0, 4, 4, 5}};
     const std::vector<uint8_t> bytes = image.Build();
-    return font.LoadFromMemory(bytes.data(), unsigned(bytes.size()));
+    return font.LoadFromMemory(bytes.data(), unsigned(bytes.size())) ? FontFileRead::Read : FontFileRead::Refused;
 }
 
 class FontFiles : public ::testing::Test {
@@ -57,6 +58,10 @@ TEST_F(FontFiles, EachFileIsReadOnceAndItsUsersDrawWithOneFont)
     EXPECT_NE(nullptr, labels->GetTexture());
     // A missing file is asked again: it may be put there later.
     EXPECT_EQ(2, g_Reads["SMALLFONT.FNT"]);
+    // A damaged one said why on its one read.
+    EXPECT_EQ(nullptr, SharedFontFile("Damaged.fnt"));
+    EXPECT_EQ(nullptr, SharedFontFile("damaged.FNT"));
+    EXPECT_EQ(1, g_Reads["DAMAGED.FNT"]);
 }
 
 // A font lives as long as its users: one nobody holds, or whose page went with its device, is read anew, so that
