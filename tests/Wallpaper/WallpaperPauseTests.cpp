@@ -264,6 +264,41 @@ TEST_F(WallpaperPauseRun, ASwitchSavedInTheSettingsAppliesWhileItRuns)
     EXPECT_TRUE(app->IsWallpaperPaused()) << "a tick without a change keeps it";
 }
 
+// Paused, the run sleeps until a message or a wake handle, with no one-second tick: a switch saved in the settings
+// and a newer instance's request each wake it, and what the wait took from their events is acted on at once.
+TEST_F(WallpaperPauseRun, WhilePausedASavedSwitchOrANewerInstanceWakesTheRunAndActsAtOnce)
+{
+    SaveSetting("PauseWhenLocked", 1);
+    HANDLE instance = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    CScreensaverAppTestAccess::InstanceEvent(*app) = instance; // closed by the run's clean-up
+    app->SetUpWallpaperPause();
+    Apply(kLock);
+    ASSERT_TRUE(app->IsWallpaperPaused());
+    // The paused loop's wait, without the waiting: true when a handle woke it.
+    const auto wakes = [&] {
+        HANDLE handles[MAXIMUM_WAIT_OBJECTS] = {};
+        const DWORD count = app->GetPausedWakeHandles(handles);
+        const DWORD woken = count ? WaitForMultipleObjects(count, handles, FALSE, 0) : WAIT_TIMEOUT;
+        if (woken >= count) return false;
+        app->OnPausedWake(handles[woken]);
+        return true;
+    };
+    EXPECT_FALSE(wakes()) << "nothing to wake for";
+
+    SaveSetting("PauseWhenLocked", 0);
+    ASSERT_TRUE(wakes());
+    EXPECT_FALSE(app->IsWallpaperPaused()) << "switched off while paused";
+    SaveSetting("PauseWhenLocked", 1);
+    ASSERT_TRUE(wakes());
+    EXPECT_TRUE(app->IsWallpaperPaused()) << "switched on again: the session is still locked";
+    EXPECT_FALSE(window->TakePostedClose());
+
+    SetEvent(instance);
+    ASSERT_TRUE(wakes());
+    EXPECT_TRUE(window->TakePostedClose()) << "the newer instance takes over";
+    EXPECT_FALSE(wakes()) << "each signal acted on once";
+}
+
 TEST_F(WallpaperPauseRun, TheSceneGoesOnFromItsExactTimeAfterAPause)
 {
     CGlobalRealTimer<ManualClock> clock;
