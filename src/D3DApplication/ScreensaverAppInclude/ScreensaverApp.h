@@ -383,6 +383,7 @@ private:
     bool m_bSessionNotifications = false;
     HPOWERNOTIFY m_hDisplayStateNotify = nullptr;
     HPOWERNOTIFY m_hPowerSourceNotify = nullptr;
+    HPOWERNOTIFY m_hPowerSavingNotify = nullptr;
 
     void DrawLoadingFrame(BYTE percent);
     void LoadLoadingLogo(float sy);

@@ -79,6 +79,7 @@ void CScreensaverApp::SetUpWallpaperPause()
     m_bSessionNotifications = m_pPlatform->RegisterSessionChanges(m_hWnd) != FALSE;
     m_hDisplayStateNotify = m_pPower->RegisterPowerSettingChanges(m_hWnd, GUID_CONSOLE_DISPLAY_STATE);
     m_hPowerSourceNotify = m_pPower->RegisterPowerSettingChanges(m_hWnd, GUID_ACDC_POWER_SOURCE);
+    m_hPowerSavingNotify = m_pPower->RegisterPowerSettingChanges(m_hWnd, kPowerSavingStatus);
     // A session locked before the start sends no lock notification: the unlock clears it, or the tick does.
     m_PauseWatch.bLockedAtStart = m_pPlatform->IsSessionLocked();
     if (m_PauseWatch.bLockedAtStart) SetPauseReason(CWallpaperPause::kSessionLocked, true);
@@ -123,12 +124,13 @@ void CScreensaverApp::EndWallpaperPause()
     if (m_bSessionNotifications) m_pPlatform->UnregisterSessionChanges(m_hWnd);
     if (m_hDisplayStateNotify) m_pPower->UnregisterPowerNotification(m_hDisplayStateNotify);
     if (m_hPowerSourceNotify) m_pPower->UnregisterPowerNotification(m_hPowerSourceNotify);
+    if (m_hPowerSavingNotify) m_pPower->UnregisterPowerNotification(m_hPowerSavingNotify);
     // The paused seconds stay for the frame rate the clean-up logs.
     const double pausedSeconds = GetPausedSeconds();
     m_PauseWatch = PauseWatch();
     m_PauseWatch.fPausedSeconds = pausedSeconds;
     m_bSessionNotifications = false;
-    m_hDisplayStateNotify = m_hPowerSourceNotify = nullptr;
+    m_hDisplayStateNotify = m_hPowerSourceNotify = m_hPowerSavingNotify = nullptr;
     g_pPauseOwner = nullptr;
 }
 
@@ -184,7 +186,8 @@ bool CScreensaverApp::OnWallpaperPauseMessage(UINT msg, WPARAM wParam, LPARAM lP
         }
         if (wParam == PBT_POWERSETTINGCHANGE && lParam) {
             const auto* pSetting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
-            if (IsEqualGUID(pSetting->PowerSetting, GUID_ACDC_POWER_SOURCE)) {
+            if (IsEqualGUID(pSetting->PowerSetting, GUID_ACDC_POWER_SOURCE)
+                    || IsEqualGUID(pSetting->PowerSetting, kPowerSavingStatus)) {
                 CheckPowerSource();
                 return true;
             }
@@ -206,7 +209,7 @@ bool CScreensaverApp::OnWallpaperPauseMessage(UINT msg, WPARAM wParam, LPARAM lP
 
 void CScreensaverApp::OnPauseTick()
 {
-    // The power source is not read here: its notifications tell every change.
+    // The power source and the battery saver are not read here: their notifications tell every change.
     CheckPauseSwitches();
     if (m_PauseWatch.bLockedAtStart && !m_pPlatform->IsSessionLocked()) {
         m_PauseWatch.bLockedAtStart = false;
