@@ -23,8 +23,9 @@ namespace {
 
 constexpr DWORD kTestingFramesPerSecond = 25;
 constexpr float kTestingFrameStep = 0.04f;
-// The longest a paused loop waits without a message or a wake handle: the pause's own timer comes sooner.
-constexpr DWORD kPausedWaitMs = 10000;
+// The longest a paused loop waits without a message or a wake handle: only a bound, since the pause's own timer
+// comes sooner and a bound near its period would wake the loop twice for each tick.
+constexpr DWORD kPausedWaitMs = 60000;
 
 } // namespace
 
