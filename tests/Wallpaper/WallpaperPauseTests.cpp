@@ -264,6 +264,41 @@ TEST_F(WallpaperPauseRun, ASwitchSavedInTheSettingsAppliesWhileItRuns)
     EXPECT_TRUE(app->IsWallpaperPaused()) << "a tick without a change keeps it";
 }
 
+// Paused, the run sleeps until a message or a wake handle, with no one-second tick: a switch saved in the settings
+// and a newer instance's request each wake it, and what the wait took from their events is acted on at once.
+TEST_F(WallpaperPauseRun, WhilePausedASavedSwitchOrANewerInstanceWakesTheRunAndActsAtOnce)
+{
+    SaveSetting("PauseWhenLocked", 1);
+    HANDLE instance = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    CScreensaverAppTestAccess::InstanceEvent(*app) = instance; // closed by the run's clean-up
+    app->SetUpWallpaperPause();
+    Apply(kLock);
+    ASSERT_TRUE(app->IsWallpaperPaused());
+    // The paused loop's wait, without the waiting: true when a handle woke it.
+    const auto wakes = [&] {
+        HANDLE handles[MAXIMUM_WAIT_OBJECTS] = {};
+        const DWORD count = app->GetPausedWakeHandles(handles);
+        const DWORD woken = count ? WaitForMultipleObjects(count, handles, FALSE, 0) : WAIT_TIMEOUT;
+        if (woken >= count) return false;
+        app->OnPausedWake(handles[woken]);
+        return true;
+    };
+    EXPECT_FALSE(wakes()) << "nothing to wake for";
+
+    SaveSetting("PauseWhenLocked", 0);
+    ASSERT_TRUE(wakes());
+    EXPECT_FALSE(app->IsWallpaperPaused()) << "switched off while paused";
+    SaveSetting("PauseWhenLocked", 1);
+    ASSERT_TRUE(wakes());
+    EXPECT_TRUE(app->IsWallpaperPaused()) << "switched on again: the session is still locked";
+    EXPECT_FALSE(window->TakePostedClose());
+
+    SetEvent(instance);
+    ASSERT_TRUE(wakes());
+    EXPECT_TRUE(window->TakePostedClose()) << "the newer instance takes over";
+    EXPECT_FALSE(wakes()) << "each signal acted on once";
+}
+
 TEST_F(WallpaperPauseRun, TheSceneGoesOnFromItsExactTimeAfterAPause)
 {
     CGlobalRealTimer<ManualClock> clock;
@@ -285,6 +320,17 @@ TEST_F(WallpaperPauseRun, TheSceneGoesOnFromItsExactTimeAfterAPause)
     globalTimer = realTimer;
 }
 
+// The battery saver switched on or off is told by its own power setting, with no power status change.
+TEST_F(WallpaperPauseRun, TheBatterySaversOwnNotificationPausesAndResumesAtOnce)
+{
+    app->SetUpWallpaperPause();
+    for (const DWORD saver : {1u, 0u}) {
+        platform.systemStatusFlag = static_cast<BYTE>(saver);
+        SendDisplayState(kPowerSavingStatus, saver);
+        EXPECT_EQ(saver == 1, app->IsWallpaperPaused()) << "battery saver " << saver;
+    }
+}
+
 // The lock, disconnect, display-off and battery reasons rest on the system's notifications, which Wine never sends:
 // the run asks for them for its main window through the platform when its pause is set up, and gives each back once
 // when the run ends.
@@ -293,10 +339,12 @@ TEST_F(WallpaperPauseRun, RegistersForTheSessionAndPowerNotificationsAndGivesThe
     app->SetUpWallpaperPause();
     const HWND main = window->Window();
     EXPECT_EQ(std::vector<HWND>({main}), platform.sessionRegistrations);
-    ASSERT_EQ(2u, platform.powerSettingRegistrations.size());
+    ASSERT_EQ(3u, platform.powerSettingRegistrations.size());
     std::vector<HPOWERNOTIFY> handles;
-    for (const GUID& setting : {GUID_CONSOLE_DISPLAY_STATE, GUID_ACDC_POWER_SOURCE}) {
-        SCOPED_TRACE(setting == GUID_ACDC_POWER_SOURCE ? "the power source" : "the display's state");
+    for (const GUID& setting : {GUID_CONSOLE_DISPLAY_STATE, GUID_ACDC_POWER_SOURCE, kPowerSavingStatus}) {
+        SCOPED_TRACE(setting == GUID_ACDC_POWER_SOURCE ? "the power source"
+                        : setting == kPowerSavingStatus ? "the battery saver"
+                                                        : "the display's state");
         const auto registration = std::find_if(platform.powerSettingRegistrations.begin(),
                 platform.powerSettingRegistrations.end(), [&](const auto& r) { return r.setting == setting; });
         ASSERT_NE(platform.powerSettingRegistrations.end(), registration);
@@ -314,7 +362,7 @@ TEST_F(WallpaperPauseRun, RegistersForTheSessionAndPowerNotificationsAndGivesThe
     EXPECT_EQ(handles, given);
     app->EndWallpaperPause();
     EXPECT_EQ(1u, platform.sessionUnregistrations.size()) << "nothing given back twice";
-    EXPECT_EQ(2u, platform.unregisteredHandles.size()) << "nothing given back twice";
+    EXPECT_EQ(3u, platform.unregisteredHandles.size()) << "nothing given back twice";
 }
 
 // A session locked before the run starts sends no lock notification: the run reads the lock at its start, and its

@@ -71,6 +71,8 @@ public:
     std::string GetLanguage() override;
     std::string GetBuildHash() override;
     bool IsDrawingPaused() const override;
+    DWORD GetPausedWakeHandles(HANDLE* handles) override;
+    void OnPausedWake(HANDLE handle) override;
 
     // --- Own virtual operations, in slot order ----------------------------------------
     virtual void UpdateSounds() { }
@@ -270,10 +272,13 @@ protected:
     // A cover check a moment after a window event, once for a burst of them.
     void ScheduleCoverCheck();
     void OnPauseTick();
+    // The pause's timer at the period its checks need now.
+    void SetPauseTimer();
     void CheckPowerSource();
     // Watches the settings' key, and takes the switches from it when it changed.
     void WatchPauseSwitches();
     void CheckPauseSwitches();
+    void ReloadPauseSwitches();
     void ApplyPauseSwitches();
     void SetPauseReason(CWallpaperPause::Reason reason, bool holds);
     // Logs, silences or resumes and shows what a change of the reasons or switches did.
@@ -367,7 +372,8 @@ private:
         HWINEVENTHOOK hHooks[3] = {};
         bool bEventsArrive = false;
         bool bCoverCheckDue = false;
-        unsigned nTicks = 0;
+        DWORD dwLastCoverCheck = 0; // GetTickCount at the last cover check
+        UINT uTickMs = 0;           // the pause timer's period, 0 while it is not set
         HKEY hSettingsKey = nullptr;
         HANDLE hSettingsChanged = nullptr;
         bool bLockedAtStart = false;
@@ -377,6 +383,7 @@ private:
     bool m_bSessionNotifications = false;
     HPOWERNOTIFY m_hDisplayStateNotify = nullptr;
     HPOWERNOTIFY m_hPowerSourceNotify = nullptr;
+    HPOWERNOTIFY m_hPowerSavingNotify = nullptr;
 
     void DrawLoadingFrame(BYTE percent);
     void LoadLoadingLogo(float sy);

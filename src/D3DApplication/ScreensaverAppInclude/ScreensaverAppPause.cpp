@@ -23,11 +23,13 @@ namespace {
 // opening its windows) costs one pass.
 constexpr UINT_PTR kCoverSoonTimerId = 0x7651;
 constexpr UINT kCoverSoonMs = 50;
-// Once a second: the power source, the settings' switches and a session locked before the start, which no
-// notification reports; and the cover, every kCoverFallbackTicks while window events arrive (Windows may drop
-// some), every tick without them.
+// The tick: once a second for the settings' switches while drawing, a session locked before the start (which no
+// notification reports) and the cover while no window event has come; the cover at most every kCoverFallbackMs
+// while events arrive (Windows may drop some). Paused with events arriving, nothing needs the one-second tick:
+// saved settings and a newer instance wake the paused loop themselves, so the tick comes only for the cover.
+// Each wake-up of a paused run costs more than its checks.
 constexpr UINT kPauseCheckMs = 1000;
-constexpr unsigned kCoverFallbackTicks = 5;
+constexpr UINT kCoverFallbackMs = 10000;
 
 // The battery saver bit of SYSTEM_POWER_STATUS's status flag (the field mingw names Reserved1).
 constexpr BYTE kBatterySaverOn = 1;
@@ -67,7 +69,6 @@ void CScreensaverApp::SetUpWallpaperPause()
     m_Pause.ReadSwitches(m_Settings);
     g_pPauseOwner = this;
     WatchPauseSwitches();
-    SetTimer(m_hWnd, kPauseTimerId, kPauseCheckMs, nullptr);
     // The moments a window may come to cover the wallpaper or leave it, seen at once rather than at the next tick.
     // Three narrow ranges: each event of a hook's range is a message to this thread, even those it ignores.
     const DWORD ranges[][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_MINIMIZEEND},
@@ -78,11 +79,37 @@ void CScreensaverApp::SetUpWallpaperPause()
     m_bSessionNotifications = m_pPlatform->RegisterSessionChanges(m_hWnd) != FALSE;
     m_hDisplayStateNotify = m_pPower->RegisterPowerSettingChanges(m_hWnd, GUID_CONSOLE_DISPLAY_STATE);
     m_hPowerSourceNotify = m_pPower->RegisterPowerSettingChanges(m_hWnd, GUID_ACDC_POWER_SOURCE);
+    m_hPowerSavingNotify = m_pPower->RegisterPowerSettingChanges(m_hWnd, kPowerSavingStatus);
     // A session locked before the start sends no lock notification: the unlock clears it, or the tick does.
     m_PauseWatch.bLockedAtStart = m_pPlatform->IsSessionLocked();
     if (m_PauseWatch.bLockedAtStart) SetPauseReason(CWallpaperPause::kSessionLocked, true);
     CheckWallpaperCover();
     CheckPowerSource();
+    SetPauseTimer();
+}
+
+void CScreensaverApp::SetPauseTimer()
+{
+    if (g_pPauseOwner != this) return;
+    const bool slow = m_Pause.IsPaused() && m_PauseWatch.bEventsArrive && !m_PauseWatch.bLockedAtStart;
+    const UINT period = slow ? kCoverFallbackMs : kPauseCheckMs;
+    if (period == m_PauseWatch.uTickMs) return;
+    m_PauseWatch.uTickMs = SetTimer(m_hWnd, kPauseTimerId, period, nullptr) ? period : 0;
+}
+
+DWORD CScreensaverApp::GetPausedWakeHandles(HANDLE* handles)
+{
+    DWORD count = 0;
+    for (HANDLE handle : {m_hInstanceEvent, m_PauseWatch.hSettingsChanged})
+        if (handle) handles[count++] = handle;
+    return count;
+}
+
+void CScreensaverApp::OnPausedWake(HANDLE handle)
+{
+    // The wait took the event's signal: what its poll would do is done here.
+    if (handle == m_hInstanceEvent) EndRun(m_hWnd);
+    if (handle == m_PauseWatch.hSettingsChanged) ReloadPauseSwitches();
 }
 
 void CScreensaverApp::EndWallpaperPause()
@@ -97,12 +124,13 @@ void CScreensaverApp::EndWallpaperPause()
     if (m_bSessionNotifications) m_pPlatform->UnregisterSessionChanges(m_hWnd);
     if (m_hDisplayStateNotify) m_pPower->UnregisterPowerNotification(m_hDisplayStateNotify);
     if (m_hPowerSourceNotify) m_pPower->UnregisterPowerNotification(m_hPowerSourceNotify);
+    if (m_hPowerSavingNotify) m_pPower->UnregisterPowerNotification(m_hPowerSavingNotify);
     // The paused seconds stay for the frame rate the clean-up logs.
     const double pausedSeconds = GetPausedSeconds();
     m_PauseWatch = PauseWatch();
     m_PauseWatch.fPausedSeconds = pausedSeconds;
     m_bSessionNotifications = false;
-    m_hDisplayStateNotify = m_hPowerSourceNotify = nullptr;
+    m_hDisplayStateNotify = m_hPowerSourceNotify = m_hPowerSavingNotify = nullptr;
     g_pPauseOwner = nullptr;
 }
 
@@ -110,7 +138,10 @@ void CALLBACK CScreensaverApp::OnWindowEvent(HWINEVENTHOOK, DWORD event, HWND hW
         DWORD)
 {
     if (!g_pPauseOwner || !IsCoverEvent(event, hWnd, idObject, idChild)) return;
-    g_pPauseOwner->m_PauseWatch.bEventsArrive = true;
+    if (!g_pPauseOwner->m_PauseWatch.bEventsArrive) {
+        g_pPauseOwner->m_PauseWatch.bEventsArrive = true;
+        g_pPauseOwner->SetPauseTimer();
+    }
     g_pPauseOwner->ScheduleCoverCheck();
 }
 
@@ -155,7 +186,8 @@ bool CScreensaverApp::OnWallpaperPauseMessage(UINT msg, WPARAM wParam, LPARAM lP
         }
         if (wParam == PBT_POWERSETTINGCHANGE && lParam) {
             const auto* pSetting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
-            if (IsEqualGUID(pSetting->PowerSetting, GUID_ACDC_POWER_SOURCE)) {
+            if (IsEqualGUID(pSetting->PowerSetting, GUID_ACDC_POWER_SOURCE)
+                    || IsEqualGUID(pSetting->PowerSetting, kPowerSavingStatus)) {
                 CheckPowerSource();
                 return true;
             }
@@ -177,19 +209,22 @@ bool CScreensaverApp::OnWallpaperPauseMessage(UINT msg, WPARAM wParam, LPARAM lP
 
 void CScreensaverApp::OnPauseTick()
 {
+    // The power source and the battery saver are not read here: their notifications tell every change.
     CheckPauseSwitches();
-    CheckPowerSource();
     if (m_PauseWatch.bLockedAtStart && !m_pPlatform->IsSessionLocked()) {
         m_PauseWatch.bLockedAtStart = false;
         SetPauseReason(CWallpaperPause::kSessionLocked, false);
+        SetPauseTimer();
     }
-    ++m_PauseWatch.nTicks;
-    if (!m_PauseWatch.bEventsArrive || m_PauseWatch.nTicks % kCoverFallbackTicks == 0) CheckWallpaperCover();
+    // A check a window event asked for lately makes the fallback's unnecessary.
+    if (!m_PauseWatch.bEventsArrive || GetTickCount() - m_PauseWatch.dwLastCoverCheck >= kCoverFallbackMs)
+        CheckWallpaperCover();
 }
 
 void CScreensaverApp::WatchPauseSwitches()
 {
-    // The module writes the settings in one key; a change there is looked at on the next tick.
+    // The module writes the settings in one key: a change there wakes the paused loop, and the tick sees it while
+    // drawing.
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, GetSettingsKey().c_str(), 0, KEY_NOTIFY | KEY_WOW64_64KEY,
                 &m_PauseWatch.hSettingsKey)
             != ERROR_SUCCESS) {
@@ -204,9 +239,13 @@ void CScreensaverApp::WatchPauseSwitches()
 
 void CScreensaverApp::CheckPauseSwitches()
 {
-    if (!m_PauseWatch.hSettingsChanged || WaitForSingleObject(m_PauseWatch.hSettingsChanged, 0) != WAIT_OBJECT_0)
-        return;
-    // Watched again before the read, so that a change made while reading is seen on the next tick.
+    if (m_PauseWatch.hSettingsChanged && WaitForSingleObject(m_PauseWatch.hSettingsChanged, 0) == WAIT_OBJECT_0)
+        ReloadPauseSwitches();
+}
+
+void CScreensaverApp::ReloadPauseSwitches()
+{
+    // Watched again before the read, so that a change made while reading is seen next.
     RegNotifyChangeKeyValue(
             m_PauseWatch.hSettingsKey, FALSE, REG_NOTIFY_CHANGE_LAST_SET, m_PauseWatch.hSettingsChanged, TRUE);
     CSettingsTree stored;
@@ -231,6 +270,7 @@ void CScreensaverApp::ApplyPauseSwitches()
 void CScreensaverApp::CheckWallpaperCover()
 {
     if (!m_Pause.IsSwitchedOn(CWallpaperPause::kCovered) && !m_Pause.IsSwitchedOn(CWallpaperPause::kMaximised)) return;
+    m_PauseWatch.dwLastCoverCheck = GetTickCount();
     const std::vector<CoverMonitor> monitors = MonitorsUnder(m_hWnd);
     const CoverWindows found = CollectCoverWindows(monitors);
     const CoverVerdict verdict = JudgeCover(SeenRects(monitors), found.windows);
@@ -278,6 +318,7 @@ void CScreensaverApp::OnPauseChanged(bool wasPaused, const std::string& before)
             PauseAudio(false);
             m_bResumeLogPending = true;
         }
+        SetPauseTimer();
     }
     if (m_Pause.Describe() != before) ShowPauseInTip();
 }

@@ -94,6 +94,11 @@ protected:
     // True while the application holds its frames back without being inactive (the wallpaper's pause):
     // the main loop then draws nothing and idles as it does while inactive.
     virtual bool IsDrawingPaused() const { return false; }
+    // Handles that wake the paused loop as a message does (at most kMaxPausedWakeHandles), and what is done when one
+    // of them woke it: the wait takes an auto-reset event's signal, so OnPausedWake is the only one to see it.
+    static constexpr DWORD kMaxPausedWakeHandles = 4;
+    virtual DWORD GetPausedWakeHandles(HANDLE* /*handles*/) { return 0; }
+    virtual void OnPausedWake(HANDLE /*handle*/) { }
 
     // Shows the error box for a framework code and starts the orderly end; returns the code.
     HRESULT ReportFatalError(HRESULT hr);

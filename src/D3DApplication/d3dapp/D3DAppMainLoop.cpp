@@ -23,8 +23,9 @@ namespace {
 
 constexpr DWORD kTestingFramesPerSecond = 25;
 constexpr float kTestingFrameStep = 0.04f;
-// The longest a paused loop waits without a message (the pause's own timer comes once a second).
-constexpr DWORD kPausedWaitMs = 1000;
+// The longest a paused loop waits without a message or a wake handle: only a bound, since the pause's own timer
+// comes sooner and a bound near its period would wake the loop twice for each tick.
+constexpr DWORD kPausedWaitMs = 60000;
 
 } // namespace
 
@@ -60,8 +61,12 @@ int CD3DApplication::Run()
                 if (m_dwMonitorPowerOffTimeout != 0)
                     UpdateMonitorPowerCountdown(DXUtil::Timer(DXUtil::TIMER_GETAPPTIME));
             } else if (IsDrawingPaused()) {
-                // Nothing to draw until a message says otherwise: the pause's timer, a window event, a command.
-                MsgWaitForMultipleObjects(0, nullptr, FALSE, kPausedWaitMs, QS_ALLINPUT);
+                // Nothing to draw until a message or a wake handle says otherwise: the pause's timer, a window
+                // event, a command, saved settings.
+                HANDLE handles[kMaxPausedWakeHandles] = {};
+                const DWORD count = GetPausedWakeHandles(handles);
+                const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, kPausedWaitMs, QS_ALLINPUT);
+                if (woken < WAIT_OBJECT_0 + count) OnPausedWake(handles[woken - WAIT_OBJECT_0]);
             } else {
                 SleepPrecise(100);
             }

@@ -27,5 +27,8 @@ public:
     virtual BOOL GetDevicePowerState(HANDLE device, BOOL* on) = 0;
 };
 
+// The battery saver switched on or off (Windows 10 and later; not in mingw's headers). Data: a DWORD, 1 while on.
+constexpr GUID kPowerSavingStatus = {0xe00958c0, 0xc213, 0x4ace, {0xac, 0x77, 0xfe, 0xcc, 0xed, 0x2e, 0xee, 0xa5}};
+
 // The process-wide implementation over the real system calls.
 IPowerPlatform& GetSystemPowerPlatform();
