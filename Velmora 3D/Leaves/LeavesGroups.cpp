@@ -4,7 +4,7 @@
 #include "Woodland/NamePatternList.h"
 
 #include "Utils/FormatString.h"
-#include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 
 #include <algorithm>
 #include <set>
@@ -43,8 +43,8 @@ std::vector<LeavesGroup> ParseLeavesGroups(
             current.name = line.substr(1, line.size() - 2);
             const char* fault = GroupNameFault(current.name);
             skipping = fault != nullptr;
-            if (skipping && patterns.Report())
-                LogPrintf(&MainLog, "Error: line %u of \"%s\": the group name %s (%u characters: \"%s\"); group skipped\n",
+            if (skipping)
+                CLogMessageBudget::Log("Error: line %u of \"%s\": the group name %s (%u characters: \"%s\"); group skipped\n",
                         unsigned(i + 1), listName.c_str(), fault, unsigned(current.name.size()),
                         PrintableText(current.name, 40).c_str());
             continue;
