@@ -18,15 +18,15 @@ public:
     // Logs the message to the main log when no budget is open on this thread or when it is the first of its kind
     // under the innermost one; counts it otherwise. The format must be fixed text: it names the kind.
     static void Log(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+    // For messages formatted before they are logged: true when the message of this kind (its fixed format text) is
+    // to be logged, counted otherwise, as Log does.
+    static bool Allow(const char* format);
 
 private:
     struct Kind {
         const char* format;
         uint64_t count;
     };
-
-    // True when a message of this kind is to be logged.
-    static bool Allow(const char* format);
 
     std::string m_Source;
     // In the order first met, so the count lines follow the messages' order.
