@@ -465,8 +465,10 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                     Beside("a group header of 200,000 dots", "Leaves.txt",
                             Corpus("leaves-groups", "header-200000-dots.txt"),
                             "of \"Leaves.txt\": the group name is too long (200002 characters"),
+                    // The second of its kind in the file: counted.
                     Beside("a group header of a megabyte", "Leaves.txt", MegabyteHeader(),
-                            "of \"Leaves.txt\": the group name is too long (1048576 characters"),
+                            "1 more message about \"Leaves.txt\" not logged, like: Error: line ... of \"...\": the "
+                            "group name is too long"),
                     Beside("a short group name of many dots", "Leaves.txt", "[a.b.c.d.e]\r\nBirch\\d+_Leaves\r\n",
                             "of \"Leaves.txt\": the group name has too many dots"),
                     Beside("a cube map that announces more than it holds", "Environment.dds",
