@@ -4,19 +4,21 @@
 #include "Woodland/NamePatternList.h"
 
 #include "Utils/FormatString.h"
-#include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 
 #include <algorithm>
 #include <set>
 
 namespace {
 
-// The reason a header's group name is refused, or null: the name becomes the tuning path "Leaves.<name>.…", split
-// on its dots into a branch each.
+// The message that refuses a header's group name, or null: the name becomes the tuning path "Leaves.<name>.…", split
+// on its dots into a branch each. Each reason is a kind of fault of its own.
 const char* GroupNameFault(const std::string& name)
 {
-    if (name.size() > kMaxLeavesGroupNameLength) return "is too long";
-    if (size_t(std::count(name.begin(), name.end(), '.')) > kMaxLeavesGroupNameDots) return "has too many dots";
+    if (name.size() > kMaxLeavesGroupNameLength)
+        return "Error: line %u of \"%s\": the group name is too long (%u characters: \"%s\"); group skipped\n";
+    if (size_t(std::count(name.begin(), name.end(), '.')) > kMaxLeavesGroupNameDots)
+        return "Error: line %u of \"%s\": the group name has too many dots (%u characters: \"%s\"); group skipped\n";
     return nullptr;
 }
 
@@ -43,9 +45,8 @@ std::vector<LeavesGroup> ParseLeavesGroups(
             current.name = line.substr(1, line.size() - 2);
             const char* fault = GroupNameFault(current.name);
             skipping = fault != nullptr;
-            if (skipping && patterns.Report())
-                LogPrintf(&MainLog, "Error: line %u of \"%s\": the group name %s (%u characters: \"%s\"); group skipped\n",
-                        unsigned(i + 1), listName.c_str(), fault, unsigned(current.name.size()),
+            if (skipping)
+                CLogMessageBudget::Log(fault, unsigned(i + 1), listName.c_str(), unsigned(current.name.size()),
                         PrintableText(current.name, 40).c_str());
             continue;
         }

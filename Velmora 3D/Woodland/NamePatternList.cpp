@@ -8,7 +8,7 @@
 #include "Utils/NamePattern.h"
 
 NamePatternList::NamePatternList(const std::string& listName, const Scene& scene)
-    : m_ListName(listName), m_Scene(scene)
+    : m_ListName(listName), m_Scene(scene), m_Messages("\"" + listName + "\"")
 {
     for (const auto& entry : scene.GetObjects()) {
         if (entry.second && entry.second->GetType() == Object::GeomObjectType) {
@@ -18,24 +18,11 @@ NamePatternList::NamePatternList(const std::string& listName, const Scene& scene
     }
 }
 
-NamePatternList::~NamePatternList()
-{
-    if (m_nReports > kMaxNamePatternListMessages)
-        LogPrintf(&MainLog, "Error: %u more messages about \"%s\" not logged\n",
-                m_nReports - kMaxNamePatternListMessages, m_ListName.c_str());
-}
-
-bool NamePatternList::Report()
-{
-    return ++m_nReports <= kMaxNamePatternListMessages;
-}
-
 std::vector<GeomObject*> NamePatternList::Match(const std::string& pattern, unsigned line)
 {
     if (m_bBudgetSpent) return {};
     if (pattern.size() > kMaxNamePatternLength) {
-        if (Report())
-            LogPrintf(&MainLog, "Error: line %u of \"%s\" is %u characters long, no name pattern; skipped\n", line,
+        CLogMessageBudget::Log("Error: line %u of \"%s\" is %u characters long, no name pattern; skipped\n", line,
                     m_ListName.c_str(), static_cast<unsigned>(pattern.size()));
         return {};
     }
@@ -55,8 +42,7 @@ std::vector<GeomObject*> NamePatternList::Match(const std::string& pattern, unsi
     try {
         expression = CompileNamePattern(pattern);
     } catch (const std::regex_error&) {
-        if (Report())
-            LogPrintf(&MainLog, "Error: line %u of \"%s\" is not a valid name pattern: \"%s\"; skipped\n", line,
+        CLogMessageBudget::Log("Error: line %u of \"%s\" is not a valid name pattern: \"%s\"; skipped\n", line,
                     m_ListName.c_str(), PrintableText(pattern).c_str());
         return {};
     }

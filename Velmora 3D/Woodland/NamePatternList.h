@@ -1,12 +1,15 @@
 // The geometry objects that a list file of name patterns names: one ECMAScript pattern a line, matched against whole
 // object names, case-sensitively. A line that is no valid pattern, or far longer than any object name, is logged
 // with the list's name and its line number and skipped; the other lines still count. A file's patterns together
-// have a budget of matching work: lines past it are skipped with one log line, and a file's log lines are capped.
+// have a budget of matching work: lines past it are skipped with one log line; each kind of message about a file is
+// logged once, then counted.
 #pragma once
 
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "Utils/LogMessageBudget.h"
 
 class GeomObject;
 class Scene;
@@ -23,23 +26,18 @@ constexpr size_t kNamePatternCompileWeight = 32;
 constexpr size_t kNamePatternLineStates = 16;
 // Each name matched costs the matcher's set-up besides its characters.
 constexpr size_t kNamePatternNameWeight = 64;
-// A file's messages past this many are counted, not logged.
-constexpr unsigned kMaxNamePatternListMessages = 100;
 
 // The lines of one list file, matched against one scene.
 class NamePatternList {
 public:
+    // While the list lives, messages about the file are counted per kind (the file's other readers' too).
     NamePatternList(const std::string& listName, const Scene& scene);
-    // Logs how many messages about the file were held back.
-    ~NamePatternList();
     NamePatternList(const NamePatternList&) = delete;
     NamePatternList& operator=(const NamePatternList&) = delete;
 
     // The matches of one line's pattern in ascending name order; a refused line (logged with its number) matches
     // nothing. The pattern is compiled once.
     std::vector<GeomObject*> Match(const std::string& pattern, unsigned line);
-    // True for the file's first messages; later ones are counted.
-    bool Report();
     // True once a line asked for more matching than was left: every later line matches nothing.
     bool IsBudgetSpent() const { return m_bBudgetSpent; }
 
@@ -51,7 +49,7 @@ private:
     size_t m_nStateWeight = 0;
     size_t m_nMatchSetUp = 0;
     bool m_bBudgetSpent = false;
-    unsigned m_nReports = 0;
+    CLogMessageBudget m_Messages;
 };
 
 // In line order, each line's matches in ascending name order; an object named by two lines is listed twice.

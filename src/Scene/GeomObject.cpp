@@ -62,9 +62,9 @@ void GeomObject::ReadMeshFrames(const ScenePack::GeomObject& record, Scene* scen
         const ScenePack::MeshFrame& frame = record.meshframe(c);
         const float t = float(frame.time()) * 0.001f;
         const int meshes = std::min(frame.mesh_size(), MaxMeshesPerFrame);
-        if (meshes < frame.mesh_size() && CLogMessageBudget::Allow())
-            LogPrintf(&MainLog, "Object %s: mesh frame %d holds %d meshes, the first %d kept\n", GetName().c_str(), c,
-                    frame.mesh_size(), MaxMeshesPerFrame);
+        if (meshes < frame.mesh_size())
+            CLogMessageBudget::Log("Object %s: mesh frame %d holds %d meshes, the first %d kept\n", GetName().c_str(),
+                    c, frame.mesh_size(), MaxMeshesPerFrame);
         if (c == 0)
             for (int m = 0; m < meshes; ++m)
                 m_Meshes.push_back(MeshRef(new Mesh(frame.mesh(m), scene, this, uint32_t(m), frames == 1)));
@@ -74,9 +74,9 @@ void GeomObject::ReadMeshFrames(const ScenePack::GeomObject& record, Scene* scen
             key.time = t;
             for (int m = 0; m < meshes; ++m)
                 key.meshes.push_back(SoftwareMeshRef(new SoftwareMesh(frame.mesh(m))));
-            if (frame.mesh_size() != record.meshframe(0).mesh_size() && CLogMessageBudget::Allow())
-                LogPrintf(&MainLog, "Object %s: mesh frame %d holds %d meshes, the first holds %d\n", GetName().c_str(),
-                        c, frame.mesh_size(), record.meshframe(0).mesh_size());
+            if (frame.mesh_size() != record.meshframe(0).mesh_size())
+                CLogMessageBudget::Log("Object %s: mesh frame %d holds %d meshes, the first holds %d\n",
+                        GetName().c_str(), c, frame.mesh_size(), record.meshframe(0).mesh_size());
         }
     }
     GetLocalBoundsMin(&m_LocalBoundsMin);

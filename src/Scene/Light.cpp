@@ -34,8 +34,8 @@ Light::Light(const ScenePack::Light& record) : Object(record.object()), m_pResou
     default: break;
     }
     const int names = record.excludedobject_size();
-    if (names > MaxExcludedNames && CLogMessageBudget::Allow())
-        LogPrintf(&MainLog, "Light \"%s\": %d excluded object names, the first %d kept\n", GetName().c_str(), names,
+    if (names > MaxExcludedNames)
+        CLogMessageBudget::Log("Light \"%s\": %d excluded object names, the first %d kept\n", GetName().c_str(), names,
                 MaxExcludedNames);
     for (int i = 0; i < names && i < MaxExcludedNames; ++i) m_ExcludedObjects.insert(record.excludedobject(i));
 }

@@ -160,16 +160,15 @@ std::shared_ptr<CManagedVertexBuffer> Mesh::NewVertexRange(size_t size, DWORD us
 void Mesh::CreateBuffers(const ScenePack::Mesh& record, Scene* scene, bool optimise)
 {
     m_nFVF = uint32_t(record.vertexformat());
-    if ((m_nFVF & D3DFVF_DIFFUSE) && CLogMessageBudget::Allow())
-        LogPrintf(&MainLog, "Object %s[%u] have vertex color.\n", OwnerName(), m_nMeshIndex);
+    if (m_nFVF & D3DFVF_DIFFUSE)
+        CLogMessageBudget::Log("Object %s[%u] have vertex color.\n", OwnerName(), m_nMeshIndex);
     m_nStride = int32_t(D3DXGetFVFVertexSize(m_nFVF));
 
     const std::string refusal = CheckMeshRecord(record);
     if (!refusal.empty()) {
-        if (record.numvertices() > MaxMeshVertices && CLogMessageBudget::Allow())
-            LogPrintf(&MainLog, "ERROR: Object %s contain more than 65535 vertices\n", OwnerName());
-        if (CLogMessageBudget::Allow())
-            LogPrintf(&MainLog, "Mesh %s[%u] refused: %s\n", OwnerName(), m_nMeshIndex, refusal.c_str());
+        if (record.numvertices() > MaxMeshVertices)
+            CLogMessageBudget::Log("ERROR: Object %s contain more than 65535 vertices\n", OwnerName());
+        CLogMessageBudget::Log("Mesh %s[%u] refused: %s\n", OwnerName(), m_nMeshIndex, refusal.c_str());
         m_bValid = false;
         m_nVertexCount = 0;
         m_nTriangleCount = 0;
@@ -201,8 +200,8 @@ void Mesh::CreateBuffers(const ScenePack::Mesh& record, Scene* scene, bool optim
 
     if (!m_BlendRecords.empty()) {
         const int bones = std::min(record.bone_size(), MaxBones);
-        if (bones < record.bone_size() && CLogMessageBudget::Allow())
-            LogPrintf(&MainLog, "Mesh %s[%u]: %d bones, the first %d kept\n", OwnerName(), m_nMeshIndex,
+        if (bones < record.bone_size())
+            CLogMessageBudget::Log("Mesh %s[%u]: %d bones, the first %d kept\n", OwnerName(), m_nMeshIndex,
                     record.bone_size(), MaxBones);
         for (int i = 0; i < bones; ++i)
             m_Bones.push_back(MeshBone {record.bone(i).name(), uint8_t(record.bone(i).index())});
@@ -312,9 +311,8 @@ void Mesh::CreateDeviceBuffers(bool optimise)
         std::vector<DWORD> vertexRemap(count);
         const HRESULT hr = OptimizeVertexOrder(indices, count, vertexRemap);
         if (FAILED(hr) || !IsPermutation(vertexRemap)) {
-            if (CLogMessageBudget::Allow())
-                LogPrintf(&MainLog, "FAILED to optimize mesh (parent object %s) vertex buffer: %s\n", OwnerName(),
-                        FAILED(hr) ? GetDXErrorName(hr) : "not a permutation");
+            CLogMessageBudget::Log("FAILED to optimize mesh (parent object %s) vertex buffer: %s\n", OwnerName(),
+                    FAILED(hr) ? GetDXErrorName(hr) : "not a permutation");
             // The order the reordered triangles first use the vertices in still suits the vertex cache.
             vertexRemap = VertexOrderOfFirstUse(indices, count);
         }

@@ -100,9 +100,8 @@ bool Object::ClosesLoop(const Object* child) const
 {
     for (const Object* ancestor = this; ancestor != nullptr; ancestor = ancestor->m_pParent) {
         if (ancestor != child) continue;
-        if (CLogMessageBudget::Allow())
-            LogPrintf(&MainLog, "Object \"%s\" not linked under \"%s\": it would become its own ancestor.\n",
-                    child->m_strName.c_str(), m_strName.c_str());
+        CLogMessageBudget::Log("Object \"%s\" not linked under \"%s\": it would become its own ancestor.\n",
+                child->m_strName.c_str(), m_strName.c_str());
         return true;
     }
     return false;
@@ -136,9 +135,8 @@ bool Object::CanAdopt(const Object* child) const
     if (ClosesLoop(child)) return false;
     const int height = child->GetSubtreeHeight(MaxDepth);
     if (GetDepth() + 1 + height <= MaxDepth) return true;
-    if (CLogMessageBudget::Allow())
-        LogPrintf(&MainLog, "Object \"%s\" not linked under \"%s\": it would sit deeper than %d levels.\n",
-                child->m_strName.c_str(), m_strName.c_str(), MaxDepth);
+    CLogMessageBudget::Log("Object \"%s\" not linked under \"%s\": it would sit deeper than %d levels.\n",
+            child->m_strName.c_str(), m_strName.c_str(), MaxDepth);
     return false;
 }
 
@@ -151,14 +149,12 @@ bool Object::AddChild(Object* child)
         Object* top = this;
         while (top->m_pParent) top = top->m_pParent;
         if (top == this || 1 + height > MaxDepth) {
-            if (CLogMessageBudget::Allow())
-                LogPrintf(&MainLog, "Object \"%s\" not linked under \"%s\": it would sit deeper than %d levels.\n",
-                        child->m_strName.c_str(), m_strName.c_str(), MaxDepth);
+            CLogMessageBudget::Log("Object \"%s\" not linked under \"%s\": it would sit deeper than %d levels.\n",
+                    child->m_strName.c_str(), m_strName.c_str(), MaxDepth);
             return false;
         }
-        if (CLogMessageBudget::Allow())
-            LogPrintf(&MainLog, "Object \"%s\" would sit deeper than %d levels under \"%s\": placed under \"%s\".\n",
-                    child->m_strName.c_str(), MaxDepth, m_strName.c_str(), top->m_strName.c_str());
+        CLogMessageBudget::Log("Object \"%s\" would sit deeper than %d levels under \"%s\": placed under \"%s\".\n",
+                child->m_strName.c_str(), MaxDepth, m_strName.c_str(), top->m_strName.c_str());
         parent = top;
     }
     if (child->m_pParent) child->m_pParent->RemoveChild(child);

@@ -75,12 +75,11 @@ void Object::BuildKeyTrack(const ScenePack::ObjectProperties& record)
     D3DXMATRIX first;
     D3DXMatrixIdentity(&first);
     if (frames == 0) {
-        if (CLogMessageBudget::Allow())
-            LogPrintf(&MainLog, "Object \"%s\" has no matrix frame: it stays at its parent's origin\n",
-                    m_strName.c_str());
-    } else if (!ReadMatrixRecord(record.matrixframe(0).matrix(), &first) && CLogMessageBudget::Allow()) {
-        LogPrintf(&MainLog, "Object \"%s\": matrix frame 0 holds %d of 16 values, identity used\n", m_strName.c_str(),
-                record.matrixframe(0).matrix().values_size());
+        CLogMessageBudget::Log(
+                "Object \"%s\" has no matrix frame: it stays at its parent's origin\n", m_strName.c_str());
+    } else if (!ReadMatrixRecord(record.matrixframe(0).matrix(), &first)) {
+        CLogMessageBudget::Log("Object \"%s\": matrix frame 0 holds %d of 16 values, identity used\n",
+                m_strName.c_str(), record.matrixframe(0).matrix().values_size());
     }
     m_pKeyMatrices->assign(size_t(std::max(frames, 1)), first);
     m_pKeyTimes->assign(size_t(std::max(frames, 1)), 0.0f);
@@ -92,9 +91,8 @@ void Object::BuildKeyTrack(const ScenePack::ObjectProperties& record)
     if (grid.entries < 1) {
         // Frames out of order, at one time, or spread over a grid too large to
         // hold: the object keeps its first matrix rather than a broken track.
-        if (CLogMessageBudget::Allow())
-            LogPrintf(&MainLog, "Object \"%s\": matrix frame times are not usable, animation dropped\n",
-                    m_strName.c_str());
+        CLogMessageBudget::Log(
+                "Object \"%s\": matrix frame times are not usable, animation dropped\n", m_strName.c_str());
         m_pKeyMatrices->resize(1);
         m_pKeyTimes->resize(1);
         return;
@@ -118,8 +116,8 @@ void Object::BuildKeyTrack(const ScenePack::ObjectProperties& record)
         }
         if (j < m_StepTable.size()) m_StepTable[j] = i;
         D3DXMATRIX& key = (*m_pKeyMatrices)[size_t(i)];
-        if (!ReadMatrixRecord(record.matrixframe(i).matrix(), &key) && CLogMessageBudget::Allow())
-            LogPrintf(&MainLog, "Object \"%s\": matrix frame %d holds %d of 16 values, identity used\n",
+        if (!ReadMatrixRecord(record.matrixframe(i).matrix(), &key))
+            CLogMessageBudget::Log("Object \"%s\": matrix frame %d holds %d of 16 values, identity used\n",
                     m_strName.c_str(), i, record.matrixframe(i).matrix().values_size());
         (*m_pKeyTimes)[size_t(i)] = float(Nearest(accumulated)) / 1000.0f;
         accumulated += m_fStepDuration;

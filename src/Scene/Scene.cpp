@@ -51,8 +51,7 @@ void Scene::AddObject(Object* object)
     // Added again: it is already in, and kept once (the scene deletes it once).
     if (taken != m_Objects.end() && taken->second == object) return;
     if (taken != m_Objects.end()) {
-        if (CLogMessageBudget::Allow())
-            LogPrintf(&MainLog, "ERROR: object \"%s\" already exists in the scene!\n", name.c_str());
+        CLogMessageBudget::Log("ERROR: object \"%s\" already exists in the scene!\n", name.c_str());
         if (std::find(m_Unnamed.begin(), m_Unnamed.end(), object) == m_Unnamed.end()) m_Unnamed.push_back(object);
         return;
     }

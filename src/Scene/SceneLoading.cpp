@@ -57,27 +57,30 @@ size_t CountFileKeySteps(const ScenePack::Scene& file)
     return total;
 }
 
-// A name far longer than any the exporter writes would reach the tuning tree and every name match.
-bool IsNameUsable(const std::string& name, const char* kind, const std::string& path)
+// A name far longer than any the exporter writes would reach the tuning tree and every name match. Each record
+// kind has its own text, so that its refusals are logged and counted apart from the others'.
+const char MaterialNameRefused[] = "Scene file %s: a material name of %u characters refused (%.40s...)\n";
+const char LightNameRefused[] = "Scene file %s: a light name of %u characters refused (%.40s...)\n";
+const char ObjectNameRefused[] = "Scene file %s: a object name of %u characters refused (%.40s...)\n";
+const char CameraNameRefused[] = "Scene file %s: a camera name of %u characters refused (%.40s...)\n";
+
+bool IsNameUsable(const std::string& name, const char* refusal, const std::string& path)
 {
     if (name.size() <= Scene::MaxNameLength) return true;
-    if (CLogMessageBudget::Allow())
-        LogPrintf(&MainLog, "Scene file %s: a %s name of %u characters refused (%.40s...)\n", path.c_str(), kind,
-                unsigned(name.size()), name.c_str());
+    CLogMessageBudget::Log(refusal, path.c_str(), unsigned(name.size()), name.c_str());
     return false;
 }
 
 // The parser's own messages about a damaged file go to our log, the first few of each file.
 void LogParserMessage(google::protobuf::LogLevel, const char*, int, const std::string& message)
 {
-    if (CLogMessageBudget::Allow()) LogPrintf(&MainLog, "Scene file parser: %.200s\n", message.c_str());
+    CLogMessageBudget::Log("Scene file parser: %.200s\n", message.c_str());
 }
 
 class ParserLogRoute {
 public:
     explicit ParserLogRoute(const std::string& path)
-        : m_Budget("the parser's messages about scene file " + path, 10),
-          m_pPrevious(google::protobuf::SetLogHandler(LogParserMessage))
+        : m_Budget("scene file " + path), m_pPrevious(google::protobuf::SetLogHandler(LogParserMessage))
     {
     }
     ~ParserLogRoute() { google::protobuf::SetLogHandler(m_pPrevious); }
@@ -167,7 +170,7 @@ void Scene::LoadScene(const std::string& path, CLoadingProgressHandler* handler)
         m_ParseCache.erase(path);
         // Whatever a damaged file makes a constructor throw refuses the rest of that file, never the player.
         try {
-            // A million damaged records log a hundred lines and a count.
+            // A million damaged records log one line and one count per kind of fault.
             const CLogMessageBudget messages("scene file " + path);
             LoadParsed(path, file.get(), handler);
         } catch (const std::exception& error) {
@@ -232,7 +235,7 @@ void Scene::LoadRecords(
 
     for (const ScenePack::Material& record : file->material()) {
         if (!ChargeRecord(budget, record)) break;
-        if (!IsNameUsable(record.name(), "material", path)) {
+        if (!IsNameUsable(record.name(), MaterialNameRefused, path)) {
             progress();
             continue;
         }
@@ -287,7 +290,7 @@ void Scene::LoadRecords(
     for (const ScenePack::Light& record : file->light()) {
         // Every object is charged, also one dropped for its name: each costs memory.
         if (int(lights.size()) == MaxLightsPerFile || !ChargeRecord(budget, record)) break;
-        if (!IsNameUsable(record.object().name(), "light", path)) {
+        if (!IsNameUsable(record.object().name(), LightNameRefused, path)) {
             progress();
             continue;
         }
@@ -303,7 +306,7 @@ void Scene::LoadRecords(
     for (const ScenePack::GeomObject& record : file->geomobject()) {
         if (!ChargeRecord(budget, record)) break;
         const std::string& name = record.object().name();
-        if (!IsNameUsable(name, "object", path)) {
+        if (!IsNameUsable(name, ObjectNameRefused, path)) {
             progress();
             continue;
         }
@@ -320,7 +323,7 @@ void Scene::LoadRecords(
 
     for (const ScenePack::Camera& record : file->camera()) {
         if (!ChargeRecord(budget, record)) break;
-        if (!IsNameUsable(record.object().name(), "camera", path)) {
+        if (!IsNameUsable(record.object().name(), CameraNameRefused, path)) {
             progress();
             continue;
         }
@@ -388,9 +391,8 @@ void Scene::LinkFileObjects(const std::map<std::string, Object*>& local)
             if (at == none || state[at] == Done) break;
             size_t last = at;
             for (size_t k = path.size(); k-- > 0 && path[k] != at;) last = std::max(last, path[k]);
-            if (CLogMessageBudget::Allow())
-                LogPrintf(&MainLog, "Object \"%s\": parent \"%s\" would close a loop, placed under the root\n",
-                        objects[last]->GetName().c_str(), objects[last]->GetParentName().c_str());
+            CLogMessageBudget::Log("Object \"%s\": parent \"%s\" would close a loop, placed under the root\n",
+                    objects[last]->GetName().c_str(), objects[last]->GetParentName().c_str());
             placeUnderRoot(last);
             // Walked again: the chain now ends at the root.
             for (size_t i : path) state[i] = Unvisited;
@@ -401,10 +403,9 @@ void Scene::LinkFileObjects(const std::map<std::string, Object*>& local)
             const int above = parentIndex[i] != none ? depth[parentIndex[i]] : parent[i]->GetDepth();
             depth[i] = above + 1;
             if (depth[i] > Object::MaxDepth) {
-                if (CLogMessageBudget::Allow())
-                    LogPrintf(&MainLog, "Object \"%s\": under parent \"%s\" it would sit deeper than %d levels, "
-                                        "placed under the root\n",
-                            objects[i]->GetName().c_str(), objects[i]->GetParentName().c_str(), Object::MaxDepth);
+                CLogMessageBudget::Log("Object \"%s\": under parent \"%s\" it would sit deeper than %d levels, "
+                                       "placed under the root\n",
+                        objects[i]->GetName().c_str(), objects[i]->GetParentName().c_str(), Object::MaxDepth);
                 placeUnderRoot(i);
                 depth[i] = 1;
             }

@@ -11,6 +11,7 @@
 #include "Utils/FormatString.h"
 #include "Utils/BackgroundPathProbe.h"
 #include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 #include "Utils/PathList.h"
 #include "Utils/ProgramFolder.h"
 
@@ -186,21 +187,17 @@ bool CMusicPlayer::AddTrack(const char* name, unsigned resourceId, int kind, uns
 
 void CMusicPlayer::AddPlaylistTracks(const CPathList& list, const char* source, unsigned minVolume, unsigned maxVolume)
 {
-    // A missing song (an unplugged drive) or one that does not decode is named, never dropped in silence.
-    const std::vector<std::string>& missing = list.GetMissing();
-    for (size_t i = 0; i < missing.size() && i < kMaxReportedTracks; ++i)
-        LogPrintf(&MainLog, "Playlist %s: \"%s\" is not there; skipped\n", source, PrintableText(missing[i]).c_str());
-    if (missing.size() > kMaxReportedTracks)
-        LogPrintf(&MainLog, "Playlist %s: %u more entries are not there\n", source,
-                unsigned(missing.size() - kMaxReportedTracks));
+    // A missing song (an unplugged drive) or one that does not decode is never dropped in silence: the first of
+    // each kind is named, the others counted.
+    const CLogMessageBudget messages(std::string("playlist ") + source);
+    for (const std::string& entry : list.GetMissing())
+        CLogMessageBudget::Log("Playlist %s: \"%s\" is not there; skipped\n", source, PrintableText(entry).c_str());
     list.LogLeftOut(source);
-    unsigned failed = 0;
     for (size_t i = 0; i < list.GetCount(); ++i) {
         const std::string path = list.GetAt(i);
         if (AddTrack(path.c_str(), 0, KindForPath(path), minVolume, maxVolume)) continue;
-        if (++failed <= kMaxReportedTracks)
-            LogPrintf(&MainLog, "Playlist %s: \"%s\" could not be opened as music; skipped\n", source,
-                    PrintableText(path).c_str());
+        CLogMessageBudget::Log(
+                "Playlist %s: \"%s\" could not be opened as music; skipped\n", source, PrintableText(path).c_str());
     }
 }
 

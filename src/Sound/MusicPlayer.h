@@ -97,8 +97,6 @@ private:
     void FinishReachableWait();
     // Adds the list's tracks; the entries that are not there are logged with the list's source.
     void AddPlaylistTracks(const CPathList& list, const char* source, unsigned minVolume, unsigned maxVolume);
-    // Entries of one list logged by name; the rest are counted.
-    static constexpr size_t kMaxReportedTracks = 100;
 
     BassLibrary m_Bass;
     bool m_bBassInUse = false;

@@ -2,6 +2,8 @@
 // elements with their exact messages, and hostile text.
 #include "Graphics/Effect/EffectParser.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -127,6 +129,38 @@ TEST(EffectParser, RefusedElementsGiveExactMessages)
         EXPECT_TRUE(pass.GetTransforms().empty());
         EXPECT_TRUE(pass.GetTextures().empty());
     }
+}
+
+TEST(EffectParser, AFileOfManyRefusedElementsLogsEachKindOnceAndItsCount)
+{
+    std::string body;
+    for (int i = 0; i < 1000; ++i)
+        body += "<RenderState State=\"AlphaRef\" Value=\"half\"/><RenderState State=\"Nope\" Value=\"1\"/>"
+                "<Transform State=\"View\" Value=\"1\"/>";
+    const std::string text = InPass(body);
+    EffectParser parser;
+    Effect effect;
+    parser.ParseText(text.data(), text.size(), &effect);
+    EXPECT_EQ(3000u, parser.GetMessages().size()) << "the parser keeps every message for its caller";
+    TestSupport::LogCapture log;
+    parser.LogMessages("Messages on load effect file %s:\n", "HOSTILE.XML");
+    // The two refused render states share one text: one kind.
+    EXPECT_EQ((std::vector<std::string> {"Messages on load effect file HOSTILE.XML:",
+                      "Error: Find: half; expected: dec or hex number.", "Transformation value must be variable", "",
+                      "1999 more messages about effect HOSTILE.XML not logged, like: Error: Find: ...; expected: ....",
+                      "999 more messages about effect HOSTILE.XML not logged, like: Transformation value must be "
+                      "variable"}),
+            log.Lines());
+
+    // One message: one line.
+    EffectParser one;
+    const std::string single = InPass("<RenderState State=\"AlphaRef\" Value=\"half\"/>");
+    one.ParseText(single.data(), single.size(), &effect);
+    TestSupport::LogCapture oneLog;
+    one.LogMessages("Messages on load effect file %s:\n", "ONE.XML");
+    EXPECT_EQ((std::vector<std::string> {
+                      "Messages on load effect file ONE.XML:", "Error: Find: half; expected: dec or hex number."}),
+            oneLog.Lines());
 }
 
 TEST(EffectParser, VariableReferencesBindTechniqueVariables)

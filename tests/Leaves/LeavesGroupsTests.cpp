@@ -107,12 +107,16 @@ TEST_F(LeavesGroups, AFileOfCostlyOrRepeatedLinesEndsSoonWithAFewLogLines)
             {"a hundred distinct patterns at the count cap", {},
                     "\"Leaves.txt\" asks for too much name matching; line ", 1},
             // Compiling "(.?){4095}x" took seconds under the heap checks, matching it a tenth of a second a name.
-            {"a line one copy past the count cap", {"(.?){256}x", "Pine01"}, "line 1 of \"Leaves.txt\" is not a valid name pattern", 1},
+            {"a line one copy past the count cap", {"(.?){256}x", "Pine01"},
+                    "line 1 of \"Leaves.txt\" is not a valid name pattern", 1},
             // strtoull saturated at 2^64 - 1 and the count product wrapped to 0.
             {"a count that wrapped the guard", {"(.?){18446744073709566616}Pine\\d+_Leaves", "Pine01"},
                     "is not a valid name pattern", 1},
             {"100,000 repeats of one line", std::vector<std::string>(100000, "Pine\\d+"), nullptr, 0},
-            {"300 damaged lines", {}, "200 more messages about \"Leaves.txt\" not logged", 101},
+            {"300 damaged lines", {},
+                    "299 more messages about \"Leaves.txt\" not logged, like: Error: line ... of \"...\" is not a "
+                    "valid name pattern: \"...\"; skipped",
+                    2},
             // Compiling a character class fills a table of every character at a heap block or two each: a few
             // lines of classes took seconds under guarded memory.
             {"a hundred lines of a hundred character classes", {}, "asks for too much name matching; line 2 ", 1},

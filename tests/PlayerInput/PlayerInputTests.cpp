@@ -462,10 +462,13 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "Tangent cache"),
                     Beside("a parent chain 20,000 objects deep", "units.SSS", DeepChain(),
                             "it would sit deeper than 256 levels, placed under the root"),
-                    Beside("a group header of 200,000 dots", "Leaves.txt", Corpus("leaves-groups", "header-200000-dots.txt"),
+                    Beside("a group header of 200,000 dots", "Leaves.txt",
+                            Corpus("leaves-groups", "header-200000-dots.txt"),
                             "of \"Leaves.txt\": the group name is too long (200002 characters"),
+                    // The second of its kind in the file: counted.
                     Beside("a group header of a megabyte", "Leaves.txt", MegabyteHeader(),
-                            "of \"Leaves.txt\": the group name is too long (1048576 characters"),
+                            "1 more message about \"Leaves.txt\" not logged, like: Error: line ... of \"...\": the "
+                            "group name is too long"),
                     Beside("a short group name of many dots", "Leaves.txt", "[a.b.c.d.e]\r\nBirch\\d+_Leaves\r\n",
                             "of \"Leaves.txt\": the group name has too many dots"),
                     Beside("a cube map that announces more than it holds", "Environment.dds",
@@ -490,8 +493,8 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             Corpus("leaves-groups", "count-wraps-guard.txt"),
                             "line 2 of \"Leaves.txt\" is not a valid name pattern"),
                     // Each repeat added the objects again and logged them: 272 MB of log.
-                    Beside("100,000 repeated pattern lines", "Leaves.txt", Corpus("leaves-groups", "repeated-lines.txt"),
-                            "Init leaves"),
+                    Beside("100,000 repeated pattern lines", "Leaves.txt",
+                            Corpus("leaves-groups", "repeated-lines.txt"), "Init leaves"),
                     Beside("a cube map of 0xFFFFFFFF mip levels", "Environment.dds",
                             Corpus("environment-map", "mips-ffffffff.dds"), "Environment.dds refused: "),
                     // Only the files an installation places beside the player are read from there.
@@ -502,9 +505,8 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                     Setting("a graphics quality past the int range", "GraphicsQuality", REG_SZ, "2: 99999999999",
                             "Setting graphics quality: "),
                     // Windows says device names exist in every folder: as songs they would read the console.
-                    Listed("a device name as a playlist entry", "CON", "Playlist setting: \"CON\" is not there; skipped"),
-                    Listed("a device name with a music extension as a playlist entry", "NUL.ogg",
-                            "Playlist setting: \"NUL.ogg\" is not there; skipped"),
+                    Listed("a device name as a playlist entry", "CON",
+                            "Playlist setting: \"CON\" is not there; skipped"),
             },
             {
                     Beside("200,000 mesh frames that each log", "units.SSS", EmptyMeshFrames(),
@@ -540,12 +542,16 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                     Sparse("a cube map over the size cap", "Environment.dds", 80ull << 20,
                             "Environment.dds refused: its 80 MB are more than 64 MB"),
                     Beside("a bat template of seventeen objects", "units.SSS", LargeBatTemplate(),
-                            "Error while generating boids. the bat instance Segir01 holds more than 16 objects; no bats "
+                            "Error while generating boids. the bat instance Segir01 holds more than 16 objects; no "
+                            "bats "
                             "made."),
                     Setting("a monitor index at the bottom of the int range", "CurMonitor", REG_SZ, "2: -2147483648",
                             "Loading scene..."),
                     Setting("a monitor aspect code at the top of the int range", "MonitorAspectRatio", REG_SZ,
                             "2: 2147483647", "Loading scene..."),
+                    // The only missing entry of its run's playlist: a second one would be counted, not named.
+                    Listed("a device name with a music extension as a playlist entry", "NUL.ogg",
+                            "Playlist setting: \"NUL.ogg\" is not there; skipped"),
                     // The player reads no list files: an .m3u named in the playlist is one song that does not play.
                     ListedBeside("an .m3u list with a line over 2,022 characters in the playlist", "Long.m3u",
                             "#EXTM3U\r\nsong.ogg\r\n" + std::string(2100, 'y') + ".ogg\r\n",

@@ -191,6 +191,63 @@ TEST_F(SceneFileTest, DamagedFilesLoadWhatTheyHoldAndSaySo)
     EXPECT_EQ(s->GetRoot(), s->GetGeomObject("Bare")->GetParent());
 }
 
+TEST_F(SceneFileTest, EachKindOfFaultInAFileIsLoggedOnceThenCountedWhenTheFileIsDone)
+{
+    // Three kinds of damage a file may repeat: objects without a matrix frame, first frames of three values, names
+    // past the cap.
+    const struct {
+        const char* what;
+        int bareObjects;
+        int shortFrames;
+        int longNames;
+        std::vector<std::string> expected;
+    } cases[] = {
+            {"a single fault", 1, 0, 0, {"Object \"Bare0\" has no matrix frame: it stays at its parent's origin"}},
+            {"three kinds, a thousand of each", 1000, 1000, 1000,
+                    {"Object \"Bare0\" has no matrix frame: it stays at its parent's origin",
+                            "Object \"Short0\": matrix frame 0 holds 3 of 16 values, identity used",
+                            "Scene file hostile.SSS: a object name of 257 characters refused "
+                            "(LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL...)",
+                            "999 more messages about scene file hostile.SSS not logged, like: Object \"...\" has no "
+                            "matrix frame: it stays at its parent's origin",
+                            "999 more messages about scene file hostile.SSS not logged, like: Object \"...\": matrix "
+                            "frame 0 holds ... of 16 values, identity used",
+                            "999 more messages about scene file hostile.SSS not logged, like: Scene file ...: a object "
+                            "name of ... characters refused (......)"}},
+            {"one kind once, another repeated", 0, 50, 1,
+                    {"Object \"Short0\": matrix frame 0 holds 3 of 16 values, identity used",
+                            "Scene file hostile.SSS: a object name of 257 characters refused "
+                            "(LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL...)",
+                            "49 more messages about scene file hostile.SSS not logged, like: Object \"...\": matrix "
+                            "frame 0 holds ... of 16 values, identity used"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScenePack::Scene file;
+        for (int i = 0; i < c.bareObjects; ++i)
+            file.add_geomobject()->mutable_object()->set_name("Bare" + std::to_string(i));
+        for (int i = 0; i < c.shortFrames; ++i) {
+            ScenePack::ObjectProperties* object = file.add_geomobject()->mutable_object();
+            object->set_name("Short" + std::to_string(i));
+            ScenePack::MatrixFrame* frame = object->add_matrixframe();
+            frame->set_time(0);
+            for (int v = 0; v < 3; ++v) frame->mutable_matrix()->add_values(1.0f);
+        }
+        for (int i = 0; i < c.longNames; ++i)
+            FillGeomObject(file.add_geomobject(),
+                    std::string(Scene::MaxNameLength + 1 - std::to_string(i).size(), 'L') + std::to_string(i),
+                    Identity());
+        ASSERT_TRUE(folder.Write("hostile.SSS", file.SerializePartialAsString()));
+        std::unique_ptr<Scene> s(new Scene(nullptr));
+        TestSupport::LogCapture log;
+        s->LoadScene("hostile.SSS", nullptr);
+        EXPECT_EQ(c.expected, log.Lines());
+        // What a damaged file keeps is unchanged: the objects whose names pass.
+        EXPECT_EQ(size_t(c.bareObjects + c.shortFrames), s->GetObjects().size());
+        s->Update();
+    }
+}
+
 TEST_F(SceneFileTest, AFileWhoseTracksAskForTooLargeStepTablesIsRefusedWhole)
 {
     // A frame costs a few bytes of file but may ask for four million step entries (16 MB): five such objects pass
@@ -309,7 +366,12 @@ TEST_F(SceneFileTest, AParentChainDeeperThanTheCapIsCutIntoPiecesUnderTheRoot)
     EXPECT_TRUE(log.Contains("Object \"" + cut + "\": under parent \"" + ChainName(count - Object::MaxDepth)
                         + "\" it would sit deeper than 256 levels, placed under the root"))
             << log.Messages().substr(0, 2000);
-    EXPECT_EQ(size_t(count / Object::MaxDepth), log.Count("it would sit deeper than 256 levels"));
+    // Each cut is the same kind of fault: the first is told, the others counted.
+    EXPECT_TRUE(log.Contains(std::to_string(count / Object::MaxDepth - 1)
+            + " more messages about scene file chain.SSS not logged, like: Object \"...\": under parent \"...\" it "
+              "would sit deeper than ... levels, placed under the root"))
+            << log.Messages().substr(0, 2000);
+    EXPECT_EQ(1u, log.Count("it would sit deeper than 256 levels"));
     scene->Update();
 }
 

@@ -349,6 +349,31 @@ TEST(MusicPlayer, ASongThatDoesNotOpenIsNamedOnceAsTheListGoesRound)
             << log.Messages();
 }
 
+TEST(MusicPlayer, TheFirstMissingEntryOfAPlaylistIsNamedAndTheOthersCounted)
+{
+    TestSupport::ScratchFolder noBass("nobass-missing");
+    const struct {
+        const char* what;
+        int missing;
+        std::vector<std::string> expected;
+    } cases[] = {
+            {"one missing entry", 1, {"Playlist setting: \"C:\\Missing\\Song0.ogg\" is not there; skipped"}},
+            {"300 missing entries", 300,
+                    {"Playlist setting: \"C:\\Missing\\Song0.ogg\" is not there; skipped",
+                            "299 more messages about playlist setting not logged, like: Playlist ...: \"...\" is not "
+                            "there; skipped"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        for (int i = 0; i < c.missing; ++i) text += "C:\\Missing\\Song" + std::to_string(i) + ".ogg\r\n";
+        CMusicPlayer player(noBass.Path());
+        TestSupport::LogCapture log;
+        player.AddPlaylistText(text, 0, 100);
+        EXPECT_EQ(c.expected, log.Lines());
+    }
+}
+
 TEST(MusicPlayer, WithoutTracksNothingIsQueued)
 {
     TestSupport::ScratchFolder empty("nobass");

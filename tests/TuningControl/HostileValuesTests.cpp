@@ -54,7 +54,7 @@ TEST(HostileValues, NamesOfTooManyPartsAreRefusedWithALogLineAndTheRestLoads)
     }
 }
 
-TEST(HostileValues, AFileOfManyDamagedLinesLogsAHundredMessagesAndACount)
+TEST(HostileValues, AFileOfManyDamagedLinesLogsEachKindOfFaultOnceAndItsCount)
 {
     std::string text = "Before 1\n";
     for (int i = 0; i < 20000; ++i) text += i % 2 ? "(\n" : "Twice 1\n";
@@ -62,8 +62,15 @@ TEST(HostileValues, AFileOfManyDamagedLinesLogsAHundredMessagesAndACount)
     TestSupport::LogCapture log;
     EXPECT_FALSE(TuningTest::LoadText(control, text + "After 2\n"));
     const std::vector<std::string> lines = log.Lines();
-    ASSERT_EQ(lines.size(), 101u);
-    EXPECT_EQ(lines.back(), "Tuning values: 19899 more messages about this file not logged");
+    ASSERT_EQ(lines.size(), 4u) << log.Messages();
+    EXPECT_EQ(lines[0], "ошибка описания параметра в строке 3 '('");
+    EXPECT_EQ(lines[1], "ошибка файла настроек: неуникальное имя параметра ...Twice");
+    EXPECT_NE(lines[2].find("9999 more messages about tuning values "), std::string::npos);
+    EXPECT_NE(lines[2].find("load.txt not logged, like: ошибка описания параметра в строке ... '...'"),
+            std::string::npos);
+    EXPECT_NE(lines[3].find("load.txt not logged, like: ошибка файла настроек: неуникальное имя параметра ......"),
+            std::string::npos);
+    EXPECT_EQ(lines[3].find("9998 more messages about tuning values "), 0u);
     EXPECT_EQ(*control.GetValuePtr("After"), 2.0f);
 
     // The next file is told of in full again.

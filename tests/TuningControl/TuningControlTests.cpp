@@ -328,15 +328,16 @@ TEST(TuningLoading, TextIsReadUpToTheFirstFailingLine)
     EXPECT_EQ(&control.GetRoot(), control.GetCursorNode());
 }
 
-TEST(TuningLoading, FileLoadReportsEachFailingLineAndGoesOn)
+TEST(TuningLoading, FileLoadReportsTheFirstFailingLineAndCountsTheOthersAndGoesOn)
 {
     TuningTest::ScratchFile file("lenient.txt");
     file.Write("A 1\nB 2\n   \nC 3\nnonsense\n(C)\n");
     TuningControl control;
     TestSupport::LogCapture log;
     EXPECT_FALSE(control.Load(file.Path(), 2));
-    EXPECT_EQ((std::vector<std::string> {
-                      "ошибка описания параметра в строке 3 '   '", "ошибка описания параметра в строке 5 'nonsense'"}),
+    EXPECT_EQ((std::vector<std::string> {"ошибка описания параметра в строке 3 '   '",
+                      "1 more message about tuning values " + file.Path()
+                              + " not logged, like: ошибка описания параметра в строке ... '...'"}),
             log.Lines());
     EXPECT_TRUE(control.Exists("C"));
     EXPECT_EQ("C", control.GetCursorPath());

@@ -287,11 +287,13 @@ TEST_F(VelmoraAppTest, AListFileLineThatIsNoExpressionIsLoggedAndSkipped)
     for (GeomObject* object : listed) names.push_back(object->GetName());
     // In line order, each line's matches in name order; a name listed twice is listed twice.
     EXPECT_EQ(names, (std::vector<std::string> {"Bird01", "Bird02", "Seagull01", "Bird01"}));
-    EXPECT_EQ(log.Count("skipped"), 4u) << log.Messages();
-    EXPECT_TRUE(log.Contains("line 8 of \"birds_test_list.txt\" is not a valid name pattern")) << log.Messages();
-    EXPECT_TRUE(log.Contains("line 7 of \"birds_test_list.txt\" is not a valid name pattern")) << log.Messages();
-    EXPECT_TRUE(log.Contains("line 2 of \"birds_test_list.txt\" is not a valid name pattern")) << log.Messages();
-    EXPECT_TRUE(log.Contains("line 4 of \"birds_test_list.txt\" is 309 characters long")) << log.Messages();
+    // The first line of each kind of fault is logged, lines 7 and 8 are counted with line 2's kind.
+    EXPECT_EQ(log.Lines(),
+            (std::vector<std::string> {
+                    "Error: line 2 of \"birds_test_list.txt\" is not a valid name pattern: \"([\"; skipped",
+                    "Error: line 4 of \"birds_test_list.txt\" is 309 characters long, no name pattern; skipped",
+                    "2 more messages about \"birds_test_list.txt\" not logged, like: Error: line ... of \"...\" is "
+                    "not a valid name pattern: \"...\"; skipped"}));
 }
 
 TEST_F(VelmoraAppTest, AMissingListFileGivesNoObjects)

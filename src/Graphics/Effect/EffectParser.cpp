@@ -2,10 +2,13 @@
 // stages and the state elements.
 #include "Graphics/Effect/EffectParser.h"
 
-#include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 
 #include <tinyxml.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 namespace {
 
@@ -29,11 +32,29 @@ std::string EffectParser::GetElementText(const TiXmlNode* node)
     return child->Value();
 }
 
+void EffectParser::AddMessage(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string message(length > 0 ? size_t(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(&message[0], message.size() + 1, format, args);
+    va_end(args);
+    m_messages.push_back(std::move(message));
+    m_messageKinds.push_back(format);
+}
+
 void EffectParser::LogMessages(const char* heading, const std::string& name) const
 {
     if (m_messages.empty()) return;
     LogPrintf(&MainLog, heading, name.c_str());
-    for (const std::string& message : m_messages) LogPrintf(&MainLog, "%s\n", message.c_str());
+    // A damaged file of a million elements logs each kind of fault once and its count.
+    const CLogMessageBudget messages("effect " + name);
+    for (size_t i = 0; i < m_messages.size(); ++i)
+        if (CLogMessageBudget::Allow(m_messageKinds[i])) LogPrintf(&MainLog, "%s\n", m_messages[i].c_str());
 }
 
 bool EffectParser::ParseText(const char* text, size_t length, Effect* target)
@@ -43,7 +64,7 @@ bool EffectParser::ParseText(const char* text, size_t length, Effect* target)
     if (!target) return false;
     const std::string copy(text && length ? text : "", text ? length : 0);
     if (!XmlNestingWithin(copy.data(), copy.size(), MaxNesting)) {
-        AddMessage(FormatString("Error: elements nest deeper than %i levels; the text is not read", MaxNesting));
+        AddMessage("Error: elements nest deeper than %i levels; the text is not read", MaxNesting);
         return false;
     }
     TiXmlDocument document;
@@ -169,7 +190,7 @@ void EffectParser::ParsePass(TiXmlElement* element)
             if (stage < MaxStages)
                 ParseStage(child, stage);
             else
-                AddMessage(FormatString("Error: Stage %i ignored; a pass has at most %i stages.", stage, MaxStages));
+                AddMessage("Error: Stage %i ignored; a pass has at most %i stages.", stage, MaxStages);
             ++stage;
         } else if (NameIs(child, "RenderState")) {
             ParseRenderState(child);
@@ -216,7 +237,7 @@ void EffectParser::ParseStateElement(
     std::string expected;
     const DWORD state = findState(stateText, expected);
     if (!expected.empty()) {
-        AddMessage(FormatString("Error: Find: %s; expected: %s.", stateText.c_str(), expected.c_str()));
+        AddMessage("Error: Find: %s; expected: %s.", stateText.c_str(), expected.c_str());
         return;
     }
     std::string name;
@@ -227,7 +248,7 @@ void EffectParser::ParseStateElement(
     }
     const DWORD value = parseValue(state, valueText, expected);
     if (!expected.empty()) {
-        AddMessage(FormatString("Error: Find: %s; expected: %s.", valueText.c_str(), expected.c_str()));
+        AddMessage("Error: Find: %s; expected: %s.", valueText.c_str(), expected.c_str());
         return;
     }
     addRecord(state, value, nullptr);
@@ -262,7 +283,7 @@ void EffectParser::ParseTexture(TiXmlElement* element, int stage)
     const std::string valueText = Attribute(element, "Value");
     std::string name;
     if (!StripVariablePrefix(valueText, name)) {
-        AddMessage(FormatString("Warning: Texture value is not a variable(\"%s\").", valueText.c_str()));
+        AddMessage("Warning: Texture value is not a variable(\"%s\").", valueText.c_str());
         return;
     }
     m_technique.DeclareVariable(name, m_passIndex);
@@ -276,7 +297,7 @@ void EffectParser::ParseTransform(TiXmlElement* element)
     std::string expected;
     const DWORD state = FindTransform(stateText, expected);
     if (!expected.empty()) {
-        AddMessage(FormatString("Error: Find %s; Expected: %s\n", stateText.c_str(), expected.c_str()));
+        AddMessage("Error: Find %s; Expected: %s\n", stateText.c_str(), expected.c_str());
         return;
     }
     std::string name;

@@ -96,10 +96,11 @@ public:
     std::string MakePixelConstantDeclarations(const std::string& code) const;
     static std::string FormatCompileErrors(const std::string& source, const std::string& messages);
 
-    void AddMessage(const std::string& message) { m_messages.push_back(message); }
+    // The format is fixed text: it names the message's kind.
+    void AddMessage(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
     const std::vector<std::string>& GetMessages() const { return m_messages; }
-    // Logs "<heading>" with the name, then one line per message; nothing
-    // without messages.
+    // Logs "<heading>" with the name, then each kind of message once and, after them, how many more of each kind
+    // there were; nothing without messages.
     void LogMessages(const char* heading, const std::string& name) const;
 
     // Name and value lookups: 0 and the expected text appended when refused.
@@ -128,6 +129,8 @@ private:
     IDirect3DDevice9* Device() const;
 
     std::vector<std::string> m_messages;
+    // Each message's format, beside it.
+    std::vector<const char*> m_messageKinds;
     Effect* m_pTarget = nullptr;
     Technique m_technique;
     Pass m_pass;

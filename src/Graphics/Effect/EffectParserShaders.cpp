@@ -187,7 +187,7 @@ void EffectParser::ParseShaderConstant(TiXmlElement* element, bool vertex)
     std::string typeExpected;
     const int typeCode = ParseConstantType(typeText, typeExpected);
     if (typeCode < 0) {
-        AddMessage(FormatString("Error in %s->Type: Find %s; Expected %s\n", kind, typeText.c_str(), typeExpected.c_str()));
+        AddMessage("Error in %s->Type: Find %s; Expected %s\n", kind, typeText.c_str(), typeExpected.c_str());
         return;
     }
     const ConstantTypeInfo* type = FindConstantType(typeText);
@@ -211,8 +211,7 @@ void EffectParser::ParseShaderConstant(TiXmlElement* element, bool vertex)
     // Past the last register every further constant is refused by the device.
     counter = first + used < 0x10000 ? first + used : 0x10000;
     if (first < 0) {
-        AddMessage(
-                FormatString("Error in %s->Register: Find %s; Expected Integer\n", kind, Text(registerText).c_str()));
+        AddMessage("Error in %s->Register: Find %s; Expected Integer\n", kind, Text(registerText).c_str());
         return;
     }
 
@@ -245,7 +244,7 @@ void EffectParser::ParseShaderConstant(TiXmlElement* element, bool vertex)
             m_pass.AddPixelShaderConstant((UINT)first, type->code, value);
         return;
     }
-    AddMessage(FormatString("Error in %s->Value: Find %s; Expected variable or vector\n", kind, valueText.c_str()));
+    AddMessage("Error in %s->Value: Find %s; Expected variable or vector\n", kind, valueText.c_str());
 }
 
 void EffectParser::ParseMatch(TiXmlElement* element)
@@ -306,7 +305,7 @@ void EffectParser::ParseVertexShader(TiXmlElement* element)
     if (!link) return;
     auto found = m_namedVertexShaders.find(link);
     if (found == m_namedVertexShaders.end()) {
-        AddMessage(FormatString("Can't find link to vertex shader %s\n", link));
+        AddMessage("Can't find link to vertex shader %s\n", link);
         return;
     }
     DWORD matchValue = 0;
@@ -329,7 +328,7 @@ void EffectParser::ParsePixelShader(TiXmlElement* element)
     if (!link) return;
     auto found = m_namedPixelShaders.find(link);
     if (found == m_namedPixelShaders.end()) {
-        AddMessage(FormatString("Can't find link to pixel shader %s\n", link));
+        AddMessage("Can't find link to pixel shader %s\n", link);
         return;
     }
     DWORD matchValue = 0;
@@ -366,8 +365,7 @@ void EffectParser::ParseStreamRegister(TiXmlElement* element)
         return;
     }
     if (ReadRegister(number) == -1) {
-        AddMessage(FormatString(
-                "Error in Declaration->Stream->Register->Number: Find %s; Expected Integer\n", Text(number).c_str()));
+        AddMessage("Error in Declaration->Stream->Register->Number: Find %s; Expected Integer\n", Text(number).c_str());
         return;
     }
     std::string typeExpected, usageExpected;
@@ -375,8 +373,8 @@ void EffectParser::ParseStreamRegister(TiXmlElement* element)
     const DWORD usage = ParseDeclUsage(semantics, usageExpected);
     const int usageIndex = m_usageCounters[(int)usage]++;
     if (!typeExpected.empty()) {
-        AddMessage(FormatString("Error in Declaration->Stream->Register->Type: Find %s; Expected one of: %s\n",
-                typeText.c_str(), typeExpected.c_str()));
+        AddMessage("Error in Declaration->Stream->Register->Type: Find %s; Expected one of: %s\n", typeText.c_str(),
+                typeExpected.c_str());
     } else if (usageExpected.empty()) {
         D3DVERTEXELEMENT9 e
                 = {m_streamIndex, m_streamOffset, (BYTE)type, D3DDECLMETHOD_DEFAULT, (BYTE)usage, (BYTE)usageIndex};
@@ -384,8 +382,8 @@ void EffectParser::ParseStreamRegister(TiXmlElement* element)
         m_streamOffset = (WORD)(m_streamOffset + DeclTypeSize(type));
     }
     if (!usageExpected.empty())
-        AddMessage(FormatString("Error in Declaration->Stream->Register->Semantic: Find %s; Expected one of: %s\n",
-                semantics, usageExpected.c_str()));
+        AddMessage("Error in Declaration->Stream->Register->Semantic: Find %s; Expected one of: %s\n", semantics,
+                usageExpected.c_str());
     m_vertexInputs.push_back(semantics);
 }
 
@@ -400,7 +398,7 @@ void EffectParser::BuildVertexShader(TiXmlElement* code)
     ID3DXConstantTable* table = nullptr;
     ID3DXBuffer* compiled = CompileCode(code, source, "vs_2_0", errors, hlsl ? &table : nullptr);
     if (!compiled) {
-        AddMessage("Error in vertex shader: " + errors + "\n");
+        AddMessage("Error in vertex shader: %s\n", errors.c_str());
         return;
     }
     IDirect3DDevice9* device = Device();
@@ -411,8 +409,8 @@ void EffectParser::BuildVertexShader(TiXmlElement* code)
     if (FAILED(hr)) {
         compiled->Release();
         if (table) table->Release();
-        AddMessage(FormatString("Effect %s: Failed to create vertex declaration: %s\n", m_pTarget->GetName().c_str(),
-                GetDXErrorName(hr)));
+        AddMessage("Effect %s: Failed to create vertex declaration: %s\n", m_pTarget->GetName().c_str(),
+                GetDXErrorName(hr));
         throw ErrorVertexShaderLoading();
     }
     IDirect3DVertexShader9* shader = nullptr;
@@ -421,8 +419,7 @@ void EffectParser::BuildVertexShader(TiXmlElement* code)
     if (FAILED(hr)) {
         declaration->Release();
         if (table) table->Release();
-        AddMessage(FormatString(
-                "Effect %s: Failed to create vertex shader: %s\n", m_pTarget->GetName().c_str(), GetDXErrorName(hr)));
+        AddMessage("Effect %s: Failed to create vertex shader: %s\n", m_pTarget->GetName().c_str(), GetDXErrorName(hr));
         throw ErrorVertexShaderLoading();
     }
     DWORD matchValue = 0;
@@ -454,7 +451,7 @@ void EffectParser::BuildPixelShader(TiXmlElement* code)
     ID3DXConstantTable* table = nullptr;
     ID3DXBuffer* compiled = CompileCode(code, source, "ps_2_0", errors, hlsl ? &table : nullptr);
     if (!compiled) {
-        AddMessage("Error in pixel shader: \n" + errors + "\n");
+        AddMessage("Error in pixel shader: \n%s\n", errors.c_str());
         return;
     }
     IDirect3DDevice9* device = Device();
@@ -465,8 +462,7 @@ void EffectParser::BuildPixelShader(TiXmlElement* code)
     compiled->Release();
     if (FAILED(hr)) {
         if (table) table->Release();
-        AddMessage(FormatString(
-                "Effect %s: Failed to create pixel shader: %s\n", m_pTarget->GetName().c_str(), GetDXErrorName(hr)));
+        AddMessage("Effect %s: Failed to create pixel shader: %s\n", m_pTarget->GetName().c_str(), GetDXErrorName(hr));
         throw ErrorPixelShaderLoading();
     }
     DWORD matchValue = 0;

@@ -52,29 +52,25 @@ public:
     explicit StorageImage(const std::string& name)
     {
         if (!IsPlainFileName(name)) {
-            if (CLogMessageBudget::Allow())
-                LogPrintf(&MainLog, "Texture name refused, it is not a plain file name: %s\n", name.c_str());
+            CLogMessageBudget::Log("Texture name refused, it is not a plain file name: %s\n", name.c_str());
             return;
         }
         m_pStorage = Storage::GetMainStorage();
         m_pFile = m_pStorage->OpenFile(name.c_str());
         if (!m_pFile) {
-            if (CLogMessageBudget::Allow())
-                LogPrintf(&MainLog, "FAILED to find and load texture: %s\n", name.c_str());
+            CLogMessageBudget::Log("FAILED to find and load texture: %s\n", name.c_str());
             return;
         }
         const uint32_t size = m_pFile->GetSize();
         if (size > kMaxImageFileBytes) {
-            if (CLogMessageBudget::Allow())
-                LogPrintf(&MainLog, "Texture %s refused unread: its %u bytes are more than any image of at most %u x %u "
-                                "pixels takes\n",
+            CLogMessageBudget::Log("Texture %s refused unread: its %u bytes are more than any image of at most %u x %u "
+                                   "pixels takes\n",
                     name.c_str(), unsigned(size), kMaxImageEdge, kMaxImageEdge);
             return;
         }
         const void* data = size ? m_pFile->ReadToBuffer(size) : nullptr;
         if (!data) {
-            if (CLogMessageBudget::Allow())
-                LogPrintf(&MainLog, "Error loading texture %s: the file is empty or can't be read\n", name.c_str());
+            CLogMessageBudget::Log("Error loading texture %s: the file is empty or can't be read\n", name.c_str());
             return;
         }
         m_image.data = data;
@@ -157,8 +153,7 @@ void Map::LoadTextures(const TextureMapRecord& record, const TextureImageMap& im
             } else if (embedded->second.data && embedded->second.size) {
                 image = embedded->second;
             } else {
-                if (CLogMessageBudget::Allow())
-                    LogPrintf(&MainLog, "Error loading texture %s: the embedded image is empty\n", name.c_str());
+                CLogMessageBudget::Log("Error loading texture %s: the embedded image is empty\n", name.c_str());
             }
             TextureLoadInfo info;
             const bool prepared = image.size && PrepareLoad(record, image, name, scene, &info);
@@ -194,15 +189,16 @@ bool Map::PrepareLoad(const TextureMapRecord& record, const ImageBlob& image, co
     ImageFacts facts;
     const std::string fault = ImageFault(static_cast<const unsigned char*>(image.data), image.size, &facts);
     if (!fault.empty()) {
-        if (CLogMessageBudget::Allow()) LogPrintf(&MainLog, "Texture %s refused: %s\n", name.c_str(), fault.c_str());
+        CLogMessageBudget::Log("Texture %s refused: %s\n", name.c_str(), fault.c_str());
         return false;
     }
     // A record asks for no more than its image holds, nor than any scene of ours draws (0 takes the image's size).
     unsigned width = ClampedEdge(record.width, facts.width);
     unsigned height = ClampedEdge(record.height, facts.height);
-    if ((width != record.width || height != record.height) && CLogMessageBudget::Allow())
-        LogPrintf(&MainLog, "Material %s, map %s: texture %s asks for %u x %u, %u x %u used\n", record.material.c_str(),
-                record.mapName.c_str(), name.c_str(), record.width, record.height, width, height);
+    if (width != record.width || height != record.height)
+        CLogMessageBudget::Log("Material %s, map %s: texture %s asks for %u x %u, %u x %u used\n",
+                record.material.c_str(), record.mapName.c_str(), name.c_str(), record.width, record.height, width,
+                height);
     const unsigned recordWidth = width;
     if (SizeModifier) SizeModifier->ModifyTextureSize(name.c_str(), width, height);
 
@@ -213,12 +209,11 @@ bool Map::PrepareLoad(const TextureMapRecord& record, const ImageBlob& image, co
     const unsigned chargedHeight = std::max<unsigned>(height, facts.height);
     const uint64_t bytes = uint64_t(chargedWidth) * chargedHeight * 4 * 4 / 3;
     if (!scene.ChargeTextureBytes(bytes)) {
-        if (CLogMessageBudget::Allow())
-            LogPrintf(&MainLog,
-                    "Material %s, map %s: texture %s (%u x %u) is past the %u MB the scene file's textures may take; "
-                    "not loaded\n",
-                    record.material.c_str(), record.mapName.c_str(), name.c_str(), chargedWidth, chargedHeight,
-                    unsigned(SceneTextureCache::FileTextureBytes >> 20));
+        CLogMessageBudget::Log(
+                "Material %s, map %s: texture %s (%u x %u) is past the %u MB the scene file's textures may take; "
+                "not loaded\n",
+                record.material.c_str(), record.mapName.c_str(), name.c_str(), chargedWidth, chargedHeight,
+                unsigned(SceneTextureCache::FileTextureBytes >> 20));
         return false;
     }
     info->width = width;

@@ -154,7 +154,8 @@ private:
     void CallSingleBindings(const std::string& name, float value);
 
     enum class FailedLine { Stop, LogAndContinue };
-    bool ParseText(const std::string& text, int commentMode, FailedLine onFailure);
+    // Messages about the text name it by source.
+    bool ParseText(const std::string& text, const std::string& source, int commentMode, FailedLine onFailure);
     void FinishLoading();
 
     std::unique_ptr<CBranch> m_pRoot;

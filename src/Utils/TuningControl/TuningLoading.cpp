@@ -1,6 +1,7 @@
 #include "Utils/TuningControl/TuningControl.h"
 
 #include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 
 #include <windows.h>
 
@@ -24,9 +25,6 @@ bool ReadControlFileResource(int id, std::string& text)
 // Ours holds a few kilobytes; the tree's lookups are linear per branch, so a
 // file of many thousand names would load for seconds.
 const std::size_t MaxFileBytes = 1 << 20;
-// Messages about one file beyond these are counted, not logged.
-const int MaxReportedMessages = 100;
-
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -52,14 +50,15 @@ std::string WithoutLineEnd(std::string line)
 }
 } // namespace
 
-bool TuningControl::ParseText(const std::string& text, int commentMode, FailedLine onFailure)
+bool TuningControl::ParseText(const std::string& text, const std::string& source, int commentMode, FailedLine onFailure)
 {
+    // A damaged file of a million lines logs each kind of fault once, then its count.
+    const CLogMessageBudget messages("tuning values " + source);
     // Lines end at "\n"; a "\r" before it stays on the line, where the parser
     // takes it for white space.
     bool allParsed = true;
     int lineNumber = 0;
     std::size_t start = 0;
-    m_pLoader->LimitReports(MaxReportedMessages);
     for (;;) {
         const std::size_t end = text.find('\n', start);
         const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
@@ -67,16 +66,12 @@ bool TuningControl::ParseText(const std::string& text, int commentMode, FailedLi
         if (!m_pLoader->ParseLine(line, commentMode)) {
             allParsed = false;
             if (onFailure == FailedLine::Stop) break;
-            if (m_pLoader->Report())
-                LogPrintf(&MainLog, "ошибка описания параметра в строке %i '%s'\n", lineNumber,
-                        WithoutLineEnd(line).c_str());
+            CLogMessageBudget::Log(
+                    "ошибка описания параметра в строке %i '%s'\n", lineNumber, WithoutLineEnd(line).c_str());
         }
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    if (m_pLoader->GetUnreported() > 0)
-        LogPrintf(&MainLog, "Tuning values: %i more messages about this file not logged\n", m_pLoader->GetUnreported());
-    m_pLoader->LimitReports(-1);
     return allParsed;
 }
 
@@ -90,7 +85,7 @@ bool TuningControl::LoadFromResource()
 {
     std::string text;
     bool loaded = ReadControlFileResource(ControlFileResourceId, text);
-    if (loaded) loaded = ParseText(text, 2, FailedLine::Stop);
+    if (loaded) loaded = ParseText(text, "of the program", 2, FailedLine::Stop);
     FinishLoading();
     return loaded;
 }
@@ -99,7 +94,7 @@ bool TuningControl::Load(const std::string& path, int commentMode)
 {
     std::string text;
     bool loaded = ReadWholeFile(path, text);
-    if (loaded) loaded = ParseText(text, commentMode, FailedLine::LogAndContinue);
+    if (loaded) loaded = ParseText(text, path, commentMode, FailedLine::LogAndContinue);
     FinishLoading();
     return loaded;
 }
@@ -109,7 +104,7 @@ bool TuningControl::LoadStrict(const std::string& path, int resourceNumber, int 
     std::string text;
     bool loaded = true;
     if (ReadWholeFile(path, text) || ReadControlFileResource(resourceNumber, text))
-        loaded = ParseText(text, commentMode, FailedLine::Stop);
+        loaded = ParseText(text, path, commentMode, FailedLine::Stop);
     FinishLoading();
     return loaded;
 }

@@ -1,6 +1,6 @@
 #include "Utils/TuningControl/TuningStructLoader.h"
 
-#include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 #include "Utils/StartupGlobals.h"
 #include "Utils/TuningControl/TuningNode.h"
 #include "Utils/TuningControl/TuningTextScanner.h"
@@ -25,23 +25,6 @@ std::string JoinPath(const std::vector<std::string>& parts)
     return path;
 }
 } // namespace
-
-void TuningControl::CStructLoader::LimitReports(int count)
-{
-    m_nReportsLeft = count;
-    m_nUnreported = 0;
-}
-
-bool TuningControl::CStructLoader::Report()
-{
-    if (m_nReportsLeft < 0) return true;
-    if (m_nReportsLeft > 0) {
-        --m_nReportsLeft;
-        return true;
-    }
-    ++m_nUnreported;
-    return false;
-}
 
 void TuningControl::CStructLoader::ResetLineState()
 {
@@ -124,9 +107,8 @@ bool TuningControl::CStructLoader::Path(CTextScanner& scanner)
         if (m_Path.size() == MaxNameParts) {
             // Every walk of the tree recurses per level: a deeper name would
             // cost the console and the save time, and the stack its depth.
-            if (Report())
-                LogPrintf(&MainLog, "Tuning values: a name of more than %u parts refused (%s...)\n",
-                        static_cast<unsigned>(MaxNameParts), JoinPath(m_Path).substr(0, 80).c_str());
+            CLogMessageBudget::Log("Tuning values: a name of more than %u parts refused (%s...)\n",
+                    static_cast<unsigned>(MaxNameParts), JoinPath(m_Path).substr(0, 80).c_str());
             return false;
         }
         m_Path.push_back(part);
@@ -229,16 +211,14 @@ void TuningControl::CStructLoader::CheckLineEnd(CTextScanner& scanner)
     unsigned line = 0;
     unsigned column = 0;
     scanner.GetPosition(scanner.GetOffset(), line, column);
-    if (Report())
-        LogPrintf(&MainLog, "%s : %s [Line: %u; Column: %u]\n", SourceName,
-                g_StartupGlobals.TuningGrammarErrorText.c_str(), line, column);
+    CLogMessageBudget::Log("%s : %s [Line: %u; Column: %u]\n", SourceName,
+            g_StartupGlobals.TuningGrammarErrorText.c_str(), line, column);
 }
 
 void TuningControl::CStructLoader::AppendValue(float value)
 {
     if (!m_Values.empty() && !m_Format.array) {
-        if (Report())
-            LogPrintf(&MainLog, "Ошибка файла настроек: невекторный параметр содержит более одного значения.\n");
+        CLogMessageBudget::Log("Ошибка файла настроек: невекторный параметр содержит более одного значения.\n");
         m_Values.clear();
     }
     m_Values.push_back(value);
@@ -264,7 +244,7 @@ void TuningControl::CStructLoader::SetKind(const std::string& kind)
     else if (kind == "float")
         m_Format.kind = ValueKind::Float;
     else {
-        if (Report()) LogPrintf(&MainLog, "Ошибка файла настроек: неизвестный тип параметра: %s \n", kind.c_str());
+        CLogMessageBudget::Log("Ошибка файла настроек: неизвестный тип параметра: %s \n", kind.c_str());
         m_Format.kind = ValueKind::Float;
     }
 }
@@ -272,8 +252,9 @@ void TuningControl::CStructLoader::SetKind(const std::string& kind)
 void TuningControl::CStructLoader::CommitParameter()
 {
     if (m_nCommentMode != 0 || !m_Format.hidden) {
-        if (m_pRoot->FindLeafByPath(m_Path) && Report())
-            LogPrintf(&MainLog, "ошибка файла настроек: неуникальное имя параметра ...%s\n", JoinPath(m_Path).c_str());
+        if (m_pRoot->FindLeafByPath(m_Path))
+            CLogMessageBudget::Log(
+                    "ошибка файла настроек: неуникальное имя параметра ...%s\n", JoinPath(m_Path).c_str());
         m_pRoot->SetLeaf(m_Path, m_Format, m_Values);
     }
     ResetLineState();

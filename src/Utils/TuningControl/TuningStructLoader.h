@@ -32,13 +32,6 @@ public:
     bool ParseLine(const std::string& line, int commentMode);
     const std::vector<std::string>& GetCursorPath() const { return m_CursorPath; }
 
-    // At most `count` messages from here on (negative: no limit), so that a
-    // damaged file of a million lines doesn't flood the log; Report counts
-    // and answers for each message, the owner's included.
-    void LimitReports(int count);
-    bool Report();
-    int GetUnreported() const { return m_nUnreported; }
-
 private:
     void ResetLineState();
 
@@ -66,6 +59,4 @@ private:
     std::vector<std::string> m_Path;
     std::string m_strLabelText;
     std::vector<std::string> m_CursorPath;
-    int m_nReportsLeft = -1;
-    int m_nUnreported = 0;
 };
