@@ -7,7 +7,9 @@
 # - a display that went away (its Xvfb ended, or its socket file removed) is
 #   replaced before the next program runs;
 # - a GoogleTest program that ends with status 0 but without GoogleTest's
-#   closing summary (it died partway) fails.
+#   closing summary (it died partway) fails;
+# - a pid file names a running process only while that very process runs: not
+#   once it has ended unreaped (a zombie), nor a later process with its pid.
 #   harness-test.sh WINE_RUN HARNESS_WINDOW_EXE    (VELMORA_WINEPREFIX set, as ctest does)
 set -uo pipefail
 wine_run=$1 program=$2
@@ -18,12 +20,15 @@ rm -rf "$out"; mkdir -p "$out"
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
-# The Unix pids of this prefix's desktop process (explorer.exe /desktop).
+# The Unix pids of this prefix's desktop process (explorer.exe /desktop). One
+# grep over every process first: two programs for each of a busy machine's
+# hundreds of processes took 20 s a look.
 desktop_pids() {
-  local p
-  for p in /proc/[0-9]*; do
-    { tr '\0' ' ' < "$p/cmdline"; } 2>/dev/null | grep -qi 'explorer.exe /desktop' || continue
-    { tr '\0' '\n' < "$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "${p#/proc/}"
+  local f p
+  for f in $(grep -lais 'explorer\.exe' /proc/[0-9]*/cmdline); do
+    p=${f%/cmdline}
+    { tr '\0' ' ' < "$f"; } 2>/dev/null | grep -qi 'explorer.exe /desktop' || continue
+    grep -qsxzF "WINEPREFIX=$prefix" "$p/environ" && echo "${p#/proc/}"
   done
 }
 wait_for_no_desktop() {
@@ -74,6 +79,28 @@ rm -f "/tmp/.X11-unix/X$(cut -c2- "$state/display")"
 run_window socket-removed
 [ "$(xvfb_pid)" != "$old" ] || fail "the harness kept the display without its socket"
 kill -0 "$old" 2>/dev/null && fail "the display without its socket still runs"
+
+echo "A pid file: its process runs; not once it ended unreaped, nor another start time"
+. "$(dirname "$wine_run")/harness-pids.sh"
+# A child that ends when told and that its parent never reaps: a zombie, as the
+# harness's servers are after they end until init gets to them.
+coproc keeper { python3 -c '
+import os, subprocess, sys
+child = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+print(child.pid, flush=True)
+sys.stdin.readline(); child.stdin.close()
+os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOWAIT)
+print("ended", flush=True)
+sys.stdin.readline()'; }
+read -r child <&"${keeper[0]}"
+remember "$child" "$out/child.pid"
+still_running "$out/child.pid" || fail "a running process counted as ended"
+read -r pid start < "$out/child.pid"
+echo "$pid $((start + 1))" > "$out/other.pid"
+still_running "$out/other.pid" && fail "a process with another start time counted as the one in the pid file"
+echo >&"${keeper[1]}"; read -r _ <&"${keeper[0]}"
+still_running "$out/child.pid" && fail "a process that ended unreaped (a zombie) counted as running"
+echo >&"${keeper[1]}"; wait "$keeper_PID"
 
 echo "A GoogleTest run that ends with 0 before its summary fails; one with its summary passes"
 "$wine_run" "$program" --gtest_color=no --print "[ RUN      ] Cut.Short" > "$out/no-summary.out" 2>&1 \
