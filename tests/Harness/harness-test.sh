@@ -6,8 +6,14 @@
 #   second program still uses the desktop);
 # - a display that went away (its Xvfb ended, or its socket file removed) is
 #   replaced before the next program runs;
+# - the programs of one display slot (ctest's resource groups, scripts/test)
+#   share its display one after another, each with a server of its own, and
+#   the server of the program before ends; a program that wants another screen
+#   size gets a display of that size;
 # - a GoogleTest program that ends with status 0 but without GoogleTest's
-#   closing summary (it died partway) fails.
+#   closing summary (it died partway) fails;
+# - a pid file names a running process only while that very process runs: not
+#   once it has ended unreaped (a zombie), nor a later process with its pid.
 #   harness-test.sh WINE_RUN HARNESS_WINDOW_EXE    (VELMORA_WINEPREFIX set, as ctest does)
 set -uo pipefail
 wine_run=$1 program=$2
@@ -18,12 +24,15 @@ rm -rf "$out"; mkdir -p "$out"
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
-# The Unix pids of this prefix's desktop process (explorer.exe /desktop).
+# The Unix pids of this prefix's desktop process (explorer.exe /desktop). One
+# grep over every process first: two programs for each of a busy machine's
+# hundreds of processes took 20 s a look.
 desktop_pids() {
-  local p
-  for p in /proc/[0-9]*; do
-    { tr '\0' ' ' < "$p/cmdline"; } 2>/dev/null | grep -qi 'explorer.exe /desktop' || continue
-    { tr '\0' '\n' < "$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "${p#/proc/}"
+  local f p
+  for f in $(grep -lais 'explorer\.exe' /proc/[0-9]*/cmdline); do
+    p=${f%/cmdline}
+    { tr '\0' ' ' < "$f"; } 2>/dev/null | grep -qi 'explorer.exe /desktop' || continue
+    grep -qsxzF "WINEPREFIX=$prefix" "$p/environ" && echo "${p#/proc/}"
   done
 }
 wait_for_no_desktop() {
@@ -41,7 +50,8 @@ run_window() {
   waited=$((SECONDS - start))
   [ "${status[0]}" -eq 0 ] || { fail "$name: the program ended with ${status[0]}"; cat "$out/$name.out"; }
 }
-xvfb_pid() { cut -d' ' -f1 "$state/xvfb.pid"; }
+display_state() { cat "$state/display-state"; }
+xvfb_pid() { cut -d' ' -f1 "$(display_state)/xvfb.pid"; }
 
 echo "A program on whose behalf Wine starts the desktop process returns at once"
 run_window first
@@ -70,10 +80,56 @@ run_window xvfb-ended
 
 echo "The display's socket file removed: the next run gets a new display"
 old=$(xvfb_pid)
-rm -f "/tmp/.X11-unix/X$(cut -c2- "$state/display")"
+rm -f "/tmp/.X11-unix/X$(cut -c2- "$(display_state)/display")"
 run_window socket-removed
 [ "$(xvfb_pid)" != "$old" ] || fail "the harness kept the display without its socket"
 kill -0 "$old" 2>/dev/null && fail "the display without its socket still runs"
+
+. "$(dirname "$wine_run")/harness-pids.sh"
+
+echo "The programs of a display slot share its display, each with a server of its own"
+slot="$out/slots/0.harness"
+# slot_run NAME PREFIX [VAR=VALUE...]: a window in PREFIX, on slot 0 as ctest hands it out
+slot_run() {
+  local name=$1 p=$2; shift 2
+  env "$@" VELMORA_DISPLAY_SLOTS="$out/slots" CTEST_RESOURCE_GROUP_0_DISPLAY="id:0,slots:1" VELMORA_WINEPREFIX="$p" \
+    timeout 500 "$wine_run" "$program" --window > "$out/$name.out" 2>&1 || { fail "$name: the program ended with $?"; cat "$out/$name.out"; }
+}
+first="$out/slot-first/prefix" next="$out/slot-next/prefix"
+slot_run slot-first "$first"
+slot_run slot-next "$next"
+cmp -s "$first.harness/server-display" "$slot/xvfb.pid" && cmp -s "$next.harness/server-display" "$slot/xvfb.pid" ||
+  fail "the programs of a slot did not share its display"
+for _ in $(seq 300); do still_running "$first.harness/wineserver.pid" || break; sleep 0.1; done
+still_running "$first.harness/wineserver.pid" && fail "the server of the slot's program before still runs"
+still_running "$next.harness/wineserver.pid" || fail "the slot's program has no server of its own"
+old=$(cut -d' ' -f1 "$slot/xvfb.pid")
+slot_run slot-small "$next" VELMORA_SCREEN=640x480
+[ "$(cut -d' ' -f1 "$slot/xvfb.pid")" != "$old" ] || fail "a program that wants another screen size kept the slot's display"
+cmp -s "$next.harness/server-display" "$slot/xvfb.pid" || fail "the server stayed on the display that was replaced"
+"$(dirname "$wine_run")/wine-stop" "$next" >/dev/null 2>&1
+"$(dirname "$wine_run")/wine-stop" "${slot%.harness}" >/dev/null 2>&1
+
+echo "A pid file: its process runs; not once it ended unreaped, nor another start time"
+# A child that ends when told and that its parent never reaps: a zombie, as the
+# harness's servers are after they end until init gets to them.
+coproc keeper { python3 -c '
+import os, subprocess, sys
+child = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+print(child.pid, flush=True)
+sys.stdin.readline(); child.stdin.close()
+os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOWAIT)
+print("ended", flush=True)
+sys.stdin.readline()'; }
+read -r child <&"${keeper[0]}"
+remember "$child" "$out/child.pid"
+still_running "$out/child.pid" || fail "a running process counted as ended"
+read -r pid start < "$out/child.pid"
+echo "$pid $((start + 1))" > "$out/other.pid"
+still_running "$out/other.pid" && fail "a process with another start time counted as the one in the pid file"
+echo >&"${keeper[1]}"; read -r _ <&"${keeper[0]}"
+still_running "$out/child.pid" && fail "a process that ended unreaped (a zombie) counted as running"
+echo >&"${keeper[1]}"; wait "$keeper_PID"
 
 echo "A GoogleTest run that ends with 0 before its summary fails; one with its summary passes"
 "$wine_run" "$program" --gtest_color=no --print "[ RUN      ] Cut.Short" > "$out/no-summary.out" 2>&1 \
