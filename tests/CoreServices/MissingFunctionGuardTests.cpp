@@ -6,10 +6,13 @@
 
 namespace {
 
-// What Wine's stub for an unimplemented function does.
+// What Wine's stub for an unimplemented function does: the library's and the function's names go with the
+// exception, and Wine's dispatcher prints them (without them it read whatever lay on the stack).
 void RaiseLikeAStub()
 {
-    RaiseException(MissingFunctionException, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    const ULONG_PTR names[] = {reinterpret_cast<ULONG_PTR>("d3dx9_43.dll"),
+            reinterpret_cast<ULONG_PTR>("D3DXOptimizeVertices")};
+    RaiseException(MissingFunctionException, EXCEPTION_NONCONTINUABLE, 2, names);
 }
 
 } // namespace
