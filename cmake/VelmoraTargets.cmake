@@ -15,6 +15,8 @@
 # the clone) sees the same in every clone.
 option(VELMORA_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(VELMORA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# A target may ask for larger batches (its VELMORA_BATCH_SIZE property): the test programs, whose batches are only
+# compiled, never shipped, and whose sources share little but the headers.
 
 # velmora_unity_batches(TARGET): the target's C++ sources, but generated ones and those marked
 # SKIP_UNITY_BUILD_INCLUSION, compiled in batches of VELMORA_UNITY_BATCH_SIZE.
@@ -42,6 +44,10 @@ function(velmora_unity_batches target)
   if(count LESS 2)
     return()
   endif()
+  get_target_property(batch_size ${target} VELMORA_BATCH_SIZE)
+  if(NOT batch_size)
+    set(batch_size ${VELMORA_UNITY_BATCH_SIZE})
+  endif()
   # A batch is compiled with its sources' own options: sources whose options differ never share one.
   set(batch_files)
   set(index 0)
@@ -60,7 +66,7 @@ function(velmora_unity_batches target)
     file(RELATIVE_PATH relative "${batch_dir}" "${source}")
     string(APPEND content "#include \"${relative}\"\n")
     math(EXPR in_batch "${in_batch} + 1")
-    if(in_batch EQUAL VELMORA_UNITY_BATCH_SIZE)
+    if(in_batch EQUAL batch_size)
       velmora_write_batch()
     endif()
   endforeach()

@@ -62,7 +62,7 @@ public:
     }
 };
 
-constexpr DWORD kAttached = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP;
+constexpr DWORD kOnDesktop = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP;
 constexpr DWORD kPrimary = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE;
 
 // Two adapters in the table: DISPLAY1 and DISPLAY3.
@@ -84,9 +84,9 @@ TEST_F(MonitorTableBuild, ListsAttachedMonitorsWithTheirAdapterAndLogsEach)
 {
     devices.displays = {
             {"\\\\.\\DISPLAY1", "Primary card", kPrimary, {500, 500}, 1280, 1024, 60},
-            {"\\\\.\\DISPLAY2", "Mirror", kAttached | DISPLAY_DEVICE_MIRRORING_DRIVER, {0, 0}, 1280, 1024, 60},
+            {"\\\\.\\DISPLAY2", "Mirror", kOnDesktop | DISPLAY_DEVICE_MIRRORING_DRIVER, {0, 0}, 1280, 1024, 60},
             {"\\\\.\\DISPLAY4", "Detached", 0, {0, 0}, 800, 600, 60},
-            {"\\\\.\\DISPLAY3", "Second card", kAttached, {1280, -100}, 1920, 1080, 75},
+            {"\\\\.\\DISPLAY3", "Second card", kOnDesktop, {1280, -100}, 1920, 1080, 75},
     };
     const TestSupport::LogCapture mark;
     ASSERT_EQ(Build(), 2u);
@@ -118,7 +118,7 @@ TEST_F(MonitorTableBuild, ListsAttachedMonitorsWithTheirAdapterAndLogsEach)
 TEST_F(MonitorTableBuild, StopsAfterNineMonitors)
 {
     for (int i = 0; i < 12; ++i)
-        devices.displays.push_back({"\\\\.\\DISPLAY9", "Card", kAttached, {i * 100, 0}, 100, 100, 60});
+        devices.displays.push_back({"\\\\.\\DISPLAY9", "Card", kOnDesktop, {i * 100, 0}, 100, 100, 60});
     EXPECT_EQ(Build(), 9u);
 }
 
@@ -203,7 +203,7 @@ TEST_F(MonitorTableTest, OnlyTheMonitorOfTheAdapterInUseGetsTheMainWindow)
 {
     devices.displays = {
             {"\\\\.\\DISPLAY1", "First", kPrimary, {0, 0}, 640, 480, 60},
-            {"\\\\.\\DISPLAY3", "Second", kAttached, {640, 0}, 800, 600, 60},
+            {"\\\\.\\DISPLAY3", "Second", kOnDesktop, {640, 0}, 800, 600, 60},
     };
     CD3DApplicationTestAccess::EnumerateMonitors(*app);
     CD3DApplicationTestAccess::Adapter(*app) = 1;
@@ -251,7 +251,7 @@ TEST_F(MonitorTableTest, ACompositionWallpaperIsAChildOfTheDesktopHostPlacedOnTh
 {
     devices.displays = {
             {"\\\\.\\DISPLAY1", "First", kPrimary, {0, 0}, 640, 480, 60},
-            {"\\\\.\\DISPLAY3", "Left", kAttached, {-800, -50}, 800, 600, 60},
+            {"\\\\.\\DISPLAY3", "Left", kOnDesktop, {-800, -50}, 800, 600, 60},
     };
     CD3DApplicationTestAccess::EnumerateMonitors(*app);
     HWND host = CreateWindowA("STATIC", "host", WS_POPUP, 0, 0, 2000, 2000, nullptr, nullptr, nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include "Utils/ProductVersion.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/StartupGlobals.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 namespace {
 
 const char kProductKey[] = "Software\\Quorlin\\Velmora 3D Screensaver";
-const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kRunValue[] = "QuorlinAnimatedWallpaper";
 // Long enough for a slow machine to start a program; a test fails instead of hanging.
 const DWORD kPatienceMs = 60000;

@@ -18,7 +18,6 @@ namespace {
 
 using Settings = ScriptedDialog<CSettingsDlg>;
 
-const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kTestRunValue[] = "VelmoraModuleTestWallpaper";
 
 class SettingsDialog : public ::testing::Test {

@@ -25,7 +25,7 @@ using namespace SceneRecords;
 
 namespace {
 
-D3DXMATRIX Identity()
+D3DXMATRIX IdentityMatrix()
 {
     D3DXMATRIX m;
     D3DXMatrixIdentity(&m);
@@ -49,9 +49,9 @@ ScenePack::Scene SmallScene()
     image->set_data(std::string(64, 'x'));
     FillLight(s.add_light(), "Omni01", ScenePack::Light::POINT, Translation(0, 0, 100));
     ScenePack::Light* direct = s.add_light();
-    FillLight(direct, "Direct02", ScenePack::Light::DIRECTIONAL, Identity());
+    FillLight(direct, "Direct02", ScenePack::Light::DIRECTIONAL, IdentityMatrix());
     direct->add_excludedobject("Stone01");
-    FillGeomObject(s.add_geomobject(), "Ground01", Identity());
+    FillGeomObject(s.add_geomobject(), "Ground01", IdentityMatrix());
     FillGeomObject(s.add_geomobject(), "Stone01", Translation(5, 0, 0), "Ground01");
     FillGeomObject(s.add_geomobject(), "Dummy_cameras", Translation(0, 0, 20));
     FillCamera(s.add_camera(), "MainCamera01", Translation(0, -50, 10), Projection());
@@ -112,7 +112,7 @@ TEST_F(SceneFileTest, ASecondFileLinksToObjectsOfTheFirst)
     WriteScene("small.SSS", SmallScene());
     ScenePack::Scene second;
     FillGeomObject(second.add_geomobject(), "Bird01", Translation(0, 0, 7), "Stone01");
-    FillCamera(second.add_camera(), "UnitsCamera", Identity(), Projection());
+    FillCamera(second.add_camera(), "UnitsCamera", IdentityMatrix(), Projection());
     WriteScene("units.SSS", second);
     scene->LoadScene("small.SSS", nullptr);
     scene->LoadScene("units.SSS", nullptr);
@@ -128,8 +128,8 @@ TEST_F(SceneFileTest, TakenNamesKeepTheFirstObjectAndADroppedCameraIsNeverActive
     ScenePack::Scene s;
     FillGeomObject(s.add_geomobject(), "Twin", Translation(1, 0, 0));
     FillGeomObject(s.add_geomobject(), "Twin", Translation(2, 0, 0));
-    FillCamera(s.add_camera(), "Twin", Identity(), Projection());
-    FillCamera(s.add_camera(), "Viewer", Identity(), Projection());
+    FillCamera(s.add_camera(), "Twin", IdentityMatrix(), Projection());
+    FillCamera(s.add_camera(), "Viewer", IdentityMatrix(), Projection());
     WriteScene("twins.SSS", s);
     TestSupport::LogCapture log;
     scene->LoadScene("twins.SSS", nullptr);
@@ -151,7 +151,7 @@ TEST_F(SceneFileTest, DamagedFilesLoadWhatTheyHoldAndSaySo)
 {
     const std::string whole = SmallScene().SerializeAsString();
     ScenePack::Scene missingRequired;
-    FillGeomObject(missingRequired.add_geomobject(), "Kept", Identity());
+    FillGeomObject(missingRequired.add_geomobject(), "Kept", IdentityMatrix());
     missingRequired.add_material(); // no name, no colours
     ScenePack::Scene noFrames;
     noFrames.add_geomobject()->mutable_object()->set_name("Bare");
@@ -236,7 +236,7 @@ TEST_F(SceneFileTest, EachKindOfFaultInAFileIsLoggedOnceThenCountedWhenTheFileIs
         for (int i = 0; i < c.longNames; ++i)
             FillGeomObject(file.add_geomobject(),
                     std::string(Scene::MaxNameLength + 1 - std::to_string(i).size(), 'L') + std::to_string(i),
-                    Identity());
+                    IdentityMatrix());
         ASSERT_TRUE(folder.Write("hostile.SSS", file.SerializePartialAsString()));
         std::unique_ptr<Scene> s(new Scene(nullptr));
         TestSupport::LogCapture log;
@@ -255,9 +255,9 @@ TEST_F(SceneFileTest, AFileWhoseTracksAskForTooLargeStepTablesIsRefusedWhole)
     ScenePack::Scene s;
     for (int i = 0; i < 5; ++i) {
         ScenePack::GeomObject* geom = s.add_geomobject();
-        FillGeomObject(geom, "Greedy0" + std::to_string(i), Identity());
-        AddFrame(geom->mutable_object(), 1, Identity());
-        AddFrame(geom->mutable_object(), 4000000, Identity());
+        FillGeomObject(geom, "Greedy0" + std::to_string(i), IdentityMatrix());
+        AddFrame(geom->mutable_object(), 1, IdentityMatrix());
+        AddFrame(geom->mutable_object(), 4000000, IdentityMatrix());
     }
     WriteScene("greedy.SSS", s);
     TestSupport::LogCapture log;
@@ -280,11 +280,11 @@ TEST_F(SceneFileTest, NamesLongerThanAnyTheExporterWritesAreRefusedAndTheRestLoa
 {
     const std::string longName(5000, 'L');
     ScenePack::Scene s;
-    FillLight(s.add_light(), longName, ScenePack::Light::POINT, Identity());
-    FillLight(s.add_light(), "Omni01", ScenePack::Light::POINT, Identity());
-    FillGeomObject(s.add_geomobject(), longName + "geom", Identity());
-    FillGeomObject(s.add_geomobject(), "Ground01", Identity());
-    FillCamera(s.add_camera(), longName + "camera", Identity(), Projection());
+    FillLight(s.add_light(), longName, ScenePack::Light::POINT, IdentityMatrix());
+    FillLight(s.add_light(), "Omni01", ScenePack::Light::POINT, IdentityMatrix());
+    FillGeomObject(s.add_geomobject(), longName + "geom", IdentityMatrix());
+    FillGeomObject(s.add_geomobject(), "Ground01", IdentityMatrix());
+    FillCamera(s.add_camera(), longName + "camera", IdentityMatrix(), Projection());
     WriteScene("long.SSS", s);
     TestSupport::LogCapture log;
     scene->LoadScene("long.SSS", nullptr);
@@ -325,9 +325,9 @@ TEST_F(SceneFileTest, AMissingFileFailsAndStaysFailedUntilParsedAgain)
 TEST_F(SceneFileTest, ParentLoopsHangUnderTheRoot)
 {
     ScenePack::Scene s;
-    FillGeomObject(s.add_geomobject(), "A", Identity(), "B");
-    FillGeomObject(s.add_geomobject(), "B", Identity(), "A");
-    FillGeomObject(s.add_geomobject(), "Self", Identity(), "Self");
+    FillGeomObject(s.add_geomobject(), "A", IdentityMatrix(), "B");
+    FillGeomObject(s.add_geomobject(), "B", IdentityMatrix(), "A");
+    FillGeomObject(s.add_geomobject(), "Self", IdentityMatrix(), "Self");
     WriteScene("loop.SSS", s);
     scene->LoadScene("loop.SSS", nullptr);
     // Linked in name order: A goes under B, then B would close the loop.
@@ -351,7 +351,7 @@ TEST_F(SceneFileTest, AParentChainDeeperThanTheCapIsCutIntoPiecesUnderTheRoot)
     const int count = 2000;
     ScenePack::Scene s;
     for (int i = 0; i < count; ++i)
-        FillGeomObject(s.add_geomobject(), ChainName(count - 1 - i), Identity(), i ? ChainName(count - i) : "");
+        FillGeomObject(s.add_geomobject(), ChainName(count - 1 - i), IdentityMatrix(), i ? ChainName(count - i) : "");
     WriteScene("chain.SSS", s);
     TestSupport::LogCapture log;
     scene->LoadScene("chain.SSS", nullptr);
@@ -379,14 +379,14 @@ TEST_F(SceneFileTest, CountsPastTheirCapsAreDroppedWithOneLineEach)
 {
     ScenePack::Scene s;
     for (int i = 0; i < Scene::MaxLightsPerFile + 3; ++i)
-        FillLight(s.add_light(), "Light" + std::to_string(i), ScenePack::Light::POINT, Identity());
+        FillLight(s.add_light(), "Light" + std::to_string(i), ScenePack::Light::POINT, IdentityMatrix());
     for (int i = 0; i < Light::MaxExcludedNames + 2; ++i) {
         const std::string name = "Object" + std::to_string(i);
         s.mutable_light(0)->add_excludedobject(name);
         s.mutable_environment()->add_ambientexcludedobject(name);
     }
     SetColor(s.mutable_environment()->mutable_ambient(), 0.5f, 0.5f, 0.5f, 1.0f);
-    for (int i = 0; i < 100; ++i) FillGeomObject(s.add_geomobject(), "Object" + std::to_string(i), Identity());
+    for (int i = 0; i < 100; ++i) FillGeomObject(s.add_geomobject(), "Object" + std::to_string(i), IdentityMatrix());
     WriteScene("crowd.SSS", s);
     TestSupport::LogCapture log;
     scene->LoadScene("crowd.SSS", nullptr);
@@ -424,7 +424,7 @@ ScenePack::Material* AddMaterial(ScenePack::Scene& s, const std::string& name)
 void AddObjectOfMeshes(ScenePack::Scene& s, const std::string& name, int meshes, size_t vertexBytes = 0)
 {
     ScenePack::GeomObject* geom = s.add_geomobject();
-    FillGeomObject(geom, name, Identity());
+    FillGeomObject(geom, name, IdentityMatrix());
     ScenePack::MeshFrame* frame = geom->add_meshframe();
     frame->set_time(0);
     for (int m = 0; m < meshes; ++m) {
@@ -453,7 +453,7 @@ TEST_F(SceneFileTest, RecordsPastTheFilesLoadingBudgetAreRefusedWithOneLine)
             {"materials by count",
                     [](ScenePack::Scene& s) {
                         for (int i = 0; i < 40; ++i) AddMaterial(s, "Material" + std::to_string(i));
-                        FillGeomObject(s.add_geomobject(), "After", Identity());
+                        FillGeomObject(s.add_geomobject(), "After", IdentityMatrix());
                     },
                     plenty, 20, "the loading budget of 20 records runs out at a material; the rest is refused", 20,
                     nullptr, "After"},
@@ -488,9 +488,9 @@ TEST_F(SceneFileTest, RecordsPastTheFilesLoadingBudgetAreRefusedWithOneLine)
             {"cameras after objects",
                     [](ScenePack::Scene& s) {
                         for (int i = 0; i < 5; ++i)
-                            FillGeomObject(s.add_geomobject(), "Object" + std::to_string(i), Identity());
+                            FillGeomObject(s.add_geomobject(), "Object" + std::to_string(i), IdentityMatrix());
                         for (int i = 0; i < 5; ++i)
-                            FillCamera(s.add_camera(), "Camera" + std::to_string(i), Identity(), Projection());
+                            FillCamera(s.add_camera(), "Camera" + std::to_string(i), IdentityMatrix(), Projection());
                     },
                     plenty, 7, "the loading budget of 7 records runs out at a camera", 0, "Object4", "Camera2"},
     };
@@ -558,8 +558,8 @@ TEST_F(SceneFileTest, AFileWhoseBuildingRunsOutOfMemoryLeavesNoneOfItsObjects)
 {
     WriteScene("small.SSS", SmallScene());
     ScenePack::Scene second;
-    FillGeomObject(second.add_geomobject(), "Bird01", Identity(), "Stone01");
-    FillGeomObject(second.add_geomobject(), "Bird02", Identity(), "Bird01");
+    FillGeomObject(second.add_geomobject(), "Bird01", IdentityMatrix(), "Stone01");
+    FillGeomObject(second.add_geomobject(), "Bird02", IdentityMatrix(), "Bird01");
     // A mesh of a vertex format no other test uses: its pool lives exactly as long as the mesh.
     const DWORD rareFormat = D3DFVF_XYZ | D3DFVF_TEX3;
     ScenePack::Mesh* mesh = second.mutable_geomobject(1)->add_meshframe()->add_mesh();
@@ -568,8 +568,8 @@ TEST_F(SceneFileTest, AFileWhoseBuildingRunsOutOfMemoryLeavesNoneOfItsObjects)
     mesh->set_vertices(std::string(3 * D3DXGetFVFVertexSize(rareFormat), '\0'));
     mesh->set_numindices(3);
     mesh->set_indices(std::string("\0\0\1\0\2\0", 6));
-    FillLight(second.add_light(), "Omni02", ScenePack::Light::POINT, Identity());
-    FillCamera(second.add_camera(), "Last", Identity(), Projection());
+    FillLight(second.add_light(), "Omni02", ScenePack::Light::POINT, IdentityMatrix());
+    FillCamera(second.add_camera(), "Last", IdentityMatrix(), Projection());
     WriteScene("second.SSS", second);
     scene->LoadScene("small.SSS", nullptr);
     // A new buffer drops the pools left empty before it: counted from here, a pool the file's mesh leaves behind

@@ -223,21 +223,21 @@ TEST(FrustumMath, PlanesOfAPerspectiveProjection)
 }
 
 // Position, normal, one texture set: 32 bytes.
-struct ClipVertex {
+struct ClipperVertex {
     float x, y, z, nx, ny, nz, u, v;
 };
 
 class ClipperTest : public ::testing::Test {
 protected:
     ClipperTest() { DecodeFVF(&layout, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1); }
-    ClipResult Clip(const std::vector<ClipVertex>& source, const std::vector<uint16_t>& indices, uint32_t maxVertices,
+    ClipResult Clip(const std::vector<ClipperVertex>& source, const std::vector<uint16_t>& indices, uint32_t maxVertices,
             uint32_t maxIndices)
     {
         // One guard vertex and index past the room given.
-        out.assign(maxVertices + 1, ClipVertex {99, 99, 99, 99, 99, 99, 99, 99});
+        out.assign(maxVertices + 1, ClipperVertex {99, 99, 99, 99, 99, 99, 99, 99});
         outIndices.assign(maxIndices + 1, 0xBEEF);
         const ClipOutput output = {reinterpret_cast<uint8_t*>(out.data()), maxVertices, outIndices.data(), maxIndices};
-        const ClipResult result = ClipTrianglesToFrustum(planes, layout, sizeof(ClipVertex),
+        const ClipResult result = ClipTrianglesToFrustum(planes, layout, sizeof(ClipperVertex),
                 reinterpret_cast<const uint8_t*>(source.data()), uint32_t(source.size()), indices.data(),
                 uint32_t(indices.size()), output);
         EXPECT_EQ(99.0f, out[maxVertices].x) << "wrote past the vertex room";
@@ -246,14 +246,14 @@ protected:
     }
     VertexLayout layout;
     D3DXPLANE planes[6];
-    std::vector<ClipVertex> out;
+    std::vector<ClipperVertex> out;
     std::vector<uint16_t> outIndices;
 };
 
 TEST_F(ClipperTest, InsideTrianglesAreCopiedAndCrossingOnesCut)
 {
     BoxPlanes(planes, V(-1, -1, -1), V(1, 1, 1));
-    const std::vector<ClipVertex> source
+    const std::vector<ClipperVertex> source
             = {{-0.5f, -0.5f, 0, 0, 0, 1, 0, 0}, {0.5f, -0.5f, 0, 0, 0, 1, 1, 0}, {0, 0.5f, 0, 0, 0, 1, 0.5f, 1},
                     {0, 0, 0, 0, 0, 1, 0, 0}, {3, 0, 0, 0, 0, 1, 1, 0}, {0, 0.5f, 0, 0, 0, 1, 0, 1}};
     const ClipResult result = Clip(source, {0, 1, 2, 3, 4, 5}, 9, 9);
@@ -281,7 +281,7 @@ TEST_F(ClipperTest, InsideTrianglesAreCopiedAndCrossingOnesCut)
 TEST_F(ClipperTest, NoRoomAndBadIndicesDropTrianglesNotMemory)
 {
     BoxPlanes(planes, V(-1, -1, -1), V(1, 1, 1));
-    const std::vector<ClipVertex> source
+    const std::vector<ClipperVertex> source
             = {{0, 0, 0, 0, 0, 1, 0, 0}, {3, 0, 0, 0, 0, 1, 1, 0}, {0, 0.5f, 0, 0, 0, 1, 0, 1}};
     struct Case {
         const char* name;

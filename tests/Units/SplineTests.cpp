@@ -12,7 +12,7 @@ namespace {
 
 const char OnePointError[] = "Error: spline must have more than one point!";
 
-void ExpectNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance)
+void ExpectNearPoint(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -27,9 +27,9 @@ TEST(Spline, TwoPointsMakeTheStraightLineBetweenThem)
     EXPECT_NEAR(spline.GetLength(), 10.0f, 1e-3f);
     ASSERT_EQ(spline.GetSegmentCount(), 1u);
     const CSpline::TCatmullRomCurve& curve = spline.GetSegment(0).curve;
-    ExpectNear(curve.GetControlPoint(0), D3DXVECTOR3(0, 0, 0), 0);
-    ExpectNear(curve.GetControlPoint(3), D3DXVECTOR3(6, 8, 0), 0);
-    ExpectNear(curve.GetControlPoint(7), curve.GetControlPoint(0), 0);
+    ExpectNearPoint(curve.GetControlPoint(0), D3DXVECTOR3(0, 0, 0), 0);
+    ExpectNearPoint(curve.GetControlPoint(3), D3DXVECTOR3(6, 8, 0), 0);
+    ExpectNearPoint(curve.GetControlPoint(7), curve.GetControlPoint(0), 0);
 
     const float distances[] = {0.0f, 2.5f, 5.0f, 7.5f, spline.GetLength()};
     for (float d : distances) {
@@ -37,13 +37,13 @@ TEST(Spline, TwoPointsMakeTheStraightLineBetweenThem)
         D3DXVECTOR3 p;
         ASSERT_TRUE(spline.GetPosition(d, p));
         // Arc-length parametrisation: distance d lies d along the line.
-        ExpectNear(p, D3DXVECTOR3(0.6f * d, 0.8f * d, 0), 0.05f);
-        if (d > 0) ExpectNear(spline.GetDirection(), D3DXVECTOR3(0.6f, 0.8f, 0), 1e-3f);
+        ExpectNearPoint(p, D3DXVECTOR3(0.6f * d, 0.8f * d, 0), 0.05f);
+        if (d > 0) ExpectNearPoint(spline.GetDirection(), D3DXVECTOR3(0.6f, 0.8f, 0), 1e-3f);
     }
     D3DXVECTOR3 p(1, 2, 3);
     EXPECT_FALSE(spline.GetPosition(spline.GetLength() + 0.01f, p));
     EXPECT_FALSE(spline.GetPosition(-0.01f, p));
-    ExpectNear(p, D3DXVECTOR3(1, 2, 3), 0);
+    ExpectNearPoint(p, D3DXVECTOR3(1, 2, 3), 0);
 }
 
 TEST(Spline, PointDistancesAreArcLengthsAndTheTableEndsAtOne)
@@ -68,7 +68,7 @@ TEST(Spline, PointDistancesAreArcLengthsAndTheTableEndsAtOne)
         // Each control point is reached at its own distance.
         D3DXVECTOR3 p;
         ASSERT_TRUE(spline.GetPosition(segment.end, p));
-        ExpectNear(p, points[i + 1], 1e-3f);
+        ExpectNearPoint(p, points[i + 1], 1e-3f);
     }
     EXPECT_FLOAT_EQ(length, spline.GetPointRecord(3).distance);
     // The corner pieces bulge, so the curve is longer than the straight legs' 30
@@ -102,7 +102,7 @@ TEST(Spline, EqualNeighbouringPointsGiveNoNaN)
     EXPECT_EQ(still.GetLength(), 0.0f);
     D3DXVECTOR3 p(9, 9, 9);
     ASSERT_TRUE(still.GetPosition(0.0f, p));
-    ExpectNear(p, D3DXVECTOR3(1, 1, 1), 0);
+    ExpectNearPoint(p, D3DXVECTOR3(1, 1, 1), 0);
 
     CSpline repeated;
     repeated.AddPoint(D3DXVECTOR3(0, 0, 0));
@@ -124,7 +124,7 @@ TEST(Spline, ALookupOutsideThePieceLogsAndGivesItsEnd)
     TestSupport::LogCapture log;
     D3DXVECTOR3 p;
     curve.Evaluate(1.5f, p);
-    ExpectNear(p, D3DXVECTOR3(5, 0, 0), 0);
+    ExpectNearPoint(p, D3DXVECTOR3(5, 0, 0), 0);
     curve.Evaluate(std::nanf(""), p);
     EXPECT_TRUE(log.Contains("Error! 1.500000"));
     EXPECT_EQ(log.Count("Error! "), 2u);
@@ -144,7 +144,7 @@ TEST(Spline, PositionAtChordLiesThatFarAway)
     EXPECT_GT(p.x, c.x);
     // Beyond the end: the last point.
     spline.GetPositionAtChord(30.0f, 50.0f, p);
-    ExpectNear(p, D3DXVECTOR3(20, 20, 0), 0);
+    ExpectNearPoint(p, D3DXVECTOR3(20, 20, 0), 0);
 }
 
 TEST(Spline, HermitePieceMapsArcLength)
@@ -160,7 +160,7 @@ TEST(Spline, HermitePieceMapsArcLength)
         D3DXVECTOR3 p;
         line.Evaluate(u, p);
         EXPECT_NEAR(p.x, u * line.GetLength(), 0.02f);
-        ExpectNear(line.GetDirection(), D3DXVECTOR3(1, 0, 0), 1e-3f);
+        ExpectNearPoint(line.GetDirection(), D3DXVECTOR3(1, 0, 0), 1e-3f);
     }
     D3DXVECTOR3 end;
     line.Evaluate(5.0f, end); // lowered to the last entry
@@ -207,11 +207,11 @@ TEST(BezierPath, FourPointsAreOneSegmentSampledInThirds)
     ASSERT_GE(spline.GetPointCount(), 3u);
     ASSERT_LE(spline.GetPointCount(), 4u);
     CSpline& samples = path.GetSpline();
-    ExpectNear(samples.GetPointRecord(0).position, P[0], 1e-4f);
+    ExpectNearPoint(samples.GetPointRecord(0).position, P[0], 1e-4f);
     D3DXVECTOR3 third;
     ASSERT_TRUE(path.GetBezierPosition(bezierLength / 3.0f, third));
-    ExpectNear(samples.GetPointRecord(1).position, third, 1e-4f);
-    ExpectNear(samples.GetPointRecord(samples.GetPointCount() - 1).position, P[3], 0);
+    ExpectNearPoint(samples.GetPointRecord(1).position, third, 1e-4f);
+    ExpectNearPoint(samples.GetPointRecord(samples.GetPointCount() - 1).position, P[3], 0);
 
     // The resampled curve runs from the first to the last control point and
     // measures about what the chain measures.
@@ -219,9 +219,9 @@ TEST(BezierPath, FourPointsAreOneSegmentSampledInThirds)
     EXPECT_NEAR(length, bezierLength, 0.05f * bezierLength);
     D3DXVECTOR3 p;
     ASSERT_TRUE(path.GetPosition(0.0f, p));
-    ExpectNear(p, P[0], 1e-3f);
+    ExpectNearPoint(p, P[0], 1e-3f);
     ASSERT_TRUE(path.GetPosition(length, p));
-    ExpectNear(p, P[3], 1e-3f);
+    ExpectNearPoint(p, P[3], 1e-3f);
     EXPECT_FALSE(path.GetPosition(length + 0.01f, p));
 }
 
@@ -234,26 +234,26 @@ TEST(BezierPath, AFifthPointSplitsTheNewestSegmentAtItsMidpoint)
     const CBezierPath::TBezierSegment& first = path.GetSegment(0);
     const CBezierPath::TBezierSegment& second = path.GetSegment(1);
     const D3DXVECTOR3 M = CubicBezierPoint(P[0], P[1], P[2], P[3], 0.5f);
-    ExpectNear(second.P0, M, 1e-4f);
-    ExpectNear(second.P1, D3DXVECTOR3(12.5f, 7.5f, 0), 1e-4f); // BCD
-    ExpectNear(second.P2, P[3], 0);
-    ExpectNear(second.P3, P[4], 0);
+    ExpectNearPoint(second.P0, M, 1e-4f);
+    ExpectNearPoint(second.P1, D3DXVECTOR3(12.5f, 7.5f, 0), 1e-4f); // BCD
+    ExpectNearPoint(second.P2, P[3], 0);
+    ExpectNearPoint(second.P3, P[4], 0);
     EXPECT_FLOAT_EQ(second.start, first.end * 0.5f);
     EXPECT_FLOAT_EQ(path.GetBezierLength(), second.end);
 
     // From the half-way distance on, the newest segment answers.
     D3DXVECTOR3 p;
     ASSERT_TRUE(path.GetBezierPosition(second.start, p));
-    ExpectNear(p, M, 1e-4f);
+    ExpectNearPoint(p, M, 1e-4f);
     ASSERT_TRUE(path.GetBezierPosition(path.GetBezierLength(), p));
-    ExpectNear(p, P[4], 1e-4f);
+    ExpectNearPoint(p, P[4], 1e-4f);
 
     path.SetSplinePointsPerSegment(1);
     EXPECT_TRUE(path.IsBuilt());
     CSpline& spline = path.GetSpline();
     ASSERT_EQ(spline.GetPointCount(), 2u);
-    ExpectNear(spline.GetPointRecord(0).position, P[0], 1e-4f);
-    ExpectNear(spline.GetPointRecord(1).position, P[4], 0);
+    ExpectNearPoint(spline.GetPointRecord(0).position, P[0], 1e-4f);
+    ExpectNearPoint(spline.GetPointRecord(1).position, P[4], 0);
 
     path.Clear();
     EXPECT_EQ(path.GetPointCount(), 0u);

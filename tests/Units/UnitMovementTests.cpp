@@ -14,7 +14,7 @@
 
 namespace {
 
-const float Pi = 3.1415927f;
+const float kPi = 3.1415927f;
 
 class UnitTest : public ::testing::Test {
 protected:
@@ -163,7 +163,7 @@ TEST_F(UnitTest, PlacementFacesTheDirectionAndClimbsAtALimitedRate)
         EXPECT_NEAR(height, z, 1e-5f);
     }
     const D3DXMATRIX& m = dummy.GetLocalMatrix();
-    EXPECT_NEAR(unit.GetHeading(), Pi, 1e-5f); // atan2(1, 0) + pi/2
+    EXPECT_NEAR(unit.GetHeading(), kPi, 1e-5f); // atan2(1, 0) + pi/2
     EXPECT_NEAR(m._41, 5.0f, 1e-5f);
     EXPECT_NEAR(m._42, 6.0f, 1e-5f);
     EXPECT_NEAR(m._43, 1.0f, 1e-5f);
@@ -187,7 +187,7 @@ TEST_F(UnitTest, ADirectionWithoutAHorizontalPartKeepsTheHeading)
     unit.SetDirectionValue(D3DXVECTOR3(1, 0, 0));
     unit.ApplyTransform(0.0f);
     const float heading = unit.GetHeading();
-    EXPECT_NEAR(heading, Pi / 2, 1e-5f);
+    EXPECT_NEAR(heading, kPi / 2, 1e-5f);
     const D3DXVECTOR3 degenerate[] = {{0, 0, 0}, {0, 0, 1}, {std::nanf(""), 1, 0}};
     for (const D3DXVECTOR3& d : degenerate) {
         unit.SetDirectionValue(d);

@@ -6,6 +6,7 @@
 #include "ScreensaverTestHelpers.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/StartupGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,6 @@ namespace {
 const char kMakerKey[] = "Software\\Quorlin";
 const char kSettingsKey[] = "Software\\Quorlin\\Velmora 3D Screensaver";
 const char kAppDefaultsKey[] = "Software\\Wine\\AppDefaults\\Velmora 3D Screensaver.exe";
-const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // Waits for a condition that another process brings about; false after the time-out.
 bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 120000)

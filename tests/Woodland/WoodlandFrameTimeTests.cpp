@@ -39,7 +39,7 @@ using TestSupport::LogCapture;
 using TestSupport::RealDevice;
 using TestSupport::Rgb;
 
-bool IsFinite(const D3DXVECTOR3& v)
+bool IsFinitePoint(const D3DXVECTOR3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -218,12 +218,12 @@ TEST_F(WoodlandFrameTime, TheWoodlandMovesByElapsedTimeWhateverTheFrameLength)
         for (float t = step; t < kSceneSeconds - 1e-3f; t += step) {
             UpdateWoodland(*app, step);
             const D3DXVECTOR3 eye = *camera->GetPosition();
-            run.allFinite = run.allFinite && IsFinite(eye);
+            run.allFinite = run.allFinite && IsFinitePoint(eye);
             if (t > kSceneSeconds - 10.0f) run.cameraLastSeconds += Distance(eye, cameraBefore);
             cameraBefore = eye;
             for (int i = 0; i < flock.GetBoidCount(); ++i) {
                 const D3DXVECTOR3 p = flock.GetBoid(i)->GetPosition();
-                run.allFinite = run.allFinite && IsFinite(p);
+                run.allFinite = run.allFinite && IsFinitePoint(p);
                 const float way = Distance(p, batsBefore[size_t(i)]);
                 run.longestBatFrame = std::max(run.longestBatFrame, way / (batSpeed * step));
                 run.batPath += way / float(flock.GetBoidCount());
@@ -234,7 +234,7 @@ TEST_F(WoodlandFrameTime, TheWoodlandMovesByElapsedTimeWhateverTheFrameLength)
             }
             for (LeafFall* fall : {&CVelmoraAppTestAccess::LeafFall(*app), &CVelmoraAppTestAccess::LeafFallNear(*app)})
                 for (int i = 0; i < fall->GetLeafCount(); ++i)
-                    run.allFinite = run.allFinite && IsFinite(fall->GetLeaf(i)->GetPosition());
+                    run.allFinite = run.allFinite && IsFinitePoint(fall->GetLeaf(i)->GetPosition());
             if (t > kSceneSeconds / 2.0f) {
                 run.leavesInTheAir += float(CVelmoraAppTestAccess::LeafFall(*app).GetActiveLeafCount()
                         + CVelmoraAppTestAccess::LeafFallNear(*app).GetActiveLeafCount());
