@@ -40,11 +40,11 @@ LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo);
 // How long a failing thread waits for the crash thread's dump and cleanup before it ends the process itself, so that
 // a crash thread that never gets done does not leave the full-screen window up for good: once that thread stood
 // still for `stillMs` (a lock nobody gives back), or after `workingMs` in all (a loop that never ends). A dump still
-// being written is waited for: Wine's DbgHelp takes 15 s here and over a minute on a machine loaded five times over.
-// The report that follows is not bounded (a dialog the user takes their time with).
+// being written is waited for: Wine's DbgHelp takes 15 s here, and past two minutes on a machine loaded seven times
+// over. The report that follows is not bounded (a dialog the user takes their time with).
 struct CrashHandOffLimits {
     DWORD stillMs = 30000;
-    DWORD workingMs = 120000;
+    DWORD workingMs = 300000;
 };
 // The crash tests shorten them: a child whose crash thread never gets done ends within seconds.
 void SetCrashHandOffLimits(const CrashHandOffLimits& limits);
