@@ -1,10 +1,8 @@
 // CVelmoraApp: the player's application object, the woodland scene on the screensaver shell. It names the product,
-// chooses the machine's settings defaults, loads the main and the units scene and runs the scene's set-up steps in
-// a fixed order, drives the camera, fog, lights and sounds every frame, and re-runs a set-up step when a tuning value
-// under its prefix is edited. One file per concern: VelmoraApp.cpp (identity, defaults), VelmoraLoadScene.cpp,
-// VelmoraFrame.cpp, VelmoraValueChanged.cpp, VelmoraCameras.cpp, VelmoraZFillLights.cpp, VelmoraAmbientFog.cpp,
-// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraLeaves.cpp, VelmoraLeafFall.cpp, VelmoraBoids.cpp, VelmoraGlow.cpp,
-// VelmoraRotationObjects.cpp, VelmoraFogObjects.cpp, VelmoraRays.cpp and VelmoraGrass.cpp.
+// chooses the machine's settings defaults, loads the main and the units scene and walks the woodland's steps
+// (App/WoodlandSteps.cpp): the set-up steps in a fixed order, the frame's passes, and the step a console edit re-runs.
+// A feature is its folder (Cameras, Boids, Grass, Leaves, BirdCalls, SunRays, LeafFall), holding the Velmora….cpp
+// that defines its members here, and its rows in the steps file.
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
@@ -27,6 +25,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 class Boids;
@@ -52,7 +51,7 @@ public:
     void SetDefaultSettings() override;
     void ReleaseSceneExtras() override;
     void RenderScene() override;
-    // A console edit re-runs the set-up step whose prefix the name begins with.
+    // A console edit re-runs the apply steps whose prefix the name begins with.
     void OnValueChanged(const std::string& name, float& value) override;
 
     // True once the first frame has started the music.
@@ -60,12 +59,52 @@ public:
 
     // The highest graphics quality; stored values outside 0..4 are clamped into it.
     static constexpr uint32_t kMaxGraphicsQuality = 4;
-    // The progress steps of the sound loading, added to the scene files' own.
-    static constexpr int kSoundLoadingSteps = 298;
 
 private:
     // Tests drive the set-up steps and read the state through their accessor (tests/Support).
     friend struct CVelmoraAppTestAccess;
+
+    // --- The woodland's steps (WoodlandSteps.cpp) ----------------------------------------------------
+    using Step = void (CVelmoraApp::*)();
+    using SceneStep = void (CVelmoraApp::*)(const std::vector<Scene*>&);
+    // A flag chosen from the graphics quality; a null gate always opens.
+    using Gate = bool CVelmoraApp::*;
+    // Run in table order by LoadScene; the releases run in reverse order after the last frame, whether or not the
+    // gate let the set-up run. A feature's step is named after its folder.
+    struct SetupStep {
+        const char* name;
+        std::variant<Step, SceneStep> member;
+        Gate gate;
+        Step release;
+    };
+    // A console edit of a name beginning with the prefix runs the member; every matching row runs, in table order.
+    // A null member: the values are bound or read where they are used, and an edit needs no step.
+    struct ApplyStep {
+        const char* prefix;
+        Step member;
+    };
+    // One frame's work in table order; a pass name marks the pass for the GPU's tools.
+    struct FrameStep {
+        const wchar_t* pass;
+        Step member;
+        Gate gate;
+    };
+    static const std::vector<SetupStep> kSetupSteps;
+    static const std::vector<ApplyStep> kApplySteps;
+    static const std::vector<FrameStep> kFrameSteps;
+    void RunSetupSteps(const std::vector<Scene*>& scenes);
+    void RunFrameSteps();
+    void RunReleaseSteps();
+
+    // --- Frame steps of the scenes themselves (VelmoraFrame.cpp) -----------------------------------------
+    void ActivateCamera();
+    void ApplyFrameFog();
+    void UpdateScenes();
+    void RenderGlow();
+    // Binds the background colour, the mip-map bias and the ambient colour to their tuning values.
+    void BindFrameValues();
+    void ApplyCameraSettings();
+    void ReleaseGlow();
 
     // --- Cameras (VelmoraCameras.cpp) ----------------------------------------------------------
     void InitCameras();
@@ -109,6 +148,8 @@ private:
     void RenderGrass();
     void ApplyGrassRenderSettings();
     void RecreateGrass();
+    // After the last frame: the grass and its object lists, which point into the main scene.
+    void ReleaseGrass();
     // Reads the five generation values of the layer at every quality, so that each stays in the tree and the file.
     void RegisterGrassQualityKeys(const std::string& layerName);
     void CreateGrassLayer(

@@ -112,6 +112,11 @@ void CVelmoraApp::ApplyAspectFovScale(Camera* camera)
     }
 }
 
+void CVelmoraApp::ApplyCameraSettings()
+{
+    m_CameraSwitcher.Init(m_TuningControl);
+}
+
 void CVelmoraApp::UpdateCamera()
 {
     Camera* camera = m_CameraSwitcher.GetCamera();

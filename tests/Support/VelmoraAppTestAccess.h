@@ -8,6 +8,8 @@
 #include <vector>
 
 struct CVelmoraAppTestAccess {
+    static const auto& SetupSteps() { return CVelmoraApp::kSetupSteps; }
+    static const auto& ApplySteps() { return CVelmoraApp::kApplySteps; }
     static auto& GraphicsQuality(CVelmoraApp& app) { return app.m_nGraphicsQuality; }
     static auto& GlowEnabled(CVelmoraApp& app) { return app.m_bGlowEnabled; }
     static auto& CameraTranslationNoise(CVelmoraApp& app) { return app.m_CameraTranslationNoise; }
