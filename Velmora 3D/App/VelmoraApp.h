@@ -6,35 +6,35 @@
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
-#include "Cameras/CameraSwitcher.h"
-#include "Leaves/LeavesGroups.h"
-#include "Scene/Glow/Glow.h"
-#include "LeafFall/LeafFall.h"
-#include "Scene/NoiseModifiers.h"
 #include "DrawingUtils/FogParameters.h"
-#include "BirdCalls/BirdCalls.h"
-#include "BirdCalls/SoundCounts.h"
-#include "BirdCalls/SoundScheduler.h"
-#include "SunRays/SunRay.h"
-#include "SunRays/SunRays.h"
 
 #include <d3d9.h>
 
-#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+// The features' objects are the features' own: their files include the headers they use.
 class Boids;
+class CNoiseRotation;
+class CNoiseTranslation;
 class CRotationModifier;
 class Camera;
+class CameraSwitcher;
 class GeomObject;
+class Glow;
 class LeafController;
+class LeafFall;
 class GrassController;
 class Material;
+class SoundScheduler;
+class SunRay;
+class SunRays;
+struct LeavesGroup;
 
 class CVelmoraApp : public CScreensaverApp {
 public:
@@ -46,8 +46,6 @@ public:
     void UpdateSounds() override;
     HRESULT LoadScene() override;
     void InitSounds() override;
-    // Starts decoding the woodland's sounds on a worker thread, for InitSounds to take.
-    void DecodeSoundsAhead();
     void SetDefaultSettings() override;
     void ReleaseSceneExtras() override;
     void RenderScene() override;
@@ -140,6 +138,8 @@ private:
     void RestoreAdvancedMaterial(Material* material);
 
     // --- Sounds (VelmoraSounds.cpp) ----------------------------------------------------------------
+    // Starts decoding the woodland's sounds on a worker thread, for InitSounds to take.
+    void DecodeSoundsAhead();
     // Re-reads the "Sounds." tuning values into the ambient sound, the bird sounds and their schedulers.
     void ApplySoundSettings();
 
@@ -225,9 +225,9 @@ private:
     uint32_t m_nGraphicsQuality = 0;
     bool m_bGlowEnabled = false;
     IDirect3DCubeTexture9* m_pEnvironmentMap = nullptr;
-    CNoiseTranslation m_CameraTranslationNoise;
-    CNoiseRotation m_CameraRotationNoise;
-    CameraSwitcher m_CameraSwitcher;
+    std::unique_ptr<CNoiseTranslation> m_CameraTranslationNoise;
+    std::unique_ptr<CNoiseRotation> m_CameraRotationNoise;
+    std::unique_ptr<CameraSwitcher> m_CameraSwitcher;
     // The field of view each camera of this application's scene had when the aspect correction first saw it, by
     // camera name: corrections never compound, and a scene reloaded from the same file finds the same bases.
     std::map<std::string, float> m_BaseFieldsOfView;
@@ -237,9 +237,9 @@ private:
     float m_fMipMapLodBias = 0.0f;
     D3DCOLOR m_dwAmbientColor = 0;
     // One a row of kBirdCalls.
-    std::array<SoundScheduler, kBirdCallCount> m_BirdCallSchedulers;
+    std::vector<SoundScheduler> m_BirdCallSchedulers;
     SoundObject* m_pAmbientSound = nullptr;
-    Glow m_Glow;
+    std::unique_ptr<Glow> m_Glow;
     // The benchmark's glow view (VELMORA_BENCH's "glowview"): the glow object the camera is held on, and whether
     // the rectangle the glow pass works on has been logged.
     GeomObject* m_pBenchGlowAim = nullptr;
@@ -254,11 +254,11 @@ private:
     bool m_bSunRaysEnabled = true;
     // The turning fountain water: each object with the modifier attached to it; neither is ever detached or freed.
     std::vector<std::pair<GeomObject*, CRotationModifier*>> m_RotationObjects;
-    SunRays m_SunRays;
-    SunRay m_SunRay;
+    std::unique_ptr<SunRays> m_SunRays;
+    std::unique_ptr<SunRay> m_SunRay;
     bool m_bLeafFallEnabled = true;
-    LeafFall m_LeafFall;
-    LeafFall m_LeafFallNear;
+    std::unique_ptr<LeafFall> m_LeafFall;
+    std::unique_ptr<LeafFall> m_LeafFallNear;
     LeafController* m_pLeafController = nullptr;
     std::vector<LeavesGroup> m_LeavesGroups;
     // The leaves' own fog, read at set-up and after every edit of a "Fog" value.

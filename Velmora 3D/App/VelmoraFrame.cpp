@@ -1,6 +1,7 @@
 // The woodland's frame: the fade-in of splash, sounds and music before drawing, then the frame steps of the steps
 // table (WoodlandSteps.cpp) and the steps of the scenes themselves; after the last frame, the releases.
 #include "App/VelmoraApp.h"
+#include "Scene/Glow/Glow.h"
 
 #include "D3DApplication/BenchStats.h"
 #include "DrawingUtils/DebugInfo.h"
@@ -106,10 +107,10 @@ void CVelmoraApp::UpdateScenes()
 
 void CVelmoraApp::RenderGlow()
 {
-    if (m_Glow.IsCreated() && !GetBenchSwitches().skipGlow) m_Glow.Render();
+    if (m_Glow->IsCreated() && !GetBenchSwitches().skipGlow) m_Glow->Render();
     if (m_pBenchGlowAim && !m_bBenchGlowRectangleLogged) {
         // For the benchmark's twin of the glow pass, which then works on the same rectangle.
-        const float* r = m_Glow.GetDrawnRectangle();
+        const float* r = m_Glow->GetDrawnRectangle();
         if (r[2] > r[0]) {
             LogPrintf(&MainLog, "Bench glow rectangle: %.4f %.4f %.4f %.4f\n", r[0], r[1], r[2], r[3]);
             m_bBenchGlowRectangleLogged = true;
@@ -120,7 +121,7 @@ void CVelmoraApp::RenderGlow()
 void CVelmoraApp::ReleaseGlow()
 {
     // The glow's target holds a reference to the device, which must reach none when the shell releases it.
-    m_Glow.Release();
+    m_Glow->Release();
     m_pBenchGlowAim = nullptr;
 }
 

@@ -2,6 +2,7 @@
 // scene's bird markers with their tuning values, and the choice of music (the embedded track, or the user's
 // playlist). The fade-in and the start of the music belong to the frame (VelmoraFrame.cpp).
 #include "App/VelmoraApp.h"
+#include "BirdCalls/SoundScheduler.h"
 
 #include "BirdCalls/BirdCalls.h"
 #include "BirdCalls/SoundCounts.h"
