@@ -11,6 +11,7 @@
 #include "Scene/NoiseModifiers.h"
 #include "SunRays/SunRay.h"
 #include "SunRays/SunRays.h"
+#include "Utils/ProductIdentity.h"
 
 CVelmoraApp::CVelmoraApp(const std::string& commandLine) : CScreensaverApp(commandLine)
 {
@@ -23,11 +24,11 @@ CVelmoraApp::CVelmoraApp(const std::string& commandLine) : CScreensaverApp(comma
     m_SunRay = std::make_unique<SunRay>();
     m_LeafFall = std::make_unique<LeafFall>();
     m_LeafFallNear = std::make_unique<LeafFall>();
-    m_strProductName = "Velmora";
-    m_strAppName = m_strProductName + " 3D Screensaver";
-    m_strWallpaperAppName = m_strProductName + " 3D Animated Wallpaper";
-    m_strProductKey = "velmora";
-    m_strVersion = "1.1";
+    m_strProductName = kProductName;
+    m_strAppName = kApplicationName;
+    m_strWallpaperAppName = kWallpaperName;
+    m_strProductKey = kProductKey;
+    m_strVersion = kApplicationVersion;
 }
 
 // The scenes, like the sounds, belong to the shell's clean-up (the main scene) or to ReleaseSceneExtras (the units
