@@ -78,9 +78,10 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
 {
     LogCapture log;
     Load(3);
-    const std::vector<std::string> steps = {"Loading scene...", "InitCameras", "InitZFill", "LinkLightSettings",
-            "Init boids", "InitGlow", "Init grass", "Init leaves", "InitAmbientControl", "Init fog objects",
-            "Init sounds", "Init leaf fall"};
+    const std::vector<std::string> steps = {"Loading scene...", "Set-up: Cameras", "Set-up: ZFill", "Set-up: Lights",
+            "Set-up: FrameValues", "Set-up: Boids", "Set-up: Glow", "Set-up: Grass", "Set-up: Leaves", "Set-up: WarmUp",
+            "Set-up: RotationObjects", "Set-up: AmbientControl", "Set-up: FogObjects", "Set-up: BirdCalls",
+            "Set-up: SunRays", "Set-up: LeafFall"};
     const std::vector<std::string> lines = log.Lines();
     size_t at = 0;
     for (const std::string& step : steps) {
@@ -94,6 +95,22 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
     // The units scene shares the main scene's lights.
     EXPECT_EQ(CVelmoraAppTestAccess::UnitsScene(*app)->GetLightManager(),
             CScreensaverAppTestAccess::MainScene(*app)->GetLightManager());
+}
+
+// A name the woodland asks for without a default reads as 0 when the values file lacks it (one of them misspelt):
+// the loading with every gate open, a frame and a console edit under every apply row find each in the file.
+TEST_F(WoodlandScene, EveryTuningNameTheWoodlandAsksForIsInTheValuesFile)
+{
+    Load(3);
+    Frame();
+    for (const auto& step : CVelmoraAppTestAccess::ApplySteps()) {
+        float value = 0.0f;
+        app->OnValueChanged(step.prefix, value);
+    }
+    const std::vector<std::string>& made = CScreensaverAppTestAccess::TuningControl(*app).GetNamesMadeOnLookup();
+    std::string names;
+    for (const std::string& name : made) names += " " + name;
+    EXPECT_TRUE(made.empty()) << "asked for without a default and missing from VALUES.TXT:" << names;
 }
 
 // The shell releases its device right after the clean-up, while the application still lives: the glow's target must
