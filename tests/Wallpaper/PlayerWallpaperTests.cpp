@@ -374,6 +374,25 @@ TEST_F(PlayerWallpaper, PausesForTheWindowsAUserSeesAndSaysWhyInTheirLanguage)
     ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == 2; })) << Log();
     EXPECT_EQ(2u, CountOf(Log(), "Wallpaper paused")) << Log();
 
+    // 70 small topmost windows, then a full-screen one behind them: the walk looks past them and pauses; the cover
+    // closed (Wine tells these hooks of no hide or destroy), the wallpaper resumes within 2 s, told by the log's line
+    // with the first frame drawn again.
+    std::vector<HWND> small;
+    for (int i = 0; i < 70; ++i)
+        small.push_back(CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Static", "small", WS_POPUP | WS_VISIBLE,
+                (i * 8) % width, (i * 8) / width * 8, 4, 4, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+    HWND cover = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "cover", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+            GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, cover);
+    SetWindowPos(cover, HWND_NOTOPMOST, 0, 0, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper paused: a full-screen program is running") == 2; }))
+            << Log();
+    DestroyWindow(cover);
+    const DWORD closedAt = GetTickCount();
+    ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == 3; })) << Log();
+    EXPECT_LE(GetTickCount() - closedAt, 2000u) << "resumed within 2 s of the cover closing\n" << Log();
+    for (HWND each : small) DestroyWindow(each);
+
     DestroyWindow(invisible);
     DestroyWindow(regionless);
     PostMessageA(window, WM_COMMAND, 1001, 0);
@@ -455,44 +474,4 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
     primary->Release();
     sound->Release();
     DestroyWindow(owner);
-}
-
-// Another program opens 70 small topmost windows, then a full-screen window behind them: the walk looks past them
-// and pauses, and once the cover closes (Wine tells these hooks of no hide or destroy) the wallpaper resumes within
-// 2 s, told by the log's line with the first frame drawn again.
-TEST_F(PlayerWallpaper, PausesBehind70SmallWindowsAndResumesWithin2sOfTheCoverClosing)
-{
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    CFakeShell shell(FullScreenShell());
-    HANDLE player = Start("/w");
-    ASSERT_NE(nullptr, player);
-    ASSERT_TRUE(WaitUntil([&] { return Log().find("Total video memory used") != std::string::npos; })) << Log();
-    HWND window = PlayerWindowIn(shell.HostLayer());
-    ASSERT_NE(nullptr, window) << Log();
-    const auto pumpedUntil = [&](const std::function<bool()>& condition) {
-        return WaitUntil([&] {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-            return condition();
-        });
-    };
-    std::vector<HWND> small;
-    for (int i = 0; i < 70; ++i)
-        small.push_back(CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Static", "small", WS_POPUP | WS_VISIBLE,
-                (i * 8) % width, (i * 8) / width * 8, 4, 4, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
-    HWND cover = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "cover", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-            GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(nullptr, cover);
-    SetWindowPos(cover, HWND_NOTOPMOST, 0, 0, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    ASSERT_TRUE(pumpedUntil([&] { return Log().find("Wallpaper paused: a full-screen program is running") != std::string::npos; }))
-            << Log();
-
-    DestroyWindow(cover);
-    const DWORD closedAt = GetTickCount();
-    ASSERT_TRUE(pumpedUntil([&] { return Log().find("Wallpaper resumed") != std::string::npos; })) << Log();
-    EXPECT_LE(GetTickCount() - closedAt, 2000u) << Log();
-
-    for (HWND each : small) DestroyWindow(each);
-    PostMessageA(window, WM_COMMAND, 1001, 0);
-    EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
 }

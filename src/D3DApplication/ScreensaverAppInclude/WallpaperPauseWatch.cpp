@@ -153,6 +153,10 @@ bool CWallpaperPauseWatch::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (!m_bSetUp) return false;
     switch (msg) {
+    case WM_DISPLAYCHANGE:
+        m_Deciding.clear();
+        ScheduleCoverCheck();
+        return false; // the framework follows the new mode too
     case WM_TIMER:
         if (wParam == kCoverSoonTimerId) {
             KillTimer(m_Services.window, kCoverSoonTimerId);
@@ -244,10 +248,12 @@ CWallpaperPauseWatch::Look CWallpaperPauseWatch::LookAt(CWallpaperPause::Reason 
     case CWallpaperPause::kMaximised: {
         // One walk answers both: the first of them to look walks, the other reads what it found.
         if (!m_bCoverLooked) {
-            const std::vector<CoverMonitor> monitors = m_pDesktop->MonitorsUnder(m_Services.window);
-            CoverVerdict verdict = RecheckCover(*m_pDesktop, monitors, m_Deciding);
+            // The deciding windows are looked at on the monitors of the walk that found them: reading the
+            // monitors' modes costs more than the look itself, and a change of them ends the deciding windows.
+            CoverVerdict verdict = RecheckCover(*m_pDesktop, m_DecidingMonitors, m_Deciding);
             if (verdict == CoverVerdict::kOpen) {
-                const CoverWalk walk = WalkCover(*m_pDesktop, monitors);
+                m_DecidingMonitors = m_pDesktop->MonitorsUnder(m_Services.window);
+                const CoverWalk walk = WalkCover(*m_pDesktop, m_DecidingMonitors);
                 if (walk.budgetRanOut && !m_bBudgetToldOnce) {
                     m_bBudgetToldOnce = true;
                     LogPrintf(&MainLog, "Wallpaper cover: more than %u windows to look at, taken as not covered\n",

@@ -121,6 +121,7 @@ private:
     UINT m_uTickMs = 0; // the tick timer's period, 0 while it is not set
     // The cover's last walk: the windows that decided it, looked at first by the next check.
     std::vector<HWND> m_Deciding;
+    std::vector<CoverMonitor> m_DecidingMonitors;
     bool m_bBudgetToldOnce = false;
     // The cover's look within one change of the switches: one walk answers both of its reasons.
     bool m_bCoverLooked = false;
