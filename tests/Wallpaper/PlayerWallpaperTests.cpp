@@ -375,8 +375,9 @@ TEST_F(PlayerWallpaper, PausesForTheWindowsAUserSeesAndSaysWhyInTheirLanguage)
     EXPECT_EQ(2u, CountOf(Log(), "Wallpaper paused")) << Log();
 
     // 70 small topmost windows, then a full-screen one behind them: the walk looks past them and pauses; the cover
-    // closed (Wine tells these hooks of no hide or destroy), the wallpaper resumes within 2 s, told by the log's line
-    // with the first frame drawn again.
+    // closed (Wine tells these hooks of no hide or destroy), the next tick (at most 1.25 s) resumes the wallpaper.
+    // The log tells it with the first frame drawn again, after the sound device is back: on a loaded machine those
+    // took up to 3 s more here, so the bound is 5 s (a fallback on a 10-s tick took 10-19 s).
     std::vector<HWND> small;
     for (int i = 0; i < 70; ++i)
         small.push_back(CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Static", "small", WS_POPUP | WS_VISIBLE,
@@ -390,7 +391,7 @@ TEST_F(PlayerWallpaper, PausesForTheWindowsAUserSeesAndSaysWhyInTheirLanguage)
     DestroyWindow(cover);
     const DWORD closedAt = GetTickCount();
     ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == 3; })) << Log();
-    EXPECT_LE(GetTickCount() - closedAt, 2000u) << "resumed within 2 s of the cover closing\n" << Log();
+    EXPECT_LE(GetTickCount() - closedAt, 5000u) << "resumed soon after the cover closed\n" << Log();
     for (HWND each : small) DestroyWindow(each);
 
     DestroyWindow(invisible);
