@@ -51,4 +51,5 @@ struct CScreensaverAppTestAccess {
     static auto& TaskbarCreatedMsg(CScreensaverApp& app) { return app.m_uTaskbarCreatedMsg; }
     static auto& DesktopWallpaper(CScreensaverApp& app) { return app.m_strDesktopWallpaper; }
     static auto& WallpaperWatchEvent(CScreensaverApp& app) { return app.m_hWallpaperWatchEvent; }
+    static auto& PauseWatch(CScreensaverApp& app) { return *app.m_pPauseWatch; }
 };
