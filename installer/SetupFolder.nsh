@@ -136,7 +136,7 @@ Function KnownFolder
   Pop $1
 FunctionEnd
 
-; $0 = why $INSTDIR can't take the programs, or "": the checks that write nothing, cheap enough to run at every
+; $0 = why the folder $0 (as typed) can't take the programs, or "": the checks that write nothing, cheap enough to run at every
 ; keystroke on the folder page. Setup installs only into a new folder, an empty one that isn't Windows' own, or over
 ; its earlier install: the files of a folder of other things are never replaced.
 Function FolderProblem
@@ -144,8 +144,8 @@ Function FolderProblem
   Push $2
   Push $3
   Push $4
+  StrCpy $1 $0
   StrCpy $0 ""
-  StrCpy $1 $INSTDIR
   StrCpy $2 $1 8
   StrCpy $3 $1 4
   ${If} $2 == "\\?\UNC\"
@@ -298,14 +298,16 @@ Function FolderProblem
   Pop $1
 FunctionEnd
 
-; $0 = the message that refuses $INSTDIR, or "": FolderProblem, then whether the folder can be made and written
-; (what the test makes goes again). A folder that can take the programs is written in full from here on.
+; $0 = the message that refuses $TypedFolder, or "": FolderProblem, then whether the folder can be made and written
+; (what the test makes goes again). A folder that can take the programs is $INSTDIR, in full, from here on: NSIS
+; cleans what goes into $INSTDIR (C:\What? becomes C:\What), so the checks look at the folder as typed.
 Function CheckInstallFolder
+  StrCpy $0 $TypedFolder
   Call FolderProblem
   ${If} $0 == ""
     Push $1
     Push $2
-    StrCpy $0 $INSTDIR
+    StrCpy $0 $TypedFolder
     Call FullPath
     StrCpy $INSTDIR $0
     StrCpy $0 ""
@@ -476,10 +478,12 @@ FunctionEnd
 
 Function FolderPage
   !insertmacro MUI_HEADER_TEXT "$(MUI_TEXT_DIRECTORY_TITLE)" "$(MUI_TEXT_DIRECTORY_SUBTITLE)"
-  ; The command line's folder as it was typed, once: NSIS has cleaned $INSTDIR (C:\What? became C:\What).
+  ; The command line's folder as it was typed, the first time.
   ${If} $FolderGiven = 1
-    StrCpy $INSTDIR $RequestedFolder
+    StrCpy $TypedFolder $RequestedFolder
     StrCpy $FolderGiven 2
+  ${ElseIf} $FolderGiven = 0
+    StrCpy $TypedFolder $INSTDIR
   ${EndIf}
   nsDialogs::Create 1018
   Pop $0
@@ -487,7 +491,7 @@ Function FolderPage
   Pop $FolderText
   ${NSD_CreateGroupBox} 0 70u 100% 34u "$(^DirSubText)"
   Pop $0
-  ${NSD_CreateDirRequest} 8u 84u 215u 12u "$INSTDIR"
+  ${NSD_CreateDirRequest} 8u 84u 215u 12u $TypedFolder
   Pop $FolderEdit
   ${NSD_CreateBrowseButton} 230u 82u 62u 15u "$(^BrowseBtn)"
   Pop $0
@@ -505,11 +509,11 @@ Function FolderPage
   nsDialogs::Show
 FunctionEnd
 
-; $0 = the space left where the folder $INSTDIR goes, as the page shows it ("" without a drive).
+; $0 = the space left where the folder $TypedFolder goes, as the page shows it ("" without a drive).
 Function SpaceAvailable
   Push $1
   Push $2
-  StrCpy $1 $INSTDIR
+  StrCpy $1 $TypedFolder
   ${WordReplace} $1 "/" "\" "+" $1
   ${Do}
     ${IfThen} ${FileExists} "$1\*.*" ${|} ${ExitDo} ${|}
@@ -517,7 +521,8 @@ Function SpaceAvailable
   ${LoopUntil} $1 == ""
   StrCpy $0 ""
   ${If} $1 != ""
-    System::Call 'kernel32::GetDiskFreeSpaceExW(w "$1\", *l .r2, p 0, p 0) i .r1'
+    StrCpy $1 "$1\"
+    System::Call 'kernel32::GetDiskFreeSpaceExW(w r1, *l .r2, p 0, p 0) i .r1'
     ${If} $1 <> 0
       ; In MB below 10 GB, else in GB.
       System::Int64Op $2 / 1048576
@@ -539,9 +544,10 @@ FunctionEnd
 
 ; The page says why a folder is refused in place of its own text, and greys Next, as the user types.
 Function ShowFolderProblem
-  ${NSD_GetText} $FolderEdit $INSTDIR
+  ${NSD_GetText} $FolderEdit $TypedFolder
   Call SpaceAvailable
   ${NSD_SetText} $SpaceText $0
+  StrCpy $0 $TypedFolder
   Call FolderProblem
   GetDlgItem $1 $HWNDPARENT 1
   ${If} $0 == ""
@@ -572,7 +578,7 @@ Function BrowseForFolder
 FunctionEnd
 
 Function FolderPageLeave
-  ${NSD_GetText} $FolderEdit $INSTDIR
+  ${NSD_GetText} $FolderEdit $TypedFolder
   Call CheckInstallFolder
   ${If} $0 != ""
     MessageBox MB_ICONSTOP $0

@@ -222,12 +222,11 @@ Function CheckBeforeInstall
 FunctionEnd
 
 Section "Install"
-  ; The pre-function of the progress page runs in interactive installs only. NSIS has cleaned $INSTDIR by now
-  ; (C:\What? became C:\What): the checks see the folder as the command line named it.
+  ; The pre-function of the progress page runs in interactive installs only; the checks see the folder as the
+  ; command line named it.
   ${If} ${Silent}
-    ${If} $FolderGiven = 1
-      StrCpy $INSTDIR $RequestedFolder
-    ${EndIf}
+    StrCpy $TypedFolder $INSTDIR
+    ${IfThen} $FolderGiven = 1 ${|} StrCpy $TypedFolder $RequestedFolder ${|}
     Call CheckBeforeInstall
   ${EndIf}
 

@@ -84,7 +84,8 @@ Var MakeCurrent     ; 1: the user's screensaver becomes ours ("" until the comma
 Var AutoStart       ; 1: the wallpaper starts at log-on
 Var OpenSettings    ; 1: the settings dialog opens when Setup ends
 Var RequestedFolder ; the command line's /D=
-Var FolderGiven     ; 1: the command line named a folder
+Var FolderGiven     ; 1: the command line named a folder (2 once the folder page has shown it)
+Var TypedFolder     ; the folder as the command line or the folder page gives it, before NSIS cleans it
 Var EarlierFolder   ; where the uninstall entry says an earlier install of ours is (its record and player), or ""
 Var StaleFolder     ; the uninstall entry's folder when it holds no install of ours, or ""
 Var EarlierVersion

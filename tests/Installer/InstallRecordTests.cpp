@@ -72,7 +72,8 @@ TEST_F(Uninstall, AnUninstallerTouchesNothingOutsideTheRegisteredInstallNorAsAno
         const char* what;
         std::function<int()> run;
     } runs[] = {
-            {"ours given another folder", [&] { return RunUninstallerAt(folder + L"\\" + kUninstaller, L"_?=" + other); }},
+            {"ours given another folder",
+                    [&] { return RunUninstallerAt(folder + L"\\" + kUninstaller, L"_?=" + other); }},
             {"a copy run plainly", [&] { return RunUninstallerPlainly(downloads, L"/PURGE"); }},
             {"a copy given the registered folder",
                     [&] { return RunUninstallerAt(downloads + L"\\" + kUninstaller, L"_?=" + folder); }},
@@ -132,8 +133,8 @@ TEST_F(Upgrade, AnUpgradeNeverWritesThroughALinkAndTheFoldersSetupMakesOutsidePr
     ASSERT_EQ(0, RunSetup(L"/D=" + folder));
     const std::wstring folders = std::wstring(kUninstallKey) + L"\\Folders";
     const auto given = [&](const wchar_t* number) {
-        return ReadText(HKEY_LOCAL_MACHINE, folders.c_str(), (number + std::wstring(L".Permissions")).c_str(),
-                KEY_WOW64_32KEY);
+        return ReadText(
+                HKEY_LOCAL_MACHINE, folders.c_str(), (number + std::wstring(L".Permissions")).c_str(), KEY_WOW64_32KEY);
     };
     const std::wstring programFiles = L"D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
     EXPECT_EQ(made, ReadText(HKEY_LOCAL_MACHINE, folders.c_str(), L"1", KEY_WOW64_32KEY));

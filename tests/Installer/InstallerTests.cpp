@@ -57,9 +57,8 @@ TEST_F(SilentInstall, ASilentInstallIntoAFolderWithBlanksAndNonAsciiLettersWrite
 // the folder; anything else is refused with exit code 2 before anything is written. The uninstaller's /PURGE too.
 TEST_F(SilentInstall, SwitchesAreTakenExactlyAsWrittenAndAnyOtherIsRefused)
 {
-    for (const wchar_t* refused :
-            {L"/SCREENSAVERX", L"/AUTOSTART=maybe", L"/SETTINGS=2", L"/LANG=xx", L"/LANG", L"/QUIET",
-                    L"/D=C:\\Target /AUTOSTART"}) {
+    for (const wchar_t* refused : {L"/SCREENSAVERX", L"/AUTOSTART=maybe", L"/SETTINGS=2", L"/LANG=xx", L"/LANG",
+                 L"/QUIET", L"/D=C:\\Target /AUTOSTART"}) {
         SCOPED_TRACE(Narrow(refused));
         EXPECT_EQ(2, RunSetup(refused));
         EXPECT_FALSE(Registered());
@@ -310,7 +309,8 @@ TEST_F(Uninstall, UninstallWithPurgeRemovesTheSettingsToo)
         }
         ASSERT_EQ(0, RunSetup(L""));
         ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"GraphicsQuality", L"2: 3"));
-        ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"ClientGuid", L"{0F2A3C4D-1111-2222-3333-444455556666}"));
+        ASSERT_TRUE(
+                WriteText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"ClientGuid", L"{0F2A3C4D-1111-2222-3333-444455556666}"));
         ASSERT_EQ(0, RunUninstallerPlainly(DefaultFolder(), L"/PURGE"));
         EXPECT_EQ(L"<missing>", ReadText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"ClientGuid"));
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey));

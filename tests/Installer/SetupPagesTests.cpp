@@ -217,7 +217,7 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
     if (language == "en") {
         // The space the programs take and the space the drive has.
         EXPECT_TRUE(StaticStartingWith(page, L"Space required: "));
-        EXPECT_TRUE(StaticStartingWith(page, L"Space available: "));
+        EXPECT_TRUE(StaticStartingWith(page, L"Space available: ")) << Narrow(AllStatics(page));
         // Browse appends the product's folder to the folder chosen, as installers do.
         SetText(edit, SpecialFolder(CSIDL_PROGRAM_FILES));
         const HWND browse = Control(page, L"Button", L"B&rowse...");
@@ -313,8 +313,7 @@ TEST_F(SetupPages, BeforeTheFirstPageAndInTheUninstallerTheProductsLanguageIsSpo
     const Started uninstaller = Start(L"\"" + folder + L"\\" + kUninstaller + L"\" _?=" + folder);
     ASSERT_TRUE(uninstaller.process);
     HWND window = nullptr;
-    ASSERT_TRUE(
-            WaitUntil(uninstaller.process, [&] { return (window = SetupWindow(uninstaller.id)) && Page(window); }));
+    ASSERT_TRUE(WaitUntil(uninstaller.process, [&] { return (window = SetupWindow(uninstaller.id)) && Page(window); }));
     Click(GetDlgItem(window, kNext));
     const wchar_t* keep = german ? L"Meine Einstellungen f\u00fcr eine sp\u00e4tere Installation behalten"
                                  : L"Conserver mes param\u00e8tres pour une installation ult\u00e9rieure";

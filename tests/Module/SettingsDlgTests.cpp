@@ -330,12 +330,14 @@ TEST_F(SettingsDialog, EveryTextFitsItsControlInEveryLanguage)
                         RECT Client = {};
                         GetClientRect(hControl, &Client);
                         HDC hDC = GetDC(hControl);
-                        HGDIOBJ hOld = SelectObject(hDC, reinterpret_cast<HFONT>(SendMessageW(hControl, WM_GETFONT, 0, 0)));
+                        HGDIOBJ hOld
+                                = SelectObject(hDC, reinterpret_cast<HFONT>(SendMessageW(hControl, WM_GETFONT, 0, 0)));
                         const LONG nType = nStyle & BS_TYPEMASK;
                         // A box's text starts after the box and a gap; a button's and a group's keep a margin.
                         LONG nRoom = Client.right;
-                        if (bButton && (nType == BS_AUTOCHECKBOX || nType == BS_CHECKBOX || nType == BS_AUTORADIOBUTTON
-                                               || nType == BS_RADIOBUTTON))
+                        if (bButton
+                                && (nType == BS_AUTOCHECKBOX || nType == BS_CHECKBOX || nType == BS_AUTORADIOBUTTON
+                                        || nType == BS_RADIOBUTTON))
                             nRoom -= GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) * 2;
                         else if (bButton)
                             nRoom -= GetSystemMetrics(SM_CXEDGE) * 4;
@@ -368,5 +370,4 @@ TEST_F(SettingsDialog, EveryTextFitsItsControlInEveryLanguage)
         EXPECT_TRUE(cut.controls.empty()) << strCut;
     }
 }
-
 } // namespace
