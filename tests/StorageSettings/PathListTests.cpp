@@ -308,20 +308,20 @@ TEST_F(PathListProbe, AListTakesItsFirstEntriesUpToTheCapAndLooksAtNoneBeyond)
 {
     std::string text = "# a comment is no entry\n";
     const size_t over = 5;
-    for (size_t i = 0; i < CPathList::kMaxEntries + over; ++i) text += "C:\\Music\\" + std::to_string(i) + ".ogg\n";
+    for (size_t i = 0; i < kMaxPathListEntries + over; ++i) text += "C:\\Music\\" + std::to_string(i) + ".ogg\n";
     CPathList parsed;
     parsed.Parse(text, "");
-    EXPECT_EQ(CPathList::kMaxEntries, parsed.GetMissing().size());
+    EXPECT_EQ(kMaxPathListEntries, parsed.GetMissing().size());
     EXPECT_EQ(over, parsed.GetOverCap());
-    EXPECT_EQ(CPathList::kMaxEntries, ProbeLog::Asked().size()) << "entries past the cap are not looked at";
+    EXPECT_EQ(kMaxPathListEntries, ProbeLog::Asked().size()) << "entries past the cap are not looked at";
 
     CPathList all;
     all.ParseAll(text);
-    EXPECT_EQ(CPathList::kMaxEntries, all.GetCount());
+    EXPECT_EQ(kMaxPathListEntries, all.GetCount());
     EXPECT_EQ("C:\\Music\\0.ogg", all.GetAt(0));
     EXPECT_EQ(over, all.GetOverCap());
     EXPECT_FALSE(all.Add("C:\\Music\\one-more.ogg"));
-    EXPECT_EQ(CPathList::kMaxEntries, all.GetCount());
+    EXPECT_EQ(kMaxPathListEntries, all.GetCount());
 }
 
 // The setting's text and an ".m3u" file alike: read no further than the capacity, and one line for what was left out.
@@ -333,7 +333,7 @@ TEST_F(PathListProbe, AListIsReadUpToItsCapacityAndWhatItLeftOutIsOneLogLine)
         const char* logged; // after "Playlist <source>: "
     };
     const Case cases[] = {
-            {"setting", CPathList::kMaxEntries, CPathList::kMaxEntries + 2, "2 entries past the first 10000 left out\n"},
+            {"setting", kMaxPathListEntries, kMaxPathListEntries + 2, "2 entries past the first 10000 left out\n"},
             {"mix.m3u", 3, 5, "2 entries past the first 3 left out\n"},
             {"mix.m3u", 5, 5, nullptr},
     };

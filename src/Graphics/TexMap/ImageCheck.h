@@ -7,14 +7,7 @@
 #include <cstddef>
 #include <string>
 
-// Images with a longer edge are refused: a one-colour PNG of a megabyte at 16384 x 16384 decodes to a gigabyte. Our
-// scenes' largest image is 1024 pixels wide.
-constexpr unsigned kMaxImageEdge = 4096;
-// Faces larger than this are no environment map a frame can afford.
-constexpr unsigned kMaxDdsCubeFace = 4096;
-// No image file within kMaxImageEdge takes more (a DDS of 128-bit pixels with all its mip levels): a larger file is
-// refused before it is read.
-constexpr size_t kMaxImageFileBytes = size_t(384) << 20;
+#include "Graphics/TexMap/TexMapLimits.h"
 
 // Other: bytes of no format D3DX reads, refused.
 enum class ImageKind { Dds, Png, Jpeg, Bmp, Dib, Tga, Hdr, Pnm, Other };

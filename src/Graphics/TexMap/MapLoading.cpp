@@ -213,7 +213,7 @@ bool Map::PrepareLoad(const TextureMapRecord& record, const ImageBlob& image, co
                 "Material %s, map %s: texture %s (%u x %u) is past the %u MB the scene file's textures may take; "
                 "not loaded\n",
                 record.material.c_str(), record.mapName.c_str(), name.c_str(), chargedWidth, chargedHeight,
-                unsigned(SceneTextureCache::FileTextureBytes >> 20));
+                unsigned(kMaxFileTextureBytes >> 20));
         return false;
     }
     info->width = width;
