@@ -140,7 +140,7 @@ Function un.RemoveSharedState
   ; Purged, the settings go, and the statistics identity the programs share with the maker's others.
   ${If} $Purge = 1
     DeleteRegKey HKLM "${SETTINGS_KEY}"
-    DeleteRegValue HKLM "${MAKER_KEY}" "ClientGuid"
+    DeleteRegValue HKLM "${MAKER_KEY}" "${MAKER_SETTING_ClientGuid}"
   ${EndIf}
   !insertmacro DeleteKeyIfEmpty HKLM "${SETTINGS_KEY}"
   !insertmacro DeleteKeyIfEmpty HKLM "${MAKER_KEY}"
