@@ -159,6 +159,8 @@ TEST_F(Upgrade, AnUpgradeNeverWritesThroughALinkAndTheFoldersSetupMakesOutsidePr
     ASSERT_EQ(0, RunSetup(L""));
     EXPECT_EQ(DefaultFolder(), ReadText(HKEY_LOCAL_MACHINE, folders.c_str(), L"1", KEY_WOW64_32KEY));
     EXPECT_EQ(L"<missing>", given(L"1"));
+    ASSERT_EQ(0, RunUninstallerPlainly(DefaultFolder(), L"/PURGE"));
+    EXPECT_FALSE(Exists(DefaultFolder()));
 }
 
 // The quiet uninstall string runs the uninstaller in place: under Wine its own file stays until the next restart.
