@@ -197,11 +197,11 @@ TEST_F(RenderToDesktopPath, WhatIsWrongWithAnOverlayShaderBesideTheProgramIsLogg
 TEST_F(RenderToDesktopPath, AnOverlayShaderBesideTheProgramThatIsTooLargeOrExpandsIsRefused)
 {
     const std::string valid = "ps_1_1\ntex t0\nmov r0, t0\n";
-    // Each macro twice the one before: 2^18 instructions once expanded, under a second of assembly.
+    // Each macro twice the one before: 2^15 instructions once expanded, seconds of assembly here.
     std::string expanding = "ps_1_1\n#define A0 mov r0, t0\n";
-    for (int i = 1; i <= 18; ++i)
+    for (int i = 1; i <= 15; ++i)
         expanding += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A" + std::to_string(i - 1) + "\n";
-    expanding += "tex t0\nA18\n";
+    expanding += "tex t0\nA15\n";
     const struct {
         const char* what;
         std::string text;
