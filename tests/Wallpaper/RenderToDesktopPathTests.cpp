@@ -197,11 +197,11 @@ TEST_F(RenderToDesktopPath, WhatIsWrongWithAnOverlayShaderBesideTheProgramIsLogg
 TEST_F(RenderToDesktopPath, AnOverlayShaderBesideTheProgramThatIsTooLargeOrExpandsIsRefused)
 {
     const std::string valid = "ps_1_1\ntex t0\nmov r0, t0\n";
-    // Each macro twice the one before: 2^15 instructions once expanded, seconds of assembly here.
+    // Each macro twice the one before: 2^16 instructions once expanded, about a second of assembly here.
     std::string expanding = "ps_1_1\n#define A0 mov r0, t0\n";
-    for (int i = 1; i <= 15; ++i)
+    for (int i = 1; i <= 16; ++i)
         expanding += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A" + std::to_string(i - 1) + "\n";
-    expanding += "tex t0\nA15\n";
+    expanding += "tex t0\nA16\n";
     const struct {
         const char* what;
         std::string text;
@@ -214,9 +214,9 @@ TEST_F(RenderToDesktopPath, AnOverlayShaderBesideTheProgramThatIsTooLargeOrExpan
     };
     const std::string path = ProgramFolder() + "Overlay.psh";
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << "left by someone else: " << path;
-    // Each look at the clock is a second later: the deadline passes within a few waits.
+    // Each look at the clock is five seconds later: the deadline passes within a few waits.
     double now = 0.0;
-    CStartDeadline::Instance().SetClock([&now] { return now += 1.0; });
+    CStartDeadline::Instance().SetClock([&now] { return now += 5.0; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
