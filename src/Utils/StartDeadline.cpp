@@ -115,12 +115,14 @@ bool CStartDeadline::Run(const std::string& file, std::function<void()> job)
             CLogMessageBudget::Log("%s not loaded: no thread to load it on; the built-in one is used\n", file.c_str());
             return false;
         }
-        CloseHandle(thread);
         while (WaitForSingleObject(state->done, kWaitSliceMs) == WAIT_TIMEOUT) {
             if (m_Waiter) m_Waiter();
             passed = LimitPassed();
             if (passed) break;
         }
+        // An abandoned job runs on until it ends: it gets the processor only when the run has no use for it.
+        if (passed) SetThreadPriority(thread, THREAD_PRIORITY_IDLE);
+        CloseHandle(thread);
         if (!passed) return true;
     }
     if (m_bAbandoned)

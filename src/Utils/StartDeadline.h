@@ -12,8 +12,9 @@
 
 class CStartDeadline {
 public:
-    // Today's largest start of ours on a 2-core machine takes a few seconds; the margin covers a slow disk.
-    static constexpr double DefaultSeconds = 20.0;
+    // Our woodland's start took 26 s from the device to the end of loading on 2 loaded cores (docs/fuzzing.md): a
+    // margin of more than twice that.
+    static constexpr double DefaultSeconds = 60.0;
     // What the process may hold while outside files load: our woodland's start peaks at some hundreds of megabytes.
     static constexpr uint64_t DefaultMemoryBytes = uint64_t(2) << 30;
 

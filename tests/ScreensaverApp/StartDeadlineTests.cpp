@@ -46,7 +46,8 @@ protected:
                 logo->GetLevelDesc(0, &desc);
                 m_nLogoWidth = desc.Width;
             }
-            m_fNow += m_fStep;
+            // The clock moves while the logo is awaited: where it stands then is when the wait ended.
+            if (!m_nLogoWidth) m_fNow += m_fStep;
             // A loader that waits for ever would hang the test: the decoder is let go late, so that it fails.
             if (++m_nFrames == 200) SetEvent(ReleaseDecoders);
             if (onFrame) onFrame();
@@ -74,15 +75,15 @@ private:
 
 TEST_F(StartDeadline, ADecoderThatNeverReturnsGivesTheBuiltInLogoAtTheDeadline)
 {
-    m_fStep = 2.0;
+    m_fStep = 4.0;
     const TestSupport::LogCapture log;
     Initialise();
-    EXPECT_TRUE(log.Contains("logo.jpg abandoned: still loading at the start's deadline of 20 s; the built-in one is "
+    EXPECT_TRUE(log.Contains("logo.jpg abandoned: still loading at the start's deadline of 60 s; the built-in one is "
                              "used"))
             << log.Messages();
     EXPECT_EQ(4u + 100000u, CScreensaverAppTestAccess::LoadingStep(*app)) << "loading did not finish";
     EXPECT_EQ(1024u, m_nLogoWidth) << "the built-in logo, not the 16 pixels of the file";
-    // The loading screen lived on while the decoder held the file, and the start ended soon after the deadline.
+    // The loading screen lived on while the decoder held the file, and the wait ended at the deadline.
     EXPECT_GE(m_fNow, 1000.0 + CStartDeadline::DefaultSeconds);
     EXPECT_LE(m_fNow, 1000.0 + CStartDeadline::DefaultSeconds + 10.0);
 }

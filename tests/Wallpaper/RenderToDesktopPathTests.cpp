@@ -210,7 +210,7 @@ TEST_F(RenderToDesktopPath, AnOverlayShaderBesideTheProgramThatIsTooLargeOrExpan
             {"a valid shader padded past the cap", valid + "; " + std::string(kMaxOverlayShaderBytes, 'x') + "\n",
                     "Overlay.psh refused: its "},
             {"macros that expand without end", expanding,
-                    "Overlay.psh abandoned: still loading at the start's deadline of 20 s; the built-in one is used"},
+                    "Overlay.psh abandoned: still loading at the start's deadline of 60 s; the built-in one is used"},
     };
     const std::string path = ProgramFolder() + "Overlay.psh";
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << "left by someone else: " << path;
