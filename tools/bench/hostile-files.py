@@ -99,6 +99,16 @@ def jpeg(width, height):
     return b'\xff\xd8' + quant + frame + dc + ac + scan + b'\xff\xd9'
 
 
+def progressive_jpeg(width, height, scans):
+    """A progressive JPEG whose frame claims width x height, then many empty DC scans: each costs a pass over every
+    block of the image when it is decoded."""
+    quant = b'\xff\xdb' + struct.pack('>H', 67) + b'\x00' + bytes([1] * 64)
+    frame = b'\xff\xc2' + struct.pack('>HBHHB', 11, 8, height, width, 1) + b'\x01\x11\x00'
+    dc = b'\xff\xc4' + struct.pack('>H', 20) + b'\x00' + bytes([1] + [0] * 15) + b'\x00'
+    scan = b'\xff\xda' + struct.pack('>HB', 8, 1) + b'\x01\x00\x00\x00\x00'
+    return b'\xff\xd8' + quant + frame + dc + scan * scans + b'\xff\xd9'
+
+
 def dds(width, height, mips=1, fourcc=b'DXT1'):
     header = bytearray(128)
     header[0:4] = b'DDS '
@@ -196,6 +206,12 @@ def nested_groups(depth):
 
 
 SHAPES = [
+    # Nothing beside the player: today's honest start, the yardstick of the start's deadline.
+    ('honest-start', 'nothing beside the player: the woodland as installed', lambda f: None),
+    ('logo-jpeg-scans', 'logo.jpg: a progressive 4096 x 4096 JPEG of 50,000 empty scans (500 KB)',
+     lambda f: write(f, 'logo.jpg', progressive_jpeg(4096, 4096, 50000))),
+    ('image-jpeg-scans', 'units.textures: a progressive 4096 x 4096 JPEG of 50,000 empty scans (500 KB)',
+     image_shape('scans.jpg', lambda: progressive_jpeg(4096, 4096, 50000))),
     # The player reads a units.SSS of at most 4 MB: each scene shape fills that much with records of one kind.
     ('scene-over-size', 'a units.SSS of 2,000,000 objects (26 MB), past the file size cap',
      lambda f: write(f, 'units.SSS', numbered(b'o', 2 * MILLION, lambda n: field(3, field(1, field(1, n)))))),

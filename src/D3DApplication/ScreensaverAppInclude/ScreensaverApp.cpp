@@ -10,6 +10,7 @@
 #include "Utils/ProductIdentity.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/StartDeadline.h"
 #include "Utils/SystemUtils.h"
 
 CScreensaverApp::CScreensaverApp(const std::string& commandLine)
@@ -58,11 +59,18 @@ void CScreensaverApp::OnValueChanged(const std::string&, float&) { }
 
 void CScreensaverApp::OnSceneLoadingProgress(int32_t, int32_t)
 {
-    DrawLoadingScreen(1);
+    KeepLoadingScreenAlive(1);
+}
+
+void CScreensaverApp::KeepLoadingScreenAlive(unsigned steps)
+{
+    DrawLoadingScreen(steps);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_CLOSE) {
-            // The loaders cannot be interrupted: the close is delivered when loading is over.
+            // The close is delivered when loading is over; what still comes from outside is given up for the
+            // built-in assets, so that is at once.
+            CStartDeadline::Instance().Abandon();
             if (!m_bCloseDeferred) {
                 m_bCloseDeferred = true;
                 m_hDeferredCloseWindow = msg.hwnd ? msg.hwnd : m_hWnd;

@@ -108,6 +108,8 @@ public:
     // Scene and sound loading progress: advances and redraws the loading screen and
     // pumps window messages. Both values are ignored.
     void OnSceneLoadingProgress(int32_t a, int32_t b) override;
+    // One turn of the loading screen: a frame when one is due, the window's messages answered (a close is held).
+    void KeepLoadingScreenAlive(unsigned steps);
     void OnSoundLoadingProgress(uint32_t a, uint32_t b) { OnSceneLoadingProgress(int32_t(a), int32_t(b)); }
     // SoundObject::CLoadingProgressHandler: long sound decoding keeps the loading screen drawn.
     int OnLoadingProgress(int a, int b) override;
