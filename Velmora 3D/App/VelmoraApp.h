@@ -74,6 +74,8 @@ private:
         std::variant<Step, SceneStep> member;
         Gate gate;
         Step release;
+        // The line the log gives the step as it starts; null for the steps that say nothing.
+        const char* logLine;
     };
     // A console edit of a name beginning with the prefix runs the member; every matching row runs, in table order.
     // A null member: the values are bound or read where they are used, and an edit needs no step.

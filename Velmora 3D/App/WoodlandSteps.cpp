@@ -9,23 +9,23 @@
 #include <string>
 
 const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
-        {"Cameras", &CVelmoraApp::InitCameras, nullptr, nullptr},
-        {"ZFill", &CVelmoraApp::InitZFill, nullptr, nullptr},
-        {"Lights", &CVelmoraApp::LinkLightSettings, nullptr, nullptr},
-        {"FrameValues", &CVelmoraApp::BindFrameValues, nullptr, nullptr},
-        {"Boids", &CVelmoraApp::InitBoids, nullptr, nullptr},
+        {"Cameras", &CVelmoraApp::InitCameras, nullptr, nullptr, "InitCameras"},
+        {"ZFill", &CVelmoraApp::InitZFill, nullptr, nullptr, "InitZFill"},
+        {"Lights", &CVelmoraApp::LinkLightSettings, nullptr, nullptr, "LinkLightSettings"},
+        {"FrameValues", &CVelmoraApp::BindFrameValues, nullptr, nullptr, nullptr},
+        {"Boids", &CVelmoraApp::InitBoids, nullptr, nullptr, "Init boids"},
         // The glow goes before the leaves and grass, which register with it.
-        {"Glow", &CVelmoraApp::InitGlow, &CVelmoraApp::m_bGlowEnabled, &CVelmoraApp::ReleaseGlow},
-        {"Grass", &CVelmoraApp::InitGrass, nullptr, &CVelmoraApp::ReleaseGrass},
-        {"Leaves", &CVelmoraApp::InitLeaves, nullptr, &CVelmoraApp::ReleaseLeaves},
+        {"Glow", &CVelmoraApp::InitGlow, &CVelmoraApp::m_bGlowEnabled, &CVelmoraApp::ReleaseGlow, "InitGlow"},
+        {"Grass", &CVelmoraApp::InitGrass, nullptr, &CVelmoraApp::ReleaseGrass, "Init grass"},
+        {"Leaves", &CVelmoraApp::InitLeaves, nullptr, &CVelmoraApp::ReleaseLeaves, "Init leaves"},
         // Once everything above has made its device objects: the first frame then draws without stalls.
-        {"WarmUp", &CVelmoraApp::WarmUpRender, nullptr, nullptr},
-        {"RotationObjects", &CVelmoraApp::InitRotationObjects, nullptr, nullptr},
-        {"AmbientControl", &CVelmoraApp::InitAmbientControl, nullptr, nullptr},
-        {"FogObjects", &CVelmoraApp::InitFogObjects, nullptr, nullptr},
-        {"BirdCalls", &CVelmoraApp::InitSounds, nullptr, nullptr},
-        {"SunRays", &CVelmoraApp::InitRays, nullptr, nullptr},
-        {"LeafFall", &CVelmoraApp::InitLeafFall, nullptr, nullptr},
+        {"WarmUp", &CVelmoraApp::WarmUpRender, nullptr, nullptr, nullptr},
+        {"RotationObjects", &CVelmoraApp::InitRotationObjects, nullptr, nullptr, nullptr},
+        {"AmbientControl", &CVelmoraApp::InitAmbientControl, nullptr, nullptr, "InitAmbientControl"},
+        {"FogObjects", &CVelmoraApp::InitFogObjects, nullptr, nullptr, "Init fog objects"},
+        {"BirdCalls", &CVelmoraApp::InitSounds, nullptr, nullptr, "Init sounds"},
+        {"SunRays", &CVelmoraApp::InitRays, nullptr, nullptr, nullptr},
+        {"LeafFall", &CVelmoraApp::InitLeafFall, nullptr, nullptr, "Init leaf fall"},
 };
 
 const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
@@ -71,7 +71,7 @@ void CVelmoraApp::RunSetupSteps(const std::vector<Scene*>& scenes)
 {
     for (const SetupStep& step : kSetupSteps) {
         if (step.gate && !(this->*step.gate)) continue;
-        LogPrintf(&MainLog, "Set-up: %s\n", step.name);
+        if (step.logLine) LogPrintf(&MainLog, "%s\n", step.logLine);
         if (const Step* member = std::get_if<Step>(&step.member))
             (this->**member)();
         else

@@ -494,12 +494,12 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "line 2 of \"Leaves.txt\" is not a valid name pattern"),
                     // Each repeat added the objects again and logged them: 272 MB of log.
                     Beside("100,000 repeated pattern lines", "Leaves.txt",
-                            Corpus("leaves-groups", "repeated-lines.txt"), "Set-up: Leaves"),
+                            Corpus("leaves-groups", "repeated-lines.txt"), "Init leaves"),
                     Beside("a cube map of 0xFFFFFFFF mip levels", "Environment.dds",
                             Corpus("environment-map", "mips-ffffffff.dds"), "Environment.dds refused: "),
                     // Only the files an installation places beside the player are read from there.
                     Beside("a damaged scene file named as the program's own", "Velmora.SSS", "not a scene",
-                            "Set-up: Leaves", "FAILED to parse scene file: Velmora.SSS"),
+                            "Init leaves", "FAILED to parse scene file: Velmora.SSS"),
                     Switch("switches that only start with a player switch", "/watermelon /apple", "Loading scene...",
                             "wallpaper"),
                     Setting("a graphics quality past the int range", "GraphicsQuality", REG_SZ, "2: 99999999999",

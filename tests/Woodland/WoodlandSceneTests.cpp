@@ -78,10 +78,9 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
 {
     LogCapture log;
     Load(3);
-    const std::vector<std::string> steps = {"Loading scene...", "Set-up: Cameras", "Set-up: ZFill", "Set-up: Lights",
-            "Set-up: FrameValues", "Set-up: Boids", "Set-up: Glow", "Set-up: Grass", "Set-up: Leaves", "Set-up: WarmUp",
-            "Set-up: RotationObjects", "Set-up: AmbientControl", "Set-up: FogObjects", "Set-up: BirdCalls",
-            "Set-up: SunRays", "Set-up: LeafFall"};
+    const std::vector<std::string> steps = {"Loading scene...", "InitCameras", "InitZFill", "LinkLightSettings",
+            "Init boids", "InitGlow", "Init grass", "Init leaves", "InitAmbientControl", "Init fog objects",
+            "Init sounds", "Init leaf fall"};
     const std::vector<std::string> lines = log.Lines();
     size_t at = 0;
     for (const std::string& step : steps) {
