@@ -46,7 +46,8 @@ public:
     // Takes bytes off the file's budgets; false (nothing more taken) when they are more than is left.
     bool ChargeTextureBytes(uint64_t bytes);
     // An image that failed while the file loads (missing, unreadable, refused, not decoded, over the budget) is
-    // remembered by name and not read again for another map of the file.
+    // remembered by name, and a storage file also by its identity (the same file under another spelling), and not
+    // read again for another map of the file.
     void RememberFailedImage(const std::string& name) { m_failedImages.insert(name); }
     bool HasImageFailed(const std::string& name) const { return m_failedImages.count(name) != 0; }
 

@@ -8,6 +8,10 @@
 // Images with a longer edge are refused: a one-colour PNG of a megabyte at 16384 x 16384 decodes to a gigabyte. Our
 // scenes' largest image is 1024 pixels wide.
 constexpr unsigned kMaxImageEdge = 4096;
+// A progressive JPEG is decoded once a scan (about 6 ms a scan at 4096 x 4096): more scans are refused before the
+// decoder sees them. libjpeg's progression writes 10 for a colour image and 6 for a grey one; six times that leaves room
+// for hand-written scripts, and holds the decoder to under half a second.
+constexpr unsigned kMaxJpegScans = 64;
 // Faces larger than this are no environment map a frame can afford.
 constexpr unsigned kMaxDdsCubeFace = 4096;
 // No image file within kMaxImageEdge takes more (a DDS of 128-bit pixels with all its mip levels): a larger file is
