@@ -109,9 +109,9 @@ TEST(SettingsContract, TheTextAndMakerWideValuesKeepTheirNames)
             {"settings key", {std::begin(kAllTextSettings), std::end(kAllTextSettings)},
                     "AppPath Language PlayList LastErrorReportTime "},
             {"maker key", {std::begin(kAllMakerSettings), std::end(kAllMakerSettings)},
-                    "DisableLogging LogsRootDir EnableShowFPS EnableVSync CustomFPSLimit EnableVideoRecording ClientGuid "
-                    "DisableAnalytics AnalyticsHost AnalyticsPropertyId CrashReportMailbox CrashReportMailServer "
-                    "CrashReportSenderName CrashReportSenderDomain "},
+                    "DisableLogging LogsRootDir EnableShowFPS EnableVSync CustomFPSLimit EnableVideoRecording "
+                    "ClientGuid DisableAnalytics AnalyticsHost AnalyticsPropertyId CrashReportMailbox "
+                    "CrashReportMailServer CrashReportSenderName CrashReportSenderDomain "},
     };
     for (const auto& table : tables) {
         SCOPED_TRACE(table.what);

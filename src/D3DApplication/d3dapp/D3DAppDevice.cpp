@@ -312,9 +312,12 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
     LogPrintf(&MainLog, "Available texture memory: %.2f MB\n", m_pd3dDevice->GetAvailableTextureMem() / 1048576.0);
     LogPrintf(&MainLog, "\n");
 
-    CComPtr<IDirect3DSurface9> pBackBuffer;
-    if (SUCCEEDED(m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &pBackBuffer)))
-        pBackBuffer->GetDesc(&m_d3dsdBackBuffer);
+    {
+        // Let go of at once: a reference to the back buffer held on would make the device's reset fail.
+        CComPtr<IDirect3DSurface9> pBackBuffer;
+        if (SUCCEEDED(m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &pBackBuffer)))
+            pBackBuffer->GetDesc(&m_d3dsdBackBuffer);
+    }
 
     if (m_bMultiMonitor) {
         if (m_bUseDepthBuffer) {
