@@ -6,7 +6,7 @@
 #include "Utils/CrashFilters.h"
 #include "Utils/Log.h"
 #include "Utils/MainLogPlacement.h"
-#include "Utils/MakerKey.h"
+#include "Utils/ProductIdentity.h"
 #include "Utils/ProcessErrorCallback.h"
 
 #include <windows.h>

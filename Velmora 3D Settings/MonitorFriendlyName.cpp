@@ -2,7 +2,7 @@
 // matched to the display device by manufacturer and product code.
 #include "MonitorTables.h"
 
-#include "Framework/ComPtr.h"
+#include "Utils/ComPtr.h"
 
 #include <oleauto.h>
 #include <wbemidl.h>

@@ -100,7 +100,7 @@ LRESULT CPlaylistDlg::OnInitDialog()
 void CPlaylistDlg::AppendItem(const std::string& strPath)
 {
     // The list holds what the player plays at most.
-    if (m_Paths.GetCount() >= CPathList::kMaxEntries) return;
+    if (m_Paths.GetCount() >= kMaxPathListEntries) return;
     std::string strShown = strPath;
     // A share that does not answer would freeze the dialog for tens of seconds an entry: its entries are not looked at.
     if (!m_NetworkPaths.IsNetworkPath(strPath) && !CPathList::IsUsable(strPath)) strShown += kMissingMark;
@@ -120,7 +120,7 @@ void CPlaylistDlg::AddFile(const std::string& strPath)
     }
     CPathList Playlist;
     // Read no further than the room the list has left: each entry read costs a look at the file system.
-    Playlist.SetCapacity(CPathList::kMaxEntries - std::min(m_Paths.GetCount(), CPathList::kMaxEntries));
+    Playlist.SetCapacity(kMaxPathListEntries - std::min(m_Paths.GetCount(), kMaxPathListEntries));
     Playlist.Load(strPath.c_str());
     Playlist.LogLeftOut(strPath);
     for (size_t i = 0; i < Playlist.GetCount(); ++i) AppendItem(Playlist.GetAt(i));

@@ -1,11 +1,15 @@
 # The layering check. The README's layout table is the list of layers, from the lowest up; each row whose folder is a
 # product folder is one layer, and every library folder (a folder of src/, the two programs', each holding a
-# CMakeLists.txt) and every folder of include/ must have its row. Then:
-# - every #include of the product's sources, quoted or in angle brackets, reaches its own layer or an earlier row's;
+# CMakeLists.txt) and every folder of include/ must have its row. Each layer's row gives its floor, a number that does
+# not go down the table: the layers of one floor are peers, fenced from one another unless the floor's cell names the
+# peer (by folder or library, in backticks). Then:
+# - every #include of the product's sources, quoted or in angle brackets, reaches its own layer or an earlier row's,
+#   and of its own floor only a peer its row names;
 # - the screensaver module includes and links Utils alone;
 # - inside the player, Woodland/ includes no other player folder, a feature includes no other feature (Woodland/
 #   holds what they share) and reaches App/ from its set-up step only;
-# - the link lists of the CMake files name only libraries of their own or earlier rows;
+# - the link lists of the CMake files name only libraries of their own or earlier rows, and no peer its row does not
+#   name;
 # - a test program or a tool includes a product header only from a library its CMake target links (directly or
 #   through the libraries it links) or of a source it compiles itself, also through the headers of tests/Support;
 # - no headers of one layer include each other in a circle.
@@ -26,10 +30,14 @@ endmacro()
 set(module "Velmora 3D Settings")
 set(player "Velmora 3D")
 
-# The layers and their libraries ("-" for a row of headers alone), in the table's order.
+# The layers and their libraries ("-" for a row of headers alone), in the table's order, with their floors and the
+# peers each row names (peers_<folder>).
 file(STRINGS "${SOURCE_DIR}/README.md" rows REGEX "^\\| `[^`]+` \\|")
 set(layers)
 set(layer_libraries)
+set(layer_floors)
+set(floorless 0)
+set(last_floor 0)
 foreach(row IN LISTS rows)
   string(REGEX REPLACE "^\\| `([^`]+)` \\|.*" "\\1" folder "${row}")
   if(NOT folder MATCHES "^(src/|include/|Velmora 3D)")
@@ -39,9 +47,47 @@ foreach(row IN LISTS rows)
   if(row MATCHES "^\\| `[^`]+` \\| `([^`]+)` \\|")
     set(library "${CMAKE_MATCH_1}")
   endif()
+  string(MAKE_C_IDENTIFIER "${folder}" key)
+  set("peers_${key}")
+  if(row MATCHES "^\\|[^|]*\\|[^|]*\\| *([0-9]+)([^|]*)\\|")
+    set(floor "${CMAKE_MATCH_1}")
+    string(REGEX MATCHALL "`[^`]+`" "peers_${key}" "${CMAKE_MATCH_2}")
+    list(TRANSFORM "peers_${key}" REPLACE "`" "")
+    if(floor LESS last_floor)
+      message("Layering: the README's layout table puts `${folder}` on floor ${floor}, below the row before it (${last_floor})")
+      math(EXPR floorless "${floorless} + 1")
+    endif()
+    set(last_floor "${floor}")
+  else()
+    message("Layering: the README's layout table gives `${folder}` no floor")
+    math(EXPR floorless "${floorless} + 1")
+    set(floor 0)
+  endif()
   list(APPEND layers "${folder}")
   list(APPEND layer_libraries "${library}")
+  list(APPEND layer_floors "${floor}")
 endforeach()
+if(floorless GREATER 0)
+  message(FATAL_ERROR "Layering: ${floorless} row(s) of the README's layout table without their floor, or out of order")
+endif()
+
+# Whether `their` is a peer of the layer `own` (a layer of its floor) that own's row does not name: a fenced peer.
+function(fenced_peer own their out)
+  set(result OFF)
+  list(FIND layers "${own}" own_rank)
+  list(FIND layers "${their}" their_rank)
+  if(NOT own STREQUAL their AND own_rank GREATER -1 AND their_rank GREATER -1)
+    list(GET layer_floors ${own_rank} own_floor)
+    list(GET layer_floors ${their_rank} their_floor)
+    list(GET layer_libraries ${their_rank} their_library)
+    string(MAKE_C_IDENTIFIER "${own}" key)
+    if(own_floor EQUAL their_floor AND NOT their IN_LIST "peers_${key}"
+        AND NOT their_library IN_LIST "peers_${key}")
+      set(result ON)
+    endif()
+  endif()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
 
 # Every library folder and every public header folder has its row: a row deleted would drop its files from the check.
 file(GLOB_RECURSE library_lists RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*/CMakeLists.txt")
@@ -244,10 +290,13 @@ foreach(target IN LISTS targets)
       continue()
     endif()
     list(FIND layers "${their}" their_rank)
+    fenced_peer("${own}" "${their}" fenced)
     if(own STREQUAL module AND NOT their STREQUAL "src/Utils")
       report_break("${own}/CMakeLists.txt: ${target} links ${linked} (`${their}`), but the module links `src/Utils` alone")
     elseif(their_rank GREATER own_rank)
       report_break("${own}/CMakeLists.txt: ${target} links ${linked} (`${their}`), a later row of the README's layout table than `${own}`")
+    elseif(fenced)
+      report_break("${own}/CMakeLists.txt: ${target} links ${linked} (`${their}`), a peer on the floor of `${own}` that its row does not name")
     endif()
   endforeach()
 endforeach()
@@ -374,10 +423,13 @@ foreach(layer IN LISTS layers)
         continue()
       endif()
       list(FIND layers "${their}" their_rank)
+      fenced_peer("${own}" "${their}" fenced)
       if(own STREQUAL module AND NOT their STREQUAL "src/Utils")
         report_break("${source}: #include ${shown} reaches `${their}`, but the module includes `src/Utils` alone")
       elseif(their_rank GREATER own_rank)
         report_break("${source}: #include ${shown} reaches `${their}`, a later row of the README's layout table than `${own}` (a layer includes only the rows before its own)")
+      elseif(fenced)
+        report_break("${source}: #include ${shown} reaches `${their}`, a peer on the floor of `${own}` that its row does not name (peers include one another only where the row says so)")
       endif()
     endforeach()
   endforeach()

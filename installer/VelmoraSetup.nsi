@@ -1,6 +1,6 @@
 ; The Windows Setup of the player and the screensaver module: installs, upgrades and uninstalls both.
 ;   makensis -DVERSION=1.1.0.7 -DPROGRAMS=<folder of the built programs> -DICON=<.ico> -DOUTFILE=<Setup.exe> \
-;       -DSETTING_NAMES=<the build's SettingNames.nsh> VelmoraSetup.nsi
+;       -DSETTING_NAMES=<the build's SettingNames.nsh> -DPRODUCT_IDENTITY=<the build's ProductIdentity.nsh> VelmoraSetup.nsi
 ; Silent use: Setup.exe /S [/LANG=en|de|fr|ru] [/SCREENSAVER[=0|1]] [/AUTOSTART[=0|1]] [/SETTINGS[=0|1]] [/D=folder]
 ;             Uninstall.exe /S [/PURGE] _?=<its folder>   (in place: its exit code is the uninstall's)
 Unicode true
@@ -9,30 +9,28 @@ ManifestDPIAware true
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 
-!ifndef VERSION | PROGRAMS | ICON | OUTFILE | SETTING_NAMES
-  !error "define VERSION, PROGRAMS, ICON, OUTFILE and SETTING_NAMES"
+!ifndef VERSION | PROGRAMS | ICON | OUTFILE | SETTING_NAMES | PRODUCT_IDENTITY
+  !error "define VERSION, PROGRAMS, ICON, OUTFILE, SETTING_NAMES and PRODUCT_IDENTITY"
 !endif
-; The value names the programs read: RUN_VALUE and SETTING_<name>.
+; The value names the programs read: RUN_VALUE, SETTING_<name> and MAKER_SETTING_<name>.
 !include "${SETTING_NAMES}"
+; The names and keys the programs use: APPLICATION_NAME, MAKER, SETTINGS_KEY, MAKER_KEY, SAVED_DESKTOP_KEY...
+!include "${PRODUCT_IDENTITY}"
 
-!define APP "Velmora 3D Screensaver"
-!define PUBLISHER "Quorlin"
+!define APP "${APPLICATION_NAME}"
+!define PUBLISHER "${MAKER}"
 !define PLAYER "${APP}.exe"
 !define MODULE "${APP}.scr"
 !define UNINSTALLER "Uninstall.exe"
-!define SETTINGS_KEY "Software\Quorlin\${APP}"
-!define MAKER_KEY "Software\Quorlin"
-; Where the player keeps the user's desktop picture while the wallpaper replaces it.
-!define SAVED_DESKTOP_KEY "Software\Quorlin\Wallpaper\SavedDesktop"
 ; The programs read this entry's "InstallLocation" in the 32-bit view, where installers of 32-bit
 ; programs write it; Windows' list of programs shows both views.
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}_is1"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define DESKTOP_KEY "Control Panel\Desktop"
-!define WALLPAPER_SHORTCUT "Velmora 3D Animated Wallpaper.lnk"
-!define SETTINGS_SHORTCUT "Velmora 3D Screensaver Settings.lnk"
+!define WALLPAPER_SHORTCUT "${WALLPAPER_NAME}.lnk"
+!define SETTINGS_SHORTCUT "${APP} Settings.lnk"
 ; One Setup at a time, in every session.
-!define SETUP_MUTEX "Global\Quorlin ${APP} Setup"
+!define SETUP_MUTEX "Global\${PUBLISHER} ${APP} Setup"
 ; The longest name Setup puts into the folder, with its backslash: paths stay within MAX_PATH (259 characters),
 ; as the programs' file calls need. The write probe's name is shorter.
 !define LONGEST_NAME_LENGTH 27

@@ -2,14 +2,15 @@
 #include "App/VelmoraApp.h"
 
 #include "App/SceneDefaultSettings.h"
+#include "Utils/ProductIdentity.h"
 
 CVelmoraApp::CVelmoraApp(const std::string& commandLine) : CScreensaverApp(commandLine)
 {
-    m_strProductName = "Velmora";
-    m_strAppName = m_strProductName + " 3D Screensaver";
-    m_strWallpaperAppName = m_strProductName + " 3D Animated Wallpaper";
-    m_strProductKey = "velmora";
-    m_strVersion = "1.1";
+    m_strProductName = kProductName;
+    m_strAppName = kApplicationName;
+    m_strWallpaperAppName = kWallpaperName;
+    m_strProductKey = kProductKey;
+    m_strVersion = kApplicationVersion;
 }
 
 // The scenes, like the sounds, belong to the shell's clean-up (the main scene) or to ReleaseSceneExtras (the units

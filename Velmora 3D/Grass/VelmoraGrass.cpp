@@ -78,7 +78,7 @@ void CVelmoraApp::CreateGrassLayer(
     const float widthCells = *m_TuningControl.GetValuePtr(subdivisions + ".WidthCells");
     // Counts from the values file or the console: held where the surface grid can take them (0 is refused below
     // with its message) rather than converted out of int's range.
-    const int maxCells = RegularNet::MaxNodesPerAxis - 1;
+    const int maxCells = kMaxSurfaceNodesPerAxis - 1;
     const GrassAreaDesc desc(sample, surface, heightMap, ClampedCount(widthCells, 0, maxCells),
             ClampedCount(heightCells, 0, maxCells), grassPerCell, ClampedCount(widthSubAreas, 0, maxCells),
             ClampedCount(heightSubAreas, 0, maxCells), ClampedCount(minHeight, 0, 255), totalScale / 100.0f,

@@ -1,13 +1,13 @@
 #include "Graphics/FontFiles.h"
 
 #include "Graphics/PackedFont.h"
+#include "Graphics/ResourceManager.h"
 #include "Utils/AnsiText.h"
 #include "Utils/ProgramFolder.h"
 
 #include <windows.h>
 
 #include <map>
-#include <set>
 #include <string>
 
 namespace {
@@ -21,11 +21,19 @@ std::map<std::wstring, std::weak_ptr<PackedFont>>& Fonts()
     return fonts;
 }
 
-// Files refused once (damaged, too large), by the same key: a refusal does not mend by itself.
-std::set<std::wstring>& RefusedFonts()
+// Files refused once (damaged, too large, a page the device would not take), by the same key: a refusal does not mend
+// by itself. What is kept is what its users are given: the glyphs of a file whose page alone was refused (they hold
+// no device object, and still lay text out), null for the others.
+std::map<std::wstring, std::shared_ptr<PackedFont>>& RefusedFonts()
 {
-    static std::set<std::wstring> refused;
+    static std::map<std::wstring, std::shared_ptr<PackedFont>> refused;
     return refused;
+}
+
+bool HasDevice()
+{
+    const CResourceManager* manager = CResourceManager::Existing();
+    return manager && manager->GetDevice();
 }
 
 FontFileRead ReadFontFile(PackedFont& font, const char* name)
@@ -45,7 +53,8 @@ std::shared_ptr<PackedFont> SharedFontFile(const char* name)
     if (key.empty()) key = WideFromAnsi(name);
     CharUpperBuffW(&key[0], DWORD(key.size()));
 
-    if (RefusedFonts().count(key)) return nullptr;
+    const auto refused = RefusedFonts().find(key);
+    if (refused != RefusedFonts().end()) return refused->second;
     std::weak_ptr<PackedFont>& slot = Fonts()[key];
     std::shared_ptr<PackedFont> font = slot.lock();
     if (font && font->GetTexture()) return font;
@@ -53,9 +62,15 @@ std::shared_ptr<PackedFont> SharedFontFile(const char* name)
     const FontFileReader read = g_Reader ? g_Reader : &ReadFontFile;
     font = std::make_shared<PackedFont>();
     const FontFileRead result = read(*font, name);
-    // Glyphs without a page still lay text out (the overlay's counts and widths).
+    // Glyphs without a page still lay text out (the overlay's counts and widths). A page refused while a device was
+    // there is refused for good; without a device it is made on a later read.
+    if (result == FontFileRead::Refused && (!font->HasGlyphs() || HasDevice())) {
+        if (!font->HasGlyphs()) font.reset();
+        RefusedFonts()[key] = font;
+        Fonts().erase(key);
+        return font;
+    }
     if (result != FontFileRead::Read && !font->HasGlyphs()) {
-        if (result == FontFileRead::Refused) RefusedFonts().insert(key);
         Fonts().erase(key);
         return nullptr;
     }

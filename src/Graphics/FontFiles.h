@@ -9,7 +9,8 @@ class PackedFont;
 // The font of that file, read on the first ask and shared while anyone holds it; null when it is missing or refused.
 // Names match as Windows file names do ("NewFont.fnt" is "newfont.fnt"). A font without its page (its device ended,
 // or there was none when it was read) is read again for the next asker, and so is a missing file (it may be put
-// there later); a refused one is not read again in this process: it said why once. Main thread only.
+// there later); a refused one is not read again in this process: it said why once, and a file whose page alone the
+// device refused gives every asker its glyphs. Main thread only.
 std::shared_ptr<PackedFont> SharedFontFile(const char* name);
 
 // What one read of a font file came to.

@@ -61,10 +61,10 @@ void GeomObject::ReadMeshFrames(const ScenePack::GeomObject& record, Scene* scen
     for (int c = 0; c < frames; ++c) {
         const ScenePack::MeshFrame& frame = record.meshframe(c);
         const float t = float(frame.time()) * 0.001f;
-        const int meshes = std::min(frame.mesh_size(), MaxMeshesPerFrame);
+        const int meshes = std::min(frame.mesh_size(), kMaxMeshesPerFrame);
         if (meshes < frame.mesh_size())
             CLogMessageBudget::Log("Object %s: mesh frame %d holds %d meshes, the first %d kept\n", GetName().c_str(),
-                    c, frame.mesh_size(), MaxMeshesPerFrame);
+                    c, frame.mesh_size(), kMaxMeshesPerFrame);
         if (c == 0)
             for (int m = 0; m < meshes; ++m)
                 m_Meshes.push_back(MeshRef(new Mesh(frame.mesh(m), scene, this, uint32_t(m), frames == 1)));

@@ -109,9 +109,6 @@ class GeomObject : public Object,
                    public GlowGeometry,
                    public OctreeCullable {
 public:
-    // Meshes one mesh frame may hold (the woodland's objects hold one): a frame of minimal records costs a few bytes
-    // of file a mesh, and each mesh about a kilobyte.
-    static constexpr int MaxMeshesPerFrame = 256;
     // Sort keys of the render queue: opaque parts 100000 plus their vertex
     // buffer's group, transparent ones after them all.
     static constexpr int32_t OpaqueSortKey = 100000;

@@ -34,10 +34,10 @@ Light::Light(const ScenePack::Light& record) : Object(record.object()), m_pResou
     default: break;
     }
     const int names = record.excludedobject_size();
-    if (names > MaxExcludedNames)
+    if (names > kMaxExcludedNames)
         CLogMessageBudget::Log("Light \"%s\": %d excluded object names, the first %d kept\n", GetName().c_str(), names,
-                MaxExcludedNames);
-    for (int i = 0; i < names && i < MaxExcludedNames; ++i) m_ExcludedObjects.insert(record.excludedobject(i));
+                kMaxExcludedNames);
+    for (int i = 0; i < names && i < kMaxExcludedNames; ++i) m_ExcludedObjects.insert(record.excludedobject(i));
 }
 
 void Light::UpdateWorldMatrix(const D3DXMATRIX& parentWorld)

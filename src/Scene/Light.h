@@ -17,9 +17,6 @@ class CResourceManager;
 
 class Light : public Object {
 public:
-    // Names one exclusion list may hold, as many as a scene file's objects; the rest are dropped with a log line.
-    static constexpr int MaxExcludedNames = 20000;
-
     explicit Light(const ScenePack::Light& record);
 
     int GetType() const override { return LightType; }

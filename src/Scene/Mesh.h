@@ -17,6 +17,7 @@
 
 #include "Engine/RefCounter.h"
 #include "Graphics/BufferManager.h"
+#include "Scene/SceneLimits.h"
 #include "Scene/TriangleTree.h"
 
 namespace ScenePack {
@@ -44,11 +45,6 @@ struct MeshBone {
     std::string name;
     uint8_t index;
 };
-
-// 16-bit indices address no more vertices than this.
-constexpr int32_t MaxMeshVertices = 65535;
-// A vertex names its bones by one byte; a mesh record's bones past this are dropped.
-constexpr int MaxBones = 256;
 
 class Mesh : public RefCounter {
 public:

@@ -57,8 +57,8 @@ std::string CheckMeshRecord(const ScenePack::Mesh& record)
     const int32_t count = record.numvertices();
     const uint32_t fvf = uint32_t(record.vertexformat());
     if (count < 0) return FormatString("it announces %d vertices", count);
-    if (count > MaxMeshVertices)
-        return FormatString("it has %d vertices, more than 16-bit indices address (%d)", count, MaxMeshVertices);
+    if (count > kMaxMeshVertices)
+        return FormatString("it has %d vertices, more than 16-bit indices address (%d)", count, kMaxMeshVertices);
     const uint32_t stride = D3DXGetFVFVertexSize(fvf);
     if (stride == 0) return FormatString("its vertex format 0x%x has no vertex size", fvf);
     if ((fvf & BlendBits) && stride < BlendedPrefixBytes)
@@ -166,7 +166,7 @@ void Mesh::CreateBuffers(const ScenePack::Mesh& record, Scene* scene, bool optim
 
     const std::string refusal = CheckMeshRecord(record);
     if (!refusal.empty()) {
-        if (record.numvertices() > MaxMeshVertices)
+        if (record.numvertices() > kMaxMeshVertices)
             CLogMessageBudget::Log("ERROR: Object %s contain more than 65535 vertices\n", OwnerName());
         CLogMessageBudget::Log("Mesh %s[%u] refused: %s\n", OwnerName(), m_nMeshIndex, refusal.c_str());
         m_bValid = false;
@@ -199,10 +199,10 @@ void Mesh::CreateBuffers(const ScenePack::Mesh& record, Scene* scene, bool optim
     SetMaterial(material);
 
     if (!m_BlendRecords.empty()) {
-        const int bones = std::min(record.bone_size(), MaxBones);
+        const int bones = std::min(record.bone_size(), kMaxBones);
         if (bones < record.bone_size())
             CLogMessageBudget::Log("Mesh %s[%u]: %d bones, the first %d kept\n", OwnerName(), m_nMeshIndex,
-                    record.bone_size(), MaxBones);
+                    record.bone_size(), kMaxBones);
         for (int i = 0; i < bones; ++i)
             m_Bones.push_back(MeshBone {record.bone(i).name(), uint8_t(record.bone(i).index())});
     }

@@ -106,7 +106,7 @@ bool Mesh::ComputeTangents(bool smoothed, bool fromCache)
         if (!MendTangents(records, m_MendedIndices, mapping)) {
             // 16-bit indices can't address a mesh that grows past 65535 vertices.
             LogPrintf(&MainLog, "Mesh %s[%u]: no tangent frames, mending its %d vertices would pass %u\n", OwnerName(),
-                    m_nMeshIndex, m_nVertexCount, MaxMendedVertices);
+                    m_nMeshIndex, m_nVertexCount, kMaxMendedVertices);
             m_MendedIndices.clear();
             m_bTangentsRefused = true;
             return false;

@@ -111,7 +111,7 @@ int Object::GetDepth() const
 {
     int depth = 0;
     // Bounded in case a link was made around AddChild: the count is all a caller needs.
-    for (const Object* up = m_pParent; up && depth <= MaxDepth; up = up->m_pParent) ++depth;
+    for (const Object* up = m_pParent; up && depth <= kMaxObjectDepth; up = up->m_pParent) ++depth;
     return depth;
 }
 
@@ -133,10 +133,10 @@ int Object::GetSubtreeHeight(int limit) const
 bool Object::CanAdopt(const Object* child) const
 {
     if (ClosesLoop(child)) return false;
-    const int height = child->GetSubtreeHeight(MaxDepth);
-    if (GetDepth() + 1 + height <= MaxDepth) return true;
+    const int height = child->GetSubtreeHeight(kMaxObjectDepth);
+    if (GetDepth() + 1 + height <= kMaxObjectDepth) return true;
     CLogMessageBudget::Log("Object \"%s\" not linked under \"%s\": it would sit deeper than %d levels.\n",
-            child->m_strName.c_str(), m_strName.c_str(), MaxDepth);
+            child->m_strName.c_str(), m_strName.c_str(), kMaxObjectDepth);
     return false;
 }
 
@@ -144,17 +144,17 @@ bool Object::AddChild(Object* child)
 {
     if (!child || ClosesLoop(child)) return false;
     Object* parent = this;
-    const int height = child->GetSubtreeHeight(MaxDepth);
-    if (GetDepth() + 1 + height > MaxDepth) {
+    const int height = child->GetSubtreeHeight(kMaxObjectDepth);
+    if (GetDepth() + 1 + height > kMaxObjectDepth) {
         Object* top = this;
         while (top->m_pParent) top = top->m_pParent;
-        if (top == this || 1 + height > MaxDepth) {
+        if (top == this || 1 + height > kMaxObjectDepth) {
             CLogMessageBudget::Log("Object \"%s\" not linked under \"%s\": it would sit deeper than %d levels.\n",
-                    child->m_strName.c_str(), m_strName.c_str(), MaxDepth);
+                    child->m_strName.c_str(), m_strName.c_str(), kMaxObjectDepth);
             return false;
         }
         CLogMessageBudget::Log("Object \"%s\" would sit deeper than %d levels under \"%s\": placed under \"%s\".\n",
-                child->m_strName.c_str(), MaxDepth, m_strName.c_str(), top->m_strName.c_str());
+                child->m_strName.c_str(), kMaxObjectDepth, m_strName.c_str(), top->m_strName.c_str());
         parent = top;
     }
     if (child->m_pParent) child->m_pParent->RemoveChild(child);

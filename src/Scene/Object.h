@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Scene/SceneLimits.h"
 #include "Utils/Timer.h"
 
 namespace ScenePack {
@@ -53,6 +54,7 @@ public:
     virtual int GetType() const { return PlainType; }
     virtual bool IsRenderable() const { return false; }
     virtual bool IsTransparent() const { return false; }
+    // Three slots no object type fills and nothing calls; kept so that the operations' order stays the tree's.
     virtual void Hook3(int32_t) { }
     virtual void Hook4(int32_t) { }
     virtual void Hook5(int32_t) { }
@@ -71,19 +73,14 @@ public:
     void SetName(const std::string& name) { m_strName = name; }
 
     // --- Tree ---------------------------------------------------------------
-    // No object sits more than this many levels under its tree's top: the loop checks, the per-frame walk, clones
-    // and the other recursive walks then step at most this deep (a file of 100,000 chained objects overflowed the
-    // stack). Our scenes use two levels.
-    static constexpr int MaxDepth = 256;
-
     // Refuses (with a log line) a child that is this object or one of its
     // ancestors: a cycle would make every walk of the tree endless. A child
-    // whose subtree would reach deeper than MaxDepth here hangs under the top
+    // whose subtree would reach deeper than kMaxObjectDepth here hangs under the top
     // of this object's tree instead (one log line); one too tall even there
     // is refused.
     bool AddChild(Object* child);
     // Whether child may hang under this object, neither closing a loop nor
-    // reaching deeper than MaxDepth; logs the refusal.
+    // reaching deeper than kMaxObjectDepth; logs the refusal.
     bool CanAdopt(const Object* child) const;
     // The levels above this object: 0 for the top of a tree.
     int GetDepth() const;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "Scene.pb/Scene.pb.h"
+#include "Scene/SceneLimits.h"
 #include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 // The frame spacing the scene exporter writes at 30 frames a second.
 const float kThirtiethMs = 33.333332f;
-// A track this long on its grid would be a hostile file, not an animation.
-const double kMaxStepEntries = 1 << 22;
 
 // Rounded in 64 bits: a gap between int32 times over a step of 1 ms reaches 2^32.
 int64_t Nearest(double x)
@@ -53,7 +52,7 @@ KeyGrid MeasureKeyGrid(const ScenePack::ObjectProperties& record)
     for (int i = 1; i < frames; ++i) {
         // Float sums as the exporter's grid was built; every gap is at least one step here.
         entries = double(int64_t(float(entries) + float(Nearest(double(FrameGap(record, i)) / grid.step))));
-        if (entries > kMaxStepEntries || entries < 1) {
+        if (entries > kMaxTrackStepEntries || entries < 1) {
             grid.entries = 0;
             return grid;
         }

@@ -117,7 +117,8 @@ void RegularNet::Init(float fOriginX, float fOriginY, float fExtentX, float fExt
     m_fCellSizeX = m_nColCells != 0 ? fExtentX / m_nColCells : 0.0f;
     m_fCellSizeY = m_nRowCells != 0 ? fExtentY / m_nRowCells : 0.0f;
     if (m_nColCells < 1 || m_nRowCells < 1) return;
-    if (nNodeColumns > MaxNodesPerAxis || nNodeRows > MaxNodesPerAxis || int64_t(nNodeColumns) * nNodeRows > MaxSlots) {
+    if (nNodeColumns > kMaxSurfaceNodesPerAxis || nNodeRows > kMaxSurfaceNodesPerAxis
+            || int64_t(nNodeColumns) * nNodeRows > kMaxSurfaceSlots) {
         LogPrintf(&MainLog, "RegularNet: a grid of %i by %i nodes is too large, left empty\n", nNodeColumns, nNodeRows);
         // An empty grid has no cells: queries must not walk the size that was refused.
         m_nColCells = m_nRowCells = 0;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Scene/SceneLimits.h"
+
 class CDebugInfo;
 class RegularNet;
 
@@ -81,10 +83,6 @@ private:
 
 class RegularNet {
 public:
-    // Grids are refused beyond these many nodes per axis and in all.
-    static constexpr int MaxNodesPerAxis = 4096;
-    static constexpr int64_t MaxSlots = 1 << 20;
-
     RegularNet();
     ~RegularNet();
     RegularNet(const RegularNet&) = delete;

@@ -19,6 +19,7 @@
 #include "Graphics/Effect/EffectManager.h"
 #include "Graphics/TexMap/SceneTextureCache.h"
 #include "Graphics/TexMap/TextureSources.h"
+#include "Scene/SceneLimits.h"
 #include "Scene/VertexBufferGroups.h"
 #include "Utils/LoadBudget.h"
 
@@ -54,16 +55,6 @@ public:
     typedef void (*SingleObjectCallback)(Object* object);
     typedef void (*SingleMaterialCallback)(Material* material);
 
-    // Scene files may be this large; the protocol buffer default is far smaller.
-    static const int TotalBytesLimit = 671088640;
-    // The key tracks of one file together may take this many step-table entries (64 MB): a frame costs a few
-    // bytes of file but may ask for millions of entries.
-    static const size_t MaxKeyStepsPerFile = size_t(16) << 20;
-    // Object and material names longer than this are damage: the record is dropped.
-    static const size_t MaxNameLength = 256;
-    // The lights one file may bring: the rest are dropped with one log line.
-    static constexpr int MaxLightsPerFile = 64;
-
     explicit Scene(IDirect3DDevice9* device);
     ~Scene() override;
     Scene(const Scene&) = delete;
@@ -77,7 +68,7 @@ public:
     void MatchNamePatterns(const std::string& name, bool before);
     void AddLoadHook(const std::string& pattern, const std::function<void(bool)>& hook);
     int32_t GetItemCount() const { return m_nItemCount; }
-    // A file larger than this is refused before parsing, with a log line (TotalBytesLimit unless set).
+    // A file larger than this is refused before parsing, with a log line (kMaxSceneFileBytes unless set).
     void SetMostFileBytes(uint32_t bytes) { m_nMostFileBytes = bytes; }
     // What each file's records may make (CLoadBudget's defaults unless set): the records past it are refused.
     void SetLoadBudget(uint64_t bytes, uint64_t records)
@@ -175,7 +166,7 @@ private:
     // Builds the file's records; every object made is appended to made first.
     void LoadRecords(
             const std::string& path, ScenePack::Scene* file, CLoadingProgressHandler* handler, std::vector<Object*>* made);
-    // Hangs the file's objects under the parents their records name, within Object::MaxDepth, without loops.
+    // Hangs the file's objects under the parents their records name, within kMaxObjectDepth, without loops.
     void LinkFileObjects(const std::map<std::string, Object*>& local);
     // Takes the objects out of the scene and deletes them.
     void DiscardObjects(const std::vector<Object*>& objects);
@@ -204,7 +195,7 @@ private:
     VertexBufferGroups m_BufferGroups;
     std::unordered_map<std::string, std::unique_ptr<ScenePack::Scene>> m_ParseCache;
     int32_t m_nItemCount = 0;
-    uint32_t m_nMostFileBytes = TotalBytesLimit;
+    uint32_t m_nMostFileBytes = kMaxSceneFileBytes;
     uint64_t m_nLoadBudgetBytes = CLoadBudget::DefaultBytes;
     uint64_t m_nLoadBudgetRecords = CLoadBudget::DefaultRecords;
     TuningControl* m_pTuning = nullptr;

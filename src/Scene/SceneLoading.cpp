@@ -66,7 +66,7 @@ const char CameraNameRefused[] = "Scene file %s: a camera name of %u characters 
 
 bool IsNameUsable(const std::string& name, const char* refusal, const std::string& path)
 {
-    if (name.size() <= Scene::MaxNameLength) return true;
+    if (name.size() <= kMaxSceneNameLength) return true;
     CLogMessageBudget::Log(refusal, path.c_str(), unsigned(name.size()), name.c_str());
     return false;
 }
@@ -114,7 +114,7 @@ int32_t Scene::ParseSceneFile(const std::string& path)
         const ParserLogRoute route(path);
         StorageFileInputStream stream(file);
         google::protobuf::io::CodedInputStream coded(&stream);
-        coded.SetTotalBytesLimit(TotalBytesLimit);
+        coded.SetTotalBytesLimit(kMaxSceneFileBytes);
         // A stray end-of-group tag stops the parse early without failing it:
         // bytes left over are damage too. Records that miss a required field are found here, by one walk: the
         // parser's own check would write every missing field's name (hundreds of megabytes for a hostile file).
@@ -187,10 +187,10 @@ void Scene::LoadScene(const std::string& path, CLoadingProgressHandler* handler)
 void Scene::LoadParsed(const std::string& path, ScenePack::Scene* file, CLoadingProgressHandler* handler)
 {
     const size_t steps = CountFileKeySteps(*file);
-    if (steps > MaxKeyStepsPerFile) {
+    if (steps > kMaxKeyStepsPerFile) {
         LogPrintf(&MainLog, "Scene file %s refused: its key tracks take %u MB of step tables, more than %u MB\n",
                 path.c_str(), unsigned(steps * sizeof(int32_t) >> 20),
-                unsigned(MaxKeyStepsPerFile * sizeof(int32_t) >> 20));
+                unsigned(kMaxKeyStepsPerFile * sizeof(int32_t) >> 20));
         return;
     }
     // Whatever this file made is undone when building it throws (memory the file asks for): none of its objects
@@ -261,10 +261,10 @@ void Scene::LoadRecords(
             m_AmbientColor = ambient;
         }
         const int names = environment.ambientexcludedobject_size();
-        if (names > Light::MaxExcludedNames)
+        if (names > kMaxExcludedNames)
             LogPrintf(&MainLog, "Scene file %s: %d names excluded from the ambient colour, the first %d kept\n",
-                    path.c_str(), names, Light::MaxExcludedNames);
-        for (int i = 0; i < names && i < Light::MaxExcludedNames; ++i)
+                    path.c_str(), names, kMaxExcludedNames);
+        for (int i = 0; i < names && i < kMaxExcludedNames; ++i)
             ambientExcluded.insert(environment.ambientexcludedobject(i));
     }
 
@@ -279,63 +279,58 @@ void Scene::LoadRecords(
 
     // Room for every object the budget may still make, taken once: an object made is always appended without a
     // throw, and the list is not copied again for each object (50,000 objects took minutes).
-    const uint64_t objectRecords = uint64_t(std::min(file->light_size(), int(MaxLightsPerFile))) + file->geomobject_size()
-            + file->camera_size();
+    const uint64_t objectRecords = uint64_t(std::min(file->light_size(), int(kMaxLightsPerFile)))
+            + file->geomobject_size() + file->camera_size();
     made->reserve(made->size() + size_t(std::min(objectRecords, budget.GetRecordsLeft())));
 
+    // One loop for each kind of object record. Every record is charged, also one dropped for its name: each costs
+    // memory. A kind keeps at most `most` objects; `make` builds one between its name's load hooks, and `took` hears
+    // of it with whether the file's names took it.
+    auto loadObjects = [&](const auto& records, const char* refusal, size_t most, auto make, auto took) {
+        size_t count = 0;
+        for (const auto& record : records) {
+            if (count == most || !ChargeRecord(budget, record)) break;
+            const std::string& name = record.object().name();
+            if (!IsNameUsable(name, refusal, path)) {
+                progress();
+                continue;
+            }
+            MatchNamePatterns(name, true);
+            auto* object = make(record);
+            made->push_back(object);
+            ++count;
+            MatchNamePatterns(name, false);
+            took(object, insertLocal(object));
+            progress();
+        }
+    };
+
     std::vector<Light*> lights;
-    if (file->light_size() > MaxLightsPerFile)
+    if (file->light_size() > kMaxLightsPerFile)
         LogPrintf(&MainLog, "Scene file %s: %d lights, the first %d kept\n", path.c_str(), file->light_size(),
-                MaxLightsPerFile);
-    for (const ScenePack::Light& record : file->light()) {
-        // Every object is charged, also one dropped for its name: each costs memory.
-        if (int(lights.size()) == MaxLightsPerFile || !ChargeRecord(budget, record)) break;
-        if (!IsNameUsable(record.object().name(), LightNameRefused, path)) {
-            progress();
-            continue;
-        }
-        MatchNamePatterns(record.object().name(), true);
-        Light* light = new Light(record);
-        made->push_back(light);
-        insertLocal(light);
-        lights.push_back(light);
-        MatchNamePatterns(record.object().name(), false);
-        progress();
-    }
+                kMaxLightsPerFile);
+    loadObjects(
+            file->light(), LightNameRefused, kMaxLightsPerFile,
+            [](const ScenePack::Light& record) { return new Light(record); },
+            [&](Light* light, bool) { lights.push_back(light); });
 
-    for (const ScenePack::GeomObject& record : file->geomobject()) {
-        if (!ChargeRecord(budget, record)) break;
-        const std::string& name = record.object().name();
-        if (!IsNameUsable(name, ObjectNameRefused, path)) {
-            progress();
-            continue;
-        }
-        MatchNamePatterns(name, true);
-        GeomObject* geom = new GeomObject(record, this);
-        made->push_back(geom);
-        MatchNamePatterns(name, false);
-        if (hasAmbient && !ambientExcluded.count(name)) geom->SetAmbientOverride(ambient);
-        for (Light* light : lights)
-            if (light->IsExcluded(name)) geom->AddExcludingLight(light);
-        insertLocal(geom);
-        progress();
-    }
+    loadObjects(
+            file->geomobject(), ObjectNameRefused, SIZE_MAX,
+            [this](const ScenePack::GeomObject& record) { return new GeomObject(record, this); },
+            [&](GeomObject* geom, bool) {
+                const std::string& name = geom->GetName();
+                if (hasAmbient && !ambientExcluded.count(name)) geom->SetAmbientOverride(ambient);
+                for (Light* light : lights)
+                    if (light->IsExcluded(name)) geom->AddExcludingLight(light);
+            });
 
-    for (const ScenePack::Camera& record : file->camera()) {
-        if (!ChargeRecord(budget, record)) break;
-        if (!IsNameUsable(record.object().name(), CameraNameRefused, path)) {
-            progress();
-            continue;
-        }
-        MatchNamePatterns(record.object().name(), true);
-        Camera* camera = new Camera(record);
-        made->push_back(camera);
-        const bool inserted = insertLocal(camera);
-        MatchNamePatterns(record.object().name(), false);
-        progress();
-        // Only a camera that is part of the scene may become its active one.
-        if (!m_pActiveCamera && inserted) m_pActiveCamera = camera;
-    }
+    // Only a camera that is part of the scene may become its active one.
+    loadObjects(
+            file->camera(), CameraNameRefused, SIZE_MAX,
+            [](const ScenePack::Camera& record) { return new Camera(record); },
+            [this](Camera* camera, bool inserted) {
+                if (!m_pActiveCamera && inserted) m_pActiveCamera = camera;
+            });
 
     LinkFileObjects(local);
     for (const auto& named : local) AddObject(named.second);
@@ -370,7 +365,7 @@ void Scene::LinkFileObjects(const std::map<std::string, Object*>& local)
 
     // Depths along the named parents, each chain walked once. A chain that leads back to where it started would
     // make a loop no walk from the root reaches: its last object by name hangs under the root. An object that
-    // would sit deeper than Object::MaxDepth hangs under the root as well, and its own subtree starts again there.
+    // would sit deeper than kMaxObjectDepth hangs under the root as well, and its own subtree starts again there.
     enum : uint8_t { Unvisited, OnPath, Done };
     std::vector<uint8_t> state(count, Unvisited);
     std::vector<int> depth(count, 1);
@@ -402,10 +397,10 @@ void Scene::LinkFileObjects(const std::map<std::string, Object*>& local)
             const size_t i = path[k];
             const int above = parentIndex[i] != none ? depth[parentIndex[i]] : parent[i]->GetDepth();
             depth[i] = above + 1;
-            if (depth[i] > Object::MaxDepth) {
+            if (depth[i] > kMaxObjectDepth) {
                 CLogMessageBudget::Log("Object \"%s\": under parent \"%s\" it would sit deeper than %d levels, "
                                        "placed under the root\n",
-                        objects[i]->GetName().c_str(), objects[i]->GetParentName().c_str(), Object::MaxDepth);
+                        objects[i]->GetName().c_str(), objects[i]->GetParentName().c_str(), kMaxObjectDepth);
                 placeUnderRoot(i);
                 depth[i] = 1;
             }

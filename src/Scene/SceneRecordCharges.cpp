@@ -46,7 +46,7 @@ bool ChargeRecord(CLoadBudget& budget, const ScenePack::Material& record)
 bool ChargeRecord(CLoadBudget& budget, const ScenePack::Light& record)
 {
     uint64_t bytes = kObjectBytes + KeyTrackBytes(record.object());
-    const int names = std::min(record.excludedobject_size(), Light::MaxExcludedNames);
+    const int names = std::min(record.excludedobject_size(), kMaxExcludedNames);
     for (int i = 0; i < names; ++i) bytes += kNameBytes + record.excludedobject(i).size();
     return budget.Charge("light", bytes);
 }
@@ -59,7 +59,7 @@ bool ChargeRecord(CLoadBudget& budget, const ScenePack::GeomObject& record)
     for (int c = 0; c < record.meshframe_size(); ++c) {
         const ScenePack::MeshFrame& frame = record.meshframe(c);
         if (animated) bytes += kKeyFrameBytes;
-        const int meshes = std::min(frame.mesh_size(), GeomObject::MaxMeshesPerFrame);
+        const int meshes = std::min(frame.mesh_size(), kMaxMeshesPerFrame);
         for (int m = 0; m < meshes; ++m) {
             const ScenePack::Mesh& mesh = frame.mesh(m);
             const uint64_t data = mesh.vertices().size() + mesh.indices().size();

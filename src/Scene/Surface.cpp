@@ -28,7 +28,7 @@ bool Surface::Generate(const SurfaceSource* pObject, int nColumns, int nRows)
         return false;
     }
     // Checked before the node counts (one more than the cells) are formed, so they can't overflow.
-    if (nColumns >= RegularNet::MaxNodesPerAxis || nRows >= RegularNet::MaxNodesPerAxis) {
+    if (nColumns >= kMaxSurfaceNodesPerAxis || nRows >= kMaxSurfaceNodesPerAxis) {
         LogPrintf(
                 &MainLog, "Error while generating surface. A grid of %i by %i cells is too large.\n", nColumns, nRows);
         return false;

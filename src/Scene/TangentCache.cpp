@@ -94,7 +94,7 @@ bool ParseMendData(const void* pData, size_t nSize, uint32_t nSourceVertices, co
     const uint8_t* p = static_cast<const uint8_t*>(pData);
     if (nSize < 8) return Refuse(szName, "shorter than its two counts");
     const uint32_t nMapping = ReadWord(p);
-    if (nMapping > MaxMendedVertices) return Refuse(szName, "more vertices than 16-bit indices address");
+    if (nMapping > kMaxMendedVertices) return Refuse(szName, "more vertices than 16-bit indices address");
     const size_t nIndexCountAt = 4 + size_t(nMapping) * 4;
     if (nSize < nIndexCountAt + 4) return Refuse(szName, "its vertex mapping runs past the end");
     const uint32_t nIndices = ReadWord(p + nIndexCountAt);

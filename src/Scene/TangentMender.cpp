@@ -102,7 +102,7 @@ bool MendTangents(std::vector<MenderVertex>& vertices, std::vector<uint32_t>& in
         const TangentMendSettings& settings)
 {
     const uint32_t nSource = static_cast<uint32_t>(vertices.size());
-    if (indices.size() % 3 != 0 || nSource > MaxMendedVertices) return false;
+    if (indices.size() % 3 != 0 || nSource > kMaxMendedVertices) return false;
     for (uint32_t index : indices)
         if (index >= nSource) return false;
 
@@ -159,7 +159,7 @@ bool MendTangents(std::vector<MenderVertex>& vertices, std::vector<uint32_t>& in
         }
         auto found = splits.find({source, cluster});
         if (found == splits.end()) {
-            if (newMapping.size() >= MaxMendedVertices) return false;
+            if (newMapping.size() >= kMaxMendedVertices) return false;
             found = splits.emplace(std::make_pair(source, cluster), static_cast<uint32_t>(newMapping.size())).first;
             newMapping.push_back(source);
             vertexCluster.push_back(cluster);

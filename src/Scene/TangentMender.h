@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Scene/SceneLimits.h"
+
 // One vertex as the generator sees it. The caller fills position, normal, s
 // and t; the generator fills tangent and binormal; the last float stays 0.
 struct MenderVertex {
@@ -30,16 +32,13 @@ struct TangentMendSettings {
     bool bWeightByArea = true;
 };
 
-// 16-bit indices address no more vertices than this.
-constexpr uint32_t MaxMendedVertices = 65535;
-
 // Mends the triangle list in place: vertices gain their frames (and may grow
 // in number), indices are rewritten in the new vertex order, mapping[i] is the
 // source vertex of vertex i (vertex i < the input count stays vertex i). The
 // normals are kept as given. Vertices at one position share frames across
 // faces whatever their source vertex. False, with everything untouched, for
 // an index list that is not whole triangles, an index out of range or a
-// result of more than MaxMendedVertices vertices.
+// result of more than kMaxMendedVertices vertices.
 bool MendTangents(std::vector<MenderVertex>& vertices, std::vector<uint32_t>& indices, std::vector<uint32_t>& mapping,
         const TangentMendSettings& settings = TangentMendSettings());
 

@@ -64,10 +64,12 @@ bool DirectShowObject::Open(const char* name)
     if (!m_pGraphBuilder || !name) return false;
     WCHAR wide[MAX_PATH + 1] = {};
     if (!MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH + 1)) return false;
-    // A file on disk whose first bytes are no media is not rendered. The caller names the file in its one line.
-    // A name that does not open as a file (a URL, a file held open by another program) is left to the graph.
+    // A file on disk whose first bytes are no media is not rendered, nor one whose first bytes cannot be read (a pipe
+    // or a device, which the graph's read might wait on for ever, a file another program holds locked). The caller
+    // names the file in its one line. A name that is no file (a URL) is left to the graph.
     std::vector<unsigned char> head;
-    if (ReadFileHead(wide, kMediaHeadBytes, head) == CappedRead::Read && !IsMediaFileHead(head.data(), head.size()))
+    const CappedRead read = ReadFileHead(wide, kMediaHeadBytes, head);
+    if (read == CappedRead::Failed || (read == CappedRead::Read && !IsMediaFileHead(head.data(), head.size())))
         return false;
     HRESULT hr = m_pGraphBuilder->RenderFile(wide, nullptr);
     if (FAILED(hr)) {

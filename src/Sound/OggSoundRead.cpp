@@ -2,16 +2,11 @@
 // reads of at most 4096 bytes a decoder call.
 #include "Sound/OggSoundRead.h"
 
+#include "Sound/SoundLimits.h"
 #include "Sound/SoundResource.h"
 #include "Utils/Log.h"
 
 #include <cstring>
-
-namespace {
-// Longer streams than this many PCM bytes are refused: the size must fit the
-// 32-bit counts of the buffers (about three hours of 44.1 kHz stereo).
-constexpr ogg_int64_t kMaxByteSize = 0x7FFFFFFF;
-} // namespace
 
 COggSoundRead::~COggSoundRead()
 {
@@ -126,7 +121,7 @@ HRESULT COggSoundRead::OpenDecoded()
     m_Format.nBlockAlign = static_cast<WORD>(2 * info->channels);
     m_Format.nAvgBytesPerSec = m_Format.nBlockAlign * m_Format.nSamplesPerSec;
     m_Format.cbSize = 0;
-    if (frames < 0 || frames > kMaxByteSize / m_Format.nBlockAlign) {
+    if (frames < 0 || frames > kMaxSoundBytes / m_Format.nBlockAlign) {
         LogPrintf(
                 &MainLog, "  CCOggSoundRead::Open error: ov_pcm_total returned %lld\n", static_cast<long long>(frames));
         Close();

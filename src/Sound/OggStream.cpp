@@ -4,15 +4,12 @@
 #include "Sound/OggStream.h"
 
 #include "Sound/DirectSoundDevice.h"
+#include "Sound/SoundLimits.h"
 #include "Sound/SoundLocks.h"
 #include "Utils/Log.h"
 #include "Utils/LogLines.h"
 
 #include <algorithm>
-
-namespace {
-constexpr int kMaxFailures = 10;
-} // namespace
 
 COggStream::COggStream() = default;
 
@@ -230,7 +227,7 @@ void COggStream::Refill(int* pFailures)
             if (m_pStream->NeedsRestart() && waiting >= m_dwRefillThreshold) m_pStream->Play();
             return;
         }
-        if (*pFailures >= kMaxFailures || IsStopRequested()) return;
+        if (*pFailures >= kMaxStreamFailures || IsStopRequested()) return;
         if (!FillStream()) ++*pFailures;
     }
 }
@@ -239,7 +236,7 @@ DWORD COggStream::Run()
 {
     if (!m_bLockReady && !Init()) return 1;
     int failures = 0;
-    while (failures < kMaxFailures) {
+    while (failures < kMaxStreamFailures) {
         const int state = m_nState;
         if (state == kNone || state == kStopped || state == kPaused || state == kPausedLooping) {
             if (!Park()) return 0;

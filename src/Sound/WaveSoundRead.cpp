@@ -2,6 +2,7 @@
 // for the format and reads the data chunk straight out of the I/O buffer.
 #include "Sound/WaveSoundRead.h"
 
+#include "Sound/SoundLimits.h"
 #include "Sound/SoundResource.h"
 #include "Utils/Log.h"
 
@@ -75,7 +76,7 @@ HRESULT CWaveSoundRead::WaveOpenFile(const char* name, const void* pData, size_t
     m_ckRiff = MMCKINFO();
     if (name) {
         m_hmmio = mmioOpenA(const_cast<char*>(name), nullptr, MMIO_ALLOCBUF | MMIO_READ);
-    } else if (pData && nSize > 0 && nSize < 0x7FFFFFFF) {
+    } else if (pData && nSize > 0 && uint64_t(nSize) < uint64_t(kMaxSoundBytes)) {
         MMIOINFO info = {};
         info.fccIOProc = FOURCC_MEM;
         info.pchBuffer = static_cast<HPSTR>(const_cast<void*>(pData));

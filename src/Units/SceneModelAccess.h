@@ -59,7 +59,7 @@ D3DXVECTOR3 WorldPosition(const Object* object);
 // Hangs the object under newParent keeping its place in the world: its local
 // matrix becomes local × the old parent's world × inverse(newFrame). Nothing
 // moves when newParent may not adopt it (it would become its own ancestor, or
-// sit deeper than Object::MaxDepth).
+// sit deeper than kMaxObjectDepth).
 void Reparent(Object* object, Object* newParent, const D3DXMATRIX& newFrame);
 
 // The scene's yaw and pitch of a direction, by reference.

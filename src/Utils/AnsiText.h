@@ -7,4 +7,7 @@
 std::wstring WideFromAnsi(const std::string& narrow);
 // Only an exact ANSI form: empty when a character has none. A best-fit spelling ("\uFF3C" as '\\', "\u0141" as 'L')
 // would name another file.
+// Under the UTF-8 code page (65001) every name has one.
 std::string ExactAnsi(const std::wstring& wide);
+// ExactAnsi in the given code page rather than the system's.
+std::string ExactInCodePage(const std::wstring& wide, unsigned codePage);

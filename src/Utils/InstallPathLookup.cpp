@@ -1,6 +1,6 @@
 #include "Utils/InstallPathLookup.h"
 
-#include "Utils/MakerKey.h"
+#include "Utils/ProductIdentity.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"

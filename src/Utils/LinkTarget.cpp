@@ -24,34 +24,42 @@ unsigned Read16(const std::vector<BYTE>& data, size_t at)
 
 } // namespace
 
-bool ReadLinkTarget(const std::wstring& path, std::wstring& target)
+LinkAnswer ReadLinkTarget(const std::wstring& path, std::wstring& target)
 {
     if (path.size() == 2 && path[1] == L':') {
         wchar_t device[1024] = {};
-        if (!QueryDosDeviceW(path.c_str(), device, DWORD(sizeof(device) / sizeof(device[0]) - 1))) return false;
+        if (!QueryDosDeviceW(path.c_str(), device, DWORD(sizeof(device) / sizeof(device[0]) - 1)))
+            return LinkAnswer::None;
         target = device;
-        return !target.empty();
+        return target.empty() ? LinkAnswer::None : LinkAnswer::Link;
     }
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // A folder it cannot look into (access denied) may still hold links: only a name that is not there ends it.
+        const DWORD error = GetLastError();
+        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                || error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
+        return missing ? LinkAnswer::Missing : LinkAnswer::None;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return LinkAnswer::None;
     // The link itself is opened, never what it leads to.
     HANDLE link = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (link == INVALID_HANDLE_VALUE) return false;
+    if (link == INVALID_HANDLE_VALUE) return LinkAnswer::None;
     std::vector<BYTE> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
     DWORD size = 0;
     const BOOL read = DeviceIoControl(
             link, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(), DWORD(data.size()), &size, nullptr);
     CloseHandle(link);
-    if (!read || size < kSymlinkPathAt) return false;
+    if (!read || size < kSymlinkPathAt) return LinkAnswer::None;
     DWORD tag = 0;
     std::memcpy(&tag, &data[kTagAt], sizeof(tag));
     const size_t pathAt = tag == kTagSymlink ? kSymlinkPathAt : tag == kTagMountPoint ? kMountPointPathAt : 0;
-    if (!pathAt) return false;
+    if (!pathAt) return LinkAnswer::None;
     const size_t nameAt = pathAt + Read16(data, kNamesAt);
     const size_t nameBytes = Read16(data, kNamesAt + 2);
-    if (nameAt + nameBytes > size || nameBytes == 0) return false;
+    if (nameAt + nameBytes > size || nameBytes == 0) return LinkAnswer::None;
     target.assign(nameBytes / 2, L'\0');
     std::memcpy(&target[0], &data[nameAt], target.size() * 2);
-    return true;
+    return LinkAnswer::Link;
 }

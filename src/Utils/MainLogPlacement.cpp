@@ -1,7 +1,8 @@
 #include "Utils/MainLogPlacement.h"
 
 #include "Utils/Log.h"
-#include "Utils/MakerKey.h"
+#include "Utils/ProductIdentity.h"
+#include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
 
 #include <vector>
@@ -24,8 +25,8 @@ std::string MainLogFilePath(
 std::string MainLogFilePathFromRegistry(HKEY hRoot, const char* szSubKey, const std::string& strProductName)
 {
     std::string strDisableLogging, strLogsRootDir;
-    ReadRegistryString(hRoot, szSubKey, "DisableLogging", strDisableLogging, true);
-    ReadRegistryString(hRoot, szSubKey, "LogsRootDir", strLogsRootDir, true);
+    ReadRegistryString(hRoot, szSubKey, MakerSetting::DisableLogging.name, strDisableLogging, true);
+    ReadRegistryString(hRoot, szSubKey, MakerSetting::LogsRootDir.name, strLogsRootDir, true);
     return MainLogFilePath(strDisableLogging, strLogsRootDir, strProductName);
 }
 

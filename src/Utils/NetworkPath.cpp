@@ -57,6 +57,15 @@ bool SpelledAsShare(const std::wstring& path)
     return path.size() >= at + 2 && IsSlash(path[at]) && IsSlash(path[at + 1]);
 }
 
+// "\\?\GLOBALROOT\..." names any object of the system's namespace: a redirector by a name not listed above, a link
+// ("\??\UNC\..."), a device that reaches a share. Nothing tells which without asking the system, so it may be remote.
+bool ThroughGlobalRoot(const std::wstring& path)
+{
+    bool prefixed = false;
+    const size_t at = SkipPrefixes(path, &prefixed);
+    return prefixed && StartsWithNoCase(path, at, "GLOBALROOT") && (path.size() == at + 10 || IsSlash(path[at + 10]));
+}
+
 // The path made full and its "." and ".." names taken out, as a string: nothing is asked of the file system.
 std::wstring FullPath(const std::wstring& path)
 {
@@ -99,8 +108,11 @@ void CNetworkPaths::SetSystemQueries(DriveTypeQuery query, LinkTargetQuery links
 bool CNetworkPaths::IsNetworkPath(const std::string& path)
 {
     // Judged and followed in a loop, never by recursion: a link may lead to a path with links of its own.
+    // A path longer than any Windows opens names nothing: judged by its spelling alone, and never walked.
     std::wstring current = WideFromAnsi(path);
+    if (current.size() > kMaxPathChars) return SpelledAsShare(current) || ThroughGlobalRoot(current);
     for (int links = 0;; ++links) {
+        if (current.size() > kMaxPathChars) return false; // a link that leads longer opens nothing
         size_t rootLength = 0;
         const Spelling spelling = Judge(current, &rootLength);
         if (spelling != Spelling::Local) return spelling == Spelling::Share;
@@ -112,7 +124,7 @@ bool CNetworkPaths::IsNetworkPath(const std::string& path)
 
 CNetworkPaths::Spelling CNetworkPaths::Judge(const std::wstring& path, size_t* rootLength)
 {
-    if (SpelledAsShare(path)) return Spelling::Share;
+    if (SpelledAsShare(path) || ThroughGlobalRoot(path)) return Spelling::Share;
     bool prefixed = false;
     const size_t at = SkipPrefixes(path, &prefixed);
     if (IsDriveAt(path, at)) {
@@ -134,7 +146,7 @@ bool CNetworkPaths::IsRemoteDrive(char letter)
         bool remote = m_Query(letter ? root : nullptr) == DRIVE_REMOTE;
         // A letter substituted to a share ("subst N: \\server\share") has a local drive type.
         std::wstring target;
-        if (!remote && letter && m_Links(std::wstring {wchar_t(letter), L':'}, target))
+        if (!remote && letter && m_Links(std::wstring {wchar_t(letter), L':'}, target) == LinkAnswer::Link)
             remote = SpelledAsShare(Win32Spelling(target, std::wstring()));
         known = remote ? 2 : 1;
     }
@@ -152,22 +164,36 @@ bool CNetworkPaths::FollowFirstLink(const std::wstring& path, size_t rootLength,
         if (!IsDriveAt(full, at)) return false;
         rootLength = at + 2;
     }
-    // Every folder on the way and the file itself, from the root down: the first link decides where the rest lies.
+    // Every folder on the way and the file itself, from the root down: the first link decides where the rest lies, and
+    // a name that is not there ends the way (nothing below it is a link).
+    size_t folder = 0;
+    size_t start = 0;
+    std::wstring name;
+    std::wstring prefix;
     for (size_t end = rootLength + 1; end <= full.size(); ++end) {
         if (end < full.size() && !IsSlash(full[end])) continue;
         if (IsSlash(full[end - 1])) continue; // an empty name between two slashes
-        const std::wstring prefix = full.substr(0, end);
-        std::wstring key = prefix;
-        CharUpperBuffW(&key[0], DWORD(key.size()));
-        auto known = m_LinkTargets.find(key);
-        if (known == m_LinkTargets.end()) {
-            std::wstring target;
-            if (!m_Links(prefix, target)) target.clear();
-            known = m_LinkTargets.emplace(key, target).first;
+        size_t from = start;
+        while (start && IsSlash(full[from])) ++from;
+        name.assign(full, from, end - from);
+        CharUpperBuffW(&name[0], DWORD(name.size()));
+        start = end;
+        auto known = m_Names.find(std::make_pair(folder, name));
+        if (known == m_Names.end()) {
+            prefix.assign(full, 0, end);
+            Known answer {m_Names.size() + 1, LinkAnswer::None, std::wstring()};
+            answer.answer = m_Links(prefix, answer.target);
+            if (answer.answer != LinkAnswer::Link) answer.target.clear();
+            known = m_Names.emplace(std::make_pair(folder, name), std::move(answer)).first;
         }
-        if (known->second.empty()) continue;
+        if (known->second.answer == LinkAnswer::Missing) return false;
+        if (known->second.answer == LinkAnswer::None) {
+            folder = known->second.id;
+            continue;
+        }
+        prefix.assign(full, 0, end);
         const size_t slash = prefix.find_last_of(L"\\/");
-        next = Win32Spelling(known->second, prefix.substr(0, slash + 1)) + full.substr(end);
+        next = Win32Spelling(known->second.target, prefix.substr(0, slash + 1)) + full.substr(end);
         return true;
     }
     return false;

@@ -9,16 +9,23 @@
 
 // The drive-type query (GetDriveTypeA's shape); tests give a mapped drive without one.
 using DriveTypeQuery = UINT(WINAPI*)(LPCSTR root);
-// Where a link leads, in the system's spelling ("\??\UNC\server\share", "\Device\Mup\...", "..\music"): a symbolic
-// link or junction, or a drive letter ("N:") to what it is mapped or substituted to; false for anything else. It reads
-// the link itself, never what it leads to. Tests give links that Wine cannot make.
-using LinkTargetQuery = bool (*)(const std::wstring& path, std::wstring& target);
-bool ReadLinkTarget(const std::wstring& path, std::wstring& target);
+// The longest path Windows opens: a longer one names nothing, and is not walked.
+constexpr size_t kMaxPathChars = 32767;
 
-// Tells network paths apart: UNC paths ("\\server\share\...", "\\?\UNC\...", "\\?\GLOBALROOT\Device\Mup\...") and
+// What a look at one name on a path's way found: a link, something else, or nothing there.
+enum class LinkAnswer { None, Link, Missing };
+// Where a link leads, in the system's spelling ("\??\UNC\server\share", "\Device\Mup\...", "..\music"): a symbolic
+// link or junction, or a drive letter ("N:") to what it is mapped or substituted to. Missing when the name is not there
+// (nothing below it can be a link), None for anything else. It reads the link itself, never what it leads to. Tests
+// give links that Wine cannot make.
+using LinkTargetQuery = LinkAnswer (*)(const std::wstring& path, std::wstring& target);
+LinkAnswer ReadLinkTarget(const std::wstring& path, std::wstring& target);
+
+// Tells network paths apart: UNC paths ("\\server\share\...", "\\?\UNC\...", and any "\\?\GLOBALROOT\...") and
 // local paths that lead to a share: on a mapped network drive, or through a link on the way. A relative path is
 // judged by the current folder; device paths ("\\.\PIPE\...") are none. Each drive and each folder is asked once per
-// object: the system takes milliseconds a question, too long for a list of thousands.
+// object (the system takes milliseconds a question, too long for a list of thousands), and the walk down a path stops
+// at the first name that is not there. A path longer than kMaxPathChars is judged by its spelling alone.
 class CNetworkPaths {
 public:
     // Null asks the system (or what SetSystemQueries put in its place).
@@ -39,6 +46,12 @@ private:
     LinkTargetQuery m_Links;
     // Per drive letter, and the current folder's last: 0 not asked yet, 1 local, 2 remote.
     unsigned char m_Known[27] = {};
-    // Per folder or file asked, in capitals: where its link leads, empty for none.
-    std::map<std::wstring, std::wstring> m_LinkTargets;
+    // What each folder or file asked holds, keyed by its folder's entry and its own name in capitals: a tree, so that
+    // a deep path keeps each name once, never every prefix whole. Entry 0 is above the roots.
+    struct Known {
+        size_t id;
+        LinkAnswer answer;
+        std::wstring target;
+    };
+    std::map<std::pair<size_t, std::wstring>, Known> m_Names;
 };

@@ -82,6 +82,11 @@ bool CPathList::Parse(const std::string& strText, const std::string& strBaseFold
             ++m_nOverCap;
             return;
         }
+        // Longer than any path Windows opens: it names nothing, and is not walked or looked at.
+        if (nLength > kMaxPathChars) {
+            m_Missing.push_back(strText.substr(nAt, nLength));
+            return;
+        }
         const std::string strItem = strText.substr(nAt, nLength);
         // A full path joined to a folder names nothing: on a share it could not be looked at to find that out.
         const bool bFullPath = strItem[0] == '\\' || strItem[0] == '/' || (strItem.size() >= 2 && strItem[1] == ':');

@@ -3,19 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "Utils/PathListLimits.h"
+
 // An ordered list of file paths read from and written to plain text, one path
 // a line. Lines starting with "#" are comments, and a path is taken only when
 // it names something that exists (a device name such as "NUL.ogg" does not);
 // the lines not taken are kept apart, so that their readers can say so. A path
 // on a network share is taken unchecked: a share that does not answer would
 // hold the reader for tens of seconds a path; it is looked at when it is used.
-// A list holds at most kMaxEntries (or a smaller capacity); the entries of a
+// A list holds at most kMaxPathListEntries (or a smaller capacity); the entries of a
 // text past them are only counted (every entry costs a look at the file system).
 class CPathList {
 public:
-    static constexpr size_t kMaxEntries = 10000;
-    // A list file is read up to this (entries of a thousand characters); the rest counts as one entry past the cap.
-    static constexpr size_t kMaxListFileBytes = size_t(16) << 20;
     // How a path is looked at; tests replace it (a share that does not answer).
     using Probe = bool (*)(const std::string& strPath);
 
@@ -28,18 +27,21 @@ public:
     bool Parse(const std::string& strText, const std::string& strBaseFolder);
     // Adds every path line of the text as written, whether its file is there
     // or not: an editor must not drop the songs of an unplugged drive. The
-    // lines past kMaxEntries are kept as written (GetPastCap), so that the
+    // lines past kMaxPathListEntries are kept as written (GetPastCap), so that the
     // editor can store them back.
     void ParseAll(const std::string& strText);
     // The lines Parse and Load did not take, as written.
     const std::vector<std::string>& GetMissing() const { return m_Missing; }
     // The entries left out past the capacity.
     size_t GetOverCap() const { return m_nOverCap; }
-    // Takes at most that many entries (kMaxEntries at most): what a longer list has room left for.
-    void SetCapacity(size_t nCapacity) { m_nCapacity = nCapacity < kMaxEntries ? nCapacity : kMaxEntries; }
+    // Takes at most that many entries (kMaxPathListEntries at most): what a longer list has room left for.
+    void SetCapacity(size_t nCapacity)
+    {
+        m_nCapacity = nCapacity < kMaxPathListEntries ? nCapacity : kMaxPathListEntries;
+    }
     // One log line, when entries were left out past the capacity, naming where they came from.
     void LogLeftOut(const std::string& strSource) const;
-    // The path lines ParseAll found past kMaxEntries, as written.
+    // The path lines ParseAll found past kMaxPathListEntries, as written.
     const std::vector<std::string>& GetPastCap() const { return m_PastCap; }
     // True for a path that is there and is no device. It may block for as long as a share takes to answer.
     static bool IsUsable(const std::string& strPath);
@@ -61,5 +63,5 @@ private:
     std::vector<std::string> m_Missing;
     std::vector<std::string> m_PastCap;
     size_t m_nOverCap = 0;
-    size_t m_nCapacity = kMaxEntries;
+    size_t m_nCapacity = kMaxPathListEntries;
 };

@@ -1,7 +1,8 @@
-// The settings the module, the player and Setup share: every value's registry name, its kind and its defaults in
-// one table. Code names a setting by its constant (Setting::ShowFPS), never by a string, so a misspelt name does
-// not compile. installer/CMakeLists.txt reads the text values and the run-at-startup value from this file for
-// Setup: keep each row on a line of its own.
+// The settings the module, the player and Setup share: every value's registry name, its kind, its defaults and
+// whether the running player takes a change at once, in one table per key; the keys are ProductIdentity.h's. Code
+// names a setting by its constant (Setting::ShowFPS, MakerSetting::LogsRootDir), never by a string, so a misspelt
+// name does not compile. installer/CMakeLists.txt reads the text and maker-wide values and the run-at-startup value
+// from this file for Setup: keep each row on a line of its own.
 #pragma once
 
 #include <string>
@@ -22,6 +23,11 @@ constexpr SettingDefault Default(int value)
     return {SettingDefault::kValue, value};
 }
 
+// The live column: a running player takes a change of a live setting at once (it watches the settings key); any
+// other setting is read when the player starts (or, for a crash's and the statistics' values, when they are used).
+inline constexpr bool kLive = true;
+inline constexpr bool kAtStart = false;
+
 // A typed int of the settings tree, stored as "2: <number>" under the settings key.
 struct IntSetting {
     const char* name;
@@ -29,6 +35,7 @@ struct IntSetting {
     SettingDefault framework;
     // The product's: the settings dialog writes it, the scene application puts it over the framework's.
     SettingDefault product;
+    bool live;
 };
 // An int setting each monitor N may also hold for itself, under the name followed by N ("ModeWidth1").
 struct MonitorIntSetting : IntSetting { };
@@ -36,65 +43,103 @@ struct MonitorIntSetting : IntSetting { };
 // A value read and written as plain REG_SZ text, outside the tree's typed access.
 struct TextSetting {
     const char* name;
+    bool live;
 };
 
-// name, framework default, product default, kind
+// name, framework default, product default, live, kind
 #define VELMORA_INT_SETTINGS(X)                                                                                        \
-    X(EnableMultiMonitorMode, Default(1), Default(1), IntSetting)                                                      \
-    X(ShowBlackScreens, Default(1), Default(1), IntSetting)                                                            \
-    X(ShowFPS, Default(0), Default(0), IntSetting)                                                                     \
-    X(GammaControl, Default(50), Default(50), IntSetting)                                                              \
-    X(DisableOnMouseActivate, Default(1), Default(1), IntSetting)                                                      \
-    X(SoundsVolumePercentage, Default(100), Default(80), IntSetting)                                                   \
-    X(MusicVolumePercentage, Default(100), Default(50), IntSetting)                                                    \
-    X(DisableSound, Default(0), Default(0), IntSetting)                                                                \
-    X(DisableMusic, Default(0), Default(0), IntSetting)                                                                \
-    X(MonitorAspectRatio, Default(4), Default(4), IntSetting)                                                          \
-    X(WidescreenMode, Default(0), Default(0), IntSetting)                                                              \
-    X(HighQualityTextures, Default(1), kNoDefault, IntSetting)                                                         \
-    X(PauseWhenCovered, Default(1), Default(1), IntSetting)                                                            \
-    X(PauseOnBattery, Default(1), Default(1), IntSetting)                                                              \
-    X(PauseWhenLocked, Default(1), Default(1), IntSetting)                                                             \
-    X(CameraRockingPercentage, kNoDefault, Default(100), IntSetting)                                                   \
-    X(GraphicsQuality, kNoDefault, kByMachine, IntSetting)                                                             \
-    X(UseDesktopRes, kNoDefault, kByMachine, MonitorIntSetting)                                                        \
-    X(ModeWidth, kNoDefault, kByMachine, MonitorIntSetting)                                                            \
-    X(ModeHeight, kNoDefault, kByMachine, MonitorIntSetting)                                                           \
-    X(ModeFormat, kNoDefault, kByMachine, MonitorIntSetting)                                                           \
-    X(CurMonitor, kNoDefault, kNoDefault, IntSetting)                                                                  \
-    X(EnableAntialiasing, kNoDefault, kNoDefault, IntSetting)                                                          \
-    X(AntialiasingQualityLevel, kNoDefault, kNoDefault, IntSetting)                                                    \
-    X(DisableMonitorSleep, kNoDefault, kNoDefault, IntSetting)                                                         \
-    X(DisableAnisotropicFiltering, kNoDefault, kNoDefault, IntSetting)                                                 \
-    X(SoundsInWallpaper, kNoDefault, kNoDefault, IntSetting)                                                           \
-    X(MusicInWallpaper, kNoDefault, kNoDefault, IntSetting)                                                            \
-    X(UsePlaylist, kNoDefault, kNoDefault, IntSetting)
+    X(EnableMultiMonitorMode, Default(1), Default(1), kAtStart, IntSetting)                                            \
+    X(ShowBlackScreens, Default(1), Default(1), kAtStart, IntSetting)                                                  \
+    X(ShowFPS, Default(0), Default(0), kAtStart, IntSetting)                                                           \
+    X(GammaControl, Default(50), Default(50), kAtStart, IntSetting)                                                    \
+    X(DisableOnMouseActivate, Default(1), Default(1), kAtStart, IntSetting)                                            \
+    X(SoundsVolumePercentage, Default(100), Default(80), kAtStart, IntSetting)                                         \
+    X(MusicVolumePercentage, Default(100), Default(50), kAtStart, IntSetting)                                          \
+    X(DisableSound, Default(0), Default(0), kAtStart, IntSetting)                                                      \
+    X(DisableMusic, Default(0), Default(0), kAtStart, IntSetting)                                                      \
+    X(MonitorAspectRatio, Default(4), Default(4), kAtStart, IntSetting)                                                \
+    X(WidescreenMode, Default(0), Default(0), kAtStart, IntSetting)                                                    \
+    X(HighQualityTextures, Default(1), kNoDefault, kAtStart, IntSetting)                                               \
+    X(PauseWhenCovered, Default(1), Default(1), kLive, IntSetting)                                                     \
+    X(PauseOnBattery, Default(1), Default(1), kLive, IntSetting)                                                       \
+    X(PauseWhenLocked, Default(1), Default(1), kLive, IntSetting)                                                      \
+    X(CameraRockingPercentage, kNoDefault, Default(100), kAtStart, IntSetting)                                         \
+    X(GraphicsQuality, kNoDefault, kByMachine, kAtStart, IntSetting)                                                   \
+    X(UseDesktopRes, kNoDefault, kByMachine, kAtStart, MonitorIntSetting)                                              \
+    X(ModeWidth, kNoDefault, kByMachine, kAtStart, MonitorIntSetting)                                                  \
+    X(ModeHeight, kNoDefault, kByMachine, kAtStart, MonitorIntSetting)                                                 \
+    X(ModeFormat, kNoDefault, kByMachine, kAtStart, MonitorIntSetting)                                                 \
+    X(CurMonitor, kNoDefault, kNoDefault, kAtStart, IntSetting)                                                        \
+    X(EnableAntialiasing, kNoDefault, kNoDefault, kAtStart, IntSetting)                                                \
+    X(AntialiasingQualityLevel, kNoDefault, kNoDefault, kAtStart, IntSetting)                                          \
+    X(DisableMonitorSleep, kNoDefault, kNoDefault, kAtStart, IntSetting)                                               \
+    X(DisableAnisotropicFiltering, kNoDefault, kNoDefault, kAtStart, IntSetting)                                       \
+    X(SoundsInWallpaper, kNoDefault, kNoDefault, kAtStart, IntSetting)                                                 \
+    X(MusicInWallpaper, kNoDefault, kNoDefault, kAtStart, IntSetting)                                                  \
+    X(UsePlaylist, kNoDefault, kNoDefault, kAtStart, IntSetting)
 
-// Under the settings key unless said: the install folder (Setup writes it), the language as its typed text ("3: de",
-// written by Setup), the user's playlist (one path a line), and under the user's key the day of the last crash
-// report ("ddMMyy").
+// name, live. Under the settings key unless said: the install folder (Setup writes it), the language as its typed
+// text ("3: de", written by Setup), the user's playlist (one path a line), and under the user's key the day of the
+// last crash report ("ddMMyy").
 #define VELMORA_TEXT_SETTINGS(X)                                                                                       \
-    X(AppPath)                                                                                                         \
-    X(Language)                                                                                                        \
-    X(PlayList)                                                                                                        \
-    X(LastErrorReportTime)
+    X(AppPath, kAtStart)                                                                                               \
+    X(Language, kAtStart)                                                                                              \
+    X(PlayList, kAtStart)                                                                                              \
+    X(LastErrorReportTime, kAtStart)
+
+// name, live. The maker-wide values: REG_SZ text under HKLM's maker key (64-bit view), shared by the maker's
+// products; Setup's uninstall reads the log folder. No log file when DisableLogging is "1", else the log goes to
+// LogsRootDir or the system folder; switched on, EnableShowFPS lets a screensaver run show its frame rate,
+// EnableVSync waits for the display and EnableVideoRecording offers the recording hotkey; CustomFPSLimit caps the
+// frame rate of a screensaver run; the usage statistics' client (ClientGuid, written on the first run), their switch
+// (any DisableAnalytics text) and where they go; where the crash reports are mailed.
+#define VELMORA_MAKER_SETTINGS(X)                                                                                      \
+    X(DisableLogging, kAtStart)                                                                                        \
+    X(LogsRootDir, kAtStart)                                                                                           \
+    X(EnableShowFPS, kAtStart)                                                                                         \
+    X(EnableVSync, kAtStart)                                                                                           \
+    X(CustomFPSLimit, kAtStart)                                                                                        \
+    X(EnableVideoRecording, kAtStart)                                                                                  \
+    X(ClientGuid, kAtStart)                                                                                            \
+    X(DisableAnalytics, kAtStart)                                                                                      \
+    X(AnalyticsHost, kAtStart)                                                                                         \
+    X(AnalyticsPropertyId, kAtStart)                                                                                   \
+    X(CrashReportMailbox, kAtStart)                                                                                    \
+    X(CrashReportMailServer, kAtStart)                                                                                 \
+    X(CrashReportSenderName, kAtStart)                                                                                 \
+    X(CrashReportSenderDomain, kAtStart)
 
 namespace Setting {
-#define VELMORA_INT_SETTING_CONSTANT(name, framework, product, kind)                                                   \
-    inline constexpr kind name {IntSetting {#name, framework, product}};
+#define VELMORA_INT_SETTING_CONSTANT(name, framework, product, live, kind)                                             \
+    inline constexpr kind name {IntSetting {#name, framework, product, live}};
 VELMORA_INT_SETTINGS(VELMORA_INT_SETTING_CONSTANT)
 #undef VELMORA_INT_SETTING_CONSTANT
 
-#define VELMORA_TEXT_SETTING_CONSTANT(name) inline constexpr TextSetting name {#name};
+#define VELMORA_TEXT_SETTING_CONSTANT(name, live) inline constexpr TextSetting name {#name, live};
 VELMORA_TEXT_SETTINGS(VELMORA_TEXT_SETTING_CONSTANT)
-#undef VELMORA_TEXT_SETTING_CONSTANT
 } // namespace Setting
+
+namespace MakerSetting {
+VELMORA_MAKER_SETTINGS(VELMORA_TEXT_SETTING_CONSTANT)
+#undef VELMORA_TEXT_SETTING_CONSTANT
+} // namespace MakerSetting
 
 // Every int setting, in the table's order.
 inline constexpr const IntSetting* kAllIntSettings[] = {
-#define VELMORA_INT_SETTING_ADDRESS(name, framework, product, kind) &Setting::name,
+#define VELMORA_INT_SETTING_ADDRESS(name, framework, product, live, kind) &Setting::name,
         VELMORA_INT_SETTINGS(VELMORA_INT_SETTING_ADDRESS)
 #undef VELMORA_INT_SETTING_ADDRESS
+};
+// Every text setting of the settings key, and every maker-wide value, in the tables' order.
+inline constexpr const TextSetting* kAllTextSettings[] = {
+#define VELMORA_TEXT_SETTING_ADDRESS(name, live) &Setting::name,
+        VELMORA_TEXT_SETTINGS(VELMORA_TEXT_SETTING_ADDRESS)
+#undef VELMORA_TEXT_SETTING_ADDRESS
+};
+inline constexpr const TextSetting* kAllMakerSettings[] = {
+#define VELMORA_MAKER_SETTING_ADDRESS(name, live) &MakerSetting::name,
+        VELMORA_MAKER_SETTINGS(VELMORA_MAKER_SETTING_ADDRESS)
+#undef VELMORA_MAKER_SETTING_ADDRESS
 };
 
 // The value under the user's Run key (kRunKey) that starts the animated wallpaper at log-on.

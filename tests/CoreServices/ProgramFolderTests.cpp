@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "Utils/CappedFileRead.h"
+#include "Utils/AnsiText.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/Storage/DiskStorage.h"
 
@@ -85,6 +86,27 @@ TEST(ProgramFolder, AFolderWithoutAnAnsiNameIsReachedByItsShortName)
 
     DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.c_str());
+}
+
+TEST(ProgramFolder, AnAnsiNameIsExactInTheCodePageOrNone)
+{
+    const struct {
+        const char* what;
+        std::wstring wide;
+        unsigned codePage;
+        std::string narrow;
+    } cases[] = {
+            {"Western", L"C:\\M\xFCsic\\a.ogg", 1252, "C:\\M\xFCsic\\a.ogg"},
+            {"Western, a full-width backslash", L"C:\\a\xFF3C" L"b", 1252, ""},
+            {"Western, CJK", L"C:\\\x4E2D", 1252, ""},
+            {"UTF-8", L"C:\\M\xFCsic\\\x4E2D\\\xFF3C.ogg", 65001,
+                    "C:\\M\xC3\xBCsic\\\xE4\xB8\xAD\\\xEF\xBC\xBC.ogg"},
+            {"UTF-8, a lone surrogate", L"C:\\\xD800.ogg", 65001, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.narrow, ExactInCodePage(c.wide, c.codePage));
+    }
 }
 
 // Full-width letters with a full-width backslash (whose best-fit spelling is a backslash) and Cyrillic: no ANSI form

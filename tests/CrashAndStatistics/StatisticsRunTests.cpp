@@ -5,7 +5,7 @@
 #include "FakeFrameworkPlatform.h"
 #include "D3DApplication/Statistics/GoogleAnalytics.h"
 #include "D3DApplication/d3dapp/D3DApp.h"
-#include "Utils/MakerKey.h"
+#include "Utils/ProductIdentity.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/Timer.h"
 

@@ -1,7 +1,7 @@
 // Usage statistics: the hits' exact payloads, their percent-encoding, the
 // client's identity in the registry, and delivery to a server.
 #include "D3DApplication/Statistics/GoogleAnalytics.h"
-#include "Utils/MakerKey.h"
+#include "Utils/ProductIdentity.h"
 #include "Utils/SystemUtils.h"
 
 #include "HitCollector.h"

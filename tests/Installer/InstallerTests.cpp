@@ -148,7 +148,7 @@ TEST_F(Upgrade, ASecondInstallReplacesTheProgramsAndKeepsTheSettingsAndTheUsersF
     ASSERT_EQ(0, RunSetup(L""));
     EXPECT_EQ(ReadFile(BuildPath(VELMORA_PROGRAMS) + L"\\Leaves.txt"), ReadFile(folder + L"\\Leaves.txt"));
     EXPECT_EQ(L"2: 3", Setting(L"GraphicsQuality"));
-    EXPECT_EQ("de", GetLanguageCode(ProductSettingsKey.c_str())) << "the language chosen before stays";
+    EXPECT_EQ("de", GetLanguageCode(kProductSettingsKey)) << "the language chosen before stays";
     EXPECT_EQ("mine", ReadFile(folder + L"\\My notes.txt"));
     EXPECT_FALSE(Exists(DefaultFolder())) << "no second copy";
     EXPECT_EQ(SystemModule(), Screensaver()) << "the short spelling named ours: it stays the current screensaver";

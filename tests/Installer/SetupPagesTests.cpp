@@ -216,7 +216,7 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
     EXPECT_EQ("meine", ReadFile(mine + L"\\Notizen.txt"));
 
     ASSERT_EQ(0, RunSetup(L""));
-    EXPECT_EQ(language, GetLanguageCode(ProductSettingsKey.c_str())) << "the programs speak it";
+    EXPECT_EQ(language, GetLanguageCode(kProductSettingsKey)) << "the programs speak it";
 }
 
 } // namespace

@@ -395,7 +395,7 @@ void Installer::ExpectInstalled(const std::wstring& folder, const char* language
     EXPECT_EQ(Narrow(SystemModule()), ModuleFileName(kApplicationName)) << "the module the player starts";
     EXPECT_EQ(Narrow(folder), ReadInstallFolder(kApplicationName)) << "AppPath";
     EXPECT_EQ(Narrow(folder), ReadInstallLocation(kApplicationName, kUninstallSuffix)) << "InstallLocation";
-    EXPECT_EQ(language, GetLanguageCode(ProductSettingsKey.c_str()));
+    EXPECT_EQ(language, GetLanguageCode(kProductSettingsKey));
 
     const REGSAM view = KEY_WOW64_32KEY;
     EXPECT_EQ(L"Velmora 3D Screensaver", ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName", view));

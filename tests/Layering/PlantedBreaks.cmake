@@ -7,8 +7,9 @@ if(NOT CHECK OR NOT WORK)
   message(FATAL_ERROR "Usage: cmake -DCHECK=<CheckLayers.cmake> -DWORK=<scratch folder> -P PlantedBreaks.cmake")
 endif()
 
-# The tree: two libraries, headers without a library, the player with its shared words, two features and App/, the
-# module, two test programs with their support headers, and a tool.
+# The tree: two libraries, two peer libraries of one floor above them (the second may include the first, its row says
+# so), headers without a library, the player with its shared words, two features and App/, the module, two test
+# programs with their support headers, and a tool.
 set(tree_files)
 function(tree_file path)
   set(tree_files ${tree_files} "${path}" PARENT_SCOPE)
@@ -17,13 +18,16 @@ function(tree_file path)
   set("content_${key}" "${content}\n" PARENT_SCOPE)
 endfunction()
 tree_file("README.md"
-  "| folder | library | what |" "|---|---|---|"
-  "| `src/Utils` | `Utils` | the core services |"
-  "| `include/Engine` | | the engine's headers |"
-  "| `src/Graphics` | `Graphics` | the render core |"
-  "| `Velmora 3D` | `VelmoraScene` | the player |"
-  "| `Velmora 3D Settings` | `VelmoraModule` | the module |"
-  "| `tests` | | the tests |")
+  "| folder | library | floor | what |" "|---|---|---|---|"
+  "| `src/Utils` | `Utils` | 1 | the core services |"
+  "| `include/Engine` | | 2 | the engine's headers |"
+  "| `src/Graphics` | `Graphics` | 3 | the render core |"
+  "| `src/Crash` | `Crash` | 4 | the crash report |"
+  "| `src/Statistics` | `Statistics` | 4 | the statistics |"
+  "| `src/Mail` | `Mail` | 4, and `Crash` | the crash report's mail |"
+  "| `Velmora 3D` | `VelmoraScene` | 5 | the player |"
+  "| `Velmora 3D Settings` | `VelmoraModule` | 5 | the module |"
+  "| `tests` | | | the tests |")
 tree_file("src/Utils/CMakeLists.txt" "velmora_subsystem(Utils LINK shell32)")
 tree_file("src/Utils/Log.h" "#pragma once")
 tree_file("src/Utils/Timer.h" "#pragma once" "#include \"Utils/Log.h\"")
@@ -32,6 +36,12 @@ tree_file("include/Engine/RefCounter.h" "#pragma once")
 tree_file("src/Graphics/CMakeLists.txt" "# The render core." "velmora_subsystem(Graphics LINK Utils d3d9)")
 tree_file("src/Graphics/Texture.h" "#pragma once" "#include \"Utils/Log.h\"" "#include \"Engine/RefCounter.h\"")
 tree_file("src/Graphics/Texture.cpp" "#include \"Graphics/Texture.h\"" "#include <Utils/Timer.h>")
+tree_file("src/Crash/CMakeLists.txt" "velmora_subsystem(Crash LINK Utils)")
+tree_file("src/Crash/CrashRule.h" "#pragma once" "#include \"Utils/Log.h\"")
+tree_file("src/Statistics/CMakeLists.txt" "velmora_subsystem(Statistics LINK Utils)")
+tree_file("src/Statistics/Hits.cpp" "#include \"Utils/Log.h\"")
+tree_file("src/Mail/CMakeLists.txt" "velmora_subsystem(Mail LINK Crash Utils)")
+tree_file("src/Mail/Mail.cpp" "#include \"Crash/CrashRule.h\"")
 tree_file("Velmora 3D/CMakeLists.txt"
   "add_library(VelmoraScene STATIC App/VelmoraApp.cpp Grass/VelmoraGrass.cpp Leaves/Leaves.cpp)"
   "target_link_libraries(VelmoraScene PUBLIC Graphics Utils velmora_options)")
@@ -131,11 +141,19 @@ plant(WoodlandIncludesAFeature "Velmora 3D/Woodland/SwayWaves.h" APPEND "#includ
   EXPECT "Velmora 3D/Woodland/SwayWaves.h: #include \"Grass/Grass.h\": Woodland/ holds what")
 plant(FeatureIncludesAppOutsideItsSetUp "Velmora 3D/Grass/Grass.h" APPEND "#include \"App/VelmoraApp.h\""
   EXPECT "Velmora 3D/Grass/Grass.h: #include \"App/VelmoraApp.h\": a feature includes App/ from its set-up step")
-plant(LibraryRowTakenOut "README.md" REPLACE "| `src/Graphics` | `Graphics` | the render core |\n" WITH ""
+plant(PeerIncludesAPeer "src/Statistics/Hits.cpp" APPEND "#include \"Crash/CrashRule.h\""
+  EXPECT "src/Statistics/Hits.cpp: #include \"Crash/CrashRule.h\" reaches `src/Crash`, a peer on the floor of `src/Statistics` that its row does not name")
+plant(PeerLinksAPeer "src/Statistics/CMakeLists.txt" REPLACE "LINK Utils" WITH "LINK Crash Utils"
+  EXPECT "src/Statistics/CMakeLists.txt: Statistics links Crash (`src/Crash`), a peer on the floor of `src/Statistics`")
+plant(RowWithoutItsFloor "README.md" REPLACE "| `src/Crash` | `Crash` | 4 |" WITH "| `src/Crash` | `Crash` | |"
+  EXPECT "the README's layout table gives `src/Crash` no floor")
+plant(FloorGoingDown "README.md" REPLACE "| `src/Graphics` | `Graphics` | 3 |" WITH "| `src/Graphics` | `Graphics` | 1 |"
+  EXPECT "puts `src/Graphics` on floor 1, below the row before it (2)")
+plant(LibraryRowTakenOut "README.md" REPLACE "| `src/Graphics` | `Graphics` | 3 | the render core |\n" WITH ""
   EXPECT "the README's layout table has no row for `src/Graphics`")
-plant(HeaderRowTakenOut "README.md" REPLACE "| `include/Engine` | | the engine's headers |\n" WITH ""
+plant(HeaderRowTakenOut "README.md" REPLACE "| `include/Engine` | | 2 | the engine's headers |\n" WITH ""
   EXPECT "the README's layout table has no row for `include/Engine`")
-plant(PlayerRowTakenOut "README.md" REPLACE "| `Velmora 3D` | `VelmoraScene` | the player |\n" WITH ""
+plant(PlayerRowTakenOut "README.md" REPLACE "| `Velmora 3D` | `VelmoraScene` | 5 | the player |\n" WITH ""
   EXPECT "the README's layout table has no row for `Velmora 3D`")
 plant(LibraryLinksUp "src/Utils/CMakeLists.txt" REPLACE "LINK shell32" WITH "LINK\n  Graphics shell32"
   EXPECT "src/Utils/CMakeLists.txt: Utils links Graphics (`src/Graphics`), a later row")

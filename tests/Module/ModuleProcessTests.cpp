@@ -6,7 +6,7 @@
 #include "ModuleResources.h"
 
 #include "ScratchFolder.h"
-#include "Utils/ProductVersion.h"
+#include "Utils/ProductIdentity.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/StartupGlobals.h"

@@ -23,7 +23,7 @@ std::string Unslashed(const std::string& strFolder)
 bool AppPathIsSet()
 {
     std::string strAppPath;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, ProductSettingsKey.c_str(), "AppPath", strAppPath, true);
+    ReadRegistryString(HKEY_LOCAL_MACHINE, kProductSettingsKey, "AppPath", strAppPath, true);
     return !strAppPath.empty();
 }
 

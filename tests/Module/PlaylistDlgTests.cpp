@@ -117,8 +117,8 @@ TEST_F(PlaylistDialog, AHugeListShowsItsFirstEntriesAndLooksAtNoShare)
         Dialog.Click(IDOK);
     });
     CPathList::SetProbe(nullptr);
-    EXPECT_EQ(int(CPathList::kMaxEntries), nItems);
-    EXPECT_EQ(CPathList::kMaxEntries - 1, ProbedPaths().size()) << "every shown entry but the share's";
+    EXPECT_EQ(int(kMaxPathListEntries), nItems);
+    EXPECT_EQ(kMaxPathListEntries - 1, ProbedPaths().size()) << "every shown entry but the share's";
     EXPECT_EQ("C:\\Music\\1.ogg", ProbedPaths().front());
     // Compared whole but not printed whole: the texts are 1.5 MB.
     EXPECT_EQ(100000, std::count(strSaved.begin(), strSaved.end(), '\n'));
@@ -129,7 +129,7 @@ TEST_F(PlaylistDialog, AHugeListShowsItsFirstEntriesAndLooksAtNoShare)
 TEST_F(PlaylistDialog, AnM3uFillsTheRoomLeftAndSaysInOneLineWhatItLeftOut)
 {
     std::string strStored;
-    for (size_t i = 2; i < CPathList::kMaxEntries; ++i) strStored += "C:\\Music\\" + std::to_string(i) + ".ogg\n";
+    for (size_t i = 2; i < kMaxPathListEntries; ++i) strStored += "C:\\Music\\" + std::to_string(i) + ".ogg\n";
     WriteTestSetting("PlayList", strStored);
     folder.Write("mix.m3u", "#EXTM3U\r\nS:\\1.ogg\nS:\\2.ogg\nS:\\3.ogg\nS:\\4.ogg\nS:\\5.ogg\n");
     const std::string strM3u = folder.File("mix.m3u");
@@ -147,7 +147,7 @@ TEST_F(PlaylistDialog, AnM3uFillsTheRoomLeftAndSaysInOneLineWhatItLeftOut)
         Dialog.Click(IDCANCEL);
     });
     CPathList::SetProbe(nullptr);
-    EXPECT_EQ(int(CPathList::kMaxEntries), nItems);
+    EXPECT_EQ(int(kMaxPathListEntries), nItems);
     EXPECT_FALSE(ProbedPaths().empty());
     for (const std::string& strProbed : ProbedPaths())
         EXPECT_TRUE(strProbed.find("1.ogg") != std::string::npos || strProbed.find("2.ogg") != std::string::npos)

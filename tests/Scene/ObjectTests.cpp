@@ -257,13 +257,13 @@ TEST_F(ObjectTest, NoLinkMakesATreeDeeperThanTheCap)
     // A chain from the top down to the deepest level allowed.
     std::vector<std::unique_ptr<Object>> chain;
     chain.emplace_back(new Object("top"));
-    for (int i = 1; i <= Object::MaxDepth; ++i) {
+    for (int i = 1; i <= kMaxObjectDepth; ++i) {
         chain.emplace_back(new Object("level" + std::to_string(i)));
         ASSERT_TRUE(chain[size_t(i) - 1]->AddChild(chain.back().get()));
     }
     Object* deepest = chain.back().get();
-    EXPECT_EQ(Object::MaxDepth, deepest->GetDepth());
-    EXPECT_EQ(Object::MaxDepth, chain[0]->GetSubtreeHeight(1000));
+    EXPECT_EQ(kMaxObjectDepth, deepest->GetDepth());
+    EXPECT_EQ(kMaxObjectDepth, chain[0]->GetSubtreeHeight(1000));
 
     {
         SCOPED_TRACE("a leaf one level too deep hangs under the top");
@@ -281,8 +281,8 @@ TEST_F(ObjectTest, NoLinkMakesATreeDeeperThanTheCap)
         SCOPED_TRACE("a subtree two levels tall fits under the top only from where it stops at the cap");
         Object stem("stem"), bud("bud");
         stem.AddChild(&bud);
-        EXPECT_FALSE(chain[size_t(Object::MaxDepth) - 1]->CanAdopt(&stem));
-        EXPECT_TRUE(chain[size_t(Object::MaxDepth) - 2]->CanAdopt(&stem));
+        EXPECT_FALSE(chain[size_t(kMaxObjectDepth) - 1]->CanAdopt(&stem));
+        EXPECT_TRUE(chain[size_t(kMaxObjectDepth) - 2]->CanAdopt(&stem));
         stem.RemoveChild(&bud);
     }
     {

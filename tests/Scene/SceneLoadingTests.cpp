@@ -235,7 +235,7 @@ TEST_F(SceneFileTest, EachKindOfFaultInAFileIsLoggedOnceThenCountedWhenTheFileIs
         }
         for (int i = 0; i < c.longNames; ++i)
             FillGeomObject(file.add_geomobject(),
-                    std::string(Scene::MaxNameLength + 1 - std::to_string(i).size(), 'L') + std::to_string(i),
+                    std::string(kMaxSceneNameLength + 1 - std::to_string(i).size(), 'L') + std::to_string(i),
                     IdentityMatrix());
         ASSERT_TRUE(folder.Write("hostile.SSS", file.SerializePartialAsString()));
         std::unique_ptr<Scene> s(new Scene(nullptr));
@@ -357,17 +357,18 @@ TEST_F(SceneFileTest, AParentChainDeeperThanTheCapIsCutIntoPiecesUnderTheRoot)
     scene->LoadScene("chain.SSS", nullptr);
 
     EXPECT_EQ(size_t(count), scene->GetObjects().size());
-    EXPECT_EQ(Object::MaxDepth, scene->GetRoot()->GetSubtreeHeight(Object::MaxDepth + 10));
+    EXPECT_EQ(kMaxObjectDepth, scene->GetRoot()->GetSubtreeHeight(kMaxObjectDepth + 10));
     // The top is named N01999; the object 256 levels under it would sit 257 deep.
-    const std::string top = ChainName(count - 1), cut = ChainName(count - 1 - Object::MaxDepth);
+    const std::string top = ChainName(count - 1), cut = ChainName(count - 1 - kMaxObjectDepth);
     EXPECT_EQ(scene->GetRoot(), scene->GetObject(top, Object::Any)->GetParent());
     EXPECT_EQ(scene->GetRoot(), scene->GetObject(cut, Object::Any)->GetParent());
-    EXPECT_EQ(scene->GetObject(cut, Object::Any), scene->GetObject(ChainName(count - 2 - Object::MaxDepth), Object::Any)->GetParent());
-    EXPECT_TRUE(log.Contains("Object \"" + cut + "\": under parent \"" + ChainName(count - Object::MaxDepth)
-                        + "\" it would sit deeper than 256 levels, placed under the root"))
+    EXPECT_EQ(scene->GetObject(cut, Object::Any),
+            scene->GetObject(ChainName(count - 2 - kMaxObjectDepth), Object::Any)->GetParent());
+    EXPECT_TRUE(log.Contains("Object \"" + cut + "\": under parent \"" + ChainName(count - kMaxObjectDepth)
+            + "\" it would sit deeper than 256 levels, placed under the root"))
             << log.Messages().substr(0, 2000);
     // Each cut is the same kind of fault: the first is told, the others counted.
-    EXPECT_TRUE(log.Contains(std::to_string(count / Object::MaxDepth - 1)
+    EXPECT_TRUE(log.Contains(std::to_string(count / kMaxObjectDepth - 1)
             + " more messages about scene file chain.SSS not logged, like: Object \"...\": under parent \"...\" it "
               "would sit deeper than ... levels, placed under the root"))
             << log.Messages().substr(0, 2000);
@@ -378,9 +379,9 @@ TEST_F(SceneFileTest, AParentChainDeeperThanTheCapIsCutIntoPiecesUnderTheRoot)
 TEST_F(SceneFileTest, CountsPastTheirCapsAreDroppedWithOneLineEach)
 {
     ScenePack::Scene s;
-    for (int i = 0; i < Scene::MaxLightsPerFile + 3; ++i)
+    for (int i = 0; i < kMaxLightsPerFile + 3; ++i)
         FillLight(s.add_light(), "Light" + std::to_string(i), ScenePack::Light::POINT, IdentityMatrix());
-    for (int i = 0; i < Light::MaxExcludedNames + 2; ++i) {
+    for (int i = 0; i < kMaxExcludedNames + 2; ++i) {
         const std::string name = "Object" + std::to_string(i);
         s.mutable_light(0)->add_excludedobject(name);
         s.mutable_environment()->add_ambientexcludedobject(name);
@@ -391,8 +392,8 @@ TEST_F(SceneFileTest, CountsPastTheirCapsAreDroppedWithOneLineEach)
     TestSupport::LogCapture log;
     scene->LoadScene("crowd.SSS", nullptr);
 
-    EXPECT_EQ(size_t(Scene::MaxLightsPerFile), scene->GetLights().size());
-    EXPECT_EQ(size_t(Light::MaxExcludedNames), scene->GetLight("Light0")->GetExcludedCount());
+    EXPECT_EQ(size_t(kMaxLightsPerFile), scene->GetLights().size());
+    EXPECT_EQ(size_t(kMaxExcludedNames), scene->GetLight("Light0")->GetExcludedCount());
     ASSERT_NE(nullptr, scene->GetGeomObject("Object99"));
     EXPECT_EQ(1u, scene->GetGeomObject("Object99")->GetExcludingLights().size()) << "its name is in the light's list";
     EXPECT_FALSE(scene->GetGeomObject("Object99")->HasAmbientOverride());

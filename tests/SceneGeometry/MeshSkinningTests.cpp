@@ -266,15 +266,15 @@ TEST_F(MeshSkinningTest, BonesAndMeshesPastTheirCapsAreDroppedWithALine)
     for (int i = 0; i < 300; ++i) bones.emplace_back("Bone" + std::to_string(i), i % 256);
     TestSupport::LogCapture log;
     Mesh* mesh = AddSkinned(SkinnedTriangle({Vertex(0, {1}, {0}), Vertex(1, {1}, {0}), Vertex(2, {1}, {0})}, bones));
-    EXPECT_EQ(size_t(MaxBones), mesh->GetBoneCount());
+    EXPECT_EQ(size_t(kMaxBones), mesh->GetBoneCount());
     EXPECT_EQ("Bone255", mesh->GetBone(255).name);
     EXPECT_TRUE(log.Contains("Mesh Body[0]: 300 bones, the first 256 kept")) << log.Messages();
 
     // Each mesh of a frame costs about a kilobyte for a few bytes of file.
-    std::vector<ScenePack::Mesh> frame(GeomObject::MaxMeshesPerFrame + 5, Quad(0, 0, 1, 1));
+    std::vector<ScenePack::Mesh> frame(kMaxMeshesPerFrame + 5, Quad(0, 0, 1, 1));
     GeomObject crowded(ObjectRecord("Crowded", Identity(), {frame, frame}), &scene);
-    EXPECT_EQ(unsigned(GeomObject::MaxMeshesPerFrame), crowded.GetMeshCount());
+    EXPECT_EQ(unsigned(kMaxMeshesPerFrame), crowded.GetMeshCount());
     ASSERT_EQ(2u, crowded.GetKeyFrameCount());
-    EXPECT_EQ(size_t(GeomObject::MaxMeshesPerFrame), crowded.GetKeyFrame(1).meshes.size());
+    EXPECT_EQ(size_t(kMaxMeshesPerFrame), crowded.GetKeyFrame(1).meshes.size());
     EXPECT_EQ(1u, log.Count("Object Crowded: mesh frame 0 holds 261 meshes, the first 256 kept"));
 }

@@ -307,7 +307,7 @@ TEST_F(SurfaceTest, GridsLaidAgainStartEmptyAndHugeCountsAreRefused)
     EXPECT_EQ(nullptr, net.GetCollection("Meadow")) << "its collections held the first grid's nodes";
     EXPECT_EQ(0.0f, surface.GetMaxHeight());
 
-    for (const int count : {RegularNet::MaxNodesPerAxis, std::numeric_limits<int>::max()}) {
+    for (const int count : {kMaxSurfaceNodesPerAxis, std::numeric_limits<int>::max()}) {
         SCOPED_TRACE(count);
         LogCapture log;
         EXPECT_FALSE(surface.Generate(&flat, count, 4));

@@ -7,7 +7,7 @@
 #include "SavedRegistryValue.h"
 #include "ScreensaverAppTestAccess.h"
 #include "ScratchFolder.h"
-#include "Utils/MakerKey.h"
+#include "Utils/ProductIdentity.h"
 #include "Utils/SystemUtils.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "ScreensaverTestApp.h"
 
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
-#include "Utils/MakerKey.h"
+#include "Utils/ProductIdentity.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
 

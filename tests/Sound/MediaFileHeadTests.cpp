@@ -1,5 +1,6 @@
 // The first-bytes test a playlist entry passes before DirectShow renders it: every music format the playlist offers
-// passes, a text list, an empty file, one huge line or noise is refused, and a refused file never reaches the graph.
+// passes, a text list, an empty file, one huge line or noise is refused, and a refused file never reaches the graph,
+// nor a locked file or a pipe.
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 #include "WaveBytes.h"
@@ -126,4 +127,26 @@ TEST(DirectShowObjectOnAFakeGraph, AFileThatIsNoMediaIsNeverRendered)
         EXPECT_EQ(c.rendered ? 1 : 0, graph.renders.load());
         EXPECT_EQ("", log.Text()) << "the music player's line is the one line";
     }
+
+    // A song another program holds unshared, and a named pipe (whose read may wait for ever): neither's first bytes
+    // can be read, and neither is rendered.
+    ASSERT_TRUE(folder.Write("locked.wav", SineWave(2, 44100, 441, 440.0)));
+    const std::string locked = folder.File("locked.wav");
+    const HANDLE holder = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    const std::string pipeName = "\\\\.\\pipe\\velmora-media-head-" + std::to_string(GetCurrentProcessId());
+    const HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 64, 64, 0, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, pipe);
+    for (const std::string& name : {locked, pipeName}) {
+        SCOPED_TRACE(name);
+        FakeFilterGraph graph;
+        {
+            DirectShowObject player;
+            EXPECT_TRUE(player.Init(&graph));
+            EXPECT_FALSE(player.Open(name.c_str()));
+        }
+        EXPECT_EQ(0, graph.renders.load());
+    }
+    CloseHandle(pipe);
+    CloseHandle(holder);
 }

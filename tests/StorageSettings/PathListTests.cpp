@@ -195,7 +195,11 @@ TEST(NetworkPath, SharesAndMappedDrivesAreNetworkPathsDevicesAndLocalDrivesAreNo
             {"\\\\?\\unc\\server\\share\\song.ogg", true},
             {"\\\\?\\GLOBALROOT\\Device\\Mup\\server\\share\\song.ogg", true},
             {"\\\\?\\globalroot\\device\\LanmanRedirector\\server\\share\\song.ogg", true},
-            {"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\song.ogg", false},
+            // Any object of the system's namespace may lead to a share: none is asked about.
+            {"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\song.ogg", true},
+            {"\\\\?\\GLOBALROOT\\??\\UNC\\server\\share\\song.ogg", true},
+            {"\\\\?\\GlobalRoot\\Device\\RdpDr\\;:1\\tsclient\\c\\song.ogg", true},
+            {"\\\\.\\GLOBALROOTS\\song.ogg", false},
             {"\\\\.\\N:\\Music\\song.ogg", true},
             {"\\\\?\\" "\\\\?\\" "\\\\.\\" "UNC\\server\\share\\song.ogg", true},
             {"C:\\Music\\song.ogg", false},
@@ -222,7 +226,7 @@ TEST(NetworkPath, SharesAndMappedDrivesAreNetworkPathsDevicesAndLocalDrivesAreNo
 // drive letters by the device they stand for.
 int g_LinkQuestions = 0;
 
-bool FakeLinkTarget(const std::wstring& path, std::wstring& target)
+LinkAnswer FakeLinkTarget(const std::wstring& path, std::wstring& target)
 {
     ++g_LinkQuestions;
     static const std::map<std::wstring, std::wstring> links = {
@@ -241,9 +245,9 @@ bool FakeLinkTarget(const std::wstring& path, std::wstring& target)
     for (const auto& link : links)
         if (_wcsicmp(link.first.c_str(), key.c_str()) == 0) {
             target = link.second;
-            return true;
+            return LinkAnswer::Link;
         }
-    return false;
+    return LinkAnswer::None;
 }
 
 UINT WINAPI FixedDrives(LPCSTR)
@@ -280,6 +284,44 @@ TEST(NetworkPath, ALocalPathThroughALinkToAShareIsANetworkPath)
     EXPECT_EQ(1, g_LinkQuestions) << "folders and drives are asked once: only the new local file";
 }
 
+// Everything under C:\Tree is there, nothing under C:\Deep\Gone is; no links.
+std::vector<std::wstring> g_Walked;
+
+LinkAnswer FolderTree(const std::wstring& path, std::wstring&)
+{
+    g_Walked.push_back(path);
+    return _wcsnicmp(path.c_str(), L"C:\\Deep\\Gone", 12) == 0 ? LinkAnswer::Missing : LinkAnswer::None;
+}
+
+TEST(NetworkPath, TheWalkStopsAtTheFirstNameNotThereAsksEachFolderOnceAndTakesNoOverlongPath)
+{
+    CNetworkPaths network(&FixedDrives, &FolderTree);
+    std::string deep = "C:\\Deep\\Gone";
+    while (deep.size() < 20000) deep += "\\folder";
+    const struct {
+        std::string path;
+        size_t asked;
+    } cases[] = {
+            {deep + "\\song.ogg", 3}, // the drive, C:\Deep, then Gone: nothing below it is asked
+            {deep + "\\other.ogg", 0},
+            {"c:\\deep\\gone\\x\\y.ogg", 0},
+            {std::string("C:\\") + std::string(kMaxPathChars, 'x'), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 40));
+        g_Walked.clear();
+        EXPECT_FALSE(network.IsNetworkPath(c.path));
+        EXPECT_EQ(c.asked, g_Walked.size());
+    }
+
+    // A thousand entries a hundred folders deep in one tree: each folder asked once, then each file.
+    std::string folders = "C:\\Tree";
+    for (int i = 0; i < 100; ++i) folders += "\\f" + std::to_string(i);
+    g_Walked.clear();
+    for (int i = 0; i < 1000; ++i) EXPECT_FALSE(network.IsNetworkPath(folders + "\\" + std::to_string(i) + ".ogg"));
+    EXPECT_EQ(1101u, g_Walked.size());
+}
+
 // What the list looked at, and on which thread.
 struct ProbeLog {
     static std::vector<std::string>& Asked()
@@ -308,20 +350,20 @@ TEST_F(PathListProbe, AListTakesItsFirstEntriesUpToTheCapAndLooksAtNoneBeyond)
 {
     std::string text = "# a comment is no entry\n";
     const size_t over = 5;
-    for (size_t i = 0; i < CPathList::kMaxEntries + over; ++i) text += "C:\\Music\\" + std::to_string(i) + ".ogg\n";
+    for (size_t i = 0; i < kMaxPathListEntries + over; ++i) text += "C:\\Music\\" + std::to_string(i) + ".ogg\n";
     CPathList parsed;
     parsed.Parse(text, "");
-    EXPECT_EQ(CPathList::kMaxEntries, parsed.GetMissing().size());
+    EXPECT_EQ(kMaxPathListEntries, parsed.GetMissing().size());
     EXPECT_EQ(over, parsed.GetOverCap());
-    EXPECT_EQ(CPathList::kMaxEntries, ProbeLog::Asked().size()) << "entries past the cap are not looked at";
+    EXPECT_EQ(kMaxPathListEntries, ProbeLog::Asked().size()) << "entries past the cap are not looked at";
 
     CPathList all;
     all.ParseAll(text);
-    EXPECT_EQ(CPathList::kMaxEntries, all.GetCount());
+    EXPECT_EQ(kMaxPathListEntries, all.GetCount());
     EXPECT_EQ("C:\\Music\\0.ogg", all.GetAt(0));
     EXPECT_EQ(over, all.GetOverCap());
     EXPECT_FALSE(all.Add("C:\\Music\\one-more.ogg"));
-    EXPECT_EQ(CPathList::kMaxEntries, all.GetCount());
+    EXPECT_EQ(kMaxPathListEntries, all.GetCount());
 }
 
 // The setting's text and an ".m3u" file alike: read no further than the capacity, and one line for what was left out.
@@ -333,7 +375,7 @@ TEST_F(PathListProbe, AListIsReadUpToItsCapacityAndWhatItLeftOutIsOneLogLine)
         const char* logged; // after "Playlist <source>: "
     };
     const Case cases[] = {
-            {"setting", CPathList::kMaxEntries, CPathList::kMaxEntries + 2, "2 entries past the first 10000 left out\n"},
+            {"setting", kMaxPathListEntries, kMaxPathListEntries + 2, "2 entries past the first 10000 left out\n"},
             {"mix.m3u", 3, 5, "2 entries past the first 3 left out\n"},
             {"mix.m3u", 5, 5, nullptr},
     };
@@ -372,6 +414,15 @@ TEST_F(PathListProbe, EntriesOnSharesAreTakenWithoutALook)
     stored.Parse("\\\\offline\\share\\a.ogg\n", "");
     EXPECT_EQ(Paths(stored), (std::vector<std::string> {"\\\\offline\\share\\a.ogg"}));
     EXPECT_TRUE(ProbeLog::Asked().empty());
+}
+
+TEST_F(PathListProbe, AnEntryLongerThanAnyPathIsMissingWithoutALook)
+{
+    const std::string overlong = "C:\\Music\\" + std::string(kMaxPathChars, 'x') + ".ogg";
+    CPathList parsed;
+    parsed.Parse(overlong + "\nC:\\Music\\a.ogg\n", "");
+    EXPECT_EQ(parsed.GetMissing(), (std::vector<std::string> {overlong, "C:\\Music\\a.ogg"}));
+    EXPECT_EQ(ProbeLog::Asked(), (std::vector<std::string> {"C:\\Music\\a.ogg"}));
 }
 
 } // namespace

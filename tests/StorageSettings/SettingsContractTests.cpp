@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +83,42 @@ TEST(SettingsContract, OnlyTheAdaptersSettingsAreLeftToTheMachinesRule)
     for (const IntSetting* setting : kAllIntSettings)
         if (setting->product.kind == SettingDefault::kMachine) machine += std::string(setting->name) + " ";
     EXPECT_EQ("GraphicsQuality UseDesktopRes ModeWidth ModeHeight ModeFormat ", machine);
+}
+
+// The running player watches the settings key for the pause switches alone; any other value is read when it is used.
+TEST(SettingsContract, OnlyThePauseSwitchesActAtOnce)
+{
+    std::string live;
+    for (const IntSetting* setting : kAllIntSettings)
+        if (setting->live) live += std::string(setting->name) + " ";
+    for (const TextSetting* setting : kAllTextSettings)
+        if (setting->live) live += std::string(setting->name) + " ";
+    for (const TextSetting* setting : kAllMakerSettings)
+        if (setting->live) live += std::string(setting->name) + " ";
+    EXPECT_EQ("PauseWhenCovered PauseOnBattery PauseWhenLocked ", live);
+}
+
+// Written out by hand: other products of the maker and existing installs read these names.
+TEST(SettingsContract, TheTextAndMakerWideValuesKeepTheirNames)
+{
+    const struct {
+        const char* what;
+        std::vector<const TextSetting*> table;
+        const char* names;
+    } tables[] = {
+            {"settings key", {std::begin(kAllTextSettings), std::end(kAllTextSettings)},
+                    "AppPath Language PlayList LastErrorReportTime "},
+            {"maker key", {std::begin(kAllMakerSettings), std::end(kAllMakerSettings)},
+                    "DisableLogging LogsRootDir EnableShowFPS EnableVSync CustomFPSLimit EnableVideoRecording ClientGuid "
+                    "DisableAnalytics AnalyticsHost AnalyticsPropertyId CrashReportMailbox CrashReportMailServer "
+                    "CrashReportSenderName CrashReportSenderDomain "},
+    };
+    for (const auto& table : tables) {
+        SCOPED_TRACE(table.what);
+        std::string names;
+        for (const TextSetting* setting : table.table) names += std::string(setting->name) + " ";
+        EXPECT_EQ(table.names, names);
+    }
 }
 
 TEST(SettingsContract, AnIntSettingReadsAsZeroUnlessStoredAsAnInt)

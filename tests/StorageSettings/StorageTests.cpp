@@ -166,6 +166,28 @@ TEST(DiskStorage, OpensAndReadsFilesUnderTheRoot)
     Disk.CloseFile(pFile);
 }
 
+TEST(DiskStorage, AFileIsTheSameUnderEveryNameWindowsTakesForItAndNoOtherIs)
+{
+    CTestFolder Folder;
+    Folder.WriteFile("image.dds", "one");
+    Folder.WriteFile("other.dds", "one");
+    CDiskStorage Disk;
+    Disk.SetRoot(Folder.Path().c_str());
+    auto identity = [&](const char* szName) {
+        IStorageFile* pFile = Disk.OpenFile(szName);
+        std::string strIdentity = pFile ? pFile->GetIdentity() : "(not opened)";
+        if (pFile) Disk.CloseFile(pFile);
+        return strIdentity;
+    };
+    const std::string strImage = identity("image.dds");
+    EXPECT_FALSE(strImage.empty());
+    for (const char* szSpelling : {"IMAGE.DDS", "Image.dds.", "image.dds . "}) {
+        SCOPED_TRACE(szSpelling);
+        EXPECT_EQ(strImage, identity(szSpelling));
+    }
+    EXPECT_NE(strImage, identity("other.dds"));
+}
+
 TEST(DiskStorage, AShortReadReportsFalse)
 {
     CTestFolder Folder;

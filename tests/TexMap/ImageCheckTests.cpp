@@ -7,11 +7,13 @@
 #include <string>
 
 #include "Graphics/TexMap/EnvironmentMap.h"
+#include "Graphics/TexMap/MapKinds.h"
 #include "Graphics/TexMap/ImageCheck.h"
 #include "Graphics/TexMap/SceneTextureCache.h"
 #include "Graphics/TexMap/TextureLoading.h"
 #include "LogCapture.h"
 #include "TestImages.h"
+#include "Utils/LoadBudget.h"
 
 namespace {
 
@@ -80,6 +82,20 @@ std::string Jpeg(uint16_t width, uint16_t height, bool frame = true)
         bytes += std::string("\x01\x01\x11\x00", 4);
     }
     return bytes + std::string("\xFF\xDA\x00\x02", 4);
+}
+
+// A progressive JPEG of 4096 x 4096 pixels and the given scans, each followed by entropy-coded bytes with a stuffed
+// 0xFF and a restart marker (neither starts a marker); when garbage, each scan comes after a table segment followed
+// by bytes where a marker should be, which the decoder passes over.
+std::string ProgressiveJpeg(unsigned scans, bool garbage = false)
+{
+    std::string bytes = std::string("\xFF\xD8\xFF\xC2\x00\x0B\x08\x10\x00\x10\x00\x01\x01\x11\x00", 15);
+    for (unsigned i = 0; i < scans; ++i) {
+        if (garbage) bytes += std::string("\xFF\xC4\x00\x02zz", 6);
+        bytes += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+        bytes += std::string("\x12\xFF\x00\x34\xFF\xD0\x56", 7);
+    }
+    return bytes + "\xFF\xD9";
 }
 
 const uint32_t kCube = 0x200 | 0xFC00;
@@ -151,6 +167,14 @@ TEST(ImageCheck, HeadersThatAnnounceMoreThanTheirBytesOrWhatIsNotReadAreRefused)
             {"a JPEG frame", Jpeg(640, 480), "", ImageKind::Jpeg, 640, 480},
             {"a JPEG without a frame", Jpeg(640, 480, false), "a JPEG without a frame header", ImageKind::Jpeg, 0, 0},
             {"a JPEG too tall", Jpeg(16, 65535), "16 x 65535 pixels", ImageKind::Jpeg, 16, 65535},
+            {"a progressive JPEG of the most scans", ProgressiveJpeg(kMaxJpegScans), "", ImageKind::Jpeg, 4096,
+                    4096},
+            {"a progressive JPEG of one scan more", ProgressiveJpeg(kMaxJpegScans + 1), "a JPEG of more than 64 scans",
+                    ImageKind::Jpeg, 4096, 4096},
+            {"scans behind bytes the decoder passes over", ProgressiveJpeg(1000, true), "a JPEG of more than 64 scans",
+                    ImageKind::Jpeg, 4096, 4096},
+            {"scans past the end of image", ProgressiveJpeg(3) + ProgressiveJpeg(kMaxJpegScans).substr(2), "",
+                    ImageKind::Jpeg, 4096, 4096},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -305,6 +329,46 @@ TEST(ImageCheck, ALyingImageInASceneFileNeverReachesD3DX)
     EXPECT_EQ(nullptr, map.GetCurrentTexture());
     EXPECT_EQ(1u, log.Count("Texture sky.dds refused: its header announces 16464 bytes of pixels, the file holds 11264"))
             << log.Messages();
+}
+
+TEST(ImageCheck, ATextureIsChargedByItsDecodedPixelsAndEveryFace)
+{
+    DdsHeader floats; // A32B32G32R32F
+    floats.fourCC = "\x74\0\0\0";
+    floats.width = floats.height = 16;
+    DdsHeader cube;
+    cube.width = cube.height = 16;
+    cube.caps2 = kCube;
+    DdsHeader volume;
+    volume.fourCC = nullptr;
+    volume.bits = 32;
+    volume.width = volume.height = volume.depth = 16;
+    volume.caps2 = 0x200000;
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint64_t charged; // 16 x 16 pixels, with a third more for the mip levels
+    } cases[] = {
+            {"a float DDS", Dds(floats, 16 * 16 * 16), 16 * 16 * 16 * 4 / 3},
+            {"a cube of six DXT1 faces", Dds(cube, 6 * 128), 16 * 16 * 4 * 6 * 4 / 3},
+            {"a volume of 16 layers", Dds(volume, 16 * 16 * 16 * 4), 16 * 16 * 4 * 16 * 4 / 3},
+            {"a JPEG", ProgressiveJpeg(1).replace(7, 4, std::string("\x00\x10\x00\x10", 4)), 16 * 16 * 4 * 4 / 3},
+    };
+    const TextureFromMemoryFunction previous = SetTextureFromMemoryFunction(CountCreation);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextureImageMap images;
+        images["image"] = TexMapTest::Blob(c.bytes);
+        TextureMapRecord record;
+        record.textures = {"image"};
+        SceneTextureCache scene(nullptr);
+        CLoadBudget budget("test");
+        scene.StartFile(&budget);
+        DiffuseMap map;
+        map.LoadTextures(record, images, scene, "");
+        EXPECT_EQ(c.charged, CLoadBudget::DefaultBytes - budget.GetBytesLeft());
+    }
+    SetTextureFromMemoryFunction(previous);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 // mip skipping; the half-size retry; cube maps; broken and refused files.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <map>
 #include <memory>
 
 #include "Graphics/ResourceManager.h"
@@ -16,6 +19,7 @@
 #include "ScratchFolder.h"
 #include "TestImages.h"
 #include "Graphics/DXUtilDraw.h"
+#include "Graphics/TexMap/ImageCheck.h"
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
 #include "Utils/Timer.h"
@@ -329,6 +333,118 @@ TEST_F(TextureLoading, StorageFilesLoadAndPathsAreRefused)
     EXPECT_EQ(1u, map.GetTextureCount());
     EXPECT_TRUE(log.Contains("Error loading texture empty.png"));
     EXPECT_EQ(3u, log.Count("Texture name refused, it is not a plain file name"));
+}
+
+// Files found as Windows finds them (letter case, trailing dots and blanks aside), each with an identity; every byte
+// read is counted.
+class WindowsNamedStorage : public Storage::IStorage {
+public:
+    void Add(const std::string& name, const std::string& bytes) { m_Files[Folded(name)] = bytes; }
+    size_t BytesRead() const { return m_nRead; }
+
+    Storage::IStorageFile* OpenFile(const char* szName) override
+    {
+        const auto found = m_Files.find(Folded(szName));
+        return found == m_Files.end() ? nullptr : new File(found->first, found->second, m_nRead);
+    }
+    void CloseFile(Storage::IStorageFile* pFile) override { delete pFile; }
+    bool FindFiles(const char*, std::vector<std::string>*) override { return false; }
+
+private:
+    static std::string Folded(std::string name)
+    {
+        while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+        for (char& c : name) c = char(toupper(static_cast<unsigned char>(c)));
+        return name;
+    }
+    class File : public Storage::IStorageFile {
+    public:
+        File(const std::string& identity, const std::string& bytes, size_t& read)
+            : m_Identity(identity), m_Bytes(bytes), m_Read(read) { }
+        uint32_t GetSize() override { return uint32_t(m_Bytes.size()); }
+        bool Read(void* pDest, uint32_t nCount) override
+        {
+            if (m_nAt + nCount > m_Bytes.size()) return false;
+            memcpy(pDest, m_Bytes.data() + m_nAt, nCount);
+            m_nAt += nCount;
+            m_Read += nCount;
+            return true;
+        }
+        uint32_t Tell() override { return uint32_t(m_nAt); }
+        void Seek(uint32_t nPos) override { m_nAt = nPos; }
+        const void* ReadToBuffer(uint32_t nCount) override
+        {
+            m_Read += nCount;
+            return m_Bytes.data() + m_nAt;
+        }
+        void FreeBuffer() override { }
+        std::string GetIdentity() override { return m_Identity; }
+
+    private:
+        std::string m_Identity;
+        const std::string& m_Bytes;
+        size_t& m_Read;
+        size_t m_nAt = 0;
+    };
+
+    std::map<std::string, std::string> m_Files;
+    size_t m_nRead = 0;
+};
+
+// Every spelling Windows takes for the name: each letter in either case, with trailing dots and blanks.
+std::vector<std::string> Spellings(const std::string& name)
+{
+    std::vector<std::string> spellings;
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (isalpha(static_cast<unsigned char>(name[i]))) letters.push_back(i);
+    for (unsigned mask = 0; mask < (1u << letters.size()); ++mask) {
+        std::string spelling = name;
+        for (size_t bit = 0; bit < letters.size(); ++bit)
+            if (mask >> bit & 1) spelling[letters[bit]] = char(toupper(static_cast<unsigned char>(name[letters[bit]])));
+        spellings.push_back(spelling);
+    }
+    spellings.push_back(name + ".");
+    spellings.push_back(name + " . ");
+    return spellings;
+}
+
+TEST_F(TextureLoading, AFailedFileIsKnownUnderEverySpellingAndItsHeadIsReadFirst)
+{
+    // A 4096 x 4096 DXT1 image whose file holds a megabyte of its 8 MB: refused by its head and its size.
+    std::string lying = DdsFileBytes("DXT1", 16, 16, {0xFF808080});
+    lying[12] = 0;
+    lying[13] = 0x10;
+    lying[16] = 0;
+    lying[17] = 0x10;
+    lying.resize(1 << 20);
+    // A PNG header fit for the head check, on bytes no decoder reads: refused once read whole.
+    const std::string png = SavedImage(m_pDevice, D3DXIFF_PNG, 16, 16, 0xFFFF0000, 0xFFFF0000);
+    const std::string undecodable = png.substr(0, 33) + std::string(200 << 10, '\x5A');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t read; // every spelling together
+        const char* logged;
+    };
+    const Case cases[] = {
+            {"big.dds", lying, kImageHeadBytes, "Texture big.dds refused: its header announces 8388608 bytes"},
+            {"bad.png", undecodable, kImageHeadBytes + undecodable.size(), "bad.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowsNamedStorage storage;
+        storage.Add(c.name, c.bytes);
+        Storage::GetMainStorage()->AddStorage(&storage, false);
+        const std::vector<std::string> spellings = Spellings(c.name);
+        TestSupport::LogCapture log;
+        DiffuseMap map;
+        map.LoadTextures(Record(spellings), images, *scene, "");
+        Storage::GetMainStorage()->RemoveStorage(&storage);
+        EXPECT_EQ(0u, map.GetTextureCount());
+        EXPECT_EQ(c.read, storage.BytesRead()) << spellings.size() << " spellings";
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Messages().substr(0, 2000);
+    }
 }
 
 TEST_F(TextureLoading, BrokenImagesLogAndLeaveNoFrame)

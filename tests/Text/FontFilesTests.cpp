@@ -15,7 +15,8 @@
 
 namespace {
 
-// Reads per file name in capitals; "NEWFONT.FNT" is there, "DAMAGED.FNT" is there and refused, no other is.
+// Reads per file name in capitals; "NEWFONT.FNT" is there, "DAMAGED.FNT" is there and refused, "PAGELESS.FNT" has
+// glyphs and a page D3DX refuses, no other is there.
 std::map<std::string, int> g_Reads;
 
 FontFileRead CountingReader(PackedFont& font, const char* name)
@@ -24,9 +25,10 @@ FontFileRead CountingReader(PackedFont& font, const char* name)
     for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
     ++g_Reads[key];
     if (key == "DAMAGED.FNT") return FontFileRead::Refused;
-    if (key != "NEWFONT.FNT") return FontFileRead::Missing;
+    if (key != "NEWFONT.FNT" && key != "PAGELESS.FNT") return FontFileRead::Missing;
     FontImageBuilder image;
     image.glyphs = {{'A', 0, 0, 0, 0, 4, 4, 5}};
+    if (key == "PAGELESS.FNT") image.page.assign(64, 0x5A);
     const std::vector<uint8_t> bytes = image.Build();
     return font.LoadFromMemory(bytes.data(), unsigned(bytes.size())) ? FontFileRead::Read : FontFileRead::Refused;
 }
@@ -62,6 +64,18 @@ TEST_F(FontFiles, EachFileIsReadOnceAndItsUsersDrawWithOneFont)
     EXPECT_EQ(nullptr, SharedFontFile("Damaged.fnt"));
     EXPECT_EQ(nullptr, SharedFontFile("damaged.FNT"));
     EXPECT_EQ(1, g_Reads["DAMAGED.FNT"]);
+}
+
+TEST_F(FontFiles, AFontWhosePageIsRefusedIsReadOnceAndItsGlyphsServeEveryUser)
+{
+    std::vector<std::shared_ptr<PackedFont>> users;
+    for (const char* name : {"Pageless.fnt", "PAGELESS.fnt", "pageless.fnt"}) users.push_back(SharedFontFile(name));
+    users.clear(); // and asked again once nobody holds it
+    users.push_back(SharedFontFile("Pageless.fnt"));
+    EXPECT_EQ(1, g_Reads["PAGELESS.FNT"]);
+    ASSERT_NE(nullptr, users[0]);
+    EXPECT_TRUE(users[0]->HasGlyphs());
+    EXPECT_EQ(nullptr, users[0]->GetTexture());
 }
 
 // A font lives as long as its users: one nobody holds, or whose page went with its device, is read anew, so that

@@ -27,7 +27,7 @@ bool Logged(const std::vector<std::string>& lines, const std::string& part)
 
 TEST(HostileValues, NamesOfTooManyPartsAreRefusedWithALogLineAndTheRestLoads)
 {
-    const std::size_t limit = TuningControl::CStructLoader::MaxNameParts;
+    const std::size_t limit = kMaxTuningNameParts;
     const struct {
         const char* what;
         std::size_t parts;

@@ -192,7 +192,7 @@ TEST_F(ScriptObjectTest, ALinkThatWouldSitDeeperThanTheCapIsRefused)
 {
     // A chain down to the deepest level allowed, under the scene's root.
     Object* parent = scene.GetRoot();
-    for (int i = 1; i <= Object::MaxDepth; ++i) {
+    for (int i = 1; i <= kMaxObjectDepth; ++i) {
         Object* level = new Object("Deep" + std::to_string(i));
         parent->AddChild(level);
         scene.AddObject(level);

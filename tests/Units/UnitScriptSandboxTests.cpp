@@ -294,6 +294,14 @@ const HostileScript kHostileScripts[] = {
                 "function Proxy:Init() local t = {} for i = 1, 5000 do t[i] = math.random() end "
                 "for i = 1, 200 do table.sort(t) end done = true end",
                 STOPPED_BY_COUNT("Proxy:Init"), "done == nil"},
+        {"table.sort of megabyte strings",
+                "function Proxy:Init() local s = ('x'):rep(1e6) local t = {} for i = 1, 64 do t[i] = s end "
+                "for i = 1, 4 do table.sort(t) end done = true end",
+                STOPPED_BY_COUNT("Proxy:Init"), "done == nil"},
+        {"table.sort of megabyte strings by an order function",
+                "function Proxy:Init() local s = ('x'):rep(1e6) local t = {} for i = 1, 64 do t[i] = s end "
+                "for i = 1, 4 do table.sort(t, function(a, b) return a < b end) end done = true end",
+                STOPPED_BY_COUNT("Proxy:Init"), "done == nil"},
         {"table.maxn of 20,000 keys in a loop",
                 "function Proxy:Init() local t = {} for i = 1, 2e4 do t['k' .. i] = i end "
                 "for i = 1, 2000 do table.maxn(t) end done = true end",

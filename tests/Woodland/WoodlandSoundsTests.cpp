@@ -215,11 +215,11 @@ private:
         return root && (root[0] == 'N' || root[0] == 'n') ? DRIVE_REMOTE : DRIVE_FIXED;
     }
     // C:\Links\Music is a symbolic link to the share.
-    static bool LinkTarget(const std::wstring& path, std::wstring& target)
+    static LinkAnswer LinkTarget(const std::wstring& path, std::wstring& target)
     {
-        if (_wcsicmp(path.c_str(), L"C:\\Links\\Music") != 0) return false;
+        if (_wcsicmp(path.c_str(), L"C:\\Links\\Music") != 0) return LinkAnswer::None;
         target = L"\\??\\UNC\\offline\\music";
-        return true;
+        return LinkAnswer::Link;
     }
 };
 
@@ -230,6 +230,8 @@ TEST_F(WoodlandSounds, APlaylistOnAnOfflineShareInAnySpellingHoldsNoFrame)
             "\\\\.\\UNC\\offline\\music\\b.ogg",
             "\\\\?\\UNC\\offline\\music\\c.ogg",
             "\\\\?\\GLOBALROOT\\Device\\Mup\\offline\\music\\d.ogg",
+            "\\\\?\\GLOBALROOT\\??\\UNC\\offline\\music\\g.ogg",
+            "\\\\?\\GLOBALROOT\\Device\\RdpDr\\;:1\\tsclient\\music\\h.ogg",
             "N:\\music\\e.ogg",
             "C:\\Links\\Music\\f.ogg",
     };

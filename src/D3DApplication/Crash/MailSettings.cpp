@@ -1,6 +1,7 @@
 #include "D3DApplication/Crash/MailSettings.h"
 
-#include "Utils/MakerKey.h"
+#include "Utils/ProductIdentity.h"
+#include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
 
 #include <algorithm>
@@ -28,10 +29,10 @@ MailSettings MailSettings::Defaults()
 MailSettings MailSettings::Read()
 {
     MailSettings settings = Defaults();
-    ReadOver("CrashReportMailbox", settings.Mailbox);
-    ReadOver("CrashReportMailServer", settings.Server);
-    ReadOver("CrashReportSenderName", settings.SenderName);
-    ReadOver("CrashReportSenderDomain", settings.SenderDomain);
+    ReadOver(MakerSetting::CrashReportMailbox.name, settings.Mailbox);
+    ReadOver(MakerSetting::CrashReportMailServer.name, settings.Server);
+    ReadOver(MakerSetting::CrashReportSenderName.name, settings.SenderName);
+    ReadOver(MakerSetting::CrashReportSenderDomain.name, settings.SenderDomain);
     return settings;
 }
 

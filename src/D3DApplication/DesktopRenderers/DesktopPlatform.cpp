@@ -1,8 +1,8 @@
 #include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
 
 #include "D3DApplication/DesktopRenderers/OverlayRenderer.h"
+#include "Utils/ProductIdentity.h"
 #include "Utils/SystemLibrary.h"
-#include "Utils/MakerKey.h"
 #include "Utils/SystemUtils.h"
 
 #include <cstdlib>
@@ -10,7 +10,6 @@
 namespace {
 
 const char kDesktopKey[] = "Control Panel\\Desktop";
-const std::string kSavedDesktopKey = std::string(kMakerKey) + "\\Wallpaper\\SavedDesktop";
 
 class CSystemDesktopPlatform final : public IDesktopPlatform {
 public:
@@ -75,33 +74,32 @@ public:
     bool ReadSavedDesktop(SavedDesktopRecord& record) override
     {
         std::string background;
-        if (FAILED(ReadRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey.c_str(), "WallPaper", record.Picture, false))
-                || FAILED(ReadRegistryString(
-                        HKEY_CURRENT_USER, kSavedDesktopKey.c_str(), "Background", background, false)))
+        if (FAILED(ReadRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey, "WallPaper", record.Picture, false))
+                || FAILED(ReadRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey, "Background", background, false)))
             return false;
         record.Background = static_cast<COLORREF>(std::strtoul(background.c_str(), nullptr, 10));
         record.StyleKnown = SUCCEEDED(
-                ReadRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey.c_str(), "WallpaperStyle", record.Style, false));
+                ReadRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey, "WallpaperStyle", record.Style, false));
         return true;
     }
 
     void WriteSavedDesktop(const SavedDesktopRecord& record) override
     {
-        WriteRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey.c_str(), "WallPaper", record.Picture, false);
+        WriteRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey, "WallPaper", record.Picture, false);
         WriteRegistryString(
-                HKEY_CURRENT_USER, kSavedDesktopKey.c_str(), "Background", std::to_string(record.Background), false);
+                HKEY_CURRENT_USER, kSavedDesktopKey, "Background", std::to_string(record.Background), false);
         if (record.StyleKnown)
-            WriteRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey.c_str(), "WallpaperStyle", record.Style, false);
+            WriteRegistryString(HKEY_CURRENT_USER, kSavedDesktopKey, "WallpaperStyle", record.Style, false);
         else
-            DeleteRegistryValue(HKEY_CURRENT_USER, kSavedDesktopKey.c_str(), "WallpaperStyle", false);
+            DeleteRegistryValue(HKEY_CURRENT_USER, kSavedDesktopKey, "WallpaperStyle", false);
     }
 
     void DeleteSavedDesktop() override
     {
         // The picture goes last: it is what makes a record.
-        DeleteRegistryValue(HKEY_CURRENT_USER, kSavedDesktopKey.c_str(), "Background", false);
-        DeleteRegistryValue(HKEY_CURRENT_USER, kSavedDesktopKey.c_str(), "WallpaperStyle", false);
-        DeleteRegistryValue(HKEY_CURRENT_USER, kSavedDesktopKey.c_str(), "WallPaper", false);
+        DeleteRegistryValue(HKEY_CURRENT_USER, kSavedDesktopKey, "Background", false);
+        DeleteRegistryValue(HKEY_CURRENT_USER, kSavedDesktopKey, "WallpaperStyle", false);
+        DeleteRegistryValue(HKEY_CURRENT_USER, kSavedDesktopKey, "WallPaper", false);
     }
 };
 

@@ -6,7 +6,8 @@
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "Graphics/ResourceManager.h"
 #include "Sound/SoundVolume.h"
-#include "Utils/MakerKey.h"
+#include "Utils/ProductIdentity.h"
+#include "Utils/SettingsContract.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/SystemUtils.h"
 
@@ -30,13 +31,13 @@ CScreensaverApp::CScreensaverApp(const std::string& commandLine)
         m_bFpsKeyDisabled = true;
     } else {
         std::string enableShowFps;
-        m_bFpsKeyDisabled
-                = !(SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "EnableShowFPS", enableShowFps, true))
-                        && IsRegistrySwitchOn(enableShowFps));
+        m_bFpsKeyDisabled = !(SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey,
+                                      MakerSetting::EnableShowFPS.name, enableShowFps, true))
+                && IsRegistrySwitchOn(enableShowFps));
     }
 
     std::string enableVSync;
-    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "EnableVSync", enableVSync, true)))
+    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, MakerSetting::EnableVSync.name, enableVSync, true)))
         m_bVSync = IsRegistrySwitchOn(enableVSync);
 
     const std::string programPath = ProgramPath();

@@ -12,7 +12,7 @@
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Utils/Log.h"
 #include "Utils/MainLogPlacement.h"
-#include "Utils/MakerKey.h"
+#include "Utils/ProductIdentity.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"

@@ -9,7 +9,8 @@
 #include "Graphics/ResourceManager.h"
 #include "Utils/DXUtil.h"
 #include "Utils/Log.h"
-#include "Utils/MakerKey.h"
+#include "Utils/ProductIdentity.h"
+#include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
 
 namespace {
@@ -85,7 +86,8 @@ HRESULT CScreensaverApp::InitDeviceObjects()
 
     if (!m_bWallpaperMode) {
         std::string customLimit;
-        if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "CustomFPSLimit", customLimit, true)))
+        if (SUCCEEDED(ReadRegistryString(
+                    HKEY_LOCAL_MACHINE, kMakerKey, MakerSetting::CustomFPSLimit.name, customLimit, true)))
             ParseFpsLimitText(customLimit, m_fRefreshRate, m_fFpsLimit);
     }
 
@@ -135,7 +137,8 @@ void CScreensaverApp::RegisterHotkeys()
     add('P', "P", "- Take a screenshot to My Pictures");
     if (!m_bWallpaperMode) add('S', "S", "- Open settings");
     std::string videoRecording;
-    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "EnableVideoRecording", videoRecording, true))
+    if (SUCCEEDED(ReadRegistryString(
+                HKEY_LOCAL_MACHINE, kMakerKey, MakerSetting::EnableVideoRecording.name, videoRecording, true))
             && IsRegistrySwitchOn(videoRecording))
         add(VK_F9, "F9", "- Start/stop video recording");
 }

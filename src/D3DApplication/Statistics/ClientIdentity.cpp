@@ -2,7 +2,8 @@
 #include "D3DApplication/Statistics/GoogleAnalytics.h"
 
 #include "Utils/FormatString.h"
-#include "Utils/MakerKey.h"
+#include "Utils/ProductIdentity.h"
+#include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
 
 #include <objbase.h>
@@ -10,7 +11,8 @@
 bool IsAnalyticsDisabled()
 {
     std::string text;
-    return SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "DisableAnalytics", text, true));
+    return SUCCEEDED(
+            ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, MakerSetting::DisableAnalytics.name, text, true));
 }
 
 std::string NewGuidString()
@@ -25,9 +27,11 @@ std::string NewGuidString()
 std::string GetClientGuid()
 {
     std::string guid;
-    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "ClientGuid", guid, true))) return guid;
+    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, MakerSetting::ClientGuid.name, guid, true)))
+        return guid;
     guid = NewGuidString();
-    if (guid.empty() || FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "ClientGuid", guid, true)))
+    if (guid.empty()
+            || FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, MakerSetting::ClientGuid.name, guid, true)))
         return std::string();
     return guid;
 }

@@ -1,6 +1,7 @@
 #include "D3DApplication/Statistics/GoogleAnalytics.h"
 
-#include "Utils/MakerKey.h"
+#include "Utils/ProductIdentity.h"
+#include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
 
 AnalyticsSettings AnalyticsSettings::Read()
@@ -9,10 +10,11 @@ AnalyticsSettings AnalyticsSettings::Read()
     settings.Host = "www.google-analytics.com";
     settings.PropertyId = "UA-00000000-1";
     std::string text;
-    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "AnalyticsHost", text, true)) && !text.empty())
+    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, MakerSetting::AnalyticsHost.name, text, true))
+            && !text.empty())
         settings.Host = text;
     text.clear();
-    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "AnalyticsPropertyId", text, true))
+    if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, MakerSetting::AnalyticsPropertyId.name, text, true))
             && !text.empty())
         settings.PropertyId = text;
     return settings;

@@ -64,7 +64,9 @@ protected:
     // Tests reach the operations and the state below through their accessor (tests/Support).
     friend struct CD3DApplicationTestAccess;
 
+    // Called first by every device creation, before the device is made; its result is not used.
     virtual HRESULT Hook1();
+    // The application's word on a vertex-processing behaviour for a back-buffer format: a negative result rejects it.
     virtual HRESULT Hook2(D3DCAPS9* pCaps, DWORD dwBehavior, D3DFORMAT format);
     virtual HRESULT SetGraphicsQuality();
     virtual HRESULT InitDeviceObjects();
@@ -77,11 +79,13 @@ protected:
     virtual bool IsFrameDue();
     virtual bool CanRender();
     virtual void UpdateMonitorPowerState();
+    // A slot the framework never calls; kept so that the operations' order stays the framework's.
     virtual void Hook14();
     virtual void CheckExitEvent();
     virtual void SelectVideoMode(DWORD monitor);
     virtual int RunTestingMode();
     virtual LRESULT MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // A slot the framework never calls; kept so that the operations' order stays the framework's.
     virtual void Hook21(DWORD value);
     virtual std::string Translate(const std::string& text);
     virtual void Pause(bool monitorOn);

@@ -8,6 +8,7 @@
 #include "D3DApplication/d3dapp/SystemInfo.h"
 #include "Utils/DXUtil.h"
 #include "Utils/Log.h"
+#include "Utils/SafeRelease.h"
 
 #include "Utils/DXErrorName.h"
 #include <mmsystem.h>
@@ -62,8 +63,7 @@ HRESULT CD3DApplication::Create(HINSTANCE hInstance)
             m_pD3D->GetAdapterIdentifier(ordinal, 0, &identifier);
             LogAdapterInfo(identifier);
         }
-        m_pD3D->Release();
-        m_pD3D = nullptr;
+        SafeRelease(m_pD3D);
         ReportFatalError(D3DAPPERR_NOHARDWAREDEVICE);
         EndProcessAfterFatalError();
         return E_FAIL;
@@ -106,10 +106,7 @@ HRESULT CD3DApplication::Create(HINSTANCE hInstance)
     GetClientRect(m_hWnd, &m_rcWindowClient);
 
     if (FAILED(SetGraphicsQuality())) {
-        if (m_pD3D) {
-            m_pD3D->Release();
-            m_pD3D = nullptr;
-        }
+        SafeRelease(m_pD3D);
         CallProcessErrorCallback(__FILE__, __LINE__);
     }
 

@@ -7,8 +7,10 @@
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Graphics/PassMarker.h"
 #include "Graphics/ResourceManager.h"
+#include "Utils/ComPtr.h"
 #include "Utils/DXUtil.h"
 #include "Utils/Log.h"
+#include "Utils/SafeRelease.h"
 #include "Utils/Timer.h"
 
 #include "Utils/DXErrorName.h"
@@ -220,10 +222,7 @@ HRESULT CD3DApplication::CreateDeviceWithFallbacks(const D3DModeInfo& mode, D3DD
             LogPrintf(&MainLog, "       Trying to create device when multi head mode is disabled\n");
             m_bMultiMonitor = false;
             ReleaseAdditionalSwapChains();
-            if (m_pd3dDevice) {
-                m_pd3dDevice->Release();
-                m_pd3dDevice = nullptr;
-            }
+            SafeRelease(m_pd3dDevice);
             m_pPresentParams = &m_d3dpp;
             m_d3dpp.EnableAutoDepthStencil = m_bUseDepthBuffer;
             hr = m_pD3D->CreateDevice(
@@ -313,17 +312,15 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
     LogPrintf(&MainLog, "Available texture memory: %.2f MB\n", m_pd3dDevice->GetAvailableTextureMem() / 1048576.0);
     LogPrintf(&MainLog, "\n");
 
-    IDirect3DSurface9* pBackBuffer = nullptr;
-    if (SUCCEEDED(m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &pBackBuffer))) {
+    CComPtr<IDirect3DSurface9> pBackBuffer;
+    if (SUCCEEDED(m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &pBackBuffer)))
         pBackBuffer->GetDesc(&m_d3dsdBackBuffer);
-        pBackBuffer->Release();
-    }
 
     if (m_bMultiMonitor) {
         if (m_bUseDepthBuffer) {
             RECT rcMonitor = {};
             if (mainMonitor >= 0) rcMonitor = m_Monitors[mainMonitor].rcMonitor;
-            IDirect3DSurface9* pDepth = nullptr;
+            CComPtr<IDirect3DSurface9> pDepth;
             const HRESULT hr
                     = m_pd3dDevice->CreateDepthStencilSurface(static_cast<UINT>(rcMonitor.right - rcMonitor.left),
                             static_cast<UINT>(rcMonitor.bottom - rcMonitor.top), mode.DepthStencilFormat,
@@ -333,28 +330,19 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
                 EndProcessAfterFatalError();
                 return hr;
             }
-            m_pd3dDevice->SetDepthStencilSurface(pDepth);
-            pDepth->Release();
+            m_pd3dDevice->SetDepthStencilSurface(pDepth.Get());
         }
         const UINT mainOrdinal = AdapterOrdinal(m_dwAdapter);
         if (mainOrdinal != 0) {
-            IDirect3DSwapChain9* pMainChain = nullptr;
+            CComPtr<IDirect3DSwapChain9> pMainChain;
+            CComPtr<IDirect3DSurface9> pMainBackBuffer;
             HRESULT hr = m_pd3dDevice->GetSwapChain(m_wAdditionalSwapChains ? 0 : mainOrdinal, &pMainChain);
             if (FAILED(hr)) {
                 LogPrintf(&MainLog, "ERROR: Failed to get main swap chain: %s\n", GetDXErrorName(hr));
-            } else {
-                IDirect3DSurface9* pMainBackBuffer = nullptr;
-                hr = pMainChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pMainBackBuffer);
-                if (FAILED(hr)) {
-                    LogPrintf(&MainLog, "ERROR: Failed to get main swap chain back buffer: %s\n", GetDXErrorName(hr));
-                } else {
-                    hr = m_pd3dDevice->SetRenderTarget(0, pMainBackBuffer);
-                    if (FAILED(hr))
-                        LogPrintf(&MainLog, "ERROR: Failed to set render target for main chain: %s\n",
-                                GetDXErrorName(hr));
-                    pMainBackBuffer->Release();
-                }
-                pMainChain->Release();
+            } else if (FAILED(hr = pMainChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pMainBackBuffer))) {
+                LogPrintf(&MainLog, "ERROR: Failed to get main swap chain back buffer: %s\n", GetDXErrorName(hr));
+            } else if (FAILED(hr = m_pd3dDevice->SetRenderTarget(0, pMainBackBuffer.Get()))) {
+                LogPrintf(&MainLog, "ERROR: Failed to set render target for main chain: %s\n", GetDXErrorName(hr));
             }
         }
     }
@@ -389,8 +377,7 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
     DeleteDeviceObjects();
     DeleteSplash();
     ReleaseAdditionalSwapChains();
-    m_pd3dDevice->Release();
-    m_pd3dDevice = nullptr;
+    SafeRelease(m_pd3dDevice);
     CResourceManager::Instance()->SetDevice(nullptr);
     return hr;
 }

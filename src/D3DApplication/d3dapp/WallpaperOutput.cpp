@@ -6,6 +6,7 @@
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "Graphics/ManagedTexture.h"
 #include "Graphics/ResourceManager.h"
+#include "Utils/ComPtr.h"
 #include "Utils/DXErrorName.h"
 #include "Graphics/DXUtilDraw.h"
 #include "Utils/Log.h"
@@ -151,11 +152,8 @@ bool CWallpaperOutput::IsReady() const
 void CWallpaperOutput::RedirectFrame(IDirect3DDevice9* pDevice)
 {
     IDirect3DTexture9* pTexture = m_pDesktopTexture ? m_pDesktopTexture->GetTexture() : nullptr;
-    IDirect3DSurface9* pSurface = nullptr;
-    if (pTexture && SUCCEEDED(pTexture->GetSurfaceLevel(0, &pSurface))) {
-        pDevice->SetRenderTarget(0, pSurface);
-        pSurface->Release();
-    }
+    CComPtr<IDirect3DSurface9> pSurface;
+    if (pTexture && SUCCEEDED(pTexture->GetSurfaceLevel(0, &pSurface))) pDevice->SetRenderTarget(0, pSurface.Get());
 }
 
 HRESULT CWallpaperOutput::ReportError(HRESULT hr, const char* message)
@@ -174,33 +172,23 @@ HRESULT CWallpaperOutput::Present(IDirect3DDevice9* pDevice, UINT width, UINT he
     if (!m_pDesktopOutput || !m_pDesktopOutput->bReady)
         return ReportError(E_FAIL, "Wallpaper render error: render to desktop is not initialized.\n");
 
-    IDirect3DSurface9* pReadback = nullptr;
+    CComPtr<IDirect3DSurface9> pReadback;
     hr = m_pDesktopReadback ? m_pDesktopReadback->GetSurfaceLevel(0, &pReadback) : E_FAIL;
     if (FAILED(hr))
         return ReportError(hr, "Wallpaper render error: failed to lock wallpaper lockable texture.\n");
 
     const bool overlayPass = m_pOverlayTarget && m_pOverlayShader;
-    IDirect3DSurface9* pDepth = nullptr;
+    CComPtr<IDirect3DSurface9> pDepth;
     if (overlayPass) {
         IDirect3DTexture9* pOverlayTexture = m_pOverlayTarget->GetTexture();
-        IDirect3DSurface9* pOverlaySurface = nullptr;
+        CComPtr<IDirect3DSurface9> pOverlaySurface;
         hr = pOverlayTexture ? pOverlayTexture->GetSurfaceLevel(0, &pOverlaySurface) : E_FAIL;
-        if (FAILED(hr)) {
-            pReadback->Release();
-            return ReportError(hr, "Wallpaper render error: filed to get overlay render target surface.\n");
-        }
+        if (FAILED(hr)) return ReportError(hr, "Wallpaper render error: filed to get overlay render target surface.\n");
         hr = pDevice->GetDepthStencilSurface(&pDepth);
+        if (FAILED(hr)) return ReportError(hr, "Wallpaper render error: failed to get depth stencil surface.\n");
+        hr = pDevice->SetRenderTarget(0, pOverlaySurface.Get());
+        if (SUCCEEDED(hr)) hr = pDevice->SetDepthStencilSurface(pDepth.Get());
         if (FAILED(hr)) {
-            pOverlaySurface->Release();
-            pReadback->Release();
-            return ReportError(hr, "Wallpaper render error: failed to get depth stencil surface.\n");
-        }
-        hr = pDevice->SetRenderTarget(0, pOverlaySurface);
-        if (SUCCEEDED(hr)) hr = pDevice->SetDepthStencilSurface(pDepth);
-        pOverlaySurface->Release();
-        if (FAILED(hr)) {
-            SafeRelease(pDepth);
-            pReadback->Release();
             return ReportError(
                     hr, "Wallpaper render error: failed to set render target or set depth stencil surface.\n");
         }
@@ -216,13 +204,12 @@ HRESULT CWallpaperOutput::Present(IDirect3DDevice9* pDevice, UINT width, UINT he
         pStates->PopStates();
     }
 
-    IDirect3DSurface9* pTarget = nullptr;
+    CComPtr<IDirect3DSurface9> pTarget;
     hr = pDevice->GetRenderTarget(0, &pTarget);
     if (FAILED(hr)) {
         hr = ReportError(hr, "Wallpaper render error: failed to get render target.\n");
     } else {
-        hr = pDevice->GetRenderTargetData(pTarget, pReadback);
-        pTarget->Release();
+        hr = pDevice->GetRenderTargetData(pTarget.Get(), pReadback.Get());
         if (FAILED(hr)) {
             hr = ReportError(hr, "Wallpaper render error: failed to get render target data.\n");
         } else {
@@ -247,7 +234,6 @@ HRESULT CWallpaperOutput::Present(IDirect3DDevice9* pDevice, UINT width, UINT he
             }
         }
     }
-    pReadback->Release();
 
     // The desktop's key colour goes on with the second frame, once the overlay holds a picture.
     if (m_bFirstDesktopFrame) {
@@ -259,21 +245,19 @@ HRESULT CWallpaperOutput::Present(IDirect3DDevice9* pDevice, UINT width, UINT he
 
     if (overlayPass) {
         IDirect3DTexture9* pTexture = m_pDesktopTexture->GetTexture();
-        IDirect3DSurface9* pSurface = nullptr;
+        CComPtr<IDirect3DSurface9> pSurface;
         HRESULT hrRestore = pTexture ? pTexture->GetSurfaceLevel(0, &pSurface) : E_FAIL;
         if (FAILED(hrRestore)) {
             hr = ReportError(
                     hrRestore, "Wallpaper render error: failed to get wallpaper render texture surface.\n");
         } else {
-            hrRestore = pDevice->SetRenderTarget(0, pSurface);
-            if (SUCCEEDED(hrRestore)) hrRestore = pDevice->SetDepthStencilSurface(pDepth);
-            pSurface->Release();
+            hrRestore = pDevice->SetRenderTarget(0, pSurface.Get());
+            if (SUCCEEDED(hrRestore)) hrRestore = pDevice->SetDepthStencilSurface(pDepth.Get());
             if (FAILED(hrRestore))
                 hr = ReportError(hrRestore,
                         "Wallpaper render error: failed to restore render target or depth stencil surface.\n");
         }
     }
-    SafeRelease(pDepth);
     return hr;
 }
 

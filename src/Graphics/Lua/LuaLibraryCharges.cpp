@@ -1,10 +1,12 @@
 // Library functions charged for their work: copies by the bytes they make,
 // table walks by the elements they touch; sort is a heap sort that counts its
-// comparisons, since the library's quicksort has inputs that make it quadratic.
+// comparisons and the bytes they compare, since the library's quicksort has
+// inputs that make it quadratic.
 #include "Graphics/Lua/LuaLibraryCharges.h"
 
 #include "Graphics/Lua/LuaSandbox.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -14,15 +16,21 @@ namespace {
 constexpr long kElementCost = 8;
 // Comparisons a sort makes between two charges: the clock is read no less often.
 constexpr long kComparisonsPerCharge = 128;
+// Bytes of string comparisons a sort makes between two charges: a comparison of two strings of megabytes is charged
+// before it is made.
+constexpr size_t kComparedBytesPerCharge = 4096;
 // Instructions' worth of a byte of work, in 64ths, measured under Wine: a copy (kScriptBytesPerInstruction bytes an
 // instruction), format's walk over its format and arguments, reverse's character at a time, lower and upper's
-// C runtime call per character (about 17 ns a byte), a full collection's marking and sweeping, and compiling source.
+// C runtime call per character (about 17 ns a byte), a full collection's marking and sweeping, compiling source, and
+// comparing two strings.
 constexpr long kCopyCost = 64 / kScriptBytesPerInstruction;
 constexpr long kFormatCost = 4;
 constexpr long kReverseCost = 32;
 constexpr long kCaseCost = 256;
 constexpr long kCollectCost = 8;
 constexpr long kCompileCost = 1024;
+// Comparing strings (strcoll, a byte at a time under Wine), in 64ths of an instruction a byte.
+constexpr long kCompareCost = 8;
 
 // Charges count elements, at most a whole budget.
 void ChargeElements(lua_State* L, lua_Number count)
@@ -133,27 +141,33 @@ public:
             Swap(1, end);
             SiftDown(1, end - 1);
         }
-        ChargeElements(L, lua_Number(comparisons));
+        Charge();
     }
 
 private:
+    void Charge()
+    {
+        ChargeElements(L, lua_Number(comparisons));
+        if (comparedBytes) ChargeBytes(L, comparedBytes, kCompareCost);
+        comparisons = 0;
+        comparedBytes = 0;
+    }
+
     bool Less(int a, int b)
     {
-        if (++comparisons == kComparisonsPerCharge) {
-            ChargeElements(L, lua_Number(comparisons));
-            comparisons = 0;
-        }
+        if (hasOrder) lua_pushvalue(L, 2);
+        lua_rawgeti(L, 1, a);
+        lua_rawgeti(L, 1, b);
+        // Two strings are walked up to the shorter's length, here or by the order function's "<".
+        if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TSTRING)
+            comparedBytes += std::min(lua_objlen(L, -2), lua_objlen(L, -1));
+        if (++comparisons == kComparisonsPerCharge || comparedBytes >= kComparedBytesPerCharge) Charge();
         if (hasOrder) {
-            lua_pushvalue(L, 2);
-            lua_rawgeti(L, 1, a);
-            lua_rawgeti(L, 1, b);
             lua_call(L, 2, 1);
             const bool less = lua_toboolean(L, -1) != 0;
             lua_pop(L, 1);
             return less;
         }
-        lua_rawgeti(L, 1, a);
-        lua_rawgeti(L, 1, b);
         const bool less = lua_lessthan(L, -2, -1) != 0;
         lua_pop(L, 2);
         return less;
@@ -181,6 +195,7 @@ private:
     lua_State* L;
     bool hasOrder;
     long comparisons = 0;
+    size_t comparedBytes = 0;
 };
 
 int ChargedSort(lua_State* L)

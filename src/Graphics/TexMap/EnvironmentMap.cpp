@@ -5,6 +5,7 @@
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TexMap/ActiveCameraView.h"
 #include "Graphics/TexMap/CubeTextureCache.h"
+#include "Graphics/TexMap/TexMapLimits.h"
 #include "Graphics/TexMap/TextureFormatChoice.h"
 #include "Graphics/TexMap/TextureLoading.h"
 #include "Utils/DXErrorName.h"
@@ -15,8 +16,6 @@
 
 namespace {
 const char kEnvironmentMapSourcePath[] = "src/Graphics/TexMap";
-// Six faces of 1024 x 1024 take 24 MB; our scenes have no cube maps.
-const UINT kMaxCubeEdge = 1024;
 
 // Camera-space reflection vectors into the cube's world orientation.
 const D3DXMATRIX& CubeOrientation()

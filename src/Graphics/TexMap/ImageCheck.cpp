@@ -66,7 +66,8 @@ std::string EdgeFault(unsigned width, unsigned height)
     return std::string();
 }
 
-std::string DdsFault(const unsigned char* data, size_t size, ImageFacts& facts)
+// size is the bytes at hand, whole the file's (more when only its head was read).
+std::string DdsFault(const unsigned char* data, size_t size, uint64_t whole, ImageFacts& facts)
 {
     if (size < kDdsHeaderBytes) return FormatString("%u bytes, shorter than a DDS header", unsigned(size));
     if (ReadLittleEndian32(data + 4) != 124) return "no DDS header";
@@ -87,6 +88,8 @@ std::string DdsFault(const unsigned char* data, size_t size, ImageFacts& facts)
     }
     PixelLayout layout;
     if (!ReadPixelLayout(data, layout)) return "a pixel format that is not read";
+    facts.pixelBytes = std::max<unsigned>(facts.pixelBytes, layout.pixelBytes);
+    facts.faces = faces * depth;
     uint32_t levels = std::max<uint32_t>(1, ReadLittleEndian32(data + 28));
     uint32_t mostLevels = 1;
     for (uint32_t side = std::max(std::max(facts.width, facts.height), depth); side > 1; side >>= 1) ++mostLevels;
@@ -102,9 +105,9 @@ std::string DdsFault(const unsigned char* data, size_t size, ImageFacts& facts)
         layers = std::max<uint64_t>(1, layers / 2);
     }
     needed *= faces;
-    if (needed > size - kDdsHeaderBytes)
+    if (needed > whole - kDdsHeaderBytes)
         return FormatString("its header announces %llu bytes of pixels, the file holds %llu",
-                (unsigned long long)needed, (unsigned long long)(size - kDdsHeaderBytes));
+                (unsigned long long)needed, (unsigned long long)(whole - kDdsHeaderBytes));
     return std::string();
 }
 
@@ -118,12 +121,40 @@ std::string PngFault(const unsigned char* data, size_t size, ImageFacts& facts)
     return EdgeFault(facts.width, facts.height);
 }
 
-std::string JpegFault(const unsigned char* data, size_t size, ImageFacts& facts)
+// Past a scan's entropy-coded data, or bytes where a marker should be (the decoder passes over them too): to the next
+// 0xFF that starts a marker, neither a stuffed zero nor a restart.
+size_t SkipToMarker(const unsigned char* data, size_t size, size_t at)
 {
-    // Markers after the start of image, each with its length, up to the frame header that gives the size.
+    while (at < size) {
+        const void* found = std::memchr(data + at, 0xFF, size - at);
+        if (!found) return size;
+        at = size_t(static_cast<const unsigned char*>(found) - data);
+        if (at + 1 >= size) return size;
+        const unsigned char next = data[at + 1];
+        if (next == 0xFF)
+            at += 1; // fill byte
+        else if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+            at += 2;
+        else
+            return at;
+    }
+    return size;
+}
+
+// cut: the bytes are a file's head, and what lies past them is not judged.
+std::string JpegFault(const unsigned char* data, size_t size, bool cut, ImageFacts& facts)
+{
+    // Markers after the start of image, each with its length: the frame header gives the size, then every scan is
+    // counted up to the end of image (the decoder goes over the whole picture once a scan).
     size_t at = 2;
+    bool framed = false;
+    unsigned scans = 0;
     while (at + 4 <= size) {
-        if (data[at] != 0xFF) return "a JPEG whose markers are damaged";
+        if (data[at] != 0xFF) {
+            if (!framed) return "a JPEG whose markers are damaged";
+            at = SkipToMarker(data, size, at);
+            continue;
+        }
         const unsigned char marker = data[at + 1];
         if (marker == 0xFF) {
             ++at; // fill byte
@@ -133,19 +164,32 @@ std::string JpegFault(const unsigned char* data, size_t size, ImageFacts& facts)
             at += 2;
             continue;
         }
-        if (marker == 0xD9 || marker == 0xDA) break; // end of image, or the scan, before any frame header
+        if (marker == 0xD9) break;
+        if (marker == 0xDA && !framed) break; // the scan before any frame header
         const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
-        if (length < 2) return "a JPEG whose markers are damaged";
+        if (length < 2) {
+            if (!framed) return "a JPEG whose markers are damaged";
+            at = SkipToMarker(data, size, at + 2);
+            continue;
+        }
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
+        if (frame && !framed) {
+            if (at + 9 > size && cut) return std::string();
             if (length < 8 || at + 9 > size) return "a JPEG whose frame header is cut";
             facts.height = unsigned(data[at + 5]) << 8 | data[at + 6];
             facts.width = unsigned(data[at + 7]) << 8 | data[at + 8];
-            return EdgeFault(facts.width, facts.height);
+            const std::string fault = EdgeFault(facts.width, facts.height);
+            if (!fault.empty()) return fault;
+            framed = true;
         }
         at += 2 + length;
+        if (marker == 0xDA) {
+            if (++scans > kMaxJpegScans)
+                return FormatString("a JPEG of more than %u scans", kMaxJpegScans);
+            at = SkipToMarker(data, size, at);
+        }
     }
-    return "a JPEG without a frame header";
+    return framed || (cut && at >= size) ? std::string() : "a JPEG without a frame header";
 }
 
 // A Windows bitmap's info header, after the 14-byte file header of a BMP or at the start of a DIB.
@@ -211,24 +255,24 @@ bool ReadHeaderNumber(const unsigned char* data, size_t size, size_t& at, bool c
     return true;
 }
 
-std::string PnmFault(const unsigned char* data, size_t size, ImageFacts& facts)
+std::string PnmFault(const unsigned char* data, size_t size, bool cut, ImageFacts& facts)
 {
     size_t at = 2;
     uint64_t width = 0, height = 0;
     if (!ReadHeaderNumber(data, size, at, true, width) || !ReadHeaderNumber(data, size, at, true, height))
-        return "a portable pixmap whose header gives no size";
+        return cut && at >= size ? std::string() : "a portable pixmap whose header gives no size";
     facts.width = unsigned(width);
     facts.height = unsigned(height);
     return EdgeFault(facts.width, facts.height);
 }
 
 // Radiance: lines of text up to an empty one, then the resolution line, such as "-Y 480 +X 640".
-std::string HdrFault(const unsigned char* data, size_t size, ImageFacts& facts)
+std::string HdrFault(const unsigned char* data, size_t size, bool cut, ImageFacts& facts)
 {
     size_t at = 0;
     for (;;) {
         const size_t end = size_t(std::find(data + at, data + size, '\n') - data);
-        if (end >= size) return "a Radiance image whose header has no end";
+        if (end >= size) return cut ? std::string() : "a Radiance image whose header has no end";
         const bool empty = end == at;
         at = end + 1;
         if (empty) break;
@@ -236,11 +280,13 @@ std::string HdrFault(const unsigned char* data, size_t size, ImageFacts& facts)
     uint64_t sizes[2] = {0, 0};
     bool xSecond = false;
     for (int i = 0; i < 2; ++i) {
+        if (at + 2 > size && cut) return std::string();
         if (at + 2 > size || (data[at] != '-' && data[at] != '+') || (data[at + 1] != 'X' && data[at + 1] != 'Y'))
             return "a Radiance image without its resolution line";
         if (i == 1) xSecond = data[at + 1] == 'X';
         at += 2;
-        if (!ReadHeaderNumber(data, size, at, false, sizes[i])) return "a Radiance image without its resolution line";
+        if (!ReadHeaderNumber(data, size, at, false, sizes[i]))
+            return cut && at >= size ? std::string() : "a Radiance image without its resolution line";
         while (at < size && data[at] == ' ') ++at;
     }
     facts.width = unsigned(xSecond ? sizes[1] : sizes[0]);
@@ -248,10 +294,9 @@ std::string HdrFault(const unsigned char* data, size_t size, ImageFacts& facts)
     return EdgeFault(facts.width, facts.height);
 }
 
-} // namespace
-
-std::string ImageFault(const unsigned char* data, size_t size, ImageFacts* facts)
+std::string CheckImage(const unsigned char* data, size_t size, uint64_t whole, ImageFacts* facts)
 {
+    const bool cut = size < whole;
     ImageFacts read;
     std::string fault;
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -259,13 +304,13 @@ std::string ImageFault(const unsigned char* data, size_t size, ImageFacts* facts
         fault = "no bytes";
     } else if (size >= 4 && std::memcmp(data, "DDS ", 4) == 0) {
         read.kind = ImageKind::Dds;
-        fault = DdsFault(data, size, read);
+        fault = DdsFault(data, size, whole, read);
     } else if (size >= 8 && std::memcmp(data, kPng, 8) == 0) {
         read.kind = ImageKind::Png;
         fault = PngFault(data, size, read);
     } else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
         read.kind = ImageKind::Jpeg;
-        fault = JpegFault(data, size, read);
+        fault = JpegFault(data, size, cut, read);
     } else if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
         read.kind = ImageKind::Bmp;
         fault = BitmapInfoFault(data, size, 14, read);
@@ -274,10 +319,12 @@ std::string ImageFault(const unsigned char* data, size_t size, ImageFacts* facts
         fault = BitmapInfoFault(data, size, 0, read);
     } else if (size >= 2 && data[0] == '#' && data[1] == '?') {
         read.kind = ImageKind::Hdr;
-        fault = HdrFault(data, size, read);
+        read.pixelBytes = 16;
+        fault = HdrFault(data, size, cut, read);
     } else if (size >= 2 && data[0] == 'P' && ((data[1] >= '1' && data[1] <= '6') || data[1] == 'F' || data[1] == 'f')) {
         read.kind = ImageKind::Pnm;
-        fault = PnmFault(data, size, read);
+        if (data[1] == 'F') read.pixelBytes = 16;
+        fault = PnmFault(data, size, cut, read);
     } else if (LooksLikeTga(data, size)) {
         read.kind = ImageKind::Tga;
         fault = TgaFault(data, read);
@@ -286,6 +333,18 @@ std::string ImageFault(const unsigned char* data, size_t size, ImageFacts* facts
     }
     if (facts) *facts = read;
     return fault;
+}
+
+} // namespace
+
+std::string ImageFault(const unsigned char* data, size_t size, ImageFacts* facts)
+{
+    return CheckImage(data, size, size, facts);
+}
+
+std::string ImageHeadFault(const unsigned char* head, size_t headSize, uint64_t fileSize, ImageFacts* facts)
+{
+    return CheckImage(head, std::min<uint64_t>(headSize, fileSize), std::max<uint64_t>(headSize, fileSize), facts);
 }
 
 std::string DdsCubeMapFault(const unsigned char* data, size_t size)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Graphics/TexMap/TexMapLimits.h"
 #include "Graphics/TexMap/TextureSources.h"
 #include "Utils/Timer.h"
 
@@ -36,10 +37,6 @@ struct TextureTransformAnimation {
 struct TransformParameters {
     float values[11];
 };
-
-// No texture of a scene file's map is made larger on a side than this, whatever its record asks: twice the largest
-// our scenes ask for (1024).
-constexpr unsigned kMaxTextureEdge = 2048;
 
 class Map {
 public:

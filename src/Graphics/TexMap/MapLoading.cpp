@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 Map::CTextureSizeModifier* SizeModifier = nullptr;
@@ -46,10 +47,11 @@ unsigned ClampedEdge(unsigned requested, unsigned image)
     return std::min(edge, kMaxTextureEdge);
 }
 
-// An image file of the main storage, read whole while it is open.
+// An image file of the main storage: its head checked first, then read whole while it is open. A file that failed
+// before under another name ("A.DDS", "a.dds.") is known by its identity and not read again.
 class StorageImage {
 public:
-    explicit StorageImage(const std::string& name)
+    StorageImage(const std::string& name, const SceneTextureCache& scene)
     {
         if (!IsPlainFileName(name)) {
             CLogMessageBudget::Log("Texture name refused, it is not a plain file name: %s\n", name.c_str());
@@ -61,12 +63,24 @@ public:
             CLogMessageBudget::Log("FAILED to find and load texture: %s\n", name.c_str());
             return;
         }
+        m_identity = m_pFile->GetIdentity();
+        if (!m_identity.empty()) m_identity.insert(0, "|"); // never a plain file name
+        if (!m_identity.empty() && scene.HasImageFailed(m_identity)) return; // said once already
         const uint32_t size = m_pFile->GetSize();
         if (size > kMaxImageFileBytes) {
             CLogMessageBudget::Log("Texture %s refused unread: its %u bytes are more than any image of at most %u x %u "
                                    "pixels takes\n",
                     name.c_str(), unsigned(size), kMaxImageEdge, kMaxImageEdge);
             return;
+        }
+        std::vector<unsigned char> head(size > kImageHeadBytes ? kImageHeadBytes : 0);
+        if (!head.empty() && m_pFile->Read(head.data(), uint32_t(head.size()))) {
+            m_pFile->Seek(0);
+            const std::string fault = ImageHeadFault(head.data(), head.size(), size);
+            if (!fault.empty()) {
+                CLogMessageBudget::Log("Texture %s refused: %s\n", name.c_str(), fault.c_str());
+                return;
+            }
         }
         const void* data = size ? m_pFile->ReadToBuffer(size) : nullptr;
         if (!data) {
@@ -86,11 +100,14 @@ public:
     StorageImage& operator=(const StorageImage&) = delete;
 
     const ImageBlob& Image() const { return m_image; }
+    // Empty when the storage does not tell.
+    const std::string& Identity() const { return m_identity; }
 
 private:
     Storage::IStorage* m_pStorage = nullptr;
     Storage::IStorageFile* m_pFile = nullptr;
     ImageBlob m_image;
+    std::string m_identity;
 };
 } // namespace
 
@@ -148,7 +165,7 @@ void Map::LoadTextures(const TextureMapRecord& record, const TextureImageMap& im
             std::unique_ptr<StorageImage> file;
             ImageBlob image;
             if (embedded == images.end()) {
-                file.reset(new StorageImage(name));
+                file.reset(new StorageImage(name, scene));
                 image = file->Image();
             } else if (embedded->second.data && embedded->second.size) {
                 image = embedded->second;
@@ -165,8 +182,10 @@ void Map::LoadTextures(const TextureMapRecord& record, const TextureImageMap& im
             // An environment map's face goes into its cube and gives no texture of its own.
             if (texture)
                 texture = scene.Insert(key, id, texture);
-            else if (!prepared || id != Environment)
+            else if (!prepared || id != Environment) {
                 scene.RememberFailedImage(name);
+                if (file && !file->Identity().empty()) scene.RememberFailedImage(file->Identity());
+            }
             m_bNewlyLoaded = true;
         }
         if (texture) m_frames.push_back(texture);
@@ -204,16 +223,16 @@ bool Map::PrepareLoad(const TextureMapRecord& record, const ImageBlob& image, co
 
     // What the texture will take with its mip levels (a third more), at the image's own size when that is larger:
     // D3DX decodes the whole image before it scales it down, so images far larger than their maps ask cost their
-    // decoding. Each face of a cube is charged as its image.
+    // decoding. Each face of a cube and layer of a volume is charged as an image, at its decoded pixel size.
     const unsigned chargedWidth = std::max<unsigned>(width, facts.width);
     const unsigned chargedHeight = std::max<unsigned>(height, facts.height);
-    const uint64_t bytes = uint64_t(chargedWidth) * chargedHeight * 4 * 4 / 3;
+    const uint64_t bytes = uint64_t(chargedWidth) * chargedHeight * facts.pixelBytes * facts.faces * 4 / 3;
     if (!scene.ChargeTextureBytes(bytes)) {
         CLogMessageBudget::Log(
                 "Material %s, map %s: texture %s (%u x %u) is past the %u MB the scene file's textures may take; "
                 "not loaded\n",
                 record.material.c_str(), record.mapName.c_str(), name.c_str(), chargedWidth, chargedHeight,
-                unsigned(SceneTextureCache::FileTextureBytes >> 20));
+                unsigned(kMaxFileTextureBytes >> 20));
         return false;
     }
     info->width = width;

@@ -38,7 +38,7 @@ void SceneTextureCache::Replace(const std::string& key, int mapId, IDirect3DBase
 
 void SceneTextureCache::StartFile(CLoadBudget* fileBudget)
 {
-    m_nBudgetLeft = FileTextureBytes;
+    m_nBudgetLeft = kMaxFileTextureBytes;
     m_pFileBudget = fileBudget;
     m_failedImages.clear();
 }

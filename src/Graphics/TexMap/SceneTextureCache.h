@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Graphics/TexMap/TexMapLimits.h"
 #include "Utils/LoadBudget.h"
 
 class SceneTextureCache {
@@ -37,9 +38,6 @@ public:
     void Replace(const std::string& key, int mapId, IDirect3DBaseTexture9* texture);
     size_t GetCount() const { return m_textures.size(); }
 
-    // What the textures of one scene file may take together. The woodland's take about 30 MB; a small hostile file
-    // of one-colour images could ask for gigabytes.
-    static constexpr uint64_t FileTextureBytes = uint64_t(256) << 20;
     // A scene file starts loading: its textures get the whole texture budget and are charged against the file's
     // loading budget as well (when one is given), and no image has failed yet.
     void StartFile(CLoadBudget* fileBudget);
@@ -48,7 +46,8 @@ public:
     // Takes bytes off the file's budgets; false (nothing more taken) when they are more than is left.
     bool ChargeTextureBytes(uint64_t bytes);
     // An image that failed while the file loads (missing, unreadable, refused, not decoded, over the budget) is
-    // remembered by name and not read again for another map of the file.
+    // remembered by name, and a storage file also by its identity (the same file under another spelling), and not
+    // read again for another map of the file.
     void RememberFailedImage(const std::string& name) { m_failedImages.insert(name); }
     bool HasImageFailed(const std::string& name) const { return m_failedImages.count(name) != 0; }
 
@@ -59,7 +58,7 @@ private:
     IDirect3DDevice9* m_pDevice;
     std::map<std::pair<std::string, int>, IDirect3DBaseTexture9*> m_textures;
     std::vector<IDirect3DBaseTexture9*> m_replaced;
-    uint64_t m_nBudgetLeft = FileTextureBytes;
+    uint64_t m_nBudgetLeft = kMaxFileTextureBytes;
     CLoadBudget* m_pFileBudget = nullptr;
     std::set<std::string> m_failedImages;
 };

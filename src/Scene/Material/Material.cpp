@@ -7,6 +7,7 @@
 #include "Graphics/ResourceManager.h"
 #include "Scene.pb/Scene.pb.h"
 #include "Scene/ColorRecord.h"
+#include "Scene/SceneLimits.h"
 #include "Utils/Log.h"
 
 MaterialDiffuseMixMode DiffuseMixModeFromName(const std::string& name)
@@ -26,10 +27,6 @@ Material::Material() : m_effect(this)
 }
 
 namespace {
-
-// Material metadata is a few flat keys; deeper nesting is refused before the
-// parser sees it, since its cost grows with the depth the file chooses.
-constexpr int kMaxMetadataNesting = 64;
 
 int MetadataNestingDepth(const std::string& text)
 {

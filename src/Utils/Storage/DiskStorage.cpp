@@ -1,9 +1,11 @@
 #include "Utils/Storage/DiskStorage.h"
 
 #include "Utils/AnsiText.h"
+#include "Utils/FormatString.h"
 #include "Utils/Storage/FilePattern.h"
 
 #include <windows.h>
+#include <io.h>
 #include <sys/stat.h>
 
 namespace Storage {
@@ -54,6 +56,15 @@ void CDiskFile::FreeBuffer()
 {
     delete[] m_pBuffer;
     m_pBuffer = nullptr;
+}
+
+std::string CDiskFile::GetIdentity()
+{
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(m_pStream)));
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &info)) return std::string();
+    return FormatString("volume %08lx file %08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
+            static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
 }
 
 void CDiskStorage::SetRoot(const char* szFolder)

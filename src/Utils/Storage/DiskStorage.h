@@ -19,6 +19,8 @@ public:
     void Seek(uint32_t nPos) override;
     const void* ReadToBuffer(uint32_t nCount) override;
     void FreeBuffer() override;
+    // The volume's serial number and the file's index on it.
+    std::string GetIdentity() override;
 
 private:
     CDiskFile(const CDiskFile&) = delete;

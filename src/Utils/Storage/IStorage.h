@@ -18,6 +18,9 @@ public:
     // closing of the file; the cursor does not move.
     virtual const void* ReadToBuffer(uint32_t nCount) = 0;
     virtual void FreeBuffer() = 0;
+    // The same for every name that opens this file ("A.DDS", "a.dds. "), and for no other file; empty when the
+    // storage cannot tell.
+    virtual std::string GetIdentity() { return std::string(); }
     virtual ~IStorageFile() { }
 };
 

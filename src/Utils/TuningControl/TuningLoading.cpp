@@ -2,6 +2,7 @@
 
 #include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
+#include "Utils/TuningControl/TuningLimits.h"
 
 #include <windows.h>
 
@@ -22,21 +23,18 @@ bool ReadControlFileResource(int id, std::string& text)
     return true;
 }
 
-// Ours holds a few kilobytes; the tree's lookups are linear per branch, so a
-// file of many thousand names would load for seconds.
-const std::size_t MaxFileBytes = 1 << 20;
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     char buffer[4096];
     std::size_t read = 0;
-    while (text.size() <= MaxFileBytes && (read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+    while (text.size() <= kMaxValuesFileBytes && (read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
         text.append(buffer, read);
     std::fclose(file);
-    if (text.size() > MaxFileBytes) {
+    if (text.size() > kMaxValuesFileBytes) {
         LogPrintf(&MainLog, "Tuning values: %s refused: it is bigger than %u bytes\n", path.c_str(),
-                static_cast<unsigned>(MaxFileBytes));
+                static_cast<unsigned>(kMaxValuesFileBytes));
         text.clear();
         return false;
     }

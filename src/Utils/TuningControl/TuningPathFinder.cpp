@@ -10,7 +10,7 @@ const std::vector<std::string>& TuningControl::CPathFinder::Split(const std::str
         const std::size_t dot = name.find('.', start);
         // The tree is walked recursively per level: a name made in code is as deep as the values file may nest,
         // its last part keeping the rest of the dots.
-        if (dot == std::string::npos || m_Parts.size() + 1 == CStructLoader::MaxNameParts) {
+        if (dot == std::string::npos || m_Parts.size() + 1 == kMaxTuningNameParts) {
             m_Parts.emplace_back(name, start);
             return m_Parts;
         }

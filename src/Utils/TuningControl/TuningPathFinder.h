@@ -2,7 +2,7 @@
 
 // Splits dotted names into parts: a name is cut at every '.', and empty parts
 // stay ("A..B" gives A, "" and B; the empty name gives one empty part). A name
-// has at most CStructLoader::MaxNameParts parts: the last keeps the rest.
+// has at most kMaxTuningNameParts parts: the last keeps the rest.
 // The part list is reused between lookups.
 
 #include "Utils/TuningControl/TuningControlClass.h"

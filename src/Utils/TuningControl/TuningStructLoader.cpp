@@ -104,11 +104,11 @@ bool TuningControl::CStructLoader::Path(CTextScanner& scanner)
             scanner.SetOffset(before);
             break;
         }
-        if (m_Path.size() == MaxNameParts) {
+        if (m_Path.size() == kMaxTuningNameParts) {
             // Every walk of the tree recurses per level: a deeper name would
             // cost the console and the save time, and the stack its depth.
             CLogMessageBudget::Log("Tuning values: a name of more than %u parts refused (%s...)\n",
-                    static_cast<unsigned>(MaxNameParts), JoinPath(m_Path).substr(0, 80).c_str());
+                    static_cast<unsigned>(kMaxTuningNameParts), JoinPath(m_Path).substr(0, 80).c_str());
             return false;
         }
         m_Path.push_back(part);

@@ -13,6 +13,7 @@
 // form fails later (as the grammar library this format was made for does).
 
 #include "Utils/TuningControl/TuningControlClass.h"
+#include "Utils/TuningControl/TuningLimits.h"
 #include "Utils/TuningControl/TuningValue.h"
 
 #include <cstddef>
@@ -21,9 +22,6 @@
 
 class TuningControl::CStructLoader {
 public:
-    // Names deeper than this are refused: the values file nests a few levels.
-    static constexpr std::size_t MaxNameParts = 32;
-
     explicit CStructLoader(CBranch* root) : m_pRoot(root) { }
 
     // Comment mode: 0 skips "#" lines, 1 reads them as plain lines, any other

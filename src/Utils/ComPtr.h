@@ -1,5 +1,7 @@
+// CComPtr: one COM interface reference, released when replaced or when it goes out of scope, so that no early return
+// of a function that holds COM objects has to release them by hand.
 #pragma once
-// Holds one COM interface reference and releases it when replaced or destroyed.
+
 #include <unknwn.h>
 
 template <class T> class CComPtr {

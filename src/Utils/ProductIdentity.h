@@ -1,0 +1,50 @@
+// The product's identity, one for the player, the module and Setup: its names, its version, the maker's registry key
+// and the product's settings key under it (the values each key holds are the settings contract's,
+// SettingsContract.h). Resource scripts include this file for the version blocks (RC_INVOKED hides the C++), and
+// installer/CMakeLists.txt makes Setup's defines from the VELMORA_ defines (ProductIdentity.nsh): keep each define on
+// a line of its own, a string literal or names of defines above it, side by side.
+#ifndef VELMORA_PRODUCT_IDENTITY_H
+#define VELMORA_PRODUCT_IDENTITY_H
+
+#define VELMORA_MAKER "Quorlin"
+// The application name: it names the settings key, the install folder, the programs' files and the uninstall entry.
+#define VELMORA_APPLICATION_NAME "Velmora 3D Screensaver"
+// The product name: the player's log is "Velmora.log".
+#define VELMORA_PRODUCT_NAME "Velmora"
+// The player's name in wallpaper mode: its windows' title and its Start menu entry.
+#define VELMORA_WALLPAPER_NAME "Velmora 3D Animated Wallpaper"
+// The product's name in the usage statistics.
+#define VELMORA_PRODUCT_KEY "velmora"
+// The two spellings of one version: change them together.
+#define VELMORA_VERSION_NUMBERS 1, 1, 0, 7
+#define VELMORA_VERSION_TEXT "1.1.0.7"
+// The maker's key (under HKLM and HKCU): the maker-wide values, the usage-statistics client and each product's key.
+#define VELMORA_MAKER_KEY "Software\\" VELMORA_MAKER
+// The product's settings key: the typed settings, "AppPath", "Language" and "PlayList" (HKLM), the day of the last
+// crash report (HKCU).
+#define VELMORA_SETTINGS_KEY VELMORA_MAKER_KEY "\\" VELMORA_APPLICATION_NAME
+// Where the player keeps the user's desktop picture while the wallpaper replaces it (HKCU).
+#define VELMORA_SAVED_DESKTOP_KEY VELMORA_MAKER_KEY "\\Wallpaper\\SavedDesktop"
+
+#ifndef RC_INVOKED
+#include <string>
+
+inline constexpr char kMakerKey[] = VELMORA_MAKER_KEY;
+inline constexpr char kApplicationName[] = VELMORA_APPLICATION_NAME;
+inline constexpr char kProductName[] = VELMORA_PRODUCT_NAME;
+inline constexpr char kWallpaperName[] = VELMORA_WALLPAPER_NAME;
+inline constexpr char kProductKey[] = VELMORA_PRODUCT_KEY;
+inline constexpr char kProductSettingsKey[] = VELMORA_SETTINGS_KEY;
+inline constexpr char kSavedDesktopKey[] = VELMORA_SAVED_DESKTOP_KEY;
+// The version's first two numbers, as the settings dialog's title and the usage statistics give it.
+inline constexpr char kApplicationVersion[] = "1.1";
+
+// The settings key of an application name, as VELMORA_SETTINGS_KEY is the product's: the tests' applications run
+// under names of their own.
+inline std::string SettingsKeyFor(const std::string& strAppName)
+{
+    return std::string(kMakerKey) + "\\" + strAppName;
+}
+#endif
+
+#endif
