@@ -110,14 +110,16 @@
     ${OrIf} $4 == "no"
       StrCpy $6 0
     ${Else}
-      MessageBox MB_ICONSTOP "$(BadChoice)" /SD IDOK
+      !insertmacro EarlyText $6 BadChoice
+      MessageBox MB_ICONSTOP $6 /SD IDOK
       SetErrorLevel ${EXIT_BAD_SWITCH}
       Quit
     ${EndIf}
   FunctionEnd
 
   Function ${PREFIX}RefuseSwitch
-    MessageBox MB_ICONSTOP "$(UnknownSwitch)" /SD IDOK
+    !insertmacro EarlyText $1 UnknownSwitch
+    MessageBox MB_ICONSTOP $1 /SD IDOK
     SetErrorLevel ${EXIT_BAD_SWITCH}
     Quit
   FunctionEnd

@@ -57,3 +57,30 @@
     Pop $1
   FunctionEnd
 !macroend
+
+; $0 = 1 when the path $0 is the folder $1 or below it (both full paths, compared as Windows does), else 0.
+Function IsBelow
+  Push $2
+  Push $3
+  StrLen $2 $1
+  StrCpy $3 $0 $2
+  ${If} $3 != $1
+  ${OrIf} $1 == ""
+    StrCpy $0 0
+  ${Else}
+    StrCpy $3 $1 1 -1
+    ${If} $3 == "\"
+      StrCpy $0 1
+    ${Else}
+      StrCpy $3 $0 1 $2
+      ${If} $3 == "\"
+      ${OrIf} $3 == ""
+        StrCpy $0 1
+      ${Else}
+        StrCpy $0 0
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+  Pop $3
+  Pop $2
+FunctionEnd

@@ -1,15 +1,151 @@
 ; Setup's choice of the install folder: what makes a folder unfit, said on the folder page as the user types and
 ; before anything is written, and the earlier install in another folder, removed before this one goes in.
 
-; $0 = why $INSTDIR can't take the programs, or "": the checks that write nothing, cheap enough to run at every
-; keystroke on the folder page. Setup installs only into a new or empty folder, or over the earlier install the
-; uninstall entry names: the files of a folder of other things are never replaced.
+; $0 = why the name $1 of one folder in a path is refused, or "": Windows takes a device's name (CON, NUL,
+; COM1...) for the device, whatever follows its dot, and drops the dots and blanks at a name's end.
+Function FolderNameProblem
+  Push $2
+  Push $3
+  StrCpy $0 ""
+  ${If} $1 == ""
+  ${OrIf} $1 == "."
+  ${OrIf} $1 == ".."
+    Goto done
+  ${EndIf}
+  StrCpy $2 $1 1 -1
+  ${If} $2 == "."
+  ${OrIf} $2 == " "
+    StrCpy $0 "$(FolderNameEnd)"
+    Goto done
+  ${EndIf}
+  ; The name before its first dot, without the blanks at its end.
+  StrCpy $2 0
+  ${Do}
+    StrCpy $3 $1 1 $2
+    ${IfThen} $3 == "." ${|} ${ExitDo} ${|}
+    ${IfThen} $3 == "" ${|} ${ExitDo} ${|}
+    IntOp $2 $2 + 1
+  ${Loop}
+  StrCpy $2 $1 $2
+  ${Do}
+    StrCpy $3 $2 1 -1
+    ${IfThen} $3 != " " ${|} ${ExitDo} ${|}
+    StrCpy $2 $2 -1
+  ${Loop}
+  StrLen $3 $2
+  ${If} $3 = 3
+    ${If} $2 == "CON"
+    ${OrIf} $2 == "PRN"
+    ${OrIf} $2 == "AUX"
+    ${OrIf} $2 == "NUL"
+      StrCpy $0 "$(FolderReservedName)"
+    ${EndIf}
+  ${ElseIf} $3 = 4
+    StrCpy $3 $2 3
+    ${If} $3 == "COM"
+    ${OrIf} $3 == "LPT"
+      StrCpy $3 $2 1 3
+      IntOp $2 $3 + 0
+      ${If} $2 >= 1
+      ${AndIf} $2 <= 9
+        StrCpy $0 "$(FolderReservedName)"
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+  done:
+  Pop $3
+  Pop $2
+FunctionEnd
+
+!define CLSID_KnownFolderManager "{4df0c730-df9d-4ae3-9153-aa6b82e9795a}"
+!define IID_IKnownFolderManager "{8BE2D872-86AA-4d47-B776-32CCA40C7018}"
+
+; $0 = 1 when the folder $0 (a full path) is one of Windows' own, else 0: every folder Windows names for the machine
+; or the user (CSIDL and known folders, there or not), the temporary folder, and the Windows folder and all below it.
+Function KnownFolder
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  Push $7
+  StrCpy $2 $0
+  StrCpy $1 $WINDIR
+  Call IsBelow
+  ${If} $0 = 1
+    Goto done
+  ${EndIf}
+  System::Call 'kernel32::GetTempPathW(i ${NSIS_MAX_STRLEN}, w .r1)'
+  StrCpy $3 $1 1 -1
+  ${IfThen} $3 == "\" ${|} StrCpy $1 $1 -1 ${|}
+  ${If} $1 == $2
+    StrCpy $0 1
+    Goto done
+  ${EndIf}
+  ; CSIDL_FLAG_DONT_VERIFY: the folder's name whether it is there or not.
+  ${ForEach} $3 0 0x3F + 1
+    IntOp $4 $3 | 0x4000
+    System::Call 'shell32::SHGetFolderPathW(p 0, i r4, p 0, i 0, w .r1) i .r4'
+    ${If} $4 = 0
+      StrCpy $4 $1 1 -1
+      ${IfThen} $4 == "\" ${|} StrCpy $1 $1 -1 ${|}
+      ${If} $1 == $2
+        StrCpy $0 1
+        Goto done
+      ${EndIf}
+    ${EndIf}
+  ${Next}
+  ; The known folders without a CSIDL (Downloads, Saved Games, Public...): all that Windows' manager lists.
+  System::Call 'ole32::CoCreateInstance(g "${CLSID_KnownFolderManager}", p 0, i 1, g "${IID_IKnownFolderManager}", \
+      *p .r5) i .r4'
+  ${If} $4 = 0
+    ; IKnownFolderManager::GetFolderIds
+    System::Call '$5->5(*p .r6, *i .r7) i .r4'
+    ${If} $4 = 0
+      IntOp $7 $7 - 1
+      ${ForEach} $3 0 $7 + 1
+        IntOp $4 $3 * 16
+        System::Int64Op $6 + $4
+        Pop $4
+        ; KF_FLAG_DONT_VERIFY
+        System::Call 'shell32::SHGetKnownFolderPath(p r4, i 0x4000, p 0, *p .r1) i .r4'
+        ${If} $4 = 0
+          StrCpy $4 $1
+          System::Call 'kernel32::lstrcpynW(w .r1, p r4, i ${NSIS_MAX_STRLEN})'
+          System::Call 'ole32::CoTaskMemFree(p r4)'
+          StrCpy $4 $1 1 -1
+          ${IfThen} $4 == "\" ${|} StrCpy $1 $1 -1 ${|}
+          ${If} $1 == $2
+            StrCpy $0 1
+            ${ExitFor}
+          ${EndIf}
+        ${EndIf}
+      ${Next}
+      System::Call 'ole32::CoTaskMemFree(p r6)'
+    ${EndIf}
+    System::Call '$5->2()'
+  ${EndIf}
+  done:
+  Pop $7
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; $0 = why the folder $0 (as typed) can't take the programs, or "": the checks that write nothing, cheap enough to run at every
+; keystroke on the folder page. Setup installs only into a new folder, an empty one that isn't Windows' own, or over
+; its earlier install: the files of a folder of other things are never replaced.
 Function FolderProblem
   Push $1
   Push $2
   Push $3
+  Push $4
+  StrCpy $1 $0
   StrCpy $0 ""
-  StrCpy $1 $INSTDIR
   StrCpy $2 $1 8
   StrCpy $3 $1 4
   ${If} $2 == "\\?\UNC\"
@@ -18,6 +154,8 @@ Function FolderProblem
   ${ElseIf} $3 == "\\?\"
     StrCpy $1 $1 "" 4
   ${EndIf}
+  ; Windows takes a slash for a backslash.
+  ${WordReplace} $1 "/" "\" "+" $1
   ; NSIS takes the last backslash off $INSTDIR: "C:" is the drive's root.
   StrLen $2 $1
   StrCpy $3 $1 1 1
@@ -32,6 +170,35 @@ Function FolderProblem
     StrCpy $0 "$(FolderNoDrive)"
     Goto done
   ${EndIf}
+  ; Each name after the drive: no character Windows forbids, no device's name, no dot or blank at its end.
+  StrCpy $2 $1 "" 2
+  StrCpy $4 '<>:"|?*$\t$\r$\n'
+  System::Call 'msvcrt::wcscspn(w r2, w r4) i .r3'
+  StrLen $4 $2
+  ${If} $3 < $4
+    StrCpy $4 $2 1 $3
+    ${IfThen} $4 == "$\t" ${|} StrCpy $4 "Tab" ${|}
+    StrCpy $0 "$(FolderForbiddenCharacter)"
+    Goto done
+  ${EndIf}
+  StrCpy $3 0
+  StrCpy $4 0
+  ${Do}
+    StrCpy $0 $2 1 $3
+    ${If} $0 == "\"
+    ${OrIf} $0 == ""
+      IntOp $0 $3 - $4
+      Push $1
+      StrCpy $1 $2 $0 $4
+      Call FolderNameProblem
+      Pop $1
+      ${IfThen} $0 != "" ${|} Goto done ${|}
+      IntOp $4 $3 + 1
+      StrCpy $0 $2 1 $3
+      ${IfThen} $0 == "" ${|} ${ExitDo} ${|}
+    ${EndIf}
+    IntOp $3 $3 + 1
+  ${Loop}
   StrCpy $0 $1
   Call FullPath
   StrCpy $1 $0
@@ -63,16 +230,46 @@ Function FolderProblem
       Goto done
     ${EndIf}
   ${EndIf}
+  StrCpy $0 $1
+  Call KnownFolder
+  ${If} $0 = 1
+    StrCpy $0 "$(FolderWindows)"
+    Goto done
+  ${EndIf}
+  ; The folder Windows' list of programs names, when it holds no install of ours, is left alone.
+  StrCpy $0 ""
+  ${If} $StaleFolder != ""
+    StrCpy $0 $1
+    Push $1
+    StrCpy $1 $StaleFolder
+    Call SamePath
+    Pop $1
+    ${If} $0 = 1
+    ${AndIf} ${FileExists} "$1\*.*"
+      StrCpy $0 "$(FolderRegisteredOther)"
+      Goto done
+    ${EndIf}
+    StrCpy $0 ""
+  ${EndIf}
   ${If} ${FileExists} "$1\*.*"
+    ; Empty but for our own uninstaller waiting for the next restart to delete it, a folder is as good as empty.
     FindFirst $2 $3 "$1\*.*"
     ${DoWhile} $3 != ""
       ${If} $3 != "."
       ${AndIf} $3 != ".."
-        ${ExitDo}
+        ${IfThen} $3 != "${UNINSTALLER}" ${|} ${ExitDo} ${|}
+        StrCpy $0 "$1\$3"
+        Push $1
+        StrCpy $1 0
+        Call PendingDeletion
+        Pop $1
+        ${IfThen} $0 = 0 ${|} ${ExitDo} ${|}
+        StrCpy $0 ""
       ${EndIf}
       FindNext $2 $3
     ${Loop}
     FindClose $2
+    StrCpy $0 ""
     ${If} $3 != ""
       StrCpy $0 $1
       StrCpy $1 $EarlierFolder
@@ -95,19 +292,22 @@ Function FolderProblem
     StrCpy $0 "$(FolderFileInTheWay)"
   ${EndIf}
   done:
+  Pop $4
   Pop $3
   Pop $2
   Pop $1
 FunctionEnd
 
-; $0 = the message that refuses $INSTDIR, or "": FolderProblem, then whether the folder can be made and written
-; (what the test makes goes again). A folder that can take the programs is written in full from here on.
+; $0 = the message that refuses $TypedFolder, or "": FolderProblem, then whether the folder can be made and written
+; (what the test makes goes again). A folder that can take the programs is $INSTDIR, in full, from here on: NSIS
+; cleans what goes into $INSTDIR (C:\What? becomes C:\What), so the checks look at the folder as typed.
 Function CheckInstallFolder
+  StrCpy $0 $TypedFolder
   Call FolderProblem
   ${If} $0 == ""
     Push $1
     Push $2
-    StrCpy $0 $INSTDIR
+    StrCpy $0 $TypedFolder
     Call FullPath
     StrCpy $INSTDIR $0
     StrCpy $0 ""
@@ -122,13 +322,18 @@ Function CheckInstallFolder
     ${If} ${Errors}
       StrCpy $0 "$(FolderCantCreate)"
     ${Else}
-      ClearErrors
-      FileOpen $2 "$INSTDIR\${WRITE_PROBE}" w
-      ${If} ${Errors}
+      ; A new file under a name nobody can foresee (a link planted under a known one would take the write), gone
+      ; when closed. GENERIC_WRITE, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE.
+      System::Call 'ole32::CoCreateGuid(g .r2)'
+      StrCpy $0 $2 8 1
+      StrCpy $2 $2 4 10
+      System::Call 'kernel32::CreateFileW(w "$INSTDIR\${WRITE_PROBE}$0$2.tmp", i 0x40000000, i 0, p 0, i 1, \
+          i 0x04000000, p 0) p .r2'
+      StrCpy $0 ""
+      ${If} $2 = -1
         StrCpy $0 "$(FolderNoWrite)"
       ${Else}
-        FileClose $2
-        Delete "$INSTDIR\${WRITE_PROBE}"
+        System::Call 'kernel32::CloseHandle(p r2)'
       ${EndIf}
     ${EndIf}
     StrCpy $2 $INSTDIR
@@ -149,10 +354,79 @@ Function CheckInstallFolder
   ${EndIf}
 FunctionEnd
 
+; $0 = 1 when the file $0 is our player: its version block names the product and its maker.
+Function IsOurPlayer
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $4 0
+  System::Call 'version::GetFileVersionInfoSizeW(w r0, p 0) i .r1'
+  ${If} $1 > 0
+    System::Alloc $1
+    Pop $2
+    System::Call 'version::GetFileVersionInfoW(w r0, i 0, i r1, p r2) i .r3'
+    ${If} $3 <> 0
+      System::Call 'version::VerQueryValueW(p r2, w "\StringFileInfo\040904b0\ProductName", *p .r3, *i .r1) i .r1'
+      ${If} $1 <> 0
+        System::Call 'kernel32::lstrcpynW(w .r1, p r3, i ${NSIS_MAX_STRLEN})'
+        ${If} $1 S== "${APP}"
+          System::Call 'version::VerQueryValueW(p r2, w "\StringFileInfo\040904b0\CompanyName", *p .r3, *i .r1) i .r1'
+          ${If} $1 <> 0
+            System::Call 'kernel32::lstrcpynW(w .r1, p r3, i ${NSIS_MAX_STRLEN})'
+            ${IfThen} $1 S== "${PUBLISHER}" ${|} StrCpy $4 1 ${|}
+          ${EndIf}
+        ${EndIf}
+      ${EndIf}
+    ${EndIf}
+    System::Free $2
+  ${EndIf}
+  StrCpy $0 $4
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; What the uninstall entry's folder is: $EarlierFolder when it holds an install of ours (our player, and the record
+; of it), else $StaleFolder; a folder that is gone is no install at all.
+Function FindEarlierInstall
+  Push $0
+  StrCpy $EarlierFolder ""
+  StrCpy $StaleFolder ""
+  SetRegView 32
+  ReadRegStr $StaleFolder HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $EarlierVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+  ClearErrors
+  ReadRegStr $0 HKLM "${RECORD_FILES_KEY}" "$StaleFolder\${PLAYER}"
+  SetRegView 64
+  ${If} $StaleFolder != ""
+  ${AndIfNot} ${Errors}
+    StrCpy $0 "$StaleFolder\${PLAYER}"
+    Call IsOurPlayer
+    ${If} $0 = 1
+      StrCpy $EarlierFolder $StaleFolder
+      StrCpy $StaleFolder ""
+    ${EndIf}
+  ${EndIf}
+  ${If} $EarlierFolder == ""
+    StrCpy $EarlierVersion ""
+  ${EndIf}
+  ClearErrors
+  Pop $0
+FunctionEnd
+
 ; An earlier install in another folder goes first, settings kept, by its own uninstaller run in place (its exit
-; code is the uninstall's); Setup refuses to go on, naming that folder, when it can't be removed.
+; code is the uninstall's), then the uninstaller's file and the folders its Setup made, as its record names them;
+; Setup refuses to go on, naming that folder, when it can't be removed. A stale entry is only forgotten.
 Function RemoveEarlierInstall
   ${If} $EarlierFolder == ""
+    ${If} $StaleFolder != ""
+      SetRegView 32
+      DeleteRegKey HKLM "${UNINSTALL_KEY}"
+      SetRegView 64
+      StrCpy $StaleFolder ""
+    ${EndIf}
     Return
   ${EndIf}
   StrCpy $0 $EarlierFolder
@@ -161,6 +435,11 @@ Function RemoveEarlierInstall
   ${If} $0 = 1
     Return
   ${EndIf}
+  SetRegView 32
+  ReadRegStr $3 HKLM "${RECORD_FILES_KEY}" "$EarlierFolder\${UNINSTALLER}"
+  SetRegView 64
+  Call RecordedFolders
+  StrCpy $2 $0
   StrCpy $0 -1
   ${If} ${FileExists} "$EarlierFolder\${UNINSTALLER}"
     ClearErrors
@@ -176,9 +455,22 @@ Function RemoveEarlierInstall
     SetErrorLevel ${EXIT_FOLDER_REFUSED}
     Quit
   ${EndIf}
-  ; Run in place, an uninstaller can't delete its own file.
-  Delete "$EarlierFolder\${UNINSTALLER}"
-  RMDir $EarlierFolder
+  ; Run in place, an uninstaller can't delete its own file: it left it, and its folders, to the next restart.
+  StrCpy $0 "$EarlierFolder\${UNINSTALLER}"
+  Call FileFingerprint
+  ${If} $0 == $3
+    StrCpy $0 "$EarlierFolder\${UNINSTALLER}"
+    Call ClearWayFor
+  ${EndIf}
+  ${DoUntil} $2 == ""
+    Call NextInList
+    RMDir $1
+    ${IfNot} ${FileExists} "$1\*.*"
+      StrCpy $0 $1
+      StrCpy $1 1
+      Call PendingDeletion
+    ${EndIf}
+  ${Loop}
   StrCpy $EarlierFolder ""
 FunctionEnd
 
@@ -186,25 +478,76 @@ FunctionEnd
 
 Function FolderPage
   !insertmacro MUI_HEADER_TEXT "$(MUI_TEXT_DIRECTORY_TITLE)" "$(MUI_TEXT_DIRECTORY_SUBTITLE)"
+  ; The command line's folder as it was typed, the first time.
+  ${If} $FolderGiven = 1
+    StrCpy $TypedFolder $RequestedFolder
+    StrCpy $FolderGiven 2
+  ${ElseIf} $FolderGiven = 0
+    StrCpy $TypedFolder $INSTDIR
+  ${EndIf}
   nsDialogs::Create 1018
   Pop $0
   ${NSD_CreateLabel} 0 0 100% 40u "$(FolderIntro)"
   Pop $FolderText
   ${NSD_CreateGroupBox} 0 70u 100% 34u "$(^DirSubText)"
   Pop $0
-  ${NSD_CreateDirRequest} 8u 84u 215u 12u "$INSTDIR"
+  ${NSD_CreateDirRequest} 8u 84u 215u 12u $TypedFolder
   Pop $FolderEdit
   ${NSD_CreateBrowseButton} 230u 82u 62u 15u "$(^BrowseBtn)"
   Pop $0
   ${NSD_OnClick} $0 BrowseForFolder
+  ; The space the programs take (the section's, in KB) and the space left on the folder's drive.
+  SectionGetSize 0 $0
+  IntOp $0 $0 + 1023
+  IntOp $0 $0 / 1024
+  ${NSD_CreateLabel} 0 112u 100% 10u "$(^SpaceRequired)$0$(^Mega)$(^Byte)"
+  Pop $0
+  ${NSD_CreateLabel} 0 124u 100% 10u ""
+  Pop $SpaceText
   ${NSD_OnChange} $FolderEdit FolderChanged
   Call ShowFolderProblem
   nsDialogs::Show
 FunctionEnd
 
+; $0 = the space left where the folder $TypedFolder goes, as the page shows it ("" without a drive).
+Function SpaceAvailable
+  Push $1
+  Push $2
+  StrCpy $1 $TypedFolder
+  ${WordReplace} $1 "/" "\" "+" $1
+  ${Do}
+    ${IfThen} ${FileExists} "$1\*.*" ${|} ${ExitDo} ${|}
+    ${GetParent} $1 $1
+  ${LoopUntil} $1 == ""
+  StrCpy $0 ""
+  ${If} $1 != ""
+    StrCpy $1 "$1\"
+    System::Call 'kernel32::GetDiskFreeSpaceExW(w r1, *l .r2, p 0, p 0) i .r1'
+    ${If} $1 <> 0
+      ; In MB below 10 GB, else in GB.
+      System::Int64Op $2 / 1048576
+      Pop $2
+      System::Int64Op $2 < 10240
+      Pop $1
+      ${If} $1 = 1
+        StrCpy $0 "$(^SpaceAvailable)$2$(^Mega)$(^Byte)"
+      ${Else}
+        System::Int64Op $2 / 1024
+        Pop $2
+        StrCpy $0 "$(^SpaceAvailable)$2$(^Giga)$(^Byte)"
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+  Pop $2
+  Pop $1
+FunctionEnd
+
 ; The page says why a folder is refused in place of its own text, and greys Next, as the user types.
 Function ShowFolderProblem
-  ${NSD_GetText} $FolderEdit $INSTDIR
+  ${NSD_GetText} $FolderEdit $TypedFolder
+  Call SpaceAvailable
+  ${NSD_SetText} $SpaceText $0
+  StrCpy $0 $TypedFolder
   Call FolderProblem
   GetDlgItem $1 $HWNDPARENT 1
   ${If} $0 == ""
@@ -227,12 +570,15 @@ Function BrowseForFolder
   nsDialogs::SelectFolderDialog "$(^DirBrowseText)" $1
   Pop $1
   ${If} $1 != "error"
-    ${NSD_SetText} $FolderEdit $1
+    ; As installers do: the programs go into a folder of their own inside the one chosen.
+    StrCpy $2 $1 1 -1
+    ${IfThen} $2 == "\" ${|} StrCpy $1 $1 -1 ${|}
+    ${NSD_SetText} $FolderEdit "$1\${APP}"
   ${EndIf}
 FunctionEnd
 
 Function FolderPageLeave
-  ${NSD_GetText} $FolderEdit $INSTDIR
+  ${NSD_GetText} $FolderEdit $TypedFolder
   Call CheckInstallFolder
   ${If} $0 != ""
     MessageBox MB_ICONSTOP $0

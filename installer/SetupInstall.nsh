@@ -17,6 +17,16 @@ Function TakeSwitch
     ${AndIf} $3 == '"'
       StrCpy $RequestedFolder $RequestedFolder -1 1
     ${EndIf}
+    ; Unquoted, the folder takes the rest of the line: a switch after it would become part of its name.
+    ClearErrors
+    ${WordFind} $RequestedFolder " /" "E*" $2
+    ${IfNot} ${Errors}
+      !insertmacro EarlyText $1 SwitchAfterFolder
+      MessageBox MB_ICONSTOP $1 /SD IDOK
+      SetErrorLevel ${EXIT_BAD_SWITCH}
+      Quit
+    ${EndIf}
+    ClearErrors
     StrCpy $FolderGiven 1
     Return
   ${EndIf}
@@ -35,7 +45,8 @@ Function TakeSwitch
     ${AndIf} $4 == "ru"
       StrCpy $ProductLanguage "ru"
     ${Else}
-      MessageBox MB_ICONSTOP "$(UnknownLanguage)" /SD IDOK
+      !insertmacro EarlyText $0 UnknownLanguage
+      MessageBox MB_ICONSTOP $0 /SD IDOK
       SetErrorLevel ${EXIT_BAD_SWITCH}
       Quit
     ${EndIf}
@@ -62,15 +73,13 @@ Function .onInit
   Pop $0
   ; ERROR_ALREADY_EXISTS; the handle stays open until Setup ends.
   ${If} $0 = 183
-    MessageBox MB_ICONSTOP "$(AnotherSetup)" /SD IDOK
+    !insertmacro EarlyText $0 AnotherSetup
+    MessageBox MB_ICONSTOP $0 /SD IDOK
     SetErrorLevel ${EXIT_SETUP_RUNNING}
     Quit
   ${EndIf}
 
-  SetRegView 32
-  ReadRegStr $EarlierFolder HKLM "${UNINSTALL_KEY}" "InstallLocation"
-  ReadRegStr $EarlierVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
-  SetRegView 64
+  Call FindEarlierInstall
 
   StrCpy $MakeCurrent ""
   StrCpy $AutoStart ""
@@ -80,17 +89,22 @@ Function .onInit
   Call SpeakProductLanguage
 
   ; The command line's folder as given (NSIS drops one it dislikes, and a quoted one): the checks before the
-  ; install refuse it when they must. Without one, an upgrade goes where the earlier install is.
+  ; install refuse it when they must. Without one, an upgrade goes where the earlier install is; an entry whose
+  ; folder holds another program's files is offered too, for the checks to refuse it by name.
   ${If} $FolderGiven = 1
     StrCpy $INSTDIR $RequestedFolder
   ${ElseIf} $EarlierFolder != ""
     StrCpy $INSTDIR $EarlierFolder
+  ${ElseIf} $StaleFolder != ""
+  ${AndIf} ${FileExists} "$StaleFolder\*.*"
+    StrCpy $INSTDIR $StaleFolder
   ${EndIf}
 
   ${If} $EarlierVersion != ""
     ${VersionCompare} "${VERSION}" $EarlierVersion $0
     ${If} $0 = 2
-      MessageBox MB_YESNO|MB_ICONQUESTION "$(Downgrade)" /SD IDNO IDYES downgrade
+      !insertmacro EarlyText $0 Downgrade
+      MessageBox MB_YESNO|MB_ICONQUESTION $0 /SD IDNO IDYES downgrade
       SetErrorLevel ${EXIT_DOWNGRADE_DECLINED}
       Quit
       downgrade:
@@ -208,32 +222,57 @@ Function CheckBeforeInstall
 FunctionEnd
 
 Section "Install"
-  ; The pre-function of the progress page runs in interactive installs only.
+  ; The pre-function of the progress page runs in interactive installs only; the checks see the folder as the
+  ; command line named it.
   ${If} ${Silent}
+    StrCpy $TypedFolder $INSTDIR
+    ${IfThen} $FolderGiven = 1 ${|} StrCpy $TypedFolder $RequestedFolder ${|}
     Call CheckBeforeInstall
   ${EndIf}
 
+  ; A new record: an install in the same place keeps the folders its Setup made, an entry of another kind goes.
+  Call FindFoldersToMake
+  SetRegView 32
+  ${If} $EarlierFolder == ""
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ${Else}
+    DeleteRegKey HKLM "${RECORD_FILES_KEY}"
+  ${EndIf}
+  SetRegView 64
+  Call MakeInstallFolder
   SetOverwrite on
   SetOutPath $INSTDIR
-  File "${PROGRAMS}\${PLAYER}"
-  File "${PROGRAMS}\${MODULE}"
-  File "${PROGRAMS}\Leaves.txt"
-  File "${PROGRAMS}\units.SSS"
-  File "${PROGRAMS}\Background.bmp"
-  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  !insertmacro PutFile "${PLAYER}"
+  !insertmacro PutFile "${MODULE}"
+  !insertmacro PutFile "Leaves.txt"
+  !insertmacro PutFile "units.SSS"
+  !insertmacro PutFile "Background.bmp"
+  StrCpy $0 "$INSTDIR\${UNINSTALLER}"
+  Call ClearWayFor
+  WriteUninstaller $0
+  Call RecordFile
   ; Windows lists the screensavers of the system folder; the player starts its settings from there.
+  StrCpy $0 "$SYSDIR\${MODULE}"
+  Call ClearWayFor
   ClearErrors
-  CopyFiles /SILENT "$INSTDIR\${MODULE}" "$SYSDIR\${MODULE}"
+  CopyFiles /SILENT "$INSTDIR\${MODULE}" $0
   ${If} ${Errors}
     MessageBox MB_ICONSTOP "$(SystemCopyFailed)" /SD IDOK
     SetErrorLevel 2
     Abort
   ${EndIf}
+  Call RecordFile
 
   ; The Start menu of all users starts the wallpaper and the settings (the working folder is the output path).
   SetShellVarContext all
-  CreateShortcut "$SMPROGRAMS\${WALLPAPER_SHORTCUT}" "$INSTDIR\${PLAYER}" "/w" "$INSTDIR\${PLAYER}" 0
-  CreateShortcut "$SMPROGRAMS\${SETTINGS_SHORTCUT}" "$SYSDIR\${MODULE}" "/c" "$SYSDIR\${MODULE}" 0
+  StrCpy $0 "$SMPROGRAMS\${WALLPAPER_SHORTCUT}"
+  Call ClearWayFor
+  CreateShortcut $0 "$INSTDIR\${PLAYER}" "/w" "$INSTDIR\${PLAYER}" 0
+  Call RecordFile
+  StrCpy $0 "$SMPROGRAMS\${SETTINGS_SHORTCUT}"
+  Call ClearWayFor
+  CreateShortcut $0 "$SYSDIR\${MODULE}" "/c" "$SYSDIR\${MODULE}" 0
+  Call RecordFile
   SetShellVarContext current
 
   SetRegView 64

@@ -1,22 +1,37 @@
 ; Setup's and the uninstaller's own texts in the four languages the programs speak; NSIS's language files give the
-; rest of the pages. Variables in a text are filled in where it is shown.
+; rest of the pages. Variables in a text are filled in where it is shown. The texts shown before the first page are
+; defines (EARLY_<name>_<language>) that EarlyText picks: NSIS takes the language of a LangString only once .onInit
+; has ended, so these would speak Windows' language.
+
+!macro EarlyText OUT NAME
+  ${If} $ProductLanguage == "de"
+    StrCpy ${OUT} "${EARLY_${NAME}_de}"
+  ${ElseIf} $ProductLanguage == "fr"
+    StrCpy ${OUT} "${EARLY_${NAME}_fr}"
+  ${ElseIf} $ProductLanguage == "ru"
+    StrCpy ${OUT} "${EARLY_${NAME}_ru}"
+  ${Else}
+    StrCpy ${OUT} "${EARLY_${NAME}_en}"
+  ${EndIf}
+!macroend
 
 ; ---- English ----
-LangString NotAdmin ${LANG_ENGLISH} "${APP} Setup needs administrative rights: start it again and allow it to make \
+!define EARLY_NotAdmin_en "${APP} Setup needs administrative rights: start it again and allow it to make \
     changes (or run it as an administrator)."
-LangString UnNotAdmin ${LANG_ENGLISH} "Removing ${APP} needs administrative rights."
-LangString AnotherSetup ${LANG_ENGLISH} "${APP} Setup is running already: finish it first."
-LangString UnknownLanguage ${LANG_ENGLISH} "Unknown language $\"$4$\": choose en, de, fr or ru."
-LangString UnknownSwitch ${LANG_ENGLISH} "Unknown switch $\"$0$\"."
-LangString BadChoice ${LANG_ENGLISH} "$\"$0$\": a choice is on with =1, =on, =true or =yes and off with =0, =off, \
+!define EARLY_UnNotAdmin_en "Removing ${APP} needs administrative rights."
+!define EARLY_AnotherSetup_en "${APP} Setup is running already: finish it first."
+!define EARLY_UnknownLanguage_en "Unknown language $\"$4$\": choose en, de, fr or ru."
+!define EARLY_UnknownSwitch_en "Unknown switch $\"$0$\"."
+!define EARLY_BadChoice_en "$\"$0$\": a choice is on with =1, =on, =true or =yes and off with =0, =off, \
     =false or =no."
-LangString Downgrade ${LANG_ENGLISH} "${APP} $EarlierVersion is installed, newer than this Setup's ${VERSION}.$\r$\n\
+!define EARLY_Downgrade_en "${APP} $EarlierVersion is installed, newer than this Setup's ${VERSION}.$\r$\n\
     Replace it with the older version?"
 LangString ProgramsRunning ${LANG_ENGLISH} "${APP} is running (the screensaver, the animated wallpaper or its \
     settings).$\r$\n$\r$\nClose it (the wallpaper: its icon in the notification area, Exit), then choose Retry."
 LangString FolderIntro ${LANG_ENGLISH} "Setup installs ${APP} into the folder below: a new or empty one, or the one \
     it is installed in. To install it elsewhere, type another folder or choose Browse."
-LangString FolderRefused ${LANG_ENGLISH} "Setup can't install into $\"$INSTDIR$\".$\r$\n$0$\r$\nChoose another folder."
+LangString FolderRefused ${LANG_ENGLISH} "Setup can't install into $\"$TypedFolder$\".$\r$\n$0$\r$\n\
+    Choose another folder."
 LangString FolderTooLong ${LANG_ENGLISH} "The folder's name is too long: Windows can't reach the programs' files \
     inside it."
 LangString FolderNoDrive ${LANG_ENGLISH} "The folder must be given with its drive, as C:\Program Files\${APP}."
@@ -41,24 +56,43 @@ LangString MakeCurrentBox ${LANG_ENGLISH} "Make ${APP} my screensaver"
 LangString AutoStartBox ${LANG_ENGLISH} "Start the animated wallpaper with Windows"
 LangString SettingsBox ${LANG_ENGLISH} "Open the screensaver settings when Setup ends"
 LangString KeepSettings ${LANG_ENGLISH} "Keep your ${APP} settings for a later install?"
+!define EARLY_NotTheInstall_en "${APP} is not installed in $\"$INSTDIR$\": this uninstaller removes nothing \
+    there.$\r$\nTo remove ${APP}, use Windows' list of programs."
+!define EARLY_NotItsOwn_en "This uninstaller is not the one in $\"$INSTDIR$\": it removes nothing.$\r$\nTo remove \
+    ${APP}, use Windows' list of programs."
+!define EARLY_SwitchAfterFolder_en "$\"$0$\": the folder's name takes the rest of the line, the switches after it \
+    too. Give /D= last, or quote it: $\"/D=C:\Some Folder$\"."
+LangString FolderNameEnd ${LANG_ENGLISH} "A name in the folder's path ends with a dot or a blank, which Windows \
+    drops: $\"$1$\"."
+LangString FolderReservedName ${LANG_ENGLISH} "$\"$1$\" is the name of a device to Windows, not a folder's."
+LangString FolderForbiddenCharacter ${LANG_ENGLISH} "The folder's name has a character Windows forbids in names: $4"
+LangString FolderWindows ${LANG_ENGLISH} "$\"$1$\" is a folder of Windows' own: Setup installs into a folder of its \
+    own."
+LangString FolderRegisteredOther ${LANG_ENGLISH} "Windows' list of programs names $\"$1$\" as the folder of ${APP}, \
+    but another program's files are there: Setup leaves that folder alone. Choose another folder."
+LangString UninstallKept ${LANG_ENGLISH} "Kept, changed since Setup put them:"
+LangString KeepTitle ${LANG_ENGLISH} "Settings"
+LangString KeepSubtitle ${LANG_ENGLISH} "Whether your settings stay for a later install."
+LangString KeepOption ${LANG_ENGLISH} "Keep my settings for a later install"
+LangString RemoveOption ${LANG_ENGLISH} "Remove my settings too"
 
 ; ---- Deutsch ----
-LangString NotAdmin ${LANG_GERMAN} "Das Setup von ${APP} braucht Administratorrechte: Starten Sie es erneut und \
+!define EARLY_NotAdmin_de "Das Setup von ${APP} braucht Administratorrechte: Starten Sie es erneut und \
     erlauben Sie ihm, Änderungen vorzunehmen (oder führen Sie es als Administrator aus)."
-LangString UnNotAdmin ${LANG_GERMAN} "Zum Entfernen von ${APP} sind Administratorrechte nötig."
-LangString AnotherSetup ${LANG_GERMAN} "Das Setup von ${APP} läuft bereits: Beenden Sie es zuerst."
-LangString UnknownLanguage ${LANG_GERMAN} "Unbekannte Sprache $\"$4$\": Wählen Sie en, de, fr oder ru."
-LangString UnknownSwitch ${LANG_GERMAN} "Unbekannter Schalter $\"$0$\"."
-LangString BadChoice ${LANG_GERMAN} "$\"$0$\": Eine Auswahl wird mit =1, =on, =true oder =yes ein- und mit =0, =off, \
+!define EARLY_UnNotAdmin_de "Zum Entfernen von ${APP} sind Administratorrechte nötig."
+!define EARLY_AnotherSetup_de "Das Setup von ${APP} läuft bereits: Beenden Sie es zuerst."
+!define EARLY_UnknownLanguage_de "Unbekannte Sprache $\"$4$\": Wählen Sie en, de, fr oder ru."
+!define EARLY_UnknownSwitch_de "Unbekannter Schalter $\"$0$\"."
+!define EARLY_BadChoice_de "$\"$0$\": Eine Auswahl wird mit =1, =on, =true oder =yes ein- und mit =0, =off, \
     =false oder =no ausgeschaltet."
-LangString Downgrade ${LANG_GERMAN} "${APP} $EarlierVersion ist installiert und neuer als die Version ${VERSION} \
+!define EARLY_Downgrade_de "${APP} $EarlierVersion ist installiert und neuer als die Version ${VERSION} \
     dieses Setups.$\r$\nDurch die ältere Version ersetzen?"
 LangString ProgramsRunning ${LANG_GERMAN} "${APP} läuft (der Bildschirmschoner, der animierte Hintergrund oder \
     seine Einstellungen).$\r$\n$\r$\nBeenden Sie es (den Hintergrund: sein Symbol im Infobereich, Beenden) und \
     wählen Sie dann Wiederholen."
 LangString FolderIntro ${LANG_GERMAN} "Das Setup installiert ${APP} in den Ordner unten: einen neuen oder leeren \
     oder den, in dem es installiert ist. Für einen anderen Ordner geben Sie ihn ein oder wählen Sie Durchsuchen."
-LangString FolderRefused ${LANG_GERMAN} "Das Setup kann nicht in $\"$INSTDIR$\" installieren.$\r$\n$0$\r$\n\
+LangString FolderRefused ${LANG_GERMAN} "Das Setup kann nicht in $\"$TypedFolder$\" installieren.$\r$\n$0$\r$\n\
     Wählen Sie einen anderen Ordner."
 LangString FolderTooLong ${LANG_GERMAN} "Der Name des Ordners ist zu lang: Windows erreicht die Dateien der \
     Programme darin nicht."
@@ -87,24 +121,45 @@ LangString MakeCurrentBox ${LANG_GERMAN} "${APP} als Bildschirmschoner verwenden
 LangString AutoStartBox ${LANG_GERMAN} "Den animierten Hintergrund mit Windows starten"
 LangString SettingsBox ${LANG_GERMAN} "Die Einstellungen des Bildschirmschoners nach dem Setup öffnen"
 LangString KeepSettings ${LANG_GERMAN} "Ihre Einstellungen von ${APP} für eine spätere Installation behalten?"
+!define EARLY_NotTheInstall_de "${APP} ist nicht in $\"$INSTDIR$\" installiert: Dieses Deinstallationsprogramm \
+    entfernt dort nichts.$\r$\nUm ${APP} zu entfernen, verwenden Sie Windows' Liste der Programme."
+!define EARLY_NotItsOwn_de "Dieses Deinstallationsprogramm ist nicht das in $\"$INSTDIR$\": Es entfernt \
+    nichts.$\r$\nUm ${APP} zu entfernen, verwenden Sie Windows' Liste der Programme."
+!define EARLY_SwitchAfterFolder_de "$\"$0$\": Der Name des Ordners reicht bis zum Ende der Zeile, mit den Schaltern \
+    danach. Geben Sie /D= zuletzt an oder in Anführungszeichen: $\"/D=C:\Some Folder$\"."
+LangString FolderNameEnd ${LANG_GERMAN} "Ein Name im Pfad des Ordners endet mit einem Punkt oder Leerzeichen, das \
+    Windows weglässt: $\"$1$\"."
+LangString FolderReservedName ${LANG_GERMAN} "$\"$1$\" ist für Windows der Name eines Geräts, nicht eines Ordners."
+LangString FolderForbiddenCharacter ${LANG_GERMAN} "Der Name des Ordners enthält ein Zeichen, das Windows in Namen \
+    verbietet: $4"
+LangString FolderWindows ${LANG_GERMAN} "$\"$1$\" ist ein Ordner von Windows selbst: Das Setup installiert in einen \
+    eigenen Ordner."
+LangString FolderRegisteredOther ${LANG_GERMAN} "Windows' Liste der Programme nennt $\"$1$\" als Ordner von ${APP}, \
+    doch dort liegen Dateien eines anderen Programms: Das Setup lässt diesen Ordner unberührt. Wählen Sie einen \
+    anderen Ordner."
+LangString UninstallKept ${LANG_GERMAN} "Behalten, seit dem Setup geändert:"
+LangString KeepTitle ${LANG_GERMAN} "Einstellungen"
+LangString KeepSubtitle ${LANG_GERMAN} "Ob Ihre Einstellungen für eine spätere Installation bleiben."
+LangString KeepOption ${LANG_GERMAN} "Meine Einstellungen für eine spätere Installation behalten"
+LangString RemoveOption ${LANG_GERMAN} "Meine Einstellungen auch entfernen"
 
 ; ---- Français ----
-LangString NotAdmin ${LANG_FRENCH} "L'installation de ${APP} demande les droits d'administrateur : relancez-la et \
+!define EARLY_NotAdmin_fr "L'installation de ${APP} demande les droits d'administrateur : relancez-la et \
     autorisez-la à apporter des modifications (ou exécutez-la en tant qu'administrateur)."
-LangString UnNotAdmin ${LANG_FRENCH} "La suppression de ${APP} demande les droits d'administrateur."
-LangString AnotherSetup ${LANG_FRENCH} "L'installation de ${APP} est déjà en cours : terminez-la d'abord."
-LangString UnknownLanguage ${LANG_FRENCH} "Langue inconnue $\"$4$\" : choisissez en, de, fr ou ru."
-LangString UnknownSwitch ${LANG_FRENCH} "Option inconnue $\"$0$\"."
-LangString BadChoice ${LANG_FRENCH} "$\"$0$\" : un choix s'active avec =1, =on, =true ou =yes et se désactive avec \
+!define EARLY_UnNotAdmin_fr "La suppression de ${APP} demande les droits d'administrateur."
+!define EARLY_AnotherSetup_fr "L'installation de ${APP} est déjà en cours : terminez-la d'abord."
+!define EARLY_UnknownLanguage_fr "Langue inconnue $\"$4$\" : choisissez en, de, fr ou ru."
+!define EARLY_UnknownSwitch_fr "Option inconnue $\"$0$\"."
+!define EARLY_BadChoice_fr "$\"$0$\" : un choix s'active avec =1, =on, =true ou =yes et se désactive avec \
     =0, =off, =false ou =no."
-LangString Downgrade ${LANG_FRENCH} "${APP} $EarlierVersion est installé, plus récent que la version ${VERSION} de \
+!define EARLY_Downgrade_fr "${APP} $EarlierVersion est installé, plus récent que la version ${VERSION} de \
     cette installation.$\r$\nLe remplacer par la version plus ancienne ?"
 LangString ProgramsRunning ${LANG_FRENCH} "${APP} est en cours d'exécution (l'économiseur d'écran, le fond d'écran \
     animé ou ses paramètres).$\r$\n$\r$\nFermez-le (le fond d'écran : son icône dans la zone de notification, \
     Quitter), puis choisissez Réessayer."
 LangString FolderIntro ${LANG_FRENCH} "L'installation place ${APP} dans le dossier ci-dessous : un dossier nouveau \
     ou vide, ou celui où il est installé. Pour un autre dossier, saisissez-le ou choisissez Parcourir."
-LangString FolderRefused ${LANG_FRENCH} "Impossible d'installer dans $\"$INSTDIR$\".$\r$\n$0$\r$\n\
+LangString FolderRefused ${LANG_FRENCH} "Impossible d'installer dans $\"$TypedFolder$\".$\r$\n$0$\r$\n\
     Choisissez un autre dossier."
 LangString FolderTooLong ${LANG_FRENCH} "Le nom du dossier est trop long : Windows n'atteindrait pas les fichiers \
     des programmes qu'il contient."
@@ -131,23 +186,45 @@ LangString MakeCurrentBox ${LANG_FRENCH} "Faire de ${APP} mon économiseur d'éc
 LangString AutoStartBox ${LANG_FRENCH} "Lancer le fond d'écran animé avec Windows"
 LangString SettingsBox ${LANG_FRENCH} "Ouvrir les paramètres de l'économiseur d'écran à la fin de l'installation"
 LangString KeepSettings ${LANG_FRENCH} "Conserver vos paramètres de ${APP} pour une installation ultérieure ?"
+!define EARLY_NotTheInstall_fr "${APP} n'est pas installé dans $\"$INSTDIR$\" : ce programme de désinstallation n'y \
+    enlève rien.$\r$\nPour enlever ${APP}, utilisez la liste des programmes de Windows."
+!define EARLY_NotItsOwn_fr "Ce programme de désinstallation n'est pas celui de $\"$INSTDIR$\" : il n'enlève rien.$\r$\n\
+    Pour enlever ${APP}, utilisez la liste des programmes de Windows."
+!define EARLY_SwitchAfterFolder_fr "$\"$0$\" : le nom du dossier va jusqu'à la fin de la ligne, options comprises. \
+    Placez /D= en dernier, ou entre guillemets : $\"/D=C:\Some Folder$\"."
+LangString FolderNameEnd ${LANG_FRENCH} "Un nom du chemin du dossier finit par un point ou une espace, que Windows \
+    supprime : $\"$1$\"."
+LangString FolderReservedName ${LANG_FRENCH} "Pour Windows, $\"$1$\" est le nom d'un périphérique, pas d'un dossier."
+LangString FolderForbiddenCharacter ${LANG_FRENCH} "Le nom du dossier contient un caractère que Windows interdit dans \
+    les noms : $4"
+LangString FolderWindows ${LANG_FRENCH} "$\"$1$\" est un dossier de Windows lui-même : l'installation se fait dans un \
+    dossier à part."
+LangString FolderRegisteredOther ${LANG_FRENCH} "La liste des programmes de Windows indique $\"$1$\" comme dossier de \
+    ${APP}, mais il contient les fichiers d'un autre programme : l'installation n'y touche pas. Choisissez un autre \
+    dossier."
+LangString UninstallKept ${LANG_FRENCH} "Conservés, modifiés depuis l'installation :"
+LangString KeepTitle ${LANG_FRENCH} "Paramètres"
+LangString KeepSubtitle ${LANG_FRENCH} "Conserver ou non vos paramètres pour une installation ultérieure."
+LangString KeepOption ${LANG_FRENCH} "Conserver mes paramètres pour une installation ultérieure"
+LangString RemoveOption ${LANG_FRENCH} "Supprimer aussi mes paramètres"
 
 ; ---- Русский ----
-LangString NotAdmin ${LANG_RUSSIAN} "Установке ${APP} нужны права администратора: запустите её снова и разрешите \
+!define EARLY_NotAdmin_ru "Установке ${APP} нужны права администратора: запустите её снова и разрешите \
     ей вносить изменения (или запустите её от имени администратора)."
-LangString UnNotAdmin ${LANG_RUSSIAN} "Для удаления ${APP} нужны права администратора."
-LangString AnotherSetup ${LANG_RUSSIAN} "Установка ${APP} уже запущена: сначала завершите её."
-LangString UnknownLanguage ${LANG_RUSSIAN} "Неизвестный язык $\"$4$\": выберите en, de, fr или ru."
-LangString UnknownSwitch ${LANG_RUSSIAN} "Неизвестный ключ $\"$0$\"."
-LangString BadChoice ${LANG_RUSSIAN} "$\"$0$\": выбор включается значениями =1, =on, =true или =yes и выключается \
+!define EARLY_UnNotAdmin_ru "Для удаления ${APP} нужны права администратора."
+!define EARLY_AnotherSetup_ru "Установка ${APP} уже запущена: сначала завершите её."
+!define EARLY_UnknownLanguage_ru "Неизвестный язык $\"$4$\": выберите en, de, fr или ru."
+!define EARLY_UnknownSwitch_ru "Неизвестный ключ $\"$0$\"."
+!define EARLY_BadChoice_ru "$\"$0$\": выбор включается значениями =1, =on, =true или =yes и выключается \
     значениями =0, =off, =false или =no."
-LangString Downgrade ${LANG_RUSSIAN} "Установлена версия ${APP} $EarlierVersion, более новая, чем версия ${VERSION} \
+!define EARLY_Downgrade_ru "Установлена версия ${APP} $EarlierVersion, более новая, чем версия ${VERSION} \
     этой установки.$\r$\nЗаменить её более старой версией?"
 LangString ProgramsRunning ${LANG_RUSSIAN} "${APP} запущен (заставка, анимированные обои или их настройки).$\r$\n\
     $\r$\nЗакройте его (обои: значок в области уведомлений, Выход) и нажмите «Повтор»."
 LangString FolderIntro ${LANG_RUSSIAN} "${APP} будет установлен в папку ниже: новую или пустую либо ту, в которой \
     он уже установлен. Чтобы выбрать другую, введите её имя или нажмите «Обзор»."
-LangString FolderRefused ${LANG_RUSSIAN} "Установка в $\"$INSTDIR$\" невозможна.$\r$\n$0$\r$\nВыберите другую папку."
+LangString FolderRefused ${LANG_RUSSIAN} "Установка в $\"$TypedFolder$\" невозможна.$\r$\n$0$\r$\n\
+    Выберите другую папку."
 LangString FolderTooLong ${LANG_RUSSIAN} "Слишком длинное имя папки: Windows не найдёт в ней файлы программ."
 LangString FolderNoDrive ${LANG_RUSSIAN} "Укажите папку вместе с диском, например C:\Program Files\${APP}."
 LangString FolderMissingDrive ${LANG_RUSSIAN} "Диска $1 нет."
@@ -172,3 +249,22 @@ LangString MakeCurrentBox ${LANG_RUSSIAN} "Сделать ${APP} моей зас
 LangString AutoStartBox ${LANG_RUSSIAN} "Запускать анимированные обои вместе с Windows"
 LangString SettingsBox ${LANG_RUSSIAN} "Открыть настройки заставки после установки"
 LangString KeepSettings ${LANG_RUSSIAN} "Сохранить настройки ${APP} для следующей установки?"
+!define EARLY_NotTheInstall_ru "${APP} не установлен в $\"$INSTDIR$\": эта программа удаления ничего там не \
+    удаляет.$\r$\nЧтобы удалить ${APP}, воспользуйтесь списком программ Windows."
+!define EARLY_NotItsOwn_ru "Эта программа удаления не из папки $\"$INSTDIR$\": она ничего не удаляет.$\r$\nЧтобы \
+    удалить ${APP}, воспользуйтесь списком программ Windows."
+!define EARLY_SwitchAfterFolder_ru "$\"$0$\": имя папки занимает всю оставшуюся строку вместе с ключами после него. \
+    Укажите /D= последним или в кавычках: $\"/D=C:\Some Folder$\"."
+LangString FolderNameEnd ${LANG_RUSSIAN} "Имя в пути папки оканчивается точкой или пробелом, которые Windows \
+    отбрасывает: $\"$1$\"."
+LangString FolderReservedName ${LANG_RUSSIAN} "Для Windows $\"$1$\" — имя устройства, а не папки."
+LangString FolderForbiddenCharacter ${LANG_RUSSIAN} "В имени папки есть символ, запрещённый Windows в именах: $4"
+LangString FolderWindows ${LANG_RUSSIAN} "$\"$1$\" — собственная папка Windows: установка выполняется в отдельную \
+    папку."
+LangString FolderRegisteredOther ${LANG_RUSSIAN} "Список программ Windows называет $\"$1$\" папкой ${APP}, но в ней \
+    файлы другой программы: установка её не трогает. Выберите другую папку."
+LangString UninstallKept ${LANG_RUSSIAN} "Оставлены, так как изменены после установки:"
+LangString KeepTitle ${LANG_RUSSIAN} "Настройки"
+LangString KeepSubtitle ${LANG_RUSSIAN} "Сохранить ли ваши настройки для следующей установки."
+LangString KeepOption ${LANG_RUSSIAN} "Сохранить мои настройки для следующей установки"
+LangString RemoveOption ${LANG_RUSSIAN} "Удалить и мои настройки"

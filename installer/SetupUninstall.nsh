@@ -1,5 +1,5 @@
-; The uninstaller: removes its folder's files, and what the install shares with Windows only when the registered
-; install is its own folder, so that an orphaned copy elsewhere never breaks the live one.
+; The uninstaller: removes what the install record names and still finds as Setup put it, only for the registered
+; install and only as that install's own uninstaller; any other folder it leaves untouched.
 
 Function un.TakeSwitch
   ${If} $0 S== "/S"
@@ -18,6 +18,14 @@ Function un.TakeSwitch
   ${EndIf}
 FunctionEnd
 
+; Refuses, touching nothing, with the early text $0 (its copy in the temporary folder goes at the next restart).
+Function un.RefuseFolder
+  MessageBox MB_ICONSTOP $0 /SD IDOK
+  Call un.ForgetOwnCopy
+  SetErrorLevel ${EXIT_NOT_THE_INSTALL}
+  Quit
+FunctionEnd
+
 Function un.onInit
   SetRegView 64
   Call un.DefaultLanguage
@@ -26,16 +34,44 @@ Function un.onInit
   StrCpy $Purge 0
   Call un.ReadSwitches
 
-  ; The registered install: the uninstall entry's folder, else the one the programs look in.
+  ; Only the registered install, by its own uninstaller: in place, or NSIS's copy of it in the temporary folder
+  ; (the uninstaller the record names for that folder).
   SetRegView 32
   ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   SetRegView 64
-  ${If} $1 == ""
-    ReadRegStr $1 HKLM "${SETTINGS_KEY}" "${SETTING_AppPath}"
-  ${EndIf}
   StrCpy $0 $INSTDIR
   Call un.SamePath
-  StrCpy $OwnsSharedState $0
+  ${If} $0 <> 1
+    !insertmacro EarlyText $0 NotTheInstall
+    Call un.RefuseFolder
+  ${EndIf}
+  StrCpy $INSTDIR $1
+  StrCpy $0 $EXEDIR
+  Call un.SamePath
+  ${If} $0 <> 1
+    ${GetParent} $EXEDIR $0
+    StrCpy $1 $TEMP
+    Call un.SamePath
+    ${GetFileName} $EXEDIR $1
+    StrCpy $1 $1 4
+    ${If} $0 = 1
+    ${AndIf} $1 == "~nsu"
+      StrCpy $0 $EXEPATH
+      Call un.FileFingerprint
+      SetRegView 32
+      ReadRegStr $1 HKLM "${RECORD_FILES_KEY}" "$INSTDIR\${UNINSTALLER}"
+      SetRegView 64
+      ${IfThen} $0 != $1 ${|} StrCpy $0 "" ${|}
+    ${Else}
+      StrCpy $0 ""
+    ${EndIf}
+    ${If} $0 == ""
+      !insertmacro EarlyText $0 NotItsOwn
+      Call un.RefuseFolder
+    ${EndIf}
+  ${EndIf}
+  Call un.RecordedFolders
+  StrCpy $RecordedFolders $0
 FunctionEnd
 
 ; The user's desktop picture, when the wallpaper's own still shows because the player could not put it back.
@@ -63,7 +99,7 @@ Function un.RestoreSavedDesktop
   ClearErrors
 FunctionEnd
 
-; What the install shares with Windows and the user's profile.
+; What the install shares with Windows and the user's profile (the files among it are in the record).
 Function un.RemoveSharedState
   ; The user's screensaver and log-on start, when they are ours. The screensaver may be named in any spelling: a
   ; short (8.3) one is known only while the module is there.
@@ -74,11 +110,6 @@ Function un.RemoveSharedState
     DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
     System::Call 'user32::SystemParametersInfoW(i 17, i 0, p 0, i 3)'
   ${EndIf}
-  Delete "$SYSDIR\${MODULE}"
-  SetShellVarContext all
-  Delete "$SMPROGRAMS\${WALLPAPER_SHORTCUT}"
-  Delete "$SMPROGRAMS\${SETTINGS_SHORTCUT}"
-  SetShellVarContext current
 
   ReadRegStr $0 HKCU "${RUN_KEY}" "${RUN_VALUE}"
   !insertmacro RunCommandFor $1 $INSTDIR
@@ -87,9 +118,6 @@ Function un.RemoveSharedState
     DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
   ${EndIf}
 
-  SetRegView 32
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
-  SetRegView 64
   DeleteRegValue HKLM "${SETTINGS_KEY}" "${SETTING_AppPath}"
 
   ; The logs (the player's, and the module's after a crash) are no settings: they go with the programs. They lie in
@@ -109,18 +137,76 @@ Function un.RemoveSharedState
   !insertmacro DeleteKeyIfEmpty HKCU "${MAKER_KEY}\Wallpaper"
   !insertmacro DeleteKeyIfEmpty HKCU "${MAKER_KEY}"
 
+  ; Purged, the settings go, and the statistics identity the programs share with the maker's others.
   ${If} $Purge = 1
     DeleteRegKey HKLM "${SETTINGS_KEY}"
+    DeleteRegValue HKLM "${MAKER_KEY}" "${MAKER_SETTING_ClientGuid}"
   ${EndIf}
   !insertmacro DeleteKeyIfEmpty HKLM "${SETTINGS_KEY}"
   !insertmacro DeleteKeyIfEmpty HKLM "${MAKER_KEY}"
 FunctionEnd
 
-; The uninstaller's own file. Run in place (_?=), Windows keeps a running program's file: Windows lets it be moved
-; into the temporary folder, to go at the next restart; where it can't be moved (Wine refuses), it and its folder go
-; at the next restart. NSIS's copy in the temporary folder goes at the next restart too, with the folder NSIS made
-; for it.
+; Each file the record names, when it is still as Setup put it; a file changed since stays, named in the details and
+; in "Uninstall.log" in the install folder. The uninstaller that runs in place is left to un.RemoveSelf.
+Function un.RemoveRecordedFiles
+  Push $4
+  Push $5
+  StrCpy $5 ""
+  StrCpy $4 0
+  ${Do}
+    SetRegView 32
+    ClearErrors
+    EnumRegValue $1 HKLM "${RECORD_FILES_KEY}" $4
+    ReadRegStr $3 HKLM "${RECORD_FILES_KEY}" $1
+    SetRegView 64
+    ${IfThen} $1 == "" ${|} ${ExitDo} ${|}
+    IntOp $4 $4 + 1
+    StrCpy $0 $EXEPATH
+    Push $1
+    Call un.SamePath
+    Pop $1
+    ${If} $0 = 1
+    ${OrIfNot} ${FileExists} $1
+      ${Continue}
+    ${EndIf}
+    StrCpy $0 $1
+    Call un.FileFingerprint
+    ${If} $0 == $3
+      Delete $1
+    ${Else}
+      DetailPrint "$(UninstallKept) $1"
+      StrCpy $5 "$5$1$\r$\n"
+    ${EndIf}
+  ${Loop}
+  ClearErrors
+  ${If} $5 != ""
+  ${AndIf} ${FileExists} "$INSTDIR\*.*"
+    Delete "$INSTDIR\Uninstall.log"
+    FileOpen $0 "$INSTDIR\Uninstall.log" w
+    FileWriteUTF16LE /BOM $0 "$(UninstallKept)$\r$\n$5"
+    FileClose $0
+  ${EndIf}
+  Pop $5
+  Pop $4
+FunctionEnd
+
+; NSIS's copy of the uninstaller goes at the next restart, with the folder NSIS made for it.
+Function un.ForgetOwnCopy
+  Push $0
+  ${GetFileName} $EXEDIR $0
+  StrCpy $0 $0 4
+  ${If} $0 == "~nsu"
+    Delete /REBOOTOK $EXEPATH
+    RMDir /REBOOTOK $EXEDIR
+  ${EndIf}
+  Pop $0
+FunctionEnd
+
+; The uninstaller's own file and the folders Setup made, the innermost first, when they hold nothing else. Run in
+; place (_?=), Windows keeps a running program's file: Windows lets it be moved into the temporary folder, to go at
+; the next restart; where it can't be moved (Wine refuses), it and the folders Setup made go at the next restart.
 Function un.RemoveSelf
+  StrCpy $3 0
   StrCpy $0 $EXEDIR
   StrCpy $1 $INSTDIR
   Call un.SamePath
@@ -128,41 +214,61 @@ Function un.RemoveSelf
     GetTempFileName $1
     Delete $1
     ClearErrors
-    Rename "$INSTDIR\${UNINSTALLER}" $1
+    Rename $EXEPATH $1
     ${If} ${Errors}
-      Delete /REBOOTOK "$INSTDIR\${UNINSTALLER}"
-      RMDir /REBOOTOK $INSTDIR
+      Delete /REBOOTOK $EXEPATH
+      StrCpy $3 1
     ${Else}
       Delete /REBOOTOK $1
     ${EndIf}
   ${Else}
-    Delete "$INSTDIR\${UNINSTALLER}"
-    ${GetFileName} $EXEDIR $0
-    StrCpy $0 $0 4
-    ${If} $0 == "~nsu"
-      Delete /REBOOTOK $EXEPATH
-      RMDir /REBOOTOK $EXEDIR
-    ${EndIf}
+    Call un.ForgetOwnCopy
   ${EndIf}
-  ; Only what Setup put there went: the user's own files keep the folder.
-  RMDir $INSTDIR
+  StrCpy $2 $RecordedFolders
+  ${DoUntil} $2 == ""
+    Call un.NextInList
+    ${If} $3 = 1
+      RMDir /REBOOTOK $1
+    ${Else}
+      RMDir $1
+    ${EndIf}
+  ${Loop}
+FunctionEnd
+
+; Whether the settings stay, asked on a page of the uninstaller's own (in the product's language, buttons and all)
+; when the command line didn't say. Silent, they stay.
+Function un.KeepSettingsPage
+  ${If} $Purge = 1
+    Abort
+  ${EndIf}
+  !insertmacro MUI_HEADER_TEXT "$(KeepTitle)" "$(KeepSubtitle)"
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateLabel} 0 0 100% 24u "$(KeepSettings)"
+  Pop $0
+  ${NSD_CreateRadioButton} 0 30u 100% 12u "$(KeepOption)"
+  Pop $KeepBox
+  ${NSD_CreateRadioButton} 0 46u 100% 12u "$(RemoveOption)"
+  Pop $0
+  ${NSD_Check} $KeepBox
+  nsDialogs::Show
+FunctionEnd
+
+Function un.KeepSettingsPageLeave
+  ${NSD_GetState} $KeepBox $0
+  ${If} $0 = ${BST_CHECKED}
+    StrCpy $Purge 0
+  ${Else}
+    StrCpy $Purge 1
+  ${EndIf}
 FunctionEnd
 
 Section "Uninstall"
   Call un.WaitForProgramsToClose
-  ${If} $OwnsSharedState = 1
-  ${AndIf} $Purge = 0
-    MessageBox MB_YESNO|MB_ICONQUESTION "$(KeepSettings)" /SD IDYES IDYES +2
-    StrCpy $Purge 1
-  ${EndIf}
-
-  Delete "$INSTDIR\${PLAYER}"
-  Delete "$INSTDIR\${MODULE}"
-  Delete "$INSTDIR\Leaves.txt"
-  Delete "$INSTDIR\units.SSS"
-  Delete "$INSTDIR\Background.bmp"
-  ${If} $OwnsSharedState = 1
-    Call un.RemoveSharedState
-  ${EndIf}
+  Call un.RemoveSharedState
+  Call un.RemoveRecordedFiles
+  SetRegView 32
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  SetRegView 64
   Call un.RemoveSelf
 SectionEnd

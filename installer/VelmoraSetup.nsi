@@ -32,9 +32,9 @@ SetCompressor /SOLID lzma
 ; One Setup at a time, in every session.
 !define SETUP_MUTEX "Global\${PUBLISHER} ${APP} Setup"
 ; The longest name Setup puts into the folder, with its backslash: paths stay within MAX_PATH (259 characters),
-; as the programs' file calls need. The write probe's name is shorter.
+; as the programs' file calls need. The write probe's name (this, 12 random letters, ".tmp") is shorter.
 !define LONGEST_NAME_LENGTH 27
-!define WRITE_PROBE "~VelmoraSetup.tmp"
+!define WRITE_PROBE "~Velmora"
 
 ; Exit codes besides NSIS's own (1: cancelled by the user, 2: aborted).
 !define EXIT_BAD_SWITCH 2
@@ -43,6 +43,8 @@ SetCompressor /SOLID lzma
 !define EXIT_NOT_ADMIN 5
 !define EXIT_SETUP_RUNNING 6
 !define EXIT_DOWNGRADE_DECLINED 7
+; The uninstaller's: the folder is not the registered install, or not the uninstaller's own.
+!define EXIT_NOT_THE_INSTALL 8
 
 !include MUI2.nsh
 !include nsDialogs.nsh
@@ -52,6 +54,7 @@ SetCompressor /SOLID lzma
 !include WinMessages.nsh
 !include Paths.nsh
 !include CommandLine.nsh
+!include InstallRecord.nsh
 
 Name "${APP}"
 OutFile "${OUTFILE}"
@@ -72,23 +75,28 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+!define MUI_UNABORTWARNING
 
 Var ProductLanguage ; "en", "de", "fr" or "ru"
 Var MakeCurrent     ; 1: the user's screensaver becomes ours ("" until the command line or the default decides)
 Var AutoStart       ; 1: the wallpaper starts at log-on
 Var OpenSettings    ; 1: the settings dialog opens when Setup ends
 Var RequestedFolder ; the command line's /D=
-Var FolderGiven     ; 1: the command line named a folder
-Var EarlierFolder   ; where the uninstall entry says an earlier install is, or ""
+Var FolderGiven     ; 1: the command line named a folder (2 once the folder page has shown it)
+Var TypedFolder     ; the folder as the command line or the folder page gives it, before NSIS cleans it
+Var EarlierFolder   ; where the uninstall entry says an earlier install of ours is (its record and player), or ""
+Var StaleFolder     ; the uninstall entry's folder when it holds no install of ours, or ""
 Var EarlierVersion
 Var FolderText      ; the folder page's text: what it is for, or why the folder typed is refused
 Var FolderEdit
+Var SpaceText       ; the folder page's "Space available"
 Var LanguageList
 Var CurrentBox
 Var AutoStartBox
 Var SettingsBox
 Var Purge
-Var OwnsSharedState ; 1: the registered install is the uninstaller's own folder
+Var KeepBox
+Var RecordedFolders ; the uninstaller's: the folders Setup made, the innermost first
 
 ; The folder page is Setup's own: NSIS's greys Next without a word for a folder it refuses itself (a drive's root,
 ; a file in the way, a missing drive) and asks Setup only about the others. The language files' texts for it stay.
@@ -100,6 +108,7 @@ Page custom OptionsPage OptionsPageLeave
 !insertmacro MUI_PAGE_INSTFILES
 
 !insertmacro MUI_UNPAGE_CONFIRM
+UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !insertmacro MUI_UNPAGE_INSTFILES
 
 ; Setup's pages speak the product's language: the first one is the default.
@@ -134,6 +143,7 @@ Page custom OptionsPage OptionsPageLeave
 !macro DefineSharedFunctions PREFIX
   !insertmacro DefinePathFunctions "${PREFIX}"
   !insertmacro DefineCommandLineFunctions "${PREFIX}"
+  !insertmacro DefineRecordFunctions "${PREFIX}"
 
   ; $ProductLanguage = the language the settings dialog and the player speak: the one chosen before, else the
   ; Windows UI language. Setup's own pages speak it too.
@@ -229,10 +239,11 @@ Page custom OptionsPage OptionsPageLeave
     Pop $0
     ${If} $0 != "Admin"
       !if "${PREFIX}" == "un."
-        MessageBox MB_ICONSTOP "$(UnNotAdmin)" /SD IDOK
+        !insertmacro EarlyText $0 UnNotAdmin
       !else
-        MessageBox MB_ICONSTOP "$(NotAdmin)" /SD IDOK
+        !insertmacro EarlyText $0 NotAdmin
       !endif
+      MessageBox MB_ICONSTOP $0 /SD IDOK
       SetErrorLevel ${EXIT_NOT_ADMIN}
       Quit
     ${EndIf}
@@ -241,6 +252,8 @@ Page custom OptionsPage OptionsPageLeave
 !insertmacro DefineSharedFunctions ""
 !insertmacro DefineSharedFunctions "un."
 
+!include PendingDeletes.nsh
+!include SetupWrites.nsh
 !include SetupFolder.nsh
 !include SetupInstall.nsh
 !include SetupUninstall.nsh

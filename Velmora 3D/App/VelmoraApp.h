@@ -1,41 +1,40 @@
 // CVelmoraApp: the player's application object, the woodland scene on the screensaver shell. It names the product,
-// chooses the machine's settings defaults, loads the main and the units scene and runs the scene's set-up steps in
-// a fixed order, drives the camera, fog, lights and sounds every frame, and re-runs a set-up step when a tuning value
-// under its prefix is edited. One file per concern: VelmoraApp.cpp (identity, defaults), VelmoraLoadScene.cpp,
-// VelmoraFrame.cpp, VelmoraValueChanged.cpp, VelmoraCameras.cpp, VelmoraZFillLights.cpp, VelmoraAmbientFog.cpp,
-// VelmoraMaterials.cpp, VelmoraSounds.cpp, VelmoraLeaves.cpp, VelmoraLeafFall.cpp, VelmoraBoids.cpp, VelmoraGlow.cpp,
-// VelmoraRotationObjects.cpp, VelmoraFogObjects.cpp, VelmoraRays.cpp and VelmoraGrass.cpp.
+// chooses the machine's settings defaults, loads the main and the units scene and walks the woodland's steps
+// (App/WoodlandSteps.cpp): the set-up steps in a fixed order, the frame's passes, and the step a console edit re-runs.
+// A feature is its folder (Cameras, Boids, Grass, Leaves, BirdCalls, SunRays, LeafFall), holding the Velmora….cpp
+// that defines its members here, and its rows in the steps file.
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
-#include "Cameras/CameraSwitcher.h"
-#include "Leaves/LeavesGroups.h"
-#include "Scene/Glow/Glow.h"
-#include "LeafFall/LeafFall.h"
-#include "Scene/NoiseModifiers.h"
 #include "DrawingUtils/FogParameters.h"
-#include "BirdCalls/BirdCalls.h"
-#include "BirdCalls/SoundCounts.h"
-#include "BirdCalls/SoundScheduler.h"
-#include "SunRays/SunRay.h"
-#include "SunRays/SunRays.h"
 
 #include <d3d9.h>
 
-#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
+// The features' objects are the features' own: their files include the headers they use.
 class Boids;
+class CNoiseRotation;
+class CNoiseTranslation;
 class CRotationModifier;
 class Camera;
+class CameraSwitcher;
 class GeomObject;
+class Glow;
 class LeafController;
+class LeafFall;
 class GrassController;
 class Material;
+class SoundScheduler;
+class SunRay;
+class SunRays;
+struct LeavesGroup;
 
 class CVelmoraApp : public CScreensaverApp {
 public:
@@ -47,12 +46,10 @@ public:
     void UpdateSounds() override;
     HRESULT LoadScene() override;
     void InitSounds() override;
-    // Starts decoding the woodland's sounds on a worker thread, for InitSounds to take.
-    void DecodeSoundsAhead();
     void SetDefaultSettings() override;
     void ReleaseSceneExtras() override;
     void RenderScene() override;
-    // A console edit re-runs the set-up step whose prefix the name begins with.
+    // A console edit re-runs the apply steps whose prefix the name begins with.
     void OnValueChanged(const std::string& name, float& value) override;
 
     // True once the first frame has started the music.
@@ -60,12 +57,54 @@ public:
 
     // The highest graphics quality; stored values outside 0..4 are clamped into it.
     static constexpr uint32_t kMaxGraphicsQuality = 4;
-    // The progress steps of the sound loading, added to the scene files' own.
-    static constexpr int kSoundLoadingSteps = 298;
 
 private:
     // Tests drive the set-up steps and read the state through their accessor (tests/Support).
     friend struct CVelmoraAppTestAccess;
+
+    // --- The woodland's steps (WoodlandSteps.cpp) ----------------------------------------------------
+    using Step = void (CVelmoraApp::*)();
+    using SceneStep = void (CVelmoraApp::*)(const std::vector<Scene*>&);
+    // A flag chosen from the graphics quality; a null gate always opens.
+    using Gate = bool CVelmoraApp::*;
+    // Run in table order by LoadScene; the releases run in reverse order after the last frame, whether or not the
+    // gate let the set-up run. A feature's step is named after its folder.
+    struct SetupStep {
+        const char* name;
+        std::variant<Step, SceneStep> member;
+        Gate gate;
+        Step release;
+        // The line the log gives the step as it starts; null for the steps that say nothing.
+        const char* logLine;
+    };
+    // A console edit of a name beginning with the prefix runs the member; every matching row runs, in table order.
+    // A null member: the values are bound or read where they are used, and an edit needs no step.
+    struct ApplyStep {
+        const char* prefix;
+        Step member;
+    };
+    // One frame's work in table order; a pass name marks the pass for the GPU's tools.
+    struct FrameStep {
+        const wchar_t* pass;
+        Step member;
+        Gate gate;
+    };
+    static const std::vector<SetupStep> kSetupSteps;
+    static const std::vector<ApplyStep> kApplySteps;
+    static const std::vector<FrameStep> kFrameSteps;
+    void RunSetupSteps(const std::vector<Scene*>& scenes);
+    void RunFrameSteps();
+    void RunReleaseSteps();
+
+    // --- Frame steps of the scenes themselves (VelmoraFrame.cpp) -----------------------------------------
+    void ActivateCamera();
+    void ApplyFrameFog();
+    void UpdateScenes();
+    void RenderGlow();
+    // Binds the background colour, the mip-map bias and the ambient colour to their tuning values.
+    void BindFrameValues();
+    void ApplyCameraSettings();
+    void ReleaseGlow();
 
     // --- Cameras (VelmoraCameras.cpp) ----------------------------------------------------------
     void InitCameras();
@@ -101,6 +140,8 @@ private:
     void RestoreAdvancedMaterial(Material* material);
 
     // --- Sounds (VelmoraSounds.cpp) ----------------------------------------------------------------
+    // Starts decoding the woodland's sounds on a worker thread, for InitSounds to take.
+    void DecodeSoundsAhead();
     // Re-reads the "Sounds." tuning values into the ambient sound, the bird sounds and their schedulers.
     void ApplySoundSettings();
 
@@ -109,6 +150,8 @@ private:
     void RenderGrass();
     void ApplyGrassRenderSettings();
     void RecreateGrass();
+    // After the last frame: the grass and its object lists, which point into the main scene.
+    void ReleaseGrass();
     // Reads the five generation values of the layer at every quality, so that each stays in the tree and the file.
     void RegisterGrassQualityKeys(const std::string& layerName);
     void CreateGrassLayer(
@@ -184,9 +227,9 @@ private:
     uint32_t m_nGraphicsQuality = 0;
     bool m_bGlowEnabled = false;
     IDirect3DCubeTexture9* m_pEnvironmentMap = nullptr;
-    CNoiseTranslation m_CameraTranslationNoise;
-    CNoiseRotation m_CameraRotationNoise;
-    CameraSwitcher m_CameraSwitcher;
+    std::unique_ptr<CNoiseTranslation> m_CameraTranslationNoise;
+    std::unique_ptr<CNoiseRotation> m_CameraRotationNoise;
+    std::unique_ptr<CameraSwitcher> m_CameraSwitcher;
     // The field of view each camera of this application's scene had when the aspect correction first saw it, by
     // camera name: corrections never compound, and a scene reloaded from the same file finds the same bases.
     std::map<std::string, float> m_BaseFieldsOfView;
@@ -196,9 +239,9 @@ private:
     float m_fMipMapLodBias = 0.0f;
     D3DCOLOR m_dwAmbientColor = 0;
     // One a row of kBirdCalls.
-    std::array<SoundScheduler, kBirdCallCount> m_BirdCallSchedulers;
+    std::vector<SoundScheduler> m_BirdCallSchedulers;
     SoundObject* m_pAmbientSound = nullptr;
-    Glow m_Glow;
+    std::unique_ptr<Glow> m_Glow;
     // The benchmark's glow view (VELMORA_BENCH's "glowview"): the glow object the camera is held on, and whether
     // the rectangle the glow pass works on has been logged.
     GeomObject* m_pBenchGlowAim = nullptr;
@@ -213,11 +256,11 @@ private:
     bool m_bSunRaysEnabled = true;
     // The turning fountain water: each object with the modifier attached to it; neither is ever detached or freed.
     std::vector<std::pair<GeomObject*, CRotationModifier*>> m_RotationObjects;
-    SunRays m_SunRays;
-    SunRay m_SunRay;
+    std::unique_ptr<SunRays> m_SunRays;
+    std::unique_ptr<SunRay> m_SunRay;
     bool m_bLeafFallEnabled = true;
-    LeafFall m_LeafFall;
-    LeafFall m_LeafFallNear;
+    std::unique_ptr<LeafFall> m_LeafFall;
+    std::unique_ptr<LeafFall> m_LeafFallNear;
     LeafController* m_pLeafController = nullptr;
     std::vector<LeavesGroup> m_LeavesGroups;
     // The leaves' own fog, read at set-up and after every edit of a "Fog" value.

@@ -1,10 +1,10 @@
-// The woodland's frame: the fade-in of splash, sounds and music before drawing, then the scene's per-frame steps in
-// their fixed order (camera, tree, fog, flock, leaf fall, both scenes' render queues, leaves, grass, glow, rays).
+// The woodland's frame: the fade-in of splash, sounds and music before drawing, then the frame steps of the steps
+// table (WoodlandSteps.cpp) and the steps of the scenes themselves; after the last frame, the releases.
 #include "App/VelmoraApp.h"
+#include "Scene/Glow/Glow.h"
 
 #include "D3DApplication/BenchStats.h"
 #include "DrawingUtils/DebugInfo.h"
-#include "Graphics/PassMarker.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
@@ -85,46 +85,50 @@ void CVelmoraApp::RenderScene()
     cache->SetRenderState(D3DRS_AMBIENT, m_dwAmbientColor);
     if (!m_pMainScene) return;
 
-    UpdateCamera();
+    RunFrameSteps();
+}
+
+void CVelmoraApp::ActivateCamera()
+{
     m_pMainScene->GetRoot()->UpdateHierarchy();
     if (Camera* camera = m_pMainScene->GetActiveCamera()) camera->Activate();
+}
+
+void CVelmoraApp::ApplyFrameFog()
+{
     ApplyFogValues("Fog.");
-    if (m_bBoidsEnabled) UpdateBoids();
-    if (m_bLeafFallEnabled) UpdateLeafFall();
+}
+
+void CVelmoraApp::UpdateScenes()
+{
     m_pMainScene->Update();
     if (m_pUnitsScene) m_pUnitsScene->Update();
-    {
-        const CPassMarker leaves(L"leaves");
-        RenderLeaves();
-    }
-    {
-        const CPassMarker grass(L"grass");
-        RenderGrass();
-    }
-    if (m_bGlowEnabled && m_Glow.IsCreated() && !GetBenchSwitches().skipGlow) m_Glow.Render();
+}
+
+void CVelmoraApp::RenderGlow()
+{
+    if (m_Glow->IsCreated() && !GetBenchSwitches().skipGlow) m_Glow->Render();
     if (m_pBenchGlowAim && !m_bBenchGlowRectangleLogged) {
         // For the benchmark's twin of the glow pass, which then works on the same rectangle.
-        const float* r = m_Glow.GetDrawnRectangle();
+        const float* r = m_Glow->GetDrawnRectangle();
         if (r[2] > r[0]) {
             LogPrintf(&MainLog, "Bench glow rectangle: %.4f %.4f %.4f %.4f\n", r[0], r[1], r[2], r[3]);
             m_bBenchGlowRectangleLogged = true;
         }
     }
-    const CPassMarker rays(L"sun rays");
-    RenderRays();
+}
+
+void CVelmoraApp::ReleaseGlow()
+{
+    // The glow's target holds a reference to the device, which must reach none when the shell releases it.
+    m_Glow->Release();
+    m_pBenchGlowAim = nullptr;
 }
 
 void CVelmoraApp::ReleaseSceneExtras()
 {
+    RunReleaseSteps();
     SafeRelease(m_pEnvironmentMap);
-    // The glow's target holds a reference to the device, which must reach none when the shell releases it.
-    m_Glow.Release();
-    m_pBenchGlowAim = nullptr;
-    ReleaseLeaves();
-    // The grass holds pooled buffers and programs; its object lists point into the main scene, which goes next.
-    DeleteGrass();
-    m_GrassSurfaces.clear();
-    m_GrassSamples.clear();
     // After the last frame: the units scene goes before the main scene, whose light manager it shares, so that
     // nothing holds the device's textures and buffers when it is released.
     delete m_pUnitsScene;

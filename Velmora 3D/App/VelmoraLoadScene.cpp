@@ -1,8 +1,10 @@
 // Scene loading: the main scene from the program's resources, the units scene from beside the program, the optional
-// environment cube map, and every set-up step of the woodland in its fixed order under the loading screen.
+// environment cube map and the gates the graphics quality opens, then the woodland's set-up steps under the loading
+// screen (WoodlandSteps.cpp).
 #include "App/VelmoraApp.h"
 
 #include "App/EnvironmentMapFile.h"
+#include "BirdCalls/SoundLoadingSteps.h"
 #include "Woodland/PlayerFolderMount.h"
 
 #include "Scene/Material/MapSlots.h"
@@ -70,38 +72,6 @@ HRESULT CVelmoraApp::LoadScene()
     m_pEnvironmentMap = CreateEnvironmentMap(m_pd3dDevice, ReadEnvironmentMapFile());
     const std::vector<Scene*> scenes = {m_pMainScene, m_pUnitsScene};
 
-    LogPrintf(&MainLog, "InitCameras\n");
-    InitCameras();
-    LogPrintf(&MainLog, "InitZFill\n");
-    InitZFill(scenes);
-    LogPrintf(&MainLog, "LinkLightSettings\n");
-    LinkLightSettings();
-    m_TuningControl.BindValue3("BackgroundColor.r", "BackgroundColor.g", "BackgroundColor.b",
-            [this](float r, float g, float b) { SetBackgroundColor(r, g, b); });
-    m_TuningControl.BindValue("MipMapLODBias", [this](float value) { SetMipMapLODBias(value); });
-    m_TuningControl.BindValue3(
-            "Ambient.r", "Ambient.g", "Ambient.b", [this](float r, float g, float b) { SetAmbientColor(r, g, b); });
-
-    LogPrintf(&MainLog, "Init boids\n");
-    InitBoids();
-    if (m_bGlowEnabled) {
-        LogPrintf(&MainLog, "InitGlow\n");
-        InitGlow();
-    }
-    LogPrintf(&MainLog, "Init grass\n");
-    InitGrass();
-    LogPrintf(&MainLog, "Init leaves\n");
-    InitLeaves();
-    WarmUpRender(scenes);
-    InitRotationObjects();
-    LogPrintf(&MainLog, "InitAmbientControl\n");
-    InitAmbientControl(scenes);
-    LogPrintf(&MainLog, "Init fog objects\n");
-    InitFogObjects();
-    LogPrintf(&MainLog, "Init sounds\n");
-    InitSounds();
-    InitRays();
-    LogPrintf(&MainLog, "Init leaf fall\n");
-    InitLeafFall();
+    RunSetupSteps(scenes);
     return S_OK;
 }

@@ -134,3 +134,12 @@ void CVelmoraApp::SetAmbientColor(float r, float g, float b)
 {
     m_dwAmbientColor = TruncatedColor(r, g, b);
 }
+
+void CVelmoraApp::BindFrameValues()
+{
+    m_TuningControl.BindValue3("BackgroundColor.r", "BackgroundColor.g", "BackgroundColor.b",
+            [this](float r, float g, float b) { SetBackgroundColor(r, g, b); });
+    m_TuningControl.BindValue("MipMapLODBias", [this](float value) { SetMipMapLODBias(value); });
+    m_TuningControl.BindValue3(
+            "Ambient.r", "Ambient.g", "Ambient.b", [this](float r, float g, float b) { SetAmbientColor(r, g, b); });
+}

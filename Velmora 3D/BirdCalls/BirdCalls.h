@@ -1,6 +1,6 @@
 // The woodland's bird calls: each sounds now and then from the scene's bird markers through a scheduler of its own,
 // with its sound files and the tuning values under its prefix. Adding a call is one row (its values go into
-// VALUES.TXT, its files into Sounds.rc and the sounds' loading steps, CVelmoraApp::kSoundLoadingSteps).
+// VALUES.TXT, its files into Resources/Sounds, which the build embeds and counts for the loading bar).
 #pragma once
 
 #include <iterator>
@@ -20,6 +20,9 @@ inline constexpr BirdCall kBirdCalls[] = {
         {"Sounds.Cuckoo.", {"cuckoo01.ogg"}, true},
 };
 inline constexpr size_t kBirdCallCount = std::size(kBirdCalls);
+
+// The looping ambient bed the calls sound over.
+inline constexpr char kAmbientSoundFile[] = "ambient01.ogg";
 
 // The scene's markers every call sounds from.
 inline constexpr char kBirdMarkerPattern[] = "Dummy_birdsound[0-9]{2}";

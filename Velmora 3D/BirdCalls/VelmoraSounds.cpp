@@ -2,6 +2,7 @@
 // scene's bird markers with their tuning values, and the choice of music (the embedded track, or the user's
 // playlist). The fade-in and the start of the music belong to the frame (VelmoraFrame.cpp).
 #include "App/VelmoraApp.h"
+#include "BirdCalls/SoundScheduler.h"
 
 #include "BirdCalls/BirdCalls.h"
 #include "BirdCalls/SoundCounts.h"
@@ -19,13 +20,12 @@ namespace {
 constexpr float kBirdMaxDistance = 1000000.0f;
 // The embedded track plays at one fifth of the music volume setting.
 constexpr unsigned kEmbeddedTrackMaxVolume = 20;
-const char kAmbientSound[] = "ambient01.ogg";
 } // namespace
 
 void CVelmoraApp::DecodeSoundsAhead()
 {
     // In the order InitSounds loads them.
-    std::vector<CSoundDecodeAhead::Request> sounds = {{kAmbientSound, SoundObject::kOgg}};
+    std::vector<CSoundDecodeAhead::Request> sounds = {{kAmbientSoundFile, SoundObject::kOgg}};
     for (const BirdCall& call : kBirdCalls)
         for (const char* file : call.files)
             if (file) sounds.push_back({file, SoundObject::kOgg});
@@ -36,7 +36,7 @@ void CVelmoraApp::InitSounds()
 {
     CScreensaverApp::InitSounds();
     if (m_bSoundsReady && !m_pAmbientSound) {
-        m_pAmbientSound = LoadSound(kAmbientSound, false, false);
+        m_pAmbientSound = LoadSound(kAmbientSoundFile, false, false);
         std::vector<Object*> markers;
         if (m_pMainScene) markers = m_pMainScene->GetObjectsMatching(kBirdMarkerPattern);
         for (size_t i = 0; i < kBirdCallCount; ++i) {

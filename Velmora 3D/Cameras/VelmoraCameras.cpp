@@ -1,6 +1,8 @@
 // Camera set-up: every camera's field of view corrected for the display's aspect ratio, the viewpoints handed to the
 // camera switcher, and the noise rocking of "MainCamera01"; and the camera step of every frame.
 #include "App/VelmoraApp.h"
+#include "Cameras/CameraSwitcher.h"
+#include "Scene/NoiseModifiers.h"
 
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
@@ -51,7 +53,7 @@ void CVelmoraApp::InitCameras()
         Camera* camera = m_pMainScene->GetCamera(FormatString("Camera%02i_%02i", group, index));
         Object* target = m_pMainScene->GetObject(FormatString("Camera_dummy%02i_%02i", group, index), Object::Any);
         if (camera && target) {
-            m_CameraSwitcher.AddCamera(camera, target);
+            m_CameraSwitcher->AddCamera(camera, target);
             ++index;
         } else if (index == 1) {
             break;
@@ -61,41 +63,41 @@ void CVelmoraApp::InitCameras()
         }
     }
     Camera* mainCamera = m_pMainScene->GetCamera("MainCamera01");
-    m_CameraSwitcher.SetCamera(mainCamera);
+    m_CameraSwitcher->SetCamera(mainCamera);
     if (!mainCamera) LogPrintf(&MainLog, "Warning: the scene has no camera \"MainCamera01\"; the view stays still\n");
-    if (m_CameraSwitcher.GetViewpointCount() == 0)
+    if (m_CameraSwitcher->GetViewpointCount() == 0)
         LogPrintf(&MainLog, "Warning: the scene has no complete viewpoint; the camera stays where it is\n");
 
     // The dialog's slider gives 0 to 100; a hand-edited registry value could shake the view without bound.
     const float rocking = float(std::clamp(GetIntSetting(Setting::CameraRockingPercentage), 0, 100)) / 100.0f;
     m_TuningControl.BindValue3("Camera.Translation.Strength.x", "Camera.Translation.Strength.y",
             "Camera.Translation.Strength.z", [this, rocking](float x, float y, float z) {
-                m_CameraTranslationNoise.SetStrength(x * rocking, y * rocking, z * rocking);
+                m_CameraTranslationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
             });
     m_TuningControl.BindValue3("Camera.Translation.Frequency.x", "Camera.Translation.Frequency.y",
             "Camera.Translation.Frequency.z",
-            [this](float x, float y, float z) { m_CameraTranslationNoise.SetFrequency(x, y, z); });
+            [this](float x, float y, float z) { m_CameraTranslationNoise->SetFrequency(x, y, z); });
     m_TuningControl.BindValue3("Camera.Rotation.Strength.x", "Camera.Rotation.Strength.y", "Camera.Rotation.Strength.z",
             [this, rocking](float x, float y, float z) {
-                m_CameraRotationNoise.SetStrength(x * rocking, y * rocking, z * rocking);
+                m_CameraRotationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
             });
     m_TuningControl.BindValue3("Camera.Rotation.Frequency.x", "Camera.Rotation.Frequency.y",
             "Camera.Rotation.Frequency.z",
-            [this](float x, float y, float z) { m_CameraRotationNoise.SetFrequency(x, y, z); });
+            [this](float x, float y, float z) { m_CameraRotationNoise->SetFrequency(x, y, z); });
 
     // Separate draws, so that the two rockings start at unrelated places of the noise.
     const float tx = RandomOffset(), ty = RandomOffset(), tz = RandomOffset();
-    m_CameraTranslationNoise.SetStartOffset(tx, ty, tz);
+    m_CameraTranslationNoise->SetStartOffset(tx, ty, tz);
     const float rx = RandomOffset(), ry = RandomOffset(), rz = RandomOffset();
-    m_CameraRotationNoise.SetStartOffset(rx, ry, rz);
+    m_CameraRotationNoise->SetStartOffset(rx, ry, rz);
 
     if (mainCamera) {
         mainCamera->SetAspectRatio(m_fAspectRatio);
         ApplyAspectFovScale(mainCamera);
-        mainCamera->AddModifier(&m_CameraRotationNoise);
-        mainCamera->AddModifier(&m_CameraTranslationNoise);
+        mainCamera->AddModifier(m_CameraRotationNoise.get());
+        mainCamera->AddModifier(m_CameraTranslationNoise.get());
     }
-    m_CameraSwitcher.Init(m_TuningControl);
+    m_CameraSwitcher->Init(m_TuningControl);
 }
 
 void CVelmoraApp::ApplyAspectFovScale(Camera* camera)
@@ -112,9 +114,14 @@ void CVelmoraApp::ApplyAspectFovScale(Camera* camera)
     }
 }
 
+void CVelmoraApp::ApplyCameraSettings()
+{
+    m_CameraSwitcher->Init(m_TuningControl);
+}
+
 void CVelmoraApp::UpdateCamera()
 {
-    Camera* camera = m_CameraSwitcher.GetCamera();
+    Camera* camera = m_CameraSwitcher->GetCamera();
     if (!camera) return;
     m_pMainScene->SetActiveCamera(camera);
     const float farPlane = *m_TuningControl.GetValuePtr("ControlledCamera.FarPlane");
@@ -124,7 +131,7 @@ void CVelmoraApp::UpdateCamera()
         camera->SetFarPlane(farPlane);
         camera->SetNearPlane(nearPlane);
     }
-    m_CameraSwitcher.Update(static_cast<float>(m_LocalTimer.GetFrameTime()));
+    m_CameraSwitcher->Update(static_cast<float>(m_LocalTimer.GetFrameTime()));
     // The benchmark's glow view: from the first viewpoint straight at the glow object, so that the glow pass draws
     // the same rectangle in every frame.
     if (m_pBenchGlowAim) {

@@ -169,6 +169,14 @@ void CVelmoraApp::DeleteGrass()
     m_pGrassController = nullptr;
 }
 
+void CVelmoraApp::ReleaseGrass()
+{
+    // The grass holds pooled buffers and programs; its object lists point into the main scene, which goes next.
+    DeleteGrass();
+    m_GrassSurfaces.clear();
+    m_GrassSamples.clear();
+}
+
 void CVelmoraApp::RecreateGrass()
 {
     DeleteGrass();

@@ -2,6 +2,7 @@
 // set up from the leaf shapes and dummies of the main scene, run ahead so leaves are in the air on the first frame,
 // advanced every frame and re-read from their tuning values after an edit.
 #include "App/VelmoraApp.h"
+#include "LeafFall/LeafFall.h"
 
 #include <climits>
 #include <cmath>
@@ -28,20 +29,20 @@ void SetUpLeafFall(LeafFall& fall, Scene* scene, const char* dummy, TuningContro
 void CVelmoraApp::InitLeafFall()
 {
     if (!m_bLeafFallEnabled) return;
-    SetUpLeafFall(m_LeafFall, m_pMainScene, "Dummy_falling01", &m_TuningControl, "LeafFall.Noise.");
-    SetUpLeafFall(m_LeafFallNear, m_pMainScene, "Dummy_falling02", &m_TuningControl, "LeafFallNear.Noise.");
+    SetUpLeafFall(*m_LeafFall, m_pMainScene, "Dummy_falling01", &m_TuningControl, "LeafFall.Noise.");
+    SetUpLeafFall(*m_LeafFallNear, m_pMainScene, "Dummy_falling02", &m_TuningControl, "LeafFallNear.Noise.");
     ApplyLeafFallSettings();
     for (int i = 0; i < kRunAheadSteps; ++i) {
-        m_LeafFall.Update(kRunAheadStep);
-        m_LeafFallNear.Update(kRunAheadStep);
+        m_LeafFall->Update(kRunAheadStep);
+        m_LeafFallNear->Update(kRunAheadStep);
     }
 }
 
 void CVelmoraApp::ApplyLeafFallSettings()
 {
     if (!m_bLeafFallEnabled) return;
-    ApplyLeafFallValues(m_LeafFall, "LeafFall.");
-    ApplyLeafFallValues(m_LeafFallNear, "LeafFallNear.");
+    ApplyLeafFallValues(*m_LeafFall, "LeafFall.");
+    ApplyLeafFallValues(*m_LeafFallNear, "LeafFallNear.");
 }
 
 void CVelmoraApp::ApplyLeafFallValues(LeafFall& fall, const std::string& prefix)
@@ -71,6 +72,6 @@ void CVelmoraApp::UpdateLeafFall()
 {
     if (!m_bLeafFallEnabled) return;
     const float dt = float(m_LocalTimer.GetFrameTime());
-    m_LeafFall.Update(dt);
-    m_LeafFallNear.Update(dt);
+    m_LeafFall->Update(dt);
+    m_LeafFallNear->Update(dt);
 }

@@ -2,6 +2,8 @@
 // group's wave values under "Leaves.<group>." reach its leaves, and every frame the leaves are drawn with their fog
 // after both scenes. The glow pass draws them too, as occluders, so foliage in front of the sun cuts its halo.
 #include "App/VelmoraApp.h"
+#include "Leaves/LeavesGroups.h"
+#include "Scene/Glow/Glow.h"
 
 #include "Woodland/ColorChannels.h"
 #include "Woodland/FogModeValue.h"
@@ -66,12 +68,12 @@ void CVelmoraApp::RegisterLeavesWithGlow()
 {
     // Drawn in the occluder pass, where nothing writes colour, the crowns only keep the sun's halo from shining
     // through them; drawn in the glow pass they would glow themselves.
-    if (!m_pLeafController || !m_bGlowEnabled || !m_Glow.IsCreated()) return;
+    if (!m_pLeafController || !m_bGlowEnabled || !m_Glow->IsCreated()) return;
     // The glow's list file made the still crowns occluders too ("Pine.*", "Birch.*"): the swaying ones take their
     // place, or each crown would be drawn twice in the pass.
     for (const LeavesGroup& group : m_LeavesGroups)
-        for (GeomObject* object : group.objects) m_Glow.RemoveOccluder(object);
-    m_Glow.AddOccluderPassCallback([this] {
+        for (GeomObject* object : group.objects) m_Glow->RemoveOccluder(object);
+    m_Glow->AddOccluderPassCallback([this] {
         if (m_pLeafController) m_pLeafController->Render();
     });
 }

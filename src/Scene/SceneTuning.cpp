@@ -41,6 +41,7 @@ void Scene::RegisterLightTuningValues(const std::string& prefix, TuningControl* 
         tuning->GetValue(base + "AttenuationQuadratic", l.Attenuation2);
         tuning->GetValue(base + "Range", light->GetEffectiveRange());
         tuning->GetValue(base + "Enable", 1.0f);
+        tuning->GetValue(base + "ShaderAttenuationSmooth", light->GetShaderAttenuationSmooth());
         tuning->BindValue3(base + "AttenuationConst", base + "AttenuationLinear", base + "AttenuationQuadratic",
                 [light](float c, float l1, float q) { light->SetAttenuation(c, l1, q); });
         tuning->BindValue(base + "Range", [light](float v) { light->SetEffectiveRange(v); });

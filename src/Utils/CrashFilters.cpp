@@ -19,12 +19,9 @@ namespace {
 std::atomic<bool> g_bCrashHandlingEntered{false};
 std::atomic<CrashCleanupFunction> g_pfnCrashCleanup{nullptr};
 
-// How long a failing thread waits for a crash thread that has stopped working on the dump and cleanup before it ends
-// the process itself: a crash thread stuck on a lock nobody gives back must not leave the full-screen window up for
-// good. A dump that is still being written is waited for (Wine's DbgHelp takes half a minute on a busy machine),
-// and so is the report that follows (a dialog the user takes their time with).
-constexpr DWORD kHandOffLimitMs = 30000;
+// How often the failing thread looks at the crash thread's progress.
 constexpr DWORD kProgressCheckMs = 1000;
+CrashHandOffLimits g_HandOffLimits;
 // How long the crash thread waits for the process heap: at once when nobody holds its lock, and after that for the
 // failing thread to let go of it.
 constexpr DWORD kHeapProbeMs = 2000;
@@ -341,7 +338,8 @@ ULONGLONG CrashThreadTime()
 LONG WaitForCrashThread(EXCEPTION_POINTERS* pExceptionInfo)
 {
     ULONGLONG worked = CrashThreadTime();
-    DWORD stillSince = GetTickCount();
+    const DWORD handedOver = GetTickCount();
+    DWORD stillSince = handedOver;
     for (;;) {
         const HANDLE events[] = {g_HandOff.reporting, g_HandOff.giveHeapBack};
         switch (WaitForMultipleObjects(2, events, FALSE, kProgressCheckMs)) {
@@ -354,11 +352,13 @@ LONG WaitForCrashThread(EXCEPTION_POINTERS* pExceptionInfo)
             stillSince = GetTickCount();
             break;
         case WAIT_TIMEOUT: {
+            // A crash thread that keeps working for ever (a loop that never ends) is bounded as one that stands still.
+            if (GetTickCount() - handedOver >= g_HandOffLimits.workingMs) EndWithCrashCode(pExceptionInfo);
             const ULONGLONG now = CrashThreadTime();
             if (now != worked) {
                 worked = now;
                 stillSince = GetTickCount();
-            } else if (GetTickCount() - stillSince >= kHandOffLimitMs) {
+            } else if (GetTickCount() - stillSince >= g_HandOffLimits.stillMs) {
                 EndWithCrashCode(pExceptionInfo);
             }
             break;
@@ -412,6 +412,11 @@ void InstallCrashFilter()
     // The C run-time's "Runtime Error!" box would stand hidden behind the topmost full-screen window.
     _set_error_mode(_OUT_TO_STDERR);
     std::signal(SIGABRT, OnAbortSignal);
+}
+
+void SetCrashHandOffLimits(const CrashHandOffLimits& limits)
+{
+    g_HandOffLimits = limits;
 }
 
 void SetCrashCleanup(CrashCleanupFunction cleanup)

@@ -31,11 +31,23 @@ constexpr DWORD kFatalErrorCode = 0xE0564D03;
 // EXCEPTION_EXECUTE_HANDLER when the dump was written. The work runs on the
 // crash thread when there is one: the failing thread may have no stack left.
 // The failing thread lets go of the loader's lock if it holds it, then waits
-// while the crash thread works on the dump and the cleanup; once that thread
-// stood still for 30 s (a lock nobody gives back), it ends the process with
-// the failure's code. A C++ exception that no frame caught goes back to the
-// C++ run-time: its std::terminate takes this path with the exception's text.
+// while the crash thread works on the dump and the cleanup, within the
+// hand-off's limits (below): past them it ends the process with the failure's
+// code. A C++ exception that no frame caught goes back to the C++ run-time:
+// its std::terminate takes this path with the exception's text.
 LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo);
+
+// How long a failing thread waits for the crash thread's dump and cleanup before it ends the process itself, so that
+// a crash thread that never gets done does not leave the full-screen window up for good: once that thread stood
+// still for `stillMs` (a lock nobody gives back), or after `workingMs` in all (a loop that never ends). A dump still
+// being written is waited for: Wine's DbgHelp takes 15 s here, and past two minutes on a machine loaded seven times
+// over. The report that follows is not bounded (a dialog the user takes their time with).
+struct CrashHandOffLimits {
+    DWORD stillMs = 30000;
+    DWORD workingMs = 300000;
+};
+// The crash tests shorten them: a child whose crash thread never gets done ends within seconds.
+void SetCrashHandOffLimits(const CrashHandOffLimits& limits);
 // Logs the address, the stack words and the registers; calls the process error callback.
 LONG WINAPI LogException(EXCEPTION_POINTERS* pExceptionInfo);
 

@@ -2,6 +2,7 @@
 #include "Utils/LoadBudget.h"
 
 #include "Utils/Log.h"
+#include "Utils/StartDeadline.h"
 
 CLoadBudget::CLoadBudget(const std::string& source, uint64_t bytes, uint64_t records)
     : m_Source(source), m_nBytes(bytes), m_nRecords(records), m_nBytesLeft(bytes), m_nRecordsLeft(records)
@@ -11,6 +12,13 @@ CLoadBudget::CLoadBudget(const std::string& source, uint64_t bytes, uint64_t rec
 bool CLoadBudget::Charge(const char* kind, uint64_t bytes, uint64_t records)
 {
     if (m_bSpent) return false;
+    // A file still loading when the start's deadline passes stops where it is, as at the end of its budget.
+    if (CStartDeadline::Instance().HasPassed()) {
+        m_bSpent = true;
+        LogPrintf(&MainLog, "%s: still loading at the start's deadline of %.0f s; the rest is refused\n",
+                m_Source.c_str(), CStartDeadline::Instance().GetSeconds());
+        return false;
+    }
     if (bytes <= m_nBytesLeft && records <= m_nRecordsLeft) {
         m_nBytesLeft -= bytes;
         m_nRecordsLeft -= records;

@@ -30,6 +30,8 @@ const char kHeapLockedCrashChildSwitch[] = "--crash-child-wallpaper-heap-locked"
 const char kLoaderLockedCrashChildSwitch[] = "--crash-child-wallpaper-loader-locked";
 const char kModuleCrashChildSwitch[] = "--crash-child-module";
 const char kTwiceCrashChildSwitch[] = "--crash-child-twice";
+const char kStillCrashThreadChildSwitch[] = "--crash-child-crash-thread-still";
+const char kSpinningCrashThreadChildSwitch[] = "--crash-child-crash-thread-spinning";
 const char kCrashChildAppName[] = "Velmora Crash Test";
 const char kTrayIconOwnerVariable[] = "VELMORA_CRASH_TRAY_OWNER";
 
@@ -150,6 +152,19 @@ DWORD WINAPI LoaderLockingThread(void*)
     Fail();
 }
 
+// Crash cleanups that never return: one waits for an event nobody sets, as on a lock nobody gives back; one loops.
+void WaitForEver()
+{
+    WaitForSingleObject(CreateEventA(nullptr, TRUE, FALSE, nullptr), INFINITE);
+}
+
+volatile unsigned long long g_uSpins = 0;
+
+void SpinForEver()
+{
+    for (;;) ++g_uSpins;
+}
+
 void RunOnWorker(LPTHREAD_START_ROUTINE work)
 {
     if (HANDLE worker = CreateThread(nullptr, 0, work, nullptr, 0, nullptr)) WaitForSingleObject(worker, INFINITE);
@@ -247,5 +262,17 @@ int RunTwiceCrashChild()
     InstallCrashHandling();
     // The crash handling ends through the C run-time's exit: this fails once more in there.
     std::atexit([] { Fail(); });
+    Fail();
+}
+
+int RunStuckCrashThreadChild(bool spins)
+{
+    SetEnvironmentVariableA("TMP", "C:\\no such folder\\");
+    InstallCrashHandling();
+    CrashHandOffLimits limits;
+    if (spins) limits.workingMs = kShortenedHandOffLimitMs;
+    else limits.stillMs = kShortenedHandOffLimitMs;
+    SetCrashHandOffLimits(limits);
+    SetCrashCleanup(spins ? SpinForEver : WaitForEver);
     Fail();
 }

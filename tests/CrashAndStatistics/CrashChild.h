@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 // The switches that make this program a player that crashes: plainly, in a
@@ -38,6 +40,14 @@ extern const char kModuleCrashChildSwitch[];
 // nothing catches.
 int RunModuleCrashChild();
 int RunTwiceCrashChild();
+// A player whose crash thread never gets done with the cleanup: it waits for what never comes, or spins for ever.
+// The child shortens the hand-off's limit of that kind only, and leaves no dump (its temporary folder does not exist:
+// Wine's dump writer would cost 20 s of CPU).
+extern const char kStillCrashThreadChildSwitch[];
+extern const char kSpinningCrashThreadChildSwitch[];
+// How long the child's crash thread may stand still, or work, before the failing thread ends the process.
+constexpr DWORD kShortenedHandOffLimitMs = 2000;
+int RunStuckCrashThreadChild(bool spins);
 // What a restarted copy does: adds a line to the marker file and ends.
 int RecordRestart();
 std::string RestartMarkerPath();

@@ -29,8 +29,11 @@ namespace {
 const std::string kCrashKey = std::string("Software\\Quorlin\\") + kCrashChildAppName;
 
 // How long a crashed run may take to write its dump, give back what it changed, start the report and end: about
-// 15 s here, over a minute with the machine loaded five times over.
+// 15 s here, and past 60 s with the machine loaded six times over (docs/testing.md).
 constexpr DWORD kCrashedRunLimitMs = 180000;
+// A child that writes no dump and whose hand-off limit is shortened to seconds: below the player's own limit on a
+// crash thread that keeps working, so a missing bound of either kind shows as a hang.
+constexpr DWORD kUndumpedRunLimitMs = 60000;
 
 struct ChildRun {
     int exitCode = -2; // -1 when it hung, -2 when it could not start
@@ -100,7 +103,7 @@ std::string DumpNamedInRestart()
 
 // Runs a crash child in a job of its own and waits for it and for every
 // process it started (the restarted copy included).
-ChildRun RunCrashChildProcess(const char* childSwitch = kCrashChildSwitch)
+ChildRun RunCrashChildProcess(const char* childSwitch = kCrashChildSwitch, DWORD limitMs = kCrashedRunLimitMs)
 {
     ChildRun run;
     std::string commandLine = "\"" + ProgramPath() + "\" " + childSwitch;
@@ -117,7 +120,7 @@ ChildRun RunCrashChildProcess(const char* childSwitch = kCrashChildSwitch)
     DWORD code = DWORD(-1);
     // Wine's DbgHelp takes many seconds for the dump, more on a busy machine; a crash that takes longer than
     // this hangs, and the hung child goes with its job.
-    if (WaitForSingleObject(process.hProcess, kCrashedRunLimitMs) == WAIT_OBJECT_0)
+    if (WaitForSingleObject(process.hProcess, limitMs) == WAIT_OBJECT_0)
         GetExitCodeProcess(process.hProcess, &code);
     else if (inJob)
         TerminateJobObject(job, code);
@@ -336,6 +339,26 @@ TEST_F(CrashRestart, EveryFailureThatEndsAWallpaperRunTakesTheCrashPath)
             {"a fault inside the process heap's lock", kHeapLockedCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
             {"a fault inside the loader's lock", kLoaderLockedCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
     });
+}
+
+// A crash thread that never gets done with the cleanup (waiting on what never comes, or looping) does not keep the
+// process: the failing thread ends it with the failure's code once the thread stood still, or worked, past the
+// hand-off's limit (shortened by the child), and the report never starts.
+TEST_F(CrashRestart, ACrashThreadThatNeverGetsDoneIsEndedWithTheCrashCode)
+{
+    for (const char* childSwitch : {kStillCrashThreadChildSwitch, kSpinningCrashThreadChildSwitch}) {
+        SCOPED_TRACE(childSwitch);
+        SetUp();
+        const ULONGLONG start = GetTickCount64();
+        const ChildRun run = RunCrashChildProcess(childSwitch, kUndumpedRunLimitMs);
+        const ULONGLONG took = GetTickCount64() - start;
+        EXPECT_EQ(int(EXCEPTION_ACCESS_VIOLATION), run.exitCode)
+                << "-1: still running after " << kUndumpedRunLimitMs / 1000 << " s";
+        EXPECT_GE(took, kShortenedHandOffLimitMs) << "ended before the limit";
+        EXPECT_TRUE(DumpsOf(run.id).empty()) << "the child's dump has nowhere to go";
+        DeleteDumpsOf(run);
+        EXPECT_FALSE(WaitForFile(RestartMarkerPath(), 1)) << "the report started";
+    }
 }
 
 // The module has no report: a failure leaves its dump and the log, whose line names the failure and the dump, in the

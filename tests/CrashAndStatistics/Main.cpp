@@ -29,6 +29,8 @@ int main(int argc, char** argv)
             if (std::strcmp(argv[i], wallpaper.childSwitch) == 0) return RunWallpaperCrashChild(wallpaper.failure);
         if (std::strcmp(argv[i], kTwiceCrashChildSwitch) == 0) return RunTwiceCrashChild();
         if (std::strcmp(argv[i], kModuleCrashChildSwitch) == 0) return RunModuleCrashChild();
+        if (std::strcmp(argv[i], kStillCrashThreadChildSwitch) == 0) return RunStuckCrashThreadChild(false);
+        if (std::strcmp(argv[i], kSpinningCrashThreadChildSwitch) == 0) return RunStuckCrashThreadChild(true);
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -21,6 +21,11 @@ const std::size_t kPage = 4096;
 const std::size_t kLargestGuarded = 64u << 20;
 // Freed guarded spans kept unreadable before their address space is returned.
 const std::size_t kQuarantine = 128;
+// Guarded spans mapped at once, the quarantine's included. Under Wine each is two of the process's memory mappings
+// (its pages and the no-access page after them), and Linux allows 65,530 by default: a reader that kept tens of
+// thousands of blocks alive used them all up, and then the heap could not grow either, so requests of a few bytes
+// threw std::bad_alloc out of readers that never asked for much. Past this many the heap serves, with room to grow.
+const long long kMostGuardedSpans = 20000;
 
 // Just before every block; copied in and out whole because a guarded block
 // may start at any byte.
@@ -33,6 +38,7 @@ struct Header {
 
 std::atomic<int> g_mode {static_cast<int>(Mode::Heap)};
 std::atomic<long long> g_live {0};
+std::atomic<long long> g_guardedSpans {0};
 std::atomic<std::size_t> g_largest {0};
 
 SRWLOCK g_quarantineLock = SRWLOCK_INIT;
@@ -67,11 +73,22 @@ void* AllocateFromHeap(std::size_t size, std::size_t alignment)
 
 void* AllocateGuarded(std::size_t size, std::size_t alignment)
 {
+    if (g_guardedSpans.fetch_add(1, std::memory_order_relaxed) >= kMostGuardedSpans) {
+        g_guardedSpans.fetch_sub(1, std::memory_order_relaxed);
+        return nullptr;
+    }
     const std::size_t span = (size + sizeof(Header) + alignment + kPage - 1) / kPage * kPage;
     char* base = static_cast<char*>(VirtualAlloc(nullptr, span + kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    if (!base) return nullptr;
     DWORD old = 0;
-    VirtualProtect(base + span, kPage, PAGE_NOACCESS, &old);
+    // A block without its no-access page would pass for guarded.
+    if (base && !VirtualProtect(base + span, kPage, PAGE_NOACCESS, &old)) {
+        VirtualFree(base, 0, MEM_RELEASE);
+        base = nullptr;
+    }
+    if (!base) {
+        g_guardedSpans.fetch_sub(1, std::memory_order_relaxed);
+        return nullptr;
+    }
     std::uintptr_t user = reinterpret_cast<std::uintptr_t>(base + span) - size;
     user &= ~static_cast<std::uintptr_t>(alignment - 1);
     WriteHeader(user, Header {base, span, kMagic, 1});
@@ -86,8 +103,7 @@ void* Allocate(std::size_t size, std::size_t alignment)
     void* block = nullptr;
     if (g_mode.load(std::memory_order_relaxed) == static_cast<int>(Mode::GuardPages) && size <= kLargestGuarded)
         block = AllocateGuarded(size, alignment);
-    // Each guarded block is two mappings, and the system allows some tens of
-    // thousands: past them the heap serves.
+    // Past the guarded spans' budget (or when the system refuses more) the heap serves.
     if (!block) block = AllocateFromHeap(size, alignment);
     if (block) g_live.fetch_add(1, std::memory_order_relaxed);
     return block;
@@ -116,7 +132,10 @@ void Free(void* block)
     g_quarantine[g_quarantineNext] = header.base;
     g_quarantineNext = (g_quarantineNext + 1) % kQuarantine;
     ReleaseSRWLockExclusive(&g_quarantineLock);
-    if (oldest) VirtualFree(oldest, 0, MEM_RELEASE);
+    if (oldest) {
+        VirtualFree(oldest, 0, MEM_RELEASE);
+        g_guardedSpans.fetch_sub(1, std::memory_order_relaxed);
+    }
 }
 
 void* AllocateOrThrow(std::size_t size, std::size_t alignment)

@@ -10,6 +10,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -48,6 +50,33 @@ TEST(FuzzAllocator, GuardedBlocksEndAtANoAccessPageAndStayUnreadableWhenFreed)
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(number.get()) % alignof(double), 0u);
     Fuzz::Allocator::SetMode(Fuzz::Allocator::Mode::Heap);
     EXPECT_EQ(Fuzz::Allocator::LiveBlocks(), before + 1);
+}
+
+// A reader that keeps tens of thousands of blocks alive under guarded memory (a scene's objects and names) must not
+// leave the process without memory mappings: under Wine each guarded block takes two of Linux's 65,530, and once they
+// ran out the heap could not grow either, so a later request of a few bytes threw std::bad_alloc.
+TEST(FuzzAllocator, ManyGuardedBlocksAliveLeaveTheHeapRoomToGrow)
+{
+    const int kBlocks = 40000;
+    std::vector<char*> blocks;
+    blocks.reserve(kBlocks);
+    Fuzz::Allocator::SetMode(Fuzz::Allocator::Mode::GuardPages);
+    try {
+        for (int i = 0; i < kBlocks; ++i) blocks.push_back(new char[32]);
+    } catch (const std::bad_alloc&) {
+    }
+    Fuzz::Allocator::SetMode(Fuzz::Allocator::Mode::Heap);
+    EXPECT_EQ(blocks.size(), std::size_t(kBlocks)) << "guarded requests failed";
+    EXPECT_EQ(Protection(reinterpret_cast<std::uintptr_t>(blocks[0]) + 32), static_cast<DWORD>(PAGE_NOACCESS))
+            << "the first blocks are guarded";
+    // Large heap blocks are mappings of their own.
+    std::vector<std::unique_ptr<char[]>> large;
+    try {
+        for (int i = 0; i < 64; ++i) large.emplace_back(new char[1 << 20]);
+    } catch (const std::bad_alloc&) {
+    }
+    EXPECT_EQ(large.size(), 64u) << "the heap could not grow";
+    for (char* block : blocks) delete[] block;
 }
 
 int* g_lazy = nullptr;

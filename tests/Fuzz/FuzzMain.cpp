@@ -3,7 +3,7 @@
 // reader for a given time.
 //
 //   FuzzTests.exe --fuzz READER --seconds N --out FOLDER [--time-limit MS]
-//                 [--guard-every K] [--seed S]
+//                 [--guard-every K] [--guard-longest BYTES] [--seed S]
 //   FuzzTests.exe --run READER FILE      (one input, with its verdict and time)
 //   FuzzTests.exe --list
 
@@ -32,6 +32,7 @@ struct Options {
     std::string out = ".";
     unsigned timeLimitMs = 10000;
     unsigned guardEvery = 10;
+    std::size_t guardLongest = Fuzz::kLongestGuarded;
     unsigned heapCheckEvery = 8;
     unsigned long long seed = 0;
 };
@@ -52,6 +53,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.timeLimitMs = static_cast<unsigned>(std::atoi(value));
         else if (name == "--guard-every")
             options.guardEvery = static_cast<unsigned>(std::atoi(value));
+        else if (name == "--guard-longest")
+            options.guardLongest = static_cast<std::size_t>(std::strtoull(value, nullptr, 10));
         else if (name == "--heap-check-every")
             options.heapCheckEvery = static_cast<unsigned>(std::atoi(value));
         else if (name == "--seed")
@@ -113,8 +116,9 @@ int RunFuzzer(const Options& options)
         const std::string input = mutator.Mutate(base.bytes, other.bytes);
 
         // Guarded memory is for over-reads, which short inputs show as well
-        // as long ones; long ones would take minutes.
-        const bool guarded = options.guardEvery && inputs % options.guardEvery == 0 && input.size() <= kLongestGuarded;
+        // as long ones; long ones would take minutes (unless asked for).
+        const bool guarded
+                = options.guardEvery && inputs % options.guardEvery == 0 && input.size() <= options.guardLongest;
         const bool checkHeaps = options.heapCheckEvery && inputs % options.heapCheckEvery == 0;
         Coverage::Clear();
         watchdog.Begin(*target, input, guarded);
@@ -178,7 +182,7 @@ int main(int argc, char** argv)
         if (!ParseOptions(argc, argv, options)) {
             std::fprintf(stderr,
                     "usage: %s --fuzz READER [--seconds N] [--out FOLDER] [--time-limit MS]"
-                    " [--guard-every K] [--heap-check-every K] [--seed S]\n",
+                    " [--guard-every K] [--guard-longest BYTES] [--heap-check-every K] [--seed S]\n",
                     argv[0]);
             return 2;
         }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <functional>
@@ -56,12 +57,13 @@ TEST_F(SilentInstall, ASilentInstallIntoAFolderWithBlanksAndNonAsciiLettersWrite
 // the folder; anything else is refused with exit code 2 before anything is written. The uninstaller's /PURGE too.
 TEST_F(SilentInstall, SwitchesAreTakenExactlyAsWrittenAndAnyOtherIsRefused)
 {
-    for (const wchar_t* refused :
-            {L"/SCREENSAVERX", L"/AUTOSTART=maybe", L"/SETTINGS=2", L"/LANG=xx", L"/LANG", L"/QUIET"}) {
+    for (const wchar_t* refused : {L"/SCREENSAVERX", L"/AUTOSTART=maybe", L"/SETTINGS=2", L"/LANG=xx", L"/LANG",
+                 L"/QUIET", L"/D=C:\\Target /AUTOSTART"}) {
         SCOPED_TRACE(Narrow(refused));
         EXPECT_EQ(2, RunSetup(refused));
         EXPECT_FALSE(Registered());
         EXPECT_FALSE(Exists(DefaultFolder()));
+        EXPECT_FALSE(Exists(L"C:\\Target")) << "nor into the folder before the switch";
     }
     const struct {
         const wchar_t* arguments;
@@ -71,7 +73,8 @@ TEST_F(SilentInstall, SwitchesAreTakenExactlyAsWrittenAndAnyOtherIsRefused)
         const wchar_t* language;
     } accepted[] = {
             {L"/SCREENSAVER=0 /AUTOSTART=On /LANG=DE", DefaultFolder(), false, true, L"3: de"},
-            {L"/SCREENSAVER=false /AUTOSTART=off /SETTINGS=no /LANG=Fr", DefaultFolder(), false, false, L"3: fr"},
+            {L"/SCREENSAVER=false /AUTOSTART=off /SETTINGS=no /LANG=Fr /D=C:/Spiele", L"C:\\Spiele", false, false,
+                    L"3: fr"},
             {L"/SCREENSAVER=Yes /AUTOSTART=TRUE \"/D=C:\\Some Folder\"", L"C:\\Some Folder", true, true, L"3: en"},
     };
     for (const auto& row : accepted) {
@@ -155,7 +158,7 @@ TEST_F(Upgrade, ASecondInstallReplacesTheProgramsAndKeepsTheSettingsAndTheUsersF
 }
 
 // C:\A, then C:\B: the first install goes (its settings stay), and an uninstaller left in a folder that is not the
-// registered install removes its own files and nothing the live install shares with Windows.
+// registered install refuses (exit code 8): it removes nothing, there or of the live install.
 TEST_F(Upgrade, AnInstallIntoAnotherFolderReplacesTheEarlierOneAndAStrayUninstallerLeavesTheLiveOne)
 {
     const std::wstring first = L"C:\\A", second = L"C:\\B";
@@ -172,8 +175,8 @@ TEST_F(Upgrade, AnInstallIntoAnotherFolderReplacesTheEarlierOneAndAStrayUninstal
     ASSERT_TRUE(CreateDirectoryW(first.c_str(), nullptr));
     for (const wchar_t* file : kInstalledFiles)
         ASSERT_TRUE(CopyFileW((second + L"\\" + file).c_str(), (first + L"\\" + file).c_str(), FALSE));
-    EXPECT_EQ(0, RunUninstallerPlainly(first, L"/PURGE"));
-    EXPECT_FALSE(Exists(first)) << "its own files went";
+    EXPECT_EQ(8, RunUninstallerPlainly(first, L"/PURGE"));
+    for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(first + L"\\" + file)) << Narrow(file);
     ExpectInstalled(second, "de");
     EXPECT_EQ(L"2: 3", Setting(L"GraphicsQuality")) << "not its settings to purge";
     EXPECT_EQ(SystemModule(), Screensaver());
@@ -294,7 +297,8 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     }
 }
 
-// The maker's key goes too when nothing else is in it; what another program keeps there stays.
+// The maker's key goes too when nothing else is in it, the statistics identity the programs made there included;
+// what another program keeps there stays.
 TEST_F(Uninstall, UninstallWithPurgeRemovesTheSettingsToo)
 {
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"DisableAnalytics", L"1"));
@@ -305,7 +309,10 @@ TEST_F(Uninstall, UninstallWithPurgeRemovesTheSettingsToo)
         }
         ASSERT_EQ(0, RunSetup(L""));
         ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"GraphicsQuality", L"2: 3"));
+        ASSERT_TRUE(
+                WriteText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"ClientGuid", L"{0F2A3C4D-1111-2222-3333-444455556666}"));
         ASSERT_EQ(0, RunUninstallerPlainly(DefaultFolder(), L"/PURGE"));
+        EXPECT_EQ(L"<missing>", ReadText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"ClientGuid"));
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey));
         EXPECT_FALSE(Exists(DefaultFolder()));
         EXPECT_FALSE(Registered());
@@ -360,12 +367,32 @@ TEST_F(SilentInstall, SetupInstallsOnlyIntoAFolderFitForTheProgramsThatHoldsNoOt
             {"a folder of the user's files", mine, false},
             {"a folder of the user's files, quoted", mine, true},
             {"Windows' folder", L"C:\\windows", false},
+            {"a device's name", L"C:\\CON", false},
+            {"a device's name with an extension", L"C:\\Spiele\\nul.txt", false},
+            {"a character Windows forbids", L"C:\\What?", false},
+            {"characters Windows forbids", L"C:\\Games<1>", false},
+            {"a name Windows would end otherwise", L"C:\\Spiele.", false},
             {"letters the ANSI code page lacks",
                     L"C:\\\u03a0\u03c1\u03bf\u03b3\u03c1\u03ac\u03bc\u03bc\u03b1\u03c4\u03b1", false},
     };
     if (FitsAnsiCodePage(cases.back().folder)) cases.pop_back();
     if (GetDriveTypeW(L"Q:\\") == DRIVE_NO_ROOT_DIR)
         cases.push_back({"a drive that isn't there", L"Q:\\Velmora", false});
+    // Windows' own folders, empty or not, and a new folder below Windows'.
+    const struct {
+        const char* what;
+        int id;
+    } known[] = {{"StartUp of all users", CSIDL_COMMON_STARTUP}, {"the user's StartUp", CSIDL_STARTUP},
+            {"the public Desktop", CSIDL_COMMON_DESKTOPDIRECTORY}, {"the user's Desktop", CSIDL_DESKTOPDIRECTORY},
+            {"Documents", CSIDL_PERSONAL}, {"the Windows folder", CSIDL_WINDOWS}, {"System32", CSIDL_SYSTEM},
+            {"Program Files", CSIDL_PROGRAM_FILES}, {"ProgramData", CSIDL_COMMON_APPDATA}};
+    for (const auto& folder : known) {
+        cases.push_back({folder.what, SpecialFolder(folder.id), false});
+        CreateDirectoryW(cases.back().folder.c_str(), nullptr);
+    }
+    cases.push_back({"the temporary folder", TemporaryFolder(), false});
+    cases.push_back({"Windows' temporary folder", SpecialFolder(CSIDL_WINDOWS) + L"\\Temp", false});
+    cases.push_back({"a new folder below Windows'", SpecialFolder(CSIDL_WINDOWS) + L"\\Velmora", false});
     for (const Case& refused : cases) {
         SCOPED_TRACE(refused.what);
         const std::wstring folder = L"/D=" + refused.folder;
@@ -378,6 +405,9 @@ TEST_F(SilentInstall, SetupInstallsOnlyIntoAFolderFitForTheProgramsThatHoldsNoOt
     }
     EXPECT_EQ("a file", ReadFile(inTheWay));
     EXPECT_FALSE(Exists(longest + L"w"));
+    for (const wchar_t* changed : {L"C:\\What", L"C:\\Games1", L"C:\\Spiele"})
+        EXPECT_FALSE(Exists(changed)) << "never another folder than the one named";
+    for (const auto& folder : known) EXPECT_TRUE(Exists(SpecialFolder(folder.id))) << folder.what;
 
     for (const std::wstring& appPath : {mine, std::wstring(L"C:\\windows")}) {
         SCOPED_TRACE("AppPath " + Narrow(appPath));

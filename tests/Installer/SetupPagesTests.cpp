@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <functional>
 #include <vector>
@@ -52,6 +53,31 @@ HWND SetupWindow(DWORD process)
     return search.found;
 }
 
+// A visible dialog of the process besides `except` (a message box, a folder chooser).
+HWND OtherDialog(DWORD process, HWND except)
+{
+    struct Search {
+        DWORD process;
+        HWND except;
+        HWND found;
+    } search = {process, except, nullptr};
+    EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* search = reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                wchar_t name[32] = {};
+                GetClassNameW(window, name, 32);
+                if (owner != search->process || window == search->except || !IsWindowVisible(window)
+                        || lstrcmpW(name, L"#32770") != 0)
+                    return TRUE;
+                search->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 HWND Page(HWND setup)
 {
     return FindWindowExW(setup, nullptr, L"#32770", nullptr);
@@ -88,6 +114,27 @@ std::wstring Text(HWND control)
     wchar_t text[2048] = {};
     SendMessageTimeoutW(control, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 10000, nullptr);
     return text;
+}
+
+// Every label's text of a window, one after another.
+std::wstring AllStatics(HWND window)
+{
+    std::wstring all;
+    EnumChildWindows(
+            window,
+            [](HWND child, LPARAM data) -> BOOL {
+                wchar_t name[32] = {};
+                GetClassNameW(child, name, 32);
+                if (lstrcmpiW(name, L"Static") == 0) *reinterpret_cast<std::wstring*>(data) += Text(child) + L"\n";
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+bool StaticStartingWith(HWND page, const std::wstring& start)
+{
+    return (L"\n" + AllStatics(page)).find(L"\n" + start) != std::wstring::npos;
 }
 
 void SetText(HWND control, const std::wstring& text)
@@ -146,6 +193,9 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
         refused.push_back({inTheWay + L"\\Velmora", L"A file is in the way"});
         refused.push_back({L"C:\\" + std::wstring(240, L'x'), L"name is too long"});
         refused.push_back({L"Programs\\Velmora", L"given with its drive"});
+        refused.push_back({L"C:\\CON", L"the name of a device"});
+        refused.push_back({L"C:\\Games<1>", L"a character Windows forbids"});
+        refused.push_back({SpecialFolder(CSIDL_COMMON_STARTUP), L"a folder of Windows' own"});
         if (GetDriveTypeW(L"Q:\\") == DRIVE_NO_ROOT_DIR) refused.push_back({L"Q:\\Velmora", L"There is no drive Q:"});
     }
     for (const Refused& row : refused) {
@@ -159,9 +209,28 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
         EXPECT_NE(std::wstring::npos, said.find(row.said)) << Narrow(said);
     }
 
-    SetText(edit, L"C:\\Velmora Neu");
-    EXPECT_TRUE(WaitUntil(setup.process, [&] { return IsWindowEnabled(GetDlgItem(window, kNext)) != FALSE; }));
+    SetText(edit, L"C:/Velmora Neu");
+    EXPECT_TRUE(WaitUntil(setup.process, [&] { return IsWindowEnabled(GetDlgItem(window, kNext)) != FALSE; }))
+            << "slashes are backslashes to Windows";
     EXPECT_EQ(intro, Text(text)) << "the page's own text is back";
+
+    if (language == "en") {
+        // The space the programs take and the space the drive has.
+        EXPECT_TRUE(StaticStartingWith(page, L"Space required: "));
+        EXPECT_TRUE(StaticStartingWith(page, L"Space available: ")) << Narrow(AllStatics(page));
+        // Browse appends the product's folder to the folder chosen, as installers do.
+        SetText(edit, SpecialFolder(CSIDL_PROGRAM_FILES));
+        const HWND browse = Control(page, L"Button", L"B&rowse...");
+        ASSERT_TRUE(browse);
+        PostMessageW(browse, BM_CLICK, 0, 0);
+        HWND chooser = nullptr;
+        ASSERT_TRUE(WaitUntil(setup.process, [&] { return (chooser = OtherDialog(setup.id, window)) != nullptr; }));
+        Click(GetDlgItem(chooser, IDOK));
+        EXPECT_TRUE(WaitUntil(setup.process, [&] {
+            return Text(edit) == SpecialFolder(CSIDL_PROGRAM_FILES) + L"\\Velmora 3D Screensaver";
+        })) << Narrow(Text(edit));
+        SetText(edit, L"C:\\Velmora Neu");
+    }
 
     if (language == "en") {
         // Back from the options and the language page keeps their choices.
@@ -217,6 +286,60 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
 
     ASSERT_EQ(0, RunSetup(L""));
     EXPECT_EQ(language, GetLanguageCode(kProductSettingsKey)) << "the programs speak it";
+}
+
+} // namespace
+
+namespace {
+
+// Windows speaks one language and the product another, chosen before: the messages before the first page, and the
+// uninstaller's question whether the settings stay with its buttons, speak the product's; Cancel there asks first.
+TEST_F(SetupPages, BeforeTheFirstPageAndInTheUninstallerTheProductsLanguageIsSpoken)
+{
+    const bool german = LanguageOfTheLocale() != "de";
+    ASSERT_EQ(0, RunSetup(german ? L"/LANG=de" : L"/LANG=fr"));
+    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /BOGUS");
+    ASSERT_TRUE(setup.process);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil(setup.process, [&] { return (box = SetupWindow(setup.id)) != nullptr; }));
+    EXPECT_NE(std::wstring::npos,
+            AllStatics(box).find(german ? L"Unbekannter Schalter \"/BOGUS\"" : L"Option inconnue \"/BOGUS\""))
+            << Narrow(AllStatics(box));
+    Click(GetDlgItem(box, IDOK));
+    EXPECT_EQ(2, Finish(setup.process, kSetupBound));
+
+    // In place, the uninstaller's pages are its own process's.
+    const std::wstring folder = DefaultFolder();
+    const Started uninstaller = Start(L"\"" + folder + L"\\" + kUninstaller + L"\" _?=" + folder);
+    ASSERT_TRUE(uninstaller.process);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil(uninstaller.process, [&] { return (window = SetupWindow(uninstaller.id)) && Page(window); }));
+    Click(GetDlgItem(window, kNext));
+    const wchar_t* keep = german ? L"Meine Einstellungen f\u00fcr eine sp\u00e4tere Installation behalten"
+                                 : L"Conserver mes param\u00e8tres pour une installation ult\u00e9rieure";
+    HWND keepBox = nullptr;
+    ASSERT_TRUE(WaitUntil(
+            uninstaller.process, [&] { return (keepBox = Control(Page(window), L"Button", keep)) != nullptr; }));
+    EXPECT_EQ(BST_CHECKED, SendMessageW(keepBox, BM_GETCHECK, 0, 0));
+    EXPECT_EQ(german ? L"&Deinstallieren" : L"&D\u00e9sinstaller", Text(GetDlgItem(window, kNext)));
+
+    // Cancel asks; No stays, Yes leaves with nothing removed.
+    PostMessageW(window, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+    HWND question = nullptr;
+    ASSERT_TRUE(WaitUntil(
+            uninstaller.process, [&] { return (question = OtherDialog(uninstaller.id, window)) != nullptr; }));
+    EXPECT_NE(std::wstring::npos, AllStatics(question).find(german ? L"abbrechen" : L"quitter"))
+            << Narrow(AllStatics(question));
+    Click(GetDlgItem(question, IDNO));
+    EXPECT_TRUE(WaitUntil(uninstaller.process, [&] { return !IsWindow(question); }));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(uninstaller.process, 0)) << "No stays";
+    PostMessageW(window, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+    ASSERT_TRUE(WaitUntil(
+            uninstaller.process, [&] { return (question = OtherDialog(uninstaller.id, window)) != nullptr; }));
+    Click(GetDlgItem(question, IDYES));
+    EXPECT_NE(-1, Finish(uninstaller.process, kSetupBound));
+    EXPECT_TRUE(Registered());
+    ASSERT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE"));
 }
 
 } // namespace

@@ -52,7 +52,7 @@ std::wstring BuildPath(const char* unixPath)
     return path;
 }
 
-static std::wstring SpecialFolder(int id)
+std::wstring SpecialFolder(int id)
 {
     wchar_t folder[MAX_PATH] = {};
     SHGetSpecialFolderPathW(nullptr, folder, id, FALSE);
@@ -241,6 +241,12 @@ int RunUninstallerPlainly(const std::wstring& folder, const std::wstring& argume
     return copy ? Finish(copy, kSetupBound) : firstCode;
 }
 
+int RunUninstallerAt(const std::wstring& path, const std::wstring& arguments)
+{
+    const Started uninstaller = Start(L"\"" + path + L"\" /S " + arguments);
+    return uninstaller.process ? Finish(uninstaller.process, kSetupBound) : -2;
+}
+
 int RunQuietUninstallString()
 {
     const std::wstring command = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString", KEY_WOW64_32KEY);
@@ -315,7 +321,7 @@ static std::vector<std::wstring> Entries(const std::wstring& folder, const wchar
     return entries;
 }
 
-static void RemoveTree(const std::wstring& path)
+void RemoveTree(const std::wstring& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;

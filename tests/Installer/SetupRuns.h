@@ -30,6 +30,8 @@ std::string Narrow(const std::wstring& text);
 std::wstring Widen(const std::string& text);
 // A path of the build (a Unix path) as Wine's drive Z: shows it.
 std::wstring BuildPath(const char* unixPath);
+// A CSIDL folder of Windows' (the shell's name for it).
+std::wstring SpecialFolder(int id);
 std::wstring DefaultFolder();
 std::wstring SystemModule();
 std::wstring TemporaryFolder();
@@ -41,6 +43,8 @@ bool FitsAnsiCodePage(const std::wstring& text);
 bool Exists(const std::wstring& path);
 std::string ReadFile(const std::wstring& path);
 bool WriteFile(const std::wstring& path, const std::string& bytes);
+// A file or a folder with all it holds.
+void RemoveTree(const std::wstring& path);
 
 bool KeyExists(HKEY root, const wchar_t* key, REGSAM view = KEY_WOW64_64KEY);
 // A REG_SZ value; "<missing>" when there is none.
@@ -69,6 +73,8 @@ int RunSetup(const std::wstring& arguments);
 // The uninstaller run plainly, as Windows' list of programs runs it: it copies itself into the temporary folder,
 // starts the copy and returns at once; the result is the copy's.
 int RunUninstallerPlainly(const std::wstring& folder, const std::wstring& arguments);
+// The uninstaller at `path` run silently as it is, with `arguments` as typed; its exit code.
+int RunUninstallerAt(const std::wstring& path, const std::wstring& arguments);
 // The quiet uninstall string of the uninstall entry, run as it stands: the uninstaller in place (_?=), whose exit
 // code is the uninstall's.
 int RunQuietUninstallString();

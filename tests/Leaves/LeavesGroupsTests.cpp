@@ -101,7 +101,7 @@ TEST_F(LeavesGroups, AFileOfCostlyOrRepeatedLinesEndsSoonWithAFewLogLines)
         const char* logged;
         size_t mostLogLines;
     } cases[] = {
-            // Each line was compiled twice and matched against every object: 400 s of "Init leaves".
+            // Each line was compiled twice and matched against every object: 400 s of the leaves' set-up.
             {"a hundred copies of a pattern at the count cap are matched once",
                     std::vector<std::string>(100, "(.?){255}x"), nullptr, 0},
             {"a hundred distinct patterns at the count cap", {},

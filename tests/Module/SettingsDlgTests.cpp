@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -302,4 +304,70 @@ TEST_F(SettingsDialog, OneMonitorLeavesTheMonitorChoiceDisabled)
     EXPECT_FALSE(bBlankEnabled);
 }
 
+// Each label, box and button shows its whole text in every language the dialog speaks: the text, measured with the
+// dialog's font, fits its control (a box's beside the box; a label's wrapped lines within its height), so that no
+// translation is cut.
+TEST_F(SettingsDialog, EveryTextFitsItsControlInEveryLanguage)
+{
+    struct Cut {
+        std::vector<std::string> controls;
+    };
+    for (const char* szLanguage : {"en", "de", "fr", "ru"}) {
+        SCOPED_TRACE(szLanguage);
+        WriteTestSetting("Language", std::string("3: ") + szLanguage);
+        Cut cut;
+        Run([&](Settings& Dialog) {
+            EnumChildWindows(
+                    Dialog.GetHwnd(),
+                    [](HWND hControl, LPARAM lParam) -> BOOL {
+                        wchar_t szClass[32] = {}, szText[512] = {};
+                        GetClassNameW(hControl, szClass, 32);
+                        GetWindowTextW(hControl, szText, 512);
+                        const LONG nStyle = GetWindowLongW(hControl, GWL_STYLE);
+                        const bool bButton = lstrcmpiW(szClass, L"Button") == 0;
+                        const bool bLabel = lstrcmpiW(szClass, L"Static") == 0;
+                        if ((!bButton && !bLabel) || !szText[0]) return TRUE;
+                        RECT Client = {};
+                        GetClientRect(hControl, &Client);
+                        HDC hDC = GetDC(hControl);
+                        HGDIOBJ hOld
+                                = SelectObject(hDC, reinterpret_cast<HFONT>(SendMessageW(hControl, WM_GETFONT, 0, 0)));
+                        const LONG nType = nStyle & BS_TYPEMASK;
+                        // A box's text starts after the box and a gap; a button's and a group's keep a margin.
+                        LONG nRoom = Client.right;
+                        if (bButton
+                                && (nType == BS_AUTOCHECKBOX || nType == BS_CHECKBOX || nType == BS_AUTORADIOBUTTON
+                                        || nType == BS_RADIOBUTTON))
+                            nRoom -= GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) * 2;
+                        else if (bButton)
+                            nRoom -= GetSystemMetrics(SM_CXEDGE) * 4;
+                        RECT Needed = {0, 0, nRoom, 0};
+                        bool bFits;
+                        if (bLabel) {
+                            DrawTextW(hDC, szText, -1, &Needed, DT_CALCRECT | DT_WORDBREAK);
+                            bFits = Needed.right <= nRoom && Needed.bottom <= Client.bottom;
+                        } else {
+                            DrawTextW(hDC, szText, -1, &Needed, DT_CALCRECT | DT_SINGLELINE);
+                            bFits = Needed.right <= nRoom;
+                        }
+                        SelectObject(hDC, hOld);
+                        ReleaseDC(hControl, hDC);
+                        if (!bFits) {
+                            char szNarrow[512] = {};
+                            WideCharToMultiByte(CP_UTF8, 0, szText, -1, szNarrow, sizeof(szNarrow), nullptr, nullptr);
+                            reinterpret_cast<Cut*>(lParam)->controls.push_back(std::to_string(GetDlgCtrlID(hControl))
+                                    + " \"" + szNarrow + "\" needs " + std::to_string(Needed.right) + "x"
+                                    + std::to_string(Needed.bottom) + " in " + std::to_string(nRoom) + "x"
+                                    + std::to_string(Client.bottom));
+                        }
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&cut));
+            Dialog.Click(IDCANCEL);
+        });
+        std::string strCut;
+        for (const std::string& strControl : cut.controls) strCut += strControl + "\n";
+        EXPECT_TRUE(cut.controls.empty()) << strCut;
+    }
+}
 } // namespace

@@ -166,11 +166,11 @@ TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + shot).c_str())) << shot;
     // This program and the player embed the same build identifier.
     const std::string buildHash = "Build Hash: " + ReadBuildHashResource(GetModuleHandleA(nullptr)) + "\n";
-    ExpectInOrder({"Velmora 3D Screensaver 1.1 (", buildHash,
-            "Installation directory: ", "Reading m_Settings\n", "Using device: ", "Loading scene...\n", "Init sounds\n",
-            "Init leaf fall\n", "Total video memory used: ", "Average FPS: ", "Deleting resources...\n",
-            "Delete m_pMainScene\n", "Delete sounds\n", "Releasing DirectSound\n", "Releasing managers\n",
-            "Deleting resources completed\n", "Release m_pd3dDevice\n", "Release m_pD3D\n", "FinalCleanup\n"});
+    ExpectInOrder({"Velmora 3D Screensaver 1.1 (", buildHash, "Installation directory: ", "Reading m_Settings\n",
+            "Using device: ", "Loading scene...\n", "Init sounds\n", "Init leaf fall\n",
+            "Total video memory used: ", "Average FPS: ", "Deleting resources...\n", "Delete m_pMainScene\n",
+            "Delete sounds\n", "Releasing DirectSound\n", "Releasing managers\n", "Deleting resources completed\n",
+            "Release m_pd3dDevice\n", "Release m_pD3D\n", "FinalCleanup\n"});
 }
 
 // The woodland's sky over its ground: the scene frames of a testing run show them apart, not one colour over the
@@ -212,10 +212,10 @@ TEST_F(PlayerRun, SoundStartsWithTheRunAndIsReleasedAtItsEnd)
     Start("/TESTINGMODE=1,1,0");
     ASSERT_EQ(0, WaitForExitCode(process, kRunBound)) << Log();
     // The woodland starts its sounds as a step of scene loading, so the shell's own sound start has nothing left.
-    ExpectInOrder({"Init sounds\n", " Sound device: ", " Sound device parameters:\n", "Loading sound ambient01.ogg\n",
-            "Init leaf fall\n", "Deleting resources...\n", "Delete sounds\n", "Releasing DirectSound\n",
-            " Release g_pDSBPrimary\n", " Release g_pDSListener\n", " Release g_pDS\n", "Releasing managers\n",
-            "Deleting resources completed\n"});
+    ExpectInOrder({"Init sounds\n", " Sound device: ", " Sound device parameters:\n",
+            "Loading sound ambient01.ogg\n", "Init leaf fall\n", "Deleting resources...\n", "Delete sounds\n",
+            "Releasing DirectSound\n", " Release g_pDSBPrimary\n", " Release g_pDSListener\n", " Release g_pDS\n",
+            "Releasing managers\n", "Deleting resources completed\n"});
     EXPECT_EQ(std::string::npos, Log().find("Warning: DirectSound init failed!"));
     EXPECT_EQ(std::string::npos, Log().find("Error in ")) << Log();
 }

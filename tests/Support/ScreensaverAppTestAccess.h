@@ -36,6 +36,7 @@ struct CScreensaverAppTestAccess {
     static auto& WidescreenChanged(CScreensaverApp& app) { return app.m_bWidescreenChanged; }
     static auto& FpsKeyDisabled(CScreensaverApp& app) { return app.m_bFpsKeyDisabled; }
     static auto& LoadingStep(CScreensaverApp& app) { return app.m_nLoadingStep; }
+    static auto& LoadingLogo(CScreensaverApp& app) { return app.m_Loading.pLogo; }
     static auto& WidescreenMode(CScreensaverApp& app) { return app.m_bWidescreenMode; }
     static auto& WideViewport(CScreensaverApp& app) { return app.m_WideViewport; }
     static auto& TextScale800(CScreensaverApp& app) { return app.m_fTextScale800; }
@@ -51,4 +52,5 @@ struct CScreensaverAppTestAccess {
     static auto& TaskbarCreatedMsg(CScreensaverApp& app) { return app.m_uTaskbarCreatedMsg; }
     static auto& DesktopWallpaper(CScreensaverApp& app) { return app.m_strDesktopWallpaper; }
     static auto& WallpaperWatchEvent(CScreensaverApp& app) { return app.m_hWallpaperWatchEvent; }
+    static auto& PauseWatch(CScreensaverApp& app) { return *app.m_pPauseWatch; }
 };

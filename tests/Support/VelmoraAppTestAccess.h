@@ -3,16 +3,27 @@
 #pragma once
 
 #include "App/VelmoraApp.h"
+#include "BirdCalls/BirdCalls.h"
+#include "BirdCalls/SoundScheduler.h"
+#include "Cameras/CameraSwitcher.h"
+#include "LeafFall/LeafFall.h"
+#include "Leaves/LeavesGroups.h"
+#include "Scene/Glow/Glow.h"
+#include "Scene/NoiseModifiers.h"
+#include "SunRays/SunRay.h"
+#include "SunRays/SunRays.h"
 
 #include <string>
 #include <vector>
 
 struct CVelmoraAppTestAccess {
+    static const auto& SetupSteps() { return CVelmoraApp::kSetupSteps; }
+    static const auto& ApplySteps() { return CVelmoraApp::kApplySteps; }
     static auto& GraphicsQuality(CVelmoraApp& app) { return app.m_nGraphicsQuality; }
     static auto& GlowEnabled(CVelmoraApp& app) { return app.m_bGlowEnabled; }
-    static auto& CameraTranslationNoise(CVelmoraApp& app) { return app.m_CameraTranslationNoise; }
-    static auto& CameraRotationNoise(CVelmoraApp& app) { return app.m_CameraRotationNoise; }
-    static auto& CameraSwitcher(CVelmoraApp& app) { return app.m_CameraSwitcher; }
+    static auto& CameraTranslationNoise(CVelmoraApp& app) { return *app.m_CameraTranslationNoise; }
+    static auto& CameraRotationNoise(CVelmoraApp& app) { return *app.m_CameraRotationNoise; }
+    static auto& CameraSwitcher(CVelmoraApp& app) { return *app.m_CameraSwitcher; }
     static auto& AdvancedMaterials(CVelmoraApp& app) { return app.m_bAdvancedMaterials; }
     static auto& MaterialBackups(CVelmoraApp& app) { return app.m_MaterialBackups; }
     static auto& ZFillObjects(CVelmoraApp& app) { return app.m_ZFillObjects; }
@@ -28,7 +39,7 @@ struct CVelmoraAppTestAccess {
         return app.m_BirdCallSchedulers[i];
     }
     static auto& AmbientSound(CVelmoraApp& app) { return app.m_pAmbientSound; }
-    static auto& Glow(CVelmoraApp& app) { return app.m_Glow; }
+    static auto& Glow(CVelmoraApp& app) { return *app.m_Glow; }
     static auto& EnvironmentMap(CVelmoraApp& app) { return app.m_pEnvironmentMap; }
     static auto& GrassController(CVelmoraApp& app) { return app.m_pGrassController; }
     static auto& GrassSurfaces(CVelmoraApp& app) { return app.m_GrassSurfaces; }
@@ -37,11 +48,11 @@ struct CVelmoraAppTestAccess {
     static auto& Boids(CVelmoraApp& app) { return app.m_pBoids; }
     static auto& SunRaysEnabled(CVelmoraApp& app) { return app.m_bSunRaysEnabled; }
     static auto& RotationObjects(CVelmoraApp& app) { return app.m_RotationObjects; }
-    static auto& SunRays(CVelmoraApp& app) { return app.m_SunRays; }
-    static auto& SunRay(CVelmoraApp& app) { return app.m_SunRay; }
+    static auto& SunRays(CVelmoraApp& app) { return *app.m_SunRays; }
+    static auto& SunRay(CVelmoraApp& app) { return *app.m_SunRay; }
     static auto& LeafFallEnabled(CVelmoraApp& app) { return app.m_bLeafFallEnabled; }
-    static auto& LeafFall(CVelmoraApp& app) { return app.m_LeafFall; }
-    static auto& LeafFallNear(CVelmoraApp& app) { return app.m_LeafFallNear; }
+    static auto& LeafFall(CVelmoraApp& app) { return *app.m_LeafFall; }
+    static auto& LeafFallNear(CVelmoraApp& app) { return *app.m_LeafFallNear; }
     static auto& LeafController(CVelmoraApp& app) { return app.m_pLeafController; }
     static auto& LeavesGroups(CVelmoraApp& app) { return app.m_LeavesGroups; }
 

@@ -118,6 +118,26 @@ TEST(TuningLookup, GetValueGivesANewLeafItsDefaultOnce)
     EXPECT_FLOAT_EQ(5.0f, control.GetValueEntry("X", 1.0f).GetFloat());
 }
 
+// What the code asks for without a default and the values did not hold reads as 0 in silence: the tree keeps the
+// names, once each, in order; a loaded name, one asked for with a default, or one bound after either is not kept.
+TEST(TuningLookup, NamesMadeByALookupWithoutADefaultAreKept)
+{
+    TuningControl control;
+    ASSERT_TRUE(control.GetLoader().ParseLine("Rays.Enable 1", 2));
+    control.GetValuePtr("Rays.Enable");
+    control.GetValue("Rays.Width", 4.0f);
+    control.GetValueEntry("Rays.Height", 2.0f);
+    control.BindValue("Rays.Width", [](float) { });
+    EXPECT_TRUE(control.GetNamesMadeOnLookup().empty());
+
+    control.GetValuePtr("Rays.Enabel");
+    control.BindValue2("Rays.Lenght", "Rays.Width", [](float, float) { });
+    control.GetLeaf("Rays.Enabel");
+    control.GetArrayValues("Rays.Colours");
+    EXPECT_EQ((std::vector<std::string> {"Rays.Enabel", "Rays.Lenght", "Rays.Colours"}),
+            control.GetNamesMadeOnLookup());
+}
+
 TEST(TuningLookup, CodeAccessShowsHiddenLeaves)
 {
     TuningControl control;

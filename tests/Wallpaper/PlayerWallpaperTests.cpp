@@ -388,6 +388,26 @@ TEST_F(PlayerWallpaper, PausesForTheWindowsAUserSeesAndSaysWhyInTheirLanguage)
     ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == 2; })) << Log();
     EXPECT_EQ(2u, CountOf(Log(), "Wallpaper paused")) << Log();
 
+    // 70 small topmost windows, then a full-screen one behind them: the walk looks past them and pauses; the cover
+    // closed (Wine tells these hooks of no hide or destroy), the next tick (at most 1.25 s) resumes the wallpaper.
+    // The log tells it with the first frame drawn again, after the sound device is back: on a loaded machine those
+    // took up to 3 s more here, so the bound is 5 s (a fallback on a 10-s tick took 10-19 s).
+    std::vector<HWND> small;
+    for (int i = 0; i < 70; ++i)
+        small.push_back(CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Static", "small", WS_POPUP | WS_VISIBLE,
+                (i * 8) % width, (i * 8) / width * 8, 4, 4, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+    HWND cover = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "cover", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+            GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, cover);
+    SetWindowPos(cover, HWND_NOTOPMOST, 0, 0, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper paused: a full-screen program is running") == 2; }))
+            << Log();
+    DestroyWindow(cover);
+    const DWORD closedAt = GetTickCount();
+    ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == 3; })) << Log();
+    EXPECT_LE(GetTickCount() - closedAt, 5000u) << "resumed soon after the cover closed\n" << Log();
+    for (HWND each : small) DestroyWindow(each);
+
     DestroyWindow(invisible);
     DestroyWindow(regionless);
     PostMessageA(window, WM_COMMAND, 1001, 0);

@@ -11,6 +11,8 @@
 #include "LogCapture.h"
 #include "RealDevice.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/StartDeadline.h"
+#include "D3DApplication/d3dapp/OverlayShaderCode.h"
 #include "D3DApplicationTestAccess.h"
 #include "WallpaperOutputTestAccess.h"
 
@@ -188,6 +190,55 @@ TEST_F(RenderToDesktopPath, WhatIsWrongWithAnOverlayShaderBesideTheProgramIsLogg
     std::string text = log.Text();
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_NE(std::string::npos, text.find("error")) << log.Text();
+}
+
+// A shader file of 595 bytes expanded its macros for minutes: the file is held to its size and to the start's
+// deadline, and the embedded shader takes over.
+TEST_F(RenderToDesktopPath, AnOverlayShaderBesideTheProgramThatIsTooLargeOrExpandsIsRefused)
+{
+    const std::string valid = "ps_1_1\ntex t0\nmov r0, t0\n";
+    // Each macro twice the one before: 2^16 instructions once expanded, about a second of assembly here.
+    std::string expanding = "ps_1_1\n#define A0 mov r0, t0\n";
+    for (int i = 1; i <= 16; ++i)
+        expanding += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A" + std::to_string(i - 1) + "\n";
+    expanding += "tex t0\nA16\n";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* logged;
+    } cases[] = {
+            {"a valid shader padded past the cap", valid + "; " + std::string(kMaxOverlayShaderBytes, 'x') + "\n",
+                    "Overlay.psh refused: its "},
+            {"macros that expand without end", expanding,
+                    "Overlay.psh abandoned: still loading at the start's deadline of 60 s; the built-in one is used"},
+    };
+    const std::string path = ProgramFolder() + "Overlay.psh";
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << "left by someone else: " << path;
+    // Each look at the clock is five seconds later: the deadline passes within a few waits.
+    double now = 0.0;
+    CStartDeadline::Instance().SetClock([&now] { return now += 5.0; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(c.text.data(), 1, c.text.size(), file);
+            std::fclose(file);
+        }
+        output = std::make_unique<CWallpaperOutput>(&desktop);
+        TestSupport::LogCapture log;
+        CStartDeadline::Instance().Begin();
+        const HRESULT hr = SetUpOutput();
+        CStartDeadline::Instance().End();
+        DeleteFileA(path.c_str());
+        ASSERT_EQ(S_OK, hr);
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+        // The embedded shader, whose conversion puts luma in red: a grey frame of 200 has luma 188.
+        ASSERT_NE(nullptr, OverlayShader()) << "the embedded shader takes over";
+        PresentFlatFrame(D3DCOLOR_XRGB(200, 200, 200));
+        ASSERT_EQ(1, desktop.overlay.frames);
+        EXPECT_NEAR(188, desktop.overlay.lastFrame[(kWidth * kHeight / 2 + 5) * 4 + 2], 3) << "luma, not the grey";
+        desktop.overlay.frames = 0;
+    }
+    CStartDeadline::Instance().SetClock(nullptr);
 }
 
 TEST_F(RenderToDesktopPath, TheFrameworksWallpaperIsActiveOnlyWhenItsOutputIsSetUp)

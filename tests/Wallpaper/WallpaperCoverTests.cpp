@@ -1,8 +1,9 @@
 // The wallpaper's cover test on rectangles: which windows count, how much of a
-// monitor they hide together, a maximised one, the DPI scales, and the pause
-// reasons with their switches.
+// monitor they hide together, a maximised one, the DPI scales, the walk over a
+// desktop of many windows, and the pause reasons with their switches.
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPause.h"
 #include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
+#include "FakeCoverDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,10 @@ TEST(WallpaperCover, OnlyOtherProgramsWindowsThatCanBeSeenCount)
             {"the taskbar", [](CoverWindowFacts& w) { w.className = "Shell_TrayWnd"; }},
             {"a second monitor's taskbar", [](CoverWindowFacts& w) { w.className = "Shell_SecondaryTrayWnd"; }},
             {"a window without area", [](CoverWindowFacts& w) { w.rect = {10, 10, 10, 500}; }},
+            {"a click-through overlay with per-pixel alpha", [](CoverWindowFacts& w) {
+                 w.perPixelAlpha = true;
+                 w.clickThrough = true;
+             }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,6 +85,91 @@ TEST(WallpaperCover, OnlyOtherProgramsWindowsThatCanBeSeenCount)
         c.change(window);
         EXPECT_FALSE(CountsAsCover(window));
     }
+}
+
+TEST(WallpaperCover, APerPixelWindowCountsUnlessTheMouseGoesThroughIt)
+{
+    // Drawn with UpdateLayeredWindow: clear but for a small box, as desktop clocks and game overlays are.
+    for (const bool clickThrough : {true, false}) {
+        SCOPED_TRACE(clickThrough ? "click-through" : "taking the mouse");
+        const HWND window = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | (clickThrough ? WS_EX_TRANSPARENT : 0),
+                "Static", "overlay", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(nullptr, window);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = 200;
+        info.bmiHeader.biHeight = -100;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        const HDC screen = GetDC(nullptr);
+        const HDC memory = CreateCompatibleDC(screen);
+        const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(nullptr, bitmap);
+        auto* pixels = static_cast<DWORD*>(bits);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) pixels[y * 200 + x] = x < 20 && y < 20 ? 0xFFFFFFFF : 0;
+        const HGDIOBJ previous = SelectObject(memory, bitmap);
+        POINT origin = {0, 0}, source = {0, 0};
+        SIZE size = {200, 100};
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        EXPECT_TRUE(UpdateLayeredWindow(window, screen, &origin, &size, memory, &source, 0, &blend, ULW_ALPHA));
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+
+        CoverWindowFacts facts = GetSystemCoverDesktop().FactsOf(window, {{kMonitor, kMonitor}});
+        EXPECT_TRUE(facts.perPixelAlpha);
+        EXPECT_EQ(clickThrough, facts.clickThrough);
+        facts.ownProcess = false; // as another program's
+        EXPECT_EQ(!clickThrough, CountsAsCover(facts));
+
+        DestroyWindow(window);
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
+}
+
+// However many windows a desktop shows, the walk decides: a full-screen window covers whether it lies in front of
+// them or behind, and once it is gone the wallpaper is open.
+TEST(WallpaperCover, TheWalkDecidesBehindAnyNumberOfWindows)
+{
+    for (const int count : {0, 63, 64, 65, 500}) {
+        for (const bool coverInFront : {true, false}) {
+            for (const bool coverPresent : {true, false}) {
+                SCOPED_TRACE(std::to_string(count) + " small windows, the cover " + (coverInFront ? "in front" : "behind")
+                        + (coverPresent ? "" : ", gone"));
+                CFakeCoverDesktop desktop;
+                const auto addCover = [&] {
+                    CoverWindowFacts& cover = desktop.Add(CFakeCoverDesktop::Shown(kMonitor));
+                    cover.visible = coverPresent;
+                };
+                if (coverInFront) addCover();
+                desktop.AddSmallWindows(count);
+                // Hidden windows between them, as every desktop holds: they cost nothing to the budget.
+                for (int i = 0; i < count; ++i) desktop.Add(CoverWindowFacts());
+                if (!coverInFront) addCover();
+
+                const CoverWalk walk = WalkCover(desktop, {desktop.monitor});
+                EXPECT_EQ(coverPresent ? CoverVerdict::kCovered : CoverVerdict::kOpen, walk.verdict);
+                EXPECT_FALSE(walk.budgetRanOut);
+                if (coverPresent) {
+                    EXPECT_EQ(1u, walk.deciding.size()) << "the cover decides alone";
+                }
+            }
+        }
+    }
+}
+
+// Past the budget the walk has not seen enough: the wallpaper draws, never held paused on what it could not see.
+TEST(WallpaperCover, AWalkPastItsBudgetFindsTheWallpaperOpen)
+{
+    CFakeCoverDesktop desktop;
+    desktop.AddSmallWindows(static_cast<int>(kCoverWindowBudget));
+    desktop.Add(CFakeCoverDesktop::Shown(kMonitor));
+    const CoverWalk walk = WalkCover(desktop, {desktop.monitor});
+    EXPECT_TRUE(walk.budgetRanOut);
+    EXPECT_EQ(CoverVerdict::kOpen, walk.verdict);
 }
 
 namespace {

@@ -6,9 +6,11 @@
 #include "D3DApplicationTestAccess.h"
 #include "ScreensaverAppTestAccess.h"
 
+#include "FakeCoverDesktop.h"
 #include "FakeDesktop.h"
 #include "FakeFrameworkPlatform.h"
 #include "LogCapture.h"
+#include "D3DApplication/ScreensaverAppInclude/WallpaperPauseWatch.h"
 #include "Sound/SoundObject.h"
 #include "UnplayedMusic.h"
 #include "Utils/SystemUtils.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -109,7 +112,7 @@ protected:
         ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), name,
                                 "2: " + std::to_string(value), true));
     }
-    void Tick() { Send(WM_TIMER, CScreensaverApp::kPauseTimerId); }
+    void Tick() { Send(WM_TIMER, CWallpaperPauseWatch::kTickTimerId); }
 
     void SetIntSetting(const char* name, int value)
     {
@@ -415,4 +418,120 @@ TEST_F(WallpaperPauseRun, AverageFpsCountsTheFramesDrawnOverTheTimeNotPaused)
     const size_t at = log.Text().find("Average FPS: ");
     ASSERT_NE(std::string::npos, at) << log.Text();
     EXPECT_NEAR(10.0, std::atof(log.Text().c_str() + at + 13), 0.2) << log.Text();
+}
+
+// Another program's full-screen window behind 70 small ones, hidden with no event: Wine sends these hooks creation
+// events alone, and Windows may drop one. The tick looks at the cover whatever events came, each time at the
+// window that decided it alone, so the wallpaper resumes within 2 s and a paused tick stays cheap.
+TEST_F(WallpaperPauseRun, ACoverGoneWithoutAnEventResumesAtTheNextTick)
+{
+    CFakeCoverDesktop coverDesktop;
+    coverDesktop.AddSmallWindows(70);
+    coverDesktop.Add(CFakeCoverDesktop::Shown(coverDesktop.monitor.seen));
+    CWallpaperPauseWatch& watch = CScreensaverAppTestAccess::PauseWatch(*app);
+    watch.UseCoverDesktop(coverDesktop);
+    app->SetUpWallpaperPause();
+    ASSERT_EQ("Paused: a full-screen program is running", app->GetPauseLine());
+
+    watch.OnWindowEvent(EVENT_OBJECT_CREATE, window->Window(), OBJID_WINDOW, CHILDID_SELF);
+    EXPECT_GT(watch.TickMs(), 0u);
+    EXPECT_LE(watch.TickMs(), 1500u) << "a tick, its look and the first frame within 2 s";
+    const size_t asked = coverDesktop.questions;
+    Tick();
+    EXPECT_TRUE(app->IsWallpaperPaused());
+    EXPECT_EQ(1u, coverDesktop.questions - asked) << "paused, the tick asks about the deciding window alone";
+
+    coverDesktop.windows.back().visible = false;
+    Tick(); // at once after the last: a tick never waits for a fallback's time
+    EXPECT_FALSE(app->IsWallpaperPaused());
+    EXPECT_EQ("", app->GetPauseLine());
+}
+
+// A switch turned back on while its reason no longer holds: the reason was cleared when it was switched off, and
+// it is looked at before the switch applies, so the wallpaper never pauses for a moment (the sound device closed
+// and opened again for nothing).
+TEST_F(WallpaperPauseRun, ASwitchTurnedOnWithNothingToPauseForNeverPauses)
+{
+    const CUnplayedMusic music(*app, "wallpaper-pause-switch-on-music");
+    CFakeCoverDesktop coverDesktop;
+    coverDesktop.Add(CFakeCoverDesktop::Shown(coverDesktop.monitor.seen)).visible = false;
+    CScreensaverAppTestAccess::PauseWatch(*app).UseCoverDesktop(coverDesktop);
+    SaveSetting("PauseWhenCovered", 1);
+    SaveSetting("PauseOnBattery", 1);
+    app->SetUpWallpaperPause();
+    const TestSupport::LogCapture log;
+    const struct {
+        const char* reason;
+        const char* setting;
+        std::function<void(bool)> hold;
+    } cases[] = {
+            {"the cover", "PauseWhenCovered", [&](bool holds) { coverDesktop.windows[0].visible = holds; }},
+            {"the battery", "PauseOnBattery", [&](bool holds) { PowerStatus(holds ? 0 : 1, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        c.hold(true);
+        Tick();
+        ASSERT_TRUE(app->IsWallpaperPaused());
+        const size_t pauses = log.Count("Wallpaper paused");
+        SaveSetting(c.setting, 0);
+        Tick();
+        EXPECT_FALSE(app->IsWallpaperPaused());
+        c.hold(false);
+        Tick();
+        SaveSetting(c.setting, 1);
+        Tick();
+        EXPECT_FALSE(app->IsWallpaperPaused());
+        EXPECT_EQ(pauses, log.Count("Wallpaper paused")) << log.Messages();
+        EXPECT_FALSE(music.Player()->IsPaused());
+    }
+}
+
+// A wallpaper started at log-on on battery finishes loading and leaves a still picture of the woodland, not the
+// loading screen, then pauses: the framework's loop draws one frame of the scene and then holds.
+TEST_F(WallpaperPauseRun, AStartOnBatteryShowsAFrameOfTheSceneThenPauses)
+{
+    platform.acLineStatus = 0;
+    Initialise(); // the loading, then the pause's set-up
+    ASSERT_TRUE(app->IsWallpaperPaused());
+    EXPECT_EQ("Paused: the computer runs on battery", app->GetPauseLine());
+    CD3DApplicationTestAccess::Ready(*app) = true;
+    int passes = 0;
+    app->eachIdlePass = [&] {
+        if (app->IsDrawingPaused() || ++passes > 200) PostQuitMessage(0);
+    };
+    app->CD3DApplication::Run();
+    app->eachIdlePass = nullptr;
+    EXPECT_EQ(1, app->scenesRendered) << "one frame of the scene";
+    EXPECT_TRUE(app->IsDrawingPaused()) << "then paused";
+}
+
+// Reopening the sound device and remaking every buffer takes a while at each resume: the scene's clock is re-based
+// after it, so the first frame after a resume goes on by one frame's step.
+TEST_F(WallpaperPauseRun, TheSceneClockIsRebasedOnceTheSoundIsBack)
+{
+    CGlobalRealTimer<ManualClock> clock;
+    CSettingsTree settings;
+    CWallpaperPauseWatch watch;
+    CWallpaperPauseWatch::Services services;
+    services.window = window->Window();
+    services.platform = &platform;
+    services.power = &platform;
+    services.settings = &settings;
+    services.settingsKey = app->GetSettingsKey();
+    services.effects.resumeSound = [] { ManualClock::now += 0.3; };
+    services.effects.rebaseSceneClock = [&] { clock.Rebase(); };
+    watch.SetUp(services);
+
+    ManualClock::now += 5.0;
+    clock.Update();
+    const double before = clock.GetTime();
+    watch.OnMessage(WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+    ASSERT_TRUE(watch.IsPaused());
+    ManualClock::now += 60.0;
+    watch.OnMessage(WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    ASSERT_FALSE(watch.IsPaused());
+    ManualClock::now += 0.04;
+    clock.Update();
+    EXPECT_NEAR(before + 0.04, clock.GetTime(), 1e-6);
 }

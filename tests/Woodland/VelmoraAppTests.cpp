@@ -4,6 +4,7 @@
 // entries, rocking strength).
 #include "App/VelmoraApp.h"
 #include "BirdCalls/BirdCalls.h"
+#include "BirdCalls/SoundCounts.h"
 #include "ScreensaverAppTestAccess.h"
 #include "VelmoraAppTestAccess.h"
 

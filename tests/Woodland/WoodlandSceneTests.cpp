@@ -96,6 +96,22 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
             CScreensaverAppTestAccess::MainScene(*app)->GetLightManager());
 }
 
+// A name the woodland asks for without a default reads as 0 when the values file lacks it (one of them misspelt):
+// the loading with every gate open, a frame and a console edit under every apply row find each in the file.
+TEST_F(WoodlandScene, EveryTuningNameTheWoodlandAsksForIsInTheValuesFile)
+{
+    Load(3);
+    Frame();
+    for (const auto& step : CVelmoraAppTestAccess::ApplySteps()) {
+        float value = 0.0f;
+        app->OnValueChanged(step.prefix, value);
+    }
+    const std::vector<std::string>& made = CScreensaverAppTestAccess::TuningControl(*app).GetNamesMadeOnLookup();
+    std::string names;
+    for (const std::string& name : made) names += " " + name;
+    EXPECT_TRUE(made.empty()) << "asked for without a default and missing from VALUES.TXT:" << names;
+}
+
 // The shell releases its device right after the clean-up, while the application still lives: the glow's target must
 // give its reference to the device back there (a full-screen run would give the display mode back late).
 TEST_F(WoodlandScene, TheGlowsReleaseGivesBackItsReferenceToTheDevice)

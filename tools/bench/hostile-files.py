@@ -99,6 +99,16 @@ def jpeg(width, height):
     return b'\xff\xd8' + quant + frame + dc + ac + scan + b'\xff\xd9'
 
 
+def progressive_jpeg(width, height, scans):
+    """A progressive JPEG whose frame claims width x height, then many empty DC scans: each costs a pass over every
+    block of the image when it is decoded."""
+    quant = b'\xff\xdb' + struct.pack('>H', 67) + b'\x00' + bytes([1] * 64)
+    frame = b'\xff\xc2' + struct.pack('>HBHHB', 11, 8, height, width, 1) + b'\x01\x11\x00'
+    dc = b'\xff\xc4' + struct.pack('>H', 20) + b'\x00' + bytes([1] + [0] * 15) + b'\x00'
+    scan = b'\xff\xda' + struct.pack('>HB', 8, 1) + b'\x01\x00\x00\x00\x00'
+    return b'\xff\xd8' + quant + frame + dc + scan * scans + b'\xff\xd9'
+
+
 def dds(width, height, mips=1, fourcc=b'DXT1'):
     header = bytearray(128)
     header[0:4] = b'DDS '
@@ -196,6 +206,12 @@ def nested_groups(depth):
 
 
 SHAPES = [
+    # Nothing beside the player: today's honest start, the yardstick of the start's deadline.
+    ('honest-start', 'nothing beside the player: the woodland as installed', lambda f: None),
+    ('logo-jpeg-scans', 'logo.jpg: a progressive 4096 x 4096 JPEG of 50,000 empty scans (500 KB)',
+     lambda f: write(f, 'logo.jpg', progressive_jpeg(4096, 4096, 50000))),
+    ('image-jpeg-scans', 'units.textures: a progressive 4096 x 4096 JPEG of 50,000 empty scans (500 KB)',
+     image_shape('scans.jpg', lambda: progressive_jpeg(4096, 4096, 50000))),
     # The player reads a units.SSS of at most 4 MB: each scene shape fills that much with records of one kind.
     ('scene-over-size', 'a units.SSS of 2,000,000 objects (26 MB), past the file size cap',
      lambda f: write(f, 'units.SSS', numbered(b'o', 2 * MILLION, lambda n: field(3, field(1, field(1, n)))))),
@@ -277,6 +293,48 @@ SHAPES = [
                              for i in range(40000)))),
     ('leaves-huge-line', 'Leaves.txt: one line of 4 MB',
      leaves(lambda: b'[G]\r\n' + b'a' * (4 * 2**20 - 16))),
+]
+
+
+# Issue 68's shapes, one for each check that round added.
+def progressive_jpeg(width, height, scans):
+    """A progressive JPEG frame of width x height followed by that many empty scans (10 bytes each)."""
+    quant = b'\xff\xdb' + struct.pack('>H', 67) + b'\x00' + bytes([1] * 64)
+    frame = b'\xff\xc2' + struct.pack('>HBHHB', 11, 8, height, width, 1) + b'\x01\x11\x00'
+    dc = b'\xff\xc4' + struct.pack('>H', 20) + b'\x00' + bytes([1] + [0] * 15) + b'\x00'
+    scan = b'\xff\xda' + struct.pack('>HB', 8, 1) + b'\x01\x00\x00\x00\x00'
+    return b'\xff\xd8' + quant + frame + dc + scan * scans + b'\xff\xd9'
+
+
+def spellings(name, count):
+    """The first count spellings of name that differ in the case of its letters only."""
+    letters = [i for i, c in enumerate(name) if c.isalpha()]
+    for mask in range(count):
+        yield ''.join(c.upper() if i in letters and mask >> letters.index(i) & 1 else c for i, c in enumerate(name))
+
+
+def many_spellings(folder):
+    write(folder, 'units.textures/spelledimage.png', [b'\0' * 2**20 for _ in range(384)])
+    write(folder, 'units.SSS', images_scene(list(spellings('spelledimage.png', 4096))))
+
+
+def font_refused_page(folder):
+    glyph = struct.pack('<Iiiiiiii', 0x41, 0, 0, 0, 0, 8, 8, 8)
+    write(folder, 'newfont.fnt', font(1, 0, 4096) + glyph + b'\x5a' * 4096)
+
+
+SHAPES += [
+    ('image-jpeg-scans', 'units.textures: a 4096 x 4096 progressive JPEG of 50,000 empty scans',
+     image_shape('Scans.jpg', lambda: progressive_jpeg(4096, 4096, 50000))),
+    ('logo-jpeg-scans', 'logo.jpg: a 4096 x 4096 progressive JPEG of 50,000 empty scans',
+     lambda f: write(f, 'logo.jpg', progressive_jpeg(4096, 4096, 50000))),
+    ('image-spellings', 'units.SSS: 4,096 letter-case spellings of one 384 MB file of zeros', many_spellings),
+    ('font-refused-page', 'newfont.fnt: a glyph and a page of 4 KB of noise', font_refused_page),
+    ('playlist-deep-entry', 'the saved playlist: one entry 40,000 folders deep',
+     lambda f: set_playlist(f, 'C:\\' + 'a\\' * 40000 + 'song.ogg\n')),
+    ('playlist-deep-entries', 'the saved playlist: 10,000 entries 100 folders deep',
+     lambda f: set_playlist(f, playlist_lines(10000, lambda i: 'C:\\' + ''.join('d%d\\' % ((i + j) % 7919) for j in range(100))
+                                              + 'song%d.ogg' % i))),
 ]
 
 

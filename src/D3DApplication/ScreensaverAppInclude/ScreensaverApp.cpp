@@ -4,15 +4,18 @@
 #include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
+#include "D3DApplication/ScreensaverAppInclude/WallpaperPauseWatch.h"
 #include "Graphics/ResourceManager.h"
 #include "Sound/SoundVolume.h"
 #include "Utils/ProductIdentity.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/StartDeadline.h"
 #include "Utils/SystemUtils.h"
 
 CScreensaverApp::CScreensaverApp(const std::string& commandLine)
-    : CD3DApplication(commandLine), m_LocalTimer(1.0f, 0.0f, GetGlobalTimer())
+    : CD3DApplication(commandLine), m_LocalTimer(1.0f, 0.0f, GetGlobalTimer()),
+      m_pPauseWatch(std::make_unique<CWallpaperPauseWatch>())
 {
     m_strAppName = m_strProductName + " 3D Screensaver";
     const char* processCommandLine = GetCommandLineA();
@@ -56,11 +59,18 @@ void CScreensaverApp::OnValueChanged(const std::string&, float&) { }
 
 void CScreensaverApp::OnSceneLoadingProgress(int32_t, int32_t)
 {
-    DrawLoadingScreen(1);
+    KeepLoadingScreenAlive(1);
+}
+
+void CScreensaverApp::KeepLoadingScreenAlive(unsigned steps)
+{
+    DrawLoadingScreen(steps);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_CLOSE) {
-            // The loaders cannot be interrupted: the close is delivered when loading is over.
+            // The close is delivered when loading is over; what still comes from outside is given up for the
+            // built-in assets, so that is at once.
+            CStartDeadline::Instance().Abandon();
             if (!m_bCloseDeferred) {
                 m_bCloseDeferred = true;
                 m_hDeferredCloseWindow = msg.hwnd ? msg.hwnd : m_hWnd;

@@ -8,7 +8,6 @@
 
 #include "D3DApplication/d3dapp/D3DApp.h"
 #include "D3DApplication/ScreensaverAppInclude/Hotkey.h"
-#include "D3DApplication/ScreensaverAppInclude/WallpaperPause.h"
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
 #include "Graphics/TexMap/Map.h"
@@ -32,6 +31,7 @@
 
 class CMusicPlayer;
 class CResourceManager;
+class CWallpaperPauseWatch;
 class ISettingsModuleLauncher;
 
 class CScreensaverApp : public CD3DApplication,
@@ -108,6 +108,8 @@ public:
     // Scene and sound loading progress: advances and redraws the loading screen and
     // pumps window messages. Both values are ignored.
     void OnSceneLoadingProgress(int32_t a, int32_t b) override;
+    // One turn of the loading screen: a frame when one is due, the window's messages answered (a close is held).
+    void KeepLoadingScreenAlive(unsigned steps);
     void OnSoundLoadingProgress(uint32_t a, uint32_t b) { OnSceneLoadingProgress(int32_t(a), int32_t(b)); }
     // SoundObject::CLoadingProgressHandler: long sound decoding keeps the loading screen drawn.
     int OnLoadingProgress(int a, int b) override;
@@ -154,10 +156,9 @@ public:
     void RestartWallpaper();
     void ExitWallpaper();
     bool IsWallpaperStopped() const;
-    // The pause's once-a-second timer (WM_TIMER identifier of the main window).
-    static constexpr UINT_PTR kPauseTimerId = 0x7650;
-    // The pause (ScreensaverAppPause.cpp): not the user's Stop; the menu and the tip say why it holds.
-    bool IsWallpaperPaused() const { return m_Pause.IsPaused(); }
+    // The pause (ScreensaverAppPause.cpp, its watch in WallpaperPauseWatch.*): not the user's Stop; the menu and the
+    // tip say why it holds.
+    bool IsWallpaperPaused() const;
     // "Paused: ..." in the user's language; empty while not paused.
     std::string GetPauseLine();
     // A windowed device follows its window's new client size (the window is never resized by the program itself).
@@ -263,33 +264,16 @@ protected:
     void OnWallpaperCommand(WORD command);
     // 0 when the message was handled here, -1 when the window procedure goes on with it.
     LRESULT TrayWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    // The pause's checks, notifications and effects (ScreensaverAppPause.cpp).
+    // The pause's watch set up with what a pause does here, fed the window's messages, and ended.
     void SetUpWallpaperPause();
     void EndWallpaperPause();
-    // True when the message was one of the pause's (its timer, session and power notifications).
+    // True when the message was one of the pause's (its timers, session and power notifications).
     bool OnWallpaperPauseMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-    void CheckWallpaperCover();
-    // A cover check a moment after a window event, once for a burst of them.
-    void ScheduleCoverCheck();
-    void OnPauseTick();
-    // The pause's timer at the period its checks need now.
-    void SetPauseTimer();
-    void CheckPowerSource();
-    // Watches the settings' key, and takes the switches from it when it changed.
-    void WatchPauseSwitches();
-    void CheckPauseSwitches();
-    void ReloadPauseSwitches();
-    void ApplyPauseSwitches();
-    void SetPauseReason(CWallpaperPause::Reason reason, bool holds);
-    // Logs, silences or resumes and shows what a change of the reasons or switches did.
-    void OnPauseChanged(bool wasPaused, const std::string& before);
     // The run's seconds spent paused (up to now while paused), which drew no frame.
     double GetPausedSeconds();
-    double PausedSpan();
     // Logs "Wallpaper resumed" once, with the first frame drawn after a pause.
     void LogPendingResume();
     void ShowPauseInTip();
-    static void CALLBACK OnWindowEvent(HWINEVENTHOOK, DWORD event, HWND hWnd, LONG idObject, LONG idChild, DWORD, DWORD);
     // Stops a running wallpaper whose desktop picture changed and says so in a balloon.
     void StopOnWallpaperChange();
     void ShowTrayMenu();
@@ -365,25 +349,8 @@ private:
     std::string m_strDesktopWallpaper;
     HANDLE m_hWallpaperWatchEvent = nullptr;
     HKEY m_hWallpaperWatchKey = nullptr;
-    CWallpaperPause m_Pause;
-    bool m_bResumeLogPending = false;
-    // What the pause watches, and its own clock.
-    struct PauseWatch {
-        HWINEVENTHOOK hHooks[3] = {};
-        bool bEventsArrive = false;
-        bool bCoverCheckDue = false;
-        DWORD dwLastCoverCheck = 0; // GetTickCount at the last cover check
-        UINT uTickMs = 0;           // the pause timer's period, 0 while it is not set
-        HKEY hSettingsKey = nullptr;
-        HANDLE hSettingsChanged = nullptr;
-        bool bLockedAtStart = false;
-        double fPausedSince = 0.0;
-        double fPausedSeconds = 0.0;
-    } m_PauseWatch;
-    bool m_bSessionNotifications = false;
-    HPOWERNOTIFY m_hDisplayStateNotify = nullptr;
-    HPOWERNOTIFY m_hPowerSourceNotify = nullptr;
-    HPOWERNOTIFY m_hPowerSavingNotify = nullptr;
+    // Never null: the pause's reasons, notifications and checks.
+    std::unique_ptr<CWallpaperPauseWatch> m_pPauseWatch;
 
     void DrawLoadingFrame(BYTE percent);
     void LoadLoadingLogo(float sy);

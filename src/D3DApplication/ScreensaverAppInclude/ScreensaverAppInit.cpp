@@ -11,6 +11,7 @@
 #include "Utils/Log.h"
 #include "Utils/ProductIdentity.h"
 #include "Utils/SettingsContract.h"
+#include "Utils/StartDeadline.h"
 #include "Utils/SystemUtils.h"
 
 namespace {
@@ -34,6 +35,9 @@ float CScreensaverApp::GetMonitorAspectRatio()
 HRESULT CScreensaverApp::InitDeviceObjects()
 {
     m_bLoadingInProgress = true;
+    // One deadline for everything the start takes from outside; the loading screen lives on while it loads.
+    CStartDeadline::Instance().Begin();
+    CStartDeadline::Instance().SetWaiter([this] { KeepLoadingScreenAlive(0); });
     CDebugInfo::Instance();
 
     m_TuningControl.BindValue3(
@@ -113,6 +117,8 @@ HRESULT CScreensaverApp::InitDeviceObjects()
                 static_cast<int>(m_nLoadingStep - m_nLoadingSteps));
     DrawLoadingScreen(100000);
 
+    CStartDeadline::Instance().SetWaiter(nullptr);
+    CStartDeadline::Instance().End();
     m_bLoadingInProgress = false;
     if (m_bCloseDeferred) {
         // A close asked for while loading is delivered now, so that the run ends

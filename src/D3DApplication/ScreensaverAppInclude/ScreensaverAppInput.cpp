@@ -88,7 +88,8 @@ bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM)
         }
     }
     if (IsDebugCameraKey(wParam)) return true;
-    if (!m_bFrameRendered) return true;      // input is ignored until the first frame
+    // Input is ignored between the end of loading and the first frame; a key or a click while loading ends the run.
+    if (!m_bFrameRendered && !m_bLoadingInProgress) return true;
     if (wParam == VK_SNAPSHOT) return false; // Print Screen never ends the run
     if (m_bWallpaperMode && m_bWallpaperActive) return false;
     EndRun(hWnd);

@@ -8,7 +8,7 @@
 #include "Graphics/TextColor.h"
 #include "Utils/DXErrorName.h"
 #include "Graphics/DXUtilDraw.h"
-#include "Utils/CappedFileRead.h"
+#include "Graphics/TexMap/ImageDecode.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
 #include "Utils/ProgramFolder.h"
@@ -22,6 +22,9 @@ constexpr int kLogoResourceId = 104;
 const char kLogoFileName[] = "logo.jpg";
 // Ours is a few hundred kilobytes; a picture for the largest screens stays well below.
 constexpr uint64_t kMaxLogoFileBytes = 16u << 20;
+
+// How often the loading screen is drawn while a file loads on a worker and the percentage stands still.
+constexpr double kWaitingFrameSeconds = 0.1;
 
 struct ScreenVertex {
     float x, y, z, rhw;
@@ -86,7 +89,9 @@ void CScreensaverApp::DrawLoadingScreen(unsigned steps)
         ReleaseLoadingLogo();
         return;
     }
-    if (!decision.draw) return;
+    // While a worker loads a file the percentage stands still; the screen is drawn again all the same.
+    const bool waiting = steps == 0 && now - m_Loading.fLastFrameTime > kWaitingFrameSeconds;
+    if (!decision.draw && !waiting) return;
     m_Loading.fLastFrameTime = now;
     DrawLoadingFrame(decision.percent);
 }
@@ -102,19 +107,16 @@ void CScreensaverApp::ReleaseLoadingLogo()
 HRESULT CScreensaverApp::LoadLogoFile(D3DXIMAGE_INFO* info)
 {
     std::vector<unsigned char> bytes;
-    uint64_t size = 0;
-    const CappedRead read = ReadCappedFile(ProgramFolderPathW(kLogoFileName), kMaxLogoFileBytes, bytes, &size);
-    if (read == CappedRead::Missing) return E_FAIL;
+    const OutsideImage image
+            = ReadAndDecodeBeforeDeadline(kLogoFileName, ProgramFolderPathW(kLogoFileName), kMaxLogoFileBytes, bytes);
+    if (image == OutsideImage::Missing) return E_FAIL;
     HRESULT hr = E_FAIL;
-    if (read == CappedRead::Read) {
+    if (image == OutsideImage::Decoded) {
         hr = CResourceManager::Instance()->D3DXCreateTextureFromFileInMemoryEx(bytes.data(), UINT(bytes.size()),
                 D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, D3DX_DEFAULT, D3DX_DEFAULT, info, &m_Loading.pLogo);
         if (SUCCEEDED(hr)) return hr;
         LogPrintf(&MainLog, "%s refused: it is no picture Direct3D can read (%s); the built-in logo is shown\n",
                 kLogoFileName, GetDXErrorName(hr));
-    } else {
-        LogPrintf(&MainLog, "%s refused: %s; the built-in logo is shown\n", kLogoFileName,
-                CappedReadFault(read, size, kMaxLogoFileBytes).c_str());
     }
     m_Loading.pLogo = nullptr;
     return hr;
@@ -159,9 +161,10 @@ void CScreensaverApp::DrawLoadingFrame(BYTE percent)
     const float sx = static_cast<float>(window.right - window.left) / 800.0f;
     const float sy = static_cast<float>(window.bottom - window.top) / 600.0f;
 
+    // Before the frame begins: the logo loads on a worker, and the loading screen draws meanwhile.
+    if (!m_Loading.bLogoAttempted) LoadLoadingLogo(sy);
     const bool intoSplash = percent == 100 && BeginSplashFrame();
     m_Loading.nLastPercent = percent;
-    if (!m_Loading.bLogoAttempted) LoadLoadingLogo(sy);
 
     CResourceManager* cache = CResourceManager::Instance();
     cache->SetRenderState(D3DRS_COLORWRITEENABLE,

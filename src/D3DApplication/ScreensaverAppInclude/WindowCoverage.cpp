@@ -1,10 +1,10 @@
 // The cover test of the wallpaper: a filter on top-level windows, the union
 // area of their rectangles on a monitor, a maximised window's monitor, the
 // DPI scaling of the window manager's frames, and the bounded walk over the
-// real windows from the front.
+// desktop's windows from the front.
 #include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
 
-#include <dwmapi.h>
+#include "D3DApplication/ScreensaverAppInclude/CoverDesktop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +14,7 @@ bool CountsAsCover(const CoverWindowFacts& window)
 {
     if (window.ownProcess || !window.visible || window.minimised || window.cloaked || window.fullyTransparent)
         return false;
+    if (window.perPixelAlpha && window.clickThrough) return false;
     // The desktop's own layers and the taskbars belong to the shell: they lie behind or beside the wallpaper.
     static const char* const kShellClasses[] = {"Progman", "WorkerW", "Shell_TrayWnd", "Shell_SecondaryTrayWnd"};
     for (const char* shellClass : kShellClasses)
@@ -119,148 +120,104 @@ CoverVerdict JudgeCover(const std::vector<RECT>& monitors, const std::vector<Cov
 
 namespace {
 
-// The monitor whose physical rectangle holds the middle of a physical rectangle; null when none does.
-const CoverMonitor* MonitorOfPhysical(const std::vector<CoverMonitor>& monitors, const RECT& physical)
+long long RectArea(const RECT& rect)
 {
-    const POINT middle = {(physical.left + physical.right) / 2, (physical.top + physical.bottom) / 2};
-    for (const CoverMonitor& monitor : monitors)
-        if (PtInRect(&monitor.physical, middle)) return &monitor;
-    return nullptr;
+    return static_cast<long long>(rect.right - rect.left) * (rect.bottom - rect.top);
 }
-
-// Cheapest questions first: most top-level windows are hidden, and each question may cross to the window server.
-CoverWindowFacts FactsOf(HWND hWnd, const std::vector<CoverMonitor>& monitors)
-{
-    CoverWindowFacts facts;
-    facts.visible = IsWindowVisible(hWnd) != FALSE;
-    if (!facts.visible) return facts;
-    DWORD processId = 0;
-    GetWindowThreadProcessId(hWnd, &processId);
-    facts.ownProcess = processId == GetCurrentProcessId();
-    facts.minimised = IsIconic(hWnd) != FALSE;
-    if (facts.ownProcess || facts.minimised) return facts;
-
-    DWORD cloaked = 0;
-    facts.cloaked = SUCCEEDED(DwmGetWindowAttribute(hWnd, DWMWA_CLOAKED, &cloaked, sizeof(cloaked))) && cloaked != 0;
-    facts.maximised = IsZoomed(hWnd) != FALSE;
-    char className[64] = {};
-    GetClassNameA(hWnd, className, sizeof(className));
-    facts.className = className;
-
-    RECT window = {};
-    GetWindowRect(hWnd, &window);
-    facts.rect = window;
-    // The frame without its invisible borders, in physical pixels: brought into the monitors' coordinates.
-    RECT frame = {};
-    if (SUCCEEDED(DwmGetWindowAttribute(hWnd, DWMWA_EXTENDED_FRAME_BOUNDS, &frame, sizeof(frame)))) {
-        if (const CoverMonitor* monitor = MonitorOfPhysical(monitors, frame)) facts.rect = PhysicalToSeen(frame, *monitor);
-    }
-
-    // Only what its region leaves of a window is drawn (the region lies in the window's own coordinates).
-    RECT regionBox = {};
-    switch (GetWindowRgnBox(hWnd, &regionBox)) {
-    case NULLREGION: facts.fullyTransparent = true; break;
-    case SIMPLEREGION:
-    case COMPLEXREGION:
-        OffsetRect(&regionBox, window.left, window.top);
-        if (!IntersectRect(&facts.rect, &facts.rect, &regionBox)) facts.fullyTransparent = true;
-        break;
-    default: break; // no region: the whole window
-    }
-    // A layered window at alpha 0 is drawn invisibly, whether or not it takes the mouse.
-    if (GetWindowLongPtrA(hWnd, GWL_EXSTYLE) & WS_EX_LAYERED) {
-        BYTE alpha = 255;
-        DWORD flags = 0;
-        if (GetLayeredWindowAttributes(hWnd, nullptr, &alpha, &flags) && (flags & LWA_ALPHA) && alpha == 0)
-            facts.fullyTransparent = true;
-    }
-    return facts;
-}
-
-struct CoverWalk {
-    const std::vector<CoverMonitor>* monitors;
-    std::vector<RECT> seen;
-    long long seenArea = 0;
-    long long foundArea = 0; // the windows' areas on the monitors added up: never less than their union's
-    size_t asked = 0;
-    CoverWindows found;
-};
 
 long long AreaOn(const RECT& rect, const std::vector<RECT>& monitors)
 {
     long long area = 0;
     for (const RECT& monitor : monitors) {
         RECT part;
-        if (IntersectRect(&part, &rect, &monitor))
-            area += static_cast<long long>(part.right - part.left) * (part.bottom - part.top);
+        if (IntersectRect(&part, &rect, &monitor)) area += RectArea(part);
     }
     return area;
 }
 
-BOOL CALLBACK AddCoverWindow(HWND hWnd, LPARAM lParam)
+// The area of the union of the windows on the monitors.
+long long UnionAreaOn(const std::vector<RECT>& monitors, const std::vector<RECT>& windows)
 {
-    auto& walk = *reinterpret_cast<CoverWalk*>(lParam);
-    CoverWindowFacts facts = FactsOf(hWnd, *walk.monitors);
-    if (!facts.visible) return TRUE;
-    if (CountsAsCover(facts)) {
-        walk.foundArea += AreaOn(facts.rect, walk.seen);
-        const bool maximised = facts.maximised;
-        walk.found.windows.push_back(std::move(facts));
-        // From the front: once the windows so far hide the monitors, those behind change nothing. The union is
-        // worked out only when their areas could cover the monitors or a maximised one came.
-        const bool mayHide = maximised || walk.foundArea >= static_cast<long long>(kCoveredShare * walk.seenArea);
-        if (mayHide && JudgeCover(walk.seen, walk.found.windows) != CoverVerdict::kOpen) return FALSE;
-    }
-    if (++walk.asked < kCoverWindowBudget) return TRUE;
-    walk.found.complete = false;
-    return FALSE;
+    long long area = 0;
+    for (const RECT& monitor : monitors)
+        area += static_cast<long long>(CoveredShare(monitor, windows) * static_cast<double>(RectArea(monitor)) + 0.5);
+    return area;
 }
 
-BOOL CALLBACK AddMonitor(HMONITOR hMonitor, HDC, LPRECT pRect, LPARAM lParam)
+// The most deciding windows a walk keeps: looking at them again is the cheap check while paused.
+constexpr size_t kMostDecidingWindows = 8;
+
+// A few windows that cover by themselves, the largest first; all of them when a few don't.
+std::vector<HWND> DecidingWindows(const std::vector<RECT>& monitors, const std::vector<CoverWindowFacts>& counted,
+        const std::vector<HWND>& handles)
 {
-    CoverMonitor monitor;
-    monitor.seen = *pRect;
-    monitor.physical = *pRect;
-    MONITORINFOEXA info = {};
-    info.cbSize = sizeof(info);
-    DEVMODEA mode = {};
-    mode.dmSize = sizeof(mode);
-    if (GetMonitorInfoA(hMonitor, &info) && EnumDisplaySettingsA(info.szDevice, ENUM_CURRENT_SETTINGS, &mode)
-            && mode.dmPelsWidth > 0 && mode.dmPelsHeight > 0) {
-        monitor.seen = info.rcMonitor;
-        monitor.physical = {mode.dmPosition.x, mode.dmPosition.y, mode.dmPosition.x + static_cast<LONG>(mode.dmPelsWidth),
-                mode.dmPosition.y + static_cast<LONG>(mode.dmPelsHeight)};
+    std::vector<size_t> order(counted.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (counted[a].maximised != counted[b].maximised) return counted[a].maximised;
+        return AreaOn(counted[a].rect, monitors) > AreaOn(counted[b].rect, monitors);
+    });
+    std::vector<CoverWindowFacts> chosen;
+    std::vector<HWND> deciding;
+    for (size_t i = 0; i < order.size() && i < kMostDecidingWindows; ++i) {
+        chosen.push_back(counted[order[i]]);
+        deciding.push_back(handles[order[i]]);
+        if (JudgeCover(monitors, chosen) != CoverVerdict::kOpen) return deciding;
     }
-    reinterpret_cast<std::vector<CoverMonitor>*>(lParam)->push_back(monitor);
-    return TRUE;
+    return handles;
 }
 
 } // namespace
 
-CoverWindows CollectCoverWindows(const std::vector<CoverMonitor>& monitors)
+CoverWalk WalkCover(ICoverDesktop& desktop, const std::vector<CoverMonitor>& monitors)
 {
     CoverWalk walk;
-    walk.monitors = &monitors;
-    walk.seen = SeenRects(monitors);
-    for (const RECT& monitor : walk.seen)
-        walk.seenArea += static_cast<long long>(monitor.right - monitor.left) * (monitor.bottom - monitor.top);
-    EnumWindows(AddCoverWindow, reinterpret_cast<LPARAM>(&walk));
-    return std::move(walk.found);
+    const std::vector<RECT> seen = SeenRects(monitors);
+    if (seen.empty()) return walk;
+    long long seenArea = 0;
+    for (const RECT& monitor : seen) seenArea += RectArea(monitor);
+    const auto share = static_cast<long long>(kCoveredShare * static_cast<double>(seenArea));
+
+    std::vector<CoverWindowFacts> counted;
+    std::vector<HWND> handles;
+    std::vector<RECT> rects;
+    // The union's area at the last judgement, and the areas added since: the union can't have grown by more, so
+    // the walk judges again only when together they reach the covered share.
+    long long unionArea = 0, addedSince = 0;
+    for (HWND hWnd : desktop.WindowsFromFront()) {
+        CoverWindowFacts facts = desktop.FactsOf(hWnd, monitors);
+        if (!CountsAsCover(facts)) continue;
+        const long long area = AreaOn(facts.rect, seen);
+        if (area == 0) continue;
+        if (walk.counted == kCoverWindowBudget) {
+            walk.budgetRanOut = true;
+            return walk;
+        }
+        ++walk.counted;
+        addedSince += area;
+        rects.push_back(facts.rect);
+        const bool maximised = facts.maximised;
+        counted.push_back(std::move(facts));
+        handles.push_back(hWnd);
+        if (!maximised && unionArea + addedSince < share) continue;
+        const CoverVerdict verdict = JudgeCover(seen, counted);
+        if (verdict != CoverVerdict::kOpen) {
+            walk.verdict = verdict;
+            walk.deciding = DecidingWindows(seen, counted, handles);
+            return walk;
+        }
+        unionArea = UnionAreaOn(seen, rects);
+        addedSince = 0;
+    }
+    return walk;
 }
 
-std::vector<CoverMonitor> MonitorsUnder(HWND hWnd)
+CoverVerdict RecheckCover(
+        ICoverDesktop& desktop, const std::vector<CoverMonitor>& monitors, const std::vector<HWND>& deciding)
 {
-    std::vector<CoverMonitor> monitors;
-    RECT rect = {};
-    if (GetWindowRect(hWnd, &rect) && rect.right > rect.left && rect.bottom > rect.top)
-        EnumDisplayMonitors(nullptr, &rect, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
-    if (monitors.empty()) {
-        const HMONITOR nearest = MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST);
-        MONITORINFO info = {};
-        info.cbSize = sizeof(info);
-        if (GetMonitorInfoA(nearest, &info)) AddMonitor(nearest, nullptr, &info.rcMonitor, reinterpret_cast<LPARAM>(&monitors));
-    }
-    return monitors;
+    std::vector<CoverWindowFacts> facts;
+    for (HWND hWnd : deciding) facts.push_back(desktop.FactsOf(hWnd, monitors));
+    return deciding.empty() ? CoverVerdict::kOpen : JudgeCover(SeenRects(monitors), facts);
 }
 
 std::vector<RECT> SeenRects(const std::vector<CoverMonitor>& monitors)

@@ -1,8 +1,9 @@
 // Whether other programs' windows hide the wallpaper as a user sees it: which
 // top-level windows count, how much of a monitor they cover together, a
-// maximised one, and the desktop's real windows and monitors. Every window a
-// user sees counts, focused or not, click-through or not: a small window in
-// front of a full-screen one leaves the monitor covered.
+// maximised one, and the walk over the desktop's windows that decides it. Every
+// window a user sees counts, focused or not, click-through or not: a small
+// window in front of a full-screen one leaves the monitor covered. Only a
+// click-through window whose alpha is per pixel is taken for an overlay.
 #pragma once
 
 #include <windows.h>
@@ -26,16 +27,21 @@ struct CoverWindowFacts {
     bool maximised = false;
     bool cloaked = false;          // hidden by the window manager (another virtual desktop, a suspended app)
     bool fullyTransparent = false; // layered at alpha 0, or an empty window region: there, but nothing of it is seen
+    bool perPixelAlpha = false;    // layered and drawn with UpdateLayeredWindow: how much of it is seen can't be read
+    bool clickThrough = false;     // the mouse goes through it (WS_EX_TRANSPARENT)
     std::string className;
 };
 
 // The share of a monitor that counts as covered.
 constexpr double kCoveredShare = 0.95;
-// The most visible windows a pass asks about, from the front (a hidden one costs a single question): a pass that
-// reaches it without finding the monitors hidden has not seen the whole desktop and decides nothing.
-constexpr size_t kCoverWindowBudget = 64;
+// The most windows that can matter a walk looks at (visible, with area on the wallpaper's monitors, another
+// program's, not the shell's, neither cloaked nor minimised), far above a busy desktop's few hundred: a walk that
+// reaches it judges the wallpaper not covered, so that it draws when in doubt rather than stays paused on what it
+// could not see.
+constexpr size_t kCoverWindowBudget = 2048;
 
-// False for our own windows, the shell's desktop and taskbar windows, and windows nobody sees.
+// False for our own windows, the shell's desktop and taskbar windows, windows nobody sees, and click-through windows
+// with per-pixel alpha (desktop clocks, meters, dimmers, game overlays: mostly clear, drawn over everything).
 bool CountsAsCover(const CoverWindowFacts& window);
 // The share (0 to 1) of the monitor that the union of the rectangles covers.
 double CoveredShare(const RECT& monitor, const std::vector<RECT>& windows);
@@ -51,14 +57,22 @@ enum class CoverVerdict {
 };
 CoverVerdict JudgeCover(const std::vector<RECT>& monitors, const std::vector<CoverWindowFacts>& windows);
 
-// The desktop as it is now: the top-level windows that count, from the front, until they hide the monitors or
-// kCoverWindowBudget visible ones were asked about (then complete is false).
-struct CoverWindows {
-    std::vector<CoverWindowFacts> windows;
-    bool complete = true;
+class ICoverDesktop;
+
+// What one walk over the desktop's windows found.
+struct CoverWalk {
+    CoverVerdict verdict = CoverVerdict::kOpen;
+    // While covered: a few of the windows that decide it by themselves, which a later check looks at first.
+    std::vector<HWND> deciding;
+    size_t counted = 0;        // the windows that could matter, each charged to the budget
+    bool budgetRanOut = false; // then the verdict is kOpen
 };
-CoverWindows CollectCoverWindows(const std::vector<CoverMonitor>& monitors);
-// The monitors a window's rectangle lies on (the nearest one when it has no area).
-std::vector<CoverMonitor> MonitorsUnder(HWND hWnd);
+// Walks the windows from the front until they cover the monitors or a maximised one hides its monitor; a walk that
+// reaches the last window, or the budget, finds the wallpaper open.
+CoverWalk WalkCover(ICoverDesktop& desktop, const std::vector<CoverMonitor>& monitors);
+// The verdict of the deciding windows of an earlier walk as they are now: kOpen when they no longer decide alone
+// (another window may still cover: only a walk tells).
+CoverVerdict RecheckCover(
+        ICoverDesktop& desktop, const std::vector<CoverMonitor>& monitors, const std::vector<HWND>& deciding);
 // The monitors' seen rectangles.
 std::vector<RECT> SeenRects(const std::vector<CoverMonitor>& monitors);

@@ -4,20 +4,18 @@
 #include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
 #include "D3DApplication/DesktopRenderers/OverlayRenderer.h"
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
+#include "D3DApplication/d3dapp/OverlayShaderCode.h"
 #include "Graphics/ManagedTexture.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/ComPtr.h"
 #include "Utils/DXErrorName.h"
 #include "Graphics/DXUtilDraw.h"
 #include "Utils/Log.h"
-#include "Utils/ProgramFolder.h"
 #include "Utils/SafeRelease.h"
 
 #include <d3dx9.h>
 
 namespace {
-
-const char kOverlayShaderName[] = "Overlay.psh";
 
 CManagedTexture* MakeDesktopTarget(UINT width, UINT height)
 {
@@ -36,44 +34,6 @@ void ReleaseManaged(CManagedTexture*& pTexture)
     pTexture = nullptr;
 }
 #pragma GCC diagnostic pop
-
-void LogAssemblerErrors(ID3DXBuffer*& pErrors)
-{
-    if (pErrors && pErrors->GetBufferSize() > 0)
-        LogPrintf(&MainLog, "%s\n", static_cast<const char*>(pErrors->GetBufferPointer()));
-    SafeRelease(pErrors);
-}
-
-// The overlay shader: a file beside the program replaces the embedded one.
-IDirect3DPixelShader9* LoadOverlayShader(IDirect3DDevice9* pDevice)
-{
-    const std::wstring path = ProgramFolderPathW(kOverlayShaderName);
-
-    ID3DXBuffer* pCode = nullptr;
-    ID3DXBuffer* pErrors = nullptr;
-    HRESULT hr = E_FAIL;
-    if (!path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-        hr = D3DXAssembleShaderFromFileW(path.c_str(), nullptr, nullptr, 0, &pCode, &pErrors);
-    if (FAILED(hr)) {
-        // What was wrong with the file beside the program is worth a line before the embedded one takes over.
-        LogAssemblerErrors(pErrors);
-        SafeRelease(pCode);
-        hr = D3DXAssembleShaderFromResourceA(
-                GetModuleHandleA(nullptr), kOverlayShaderName, nullptr, nullptr, 0, &pCode, &pErrors);
-    }
-    LogAssemblerErrors(pErrors);
-    IDirect3DPixelShader9* pShader = nullptr;
-    if (SUCCEEDED(hr) && pCode) {
-        if (FAILED(pDevice->CreatePixelShader(static_cast<const DWORD*>(pCode->GetBufferPointer()), &pShader))) {
-            LogPrintf(&MainLog, "Failed to create pixel shader.\n");
-            pShader = nullptr;
-        }
-    } else {
-        LogPrintf(&MainLog, "Failed to assemble overlay shader.\n");
-    }
-    SafeRelease(pCode);
-    return pShader;
-}
 
 } // namespace
 
@@ -134,7 +94,14 @@ HRESULT CWallpaperOutput::Setup(IDirect3DDevice9* pDevice, UINT width, UINT heig
     }
 
     SafeRelease(m_pOverlayShader);
-    m_pOverlayShader = LoadOverlayShader(pDevice);
+    if (!m_bOverlayAssembled) {
+        m_OverlayCode = AssembleOverlayShader();
+        m_bOverlayAssembled = true;
+    }
+    if (!m_OverlayCode.empty() && FAILED(pDevice->CreatePixelShader(m_OverlayCode.data(), &m_pOverlayShader))) {
+        LogPrintf(&MainLog, "Failed to create pixel shader.\n");
+        m_pOverlayShader = nullptr;
+    }
     if (m_pOverlayShader) m_pDesktopOutput->UseShaderMode();
     return hr;
 }

@@ -64,6 +64,9 @@ private:
     IDirect3DTexture9* m_pDesktopReadback = nullptr;   // system-memory copy handed to the renderer
     CManagedTexture* m_pOverlayTarget = nullptr;       // the frame after the overlay shader
     IDirect3DPixelShader9* m_pOverlayShader = nullptr; // RGB to the overlay's luma and chroma
+    // Its code, assembled at the first set-up: a later one (a reset, a composition change) comes after the start.
+    std::vector<DWORD> m_OverlayCode;
+    bool m_bOverlayAssembled = false;
     RenderToDesktop* m_pDesktopOutput = nullptr;
     bool m_bWallpaperErrorLogged = false;
     bool m_bDesktopKeyApplied = false;

@@ -7,6 +7,7 @@
 #include "Graphics/TexMap/CubeTextureCache.h"
 #include "Graphics/TexMap/EnvironmentMap.h"
 #include "Graphics/TexMap/ImageCheck.h"
+#include "Graphics/TexMap/ImageDecode.h"
 #include "Graphics/TexMap/SceneTextureCache.h"
 #include "Graphics/TexMap/TexelAccess.h"
 #include "Graphics/TexMap/TextureLoading.h"
@@ -173,7 +174,16 @@ void Map::LoadTextures(const TextureMapRecord& record, const TextureImageMap& im
                 CLogMessageBudget::Log("Error loading texture %s: the embedded image is empty\n", name.c_str());
             }
             TextureLoadInfo info;
-            const bool prepared = image.size && PrepareLoad(record, image, name, scene, &info);
+            bool prepared = image.size && PrepareLoad(record, image, name, scene, &info);
+            // Decoded on a worker under the start's deadline; the texture is made from the decoded copy.
+            std::vector<unsigned char> decoded;
+            if (prepared)
+                prepared = DecodeBeforeDeadline(name, static_cast<const unsigned char*>(image.data), image.size, decoded);
+            if (prepared && !decoded.empty()) {
+                image.data = decoded.data();
+                image.size = uint32_t(decoded.size());
+                info.skipLevels = 0; // a decoded picture has one level
+            }
             if (prepared) {
                 info.frameCount = count;
                 info.frameIndex = i;

@@ -13,7 +13,9 @@ void Glow::RegisterTuningValues(TuningControl* tuning, const std::string& prefix
         float value;
     } defaults[] = {{".TotalBlur", 10.0f}, {".NumAdds", 3.0f}, {".ViewportExtents.Left", 0.1f},
             {".ViewportExtents.Top", 0.1f}, {".ViewportExtents.Right", 0.1f}, {".ViewportExtents.Bottom", 0.1f},
-            {".UseTextureSpaceOptimization", 1.0f}, {".DrawSource", 0.0f}, {".ModulateFactor", 1.0f}};
+            {".UseTextureSpaceOptimization", 1.0f}, {".DrawSource", 0.0f}, {".ModulateFactor", 1.0f},
+            // The advanced blur is off unless the values file turns it on.
+            {".UseAdvancedSettings", 0.0f}, {".Disp", 0.0f}, {".IterNum", 0.0f}, {".StepNum", 0.0f}};
     for (const auto& d : defaults) tuning->GetValue(prefix + d.suffix, d.value);
 
     tuning->BindValue(prefix + ".TotalBlur", [this](float v) { SetTotalBlur(v); });

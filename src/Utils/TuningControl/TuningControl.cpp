@@ -9,13 +9,23 @@ TuningControl::TuningControl() : m_pRoot(new CBranch), m_pPathFinder(new CPathFi
 
 TuningControl::~TuningControl() = default;
 
-TuningControl::CLeaf* TuningControl::GetLeaf(const std::string& name, bool array)
+TuningControl::CLeaf* TuningControl::FindOrMakeLeaf(const std::string& name, bool array, bool& made)
 {
     const std::vector<std::string>& parts = m_pPathFinder->Split(name);
+    made = false;
     if (CLeaf* leaf = m_pRoot->FindLeafByPath(parts)) return leaf;
+    made = true;
     CFormat format;
     format.array = array;
     return &m_pRoot->SetLeaf(parts, format, std::vector<float>(1, 0.0f));
+}
+
+TuningControl::CLeaf* TuningControl::GetLeaf(const std::string& name, bool array)
+{
+    bool made = false;
+    CLeaf* leaf = FindOrMakeLeaf(name, array, made);
+    if (made) m_NamesMadeOnLookup.push_back(name);
+    return leaf;
 }
 
 bool TuningControl::Exists(const std::string& name)
@@ -30,9 +40,9 @@ float* TuningControl::GetValuePtr(const std::string& name)
 
 float* TuningControl::GetValue(const std::string& name, float defaultValue)
 {
-    const bool existed = Exists(name);
-    float* value = GetValuePtr(name);
-    if (!existed) *value = defaultValue;
+    bool made = false;
+    float* value = FindOrMakeLeaf(name, false, made)->GetValuePtr();
+    if (made) *value = defaultValue;
     return value;
 }
 

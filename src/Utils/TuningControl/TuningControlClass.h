@@ -76,7 +76,8 @@ public:
     TuningControl(const TuningControl&) = delete;
     TuningControl& operator=(const TuningControl&) = delete;
 
-    // Lookups: a missing name is created (branches on the way and a leaf with one value 0).
+    // Lookups: a missing name is created (branches on the way and a leaf with one value 0); GetValue and
+    // GetValueEntry give it their default instead.
     CLeaf* GetLeaf(const std::string& name, bool array = false);
     bool Exists(const std::string& name);
     float* GetValuePtr(const std::string& name);
@@ -109,6 +110,10 @@ public:
     bool LoadFromResource();
     bool Load(const std::string& path, int commentMode);
     bool LoadStrict(const std::string& path, int resourceNumber, int commentMode);
+
+    // The names a lookup without a default had to create, in order, once each: a name the code asks for that the
+    // values file lacks (misspelt in one of them, say) reads as 0.
+    const std::vector<std::string>& GetNamesMadeOnLookup() const { return m_NamesMadeOnLookup; }
 
     bool IsModified() const;
     void SetChangeHandler(CChangeHandler* handler) { m_pChangeHandler = handler; }
@@ -153,6 +158,9 @@ private:
     template <std::size_t N> void CallAll(const std::multimap<std::string, CBinding<N>>& table);
     void CallSingleBindings(const std::string& name, float value);
 
+    // The leaf of the name, made when missing; made tells whether it was.
+    CLeaf* FindOrMakeLeaf(const std::string& name, bool array, bool& made);
+
     enum class FailedLine { Stop, LogAndContinue };
     // Messages about the text name it by source.
     bool ParseText(const std::string& text, const std::string& source, int commentMode, FailedLine onFailure);
@@ -174,4 +182,5 @@ private:
     std::multimap<std::string, CBinding<4>> m_Bindings4;
     std::multimap<std::string, CBinding<5>> m_Bindings5;
     std::vector<CAliasRule> m_AliasRules;
+    std::vector<std::string> m_NamesMadeOnLookup;
 };

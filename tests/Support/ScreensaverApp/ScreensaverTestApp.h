@@ -39,6 +39,12 @@ public:
         if (duringLoadingFrame) duringLoadingFrame();
     }
     void RenderScene() override { ++scenesRendered; }
+    // Each idle pass of the framework's main loop, before it decides whether to draw.
+    void CheckExitEvent() override
+    {
+        CScreensaverApp::CheckExitEvent();
+        if (eachIdlePass) eachIdlePass();
+    }
     void SaveScreenshot() override
     {
         ++screenshots;
@@ -67,6 +73,7 @@ public:
 
     std::function<void()> duringLoading;
     std::function<void()> duringLoadingFrame; // inside each loading frame, before its texts are drawn
+    std::function<void()> eachIdlePass;
     unsigned loadingSteps = 4;
     unsigned loadingCallbacks = 4;
     int scenesRendered = 0;

@@ -1,0 +1,104 @@
+// The woodland's steps as tables: what LoadScene sets up and in which order (and so what goes, in reverse, after the
+// last frame), what a console edit re-runs, and what a frame does. Adding a feature is its folder and its rows here.
+#include "App/VelmoraApp.h"
+
+#include "Graphics/PassMarker.h"
+#include "Utils/Log.h"
+
+#include <optional>
+#include <string>
+
+const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
+        {"Cameras", &CVelmoraApp::InitCameras, nullptr, nullptr, "InitCameras"},
+        {"ZFill", &CVelmoraApp::InitZFill, nullptr, nullptr, "InitZFill"},
+        {"Lights", &CVelmoraApp::LinkLightSettings, nullptr, nullptr, "LinkLightSettings"},
+        {"FrameValues", &CVelmoraApp::BindFrameValues, nullptr, nullptr, nullptr},
+        {"Boids", &CVelmoraApp::InitBoids, nullptr, nullptr, "Init boids"},
+        // The glow goes before the leaves and grass, which register with it.
+        {"Glow", &CVelmoraApp::InitGlow, &CVelmoraApp::m_bGlowEnabled, &CVelmoraApp::ReleaseGlow, "InitGlow"},
+        {"Grass", &CVelmoraApp::InitGrass, nullptr, &CVelmoraApp::ReleaseGrass, "Init grass"},
+        {"Leaves", &CVelmoraApp::InitLeaves, nullptr, &CVelmoraApp::ReleaseLeaves, "Init leaves"},
+        // Once everything above has made its device objects: the first frame then draws without stalls.
+        {"WarmUp", &CVelmoraApp::WarmUpRender, nullptr, nullptr, nullptr},
+        {"RotationObjects", &CVelmoraApp::InitRotationObjects, nullptr, nullptr, nullptr},
+        {"AmbientControl", &CVelmoraApp::InitAmbientControl, nullptr, nullptr, "InitAmbientControl"},
+        {"FogObjects", &CVelmoraApp::InitFogObjects, nullptr, nullptr, "Init fog objects"},
+        {"BirdCalls", &CVelmoraApp::InitSounds, nullptr, nullptr, "Init sounds"},
+        {"SunRays", &CVelmoraApp::InitRays, nullptr, nullptr, nullptr},
+        {"LeafFall", &CVelmoraApp::InitLeafFall, nullptr, nullptr, "Init leaf fall"},
+};
+
+const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
+        {"Camera", &CVelmoraApp::ApplyCameraSettings},
+        // Read by the camera step of every frame.
+        {"ControlledCamera", nullptr},
+        {"Light.", &CVelmoraApp::LinkLightSettings},
+        // Bound by BindFrameValues.
+        {"BackgroundColor", nullptr},
+        {"MipMapLODBias", nullptr},
+        {"Ambient", nullptr},
+        // Bound by the glow itself.
+        {"Glow", nullptr},
+        {"Leaves", &CVelmoraApp::LinkLeavesSettings},
+        {"Grass", &CVelmoraApp::ApplyGrassRenderSettings},
+        {"Grass.Generation", &CVelmoraApp::RecreateGrass},
+        // The device fog is read every frame; the grass and the leaves keep fog of their own.
+        {"Fog", &CVelmoraApp::ApplyGrassRenderSettings},
+        {"Fog", &CVelmoraApp::LinkLeavesSettings},
+        {"RotationObjects", &CVelmoraApp::ApplyRotationSpeeds},
+        {"Boids", &CVelmoraApp::ApplyBoidsSettings},
+        {"Rays", &CVelmoraApp::ApplyRaysSettings},
+        // Both falls, "LeafFall." and "LeafFallNear.".
+        {"LeafFall", &CVelmoraApp::ApplyLeafFallSettings},
+        {"Sounds", &CVelmoraApp::ApplySoundSettings},
+};
+
+const std::vector<CVelmoraApp::FrameStep> CVelmoraApp::kFrameSteps = {
+        {nullptr, &CVelmoraApp::UpdateCamera, nullptr},
+        {nullptr, &CVelmoraApp::ActivateCamera, nullptr},
+        {nullptr, &CVelmoraApp::ApplyFrameFog, nullptr},
+        {nullptr, &CVelmoraApp::UpdateBoids, &CVelmoraApp::m_bBoidsEnabled},
+        {nullptr, &CVelmoraApp::UpdateLeafFall, &CVelmoraApp::m_bLeafFallEnabled},
+        {nullptr, &CVelmoraApp::UpdateScenes, nullptr},
+        // The benchmark's counting layer tells the passes apart by these names.
+        {L"leaves", &CVelmoraApp::RenderLeaves, nullptr},
+        {L"grass", &CVelmoraApp::RenderGrass, nullptr},
+        {nullptr, &CVelmoraApp::RenderGlow, &CVelmoraApp::m_bGlowEnabled},
+        {L"sun rays", &CVelmoraApp::RenderRays, nullptr},
+};
+
+void CVelmoraApp::RunSetupSteps(const std::vector<Scene*>& scenes)
+{
+    for (const SetupStep& step : kSetupSteps) {
+        if (step.gate && !(this->*step.gate)) continue;
+        if (step.logLine) LogPrintf(&MainLog, "%s\n", step.logLine);
+        if (const Step* member = std::get_if<Step>(&step.member))
+            (this->**member)();
+        else
+            (this->*std::get<SceneStep>(step.member))(scenes);
+    }
+}
+
+void CVelmoraApp::RunReleaseSteps()
+{
+    for (auto step = kSetupSteps.rbegin(); step != kSetupSteps.rend(); ++step)
+        if (step->release) (this->*step->release)();
+}
+
+void CVelmoraApp::RunFrameSteps()
+{
+    for (const FrameStep& step : kFrameSteps) {
+        if (step.gate && !(this->*step.gate)) continue;
+        std::optional<CPassMarker> marker;
+        if (step.pass) marker.emplace(step.pass);
+        (this->*step.member)();
+    }
+}
+
+void CVelmoraApp::OnValueChanged(const std::string& name, float& value)
+{
+    CScreensaverApp::OnValueChanged(name, value);
+    for (const ApplyStep& step : kApplySteps)
+        if (step.member && name.compare(0, std::char_traits<char>::length(step.prefix), step.prefix) == 0)
+            (this->*step.member)();
+}

@@ -1,0 +1,91 @@
+// The woodland's steps file against the source tree: a feature folder without a set-up step would be compiled and
+// never run, and a tuning value no apply row covers would take console edits without effect.
+#include "App/VelmoraApp.h"
+#include "VelmoraAppTestAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kPlayerFolder = std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D";
+
+std::vector<std::string> FindNames(const std::string& pattern, bool folders)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (folder == folders && found.cFileName[0] != '.') names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A folder of the player is a feature when its code adds members to the application (App is the application).
+bool IsFeatureFolder(const std::string& folder)
+{
+    if (folder == "App") return false;
+    for (const std::string& file : FindNames(kPlayerFolder + "/" + folder + "/*.cpp", false))
+        if (ReadText(kPlayerFolder + "/" + folder + "/" + file).find("CVelmoraApp::") != std::string::npos) return true;
+    return false;
+}
+
+TEST(WoodlandSteps, EveryFeatureFolderHasASetUpStepOfItsName)
+{
+    std::vector<std::string> features;
+    for (const std::string& folder : FindNames(kPlayerFolder + "/*", true))
+        if (IsFeatureFolder(folder)) features.push_back(folder);
+    ASSERT_GE(features.size(), 7u) << "the player's folders were not found under " << kPlayerFolder;
+    for (const std::string& feature : features) {
+        SCOPED_TRACE(feature);
+        bool found = false;
+        for (const auto& step : CVelmoraAppTestAccess::SetupSteps()) found = found || feature == step.name;
+        EXPECT_TRUE(found) << "no row of App/WoodlandSteps.cpp sets the feature up";
+    }
+}
+
+// Every value of the values file is edited in the console under some apply row, a null one saying it is read where
+// used; only the shell's own values are its business.
+TEST(WoodlandSteps, EveryValueOfTheValuesFileHasAnApplyRow)
+{
+    const std::vector<std::string> shellValues = {"Tuning.", "EnableControl", "Windowed", "MipMapNumber"};
+    std::istringstream lines(ReadText(kPlayerFolder + "/Resources/VALUES.TXT"));
+    std::string line;
+    int names = 0;
+    std::set<std::string> uncovered;
+    while (std::getline(lines, line)) {
+        // Comments and hidden lines start with '#'.
+        if (line.empty() || !std::isalpha(static_cast<unsigned char>(line[0]))) continue;
+        const std::string name = line.substr(0, line.find_first_of(" \t"));
+        ++names;
+        auto begins = [&name](const std::string& prefix) { return name.compare(0, prefix.size(), prefix) == 0; };
+        bool covered = false;
+        for (const std::string& prefix : shellValues) covered = covered || begins(prefix);
+        for (const auto& step : CVelmoraAppTestAccess::ApplySteps()) covered = covered || begins(step.prefix);
+        // One line for each first part: a feature's values lack their row together.
+        if (!covered) uncovered.insert(name.substr(0, name.find('.')));
+    }
+    EXPECT_GT(names, 300) << "VALUES.TXT was not read";
+    for (const std::string& prefix : uncovered) ADD_FAILURE() << prefix << ": no apply row of App/WoodlandSteps.cpp";
+}
+
+} // namespace
