@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # scripts/bench-report on run folders of made-up reports: a complete run is
 # judged; a run whose player marked no frame (a broken frame marker) gives
-# "not measured" for every verdict and a non-zero status; and each verdict's
-# own guard (measured frames, draws, first scene frames, state calls, frames
-# the glow drew in) holds it back alone.
+# "not measured" for every verdict and a non-zero status; each verdict's own
+# guard (measured frames, draws, first scene frames, state calls with the cache
+# on and bypassed, figures in the report, frames the glow drew in, start pairs
+# that disagree or a floor that met a busier machine) holds it back alone; a
+# verdict not met ends it non-zero too; and the start is judged on the pairs
+# that agree when scripts/bench ran more of them.
 #   bench-report-test.sh BENCH_REPORT
 set -uo pipefail
 report=$1
@@ -63,6 +66,13 @@ make_run() {
 
 # set_figure FILE KEY VALUE: one figure of a report changed.
 set_figure() { awk -v k="$2" -v v="$3" '$1 == k { $0 = k " " v } { print }' "$1" > "$1.new" && mv "$1.new" "$1"; }
+# drop_figure FILE KEY: one figure left out of a report.
+drop_figure() { awk -v k="$2" '$1 != k' "$1" > "$1.new" && mv "$1.new" "$1"; }
+# set_start PAIR FLOOR_MS PLAYER_MS: the start pair's two programs reached their first scene frame that long after launch.
+set_start() {
+  write_report "$dir/floor-start$1.txt" 25 100; echo $(( 1000000000000 - $2 * 1000000 )) > "$dir/floor-start$1.txt.launch"
+  write_report "$dir/player-start$1.txt" 25 25; echo $(( 1000000000000 - $3 * 1000000 )) > "$dir/player-start$1.txt.launch"
+}
 
 # The verdicts a report printed, one per line: "WHAT: met", "NOT met" or "not measured".
 verdicts() {
@@ -98,10 +108,36 @@ too few measured frames in the long run|set_figure "$dir/player-long.txt" frames
 no draws in the cache run|set_figure "$dir/player-cache.txt" draw_calls_per_frame 0|at_most_12
 too few frames in the cache run|set_figure "$dir/player-cache.txt" frames_measured 0|at_most_12 cache_drops_at_least_half
 no first scene frame in one start|set_figure "$dir/player-start2.txt" first_scene_frame_unix_ns 0|at_most_3_x_floor
+start pairs that spread 0.32, 1.23, 3.42 x|set_start 1 1000 320; set_start 2 1000 1230; set_start 3 1000 3420|at_most_3_x_floor
+a floor that took 11.5 s where its others took 1 s|set_start 3 11500 28750|at_most_3_x_floor
+no state calls with the cache on|set_figure "$dir/player-cache.txt" state_calls_per_frame 0|cache_drops_at_least_half
+no own CPU figures in the long run|drop_figure "$dir/player-long.txt" own_ms_mean; drop_figure "$dir/player-long.txt" own_ms_p95|at_most_1_ms at_most_1.5_ms
+no device calls in the cache run's report|drop_figure "$dir/player-cache.txt" device_calls_per_frame|at_most_12
 no state calls with the cache bypassed|set_figure "$dir/player-nocache.txt" state_calls_per_frame 0|cache_drops_at_least_half
 the glow never drawn held on it|set_figure "$dir/player-glowview.txt" pass "glow_occluders 0 3 0 1 0.2 0.1 0"|at_most_1.5_x
 the glow drawn in one frame held on it|set_figure "$dir/player-glowview.txt" pass "glow_occluders 1 3 0 1 0.2 0.1 0"|at_most_1.5_x
 EOF
+
+# A verdict not met ends the script non-zero as well.
+dir="$work/slow-own"
+make_run "$dir"
+set_figure "$dir/player-long.txt" own_ms_mean 1.40
+if "$report" "$dir" $pairs > "$dir.out" 2>&1; then fail "a run with own CPU over its target ended well"; fi
+grep -q "at most 1 ms: NOT met" "$dir.out" || { fail "own CPU over its target was not 'NOT met'"; cat "$dir.out"; }
+
+# Two more pairs after the first three disagreed: the three that agree (2.4, 2.5, 2.6 x; 0.32 and 3.9 apart) are
+# judged, their median.
+dir="$work/more-pairs"
+make_run "$dir"
+set_start 1 1000 2500; set_start 2 1000 320; set_start 3 1000 2600; set_start 4 1000 3900; set_start 5 1000 2400
+[ "$("$report" --start-agreeing "$dir" $pairs)" = 3 ] || fail "more pairs: not three pairs agreeing"
+if ! "$report" "$dir" $pairs > "$dir.out" 2>&1; then fail "more pairs: the run ended with an error"; cat "$dir.out"; fi
+grep -q "at most 3 x floor: met (2.50 x, median of the 3 of 5 pairs that agree" "$dir.out" \
+  || { fail "more pairs: the agreeing pairs' median was not judged"; cat "$dir.out"; }
+dir="$work/spread-pairs"
+make_run "$dir"
+set_start 1 1000 320; set_start 2 1000 1230; set_start 3 1000 3420
+[ "$("$report" --start-agreeing "$dir" $pairs)" = 1 ] || fail "spread pairs: more than one pair agreeing"
 
 [ $failures -eq 0 ] && echo "bench-report: all cases passed"
 exit $((failures > 0))

@@ -3,7 +3,11 @@
 # Wine prefix whose folder and parent do not exist yet (a fresh clone has no
 # build/wine). It must show the woodland (a frame that is more than one flat
 # colour and more than the loading screen's two thousand), record sound and end
-# cleanly when stopped: as soon as both show, within SECONDS at most.
+# cleanly when stopped: as soon as both show, within SECONDS at most. The sound
+# is judged by its level, not only its presence: the default settings give
+# -26 dBFS RMS from the first audible sample on (main's run of 2026-12-15 12:23:
+# -26.0 over 11.4 s, its 2-s spans -25 to -26 after the first), and the test
+# takes 6 dB either side, so a sound played 12 dB too quiet or too loud fails.
 #   run-command-test.sh SCRIPTS_RUN BUILD_DIR [SECONDS]
 set -uo pipefail
 run=$1 build=$2 seconds=${3:-90}
@@ -13,8 +17,9 @@ failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 python=$(python3 -c 'import sys; print(sys.executable)') || { echo "FAILED: no python3"; exit 1; }
 
-# level.py WAV [SECONDS]: the loudness (dBFS RMS) of the file's samples, or of its last SECONDS. It reads the sink's
-# file while it is still written too: no sizes in its header yet, and Wine's float samples still called integers.
+# level.py WAV [SECONDS | from-sound]: the loudness (dBFS RMS) of the file's samples, of its last SECONDS, or from its
+# first audible sample on (the silence while the player loads left out). It reads the sink's file while it is still
+# written too: no sizes in its header yet, and Wine's float samples still called integers.
 cat > "$work/level.py" <<'PY'
 import math, struct, sys
 data = open(sys.argv[1], 'rb').read()
@@ -30,7 +35,7 @@ while pos + 8 <= len(data):
 if fmt is None:
     print(-200); sys.exit()
 tag, bits, byte_rate = fmt[0], fmt[5], fmt[3]
-if len(sys.argv) > 2:
+if len(sys.argv) > 2 and sys.argv[2] != 'from-sound':
     body = body[-int(float(sys.argv[2]) * byte_rate):]
 def floats(raw):
     return struct.unpack('<%df' % (len(raw) // 4), raw[:len(raw) // 4 * 4])
@@ -44,10 +49,14 @@ elif tag == 1 and bits == 32:
     samples = [v / 2 ** 31 for v in struct.unpack('<%di' % (len(body) // 4), body[:len(body) // 4 * 4])]
 else:
     print(-200); sys.exit()
+if len(sys.argv) > 2 and sys.argv[2] == 'from-sound':
+    samples = samples[next((i for i, s in enumerate(samples) if abs(s) > 0.001), len(samples)):]
 rms = math.sqrt(sum(s * s for s in samples) / max(len(samples), 1))
 print(int(20 * math.log10(rms)) if rms > 0 else -200)
 PY
 level() { "$python" "$work/level.py" "$@"; }
+# The default settings' level, measured, and the span the test takes around it (dBFS RMS).
+quietest=-32 loudest=-20
 # The woodland: many colours over the whole screen with real spread. A flat colour has one; the loading screen a few
 # hundred at most on its dark ground.
 colours_of() { convert "$1" -format '%k %[fx:int(standard_deviation*255)]' info: 2>/dev/null; }
@@ -59,7 +68,7 @@ VELMORA_HEADLESS=1 VELMORA_RUN_SECONDS=$seconds VELMORA_BUILD_DIR="$build" \
   VELMORA_RUN_PREFIX="$work/not/yet/run-prefix" VELMORA_JOBS=2 \
   "$run" > "$work/out" 2>&1 &
 runner=$!
-# The run is stopped as soon as a captured frame shows the woodland and the sound card is playing sound; at the
+# The run is stopped as soon as a captured frame shows the woodland and the sound card plays at its level; at the
 # latest it ends at its own limit.
 judged= woodland=
 while kill -0 $runner 2>/dev/null; do
@@ -72,7 +81,7 @@ while kill -0 $runner 2>/dev/null; do
   fi
   for part in "$frames"/sound.wav.part*; do
     playing=$(level "$part" 2 2>/dev/null) # the part is renamed when its stream ends
-    if [ "${playing:--200}" -ge -60 ]; then
+    if [ "${playing:--200}" -ge $quietest ]; then
       kill -TERM $runner 2>/dev/null
       break 2
     fi
@@ -95,13 +104,14 @@ else
   [ "${spread:-0}" -ge 30 ] || fail "the last frame's colours spread $spread levels: nearly flat"
 fi
 
-# sound.wav holds sound: its loudness over the run well above silence.
+# sound.wav holds the woodland at its level: from the first audible sample on, within the span around -26 dBFS.
 if [ ! -s "$frames/sound.wav" ]; then
   fail "no sound.wav was recorded"
 else
-  level=$(level "$frames/sound.wav")
-  echo "sound.wav: $level dBFS RMS"
-  [ "$level" -ge -60 ] || fail "sound.wav is silent ($level dBFS RMS)"
+  level=$(level "$frames/sound.wav" from-sound)
+  echo "sound.wav: $level dBFS RMS from the first audible sample (the default settings give -26)"
+  [ "$level" -ge $quietest ] || fail "sound.wav is too quiet ($level dBFS RMS, at least $quietest expected)"
+  [ "$level" -le $loudest ] || fail "sound.wav is too loud ($level dBFS RMS, at most $loudest expected)"
 fi
 
 [ $failures -eq 0 ] && echo "run command: all checks passed"

@@ -230,6 +230,7 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
         return size < second / 2 ? 0 : Peak(AudioSink::Read(size - second / 2, second / 2));
     };
     constexpr int kAudible = 300;
+    constexpr int kSilent = 30; // of 32,767: below -60 dBFS
     ASSERT_TRUE(WaitUntil([&] { return recentPeak() > kAudible; })) << "the woodland is heard\n" << Log();
     ASSERT_EQ(std::string::npos, Log().find("Wallpaper paused")) << "the shell's own windows never cover it";
 
@@ -254,9 +255,15 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
     // The check runs each second and on every foreground change; a loaded machine adds a frame's time.
     EXPECT_LT(GetTickCount() - coveredAt, 10000u);
 
-    // Silent while paused: the sound card is given back (its sink file starts anew when the resume opens it).
-    EXPECT_TRUE(WaitUntil([&] { return Log().find("DirectSound released while paused") != std::string::npos; }))
-            << Log();
+    // Silent while paused, as heard at the sound card: past the quarter second the mixer may still hold, nothing it
+    // receives is audible over three seconds (given back, it receives nothing; its sink file starts anew when the
+    // resume opens it). Playing on, it would receive two seconds of the woodland within them.
+    const size_t pausedAt = AudioSink::Size();
+    WaitUntil([&] { return AudioSink::Size() >= pausedAt + 2 * second; }, 3000);
+    const size_t pausedEnd = AudioSink::Size();
+    const size_t quietFrom = pausedAt + second / 4;
+    EXPECT_LE(pausedEnd > quietFrom ? Peak(AudioSink::Read(quietFrom, pausedEnd - quietFrom)) : 0, kSilent)
+            << "silent while paused\n" << Log();
     const DWORD pausedFor = GetTickCount() - coveredAt;
 
     DestroyWindow(cover);
@@ -271,7 +278,14 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
     EXPECT_LE(resumedTime - pausedTime, sinceUncovered + 0.05)
             << "the scene went on where it stopped after " << pausedFor << " ms";
     EXPECT_GE(resumedTime, pausedTime);
-    EXPECT_TRUE(WaitUntil([&] { return recentPeak() > kAudible; })) << "heard again";
+    // Heard again in what the sound card received after the resume, not in what it kept from before the pause.
+    size_t resumedAt = AudioSink::Size(), lastSize = resumedAt;
+    EXPECT_TRUE(WaitUntil([&] {
+        const size_t size = AudioSink::Size();
+        if (size < lastSize) resumedAt = 0; // the sink file started anew
+        lastSize = size;
+        return size > resumedAt && Peak(AudioSink::Read(resumedAt, size - resumedAt)) > kAudible;
+    })) << "heard again";
     EXPECT_EQ(1u, [&] {
         const std::string log = Log();
         size_t count = 0;
