@@ -2,7 +2,10 @@
 #include "App/EnvironmentMapFile.h"
 
 #include "Graphics/TexMap/ImageCheck.h"
+#include "Utils/CappedFileRead.h"
 #include "Utils/Log.h"
+#include "Utils/ProgramFolder.h"
+#include "Utils/StartDeadline.h"
 #include "Utils/Storage/MainStorage.h"
 
 #include <d3dx9tex.h>
@@ -10,6 +13,23 @@
 #include <string>
 
 const char kEnvironmentMapFile[] = "Environment.dds";
+
+namespace {
+EnvironmentMapCheck CurrentCheck = DdsCubeMapFault;
+
+std::vector<unsigned char> Refused(const std::string& fault)
+{
+    LogPrintf(&MainLog, "%s refused: %s\n", kEnvironmentMapFile, fault.c_str());
+    return {};
+}
+} // namespace
+
+EnvironmentMapCheck SetEnvironmentMapCheck(EnvironmentMapCheck check)
+{
+    const EnvironmentMapCheck previous = CurrentCheck;
+    CurrentCheck = check ? check : DdsCubeMapFault;
+    return previous;
+}
 
 std::vector<unsigned char> ReadEnvironmentMapFile()
 {
@@ -27,10 +47,35 @@ std::vector<unsigned char> ReadEnvironmentMapFile()
         if (size && !file->Read(data.data(), size)) fault = "it could not be read";
     }
     storage->CloseFile(file);
-    if (fault.empty()) fault = DdsCubeMapFault(data.data(), data.size());
+    if (fault.empty()) fault = CurrentCheck(data.data(), data.size());
     if (fault.empty()) return data;
-    LogPrintf(&MainLog, "%s refused: %s\n", kEnvironmentMapFile, fault.c_str());
-    return {};
+    return Refused(fault);
+}
+
+std::vector<unsigned char> ReadEnvironmentMapBeforeDeadline()
+{
+    const std::wstring path = ProgramFolderPathW(kEnvironmentMapFile);
+    if (path.empty()) return {};
+    struct Made {
+        CappedRead read = CappedRead::Missing;
+        uint64_t size = 0;
+        std::vector<unsigned char> data;
+        std::string fault;
+    };
+    Made made;
+    const EnvironmentMapCheck check = CurrentCheck;
+    // The job owns its bytes: an abandoned read or check runs on after the start has gone without it.
+    if (!CStartDeadline::Instance().Run<Made>(kEnvironmentMapFile, [path, check] {
+            Made result;
+            result.read = ReadCappedFile(path, kMaxEnvironmentMapBytes, result.data, &result.size);
+            if (result.read == CappedRead::Read) result.fault = check(result.data.data(), result.data.size());
+            return result;
+        }, made))
+        return {};
+    if (made.read == CappedRead::Missing) return {};
+    if (made.read != CappedRead::Read) return Refused(CappedReadFault(made.read, made.size, kMaxEnvironmentMapBytes));
+    if (!made.fault.empty()) return Refused(made.fault);
+    return std::move(made.data);
 }
 
 IDirect3DCubeTexture9* CreateEnvironmentMap(IDirect3DDevice9* device, const std::vector<unsigned char>& data)

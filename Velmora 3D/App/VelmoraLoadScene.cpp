@@ -69,7 +69,7 @@ HRESULT CVelmoraApp::LoadScene()
     m_pUnitsScene->GetRoot()->UpdateHierarchy();
     m_pUnitsScene->SetLightManager(m_pMainScene->GetLightManager());
 
-    m_pEnvironmentMap = CreateEnvironmentMap(m_pd3dDevice, ReadEnvironmentMapFile());
+    m_pEnvironmentMap = CreateEnvironmentMap(m_pd3dDevice, ReadEnvironmentMapBeforeDeadline());
     const std::vector<Scene*> scenes = {m_pMainScene, m_pUnitsScene};
 
     RunSetupSteps(scenes);

@@ -18,11 +18,15 @@
 #include "Graphics/TexMap/CubeTextureCache.h"
 #include "Graphics/TexMap/Map.h"
 #include "Scene/Scene.h"
+#include "Utils/ProgramFolder.h"
+#include "Utils/StartDeadline.h"
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +54,15 @@ std::string CubeDds(uint32_t edge, D3DCOLOR colour)
     words[28] = 0xFE00; // a cube with all six faces
     words.insert(words.end(), size_t(edge) * edge * 6, colour);
     return std::string(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(uint32_t));
+}
+
+// Let go at the end of the test that holds it; the bound only ends a run where the check was not left to a worker.
+HANDLE ReleaseChecks = nullptr;
+
+std::string CheckThatNeverReturns(const unsigned char*, size_t)
+{
+    WaitForSingleObject(ReleaseChecks, 5000);
+    return "released at the test's end";
 }
 
 class MaterialSetup : public TestSupport::RealDeviceTest {
@@ -160,6 +173,42 @@ TEST_F(MaterialSetup, TheCubeMapBesideThePlayerReachesTheEnvironmentMaterials)
     CVelmoraAppTestAccess::SetupMaterials(*app, {scene.get()});
     EXPECT_EQ(cube, pipe->GetMaterialEffect().GetEnvironmentMap()->GetCubeTexture());
     SafeRelease(cube);
+}
+
+// The cube map beside the player is read and checked on a worker at the start: in time its bytes come back, and a
+// check that never returns holds the start only to its deadline, after which the scene goes without the map.
+TEST(EnvironmentMapBesideThePlayer, IsReadOnAWorkerAndGivenUpAtTheStartDeadline)
+{
+    const std::string bytes = CubeDds(4, D3DCOLOR_ARGB(255, 51, 102, 153));
+    const std::string path = ProgramFolder() + kEnvironmentMapFile;
+    std::ofstream(path, std::ios::binary) << bytes;
+    CStartDeadline& deadline = CStartDeadline::Instance();
+    double now = 1000.0;
+    deadline.SetClock([&now] { return now; });
+    deadline.Begin();
+    {
+        SCOPED_TRACE("in time");
+        const TestSupport::LogCapture log;
+        EXPECT_EQ(bytes.size(), ReadEnvironmentMapBeforeDeadline().size()) << log.Messages();
+    }
+    // Each turn of the loading screen moves the clock on.
+    deadline.SetWaiter([&now] { now += 4.0; });
+    ReleaseChecks = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const EnvironmentMapCheck previous = SetEnvironmentMapCheck(CheckThatNeverReturns);
+    const TestSupport::LogCapture log;
+    const std::vector<unsigned char> data = ReadEnvironmentMapBeforeDeadline();
+    SetEvent(ReleaseChecks);
+    SetEnvironmentMapCheck(previous);
+    deadline.End();
+    deadline.SetWaiter(nullptr);
+    deadline.SetClock(nullptr);
+    std::remove(path.c_str());
+
+    EXPECT_TRUE(data.empty());
+    EXPECT_TRUE(log.Contains("Environment.dds abandoned: still loading at the start's deadline of 60 s"))
+            << log.Messages();
+    EXPECT_GE(now, 1000.0 + CStartDeadline::DefaultSeconds);
+    EXPECT_LE(now, 1000.0 + CStartDeadline::DefaultSeconds + 10.0);
 }
 
 TEST_F(MaterialSetup, SettersIgnoreVariablesTheEffectLacks)
