@@ -17,9 +17,9 @@ const char kEnvironmentMapFile[] = "Environment.dds";
 namespace {
 EnvironmentMapCheck CurrentCheck = DdsCubeMapFault;
 
-std::vector<unsigned char> Refused(const std::string& fault)
+std::vector<unsigned char> Refused(const char* fileName, const std::string& fault)
 {
-    LogPrintf(&MainLog, "%s refused: %s\n", kEnvironmentMapFile, fault.c_str());
+    LogPrintf(&MainLog, "%s refused: %s\n", fileName, fault.c_str());
     return {};
 }
 } // namespace
@@ -49,12 +49,12 @@ std::vector<unsigned char> ReadEnvironmentMapFile()
     storage->CloseFile(file);
     if (fault.empty()) fault = CurrentCheck(data.data(), data.size());
     if (fault.empty()) return data;
-    return Refused(fault);
+    return Refused(kEnvironmentMapFile, fault);
 }
 
-std::vector<unsigned char> ReadEnvironmentMapBeforeDeadline()
+std::vector<unsigned char> ReadEnvironmentMapBeforeDeadline(const char* fileName)
 {
-    const std::wstring path = ProgramFolderPathW(kEnvironmentMapFile);
+    const std::wstring path = ProgramFolderPathW(fileName);
     if (path.empty()) return {};
     struct Made {
         CappedRead read = CappedRead::Missing;
@@ -65,16 +65,17 @@ std::vector<unsigned char> ReadEnvironmentMapBeforeDeadline()
     Made made;
     const EnvironmentMapCheck check = CurrentCheck;
     // The job owns its bytes: an abandoned read or check runs on after the start has gone without it.
-    if (!CStartDeadline::Instance().Run<Made>(kEnvironmentMapFile, [path, check] {
-            Made result;
-            result.read = ReadCappedFile(path, kMaxEnvironmentMapBytes, result.data, &result.size);
-            if (result.read == CappedRead::Read) result.fault = check(result.data.data(), result.data.size());
-            return result;
-        }, made))
-        return {};
+    const bool ended = CStartDeadline::Instance().Run<Made>(fileName, [path, check] {
+        Made result;
+        result.read = ReadCappedFile(path, kMaxEnvironmentMapBytes, result.data, &result.size);
+        if (result.read == CappedRead::Read) result.fault = check(result.data.data(), result.data.size());
+        return result;
+    }, made);
+    if (!ended) return {};
     if (made.read == CappedRead::Missing) return {};
-    if (made.read != CappedRead::Read) return Refused(CappedReadFault(made.read, made.size, kMaxEnvironmentMapBytes));
-    if (!made.fault.empty()) return Refused(made.fault);
+    if (made.read != CappedRead::Read)
+        return Refused(fileName, CappedReadFault(made.read, made.size, kMaxEnvironmentMapBytes));
+    if (!made.fault.empty()) return Refused(fileName, made.fault);
     return std::move(made.data);
 }
 

@@ -21,8 +21,8 @@ EnvironmentMapCheck SetEnvironmentMapCheck(EnvironmentMapCheck check);
 
 // The file's bytes, read through the main storage, when it is there and passes the checks; empty otherwise.
 std::vector<unsigned char> ReadEnvironmentMapFile();
-// The file beside the player, read and checked on a worker under the start's deadline: its bytes when it is there,
-// passes the checks and is read in time; empty otherwise (a refusal or an abandonment logged).
-std::vector<unsigned char> ReadEnvironmentMapBeforeDeadline();
+// The file of that name beside the player, read and checked on a worker under the start's deadline: its bytes when
+// it is there, passes the checks and is read in time; empty otherwise (a refusal or an abandonment logged).
+std::vector<unsigned char> ReadEnvironmentMapBeforeDeadline(const char* fileName = kEnvironmentMapFile);
 // The cube texture of checked bytes; null (logged) when the decoder refuses them or there is no device.
 IDirect3DCubeTexture9* CreateEnvironmentMap(IDirect3DDevice9* device, const std::vector<unsigned char>& data);

@@ -180,7 +180,9 @@ TEST_F(MaterialSetup, TheCubeMapBesideThePlayerReachesTheEnvironmentMaterials)
 TEST(EnvironmentMapBesideThePlayer, IsReadOnAWorkerAndGivenUpAtTheStartDeadline)
 {
     const std::string bytes = CubeDds(4, D3DCOLOR_ARGB(255, 51, 102, 153));
-    const std::string path = ProgramFolder() + kEnvironmentMapFile;
+    // A name of its own: other test programs may read the player's folder meanwhile.
+    const char kName[] = "EnvironmentDeadline.dds";
+    const std::string path = ProgramFolder() + kName;
     std::ofstream(path, std::ios::binary) << bytes;
     CStartDeadline& deadline = CStartDeadline::Instance();
     double now = 1000.0;
@@ -189,14 +191,14 @@ TEST(EnvironmentMapBesideThePlayer, IsReadOnAWorkerAndGivenUpAtTheStartDeadline)
     {
         SCOPED_TRACE("in time");
         const TestSupport::LogCapture log;
-        EXPECT_EQ(bytes.size(), ReadEnvironmentMapBeforeDeadline().size()) << log.Messages();
+        EXPECT_EQ(bytes.size(), ReadEnvironmentMapBeforeDeadline(kName).size()) << log.Messages();
     }
     // Each turn of the loading screen moves the clock on.
     deadline.SetWaiter([&now] { now += 4.0; });
     ReleaseChecks = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     const EnvironmentMapCheck previous = SetEnvironmentMapCheck(CheckThatNeverReturns);
     const TestSupport::LogCapture log;
-    const std::vector<unsigned char> data = ReadEnvironmentMapBeforeDeadline();
+    const std::vector<unsigned char> data = ReadEnvironmentMapBeforeDeadline(kName);
     SetEvent(ReleaseChecks);
     SetEnvironmentMapCheck(previous);
     deadline.End();
@@ -205,7 +207,7 @@ TEST(EnvironmentMapBesideThePlayer, IsReadOnAWorkerAndGivenUpAtTheStartDeadline)
     std::remove(path.c_str());
 
     EXPECT_TRUE(data.empty());
-    EXPECT_TRUE(log.Contains("Environment.dds abandoned: still loading at the start's deadline of 60 s"))
+    EXPECT_TRUE(log.Contains(std::string(kName) + " abandoned: still loading at the start's deadline of 60 s"))
             << log.Messages();
     EXPECT_GE(now, 1000.0 + CStartDeadline::DefaultSeconds);
     EXPECT_LE(now, 1000.0 + CStartDeadline::DefaultSeconds + 10.0);
