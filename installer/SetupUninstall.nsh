@@ -122,7 +122,7 @@ Function un.RemoveSharedState
 
   ; The logs (the player's, and the module's after a crash) are no settings: they go with the programs. They lie in
   ; the system folder unless the maker's key moves them.
-  ReadRegStr $0 HKLM "${MAKER_KEY}" "LogsRootDir"
+  ReadRegStr $0 HKLM "${MAKER_KEY}" "${MAKER_SETTING_LogsRootDir}"
   ${If} $0 == ""
     StrCpy $0 $SYSDIR
   ${EndIf}
@@ -131,7 +131,7 @@ Function un.RemoveSharedState
 
   ; The user's side: the crash report's day and the desktop the wallpaper kept.
   Call un.RestoreSavedDesktop
-  DeleteRegValue HKCU "${SETTINGS_KEY}" "LastErrorReportTime"
+  DeleteRegValue HKCU "${SETTINGS_KEY}" "${SETTING_LastErrorReportTime}"
   DeleteRegKey HKCU "${SAVED_DESKTOP_KEY}"
   !insertmacro DeleteKeyIfEmpty HKCU "${SETTINGS_KEY}"
   !insertmacro DeleteKeyIfEmpty HKCU "${MAKER_KEY}\Wallpaper"

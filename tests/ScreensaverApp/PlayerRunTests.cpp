@@ -224,13 +224,12 @@ TEST_F(PlayerRun, AKeyPressEndsAScreensaverRun)
 {
     LowerQuality();
     Start("");
-    // Keys are ignored until the first frame: press until the run ends.
+    // A key ends the run from the loading screen on (what is still loading is given up): press until it ends.
     int exitCode = -1;
     for (int attempt = 0; attempt < kRunBound / 250 && exitCode == -1; ++attempt) {
         if (HWND player = FindWindowA("Direct3D Window", nullptr)) PostMessageA(player, WM_KEYDOWN, 'X', 0);
         exitCode = WaitForExitCode(process, 250);
     }
     ASSERT_EQ(0, exitCode) << Log();
-    ExpectInOrder({"Loading scene...\n", "Total video memory used: ", "Deleting resources completed\n",
-            "Release m_pd3dDevice\n"});
+    ExpectInOrder({"Loading scene...\n", "Deleting resources completed\n", "Release m_pd3dDevice\n"});
 }

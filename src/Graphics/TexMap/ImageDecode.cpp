@@ -4,7 +4,6 @@
 #include "Utils/CappedFileRead.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
-#include "Utils/LogMessageBudget.h"
 #include "Utils/SafeRelease.h"
 #include "Utils/StartDeadline.h"
 
@@ -175,11 +174,9 @@ bool DecodeBeforeDeadline(
         return made;
     }, result);
     if (!ended) return false;
-    if (!result.decoded) {
-        CLogMessageBudget::Log("Texture %s refused: %s\n", name.c_str(), result.fault.c_str());
-        return false;
-    }
-    decoded = std::move(result.bytes);
+    // A picture the system cannot decode goes to the texture's creation as it stands, which refuses it at once and
+    // logs the refusal in its own words; the worker has already paid whatever its decode cost.
+    if (result.decoded) decoded = std::move(result.bytes);
     return true;
 }
 

@@ -19,8 +19,9 @@ bool DecodeImageToDds(const unsigned char* data, size_t size, std::vector<unsign
 ImageDecoder SetImageDecoder(ImageDecoder decoder);
 
 // An image from outside the program decoded on a worker under the start's deadline, the file named in the log line
-// of a refusal or an abandonment: true with the bytes to create the texture from (decoded, or the image's own when
-// decoded stays empty); false when it was refused or abandoned.
+// of an abandonment: true with the bytes to create the texture from (decoded, or the image's own when decoded stays
+// empty: a raw format, or a picture the system could not decode, whose creation then refuses it); false when it was
+// abandoned.
 bool DecodeBeforeDeadline(const std::string& name, const unsigned char* data, size_t size,
         std::vector<unsigned char>& decoded);
 
