@@ -32,27 +32,6 @@ bool WaitUntil(HANDLE setup, const std::function<bool()>& ready)
     return false;
 }
 
-HWND SetupWindow(DWORD process)
-{
-    struct Search {
-        DWORD process;
-        HWND found;
-    } search = {process, nullptr};
-    EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* search = reinterpret_cast<Search*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                wchar_t name[32] = {};
-                GetClassNameW(window, name, 32);
-                if (owner != search->process || !IsWindowVisible(window) || lstrcmpW(name, L"#32770") != 0) return TRUE;
-                search->found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // A visible dialog of the process besides `except` (a message box, a folder chooser).
 HWND OtherDialog(DWORD process, HWND except)
 {
@@ -76,6 +55,12 @@ HWND OtherDialog(DWORD process, HWND except)
             },
             reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// Setup's window: the first visible dialog of the process.
+HWND SetupWindow(DWORD process)
+{
+    return OtherDialog(process, nullptr);
 }
 
 HWND Page(HWND setup)
