@@ -5,6 +5,7 @@
 // that defines its members here, and its rows in the steps file.
 #pragma once
 
+#include "App/WoodlandFeatures.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "DrawingUtils/FogParameters.h"
 
@@ -35,6 +36,7 @@ class SoundScheduler;
 class SunRay;
 class SunRays;
 struct LeavesGroup;
+struct WoodlandContext;
 
 class CVelmoraApp : public CScreensaverApp {
 public:
@@ -92,6 +94,11 @@ private:
     static const std::vector<SetupStep> kSetupSteps;
     static const std::vector<ApplyStep> kApplySteps;
     static const std::vector<FrameStep> kFrameSteps;
+    // A feature's step as a step of the application: the member of the feature's object, given the context.
+    template <auto featureMember>
+    void RunFeatureStep();
+    // What the features get of the application, as it stands.
+    WoodlandContext Context();
     void RunSetupSteps(const std::vector<Scene*>& scenes);
     void RunFrameSteps();
     void RunReleaseSteps();
@@ -277,6 +284,8 @@ private:
     bool m_bGrassFogRead = false;
     FogParameters m_GrassFog;
     FogParameters m_GrassVolumeFog;
+    // The features' objects, last: they go first, before what they registered with.
+    WoodlandFeatures m_Features;
 };
 
 // The scene's geometry object of that name; a missing one is logged (VelmoraZFillLights.cpp).

@@ -1,12 +1,37 @@
 // The woodland's steps as tables: what LoadScene sets up and in which order (and so what goes, in reverse, after the
 // last frame), what a console edit re-runs, and what a frame does. Adding a feature is its folder and its rows here.
 #include "App/VelmoraApp.h"
+#include "Woodland/WoodlandContext.h"
 
 #include "Graphics/PassMarker.h"
 #include "Utils/Log.h"
 
 #include <optional>
 #include <string>
+
+namespace {
+
+// The feature a step of its object belongs to.
+template <class Member>
+struct FeatureOfStep;
+template <class Feature>
+struct FeatureOfStep<void (Feature::*)(const WoodlandContext&)> {
+    using Type = Feature;
+};
+
+} // namespace
+
+template <auto featureMember>
+void CVelmoraApp::RunFeatureStep()
+{
+    using Feature = typename FeatureOfStep<decltype(featureMember)>::Type;
+    (m_Features.Get<Feature>().*featureMember)(Context());
+}
+
+WoodlandContext CVelmoraApp::Context()
+{
+    return {m_pd3dDevice, m_pMainScene, m_pUnitsScene, m_nGraphicsQuality, m_TuningControl, m_LocalTimer};
+}
 
 const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
         {"Cameras", &CVelmoraApp::InitCameras, nullptr, nullptr, "InitCameras"},

@@ -1,5 +1,6 @@
 // The scene application's set-up steps and state as the tests drive and read them: the steps run one by one and
-// the fields, through static accessors, so that the class keeps them to itself.
+// the fields, through static accessors, so that the class keeps them to itself; the same for the features' objects,
+// which name it their friend.
 #pragma once
 
 #include "App/VelmoraApp.h"
@@ -12,6 +13,7 @@
 #include "Scene/NoiseModifiers.h"
 #include "SunRays/SunRay.h"
 #include "SunRays/SunRays.h"
+#include "Woodland/WoodlandContext.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +21,13 @@
 struct CVelmoraAppTestAccess {
     static const auto& SetupSteps() { return CVelmoraApp::kSetupSteps; }
     static const auto& ApplySteps() { return CVelmoraApp::kApplySteps; }
+    // A feature's object as the steps file's rows reach it, and the context they give its steps.
+    template <class Feature>
+    static Feature& FeatureObject(CVelmoraApp& app)
+    {
+        return app.m_Features.Get<Feature>();
+    }
+    static WoodlandContext Context(CVelmoraApp& app) { return app.Context(); }
     static auto& GraphicsQuality(CVelmoraApp& app) { return app.m_nGraphicsQuality; }
     static auto& GlowEnabled(CVelmoraApp& app) { return app.m_bGlowEnabled; }
     static auto& CameraTranslationNoise(CVelmoraApp& app) { return *app.m_CameraTranslationNoise; }
