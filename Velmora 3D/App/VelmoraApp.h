@@ -33,8 +33,6 @@ class LeafFall;
 class GrassController;
 class Material;
 class SoundScheduler;
-class SunRay;
-class SunRays;
 struct LeavesGroup;
 struct WoodlandContext;
 
@@ -203,11 +201,6 @@ private:
     void InitFogObjects();
     void ExcludeFromFog(Scene* scene, const std::string& name);
 
-    // --- Sun rays (VelmoraRays.cpp) ------------------------------------------------------------------
-    void InitRays();
-    void ApplyRaysSettings();
-    void RenderRays();
-
     // --- Falling leaves (VelmoraLeafFall.cpp) ---------------------------------------------------------
     // Both falls from the main scene's shapes and dummies, run ahead five seconds.
     void InitLeafFall();
@@ -260,11 +253,8 @@ private:
     bool m_bBoidsEnabled = true;
     // Created by InitBoids; like the units scene it flies over, it lives until the process ends.
     Boids* m_pBoids = nullptr;
-    bool m_bSunRaysEnabled = true;
     // The turning fountain water: each object with the modifier attached to it; neither is ever detached or freed.
     std::vector<std::pair<GeomObject*, CRotationModifier*>> m_RotationObjects;
-    std::unique_ptr<SunRays> m_SunRays;
-    std::unique_ptr<SunRay> m_SunRay;
     bool m_bLeafFallEnabled = true;
     std::unique_ptr<LeafFall> m_LeafFall;
     std::unique_ptr<LeafFall> m_LeafFallNear;

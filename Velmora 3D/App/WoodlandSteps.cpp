@@ -1,6 +1,7 @@
 // The woodland's steps as tables: what LoadScene sets up and in which order (and so what goes, in reverse, after the
 // last frame), what a console edit re-runs, and what a frame does. Adding a feature is its folder and its rows here.
 #include "App/VelmoraApp.h"
+#include "SunRays/SunRaysFeature.h"
 #include "Woodland/WoodlandContext.h"
 
 #include "Graphics/PassMarker.h"
@@ -49,7 +50,7 @@ const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
         {"AmbientControl", &CVelmoraApp::InitAmbientControl, nullptr, nullptr, "InitAmbientControl"},
         {"FogObjects", &CVelmoraApp::InitFogObjects, nullptr, nullptr, "Init fog objects"},
         {"BirdCalls", &CVelmoraApp::InitSounds, nullptr, nullptr, "Init sounds"},
-        {"SunRays", &CVelmoraApp::InitRays, nullptr, nullptr, nullptr},
+        {"SunRays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::InitRays>, nullptr, nullptr, nullptr},
         {"LeafFall", &CVelmoraApp::InitLeafFall, nullptr, nullptr, "Init leaf fall"},
 };
 
@@ -72,7 +73,7 @@ const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
         {"Fog", &CVelmoraApp::LinkLeavesSettings},
         {"RotationObjects", &CVelmoraApp::ApplyRotationSpeeds},
         {"Boids", &CVelmoraApp::ApplyBoidsSettings},
-        {"Rays", &CVelmoraApp::ApplyRaysSettings},
+        {"Rays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
         // Both falls, "LeafFall." and "LeafFallNear.".
         {"LeafFall", &CVelmoraApp::ApplyLeafFallSettings},
         {"Sounds", &CVelmoraApp::ApplySoundSettings},
@@ -89,7 +90,7 @@ const std::vector<CVelmoraApp::FrameStep> CVelmoraApp::kFrameSteps = {
         {L"leaves", &CVelmoraApp::RenderLeaves, nullptr},
         {L"grass", &CVelmoraApp::RenderGrass, nullptr},
         {nullptr, &CVelmoraApp::RenderGlow, &CVelmoraApp::m_bGlowEnabled},
-        {L"sun rays", &CVelmoraApp::RenderRays, nullptr},
+        {L"sun rays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::RenderRays>, nullptr},
 };
 
 void CVelmoraApp::RunSetupSteps(const std::vector<Scene*>& scenes)

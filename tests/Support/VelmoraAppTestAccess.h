@@ -13,6 +13,7 @@
 #include "Scene/NoiseModifiers.h"
 #include "SunRays/SunRay.h"
 #include "SunRays/SunRays.h"
+#include "SunRays/SunRaysFeature.h"
 #include "Woodland/WoodlandContext.h"
 
 #include <string>
@@ -55,10 +56,10 @@ struct CVelmoraAppTestAccess {
     static auto& GrassSamples(CVelmoraApp& app) { return app.m_GrassSamples; }
     static auto& UnitsScene(CVelmoraApp& app) { return app.m_pUnitsScene; }
     static auto& Boids(CVelmoraApp& app) { return app.m_pBoids; }
-    static auto& SunRaysEnabled(CVelmoraApp& app) { return app.m_bSunRaysEnabled; }
+    static auto& SunRaysEnabled(CVelmoraApp& app) { return FeatureObject<SunRaysFeature>(app).m_bSunRaysEnabled; }
     static auto& RotationObjects(CVelmoraApp& app) { return app.m_RotationObjects; }
-    static auto& SunRays(CVelmoraApp& app) { return *app.m_SunRays; }
-    static auto& SunRay(CVelmoraApp& app) { return *app.m_SunRay; }
+    static auto& SunRays(CVelmoraApp& app) { return *FeatureObject<SunRaysFeature>(app).m_SunRays; }
+    static auto& SunRay(CVelmoraApp& app) { return *FeatureObject<SunRaysFeature>(app).m_SunRay; }
     static auto& LeafFallEnabled(CVelmoraApp& app) { return app.m_bLeafFallEnabled; }
     static auto& LeafFall(CVelmoraApp& app) { return *app.m_LeafFall; }
     static auto& LeafFallNear(CVelmoraApp& app) { return *app.m_LeafFallNear; }
@@ -94,9 +95,12 @@ struct CVelmoraAppTestAccess {
     static void InitGlow(CVelmoraApp& app) { app.InitGlow(); }
     static void InitRotationObjects(CVelmoraApp& app) { app.InitRotationObjects(); }
     static void InitFogObjects(CVelmoraApp& app) { app.InitFogObjects(); }
-    static void InitRays(CVelmoraApp& app) { app.InitRays(); }
-    static void ApplyRaysSettings(CVelmoraApp& app) { app.ApplyRaysSettings(); }
-    static void RenderRays(CVelmoraApp& app) { app.RenderRays(); }
+    static void InitRays(CVelmoraApp& app) { FeatureObject<SunRaysFeature>(app).InitRays(app.Context()); }
+    static void ApplyRaysSettings(CVelmoraApp& app)
+    {
+        FeatureObject<SunRaysFeature>(app).ApplyRaysSettings(app.Context());
+    }
+    static void RenderRays(CVelmoraApp& app) { FeatureObject<SunRaysFeature>(app).RenderRays(app.Context()); }
     static void UpdateLeafFall(CVelmoraApp& app) { app.UpdateLeafFall(); }
     static void ApplyLeafFallSettings(CVelmoraApp& app) { app.ApplyLeafFallSettings(); }
 };
