@@ -5,7 +5,6 @@
 #include "BirdCalls/BirdCalls.h"
 #include "BirdCalls/SoundScheduler.h"
 #include "Cameras/CameraSwitcher.h"
-#include "LeafFall/LeafFall.h"
 #include "Leaves/LeavesGroups.h"
 #include "Scene/Glow/Glow.h"
 #include "Scene/NoiseModifiers.h"
@@ -18,8 +17,6 @@ CVelmoraApp::CVelmoraApp(const std::string& commandLine) : CScreensaverApp(comma
     m_CameraSwitcher = std::make_unique<CameraSwitcher>();
     m_BirdCallSchedulers = std::vector<SoundScheduler>(kBirdCallCount);
     m_Glow = std::make_unique<Glow>();
-    m_LeafFall = std::make_unique<LeafFall>();
-    m_LeafFallNear = std::make_unique<LeafFall>();
     m_strProductName = kProductName;
     m_strAppName = kApplicationName;
     m_strWallpaperAppName = kWallpaperName;

@@ -29,7 +29,6 @@ class CameraSwitcher;
 class GeomObject;
 class Glow;
 class LeafController;
-class LeafFall;
 class GrassController;
 class Material;
 class SoundScheduler;
@@ -93,8 +92,7 @@ private:
     static const std::vector<ApplyStep> kApplySteps;
     static const std::vector<FrameStep> kFrameSteps;
     // A feature's step as a step of the application: the member of the feature's object, given the context.
-    template <auto featureMember>
-    void RunFeatureStep();
+    template <auto featureMember> void RunFeatureStep();
     // What the features get of the application, as it stands.
     WoodlandContext Context();
     void RunSetupSteps(const std::vector<Scene*>& scenes);
@@ -201,15 +199,6 @@ private:
     void InitFogObjects();
     void ExcludeFromFog(Scene* scene, const std::string& name);
 
-    // --- Falling leaves (VelmoraLeafFall.cpp) ---------------------------------------------------------
-    // Both falls from the main scene's shapes and dummies, run ahead five seconds.
-    void InitLeafFall();
-    void UpdateLeafFall();
-    // Re-reads both falls' values; nothing while leaf fall is off.
-    void ApplyLeafFallSettings();
-    // The values under the key prefix into one fall.
-    void ApplyLeafFallValues(LeafFall& fall, const std::string& prefix);
-
     // What a material looked like before the advanced materials were stripped from it.
     struct MaterialBackup {
         bool bBump = false;
@@ -255,9 +244,6 @@ private:
     Boids* m_pBoids = nullptr;
     // The turning fountain water: each object with the modifier attached to it; neither is ever detached or freed.
     std::vector<std::pair<GeomObject*, CRotationModifier*>> m_RotationObjects;
-    bool m_bLeafFallEnabled = true;
-    std::unique_ptr<LeafFall> m_LeafFall;
-    std::unique_ptr<LeafFall> m_LeafFallNear;
     LeafController* m_pLeafController = nullptr;
     std::vector<LeavesGroup> m_LeavesGroups;
     // The leaves' own fog, read at set-up and after every edit of a "Fog" value.

@@ -51,7 +51,6 @@ HRESULT CVelmoraApp::LoadScene()
             + D3DSHADER_VERSION_MINOR(m_d3dCaps.PixelShaderVersion);
     m_bFullSizeTextures = m_nGraphicsQuality >= 2 ? 1 : 0;
     m_bAdvancedMaterials = m_nGraphicsQuality >= 3 && pixelShader >= 20;
-    m_bLeafFallEnabled = m_nGraphicsQuality != 0;
     SetBumpMapsEnabled(m_bAdvancedMaterials);
     m_bGlowEnabled = m_nGraphicsQuality >= 3;
 

@@ -15,8 +15,7 @@ public:
         while (!m_Objects.empty()) m_Objects.pop_back();
     }
 
-    template <class Feature>
-    Feature& Get()
+    template <class Feature> Feature& Get()
     {
         for (const Held& held : m_Objects)
             if (held.kind == &kKind<Feature>) return *static_cast<Feature*>(held.object.get());
@@ -26,13 +25,8 @@ public:
 
 private:
     // One address for each kind of feature.
-    template <class Feature>
-    static inline const char kKind = 0;
-    template <class Feature>
-    static void Delete(void* object)
-    {
-        delete static_cast<Feature*>(object);
-    }
+    template <class Feature> static inline const char kKind = 0;
+    template <class Feature> static void Delete(void* object) { delete static_cast<Feature*>(object); }
     using Object = std::unique_ptr<void, void (*)(void*)>;
     struct Held {
         const char* kind;

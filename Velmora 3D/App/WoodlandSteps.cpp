@@ -1,6 +1,7 @@
 // The woodland's steps as tables: what LoadScene sets up and in which order (and so what goes, in reverse, after the
 // last frame), what a console edit re-runs, and what a frame does. Adding a feature is its folder and its rows here.
 #include "App/VelmoraApp.h"
+#include "LeafFall/LeafFallFeature.h"
 #include "SunRays/SunRaysFeature.h"
 #include "Woodland/WoodlandContext.h"
 
@@ -13,17 +14,14 @@
 namespace {
 
 // The feature a step of its object belongs to.
-template <class Member>
-struct FeatureOfStep;
-template <class Feature>
-struct FeatureOfStep<void (Feature::*)(const WoodlandContext&)> {
+template <class Member> struct FeatureOfStep;
+template <class Feature> struct FeatureOfStep<void (Feature::*)(const WoodlandContext&)> {
     using Type = Feature;
 };
 
 } // namespace
 
-template <auto featureMember>
-void CVelmoraApp::RunFeatureStep()
+template <auto featureMember> void CVelmoraApp::RunFeatureStep()
 {
     using Feature = typename FeatureOfStep<decltype(featureMember)>::Type;
     (m_Features.Get<Feature>().*featureMember)(Context());
@@ -51,7 +49,7 @@ const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
         {"FogObjects", &CVelmoraApp::InitFogObjects, nullptr, nullptr, "Init fog objects"},
         {"BirdCalls", &CVelmoraApp::InitSounds, nullptr, nullptr, "Init sounds"},
         {"SunRays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::InitRays>, nullptr, nullptr, nullptr},
-        {"LeafFall", &CVelmoraApp::InitLeafFall, nullptr, nullptr, "Init leaf fall"},
+        {"LeafFall", &CVelmoraApp::RunFeatureStep<&LeafFallFeature::InitLeafFall>, nullptr, nullptr, "Init leaf fall"},
 };
 
 const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
@@ -75,7 +73,7 @@ const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
         {"Boids", &CVelmoraApp::ApplyBoidsSettings},
         {"Rays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
         // Both falls, "LeafFall." and "LeafFallNear.".
-        {"LeafFall", &CVelmoraApp::ApplyLeafFallSettings},
+        {"LeafFall", &CVelmoraApp::RunFeatureStep<&LeafFallFeature::ApplyLeafFallSettings>},
         {"Sounds", &CVelmoraApp::ApplySoundSettings},
 };
 
@@ -84,7 +82,7 @@ const std::vector<CVelmoraApp::FrameStep> CVelmoraApp::kFrameSteps = {
         {nullptr, &CVelmoraApp::ActivateCamera, nullptr},
         {nullptr, &CVelmoraApp::ApplyFrameFog, nullptr},
         {nullptr, &CVelmoraApp::UpdateBoids, &CVelmoraApp::m_bBoidsEnabled},
-        {nullptr, &CVelmoraApp::UpdateLeafFall, &CVelmoraApp::m_bLeafFallEnabled},
+        {nullptr, &CVelmoraApp::RunFeatureStep<&LeafFallFeature::UpdateLeafFall>, nullptr},
         {nullptr, &CVelmoraApp::UpdateScenes, nullptr},
         // The benchmark's counting layer tells the passes apart by these names.
         {L"leaves", &CVelmoraApp::RenderLeaves, nullptr},

@@ -9,6 +9,7 @@
 #include "Cameras/CameraSwitcher.h"
 #include "LeafFall/LeafFall.h"
 #include "Leaves/LeavesGroups.h"
+#include "LeafFall/LeafFallFeature.h"
 #include "Scene/Glow/Glow.h"
 #include "Scene/NoiseModifiers.h"
 #include "SunRays/SunRay.h"
@@ -23,11 +24,7 @@ struct CVelmoraAppTestAccess {
     static const auto& SetupSteps() { return CVelmoraApp::kSetupSteps; }
     static const auto& ApplySteps() { return CVelmoraApp::kApplySteps; }
     // A feature's object as the steps file's rows reach it, and the context they give its steps.
-    template <class Feature>
-    static Feature& FeatureObject(CVelmoraApp& app)
-    {
-        return app.m_Features.Get<Feature>();
-    }
+    template <class Feature> static Feature& FeatureObject(CVelmoraApp& app) { return app.m_Features.Get<Feature>(); }
     static WoodlandContext Context(CVelmoraApp& app) { return app.Context(); }
     static auto& GraphicsQuality(CVelmoraApp& app) { return app.m_nGraphicsQuality; }
     static auto& GlowEnabled(CVelmoraApp& app) { return app.m_bGlowEnabled; }
@@ -60,9 +57,9 @@ struct CVelmoraAppTestAccess {
     static auto& RotationObjects(CVelmoraApp& app) { return app.m_RotationObjects; }
     static auto& SunRays(CVelmoraApp& app) { return *FeatureObject<SunRaysFeature>(app).m_SunRays; }
     static auto& SunRay(CVelmoraApp& app) { return *FeatureObject<SunRaysFeature>(app).m_SunRay; }
-    static auto& LeafFallEnabled(CVelmoraApp& app) { return app.m_bLeafFallEnabled; }
-    static auto& LeafFall(CVelmoraApp& app) { return *app.m_LeafFall; }
-    static auto& LeafFallNear(CVelmoraApp& app) { return *app.m_LeafFallNear; }
+    static auto& LeafFallEnabled(CVelmoraApp& app) { return FeatureObject<LeafFallFeature>(app).m_bLeafFallEnabled; }
+    static auto& LeafFall(CVelmoraApp& app) { return *FeatureObject<LeafFallFeature>(app).m_LeafFall; }
+    static auto& LeafFallNear(CVelmoraApp& app) { return *FeatureObject<LeafFallFeature>(app).m_LeafFallNear; }
     static auto& LeafController(CVelmoraApp& app) { return app.m_pLeafController; }
     static auto& LeavesGroups(CVelmoraApp& app) { return app.m_LeavesGroups; }
 
@@ -101,6 +98,9 @@ struct CVelmoraAppTestAccess {
         FeatureObject<SunRaysFeature>(app).ApplyRaysSettings(app.Context());
     }
     static void RenderRays(CVelmoraApp& app) { FeatureObject<SunRaysFeature>(app).RenderRays(app.Context()); }
-    static void UpdateLeafFall(CVelmoraApp& app) { app.UpdateLeafFall(); }
-    static void ApplyLeafFallSettings(CVelmoraApp& app) { app.ApplyLeafFallSettings(); }
+    static void UpdateLeafFall(CVelmoraApp& app) { FeatureObject<LeafFallFeature>(app).UpdateLeafFall(app.Context()); }
+    static void ApplyLeafFallSettings(CVelmoraApp& app)
+    {
+        FeatureObject<LeafFallFeature>(app).ApplyLeafFallSettings(app.Context());
+    }
 };

@@ -10,8 +10,7 @@ namespace {
 
 std::string g_Destroyed;
 
-template <char name>
-struct StandInFeature {
+template <char name> struct StandInFeature {
     ~StandInFeature() { g_Destroyed += name; }
     int steps = 0;
 };
