@@ -1,8 +1,10 @@
 // CVelmoraApp: the player's application object, the woodland scene on the screensaver shell. It names the product,
 // chooses the machine's settings defaults, loads the main and the units scene and walks the woodland's steps
 // (App/WoodlandSteps.cpp): the set-up steps in a fixed order, the frame's passes, and the step a console edit re-runs.
-// A feature is its folder (Cameras, Boids, Grass, Leaves, BirdCalls, SunRays, LeafFall), holding the Velmora….cpp
-// that defines its members here, and its rows in the steps file.
+// A feature is its folder and its rows in the steps file: the folder's feature object (SunRays, LeafFall, Boids) holds
+// the feature's state and steps, gets what it needs of the application through the context (Woodland/WoodlandContext.h)
+// and is held here among the features' objects, its kind unnamed. The folders not yet in that shape (Cameras, Grass,
+// Leaves, BirdCalls) still define their steps and state here, in their Velmora….cpp.
 #pragma once
 
 #include "App/WoodlandFeatures.h"
@@ -20,7 +22,6 @@
 #include <vector>
 
 // The features' objects are the features' own: their files include the headers they use.
-class Boids;
 class CNoiseRotation;
 class CNoiseTranslation;
 class CRotationModifier;
@@ -177,14 +178,6 @@ private:
     // After the last frame: the leaves and their vertex programs go before the device.
     void ReleaseLeaves();
 
-    // --- The bat flock over the units scene (VelmoraBoids.cpp) ------------------------------------------
-    // Clones the units scene's bat template into as many bats as the graphics quality asks for.
-    void InitBoids();
-    // The "Boids." tuning values into the flock and every bat.
-    void ApplyBoidsSettings();
-    // One frame of the flock, split into bounded steps when smoothing is on.
-    void UpdateBoids();
-
     // --- Glow (VelmoraGlow.cpp) --------------------------------------------------------------------
     // The glow pass's target and blur, its sources and occluders from the list files, its tuning values.
     void InitGlow();
@@ -214,6 +207,8 @@ private:
 
     // --- Own members, in declaration order ----------------------------------------------------
     uint32_t m_nGraphicsQuality = 0;
+    // The setting as stored (its integer, else 0), before it is held to the range.
+    int m_nStoredGraphicsQuality = 0;
     bool m_bGlowEnabled = false;
     IDirect3DCubeTexture9* m_pEnvironmentMap = nullptr;
     std::unique_ptr<CNoiseTranslation> m_CameraTranslationNoise;
@@ -239,9 +234,6 @@ private:
     std::vector<GeomObject*> m_GrassSurfaces;
     std::vector<GeomObject*> m_GrassSamples;
     Scene* m_pUnitsScene = nullptr;
-    bool m_bBoidsEnabled = true;
-    // Created by InitBoids; like the units scene it flies over, it lives until the process ends.
-    Boids* m_pBoids = nullptr;
     // The turning fountain water: each object with the modifier attached to it; neither is ever detached or freed.
     std::vector<std::pair<GeomObject*, CRotationModifier*>> m_RotationObjects;
     LeafController* m_pLeafController = nullptr;

@@ -1,6 +1,7 @@
 // The woodland's steps as tables: what LoadScene sets up and in which order (and so what goes, in reverse, after the
 // last frame), what a console edit re-runs, and what a frame does. Adding a feature is its folder and its rows here.
 #include "App/VelmoraApp.h"
+#include "Boids/BoidsFeature.h"
 #include "LeafFall/LeafFallFeature.h"
 #include "SunRays/SunRaysFeature.h"
 #include "Woodland/WoodlandContext.h"
@@ -29,7 +30,8 @@ template <auto featureMember> void CVelmoraApp::RunFeatureStep()
 
 WoodlandContext CVelmoraApp::Context()
 {
-    return {m_pd3dDevice, m_pMainScene, m_pUnitsScene, m_nGraphicsQuality, m_TuningControl, m_LocalTimer};
+    return {m_pd3dDevice, m_pMainScene, m_pUnitsScene, m_nGraphicsQuality, m_nStoredGraphicsQuality, m_TuningControl,
+            m_LocalTimer};
 }
 
 const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
@@ -37,7 +39,7 @@ const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
         {"ZFill", &CVelmoraApp::InitZFill, nullptr, nullptr, "InitZFill"},
         {"Lights", &CVelmoraApp::LinkLightSettings, nullptr, nullptr, "LinkLightSettings"},
         {"FrameValues", &CVelmoraApp::BindFrameValues, nullptr, nullptr, nullptr},
-        {"Boids", &CVelmoraApp::InitBoids, nullptr, nullptr, "Init boids"},
+        {"Boids", &CVelmoraApp::RunFeatureStep<&BoidsFeature::InitBoids>, nullptr, nullptr, "Init boids"},
         // The glow goes before the leaves and grass, which register with it.
         {"Glow", &CVelmoraApp::InitGlow, &CVelmoraApp::m_bGlowEnabled, &CVelmoraApp::ReleaseGlow, "InitGlow"},
         {"Grass", &CVelmoraApp::InitGrass, nullptr, &CVelmoraApp::ReleaseGrass, "Init grass"},
@@ -70,7 +72,7 @@ const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
         {"Fog", &CVelmoraApp::ApplyGrassRenderSettings},
         {"Fog", &CVelmoraApp::LinkLeavesSettings},
         {"RotationObjects", &CVelmoraApp::ApplyRotationSpeeds},
-        {"Boids", &CVelmoraApp::ApplyBoidsSettings},
+        {"Boids", &CVelmoraApp::RunFeatureStep<&BoidsFeature::ApplyBoidsSettings>},
         {"Rays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
         // Both falls, "LeafFall." and "LeafFallNear.".
         {"LeafFall", &CVelmoraApp::RunFeatureStep<&LeafFallFeature::ApplyLeafFallSettings>},
@@ -81,7 +83,7 @@ const std::vector<CVelmoraApp::FrameStep> CVelmoraApp::kFrameSteps = {
         {nullptr, &CVelmoraApp::UpdateCamera, nullptr},
         {nullptr, &CVelmoraApp::ActivateCamera, nullptr},
         {nullptr, &CVelmoraApp::ApplyFrameFog, nullptr},
-        {nullptr, &CVelmoraApp::UpdateBoids, &CVelmoraApp::m_bBoidsEnabled},
+        {nullptr, &CVelmoraApp::RunFeatureStep<&BoidsFeature::UpdateBoids>, nullptr},
         {nullptr, &CVelmoraApp::RunFeatureStep<&LeafFallFeature::UpdateLeafFall>, nullptr},
         {nullptr, &CVelmoraApp::UpdateScenes, nullptr},
         // The benchmark's counting layer tells the passes apart by these names.

@@ -17,6 +17,8 @@ struct WoodlandContext {
     Scene* unitsScene;
     // The stored setting held to 0..4.
     uint32_t graphicsQuality;
+    // The setting as stored (its integer, else 0).
+    int storedGraphicsQuality;
     TuningControl& tuning;
     // A frame's step reads its frame time here.
     CTimer& clock;

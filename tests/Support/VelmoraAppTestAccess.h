@@ -4,10 +4,12 @@
 #pragma once
 
 #include "App/VelmoraApp.h"
+#include "Boids/BoidsFeature.h"
 #include "BirdCalls/BirdCalls.h"
 #include "BirdCalls/SoundScheduler.h"
 #include "Cameras/CameraSwitcher.h"
 #include "LeafFall/LeafFall.h"
+#include "LeafFall/LeafFallFeature.h"
 #include "Leaves/LeavesGroups.h"
 #include "LeafFall/LeafFallFeature.h"
 #include "Scene/Glow/Glow.h"
@@ -52,7 +54,7 @@ struct CVelmoraAppTestAccess {
     static auto& GrassSurfaces(CVelmoraApp& app) { return app.m_GrassSurfaces; }
     static auto& GrassSamples(CVelmoraApp& app) { return app.m_GrassSamples; }
     static auto& UnitsScene(CVelmoraApp& app) { return app.m_pUnitsScene; }
-    static auto& Boids(CVelmoraApp& app) { return app.m_pBoids; }
+    static auto& Boids(CVelmoraApp& app) { return FeatureObject<BoidsFeature>(app).m_pBoids; }
     static auto& SunRaysEnabled(CVelmoraApp& app) { return FeatureObject<SunRaysFeature>(app).m_bSunRaysEnabled; }
     static auto& RotationObjects(CVelmoraApp& app) { return app.m_RotationObjects; }
     static auto& SunRays(CVelmoraApp& app) { return *FeatureObject<SunRaysFeature>(app).m_SunRays; }
@@ -87,8 +89,11 @@ struct CVelmoraAppTestAccess {
     static void DeleteGrass(CVelmoraApp& app) { app.DeleteGrass(); }
     static void RegisterLeavesWithGlow(CVelmoraApp& app) { app.RegisterLeavesWithGlow(); }
     static void LinkLeavesSettings(CVelmoraApp& app) { app.LinkLeavesSettings(); }
-    static void ApplyBoidsSettings(CVelmoraApp& app) { app.ApplyBoidsSettings(); }
-    static void UpdateBoids(CVelmoraApp& app) { app.UpdateBoids(); }
+    static void ApplyBoidsSettings(CVelmoraApp& app)
+    {
+        FeatureObject<BoidsFeature>(app).ApplyBoidsSettings(app.Context());
+    }
+    static void UpdateBoids(CVelmoraApp& app) { FeatureObject<BoidsFeature>(app).UpdateBoids(app.Context()); }
     static void InitGlow(CVelmoraApp& app) { app.InitGlow(); }
     static void InitRotationObjects(CVelmoraApp& app) { app.InitRotationObjects(); }
     static void InitFogObjects(CVelmoraApp& app) { app.InitFogObjects(); }
