@@ -5,7 +5,6 @@
 #include "BirdCalls/BirdCalls.h"
 #include "BirdCalls/SoundScheduler.h"
 #include "Cameras/CameraSwitcher.h"
-#include "Leaves/LeavesGroups.h"
 #include "Scene/Glow/Glow.h"
 #include "Scene/NoiseModifiers.h"
 #include "Utils/ProductIdentity.h"

@@ -1,10 +1,10 @@
 // CVelmoraApp: the player's application object, the woodland scene on the screensaver shell. It names the product,
 // chooses the machine's settings defaults, loads the main and the units scene and walks the woodland's steps
 // (App/WoodlandSteps.cpp): the set-up steps in a fixed order, the frame's passes, and the step a console edit re-runs.
-// A feature is its folder and its rows in the steps file: the folder's feature object (SunRays, LeafFall, Boids) holds
-// the feature's state and steps, gets what it needs of the application through the context (Woodland/WoodlandContext.h)
-// and is held here among the features' objects, its kind unnamed. The folders not yet in that shape (Cameras, Grass,
-// Leaves, BirdCalls) still define their steps and state here, in their Velmora….cpp.
+// A feature is its folder and its rows in the steps file: the folder's feature object (SunRays, LeafFall, Boids,
+// Leaves) holds the feature's state and steps, gets what it needs of the application through the context
+// (Woodland/WoodlandContext.h) and is held here among the features' objects, its kind unnamed. The folders not yet in
+// that shape (Cameras, Grass, BirdCalls) still define their steps and state here, in their Velmora….cpp.
 #pragma once
 
 #include "App/WoodlandFeatures.h"
@@ -29,11 +29,9 @@ class Camera;
 class CameraSwitcher;
 class GeomObject;
 class Glow;
-class LeafController;
 class GrassController;
 class Material;
 class SoundScheduler;
-struct LeavesGroup;
 struct WoodlandContext;
 
 class CVelmoraApp : public CScreensaverApp {
@@ -165,19 +163,6 @@ private:
     // Draws a texture as a screen rectangle placed by the tuning values under the prefix.
     void DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix);
 
-    // --- Swaying leaves (VelmoraLeaves.cpp) ---------------------------------------------------------
-    // The glow is set up before the leaves exist: scene loading registers them with it once they do.
-    void InitLeaves();
-    void RegisterLeavesWithGlow();
-    // The groups' wave values and the leaves' fog; again after every edit of a "Leaves" or "Fog" value.
-    void LinkLeavesSettings();
-    void SetupLeavesTuning(LeafController* controller, const std::string& objectName, const std::string& group);
-    void RenderLeaves();
-    // Sorts and alpha-tests the objects named "Tree_leaves…" drawn by the scene itself; the player does not use it.
-    void SetupTreeLeaves();
-    // After the last frame: the leaves and their vertex programs go before the device.
-    void ReleaseLeaves();
-
     // --- Glow (VelmoraGlow.cpp) --------------------------------------------------------------------
     // The glow pass's target and blur, its sources and occluders from the list files, its tuning values.
     void InitGlow();
@@ -236,10 +221,6 @@ private:
     Scene* m_pUnitsScene = nullptr;
     // The turning fountain water: each object with the modifier attached to it; neither is ever detached or freed.
     std::vector<std::pair<GeomObject*, CRotationModifier*>> m_RotationObjects;
-    LeafController* m_pLeafController = nullptr;
-    std::vector<LeavesGroup> m_LeavesGroups;
-    // The leaves' own fog, read at set-up and after every edit of a "Fog" value.
-    FogParameters m_LeavesFog;
 
     // The first-frame state of the fade-in: the music volume setting read once, and the music started once.
     bool m_bMusicVolumeRead = false;

@@ -3,6 +3,7 @@
 #include "App/VelmoraApp.h"
 #include "Boids/BoidsFeature.h"
 #include "LeafFall/LeafFallFeature.h"
+#include "Leaves/LeavesFeature.h"
 #include "SunRays/SunRaysFeature.h"
 #include "Woodland/WoodlandContext.h"
 
@@ -31,7 +32,7 @@ template <auto featureMember> void CVelmoraApp::RunFeatureStep()
 WoodlandContext CVelmoraApp::Context()
 {
     return {m_pd3dDevice, m_pMainScene, m_pUnitsScene, m_nGraphicsQuality, m_nStoredGraphicsQuality, m_TuningControl,
-            m_LocalTimer};
+            m_bGlowEnabled ? m_Glow.get() : nullptr, m_LocalTimer};
 }
 
 const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
@@ -43,7 +44,8 @@ const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
         // The glow goes before the leaves and grass, which register with it.
         {"Glow", &CVelmoraApp::InitGlow, &CVelmoraApp::m_bGlowEnabled, &CVelmoraApp::ReleaseGlow, "InitGlow"},
         {"Grass", &CVelmoraApp::InitGrass, nullptr, &CVelmoraApp::ReleaseGrass, "Init grass"},
-        {"Leaves", &CVelmoraApp::InitLeaves, nullptr, &CVelmoraApp::ReleaseLeaves, "Init leaves"},
+        {"Leaves", &CVelmoraApp::RunFeatureStep<&LeavesFeature::InitLeaves>, nullptr,
+                &CVelmoraApp::RunFeatureStep<&LeavesFeature::ReleaseLeaves>, "Init leaves"},
         // Once everything above has made its device objects: the first frame then draws without stalls.
         {"WarmUp", &CVelmoraApp::WarmUpRender, nullptr, nullptr, nullptr},
         {"RotationObjects", &CVelmoraApp::InitRotationObjects, nullptr, nullptr, nullptr},
@@ -65,12 +67,12 @@ const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
         {"Ambient", nullptr},
         // Bound by the glow itself.
         {"Glow", nullptr},
-        {"Leaves", &CVelmoraApp::LinkLeavesSettings},
+        {"Leaves", &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
         {"Grass", &CVelmoraApp::ApplyGrassRenderSettings},
         {"Grass.Generation", &CVelmoraApp::RecreateGrass},
         // The device fog is read every frame; the grass and the leaves keep fog of their own.
         {"Fog", &CVelmoraApp::ApplyGrassRenderSettings},
-        {"Fog", &CVelmoraApp::LinkLeavesSettings},
+        {"Fog", &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
         {"RotationObjects", &CVelmoraApp::ApplyRotationSpeeds},
         {"Boids", &CVelmoraApp::RunFeatureStep<&BoidsFeature::ApplyBoidsSettings>},
         {"Rays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
@@ -87,7 +89,7 @@ const std::vector<CVelmoraApp::FrameStep> CVelmoraApp::kFrameSteps = {
         {nullptr, &CVelmoraApp::RunFeatureStep<&LeafFallFeature::UpdateLeafFall>, nullptr},
         {nullptr, &CVelmoraApp::UpdateScenes, nullptr},
         // The benchmark's counting layer tells the passes apart by these names.
-        {L"leaves", &CVelmoraApp::RenderLeaves, nullptr},
+        {L"leaves", &CVelmoraApp::RunFeatureStep<&LeavesFeature::RenderLeaves>, nullptr},
         {L"grass", &CVelmoraApp::RenderGrass, nullptr},
         {nullptr, &CVelmoraApp::RenderGlow, &CVelmoraApp::m_bGlowEnabled},
         {L"sun rays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::RenderRays>, nullptr},

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CTimer;
+class Glow;
 class Scene;
 class TuningControl;
 
@@ -20,6 +21,8 @@ struct WoodlandContext {
     // The setting as stored (its integer, else 0).
     int storedGraphicsQuality;
     TuningControl& tuning;
+    // The glow pass to register with; null while the glow is off.
+    Glow* glow;
     // A frame's step reads its frame time here.
     CTimer& clock;
 };

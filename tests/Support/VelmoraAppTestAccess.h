@@ -10,8 +10,8 @@
 #include "Cameras/CameraSwitcher.h"
 #include "LeafFall/LeafFall.h"
 #include "LeafFall/LeafFallFeature.h"
+#include "Leaves/LeavesFeature.h"
 #include "Leaves/LeavesGroups.h"
-#include "LeafFall/LeafFallFeature.h"
 #include "Scene/Glow/Glow.h"
 #include "Scene/NoiseModifiers.h"
 #include "SunRays/SunRay.h"
@@ -62,8 +62,8 @@ struct CVelmoraAppTestAccess {
     static auto& LeafFallEnabled(CVelmoraApp& app) { return FeatureObject<LeafFallFeature>(app).m_bLeafFallEnabled; }
     static auto& LeafFall(CVelmoraApp& app) { return *FeatureObject<LeafFallFeature>(app).m_LeafFall; }
     static auto& LeafFallNear(CVelmoraApp& app) { return *FeatureObject<LeafFallFeature>(app).m_LeafFallNear; }
-    static auto& LeafController(CVelmoraApp& app) { return app.m_pLeafController; }
-    static auto& LeavesGroups(CVelmoraApp& app) { return app.m_LeavesGroups; }
+    static auto& LeafController(CVelmoraApp& app) { return FeatureObject<LeavesFeature>(app).m_pLeafController; }
+    static auto& LeavesGroups(CVelmoraApp& app) { return FeatureObject<LeavesFeature>(app).m_LeavesGroups; }
 
     static void InitCameras(CVelmoraApp& app) { app.InitCameras(); }
     static void ApplyAspectFovScale(CVelmoraApp& app, Camera* camera) { app.ApplyAspectFovScale(camera); }
@@ -87,8 +87,14 @@ struct CVelmoraAppTestAccess {
     static void ApplyGrassRenderSettings(CVelmoraApp& app) { app.ApplyGrassRenderSettings(); }
     static void RecreateGrass(CVelmoraApp& app) { app.RecreateGrass(); }
     static void DeleteGrass(CVelmoraApp& app) { app.DeleteGrass(); }
-    static void RegisterLeavesWithGlow(CVelmoraApp& app) { app.RegisterLeavesWithGlow(); }
-    static void LinkLeavesSettings(CVelmoraApp& app) { app.LinkLeavesSettings(); }
+    static void RegisterLeavesWithGlow(CVelmoraApp& app)
+    {
+        FeatureObject<LeavesFeature>(app).RegisterLeavesWithGlow(app.Context());
+    }
+    static void LinkLeavesSettings(CVelmoraApp& app)
+    {
+        FeatureObject<LeavesFeature>(app).LinkLeavesSettings(app.Context());
+    }
     static void ApplyBoidsSettings(CVelmoraApp& app)
     {
         FeatureObject<BoidsFeature>(app).ApplyBoidsSettings(app.Context());
