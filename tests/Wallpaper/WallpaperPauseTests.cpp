@@ -196,6 +196,8 @@ TEST_F(WallpaperPauseRun, ScenesTimeStandsStillAndTheLogAndTipSayWhyOncePerChang
     PowerStatus(1, 0);
     EXPECT_EQ(std::string("Velmora 3D Animated Wallpaper"), CScreensaverAppTestAccess::NotifyIcon(*app).szTip);
     EXPECT_FALSE(log.Contains("Wallpaper resumed")) << "told with the first frame drawn again";
+    EXPECT_TRUE(log.Contains("Wallpaper resume decided: the pause for \"the computer runs on battery\" is over"))
+            << "told as decided, before the sound comes back\n" << log.Messages();
     ManualClock::now = 70.04;
     clock.Update();
     app->LogPendingResume(); // the next frame
@@ -445,6 +447,39 @@ TEST_F(WallpaperPauseRun, ACoverGoneWithoutAnEventResumesAtTheNextTick)
     Tick(); // at once after the last: a tick never waits for a fallback's time
     EXPECT_FALSE(app->IsWallpaperPaused());
     EXPECT_EQ("", app->GetPauseLine());
+}
+
+// The sound device's release at a pause and its reopening at a resume take a while (0.3 s each here): the tick's new
+// period is set as the change is decided, before what it does, so that a cover gone meanwhile is seen within one
+// period of the pause.
+TEST_F(WallpaperPauseRun, TheTicksPeriodCountsFromTheDecision)
+{
+    CFakeCoverDesktop coverDesktop;
+    coverDesktop.Add(CFakeCoverDesktop::Shown(coverDesktop.monitor.seen)).visible = false;
+    CSettingsTree settings;
+    CWallpaperPauseWatch watch;
+    watch.UseCoverDesktop(coverDesktop);
+    std::vector<UINT> periodsDuringEffects;
+    CWallpaperPauseWatch::Services services;
+    services.window = window->Window();
+    services.platform = &platform;
+    services.power = &platform;
+    services.settings = &settings;
+    services.settingsKey = app->GetSettingsKey();
+    services.effects.paused = [&](CWallpaperPause::Reason) { periodsDuringEffects.push_back(watch.TickMs()); };
+    services.effects.resumeSound = [&] { periodsDuringEffects.push_back(watch.TickMs()); };
+    watch.SetUp(services);
+    ASSERT_FALSE(watch.IsPaused());
+
+    coverDesktop.windows.back().visible = true;
+    watch.OnMessage(WM_TIMER, CWallpaperPauseWatch::kTickTimerId, 0);
+    ASSERT_TRUE(watch.IsPaused());
+    coverDesktop.windows.back().visible = false;
+    watch.OnMessage(WM_TIMER, CWallpaperPauseWatch::kTickTimerId, 0);
+    ASSERT_FALSE(watch.IsPaused());
+    EXPECT_EQ((std::vector<UINT>{CWallpaperPauseWatch::kPausedTickMs, CWallpaperPauseWatch::kRunningTickMs}),
+            periodsDuringEffects);
+    watch.End();
 }
 
 // A switch turned back on while its reason no longer holds: the reason was cleared when it was switched off, and
