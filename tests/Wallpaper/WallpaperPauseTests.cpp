@@ -119,6 +119,18 @@ protected:
         CScreensaverAppTestAccess::Settings(*app).Get(name) = CSettingsValue(value);
     }
 
+    // What a watch of the test's own works with: the test window, the stand-in platform and those settings.
+    CWallpaperPauseWatch::Services WatchServices(CSettingsTree& settings)
+    {
+        CWallpaperPauseWatch::Services services;
+        services.window = window->Window();
+        services.platform = &platform;
+        services.power = &platform;
+        services.settings = &settings;
+        services.settingsKey = app->GetSettingsKey();
+        return services;
+    }
+
     CFakeDesktop desktop;
     FakeFrameworkPlatform platform;
 };
@@ -460,12 +472,7 @@ TEST_F(WallpaperPauseRun, TheTicksPeriodCountsFromTheDecision)
     CWallpaperPauseWatch watch;
     watch.UseCoverDesktop(coverDesktop);
     std::vector<UINT> periodsDuringEffects;
-    CWallpaperPauseWatch::Services services;
-    services.window = window->Window();
-    services.platform = &platform;
-    services.power = &platform;
-    services.settings = &settings;
-    services.settingsKey = app->GetSettingsKey();
+    CWallpaperPauseWatch::Services services = WatchServices(settings);
     services.effects.paused = [&](CWallpaperPause::Reason) { periodsDuringEffects.push_back(watch.TickMs()); };
     services.effects.resumeSound = [&] { periodsDuringEffects.push_back(watch.TickMs()); };
     watch.SetUp(services);
@@ -548,12 +555,7 @@ TEST_F(WallpaperPauseRun, TheSceneClockIsRebasedOnceTheSoundIsBack)
     CGlobalRealTimer<ManualClock> clock;
     CSettingsTree settings;
     CWallpaperPauseWatch watch;
-    CWallpaperPauseWatch::Services services;
-    services.window = window->Window();
-    services.platform = &platform;
-    services.power = &platform;
-    services.settings = &settings;
-    services.settingsKey = app->GetSettingsKey();
+    CWallpaperPauseWatch::Services services = WatchServices(settings);
     services.effects.resumeSound = [] { ManualClock::now += 0.3; };
     services.effects.rebaseSceneClock = [&] { clock.Rebase(); };
     watch.SetUp(services);
