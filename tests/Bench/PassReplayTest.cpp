@@ -148,16 +148,19 @@ void SetColourSource(IDirect3DDevice9* device, IDirect3DTexture9* texture, D3DCO
     device->SetTextureStageState(0, D3DTSS_COLORARG1, texture ? D3DTA_TEXTURE : D3DTA_TFACTOR);
 }
 
+// The layer's record, kept for the buffers of every device made later: the lock timers it gives them point to it.
+FrameRecorder& LayerRecorder()
+{
+    static FrameRecorder recorder(
+            BenchClock {&ReplayTicks, 1000, &ReplayUnixNs, &ReplayWorkingSet}, 16, kReplayFrame);
+    return recorder;
+}
+
 // Draws the triangle through the layer with the capture armed around the pass; the recording as it was written
 // to the file and read back.
-::testing::AssertionResult RecordTriangle(ColourFrom from, PassRecording& read)
+::testing::AssertionResult RecordTriangle(
+        const TestDevice& layered, PassCapture& capture, ColourFrom from, PassRecording& read)
 {
-    // The layer's lock timers keep it for the buffers of every device made later: it outlives them all.
-    static FrameRecorder recorder(BenchClock {&ReplayTicks, 1000, &ReplayUnixNs, &ReplayWorkingSet}, 16, kReplayFrame);
-    PassCapture capture;
-    TestDevice layered;
-    const std::string missing = layered.Open(&recorder, &capture);
-    if (!missing.empty()) return ::testing::AssertionFailure() << missing;
     IDirect3DDevice9* device = layered.device;
     IDirect3DTexture9* texture = SolidTexture(device, kTriangleColour);
     IDirect3DVertexBuffer9* vertices = nullptr;
@@ -174,6 +177,10 @@ void SetColourSource(IDirect3DDevice9* device, IDirect3DTexture9* texture, D3DCO
     indices->Unlock();
 
     device->BeginScene();
+    // Each case begins from the same state: no colour source left by the one before.
+    SetColourSource(device, nullptr, D3DCOLOR_XRGB(0, 0, 0));
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -193,6 +200,9 @@ void SetColourSource(IDirect3DDevice9* device, IDirect3DTexture9* texture, D3DCO
     }
     capture.End();
     device->EndScene();
+    device->SetTexture(0, nullptr);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
     texture->Release();
     vertices->Release();
     indices->Release();
@@ -211,6 +221,12 @@ void SetColourSource(IDirect3DDevice9* device, IDirect3DTexture9* texture, D3DCO
 
 TEST(PassReplay, ARecordedPassDrawsOnAnotherDeviceAsItWasDrawn)
 {
+    PassCapture capture;
+    TestDevice layered, fresh;
+    std::string missing = layered.Open(&LayerRecorder(), &capture);
+    if (missing.empty()) missing = fresh.Open();
+    if (!missing.empty()) SKIP_OR_FAIL_WITHOUT_DEVICE() << missing;
+    IDirect3DDevice9* device = fresh.device;
     const struct {
         const char* name;
         ColourFrom from;
@@ -222,13 +238,7 @@ TEST(PassReplay, ARecordedPassDrawsOnAnotherDeviceAsItWasDrawn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PassRecording recording;
-        const ::testing::AssertionResult recorded = RecordTriangle(c.from, recording);
-        if (!recorded) SKIP_OR_FAIL_WITHOUT_DEVICE() << recorded.message();
-
-        TestDevice fresh;
-        const std::string missing = fresh.Open();
-        if (!missing.empty()) SKIP_OR_FAIL_WITHOUT_DEVICE() << missing;
-        IDirect3DDevice9* device = fresh.device;
+        ASSERT_TRUE(RecordTriangle(layered, capture, c.from, recording));
         // The replay's device starts elsewhere: another colour source, another clear.
         device->SetRenderState(D3DRS_TEXTUREFACTOR, kOtherColour);
         PassReplay replay;
