@@ -6,6 +6,7 @@
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPauseWatch.h"
 #include "Graphics/ResourceManager.h"
+#include "Sound/SoundObject.h"
 #include "Sound/SoundVolume.h"
 #include "Utils/ProductIdentity.h"
 #include "Utils/SettingsContract.h"
@@ -52,6 +53,8 @@ CScreensaverApp::~CScreensaverApp()
     delete m_Help.pTimer;
     m_Help.pTimer = nullptr;
     if (Map::GetTextureSizeModifier() == this) Map::SetTextureSizeModifier(nullptr);
+    if (SoundObject::GetLoadingProgressHandler() == static_cast<SoundObject::CLoadingProgressHandler*>(this))
+        SoundObject::SetLoadingProgressHandler(nullptr);
     EndWallpaperPause(); // the window-event hook must not reach a gone object
 }
 
