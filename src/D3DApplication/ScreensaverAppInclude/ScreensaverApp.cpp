@@ -5,7 +5,10 @@
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPauseWatch.h"
+#include "Graphics/CachedText.h"
+#include "Graphics/PackedFont.h"
 #include "Graphics/ResourceManager.h"
+#include "Sound/SoundObject.h"
 #include "Sound/SoundVolume.h"
 #include "Utils/ProductIdentity.h"
 #include "Utils/SettingsContract.h"
@@ -14,8 +17,8 @@
 #include "Utils/SystemUtils.h"
 
 CScreensaverApp::CScreensaverApp(const std::string& commandLine)
-    : CD3DApplication(commandLine), m_LocalTimer(1.0f, 0.0f, GetGlobalTimer()),
-      m_pPauseWatch(std::make_unique<CWallpaperPauseWatch>())
+    : CD3DApplication(commandLine), m_LocalTimer(1.0f, 0.0f, GetGlobalTimer()), m_Font(std::make_shared<PackedFont>()),
+      m_Text(std::make_unique<CachedText>()), m_pPauseWatch(std::make_unique<CWallpaperPauseWatch>())
 {
     m_strAppName = m_strProductName + " 3D Screensaver";
     const char* processCommandLine = GetCommandLineA();
@@ -52,6 +55,8 @@ CScreensaverApp::~CScreensaverApp()
     delete m_Help.pTimer;
     m_Help.pTimer = nullptr;
     if (Map::GetTextureSizeModifier() == this) Map::SetTextureSizeModifier(nullptr);
+    if (SoundObject::GetLoadingProgressHandler() == static_cast<SoundObject::CLoadingProgressHandler*>(this))
+        SoundObject::SetLoadingProgressHandler(nullptr);
     EndWallpaperPause(); // the window-event hook must not reach a gone object
 }
 
