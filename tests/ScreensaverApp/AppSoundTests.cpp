@@ -264,23 +264,17 @@ TEST_F(AppSound, TheListenerStandsAndLooksWhereTheActiveCameraDoes)
 
 // Sound loading reports its progress to the application that published itself for it; a gone application must not
 // stay published, or the next one's sounds report into freed memory (tests make and end many applications).
-namespace {
-struct PublishingApp : CScreensaverTestApp {
-    using CScreensaverApp::PublishSoundLoadingHandler;
-};
-} // namespace
-
 TEST(AppSoundLoadingHandler, AGoneApplicationIsNoLongerTheHandler)
 {
-    auto app = std::make_unique<PublishingApp>();
-    app->PublishSoundLoadingHandler();
+    auto app = std::make_unique<CScreensaverTestApp>();
+    CScreensaverAppTestAccess::PublishSoundLoadingHandler(*app);
     EXPECT_EQ(static_cast<SoundObject::CLoadingProgressHandler*>(app.get()), SoundObject::GetLoadingProgressHandler());
     app.reset();
     EXPECT_EQ(nullptr, SoundObject::GetLoadingProgressHandler());
 
     // Another application's publication stays when one that never published goes.
-    auto published = std::make_unique<PublishingApp>();
-    published->PublishSoundLoadingHandler();
+    auto published = std::make_unique<CScreensaverTestApp>();
+    CScreensaverAppTestAccess::PublishSoundLoadingHandler(*published);
     std::make_unique<CScreensaverTestApp>().reset();
     EXPECT_EQ(static_cast<SoundObject::CLoadingProgressHandler*>(published.get()),
             SoundObject::GetLoadingProgressHandler());
