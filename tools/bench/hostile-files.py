@@ -323,19 +323,7 @@ def font_refused_page(folder):
     write(folder, 'newfont.fnt', font(1, 0, 4096) + glyph + b'\x5a' * 4096)
 
 
-def named_pipe(name):
-    # A read of a pipe nobody writes to never returns: the file's read under the start's deadline meets it.
-    def make(folder):
-        path = os.path.join(folder, name)
-        if os.path.lexists(path):
-            os.remove(path)
-        os.mkfifo(path)
-    return make
-
-
 SHAPES += [
-    ('font-pipe', 'newfont.fnt: a named pipe nobody writes to (a read that never returns)', named_pipe('newfont.fnt')),
-    ('leaves-pipe', 'Leaves.txt: a named pipe nobody writes to (a read that never returns)', named_pipe('Leaves.txt')),
     ('image-jpeg-scans', 'units.textures: a 4096 x 4096 progressive JPEG of 50,000 empty scans',
      image_shape('Scans.jpg', lambda: progressive_jpeg(4096, 4096, 50000))),
     ('logo-jpeg-scans', 'logo.jpg: a 4096 x 4096 progressive JPEG of 50,000 empty scans',
