@@ -144,6 +144,8 @@ private:
     void DecodeSoundsAhead();
     // Re-reads the "Sounds." tuning values into the ambient sound, the bird sounds and their schedulers.
     void ApplySoundSettings();
+    // Adds the tracks of the saved playlist, read and walked under the start's deadline; false when it was given up.
+    bool AddSavedPlaylist();
 
     // --- Grass (VelmoraGrass.cpp) ------------------------------------------------------------------
     void InitGrass();
@@ -270,6 +272,8 @@ private:
     bool m_bMusicVolumeRead = false;
     int m_nMusicVolume = 0;
     bool m_bMusicStarted = false;
+    // The saved playlist was given up at the start's deadline: the embedded track loops in its place.
+    bool m_bPlaylistGivenUp = false;
     bool m_bAmbientStarted = false;
     // The light colours are bound once; later runs only refresh them.
     bool m_bLightsLinked = false;

@@ -68,8 +68,8 @@ HRESULT CVelmoraApp::FrameMove()
     if (musicActive && !m_bMusicStarted) {
         m_bMusicStarted = true;
         if (t < kFadeInSeconds) SetMusicVolumeNow(m_pMusicPlayer, 0);
-        // The embedded track loops; a playlist plays through.
-        m_pMusicPlayer->Play(GetIntSetting(Setting::UsePlaylist) == 0, false);
+        // The embedded track loops, also in place of a playlist given up at the start; a playlist plays through.
+        m_pMusicPlayer->Play(GetIntSetting(Setting::UsePlaylist) == 0 || m_bPlaylistGivenUp, false);
     }
     UpdateSounds();
     if (m_pMusicPlayer) m_pMusicPlayer->Update();

@@ -5,6 +5,7 @@
 #include "Sound/DirectShowObject.h"
 #include "Sound/MusicTrack.h"
 #include "Sound/OggStream.h"
+#include "Sound/PlaylistWalk.h"
 #include "Sound/SoundObject.h"
 #include "Sound/SoundResource.h"
 #include "Utils/AnsiText.h"
@@ -166,16 +167,20 @@ bool CMusicPlayer::OpenTrack(CMusicTrack* pTrack)
 
 bool CMusicPlayer::AddTrack(const char* name, unsigned resourceId, int kind, unsigned minVolume, unsigned maxVolume)
 {
+    return AddLookedAtTrack(
+            name, resourceId, kind, minVolume, maxVolume, IsMusicSourceThere(name, resourceId, m_NetworkPaths));
+}
+
+bool CMusicPlayer::AddLookedAtTrack(
+        const char* name, unsigned resourceId, int kind, unsigned minVolume, unsigned maxVolume, bool there)
+{
     std::unique_ptr<CMusicTrack> track(new CMusicTrack);
     track->SetSource(name, resourceId, kind);
     // The back end is made when the track is about to play. A source that is neither one of the
     // program's resources nor a file on disk (a missing file, or something only the back end
     // understands) is tried now, so a missing file is refused at once with the back end's reason.
     // A file on a network share is looked at only when it is about to play, off the drawing thread.
-    HRSRC hResource = nullptr;
-    const bool known = FindSoundResource(resourceId, name, &hResource)
-            || (name && *name && (m_NetworkPaths.IsNetworkPath(name) || GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES));
-    if (!known) {
+    if (!there) {
         if (!AttachBackEnd(track.get())) return false;
         track->Release();
     }
@@ -185,8 +190,9 @@ bool CMusicPlayer::AddTrack(const char* name, unsigned resourceId, int kind, uns
     return true;
 }
 
-void CMusicPlayer::AddPlaylistTracks(const CPathList& list, const char* source, unsigned minVolume, unsigned maxVolume)
+void CMusicPlayer::AddWalkedPlaylist(WalkedPlaylist&& walked, const char* source, unsigned minVolume, unsigned maxVolume)
 {
+    const CPathList& list = walked.list;
     // A missing song (an unplugged drive) or one that does not decode is never dropped in silence: the first of
     // each kind is named, the others counted.
     const CLogMessageBudget messages(std::string("playlist ") + source);
@@ -195,25 +201,26 @@ void CMusicPlayer::AddPlaylistTracks(const CPathList& list, const char* source, 
     list.LogLeftOut(source);
     for (size_t i = 0; i < list.GetCount(); ++i) {
         const std::string path = list.GetAt(i);
-        if (AddTrack(path.c_str(), 0, KindForPath(path), minVolume, maxVolume)) continue;
+        const bool there = i < walked.there.size() && walked.there[i];
+        if (AddLookedAtTrack(path.c_str(), 0, KindForPath(path), minVolume, maxVolume, there)) continue;
         CLogMessageBudget::Log(
                 "Playlist %s: \"%s\" could not be opened as music; skipped\n", source, PrintableText(path).c_str());
     }
+    // The walk's answers about the entries' ways: a track about to play is not walked again on this thread.
+    m_NetworkPaths = std::move(walked.network);
 }
 
 void CMusicPlayer::AddPlaylistText(const std::string& text, unsigned minVolume, unsigned maxVolume)
 {
-    CPathList list;
-    list.Parse(text, std::string());
-    AddPlaylistTracks(list, "setting", minVolume, maxVolume);
+    AddWalkedPlaylist(WalkPlaylistText(text), "setting", minVolume, maxVolume);
 }
 
 bool CMusicPlayer::LoadPlaylistFile(const char* path, unsigned minVolume, unsigned maxVolume)
 {
-    CPathList list;
     if (!path) return false;
-    const bool any = list.Load(path);
-    AddPlaylistTracks(list, path, minVolume, maxVolume);
+    WalkedPlaylist walked = WalkPlaylistFile(path);
+    const bool any = walked.list.GetCount() > 0;
+    AddWalkedPlaylist(std::move(walked), path, minVolume, maxVolume);
     return any;
 }
 

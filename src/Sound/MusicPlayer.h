@@ -16,7 +16,7 @@
 #include <vector>
 
 class CBackgroundPathProbe;
-class CPathList;
+struct WalkedPlaylist;
 
 class CMusicTrack;
 
@@ -53,6 +53,9 @@ public:
     bool LoadPlaylistFile(const char* path, unsigned minVolume, unsigned maxVolume);
     // Adds every path of the "PlayList" text (one a line; "#" lines skipped).
     void AddPlaylistText(const std::string& text, unsigned minVolume, unsigned maxVolume);
+    // Adds the tracks of a playlist already walked (WalkPlaylistText, on any thread) without a look at the file
+    // system; the entries that are not there are logged with the list's source. Keeps the walk's answers.
+    void AddWalkedPlaylist(WalkedPlaylist&& walked, const char* source, unsigned minVolume, unsigned maxVolume);
     void Play(bool bLooping, bool bFading);
     void Stop(bool bFading);
     void PlayNext(bool bLooping, bool bFading);
@@ -95,8 +98,9 @@ private:
     void StartCurrentTrack(bool bLooping);
     // Plays the track once the look at its share answered.
     void FinishReachableWait();
-    // Adds the list's tracks; the entries that are not there are logged with the list's source.
-    void AddPlaylistTracks(const CPathList& list, const char* source, unsigned minVolume, unsigned maxVolume);
+    // Adds a track whose source was looked at (there: a file, a share or a resource of the program).
+    bool AddLookedAtTrack(const char* name, unsigned resourceId, int kind, unsigned minVolume, unsigned maxVolume,
+            bool there);
 
     BassLibrary m_Bass;
     bool m_bBassInUse = false;

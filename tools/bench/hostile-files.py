@@ -338,6 +338,29 @@ SHAPES += [
 ]
 
 
+def wave_song(seconds, hz):
+    """A mono 16-bit PCM WAV of a square wave: a song of our own for an honest playlist."""
+    rate = 22050
+    samples = b''.join(struct.pack('<h', int(8000 * ((i * hz * 2 // rate) % 2 * 2 - 1))) for i in range(rate * seconds))
+    fmt = struct.pack('<HHIIHH', 1, 1, rate, rate * 2, 2, 16)
+    body = b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', len(samples)) + samples
+    return b'RIFF' + struct.pack('<I', len(body)) + body
+
+
+def honest_playlist(folder):
+    songs = []
+    for i, hz in enumerate((220, 330, 440)):
+        name = 'Song%d.wav' % (i + 1)
+        write(folder, name, wave_song(5, hz))
+        songs.append('Z:' + os.path.abspath(os.path.join(folder, name)).replace('/', '\\'))
+    set_playlist(folder, ''.join(song + '\n' for song in songs))
+
+
+# What an honest playlist costs the start, now that its walk runs as a job under the start's deadline.
+SHAPES += [
+    ('playlist-honest', 'the saved playlist: three songs of 5 s beside the player (WAV)', honest_playlist),
+]
+
 def main():
     if sys.argv[1:] == ['--list']:
         for name, what, _ in SHAPES:

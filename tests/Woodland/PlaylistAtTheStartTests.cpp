@@ -1,0 +1,244 @@
+// The saved playlist at the start: read and walked on a worker under the start's deadline while the loading screen
+// lives on. A walk that never returns gives the embedded track at the deadline and the run goes on to its frames; a
+// key while it hangs ends the run at once; an honest playlist still gives its songs.
+#include "App/VelmoraApp.h"
+#include "ScreensaverAppTestAccess.h"
+#include "ScreensaverTestApp.h"
+
+#include "AudioSink.h"
+#include "D3DApplicationTestAccess.h"
+#include "LogCapture.h"
+#include "RequiredDevices.h"
+#include "ScratchFolder.h"
+
+#include "Graphics/ResourceManager.h"
+#include "Scene/Scene.h"
+#include "Sound/MusicPlayer.h"
+#include "Sound/MusicTrack.h"
+#include "Utils/NetworkPath.h"
+#include "Utils/PathList.h"
+#include "Utils/StartDeadline.h"
+#include "Utils/SystemUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The woodland's application with a scene of nothing: these tests look at the start's music, not at its scene.
+class PlaylistStartApp : public CVelmoraApp {
+public:
+    PlaylistStartApp() : CVelmoraApp(std::string()) { m_strAppName = "Velmora Playlist Start Test"; }
+    HRESULT LoadScene() override
+    {
+        m_pMainScene = new Scene(nullptr);
+        return S_OK;
+    }
+    void DrawLoadingExtras() override
+    {
+        if (duringLoadingFrame) duringLoadingFrame();
+    }
+    using CScreensaverApp::GetSettingsKey;
+
+    std::function<void()> duringLoadingFrame;
+};
+
+// The walk's looks at the file system (its probe of a file, its questions about drives and links): asked on the
+// drawing thread they are noted and answered, so that a walk there fails the test instead of hanging it. On any other
+// thread a hanging file system holds the probe until released (a drive that does not answer); an answering one gives
+// the real answer. No drive is remote and no name a link.
+class FileSystemStandIn {
+public:
+    explicit FileSystemStandIn(bool hangs)
+    {
+        Hangs() = hangs;
+        ResetEvent(Release());
+        AskedOnDrawingThread().clear();
+        DrawingThread() = GetCurrentThreadId();
+        CPathList::SetProbe(&Probe);
+        CNetworkPaths::SetSystemQueries(&DriveType, &LinkTarget);
+    }
+    ~FileSystemStandIn()
+    {
+        CPathList::SetProbe(nullptr);
+        CNetworkPaths::SetSystemQueries(nullptr, nullptr);
+        SetEvent(Release());
+    }
+    FileSystemStandIn(const FileSystemStandIn&) = delete;
+    FileSystemStandIn& operator=(const FileSystemStandIn&) = delete;
+
+    static std::vector<std::string>& AskedOnDrawingThread()
+    {
+        static std::vector<std::string> asked;
+        return asked;
+    }
+
+private:
+    // Process-wide: an abandoned walk may still be waiting when the test has ended.
+    static HANDLE Release()
+    {
+        static const HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        return release;
+    }
+    static DWORD& DrawingThread()
+    {
+        static DWORD thread = 0;
+        return thread;
+    }
+    static bool& Hangs()
+    {
+        static bool hangs = false;
+        return hangs;
+    }
+    static bool OnDrawingThread(const std::string& what)
+    {
+        if (GetCurrentThreadId() != DrawingThread()) return false;
+        AskedOnDrawingThread().push_back(what);
+        return true;
+    }
+    static bool Probe(const std::string& path)
+    {
+        if (OnDrawingThread("probe " + path)) return false;
+        if (Hangs()) WaitForSingleObject(Release(), INFINITE);
+        return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    static UINT WINAPI DriveType(LPCSTR root)
+    {
+        OnDrawingThread(std::string("drive ") + (root ? root : "of the current folder"));
+        return DRIVE_FIXED;
+    }
+    static LinkAnswer LinkTarget(const std::wstring& path, std::wstring&)
+    {
+        OnDrawingThread("link " + std::string(path.begin(), path.end()));
+        return LinkAnswer::None;
+    }
+};
+
+class PlaylistAtTheStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestSupport::AudioSink::Install();
+        window = std::make_unique<CAppWindow>(*app);
+        if (!CD3DApplicationTestAccess::Device(*app)) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no Direct3D device";
+        CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
+        app->SetDefaultSettings();
+        CScreensaverAppTestAccess::Settings(*app).Get("DisableSound") = CSettingsValue(1);
+        CScreensaverAppTestAccess::Settings(*app).Get("DisableMusic") = CSettingsValue(0);
+        CScreensaverAppTestAccess::Settings(*app).Get("UsePlaylist") = CSettingsValue(1);
+        ASSERT_TRUE(songs.Write("First.ogg", "OggS"));
+        ASSERT_TRUE(songs.Write("Second.mp3", "ID3"));
+        const std::string list = songs.File("First.ogg") + "\n" + songs.File("Second.mp3") + "\n";
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), "PlayList", list, true));
+        // Seconds the deadline's clock reads: each loading frame while the walk runs moves it on by step.
+        CStartDeadline::Instance().SetClock([this] { return now; });
+        app->duringLoadingFrame = [this] {
+            now += step;
+            if (onFrame) onFrame();
+        };
+    }
+    void TearDown() override
+    {
+        CStartDeadline::Instance().SetClock(nullptr);
+        if (!app) return;
+        DeleteRegistryValue(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), "PlayList", true);
+        app->DeleteDeviceObjects();
+        IDirect3DDevice9* device = CD3DApplicationTestAccess::Device(*app);
+        IDirect3D9* d3d = CD3DApplicationTestAccess::D3D(*app);
+        CD3DApplicationTestAccess::Device(*app) = nullptr;
+        CD3DApplicationTestAccess::D3D(*app) = nullptr;
+        CResourceManager::Instance()->SetDevice(nullptr);
+        app.reset();
+        if (device) {
+            EXPECT_EQ(0u, device->Release()) << "something still holds the device";
+        }
+        if (d3d) d3d->Release();
+        window.reset();
+        DeleteSettingsKey("Velmora Playlist Start Test");
+    }
+
+    // The start's one-time initialisation, as device creation runs it; false without a sound card.
+    bool Start()
+    {
+        EXPECT_EQ(S_OK, app->InitDeviceObjects());
+        return CScreensaverAppTestAccess::MusicReady(*app);
+    }
+    CMusicPlayer& Music() { return *CScreensaverAppTestAccess::MusicPlayer(*app); }
+    std::vector<std::string> TrackNames()
+    {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < Music().GetTrackCount(); ++i) names.push_back(Music().GetTrack(i)->GetName());
+        return names;
+    }
+
+    std::unique_ptr<PlaylistStartApp> app = std::make_unique<PlaylistStartApp>();
+    std::unique_ptr<CAppWindow> window;
+    TestSupport::ScratchFolder songs {"playlist-at-the-start"};
+    double now = 1000.0;
+    double step = 0.0;
+    std::function<void()> onFrame;
+};
+
+TEST_F(PlaylistAtTheStart, AnHonestPlaylistGivesItsSongs)
+{
+    FileSystemStandIn fileSystem(false);
+    const TestSupport::LogCapture log;
+    if (!Start()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
+    ASSERT_EQ(std::vector<std::string>({songs.File("First.ogg"), songs.File("Second.mp3")}), TrackNames());
+    EXPECT_EQ(CMusicPlayer::kOggTrack, Music().GetTrack(0)->GetKind());
+    EXPECT_EQ(CMusicPlayer::kDirectShowTrack, Music().GetTrack(1)->GetKind());
+    EXPECT_EQ(100u, Music().GetTrack(0)->GetMaxVolume()) << "the user's music plays at full range";
+    EXPECT_FALSE(log.Contains("abandoned")) << log.Messages();
+    // The first frame plays the first song: the walk's answers serve it, and nothing was asked on this thread.
+    EXPECT_EQ(S_OK, app->FrameMove());
+    EXPECT_TRUE(app->IsMusicStarted());
+    EXPECT_EQ(std::vector<std::string>(), FileSystemStandIn::AskedOnDrawingThread());
+}
+
+TEST_F(PlaylistAtTheStart, AWalkThatNeverReturnsGivesTheEmbeddedTrackAtTheDeadline)
+{
+    step = 4.0;
+    FileSystemStandIn fileSystem(true);
+    const TestSupport::LogCapture log;
+    if (!Start()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
+    EXPECT_EQ(std::vector<std::string>(), FileSystemStandIn::AskedOnDrawingThread()) << "the walk ran on the drawing thread";
+    EXPECT_TRUE(log.Contains("Playlist setting abandoned: still loading at the start's deadline of 60 s; the "
+                             "built-in one is used"))
+            << log.Messages();
+    // The loading screen lived on while the walk hung, and the wait ended at the deadline.
+    EXPECT_GE(now, 1000.0 + CStartDeadline::DefaultSeconds);
+    EXPECT_LE(now, 1000.0 + CStartDeadline::DefaultSeconds + 10.0);
+    ASSERT_EQ(std::vector<std::string>({"ambrel2_f_ogg.ogg"}), TrackNames());
+    EXPECT_EQ(20u, Music().GetTrack(0)->GetMaxVolume()) << "the embedded track at a fifth of the music volume";
+
+    // The run goes on to its frames, and the first one starts the embedded track looping, as without a playlist.
+    EXPECT_EQ(S_OK, app->FrameMove());
+    EXPECT_TRUE(app->IsMusicStarted());
+    EXPECT_EQ(0, Music().GetPlayingTrack());
+    EXPECT_EQ(CMusicPlayer::kIdle, Music().GetState()) << "a looping play waits for no end";
+}
+
+TEST_F(PlaylistAtTheStart, AKeyWhileTheWalkHangsEndsTheRunAtOnce)
+{
+    // The clock stands still: only the key can end the wait.
+    HWND hWnd = window->Window();
+    bool sent = false;
+    onFrame = [&] {
+        if (!sent) PostMessageA(hWnd, WM_KEYDOWN, VK_SPACE, 0);
+        sent = true;
+    };
+    FileSystemStandIn fileSystem(true);
+    const TestSupport::LogCapture log;
+    if (!Start()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
+    EXPECT_TRUE(sent) << "the loading screen drew no frame while the walk ran";
+    EXPECT_TRUE(log.Contains("Playlist setting abandoned: the run is ending; the built-in one is used"))
+            << log.Messages();
+    EXPECT_EQ(std::vector<std::string>({"ambrel2_f_ogg.ogg"}), TrackNames());
+    EXPECT_TRUE(window->TakePostedClose()) << "the run does not end";
+}
+
+} // namespace
