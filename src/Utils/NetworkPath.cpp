@@ -1,6 +1,7 @@
 #include "Utils/NetworkPath.h"
 
 #include "Utils/AnsiText.h"
+#include "Utils/PathListLimits.h"
 
 #include <atomic>
 #include <cwctype>

@@ -9,8 +9,6 @@
 
 // The drive-type query (GetDriveTypeA's shape); tests give a mapped drive without one.
 using DriveTypeQuery = UINT(WINAPI*)(LPCSTR root);
-// The longest path Windows opens: a longer one names nothing, and is not walked.
-constexpr size_t kMaxPathChars = 32767;
 
 // What a look at one name on a path's way found: a link, something else, or nothing there.
 enum class LinkAnswer { None, Link, Missing };

@@ -503,3 +503,29 @@ TEST_F(FrameRecorderTest, AttributesCallsToTheInnermostPass)
     EXPECT_NE(report.find("pass_kind scene_opaque SetTexture 3 0\n"), std::string::npos);
     EXPECT_EQ(recorder.Frame(1).deviceCalls, 4u);
 }
+
+TEST_F(FrameRecorderTest, LeavesTheLayersOwnWorkOutOfTheFrameAndItsPasses)
+{
+    FrameRecorder recorder(clock, 16, kFrame);
+    recorder.BeginEvent(kFrame);
+    g_ticks += 2;
+    recorder.BeginEvent(L"glow occluders");
+    Call(recorder, DeviceCall::DrawIndexedPrimitive, 3);
+    {
+        // Recording the pass: the layer reads the device back and locks its buffers.
+        const RecorderAside aside(recorder);
+        g_ticks += 100;
+        Call(recorder, DeviceCall::VertexBufferLock, 50);
+        Call(recorder, DeviceCall::GetRenderState, 50);
+    }
+    recorder.EndEvent();
+    recorder.EndEvent();
+
+    ASSERT_EQ(recorder.FrameCount(), 1u);
+    EXPECT_DOUBLE_EQ(recorder.Frame(0).wallSeconds, 0.005) << "2 ticks of its own, 3 in the draw";
+    EXPECT_DOUBLE_EQ(recorder.Frame(0).deviceSeconds, 0.003);
+    EXPECT_EQ(recorder.Frame(0).deviceCalls, 1u);
+    EXPECT_EQ(recorder.Frame(0).otherPlatformCalls, 0u);
+    const std::string report = recorder.Report(0);
+    EXPECT_NE(report.find("pass glow_occluders 1 1 0 1 3.0000 3.0000 0\n"), std::string::npos) << report;
+}

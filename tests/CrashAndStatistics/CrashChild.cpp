@@ -57,6 +57,7 @@ public:
     // The run stands already (below): its main loop fails.
     HRESULT Create(HINSTANCE) override { return S_OK; }
     int Run() override { throw std::runtime_error("the main loop failed"); }
+    using CScreensaverApp::AddTrayIcon;
 };
 
 HWND MakeRunWindow()

@@ -6,6 +6,7 @@
 #include "FuzzTarget.h"
 
 #include "Utils/NetworkPath.h"
+#include "Utils/PathListLimits.h"
 
 #include <windows.h>
 

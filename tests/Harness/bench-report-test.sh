@@ -3,7 +3,8 @@
 # judged; a run whose player marked no frame (a broken frame marker) gives
 # "not measured" for every verdict and a non-zero status; each verdict's own
 # guard (measured frames, draws, first scene frames, state calls with the cache
-# on and bypassed, figures in the report, frames the glow drew in, start pairs
+# on and bypassed, figures in the report, frames the glow drew in, the twin
+# replaying the recording of the player's glow occluders in each frame, start pairs
 # that disagree or a floor that met a busier machine) holds it back alone; a
 # verdict not met ends it non-zero too; and the start is judged on the pairs
 # that agree when scripts/bench ran more of them.
@@ -48,7 +49,10 @@ make_run() {
   done
   for f in floor1 floor2 floor3 floor-long; do write_report "$dir/$f.txt" 500 100 "own_ms_mean 0.01" "own_ms_p95 0.02"; done
   write_report "$dir/twin.txt" 500 25
-  write_report "$dir/twin-rectangle.txt" 500 20
+  write_report "$dir/twin-rectangle.txt" 500 20 "pass glow_occluders 500 4000 0 1500 0.3 0.2 0"
+  # The recording of the player's occluders the twin replayed: 3 draws in each of its frames.
+  echo "VLMPASS1" > "$dir/glow-occluders.rec"
+  printf 'recorded_frame 30\nrecorded_draws 3\nnot_recorded SetRenderTarget 1\n' > "$dir/glow-occluders.rec.txt"
   local player=("own_ms_mean 0.80" "own_ms_p95 1.20" "own_arithmetic_ms_mean 0.10" "own_arithmetic_share 0.125"
     "device_calls_per_frame 600" "draw_calls_per_frame 100" "state_calls_per_frame 90"
     "working_set_start_kb 440000" "working_set_end_kb 450000")
@@ -116,6 +120,9 @@ no device calls in the cache run's report|drop_figure "$dir/player-cache.txt" de
 no state calls with the cache bypassed|set_figure "$dir/player-nocache.txt" state_calls_per_frame 0|cache_drops_at_least_half
 the glow never drawn held on it|set_figure "$dir/player-glowview.txt" pass "glow_occluders 0 3 0 1 0.2 0.1 0"|at_most_1.5_x
 the glow drawn in one frame held on it|set_figure "$dir/player-glowview.txt" pass "glow_occluders 1 3 0 1 0.2 0.1 0"|at_most_1.5_x
+no recording of the player's occluders|rm "$dir/glow-occluders.rec"|at_most_1.5_x
+the twin drew its one quad, not the recording|set_figure "$dir/twin-rectangle.txt" pass "glow_occluders 500 1000 0 500 0.3 0.2 0"|at_most_1.5_x
+a recording without draws|set_figure "$dir/glow-occluders.rec.txt" recorded_draws 0; set_figure "$dir/twin-rectangle.txt" pass "glow_occluders 500 1000 0 0 0.3 0.2 0"|at_most_1.5_x
 EOF
 
 # A verdict not met ends the script non-zero as well.

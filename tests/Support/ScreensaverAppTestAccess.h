@@ -3,6 +3,8 @@
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+#include "Graphics/CachedText.h"
+#include "Graphics/PackedFont.h"
 
 struct CScreensaverAppTestAccess {
     static auto& ProductName(CScreensaverApp& app) { return app.m_strProductName; }
@@ -26,7 +28,7 @@ struct CScreensaverAppTestAccess {
     static auto& InstanceMutex(CScreensaverApp& app) { return app.m_hInstanceMutex; }
     static auto& InstanceEvent(CScreensaverApp& app) { return app.m_hInstanceEvent; }
     static PackedFont& Font(CScreensaverApp& app) { return *app.m_Font; }
-    static auto& Text(CScreensaverApp& app) { return app.m_Text; }
+    static CachedText& Text(CScreensaverApp& app) { return *app.m_Text; }
     static auto& TextScale(CScreensaverApp& app) { return app.m_fTextScale; }
     static auto& SplashEnabled(CScreensaverApp& app) { return app.m_bSplashEnabled; }
     static auto& SoundsMutedByStop(CScreensaverApp& app) { return app.m_bSoundsMutedByStop; }
@@ -53,4 +55,6 @@ struct CScreensaverAppTestAccess {
     static auto& DesktopWallpaper(CScreensaverApp& app) { return app.m_strDesktopWallpaper; }
     static auto& WallpaperWatchEvent(CScreensaverApp& app) { return app.m_hWallpaperWatchEvent; }
     static auto& PauseWatch(CScreensaverApp& app) { return *app.m_pPauseWatch; }
+    // The sounds' release, for a fixture that made them through a scene application.
+    static void DeleteSounds(CScreensaverApp& app) { app.DeleteSounds(); }
 };

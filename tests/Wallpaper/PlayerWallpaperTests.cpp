@@ -389,9 +389,9 @@ TEST_F(PlayerWallpaper, PausesForTheWindowsAUserSeesAndSaysWhyInTheirLanguage)
     EXPECT_EQ(2u, CountOf(Log(), "Wallpaper paused")) << Log();
 
     // 70 small topmost windows, then a full-screen one behind them: the walk looks past them and pauses; the cover
-    // closed (Wine tells these hooks of no hide or destroy), the next tick (at most 1.25 s) resumes the wallpaper.
-    // The log tells it with the first frame drawn again, after the sound device is back: on a loaded machine those
-    // took up to 3 s more here, so the bound is 5 s (a fallback on a 10-s tick took 10-19 s).
+    // closed (Wine tells these hooks of no hide or destroy), the next tick (at most 1.25 s) decides the resume, within
+    // 2 s (a fallback on a 10-s tick took 10-19 s). The first frame drawn again follows the sound device's reopening
+    // (0.2-0.4 s here, up to 3 s more under DirectSound over ALSA on a loaded machine): its bound is 5 s.
     std::vector<HWND> small;
     for (int i = 0; i < 70; ++i)
         small.push_back(CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Static", "small", WS_POPUP | WS_VISIBLE,
@@ -404,8 +404,12 @@ TEST_F(PlayerWallpaper, PausesForTheWindowsAUserSeesAndSaysWhyInTheirLanguage)
             << Log();
     DestroyWindow(cover);
     const DWORD closedAt = GetTickCount();
+    ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resume decided") == 3; })) << Log();
+    EXPECT_LE(GetTickCount() - closedAt, 2000u) << "the resume decided soon after the cover closed\n" << Log();
     ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == 3; })) << Log();
-    EXPECT_LE(GetTickCount() - closedAt, 5000u) << "resumed soon after the cover closed\n" << Log();
+    EXPECT_LE(GetTickCount() - closedAt, 5000u) << "drawing again once the sound is back\n" << Log();
+    EXPECT_EQ(2u, CountOf(Log(), "Wallpaper resume decided: the pause for \"a full-screen program is running\" is over"))
+            << Log();
     for (HWND each : small) DestroyWindow(each);
 
     DestroyWindow(invisible);

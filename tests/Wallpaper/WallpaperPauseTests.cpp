@@ -119,6 +119,18 @@ protected:
         CScreensaverAppTestAccess::Settings(*app).Get(name) = CSettingsValue(value);
     }
 
+    // What a watch of the test's own works with: the test window, the stand-in platform and those settings.
+    CWallpaperPauseWatch::Services WatchServices(CSettingsTree& settings)
+    {
+        CWallpaperPauseWatch::Services services;
+        services.window = window->Window();
+        services.platform = &platform;
+        services.power = &platform;
+        services.settings = &settings;
+        services.settingsKey = app->GetSettingsKey();
+        return services;
+    }
+
     CFakeDesktop desktop;
     FakeFrameworkPlatform platform;
 };
@@ -196,6 +208,8 @@ TEST_F(WallpaperPauseRun, ScenesTimeStandsStillAndTheLogAndTipSayWhyOncePerChang
     PowerStatus(1, 0);
     EXPECT_EQ(std::string("Velmora 3D Animated Wallpaper"), CScreensaverAppTestAccess::NotifyIcon(*app).szTip);
     EXPECT_FALSE(log.Contains("Wallpaper resumed")) << "told with the first frame drawn again";
+    EXPECT_TRUE(log.Contains("Wallpaper resume decided: the pause for \"the computer runs on battery\" is over"))
+            << "told as decided, before the sound comes back\n" << log.Messages();
     ManualClock::now = 70.04;
     clock.Update();
     app->LogPendingResume(); // the next frame
@@ -447,6 +461,34 @@ TEST_F(WallpaperPauseRun, ACoverGoneWithoutAnEventResumesAtTheNextTick)
     EXPECT_EQ("", app->GetPauseLine());
 }
 
+// The sound device's release at a pause and its reopening at a resume take a while (0.3 s each here): the tick's new
+// period is set as the change is decided, before what it does, so that a cover gone meanwhile is seen within one
+// period of the pause.
+TEST_F(WallpaperPauseRun, TheTicksPeriodCountsFromTheDecision)
+{
+    CFakeCoverDesktop coverDesktop;
+    coverDesktop.Add(CFakeCoverDesktop::Shown(coverDesktop.monitor.seen)).visible = false;
+    CSettingsTree settings;
+    CWallpaperPauseWatch watch;
+    watch.UseCoverDesktop(coverDesktop);
+    std::vector<UINT> periodsDuringEffects;
+    CWallpaperPauseWatch::Services services = WatchServices(settings);
+    services.effects.paused = [&](CWallpaperPause::Reason) { periodsDuringEffects.push_back(watch.TickMs()); };
+    services.effects.resumeSound = [&] { periodsDuringEffects.push_back(watch.TickMs()); };
+    watch.SetUp(services);
+    ASSERT_FALSE(watch.IsPaused());
+
+    coverDesktop.windows.back().visible = true;
+    watch.OnMessage(WM_TIMER, CWallpaperPauseWatch::kTickTimerId, 0);
+    ASSERT_TRUE(watch.IsPaused());
+    coverDesktop.windows.back().visible = false;
+    watch.OnMessage(WM_TIMER, CWallpaperPauseWatch::kTickTimerId, 0);
+    ASSERT_FALSE(watch.IsPaused());
+    EXPECT_EQ((std::vector<UINT>{CWallpaperPauseWatch::kPausedTickMs, CWallpaperPauseWatch::kRunningTickMs}),
+            periodsDuringEffects);
+    watch.End();
+}
+
 // A switch turned back on while its reason no longer holds: the reason was cleared when it was switched off, and
 // it is looked at before the switch applies, so the wallpaper never pauses for a moment (the sound device closed
 // and opened again for nothing).
@@ -513,12 +555,7 @@ TEST_F(WallpaperPauseRun, TheSceneClockIsRebasedOnceTheSoundIsBack)
     CGlobalRealTimer<ManualClock> clock;
     CSettingsTree settings;
     CWallpaperPauseWatch watch;
-    CWallpaperPauseWatch::Services services;
-    services.window = window->Window();
-    services.platform = &platform;
-    services.power = &platform;
-    services.settings = &settings;
-    services.settingsKey = app->GetSettingsKey();
+    CWallpaperPauseWatch::Services services = WatchServices(settings);
     services.effects.resumeSound = [] { ManualClock::now += 0.3; };
     services.effects.rebaseSceneClock = [&] { clock.Rebase(); };
     watch.SetUp(services);

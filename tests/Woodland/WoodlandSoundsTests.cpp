@@ -66,7 +66,7 @@ protected:
     }
     void TearDown() override
     {
-        app->DeleteSounds();
+        CScreensaverAppTestAccess::DeleteSounds(*app);
         ReleaseDirectSound();
         delete CScreensaverAppTestAccess::MainScene(*app);
         CScreensaverAppTestAccess::MainScene(*app) = nullptr;

@@ -9,7 +9,10 @@
 // holds the working-set trend back until that many frames have been drawn;
 // VELMORA_BENCH_PLANTED_LEAK_KB makes every marked frame leave that many KB
 // allocated, written and never freed in the program's heap (the check that
-// the soak's leak rule turns red).
+// the soak's leak rule turns red); VELMORA_BENCH_RECORD names a file that
+// receives the device calls of the first "glow occluders" pass past the
+// warm-up (PassCapture.h; the glow twin replays it), a summary of it beside it
+// (the name and ".txt").
 #include <windows.h>
 
 #include <cpuid.h>
@@ -20,6 +23,7 @@
 #include "CountingDirect3D.h"
 #include "FrameRecorder.h"
 #include "LayerCost.h"
+#include "PassCapture.h"
 #include "PlatformCallTimers.h"
 
 #include "Bench/FrameEvent.h"
@@ -233,6 +237,52 @@ std::string CreationLines()
     return text;
 }
 
+// The recorded pass: its name, and the event depth it opened at while it is recorded (0: not yet, -1: done).
+const wchar_t kRecordedPass[] = L"glow occluders";
+PassCapture g_capture;
+int g_eventDepth = 0;
+int g_recordedPassDepth = 0;
+
+bool RecordingAsked()
+{
+    return !Setting("VELMORA_BENCH_RECORD").empty();
+}
+
+void WriteFileText(const std::string& path, const std::string& text)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+void BeginRecordedPass(const WCHAR* name)
+{
+    ++g_eventDepth;
+    static const bool asked = RecordingAsked();
+    if (!asked || g_recordedPassDepth != 0 || !name || lstrcmpW(name, kRecordedPass) != 0
+            || Recorder().FrameCount() < kWarmUpFrames)
+        return;
+    g_recordedPassDepth = g_eventDepth;
+    g_capture.Arm();
+}
+
+void EndRecordedPass()
+{
+    if (g_recordedPassDepth > 0 && g_eventDepth == g_recordedPassDepth) {
+        g_recordedPassDepth = -1;
+        const RecorderAside aside(Recorder());
+        const std::string path = Setting("VELMORA_BENCH_RECORD");
+        const std::string frame = "recorded_frame " + std::to_string(Recorder().FrameCount()) + "\n";
+        // A pass without calls left the capture armed, never opened: an empty recording.
+        g_capture.End();
+        WritePassRecording(g_capture.Recording(), std::wstring(path.begin(), path.end()));
+        WriteFileText(path + ".txt", frame + g_capture.Summary());
+    }
+    if (g_eventDepth > 0) --g_eventDepth;
+}
+
 // The planted leak's blocks, chained so that nothing can tell them unused.
 void* g_plantedLeak = nullptr;
 
@@ -294,7 +344,7 @@ IDirect3D9* WINAPI Direct3DCreate9(UINT sdkVersion)
     // The program's D3DX calls are the platform's time too (once; the table keeps them).
     TimeD3DXCalls(GetModuleHandleW(nullptr), Recorder());
     CountAllocations(GetModuleHandleW(nullptr), Recorder());
-    return d3d ? new CountingDirect3D(d3d, Recorder(), &WriteReport) : nullptr;
+    return d3d ? new CountingDirect3D(d3d, Recorder(), &WriteReport, &g_capture) : nullptr;
 }
 
 // Not counted: the programs we measure use the plain Direct3D 9 object.
@@ -307,6 +357,7 @@ HRESULT WINAPI Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** d3d)
 int WINAPI D3DPERF_BeginEvent(D3DCOLOR colour, const WCHAR* name)
 {
     Recorder().BeginEvent(name);
+    BeginRecordedPass(name);
     // Looked up once: the player marks some twenty events a frame.
     static const auto real = Real<int(WINAPI*)(D3DCOLOR, const WCHAR*)>("D3DPERF_BeginEvent");
     return real ? real(colour, name) : 0;
@@ -315,6 +366,7 @@ int WINAPI D3DPERF_BeginEvent(D3DCOLOR colour, const WCHAR* name)
 int WINAPI D3DPERF_EndEvent()
 {
     const size_t framesBefore = Recorder().FrameCount();
+    EndRecordedPass();
     Recorder().EndEvent();
     if (Recorder().FrameCount() != framesBefore) PlantLeakAfterFrame();
     WriteReportWhenDue();

@@ -1,17 +1,23 @@
 // The glow pass's bare twin for the benchmark: the floor's frame (clear, one quad, present) plus the device work of
-// the player's glow pass at its shipped values, without any of our code in between: a 1024 x 1024 target cleared with
-// its depth and given one quad, five blur passes that each clear a 1024 x 1024 target and draw one full-target quad
+// the player's glow pass at its shipped values, without any of our code in between: a 1024 x 1024 target with its
+// depth, into which the player's own occluder calls are replayed when a recording of them is given (the counting
+// layer's, VELMORA_BENCH_RECORD: the same draws, vertex data, shaders and states, PassReplay.h; without one it is
+// cleared and given one quad), five blur passes that each clear a 1024 x 1024 target and draw one full-target quad
 // sampling the previous one through four texture stages (eight texture-coordinate sets, mirrored addressing, added
 // with ONE/ONE), then three additive quads of the result over the whole screen, or over the rectangle the player's
-// pass worked on when one is given (fractions of the screen, as the player's benchmark view logs it). Its frames are
-// marked like the player's, so the counting layer measures both alike; twin minus floor is what that work costs on
-// the platform.
-//   BenchGlowTwin.exe [frames [left top right bottom]]
+// pass worked on when one is given (fractions of the screen, as the player's benchmark view logs it). Its frames and
+// its two halves ("glow occluders", "glow blur") are marked like the player's, so the counting layer measures both
+// alike; twin minus floor is what that work costs on the platform. A recording that cannot be read or made again
+// ends it with status 7 and the reason on its standard error.
+//   BenchGlowTwin.exe [frames [left top right bottom [recording]]]
 #include "BenchScreen.h"
+#include "PassRecording.h"
+#include "PassReplay.h"
 
 #include "Bench/FrameEvent.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -87,7 +93,8 @@ std::vector<float> Quad(float left, float top, float right, float bottom, int se
     return vertices;
 }
 
-void DrawGlowWork(const BenchScreen& screen, const GlowTargets& targets, const AddRectangle& added)
+void DrawGlowWork(
+        const BenchScreen& screen, const GlowTargets& targets, const AddRectangle& added, const PassReplay& occluders)
 {
     IDirect3DDevice9* device = screen.device;
     IDirect3DSurface9* backBuffer = nullptr;
@@ -101,15 +108,23 @@ void DrawGlowWork(const BenchScreen& screen, const GlowTargets& targets, const A
             = Quad(width * added.left, height * added.top, width * added.right, height * added.bottom, 1);
 
     if (SUCCEEDED(device->BeginScene())) {
-        // The glow source: its target cleared with depth, one quad drawn into it.
+        // The glow source: the player's occluder pass replayed into its target (its clear among the calls), or the
+        // target cleared with depth and one quad drawn into it.
+        D3DPERF_BeginEvent(0, L"glow occluders");
         SetTarget(device, targets.source, targets.sourceDepth);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-        device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, sourceQuad.data(), 6 * sizeof(float));
+        if (occluders.IsCreated()) {
+            occluders.Draw();
+        } else {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+            device->SetRenderState(D3DRS_ZENABLE, FALSE);
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+            device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+            device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, sourceQuad.data(), 6 * sizeof(float));
+        }
+        D3DPERF_EndEvent();
+        D3DPERF_BeginEvent(0, L"glow blur");
 
         // The blur's passes, ping-pong between the two targets.
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -157,6 +172,7 @@ void DrawGlowWork(const BenchScreen& screen, const GlowTargets& targets, const A
         for (int add = 0; add < kAdds; ++add)
             device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, addQuad.data(), 6 * sizeof(float));
         device->SetTexture(0, nullptr);
+        D3DPERF_EndEvent();
         device->EndScene();
     }
     backBuffer->Release();
@@ -171,20 +187,34 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     AddRectangle added;
     long ignored = 0;
     AddRectangle read;
-    if (std::sscanf(commandLine, "%ld %f %f %f %f", &ignored, &read.left, &read.top, &read.right, &read.bottom) == 5
-            && read.right > read.left && read.bottom > read.top)
-        added = read;
+    char recordingPath[MAX_PATH] = {};
+    const int fields = std::sscanf(commandLine, "%ld %f %f %f %f %259s", &ignored, &read.left, &read.top, &read.right,
+            &read.bottom, recordingPath);
+    if (fields >= 5 && read.right > read.left && read.bottom > read.top) added = read;
+    PassRecording recording;
+    std::string error;
+    const std::string path = fields == 6 ? recordingPath : "";
+    if (!path.empty() && !ReadPassRecording(std::wstring(path.begin(), path.end()), recording, error)) {
+        std::fprintf(stderr, "BenchGlowTwin: the recording %s %s\n", path.c_str(), error.c_str());
+        return 7;
+    }
     BenchScreen screen;
     int exitCode = OpenBenchScreen(instance, "Velmora bench glow twin", screen);
     GlowTargets targets;
     if (exitCode == 0 && !targets.Create(screen.device)) exitCode = 6;
+    PassReplay occluders;
+    if (exitCode == 0 && !path.empty() && !occluders.Create(screen.device, recording, error)) {
+        std::fprintf(stderr, "BenchGlowTwin: the recording %s: %s\n", path.c_str(), error.c_str());
+        exitCode = 7;
+    }
     for (long frame = 0; exitCode == 0 && frame < frames && PumpBenchMessages(); ++frame) {
         D3DPERF_BeginEvent(0, VELMORA_BENCH_FRAME_EVENT);
         DrawFloorWork(screen);
-        DrawGlowWork(screen, targets, added);
+        DrawGlowWork(screen, targets, added, occluders);
         D3DPERF_EndEvent();
         if (FAILED(screen.device->Present(nullptr, nullptr, nullptr, nullptr))) exitCode = 5;
     }
+    occluders.Release();
     targets.Release();
     CloseBenchScreen(screen);
     return exitCode;

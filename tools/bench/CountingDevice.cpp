@@ -2,8 +2,9 @@
 // generated (CountingDeviceMethods.inc).
 #include "CountingDevice.h"
 
-CountingDevice::CountingDevice(IDirect3DDevice9* device, FrameRecorder& recorder, void (*onReleased)())
-    : m_pDevice(device), m_pRecorder(&recorder), m_pfnOnReleased(onReleased)
+CountingDevice::CountingDevice(
+        IDirect3DDevice9* device, FrameRecorder& recorder, void (*onReleased)(), PassCapture* capture)
+    : m_pDevice(device), m_pCapture(capture), m_pRecorder(&recorder), m_pfnOnReleased(onReleased)
 { }
 
 HRESULT STDMETHODCALLTYPE CountingDevice::QueryInterface(REFIID riid, void** object)

@@ -4,8 +4,9 @@
 
 #include "CountingDevice.h"
 
-CountingDirect3D::CountingDirect3D(IDirect3D9* d3d, FrameRecorder& recorder, void (*onDeviceReleased)())
-    : m_pD3D(d3d), m_pRecorder(&recorder), m_pfnOnDeviceReleased(onDeviceReleased)
+CountingDirect3D::CountingDirect3D(
+        IDirect3D9* d3d, FrameRecorder& recorder, void (*onDeviceReleased)(), PassCapture* capture)
+    : m_pD3D(d3d), m_pRecorder(&recorder), m_pfnOnDeviceReleased(onDeviceReleased), m_pCapture(capture)
 { }
 
 HRESULT STDMETHODCALLTYPE CountingDirect3D::QueryInterface(REFIID riid, void** object)
@@ -107,6 +108,6 @@ HRESULT STDMETHODCALLTYPE CountingDirect3D::CreateDevice(UINT adapter, D3DDEVTYP
 {
     if (!device) return m_pD3D->CreateDevice(adapter, type, focus, behaviour, params, device);
     const HRESULT hr = m_pD3D->CreateDevice(adapter, type, focus, behaviour, params, device);
-    if (SUCCEEDED(hr) && *device) *device = new CountingDevice(*device, *m_pRecorder, m_pfnOnDeviceReleased);
+    if (SUCCEEDED(hr) && *device) *device = new CountingDevice(*device, *m_pRecorder, m_pfnOnDeviceReleased, m_pCapture);
     return hr;
 }

@@ -8,11 +8,13 @@
 
 #include "FrameRecorder.h"
 
+class PassCapture;
+
 class CountingDirect3D final : public IDirect3D9 {
 public:
     // Takes over the caller's reference; onDeviceReleased runs when a device
-    // it made is freed.
-    CountingDirect3D(IDirect3D9* d3d, FrameRecorder& recorder, void (*onDeviceReleased)());
+    // it made is freed; the devices hand their calls to the capture while it is armed or open.
+    CountingDirect3D(IDirect3D9* d3d, FrameRecorder& recorder, void (*onDeviceReleased)(), PassCapture* capture = nullptr);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
@@ -44,4 +46,5 @@ private:
     IDirect3D9* m_pD3D;
     FrameRecorder* m_pRecorder;
     void (*m_pfnOnDeviceReleased)();
+    PassCapture* m_pCapture;
 };

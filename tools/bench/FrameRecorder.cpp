@@ -164,6 +164,27 @@ void FrameRecorder::LeaveDeviceCall()
     if (--m_callDepth == 0) (m_ownCall ? m_arithmeticTicks : m_deviceTicks) += m_clock.ticks() - m_callStart;
 }
 
+void FrameRecorder::BeginAside()
+{
+    // Its calls count as made by a call: neither the frame's nor timed.
+    if (m_asideDepth++ == 0) {
+        m_asideTimed = m_callDepth == 0;
+        m_asideStart = m_clock.ticks();
+    }
+    ++m_callDepth;
+}
+
+void FrameRecorder::EndAside()
+{
+    if (m_asideDepth == 0) return;
+    --m_callDepth;
+    if (--m_asideDepth > 0 || !m_asideTimed) return;
+    // Inside a device call the call's time holds it; outside, the frame and its open passes begin that much later.
+    const long long elapsed = m_clock.ticks() - m_asideStart;
+    m_frameStart += elapsed;
+    for (OpenPass& open : m_openPasses) open.startTicks += elapsed;
+}
+
 void FrameRecorder::BeginEvent(const wchar_t* name)
 {
     if (!m_inFrame && name && m_frameEvent == name) {

@@ -95,6 +95,11 @@ public:
     // The layer's own cost a call and a set, left out of the frames' own figure.
     void SetLayerCost(const LayerCost& cost) { m_layerCost = cost; }
 
+    // The layer's own work that no frame should carry (recording a pass): the calls it makes meanwhile are not the
+    // program's, and its time comes off the frame and the passes open around it.
+    void BeginAside();
+    void EndAside();
+
     // Events nest; the frame is the outermost event with the frame's name.
     void BeginEvent(const wchar_t* name);
     void EndEvent();
@@ -186,6 +191,10 @@ private:
     };
     std::vector<OpenPass> m_openPasses;
 
+    long long m_asideStart = 0;
+    unsigned m_asideDepth = 0;
+    bool m_asideTimed = false; // begun outside any device call
+
     unsigned m_eventDepth = 0;
     bool m_inFrame = false;
     unsigned m_frameDepth = 0;
@@ -195,6 +204,18 @@ private:
 
     long long m_firstSceneFrameNs = 0;
     long long m_latestPresentNs = 0;
+};
+
+// Sets the layer's own work aside for its lifetime.
+class RecorderAside {
+public:
+    explicit RecorderAside(FrameRecorder& recorder) : m_recorder(recorder) { m_recorder.BeginAside(); }
+    ~RecorderAside() { m_recorder.EndAside(); }
+    RecorderAside(const RecorderAside&) = delete;
+    RecorderAside& operator=(const RecorderAside&) = delete;
+
+private:
+    FrameRecorder& m_recorder;
 };
 
 // Times one device call for its lifetime.

@@ -61,6 +61,16 @@ sets = {
     "SetRenderTarget": ("RenderTargetIndex", "&pRenderTarget", "sizeof(pRenderTarget)"),
     "SetDepthStencilSurface": ("0", "&pNewZStencil", "sizeof(pNewZStencil)"),
 }
+# The calls a pass capture records (PassCapture.h has a method of the same name and parameters for each); the
+# capture counts every other call by name.
+recorded = {"SetRenderState", "SetTextureStageState", "SetSamplerState", "SetTransform", "SetTexture",
+            "SetStreamSource", "SetStreamSourceFreq", "SetIndices", "SetVertexDeclaration", "SetFVF",
+            "SetVertexShader", "SetPixelShader", "SetVertexShaderConstantF", "SetVertexShaderConstantI",
+            "SetVertexShaderConstantB", "SetPixelShaderConstantF", "SetPixelShaderConstantI",
+            "SetPixelShaderConstantB", "SetMaterial", "SetLight", "LightEnable", "SetClipPlane", "SetViewport",
+            "SetScissorRect", "Clear", "DrawPrimitive", "DrawIndexedPrimitive", "DrawPrimitiveUP",
+            "DrawIndexedPrimitiveUP"}
+
 # Creations whose resources get their locks timed: the out parameter.
 creations = {
     "CreateTexture": "ppTexture",
@@ -77,6 +87,13 @@ out = [
 for result, name, declared, names in methods:
     out.append(f"{result} STDMETHODCALLTYPE {name}({declared}) override")
     out.append("{")
+    if name in recorded:
+        out.append("    if (PassCapture* capture = Capturing()) {")
+        out.append("        const RecorderAside aside(*m_pRecorder);")
+        out.append(f"        capture->{name}({names});")
+        out.append("    }")
+    else:
+        out.append(f"    if (PassCapture* capture = Capturing()) capture->NotRecorded(\"{name}\");")
     if name in sets:
         slot, value, size = sets[name]
         if name == "SetStreamSource":

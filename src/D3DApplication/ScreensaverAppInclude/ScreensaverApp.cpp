@@ -5,6 +5,8 @@
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPauseWatch.h"
+#include "Graphics/CachedText.h"
+#include "Graphics/PackedFont.h"
 #include "Graphics/ResourceManager.h"
 #include "Sound/SoundVolume.h"
 #include "Utils/ProductIdentity.h"
@@ -14,8 +16,8 @@
 #include "Utils/SystemUtils.h"
 
 CScreensaverApp::CScreensaverApp(const std::string& commandLine)
-    : CD3DApplication(commandLine), m_LocalTimer(1.0f, 0.0f, GetGlobalTimer()),
-      m_pPauseWatch(std::make_unique<CWallpaperPauseWatch>())
+    : CD3DApplication(commandLine), m_LocalTimer(1.0f, 0.0f, GetGlobalTimer()), m_Font(std::make_shared<PackedFont>()),
+      m_Text(std::make_unique<CachedText>()), m_pPauseWatch(std::make_unique<CWallpaperPauseWatch>())
 {
     m_strAppName = m_strProductName + " 3D Screensaver";
     const char* processCommandLine = GetCommandLineA();

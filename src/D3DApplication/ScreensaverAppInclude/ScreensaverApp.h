@@ -8,8 +8,6 @@
 
 #include "D3DApplication/d3dapp/D3DApp.h"
 #include "D3DApplication/ScreensaverAppInclude/Hotkey.h"
-#include "Graphics/CachedText.h"
-#include "Graphics/PackedFont.h"
 #include "Graphics/TexMap/Map.h"
 #include "Scene/Scene.h"
 #include "Sound/SoundObject.h"
@@ -22,17 +20,18 @@
 #include <shellapi.h>
 #include <d3d9.h>
 #include <d3dx9math.h>
-#include <d3dx9tex.h>
 
 #include <cstdint>
 #include <string>
 #include <memory>
 #include <vector>
 
+class CachedText;
 class CMusicPlayer;
 class CResourceManager;
 class CWallpaperPauseWatch;
 class ISettingsModuleLauncher;
+class PackedFont;
 
 class CScreensaverApp : public CD3DApplication,
                         public TuningControl::CChangeHandler,
@@ -48,6 +47,13 @@ public:
     static void RecordErrorReportTime();
     // The crash cleanup: the desktop the wallpaper changed and the notification icon go back.
     static void CleanUpAfterCrash();
+    // The process-wide DirectSound object; null before InitDirectSound succeeded.
+    static IDirectSound8* GetDirectSoundObject();
+    // A position multiplied, component by component, by the sound objects' position scale.
+    static D3DXVECTOR3 ScaleSoundPosition(const D3DXVECTOR3& position);
+    // The Run value's command for the player at that path; empty when the path is (a path the ANSI code page
+    // can't name): a bare "/w" would start nothing.
+    static std::string RunAtStartupCommandFor(const std::string& programPath);
 
     explicit CScreensaverApp(const std::string& commandLine);
     ~CScreensaverApp() override;
@@ -74,68 +80,16 @@ public:
     DWORD GetPausedWakeHandles(HANDLE* handles) override;
     void OnPausedWake(HANDLE handle) override;
 
-    // --- Own virtual operations, in slot order ----------------------------------------
-    virtual void UpdateSounds() { }
-    virtual void DrawLoadingScreen(unsigned steps);
-    virtual int DrawHotkeyList(D3DCOLOR colour, int x, int y, int lineHeight);
-    virtual void DrawLoadingExtras() { }
-    virtual int GetMessageAlpha();
-    virtual void ShowHotkeyHelp();
-    virtual std::string GetInstallPath(const std::string& name);
-    virtual std::string FindExternalScenePack();
-    virtual bool OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    virtual bool OnMouseMove(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    virtual bool OnUserMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    virtual bool HandleCameraKeys(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    virtual bool OnTuningConsoleKey(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    virtual HRESULT LoadScene() = 0;
-    virtual void InitSounds();
-    virtual int ReadSettings();
-    virtual void SetDefaultSettings();
-    virtual void ApplySoundsVolume(int percent, bool positionalOnly);
-    virtual void DeleteSounds();
-    virtual void ReleaseSceneExtras() = 0;
-    virtual void UpdateSoundListener();
-    virtual void RenderScene() = 0;
-    virtual void SetTextureFiltering();
-    virtual bool OnHotkey(void* param);
-    virtual void AddHotkey(int key, int reserved, int message, const std::string& keyName,
-            const std::string& description, const CHotkey::HandlerFunction& handler, void* param);
-
     // --- The interfaces the scene, sound and texture loaders call ------------------------
     // TuningControl::CChangeHandler: a console edit; the scene application re-runs its set-up.
     void OnValueChanged(const std::string& name, float& value) override;
     // Scene and sound loading progress: advances and redraws the loading screen and
     // pumps window messages. Both values are ignored.
     void OnSceneLoadingProgress(int32_t a, int32_t b) override;
-    // One turn of the loading screen: a frame when one is due, the window's messages answered (a close is held).
-    void KeepLoadingScreenAlive(unsigned steps);
-    void OnSoundLoadingProgress(uint32_t a, uint32_t b) { OnSceneLoadingProgress(int32_t(a), int32_t(b)); }
     // SoundObject::CLoadingProgressHandler: long sound decoding keeps the loading screen drawn.
     int OnLoadingProgress(int a, int b) override;
-
-    // --- Sounds (ScreensaverAppSound.cpp) ---------------------------------------------------
-    // Loads a sound of the program's resources into a new sound kept in m_Sounds; never null.
-    SoundObject* LoadSound(const char* name, bool positional, bool frequencyControl);
-    SoundObject* LoadSound(const std::string& name, bool positional, bool frequencyControl);
-    bool IsSoundsInWallpaper();
-    // The process-wide DirectSound object; null before InitDirectSound succeeded.
-    static IDirectSound8* GetDirectSoundObject();
-    // A position multiplied, component by component, by the sound objects' position scale.
-    static D3DXVECTOR3 ScaleSoundPosition(const D3DXVECTOR3& position);
-    bool IsMusicInWallpaper();
-    bool GetOfferSoundsItem() const { return m_bOfferSoundsItem; }
-    bool GetOfferMusicItem() const { return m_bOfferMusicItem; }
-    // Stops every playing sound and the music where they are, or continues them: while the
-    // monitor is off no audio stream stays open, so Windows may sleep.
-    void PauseAudio(bool paused);
     // Called before a texture file becomes a texture: halves it unless full-size textures are on.
     void ModifyTextureSize(const char* name, unsigned& width, unsigned& height) override;
-
-    // The aspect ratio of the "MonitorAspectRatio" setting (read each call).
-    float GetMonitorAspectRatio();
-    // Loads the shell font and sets the text scale.
-    void SetupFont();
 
     // --- Wallpaper mode ----------------------------------------------------------------
     // Commands of the notification-area menu (WM_COMMAND identifiers).
@@ -149,46 +103,59 @@ public:
         kMenuSounds = 1008,
         kMenuMusic = 1009,
     };
-    // Running <-> Stopped; the process, window, device and scene stay alive while stopped.
-    void StartWallpaper();
-    void StopWallpaper();
-    // Starts a new wallpaper process and ends this one (this one keeps running when none starts).
-    void RestartWallpaper();
-    void ExitWallpaper();
     bool IsWallpaperStopped() const;
     // The pause (ScreensaverAppPause.cpp, its watch in WallpaperPauseWatch.*): not the user's Stop; the menu and the
     // tip say why it holds.
     bool IsWallpaperPaused() const;
     // "Paused: ..." in the user's language; empty while not paused.
     std::string GetPauseLine();
+
+    // Where the settings module is started from after a run, and how; tests replace it.
+    void SetSettingsModuleLauncher(ISettingsModuleLauncher* pLauncher);
+
+protected:
+    // --- The scene application's operations, in slot order -------------------------------------
+    virtual void UpdateSounds() { }
+    virtual HRESULT LoadScene() = 0;
+    virtual void InitSounds();
+    virtual void SetDefaultSettings();
+    virtual void ApplySoundsVolume(int percent, bool positionalOnly);
+    virtual void ReleaseSceneExtras() = 0;
+    virtual void RenderScene() = 0;
+    // Loads a sound of the program's resources into a new sound kept in m_Sounds; never null.
+    SoundObject* LoadSound(const char* name, bool positional, bool frequencyControl);
+    SoundObject* LoadSound(const std::string& name, bool positional, bool frequencyControl);
+
+    // --- Steps of the run that the test application drives one by one ---------------------------
+    virtual void DrawLoadingScreen(unsigned steps);
+    virtual void ShowHotkeyHelp();
+    virtual std::string GetInstallPath(const std::string& name);
+    virtual std::string FindExternalScenePack();
+    virtual bool OnUserMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual bool HandleCameraKeys(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual bool OnTuningConsoleKey(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual int ReadSettings();
+    virtual void DeleteSounds();
+    virtual void UpdateSoundListener();
+    virtual void SetTextureFiltering();
+    virtual bool OnHotkey(void* param);
+    bool IsSoundsInWallpaper();
+    bool IsMusicInWallpaper();
+    // Loads the shell font and sets the text scale.
+    void SetupFont();
     // A windowed device follows its window's new client size (the window is never resized by the program itself).
     void OnWindowResized();
     // True when the desktop picture value changed since the last check.
     bool CheckWallpaperChanged();
     void ToggleSoundsInWallpaper();
     void ToggleMusicInWallpaper();
-    // The notification-area icon and its balloon.
+    // The notification-area icon.
     void AddTrayIcon();
-    void RefreshTrayIcon();
     void RemoveTrayIcon();
-    void ShowBalloon(const std::string& text, float seconds);
     HWND GetTrayMenuOwner() const;
-    // Run at start-up: the user's Run value; and the settings dialog of the screensaver module.
-    std::string GetRunAtStartupCommand();
-    // The Run value's command for the player at that path; empty when the path is (a path the ANSI code page
-    // can't name): a bare "/w" would start nothing.
-    static std::string RunAtStartupCommandFor(const std::string& programPath);
+    // Run at start-up: the user's Run value.
     void ReadRunAtStartup();
-    void SetRunAtStartup();
-    bool IsRunAtStartup() const { return m_bRunAtStartup; }
-    void SetRunAtStartupFlag(bool runAtStartup) { m_bRunAtStartup = runAtStartup; }
-    void MarkRunAtStartupDirty() { m_bRunAtStartupDirty = true; }
-    void LaunchSettings();
 
-    // Where the settings module is started from after a run, and how; tests replace it.
-    void SetSettingsModuleLauncher(ISettingsModuleLauncher* pLauncher);
-
-protected:
     // --- What the scene application reads and sets ----------------------------------------
     std::string m_strProductName = "Simple";
     std::string m_strAppName;
@@ -214,17 +181,53 @@ protected:
     unsigned GetVolumeSetting(const IntSetting& setting);
     // The registry key of the typed settings: `Software\Quorlin\` + the application name.
     std::string GetSettingsKey() const;
-    // Ends the run: the application goes inactive and the window is asked to close.
-    void EndRun(HWND hWnd);
     // Saves what the monitor shows into the user's pictures (the P hotkey); throws on failure.
     virtual void SaveScreenshot();
+    // Starts the settings module after the run, or opens the product page when it can't.
+    void OpenSettingsAfterRun();
+    // Wallpaper mode: its output and its end.
+    void EndWallpaperRun();
+    void SetUpWallpaperOutput();
+    // 0 when the message was handled here, -1 when the window procedure goes on with it.
+    LRESULT TrayWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The pause's watch set up with what a pause does here, fed the window's messages, and ended.
+    void SetUpWallpaperPause();
+    void EndWallpaperPause();
+    // Logs "Wallpaper resumed" once, with the first frame drawn after a pause.
+    void LogPendingResume();
+    // Crash handling and reports (ScreensaverAppCrash.cpp).
+    void InstallCrashHandling();
+    // The previous run's log (placed by the same rule as the main log) and the
+    // minidump the command line names after "/SHOWEXCEPTION", when that is a
+    // crash dump of ours and belongs to the crash.
+    std::vector<std::string> PendingCrashReportFiles(const std::string& commandLine) const;
+
+    // The process command line the service switches are searched in.
+    std::string m_strServiceCommandLine;
+
+private:
+    // Tests reach the private state through their accessor (tests/Support).
+    friend struct CScreensaverAppTestAccess;
+
+    // --- Own operations no other class calls ----------------------------------------------------
+    virtual int DrawHotkeyList(D3DCOLOR colour, int x, int y, int lineHeight);
+    virtual void DrawLoadingExtras() { }
+    virtual int GetMessageAlpha();
+    virtual bool OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual bool OnMouseMove(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual void AddHotkey(int key, int reserved, int message, const std::string& keyName,
+            const std::string& description, const CHotkey::HandlerFunction& handler, void* param);
+    // One turn of the loading screen: a frame when one is due, the window's messages answered (a close is held).
+    void KeepLoadingScreenAlive(unsigned steps);
+    void OnSoundLoadingProgress(uint32_t a, uint32_t b) { OnSceneLoadingProgress(int32_t(a), int32_t(b)); }
+    // Ends the run: the application goes inactive and the window is asked to close.
+    void EndRun(HWND hWnd);
     // Toggles widescreen emulation (the W hotkey); false when it may not.
     bool ToggleWidescreen();
     // Registers the shell's hotkeys (step 17 of the one-time initialisation).
     void RegisterHotkeys();
-    // Starts the settings module after the run, or opens the product page when it can't.
-    void OpenSettingsAfterRun();
-    // --- Services of the other libraries the run calls through ---------------------------
+    // The aspect ratio of the "MonitorAspectRatio" setting (read each call).
+    float GetMonitorAspectRatio();
     // Audio (ScreensaverAppSound.cpp).
     void PublishSoundLoadingHandler();
     void ReleaseDirectSound();
@@ -234,6 +237,9 @@ protected:
     void MuteWallpaperAudio();
     void ToggleSoundsMute(); // the sound effects only
     void ToggleMusicMute();  // the music player only
+    // Stops every playing sound and the music where they are, or continues them: while the
+    // monitor is off no audio stream stays open, so Windows may sleep.
+    void PauseAudio(bool paused);
     // Scene model (ScreensaverAppScene.cpp), debug camera and vectors (ScreensaverAppDebugCamera.cpp,
     // ScreensaverAppDebugVectors.cpp), texture maps (ScreensaverAppTextures.cpp), effects
     // (ScreensaverAppEffects.cpp) and the splash target (ScreensaverAppSplash.cpp).
@@ -257,53 +263,44 @@ protected:
     void DrawTuningConsole();
     void SaveTuningValues();
     void PassKeyToTuningConsole(unsigned key);
-    // Wallpaper mode and its notification-area icon.
-    void EndWallpaperRun();
-    void SetUpWallpaperOutput();
+    // Wallpaper mode: Running <-> Stopped; the process, window, device and scene stay alive while stopped.
+    void StartWallpaper();
+    void StopWallpaper();
+    // Starts a new wallpaper process and ends this one (this one keeps running when none starts).
+    void RestartWallpaper();
+    void ExitWallpaper();
     void OnCompositionChanged();
     void OnWallpaperCommand(WORD command);
-    // 0 when the message was handled here, -1 when the window procedure goes on with it.
-    LRESULT TrayWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    // The pause's watch set up with what a pause does here, fed the window's messages, and ended.
-    void SetUpWallpaperPause();
-    void EndWallpaperPause();
     // True when the message was one of the pause's (its timers, session and power notifications).
     bool OnWallpaperPauseMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     // The run's seconds spent paused (up to now while paused), which drew no frame.
     double GetPausedSeconds();
-    // Logs "Wallpaper resumed" once, with the first frame drawn after a pause.
-    void LogPendingResume();
     void ShowPauseInTip();
     // Stops a running wallpaper whose desktop picture changed and says so in a balloon.
     void StopOnWallpaperChange();
+    // The notification-area icon's tip and balloon, and its menu.
+    void RefreshTrayIcon();
+    void ShowBalloon(const std::string& text, float seconds);
     void ShowTrayMenu();
     // The menu's thread: shows the menu from the state the main thread took
     // when the icon was clicked (its argument, which the thread frees) and
     // posts the chosen command to the window that was clicked.
     static DWORD WINAPI TrayMenuThread(LPVOID parameter);
-    // Crash handling and reports (ScreensaverAppCrash.cpp).
-    void InstallCrashHandling();
+    // Run at start-up (the user's Run value), and the settings dialog of the screensaver module.
+    std::string GetRunAtStartupCommand();
+    void SetRunAtStartup();
+    void LaunchSettings();
+    // Crash reports (ScreensaverAppCrash.cpp).
     void InstallReportSentCallback();
     void SendPendingCrashReport(const std::vector<std::string>& files);
-    // The previous run's log (placed by the same rule as the main log) and the
-    // minidump the command line names after "/SHOWEXCEPTION", when that is a
-    // crash dump of ours and belongs to the crash.
-    std::vector<std::string> PendingCrashReportFiles(const std::string& commandLine) const;
     bool IsStartedByExplorer();
-
-    // The process command line the service switches are searched in.
-    std::string m_strServiceCommandLine;
-
-private:
-    // Tests reach the private state through their accessor (tests/Support).
-    friend struct CScreensaverAppTestAccess;
 
     std::string m_strBuildHash;
     HANDLE m_hInstanceMutex = nullptr;
     HANDLE m_hInstanceEvent = nullptr;
     // Never null; a font file beside the program is shared with the overlays that draw with it.
-    std::shared_ptr<PackedFont> m_Font = std::make_shared<PackedFont>();
-    CachedText m_Text;
+    std::shared_ptr<PackedFont> m_Font;
+    std::unique_ptr<CachedText> m_Text;
     float m_fTextScale = 1.0f;
     bool m_bSplashEnabled = true;
     std::vector<SoundObject*> m_Sounds;
@@ -354,8 +351,6 @@ private:
 
     void DrawLoadingFrame(BYTE percent);
     void LoadLoadingLogo(float sy);
-    // "logo.jpg" beside the program in place of the built-in logo; fails (with a log line when it is there) otherwise.
-    HRESULT LoadLogoFile(D3DXIMAGE_INFO* info);
     void ReleaseLoadingLogo();
     void DrawFrameRateText();
     void LogVideoMemoryOnce();

@@ -5,6 +5,7 @@
 
 #include "D3DApplication/ScreensaverAppInclude/SettingsWriteBack.h"
 #include "Graphics/BufferManager.h"
+#include "Graphics/PackedFont.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TexMap/CubeTextureCache.h"
 #include "Utils/Log.h"

@@ -2,6 +2,7 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "DrawingUtils/TuningConsoleDrawing.h"
+#include "Graphics/CachedText.h"
 #include "Utils/Log.h"
 #include "Utils/ProgramFolder.h"
 
@@ -15,7 +16,7 @@ void CScreensaverApp::DrawTuningConsole()
     TuningControl::CConsoleStyle style = TuningControl::LoadConsoleColors(m_TuningControl, "Tuning");
     style.enableBackground = *m_TuningControl.GetValuePtr("Tuning.EnableBackground") > 0.5f;
     style.fontScale *= m_fTextScale;
-    TuningConsoleDrawing::Draw(m_TuningControl, m_Text, style);
+    TuningConsoleDrawing::Draw(m_TuningControl, *m_Text, style);
 }
 
 void CScreensaverApp::SaveTuningValues()

@@ -4,6 +4,8 @@
 
 #include "D3DApplication/ScreensaverAppInclude/LoadingScreenMath.h"
 #include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
+#include "Graphics/CachedText.h"
+#include "Graphics/PackedFont.h"
 #include "Graphics/ResourceManager.h"
 #include "Graphics/TextColor.h"
 #include "Utils/DXErrorName.h"
@@ -13,6 +15,7 @@
 #include "Utils/Log.h"
 #include "Utils/ProgramFolder.h"
 
+#include <d3dx9tex.h>
 #include <mmsystem.h>
 
 namespace {
@@ -106,7 +109,10 @@ void CScreensaverApp::ReleaseLoadingLogo()
     m_Loading.pLogo = nullptr;
 }
 
-HRESULT CScreensaverApp::LoadLogoFile(D3DXIMAGE_INFO* info)
+namespace {
+
+// "logo.jpg" beside the program in place of the built-in logo; fails (with a log line when it is there) otherwise.
+HRESULT LoadLogoFile(D3DXIMAGE_INFO* info, IDirect3DTexture9** logo)
 {
     std::vector<unsigned char> bytes;
     const OutsideImage image
@@ -115,14 +121,16 @@ HRESULT CScreensaverApp::LoadLogoFile(D3DXIMAGE_INFO* info)
     HRESULT hr = E_FAIL;
     if (image == OutsideImage::Decoded) {
         hr = CResourceManager::Instance()->D3DXCreateTextureFromFileInMemoryEx(bytes.data(), UINT(bytes.size()),
-                D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, D3DX_DEFAULT, D3DX_DEFAULT, info, &m_Loading.pLogo);
+                D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, D3DX_DEFAULT, D3DX_DEFAULT, info, logo);
         if (SUCCEEDED(hr)) return hr;
         LogPrintf(&MainLog, "%s refused: it is no picture Direct3D can read (%s); the built-in logo is shown\n",
                 kLogoFileName, GetDXErrorName(hr));
     }
-    m_Loading.pLogo = nullptr;
+    *logo = nullptr;
     return hr;
 }
+
+} // namespace
 
 void CScreensaverApp::LoadLoadingLogo(float sy)
 {
@@ -133,7 +141,7 @@ void CScreensaverApp::LoadLoadingLogo(float sy)
     }
     CResourceManager* cache = CResourceManager::Instance();
     D3DXIMAGE_INFO info = {};
-    if (FAILED(LoadLogoFile(&info))
+    if (FAILED(LoadLogoFile(&info, &m_Loading.pLogo))
             && FAILED(cache->D3DXCreateTextureFromResourceExA(
                     MAKEINTRESOURCEA(kLogoResourceId), &info, &m_Loading.pLogo))) {
         m_Loading.pLogo = nullptr;
@@ -181,11 +189,11 @@ void CScreensaverApp::DrawLoadingFrame(BYTE percent)
         DXUtil::DrawTexturedRectAlpha(
                 m_pd3dDevice, m_Loading.rcLogo, m_Loading.pLogo, 255, false, true, D3DCOLOR_ARGB(255, 255, 255, 255));
 
-    m_Text.Clear();
+    m_Text->Clear();
     const std::string text = FormatString(Translate("Loading... %.1i%%").c_str(), static_cast<int>(percent));
     const float textPos[2] = {400.0f * sx, 470.0f * sy};
     const float centre[2] = {0.5f, 0.5f};
-    m_Text.AddTextAligned(text, textPos, centre, m_Loading.ProgressTextColour, m_fTextScale * 1.5f);
+    m_Text->AddTextAligned(text, textPos, centre, m_Loading.ProgressTextColour, m_fTextScale * 1.5f);
 
     if (!m_bWallpaperMode) {
         const float* c = m_Loading.HelpColour;
@@ -216,9 +224,9 @@ void CScreensaverApp::DrawLoadingFrame(BYTE percent)
             barBottom, PackColor(fg[0], fg[1], fg[2], fg[3]));
 
     DrawLoadingExtras();
-    m_Text.Draw();
+    m_Text->Draw();
     // The loading texts must not show again over the first frames of the scene.
-    m_Text.Clear();
+    m_Text->Clear();
     m_pd3dDevice->EndScene();
 
     if (intoSplash)
@@ -244,8 +252,8 @@ int CScreensaverApp::DrawHotkeyList(D3DCOLOR colour, int x, int y, int lineHeigh
         if (hotkey.strKeyName.empty() || hotkey.strDescription.empty()) continue;
         const float namePos[2] = {static_cast<float>(xName), static_cast<float>(line)};
         const float descPos[2] = {static_cast<float>(xDesc), static_cast<float>(line)};
-        m_Text.AddTextAligned(hotkey.strKeyName, namePos, bottomLeft, rgba, m_fTextScale);
-        m_Text.AddTextAligned(hotkey.strDescription, descPos, bottomLeft, rgba, m_fTextScale);
+        m_Text->AddTextAligned(hotkey.strKeyName, namePos, bottomLeft, rgba, m_fTextScale);
+        m_Text->AddTextAligned(hotkey.strDescription, descPos, bottomLeft, rgba, m_fTextScale);
         line += step;
     }
     return step;

@@ -42,6 +42,11 @@ void CScreensaverApp::SetUpWallpaperPause()
                 CWallpaperPause::ReasonText(shown), static_cast<unsigned>(m_dwFrameCount), m_pGlobalTimer->GetTime());
         PauseAudio(true);
     };
+    // Told as decided, before the sound device's reopening, which may take seconds, delays the first frame.
+    services.effects.resumeDecided = [this](CWallpaperPause::Reason wasShown) {
+        LogPrintf(&MainLog, "Wallpaper resume decided: the pause for \"%s\" is over (%u frames drawn)\n",
+                CWallpaperPause::ReasonText(wasShown), static_cast<unsigned>(m_dwFrameCount));
+    };
     services.effects.resumeSound = [this] { PauseAudio(false); };
     // The paused span does not move the scene: it goes on from the time its last frame showed.
     services.effects.rebaseSceneClock = [this] { m_pGlobalTimer->Rebase(); };

@@ -3,7 +3,9 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "D3DApplication/ScreensaverAppInclude/MessageQueue.h"
+#include "Graphics/CachedText.h"
 #include "Graphics/PassMarker.h"
+#include "Graphics/PackedFont.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
@@ -68,9 +70,9 @@ HRESULT CScreensaverApp::Render()
         CMessageQueue* queue = CMessageQueue::Instance();
         queue->fShadowOffsetX = m_Overlay.fShadowX * m_fScaleX;
         queue->fShadowOffsetY = m_Overlay.fShadowY * m_fScaleY;
-        queue->Draw(m_Text);
-        m_Text.Draw();
-        m_Text.Clear();
+        queue->Draw(*m_Text);
+        m_Text->Draw();
+        m_Text->Clear();
 
         m_pd3dDevice->EndScene();
 
@@ -115,9 +117,9 @@ void CScreensaverApp::DrawFrameRateText()
     const float shadowY = m_Overlay.fShadowY * m_fScaleY;
     const float position[2] = {8.0f * m_fScaleX, 8.0f * m_fScaleY};
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    m_Text.AddText(text, position, black, m_fTextScale);
+    m_Text->AddText(text, position, black, m_fTextScale);
     const float shifted[2] = {position[0] - shadowX, position[1] - shadowY};
-    m_Text.AddText(text, shifted, m_Overlay.FpsColour, m_fTextScale);
+    m_Text->AddText(text, shifted, m_Overlay.FpsColour, m_fTextScale);
 }
 
 void CScreensaverApp::LogVideoMemoryOnce()

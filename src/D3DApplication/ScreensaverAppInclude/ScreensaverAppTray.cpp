@@ -144,8 +144,8 @@ void CScreensaverApp::ShowTrayMenu()
     auto* pState = new TrayMenuState;
     pState->hOwner = m_hTrayMenuOwner;
     pState->bRunning = m_bActive;
-    pState->bOfferSounds = GetOfferSoundsItem();
-    pState->bOfferMusic = GetOfferMusicItem();
+    pState->bOfferSounds = m_bOfferSoundsItem;
+    pState->bOfferMusic = m_bOfferMusicItem;
     pState->bSoundsOn = GetIntSetting(Setting::SoundsInWallpaper) > 0;
     pState->bMusicOn = GetIntSetting(Setting::MusicInWallpaper) > 0;
     pState->bRunAtStartup = m_bRunAtStartup;

@@ -4,7 +4,9 @@
 
 #include "D3DApplication/ScreensaverAppInclude/LoadingScreenMath.h"
 #include "D3DApplication/d3dapp/SystemInfo.h"
+#include "Graphics/CachedText.h"
 #include "Graphics/FontFiles.h"
+#include "Graphics/PackedFont.h"
 #include "Graphics/ResourceManager.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
@@ -149,6 +151,6 @@ void CScreensaverApp::SetupFont()
     scale *= TextScaleForWidth(
             m_d3dpp.BackBufferWidth, {m_fTextScale640, m_fTextScale800, m_fTextScale1024, m_fTextScale1280});
     m_fTextScale = scale;
-    m_Text.SetDefaultColor(110.0f / 255.0f, 110.0f / 255.0f, 110.0f / 255.0f, 1.0f);
-    m_Text.SetFont(m_Font.get());
+    m_Text->SetDefaultColor(110.0f / 255.0f, 110.0f / 255.0f, 110.0f / 255.0f, 1.0f);
+    m_Text->SetFont(m_Font.get());
 }

@@ -142,8 +142,8 @@ void CScreensaverApp::OnWallpaperCommand(WORD command)
     case kMenuStop: StopWallpaper(); break;
     case kMenuSettings: LaunchSettings(); break;
     case kMenuRunAtStartup:
-        SetRunAtStartupFlag(!IsRunAtStartup());
-        MarkRunAtStartupDirty();
+        m_bRunAtStartup = !m_bRunAtStartup;
+        m_bRunAtStartupDirty = true;
         SetRunAtStartup();
         break;
     case kMenuRestart: RestartWallpaper(); break;

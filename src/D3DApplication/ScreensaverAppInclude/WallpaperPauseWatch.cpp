@@ -369,21 +369,25 @@ void CWallpaperPauseWatch::ApplySwitches()
 void CWallpaperPauseWatch::Commit(const CWallpaperPause& next)
 {
     const bool wasPaused = m_Pause.IsPaused();
+    const CWallpaperPause::Reason shownBefore = m_Pause.Shown();
     const std::string before = m_Pause.Describe();
     m_Pause = next;
     const Effects& effects = m_Services.effects;
     if (m_Pause.IsPaused() != wasPaused) {
+        // The new period counts from the decision, not from the end of what it does: the sound device's release
+        // took 0.3 s here, and a cover that goes meanwhile must be seen within one period of the pause.
+        SetTick();
         if (m_Pause.IsPaused()) {
             m_fPausedSince = m_Services.clock ? m_Services.clock->GetTime() : 0.0;
             if (effects.paused) effects.paused(m_Pause.Shown());
         } else {
             m_fPausedSeconds += PausedSpan();
+            if (effects.resumeDecided) effects.resumeDecided(shownBefore);
             if (effects.resumeSound) effects.resumeSound();
             // After the sound is back: reopening the device takes a while that must not move the scene.
             if (effects.rebaseSceneClock) effects.rebaseSceneClock();
             m_bResumeToTell = true;
         }
-        SetTick();
     }
     if (m_Pause.Describe() != before && effects.lineChanged) effects.lineChanged();
 }

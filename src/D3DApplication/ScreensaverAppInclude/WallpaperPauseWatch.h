@@ -32,10 +32,11 @@ public:
     static constexpr UINT kRunningTickMs = 1000;
     static constexpr UINT kPausedTickMs = 1250;
 
-    // What a change does to the application. Paused: the sound stops and rests. Resumed: the sound comes back
-    // first, then the scene's clock is re-based, so that the reopening is no part of the scene's time.
+    // What a change does to the application. Paused: the sound stops and rests. Resumed: told as decided, then the
+    // sound comes back, then the scene's clock is re-based, so that the reopening is no part of the scene's time.
     struct Effects {
         std::function<void(CWallpaperPause::Reason shown)> paused;
+        std::function<void(CWallpaperPause::Reason wasShown)> resumeDecided;
         std::function<void()> resumeSound;
         std::function<void()> rebaseSceneClock;
         std::function<void()> lineChanged; // the line the tip shows (Describe) changed

@@ -56,20 +56,46 @@ public:
     void SaveRealScreenshot() { CScreensaverApp::SaveScreenshot(); }
 
     // Protected steps the tests drive one by one.
+    using CScreensaverApp::AddTrayIcon;
+    using CScreensaverApp::ApplySoundsVolume;
+    using CScreensaverApp::CheckWallpaperChanged;
+    using CScreensaverApp::DeleteSounds;
+    using CScreensaverApp::DrawLoadingScreen;
     using CScreensaverApp::EndWallpaperPause;
     using CScreensaverApp::EndWallpaperRun;
+    using CScreensaverApp::FindExternalScenePack;
+    using CScreensaverApp::GetInstallPath;
     using CScreensaverApp::GetIntSetting;
-    using CScreensaverApp::GetVolumeSetting;
-    using CScreensaverApp::LogPendingResume;
     using CScreensaverApp::GetSettingsKey;
+    using CScreensaverApp::GetTrayMenuOwner;
+    using CScreensaverApp::GetVolumeSetting;
+    using CScreensaverApp::HandleCameraKeys;
+    using CScreensaverApp::InitSounds;
+    using CScreensaverApp::IsMusicInWallpaper;
+    using CScreensaverApp::IsSoundsInWallpaper;
+    using CScreensaverApp::LoadSound;
+    using CScreensaverApp::LogPendingResume;
     using CScreensaverApp::m_strServiceCommandLine;
+    using CScreensaverApp::OnHotkey;
+    using CScreensaverApp::OnTuningConsoleKey;
+    using CScreensaverApp::OnUserMessage;
+    using CScreensaverApp::OnWindowResized;
     using CScreensaverApp::OpenSettingsAfterRun;
     using CScreensaverApp::PendingCrashReportFiles;
+    using CScreensaverApp::ReadRunAtStartup;
+    using CScreensaverApp::ReadSettings;
+    using CScreensaverApp::RemoveTrayIcon;
+    using CScreensaverApp::SetDefaultSettings;
+    using CScreensaverApp::SetTextureFiltering;
     using CScreensaverApp::SetUpWallpaperOutput;
     using CScreensaverApp::SetUpWallpaperPause;
-    using CScreensaverApp::TrayWndProc;
-    using CScreensaverApp::SetTextureFiltering;
     using CScreensaverApp::SetupFont;
+    using CScreensaverApp::ShowHotkeyHelp;
+    using CScreensaverApp::ToggleMusicInWallpaper;
+    using CScreensaverApp::ToggleSoundsInWallpaper;
+    using CScreensaverApp::TrayWndProc;
+    using CScreensaverApp::UpdateSoundListener;
+    using CScreensaverApp::UpdateSounds;
 
     std::function<void()> duringLoading;
     std::function<void()> duringLoadingFrame; // inside each loading frame, before its texts are drawn
