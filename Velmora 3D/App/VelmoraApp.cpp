@@ -5,12 +5,8 @@
 #include "BirdCalls/BirdCalls.h"
 #include "BirdCalls/SoundScheduler.h"
 #include "Cameras/CameraSwitcher.h"
-#include "LeafFall/LeafFall.h"
-#include "Leaves/LeavesGroups.h"
 #include "Scene/Glow/Glow.h"
 #include "Scene/NoiseModifiers.h"
-#include "SunRays/SunRay.h"
-#include "SunRays/SunRays.h"
 #include "Utils/ProductIdentity.h"
 
 CVelmoraApp::CVelmoraApp(const std::string& commandLine) : CScreensaverApp(commandLine)
@@ -20,10 +16,6 @@ CVelmoraApp::CVelmoraApp(const std::string& commandLine) : CScreensaverApp(comma
     m_CameraSwitcher = std::make_unique<CameraSwitcher>();
     m_BirdCallSchedulers = std::vector<SoundScheduler>(kBirdCallCount);
     m_Glow = std::make_unique<Glow>();
-    m_SunRays = std::make_unique<SunRays>();
-    m_SunRay = std::make_unique<SunRay>();
-    m_LeafFall = std::make_unique<LeafFall>();
-    m_LeafFallNear = std::make_unique<LeafFall>();
     m_strProductName = kProductName;
     m_strAppName = kApplicationName;
     m_strWallpaperAppName = kWallpaperName;

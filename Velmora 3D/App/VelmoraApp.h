@@ -1,10 +1,13 @@
 // CVelmoraApp: the player's application object, the woodland scene on the screensaver shell. It names the product,
 // chooses the machine's settings defaults, loads the main and the units scene and walks the woodland's steps
 // (App/WoodlandSteps.cpp): the set-up steps in a fixed order, the frame's passes, and the step a console edit re-runs.
-// A feature is its folder (Cameras, Boids, Grass, Leaves, BirdCalls, SunRays, LeafFall), holding the Velmora….cpp
-// that defines its members here, and its rows in the steps file.
+// A feature is its folder and its rows in the steps file: the folder's feature object (SunRays, LeafFall, Boids,
+// Leaves) holds the feature's state and steps, gets what it needs of the application through the context
+// (Woodland/WoodlandContext.h) and is held here among the features' objects, its kind unnamed. The folders not yet in
+// that shape (Cameras, Grass, BirdCalls) still define their steps and state here, in their Velmora….cpp.
 #pragma once
 
+#include "App/WoodlandFeatures.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "DrawingUtils/FogParameters.h"
 
@@ -19,7 +22,6 @@
 #include <vector>
 
 // The features' objects are the features' own: their files include the headers they use.
-class Boids;
 class CNoiseRotation;
 class CNoiseTranslation;
 class CRotationModifier;
@@ -27,14 +29,10 @@ class Camera;
 class CameraSwitcher;
 class GeomObject;
 class Glow;
-class LeafController;
-class LeafFall;
 class GrassController;
 class Material;
 class SoundScheduler;
-class SunRay;
-class SunRays;
-struct LeavesGroup;
+struct WoodlandContext;
 
 class CVelmoraApp : public CScreensaverApp {
 public:
@@ -92,6 +90,10 @@ private:
     static const std::vector<SetupStep> kSetupSteps;
     static const std::vector<ApplyStep> kApplySteps;
     static const std::vector<FrameStep> kFrameSteps;
+    // A feature's step as a step of the application: the member of the feature's object, given the context.
+    template <auto featureMember> void RunFeatureStep();
+    // What the features get of the application, as it stands.
+    WoodlandContext Context();
     void RunSetupSteps(const std::vector<Scene*>& scenes);
     void RunFrameSteps();
     void RunReleaseSteps();
@@ -163,27 +165,6 @@ private:
     // Draws a texture as a screen rectangle placed by the tuning values under the prefix.
     void DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix);
 
-    // --- Swaying leaves (VelmoraLeaves.cpp) ---------------------------------------------------------
-    // The glow is set up before the leaves exist: scene loading registers them with it once they do.
-    void InitLeaves();
-    void RegisterLeavesWithGlow();
-    // The groups' wave values and the leaves' fog; again after every edit of a "Leaves" or "Fog" value.
-    void LinkLeavesSettings();
-    void SetupLeavesTuning(LeafController* controller, const std::string& objectName, const std::string& group);
-    void RenderLeaves();
-    // Sorts and alpha-tests the objects named "Tree_leaves…" drawn by the scene itself; the player does not use it.
-    void SetupTreeLeaves();
-    // After the last frame: the leaves and their vertex programs go before the device.
-    void ReleaseLeaves();
-
-    // --- The bat flock over the units scene (VelmoraBoids.cpp) ------------------------------------------
-    // Clones the units scene's bat template into as many bats as the graphics quality asks for.
-    void InitBoids();
-    // The "Boids." tuning values into the flock and every bat.
-    void ApplyBoidsSettings();
-    // One frame of the flock, split into bounded steps when smoothing is on.
-    void UpdateBoids();
-
     // --- Glow (VelmoraGlow.cpp) --------------------------------------------------------------------
     // The glow pass's target and blur, its sources and occluders from the list files, its tuning values.
     void InitGlow();
@@ -197,20 +178,6 @@ private:
     // --- Objects drawn without fog (VelmoraFogObjects.cpp) ------------------------------------------
     void InitFogObjects();
     void ExcludeFromFog(Scene* scene, const std::string& name);
-
-    // --- Sun rays (VelmoraRays.cpp) ------------------------------------------------------------------
-    void InitRays();
-    void ApplyRaysSettings();
-    void RenderRays();
-
-    // --- Falling leaves (VelmoraLeafFall.cpp) ---------------------------------------------------------
-    // Both falls from the main scene's shapes and dummies, run ahead five seconds.
-    void InitLeafFall();
-    void UpdateLeafFall();
-    // Re-reads both falls' values; nothing while leaf fall is off.
-    void ApplyLeafFallSettings();
-    // The values under the key prefix into one fall.
-    void ApplyLeafFallValues(LeafFall& fall, const std::string& prefix);
 
     // What a material looked like before the advanced materials were stripped from it.
     struct MaterialBackup {
@@ -227,6 +194,8 @@ private:
 
     // --- Own members, in declaration order ----------------------------------------------------
     uint32_t m_nGraphicsQuality = 0;
+    // The setting as stored (its integer, else 0), before it is held to the range.
+    int m_nStoredGraphicsQuality = 0;
     bool m_bGlowEnabled = false;
     IDirect3DCubeTexture9* m_pEnvironmentMap = nullptr;
     std::unique_ptr<CNoiseTranslation> m_CameraTranslationNoise;
@@ -252,21 +221,8 @@ private:
     std::vector<GeomObject*> m_GrassSurfaces;
     std::vector<GeomObject*> m_GrassSamples;
     Scene* m_pUnitsScene = nullptr;
-    bool m_bBoidsEnabled = true;
-    // Created by InitBoids; like the units scene it flies over, it lives until the process ends.
-    Boids* m_pBoids = nullptr;
-    bool m_bSunRaysEnabled = true;
     // The turning fountain water: each object with the modifier attached to it; neither is ever detached or freed.
     std::vector<std::pair<GeomObject*, CRotationModifier*>> m_RotationObjects;
-    std::unique_ptr<SunRays> m_SunRays;
-    std::unique_ptr<SunRay> m_SunRay;
-    bool m_bLeafFallEnabled = true;
-    std::unique_ptr<LeafFall> m_LeafFall;
-    std::unique_ptr<LeafFall> m_LeafFallNear;
-    LeafController* m_pLeafController = nullptr;
-    std::vector<LeavesGroup> m_LeavesGroups;
-    // The leaves' own fog, read at set-up and after every edit of a "Fog" value.
-    FogParameters m_LeavesFog;
 
     // The first-frame state of the fade-in: the music volume setting read once, and the music started once.
     bool m_bMusicVolumeRead = false;
@@ -281,6 +237,8 @@ private:
     bool m_bGrassFogRead = false;
     FogParameters m_GrassFog;
     FogParameters m_GrassVolumeFog;
+    // The features' objects, last: they go first, before what they registered with.
+    WoodlandFeatures m_Features;
 };
 
 // The scene's geometry object of that name; a missing one is logged (VelmoraZFillLights.cpp).

@@ -45,14 +45,13 @@ HRESULT CVelmoraApp::LoadScene()
     LogPrintf(&MainLog, "Loading scene...\n");
 
     // A negative stored quality would count as huge: the value is held to the valid range.
-    const int storedQuality = GetIntSetting(Setting::GraphicsQuality);
-    m_nGraphicsQuality = static_cast<uint32_t>(std::clamp(storedQuality, 0, static_cast<int>(kMaxGraphicsQuality)));
+    m_nStoredGraphicsQuality = GetIntSetting(Setting::GraphicsQuality);
+    m_nGraphicsQuality
+            = static_cast<uint32_t>(std::clamp(m_nStoredGraphicsQuality, 0, static_cast<int>(kMaxGraphicsQuality)));
     const unsigned pixelShader = D3DSHADER_VERSION_MAJOR(m_d3dCaps.PixelShaderVersion) * 10
             + D3DSHADER_VERSION_MINOR(m_d3dCaps.PixelShaderVersion);
     m_bFullSizeTextures = m_nGraphicsQuality >= 2 ? 1 : 0;
     m_bAdvancedMaterials = m_nGraphicsQuality >= 3 && pixelShader >= 20;
-    m_bSunRaysEnabled = m_nGraphicsQuality >= 3;
-    m_bLeafFallEnabled = m_nGraphicsQuality != 0;
     SetBumpMapsEnabled(m_bAdvancedMaterials);
     m_bGlowEnabled = m_nGraphicsQuality >= 3;
 

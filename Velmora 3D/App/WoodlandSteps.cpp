@@ -1,6 +1,11 @@
 // The woodland's steps as tables: what LoadScene sets up and in which order (and so what goes, in reverse, after the
 // last frame), what a console edit re-runs, and what a frame does. Adding a feature is its folder and its rows here.
 #include "App/VelmoraApp.h"
+#include "Boids/BoidsFeature.h"
+#include "LeafFall/LeafFallFeature.h"
+#include "Leaves/LeavesFeature.h"
+#include "SunRays/SunRaysFeature.h"
+#include "Woodland/WoodlandContext.h"
 
 #include "Graphics/PassMarker.h"
 #include "Utils/Log.h"
@@ -8,24 +13,47 @@
 #include <optional>
 #include <string>
 
+namespace {
+
+// The feature a step of its object belongs to.
+template <class Member> struct FeatureOfStep;
+template <class Feature> struct FeatureOfStep<void (Feature::*)(const WoodlandContext&)> {
+    using Type = Feature;
+};
+
+} // namespace
+
+template <auto featureMember> void CVelmoraApp::RunFeatureStep()
+{
+    using Feature = typename FeatureOfStep<decltype(featureMember)>::Type;
+    (m_Features.Get<Feature>().*featureMember)(Context());
+}
+
+WoodlandContext CVelmoraApp::Context()
+{
+    return {m_pd3dDevice, m_pMainScene, m_pUnitsScene, m_nGraphicsQuality, m_nStoredGraphicsQuality, m_TuningControl,
+            m_bGlowEnabled ? m_Glow.get() : nullptr, m_LocalTimer};
+}
+
 const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
         {"Cameras", &CVelmoraApp::InitCameras, nullptr, nullptr, "InitCameras"},
         {"ZFill", &CVelmoraApp::InitZFill, nullptr, nullptr, "InitZFill"},
         {"Lights", &CVelmoraApp::LinkLightSettings, nullptr, nullptr, "LinkLightSettings"},
         {"FrameValues", &CVelmoraApp::BindFrameValues, nullptr, nullptr, nullptr},
-        {"Boids", &CVelmoraApp::InitBoids, nullptr, nullptr, "Init boids"},
+        {"Boids", &CVelmoraApp::RunFeatureStep<&BoidsFeature::InitBoids>, nullptr, nullptr, "Init boids"},
         // The glow goes before the leaves and grass, which register with it.
         {"Glow", &CVelmoraApp::InitGlow, &CVelmoraApp::m_bGlowEnabled, &CVelmoraApp::ReleaseGlow, "InitGlow"},
         {"Grass", &CVelmoraApp::InitGrass, nullptr, &CVelmoraApp::ReleaseGrass, "Init grass"},
-        {"Leaves", &CVelmoraApp::InitLeaves, nullptr, &CVelmoraApp::ReleaseLeaves, "Init leaves"},
+        {"Leaves", &CVelmoraApp::RunFeatureStep<&LeavesFeature::InitLeaves>, nullptr,
+                &CVelmoraApp::RunFeatureStep<&LeavesFeature::ReleaseLeaves>, "Init leaves"},
         // Once everything above has made its device objects: the first frame then draws without stalls.
         {"WarmUp", &CVelmoraApp::WarmUpRender, nullptr, nullptr, nullptr},
         {"RotationObjects", &CVelmoraApp::InitRotationObjects, nullptr, nullptr, nullptr},
         {"AmbientControl", &CVelmoraApp::InitAmbientControl, nullptr, nullptr, "InitAmbientControl"},
         {"FogObjects", &CVelmoraApp::InitFogObjects, nullptr, nullptr, "Init fog objects"},
         {"BirdCalls", &CVelmoraApp::InitSounds, nullptr, nullptr, "Init sounds"},
-        {"SunRays", &CVelmoraApp::InitRays, nullptr, nullptr, nullptr},
-        {"LeafFall", &CVelmoraApp::InitLeafFall, nullptr, nullptr, "Init leaf fall"},
+        {"SunRays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::InitRays>, nullptr, nullptr, nullptr},
+        {"LeafFall", &CVelmoraApp::RunFeatureStep<&LeafFallFeature::InitLeafFall>, nullptr, nullptr, "Init leaf fall"},
 };
 
 const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
@@ -39,17 +67,17 @@ const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
         {"Ambient", nullptr},
         // Bound by the glow itself.
         {"Glow", nullptr},
-        {"Leaves", &CVelmoraApp::LinkLeavesSettings},
+        {"Leaves", &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
         {"Grass", &CVelmoraApp::ApplyGrassRenderSettings},
         {"Grass.Generation", &CVelmoraApp::RecreateGrass},
         // The device fog is read every frame; the grass and the leaves keep fog of their own.
         {"Fog", &CVelmoraApp::ApplyGrassRenderSettings},
-        {"Fog", &CVelmoraApp::LinkLeavesSettings},
+        {"Fog", &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
         {"RotationObjects", &CVelmoraApp::ApplyRotationSpeeds},
-        {"Boids", &CVelmoraApp::ApplyBoidsSettings},
-        {"Rays", &CVelmoraApp::ApplyRaysSettings},
+        {"Boids", &CVelmoraApp::RunFeatureStep<&BoidsFeature::ApplyBoidsSettings>},
+        {"Rays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
         // Both falls, "LeafFall." and "LeafFallNear.".
-        {"LeafFall", &CVelmoraApp::ApplyLeafFallSettings},
+        {"LeafFall", &CVelmoraApp::RunFeatureStep<&LeafFallFeature::ApplyLeafFallSettings>},
         {"Sounds", &CVelmoraApp::ApplySoundSettings},
 };
 
@@ -57,14 +85,14 @@ const std::vector<CVelmoraApp::FrameStep> CVelmoraApp::kFrameSteps = {
         {nullptr, &CVelmoraApp::UpdateCamera, nullptr},
         {nullptr, &CVelmoraApp::ActivateCamera, nullptr},
         {nullptr, &CVelmoraApp::ApplyFrameFog, nullptr},
-        {nullptr, &CVelmoraApp::UpdateBoids, &CVelmoraApp::m_bBoidsEnabled},
-        {nullptr, &CVelmoraApp::UpdateLeafFall, &CVelmoraApp::m_bLeafFallEnabled},
+        {nullptr, &CVelmoraApp::RunFeatureStep<&BoidsFeature::UpdateBoids>, nullptr},
+        {nullptr, &CVelmoraApp::RunFeatureStep<&LeafFallFeature::UpdateLeafFall>, nullptr},
         {nullptr, &CVelmoraApp::UpdateScenes, nullptr},
         // The benchmark's counting layer tells the passes apart by these names.
-        {L"leaves", &CVelmoraApp::RenderLeaves, nullptr},
+        {L"leaves", &CVelmoraApp::RunFeatureStep<&LeavesFeature::RenderLeaves>, nullptr},
         {L"grass", &CVelmoraApp::RenderGrass, nullptr},
         {nullptr, &CVelmoraApp::RenderGlow, &CVelmoraApp::m_bGlowEnabled},
-        {L"sun rays", &CVelmoraApp::RenderRays, nullptr},
+        {L"sun rays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::RenderRays>, nullptr},
 };
 
 void CVelmoraApp::RunSetupSteps(const std::vector<Scene*>& scenes)

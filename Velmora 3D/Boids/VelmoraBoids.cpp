@@ -1,13 +1,15 @@
 // The bat flock of the woodland: clones of the units scene's bat template, each with its own wing beat, flown by
 // Boids over the area and with the steering weights of the "Boids." tuning values.
-#include "App/VelmoraApp.h"
+#include "Boids/BoidsFeature.h"
 
 #include "Boids/Boids.h"
+#include "Woodland/WoodlandContext.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
 #include "Utils/NumericUtils.h"
+#include "Utils/TuningControl/TuningControl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,10 +54,11 @@ std::string TemplateTooLarge(GeomObject* bat)
 
 } // namespace
 
-void CVelmoraApp::InitBoids()
+void BoidsFeature::InitBoids(const WoodlandContext& context)
 {
-    m_pBoids = new Boids(m_pUnitsScene);
-    auto value = [this](const std::string& name) { return *m_TuningControl.GetValuePtr(name); };
+    Scene* units = context.unitsScene;
+    m_pBoids = new Boids(units);
+    auto value = [&context](const std::string& name) { return *context.tuning.GetValuePtr(name); };
     m_pBoids->SetAreaPosition(
             value("Boids.AreaPosition.x"), value("Boids.AreaPosition.y"), value("Boids.AreaPosition.z"));
     m_pBoids->SetAreaDimension(
@@ -67,10 +70,10 @@ void CVelmoraApp::InitBoids()
         counts[level] = ClampedCount(value(FormatString("Boids.NumBoids_%i", level + 1)), 0, kMaxBoids);
     // The stored quality as it stands (its integer, else 0), not the one scene loading held to 0..4: a stored
     // quality outside the five levels selects no count and flies no bats.
-    const int quality = GetIntSetting(Setting::GraphicsQuality);
+    const int quality = context.storedGraphicsQuality;
     const int count = quality >= 0 && quality < kQualityLevels ? counts[quality] : 0;
 
-    GeomObject* bat = m_pUnitsScene->GetGeomObject(kBatTemplate);
+    GeomObject* bat = units->GetGeomObject(kBatTemplate);
     const float lowest = std::max(0.0f, value("Boids.WingWaveSpeed.Min"));
     const float max = value("Boids.WingWaveSpeed.Max");
     const float highest = max < lowest ? lowest + 0.01f : max;
@@ -85,8 +88,8 @@ void CVelmoraApp::InitBoids()
     } else {
         const uint32_t endMs = uint32_t(bat->GetFrameTime() * 1000.0f * 30.0f);
         for (int k = 0; k < count; ++k) {
-            GeomObject* clone = bat->Clone(
-                    FormatString("Segir%02i", k + 2), m_pUnitsScene, m_pUnitsScene->GetRoot(), true, true, true, true);
+            GeomObject* clone
+                    = bat->Clone(FormatString("Segir%02i", k + 2), units, units->GetRoot(), true, true, true, true);
             if (!clone) continue;
             Boid* boid = m_pBoids->AddBoid(clone->GetName(), clone->GetName());
             if (!boid) continue;
@@ -98,14 +101,14 @@ void CVelmoraApp::InitBoids()
         }
         bat->SetVisible(false, true);
     }
-    ApplyBoidsSettings();
-    UpdateBoids();
+    ApplyBoidsSettings(context);
+    UpdateBoids(context);
 }
 
-void CVelmoraApp::ApplyBoidsSettings()
+void BoidsFeature::ApplyBoidsSettings(const WoodlandContext& context)
 {
     if (!m_pBoids) return;
-    auto value = [this](const std::string& name) { return *m_TuningControl.GetValuePtr(name); };
+    auto value = [&context](const std::string& name) { return *context.tuning.GetValuePtr(name); };
     Boids& flock = *m_pBoids;
     flock.SetUsageSmoothedUpdate(value("Boids.SetUsageSmoothedUpdate") > 0.0f);
     flock.SetMaxUpdateDelta(value("Boids.MaxUpdateDelta"));
@@ -132,11 +135,12 @@ void CVelmoraApp::ApplyBoidsSettings()
     flock.EnableNoiseAll(true);
 }
 
-void CVelmoraApp::UpdateBoids()
+void BoidsFeature::UpdateBoids(const WoodlandContext& context)
 {
-    if (!m_pBoids) return;
-    m_pBoids->SetCollisionCheckRadiusAll(*m_TuningControl.GetValuePtr("Boids.SetToAll.CollisionCheckRadius"));
+    if (!m_bBoidsEnabled || !m_pBoids) return;
+    TuningControl& tuning = context.tuning;
+    m_pBoids->SetCollisionCheckRadiusAll(*tuning.GetValuePtr("Boids.SetToAll.CollisionCheckRadius"));
     m_pBoids->UpdateSmoothed();
-    if (*m_TuningControl.GetValuePtr("Boids.RenderAreaBoundingBox") > 0.0f) m_pBoids->DrawDebug();
-    if (*m_TuningControl.GetValuePtr("Boids.DrawObstacles") > 0.0f) m_pBoids->DrawObstacles();
+    if (*tuning.GetValuePtr("Boids.RenderAreaBoundingBox") > 0.0f) m_pBoids->DrawDebug();
+    if (*tuning.GetValuePtr("Boids.DrawObstacles") > 0.0f) m_pBoids->DrawObstacles();
 }

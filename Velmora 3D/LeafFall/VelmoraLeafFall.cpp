@@ -1,14 +1,17 @@
 // The two leaf falls of the woodland: the far one over the whole wood and the near one in front of the viewpoints,
 // set up from the leaf shapes and dummies of the main scene, run ahead so leaves are in the air on the first frame,
 // advanced every frame and re-read from their tuning values after an edit.
-#include "App/VelmoraApp.h"
+#include "LeafFall/LeafFallFeature.h"
 #include "LeafFall/LeafFall.h"
+#include "Woodland/WoodlandContext.h"
 
 #include <climits>
 #include <cmath>
 
 #include "Utils/FormatString.h"
 #include "Utils/NumericUtils.h"
+#include "Utils/Timer.h"
+#include "Utils/TuningControl/TuningControl.h"
 
 namespace {
 
@@ -26,28 +29,35 @@ void SetUpLeafFall(LeafFall& fall, Scene* scene, const char* dummy, TuningContro
 
 } // namespace
 
-void CVelmoraApp::InitLeafFall()
+LeafFallFeature::LeafFallFeature()
+    : m_LeafFall(std::make_unique<LeafFall>()), m_LeafFallNear(std::make_unique<LeafFall>())
+{ }
+
+LeafFallFeature::~LeafFallFeature() = default;
+
+void LeafFallFeature::InitLeafFall(const WoodlandContext& context)
 {
+    m_bLeafFallEnabled = context.graphicsQuality != 0;
     if (!m_bLeafFallEnabled) return;
-    SetUpLeafFall(*m_LeafFall, m_pMainScene, "Dummy_falling01", &m_TuningControl, "LeafFall.Noise.");
-    SetUpLeafFall(*m_LeafFallNear, m_pMainScene, "Dummy_falling02", &m_TuningControl, "LeafFallNear.Noise.");
-    ApplyLeafFallSettings();
+    SetUpLeafFall(*m_LeafFall, context.mainScene, "Dummy_falling01", &context.tuning, "LeafFall.Noise.");
+    SetUpLeafFall(*m_LeafFallNear, context.mainScene, "Dummy_falling02", &context.tuning, "LeafFallNear.Noise.");
+    ApplyLeafFallSettings(context);
     for (int i = 0; i < kRunAheadSteps; ++i) {
         m_LeafFall->Update(kRunAheadStep);
         m_LeafFallNear->Update(kRunAheadStep);
     }
 }
 
-void CVelmoraApp::ApplyLeafFallSettings()
+void LeafFallFeature::ApplyLeafFallSettings(const WoodlandContext& context)
 {
     if (!m_bLeafFallEnabled) return;
-    ApplyLeafFallValues(*m_LeafFall, "LeafFall.");
-    ApplyLeafFallValues(*m_LeafFallNear, "LeafFallNear.");
+    ApplyLeafFallValues(*m_LeafFall, context.tuning, "LeafFall.");
+    ApplyLeafFallValues(*m_LeafFallNear, context.tuning, "LeafFallNear.");
 }
 
-void CVelmoraApp::ApplyLeafFallValues(LeafFall& fall, const std::string& prefix)
+void LeafFallFeature::ApplyLeafFallValues(LeafFall& fall, TuningControl& tuning, const std::string& prefix)
 {
-    auto value = [&](const char* name) { return *m_TuningControl.GetValuePtr(prefix + name); };
+    auto value = [&](const char* name) { return *tuning.GetValuePtr(prefix + name); };
     // The Max number first: it grows the pool, and the Min and Med numbers are checked against it.
     fall.SetMaxNumLeafs(TruncatedInt(value("Max.NumLeafs")));
     fall.SetMaxMinInterval(value("Max.MinInterval"));
@@ -68,10 +78,10 @@ void CVelmoraApp::ApplyLeafFallValues(LeafFall& fall, const std::string& prefix)
     fall.SetScale(value("Scale"));
 }
 
-void CVelmoraApp::UpdateLeafFall()
+void LeafFallFeature::UpdateLeafFall(const WoodlandContext& context)
 {
     if (!m_bLeafFallEnabled) return;
-    const float dt = float(m_LocalTimer.GetFrameTime());
+    const float dt = float(context.clock.GetFrameTime());
     m_LeafFall->Update(dt);
     m_LeafFallNear->Update(dt);
 }

@@ -1,7 +1,7 @@
 // The swaying leaves of the woodland: the groups file "Leaves.txt" beside the player names the foliage objects, each
 // group's wave values under "Leaves.<group>." reach its leaves, and every frame the leaves are drawn with their fog
 // after both scenes. The glow pass draws them too, as occluders, so foliage in front of the sun cuts its halo.
-#include "App/VelmoraApp.h"
+#include "Leaves/LeavesFeature.h"
 #include "Leaves/LeavesGroups.h"
 #include "Leaves/LeavesGroupsFile.h"
 #include "Scene/Glow/Glow.h"
@@ -10,6 +10,7 @@
 #include "Woodland/FogModeValue.h"
 #include "Leaves/LeafController.h"
 #include "Woodland/PlayerFolderMount.h"
+#include "Woodland/WoodlandContext.h"
 
 #include "Scene/Material/Material.h"
 #include "Graphics/ResourceManager.h"
@@ -18,6 +19,7 @@
 #include "Scene/Mesh.h"
 #include "Scene/Scene.h"
 #include "Utils/EngineUtils.h"
+#include "Utils/TuningControl/TuningControl.h"
 
 #include <array>
 
@@ -52,58 +54,61 @@ std::vector<std::string> ReadLeavesGroupsFile()
 
 } // namespace
 
-void CVelmoraApp::InitLeaves()
+void LeavesFeature::InitLeaves(const WoodlandContext& context)
 {
-    if (!m_pMainScene) return;
-    m_pLeafController = new LeafController(m_pMainScene);
-    m_LeavesGroups = ParseLeavesGroups(ReadLeavesGroupsFile(), kLeavesGroupsFile, *m_pMainScene);
+    if (!context.mainScene) return;
+    m_pLeafController = new LeafController(context.mainScene);
+    m_LeavesGroups = ParseLeavesGroups(ReadLeavesGroupsFile(), kLeavesGroupsFile, *context.mainScene);
     for (const LeavesGroup& group : m_LeavesGroups)
         for (GeomObject* object : group.objects) m_pLeafController->AddLeaves(object->GetName());
-    LinkLeavesSettings();
-    RegisterLeavesWithGlow();
+    LinkLeavesSettings(context);
+    RegisterLeavesWithGlow(context);
 }
 
-void CVelmoraApp::RegisterLeavesWithGlow()
+void LeavesFeature::RegisterLeavesWithGlow(const WoodlandContext& context)
 {
     // Drawn in the occluder pass, where nothing writes colour, the crowns only keep the sun's halo from shining
     // through them; drawn in the glow pass they would glow themselves.
-    if (!m_pLeafController || !m_bGlowEnabled || !m_Glow->IsCreated()) return;
+    Glow* glow = context.glow;
+    if (!m_pLeafController || !glow || !glow->IsCreated()) return;
     // The glow's list file made the still crowns occluders too ("Pine.*", "Birch.*"): the swaying ones take their
     // place, or each crown would be drawn twice in the pass.
     for (const LeavesGroup& group : m_LeavesGroups)
-        for (GeomObject* object : group.objects) m_Glow->RemoveOccluder(object);
-    m_Glow->AddOccluderPassCallback([this] {
+        for (GeomObject* object : group.objects) glow->RemoveOccluder(object);
+    glow->AddOccluderPassCallback([this] {
         if (m_pLeafController) m_pLeafController->Render();
     });
 }
 
-void CVelmoraApp::LinkLeavesSettings()
+void LeavesFeature::LinkLeavesSettings(const WoodlandContext& context)
 {
     if (!m_pLeafController) return;
     for (const LeavesGroup& group : m_LeavesGroups)
-        for (GeomObject* object : group.objects) SetupLeavesTuning(m_pLeafController, object->GetName(), group.name);
+        for (GeomObject* object : group.objects) SetupLeavesTuning(context, object->GetName(), group.name);
 
-    m_LeavesFog.mode = FogModeFromValue(*m_TuningControl.GetValuePtr("Fog.Mode"));
+    TuningControl& tuning = context.tuning;
+    m_LeavesFog.mode = FogModeFromValue(*tuning.GetValuePtr("Fog.Mode"));
     m_LeavesFog.rangeFog = false;
-    m_LeavesFog.density = *m_TuningControl.GetValuePtr("Fog.LeavesDensity");
-    m_LeavesFog.start = *m_TuningControl.GetValuePtr("Fog.LinearStart");
-    m_LeavesFog.end = *m_TuningControl.GetValuePtr("Fog.LinearEnd");
-    m_LeavesFog.color = RoundedColor(*m_TuningControl.GetValuePtr("Fog.Color.r"),
-            *m_TuningControl.GetValuePtr("Fog.Color.g"), *m_TuningControl.GetValuePtr("Fog.Color.b"));
+    m_LeavesFog.density = *tuning.GetValuePtr("Fog.LeavesDensity");
+    m_LeavesFog.start = *tuning.GetValuePtr("Fog.LinearStart");
+    m_LeavesFog.end = *tuning.GetValuePtr("Fog.LinearEnd");
+    m_LeavesFog.color = RoundedColor(
+            *tuning.GetValuePtr("Fog.Color.r"), *tuning.GetValuePtr("Fog.Color.g"), *tuning.GetValuePtr("Fog.Color.b"));
     // An edit may have mended what made a program fail: the next frame tries it again.
     m_pLeafController->RetryFailedShaders();
 }
 
-void CVelmoraApp::SetupLeavesTuning(LeafController* controller, const std::string& objectName, const std::string& group)
+void LeavesFeature::SetupLeavesTuning(
+        const WoodlandContext& context, const std::string& objectName, const std::string& group)
 {
-    Leaves* leaves = controller ? controller->FindLeaves(objectName) : nullptr;
+    Leaves* leaves = m_pLeafController ? m_pLeafController->FindLeaves(objectName) : nullptr;
     if (!leaves) return;
     const std::string prefix = "Leaves." + group;
     std::array<float*, kWaveValueCount> slots {};
     std::array<float, kWaveValueCount> v {};
     bool allZero = true;
     for (size_t i = 0; i < kWaveValueCount; ++i) {
-        slots[i] = m_TuningControl.GetValuePtr(prefix + kWaveSuffixes[i]);
+        slots[i] = context.tuning.GetValuePtr(prefix + kWaveSuffixes[i]);
         v[i] = *slots[i];
         if (v[i] != 0.0f) allZero = false;
     }
@@ -123,7 +128,7 @@ void CVelmoraApp::SetupLeavesTuning(LeafController* controller, const std::strin
     leaves->SetWindMinScale(v[26]);
 }
 
-void CVelmoraApp::RenderLeaves()
+void LeavesFeature::RenderLeaves(const WoodlandContext&)
 {
     if (!m_pLeafController) return;
     CResourceManager* cache = CResourceManager::Instance();
@@ -138,11 +143,12 @@ void CVelmoraApp::RenderLeaves()
     cache->PopStates();
 }
 
-void CVelmoraApp::SetupTreeLeaves()
+void LeavesFeature::SetupTreeLeaves(const WoodlandContext& context)
 {
-    if (!m_pMainScene) return;
-    Camera* camera = m_pMainScene->GetActiveCamera();
-    for (GeomObject* object : m_pMainScene->GetGeomObjectsMatching("Tree_leaves.*")) {
+    Scene* scene = context.mainScene;
+    if (!scene) return;
+    Camera* camera = scene->GetActiveCamera();
+    for (GeomObject* object : scene->GetGeomObjectsMatching("Tree_leaves.*")) {
         if (camera) {
             const D3DXVECTOR3 eye = *camera->GetPosition();
             for (unsigned i = 0; i < object->GetMeshCount(); ++i)
@@ -152,15 +158,15 @@ void CVelmoraApp::SetupTreeLeaves()
         for (unsigned i = 0; i < object->GetMeshCount(); ++i) {
             Material* material = object->GetMesh(i)->GetMaterial();
             if (!material) continue;
-            m_TuningControl.GetValue("Leaves.AlphaRef", static_cast<float>(material->GetAlphaRef()));
-            m_TuningControl.BindValue("Leaves.AlphaRef", [material](float value) {
+            context.tuning.GetValue("Leaves.AlphaRef", static_cast<float>(material->GetAlphaRef()));
+            context.tuning.BindValue("Leaves.AlphaRef", [material](float value) {
                 material->SetAlphaRef(static_cast<uint32_t>(value < 0.0f ? 0.0f : value));
             });
         }
     }
 }
 
-void CVelmoraApp::ReleaseLeaves()
+void LeavesFeature::ReleaseLeaves(const WoodlandContext&)
 {
     delete m_pLeafController;
     m_pLeafController = nullptr;

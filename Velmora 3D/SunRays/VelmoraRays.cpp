@@ -1,13 +1,16 @@
 // The sun-ray set-up and frame: the light shafts (at the higher qualities), the fading ray billboards and the ray fan
 // round the sun, their "Rays." timing and count values, and their additive draw after the glow.
-#include "App/VelmoraApp.h"
+#include "SunRays/SunRaysFeature.h"
 #include "SunRays/SunRay.h"
 #include "SunRays/SunRays.h"
+#include "Woodland/WoodlandContext.h"
 
 #include "Scene/Material/Material.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Utils/NumericUtils.h"
+#include "Utils/Timer.h"
+#include "Utils/TuningControl/TuningControl.h"
 
 #include <cmath>
 #include <limits>
@@ -24,30 +27,35 @@ const char kRayEffectPattern[] = "LightShaft.*";
 
 } // namespace
 
-void CVelmoraApp::InitRays()
+SunRaysFeature::SunRaysFeature() : m_SunRays(std::make_unique<SunRays>()), m_SunRay(std::make_unique<SunRay>()) { }
+
+SunRaysFeature::~SunRaysFeature() = default;
+
+void SunRaysFeature::InitRays(const WoodlandContext& context)
 {
-    if (!m_pMainScene) return;
-    for (int index = 0; index < m_pMainScene->GetMaterialCount(); ++index) {
-        Material* material = m_pMainScene->GetMaterialByIndex(index);
+    m_bSunRaysEnabled = context.graphicsQuality >= 3;
+    Scene* scene = context.mainScene;
+    if (!scene) return;
+    for (int index = 0; index < scene->GetMaterialCount(); ++index) {
+        Material* material = scene->GetMaterialByIndex(index);
         if (material && std::regex_match(material->GetName(), std::regex(kRayMaterialPattern)))
             material->SetEffectPattern(kRayEffectPattern);
     }
     if (m_bSunRaysEnabled) {
-        m_SunRays->Create(m_pMainScene, kStaticRayPattern);
+        m_SunRays->Create(scene, kStaticRayPattern);
     } else {
         // Below quality 3 the shafts leave the scene: no longer drawn nor found by name, still in the tree.
-        for (GeomObject* object : m_pMainScene->GetGeomObjectsMatching(kStaticRayPattern))
-            m_pMainScene->RemoveObject(object);
+        for (GeomObject* object : scene->GetGeomObjectsMatching(kStaticRayPattern)) scene->RemoveObject(object);
     }
-    m_SunRays->CreateFadingRays(m_pMainScene, kFadingRayPattern);
-    m_SunRays->SetScene(m_pMainScene);
-    m_SunRay->CreateRayMeshes(m_pMainScene);
-    ApplyRaysSettings();
+    m_SunRays->CreateFadingRays(scene, kFadingRayPattern);
+    m_SunRays->SetScene(scene);
+    m_SunRay->CreateRayMeshes(scene);
+    ApplyRaysSettings(context);
 }
 
-void CVelmoraApp::ApplyRaysSettings()
+void SunRaysFeature::ApplyRaysSettings(const WoodlandContext& context)
 {
-    TuningControl& tuning = m_TuningControl;
+    TuningControl& tuning = context.tuning;
     const float lifeMin = *tuning.GetValue("Rays.LifeTime.Min", 14.0f);
     const float lifeMax = *tuning.GetValue("Rays.LifeTime.Max", 20.0f);
     m_SunRays->SetLifeTime(lifeMin, lifeMax);
@@ -67,10 +75,10 @@ void CVelmoraApp::ApplyRaysSettings()
     m_SunRay->RegisterTuningValues(&tuning);
 }
 
-void CVelmoraApp::RenderRays()
+void SunRaysFeature::RenderRays(const WoodlandContext& context)
 {
     m_SunRays->Update();
     m_SunRays->Render();
-    m_SunRay->Update(static_cast<float>(m_LocalTimer.GetFrameTime()));
+    m_SunRay->Update(static_cast<float>(context.clock.GetFrameTime()));
     m_SunRay->Render();
 }

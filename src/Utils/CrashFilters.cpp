@@ -55,6 +55,7 @@ typedef BOOL(WINAPI* MiniDumpWriteDumpFunction)(HANDLE, DWORD, HANDLE, MINIDUMP_
         PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
 typedef DWORD(WINAPI* SymSetOptionsFunction)(DWORD);
 typedef DWORD(WINAPI* SymGetOptionsFunction)();
+typedef BOOL(WINAPI* SymInitializeFunction)(HANDLE, PCSTR, BOOL);
 
 // Resolved when the filter is installed: at crash time the loader's lock may be held for good.
 MiniDumpWriteDumpFunction g_pfnWriteDump = nullptr;
@@ -95,6 +96,17 @@ void DeferSymbolLoading(HMODULE dbgHelp)
     if (setOptions && getOptions) setOptions(getOptions() | SYMOPT_DEFERRED_LOADS);
 }
 
+// A dump writer that meets the process first while writing the dump takes in all of its modules, and Wine's then
+// copies every function's unwind record of each module into the dump (records that the module's own file holds), each
+// read out of the process by a server request that stops it: some 48,000 reads, most of a crash's CPU. Introduced here
+// without its modules, the writer lists them for the dump alone.
+void IntroduceProcessToDbgHelp(HMODULE dbgHelp)
+{
+    auto initialize = reinterpret_cast<SymInitializeFunction>(
+            reinterpret_cast<void*>(GetProcAddress(dbgHelp, "SymInitialize")));
+    if (initialize) initialize(GetCurrentProcess(), nullptr, FALSE);
+}
+
 void ResolveDumpWriter()
 {
     if (g_pfnWriteDump) return;
@@ -112,6 +124,7 @@ void ResolveDumpWriter()
         return;
     }
     DeferSymbolLoading(dbgHelp);
+    IntroduceProcessToDbgHelp(dbgHelp);
 }
 
 BOOL CALLBACK LeaveWindow(HWND hWnd, LPARAM)

@@ -132,6 +132,14 @@ void Click(HWND button)
     SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_BLOCK, 10000, nullptr);
 }
 
+// A click whose answer would come only after the page it leads to is left (the uninstaller's Next from its first page
+// to its own page, which runs a message loop of its own): a sent click would wait out its 10 s bound there. The wait
+// for what the click brings follows.
+void PostClick(HWND button)
+{
+    PostMessageW(button, BM_CLICK, 0, 0);
+}
+
 const wchar_t kMakeCurrent[] = L"Make Velmora 3D Screensaver my screensaver";
 
 // Wine gives a program, and the programs it starts, the UI language of the Unix locale it starts in: ctest runs this
@@ -299,7 +307,7 @@ TEST_F(SetupPages, BeforeTheFirstPageAndInTheUninstallerTheProductsLanguageIsSpo
     ASSERT_TRUE(uninstaller.process);
     HWND window = nullptr;
     ASSERT_TRUE(WaitUntil(uninstaller.process, [&] { return (window = SetupWindow(uninstaller.id)) && Page(window); }));
-    Click(GetDlgItem(window, kNext));
+    PostClick(GetDlgItem(window, kNext));
     const wchar_t* keep = german ? L"Meine Einstellungen f\u00fcr eine sp\u00e4tere Installation behalten"
                                  : L"Conserver mes param\u00e8tres pour une installation ult\u00e9rieure";
     HWND keepBox = nullptr;

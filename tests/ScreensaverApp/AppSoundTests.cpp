@@ -261,3 +261,23 @@ TEST_F(AppSound, TheListenerStandsAndLooksWhereTheActiveCameraDoes)
         EXPECT_EQ(0.0f, heard.flDopplerFactor);
     }
 }
+
+// Sound loading reports its progress to the application that published itself for it; a gone application must not
+// stay published, or the next one's sounds report into freed memory (tests make and end many applications).
+TEST(AppSoundLoadingHandler, AGoneApplicationIsNoLongerTheHandler)
+{
+    auto app = std::make_unique<CScreensaverTestApp>();
+    CScreensaverAppTestAccess::PublishSoundLoadingHandler(*app);
+    EXPECT_EQ(static_cast<SoundObject::CLoadingProgressHandler*>(app.get()), SoundObject::GetLoadingProgressHandler());
+    app.reset();
+    EXPECT_EQ(nullptr, SoundObject::GetLoadingProgressHandler());
+
+    // Another application's publication stays when one that never published goes.
+    auto published = std::make_unique<CScreensaverTestApp>();
+    CScreensaverAppTestAccess::PublishSoundLoadingHandler(*published);
+    std::make_unique<CScreensaverTestApp>().reset();
+    EXPECT_EQ(static_cast<SoundObject::CLoadingProgressHandler*>(published.get()),
+            SoundObject::GetLoadingProgressHandler());
+    published.reset();
+    EXPECT_EQ(nullptr, SoundObject::GetLoadingProgressHandler());
+}

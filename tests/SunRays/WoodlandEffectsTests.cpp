@@ -59,17 +59,19 @@ TEST_F(WoodlandEffects, RaysAreSetUpAtEveryQualityAndTheShaftsOnlyFromQualityThr
 {
     CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
     struct Case {
+        uint32_t quality;
         bool enabled;
         int staticRays;
     };
-    for (const Case c : {Case {false, 0}, Case {true, 2}}) {
-        SCOPED_TRACE(c.enabled);
+    for (const Case c : {Case {2, false, 0}, Case {3, true, 2}}) {
+        SCOPED_TRACE(c.quality);
         Load(RayTest::RayScene());
         app = std::make_unique<CVelmoraApp>(std::string());
         CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
         CScreensaverAppTestAccess::MainScene(*app) = scene.get();
-        CVelmoraAppTestAccess::SunRaysEnabled(*app) = c.enabled;
+        CVelmoraAppTestAccess::GraphicsQuality(*app) = c.quality;
         CVelmoraAppTestAccess::InitRays(*app);
+        EXPECT_EQ(CVelmoraAppTestAccess::SunRaysEnabled(*app), c.enabled);
         EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetStaticRayCount(), c.staticRays);
         // Below quality 3 the shafts leave the scene; the billboards and the fan stay at every quality.
         EXPECT_EQ(scene->GetGeomObject("Ray01") != nullptr, c.enabled);

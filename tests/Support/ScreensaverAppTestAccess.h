@@ -57,4 +57,6 @@ struct CScreensaverAppTestAccess {
     static auto& PauseWatch(CScreensaverApp& app) { return *app.m_pPauseWatch; }
     // The sounds' release, for a fixture that made them through a scene application.
     static void DeleteSounds(CScreensaverApp& app) { app.DeleteSounds(); }
+    // What the one-time initialisation does first for the sounds' loading progress.
+    static void PublishSoundLoadingHandler(CScreensaverApp& app) { app.PublishSoundLoadingHandler(); }
 };

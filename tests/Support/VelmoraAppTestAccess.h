@@ -1,17 +1,23 @@
 // The scene application's set-up steps and state as the tests drive and read them: the steps run one by one and
-// the fields, through static accessors, so that the class keeps them to itself.
+// the fields, through static accessors, so that the class keeps them to itself; the same for the features' objects,
+// which name it their friend.
 #pragma once
 
 #include "App/VelmoraApp.h"
+#include "Boids/BoidsFeature.h"
 #include "BirdCalls/BirdCalls.h"
 #include "BirdCalls/SoundScheduler.h"
 #include "Cameras/CameraSwitcher.h"
 #include "LeafFall/LeafFall.h"
+#include "LeafFall/LeafFallFeature.h"
+#include "Leaves/LeavesFeature.h"
 #include "Leaves/LeavesGroups.h"
 #include "Scene/Glow/Glow.h"
 #include "Scene/NoiseModifiers.h"
 #include "SunRays/SunRay.h"
 #include "SunRays/SunRays.h"
+#include "SunRays/SunRaysFeature.h"
+#include "Woodland/WoodlandContext.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +25,9 @@
 struct CVelmoraAppTestAccess {
     static const auto& SetupSteps() { return CVelmoraApp::kSetupSteps; }
     static const auto& ApplySteps() { return CVelmoraApp::kApplySteps; }
+    // A feature's object as the steps file's rows reach it, and the context they give its steps.
+    template <class Feature> static Feature& FeatureObject(CVelmoraApp& app) { return app.m_Features.Get<Feature>(); }
+    static WoodlandContext Context(CVelmoraApp& app) { return app.Context(); }
     static auto& GraphicsQuality(CVelmoraApp& app) { return app.m_nGraphicsQuality; }
     static auto& GlowEnabled(CVelmoraApp& app) { return app.m_bGlowEnabled; }
     static auto& CameraTranslationNoise(CVelmoraApp& app) { return *app.m_CameraTranslationNoise; }
@@ -45,16 +54,16 @@ struct CVelmoraAppTestAccess {
     static auto& GrassSurfaces(CVelmoraApp& app) { return app.m_GrassSurfaces; }
     static auto& GrassSamples(CVelmoraApp& app) { return app.m_GrassSamples; }
     static auto& UnitsScene(CVelmoraApp& app) { return app.m_pUnitsScene; }
-    static auto& Boids(CVelmoraApp& app) { return app.m_pBoids; }
-    static auto& SunRaysEnabled(CVelmoraApp& app) { return app.m_bSunRaysEnabled; }
+    static auto& Boids(CVelmoraApp& app) { return FeatureObject<BoidsFeature>(app).m_pBoids; }
+    static auto& SunRaysEnabled(CVelmoraApp& app) { return FeatureObject<SunRaysFeature>(app).m_bSunRaysEnabled; }
     static auto& RotationObjects(CVelmoraApp& app) { return app.m_RotationObjects; }
-    static auto& SunRays(CVelmoraApp& app) { return *app.m_SunRays; }
-    static auto& SunRay(CVelmoraApp& app) { return *app.m_SunRay; }
-    static auto& LeafFallEnabled(CVelmoraApp& app) { return app.m_bLeafFallEnabled; }
-    static auto& LeafFall(CVelmoraApp& app) { return *app.m_LeafFall; }
-    static auto& LeafFallNear(CVelmoraApp& app) { return *app.m_LeafFallNear; }
-    static auto& LeafController(CVelmoraApp& app) { return app.m_pLeafController; }
-    static auto& LeavesGroups(CVelmoraApp& app) { return app.m_LeavesGroups; }
+    static auto& SunRays(CVelmoraApp& app) { return *FeatureObject<SunRaysFeature>(app).m_SunRays; }
+    static auto& SunRay(CVelmoraApp& app) { return *FeatureObject<SunRaysFeature>(app).m_SunRay; }
+    static auto& LeafFallEnabled(CVelmoraApp& app) { return FeatureObject<LeafFallFeature>(app).m_bLeafFallEnabled; }
+    static auto& LeafFall(CVelmoraApp& app) { return *FeatureObject<LeafFallFeature>(app).m_LeafFall; }
+    static auto& LeafFallNear(CVelmoraApp& app) { return *FeatureObject<LeafFallFeature>(app).m_LeafFallNear; }
+    static auto& LeafController(CVelmoraApp& app) { return FeatureObject<LeavesFeature>(app).m_pLeafController; }
+    static auto& LeavesGroups(CVelmoraApp& app) { return FeatureObject<LeavesFeature>(app).m_LeavesGroups; }
 
     static void InitCameras(CVelmoraApp& app) { app.InitCameras(); }
     static void ApplyAspectFovScale(CVelmoraApp& app, Camera* camera) { app.ApplyAspectFovScale(camera); }
@@ -78,16 +87,31 @@ struct CVelmoraAppTestAccess {
     static void ApplyGrassRenderSettings(CVelmoraApp& app) { app.ApplyGrassRenderSettings(); }
     static void RecreateGrass(CVelmoraApp& app) { app.RecreateGrass(); }
     static void DeleteGrass(CVelmoraApp& app) { app.DeleteGrass(); }
-    static void RegisterLeavesWithGlow(CVelmoraApp& app) { app.RegisterLeavesWithGlow(); }
-    static void LinkLeavesSettings(CVelmoraApp& app) { app.LinkLeavesSettings(); }
-    static void ApplyBoidsSettings(CVelmoraApp& app) { app.ApplyBoidsSettings(); }
-    static void UpdateBoids(CVelmoraApp& app) { app.UpdateBoids(); }
+    static void RegisterLeavesWithGlow(CVelmoraApp& app)
+    {
+        FeatureObject<LeavesFeature>(app).RegisterLeavesWithGlow(app.Context());
+    }
+    static void LinkLeavesSettings(CVelmoraApp& app)
+    {
+        FeatureObject<LeavesFeature>(app).LinkLeavesSettings(app.Context());
+    }
+    static void ApplyBoidsSettings(CVelmoraApp& app)
+    {
+        FeatureObject<BoidsFeature>(app).ApplyBoidsSettings(app.Context());
+    }
+    static void UpdateBoids(CVelmoraApp& app) { FeatureObject<BoidsFeature>(app).UpdateBoids(app.Context()); }
     static void InitGlow(CVelmoraApp& app) { app.InitGlow(); }
     static void InitRotationObjects(CVelmoraApp& app) { app.InitRotationObjects(); }
     static void InitFogObjects(CVelmoraApp& app) { app.InitFogObjects(); }
-    static void InitRays(CVelmoraApp& app) { app.InitRays(); }
-    static void ApplyRaysSettings(CVelmoraApp& app) { app.ApplyRaysSettings(); }
-    static void RenderRays(CVelmoraApp& app) { app.RenderRays(); }
-    static void UpdateLeafFall(CVelmoraApp& app) { app.UpdateLeafFall(); }
-    static void ApplyLeafFallSettings(CVelmoraApp& app) { app.ApplyLeafFallSettings(); }
+    static void InitRays(CVelmoraApp& app) { FeatureObject<SunRaysFeature>(app).InitRays(app.Context()); }
+    static void ApplyRaysSettings(CVelmoraApp& app)
+    {
+        FeatureObject<SunRaysFeature>(app).ApplyRaysSettings(app.Context());
+    }
+    static void RenderRays(CVelmoraApp& app) { FeatureObject<SunRaysFeature>(app).RenderRays(app.Context()); }
+    static void UpdateLeafFall(CVelmoraApp& app) { FeatureObject<LeafFallFeature>(app).UpdateLeafFall(app.Context()); }
+    static void ApplyLeafFallSettings(CVelmoraApp& app)
+    {
+        FeatureObject<LeafFallFeature>(app).ApplyLeafFallSettings(app.Context());
+    }
 };

@@ -6,6 +6,7 @@
 #include "ScreensaverAppTestAccess.h"
 
 #include "Scene/Camera.h"
+#include "Scene/GeomObject.h"
 #include "Scene/Object.h"
 #include "Scene/Scene.h"
 #include "Sound/OggSoundRead.h"

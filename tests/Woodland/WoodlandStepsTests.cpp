@@ -40,12 +40,16 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
-// A folder of the player is a feature when its code adds members to the application (App is the application).
+// A folder of the player is a feature when its code has steps: members of an object given the woodland's context,
+// or members of the application (App is the application).
 bool IsFeatureFolder(const std::string& folder)
 {
     if (folder == "App") return false;
-    for (const std::string& file : FindNames(kPlayerFolder + "/" + folder + "/*.cpp", false))
-        if (ReadText(kPlayerFolder + "/" + folder + "/" + file).find("CVelmoraApp::") != std::string::npos) return true;
+    for (const std::string& file : FindNames(kPlayerFolder + "/" + folder + "/*.cpp", false)) {
+        const std::string text = ReadText(kPlayerFolder + "/" + folder + "/" + file);
+        if (text.find("CVelmoraApp::") != std::string::npos || text.find("WoodlandContext&") != std::string::npos)
+            return true;
+    }
     return false;
 }
 

@@ -148,7 +148,7 @@ public:
     // the leak rule's verdict (WorkingSetRule.h) follows.
     std::string Report(size_t warmUpFrames, size_t settlingFrames = 0) const;
 
-    static const size_t MemorySampleInterval = 25;
+    static constexpr size_t MemorySampleInterval = 25;
 
 private:
     double Seconds(long long ticks) const { return double(ticks) / double(m_clock.ticksPerSecond); }

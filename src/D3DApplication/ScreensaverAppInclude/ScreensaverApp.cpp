@@ -8,6 +8,7 @@
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
 #include "Graphics/ResourceManager.h"
+#include "Sound/SoundObject.h"
 #include "Sound/SoundVolume.h"
 #include "Utils/ProductIdentity.h"
 #include "Utils/SettingsContract.h"
@@ -54,6 +55,8 @@ CScreensaverApp::~CScreensaverApp()
     delete m_Help.pTimer;
     m_Help.pTimer = nullptr;
     if (Map::GetTextureSizeModifier() == this) Map::SetTextureSizeModifier(nullptr);
+    if (SoundObject::GetLoadingProgressHandler() == static_cast<SoundObject::CLoadingProgressHandler*>(this))
+        SoundObject::SetLoadingProgressHandler(nullptr);
     EndWallpaperPause(); // the window-event hook must not reach a gone object
 }
 

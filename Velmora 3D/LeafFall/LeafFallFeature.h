@@ -1,0 +1,33 @@
+// The woodland's two leaf falls, the far one over the whole wood and the near one in front of the viewpoints: set up
+// from the main scene above the lowest quality, run ahead, advanced every frame and re-read after an edit.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class LeafFall;
+class TuningControl;
+struct WoodlandContext;
+
+class LeafFallFeature {
+public:
+    LeafFallFeature();
+    ~LeafFallFeature();
+
+    // Both falls from the main scene's shapes and dummies, run ahead five seconds.
+    void InitLeafFall(const WoodlandContext& context);
+    void UpdateLeafFall(const WoodlandContext& context);
+    // Re-reads both falls' values; nothing while leaf fall is off.
+    void ApplyLeafFallSettings(const WoodlandContext& context);
+
+private:
+    friend struct CVelmoraAppTestAccess;
+
+    // The values under the key prefix into one fall.
+    static void ApplyLeafFallValues(LeafFall& fall, TuningControl& tuning, const std::string& prefix);
+
+    // No leaf falls at the lowest quality.
+    bool m_bLeafFallEnabled = true;
+    std::unique_ptr<LeafFall> m_LeafFall;
+    std::unique_ptr<LeafFall> m_LeafFallNear;
+};

@@ -1,0 +1,36 @@
+// The woodland's swaying leaves: the foliage objects the groups file "Leaves.txt" names, each group's wave values
+// under "Leaves.<group>.", the leaves' own fog, their draw after both scenes and their place in the glow's occluders.
+#pragma once
+
+#include "DrawingUtils/FogParameters.h"
+#include "Leaves/LeavesGroups.h"
+
+#include <string>
+#include <vector>
+
+class LeafController;
+struct WoodlandContext;
+
+class LeavesFeature {
+public:
+    // The glow is set up before the leaves exist: scene loading registers them with it once they do.
+    void InitLeaves(const WoodlandContext& context);
+    void RegisterLeavesWithGlow(const WoodlandContext& context);
+    // The groups' wave values and the leaves' fog; again after every edit of a "Leaves" or "Fog" value.
+    void LinkLeavesSettings(const WoodlandContext& context);
+    void RenderLeaves(const WoodlandContext& context);
+    // Sorts and alpha-tests the objects named "Tree_leaves…" drawn by the scene itself; the player does not use it.
+    void SetupTreeLeaves(const WoodlandContext& context);
+    // After the last frame: the leaves and their vertex programs go before the device.
+    void ReleaseLeaves(const WoodlandContext& context);
+
+private:
+    friend struct CVelmoraAppTestAccess;
+
+    void SetupLeavesTuning(const WoodlandContext& context, const std::string& objectName, const std::string& group);
+
+    LeafController* m_pLeafController = nullptr;
+    std::vector<LeavesGroup> m_LeavesGroups;
+    // The leaves' own fog, read at set-up and after every edit of a "Fog" value.
+    FogParameters m_LeavesFog;
+};
