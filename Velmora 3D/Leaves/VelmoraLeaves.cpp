@@ -3,6 +3,7 @@
 // after both scenes. The glow pass draws them too, as occluders, so foliage in front of the sun cuts its halo.
 #include "Leaves/LeavesFeature.h"
 #include "Leaves/LeavesGroups.h"
+#include "Leaves/LeavesGroupsFile.h"
 #include "Scene/Glow/Glow.h"
 
 #include "Woodland/ColorChannels.h"
@@ -48,9 +49,7 @@ D3DXVECTOR4 Vector4(const std::array<float, kWaveValueCount>& v, size_t first)
 std::vector<std::string> ReadLeavesGroupsFile()
 {
     const CPlayerFolderMount playerFolder;
-    std::vector<std::string> lines;
-    ReadStringsFile(kLeavesGroupsFile, lines);
-    return lines;
+    return ReadLeavesGroupsBeforeDeadline(kLeavesGroupsFile);
 }
 
 } // namespace

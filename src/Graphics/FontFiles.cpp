@@ -4,6 +4,7 @@
 #include "Graphics/ResourceManager.h"
 #include "Utils/AnsiText.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/StartDeadline.h"
 
 #include <windows.h>
 
@@ -36,10 +37,10 @@ bool HasDevice()
     return manager && manager->GetDevice();
 }
 
-FontFileRead ReadFontFile(PackedFont& font, const char* name)
+FontFileRead ReadFontFile(PackedFont& font, const char* name, std::vector<unsigned char>& page)
 {
-    if (font.LoadFromFile(name)) return FontFileRead::Read;
-    // LoadFromFile says nothing of a file that is not there, and a line for any other failure.
+    if (font.ReadFile(name, page)) return FontFileRead::Read;
+    // ReadFile says nothing of a file that is not there, and a line for any other failure.
     return GetFileAttributesW(ProgramFolderPathW(name).c_str()) == INVALID_FILE_ATTRIBUTES ? FontFileRead::Missing
                                                                                            : FontFileRead::Refused;
 }
@@ -55,13 +56,36 @@ std::shared_ptr<PackedFont> SharedFontFile(const char* name)
 
     const auto refused = RefusedFonts().find(key);
     if (refused != RefusedFonts().end()) return refused->second;
-    std::weak_ptr<PackedFont>& slot = Fonts()[key];
-    std::shared_ptr<PackedFont> font = slot.lock();
+    const auto held = Fonts().find(key);
+    std::shared_ptr<PackedFont> font = held != Fonts().end() ? held->second.lock() : nullptr;
     if (font && font->GetTexture()) return font;
 
+    // The job owns its font and the name: an abandoned read runs on after the start has gone without it.
+    struct Made {
+        std::shared_ptr<PackedFont> font;
+        std::vector<unsigned char> page;
+        FontFileRead result = FontFileRead::Missing;
+    };
     const FontFileReader read = g_Reader ? g_Reader : &ReadFontFile;
-    font = std::make_shared<PackedFont>();
-    const FontFileRead result = read(*font, name);
+    CStartDeadline& deadline = CStartDeadline::Instance();
+    const bool overBefore = deadline.HasPassed();
+    Made made;
+    const bool ended = deadline.Run<Made>(name, [read, file = std::string(name)] {
+        Made result;
+        result.font = std::make_shared<PackedFont>();
+        result.result = read(*result.font, file.c_str(), result.page);
+        return result;
+    }, made);
+    if (!ended) {
+        // Given up while it was read: outside a start nothing would stop a second wait for it. One given up unread (a
+        // start already over, a run ending) may still be read by a later start.
+        if (!overBefore && !deadline.IsAbandoned()) RefusedFonts()[key] = nullptr;
+        Fonts().erase(key);
+        return nullptr;
+    }
+    font = std::move(made.font);
+    FontFileRead result = made.result;
+    if (result == FontFileRead::Read && !font->MakePage(made.page, name)) result = FontFileRead::Refused;
     // Glyphs without a page still lay text out (the overlay's counts and widths). A page refused while a device was
     // there is refused for good; without a device it is made on a later read.
     if (result == FontFileRead::Refused && (!font->HasGlyphs() || HasDevice())) {
@@ -74,7 +98,8 @@ std::shared_ptr<PackedFont> SharedFontFile(const char* name)
         Fonts().erase(key);
         return nullptr;
     }
-    slot = font;
+    // By its key again: the loading screen drawn while the worker read may have asked for fonts too.
+    Fonts()[key] = font;
     return font;
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Graphics/ResourceManager.h"
+#include "Graphics/TexMap/ImageCheck.h"
+#include "Graphics/TexMap/ImageDecode.h"
 #include "Utils/ByteOrder.h"
 #include "Utils/CappedFileRead.h"
 #include "Utils/DXErrorName.h"
@@ -158,11 +160,46 @@ bool PackedFont::ParseImage(const void* image, unsigned size, const char* source
     return true;
 }
 
+bool PackedFont::ReadImage(const void* image, unsigned size, const char* source, std::vector<BYTE>& page)
+{
+    page.clear();
+    if (!ParseImage(image, size, source)) return false;
+    const Header header(static_cast<const BYTE*>(image));
+    const BYTE* pageBytes = static_cast<const BYTE*>(image) + header.PageOffset();
+    // Direct3D decodes the page on the drawing thread: its checked header is what bounds that decode.
+    std::string fault = ImageFault(pageBytes, header.pageSize);
+    if (fault.empty() && !DecodeImageToDds(pageBytes, header.pageSize, page, fault)) page.clear();
+    if (!fault.empty()) {
+        LogPrintf(&MainLog, "PackedFont: the page of font %s is refused: %s\n", source, fault.c_str());
+        return false;
+    }
+    if (page.empty()) page.assign(pageBytes, pageBytes + header.pageSize);
+    return true;
+}
+
+bool PackedFont::ReadFile(const char* path, std::vector<BYTE>& page)
+{
+    page.clear();
+    std::vector<BYTE> bytes;
+    uint64_t size = 0;
+    const CappedRead read = ReadCappedFile(ProgramFolderPathW(path ? path : ""), kMaxFileBytes, bytes, &size);
+    if (read == CappedRead::Missing) return false;
+    if (read != CappedRead::Read) {
+        LogRefused(path, CappedReadFault(read, size, kMaxFileBytes).c_str());
+        return false;
+    }
+    return ReadImage(bytes.data(), unsigned(bytes.size()), path, page);
+}
+
+bool PackedFont::MakePage(const std::vector<BYTE>& page, const char* source)
+{
+    return CreatePageTexture(page.data(), unsigned(page.size()), source);
+}
+
 bool PackedFont::Load(const BYTE* image, unsigned size, const char* source)
 {
-    if (!ParseImage(image, size, source)) return false;
-    const Header header(image);
-    return CreatePageTexture(image + header.PageOffset(), header.pageSize, source);
+    std::vector<BYTE> page;
+    return ReadImage(image, size, source, page) && MakePage(page, source);
 }
 
 bool PackedFont::LoadFromMemory(const void* image, unsigned size)
@@ -172,15 +209,8 @@ bool PackedFont::LoadFromMemory(const void* image, unsigned size)
 
 bool PackedFont::LoadFromFile(const char* path)
 {
-    std::vector<BYTE> bytes;
-    uint64_t size = 0;
-    const CappedRead read = ReadCappedFile(ProgramFolderPathW(path ? path : ""), kMaxFileBytes, bytes, &size);
-    if (read == CappedRead::Missing) return false;
-    if (read != CappedRead::Read) {
-        LogRefused(path, CappedReadFault(read, size, kMaxFileBytes).c_str());
-        return false;
-    }
-    return Load(bytes.data(), unsigned(bytes.size()), path);
+    std::vector<BYTE> page;
+    return ReadFile(path, page) && MakePage(page, path);
 }
 
 bool PackedFont::LoadFromResource(const char* name)

@@ -55,6 +55,14 @@ public:
     // A font file beside the program (a full path as given, never one of the current folder); false when missing,
     // and false with a log line when it holds more than kMaxFileBytes or is damaged.
     bool LoadFromFile(const char* path);
+    // The halves of LoadFromFile, so that a worker pays the read and the decode and the drawing thread only makes the
+    // texture. ReadFile and ReadImage touch no device: they fill the glyph table and leave in page the bytes to make
+    // the page of, its header checked as a texture's is (so that its decode is bounded) and a compressed picture
+    // decoded to a plain DDS; a page refused keeps the glyphs and gives false, as in LoadFromMemory.
+    bool ReadFile(const char* path, std::vector<BYTE>& page);
+    bool ReadImage(const void* image, unsigned size, const char* source, std::vector<BYTE>& page);
+    // The page texture of the bytes ReadFile or ReadImage left, on the render-state cache's device.
+    bool MakePage(const std::vector<BYTE>& page, const char* source);
     // The RT_RCDATA resource of that name in the program (names match without
     // regard to case).
     bool LoadFromResource(const char* name);

@@ -10,36 +10,52 @@
 
 #include <cmath>
 
+void LogStringsFileFault(const std::string& fileName, StringsFileFault fault, uint64_t size)
+{
+    switch (fault) {
+    case StringsFileFault::Unread:
+        LogPrintf(&MainLog, "Error: Failed to open strings file name \"%s\".\n", fileName.c_str());
+        break;
+    case StringsFileFault::Empty:
+        // There, but with no lines: not a file that failed to open.
+        LogPrintf(&MainLog, "Strings file \"%s\" is empty.\n", fileName.c_str());
+        break;
+    case StringsFileFault::TooLarge:
+        LogPrintf(&MainLog, "Strings file \"%s\" refused: its %u MB are more than %u MB\n", fileName.c_str(),
+                unsigned((size + (1u << 20) - 1) >> 20), unsigned(kMaxStringsFileBytes >> 20));
+        break;
+    }
+}
+
+std::vector<std::string> SplitStringsFileText(const std::string& text)
+{
+    std::vector<std::string> parts;
+    boost::algorithm::split(parts, text, boost::algorithm::is_any_of("\n\r"), boost::algorithm::token_compress_on);
+    return parts;
+}
+
 void ReadStringsFile(const std::string& strFileName, std::vector<std::string>& Lines)
 {
     Storage::CMainStorage* pStorage = Storage::GetMainStorage();
     Storage::IStorageFile* pFile = pStorage->OpenFile(strFileName.c_str());
     if (!pFile) {
-        LogPrintf(&MainLog, "Error: Failed to open strings file name \"%s\".\n", strFileName.c_str());
+        LogStringsFileFault(strFileName, StringsFileFault::Unread);
         return;
     }
-    if (pFile->GetSize() == 0) {
-        // There, but with no lines: not a file that failed to open.
+    const uint32_t nSize = pFile->GetSize();
+    if (nSize == 0 || nSize > kMaxStringsFileBytes) {
         pStorage->CloseFile(pFile);
-        LogPrintf(&MainLog, "Strings file \"%s\" is empty.\n", strFileName.c_str());
+        LogStringsFileFault(strFileName, nSize == 0 ? StringsFileFault::Empty : StringsFileFault::TooLarge, nSize);
         return;
     }
-    if (pFile->GetSize() > kMaxStringsFileBytes) {
-        LogPrintf(&MainLog, "Strings file \"%s\" refused: its %u MB are more than %u MB\n", strFileName.c_str(),
-                unsigned((uint64_t(pFile->GetSize()) + (1u << 20) - 1) >> 20), unsigned(kMaxStringsFileBytes >> 20));
-        pStorage->CloseFile(pFile);
-        return;
-    }
-    std::string text(pFile->GetSize(), '\0');
-    const bool bRead = pFile->Read(&text[0], static_cast<uint32_t>(text.size()));
+    std::string text(nSize, '\0');
+    const bool bRead = pFile->Read(&text[0], nSize);
     pStorage->CloseFile(pFile);
     if (!bRead) {
-        LogPrintf(&MainLog, "Error: Failed to open strings file name \"%s\".\n", strFileName.c_str());
+        LogStringsFileFault(strFileName, StringsFileFault::Unread);
         return;
     }
-    std::vector<std::string> parts;
-    boost::algorithm::split(parts, text, boost::algorithm::is_any_of("\n\r"), boost::algorithm::token_compress_on);
-    Lines.swap(parts);
+    Lines = SplitStringsFileText(text);
 }
 
 D3DXVECTOR3 MakeVector3(float x, float y, float z)

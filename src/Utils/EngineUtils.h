@@ -20,6 +20,14 @@ constexpr uint32_t kMaxStringsFileBytes = 4u << 20;
 // lines). A missing, empty or too large file is logged and leaves the list as it was.
 void ReadStringsFile(const std::string& strFileName, std::vector<std::string>& Lines);
 
+// The pieces of ReadStringsFile, for a reader that reads the file elsewhere (on a worker). Why a strings file gave no
+// lines, logged in ReadStringsFile's words: a missing or unreadable file, an empty one, one larger than
+// kMaxStringsFileBytes (size is its length).
+enum class StringsFileFault { Unread, Empty, TooLarge };
+void LogStringsFileFault(const std::string& fileName, StringsFileFault fault, uint64_t size = 0);
+// The file's lines: a run of CR and LF separates two lines.
+std::vector<std::string> SplitStringsFileText(const std::string& text);
+
 D3DXVECTOR3 MakeVector3(float x, float y, float z);
 D3DXVECTOR4 MakeVector4(float x, float y, float z, float w);
 D3DXCOLOR MakeColor(float r, float g, float b, float a);

@@ -117,7 +117,9 @@ bool CStartDeadline::Run(const std::string& file, std::function<void()> job)
         }
         while (WaitForSingleObject(state->done, kWaitSliceMs) == WAIT_TIMEOUT) {
             if (m_Waiter) m_Waiter();
-            passed = LimitPassed();
+            // The waiter may have waited for another file (the logo at the first loading frame): a job that ended
+            // meanwhile is not given up.
+            passed = LimitPassed() && WaitForSingleObject(state->done, 0) == WAIT_TIMEOUT;
             if (passed) break;
         }
         // An abandoned job runs on until it ends: it gets the processor only when the run has no use for it.

@@ -2,7 +2,9 @@
 // own settings before the plain ones, the desktop's mode when asked for or in
 // wallpaper mode), texture filtering by the device's caps, and the shell font.
 #include "FakeDirect3D9.h"
+#include "Graphics/FontFiles.h"
 #include "Graphics/ResourceManager.h"
+#include "Utils/StartDeadline.h"
 #include "LogCapture.h"
 #include "ScreensaverTestApp.h"
 #include "ScreensaverAppTestAccess.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -221,6 +224,51 @@ TEST_F(DeviceSettings, TheFontIsRussianForRussianElseTheCurrentFoldersElseThePro
     WriteSettingText(kAppName, "Language", "3: ru");
     app->SetupFont();
     EXPECT_TRUE(Metrics(CScreensaverAppTestAccess::Font(*app)) == russian) << "the Russian font";
+}
+
+// A font file whose read never returns until the test lets it go, counting its reads; the clock of the start's
+// deadline moves on by 4 s for each turn of the loading screen. The bound only ends a run where the read was not left
+// to a worker.
+HANDLE ReleaseFontReads = nullptr;
+std::atomic<int> FontReads {0};
+
+FontFileRead FontReadThatNeverReturns(PackedFont&, const char*, std::vector<unsigned char>&)
+{
+    ++FontReads;
+    WaitForSingleObject(ReleaseFontReads, 20000);
+    return FontFileRead::Missing;
+}
+
+// A font file that is still being read at the start's deadline holds the start only until then: the built-in font
+// serves, one line names the file and the limit, and the file is not waited for again once the start is over.
+TEST_F(DeviceSettings, AFontFileStillReadingAtTheStartDeadlineGivesTheBuiltInFont)
+{
+    const std::vector<float> western = MetricsOfResource("NEWFONT.FNT");
+    CStartDeadline& deadline = CStartDeadline::Instance();
+    double now = 1000.0;
+    deadline.SetClock([&now] { return now; });
+    deadline.SetWaiter([&now] { now += 4.0; });
+    ReleaseFontReads = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    FontReads = 0;
+    SetFontFileReader(&FontReadThatNeverReturns);
+    CD3DApplicationTestAccess::ScaleY(*app) = 1.0f;
+    const TestSupport::LogCapture log;
+    deadline.Begin();
+    app->SetupFont();
+    const double startEnded = now;
+    deadline.End();
+    app->SetupFont();
+    SetEvent(ReleaseFontReads);
+    SetFontFileReader(nullptr);
+    deadline.SetWaiter(nullptr);
+    deadline.SetClock(nullptr);
+
+    EXPECT_TRUE(Metrics(CScreensaverAppTestAccess::Font(*app)) == western) << "the built-in font";
+    EXPECT_NE(nullptr, CScreensaverAppTestAccess::Font(*app).GetTexture());
+    EXPECT_EQ(1u, log.Count("newfont.fnt abandoned: still loading at the start's deadline of 60 s")) << log.Messages();
+    EXPECT_GE(startEnded, 1000.0 + CStartDeadline::DefaultSeconds);
+    EXPECT_LE(startEnded, 1000.0 + CStartDeadline::DefaultSeconds + 10.0);
+    EXPECT_EQ(1, FontReads.load()) << "given up for the process";
 }
 
 } // namespace

@@ -19,7 +19,7 @@ namespace {
 // glyphs and a page D3DX refuses, no other is there.
 std::map<std::string, int> g_Reads;
 
-FontFileRead CountingReader(PackedFont& font, const char* name)
+FontFileRead CountingReader(PackedFont& font, const char* name, std::vector<unsigned char>& page)
 {
     std::string key = name;
     for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -30,7 +30,8 @@ FontFileRead CountingReader(PackedFont& font, const char* name)
     image.glyphs = {{'A', 0, 0, 0, 0, 4, 4, 5}};
     if (key == "PAGELESS.FNT") image.page.assign(64, 0x5A);
     const std::vector<uint8_t> bytes = image.Build();
-    return font.LoadFromMemory(bytes.data(), unsigned(bytes.size())) ? FontFileRead::Read : FontFileRead::Refused;
+    return font.ReadImage(bytes.data(), unsigned(bytes.size()), name, page) ? FontFileRead::Read
+                                                                             : FontFileRead::Refused;
 }
 
 class FontFiles : public ::testing::Test {

@@ -72,6 +72,8 @@ void CScreensaverApp::DrawLoadingScreen(unsigned steps)
         ReadColour(m_TuningControl, "LoadingColors.ProgressLineForeground", 1.0f, m_Loading.BarForeground);
     }
     if (!m_pd3dDevice) return;
+    // A wait for the fonts' reads comes before there is a font to write the percentage with.
+    if (steps == 0 && !m_Font) return;
 
     const HRESULT cooperative = m_pd3dDevice->TestCooperativeLevel();
     if (cooperative == D3DERR_DEVICENOTRESET) {

@@ -83,7 +83,7 @@ IStorageFile* CDiskStorage::OpenFile(const char* szName)
     const std::wstring path = m_Root + WideFromAnsi(szName ? szName : "");
     FILE* pStream = _wfopen(path.c_str(), L"rb");
     if (!pStream) return nullptr;
-    return new CDiskFile(pStream);
+    return new CDiskFile(pStream, path);
 }
 
 void CDiskStorage::CloseFile(IStorageFile* pFile)

@@ -4,13 +4,16 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace Storage {
 
 // A file on disk, read through a C stream it owns.
 class CDiskFile : public IStorageFile {
 public:
-    explicit CDiskFile(FILE* pStream) : m_pStream(pStream) { }
+    explicit CDiskFile(FILE* pStream, std::wstring path = std::wstring())
+        : m_pStream(pStream), m_Path(std::move(path))
+    { }
     ~CDiskFile() override;
 
     uint32_t GetSize() override;
@@ -21,12 +24,14 @@ public:
     void FreeBuffer() override;
     // The volume's serial number and the file's index on it.
     std::string GetIdentity() override;
+    std::wstring GetDiskPath() override { return m_Path; }
 
 private:
     CDiskFile(const CDiskFile&) = delete;
     CDiskFile& operator=(const CDiskFile&) = delete;
 
     FILE* m_pStream;
+    const std::wstring m_Path;
     char* m_pBuffer = nullptr;
 };
 

@@ -21,6 +21,9 @@ public:
     // The same for every name that opens this file ("A.DDS", "a.dds. "), and for no other file; empty when the
     // storage cannot tell.
     virtual std::string GetIdentity() { return std::string(); }
+    // The path of the disk file it reads, for a reader that reads it apart from the storage (a worker thread: a
+    // storage is for one thread); empty for a file held in memory.
+    virtual std::wstring GetDiskPath() { return std::wstring(); }
     virtual ~IStorageFile() { }
 };
 

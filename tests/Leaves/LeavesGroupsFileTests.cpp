@@ -1,0 +1,135 @@
+// The leaves groups file under the start's deadline: whichever file the main storage serves under the name (a disk
+// file, or bytes a storage holds in memory) is read and split on a worker; a read that never returns holds the start
+// only to its deadline, after which the leaves go without the file's groups.
+#include "Leaves/LeavesGroupsFile.h"
+
+#include "Utils/StartDeadline.h"
+#include "Utils/Storage/DiskStorage.h"
+#include "Utils/Storage/MainStorage.h"
+#include "Utils/Storage/ResourceStorage.h"
+
+#include <LogCapture.h>
+#include <ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+using TestSupport::LogCapture;
+
+namespace {
+
+const char kGroups[] = "[Leaves]\r\nPine\\d+_Leaves\r\n\r\nBirch\\d+_Leaves\n";
+const std::vector<std::string> kGroupsLines = {"[Leaves]", "Pine\\d+_Leaves", "Birch\\d+_Leaves", ""};
+
+// One file of the given name, held in memory as a storage of resources holds its files.
+class MemoryStorage : public Storage::IStorage {
+public:
+    MemoryStorage(std::string name, std::string bytes) : m_Name(std::move(name)), m_Bytes(std::move(bytes)) { }
+
+    Storage::IStorageFile* OpenFile(const char* name) override
+    {
+        if (m_Name != name) return nullptr;
+        return new File(reinterpret_cast<const unsigned char*>(m_Bytes.data()), uint32_t(m_Bytes.size()));
+    }
+    void CloseFile(Storage::IStorageFile* file) override { delete file; }
+    bool FindFiles(const char*, std::vector<std::string>*) override { return false; }
+
+private:
+    struct File : Storage::CMemoryFile {
+        File(const unsigned char* data, uint32_t size) : CMemoryFile(data, size) { }
+    };
+    const std::string m_Name;
+    const std::string m_Bytes;
+};
+
+// Let go at the end of the test that holds it; the bound only ends a run where the read was not left to a worker.
+HANDLE ReleaseReads = nullptr;
+
+CappedRead ReadThatNeverReturns(const std::wstring&, uint64_t, std::vector<unsigned char>&, uint64_t*)
+{
+    WaitForSingleObject(ReleaseReads, 20000);
+    return CappedRead::Missing;
+}
+
+// The deadline's clock at 1000 s, moved on by 4 s for each turn of the loading screen.
+class LeavesGroupsFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CStartDeadline& deadline = CStartDeadline::Instance();
+        deadline.SetClock([this] { return now; });
+        deadline.SetWaiter([this] { now += 4.0; });
+        deadline.Begin();
+    }
+    void TearDown() override
+    {
+        CStartDeadline& deadline = CStartDeadline::Instance();
+        deadline.End();
+        deadline.SetWaiter(nullptr);
+        deadline.SetClock(nullptr);
+    }
+
+    double now = 1000.0;
+};
+
+} // namespace
+
+TEST_F(LeavesGroupsFile, TheFileTheStorageServesIsReadOnAWorkerFromDiskOrFromMemory)
+{
+    TestSupport::ScratchFolder folder("leaves-groups-file");
+    ASSERT_TRUE(folder.Write("Leaves.txt", kGroups));
+    ASSERT_TRUE(folder.Write("Empty.txt", ""));
+    Storage::CDiskStorage disk;
+    disk.SetRoot(folder.Path().c_str());
+    MemoryStorage memory("Held.txt", kGroups);
+    Storage::GetMainStorage()->AddStorage(&disk, false);
+    Storage::GetMainStorage()->AddStorage(&memory, false);
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* logged;
+    };
+    const Case cases[] = {
+            {"Leaves.txt", kGroupsLines, nullptr},
+            {"Held.txt", kGroupsLines, nullptr},
+            {"Empty.txt", {}, "Strings file \"Empty.txt\" is empty."},
+            {"Missing.txt", {}, "Error: Failed to open strings file name \"Missing.txt\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogCapture log;
+        EXPECT_EQ(c.lines, ReadLeavesGroupsBeforeDeadline(c.name));
+        if (c.logged)
+            EXPECT_TRUE(log.Contains(c.logged)) << log.Messages();
+        else
+            EXPECT_TRUE(log.Lines().empty()) << log.Messages();
+    }
+    Storage::GetMainStorage()->RemoveStorage(&memory);
+    Storage::GetMainStorage()->RemoveStorage(&disk);
+    EXPECT_LT(now, 1000.0 + CStartDeadline::DefaultSeconds) << "read in time";
+}
+
+TEST_F(LeavesGroupsFile, AReadThatNeverReturnsIsGivenUpAtTheStartDeadline)
+{
+    TestSupport::ScratchFolder folder("leaves-groups-deadline");
+    ASSERT_TRUE(folder.Write("Leaves.txt", kGroups));
+    Storage::CDiskStorage disk;
+    disk.SetRoot(folder.Path().c_str());
+    Storage::GetMainStorage()->AddStorage(&disk, false);
+    ReleaseReads = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const LeavesGroupsFileReader previous = SetLeavesGroupsFileReader(&ReadThatNeverReturns);
+    const LogCapture log;
+    const std::vector<std::string> lines = ReadLeavesGroupsBeforeDeadline("Leaves.txt");
+    SetEvent(ReleaseReads);
+    SetLeavesGroupsFileReader(previous);
+    Storage::GetMainStorage()->RemoveStorage(&disk);
+
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(1u, log.Count("Leaves.txt abandoned: still loading at the start's deadline of 60 s")) << log.Messages();
+    EXPECT_GE(now, 1000.0 + CStartDeadline::DefaultSeconds);
+    EXPECT_LE(now, 1000.0 + CStartDeadline::DefaultSeconds + 10.0);
+}
