@@ -73,7 +73,7 @@ void CScreensaverApp::DrawLoadingScreen(unsigned steps)
     }
     if (!m_pd3dDevice) return;
     // A wait for the fonts' reads comes before there is a font to write the percentage with.
-    if (steps == 0 && !m_Font) return;
+    if (steps == 0 && !m_Font->HasGlyphs()) return;
 
     const HRESULT cooperative = m_pd3dDevice->TestCooperativeLevel();
     if (cooperative == D3DERR_DEVICENOTRESET) {
