@@ -197,11 +197,11 @@ TEST_F(RenderToDesktopPath, WhatIsWrongWithAnOverlayShaderBesideTheProgramIsLogg
 TEST_F(RenderToDesktopPath, AnOverlayShaderBesideTheProgramThatIsTooLargeOrExpandsIsRefused)
 {
     const std::string valid = "ps_1_1\ntex t0\nmov r0, t0\n";
-    // Each macro twice the one before: 2^16 instructions once expanded, about a second of assembly here.
+    // Each macro twice the one before: 2^18 instructions once expanded, seconds of assembly even on a quiet core.
     std::string expanding = "ps_1_1\n#define A0 mov r0, t0\n";
-    for (int i = 1; i <= 16; ++i)
+    for (int i = 1; i <= 18; ++i)
         expanding += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A" + std::to_string(i - 1) + "\n";
-    expanding += "tex t0\nA16\n";
+    expanding += "tex t0\nA18\n";
     const struct {
         const char* what;
         std::string text;
@@ -214,9 +214,10 @@ TEST_F(RenderToDesktopPath, AnOverlayShaderBesideTheProgramThatIsTooLargeOrExpan
     };
     const std::string path = ProgramFolder() + "Overlay.psh";
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << "left by someone else: " << path;
-    // Each look at the clock is five seconds later: the deadline passes within a few waits.
+    // Each look at the clock is half a minute later: the deadline passes within the first waits, long before the
+    // assembly could end (at five seconds a look, a quiet core assembled 2^16 instructions before the twelfth).
     double now = 0.0;
-    CStartDeadline::Instance().SetClock([&now] { return now += 5.0; });
+    CStartDeadline::Instance().SetClock([&now] { return now += 30.0; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
