@@ -312,6 +312,9 @@ DWORD WINAPI CrashThread(void*)
     WaitForSingleObject(g_HandOff.request, INFINITE);
     // With the heap out of reach nothing more can run: the process ends rather than hang with its window up.
     if (!ReachProcessHeap()) EndWithCrashCode(g_HandOff.pointers);
+    // DbgHelp is loaded and meets the process only now: in Wine that takes about 0.15 s of reads that stop every
+    // thread, which at installation held the start up.
+    ResolveDumpWriter();
     g_HandOff.verdict = HandleCrash(g_HandOff.failedThreadId, g_HandOff.pointers);
     SetEvent(g_HandOff.done);
     return 0;
@@ -418,8 +421,9 @@ void OnAbortSignal(int)
 void InstallCrashFilter()
 {
     ReserveStackForCrashHandling();
-    ResolveDumpWriter();
     StartCrashThread();
+    // Without its own thread the failing thread writes the dump: the writer is ready before a crash can come.
+    if (!g_HandOff.thread) ResolveDumpWriter();
     SetUnhandledExceptionFilter(WriteMinidump);
     std::set_terminate(OnTerminate);
     // The C run-time's "Runtime Error!" box would stand hidden behind the topmost full-screen window.
