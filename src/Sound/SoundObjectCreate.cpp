@@ -13,7 +13,6 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 
 void SoundObjectLeaveList(SoundObject* pSound);
 
@@ -138,39 +137,37 @@ HRESULT SoundObject::CreateStaticBuffer(
 HRESULT SoundObject::FillBuffer()
 {
     if (!m_pReader || !m_pDSBuffer) return E_FAIL;
-    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[m_dwDataSize ? m_dwDataSize : 1]());
-    if (!block) {
-        LogPrintf(&MainLog, "  SoundObject::FillBuffer error: no memory for %u bytes of %s\n",
-                static_cast<unsigned>(m_dwDataSize), m_strName.c_str());
-        return E_OUTOFMEMORY;
-    }
-    DWORD filled = 0;
-    while (filled < m_dwDataSize) {
-        const DWORD left = m_dwDataSize - filled;
-        unsigned read = 0;
-        const HRESULT hr = m_pReader->Read(left < kFillBlock ? left : kFillBlock, block.get() + filled, &read);
-        if (FAILED(hr)) return hr;
-        if (CLoadingProgressHandler* handler = GetLoadingProgressHandler()) handler->OnLoadingProgress(0, 0);
-        if (read == 0) {
-            // The rest of the buffer stays silent.
-            LogPrintf(&MainLog, "  SoundObject::FillBuffer warning: %s ended %u bytes early\n", m_strName.c_str(),
-                    static_cast<unsigned>(left));
-            break;
-        }
-        filled += read;
-    }
-    m_pReader->Reset();
-
     void* region = nullptr;
     DWORD regionBytes = 0;
-    const HRESULT hr = m_pDSBuffer->Lock(0, m_dwDataSize, &region, &regionBytes, nullptr, nullptr, 0);
+    HRESULT hr = m_pDSBuffer->Lock(0, m_dwDataSize, &region, &regionBytes, nullptr, nullptr, 0);
     if (FAILED(hr)) {
         LogPrintf(&MainLog, "  SoundObject::FillBuffer error: m_pDSBuffer->Lock for %s returned %s\n",
                 m_strName.c_str(), GetDXErrorName(hr));
         return hr;
     }
-    std::memcpy(region, block.get(), regionBytes < m_dwDataSize ? regionBytes : m_dwDataSize);
+    // Read straight into the buffer: the ambient bed is tens of megabytes, and a second copy of it cost the start
+    // a tenth of a second.
+    BYTE* const bytes = static_cast<BYTE*>(region);
+    const DWORD size = regionBytes < m_dwDataSize ? regionBytes : m_dwDataSize;
+    DWORD filled = 0;
+    while (filled < size) {
+        const DWORD left = size - filled;
+        unsigned read = 0;
+        hr = m_pReader->Read(left < kFillBlock ? left : kFillBlock, bytes + filled, &read);
+        if (FAILED(hr)) break;
+        if (CLoadingProgressHandler* handler = GetLoadingProgressHandler()) handler->OnLoadingProgress(0, 0);
+        if (read == 0) {
+            LogPrintf(&MainLog, "  SoundObject::FillBuffer warning: %s ended %u bytes early\n", m_strName.c_str(),
+                    static_cast<unsigned>(m_dwDataSize - filled));
+            break;
+        }
+        filled += read;
+    }
+    // The rest of the buffer stays silent.
+    std::memset(bytes + filled, 0, size - filled);
     m_pDSBuffer->Unlock(region, regionBytes, nullptr, 0);
+    if (FAILED(hr)) return hr;
+    m_pReader->Reset();
     return S_OK;
 }
 

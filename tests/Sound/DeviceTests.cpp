@@ -311,3 +311,24 @@ TEST_F(SoundDeviceTest, PlayingTimesRepeatsTheSoundAcrossFrames)
     for (int frame = 0; frame < 5; ++frame) sound.Update();
     EXPECT_FALSE(sound.IsPlaying()) << "a stop ends the repeats too";
 }
+
+TEST_F(SoundDeviceTest, ABufferHoldsItsSoundsSamplesFromFirstToLast)
+{
+    TestSupport::ScratchFolder folder("fill");
+    // More than two of the fill's blocks, and a last one that is not whole.
+    const uint32_t frames = 120000;
+    const std::string wave = SineWave(1, 22050, frames, 300.0);
+    const std::string samples = wave.substr(wave.size() - frames * 2);
+    ASSERT_TRUE(folder.Write("fill.wav", wave));
+    SoundObject sound;
+    ASSERT_EQ(S_OK, sound.Create(0, folder.File("fill.wav").c_str(), SoundObject::kWave, false, false));
+    IDirectSoundBuffer* buffer = sound.GetBuffer();
+    ASSERT_NE(nullptr, buffer);
+    void* region = nullptr;
+    DWORD bytes = 0;
+    ASSERT_EQ(DS_OK, buffer->Lock(0, 0, &region, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER));
+    const std::string held(static_cast<const char*>(region), bytes);
+    buffer->Unlock(region, bytes, nullptr, 0);
+    EXPECT_EQ(samples.size(), held.size());
+    EXPECT_TRUE(held == samples) << "every block lands where it belongs";
+}
