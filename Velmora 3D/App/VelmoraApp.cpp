@@ -7,6 +7,7 @@
 #include "Cameras/CameraSwitcher.h"
 #include "Scene/Glow/Glow.h"
 #include "Scene/NoiseModifiers.h"
+#include "Scene/SceneFileAhead.h"
 #include "Utils/ProductIdentity.h"
 
 CVelmoraApp::CVelmoraApp(const std::string& commandLine) : CScreensaverApp(commandLine)

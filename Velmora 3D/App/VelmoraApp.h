@@ -25,6 +25,7 @@
 class CNoiseRotation;
 class CNoiseTranslation;
 class CRotationModifier;
+class CSceneFileAhead;
 class Camera;
 class CameraSwitcher;
 class GeomObject;
@@ -40,6 +41,7 @@ public:
     ~CVelmoraApp() override;
 
     // --- The shell's hooks ------------------------------------------------------------------
+    HRESULT Create(HINSTANCE hInstance) override;
     HRESULT FrameMove() override;
     void UpdateSounds() override;
     HRESULT LoadScene() override;
@@ -221,6 +223,8 @@ private:
     std::vector<GeomObject*> m_GrassSurfaces;
     std::vector<GeomObject*> m_GrassSamples;
     Scene* m_pUnitsScene = nullptr;
+    // The main scene's file, parsed on a worker from the start of Create until LoadScene takes it.
+    std::unique_ptr<CSceneFileAhead> m_MainSceneFileAhead;
     // The turning fountain water: each object with the modifier attached to it; neither is ever detached or freed.
     std::vector<std::pair<GeomObject*, CRotationModifier*>> m_RotationObjects;
 

@@ -12,6 +12,8 @@
 #include "Scene/LightManager.h"
 #include "Scene/Object.h"
 #include "Scene/Scene.h"
+#include "Scene/SceneFileAhead.h"
+#include "Scene/SceneLimits.h"
 #include "Scene/GeomObject.h"
 #include "Scene/TangentCache.h"
 #include "Utils/Log.h"
@@ -32,6 +34,15 @@ const uint32_t kMostUnitsSceneBytes = 4u << 20;
 const uint64_t kMostUnitsSceneRecords = 50000;
 
 } // namespace
+
+HRESULT CVelmoraApp::Create(HINSTANCE hInstance)
+{
+    // The woodland's file parses beside the start: Direct3D, the display probes and the window hold the drawing
+    // thread for a second or more before the scene loads.
+    m_MainSceneFileAhead = std::make_unique<CSceneFileAhead>();
+    m_MainSceneFileAhead->Start(kMainSceneFile, kMaxSceneFileBytes);
+    return CScreensaverApp::Create(hInstance);
+}
 
 HRESULT CVelmoraApp::LoadScene()
 {
@@ -58,7 +69,9 @@ HRESULT CVelmoraApp::LoadScene()
     // The sounds decode on a worker while the scenes load; their steps are counted when InitSounds takes them.
     const bool sounds = GetIntSetting(Setting::DisableSound) == 0;
     if (sounds) DecodeSoundsAhead();
-    int total = m_pMainScene->ParseSceneFile(kMainSceneFile) + m_pUnitsScene->ParseSceneFile(kUnitsSceneFile);
+    // The main file first: its worker is done with the parser before the units file uses it.
+    int total = m_pMainScene->ParseSceneFile(kMainSceneFile, m_MainSceneFileAhead.get());
+    total += m_pUnitsScene->ParseSceneFile(kUnitsSceneFile);
     if (sounds) total += kSoundLoadingSteps;
     m_nLoadingSteps = static_cast<unsigned>(std::max(total, 0));
 

@@ -27,6 +27,7 @@ namespace ScenePack {
 class Scene;
 }
 
+class CSceneFileAhead;
 class Camera;
 class COccluderManager;
 class COctreeManager;
@@ -61,9 +62,9 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     // --- Loading ----------------------------------------------------------------
-    // Parses a file into the parse cache; returns its item count (0 when the
-    // storage has no such file).
-    int32_t ParseSceneFile(const std::string& path);
+    // Parses a file into the parse cache, or takes it from the worker that parsed it while the program started;
+    // returns its item count (0 when the storage has no such file).
+    int32_t ParseSceneFile(const std::string& path, CSceneFileAhead* ahead = nullptr);
     void LoadScene(const std::string& path, CLoadingProgressHandler* handler);
     void MatchNamePatterns(const std::string& name, bool before);
     void AddLoadHook(const std::string& pattern, const std::function<void(bool)>& hook);

@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/stubs/logging.h>
 
 #include <algorithm>
 #include <regex>
@@ -23,7 +21,8 @@
 #include "Scene/Object.h"
 #include "Scene/SceneMaterials.h"
 #include "Scene/SceneRecordCharges.h"
-#include "Scene/StorageFileInputStream.h"
+#include "Scene/SceneFileAhead.h"
+#include "Scene/SceneFileParse.h"
 #include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
 #include "Utils/NamePattern.h"
@@ -71,62 +70,28 @@ bool IsNameUsable(const std::string& name, const char* refusal, const std::strin
     return false;
 }
 
-// The parser's own messages about a damaged file go to our log, the first few of each file.
-void LogParserMessage(google::protobuf::LogLevel, const char*, int, const std::string& message)
-{
-    CLogMessageBudget::Log("Scene file parser: %.200s\n", message.c_str());
-}
-
-class ParserLogRoute {
-public:
-    explicit ParserLogRoute(const std::string& path)
-        : m_Budget("scene file " + path), m_pPrevious(google::protobuf::SetLogHandler(LogParserMessage))
-    {
-    }
-    ~ParserLogRoute() { google::protobuf::SetLogHandler(m_pPrevious); }
-    ParserLogRoute(const ParserLogRoute&) = delete;
-    ParserLogRoute& operator=(const ParserLogRoute&) = delete;
-
-private:
-    CLogMessageBudget m_Budget;
-    google::protobuf::LogHandler* m_pPrevious;
-};
-
 } // namespace
 
-int32_t Scene::ParseSceneFile(const std::string& path)
+int32_t Scene::ParseSceneFile(const std::string& path, CSceneFileAhead* ahead)
 {
     m_nItemCount = 0;
-    Storage::CMainStorage* storage = Storage::GetMainStorage();
-    Storage::IStorageFile* file = storage->OpenFile(path.c_str());
-    if (!file) return 0;
-    std::unique_ptr<ScenePack::Scene> message(new ScenePack::Scene);
-    const uint32_t size = file->GetSize();
-    if (size > m_nMostFileBytes) {
-        // Refused before a byte is parsed: the parsed records would take many times the file's size.
-        LogPrintf(&MainLog, "Scene file %s refused: its %u bytes are more than %u\n", path.c_str(), size,
-                m_nMostFileBytes);
+    std::unique_ptr<ScenePack::Scene> message = ahead ? ahead->Take(path) : nullptr;
+    if (!message) {
+        Storage::CMainStorage* storage = Storage::GetMainStorage();
+        Storage::IStorageFile* file = storage->OpenFile(path.c_str());
+        if (!file) return 0;
+        const uint32_t size = file->GetSize();
+        if (size > m_nMostFileBytes) {
+            // Refused before a byte is parsed: the parsed records would take many times the file's size.
+            LogPrintf(&MainLog, "Scene file %s refused: its %u bytes are more than %u\n", path.c_str(), size,
+                    m_nMostFileBytes);
+            storage->CloseFile(file);
+            m_ParseCache[path].reset(new ScenePack::Scene);
+            return 0;
+        }
+        message = ParseSceneFileRecords(path, file);
         storage->CloseFile(file);
-        m_ParseCache[path] = std::move(message);
-        return 0;
     }
-    try {
-        const ParserLogRoute route(path);
-        StorageFileInputStream stream(file);
-        google::protobuf::io::CodedInputStream coded(&stream);
-        coded.SetTotalBytesLimit(kMaxSceneFileBytes);
-        // A stray end-of-group tag stops the parse early without failing it:
-        // bytes left over are damage too. Records that miss a required field are found here, by one walk: the
-        // parser's own check would write every missing field's name (hundreds of megabytes for a hostile file).
-        const bool parsed = message->ParsePartialFromCodedStream(&coded) && message->IsInitialized();
-        if (!parsed || !coded.ConsumedEntireMessage())
-            LogPrintf(&MainLog, "FAILED to parse scene file: %s\n", path.c_str());
-    } catch (const std::exception& error) {
-        // Memory a damaged file asks for: the file is refused, the player goes on.
-        LogPrintf(&MainLog, "FAILED to parse scene file: %s (%s)\n", path.c_str(), error.what());
-        message.reset(new ScenePack::Scene);
-    }
-    storage->CloseFile(file);
     m_nItemCount = message->textureimage_size() + message->material_size() + message->geomobject_size()
             + message->camera_size() + message->light_size();
     m_ParseCache[path] = std::move(message);

@@ -9,6 +9,7 @@
 #include "Utils/Storage/ResourceStorage.h"
 
 #include <LogCapture.h>
+#include <MemoryStorage.h>
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -19,32 +20,12 @@
 #include <vector>
 
 using TestSupport::LogCapture;
+using TestSupport::MemoryStorage;
 
 namespace {
 
 const char kGroups[] = "[Leaves]\r\nPine\\d+_Leaves\r\n\r\nBirch\\d+_Leaves\n";
 const std::vector<std::string> kGroupsLines = {"[Leaves]", "Pine\\d+_Leaves", "Birch\\d+_Leaves", ""};
-
-// One file of the given name, held in memory as a storage of resources holds its files.
-class MemoryStorage : public Storage::IStorage {
-public:
-    MemoryStorage(std::string name, std::string bytes) : m_Name(std::move(name)), m_Bytes(std::move(bytes)) { }
-
-    Storage::IStorageFile* OpenFile(const char* name) override
-    {
-        if (m_Name != name) return nullptr;
-        return new File(reinterpret_cast<const unsigned char*>(m_Bytes.data()), uint32_t(m_Bytes.size()));
-    }
-    void CloseFile(Storage::IStorageFile* file) override { delete file; }
-    bool FindFiles(const char*, std::vector<std::string>*) override { return false; }
-
-private:
-    struct File : Storage::CMemoryFile {
-        File(const unsigned char* data, uint32_t size) : CMemoryFile(data, size) { }
-    };
-    const std::string m_Name;
-    const std::string m_Bytes;
-};
 
 // Let go at the end of the test that holds it; the bound only ends a run where the read was not left to a worker.
 HANDLE ReleaseReads = nullptr;

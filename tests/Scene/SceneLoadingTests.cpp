@@ -8,8 +8,11 @@
 #include "Scene/GeomObject.h"
 #include "Scene/Light.h"
 #include "Scene/LightManager.h"
+#include "Scene/SceneFileAhead.h"
+#include "Scene/SceneLimits.h"
 
 #include "LogCapture.h"
+#include "MemoryStorage.h"
 #include "Utils/ProgramFolder.h"
 
 #include <cstdio>
@@ -657,3 +660,44 @@ TEST_F(SceneFileTest, AFileNamedWithoutAFolderHasItsTextureFolderBesideTheProgra
 }
 
 } // namespace
+
+// The woodland's file parses on a worker while the program starts, and the scene takes it when it loads; files on
+// disk (outside input) and files over the limit are left to the scene's own loading.
+TEST_F(SceneFileTest, AFileHeldInMemoryIsParsedAheadAndTakenOnceByItsScene)
+{
+    const std::string bytes = SmallScene().SerializePartialAsString();
+    TestSupport::MemoryStorage memory("held.SSS", bytes);
+    Storage::GetMainStorage()->AddStorage(&memory, true);
+    WriteScene("disk.SSS", SmallScene());
+    {
+        CSceneFileAhead ahead;
+        ahead.Start("held.SSS", kMaxSceneFileBytes);
+        EXPECT_EQ(nullptr, ahead.Take("disk.SSS")) << "another file's name takes nothing";
+        const std::unique_ptr<ScenePack::Scene> parsed = ahead.Take("held.SSS");
+        ASSERT_NE(nullptr, parsed);
+        EXPECT_EQ(bytes, parsed->SerializePartialAsString());
+        EXPECT_EQ(nullptr, ahead.Take("held.SSS")) << "taken once";
+    }
+    {
+        CSceneFileAhead ahead;
+        ahead.Start("held.SSS", kMaxSceneFileBytes);
+        EXPECT_EQ(8, scene->ParseSceneFile("held.SSS", &ahead));
+        scene->LoadScene("held.SSS", nullptr);
+        EXPECT_NE(nullptr, scene->GetGeomObject("Stone01"));
+    }
+    const struct {
+        const char* name;
+        uint32_t mostBytes;
+    } leftToTheScene[] = {{"disk.SSS", kMaxSceneFileBytes}, {"held.SSS", 64}, {"absent.SSS", kMaxSceneFileBytes}};
+    for (const auto& c : leftToTheScene) {
+        SCOPED_TRACE(c.name);
+        CSceneFileAhead ahead;
+        ahead.Start(c.name, c.mostBytes);
+        EXPECT_EQ(nullptr, ahead.Take(c.name));
+    }
+    {
+        CSceneFileAhead untaken;
+        untaken.Start("held.SSS", kMaxSceneFileBytes);
+    } // waits for its worker and closes the file
+    Storage::GetMainStorage()->RemoveStorage(&memory);
+}
