@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/bench-hostile-files --judge on folders of made-up shape runs: a run
-# within its bounds whose log names the hostile file is met; one whose log never
-# names it, or that left no figures, is "not measured"; a bad exit, a log
+# within its bounds whose log names the hostile file (or that wrote none) is met;
+# one whose log never names it, or that left no figures, is "not measured"; a bad exit, a log
 # without its clean end or a run over a bound is "NOT met"; the status is 0
 # only when every shape was met.
 #   bench-hostile-files-test.sh BENCH_HOSTILE_FILES
@@ -35,6 +35,8 @@ while IFS='|' read -r name change expected; do
 done <<'EOF_CASES'
 within its bounds and read|:|met
 the file never named in the log|sed -i '/Bomb.png/d' "$dir/Velmora.log"|not measured: no log line names Bomb.png
+a shape that writes nothing, as the honest start|: > "$dir/names.txt"; sed -i '/Bomb.png/d' "$dir/Velmora.log"|met
+no record of what the shape wrote|rm "$dir/names.txt"; sed -i '/Bomb.png/d' "$dir/Velmora.log"|not measured: no log line names
 no figures from the run|rm "$dir/time.txt"|not measured: the run left no figures
 no exit status|rm "$dir/status.txt"|not measured: the run left no figures
 a bad exit|echo 3 > "$dir/status.txt"|NOT met: exit status 3
