@@ -220,6 +220,16 @@ std::string RunLengthBitmapHeader()
     return bytes;
 }
 
+// A 2 x 2 bitmap of 24-bit pixels: a picture Direct3D reads.
+std::string TinyBitmap()
+{
+    std::string bytes = "BM";
+    for (uint32_t v : {70u, 0u, 54u, 40u, 2u, 2u, 0x00180001u, 0u, 16u, 2835u, 2835u, 0u, 0u})
+        for (int shift = 0; shift < 32; shift += 8) bytes += char((v >> shift) & 0xFF);
+    bytes.resize(70, '\x7f');
+    return bytes;
+}
+
 std::string Crowd()
 {
     ScenePack::Scene file;
@@ -541,6 +551,8 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "Failed to open"),
                     Sparse("a cube map over the size cap", "Environment.dds", 80ull << 20,
                             "Environment.dds refused: its 80 MB are more than 64 MB"),
+                    Beside("a logo of one's own", "logo.jpg", TinyBitmap(),
+                            "logo.jpg beside the player replaces the built-in logo (2 x 2)"),
                     Beside("a bat template of seventeen objects", "units.SSS", LargeBatTemplate(),
                             "Error while generating boids. the bat instance Segir01 holds more than 16 objects; no "
                             "bats "

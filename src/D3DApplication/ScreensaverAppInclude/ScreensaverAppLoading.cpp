@@ -122,7 +122,12 @@ HRESULT LoadLogoFile(D3DXIMAGE_INFO* info, IDirect3DTexture9** logo)
     if (image == OutsideImage::Decoded) {
         hr = CResourceManager::Instance()->D3DXCreateTextureFromFileInMemoryEx(bytes.data(), UINT(bytes.size()),
                 D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, D3DX_DEFAULT, D3DX_DEFAULT, info, logo);
-        if (SUCCEEDED(hr)) return hr;
+        if (SUCCEEDED(hr)) {
+            // Said once, as a refusal is: a file beside the player that changes what the user sees is worth a line.
+            LogPrintf(&MainLog, "%s beside the player replaces the built-in logo (%u x %u)\n", kLogoFileName,
+                    info->Width, info->Height);
+            return hr;
+        }
         LogPrintf(&MainLog, "%s refused: it is no picture Direct3D can read (%s); the built-in logo is shown\n",
                 kLogoFileName, GetDXErrorName(hr));
     }
