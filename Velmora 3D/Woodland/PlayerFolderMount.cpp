@@ -1,10 +1,25 @@
 // The player's folder in the main storage for as long as a mount lives: searched after the embedded resources.
 #include "Woodland/PlayerFolderMount.h"
 
+#include "Utils/Log.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/Storage/MainStorage.h"
 
 #include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string LowerCase(const char* name)
+{
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower;
+}
+
+} // namespace
 
 bool CPlayerFolderStorage::IsOffered(const char* name)
 {
@@ -17,7 +32,13 @@ bool CPlayerFolderStorage::IsOffered(const char* name)
 
 Storage::IStorageFile* CPlayerFolderStorage::OpenFile(const char* name)
 {
-    return IsOffered(name) ? m_Folder.OpenFile(name) : nullptr;
+    if (!IsOffered(name)) return nullptr;
+    Storage::IStorageFile* file = m_Folder.OpenFile(name);
+    // A file beside the player takes the place of a built-in one: said once a file, since a hostile one handled
+    // without a word would leave no other sign that it was taken.
+    if (file && m_Said.insert(LowerCase(name)).second)
+        LogPrintf(&MainLog, "%s read from beside the player\n", name);
+    return file;
 }
 
 void CPlayerFolderStorage::CloseFile(Storage::IStorageFile* file)

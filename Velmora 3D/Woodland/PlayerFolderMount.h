@@ -5,6 +5,9 @@
 
 #include "Utils/Storage/DiskStorage.h"
 
+#include <set>
+#include <string>
+
 // The named files of one folder, nothing else of it.
 class CPlayerFolderStorage : public Storage::IStorage {
 public:
@@ -20,6 +23,8 @@ public:
 
 private:
     Storage::CDiskStorage m_Folder;
+    // The names already said in the log, in lower case.
+    std::set<std::string> m_Said;
 };
 
 class CPlayerFolderMount {
