@@ -199,13 +199,21 @@ void CMusicPlayer::AddWalkedPlaylist(WalkedPlaylist&& walked, const char* source
     for (const std::string& entry : list.GetMissing())
         CLogMessageBudget::Log("Playlist %s: \"%s\" is not there; skipped\n", source, PrintableText(entry).c_str());
     list.LogLeftOut(source);
+    unsigned added = 0;
+    std::string first;
     for (size_t i = 0; i < list.GetCount(); ++i) {
         const std::string path = list.GetAt(i);
         const bool there = i < walked.there.size() && walked.there[i];
-        if (AddLookedAtTrack(path.c_str(), 0, KindForPath(path), minVolume, maxVolume, there)) continue;
+        if (AddLookedAtTrack(path.c_str(), 0, KindForPath(path), minVolume, maxVolume, there)) {
+            if (added++ == 0) first = path;
+            continue;
+        }
         CLogMessageBudget::Log(
                 "Playlist %s: \"%s\" could not be opened as music; skipped\n", source, PrintableText(path).c_str());
     }
+    // The songs taken are said too: a list that plays shows in the log as one that does not.
+    if (added > 0)
+        LogPrintf(&MainLog, "Playlist %s: %u songs, the first \"%s\"\n", source, added, PrintableText(first).c_str());
     // The walk's answers about the entries' ways: a track about to play is not walked again on this thread.
     m_NetworkPaths = std::move(walked.network);
 }
