@@ -159,9 +159,15 @@ TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
     // most of a second of one core.
     Start("/TESTINGMODE=3,1,0");
     ASSERT_EQ(0, WaitForExitCode(process, kRunBound)) << Log();
-    // The units scene and the leaves groups lie beside the player and are found there.
-    EXPECT_EQ(std::string::npos, Log().find("FAILED to load scene file")) << Log();
-    EXPECT_EQ(std::string::npos, Log().find("Leaves.txt")) << Log();
+    // The units scene and the leaves groups lie beside the player and are found there: each is said once, as taken,
+    // and nothing else is said of the leaves groups.
+    const std::string log = Log();
+    EXPECT_EQ(std::string::npos, log.find("FAILED to load scene file")) << log;
+    for (const char* taken : {"units.SSS read from beside the player\n", "Leaves.txt read from beside the player\n"})
+        EXPECT_NE(std::string::npos, log.find(taken)) << taken << "\n" << log;
+    const size_t firstLeaves = log.find("Leaves.txt");
+    EXPECT_EQ(log.find("Leaves.txt read from beside the player"), firstLeaves) << log;
+    EXPECT_EQ(std::string::npos, log.find("Leaves.txt", firstLeaves + 1)) << log;
     for (const char* shot : {"\\Velmora01.jpg", "\\Velmora02.jpg", "\\Velmora03.jpg"})
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + shot).c_str())) << shot;
     // This program and the player embed the same build identifier.
