@@ -98,13 +98,11 @@ HRESULT GetAdapterDeviceId(HMONITOR monitor, std::wstring& deviceId)
     return found ? S_OK : E_FAIL;
 }
 
-HRESULT GetAdapterRamWmi(HMONITOR monitor, UINT64* size)
-{
-    std::wstring deviceId;
-    const bool haveId = SUCCEEDED(GetAdapterDeviceId(monitor, deviceId)) && !deviceId.empty();
-    *size = 0;
-    if (!haveId) return E_FAIL;
+namespace {
 
+// AdapterRAM of the video controller whose Plug and Play identifier holds the device's.
+HRESULT QueryAdapterRamWmi(const std::wstring& deviceId, UINT64* size)
+{
     CComScope com;
     bool stored = false;
     IWbemLocator* pLocator = nullptr;
@@ -161,6 +159,27 @@ HRESULT GetAdapterRamWmi(HMONITOR monitor, UINT64* size)
     SafeRelease(pServices);
     SafeRelease(pLocator);
     return stored ? S_OK : E_FAIL;
+}
+
+} // namespace
+
+HRESULT GetAdapterRamWmi(HMONITOR monitor, UINT64* size)
+{
+    std::wstring deviceId;
+    const bool haveId = SUCCEEDED(GetAdapterDeviceId(monitor, deviceId)) && !deviceId.empty();
+    *size = 0;
+    if (!haveId) return E_FAIL;
+    return QueryAdapterRamWmi(deviceId, size);
+}
+
+HRESULT GetAdapterRamWmi(const char* displayName, UINT64* size)
+{
+    std::wstring deviceId;
+    const bool haveId = displayName && FindDisplayDeviceId(GetSystemDisplayDevices(), displayName, deviceId)
+            && !deviceId.empty();
+    *size = 0;
+    if (!haveId) return E_FAIL;
+    return QueryAdapterRamWmi(deviceId, size);
 }
 
 HRESULT GetAdapterRamDxDiag(HMONITOR monitor, UINT64* size)

@@ -13,6 +13,9 @@ class IDisplayDeviceSource;
 HRESULT GetAdapterDeviceId(HMONITOR monitor, std::wstring& deviceId);
 // Memory sizes are 64-bit: adapters with 4 GiB or more do not fit a 32-bit count.
 HRESULT GetAdapterRamWmi(HMONITOR monitor, UINT64* size);
+// The same for the display Direct3D names for its adapter ("\\.\DISPLAY1"): no DirectDraw enumeration, which
+// builds a driver instance of its own (a fifth of a second under Wine) only to find that name.
+HRESULT GetAdapterRamWmi(const char* displayName, UINT64* size);
 HRESULT GetAdapterRamDxDiag(HMONITOR monitor, UINT64* size);
 
 // The DeviceID of the first attached, non-mirroring display device named like the DirectDraw driver

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -74,6 +75,33 @@ TEST(DisplayFacts, AMonitorDirectDrawDoesNotListFailsEveryProbe)
     size = 123;
     EXPECT_EQ(GetAdapterRamDxDiag(unknown, &size), E_FAIL);
     EXPECT_EQ(size, 0u);
+    for (const char* display : {"\\\\.\\NODISPLAY7", "", static_cast<const char*>(nullptr)}) {
+        size = 123;
+        EXPECT_EQ(GetAdapterRamWmi(display, &size), E_FAIL) << (display ? display : "(none)");
+        EXPECT_EQ(size, 0u);
+    }
+}
+
+// The start asks WMI by the display Direct3D names for its adapter: the device found is the one DirectDraw's
+// enumeration finds for that adapter's monitor, and under Wine WMI matches neither.
+TEST(DisplayFacts, TheDisplayDirect3DNamesGivesTheDeviceDirectDrawFindsForItsMonitor)
+{
+    IDirect3D9* pD3D = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(pD3D, nullptr);
+    D3DADAPTER_IDENTIFIER9 identifier = {};
+    ASSERT_EQ(pD3D->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier), D3D_OK);
+    const HMONITOR monitor = pD3D->GetAdapterMonitor(D3DADAPTER_DEFAULT);
+    EXPECT_EQ(pD3D->Release(), 0u);
+
+    std::wstring byMonitor;
+    ASSERT_EQ(GetAdapterDeviceId(monitor, byMonitor), S_OK);
+    std::wstring byDisplay;
+    ASSERT_TRUE(FindDisplayDeviceId(GetSystemDisplayDevices(), identifier.DeviceName, byDisplay))
+            << identifier.DeviceName;
+    EXPECT_EQ(byDisplay, byMonitor);
+    UINT64 size = 123;
+    EXPECT_EQ(GetAdapterRamWmi(identifier.DeviceName, &size), E_FAIL);
+    EXPECT_EQ(size, 0u);
 }
 
 // What the probes find for the real monitor under Wine: neither matches the monitor's adapter, so both
@@ -82,7 +110,8 @@ TEST(DisplayFacts, UnderWineNeitherProbeMatchesTheMonitorsAdapter)
 {
     const POINT origin = {0, 0};
     const HMONITOR primary = MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
-    for (auto probe : {&GetAdapterRamWmi, &GetAdapterRamDxDiag}) {
+    using MonitorProbe = HRESULT (*)(HMONITOR, UINT64*);
+    for (MonitorProbe probe : std::initializer_list<MonitorProbe>{&GetAdapterRamWmi, &GetAdapterRamDxDiag}) {
         UINT64 size = 123;
         EXPECT_EQ(probe(primary, &size), E_FAIL);
         EXPECT_EQ(size, 0u);

@@ -196,7 +196,8 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE hInstance)
         m_hWnd = hWnd;
         m_rcMonitorWindow = rc;
         if (hWnd) SendMessageA(hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hIcon));
-        GetAdapterRamWmi(monitor.hMonitor, &m_dwVideoMemory);
+        // Direct3D's table names the adapter's display, which DirectDraw would be enumerated for.
+        GetAdapterRamWmi(m_Adapters[monitor.nAdapter].d3dAdapterIdentifier.DeviceName, &m_dwVideoMemory);
         break;
     }
     return S_OK;
