@@ -2,20 +2,12 @@
 #include "App/VelmoraApp.h"
 
 #include "App/SceneDefaultSettings.h"
-#include "BirdCalls/BirdCalls.h"
-#include "BirdCalls/SoundScheduler.h"
-#include "Cameras/CameraSwitcher.h"
 #include "Scene/Glow/Glow.h"
-#include "Scene/NoiseModifiers.h"
 #include "Scene/SceneFileAhead.h"
 #include "Utils/ProductIdentity.h"
 
 CVelmoraApp::CVelmoraApp(const std::string& commandLine) : CScreensaverApp(commandLine)
 {
-    m_CameraTranslationNoise = std::make_unique<CNoiseTranslation>();
-    m_CameraRotationNoise = std::make_unique<CNoiseRotation>();
-    m_CameraSwitcher = std::make_unique<CameraSwitcher>();
-    m_BirdCallSchedulers = std::vector<SoundScheduler>(kBirdCallCount);
     m_Glow = std::make_unique<Glow>();
     m_strProductName = kProductName;
     m_strAppName = kApplicationName;

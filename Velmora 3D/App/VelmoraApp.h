@@ -1,15 +1,13 @@
 // CVelmoraApp: the player's application object, the woodland scene on the screensaver shell. It names the product,
 // chooses the machine's settings defaults, loads the main and the units scene and walks the woodland's steps
 // (App/WoodlandSteps.cpp): the set-up steps in a fixed order, the frame's passes, and the step a console edit re-runs.
-// A feature is its folder and its rows in the steps file: the folder's feature object (SunRays, LeafFall, Boids,
-// Leaves) holds the feature's state and steps, gets what it needs of the application through the context
-// (Woodland/WoodlandContext.h) and is held here among the features' objects, its kind unnamed. The folders not yet in
-// that shape (Cameras, Grass, BirdCalls) still define their steps and state here, in their Velmora….cpp.
+// A feature is its folder and its rows in the steps file: the folder's feature object holds the feature's state and
+// steps, gets what it needs of the application through the context (Woodland/WoodlandContext.h) and is held here
+// among the features' objects, its kind unnamed. The shell's sound hooks stay here and forward to the bird calls.
 #pragma once
 
 #include "App/WoodlandFeatures.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
-#include "DrawingUtils/FogParameters.h"
 
 #include <d3d9.h>
 
@@ -22,17 +20,11 @@
 #include <vector>
 
 // The features' objects are the features' own: their files include the headers they use.
-class CNoiseRotation;
-class CNoiseTranslation;
 class CRotationModifier;
 class CSceneFileAhead;
-class Camera;
-class CameraSwitcher;
 class GeomObject;
 class Glow;
-class GrassController;
 class Material;
-class SoundScheduler;
 struct WoodlandContext;
 
 class CVelmoraApp : public CScreensaverApp {
@@ -107,15 +99,7 @@ private:
     void RenderGlow();
     // Binds the background colour, the mip-map bias and the ambient colour to their tuning values.
     void BindFrameValues();
-    void ApplyCameraSettings();
     void ReleaseGlow();
-
-    // --- Cameras (VelmoraCameras.cpp) ----------------------------------------------------------
-    void InitCameras();
-    // Scales the camera's first-seen field of view by the tuning value of the display's aspect entry.
-    void ApplyAspectFovScale(Camera* camera);
-    // The camera part of a frame: planes from the tuning values, then one switcher step.
-    void UpdateCamera();
 
     // --- Z-fill, warm-up and lights (VelmoraZFillLights.cpp) -----------------------------------
     void InitZFill(const std::vector<Scene*>& scenes);
@@ -143,26 +127,9 @@ private:
     void StripAdvancedMaterial(Material* material);
     void RestoreAdvancedMaterial(Material* material);
 
-    // --- Sounds (VelmoraSounds.cpp) ----------------------------------------------------------------
-    // Starts decoding the woodland's sounds on a worker thread, for InitSounds to take.
-    void DecodeSoundsAhead();
-    // Re-reads the "Sounds." tuning values into the ambient sound, the bird sounds and their schedulers.
-    void ApplySoundSettings();
+    // --- Music (VelmoraMusic.cpp) ----------------------------------------------------------------
     // Adds the tracks of the saved playlist, read and walked under the start's deadline; false when it was given up.
     bool AddSavedPlaylist();
-
-    // --- Grass (VelmoraGrass.cpp) ------------------------------------------------------------------
-    void InitGrass();
-    void RenderGrass();
-    void ApplyGrassRenderSettings();
-    void RecreateGrass();
-    // After the last frame: the grass and its object lists, which point into the main scene.
-    void ReleaseGrass();
-    // Reads the five generation values of the layer at every quality, so that each stays in the tree and the file.
-    void RegisterGrassQualityKeys(const std::string& layerName);
-    void CreateGrassLayer(
-            GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality);
-    void DeleteGrass();
 
     // Draws a texture as a screen rectangle placed by the tuning values under the prefix.
     void DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix);
@@ -200,28 +167,16 @@ private:
     int m_nStoredGraphicsQuality = 0;
     bool m_bGlowEnabled = false;
     IDirect3DCubeTexture9* m_pEnvironmentMap = nullptr;
-    std::unique_ptr<CNoiseTranslation> m_CameraTranslationNoise;
-    std::unique_ptr<CNoiseRotation> m_CameraRotationNoise;
-    std::unique_ptr<CameraSwitcher> m_CameraSwitcher;
-    // The field of view each camera of this application's scene had when the aspect correction first saw it, by
-    // camera name: corrections never compound, and a scene reloaded from the same file finds the same bases.
-    std::map<std::string, float> m_BaseFieldsOfView;
     bool m_bAdvancedMaterials = true;
     std::map<Material*, MaterialBackup> m_MaterialBackups;
     std::vector<GeomObject*> m_ZFillObjects;
     float m_fMipMapLodBias = 0.0f;
     D3DCOLOR m_dwAmbientColor = 0;
-    // One a row of kBirdCalls.
-    std::vector<SoundScheduler> m_BirdCallSchedulers;
-    SoundObject* m_pAmbientSound = nullptr;
     std::unique_ptr<Glow> m_Glow;
     // The benchmark's glow view (VELMORA_BENCH's "glowview"): the glow object the camera is held on, and whether
     // the rectangle the glow pass works on has been logged.
     GeomObject* m_pBenchGlowAim = nullptr;
     bool m_bBenchGlowRectangleLogged = false;
-    GrassController* m_pGrassController = nullptr;
-    std::vector<GeomObject*> m_GrassSurfaces;
-    std::vector<GeomObject*> m_GrassSamples;
     Scene* m_pUnitsScene = nullptr;
     // The main scene's file, parsed on a worker from the start of Create until LoadScene takes it.
     std::unique_ptr<CSceneFileAhead> m_MainSceneFileAhead;
@@ -234,13 +189,8 @@ private:
     bool m_bMusicStarted = false;
     // The saved playlist was given up at the start's deadline: the embedded track loops in its place.
     bool m_bPlaylistGivenUp = false;
-    bool m_bAmbientStarted = false;
     // The light colours are bound once; later runs only refresh them.
     bool m_bLightsLinked = false;
-    // The grass fog is read from the tuning values on the first grass frame and kept.
-    bool m_bGrassFogRead = false;
-    FogParameters m_GrassFog;
-    FogParameters m_GrassVolumeFog;
     // The features' objects, last: they go first, before what they registered with.
     WoodlandFeatures m_Features;
 };

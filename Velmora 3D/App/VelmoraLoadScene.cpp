@@ -4,6 +4,7 @@
 #include "App/VelmoraApp.h"
 
 #include "App/EnvironmentMapFile.h"
+#include "BirdCalls/BirdCallsFeature.h"
 #include "BirdCalls/SoundLoadingSteps.h"
 #include "Woodland/PlayerFolderMount.h"
 
@@ -68,7 +69,7 @@ HRESULT CVelmoraApp::LoadScene()
 
     // The sounds decode on a worker while the scenes load; their steps are counted when InitSounds takes them.
     const bool sounds = GetIntSetting(Setting::DisableSound) == 0;
-    if (sounds) DecodeSoundsAhead();
+    if (sounds) BirdCallsFeature::DecodeSoundsAhead();
     // The main file first: its worker is done with the parser before the units file uses it.
     int total = m_pMainScene->ParseSceneFile(kMainSceneFile, m_MainSceneFileAhead.get());
     total += m_pUnitsScene->ParseSceneFile(kUnitsSceneFile);

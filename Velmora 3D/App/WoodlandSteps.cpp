@@ -1,7 +1,10 @@
 // The woodland's steps as tables: what LoadScene sets up and in which order (and so what goes, in reverse, after the
 // last frame), what a console edit re-runs, and what a frame does. Adding a feature is its folder and its rows here.
 #include "App/VelmoraApp.h"
+#include "BirdCalls/BirdCallsFeature.h"
 #include "Boids/BoidsFeature.h"
+#include "Cameras/CamerasFeature.h"
+#include "Grass/GrassFeature.h"
 #include "LeafFall/LeafFallFeature.h"
 #include "Leaves/LeavesFeature.h"
 #include "SunRays/SunRaysFeature.h"
@@ -31,19 +34,23 @@ template <auto featureMember> void CVelmoraApp::RunFeatureStep()
 
 WoodlandContext CVelmoraApp::Context()
 {
-    return {m_pd3dDevice, m_pMainScene, m_pUnitsScene, m_nGraphicsQuality, m_nStoredGraphicsQuality, m_TuningControl,
-            m_bGlowEnabled ? m_Glow.get() : nullptr, m_LocalTimer};
+    return {m_pd3dDevice, m_d3dCaps, m_pMainScene, m_pUnitsScene, m_nGraphicsQuality, m_nStoredGraphicsQuality,
+            m_fAspectRatio, m_Settings, m_TuningControl, m_bGlowEnabled ? m_Glow.get() : nullptr, m_pBenchGlowAim,
+            m_LocalTimer, m_bSoundsReady, [this](const char* name, bool positional, bool frequencyControl) {
+                return LoadSound(name, positional, frequencyControl);
+            }};
 }
 
 const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
-        {"Cameras", &CVelmoraApp::InitCameras, nullptr, nullptr, "InitCameras"},
+        {"Cameras", &CVelmoraApp::RunFeatureStep<&CamerasFeature::InitCameras>, nullptr, nullptr, "InitCameras"},
         {"ZFill", &CVelmoraApp::InitZFill, nullptr, nullptr, "InitZFill"},
         {"Lights", &CVelmoraApp::LinkLightSettings, nullptr, nullptr, "LinkLightSettings"},
         {"FrameValues", &CVelmoraApp::BindFrameValues, nullptr, nullptr, nullptr},
         {"Boids", &CVelmoraApp::RunFeatureStep<&BoidsFeature::InitBoids>, nullptr, nullptr, "Init boids"},
         // The glow goes before the leaves and grass, which register with it.
         {"Glow", &CVelmoraApp::InitGlow, &CVelmoraApp::m_bGlowEnabled, &CVelmoraApp::ReleaseGlow, "InitGlow"},
-        {"Grass", &CVelmoraApp::InitGrass, nullptr, &CVelmoraApp::ReleaseGrass, "Init grass"},
+        {"Grass", &CVelmoraApp::RunFeatureStep<&GrassFeature::InitGrass>, nullptr,
+                &CVelmoraApp::RunFeatureStep<&GrassFeature::ReleaseGrass>, "Init grass"},
         {"Leaves", &CVelmoraApp::RunFeatureStep<&LeavesFeature::InitLeaves>, nullptr,
                 &CVelmoraApp::RunFeatureStep<&LeavesFeature::ReleaseLeaves>, "Init leaves"},
         // Once everything above has made its device objects: the first frame then draws without stalls.
@@ -51,13 +58,14 @@ const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
         {"RotationObjects", &CVelmoraApp::InitRotationObjects, nullptr, nullptr, nullptr},
         {"AmbientControl", &CVelmoraApp::InitAmbientControl, nullptr, nullptr, "InitAmbientControl"},
         {"FogObjects", &CVelmoraApp::InitFogObjects, nullptr, nullptr, "Init fog objects"},
+        // The shell's sound hook: its own sounds, then the bird calls' object, then the music.
         {"BirdCalls", &CVelmoraApp::InitSounds, nullptr, nullptr, "Init sounds"},
         {"SunRays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::InitRays>, nullptr, nullptr, nullptr},
         {"LeafFall", &CVelmoraApp::RunFeatureStep<&LeafFallFeature::InitLeafFall>, nullptr, nullptr, "Init leaf fall"},
 };
 
 const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
-        {"Camera", &CVelmoraApp::ApplyCameraSettings},
+        {"Camera", &CVelmoraApp::RunFeatureStep<&CamerasFeature::ApplyCameraSettings>},
         // Read by the camera step of every frame.
         {"ControlledCamera", nullptr},
         {"Light.", &CVelmoraApp::LinkLightSettings},
@@ -68,21 +76,21 @@ const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
         // Bound by the glow itself.
         {"Glow", nullptr},
         {"Leaves", &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
-        {"Grass", &CVelmoraApp::ApplyGrassRenderSettings},
-        {"Grass.Generation", &CVelmoraApp::RecreateGrass},
+        {"Grass", &CVelmoraApp::RunFeatureStep<&GrassFeature::ApplyGrassRenderSettings>},
+        {"Grass.Generation", &CVelmoraApp::RunFeatureStep<&GrassFeature::RecreateGrass>},
         // The device fog is read every frame; the grass and the leaves keep fog of their own.
-        {"Fog", &CVelmoraApp::ApplyGrassRenderSettings},
+        {"Fog", &CVelmoraApp::RunFeatureStep<&GrassFeature::ApplyGrassRenderSettings>},
         {"Fog", &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
         {"RotationObjects", &CVelmoraApp::ApplyRotationSpeeds},
         {"Boids", &CVelmoraApp::RunFeatureStep<&BoidsFeature::ApplyBoidsSettings>},
         {"Rays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
         // Both falls, "LeafFall." and "LeafFallNear.".
         {"LeafFall", &CVelmoraApp::RunFeatureStep<&LeafFallFeature::ApplyLeafFallSettings>},
-        {"Sounds", &CVelmoraApp::ApplySoundSettings},
+        {"Sounds", &CVelmoraApp::RunFeatureStep<&BirdCallsFeature::ApplySoundSettings>},
 };
 
 const std::vector<CVelmoraApp::FrameStep> CVelmoraApp::kFrameSteps = {
-        {nullptr, &CVelmoraApp::UpdateCamera, nullptr},
+        {nullptr, &CVelmoraApp::RunFeatureStep<&CamerasFeature::UpdateCamera>, nullptr},
         {nullptr, &CVelmoraApp::ActivateCamera, nullptr},
         {nullptr, &CVelmoraApp::ApplyFrameFog, nullptr},
         {nullptr, &CVelmoraApp::RunFeatureStep<&BoidsFeature::UpdateBoids>, nullptr},
@@ -90,7 +98,7 @@ const std::vector<CVelmoraApp::FrameStep> CVelmoraApp::kFrameSteps = {
         {nullptr, &CVelmoraApp::UpdateScenes, nullptr},
         // The benchmark's counting layer tells the passes apart by these names.
         {L"leaves", &CVelmoraApp::RunFeatureStep<&LeavesFeature::RenderLeaves>, nullptr},
-        {L"grass", &CVelmoraApp::RenderGrass, nullptr},
+        {L"grass", &CVelmoraApp::RunFeatureStep<&GrassFeature::RenderGrass>, nullptr},
         {nullptr, &CVelmoraApp::RenderGlow, &CVelmoraApp::m_bGlowEnabled},
         {L"sun rays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::RenderRays>, nullptr},
 };

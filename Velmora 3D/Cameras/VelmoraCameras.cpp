@@ -1,8 +1,10 @@
 // Camera set-up: every camera's field of view corrected for the display's aspect ratio, the viewpoints handed to the
 // camera switcher, and the noise rocking of "MainCamera01"; and the camera step of every frame.
-#include "App/VelmoraApp.h"
+#include "Cameras/CamerasFeature.h"
+
 #include "Cameras/CameraSwitcher.h"
 #include "Scene/NoiseModifiers.h"
+#include "Woodland/WoodlandContext.h"
 
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
@@ -10,6 +12,8 @@
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
 #include "Utils/NumericUtils.h"
+#include "Utils/SettingsContract.h"
+#include "Utils/TuningControl/TuningControl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,21 +43,31 @@ float RandomOffset()
 
 } // namespace
 
-void CVelmoraApp::InitCameras()
+CamerasFeature::CamerasFeature()
+    : m_TranslationNoise(std::make_unique<CNoiseTranslation>()), m_RotationNoise(std::make_unique<CNoiseRotation>()),
+      m_Switcher(std::make_unique<CameraSwitcher>())
 {
-    for (Object* object : m_pMainScene->GetObjectsMatching(".*")) {
+}
+
+CamerasFeature::~CamerasFeature() = default;
+
+void CamerasFeature::InitCameras(const WoodlandContext& context)
+{
+    Scene* scene = context.mainScene;
+    TuningControl& tuning = context.tuning;
+    for (Object* object : scene->GetObjectsMatching(".*")) {
         if (object->GetType() != Object::CameraType) continue;
         Camera* camera = static_cast<Camera*>(object);
-        ApplyAspectFovScale(camera);
-        camera->SetAspectRatio(m_fAspectRatio);
+        ApplyAspectFovScale(context, camera);
+        camera->SetAspectRatio(context.aspectRatio);
     }
 
     // Groups are read until the first group without its first viewpoint; a group ends at its first gap.
     for (int group = 1, index = 1;;) {
-        Camera* camera = m_pMainScene->GetCamera(FormatString("Camera%02i_%02i", group, index));
-        Object* target = m_pMainScene->GetObject(FormatString("Camera_dummy%02i_%02i", group, index), Object::Any);
+        Camera* camera = scene->GetCamera(FormatString("Camera%02i_%02i", group, index));
+        Object* target = scene->GetObject(FormatString("Camera_dummy%02i_%02i", group, index), Object::Any);
         if (camera && target) {
-            m_CameraSwitcher->AddCamera(camera, target);
+            m_Switcher->AddCamera(camera, target);
             ++index;
         } else if (index == 1) {
             break;
@@ -62,86 +76,88 @@ void CVelmoraApp::InitCameras()
             index = 1;
         }
     }
-    Camera* mainCamera = m_pMainScene->GetCamera("MainCamera01");
-    m_CameraSwitcher->SetCamera(mainCamera);
+    Camera* mainCamera = scene->GetCamera("MainCamera01");
+    m_Switcher->SetCamera(mainCamera);
     if (!mainCamera) LogPrintf(&MainLog, "Warning: the scene has no camera \"MainCamera01\"; the view stays still\n");
-    if (m_CameraSwitcher->GetViewpointCount() == 0)
+    if (m_Switcher->GetViewpointCount() == 0)
         LogPrintf(&MainLog, "Warning: the scene has no complete viewpoint; the camera stays where it is\n");
 
     // The dialog's slider gives 0 to 100; a hand-edited registry value could shake the view without bound.
-    const float rocking = float(std::clamp(GetIntSetting(Setting::CameraRockingPercentage), 0, 100)) / 100.0f;
-    m_TuningControl.BindValue3("Camera.Translation.Strength.x", "Camera.Translation.Strength.y",
+    const float rocking = float(std::clamp(GetSetting(context.settings, Setting::CameraRockingPercentage), 0, 100)) / 100.0f;
+    tuning.BindValue3("Camera.Translation.Strength.x", "Camera.Translation.Strength.y",
             "Camera.Translation.Strength.z", [this, rocking](float x, float y, float z) {
-                m_CameraTranslationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
+                m_TranslationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
             });
-    m_TuningControl.BindValue3("Camera.Translation.Frequency.x", "Camera.Translation.Frequency.y",
+    tuning.BindValue3("Camera.Translation.Frequency.x", "Camera.Translation.Frequency.y",
             "Camera.Translation.Frequency.z",
-            [this](float x, float y, float z) { m_CameraTranslationNoise->SetFrequency(x, y, z); });
-    m_TuningControl.BindValue3("Camera.Rotation.Strength.x", "Camera.Rotation.Strength.y", "Camera.Rotation.Strength.z",
+            [this](float x, float y, float z) { m_TranslationNoise->SetFrequency(x, y, z); });
+    tuning.BindValue3("Camera.Rotation.Strength.x", "Camera.Rotation.Strength.y", "Camera.Rotation.Strength.z",
             [this, rocking](float x, float y, float z) {
-                m_CameraRotationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
+                m_RotationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
             });
-    m_TuningControl.BindValue3("Camera.Rotation.Frequency.x", "Camera.Rotation.Frequency.y",
+    tuning.BindValue3("Camera.Rotation.Frequency.x", "Camera.Rotation.Frequency.y",
             "Camera.Rotation.Frequency.z",
-            [this](float x, float y, float z) { m_CameraRotationNoise->SetFrequency(x, y, z); });
+            [this](float x, float y, float z) { m_RotationNoise->SetFrequency(x, y, z); });
 
     // Separate draws, so that the two rockings start at unrelated places of the noise.
     const float tx = RandomOffset(), ty = RandomOffset(), tz = RandomOffset();
-    m_CameraTranslationNoise->SetStartOffset(tx, ty, tz);
+    m_TranslationNoise->SetStartOffset(tx, ty, tz);
     const float rx = RandomOffset(), ry = RandomOffset(), rz = RandomOffset();
-    m_CameraRotationNoise->SetStartOffset(rx, ry, rz);
+    m_RotationNoise->SetStartOffset(rx, ry, rz);
 
     if (mainCamera) {
-        mainCamera->SetAspectRatio(m_fAspectRatio);
-        ApplyAspectFovScale(mainCamera);
-        mainCamera->AddModifier(m_CameraRotationNoise.get());
-        mainCamera->AddModifier(m_CameraTranslationNoise.get());
+        mainCamera->SetAspectRatio(context.aspectRatio);
+        ApplyAspectFovScale(context, mainCamera);
+        mainCamera->AddModifier(m_RotationNoise.get());
+        mainCamera->AddModifier(m_TranslationNoise.get());
     }
-    m_CameraSwitcher->Init(m_TuningControl);
+    m_Switcher->Init(tuning);
 }
 
-void CVelmoraApp::ApplyAspectFovScale(Camera* camera)
+void CamerasFeature::ApplyAspectFovScale(const WoodlandContext& context, Camera* camera)
 {
     if (!camera) return;
     const float base = m_BaseFieldsOfView.emplace(camera->GetName(), camera->GetFOV()).first->second;
     for (const AspectEntry& entry : kAspectEntries) {
-        if (!(entry.aspect + kAspectTolerance > m_fAspectRatio)
-                && GetIntSetting(Setting::MonitorAspectRatio) != entry.monitorSetting)
+        if (!(entry.aspect + kAspectTolerance > context.aspectRatio)
+                && GetSetting(context.settings, Setting::MonitorAspectRatio) != entry.monitorSetting)
             continue;
-        const float scale = *m_TuningControl.GetValue(FormatString("Camera.Aspect_%s.FOVScale", entry.name), 1.0f);
+        const float scale = *context.tuning.GetValue(FormatString("Camera.Aspect_%s.FOVScale", entry.name), 1.0f);
         camera->SetFOV(scale * base);
         return;
     }
 }
 
-void CVelmoraApp::ApplyCameraSettings()
+void CamerasFeature::ApplyCameraSettings(const WoodlandContext& context)
 {
-    m_CameraSwitcher->Init(m_TuningControl);
+    m_Switcher->Init(context.tuning);
 }
 
-void CVelmoraApp::UpdateCamera()
+void CamerasFeature::UpdateCamera(const WoodlandContext& context)
 {
-    Camera* camera = m_CameraSwitcher->GetCamera();
+    Scene* scene = context.mainScene;
+    TuningControl& tuning = context.tuning;
+    Camera* camera = m_Switcher->GetCamera();
     if (!camera) return;
-    m_pMainScene->SetActiveCamera(camera);
-    const float farPlane = *m_TuningControl.GetValuePtr("ControlledCamera.FarPlane");
-    const float nearPlane = *m_TuningControl.GetValuePtr("ControlledCamera.NearPlane");
+    scene->SetActiveCamera(camera);
+    const float farPlane = *tuning.GetValuePtr("ControlledCamera.FarPlane");
+    const float nearPlane = *tuning.GetValuePtr("ControlledCamera.NearPlane");
     // Planes that make no projection (a values file without them reads 0) leave the camera's own.
     if (nearPlane > 0.0f && farPlane > nearPlane) {
         camera->SetFarPlane(farPlane);
         camera->SetNearPlane(nearPlane);
     }
-    m_CameraSwitcher->Update(static_cast<float>(m_LocalTimer.GetFrameTime()));
+    m_Switcher->Update(static_cast<float>(context.clock.GetFrameTime()));
     // The benchmark's glow view: from the first viewpoint straight at the glow object, so that the glow pass draws
     // the same rectangle in every frame.
-    if (m_pBenchGlowAim) {
-        if (const Camera* eye = m_pMainScene->GetCamera(FormatString("Camera%02i_%02i", 1, 1))) {
+    if (context.benchGlowAim) {
+        if (const Camera* eye = scene->GetCamera(FormatString("Camera%02i_%02i", 1, 1))) {
             const D3DXVECTOR3 at = *eye->GetPosition();
             camera->SetPosition(at.x, at.y, at.z);
         }
         D3DXVECTOR3 low, high;
-        m_pBenchGlowAim->GetWorldBoundsMin(&low, false);
-        m_pBenchGlowAim->GetWorldBoundsMax(&high, false);
+        context.benchGlowAim->GetWorldBoundsMin(&low, false);
+        context.benchGlowAim->GetWorldBoundsMax(&high, false);
         camera->SetTargetPoint((low.x + high.x) / 2.0f, (low.y + high.y) / 2.0f, (low.z + high.z) / 2.0f);
     }
 }

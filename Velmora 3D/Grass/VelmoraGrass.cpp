@@ -1,7 +1,7 @@
 // The woodland's grass: the controller over the main scene with one layer per enabled surface-and-sample pair at the
 // graphics quality, the drawing settings from the "Grass." tuning values, the grass fog on every frame, and the
 // rebuild after a generation value is edited.
-#include "App/VelmoraApp.h"
+#include "Grass/GrassFeature.h"
 
 #include "Woodland/FogModeValue.h"
 #include "Graphics/TextColor.h"
@@ -13,6 +13,8 @@
 #include "Scene/Scene.h"
 #include "Utils/FormatString.h"
 #include "Utils/NumericUtils.h"
+#include "Utils/TuningControl/TuningControl.h"
+#include "Woodland/WoodlandContext.h"
 
 #include <d3dx9math.h>
 
@@ -22,60 +24,64 @@ constexpr int kQualityLevels = 5;
 
 } // namespace
 
-void CVelmoraApp::InitGrass()
+void GrassFeature::InitGrass(const WoodlandContext& context)
 {
+    Scene* scene = context.mainScene;
+    TuningControl& tuning = context.tuning;
     // A second set-up without the rebuild's deletion would leak the first controller with its buffers.
     DeleteGrass();
-    m_pGrassController = new GrassController(m_pMainScene, &m_d3dCaps);
-    if (!m_pMainScene) return;
+    m_pGrassController = new GrassController(scene, &context.caps);
+    if (!scene) return;
     if (m_GrassSurfaces.empty()) {
-        m_GrassSurfaces = GrassController::FindNumberedObjects(m_pMainScene, "Grass_Surface%02i");
+        m_GrassSurfaces = GrassController::FindNumberedObjects(scene, "Grass_Surface%02i");
         for (GeomObject* surface : m_GrassSurfaces)
-            if (*m_TuningControl.GetValuePtr("Grass.Generation." + surface->GetName() + ".ShowSurface") < 0.5f)
-                m_pMainScene->RemoveObject(surface);
+            if (*tuning.GetValuePtr("Grass.Generation." + surface->GetName() + ".ShowSurface") < 0.5f)
+                scene->RemoveObject(surface);
     }
     if (m_GrassSamples.empty()) {
         // The tufts are models for the copies and never drawn themselves.
-        m_GrassSamples = GrassController::FindNumberedObjects(m_pMainScene, "Grass_Sample%02i");
-        for (GeomObject* sample : m_GrassSamples) m_pMainScene->RemoveObject(sample);
+        m_GrassSamples = GrassController::FindNumberedObjects(scene, "Grass_Sample%02i");
+        for (GeomObject* sample : m_GrassSamples) scene->RemoveObject(sample);
     }
     for (size_t i = 0; i < m_GrassSurfaces.size(); ++i) {
         GeomObject* surface = m_GrassSurfaces[i];
         for (size_t j = 0; j < m_GrassSamples.size(); ++j) {
             GeomObject* sample = m_GrassSamples[j];
-            if (!(*m_TuningControl.GetValuePtr("Grass.Generation." + surface->GetName() + "." + sample->GetName())
+            if (!(*tuning.GetValuePtr("Grass.Generation." + surface->GetName() + "." + sample->GetName())
                         > 0.5f))
                 continue;
-            RegisterGrassQualityKeys(surface->GetName() + FormatString("_%02i", int(j + 1)));
-            CreateGrassLayer(surface, sample, int(j + 1), GrassController::HeightMapName(int(i + 1), int(j + 1)),
-                    int(m_nGraphicsQuality));
+            RegisterGrassQualityKeys(context, surface->GetName() + FormatString("_%02i", int(j + 1)));
+            CreateGrassLayer(context, surface, sample, int(j + 1),
+                    GrassController::HeightMapName(int(i + 1), int(j + 1)), int(context.graphicsQuality));
         }
     }
-    ApplyGrassRenderSettings();
+    ApplyGrassRenderSettings(context);
 }
 
-void CVelmoraApp::RegisterGrassQualityKeys(const std::string& layerName)
+void GrassFeature::RegisterGrassQualityKeys(const WoodlandContext& context, const std::string& layerName)
 {
+    TuningControl& tuning = context.tuning;
     for (int q = 0; q < kQualityLevels; ++q)
         for (const char* suffix : GrassController::kQualitySuffixes)
-            m_TuningControl.GetValuePtr(FormatString("Grass.Generation.Quality%i.", q) + layerName + suffix);
+            tuning.GetValuePtr(FormatString("Grass.Generation.Quality%i.", q) + layerName + suffix);
 }
 
-void CVelmoraApp::CreateGrassLayer(
-        GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality)
+void GrassFeature::CreateGrassLayer(const WoodlandContext& context, GeomObject* surface, GeomObject* sample,
+        int sampleIndex, const std::string& heightMap, int quality)
 {
+    TuningControl& tuning = context.tuning;
     if (quality > 4) return;
     const std::string layer = FormatString("Grass.Generation.Quality%i.", quality) + surface->GetName()
             + FormatString("_%02i", sampleIndex);
     const std::string subdivisions = "Grass.Generation." + surface->GetName() + ".Subdivisions";
-    const float maxScaleDelta = *m_TuningControl.GetValuePtr(layer + ".MaxScaleDelta");
-    const float totalScale = *m_TuningControl.GetValuePtr(layer + ".TotalScale");
-    const float minHeight = *m_TuningControl.GetValuePtr(layer + ".MinHeight");
-    const float heightSubAreas = *m_TuningControl.GetValuePtr(subdivisions + ".HeightSubAreas");
-    const float widthSubAreas = *m_TuningControl.GetValuePtr(subdivisions + ".WidthSubAreas");
-    const float grassPerCell = *m_TuningControl.GetValuePtr(layer + ".GrassPerCell");
-    const float heightCells = *m_TuningControl.GetValuePtr(subdivisions + ".HeightCells");
-    const float widthCells = *m_TuningControl.GetValuePtr(subdivisions + ".WidthCells");
+    const float maxScaleDelta = *tuning.GetValuePtr(layer + ".MaxScaleDelta");
+    const float totalScale = *tuning.GetValuePtr(layer + ".TotalScale");
+    const float minHeight = *tuning.GetValuePtr(layer + ".MinHeight");
+    const float heightSubAreas = *tuning.GetValuePtr(subdivisions + ".HeightSubAreas");
+    const float widthSubAreas = *tuning.GetValuePtr(subdivisions + ".WidthSubAreas");
+    const float grassPerCell = *tuning.GetValuePtr(layer + ".GrassPerCell");
+    const float heightCells = *tuning.GetValuePtr(subdivisions + ".HeightCells");
+    const float widthCells = *tuning.GetValuePtr(subdivisions + ".WidthCells");
     // Counts from the values file or the console: held where the surface grid can take them (0 is refused below
     // with its message) rather than converted out of int's range.
     const int maxCells = kMaxSurfaceNodesPerAxis - 1;
@@ -84,13 +90,13 @@ void CVelmoraApp::CreateGrassLayer(
             ClampedCount(heightSubAreas, 0, maxCells), ClampedCount(minHeight, 0, 255), totalScale / 100.0f,
             maxScaleDelta / 100.0f);
     GrassArea* area = m_pGrassController->AddGrass(desc);
-    if (area) area->SetSoftGrass(*m_TuningControl.GetValuePtr(layer + ".UseSoftGrass") > 0.5f);
+    if (area) area->SetSoftGrass(*tuning.GetValuePtr(layer + ".UseSoftGrass") > 0.5f);
 }
 
-void CVelmoraApp::ApplyGrassRenderSettings()
+void GrassFeature::ApplyGrassRenderSettings(const WoodlandContext& context)
 {
     if (!m_pGrassController) return;
-    TuningControl& tuning = m_TuningControl;
+    TuningControl& tuning = context.tuning;
     *tuning.GetValuePtr("Grass.Generation.ForceDebugRecreate") = 0.0f;
     static const char* const vectors[] = {"Grass.WaveDistort", "Grass.WaveDirX", "Grass.WaveDirY", "Grass.WaveSpeed",
             "Grass.LightingWaveScale", "Grass.LightingScaleBias"};
@@ -141,11 +147,11 @@ void CVelmoraApp::ApplyGrassRenderSettings()
     m_pGrassController->RetryShaders();
 }
 
-void CVelmoraApp::RenderGrass()
+void GrassFeature::RenderGrass(const WoodlandContext& context)
 {
     if (!m_pGrassController) return;
     if (!m_bGrassFogRead) {
-        TuningControl& tuning = m_TuningControl;
+        TuningControl& tuning = context.tuning;
         const D3DFOGMODE mode = FogModeFromValue(*tuning.GetValuePtr("Fog.Mode"));
         const float density = *tuning.GetValuePtr("Fog.GrassDensity");
         const float start = *tuning.GetValuePtr("Fog.LinearStart");
@@ -163,13 +169,13 @@ void CVelmoraApp::RenderGrass()
     m_pGrassController->Render();
 }
 
-void CVelmoraApp::DeleteGrass()
+void GrassFeature::DeleteGrass()
 {
     delete m_pGrassController;
     m_pGrassController = nullptr;
 }
 
-void CVelmoraApp::ReleaseGrass()
+void GrassFeature::ReleaseGrass(const WoodlandContext&)
 {
     // The grass holds pooled buffers and programs; its object lists point into the main scene, which goes next.
     DeleteGrass();
@@ -177,8 +183,8 @@ void CVelmoraApp::ReleaseGrass()
     m_GrassSamples.clear();
 }
 
-void CVelmoraApp::RecreateGrass()
+void GrassFeature::RecreateGrass(const WoodlandContext& context)
 {
     DeleteGrass();
-    InitGrass();
+    InitGrass(context);
 }

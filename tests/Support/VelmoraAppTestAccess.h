@@ -4,10 +4,13 @@
 #pragma once
 
 #include "App/VelmoraApp.h"
-#include "Boids/BoidsFeature.h"
 #include "BirdCalls/BirdCalls.h"
+#include "BirdCalls/BirdCallsFeature.h"
 #include "BirdCalls/SoundScheduler.h"
+#include "Boids/BoidsFeature.h"
 #include "Cameras/CameraSwitcher.h"
+#include "Cameras/CamerasFeature.h"
+#include "Grass/GrassFeature.h"
 #include "LeafFall/LeafFall.h"
 #include "LeafFall/LeafFallFeature.h"
 #include "Leaves/LeavesFeature.h"
@@ -30,9 +33,12 @@ struct CVelmoraAppTestAccess {
     static WoodlandContext Context(CVelmoraApp& app) { return app.Context(); }
     static auto& GraphicsQuality(CVelmoraApp& app) { return app.m_nGraphicsQuality; }
     static auto& GlowEnabled(CVelmoraApp& app) { return app.m_bGlowEnabled; }
-    static auto& CameraTranslationNoise(CVelmoraApp& app) { return *app.m_CameraTranslationNoise; }
-    static auto& CameraRotationNoise(CVelmoraApp& app) { return *app.m_CameraRotationNoise; }
-    static auto& CameraSwitcher(CVelmoraApp& app) { return *app.m_CameraSwitcher; }
+    static auto& CameraTranslationNoise(CVelmoraApp& app)
+    {
+        return *FeatureObject<CamerasFeature>(app).m_TranslationNoise;
+    }
+    static auto& CameraRotationNoise(CVelmoraApp& app) { return *FeatureObject<CamerasFeature>(app).m_RotationNoise; }
+    static auto& CameraSwitcher(CVelmoraApp& app) { return *FeatureObject<CamerasFeature>(app).m_Switcher; }
     static auto& AdvancedMaterials(CVelmoraApp& app) { return app.m_bAdvancedMaterials; }
     static auto& MaterialBackups(CVelmoraApp& app) { return app.m_MaterialBackups; }
     static auto& ZFillObjects(CVelmoraApp& app) { return app.m_ZFillObjects; }
@@ -45,14 +51,14 @@ struct CVelmoraAppTestAccess {
     {
         size_t i = 0;
         while (i + 1 < kBirdCallCount && valuePrefix != kBirdCalls[i].valuePrefix) ++i;
-        return app.m_BirdCallSchedulers[i];
+        return FeatureObject<BirdCallsFeature>(app).m_BirdCallSchedulers[i];
     }
-    static auto& AmbientSound(CVelmoraApp& app) { return app.m_pAmbientSound; }
+    static auto& AmbientSound(CVelmoraApp& app) { return FeatureObject<BirdCallsFeature>(app).m_pAmbientSound; }
     static auto& Glow(CVelmoraApp& app) { return *app.m_Glow; }
     static auto& EnvironmentMap(CVelmoraApp& app) { return app.m_pEnvironmentMap; }
-    static auto& GrassController(CVelmoraApp& app) { return app.m_pGrassController; }
-    static auto& GrassSurfaces(CVelmoraApp& app) { return app.m_GrassSurfaces; }
-    static auto& GrassSamples(CVelmoraApp& app) { return app.m_GrassSamples; }
+    static auto& GrassController(CVelmoraApp& app) { return FeatureObject<GrassFeature>(app).m_pGrassController; }
+    static auto& GrassSurfaces(CVelmoraApp& app) { return FeatureObject<GrassFeature>(app).m_GrassSurfaces; }
+    static auto& GrassSamples(CVelmoraApp& app) { return FeatureObject<GrassFeature>(app).m_GrassSamples; }
     static auto& UnitsScene(CVelmoraApp& app) { return app.m_pUnitsScene; }
     static auto& Boids(CVelmoraApp& app) { return FeatureObject<BoidsFeature>(app).m_pBoids; }
     static auto& SunRaysEnabled(CVelmoraApp& app) { return FeatureObject<SunRaysFeature>(app).m_bSunRaysEnabled; }
@@ -65,9 +71,12 @@ struct CVelmoraAppTestAccess {
     static auto& LeafController(CVelmoraApp& app) { return FeatureObject<LeavesFeature>(app).m_pLeafController; }
     static auto& LeavesGroups(CVelmoraApp& app) { return FeatureObject<LeavesFeature>(app).m_LeavesGroups; }
 
-    static void InitCameras(CVelmoraApp& app) { app.InitCameras(); }
-    static void ApplyAspectFovScale(CVelmoraApp& app, Camera* camera) { app.ApplyAspectFovScale(camera); }
-    static void UpdateCamera(CVelmoraApp& app) { app.UpdateCamera(); }
+    static void InitCameras(CVelmoraApp& app) { FeatureObject<CamerasFeature>(app).InitCameras(app.Context()); }
+    static void ApplyAspectFovScale(CVelmoraApp& app, Camera* camera)
+    {
+        FeatureObject<CamerasFeature>(app).ApplyAspectFovScale(app.Context(), camera);
+    }
+    static void UpdateCamera(CVelmoraApp& app) { FeatureObject<CamerasFeature>(app).UpdateCamera(app.Context()); }
     static void InitZFill(CVelmoraApp& app, const std::vector<Scene*>& scenes) { app.InitZFill(scenes); }
     static void WarmUpRender(CVelmoraApp& app, const std::vector<Scene*>& scenes) { app.WarmUpRender(scenes); }
     static void SetBackgroundColor(CVelmoraApp& app, float r, float g, float b) { app.SetBackgroundColor(r, g, b); }
@@ -83,10 +92,16 @@ struct CVelmoraAppTestAccess {
     }
     static void SetupMaterials(CVelmoraApp& app, const std::vector<Scene*>& scenes) { app.SetupMaterials(scenes); }
     static void ToggleAdvancedMaterials(CVelmoraApp& app) { app.ToggleAdvancedMaterials(); }
-    static void ApplySoundSettings(CVelmoraApp& app) { app.ApplySoundSettings(); }
-    static void ApplyGrassRenderSettings(CVelmoraApp& app) { app.ApplyGrassRenderSettings(); }
-    static void RecreateGrass(CVelmoraApp& app) { app.RecreateGrass(); }
-    static void DeleteGrass(CVelmoraApp& app) { app.DeleteGrass(); }
+    static void ApplySoundSettings(CVelmoraApp& app)
+    {
+        FeatureObject<BirdCallsFeature>(app).ApplySoundSettings(app.Context());
+    }
+    static void ApplyGrassRenderSettings(CVelmoraApp& app)
+    {
+        FeatureObject<GrassFeature>(app).ApplyGrassRenderSettings(app.Context());
+    }
+    static void RecreateGrass(CVelmoraApp& app) { FeatureObject<GrassFeature>(app).RecreateGrass(app.Context()); }
+    static void DeleteGrass(CVelmoraApp& app) { FeatureObject<GrassFeature>(app).DeleteGrass(); }
     static void RegisterLeavesWithGlow(CVelmoraApp& app)
     {
         FeatureObject<LeavesFeature>(app).RegisterLeavesWithGlow(app.Context());

@@ -1,0 +1,41 @@
+// The woodland's grass: the controller over the main scene with one layer per enabled surface-and-sample pair at the
+// graphics quality, the drawing settings from the "Grass." tuning values, the grass fog on every frame, and the
+// rebuild after a generation value is edited.
+#pragma once
+
+#include "DrawingUtils/FogParameters.h"
+
+#include <string>
+#include <vector>
+
+class GeomObject;
+class GrassController;
+struct WoodlandContext;
+
+class GrassFeature {
+public:
+    void InitGrass(const WoodlandContext& context);
+    void RenderGrass(const WoodlandContext& context);
+    void ApplyGrassRenderSettings(const WoodlandContext& context);
+    void RecreateGrass(const WoodlandContext& context);
+    // After the last frame: the grass and its object lists, which point into the main scene.
+    void ReleaseGrass(const WoodlandContext& context);
+
+private:
+    friend struct CVelmoraAppTestAccess;
+
+    // Reads the five generation values of the layer at every quality, so that each stays in the tree and the file.
+    void RegisterGrassQualityKeys(const WoodlandContext& context, const std::string& layerName);
+    void CreateGrassLayer(const WoodlandContext& context, GeomObject* surface, GeomObject* sample, int sampleIndex,
+            const std::string& heightMap, int quality);
+    void DeleteGrass();
+
+    // Deleted by ReleaseGrass and the rebuild only: it holds device buffers, which must not outlive the device.
+    GrassController* m_pGrassController = nullptr;
+    std::vector<GeomObject*> m_GrassSurfaces;
+    std::vector<GeomObject*> m_GrassSamples;
+    // The grass fog is read from the tuning values on the first grass frame and kept.
+    bool m_bGrassFogRead = false;
+    FogParameters m_GrassFog;
+    FogParameters m_GrassVolumeFog;
+};
