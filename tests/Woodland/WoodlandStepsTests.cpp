@@ -1,5 +1,6 @@
 // The woodland's steps file against the source tree: a feature folder without a set-up step would be compiled and
-// never run, and a tuning value no apply row covers would take console edits without effect.
+// never run, one without an object of its own would keep its state in the application, and a tuning value no apply
+// row covers would take console edits without effect.
 #include "App/VelmoraApp.h"
 #include "VelmoraAppTestAccess.h"
 
@@ -64,6 +65,30 @@ TEST(WoodlandSteps, EveryFeatureFolderHasASetUpStepOfItsName)
         bool found = false;
         for (const auto& step : CVelmoraAppTestAccess::SetupSteps()) found = found || feature == step.name;
         EXPECT_TRUE(found) << "no row of App/WoodlandSteps.cpp sets the feature up";
+    }
+}
+
+// A feature keeps its state and steps in an object of its own, <folder>Feature, which the steps file's rows run: a
+// folder whose steps are members of the application keeps its state in the application as well.
+TEST(WoodlandSteps, EveryFeatureFolderHoldsAFeatureObjectThatARowRuns)
+{
+    const std::string steps = ReadText(kPlayerFolder + "/App/WoodlandSteps.cpp");
+    ASSERT_NE(std::string::npos, steps.find("RunFeatureStep<&")) << "App/WoodlandSteps.cpp was not read";
+    std::vector<std::string> features;
+    for (const std::string& folder : FindNames(kPlayerFolder + "/*", true))
+        if (folder != "App" && folder != "Woodland" && folder != "Resources") features.push_back(folder);
+    ASSERT_GE(features.size(), 7u) << "the player's folders were not found under " << kPlayerFolder;
+    for (const std::string& feature : features) {
+        SCOPED_TRACE(feature);
+        const std::string object = feature + "Feature";
+        const std::string folder = kPlayerFolder + "/" + feature + "/";
+        EXPECT_EQ(1u, FindNames(folder + object + ".h", false).size()) << "the folder holds no " << object << ".h";
+        EXPECT_NE(std::string::npos, steps.find("RunFeatureStep<&" + object + "::"))
+                << "no row of App/WoodlandSteps.cpp runs a step of " << object;
+        for (const char* kind : {"*.cpp", "*.h"})
+            for (const std::string& file : FindNames(folder + kind, false))
+                EXPECT_EQ(std::string::npos, ReadText(folder + file).find("CVelmoraApp::"))
+                        << file << " defines members of the application";
     }
 }
 
