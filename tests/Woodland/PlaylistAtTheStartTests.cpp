@@ -7,6 +7,7 @@
 
 #include "AudioSink.h"
 #include "D3DApplicationTestAccess.h"
+#include "FileSystemStandIn.h"
 #include "LogCapture.h"
 #include "RequiredDevices.h"
 #include "ScratchFolder.h"
@@ -15,8 +16,6 @@
 #include "Scene/Scene.h"
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
-#include "Utils/NetworkPath.h"
-#include "Utils/PathList.h"
 #include "Utils/StartDeadline.h"
 #include "Utils/SystemUtils.h"
 
@@ -45,77 +44,6 @@ public:
     using CScreensaverApp::GetSettingsKey;
 
     std::function<void()> duringLoadingFrame;
-};
-
-// The walk's looks at the file system (its probe of a file, its questions about drives and links): asked on the
-// drawing thread they are noted and answered, so that a walk there fails the test instead of hanging it. On any other
-// thread a hanging file system holds the probe until released (a drive that does not answer); an answering one gives
-// the real answer. No drive is remote and no name a link.
-class FileSystemStandIn {
-public:
-    explicit FileSystemStandIn(bool hangs)
-    {
-        Hangs() = hangs;
-        ResetEvent(Release());
-        AskedOnDrawingThread().clear();
-        DrawingThread() = GetCurrentThreadId();
-        CPathList::SetProbe(&Probe);
-        CNetworkPaths::SetSystemQueries(&DriveType, &LinkTarget);
-    }
-    ~FileSystemStandIn()
-    {
-        CPathList::SetProbe(nullptr);
-        CNetworkPaths::SetSystemQueries(nullptr, nullptr);
-        SetEvent(Release());
-    }
-    FileSystemStandIn(const FileSystemStandIn&) = delete;
-    FileSystemStandIn& operator=(const FileSystemStandIn&) = delete;
-
-    static std::vector<std::string>& AskedOnDrawingThread()
-    {
-        static std::vector<std::string> asked;
-        return asked;
-    }
-
-private:
-    // Process-wide: an abandoned walk may still be waiting when the test has ended.
-    static HANDLE Release()
-    {
-        static const HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        return release;
-    }
-    static DWORD& DrawingThread()
-    {
-        static DWORD thread = 0;
-        return thread;
-    }
-    static bool& Hangs()
-    {
-        static bool hangs = false;
-        return hangs;
-    }
-    static bool OnDrawingThread(const std::string& what)
-    {
-        if (GetCurrentThreadId() != DrawingThread()) return false;
-        AskedOnDrawingThread().push_back(what);
-        return true;
-    }
-    static bool Probe(const std::string& path)
-    {
-        if (OnDrawingThread("probe " + path)) return false;
-        if (Hangs()) WaitForSingleObject(Release(), INFINITE);
-        return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    }
-    static UINT WINAPI DriveType(LPCSTR root)
-    {
-        OnDrawingThread(std::string("drive ") + (root ? root : "of the current folder"));
-        return DRIVE_FIXED;
-    }
-    static LinkAnswer LinkTarget(const std::wstring& path, std::wstring&)
-    {
-        OnDrawingThread("link " + std::string(path.begin(), path.end()));
-        return LinkAnswer::None;
-    }
 };
 
 class PlaylistAtTheStart : public ::testing::Test {
@@ -185,7 +113,7 @@ protected:
 
 TEST_F(PlaylistAtTheStart, AnHonestPlaylistGivesItsSongs)
 {
-    FileSystemStandIn fileSystem(false);
+    TestSupport::FileSystemStandIn fileSystem(false);
     const TestSupport::LogCapture log;
     if (!Start()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     ASSERT_EQ(std::vector<std::string>({songs.File("First.ogg"), songs.File("Second.mp3")}), TrackNames());
@@ -196,16 +124,16 @@ TEST_F(PlaylistAtTheStart, AnHonestPlaylistGivesItsSongs)
     // The first frame plays the first song: the walk's answers serve it, and nothing was asked on this thread.
     EXPECT_EQ(S_OK, app->FrameMove());
     EXPECT_TRUE(app->IsMusicStarted());
-    EXPECT_EQ(std::vector<std::string>(), FileSystemStandIn::AskedOnDrawingThread());
+    EXPECT_EQ(std::vector<std::string>(), TestSupport::FileSystemStandIn::AskedOnDrawingThread());
 }
 
 TEST_F(PlaylistAtTheStart, AWalkThatNeverReturnsGivesTheEmbeddedTrackAtTheDeadline)
 {
     step = 4.0;
-    FileSystemStandIn fileSystem(true);
+    TestSupport::FileSystemStandIn fileSystem(true);
     const TestSupport::LogCapture log;
     if (!Start()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
-    EXPECT_EQ(std::vector<std::string>(), FileSystemStandIn::AskedOnDrawingThread()) << "the walk ran on the drawing thread";
+    EXPECT_EQ(std::vector<std::string>(), TestSupport::FileSystemStandIn::AskedOnDrawingThread()) << "the walk ran on the drawing thread";
     EXPECT_TRUE(log.Contains("Playlist setting abandoned: still loading at the start's deadline of 60 s; the "
                              "built-in one is used"))
             << log.Messages();
@@ -231,7 +159,7 @@ TEST_F(PlaylistAtTheStart, AKeyWhileTheWalkHangsEndsTheRunAtOnce)
         if (!sent) PostMessageA(hWnd, WM_KEYDOWN, VK_SPACE, 0);
         sent = true;
     };
-    FileSystemStandIn fileSystem(true);
+    TestSupport::FileSystemStandIn fileSystem(true);
     const TestSupport::LogCapture log;
     if (!Start()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     EXPECT_TRUE(sent) << "the loading screen drew no frame while the walk ran";

@@ -6,6 +6,7 @@
 #include "VelmoraAppTestAccess.h"
 
 #include "AudioSink.h"
+#include "FileSystemStandIn.h"
 #include "LogCapture.h"
 #include "RequiredDevices.h"
 #include "ScratchFolder.h"
@@ -16,8 +17,6 @@
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
 #include "Sound/SoundObject.h"
-#include "Utils/NetworkPath.h"
-#include "Utils/PathList.h"
 #include "Utils/SystemUtils.h"
 #include "D3DApplicationTestAccess.h"
 
@@ -163,66 +162,6 @@ TEST_F(WoodlandSounds, WithThePlaylistOnTheMusicComesFromItsFiles)
 
 // A share that does not answer, in every spelling a playlist may name it: looked at on the drawing thread it is
 // noted (and would have held the frame for tens of seconds); anywhere else it holds its thread until released.
-class OfflineShares {
-public:
-    OfflineShares()
-    {
-        ResetEvent(Release());
-        AskedOnDrawingThread().clear();
-        DrawingThread() = GetCurrentThreadId();
-        CPathList::SetProbe(&Probe);
-        CNetworkPaths::SetSystemQueries(&DriveType, &LinkTarget);
-    }
-    ~OfflineShares()
-    {
-        CPathList::SetProbe(nullptr);
-        CNetworkPaths::SetSystemQueries(nullptr, nullptr);
-        SetEvent(Release());
-    }
-    OfflineShares(const OfflineShares&) = delete;
-    OfflineShares& operator=(const OfflineShares&) = delete;
-
-    static std::vector<std::string>& AskedOnDrawingThread()
-    {
-        static std::vector<std::string> asked;
-        return asked;
-    }
-
-private:
-    // Process-wide: a probe thread may still be waiting when the test has ended.
-    static HANDLE Release()
-    {
-        static const HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        return release;
-    }
-    static DWORD& DrawingThread()
-    {
-        static DWORD thread = 0;
-        return thread;
-    }
-    static bool Probe(const std::string& path)
-    {
-        if (GetCurrentThreadId() == DrawingThread()) {
-            AskedOnDrawingThread().push_back(path);
-            return false;
-        }
-        WaitForSingleObject(Release(), INFINITE);
-        return false;
-    }
-    // N: is a mapped network drive.
-    static UINT WINAPI DriveType(LPCSTR root)
-    {
-        return root && (root[0] == 'N' || root[0] == 'n') ? DRIVE_REMOTE : DRIVE_FIXED;
-    }
-    // C:\Links\Music is a symbolic link to the share.
-    static LinkAnswer LinkTarget(const std::wstring& path, std::wstring& target)
-    {
-        if (_wcsicmp(path.c_str(), L"C:\\Links\\Music") != 0) return LinkAnswer::None;
-        target = L"\\??\\UNC\\offline\\music";
-        return LinkAnswer::Link;
-    }
-};
-
 TEST_F(WoodlandSounds, APlaylistOnAnOfflineShareInAnySpellingHoldsNoFrame)
 {
     const std::vector<std::string> songs = {
@@ -239,7 +178,9 @@ TEST_F(WoodlandSounds, APlaylistOnAnOfflineShareInAnySpellingHoldsNoFrame)
     for (const std::string& song : songs) list += song + "\n";
     ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), "PlayList", list, true));
     CScreensaverAppTestAccess::Settings(*app).Get("UsePlaylist") = CSettingsValue(1);
-    OfflineShares shares;
+    TestSupport::FileSystemStandIn shares(true);
+    shares.AddRemoteDrive('N');
+    shares.AddLink(L"C:\\Links\\Music", L"\\??\\UNC\\offline\\music");
     app->InitSounds();
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), "PlayList", true);
     if (!CScreensaverAppTestAccess::MusicReady(*app)) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
@@ -249,7 +190,7 @@ TEST_F(WoodlandSounds, APlaylistOnAnOfflineShareInAnySpellingHoldsNoFrame)
     // The first frames start the music: the first song's share is looked at off this thread, and stays silent.
     for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(S_OK, app->FrameMove());
     EXPECT_EQ(CMusicPlayer::kWaitReachable, music->GetState());
-    EXPECT_EQ(std::vector<std::string>(), OfflineShares::AskedOnDrawingThread());
+    EXPECT_EQ(std::vector<std::string>(), TestSupport::FileSystemStandIn::AskedOnDrawingThread());
 }
 
 } // namespace
