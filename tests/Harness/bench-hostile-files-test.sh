@@ -51,5 +51,11 @@ make_shape "$work/several" first; make_shape "$work/several" second
 sed -i '/Bomb.png/d' "$work/several/second/Velmora.log"
 "$script" --judge "$work/several" > "$work/several.out" 2>&1 && { fail "a shape not read among met ones: status 0"; cat "$work/several.out"; }
 
+# The shapes run once each: a name listed twice would run its shape twice and judge only the second run.
+names=$("$script" --list | cut -f1) || fail "the shapes' list: status non-zero"
+[ -n "$names" ] || fail "the shapes' list is empty"
+twice=$(sort <<< "$names" | uniq -d)
+[ -z "$twice" ] || fail "shapes listed twice: $twice"
+
 [ $failures -eq 0 ] && echo "bench-hostile-files: all cases passed"
 exit $((failures > 0))

@@ -324,10 +324,6 @@ def font_refused_page(folder):
 
 
 SHAPES += [
-    ('image-jpeg-scans', 'units.textures: a 4096 x 4096 progressive JPEG of 50,000 empty scans',
-     image_shape('Scans.jpg', lambda: progressive_jpeg(4096, 4096, 50000))),
-    ('logo-jpeg-scans', 'logo.jpg: a 4096 x 4096 progressive JPEG of 50,000 empty scans',
-     lambda f: write(f, 'logo.jpg', progressive_jpeg(4096, 4096, 50000))),
     ('image-spellings', 'units.SSS: 4,096 letter-case spellings of one 384 MB file of zeros', many_spellings),
     ('font-refused-page', 'newfont.fnt: a glyph and a page of 4 KB of noise', font_refused_page),
     ('playlist-deep-entry', 'the saved playlist: one entry 40,000 folders deep',
@@ -362,6 +358,11 @@ SHAPES += [
 ]
 
 def main():
+    names = [name for name, _, _ in SHAPES]
+    duplicates = sorted({name for name in names if names.count(name) > 1})
+    if duplicates:
+        print('hostile-files.py: shapes listed twice: %s' % ', '.join(duplicates), file=sys.stderr)
+        return 2
     if sys.argv[1:] == ['--list']:
         for name, what, _ in SHAPES:
             print('%s\t%s' % (name, what))
