@@ -581,7 +581,7 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "PackedFont: font NewFont.fnt refused: its 100 MB are more than 16 MB",
                             "PackedFont: font newfont.fnt refused"),
                     Beside("a logo that is no picture", "logo.jpg", "not a picture",
-                            "logo.jpg refused: it is no picture Direct3D can read"),
+                            "logo.jpg refused: an image of no format that is read", "no picture Direct3D can read"),
                     // A share that does not answer held the start for tens of seconds an entry: it is looked at
                     // when it is about to play, off the drawing thread.
                     // (Whether the share's silence ends before the run does is the system's affair.)
@@ -595,7 +595,8 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "Scene file units.SSS: the loading budget of 50000 records runs out at a material; the "
                             "rest is refused"),
                     Beside("a logo that decodes to a gigabyte", "logo.jpg", RunLengthBitmapHeader(),
-                            "Image of 1078 bytes refused: an image of 16384 x 16384 pixels, more than 4096 on a side"),
+                            "logo.jpg refused: an image of 16384 x 16384 pixels, more than 4096 on a side",
+                            "no picture Direct3D can read"),
             },
     };
     for (size_t i = 0; i < runs.size(); ++i) {

@@ -140,12 +140,15 @@ struct DecodeResult {
     std::vector<unsigned char> input;
     std::vector<unsigned char> bytes;
     std::string fault;
+    // Why the header check refused the picture; empty when it passed.
+    std::string checkFault;
 };
 
 void Decode(ImageDecoder decoder, DecodeResult& result)
 {
     // A picture its header check refuses is not decoded: the texture's creation refuses it with the reason.
-    if (!ImageFault(result.input.data(), result.input.size()).empty()) {
+    result.checkFault = ImageFault(result.input.data(), result.input.size());
+    if (!result.checkFault.empty()) {
         result.decoded = true;
         result.bytes.swap(result.input);
         return;
@@ -201,6 +204,11 @@ OutsideImage ReadAndDecodeBeforeDeadline(
     if (!result.decoded) {
         LogPrintf(&MainLog, "%s refused: it is no picture the system can read (%s)\n", name.c_str(),
                 result.fault.c_str());
+        return OutsideImage::Refused;
+    }
+    // Said under the file's own name, once: the texture's creation would refuse it by its size alone.
+    if (!result.checkFault.empty()) {
+        LogPrintf(&MainLog, "%s refused: %s\n", name.c_str(), result.checkFault.c_str());
         return OutsideImage::Refused;
     }
     decoded = std::move(result.bytes);
