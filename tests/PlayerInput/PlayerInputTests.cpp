@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -210,24 +211,26 @@ std::string TwoByteMaterials()
     return bytes;
 }
 
+// A BMP of the given header words (file size first, little-endian), filled to that size.
+std::string Bitmap(std::initializer_list<uint32_t> headerWords, char fill)
+{
+    std::string bytes = "BM";
+    for (uint32_t v : headerWords)
+        for (int shift = 0; shift < 32; shift += 8) bytes += char((v >> shift) & 0xFF);
+    bytes.resize(*headerWords.begin(), fill);
+    return bytes;
+}
+
 // A run-length BMP of a kilobyte whose header says 16384 x 16384: decoded, a gigabyte.
 std::string RunLengthBitmapHeader()
 {
-    std::string bytes = "BM";
-    for (uint32_t v : {1078u, 0u, 54u, 40u, 16384u, 16384u, 0x00080001u, 1u, 1024u, 0u, 0u, 256u, 0u})
-        for (int shift = 0; shift < 32; shift += 8) bytes += char((v >> shift) & 0xFF);
-    bytes.resize(1078, '\0');
-    return bytes;
+    return Bitmap({1078u, 0u, 54u, 40u, 16384u, 16384u, 0x00080001u, 1u, 1024u, 0u, 0u, 256u, 0u}, '\0');
 }
 
 // A 2 x 2 bitmap of 24-bit pixels: a picture Direct3D reads.
 std::string TinyBitmap()
 {
-    std::string bytes = "BM";
-    for (uint32_t v : {70u, 0u, 54u, 40u, 2u, 2u, 0x00180001u, 0u, 16u, 2835u, 2835u, 0u, 0u})
-        for (int shift = 0; shift < 32; shift += 8) bytes += char((v >> shift) & 0xFF);
-    bytes.resize(70, '\x7f');
-    return bytes;
+    return Bitmap({70u, 0u, 54u, 40u, 2u, 2u, 0x00180001u, 0u, 16u, 2835u, 2835u, 0u, 0u}, '\x7f');
 }
 
 std::string Crowd()
