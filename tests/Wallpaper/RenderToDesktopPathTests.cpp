@@ -205,21 +205,26 @@ TEST_F(RenderToDesktopPath, AnOverlayShaderBesideTheProgramThatIsTooLargeOrExpan
     const struct {
         const char* what;
         std::string text;
+        double secondsALook;
         const char* logged;
     } cases[] = {
+            // The size check ends the load whenever the loader's thread gets a core: its clock stands still.
             {"a valid shader padded past the cap", valid + "; " + std::string(kMaxOverlayShaderBytes, 'x') + "\n",
-                    "Overlay.psh refused: its "},
-            {"macros that expand without end", expanding,
+                    0.0, "Overlay.psh refused: its "},
+            {"macros that expand without end", expanding, 30.0,
                     "Overlay.psh abandoned: still loading at the start's deadline of 60 s; the built-in one is used"},
     };
     const std::string path = ProgramFolder() + "Overlay.psh";
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << "left by someone else: " << path;
-    // Each look at the clock is half a minute later: the deadline passes within the first waits, long before the
-    // assembly could end (at five seconds a look, a quiet core assembled 2^16 instructions before the twelfth).
+    // For the expanding macros each look at the clock is half a minute later: the deadline passes within the first
+    // waits, long before the assembly could end (at five seconds a look, a quiet core assembled 2^16 instructions
+    // before the twelfth).
     double now = 0.0;
-    CStartDeadline::Instance().SetClock([&now] { return now += 30.0; });
+    double secondsALook = 0.0;
+    CStartDeadline::Instance().SetClock([&now, &secondsALook] { return now += secondsALook; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        secondsALook = c.secondsALook;
         if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
             std::fwrite(c.text.data(), 1, c.text.size(), file);
             std::fclose(file);
