@@ -15,7 +15,11 @@
 
 namespace {
 
-const char* const kPlainFamilyFiles[3] = {"FogLinear.vsh", "FogExp.vsh", "FogExp2.vsh"};
+// Named whole, by lighting (without, with) and fog family: every frame asks for its pairs, and a name built then
+// would cost the heap.
+const char* const kPlainFiles[2][3] = {
+        {"LeavesNoLightingFogLinear.vsh", "LeavesNoLightingFogExp.vsh", "LeavesNoLightingFogExp2.vsh"},
+        {"LeavesFogLinear.vsh", "LeavesFogExp.vsh", "LeavesFogExp2.vsh"}};
 const char* const kProjShadowsFiles[3]
         = {"LeavesProjShadowsFogLinear.vsh", "LeavesProjShadowsFogExp.vsh", "LeavesProjShadowsFogExp2.vsh"};
 
@@ -134,7 +138,7 @@ void LeafController::BindAllTuning()
         for (GeomObject* object : group.objects) BindTuning(group.name, object->GetName());
 }
 
-bool LeafController::EnsurePair(ShaderPair& pair, const std::string& file, bool projectedShadows)
+bool LeafController::EnsurePair(ShaderPair& pair, const char* file, bool projectedShadows)
 {
     if (pair.shader) return true;
     if (m_FailedShaders.count(file)) return false;
@@ -161,8 +165,7 @@ void LeafController::PrepareShaders(FogParameters fog)
         }
         ShaderPair& plain = m_Plain[family];
         // The first object that needs the family decides, by its lighting, which program all of them share.
-        EnsurePair(plain,
-                std::string("Leaves") + (leaves->GetLighting() ? "" : "NoLighting") + kPlainFamilyFiles[family], false);
+        EnsurePair(plain, kPlainFiles[leaves->GetLighting() ? 1 : 0][family], false);
         ShaderPair& shadows = m_ProjShadows[family];
         EnsurePair(shadows, kProjShadowsFiles[family], true);
         leaves->SetVertexShader(plain.shader);

@@ -9,6 +9,7 @@
 
 #include <d3d9.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ private:
     enum { kFamilyLinear, kFamilyExp, kFamilyExp2, kFamilyCount };
 
     // True when the pair exists now; a failure is remembered under the file's name.
-    bool EnsurePair(ShaderPair& pair, const std::string& file, bool projectedShadows);
+    bool EnsurePair(ShaderPair& pair, const char* file, bool projectedShadows);
 
     TuningControl* m_pTuning = nullptr;
     std::string m_strPrefix;
@@ -74,7 +75,8 @@ private:
     std::vector<LeavesGroup> m_Groups;
     bool m_bLighting = true;
     bool m_bMaterialEffect = false;
-    std::set<std::string> m_FailedShaders;
+    // Looked up by the table's names as they stand (no string made for the question).
+    std::set<std::string, std::less<>> m_FailedShaders;
     int m_nLastFogMode = -1;
 };
 
