@@ -131,6 +131,8 @@ private:
     Scene* m_pScene;
     const D3DCAPS9* m_pCaps;
     std::vector<std::unique_ptr<GrassArea>> m_Areas;
+    // The frame's drawing order, kept so that no frame allocates it.
+    std::vector<GrassArea*> m_DrawOrder;
     std::map<const GeomObject*, std::unique_ptr<SurfaceCacheEntry>> m_SurfaceCache;
     std::string m_TuningPrefix = "Ambient.Grass";
 

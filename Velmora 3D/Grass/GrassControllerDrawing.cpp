@@ -25,13 +25,17 @@ void GrassController::Render()
     Camera* camera = m_pScene ? m_pScene->GetActiveCamera() : nullptr;
     const D3DXVECTOR3* eye = camera ? camera->GetPosition() : nullptr;
     const D3DXVECTOR3 position = eye ? *eye : D3DXVECTOR3(0, 0, 0);
-    std::vector<GrassArea*> order;
+    // Far to near, equal distances in the areas' own order: an insertion into the kept order, as std::stable_sort
+    // would take a buffer from the heap in every frame.
+    std::vector<GrassArea*>& order = m_DrawOrder;
+    order.clear();
     for (const std::unique_ptr<GrassArea>& area : m_Areas) {
         area->UpdateCamera(position);
-        order.push_back(area.get());
+        const float distance = area->GetDistance();
+        auto at = order.end();
+        while (at != order.begin() && (*(at - 1))->GetDistance() < distance) --at;
+        order.insert(at, area.get());
     }
-    std::stable_sort(order.begin(), order.end(),
-            [](const GrassArea* a, const GrassArea* b) { return a->GetDistance() > b->GetDistance(); });
     for (GrassArea* area : order) area->Render();
 }
 
