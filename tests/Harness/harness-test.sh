@@ -14,7 +14,7 @@
 #   closing summary (it died partway) fails;
 # - a pid file names a running process only while that very process runs: not
 #   once it has ended unreaped (a zombie), nor a later process with its pid;
-# - the tests' programs run without Wine's Direct3D command-stream thread.
+# - the tests' programs run with Wine's Direct3D command-stream thread as asked (off unless told).
 #   harness-test.sh WINE_RUN HARNESS_WINDOW_EXE    (VELMORA_WINEPREFIX set, as ctest does)
 set -uo pipefail
 wine_run=$1 program=$2
@@ -140,12 +140,12 @@ grep -q "died partway" "$out/no-summary.out" || fail "no word on the GoogleTest 
   > "$out/summary.out" 2>&1 || fail "a GoogleTest run with its summary failed"
 "$wine_run" "$program" --print "no GoogleTest here" > "$out/plain.out" 2>&1 || fail "a plain program's run failed"
 
-echo "The tests' programs run without Wine's Direct3D command-stream thread"
+echo "The tests' programs run with Wine's Direct3D command-stream thread as asked (off unless told)"
 # With it, Wine lets go of a released texture's hold on its device later, from that thread, and a device test's
 # count of what is left would depend on the timing.
-"$wine_run" reg query 'HKCU\Software\Wine\Direct3D' /v csmt > "$out/csmt.out" 2>&1
-grep -Eq 'csmt[[:space:]]+REG_DWORD[[:space:]]+0x0' "$out/csmt.out" \
-  || { fail "Wine's Direct3D command-stream thread is not off for the tests"; cat "$out/csmt.out"; }
+"$wine_run" reg query 'HKCU\Software\Wine\Direct3D' /v csmt 2>&1 | tr -d '\r' > "$out/csmt.out"
+grep -Eq "csmt[[:space:]]+REG_DWORD[[:space:]]+0x${VELMORA_DIRECT3D_THREAD:-0}\$" "$out/csmt.out" \
+  || { fail "Wine's Direct3D command-stream thread is not as asked (${VELMORA_DIRECT3D_THREAD:-0})"; cat "$out/csmt.out"; }
 
 [ $failures -eq 0 ] && echo "harness: all passed"
 exit $failures
