@@ -467,11 +467,17 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
     mark("crowded-start");
     hold(span);
     mark("crowded-end");
-    for (HWND extra : extras) DestroyWindow(extra);
+    // The cover gone, the wallpaper draws behind the small windows: each tick's walk meets them all.
     DestroyWindow(cover);
+    ASSERT_TRUE(WaitUntil([&] { return Log().find("Wallpaper resumed") != std::string::npos; })) << Log();
+    hold(5000);
+    mark("busy-start");
+    hold(span);
+    mark("busy-end");
+    for (HWND extra : extras) DestroyWindow(extra);
     PostMessageA(PlayerWindowIn(shell.HostLayer()), WM_COMMAND, 1001, 0);
     EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
-    EXPECT_EQ(1u, CountOf(Log(), "Wallpaper paused")) << "paused throughout\n" << Log();
+    EXPECT_EQ(1u, CountOf(Log(), "Wallpaper paused")) << "one pause, for the cover alone\n" << Log();
 
     // The floor: a program with a DirectSound device open and nothing playing.
     IDirectSound8* sound = nullptr;
