@@ -24,6 +24,36 @@ CoverWindowFacts FactsAsAnotherProgramsWindow(HWND window, const std::vector<Cov
     return facts;
 }
 
+// Draws the layered window with UpdateLayeredWindow, each pixel (premultiplied ARGB) as pixel(x, y) gives it.
+bool DrawPerPixel(HWND window, SIZE size, DWORD (*pixel)(LONG x, LONG y))
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = -size.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool drawn = false;
+    if (bitmap) {
+        auto* pixels = static_cast<DWORD*>(bits);
+        for (LONG y = 0; y < size.cy; ++y)
+            for (LONG x = 0; x < size.cx; ++x) pixels[y * size.cx + x] = pixel(x, y);
+        const HGDIOBJ previous = SelectObject(memory, bitmap);
+        POINT origin = {0, 0}, source = {0, 0};
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        drawn = UpdateLayeredWindow(window, screen, &origin, &size, memory, &source, 0, &blend, ULW_ALPHA) != FALSE;
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return drawn;
+}
+
 } // namespace
 
 TEST(WallpaperCover, OtherWindowsCoverTheMonitorTogetherWhicheverHasTheFocus)
@@ -112,25 +142,9 @@ TEST(WallpaperCover, APerPixelWindowCountsUnlessTheMouseGoesThroughIt)
         const HWND window = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | (clickThrough ? WS_EX_TRANSPARENT : 0),
                 "Static", "overlay", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(nullptr, window);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = 200;
-        info.bmiHeader.biHeight = -100;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        const HDC screen = GetDC(nullptr);
-        const HDC memory = CreateCompatibleDC(screen);
-        const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        ASSERT_NE(nullptr, bitmap);
-        auto* pixels = static_cast<DWORD*>(bits);
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 200; ++x) pixels[y * 200 + x] = x < 20 && y < 20 ? 0xFFFFFFFF : 0;
-        const HGDIOBJ previous = SelectObject(memory, bitmap);
-        POINT origin = {0, 0}, source = {0, 0};
-        SIZE size = {200, 100};
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        EXPECT_TRUE(UpdateLayeredWindow(window, screen, &origin, &size, memory, &source, 0, &blend, ULW_ALPHA));
+        EXPECT_TRUE(DrawPerPixel(window, {200, 100}, [](LONG x, LONG y) -> DWORD {
+            return x < 20 && y < 20 ? 0xFFFFFFFF : 0;
+        }));
         ShowWindow(window, SW_SHOWNOACTIVATE);
 
         const CoverWindowFacts facts = FactsAsAnotherProgramsWindow(window, {{kMonitor, kMonitor}});
@@ -139,10 +153,6 @@ TEST(WallpaperCover, APerPixelWindowCountsUnlessTheMouseGoesThroughIt)
         EXPECT_EQ(!clickThrough, CountsAsCover(facts));
 
         DestroyWindow(window);
-        SelectObject(memory, previous);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
     }
 }
 
@@ -176,27 +186,7 @@ void SetCornersRegion(HWND window)
 // Drawn with UpdateLayeredWindow, every pixel black at alpha 64, as a dimmer made that way is.
 void DrawPerPixelDimmer(HWND window)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kSmallMonitor.right;
-    info.bmiHeader.biHeight = -kSmallMonitor.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    const HDC screen = GetDC(nullptr);
-    const HDC memory = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto* pixels = static_cast<DWORD*>(bits);
-    for (LONG i = 0; pixels && i < kSmallMonitor.right * kSmallMonitor.bottom; ++i) pixels[i] = 0x40000000;
-    const HGDIOBJ previous = SelectObject(memory, bitmap);
-    POINT origin = {0, 0}, source = {0, 0};
-    SIZE size = {kSmallMonitor.right, kSmallMonitor.bottom};
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(window, screen, &origin, &size, memory, &source, 0, &blend, ULW_ALPHA);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    DrawPerPixel(window, {kSmallMonitor.right, kSmallMonitor.bottom}, [](LONG, LONG) -> DWORD { return 0x40000000; });
 }
 
 } // namespace
