@@ -474,6 +474,7 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
     mark("busy-start");
     hold(span);
     mark("busy-end");
+    hold(3000); // the script reads the span's end while every thread of the player still runs
     for (HWND extra : extras) DestroyWindow(extra);
     PostMessageA(PlayerWindowIn(shell.HostLayer()), WM_COMMAND, 1001, 0);
     EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
