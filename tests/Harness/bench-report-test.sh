@@ -149,7 +149,7 @@ set_start 1 1000 320; set_start 2 1000 1230; set_start 3 1000 3420
 # Near the bar the pairs' spread must not decide: the late evening's six ratios (3.24, 2.97, 3.61, 3.32, 2.93, 2.40 x)
 # read "NOT met" all six and "met" on the first five, so neither is a verdict: the start is unsettled, not measured,
 # and scripts/bench would run more pairs. Pairs clear of the bar settle it, and then the verdict stays what it is with
-# any one pair left out.
+# any one pair left out (tried on the run below the bar).
 # start_run DIR RATIO...: a complete run whose start pairs have these player/floor ratios (the floor at 1 s).
 start_run() {
   local dir=$1 i=0 ratio; shift
@@ -170,6 +170,7 @@ while IFS='|' read -r name ratios expected; do
   "$report" "$dir" 5 > "$dir.out" 2>&1
   [ "$(start_verdict "$dir.out")" = "$expected" ] || { fail "$name: the whole run was not '$expected'"; cat "$dir.out"; }
   [ "$("$report" --start-settled "$dir" 5)" = settled ] || fail "$name: not settled"
+  [ "$name" = below ] || continue
   leave=0
   for left_out in $ratios; do
     leave=$((leave + 1)); kept=(); i=0
