@@ -273,6 +273,36 @@ TEST_F(SetupFolders, KnownFoldersAreRefusedThroughLinksAndInEveryProfile)
     RemoveTree(profiles + L"\\Other");
 }
 
+// An empty folder that was there is locked as a folder Setup makes; its own permissions are recorded for the
+// uninstaller to give back. Wine keeps no permissions: what the record holds stands in for them.
+TEST_F(SetupFolders, AnEmptyFolderThatWasThereKeepsARecordOfItsOwnPermissions)
+{
+    const struct {
+        const char* what;
+        std::wstring folder;
+        bool there;
+    } cases[] = {
+            {"an empty folder that was there", L"C:\\Empty", true},
+            {"a folder Setup makes", L"C:\\New", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        if (row.there) {
+            ASSERT_TRUE(CreateDirectoryW(row.folder.c_str(), nullptr));
+        }
+        ASSERT_EQ(0, RunSetup(L"/D=" + row.folder));
+        const std::wstring prior = EntryText(L"PriorPermissions");
+        if (row.there) {
+            EXPECT_EQ(L"D:", prior.substr(0, 2)) << Narrow(prior);
+        } else {
+            EXPECT_EQ(L"<missing>", prior);
+        }
+        EXPECT_EQ(0, RunQuietUninstallString());
+        TearDown();
+        SetUp();
+    }
+}
+
 // Switches apart by a tab are switches; a second folder is a mistake, not the one taken.
 TEST_F(SetupFolders, AnyWhitespaceSeparatesSwitchesAndASecondFolderIsRefused)
 {
@@ -296,41 +326,40 @@ TEST_F(SetupFolders, MessageBoxesSpeakTheProductsLanguage)
             {L"ru", L"Установка Velmora 3D Screensaver", L"ОК"},
             {L"en", L"Velmora 3D Screensaver Setup", L"OK"},
     };
+    // The message box waits for the user: the process is idle then.
+    const auto boxOf = [](const Started& setup) {
+        return WaitForInputIdle(setup.process, kSetupBound) == 0 ? SetupWindow(setup.id) : nullptr;
+    };
+    const auto text = [](HWND window) {
+        wchar_t text[256] = {};
+        GetWindowTextW(window, text, 256);
+        std::wstring label = text;
+        label.erase(std::remove(label.begin(), label.end(), L'&'), label.end());
+        return label;
+    };
     for (const auto& row : cases) {
         SCOPED_TRACE(Narrow(row.language));
         const Started setup
                 = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /LANG=" + row.language + L" /NoSuchSwitch");
         ASSERT_TRUE(setup.process);
-        // The message box waits for the user: the process is idle then.
-        ASSERT_EQ(0u, WaitForInputIdle(setup.process, kSetupBound));
-        struct Found {
-            DWORD process;
-            HWND box;
-        } found = {setup.id, nullptr};
-        EnumWindows(
-                [](HWND window, LPARAM data) -> BOOL {
-                    auto* found = reinterpret_cast<Found*>(data);
-                    DWORD process = 0;
-                    GetWindowThreadProcessId(window, &process);
-                    wchar_t name[32] = {};
-                    GetClassNameW(window, name, 32);
-                    if (process != found->process || lstrcmpW(name, L"#32770") != 0 || !IsWindowVisible(window))
-                        return TRUE;
-                    found->box = window;
-                    return FALSE;
-                },
-                reinterpret_cast<LPARAM>(&found));
-        ASSERT_TRUE(found.box);
-        wchar_t text[256] = {};
-        GetWindowTextW(found.box, text, 256);
-        EXPECT_EQ(std::wstring(row.title), text);
-        HWND button = GetDlgItem(found.box, IDOK);
-        ASSERT_TRUE(button);
-        GetWindowTextW(button, text, 256);
-        std::wstring label = text;
-        label.erase(std::remove(label.begin(), label.end(), L'&'), label.end());
-        EXPECT_EQ(std::wstring(row.button), label);
-        PostMessageW(found.box, WM_COMMAND, IDOK, 0);
+        const HWND box = boxOf(setup);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(row.title, text(box));
+        EXPECT_EQ(row.button, text(GetDlgItem(box, IDOK)));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
         EXPECT_EQ(2, Finish(setup.process, kSetupBound));
     }
+
+    // A question: an older Setup over a newer install.
+    ASSERT_EQ(0, RunSetup(L""));
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", L"99.0.0.0", KEY_WOW64_32KEY));
+    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /LANG=ru");
+    ASSERT_TRUE(setup.process);
+    const HWND box = boxOf(setup);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(L"Да", text(GetDlgItem(box, IDYES)));
+    EXPECT_EQ(L"Нет", text(GetDlgItem(box, IDNO)));
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+    EXPECT_EQ(7, Finish(setup.process, kSetupBound));
+    EXPECT_EQ(0, RunQuietUninstallString());
 }

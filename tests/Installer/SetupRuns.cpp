@@ -307,6 +307,37 @@ HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path)
     return nullptr;
 }
 
+// A visible dialog of the process besides `except` (a message box, a folder chooser).
+HWND OtherDialog(DWORD process, HWND except)
+{
+    struct Search {
+        DWORD process;
+        HWND except;
+        HWND found;
+    } search = {process, except, nullptr};
+    EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* search = reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                wchar_t name[32] = {};
+                GetClassNameW(window, name, 32);
+                if (owner != search->process || window == search->except || !IsWindowVisible(window)
+                        || lstrcmpW(name, L"#32770") != 0)
+                    return TRUE;
+                search->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Setup's window: the first visible dialog of the process.
+HWND SetupWindow(DWORD process)
+{
+    return OtherDialog(process, nullptr);
+}
+
 static std::vector<std::wstring> Entries(const std::wstring& folder, const wchar_t* pattern = L"*")
 {
     std::vector<std::wstring> entries;
