@@ -1,6 +1,6 @@
-; Paths as Windows resolves them, for Setup and (the first two) the uninstaller: one spelling of a folder or a file, so that two
-; spellings of the same place (short 8.3 names, "..", letter case, a last backslash, "\\?\") compare equal, and what
-; a path really reaches behind links and drive substitutions.
+; Paths as Windows resolves them: one spelling of a folder or a file, so that two spellings of the same place (short
+; 8.3 names, "..", letter case, a last backslash, "\\?\") compare equal, for Setup and the uninstaller; and, for Setup,
+; what a path really reaches behind links and drive substitutions.
 
 !macro DefinePathFunctions PREFIX
   ; $0 = the full path of $0: "\\?\" taken off, "." and ".." resolved, short names made long where the path
@@ -85,6 +85,8 @@ Function IsBelow
   Pop $3
   Pop $2
 FunctionEnd
+
+; ---- What a path really is (Setup's) ----
 
 ; $0 = the final path of the file or folder $0 (links and substituted drives followed, as an opened handle has
 ; it, "\\?\" taken off), $1 = its identity "<volume serial>-<file index>" in upper-case hex; both "" when it

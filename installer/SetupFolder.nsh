@@ -280,7 +280,11 @@ Function FolderProblem
   ${If} $0 = 0
     StrCpy $0 $1
     Call RealPath
-    Call KnownFolder
+    ${If} $0 == $1
+      StrCpy $0 0
+    ${Else}
+      Call KnownFolder
+    ${EndIf}
   ${EndIf}
   ${If} $0 = 1
     StrCpy $0 "$(FolderWindows)"
