@@ -15,8 +15,17 @@ using namespace SetupTest;
 
 namespace {
 
-class EarlierInstall : public Installer { };
-class SetupFolders : public Installer { };
+class TableOfInstalls : public Installer {
+protected:
+    // Windows put back without the product, for a table's next row.
+    void PutBack()
+    {
+        TearDown();
+        SetUp();
+    }
+};
+class EarlierInstall : public TableOfInstalls { };
+class SetupFolders : public TableOfInstalls { };
 
 const wchar_t kFilesKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora 3D Screensaver_is1\\Files";
 
@@ -142,8 +151,7 @@ TEST_F(EarlierInstall, ADamagedRecordIsRefusedAndNeverTakenForAnotherProgram)
         EXPECT_FALSE(Exists(elsewhere));
         EXPECT_EQ(folder, EntryText(L"InstallLocation"));
         EXPECT_EQ(leaves, ReadFile(folder + L"\\Leaves.txt"));
-        TearDown();
-        SetUp();
+        PutBack();
     }
 }
 
@@ -161,8 +169,7 @@ TEST_F(EarlierInstall, TheLogOnStartOfAGoneInstallIsCarriedOrRemoved)
         RemoveTree(gone);
         EXPECT_EQ(0, RunSetup(std::wstring(row.switches) + L"/D=" + later));
         EXPECT_EQ(row.logOnStart, LogOnStart());
-        TearDown();
-        SetUp();
+        PutBack();
     }
 }
 
@@ -188,8 +195,7 @@ TEST_F(EarlierInstall, AnUpgradeIntoASwappedFolderIsRefused)
         EXPECT_EQ("mine", ReadFile(moved + L"\\Leaves.txt"));
         EXPECT_EQ("mine", ReadFile(folder + L"\\Leaves.txt"));
         link.reset();
-        TearDown();
-        SetUp();
+        PutBack();
     }
 }
 
@@ -235,8 +241,7 @@ TEST_F(EarlierInstall, ASetupKilledAtAnyStepFinishesWhenRunAgain)
                 EXPECT_FALSE(Exists(row.next + L"\\" + file)) << Narrow(file);
             }
         }
-        TearDown();
-        SetUp();
+        PutBack();
     }
 }
 
@@ -298,8 +303,7 @@ TEST_F(SetupFolders, AnEmptyFolderThatWasThereKeepsARecordOfItsOwnPermissions)
             EXPECT_EQ(L"<missing>", prior);
         }
         EXPECT_EQ(0, RunQuietUninstallString());
-        TearDown();
-        SetUp();
+        PutBack();
     }
 }
 
