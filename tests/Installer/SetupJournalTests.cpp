@@ -7,6 +7,7 @@
 #include <wincrypt.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,9 +279,11 @@ TEST_F(SetupFolders, KnownFoldersAreRefusedThroughLinksAndInEveryProfile)
     RemoveTree(profiles + L"\\Other");
 }
 
-// An empty folder that was there is locked as a folder Setup makes; its own permissions are recorded for the
-// uninstaller to give back. Wine keeps no permissions: what the record holds stands in for them.
-TEST_F(SetupFolders, AnEmptyFolderThatWasThereKeepsARecordOfItsOwnPermissions)
+// The record names the folder as it really is, its final path and identity (volume serial and file index, as
+// the uninstaller compares them). An empty folder that was there is locked as a folder Setup makes; its own
+// permissions are recorded for the uninstaller to give back. Wine keeps no permissions: what the record holds stands
+// in for them.
+TEST_F(SetupFolders, TheRecordNamesTheRealFolderAndThePermissionsOfAnEmptyOneThatWasThere)
 {
     const struct {
         const char* what;
@@ -296,6 +299,16 @@ TEST_F(SetupFolders, AnEmptyFolderThatWasThereKeepsARecordOfItsOwnPermissions)
             ASSERT_TRUE(CreateDirectoryW(row.folder.c_str(), nullptr));
         }
         ASSERT_EQ(0, RunSetup(L"/D=" + row.folder));
+        EXPECT_EQ(row.folder, EntryText(L"FinalPath"));
+        HANDLE folder = CreateFileW(row.folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        BY_HANDLE_FILE_INFORMATION facts = {};
+        ASSERT_TRUE(GetFileInformationByHandle(folder, &facts));
+        CloseHandle(folder);
+        wchar_t identity[32] = {};
+        swprintf(identity, 32, L"%08lX-%08lX%08lX", facts.dwVolumeSerialNumber, facts.nFileIndexHigh,
+                facts.nFileIndexLow);
+        EXPECT_EQ(identity, EntryText(L"FolderIdentity"));
         const std::wstring prior = EntryText(L"PriorPermissions");
         if (row.there) {
             EXPECT_EQ(L"D:", prior.substr(0, 2)) << Narrow(prior);
