@@ -379,4 +379,25 @@ TEST_F(SetupFolders, MessageBoxesSpeakTheProductsLanguage)
     PostMessageW(box, WM_COMMAND, IDNO, 0);
     EXPECT_EQ(7, Finish(setup.process, kSetupBound));
     EXPECT_EQ(0, RunQuietUninstallString());
+
+    // Cancel on a page asks first: No stays, Yes leaves.
+    const Started pages = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /LANG=ru");
+    ASSERT_TRUE(pages.process);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil(pages.process, [&] { return (window = SetupWindow(pages.id)) != nullptr; }));
+    HWND question = nullptr;
+    for (const int answer : {IDNO, IDYES}) {
+        PostMessageW(window, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+        ASSERT_TRUE(WaitUntil(pages.process, [&] { return (question = OtherDialog(pages.id, window)) != nullptr; }));
+        EXPECT_EQ(L"Установка Velmora 3D Screensaver", text(question));
+        EXPECT_EQ(L"Да", text(GetDlgItem(question, IDYES)));
+        EXPECT_EQ(L"Нет", text(GetDlgItem(question, IDNO)));
+        PostMessageW(question, WM_COMMAND, answer, 0);
+        if (answer == IDNO) {
+            EXPECT_TRUE(WaitUntil(pages.process, [&] { return !IsWindow(question); }));
+            EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pages.process, 0)) << "No stays";
+        }
+    }
+    EXPECT_NE(-1, Finish(pages.process, kSetupBound));
+    EXPECT_FALSE(Registered());
 }

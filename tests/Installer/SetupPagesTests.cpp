@@ -22,16 +22,6 @@ namespace {
 const int kNext = 1;
 const int kBack = 3;
 
-// Waits, paced by the wait on Setup's process, until `ready` holds; false when Setup ended or the bound passed.
-bool WaitUntil(HANDLE setup, const std::function<bool()>& ready)
-{
-    for (int round = 0; round < 1200; ++round) {
-        if (ready()) return true;
-        if (WaitForSingleObject(setup, 50) == WAIT_OBJECT_0) return false;
-    }
-    return false;
-}
-
 HWND Page(HWND setup)
 {
     return FindWindowExW(setup, nullptr, L"#32770", nullptr);

@@ -10,6 +10,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -308,6 +309,16 @@ HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path)
 }
 
 // A visible dialog of the process besides `except` (a message box, a folder chooser).
+// Waits, paced by the wait on Setup's process, until `ready` holds; false when Setup ended or the bound passed.
+bool WaitUntil(HANDLE setup, const std::function<bool()>& ready)
+{
+    for (int round = 0; round < 1200; ++round) {
+        if (ready()) return true;
+        if (WaitForSingleObject(setup, 50) == WAIT_OBJECT_0) return false;
+    }
+    return false;
+}
+
 HWND OtherDialog(DWORD process, HWND except)
 {
     struct Search {

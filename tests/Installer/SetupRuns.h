@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,8 @@ std::vector<std::wstring> RemovedAtRestart();
 // bound has passed. `path` receives its full image path. The wait on the starter paces the search.
 HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path);
 
+// Waits, paced by the wait on Setup's process, until `ready` holds; false when Setup ended or the bound passed.
+bool WaitUntil(HANDLE setup, const std::function<bool()>& ready);
 // A visible dialog of the process besides `except` (a message box, a folder chooser); nullptr when there is none.
 HWND OtherDialog(DWORD process, HWND except);
 // Setup's window, or its message box before the first page: the first visible dialog of the process.
