@@ -1,8 +1,10 @@
 #include "PlaylistLooks.h"
 
+#include "Utils/JobAbandonment.h"
 #include "Utils/NetworkPath.h"
 #include "Utils/PathList.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -18,6 +20,8 @@ struct CPlaylistLooks::Shared {
     // Given and not yet answered: the waiting ones and the one being looked at.
     size_t nUnanswered = 0;
     bool bAbandoned = false;
+    // The same, for the walk below a hostile entry, which looks at it between names and ends.
+    std::atomic<bool> abandoned {false};
     bool bRunning = false;
     // Set while every entry given has been answered (manual reset), for WaitUntilLooked.
     const HANDLE hAllLooked = CreateEventA(nullptr, TRUE, TRUE, nullptr);
@@ -27,6 +31,7 @@ struct CPlaylistLooks::Shared {
 
 void CPlaylistLooks::LookAtEntries(std::shared_ptr<Shared> shared)
 {
+    WatchThisThreadsAbandonment(&shared->abandoned);
     // Asks each drive and link once for all the entries, as the player's walk does.
     CNetworkPaths Network;
     std::unique_lock<std::mutex> hold(shared->lock);
@@ -45,6 +50,9 @@ void CPlaylistLooks::LookAtEntries(std::shared_ptr<Shared> shared)
         if (--shared->nUnanswered == 0) SetEvent(shared->hAllLooked);
     }
     shared->bRunning = false;
+    hold.unlock();
+    // The flag goes with the shared state.
+    WatchThisThreadsAbandonment(nullptr);
 }
 
 CPlaylistLooks::CPlaylistLooks(HWND hWindow, UINT nMessage) : m_Shared(std::make_shared<Shared>())
@@ -57,6 +65,7 @@ CPlaylistLooks::~CPlaylistLooks()
 {
     const std::lock_guard<std::mutex> hold(m_Shared->lock);
     m_Shared->bAbandoned = true;
+    m_Shared->abandoned = true;
     m_Shared->waiting.clear();
     m_Shared->changed.notify_all();
 }
