@@ -59,7 +59,8 @@
 !macroend
 
 ; $0 = 1 when the path $0 is the folder $1 or below it (both full paths, compared as Windows does), else 0.
-Function IsBelow
+!macro DefineIsBelow PREFIX
+Function ${PREFIX}IsBelow
   Push $2
   Push $3
   StrLen $2 $1
@@ -84,3 +85,6 @@ Function IsBelow
   Pop $3
   Pop $2
 FunctionEnd
+!macroend
+!insertmacro DefineIsBelow ""
+!insertmacro DefineIsBelow "un."

@@ -62,7 +62,8 @@ FunctionEnd
 
 ; $0 = 1 when the folder $0 (a full path) is one of Windows' own, else 0: every folder Windows names for the machine
 ; or the user (CSIDL and known folders, there or not), the temporary folder, and the Windows folder and all below it.
-Function KnownFolder
+!macro DefineKnownFolder PREFIX
+Function ${PREFIX}KnownFolder
   Push $1
   Push $2
   Push $3
@@ -72,7 +73,7 @@ Function KnownFolder
   Push $7
   StrCpy $2 $0
   StrCpy $1 $WINDIR
-  Call IsBelow
+  Call ${PREFIX}IsBelow
   ${If} $0 = 1
     Goto done
   ${EndIf}
@@ -135,6 +136,9 @@ Function KnownFolder
   Pop $2
   Pop $1
 FunctionEnd
+!macroend
+!insertmacro DefineKnownFolder ""
+!insertmacro DefineKnownFolder "un."
 
 ; $0 = why the folder $0 (as typed) can't take the programs, or "": the checks that write nothing, cheap enough to run at every
 ; keystroke on the folder page. Setup installs only into a new folder, an empty one that isn't Windows' own, or over

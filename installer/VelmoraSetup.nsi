@@ -45,6 +45,8 @@ SetCompressor /SOLID lzma
 !define EXIT_DOWNGRADE_DECLINED 7
 ; The uninstaller's: the folder is not the registered install, or not the uninstaller's own.
 !define EXIT_NOT_THE_INSTALL 8
+; The uninstaller's: the record of what Setup put is damaged or missing (nothing removed, the entry kept).
+!define EXIT_RECORD_DAMAGED 9
 
 !include MUI2.nsh
 !include nsDialogs.nsh
@@ -256,4 +258,5 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !include SetupWrites.nsh
 !include SetupFolder.nsh
 !include SetupInstall.nsh
+!include UninstallRecordChecks.nsh
 !include SetupUninstall.nsh

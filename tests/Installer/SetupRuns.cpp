@@ -119,6 +119,13 @@ bool WriteFile(const std::wstring& path, const std::string& bytes)
     return bool(file);
 }
 
+std::wstring ReadUninstallLog(const std::wstring& folder)
+{
+    const std::string bytes = ReadFile(folder + L"\\Uninstall.log");
+    if (bytes.size() < 2) return L"";
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
+}
+
 bool KeyExists(HKEY root, const wchar_t* key, REGSAM view)
 {
     HKEY opened = nullptr;

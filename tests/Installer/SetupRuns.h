@@ -45,6 +45,8 @@ std::string ReadFile(const std::wstring& path);
 bool WriteFile(const std::wstring& path, const std::string& bytes);
 // A file or a folder with all it holds.
 void RemoveTree(const std::wstring& path);
+// The uninstaller's log in `folder` (UTF-16 after its byte-order mark); "" when there is none.
+std::wstring ReadUninstallLog(const std::wstring& folder);
 
 bool KeyExists(HKEY root, const wchar_t* key, REGSAM view = KEY_WOW64_64KEY);
 // A REG_SZ value; "<missing>" when there is none.
