@@ -20,7 +20,10 @@ FunctionEnd
 
 ; Refuses, touching nothing, with the early text $0 (its copy in the temporary folder goes at the next restart).
 Function un.RefuseFolder
-  MessageBox MB_ICONSTOP $0 /SD IDOK
+  StrCpy $1 "OK"
+  StrCpy $2 1
+  StrCpy $3 1
+  Call un.ProductMessageBox
   Call un.ForgetOwnCopy
   SetErrorLevel ${EXIT_NOT_THE_INSTALL}
   Quit

@@ -152,7 +152,10 @@ Function un.RequireRecord
     !insertmacro EarlyText $0 RecordDamaged
     Call un.LogLine
     Call un.CloseLog
-    MessageBox MB_ICONSTOP $0 /SD IDOK
+    StrCpy $1 "OK"
+    StrCpy $2 1
+    StrCpy $3 1
+    Call un.ProductMessageBox
     Call un.ForgetOwnCopy
     SetErrorLevel ${EXIT_RECORD_DAMAGED}
     Quit

@@ -64,6 +64,8 @@ InstallDir "$PROGRAMFILES64\${APP}"
 BrandingText "${PUBLISHER} ${APP} ${VERSION}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+; Common Controls 6: the task dialogs whose buttons speak the product's language.
+XPStyle on
 
 VIProductVersion "${VERSION}"
 VIFileVersion "${VERSION}"
@@ -77,7 +79,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_UNABORTWARNING
+; The uninstaller asks before it stops half-way with buttons in the product's language (ProductMessageBox.nsh).
+!define MUI_CUSTOMFUNCTION_UNABORT un.AskBeforeCancel
 
 Var ProductLanguage ; "en", "de", "fr" or "ru"
 Var MakeCurrent     ; 1: the user's screensaver becomes ours ("" until the command line or the default decides)
@@ -258,5 +261,6 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !include SetupWrites.nsh
 !include SetupFolder.nsh
 !include SetupInstall.nsh
+!include ProductMessageBox.nsh
 !include UninstallRecordChecks.nsh
 !include SetupUninstall.nsh
