@@ -23,7 +23,7 @@ Function un.RefuseFolder
   StrCpy $1 "OK"
   StrCpy $2 1
   StrCpy $3 1
-  Call un.ProductMessageBox
+  Call un.AskInProductLanguage
   Call un.ForgetOwnCopy
   SetErrorLevel ${EXIT_NOT_THE_INSTALL}
   Quit

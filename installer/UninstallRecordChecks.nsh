@@ -155,7 +155,7 @@ Function un.RequireRecord
     StrCpy $1 "OK"
     StrCpy $2 1
     StrCpy $3 1
-    Call un.ProductMessageBox
+    Call un.AskInProductLanguage
     Call un.ForgetOwnCopy
     SetErrorLevel ${EXIT_RECORD_DAMAGED}
     Quit

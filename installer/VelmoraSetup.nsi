@@ -79,7 +79,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-; The uninstaller asks before it stops half-way with buttons in the product's language (ProductMessageBox.nsh).
+; The uninstaller asks before it stops half-way with buttons in the product's language (AskInProductLanguage.nsh).
 !define MUI_CUSTOMFUNCTION_UNABORT un.AskBeforeCancel
 
 Var ProductLanguage ; "en", "de", "fr" or "ru"
@@ -261,6 +261,6 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !include SetupWrites.nsh
 !include SetupFolder.nsh
 !include SetupInstall.nsh
-!include ProductMessageBox.nsh
+!include AskInProductLanguage.nsh
 !include UninstallRecordChecks.nsh
 !include SetupUninstall.nsh

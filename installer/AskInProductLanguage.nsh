@@ -2,11 +2,11 @@
 ; English Windows says "Yes" to a Russian question), so the question is a task dialog with buttons of our own, titled
 ; with the product's name. Where there is no task dialog (Common Controls before version 6), a message box asks.
 
-!macro DefineProductMessageBox PREFIX
+!macro DefineAskInProductLanguage PREFIX
   ; $0 = the button chosen (IDOK 1, IDCANCEL 2, IDRETRY 4, IDYES 6, IDNO 7) in answer to the text $0, with the
   ; buttons $1 ("OK", "YESNO" or "RETRYCANCEL") and the stop sign ($2 = 1) or the warning sign; a silent run takes
   ; the answer $3 without asking.
-  Function ${PREFIX}ProductMessageBox
+  Function ${PREFIX}AskInProductLanguage
     ${If} ${Silent}
       StrCpy $0 $3
       Return
@@ -69,7 +69,7 @@
     Pop $4
   FunctionEnd
 !macroend
-!insertmacro DefineProductMessageBox "un."
+!insertmacro DefineAskInProductLanguage "un."
 
 ; The uninstaller's question before it stops half-way, wholly in the product's language: No goes on.
 Function un.AskBeforeCancel
@@ -77,7 +77,7 @@ Function un.AskBeforeCancel
   StrCpy $1 "YESNO"
   StrCpy $2 0
   StrCpy $3 6
-  Call un.ProductMessageBox
+  Call un.AskInProductLanguage
   ${If} $0 <> 6
     Abort
   ${EndIf}
