@@ -340,8 +340,12 @@ Function un.RemoveRecordedFiles
     ${Do}
       System::Call 'advapi32::RegEnumValueW(p r6, i r4, p r7, *i ${RECORD_NAME_CHARS} r1, p 0, *i .r2, p r8, \
           *i ${RECORD_DATA_BYTES} r3) i .r0'
-      ; ERROR_NO_MORE_ITEMS
-      ${IfThen} $0 = 259 ${|} ${ExitDo} ${|}
+      ; ERROR_NO_MORE_ITEMS ends the walk, as does any error but ERROR_MORE_DATA (a value too long, skipped): the key
+      ; gone or unreadable would fail at every index.
+      ${If} $0 <> 0
+      ${AndIf} $0 <> 234
+        ${ExitDo}
+      ${EndIf}
       IntOp $4 $4 + 1
       Call un.TakeRecordEntry
     ${Loop}
