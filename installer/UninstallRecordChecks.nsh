@@ -120,14 +120,14 @@ Function un.RequireSameFolders
   SetRegView 64
   ClearErrors
   StrCpy $0 $INSTDIR
-  Call un.FolderFacts
+  Call un.FinalPath
   ${If} $3 != ""
-  ${AndIf} $1 != $3
+  ${AndIf} $0 != $3
     StrCpy $1 $INSTDIR
     Call un.RefuseChangedFolder
   ${EndIf}
   ${If} $4 != ""
-  ${AndIf} $2 != $4
+  ${AndIf} $1 != $4
     StrCpy $1 $INSTDIR
     Call un.RefuseChangedFolder
   ${EndIf}
@@ -149,7 +149,7 @@ Function un.RequireRecord
   StrCpy $RecordState "installed"
   ${If} $0 == ""
   ${OrIf} $0 == "pending"
-    !insertmacro EarlyText $0 RecordDamaged
+    !insertmacro EarlyText $0 UnRecordDamaged
     Call un.LogLine
     Call un.CloseLog
     StrCpy $1 "OK"
@@ -369,47 +369,6 @@ Function un.GiveBackPriorPermissions
     StrCpy $1 $PriorPermissions
     Call un.SetFolderAccess
   ${EndIf}
-FunctionEnd
-
-; $1 = the final path of the folder $0 (where Windows arrives through every link and drive letter), $2 = its
-; identity "<volume serial>-<file index>" in upper-case hex; both "" when it can't be opened.
-Function un.FolderFacts
-  Push $0
-  Push $3
-  Push $4
-  Push $5
-  Push $6
-  StrCpy $1 ""
-  StrCpy $2 ""
-  ; FILE_READ_ATTRIBUTES, every sharing mode, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS (a folder's handle).
-  System::Call 'kernel32::CreateFileW(w r0, i 0x80, i 7, p 0, i 3, i 0x02000000, p 0) p .r3'
-  ${If} $3 <> -1
-    System::Call 'kernel32::GetFinalPathNameByHandleW(p r3, w .r4, i ${NSIS_MAX_STRLEN}, i 0) i .r5'
-    ${If} $5 > 0
-    ${AndIf} $5 < ${NSIS_MAX_STRLEN}
-      StrCpy $0 $4
-      Call un.FullPath
-      StrCpy $1 $0
-    ${EndIf}
-    ; BY_HANDLE_FILE_INFORMATION: the volume serial after the attributes and three times, the index last.
-    System::Alloc 52
-    Pop $4
-    System::Call 'kernel32::GetFileInformationByHandle(p r3, p r4) i .r5'
-    ${If} $5 <> 0
-      System::Call '*$4(i, i, i, i, i, i, i, i .r0, i, i, i, i .r5, i .r6)'
-      IntFmt $0 "%08X" $0
-      IntFmt $5 "%08X" $5
-      IntFmt $6 "%08X" $6
-      StrCpy $2 "$0-$5$6"
-    ${EndIf}
-    System::Free $4
-    System::Call 'kernel32::CloseHandle(p r3)'
-  ${EndIf}
-  Pop $6
-  Pop $5
-  Pop $4
-  Pop $3
-  Pop $0
 FunctionEnd
 
 ; Gives the folder $0 the access list of the SDDL $1: protected from its parent's when the SDDL says so ("D:P"),

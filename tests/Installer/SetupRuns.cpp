@@ -8,8 +8,10 @@
 
 #include <shlobj.h>
 #include <tlhelp32.h>
+#include <wincrypt.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -124,6 +126,62 @@ std::wstring ReadUninstallLog(const std::wstring& folder)
     const std::string bytes = ReadFile(folder + L"\\Uninstall.log");
     if (bytes.size() < 2) return L"";
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
+}
+
+const wchar_t kFilesKey[]
+        = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora 3D Screensaver_is1\\Files";
+
+bool RunUnix(std::vector<std::string> arguments)
+{
+    using Spawn = LONG(__cdecl*)(char* const*, int);
+    const auto spawn = reinterpret_cast<Spawn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+    if (!spawn) return false;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    return spawn(argv.data(), 1) == 0;
+}
+
+std::string UnixPath(const std::wstring& path)
+{
+    using ToUnix = char*(__cdecl*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = toUnix ? toUnix(path.c_str()) : nullptr;
+    const std::string unixPath = name ? name : "";
+    if (name) HeapFree(GetProcessHeap(), 0, name);
+    return unixPath;
+}
+
+std::wstring Fingerprint(const std::wstring& path)
+{
+    const std::string bytes = ReadFile(path);
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    BYTE digest[32] = {};
+    DWORD digestSize = sizeof(digest);
+    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return L"";
+    CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash);
+    CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()), 0);
+    CryptGetHashParam(hash, HP_HASHVAL, digest, &digestSize, 0);
+    CryptDestroyHash(hash);
+    CryptReleaseContext(provider, 0);
+    wchar_t text[64] = {};
+    DWORD textSize = 64;
+    CryptBinaryToStringW(digest, sizeof(digest), CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF, text, &textSize);
+    return std::to_wstring(bytes.size()) + L" " + text;
+}
+
+FolderLink::FolderLink(const std::wstring& link, const std::wstring& target) : m_link(UnixPath(link))
+{
+    EXPECT_TRUE(RunUnix({"/bin/ln", "-s", UnixPath(target), m_link}));
+    EXPECT_EQ(FILE_ATTRIBUTE_REPARSE_POINT, GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+FolderLink::~FolderLink()
+{
+    RunUnix({"/bin/rm", "-f", m_link});
 }
 
 bool KeyExists(HKEY root, const wchar_t* key, REGSAM view)
@@ -312,6 +370,47 @@ HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path)
         if (WaitForSingleObject(starter, 100) == WAIT_OBJECT_0) return nullptr;
     }
     return nullptr;
+}
+
+// A visible dialog of the process besides `except` (a message box, a folder chooser).
+// Waits, paced by the wait on Setup's process, until `ready` holds; false when Setup ended or the bound passed.
+bool WaitUntil(HANDLE setup, const std::function<bool()>& ready)
+{
+    for (int round = 0; round < 1200; ++round) {
+        if (ready()) return true;
+        if (WaitForSingleObject(setup, 50) == WAIT_OBJECT_0) return false;
+    }
+    return false;
+}
+
+HWND OtherDialog(DWORD process, HWND except)
+{
+    struct Search {
+        DWORD process;
+        HWND except;
+        HWND found;
+    } search = {process, except, nullptr};
+    EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* search = reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                wchar_t name[32] = {};
+                GetClassNameW(window, name, 32);
+                if (owner != search->process || window == search->except || !IsWindowVisible(window)
+                        || lstrcmpW(name, L"#32770") != 0)
+                    return TRUE;
+                search->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Setup's window: the first visible dialog of the process.
+HWND SetupWindow(DWORD process)
+{
+    return OtherDialog(process, nullptr);
 }
 
 static std::vector<std::wstring> Entries(const std::wstring& folder, const wchar_t* pattern = L"*")

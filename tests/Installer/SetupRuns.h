@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,29 @@ void RemoveTree(const std::wstring& path);
 // The uninstaller's log in `folder` (UTF-16 after its byte-order mark); "" when there is none.
 std::wstring ReadUninstallLog(const std::wstring& folder);
 
+// The install record's files, in the registry's 32-bit view: each value a file's path, its data the file's
+// Fingerprint (or "pending" while Setup puts it).
+extern const wchar_t kFilesKey[];
+// "<size> <SHA-256 in Base64>", as Setup's record holds a file.
+std::wstring Fingerprint(const std::wstring& path);
+// Wine runs a Unix program for us and waits for it: folder links are Unix symbolic links inside drive_c.
+bool RunUnix(std::vector<std::string> arguments);
+// The Unix path of a Windows path, as Wine maps it.
+std::string UnixPath(const std::wstring& path);
+
+// A folder link at `link` to the folder `target`, gone with the object (deleting it through Windows would delete the
+// target's files under Wine).
+class FolderLink {
+public:
+    FolderLink(const std::wstring& link, const std::wstring& target);
+    ~FolderLink();
+    FolderLink(const FolderLink&) = delete;
+    FolderLink& operator=(const FolderLink&) = delete;
+
+private:
+    std::string m_link;
+};
+
 bool KeyExists(HKEY root, const wchar_t* key, REGSAM view = KEY_WOW64_64KEY);
 // A REG_SZ value; "<missing>" when there is none.
 std::wstring ReadText(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view = KEY_WOW64_64KEY);
@@ -86,6 +110,13 @@ std::vector<std::wstring> RemovedAtRestart();
 // The process named `image` (a file name) that another program started; nullptr once `starter` has ended or the
 // bound has passed. `path` receives its full image path. The wait on the starter paces the search.
 HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path);
+
+// Waits, paced by the wait on Setup's process, until `ready` holds; false when Setup ended or the bound passed.
+bool WaitUntil(HANDLE setup, const std::function<bool()>& ready);
+// A visible dialog of the process besides `except` (a message box, a folder chooser); nullptr when there is none.
+HWND OtherDialog(DWORD process, HWND except);
+// Setup's window, or its message box before the first page: the first visible dialog of the process.
+HWND SetupWindow(DWORD process);
 
 // The cases of one fixture run one after another in one Wine prefix (ctest gives each fixture a fresh one): each
 // case starts on a Windows without the product and puts it back so, whatever it did.

@@ -4,15 +4,13 @@
 // half-way is removed by its record.
 #include "SetupRuns.h"
 
-#include "D3DApplication/Crash/Base64.h"
-
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <shlobj.h>
-#include <wincrypt.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,25 +25,7 @@ class ChangedFolder : public Installer { };
 
 // The record lives in the registry's 32-bit view, with the uninstall entry.
 const REGSAM kRecordView = KEY_WOW64_32KEY;
-const std::wstring kFilesKey = std::wstring(kUninstallKey) + L"\\Files";
 const std::wstring kFoldersKey = std::wstring(kUninstallKey) + L"\\Folders";
-
-// "<size> <SHA-256 in Base64>", as the record holds a file Setup put.
-std::wstring Fingerprint(const std::wstring& path)
-{
-    const std::string bytes = ReadFile(path);
-    HCRYPTPROV provider = 0;
-    HCRYPTHASH hash = 0;
-    BYTE digest[32] = {};
-    DWORD size = sizeof(digest);
-    const bool hashed = CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)
-            && CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash)
-            && CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()), 0)
-            && CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0);
-    if (hash) CryptDestroyHash(hash);
-    if (provider) CryptReleaseContext(provider, 0);
-    return hashed ? std::to_wstring(bytes.size()) + L" " + Widen(Base64Encode(digest, sizeof(digest))) : L"";
-}
 
 // A key's text values, to put back after a case damaged them.
 using Values = std::vector<std::pair<std::wstring, std::wstring>>;
@@ -85,67 +65,6 @@ std::wstring NextFolderNumber()
             != L"<missing>")
         ++number;
     return std::to_wstring(number);
-}
-
-// A Unix program run as Wine starts one (by its path on drive Z:), with the Windows paths `paths` given to it as Unix
-// paths after `arguments`. Wine gives no handle to wait on for it: the wait is on the changes of the folder `watched`
-// until `done` holds; false when it doesn't within the bound.
-bool RunUnix(const std::wstring& program, const std::wstring& arguments, const std::vector<std::wstring>& paths,
-        const std::wstring& watched, const std::function<bool()>& done)
-{
-    using ToUnix = char*(CDECL*)(LPCWSTR);
-    const auto toUnix = reinterpret_cast<ToUnix>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!toUnix) return false;
-    std::wstring commandLine = L"Z:" + program + L" " + arguments;
-    for (const std::wstring& path : paths) {
-        char* unixPath = toUnix(path.c_str());
-        if (!unixPath) return false;
-        commandLine += L" \"" + Widen(unixPath) + L"\"";
-        HeapFree(GetProcessHeap(), 0, unixPath);
-    }
-    HANDLE changes = FindFirstChangeNotificationW(
-            watched.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
-    if (changes == INVALID_HANDLE_VALUE) return false;
-    // Wine hands a Unix program its standard handles as files: the harness's may be none, so it gets the null device.
-    SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
-    HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-            OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
-    PROCESS_INFORMATION started = {};
-    bool finished = false;
-    if (CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
-        if (started.hThread) CloseHandle(started.hThread);
-        if (started.hProcess) CloseHandle(started.hProcess);
-        while (!(finished = done()) && WaitForSingleObject(changes, kSetupBound) == WAIT_OBJECT_0)
-            FindNextChangeNotification(changes);
-    }
-    CloseHandle(nothing);
-    FindCloseChangeNotification(changes);
-    return finished;
-}
-
-std::wstring Parent(const std::wstring& path)
-{
-    return path.substr(0, path.rfind(L'\\'));
-}
-
-// `link`, a folder link to `target` as Wine shows one: a Unix symbolic link, to Windows a reparse point.
-bool MakeFolderLink(const std::wstring& link, const std::wstring& target)
-{
-    return RunUnix(L"\\bin\\ln", L"-s", {target, link}, Parent(link), [&] {
-        const DWORD attributes = GetFileAttributesW(link.c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    });
-}
-
-// The folder link `link` taken away, its target as it was (Wine's DeleteFileW on a link deletes the target).
-bool RemoveFolderLink(const std::wstring& link)
-{
-    return RunUnix(L"\\bin\\rm", L"", {link}, Parent(link), [&] { return !Exists(link); });
 }
 
 // `path` grown to `size` bytes without writing them: the file system keeps the rest as a hole.
@@ -236,10 +155,10 @@ TEST_F(UntrustedRecord, ADamagedOrMissingRecordRemovesNothingKeepsTheEntryAndSay
         const char* what;
         std::function<void()> damage;
     } damages[] = {
-            {"no Files key", [] { RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kFilesKey.c_str(), kRecordView, 0); }},
+            {"no Files key", [] { RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kFilesKey, kRecordView, 0); }},
             {"no value for the player",
                     [&] {
-                        DeleteValue(HKEY_LOCAL_MACHINE, kFilesKey.c_str(), (folder + L"\\" + kPlayer).c_str(),
+                        DeleteValue(HKEY_LOCAL_MACHINE, kFilesKey, (folder + L"\\" + kPlayer).c_str(),
                                 kRecordView);
                     }},
     };
@@ -271,11 +190,11 @@ TEST_F(UntrustedRecord, AHalfInstallIsRemovedByItsRecordPendingFilesIncluded)
     const std::wstring folder = DefaultFolder();
     const std::wstring picture = folder + L"\\Background.bmp", mine = L"C:\\Docs\\mine.txt";
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"State", L"installing", kRecordView));
-    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey.c_str(), picture.c_str(), L"pending", kRecordView));
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey, picture.c_str(), L"pending", kRecordView));
     ASSERT_TRUE(WriteFile(picture, "BM half a pict"));
     ASSERT_TRUE(CreateDirectoryW(L"C:\\Docs", nullptr));
     ASSERT_TRUE(WriteFile(mine, "mine"));
-    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey.c_str(), mine.c_str(), L"pending", kRecordView));
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey, mine.c_str(), L"pending", kRecordView));
 
     EXPECT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE"));
     for (const wchar_t* file : kInstalledFiles) EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
@@ -366,12 +285,20 @@ TEST_F(ChangedFolder, AnInstallFolderThatIsNowALinkOrAnotherFolderRemovesNothing
     for (const wchar_t* file : kInstalledFiles)
         ASSERT_TRUE(CopyFileW((folder + L"\\" + file).c_str(), (theirs + L"\\" + file).c_str(), TRUE));
 
+    std::unique_ptr<FolderLink> link;
     const struct {
         const char* what;
         std::function<bool()> swap, undo;
     } swaps[] = {
-            {"a folder link to a folder of identical files", [&] { return MakeFolderLink(folder, theirs); },
-                    [&] { return RemoveFolderLink(folder); }},
+            {"a folder link to a folder of identical files",
+                    [&] {
+                        link.reset(new FolderLink(folder, theirs));
+                        return true;
+                    },
+                    [&] {
+                        link.reset();
+                        return !Exists(folder);
+                    }},
             {"another folder of the name holding identical files",
                     [&] {
                         bool copied = CreateDirectoryW(folder.c_str(), nullptr);
