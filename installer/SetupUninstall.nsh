@@ -20,10 +20,7 @@ FunctionEnd
 
 ; Refuses, touching nothing, with the early text $0 (its copy in the temporary folder goes at the next restart).
 Function un.RefuseFolder
-  StrCpy $1 "OK"
-  StrCpy $2 1
-  StrCpy $3 1
-  Call un.AskInProductLanguage
+  !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
   Call un.ForgetOwnCopy
   SetErrorLevel ${EXIT_NOT_THE_INSTALL}
   Quit

@@ -152,10 +152,7 @@ Function un.RequireRecord
     !insertmacro EarlyText $0 UnRecordDamaged
     Call un.LogLine
     Call un.CloseLog
-    StrCpy $1 "OK"
-    StrCpy $2 1
-    StrCpy $3 1
-    Call un.AskInProductLanguage
+    !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
     Call un.ForgetOwnCopy
     SetErrorLevel ${EXIT_RECORD_DAMAGED}
     Quit

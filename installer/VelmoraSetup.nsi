@@ -89,8 +89,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-; Setup's own question when the user cancels, and the uninstaller's (AskInProductLanguage.nsh): MUI's speak with
-; Windows' buttons.
+; Setup's own question when the user cancels, and the uninstaller's (TaskDialog.nsh): MUI's speak with Windows'
+; buttons.
 !define MUI_CUSTOMFUNCTION_ABORT ConfirmCancel
 !define MUI_CUSTOMFUNCTION_UNABORT un.AskBeforeCancel
 
@@ -179,7 +179,8 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
   !insertmacro DefineRecordFunctions "${PREFIX}"
 
   ; ProductMessage's box: the text, its kind and the silent answer on the stack; the answer on the stack.
-  ; MessageBoxEx takes the buttons' language; the title is the caption of Setup's (or the uninstaller's) window.
+  ; A task dialog asks with buttons in Setup's language (TaskDialog.nsh), else MessageBoxEx, which gives them only
+  ; where Windows has that language; the title is the caption of Setup's (or the uninstaller's) window.
   Function ${PREFIX}ProductMessageBox
     Exch $R0
     Exch
@@ -202,7 +203,10 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
       ${Else}
         StrCpy $R3 "${BOX_TITLE_${BOX_OF}_en}"
       ${EndIf}
-      System::Call 'user32::MessageBoxExW(p $HWNDPARENT, w R2, w R3, i R1, i $LANGUAGE) i .R0'
+      Call ${PREFIX}AskByTaskDialog
+      ${If} $R0 == ""
+        System::Call 'user32::MessageBoxExW(p $HWNDPARENT, w R2, w R3, i R1, i $LANGUAGE) i .R0'
+      ${EndIf}
     ${EndIf}
     Pop $R3
     Pop $R2
@@ -321,6 +325,6 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !include SetupWrites.nsh
 !include SetupFolder.nsh
 !include SetupInstall.nsh
-!include AskInProductLanguage.nsh
+!include TaskDialog.nsh
 !include UninstallRecordChecks.nsh
 !include SetupUninstall.nsh

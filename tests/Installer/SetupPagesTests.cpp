@@ -284,7 +284,8 @@ TEST_F(SetupPages, BeforeTheFirstPageAndInTheUninstallerTheProductsLanguageIsSpo
     EXPECT_NE(std::wstring::npos, AllStatics(question).find(german ? L"abbrechen" : L"quitter"))
             << Narrow(AllStatics(question));
     // Its title and buttons too: Windows' own message box would draw its buttons in Windows' language.
-    EXPECT_EQ(kAppName, Text(question));
+    EXPECT_EQ(german ? L"Deinstallation von Velmora 3D Screensaver" : L"D\u00e9sinstallation de Velmora 3D Screensaver",
+            Text(question));
     EXPECT_EQ(german ? L"&Ja" : L"&Oui", Text(GetDlgItem(question, IDYES)));
     EXPECT_EQ(german ? L"&Nein" : L"&Non", Text(GetDlgItem(question, IDNO)));
     Click(GetDlgItem(question, IDNO));
