@@ -7,6 +7,15 @@
 !define RECORD_FILES_KEY "${UNINSTALL_KEY}\Files"
 !define RECORD_FOLDERS_KEY "${UNINSTALL_KEY}\Folders"
 !define FINGERPRINT_CHUNK 1048576
+; Beside the entry: "installing" while Setup puts the files (a "Files" value of "pending" is one it was putting),
+; "installed" once done (an earlier version's record has none); the install folder's final path and identity as
+; Setup found them; the access list an existing folder had before Setup (given back when the folder stays).
+!define RECORD_STATE "State"
+!define RECORD_FINAL_PATH "FinalPath"
+!define RECORD_FOLDER_IDENTITY "FolderIdentity"
+!define RECORD_PRIOR_PERMISSIONS "PriorPermissions"
+; The files Setup puts into the install folder, "|" between them: the uninstaller removes no other name there.
+!define PACKAGE_FILES "${PLAYER}|${MODULE}|Leaves.txt|units.SSS|Background.bmp|${UNINSTALLER}"
 
 !macro DefineRecordFunctions PREFIX
   ; $0 = "<size> <SHA-256 in Base64>" of the file $0, or "" when it can't be read.

@@ -60,7 +60,8 @@
 !macroend
 
 ; $0 = 1 when the path $0 is the folder $1 or below it (both full paths, compared as Windows does), else 0.
-Function IsBelow
+!macro DefineIsBelow PREFIX
+Function ${PREFIX}IsBelow
   Push $2
   Push $3
   StrLen $2 $1
@@ -85,13 +86,17 @@ Function IsBelow
   Pop $3
   Pop $2
 FunctionEnd
+!macroend
+!insertmacro DefineIsBelow ""
+!insertmacro DefineIsBelow "un."
 
 ; ---- What a path really is (Setup's) ----
 
 ; $0 = the final path of the file or folder $0 (links and substituted drives followed, as an opened handle has
 ; it, "\\?\" taken off), $1 = its identity "<volume serial>-<file index>" in upper-case hex; both "" when it
 ; can't be opened.
-Function FinalPath
+!macro DefineFinalPath PREFIX
+Function ${PREFIX}FinalPath
   Push $2
   Push $3
   Push $4
@@ -105,7 +110,7 @@ Function FinalPath
     ${If} $4 > 0
     ${AndIf} $4 < ${NSIS_MAX_STRLEN}
       StrCpy $0 $3
-      Call FullPath
+      Call ${PREFIX}FullPath
     ${EndIf}
     System::Alloc 52
     Pop $3
@@ -128,6 +133,9 @@ Function FinalPath
   Pop $3
   Pop $2
 FunctionEnd
+!macroend
+!insertmacro DefineFinalPath ""
+!insertmacro DefineFinalPath "un."
 
 ; $0 = the path $0 (a full path) as it really is: the final path of the nearest part of it that is there, with
 ; the rest as given.

@@ -62,7 +62,8 @@ FunctionEnd
 
 ; $0 = 1 when the folder $0 (a full path) is one of Windows' own, else 0: every folder Windows names for the machine
 ; or the user (CSIDL and known folders, there or not), the temporary folder, and the Windows folder and all below it.
-Function KnownFolderOfThisAccount
+!macro DefineKnownFolder PREFIX
+Function ${PREFIX}KnownFolderOfThisAccount
   Push $1
   Push $2
   Push $3
@@ -72,7 +73,7 @@ Function KnownFolderOfThisAccount
   Push $7
   StrCpy $2 $0
   StrCpy $1 $WINDIR
-  Call IsBelow
+  Call ${PREFIX}IsBelow
   ${If} $0 = 1
     Goto done
   ${EndIf}
@@ -139,17 +140,17 @@ FunctionEnd
 ; $0 = 1 when the folder $0 (a full path) is one of Windows' own for any account, else 0: below the profiles'
 ; folder, another account's folders are where the current account has its own (C:\Users\Other\...\Startup is
 ; that account's StartUp).
-Function KnownFolder
+Function ${PREFIX}KnownFolder
   Push $1
   Push $2
   Push $3
   StrCpy $2 $0
-  Call KnownFolderOfThisAccount
+  Call ${PREFIX}KnownFolderOfThisAccount
   ${GetParent} $PROFILE $1
   ${If} $0 = 0
   ${AndIf} $1 != ""
     StrCpy $0 $2
-    Call IsBelow
+    Call ${PREFIX}IsBelow
     ${If} $0 = 1
       ; $2 = what follows the account's own folder in the path.
       StrLen $3 $1
@@ -164,13 +165,16 @@ Function KnownFolder
       ${Loop}
       StrCpy $2 $2 "" $3
       StrCpy $0 "$PROFILE$2"
-      Call KnownFolderOfThisAccount
+      Call ${PREFIX}KnownFolderOfThisAccount
     ${EndIf}
   ${EndIf}
   Pop $3
   Pop $2
   Pop $1
 FunctionEnd
+!macroend
+!insertmacro DefineKnownFolder ""
+!insertmacro DefineKnownFolder "un."
 
 ; $0 = why the folder $0 (as typed) can't take the programs, or "": the checks that write nothing, cheap enough to run at every
 ; keystroke on the folder page. Setup installs only into a new folder, an empty one that isn't Windows' own, or over

@@ -329,3 +329,59 @@ LangString QuitSetup ${LANG_ENGLISH} "Quit ${APP} Setup?"
 LangString QuitSetup ${LANG_GERMAN} "Das Setup von ${APP} beenden?"
 LangString QuitSetup ${LANG_FRENCH} "Quitter l'installation de ${APP} ?"
 LangString QuitSetup ${LANG_RUSSIAN} "Прервать установку ${APP}?"
+
+; The uninstaller's refusals
+!define EARLY_UnRecordDamaged_en "The record of what Setup installed in $\"$INSTDIR$\" is damaged or missing: this \
+    uninstaller removed nothing, so that no file of yours goes with ours.$\r$\nTo remove ${APP}, install it into that \
+    folder again and then remove it, or delete its files there yourself."
+!define EARLY_FolderChanged_en "$\"$1$\" is no longer the folder ${APP} was installed into (it is now a link or \
+    another folder): this uninstaller removes nothing."
+LangString UninstallSkipped ${LANG_ENGLISH} "Left alone, not among what Setup puts:"
+LangString UninstallUnreadable ${LANG_ENGLISH} "Left alone, an entry of the record that can't be read:"
+!define EARLY_UnRecordDamaged_de "Die Aufzeichnung dessen, was das Setup in $\"$INSTDIR$\" installiert hat, ist \
+    beschädigt oder fehlt: Dieses Deinstallationsprogramm hat nichts entfernt, damit keine Ihrer Dateien mit den \
+    unseren verschwindet.$\r$\nUm ${APP} zu entfernen, installieren Sie es erneut in diesen Ordner und entfernen es \
+    dann, oder löschen Sie seine Dateien dort selbst."
+!define EARLY_FolderChanged_de "$\"$1$\" ist nicht mehr der Ordner, in den ${APP} installiert wurde (er ist jetzt \
+    eine Verknüpfung oder ein anderer Ordner): Dieses Deinstallationsprogramm entfernt nichts."
+LangString UninstallSkipped ${LANG_GERMAN} "Unberührt, nicht unter dem, was das Setup ablegt:"
+LangString UninstallUnreadable ${LANG_GERMAN} "Unberührt, ein nicht lesbarer Eintrag der Aufzeichnung:"
+!define EARLY_UnRecordDamaged_fr "L'inventaire de ce que l'installation a mis dans $\"$INSTDIR$\" est endommagé ou \
+    absent : ce programme de désinstallation n'a rien enlevé, pour qu'aucun de vos fichiers ne parte avec les \
+    nôtres.$\r$\nPour enlever ${APP}, installez-le de nouveau dans ce dossier puis enlevez-le, ou supprimez vous-même \
+    ses fichiers."
+!define EARLY_FolderChanged_fr "$\"$1$\" n'est plus le dossier où ${APP} a été installé (c'est maintenant un lien ou \
+    un autre dossier) : ce programme de désinstallation n'enlève rien."
+LangString UninstallSkipped ${LANG_FRENCH} "Laissé tel quel, hors de ce que l'installation met :"
+LangString UninstallUnreadable ${LANG_FRENCH} "Laissée telle quelle, une entrée illisible de l'inventaire :"
+!define EARLY_UnRecordDamaged_ru "Запись о том, что установка поместила в $\"$INSTDIR$\", повреждена или отсутствует: \
+    программа удаления ничего не удалила, чтобы вместе с нашими файлами не пропали ваши.$\r$\nЧтобы удалить ${APP}, \
+    установите его в эту папку снова и затем удалите или удалите его файлы там вручную."
+!define EARLY_FolderChanged_ru "$\"$1$\" больше не та папка, в которую был установлен ${APP} (теперь это ссылка или \
+    другая папка): программа удаления ничего не удаляет."
+LangString UninstallSkipped ${LANG_RUSSIAN} "Не тронуто, не из того, что ставит установка:"
+LangString UninstallUnreadable ${LANG_RUSSIAN} "Не тронута нечитаемая запись:"
+!define BUTTON_OK_en "OK"
+!define BUTTON_Yes_en "&Yes"
+!define BUTTON_No_en "&No"
+!define BUTTON_Retry_en "&Retry"
+!define BUTTON_Cancel_en "Cancel"
+!define BUTTON_OK_de "OK"
+!define BUTTON_Yes_de "&Ja"
+!define BUTTON_No_de "&Nein"
+!define BUTTON_Retry_de "&Wiederholen"
+!define BUTTON_Cancel_de "Abbrechen"
+!define BUTTON_OK_fr "OK"
+!define BUTTON_Yes_fr "&Oui"
+!define BUTTON_No_fr "&Non"
+!define BUTTON_Retry_fr "&Réessayer"
+!define BUTTON_Cancel_fr "Annuler"
+!define BUTTON_OK_ru "ОК"
+!define BUTTON_Yes_ru "&Да"
+!define BUTTON_No_ru "&Нет"
+!define BUTTON_Retry_ru "&Повторить"
+!define BUTTON_Cancel_ru "Отмена"
+LangString UninstallAbort ${LANG_ENGLISH} "Are you sure you want to quit ${APP} Uninstall?"
+LangString UninstallAbort ${LANG_GERMAN} "Sind Sie sicher, dass Sie die Deinstallation von ${APP} abbrechen möchten?"
+LangString UninstallAbort ${LANG_FRENCH} "Êtes-vous sûr de vouloir quitter la désinstallation de ${APP} ?"
+LangString UninstallAbort ${LANG_RUSSIAN} "Вы действительно хотите отменить удаление ${APP}?"

@@ -20,7 +20,7 @@ FunctionEnd
 
 ; Refuses, touching nothing, with the early text $0 (its copy in the temporary folder goes at the next restart).
 Function un.RefuseFolder
-  MessageBox MB_ICONSTOP $0 /SD IDOK
+  !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
   Call un.ForgetOwnCopy
   SetErrorLevel ${EXIT_NOT_THE_INSTALL}
   Quit
@@ -46,7 +46,15 @@ Function un.onInit
     Call un.RefuseFolder
   ${EndIf}
   StrCpy $INSTDIR $1
+  ; Nothing is touched through a folder that is no longer the install's, nor by a record that can't say what
+  ; Setup put; a copy of the uninstaller proves itself ours by the record.
+  Call un.RecordedFolders
+  StrCpy $RecordedFolders $0
+  Call un.KeepRemovableFolders
+  Call un.RequireSameFolders
+  Call un.RequireRecord
   StrCpy $0 $EXEDIR
+  StrCpy $1 $INSTDIR
   Call un.SamePath
   ${If} $0 <> 1
     ${GetParent} $EXEDIR $0
@@ -70,8 +78,6 @@ Function un.onInit
       Call un.RefuseFolder
     ${EndIf}
   ${EndIf}
-  Call un.RecordedFolders
-  StrCpy $RecordedFolders $0
 FunctionEnd
 
 ; The user's desktop picture, when the wallpaper's own still shows because the player could not put it back.
@@ -144,50 +150,6 @@ Function un.RemoveSharedState
   ${EndIf}
   !insertmacro DeleteKeyIfEmpty HKLM "${SETTINGS_KEY}"
   !insertmacro DeleteKeyIfEmpty HKLM "${MAKER_KEY}"
-FunctionEnd
-
-; Each file the record names, when it is still as Setup put it; a file changed since stays, named in the details and
-; in "Uninstall.log" in the install folder. The uninstaller that runs in place is left to un.RemoveSelf.
-Function un.RemoveRecordedFiles
-  Push $4
-  Push $5
-  StrCpy $5 ""
-  StrCpy $4 0
-  ${Do}
-    SetRegView 32
-    ClearErrors
-    EnumRegValue $1 HKLM "${RECORD_FILES_KEY}" $4
-    ReadRegStr $3 HKLM "${RECORD_FILES_KEY}" $1
-    SetRegView 64
-    ${IfThen} $1 == "" ${|} ${ExitDo} ${|}
-    IntOp $4 $4 + 1
-    StrCpy $0 $EXEPATH
-    Push $1
-    Call un.SamePath
-    Pop $1
-    ${If} $0 = 1
-    ${OrIfNot} ${FileExists} $1
-      ${Continue}
-    ${EndIf}
-    StrCpy $0 $1
-    Call un.FileFingerprint
-    ${If} $0 == $3
-      Delete $1
-    ${Else}
-      DetailPrint "$(UninstallKept) $1"
-      StrCpy $5 "$5$1$\r$\n"
-    ${EndIf}
-  ${Loop}
-  ClearErrors
-  ${If} $5 != ""
-  ${AndIf} ${FileExists} "$INSTDIR\*.*"
-    Delete "$INSTDIR\Uninstall.log"
-    FileOpen $0 "$INSTDIR\Uninstall.log" w
-    FileWriteUTF16LE /BOM $0 "$(UninstallKept)$\r$\n$5"
-    FileClose $0
-  ${EndIf}
-  Pop $5
-  Pop $4
 FunctionEnd
 
 ; NSIS's copy of the uninstaller goes at the next restart, with the folder NSIS made for it.
@@ -271,4 +233,5 @@ Section "Uninstall"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   SetRegView 64
   Call un.RemoveSelf
+  Call un.GiveBackPriorPermissions
 SectionEnd

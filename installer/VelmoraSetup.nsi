@@ -45,6 +45,8 @@ SetCompressor /SOLID lzma
 !define EXIT_DOWNGRADE_DECLINED 7
 ; The uninstaller's: the folder is not the registered install, or not the uninstaller's own.
 !define EXIT_NOT_THE_INSTALL 8
+; The uninstaller's: the record of what Setup put is damaged or missing (nothing removed, the entry kept).
+!define EXIT_RECORD_DAMAGED 9
 
 ; Message boxes (MessageBoxEx's kinds) and their answers.
 !define BOX_STOP 0x10
@@ -73,6 +75,8 @@ InstallDir "$PROGRAMFILES64\${APP}"
 BrandingText "${PUBLISHER} ${APP} ${VERSION}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+; Common Controls 6: the task dialogs whose buttons speak the product's language.
+XPStyle on
 
 VIProductVersion "${VERSION}"
 VIFileVersion "${VERSION}"
@@ -85,9 +89,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-; Setup's own question when the user cancels: MUI's speaks with Windows' buttons.
+; Setup's own question when the user cancels, and the uninstaller's (TaskDialog.nsh): MUI's speak with Windows'
+; buttons.
 !define MUI_CUSTOMFUNCTION_ABORT ConfirmCancel
-!define MUI_UNABORTWARNING
+!define MUI_CUSTOMFUNCTION_UNABORT un.AskBeforeCancel
 
 Var ProductLanguage ; "en", "de", "fr" or "ru"
 Var MakeCurrent     ; 1: the user's screensaver becomes ours ("" until the command line or the default decides)
@@ -174,7 +179,8 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
   !insertmacro DefineRecordFunctions "${PREFIX}"
 
   ; ProductMessage's box: the text, its kind and the silent answer on the stack; the answer on the stack.
-  ; MessageBoxEx takes the buttons' language; the title is the caption of Setup's (or the uninstaller's) window.
+  ; A task dialog asks with buttons in Setup's language (TaskDialog.nsh), else MessageBoxEx, which gives them only
+  ; where Windows has that language; the title is the caption of Setup's (or the uninstaller's) window.
   Function ${PREFIX}ProductMessageBox
     Exch $R0
     Exch
@@ -197,7 +203,10 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
       ${Else}
         StrCpy $R3 "${BOX_TITLE_${BOX_OF}_en}"
       ${EndIf}
-      System::Call 'user32::MessageBoxExW(p $HWNDPARENT, w R2, w R3, i R1, i $LANGUAGE) i .R0'
+      Call ${PREFIX}AskByTaskDialog
+      ${If} $R0 == ""
+        System::Call 'user32::MessageBoxExW(p $HWNDPARENT, w R2, w R3, i R1, i $LANGUAGE) i .R0'
+      ${EndIf}
     ${EndIf}
     Pop $R3
     Pop $R2
@@ -316,4 +325,6 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !include SetupWrites.nsh
 !include SetupFolder.nsh
 !include SetupInstall.nsh
+!include TaskDialog.nsh
+!include UninstallRecordChecks.nsh
 !include SetupUninstall.nsh

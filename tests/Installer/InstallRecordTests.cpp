@@ -17,14 +17,6 @@ namespace {
 
 const wchar_t kUninstallLog[] = L"Uninstall.log";
 
-// The uninstaller's log: UTF-16 after its byte-order mark.
-std::wstring ReadLog(const std::wstring& path)
-{
-    const std::string bytes = ReadFile(path);
-    if (bytes.size() < 2) return L"";
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
-}
-
 // C:\Spiele made for C:\Spiele\Velmora goes with it; C:\Leer, there and empty before, stays; a file changed since
 // Setup put it stays, named in the log.
 TEST_F(Uninstall, TheUninstallerRemovesWhatTheRecordNamesAsSetupPutItAndOnlyTheFoldersSetupMade)
@@ -47,7 +39,7 @@ TEST_F(Uninstall, TheUninstallerRemovesWhatTheRecordNamesAsSetupPutItAndOnlyTheF
     EXPECT_FALSE(Exists(SystemModule()));
     EXPECT_FALSE(Registered());
     EXPECT_EQ("my own groups", ReadFile(there + L"\\Leaves.txt")) << "changed since Setup put it";
-    EXPECT_NE(std::wstring::npos, ReadLog(there + L"\\" + kUninstallLog).find(there + L"\\Leaves.txt"));
+    EXPECT_NE(std::wstring::npos, ReadUninstallLog(there).find(there + L"\\Leaves.txt"));
     RemoveTree(there + L"\\Leaves.txt");
     RemoveTree(there + L"\\" + kUninstallLog);
     EXPECT_TRUE(Exists(there)) << "the folder was there before Setup";

@@ -4,7 +4,6 @@
 #include "SetupRuns.h"
 
 #include <shlobj.h>
-#include <wincrypt.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -28,70 +27,7 @@ protected:
 class EarlierInstall : public TableOfInstalls { };
 class SetupFolders : public TableOfInstalls { };
 
-const wchar_t kFilesKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora 3D Screensaver_is1\\Files";
-
 std::wstring EntryText(const wchar_t* name) { return ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, name, KEY_WOW64_32KEY); }
-
-// Wine runs a Unix program for us and waits for it: folder links are Unix symbolic links inside drive_c.
-bool RunUnix(std::vector<std::string> arguments)
-{
-    using Spawn = LONG(__cdecl*)(char* const*, int);
-    const auto spawn = reinterpret_cast<Spawn>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
-    if (!spawn) return false;
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
-    return spawn(argv.data(), 1) == 0;
-}
-
-std::string UnixPath(const std::wstring& path)
-{
-    using ToUnix = char*(__cdecl*)(const wchar_t*);
-    const auto toUnix = reinterpret_cast<ToUnix>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    char* name = toUnix ? toUnix(path.c_str()) : nullptr;
-    const std::string unixPath = name ? name : "";
-    if (name) HeapFree(GetProcessHeap(), 0, name);
-    return unixPath;
-}
-
-// A folder link at `link` to the folder `target`, gone with the object (deleting it through Windows would delete the
-// target's files under Wine).
-class FolderLink {
-public:
-    FolderLink(const std::wstring& link, const std::wstring& target) : m_link(UnixPath(link))
-    {
-        EXPECT_TRUE(RunUnix({"/bin/ln", "-s", UnixPath(target), m_link}));
-        EXPECT_EQ(FILE_ATTRIBUTE_REPARSE_POINT, GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
-    }
-    ~FolderLink() { RunUnix({"/bin/rm", "-f", m_link}); }
-    FolderLink(const FolderLink&) = delete;
-    FolderLink& operator=(const FolderLink&) = delete;
-
-private:
-    std::string m_link;
-};
-
-// "<size> <SHA-256 in Base64>", as Setup's record holds a file.
-std::wstring Fingerprint(const std::wstring& path)
-{
-    const std::string bytes = ReadFile(path);
-    HCRYPTPROV provider = 0;
-    HCRYPTHASH hash = 0;
-    BYTE digest[32] = {};
-    DWORD digestSize = sizeof(digest);
-    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return L"";
-    CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash);
-    CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()), 0);
-    CryptGetHashParam(hash, HP_HASHVAL, digest, &digestSize, 0);
-    CryptDestroyHash(hash);
-    CryptReleaseContext(provider, 0);
-    wchar_t text[64] = {};
-    DWORD textSize = 64;
-    CryptBinaryToStringW(digest, sizeof(digest), CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF, text, &textSize);
-    return std::to_wstring(bytes.size()) + L" " + text;
-}
 
 // The builds' small program that only leaves a mark beside itself ("<its path>.ran") and ends with 0: planted as
 // an earlier install's uninstaller, it shows whether Setup ran it.

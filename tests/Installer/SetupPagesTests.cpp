@@ -245,7 +245,8 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
 namespace {
 
 // Windows speaks one language and the product another, chosen before: the messages before the first page, and the
-// uninstaller's question whether the settings stay with its buttons, speak the product's; Cancel there asks first.
+// uninstaller's question whether the settings stay with its buttons, speak the product's; Cancel there asks first,
+// title and buttons in the product's language too.
 TEST_F(SetupPages, BeforeTheFirstPageAndInTheUninstallerTheProductsLanguageIsSpoken)
 {
     const bool german = LanguageOfTheLocale() != "de";
@@ -282,6 +283,11 @@ TEST_F(SetupPages, BeforeTheFirstPageAndInTheUninstallerTheProductsLanguageIsSpo
             uninstaller.process, [&] { return (question = OtherDialog(uninstaller.id, window)) != nullptr; }));
     EXPECT_NE(std::wstring::npos, AllStatics(question).find(german ? L"abbrechen" : L"quitter"))
             << Narrow(AllStatics(question));
+    // Its title and buttons too: Windows' own message box would draw its buttons in Windows' language.
+    EXPECT_EQ(german ? L"Deinstallation von Velmora 3D Screensaver" : L"D\u00e9sinstallation de Velmora 3D Screensaver",
+            Text(question));
+    EXPECT_EQ(german ? L"&Ja" : L"&Oui", Text(GetDlgItem(question, IDYES)));
+    EXPECT_EQ(german ? L"&Nein" : L"&Non", Text(GetDlgItem(question, IDNO)));
     Click(GetDlgItem(question, IDNO));
     EXPECT_TRUE(WaitUntil(uninstaller.process, [&] { return !IsWindow(question); }));
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(uninstaller.process, 0)) << "No stays";

@@ -8,6 +8,7 @@
 
 #include <shlobj.h>
 #include <tlhelp32.h>
+#include <wincrypt.h>
 
 #include <algorithm>
 #include <functional>
@@ -118,6 +119,69 @@ bool WriteFile(const std::wstring& path, const std::string& bytes)
     std::ofstream file(path.c_str(), std::ios::binary | std::ios::trunc);
     file << bytes;
     return bool(file);
+}
+
+std::wstring ReadUninstallLog(const std::wstring& folder)
+{
+    const std::string bytes = ReadFile(folder + L"\\Uninstall.log");
+    if (bytes.size() < 2) return L"";
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
+}
+
+const wchar_t kFilesKey[]
+        = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora 3D Screensaver_is1\\Files";
+
+bool RunUnix(std::vector<std::string> arguments)
+{
+    using Spawn = LONG(__cdecl*)(char* const*, int);
+    const auto spawn = reinterpret_cast<Spawn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+    if (!spawn) return false;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    return spawn(argv.data(), 1) == 0;
+}
+
+std::string UnixPath(const std::wstring& path)
+{
+    using ToUnix = char*(__cdecl*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = toUnix ? toUnix(path.c_str()) : nullptr;
+    const std::string unixPath = name ? name : "";
+    if (name) HeapFree(GetProcessHeap(), 0, name);
+    return unixPath;
+}
+
+std::wstring Fingerprint(const std::wstring& path)
+{
+    const std::string bytes = ReadFile(path);
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    BYTE digest[32] = {};
+    DWORD digestSize = sizeof(digest);
+    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return L"";
+    CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash);
+    CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()), 0);
+    CryptGetHashParam(hash, HP_HASHVAL, digest, &digestSize, 0);
+    CryptDestroyHash(hash);
+    CryptReleaseContext(provider, 0);
+    wchar_t text[64] = {};
+    DWORD textSize = 64;
+    CryptBinaryToStringW(digest, sizeof(digest), CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF, text, &textSize);
+    return std::to_wstring(bytes.size()) + L" " + text;
+}
+
+FolderLink::FolderLink(const std::wstring& link, const std::wstring& target) : m_link(UnixPath(link))
+{
+    EXPECT_TRUE(RunUnix({"/bin/ln", "-s", UnixPath(target), m_link}));
+    EXPECT_EQ(FILE_ATTRIBUTE_REPARSE_POINT, GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+FolderLink::~FolderLink()
+{
+    RunUnix({"/bin/rm", "-f", m_link});
 }
 
 bool KeyExists(HKEY root, const wchar_t* key, REGSAM view)

@@ -46,6 +46,31 @@ std::string ReadFile(const std::wstring& path);
 bool WriteFile(const std::wstring& path, const std::string& bytes);
 // A file or a folder with all it holds.
 void RemoveTree(const std::wstring& path);
+// The uninstaller's log in `folder` (UTF-16 after its byte-order mark); "" when there is none.
+std::wstring ReadUninstallLog(const std::wstring& folder);
+
+// The install record's files, in the registry's 32-bit view: each value a file's path, its data the file's
+// Fingerprint (or "pending" while Setup puts it).
+extern const wchar_t kFilesKey[];
+// "<size> <SHA-256 in Base64>", as Setup's record holds a file.
+std::wstring Fingerprint(const std::wstring& path);
+// Wine runs a Unix program for us and waits for it: folder links are Unix symbolic links inside drive_c.
+bool RunUnix(std::vector<std::string> arguments);
+// The Unix path of a Windows path, as Wine maps it.
+std::string UnixPath(const std::wstring& path);
+
+// A folder link at `link` to the folder `target`, gone with the object (deleting it through Windows would delete the
+// target's files under Wine).
+class FolderLink {
+public:
+    FolderLink(const std::wstring& link, const std::wstring& target);
+    ~FolderLink();
+    FolderLink(const FolderLink&) = delete;
+    FolderLink& operator=(const FolderLink&) = delete;
+
+private:
+    std::string m_link;
+};
 
 bool KeyExists(HKEY root, const wchar_t* key, REGSAM view = KEY_WOW64_64KEY);
 // A REG_SZ value; "<missing>" when there is none.

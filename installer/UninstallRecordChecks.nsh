@@ -1,0 +1,398 @@
+; The uninstaller's trust in its record: a record that can't say what Setup put, or an install folder that is now a
+; link or another folder, refuses the uninstall before anything is touched; the walk of the record acts only on the
+; names Setup puts, and on a file only while it is still the one Setup put.
+
+!define UNINSTALL_LOG "Uninstall.log"
+; A value name the walk can't take (longer than an NSIS string) is named in the log by its start.
+!define LOGGED_NAME_CHARS 200
+; Value names are at most 16,383 characters.
+!define RECORD_NAME_CHARS 16384
+!define /math RECORD_NAME_BYTES ${RECORD_NAME_CHARS} * 2
+!define /math RECORD_DATA_BYTES ${NSIS_MAX_STRLEN} * 2
+
+Var RecordState      ; "installing" when Setup stopped half-way (the record is its journal), else "installed"
+Var SkippedFolders   ; the folders the record names that are none Setup makes, "|" between them
+Var PriorPermissions ; the install folder's access list before Setup, given back when the folder stays
+Var UninstallLog     ; the open Uninstall.log, or "" until its first line
+
+; A line $0 into Uninstall.log in the install folder, made at its first line: never through a link planted under
+; its name (deleting one under Wine deletes its target), nor into a folder that is gone.
+Function un.LogLine
+  Push $1
+  ${If} $UninstallLog == ""
+  ${AndIf} ${FileExists} "$INSTDIR\*.*"
+    System::Call 'kernel32::GetFileAttributesW(w "$INSTDIR\${UNINSTALL_LOG}") i .r1'
+    ${If} $1 <> -1
+      IntOp $1 $1 & 0x410
+      ${If} $1 = 0
+        System::Call 'kernel32::DeleteFileW(w "$INSTDIR\${UNINSTALL_LOG}")'
+      ${EndIf}
+    ${EndIf}
+    ; CREATE_NEW: whatever is still there stays as it is.
+    System::Call 'kernel32::CreateFileW(w "$INSTDIR\${UNINSTALL_LOG}", i 0x40000000, i 1, p 0, i 1, i 0x80, p 0) p .r1'
+    ${If} $1 <> -1
+      System::Call 'kernel32::CloseHandle(p r1)'
+      FileOpen $UninstallLog "$INSTDIR\${UNINSTALL_LOG}" w
+      FileWriteUTF16LE /BOM $UninstallLog ""
+    ${EndIf}
+  ${EndIf}
+  ${If} $UninstallLog != ""
+    FileWriteUTF16LE $UninstallLog "$0$\r$\n"
+  ${EndIf}
+  ClearErrors
+  Pop $1
+FunctionEnd
+
+Function un.CloseLog
+  ${If} $UninstallLog != ""
+    FileClose $UninstallLog
+    StrCpy $UninstallLog ""
+  ${EndIf}
+FunctionEnd
+
+; Refuses, touching nothing, because the folder $1 is now a link or another folder than Setup's.
+Function un.RefuseChangedFolder
+  !insertmacro EarlyText $0 FolderChanged
+  Call un.RefuseFolder
+FunctionEnd
+
+; $RecordedFolders = the folders the record names that the uninstaller may remove when empty: the install folder and
+; the parents Setup made for it, never a drive's root nor a folder of Windows' own; the others into $SkippedFolders.
+Function un.KeepRemovableFolders
+  StrCpy $SkippedFolders ""
+  StrCpy $2 $RecordedFolders
+  StrCpy $RecordedFolders ""
+  StrCpy $0 $INSTDIR
+  Call un.FullPath
+  StrCpy $3 $0
+  ${DoUntil} $2 == ""
+    Call un.NextInList
+    StrCpy $0 $1
+    Call un.FullPath
+    StrCpy $4 $0
+    StrCpy $0 $3
+    Push $1
+    StrCpy $1 $4
+    Call un.IsBelow
+    Pop $1
+    ${If} $0 = 1
+      System::Call 'shlwapi::PathIsRootW(w r4) i .r0'
+      ${If} $0 = 0
+        StrCpy $0 $4
+        Call un.KnownFolder
+        ${If} $0 = 0
+          ${If} $RecordedFolders == ""
+            StrCpy $RecordedFolders $1
+          ${Else}
+            StrCpy $RecordedFolders "$RecordedFolders|$1"
+          ${EndIf}
+          ${Continue}
+        ${EndIf}
+      ${EndIf}
+    ${EndIf}
+    ${If} $SkippedFolders == ""
+      StrCpy $SkippedFolders $1
+    ${Else}
+      StrCpy $SkippedFolders "$SkippedFolders|$1"
+    ${EndIf}
+  ${Loop}
+FunctionEnd
+
+; Refuses (EXIT_NOT_THE_INSTALL) when the install folder or a folder Setup made for it is now a link, or the install
+; folder is no longer the one Setup installed into (its final path or identity differ from the record's; a record
+; of an earlier version has neither).
+Function un.RequireSameFolders
+  StrCpy $2 "$INSTDIR|$RecordedFolders"
+  ${DoUntil} $2 == ""
+    Call un.NextInList
+    System::Call 'kernel32::GetFileAttributesW(w r1) i .r0'
+    ${If} $0 <> -1
+      IntOp $0 $0 & 0x400
+      ${IfThen} $0 <> 0 ${|} Call un.RefuseChangedFolder ${|}
+    ${EndIf}
+  ${Loop}
+  ${IfNot} ${FileExists} "$INSTDIR\*.*"
+    Return
+  ${EndIf}
+  SetRegView 32
+  ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "${RECORD_FINAL_PATH}"
+  ReadRegStr $4 HKLM "${UNINSTALL_KEY}" "${RECORD_FOLDER_IDENTITY}"
+  SetRegView 64
+  ClearErrors
+  StrCpy $0 $INSTDIR
+  Call un.FinalPath
+  ${If} $3 != ""
+  ${AndIf} $0 != $3
+    StrCpy $1 $INSTDIR
+    Call un.RefuseChangedFolder
+  ${EndIf}
+  ${If} $4 != ""
+  ${AndIf} $1 != $4
+    StrCpy $1 $INSTDIR
+    Call un.RefuseChangedFolder
+  ${EndIf}
+FunctionEnd
+
+; Refuses (EXIT_RECORD_DAMAGED) a finished install's record that can't say what Setup put: without "Files", or
+; without the player in it, the uninstall would take our own files for another program's. It keeps the entry and
+; says why (silent: in Uninstall.log). A record Setup left while installing needs neither.
+Function un.RequireRecord
+  SetRegView 32
+  ReadRegStr $RecordState HKLM "${UNINSTALL_KEY}" "${RECORD_STATE}"
+  ReadRegStr $PriorPermissions HKLM "${UNINSTALL_KEY}" "${RECORD_PRIOR_PERMISSIONS}"
+  ReadRegStr $0 HKLM "${RECORD_FILES_KEY}" "$INSTDIR\${PLAYER}"
+  SetRegView 64
+  ClearErrors
+  ${If} $RecordState == "installing"
+    Return
+  ${EndIf}
+  StrCpy $RecordState "installed"
+  ${If} $0 == ""
+  ${OrIf} $0 == "pending"
+    !insertmacro EarlyText $0 UnRecordDamaged
+    Call un.LogLine
+    Call un.CloseLog
+    !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
+    Call un.ForgetOwnCopy
+    SetErrorLevel ${EXIT_RECORD_DAMAGED}
+    Quit
+  ${EndIf}
+FunctionEnd
+
+; $0 = 1 when the path $0 is a name Setup puts: a file of the package directly in the install folder, the module in
+; the system folder, the Start menu's two entries; else 0. A name holding a wildcard never is.
+Function un.IsNameSetupPuts
+  Push $1
+  Push $2
+  Push $3
+  StrLen $1 $0
+  System::Call 'shlwapi::StrCSpnW(w r0, w "*?") i .r2'
+  ${If} $2 <> $1
+    StrCpy $0 0
+    Goto done
+  ${EndIf}
+  StrCpy $3 $0
+  StrCpy $0 0
+  SetShellVarContext all
+  ${If} $3 == "$SYSDIR\${MODULE}"
+  ${OrIf} $3 == "$SMPROGRAMS\${WALLPAPER_SHORTCUT}"
+  ${OrIf} $3 == "$SMPROGRAMS\${SETTINGS_SHORTCUT}"
+    StrCpy $0 1
+  ${EndIf}
+  SetShellVarContext current
+  StrCpy $2 "${PACKAGE_FILES}"
+  ${DoUntil} $2 == ""
+    Call un.NextInList
+    ${IfThen} $3 == "$INSTDIR\$1" ${|} StrCpy $0 1 ${|}
+  ${Loop}
+  done:
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; $0 = how the file $0 stands against its record entry $3 ("<size> <SHA-256>", or "pending" for one Setup was
+; putting): "ours" when it is still a plain file with one name and, unless pending, the recorded size and hash (the
+; size first: a file grown huge is never read); "gone"; else "changed".
+Function un.JudgeRecordedFile
+  Push $1
+  Push $2
+  Push $4
+  Push $5
+  Push $6
+  Push $7
+  StrCpy $1 $0
+  ; FILE_READ_ATTRIBUTES, every sharing mode, OPEN_EXISTING, the link itself (FILE_FLAG_OPEN_REPARSE_POINT) and a
+  ; folder too (FILE_FLAG_BACKUP_SEMANTICS).
+  System::Call 'kernel32::CreateFileW(w r1, i 0x80, i 7, p 0, i 3, i 0x02200000, p 0) p .r5'
+  ${If} $5 = -1
+    System::Call 'kernel32::GetFileAttributesW(w r1) i .r0'
+    ${If} $0 = -1
+      StrCpy $0 "gone"
+    ${Else}
+      StrCpy $0 "changed"
+    ${EndIf}
+    Goto done
+  ${EndIf}
+  StrCpy $0 "changed"
+  System::Alloc 52
+  Pop $6
+  System::Call 'kernel32::GetFileInformationByHandle(p r5, p r6) i .r7'
+  System::Call 'kernel32::CloseHandle(p r5)'
+  ${If} $7 <> 0
+    ; The attributes, the size's two halves and the number of names.
+    System::Call '*$6(i .r7, i, i, i, i, i, i, i, i .r2, i .r4, i .r5)'
+    IntOp $7 $7 & 0x410
+    ${If} $7 = 0
+    ${AndIf} $5 = 1
+      System::Int64Op $2 << 32
+      Pop $2
+      System::Int64Op $4 & 0xFFFFFFFF
+      Pop $4
+      System::Int64Op $2 + $4
+      Pop $2
+      ${WordFind} $3 " " "+1{" $4
+      ${If} $3 == "pending"
+        StrCpy $0 "ours"
+      ${ElseIf} $2 == $4
+        StrCpy $0 $1
+        Call un.FileFingerprint
+        ${If} $0 != ""
+        ${AndIf} $0 == $3
+          StrCpy $0 "ours"
+        ${Else}
+          StrCpy $0 "changed"
+        ${EndIf}
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+  System::Free $6
+  done:
+  ClearErrors
+  Pop $7
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; One entry of the record's files as the walk read it ($0 its error, $1 its name's length, $2 its type, $3 its
+; data's size, $7 and $8 the buffers): removed when the uninstaller may and it is still ours, else named in the log.
+Function un.TakeRecordEntry
+  ${If} $0 <> 0
+  ${OrIf} $1 >= ${NSIS_MAX_STRLEN}
+  ${OrIf} $2 <> 1
+    ${If} $0 = 0
+      System::Call 'kernel32::lstrcpynW(w .r0, p r7, i ${LOGGED_NAME_CHARS})'
+      ${IfThen} $1 >= ${LOGGED_NAME_CHARS} ${|} StrCpy $0 "$0..." ${|}
+    ${Else}
+      StrCpy $0 "#$4"
+    ${EndIf}
+    StrCpy $0 "$(UninstallUnreadable) $0"
+    Call un.LogLine
+    Return
+  ${EndIf}
+  System::Call 'kernel32::lstrcpynW(w .r1, p r7, i ${NSIS_MAX_STRLEN})'
+  IntOp $3 $3 / 2
+  IntOp $3 $3 + 1
+  System::Call 'kernel32::lstrcpynW(w .r3, p r8, i r3)'
+  StrCpy $0 $1
+  Call un.IsNameSetupPuts
+  ${If} $0 = 0
+    StrCpy $0 "$(UninstallSkipped) $1"
+    Call un.LogLine
+    Return
+  ${EndIf}
+  ; The uninstaller running in place is left to un.RemoveSelf.
+  StrCpy $0 $EXEPATH
+  Push $1
+  Call un.SamePath
+  Pop $1
+  ${IfThen} $0 = 1 ${|} Return ${|}
+  ; A file Setup was putting when it stopped: only in the install folder, and only while Setup had not finished.
+  ${If} $3 == "pending"
+    ${GetParent} $1 $0
+    ${If} $RecordState != "installing"
+    ${OrIf} $0 != $INSTDIR
+      StrCpy $3 ""
+    ${EndIf}
+  ${EndIf}
+  StrCpy $0 $1
+  Call un.JudgeRecordedFile
+  ${If} $0 == "ours"
+    System::Call 'kernel32::DeleteFileW(w r1) i .r0'
+    ${IfThen} $0 <> 0 ${|} Return ${|}
+  ${ElseIf} $0 == "gone"
+    Return
+  ${EndIf}
+  DetailPrint "$(UninstallKept) $1"
+  StrCpy $0 "$(UninstallKept) $1"
+  Call un.LogLine
+FunctionEnd
+
+; Each file the record names, when it is still as Setup put it; a file changed since stays, and every entry left
+; alone is named in the details and in Uninstall.log in the install folder. The walk reads the record itself: an
+; entry NSIS can't read (a name longer than its strings) would end EnumRegValue's.
+Function un.RemoveRecordedFiles
+  Push $4
+  Push $5
+  Push $6
+  Push $7
+  Push $8
+  StrCpy $2 $SkippedFolders
+  ${DoUntil} $2 == ""
+    Call un.NextInList
+    StrCpy $0 "$(UninstallSkipped) $1"
+    Call un.LogLine
+  ${Loop}
+  ; HKEY_LOCAL_MACHINE (sign-extended, as Windows' handles are); KEY_READ | KEY_WOW64_32KEY.
+  System::Call 'advapi32::RegOpenKeyExW(p -2147483646, w "${RECORD_FILES_KEY}", i 0, i 0x20219, *p .r6) i .r0'
+  ${If} $0 = 0
+    System::Alloc ${RECORD_NAME_BYTES}
+    Pop $7
+    System::Alloc ${RECORD_DATA_BYTES}
+    Pop $8
+    StrCpy $4 0
+    ${Do}
+      System::Call 'advapi32::RegEnumValueW(p r6, i r4, p r7, *i ${RECORD_NAME_CHARS} r1, p 0, *i .r2, p r8, \
+          *i ${RECORD_DATA_BYTES} r3) i .r0'
+      ; ERROR_NO_MORE_ITEMS ends the walk, as does any error but ERROR_MORE_DATA (a value too long, skipped): the key
+      ; gone or unreadable would fail at every index.
+      ${If} $0 <> 0
+      ${AndIf} $0 <> 234
+        ${ExitDo}
+      ${EndIf}
+      IntOp $4 $4 + 1
+      Call un.TakeRecordEntry
+    ${Loop}
+    System::Free $8
+    System::Free $7
+    System::Call 'advapi32::RegCloseKey(p r6)'
+  ${EndIf}
+  Call un.CloseLog
+  Pop $8
+  Pop $7
+  Pop $6
+  Pop $5
+  Pop $4
+FunctionEnd
+
+; The install folder's own access list back, when it stays and Setup found it there (Setup gave it Program Files').
+Function un.GiveBackPriorPermissions
+  ${If} $PriorPermissions != ""
+  ${AndIf} ${FileExists} "$INSTDIR\*.*"
+    StrCpy $0 $INSTDIR
+    StrCpy $1 $PriorPermissions
+    Call un.SetFolderAccess
+  ${EndIf}
+FunctionEnd
+
+; Gives the folder $0 the access list of the SDDL $1: protected from its parent's when the SDDL says so ("D:P"),
+; else inheriting it again.
+Function un.SetFolderAccess
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w r1, i 1, *p .r2, p 0) i .r3'
+  ${If} $3 <> 0
+    System::Call 'advapi32::GetSecurityDescriptorDacl(p r2, *i .r3, *p .r4, *i .r5) i .r3'
+    System::Call 'advapi32::GetSecurityDescriptorControl(p r2, *i .r5, *i .r3)'
+    ; SE_DACL_PROTECTED: PROTECTED_DACL_SECURITY_INFORMATION, else UNPROTECTED_; with DACL_SECURITY_INFORMATION.
+    IntOp $5 $5 & 0x1000
+    ${If} $5 <> 0
+      StrCpy $5 0x80000004
+    ${Else}
+      StrCpy $5 0x20000004
+    ${EndIf}
+    ; SE_FILE_OBJECT
+    System::Call 'advapi32::SetNamedSecurityInfoW(w r0, i 1, i r5, p 0, p 0, p r4, p 0) i .r3'
+    System::Call 'kernel32::LocalFree(p r2)'
+  ${EndIf}
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+FunctionEnd
+

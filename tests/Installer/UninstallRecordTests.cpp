@@ -1,0 +1,339 @@
+// The uninstaller trusts only what its record proves: a record that can't say what Setup put, or an install folder
+// that is now a link or another folder, removes nothing and keeps the entry; a record naming what Setup never puts,
+// or holding an entry it can't read, is walked to its end acting only on the install's own names; a Setup stopped
+// half-way is removed by its record.
+#include "SetupRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace SetupTest;
+
+namespace {
+
+// Each fixture runs in a Wine prefix of its own (ctest), its cases one after another.
+class UntrustedRecord : public Installer { };
+class ChangedFolder : public Installer { };
+
+// The record lives in the registry's 32-bit view, with the uninstall entry.
+const REGSAM kRecordView = KEY_WOW64_32KEY;
+const std::wstring kFoldersKey = std::wstring(kUninstallKey) + L"\\Folders";
+
+// A key's text values, to put back after a case damaged them.
+using Values = std::vector<std::pair<std::wstring, std::wstring>>;
+
+Values ReadValues(const std::wstring& key)
+{
+    Values values;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | kRecordView, &opened) != ERROR_SUCCESS)
+        return values;
+    std::vector<wchar_t> name(16384), data(4096);
+    for (DWORD index = 0;; ++index) {
+        DWORD nameSize = DWORD(name.size());
+        DWORD dataSize = DWORD((data.size() - 1) * sizeof(wchar_t));
+        std::fill(data.begin(), data.end(), L'\0');
+        if (RegEnumValueW(opened, index, name.data(), &nameSize, nullptr, nullptr,
+                    reinterpret_cast<BYTE*>(data.data()), &dataSize)
+                != ERROR_SUCCESS)
+            break;
+        values.emplace_back(name.data(), data.data());
+    }
+    RegCloseKey(opened);
+    return values;
+}
+
+void WriteValues(const std::wstring& key, const Values& values)
+{
+    for (const auto& value : values)
+        WriteText(HKEY_LOCAL_MACHINE, key.c_str(), value.first.c_str(), value.second, kRecordView);
+}
+
+// The number the next folder takes in the record's "Folders".
+std::wstring NextFolderNumber()
+{
+    int number = 1;
+    while (ReadText(HKEY_LOCAL_MACHINE, kFoldersKey.c_str(), std::to_wstring(number).c_str(), kRecordView)
+            != L"<missing>")
+        ++number;
+    return std::to_wstring(number);
+}
+
+// `path` grown to `size` bytes without writing them: the file system keeps the rest as a hole.
+bool GrowSparse(const std::wstring& path, LONGLONG size)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    const bool grown = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return grown;
+}
+
+bool IsEmptyFolder(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool empty = true;
+    do
+        empty = empty && (lstrcmpW(found.cFileName, L".") == 0 || lstrcmpW(found.cFileName, L"..") == 0);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return empty;
+}
+
+LONGLONG FileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return LONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
+// The install folder's final path and identity as the record keeps them ("FinalPath", "FolderIdentity"), written
+// when the Setup that made the record did not.
+void RecordFolderFacts(const std::wstring& folder)
+{
+    if (ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"FolderIdentity", kRecordView) != L"<missing>") return;
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE
+            | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+    wchar_t finalPath[MAX_PATH * 2] = {};
+    BY_HANDLE_FILE_INFORMATION information = {};
+    const bool known = GetFinalPathNameByHandleW(handle, finalPath, MAX_PATH * 2, 0) > 0
+            && GetFileInformationByHandle(handle, &information);
+    CloseHandle(handle);
+    ASSERT_TRUE(known);
+    std::wstring path = finalPath;
+    if (path.compare(0, 4, L"\\\\?\\") == 0) path = path.substr(4);
+    wchar_t identity[32] = {};
+    swprintf(identity, 32, L"%08lX-%08lX%08lX", information.dwVolumeSerialNumber, information.nFileIndexHigh,
+            information.nFileIndexLow);
+    WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"FinalPath", path, kRecordView);
+    WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"FolderIdentity", identity, kRecordView);
+}
+
+// What an uninstall that removed nothing leaves: the install whole, its entry kept.
+void ExpectNothingRemoved(const std::wstring& folder)
+{
+    for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
+    EXPECT_TRUE(Exists(SystemModule()));
+    EXPECT_TRUE(Exists(StartMenuFolder() + L"\\Velmora 3D Animated Wallpaper.lnk"));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, kRecordView)) << "the entry";
+}
+
+// Run in place (the quiet uninstall string) and as Windows' list of programs runs it (a copy in the temporary folder).
+struct UninstallRun {
+    const char* what;
+    std::function<int()> run;
+};
+
+std::vector<UninstallRun> BothRuns(const std::wstring& folder)
+{
+    return {{"in place", [] { return RunQuietUninstallString(); }},
+            {"plainly", [folder] { return RunUninstallerPlainly(folder, L""); }}};
+}
+
+// Without "Files", or without the player in it, the record can't tell our files from the user's: exit 9, the install
+// and its entry stay, and Uninstall.log says why and what to do.
+TEST_F(UntrustedRecord, ADamagedOrMissingRecordRemovesNothingKeepsTheEntryAndSaysWhy)
+{
+    ASSERT_EQ(0, RunSetup(L""));
+    const std::wstring folder = DefaultFolder();
+    const Values files = ReadValues(kFilesKey);
+    ASSERT_FALSE(files.empty());
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+    } damages[] = {
+            {"no Files key", [] { RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kFilesKey, kRecordView, 0); }},
+            {"no value for the player",
+                    [&] {
+                        DeleteValue(HKEY_LOCAL_MACHINE, kFilesKey, (folder + L"\\" + kPlayer).c_str(),
+                                kRecordView);
+                    }},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        damage.damage();
+        for (const UninstallRun& run : BothRuns(folder)) {
+            SCOPED_TRACE(run.what);
+            EXPECT_EQ(9, run.run());
+            ExpectNothingRemoved(folder);
+            const std::wstring log = ReadUninstallLog(folder);
+            EXPECT_NE(std::wstring::npos, log.find(L"damaged or missing")) << Narrow(log);
+            EXPECT_NE(std::wstring::npos, log.find(L"install it into that folder again")) << Narrow(log);
+            RemoveTree(folder + L"\\Uninstall.log");
+        }
+        WriteValues(kFilesKey, files);
+    }
+    ASSERT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE")) << "the record whole again";
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_FALSE(Registered());
+}
+
+// Setup stopped while putting Background.bmp (its entry "pending", half of it written): the uninstall removes the
+// half install whole. A "pending" entry outside the install folder was never Setup's to put: it stays, named in the
+// log, the folder's only file.
+TEST_F(UntrustedRecord, AHalfInstallIsRemovedByItsRecordPendingFilesIncluded)
+{
+    ASSERT_EQ(0, RunSetup(L""));
+    const std::wstring folder = DefaultFolder();
+    const std::wstring picture = folder + L"\\Background.bmp", mine = L"C:\\Docs\\mine.txt";
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"State", L"installing", kRecordView));
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey, picture.c_str(), L"pending", kRecordView));
+    ASSERT_TRUE(WriteFile(picture, "BM half a pict"));
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Docs", nullptr));
+    ASSERT_TRUE(WriteFile(mine, "mine"));
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey, mine.c_str(), L"pending", kRecordView));
+
+    EXPECT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE"));
+    for (const wchar_t* file : kInstalledFiles) EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
+    EXPECT_NE(std::wstring::npos, ReadUninstallLog(folder).find(mine));
+    EXPECT_FALSE(Exists(SystemModule()));
+    EXPECT_FALSE(Registered());
+    EXPECT_EQ("mine", ReadFile(mine));
+}
+
+// Entries Setup never writes, planted in the record: each is left alone and named in Uninstall.log, and the walk goes
+// on to remove the rest of the install; an entry it can't read (a name longer than its strings) does not stop it,
+// and a recorded file grown to a sparse 1 TiB is judged changed by its size, never read (the bound is the overall
+// guard of every run, minutes).
+TEST_F(UntrustedRecord, TheUninstallerActsOnlyOnTheNamesSetupPutsAndWalksPastWhatItCantRead)
+{
+    ASSERT_EQ(0, RunSetup(L""));
+    const std::wstring folder = DefaultFolder();
+    const std::wstring notepad = SpecialFolder(CSIDL_SYSTEM) + L"\\notepad.exe";
+    const std::string notepadBytes = ReadFile(notepad);
+    ASSERT_FALSE(notepadBytes.empty());
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Docs", nullptr));
+    ASSERT_TRUE(WriteFile(L"C:\\Docs\\letter.txt", "a letter"));
+    ASSERT_TRUE(WriteFile(L"C:\\Docs\\notes.txt", "notes"));
+    const std::wstring leaves = folder + L"\\Leaves.txt", units = folder + L"\\units.SSS";
+    ASSERT_TRUE(WriteFile(leaves, "my own groups"));
+    // All users' Music: the current user's is, in a test prefix, a link to the Unix home.
+    const std::wstring music = SpecialFolder(CSIDL_COMMON_MUSIC);
+    const bool musicEmpty = IsEmptyFolder(music);
+    const std::wstring longName = L"C:\\" + std::wstring(16000, L'a');
+    const LONGLONG tebibyte = LONGLONG(1) << 40;
+
+    const struct {
+        const char* what;
+        std::wstring key, name, data;
+        // What the log names it by, and whether it is as it was.
+        std::wstring logged;
+        std::function<bool()> untouched;
+    } planted[] = {
+            {"another program's file with its hash", kFilesKey, notepad, Fingerprint(notepad), notepad,
+                    [&] { return ReadFile(notepad) == notepadBytes; }},
+            {"a document with its hash", kFilesKey, L"C:\\Docs\\letter.txt", Fingerprint(L"C:\\Docs\\letter.txt"),
+                    L"C:\\Docs\\letter.txt", [] { return ReadFile(L"C:\\Docs\\letter.txt") == "a letter"; }},
+            {"a wildcard", kFilesKey, L"C:\\Docs\\*.txt", L"", L"C:\\Docs\\*.txt",
+                    [] { return ReadFile(L"C:\\Docs\\notes.txt") == "notes"; }},
+            {"an empty hash for a file it can't read", kFilesKey, leaves, L"", leaves,
+                    [&] { return ReadFile(leaves) == "my own groups"; }},
+            {"a name longer than its strings", kFilesKey, longName, L"1 x", longName.substr(0, 150),
+                    [] { return true; }},
+            {"a file grown to a sparse 1 TiB", kFilesKey, units, Fingerprint(units), units,
+                    [&] { return FileSize(units) == tebibyte; }},
+            {"the Music folder among the folders Setup made", kFoldersKey, NextFolderNumber(), music, music,
+                    [&] { return Exists(music); }},
+    };
+    for (const auto& plant : planted) {
+        SCOPED_TRACE(plant.what);
+        ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, plant.key.c_str(), plant.name.c_str(), plant.data, kRecordView));
+    }
+    ASSERT_TRUE(GrowSparse(units, tebibyte));
+    // Held open without read sharing: the uninstaller can't read it.
+    HANDLE held = CreateFileW(leaves.c_str(), GENERIC_READ, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+    EXPECT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE"));
+    CloseHandle(held);
+    const std::wstring log = ReadUninstallLog(folder);
+    for (const auto& plant : planted) {
+        SCOPED_TRACE(plant.what);
+        EXPECT_TRUE(plant.untouched());
+        EXPECT_NE(std::wstring::npos, log.find(plant.logged)) << Narrow(log);
+    }
+    EXPECT_TRUE(musicEmpty) << "an empty Music folder is the one RMDir would take";
+    for (const wchar_t* file : {kPlayer, kModule, L"Background.bmp", kUninstaller})
+        EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
+    EXPECT_FALSE(Exists(SystemModule()));
+    EXPECT_FALSE(Registered());
+}
+
+// The install folder replaced by a folder link to another folder holding files identical to ours, or by another
+// folder of its name holding them: the uninstaller, in place or run plainly, refuses with exit 8 and touches nothing,
+// there or in the folder it installed into.
+TEST_F(ChangedFolder, AnInstallFolderThatIsNowALinkOrAnotherFolderRemovesNothing)
+{
+    const std::wstring folder = L"C:\\Velmora", moved = L"C:\\Velmora moved", theirs = L"C:\\Theirs";
+    ASSERT_EQ(0, RunSetup(L"/D=" + folder));
+    RecordFolderFacts(folder);
+    ASSERT_TRUE(CreateDirectoryW(theirs.c_str(), nullptr));
+    for (const wchar_t* file : kInstalledFiles)
+        ASSERT_TRUE(CopyFileW((folder + L"\\" + file).c_str(), (theirs + L"\\" + file).c_str(), TRUE));
+
+    std::unique_ptr<FolderLink> link;
+    const struct {
+        const char* what;
+        std::function<bool()> swap, undo;
+    } swaps[] = {
+            {"a folder link to a folder of identical files",
+                    [&] {
+                        link.reset(new FolderLink(folder, theirs));
+                        return true;
+                    },
+                    [&] {
+                        link.reset();
+                        return !Exists(folder);
+                    }},
+            {"another folder of the name holding identical files",
+                    [&] {
+                        bool copied = CreateDirectoryW(folder.c_str(), nullptr);
+                        for (const wchar_t* file : kInstalledFiles)
+                            copied = copied
+                                    && CopyFileW((theirs + L"\\" + file).c_str(), (folder + L"\\" + file).c_str(),
+                                            TRUE);
+                        return copied;
+                    },
+                    [&] {
+                        RemoveTree(folder);
+                        return !Exists(folder);
+                    }},
+    };
+    for (const auto& swap : swaps) {
+        SCOPED_TRACE(swap.what);
+        ASSERT_TRUE(MoveFileW(folder.c_str(), moved.c_str()));
+        ASSERT_TRUE(swap.swap());
+        for (const UninstallRun& run : BothRuns(folder)) {
+            SCOPED_TRACE(run.what);
+            EXPECT_EQ(8, run.run());
+            for (const wchar_t* file : kInstalledFiles) {
+                EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
+                EXPECT_TRUE(ReadFile(moved + L"\\" + file) == ReadFile(theirs + L"\\" + file)) << Narrow(file);
+                EXPECT_TRUE(Exists(moved + L"\\" + file)) << Narrow(file);
+            }
+            EXPECT_TRUE(Exists(SystemModule()));
+            EXPECT_TRUE(Registered());
+        }
+        ASSERT_TRUE(swap.undo());
+        ASSERT_TRUE(MoveFileW(moved.c_str(), folder.c_str()));
+    }
+    ASSERT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE")) << "the install folder itself again";
+    EXPECT_FALSE(Exists(folder));
+    for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(theirs + L"\\" + file)) << Narrow(file);
+}
+
+} // namespace
