@@ -17,10 +17,11 @@
 
 bool CScreensaverApp::IsDrawingPaused() const
 {
-    // A start while a reason holds is held back only once a frame of the scene is on screen, and no pause holds a
-    // frame the loading screen still fades over: the picture that stands is the woodland, never the loading screen.
-    const bool frameShown = m_dwFrameCount > 0 && m_bRenderNext;
-    return m_pPauseWatch->IsPaused() && !IsSplashFading() && (frameShown || !m_pPauseWatch->WasPausedAtSetUp());
+    // A start while a reason holds is held back only once a frame of the scene is on screen with the loading screen
+    // faded out: the picture that stands is the woodland, never the loading screen. A pause that comes later holds at
+    // once, so that no frame is drawn while it holds.
+    const bool frameShown = m_dwFrameCount > 0 && m_bRenderNext && !IsSplashFading();
+    return m_pPauseWatch->IsPaused() && (frameShown || !m_pPauseWatch->WasPausedAtSetUp());
 }
 
 bool CScreensaverApp::IsWallpaperPaused() const
