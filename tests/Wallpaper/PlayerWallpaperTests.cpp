@@ -442,7 +442,7 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
     HWND cover = CreateWindowExA(0, "Static", "cover", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
             GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return Log().find("Wallpaper paused") != std::string::npos; })) << Log();
-    hold(2000);
+    hold(7000); // past the sound device's release, 5 s into a pause
     mark("paused-start");
     hold(span);
     mark("paused-end");
