@@ -7,6 +7,7 @@
 #include "AudioSink.h"
 #include "FakeDesktop.h"
 #include "FakeFrameworkPlatform.h"
+#include "ScreensaverTestHelpers.h"
 #include "StandInClocks.h"
 #include "VelmoraAppTestAccess.h"
 
@@ -24,6 +25,7 @@
 
 namespace {
 
+const char kWallpaperAppName[] = "Velmora Wallpaper Start Test";
 constexpr UINT kFrameWidth = 400;
 constexpr UINT kFrameHeight = 300;
 // The scene is one flat colour, a green no pixel of the loading screen (black, grey text and bar, the logo) has.
@@ -37,7 +39,7 @@ using SceneHardwareClock = TestSupport::ManualHardwareClock;
 // The woodland's application with a scene of one flat colour, run as the wallpaper.
 class WallpaperApp : public CVelmoraApp {
 public:
-    WallpaperApp() : CVelmoraApp("/w") { m_strAppName = "Velmora Wallpaper Start Test"; }
+    WallpaperApp() : CVelmoraApp("/w") { m_strAppName = kWallpaperAppName; }
     HRESULT LoadScene() override
     {
         m_pMainScene = new Scene(nullptr);
@@ -54,7 +56,6 @@ public:
         if (eachIdlePass) eachIdlePass();
     }
     using CScreensaverApp::EndWallpaperRun;
-    using CScreensaverApp::GetSettingsKey;
 
     std::function<void()> eachIdlePass;
 };
@@ -81,7 +82,7 @@ protected:
         ASSERT_EQ(D3D_OK, device.Device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer));
         backBuffer->GetDesc(&CD3DApplicationTestAccess::BackBufferDesc(*app));
         backBuffer->Release();
-        DeleteSettingsKey(app->GetSettingsKey());
+        DeleteSettingsKey(kWallpaperAppName);
         CD3DApplicationTestAccess::SetDesktopPlatform(*app, &desktop);
         CD3DApplicationTestAccess::SetPlatform(*app, &platform);
         CD3DApplicationTestAccess::SetPowerPlatform(*app, &platform);
@@ -109,7 +110,7 @@ protected:
         CD3DApplicationTestAccess::AppTimer(*app) = ownRealTime;
         std::unique_ptr<CVelmoraApp> owned = std::move(app);
         TestSupport::DeleteWoodlandApp(owned);
-        DeleteSettingsKey("Velmora Wallpaper Start Test");
+        DeleteSettingsKey(kWallpaperAppName);
     }
 
     // The loading screen and the start, as device creation runs them, then the framework's loop until the
