@@ -63,15 +63,17 @@ HRESULT CVelmoraApp::FrameMove()
         ApplySoundsVolume(100, false);
         if (m_pMusicPlayer) SetMusicVolumeNow(m_pMusicPlayer, m_nMusicVolume);
     }
-    // The music starts on the first frame, however late the clock already is (a slow start may pass the
-    // three seconds before the first frame; the music would otherwise never play).
-    if (musicActive && !m_bMusicStarted) {
+    // The music starts on the first frame drawn while the wallpaper is not paused, however late the clock already is
+    // (a slow start may pass the three seconds before the first frame; the music would otherwise never play). Under a
+    // pause the sound device may rest: a track or a sound started on it fails and would stay silent for the run.
+    const bool audible = !IsWallpaperPaused();
+    if (musicActive && !m_bMusicStarted && audible) {
         m_bMusicStarted = true;
         if (t < kFadeInSeconds) SetMusicVolumeNow(m_pMusicPlayer, 0);
         // The embedded track loops, also in place of a playlist given up at the start; a playlist plays through.
         m_pMusicPlayer->Play(GetIntSetting(Setting::UsePlaylist) == 0 || m_bPlaylistGivenUp, false);
     }
-    UpdateSounds();
+    if (audible) UpdateSounds();
     if (m_pMusicPlayer) m_pMusicPlayer->Update();
     return S_OK;
 }

@@ -1,5 +1,7 @@
 #include "AudioSink.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +141,18 @@ std::string ToStereo16(const std::string& bytes)
         }
     }
     return out;
+}
+
+int LoudestSample(const std::string& bytes)
+{
+    const std::string stereo = ToStereo16(bytes);
+    int loudest = 0;
+    for (size_t i = 0; i + 2 <= stereo.size(); i += 2) {
+        int16_t sample = 0;
+        std::memcpy(&sample, stereo.data() + i, 2);
+        loudest = std::max(loudest, std::abs(int(sample)));
+    }
+    return loudest;
 }
 
 } // namespace AudioSink

@@ -29,6 +29,8 @@ std::string Read(size_t from, size_t count);
 bool WaitForSize(size_t size, DWORD timeoutMs);
 // Converts the sink's samples (16-bit, 32-bit or float) of a stereo stream to 16-bit stereo.
 std::string ToStereo16(const std::string& bytes);
+// The loudest sample (of 32,767) of the sink's bytes, converted as ToStereo16 does.
+int LoudestSample(const std::string& bytes);
 
 } // namespace AudioSink
 } // namespace TestSupport

@@ -24,7 +24,8 @@ std::string BesideTestProgram(const char* fileName)
 
 } // namespace
 
-::testing::AssertionResult RealDevice::Create(UINT width, UINT height, DWORD behaviour, bool depthBuffer)
+::testing::AssertionResult RealDevice::Create(
+        UINT width, UINT height, DWORD behaviour, bool depthBuffer, D3DSWAPEFFECT swapEffect)
 {
     Release();
     WNDCLASSA wc = {};
@@ -39,7 +40,7 @@ std::string BesideTestProgram(const char* fileName)
     if (!m_d3d) return ::testing::AssertionFailure() << "no Direct3D 9";
     m_params = {};
     m_params.Windowed = TRUE;
-    m_params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    m_params.SwapEffect = swapEffect;
     m_params.BackBufferWidth = width;
     m_params.BackBufferHeight = height;
     m_params.BackBufferFormat = D3DFMT_X8R8G8B8;

@@ -28,9 +28,11 @@ public:
 
     // Makes the window and a HAL device of the size (with a D24S8 depth buffer
     // unless told otherwise) and hands it to the render-state cache. False
-    // (with a reason) when no device can be made.
+    // (with a reason) when no device can be made. A copying swap keeps the
+    // back buffer's frame after a present, for tests that read what stands.
     ::testing::AssertionResult Create(UINT width = 256, UINT height = 256,
-            DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING, bool depthBuffer = true);
+            DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING, bool depthBuffer = true,
+            D3DSWAPEFFECT swapEffect = D3DSWAPEFFECT_DISCARD);
     // Deletes the buffer pools, takes the device from the cache and releases
     // it; the reference count must come back to 0 (a failure otherwise).
     void Release();

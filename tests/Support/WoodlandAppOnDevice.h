@@ -22,27 +22,33 @@
 
 namespace TestSupport {
 
+// An application of the test's own (a scene application with some steps replaced) set up on the device.
+inline void SetUpWoodlandApp(CVelmoraApp& app, RealDevice& device, UINT width, UINT height)
+{
+    CD3DApplicationTestAccess::Window(app) = device.Window();
+    CD3DApplicationTestAccess::D3D(app) = device.Direct3D();
+    CD3DApplicationTestAccess::PresentParameters(app) = device.Params();
+    CD3DApplicationTestAccess::PresentParamsInUse(app) = &CD3DApplicationTestAccess::PresentParameters(app);
+    CD3DApplicationTestAccess::Device(app) = device.Device();
+    CD3DApplicationTestAccess::Device(app)->GetDeviceCaps(&CD3DApplicationTestAccess::DeviceCaps(app));
+    // The cache owns the player's device, as the framework sets it up.
+    CResourceManager::Instance()->SetDeviceOwned(true);
+    CD3DApplicationTestAccess::ScaleX(app) = float(width) / 1024.0f;
+    CD3DApplicationTestAccess::ScaleY(app) = float(height) / 768.0f;
+    CD3DApplicationTestAccess::Windowed(app) = true;
+    CD3DApplicationTestAccess::NumAdapters(app) = 1;
+    CD3DApplicationTestAccess::Adapters(app)[0].d3ddmDesktop.Width = width;
+    CD3DApplicationTestAccess::Adapters(app)[0].d3ddmDesktop.Height = height;
+    CScreensaverAppTestAccess::TuningControl(app).LoadFromResource();
+    app.SetDefaultSettings();
+    CScreensaverAppTestAccess::Settings(app).Get("DisableSound") = CSettingsValue(1);
+    CScreensaverAppTestAccess::Settings(app).Get("DisableMusic") = CSettingsValue(1);
+}
+
 inline std::unique_ptr<CVelmoraApp> MakeWoodlandApp(RealDevice& device, UINT width, UINT height)
 {
     auto app = std::make_unique<CVelmoraApp>(std::string());
-    CD3DApplicationTestAccess::Window(*app) = device.Window();
-    CD3DApplicationTestAccess::D3D(*app) = device.Direct3D();
-    CD3DApplicationTestAccess::PresentParameters(*app) = device.Params();
-    CD3DApplicationTestAccess::PresentParamsInUse(*app) = &CD3DApplicationTestAccess::PresentParameters(*app);
-    CD3DApplicationTestAccess::Device(*app) = device.Device();
-    CD3DApplicationTestAccess::Device(*app)->GetDeviceCaps(&CD3DApplicationTestAccess::DeviceCaps(*app));
-    // The cache owns the player's device, as the framework sets it up.
-    CResourceManager::Instance()->SetDeviceOwned(true);
-    CD3DApplicationTestAccess::ScaleX(*app) = float(width) / 1024.0f;
-    CD3DApplicationTestAccess::ScaleY(*app) = float(height) / 768.0f;
-    CD3DApplicationTestAccess::Windowed(*app) = true;
-    CD3DApplicationTestAccess::NumAdapters(*app) = 1;
-    CD3DApplicationTestAccess::Adapters(*app)[0].d3ddmDesktop.Width = width;
-    CD3DApplicationTestAccess::Adapters(*app)[0].d3ddmDesktop.Height = height;
-    CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
-    app->SetDefaultSettings();
-    CScreensaverAppTestAccess::Settings(*app).Get("DisableSound") = CSettingsValue(1);
-    CScreensaverAppTestAccess::Settings(*app).Get("DisableMusic") = CSettingsValue(1);
+    SetUpWoodlandApp(*app, device, width, height);
     return app;
 }
 

@@ -39,19 +39,6 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 1200
     return condition();
 }
 
-// The loudest sample of the sink's bytes (16-bit stereo after conversion).
-int Peak(const std::string& bytes)
-{
-    const std::string stereo = TestSupport::AudioSink::ToStereo16(bytes);
-    int peak = 0;
-    for (size_t i = 0; i + 2 <= stereo.size(); i += 2) {
-        int16_t sample = 0;
-        std::memcpy(&sample, stereo.data() + i, 2);
-        peak = std::max(peak, std::abs(int(sample)));
-    }
-    return peak;
-}
-
 // The frames drawn and the scene time a pause or resume line of the log reports; false without the line.
 bool ReadPauseLine(const std::string& log, const std::string& start, unsigned& frames, double& sceneTime)
 {
@@ -227,7 +214,7 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
     // Heard: the last half second of what the sound card played.
     const auto recentPeak = [&] {
         const size_t size = AudioSink::Size();
-        return size < second / 2 ? 0 : Peak(AudioSink::Read(size - second / 2, second / 2));
+        return size < second / 2 ? 0 : AudioSink::LoudestSample(AudioSink::Read(size - second / 2, second / 2));
     };
     constexpr int kAudible = 300;
     constexpr int kSilent = 30; // of 32,767: below -60 dBFS
@@ -262,7 +249,8 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
     WaitUntil([&] { return AudioSink::Size() >= pausedAt + 2 * second; }, 3000);
     const size_t pausedEnd = AudioSink::Size();
     const size_t quietFrom = pausedAt + second / 4;
-    EXPECT_LE(pausedEnd > quietFrom ? Peak(AudioSink::Read(quietFrom, pausedEnd - quietFrom)) : 0, kSilent)
+    EXPECT_LE(pausedEnd > quietFrom ? AudioSink::LoudestSample(AudioSink::Read(quietFrom, pausedEnd - quietFrom)) : 0,
+            kSilent)
             << "silent while paused\n" << Log();
     const DWORD pausedFor = GetTickCount() - coveredAt;
 
@@ -284,7 +272,7 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
         const size_t size = AudioSink::Size();
         if (size < lastSize) resumedAt = 0; // the sink file started anew
         lastSize = size;
-        return size > resumedAt && Peak(AudioSink::Read(resumedAt, size - resumedAt)) > kAudible;
+        return size > resumedAt && AudioSink::LoudestSample(AudioSink::Read(resumedAt, size - resumedAt)) > kAudible;
     })) << "heard again";
     EXPECT_EQ(1u, [&] {
         const std::string log = Log();
@@ -455,7 +443,7 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
     HWND cover = CreateWindowExA(0, "Static", "cover", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
             GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return Log().find("Wallpaper paused") != std::string::npos; })) << Log();
-    hold(2000);
+    hold(7000); // past the sound device's release, 5 s into a pause
     mark("paused-start");
     hold(span);
     mark("paused-end");

@@ -6,11 +6,16 @@
 #include "D3DApplicationTestAccess.h"
 #include "ScreensaverAppTestAccess.h"
 
+#include "AudioSink.h"
 #include "FakeCoverDesktop.h"
 #include "FakeDesktop.h"
 #include "FakeFrameworkPlatform.h"
 #include "LogCapture.h"
+#include "StandInClocks.h"
+#include "D3DApplication/ScreensaverAppInclude/SoundRestDelay.h"
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPauseWatch.h"
+#include "RequiredDevices.h"
+#include "Sound/DirectSoundDevice.h"
 #include "Sound/SoundObject.h"
 #include "UnplayedMusic.h"
 #include "Utils/SystemUtils.h"
@@ -30,20 +35,8 @@
 
 namespace {
 
-// A hardware clock the test sets.
-struct ManualClock {
-    static double now;
-    double GetTime() { return now; }
-};
-double ManualClock::now = 0.0;
-
-// The application's real-time clock, as the test sets it.
-class StandInClock : public CTimer {
-public:
-    double now = 0.0;
-    double GetTime() override { return now; }
-    void SetTime(float time) override { now = time; }
-};
+using ManualClock = TestSupport::ManualHardwareClock;
+using StandInClock = TestSupport::StandInRealTime;
 
 class WallpaperPauseRun : public AppWithDevice {
 protected:
@@ -626,4 +619,57 @@ TEST_F(WallpaperPauseRun, TheSceneClockIsRebasedOnceTheSoundIsBack)
     ManualClock::now += 0.04;
     clock.Update();
     EXPECT_NEAR(before + 0.04, clock.GetTime(), 1e-6);
+}
+
+// A full-screen window that blinks (shown 0.7 s, hidden 1.2 s, 27 times: a flashing notification, a launcher shown for
+// a moment) pauses and resumes the wallpaper at each blink; the sound device stays open through them and rests only
+// in a pause that lasts. The rest's timer is sent at every tenth of a second, as if it came early each time: the
+// application's real-time clock decides.
+TEST_F(WallpaperPauseRun, AWindowBlinking27TimesOpensTheSoundDeviceAtMostTwice)
+{
+    TestSupport::AudioSink::Install();
+    if (FAILED(InitDirectSound(window->Window()))) {
+        ReleaseDirectSound();
+        SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
+    }
+    StandInClock realTime;
+    CTimer*& appTimer = CD3DApplicationTestAccess::AppTimer(*app);
+    CTimer* const realAppTimer = appTimer;
+    appTimer = &realTime;
+    CFakeCoverDesktop coverDesktop;
+    coverDesktop.Add(CFakeCoverDesktop::Shown(coverDesktop.monitor.seen)).visible = false;
+    CScreensaverAppTestAccess::PauseWatch(*app).UseCoverDesktop(coverDesktop);
+    app->SetUpWallpaperPause();
+    const TestSupport::LogCapture log;
+    const auto cover = [&](bool shown, double seconds) {
+        coverDesktop.windows[0].visible = shown;
+        Tick();
+        for (int tenth = 0; tenth < static_cast<int>(seconds * 10.0 + 0.5); ++tenth) {
+            realTime.now += 0.1;
+            Send(WM_TIMER, CSoundRestDelay::kTimerId);
+        }
+    };
+    for (int blink = 0; blink < 27; ++blink) {
+        SCOPED_TRACE(blink);
+        cover(true, 0.7);
+        ASSERT_TRUE(app->IsWallpaperPaused());
+        cover(false, 1.2);
+        ASSERT_FALSE(app->IsWallpaperPaused());
+    }
+    EXPECT_EQ(27u, log.Count("Wallpaper paused: ")) << log.Messages();
+    EXPECT_EQ(0u, log.Count("DirectSound released while paused")) << log.Messages();
+
+    // A pause that lasts: the device rests once the delay is over, and opens again at the resume.
+    cover(true, CSoundRestDelay::kSeconds - 0.5);
+    EXPECT_FALSE(IsDirectSoundResting()) << "resting before the delay";
+    cover(true, 1.0);
+    EXPECT_TRUE(IsDirectSoundResting());
+    cover(false, 1.0);
+    EXPECT_FALSE(IsDirectSoundResting());
+    EXPECT_EQ(1u, log.Count("DirectSound released while paused")) << log.Messages();
+    EXPECT_LE(log.Count("DirectSound opened again"), 2u) << log.Messages();
+
+    app->EndWallpaperPause();
+    ReleaseDirectSound();
+    appTimer = realAppTimer;
 }

@@ -8,6 +8,7 @@
 
 #include "D3DApplication/d3dapp/D3DApp.h"
 #include "D3DApplication/ScreensaverAppInclude/Hotkey.h"
+#include "D3DApplication/ScreensaverAppInclude/SoundRestDelay.h"
 #include "Graphics/TexMap/Map.h"
 #include "Scene/Scene.h"
 #include "Sound/SoundObject.h"
@@ -240,6 +241,8 @@ private:
     // Stops every playing sound and the music where they are, or continues them: while the
     // monitor is off no audio stream stays open, so Windows may sleep.
     void PauseAudio(bool paused);
+    // Stops them where they are, the device left open (PauseAudio(false) continues them).
+    void StopAudioWhereItIs();
     // Scene model (ScreensaverAppScene.cpp), debug camera and vectors (ScreensaverAppDebugCamera.cpp,
     // ScreensaverAppDebugVectors.cpp), texture maps (ScreensaverAppTextures.cpp), effects
     // (ScreensaverAppEffects.cpp) and the splash target (ScreensaverAppSplash.cpp).
@@ -352,6 +355,8 @@ private:
     HKEY m_hWallpaperWatchKey = nullptr;
     // Never null: the pause's reasons, notifications and checks.
     std::unique_ptr<CWallpaperPauseWatch> m_pPauseWatch;
+    // The sound device rests only once a pause has lasted a few seconds.
+    CSoundRestDelay m_SoundRest;
 
     void DrawLoadingFrame(BYTE percent);
     void LoadLoadingLogo(float sy);

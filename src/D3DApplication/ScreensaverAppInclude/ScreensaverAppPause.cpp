@@ -6,18 +6,21 @@
 // stands still and its sounds and music pause. The menu's Stop and Start are
 // not touched: the pause stops the audio buffers rather than toggling their
 // mute, so each mute pair of Stop/Start and the sound switches ends as the user
-// chose. A start while a reason holds still shows the scene's first frame.
+// chose, and the sound device rests once the pause has lasted a few seconds. A
+// start while a reason holds still shows the scene, its loading screen faded.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPauseWatch.h"
+#include "Sound/SoundDeviceRest.h"
 #include "Utils/Log.h"
 #include "Utils/Timer.h"
 
 bool CScreensaverApp::IsDrawingPaused() const
 {
-    // A start while a reason holds is held back only once a frame of the scene is on screen: it finishes loading and
-    // leaves a still picture of the woodland, not the loading screen.
-    const bool frameShown = m_dwFrameCount > 0 && m_bRenderNext;
+    // A start while a reason holds is held back only once a frame of the scene is on screen with the loading screen
+    // faded out: the picture that stands is the woodland, never the loading screen. A pause that comes later holds at
+    // once, so that no frame is drawn while it holds.
+    const bool frameShown = m_dwFrameCount > 0 && m_bRenderNext && !IsSplashFading();
     return m_pPauseWatch->IsPaused() && (frameShown || !m_pPauseWatch->WasPausedAtSetUp());
 }
 
@@ -40,14 +43,18 @@ void CScreensaverApp::SetUpWallpaperPause()
         LogPendingResume();
         LogPrintf(&MainLog, "Wallpaper paused: %s (%u frames drawn, scene time %.2f s)\n",
                 CWallpaperPause::ReasonText(shown), static_cast<unsigned>(m_dwFrameCount), m_pGlobalTimer->GetTime());
-        PauseAudio(true);
+        StopAudioWhereItIs();
+        if (!m_SoundRest.Arm(m_hWnd, m_pAppTimer)) RestSoundDevice();
     };
     // Told as decided, before the sound device's reopening, which may take seconds, delays the first frame.
     services.effects.resumeDecided = [this](CWallpaperPause::Reason wasShown) {
         LogPrintf(&MainLog, "Wallpaper resume decided: the pause for \"%s\" is over (%u frames drawn)\n",
                 CWallpaperPause::ReasonText(wasShown), static_cast<unsigned>(m_dwFrameCount));
     };
-    services.effects.resumeSound = [this] { PauseAudio(false); };
+    services.effects.resumeSound = [this] {
+        m_SoundRest.Disarm();
+        PauseAudio(false); // reopens the device only where it rested
+    };
     // The paused span does not move the scene: it goes on from the time its last frame showed.
     services.effects.rebaseSceneClock = [this] { m_pGlobalTimer->Rebase(); };
     services.effects.lineChanged = [this] { ShowPauseInTip(); };
@@ -56,11 +63,16 @@ void CScreensaverApp::SetUpWallpaperPause()
 
 bool CScreensaverApp::OnWallpaperPauseMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_TIMER && wParam == CSoundRestDelay::kTimerId) {
+        if (m_SoundRest.OnTimer() && m_pPauseWatch->IsPaused()) RestSoundDevice();
+        return true;
+    }
     return m_pPauseWatch->OnMessage(msg, wParam, lParam);
 }
 
 void CScreensaverApp::EndWallpaperPause()
 {
+    m_SoundRest.Disarm();
     m_pPauseWatch->End();
 }
 

@@ -189,14 +189,19 @@ void CScreensaverApp::PauseAudio(bool paused)
 {
     // Paused, the device rests too: an open one keeps the driver's mixer and timer busy with nothing to play.
     if (paused) {
-        SoundObject::PauseAll();
-        if (m_pMusicPlayer) m_pMusicPlayer->Pause();
+        StopAudioWhereItIs();
         RestSoundDevice();
     } else {
         WakeSoundDevice();
         SoundObject::ResumeAll();
         if (m_pMusicPlayer) m_pMusicPlayer->Resume();
     }
+}
+
+void CScreensaverApp::StopAudioWhereItIs()
+{
+    SoundObject::PauseAll();
+    if (m_pMusicPlayer) m_pMusicPlayer->Pause();
 }
 
 bool CScreensaverApp::IsSoundsInWallpaper()

@@ -136,6 +136,8 @@ protected:
     // The splash image (or the fade colour without one) over the frame at the
     // fade's alpha; the splash is deleted once the fade has ended.
     void DrawSplashFade();
+    // True until a frame was drawn with the loading screen faded out (or while a fade runs without it).
+    bool IsSplashFading() const;
     // Deletes the splash target; needed before the device goes.
     void DeleteSplash();
 

@@ -45,6 +45,11 @@ void CD3DApplication::DrawSplashFade()
     m_pd3dDevice->SetViewport(&sceneViewport);
 }
 
+bool CD3DApplication::IsSplashFading() const
+{
+    return m_pSplash || m_fSplashFade < kSplashGoneFade;
+}
+
 void CD3DApplication::DeleteSplash()
 {
     delete m_pSplash;
