@@ -13,6 +13,7 @@
 #include "Sound/DirectShowObject.h"
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
+#include "Sound/TrackOpening.h"
 
 using namespace SoundTestData;
 
@@ -67,7 +68,9 @@ TEST_F(SoundDeviceTest, AGraphOpenedOnTheOpeningsThreadPlaysOnThisOne)
     EXPECT_TRUE(player.GetTrack(0)->IsPlaying());
     EXPECT_NEAR(2.0f, player.GetTrack(0)->GetDuration(), 0.05f);
     EXPECT_TRUE(WaitUntil([&] { return !player.GetTrack(0)->IsPlaying(); }, 8000)) << "its end is seen here";
+    // The list goes round to the song again: its next opening is let end, so no graph outlives the test.
     player.StopImmediately();
+    EXPECT_TRUE(WaitUntil([] { return CTrackOpening::Running() == 0; }, 20000));
     EXPECT_FALSE(log.Contains("FAILED")) << log.Messages();
 }
 
