@@ -70,10 +70,12 @@ void CMusicPlayer::BindBass(const std::string& folder)
 
 CMusicPlayer::~CMusicPlayer()
 {
-    if (m_pOpening && PlayingTrack())
-        LogPrintf(&MainLog, "Track \"%s\" not played: it had not opened by the end\n",
-                PrintableText(PlayingTrack()->GetName(), MAX_PATH).c_str());
-    m_pOpening.reset();
+    AbandonOpening();
+    // A song whose storage never answered is named: the end came while it was still being opened.
+    for (const auto& late : m_LateOpenings)
+        if (late.second->GetResult() == CTrackOpening::kPending && late.first < static_cast<int>(m_Tracks.size()))
+            LogPrintf(&MainLog, "Track \"%s\" not played: it had not opened by the end\n",
+                    PrintableText(m_Tracks[late.first]->GetName(), MAX_PATH).c_str());
     m_LateOpenings.clear();
     Stop(false);
     for (CMusicTrack* track : m_Tracks) {
