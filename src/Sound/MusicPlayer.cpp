@@ -368,7 +368,10 @@ void CMusicPlayer::StartCurrentTrack(bool bLooping)
     // end and the list moves on.
     if (track->HasOpenFailed() || IsStillOpening(m_nPlayingTrack)) return;
     HRSRC resource = nullptr;
-    if (track->HasBackEnd() || FindSoundResource(track->GetResourceId(), track->GetName().c_str(), &resource)) {
+    // A wave sound joins the process-wide list of sounds, which this thread walks unguarded: one is made here (no
+    // playlist makes one from a file; the playlist's songs are Ogg or DirectShow tracks).
+    if (track->HasBackEnd() || track->GetKind() == kWaveTrack
+            || FindSoundResource(track->GetResourceId(), track->GetName().c_str(), &resource)) {
         if (OpenTrack(track)) track->Play(bLooping);
         return;
     }
