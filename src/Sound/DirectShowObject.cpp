@@ -26,7 +26,10 @@ DirectShowObject::~DirectShowObject()
 bool DirectShowObject::Init()
 {
     if (m_nState != kNone) return true;
-    m_bComReady = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) || m_bComReady;
+    if (!m_bComReady && SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
+        m_bComReady = true;
+        m_dwComThread = GetCurrentThreadId();
+    }
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
             reinterpret_cast<void**>(&m_pGraphBuilder));
     if (FAILED(hr)) {
@@ -82,6 +85,12 @@ bool DirectShowObject::Open(const char* name)
         window->Release();
     }
     return true;
+}
+
+void DirectShowObject::LeaveMakingThread()
+{
+    if (m_bComReady && GetCurrentThreadId() == m_dwComThread) CoUninitialize();
+    m_bComReady = false;
 }
 
 DWORD DirectShowObject::Run()
@@ -263,6 +272,6 @@ void DirectShowObject::Release()
     ReleaseInterface(m_pMediaControl);
     ReleaseInterface(m_pGraphBuilder);
     m_nState = kNone;
-    if (m_bComReady) CoUninitialize();
-    m_bComReady = false;
+    // Undone only on the thread that made it: another thread's count is not ours to lower.
+    LeaveMakingThread();
 }

@@ -19,6 +19,9 @@ public:
     // The same on a graph made elsewhere (a test's fake); takes a reference of its own.
     bool Init(IGraphBuilder* pGraph);
     bool Open(const char* name);
+    // Made and opened on a thread that ends before the graph does (the track's opening): the COM initialisation
+    // made there is undone there, the only thread that may; the graph serves other threads from then on.
+    void LeaveMakingThread();
     DWORD Run();
     bool Play(bool bLooping);
     bool Stop();
@@ -45,4 +48,5 @@ private:
     std::atomic<bool> m_bLoop {false};
     std::atomic<int> m_nState {kNone};
     bool m_bComReady = false;
+    DWORD m_dwComThread = 0;
 };

@@ -9,26 +9,37 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
-// The living rings, made and deleted on the main thread.
+// The living rings. A song's ring is made on its opening's thread (and an abandoned opening's is deleted there) while
+// the main thread may rest or wake the device: the list is walked and changed under its lock.
 std::vector<DirectSoundStream*>& Rings()
 {
     static std::vector<DirectSoundStream*> rings;
     return rings;
+}
+std::mutex& RingsLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 } // namespace
 
 DirectSoundStream::DirectSoundStream()
 {
     InitializeCriticalSection(&m_Lock);
+    const std::lock_guard<std::mutex> hold(RingsLock());
     Rings().push_back(this);
 }
 
 DirectSoundStream::~DirectSoundStream()
 {
-    Rings().erase(std::remove(Rings().begin(), Rings().end(), this), Rings().end());
+    {
+        const std::lock_guard<std::mutex> hold(RingsLock());
+        Rings().erase(std::remove(Rings().begin(), Rings().end(), this), Rings().end());
+    }
     Terminate();
     if (m_pSoundBuffer) {
         m_pSoundBuffer->Stop();
@@ -359,11 +370,13 @@ bool DirectSoundStream::RecreateBuffer(IDirectSound8* pDirectSound)
 
 void DirectSoundStream::ReleaseAllBuffers()
 {
+    const std::lock_guard<std::mutex> hold(RingsLock());
     for (DirectSoundStream* ring : Rings()) ring->ReleaseBuffer();
 }
 
 void DirectSoundStream::RecreateAllBuffers(IDirectSound8* pDirectSound)
 {
+    const std::lock_guard<std::mutex> hold(RingsLock());
     for (DirectSoundStream* ring : Rings()) ring->RecreateBuffer(pDirectSound);
 }
 

@@ -1,22 +1,22 @@
-// The music player: BASS binding, track creation per back end, and the command
-// queue with its fades and waits.
+// The music player: BASS binding, the tracks' openings, and the command queue
+// with its fades and waits.
 #include "Sound/MusicPlayer.h"
 
-#include "Sound/DirectShowObject.h"
+#include "Sound/DirectSoundDevice.h"
 #include "Sound/MusicTrack.h"
-#include "Sound/OggStream.h"
 #include "Sound/PlaylistWalk.h"
-#include "Sound/SoundObject.h"
 #include "Sound/SoundResource.h"
+#include "Sound/TrackBackEnd.h"
+#include "Sound/TrackOpening.h"
 #include "Utils/AnsiText.h"
 #include "Utils/FormatString.h"
-#include "Utils/BackgroundPathProbe.h"
 #include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
 #include "Utils/PathList.h"
 #include "Utils/ProgramFolder.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 const char* const kPlugins[] = {"basswma.dll", "bassmidi.dll", "bassflac.dll", "bass_aac.dll"};
@@ -27,7 +27,7 @@ const DWORD kBassUnicode = 0x80000000;
 CMusicPlayer::CMusicPlayer() : CMusicPlayer(std::string()) { }
 
 CMusicPlayer::CMusicPlayer(const std::string& bassFolder)
-    : m_FadeInClock(GetGlobalTimer()), m_FadeOutClock(GetGlobalTimer())
+    : m_FadeInClock(GetGlobalTimer()), m_FadeOutClock(GetGlobalTimer()), m_OpenClock(GetGlobalTimer())
 {
     BindBass(bassFolder);
 }
@@ -70,19 +70,27 @@ void CMusicPlayer::BindBass(const std::string& folder)
 
 CMusicPlayer::~CMusicPlayer()
 {
-    if (m_pProbe)
-        LogPrintf(&MainLog, "Track \"%s\" not played: its network share had not answered by the end\n",
-                PrintableText(m_pProbe->GetPath(), MAX_PATH).c_str());
+    AbandonOpening();
+    // A song whose storage never answered is named: the end came while it was still being opened.
+    for (const auto& late : m_LateOpenings)
+        if (late.second->GetResult() == CTrackOpening::kPending && late.first < static_cast<int>(m_Tracks.size()))
+            LogPrintf(&MainLog, "Track \"%s\" not played: it had not opened by the end\n",
+                    PrintableText(m_Tracks[late.first]->GetName(), MAX_PATH).c_str());
+    m_LateOpenings.clear();
     Stop(false);
     for (CMusicTrack* track : m_Tracks) {
         track->Release();
         delete track;
     }
     m_Tracks.clear();
-    if (m_bBassInUse) {
-        m_Bass.Free();
-        m_Bass.Unload();
+    if (!m_bBassInUse) return;
+    // An opening that still runs may be inside the library: it stays loaded for the rest of the process.
+    if (CTrackOpening::Running() > 0) {
+        LogPrintf(&MainLog, "Bass library left loaded: a track's open had not ended\n");
+        return;
     }
+    m_Bass.Free();
+    m_Bass.Unload();
 }
 
 int CMusicPlayer::KindForPath(const std::string& path)
@@ -95,70 +103,14 @@ int CMusicPlayer::KindForPath(const std::string& path)
     return kDirectShowTrack;
 }
 
-bool CMusicPlayer::AttachBassStream(CMusicTrack* pTrack, bool* pFailed)
-{
-    const char* name = pTrack->GetName().c_str();
-    HRSRC hResource = nullptr;
-    if (FindSoundResource(pTrack->GetResourceId(), name, &hResource)) {
-        SoundResourceBytes bytes;
-        if (!LockSoundResource(hResource, &bytes)) {
-            LogPrintf(&MainLog, "  CMusicPlayer::AddTrack::LockResource error: returned NULL\n");
-            *pFailed = true;
-            return false;
-        }
-        const DWORD handle = m_Bass.StreamCreateFile(TRUE, bytes.pData, 0, bytes.nSize, 0);
-        if (handle) {
-            pTrack->SetBassStream(&m_Bass, handle);
-            return true;
-        }
-    }
-    const DWORD handle = m_Bass.StreamCreateFile(FALSE, name, 0, 0, 0);
-    if (handle) {
-        pTrack->SetBassStream(&m_Bass, handle);
-        return true;
-    }
-    LogPrintf(&MainLog, "BASS_StreamCreateFile FAILED with error: %d!\n", m_Bass.LastError());
-    return false;
-}
-
-bool CMusicPlayer::AttachBackEnd(CMusicTrack* pTrack)
-{
-    if (pTrack->HasBackEnd()) return true;
-    const char* name = pTrack->GetName().c_str();
-    const unsigned resourceId = pTrack->GetResourceId();
-    const int kind = pTrack->GetKind();
-    if (m_bBassInUse) {
-        bool failed = false;
-        if (AttachBassStream(pTrack, &failed)) return true;
-        if (failed) return false;
-    }
-    if (kind == kDirectShowTrack) {
-        std::unique_ptr<DirectShowObject> player(new DirectShowObject);
-        if (!player->Init() || !player->Open(name)) return false;
-        pTrack->SetDirectShowObject(player.release());
-    } else if (kind == kOggTrack) {
-        std::unique_ptr<COggStream> stream(new COggStream);
-        if (!stream->Init() || !stream->Open(resourceId, name)) return false;
-        pTrack->SetOggStream(stream.release());
-    } else {
-        std::unique_ptr<SoundObject> sound(new SoundObject);
-        if (FAILED(sound->Create(resourceId, name, kind, false, false))) return false;
-        pTrack->SetSoundObject(sound.release());
-    }
-    return true;
-}
-
 bool CMusicPlayer::OpenTrack(CMusicTrack* pTrack)
 {
     if (pTrack->HasBackEnd()) return true;
     // A track that failed once is not tried again: a damaged file in a repeating playlist would
     // otherwise log its failure on every pass.
     if (pTrack->HasOpenFailed()) return false;
-    if (!AttachBackEnd(pTrack)) {
-        // The back ends' own lines name no file: a damaged song of a playlist is named here, once.
-        LogPrintf(&MainLog, "Track \"%s\" could not be opened as music; skipped\n",
-                PrintableText(pTrack->GetName(), MAX_PATH).c_str());
-        pTrack->SetOpenFailed();
+    if (!AttachTrackBackEnd(*pTrack, Bass())) {
+        NoteOpenFailure(pTrack, false);
         return false;
     }
     pTrack->ApplyStateToBackEnd();
@@ -181,9 +133,10 @@ bool CMusicPlayer::AddLookedAtTrack(
     // understands) is tried now, so a missing file is refused at once with the back end's reason.
     // A file on a network share is looked at only when it is about to play, off the drawing thread.
     if (!there) {
-        if (!AttachBackEnd(track.get())) return false;
+        if (!AttachTrackBackEnd(*track, Bass())) return false;
         track->Release();
     }
+    track->SetSourceSeen(there);
     track->SetVolumeRange(minVolume, maxVolume);
     track->SetVolume(0);
     m_Tracks.push_back(track.release());
@@ -298,7 +251,7 @@ void CMusicPlayer::Play(bool bLooping, bool bFading)
 
 void CMusicPlayer::Stop(bool bFading)
 {
-    if (m_nState != kWaitEnd && m_nState != kWaitFadePoint) return;
+    if (m_nState != kWaitEnd && m_nState != kWaitFadePoint && m_nState != kWaitOpen) return;
     Push(kIdle, true);
     if (bFading) {
         Push(kFadeOut);
@@ -319,7 +272,7 @@ void CMusicPlayer::PlayNext(bool bLooping, bool bFading)
 
 void CMusicPlayer::StopImmediately()
 {
-    if (m_nState == kWaitEnd || m_nState == kWaitFadePoint) {
+    if (m_nState == kWaitEnd || m_nState == kWaitFadePoint || m_nState == kWaitOpen) {
         Push(kIdle, true);
         Push(kStop);
         Update();
@@ -330,6 +283,7 @@ void CMusicPlayer::StopImmediately()
 void CMusicPlayer::Update()
 {
     if (m_nCurrentTrack == -1) return;
+    CollectLateOpenings();
     // While paused nothing moves on: a wait would mistake the pause for the end.
     if (m_bPaused) return;
     for (;;) {
@@ -338,8 +292,8 @@ void CMusicPlayer::Update()
         } else if (m_nState != kIdle || m_Queue.empty()) {
             break;
         }
-        // A new sequence drops the look at a share that has not answered yet.
-        if (m_nState == kWaitReachable) m_pProbe.reset();
+        // A new sequence drops an opening that has not answered yet.
+        if (m_nState == kWaitOpen) AbandonOpening();
         const int code = Pop();
         m_nState = code;
         CMusicTrack* playing = PlayingTrack();
@@ -373,7 +327,7 @@ void CMusicPlayer::Update()
 
     CMusicTrack* playing = PlayingTrack();
     switch (m_nState) {
-    case kWaitReachable: FinishReachableWait(); break;
+    case kWaitOpen: FinishOpening(); break;
     case kWaitEnd:
         if (!playing || !playing->IsPlaying()) m_nState = kIdle;
         break;
@@ -408,35 +362,95 @@ void CMusicPlayer::Update()
 void CMusicPlayer::StartCurrentTrack(bool bLooping)
 {
     m_nPlayingTrack = m_nCurrentTrack;
+    m_nState = kIdle;
     CMusicTrack* track = m_Tracks[m_nPlayingTrack];
-    if (!track->HasBackEnd() && !track->HasOpenFailed() && track->GetResourceId() == 0
-            && m_NetworkPaths.IsNetworkPath(track->GetName())) {
-        m_pProbe.reset(new CBackgroundPathProbe(track->GetName()));
-        m_bProbeLooping = bLooping;
-        m_nState = kWaitReachable;
+    // A track that cannot be opened (or is still being opened from an earlier pass) reads as not playing: the waits
+    // end and the list moves on.
+    if (track->HasOpenFailed() || IsStillOpening(m_nPlayingTrack)) return;
+    HRSRC resource = nullptr;
+    // A wave sound joins the process-wide list of sounds, which this thread walks unguarded: one is made here (no
+    // playlist makes one from a file; the playlist's songs are Ogg or DirectShow tracks).
+    if (track->HasBackEnd() || track->GetKind() == kWaveTrack
+            || FindSoundResource(track->GetResourceId(), track->GetName().c_str(), &resource)) {
+        if (OpenTrack(track)) track->Play(bLooping);
         return;
     }
-    // A track that cannot be opened reads as not playing: the waits end and the list moves on.
-    if (OpenTrack(track)) track->Play(bLooping);
-    m_nState = kIdle;
+    // A file on disk or on a share is looked at again first: it may have gone since the list was walked.
+    m_pOpening.reset(new CTrackOpening(*track, track->IsSourceSeen(), Bass()));
+    m_OpenClock.SetTime(0.0f);
+    m_bOpenLooping = bLooping;
+    m_nState = kWaitOpen;
 }
 
-void CMusicPlayer::FinishReachableWait()
+void CMusicPlayer::FinishOpening()
 {
-    if (m_pProbe && !m_pProbe->IsDone()) return;
-    const bool usable = m_pProbe && m_pProbe->IsUsable();
-    m_pProbe.reset();
-    m_nState = kIdle;
     CMusicTrack* track = PlayingTrack();
-    if (!track) return;
-    if (!usable) {
-        // Not tried again: a share that does not answer would be waited for on every pass of the list.
-        LogPrintf(&MainLog, "Track \"%s\" is not there or its network share does not answer; skipped\n",
-                PrintableText(track->GetName(), MAX_PATH).c_str());
-        track->SetOpenFailed();
+    const CTrackOpening::Result result = m_pOpening ? m_pOpening->GetResult() : CTrackOpening::kFailed;
+    if (result == CTrackOpening::kPending) {
+        if (m_OpenClock.GetTime() < kOpenSeconds) return;
+        if (track)
+            LogPrintf(&MainLog, "Track \"%s\" had not opened after %.0f s (its storage answers slowly); skipped\n",
+                    PrintableText(track->GetName(), MAX_PATH).c_str(), kOpenSeconds);
+        AbandonOpening();
+        m_nState = kIdle;
         return;
     }
-    if (OpenTrack(track)) track->Play(m_bProbeLooping);
+    m_nState = kIdle;
+    if (track && result == CTrackOpening::kOpened) {
+        m_pOpening->MoveBackEndTo(*track, Bass());
+        track->ApplyStateToBackEnd();
+        track->Play(m_bOpenLooping);
+    } else if (track) {
+        NoteOpenFailure(track, result == CTrackOpening::kNotThere);
+    }
+    m_pOpening.reset();
+}
+
+void CMusicPlayer::AbandonOpening()
+{
+    if (!m_pOpening) return;
+    m_pOpening->Abandon();
+    m_LateOpenings.emplace_back(m_nPlayingTrack, std::move(m_pOpening));
+}
+
+void CMusicPlayer::CollectLateOpenings()
+{
+    for (auto late = m_LateOpenings.begin(); late != m_LateOpenings.end();) {
+        const CTrackOpening::Result result = late->second->GetResult();
+        if (result == CTrackOpening::kPending) {
+            ++late;
+            continue;
+        }
+        // One that opened in the end was released on its thread: its storage answers now, and the track is
+        // opened again when it comes up. One that failed is told now, as it would have been in time.
+        if (result != CTrackOpening::kOpened && late->first < static_cast<int>(m_Tracks.size()))
+            NoteOpenFailure(m_Tracks[late->first], result == CTrackOpening::kNotThere);
+        late = m_LateOpenings.erase(late);
+    }
+}
+
+bool CMusicPlayer::IsStillOpening(int index) const
+{
+    for (const auto& late : m_LateOpenings)
+        if (late.first == index) return true;
+    return false;
+}
+
+void CMusicPlayer::NoteOpenFailure(CMusicTrack* pTrack, bool notThere)
+{
+    const std::string name = PrintableText(pTrack->GetName(), MAX_PATH);
+    // Without a device no stream can be made: the track is not at fault and is tried again once the device woke.
+    if (IsDirectSoundResting()) {
+        LogPrintf(&MainLog, "Track \"%s\" not opened while the sound device rests; tried again later\n", name.c_str());
+        return;
+    }
+    // Not tried again: a damaged file, or a share that does not answer, would cost a try on every pass of the list.
+    // The back ends' own lines name no file: a damaged song of a playlist is named here, once.
+    if (notThere)
+        LogPrintf(&MainLog, "Track \"%s\" is not there or its network share does not answer; skipped\n", name.c_str());
+    else
+        LogPrintf(&MainLog, "Track \"%s\" could not be opened as music; skipped\n", name.c_str());
+    pTrack->SetOpenFailed();
 }
 
 void CMusicPlayer::SetCurrentTrack(int index)

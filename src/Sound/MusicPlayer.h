@@ -2,7 +2,9 @@
 // looping) through a queue of small commands that the per-frame Update works
 // through: volume steps, timed fades, waits for the end, advances. Each track
 // plays through BASS when that library is present and usable, else through an
-// Ogg stream, DirectShow or a wave sound. Main thread only.
+// Ogg stream, DirectShow or a wave sound. A track's file is opened off
+// the drawing thread (CTrackOpening) and skipped when it has not opened within
+// kOpenSeconds. Main thread only.
 #pragma once
 
 #include "Sound/BassLibrary.h"
@@ -15,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-class CBackgroundPathProbe;
+class CTrackOpening;
 struct WalkedPlaylist;
 
 class CMusicTrack;
@@ -34,10 +36,14 @@ public:
         kWaitEnd = 9,
         kWaitFadePoint = 10,
         kIdle = 11,
-        // A state, never queued: a track on a network share is looked at on a thread of its own before it plays.
-        kWaitReachable = 12
+        // A state, never queued: a track's file is looked at and opened on a thread of its own before it plays.
+        kWaitOpen = 12
     };
     enum TrackKind { kWaveTrack = 0, kOggTrack = 1, kDirectShowTrack = 2 };
+    // How long a track's file may take to open before it is skipped for the next one. A local file or a share that
+    // answers opens in well under a second and a disk spinning up answers in a few; a share that went to sleep can
+    // take a minute, which would be a minute of silence at each pass of the list. Counted on the frames' clock.
+    static constexpr double kOpenSeconds = 8.0;
 
     // Binds BASS from the program's own folder.
     CMusicPlayer();
@@ -89,15 +95,22 @@ private:
     void Push(int code, bool bInterrupt = false);
     int Pop();
     CMusicTrack* PlayingTrack() const;
-    bool AttachBassStream(CMusicTrack* pTrack, bool* pFailed);
-    // Makes the track's back end from its source; false (logged by the back end) when it cannot.
-    bool AttachBackEnd(CMusicTrack* pTrack);
-    // Attaches the back end of a track about to play and gives it the track's volume and mute.
+    // The library's binding for a back end, or null when it is not in use.
+    const BassLibrary* Bass() const { return m_bBassInUse ? &m_Bass : nullptr; }
+    // Attaches the back end of a track about to play (here: one of the program's resources) and gives it the
+    // track's volume and mute.
     bool OpenTrack(CMusicTrack* pTrack);
-    // Plays the current track; one on a network share is looked at first, off this thread (the drawing's).
+    // Plays the current track: one of the program's resources at once, a file once it opened off this thread.
     void StartCurrentTrack(bool bLooping);
-    // Plays the track once the look at its share answered.
-    void FinishReachableWait();
+    // Plays the track once its opening answered; skips it when the opening is past its time.
+    void FinishOpening();
+    // Nobody waits for the opening running: it goes on alone, and the track is not opened again until it ended.
+    void AbandonOpening();
+    // Takes the answers of abandoned openings that ended.
+    void CollectLateOpenings();
+    bool IsStillOpening(int index) const;
+    // A track that did not open is not tried again, unless the sound device rested (it opens again on waking).
+    void NoteOpenFailure(CMusicTrack* pTrack, bool notThere);
     // Adds a track whose source was looked at (there: a file, a share or a resource of the program).
     bool AddLookedAtTrack(const char* name, unsigned resourceId, int kind, unsigned minVolume, unsigned maxVolume,
             bool there);
@@ -120,6 +133,9 @@ private:
     unsigned m_nLowVolume = 0;
     bool m_bPaused = false;
     CNetworkPaths m_NetworkPaths;
-    std::unique_ptr<CBackgroundPathProbe> m_pProbe;
-    bool m_bProbeLooping = false;
+    std::unique_ptr<CTrackOpening> m_pOpening;
+    bool m_bOpenLooping = false;
+    CAdjustableLocalTimer m_OpenClock;
+    // Openings given up that still run, with their track's index.
+    std::vector<std::pair<int, std::unique_ptr<CTrackOpening>>> m_LateOpenings;
 };

@@ -47,6 +47,10 @@ public:
     // Set when the back end could not be opened: the track is not tried (nor logged) again.
     void SetOpenFailed() { m_bOpenFailed = true; }
     bool HasOpenFailed() const { return m_bOpenFailed; }
+    // The source was found when the track was added (a resource, a file or a share): a file is looked at again
+    // before its open. One not found is a name only a back end understands (a stream's address).
+    void SetSourceSeen(bool seen) { m_bSourceSeen = seen; }
+    bool IsSourceSeen() const { return m_bSourceSeen; }
     // Pauses a playing track without forgetting where it was (no open stream while the
     // monitor is off); Resume continues it.
     void Pause();
@@ -88,4 +92,5 @@ private:
     unsigned m_nResourceId = 0;
     int m_nKind = 0;
     bool m_bOpenFailed = false;
+    bool m_bSourceSeen = false;
 };

@@ -11,6 +11,9 @@
 #include "FakeFilterGraph.h"
 
 #include "Sound/DirectShowObject.h"
+#include "Sound/MusicPlayer.h"
+#include "Sound/MusicTrack.h"
+#include "Sound/TrackOpening.h"
 
 using namespace SoundTestData;
 
@@ -42,6 +45,33 @@ TEST_F(SoundDeviceTest, ADirectShowTrackPlaysToItsEndAndStops)
     EXPECT_EQ(100u, player.GetVolume());
     EXPECT_TRUE(player.Stop());
     EXPECT_FALSE(player.IsPlaying());
+}
+
+// The player opens a file's graph on a thread of its own, which ends; the graph then plays here to its end.
+TEST_F(SoundDeviceTest, AGraphOpenedOnTheOpeningsThreadPlaysOnThisOne)
+{
+    TestSupport::ScratchFolder folder("dshow-opened-elsewhere");
+    ASSERT_TRUE(folder.Write("track.wav", SineWave(2, 44100, 44100 * 2, 440.0, 440.0)));
+    TestSupport::ScratchFolder noBass("nobass-dshow");
+    CMusicPlayer player(noBass.Path());
+    ASSERT_TRUE(player.AddTrack(folder.File("track.wav").c_str(), 0, CMusicPlayer::kDirectShowTrack, 0, 100));
+    TestSupport::LogCapture log;
+    player.Play(false, false);
+    ASSERT_TRUE(WaitUntil(
+            [&] {
+                player.Update();
+                return player.GetState() != CMusicPlayer::kWaitOpen;
+            },
+            20000));
+    if (!player.GetTrack(0)->GetDirectShowObject())
+        SKIP_OR_FAIL_WITHOUT_DEVICE() << "quartz cannot render a WAV file here: " << log.Text();
+    EXPECT_TRUE(player.GetTrack(0)->IsPlaying());
+    EXPECT_NEAR(2.0f, player.GetTrack(0)->GetDuration(), 0.05f);
+    EXPECT_TRUE(WaitUntil([&] { return !player.GetTrack(0)->IsPlaying(); }, 8000)) << "its end is seen here";
+    // The list goes round to the song again: its next opening is let end, so no graph outlives the test.
+    player.StopImmediately();
+    EXPECT_TRUE(WaitUntil([] { return CTrackOpening::Running() == 0; }, 20000));
+    EXPECT_FALSE(log.Contains("FAILED")) << log.Messages();
 }
 
 TEST(DirectShowObject, AMissingFileDoesNotOpen)

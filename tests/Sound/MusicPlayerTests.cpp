@@ -1,11 +1,13 @@
 // The music player: the optional BASS binding (against our stand-in library),
 // the fallbacks without it, and the command queue with its waits and fades,
 // timed by the fixed-step global clock.
+#include "FileSystemStandIn.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
+#include "Sound/TrackOpening.h"
 #include "Utils/Timer.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/PathList.h"
@@ -49,6 +51,16 @@ void Advance(CMusicPlayer& player, int steps)
         GetGlobalTimer()->Update();
         player.Update();
     }
+}
+
+// Updates without moving the clock until the track's file, opened on a thread of its own, has answered.
+void UpdateUntilOpened(CMusicPlayer& player)
+{
+    for (int i = 0; i < 10000000 && player.GetState() == CMusicPlayer::kWaitOpen; ++i) {
+        SwitchToThread();
+        player.Update();
+    }
+    EXPECT_NE(CMusicPlayer::kWaitOpen, player.GetState()) << "the open never answered";
 }
 
 } // namespace
@@ -132,6 +144,7 @@ TEST(MusicPlayerBass, TracksOpenWhenTheyPlayAndCloseWhenTheyStop)
     fake.setPosition(~uint64_t(0)); // the first track ends
     player.Update();
     player.Update();
+    UpdateUntilOpened(player);
     calls = fake.take();
     EXPECT_NE(std::string::npos, calls.find("ChannelStop 2;StreamFree 2;")) << "the ended track lets go: " << calls;
     EXPECT_NE(std::string::npos, calls.find("StreamCreateFile C:\\music\\song.mp3;")) << calls;
@@ -346,7 +359,10 @@ TEST(MusicPlayer, ASongThatDoesNotOpenIsNamedOnceAsTheListGoesRound)
     ASSERT_TRUE(player.AddTrack(music.File("Junk.ogg").c_str(), 0, CMusicPlayer::kOggTrack, 0, 100));
     TestSupport::LogCapture log;
     player.Play(false, false);
-    for (int pass = 0; pass < 3; ++pass) player.Update();
+    for (int pass = 0; pass < 3; ++pass) {
+        player.Update();
+        UpdateUntilOpened(player);
+    }
     EXPECT_EQ(0, player.GetCurrentTrack());
     EXPECT_EQ(1u, log.Count("Track \"" + music.File("Junk.ogg") + "\" could not be opened as music; skipped"))
             << log.Messages();
@@ -457,19 +473,105 @@ TEST(MusicPlayerShares, ATrackOnAShareIsLookedAtOffTheDrawingThreadWhileFramesGo
         player.Play(false, false);
         const double before = GetGlobalTimer()->GetTime();
         Advance(player, 30);
-        EXPECT_EQ(CMusicPlayer::kWaitReachable, player.GetState()) << "the share has not answered";
+        EXPECT_EQ(CMusicPlayer::kWaitOpen, player.GetState()) << "the share has not answered";
         EXPECT_GT(GetGlobalTimer()->GetTime(), before + 2.9) << "three seconds of frames went by meanwhile";
         EXPECT_TRUE(share.askedOnDrawingThread.empty()) << share.askedOnDrawingThread.front();
 
         SetEvent(share.release);
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(share.answered, 30000));
         // The answer lands a moment after the probe returns; the next frames take it.
-        for (int i = 0; i < 1000000 && player.GetState() == CMusicPlayer::kWaitReachable; ++i) {
+        for (int i = 0; i < 1000000 && player.GetState() == CMusicPlayer::kWaitOpen; ++i) {
             SwitchToThread();
             player.Update();
         }
-        EXPECT_NE(CMusicPlayer::kWaitReachable, player.GetState());
+        EXPECT_NE(CMusicPlayer::kWaitOpen, player.GetState());
         EXPECT_TRUE(log.Contains(c.logged)) << log.Messages();
         EXPECT_TRUE(share.askedOnDrawingThread.empty());
+    }
+}
+
+namespace {
+
+// Lets every opening still running end (a late one releases what it made on its own thread).
+void WaitForOpeningsToEnd()
+{
+    for (int i = 0; i < 10000000 && CTrackOpening::Running() > 0; ++i) SwitchToThread();
+    ASSERT_EQ(0, CTrackOpening::Running());
+}
+
+} // namespace
+
+// A song whose storage answers its first look only after 30 s (a sleeping share, a disk spinning up), at the start
+// and at a track change: frames go on meanwhile, the song is skipped at the deadline and the next one plays; the
+// late answer, when it comes, costs the drawing thread nothing and leaves the song to be tried again.
+TEST(MusicPlayerSlowStorage, ASongThatOpensLateIsSkippedAndTheNextPlaysWhileFramesGoOn)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> songs;
+    } cases[] = {
+            {"at the start", {"slow.mp3", "next.mp3"}},
+            {"at a track change", {"first.mp3", "slow.mp3", "next.mp3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::ScratchFolder music("slow-song");
+        for (const std::string& song : c.songs) ASSERT_TRUE(music.Write(song, "ID3"));
+        const int slow = c.songs.size() == 2 ? 0 : 1;
+        std::unique_ptr<CMusicPlayer> player(new CMusicPlayer(FakeFolder("complete")));
+        FakeBass fake;
+        for (const std::string& song : c.songs)
+            ASSERT_TRUE(player->AddTrack(music.File(song).c_str(), 0, CMusicPlayer::kDirectShowTrack, 0, 100));
+        fake.take();
+        TestSupport::LogCapture log;
+        {
+            TestSupport::FileSystemStandIn storage(false);
+            storage.Hold(music.File("slow.mp3"));
+            player->Play(false, false);
+            if (slow == 1) {
+                UpdateUntilOpened(*player);
+                ASSERT_EQ(0, player->GetPlayingTrack());
+                EXPECT_NE(std::string::npos, std::string(fake.take()).find("ChannelPlay "));
+                fake.setPosition(~uint64_t(0)); // the first song ends
+                for (int i = 0; i < 10 && player->GetPlayingTrack() != slow; ++i) player->Update();
+            }
+            ASSERT_EQ(slow, player->GetPlayingTrack());
+            // 30 s of frames at 0.1 s while the slow song's look is held: each update returns at once.
+            const double before = GetGlobalTimer()->GetTime();
+            double skippedAt = 0.0;
+            for (int frame = 0; frame < 300; ++frame) {
+                Advance(*player, 1);
+                if (skippedAt == 0.0 && player->GetPlayingTrack() != slow)
+                    skippedAt = GetGlobalTimer()->GetTime() - before;
+                // The next song's own open is quick but not instant: it is waited for without moving the clock.
+                for (int i = 0; i < 10000000 && player->GetPlayingTrack() != slow
+                        && player->GetState() == CMusicPlayer::kWaitOpen;
+                        ++i) {
+                    SwitchToThread();
+                    player->Update();
+                }
+            }
+            EXPECT_GE(skippedAt, CMusicPlayer::kOpenSeconds - 0.05);
+            EXPECT_LE(skippedAt, CMusicPlayer::kOpenSeconds + 1.0);
+            EXPECT_TRUE(log.Contains("Track \"" + music.File("slow.mp3") + "\" had not opened after 8 s (its storage "
+                                     "answers slowly); skipped"))
+                    << log.Messages();
+            EXPECT_EQ(slow + 1, player->GetPlayingTrack()) << "the next song plays";
+            const std::string calls = fake.take();
+            EXPECT_NE(std::string::npos, calls.find("StreamCreateFile " + music.File("next.mp3") + ";")) << calls;
+            EXPECT_EQ(std::string::npos, calls.find("slow.mp3")) << "the held song never reached the library";
+            EXPECT_TRUE(player->GetTrack(slow + 1)->IsPlaying());
+            EXPECT_EQ(std::vector<std::string>(), TestSupport::FileSystemStandIn::AskedOnDrawingThread());
+        }
+        // The storage answers at last: the late open ends on its own thread, which releases its stream.
+        WaitForOpeningsToEnd();
+        player->Update();
+        EXPECT_FALSE(player->GetTrack(slow)->HasOpenFailed()) << "a song that answered late is tried again";
+        EXPECT_FALSE(player->GetTrack(slow)->HasBackEnd());
+        const std::string late = fake.take();
+        EXPECT_NE(std::string::npos, late.find("StreamCreateFile " + music.File("slow.mp3") + ";")) << late;
+        EXPECT_NE(std::string::npos, late.find("StreamFree")) << late;
+        player.reset();
+        EXPECT_EQ(nullptr, GetModuleHandleA("bass.dll")) << "no opening held the library at the end";
     }
 }

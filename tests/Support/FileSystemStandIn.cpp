@@ -22,6 +22,7 @@ struct StandInState {
     bool hangs = false;
     std::set<char> remoteDrives;
     std::map<std::wstring, std::wstring> links;
+    std::set<std::string> held;
     std::vector<std::string> askedOnDrawingThread;
     // Manual reset: one release lets every held probe go.
     const HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -51,14 +52,14 @@ bool Probe(const std::string& path)
 {
     if (NotedOnDrawingThread("probe " + path)) return false;
     StandInState& state = State();
-    bool hangs;
+    bool hangs, held;
     {
         const std::lock_guard<std::mutex> hold(state.lock);
         hangs = state.hangs;
+        held = state.held.count(path) > 0;
     }
-    if (!hangs) return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    WaitForSingleObject(state.release, INFINITE);
-    return false;
+    if (hangs || held) WaitForSingleObject(state.release, INFINITE);
+    return !hangs && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 UINT WINAPI DriveType(LPCSTR root)
@@ -95,6 +96,7 @@ FileSystemStandIn::FileSystemStandIn(bool hangs)
         state.hangs = hangs;
         state.remoteDrives.clear();
         state.links.clear();
+        state.held.clear();
         state.askedOnDrawingThread.clear();
     }
     ResetEvent(state.release);
@@ -119,6 +121,12 @@ void FileSystemStandIn::AddLink(const std::wstring& path, const std::wstring& ta
 {
     const std::lock_guard<std::mutex> hold(State().lock);
     State().links[path] = target;
+}
+
+void FileSystemStandIn::Hold(const std::string& path)
+{
+    const std::lock_guard<std::mutex> hold(State().lock);
+    State().held.insert(path);
 }
 
 std::vector<std::string> FileSystemStandIn::AskedOnDrawingThread()

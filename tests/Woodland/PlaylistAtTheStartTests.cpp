@@ -16,8 +16,10 @@
 #include "Scene/Scene.h"
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
+#include "Sound/TrackOpening.h"
 #include "Utils/StartDeadline.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,53 @@ TEST_F(PlaylistAtTheStart, AKeyWhileTheWalkHangsEndsTheRunAtOnce)
             << log.Messages();
     EXPECT_EQ(std::vector<std::string>({"ambrel2_f_ogg.ogg"}), TrackNames());
     EXPECT_TRUE(window->TakePostedClose()) << "the run does not end";
+}
+
+// The first song's storage answers its look only after 30 s: the frames go on at their pace meanwhile, a key is
+// answered, and at the player's deadline the next song is tried; the late answer comes on its own thread.
+TEST_F(PlaylistAtTheStart, ASongWhoseStorageAnswersLateHoldsNoFrame)
+{
+    const TestSupport::LogCapture log;
+    {
+        TestSupport::FileSystemStandIn storage(false);
+        if (!Start()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
+        ASSERT_EQ(std::vector<std::string>({songs.File("First.ogg"), songs.File("Second.mp3")}), TrackNames());
+        storage.Hold(songs.File("First.ogg"));
+        HWND hWnd = window->Window();
+        bool keyAnswered = false;
+        // 30 s of frames at 0.1 s on the frames' own clock, each drawn (a key then ends the run).
+        const double begin = GetGlobalTimer()->GetTime();
+        for (int frame = 0; frame < 300; ++frame) {
+            GetGlobalTimer()->SetTime(static_cast<float>(begin + 0.1 * frame));
+            EXPECT_EQ(S_OK, app->FrameMove());
+            CScreensaverAppTestAccess::FrameRendered(*app) = true;
+            if (frame == 50) {
+                EXPECT_EQ(CMusicPlayer::kWaitOpen, Music().GetState()) << "five seconds on, the song is still held";
+                PostMessageA(hWnd, WM_KEYDOWN, VK_SPACE, 0);
+                MSG msg;
+                while (PeekMessageA(&msg, hWnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) DispatchMessageA(&msg);
+                keyAnswered = window->TakePostedClose();
+            }
+            // The next song's open is quick but not instant: it is waited for without moving the clock.
+            for (int i = 0; i < 10000000 && Music().GetPlayingTrack() == 1
+                    && Music().GetState() == CMusicPlayer::kWaitOpen;
+                    ++i) {
+                SwitchToThread();
+                Music().Update();
+            }
+        }
+        EXPECT_TRUE(keyAnswered) << "a key while the song was held did not end the run";
+        EXPECT_TRUE(log.Contains("Track \"" + songs.File("First.ogg") + "\" had not opened after 8 s (its storage "
+                                 "answers slowly); skipped"))
+                << log.Messages();
+        EXPECT_TRUE(log.Contains("Track \"" + songs.File("Second.mp3") + "\" could not be opened as music; skipped"))
+                << "the next song was tried: " << log.Messages();
+        EXPECT_FALSE(Music().GetTrack(0)->HasOpenFailed()) << "a song still being opened is not given up for good";
+        EXPECT_EQ(std::vector<std::string>(), TestSupport::FileSystemStandIn::AskedOnDrawingThread());
+    }
+    // The storage answers at last: the late open ends on its own thread.
+    for (int i = 0; i < 10000000 && CTrackOpening::Running() > 0; ++i) SwitchToThread();
+    EXPECT_EQ(0, CTrackOpening::Running());
 }
 
 } // namespace

@@ -189,7 +189,7 @@ TEST_F(WoodlandSounds, APlaylistOnAnOfflineShareInAnySpellingHoldsNoFrame)
 
     // The first frames start the music: the first song's share is looked at off this thread, and stays silent.
     for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(S_OK, app->FrameMove());
-    EXPECT_EQ(CMusicPlayer::kWaitReachable, music->GetState());
+    EXPECT_EQ(CMusicPlayer::kWaitOpen, music->GetState());
     EXPECT_EQ(std::vector<std::string>(), TestSupport::FileSystemStandIn::AskedOnDrawingThread());
 }
 

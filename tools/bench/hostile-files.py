@@ -5,7 +5,8 @@
     hostile-files.py SHAPE FOLDER    writes the shape's files into FOLDER (a copy of the player's folder)
 
 A shape that needs the saved playlist writes its text to FOLDER/.playlist; the script stores it as the "PlayList"
-setting with the playlist switched on. Everything is made here from nothing: no file of the product is read.
+setting with the playlist switched on. A shape whose files sit on slow storage writes them into FOLDER/.slow-storage;
+the script serves that folder as FOLDER/Slow with every read 60 s late (tools/bench/slow-storage.py). Everything is made here from nothing: no file of the product is read.
 """
 import os
 import struct
@@ -356,6 +357,22 @@ def honest_playlist(folder):
 SHAPES += [
     ('playlist-honest', 'the saved playlist: three songs of 5 s beside the player (WAV)', honest_playlist),
 ]
+
+def slow_song(folder):
+    slow = os.path.join(folder, '.slow-storage')
+    os.makedirs(slow, exist_ok=True)
+    write(slow, 'SlowSong.wav', wave_song(5, 220))
+    write(folder, 'NextSong.wav', wave_song(5, 440))
+    songs = [os.path.join(folder, 'Slow', 'SlowSong.wav'), os.path.join(folder, 'NextSong.wav')]
+    set_playlist(folder, ''.join('Z:' + os.path.abspath(song).replace('/', '\\') + '\n' for song in songs))
+
+
+# A song whose storage answers each read a minute late: the frames go on, and the next song plays.
+SHAPES += [
+    ('playlist-slow-song', 'the saved playlist: a song whose storage answers each read 60 s late, then one beside the player',
+     slow_song),
+]
+
 
 def main():
     names = [name for name, _, _ in SHAPES]
