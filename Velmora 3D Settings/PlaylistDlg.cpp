@@ -1,5 +1,6 @@
 // The playlist dialog: loads "PlayList", adds chosen files (expanding ".m3u"
-// playlists), removes the selected entries and writes the list on OK.
+// playlists), removes the selected entries and writes the list on OK. It never
+// looks at an entry's file itself (CPlaylistLooks does, on a thread of its own).
 #include "PlaylistDlg.h"
 
 #include "DialogText.h"
@@ -22,6 +23,8 @@ namespace {
 const size_t kFileBufferSize = 65535;
 // Shown after an entry whose file is not there now (an unplugged drive); the entry itself is kept.
 const char kMissingMark[] = " (missing)";
+// Posted by the looks' thread for an entry whose file is not there (WPARAM: its id).
+const UINT kEntryMissing = WM_APP + 1;
 
 CPlaylistDlg::FileChooser& Chooser()
 {
@@ -50,6 +53,9 @@ bool CPlaylistDlg::ProcessWindowMessage(HWND, UINT nMessage, WPARAM wParam, LPAR
     switch (nMessage) {
     case WM_INITDIALOG: lResult = OnInitDialog(); return true;
     case WM_CLOSE: End(0); return true;
+    case kEntryMissing: MarkMissing(wParam); return true;
+    // What is still being looked at is abandoned: the window that would show it is going.
+    case WM_DESTROY: m_Looks.reset(); return false;
     case WM_COMMAND:
         if (CommandCode(wParam) != 0) return false;
         switch (CommandId(wParam)) {
@@ -66,6 +72,7 @@ bool CPlaylistDlg::ProcessWindowMessage(HWND, UINT nMessage, WPARAM wParam, LPAR
 LRESULT CPlaylistDlg::OnInitDialog()
 {
     m_hList = GetItem(IDC_PLAYLIST);
+    m_Looks.reset(new CPlaylistLooks(GetHwnd(), kEntryMissing));
 
     std::string strColumn = std::string("FileName") + std::string(98, ' ');
     LVCOLUMNA Column = {};
@@ -101,15 +108,36 @@ void CPlaylistDlg::AppendItem(const std::string& strPath)
 {
     // The list holds what the player plays at most.
     if (m_Paths.GetCount() >= kMaxPathListEntries) return;
-    std::string strShown = strPath;
-    // A share that does not answer would freeze the dialog for tens of seconds an entry: its entries are not looked at.
-    if (!m_NetworkPaths.IsNetworkPath(strPath) && !CPathList::IsUsable(strPath)) strShown += kMissingMark;
+    // Shown at once; whether its file is there is asked on the looks' thread, which marks it when it is not.
+    const UINT_PTR nId = m_nNextId++;
     LVITEMA Item = {};
-    Item.mask = LVIF_TEXT;
+    Item.mask = LVIF_TEXT | LVIF_PARAM;
     Item.iItem = static_cast<int>(m_Paths.GetCount());
-    Item.pszText = const_cast<char*>(strShown.c_str());
+    Item.pszText = const_cast<char*>(strPath.c_str());
+    Item.lParam = static_cast<LPARAM>(nId);
     if (m_hList) SendMessageA(m_hList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
     m_Paths.Add(strPath);
+    if (m_Looks) m_Looks->Look(nId, strPath);
+}
+
+void CPlaylistDlg::MarkMissing(UINT_PTR nId)
+{
+    LVFINDINFOA Find = {};
+    Find.flags = LVFI_PARAM;
+    Find.lParam = static_cast<LPARAM>(nId);
+    const int nItem = static_cast<int>(SendMessageA(m_hList, LVM_FINDITEMA, WPARAM(-1), reinterpret_cast<LPARAM>(&Find)));
+    // Removed since it was given.
+    if (nItem < 0 || static_cast<size_t>(nItem) >= m_Paths.GetCount()) return;
+    std::string strShown = m_Paths.GetAt(static_cast<size_t>(nItem)) + kMissingMark;
+    LVITEMA Item = {};
+    Item.iSubItem = 0;
+    Item.pszText = &strShown[0];
+    SendMessageA(m_hList, LVM_SETITEMTEXTA, nItem, reinterpret_cast<LPARAM>(&Item));
+}
+
+bool CPlaylistDlg::WaitUntilLooked(DWORD nTimeoutMs)
+{
+    return m_Looks ? m_Looks->WaitUntilLooked(nTimeoutMs) : true;
 }
 
 void CPlaylistDlg::AddFile(const std::string& strPath)
@@ -119,9 +147,10 @@ void CPlaylistDlg::AddFile(const std::string& strPath)
         return;
     }
     CPathList Playlist;
-    // Read no further than the room the list has left: each entry read costs a look at the file system.
+    // Taken no further than the room the list has left. Its lines are read, not looked at: the looks' thread marks
+    // those whose files are not there, as it does the stored entries.
     Playlist.SetCapacity(kMaxPathListEntries - std::min(m_Paths.GetCount(), kMaxPathListEntries));
-    Playlist.Load(strPath.c_str());
+    Playlist.LoadAsWritten(strPath.c_str());
     Playlist.LogLeftOut(strPath);
     for (size_t i = 0; i < Playlist.GetCount(); ++i) AppendItem(Playlist.GetAt(i));
 }

@@ -42,11 +42,10 @@ void ForEachEntryLine(const std::string& strText, Take take)
 
 } // namespace
 
-bool CPathList::Load(const char* szFileName)
+bool CPathList::ReadListFile(const std::string& strFileName, std::string& strText, std::string& strBaseFolder)
 {
-    std::string strFileName = szFileName ? szFileName : "";
     size_t nSlash = strFileName.rfind('\\');
-    std::string strBaseFolder = nSlash == std::string::npos ? std::string() : strFileName.substr(0, nSlash + 1);
+    strBaseFolder = nSlash == std::string::npos ? std::string() : strFileName.substr(0, nSlash + 1);
 
     std::ifstream In(strFileName, std::ios::binary);
     if (!In) {
@@ -54,10 +53,9 @@ bool CPathList::Load(const char* szFileName)
         // dropped in silence.
         LogPrintf(&MainLog, "Playlist file \"%s\" is not there or cannot be read; no entries taken\n",
                 PrintableText(strFileName, 260).c_str());
-        return !m_Paths.empty();
+        return false;
     }
     // Read up to what a full list takes: a list of gigabytes is mostly entries past the cap.
-    std::string strText;
     char Chunk[65536];
     while (In && strText.size() < kMaxListFileBytes) {
         In.read(Chunk, std::streamsize(std::min(sizeof(Chunk), kMaxListFileBytes - strText.size())));
@@ -71,7 +69,28 @@ bool CPathList::Load(const char* szFileName)
         strText.resize(nLastLine == std::string::npos ? 0 : nLastLine + 1);
         ++m_nOverCap;
     }
+    return true;
+}
+
+bool CPathList::Load(const char* szFileName)
+{
+    std::string strText, strBaseFolder;
+    if (!ReadListFile(szFileName ? szFileName : "", strText, strBaseFolder)) return !m_Paths.empty();
     return Parse(strText, strBaseFolder);
+}
+
+void CPathList::LoadAsWritten(const char* szFileName)
+{
+    std::string strText, strBaseFolder;
+    if (!ReadListFile(szFileName ? szFileName : "", strText, strBaseFolder)) return;
+    ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
+        if (m_Paths.size() >= m_nCapacity) {
+            ++m_nOverCap;
+            return;
+        }
+        const std::string strItem = strText.substr(nAt, nLength);
+        m_Paths.push_back(IsFullPath(strItem) ? strItem : strBaseFolder + strItem);
+    });
 }
 
 bool CPathList::Parse(const std::string& strText, const std::string& strBaseFolder)
@@ -89,7 +108,7 @@ bool CPathList::Parse(const std::string& strText, const std::string& strBaseFold
         }
         const std::string strItem = strText.substr(nAt, nLength);
         // A full path joined to a folder names nothing: on a share it could not be looked at to find that out.
-        const bool bFullPath = strItem[0] == '\\' || strItem[0] == '/' || (strItem.size() >= 2 && strItem[1] == ':');
+        const bool bFullPath = IsFullPath(strItem);
         const std::string strJoined = strBaseFolder + strItem;
         if (Network.IsNetworkPath(strJoined) ? strBaseFolder.empty() || !bFullPath : IsUsable(strJoined))
             m_Paths.push_back(strJoined);

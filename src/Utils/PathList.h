@@ -22,6 +22,10 @@ public:
     // A file that cannot be opened is logged by name. True when the list
     // holds at least one path afterwards.
     bool Load(const char* szFileName);
+    // Adds every path line of a list file as written, a relative one joined to
+    // the list's folder, without a look at the file system: for an editor,
+    // which shows the entries whose files are not there as missing.
+    void LoadAsWritten(const char* szFileName);
     // Adds the existing paths named by the lines of the text, each tried
     // joined to the base folder first and then as written.
     bool Parse(const std::string& strText, const std::string& strBaseFolder);
@@ -59,6 +63,9 @@ public:
     std::string GetAt(size_t nIndex) const { return m_Paths[nIndex]; }
 
 private:
+    // The text of a list file up to what a full list takes, and its folder; false (logged) when it can't be read.
+    bool ReadListFile(const std::string& strFileName, std::string& strText, std::string& strBaseFolder);
+
     std::vector<std::string> m_Paths;
     std::vector<std::string> m_Missing;
     std::vector<std::string> m_PastCap;

@@ -1,6 +1,7 @@
 #include "Utils/ProgramFolder.h"
 
 #include "Utils/AnsiText.h"
+#include "Utils/SafeFileName.h"
 
 #include <windows.h>
 
@@ -10,12 +11,6 @@ std::wstring FolderOf(const std::wstring& path)
 {
     const size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-// A name that does not lean on the current folder or drive: a drive and a colon, or a leading slash.
-bool IsFullPath(const std::string& name)
-{
-    return (name.size() >= 2 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
 }
 
 // The folder's short form, which the file system gives in plain characters where it makes short names.

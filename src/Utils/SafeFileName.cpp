@@ -43,3 +43,8 @@ std::string SafeFileNamePart(const std::string& name)
     if (IsDeviceFileName(safe)) safe.insert(0, 1, '_');
     return safe;
 }
+
+bool IsFullPath(const std::string& name)
+{
+    return (name.size() >= 2 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
+}

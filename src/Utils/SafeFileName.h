@@ -14,3 +14,7 @@ std::string SafeFileNamePart(const std::string& name);
 
 // True for a name Windows opens as a device whatever its folder and extension ("CON", "nul.ogg", "COM1.txt").
 bool IsDeviceFileName(const std::string& name);
+
+// A name that does not lean on the current folder or drive: a drive and a colon ("D:..."), or a leading slash
+// ("\Music", "/Music", "\\server\share"). Such a name is never joined to another folder.
+bool IsFullPath(const std::string& name);

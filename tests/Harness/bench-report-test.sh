@@ -146,5 +146,44 @@ make_run "$dir"
 set_start 1 1000 320; set_start 2 1000 1230; set_start 3 1000 3420
 [ "$("$report" --start-agreeing "$dir" $pairs)" = 1 ] || fail "spread pairs: more than one pair agreeing"
 
+# Near the bar the pairs' spread must not decide: the late evening's six ratios (3.24, 2.97, 3.61, 3.32, 2.93, 2.40 x)
+# read "NOT met" all six and "met" on the first five, so neither is a verdict: the start is unsettled, not measured,
+# and scripts/bench would run more pairs. Pairs clear of the bar settle it, and then the verdict stays what it is with
+# any one pair left out (tried on the run below the bar).
+# start_run DIR RATIO...: a complete run whose start pairs have these player/floor ratios (the floor at 1 s).
+start_run() {
+  local dir=$1 i=0 ratio; shift
+  make_run "$dir"
+  rm -f "$dir"/floor-start*.txt* "$dir"/player-start*.txt*
+  for ratio in "$@"; do i=$((i + 1)); set_start $i 1000 "$(awk -v r="$ratio" 'BEGIN { printf "%d", r * 1000 }')"; done
+}
+start_verdict() { grep -oE 'at most 3 x floor: (met|NOT met|not measured)' "$1" | sed 's/.*: //'; }
+dir="$work/evening"
+start_run "$dir" 3.24 2.97 3.61 3.32 2.93 2.40
+"$report" "$dir" 5 > "$dir.out" 2>&1
+[ "$(start_verdict "$dir.out")" = "not measured" ] && grep -q "unsettled" "$dir.out" \
+  || { fail "evening pairs: a verdict that one pair turns was given"; cat "$dir.out"; }
+[ "$("$report" --start-settled "$dir" 5)" = unsettled ] || fail "evening pairs: scripts/bench would stop running pairs"
+while IFS='|' read -r name ratios expected; do
+  dir="$work/settled-$name"
+  start_run "$dir" $ratios
+  "$report" "$dir" 5 > "$dir.out" 2>&1
+  [ "$(start_verdict "$dir.out")" = "$expected" ] || { fail "$name: the whole run was not '$expected'"; cat "$dir.out"; }
+  [ "$("$report" --start-settled "$dir" 5)" = settled ] || fail "$name: not settled"
+  [ "$name" = below ] || continue
+  leave=0
+  for left_out in $ratios; do
+    leave=$((leave + 1)); kept=(); i=0
+    for ratio in $ratios; do i=$((i + 1)); [ $i -eq $leave ] || kept+=("$ratio"); done
+    start_run "$dir.without$leave" "${kept[@]}"
+    "$report" "$dir.without$leave" 5 > "$dir.without$leave.out" 2>&1
+    [ "$(start_verdict "$dir.without$leave.out")" = "$expected" ] \
+      || { fail "$name: the pair at $left_out x left out turned the verdict"; cat "$dir.without$leave.out"; }
+  done
+done <<'EOF'
+below|2.41 2.62 2.55 2.78 2.49 2.70|met
+above|3.45 3.71 3.38 3.92 3.55 3.60|NOT met
+EOF
+
 [ $failures -eq 0 ] && echo "bench-report: all cases passed"
 exit $((failures > 0))

@@ -5,6 +5,7 @@
 #include "ModuleResources.h"
 #include "ModuleTestSupport.h"
 
+#include "FileSystemStandIn.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 
@@ -58,6 +59,17 @@ protected:
         });
     }
     static int ItemCount(Playlist& Dialog) { return int(Dialog.Send(IDC_PLAYLIST, LVM_GETITEMCOUNT)); }
+    static std::string ItemText(Playlist& Dialog, int nItem)
+    {
+        char szText[MAX_PATH * 2] = {};
+        LVITEMA Item = {};
+        Item.pszText = szText;
+        Item.cchTextMax = sizeof(szText);
+        Dialog.Send(IDC_PLAYLIST, LVM_GETITEMTEXTA, nItem, reinterpret_cast<LPARAM>(&Item));
+        return szText;
+    }
+    // For the looks at files that answer at once: far past what they take, never reached unless they hang.
+    static constexpr DWORD kLongEnough = 60000;
     static void Select(Playlist& Dialog, int nItem)
     {
         LVITEMA Item = {};
@@ -78,6 +90,7 @@ TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsComments)
     std::string strShown;
     const std::string strStored = Run([&](Playlist& Dialog) {
         nItems = ItemCount(Dialog);
+        EXPECT_TRUE(Dialog.WaitUntilLooked(kLongEnough));
         char szText[MAX_PATH * 2] = {};
         LVITEMA Item = {};
         Item.pszText = szText;
@@ -114,6 +127,7 @@ TEST_F(PlaylistDialog, AHugeListShowsItsFirstEntriesAndLooksAtNoShare)
     int nItems = -1;
     const std::string strSaved = Run([&](Playlist& Dialog) {
         nItems = ItemCount(Dialog);
+        EXPECT_TRUE(Dialog.WaitUntilLooked(kLongEnough));
         Dialog.Click(IDOK);
     });
     CPathList::SetProbe(nullptr);
@@ -140,10 +154,12 @@ TEST_F(PlaylistDialog, AnM3uFillsTheRoomLeftAndSaysInOneLineWhatItLeftOut)
     TestSupport::LogCapture Log;
     int nItems = -1;
     Run([&](Playlist& Dialog) {
+        EXPECT_TRUE(Dialog.WaitUntilLooked(kLongEnough));
         ProbedPaths().clear();
         Choose(strM3u + Bytes("\0\0"), WORD(folder.Path().size()));
         Dialog.Click(IDC_PLAYLIST_ADD);
         nItems = ItemCount(Dialog);
+        EXPECT_TRUE(Dialog.WaitUntilLooked(kLongEnough));
         Dialog.Click(IDCANCEL);
     });
     CPathList::SetProbe(nullptr);
@@ -174,22 +190,66 @@ TEST_F(PlaylistDialog, AddsSeveralChosenFilesWithTheirFolder)
     EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("c.wav") + "\n" + folder.File("a.mp3") + "\n", strStored);
 }
 
+// An ".m3u"'s lines are taken as written, a relative one beside the list, and one whose file is not there is kept and
+// shown as missing, as a stored entry is.
 TEST_F(PlaylistDialog, ExpandsM3uPlaylistsInAnyCaseAndAddsOtherPlaylistsAsThemselves)
 {
     folder.Write("mix.M3U", "#EXTM3U\r\nb.ogg\nmissing.mp3\n" + folder.File("c.wav") + "\n");
     const std::string strM3u = folder.File("mix.M3U");
     const std::string strPls = folder.File("list.pls");
     int nAfterM3u = -1;
+    std::vector<std::string> Shown;
     const std::string strStored = Run([&](Playlist& Dialog) {
         Choose(strM3u + Bytes("\0\0"), WORD(folder.Path().size()));
         Dialog.Click(IDC_PLAYLIST_ADD);
         nAfterM3u = ItemCount(Dialog);
         Choose(strPls + Bytes("\0\0"), WORD(folder.Path().size()));
         Dialog.Click(IDC_PLAYLIST_ADD);
+        EXPECT_TRUE(Dialog.WaitUntilLooked(kLongEnough));
+        for (int i = 0; i < ItemCount(Dialog); ++i) Shown.push_back(ItemText(Dialog, i));
         Dialog.Click(IDOK);
     });
-    EXPECT_EQ(2, nAfterM3u);
-    EXPECT_EQ(folder.File("b.ogg") + "\n" + folder.File("c.wav") + "\n" + strPls + "\n", strStored);
+    EXPECT_EQ(3, nAfterM3u);
+    EXPECT_EQ(std::vector<std::string>({folder.File("b.ogg"), folder.File("missing.mp3") + " (missing)",
+                      folder.File("c.wav"), strPls}),
+            Shown);
+    EXPECT_EQ(folder.File("b.ogg") + "\n" + folder.File("missing.mp3") + "\n" + folder.File("c.wav") + "\n" + strPls
+                    + "\n",
+            strStored);
+}
+
+// A saved list whose every file answers a minute late (a sleeping NAS, a share that went away): the dialog shows its
+// entries at once and answers while they are looked at, and an imported list is read, not looked at, on its thread.
+// OK and Cancel do not wait for the looks.
+TEST_F(PlaylistDialog, SlowEntriesAreLookedAtOffTheDialogsThread)
+{
+    std::string strStored;
+    for (int i = 1; i <= 100; ++i) strStored += "C:\\Slow\\" + std::to_string(i) + ".ogg\n";
+    WriteTestSetting("PlayList", strStored);
+    folder.Write("slow.m3u", "S:\\1.ogg\nrelative.ogg\n");
+    const std::string strM3u = folder.File("slow.m3u");
+    std::string strSaved;
+    {
+        TestSupport::FileSystemStandIn Hanging(true);
+        int nItems = -1;
+        bool bLookedAtAll = true;
+        LRESULT nAnswered = 0;
+        strSaved = Run([&](Playlist& Dialog) {
+            nItems = ItemCount(Dialog);
+            Choose(strM3u + Bytes("\0\0"), WORD(folder.Path().size()));
+            Dialog.Click(IDC_PLAYLIST_ADD);
+            // The window answers while the looks hang.
+            DWORD_PTR nResult = 0;
+            nAnswered = SendMessageTimeoutA(Dialog.GetHwnd(), WM_NULL, 0, 0, SMTO_BLOCK, 1000, &nResult);
+            bLookedAtAll = Dialog.WaitUntilLooked(0);
+            Dialog.Click(IDOK);
+        });
+        EXPECT_EQ(100, nItems);
+        EXPECT_NE(0, nAnswered);
+        EXPECT_FALSE(bLookedAtAll) << "the stand-in holds every look";
+        EXPECT_EQ(std::vector<std::string>(), TestSupport::FileSystemStandIn::AskedOnDrawingThread());
+    }
+    EXPECT_EQ(strStored + "S:\\1.ogg\n" + folder.File("relative.ogg") + "\n", strSaved);
 }
 
 TEST_F(PlaylistDialog, RemovesExactlyTheSelectedEntries)
