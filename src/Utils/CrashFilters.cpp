@@ -71,6 +71,7 @@ typedef BOOL(WINAPI* SymInitializeFunction)(HANDLE, PCSTR, BOOL);
 // Resolved by a thread of its own made with the crash thread, beside the start: at crash time the loader's lock may
 // be held for good.
 MiniDumpWriteDumpFunction g_pfnWriteDump = nullptr;
+SymInitializeFunction g_pfnIntroduceProcess = nullptr;
 
 // The dump's folder, found at installation, and the dump written, named at the crash: fixed buffers, so that the
 // dump path allocates nothing.
@@ -110,13 +111,12 @@ void DeferSymbolLoading(HMODULE dbgHelp)
 
 // A dump writer that meets the process first while writing the dump takes in all of its modules, and Wine's then
 // copies every function's unwind record of each module into the dump (records that the module's own file holds), each
-// read out of the process by a server request that stops it: some 48,000 reads, most of a crash's CPU. Introduced here
-// without its modules, the writer lists them for the dump alone.
-void IntroduceProcessToDbgHelp(HMODULE dbgHelp)
+// read out of the process by a server request that stops it: some 48,000 reads, most of a crash's CPU. Introduced
+// first without its modules, the writer lists them for the dump alone. The introduction itself is left to the crash:
+// in Wine it is about 0.15 s of such reads, which stop every thread of the start.
+void IntroduceProcessToDbgHelp()
 {
-    auto initialize = reinterpret_cast<SymInitializeFunction>(
-            reinterpret_cast<void*>(GetProcAddress(dbgHelp, "SymInitialize")));
-    if (initialize) initialize(GetCurrentProcess(), nullptr, FALSE);
+    if (g_pfnIntroduceProcess) g_pfnIntroduceProcess(GetCurrentProcess(), nullptr, FALSE);
 }
 
 void ResolveDumpWriter()
@@ -136,7 +136,8 @@ void ResolveDumpWriter()
         return;
     }
     DeferSymbolLoading(dbgHelp);
-    IntroduceProcessToDbgHelp(dbgHelp);
+    g_pfnIntroduceProcess = reinterpret_cast<SymInitializeFunction>(
+            reinterpret_cast<void*>(GetProcAddress(dbgHelp, "SymInitialize")));
 }
 
 BOOL CALLBACK LeaveWindow(HWND hWnd, LPARAM)
@@ -214,6 +215,7 @@ HANDLE CreateMinidumpFile()
 bool WriteDumpFile(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
 {
     if (!g_pfnWriteDump) return false;
+    IntroduceProcessToDbgHelp();
     const HANDLE file = CreateMinidumpFile();
     if (file == INVALID_HANDLE_VALUE) return false;
     MINIDUMP_EXCEPTION_INFORMATION info = {};
