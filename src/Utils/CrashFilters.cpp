@@ -361,10 +361,9 @@ void ReachLoaderLock()
     }
 }
 
-// DbgHelp is loaded and meets the process beside the start, never at hand-over: at crash time the loader's lock may
-// be held for good. In Wine that takes about 0.15 s of reads that stop every thread. Not on the crash thread itself:
-// a crash during the set-up may hold the heap's or the loader's lock that the set-up waits for, and only the crash
-// thread gets them back.
+// DbgHelp is loaded beside the start, never at hand-over: at crash time the loader's lock may be held for good. Not
+// on the crash thread itself: a crash during the set-up may hold the heap's or the loader's lock that the set-up
+// waits for, and only the crash thread gets them back.
 DWORD WINAPI DumpWriterSetUpThread(void*)
 {
     ResolveDumpWriter();

@@ -10,8 +10,8 @@
 #include <string>
 
 // The process's crash handling, first thing at start: `WriteMinidump` as the
-// filter, the crash thread it hands a crash to (which finds DbgHelp's dump
-// writer as soon as it is made, beside the start: the crash may hold the
+// filter, the crash thread it hands a crash to (and a thread made with it that
+// loads DbgHelp's dump writer beside the start: the crash may hold the
 // loader's lock), stack kept back on the calling thread, std::terminate and
 // abort() into the same path, and no message box of the C run-time.
 void InstallCrashFilter();
