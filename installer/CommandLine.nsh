@@ -2,8 +2,25 @@
 ; an unquoted /D= (and drops it when it dislikes the folder), and matches switches by their start: Setup reads
 ; the whole line itself, so that a switch is taken exactly or refused.
 
+; ${If} ${IsBlank} $2: $2 is a character that parts switches (a blank, a tab, a line's end), as Windows' own
+; command-line parsing takes it.
+!macro _IsBlank _a _b _t _f
+  !insertmacro _LOGICLIB_TEMP
+  StrCpy $_LOGICLIB_TEMP 0
+  StrCmp `${_b}` " " 0 +2
+  StrCpy $_LOGICLIB_TEMP 1
+  StrCmp `${_b}` "$\t" 0 +2
+  StrCpy $_LOGICLIB_TEMP 1
+  StrCmp `${_b}` "$\r" 0 +2
+  StrCpy $_LOGICLIB_TEMP 1
+  StrCmp `${_b}` "$\n" 0 +2
+  StrCpy $_LOGICLIB_TEMP 1
+  IntCmp $_LOGICLIB_TEMP 1 `${_t}` `${_f}` `${_f}`
+!macroend
+!define IsBlank `"" IsBlank`
+
 !macro DefineCommandLineFunctions PREFIX
-  ; Calls ${PREFIX}TakeSwitch with each switch in $0. A quoted switch ("/D=C:\Some Folder", as launchers pass an
+  ; Calls ${PREFIX}TakeSwitch with each switch in $0, switches parted by blanks or tabs. A quoted switch ("/D=C:\Some Folder", as launchers pass an
   ; argument with blanks) is one switch without its quotes; an unquoted /D= (the uninstaller's _?=) takes the
   ; rest of the line, blanks and all, as NSIS does.
   Function ${PREFIX}ReadSwitches
@@ -27,11 +44,17 @@
       ${IfThen} $R9 >= $R7 ${|} ${ExitDo} ${|}
       StrCpy $2 $R8 1 $R9
       IntOp $R9 $R9 + 1
+      ${If} $3 == " "
+      ${AndIf} ${IsBlank} $2
+        ${ExitDo}
+      ${EndIf}
     ${LoopUntil} $2 == $3
     ${Do}
       ${Do}
         StrCpy $2 $R8 1 $R9
-        ${IfThen} $2 != " " ${|} ${ExitDo} ${|}
+        ${IfNot} ${IsBlank} $2
+          ${ExitDo}
+        ${EndIf}
         IntOp $R9 $R9 + 1
       ${Loop}
       ${IfThen} $R9 >= $R7 ${|} ${ExitDo} ${|}
@@ -52,7 +75,10 @@
         ${IfThen} $R9 >= $R7 ${|} ${ExitDo} ${|}
         StrCpy $2 $R8 1 $R9
         IntOp $R9 $R9 + 1
-        ${If} $3 != ""
+        ${If} $3 == " "
+        ${AndIf} ${IsBlank} $2
+          ${ExitDo}
+        ${ElseIf} $3 == '"'
         ${AndIf} $2 == $3
           ${ExitDo}
         ${EndIf}
@@ -111,7 +137,7 @@
       StrCpy $6 0
     ${Else}
       !insertmacro EarlyText $6 BadChoice
-      MessageBox MB_ICONSTOP $6 /SD IDOK
+      !insertmacro ProductMessage $6 ${BOX_STOP} $6 ${ANSWER_OK}
       SetErrorLevel ${EXIT_BAD_SWITCH}
       Quit
     ${EndIf}
@@ -119,7 +145,7 @@
 
   Function ${PREFIX}RefuseSwitch
     !insertmacro EarlyText $1 UnknownSwitch
-    MessageBox MB_ICONSTOP $1 /SD IDOK
+    !insertmacro ProductMessage $1 ${BOX_STOP} $1 ${ANSWER_OK}
     SetErrorLevel ${EXIT_BAD_SWITCH}
     Quit
   FunctionEnd

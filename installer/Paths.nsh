@@ -1,5 +1,6 @@
-; Paths as Windows resolves them, for Setup and the uninstaller: one spelling of a folder or a file, so that two
-; spellings of the same place (short 8.3 names, "..", letter case, a last backslash, "\\?\") compare equal.
+; Paths as Windows resolves them: one spelling of a folder or a file, so that two spellings of the same place (short
+; 8.3 names, "..", letter case, a last backslash, "\\?\") compare equal, for Setup and the uninstaller; and, for Setup,
+; what a path really reaches behind links and drive substitutions.
 
 !macro DefinePathFunctions PREFIX
   ; $0 = the full path of $0: "\\?\" taken off, "." and ".." resolved, short names made long where the path
@@ -83,4 +84,139 @@ Function IsBelow
   ${EndIf}
   Pop $3
   Pop $2
+FunctionEnd
+
+; ---- What a path really is (Setup's) ----
+
+; $0 = the final path of the file or folder $0 (links and substituted drives followed, as an opened handle has
+; it, "\\?\" taken off), $1 = its identity "<volume serial>-<file index>" in upper-case hex; both "" when it
+; can't be opened.
+Function FinalPath
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  StrCpy $1 ""
+  ; FILE_READ_ATTRIBUTES, every sharing mode, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS (a folder too).
+  System::Call 'kernel32::CreateFileW(w r0, i 0x80, i 7, p 0, i 3, i 0x02000000, p 0) p .r2'
+  StrCpy $0 ""
+  ${If} $2 <> -1
+    System::Call 'kernel32::GetFinalPathNameByHandleW(p r2, w .r3, i ${NSIS_MAX_STRLEN}, i 0) i .r4'
+    ${If} $4 > 0
+    ${AndIf} $4 < ${NSIS_MAX_STRLEN}
+      StrCpy $0 $3
+      Call FullPath
+    ${EndIf}
+    System::Alloc 52
+    Pop $3
+    System::Call 'kernel32::GetFileInformationByHandle(p r2, p r3) i .r4'
+    ${If} $4 <> 0
+      ; BY_HANDLE_FILE_INFORMATION: the volume's serial number at 28, the file index (high, low) at 44.
+      System::Call '*$3(i, i, i, i, i, i, i, i .r4, i, i, i, i .r5, i .r3)'
+      IntFmt $4 "%08X" $4
+      IntFmt $5 "%08X" $5
+      IntFmt $1 "%08X" $3
+      StrCpy $1 "$4-$5$1"
+      System::Free $3
+    ${Else}
+      System::Free $3
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r2)'
+  ${EndIf}
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+FunctionEnd
+
+; $0 = the path $0 (a full path) as it really is: the final path of the nearest part of it that is there, with
+; the rest as given.
+Function RealPath
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $2 $0
+  StrCpy $3 ""
+  ${Do}
+    ${IfThen} ${FileExists} "$2\*.*" ${|} ${ExitDo} ${|}
+    ${IfThen} ${FileExists} $2 ${|} ${ExitDo} ${|}
+    StrLen $1 $2
+    ${IfThen} $1 <= 3 ${|} ${ExitDo} ${|}
+    ${GetFileName} $2 $1
+    ${If} $3 == ""
+      StrCpy $3 $1
+    ${Else}
+      StrCpy $3 "$1\$3"
+    ${EndIf}
+    ${GetParent} $2 $2
+  ${LoopUntil} $2 == ""
+  Push $0
+  StrCpy $0 $2
+  Call FinalPath
+  ${If} $0 == ""
+    Pop $0
+  ${Else}
+    Pop $1
+    StrCpy $1 $0 1 -1
+    ${IfThen} $1 == "\" ${|} StrCpy $0 $0 -1 ${|}
+    ${IfThen} $3 != "" ${|} StrCpy $0 "$0\$3" ${|}
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; $0 = the first part of the path $0, from its end, that is a reparse point (a junction, a folder or file link),
+; or "" when none is.
+Function LinkOnPath
+  Push $1
+  Push $2
+  StrCpy $1 $0
+  StrCpy $0 ""
+  ${Do}
+    System::Call 'kernel32::GetFileAttributesW(w r1) i .r2'
+    ${If} $2 <> -1
+      IntOp $2 $2 & 0x400
+      ${If} $2 <> 0
+        StrCpy $0 $1
+        ${ExitDo}
+      ${EndIf}
+    ${EndIf}
+    StrLen $2 $1
+    ${IfThen} $2 <= 3 ${|} ${ExitDo} ${|}
+    ${GetParent} $1 $1
+  ${LoopUntil} $1 == ""
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; $0 = 1 when $0 is a plain file: there, no reparse point, a single name (no hard link to another), else 0.
+Function PlainFile
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $1 $0
+  StrCpy $0 0
+  System::Call 'kernel32::GetFileAttributesW(w r1) i .r2'
+  IntOp $3 $2 & 0x410
+  ${If} $2 <> -1
+  ${AndIf} $3 = 0
+    ; FILE_FLAG_OPEN_REPARSE_POINT: the name itself, never what it points to.
+    System::Call 'kernel32::CreateFileW(w r1, i 0x80, i 7, p 0, i 3, i 0x00200000, p 0) p .r1'
+    ${If} $1 <> -1
+      System::Alloc 52
+      Pop $2
+      System::Call 'kernel32::GetFileInformationByHandle(p r1, p r2) i .r3'
+      ${If} $3 <> 0
+        ; The number of links at 40.
+        System::Call '*$2(i, i, i, i, i, i, i, i, i, i, i .r3)'
+        ${IfThen} $3 = 1 ${|} StrCpy $0 1 ${|}
+      ${EndIf}
+      System::Free $2
+      System::Call 'kernel32::CloseHandle(p r1)'
+    ${EndIf}
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
 FunctionEnd

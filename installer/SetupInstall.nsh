@@ -9,6 +9,12 @@ Function TakeSwitch
   ${EndIf}
   StrCpy $2 $0 3
   ${If} $2 S== "/D="
+    ${If} $FolderGiven = 1
+      !insertmacro EarlyText $1 SecondFolder
+      !insertmacro ProductMessage $1 ${BOX_STOP} $1 ${ANSWER_OK}
+      SetErrorLevel ${EXIT_BAD_SWITCH}
+      Quit
+    ${EndIf}
     StrCpy $RequestedFolder $0 "" 3
     ; Quotes round the folder alone (/D="C:\Some Folder") are no part of its name.
     StrCpy $2 $RequestedFolder 1
@@ -19,10 +25,11 @@ Function TakeSwitch
     ${EndIf}
     ; Unquoted, the folder takes the rest of the line: a switch after it would become part of its name.
     ClearErrors
-    ${WordFind} $RequestedFolder " /" "E*" $2
+    ${WordReplace} $RequestedFolder "$\t" " " "+" $2
+    ${WordFind} $2 " /" "E*" $2
     ${IfNot} ${Errors}
       !insertmacro EarlyText $1 SwitchAfterFolder
-      MessageBox MB_ICONSTOP $1 /SD IDOK
+      !insertmacro ProductMessage $1 ${BOX_STOP} $1 ${ANSWER_OK}
       SetErrorLevel ${EXIT_BAD_SWITCH}
       Quit
     ${EndIf}
@@ -46,10 +53,12 @@ Function TakeSwitch
       StrCpy $ProductLanguage "ru"
     ${Else}
       !insertmacro EarlyText $0 UnknownLanguage
-      MessageBox MB_ICONSTOP $0 /SD IDOK
+      !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
       SetErrorLevel ${EXIT_BAD_SWITCH}
       Quit
     ${EndIf}
+    ; The message boxes of the switches after it speak it already.
+    Call SpeakProductLanguage
   ${ElseIf} $3 == "/SCREENSAVER"
     Call ChoiceValue
     StrCpy $MakeCurrent $6
@@ -74,7 +83,7 @@ Function .onInit
   ; ERROR_ALREADY_EXISTS; the handle stays open until Setup ends.
   ${If} $0 = 183
     !insertmacro EarlyText $0 AnotherSetup
-    MessageBox MB_ICONSTOP $0 /SD IDOK
+    !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
     SetErrorLevel ${EXIT_SETUP_RUNNING}
     Quit
   ${EndIf}
@@ -87,6 +96,14 @@ Function .onInit
   StrCpy $FolderGiven 0
   Call ReadSwitches
   Call SpeakProductLanguage
+
+  ; Our own install whose record is damaged is never taken for another program's, nor left behind unrecorded.
+  ${If} $DamagedRecord != ""
+    !insertmacro EarlyText $0 RecordDamaged
+    !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
+    SetErrorLevel ${EXIT_FOLDER_REFUSED}
+    Quit
+  ${EndIf}
 
   ; The command line's folder as given (NSIS drops one it dislikes, and a quoted one): the checks before the
   ; install refuse it when they must. Without one, an upgrade goes where the earlier install is; an entry whose
@@ -104,10 +121,11 @@ Function .onInit
     ${VersionCompare} "${VERSION}" $EarlierVersion $0
     ${If} $0 = 2
       !insertmacro EarlyText $0 Downgrade
-      MessageBox MB_YESNO|MB_ICONQUESTION $0 /SD IDNO IDYES downgrade
-      SetErrorLevel ${EXIT_DOWNGRADE_DECLINED}
-      Quit
-      downgrade:
+      !insertmacro ProductMessage $0 ${BOX_ASK} $0 ${ANSWER_NO}
+      ${If} $0 <> ${ANSWER_YES}
+        SetErrorLevel ${EXIT_DOWNGRADE_DECLINED}
+        Quit
+      ${EndIf}
     ${EndIf}
   ${EndIf}
 
@@ -122,7 +140,8 @@ Function .onInit
       StrCpy $MakeCurrent $0
     ${EndIf}
   ${EndIf}
-  ; The log-on start stays as it is: on when it starts our player, here or from the earlier install.
+  ; The log-on start stays as it is: on when it starts our player, here, from the earlier install, or from an
+  ; install that is gone (it follows the new one).
   ${If} $AutoStart == ""
     StrCpy $AutoStart 0
     ReadRegStr $0 HKCU "${RUN_KEY}" "${RUN_VALUE}"
@@ -131,6 +150,9 @@ Function .onInit
     ${If} $0 == $1
     ${OrIf} $0 == $2
       StrCpy $AutoStart 1
+    ${Else}
+      Call GoneLogOnStart
+      StrCpy $AutoStart $0
     ${EndIf}
   ${EndIf}
   ${If} $OpenSettings == ""
@@ -208,17 +230,66 @@ Function OptionsPageLeave
   ${NSD_GetState} $SettingsBox $OpenSettings
 FunctionEnd
 
-; Before anything is written: a folder that can take the programs, none of ours running, and the earlier install
-; in another folder gone.
+; $0 = 1 when the log-on start $0 starts our player from a folder where it is no more, else 0.
+Function GoneLogOnStart
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $1 $0
+  StrCpy $0 0
+  ; '"<folder>\<player>" /w'
+  StrLen $3 '\${PLAYER}" /w'
+  IntOp $3 0 - $3
+  StrCpy $3 $1 "" $3
+  StrCpy $2 $1 1
+  ${If} $2 == '"'
+  ${AndIf} $3 == '\${PLAYER}" /w'
+    StrCpy $1 $1 -4 1
+    ${IfNot} ${FileExists} $1
+      StrCpy $0 1
+    ${EndIf}
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; Before anything is written: a folder that can take the programs, an earlier install still where its record says,
+; none of ours running, and the earlier install in another folder gone.
 Function CheckBeforeInstall
   Call CheckInstallFolder
   ${If} $0 != ""
-    MessageBox MB_ICONSTOP $0 /SD IDOK
+    !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
     SetErrorLevel ${EXIT_FOLDER_REFUSED}
     Quit
   ${EndIf}
+  Call CheckEarlierFolder
   Call WaitForProgramsToClose
   Call RemoveEarlierInstall
+FunctionEnd
+
+; The journal's start, before anything is put: the uninstall entry with the state "installing", so that a Setup
+; stopped at any point is known as ours when run again, and its record (each file "pending" before it goes in) says
+; what it put. An entry of another kind goes; an install in the same place keeps its record, each file's entry
+; written anew as the file goes in.
+Function WriteEntry
+  SetRegView 32
+  ${If} $EarlierFolder == ""
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ${EndIf}
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "State" "installing"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" $INSTDIR
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\${PLAYER}",0'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  ; Run in place (_?=), the uninstaller's exit code is the uninstall's own; without it NSIS's copy in the
+  ; temporary folder does the work and the caller sees 0 at once.
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  SetRegView 64
 FunctionEnd
 
 Section "Install"
@@ -230,15 +301,8 @@ Section "Install"
     Call CheckBeforeInstall
   ${EndIf}
 
-  ; A new record: an install in the same place keeps the folders its Setup made, an entry of another kind goes.
   Call FindFoldersToMake
-  SetRegView 32
-  ${If} $EarlierFolder == ""
-    DeleteRegKey HKLM "${UNINSTALL_KEY}"
-  ${Else}
-    DeleteRegKey HKLM "${RECORD_FILES_KEY}"
-  ${EndIf}
-  SetRegView 64
+  Call WriteEntry
   Call MakeInstallFolder
   SetOverwrite on
   SetOutPath $INSTDIR
@@ -248,16 +312,18 @@ Section "Install"
   !insertmacro PutFile "units.SSS"
   !insertmacro PutFile "Background.bmp"
   StrCpy $0 "$INSTDIR\${UNINSTALLER}"
+  Call RecordPending
   Call ClearWayFor
   WriteUninstaller $0
   Call RecordFile
   ; Windows lists the screensavers of the system folder; the player starts its settings from there.
   StrCpy $0 "$SYSDIR\${MODULE}"
+  Call RecordPending
   Call ClearWayFor
   ClearErrors
   CopyFiles /SILENT "$INSTDIR\${MODULE}" $0
   ${If} ${Errors}
-    MessageBox MB_ICONSTOP "$(SystemCopyFailed)" /SD IDOK
+    !insertmacro ProductMessage $0 ${BOX_STOP} "$(SystemCopyFailed)" ${ANSWER_OK}
     SetErrorLevel 2
     Abort
   ${EndIf}
@@ -266,10 +332,12 @@ Section "Install"
   ; The Start menu of all users starts the wallpaper and the settings (the working folder is the output path).
   SetShellVarContext all
   StrCpy $0 "$SMPROGRAMS\${WALLPAPER_SHORTCUT}"
+  Call RecordPending
   Call ClearWayFor
   CreateShortcut $0 "$INSTDIR\${PLAYER}" "/w" "$INSTDIR\${PLAYER}" 0
   Call RecordFile
   StrCpy $0 "$SMPROGRAMS\${SETTINGS_SHORTCUT}"
+  Call RecordPending
   Call ClearWayFor
   CreateShortcut $0 "$SYSDIR\${MODULE}" "/c" "$SYSDIR\${MODULE}" 0
   Call RecordFile
@@ -278,21 +346,9 @@ Section "Install"
   SetRegView 64
   WriteRegStr HKLM "${SETTINGS_KEY}" "${SETTING_AppPath}" $INSTDIR
   WriteRegStr HKLM "${SETTINGS_KEY}" "${SETTING_Language}" "3: $ProductLanguage"
-
   SetRegView 32
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" $INSTDIR
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\${PLAYER}",0'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
-  ; Run in place (_?=), the uninstaller's exit code is the uninstall's own; without it NSIS's copy in the
-  ; temporary folder does the work and the caller sees 0 at once.
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR'
   ${GetSize} $INSTDIR "/S=0K" $0 $1 $2
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   SetRegView 64
 
   ${If} $MakeCurrent = 1
@@ -307,8 +363,24 @@ Section "Install"
   ${ElseIf} $1 == $0
     ; Off is an empty value, as the player and the settings dialog write it; another program's command stays.
     WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" ""
+  ${Else}
+    ; Chosen off, the log-on start of an install that is gone goes.
+    StrCpy $0 $1
+    Call GoneLogOnStart
+    ${IfThen} $0 = 1 ${|} DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}" ${|}
   ${EndIf}
+
+  ; The journal's end: the install is whole.
+  SetRegView 32
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "State" "installed"
+  SetRegView 64
 SectionEnd
+
+; Cancelling asks first, in Setup's language (MUI's question has Windows' buttons).
+Function ConfirmCancel
+  !insertmacro ProductMessage $0 ${BOX_WARN_ASK} "$(QuitSetup)" ${ANSWER_YES}
+  ${IfThen} $0 <> ${ANSWER_YES} ${|} Abort ${|}
+FunctionEnd
 
 Function .onInstSuccess
   ${If} $OpenSettings = 1

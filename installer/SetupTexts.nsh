@@ -268,3 +268,64 @@ LangString KeepTitle ${LANG_RUSSIAN} "Настройки"
 LangString KeepSubtitle ${LANG_RUSSIAN} "Сохранить ли ваши настройки для следующей установки."
 LangString KeepOption ${LANG_RUSSIAN} "Сохранить мои настройки для следующей установки"
 LangString RemoveOption ${LANG_RUSSIAN} "Удалить и мои настройки"
+
+; Setup's record and folder checks
+; The titles of Setup's and the uninstaller's message boxes, as NSIS's language files have their windows' captions.
+!define BOX_TITLE_Setup_en "${APP} Setup"
+!define BOX_TITLE_Setup_de "Installation von ${APP}"
+!define BOX_TITLE_Setup_fr "Installation de ${APP}"
+!define BOX_TITLE_Setup_ru "Установка ${APP}"
+!define BOX_TITLE_Uninstall_en "${APP} Uninstall"
+!define BOX_TITLE_Uninstall_de "Deinstallation von ${APP}"
+!define BOX_TITLE_Uninstall_fr "Désinstallation de ${APP}"
+!define BOX_TITLE_Uninstall_ru "Удаление ${APP}"
+!define EARLY_SecondFolder_en "$\"$0$\": a second folder. Name the one folder to install into once."
+!define EARLY_SecondFolder_de "$\"$0$\": ein zweiter Ordner. Geben Sie den Ordner, in den installiert wird, nur einmal an."
+!define EARLY_SecondFolder_fr "$\"$0$\" : un second dossier. Indiquez une seule fois le dossier d'installation."
+!define EARLY_SecondFolder_ru "$\"$0$\": вторая папка. Укажите папку для установки один раз."
+!define EARLY_RecordDamaged_en "The record of the earlier install in $\"$DamagedRecord$\" is damaged: Setup changes \
+    nothing.$\r$\nIf that folder holds only ${APP}, delete it (your settings are kept), then run Setup again."
+!define EARLY_RecordDamaged_de "Die Aufzeichnung der früheren Installation in $\"$DamagedRecord$\" ist beschädigt: \
+    Das Setup ändert nichts.$\r$\nEnthält dieser Ordner nur ${APP}, löschen Sie ihn (Ihre Einstellungen bleiben) und \
+    starten Sie das Setup erneut."
+!define EARLY_RecordDamaged_fr "L'enregistrement de l'installation précédente dans $\"$DamagedRecord$\" est \
+    endommagé : l'installation ne change rien.$\r$\nSi ce dossier ne contient que ${APP}, supprimez-le (vos réglages \
+    sont conservés), puis relancez l'installation."
+!define EARLY_RecordDamaged_ru "Запись о прежней установке в $\"$DamagedRecord$\" повреждена: установка ничего не \
+    меняет.$\r$\nЕсли в этой папке только ${APP}, удалите её (ваши настройки сохранятся) и запустите установку снова."
+LangString FolderLinked ${LANG_ENGLISH} "$\"$2$\" is a link to another folder: Setup installs only into a real \
+    folder, never through a link."
+LangString FolderLinked ${LANG_GERMAN} "$\"$2$\" ist eine Verknüpfung zu einem anderen Ordner: Das Setup installiert \
+    nur in einen echten Ordner, nie über eine Verknüpfung."
+LangString FolderLinked ${LANG_FRENCH} "$\"$2$\" est un lien vers un autre dossier : l'installation se fait dans un \
+    vrai dossier, jamais à travers un lien."
+LangString FolderLinked ${LANG_RUSSIAN} "$\"$2$\" — ссылка на другую папку: установка выполняется только в настоящую \
+    папку, не через ссылку."
+LangString EarlierFolderSwapped ${LANG_ENGLISH} "$\"$1$\" is no longer the folder ${APP} was installed in (a link or \
+    another folder is in its place): Setup changes nothing.$\r$\nPut the folder back, or remove ${APP} first."
+LangString EarlierFolderSwapped ${LANG_GERMAN} "$\"$1$\" ist nicht mehr der Ordner, in den ${APP} installiert wurde \
+    (eine Verknüpfung oder ein anderer Ordner steht an seiner Stelle): Das Setup ändert nichts.$\r$\nStellen Sie den \
+    Ordner wieder her oder entfernen Sie ${APP} zuerst."
+LangString EarlierFolderSwapped ${LANG_FRENCH} "$\"$1$\" n'est plus le dossier où ${APP} a été installé (un lien ou \
+    un autre dossier est à sa place) : l'installation ne change rien.$\r$\nRemettez le dossier en place, ou \
+    désinstallez d'abord ${APP}."
+LangString EarlierFolderSwapped ${LANG_RUSSIAN} "$\"$1$\" — уже не та папка, в которую был установлен ${APP} (на её \
+    месте ссылка или другая папка): установка ничего не меняет.$\r$\nВерните папку на место или сначала удалите ${APP}."
+LangString EarlierUninstallerChanged ${LANG_ENGLISH} "$\"$1$\" is not the uninstaller Setup put there: it was \
+    changed or replaced since, and Setup does not run it.$\r$\nSetup changes nothing. Reinstall ${APP} into \
+    $\"$EarlierFolder$\", or delete that folder, then run Setup again."
+LangString EarlierUninstallerChanged ${LANG_GERMAN} "$\"$1$\" ist nicht das Deinstallationsprogramm, das das Setup \
+    dort ablegte: Es wurde seitdem geändert oder ersetzt, und das Setup startet es nicht.$\r$\nDas Setup ändert \
+    nichts. Installieren Sie ${APP} erneut nach $\"$EarlierFolder$\" oder löschen Sie diesen Ordner, dann starten Sie \
+    das Setup erneut."
+LangString EarlierUninstallerChanged ${LANG_FRENCH} "$\"$1$\" n'est pas le programme de désinstallation que \
+    l'installation y a mis : il a été modifié ou remplacé depuis, et l'installation ne le lance pas.$\r$\n\
+    L'installation ne change rien. Réinstallez ${APP} dans $\"$EarlierFolder$\", ou supprimez ce dossier, puis \
+    relancez l'installation."
+LangString EarlierUninstallerChanged ${LANG_RUSSIAN} "$\"$1$\" — не та программа удаления, которую туда поместила \
+    установка: с тех пор она изменена или заменена, и установка её не запускает.$\r$\nУстановка ничего не меняет. \
+    Установите ${APP} заново в $\"$EarlierFolder$\" или удалите эту папку и запустите установку снова."
+LangString QuitSetup ${LANG_ENGLISH} "Quit ${APP} Setup?"
+LangString QuitSetup ${LANG_GERMAN} "Das Setup von ${APP} beenden?"
+LangString QuitSetup ${LANG_FRENCH} "Quitter l'installation de ${APP} ?"
+LangString QuitSetup ${LANG_RUSSIAN} "Прервать установку ${APP}?"

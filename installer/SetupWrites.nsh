@@ -1,5 +1,6 @@
-; How Setup puts what it installs: never through a link planted where a file goes, the folders it makes with the
-; permissions Program Files has, and each file and made folder in the install record.
+; How Setup puts what it installs: never through a link planted where a file goes, the folders it makes (and an empty
+; one it installs into) with the permissions Program Files has, and each file and made folder in the install record
+; before it goes in, so that a Setup stopped at any point leaves a record of all it put.
 
 Var FoldersToMake ; the folders of $INSTDIR that Setup makes, "|" between them, the outermost first
 
@@ -68,13 +69,37 @@ Function InProgramFiles
   Pop $1
 FunctionEnd
 
-; Makes $INSTDIR and records the folders Setup made (after those the record of an install in the same place names).
+; $0 = the access list (SDDL) of the folder $0, or "" when it can't be read.
+Function FolderPermissions
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $1 $0
+  StrCpy $0 ""
+  ; SE_FILE_OBJECT, DACL_SECURITY_INFORMATION.
+  System::Call 'advapi32::GetNamedSecurityInfoW(w r1, i 1, i 4, p 0, p 0, p 0, p 0, *p .r2) i .r3'
+  ${If} $3 = 0
+    System::Call 'advapi32::ConvertSecurityDescriptorToStringSecurityDescriptorW(p r2, i 1, i 4, *p .r1, p 0) i .r3'
+    ${If} $3 <> 0
+      System::Call 'kernel32::lstrcpynW(w .r0, p r1, i ${NSIS_MAX_STRLEN})'
+      System::Call 'kernel32::LocalFree(p r1)'
+    ${EndIf}
+    System::Call 'kernel32::LocalFree(p r2)'
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; Makes $INSTDIR, each folder recorded before it is made (after those the record of an install in the same place
+; names). An empty folder that was there gets Program Files' permissions too, its own recorded ("PriorPermissions")
+; for the uninstaller to give back. Then the folder's final path and identity, for an upgrade or the uninstaller to
+; know it is still the same folder.
 Function MakeInstallFolder
   Push $0
   Push $1
   Push $2
   Push $3
-  CreateDirectory $INSTDIR
   SetRegView 32
   StrCpy $3 1
   ${Do}
@@ -91,6 +116,7 @@ Function MakeInstallFolder
     Call PendingDeletion
     Pop $1
     WriteRegStr HKLM "${RECORD_FOLDERS_KEY}" $3 $1
+    CreateDirectory $1
     StrCpy $0 $1
     Call InProgramFiles
     ${If} $0 = 0
@@ -101,6 +127,22 @@ Function MakeInstallFolder
     ${EndIf}
     IntOp $3 $3 + 1
   ${Loop}
+  StrCpy $0 $INSTDIR
+  Call InProgramFiles
+  ${If} $FoldersToMake == ""
+  ${AndIf} $EarlierFolder == ""
+  ${AndIf} $0 = 0
+    StrCpy $0 $INSTDIR
+    Call FolderPermissions
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "PriorPermissions" $0
+    StrCpy $0 $INSTDIR
+    Call GiveProgramFilesPermissions
+  ${EndIf}
+  CreateDirectory $INSTDIR
+  StrCpy $0 $INSTDIR
+  Call FinalPath
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "FinalPath" $0
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "FolderIdentity" $1
   SetRegView 64
   ClearErrors
   Pop $3
@@ -121,6 +163,14 @@ Function ClearWayFor
   Pop $0
 FunctionEnd
 
+; The file $0 that Setup is about to put, into the record as "pending": a Setup stopped before it is recorded in
+; full leaves a record of it all the same.
+Function RecordPending
+  SetRegView 32
+  WriteRegStr HKLM "${RECORD_FILES_KEY}" $0 "pending"
+  SetRegView 64
+FunctionEnd
+
 ; The file $0 that Setup put, into the record.
 Function RecordFile
   Push $0
@@ -137,6 +187,7 @@ FunctionEnd
 ; A file of the package into the install folder.
 !macro PutFile NAME
   StrCpy $0 "$INSTDIR\${NAME}"
+  Call RecordPending
   Call ClearWayFor
   File "${PROGRAMS}\${NAME}"
   Call RecordFile

@@ -46,6 +46,17 @@ SetCompressor /SOLID lzma
 ; The uninstaller's: the folder is not the registered install, or not the uninstaller's own.
 !define EXIT_NOT_THE_INSTALL 8
 
+; Message boxes (MessageBoxEx's kinds) and their answers.
+!define BOX_STOP 0x10
+!define BOX_ASK 0x24
+!define BOX_RETRY 0x35
+!define BOX_WARN_ASK 0x34
+!define ANSWER_OK 1
+!define ANSWER_CANCEL 2
+!define ANSWER_RETRY 4
+!define ANSWER_YES 6
+!define ANSWER_NO 7
+
 !include MUI2.nsh
 !include nsDialogs.nsh
 !include LogicLib.nsh
@@ -74,7 +85,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-!define MUI_ABORTWARNING
+; Setup's own question when the user cancels: MUI's speaks with Windows' buttons.
+!define MUI_CUSTOMFUNCTION_ABORT ConfirmCancel
 !define MUI_UNABORTWARNING
 
 Var ProductLanguage ; "en", "de", "fr" or "ru"
@@ -86,6 +98,8 @@ Var FolderGiven     ; 1: the command line named a folder (2 once the folder page
 Var TypedFolder     ; the folder as the command line or the folder page gives it, before NSIS cleans it
 Var EarlierFolder   ; where the uninstall entry says an earlier install of ours is (its record and player), or ""
 Var StaleFolder     ; the uninstall entry's folder when it holds no install of ours, or ""
+Var EarlierState    ; the earlier install's record: "installing" while its Setup had not ended, else "installed" or ""
+Var DamagedRecord   ; the folder of an entry of ours whose record lacks the player, or ""
 Var EarlierVersion
 Var FolderText      ; the folder page's text: what it is for, or why the folder typed is refused
 Var FolderEdit
@@ -125,6 +139,20 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
   StrCpy ${OUT} '"${FOLDER}\${PLAYER}" /w'
 !macroend
 
+; A message box whose title and buttons speak Setup's language ($LANGUAGE), not Windows'; ${OUT} = the answer,
+; SILENT's in a silent run (nothing shown).
+!macro ProductMessage OUT KIND TEXT SILENT
+  Push `${TEXT}`
+  Push ${KIND}
+  Push ${SILENT}
+  !ifdef __UNINSTALL__
+    Call un.ProductMessageBox
+  !else
+    Call ProductMessageBox
+  !endif
+  Pop ${OUT}
+!macroend
+
 ; Deletes the key when it holds neither values nor keys: what others keep there stays.
 !macro DeleteKeyIfEmpty ROOT KEY
   Push $0
@@ -144,6 +172,39 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
   !insertmacro DefinePathFunctions "${PREFIX}"
   !insertmacro DefineCommandLineFunctions "${PREFIX}"
   !insertmacro DefineRecordFunctions "${PREFIX}"
+
+  ; ProductMessage's box: the text, its kind and the silent answer on the stack; the answer on the stack.
+  ; MessageBoxEx takes the buttons' language; the title is the caption of Setup's (or the uninstaller's) window.
+  Function ${PREFIX}ProductMessageBox
+    Exch $R0
+    Exch
+    Exch $R1
+    Exch 2
+    Exch $R2
+    Push $R3
+    !if "${PREFIX}" == "un."
+      !define /redef BOX_OF Uninstall
+    !else
+      !define /redef BOX_OF Setup
+    !endif
+    ${IfNot} ${Silent}
+      ${If} $LANGUAGE = ${LANG_GERMAN}
+        StrCpy $R3 "${BOX_TITLE_${BOX_OF}_de}"
+      ${ElseIf} $LANGUAGE = ${LANG_FRENCH}
+        StrCpy $R3 "${BOX_TITLE_${BOX_OF}_fr}"
+      ${ElseIf} $LANGUAGE = ${LANG_RUSSIAN}
+        StrCpy $R3 "${BOX_TITLE_${BOX_OF}_ru}"
+      ${Else}
+        StrCpy $R3 "${BOX_TITLE_${BOX_OF}_en}"
+      ${EndIf}
+      System::Call 'user32::MessageBoxExW(p $HWNDPARENT, w R2, w R3, i R1, i $LANGUAGE) i .R0'
+    ${EndIf}
+    Pop $R3
+    Pop $R2
+    Exch
+    Pop $R1
+    Exch $R0
+  FunctionEnd
 
   ; $ProductLanguage = the language the settings dialog and the player speak: the one chosen before, else the
   ; Windows UI language. Setup's own pages speak it too.
@@ -224,13 +285,12 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
     ${Do}
       Call ${PREFIX}ProgramsRunning
       ${IfThen} $0 = 0 ${|} ${ExitDo} ${|}
-      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(ProgramsRunning)" /SD IDCANCEL IDRETRY +2
-      Goto cancelled
+      !insertmacro ProductMessage $0 ${BOX_RETRY} "$(ProgramsRunning)" ${ANSWER_CANCEL}
+      ${If} $0 <> ${ANSWER_RETRY}
+        SetErrorLevel ${EXIT_PROGRAMS_RUNNING}
+        Quit
+      ${EndIf}
     ${Loop}
-    Return
-    cancelled:
-      SetErrorLevel ${EXIT_PROGRAMS_RUNNING}
-      Quit
   FunctionEnd
 
   ; Refuses to go on for a user without administrative rights.
@@ -243,7 +303,7 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
       !else
         !insertmacro EarlyText $0 NotAdmin
       !endif
-      MessageBox MB_ICONSTOP $0 /SD IDOK
+      !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
       SetErrorLevel ${EXIT_NOT_ADMIN}
       Quit
     ${EndIf}

@@ -69,6 +69,8 @@ const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
         // Read by the camera step of every frame.
         {"ControlledCamera", nullptr},
         {"Light.", &CVelmoraApp::LinkLightSettings},
+        // Bound by the main scene itself, its lights' values.
+        {"Scene.", nullptr},
         // Bound by BindFrameValues.
         {"BackgroundColor", nullptr},
         {"MipMapLODBias", nullptr},

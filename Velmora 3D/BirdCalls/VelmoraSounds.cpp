@@ -50,7 +50,7 @@ void BirdCallsFeature::ApplySoundSettings(const WoodlandContext& context)
 {
     TuningControl& tuning = context.tuning;
     if (m_pAmbientSound) {
-        const float top = *tuning.GetValue("Sounds.Ambient.MaxVolume", 100.0f);
+        const float top = *tuning.GetValue("Sounds.Ambient.MaxVolume", 60.0f);
         m_pAmbientSound->SetMaxVolume(static_cast<unsigned>(ClampedCount(top, 0, 100)));
     }
     for (size_t i = 0; i < kBirdCallCount; ++i) {

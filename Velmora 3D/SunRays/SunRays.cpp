@@ -193,8 +193,8 @@ void SunRays::RegisterTuningValues(TuningControl* tuning)
             map->SetTransformAnimation(m_TextureAnimation, 0.0f);
         }
     }
-    m_fDisappearDistance = *tuning->GetValue("Rays.StaticRay.DisappearDist", 50.0f);
-    m_fStartDisappearDistance = *tuning->GetValue("Rays.StaticRay.StartDisappearDist", 100.0f);
+    m_fDisappearDistance = *tuning->GetValue("Rays.StaticRay.DisappearDist", 10.0f);
+    m_fStartDisappearDistance = *tuning->GetValue("Rays.StaticRay.StartDisappearDist", 20.0f);
 }
 
 void SunRays::UpdateStaticRays()

@@ -65,12 +65,12 @@ void SunRaysFeature::ApplyRaysSettings(const WoodlandContext& context)
     const float hideMin = *tuning.GetValue("Rays.HideTime.Min", 4.0f);
     const float hideMax = *tuning.GetValue("Rays.HideTime.Max", 7.0f);
     m_SunRays->SetHideTime(hideMin, hideMax);
-    const int most = TruncatedInt(*tuning.GetValue("Rays.NumSimultaneousRays.Max", 9.0f));
-    const int fewest = TruncatedInt(*tuning.GetValue("Rays.NumSimultaneousRays.Min", 5.0f));
+    const int most = TruncatedInt(*tuning.GetValue("Rays.NumSimultaneousRays.Max", 27.0f));
+    const int fewest = TruncatedInt(*tuning.GetValue("Rays.NumSimultaneousRays.Min", 26.0f));
     m_SunRays->SetNumSimultaneousRays(fewest, most);
     m_SunRays->SetChangeNumRaysTime(*tuning.GetValue("Rays.ChangeNumRaysTime", 35.0f));
-    m_SunRays->SetStartDisappearAngle(*tuning.GetValue("Rays.StardDisappearAngle", 30.0f));
-    m_SunRays->SetDisappearAngle(*tuning.GetValue("Rays.DisappearAngle", 15.0f));
+    m_SunRays->SetStartDisappearAngle(*tuning.GetValue("Rays.StardDisappearAngle", 1.0f));
+    m_SunRays->SetDisappearAngle(*tuning.GetValue("Rays.DisappearAngle", 0.0f));
     m_SunRays->RegisterTuningValues(&tuning);
     m_SunRay->RegisterTuningValues(&tuning);
 }

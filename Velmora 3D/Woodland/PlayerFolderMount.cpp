@@ -34,11 +34,21 @@ Storage::IStorageFile* CPlayerFolderStorage::OpenFile(const char* name)
 {
     if (!IsOffered(name)) return nullptr;
     Storage::IStorageFile* file = m_Folder.OpenFile(name);
+    if (file) TookDiskFile(name);
+    return file;
+}
+
+void CPlayerFolderStorage::TookDiskFile(const char* name)
+{
     // A file beside the player takes the place of a built-in one: said once a file, since a hostile one handled
     // without a word would leave no other sign that it was taken.
-    if (file && m_Said.insert(LowerCase(name)).second)
+    if (IsOffered(name) && m_Said.insert(LowerCase(name)).second)
         LogPrintf(&MainLog, "%s read from beside the player\n", name);
-    return file;
+}
+
+std::wstring CPlayerFolderStorage::GetDiskPathOf(const char* name)
+{
+    return IsOffered(name) ? m_Folder.GetDiskPathOf(name) : std::wstring();
 }
 
 void CPlayerFolderStorage::CloseFile(Storage::IStorageFile* file)

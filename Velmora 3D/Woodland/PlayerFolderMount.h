@@ -18,6 +18,8 @@ public:
 
     Storage::IStorageFile* OpenFile(const char* name) override;
     void CloseFile(Storage::IStorageFile* file) override;
+    std::wstring GetDiskPathOf(const char* name) override;
+    void TookDiskFile(const char* name) override;
     bool FindFiles(const char* pattern, std::vector<std::string>* names) override;
     int64_t GetModificationTime(const char* name) override;
 

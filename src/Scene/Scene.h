@@ -163,6 +163,11 @@ public:
     void OnEffectUpdated(const EffectPtr& effect) override;
 
 private:
+    // The file as the main storage serves it, parsed: one in memory here, one on disk read and parsed on a worker
+    // under the start's deadline (nothing of it is opened on this thread). Null when no storage has it; an empty
+    // scene when it was refused (logged) or given up.
+    std::unique_ptr<ScenePack::Scene> ReadSceneFile(const std::string& path);
+
     void LoadParsed(const std::string& path, ScenePack::Scene* file, CLoadingProgressHandler* handler);
     // Builds the file's records; every object made is appended to made first.
     void LoadRecords(

@@ -1,5 +1,6 @@
-// One scene file's bytes parsed into its records, on whichever thread reads them: the drawing thread for a file
-// opened while the scene loads, a worker for one parsed while the program starts (SceneFileAhead.h).
+// One scene file's bytes parsed into its records, on whichever thread reads them: the drawing thread for a file a
+// storage holds in memory, a worker for one read from disk under the start's deadline (Scene::ParseSceneFile) or one
+// parsed while the program starts (SceneFileAhead.h).
 #pragma once
 
 #include "Scene.pb/Scene.pb.h"

@@ -23,10 +23,12 @@
 #include "Scene/SceneRecordCharges.h"
 #include "Scene/SceneFileAhead.h"
 #include "Scene/SceneFileParse.h"
+#include "Utils/CappedFileRead.h"
 #include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
 #include "Utils/NamePattern.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/StartDeadline.h"
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
 
@@ -76,26 +78,69 @@ int32_t Scene::ParseSceneFile(const std::string& path, CSceneFileAhead* ahead)
 {
     m_nItemCount = 0;
     std::unique_ptr<ScenePack::Scene> message = ahead ? ahead->Take(path) : nullptr;
+    if (!message) message = ReadSceneFile(path);
+    // Not there: said once, when the scene loads.
     if (!message) {
-        Storage::CMainStorage* storage = Storage::GetMainStorage();
-        Storage::IStorageFile* file = storage->OpenFile(path.c_str());
-        if (!file) return 0;
-        const uint32_t size = file->GetSize();
-        if (size > m_nMostFileBytes) {
-            // Refused before a byte is parsed: the parsed records would take many times the file's size.
-            LogPrintf(&MainLog, "Scene file %s refused: its %u bytes are more than %u\n", path.c_str(), size,
-                    m_nMostFileBytes);
-            storage->CloseFile(file);
-            m_ParseCache[path].reset(new ScenePack::Scene);
-            return 0;
-        }
-        message = ParseSceneFileRecords(path, file);
-        storage->CloseFile(file);
+        m_ParseCache[path].reset();
+        return 0;
     }
     m_nItemCount = message->textureimage_size() + message->material_size() + message->geomobject_size()
             + message->camera_size() + message->light_size();
     m_ParseCache[path] = std::move(message);
     return m_nItemCount;
+}
+
+std::unique_ptr<ScenePack::Scene> Scene::ReadSceneFile(const std::string& path)
+{
+    Storage::CMainStorage* storage = Storage::GetMainStorage();
+    const Storage::CMainStorage::Located where = storage->Locate(path.c_str());
+    // Refused before a byte is parsed: the parsed records would take many times the file's size.
+    const auto tooLarge = [&](uint64_t size) {
+        LogPrintf(&MainLog, "Scene file %s refused: its %llu bytes are more than %u\n", path.c_str(),
+                (unsigned long long)size, m_nMostFileBytes);
+        return std::make_unique<ScenePack::Scene>();
+    };
+    if (!where.disk.empty()) {
+        // Read and parsed in one job under the start's deadline: a file on a drive that answers late holds a worker,
+        // never the loading screen. The job owns its paths and what it parses.
+        struct Made {
+            CappedRead read = CappedRead::Missing;
+            uint64_t size = 0;
+            size_t which = 0;
+            std::unique_ptr<ScenePack::Scene> parsed;
+        };
+        std::vector<std::wstring> paths;
+        for (const auto& place : where.disk) paths.push_back(place.path);
+        const uint32_t mostBytes = m_nMostFileBytes;
+        Made made;
+        const bool ended = CStartDeadline::Instance().Run<Made>(path, [path, paths, mostBytes] {
+            Made result;
+            std::vector<unsigned char> bytes;
+            result.read = ReadFirstCappedFile(paths, mostBytes, bytes, &result.size, &result.which);
+            if (result.read == CappedRead::Read)
+                result.parsed = ParseSceneFileRecords(path, bytes.data(), uint32_t(bytes.size()));
+            return result;
+        }, made);
+        if (!ended || made.read != CappedRead::Missing) {
+            if (where.memoryFile) storage->CloseFile(where.memoryFile);
+            // Given up: the scene goes without the file, as the deadline's log line says.
+            if (!ended) return std::make_unique<ScenePack::Scene>();
+            where.disk[made.which].storage->TookDiskFile(path.c_str());
+            if (made.read == CappedRead::TooLarge) return tooLarge(made.size);
+            if (made.read == CappedRead::Read) return std::move(made.parsed);
+            LogPrintf(&MainLog, "Scene file %s refused: %s\n", path.c_str(),
+                    CappedReadFault(made.read, made.size, mostBytes).c_str());
+            return std::make_unique<ScenePack::Scene>();
+        }
+    }
+    if (!where.memoryFile) return nullptr;
+    // Held in memory: parsed here, at the cost of its bytes alone.
+    Storage::IStorageFile* file = where.memoryFile;
+    const uint32_t size = file->GetSize();
+    std::unique_ptr<ScenePack::Scene> message = size > m_nMostFileBytes ? tooLarge(size)
+                                                                        : ParseSceneFileRecords(path, file);
+    storage->CloseFile(file);
+    return message;
 }
 
 void Scene::MatchNamePatterns(const std::string& name, bool before)
@@ -114,10 +159,11 @@ void Scene::AddLoadHook(const std::string& pattern, const std::function<void(boo
 
 void Scene::LoadScene(const std::string& path, CLoadingProgressHandler* handler)
 {
+    // Mounted unlooked at: whether it is there is found by the worker that reads a picture from it, as a folder on a
+    // drive that answers late must not hold the loading screen.
     std::shared_ptr<Storage::CDiskStorage> textureFolder;
     const std::wstring folder = TextureFolderName(path);
-    const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!folder.empty()) {
         textureFolder = std::make_shared<Storage::CDiskStorage>();
         textureFolder->SetRoot(folder);
         Storage::GetMainStorage()->AddStorage(textureFolder.get(), false);

@@ -2,6 +2,7 @@
 #include "Sound/PlaylistWalk.h"
 
 #include "Sound/SoundResource.h"
+#include "Utils/JobAbandonment.h"
 
 #include <windows.h>
 
@@ -11,7 +12,8 @@ void LookAtSources(WalkedPlaylist& walked)
 {
     walked.there.reserve(walked.list.GetCount());
     for (size_t i = 0; i < walked.list.GetCount(); ++i)
-        walked.there.push_back(IsMusicSourceThere(walked.list.GetAt(i).c_str(), 0, walked.network));
+        walked.there.push_back(
+                !IsThisThreadsJobAbandoned() && IsMusicSourceThere(walked.list.GetAt(i).c_str(), 0, walked.network));
 }
 
 } // namespace

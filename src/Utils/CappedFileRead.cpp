@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 namespace {
+// Read on workers, set by tests between starts.
+std::atomic<CappedFileReader> g_FirstReader {&ReadCappedFile};
+
 HANDLE OpenForReading(const std::wstring& path, CappedRead* pFault)
 {
     *pFault = CappedRead::Missing;
@@ -43,6 +48,25 @@ CappedRead ReadCappedFile(const std::wstring& path, uint64_t maxBytes, std::vect
     }
     CloseHandle(file);
     return result;
+}
+
+CappedFileReader SetFirstCappedFileReader(CappedFileReader reader)
+{
+    return g_FirstReader.exchange(reader ? reader : &ReadCappedFile);
+}
+
+CappedRead ReadFirstCappedFile(const std::vector<std::wstring>& paths, uint64_t maxBytes,
+        std::vector<unsigned char>& bytes, uint64_t* size, size_t* which)
+{
+    const CappedFileReader reader = g_FirstReader.load();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const CappedRead read = reader(paths[i], maxBytes, bytes, size);
+        if (read == CappedRead::Missing) continue;
+        if (which) *which = i;
+        return read;
+    }
+    bytes.clear();
+    return CappedRead::Missing;
 }
 
 CappedRead ReadFileHead(const std::wstring& path, size_t count, std::vector<unsigned char>& bytes)

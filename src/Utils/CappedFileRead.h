@@ -12,6 +12,17 @@ enum class CappedRead { Read, Missing, TooLarge, Failed };
 CappedRead ReadCappedFile(const std::wstring& path, uint64_t maxBytes, std::vector<unsigned char>& bytes,
         uint64_t* size = nullptr);
 
+// The first of the paths that is there, read as ReadCappedFile reads it; which receives its index. Missing when none
+// is: a storage's folders, searched in order on a worker.
+CappedRead ReadFirstCappedFile(const std::vector<std::wstring>& paths, uint64_t maxBytes,
+        std::vector<unsigned char>& bytes, uint64_t* size = nullptr, size_t* which = nullptr);
+
+// The read ReadFirstCappedFile makes of each path (ReadCappedFile's shape); tests put in one that answers late, as a
+// sleeping drive does. nullptr restores ReadCappedFile; returns the one before.
+using CappedFileReader = CappedRead (*)(
+        const std::wstring& path, uint64_t maxBytes, std::vector<unsigned char>& bytes, uint64_t* size);
+CappedFileReader SetFirstCappedFileReader(CappedFileReader reader);
+
 // Reads at most count bytes from the start of a file on disk (fewer when it is shorter). A device or a pipe is not
 // read (Failed): a read of its first bytes might wait for ever.
 CappedRead ReadFileHead(const std::wstring& path, size_t count, std::vector<unsigned char>& bytes);

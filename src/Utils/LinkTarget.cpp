@@ -22,9 +22,21 @@ unsigned Read16(const std::vector<BYTE>& data, size_t at)
     return unsigned(data[at] | data[at + 1] << 8);
 }
 
+DWORD SystemAttributes(const std::wstring& path, DWORD* error)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    *error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+    return attributes;
+}
+
 } // namespace
 
 LinkAnswer ReadLinkTarget(const std::wstring& path, std::wstring& target)
+{
+    return ReadLinkTargetAsking(&SystemAttributes, path, target);
+}
+
+LinkAnswer ReadLinkTargetAsking(NameAttributesQuery query, const std::wstring& path, std::wstring& target)
 {
     if (path.size() == 2 && path[1] == L':') {
         wchar_t device[1024] = {};
@@ -33,25 +45,25 @@ LinkAnswer ReadLinkTarget(const std::wstring& path, std::wstring& target)
         target = device;
         return target.empty() ? LinkAnswer::None : LinkAnswer::Link;
     }
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        // A folder it cannot look into (access denied) may still hold links: only a name that is not there ends it.
-        const DWORD error = GetLastError();
-        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                || error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
-        return missing ? LinkAnswer::Missing : LinkAnswer::None;
-    }
+    // Any error ends the way, not only "not there": a loop of links (ERROR_CANT_RESOLVE_FILENAME), a folder that
+    // refuses a look, a drive not ready, a name too long. Only a name that is there can be a link, and every name
+    // below one that answers so answers the same, each after as long as the system takes.
+    DWORD error = ERROR_SUCCESS;
+    const DWORD attributes = query(path, &error);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LinkAnswer::Missing;
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return LinkAnswer::None;
     // The link itself is opened, never what it leads to.
     HANDLE link = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (link == INVALID_HANDLE_VALUE) return LinkAnswer::None;
+    // A link that cannot be read leads where nobody can tell: nothing below it is looked at either.
+    if (link == INVALID_HANDLE_VALUE) return LinkAnswer::Missing;
     std::vector<BYTE> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
     DWORD size = 0;
     const BOOL read = DeviceIoControl(
             link, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(), DWORD(data.size()), &size, nullptr);
     CloseHandle(link);
-    if (!read || size < kSymlinkPathAt) return LinkAnswer::None;
+    if (!read) return LinkAnswer::Missing;
+    if (size < kSymlinkPathAt) return LinkAnswer::None;
     DWORD tag = 0;
     std::memcpy(&tag, &data[kTagAt], sizeof(tag));
     const size_t pathAt = tag == kTagSymlink ? kSymlinkPathAt : tag == kTagMountPoint ? kMountPointPathAt : 0;

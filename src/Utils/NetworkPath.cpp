@@ -1,6 +1,7 @@
 #include "Utils/NetworkPath.h"
 
 #include "Utils/AnsiText.h"
+#include "Utils/JobAbandonment.h"
 #include "Utils/PathListLimits.h"
 
 #include <atomic>
@@ -156,31 +157,38 @@ bool CNetworkPaths::IsRemoteDrive(char letter)
 
 bool CNetworkPaths::FollowFirstLink(const std::wstring& path, size_t rootLength, std::wstring& next)
 {
-    std::wstring full = path;
-    if (rootLength == 0) {
-        // A relative path: its links are those of the folders it is relative to.
-        full = FullPath(path);
-        bool prefixed = false;
-        const size_t at = SkipPrefixes(full, &prefixed);
-        if (!IsDriveAt(full, at)) return false;
+    // Made full as Windows makes it before it opens a path: "." and ".." names and doubled slashes go, so a path of
+    // thousands of "." names is walked as the few names it reaches. A "\\?\" path is taken as written, as there.
+    bool prefixed = false;
+    SkipPrefixes(path, &prefixed);
+    const std::wstring full = prefixed ? path : FullPath(path);
+    if (!prefixed) {
+        size_t at = 0;
+        if (!IsDriveAt(full, at)) return false; // a relative path with no drive in front of it
         rootLength = at + 2;
     }
+    // The drive is the walk's first entry: "C:\Music" and "D:\Music" are different folders.
+    std::wstring name(full, rootLength - 2, 2);
+    CharUpperBuffW(&name[0], DWORD(name.size()));
+    size_t folder = m_Names.emplace(std::make_pair(size_t(0), name), Known {m_Names.size() + 1, LinkAnswer::None,
+                                                                               std::wstring()})
+                            .first->second.id;
     // Every folder on the way and the file itself, from the root down: the first link decides where the rest lies, and
-    // a name that is not there ends the way (nothing below it is a link).
-    size_t folder = 0;
-    size_t start = 0;
-    std::wstring name;
+    // a name that cannot be looked at ends the way (only a name that is there can be a link).
+    size_t start = rootLength;
     std::wstring prefix;
     for (size_t end = rootLength + 1; end <= full.size(); ++end) {
         if (end < full.size() && !IsSlash(full[end])) continue;
         if (IsSlash(full[end - 1])) continue; // an empty name between two slashes
         size_t from = start;
-        while (start && IsSlash(full[from])) ++from;
+        while (IsSlash(full[from])) ++from;
         name.assign(full, from, end - from);
         CharUpperBuffW(&name[0], DWORD(name.size()));
         start = end;
         auto known = m_Names.find(std::make_pair(folder, name));
         if (known == m_Names.end()) {
+            // A walk its caller gave up ends before its next question: it would only ask on for nobody.
+            if (IsThisThreadsJobAbandoned()) return false;
             prefix.assign(full, 0, end);
             Known answer {m_Names.size() + 1, LinkAnswer::None, std::wstring()};
             answer.answer = m_Links(prefix, answer.target);

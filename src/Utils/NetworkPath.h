@@ -10,20 +10,26 @@
 // The drive-type query (GetDriveTypeA's shape); tests give a mapped drive without one.
 using DriveTypeQuery = UINT(WINAPI*)(LPCSTR root);
 
-// What a look at one name on a path's way found: a link, something else, or nothing there.
+// What a look at one name on a path's way found: a link, something else, or nothing that can be looked at.
 enum class LinkAnswer { None, Link, Missing };
 // Where a link leads, in the system's spelling ("\??\UNC\server\share", "\Device\Mup\...", "..\music"): a symbolic
-// link or junction, or a drive letter ("N:") to what it is mapped or substituted to. Missing when the name is not there
-// (nothing below it can be a link), None for anything else. It reads the link itself, never what it leads to. Tests
-// give links that Wine cannot make.
+// link or junction, or a drive letter ("N:") to what it is mapped or substituted to. Missing when the name answers any
+// error (not there, a loop of links, a folder that refuses a look, a drive not ready, a name too long, a link that
+// cannot be read): only a name that is there can be a link, so nothing below it is asked. None for anything else. It
+// reads the link itself, never what it leads to. Tests give links that Wine cannot make.
 using LinkTargetQuery = LinkAnswer (*)(const std::wstring& path, std::wstring& target);
 LinkAnswer ReadLinkTarget(const std::wstring& path, std::wstring& target);
+// A name's attributes as GetFileAttributesW gives them, with its error when they are INVALID_FILE_ATTRIBUTES.
+using NameAttributesQuery = DWORD (*)(const std::wstring& path, DWORD* error);
+// ReadLinkTarget with the look at the name's attributes given: tests give the errors Wine cannot make.
+LinkAnswer ReadLinkTargetAsking(NameAttributesQuery query, const std::wstring& path, std::wstring& target);
 
 // Tells network paths apart: UNC paths ("\\server\share\...", "\\?\UNC\...", and any "\\?\GLOBALROOT\...") and
 // local paths that lead to a share: on a mapped network drive, or through a link on the way. A relative path is
 // judged by the current folder; device paths ("\\.\PIPE\...") are none. Each drive and each folder is asked once per
-// object (the system takes milliseconds a question, too long for a list of thousands), and the walk down a path stops
-// at the first name that is not there. A path longer than kMaxPathChars is judged by its spelling alone.
+// object (the system takes milliseconds a question, too long for a list of thousands), the walk down a path stops at
+// the first name that answers an error, and a walk in a job its caller gave up (JobAbandonment.h) ends before its next
+// question. A path longer than kMaxPathChars is judged by its spelling alone.
 class CNetworkPaths {
 public:
     // Null asks the system (or what SetSystemQueries put in its place).

@@ -1,6 +1,7 @@
 #include "Utils/PathList.h"
 
 #include "Utils/FormatString.h"
+#include "Utils/JobAbandonment.h"
 #include "Utils/Log.h"
 #include "Utils/NetworkPath.h"
 #include "Utils/SafeFileName.h"
@@ -96,7 +97,10 @@ void CPathList::LoadAsWritten(const char* szFileName)
 bool CPathList::Parse(const std::string& strText, const std::string& strBaseFolder)
 {
     CNetworkPaths Network;
+    // A walk its caller gave up takes no further look: each may take as long as a share does.
+    const auto Usable = [](const std::string& strPath) { return !IsThisThreadsJobAbandoned() && IsUsable(strPath); };
     ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
+        if (IsThisThreadsJobAbandoned()) return;
         if (m_Paths.size() + m_Missing.size() >= m_nCapacity) {
             ++m_nOverCap;
             return;
@@ -110,9 +114,9 @@ bool CPathList::Parse(const std::string& strText, const std::string& strBaseFold
         // A full path joined to a folder names nothing: on a share it could not be looked at to find that out.
         const bool bFullPath = IsFullPath(strItem);
         const std::string strJoined = strBaseFolder + strItem;
-        if (Network.IsNetworkPath(strJoined) ? strBaseFolder.empty() || !bFullPath : IsUsable(strJoined))
+        if (Network.IsNetworkPath(strJoined) ? strBaseFolder.empty() || !bFullPath : Usable(strJoined))
             m_Paths.push_back(strJoined);
-        else if (!strBaseFolder.empty() && (Network.IsNetworkPath(strItem) || IsUsable(strItem)))
+        else if (!strBaseFolder.empty() && (Network.IsNetworkPath(strItem) || Usable(strItem)))
             m_Paths.push_back(strItem);
         else
             m_Missing.push_back(strItem);

@@ -1,6 +1,7 @@
 #include "Utils/StartDeadline.h"
 
 #include "Utils/CrashStackReserve.h"
+#include "Utils/JobAbandonment.h"
 #include "Utils/LogMessageBudget.h"
 
 #include <windows.h>
@@ -16,6 +17,8 @@ constexpr DWORD kWaitSliceMs = 10;
 struct JobState {
     std::function<void()> job;
     HANDLE done = nullptr;
+    // Set when the caller gives the job up: our own loops in it look between their steps and end.
+    std::atomic<bool> abandoned {false};
     ~JobState()
     {
         if (done) CloseHandle(done);
@@ -27,7 +30,9 @@ unsigned long __stdcall RunJob(void* parameter)
     ReserveStackForCrashHandling();
     std::unique_ptr<std::shared_ptr<JobState>> held(static_cast<std::shared_ptr<JobState>*>(parameter));
     JobState& state = **held;
+    WatchThisThreadsAbandonment(&state.abandoned);
     state.job();
+    WatchThisThreadsAbandonment(nullptr);
     SetEvent(state.done);
     return 0;
 }
@@ -122,8 +127,12 @@ bool CStartDeadline::Run(const std::string& file, std::function<void()> job)
             passed = LimitPassed() && WaitForSingleObject(state->done, 0) == WAIT_TIMEOUT;
             if (passed) break;
         }
-        // An abandoned job runs on until it ends: it gets the processor only when the run has no use for it.
-        if (passed) SetThreadPriority(thread, THREAD_PRIORITY_IDLE);
+        // An abandoned job runs on until it ends: our own walks in it end at their next step, a library's decode
+        // gets the processor only when the run has no use for it.
+        if (passed) {
+            state->abandoned = true;
+            SetThreadPriority(thread, THREAD_PRIORITY_IDLE);
+        }
         CloseHandle(thread);
         if (!passed) return true;
     }

@@ -2,7 +2,8 @@
 // beside it, the playlist). Each read and decode of such a file runs as a job on a worker thread while the drawing
 // thread keeps the loading screen drawn and input answered; past the deadline, past the budget or once the run is
 // ending, the job still running is abandoned (its result dropped whenever it ends: a decoder cannot be stopped
-// safely inside a library) and the caller uses its built-in asset. The per-format checks stay the cheap first line.
+// safely inside a library, while our own walks look at their abandonment between steps and end, JobAbandonment.h)
+// and the caller uses its built-in asset. The per-format checks stay the cheap first line.
 #pragma once
 
 #include <cstdint>

@@ -22,47 +22,6 @@ namespace {
 const int kNext = 1;
 const int kBack = 3;
 
-// Waits, paced by the wait on Setup's process, until `ready` holds; false when Setup ended or the bound passed.
-bool WaitUntil(HANDLE setup, const std::function<bool()>& ready)
-{
-    for (int round = 0; round < 1200; ++round) {
-        if (ready()) return true;
-        if (WaitForSingleObject(setup, 50) == WAIT_OBJECT_0) return false;
-    }
-    return false;
-}
-
-// A visible dialog of the process besides `except` (a message box, a folder chooser).
-HWND OtherDialog(DWORD process, HWND except)
-{
-    struct Search {
-        DWORD process;
-        HWND except;
-        HWND found;
-    } search = {process, except, nullptr};
-    EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* search = reinterpret_cast<Search*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                wchar_t name[32] = {};
-                GetClassNameW(window, name, 32);
-                if (owner != search->process || window == search->except || !IsWindowVisible(window)
-                        || lstrcmpW(name, L"#32770") != 0)
-                    return TRUE;
-                search->found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// Setup's window: the first visible dialog of the process.
-HWND SetupWindow(DWORD process)
-{
-    return OtherDialog(process, nullptr);
-}
-
 HWND Page(HWND setup)
 {
     return FindWindowExW(setup, nullptr, L"#32770", nullptr);

@@ -10,6 +10,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -305,6 +306,47 @@ HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path)
         if (WaitForSingleObject(starter, 100) == WAIT_OBJECT_0) return nullptr;
     }
     return nullptr;
+}
+
+// A visible dialog of the process besides `except` (a message box, a folder chooser).
+// Waits, paced by the wait on Setup's process, until `ready` holds; false when Setup ended or the bound passed.
+bool WaitUntil(HANDLE setup, const std::function<bool()>& ready)
+{
+    for (int round = 0; round < 1200; ++round) {
+        if (ready()) return true;
+        if (WaitForSingleObject(setup, 50) == WAIT_OBJECT_0) return false;
+    }
+    return false;
+}
+
+HWND OtherDialog(DWORD process, HWND except)
+{
+    struct Search {
+        DWORD process;
+        HWND except;
+        HWND found;
+    } search = {process, except, nullptr};
+    EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* search = reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                wchar_t name[32] = {};
+                GetClassNameW(window, name, 32);
+                if (owner != search->process || window == search->except || !IsWindowVisible(window)
+                        || lstrcmpW(name, L"#32770") != 0)
+                    return TRUE;
+                search->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Setup's window: the first visible dialog of the process.
+HWND SetupWindow(DWORD process)
+{
+    return OtherDialog(process, nullptr);
 }
 
 static std::vector<std::wstring> Entries(const std::wstring& folder, const wchar_t* pattern = L"*")

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,13 @@ std::vector<std::wstring> RemovedAtRestart();
 // The process named `image` (a file name) that another program started; nullptr once `starter` has ended or the
 // bound has passed. `path` receives its full image path. The wait on the starter paces the search.
 HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path);
+
+// Waits, paced by the wait on Setup's process, until `ready` holds; false when Setup ended or the bound passed.
+bool WaitUntil(HANDLE setup, const std::function<bool()>& ready);
+// A visible dialog of the process besides `except` (a message box, a folder chooser); nullptr when there is none.
+HWND OtherDialog(DWORD process, HWND except);
+// Setup's window, or its message box before the first page: the first visible dialog of the process.
+HWND SetupWindow(DWORD process);
 
 // The cases of one fixture run one after another in one Wine prefix (ctest gives each fixture a fresh one): each
 // case starts on a Windows without the product and puts it back so, whatever it did.

@@ -3,11 +3,13 @@
 // only to its deadline, after which the leaves go without the file's groups.
 #include "Leaves/LeavesGroupsFile.h"
 
+#include "Utils/CappedFileRead.h"
 #include "Utils/StartDeadline.h"
 #include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
 #include "Utils/Storage/ResourceStorage.h"
 
+#include <LateFolderStandIn.h>
 #include <LogCapture.h>
 #include <MemoryStorage.h>
 #include <ScratchFolder.h>
@@ -102,15 +104,30 @@ TEST_F(LeavesGroupsFile, AReadThatNeverReturnsIsGivenUpAtTheStartDeadline)
     disk.SetRoot(folder.Path().c_str());
     Storage::GetMainStorage()->AddStorage(&disk, false);
     ReleaseReads = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    const LeavesGroupsFileReader previous = SetLeavesGroupsFileReader(&ReadThatNeverReturns);
+    const CappedFileReader previous = SetFirstCappedFileReader(&ReadThatNeverReturns);
     const LogCapture log;
     const std::vector<std::string> lines = ReadLeavesGroupsBeforeDeadline("Leaves.txt");
     SetEvent(ReleaseReads);
-    SetLeavesGroupsFileReader(previous);
+    SetFirstCappedFileReader(previous);
     Storage::GetMainStorage()->RemoveStorage(&disk);
 
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(1u, log.Count("Leaves.txt abandoned: still loading at the start's deadline of 60 s")) << log.Messages();
     EXPECT_GE(now, 1000.0 + CStartDeadline::DefaultSeconds);
     EXPECT_LE(now, 1000.0 + CStartDeadline::DefaultSeconds + 10.0);
+}
+
+// The file beside the player is named by its folder's path and read on the worker alone: a drive that answers late
+// holds the worker to the deadline, never the drawing thread with an open to learn where the file is.
+TEST_F(LeavesGroupsFile, AFileOnADriveThatAnswersLateIsNeverOpenedOnTheDrawingThread)
+{
+    TestSupport::ScratchFolder folder("leaves-groups-late");
+    ASSERT_TRUE(folder.Write("Leaves.txt", kGroups));
+    const TestSupport::LateFolderStandIn drive(folder.Path(), {"Leaves.txt"});
+    const LogCapture log;
+    EXPECT_TRUE(ReadLeavesGroupsBeforeDeadline("Leaves.txt").empty());
+    EXPECT_EQ(1, drive.LateReadsBegun()) << "read on a worker";
+    EXPECT_EQ(std::vector<std::string>(), drive.OpenedOnDrawingThread());
+    EXPECT_EQ(1u, log.Count("Leaves.txt abandoned: still loading at the start's deadline of 60 s")) << log.Messages();
+    EXPECT_LE(now, 1000.0 + CStartDeadline::DefaultSeconds + 4.0);
 }

@@ -11,9 +11,11 @@
 #include "Scene/SceneFileAhead.h"
 #include "Scene/SceneLimits.h"
 
+#include "LateFolderStandIn.h"
 #include "LogCapture.h"
 #include "MemoryStorage.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/StartDeadline.h"
 
 #include <cstdio>
 #include <fstream>
@@ -538,6 +540,58 @@ TEST_F(SceneFileTest, AnImageThatFailedIsNotReadAgainForTheRestOfTheFile)
     EXPECT_EQ(12, scene->GetMaterialCount());
     EXPECT_EQ(1u, log.Count("FAILED to find and load texture: missing.dds")) << log.Messages().substr(0, 3000);
     EXPECT_EQ(1u, log.Count("Texture damaged.png refused: a PNG without its header chunk"));
+}
+
+// A scene file or a picture on a drive that answers late holds a worker, never the loading screen: the start gives it
+// up at its deadline, on the start's own clock, and the scene goes on without it.
+TEST_F(SceneFileTest, AFileOrAPictureThatAnswersLateIsGivenUpAtTheStartsDeadline)
+{
+    ScenePack::Scene pictures;
+    ScenePack::TextureMap* map = AddMaterial(pictures, "Bark")->add_texturemap();
+    map->set_typename_("Diffuse");
+    map->set_texcoordchannel(1);
+    map->add_texture("late.jpg");
+    WriteScene("pictures.SSS", pictures);
+    WriteScene("late.SSS", SmallScene());
+    ASSERT_TRUE(folder.Write("late.jpg", std::string("\xFF\xD8\xFF\xE0", 4)));
+    const struct {
+        const char* late;
+        const char* scene;
+        int materials;
+    } cases[] = {
+            {"late.SSS", "late.SSS", 0},
+            {"late.jpg", "pictures.SSS", 1},
+    };
+    CStartDeadline& deadline = CStartDeadline::Instance();
+    double now = 1000.0;
+    int turns = 0;
+    deadline.SetClock([&now] { return now; });
+    // One turn of the loading screen each time the start looks at its job: the clock moves on by 4 s a turn.
+    deadline.SetWaiter([&now, &turns] {
+        now += 4.0;
+        ++turns;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.late);
+        scene.reset(new Scene(nullptr));
+        const TestSupport::LateFolderStandIn drive(folder.Path(), {c.late});
+        const TestSupport::LogCapture log;
+        now = 1000.0;
+        turns = 0;
+        deadline.Begin();
+        scene->LoadScene(c.scene, nullptr);
+        const double elapsed = deadline.Elapsed();
+        deadline.End();
+        EXPECT_EQ(1, drive.LateReadsBegun()) << "read on a worker";
+        for (const std::string& opened : drive.OpenedOnDrawingThread()) EXPECT_NE(c.late, opened);
+        EXPECT_EQ(1u, log.Count(std::string(c.late) + " abandoned: still loading at the start's deadline of 60 s"))
+                << log.Messages();
+        EXPECT_GE(turns, 15) << "the loading screen kept its turns";
+        EXPECT_LE(elapsed, CStartDeadline::DefaultSeconds + 4.0) << "given up at the turn past the deadline";
+        EXPECT_EQ(c.materials, scene->GetMaterialCount());
+    }
+    deadline.SetWaiter(nullptr);
+    deadline.SetClock(nullptr);
 }
 
 TEST_F(SceneFileTest, AFileOverTheSizeLimitIsRefusedUnparsed)

@@ -3,9 +3,14 @@
 
 #include "Utils/NetworkPath.h"
 #include "Utils/PathList.h"
+#include "Utils/StartDeadline.h"
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -272,6 +277,8 @@ TEST(NetworkPath, ALocalPathThroughALinkToAShareIsANetworkPath)
             {"C:\\Links\\Local\\song.ogg", false},
             {"C:\\Links\\Loop\\song.ogg", false},
             {"C:\\Music\\song.ogg", false},
+            // D:\Music\Shared is a link, C:\Music\Shared (asked after it) is none: each drive has its own folders.
+            {"C:\\Music\\Shared\\song.ogg", false},
     };
     CNetworkPaths network(&FixedDrives, &FakeLinkTarget);
     for (const auto& c : cases) {
@@ -320,6 +327,155 @@ TEST(NetworkPath, TheWalkStopsAtTheFirstNameNotThereAsksEachFolderOnceAndTakesNo
     g_Walked.clear();
     for (int i = 0; i < 1000; ++i) EXPECT_FALSE(network.IsNetworkPath(folders + "\\" + std::to_string(i) + ".ogg"));
     EXPECT_EQ(1101u, g_Walked.size());
+}
+
+// Names under C:\Bad answer the error of the case, as a loop of links, a folder that refuses a look, a drive not
+// ready or a name too long do on Windows; every other name is a folder. Wine makes none of these errors.
+DWORD g_BadError = 0;
+std::vector<std::wstring> g_Looked;
+
+DWORD AttributesWithBadFolder(const std::wstring& path, DWORD* error)
+{
+    g_Looked.push_back(path);
+    if (_wcsnicmp(path.c_str(), L"C:\\Bad", 6) == 0) {
+        *error = g_BadError;
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    *error = ERROR_SUCCESS;
+    return FILE_ATTRIBUTE_DIRECTORY;
+}
+
+LinkAnswer LinkBesideBadFolder(const std::wstring& path, std::wstring& target)
+{
+    return ReadLinkTargetAsking(&AttributesWithBadFolder, path, target);
+}
+
+TEST(NetworkPath, TheWalkEndsAtTheFirstNameThatAnswersAnyError)
+{
+    const struct {
+        DWORD error;
+        const char* what;
+    } cases[] = {
+            {ERROR_CANT_RESOLVE_FILENAME, "a loop of links"},
+            {ERROR_ACCESS_DENIED, "a folder that refuses a look"},
+            {ERROR_NOT_READY, "a drive not ready"},
+            {ERROR_FILENAME_EXCED_RANGE, "a name too long"},
+            {ERROR_PATH_NOT_FOUND, "a folder not there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_BadError = c.error;
+        g_Looked.clear();
+        CNetworkPaths network(&FixedDrives, &LinkBesideBadFolder);
+        EXPECT_FALSE(network.IsNetworkPath("C:\\Bad\\below\\the\\loop\\song.ogg"));
+        ASSERT_EQ(1u, g_Looked.size());
+        EXPECT_EQ(L"C:\\Bad", g_Looked[0]);
+    }
+}
+
+TEST(NetworkPath, AHostileEntryCostsAFewQuestionsNotOneForEachOfItsNames)
+{
+    const struct {
+        std::string name;
+        std::string step;
+        size_t asked;
+    } cases[] = {
+            {"below a name that answers an error", "\\x", 1}, // C:\Bad
+            {"thousands of \".\" names", "\\.", 2},             // C:\Tree, then the file
+            {"thousands of \"..\" names", "\\x\\..", 2},
+            {"thousands of doubled slashes", "\\\\", 2},
+    };
+    g_BadError = ERROR_CANT_RESOLVE_FILENAME;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string entry = c.asked == 1 ? "C:\\Bad" : "C:\\Tree";
+        while (entry.size() < 32000) entry += c.step;
+        entry += "\\song.ogg";
+        g_Looked.clear();
+        CNetworkPaths network(&FixedDrives, &LinkBesideBadFolder);
+        EXPECT_FALSE(network.IsNetworkPath(entry));
+        EXPECT_EQ(c.asked, g_Looked.size());
+    }
+}
+
+// A walk run as a job of the start: its third look waits until the test lets it go, and the start's clock passes
+// the deadline meanwhile, so that the start gives the job up while that look is out.
+struct AbandonedWalk {
+    static AbandonedWalk* current;
+    std::atomic<int> looks {0};
+    HANDLE thirdLookOut = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE walkEnded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ~AbandonedWalk()
+    {
+        CloseHandle(thirdLookOut);
+        CloseHandle(letGo);
+        CloseHandle(walkEnded);
+    }
+    void Look()
+    {
+        if (++looks != 3) return;
+        SetEvent(thirdLookOut);
+        WaitForSingleObject(letGo, INFINITE);
+    }
+    static LinkAnswer Link(const std::wstring&, std::wstring&)
+    {
+        current->Look();
+        return LinkAnswer::None;
+    }
+    static bool Probe(const std::string&)
+    {
+        current->Look();
+        return true;
+    }
+};
+AbandonedWalk* AbandonedWalk::current = nullptr;
+
+TEST(NetworkPath, AnAbandonedWalkAsksNoFurtherNameAfterItsAbandonment)
+{
+    std::string deep = "C:\\Tree";
+    for (int i = 0; i < 100; ++i) deep += "\\f" + std::to_string(i);
+    std::string list;
+    for (int i = 0; i < 100; ++i) list += "C:\\Tree\\" + std::to_string(i) + ".ogg\n";
+    const struct {
+        const char* name;
+        std::function<void()> walk;
+    } cases[] = {
+            {"one deep entry", [deep] { CNetworkPaths().IsNetworkPath(deep + "\\song.ogg"); }},
+            {"a list of entries", [list] { CPathList().Parse(list, std::string()); }},
+    };
+    CStartDeadline& deadline = CStartDeadline::Instance();
+    double now = 1000.0;
+    deadline.SetClock([&now] { return now; });
+    CNetworkPaths::SetSystemQueries(&FixedDrives, &AbandonedWalk::Link);
+    CPathList::SetProbe(&AbandonedWalk::Probe);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Kept alive past the test: a walk that does not end holds it.
+        AbandonedWalk* walk = new AbandonedWalk;
+        AbandonedWalk::current = walk;
+        deadline.Begin(60.0);
+        // The start's own turns while it waits: once the third look is out, its clock passes the deadline.
+        deadline.SetWaiter([&now, walk] {
+            if (WaitForSingleObject(walk->thirdLookOut, 0) == WAIT_OBJECT_0) now += 61.0;
+        });
+        const std::function<void()> walkThenSay = c.walk;
+        EXPECT_FALSE(deadline.Run("Playlist", [walkThenSay, walk] {
+            walkThenSay();
+            SetEvent(walk->walkEnded);
+        }));
+        const int looksAtAbandonment = walk->looks;
+        SetEvent(walk->letGo);
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(walk->walkEnded, 60000)) << "the walk never ended";
+        EXPECT_EQ(3, looksAtAbandonment);
+        EXPECT_EQ(looksAtAbandonment, walk->looks) << "looks asked after the abandonment";
+        deadline.SetWaiter(nullptr);
+        deadline.End();
+        delete walk;
+    }
+    CPathList::SetProbe(nullptr);
+    CNetworkPaths::SetSystemQueries(nullptr, nullptr);
+    deadline.SetClock(nullptr);
 }
 
 // What the list looked at, and on which thread.

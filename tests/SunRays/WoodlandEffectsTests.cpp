@@ -91,8 +91,9 @@ TEST_F(WoodlandEffects, RaysAreSetUpAtEveryQualityAndTheShaftsOnlyFromQualityThr
 TEST_F(WoodlandEffects, RaysEditsApplyTheValuesAgain)
 {
     CVelmoraAppTestAccess::InitRays(*app);
-    // Defaults of values the file lacks: 30 degrees start to disappear, 5 to 9 rays (held to 4).
-    EXPECT_FLOAT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetStartDisappearAngle(), 30.0f * 3.14159274f / 180.0f);
+    // The code's defaults without the values file, which agree with it: 1 degree to start to disappear, 26 to 27
+    // rays (held to 4).
+    EXPECT_FLOAT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetStartDisappearAngle(), 1.0f * 3.14159274f / 180.0f);
     EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetMaxRays(), 4);
     Value("Rays.NumSimultaneousRays.Max") = 1.0f;
     Value("Rays.NumSimultaneousRays.Min") = 3.0f;

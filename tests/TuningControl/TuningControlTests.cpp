@@ -118,23 +118,28 @@ TEST(TuningLookup, GetValueGivesANewLeafItsDefaultOnce)
     EXPECT_FLOAT_EQ(5.0f, control.GetValueEntry("X", 1.0f).GetFloat());
 }
 
-// What the code asks for without a default and the values did not hold reads as 0 in silence: the tree keeps the
-// names, once each, in order; a loaded name, one asked for with a default, or one bound after either is not kept.
-TEST(TuningLookup, NamesMadeByALookupWithoutADefaultAreKept)
+// What the code asks for and the values did not hold reads as 0, or as the code's default, in silence: the tree keeps
+// the names, once each, in order, whether the lookup gave a default or not; a loaded name, or one bound after a
+// lookup made it, is not kept again. A loaded name reads as the file says, whatever default the code gives.
+TEST(TuningLookup, NamesMadeByALookupAreKeptWithOrWithoutADefault)
 {
     TuningControl control;
     ASSERT_TRUE(control.GetLoader().ParseLine("Rays.Enable 1", 2));
+    ASSERT_TRUE(control.GetLoader().ParseLine("Rays.Width 27", 2));
     control.GetValuePtr("Rays.Enable");
-    control.GetValue("Rays.Width", 4.0f);
-    control.GetValueEntry("Rays.Height", 2.0f);
+    EXPECT_FLOAT_EQ(27.0f, *control.GetValue("Rays.Width", 9.0f));
+    EXPECT_FLOAT_EQ(27.0f, control.GetValueEntry("Rays.Width", 9.0f).GetFloat());
     control.BindValue("Rays.Width", [](float) { });
     EXPECT_TRUE(control.GetNamesMadeOnLookup().empty());
 
     control.GetValuePtr("Rays.Enabel");
+    EXPECT_FLOAT_EQ(9.0f, *control.GetValue("Rays.Widht", 9.0f));
+    control.GetValueEntry("Rays.Heigth", 2.0f);
     control.BindValue2("Rays.Lenght", "Rays.Width", [](float, float) { });
     control.GetLeaf("Rays.Enabel");
+    control.GetValue("Rays.Widht", 9.0f);
     control.GetArrayValues("Rays.Colours");
-    EXPECT_EQ((std::vector<std::string> {"Rays.Enabel", "Rays.Lenght", "Rays.Colours"}),
+    EXPECT_EQ((std::vector<std::string> {"Rays.Enabel", "Rays.Widht", "Rays.Heigth", "Rays.Lenght", "Rays.Colours"}),
             control.GetNamesMadeOnLookup());
 }
 

@@ -442,6 +442,7 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
         }
     };
     SwitchWallpaperSoundOn();
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "PauseWhenCovered", "2: 1", true));
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     CFakeShell shell(FullScreenShell());
     HANDLE player = Start("/w");
@@ -467,11 +468,25 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
     mark("crowded-start");
     hold(span);
     mark("crowded-end");
-    for (HWND extra : extras) DestroyWindow(extra);
+    // The cover gone, the wallpaper draws behind the small windows: each tick's walk meets them all.
     DestroyWindow(cover);
+    ASSERT_TRUE(WaitUntil([&] { return Log().find("Wallpaper resumed") != std::string::npos; })) << Log();
+    hold(5000);
+    mark("busy-start");
+    hold(span);
+    mark("busy-end");
+    // The same with the cover no longer watched: what the walk itself costs is the difference.
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "PauseWhenCovered", "2: 0", true));
+    hold(3000);
+    mark("unwatched-start");
+    hold(span);
+    mark("unwatched-end");
+    hold(3000); // the script reads the span's end while every thread of the player still runs
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "PauseWhenCovered", "2: 1", true));
+    for (HWND extra : extras) DestroyWindow(extra);
     PostMessageA(PlayerWindowIn(shell.HostLayer()), WM_COMMAND, 1001, 0);
     EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
-    EXPECT_EQ(1u, CountOf(Log(), "Wallpaper paused")) << "paused throughout\n" << Log();
+    EXPECT_EQ(1u, CountOf(Log(), "Wallpaper paused")) << "one pause, for the cover alone\n" << Log();
 
     // The floor: a program with a DirectSound device open and nothing playing.
     IDirectSound8* sound = nullptr;

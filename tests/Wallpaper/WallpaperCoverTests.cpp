@@ -1,6 +1,7 @@
 // The wallpaper's cover test on rectangles: which windows count, how much of a
 // monitor they hide together, a maximised one, the DPI scales, the walk over a
-// desktop of many windows, and the pause reasons with their switches.
+// desktop of many windows and the questions it asks, windows the wallpaper shows
+// through, and the pause reasons with their switches.
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPause.h"
 #include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
 #include "FakeCoverDesktop.h"
@@ -12,6 +13,46 @@
 namespace {
 
 const RECT kMonitor = {0, 0, 1920, 1080};
+
+// What the system's desktop tells of one of this process's windows, as if another program's.
+CoverWindowFacts FactsAsAnotherProgramsWindow(HWND window, const std::vector<CoverMonitor>& monitors)
+{
+    ICoverDesktop& desktop = GetSystemCoverDesktop();
+    CoverWindowFacts facts = desktop.GlanceAt(window, monitors);
+    facts.ownProcess = false;
+    desktop.LookCloselyAt(window, monitors, facts);
+    return facts;
+}
+
+// Draws the layered window with UpdateLayeredWindow, each pixel (premultiplied ARGB) as pixel(x, y) gives it.
+bool DrawPerPixel(HWND window, SIZE size, DWORD (*pixel)(LONG x, LONG y))
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = -size.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool drawn = false;
+    if (bitmap) {
+        auto* pixels = static_cast<DWORD*>(bits);
+        for (LONG y = 0; y < size.cy; ++y)
+            for (LONG x = 0; x < size.cx; ++x) pixels[y * size.cx + x] = pixel(x, y);
+        const HGDIOBJ previous = SelectObject(memory, bitmap);
+        POINT origin = {0, 0}, source = {0, 0};
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        drawn = UpdateLayeredWindow(window, screen, &origin, &size, memory, &source, 0, &blend, ULW_ALPHA) != FALSE;
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return drawn;
+}
 
 } // namespace
 
@@ -78,6 +119,12 @@ TEST(WallpaperCover, OnlyOtherProgramsWindowsThatCanBeSeenCount)
                  w.perPixelAlpha = true;
                  w.clickThrough = true;
              }},
+            {"a click-through dimmer at constant alpha 64", [](CoverWindowFacts& w) {
+                 w.constantAlpha = 64;
+                 w.clickThrough = true;
+             }},
+            {"a window at constant alpha 127 that takes the mouse", [](CoverWindowFacts& w) { w.constantAlpha = 127; }},
+            {"a colour-keyed window without a region", [](CoverWindowFacts& w) { w.colourKeyed = true; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,38 +142,143 @@ TEST(WallpaperCover, APerPixelWindowCountsUnlessTheMouseGoesThroughIt)
         const HWND window = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | (clickThrough ? WS_EX_TRANSPARENT : 0),
                 "Static", "overlay", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(nullptr, window);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = 200;
-        info.bmiHeader.biHeight = -100;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        const HDC screen = GetDC(nullptr);
-        const HDC memory = CreateCompatibleDC(screen);
-        const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        ASSERT_NE(nullptr, bitmap);
-        auto* pixels = static_cast<DWORD*>(bits);
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 200; ++x) pixels[y * 200 + x] = x < 20 && y < 20 ? 0xFFFFFFFF : 0;
-        const HGDIOBJ previous = SelectObject(memory, bitmap);
-        POINT origin = {0, 0}, source = {0, 0};
-        SIZE size = {200, 100};
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        EXPECT_TRUE(UpdateLayeredWindow(window, screen, &origin, &size, memory, &source, 0, &blend, ULW_ALPHA));
+        EXPECT_TRUE(DrawPerPixel(window, {200, 100}, [](LONG x, LONG y) -> DWORD {
+            return x < 20 && y < 20 ? 0xFFFFFFFF : 0;
+        }));
         ShowWindow(window, SW_SHOWNOACTIVATE);
 
-        CoverWindowFacts facts = GetSystemCoverDesktop().FactsOf(window, {{kMonitor, kMonitor}});
+        const CoverWindowFacts facts = FactsAsAnotherProgramsWindow(window, {{kMonitor, kMonitor}});
         EXPECT_TRUE(facts.perPixelAlpha);
         EXPECT_EQ(clickThrough, facts.clickThrough);
-        facts.ownProcess = false; // as another program's
         EXPECT_EQ(!clickThrough, CountsAsCover(facts));
 
         DestroyWindow(window);
-        SelectObject(memory, previous);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
+    }
+}
+
+namespace {
+
+// A window of this process over all of a small monitor, shown without the focus, made to the case's layering.
+struct SeeThroughCase {
+    const char* what;
+    DWORD exStyle;
+    void (*make)(HWND window);
+    CoverVerdict verdict;
+};
+
+const RECT kSmallMonitor = {0, 0, 400, 300};
+
+void SetConstantAlpha(HWND window, BYTE alpha)
+{
+    SetLayeredWindowAttributes(window, 0, alpha, LWA_ALPHA);
+}
+
+// A region of two 40 x 60 corners: 4 % of the window, though its bounding box is all of it.
+void SetCornersRegion(HWND window)
+{
+    const HRGN region = CreateRectRgn(0, 0, 40, 60);
+    const HRGN other = CreateRectRgn(360, 240, 400, 300);
+    CombineRgn(region, region, other, RGN_OR);
+    DeleteObject(other);
+    SetWindowRgn(window, region, FALSE); // the window owns the region from here
+}
+
+// Drawn with UpdateLayeredWindow, every pixel black at alpha 64, as a dimmer made that way is.
+void DrawPerPixelDimmer(HWND window)
+{
+    DrawPerPixel(window, {kSmallMonitor.right, kSmallMonitor.bottom}, [](LONG, LONG) -> DWORD { return 0x40000000; });
+}
+
+} // namespace
+
+// Windows the wallpaper shows through do not cover it: a dimmer at a low alpha, constant or per pixel, and a
+// colour-keyed window beyond what its region says it draws. An opaque one counts whatever the mouse does.
+TEST(WallpaperCover, WindowsTheWallpaperShowsThroughDoNotCoverIt)
+{
+    constexpr DWORD kClickThrough = WS_EX_LAYERED | WS_EX_TRANSPARENT;
+    const SeeThroughCase cases[] = {
+            {"a plain window", 0, [](HWND) {}, CoverVerdict::kCovered},
+            {"a click-through dimmer at constant alpha 64", kClickThrough, [](HWND w) { SetConstantAlpha(w, 64); },
+                    CoverVerdict::kOpen},
+            {"a window at constant alpha 64 that takes the mouse", WS_EX_LAYERED,
+                    [](HWND w) { SetConstantAlpha(w, 64); }, CoverVerdict::kOpen},
+            {"a click-through dimmer drawn per pixel at alpha 64", kClickThrough, DrawPerPixelDimmer,
+                    CoverVerdict::kOpen},
+            {"a click-through window at constant alpha 128", kClickThrough, [](HWND w) { SetConstantAlpha(w, 128); },
+                    CoverVerdict::kCovered},
+            {"an opaque click-through window (constant alpha 255)", kClickThrough,
+                    [](HWND w) { SetConstantAlpha(w, 255); }, CoverVerdict::kCovered},
+            {"a colour-keyed window without a region", WS_EX_LAYERED,
+                    [](HWND w) { SetLayeredWindowAttributes(w, RGB(255, 0, 255), 0, LWA_COLORKEY); },
+                    CoverVerdict::kOpen},
+            {"a colour-keyed window whose region leaves 4 % of it", WS_EX_LAYERED,
+                    [](HWND w) {
+                        SetLayeredWindowAttributes(w, RGB(255, 0, 255), 0, LWA_COLORKEY);
+                        SetCornersRegion(w);
+                    },
+                    CoverVerdict::kOpen},
+            {"a colour-keyed window whose region is all of it", WS_EX_LAYERED,
+                    [](HWND w) {
+                        SetLayeredWindowAttributes(w, RGB(255, 0, 255), 0, LWA_COLORKEY);
+                        SetWindowRgn(w, CreateRectRgn(0, 0, 400, 300), FALSE);
+                    },
+                    CoverVerdict::kCovered},
+            {"a plain window whose region leaves 4 % of it", 0, SetCornersRegion, CoverVerdict::kOpen},
+    };
+    for (const SeeThroughCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HWND window = CreateWindowExA(c.exStyle | WS_EX_TOOLWINDOW, "Static", "see-through", WS_POPUP, 0, 0,
+                kSmallMonitor.right, kSmallMonitor.bottom, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(nullptr, window);
+        c.make(window);
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        const CoverWindowFacts facts = FactsAsAnotherProgramsWindow(window, {{kSmallMonitor, kSmallMonitor}});
+        EXPECT_EQ(c.verdict, JudgeCover({kSmallMonitor}, {facts}));
+        DestroyWindow(window);
+    }
+}
+
+// The costly questions are asked only of windows that can count, and only while together they still can cover:
+// on a busy desktop the running tick asks them of a window or two.
+TEST(WallpaperCover, TheCostlyQuestionsAreAskedOnlyWhereTheyCanMatter)
+{
+    enum Front { kNothing, kCover, kDimmer };
+    const struct {
+        const char* what;
+        Front front;                // in front of the small windows
+        bool coverBehind;           // a full-screen window behind them
+        CoverVerdict verdict;
+        std::vector<size_t> looked; // the windows asked the costly questions, in turn (the desktop's below)
+    } cases[] = {
+            {"500 small windows over the desktop", kNothing, false, CoverVerdict::kOpen, {1001}},
+            {"a cover behind them", kNothing, true, CoverVerdict::kCovered, {1001}},
+            {"a cover in front of them", kCover, false, CoverVerdict::kCovered, {0}},
+            {"a click-through dimmer at alpha 64 in front of them", kDimmer, false, CoverVerdict::kOpen, {0, 1001}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFakeCoverDesktop desktop;
+        CoverWindowFacts& front = desktop.Add(CFakeCoverDesktop::Shown(kMonitor)); // index 0
+        front.visible = c.front != kNothing;
+        if (c.front == kDimmer) {
+            front.constantAlpha = 64;
+            front.clickThrough = true;
+        }
+        desktop.AddSmallWindows(500); // 1 to 500
+        // Windows a glance leaves out, full-screen but for that (501 to 1000).
+        for (int i = 0; i < 125; ++i) {
+            desktop.Add(CFakeCoverDesktop::Shown(kMonitor)).visible = false;
+            desktop.Add(CFakeCoverDesktop::Shown(kMonitor)).minimised = true;
+            desktop.Add(CFakeCoverDesktop::Shown(kMonitor)).ownProcess = true;
+            desktop.Add(CFakeCoverDesktop::Shown({1920, 0, 3840, 1080})); // on another monitor
+        }
+        // The cover behind, or the shell's desktop at the back (1001).
+        CoverWindowFacts& back = desktop.Add(CFakeCoverDesktop::Shown(kMonitor));
+        if (!c.coverBehind) back.className = "Progman";
+
+        const CoverWalk walk = WalkCover(desktop, {desktop.monitor});
+        EXPECT_EQ(c.verdict, walk.verdict);
+        EXPECT_EQ(c.looked, desktop.lookedCloselyAt);
     }
 }
 

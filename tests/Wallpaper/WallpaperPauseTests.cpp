@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -231,6 +233,59 @@ TEST_F(WallpaperPauseRun, AReasonSwitchedOffInTheSettingsNeverPauses)
     for (Event event : {kBattery, kSaverOn, kLock, kDisconnect, kDisplayOff}) Apply(event);
     EXPECT_FALSE(app->IsWallpaperPaused());
     EXPECT_FALSE(app->IsWallpaperStopped());
+}
+
+// Each reason of the table comes about through what tells it on Windows, sent through the stand-ins (another
+// program's window over the monitor, the power status, the session's and the display's notifications), pauses for
+// itself and resumes when it ends. A reason given its row and texts but no detection fails here: no case of the
+// table brings it about, or the one that should pauses for nothing.
+TEST_F(WallpaperPauseRun, EveryReasonPausesWhenWhatTellsItComesAndResumesWhenItEnds)
+{
+    CFakeCoverDesktop coverDesktop;
+    coverDesktop.Add(CFakeCoverDesktop::Shown(coverDesktop.monitor.seen)).visible = false;
+    CWallpaperPauseWatch& watch = CScreensaverAppTestAccess::PauseWatch(*app);
+    watch.UseCoverDesktop(coverDesktop);
+    app->SetUpWallpaperPause();
+    ASSERT_FALSE(app->IsWallpaperPaused());
+
+    // The other program's window as it is shown, maximised or hidden: its window event, then the look a moment later.
+    const auto program = [&](const RECT& rect, bool maximised, bool visible) {
+        CoverWindowFacts& facts = coverDesktop.windows.front();
+        facts.rect = rect;
+        facts.maximised = maximised;
+        facts.visible = visible;
+        watch.OnWindowEvent(visible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, window->Window(), OBJID_WINDOW,
+                CHILDID_SELF);
+        Send(WM_TIMER, CWallpaperPauseWatch::kCoverSoonTimerId);
+    };
+    const RECT whole = coverDesktop.monitor.seen;
+    const RECT aboveTheTaskbar = {0, 0, whole.right, whole.bottom - 80};
+    const struct {
+        CWallpaperPause::Reason reason;
+        std::function<void()> comes, ends;
+    } cases[] = {
+            {CWallpaperPause::kCovered, [&] { program(whole, false, true); }, [&] { program(whole, false, false); }},
+            {CWallpaperPause::kMaximised, [&] { program(aboveTheTaskbar, true, true); },
+                    [&] { program(aboveTheTaskbar, true, false); }},
+            {CWallpaperPause::kOnBattery, [&] { Apply(kBattery); }, [&] { Apply(kMains); }},
+            {CWallpaperPause::kSessionLocked, [&] { Apply(kLock); }, [&] { Apply(kUnlock); }},
+            {CWallpaperPause::kSessionDisconnected, [&] { Apply(kDisconnect); }, [&] { Apply(kConnect); }},
+            {CWallpaperPause::kDisplayOff, [&] { Apply(kDisplayOff); }, [&] { Apply(kDisplayOn); }},
+    };
+    for (const CWallpaperPause::ReasonRow& row : CWallpaperPause::Reasons()) {
+        SCOPED_TRACE(row.text);
+        const auto c = std::find_if(
+                std::begin(cases), std::end(cases), [&](const auto& each) { return each.reason == row.reason; });
+        if (c == std::end(cases)) {
+            ADD_FAILURE() << "nothing the platform tells brings this reason about";
+            continue;
+        }
+        c->comes();
+        EXPECT_TRUE(app->IsWallpaperPaused());
+        EXPECT_EQ(std::string("Paused: ") + row.text, app->GetPauseLine());
+        c->ends();
+        EXPECT_FALSE(app->IsWallpaperPaused());
+    }
 }
 
 TEST_F(WallpaperPauseRun, TheMonitorPowerNotificationPausesInsteadOfStopping)

@@ -96,8 +96,9 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
             CScreensaverAppTestAccess::MainScene(*app)->GetLightManager());
 }
 
-// A name the woodland asks for without a default reads as 0 when the values file lacks it (one of them misspelt):
-// the loading with every gate open, a frame and a console edit under every apply row find each in the file.
+// A name the woodland asks for reads as 0, or as the code's default, when the values file lacks it (one of them
+// misspelt): the loading with every gate open, a frame and a console edit under every apply row find each in the
+// file, whether the code gives a default or not.
 TEST_F(WoodlandScene, EveryTuningNameTheWoodlandAsksForIsInTheValuesFile)
 {
     Load(3);
@@ -109,7 +110,7 @@ TEST_F(WoodlandScene, EveryTuningNameTheWoodlandAsksForIsInTheValuesFile)
     const std::vector<std::string>& made = CScreensaverAppTestAccess::TuningControl(*app).GetNamesMadeOnLookup();
     std::string names;
     for (const std::string& name : made) names += " " + name;
-    EXPECT_TRUE(made.empty()) << "asked for without a default and missing from VALUES.TXT:" << names;
+    EXPECT_TRUE(made.empty()) << "asked for and missing from VALUES.TXT:" << names;
 }
 
 // The shell releases its device right after the clean-up, while the application still lives: the glow's target must

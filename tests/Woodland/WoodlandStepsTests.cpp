@@ -1,6 +1,7 @@
 // The woodland's steps file against the source tree: a feature folder without a set-up step would be compiled and
-// never run, one without an object of its own would keep its state in the application, and a tuning value no apply
-// row covers would take console edits without effect.
+// never run, one without an object of its own would keep its state in the application, a drawing or updating step
+// without a frame row would be set up and never drawn, and a tuning value no apply row covers would take console
+// edits without effect.
 #include "App/VelmoraApp.h"
 #include "VelmoraAppTestAccess.h"
 
@@ -10,6 +11,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,6 +41,24 @@ std::string ReadText(const std::string& path)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// The text without its line comments: a row made a comment is no row.
+std::string WithoutComments(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line, kept;
+    while (std::getline(lines, line)) kept += line.substr(0, line.find("//")) + "\n";
+    return kept;
+}
+
+// The text from the opening to the first closing after it; empty when the opening is not there.
+std::string Between(const std::string& text, const std::string& opening, const std::string& closing)
+{
+    const size_t begin = text.find(opening);
+    if (begin == std::string::npos) return std::string();
+    const size_t end = text.find(closing, begin);
+    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
 // A folder of the player is a feature when its code has steps: members of an object given the woodland's context,
@@ -90,6 +110,40 @@ TEST(WoodlandSteps, EveryFeatureFolderHoldsAFeatureObjectThatARowRuns)
                 EXPECT_EQ(std::string::npos, ReadText(folder + file).find("CVelmoraApp::"))
                         << file << " defines members of the application";
     }
+}
+
+// A feature object's drawing or updating step (a member given the context whose name begins with Render, Draw or
+// Update) runs every frame: a row of the frame table runs it, or the application's frame hooks call it (the bird
+// calls go with the shell's sound hook, which FrameMove calls). A feature whose row is left out would be set up
+// and never drawn.
+TEST(WoodlandSteps, EveryDrawingOrUpdatingStepOfAFeatureRunsEveryFrame)
+{
+    const std::string frameRows
+            = Between(WithoutComments(ReadText(kPlayerFolder + "/App/WoodlandSteps.cpp")), "::kFrameSteps = {", "};");
+    ASSERT_NE(std::string::npos, frameRows.find("RunFeatureStep<&")) << "the frame table was not read";
+    std::string hooks;
+    for (const std::string& file : FindNames(kPlayerFolder + "/App/*.cpp", false)) {
+        const std::string text = WithoutComments(ReadText(kPlayerFolder + "/App/" + file));
+        for (const char* hook : {"FrameMove", "UpdateSounds", "RenderScene"})
+            hooks += Between(text, std::string("CVelmoraApp::") + hook + "()", "\n}\n");
+    }
+    ASSERT_NE(std::string::npos, hooks.find("RunFrameSteps();")) << "the frame hooks were not read";
+
+    const std::regex frameStep(R"(void\s+((Render|Draw|Update)\w*)\s*\(\s*const\s+WoodlandContext&)");
+    size_t steps = 0;
+    for (const std::string& folder : FindNames(kPlayerFolder + "/*", true)) {
+        const std::string object = folder + "Feature";
+        const std::string header = WithoutComments(ReadText(kPlayerFolder + "/" + folder + "/" + object + ".h"));
+        for (std::sregex_iterator found(header.begin(), header.end(), frameStep), end; found != end; ++found) {
+            const std::string member = (*found)[1];
+            SCOPED_TRACE(object + "::" + member);
+            ++steps;
+            const bool hasRow = frameRows.find("RunFeatureStep<&" + object + "::" + member + ">") != std::string::npos;
+            const bool hookCalls = hooks.find("Get<" + object + ">()." + member + "(") != std::string::npos;
+            EXPECT_TRUE(hasRow || hookCalls) << "no frame row of App/WoodlandSteps.cpp runs it";
+        }
+    }
+    EXPECT_GE(steps, 7u) << "the features' drawing and updating steps were not found under " << kPlayerFolder;
 }
 
 // Every value of the values file is edited in the console under some apply row, a null one saying it is read where

@@ -3,7 +3,12 @@
 
 #include <dwmapi.h>
 
+#include <vector>
+
 namespace {
+
+// The rectangles of a window region the cover counts one by one; past them, their bounding box stands for them.
+constexpr DWORD kMostRegionParts = 64;
 
 // The monitor whose physical rectangle holds the middle of a physical rectangle; null when none does.
 const CoverMonitor* MonitorOfPhysical(const std::vector<CoverMonitor>& monitors, const RECT& physical)
@@ -73,29 +78,49 @@ public:
         return windows;
     }
 
-    // Each question may cross to the window server: most top-level windows are hidden or lie off the monitors, and
-    // they cost one or two.
-    CoverWindowFacts FactsOf(HWND hWnd, const std::vector<CoverMonitor>& monitors) override
+    // Under Wine each question about another program's window crosses to the window server: most top-level
+    // windows are hidden or lie off the monitors, and they cost one or two.
+    CoverWindowFacts GlanceAt(HWND hWnd, const std::vector<CoverMonitor>& monitors) override
     {
         CoverWindowFacts facts;
-        facts.visible = IsWindowVisible(hWnd) != FALSE;
-        if (!facts.visible) return facts;
-        RECT window = {};
-        GetWindowRect(hWnd, &window);
-        facts.rect = window;
-        if (!LiesOnMonitors(window, monitors)) return facts;
+        // One read of the style answers three questions: a top-level window's parent, the desktop, is always shown.
+        const LONG_PTR style = GetWindowLongPtrA(hWnd, GWL_STYLE);
+        facts.visible = (style & WS_VISIBLE) != 0;
+        facts.minimised = (style & WS_MINIMIZE) != 0;
+        facts.maximised = (style & WS_MAXIMIZE) != 0;
+        if (!facts.visible || facts.minimised) return facts;
+        GetWindowRect(hWnd, &facts.rect);
+        if (!LiesOnMonitors(facts.rect, monitors)) return facts;
         DWORD processId = 0;
         GetWindowThreadProcessId(hWnd, &processId);
         facts.ownProcess = processId == GetCurrentProcessId();
-        facts.minimised = IsIconic(hWnd) != FALSE;
-        if (facts.minimised) return facts;
+        return facts;
+    }
 
-        DWORD cloaked = 0;
-        facts.cloaked = SUCCEEDED(DwmGetWindowAttribute(hWnd, DWMWA_CLOAKED, &cloaked, sizeof(cloaked))) && cloaked != 0;
-        facts.maximised = IsZoomed(hWnd) != FALSE;
+    void LookCloselyAt(HWND hWnd, const std::vector<CoverMonitor>& monitors, CoverWindowFacts& facts) override
+    {
+        const RECT window = facts.rect; // the glance's, which the region's coordinates start from
+        const LONG_PTR exStyle = GetWindowLongPtrA(hWnd, GWL_EXSTYLE);
+        facts.clickThrough = (exStyle & WS_EX_TRANSPARENT) != 0;
+        if (exStyle & WS_EX_LAYERED) {
+            BYTE alpha = 255;
+            DWORD flags = 0;
+            if (GetLayeredWindowAttributes(hWnd, nullptr, &alpha, &flags)) {
+                if (flags & LWA_ALPHA) facts.constantAlpha = alpha;
+                facts.colourKeyed = (flags & LWA_COLORKEY) != 0;
+            } else {
+                // Drawn with UpdateLayeredWindow: its alpha is per pixel and cannot be read.
+                facts.perPixelAlpha = true;
+            }
+            if (IsSeenThrough(facts)) return;
+        }
         char className[64] = {};
         GetClassNameA(hWnd, className, sizeof(className));
         facts.className = className;
+        if (IsShellClass(facts.className)) return;
+        DWORD cloaked = 0;
+        facts.cloaked = SUCCEEDED(DwmGetWindowAttribute(hWnd, DWMWA_CLOAKED, &cloaked, sizeof(cloaked))) && cloaked != 0;
+        if (facts.cloaked) return;
 
         // The frame without its invisible borders, in physical pixels: brought into the monitors' coordinates.
         RECT frame = {};
@@ -103,32 +128,45 @@ public:
             if (const CoverMonitor* monitor = MonitorOfPhysical(monitors, frame))
                 facts.rect = PhysicalToSeen(frame, *monitor);
         }
+        ReadRegion(hWnd, window, facts);
+    }
 
-        // Only what its region leaves of a window is drawn (the region lies in the window's own coordinates).
-        RECT regionBox = {};
-        switch (GetWindowRgnBox(hWnd, &regionBox)) {
+private:
+    // Only what its region leaves of a window is drawn (the region lies in the window's own coordinates).
+    static void ReadRegion(HWND hWnd, const RECT& window, CoverWindowFacts& facts)
+    {
+        const HRGN region = CreateRectRgn(0, 0, 0, 0);
+        if (!region) return;
+        switch (GetWindowRgn(hWnd, region)) {
         case NULLREGION: facts.fullyTransparent = true; break;
         case SIMPLEREGION:
-        case COMPLEXREGION:
-            OffsetRect(&regionBox, window.left, window.top);
-            if (!IntersectRect(&facts.rect, &facts.rect, &regionBox)) facts.fullyTransparent = true;
+        case COMPLEXREGION: {
+            facts.hasRegion = true;
+            OffsetRgn(region, window.left, window.top);
+            for (const RECT& part : RegionRects(region)) {
+                RECT drawn;
+                if (IntersectRect(&drawn, &part, &facts.rect)) facts.regionParts.push_back(drawn);
+            }
+            facts.fullyTransparent = facts.regionParts.empty();
             break;
+        }
         default: break; // no region: the whole window
         }
-        const LONG_PTR exStyle = GetWindowLongPtrA(hWnd, GWL_EXSTYLE);
-        if (exStyle & WS_EX_LAYERED) {
-            BYTE alpha = 255;
-            DWORD flags = 0;
-            if (GetLayeredWindowAttributes(hWnd, nullptr, &alpha, &flags)) {
-                // A layered window at alpha 0 is drawn invisibly, whether or not it takes the mouse.
-                if ((flags & LWA_ALPHA) && alpha == 0) facts.fullyTransparent = true;
-            } else {
-                // Drawn with UpdateLayeredWindow: its alpha is per pixel and cannot be read.
-                facts.perPixelAlpha = true;
-            }
-        }
-        facts.clickThrough = (exStyle & WS_EX_TRANSPARENT) != 0;
-        return facts;
+        DeleteObject(region);
+    }
+
+    // The region's rectangles; its bounding box alone past kMostRegionParts of them (a rounded shape has one a row).
+    static std::vector<RECT> RegionRects(HRGN region)
+    {
+        RECT box = {};
+        GetRgnBox(region, &box);
+        const DWORD size = GetRegionData(region, 0, nullptr);
+        if (size < sizeof(RGNDATAHEADER)) return {box};
+        std::vector<unsigned char> bytes(size);
+        auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
+        if (GetRegionData(region, size, data) != size || data->rdh.nCount > kMostRegionParts) return {box};
+        const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
+        return std::vector<RECT>(rects, rects + data->rdh.nCount);
     }
 };
 

@@ -17,9 +17,15 @@ public:
     virtual std::vector<CoverMonitor> MonitorsUnder(HWND window) = 0;
     // Every top-level window, from the front.
     virtual std::vector<HWND> WindowsFromFront() = 0;
-    // What is known of one window. The cheap questions come first: a hidden window, or one with no area on the
-    // monitors, is left with those answers alone.
-    virtual CoverWindowFacts FactsOf(HWND window, const std::vector<CoverMonitor>& monitors) = 0;
+    // The cheap questions, asked of every window: shown, minimised or maximised, its rectangle, whether it is ours.
+    // They end at the first answer that leaves the window out (hidden, minimised, off the monitors).
+    virtual CoverWindowFacts GlanceAt(HWND window, const std::vector<CoverMonitor>& monitors) = 0;
+    // The costly questions, asked of a window the glance left in only when the walk needs them: its layering,
+    // class, cloaking, frame and region, into the glance's facts. They end at the first answer that leaves it out.
+    virtual void LookCloselyAt(HWND window, const std::vector<CoverMonitor>& monitors, CoverWindowFacts& facts) = 0;
+
+    // What is known of one window: the glance, and the close look when the glance leaves it in.
+    CoverWindowFacts FactsOf(HWND window, const std::vector<CoverMonitor>& monitors);
 };
 
 // The process-wide implementation over the window manager.

@@ -289,6 +289,10 @@ private:
     // Run at start-up (the user's Run value), and the settings dialog of the screensaver module.
     std::string GetRunAtStartupCommand();
     void SetRunAtStartup();
+    bool IsRunAtStartup() const { return m_bRunAtStartup; }
+    void SetRunAtStartupFlag(bool runAtStartup) { m_bRunAtStartup = runAtStartup; }
+    // The value is written by the next SetRunAtStartup (the menu's command, the end of the run).
+    void MarkRunAtStartupDirty() { m_bRunAtStartupDirty = true; }
     void LaunchSettings();
     // Crash reports (ScreensaverAppCrash.cpp).
     void InstallReportSentCallback();

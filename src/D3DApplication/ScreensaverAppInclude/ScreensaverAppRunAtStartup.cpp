@@ -36,18 +36,18 @@ void CScreensaverApp::ReadRunAtStartup()
     std::string command;
     if (FAILED(ReadRegistryString(HKEY_CURRENT_USER, kRunKey, g_StartupGlobals.RunValueName.c_str(), command, true))) return;
     // The settings dialog writes the same command; the folder's letter case may differ.
-    m_bRunAtStartup = !command.empty() && LowerCase(command) == LowerCase(GetRunAtStartupCommand());
+    SetRunAtStartupFlag(!command.empty() && LowerCase(command) == LowerCase(GetRunAtStartupCommand()));
 }
 
 void CScreensaverApp::SetRunAtStartup()
 {
     if (!m_bRunAtStartupDirty) return;
     // Off is an empty value, never a deleted one: the settings dialog reads it the same way.
-    const std::string text = m_bRunAtStartup ? GetRunAtStartupCommand() : std::string();
-    if (m_bRunAtStartup && text.empty()) {
+    const std::string text = IsRunAtStartup() ? GetRunAtStartupCommand() : std::string();
+    if (IsRunAtStartup() && text.empty()) {
         LogPrintf(&MainLog, "Run at Windows startup not set: the program's path can't be written in the system's "
                             "code page\n");
-        m_bRunAtStartup = false;
+        SetRunAtStartupFlag(false);
         return;
     }
     WriteRegistryString(HKEY_CURRENT_USER, kRunKey, g_StartupGlobals.RunValueName.c_str(), text, true);

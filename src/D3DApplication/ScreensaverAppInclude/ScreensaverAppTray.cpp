@@ -148,7 +148,7 @@ void CScreensaverApp::ShowTrayMenu()
     pState->bOfferMusic = m_bOfferMusicItem;
     pState->bSoundsOn = GetIntSetting(Setting::SoundsInWallpaper) > 0;
     pState->bMusicOn = GetIntSetting(Setting::MusicInWallpaper) > 0;
-    pState->bRunAtStartup = m_bRunAtStartup;
+    pState->bRunAtStartup = IsRunAtStartup();
     pState->PauseLine = GetPauseLine();
     const char* texts[8] = {"Start", "Stop", "Restart", "Enable sounds", "Enable music", "Settings...",
             "Run at Windows startup", "Exit"};

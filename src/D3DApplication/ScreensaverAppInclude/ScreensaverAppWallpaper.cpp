@@ -142,8 +142,8 @@ void CScreensaverApp::OnWallpaperCommand(WORD command)
     case kMenuStop: StopWallpaper(); break;
     case kMenuSettings: LaunchSettings(); break;
     case kMenuRunAtStartup:
-        m_bRunAtStartup = !m_bRunAtStartup;
-        m_bRunAtStartupDirty = true;
+        SetRunAtStartupFlag(!IsRunAtStartup());
+        MarkRunAtStartupDirty();
         SetRunAtStartup();
         break;
     case kMenuRestart: RestartWallpaper(); break;
@@ -183,8 +183,8 @@ void CScreensaverApp::SetUpWallpaperOutput()
     m_WallpaperOutput.ApplyDesktopWallpaper();
     if (m_bRunAtStartupSwitch) {
         // "/a" is written only now that the wallpaper runs: a start that fails leaves the log-on value as it was.
-        m_bRunAtStartup = true;
-        m_bRunAtStartupDirty = true;
+        SetRunAtStartupFlag(true);
+        MarkRunAtStartupDirty();
         SetRunAtStartup();
         m_bRunAtStartupDirty = false;
     }

@@ -1,25 +1,54 @@
 // The cover test of the wallpaper: a filter on top-level windows, the union
 // area of their rectangles on a monitor, a maximised window's monitor, the
 // DPI scaling of the window manager's frames, and the bounded walk over the
-// desktop's windows from the front.
+// desktop's windows that asks the costly questions only where they can matter.
 #include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
 
 #include "D3DApplication/ScreensaverAppInclude/CoverDesktop.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 bool CountsAsCover(const CoverWindowFacts& window)
 {
-    if (window.ownProcess || !window.visible || window.minimised || window.cloaked || window.fullyTransparent)
-        return false;
-    if (window.perPixelAlpha && window.clickThrough) return false;
-    // The desktop's own layers and the taskbars belong to the shell: they lie behind or beside the wallpaper.
+    if (!MayCountAsCover(window) || window.cloaked || window.fullyTransparent || IsSeenThrough(window)) return false;
+    // A colour key cuts holes where its colour is drawn: only a region tells cheaply where the rest lies.
+    if (window.colourKeyed && !window.hasRegion) return false;
+    return !IsShellClass(window.className);
+}
+
+bool IsSeenThrough(const CoverWindowFacts& window)
+{
+    // Per-pixel alpha can't be read: a window that takes the mouse is taken for what it draws, one the mouse goes
+    // through for an overlay. A constant alpha is known: below half, the wallpaper is what a user sees.
+    return (window.perPixelAlpha && window.clickThrough) || window.constantAlpha < kSeeThroughAlpha;
+}
+
+bool IsShellClass(const std::string& className)
+{
     static const char* const kShellClasses[] = {"Progman", "WorkerW", "Shell_TrayWnd", "Shell_SecondaryTrayWnd"};
-    for (const char* shellClass : kShellClasses)
-        if (window.className == shellClass) return false;
-    return window.rect.right > window.rect.left && window.rect.bottom > window.rect.top;
+    return std::any_of(std::begin(kShellClasses), std::end(kShellClasses),
+            [&](const char* shellClass) { return className == shellClass; });
+}
+
+bool MayCountAsCover(const CoverWindowFacts& glance)
+{
+    return glance.visible && !glance.minimised && !glance.ownProcess && glance.rect.right > glance.rect.left
+            && glance.rect.bottom > glance.rect.top;
+}
+
+std::vector<RECT> DrawnRects(const CoverWindowFacts& window)
+{
+    return window.hasRegion ? window.regionParts : std::vector<RECT>{window.rect};
+}
+
+CoverWindowFacts ICoverDesktop::FactsOf(HWND window, const std::vector<CoverMonitor>& monitors)
+{
+    CoverWindowFacts facts = GlanceAt(window, monitors);
+    if (MayCountAsCover(facts)) LookCloselyAt(window, monitors, facts);
+    return facts;
 }
 
 double CoveredShare(const RECT& monitor, const std::vector<RECT>& windows)
@@ -102,8 +131,11 @@ CoverVerdict JudgeCover(const std::vector<RECT>& monitors, const std::vector<Cov
 {
     if (monitors.empty()) return CoverVerdict::kOpen;
     std::vector<RECT> rects;
-    for (const CoverWindowFacts& window : windows)
-        if (CountsAsCover(window)) rects.push_back(window.rect);
+    for (const CoverWindowFacts& window : windows) {
+        if (!CountsAsCover(window)) continue;
+        const std::vector<RECT> drawn = DrawnRects(window);
+        rects.insert(rects.end(), drawn.begin(), drawn.end());
+    }
     bool byMaximised = false;
     for (const RECT& monitor : monitors) {
         if (CoveredShare(monitor, rects) >= kCoveredShare) continue;
@@ -135,6 +167,14 @@ long long AreaOn(const RECT& rect, const std::vector<RECT>& monitors)
     return area;
 }
 
+// The area a window draws on the monitors (its region's parts do not overlap).
+long long DrawnAreaOn(const CoverWindowFacts& window, const std::vector<RECT>& monitors)
+{
+    long long area = 0;
+    for (const RECT& rect : DrawnRects(window)) area += AreaOn(rect, monitors);
+    return area;
+}
+
 // The area of the union of the windows on the monitors.
 long long UnionAreaOn(const std::vector<RECT>& monitors, const std::vector<RECT>& windows)
 {
@@ -155,7 +195,7 @@ std::vector<HWND> DecidingWindows(const std::vector<RECT>& monitors, const std::
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         if (counted[a].maximised != counted[b].maximised) return counted[a].maximised;
-        return AreaOn(counted[a].rect, monitors) > AreaOn(counted[b].rect, monitors);
+        return DrawnAreaOn(counted[a], monitors) > DrawnAreaOn(counted[b], monitors);
     });
     std::vector<CoverWindowFacts> chosen;
     std::vector<HWND> deciding;
@@ -166,6 +206,34 @@ std::vector<HWND> DecidingWindows(const std::vector<RECT>& monitors, const std::
     }
     return handles;
 }
+
+// A window the glance left in, on its way through the walk.
+struct Candidate {
+    HWND handle;
+    CoverWindowFacts facts;
+    long long area;        // on the monitors, as glanced
+    bool lookedAt = false; // the costly questions asked: facts tell what it draws
+};
+
+// What the candidates can cover at most: the glanced rectangles of those not looked at yet, and what the others
+// draw when they count.
+std::vector<RECT> BoundRects(const std::vector<Candidate>& candidates)
+{
+    std::vector<RECT> rects;
+    for (const Candidate& candidate : candidates) {
+        if (!candidate.lookedAt) {
+            rects.push_back(candidate.facts.rect);
+        } else if (CountsAsCover(candidate.facts)) {
+            const std::vector<RECT> drawn = DrawnRects(candidate.facts);
+            rects.insert(rects.end(), drawn.begin(), drawn.end());
+        }
+    }
+    return rects;
+}
+
+// The bound's reckonings a walk makes at most: each is a union over every window left in, and a desktop of many
+// windows that do not count (overlays over the whole screen) would otherwise pay one for each.
+constexpr int kMostBoundReckonings = 8;
 
 } // namespace
 
@@ -178,27 +246,67 @@ CoverWalk WalkCover(ICoverDesktop& desktop, const std::vector<CoverMonitor>& mon
     for (const RECT& monitor : seen) seenArea += RectArea(monitor);
     const auto share = static_cast<long long>(kCoveredShare * static_cast<double>(seenArea));
 
+    // The glance at every window: those it leaves in, with their areas on the monitors.
+    std::vector<Candidate> candidates;
+    long long glancedArea = 0;
+    size_t maximisedLeft = 0;
+    for (HWND hWnd : desktop.WindowsFromFront()) {
+        CoverWindowFacts facts = desktop.GlanceAt(hWnd, monitors);
+        if (!MayCountAsCover(facts)) continue;
+        const long long area = AreaOn(facts.rect, seen);
+        if (area == 0) continue;
+        if (candidates.size() == kCoverWindowBudget) {
+            walk.budgetRanOut = true;
+            return walk;
+        }
+        glancedArea += area;
+        maximisedLeft += facts.maximised ? 1 : 0;
+        candidates.push_back({hWnd, std::move(facts), area, false});
+    }
+    walk.counted = candidates.size();
+
+    // What the windows left in can cover at most: their union as glanced (the sum of their areas while that is
+    // below the share). While it stays below the share, no costly question can make them cover; a maximised window
+    // left in may still hide its monitor alone.
+    long long canCover = glancedArea < share ? glancedArea : UnionAreaOn(seen, BoundRects(candidates));
+    if (maximisedLeft == 0 && canCover < share) return walk;
+
+    // The largest first: a cover decides at its first close look, and a full-screen window that does not count
+    // (the shell's desktop) takes the bound down soonest.
+    std::vector<size_t> order(candidates.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return candidates[a].area > candidates[b].area; });
+
     std::vector<CoverWindowFacts> counted;
     std::vector<HWND> handles;
     std::vector<RECT> rects;
     // The union's area at the last judgement, and the areas added since: the union can't have grown by more, so
-    // the walk judges again only when together they reach the covered share.
-    long long unionArea = 0, addedSince = 0;
-    for (HWND hWnd : desktop.WindowsFromFront()) {
-        CoverWindowFacts facts = desktop.FactsOf(hWnd, monitors);
-        if (!CountsAsCover(facts)) continue;
-        const long long area = AreaOn(facts.rect, seen);
-        if (area == 0) continue;
-        if (walk.counted == kCoverWindowBudget) {
-            walk.budgetRanOut = true;
-            return walk;
+    // the walk judges again only when together they reach the covered share. Likewise the area the close looks
+    // took from the bound since it was last reckoned: the bound is reckoned again only when it may have fallen
+    // below the share, a few times a walk at most.
+    long long unionArea = 0, addedSince = 0, lostSince = 0;
+    int boundReckonings = 0;
+    for (size_t index : order) {
+        Candidate& candidate = candidates[index];
+        desktop.LookCloselyAt(candidate.handle, monitors, candidate.facts);
+        candidate.lookedAt = true;
+        const long long area = CountsAsCover(candidate.facts) ? DrawnAreaOn(candidate.facts, seen) : 0;
+        if (area == 0) maximisedLeft -= candidate.facts.maximised ? 1 : 0;
+        lostSince += std::max(0LL, candidate.area - area);
+        if (maximisedLeft == 0 && canCover - lostSince < share && boundReckonings < kMostBoundReckonings) {
+            ++boundReckonings;
+            canCover = UnionAreaOn(seen, BoundRects(candidates));
+            lostSince = 0;
+            if (canCover < share) return walk;
         }
-        ++walk.counted;
+        if (area == 0) continue;
         addedSince += area;
-        rects.push_back(facts.rect);
-        const bool maximised = facts.maximised;
-        counted.push_back(std::move(facts));
-        handles.push_back(hWnd);
+        const std::vector<RECT> drawn = DrawnRects(candidate.facts);
+        rects.insert(rects.end(), drawn.begin(), drawn.end());
+        const bool maximised = candidate.facts.maximised;
+        counted.push_back(candidate.facts);
+        handles.push_back(candidate.handle);
         if (!maximised && unionArea + addedSince < share) continue;
         const CoverVerdict verdict = JudgeCover(seen, counted);
         if (verdict != CoverVerdict::kOpen) {

@@ -2,8 +2,10 @@
 // top-level windows count, how much of a monitor they cover together, a
 // maximised one, and the walk over the desktop's windows that decides it. Every
 // window a user sees counts, focused or not, click-through or not: a small
-// window in front of a full-screen one leaves the monitor covered. Only a
-// click-through window whose alpha is per pixel is taken for an overlay.
+// window in front of a full-screen one leaves the monitor covered. What the
+// wallpaper shows through does not: a click-through window whose alpha is per
+// pixel is taken for an overlay, one at a constant alpha below half never
+// counts, and a colour-keyed one counts only by its window region.
 #pragma once
 
 #include <windows.h>
@@ -26,23 +28,40 @@ struct CoverWindowFacts {
     bool minimised = false;
     bool maximised = false;
     bool cloaked = false;          // hidden by the window manager (another virtual desktop, a suspended app)
-    bool fullyTransparent = false; // layered at alpha 0, or an empty window region: there, but nothing of it is seen
+    bool fullyTransparent = false; // an empty window region, or one off its frame: there, but nothing of it is seen
     bool perPixelAlpha = false;    // layered and drawn with UpdateLayeredWindow: how much of it is seen can't be read
+    BYTE constantAlpha = 255;      // layered with a constant alpha (SetLayeredWindowAttributes' LWA_ALPHA)
+    bool colourKeyed = false;      // layered with a colour key: only its region says where it draws
     bool clickThrough = false;     // the mouse goes through it (WS_EX_TRANSPARENT)
+    bool hasRegion = false;        // a window region leaves only the parts below of it drawn
+    std::vector<RECT> regionParts; // the region's rectangles within rect, in the same coordinates
     std::string className;
 };
+
+// The constant alpha below which a window lets most of what lies behind it through: the wallpaper is seen.
+constexpr BYTE kSeeThroughAlpha = 128;
 
 // The share of a monitor that counts as covered.
 constexpr double kCoveredShare = 0.95;
 // The most windows that can matter a walk looks at (visible, with area on the wallpaper's monitors, another
-// program's, not the shell's, neither cloaked nor minimised), far above a busy desktop's few hundred: a walk that
+// program's, not minimised), far above a busy desktop's few hundred: a walk that
 // reaches it judges the wallpaper not covered, so that it draws when in doubt rather than stays paused on what it
 // could not see.
 constexpr size_t kCoverWindowBudget = 2048;
 
-// False for our own windows, the shell's desktop and taskbar windows, windows nobody sees, and click-through windows
-// with per-pixel alpha (desktop clocks, meters, dimmers, game overlays: mostly clear, drawn over everything).
+// False for our own windows, the shell's desktop and taskbar windows, windows nobody sees, click-through windows
+// with per-pixel alpha (desktop clocks, meters, game overlays: mostly clear, drawn over everything), windows at a
+// constant alpha below kSeeThroughAlpha, click-through or not (dimmers: the wallpaper shows through them), and
+// colour-keyed windows without a region (docks, widgets: where they draw can't be known cheaply).
 bool CountsAsCover(const CoverWindowFacts& window);
+// True when what the window's layering says is enough to leave it out, whatever else is known of it.
+bool IsSeenThrough(const CoverWindowFacts& window);
+// True for the classes of the shell's desktop layers and taskbars: they lie behind or beside the wallpaper.
+bool IsShellClass(const std::string& className);
+// True when the cheap questions leave the window in: visible, not minimised, another program's, with area.
+bool MayCountAsCover(const CoverWindowFacts& glance);
+// The rectangles the window draws: its region's parts, or its whole rectangle.
+std::vector<RECT> DrawnRects(const CoverWindowFacts& window);
 // The share (0 to 1) of the monitor that the union of the rectangles covers.
 double CoveredShare(const RECT& monitor, const std::vector<RECT>& windows);
 // True when every monitor is covered by at least kCoveredShare; false without monitors.
@@ -64,11 +83,12 @@ struct CoverWalk {
     CoverVerdict verdict = CoverVerdict::kOpen;
     // While covered: a few of the windows that decide it by themselves, which a later check looks at first.
     std::vector<HWND> deciding;
-    size_t counted = 0;        // the windows that could matter, each charged to the budget
+    size_t counted = 0;        // the windows that could matter at a glance, each charged to the budget
     bool budgetRanOut = false; // then the verdict is kOpen
 };
-// Walks the windows from the front until they cover the monitors or a maximised one hides its monitor; a walk that
-// reaches the last window, or the budget, finds the wallpaper open.
+// Glances at every window (the cheap questions), then asks the costly ones, the largest windows first, only while
+// the windows left in can still cover the monitors together; stops as soon as the windows that count cover them or
+// a maximised one hides its monitor. A walk whose windows can't cover, or past the budget, finds the wallpaper open.
 CoverWalk WalkCover(ICoverDesktop& desktop, const std::vector<CoverMonitor>& monitors);
 // The verdict of the deciding windows of an earlier walk as they are now: kOpen when they no longer decide alone
 // (another window may still cover: only a walk tells).

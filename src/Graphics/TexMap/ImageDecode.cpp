@@ -183,6 +183,16 @@ bool DecodeBeforeDeadline(
     return true;
 }
 
+void DecodeOnThisThread(const unsigned char* data, size_t size, std::vector<unsigned char>& decoded)
+{
+    decoded.clear();
+    if (CurrentDecoder == DecodeImageToDds && !IsCompressedPicture(data, size)) return;
+    DecodeResult result;
+    result.input.assign(data, data + size);
+    Decode(CurrentDecoder, result);
+    if (result.decoded && result.checkFault.empty()) decoded = std::move(result.bytes);
+}
+
 OutsideImage ReadAndDecodeBeforeDeadline(
         const std::string& name, const std::wstring& path, uint64_t maxBytes, std::vector<unsigned char>& decoded)
 {

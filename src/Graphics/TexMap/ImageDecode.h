@@ -25,6 +25,11 @@ ImageDecoder SetImageDecoder(ImageDecoder decoder);
 bool DecodeBeforeDeadline(const std::string& name, const unsigned char* data, size_t size,
         std::vector<unsigned char>& decoded);
 
+// The decode DecodeBeforeDeadline runs on its worker, for a job that reads the file as well: decoded receives the
+// bytes to create the texture from, or stays empty when the image's own bytes serve (a raw format, a picture its
+// header refuses or the system could not decode, whose creation then refuses it).
+void DecodeOnThisThread(const unsigned char* data, size_t size, std::vector<unsigned char>& decoded);
+
 enum class OutsideImage { Decoded, Missing, Refused };
 // The same for a file that is read on the worker too, when it holds at most maxBytes; decoded holds the bytes to
 // create the texture from. Missing is not logged.

@@ -11,8 +11,11 @@
 #include "Graphics/TexMap/SceneTextureCache.h"
 #include "Graphics/TexMap/TexelAccess.h"
 #include "Graphics/TexMap/TextureLoading.h"
+#include "Utils/CappedFileRead.h"
 #include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
+#include "Utils/StartDeadline.h"
+#include "Utils/Storage/DiskStorage.h"
 #include "Utils/Storage/MainStorage.h"
 
 #include <d3dx9tex.h>
@@ -48,8 +51,47 @@ unsigned ClampedEdge(unsigned requested, unsigned image)
     return std::min(edge, kMaxTextureEdge);
 }
 
-// An image file of the main storage: its head checked first, then read whole while it is open. A file that failed
-// before under another name ("A.DDS", "a.dds.") is known by its identity and not read again.
+// What a worker made of one picture on disk; an abandoned one is dropped with its job.
+struct DiskImage {
+    CappedRead read = CappedRead::Missing;
+    uint64_t size = 0;
+    size_t which = 0;
+    std::string identity;
+    bool failedBefore = false;
+    std::string headFault;
+    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> decoded;
+};
+
+// The first of the paths that is there, known by its identity (a file refused before under another spelling, "A.DDS"
+// or "a.dds.", is not read again), its size and head checked, read whole and decoded: one job on a worker.
+DiskImage ReadDiskImage(const std::vector<std::wstring>& paths, const std::shared_ptr<const FailedImages>& failed)
+{
+    DiskImage made;
+    for (; made.which < paths.size(); ++made.which) {
+        const std::wstring& path = paths[made.which];
+        made.identity = Storage::DiskFileIdentity(path);
+        if (!made.identity.empty()) made.identity.insert(0, "|"); // never a plain file name
+        if (!made.identity.empty() && failed->Has(made.identity)) {
+            made.read = CappedRead::Read;
+            made.failedBefore = true;
+            return made;
+        }
+        made.read = ReadFirstCappedFile({path}, kMaxImageFileBytes, made.bytes, &made.size);
+        if (made.read != CappedRead::Missing) break;
+    }
+    if (made.read != CappedRead::Read) return made;
+    if (made.bytes.size() > kImageHeadBytes) {
+        made.headFault = ImageHeadFault(made.bytes.data(), kImageHeadBytes, made.bytes.size());
+        if (!made.headFault.empty()) return made;
+    }
+    if (!made.bytes.empty()) DecodeOnThisThread(made.bytes.data(), made.bytes.size(), made.decoded);
+    return made;
+}
+
+// An image file of the main storage. One on disk is found, checked, read and decoded on a worker under the start's
+// deadline (the drawing thread neither opens it nor asks its identity); one a storage holds in memory is checked and
+// read here, and decoded later as an embedded picture is.
 class StorageImage {
 public:
     StorageImage(const std::string& name, const SceneTextureCache& scene)
@@ -59,11 +101,72 @@ public:
             return;
         }
         m_pStorage = Storage::GetMainStorage();
-        m_pFile = m_pStorage->OpenFile(name.c_str());
+        Storage::CMainStorage::Located where = m_pStorage->Locate(name.c_str());
+        m_pFile = where.memoryFile;
+        if (!where.disk.empty() && !ReadFromDisk(name, where, scene)) return;
         if (!m_pFile) {
-            CLogMessageBudget::Log("FAILED to find and load texture: %s\n", name.c_str());
+            if (!m_bGivenUp) CLogMessageBudget::Log("FAILED to find and load texture: %s\n", name.c_str());
             return;
         }
+        ReadFromMemory(name, scene);
+    }
+    ~StorageImage()
+    {
+        if (!m_pFile) return;
+        m_pFile->FreeBuffer();
+        m_pStorage->CloseFile(m_pFile);
+    }
+    StorageImage(const StorageImage&) = delete;
+    StorageImage& operator=(const StorageImage&) = delete;
+
+    const ImageBlob& Image() const { return m_image; }
+    // Empty when the storage does not tell.
+    const std::string& Identity() const { return m_identity; }
+    // The picture decoded with the read, moved out: the bytes to create the texture from, or empty when the image's
+    // own serve. False when it is still to decode.
+    bool TakeDecoded(std::vector<unsigned char>& decoded)
+    {
+        if (!m_bDecoded) return false;
+        decoded = std::move(m_disk.decoded);
+        return true;
+    }
+
+private:
+    // False when the disk's answer is final (read, refused, given up); true to go on to the file in memory.
+    bool ReadFromDisk(const std::string& name, const Storage::CMainStorage::Located& where,
+            const SceneTextureCache& scene)
+    {
+        std::vector<std::wstring> paths;
+        for (const auto& place : where.disk) paths.push_back(place.path);
+        const std::shared_ptr<const FailedImages> failed = scene.GetFailedImages();
+        if (!CStartDeadline::Instance().Run<DiskImage>(
+                    name, [paths, failed] { return ReadDiskImage(paths, failed); }, m_disk)) {
+            m_bGivenUp = true;
+            return false; // said by the deadline
+        }
+        if (m_disk.read == CappedRead::Missing) return true;
+        where.disk[m_disk.which].storage->TookDiskFile(name.c_str());
+        m_identity = m_disk.identity;
+        if (m_disk.failedBefore) return false; // said once already
+        if (m_disk.read == CappedRead::TooLarge) {
+            CLogMessageBudget::Log("Texture %s refused unread: its %llu bytes are more than any image of at most %u x "
+                                   "%u pixels takes\n",
+                    name.c_str(), (unsigned long long)m_disk.size, kMaxImageEdge, kMaxImageEdge);
+        } else if (!m_disk.headFault.empty()) {
+            CLogMessageBudget::Log("Texture %s refused: %s\n", name.c_str(), m_disk.headFault.c_str());
+        } else if (m_disk.read != CappedRead::Read || m_disk.bytes.empty()) {
+            CLogMessageBudget::Log("Error loading texture %s: the file is empty or can't be read\n", name.c_str());
+        } else {
+            m_image.data = m_disk.bytes.data();
+            m_image.size = uint32_t(m_disk.bytes.size());
+            m_bDecoded = true;
+        }
+        return false;
+    }
+
+    // Its head checked first, then read whole while it is open.
+    void ReadFromMemory(const std::string& name, const SceneTextureCache& scene)
+    {
         m_identity = m_pFile->GetIdentity();
         if (!m_identity.empty()) m_identity.insert(0, "|"); // never a plain file name
         if (!m_identity.empty() && scene.HasImageFailed(m_identity)) return; // said once already
@@ -91,24 +194,14 @@ public:
         m_image.data = data;
         m_image.size = size;
     }
-    ~StorageImage()
-    {
-        if (!m_pFile) return;
-        m_pFile->FreeBuffer();
-        m_pStorage->CloseFile(m_pFile);
-    }
-    StorageImage(const StorageImage&) = delete;
-    StorageImage& operator=(const StorageImage&) = delete;
 
-    const ImageBlob& Image() const { return m_image; }
-    // Empty when the storage does not tell.
-    const std::string& Identity() const { return m_identity; }
-
-private:
-    Storage::IStorage* m_pStorage = nullptr;
+    Storage::CMainStorage* m_pStorage = nullptr;
     Storage::IStorageFile* m_pFile = nullptr;
     ImageBlob m_image;
     std::string m_identity;
+    DiskImage m_disk;
+    bool m_bDecoded = false;
+    bool m_bGivenUp = false;
 };
 } // namespace
 
@@ -177,7 +270,9 @@ void Map::LoadTextures(const TextureMapRecord& record, const TextureImageMap& im
             bool prepared = image.size && PrepareLoad(record, image, name, scene, &info);
             // Decoded on a worker under the start's deadline; the texture is made from the decoded copy.
             std::vector<unsigned char> decoded;
-            if (prepared)
+            if (prepared && file && file->TakeDecoded(decoded)) {
+                // Read and decoded in one job with the file.
+            } else if (prepared)
                 prepared = DecodeBeforeDeadline(name, static_cast<const unsigned char*>(image.data), image.size, decoded);
             if (prepared && !decoded.empty()) {
                 image.data = decoded.data();

@@ -40,7 +40,7 @@ void SceneTextureCache::StartFile(CLoadBudget* fileBudget)
 {
     m_nBudgetLeft = kMaxFileTextureBytes;
     m_pFileBudget = fileBudget;
-    m_failedImages.clear();
+    m_failedImages->Clear();
 }
 
 bool SceneTextureCache::ChargeTextureBytes(uint64_t bytes)

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,6 +17,31 @@
 
 #include "Graphics/TexMap/TexMapLimits.h"
 #include "Utils/LoadBudget.h"
+
+// The names and identities of the images that failed while one file loads, shared with the workers that read its
+// pictures: a worker does not read a file already refused under another spelling.
+class FailedImages {
+public:
+    void Add(const std::string& name)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_names.insert(name);
+    }
+    bool Has(const std::string& name) const
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_names.count(name) != 0;
+    }
+    void Clear()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_names.clear();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::set<std::string> m_names;
+};
 
 class SceneTextureCache {
 public:
@@ -48,8 +75,10 @@ public:
     // An image that failed while the file loads (missing, unreadable, refused, not decoded, over the budget) is
     // remembered by name, and a storage file also by its identity (the same file under another spelling), and not
     // read again for another map of the file.
-    void RememberFailedImage(const std::string& name) { m_failedImages.insert(name); }
-    bool HasImageFailed(const std::string& name) const { return m_failedImages.count(name) != 0; }
+    void RememberFailedImage(const std::string& name) { m_failedImages->Add(name); }
+    bool HasImageFailed(const std::string& name) const { return m_failedImages->Has(name); }
+    // The same record, for a worker that may outlive the cache.
+    std::shared_ptr<const FailedImages> GetFailedImages() const { return m_failedImages; }
 
     // Releases every texture now.
     void Clear();
@@ -60,5 +89,5 @@ private:
     std::vector<IDirect3DBaseTexture9*> m_replaced;
     uint64_t m_nBudgetLeft = kMaxFileTextureBytes;
     CLoadBudget* m_pFileBudget = nullptr;
-    std::set<std::string> m_failedImages;
+    const std::shared_ptr<FailedImages> m_failedImages = std::make_shared<FailedImages>();
 };

@@ -58,13 +58,30 @@ void CDiskFile::FreeBuffer()
     m_pBuffer = nullptr;
 }
 
-std::string CDiskFile::GetIdentity()
+namespace {
+
+std::string HandleIdentity(HANDLE file)
 {
-    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(m_pStream)));
     BY_HANDLE_FILE_INFORMATION info = {};
     if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &info)) return std::string();
     return FormatString("volume %08lx file %08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
             static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
+}
+
+} // namespace
+
+std::string CDiskFile::GetIdentity()
+{
+    return HandleIdentity(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(m_pStream))));
+}
+
+std::string DiskFileIdentity(const std::wstring& path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const std::string identity = HandleIdentity(file);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return identity;
 }
 
 void CDiskStorage::SetRoot(const char* szFolder)
@@ -78,9 +95,14 @@ void CDiskStorage::SetRoot(const std::wstring& folder)
     if (m_Root.empty() || m_Root.back() != L'\\') m_Root += L'\\';
 }
 
+std::wstring CDiskStorage::GetDiskPathOf(const char* szName)
+{
+    return m_Root + WideFromAnsi(szName ? szName : "");
+}
+
 IStorageFile* CDiskStorage::OpenFile(const char* szName)
 {
-    const std::wstring path = m_Root + WideFromAnsi(szName ? szName : "");
+    const std::wstring path = GetDiskPathOf(szName);
     FILE* pStream = _wfopen(path.c_str(), L"rb");
     if (!pStream) return nullptr;
     return new CDiskFile(pStream, path);

@@ -35,6 +35,9 @@ private:
     char* m_pBuffer = nullptr;
 };
 
+// The identity CDiskFile::GetIdentity gives, of the file at a path (opened to ask it); empty when it cannot be opened.
+std::string DiskFileIdentity(const std::wstring& path);
+
 // Files under one root folder, reached through the wide file calls: a folder's name need not have an ANSI form (the
 // program's folder under a user's name). Names in the folder are ANSI; one without an ANSI form is not listed.
 class CDiskStorage : public IStorage {
@@ -46,6 +49,7 @@ public:
 
     IStorageFile* OpenFile(const char* szName) override;
     void CloseFile(IStorageFile* pFile) override;
+    std::wstring GetDiskPathOf(const char* szName) override;
     // Lists the root folder only, no subfolders; false only when the folder
     // can't be listed.
     bool FindFiles(const char* szPattern, std::vector<std::string>* pNames) override;

@@ -37,6 +37,16 @@ public:
     // that must cover the whole name) matches; a null vector only asks
     // whether there is a match.
     virtual bool FindFiles(const char* szPattern, std::vector<std::string>* pNames) = 0;
+    // Where a storage of disk files would find the name, built from its folder and the name without a look at the
+    // disk (a folder on a sleeping drive answers late): the caller reads it on a worker. Empty for a storage that
+    // holds its files in memory, or a name it never serves.
+    virtual std::wstring GetDiskPathOf(const char* szName)
+    {
+        (void)szName;
+        return std::wstring();
+    }
+    // The caller read the file GetDiskPathOf named, apart from the storage: said as OpenFile would say it.
+    virtual void TookDiskFile(const char* szName) { (void)szName; }
     // Seconds since 1970-01-01 UTC; 0 when no time is known.
     virtual int64_t GetModificationTime(const char* szName)
     {

@@ -15,6 +15,24 @@ IStorageFile* CMetaStorage::OpenFile(const char* szName)
     return nullptr;
 }
 
+CMetaStorage::Located CMetaStorage::Locate(const char* szName)
+{
+    Located where;
+    for (IStorage* pStorage : m_Storages) {
+        std::wstring path = pStorage->GetDiskPathOf(szName);
+        if (!path.empty()) {
+            where.disk.push_back({std::move(path), pStorage});
+            continue;
+        }
+        if (IStorageFile* pFile = pStorage->OpenFile(szName)) {
+            m_Owners[pFile] = pStorage;
+            where.memoryFile = pFile;
+            break;
+        }
+    }
+    return where;
+}
+
 void CMetaStorage::CloseFile(IStorageFile* pFile)
 {
     auto It = m_Owners.find(pFile);

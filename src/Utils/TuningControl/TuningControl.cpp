@@ -15,6 +15,9 @@ TuningControl::CLeaf* TuningControl::FindOrMakeLeaf(const std::string& name, boo
     made = false;
     if (CLeaf* leaf = m_pRoot->FindLeafByPath(parts)) return leaf;
     made = true;
+    // With a default or without, a name the values lack is kept: one misspelt in the code or in the file would
+    // otherwise read as the code's number in silence.
+    m_NamesMadeOnLookup.push_back(name);
     CFormat format;
     format.array = array;
     return &m_pRoot->SetLeaf(parts, format, std::vector<float>(1, 0.0f));
@@ -23,9 +26,7 @@ TuningControl::CLeaf* TuningControl::FindOrMakeLeaf(const std::string& name, boo
 TuningControl::CLeaf* TuningControl::GetLeaf(const std::string& name, bool array)
 {
     bool made = false;
-    CLeaf* leaf = FindOrMakeLeaf(name, array, made);
-    if (made) m_NamesMadeOnLookup.push_back(name);
-    return leaf;
+    return FindOrMakeLeaf(name, array, made);
 }
 
 bool TuningControl::Exists(const std::string& name)

@@ -111,8 +111,8 @@ public:
     bool Load(const std::string& path, int commentMode);
     bool LoadStrict(const std::string& path, int resourceNumber, int commentMode);
 
-    // The names a lookup without a default had to create, in order, once each: a name the code asks for that the
-    // values file lacks (misspelt in one of them, say) reads as 0.
+    // The names a lookup had to create, in order, once each: a name the code asks for that the values file lacks
+    // (misspelt in one of them, say) reads as 0, or as the code's default.
     const std::vector<std::string>& GetNamesMadeOnLookup() const { return m_NamesMadeOnLookup; }
 
     bool IsModified() const;
@@ -158,7 +158,7 @@ private:
     template <std::size_t N> void CallAll(const std::multimap<std::string, CBinding<N>>& table);
     void CallSingleBindings(const std::string& name, float value);
 
-    // The leaf of the name, made when missing; made tells whether it was.
+    // The leaf of the name, made (and its name kept) when missing; made tells whether it was.
     CLeaf* FindOrMakeLeaf(const std::string& name, bool array, bool& made);
 
     enum class FailedLine { Stop, LogAndContinue };

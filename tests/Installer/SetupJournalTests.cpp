@@ -1,0 +1,403 @@
+// Setup against what an earlier install left: its uninstaller and record trusted only as far as they prove
+// themselves, the real folder behind a link, a Setup killed half-way and run again, the log-on start of a gone
+// install, and the command line's whitespace and message boxes.
+#include "SetupRuns.h"
+
+#include <shlobj.h>
+#include <wincrypt.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace SetupTest;
+
+namespace {
+
+class TableOfInstalls : public Installer {
+protected:
+    // Windows put back without the product, for a table's next row.
+    void PutBack()
+    {
+        TearDown();
+        SetUp();
+    }
+};
+class EarlierInstall : public TableOfInstalls { };
+class SetupFolders : public TableOfInstalls { };
+
+const wchar_t kFilesKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora 3D Screensaver_is1\\Files";
+
+std::wstring EntryText(const wchar_t* name) { return ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, name, KEY_WOW64_32KEY); }
+
+// Wine runs a Unix program for us and waits for it: folder links are Unix symbolic links inside drive_c.
+bool RunUnix(std::vector<std::string> arguments)
+{
+    using Spawn = LONG(__cdecl*)(char* const*, int);
+    const auto spawn = reinterpret_cast<Spawn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+    if (!spawn) return false;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    return spawn(argv.data(), 1) == 0;
+}
+
+std::string UnixPath(const std::wstring& path)
+{
+    using ToUnix = char*(__cdecl*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = toUnix ? toUnix(path.c_str()) : nullptr;
+    const std::string unixPath = name ? name : "";
+    if (name) HeapFree(GetProcessHeap(), 0, name);
+    return unixPath;
+}
+
+// A folder link at `link` to the folder `target`, gone with the object (deleting it through Windows would delete the
+// target's files under Wine).
+class FolderLink {
+public:
+    FolderLink(const std::wstring& link, const std::wstring& target) : m_link(UnixPath(link))
+    {
+        EXPECT_TRUE(RunUnix({"/bin/ln", "-s", UnixPath(target), m_link}));
+        EXPECT_EQ(FILE_ATTRIBUTE_REPARSE_POINT, GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    }
+    ~FolderLink() { RunUnix({"/bin/rm", "-f", m_link}); }
+    FolderLink(const FolderLink&) = delete;
+    FolderLink& operator=(const FolderLink&) = delete;
+
+private:
+    std::string m_link;
+};
+
+// "<size> <SHA-256 in Base64>", as Setup's record holds a file.
+std::wstring Fingerprint(const std::wstring& path)
+{
+    const std::string bytes = ReadFile(path);
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    BYTE digest[32] = {};
+    DWORD digestSize = sizeof(digest);
+    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return L"";
+    CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash);
+    CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()), 0);
+    CryptGetHashParam(hash, HP_HASHVAL, digest, &digestSize, 0);
+    CryptDestroyHash(hash);
+    CryptReleaseContext(provider, 0);
+    wchar_t text[64] = {};
+    DWORD textSize = 64;
+    CryptBinaryToStringW(digest, sizeof(digest), CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF, text, &textSize);
+    return std::to_wstring(bytes.size()) + L" " + text;
+}
+
+// The builds' small program that only leaves a mark beside itself ("<its path>.ran") and ends with 0: planted as
+// an earlier install's uninstaller, it shows whether Setup ran it.
+std::wstring PlantMarker(const std::wstring& path)
+{
+    const std::string program = ReadFile(BuildPath(VELMORA_MARKER_PROGRAM));
+    EXPECT_FALSE(program.empty());
+    DeleteFileW(path.c_str());
+    EXPECT_TRUE(WriteFile(path, program));
+    return path + L".ran";
+}
+
+} // namespace
+
+// A user who could change the earlier folder plants a program in place of its uninstaller: Setup never runs it. One
+// that matches the record but removes nothing is not taken for an uninstall.
+TEST_F(EarlierInstall, APlantedUninstallerIsNeverRunAndOneThatRemovedNothingIsNoUninstall)
+{
+    const std::wstring earlier = L"C:\\A", later = L"C:\\B";
+    ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
+    const std::wstring uninstaller = earlier + L"\\" + kUninstaller;
+    const std::wstring mark = PlantMarker(uninstaller);
+    EXPECT_EQ(3, RunSetup(L"/D=" + later));
+    EXPECT_FALSE(Exists(mark)) << "the planted program ran";
+    EXPECT_FALSE(Exists(later));
+    EXPECT_EQ(earlier, EntryText(L"InstallLocation"));
+
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey, uninstaller.c_str(), Fingerprint(uninstaller), KEY_WOW64_32KEY));
+    EXPECT_EQ(3, RunSetup(L"/D=" + later));
+    EXPECT_TRUE(Exists(mark)) << "the recorded uninstaller ran";
+    EXPECT_TRUE(Exists(earlier + L"\\" + kPlayer));
+    EXPECT_FALSE(Exists(later + L"\\" + kPlayer)) << "taken as uninstalled with its files there";
+}
+
+// The record of our own install damaged: Setup says so and changes nothing, here or elsewhere.
+TEST_F(EarlierInstall, ADamagedRecordIsRefusedAndNeverTakenForAnotherProgram)
+{
+    const std::wstring folder = L"C:\\A", elsewhere = L"C:\\B";
+    const struct {
+        const char* damage;
+        bool wholeKey;
+    } cases[] = {{"the Files key deleted", true}, {"the player's value deleted", false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.damage);
+        ASSERT_EQ(0, RunSetup(L"/D=" + folder));
+        if (row.wholeKey) {
+            HKEY uninstall = nullptr;
+            ASSERT_EQ(ERROR_SUCCESS,
+                    RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &uninstall));
+            RegDeleteTreeW(uninstall, L"Files");
+            RegCloseKey(uninstall);
+        } else {
+            ASSERT_TRUE(DeleteValue(HKEY_LOCAL_MACHINE, kFilesKey, (folder + L"\\" + kPlayer).c_str(), KEY_WOW64_32KEY));
+        }
+        const std::string leaves = ReadFile(folder + L"\\Leaves.txt");
+        EXPECT_EQ(3, RunSetup(L""));
+        EXPECT_EQ(3, RunSetup(L"/D=" + elsewhere));
+        EXPECT_FALSE(Exists(elsewhere));
+        EXPECT_EQ(folder, EntryText(L"InstallLocation"));
+        EXPECT_EQ(leaves, ReadFile(folder + L"\\Leaves.txt"));
+        PutBack();
+    }
+}
+
+// The log-on start of an install whose folder is gone follows the new install, or goes when it is chosen off.
+TEST_F(EarlierInstall, TheLogOnStartOfAGoneInstallIsCarriedOrRemoved)
+{
+    const std::wstring gone = L"C:\\A", later = L"C:\\B";
+    const struct {
+        const wchar_t* switches;
+        std::wstring logOnStart;
+    } cases[] = {{L"", L"\"" + later + L"\\" + kPlayer + L"\" /w"}, {L"/AUTOSTART=0 ", L"<missing>"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(Narrow(row.switches));
+        ASSERT_EQ(0, RunSetup(L"/AUTOSTART /D=" + gone));
+        RemoveTree(gone);
+        EXPECT_EQ(0, RunSetup(std::wstring(row.switches) + L"/D=" + later));
+        EXPECT_EQ(row.logOnStart, LogOnStart());
+        PutBack();
+    }
+}
+
+// The install folder swapped since: a link to where it went, or another folder of its name. An upgrade touches
+// nothing there.
+TEST_F(EarlierInstall, AnUpgradeIntoASwappedFolderIsRefused)
+{
+    const std::wstring folder = L"C:\\A", moved = L"C:\\Moved";
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "a link to the moved folder" : "another folder");
+        ASSERT_EQ(0, RunSetup(L"/D=" + folder));
+        ASSERT_TRUE(MoveFileW(folder.c_str(), moved.c_str()));
+        ASSERT_TRUE(WriteFile(moved + L"\\Leaves.txt", "mine"));
+        std::unique_ptr<FolderLink> link;
+        if (linked) {
+            link = std::make_unique<FolderLink>(folder, moved);
+        } else {
+            ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+            for (const wchar_t* file : kInstalledFiles)
+                ASSERT_TRUE(CopyFileW((moved + L"\\" + file).c_str(), (folder + L"\\" + file).c_str(), TRUE));
+        }
+        EXPECT_EQ(3, RunSetup(L""));
+        EXPECT_EQ("mine", ReadFile(moved + L"\\Leaves.txt"));
+        EXPECT_EQ("mine", ReadFile(folder + L"\\Leaves.txt"));
+        link.reset();
+        PutBack();
+    }
+}
+
+// A power cut stands in: Setup ended from outside once a step of the install shows. Run again it finishes, and its
+// uninstaller removes the whole install; a Setup run into another folder instead removes the half install.
+TEST_F(EarlierInstall, ASetupKilledAtAnyStepFinishesWhenRunAgain)
+{
+    const std::wstring folder = L"C:\\A", elsewhere = L"C:\\B";
+    const struct {
+        const char* step;
+        std::wstring shows;
+        bool registry;
+        const std::wstring& next;
+    } cases[] = {
+            {"the entry written", L"InstallLocation", true, folder},
+            {"the player going in", folder + L"\\" + kPlayer, false, folder},
+            {"the leaves going in", folder + L"\\Leaves.txt", false, folder},
+            {"the uninstaller going in", folder + L"\\" + kUninstaller, false, folder},
+            {"the player going in, then another folder", folder + L"\\" + kPlayer, false, elsewhere},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.step);
+        const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=" + folder);
+        ASSERT_TRUE(setup.process);
+        const auto shown = [&] {
+            return row.registry ? EntryText(row.shows.c_str()) != L"<missing>" : Exists(row.shows);
+        };
+        // Paced by Setup's own end: a Setup that finished first leaves a whole install, run again as an upgrade.
+        while (!shown() && WaitForSingleObject(setup.process, 1) == WAIT_TIMEOUT) { }
+        TerminateProcess(setup.process, 99);
+        EXPECT_NE(-1, Finish(setup.process, kSetupBound));
+
+        EXPECT_EQ(0, RunSetup(L"/D=" + row.next));
+        ExpectInstalled(row.next, "en");
+        EXPECT_EQ(L"installed", EntryText(L"State"));
+        if (&row.next != &folder) {
+            EXPECT_FALSE(Exists(folder)) << "the half install stays";
+        }
+        EXPECT_EQ(0, RunQuietUninstallString());
+        EXPECT_FALSE(Registered());
+        for (const wchar_t* file : kInstalledFiles) {
+            if (std::wstring(file) != kUninstaller) {
+                EXPECT_FALSE(Exists(row.next + L"\\" + file)) << Narrow(file);
+            }
+        }
+        PutBack();
+    }
+}
+
+// A folder link to one of Windows' folders, any folder under a link, and the StartUp folder of another account.
+TEST_F(SetupFolders, KnownFoldersAreRefusedThroughLinksAndInEveryProfile)
+{
+    const std::wstring startUp = SpecialFolder(CSIDL_COMMON_STARTUP), windows = SpecialFolder(CSIDL_WINDOWS);
+    CreateDirectoryW(startUp.c_str(), nullptr);
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Real", nullptr));
+    FolderLink toStartUp(L"C:\\AutoStart", startUp), toWindows(L"C:\\Win", windows), toReal(L"C:\\Linked", L"C:\\Real");
+    const std::wstring profile = SpecialFolder(CSIDL_PROFILE);
+    const std::wstring profiles = profile.substr(0, profile.rfind(L'\\'));
+    const std::wstring otherStartUp = profiles + L"\\Other\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup";
+    ASSERT_EQ(ERROR_SUCCESS, SHCreateDirectoryExW(nullptr, otherStartUp.c_str(), nullptr));
+    const struct {
+        std::wstring folder;
+        std::wstring reached;
+    } cases[] = {
+            {L"C:\\AutoStart", startUp},
+            {L"C:\\Win\\Velmora", windows + L"\\Velmora"},
+            {L"C:\\Linked", L"C:\\Real"},
+            {L"C:\\Linked\\Velmora", L"C:\\Real\\Velmora"},
+            {otherStartUp, otherStartUp},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(Narrow(row.folder));
+        EXPECT_EQ(3, RunSetup(L"\"/D=" + row.folder + L"\""));
+        EXPECT_FALSE(Exists(row.reached + L"\\" + kPlayer));
+        EXPECT_FALSE(Exists(row.reached + L"\\" + kUninstaller));
+        EXPECT_FALSE(Registered());
+        RemoveTree(row.reached + L"\\" + kPlayer);
+        RemoveTree(row.reached + L"\\" + kUninstaller);
+    }
+    RemoveTree(profiles + L"\\Other");
+}
+
+// The record names the folder as it really is, its final path and identity (volume serial and file index, as
+// the uninstaller compares them). An empty folder that was there is locked as a folder Setup makes; its own
+// permissions are recorded for the uninstaller to give back. Wine keeps no permissions: what the record holds stands
+// in for them.
+TEST_F(SetupFolders, TheRecordNamesTheRealFolderAndThePermissionsOfAnEmptyOneThatWasThere)
+{
+    const struct {
+        const char* what;
+        std::wstring folder;
+        bool there;
+    } cases[] = {
+            {"an empty folder that was there", L"C:\\Empty", true},
+            {"a folder Setup makes", L"C:\\New", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        if (row.there) {
+            ASSERT_TRUE(CreateDirectoryW(row.folder.c_str(), nullptr));
+        }
+        ASSERT_EQ(0, RunSetup(L"/D=" + row.folder));
+        EXPECT_EQ(row.folder, EntryText(L"FinalPath"));
+        HANDLE folder = CreateFileW(row.folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        BY_HANDLE_FILE_INFORMATION facts = {};
+        ASSERT_TRUE(GetFileInformationByHandle(folder, &facts));
+        CloseHandle(folder);
+        wchar_t identity[32] = {};
+        swprintf(identity, 32, L"%08lX-%08lX%08lX", facts.dwVolumeSerialNumber, facts.nFileIndexHigh,
+                facts.nFileIndexLow);
+        EXPECT_EQ(identity, EntryText(L"FolderIdentity"));
+        const std::wstring prior = EntryText(L"PriorPermissions");
+        if (row.there) {
+            EXPECT_EQ(L"D:", prior.substr(0, 2)) << Narrow(prior);
+        } else {
+            EXPECT_EQ(L"<missing>", prior);
+        }
+        EXPECT_EQ(0, RunQuietUninstallString());
+        PutBack();
+    }
+}
+
+// Switches apart by a tab are switches; a second folder is a mistake, not the one taken.
+TEST_F(SetupFolders, AnyWhitespaceSeparatesSwitchesAndASecondFolderIsRefused)
+{
+    EXPECT_EQ(2, RunSetup(L"\"/D=C:\\A\" \"/D=C:\\B\""));
+    EXPECT_FALSE(Exists(L"C:\\A"));
+    EXPECT_FALSE(Exists(L"C:\\B"));
+    EXPECT_EQ(0, RunSetup(L"/SCREENSAVER=0\t/SETTINGS=0\t/D=C:\\A"));
+    ExpectInstalled(L"C:\\A", "en");
+    EXPECT_EQ(L"<missing>", Screensaver());
+}
+
+// Setup's message boxes speak the product's language, their title and buttons too, on a Windows of another.
+TEST_F(SetupFolders, MessageBoxesSpeakTheProductsLanguage)
+{
+    if (LanguageOfTheLocale() != "en") GTEST_SKIP() << "on an English Windows";
+    const struct {
+        const wchar_t* language;
+        const wchar_t* title;
+        const wchar_t* button;
+    } cases[] = {
+            {L"ru", L"Установка Velmora 3D Screensaver", L"ОК"},
+            {L"en", L"Velmora 3D Screensaver Setup", L"OK"},
+    };
+    // The message box waits for the user: the process is idle then.
+    const auto boxOf = [](const Started& setup) {
+        return WaitForInputIdle(setup.process, kSetupBound) == 0 ? SetupWindow(setup.id) : nullptr;
+    };
+    const auto text = [](HWND window) {
+        wchar_t text[256] = {};
+        GetWindowTextW(window, text, 256);
+        std::wstring label = text;
+        label.erase(std::remove(label.begin(), label.end(), L'&'), label.end());
+        return label;
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(Narrow(row.language));
+        const Started setup
+                = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /LANG=" + row.language + L" /NoSuchSwitch");
+        ASSERT_TRUE(setup.process);
+        const HWND box = boxOf(setup);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(row.title, text(box));
+        EXPECT_EQ(row.button, text(GetDlgItem(box, IDOK)));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(2, Finish(setup.process, kSetupBound));
+    }
+
+    // A question: an older Setup over a newer install.
+    ASSERT_EQ(0, RunSetup(L""));
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", L"99.0.0.0", KEY_WOW64_32KEY));
+    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /LANG=ru");
+    ASSERT_TRUE(setup.process);
+    const HWND box = boxOf(setup);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(L"Да", text(GetDlgItem(box, IDYES)));
+    EXPECT_EQ(L"Нет", text(GetDlgItem(box, IDNO)));
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+    EXPECT_EQ(7, Finish(setup.process, kSetupBound));
+    EXPECT_EQ(0, RunQuietUninstallString());
+
+    // Cancel on a page asks first: No stays, Yes leaves.
+    const Started pages = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /LANG=ru");
+    ASSERT_TRUE(pages.process);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil(pages.process, [&] { return (window = SetupWindow(pages.id)) != nullptr; }));
+    HWND question = nullptr;
+    for (const int answer : {IDNO, IDYES}) {
+        PostMessageW(window, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+        ASSERT_TRUE(WaitUntil(pages.process, [&] { return (question = OtherDialog(pages.id, window)) != nullptr; }));
+        EXPECT_EQ(L"Установка Velmora 3D Screensaver", text(question));
+        EXPECT_EQ(L"Да", text(GetDlgItem(question, IDYES)));
+        EXPECT_EQ(L"Нет", text(GetDlgItem(question, IDNO)));
+        PostMessageW(question, WM_COMMAND, answer, 0);
+        if (answer == IDNO) {
+            EXPECT_TRUE(WaitUntil(pages.process, [&] { return !IsWindow(question); }));
+            EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pages.process, 0)) << "No stays";
+        }
+    }
+    EXPECT_NE(-1, Finish(pages.process, kSetupBound));
+    EXPECT_FALSE(Registered());
+}
