@@ -31,6 +31,14 @@ constexpr DWORD kHeapGiveBackMs = 10000;
 // it no longer holds.
 constexpr int kHeapLockDepthLimit = 8;
 constexpr DWORD kHeapReleaseStepMs = 1000;
+// How long the crash thread waits for the loader's lock, which the dump writer takes (Wine's for every module's file
+// name and version), before it takes the lock from the thread that holds it.
+constexpr DWORD kLoaderProbeMs = 2000;
+// How often the lock may change hands under the crash thread's eyes before it gives up taking it.
+constexpr int kLoaderTakeOverTries = 3;
+// How long the crash thread waits for the dump writer's set-up once it holds what the set-up may have waited for
+// (a crash right at the start): about 0.15 s here, seconds on a loaded machine; past it no dump is written.
+constexpr DWORD kDumpWriterSetUpMs = 10000;
 
 // The crash thread, made at start-up: a failing thread may have spent its stack (a stack overflow leaves a few
 // kilobytes), so its filter only hands the crash over and waits. The probe thread, made with it, shows whether the
@@ -44,6 +52,9 @@ struct CrashHandOff {
     HANDLE heapWanted = nullptr;   // the crash thread to the probe
     HANDLE heapReached = nullptr;  // the probe held the heap's lock once
     HANDLE giveHeapBack = nullptr; // the crash thread to the failing thread: let go of the heap if you hold it
+    HANDLE loaderWanted = nullptr; // the crash thread to the probe
+    HANDLE loaderReached = nullptr; // the probe held the loader's lock once
+    HANDLE writerReady = nullptr;  // the set-up thread: DbgHelp's dump writer is ready (or missing for good)
     std::atomic<bool> requested {false};
     DWORD failedThreadId = 0;
     EXCEPTION_POINTERS* pointers = nullptr;
@@ -57,8 +68,10 @@ typedef DWORD(WINAPI* SymSetOptionsFunction)(DWORD);
 typedef DWORD(WINAPI* SymGetOptionsFunction)();
 typedef BOOL(WINAPI* SymInitializeFunction)(HANDLE, PCSTR, BOOL);
 
-// Resolved when the filter is installed: at crash time the loader's lock may be held for good.
+// Resolved by a thread of its own made with the crash thread, beside the start: at crash time the loader's lock may
+// be held for good.
 MiniDumpWriteDumpFunction g_pfnWriteDump = nullptr;
+SymInitializeFunction g_pfnIntroduceProcess = nullptr;
 
 // The dump's folder, found at installation, and the dump written, named at the crash: fixed buffers, so that the
 // dump path allocates nothing.
@@ -98,13 +111,12 @@ void DeferSymbolLoading(HMODULE dbgHelp)
 
 // A dump writer that meets the process first while writing the dump takes in all of its modules, and Wine's then
 // copies every function's unwind record of each module into the dump (records that the module's own file holds), each
-// read out of the process by a server request that stops it: some 48,000 reads, most of a crash's CPU. Introduced here
-// without its modules, the writer lists them for the dump alone.
-void IntroduceProcessToDbgHelp(HMODULE dbgHelp)
+// read out of the process by a server request that stops it: some 48,000 reads, most of a crash's CPU. Introduced
+// first without its modules, the writer lists them for the dump alone. The introduction itself is left to the crash:
+// in Wine it is about 0.15 s of such reads, which stop every thread of the start.
+void IntroduceProcessToDbgHelp()
 {
-    auto initialize = reinterpret_cast<SymInitializeFunction>(
-            reinterpret_cast<void*>(GetProcAddress(dbgHelp, "SymInitialize")));
-    if (initialize) initialize(GetCurrentProcess(), nullptr, FALSE);
+    if (g_pfnIntroduceProcess) g_pfnIntroduceProcess(GetCurrentProcess(), nullptr, FALSE);
 }
 
 void ResolveDumpWriter()
@@ -124,7 +136,8 @@ void ResolveDumpWriter()
         return;
     }
     DeferSymbolLoading(dbgHelp);
-    IntroduceProcessToDbgHelp(dbgHelp);
+    g_pfnIntroduceProcess = reinterpret_cast<SymInitializeFunction>(
+            reinterpret_cast<void*>(GetProcAddress(dbgHelp, "SymInitialize")));
 }
 
 BOOL CALLBACK LeaveWindow(HWND hWnd, LPARAM)
@@ -202,6 +215,7 @@ HANDLE CreateMinidumpFile()
 bool WriteDumpFile(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
 {
     if (!g_pfnWriteDump) return false;
+    IntroduceProcessToDbgHelp();
     const HANDLE file = CreateMinidumpFile();
     if (file == INVALID_HANDLE_VALUE) return false;
     MINIDUMP_EXCEPTION_INFORMATION info = {};
@@ -238,25 +252,18 @@ void LogCrash(const EXCEPTION_POINTERS* pExceptionInfo)
             g_szWrittenDump[0] ? g_szWrittenDump : "not written");
 }
 
-LONG HandleCrash(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
+LONG HandleCrash(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo, bool dumpWriterReady)
 {
-    const bool written = WriteDumpFile(threadId, pExceptionInfo);
+    const bool written = dumpWriterReady && WriteDumpFile(threadId, pExceptionInfo);
     LogCrash(pExceptionInfo);
+    // The log's writer thread may be behind: the last lines reach the file before a cleanup that never returns makes
+    // the failing thread end the process. A file that stopped answering is waited for within the writer's bound.
+    MainLog.Flush(kLogDrainBoundMs);
     LeaveScreenUsable();
     if (CrashCleanupFunction cleanup = g_pfnCrashCleanup) cleanup();
     if (g_HandOff.reporting) SetEvent(g_HandOff.reporting);
     CallErrorCallback();
     return written ? EXCEPTION_EXECUTE_HANDLER : EXCEPTION_CONTINUE_SEARCH;
-}
-
-DWORD WINAPI HeapProbeThread(void*)
-{
-    WaitForSingleObject(g_HandOff.heapWanted, INFINITE);
-    const HANDLE heap = GetProcessHeap();
-    HeapLock(heap);
-    SetEvent(g_HandOff.heapReached);
-    HeapUnlock(heap);
-    return 0;
 }
 
 // The system's dump writer, and everything after it, allocate from the process heap. A thread that failed inside a
@@ -294,17 +301,74 @@ const BYTE* ProcessEnvironmentBlock()
     return block;
 }
 
+CRITICAL_SECTION* LoaderLock()
+{
+    return *reinterpret_cast<CRITICAL_SECTION* const*>(ProcessEnvironmentBlock() + kLoaderLockOffset);
+}
+
 // On the failing thread, before the hand-off. A thread that failed inside a DLL's start-up (or anywhere else while it
 // held the loader's lock) never lets go of it, and the dump writer needs it (Wine's maps every module to read its
 // version). Unlike the heap's lock, its owner is known: the failing thread lets go at once. Held by another thread,
 // the lock keeps the crash thread waiting, and the bounded wait ends the process.
 void LetGoOfLoaderLock()
 {
-    CRITICAL_SECTION* const lock
-            = *reinterpret_cast<CRITICAL_SECTION* const*>(ProcessEnvironmentBlock() + kLoaderLockOffset);
+    CRITICAL_SECTION* const lock = LoaderLock();
     if (!lock) return;
     const HANDLE self = ULongToHandle(GetCurrentThreadId());
     for (LONG held = lock->RecursionCount; held > 0 && lock->OwningThread == self; --held) LeaveCriticalSection(lock);
+}
+
+// Shows the crash thread that the process heap's lock, and then the loader's, can be taken: each is taken once and
+// given back.
+DWORD WINAPI LockProbeThread(void*)
+{
+    WaitForSingleObject(g_HandOff.heapWanted, INFINITE);
+    const HANDLE heap = GetProcessHeap();
+    HeapLock(heap);
+    SetEvent(g_HandOff.heapReached);
+    HeapUnlock(heap);
+    WaitForSingleObject(g_HandOff.loaderWanted, INFINITE);
+    if (CRITICAL_SECTION* const lock = LoaderLock()) {
+        EnterCriticalSection(lock);
+        SetEvent(g_HandOff.loaderReached);
+        LeaveCriticalSection(lock);
+    } else {
+        SetEvent(g_HandOff.loaderReached);
+    }
+    return 0;
+}
+
+// On the crash thread, once the failing thread let go of what it held. A thread that holds the loader's lock for good
+// (stuck in a DLL's start-up, or waiting for something the failing thread held) would keep the dump writer waiting:
+// past the probe's bound that thread is stopped where it stands and the lock is given back on its behalf, as its
+// owner would. The process is ending; the thread never runs again.
+void ReachLoaderLock()
+{
+    CRITICAL_SECTION* const lock = LoaderLock();
+    if (!lock || !g_HandOff.loaderWanted) return;
+    SetEvent(g_HandOff.loaderWanted);
+    for (int i = 0; i < kLoaderTakeOverTries; ++i) {
+        if (WaitForSingleObject(g_HandOff.loaderReached, kLoaderProbeMs) == WAIT_OBJECT_0) return;
+        const DWORD owner = HandleToULong(lock->OwningThread);
+        if (owner == 0 || owner == GetCurrentThreadId()) continue;
+        const HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, owner);
+        if (!thread) continue;
+        // Stopped, the owner can no longer let go or take the lock again under our eyes: it is still the owner, or
+        // the lock changed hands meanwhile and the next round looks again.
+        if (SuspendThread(thread) != DWORD(-1) && HandleToULong(lock->OwningThread) == owner)
+            for (LONG held = lock->RecursionCount; held > 0; --held) LeaveCriticalSection(lock);
+        CloseHandle(thread);
+    }
+}
+
+// DbgHelp is loaded beside the start, never at hand-over: at crash time the loader's lock may be held for good. Not
+// on the crash thread itself: a crash during the set-up may hold the heap's or the loader's lock that the set-up
+// waits for, and only the crash thread gets them back.
+DWORD WINAPI DumpWriterSetUpThread(void*)
+{
+    ResolveDumpWriter();
+    SetEvent(g_HandOff.writerReady);
+    return 0;
 }
 
 DWORD WINAPI CrashThread(void*)
@@ -312,10 +376,9 @@ DWORD WINAPI CrashThread(void*)
     WaitForSingleObject(g_HandOff.request, INFINITE);
     // With the heap out of reach nothing more can run: the process ends rather than hang with its window up.
     if (!ReachProcessHeap()) EndWithCrashCode(g_HandOff.pointers);
-    // DbgHelp is loaded and meets the process only now: in Wine that takes about 0.15 s of reads that stop every
-    // thread, which at installation held the start up.
-    ResolveDumpWriter();
-    g_HandOff.verdict = HandleCrash(g_HandOff.failedThreadId, g_HandOff.pointers);
+    ReachLoaderLock();
+    const bool dumpWriterReady = WaitForSingleObject(g_HandOff.writerReady, kDumpWriterSetUpMs) == WAIT_OBJECT_0;
+    g_HandOff.verdict = HandleCrash(g_HandOff.failedThreadId, g_HandOff.pointers, dumpWriterReady);
     SetEvent(g_HandOff.done);
     return 0;
 }
@@ -329,15 +392,22 @@ void StartCrashThread()
 {
     if (g_HandOff.thread) return;
     HANDLE* const events[] = {&g_HandOff.request, &g_HandOff.reporting, &g_HandOff.done, &g_HandOff.heapWanted,
-            &g_HandOff.heapReached, &g_HandOff.giveHeapBack};
+            &g_HandOff.heapReached, &g_HandOff.giveHeapBack, &g_HandOff.loaderWanted, &g_HandOff.loaderReached,
+            &g_HandOff.writerReady};
     for (HANDLE* event : events)
         if (!(*event = CreateHandOffEvent())) return;
     // Its stack is reserved, not committed: the two threads cost address space until a crash.
-    const HANDLE probe = CreateThread(nullptr, 64 * 1024, HeapProbeThread, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION,
+    const HANDLE probe = CreateThread(nullptr, 64 * 1024, LockProbeThread, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION,
             nullptr);
     if (!probe) return;
     CloseHandle(probe);
     g_HandOff.thread = CreateThread(nullptr, 0, CrashThread, nullptr, 0, &g_HandOff.threadId);
+    if (!g_HandOff.thread) return;
+    if (const HANDLE setUp = CreateThread(nullptr, 0, DumpWriterSetUpThread, nullptr, 0, nullptr)) {
+        CloseHandle(setUp);
+    } else {
+        DumpWriterSetUpThread(nullptr);
+    }
 }
 
 // The processor time the crash thread has used: it grows while the thread works, and stands still while it waits.
@@ -497,7 +567,7 @@ LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo)
         SetEvent(g_HandOff.request);
         return WaitForCrashThread(pExceptionInfo);
     }
-    return HandleCrash(GetCurrentThreadId(), pExceptionInfo);
+    return HandleCrash(GetCurrentThreadId(), pExceptionInfo, true);
 }
 
 void FailHere(DWORD code)

@@ -10,10 +10,10 @@
 #include <string>
 
 // The process's crash handling, first thing at start: `WriteMinidump` as the
-// filter, DbgHelp's dump writer found now (the crash may hold the loader's
-// lock), the crash thread it hands a crash to, stack kept back on the calling
-// thread, std::terminate and abort() into the same path, and no message box of
-// the C run-time.
+// filter, the crash thread it hands a crash to (and a thread made with it that
+// loads DbgHelp's dump writer beside the start: the crash may hold the
+// loader's lock), stack kept back on the calling thread, std::terminate and
+// abort() into the same path, and no message box of the C run-time.
 void InstallCrashFilter();
 
 // The codes our own failures are reported under: an exception nothing caught
@@ -31,7 +31,8 @@ constexpr DWORD kFatalErrorCode = 0xE0564D03;
 // EXCEPTION_EXECUTE_HANDLER when the dump was written. The work runs on the
 // crash thread when there is one: the failing thread may have no stack left.
 // The failing thread lets go of the loader's lock if it holds it, then waits
-// while the crash thread works on the dump and the cleanup, within the
+// while the crash thread works on the dump and the cleanup (taking the loader's
+// lock from another thread that keeps it past a bound), within the
 // hand-off's limits (below): past them it ends the process with the failure's
 // code. A C++ exception that no frame caught goes back to the C++ run-time:
 // its std::terminate takes this path with the exception's text.

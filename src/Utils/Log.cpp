@@ -24,34 +24,56 @@ std::string CLog::GetFileName()
 
 CLogFile::~CLogFile()
 {
-    if (m_bFileOpen && m_pFile) fclose(m_pFile);
+    // The writer's own close: bounded, so that a file that stopped answering does not hold the process's exit.
+    SwapWriter(nullptr);
+}
+
+std::shared_ptr<CLogWriter> CLogFile::SwapWriter(std::shared_ptr<CLogWriter> pWriter)
+{
+    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+    m_pWriter.swap(pWriter);
+    m_bFileOpen = m_pWriter != nullptr;
+    return pWriter;
+}
+
+std::shared_ptr<CLogWriter> CLogFile::CurrentWriter()
+{
+    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+    return m_pWriter;
 }
 
 bool CLogFile::OpenFile(const char* szPath)
 {
-    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
-    FILE* pFile = fopen(szPath, "w+");
-    if (!pFile) return false;
-    if (m_pFile) fclose(m_pFile);
-    m_pFile = pFile;
-    m_bFileOpen = true;
+    std::shared_ptr<LogFileOutput> pOutput = OpenLogFileOutput(szPath);
+    if (!pOutput) return false;
 
     std::string strFullPath(65535, '\0');
     DWORD nLength = GetFullPathNameA(szPath, static_cast<DWORD>(strFullPath.size()), &strFullPath[0], nullptr);
-    if (nLength == 0 || nLength >= strFullPath.size())
-        m_strFileName = szPath;
-    else
-        m_strFileName.assign(strFullPath.c_str(), nLength);
+    if (nLength == 0 || nLength >= strFullPath.size()) strFullPath = szPath;
+    else strFullPath.resize(nLength);
+    {
+        std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+        m_strFileName = strFullPath;
+    }
+    OpenOutput(std::move(pOutput));
     return true;
+}
+
+void CLogFile::OpenOutput(std::shared_ptr<LogFileOutput> output)
+{
+    SwapWriter(std::make_shared<CLogWriter>(std::move(output)));
+}
+
+bool CLogFile::Flush(DWORD boundMs)
+{
+    const std::shared_ptr<CLogWriter> pWriter = CurrentWriter();
+    return !pWriter || pWriter->Flush(boundMs);
 }
 
 void CLogFile::AppendTextLocked(const char* szText)
 {
     m_strText += szText;
-    if (m_bFileOpen && m_pFile) {
-        fwrite(szText, 1, strlen(szText), m_pFile);
-        fflush(m_pFile);
-    }
+    if (m_pWriter) m_pWriter->Queue(szText);
 }
 
 bool CLogFile::AppendText(const char* szText)
@@ -76,12 +98,8 @@ bool CLogFile::Write(const char* szText)
 
 bool CLogFile::Close()
 {
-    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
-    if (m_pFile) {
-        fclose(m_pFile);
-        m_pFile = nullptr;
-    }
-    m_bFileOpen = false;
+    // What was queued reaches the file first (the restarted process reads it), within the writer's bound.
+    SwapWriter(nullptr);
     return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <cstdio>
+#include "Utils/LogWriter.h"
+
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -31,8 +33,9 @@ protected:
     std::string m_strFileName;
 };
 
-// A log kept whole in memory and, once a file is open, written and flushed to
-// it with every message so that the file is complete even after a crash.
+// A log kept whole in memory and, once a file is open, written to it by a
+// writer thread (LogWriter.h) that flushes every batch: a caller never waits
+// for the file, and the crash path waits a bounded time for its last lines.
 class CLogFile : public CLog {
 public:
     CLogFile() = default;
@@ -52,11 +55,20 @@ public:
 
     // Opens (creating or emptying) the file in text mode; on failure nothing changes.
     bool OpenFile(const char* szPath);
+    // Writes to the output from now on, in place of a file (the tests' stand-in for a file).
+    void OpenOutput(std::shared_ptr<LogFileOutput> output);
+
+    // Waits until what was logged before the call is in the file, at most `boundMs`; true when it is (or no file is
+    // open).
+    bool Flush(DWORD boundMs);
 
 private:
     void AppendTextLocked(const char* szText);
+    // Puts the writer in place under the lock; the one it replaces is closed by the caller, outside it.
+    std::shared_ptr<CLogWriter> SwapWriter(std::shared_ptr<CLogWriter> pWriter);
+    std::shared_ptr<CLogWriter> CurrentWriter();
 
-    FILE* m_pFile = nullptr;
+    std::shared_ptr<CLogWriter> m_pWriter;
     std::string m_strText;
     int m_nMaxLines = -1;
     unsigned m_nQueueLimit = 10;

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -14,6 +17,61 @@
 
 namespace {
 const char TimePrefixPattern[] = "[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{4} - ";
+// How long a call may take before the test takes it for held: far past anything that is not.
+constexpr DWORD HangMs = 10000;
+
+// A log file whose writes wait while the test holds them, as a log folder on a share that stopped answering.
+class CHeldLogOutput : public LogFileOutput {
+public:
+    CHeldLogOutput() = default;
+    ~CHeldLogOutput() override
+    {
+        CloseHandle(m_hGate);
+        CloseHandle(m_hWriting);
+    }
+    CHeldLogOutput(const CHeldLogOutput&) = delete;
+    CHeldLogOutput& operator=(const CHeldLogOutput&) = delete;
+
+    void Write(const std::string& text) override
+    {
+        SetEvent(m_hWriting);
+        WaitForSingleObject(m_hGate, INFINITE);
+        std::lock_guard<std::mutex> Guard(m_Lock);
+        m_strText += text;
+    }
+    // From now on every write goes through.
+    void Release() { SetEvent(m_hGate); }
+    // A write has begun (and waits, until released).
+    bool Writing() { return WaitForSingleObject(m_hWriting, HangMs) == WAIT_OBJECT_0; }
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> Guard(m_Lock);
+        return m_strText;
+    }
+
+private:
+    HANDLE m_hGate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE m_hWriting = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::mutex m_Lock;
+    std::string m_strText;
+};
+
+// Runs the call on a thread of its own: true when it returned while the file held its writes. A call the file holds
+// is let go (the writes released) before this returns, so that a failing test still ends.
+bool ReturnsWhileTheFileIsHeld(CHeldLogOutput& Output, const std::function<void()>& Call)
+{
+    std::future<void> Done = std::async(std::launch::async, Call);
+    const bool bReturned = Done.wait_for(std::chrono::milliseconds(HangMs)) == std::future_status::ready;
+    if (!bReturned) Output.Release();
+    return bReturned;
+}
+
+size_t CountOf(const std::string& strText, const std::string& strPart)
+{
+    size_t nCount = 0;
+    for (size_t nAt = strText.find(strPart); nAt != std::string::npos; nAt = strText.find(strPart, nAt + 1)) ++nCount;
+    return nCount;
+}
 
 // A sink that keeps every text handed to Write.
 class CCaptureLog : public CLog {
@@ -192,7 +250,8 @@ TEST(CLogFile, FileHoldsWhatCameAfterOpeningWithCarriageReturns)
     EXPECT_TRUE(Log.IsFileOpen());
     LogPrintf(&Log, "one\ntwo\n");
 
-    // Every message reaches the file at once, without waiting for a close.
+    // Every message reaches the file as soon as the writer takes it, without waiting for a close.
+    ASSERT_TRUE(Log.Flush(HangMs));
     const std::string strFile = ReadWholeFile(strPath);
     EXPECT_TRUE(std::regex_match(
             strFile, std::regex(std::string(TimePrefixPattern) + "one\r\n" + TimePrefixPattern + "two\r\n")))
@@ -207,6 +266,71 @@ TEST(CLogFile, FileHoldsWhatCameAfterOpeningWithCarriageReturns)
     EXPECT_EQ(strFile, ReadWholeFile(strPath));
     EXPECT_EQ(strPath, Log.GetFileName());
     DeleteFileA(strPath.c_str());
+}
+
+// A log file that stops taking writes holds no caller: the writes wait on the writer's thread, and a close (as before
+// a restart) gives the file everything once it answers again.
+TEST(CLogFile, ALogCallReturnsWhileTheFileHoldsItsWrite)
+{
+    const auto pOutput = std::make_shared<CHeldLogOutput>();
+    CLogFile Log;
+    Log.OpenOutput(pOutput);
+    EXPECT_TRUE(ReturnsWhileTheFileIsHeld(*pOutput, [&Log] { LogPrintf(&Log, "first\n"); }));
+    ASSERT_TRUE(pOutput->Writing());
+    EXPECT_TRUE(ReturnsWhileTheFileIsHeld(*pOutput, [&Log] { LogPrintf(&Log, "second\n"); }));
+    EXPECT_FALSE(Log.Flush(0)) << "the file took nothing yet";
+    EXPECT_EQ(2u, CountOf(Log.GetText(), "\n")) << "the text in memory is whole at once";
+
+    pOutput->Release();
+    Log.Close();
+    EXPECT_FALSE(Log.IsFileOpen());
+    EXPECT_TRUE(std::regex_match(pOutput->Text(),
+            std::regex(std::string(TimePrefixPattern) + "first\n" + TimePrefixPattern + "second\n")))
+            << pOutput->Text();
+}
+
+// Past the queue's limit a message is dropped and counted: the count reaches the file on a line of its own where
+// the messages are missing, and what came before and after is whole. The text in memory keeps every message.
+TEST(CLogFile, MessagesPastTheQueuesLimitAreDroppedAndCounted)
+{
+    const auto pOutput = std::make_shared<CHeldLogOutput>();
+    CLogFile Log;
+    Log.OpenOutput(pOutput);
+    const std::string strMessage = std::string(1023, 'x') + "\n";
+    const size_t nFits = kLogQueueLimitBytes / strMessage.size();
+    ASSERT_TRUE(ReturnsWhileTheFileIsHeld(*pOutput, [&Log] { Log.Write("first\n"); }));
+    ASSERT_TRUE(pOutput->Writing()) << "the writer holds the first message";
+    ASSERT_TRUE(ReturnsWhileTheFileIsHeld(*pOutput, [&Log, &strMessage, nFits] {
+        for (size_t i = 0; i < nFits + 5; ++i) Log.Write(strMessage.c_str());
+    }));
+    pOutput->Release();
+    ASSERT_TRUE(Log.Flush(HangMs));
+    Log.Write("after\n");
+    ASSERT_TRUE(Log.Flush(HangMs));
+
+    const std::string strFile = pOutput->Text();
+    std::string strKept = "first\n";
+    for (size_t i = 0; i < nFits; ++i) strKept += strMessage;
+    ASSERT_EQ(strKept, strFile.substr(0, strKept.size())) << "the messages that fitted, in order";
+    const std::string strRest = strFile.substr(strKept.size());
+    EXPECT_TRUE(std::regex_match(strRest,
+            std::regex(std::string(TimePrefixPattern)
+                    + "WARNING: 5 log messages were dropped: the log file did not take them in time\nafter\n")))
+            << strRest.substr(0, 300);
+    EXPECT_EQ(nFits + 5, CountOf(Log.GetText(), strMessage));
+}
+
+// At the process's exit the log is destroyed: a file that never answers again holds that within the writer's bound.
+TEST(CLogFile, DestroyingALogWhoseFileHoldsItsWriteEnds)
+{
+    const auto pOutput = std::make_shared<CHeldLogOutput>();
+    auto pLog = std::make_unique<CLogFile>();
+    pLog->OpenOutput(pOutput);
+    ASSERT_TRUE(ReturnsWhileTheFileIsHeld(*pOutput, [&pLog] { pLog->Write("held\n"); }));
+    ASSERT_TRUE(pOutput->Writing());
+    EXPECT_TRUE(ReturnsWhileTheFileIsHeld(*pOutput, [&pLog] { pLog.reset(); }));
+    // The writer left behind ends once the file answers.
+    pOutput->Release();
 }
 
 TEST(CLogFile, FileNameIsTheFullPath)

@@ -7,6 +7,7 @@
 #include "RegistryDesktop.h"
 #include "ScreensaverAppTestAccess.h"
 #include "Utils/CrashStackReserve.h"
+#include "Utils/Log.h"
 #include "Utils/StartupGlobals.h"
 #include "D3DApplicationTestAccess.h"
 #include "ModuleEntry.h"
@@ -15,6 +16,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -28,6 +30,7 @@ const char kMainLoopExceptionCrashChildSwitch[] = "--crash-child-wallpaper-main-
 const char kAbortCrashChildSwitch[] = "--crash-child-wallpaper-abort";
 const char kHeapLockedCrashChildSwitch[] = "--crash-child-wallpaper-heap-locked";
 const char kLoaderLockedCrashChildSwitch[] = "--crash-child-wallpaper-loader-locked";
+const char kLoaderHeldElsewhereCrashChildSwitch[] = "--crash-child-wallpaper-loader-held-elsewhere";
 const char kModuleCrashChildSwitch[] = "--crash-child-module";
 const char kTwiceCrashChildSwitch[] = "--crash-child-twice";
 const char kStillCrashThreadChildSwitch[] = "--crash-child-crash-thread-still";
@@ -140,16 +143,40 @@ DWORD WINAPI HeapLockingThread(void*)
     Fail();
 }
 
-// Faults while holding the loader's lock, as a fault inside a DLL's start-up does: from here on nothing in the
-// process may load a library or start a thread.
-DWORD WINAPI LoaderLockingThread(void*)
+bool LockLoaderLock()
 {
     using LockLoaderLockFunction = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
     const auto lockLoaderLock = reinterpret_cast<LockLoaderLockFunction>(
             reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "LdrLockLoaderLock")));
     ULONG_PTR cookie = 0;
+    return lockLoaderLock && lockLoaderLock(0, nullptr, &cookie) == 0;
+}
+
+// Faults while holding the loader's lock, as a fault inside a DLL's start-up does: from here on nothing in the
+// process may load a library or start a thread.
+DWORD WINAPI LoaderLockingThread(void*)
+{
     // Without the lock the child ends without a dump, and the test says so.
-    if (!lockLoaderLock || lockLoaderLock(0, nullptr, &cookie) != 0) return 1;
+    if (!LockLoaderLock()) return 1;
+    Fail();
+}
+
+// Takes the loader's lock and never lets go, as a thread stuck inside a DLL's start-up does; the event says it holds
+// it.
+DWORD WINAPI LoaderHoldingThread(void* held)
+{
+    if (LockLoaderLock()) SetEvent(static_cast<HANDLE>(held));
+    WaitForSingleObject(CreateEventA(nullptr, TRUE, FALSE, nullptr), INFINITE);
+    return 0;
+}
+
+// Another thread holds the loader's lock for good when this one faults.
+[[noreturn]] void FailWhileTheLoaderLockIsHeldElsewhere()
+{
+    const HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE holder = CreateThread(nullptr, 0, LoaderHoldingThread, held, 0, nullptr);
+    // Without the holder the child fails all the same, and the test's dump shows nothing held it up.
+    if (holder) WaitForMultipleObjects(2, std::array<HANDLE, 2> {held, holder}.data(), FALSE, INFINITE);
     Fail();
 }
 
@@ -207,8 +234,16 @@ int RunCrashChild()
     Fail();
 }
 
+std::string CrashChildLogPath(DWORD processId)
+{
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + "velmora-crash-child-" + std::to_string(processId) + ".log";
+}
+
 int RunWallpaperCrashChild(WallpaperFailure failure)
 {
+    OpenMainLogFile(CrashChildLogPath(GetCurrentProcessId()).c_str());
     InstallCrashHandling();
     SetCrashCleanup(&CScreensaverApp::CleanUpAfterCrash);
 
@@ -246,6 +281,7 @@ int RunWallpaperCrashChild(WallpaperFailure failure)
     case WallpaperFailure::Abort: std::abort();
     case WallpaperFailure::HeapLockedFault: RunOnWorker(HeapLockingThread); break;
     case WallpaperFailure::LoaderLockedFault: RunOnWorker(LoaderLockingThread); break;
+    case WallpaperFailure::LoaderHeldElsewhereFault: FailWhileTheLoaderLockIsHeldElsewhere();
     }
     return 3;
 }

@@ -7,8 +7,9 @@
 // The switches that make this program a player that crashes: plainly, in a
 // wallpaper run that changed the (registry-held) test desktop (by an access
 // violation, a stack overflow on the main thread or on a worker, an exception
-// on a worker or out of the main loop, abort(), or a fault inside the process
-// heap's lock or the loader's), or a second time while the exit after the first crash runs; or a screensaver module
+// on a worker or out of the main loop, abort(), a fault inside the process
+// heap's lock or the loader's, or a fault while another thread holds the loader's lock for good), or a second time
+// while the exit after the first crash runs; or a screensaver module
 // that fails after its entry installed the module's crash handling.
 extern const char kCrashChildSwitch[];
 extern const char kWallpaperCrashChildSwitch[];
@@ -19,6 +20,7 @@ extern const char kMainLoopExceptionCrashChildSwitch[];
 extern const char kAbortCrashChildSwitch[];
 extern const char kHeapLockedCrashChildSwitch[];
 extern const char kLoaderLockedCrashChildSwitch[];
+extern const char kLoaderHeldElsewhereCrashChildSwitch[];
 extern const char kTwiceCrashChildSwitch[];
 // The application name the crash child reports under (its own settings key).
 extern const char kCrashChildAppName[];
@@ -33,8 +35,11 @@ enum class WallpaperFailure {
     Abort,
     HeapLockedFault,
     LoaderLockedFault,
+    LoaderHeldElsewhereFault,
 };
 int RunWallpaperCrashChild(WallpaperFailure failure);
+// The main log's file of a wallpaper crash child: the temporary folder, named after the child's process id.
+std::string CrashChildLogPath(DWORD processId);
 extern const char kModuleCrashChildSwitch[];
 // Runs the module's entry in its do-nothing mode (the command line's "/t", before the switch), then throws what
 // nothing catches.

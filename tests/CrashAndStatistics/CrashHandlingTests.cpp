@@ -190,8 +190,29 @@ struct IconOwnerWindow {
     HWND window = nullptr;
 };
 
-// A wallpaper run that changed the desktop fails as the switch says: the dump is written for that failure, the
-// desktop given back, its icon gone, the report started.
+// The whole text of a file; empty when there is none.
+std::string ReadWholeFile(const std::string& path)
+{
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(file)) != EOF;) text += char(c);
+        std::fclose(file);
+    }
+    return text;
+}
+
+// The crash's line in a crashed run's log file names the failure and the dump.
+void ExpectCrashLine(const std::string& text, DWORD failureCode, const std::string& dump)
+{
+    char line[64];
+    wsprintfA(line, "FAILED: exception 0x%08lX at ", failureCode);
+    const size_t at = text.find(line);
+    ASSERT_NE(std::string::npos, at) << "no crash line in the log:\n" << text;
+    EXPECT_NE(std::string::npos, text.find("minidump " + dump, at)) << "the line names the dump:\n" << text;
+}
+
+// A wallpaper run that changed the desktop fails as the switch says: the dump is written for that failure and its
+// line reaches the log's file, the desktop given back, its icon gone, the report started.
 void CheckCrashedWallpaperRun(const char* childSwitch, DWORD failureCode)
 {
     CRegistryDesktop::Clear();
@@ -209,10 +230,13 @@ void CheckCrashedWallpaperRun(const char* childSwitch, DWORD failureCode)
     EXPECT_EQ(1, run.exitCode) << "-1: still running after " << kCrashedRunLimitMs / 1000 << " s";
     const std::vector<std::string> dumps = DumpsOf(run.id);
     EXPECT_EQ(1u, dumps.size()) << "no minidump";
+    const std::string log = CrashChildLogPath(run.id);
     if (!dumps.empty()) {
         const DWORD dumped = DumpedExceptionCode(dumps[0]);
         EXPECT_EQ(failureCode, dumped) << std::hex << "the dump is of failure 0x" << dumped;
+        ExpectCrashLine(ReadWholeFile(log), failureCode, dumps[0]);
     }
+    DeleteFileA(log.c_str());
     DeleteDumpsOf(run);
     const CRegistryDesktop::State after = CRegistryDesktop::Read();
     EXPECT_EQ(before.Picture, after.Picture);
@@ -328,8 +352,8 @@ TEST_F(CrashRestart, ACrashedWallpaperRunLeavesTheDesktopAsItFoundIt)
 
 // Every other failure that ends a run takes the same path: an exception on a worker (through std::terminate) or
 // out of the main loop (after the desktop went back), abort(), a fault while the failing thread holds the process
-// heap's lock, which the dump writer and the cleanup need, and one while it holds the loader's, which would stop a
-// crash thread that loads a library or starts a thread.
+// heap's lock, which the dump writer and the cleanup need, one while it holds the loader's, which would stop a
+// crash thread that loads a library or starts a thread, and one while another thread holds the loader's for good.
 TEST_F(CrashRestart, EveryFailureThatEndsAWallpaperRunTakesTheCrashPath)
 {
     CheckCrashedWallpaperRuns({
@@ -338,6 +362,8 @@ TEST_F(CrashRestart, EveryFailureThatEndsAWallpaperRunTakesTheCrashPath)
             {"abort()", kAbortCrashChildSwitch, kAbortCode},
             {"a fault inside the process heap's lock", kHeapLockedCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
             {"a fault inside the loader's lock", kLoaderLockedCrashChildSwitch, EXCEPTION_ACCESS_VIOLATION},
+            {"a fault while another thread holds the loader's lock", kLoaderHeldElsewhereCrashChildSwitch,
+                    EXCEPTION_ACCESS_VIOLATION},
     });
 }
 
@@ -379,19 +405,11 @@ TEST(ModuleCrash, AnExceptionNothingCaughtLeavesTheModulesDumpAndItsLogLine)
     const std::vector<std::string> dumps = DumpsOf(run.id);
     ASSERT_EQ(1u, dumps.size()) << "no minidump";
     EXPECT_EQ(kUncaughtExceptionCode, DumpedExceptionCode(dumps[0]));
-    std::string text;
-    if (std::FILE* file = std::fopen(log.c_str(), "rb")) {
-        for (int c; (c = std::fgetc(file)) != EOF;) text += char(c);
-        std::fclose(file);
-    }
+    const std::string text = ReadWholeFile(log);
     DeleteDumpsOf(run);
     DeleteFileA(log.c_str());
     EXPECT_NE(std::string::npos, text.find("FAILED: uncaught the module failed")) << text;
-    char line[64];
-    wsprintfA(line, "FAILED: exception 0x%08lX at ", kUncaughtExceptionCode);
-    const size_t at = text.find(line);
-    ASSERT_NE(std::string::npos, at) << text;
-    EXPECT_NE(std::string::npos, text.find("minidump " + dumps[0], at)) << "the line names the dump";
+    ExpectCrashLine(text, kUncaughtExceptionCode, dumps[0]);
 }
 
 TEST(CrashRule, TheReportDateIsDayMonthAndTwoDigitYear)

@@ -21,6 +21,7 @@ int main(int argc, char** argv)
             {kAbortCrashChildSwitch, WallpaperFailure::Abort},
             {kHeapLockedCrashChildSwitch, WallpaperFailure::HeapLockedFault},
             {kLoaderLockedCrashChildSwitch, WallpaperFailure::LoaderLockedFault},
+            {kLoaderHeldElsewhereCrashChildSwitch, WallpaperFailure::LoaderHeldElsewhereFault},
     };
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "/SHOWEXCEPTION") == 0) return RecordRestart();
