@@ -75,6 +75,7 @@ FunctionEnd
 
 Function .onInit
   SetRegView 64
+  Call ReadSilentSwitch
   Call DefaultLanguage
   Call SpeakProductLanguage
   Call RequireAdmin
@@ -94,7 +95,7 @@ Function .onInit
   StrCpy $AutoStart ""
   StrCpy $OpenSettings ""
   StrCpy $FolderGiven 0
-  Call ReadSwitches
+  Call TakeSwitches
   Call SpeakProductLanguage
 
   ; Our own install whose record is damaged is never taken for another program's, nor left behind unrecorded.

@@ -28,11 +28,12 @@ FunctionEnd
 
 Function un.onInit
   SetRegView 64
+  Call un.ReadSilentSwitch
   Call un.DefaultLanguage
   Call un.SpeakProductLanguage
   Call un.RequireAdmin
   StrCpy $Purge 0
-  Call un.ReadSwitches
+  Call un.TakeSwitches
 
   ; Only the registered install, by its own uninstaller: in place, or NSIS's copy of it in the temporary folder
   ; (the uninstaller the record names for that folder).

@@ -40,7 +40,91 @@ std::wstring PlantMarker(const std::wstring& path)
     return path + L".ran";
 }
 
+// Whether the marker program ran as an uninstaller named `name`: in the earlier install's folder, or from a copy in
+// a folder of the temporary folder.
+bool MarkerRanAs(const std::wstring& folder, const wchar_t* name)
+{
+    const std::wstring mark = std::wstring(name) + L".ran";
+    if (Exists(folder + L"\\" + mark)) return true;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW((TemporaryFolder() + L"\\*").c_str(), &found);
+    bool ran = false;
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more && !ran; more = FindNextFileW(search, &found))
+        ran = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                && Exists(TemporaryFolder() + L"\\" + found.cFileName + L"\\" + mark);
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    return ran;
+}
+
+// `replacement` renamed over `path` right after the Nth opening of `path` by anyone (swap-at-open.py watching from
+// outside Wine, as another user racing Setup would), until the object goes. Both on drive C:.
+class SwapAtOpen {
+public:
+    SwapAtOpen(const std::wstring& path, int nth, const std::wstring& replacement) : m_replacement(replacement)
+    {
+        const size_t slash = path.rfind(L'\\');
+        DeleteFileW(m_ready.c_str());
+        EXPECT_TRUE(StartUnix({"/usr/bin/python3", VELMORA_SWAP_AT_OPEN, UnixPath(path.substr(0, slash)),
+                Narrow(path.substr(slash + 1)), std::to_string(nth), UnixPath(replacement), UnixPath(m_ready)}));
+        // The helper starts in a fraction of a second; it says so once it watches.
+        for (int round = 0; round < 500 && !Exists(m_ready); ++round) Sleep(20);
+        EXPECT_TRUE(Exists(m_ready)) << "the swapping helper did not start";
+    }
+    ~SwapAtOpen()
+    {
+        const std::string id = ReadFile(m_ready);
+        if (!id.empty()) RunUnix({"/bin/kill", id});
+        DeleteFileW(m_ready.c_str());
+        DeleteFileW(m_replacement.c_str());
+    }
+    SwapAtOpen(const SwapAtOpen&) = delete;
+    SwapAtOpen& operator=(const SwapAtOpen&) = delete;
+    bool Swapped() const { return !Exists(m_replacement); }
+
+private:
+    std::wstring m_replacement;
+    std::wstring m_ready = L"C:\\swap-at-open.ready";
+};
+
 } // namespace
+
+// The earlier install's uninstaller replaced by another program right after its Nth opening by anyone, between
+// Setup's check and its start or later: the program swapped in never runs, whichever opening it follows. Setup
+// goes on (0) when what it checked was the uninstaller, or refuses (3).
+TEST_F(EarlierInstall, AnUninstallerSwappedAtAnyOpeningIsNeverRun)
+{
+    const std::wstring earlier = L"C:\\A", later = L"C:\\B", swapped = L"C:\\Swapped.exe";
+    const std::wstring uninstaller = earlier + L"\\" + kUninstaller;
+    std::string genuine;
+    for (int nth = 1; nth <= 4; ++nth) {
+        SCOPED_TRACE("swapped after opening " + std::to_string(nth));
+        if (!Registered()) {
+            PutBack();
+            ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
+            genuine = ReadFile(uninstaller);
+        } else {
+            // Refused before: the uninstaller as Setup put it again.
+            DeleteFileW(uninstaller.c_str());
+            ASSERT_TRUE(WriteFile(uninstaller, genuine));
+        }
+        PlantMarker(swapped);
+        int code = -1;
+        {
+            SwapAtOpen swap(uninstaller, nth, swapped);
+            code = RunSetup(L"/D=" + later);
+            EXPECT_TRUE(swap.Swapped()) << "Setup opened the uninstaller fewer times";
+        }
+        EXPECT_FALSE(MarkerRanAs(earlier, kUninstaller)) << "the program swapped in ran";
+        EXPECT_TRUE(code == 0 || code == 3) << code;
+        if (code == 0) {
+            ExpectInstalled(later, "en");
+            EXPECT_FALSE(Exists(earlier + L"\\" + kPlayer));
+        } else {
+            EXPECT_EQ(earlier, EntryText(L"InstallLocation"));
+            EXPECT_FALSE(Exists(later + L"\\" + kPlayer));
+        }
+    }
+}
 
 // A user who could change the earlier folder plants a program in place of its uninstaller: Setup never runs it. One
 // that matches the record but removes nothing is not taken for an uninstall.
@@ -265,6 +349,32 @@ TEST_F(SetupFolders, AnyWhitespaceSeparatesSwitchesAndASecondFolderIsRefused)
     EXPECT_EQ(0, RunSetup(L"/SCREENSAVER=0\t/SETTINGS=0\t/D=C:\\A"));
     ExpectInstalled(L"C:\\A", "en");
     EXPECT_EQ(L"<missing>", Screensaver());
+}
+
+// NSIS takes /S for silent only between blanks; any whitespace makes a silent run all the same, Setup's and the
+// uninstaller's, in place (_?=) or through its copy in the temporary folder: none waits at a page or a box.
+TEST_F(SetupFolders, EverySpellingOfASilentRunIsSilent)
+{
+    const std::wstring setup = L"\"" + BuildPath(VELMORA_SETUP) + L"\"";
+    const auto uninstaller = [](const wchar_t* folder) { return L"\"" + std::wstring(folder) + L"\\" + kUninstaller + L"\""; };
+    EXPECT_EQ(2, RunUnattended(setup + L" /S\t/NoSuchSwitch")) << "the refusal's box waited";
+    const struct {
+        const wchar_t* folder;
+        std::wstring install;
+        std::wstring uninstall;
+    } cases[] = {
+            {L"C:\\Q8", setup + L" /S\t/AUTOSTART /D=C:\\Q8", uninstaller(L"C:\\Q8") + L" /S\t_?=C:\\Q8"},
+            {L"C:\\Q9", setup + L"\t/S /D=C:\\Q9", uninstaller(L"C:\\Q9") + L"\t/S _?=C:\\Q9"},
+            {L"C:\\Q10", setup + L" /S /D=C:\\Q10", uninstaller(L"C:\\Q10") + L" /S\t/PURGE _?=C:\\Q10"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(Narrow(row.install + L" then " + row.uninstall));
+        ASSERT_EQ(0, RunUnattended(row.install));
+        ExpectInstalled(row.folder, "en");
+        EXPECT_EQ(0, RunUnattended(row.uninstall));
+        EXPECT_FALSE(Registered());
+        EXPECT_FALSE(Exists(std::wstring(row.folder) + L"\\" + kPlayer));
+    }
 }
 
 // Setup's message boxes speak the product's language, their title and buttons too, on a Windows of another.
