@@ -323,7 +323,9 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 
 !include PendingDeletes.nsh
 !include SetupWrites.nsh
-!include SetupFolder.nsh
+!include SetupFolderPage.nsh
+!include SetupEarlierInstall.nsh
+!include SetupEarlierRemoval.nsh
 !include SetupInstall.nsh
 !include TaskDialog.nsh
 !include UninstallRecordChecks.nsh
