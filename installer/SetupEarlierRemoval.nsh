@@ -196,18 +196,7 @@ Function RemoveEarlierInstall
   StrCpy $2 $0
   StrCpy $0 -1
   ${If} ${FileExists} "$EarlierFolder\${UNINSTALLER}"
-    StrCpy $0 "$EarlierFolder\${UNINSTALLER}"
-    StrCpy $1 0
-    Call AsRecorded
-    ${If} $0 = 0
-      StrCpy $1 "$EarlierFolder\${UNINSTALLER}"
-      !insertmacro ProductMessage $0 ${BOX_STOP} "$(EarlierUninstallerChanged)" ${ANSWER_OK}
-      SetErrorLevel ${EXIT_FOLDER_REFUSED}
-      Quit
-    ${EndIf}
-    ClearErrors
-    ExecWait '"$EarlierFolder\${UNINSTALLER}" /S _?=$EarlierFolder' $0
-    ${IfThen} ${Errors} ${|} StrCpy $0 -1 ${|}
+    Call RunEarlierUninstaller
   ${EndIf}
   ${If} $0 = 0
     Push $2

@@ -35,8 +35,9 @@ Function un.onInit
   StrCpy $Purge 0
   Call un.TakeSwitches
 
-  ; Only the registered install, by its own uninstaller: in place, or NSIS's copy of it in the temporary folder
-  ; (the uninstaller the record names for that folder).
+  ; Only the registered install, by its own uninstaller: in place, or a copy of it in a "~nsu" folder of the
+  ; temporary folder (NSIS's own, or the one Setup runs an earlier install's from) that is the uninstaller the record
+  ; names for that folder.
   SetRegView 32
   ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   SetRegView 64

@@ -325,6 +325,7 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !include SetupWrites.nsh
 !include SetupFolderPage.nsh
 !include SetupEarlierInstall.nsh
+!include SetupCheckedCopy.nsh
 !include SetupEarlierRemoval.nsh
 !include SetupInstall.nsh
 !include TaskDialog.nsh

@@ -89,14 +89,15 @@ private:
 } // namespace
 
 // The earlier install's uninstaller replaced by another program right after its Nth opening by anyone, between
-// Setup's check and its start or later: the program swapped in never runs, whichever opening it follows. Setup
-// goes on (0) when what it checked was the uninstaller, or refuses (3).
+// Setup's check and its start or later, for each opening there is (up to the first N that never comes): the
+// program swapped in never runs. Setup goes on (0) when what it checked was the uninstaller, or refuses (3).
 TEST_F(EarlierInstall, AnUninstallerSwappedAtAnyOpeningIsNeverRun)
 {
     const std::wstring earlier = L"C:\\A", later = L"C:\\B", swapped = L"C:\\Swapped.exe";
     const std::wstring uninstaller = earlier + L"\\" + kUninstaller;
     std::string genuine;
-    for (int nth = 1; nth <= 4; ++nth) {
+    bool swappedAll = true;
+    for (int nth = 1; nth <= 8 && swappedAll; ++nth) {
         SCOPED_TRACE("swapped after opening " + std::to_string(nth));
         if (!Registered()) {
             PutBack();
@@ -112,7 +113,7 @@ TEST_F(EarlierInstall, AnUninstallerSwappedAtAnyOpeningIsNeverRun)
         {
             SwapAtOpen swap(uninstaller, nth, swapped);
             code = RunSetup(L"/D=" + later);
-            EXPECT_TRUE(swap.Swapped()) << "Setup opened the uninstaller fewer times";
+            swappedAll = swap.Swapped();
         }
         EXPECT_FALSE(MarkerRanAs(earlier, kUninstaller)) << "the program swapped in ran";
         EXPECT_TRUE(code == 0 || code == 3) << code;
@@ -133,15 +134,15 @@ TEST_F(EarlierInstall, APlantedUninstallerIsNeverRunAndOneThatRemovedNothingIsNo
     const std::wstring earlier = L"C:\\A", later = L"C:\\B";
     ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
     const std::wstring uninstaller = earlier + L"\\" + kUninstaller;
-    const std::wstring mark = PlantMarker(uninstaller);
+    PlantMarker(uninstaller);
     EXPECT_EQ(3, RunSetup(L"/D=" + later));
-    EXPECT_FALSE(Exists(mark)) << "the planted program ran";
+    EXPECT_FALSE(MarkerRanAs(earlier, kUninstaller)) << "the planted program ran";
     EXPECT_FALSE(Exists(later));
     EXPECT_EQ(earlier, EntryText(L"InstallLocation"));
 
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey, uninstaller.c_str(), Fingerprint(uninstaller), KEY_WOW64_32KEY));
     EXPECT_EQ(3, RunSetup(L"/D=" + later));
-    EXPECT_TRUE(Exists(mark)) << "the recorded uninstaller ran";
+    EXPECT_TRUE(MarkerRanAs(earlier, kUninstaller)) << "the recorded uninstaller ran";
     EXPECT_TRUE(Exists(earlier + L"\\" + kPlayer));
     EXPECT_FALSE(Exists(later + L"\\" + kPlayer)) << "taken as uninstalled with its files there";
 }
