@@ -2,18 +2,22 @@
 ; change), so that the uninstaller removes exactly that and Setup knows its own earlier install. "Files" names each
 ; file Setup put (the value's name is its full path) with its size and SHA-256; "Folders" holds the folders Setup
 ; created, numbered from the outermost ("1" = C:\Spiele for C:\Spiele\Velmora when C:\Spiele was not there), and
-; beside each made outside Program Files the permissions Setup gave it ("1.Permissions", an SDDL access list).
+; beside each made outside Program Files the owner and permissions Setup gave it ("1.Permissions", SDDL; "pending" until
+; it has them).
 
 !define RECORD_FILES_KEY "${UNINSTALL_KEY}\Files"
 !define RECORD_FOLDERS_KEY "${UNINSTALL_KEY}\Folders"
 !define FINGERPRINT_CHUNK 1048576
 ; Beside the entry: "installing" while Setup puts the files (a "Files" value of "pending" is one it was putting),
 ; "installed" once done (an earlier version's record has none); the install folder's final path and identity as
-; Setup found them; the access list an existing folder had before Setup (given back when the folder stays).
+; Setup found them; the owner and access list an existing folder had before Setup (given back when the folder stays).
 !define RECORD_STATE "State"
 !define RECORD_FINAL_PATH "FinalPath"
 !define RECORD_FOLDER_IDENTITY "FolderIdentity"
 !define RECORD_PRIOR_PERMISSIONS "PriorPermissions"
+!define RECORD_PRIOR_OWNER "PriorOwner"
+; What Setup gave that folder ("pending" until it has it): Wine keeps no owners, its tests read them here.
+!define RECORD_GIVEN_PERMISSIONS "Permissions"
 ; The files Setup puts into the install folder, "|" between them: the uninstaller removes no other name there.
 !define PACKAGE_FILES "${PLAYER}|${MODULE}|Leaves.txt|units.SSS|Background.bmp|${UNINSTALLER}"
 

@@ -116,7 +116,8 @@ Function CheckEarlierFolder
 FunctionEnd
 
 ; A Setup stopped half-way in another folder: what its record names of Setup's own files goes (as it put them, or
-; being put), then the folders it made when empty, and its entry.
+; being put), then the folders it made when empty, an existing folder's own owner and permissions back, and its
+; entry.
 Function RemoveHalfInstall
   Push $2
   StrCpy $2 $EarlierFolder
@@ -136,6 +137,7 @@ Function RemoveHalfInstall
     Call NextInList
     RMDir $1
   ${Loop}
+  Call GiveBackPriorAccess
   SetRegView 32
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   SetRegView 64

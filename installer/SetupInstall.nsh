@@ -264,6 +264,15 @@ Function CheckBeforeInstall
     SetErrorLevel ${EXIT_FOLDER_REFUSED}
     Quit
   ${EndIf}
+  ; A drive that keeps no permissions (FAT, exFAT) would let any user change the programs every user runs.
+  StrCpy $0 $INSTDIR
+  Call KeepsPermissions
+  ${If} $0 = 0
+    StrCpy $1 $INSTDIR
+    !insertmacro ProductMessage $0 ${BOX_STOP} "$(FolderNoPermissions)" ${ANSWER_OK}
+    SetErrorLevel ${EXIT_FOLDER_REFUSED}
+    Quit
+  ${EndIf}
   Call CheckEarlierFolder
   Call WaitForProgramsToClose
   Call RemoveEarlierInstall

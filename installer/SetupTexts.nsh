@@ -385,3 +385,27 @@ LangString UninstallAbort ${LANG_ENGLISH} "Are you sure you want to quit ${APP} 
 LangString UninstallAbort ${LANG_GERMAN} "Sind Sie sicher, dass Sie die Deinstallation von ${APP} abbrechen möchten?"
 LangString UninstallAbort ${LANG_FRENCH} "Êtes-vous sûr de vouloir quitter la désinstallation de ${APP} ?"
 LangString UninstallAbort ${LANG_RUSSIAN} "Вы действительно хотите отменить удаление ${APP}?"
+
+; The owner and permissions of a folder that takes the programs ($1 the folder, $2 Windows' error code).
+LangString FolderNoPermissions ${LANG_ENGLISH} "$\"$1$\" is on a drive that keeps no permissions (FAT or exFAT): \
+    any user could change the programs every user runs. Choose a folder on an NTFS drive."
+LangString FolderNoPermissions ${LANG_GERMAN} "$\"$1$\" liegt auf einem Laufwerk ohne Berechtigungen (FAT oder \
+    exFAT): Jeder Benutzer könnte die Programme ändern, die alle Benutzer starten. Wählen Sie einen Ordner auf einem \
+    NTFS-Laufwerk."
+LangString FolderNoPermissions ${LANG_FRENCH} "$\"$1$\" est sur un lecteur sans autorisations (FAT ou exFAT) : \
+    tout utilisateur pourrait modifier les programmes que tous les utilisateurs lancent. Choisissez un dossier sur un \
+    lecteur NTFS."
+LangString FolderNoPermissions ${LANG_RUSSIAN} "$\"$1$\" находится на диске без разрешений (FAT или exFAT): любой \
+    пользователь мог бы изменить программы, которые запускают все пользователи. Выберите папку на диске NTFS."
+LangString FolderNotLocked ${LANG_ENGLISH} "Setup could not make the Administrators group the owner of $\"$1$\" and \
+    give it the permissions of Program Files (Windows' error $2): its owner could change the programs. Setup \
+    changed nothing; choose another folder."
+LangString FolderNotLocked ${LANG_GERMAN} "Das Setup konnte die Gruppe Administratoren nicht zum Besitzer von \
+    $\"$1$\" machen und ihm nicht die Berechtigungen von Program Files geben (Windows-Fehler $2): Sein Besitzer \
+    könnte die Programme ändern. Das Setup hat nichts geändert; wählen Sie einen anderen Ordner."
+LangString FolderNotLocked ${LANG_FRENCH} "L'installation n'a pas pu donner au groupe Administrateurs la propriété \
+    de $\"$1$\" ni les autorisations de Program Files (erreur Windows $2) : son propriétaire pourrait modifier les \
+    programmes. L'installation n'a rien changé ; choisissez un autre dossier."
+LangString FolderNotLocked ${LANG_RUSSIAN} "Установке не удалось сделать группу «Администраторы» владельцем \
+    $\"$1$\" и дать папке разрешения Program Files (ошибка Windows $2): её владелец мог бы изменить программы. \
+    Установка ничего не изменила; выберите другую папку."

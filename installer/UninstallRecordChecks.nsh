@@ -12,7 +12,7 @@
 
 Var RecordState      ; "installing" when Setup stopped half-way (the record is its journal), else "installed"
 Var SkippedFolders   ; the folders the record names that are none Setup makes, "|" between them
-Var PriorPermissions ; the install folder's access list before Setup, given back when the folder stays
+Var PriorPermissions ; the install folder's owner and access list before Setup (SDDL), given back when it stays
 Var UninstallLog     ; the open Uninstall.log, or "" until its first line
 
 ; A line $0 into Uninstall.log in the install folder, made at its first line: never through a link planted under
@@ -140,6 +140,10 @@ Function un.RequireRecord
   SetRegView 32
   ReadRegStr $RecordState HKLM "${UNINSTALL_KEY}" "${RECORD_STATE}"
   ReadRegStr $PriorPermissions HKLM "${UNINSTALL_KEY}" "${RECORD_PRIOR_PERMISSIONS}"
+  ${If} $PriorPermissions != ""
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${RECORD_PRIOR_OWNER}"
+    StrCpy $PriorPermissions "$0$PriorPermissions"
+  ${EndIf}
   ReadRegStr $0 HKLM "${RECORD_FILES_KEY}" "$INSTDIR\${PLAYER}"
   SetRegView 64
   ClearErrors
@@ -358,7 +362,8 @@ Function un.RemoveRecordedFiles
   Pop $4
 FunctionEnd
 
-; The install folder's own access list back, when it stays and Setup found it there (Setup gave it Program Files').
+; The install folder's own owner and access list back, when it stays and Setup found it there (Setup gave it Program
+; Files').
 Function un.GiveBackPriorPermissions
   ${If} $PriorPermissions != ""
   ${AndIf} ${FileExists} "$INSTDIR\*.*"
@@ -367,32 +372,3 @@ Function un.GiveBackPriorPermissions
     Call un.SetFolderAccess
   ${EndIf}
 FunctionEnd
-
-; Gives the folder $0 the access list of the SDDL $1: protected from its parent's when the SDDL says so ("D:P"),
-; else inheriting it again.
-Function un.SetFolderAccess
-  Push $2
-  Push $3
-  Push $4
-  Push $5
-  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w r1, i 1, *p .r2, p 0) i .r3'
-  ${If} $3 <> 0
-    System::Call 'advapi32::GetSecurityDescriptorDacl(p r2, *i .r3, *p .r4, *i .r5) i .r3'
-    System::Call 'advapi32::GetSecurityDescriptorControl(p r2, *i .r5, *i .r3)'
-    ; SE_DACL_PROTECTED: PROTECTED_DACL_SECURITY_INFORMATION, else UNPROTECTED_; with DACL_SECURITY_INFORMATION.
-    IntOp $5 $5 & 0x1000
-    ${If} $5 <> 0
-      StrCpy $5 0x80000004
-    ${Else}
-      StrCpy $5 0x20000004
-    ${EndIf}
-    ; SE_FILE_OBJECT
-    System::Call 'advapi32::SetNamedSecurityInfoW(w r0, i 1, i r5, p 0, p 0, p r4, p 0) i .r3'
-    System::Call 'kernel32::LocalFree(p r2)'
-  ${EndIf}
-  Pop $5
-  Pop $4
-  Pop $3
-  Pop $2
-FunctionEnd
-

@@ -321,6 +321,7 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !insertmacro DefineSharedFunctions ""
 !insertmacro DefineSharedFunctions "un."
 
+!include FolderAccess.nsh
 !include PendingDeletes.nsh
 !include SetupWrites.nsh
 !include SetupFolderPage.nsh

@@ -3,6 +3,8 @@
 // install, and the command line's whitespace and message boxes.
 #include "SetupRuns.h"
 
+#include <aclapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -28,6 +30,44 @@ class EarlierInstall : public TableOfInstalls { };
 class SetupFolders : public TableOfInstalls { };
 
 std::wstring EntryText(const wchar_t* name) { return ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, name, KEY_WOW64_32KEY); }
+
+// What Setup gives a folder that holds the programs: Program Files' owner (the Administrators group) and permissions.
+const wchar_t kProgramFilesSd[] = L"O:BAD:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
+
+// The access list of `path` as SDDL: Wine answers with one of its own, which follows the folder's Unix mode.
+std::wstring AccessList(const std::wstring& path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                nullptr, &descriptor)
+            != ERROR_SUCCESS)
+        return L"<none>";
+    wchar_t* text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr);
+    const std::wstring list = text ? text : L"<none>";
+    LocalFree(text);
+    LocalFree(descriptor);
+    return list;
+}
+
+// Everyone may change the folder `path` (Wine makes its Unix mode 777).
+bool OpenToEveryone(const std::wstring& path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                L"D:(A;OICI;FA;;;WD)", SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL list = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
+    const bool set = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                             DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                             list, nullptr)
+            == ERROR_SUCCESS;
+    LocalFree(descriptor);
+    return set;
+}
 
 // The builds' small program that only leaves a mark beside itself ("<its path>.ran") and ends with 0: planted as
 // an earlier install's uninstaller, it shows whether Setup ran it.
@@ -301,11 +341,22 @@ TEST_F(SetupFolders, KnownFoldersAreRefusedThroughLinksAndInEveryProfile)
 }
 
 // The record names the folder as it really is, its final path and identity (volume serial and file index, as
-// the uninstaller compares them). An empty folder that was there is locked as a folder Setup makes; its own
-// permissions are recorded for the uninstaller to give back. Wine keeps no permissions: what the record holds stands
-// in for them.
+// the uninstaller compares them). An empty folder that was there is locked as a folder Setup makes, the
+// Administrators group its owner; its own owner and permissions are recorded for the uninstaller to give back. Wine
+// keeps no owners: what the record holds stands in for them. Locking is a step of the journal: a Setup stopped
+// before a folder had its permissions ("pending") gives them when run again.
 TEST_F(SetupFolders, TheRecordNamesTheRealFolderAndThePermissionsOfAnEmptyOneThatWasThere)
 {
+    const auto given = [](bool there) {
+        return there ? EntryText(L"Permissions")
+                     : ReadText(HKEY_LOCAL_MACHINE, (std::wstring(kUninstallKey) + L"\\Folders").c_str(),
+                               L"1.Permissions", KEY_WOW64_32KEY);
+    };
+    const auto stopBeforeLocking = [](bool there) {
+        const std::wstring key = there ? kUninstallKey : std::wstring(kUninstallKey) + L"\\Folders";
+        WriteText(HKEY_LOCAL_MACHINE, key.c_str(), there ? L"Permissions" : L"1.Permissions", L"pending", KEY_WOW64_32KEY);
+        WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"State", L"installing", KEY_WOW64_32KEY);
+    };
     const struct {
         const char* what;
         std::wstring folder;
@@ -330,15 +381,49 @@ TEST_F(SetupFolders, TheRecordNamesTheRealFolderAndThePermissionsOfAnEmptyOneTha
         swprintf(identity, 32, L"%08lX-%08lX%08lX", facts.dwVolumeSerialNumber, facts.nFileIndexHigh,
                 facts.nFileIndexLow);
         EXPECT_EQ(identity, EntryText(L"FolderIdentity"));
-        const std::wstring prior = EntryText(L"PriorPermissions");
+        const std::wstring prior = EntryText(L"PriorPermissions"), priorOwner = EntryText(L"PriorOwner");
         if (row.there) {
             EXPECT_EQ(L"D:", prior.substr(0, 2)) << Narrow(prior);
+            EXPECT_EQ(L"O:", priorOwner.substr(0, 2)) << Narrow(priorOwner);
         } else {
             EXPECT_EQ(L"<missing>", prior);
+            EXPECT_EQ(L"<missing>", priorOwner);
         }
+        EXPECT_EQ(kProgramFilesSd, given(row.there));
+
+        stopBeforeLocking(row.there);
+        ASSERT_EQ(0, RunSetup(L"/D=" + row.folder));
+        EXPECT_EQ(kProgramFilesSd, given(row.there)) << "run again, Setup gives the permissions it had not given";
+        EXPECT_EQ(L"installed", EntryText(L"State"));
+        EXPECT_EQ(prior, EntryText(L"PriorPermissions")) << "the folder's own, recorded once";
         EXPECT_EQ(0, RunQuietUninstallString());
         PutBack();
     }
+}
+
+// Setup killed once the player goes into a user's empty folder (locked, its own permissions recorded), then run into
+// another folder: the half install goes, and the folder it found gets its own permissions back. Wine keeps no
+// owners, but its access list follows the folder's Unix mode: a folder open to everyone shows whether the list came
+// back.
+TEST_F(SetupFolders, AHalfInstallRemovedFromElsewhereGivesTheFolderItsOwnPermissionsBack)
+{
+    const std::wstring work = L"C:\\Work", other = L"C:\\Other";
+    ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
+    ASSERT_TRUE(OpenToEveryone(work));
+    const std::wstring own = AccessList(work);
+    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=" + work);
+    ASSERT_TRUE(setup.process);
+    // Paced by Setup's own end: a Setup that finished first leaves a whole install, removed by its uninstaller.
+    while (!Exists(work + L"\\" + kPlayer) && WaitForSingleObject(setup.process, 1) == WAIT_TIMEOUT) { }
+    TerminateProcess(setup.process, 99);
+    EXPECT_NE(-1, Finish(setup.process, kSetupBound));
+    EXPECT_NE(own, AccessList(work)) << "Setup locked the folder";
+
+    EXPECT_EQ(0, RunSetup(L"/D=" + other));
+    ExpectInstalled(other, "en");
+    EXPECT_TRUE(Exists(work));
+    EXPECT_EQ(own, AccessList(work)) << "the folder's own permissions came back";
+    EXPECT_EQ(0, RunQuietUninstallString());
 }
 
 // Switches apart by a tab are switches; a second folder is a mistake, not the one taken.
