@@ -117,13 +117,19 @@ Function MakeInstallFolder
     Pop $1
     WriteRegStr HKLM "${RECORD_FOLDERS_KEY}" $3 $1
     CreateDirectory $1
+    ; Its identity: the uninstaller removes a parent only while it is still the folder Setup made.
+    StrCpy $0 $1
+    Push $1
+    Call FinalPath
+    WriteRegStr HKLM "${RECORD_FOLDERS_KEY}" "$3${RECORD_IDENTITY_SUFFIX}" $1
+    Pop $1
     StrCpy $0 $1
     Call InProgramFiles
     ${If} $0 = 0
       StrCpy $0 $1
       Call GiveProgramFilesPermissions
       ; What it was given, beside it: Wine keeps no permissions, its tests read them here.
-      WriteRegStr HKLM "${RECORD_FOLDERS_KEY}" "$3.Permissions" "${PROGRAM_FILES_DACL}"
+      WriteRegStr HKLM "${RECORD_FOLDERS_KEY}" "$3${RECORD_PERMISSIONS_SUFFIX}" "${PROGRAM_FILES_DACL}"
     ${EndIf}
     IntOp $3 $3 + 1
   ${Loop}
@@ -134,15 +140,15 @@ Function MakeInstallFolder
   ${AndIf} $0 = 0
     StrCpy $0 $INSTDIR
     Call FolderPermissions
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "PriorPermissions" $0
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "${RECORD_PRIOR_PERMISSIONS}" $0
     StrCpy $0 $INSTDIR
     Call GiveProgramFilesPermissions
   ${EndIf}
   CreateDirectory $INSTDIR
   StrCpy $0 $INSTDIR
   Call FinalPath
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "FinalPath" $0
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "FolderIdentity" $1
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "${RECORD_FINAL_PATH}" $0
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "${RECORD_FOLDER_IDENTITY}" $1
   SetRegView 64
   ClearErrors
   Pop $3
@@ -167,7 +173,7 @@ FunctionEnd
 ; full leaves a record of it all the same.
 Function RecordPending
   SetRegView 32
-  WriteRegStr HKLM "${RECORD_FILES_KEY}" $0 "pending"
+  WriteRegStr HKLM "${RECORD_FILES_KEY}" $0 "${FILE_PENDING}"
   SetRegView 64
 FunctionEnd
 

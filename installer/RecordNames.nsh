@@ -1,0 +1,23 @@
+; The install record's names, for Setup and the uninstaller alike: the uninstall entry's values Setup writes as its
+; journal and the uninstaller reads, their states, and the record's keys beside the entry.
+
+!define RECORD_FILES_KEY "${UNINSTALL_KEY}\Files"
+!define RECORD_FOLDERS_KEY "${UNINSTALL_KEY}\Folders"
+; The journal: "installing" while Setup puts the files, "installed" once it is done (an earlier version's record has
+; none), "uninstalling" from the uninstaller's first removal on. Any state but "installed" is a half install.
+!define RECORD_STATE "State"
+!define STATE_INSTALLING "installing"
+!define STATE_INSTALLED "installed"
+!define STATE_UNINSTALLING "uninstalling"
+; The "Files" value of a file Setup was putting, before its size and SHA-256 are known.
+!define FILE_PENDING "pending"
+!define RECORD_INSTALL_LOCATION "InstallLocation"
+; The install folder's final path and identity as Setup found them, and the access list an existing folder had
+; before Setup (given back when the folder stays).
+!define RECORD_FINAL_PATH "FinalPath"
+!define RECORD_FOLDER_IDENTITY "FolderIdentity"
+!define RECORD_PRIOR_PERMISSIONS "PriorPermissions"
+; Beside a "Folders" entry <n>: "<n>.Identity", the folder's identity when Setup made it (FinalPath's), and, made
+; outside Program Files, "<n>.Permissions", the access list Setup gave it.
+!define RECORD_IDENTITY_SUFFIX ".Identity"
+!define RECORD_PERMISSIONS_SUFFIX ".Permissions"
