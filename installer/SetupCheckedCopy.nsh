@@ -101,9 +101,9 @@ Function RemovePrivateCopy
 FunctionEnd
 
 ; Runs the earlier install's uninstaller in place (_?= its folder: its exit code is the uninstall's), from a copy in a
-; private folder once the copy is the file the record names: a plain file of the recorded size and SHA-256, and the
-; name it came from a plain file too. $0 = its exit code, or -1 when it could not run. Anything else there is never
-; run: Setup stops (exit 3), naming the file.
+; private folder once the copy is the file the record names (JudgeRecordedFile: a plain file with one name, of the
+; recorded size and SHA-256), and the name it came from too. $0 = its exit code, or -1 when it could not run.
+; Anything else there is never run: Setup stops (exit 3), naming the file.
 Function RunEarlierUninstaller
   Push $1
   Push $2
@@ -113,13 +113,16 @@ Function RunEarlierUninstaller
   ReadRegStr $3 HKLM "${RECORD_FILES_KEY}" "$EarlierFolder\${UNINSTALLER}"
   SetRegView 64
   ClearErrors
-  ; $4 = 1 while what is there may still be the uninstaller: recorded, and a plain file.
+  ; $4 = 1 while what is there may still be the uninstaller: recorded in full, and as recorded (a plain file with one
+  ; name, its size, then its SHA-256).
   StrCpy $4 0
   ${If} $3 != ""
-  ${AndIf} $3 S!= "pending"
+  ${AndIf} $3 S!= "${FILE_PENDING}"
     StrCpy $0 "$EarlierFolder\${UNINSTALLER}"
-    Call PlainFile
-    StrCpy $4 $0
+    StrCpy $1 $3
+    StrCpy $2 0
+    Call JudgeRecordedFile
+    ${IfThen} $0 == "ours" ${|} StrCpy $4 1 ${|}
   ${EndIf}
   StrCpy $0 -1
   StrCpy $2 ""
@@ -138,15 +141,17 @@ Function RunEarlierUninstaller
     Call CopyRecordedSize
     Pop $2
     StrCpy $4 $0
+    ; The copy is what runs: it is checked as the record has the uninstaller.
     ${If} $4 = 1
+      Push $1
+      Push $2
       StrCpy $0 $1
-      Call PlainFile
-      StrCpy $4 $0
-    ${EndIf}
-    ${If} $4 = 1
-      StrCpy $0 $1
-      Call FileFingerprint
-      ${IfThen} $0 S!= $3 ${|} StrCpy $4 0 ${|}
+      StrCpy $1 $3
+      StrCpy $2 0
+      Call JudgeRecordedFile
+      Pop $2
+      Pop $1
+      ${IfThen} $0 != "ours" ${|} StrCpy $4 0 ${|}
     ${EndIf}
     StrCpy $0 -1
     ${If} $4 = 1

@@ -36,8 +36,8 @@ Function IsOurPlayer
 FunctionEnd
 
 ; What the uninstall entry's folder is: $EarlierFolder when it holds an install of ours (our player, and the record
-; of it) or one a Setup stopped half-way ("installing": whatever it holds), else $StaleFolder; a folder that is gone
-; is no install at all. $DamagedRecord = the folder of an entry whose record lacks what every install of ours has.
+; of it) or a half install (a Setup stopped while installing, an uninstall stopped part-way: whatever it holds), else
+; $StaleFolder; a folder that is gone is no install at all. $DamagedRecord = the folder of an entry whose record lacks what every install of ours has.
 Function FindEarlierInstall
   Push $0
   Push $1
@@ -45,16 +45,17 @@ Function FindEarlierInstall
   StrCpy $StaleFolder ""
   StrCpy $DamagedRecord ""
   SetRegView 32
-  ReadRegStr $StaleFolder HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $StaleFolder HKLM "${UNINSTALL_KEY}" "${RECORD_INSTALL_LOCATION}"
   ReadRegStr $EarlierVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
-  ReadRegStr $EarlierState HKLM "${UNINSTALL_KEY}" "State"
+  ReadRegStr $EarlierState HKLM "${UNINSTALL_KEY}" "${RECORD_STATE}"
   ClearErrors
   ReadRegStr $0 HKLM "${RECORD_FILES_KEY}" "$StaleFolder\${PLAYER}"
   StrCpy $1 1
   ${IfThen} ${Errors} ${|} StrCpy $1 0 ${|}
   SetRegView 64
   ${If} $StaleFolder != ""
-    ${If} $EarlierState == "installing"
+    ${If} $EarlierState S== "${STATE_INSTALLING}"
+    ${OrIf} $EarlierState S== "${STATE_UNINSTALLING}"
       StrCpy $EarlierFolder $StaleFolder
     ${ElseIf} $1 = 1
       StrCpy $0 "$StaleFolder\${PLAYER}"

@@ -2,67 +2,29 @@
 ; its removal before this install goes into another folder (by its own uninstaller, or by its record for a half
 ; install).
 
-; $0 = the path of Setup's own file number $1 (0-7) of an install in $2: the files of the folder, the module in the
-; system folder, the Start menu's entries. The only names Setup removes by an earlier install's record.
-Function OwnFile
-  ${Select} $1
-    ${Case} 0
-      StrCpy $0 "$2\${PLAYER}"
-    ${Case} 1
-      StrCpy $0 "$2\${MODULE}"
-    ${Case} 2
-      StrCpy $0 "$2\Leaves.txt"
-    ${Case} 3
-      StrCpy $0 "$2\units.SSS"
-    ${Case} 4
-      StrCpy $0 "$2\Background.bmp"
-    ${Case} 5
-      StrCpy $0 "$2\${UNINSTALLER}"
-    ${Case} 6
-      StrCpy $0 "$SYSDIR\${MODULE}"
-    ${Case} 7
-      SetShellVarContext all
-      StrCpy $0 "$SMPROGRAMS\${WALLPAPER_SHORTCUT}"
-      SetShellVarContext current
-    ${CaseElse}
-      SetShellVarContext all
-      StrCpy $0 "$SMPROGRAMS\${SETTINGS_SHORTCUT}"
-      SetShellVarContext current
-  ${EndSelect}
-FunctionEnd
-
-; $0 = 1 when the file $0 is as the earlier install's record has it (a plain file of the recorded size and SHA-256,
-; or, with $1 = 1, one its Setup was putting when it stopped), else 0.
+; $0 = 1 when the file $0 is as the earlier install's record has it (JudgeRecordedFile: a plain file with one name at
+; its own path, of the recorded size and SHA-256, or, with $1 = 1, one its Setup was putting when it stopped), else
+; 0. With $2 = 1 such a file is deleted, through the handle that was judged.
 Function AsRecorded
-  Push $2
+  Push $1
   Push $3
-  StrCpy $3 $0
+  StrCpy $3 $1
   SetRegView 32
-  ClearErrors
-  ReadRegStr $2 HKLM "${RECORD_FILES_KEY}" $3
+  ReadRegStr $1 HKLM "${RECORD_FILES_KEY}" $0
   SetRegView 64
-  StrCpy $0 0
-  ${IfNot} ${Errors}
-  ${AndIf} $2 != ""
-    StrCpy $0 $3
-    Call PlainFile
-    ${If} $0 = 1
-      ${If} $2 S== "pending"
-        StrCpy $0 $1
-      ${Else}
-        StrCpy $0 $3
-        Call FileFingerprint
-        ${If} $0 S== $2
-          StrCpy $0 1
-        ${Else}
-          StrCpy $0 0
-        ${EndIf}
-      ${EndIf}
-    ${EndIf}
-  ${EndIf}
   ClearErrors
+  ${If} $1 S== "${FILE_PENDING}"
+  ${AndIf} $3 <> 1
+    StrCpy $1 ""
+  ${EndIf}
+  Call JudgeRecordedFile
+  ${If} $0 == "ours"
+    StrCpy $0 1
+  ${Else}
+    StrCpy $0 0
+  ${EndIf}
   Pop $3
-  Pop $2
+  Pop $1
 FunctionEnd
 
 ; At an upgrade, the earlier install's folder and the folders its Setup made must be what its record says: no link
@@ -89,8 +51,8 @@ Function CheckEarlierFolder
     ${EndIf}
   ${Loop}
   SetRegView 32
-  ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "FinalPath"
-  ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "FolderIdentity"
+  ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "${RECORD_FINAL_PATH}"
+  ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "${RECORD_FOLDER_IDENTITY}"
   SetRegView 64
   ${If} $4 == ""
   ${AndIf} $2 != ""
@@ -115,23 +77,25 @@ Function CheckEarlierFolder
   Pop $0
 FunctionEnd
 
-; A Setup stopped half-way in another folder: what its record names of Setup's own files goes (as it put them, or
-; being put), then the folders it made when empty, an existing folder's own owner and permissions back, and its
-; entry.
+; A half install in another folder (a Setup stopped while installing, an uninstall stopped part-way): what its record
+; names of Setup's own files goes (as it put them, or being put), then the folders it made when empty, an existing
+; folder's own owner and permissions back, and its entry.
 Function RemoveHalfInstall
   Push $2
   StrCpy $2 $EarlierFolder
-  ${ForEach} $1 0 8 + 1
-    Call OwnFile
-    Push $1
-    Push $0
+  Call OwnFiles
+  StrCpy $2 $0
+  ${DoUntil} $2 == ""
+    Call NextInList
+    Push $2
+    StrCpy $0 $1
     StrCpy $1 1
+    StrCpy $2 1
     Call AsRecorded
-    Pop $1
-    ${IfThen} $0 = 1 ${|} Delete $1 ${|}
-    Pop $1
-  ${Next}
-  Call RecordedFolders
+    Pop $2
+  ${Loop}
+  StrCpy $0 $EarlierFolder
+  Call RemovableFolders
   StrCpy $2 $0
   ${DoUntil} $2 == ""
     Call NextInList
@@ -166,7 +130,8 @@ Function RemoveEarlierInstall
   ${If} $0 = 1
     Return
   ${EndIf}
-  ${If} $EarlierState == "installing"
+  ${If} $EarlierState S== "${STATE_INSTALLING}"
+  ${OrIf} $EarlierState S== "${STATE_UNINSTALLING}"
     Call RemoveHalfInstall
     StrCpy $EarlierFolder ""
     Return
@@ -177,14 +142,19 @@ Function RemoveEarlierInstall
   ; $4 = the files the uninstall is to remove: those there as the record has them, but its own file.
   StrCpy $4 ""
   StrCpy $2 $EarlierFolder
-  ${ForEach} $1 0 8 + 1
-    ${IfThen} $1 = 5 ${|} ${Continue} ${|}
-    Call OwnFile
+  Call OwnFiles
+  StrCpy $2 $0
+  ${DoUntil} $2 == ""
+    Call NextInList
+    ${IfThen} $1 == "$EarlierFolder\${UNINSTALLER}" ${|} ${Continue} ${|}
+    Push $2
     Push $1
-    Push $0
+    StrCpy $0 $1
     StrCpy $1 0
+    StrCpy $2 0
     Call AsRecorded
     Pop $1
+    Pop $2
     ${If} $0 = 1
       ${If} $4 == ""
         StrCpy $4 $1
@@ -192,9 +162,9 @@ Function RemoveEarlierInstall
         StrCpy $4 "$4|$1"
       ${EndIf}
     ${EndIf}
-    Pop $1
-  ${Next}
-  Call RecordedFolders
+  ${Loop}
+  StrCpy $0 $EarlierFolder
+  Call RemovableFolders
   StrCpy $2 $0
   StrCpy $0 -1
   ${If} ${FileExists} "$EarlierFolder\${UNINSTALLER}"
@@ -221,12 +191,18 @@ Function RemoveEarlierInstall
     SetErrorLevel ${EXIT_FOLDER_REFUSED}
     Quit
   ${EndIf}
-  ; Run in place, an uninstaller can't delete its own file: it left it, and its folders, to the next restart.
+  ; Run in place, an uninstaller can't delete its own file: it left it, and its folders, to the next restart. Still
+  ; as recorded ($3, read before the uninstall deleted the record), it goes now and off that list.
+  Push $2
   StrCpy $0 "$EarlierFolder\${UNINSTALLER}"
-  Call FileFingerprint
-  ${If} $0 == $3
+  StrCpy $1 $3
+  StrCpy $2 1
+  Call JudgeRecordedFile
+  Pop $2
+  ${If} $0 == "ours"
     StrCpy $0 "$EarlierFolder\${UNINSTALLER}"
-    Call ClearWayFor
+    StrCpy $1 1
+    Call PendingDeletion
   ${EndIf}
   ${DoUntil} $2 == ""
     Call NextInList

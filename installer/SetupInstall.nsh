@@ -287,8 +287,8 @@ Function WriteEntry
   ${If} $EarlierFolder == ""
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
   ${EndIf}
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "State" "installing"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" $INSTDIR
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "${RECORD_STATE}" "${STATE_INSTALLING}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "${RECORD_INSTALL_LOCATION}" $INSTDIR
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
@@ -316,11 +316,7 @@ Section "Install"
   Call MakeInstallFolder
   SetOverwrite on
   SetOutPath $INSTDIR
-  !insertmacro PutFile "${PLAYER}"
-  !insertmacro PutFile "${MODULE}"
-  !insertmacro PutFile "Leaves.txt"
-  !insertmacro PutFile "units.SSS"
-  !insertmacro PutFile "Background.bmp"
+  !insertmacro PutPackageFiles
   StrCpy $0 "$INSTDIR\${UNINSTALLER}"
   Call RecordPending
   Call ClearWayFor
@@ -382,7 +378,7 @@ Section "Install"
 
   ; The journal's end: the install is whole.
   SetRegView 32
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "State" "installed"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "${RECORD_STATE}" "${STATE_INSTALLED}"
   SetRegView 64
 SectionEnd
 

@@ -95,20 +95,20 @@ Function LockRecordedFolders
     ReadRegStr $1 HKLM "${RECORD_FOLDERS_KEY}" $3
     ${IfThen} $1 == "" ${|} ${ExitDo} ${|}
     ClearErrors
-    ReadRegStr $0 HKLM "${RECORD_FOLDERS_KEY}" "$3.Permissions"
+    ReadRegStr $0 HKLM "${RECORD_FOLDERS_KEY}" "$3${RECORD_PERMISSIONS_SUFFIX}"
     ; A Setup of an earlier build stopped half-way noted them only once given.
     ${If} ${Errors}
-    ${AndIf} $EarlierState == "installing"
+    ${AndIf} $EarlierState == "${STATE_INSTALLING}"
       StrCpy $0 $1
       Call InProgramFiles
-      ${IfThen} $0 = 0 ${|} StrCpy $0 "pending" ${|}
+      ${IfThen} $0 = 0 ${|} StrCpy $0 "${PERMISSIONS_PENDING}" ${|}
     ${EndIf}
-    ${If} $0 S== "pending"
+    ${If} $0 S== "${PERMISSIONS_PENDING}"
     ${AndIf} ${FileExists} "$1\*.*"
       StrCpy $0 $1
       Call LockFolder
       SetRegView 32
-      WriteRegStr HKLM "${RECORD_FOLDERS_KEY}" "$3.Permissions" "${PROGRAM_FILES_SD}"
+      WriteRegStr HKLM "${RECORD_FOLDERS_KEY}" "$3${RECORD_PERMISSIONS_SUFFIX}" "${PROGRAM_FILES_SD}"
     ${EndIf}
     IntOp $3 $3 + 1
   ${Loop}
@@ -163,8 +163,14 @@ Function MakeInstallFolder
     WriteRegStr HKLM "${RECORD_FOLDERS_KEY}" $3 $1
     StrCpy $0 $1
     Call InProgramFiles
-    ${IfThen} $0 = 0 ${|} WriteRegStr HKLM "${RECORD_FOLDERS_KEY}" "$3.Permissions" "pending" ${|}
+    ${IfThen} $0 = 0 ${|} WriteRegStr HKLM "${RECORD_FOLDERS_KEY}" "$3${RECORD_PERMISSIONS_SUFFIX}" "${PERMISSIONS_PENDING}" ${|}
     CreateDirectory $1
+    ; Its identity: the uninstaller removes a parent only while it is still the folder Setup made.
+    StrCpy $0 $1
+    Push $1
+    Call FinalPath
+    WriteRegStr HKLM "${RECORD_FOLDERS_KEY}" "$3${RECORD_IDENTITY_SUFFIX}" $1
+    Pop $1
     IntOp $3 $3 + 1
   ${Loop}
   Call LockRecordedFolders
@@ -177,7 +183,7 @@ Function MakeInstallFolder
   ${AndIf} $FoldersToMake == ""
     ${If} $EarlierFolder == ""
       StrCpy $3 1
-    ${ElseIf} $EarlierState == "installing"
+    ${ElseIf} $EarlierState == "${STATE_INSTALLING}"
       StrCpy $3 1
       Call RecordedFolders
       StrCpy $2 $0
@@ -202,10 +208,10 @@ Function MakeInstallFolder
       StrCpy $1 4
       Call FolderAccess
       WriteRegStr HKLM "${UNINSTALL_KEY}" "${RECORD_PRIOR_PERMISSIONS}" $0
-      WriteRegStr HKLM "${UNINSTALL_KEY}" "${RECORD_GIVEN_PERMISSIONS}" "pending"
+      WriteRegStr HKLM "${UNINSTALL_KEY}" "${RECORD_GIVEN_PERMISSIONS}" "${PERMISSIONS_PENDING}"
     ${EndIf}
     ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${RECORD_GIVEN_PERMISSIONS}"
-    ${If} $0 S== "pending"
+    ${If} $0 S== "${PERMISSIONS_PENDING}"
       StrCpy $0 $INSTDIR
       Call LockFolder
       SetRegView 32
@@ -242,7 +248,7 @@ FunctionEnd
 ; full leaves a record of it all the same.
 Function RecordPending
   SetRegView 32
-  WriteRegStr HKLM "${RECORD_FILES_KEY}" $0 "pending"
+  WriteRegStr HKLM "${RECORD_FILES_KEY}" $0 "${FILE_PENDING}"
   SetRegView 64
 FunctionEnd
 

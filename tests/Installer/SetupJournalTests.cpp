@@ -217,6 +217,23 @@ TEST_F(EarlierInstall, ADamagedRecordIsRefusedAndNeverTakenForAnotherProgram)
     }
 }
 
+// A recorded file of the earlier install grown to a sparse 1 TiB since: Setup, installing elsewhere, judges it changed
+// by its size and never reads it (its hash would take an hour). The file stays; the run ends within the bound.
+TEST_F(EarlierInstall, ARecordedFileGrownHugeIsJudgedByItsSizeAndNeverRead)
+{
+    // Setup's whole run, unpacking included, on a loaded machine.
+    constexpr DWORD kJudgedBySizeBound = 60000;
+    const std::wstring earlier = L"C:\\A", later = L"C:\\B", leaves = earlier + L"\\Leaves.txt";
+    const LONGLONG tebibyte = LONGLONG(1) << 40;
+    ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
+    ASSERT_TRUE(GrowSparse(leaves, tebibyte));
+    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=" + later);
+    ASSERT_TRUE(setup.process);
+    EXPECT_EQ(0, Finish(setup.process, kJudgedBySizeBound));
+    ExpectInstalled(later, "en");
+    EXPECT_EQ(tebibyte, FileSize(leaves));
+}
+
 // The log-on start of an install whose folder is gone follows the new install, or goes when it is chosen off.
 TEST_F(EarlierInstall, TheLogOnStartOfAGoneInstallIsCarriedOrRemoved)
 {

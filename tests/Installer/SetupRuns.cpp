@@ -484,6 +484,24 @@ void RemoveTree(const std::wstring& path)
     }
 }
 
+bool GrowSparse(const std::wstring& path, LONGLONG size)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    const bool grown = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return grown;
+}
+
+LONGLONG FileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return LONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
 // Ends what Setup, the uninstaller (and its copies) and the installed programs left running.
 static void EndOurProcesses()
 {

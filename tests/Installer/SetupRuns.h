@@ -46,6 +46,10 @@ std::string ReadFile(const std::wstring& path);
 bool WriteFile(const std::wstring& path, const std::string& bytes);
 // A file or a folder with all it holds.
 void RemoveTree(const std::wstring& path);
+// `path` grown to `size` bytes without writing them: the file system keeps the rest as a hole.
+bool GrowSparse(const std::wstring& path, LONGLONG size);
+// A file's size; -1 when it is not there.
+LONGLONG FileSize(const std::wstring& path);
 // The uninstaller's log in `folder` (UTF-16 after its byte-order mark); "" when there is none.
 std::wstring ReadUninstallLog(const std::wstring& folder);
 
