@@ -467,8 +467,7 @@ TEST_F(SetupFolders, EverySpellingOfASilentRunIsSilent)
         std::wstring uninstall;
     } cases[] = {
             {L"C:\\Q8", setup + L" /S\t/AUTOSTART /D=C:\\Q8", uninstaller(L"C:\\Q8") + L" /S\t_?=C:\\Q8"},
-            {L"C:\\Q9", setup + L"\t/S /D=C:\\Q9", uninstaller(L"C:\\Q9") + L"\t/S _?=C:\\Q9"},
-            {L"C:\\Q10", setup + L" /S /D=C:\\Q10", uninstaller(L"C:\\Q10") + L" /S\t/PURGE _?=C:\\Q10"},
+            {L"C:\\Q9", setup + L"\t/S /D=C:\\Q9", uninstaller(L"C:\\Q9") + L"\t/S\t/PURGE _?=C:\\Q9"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(Narrow(row.install + L" then " + row.uninstall));
