@@ -1,9 +1,10 @@
 ; The install record: what Setup made, kept with the uninstall entry (under HKLM, which only administrators
 ; change), so that the uninstaller removes exactly that and Setup knows its own earlier install. "Files" names each
 ; file Setup put (the value's name is its full path) with its size and SHA-256; "Folders" holds the folders Setup
-; created, numbered from the outermost ("1" = C:\Spiele for C:\Spiele\Velmora when C:\Spiele was not there), and
-; beside each made outside Program Files the owner and permissions Setup gave it ("1.Permissions", SDDL; "pending"
-; until it has them). Its names and states are RecordNames.nsh's.
+; created, numbered from the outermost ("1" = C:\Spiele for C:\Spiele\Velmora when C:\Spiele was not there), each
+; with its identity beside it ("1.Identity") and, made outside Program Files, the owner and permissions Setup gave it
+; ("1.Permissions", SDDL; "pending" until it has them). Its names and states are RecordNames.nsh's; here are the
+; checks Setup and the uninstaller share.
 
 !define FINGERPRINT_CHUNK 1048576
 ; The files Setup puts into the install folder: PACKAGE_FILES, "|" between them, from the build's package list

@@ -1,7 +1,8 @@
 // The uninstaller trusts only what its record proves: a record that can't say what Setup put, or an install folder
 // that is now a link or another folder, removes nothing and keeps the entry; a record naming what Setup never puts,
 // or holding an entry it can't read, is walked to its end acting only on the install's own names; a Setup stopped
-// half-way is removed by its record.
+// half-way is removed by its record, and every half state (a stopped Setup or uninstall, a damaged record) has a way
+// out that ends clean; nothing Setup did not make (a parent folder that was there, a link's target) goes.
 #include "SetupRuns.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +150,8 @@ void ExpectClean(const std::wstring& folder)
 }
 
 // The uninstaller run in place (the quiet uninstall string) ended from outside once the player is gone: a power cut
-// right after the player went stands in.
+// right after the player went stands in. The rest of the uninstall takes it some 0.3 to 0.6 s here (2026-12-16), a
+// wide mark for a search paced by 1 ms waits.
 void KillUninstallAfterThePlayer(const std::wstring& folder)
 {
     const Started uninstall = Start(L"\"" + folder + L"\\" + kUninstaller + L"\" /S _?=" + folder);
