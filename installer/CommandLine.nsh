@@ -20,10 +20,12 @@
 !define IsBlank `"" IsBlank`
 
 !macro DefineCommandLineFunctions PREFIX
-  ; Calls ${PREFIX}TakeSwitch with each switch in $0, switches parted by blanks or tabs. A quoted switch ("/D=C:\Some Folder", as launchers pass an
-  ; argument with blanks) is one switch without its quotes; an unquoted /D= (the uninstaller's _?=) takes the
-  ; rest of the line, blanks and all, as NSIS does.
+  ; Calls the function whose address is on the stack (GetFunctionAddress) with each switch in $0, switches parted
+  ; by blanks or tabs. A quoted switch ("/D=C:\Some Folder", as launchers pass an argument with blanks) is one
+  ; switch without its quotes; an unquoted /D= (the uninstaller's _?=) takes the rest of the line, blanks and all,
+  ; as NSIS does.
   Function ${PREFIX}ReadSwitches
+    Exch $R6
     Push $1
     Push $2
     Push $3
@@ -84,7 +86,7 @@
         ${EndIf}
         StrCpy $0 "$0$2"
       ${Loop}
-      Call ${PREFIX}TakeSwitch
+      Call $R6
     ${Loop}
     Pop $R9
     Pop $R8
@@ -92,6 +94,33 @@
     Pop $3
     Pop $2
     Pop $1
+    Pop $R6
+  FunctionEnd
+
+  ; A silent run (/S) is silent from the start, whatever whitespace parts its switches: NSIS takes /S only after
+  ; a blank and before a blank, and a run it took for a shown one would wait at a page. First in .onInit, before
+  ; any box can show.
+  Function ${PREFIX}ReadSilentSwitch
+    Push $0
+    GetFunctionAddress $0 ${PREFIX}TakeSilentSwitch
+    Push $0
+    Call ${PREFIX}ReadSwitches
+    Pop $0
+  FunctionEnd
+
+  Function ${PREFIX}TakeSilentSwitch
+    ${If} $0 S== "/S"
+      SetSilent silent
+    ${EndIf}
+  FunctionEnd
+
+  ; Each switch to ${PREFIX}TakeSwitch.
+  Function ${PREFIX}TakeSwitches
+    Push $0
+    GetFunctionAddress $0 ${PREFIX}TakeSwitch
+    Push $0
+    Call ${PREFIX}ReadSwitches
+    Pop $0
   FunctionEnd
 
   ; $3 = the name of the switch $0 (before "="), $4 = its value, $5 = 1 when it has "=".

@@ -197,34 +197,3 @@ Function LinkOnPath
   Pop $2
   Pop $1
 FunctionEnd
-
-; $0 = 1 when $0 is a plain file: there, no reparse point, a single name (no hard link to another), else 0.
-Function PlainFile
-  Push $1
-  Push $2
-  Push $3
-  StrCpy $1 $0
-  StrCpy $0 0
-  System::Call 'kernel32::GetFileAttributesW(w r1) i .r2'
-  IntOp $3 $2 & 0x410
-  ${If} $2 <> -1
-  ${AndIf} $3 = 0
-    ; FILE_FLAG_OPEN_REPARSE_POINT: the name itself, never what it points to.
-    System::Call 'kernel32::CreateFileW(w r1, i 0x80, i 7, p 0, i 3, i 0x00200000, p 0) p .r1'
-    ${If} $1 <> -1
-      System::Alloc 52
-      Pop $2
-      System::Call 'kernel32::GetFileInformationByHandle(p r1, p r2) i .r3'
-      ${If} $3 <> 0
-        ; The number of links at 40.
-        System::Call '*$2(i, i, i, i, i, i, i, i, i, i, i .r3)'
-        ${IfThen} $3 = 1 ${|} StrCpy $0 1 ${|}
-      ${EndIf}
-      System::Free $2
-      System::Call 'kernel32::CloseHandle(p r1)'
-    ${EndIf}
-  ${EndIf}
-  Pop $3
-  Pop $2
-  Pop $1
-FunctionEnd

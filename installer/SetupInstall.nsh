@@ -75,6 +75,7 @@ FunctionEnd
 
 Function .onInit
   SetRegView 64
+  Call ReadSilentSwitch
   Call DefaultLanguage
   Call SpeakProductLanguage
   Call RequireAdmin
@@ -94,7 +95,7 @@ Function .onInit
   StrCpy $AutoStart ""
   StrCpy $OpenSettings ""
   StrCpy $FolderGiven 0
-  Call ReadSwitches
+  Call TakeSwitches
   Call SpeakProductLanguage
 
   ; Our own install whose record is damaged is never taken for another program's, nor left behind unrecorded.
@@ -263,6 +264,15 @@ Function CheckBeforeInstall
     SetErrorLevel ${EXIT_FOLDER_REFUSED}
     Quit
   ${EndIf}
+  ; A drive that keeps no permissions (FAT, exFAT) would let any user change the programs every user runs.
+  StrCpy $0 $INSTDIR
+  Call KeepsPermissions
+  ${If} $0 = 0
+    StrCpy $1 $INSTDIR
+    !insertmacro ProductMessage $0 ${BOX_STOP} "$(FolderNoPermissions)" ${ANSWER_OK}
+    SetErrorLevel ${EXIT_FOLDER_REFUSED}
+    Quit
+  ${EndIf}
   Call CheckEarlierFolder
   Call WaitForProgramsToClose
   Call RemoveEarlierInstall
@@ -277,8 +287,8 @@ Function WriteEntry
   ${If} $EarlierFolder == ""
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
   ${EndIf}
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "State" "installing"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" $INSTDIR
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "${RECORD_STATE}" "${STATE_INSTALLING}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "${RECORD_INSTALL_LOCATION}" $INSTDIR
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
@@ -306,11 +316,7 @@ Section "Install"
   Call MakeInstallFolder
   SetOverwrite on
   SetOutPath $INSTDIR
-  !insertmacro PutFile "${PLAYER}"
-  !insertmacro PutFile "${MODULE}"
-  !insertmacro PutFile "Leaves.txt"
-  !insertmacro PutFile "units.SSS"
-  !insertmacro PutFile "Background.bmp"
+  !insertmacro PutPackageFiles
   StrCpy $0 "$INSTDIR\${UNINSTALLER}"
   Call RecordPending
   Call ClearWayFor
@@ -372,7 +378,7 @@ Section "Install"
 
   ; The journal's end: the install is whole.
   SetRegView 32
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "State" "installed"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "${RECORD_STATE}" "${STATE_INSTALLED}"
   SetRegView 64
 SectionEnd
 

@@ -283,16 +283,24 @@ LangString RemoveOption ${LANG_RUSSIAN} "Удалить и мои настрой
 !define EARLY_SecondFolder_de "$\"$0$\": ein zweiter Ordner. Geben Sie den Ordner, in den installiert wird, nur einmal an."
 !define EARLY_SecondFolder_fr "$\"$0$\" : un second dossier. Indiquez une seule fois le dossier d'installation."
 !define EARLY_SecondFolder_ru "$\"$0$\": вторая папка. Укажите папку для установки один раз."
-!define EARLY_RecordDamaged_en "The record of the earlier install in $\"$DamagedRecord$\" is damaged: Setup changes \
-    nothing.$\r$\nIf that folder holds only ${APP}, delete it (your settings are kept), then run Setup again."
-!define EARLY_RecordDamaged_de "Die Aufzeichnung der früheren Installation in $\"$DamagedRecord$\" ist beschädigt: \
-    Das Setup ändert nichts.$\r$\nEnthält dieser Ordner nur ${APP}, löschen Sie ihn (Ihre Einstellungen bleiben) und \
+; The one way out of a damaged record, said alike by Setup and the uninstaller (exits 3 and 9): Setup then forgets
+; the entry of a folder that is gone and installs whole.
+!define ADVICE_RecordDamaged_en "If that folder holds only ${APP}, delete it (your settings are kept), then run Setup \
+    again."
+!define ADVICE_RecordDamaged_de "Enthält dieser Ordner nur ${APP}, löschen Sie ihn (Ihre Einstellungen bleiben) und \
     starten Sie das Setup erneut."
+!define ADVICE_RecordDamaged_fr "Si ce dossier ne contient que ${APP}, supprimez-le (vos réglages sont conservés), \
+    puis relancez l'installation."
+!define ADVICE_RecordDamaged_ru "Если в этой папке только ${APP}, удалите её (ваши настройки сохранятся) и запустите \
+    установку снова."
+!define EARLY_RecordDamaged_en "The record of the earlier install in $\"$DamagedRecord$\" is damaged: Setup changes \
+    nothing.$\r$\n${ADVICE_RecordDamaged_en}"
+!define EARLY_RecordDamaged_de "Die Aufzeichnung der früheren Installation in $\"$DamagedRecord$\" ist beschädigt: \
+    Das Setup ändert nichts.$\r$\n${ADVICE_RecordDamaged_de}"
 !define EARLY_RecordDamaged_fr "L'enregistrement de l'installation précédente dans $\"$DamagedRecord$\" est \
-    endommagé : l'installation ne change rien.$\r$\nSi ce dossier ne contient que ${APP}, supprimez-le (vos réglages \
-    sont conservés), puis relancez l'installation."
+    endommagé : l'installation ne change rien.$\r$\n${ADVICE_RecordDamaged_fr}"
 !define EARLY_RecordDamaged_ru "Запись о прежней установке в $\"$DamagedRecord$\" повреждена: установка ничего не \
-    меняет.$\r$\nЕсли в этой папке только ${APP}, удалите её (ваши настройки сохранятся) и запустите установку снова."
+    меняет.$\r$\n${ADVICE_RecordDamaged_ru}"
 LangString FolderLinked ${LANG_ENGLISH} "$\"$2$\" is a link to another folder: Setup installs only into a real \
     folder, never through a link."
 LangString FolderLinked ${LANG_GERMAN} "$\"$2$\" ist eine Verknüpfung zu einem anderen Ordner: Das Setup installiert \
@@ -332,31 +340,30 @@ LangString QuitSetup ${LANG_RUSSIAN} "Прервать установку ${APP}
 
 ; The uninstaller's refusals
 !define EARLY_UnRecordDamaged_en "The record of what Setup installed in $\"$INSTDIR$\" is damaged or missing: this \
-    uninstaller removed nothing, so that no file of yours goes with ours.$\r$\nTo remove ${APP}, install it into that \
-    folder again and then remove it, or delete its files there yourself."
+    uninstaller removed nothing, so that no file of yours goes with ours.$\r$\n${ADVICE_RecordDamaged_en} That install \
+    can then be removed whole."
 !define EARLY_FolderChanged_en "$\"$1$\" is no longer the folder ${APP} was installed into (it is now a link or \
     another folder): this uninstaller removes nothing."
 LangString UninstallSkipped ${LANG_ENGLISH} "Left alone, not among what Setup puts:"
 LangString UninstallUnreadable ${LANG_ENGLISH} "Left alone, an entry of the record that can't be read:"
 !define EARLY_UnRecordDamaged_de "Die Aufzeichnung dessen, was das Setup in $\"$INSTDIR$\" installiert hat, ist \
     beschädigt oder fehlt: Dieses Deinstallationsprogramm hat nichts entfernt, damit keine Ihrer Dateien mit den \
-    unseren verschwindet.$\r$\nUm ${APP} zu entfernen, installieren Sie es erneut in diesen Ordner und entfernen es \
-    dann, oder löschen Sie seine Dateien dort selbst."
+    unseren verschwindet.$\r$\n${ADVICE_RecordDamaged_de} Danach lässt sich diese Installation vollständig \
+    entfernen."
 !define EARLY_FolderChanged_de "$\"$1$\" ist nicht mehr der Ordner, in den ${APP} installiert wurde (er ist jetzt \
     eine Verknüpfung oder ein anderer Ordner): Dieses Deinstallationsprogramm entfernt nichts."
 LangString UninstallSkipped ${LANG_GERMAN} "Unberührt, nicht unter dem, was das Setup ablegt:"
 LangString UninstallUnreadable ${LANG_GERMAN} "Unberührt, ein nicht lesbarer Eintrag der Aufzeichnung:"
 !define EARLY_UnRecordDamaged_fr "L'inventaire de ce que l'installation a mis dans $\"$INSTDIR$\" est endommagé ou \
     absent : ce programme de désinstallation n'a rien enlevé, pour qu'aucun de vos fichiers ne parte avec les \
-    nôtres.$\r$\nPour enlever ${APP}, installez-le de nouveau dans ce dossier puis enlevez-le, ou supprimez vous-même \
-    ses fichiers."
+    nôtres.$\r$\n${ADVICE_RecordDamaged_fr} Cette installation peut ensuite être enlevée entièrement."
 !define EARLY_FolderChanged_fr "$\"$1$\" n'est plus le dossier où ${APP} a été installé (c'est maintenant un lien ou \
     un autre dossier) : ce programme de désinstallation n'enlève rien."
 LangString UninstallSkipped ${LANG_FRENCH} "Laissé tel quel, hors de ce que l'installation met :"
 LangString UninstallUnreadable ${LANG_FRENCH} "Laissée telle quelle, une entrée illisible de l'inventaire :"
 !define EARLY_UnRecordDamaged_ru "Запись о том, что установка поместила в $\"$INSTDIR$\", повреждена или отсутствует: \
-    программа удаления ничего не удалила, чтобы вместе с нашими файлами не пропали ваши.$\r$\nЧтобы удалить ${APP}, \
-    установите его в эту папку снова и затем удалите или удалите его файлы там вручную."
+    программа удаления ничего не удалила, чтобы вместе с нашими файлами не пропали ваши.$\r$\n\
+    ${ADVICE_RecordDamaged_ru} После этого установку можно удалить полностью."
 !define EARLY_FolderChanged_ru "$\"$1$\" больше не та папка, в которую был установлен ${APP} (теперь это ссылка или \
     другая папка): программа удаления ничего не удаляет."
 LangString UninstallSkipped ${LANG_RUSSIAN} "Не тронуто, не из того, что ставит установка:"
@@ -385,3 +392,27 @@ LangString UninstallAbort ${LANG_ENGLISH} "Are you sure you want to quit ${APP} 
 LangString UninstallAbort ${LANG_GERMAN} "Sind Sie sicher, dass Sie die Deinstallation von ${APP} abbrechen möchten?"
 LangString UninstallAbort ${LANG_FRENCH} "Êtes-vous sûr de vouloir quitter la désinstallation de ${APP} ?"
 LangString UninstallAbort ${LANG_RUSSIAN} "Вы действительно хотите отменить удаление ${APP}?"
+
+; The owner and permissions of a folder that takes the programs ($1 the folder, $2 Windows' error code).
+LangString FolderNoPermissions ${LANG_ENGLISH} "$\"$1$\" is on a drive that keeps no permissions (FAT or exFAT): \
+    any user could change the programs every user runs. Choose a folder on an NTFS drive."
+LangString FolderNoPermissions ${LANG_GERMAN} "$\"$1$\" liegt auf einem Laufwerk ohne Berechtigungen (FAT oder \
+    exFAT): Jeder Benutzer könnte die Programme ändern, die alle Benutzer starten. Wählen Sie einen Ordner auf einem \
+    NTFS-Laufwerk."
+LangString FolderNoPermissions ${LANG_FRENCH} "$\"$1$\" est sur un lecteur sans autorisations (FAT ou exFAT) : \
+    tout utilisateur pourrait modifier les programmes que tous les utilisateurs lancent. Choisissez un dossier sur un \
+    lecteur NTFS."
+LangString FolderNoPermissions ${LANG_RUSSIAN} "$\"$1$\" находится на диске без разрешений (FAT или exFAT): любой \
+    пользователь мог бы изменить программы, которые запускают все пользователи. Выберите папку на диске NTFS."
+LangString FolderNotLocked ${LANG_ENGLISH} "Setup could not make the Administrators group the owner of $\"$1$\" and \
+    give it the permissions of Program Files (Windows' error $2): its owner could change the programs. Setup \
+    changed nothing; choose another folder."
+LangString FolderNotLocked ${LANG_GERMAN} "Das Setup konnte die Gruppe Administratoren nicht zum Besitzer von \
+    $\"$1$\" machen und ihm nicht die Berechtigungen von Program Files geben (Windows-Fehler $2): Sein Besitzer \
+    könnte die Programme ändern. Das Setup hat nichts geändert; wählen Sie einen anderen Ordner."
+LangString FolderNotLocked ${LANG_FRENCH} "L'installation n'a pas pu donner au groupe Administrateurs la propriété \
+    de $\"$1$\" ni les autorisations de Program Files (erreur Windows $2) : son propriétaire pourrait modifier les \
+    programmes. L'installation n'a rien changé ; choisissez un autre dossier."
+LangString FolderNotLocked ${LANG_RUSSIAN} "Установке не удалось сделать группу «Администраторы» владельцем \
+    $\"$1$\" и дать папке разрешения Program Files (ошибка Windows $2): её владелец мог бы изменить программы. \
+    Установка ничего не изменила; выберите другую папку."

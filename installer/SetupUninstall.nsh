@@ -28,16 +28,18 @@ FunctionEnd
 
 Function un.onInit
   SetRegView 64
+  Call un.ReadSilentSwitch
   Call un.DefaultLanguage
   Call un.SpeakProductLanguage
   Call un.RequireAdmin
   StrCpy $Purge 0
-  Call un.ReadSwitches
+  Call un.TakeSwitches
 
-  ; Only the registered install, by its own uninstaller: in place, or NSIS's copy of it in the temporary folder
-  ; (the uninstaller the record names for that folder).
+  ; Only the registered install, by its own uninstaller: in place, or a copy of it in a "~nsu" folder of the
+  ; temporary folder (NSIS's own, or the one Setup runs an earlier install's from) that is the uninstaller the record
+  ; names for that folder.
   SetRegView 32
-  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "${RECORD_INSTALL_LOCATION}"
   SetRegView 64
   StrCpy $0 $INSTDIR
   Call un.SamePath
@@ -227,6 +229,10 @@ FunctionEnd
 
 Section "Uninstall"
   Call un.WaitForProgramsToClose
+  ; The journal: an uninstall stopped part-way is a half install, finished by the uninstaller or Setup run again.
+  SetRegView 32
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "${RECORD_STATE}" "${STATE_UNINSTALLING}"
+  SetRegView 64
   Call un.RemoveSharedState
   Call un.RemoveRecordedFiles
   SetRegView 32

@@ -10,9 +10,9 @@
 !define /math RECORD_NAME_BYTES ${RECORD_NAME_CHARS} * 2
 !define /math RECORD_DATA_BYTES ${NSIS_MAX_STRLEN} * 2
 
-Var RecordState      ; "installing" when Setup stopped half-way (the record is its journal), else "installed"
+Var RecordState      ; the record's state (RecordNames.nsh): "installed", or the half install's it was left in
 Var SkippedFolders   ; the folders the record names that are none Setup makes, "|" between them
-Var PriorPermissions ; the install folder's access list before Setup, given back when the folder stays
+Var PriorPermissions ; the install folder's owner and access list before Setup (SDDL), given back when it stays
 Var UninstallLog     ; the open Uninstall.log, or "" until its first line
 
 ; A line $0 into Uninstall.log in the install folder, made at its first line: never through a link planted under
@@ -56,46 +56,13 @@ Function un.RefuseChangedFolder
   Call un.RefuseFolder
 FunctionEnd
 
-; $RecordedFolders = the folders the record names that the uninstaller may remove when empty: the install folder and
-; the parents Setup made for it, never a drive's root nor a folder of Windows' own; the others into $SkippedFolders.
+; $RecordedFolders = the folders the record names that the uninstaller may remove when empty (RemovableFolders: the
+; install folder and the parents Setup made for it); the others into $SkippedFolders.
 Function un.KeepRemovableFolders
-  StrCpy $SkippedFolders ""
-  StrCpy $2 $RecordedFolders
-  StrCpy $RecordedFolders ""
   StrCpy $0 $INSTDIR
-  Call un.FullPath
-  StrCpy $3 $0
-  ${DoUntil} $2 == ""
-    Call un.NextInList
-    StrCpy $0 $1
-    Call un.FullPath
-    StrCpy $4 $0
-    StrCpy $0 $3
-    Push $1
-    StrCpy $1 $4
-    Call un.IsBelow
-    Pop $1
-    ${If} $0 = 1
-      System::Call 'shlwapi::PathIsRootW(w r4) i .r0'
-      ${If} $0 = 0
-        StrCpy $0 $4
-        Call un.KnownFolder
-        ${If} $0 = 0
-          ${If} $RecordedFolders == ""
-            StrCpy $RecordedFolders $1
-          ${Else}
-            StrCpy $RecordedFolders "$RecordedFolders|$1"
-          ${EndIf}
-          ${Continue}
-        ${EndIf}
-      ${EndIf}
-    ${EndIf}
-    ${If} $SkippedFolders == ""
-      StrCpy $SkippedFolders $1
-    ${Else}
-      StrCpy $SkippedFolders "$SkippedFolders|$1"
-    ${EndIf}
-  ${Loop}
+  Call un.RemovableFolders
+  StrCpy $RecordedFolders $0
+  StrCpy $SkippedFolders $1
 FunctionEnd
 
 ; Refuses (EXIT_NOT_THE_INSTALL) when the install folder or a folder Setup made for it is now a link, or the install
@@ -135,20 +102,26 @@ FunctionEnd
 
 ; Refuses (EXIT_RECORD_DAMAGED) a finished install's record that can't say what Setup put: without "Files", or
 ; without the player in it, the uninstall would take our own files for another program's. It keeps the entry and
-; says why (silent: in Uninstall.log). A record Setup left while installing needs neither.
+; says why (silent: in Uninstall.log). A half install's record (Setup stopped while installing, an uninstall stopped
+; part-way) needs neither.
 Function un.RequireRecord
   SetRegView 32
   ReadRegStr $RecordState HKLM "${UNINSTALL_KEY}" "${RECORD_STATE}"
   ReadRegStr $PriorPermissions HKLM "${UNINSTALL_KEY}" "${RECORD_PRIOR_PERMISSIONS}"
+  ${If} $PriorPermissions != ""
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${RECORD_PRIOR_OWNER}"
+    StrCpy $PriorPermissions "$0$PriorPermissions"
+  ${EndIf}
   ReadRegStr $0 HKLM "${RECORD_FILES_KEY}" "$INSTDIR\${PLAYER}"
   SetRegView 64
   ClearErrors
-  ${If} $RecordState == "installing"
+  ${If} $RecordState S== "${STATE_INSTALLING}"
+  ${OrIf} $RecordState S== "${STATE_UNINSTALLING}"
     Return
   ${EndIf}
-  StrCpy $RecordState "installed"
+  StrCpy $RecordState "${STATE_INSTALLED}"
   ${If} $0 == ""
-  ${OrIf} $0 == "pending"
+  ${OrIf} $0 S== "${FILE_PENDING}"
     !insertmacro EarlyText $0 UnRecordDamaged
     Call un.LogLine
     Call un.CloseLog
@@ -159,100 +132,27 @@ Function un.RequireRecord
   ${EndIf}
 FunctionEnd
 
-; $0 = 1 when the path $0 is a name Setup puts: a file of the package directly in the install folder, the module in
-; the system folder, the Start menu's two entries; else 0. A name holding a wildcard never is.
+; $0 = 1 when the path $0 is a name Setup puts (OwnFiles: the package's files directly in the install folder, the
+; module in the system folder, the Start menu's two entries), else 0. A name holding a wildcard never is.
 Function un.IsNameSetupPuts
   Push $1
   Push $2
   Push $3
   StrLen $1 $0
   System::Call 'shlwapi::StrCSpnW(w r0, w "*?") i .r2'
-  ${If} $2 <> $1
-    StrCpy $0 0
-    Goto done
-  ${EndIf}
   StrCpy $3 $0
   StrCpy $0 0
-  SetShellVarContext all
-  ${If} $3 == "$SYSDIR\${MODULE}"
-  ${OrIf} $3 == "$SMPROGRAMS\${WALLPAPER_SHORTCUT}"
-  ${OrIf} $3 == "$SMPROGRAMS\${SETTINGS_SHORTCUT}"
-    StrCpy $0 1
+  ${If} $2 = $1
+    StrCpy $2 $INSTDIR
+    Call un.OwnFiles
+    StrCpy $2 $0
+    StrCpy $0 0
+    ${DoUntil} $2 == ""
+      Call un.NextInList
+      ${IfThen} $3 == $1 ${|} StrCpy $0 1 ${|}
+    ${Loop}
   ${EndIf}
-  SetShellVarContext current
-  StrCpy $2 "${PACKAGE_FILES}"
-  ${DoUntil} $2 == ""
-    Call un.NextInList
-    ${IfThen} $3 == "$INSTDIR\$1" ${|} StrCpy $0 1 ${|}
-  ${Loop}
-  done:
   Pop $3
-  Pop $2
-  Pop $1
-FunctionEnd
-
-; $0 = how the file $0 stands against its record entry $3 ("<size> <SHA-256>", or "pending" for one Setup was
-; putting): "ours" when it is still a plain file with one name and, unless pending, the recorded size and hash (the
-; size first: a file grown huge is never read); "gone"; else "changed".
-Function un.JudgeRecordedFile
-  Push $1
-  Push $2
-  Push $4
-  Push $5
-  Push $6
-  Push $7
-  StrCpy $1 $0
-  ; FILE_READ_ATTRIBUTES, every sharing mode, OPEN_EXISTING, the link itself (FILE_FLAG_OPEN_REPARSE_POINT) and a
-  ; folder too (FILE_FLAG_BACKUP_SEMANTICS).
-  System::Call 'kernel32::CreateFileW(w r1, i 0x80, i 7, p 0, i 3, i 0x02200000, p 0) p .r5'
-  ${If} $5 = -1
-    System::Call 'kernel32::GetFileAttributesW(w r1) i .r0'
-    ${If} $0 = -1
-      StrCpy $0 "gone"
-    ${Else}
-      StrCpy $0 "changed"
-    ${EndIf}
-    Goto done
-  ${EndIf}
-  StrCpy $0 "changed"
-  System::Alloc 52
-  Pop $6
-  System::Call 'kernel32::GetFileInformationByHandle(p r5, p r6) i .r7'
-  System::Call 'kernel32::CloseHandle(p r5)'
-  ${If} $7 <> 0
-    ; The attributes, the size's two halves and the number of names.
-    System::Call '*$6(i .r7, i, i, i, i, i, i, i, i .r2, i .r4, i .r5)'
-    IntOp $7 $7 & 0x410
-    ${If} $7 = 0
-    ${AndIf} $5 = 1
-      System::Int64Op $2 << 32
-      Pop $2
-      System::Int64Op $4 & 0xFFFFFFFF
-      Pop $4
-      System::Int64Op $2 + $4
-      Pop $2
-      ${WordFind} $3 " " "+1{" $4
-      ${If} $3 == "pending"
-        StrCpy $0 "ours"
-      ${ElseIf} $2 == $4
-        StrCpy $0 $1
-        Call un.FileFingerprint
-        ${If} $0 != ""
-        ${AndIf} $0 == $3
-          StrCpy $0 "ours"
-        ${Else}
-          StrCpy $0 "changed"
-        ${EndIf}
-      ${EndIf}
-    ${EndIf}
-  ${EndIf}
-  System::Free $6
-  done:
-  ClearErrors
-  Pop $7
-  Pop $6
-  Pop $5
-  Pop $4
   Pop $2
   Pop $1
 FunctionEnd
@@ -290,20 +190,21 @@ Function un.TakeRecordEntry
   Call un.SamePath
   Pop $1
   ${IfThen} $0 = 1 ${|} Return ${|}
-  ; A file Setup was putting when it stopped: only in the install folder, and only while Setup had not finished.
-  ${If} $3 == "pending"
-    ${GetParent} $1 $0
-    ${If} $RecordState != "installing"
-    ${OrIf} $0 != $INSTDIR
-      StrCpy $3 ""
-    ${EndIf}
+  ; A file Setup was putting when it stopped (never finished, so never changed since) goes as it is, in a half
+  ; install only: a finished install has none.
+  ${If} $3 S== "${FILE_PENDING}"
+  ${AndIf} $RecordState S== "${STATE_INSTALLED}"
+    StrCpy $3 ""
   ${EndIf}
+  ; Judged and deleted through one handle (JudgeRecordedFile).
+  Push $1
   StrCpy $0 $1
+  StrCpy $1 $3
+  StrCpy $2 1
   Call un.JudgeRecordedFile
+  Pop $1
   ${If} $0 == "ours"
-    System::Call 'kernel32::DeleteFileW(w r1) i .r0'
-    ${IfThen} $0 <> 0 ${|} Return ${|}
-  ${ElseIf} $0 == "gone"
+  ${OrIf} $0 == "gone"
     Return
   ${EndIf}
   DetailPrint "$(UninstallKept) $1"
@@ -358,7 +259,8 @@ Function un.RemoveRecordedFiles
   Pop $4
 FunctionEnd
 
-; The install folder's own access list back, when it stays and Setup found it there (Setup gave it Program Files').
+; The install folder's own owner and access list back, when it stays and Setup found it there (Setup gave it Program
+; Files').
 Function un.GiveBackPriorPermissions
   ${If} $PriorPermissions != ""
   ${AndIf} ${FileExists} "$INSTDIR\*.*"
@@ -367,32 +269,3 @@ Function un.GiveBackPriorPermissions
     Call un.SetFolderAccess
   ${EndIf}
 FunctionEnd
-
-; Gives the folder $0 the access list of the SDDL $1: protected from its parent's when the SDDL says so ("D:P"),
-; else inheriting it again.
-Function un.SetFolderAccess
-  Push $2
-  Push $3
-  Push $4
-  Push $5
-  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w r1, i 1, *p .r2, p 0) i .r3'
-  ${If} $3 <> 0
-    System::Call 'advapi32::GetSecurityDescriptorDacl(p r2, *i .r3, *p .r4, *i .r5) i .r3'
-    System::Call 'advapi32::GetSecurityDescriptorControl(p r2, *i .r5, *i .r3)'
-    ; SE_DACL_PROTECTED: PROTECTED_DACL_SECURITY_INFORMATION, else UNPROTECTED_; with DACL_SECURITY_INFORMATION.
-    IntOp $5 $5 & 0x1000
-    ${If} $5 <> 0
-      StrCpy $5 0x80000004
-    ${Else}
-      StrCpy $5 0x20000004
-    ${EndIf}
-    ; SE_FILE_OBJECT
-    System::Call 'advapi32::SetNamedSecurityInfoW(w r0, i 1, i r5, p 0, p 0, p r4, p 0) i .r3'
-    System::Call 'kernel32::LocalFree(p r2)'
-  ${EndIf}
-  Pop $5
-  Pop $4
-  Pop $3
-  Pop $2
-FunctionEnd
-

@@ -1,6 +1,7 @@
 ; The Windows Setup of the player and the screensaver module: installs, upgrades and uninstalls both.
 ;   makensis -DVERSION=1.1.0.7 -DPROGRAMS=<folder of the built programs> -DICON=<.ico> -DOUTFILE=<Setup.exe> \
-;       -DSETTING_NAMES=<the build's SettingNames.nsh> -DPRODUCT_IDENTITY=<the build's ProductIdentity.nsh> VelmoraSetup.nsi
+;       -DSETTING_NAMES=<the build's SettingNames.nsh> -DPRODUCT_IDENTITY=<the build's ProductIdentity.nsh> \
+;       -DPACKAGE_LIST=<the build's PackageFiles.nsh> VelmoraSetup.nsi
 ; Silent use: Setup.exe /S [/LANG=en|de|fr|ru] [/SCREENSAVER[=0|1]] [/AUTOSTART[=0|1]] [/SETTINGS[=0|1]] [/D=folder]
 ;             Uninstall.exe /S [/PURGE] _?=<its folder>   (in place: its exit code is the uninstall's)
 Unicode true
@@ -9,8 +10,8 @@ ManifestDPIAware true
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 
-!ifndef VERSION | PROGRAMS | ICON | OUTFILE | SETTING_NAMES | PRODUCT_IDENTITY
-  !error "define VERSION, PROGRAMS, ICON, OUTFILE, SETTING_NAMES and PRODUCT_IDENTITY"
+!ifndef VERSION | PROGRAMS | ICON | OUTFILE | SETTING_NAMES | PRODUCT_IDENTITY | PACKAGE_LIST
+  !error "define VERSION, PROGRAMS, ICON, OUTFILE, SETTING_NAMES, PRODUCT_IDENTITY and PACKAGE_LIST"
 !endif
 ; The value names the programs read: RUN_VALUE, SETTING_<name> and MAKER_SETTING_<name>.
 !include "${SETTING_NAMES}"
@@ -67,6 +68,7 @@ SetCompressor /SOLID lzma
 !include WinMessages.nsh
 !include Paths.nsh
 !include CommandLine.nsh
+!include RecordNames.nsh
 !include InstallRecord.nsh
 
 Name "${APP}"
@@ -103,7 +105,7 @@ Var FolderGiven     ; 1: the command line named a folder (2 once the folder page
 Var TypedFolder     ; the folder as the command line or the folder page gives it, before NSIS cleans it
 Var EarlierFolder   ; where the uninstall entry says an earlier install of ours is (its record and player), or ""
 Var StaleFolder     ; the uninstall entry's folder when it holds no install of ours, or ""
-Var EarlierState    ; the earlier install's record: "installing" while its Setup had not ended, else "installed" or ""
+Var EarlierState    ; the earlier install's record's state (RecordNames.nsh), or ""
 Var DamagedRecord   ; the folder of an entry of ours whose record lacks the player, or ""
 Var EarlierVersion
 Var FolderText      ; the folder page's text: what it is for, or why the folder typed is refused
@@ -321,9 +323,13 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !insertmacro DefineSharedFunctions ""
 !insertmacro DefineSharedFunctions "un."
 
+!include FolderAccess.nsh
 !include PendingDeletes.nsh
 !include SetupWrites.nsh
-!include SetupFolder.nsh
+!include SetupFolderPage.nsh
+!include SetupEarlierInstall.nsh
+!include SetupCheckedCopy.nsh
+!include SetupEarlierRemoval.nsh
 !include SetupInstall.nsh
 !include TaskDialog.nsh
 !include UninstallRecordChecks.nsh

@@ -128,7 +128,8 @@ TEST_F(Upgrade, AnUpgradeNeverWritesThroughALinkAndTheFoldersSetupMakesOutsidePr
         return ReadText(
                 HKEY_LOCAL_MACHINE, folders.c_str(), (number + std::wstring(L".Permissions")).c_str(), KEY_WOW64_32KEY);
     };
-    const std::wstring programFiles = L"D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
+    // The Administrators group owns them: an owner may always rewrite the list.
+    const std::wstring programFiles = L"O:BAD:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
     EXPECT_EQ(made, ReadText(HKEY_LOCAL_MACHINE, folders.c_str(), L"1", KEY_WOW64_32KEY));
     EXPECT_EQ(folder, ReadText(HKEY_LOCAL_MACHINE, folders.c_str(), L"2", KEY_WOW64_32KEY));
     EXPECT_EQ(programFiles, given(L"1"));

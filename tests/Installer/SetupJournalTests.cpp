@@ -3,6 +3,8 @@
 // install, and the command line's whitespace and message boxes.
 #include "SetupRuns.h"
 
+#include <aclapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -29,6 +31,44 @@ class SetupFolders : public TableOfInstalls { };
 
 std::wstring EntryText(const wchar_t* name) { return ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, name, KEY_WOW64_32KEY); }
 
+// What Setup gives a folder that holds the programs: Program Files' owner (the Administrators group) and permissions.
+const wchar_t kProgramFilesSd[] = L"O:BAD:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
+
+// The access list of `path` as SDDL: Wine answers with one of its own, which follows the folder's Unix mode.
+std::wstring AccessList(const std::wstring& path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                nullptr, &descriptor)
+            != ERROR_SUCCESS)
+        return L"<none>";
+    wchar_t* text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr);
+    const std::wstring list = text ? text : L"<none>";
+    LocalFree(text);
+    LocalFree(descriptor);
+    return list;
+}
+
+// Everyone may change the folder `path` (Wine makes its Unix mode 777).
+bool OpenToEveryone(const std::wstring& path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                L"D:(A;OICI;FA;;;WD)", SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL list = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
+    const bool set = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                             DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                             list, nullptr)
+            == ERROR_SUCCESS;
+    LocalFree(descriptor);
+    return set;
+}
+
 // The builds' small program that only leaves a mark beside itself ("<its path>.ran") and ends with 0: planted as
 // an earlier install's uninstaller, it shows whether Setup ran it.
 std::wstring PlantMarker(const std::wstring& path)
@@ -40,7 +80,92 @@ std::wstring PlantMarker(const std::wstring& path)
     return path + L".ran";
 }
 
+// Whether the marker program ran as an uninstaller named `name`: in the earlier install's folder, or from a copy in
+// a folder of the temporary folder.
+bool MarkerRanAs(const std::wstring& folder, const wchar_t* name)
+{
+    const std::wstring mark = std::wstring(name) + L".ran";
+    if (Exists(folder + L"\\" + mark)) return true;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW((TemporaryFolder() + L"\\*").c_str(), &found);
+    bool ran = false;
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more && !ran; more = FindNextFileW(search, &found))
+        ran = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                && Exists(TemporaryFolder() + L"\\" + found.cFileName + L"\\" + mark);
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    return ran;
+}
+
+// `replacement` renamed over `path` right after the Nth opening of `path` by anyone (swap-at-open.py watching from
+// outside Wine, as another user racing Setup would), until the object goes. Both on drive C:.
+class SwapAtOpen {
+public:
+    SwapAtOpen(const std::wstring& path, int nth, const std::wstring& replacement) : m_replacement(replacement)
+    {
+        const size_t slash = path.rfind(L'\\');
+        DeleteFileW(m_ready.c_str());
+        EXPECT_TRUE(StartUnix({"/usr/bin/python3", VELMORA_SWAP_AT_OPEN, UnixPath(path.substr(0, slash)),
+                Narrow(path.substr(slash + 1)), std::to_string(nth), UnixPath(replacement), UnixPath(m_ready)}));
+        // The helper starts in a fraction of a second; it says so once it watches.
+        for (int round = 0; round < 500 && !Exists(m_ready); ++round) Sleep(20);
+        EXPECT_TRUE(Exists(m_ready)) << "the swapping helper did not start";
+    }
+    ~SwapAtOpen()
+    {
+        const std::string id = ReadFile(m_ready);
+        if (!id.empty()) RunUnix({"/bin/kill", id});
+        DeleteFileW(m_ready.c_str());
+        DeleteFileW(m_replacement.c_str());
+    }
+    SwapAtOpen(const SwapAtOpen&) = delete;
+    SwapAtOpen& operator=(const SwapAtOpen&) = delete;
+    bool Swapped() const { return !Exists(m_replacement); }
+
+private:
+    std::wstring m_replacement;
+    std::wstring m_ready = L"C:\\swap-at-open.ready";
+};
+
 } // namespace
+
+// The earlier install's uninstaller replaced by another program right after its Nth opening by anyone, between
+// Setup's check and its start or later, for each opening there is (up to the first N that never comes): the
+// program swapped in never runs. Setup goes on (0) when what it checked was the uninstaller, or refuses (3).
+TEST_F(EarlierInstall, AnUninstallerSwappedAtAnyOpeningIsNeverRun)
+{
+    const std::wstring earlier = L"C:\\A", later = L"C:\\B", swapped = L"C:\\Swapped.exe";
+    const std::wstring uninstaller = earlier + L"\\" + kUninstaller;
+    std::string genuine;
+    bool swappedAll = true;
+    for (int nth = 1; nth <= 8 && swappedAll; ++nth) {
+        SCOPED_TRACE("swapped after opening " + std::to_string(nth));
+        if (!Registered()) {
+            PutBack();
+            ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
+            genuine = ReadFile(uninstaller);
+        } else {
+            // Refused before: the uninstaller as Setup put it again.
+            DeleteFileW(uninstaller.c_str());
+            ASSERT_TRUE(WriteFile(uninstaller, genuine));
+        }
+        PlantMarker(swapped);
+        int code = -1;
+        {
+            SwapAtOpen swap(uninstaller, nth, swapped);
+            code = RunSetup(L"/D=" + later);
+            swappedAll = swap.Swapped();
+        }
+        EXPECT_FALSE(MarkerRanAs(earlier, kUninstaller)) << "the program swapped in ran";
+        EXPECT_TRUE(code == 0 || code == 3) << code;
+        if (code == 0) {
+            ExpectInstalled(later, "en");
+            EXPECT_FALSE(Exists(earlier + L"\\" + kPlayer));
+        } else {
+            EXPECT_EQ(earlier, EntryText(L"InstallLocation"));
+            EXPECT_FALSE(Exists(later + L"\\" + kPlayer));
+        }
+    }
+}
 
 // A user who could change the earlier folder plants a program in place of its uninstaller: Setup never runs it. One
 // that matches the record but removes nothing is not taken for an uninstall.
@@ -49,15 +174,15 @@ TEST_F(EarlierInstall, APlantedUninstallerIsNeverRunAndOneThatRemovedNothingIsNo
     const std::wstring earlier = L"C:\\A", later = L"C:\\B";
     ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
     const std::wstring uninstaller = earlier + L"\\" + kUninstaller;
-    const std::wstring mark = PlantMarker(uninstaller);
+    PlantMarker(uninstaller);
     EXPECT_EQ(3, RunSetup(L"/D=" + later));
-    EXPECT_FALSE(Exists(mark)) << "the planted program ran";
+    EXPECT_FALSE(MarkerRanAs(earlier, kUninstaller)) << "the planted program ran";
     EXPECT_FALSE(Exists(later));
     EXPECT_EQ(earlier, EntryText(L"InstallLocation"));
 
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey, uninstaller.c_str(), Fingerprint(uninstaller), KEY_WOW64_32KEY));
     EXPECT_EQ(3, RunSetup(L"/D=" + later));
-    EXPECT_TRUE(Exists(mark)) << "the recorded uninstaller ran";
+    EXPECT_TRUE(MarkerRanAs(earlier, kUninstaller)) << "the recorded uninstaller ran";
     EXPECT_TRUE(Exists(earlier + L"\\" + kPlayer));
     EXPECT_FALSE(Exists(later + L"\\" + kPlayer)) << "taken as uninstalled with its files there";
 }
@@ -90,6 +215,23 @@ TEST_F(EarlierInstall, ADamagedRecordIsRefusedAndNeverTakenForAnotherProgram)
         EXPECT_EQ(leaves, ReadFile(folder + L"\\Leaves.txt"));
         PutBack();
     }
+}
+
+// A recorded file of the earlier install grown to a sparse 1 TiB since: Setup, installing elsewhere, judges it changed
+// by its size and never reads it (its hash would take an hour). The file stays; the run ends within the bound.
+TEST_F(EarlierInstall, ARecordedFileGrownHugeIsJudgedByItsSizeAndNeverRead)
+{
+    // Setup's whole run, unpacking included, on a loaded machine.
+    constexpr DWORD kJudgedBySizeBound = 60000;
+    const std::wstring earlier = L"C:\\A", later = L"C:\\B", leaves = earlier + L"\\Leaves.txt";
+    const LONGLONG tebibyte = LONGLONG(1) << 40;
+    ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
+    ASSERT_TRUE(GrowSparse(leaves, tebibyte));
+    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=" + later);
+    ASSERT_TRUE(setup.process);
+    EXPECT_EQ(0, Finish(setup.process, kJudgedBySizeBound));
+    ExpectInstalled(later, "en");
+    EXPECT_EQ(tebibyte, FileSize(leaves));
 }
 
 // The log-on start of an install whose folder is gone follows the new install, or goes when it is chosen off.
@@ -216,11 +358,22 @@ TEST_F(SetupFolders, KnownFoldersAreRefusedThroughLinksAndInEveryProfile)
 }
 
 // The record names the folder as it really is, its final path and identity (volume serial and file index, as
-// the uninstaller compares them). An empty folder that was there is locked as a folder Setup makes; its own
-// permissions are recorded for the uninstaller to give back. Wine keeps no permissions: what the record holds stands
-// in for them.
+// the uninstaller compares them). An empty folder that was there is locked as a folder Setup makes, the
+// Administrators group its owner; its own owner and permissions are recorded for the uninstaller to give back. Wine
+// keeps no owners: what the record holds stands in for them. Locking is a step of the journal: a Setup stopped
+// before a folder had its permissions ("pending") gives them when run again.
 TEST_F(SetupFolders, TheRecordNamesTheRealFolderAndThePermissionsOfAnEmptyOneThatWasThere)
 {
+    const auto given = [](bool there) {
+        return there ? EntryText(L"Permissions")
+                     : ReadText(HKEY_LOCAL_MACHINE, (std::wstring(kUninstallKey) + L"\\Folders").c_str(),
+                               L"1.Permissions", KEY_WOW64_32KEY);
+    };
+    const auto stopBeforeLocking = [](bool there) {
+        const std::wstring key = there ? kUninstallKey : std::wstring(kUninstallKey) + L"\\Folders";
+        WriteText(HKEY_LOCAL_MACHINE, key.c_str(), there ? L"Permissions" : L"1.Permissions", L"pending", KEY_WOW64_32KEY);
+        WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"State", L"installing", KEY_WOW64_32KEY);
+    };
     const struct {
         const char* what;
         std::wstring folder;
@@ -245,15 +398,49 @@ TEST_F(SetupFolders, TheRecordNamesTheRealFolderAndThePermissionsOfAnEmptyOneTha
         swprintf(identity, 32, L"%08lX-%08lX%08lX", facts.dwVolumeSerialNumber, facts.nFileIndexHigh,
                 facts.nFileIndexLow);
         EXPECT_EQ(identity, EntryText(L"FolderIdentity"));
-        const std::wstring prior = EntryText(L"PriorPermissions");
+        const std::wstring prior = EntryText(L"PriorPermissions"), priorOwner = EntryText(L"PriorOwner");
         if (row.there) {
             EXPECT_EQ(L"D:", prior.substr(0, 2)) << Narrow(prior);
+            EXPECT_EQ(L"O:", priorOwner.substr(0, 2)) << Narrow(priorOwner);
         } else {
             EXPECT_EQ(L"<missing>", prior);
+            EXPECT_EQ(L"<missing>", priorOwner);
         }
+        EXPECT_EQ(kProgramFilesSd, given(row.there));
+
+        stopBeforeLocking(row.there);
+        ASSERT_EQ(0, RunSetup(L"/D=" + row.folder));
+        EXPECT_EQ(kProgramFilesSd, given(row.there)) << "run again, Setup gives the permissions it had not given";
+        EXPECT_EQ(L"installed", EntryText(L"State"));
+        EXPECT_EQ(prior, EntryText(L"PriorPermissions")) << "the folder's own, recorded once";
         EXPECT_EQ(0, RunQuietUninstallString());
         PutBack();
     }
+}
+
+// Setup killed once the player goes into a user's empty folder (locked, its own permissions recorded), then run into
+// another folder: the half install goes, and the folder it found gets its own permissions back. Wine keeps no
+// owners, but its access list follows the folder's Unix mode: a folder open to everyone shows whether the list came
+// back.
+TEST_F(SetupFolders, AHalfInstallRemovedFromElsewhereGivesTheFolderItsOwnPermissionsBack)
+{
+    const std::wstring work = L"C:\\Work", other = L"C:\\Other";
+    ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
+    ASSERT_TRUE(OpenToEveryone(work));
+    const std::wstring own = AccessList(work);
+    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=" + work);
+    ASSERT_TRUE(setup.process);
+    // Paced by Setup's own end: a Setup that finished first leaves a whole install, removed by its uninstaller.
+    while (!Exists(work + L"\\" + kPlayer) && WaitForSingleObject(setup.process, 1) == WAIT_TIMEOUT) { }
+    TerminateProcess(setup.process, 99);
+    EXPECT_NE(-1, Finish(setup.process, kSetupBound));
+    EXPECT_NE(own, AccessList(work)) << "Setup locked the folder";
+
+    EXPECT_EQ(0, RunSetup(L"/D=" + other));
+    ExpectInstalled(other, "en");
+    EXPECT_TRUE(Exists(work));
+    EXPECT_EQ(own, AccessList(work)) << "the folder's own permissions came back";
+    EXPECT_EQ(0, RunQuietUninstallString());
 }
 
 // Switches apart by a tab are switches; a second folder is a mistake, not the one taken.
@@ -265,6 +452,31 @@ TEST_F(SetupFolders, AnyWhitespaceSeparatesSwitchesAndASecondFolderIsRefused)
     EXPECT_EQ(0, RunSetup(L"/SCREENSAVER=0\t/SETTINGS=0\t/D=C:\\A"));
     ExpectInstalled(L"C:\\A", "en");
     EXPECT_EQ(L"<missing>", Screensaver());
+}
+
+// NSIS takes /S for silent only between blanks; any whitespace makes a silent run all the same, Setup's and the
+// uninstaller's, in place (_?=) or through its copy in the temporary folder: none waits at a page or a box.
+TEST_F(SetupFolders, EverySpellingOfASilentRunIsSilent)
+{
+    const std::wstring setup = L"\"" + BuildPath(VELMORA_SETUP) + L"\"";
+    const auto uninstaller = [](const wchar_t* folder) { return L"\"" + std::wstring(folder) + L"\\" + kUninstaller + L"\""; };
+    EXPECT_EQ(2, RunUnattended(setup + L" /S\t/NoSuchSwitch")) << "the refusal's box waited";
+    const struct {
+        const wchar_t* folder;
+        std::wstring install;
+        std::wstring uninstall;
+    } cases[] = {
+            {L"C:\\Q8", setup + L" /S\t/AUTOSTART /D=C:\\Q8", uninstaller(L"C:\\Q8") + L" /S\t_?=C:\\Q8"},
+            {L"C:\\Q9", setup + L"\t/S /D=C:\\Q9", uninstaller(L"C:\\Q9") + L"\t/S\t/PURGE _?=C:\\Q9"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(Narrow(row.install + L" then " + row.uninstall));
+        ASSERT_EQ(0, RunUnattended(row.install));
+        ExpectInstalled(row.folder, "en");
+        EXPECT_EQ(0, RunUnattended(row.uninstall));
+        EXPECT_FALSE(Registered());
+        EXPECT_FALSE(Exists(std::wstring(row.folder) + L"\\" + kPlayer));
+    }
 }
 
 // Setup's message boxes speak the product's language, their title and buttons too, on a Windows of another.

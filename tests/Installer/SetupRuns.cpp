@@ -14,6 +14,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace SetupTest {
 
@@ -131,7 +132,7 @@ std::wstring ReadUninstallLog(const std::wstring& folder)
 const wchar_t kFilesKey[]
         = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora 3D Screensaver_is1\\Files";
 
-bool RunUnix(std::vector<std::string> arguments)
+static bool SpawnUnix(std::vector<std::string> arguments, int wait)
 {
     using Spawn = LONG(__cdecl*)(char* const*, int);
     const auto spawn = reinterpret_cast<Spawn>(
@@ -140,7 +141,17 @@ bool RunUnix(std::vector<std::string> arguments)
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(&argument[0]);
     argv.push_back(nullptr);
-    return spawn(argv.data(), 1) == 0;
+    return spawn(argv.data(), wait) == 0;
+}
+
+bool RunUnix(std::vector<std::string> arguments)
+{
+    return SpawnUnix(std::move(arguments), 1);
+}
+
+bool StartUnix(std::vector<std::string> arguments)
+{
+    return SpawnUnix(std::move(arguments), 0);
 }
 
 std::string UnixPath(const std::wstring& path)
@@ -289,21 +300,54 @@ int RunSetup(const std::wstring& arguments)
     return setup.process ? Finish(setup.process, kSetupBound) : -2;
 }
 
+// A process that `parent` started, or nullptr.
+static Started ChildOf(DWORD parent)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    Started child;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !child.process; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent) {
+            child.process = OpenProcess(
+                    SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+            child.id = entry.th32ProcessID;
+        }
+    CloseHandle(snapshot);
+    return child;
+}
+
 int RunUninstallerPlainly(const std::wstring& folder, const std::wstring& arguments)
 {
     const Started first = Start(L"\"" + folder + L"\\" + kUninstaller + L"\" /S " + arguments);
     if (!first.process) return -2;
     const int firstCode = Finish(first.process, kSetupBound);
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    HANDLE copy = nullptr;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !copy; more = Process32NextW(snapshot, &entry))
-        if (entry.th32ParentProcessID == first.id)
-            copy = OpenProcess(
-                    SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
-    CloseHandle(snapshot);
-    return copy ? Finish(copy, kSetupBound) : firstCode;
+    const Started copy = ChildOf(first.id);
+    return copy.process ? Finish(copy.process, kSetupBound) : firstCode;
+}
+
+// The exit code of `run`, or kShownWindow as soon as it shows a window (it is ended then).
+static int FinishUnattended(const Started& run)
+{
+    for (DWORD waited = 0; waited < kSetupBound; waited += 50) {
+        if (SetupWindow(run.id)) {
+            TerminateProcess(run.process, 99);
+            Finish(run.process, 10000);
+            return kShownWindow;
+        }
+        if (WaitForSingleObject(run.process, 50) == WAIT_OBJECT_0) break;
+    }
+    return Finish(run.process, 0);
+}
+
+int RunUnattended(const std::wstring& commandLine)
+{
+    const Started first = Start(commandLine);
+    if (!first.process) return -2;
+    const int firstCode = FinishUnattended(first);
+    if (firstCode == kShownWindow) return firstCode;
+    const Started copy = ChildOf(first.id);
+    return copy.process ? FinishUnattended(copy) : firstCode;
 }
 
 int RunUninstallerAt(const std::wstring& path, const std::wstring& arguments)
@@ -438,6 +482,24 @@ void RemoveTree(const std::wstring& path)
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(path.c_str());
     }
+}
+
+bool GrowSparse(const std::wstring& path, LONGLONG size)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    const bool grown = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return grown;
+}
+
+LONGLONG FileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return LONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
 }
 
 // Ends what Setup, the uninstaller (and its copies) and the installed programs left running.

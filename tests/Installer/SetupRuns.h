@@ -46,6 +46,10 @@ std::string ReadFile(const std::wstring& path);
 bool WriteFile(const std::wstring& path, const std::string& bytes);
 // A file or a folder with all it holds.
 void RemoveTree(const std::wstring& path);
+// `path` grown to `size` bytes without writing them: the file system keeps the rest as a hole.
+bool GrowSparse(const std::wstring& path, LONGLONG size);
+// A file's size; -1 when it is not there.
+LONGLONG FileSize(const std::wstring& path);
 // The uninstaller's log in `folder` (UTF-16 after its byte-order mark); "" when there is none.
 std::wstring ReadUninstallLog(const std::wstring& folder);
 
@@ -56,6 +60,8 @@ extern const wchar_t kFilesKey[];
 std::wstring Fingerprint(const std::wstring& path);
 // Wine runs a Unix program for us and waits for it: folder links are Unix symbolic links inside drive_c.
 bool RunUnix(std::vector<std::string> arguments);
+// Starts a Unix program without waiting for it.
+bool StartUnix(std::vector<std::string> arguments);
 // The Unix path of a Windows path, as Wine maps it.
 std::string UnixPath(const std::wstring& path);
 
@@ -96,6 +102,12 @@ std::string LanguageOfTheLocale();
 
 // Setup run silently with `arguments` as typed.
 int RunSetup(const std::wstring& arguments);
+// What RunUnattended answers for a run that showed a window: a silent run waiting at a page or a box.
+constexpr int kShownWindow = -3;
+// The command line exactly as typed, run to its end unattended: the exit code of the last process (the uninstaller's
+// copy in the temporary folder when it started one). A window of it or of its copy ends it at once (kShownWindow):
+// nobody would ever answer it.
+int RunUnattended(const std::wstring& commandLine);
 // The uninstaller run plainly, as Windows' list of programs runs it: it copies itself into the temporary folder,
 // starts the copy and returns at once; the result is the copy's.
 int RunUninstallerPlainly(const std::wstring& folder, const std::wstring& arguments);

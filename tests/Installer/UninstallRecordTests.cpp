@@ -1,7 +1,8 @@
 // The uninstaller trusts only what its record proves: a record that can't say what Setup put, or an install folder
 // that is now a link or another folder, removes nothing and keeps the entry; a record naming what Setup never puts,
 // or holding an entry it can't read, is walked to its end acting only on the install's own names; a Setup stopped
-// half-way is removed by its record.
+// half-way is removed by its record, and every half state (a stopped Setup or uninstall, a damaged record) has a way
+// out that ends clean; nothing Setup did not make (a parent folder that was there, a link's target) goes.
 #include "SetupRuns.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,16 +69,23 @@ std::wstring NextFolderNumber()
     return std::to_wstring(number);
 }
 
-// `path` grown to `size` bytes without writing them: the file system keeps the rest as a hole.
-bool GrowSparse(const std::wstring& path, LONGLONG size)
+// The record's "Folders" with `parent` as the first folder Setup made, before all it names: each entry and the values
+// beside it ("<n>.Identity"...) one number on.
+void RecordParentFirst(const std::wstring& parent)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER end;
-    end.QuadPart = size;
-    const bool grown = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    CloseHandle(file);
-    return grown;
+    const Values folders = ReadValues(kFoldersKey);
+    HKEY uninstall = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_ALL_ACCESS | kRecordView, &uninstall));
+    RegDeleteTreeW(uninstall, L"Folders");
+    RegCloseKey(uninstall);
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFoldersKey.c_str(), L"1", parent, kRecordView));
+    for (const auto& value : folders) {
+        const size_t dot = value.first.find(L'.');
+        const std::wstring name = std::to_wstring(std::stoi(value.first.substr(0, dot)) + 1)
+                + (dot == std::wstring::npos ? L"" : value.first.substr(dot));
+        ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFoldersKey.c_str(), name.c_str(), value.second, kRecordView));
+    }
 }
 
 bool IsEmptyFolder(const std::wstring& folder)
@@ -90,13 +99,6 @@ bool IsEmptyFolder(const std::wstring& folder)
     while (FindNextFileW(search, &found));
     FindClose(search);
     return empty;
-}
-
-LONGLONG FileSize(const std::wstring& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-    return LONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
 }
 
 // The install folder's final path and identity as the record keeps them ("FinalPath", "FolderIdentity"), written
@@ -129,6 +131,35 @@ void ExpectNothingRemoved(const std::wstring& folder)
     EXPECT_TRUE(Exists(SystemModule()));
     EXPECT_TRUE(Exists(StartMenuFolder() + L"\\Velmora 3D Animated Wallpaper.lnk"));
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, kRecordView)) << "the entry";
+}
+
+// What the uninstaller's exit 9 tells the user to do, as Setup tells it for a damaged record.
+const wchar_t kDamagedRecordAdvice[] = L"delete it (your settings are kept), then run Setup again";
+const wchar_t kWallpaperEntry[] = L"Velmora 3D Animated Wallpaper.lnk";
+const wchar_t kSettingsEntry[] = L"Velmora 3D Screensaver Settings.lnk";
+
+// Nothing of ours left by an uninstall of `folder` run plainly: its files and itself, the module among the
+// screensavers, the Start menu's entries, the entry.
+void ExpectClean(const std::wstring& folder)
+{
+    EXPECT_FALSE(Exists(folder)) << Narrow(folder);
+    EXPECT_FALSE(Exists(SystemModule()));
+    EXPECT_FALSE(Exists(StartMenuFolder() + L"\\" + kWallpaperEntry));
+    EXPECT_FALSE(Exists(StartMenuFolder() + L"\\" + kSettingsEntry));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, kRecordView)) << "the entry";
+}
+
+// The uninstaller run in place (the quiet uninstall string) ended from outside once the player is gone: a power cut
+// right after the player went stands in. The rest of the uninstall takes it some 0.3 to 0.6 s here (2026-12-16), a
+// wide mark for a search paced by 1 ms waits.
+void KillUninstallAfterThePlayer(const std::wstring& folder)
+{
+    const Started uninstall = Start(L"\"" + folder + L"\\" + kUninstaller + L"\" /S _?=" + folder);
+    ASSERT_TRUE(uninstall.process);
+    while (Exists(folder + L"\\" + kPlayer) && WaitForSingleObject(uninstall.process, 1) == WAIT_TIMEOUT) { }
+    TerminateProcess(uninstall.process, 99);
+    EXPECT_EQ(99, Finish(uninstall.process, kSetupBound)) << "the uninstall ended before it was stopped";
+    EXPECT_FALSE(Exists(folder + L"\\" + kPlayer));
 }
 
 // Run in place (the quiet uninstall string) and as Windows' list of programs runs it (a copy in the temporary folder).
@@ -171,7 +202,7 @@ TEST_F(UntrustedRecord, ADamagedOrMissingRecordRemovesNothingKeepsTheEntryAndSay
             ExpectNothingRemoved(folder);
             const std::wstring log = ReadUninstallLog(folder);
             EXPECT_NE(std::wstring::npos, log.find(L"damaged or missing")) << Narrow(log);
-            EXPECT_NE(std::wstring::npos, log.find(L"install it into that folder again")) << Narrow(log);
+            EXPECT_NE(std::wstring::npos, log.find(kDamagedRecordAdvice)) << Narrow(log);
             RemoveTree(folder + L"\\Uninstall.log");
         }
         WriteValues(kFilesKey, files);
@@ -270,6 +301,123 @@ TEST_F(UntrustedRecord, TheUninstallerActsOnlyOnTheNamesSetupPutsAndWalksPastWha
     for (const wchar_t* file : {kPlayer, kModule, L"Background.bmp", kUninstaller})
         EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
     EXPECT_FALSE(Exists(SystemModule()));
+    EXPECT_FALSE(Registered());
+}
+
+// Every half state an install can be left in has one way out that ends clean: a Setup stopped while putting the module
+// among the screensavers or a Start-menu entry (its entry "pending": never finished, so never "changed since"), removed
+// by the uninstaller; an uninstall stopped right after the player went, finished by the uninstaller run again, or by
+// Setup run again in its folder or into another; a damaged record (exit 9), whose advice, followed, ends in a clean
+// install. A row whose way out is an install leaves it to the next row.
+TEST_F(UntrustedRecord, EveryHalfStateHasAWayOutThatEndsClean)
+{
+    const std::wstring other = L"C:\\Other";
+    std::wstring installed;
+    const auto markPending = [&](const std::wstring& path) {
+        ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"State", L"installing", kRecordView));
+        ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey, path.c_str(), L"pending", kRecordView));
+    };
+    const auto uninstall = [&] {
+        EXPECT_EQ(0, RunUninstallerPlainly(installed, L"/PURGE"));
+        EXPECT_EQ(std::wstring::npos, ReadUninstallLog(installed).find(L"\\")) << Narrow(ReadUninstallLog(installed));
+        ExpectClean(installed);
+        installed.clear();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> leave, wayOut;
+    } rows[] = {
+            {"the module among the screensavers pending", [&] { markPending(SystemModule()); }, uninstall},
+            {"a Start-menu entry pending", [&] { markPending(StartMenuFolder() + L"\\" + kWallpaperEntry); },
+                    uninstall},
+            {"an uninstall stopped, then the uninstaller again", [&] { KillUninstallAfterThePlayer(installed); },
+                    uninstall},
+            {"an uninstall stopped, then Setup in its folder", [&] { KillUninstallAfterThePlayer(installed); },
+                    [&] {
+                        EXPECT_EQ(0, RunSetup(L""));
+                        ExpectInstalled(installed, "en");
+                    }},
+            {"an uninstall stopped, then Setup into another folder", [&] { KillUninstallAfterThePlayer(installed); },
+                    [&] {
+                        EXPECT_EQ(0, RunSetup(L"/D=" + other));
+                        ExpectInstalled(other, "en");
+                        EXPECT_FALSE(Exists(installed)) << "the rest of the uninstalled install";
+                        installed = other;
+                    }},
+            {"a damaged record, its advice followed",
+                    [&] {
+                        ASSERT_TRUE(DeleteValue(HKEY_LOCAL_MACHINE, kFilesKey,
+                                (installed + L"\\" + kPlayer).c_str(), kRecordView));
+                        EXPECT_EQ(9, RunQuietUninstallString());
+                    },
+                    [&] {
+                        const std::wstring log = ReadUninstallLog(installed);
+                        EXPECT_NE(std::wstring::npos, log.find(kDamagedRecordAdvice)) << Narrow(log);
+                        RemoveTree(installed);
+                        EXPECT_EQ(0, RunSetup(L""));
+                        installed = DefaultFolder();
+                        ExpectInstalled(installed, "en");
+                    }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (installed.empty()) {
+            ASSERT_EQ(0, RunSetup(L""));
+            installed = DefaultFolder();
+        }
+        row.leave();
+        row.wayOut();
+    }
+    uninstall();
+}
+
+// Only what Setup made goes, by Setup removing a half install in another folder and by the uninstaller: a "Folders"
+// entry naming the install folder's parent that was there before Setup (recorded first, as a parent Setup made would
+// be) stays, and is never left to the next restart; Leaves.txt replaced by a link to the user's identical copy (a Unix
+// link under Wine, which shows no reparse mark for a file) is never deleted through.
+TEST_F(UntrustedRecord, NothingSetupDidNotMakeIsRemovedThroughTheRecord)
+{
+    const auto halfInstall = [] {
+        ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"State", L"installing", kRecordView));
+    };
+    const std::wstring games = L"C:\\Games", other = L"C:\\Other";
+    ASSERT_TRUE(CreateDirectoryW(games.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(other.c_str(), nullptr));
+    ASSERT_EQ(0, RunSetup(L"/D=" + games + L"\\Velmora"));
+    RecordParentFirst(games);
+    halfInstall();
+    EXPECT_EQ(0, RunSetup(L"/D=" + other + L"\\Velmora"));
+    ExpectInstalled(other + L"\\Velmora", "en");
+    EXPECT_FALSE(Exists(games + L"\\Velmora"));
+    EXPECT_TRUE(Exists(games)) << "removed by Setup";
+    RecordParentFirst(other);
+    EXPECT_EQ(0, RunQuietUninstallString());
+    EXPECT_TRUE(Exists(other)) << "removed by the uninstaller";
+    const std::vector<std::wstring> atRestart = RemovedAtRestart();
+    EXPECT_EQ(atRestart.end(), std::find(atRestart.begin(), atRestart.end(), other)) << "left to the next restart";
+
+    const std::wstring docs = L"C:\\Docs", copy = docs + L"\\Leaves.txt", earlier = L"C:\\A", later = L"C:\\B";
+    ASSERT_TRUE(CreateDirectoryW(docs.c_str(), nullptr));
+    const auto linkLeaves = [&](const std::wstring& folder) {
+        const std::wstring leaves = folder + L"\\Leaves.txt";
+        EXPECT_TRUE(CopyFileW(leaves.c_str(), copy.c_str(), FALSE));
+        EXPECT_TRUE(DeleteFileW(leaves.c_str()));
+        EXPECT_TRUE(RunUnix({"/bin/ln", "-s", UnixPath(copy), UnixPath(leaves)}));
+        EXPECT_EQ(ReadFile(copy), ReadFile(leaves));
+        return leaves;
+    };
+    const auto unlink = [](const std::wstring& link) { RunUnix({"/bin/rm", "-f", UnixPath(link)}); };
+    ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
+    std::wstring link = linkLeaves(earlier);
+    halfInstall();
+    EXPECT_EQ(0, RunSetup(L"/D=" + later));
+    EXPECT_FALSE(ReadFile(copy).empty()) << "deleted through the link by Setup";
+    unlink(link);
+    link = linkLeaves(later);
+    EXPECT_EQ(0, RunUninstallerPlainly(later, L"/PURGE"));
+    EXPECT_FALSE(ReadFile(copy).empty()) << "deleted through the link by the uninstaller";
+    EXPECT_NE(std::wstring::npos, ReadUninstallLog(later).find(link));
+    unlink(link);
     EXPECT_FALSE(Registered());
 }
 
