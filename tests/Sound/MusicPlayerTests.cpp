@@ -34,13 +34,20 @@ struct FakeBass {
         setPosition = reinterpret_cast<SetPosition>(
                 reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_SetPosition")));
         volume = reinterpret_cast<GetVolume>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_GetVolume")));
+        holdStreams = reinterpret_cast<HoldStreams>(
+                reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_HoldStreams")));
+        waiting = reinterpret_cast<Waiting>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_Waiting")));
     }
     typedef const char*(WINAPI* TakeCalls)();
     typedef void(WINAPI* SetPosition)(uint64_t);
     typedef DWORD(WINAPI* GetVolume)();
+    typedef void(WINAPI* HoldStreams)(const char*);
+    typedef LONG(WINAPI* Waiting)();
     TakeCalls take = nullptr;
     SetPosition setPosition = nullptr;
     GetVolume volume = nullptr;
+    HoldStreams holdStreams = nullptr;
+    Waiting waiting = nullptr;
 };
 
 // Advances the global clock by whole steps of 0.1 s and updates the player after each.
@@ -124,14 +131,14 @@ TEST(MusicPlayerBass, TracksOpenWhenTheyPlayAndCloseWhenTheyStop)
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
     fake.take();
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 20));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 20));
     EXPECT_EQ("", std::string(fake.take())) << "a resource track opens when it is about to play";
     // A name that is neither a resource nor a file is tried at once (the library may know it), then closed.
-    ASSERT_TRUE(player.AddTrack("C:\\music\\song.mp3", 0, CMusicPlayer::kDirectShowTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("C:\\music\\song.mp3", 0, CMusicTrack::kDirectShowTrack, 0, 100));
     EXPECT_EQ("StreamCreateFile C:\\music\\song.mp3;ChannelStop 1;StreamFree 1;", std::string(fake.take()));
 
     TestSupport::LogCapture log;
-    EXPECT_FALSE(player.AddTrack("Z:\\missing.ogg", 0, CMusicPlayer::kOggTrack, 0, 100));
+    EXPECT_FALSE(player.AddTrack("Z:\\missing.ogg", 0, CMusicTrack::kOggTrack, 0, 100));
     EXPECT_TRUE(log.Contains("BASS_StreamCreateFile FAILED with error: 2!"));
     EXPECT_EQ(2u, player.GetTrackCount());
 
@@ -155,8 +162,8 @@ TEST(MusicPlayerBass, APlaylistPlaysTrackAfterTrackAndRepeats)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
-    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 20));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicTrack::kOggTrack, 0, 20));
     fake.take();
     player.Play(false, false);
     EXPECT_EQ(0, player.GetPlayingTrack());
@@ -186,8 +193,8 @@ TEST(MusicPlayerBass, PlayNextEndsThePlayingTrackAndStartsTheNext)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
-    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     player.Play(false, false);
     fake.take();
     player.PlayNext(false, false);
@@ -206,8 +213,8 @@ TEST(MusicPlayerBass, StopsFromAWaitEndTheListWithOrWithoutAFade)
         SCOPED_TRACE(bImmediately);
         CMusicPlayer player(FakeFolder("complete"));
         FakeBass fake;
-        ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
-        ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+        ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
+        ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
         player.Play(false, false);
         ASSERT_EQ(CMusicPlayer::kWaitEnd, player.GetState());
         fake.take();
@@ -236,8 +243,8 @@ TEST(MusicPlayerBass, ASecondPlayCutsTheQueue)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
-    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     player.Play(false, true);
     EXPECT_EQ(CMusicPlayer::kFadeIn, player.GetState());
     fake.take();
@@ -256,8 +263,8 @@ TEST(MusicPlayerBass, ASecondPlayCutsTheQueue)
 TEST(MusicPlayerBass, TheCurrentTrackTakesOnlyAnIndexOfTheList)
 {
     CMusicPlayer player(FakeFolder("complete"));
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
-    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     for (const int index : {2, 500, -2, -1000}) {
         SCOPED_TRACE(index);
         player.SetCurrentTrack(index);
@@ -286,8 +293,8 @@ TEST(MusicPlayerBass, ThePlaylistTextGivesOneTrackALineByItsExtension)
     EXPECT_TRUE(log.Contains("Playlist setting: 2 songs, the first \"" + music.File("one.OGG") + "\""))
             << log.Messages();
     EXPECT_EQ(music.File("one.OGG"), player.GetTrack(0)->GetName());
-    EXPECT_EQ(CMusicPlayer::kOggTrack, player.GetTrack(0)->GetKind());
-    EXPECT_EQ(CMusicPlayer::kDirectShowTrack, player.GetTrack(1)->GetKind());
+    EXPECT_EQ(CMusicTrack::kOggTrack, player.GetTrack(0)->GetKind());
+    EXPECT_EQ(CMusicTrack::kDirectShowTrack, player.GetTrack(1)->GetKind());
     EXPECT_EQ(0u, player.GetTrack(1)->GetVolume()) << "a new track is silent";
     EXPECT_EQ("", std::string(fake.take())) << "files on disk open when they play";
 }
@@ -296,7 +303,7 @@ TEST(MusicPlayerBass, FadesFollowTheClock)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     player.SetVolume(80);
     player.Play(false, true);
     EXPECT_EQ(CMusicPlayer::kFadeIn, player.GetState());
@@ -321,7 +328,7 @@ TEST(MusicPlayerBass, MuteAndStopAct)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     player.Play(true, false);
     EXPECT_EQ(10000u, fake.volume());
     player.ToggleMute();
@@ -343,10 +350,10 @@ TEST(MusicPlayerBass, MuteAndStopAct)
 
 TEST(MusicPlayer, PlaylistExtensionsAreComparedWithoutCase)
 {
-    EXPECT_EQ(CMusicPlayer::kOggTrack, CMusicPlayer::KindForPath("C:\\a\\b.ogg"));
-    EXPECT_EQ(CMusicPlayer::kOggTrack, CMusicPlayer::KindForPath("C:\\a\\B.OGG"));
-    EXPECT_EQ(CMusicPlayer::kDirectShowTrack, CMusicPlayer::KindForPath("C:\\a\\b.mp3"));
-    EXPECT_EQ(CMusicPlayer::kDirectShowTrack, CMusicPlayer::KindForPath("gg"));
+    EXPECT_EQ(CMusicTrack::kOggTrack, CMusicPlayer::KindForPath("C:\\a\\b.ogg"));
+    EXPECT_EQ(CMusicTrack::kOggTrack, CMusicPlayer::KindForPath("C:\\a\\B.OGG"));
+    EXPECT_EQ(CMusicTrack::kDirectShowTrack, CMusicPlayer::KindForPath("C:\\a\\b.mp3"));
+    EXPECT_EQ(CMusicTrack::kDirectShowTrack, CMusicPlayer::KindForPath("gg"));
 }
 
 TEST(MusicPlayer, ASongThatDoesNotOpenIsNamedOnceAsTheListGoesRound)
@@ -356,7 +363,7 @@ TEST(MusicPlayer, ASongThatDoesNotOpenIsNamedOnceAsTheListGoesRound)
     ASSERT_TRUE(music.Write("Junk.ogg", "a few bytes that are no Ogg stream"));
     TestSupport::ScratchFolder noBass("nobass-junk");
     CMusicPlayer player(noBass.Path());
-    ASSERT_TRUE(player.AddTrack(music.File("Junk.ogg").c_str(), 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack(music.File("Junk.ogg").c_str(), 0, CMusicTrack::kOggTrack, 0, 100));
     TestSupport::LogCapture log;
     player.Play(false, false);
     for (int pass = 0; pass < 3; ++pass) {
@@ -401,8 +408,8 @@ TEST(MusicPlayer, WithoutTracksNothingIsQueued)
     EXPECT_EQ(-1, player.GetCurrentTrack());
     EXPECT_EQ(0, player.GetState());
     TestSupport::LogCapture log;
-    EXPECT_FALSE(player.AddTrack("Z:\\no\\such.ogg", 0, CMusicPlayer::kOggTrack, 0, 100));
-    EXPECT_FALSE(player.AddTrack("Z:\\no\\such.mp3", 0, CMusicPlayer::kDirectShowTrack, 0, 100));
+    EXPECT_FALSE(player.AddTrack("Z:\\no\\such.ogg", 0, CMusicTrack::kOggTrack, 0, 100));
+    EXPECT_FALSE(player.AddTrack("Z:\\no\\such.mp3", 0, CMusicTrack::kDirectShowTrack, 0, 100));
     EXPECT_EQ(0u, player.GetTrackCount());
 }
 
@@ -468,7 +475,7 @@ TEST(MusicPlayerShares, ATrackOnAShareIsLookedAtOffTheDrawingThreadWhileFramesGo
         CMusicPlayer player(empty.Path());
         HeldShare share;
         share.answer = c.answer;
-        ASSERT_TRUE(player.AddTrack(kTrack, 0, CMusicPlayer::kOggTrack, 0, 100)) << "added without a look";
+        ASSERT_TRUE(player.AddTrack(kTrack, 0, CMusicTrack::kOggTrack, 0, 100)) << "added without a look";
         TestSupport::LogCapture log;
         player.Play(false, false);
         const double before = GetGlobalTimer()->GetTime();
@@ -521,7 +528,7 @@ TEST(MusicPlayerSlowStorage, ASongThatOpensLateIsSkippedAndTheNextPlaysWhileFram
         std::unique_ptr<CMusicPlayer> player(new CMusicPlayer(FakeFolder("complete")));
         FakeBass fake;
         for (const std::string& song : c.songs)
-            ASSERT_TRUE(player->AddTrack(music.File(song).c_str(), 0, CMusicPlayer::kDirectShowTrack, 0, 100));
+            ASSERT_TRUE(player->AddTrack(music.File(song).c_str(), 0, CMusicTrack::kDirectShowTrack, 0, 100));
         fake.take();
         TestSupport::LogCapture log;
         {
@@ -573,5 +580,64 @@ TEST(MusicPlayerSlowStorage, ASongThatOpensLateIsSkippedAndTheNextPlaysWhileFram
         EXPECT_NE(std::string::npos, late.find("StreamFree")) << late;
         player.reset();
         EXPECT_EQ(nullptr, GetModuleHandleA("bass.dll")) << "no opening held the library at the end";
+    }
+}
+
+// A song whose storage answers at once but whose decoder takes long to set up (DirectShow's graph on a busy machine):
+// the storage's 8 s do not skip it. Set up after 12 s it plays; one whose set-up never ends is skipped at the set-up's
+// bound, the log saying it was the decoder, and the next song plays.
+TEST(MusicPlayerSlowDecoder, ASongWhoseBytesCameInTimeWaitsForItsDecoder)
+{
+    const struct {
+        const char* what;
+        int heldFrames;
+        bool plays;
+    } cases[] = {
+            {"set up after 12 s", 120, true},
+            {"never set up", static_cast<int>(CMusicPlayer::kSetUpSeconds * 10) + 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::ScratchFolder music("decoder-set-up");
+        ASSERT_TRUE(music.Write("slow.wav", "RIFF"));
+        ASSERT_TRUE(music.Write("next.wav", "RIFF"));
+        std::unique_ptr<CMusicPlayer> player(new CMusicPlayer(FakeFolder("complete")));
+        FakeBass fake;
+        ASSERT_NE(nullptr, fake.holdStreams);
+        ASSERT_NE(nullptr, fake.waiting);
+        for (const char* song : {"slow.wav", "next.wav"})
+            ASSERT_TRUE(player->AddTrack(music.File(song).c_str(), 0, CMusicTrack::kDirectShowTrack, 0, 100));
+        fake.take();
+        TestSupport::LogCapture log;
+        fake.holdStreams("slow.wav");
+        player->Play(false, false);
+        // The storage answers at once: the clock moves only once the opening is in the decoder's hands.
+        for (int i = 0; i < 10000000 && fake.waiting() == 0; ++i) SwitchToThread();
+        ASSERT_EQ(1, fake.waiting());
+        Advance(*player, c.heldFrames);
+        EXPECT_FALSE(log.Contains("its storage answers slowly")) << log.Messages();
+        if (c.plays) {
+            EXPECT_EQ(CMusicPlayer::kWaitOpen, player->GetState()) << "twelve seconds on, still waiting for the decoder";
+            EXPECT_EQ(0, player->GetPlayingTrack());
+            fake.holdStreams(nullptr);
+            UpdateUntilOpened(*player);
+            EXPECT_EQ(0, player->GetPlayingTrack());
+            EXPECT_TRUE(player->GetTrack(0)->IsPlaying()) << "the song set up late plays";
+            const std::string calls = fake.take();
+            EXPECT_NE(std::string::npos, calls.find("StreamCreateFile " + music.File("slow.wav") + ";"))
+                    << calls;
+            EXPECT_NE(std::string::npos, calls.find("ChannelPlay ")) << calls;
+        } else {
+            UpdateUntilOpened(*player);
+            EXPECT_TRUE(log.Contains("Track \"" + music.File("slow.wav") + "\" had not opened after 30 s (its "
+                                     "storage answered in time, its decoder is slow to set up); skipped"))
+                    << log.Messages();
+            EXPECT_EQ(1, player->GetPlayingTrack()) << "the next song plays";
+            EXPECT_TRUE(player->GetTrack(1)->IsPlaying());
+            fake.holdStreams(nullptr);
+        }
+        WaitForOpeningsToEnd();
+        player->Update();
+        player.reset();
     }
 }
