@@ -444,7 +444,8 @@ bool CMusicPlayer::IsStillOpening(int index) const
 void CMusicPlayer::NoteOpenFailure(CMusicTrack* pTrack, bool notThere)
 {
     const std::string name = PrintableText(pTrack->GetName(), MAX_PATH);
-    // Without a device no stream can be made: the track is not at fault and is tried again once the device woke.
+    // Without a device no wave sound can be made (a ring is made on waking): the track is not at fault and is tried
+    // again once the device woke.
     if (IsDirectSoundResting()) {
         LogPrintf(&MainLog, "Track \"%s\" not opened while the sound device rests; tried again later\n", name.c_str());
         return;
