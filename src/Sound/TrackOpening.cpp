@@ -18,6 +18,7 @@ std::atomic<int> g_Running {0};
 // The storage's answer is its first 64 KiB: what a decoder's set-up reads first (the headers, the first frames), so
 // that storage which answers a few bytes and then stalls is still found slow.
 constexpr size_t kStorageAnswerBytes = 64 * 1024;
+std::atomic<CTrackOpening::HeadReader> g_HeadReader {&ReadFileHead};
 } // namespace
 
 CTrackOpening::CTrackOpening(const CMusicTrack& track, bool lookFirst, const BassLibrary* bass)
@@ -74,9 +75,14 @@ CTrackOpening::Result CTrackOpening::OpenSource(State& state)
     // The file's first bytes, read here, time the storage apart from the decoder: the back end's set-up reads them
     // again from the system's cache. A name that is no file (a stream's address) has none to read.
     std::vector<unsigned char> head;
-    ReadFileHead(WideFromAnsi(name), kStorageAnswerBytes, head);
+    g_HeadReader.load()(WideFromAnsi(name), kStorageAnswerBytes, head);
     state.storageAnswered = true;
     return AttachTrackBackEnd(state.track, state.hasBass ? &state.bass : nullptr) ? kOpened : kFailed;
+}
+
+CTrackOpening::HeadReader CTrackOpening::SetHeadReader(HeadReader reader)
+{
+    return g_HeadReader.exchange(reader ? reader : &ReadFileHead);
 }
 
 int CTrackOpening::Running()

@@ -7,11 +7,13 @@
 
 #include "Sound/BassLibrary.h"
 #include "Sound/MusicTrack.h"
+#include "Utils/CappedFileRead.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CTrackOpening {
 public:
@@ -36,6 +38,11 @@ public:
 
     // Openings whose thread still runs, abandoned ones included: a library they may be inside stays loaded.
     static int Running();
+
+    // The read of a file's first bytes (ReadFileHead's shape); tests put in one that answers late, as a sleeping share
+    // does. nullptr restores ReadFileHead; returns the one before.
+    using HeadReader = CappedRead (*)(const std::wstring& path, size_t count, std::vector<unsigned char>& bytes);
+    static HeadReader SetHeadReader(HeadReader reader);
 
 private:
     struct State {

@@ -8,12 +8,14 @@
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
 #include "Sound/TrackOpening.h"
+#include "Utils/CappedFileRead.h"
 #include "Utils/Timer.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/PathList.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -583,18 +585,59 @@ TEST(MusicPlayerSlowStorage, ASongThatOpensLateIsSkippedAndTheNextPlaysWhileFram
     }
 }
 
-// A song whose storage answers at once but whose decoder takes long to set up (DirectShow's graph on a busy machine):
-// the storage's 8 s do not skip it. Set up after 12 s it plays; one whose set-up never ends is skipped at the set-up's
-// bound, the log saying it was the decoder, and the next song plays.
-TEST(MusicPlayerSlowDecoder, ASongWhoseBytesCameInTimeWaitsForItsDecoder)
+namespace {
+
+// The opening's read of a song's first bytes, held for the file named slow.wav until the test lets it go.
+struct HeldHeadRead {
+    static HANDLE LetGo()
+    {
+        static const HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        return letGo;
+    }
+    static std::atomic<int>& Waiting()
+    {
+        static std::atomic<int> waiting {0};
+        return waiting;
+    }
+    static CappedRead Read(const std::wstring& path, size_t count, std::vector<unsigned char>& bytes)
+    {
+        if (path.size() >= 8 && path.compare(path.size() - 8, 8, L"slow.wav") == 0) {
+            ++Waiting();
+            WaitForSingleObject(LetGo(), INFINITE);
+            --Waiting();
+        }
+        return ReadFileHead(path, count, bytes);
+    }
+    HeldHeadRead()
+    {
+        ResetEvent(LetGo());
+        CTrackOpening::SetHeadReader(&Read);
+    }
+    ~HeldHeadRead()
+    {
+        SetEvent(LetGo());
+        CTrackOpening::SetHeadReader(nullptr);
+    }
+};
+
+} // namespace
+
+// The 8 s are the storage's: a song whose first bytes answer late is skipped at 8 s as slow storage, and the next
+// plays. One whose bytes come at once but whose decoder takes long to set up (DirectShow's graph on a busy machine)
+// is not: set up after 12 s it plays; one whose set-up never ends is skipped at the set-up's bound, the log saying it
+// was the decoder, and the next plays.
+TEST(MusicPlayerSlowStorage, ASkipBlamesWhatWasSlow)
 {
     const struct {
         const char* what;
+        bool readHeld;
         int heldFrames;
-        bool plays;
+        const char* skipped;
     } cases[] = {
-            {"set up after 12 s", 120, true},
-            {"never set up", static_cast<int>(CMusicPlayer::kSetUpSeconds * 10) + 5, false},
+            {"its first bytes answer late", true, 85, "after 8 s (its storage answers slowly)"},
+            {"its decoder sets up after 12 s", false, 120, nullptr},
+            {"its decoder never sets up", false, static_cast<int>(CMusicPlayer::kSetUpSeconds * 10) + 5,
+                    "after 30 s (its storage answered in time, its decoder is slow to set up)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -609,33 +652,34 @@ TEST(MusicPlayerSlowDecoder, ASongWhoseBytesCameInTimeWaitsForItsDecoder)
             ASSERT_TRUE(player->AddTrack(music.File(song).c_str(), 0, CMusicTrack::kDirectShowTrack, 0, 100));
         fake.take();
         TestSupport::LogCapture log;
-        fake.holdStreams("slow.wav");
+        std::unique_ptr<HeldHeadRead> read(c.readHeld ? new HeldHeadRead : nullptr);
+        if (!c.readHeld) fake.holdStreams("slow.wav");
         player->Play(false, false);
-        // The storage answers at once: the clock moves only once the opening is in the decoder's hands.
-        for (int i = 0; i < 10000000 && fake.waiting() == 0; ++i) SwitchToThread();
-        ASSERT_EQ(1, fake.waiting());
+        // The clock moves only once the opening waits where the row holds it.
+        const auto waiting = [&] { return c.readHeld ? HeldHeadRead::Waiting().load() : int(fake.waiting()); };
+        for (int i = 0; i < 10000000 && waiting() == 0; ++i) SwitchToThread();
+        ASSERT_EQ(1, waiting());
         Advance(*player, c.heldFrames);
-        EXPECT_FALSE(log.Contains("its storage answers slowly")) << log.Messages();
-        if (c.plays) {
+        if (c.skipped) {
+            UpdateUntilOpened(*player);
+            EXPECT_TRUE(log.Contains("Track \"" + music.File("slow.wav") + "\" had not opened " + c.skipped + "; skipped"))
+                    << log.Messages();
+            EXPECT_EQ(1, player->GetPlayingTrack()) << "the next song plays";
+            EXPECT_TRUE(player->GetTrack(1)->IsPlaying());
+        } else {
             EXPECT_EQ(CMusicPlayer::kWaitOpen, player->GetState()) << "twelve seconds on, still waiting for the decoder";
             EXPECT_EQ(0, player->GetPlayingTrack());
+            EXPECT_FALSE(log.Contains("had not opened")) << log.Messages();
             fake.holdStreams(nullptr);
             UpdateUntilOpened(*player);
             EXPECT_EQ(0, player->GetPlayingTrack());
             EXPECT_TRUE(player->GetTrack(0)->IsPlaying()) << "the song set up late plays";
             const std::string calls = fake.take();
-            EXPECT_NE(std::string::npos, calls.find("StreamCreateFile " + music.File("slow.wav") + ";"))
-                    << calls;
+            EXPECT_NE(std::string::npos, calls.find("StreamCreateFile " + music.File("slow.wav") + ";")) << calls;
             EXPECT_NE(std::string::npos, calls.find("ChannelPlay ")) << calls;
-        } else {
-            UpdateUntilOpened(*player);
-            EXPECT_TRUE(log.Contains("Track \"" + music.File("slow.wav") + "\" had not opened after 30 s (its "
-                                     "storage answered in time, its decoder is slow to set up); skipped"))
-                    << log.Messages();
-            EXPECT_EQ(1, player->GetPlayingTrack()) << "the next song plays";
-            EXPECT_TRUE(player->GetTrack(1)->IsPlaying());
-            fake.holdStreams(nullptr);
         }
+        fake.holdStreams(nullptr);
+        read.reset();
         WaitForOpeningsToEnd();
         player->Update();
         player.reset();
