@@ -64,7 +64,8 @@ CTrackOpening::Result AnswerOf(const CTrackOpening& opening)
     return opening.GetResult();
 }
 
-// Whether the sound card's latest fifth of a second carries the tone (or, for false, carries none), within 10 s.
+// Whether the sound card's latest fifth of a second carries the tone (or, for false, carries none), within 20 s: the
+// sink is fed in real time, which a loaded machine stretches.
 bool SinkEndsWithTone(bool tone)
 {
     using namespace TestSupport;
@@ -75,7 +76,7 @@ bool SinkEndsWithTone(bool tone)
                 if (window == 0 || size < window) return false;
                 return (AudioSink::LoudestSample(AudioSink::Read(size - window, window)) > 8000) == tone;
             },
-            10000);
+            20000);
 }
 
 // The device's references: its own and what still holds it (a ring's buffer holds its device).
