@@ -30,7 +30,7 @@ void CVelmoraApp::InitSounds()
         // No fallback: an empty or unusable playlist means no music. One still being walked at the start's deadline
         // (or when the run ends) is given up for the embedded track.
         if (GetIntSetting(Setting::UsePlaylist) == 0 || !AddSavedPlaylist()) {
-            m_pMusicPlayer->AddTrack("ambrel2_f_ogg.ogg", 0, CMusicPlayer::kOggTrack, 0, 100);
+            m_pMusicPlayer->AddTrack("ambrel2_f_ogg.ogg", 0, CMusicTrack::kOggTrack, 0, 100);
             if (m_pMusicPlayer->GetTrackCount() > 0 && m_pMusicPlayer->GetTrack(0))
                 m_pMusicPlayer->GetTrack(0)->SetVolumeRange(0, kEmbeddedTrackMaxVolume);
         }

@@ -131,8 +131,15 @@ HRESULT OpenDevice(HWND hWnd, bool logCaps)
 }
 } // namespace
 
+std::recursive_mutex& SoundDeviceLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 HRESULT InitDirectSound(HWND hWnd)
 {
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
     // A second start (music after sounds failed) begins afresh: a first start's
     // half-made objects would otherwise leak.
     ReleaseDeviceObjects();
@@ -156,6 +163,7 @@ HRESULT InitDirectSound(HWND hWnd)
 
 void ReleaseDirectSound()
 {
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
     if (g_bPrimaryMuted && g_pDSBPrimary) g_pDSBPrimary->SetVolume(g_nSavedPrimaryVolume);
     g_bPrimaryMuted = false;
     LogPrintf(&MainLog, " Release g_pDSBPrimary\n");
@@ -175,6 +183,7 @@ void ReleaseDirectSound()
 
 void RestDirectSound()
 {
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
     if (!g_pDS) return;
     ReleaseDeviceObjects();
     g_bResting = true;
@@ -182,6 +191,7 @@ void RestDirectSound()
 
 HRESULT WakeDirectSound()
 {
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
     if (!g_bResting) return S_OK;
     const HRESULT hr = OpenDevice(g_hWnd, false);
     if (FAILED(hr)) {

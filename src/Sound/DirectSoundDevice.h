@@ -1,12 +1,14 @@
 // The process-wide DirectSound layer: the DirectSound 8 device on the default
 // output, the 44.1 kHz 16-bit stereo primary buffer, its 3D listener and the
-// listener parameters kept in memory. Main thread only.
+// listener parameters kept in memory. Main thread only, but for the device lock:
+// a song's ring is made on its opening's thread, under it.
 #pragma once
 
 #include <windows.h>
 #include <mmsystem.h>
 #include <dsound.h>
 
+#include <mutex>
 #include <string>
 
 extern IDirectSound8* g_pDS;
@@ -22,6 +24,11 @@ HRESULT InitDirectSound(HWND hWnd);
 // listener and device (logging each) and uninitialises COM.
 void ReleaseDirectSound();
 IDirectSound8* GetDirectSound();
+// Held by every change of the device's life (start, rest, wake, release) and by whoever makes a buffer on it off the
+// main thread, which reads the device only under it: a buffer is made on the device as it is, never on one being
+// released. A rest or a wake holds it throughout (SoundDeviceRest), so that a ring made meanwhile is either given back
+// with the others or made on waking.
+std::recursive_mutex& SoundDeviceLock();
 // Releases the device, its primary buffer and listener while nothing is to be heard for a while (a driver's
 // mixer and timer run as long as a device is open, playing or not), keeping the listener's parameters and the
 // mute; the buffers made on it must be given back first. WakeDirectSound opens it again for the start's window.

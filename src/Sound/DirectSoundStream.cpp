@@ -2,12 +2,14 @@
 // mute, and the watchdog that notices when everything written was played.
 #include "Sound/DirectSoundStream.h"
 
+#include "Sound/DirectSoundDevice.h"
 #include "Sound/SoundLocks.h"
 #include "Sound/SoundVolume.h"
 #include "Utils/Log.h"
 #include "Utils/LogLines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -25,6 +27,7 @@ std::mutex& RingsLock()
     static std::mutex lock;
     return lock;
 }
+std::atomic<DirectSoundStream::MakingHook> g_MakingHook {nullptr};
 } // namespace
 
 DirectSoundStream::DirectSoundStream()
@@ -36,23 +39,34 @@ DirectSoundStream::DirectSoundStream()
 
 DirectSoundStream::~DirectSoundStream()
 {
+    Terminate();
+    // Off the list the rest walks and the buffer given back in one step under the device lock: a rest never sees a
+    // ring half gone, and the buffer goes before any release of its device.
+    const std::lock_guard<std::recursive_mutex> device(SoundDeviceLock());
     {
         const std::lock_guard<std::mutex> hold(RingsLock());
         Rings().erase(std::remove(Rings().begin(), Rings().end(), this), Rings().end());
     }
-    Terminate();
-    if (m_pSoundBuffer) {
-        m_pSoundBuffer->Stop();
-        m_pSoundBuffer->Release();
-        m_pSoundBuffer = nullptr;
+    {
+        CCriticalSectionLock guard(m_Lock);
+        if (m_pSoundBuffer) m_pSoundBuffer->Stop();
+        DropBufferLocked();
     }
     DeleteCriticalSection(&m_Lock);
 }
 
-bool DirectSoundStream::Create(IDirectSound8* pDirectSound, const WAVEFORMATEX& format)
+DirectSoundStream::MakingHook DirectSoundStream::SetMakingHook(MakingHook hook)
 {
+    return g_MakingHook.exchange(hook);
+}
+
+bool DirectSoundStream::Create(const WAVEFORMATEX& format)
+{
+    if (const MakingHook hook = g_MakingHook.load()) hook();
+    // The device is read and the buffer made under the device lock: a song's opening thread makes its ring while the
+    // main thread may rest, wake or release the device.
+    const std::lock_guard<std::recursive_mutex> device(SoundDeviceLock());
     CCriticalSectionLock guard(m_Lock);
-    if (!pDirectSound) return false;
     m_Format = format;
     m_Desc = DSBUFFERDESC();
     m_Desc.dwSize = sizeof(m_Desc);
@@ -60,22 +74,52 @@ bool DirectSoundStream::Create(IDirectSound8* pDirectSound, const WAVEFORMATEX& 
     m_Desc.dwBufferBytes = 3 * format.nAvgBytesPerSec;
     m_Desc.lpwfxFormat = &m_Format;
     m_Desc.guid3DAlgorithm = GUID_NULL;
+    IDirectSound8* pDirectSound = GetDirectSound();
+    if (!pDirectSound && IsDirectSoundResting()) {
+        // Made on waking with the rested rings, empty and stopped; its size is known now for the producer's chunks.
+        m_Caps = DSBCAPS();
+        m_Caps.dwSize = sizeof(m_Caps);
+        m_Caps.dwBufferBytes = m_Desc.dwBufferBytes;
+        m_Rested = Rested();
+        m_Rested.bReleased = true;
+        m_nState = 1;
+        return true;
+    }
+    if (!pDirectSound || !MakeBufferLocked(pDirectSound)) {
+        m_Desc.lpwfxFormat = nullptr;
+        return false;
+    }
+    m_nState = 1;
+    return true;
+}
+
+bool DirectSoundStream::MakeBufferLocked(IDirectSound8* pDirectSound)
+{
     HRESULT hr = pDirectSound->CreateSoundBuffer(&m_Desc, &m_pSoundBuffer, nullptr);
     if (FAILED(hr)) {
         LogFailure("pDirectSound->CreateSoundBuffer", hr);
         m_pSoundBuffer = nullptr;
-        m_Desc.lpwfxFormat = nullptr;
         return false;
     }
+    m_pDevice = pDirectSound;
+    m_pDevice->AddRef();
     m_Caps = DSBCAPS();
     m_Caps.dwSize = sizeof(m_Caps);
     hr = m_pSoundBuffer->GetCaps(&m_Caps);
     if (FAILED(hr)) {
         LogFailure("m_pSoundBuffer->GetCaps", hr);
+        DropBufferLocked();
         return false;
     }
-    m_nState = 1;
     return true;
+}
+
+void DirectSoundStream::DropBufferLocked()
+{
+    if (m_pSoundBuffer) m_pSoundBuffer->Release();
+    m_pSoundBuffer = nullptr;
+    if (m_pDevice) m_pDevice->Release();
+    m_pDevice = nullptr;
 }
 
 DWORD DirectSoundStream::AvailableLocked()
@@ -326,35 +370,27 @@ void DirectSoundStream::ReleaseBuffer()
     } else {
         LogFailure("m_pSoundBuffer->Lock", hr);
     }
-    m_pSoundBuffer->Release();
-    m_pSoundBuffer = nullptr;
+    DropBufferLocked();
 }
 
 bool DirectSoundStream::RecreateBuffer(IDirectSound8* pDirectSound)
 {
     CCriticalSectionLock guard(m_Lock);
     if (!m_Rested.bReleased) return true;
-    if (!pDirectSound) return false;
-    HRESULT hr = pDirectSound->CreateSoundBuffer(&m_Desc, &m_pSoundBuffer, nullptr);
-    if (FAILED(hr)) {
-        LogFailure("pDirectSound->CreateSoundBuffer", hr);
-        m_pSoundBuffer = nullptr;
-        return false;
-    }
+    if (!pDirectSound || !MakeBufferLocked(pDirectSound)) return false;
     const Rested rested = std::move(m_Rested);
     m_Rested = Rested();
     void* bytes = nullptr;
     DWORD size = 0;
-    hr = m_pSoundBuffer->Lock(0, 0, &bytes, &size, nullptr, nullptr, DSBLOCK_ENTIREBUFFER);
+    HRESULT hr = m_pSoundBuffer->Lock(0, 0, &bytes, &size, nullptr, nullptr, DSBLOCK_ENTIREBUFFER);
     if (FAILED(hr)) {
         LogFailure("m_pSoundBuffer->Lock", hr);
-        m_pSoundBuffer->Release();
-        m_pSoundBuffer = nullptr;
+        DropBufferLocked();
         return false;
     }
-    // What was not kept is silence, never whatever a new buffer holds.
+    // What was not kept is silence, never whatever a new buffer holds (all of it for a ring made while resting).
     const size_t kept = std::min<size_t>(size, rested.bytes.size());
-    std::memcpy(bytes, rested.bytes.data(), kept);
+    if (kept > 0) std::memcpy(bytes, rested.bytes.data(), kept);
     std::memset(static_cast<BYTE*>(bytes) + kept, 0, size - kept);
     m_pSoundBuffer->Unlock(bytes, size, nullptr, 0);
     m_pSoundBuffer->SetCurrentPosition(rested.dwCursor);

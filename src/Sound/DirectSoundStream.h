@@ -1,7 +1,8 @@
 // DirectSoundStream: a looping three-second DirectSound ring that a producer
 // appends PCM to, with a watchdog thread that stops playback once everything
 // written has been played. Its own lock keeps the ring fields consistent
-// between the producer, the main thread and the watchdog.
+// between the producer, the main thread and the watchdog; its buffer is made
+// and given back under the device lock, and holds a reference to its device.
 #pragma once
 
 #include "Sound/Thread.h"
@@ -16,7 +17,9 @@ public:
     DirectSoundStream();
     ~DirectSoundStream();
 
-    bool Create(IDirectSound8* pDirectSound, const WAVEFORMATEX& format);
+    // Makes the ring's buffer on the device, on any thread. While the device rests the ring is made on waking (empty
+    // and stopped); without a device at all it is not made (false).
+    bool Create(const WAVEFORMATEX& format);
     bool AddSoundData(const BYTE* pData, DWORD dwSize);
     // Appends 100 ms of silence.
     bool AddSilence();
@@ -47,6 +50,11 @@ public:
     static void ReleaseAllBuffers();
     static void RecreateAllBuffers(IDirectSound8* pDirectSound);
 
+    // Called on the making thread just before a ring's buffer is made, outside every lock: a test holds a song's
+    // opening there while it rests or wakes the device. nullptr for none; returns the one before.
+    using MakingHook = void (*)();
+    static MakingHook SetMakingHook(MakingHook hook);
+
     // The watchdog thread.
     DWORD Run();
 
@@ -55,8 +63,13 @@ private:
     bool StopLocked();
     // The play time since the last Play, kept in 64 bits from the 32-bit clock's steps.
     unsigned long long ElapsedLocked();
+    // Makes the buffer m_Desc describes on the device and reads its caps; the device is held while the buffer lives.
+    bool MakeBufferLocked(IDirectSound8* pDirectSound);
+    // Gives the buffer back, then the device it held.
+    void DropBufferLocked();
 
     IDirectSoundBuffer* m_pSoundBuffer = nullptr;
+    IDirectSound8* m_pDevice = nullptr;
     DSBCAPS m_Caps = {};
     DSBUFFERDESC m_Desc = {};
     WAVEFORMATEX m_Format = {};

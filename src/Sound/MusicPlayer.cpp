@@ -98,9 +98,9 @@ int CMusicPlayer::KindForPath(const std::string& path)
     if (path.size() >= 3) {
         const std::string tail = path.substr(path.size() - 3);
         if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, tail.c_str(), 3, "ogg", 3) == CSTR_EQUAL)
-            return kOggTrack;
+            return CMusicTrack::kOggTrack;
     }
-    return kDirectShowTrack;
+    return CMusicTrack::kDirectShowTrack;
 }
 
 bool CMusicPlayer::OpenTrack(CMusicTrack* pTrack)
@@ -370,7 +370,7 @@ void CMusicPlayer::StartCurrentTrack(bool bLooping)
     HRSRC resource = nullptr;
     // A wave sound joins the process-wide list of sounds, which this thread walks unguarded: one is made here (no
     // playlist makes one from a file; the playlist's songs are Ogg or DirectShow tracks).
-    if (track->HasBackEnd() || track->GetKind() == kWaveTrack
+    if (track->HasBackEnd() || track->GetKind() == CMusicTrack::kWaveTrack
             || FindSoundResource(track->GetResourceId(), track->GetName().c_str(), &resource)) {
         if (OpenTrack(track)) track->Play(bLooping);
         return;
@@ -387,10 +387,15 @@ void CMusicPlayer::FinishOpening()
     CMusicTrack* track = PlayingTrack();
     const CTrackOpening::Result result = m_pOpening ? m_pOpening->GetResult() : CTrackOpening::kFailed;
     if (result == CTrackOpening::kPending) {
-        if (m_OpenClock.GetTime() < kOpenSeconds) return;
+        // The storage's bound ends a wait on the storage only: a file whose bytes came in time waits for its decoder.
+        const bool storageAnswered = m_pOpening->HasStorageAnswered();
+        const double bound = storageAnswered ? kSetUpSeconds : kOpenSeconds;
+        if (m_OpenClock.GetTime() < bound) return;
         if (track)
-            LogPrintf(&MainLog, "Track \"%s\" had not opened after %.0f s (its storage answers slowly); skipped\n",
-                    PrintableText(track->GetName(), MAX_PATH).c_str(), kOpenSeconds);
+            LogPrintf(&MainLog, "Track \"%s\" had not opened after %.0f s (%s); skipped\n",
+                    PrintableText(track->GetName(), MAX_PATH).c_str(), bound,
+                    storageAnswered ? "its storage answered in time, its decoder is slow to set up"
+                                    : "its storage answers slowly");
         AbandonOpening();
         m_nState = kIdle;
         return;
@@ -439,7 +444,8 @@ bool CMusicPlayer::IsStillOpening(int index) const
 void CMusicPlayer::NoteOpenFailure(CMusicTrack* pTrack, bool notThere)
 {
     const std::string name = PrintableText(pTrack->GetName(), MAX_PATH);
-    // Without a device no stream can be made: the track is not at fault and is tried again once the device woke.
+    // Without a device no wave sound can be made (a ring is made on waking): the track is not at fault and is tried
+    // again once the device woke.
     if (IsDirectSoundResting()) {
         LogPrintf(&MainLog, "Track \"%s\" not opened while the sound device rests; tried again later\n", name.c_str());
         return;

@@ -3,8 +3,9 @@
 // through: volume steps, timed fades, waits for the end, advances. Each track
 // plays through BASS when that library is present and usable, else through an
 // Ogg stream, DirectShow or a wave sound. A track's file is opened off
-// the drawing thread (CTrackOpening) and skipped when it has not opened within
-// kOpenSeconds. Main thread only.
+// the drawing thread (CTrackOpening) and skipped when its storage has not
+// answered within kOpenSeconds, or it has not opened within kSetUpSeconds.
+// Main thread only.
 #pragma once
 
 #include "Sound/BassLibrary.h"
@@ -39,11 +40,15 @@ public:
         // A state, never queued: a track's file is looked at and opened on a thread of its own before it plays.
         kWaitOpen = 12
     };
-    enum TrackKind { kWaveTrack = 0, kOggTrack = 1, kDirectShowTrack = 2 };
-    // How long a track's file may take to open before it is skipped for the next one. A local file or a share that
-    // answers opens in well under a second and a disk spinning up answers in a few; a share that went to sleep can
-    // take a minute, which would be a minute of silence at each pass of the list. Counted on the frames' clock.
+    // How long a track's storage may take to answer (the look at its file and the read of its first bytes) before
+    // the track is skipped for the next one. A local file or a share that answers does in well under a second and a
+    // disk spinning up in a few; a share that went to sleep can take a minute, which would be a minute of silence at
+    // each pass of the list. Counted on the frames' clock.
     static constexpr double kOpenSeconds = 8.0;
+    // How long in all a track whose storage answered in time may take to open: the rest is its decoder's set-up
+    // (DirectShow's graph, a codec's start), work of this machine that a busy one slows several times over (a WAV's
+    // graph took over 8 s at a 21-s start). Past it the set-up is taken for one that hangs.
+    static constexpr double kSetUpSeconds = 30.0;
 
     // Binds BASS from the program's own folder.
     CMusicPlayer();

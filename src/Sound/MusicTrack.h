@@ -16,6 +16,9 @@ class SoundObject;
 
 class CMusicTrack {
 public:
+    // What plays the track's source: the player chooses it from the name, the back end is made by it.
+    enum Kind { kWaveTrack = 0, kOggTrack = 1, kDirectShowTrack = 2 };
+
     CMusicTrack() = default;
     ~CMusicTrack();
     CMusicTrack(const CMusicTrack&) = delete;

@@ -3,7 +3,6 @@
 // orderly teardown.
 #include "Sound/OggStream.h"
 
-#include "Sound/DirectSoundDevice.h"
 #include "Sound/SoundLimits.h"
 #include "Sound/SoundLocks.h"
 #include "Utils/Log.h"
@@ -70,8 +69,8 @@ bool COggStream::CreateRing()
 {
     const WAVEFORMATEX format = m_pReader->GetFormat();
     m_pStream = new DirectSoundStream;
-    if (!GetDirectSound()) return false;
-    if (!m_pStream->Create(GetDirectSound(), format)) return false;
+    // On any thread: the ring reads the device under its lock, and one made while the device rests is made on waking.
+    if (!m_pStream->Create(format)) return false;
     // Whole sample frames: a chunk cut inside a frame would swap the channels or the bytes of every later sample.
     const DWORD frame = format.nBlockAlign ? format.nBlockAlign : 1;
     const DWORD ring = m_pStream->GetBufferSize();

@@ -9,6 +9,9 @@
 
 void RestSoundDevice()
 {
+    // One step for a ring made on another thread: it is made before (and given back here) or after (and made on
+    // waking), never between the buffers' release and the device's.
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
     if (!GetDirectSound()) return;
     SoundObject::ReleaseAllBuffers();
     DirectSoundStream::ReleaseAllBuffers();
@@ -18,6 +21,7 @@ void RestSoundDevice()
 
 HRESULT WakeSoundDevice()
 {
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
     if (!IsDirectSoundResting()) return S_OK;
     const HRESULT hr = WakeDirectSound();
     if (FAILED(hr)) {

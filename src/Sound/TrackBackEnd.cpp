@@ -3,7 +3,6 @@
 
 #include "Sound/BassLibrary.h"
 #include "Sound/DirectShowObject.h"
-#include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
 #include "Sound/OggStream.h"
 #include "Sound/SoundObject.h"
@@ -54,11 +53,11 @@ bool AttachTrackBackEnd(CMusicTrack& track, const BassLibrary* bass)
         if (AttachBassStream(track, *bass, &failed)) return true;
         if (failed) return false;
     }
-    if (kind == CMusicPlayer::kDirectShowTrack) {
+    if (kind == CMusicTrack::kDirectShowTrack) {
         std::unique_ptr<DirectShowObject> player(new DirectShowObject);
         if (!player->Init() || !player->Open(name)) return false;
         track.SetDirectShowObject(player.release());
-    } else if (kind == CMusicPlayer::kOggTrack) {
+    } else if (kind == CMusicTrack::kOggTrack) {
         std::unique_ptr<COggStream> stream(new COggStream);
         if (!stream->Init() || !stream->Open(resourceId, name)) return false;
         track.SetOggStream(stream.release());

@@ -1,14 +1,24 @@
+// A track's opening thread: the storage's part, the back end's set-up, then the hand-over of what it made (or its
+// release, when abandoned).
 #include "Sound/TrackOpening.h"
 
 #include "Sound/DirectShowObject.h"
 #include "Sound/TrackBackEnd.h"
+#include "Utils/AnsiText.h"
+#include "Utils/CappedFileRead.h"
 #include "Utils/OurThread.h"
 #include "Utils/PathList.h"
 
 #include <windows.h>
 
+#include <vector>
+
 namespace {
 std::atomic<int> g_Running {0};
+// The storage's answer is its first 64 KiB: what a decoder's set-up reads first (the headers, the first frames), so
+// that storage which answers a few bytes and then stalls is still found slow.
+constexpr size_t kStorageAnswerBytes = 64 * 1024;
+std::atomic<CTrackOpening::HeadReader> g_HeadReader {&ReadFileHead};
 } // namespace
 
 CTrackOpening::CTrackOpening(const CMusicTrack& track, bool lookFirst, const BassLibrary* bass)
@@ -58,6 +68,23 @@ void CTrackOpening::MoveBackEndTo(CMusicTrack& track, const BassLibrary* bass)
     made.SetSoundObject(nullptr);
 }
 
+CTrackOpening::Result CTrackOpening::OpenSource(State& state)
+{
+    const std::string& name = state.track.GetName();
+    if (state.lookFirst && !CPathList::IsUsable(name)) return kNotThere;
+    // The file's first bytes, read here, time the storage apart from the decoder: the back end's set-up reads them
+    // again from the system's cache. A name that is no file (a stream's address) has none to read.
+    std::vector<unsigned char> head;
+    g_HeadReader.load()(WideFromAnsi(name), kStorageAnswerBytes, head);
+    state.storageAnswered = true;
+    return AttachTrackBackEnd(state.track, state.hasBass ? &state.bass : nullptr) ? kOpened : kFailed;
+}
+
+CTrackOpening::HeadReader CTrackOpening::SetHeadReader(HeadReader reader)
+{
+    return g_HeadReader.exchange(reader ? reader : &ReadFileHead);
+}
+
 int CTrackOpening::Running()
 {
     return g_Running.load();
@@ -67,11 +94,7 @@ unsigned long __stdcall CTrackOpening::Run(void* parameter)
 {
     std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(parameter));
     State& state = **held;
-    Result result = kFailed;
-    if (state.lookFirst && !CPathList::IsUsable(state.track.GetName()))
-        result = kNotThere;
-    else if (AttachTrackBackEnd(state.track, state.hasBass ? &state.bass : nullptr))
-        result = kOpened;
+    const Result result = OpenSource(state);
     {
         const std::lock_guard<std::mutex> hold(state.lock);
         if (state.abandoned) {

@@ -54,7 +54,7 @@ TEST_F(SoundDeviceTest, AGraphOpenedOnTheOpeningsThreadPlaysOnThisOne)
     ASSERT_TRUE(folder.Write("track.wav", SineWave(2, 44100, 44100 * 2, 440.0, 440.0)));
     TestSupport::ScratchFolder noBass("nobass-dshow");
     CMusicPlayer player(noBass.Path());
-    ASSERT_TRUE(player.AddTrack(folder.File("track.wav").c_str(), 0, CMusicPlayer::kDirectShowTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack(folder.File("track.wav").c_str(), 0, CMusicTrack::kDirectShowTrack, 0, 100));
     TestSupport::LogCapture log;
     player.Play(false, false);
     ASSERT_TRUE(WaitUntil(

@@ -43,8 +43,8 @@ TEST_F(SoundDeviceTest, ALowRateTrackPlaysToItsEndAndTheNextStarts)
 {
     TestSupport::ScratchFolder noBass("nobass-low");
     CMusicPlayer player(noBass.Path());
-    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     player.Play(false, false);
     ASSERT_EQ(0, player.GetPlayingTrack());
     ASSERT_TRUE(player.GetTrack(0)->IsPlaying());
@@ -74,7 +74,7 @@ TEST_F(SoundDeviceTest, AFiveHundredTrackPlaylistHoldsOnlyThePlayingTrack)
     CMusicPlayer player(noBass.Path());
     const size_t threadsBefore = CountThreads();
     const size_t handlesBefore = CountHandles();
-    for (int i = 0; i < 500; ++i) ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    for (int i = 0; i < 500; ++i) ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     EXPECT_EQ(threadsBefore, CountThreads()) << "no track holds a thread before it plays";
     EXPECT_LE(CountHandles(), handlesBefore + 4);
     size_t mostThreads = 0, mostHandles = 0;

@@ -8,12 +8,14 @@
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
 #include "Sound/TrackOpening.h"
+#include "Utils/CappedFileRead.h"
 #include "Utils/Timer.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/PathList.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,13 +36,20 @@ struct FakeBass {
         setPosition = reinterpret_cast<SetPosition>(
                 reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_SetPosition")));
         volume = reinterpret_cast<GetVolume>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_GetVolume")));
+        holdStreams = reinterpret_cast<HoldStreams>(
+                reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_HoldStreams")));
+        waiting = reinterpret_cast<Waiting>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_Waiting")));
     }
     typedef const char*(WINAPI* TakeCalls)();
     typedef void(WINAPI* SetPosition)(uint64_t);
     typedef DWORD(WINAPI* GetVolume)();
+    typedef void(WINAPI* HoldStreams)(const char*);
+    typedef LONG(WINAPI* Waiting)();
     TakeCalls take = nullptr;
     SetPosition setPosition = nullptr;
     GetVolume volume = nullptr;
+    HoldStreams holdStreams = nullptr;
+    Waiting waiting = nullptr;
 };
 
 // Advances the global clock by whole steps of 0.1 s and updates the player after each.
@@ -124,14 +133,14 @@ TEST(MusicPlayerBass, TracksOpenWhenTheyPlayAndCloseWhenTheyStop)
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
     fake.take();
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 20));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 20));
     EXPECT_EQ("", std::string(fake.take())) << "a resource track opens when it is about to play";
     // A name that is neither a resource nor a file is tried at once (the library may know it), then closed.
-    ASSERT_TRUE(player.AddTrack("C:\\music\\song.mp3", 0, CMusicPlayer::kDirectShowTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("C:\\music\\song.mp3", 0, CMusicTrack::kDirectShowTrack, 0, 100));
     EXPECT_EQ("StreamCreateFile C:\\music\\song.mp3;ChannelStop 1;StreamFree 1;", std::string(fake.take()));
 
     TestSupport::LogCapture log;
-    EXPECT_FALSE(player.AddTrack("Z:\\missing.ogg", 0, CMusicPlayer::kOggTrack, 0, 100));
+    EXPECT_FALSE(player.AddTrack("Z:\\missing.ogg", 0, CMusicTrack::kOggTrack, 0, 100));
     EXPECT_TRUE(log.Contains("BASS_StreamCreateFile FAILED with error: 2!"));
     EXPECT_EQ(2u, player.GetTrackCount());
 
@@ -155,8 +164,8 @@ TEST(MusicPlayerBass, APlaylistPlaysTrackAfterTrackAndRepeats)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
-    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 20));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicTrack::kOggTrack, 0, 20));
     fake.take();
     player.Play(false, false);
     EXPECT_EQ(0, player.GetPlayingTrack());
@@ -186,8 +195,8 @@ TEST(MusicPlayerBass, PlayNextEndsThePlayingTrackAndStartsTheNext)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
-    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     player.Play(false, false);
     fake.take();
     player.PlayNext(false, false);
@@ -206,8 +215,8 @@ TEST(MusicPlayerBass, StopsFromAWaitEndTheListWithOrWithoutAFade)
         SCOPED_TRACE(bImmediately);
         CMusicPlayer player(FakeFolder("complete"));
         FakeBass fake;
-        ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
-        ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+        ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
+        ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
         player.Play(false, false);
         ASSERT_EQ(CMusicPlayer::kWaitEnd, player.GetState());
         fake.take();
@@ -236,8 +245,8 @@ TEST(MusicPlayerBass, ASecondPlayCutsTheQueue)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
-    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     player.Play(false, true);
     EXPECT_EQ(CMusicPlayer::kFadeIn, player.GetState());
     fake.take();
@@ -256,8 +265,8 @@ TEST(MusicPlayerBass, ASecondPlayCutsTheQueue)
 TEST(MusicPlayerBass, TheCurrentTrackTakesOnlyAnIndexOfTheList)
 {
     CMusicPlayer player(FakeFolder("complete"));
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
-    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     for (const int index : {2, 500, -2, -1000}) {
         SCOPED_TRACE(index);
         player.SetCurrentTrack(index);
@@ -286,8 +295,8 @@ TEST(MusicPlayerBass, ThePlaylistTextGivesOneTrackALineByItsExtension)
     EXPECT_TRUE(log.Contains("Playlist setting: 2 songs, the first \"" + music.File("one.OGG") + "\""))
             << log.Messages();
     EXPECT_EQ(music.File("one.OGG"), player.GetTrack(0)->GetName());
-    EXPECT_EQ(CMusicPlayer::kOggTrack, player.GetTrack(0)->GetKind());
-    EXPECT_EQ(CMusicPlayer::kDirectShowTrack, player.GetTrack(1)->GetKind());
+    EXPECT_EQ(CMusicTrack::kOggTrack, player.GetTrack(0)->GetKind());
+    EXPECT_EQ(CMusicTrack::kDirectShowTrack, player.GetTrack(1)->GetKind());
     EXPECT_EQ(0u, player.GetTrack(1)->GetVolume()) << "a new track is silent";
     EXPECT_EQ("", std::string(fake.take())) << "files on disk open when they play";
 }
@@ -296,7 +305,7 @@ TEST(MusicPlayerBass, FadesFollowTheClock)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     player.SetVolume(80);
     player.Play(false, true);
     EXPECT_EQ(CMusicPlayer::kFadeIn, player.GetState());
@@ -321,7 +330,7 @@ TEST(MusicPlayerBass, MuteAndStopAct)
 {
     CMusicPlayer player(FakeFolder("complete"));
     FakeBass fake;
-    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     player.Play(true, false);
     EXPECT_EQ(10000u, fake.volume());
     player.ToggleMute();
@@ -343,10 +352,10 @@ TEST(MusicPlayerBass, MuteAndStopAct)
 
 TEST(MusicPlayer, PlaylistExtensionsAreComparedWithoutCase)
 {
-    EXPECT_EQ(CMusicPlayer::kOggTrack, CMusicPlayer::KindForPath("C:\\a\\b.ogg"));
-    EXPECT_EQ(CMusicPlayer::kOggTrack, CMusicPlayer::KindForPath("C:\\a\\B.OGG"));
-    EXPECT_EQ(CMusicPlayer::kDirectShowTrack, CMusicPlayer::KindForPath("C:\\a\\b.mp3"));
-    EXPECT_EQ(CMusicPlayer::kDirectShowTrack, CMusicPlayer::KindForPath("gg"));
+    EXPECT_EQ(CMusicTrack::kOggTrack, CMusicPlayer::KindForPath("C:\\a\\b.ogg"));
+    EXPECT_EQ(CMusicTrack::kOggTrack, CMusicPlayer::KindForPath("C:\\a\\B.OGG"));
+    EXPECT_EQ(CMusicTrack::kDirectShowTrack, CMusicPlayer::KindForPath("C:\\a\\b.mp3"));
+    EXPECT_EQ(CMusicTrack::kDirectShowTrack, CMusicPlayer::KindForPath("gg"));
 }
 
 TEST(MusicPlayer, ASongThatDoesNotOpenIsNamedOnceAsTheListGoesRound)
@@ -356,7 +365,7 @@ TEST(MusicPlayer, ASongThatDoesNotOpenIsNamedOnceAsTheListGoesRound)
     ASSERT_TRUE(music.Write("Junk.ogg", "a few bytes that are no Ogg stream"));
     TestSupport::ScratchFolder noBass("nobass-junk");
     CMusicPlayer player(noBass.Path());
-    ASSERT_TRUE(player.AddTrack(music.File("Junk.ogg").c_str(), 0, CMusicPlayer::kOggTrack, 0, 100));
+    ASSERT_TRUE(player.AddTrack(music.File("Junk.ogg").c_str(), 0, CMusicTrack::kOggTrack, 0, 100));
     TestSupport::LogCapture log;
     player.Play(false, false);
     for (int pass = 0; pass < 3; ++pass) {
@@ -401,8 +410,8 @@ TEST(MusicPlayer, WithoutTracksNothingIsQueued)
     EXPECT_EQ(-1, player.GetCurrentTrack());
     EXPECT_EQ(0, player.GetState());
     TestSupport::LogCapture log;
-    EXPECT_FALSE(player.AddTrack("Z:\\no\\such.ogg", 0, CMusicPlayer::kOggTrack, 0, 100));
-    EXPECT_FALSE(player.AddTrack("Z:\\no\\such.mp3", 0, CMusicPlayer::kDirectShowTrack, 0, 100));
+    EXPECT_FALSE(player.AddTrack("Z:\\no\\such.ogg", 0, CMusicTrack::kOggTrack, 0, 100));
+    EXPECT_FALSE(player.AddTrack("Z:\\no\\such.mp3", 0, CMusicTrack::kDirectShowTrack, 0, 100));
     EXPECT_EQ(0u, player.GetTrackCount());
 }
 
@@ -468,7 +477,7 @@ TEST(MusicPlayerShares, ATrackOnAShareIsLookedAtOffTheDrawingThreadWhileFramesGo
         CMusicPlayer player(empty.Path());
         HeldShare share;
         share.answer = c.answer;
-        ASSERT_TRUE(player.AddTrack(kTrack, 0, CMusicPlayer::kOggTrack, 0, 100)) << "added without a look";
+        ASSERT_TRUE(player.AddTrack(kTrack, 0, CMusicTrack::kOggTrack, 0, 100)) << "added without a look";
         TestSupport::LogCapture log;
         player.Play(false, false);
         const double before = GetGlobalTimer()->GetTime();
@@ -521,7 +530,7 @@ TEST(MusicPlayerSlowStorage, ASongThatOpensLateIsSkippedAndTheNextPlaysWhileFram
         std::unique_ptr<CMusicPlayer> player(new CMusicPlayer(FakeFolder("complete")));
         FakeBass fake;
         for (const std::string& song : c.songs)
-            ASSERT_TRUE(player->AddTrack(music.File(song).c_str(), 0, CMusicPlayer::kDirectShowTrack, 0, 100));
+            ASSERT_TRUE(player->AddTrack(music.File(song).c_str(), 0, CMusicTrack::kDirectShowTrack, 0, 100));
         fake.take();
         TestSupport::LogCapture log;
         {
@@ -573,5 +582,106 @@ TEST(MusicPlayerSlowStorage, ASongThatOpensLateIsSkippedAndTheNextPlaysWhileFram
         EXPECT_NE(std::string::npos, late.find("StreamFree")) << late;
         player.reset();
         EXPECT_EQ(nullptr, GetModuleHandleA("bass.dll")) << "no opening held the library at the end";
+    }
+}
+
+namespace {
+
+// The opening's read of a song's first bytes, held for the file named slow.wav until the test lets it go.
+struct HeldHeadRead {
+    static HANDLE LetGo()
+    {
+        static const HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        return letGo;
+    }
+    static std::atomic<int>& Waiting()
+    {
+        static std::atomic<int> waiting {0};
+        return waiting;
+    }
+    static CappedRead Read(const std::wstring& path, size_t count, std::vector<unsigned char>& bytes)
+    {
+        if (path.size() >= 8 && path.compare(path.size() - 8, 8, L"slow.wav") == 0) {
+            ++Waiting();
+            WaitForSingleObject(LetGo(), INFINITE);
+            --Waiting();
+        }
+        return ReadFileHead(path, count, bytes);
+    }
+    HeldHeadRead()
+    {
+        ResetEvent(LetGo());
+        CTrackOpening::SetHeadReader(&Read);
+    }
+    ~HeldHeadRead()
+    {
+        SetEvent(LetGo());
+        CTrackOpening::SetHeadReader(nullptr);
+    }
+};
+
+} // namespace
+
+// The 8 s are the storage's: a song whose first bytes answer late is skipped at 8 s as slow storage, and the next
+// plays. One whose bytes come at once but whose decoder takes long to set up (DirectShow's graph on a busy machine)
+// is not: set up after 12 s it plays; one whose set-up never ends is skipped at the set-up's bound, the log saying it
+// was the decoder, and the next plays.
+TEST(MusicPlayerSlowStorage, ASkipBlamesWhatWasSlow)
+{
+    const struct {
+        const char* what;
+        bool readHeld;
+        int heldFrames;
+        const char* skipped;
+    } cases[] = {
+            {"its first bytes answer late", true, 85, "after 8 s (its storage answers slowly)"},
+            {"its decoder sets up after 12 s", false, 120, nullptr},
+            {"its decoder never sets up", false, static_cast<int>(CMusicPlayer::kSetUpSeconds * 10) + 5,
+                    "after 30 s (its storage answered in time, its decoder is slow to set up)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::ScratchFolder music("decoder-set-up");
+        ASSERT_TRUE(music.Write("slow.wav", "RIFF"));
+        ASSERT_TRUE(music.Write("next.wav", "RIFF"));
+        std::unique_ptr<CMusicPlayer> player(new CMusicPlayer(FakeFolder("complete")));
+        FakeBass fake;
+        ASSERT_NE(nullptr, fake.holdStreams);
+        ASSERT_NE(nullptr, fake.waiting);
+        for (const char* song : {"slow.wav", "next.wav"})
+            ASSERT_TRUE(player->AddTrack(music.File(song).c_str(), 0, CMusicTrack::kDirectShowTrack, 0, 100));
+        fake.take();
+        TestSupport::LogCapture log;
+        std::unique_ptr<HeldHeadRead> read(c.readHeld ? new HeldHeadRead : nullptr);
+        if (!c.readHeld) fake.holdStreams("slow.wav");
+        player->Play(false, false);
+        // The clock moves only once the opening waits where the row holds it.
+        const auto waiting = [&] { return c.readHeld ? HeldHeadRead::Waiting().load() : int(fake.waiting()); };
+        for (int i = 0; i < 10000000 && waiting() == 0; ++i) SwitchToThread();
+        ASSERT_EQ(1, waiting());
+        Advance(*player, c.heldFrames);
+        if (c.skipped) {
+            UpdateUntilOpened(*player);
+            EXPECT_TRUE(log.Contains("Track \"" + music.File("slow.wav") + "\" had not opened " + c.skipped + "; skipped"))
+                    << log.Messages();
+            EXPECT_EQ(1, player->GetPlayingTrack()) << "the next song plays";
+            EXPECT_TRUE(player->GetTrack(1)->IsPlaying());
+        } else {
+            EXPECT_EQ(CMusicPlayer::kWaitOpen, player->GetState()) << "twelve seconds on, still waiting for the decoder";
+            EXPECT_EQ(0, player->GetPlayingTrack());
+            EXPECT_FALSE(log.Contains("had not opened")) << log.Messages();
+            fake.holdStreams(nullptr);
+            UpdateUntilOpened(*player);
+            EXPECT_EQ(0, player->GetPlayingTrack());
+            EXPECT_TRUE(player->GetTrack(0)->IsPlaying()) << "the song set up late plays";
+            const std::string calls = fake.take();
+            EXPECT_NE(std::string::npos, calls.find("StreamCreateFile " + music.File("slow.wav") + ";")) << calls;
+            EXPECT_NE(std::string::npos, calls.find("ChannelPlay ")) << calls;
+        }
+        fake.holdStreams(nullptr);
+        read.reset();
+        WaitForOpeningsToEnd();
+        player->Update();
+        player.reset();
     }
 }

@@ -21,7 +21,7 @@ using namespace SoundTestData;
 TEST_F(SoundDeviceTest, TheRingWrapsAndRefusesMoreThanIsFree)
 {
     DirectSoundStream ring;
-    ASSERT_TRUE(ring.Create(GetDirectSound(), PrimaryBufferFormat()));
+    ASSERT_TRUE(ring.Create(PrimaryBufferFormat()));
     EXPECT_EQ(3u * 176400, ring.GetBufferSize());
     EXPECT_EQ(ring.GetBufferSize(), ring.GetAvailableSize()) << "an empty ring is free as a whole";
     EXPECT_EQ(2, ring.GetFormat().nChannels);
@@ -42,7 +42,7 @@ TEST_F(SoundDeviceTest, TheRingWrapsAndRefusesMoreThanIsFree)
 TEST_F(SoundDeviceTest, TheWatchdogStopsTheRingOnceEverythingWasPlayed)
 {
     DirectSoundStream ring;
-    ASSERT_TRUE(ring.Create(GetDirectSound(), PrimaryBufferFormat()));
+    ASSERT_TRUE(ring.Create(PrimaryBufferFormat()));
     const std::string pcm = SineFrames(2, 44100, 8820, 500.0, 500.0, 0.4);
     ASSERT_TRUE(ring.AddSoundData(reinterpret_cast<const BYTE*>(pcm.data()), static_cast<DWORD>(pcm.size())));
     ASSERT_TRUE(ring.Play());
@@ -207,7 +207,7 @@ TEST_F(SoundDeviceTest, StopAndStartUnderLoadNeverHangs)
 TEST_F(SoundDeviceTest, TheRingMutesAndKeepsItsVolumeAboveFullLoudnessAtFull)
 {
     DirectSoundStream ring;
-    ASSERT_TRUE(ring.Create(GetDirectSound(), PrimaryBufferFormat()));
+    ASSERT_TRUE(ring.Create(PrimaryBufferFormat()));
     TestSupport::LogCapture log;
     EXPECT_TRUE(ring.SetVolume(150)) << "a setting above 100 is full loudness, not a refused attenuation";
     EXPECT_EQ(100u, ring.GetVolume());
@@ -224,7 +224,7 @@ TEST_F(SoundDeviceTest, TheRingMutesAndKeepsItsVolumeAboveFullLoudnessAtFull)
 TEST_F(SoundDeviceTest, TheWatchdogCountsPastFourGigabytes)
 {
     DirectSoundStream ring;
-    ASSERT_TRUE(ring.Create(GetDirectSound(), PrimaryBufferFormat()));
+    ASSERT_TRUE(ring.Create(PrimaryBufferFormat()));
     const std::string pcm = SineFrames(2, 44100, 22050, 500.0, 500.0, 0.4);
     ASSERT_TRUE(ring.AddSoundData(reinterpret_cast<const BYTE*>(pcm.data()), static_cast<DWORD>(pcm.size())));
     ASSERT_TRUE(ring.Play());

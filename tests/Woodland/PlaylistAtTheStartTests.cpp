@@ -119,8 +119,8 @@ TEST_F(PlaylistAtTheStart, AnHonestPlaylistGivesItsSongs)
     const TestSupport::LogCapture log;
     if (!Start()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     ASSERT_EQ(std::vector<std::string>({songs.File("First.ogg"), songs.File("Second.mp3")}), TrackNames());
-    EXPECT_EQ(CMusicPlayer::kOggTrack, Music().GetTrack(0)->GetKind());
-    EXPECT_EQ(CMusicPlayer::kDirectShowTrack, Music().GetTrack(1)->GetKind());
+    EXPECT_EQ(CMusicTrack::kOggTrack, Music().GetTrack(0)->GetKind());
+    EXPECT_EQ(CMusicTrack::kDirectShowTrack, Music().GetTrack(1)->GetKind());
     EXPECT_EQ(100u, Music().GetTrack(0)->GetMaxVolume()) << "the user's music plays at full range";
     EXPECT_FALSE(log.Contains("abandoned")) << log.Messages();
     // The first frame plays the first song: the walk's answers serve it, and nothing was asked on this thread.

@@ -118,7 +118,7 @@ TEST_F(WoodlandSounds, BirdsAtTheMarkersTheAmbientLoopAndTheEmbeddedMusic)
     ASSERT_EQ(1u, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrackCount());
     const CMusicTrack* track = CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(0);
     EXPECT_EQ("ambrel2_f_ogg.ogg", track->GetName());
-    EXPECT_EQ(CMusicPlayer::kOggTrack, track->GetKind());
+    EXPECT_EQ(CMusicTrack::kOggTrack, track->GetKind());
     EXPECT_EQ(0u, track->GetMinVolume());
     EXPECT_EQ(20u, track->GetMaxVolume()) << "the built-in track plays at a fifth of the music volume";
 
@@ -154,8 +154,8 @@ TEST_F(WoodlandSounds, WithThePlaylistOnTheMusicComesFromItsFiles)
     if (!CScreensaverAppTestAccess::MusicReady(*app)) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     ASSERT_EQ(2u, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrackCount());
     EXPECT_EQ(music.File("first.ogg"), CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(0)->GetName());
-    EXPECT_EQ(CMusicPlayer::kOggTrack, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(0)->GetKind());
-    EXPECT_EQ(CMusicPlayer::kDirectShowTrack, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(1)->GetKind());
+    EXPECT_EQ(CMusicTrack::kOggTrack, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(0)->GetKind());
+    EXPECT_EQ(CMusicTrack::kDirectShowTrack, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(1)->GetKind());
     EXPECT_EQ(100u, CScreensaverAppTestAccess::MusicPlayer(*app)->GetTrack(1)->GetMaxVolume())
             << "the user's music plays at full range";
 }

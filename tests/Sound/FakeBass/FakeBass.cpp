@@ -1,10 +1,12 @@
 // A stand-in for the BASS audio library with the entry points the music player
 // binds, so the binding, the BASS track back end and the command queue can be
 // tested. Built twice: complete, and (FAKEBASS_INCOMPLETE) without BASS_ChannelPlay.
-// The FakeBass_ exports let a test read what was called and end a stream.
+// The FakeBass_ exports let a test read what was called, end a stream and hold a stream's making (a decoder whose
+// set-up a busy machine slows). Streams are made on the openings' threads: the record of calls has a lock.
 #include <windows.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -14,11 +16,23 @@ DWORD g_NextHandle = 1;
 DWORD g_Active = 0; // the handle that plays, 0 for none
 uint64_t g_Position = 0;
 int g_LastError = 0;
+std::mutex g_Lock;
+// A file stream whose name holds this waits until the test lets it go.
+std::string g_Held;
+const HANDLE g_LetGo = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+LONG g_Waiting = 0;
 
 void Note(const std::string& call)
 {
+    const std::lock_guard<std::mutex> hold(g_Lock);
     g_Calls += call;
     g_Calls += ';';
+}
+
+bool IsHeld(const char* file)
+{
+    const std::lock_guard<std::mutex> hold(g_Lock);
+    return !g_Held.empty() && std::string(file).find(g_Held) != std::string::npos;
 }
 } // namespace
 
@@ -53,6 +67,11 @@ FAKEBASS_EXPORT DWORD WINAPI BASS_StreamCreateFile(BOOL mem, const void* file, u
     if (!mem && std::string(static_cast<const char*>(file)).find("missing") != std::string::npos) {
         g_LastError = 2;
         return 0;
+    }
+    if (!mem && IsHeld(static_cast<const char*>(file))) {
+        InterlockedIncrement(&g_Waiting);
+        WaitForSingleObject(g_LetGo, INFINITE);
+        InterlockedDecrement(&g_Waiting);
     }
     Note(std::string("StreamCreateFile ")
             + (mem ? "memory " + std::to_string(length) : static_cast<const char*>(file)));
@@ -123,6 +142,7 @@ FAKEBASS_EXPORT uint64_t WINAPI BASS_ChannelGetLength(DWORD, DWORD)
 FAKEBASS_EXPORT const char* WINAPI FakeBass_TakeCalls()
 {
     static std::string taken;
+    const std::lock_guard<std::mutex> hold(g_Lock);
     taken = g_Calls;
     g_Calls.clear();
     return taken.c_str();
@@ -138,4 +158,19 @@ FAKEBASS_EXPORT void WINAPI FakeBass_SetPosition(uint64_t position)
 FAKEBASS_EXPORT DWORD WINAPI FakeBass_GetVolume()
 {
     return g_Volume;
+}
+// Holds the making of every file stream whose name holds part until called with null (or an empty part).
+FAKEBASS_EXPORT void WINAPI FakeBass_HoldStreams(const char* part)
+{
+    const std::lock_guard<std::mutex> hold(g_Lock);
+    g_Held = part ? part : "";
+    if (g_Held.empty())
+        SetEvent(g_LetGo);
+    else
+        ResetEvent(g_LetGo);
+}
+// How many stream makings wait at the hold now.
+FAKEBASS_EXPORT LONG WINAPI FakeBass_Waiting()
+{
+    return InterlockedCompareExchange(&g_Waiting, 0, 0);
 }
