@@ -103,6 +103,8 @@ struct CVelmoraAppTestAccess {
     }
     static void RecreateGrass(CVelmoraApp& app) { FeatureObject<GrassFeature>(app).RecreateGrass(app.Context()); }
     static void DeleteGrass(CVelmoraApp& app) { FeatureObject<GrassFeature>(app).DeleteGrass(); }
+    static void InitLeaves(CVelmoraApp& app) { FeatureObject<LeavesFeature>(app).InitLeaves(app.Context()); }
+    static void ReleaseLeaves(CVelmoraApp& app) { FeatureObject<LeavesFeature>(app).ReleaseLeaves(app.Context()); }
     static void RegisterLeavesWithGlow(CVelmoraApp& app)
     {
         FeatureObject<LeavesFeature>(app).RegisterLeavesWithGlow(app.Context());
