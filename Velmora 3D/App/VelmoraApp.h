@@ -84,8 +84,12 @@ private:
     static const std::vector<SetupStep> kSetupSteps;
     static const std::vector<ApplyStep> kApplySteps;
     static const std::vector<FrameStep> kFrameSteps;
-    // A feature's step as a step of the application: the member of the feature's object, given the context.
+    // A feature's step as a step of the application: the member of the feature's object, given the context. Every
+    // feature step a row or a hook runs goes through it.
     template <auto featureMember> void RunFeatureStep();
+    // While set, each feature step run appends the compiler's name of its RunFeatureStep (GCC's __PRETTY_FUNCTION__,
+    // which names the member): tests read what the tables run, as compiled.
+    std::vector<std::string>* m_pFeatureStepsRun = nullptr;
     // What the features get of the application, as it stands.
     WoodlandContext Context();
     void RunSetupSteps(const std::vector<Scene*>& scenes);

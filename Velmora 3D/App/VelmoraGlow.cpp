@@ -16,9 +16,9 @@ const char kGlowOccludersList[] = "glow_occluders.txt";
 
 void CVelmoraApp::InitGlow()
 {
-    const int blurSize = static_cast<int>(*m_TuningControl.GetValue("Glow.BlurSize", 1024.0f));
-    const int height = static_cast<int>(*m_TuningControl.GetValue("Glow.Height", 1024.0f));
-    const int width = static_cast<int>(*m_TuningControl.GetValue("Glow.Width", 1024.0f));
+    const int blurSize = static_cast<int>(*m_TuningControl.GetValuePtr("Glow.BlurSize"));
+    const int height = static_cast<int>(*m_TuningControl.GetValuePtr("Glow.Height"));
+    const int width = static_cast<int>(*m_TuningControl.GetValuePtr("Glow.Width"));
     // A size below one pixel would reach the device as a huge unsigned one: the scene goes without glow.
     if (blurSize < 1 || height < 1 || width < 1) return;
     if (FAILED(m_Glow->Create(m_pd3dDevice, UINT(width), UINT(height), blurSize))) return;

@@ -23,7 +23,7 @@ const char kPlaylistSource[] = "Playlist setting";
 void CVelmoraApp::InitSounds()
 {
     CScreensaverApp::InitSounds();
-    m_Features.Get<BirdCallsFeature>().InitBirdCalls(Context());
+    RunFeatureStep<&BirdCallsFeature::InitBirdCalls>();
     // What no sound took (DirectSound refused, say) is dropped with its worker.
     CSoundDecodeAhead::DiscardAll();
     if (m_bMusicReady && m_pMusicPlayer && m_pMusicPlayer->GetTrackCount() == 0) {
@@ -55,5 +55,5 @@ bool CVelmoraApp::AddSavedPlaylist()
 
 void CVelmoraApp::UpdateSounds()
 {
-    m_Features.Get<BirdCallsFeature>().UpdateBirdCalls(Context());
+    RunFeatureStep<&BirdCallsFeature::UpdateBirdCalls>();
 }

@@ -29,8 +29,13 @@ template <class Feature> struct FeatureOfStep<void (Feature::*)(const WoodlandCo
 template <auto featureMember> void CVelmoraApp::RunFeatureStep()
 {
     using Feature = typename FeatureOfStep<decltype(featureMember)>::Type;
+    if (m_pFeatureStepsRun) m_pFeatureStepsRun->push_back(__PRETTY_FUNCTION__);
     (m_Features.Get<Feature>().*featureMember)(Context());
 }
+
+// The shell's sound hooks (VelmoraMusic.cpp) run the bird calls' steps too.
+template void CVelmoraApp::RunFeatureStep<&BirdCallsFeature::InitBirdCalls>();
+template void CVelmoraApp::RunFeatureStep<&BirdCallsFeature::UpdateBirdCalls>();
 
 WoodlandContext CVelmoraApp::Context()
 {

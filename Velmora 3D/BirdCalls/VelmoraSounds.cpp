@@ -49,10 +49,9 @@ void BirdCallsFeature::InitBirdCalls(const WoodlandContext& context)
 void BirdCallsFeature::ApplySoundSettings(const WoodlandContext& context)
 {
     TuningControl& tuning = context.tuning;
-    if (m_pAmbientSound) {
-        const float top = *tuning.GetValue("Sounds.Ambient.MaxVolume", 60.0f);
-        m_pAmbientSound->SetMaxVolume(static_cast<unsigned>(ClampedCount(top, 0, 100)));
-    }
+    // Asked whether or not the sound loaded: a run without sound still checks the name against the values file.
+    const float top = *tuning.GetValuePtr("Sounds.Ambient.MaxVolume");
+    if (m_pAmbientSound) m_pAmbientSound->SetMaxVolume(static_cast<unsigned>(ClampedCount(top, 0, 100)));
     for (size_t i = 0; i < kBirdCallCount; ++i) {
         const BirdCall& call = kBirdCalls[i];
         auto value = [&tuning, &call](const char* name) {

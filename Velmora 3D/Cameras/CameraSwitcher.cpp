@@ -30,11 +30,11 @@ void RestAt(VectorInterpolator& interpolator, const D3DXVECTOR3& start, const D3
 
 void CameraSwitcher::Init(TuningControl& tuning)
 {
-    const float duration = *tuning.GetValue("Camera.InterpolationTime", 24.0f);
+    const float duration = *tuning.GetValuePtr("Camera.InterpolationTime");
     m_Position.SetDuration(duration);
     m_Target.SetDuration(duration);
-    m_fWaitMin = *tuning.GetValue("Camera.WaitInPositionMin", 12.0f);
-    m_fWaitMax = *tuning.GetValue("Camera.WaitInPositionMax", 16.0f);
+    m_fWaitMin = *tuning.GetValuePtr("Camera.WaitInPositionMin");
+    m_fWaitMax = *tuning.GetValuePtr("Camera.WaitInPositionMax");
 }
 
 void CameraSwitcher::Update(float dt)

@@ -122,7 +122,7 @@ void CamerasFeature::ApplyAspectFovScale(const WoodlandContext& context, Camera*
         if (!(entry.aspect + kAspectTolerance > context.aspectRatio)
                 && GetSetting(context.settings, Setting::MonitorAspectRatio) != entry.monitorSetting)
             continue;
-        const float scale = *context.tuning.GetValue(FormatString("Camera.Aspect_%s.FOVScale", entry.name), 1.0f);
+        const float scale = *context.tuning.GetValuePtr(FormatString("Camera.Aspect_%s.FOVScale", entry.name));
         camera->SetFOV(scale * base);
         return;
     }

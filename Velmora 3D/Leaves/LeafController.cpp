@@ -1,15 +1,11 @@
-// The leaf controller: leaves from named objects, their shared vertex programs, fog, back-to-front drawing and the
-// tuning bindings of the groups file.
+// The leaf controller: leaves from named objects, their shared vertex programs, fog and back-to-front drawing.
 #include "Leaves/LeafController.h"
 
-#include "Woodland/SwayWaves.h"
 #include "Graphics/ResourceManager.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
-#include "Utils/EngineUtils.h"
 #include "Utils/Log.h"
 #include "Utils/SafeRelease.h"
-#include "Utils/TuningControl/TuningControl.h"
 
 #include <algorithm>
 
@@ -34,20 +30,11 @@ int FamilyOf(D3DFOGMODE mode)
 
 LeafController::LeafController(Scene* scene) : m_pScene(scene) { }
 
-LeafController::LeafController(
-        TuningControl* tuning, const std::string& prefix, Scene* scene, const std::string& groupsFile)
-    : m_pTuning(tuning), m_strPrefix(prefix), m_pScene(scene)
-{
-    LoadGroups(groupsFile);
-    if (m_pTuning) BindAllTuning();
-}
-
 LeafController::~LeafController()
 {
     CResourceManager::Instance();
     for (Leaves* leaves : m_Leaves) delete leaves;
     m_Leaves.clear();
-    m_Groups.clear();
     // The programs are ours: they go with the controller, before the device.
     for (int family = 0; family < kFamilyCount; ++family) {
         SafeRelease(m_Plain[family].shader);
@@ -55,16 +42,6 @@ LeafController::~LeafController()
         SafeRelease(m_ProjShadows[family].shader);
         SafeRelease(m_ProjShadows[family].declaration);
     }
-}
-
-void LeafController::LoadGroups(const std::string& fileName)
-{
-    std::vector<std::string> lines;
-    ReadStringsFile(fileName, lines);
-    if (!m_pScene) return;
-    for (LeavesGroup& group : ParseLeavesGroups(lines, fileName, *m_pScene)) m_Groups.push_back(std::move(group));
-    for (const LeavesGroup& group : m_Groups)
-        for (GeomObject* object : group.objects) AddLeaves(object->GetName());
 }
 
 Leaves* LeafController::AddLeaves(const std::string& objectName)
@@ -96,46 +73,6 @@ Leaves* LeafController::FindLeaves(const std::string& objectName) const
     for (Leaves* leaves : m_Leaves)
         if (leaves->GetName() == objectName) return leaves;
     return nullptr;
-}
-
-void LeafController::BindTuning(const std::string& group, const std::string& objectName)
-{
-    Leaves* leaves = FindLeaves(objectName);
-    if (!leaves || !m_pTuning) return;
-    TuningControl& tuning = *m_pTuning;
-    const std::string p = m_strPrefix + "." + group;
-    auto value = [&](const std::string& name, float fallback) {
-        tuning.GetValue(name, fallback);
-        return name;
-    };
-    tuning.BindValue(value(p + ".WaveFrequency", 0.02f), [leaves](float v) { leaves->SetWaveFrequency(v); });
-    tuning.BindValue(
-            value(p + ".Wind.ChangeFrequency", 1.0f), [leaves](float v) { leaves->SetWindChangeFrequency(v); });
-    tuning.BindValue(value(p + ".Wind.MaxScale", 0.5f), [leaves](float v) { leaves->SetWindMaxScale(v); });
-    tuning.BindValue(value(p + ".Wind.MinScale", 0.1f), [leaves](float v) { leaves->SetWindMinScale(v); });
-    tuning.BindValue3(value(p + ".WaveDistort.X", 1.0f), value(p + ".WaveDistort.Y", 1.0f),
-            value(p + ".WaveDistort.Z", 1.0f),
-            [leaves](float x, float y, float z) { leaves->SetWaveDistort(x, y, z); });
-    for (const SwayWaveVector& v : kSwayWaveVectors) {
-        const std::string name = p + v.name;
-        const auto field = v.field;
-        tuning.BindValue4(value(name + ".X", v.defaults.x), value(name + ".Y", v.defaults.y),
-                value(name + ".Z", v.defaults.z), value(name + ".W", v.defaults.w),
-                [leaves, field](float x, float y, float z, float w) {
-                    leaves->SetWaveVector(field, D3DXVECTOR4(x, y, z, w));
-                });
-    }
-    // The colour's fourth component stays opaque: the unlit program passes it on as the vertex alpha.
-    const std::string ambient = "Ambient.Leaves." + group;
-    tuning.BindValue3(value(ambient + ".R", 1.0f), value(ambient + ".G", 1.0f), value(ambient + ".B", 1.0f),
-            [leaves](float r, float g, float b) { leaves->SetCustomAmbient(D3DXVECTOR4(r, g, b, 1.0f)); });
-}
-
-void LeafController::BindAllTuning()
-{
-    if (!m_pTuning) return;
-    for (const LeavesGroup& group : m_Groups)
-        for (GeomObject* object : group.objects) BindTuning(group.name, object->GetName());
 }
 
 bool LeafController::EnsurePair(ShaderPair& pair, const char* file, bool projectedShadows)

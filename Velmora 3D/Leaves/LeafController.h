@@ -1,10 +1,9 @@
 // LeafController: owns the swaying foliage of one scene. It turns named foliage objects into `Leaves`, takes them out
 // of the scene's own drawing, shares one vertex program pair per fog formula among them, hands them the fog, and
-// every frame draws them back to front. It can also read a groups file and bind each group's tuning values.
+// every frame draws them back to front. The groups and their tuning values are the feature's (LeavesFeature).
 #pragma once
 
 #include "Leaves/Leaves.h"
-#include "Leaves/LeavesGroups.h"
 #include "DrawingUtils/FogParameters.h"
 
 #include <d3d9.h>
@@ -15,25 +14,18 @@
 #include <vector>
 
 class Scene;
-class TuningControl;
 
 class LeafController {
 public:
-    // The scene application's controller: no tuning tree, no groups file.
     explicit LeafController(Scene* scene);
-    // Reads the groups file and, with a tree, binds every grouped object's values under the prefix.
-    LeafController(TuningControl* tuning, const std::string& prefix, Scene* scene, const std::string& groupsFile);
     // Deletes the leaves and releases the shared programs.
     ~LeafController();
     LeafController(const LeafController&) = delete;
     LeafController& operator=(const LeafController&) = delete;
 
-    void LoadGroups(const std::string& fileName);
     // Null (logged) when the scene holds no such geometry object or it has no meshes.
     Leaves* AddLeaves(const std::string& objectName);
     Leaves* FindLeaves(const std::string& objectName) const;
-    void BindTuning(const std::string& group, const std::string& objectName);
-    void BindAllTuning();
 
     // Stores the fog and hands every leaves object the programs of its fog formula, loading them on first need.
     // A program that failed to load is not tried again until the fog mode changes or RetryFailedShaders runs.
@@ -51,7 +43,6 @@ public:
     size_t GetLeavesCount() const { return m_Leaves.size(); }
     Leaves* GetLeaves(size_t index) const { return index < m_Leaves.size() ? m_Leaves[index] : nullptr; }
     const FogParameters& GetFog() const { return m_Fog; }
-    const std::vector<LeavesGroup>& GetGroups() const { return m_Groups; }
     // The shared program pair of a fog family (0 linear, 1 exponential, 2 squared exponential) and kind.
     IDirect3DVertexShader9* GetShader(int family, bool projectedShadows) const;
 
@@ -65,14 +56,11 @@ private:
     // True when the pair exists now; a failure is remembered under the file's name.
     bool EnsurePair(ShaderPair& pair, const char* file, bool projectedShadows);
 
-    TuningControl* m_pTuning = nullptr;
-    std::string m_strPrefix;
     Scene* m_pScene;
     FogParameters m_Fog;
     std::vector<Leaves*> m_Leaves;
     ShaderPair m_Plain[kFamilyCount];
     ShaderPair m_ProjShadows[kFamilyCount];
-    std::vector<LeavesGroup> m_Groups;
     bool m_bLighting = true;
     bool m_bMaterialEffect = false;
     // Looked up by the table's names as they stand (no string made for the question).

@@ -15,17 +15,19 @@ class LeavesFeature {
 public:
     // The glow is set up before the leaves exist: scene loading registers them with it once they do.
     void InitLeaves(const WoodlandContext& context);
-    void RegisterLeavesWithGlow(const WoodlandContext& context);
     // The groups' wave values and the leaves' fog; again after every edit of a "Leaves" or "Fog" value.
     void LinkLeavesSettings(const WoodlandContext& context);
     void RenderLeaves(const WoodlandContext& context);
-    // Sorts and alpha-tests the objects named "Tree_leaves…" drawn by the scene itself; the player does not use it.
-    void SetupTreeLeaves(const WoodlandContext& context);
     // After the last frame: the leaves and their vertex programs go before the device.
     void ReleaseLeaves(const WoodlandContext& context);
 
 private:
     friend struct CVelmoraAppTestAccess;
+
+    // Not steps of their own (a row runs every public one): InitLeaves registers the leaves with the glow.
+    void RegisterLeavesWithGlow(const WoodlandContext& context);
+    // Sorts and alpha-tests the objects named "Tree_leaves…" drawn by the scene itself; the player does not use it.
+    void SetupTreeLeaves(const WoodlandContext& context);
 
     void SetupLeavesTuning(const WoodlandContext& context, const std::string& objectName, const std::string& group);
 

@@ -193,8 +193,8 @@ void SunRays::RegisterTuningValues(TuningControl* tuning)
             map->SetTransformAnimation(m_TextureAnimation, 0.0f);
         }
     }
-    m_fDisappearDistance = *tuning->GetValue("Rays.StaticRay.DisappearDist", 10.0f);
-    m_fStartDisappearDistance = *tuning->GetValue("Rays.StaticRay.StartDisappearDist", 20.0f);
+    m_fDisappearDistance = *tuning->GetValuePtr("Rays.StaticRay.DisappearDist");
+    m_fStartDisappearDistance = *tuning->GetValuePtr("Rays.StaticRay.StartDisappearDist");
 }
 
 void SunRays::UpdateStaticRays()

@@ -56,21 +56,21 @@ void SunRaysFeature::InitRays(const WoodlandContext& context)
 void SunRaysFeature::ApplyRaysSettings(const WoodlandContext& context)
 {
     TuningControl& tuning = context.tuning;
-    const float lifeMin = *tuning.GetValue("Rays.LifeTime.Min", 14.0f);
-    const float lifeMax = *tuning.GetValue("Rays.LifeTime.Max", 20.0f);
+    const float lifeMin = *tuning.GetValuePtr("Rays.LifeTime.Min");
+    const float lifeMax = *tuning.GetValuePtr("Rays.LifeTime.Max");
     m_SunRays->SetLifeTime(lifeMin, lifeMax);
-    const float showMin = *tuning.GetValue("Rays.ShowTime.Min", 4.0f);
-    const float showMax = *tuning.GetValue("Rays.ShowTime.Max", 7.0f);
+    const float showMin = *tuning.GetValuePtr("Rays.ShowTime.Min");
+    const float showMax = *tuning.GetValuePtr("Rays.ShowTime.Max");
     m_SunRays->SetShowTime(showMin, showMax);
-    const float hideMin = *tuning.GetValue("Rays.HideTime.Min", 4.0f);
-    const float hideMax = *tuning.GetValue("Rays.HideTime.Max", 7.0f);
+    const float hideMin = *tuning.GetValuePtr("Rays.HideTime.Min");
+    const float hideMax = *tuning.GetValuePtr("Rays.HideTime.Max");
     m_SunRays->SetHideTime(hideMin, hideMax);
-    const int most = TruncatedInt(*tuning.GetValue("Rays.NumSimultaneousRays.Max", 27.0f));
-    const int fewest = TruncatedInt(*tuning.GetValue("Rays.NumSimultaneousRays.Min", 26.0f));
+    const int most = TruncatedInt(*tuning.GetValuePtr("Rays.NumSimultaneousRays.Max"));
+    const int fewest = TruncatedInt(*tuning.GetValuePtr("Rays.NumSimultaneousRays.Min"));
     m_SunRays->SetNumSimultaneousRays(fewest, most);
-    m_SunRays->SetChangeNumRaysTime(*tuning.GetValue("Rays.ChangeNumRaysTime", 35.0f));
-    m_SunRays->SetStartDisappearAngle(*tuning.GetValue("Rays.StardDisappearAngle", 1.0f));
-    m_SunRays->SetDisappearAngle(*tuning.GetValue("Rays.DisappearAngle", 0.0f));
+    m_SunRays->SetChangeNumRaysTime(*tuning.GetValuePtr("Rays.ChangeNumRaysTime"));
+    m_SunRays->SetStartDisappearAngle(*tuning.GetValuePtr("Rays.StardDisappearAngle"));
+    m_SunRays->SetDisappearAngle(*tuning.GetValuePtr("Rays.DisappearAngle"));
     m_SunRays->RegisterTuningValues(&tuning);
     m_SunRay->RegisterTuningValues(&tuning);
 }

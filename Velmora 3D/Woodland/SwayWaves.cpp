@@ -1,4 +1,4 @@
-// The grass and leaf programs' sway waves: tuning defaults and constant rows.
+// The grass and leaf programs' sway waves: the grass's tuning defaults and the constant rows.
 #include "Woodland/SwayWaves.h"
 
 #include "DrawingUtils/D3DUtil.h"

@@ -1,6 +1,6 @@
 // The sway waves: the four travelling sine waves the grass and leaf vertex programs bend their vertices by; their
-// vectors, their tuning names and defaults, and the constant rows the programs share. The grass sways at the strength
-// its values give; the crowns scale it by their wind (Leaves::UpdateWind).
+// vectors, their tuning names and the grass's defaults, and the constant rows the programs share. The grass sways at
+// the strength its values give; the crowns scale it by their wind (Leaves::UpdateWind).
 #pragma once
 
 #include <d3d9.h>
@@ -24,6 +24,7 @@ struct SwayWaves {
 struct SwayWaveVector {
     const char* name;
     D3DXVECTOR4 SwayWaves::*field;
+    // What the grass controller's own tuning gives a tree without the value; the leaves' are their feature's.
     D3DXVECTOR4 defaults;
 };
 constexpr int kSwayWaveVectorCount = 5;

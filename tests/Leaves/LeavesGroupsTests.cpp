@@ -1,6 +1,12 @@
 // The leaves groups file: headers, patterns and damaged lines turn into groups of the scene's geometry objects, a
-// missing file leaves the foliage to the scene, and grouped objects become leaves that the scene no longer draws.
+// missing file leaves the foliage to the scene, and grouped objects become leaves that the scene no longer draws,
+// with their group's wave values (the player's leaves step, on a small scene).
 #include "LeavesFixture.h"
+
+#include "App/VelmoraApp.h"
+#include "D3DApplicationTestAccess.h"
+#include "ScreensaverAppTestAccess.h"
+#include "VelmoraAppTestAccess.h"
 
 #include "Leaves/LeafController.h"
 #include "Leaves/LeavesGroups.h"
@@ -10,6 +16,8 @@
 #include "Utils/TuningControl/TuningControl.h"
 
 #include <LogCapture.h>
+
+#include <memory>
 
 using namespace LeavesTest;
 using TestSupport::LogCapture;
@@ -37,7 +45,36 @@ struct GroupsCase {
     const char* logged; // a line the case must log, or null
 };
 
-class LeavesGroups : public LeavesFixture { };
+class LeavesGroups : public LeavesFixture {
+protected:
+    void TearDown() override
+    {
+        if (app) {
+            // The leaves and their programs go before the device; the scene is the fixture's.
+            CVelmoraAppTestAccess::ReleaseLeaves(*app);
+            CScreensaverAppTestAccess::MainScene(*app) = nullptr;
+            CD3DApplicationTestAccess::Device(*app) = nullptr;
+            app.reset();
+        }
+        LeavesFixture::TearDown();
+    }
+
+    // The player's leaves step on the loaded scene, as the application runs it: the groups file "Leaves.txt" comes
+    // from the scratch folder, the tuning tree starts without the values file.
+    void InitLeaves()
+    {
+        app = std::make_unique<CVelmoraApp>(std::string());
+        CD3DApplicationTestAccess::Device(*app) = m_pDevice;
+        CScreensaverAppTestAccess::MainScene(*app) = m_Scene.get();
+        CVelmoraAppTestAccess::InitLeaves(*app);
+        ASSERT_NE(nullptr, CVelmoraAppTestAccess::LeafController(*app));
+    }
+    LeafController& Controller() { return *CVelmoraAppTestAccess::LeafController(*app); }
+    const std::vector<LeavesGroup>& Groups() { return CVelmoraAppTestAccess::LeavesGroups(*app); }
+    TuningControl& Tuning() { return CScreensaverAppTestAccess::TuningControl(*app); }
+
+    std::unique_ptr<CVelmoraApp> app;
+};
 
 } // namespace
 
@@ -146,44 +183,44 @@ TEST_F(LeavesGroups, AMissingGroupsFileLeavesTheFoliageToTheScene)
 {
     Load(Grove());
     LogCapture log;
-    TuningControl tuning;
-    LeafController controller(&tuning, "Leaves", m_Scene.get(), "NoSuchLeaves.txt");
-    EXPECT_TRUE(log.Contains("Error: Failed to open strings file name \"NoSuchLeaves.txt\""));
-    EXPECT_EQ(0u, controller.GetLeavesCount());
-    EXPECT_TRUE(controller.GetGroups().empty());
+    InitLeaves();
+    EXPECT_TRUE(log.Contains("Error: Failed to open strings file name \"Leaves.txt\"")) << log.Messages();
+    EXPECT_EQ(0u, Controller().GetLeavesCount());
+    EXPECT_TRUE(Groups().empty());
     EXPECT_NE(nullptr, m_Scene->GetGeomObject("Birch01"));
 }
 
 TEST_F(LeavesGroups, GroupedObjectsBecomeLeavesWithTheirGroupsTuning)
 {
     Load(Grove());
-    ASSERT_TRUE(m_Folder.Write("Grove.txt", "[Birch]\r\nBirch\\d+\r\n\r\n[Pine]\r\nPine01\r\n"));
+    ASSERT_TRUE(m_Folder.Write("Leaves.txt", "[Birch]\r\nBirch\\d+\r\n\r\n[Pine]\r\nPine01\r\n"));
     const size_t queued = m_Scene->GetRenderQueue().size();
-    TuningControl tuning;
-    LeafController controller(&tuning, "Leaves", m_Scene.get(), "Grove.txt");
-    ASSERT_EQ(3u, controller.GetLeavesCount());
-    ASSERT_EQ(2u, controller.GetGroups().size());
+    InitLeaves();
+    ASSERT_EQ(3u, Controller().GetLeavesCount());
+    ASSERT_EQ(2u, Groups().size());
     // The scene neither finds nor draws them any more; the controller does.
     EXPECT_EQ(nullptr, m_Scene->GetGeomObject("Birch01"));
     EXPECT_EQ(nullptr, m_Scene->GetGeomObject("Pine01"));
     EXPECT_NE(nullptr, m_Scene->GetGeomObject("Rock01"));
     EXPECT_EQ(queued - 3, m_Scene->GetRenderQueue().size());
-    Leaves* pine = controller.FindLeaves("Pine01");
+    Leaves* pine = Controller().FindLeaves("Pine01");
     ASSERT_NE(nullptr, pine);
-    EXPECT_EQ(nullptr, controller.FindLeaves("Rock01"));
-    EXPECT_EQ(nullptr, controller.GetLeaves(controller.GetLeavesCount()));
+    EXPECT_EQ(nullptr, Controller().FindLeaves("Rock01"));
+    EXPECT_EQ(nullptr, Controller().GetLeaves(Controller().GetLeavesCount()));
 
-    // Missing values are created with their defaults and bound: an edit reaches the leaves of that group only.
-    EXPECT_FLOAT_EQ(0.5f, *tuning.GetValuePtr("Leaves.Pine.Wind.MaxScale"));
-    EXPECT_FLOAT_EQ(-0.004f, *tuning.GetValuePtr("Leaves.Birch.WaveDirX.X"));
-    *tuning.GetValuePtr("Leaves.Pine.WaveDistort.Y") = 3.0f;
-    tuning.Notify("Leaves.Pine.WaveDistort.Y");
+    // A group whose values are all missing gets the defaults written into the tree; an edit in the console reaches
+    // the leaves of that group only.
+    EXPECT_FLOAT_EQ(0.5f, *Tuning().GetValuePtr("Leaves.Pine.Wind.MaxScale"));
+    EXPECT_FLOAT_EQ(-0.004f, *Tuning().GetValuePtr("Leaves.Birch.WaveDirX.X"));
+    float edited = 3.0f;
+    *Tuning().GetValuePtr("Leaves.Pine.WaveDistort.Y") = edited;
+    app->OnValueChanged("Leaves.Pine.WaveDistort.Y", edited);
     EXPECT_EQ(D3DXVECTOR4(3, 3, 3, 3), pine->GetWaveDistortY());
-    EXPECT_EQ(D3DXVECTOR4(1, 1, 1, 1), controller.FindLeaves("Birch01")->GetWaveDistortY());
+    EXPECT_EQ(D3DXVECTOR4(1, 1, 1, 1), Controller().FindLeaves("Birch01")->GetWaveDistortY());
 
     // A second listing of a taken object finds it gone from the scene.
     LogCapture log;
-    EXPECT_EQ(nullptr, controller.AddLeaves("Pine01"));
+    EXPECT_EQ(nullptr, Controller().AddLeaves("Pine01"));
     EXPECT_TRUE(log.Contains("Error while adding leaves. No object with name \"Pine01\""));
 }
 

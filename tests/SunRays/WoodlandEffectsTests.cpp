@@ -90,9 +90,9 @@ TEST_F(WoodlandEffects, RaysAreSetUpAtEveryQualityAndTheShaftsOnlyFromQualityThr
 
 TEST_F(WoodlandEffects, RaysEditsApplyTheValuesAgain)
 {
+    CScreensaverAppTestAccess::TuningControl(*app).LoadFromResource();
     CVelmoraAppTestAccess::InitRays(*app);
-    // The code's defaults without the values file, which agree with it: 1 degree to start to disappear, 26 to 27
-    // rays (held to 4).
+    // The values file's: 1 degree to start to disappear, 26 to 27 rays (held to 4).
     EXPECT_FLOAT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetStartDisappearAngle(), 1.0f * 3.14159274f / 180.0f);
     EXPECT_EQ(CVelmoraAppTestAccess::SunRays(*app).GetMaxRays(), 4);
     Value("Rays.NumSimultaneousRays.Max") = 1.0f;

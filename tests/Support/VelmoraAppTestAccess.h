@@ -28,6 +28,7 @@
 struct CVelmoraAppTestAccess {
     static const auto& SetupSteps() { return CVelmoraApp::kSetupSteps; }
     static const auto& ApplySteps() { return CVelmoraApp::kApplySteps; }
+    static auto& FeatureStepsRun(CVelmoraApp& app) { return app.m_pFeatureStepsRun; }
     // A feature's object as the steps file's rows reach it, and the context they give its steps.
     template <class Feature> static Feature& FeatureObject(CVelmoraApp& app) { return app.m_Features.Get<Feature>(); }
     static WoodlandContext Context(CVelmoraApp& app) { return app.Context(); }
@@ -102,6 +103,8 @@ struct CVelmoraAppTestAccess {
     }
     static void RecreateGrass(CVelmoraApp& app) { FeatureObject<GrassFeature>(app).RecreateGrass(app.Context()); }
     static void DeleteGrass(CVelmoraApp& app) { FeatureObject<GrassFeature>(app).DeleteGrass(); }
+    static void InitLeaves(CVelmoraApp& app) { FeatureObject<LeavesFeature>(app).InitLeaves(app.Context()); }
+    static void ReleaseLeaves(CVelmoraApp& app) { FeatureObject<LeavesFeature>(app).ReleaseLeaves(app.Context()); }
     static void RegisterLeavesWithGlow(CVelmoraApp& app)
     {
         FeatureObject<LeavesFeature>(app).RegisterLeavesWithGlow(app.Context());

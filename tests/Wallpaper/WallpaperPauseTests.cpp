@@ -40,8 +40,8 @@ using StandInClock = TestSupport::StandInRealTime;
 
 class WallpaperPauseRun : public AppWithDevice {
 protected:
-    enum Event { kLock, kUnlock, kDisconnect, kConnect, kBattery, kMains, kSaverOn, kDisplayOff, kDisplayOn, kStop,
-        kStart };
+    enum Event { kLock, kUnlock, kDisconnect, kConnect, kRemoteDisconnect, kRemoteConnect, kBattery, kMains, kSaverOn,
+        kDisplayOff, kDisplayOn, kStop, kStart };
 
     void SetUp() override
     {
@@ -91,6 +91,8 @@ protected:
         case kUnlock: Send(WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK); break;
         case kDisconnect: Send(WM_WTSSESSION_CHANGE, WTS_CONSOLE_DISCONNECT); break;
         case kConnect: Send(WM_WTSSESSION_CHANGE, WTS_CONSOLE_CONNECT); break;
+        case kRemoteDisconnect: Send(WM_WTSSESSION_CHANGE, WTS_REMOTE_DISCONNECT); break;
+        case kRemoteConnect: Send(WM_WTSSESSION_CHANGE, WTS_REMOTE_CONNECT); break;
         case kBattery: PowerStatus(0, 0); break;
         case kMains: PowerStatus(1, 0); break;
         case kSaverOn: PowerStatus(1, 1); break;
@@ -251,32 +253,62 @@ TEST_F(WallpaperPauseRun, EveryReasonPausesWhenWhatTellsItComesAndResumesWhenItE
                 CHILDID_SELF);
         Send(WM_TIMER, CWallpaperPauseWatch::kCoverSoonTimerId);
     };
+    // The power source as its own power setting tells it, with the status the platform then answers.
+    const auto powerSource = [&](BYTE acLine) {
+        platform.acLineStatus = acLine;
+        platform.systemStatusFlag = 0;
+        SendDisplayState(GUID_ACDC_POWER_SOURCE, acLine == 1 ? 0 : 1);
+    };
+    const auto saverSetting = [&](BYTE on) {
+        platform.acLineStatus = 1;
+        platform.systemStatusFlag = on;
+        SendDisplayState(kPowerSavingStatus, on);
+    };
     const RECT whole = coverDesktop.monitor.seen;
     const RECT aboveTheTaskbar = {0, 0, whole.right, whole.bottom - 80};
+    // One row for each way the platform tells a reason: every notification that starts it, and every one that ends
+    // it, is sent by a row of its own (a detection dropped for one of them leaves that row unpaused or paused).
     const struct {
         CWallpaperPause::Reason reason;
+        const char* what;
         std::function<void()> comes, ends;
     } cases[] = {
-            {CWallpaperPause::kCovered, [&] { program(whole, false, true); }, [&] { program(whole, false, false); }},
-            {CWallpaperPause::kMaximised, [&] { program(aboveTheTaskbar, true, true); },
-                    [&] { program(aboveTheTaskbar, true, false); }},
-            {CWallpaperPause::kOnBattery, [&] { Apply(kBattery); }, [&] { Apply(kMains); }},
-            {CWallpaperPause::kSessionLocked, [&] { Apply(kLock); }, [&] { Apply(kUnlock); }},
-            {CWallpaperPause::kSessionDisconnected, [&] { Apply(kDisconnect); }, [&] { Apply(kConnect); }},
-            {CWallpaperPause::kDisplayOff, [&] { Apply(kDisplayOff); }, [&] { Apply(kDisplayOn); }},
+            {CWallpaperPause::kCovered, "a window over the whole monitor, shown then hidden",
+                    [&] { program(whole, false, true); }, [&] { program(whole, false, false); }},
+            {CWallpaperPause::kMaximised, "a maximised window, shown then hidden",
+                    [&] { program(aboveTheTaskbar, true, true); }, [&] { program(aboveTheTaskbar, true, false); }},
+            {CWallpaperPause::kOnBattery, "the power status: battery, then mains", [&] { Apply(kBattery); },
+                    [&] { Apply(kMains); }},
+            {CWallpaperPause::kOnBattery, "the power status: battery saver on, then off", [&] { Apply(kSaverOn); },
+                    [&] { Apply(kMains); }},
+            {CWallpaperPause::kOnBattery, "the power source's setting: battery, then mains", [&] { powerSource(0); },
+                    [&] { powerSource(1); }},
+            {CWallpaperPause::kOnBattery, "the battery saver's setting: on, then off", [&] { saverSetting(1); },
+                    [&] { saverSetting(0); }},
+            {CWallpaperPause::kSessionLocked, "WTS_SESSION_LOCK, then WTS_SESSION_UNLOCK", [&] { Apply(kLock); },
+                    [&] { Apply(kUnlock); }},
+            {CWallpaperPause::kSessionDisconnected, "WTS_CONSOLE_DISCONNECT, then WTS_CONSOLE_CONNECT",
+                    [&] { Apply(kDisconnect); }, [&] { Apply(kConnect); }},
+            {CWallpaperPause::kSessionDisconnected, "WTS_REMOTE_DISCONNECT, then WTS_REMOTE_CONNECT",
+                    [&] { Apply(kRemoteDisconnect); }, [&] { Apply(kRemoteConnect); }},
+            {CWallpaperPause::kDisplayOff, "the console display state: off, then on", [&] { Apply(kDisplayOff); },
+                    [&] { Apply(kDisplayOn); }},
+            {CWallpaperPause::kDisplayOff, "the monitor power notification: off, then on",
+                    [&] { SendDisplayState(GUID_MONITOR_POWER_ON, 0); },
+                    [&] { SendDisplayState(GUID_MONITOR_POWER_ON, 1); }},
     };
     for (const CWallpaperPause::ReasonRow& row : CWallpaperPause::Reasons()) {
         SCOPED_TRACE(row.text);
-        const auto c = std::find_if(
+        const bool told = std::any_of(
                 std::begin(cases), std::end(cases), [&](const auto& each) { return each.reason == row.reason; });
-        if (c == std::end(cases)) {
-            ADD_FAILURE() << "nothing the platform tells brings this reason about";
-            continue;
-        }
-        c->comes();
+        if (!told) ADD_FAILURE() << "nothing the platform tells brings this reason about";
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.comes();
         EXPECT_TRUE(app->IsWallpaperPaused());
-        EXPECT_EQ(std::string("Paused: ") + row.text, app->GetPauseLine());
-        c->ends();
+        EXPECT_EQ(std::string("Paused: ") + CWallpaperPause::RowOf(c.reason).text, app->GetPauseLine());
+        c.ends();
         EXPECT_FALSE(app->IsWallpaperPaused());
     }
 }

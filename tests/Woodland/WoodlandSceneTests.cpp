@@ -33,6 +33,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,20 +98,33 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
 }
 
 // A name the woodland asks for reads as 0, or as the code's default, when the values file lacks it (one of them
-// misspelt): the loading with every gate open, a frame and a console edit under every apply row find each in the
-// file, whether the code gives a default or not.
+// misspelt): the loading with every gate open and everything the player loads at start (its sounds and the music,
+// the tuning console and the frame-rate text shown), a whole frame with its overlay, and a console edit under every
+// apply row find each in the file, whether the code gives a default or not.
 TEST_F(WoodlandScene, EveryTuningNameTheWoodlandAsksForIsInTheValuesFile)
 {
+    if (!TestSupport::AudioSink::Install()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no test home for the sound card's file";
+    CScreensaverAppTestAccess::Settings(*app).Get("DisableSound") = CSettingsValue(0);
+    CScreensaverAppTestAccess::Settings(*app).Get("DisableMusic") = CSettingsValue(0);
+    TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
+    *tuning.GetValuePtr("EnableControl") = 1.0f;
+    *tuning.GetValuePtr("Tuning.EnableDraw") = 1.0f;
     Load(3);
-    Frame();
+    if (!CScreensaverAppTestAccess::SoundsReady(*app)) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
+    ASSERT_TRUE(CScreensaverAppTestAccess::MusicReady(*app));
+    CScreensaverAppTestAccess::ShowFps(*app) = 1;
+    app->FrameMove();
+    ASSERT_EQ(S_OK, app->Render());
     for (const auto& step : CVelmoraAppTestAccess::ApplySteps()) {
         float value = 0.0f;
         app->OnValueChanged(step.prefix, value);
     }
-    const std::vector<std::string>& made = CScreensaverAppTestAccess::TuningControl(*app).GetNamesMadeOnLookup();
+    // The console's font scale is the one name the file leaves out on purpose: its code default, 1, is the value.
+    const std::set<std::string> defaultOnly = {"Tuning.FontScale"};
     std::string names;
-    for (const std::string& name : made) names += " " + name;
-    EXPECT_TRUE(made.empty()) << "asked for and missing from VALUES.TXT:" << names;
+    for (const std::string& name : tuning.GetNamesMadeOnLookup())
+        if (!defaultOnly.count(name)) names += " " + name;
+    EXPECT_TRUE(names.empty()) << "asked for and missing from VALUES.TXT:" << names;
 }
 
 // The shell releases its device right after the clean-up, while the application still lives: the glow's target must

@@ -1,9 +1,10 @@
-// The woodland's steps file against the source tree: a feature folder without a set-up step would be compiled and
-// never run, one without an object of its own would keep its state in the application, a drawing or updating step
-// without a frame row would be set up and never drawn, and a tuning value no apply row covers would take console
-// edits without effect.
+// The woodland's steps file against the source tree and a run of the woodland: a feature folder without a set-up step
+// would be compiled and never run, one without an object of its own would keep its state in the application, a
+// feature step no row runs would be dead, a drawing or updating step without a frame row would be set up and never
+// drawn, and a tuning value no apply row covers would take console edits without effect.
 #include "App/VelmoraApp.h"
 #include "VelmoraAppTestAccess.h"
+#include "WoodlandAppOnDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -112,38 +113,78 @@ TEST(WoodlandSteps, EveryFeatureFolderHoldsAFeatureObjectThatARowRuns)
     }
 }
 
-// A feature object's drawing or updating step (a member given the context whose name begins with Render, Draw or
-// Update) runs every frame: a row of the frame table runs it, or the application's frame hooks call it (the bird
-// calls go with the shell's sound hook, which FrameMove calls). A feature whose row is left out would be set up
-// and never drawn.
-TEST(WoodlandSteps, EveryDrawingOrUpdatingStepOfAFeatureRunsEveryFrame)
-{
-    const std::string frameRows
-            = Between(WithoutComments(ReadText(kPlayerFolder + "/App/WoodlandSteps.cpp")), "::kFrameSteps = {", "};");
-    ASSERT_NE(std::string::npos, frameRows.find("RunFeatureStep<&")) << "the frame table was not read";
-    std::string hooks;
-    for (const std::string& file : FindNames(kPlayerFolder + "/App/*.cpp", false)) {
-        const std::string text = WithoutComments(ReadText(kPlayerFolder + "/App/" + file));
-        for (const char* hook : {"FrameMove", "UpdateSounds", "RenderScene"})
-            hooks += Between(text, std::string("CVelmoraApp::") + hook + "()", "\n}\n");
-    }
-    ASSERT_NE(std::string::npos, hooks.find("RunFrameSteps();")) << "the frame hooks were not read";
+// A woodland run as the player makes it, with the name of every feature step it runs as compiled: the scene loaded
+// with every gate open, a frame, a console edit under every apply row, the clean-up. What the tables' rows run is
+// read from the run, not from their source (a row in a comment or an "#if 0" runs nothing).
+class WoodlandStepsRun : public TestSupport::WoodlandAppTest {
+protected:
+    WoodlandStepsRun() : WoodlandAppTest(160, 120) { }
 
-    const std::regex frameStep(R"(void\s+((Render|Draw|Update)\w*)\s*\(\s*const\s+WoodlandContext&)");
-    size_t steps = 0;
+    // "LeavesFeature::RenderLeaves" from GCC's name of the instance that ran it,
+    // "void CVelmoraApp::RunFeatureStep() [with auto featureMember = &LeavesFeature::RenderLeaves]".
+    static std::set<std::string> StepNames(const std::vector<std::string>& run)
+    {
+        std::set<std::string> names;
+        for (const std::string& instance : run) {
+            const size_t member = instance.find("= &");
+            const size_t end = instance.find_first_of("];", member);
+            if (member != std::string::npos && end != std::string::npos)
+                names.insert(instance.substr(member + 3, end - member - 3));
+            else
+                ADD_FAILURE() << "not a feature step's name: " << instance;
+        }
+        return names;
+    }
+};
+
+// Every step of a feature object (a public member given the context alone) runs in the player's run: a row or a hook
+// runs it. A drawing or updating step (named Render..., Draw... or Update...) runs in the frame: a feature whose
+// frame row is left out would be set up and never drawn.
+TEST_F(WoodlandStepsRun, EveryFeatureStepRunsAndEveryDrawingOrUpdatingStepRunsEveryFrame)
+{
+    std::vector<std::string> setUp, frame, edits, release;
+    CVelmoraAppTestAccess::FeatureStepsRun(*app) = &setUp;
+    Load(3);
+    ASSERT_TRUE(CVelmoraAppTestAccess::GlowEnabled(*app));
+    CVelmoraAppTestAccess::FeatureStepsRun(*app) = &frame;
+    app->FrameMove();
+    DrawFrame();
+    CVelmoraAppTestAccess::FeatureStepsRun(*app) = &edits;
+    for (const auto& step : CVelmoraAppTestAccess::ApplySteps()) {
+        float value = 0.0f;
+        app->OnValueChanged(step.prefix, value);
+    }
+    CVelmoraAppTestAccess::FeatureStepsRun(*app) = &release;
+    TestSupport::DeleteWoodlandApp(app);
+
+    std::set<std::string> ran;
+    for (const auto* phase : {&setUp, &frame, &edits, &release}) {
+        const std::set<std::string> names = StepNames(*phase);
+        ran.insert(names.begin(), names.end());
+    }
+    const std::set<std::string> ranInTheFrame = StepNames(frame);
+    ASSERT_FALSE(ranInTheFrame.empty()) << "the frame ran no feature step";
+
+    const std::regex featureStep(R"(void\s+(\w+)\s*\(\s*const\s+WoodlandContext&\s*\w*\s*\))");
+    const std::regex drawingOrUpdating("(Render|Draw|Update).*");
+    size_t steps = 0, frameSteps = 0;
     for (const std::string& folder : FindNames(kPlayerFolder + "/*", true)) {
         const std::string object = folder + "Feature";
         const std::string header = WithoutComments(ReadText(kPlayerFolder + "/" + folder + "/" + object + ".h"));
-        for (std::sregex_iterator found(header.begin(), header.end(), frameStep), end; found != end; ++found) {
-            const std::string member = (*found)[1];
-            SCOPED_TRACE(object + "::" + member);
+        // The public part of the class: its private members are the feature's own business.
+        const std::string members = Between(header, "public:", "private:");
+        for (std::sregex_iterator found(members.begin(), members.end(), featureStep), end; found != end; ++found) {
+            const std::string step = object + "::" + (*found)[1].str();
+            SCOPED_TRACE(step);
             ++steps;
-            const bool hasRow = frameRows.find("RunFeatureStep<&" + object + "::" + member + ">") != std::string::npos;
-            const bool hookCalls = hooks.find("Get<" + object + ">()." + member + "(") != std::string::npos;
-            EXPECT_TRUE(hasRow || hookCalls) << "no frame row of App/WoodlandSteps.cpp runs it";
+            EXPECT_EQ(1u, ran.count(step)) << "no row of App/WoodlandSteps.cpp (or hook of the application) runs it";
+            if (!std::regex_match((*found)[1].str(), drawingOrUpdating)) continue;
+            ++frameSteps;
+            EXPECT_EQ(1u, ranInTheFrame.count(step)) << "no frame row of App/WoodlandSteps.cpp runs it";
         }
     }
-    EXPECT_GE(steps, 7u) << "the features' drawing and updating steps were not found under " << kPlayerFolder;
+    EXPECT_GE(steps, 20u) << "the features' steps were not found under " << kPlayerFolder;
+    EXPECT_GE(frameSteps, 7u) << "the features' drawing and updating steps were not found under " << kPlayerFolder;
 }
 
 // Every value of the values file is edited in the console under some apply row, a null one saying it is read where

@@ -47,7 +47,6 @@ HRESULT CScreensaverApp::InitDeviceObjects()
             });
     m_TuningControl.BindValue("Debug.VectorsLength", [this](float length) { SetDebugVectorsLength(length); });
     m_TuningControl.BindValue("Debug.TimerSpeed", [](float) {});
-    m_TuningControl.GetValue("MultipassDepthBias", -0.00001f);
     m_TuningControl.BindValue("MultipassDepthBias", [this](float bias) { SetMultipassDepthBias(bias); });
 
     PublishSoundLoadingHandler();

@@ -278,9 +278,12 @@ CWallpaperPauseWatch::Look CWallpaperPauseWatch::LookAt(CWallpaperPause::Reason 
         // Only a lock from before the start is looked at: the notifications tell the others.
         return m_bLockedAtStart ? Look::kHolds : Look::kUnknown;
     case CWallpaperPause::kSessionDisconnected:
-    case CWallpaperPause::kDisplayOff:
-    default: return Look::kUnknown;
+    case CWallpaperPause::kDisplayOff: return Look::kUnknown;
+    // Every reason is named, with no default: a new one fails the build here (-Werror=switch) until it says how it
+    // is looked at.
+    case CWallpaperPause::kReasonCount: break;
     }
+    return Look::kUnknown;
 }
 
 bool CWallpaperPauseWatch::CanLookAt(CWallpaperPause::Reason reason)
