@@ -2,13 +2,13 @@
 
 #include "Utils/JobAbandonment.h"
 #include "Utils/NetworkPath.h"
+#include "Utils/OurThread.h"
 #include "Utils/PathList.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 struct CPlaylistLooks::Shared {
@@ -84,7 +84,8 @@ void CPlaylistLooks::Look(UINT_PTR nId, const std::string& strPath)
     if (!m_Shared->bRunning) {
         // Started with the first entry: a dialog opened on an empty list makes no thread.
         m_Shared->bRunning = true;
-        std::thread(LookAtEntries, m_Shared).detach();
+        const std::shared_ptr<Shared> shared = m_Shared;
+        if (!StartOurDetachedThread([shared] { LookAtEntries(shared); })) m_Shared->bRunning = false;
     }
     m_Shared->changed.notify_one();
 }

@@ -2,7 +2,7 @@
 #include "Scene/SceneFileAhead.h"
 
 #include "Scene/SceneFileParse.h"
-#include "Utils/CrashStackReserve.h"
+#include "Utils/OurThread.h"
 #include "Utils/Storage/MainStorage.h"
 
 CSceneFileAhead::~CSceneFileAhead()
@@ -29,29 +29,31 @@ void CSceneFileAhead::Start(const std::string& path, uint32_t mostBytes)
     }
     m_Path = path;
     m_pFile = file;
-    try {
-        m_Worker = std::thread([this, path, bytes, size] {
-            ReserveStackForCrashHandling();
-            m_Parsed = ParseSceneFileRecords(path, bytes, size);
-        });
-    } catch (const std::system_error&) {
-        // No thread: the scene parses the file itself.
-        Finish();
-    }
+    m_hWorker = StartOurThread([this, path, bytes, size] { m_Parsed = ParseSceneFileRecords(path, bytes, size); });
+    // No thread: the scene parses the file itself.
+    if (!m_hWorker) Finish();
 }
 
 std::unique_ptr<ScenePack::Scene> CSceneFileAhead::Take(const std::string& path)
 {
     if (path != m_Path) return nullptr;
-    if (m_Worker.joinable()) m_Worker.join();
+    JoinWorker();
     std::unique_ptr<ScenePack::Scene> parsed = std::move(m_Parsed);
     Finish();
     return parsed;
 }
 
+void CSceneFileAhead::JoinWorker()
+{
+    if (!m_hWorker) return;
+    WaitForSingleObject(m_hWorker, INFINITE);
+    CloseHandle(m_hWorker);
+    m_hWorker = nullptr;
+}
+
 void CSceneFileAhead::Finish()
 {
-    if (m_Worker.joinable()) m_Worker.join();
+    JoinWorker();
     if (m_pFile) {
         m_pFile->FreeBuffer();
         Storage::GetMainStorage()->CloseFile(m_pFile);

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
+
+#include <windows.h>
 
 namespace Storage {
 class IStorageFile;
@@ -30,11 +31,12 @@ public:
     std::unique_ptr<ScenePack::Scene> Take(const std::string& path);
 
 private:
+    void JoinWorker();
     void Finish();
 
     std::string m_Path;
     // Held open while the worker reads its bytes, closed by the thread that opened it.
     Storage::IStorageFile* m_pFile = nullptr;
-    std::thread m_Worker;
+    HANDLE m_hWorker = nullptr;
     std::unique_ptr<ScenePack::Scene> m_Parsed;
 };

@@ -5,7 +5,7 @@
 // DirectSound mixer or the stream's lock held by a dead thread).
 #pragma once
 
-#include "Utils/CrashStackReserve.h"
+#include "Utils/OurThread.h"
 
 #include <windows.h>
 
@@ -72,8 +72,7 @@ template <class T, class TBase = CThreadT<true>> class CThreadImpl : public TBas
 public:
     CThreadImpl()
     {
-        this->m_hThread
-                = CreateThread(nullptr, 0, &CThreadImpl::StartRoutine, this, CREATE_SUSPENDED, &this->m_dwThreadId);
+        this->m_hThread = StartOurThread(&CThreadImpl::StartRoutine, this, CREATE_SUSPENDED, &this->m_dwThreadId);
     }
 
 protected:
@@ -82,7 +81,6 @@ protected:
 private:
     static DWORD WINAPI StartRoutine(void* pParameter)
     {
-        ReserveStackForCrashHandling();
         CThreadImpl* self = static_cast<CThreadImpl*>(pParameter);
         if (self->IsStopRequested()) return 0;
         return static_cast<T*>(self)->Run();

@@ -2,7 +2,7 @@
 
 #include "Sound/DirectShowObject.h"
 #include "Sound/TrackBackEnd.h"
-#include "Utils/CrashStackReserve.h"
+#include "Utils/OurThread.h"
 #include "Utils/PathList.h"
 
 #include <windows.h>
@@ -23,7 +23,7 @@ CTrackOpening::CTrackOpening(const CMusicTrack& track, bool lookFirst, const Bas
     // The thread holds its own reference: the state outlives an opening abandoned before the answer.
     auto* held = new std::shared_ptr<State>(m_State);
     ++g_Running;
-    const HANDLE thread = CreateThread(nullptr, 0, &CTrackOpening::Run, held, 0, nullptr);
+    const HANDLE thread = StartOurThread(&CTrackOpening::Run, held);
     if (!thread) {
         --g_Running;
         delete held;
@@ -65,7 +65,6 @@ int CTrackOpening::Running()
 
 unsigned long __stdcall CTrackOpening::Run(void* parameter)
 {
-    ReserveStackForCrashHandling();
     std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(parameter));
     State& state = **held;
     Result result = kFailed;

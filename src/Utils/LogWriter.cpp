@@ -3,13 +3,13 @@
 
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/OurThread.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -58,7 +58,7 @@ struct CLogWriter::Shared {
     unsigned dropped = 0;           // texts dropped since the last count reached the file
     bool closing = false;
     bool ended = false;
-    std::thread thread;
+    HANDLE thread = nullptr;
 
     void Run();
 };
@@ -100,7 +100,7 @@ CLogWriter::CLogWriter(std::shared_ptr<LogFileOutput> output) : m_pShared(std::m
 {
     m_pShared->output = std::move(output);
     std::shared_ptr<Shared> shared = m_pShared;
-    m_pShared->thread = std::thread([shared] { shared->Run(); });
+    m_pShared->thread = StartOurThread([shared] { shared->Run(); });
 }
 
 CLogWriter::~CLogWriter()
@@ -140,14 +140,17 @@ void CLogWriter::Close(DWORD boundMs)
     Shared& shared = *m_pShared;
     {
         std::unique_lock<std::mutex> guard(shared.lock);
-        if (!shared.thread.joinable()) return;
+        if (!shared.thread) return;
         shared.closing = true;
         shared.wake.notify_one();
         shared.progress.wait_for(guard, Milliseconds(boundMs), [&shared] { return shared.ended; });
         if (!shared.ended) {
-            shared.thread.detach();
+            CloseHandle(shared.thread);
+            shared.thread = nullptr;
             return;
         }
     }
-    shared.thread.join();
+    WaitForSingleObject(shared.thread, INFINITE);
+    CloseHandle(shared.thread);
+    shared.thread = nullptr;
 }

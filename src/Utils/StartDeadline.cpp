@@ -1,8 +1,8 @@
 #include "Utils/StartDeadline.h"
 
-#include "Utils/CrashStackReserve.h"
 #include "Utils/JobAbandonment.h"
 #include "Utils/LogMessageBudget.h"
+#include "Utils/OurThread.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -27,7 +27,6 @@ struct JobState {
 
 unsigned long __stdcall RunJob(void* parameter)
 {
-    ReserveStackForCrashHandling();
     std::unique_ptr<std::shared_ptr<JobState>> held(static_cast<std::shared_ptr<JobState>*>(parameter));
     JobState& state = **held;
     WatchThisThreadsAbandonment(&state.abandoned);
@@ -114,7 +113,7 @@ bool CStartDeadline::Run(const std::string& file, std::function<void()> job)
         state->done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         // The thread holds its own reference: the state outlives a job the caller stopped waiting for.
         auto* held = new std::shared_ptr<JobState>(state);
-        const HANDLE thread = state->done ? CreateThread(nullptr, 0, RunJob, held, 0, nullptr) : nullptr;
+        const HANDLE thread = state->done ? StartOurThread(RunJob, held) : nullptr;
         if (!thread) {
             delete held;
             CLogMessageBudget::Log("%s not loaded: no thread to load it on; the built-in one is used\n", file.c_str());

@@ -3,8 +3,8 @@
 // chosen command back to the main window.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
-#include "Utils/CrashStackReserve.h"
 #include "D3DApplication/ScreensaverAppInclude/TrayBalloon.h"
+#include "Utils/OurThread.h"
 
 #include <cstring>
 #include <memory>
@@ -32,7 +32,6 @@ struct TrayMenuState {
 
 DWORD WINAPI CScreensaverApp::TrayMenuThread(LPVOID parameter)
 {
-    ReserveStackForCrashHandling();
     std::unique_ptr<TrayMenuState> state(static_cast<TrayMenuState*>(parameter));
     HWND hOwner = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
     if (HMENU hMenu = CreatePopupMenu()) {
@@ -154,7 +153,7 @@ void CScreensaverApp::ShowTrayMenu()
             "Run at Windows startup", "Exit"};
     for (int i = 0; i < 8; ++i) pState->Texts[i] = Translate(texts[i]);
 
-    HANDLE hThread = CreateThread(nullptr, 0, TrayMenuThread, pState, 0, nullptr);
+    HANDLE hThread = StartOurThread(TrayMenuThread, pState);
     if (hThread)
         CloseHandle(hThread); // nothing waits for the menu
     else
