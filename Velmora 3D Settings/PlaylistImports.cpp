@@ -2,11 +2,12 @@
 
 #include "PlaylistLooks.h"
 
+#include "Utils/OurThread.h"
+
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 struct CPlaylistImports::Shared {
@@ -72,7 +73,8 @@ void CPlaylistImports::Read(UINT_PTR nId, const std::string& strListFile)
     if (!m_Shared->bRunning) {
         // Started with the first import: a dialog that imports nothing makes no thread.
         m_Shared->bRunning = true;
-        std::thread(ReadLists, m_Shared).detach();
+        const std::shared_ptr<Shared> shared = m_Shared;
+        if (!StartOurDetachedThread([shared] { ReadLists(shared); })) m_Shared->bRunning = false;
     }
     m_Shared->changed.notify_one();
 }
