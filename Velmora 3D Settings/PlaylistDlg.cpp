@@ -59,7 +59,7 @@ bool CPlaylistDlg::ProcessWindowMessage(HWND, UINT nMessage, WPARAM wParam, LPAR
     case WM_CLOSE: End(0); return true;
     case kEntriesMissing: MarkMissing(); return true;
     case kImportRead: OnImportRead(wParam); return true;
-    case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam), lResult);
+    case WM_NOTIFY: return OnNotify(*reinterpret_cast<NMHDR*>(lParam), lResult);
     // What is still being looked at or read is abandoned: the window that would show it is going.
     case WM_DESTROY:
         m_Looks.reset();
@@ -143,13 +143,13 @@ std::string CPlaylistDlg::ShownText(size_t nIndex) const
     return m_Paths.GetAt(nIndex) + (m_Missing[nIndex] ? kMissingMark : "");
 }
 
-bool CPlaylistDlg::OnNotify(const NMHDR& Header, LRESULT& lResult)
+bool CPlaylistDlg::OnNotify(NMHDR& Header, LRESULT& lResult)
 {
     if (Header.idFrom != IDC_PLAYLIST) return false;
     switch (Header.code) {
     case LVN_GETDISPINFOW: {
         // The dialog is a Unicode window: its list view asks in UTF-16.
-        LVITEMW& Item = reinterpret_cast<NMLVDISPINFOW&>(const_cast<NMHDR&>(Header)).item;
+        LVITEMW& Item = reinterpret_cast<NMLVDISPINFOW&>(Header).item;
         if ((Item.mask & LVIF_TEXT) && Item.pszText && Item.cchTextMax > 0) {
             const size_t nIndex = static_cast<size_t>(Item.iItem);
             const std::wstring strText = nIndex < m_Paths.GetCount() ? WideFromAnsi(ShownText(nIndex)) : L"";

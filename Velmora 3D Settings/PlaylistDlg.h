@@ -44,7 +44,8 @@ private:
     LRESULT OnAdd();
     LRESULT OnRemove();
     void OnOK();
-    bool OnNotify(const NMHDR& Header, LRESULT& lResult);
+    // The list view's questions: the text of a row it draws, the row that starts with what was typed.
+    bool OnNotify(NMHDR& Header, LRESULT& lResult);
     // False when the list is full.
     bool AppendItem(const std::string& strPath);
     // Shows the entries appended since the last call and gives them to the looks.

@@ -367,6 +367,23 @@ TEST_F(PlaylistDialog, RemovesExactlyTheSelectedEntries)
     EXPECT_EQ(folder.File("b.ogg") + "\n" + folder.File("list.pls") + "\n", strStored);
 }
 
+// The list view holds no text of its own: typing finds the entry that starts with what was typed, in any case.
+TEST_F(PlaylistDialog, TypingFindsTheEntryThatStartsWithIt)
+{
+    WriteTestSetting("PlayList", "C:\\Music\\Alder.ogg\nD:\\Birch.ogg\nd:\\beech.ogg\n");
+    std::vector<int> Found;
+    Run([&](Playlist& Dialog) {
+        for (const char* szTyped : {"d:\\b", "D:\\BE", "c:", "E:"}) {
+            LVFINDINFOA Find = {};
+            Find.flags = LVFI_STRING | LVFI_PARTIAL;
+            Find.psz = szTyped;
+            Found.push_back(int(Dialog.Send(IDC_PLAYLIST, LVM_FINDITEMA, WPARAM(-1), reinterpret_cast<LPARAM>(&Find))));
+        }
+        Dialog.Click(IDCANCEL);
+    });
+    EXPECT_EQ(std::vector<int>({1, 2, 0, -1}), Found);
+}
+
 TEST_F(PlaylistDialog, CancelAndCloseKeepTheStoredValue)
 {
     const std::string strBefore = folder.File("a.mp3") + "\n";
