@@ -1,9 +1,12 @@
 // The playlist dialog's answer to a click, from outside as a user meets it: starts the screensaver module's settings
 // ("/c"), clicks "Edit Playlist..." and times from the click until the playlist dialog first answers a message, then
 // closes both. Prints "answered_ms N" and "items N" (the rows the dialog shows); exits 0 when it measured, 1 when the
-// module, its settings or its playlist dialog did not come within the bound (nothing measured).
+// module, its settings or its playlist dialog did not come within the bound (nothing measured). Given a list file, it
+// then imports it ("Add...", the name typed into the open-file dialog, OK) and asks the dialog every half second until
+// the list's rows show: "import_longest_answer_ms N" (the slowest answer meanwhile) and "import_rows_ms N" (from OK
+// to the rows).
 //
-//   BenchPlaylistClick.exe MODULE.scr [BOUND_SECONDS]
+//   BenchPlaylistClick.exe MODULE.scr [BOUND_SECONDS [LIST_FILE]]
 #include "Resources/ModuleResources.h"
 
 #include <windows.h>
@@ -35,6 +38,41 @@ HWND FindDialogWith(DWORD process, int childId)
             },
             reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// The open-file dialog's file name box (cmb13, or edt1 in the old style).
+const int kFileNameIds[] = {0x47C, 0x480};
+
+// Imports the list through "Add..." and times the dialog's answers until its rows grow; false when nothing came.
+bool TimeImport(DWORD process, HWND playlist, const char* list, DWORD bound)
+{
+    const HWND rows = GetDlgItem(playlist, IDC_PLAYLIST);
+    const LRESULT before = SendMessageA(rows, LVM_GETITEMCOUNT, 0, 0);
+    PostMessageA(GetDlgItem(playlist, IDC_PLAYLIST_ADD), BM_CLICK, 0, 0);
+    HWND open = nullptr, name = nullptr;
+    for (const DWORD start = GetTickCount(); !name && GetTickCount() - start < bound; Sleep(10))
+        for (const int id : kFileNameIds)
+            if (!name && (open = FindDialogWith(process, id)) != nullptr) name = GetDlgItem(open, id);
+    if (!name) return false;
+    DWORD_PTR result = 0;
+    // Filled once the dialog has set itself up (it answers).
+    SendMessageTimeoutA(open, WM_NULL, 0, 0, SMTO_NORMAL, bound, &result);
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(list));
+    const DWORD ok = GetTickCount();
+    PostMessageA(open, WM_COMMAND, IDOK, 0);
+    DWORD longest = 0;
+    for (;;) {
+        const DWORD asked = GetTickCount();
+        const bool answered = SendMessageTimeoutA(playlist, WM_NULL, 0, 0, SMTO_NORMAL, bound, &result) != 0;
+        const DWORD now = GetTickCount();
+        if (now - asked > longest) longest = now - asked;
+        if (!answered || now - ok > bound) return false;
+        if (SendMessageA(rows, LVM_GETITEMCOUNT, 0, 0) > before) {
+            printf("import_longest_answer_ms %lu\nimport_rows_ms %lu\n", longest, now - ok);
+            return true;
+        }
+        Sleep(500);
+    }
 }
 
 double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
@@ -86,6 +124,10 @@ int main(int argc, char** argv)
             printf("answered_ms %.0f\n", Milliseconds(click, answered));
             printf("items %ld\n", long(SendMessageA(GetDlgItem(playlist, IDC_PLAYLIST), LVM_GETITEMCOUNT, 0, 0)));
             status = 0;
+            if (argc > 3 && !TimeImport(process.dwProcessId, playlist, argv[3], bound)) {
+                fprintf(stderr, "the imported list's rows did not come within %lu s\n", bound / 1000);
+                status = 1;
+            }
         } else {
             fprintf(stderr, "the playlist dialog did not answer within %lu s\n", bound / 1000);
         }
