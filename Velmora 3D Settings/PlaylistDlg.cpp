@@ -1,6 +1,7 @@
 // The playlist dialog: loads "PlayList", adds chosen files (expanding ".m3u"
 // playlists), removes the selected entries and writes the list on OK. It never
-// looks at an entry's file itself (CPlaylistLooks does, on a thread of its own).
+// looks at an entry's file nor reads a list file itself (CPlaylistLooks and
+// CPlaylistImports do, on threads of their own).
 #include "PlaylistDlg.h"
 
 #include "DialogText.h"
@@ -9,6 +10,7 @@
 #include "PlaylistFiles.h"
 #include "Resources/ModuleResources.h"
 
+#include "Utils/AnsiText.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
@@ -23,8 +25,10 @@ namespace {
 const size_t kFileBufferSize = 65535;
 // Shown after an entry whose file is not there now (an unplugged drive); the entry itself is kept.
 const char kMissingMark[] = " (missing)";
-// Posted by the looks' thread for an entry whose file is not there (WPARAM: its id).
-const UINT kEntryMissing = WM_APP + 1;
+// Posted by the looks' thread when entries whose files are not there wait to be taken.
+const UINT kEntriesMissing = WM_APP + 1;
+// Posted by the imports' thread when a list file's read ended (WPARAM: the import's id).
+const UINT kImportRead = WM_APP + 2;
 
 CPlaylistDlg::FileChooser& Chooser()
 {
@@ -48,14 +52,20 @@ std::string CPlaylistDlg::SettingsKey() const
     return SettingsKeyFor(m_strAppName);
 }
 
-bool CPlaylistDlg::ProcessWindowMessage(HWND, UINT nMessage, WPARAM wParam, LPARAM, LRESULT& lResult)
+bool CPlaylistDlg::ProcessWindowMessage(HWND, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
 {
     switch (nMessage) {
     case WM_INITDIALOG: lResult = OnInitDialog(); return true;
     case WM_CLOSE: End(0); return true;
-    case kEntryMissing: MarkMissing(wParam); return true;
-    // What is still being looked at is abandoned: the window that would show it is going.
-    case WM_DESTROY: m_Looks.reset(); return false;
+    case kEntriesMissing: MarkMissing(); return true;
+    case kImportRead: OnImportRead(wParam); return true;
+    case WM_NOTIFY: return OnNotify(*reinterpret_cast<NMHDR*>(lParam), lResult);
+    // What is still being looked at or read is abandoned: the window that would show it is going.
+    case WM_DESTROY:
+        m_Looks.reset();
+        m_Imports.reset();
+        m_Pending.clear();
+        return false;
     case WM_COMMAND:
         if (CommandCode(wParam) != 0) return false;
         switch (CommandId(wParam)) {
@@ -72,7 +82,8 @@ bool CPlaylistDlg::ProcessWindowMessage(HWND, UINT nMessage, WPARAM wParam, LPAR
 LRESULT CPlaylistDlg::OnInitDialog()
 {
     m_hList = GetItem(IDC_PLAYLIST);
-    m_Looks.reset(new CPlaylistLooks(GetHwnd(), kEntryMissing));
+    m_Looks.reset(new CPlaylistLooks(GetHwnd(), kEntriesMissing));
+    m_Imports.reset(new CPlaylistImports(GetHwnd(), kImportRead));
 
     std::string strColumn = std::string("FileName") + std::string(98, ' ');
     LVCOLUMNA Column = {};
@@ -91,11 +102,8 @@ LRESULT CPlaylistDlg::OnInitDialog()
     // of an unplugged drive.
     CPathList Stored;
     Stored.ParseAll(strText);
-    // Drawn once filled: a list view redrawn after each of thousands of entries holds the dialog for seconds.
-    SendMessageA(m_hList, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(m_hList, LVM_SETITEMCOUNT, Stored.GetCount(), 0);
     for (size_t i = 0; i < Stored.GetCount(); ++i) AppendItem(Stored.GetAt(i));
-    SendMessageA(m_hList, WM_SETREDRAW, TRUE, 0);
+    ShowAppended();
     // The player plays the first entries only; the rest is not shown, but OK stores it back unchanged.
     m_PastCap = Stored.GetPastCap();
 
@@ -104,55 +112,157 @@ LRESULT CPlaylistDlg::OnInitDialog()
     return TRUE;
 }
 
-void CPlaylistDlg::AppendItem(const std::string& strPath)
+bool CPlaylistDlg::AppendItem(const std::string& strPath)
 {
     // The list holds what the player plays at most.
-    if (m_Paths.GetCount() >= kMaxPathListEntries) return;
+    if (!m_Paths.Add(strPath)) return false;
     // Shown at once; whether its file is there is asked on the looks' thread, which marks it when it is not.
     const UINT_PTR nId = m_nNextId++;
-    LVITEMA Item = {};
-    Item.mask = LVIF_TEXT | LVIF_PARAM;
-    Item.iItem = static_cast<int>(m_Paths.GetCount());
-    Item.pszText = const_cast<char*>(strPath.c_str());
-    Item.lParam = static_cast<LPARAM>(nId);
-    if (m_hList) SendMessageA(m_hList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
-    m_Paths.Add(strPath);
-    if (m_Looks) m_Looks->Look(nId, strPath);
+    m_Ids.push_back(nId);
+    m_Missing.push_back(false);
+    m_ToLook.emplace_back(nId, strPath);
+    return true;
 }
 
-void CPlaylistDlg::MarkMissing(UINT_PTR nId)
+void CPlaylistDlg::ShowAppended()
 {
-    LVFINDINFOA Find = {};
-    Find.flags = LVFI_PARAM;
-    Find.lParam = static_cast<LPARAM>(nId);
-    const int nItem = static_cast<int>(SendMessageA(m_hList, LVM_FINDITEMA, WPARAM(-1), reinterpret_cast<LPARAM>(&Find)));
-    // Removed since it was given.
-    if (nItem < 0 || static_cast<size_t>(nItem) >= m_Paths.GetCount()) return;
-    std::string strShown = m_Paths.GetAt(static_cast<size_t>(nItem)) + kMissingMark;
-    LVITEMA Item = {};
-    Item.iSubItem = 0;
-    Item.pszText = &strShown[0];
-    SendMessageA(m_hList, LVM_SETITEMTEXTA, nItem, reinterpret_cast<LPARAM>(&Item));
+    ShowCount();
+    // Given in one go: ten thousand single hand-overs to a thread that is looking meanwhile take seconds.
+    if (m_Looks) m_Looks->Look(std::move(m_ToLook));
+    m_ToLook.clear();
+}
+
+void CPlaylistDlg::ShowCount()
+{
+    // Kept where it is scrolled to: entries come in while the user looks at the list.
+    if (m_hList) SendMessageA(m_hList, LVM_SETITEMCOUNT, m_Paths.GetCount(), LVSICF_NOSCROLL);
+}
+
+std::string CPlaylistDlg::ShownText(size_t nIndex) const
+{
+    return m_Paths.GetAt(nIndex) + (m_Missing[nIndex] ? kMissingMark : "");
+}
+
+bool CPlaylistDlg::OnNotify(NMHDR& Header, LRESULT& lResult)
+{
+    if (Header.idFrom != IDC_PLAYLIST) return false;
+    switch (Header.code) {
+    case LVN_GETDISPINFOW: {
+        // The dialog is a Unicode window: its list view asks in UTF-16.
+        LVITEMW& Item = reinterpret_cast<NMLVDISPINFOW&>(Header).item;
+        if ((Item.mask & LVIF_TEXT) && Item.pszText && Item.cchTextMax > 0) {
+            const size_t nIndex = static_cast<size_t>(Item.iItem);
+            const std::wstring strText = nIndex < m_Paths.GetCount() ? WideFromAnsi(ShownText(nIndex)) : L"";
+            lstrcpynW(Item.pszText, strText.c_str(), Item.cchTextMax);
+        }
+        return true;
+    }
+    case LVN_ODFINDITEMW: {
+        // Typing in the list finds the next entry that starts with what was typed, as a filled list view does.
+        const NMLVFINDITEMW& Find = reinterpret_cast<const NMLVFINDITEMW&>(Header);
+        lResult = -1;
+        if (!(Find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !Find.lvfi.psz || m_Paths.GetCount() == 0)
+            return true;
+        const std::wstring strTyped = Find.lvfi.psz;
+        const size_t nCount = m_Paths.GetCount();
+        const size_t nStart = Find.iStart >= 0 ? static_cast<size_t>(Find.iStart) % nCount : 0;
+        for (size_t n = 0; n < nCount; ++n) {
+            const size_t nIndex = (nStart + n) % nCount;
+            const std::wstring strShown = WideFromAnsi(m_Paths.GetAt(nIndex));
+            if (strShown.size() >= strTyped.size()
+                    && CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, strShown.c_str(), int(strTyped.size()),
+                               strTyped.c_str(), int(strTyped.size()))
+                            == CSTR_EQUAL) {
+                lResult = static_cast<LRESULT>(nIndex);
+                break;
+            }
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void CPlaylistDlg::MarkMissing()
+{
+    if (!m_Looks) return;
+    bool bMarked = false;
+    for (const UINT_PTR nId : m_Looks->TakeMissing()) {
+        const auto At = std::lower_bound(m_Ids.begin(), m_Ids.end(), nId);
+        // Removed since it was given.
+        if (At == m_Ids.end() || *At != nId) continue;
+        m_Missing[static_cast<size_t>(At - m_Ids.begin())] = true;
+        bMarked = true;
+    }
+    // The rows shown are drawn again once for all the marks taken; the others show theirs when scrolled to.
+    if (bMarked) InvalidateRect(m_hList, nullptr, FALSE);
 }
 
 bool CPlaylistDlg::WaitUntilLooked(DWORD nTimeoutMs)
 {
-    return m_Looks ? m_Looks->WaitUntilLooked(nTimeoutMs) : true;
+    const DWORD nStart = GetTickCount();
+    if (!WaitUntilImported(nTimeoutMs)) return false;
+    const DWORD nElapsed = GetTickCount() - nStart;
+    return m_Looks ? m_Looks->WaitUntilLooked(nElapsed < nTimeoutMs ? nTimeoutMs - nElapsed : 0) : true;
+}
+
+bool CPlaylistDlg::WaitUntilImported(DWORD nTimeoutMs)
+{
+    return m_Imports ? m_Imports->WaitUntilRead(nTimeoutMs) : true;
 }
 
 void CPlaylistDlg::AddFile(const std::string& strPath)
 {
     if (!IsPlaylistFile(strPath)) {
-        AppendItem(strPath);
+        if (m_Pending.empty()) {
+            AppendItem(strPath);
+            ShowAppended();
+            return;
+        }
+        Pending Chosen;
+        Chosen.strPath = strPath;
+        m_Pending.push_back(std::move(Chosen));
         return;
     }
-    CPathList Playlist;
-    // Taken no further than the room the list has left. Its lines are read, not looked at: the looks' thread marks
-    // those whose files are not there, as it does the stored entries.
-    Playlist.SetCapacity(kMaxPathListEntries - std::min(m_Paths.GetCount(), kMaxPathListEntries));
-    Playlist.LoadAsWritten(strPath.c_str());
-    Playlist.LogLeftOut(strPath);
-    for (size_t i = 0; i < Playlist.GetCount(); ++i) AppendItem(Playlist.GetAt(i));
+    // Its lines are read, not looked at: the looks' thread marks those whose files are not there, as it does the
+    // stored entries.
+    Pending List;
+    List.strPath = strPath;
+    List.nImport = m_nNextImport++;
+    if (m_Imports) m_Imports->Read(List.nImport, strPath);
+    m_Pending.push_back(std::move(List));
+}
+
+void CPlaylistDlg::OnImportRead(UINT_PTR nImport)
+{
+    for (Pending& List : m_Pending)
+        if (List.nImport == nImport && !List.bRead) {
+            // A read that left nothing is taken as a list that could not be read (and logged so).
+            if (m_Imports) m_Imports->Take(nImport, List.Read);
+            List.bRead = true;
+            break;
+        }
+    ShowReadyPending();
+}
+
+void CPlaylistDlg::ShowReadyPending()
+{
+    const size_t nBefore = m_Paths.GetCount();
+    while (!m_Pending.empty() && (m_Pending.front().nImport == 0 || m_Pending.front().bRead)) {
+        const Pending& Next = m_Pending.front();
+        if (Next.nImport == 0) {
+            AppendItem(Next.strPath);
+        } else {
+            CPathList Playlist;
+            // Taken no further than the room the list has left now.
+            Playlist.SetCapacity(kMaxPathListEntries - std::min(m_Paths.GetCount(), kMaxPathListEntries));
+            Playlist.TakeAsWritten(Next.Read, Next.strPath);
+            Playlist.LogLeftOut(Next.strPath);
+            for (size_t i = 0; i < Playlist.GetCount(); ++i) AppendItem(Playlist.GetAt(i));
+        }
+        m_Pending.pop_front();
+    }
+    if (m_Paths.GetCount() != nBefore) ShowAppended();
 }
 
 LRESULT CPlaylistDlg::OnAdd()
@@ -178,29 +288,39 @@ LRESULT CPlaylistDlg::OnAdd()
     }
     // The last byte stays NUL whatever the chooser wrote, so every text in the buffer ends.
     FileBuffer.back() = '\0';
-    SendMessageA(m_hList, WM_SETREDRAW, FALSE, 0);
     for (const std::string& strPath : SplitOpenFileSelection(FileBuffer.data(), FileBuffer.size(), Request.nFileOffset))
         AddFile(strPath);
-    SendMessageA(m_hList, WM_SETREDRAW, TRUE, 0);
     return 1;
 }
 
 LRESULT CPlaylistDlg::OnRemove()
 {
-    if (SendMessageA(m_hList, LVM_GETSELECTEDCOUNT, 0, 0) == 0) return 1;
-    for (int i = 0; i < static_cast<int>(SendMessageA(m_hList, LVM_GETITEMCOUNT, 0, 0));) {
-        LVITEMA Item = {};
-        Item.mask = LVIF_STATE;
-        Item.iItem = i;
-        Item.stateMask = static_cast<UINT>(-1);
-        SendMessageA(m_hList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&Item));
-        if (!(Item.state & LVIS_SELECTED)) {
-            ++i;
-            continue;
-        }
-        SendMessageA(m_hList, LVM_DELETEITEM, i, 0);
-        if (static_cast<size_t>(i) < m_Paths.GetCount()) m_Paths.RemoveAt(static_cast<size_t>(i));
+    std::vector<bool> Selected(m_Paths.GetCount(), false);
+    bool bAny = false;
+    for (int i = -1; (i = static_cast<int>(SendMessageA(m_hList, LVM_GETNEXTITEM, i, LVNI_SELECTED))) >= 0;) {
+        if (static_cast<size_t>(i) >= Selected.size()) break;
+        Selected[static_cast<size_t>(i)] = bAny = true;
     }
+    if (!bAny) return 1;
+    // One pass, however many go: removing ten thousand one by one would move the rest each time.
+    CPathList Kept;
+    std::vector<UINT_PTR> KeptIds;
+    std::vector<bool> KeptMissing;
+    for (size_t i = 0; i < Selected.size(); ++i) {
+        if (Selected[i]) continue;
+        Kept.Add(m_Paths.GetAt(i));
+        KeptIds.push_back(m_Ids[i]);
+        KeptMissing.push_back(m_Missing[i]);
+    }
+    m_Paths = std::move(Kept);
+    m_Ids = std::move(KeptIds);
+    m_Missing = std::move(KeptMissing);
+    // Every selected entry went: nothing stays selected.
+    LVITEMA Item = {};
+    Item.stateMask = LVIS_SELECTED;
+    SendMessageA(m_hList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&Item));
+    ShowCount();
+    InvalidateRect(m_hList, nullptr, TRUE);
     return 1;
 }
 

@@ -2,15 +2,19 @@
 // The playlist dialog: the music files the player plays instead of its own
 // track, stored as the "PlayList" value, one path a line.
 #include "Framework/ModalDialog.h"
+#include "PlaylistImports.h"
 #include "PlaylistLooks.h"
 
 #include "Utils/PathList.h"
 
 #include <commdlg.h>
+#include <commctrl.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CPlaylistDlg : public CModalDialog {
 public:
@@ -19,14 +23,18 @@ public:
 
     explicit CPlaylistDlg(const std::string& strAppName);
 
-    // Adds a path, or the entries of an ".m3u" playlist file.
+    // Adds a path, or the entries of an ".m3u" playlist file once it is read (off the dialog's thread); what is added
+    // after a list waits for it, so that the entries keep the order they were chosen in.
     void AddFile(const std::string& strPath);
     const CPathList& Paths() const { return m_Paths; }
     // Replaces the system's open-file dialog (tests choose files without it).
     static void SetFileChooser(FileChooser Chooser);
     // Shows the missing marks found so far and waits up to nTimeoutMs for the rest; true when every entry was looked
     // at. The dialog never waits: its entries are looked at on a thread of their own (tests wait to see the marks).
+    // The imported lists are waited for first, then their entries' looks.
     bool WaitUntilLooked(DWORD nTimeoutMs);
+    // Shows the imported lists read so far and waits up to nTimeoutMs for the rest; true when every one was read.
+    bool WaitUntilImported(DWORD nTimeoutMs);
 
 protected:
     bool ProcessWindowMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult) override;
@@ -36,16 +44,46 @@ private:
     LRESULT OnAdd();
     LRESULT OnRemove();
     void OnOK();
-    void AppendItem(const std::string& strPath);
-    void MarkMissing(UINT_PTR nId);
+    // The list view's questions: the text of a row it draws, the row that starts with what was typed.
+    bool OnNotify(NMHDR& Header, LRESULT& lResult);
+    // False when the list is full.
+    bool AppendItem(const std::string& strPath);
+    // Shows the entries appended since the last call and gives them to the looks.
+    void ShowAppended();
+    // Tells the list view how many rows there are now (after appends and removals).
+    void ShowCount();
+    std::string ShownText(size_t nIndex) const;
+    // Marks the entries the looks found missing since the last call.
+    void MarkMissing();
+    void OnImportRead(UINT_PTR nImport);
+    void ShowReadyPending();
     std::string SettingsKey() const;
 
     std::string m_strAppName;
     HWND m_hList = nullptr;
+    // The entries; the list view (LVS_OWNERDATA) holds none of them and asks for the text of the rows it draws, so
+    // that a full list shows without ten thousand inserts.
     CPathList m_Paths;
-    // Each list item carries its id, so that an answer finds its entry after removals above it.
+    // Each entry's id, so that an answer finds its entry after removals above it. Ids are given as entries are
+    // appended and entries are only appended or removed, so the ids rise and an id is found by a binary search.
+    std::vector<UINT_PTR> m_Ids;
+    // Whether each entry's file was found missing (shown with the mark).
+    std::vector<bool> m_Missing;
     std::unique_ptr<CPlaylistLooks> m_Looks;
     UINT_PTR m_nNextId = 1;
+    // Appended and not yet given to the looks.
+    std::vector<std::pair<UINT_PTR, std::string>> m_ToLook;
+    // What "Add..." chose and is not shown yet, in order: an imported list (nImport, its read once it came) and
+    // whatever was chosen after it.
+    struct Pending {
+        std::string strPath;
+        UINT_PTR nImport = 0;
+        bool bRead = false;
+        CPathList::ListFileText Read;
+    };
+    std::deque<Pending> m_Pending;
+    std::unique_ptr<CPlaylistImports> m_Imports;
+    UINT_PTR m_nNextImport = 1;
     // The stored entries past what the list shows, kept for OK.
     std::vector<std::string> m_PastCap;
 };

@@ -17,6 +17,8 @@ struct CPlaylistLooks::Shared {
     std::mutex lock;
     std::condition_variable changed;
     std::deque<std::pair<UINT_PTR, std::string>> waiting;
+    // Found missing, not taken yet; the window was posted when the first of them came.
+    std::vector<UINT_PTR> missing;
     // Given and not yet answered: the waiting ones and the one being looked at.
     size_t nUnanswered = 0;
     bool bAbandoned = false;
@@ -44,9 +46,12 @@ void CPlaylistLooks::LookAtEntries(std::shared_ptr<Shared> shared)
         const bool bMissing = !Network.IsNetworkPath(entry.second) && !CPathList::IsUsable(entry.second);
         hold.lock();
         if (shared->bAbandoned) break;
-        // Posted before the entry counts as answered, so that a wait that sees none unanswered finds every answer
-        // in the window's queue.
-        if (bMissing) PostMessageA(shared->hWindow, shared->nMessage, entry.first, 0);
+        // Posted before the entry counts as answered, so that a wait that sees none unanswered finds the message in
+        // the window's queue.
+        if (bMissing) {
+            if (shared->missing.empty()) PostMessageA(shared->hWindow, shared->nMessage, 0, 0);
+            shared->missing.push_back(entry.first);
+        }
         if (--shared->nUnanswered == 0) SetEvent(shared->hAllLooked);
     }
     shared->bRunning = false;
@@ -85,20 +90,45 @@ void CPlaylistLooks::Look(UINT_PTR nId, const std::string& strPath)
     m_Shared->changed.notify_one();
 }
 
+void CPlaylistLooks::Look(std::vector<std::pair<UINT_PTR, std::string>> Entries)
+{
+    if (Entries.empty()) return;
+    const std::pair<UINT_PTR, std::string> Last = std::move(Entries.back());
+    Entries.pop_back();
+    {
+        const std::lock_guard<std::mutex> hold(m_Shared->lock);
+        m_Shared->nUnanswered += Entries.size();
+        for (auto& Entry : Entries) m_Shared->waiting.push_back(std::move(Entry));
+    }
+    // The last one through the single look, which starts the thread and wakes it.
+    Look(Last.first, Last.second);
+}
+
+std::vector<UINT_PTR> CPlaylistLooks::TakeMissing()
+{
+    std::vector<UINT_PTR> Taken;
+    const std::lock_guard<std::mutex> hold(m_Shared->lock);
+    Taken.swap(m_Shared->missing);
+    return Taken;
+}
+
 bool CPlaylistLooks::WaitUntilLooked(DWORD nTimeoutMs)
+{
+    return DeliverPostedUntilSet(m_Shared->hWindow, m_Shared->nMessage, m_Shared->hAllLooked, nTimeoutMs);
+}
+
+bool DeliverPostedUntilSet(HWND hWindow, UINT nMessage, HANDLE hDone, DWORD nTimeoutMs)
 {
     const DWORD nStart = GetTickCount();
     for (;;) {
         MSG Message;
-        while (PeekMessageA(&Message, m_Shared->hWindow, m_Shared->nMessage, m_Shared->nMessage, PM_REMOVE))
-            DispatchMessageA(&Message);
-        if (WaitForSingleObject(m_Shared->hAllLooked, 0) == WAIT_OBJECT_0) {
-            while (PeekMessageA(&Message, m_Shared->hWindow, m_Shared->nMessage, m_Shared->nMessage, PM_REMOVE))
-                DispatchMessageA(&Message);
+        while (PeekMessageA(&Message, hWindow, nMessage, nMessage, PM_REMOVE)) DispatchMessageA(&Message);
+        if (WaitForSingleObject(hDone, 0) == WAIT_OBJECT_0) {
+            while (PeekMessageA(&Message, hWindow, nMessage, nMessage, PM_REMOVE)) DispatchMessageA(&Message);
             return true;
         }
         const DWORD nElapsed = GetTickCount() - nStart;
         if (nElapsed >= nTimeoutMs) return false;
-        MsgWaitForMultipleObjects(1, &m_Shared->hAllLooked, FALSE, nTimeoutMs - nElapsed, QS_POSTMESSAGE);
+        MsgWaitForMultipleObjects(1, &hDone, FALSE, nTimeoutMs - nElapsed, QS_POSTMESSAGE);
     }
 }

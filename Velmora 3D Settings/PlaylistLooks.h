@@ -1,16 +1,19 @@
 #pragma once
 // The playlist dialog's looks at its entries' files, on a thread of their own: a disk that spins up, a sleeping NAS
-// or a share that went away answers a minute late, and that must hold this thread, never the dialog's window. Each
-// entry found missing is posted to the window as its id; an entry on a share is not looked at (it is looked at when
-// the player plays it).
+// or a share that went away answers a minute late, and that must hold this thread, never the dialog's window. The ids
+// of the entries found missing are gathered, and the window is posted one message when some are waiting, which takes
+// them all (ten thousand missing files are not ten thousand messages); an entry on a share is not looked at (it is
+// looked at when the player plays it).
 #include <windows.h>
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CPlaylistLooks {
 public:
-    // Posts nMessage (WPARAM: the entry's id) to hWindow for each entry whose file is not there now.
+    // Posts nMessage to hWindow when entries whose files are not there now are waiting to be taken.
     CPlaylistLooks(HWND hWindow, UINT nMessage);
     // Abandons the entries not looked at yet, without waiting for a look in progress: its thread ends after it.
     ~CPlaylistLooks();
@@ -18,6 +21,10 @@ public:
     CPlaylistLooks& operator=(const CPlaylistLooks&) = delete;
 
     void Look(UINT_PTR nId, const std::string& strPath);
+    // The same for many entries at once (a whole list), in order.
+    void Look(std::vector<std::pair<UINT_PTR, std::string>> Entries);
+    // The ids of the entries found missing since the last take, in the order they were looked at.
+    std::vector<UINT_PTR> TakeMissing();
     // Delivers the answers to the window's procedure as they come, until every entry given so far has been looked at
     // or nTimeoutMs has passed; true when all were. For a caller that must see the marks (tests); the dialog itself
     // never waits.
@@ -30,3 +37,7 @@ private:
 
     std::shared_ptr<Shared> m_Shared;
 };
+
+// Delivers the nMessage posted to hWindow to its procedure as they come, until hDone is set or nTimeoutMs has passed;
+// true when it was set. The answers a worker posts before it sets the event are all delivered.
+bool DeliverPostedUntilSet(HWND hWindow, UINT nMessage, HANDLE hDone, DWORD nTimeoutMs);

@@ -1,5 +1,7 @@
 #include "Utils/PathList.h"
 
+#include "Utils/AnsiText.h"
+#include "Utils/CappedFileRead.h"
 #include "Utils/FormatString.h"
 #include "Utils/JobAbandonment.h"
 #include "Utils/Log.h"
@@ -43,31 +45,47 @@ void ForEachEntryLine(const std::string& strText, Take take)
 
 } // namespace
 
-bool CPathList::ReadListFile(const std::string& strFileName, std::string& strText, std::string& strBaseFolder)
+CPathList::ListFileText CPathList::ReadListFile(const std::string& strFileName)
 {
-    size_t nSlash = strFileName.rfind('\\');
-    strBaseFolder = nSlash == std::string::npos ? std::string() : strFileName.substr(0, nSlash + 1);
+    ListFileText Read;
+    const size_t nSlash = strFileName.rfind('\\');
+    Read.strBaseFolder = nSlash == std::string::npos ? std::string() : strFileName.substr(0, nSlash + 1);
 
-    std::ifstream In(strFileName, std::ios::binary);
-    if (!In) {
+    const std::wstring strPath = WideFromAnsi(strFileName);
+    std::vector<unsigned char> Bytes;
+    // Through the reader of files that may sit on slow storage (tests make it answer late).
+    CappedRead Result = ReadFirstCappedFile({strPath}, kMaxListFileBytes, Bytes);
+    if (Result == CappedRead::TooLarge) {
+        // Read up to what a full list takes: a list of gigabytes is mostly entries past the cap.
+        Result = ReadFileHead(strPath, kMaxListFileBytes, Bytes);
+        Read.bCut = true;
+    }
+    if (Result != CappedRead::Read) {
+        Read.bCut = false;
+        return Read;
+    }
+    Read.bRead = true;
+    Read.strText.assign(Bytes.begin(), Bytes.end());
+    if (Read.bCut) {
+        // The last line read may be cut: it is no entry.
+        const size_t nLastLine = Read.strText.rfind('\n');
+        Read.strText.resize(nLastLine == std::string::npos ? 0 : nLastLine + 1);
+    }
+    return Read;
+}
+
+bool CPathList::TakeRead(const ListFileText& Read, const std::string& strFileName)
+{
+    if (!Read.bRead) {
         // A list named in the settings or chosen in the dialog that is gone now (an unplugged drive) is named, never
         // dropped in silence.
         LogPrintf(&MainLog, "Playlist file \"%s\" is not there or cannot be read; no entries taken\n",
                 PrintableText(strFileName, 260).c_str());
         return false;
     }
-    // Read up to what a full list takes: a list of gigabytes is mostly entries past the cap.
-    char Chunk[65536];
-    while (In && strText.size() < kMaxListFileBytes) {
-        In.read(Chunk, std::streamsize(std::min(sizeof(Chunk), kMaxListFileBytes - strText.size())));
-        strText.append(Chunk, size_t(In.gcount()));
-    }
-    if (strText.size() >= kMaxListFileBytes && In.peek() != std::char_traits<char>::eof()) {
+    if (Read.bCut) {
         LogPrintf(&MainLog, "Playlist file \"%s\": only its first %u MB read\n", PrintableText(strFileName, 260).c_str(),
                 unsigned(kMaxListFileBytes >> 20));
-        // The last line read may be cut: it is no entry.
-        const size_t nLastLine = strText.rfind('\n');
-        strText.resize(nLastLine == std::string::npos ? 0 : nLastLine + 1);
         ++m_nOverCap;
     }
     return true;
@@ -75,22 +93,29 @@ bool CPathList::ReadListFile(const std::string& strFileName, std::string& strTex
 
 bool CPathList::Load(const char* szFileName)
 {
-    std::string strText, strBaseFolder;
-    if (!ReadListFile(szFileName ? szFileName : "", strText, strBaseFolder)) return !m_Paths.empty();
-    return Parse(strText, strBaseFolder);
+    const std::string strFileName = szFileName ? szFileName : "";
+    const ListFileText Read = ReadListFile(strFileName);
+    if (!TakeRead(Read, strFileName)) return !m_Paths.empty();
+    return Parse(Read.strText, Read.strBaseFolder);
 }
 
 void CPathList::LoadAsWritten(const char* szFileName)
 {
-    std::string strText, strBaseFolder;
-    if (!ReadListFile(szFileName ? szFileName : "", strText, strBaseFolder)) return;
+    const std::string strFileName = szFileName ? szFileName : "";
+    TakeAsWritten(ReadListFile(strFileName), strFileName);
+}
+
+void CPathList::TakeAsWritten(const ListFileText& Read, const std::string& strFileName)
+{
+    if (!TakeRead(Read, strFileName)) return;
+    const std::string& strText = Read.strText;
     ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
         if (m_Paths.size() >= m_nCapacity) {
             ++m_nOverCap;
             return;
         }
         const std::string strItem = strText.substr(nAt, nLength);
-        m_Paths.push_back(IsFullPath(strItem) ? strItem : strBaseFolder + strItem);
+        m_Paths.push_back(IsFullPath(strItem) ? strItem : Read.strBaseFolder + strItem);
     });
 }
 

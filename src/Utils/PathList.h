@@ -17,6 +17,19 @@ class CPathList {
 public:
     // How a path is looked at; tests replace it (a share that does not answer).
     using Probe = bool (*)(const std::string& strPath);
+    // What a read of a list file brought: its text up to what a full list takes, and its folder.
+    struct ListFileText {
+        // False when the file is not there or could not be read.
+        bool bRead = false;
+        // The file goes on past kMaxListFileBytes: the text ends at the last whole line read.
+        bool bCut = false;
+        std::string strText;
+        std::string strBaseFolder;
+    };
+
+    // Reads a list file. It may block for as long as its storage takes to answer, and it logs nothing, so that a
+    // thread that may outlive its caller can read (the playlist dialog reads off its window's thread).
+    static ListFileText ReadListFile(const std::string& strFileName);
 
     // Adds the paths of a list file; relative ones are looked for beside it.
     // A file that cannot be opened is logged by name. True when the list
@@ -26,6 +39,8 @@ public:
     // the list's folder, without a look at the file system: for an editor,
     // which shows the entries whose files are not there as missing.
     void LoadAsWritten(const char* szFileName);
+    // The same for a list file read already (ReadListFile); what could not be taken is logged under its name.
+    void TakeAsWritten(const ListFileText& Read, const std::string& strFileName);
     // Adds the existing paths named by the lines of the text, each tried
     // joined to the base folder first and then as written.
     bool Parse(const std::string& strText, const std::string& strBaseFolder);
@@ -63,8 +78,8 @@ public:
     std::string GetAt(size_t nIndex) const { return m_Paths[nIndex]; }
 
 private:
-    // The text of a list file up to what a full list takes, and its folder; false (logged) when it can't be read.
-    bool ReadListFile(const std::string& strFileName, std::string& strText, std::string& strBaseFolder);
+    // False (logged) when the file could not be read; a cut text is logged and counts one entry past the cap.
+    bool TakeRead(const ListFileText& Read, const std::string& strFileName);
 
     std::vector<std::string> m_Paths;
     std::vector<std::string> m_Missing;

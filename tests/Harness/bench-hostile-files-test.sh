@@ -45,6 +45,31 @@ over 2.5 GB|echo "40.12 30.50 2.25 2700000" > "$dir/time.txt"|NOT met: over 2.5 
 over 150 s|echo "151.0 30.50 2.25 921600" > "$dir/time.txt"|NOT met: over 150 s
 EOF_CASES
 
+# A dialog shape (the module's playlist dialog on the saved entries): the click's answer against 1 s, "not measured"
+# without an answer or with other than the saved entries shown.
+make_dialog() {
+  mkdir -p "$1/$2"
+  printf 'answered_ms 206\r\nitems 10000\r\n' > "$1/$2/dialog.txt"
+  echo 10000 > "$1/$2/entries.txt"
+  echo 0 > "$1/$2/status.txt"
+}
+while IFS='|' read -r name change expected; do
+  folder="$work/dialog-${name// /-}"
+  make_dialog "$folder" shape
+  dir="$folder/shape"
+  eval "$change"
+  "$script" --judge "$folder" > "$folder.out" 2>&1
+  status=$?
+  grep -q "^shape .*  $expected" "$folder.out" || { fail "dialog, $name: not '$expected'"; cat "$folder.out"; }
+  if [ "$expected" = met ]; then [ $status -eq 0 ] || fail "dialog, $name: status $status"
+  else [ $status -ne 0 ] || fail "dialog, $name: status 0"; fi
+done <<'EOF_CASES'
+answered within 1 s|:|met
+answered late|printf 'answered_ms 6220\r\nitems 10000\r\n' > "$dir/dialog.txt"|NOT met: answered 6220 ms after the click, over 1 s
+never answered|: > "$dir/dialog.txt"|not measured: the dialog did not answer
+the saved entries not shown|printf 'answered_ms 60\r\nitems 0\r\n' > "$dir/dialog.txt"|not measured: the dialog showed 0 entries, not the saved 10000
+EOF_CASES
+
 # Every shape judged: one not measured among met ones makes the status non-zero.
 make_shape "$work/several" first; make_shape "$work/several" second
 "$script" --judge "$work/several" > "$work/several.out" 2>&1 || fail "two met shapes: status non-zero"

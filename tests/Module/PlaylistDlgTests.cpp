@@ -6,6 +6,7 @@
 #include "ModuleTestSupport.h"
 
 #include "FileSystemStandIn.h"
+#include "LateFolderStandIn.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 
@@ -158,6 +159,7 @@ TEST_F(PlaylistDialog, AnM3uFillsTheRoomLeftAndSaysInOneLineWhatItLeftOut)
         ProbedPaths().clear();
         Choose(strM3u + Bytes("\0\0"), WORD(folder.Path().size()));
         Dialog.Click(IDC_PLAYLIST_ADD);
+        EXPECT_TRUE(Dialog.WaitUntilImported(kLongEnough));
         nItems = ItemCount(Dialog);
         EXPECT_TRUE(Dialog.WaitUntilLooked(kLongEnough));
         Dialog.Click(IDCANCEL);
@@ -202,6 +204,7 @@ TEST_F(PlaylistDialog, ExpandsM3uPlaylistsInAnyCaseAndAddsOtherPlaylistsAsThemse
     const std::string strStored = Run([&](Playlist& Dialog) {
         Choose(strM3u + Bytes("\0\0"), WORD(folder.Path().size()));
         Dialog.Click(IDC_PLAYLIST_ADD);
+        EXPECT_TRUE(Dialog.WaitUntilImported(kLongEnough));
         nAfterM3u = ItemCount(Dialog);
         Choose(strPls + Bytes("\0\0"), WORD(folder.Path().size()));
         Dialog.Click(IDC_PLAYLIST_ADD);
@@ -219,7 +222,7 @@ TEST_F(PlaylistDialog, ExpandsM3uPlaylistsInAnyCaseAndAddsOtherPlaylistsAsThemse
 }
 
 // A saved list whose every file answers a minute late (a sleeping NAS, a share that went away): the dialog shows its
-// entries at once and answers while they are looked at, and an imported list is read, not looked at, on its thread.
+// entries at once and answers while they are looked at, and an imported list is read, not looked at, off its thread.
 // OK and Cancel do not wait for the looks.
 TEST_F(PlaylistDialog, SlowEntriesAreLookedAtOffTheDialogsThread)
 {
@@ -241,6 +244,8 @@ TEST_F(PlaylistDialog, SlowEntriesAreLookedAtOffTheDialogsThread)
             // The window answers while the looks hang.
             DWORD_PTR nResult = 0;
             nAnswered = SendMessageTimeoutA(Dialog.GetHwnd(), WM_NULL, 0, 0, SMTO_BLOCK, 1000, &nResult);
+            // The list is read on a thread of its own, which no look holds.
+            EXPECT_TRUE(Dialog.WaitUntilImported(kLongEnough));
             bLookedAtAll = Dialog.WaitUntilLooked(0);
             Dialog.Click(IDOK);
         });
@@ -250,6 +255,101 @@ TEST_F(PlaylistDialog, SlowEntriesAreLookedAtOffTheDialogsThread)
         EXPECT_EQ(std::vector<std::string>(), TestSupport::FileSystemStandIn::AskedOnDrawingThread());
     }
     EXPECT_EQ(strStored + "S:\\1.ogg\n" + folder.File("relative.ogg") + "\n", strSaved);
+}
+
+// From the click that opens the dialog to its first answer, whatever the saved list holds.
+constexpr DWORD kAnswersWithinMs = 1000;
+
+// The cap's worth of saved entries, none of whose files is there (a mark for each): the dialog answers within a
+// second of the click, and every entry is shown and marked.
+TEST_F(PlaylistDialog, AFullSavedListAnswersWithinASecondOfTheClick)
+{
+    std::string strStored;
+    for (size_t i = 0; i < kMaxPathListEntries; ++i) strStored += folder.File("gone " + std::to_string(i) + ".ogg") + "\n";
+    WriteTestSetting("PlayList", strStored);
+    DWORD nAnsweredMs = 0;
+    int nItems = -1;
+    std::vector<std::string> Shown;
+    const DWORD nClick = GetTickCount();
+    const std::string strSaved = Run([&](Playlist& Dialog) {
+        nAnsweredMs = GetTickCount() - nClick;
+        nItems = ItemCount(Dialog);
+        EXPECT_TRUE(Dialog.WaitUntilLooked(kLongEnough));
+        for (int nItem : {0, nItems / 2, nItems - 1}) Shown.push_back(ItemText(Dialog, nItem));
+        Dialog.Click(IDOK);
+    });
+    EXPECT_LE(nAnsweredMs, kAnswersWithinMs);
+    EXPECT_EQ(int(kMaxPathListEntries), nItems);
+    EXPECT_EQ(std::vector<std::string>({folder.File("gone 0.ogg (missing)"), folder.File("gone 5000.ogg (missing)"),
+                      folder.File("gone 9999.ogg (missing)")}),
+            Shown);
+    EXPECT_TRUE(strStored == strSaved) << "OK stores the list unchanged";
+}
+
+// An imported list on a drive that answers late: the click returns and the dialog answers while the read waits, what
+// was chosen after the list waits behind it, and the lines arrive in order, a relative one beside the list, once the
+// drive answers.
+TEST_F(PlaylistDialog, AListWhoseReadsAnswerLateIsReadOffTheDialogsThread)
+{
+    folder.Write("late.m3u", "#EXTM3U\r\nb.ogg\nS:\\1.ogg\n");
+    WriteTestSetting("PlayList", folder.File("c.wav") + "\n");
+    int nWhileLate = -1, nLateReads = -1, nOnDialogsThread = -1;
+    bool bReadWhileLate = true;
+    std::vector<std::string> Shown;
+    const std::string strSaved = Run([&](Playlist& Dialog) {
+        TestSupport::LateFolderStandIn Drive(folder.Path(), {"late.m3u"});
+        Choose(folder.File("late.m3u") + Bytes("\0\0"), WORD(folder.Path().size()));
+        Dialog.Click(IDC_PLAYLIST_ADD);
+        Choose(folder.File("a.mp3") + Bytes("\0\0"), WORD(folder.Path().size()));
+        Dialog.Click(IDC_PLAYLIST_ADD);
+        bReadWhileLate = Dialog.WaitUntilImported(0);
+        nWhileLate = ItemCount(Dialog);
+        nOnDialogsThread = Drive.LateReadsOnDrawingThread();
+        Drive.Answer();
+        EXPECT_TRUE(Dialog.WaitUntilImported(kLongEnough));
+        nLateReads = Drive.LateReadsBegun();
+        for (int i = 0; i < ItemCount(Dialog); ++i) Shown.push_back(ItemText(Dialog, i));
+        Dialog.Click(IDOK);
+    });
+    EXPECT_EQ(0, nOnDialogsThread);
+    EXPECT_FALSE(bReadWhileLate);
+    EXPECT_EQ(1, nWhileLate) << "the stored entry alone";
+    EXPECT_EQ(1, nLateReads);
+    EXPECT_EQ(std::vector<std::string>({folder.File("c.wav"), folder.File("b.ogg"), "S:\\1.ogg", folder.File("a.mp3")}),
+            Shown);
+    EXPECT_EQ(folder.File("c.wav") + "\n" + folder.File("b.ogg") + "\nS:\\1.ogg\n" + folder.File("a.mp3") + "\n",
+            strSaved);
+}
+
+// OK while an imported list's read waits: the list is stored as shown, and the lines read after the dialog went are
+// dropped without a word, nothing touched.
+TEST_F(PlaylistDialog, ADialogClosedDuringAnImportDropsItsLines)
+{
+    folder.Write("late.m3u", "b.ogg\n");
+    WriteTestSetting("PlayList", folder.File("c.wav") + "\n");
+    TestSupport::LogCapture Log;
+    std::string strSaved;
+    {
+        TestSupport::LateFolderStandIn Drive(folder.Path(), {"late.m3u"});
+        strSaved = Run([&](Playlist& Dialog) {
+            Choose(folder.File("late.m3u") + Bytes("\0\0"), WORD(folder.Path().size()));
+            Dialog.Click(IDC_PLAYLIST_ADD);
+            EXPECT_TRUE(Drive.WaitForLateReads(1, kLongEnough)) << "the read began before the dialog went";
+            Dialog.Click(IDOK);
+        });
+        Drive.Answer();
+        EXPECT_TRUE(Drive.WaitForAnswers(1, kLongEnough)) << "the read ended after the dialog went";
+    }
+    EXPECT_EQ(folder.File("c.wav") + "\n", strSaved);
+    // A dialog opened after it shows the stored list alone.
+    int nItems = -1;
+    Run([&](Playlist& Dialog) {
+        nItems = ItemCount(Dialog);
+        Dialog.Click(IDCANCEL);
+    });
+    EXPECT_EQ(1, nItems);
+    EXPECT_EQ(folder.File("c.wav") + "\n", ReadTestSetting("PlayList"));
+    EXPECT_EQ(0u, Log.Count("late.m3u")) << Log.Messages();
 }
 
 TEST_F(PlaylistDialog, RemovesExactlyTheSelectedEntries)
@@ -265,6 +365,23 @@ TEST_F(PlaylistDialog, RemovesExactlyTheSelectedEntries)
         Dialog.Click(IDOK);
     });
     EXPECT_EQ(folder.File("b.ogg") + "\n" + folder.File("list.pls") + "\n", strStored);
+}
+
+// The list view holds no text of its own: typing finds the entry that starts with what was typed, in any case.
+TEST_F(PlaylistDialog, TypingFindsTheEntryThatStartsWithIt)
+{
+    WriteTestSetting("PlayList", "C:\\Music\\Alder.ogg\nD:\\Birch.ogg\nd:\\beech.ogg\n");
+    std::vector<int> Found;
+    Run([&](Playlist& Dialog) {
+        for (const char* szTyped : {"d:\\b", "D:\\BE", "c:", "E:"}) {
+            LVFINDINFOA Find = {};
+            Find.flags = LVFI_STRING | LVFI_PARTIAL;
+            Find.psz = szTyped;
+            Found.push_back(int(Dialog.Send(IDC_PLAYLIST, LVM_FINDITEMA, WPARAM(-1), reinterpret_cast<LPARAM>(&Find))));
+        }
+        Dialog.Click(IDCANCEL);
+    });
+    EXPECT_EQ(std::vector<int>({1, 2, 0, -1}), Found);
 }
 
 TEST_F(PlaylistDialog, CancelAndCloseKeepTheStoredValue)

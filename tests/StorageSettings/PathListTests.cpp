@@ -109,6 +109,22 @@ TEST_F(PathList, AListFileThatIsNotThereIsNamedInTheLog)
     EXPECT_EQ(Paths(Kept), (std::vector<std::string> {m_strSong}));
 }
 
+// A list file past what a full list takes is read up to it: the line it cuts is no entry, and the rest counts as one
+// entry left out, with one log line.
+TEST_F(PathList, AListFilePastTheReadBoundIsReadUpToItsLastWholeLine)
+{
+    const std::string strHead = "song.ogg\n#";
+    // The bound falls on the "C" of a third line.
+    const std::string strList = m_Folder.WriteFile("big.m3u",
+            strHead + std::string(kMaxListFileBytes - strHead.size() - 2, 'x') + "\nC:\\cut.ogg\nother.ogg\n");
+    TestSupport::LogCapture Log;
+    CPathList List;
+    List.LoadAsWritten(strList.c_str());
+    EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong}));
+    EXPECT_EQ(1u, List.GetOverCap());
+    EXPECT_EQ(1u, Log.Count("only its first 16 MB read")) << Log.Messages();
+}
+
 TEST_F(PathList, AnOverlongLineIsOneMissingEntryAndTheListGoesOn)
 {
     // A line over 2,022 characters used to end the import without a word.

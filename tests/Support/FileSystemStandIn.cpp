@@ -1,5 +1,7 @@
 #include "FileSystemStandIn.h"
 
+#include "LateAnswerGate.h"
+
 #include "Utils/NetworkPath.h"
 #include "Utils/PathList.h"
 
@@ -18,14 +20,13 @@ namespace {
 // next one sets the stand-in up, hence the lock.
 struct StandInState {
     std::mutex lock;
-    DWORD drawingThread = 0;
+    // Holds the looks of a hanging file system and of the paths held, until the stand-in goes.
+    LateAnswerGate gate;
     bool hangs = false;
     std::set<char> remoteDrives;
     std::map<std::wstring, std::wstring> links;
     std::set<std::string> held;
     std::vector<std::string> askedOnDrawingThread;
-    // Manual reset: one release lets every held probe go.
-    const HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 };
 
 StandInState& State()
@@ -37,8 +38,8 @@ StandInState& State()
 bool NotedOnDrawingThread(const std::string& what)
 {
     StandInState& state = State();
+    if (!state.gate.OnDrawingThread()) return false;
     const std::lock_guard<std::mutex> hold(state.lock);
-    if (GetCurrentThreadId() != state.drawingThread) return false;
     state.askedOnDrawingThread.push_back(what);
     return true;
 }
@@ -58,7 +59,7 @@ bool Probe(const std::string& path)
         hangs = state.hangs;
         held = state.held.count(path) > 0;
     }
-    if (hangs || held) WaitForSingleObject(state.release, INFINITE);
+    if (hangs || held) state.gate.Wait();
     return !hangs && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -92,14 +93,13 @@ FileSystemStandIn::FileSystemStandIn(bool hangs)
     StandInState& state = State();
     {
         const std::lock_guard<std::mutex> hold(state.lock);
-        state.drawingThread = GetCurrentThreadId();
         state.hangs = hangs;
         state.remoteDrives.clear();
         state.links.clear();
         state.held.clear();
         state.askedOnDrawingThread.clear();
     }
-    ResetEvent(state.release);
+    state.gate.Close();
     CPathList::SetProbe(&Probe);
     CNetworkPaths::SetSystemQueries(&DriveType, &LinkTarget);
 }
@@ -108,7 +108,7 @@ FileSystemStandIn::~FileSystemStandIn()
 {
     CPathList::SetProbe(nullptr);
     CNetworkPaths::SetSystemQueries(nullptr, nullptr);
-    SetEvent(State().release);
+    State().gate.Open();
 }
 
 void FileSystemStandIn::AddRemoteDrive(char letter)

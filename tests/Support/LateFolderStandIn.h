@@ -1,8 +1,9 @@
 // A folder on a drive that answers late (a sleeping disk, a spinning-up USB drive, a share that went away), mounted at
 // the front of the main storage while it lives. It names its files by path (IStorage::GetDiskPathOf) and the workers'
 // reads (ReadFirstCappedFile's reader) of the files the test calls late wait until the stand-in goes, then find
-// nothing; other files are read for real. A file opened through the storage on the drawing thread (the one that made
-// the stand-in) is noted and answered at once as not there, so that a read there fails the test instead of hanging it.
+// nothing, or until it answers (the drive woke up), then read the files for real; other files are read for real. A
+// file opened through the storage, or a late file read, on the drawing thread (the one that made the stand-in) is
+// noted and answered at once as not there, so that a read there fails the test instead of hanging it.
 #pragma once
 
 #include "Utils/Storage/IStorage.h"
@@ -29,6 +30,14 @@ public:
     std::vector<std::string> OpenedOnDrawingThread() const;
     // The late files' reads begun on a worker.
     int LateReadsBegun() const;
+    // Waits up to timeoutMs until count late reads have begun on workers; true when they had.
+    bool WaitForLateReads(int count, unsigned long timeoutMs);
+    // The late files' reads asked on the drawing thread.
+    int LateReadsOnDrawingThread() const;
+    // Lets the late reads held go, and those to come pass: each reads its file for real from now on.
+    void Answer();
+    // Waits up to timeoutMs until count late reads have answered since the stand-in came; true when they had.
+    bool WaitForAnswers(int count, unsigned long timeoutMs);
 };
 
 } // namespace TestSupport

@@ -6,7 +6,9 @@
 
 A shape that needs the saved playlist writes its text to FOLDER/.playlist; the script stores it as the "PlayList"
 setting with the playlist switched on. A shape whose files sit on slow storage writes them into FOLDER/.slow-storage;
-the script serves that folder as FOLDER/Slow with every read 60 s late (tools/bench/slow-storage.py). Everything is made here from nothing: no file of the product is read.
+the script serves that folder as FOLDER/Slow with every read 60 s late (tools/bench/slow-storage.py). A shape that
+writes FOLDER/.dialog is a run of the screensaver module's playlist dialog instead of the player (the click that opens
+it, timed to its first answer). Everything is made here from nothing: no file of the product is read.
 """
 import os
 import struct
@@ -180,6 +182,13 @@ def set_playlist(folder, text):
     write(folder, '.playlist', text.encode('utf-8'))
 
 
+def playlist_dialog(text):
+    def make(folder):
+        set_playlist(folder, text)
+        write(folder, '.dialog', b'')
+    return make
+
+
 def m3u_shape(lines):
     def make(folder):
         path = os.path.join(folder, 'Mix.m3u')
@@ -332,6 +341,8 @@ SHAPES += [
     ('playlist-deep-entries', 'the saved playlist: 10,000 entries 100 folders deep',
      lambda f: set_playlist(f, playlist_lines(10000, lambda i: 'C:\\' + ''.join('d%d\\' % ((i + j) % 7919) for j in range(100))
                                               + 'song%d.ogg' % i))),
+    ('dialog-10000-entries', 'the playlist dialog opened on a saved list of 10,000 missing songs (the cap)',
+     playlist_dialog(playlist_lines(10000, lambda i: 'C:\\Music\\Missing%d.ogg' % i))),
 ]
 
 
