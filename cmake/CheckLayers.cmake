@@ -403,12 +403,12 @@ foreach(layer IN LISTS layers)
         set(shown "\"${included}\"")
       endif()
       # Inside the player: the shared words in Woodland/ include no other player folder, a feature no other
-      # feature, and a feature includes App/ from its set-up step (Velmora*.cpp, a member of the scene
-      # application) only.
+      # feature, and a feature includes App/ from the file of its object (<folder>Feature.cpp, whose steps the
+      # scene application's rows run) only.
       if(source MATCHES "^Velmora 3D/Woodland/" AND target MATCHES "^Velmora 3D/" AND NOT target MATCHES "^Velmora 3D/Woodland/")
         report_break("${source}: #include ${shown}: Woodland/ holds what the player's folders share and includes none of them")
-      elseif(target MATCHES "^Velmora 3D/App/" AND NOT source MATCHES "^Velmora 3D/(App/|WinMain\\.cpp$|[^/]+/Velmora[^/]*\\.cpp$)")
-        report_break("${source}: #include ${shown}: a feature includes App/ from its set-up step (Velmora*.cpp) only")
+      elseif(target MATCHES "^Velmora 3D/App/" AND NOT source MATCHES "^Velmora 3D/(App/|WinMain\\.cpp$|[^/]+/[^/]+Feature\\.cpp$)")
+        report_break("${source}: #include ${shown}: a feature includes App/ from its set-up step (<folder>Feature.cpp) only")
       else()
         player_folder("${target}" their_folder)
         if(NOT feature STREQUAL "" AND NOT their_folder MATCHES "^(|App|Woodland|Resources|${feature})$")

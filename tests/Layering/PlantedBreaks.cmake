@@ -43,13 +43,13 @@ tree_file("src/Statistics/Hits.cpp" "#include \"Utils/Log.h\"")
 tree_file("src/Mail/CMakeLists.txt" "velmora_subsystem(Mail LINK Crash Utils)")
 tree_file("src/Mail/Mail.cpp" "#include \"Crash/CrashRule.h\"")
 tree_file("Velmora 3D/CMakeLists.txt"
-  "add_library(VelmoraScene STATIC App/VelmoraApp.cpp Grass/VelmoraGrass.cpp Leaves/Leaves.cpp)"
+  "add_library(VelmoraScene STATIC App/VelmoraApp.cpp Grass/GrassFeature.cpp Leaves/Leaves.cpp)"
   "target_link_libraries(VelmoraScene PUBLIC Graphics Utils velmora_options)")
 tree_file("Velmora 3D/App/VelmoraApp.h" "#pragma once" "#include \"Graphics/Texture.h\"")
 tree_file("Velmora 3D/App/VelmoraApp.cpp" "#include \"App/VelmoraApp.h\"" "#include \"Grass/Grass.h\"")
 tree_file("Velmora 3D/Woodland/SwayWaves.h" "#pragma once")
 tree_file("Velmora 3D/Grass/Grass.h" "#pragma once" "#include \"Woodland/SwayWaves.h\"")
-tree_file("Velmora 3D/Grass/VelmoraGrass.cpp" "#include \"App/VelmoraApp.h\"" "#include \"Grass/Grass.h\"")
+tree_file("Velmora 3D/Grass/GrassFeature.cpp" "#include \"App/VelmoraApp.h\"" "#include \"Grass/Grass.h\"")
 tree_file("Velmora 3D/Leaves/Leaves.h" "#pragma once")
 tree_file("Velmora 3D/Leaves/Leaves.cpp" "#include \"Leaves/Leaves.h\"")
 tree_file("Velmora 3D Settings/CMakeLists.txt"
@@ -135,8 +135,8 @@ plant(ModuleIncludesMoreThanUtils "Velmora 3D Settings/Dialog.cpp" APPEND "#incl
   EXPECT "Velmora 3D Settings/Dialog.cpp: #include <Graphics/Texture.h> reaches `src/Graphics`, but the module")
 plant(FeatureIncludesAnotherFeature "Velmora 3D/Grass/Grass.h" APPEND "#include \"Leaves/Leaves.h\""
   EXPECT "Velmora 3D/Grass/Grass.h: #include \"Leaves/Leaves.h\": a feature of the player includes no other feature")
-plant(FeatureSetUpIncludesAnotherFeature "Velmora 3D/Grass/VelmoraGrass.cpp" APPEND "#include <Leaves/Leaves.h>"
-  EXPECT "Velmora 3D/Grass/VelmoraGrass.cpp: #include <Leaves/Leaves.h>: a feature of the player includes no other")
+plant(FeatureSetUpIncludesAnotherFeature "Velmora 3D/Grass/GrassFeature.cpp" APPEND "#include <Leaves/Leaves.h>"
+  EXPECT "Velmora 3D/Grass/GrassFeature.cpp: #include <Leaves/Leaves.h>: a feature of the player includes no other")
 plant(WoodlandIncludesAFeature "Velmora 3D/Woodland/SwayWaves.h" APPEND "#include \"Grass/Grass.h\""
   EXPECT "Velmora 3D/Woodland/SwayWaves.h: #include \"Grass/Grass.h\": Woodland/ holds what")
 plant(FeatureIncludesAppOutsideItsSetUp "Velmora 3D/Grass/Grass.h" APPEND "#include \"App/VelmoraApp.h\""

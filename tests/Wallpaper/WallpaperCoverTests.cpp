@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -236,6 +239,146 @@ TEST(WallpaperCover, WindowsTheWallpaperShowsThroughDoNotCoverIt)
         EXPECT_EQ(c.verdict, JudgeCover({kSmallMonitor}, {facts}));
         DestroyWindow(window);
     }
+}
+
+namespace {
+
+// The system's desktop with the test's windows taken for another program's: the walk and the paused tick's look ask
+// the window manager about them as the wallpaper asks about every other program's window.
+class CTestWindowsAsAnotherProgramsDesktop : public ICoverDesktop {
+public:
+    explicit CTestWindowsAsAnotherProgramsDesktop(HWND window) : m_Window(window) { }
+    std::vector<CoverMonitor> MonitorsUnder(HWND window) override { return System().MonitorsUnder(window); }
+    std::vector<HWND> WindowsFromFront() override { return System().WindowsFromFront(); }
+    CoverWindowFacts GlanceAt(HWND window, const std::vector<CoverMonitor>& monitors) override
+    {
+        CoverWindowFacts facts = System().GlanceAt(window, monitors);
+        if (window == m_Window) facts.ownProcess = false;
+        return facts;
+    }
+    void LookCloselyAt(HWND window, const std::vector<CoverMonitor>& monitors, CoverWindowFacts& facts) override
+    {
+        System().LookCloselyAt(window, monitors, facts);
+    }
+
+private:
+    static ICoverDesktop& System() { return GetSystemCoverDesktop(); }
+    HWND m_Window;
+};
+
+// A region of columns x rows boxes spread over a width x height window from edge to edge (its bounding box is all
+// of it), together the share of the window given.
+HRGN BoxesRegion(LONG width, LONG height, int columns, int rows, double share)
+{
+    const double side = std::sqrt(share);
+    const LONG boxWidth = std::lround(width * side / columns), boxHeight = std::lround(height * side / rows);
+    std::vector<unsigned char> bytes(sizeof(RGNDATAHEADER) + sizeof(RECT) * columns * rows);
+    auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
+    data->rdh = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(columns * rows), 0, {0, 0, width, height}};
+    auto* rects = reinterpret_cast<RECT*>(data->Buffer);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const LONG left = column * (width - boxWidth) / (columns - 1);
+            const LONG top = row * (height - boxHeight) / (rows - 1);
+            rects[row * columns + column] = {left, top, left + boxWidth, top + boxHeight};
+        }
+    return ExtCreateRegion(nullptr, static_cast<DWORD>(bytes.size()), data);
+}
+
+// The rectangles the window's region holds, as the window manager keeps it.
+DWORD RegionRectCount(HWND window)
+{
+    const HRGN region = CreateRectRgn(0, 0, 0, 0);
+    GetWindowRgn(window, region);
+    RGNDATAHEADER header = {};
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    std::vector<unsigned char> bytes(size);
+    if (size >= sizeof(header) && GetRegionData(region, size, reinterpret_cast<RGNDATA*>(bytes.data())) == size)
+        memcpy(&header, bytes.data(), sizeof(header));
+    DeleteObject(region);
+    return header.nCount;
+}
+
+} // namespace
+
+// A shaped window counts by what its region draws, however many rectangles make it: scattered boxes (snow, desktop
+// pets, a widget host in one full-screen window) and curved shapes (one rectangle a row) leave the wallpaper drawing
+// where most of it shows, and pause it where they hide it.
+TEST(WallpaperCover, AShapedWindowCountsByWhatItsRegionDrawsAtAnyNumberOfRectangles)
+{
+    const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    const struct {
+        const char* what;
+        bool colourKeyed;
+        double scale;         // the window's sides against the monitor's, centred on it
+        int columns, rows;    // boxes; none: an ellipse inscribed in the window
+        DWORD leastRects;     // in the window's region
+        double share;         // of the monitor drawn
+        CoverVerdict verdict; // of the live walk, and of the paused tick's look at the window it found
+    } cases[] = {
+            {"a colour-keyed full-screen window of 100 small boxes", true, 1.0, 10, 10, 100, 0.15, CoverVerdict::kOpen},
+            {"a colour-keyed full-screen window of 1,000 small boxes", true, 1.0, 40, 25, 1000, 0.15,
+                    CoverVerdict::kOpen},
+            {"a colour-keyed full-screen window of 10,000 small boxes (past the parts taken one by one)", true, 1.0,
+                    100, 100, 10000, 0.15, CoverVerdict::kOpen},
+            {"an ellipse inscribed in the monitor", false, 1.0, 0, 0, 65, 0.785, CoverVerdict::kOpen},
+            {"an ellipse inscribed in a rectangle 10 % larger than the monitor", false, 1.1, 0, 0, 65, 0.889,
+                    CoverVerdict::kOpen},
+            {"an ellipse inscribed in a rectangle 25 % larger than the monitor", false, 1.25, 0, 0, 65, 0.972,
+                    CoverVerdict::kCovered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LONG windowWidth = std::lround(width * c.scale), windowHeight = std::lround(height * c.scale);
+        const HWND window = CreateWindowExA((c.colourKeyed ? WS_EX_LAYERED : 0) | WS_EX_TOOLWINDOW, "Static", "shaped",
+                WS_POPUP, (width - windowWidth) / 2, (height - windowHeight) / 2, windowWidth, windowHeight, nullptr,
+                nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(nullptr, window);
+        if (c.colourKeyed) SetLayeredWindowAttributes(window, RGB(255, 0, 255), 0, LWA_COLORKEY);
+        SetWindowRgn(window,
+                c.columns ? BoxesRegion(windowWidth, windowHeight, c.columns, c.rows, 0.15)
+                          : CreateEllipticRgn(0, 0, windowWidth, windowHeight),
+                FALSE);
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+
+        CTestWindowsAsAnotherProgramsDesktop desktop(window);
+        const std::vector<CoverMonitor> monitors = desktop.MonitorsUnder(GetDesktopWindow());
+        ASSERT_EQ(1u, monitors.size());
+        EXPECT_LE(c.leastRects, RegionRectCount(window));
+        const CoverWindowFacts facts = desktop.FactsOf(window, monitors);
+        EXPECT_NEAR(c.share, CoveredShare(monitors[0].seen, DrawnRects(facts)), 0.01);
+
+        const CoverWalk walk = WalkCover(desktop, monitors);
+        EXPECT_EQ(c.verdict, walk.verdict);
+        EXPECT_EQ(c.verdict, RecheckCover(desktop, monitors, {window})) << "the paused tick's look";
+        DestroyWindow(window);
+    }
+}
+
+// Past the parts taken one by one a region is held to a grid over the window: what it draws is kept to the pixel,
+// in no more rectangles than the grid's cells allow, each within the window.
+TEST(WallpaperCover, ARegionOfManyRectanglesIsHeldToAGridThatKeepsWhatItDraws)
+{
+    std::vector<RECT> checkerboard; // 60,000 pixels of a 400 x 300 window
+    for (LONG y = 0; y < kSmallMonitor.bottom; ++y)
+        for (LONG x = y % 2; x < kSmallMonitor.right; x += 2) checkerboard.push_back({x, y, x + 1, y + 1});
+    const std::vector<RECT> held = CoverRegionParts(kSmallMonitor, checkerboard);
+    EXPECT_GE(static_cast<size_t>(2 * kRegionGridCells * kRegionGridCells), held.size());
+    EXPECT_DOUBLE_EQ(0.5, CoveredShare(kSmallMonitor, held));
+    for (const RECT& part : held) {
+        RECT inside;
+        EXPECT_TRUE(IntersectRect(&inside, &part, &kSmallMonitor) && EqualRect(&inside, &part));
+    }
+    // A checkered left half beside another window over the right half: the union is what the two draw.
+    std::vector<RECT> leftHalf;
+    for (const RECT& part : checkerboard)
+        if (part.right <= 200) leftHalf.push_back(part);
+    std::vector<RECT> withAnother = CoverRegionParts({0, 0, 200, 300}, leftHalf);
+    withAnother.push_back({200, 0, 400, 300});
+    EXPECT_DOUBLE_EQ(0.75, CoveredShare(kSmallMonitor, withAnother));
+
+    const std::vector<RECT> few(checkerboard.begin(), checkerboard.begin() + kMostRegionParts);
+    EXPECT_EQ(few.size(), CoverRegionParts(kSmallMonitor, few).size()) << "taken as they are";
 }
 
 // The costly questions are asked only of windows that can count, and only while together they still can cover:

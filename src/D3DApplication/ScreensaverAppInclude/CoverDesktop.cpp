@@ -3,12 +3,10 @@
 
 #include <dwmapi.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
-
-// The rectangles of a window region the cover counts one by one; past them, their bounding box stands for them.
-constexpr DWORD kMostRegionParts = 64;
 
 // The monitor whose physical rectangle holds the middle of a physical rectangle; null when none does.
 const CoverMonitor* MonitorOfPhysical(const std::vector<CoverMonitor>& monitors, const RECT& physical)
@@ -143,10 +141,12 @@ private:
         case COMPLEXREGION: {
             facts.hasRegion = true;
             OffsetRgn(region, window.left, window.top);
+            std::vector<RECT> parts;
             for (const RECT& part : RegionRects(region)) {
                 RECT drawn;
-                if (IntersectRect(&drawn, &part, &facts.rect)) facts.regionParts.push_back(drawn);
+                if (IntersectRect(&drawn, &part, &facts.rect)) parts.push_back(drawn);
             }
+            facts.regionParts = CoverRegionParts(facts.rect, std::move(parts));
             facts.fullyTransparent = facts.regionParts.empty();
             break;
         }
@@ -155,16 +155,17 @@ private:
         DeleteObject(region);
     }
 
-    // The region's rectangles; its bounding box alone past kMostRegionParts of them (a rounded shape has one a row).
+    // Every rectangle of the region, however many (a rounded shape has one a row, scattered boxes one each): they
+    // never overlap, so what the window draws is their sum, and the cover's union takes them as they are. Their
+    // bounding box would count a ring or a scatter of snow as the whole window. None when the copy can't be read
+    // (no memory for it): nothing known drawn, so the wallpaper draws.
     static std::vector<RECT> RegionRects(HRGN region)
     {
-        RECT box = {};
-        GetRgnBox(region, &box);
         const DWORD size = GetRegionData(region, 0, nullptr);
-        if (size < sizeof(RGNDATAHEADER)) return {box};
+        if (size < sizeof(RGNDATAHEADER)) return {};
         std::vector<unsigned char> bytes(size);
         auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
-        if (GetRegionData(region, size, data) != size || data->rdh.nCount > kMostRegionParts) return {box};
+        if (GetRegionData(region, size, data) != size) return {};
         const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
         return std::vector<RECT>(rects, rects + data->rdh.nCount);
     }

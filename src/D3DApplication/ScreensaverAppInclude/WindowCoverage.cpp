@@ -1,12 +1,14 @@
 // The cover test of the wallpaper: a filter on top-level windows, the union
-// area of their rectangles on a monitor, a maximised window's monitor, the
-// DPI scaling of the window manager's frames, and the bounded walk over the
-// desktop's windows that asks the costly questions only where they can matter.
+// area of their rectangles on a monitor, a shaped window's region as the union
+// takes it, a maximised window's monitor, the DPI scaling of the window
+// manager's frames, and the bounded walk over the desktop's windows that asks
+// the costly questions only where they can matter.
 #include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
 
 #include "D3DApplication/ScreensaverAppInclude/CoverDesktop.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -44,6 +46,51 @@ std::vector<RECT> DrawnRects(const CoverWindowFacts& window)
     return window.hasRegion ? window.regionParts : std::vector<RECT>{window.rect};
 }
 
+std::vector<RECT> CoverRegionParts(const RECT& bounds, std::vector<RECT> parts)
+{
+    if (parts.size() <= kMostRegionParts) return parts;
+    const LONG width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    if (width <= 0 || height <= 0) return {};
+    // The cells' edges, split as evenly as the pixels allow (a window narrower than the grid has empty columns).
+    std::vector<LONG> xs, ys;
+    for (LONG i = 0; i <= kRegionGridCells; ++i) {
+        xs.push_back(bounds.left + static_cast<LONG>(static_cast<long long>(width) * i / kRegionGridCells));
+        ys.push_back(bounds.top + static_cast<LONG>(static_cast<long long>(height) * i / kRegionGridCells));
+    }
+    // The cells a span [from, to) meets: from the one holding its start to the one holding its last pixel.
+    const auto cellsOf = [](const std::vector<LONG>& edges, LONG from, LONG to) {
+        const auto first = std::upper_bound(edges.begin(), edges.end(), from) - edges.begin() - 1;
+        const auto last = std::lower_bound(edges.begin(), edges.end(), to) - edges.begin();
+        return std::make_pair(std::max<std::ptrdiff_t>(first, 0), std::min<std::ptrdiff_t>(last, kRegionGridCells));
+    };
+    std::vector<long long> drawn(static_cast<size_t>(kRegionGridCells * kRegionGridCells));
+    for (const RECT& part : parts) {
+        const auto columns = cellsOf(xs, part.left, part.right);
+        const auto rows = cellsOf(ys, part.top, part.bottom);
+        for (std::ptrdiff_t row = rows.first; row < rows.second; ++row) {
+            const LONG top = std::max(part.top, ys[row]), bottom = std::min(part.bottom, ys[row + 1]);
+            if (bottom <= top) continue;
+            for (std::ptrdiff_t column = columns.first; column < columns.second; ++column) {
+                const LONG left = std::max(part.left, xs[column]), right = std::min(part.right, xs[column + 1]);
+                if (right > left)
+                    drawn[row * kRegionGridCells + column] += static_cast<long long>(right - left) * (bottom - top);
+            }
+        }
+    }
+    std::vector<RECT> cells;
+    for (LONG row = 0; row < kRegionGridCells; ++row)
+        for (LONG column = 0; column < kRegionGridCells; ++column) {
+            const long long area = drawn[row * kRegionGridCells + column];
+            const LONG left = xs[column], right = xs[column + 1], top = ys[row];
+            if (area == 0) continue;
+            const LONG rowsFull = static_cast<LONG>(area / (right - left));
+            const LONG rest = static_cast<LONG>(area % (right - left));
+            if (rowsFull > 0) cells.push_back({left, top, right, top + rowsFull});
+            if (rest > 0) cells.push_back({left, top + rowsFull, left + rest, top + rowsFull + 1});
+        }
+    return cells;
+}
+
 CoverWindowFacts ICoverDesktop::FactsOf(HWND window, const std::vector<CoverMonitor>& monitors)
 {
     CoverWindowFacts facts = GlanceAt(window, monitors);
@@ -51,47 +98,88 @@ CoverWindowFacts ICoverDesktop::FactsOf(HWND window, const std::vector<CoverMoni
     return facts;
 }
 
+namespace {
+
+// The length of the covered x intervals over the distinct left and right edges, as rectangles' tops and bottoms
+// add and take away spans: each node holds how many spans cover all of its interval and the length covered below.
+class CCoveredSpans {
+public:
+    explicit CCoveredSpans(std::vector<LONG> edges)
+        : m_Edges(std::move(edges)), m_Count(4 * m_Edges.size()), m_Length(4 * m_Edges.size())
+    { }
+    void Add(LONG left, LONG right, int delta)
+    {
+        const size_t first = Index(left), last = Index(right);
+        if (first < last) Update(1, 0, m_Edges.size() - 1, first, last, delta);
+    }
+    long long Length() const { return m_Edges.size() < 2 ? 0 : m_Length[1]; }
+
+private:
+    size_t Index(LONG edge) const
+    {
+        return static_cast<size_t>(std::lower_bound(m_Edges.begin(), m_Edges.end(), edge) - m_Edges.begin());
+    }
+    // The node covers the edges lo..hi; the span the edges first..last.
+    void Update(size_t node, size_t lo, size_t hi, size_t first, size_t last, int delta)
+    {
+        if (last <= lo || hi <= first) return;
+        if (first <= lo && hi <= last) {
+            m_Count[node] += delta;
+        } else {
+            const size_t middle = (lo + hi) / 2;
+            Update(2 * node, lo, middle, first, last, delta);
+            Update(2 * node + 1, middle, hi, first, last, delta);
+        }
+        if (m_Count[node] > 0)
+            m_Length[node] = m_Edges[hi] - m_Edges[lo];
+        else if (hi - lo == 1)
+            m_Length[node] = 0;
+        else
+            m_Length[node] = m_Length[2 * node] + m_Length[2 * node + 1];
+    }
+
+    std::vector<LONG> m_Edges;
+    std::vector<int> m_Count;
+    std::vector<long long> m_Length;
+};
+
+} // namespace
+
 double CoveredShare(const RECT& monitor, const std::vector<RECT>& windows)
 {
     const long long monitorArea
             = static_cast<long long>(monitor.right - monitor.left) * (monitor.bottom - monitor.top);
     if (monitorArea <= 0) return 0.0;
 
-    std::vector<RECT> parts;
+    // A sweep down the monitor, every rectangle taken as it is (a shaped window's region may hold thousands): at each
+    // top or bottom the covered length of the row changes, and the area is that length times the rows it holds for.
+    // Its cost grows as n log n with the rectangles: under a millisecond for a curved window's thousand.
+    struct Side {
+        LONG y;
+        int delta; // +1 at a top, -1 at a bottom
+        LONG left, right;
+    };
+    std::vector<Side> sides;
     std::vector<LONG> edges;
+    sides.reserve(2 * windows.size());
+    edges.reserve(2 * windows.size());
     for (const RECT& window : windows) {
         RECT part;
         if (!IntersectRect(&part, &window, &monitor)) continue;
-        parts.push_back(part);
+        sides.push_back({part.top, +1, part.left, part.right});
+        sides.push_back({part.bottom, -1, part.left, part.right});
         edges.push_back(part.left);
         edges.push_back(part.right);
     }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::sort(sides.begin(), sides.end(), [](const Side& a, const Side& b) { return a.y < b.y; });
 
-    // Strips between neighbouring vertical edges: in each, the union of the spans of the parts that cross it.
+    CCoveredSpans spans(std::move(edges));
     long long covered = 0;
-    std::vector<std::pair<LONG, LONG>> spans;
-    for (size_t i = 0; i + 1 < edges.size(); ++i) {
-        spans.clear();
-        for (const RECT& part : parts)
-            if (part.left <= edges[i] && part.right >= edges[i + 1]) spans.emplace_back(part.top, part.bottom);
-        std::sort(spans.begin(), spans.end());
-        long long height = 0;
-        LONG top = 0, bottom = 0;
-        bool open = false;
-        for (const auto& span : spans) {
-            if (open && span.first <= bottom) {
-                bottom = std::max(bottom, span.second);
-                continue;
-            }
-            if (open) height += bottom - top;
-            top = span.first;
-            bottom = span.second;
-            open = true;
-        }
-        if (open) height += bottom - top;
-        covered += height * (edges[i + 1] - edges[i]);
+    for (size_t i = 0; i < sides.size(); ++i) {
+        if (i > 0) covered += spans.Length() * (sides[i].y - sides[i - 1].y);
+        spans.Add(sides[i].left, sides[i].right, sides[i].delta);
     }
     return static_cast<double>(covered) / static_cast<double>(monitorArea);
 }
@@ -192,10 +280,14 @@ std::vector<HWND> DecidingWindows(const std::vector<RECT>& monitors, const std::
         const std::vector<HWND>& handles)
 {
     std::vector<size_t> order(counted.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<long long> areas(counted.size()); // reckoned once: a shaped window's may take thousands of parts
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+        areas[i] = DrawnAreaOn(counted[i], monitors);
+    }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         if (counted[a].maximised != counted[b].maximised) return counted[a].maximised;
-        return DrawnAreaOn(counted[a], monitors) > DrawnAreaOn(counted[b], monitors);
+        return areas[a] > areas[b];
     });
     std::vector<CoverWindowFacts> chosen;
     std::vector<HWND> deciding;

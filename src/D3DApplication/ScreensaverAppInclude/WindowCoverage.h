@@ -62,6 +62,16 @@ bool IsShellClass(const std::string& className);
 bool MayCountAsCover(const CoverWindowFacts& glance);
 // The rectangles the window draws: its region's parts, or its whole rectangle.
 std::vector<RECT> DrawnRects(const CoverWindowFacts& window);
+// A window region's rectangles the cover takes one by one, far above a curved shape's one a row; past them a grid
+// of kRegionGridCells x kRegionGridCells cells over the window holds what they draw, so that the cover's union
+// costs the same for a region of a million.
+constexpr size_t kMostRegionParts = 2048;
+constexpr LONG kRegionGridCells = 32;
+// A region's parts within bounds (they never overlap) as the cover takes them: as they are up to kMostRegionParts,
+// else the grid's cells, each holding exactly the area the parts draw in it as a slab of its width at its top (and
+// a row's remainder under it). What the window draws is kept whole; only where another window meets a part-drawn
+// cell may the union be off, by less than that cell.
+std::vector<RECT> CoverRegionParts(const RECT& bounds, std::vector<RECT> parts);
 // The share (0 to 1) of the monitor that the union of the rectangles covers.
 double CoveredShare(const RECT& monitor, const std::vector<RECT>& windows);
 // True when every monitor is covered by at least kCoveredShare; false without monitors.
