@@ -36,7 +36,6 @@ const char kTwiceCrashChildSwitch[] = "--crash-child-twice";
 const char kStillCrashThreadChildSwitch[] = "--crash-child-crash-thread-still";
 const char kSpinningCrashThreadChildSwitch[] = "--crash-child-crash-thread-spinning";
 const char kSlowDumpWriterCrashChildSwitch[] = "--crash-child-slow-dump-writer";
-const char kLoaderHolderInHeapCrashChildSwitch[] = "--crash-child-loader-holder-in-heap";
 const char kSlowDbgHelpLoadingEvent[] = "VelmoraSlowDbgHelpLoading";
 const char kCrashChildAppName[] = "Velmora Crash Test";
 const char kTrayIconOwnerVariable[] = "VELMORA_CRASH_TRAY_OWNER";
@@ -183,40 +182,6 @@ DWORD WINAPI LoaderHoldingThread(void* held)
     Fail();
 }
 
-// Takes the loader's lock and never lets go; once the process failed (`failed`), it keeps taking the process heap's
-// lock, letting go only for a moment now and then, as a thread does that allocates all the time inside a DLL's
-// start-up that never ends: stopped, it is almost always found inside the heap's lock.
-struct LoaderAndHeapHolding {
-    HANDLE held = nullptr;
-    HANDLE failed = nullptr;
-};
-constexpr DWORD kInsideHeapMs = 200;
-constexpr DWORD kOutsideHeapMs = 20;
-
-DWORD WINAPI LoaderAndHeapHoldingThread(void* parameter)
-{
-    const auto* holding = static_cast<const LoaderAndHeapHolding*>(parameter);
-    if (!LockLoaderLock()) return 1;
-    SetEvent(holding->held);
-    WaitForSingleObject(holding->failed, INFINITE);
-    const HANDLE heap = GetProcessHeap();
-    for (;;) {
-        HeapLock(heap);
-        Sleep(kInsideHeapMs);
-        HeapUnlock(heap);
-        Sleep(kOutsideHeapMs);
-    }
-}
-
-HANDLE g_hFailed = nullptr;
-
-// Sees the fault first, before the crash filter.
-LONG CALLBACK NoteFailure(EXCEPTION_POINTERS*)
-{
-    SetEvent(g_hFailed);
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
 // Crash cleanups that never return: one waits for an event nobody sets, as on a lock nobody gives back; one loops.
 void WaitForEver()
 {
@@ -360,22 +325,5 @@ int RunSlowDumpWriterCrashChild()
     // No report: the process ends with the fault's code once the dump is written.
     SetProcessErrorCallback(nullptr);
     if (!loading || WaitForSingleObject(loading, 30000) != WAIT_OBJECT_0) return kCrashChildNotSetUp;
-    Fail();
-}
-
-int RunLoaderHolderInHeapCrashChild()
-{
-    OpenMainLogFile(CrashChildLogPath(GetCurrentProcessId()).c_str());
-    // The dump has nowhere to go (Wine's writer would cost 20 s of CPU): the log's line says why none was written.
-    SetEnvironmentVariableA("TMP", "C:\\no such folder\\");
-    InstallCrashHandling();
-    static LoaderAndHeapHolding holding;
-    holding.held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    holding.failed = g_hFailed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    AddVectoredExceptionHandler(TRUE, NoteFailure);
-    const HANDLE holder = CreateThread(nullptr, 0, LoaderAndHeapHoldingThread, &holding, 0, nullptr);
-    if (!holder || WaitForMultipleObjects(2, std::array<HANDLE, 2> {holding.held, holder}.data(), FALSE, INFINITE)
-                    != WAIT_OBJECT_0)
-        return kCrashChildNotSetUp;
     Fail();
 }

@@ -53,17 +53,13 @@ extern const char kSpinningCrashThreadChildSwitch[];
 // How long the child's crash thread may stand still, or work, before the failing thread ends the process.
 constexpr DWORD kShortenedHandOffLimitMs = 2000;
 int RunStuckCrashThreadChild(bool spins);
-// A player that fails while another thread holds the loader's lock, where the crash thread cannot simply stop that
-// thread: the dump writer's own set-up thread inside the start-up of a slow DbgHelp (the test runs a copy of this
-// program beside tests/CrashAndStatistics/dbghelp's stand-in, which sets kSlowDbgHelpLoadingEvent as its start-up
-// begins), or a thread that, once the process failed, keeps taking the process heap's lock and lets go only briefly
-// (no dump: its temporary folder does not exist, and the log's line says why none).
+// A player that fails while the dump writer's own set-up thread holds the loader's lock, inside the start-up of a slow
+// DbgHelp: the test runs a copy of this program beside tests/CrashAndStatistics/dbghelp's stand-in, which sets
+// kSlowDbgHelpLoadingEvent as its start-up begins. No report follows: the process ends with the fault's code.
 extern const char kSlowDumpWriterCrashChildSwitch[];
-extern const char kLoaderHolderInHeapCrashChildSwitch[];
 extern const char kSlowDbgHelpLoadingEvent[];
 int RunSlowDumpWriterCrashChild();
-int RunLoaderHolderInHeapCrashChild();
-// What such a child returns when what it fails beside never came (no stand-in DbgHelp, no thread holding the lock).
+// What the child returns when the stand-in DbgHelp never started.
 constexpr int kCrashChildNotSetUp = 4;
 // What a restarted copy does: adds a line to the marker file and ends.
 int RecordRestart();

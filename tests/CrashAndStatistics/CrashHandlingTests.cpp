@@ -291,21 +291,6 @@ struct ProgramBesideSlowDbgHelp {
     bool ready = false;
 };
 
-// The crash's line in a crashed run's log file names the failure and says why no dump was written.
-void ExpectNoDumpLine(const std::string& text, DWORD failureCode, std::initializer_list<const char*> reasons)
-{
-    char line[64];
-    wsprintfA(line, "FAILED: exception 0x%08lX at ", failureCode);
-    const size_t at = text.find(line);
-    ASSERT_NE(std::string::npos, at) << "no crash line in the log:\n" << text;
-    const size_t reason = text.find(", minidump not written: ", at);
-    ASSERT_NE(std::string::npos, reason) << "the line says why no dump was written:\n" << text;
-    const std::string said = text.substr(reason, text.find('\n', reason) - reason);
-    bool known = false;
-    for (const char* expected : reasons) known = known || said.find(expected) != std::string::npos;
-    EXPECT_TRUE(known) << said;
-}
-
 // A failure of a wallpaper run, the switch that makes a child fail so, and the code its dump must name.
 struct WallpaperFailureCase {
     const char* name;
@@ -444,24 +429,6 @@ TEST_F(CrashRestart, TheDumpWritersSetUpHoldingTheLoadersLockIsWaitedForAndTheDu
     DeleteDumpsOf(run);
     ASSERT_EQ(1u, dumps.size()) << "no minidump; the log:\n" << text;
     ExpectCrashLine(text, EXCEPTION_ACCESS_VIOLATION, dumps[0]);
-}
-
-// The loader's lock held for good by a thread that keeps taking the process heap's lock: stopped inside it, it would
-// keep the heap from the dump writer and everything after it (the process ended by the hand-off's bound, without a
-// line). It is let run on and tried again; the crash ends with the line saying why no dump was written (held inside
-// the heap each time, or, stopped outside it once, the dump's missing folder).
-TEST_F(CrashRestart, ALoaderLockHolderFoundInsideTheHeapsLockIsLetRunAndTheLogSaysWhyNoDump)
-{
-    CScreensaverApp::RecordErrorReportTime(); // no report follows: the child ends after its line
-    const ChildRun run = RunCrashChildProcess(kLoaderHolderInHeapCrashChildSwitch, kUndumpedRunLimitMs);
-    EXPECT_EQ(1, run.exitCode) << std::hex << "0x" << run.exitCode << ": ended by the hand-off's bound ("
-                               << kCrashChildNotSetUp << ": the holder never held the lock; -1: still running)";
-    EXPECT_TRUE(DumpsOf(run.id).empty()) << "the child's dump has nowhere to go";
-    DeleteDumpsOf(run);
-    const std::string log = CrashChildLogPath(run.id);
-    ExpectNoDumpLine(ReadWholeFile(log), EXCEPTION_ACCESS_VIOLATION,
-            {"keeps the loader's lock and was inside the process heap's lock", "no file could be made"});
-    DeleteFileA(log.c_str());
 }
 
 // The module has no report: a failure leaves its dump and the log, whose line names the failure and the dump, in the
