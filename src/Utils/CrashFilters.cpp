@@ -34,8 +34,11 @@ constexpr DWORD kHeapReleaseStepMs = 1000;
 // How long the crash thread waits for the loader's lock, which the dump writer takes (Wine's for every module's file
 // name and version), before it takes the lock from the thread that holds it.
 constexpr DWORD kLoaderProbeMs = 2000;
-// How often the lock may change hands under the crash thread's eyes before it gives up taking it.
+// How often the crash thread tries to take the lock over (the holder let go meanwhile, or was stopped inside the
+// process heap's lock and let run on) before it writes no dump.
 constexpr int kLoaderTakeOverTries = 3;
+// How often the crash thread looks again at a lock it waits for without a handle to wait on.
+constexpr DWORD kLockLookMs = 10;
 // How long the crash thread waits for the dump writer's set-up once it holds what the set-up may have waited for
 // (a crash right at the start): about 0.15 s here, seconds on a loaded machine; past it no dump is written.
 constexpr DWORD kDumpWriterSetUpMs = 10000;
@@ -49,12 +52,17 @@ struct CrashHandOff {
     HANDLE request = nullptr;      // the failing thread to the crash thread
     HANDLE reporting = nullptr;    // the crash thread: dump and cleanup done, the report follows
     HANDLE done = nullptr;         // the crash thread: the report returned
-    HANDLE heapWanted = nullptr;   // the crash thread to the probe
+    HANDLE heapWanted = nullptr;   // the crash thread to the probe: take the heap's lock once more
     HANDLE heapReached = nullptr;  // the probe held the heap's lock once
     HANDLE giveHeapBack = nullptr; // the crash thread to the failing thread: let go of the heap if you hold it
-    HANDLE loaderWanted = nullptr; // the crash thread to the probe
-    HANDLE loaderReached = nullptr; // the probe held the loader's lock once
     HANDLE writerReady = nullptr;  // the set-up thread: DbgHelp's dump writer is ready (or missing for good)
+    // The crash thread's asks of the probe, and the last one the probe got through: a probe still waiting for an
+    // earlier ask answers late, and only an answer to the ask at hand counts.
+    std::atomic<long> heapAsked {0};
+    std::atomic<long> heapServed {0};
+    std::atomic<DWORD> setUpThreadId {0};
+    // Bumped by the crash thread as each of its bounded waits ends: a crash thread that moves on is not standing still.
+    std::atomic<unsigned> stepsDone {0};
     std::atomic<bool> requested {false};
     DWORD failedThreadId = 0;
     EXCEPTION_POINTERS* pointers = nullptr;
@@ -211,13 +219,30 @@ HANDLE CreateMinidumpFile()
     return INVALID_HANDLE_VALUE;
 }
 
+// Why a crash left no dump, for its log line: a log read without a dump says what held the writer up.
+struct NoDump {
+    enum Reason {
+        None,            // the dump was written
+        NoWriter,        // no DbgHelp, or one without a dump writer
+        SetUpUnfinished, // the writer's set-up did not end within its bound
+        SetUpKeepsLoaderLock,
+        LoaderLockKept,
+        LoaderLockHolderInHeap,
+        NoFile,
+        WriterFailed,
+    };
+    Reason reason = None;
+    DWORD detail = 0; // the thread that held the lock, or the system's error
+    explicit operator bool() const { return reason != None; }
+};
+
 // Allocates nothing of its own: the failing thread may have left the heap in any state.
-bool WriteDumpFile(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
+NoDump WriteDumpFile(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
 {
-    if (!g_pfnWriteDump) return false;
+    if (!g_pfnWriteDump) return {NoDump::NoWriter};
     IntroduceProcessToDbgHelp();
     const HANDLE file = CreateMinidumpFile();
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) return {NoDump::NoFile, GetLastError()};
     MINIDUMP_EXCEPTION_INFORMATION info = {};
     info.ThreadId = threadId;
     info.ExceptionPointers = pExceptionInfo;
@@ -225,12 +250,34 @@ bool WriteDumpFile(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
     const bool written
             = g_pfnWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal, &info, nullptr, nullptr)
             != FALSE;
+    const DWORD error = GetLastError();
     CloseHandle(file);
     if (!written) {
         DeleteFileA(g_szWrittenDump);
         g_szWrittenDump[0] = '\0';
+        return {NoDump::WriterFailed, error};
     }
-    return written;
+    return {};
+}
+
+std::string NoDumpText(const NoDump& why)
+{
+    switch (why.reason) {
+    case NoDump::None: break;
+    case NoDump::NoWriter: return "no dump writer (DBGHELP.DLL)";
+    case NoDump::SetUpUnfinished:
+        return FormatString("the dump writer's set-up did not end within %lu s", kDumpWriterSetUpMs / 1000);
+    case NoDump::SetUpKeepsLoaderLock:
+        return FormatString("the dump writer's set-up (thread %lu) kept the loader's lock past %lu s", why.detail,
+                kDumpWriterSetUpMs / 1000);
+    case NoDump::LoaderLockKept: return FormatString("thread %lu kept the loader's lock", why.detail);
+    case NoDump::LoaderLockHolderInHeap:
+        return FormatString("thread %lu keeps the loader's lock and was inside the process heap's lock when stopped",
+                why.detail);
+    case NoDump::NoFile: return FormatString("no file could be made in the temporary folder (error %lu)", why.detail);
+    case NoDump::WriterFailed: return FormatString("the dump writer failed (error 0x%08lX)", why.detail);
+    }
+    return std::string();
 }
 
 // The process ends as Windows ends a crashed one: with the failure's code.
@@ -243,19 +290,21 @@ bool WriteDumpFile(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
 }
 
 // After the dump, which must not wait for the log's lock: the line says which failure the dump holds and where it
-// lies, for a log read without the dump.
-void LogCrash(const EXCEPTION_POINTERS* pExceptionInfo)
+// lies, or why none was written, for a log read without the dump.
+void LogCrash(const EXCEPTION_POINTERS* pExceptionInfo, const NoDump& why)
 {
     const EXCEPTION_RECORD* record = pExceptionInfo ? pExceptionInfo->ExceptionRecord : nullptr;
-    LogPrintf(&MainLog, "FAILED: exception 0x%08lX at 0x%llx, minidump %s\n", record ? record->ExceptionCode : 0UL,
+    LogPrintf(&MainLog, "FAILED: exception 0x%08lX at 0x%llx, minidump %s%s\n", record ? record->ExceptionCode : 0UL,
             record ? static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(record->ExceptionAddress)) : 0ULL,
-            g_szWrittenDump[0] ? g_szWrittenDump : "not written");
+            why ? "not written: " : g_szWrittenDump, NoDumpText(why).c_str());
 }
 
-LONG HandleCrash(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo, bool dumpWriterReady)
+// `why` says what kept the dump writer from running; with none, the dump is written.
+LONG HandleCrash(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo, NoDump why)
 {
-    const bool written = dumpWriterReady && WriteDumpFile(threadId, pExceptionInfo);
-    LogCrash(pExceptionInfo);
+    if (!why) why = WriteDumpFile(threadId, pExceptionInfo);
+    const bool written = !why;
+    LogCrash(pExceptionInfo, why);
     // The log's writer thread may be behind: the last lines reach the file before a cleanup that never returns makes
     // the failing thread end the process. A file that stopped answering is waited for within the writer's bound.
     MainLog.Flush(kLogDrainBoundMs);
@@ -271,6 +320,7 @@ LONG HandleCrash(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo, bool dumpWr
 bool ReachProcessHeap()
 {
     if (!g_HandOff.heapWanted) return true;
+    ++g_HandOff.heapAsked;
     SetEvent(g_HandOff.heapWanted);
     if (WaitForSingleObject(g_HandOff.heapReached, kHeapProbeMs) == WAIT_OBJECT_0) return true;
     SetEvent(g_HandOff.giveHeapBack);
@@ -318,46 +368,107 @@ void LetGoOfLoaderLock()
     for (LONG held = lock->RecursionCount; held > 0 && lock->OwningThread == self; --held) LeaveCriticalSection(lock);
 }
 
-// Shows the crash thread that the process heap's lock, and then the loader's, can be taken: each is taken once and
-// given back.
+// Shows the crash thread that the process heap's lock can be taken, as often as it asks: each ask is answered once
+// the probe held the lock (taken once and given back), however late.
 DWORD WINAPI LockProbeThread(void*)
 {
-    WaitForSingleObject(g_HandOff.heapWanted, INFINITE);
     const HANDLE heap = GetProcessHeap();
-    HeapLock(heap);
-    SetEvent(g_HandOff.heapReached);
-    HeapUnlock(heap);
-    WaitForSingleObject(g_HandOff.loaderWanted, INFINITE);
-    if (CRITICAL_SECTION* const lock = LoaderLock()) {
-        EnterCriticalSection(lock);
-        SetEvent(g_HandOff.loaderReached);
-        LeaveCriticalSection(lock);
-    } else {
-        SetEvent(g_HandOff.loaderReached);
+    for (;;) {
+        WaitForSingleObject(g_HandOff.heapWanted, INFINITE);
+        ResetEvent(g_HandOff.heapWanted);
+        const long asked = g_HandOff.heapAsked;
+        HeapLock(heap);
+        g_HandOff.heapServed = asked;
+        SetEvent(g_HandOff.heapReached);
+        HeapUnlock(heap);
     }
-    return 0;
+}
+
+// Looks at `ready` until it holds, within the bound; a last look at the end.
+template <typename Ready> bool LookUntil(Ready ready, DWORD boundMs)
+{
+    const DWORD start = GetTickCount();
+    while (!ready()) {
+        if (GetTickCount() - start >= boundMs) return ready();
+        Sleep(kLockLookMs);
+    }
+    return true;
+}
+
+// The heap's lock can be taken now: asked of the probe, so that a lock kept for good stops the probe, not the crash
+// thread.
+bool HeapLockCanBeTaken()
+{
+    const long asked = ++g_HandOff.heapAsked;
+    SetEvent(g_HandOff.heapWanted);
+    return LookUntil([asked] { return g_HandOff.heapServed >= asked; }, kHeapProbeMs);
+}
+
+bool LoaderLockIsFree(CRITICAL_SECTION* lock)
+{
+    if (!TryEnterCriticalSection(lock)) return false;
+    LeaveCriticalSection(lock);
+    return true;
+}
+
+bool Owns(const CRITICAL_SECTION* lock, DWORD thread)
+{
+    const volatile CRITICAL_SECTION* const seen = lock;
+    return HandleToULong(seen->OwningThread) == thread && seen->RecursionCount > 0;
+}
+
+// Takes the loader's lock from its holder: the holder is stopped for good, and the lock given back on its behalf, as
+// its owner would. SuspendThread only asks the system to stop the thread: it has stopped once its context can be
+// read, and only then is it known to hold the lock still (it may have let go meanwhile: giving the lock back then
+// would release it from under its next owner) and to be outside the heap's lock (stopped inside, it would keep the
+// heap from the dump writer for good). A holder found inside the heap's lock runs on and is tried again.
+NoDump TakeLoaderLockFrom(CRITICAL_SECTION* lock, DWORD owner)
+{
+    const HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, owner);
+    if (!thread) return {NoDump::LoaderLockKept, owner};
+    NoDump why = {NoDump::LoaderLockKept, owner};
+    if (SuspendThread(thread) != DWORD(-1)) {
+        CONTEXT context = {};
+        context.ContextFlags = CONTEXT_CONTROL;
+        if (GetThreadContext(thread, &context) && Owns(lock, owner))
+            why = HeapLockCanBeTaken() ? NoDump() : NoDump {NoDump::LoaderLockHolderInHeap, owner};
+        if (why) {
+            ResumeThread(thread);
+        } else {
+            for (LONG held = lock->RecursionCount; held > 0; --held) LeaveCriticalSection(lock);
+        }
+    }
+    CloseHandle(thread);
+    return why;
 }
 
 // On the crash thread, once the failing thread let go of what it held. A thread that holds the loader's lock for good
 // (stuck in a DLL's start-up, or waiting for something the failing thread held) would keep the dump writer waiting:
-// past the probe's bound that thread is stopped where it stands and the lock is given back on its behalf, as its
-// owner would. The process is ending; the thread never runs again.
-void ReachLoaderLock()
+// past the bound that thread is stopped where it stands and the lock is given back on its behalf. The process is
+// ending; the thread never runs again. Our own set-up thread is never stopped (the writer it loads would never be
+// ready): it is waited for within its bound. Says why the dump writer cannot run when the lock stays held.
+NoDump ReachLoaderLock()
 {
     CRITICAL_SECTION* const lock = LoaderLock();
-    if (!lock || !g_HandOff.loaderWanted) return;
-    SetEvent(g_HandOff.loaderWanted);
-    for (int i = 0; i < kLoaderTakeOverTries; ++i) {
-        if (WaitForSingleObject(g_HandOff.loaderReached, kLoaderProbeMs) == WAIT_OBJECT_0) return;
+    if (!lock) return {};
+    NoDump lastTry;
+    for (int tries = 0;; ++tries) {
+        if (LookUntil([lock] { return LoaderLockIsFree(lock); }, kLoaderProbeMs)) return {};
+        ++g_HandOff.stepsDone;
         const DWORD owner = HandleToULong(lock->OwningThread);
+        if (tries == kLoaderTakeOverTries) {
+            return lastTry.reason == NoDump::LoaderLockHolderInHeap && lastTry.detail == owner
+                    ? lastTry
+                    : NoDump {NoDump::LoaderLockKept, owner};
+        }
         if (owner == 0 || owner == GetCurrentThreadId()) continue;
-        const HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, owner);
-        if (!thread) continue;
-        // Stopped, the owner can no longer let go or take the lock again under our eyes: it is still the owner, or
-        // the lock changed hands meanwhile and the next round looks again.
-        if (SuspendThread(thread) != DWORD(-1) && HandleToULong(lock->OwningThread) == owner)
-            for (LONG held = lock->RecursionCount; held > 0; --held) LeaveCriticalSection(lock);
-        CloseHandle(thread);
+        if (owner == g_HandOff.setUpThreadId && WaitForSingleObject(g_HandOff.writerReady, 0) != WAIT_OBJECT_0) {
+            if (WaitForSingleObject(g_HandOff.writerReady, kDumpWriterSetUpMs) != WAIT_OBJECT_0)
+                return {NoDump::SetUpKeepsLoaderLock, owner};
+        } else {
+            lastTry = TakeLoaderLockFrom(lock, owner);
+        }
+        ++g_HandOff.stepsDone;
     }
 }
 
@@ -366,6 +477,7 @@ void ReachLoaderLock()
 // waits for, and only the crash thread gets them back.
 DWORD WINAPI DumpWriterSetUpThread(void*)
 {
+    g_HandOff.setUpThreadId = GetCurrentThreadId();
     ResolveDumpWriter();
     SetEvent(g_HandOff.writerReady);
     return 0;
@@ -376,9 +488,12 @@ DWORD WINAPI CrashThread(void*)
     WaitForSingleObject(g_HandOff.request, INFINITE);
     // With the heap out of reach nothing more can run: the process ends rather than hang with its window up.
     if (!ReachProcessHeap()) EndWithCrashCode(g_HandOff.pointers);
-    ReachLoaderLock();
-    const bool dumpWriterReady = WaitForSingleObject(g_HandOff.writerReady, kDumpWriterSetUpMs) == WAIT_OBJECT_0;
-    g_HandOff.verdict = HandleCrash(g_HandOff.failedThreadId, g_HandOff.pointers, dumpWriterReady);
+    ++g_HandOff.stepsDone;
+    NoDump why = ReachLoaderLock();
+    if (!why && WaitForSingleObject(g_HandOff.writerReady, kDumpWriterSetUpMs) != WAIT_OBJECT_0)
+        why = {NoDump::SetUpUnfinished};
+    ++g_HandOff.stepsDone;
+    g_HandOff.verdict = HandleCrash(g_HandOff.failedThreadId, g_HandOff.pointers, why);
     SetEvent(g_HandOff.done);
     return 0;
 }
@@ -392,8 +507,7 @@ void StartCrashThread()
 {
     if (g_HandOff.thread) return;
     HANDLE* const events[] = {&g_HandOff.request, &g_HandOff.reporting, &g_HandOff.done, &g_HandOff.heapWanted,
-            &g_HandOff.heapReached, &g_HandOff.giveHeapBack, &g_HandOff.loaderWanted, &g_HandOff.loaderReached,
-            &g_HandOff.writerReady};
+            &g_HandOff.heapReached, &g_HandOff.giveHeapBack, &g_HandOff.writerReady};
     for (HANDLE* event : events)
         if (!(*event = CreateHandOffEvent())) return;
     // Its stack is reserved, not committed: the two threads cost address space until a crash.
@@ -424,6 +538,7 @@ ULONGLONG CrashThreadTime()
 LONG WaitForCrashThread(EXCEPTION_POINTERS* pExceptionInfo)
 {
     ULONGLONG worked = CrashThreadTime();
+    unsigned stepsDone = g_HandOff.stepsDone;
     const DWORD handedOver = GetTickCount();
     DWORD stillSince = handedOver;
     for (;;) {
@@ -441,8 +556,9 @@ LONG WaitForCrashThread(EXCEPTION_POINTERS* pExceptionInfo)
             // A crash thread that keeps working for ever (a loop that never ends) is bounded as one that stands still.
             if (GetTickCount() - handedOver >= g_HandOffLimits.workingMs) EndWithCrashCode(pExceptionInfo);
             const ULONGLONG now = CrashThreadTime();
-            if (now != worked) {
+            if (now != worked || g_HandOff.stepsDone != stepsDone) {
                 worked = now;
+                stepsDone = g_HandOff.stepsDone;
                 stillSince = GetTickCount();
             } else if (GetTickCount() - stillSince >= g_HandOffLimits.stillMs) {
                 EndWithCrashCode(pExceptionInfo);
@@ -567,7 +683,7 @@ LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo)
         SetEvent(g_HandOff.request);
         return WaitForCrashThread(pExceptionInfo);
     }
-    return HandleCrash(GetCurrentThreadId(), pExceptionInfo, true);
+    return HandleCrash(GetCurrentThreadId(), pExceptionInfo, {});
 }
 
 void FailHere(DWORD code)

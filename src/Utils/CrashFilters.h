@@ -27,20 +27,24 @@ constexpr DWORD kFatalErrorCode = 0xE0564D03;
 [[noreturn]] void FailHere(DWORD code);
 
 // Writes the minidump into the temporary folder, logs the failure ("FAILED:
-// exception ..."), calls the process error callback, and returns
-// EXCEPTION_EXECUTE_HANDLER when the dump was written. The work runs on the
-// crash thread when there is one: the failing thread may have no stack left.
-// The failing thread lets go of the loader's lock if it holds it, then waits
-// while the crash thread works on the dump and the cleanup (taking the loader's
-// lock from another thread that keeps it past a bound), within the
-// hand-off's limits (below): past them it ends the process with the failure's
-// code. A C++ exception that no frame caught goes back to the C++ run-time:
-// its std::terminate takes this path with the exception's text.
+// exception ..., minidump PATH", or "minidump not written: " and why), calls
+// the process error callback, and returns EXCEPTION_EXECUTE_HANDLER when the
+// dump was written. The work runs on the crash thread when there is one: the
+// failing thread may have no stack left. The failing thread lets go of the
+// loader's lock if it holds it, then waits while the crash thread works on the
+// dump and the cleanup, within the hand-off's limits (below): past them it ends
+// the process with the failure's code. Another thread that keeps the loader's
+// lock past a bound is stopped and the lock given back on its behalf, unless it
+// is the dump writer's own set-up (waited for within its bound) or it is found
+// inside the process heap's lock (it runs on; no dump after a few tries). A C++
+// exception that no frame caught goes back to the C++ run-time: its
+// std::terminate takes this path with the exception's text.
 LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo);
 
 // How long a failing thread waits for the crash thread's dump and cleanup before it ends the process itself, so that
 // a crash thread that never gets done does not leave the full-screen window up for good: once that thread stood
-// still for `stillMs` (a lock nobody gives back), or after `workingMs` in all (a loop that never ends). A dump still
+// still for `stillMs` (a lock nobody gives back: no processor time used, and none of its own bounded waits ended), or
+// after `workingMs` in all (a loop that never ends). A dump still
 // being written is waited for: Wine's DbgHelp takes 15 s here, and past two minutes on a machine loaded seven times
 // over. The report that follows is not bounded (a dialog the user takes their time with).
 struct CrashHandOffLimits {

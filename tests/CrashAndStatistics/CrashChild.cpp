@@ -35,6 +35,8 @@ const char kModuleCrashChildSwitch[] = "--crash-child-module";
 const char kTwiceCrashChildSwitch[] = "--crash-child-twice";
 const char kStillCrashThreadChildSwitch[] = "--crash-child-crash-thread-still";
 const char kSpinningCrashThreadChildSwitch[] = "--crash-child-crash-thread-spinning";
+const char kSlowDumpWriterCrashChildSwitch[] = "--crash-child-slow-dump-writer";
+const char kSlowDbgHelpLoadingEvent[] = "VelmoraSlowDbgHelpLoading";
 const char kCrashChildAppName[] = "Velmora Crash Test";
 const char kTrayIconOwnerVariable[] = "VELMORA_CRASH_TRAY_OWNER";
 
@@ -311,5 +313,17 @@ int RunStuckCrashThreadChild(bool spins)
     else limits.stillMs = kShortenedHandOffLimitMs;
     SetCrashHandOffLimits(limits);
     SetCrashCleanup(spins ? SpinForEver : WaitForEver);
+    Fail();
+}
+
+int RunSlowDumpWriterCrashChild()
+{
+    OpenMainLogFile(CrashChildLogPath(GetCurrentProcessId()).c_str());
+    // Made before the crash handling's set-up thread loads the stand-in, whose start-up sets it.
+    const HANDLE loading = CreateEventA(nullptr, TRUE, FALSE, kSlowDbgHelpLoadingEvent);
+    InstallCrashHandling();
+    // No report: the process ends with the fault's code once the dump is written.
+    SetProcessErrorCallback(nullptr);
+    if (!loading || WaitForSingleObject(loading, 30000) != WAIT_OBJECT_0) return kCrashChildNotSetUp;
     Fail();
 }

@@ -53,6 +53,14 @@ extern const char kSpinningCrashThreadChildSwitch[];
 // How long the child's crash thread may stand still, or work, before the failing thread ends the process.
 constexpr DWORD kShortenedHandOffLimitMs = 2000;
 int RunStuckCrashThreadChild(bool spins);
+// A player that fails while the dump writer's own set-up thread holds the loader's lock, inside the start-up of a slow
+// DbgHelp: the test runs a copy of this program beside tests/CrashAndStatistics/dbghelp's stand-in, which sets
+// kSlowDbgHelpLoadingEvent as its start-up begins. No report follows: the process ends with the fault's code.
+extern const char kSlowDumpWriterCrashChildSwitch[];
+extern const char kSlowDbgHelpLoadingEvent[];
+int RunSlowDumpWriterCrashChild();
+// What the child returns when the stand-in DbgHelp never started.
+constexpr int kCrashChildNotSetUp = 4;
 // What a restarted copy does: adds a line to the marker file and ends.
 int RecordRestart();
 std::string RestartMarkerPath();

@@ -13,6 +13,7 @@
 #include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -103,10 +104,11 @@ std::string DumpNamedInRestart()
 
 // Runs a crash child in a job of its own and waits for it and for every
 // process it started (the restarted copy included).
-ChildRun RunCrashChildProcess(const char* childSwitch = kCrashChildSwitch, DWORD limitMs = kCrashedRunLimitMs)
+ChildRun RunCrashChildProcess(const char* childSwitch = kCrashChildSwitch, DWORD limitMs = kCrashedRunLimitMs,
+        const std::string& program = ProgramPath())
 {
     ChildRun run;
-    std::string commandLine = "\"" + ProgramPath() + "\" " + childSwitch;
+    std::string commandLine = "\"" + program + "\" " + childSwitch;
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
@@ -269,6 +271,26 @@ void CheckCrashedWallpaperRun(const char* childSwitch, DWORD failureCode)
     EXPECT_FALSE(stillShown) << "the crash cleanup left the icon";
 }
 
+// A copy of this program under a name of its own with the stand-in DbgHelp (tests/CrashAndStatistics/dbghelp) beside
+// it as DBGHELP.DLL, in a folder of its own, for the object's life. Wine takes its own DbgHelp for that name wherever
+// it lies, unless the program's own settings say otherwise.
+struct ProgramBesideSlowDbgHelp {
+    ProgramBesideSlowDbgHelp()
+    {
+        // A copy, not a link: Wine deletes no file that shares its data with a running program's (this one's).
+        ready = CopyFileA(ProgramPath().c_str(), program.c_str(), TRUE)
+                && CopyFileA(ProgramFolderPath("SlowDbgHelp.dll").c_str(), folder.File("DBGHELP.DLL").c_str(), TRUE)
+                && WriteRegistryString(HKEY_CURRENT_USER, kWineSettings, "dbghelp", "native", true) == S_OK;
+    }
+    ~ProgramBesideSlowDbgHelp() { DeleteRegistryValue(HKEY_CURRENT_USER, kWineSettings, "dbghelp", true); }
+    ProgramBesideSlowDbgHelp(const ProgramBesideSlowDbgHelp&) = delete;
+    ProgramBesideSlowDbgHelp& operator=(const ProgramBesideSlowDbgHelp&) = delete;
+    static constexpr const char* kWineSettings = "Software\\Wine\\AppDefaults\\SlowDbgHelpChild.exe\\DllOverrides";
+    const TestSupport::ScratchFolder folder {"slow-dbghelp"};
+    const std::string program = folder.File("SlowDbgHelpChild.exe");
+    bool ready = false;
+};
+
 // A failure of a wallpaper run, the switch that makes a child fail so, and the code its dump must name.
 struct WallpaperFailureCase {
     const char* name;
@@ -385,6 +407,28 @@ TEST_F(CrashRestart, ACrashThreadThatNeverGetsDoneIsEndedWithTheCrashCode)
         DeleteDumpsOf(run);
         EXPECT_FALSE(WaitForFile(RestartMarkerPath(), 1)) << "the report started";
     }
+}
+
+// The loader's lock, which the dump writer needs, held by the writer's own set-up thread while it loads a slow DbgHelp
+// (past the crash thread's 2-s look at the lock): that thread is never stopped (the writer would never be ready), it
+// is waited for, and the dump is written.
+TEST_F(CrashRestart, TheDumpWritersSetUpHoldingTheLoadersLockIsWaitedForAndTheDumpWritten)
+{
+    const ProgramBesideSlowDbgHelp copy;
+    ASSERT_TRUE(copy.ready) << "the program and the stand-in DbgHelp could not be placed in " << copy.folder.Path();
+    SetEnvironmentVariableA("VELMORA_SLOW_DBGHELP_MS", "5000");
+    const ChildRun run = RunCrashChildProcess(kSlowDumpWriterCrashChildSwitch, kUndumpedRunLimitMs, copy.program);
+    SetEnvironmentVariableA("VELMORA_SLOW_DBGHELP_MS", nullptr);
+    EXPECT_EQ(int(EXCEPTION_ACCESS_VIOLATION), run.exitCode)
+            << "-1: still running after " << kUndumpedRunLimitMs / 1000 << " s; " << kCrashChildNotSetUp
+            << ": the stand-in DbgHelp never started";
+    const std::string log = CrashChildLogPath(run.id);
+    const std::string text = ReadWholeFile(log);
+    const std::vector<std::string> dumps = DumpsOf(run.id);
+    DeleteFileA(log.c_str());
+    DeleteDumpsOf(run);
+    ASSERT_EQ(1u, dumps.size()) << "no minidump; the log:\n" << text;
+    ExpectCrashLine(text, EXCEPTION_ACCESS_VIOLATION, dumps[0]);
 }
 
 // The module has no report: a failure leaves its dump and the log, whose line names the failure and the dump, in the

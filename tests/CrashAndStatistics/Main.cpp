@@ -32,6 +32,7 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], kModuleCrashChildSwitch) == 0) return RunModuleCrashChild();
         if (std::strcmp(argv[i], kStillCrashThreadChildSwitch) == 0) return RunStuckCrashThreadChild(false);
         if (std::strcmp(argv[i], kSpinningCrashThreadChildSwitch) == 0) return RunStuckCrashThreadChild(true);
+        if (std::strcmp(argv[i], kSlowDumpWriterCrashChildSwitch) == 0) return RunSlowDumpWriterCrashChild();
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -24,6 +24,17 @@ out="$(dirname "$prefix")/harness-test"
 rm -rf "$out"; mkdir -p "$out"
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+. "$(dirname "$wine_run")/harness-pids.sh"
+
+# within SECONDS COMMAND...: COMMAND holds within SECONDS, asked again every tenth of a second. Whether a process
+# ended is never looked at once: on a busy machine a process ends, and its reaper gets to it, in its own time.
+ending_bound=30
+within() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do [ $SECONDS -lt $deadline ] || return 1; sleep 0.1; done
+}
+# ended PIDFILE: the process the pid file names has ended, asked as the harness asks (an unreaped zombie has ended).
+ended() { ! still_running "$1"; }
 
 # The Unix pids of this prefix's desktop process (explorer.exe /desktop). One
 # grep over every process first: two programs for each of a busy machine's
@@ -36,10 +47,7 @@ desktop_pids() {
     grep -qsxzF "WINEPREFIX=$prefix" "$p/environ" && echo "${p#/proc/}"
   done
 }
-wait_for_no_desktop() {
-  for _ in $(seq 300); do [ -z "$(desktop_pids)" ] && return 0; sleep 0.1; done
-  return 1
-}
+no_desktop() { [ -z "$(desktop_pids)" ]; }
 
 # run_window NAME [ARGS...]: a window through the harness, its output read
 # through a pipe as ctest reads it; sets waited to the seconds the caller waited.
@@ -56,7 +64,7 @@ xvfb_pid() { cut -d' ' -f1 "$(display_state)/xvfb.pid"; }
 
 echo "A program on whose behalf Wine starts the desktop process returns at once"
 run_window first
-wait_for_no_desktop || fail "the desktop process outlived its only program"
+within $ending_bound no_desktop || fail "the desktop process outlived its only program"
 # The first program makes a window (Wine starts the desktop process for it and
 # hands it the program's streams), and ends once a second program uses the
 # desktop too: the desktop process then lives on after the first.
@@ -67,26 +75,30 @@ run_window first-of-two --set HarnessFirstHasAWindow --wait HarnessSecondHasAWin
 echo "  waited $waited s"
 # The second program ends only when told to: had the desktop process held the
 # pipe, the caller would have returned only after the second one gave up waiting.
-kill -0 $second 2>/dev/null || fail "the caller returned only after the second program ended: the desktop process held its pipe"
+[ -n "$(start_time $second)" ] || fail "the caller returned only after the second program ended: the desktop process held its pipe"
 [ -n "$(desktop_pids)" ] || echo "  note: no desktop process seen while the second program runs"
 "$wine_run" "$program" --set HarnessSecondMayEnd > /dev/null 2>&1
 wait $second || { fail "the second program ended with $?"; cat "$out/second.out"; }
 
+# The display's Xvfb as its pid file names it now (pid and start time), kept aside; and whether the display is still
+# that one.
+old_xvfb="$out/old-xvfb.pid"
+keep_xvfb() { cp "$(display_state)/xvfb.pid" "$old_xvfb"; }
+same_xvfb() { cmp -s "$(display_state)/xvfb.pid" "$old_xvfb"; }
+
 echo "The display's Xvfb ended: the next run gets a new display"
-old=$(xvfb_pid)
-kill "$old"
-for _ in $(seq 50); do kill -0 "$old" 2>/dev/null || break; sleep 0.1; done
+keep_xvfb
+kill "$(xvfb_pid)"
+within $ending_bound ended "$old_xvfb" || fail "the display's Xvfb did not end when killed"
 run_window xvfb-ended
-[ "$(xvfb_pid)" != "$old" ] || fail "the harness kept the ended display"
+same_xvfb && fail "the harness kept the ended display"
 
 echo "The display's socket file removed: the next run gets a new display"
-old=$(xvfb_pid)
+keep_xvfb
 rm -f "/tmp/.X11-unix/X$(cut -c2- "$(display_state)/display")"
 run_window socket-removed
-[ "$(xvfb_pid)" != "$old" ] || fail "the harness kept the display without its socket"
-kill -0 "$old" 2>/dev/null && fail "the display without its socket still runs"
-
-. "$(dirname "$wine_run")/harness-pids.sh"
+same_xvfb && fail "the harness kept the display without its socket"
+within $ending_bound ended "$old_xvfb" || fail "the display without its socket still runs"
 
 echo "The programs of a display slot share its display, each with a server of its own"
 slot="$out/slots/0.harness"
@@ -101,8 +113,7 @@ slot_run slot-first "$first"
 slot_run slot-next "$next"
 cmp -s "$first.harness/server-display" "$slot/xvfb.pid" && cmp -s "$next.harness/server-display" "$slot/xvfb.pid" ||
   fail "the programs of a slot did not share its display"
-for _ in $(seq 300); do still_running "$first.harness/wineserver.pid" || break; sleep 0.1; done
-still_running "$first.harness/wineserver.pid" && fail "the server of the slot's program before still runs"
+within $ending_bound ended "$first.harness/wineserver.pid" || fail "the server of the slot's program before still runs"
 still_running "$next.harness/wineserver.pid" || fail "the slot's program has no server of its own"
 old=$(cut -d' ' -f1 "$slot/xvfb.pid")
 slot_run slot-small "$next" VELMORA_SCREEN=640x480
@@ -129,7 +140,7 @@ read -r pid start < "$out/child.pid"
 echo "$pid $((start + 1))" > "$out/other.pid"
 still_running "$out/other.pid" && fail "a process with another start time counted as the one in the pid file"
 echo >&"${keeper[1]}"; read -r _ <&"${keeper[0]}"
-still_running "$out/child.pid" && fail "a process that ended unreaped (a zombie) counted as running"
+within $ending_bound ended "$out/child.pid" || fail "a process that ended unreaped (a zombie) counted as running"
 echo >&"${keeper[1]}"; wait "$keeper_PID"
 
 echo "A GoogleTest run that ends with 0 before its summary fails; one with its summary passes"
