@@ -98,9 +98,4 @@ constexpr size_t LogMessageLimit = 14997;
 // Formats, time-stamps and writes one message; returns what the log's Write returns.
 bool LogPrintf(CLog* pLog, const char* szFormat, ...) __attribute__((format(gnu_printf, 2, 3)));
 
-// Puts "hh:mm:ss:mmmm - " at the start of every line of the message (the first
-// only when bLineStart is set) and returns whether the message ends with a newline.
-bool LogInsertTimePrefixes(std::string& strMessage, bool bLineStart);
-bool LogInsertTimePrefixes(std::string& strMessage, bool bLineStart, const SYSTEMTIME& Time);
-
 bool OpenMainLogFile(const char* szPath);

@@ -2,7 +2,7 @@
 #include "Utils/LogWriter.h"
 
 #include "Utils/FormatString.h"
-#include "Utils/Log.h"
+#include "Utils/LogTimePrefix.h"
 #include "Utils/OurThread.h"
 
 #include <chrono>
