@@ -307,7 +307,7 @@ LONG HandleCrash(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo, NoDump why)
     LogCrash(pExceptionInfo, why);
     // The log's writer thread may be behind: the last lines reach the file before a cleanup that never returns makes
     // the failing thread end the process. A file that stopped answering is waited for within the writer's bound.
-    MainLog.Flush(kLogDrainBoundMs);
+    MainLog.FlushOrNoteUnfinished(kLogDrainBoundMs);
     LeaveScreenUsable();
     if (CrashCleanupFunction cleanup = g_pfnCrashCleanup) cleanup();
     if (g_HandOff.reporting) SetEvent(g_HandOff.reporting);

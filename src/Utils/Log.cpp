@@ -1,5 +1,9 @@
 #include "Utils/Log.h"
 
+#include "Utils/FormatString.h"
+#include "Utils/LogTimePrefix.h"
+#include "Utils/LogUnfinishedMark.h"
+
 #include <cstdarg>
 
 namespace {
@@ -25,15 +29,22 @@ std::string CLog::GetFileName()
 CLogFile::~CLogFile()
 {
     // The writer's own close: bounded, so that a file that stopped answering does not hold the process's exit.
-    SwapWriter(nullptr);
+    SwapWriter(nullptr, std::string());
 }
 
-std::shared_ptr<CLogWriter> CLogFile::SwapWriter(std::shared_ptr<CLogWriter> pWriter)
+void CLogFile::SwapWriter(std::shared_ptr<CLogWriter> pWriter, const std::string& strFileName)
 {
-    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
-    m_pWriter.swap(pWriter);
-    m_bFileOpen = m_pWriter != nullptr;
-    return pWriter;
+    std::string strOldFileName;
+    {
+        std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+        m_pWriter.swap(pWriter);
+        m_bFileOpen = m_pWriter != nullptr;
+        strOldFileName = m_strFileName;
+        if (m_pWriter) m_strFileName = strFileName;
+    }
+    if (!pWriter) return;
+    const unsigned long long nLost = pWriter->Close(kLogDrainBoundMs);
+    if (nLost && !strOldFileName.empty()) MarkLogUnfinished(strOldFileName, nLost);
 }
 
 std::shared_ptr<CLogWriter> CLogFile::CurrentWriter()
@@ -44,30 +55,51 @@ std::shared_ptr<CLogWriter> CLogFile::CurrentWriter()
 
 bool CLogFile::OpenFile(const char* szPath)
 {
-    std::shared_ptr<LogFileOutput> pOutput = OpenLogFileOutput(szPath);
-    if (!pOutput) return false;
+    const auto pWriter = std::make_shared<CLogWriter>(LogFileAt(szPath));
+    if (!pWriter->WaitForOpen(kLogDrainBoundMs)) return false;
 
     std::string strFullPath(65535, '\0');
     DWORD nLength = GetFullPathNameA(szPath, static_cast<DWORD>(strFullPath.size()), &strFullPath[0], nullptr);
     if (nLength == 0 || nLength >= strFullPath.size()) strFullPath = szPath;
     else strFullPath.resize(nLength);
-    {
+    // Said first in the file, and kept in memory with the rest.
+    if (const unsigned long long nLost = TakeLogUnfinishedMark(strFullPath)) {
+        std::string strNote = FormatString("WARNING: this log's last run ended unfinished: %llu log messages did not "
+                                           "reach its file in time\n",
+                nLost);
+        LogInsertTimePrefixes(strNote, true);
+        pWriter->Queue(strNote.c_str());
         std::lock_guard<std::recursive_mutex> Guard(m_Lock);
-        m_strFileName = strFullPath;
+        m_strText += strNote;
     }
-    OpenOutput(std::move(pOutput));
+    SwapWriter(pWriter, strFullPath);
     return true;
 }
 
 void CLogFile::OpenOutput(std::shared_ptr<LogFileOutput> output)
 {
-    SwapWriter(std::make_shared<CLogWriter>(std::move(output)));
+    SwapWriter(std::make_shared<CLogWriter>([output] { return output; }), std::string());
 }
 
 bool CLogFile::Flush(DWORD boundMs)
 {
     const std::shared_ptr<CLogWriter> pWriter = CurrentWriter();
     return !pWriter || pWriter->Flush(boundMs);
+}
+
+bool CLogFile::FlushOrNoteUnfinished(DWORD boundMs)
+{
+    const std::shared_ptr<CLogWriter> pWriter = CurrentWriter();
+    if (!pWriter || pWriter->Flush(boundMs)) return true;
+    std::string strFileName;
+    {
+        std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+        strFileName = m_strFileName;
+    }
+    if (const unsigned long long nLost = pWriter->Unwritten()) {
+        if (!strFileName.empty()) MarkLogUnfinished(strFileName, nLost);
+    }
+    return false;
 }
 
 void CLogFile::AppendTextLocked(const char* szText)
@@ -99,7 +131,7 @@ bool CLogFile::Write(const char* szText)
 bool CLogFile::Close()
 {
     // What was queued reaches the file first (the restarted process reads it), within the writer's bound.
-    SwapWriter(nullptr);
+    SwapWriter(nullptr, std::string());
     return true;
 }
 
@@ -123,39 +155,6 @@ void CExternLog::ForwardText(void*, int, int, const char* szText)
 {
     // The text is data, never a format: a '%' in it must not read arguments.
     LogPrintf(m_pMainLog, "%s", szText);
-}
-
-bool LogInsertTimePrefixes(std::string& strMessage, bool bLineStart, const SYSTEMTIME& Time)
-{
-    char szPrefix[64];
-    snprintf(szPrefix, sizeof(szPrefix), "%02u:%02u:%02u:%04u - ", unsigned(Time.wHour), unsigned(Time.wMinute),
-            unsigned(Time.wSecond), unsigned(Time.wMilliseconds));
-
-    std::string strResult;
-    strResult.reserve(strMessage.size() + 64);
-    if (bLineStart) strResult += szPrefix;
-
-    bool bEndsWithNewline = false;
-    size_t nStart = 0;
-    for (size_t nPos = strMessage.find('\n'); nPos != std::string::npos; nPos = strMessage.find('\n', nStart)) {
-        if (nPos + 1 == strMessage.size()) {
-            bEndsWithNewline = true;
-            break;
-        }
-        strResult.append(strMessage, nStart, nPos + 1 - nStart);
-        strResult += szPrefix;
-        nStart = nPos + 1;
-    }
-    strResult.append(strMessage, nStart, std::string::npos);
-    strMessage.swap(strResult);
-    return bEndsWithNewline;
-}
-
-bool LogInsertTimePrefixes(std::string& strMessage, bool bLineStart)
-{
-    SYSTEMTIME Time;
-    GetLocalTime(&Time);
-    return LogInsertTimePrefixes(strMessage, bLineStart, Time);
 }
 
 bool LogPrintf(CLog* pLog, const char* szFormat, ...)

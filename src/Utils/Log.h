@@ -34,8 +34,10 @@ protected:
 };
 
 // A log kept whole in memory and, once a file is open, written to it by a
-// writer thread (LogWriter.h) that flushes every batch: a caller never waits
-// for the file, and the crash path waits a bounded time for its last lines.
+// writer thread (LogWriter.h) that hands every batch to the system: a caller
+// never waits for the file, and a close, the exit and the crash path wait a
+// bounded time for its last lines. A file that did not take them all then says
+// so when it is next opened (LogUnfinishedMark.h).
 class CLogFile : public CLog {
 public:
     CLogFile() = default;
@@ -53,7 +55,9 @@ public:
 
     bool AppendText(const char* szText);
 
-    // Opens (creating or emptying) the file in text mode; on failure nothing changes.
+    // Opens (creating or emptying) the file on the writer's thread, each "\n" a carriage return and a line feed,
+    // waiting at most kLogDrainBoundMs for the open's answer (a file whose open does not answer by then is taken as
+    // open); on failure nothing changes. Its first line says so when its last run left it unfinished.
     bool OpenFile(const char* szPath);
     // Writes to the output from now on, in place of a file (the tests' stand-in for a file).
     void OpenOutput(std::shared_ptr<LogFileOutput> output);
@@ -61,11 +65,14 @@ public:
     // Waits until what was logged before the call is in the file, at most `boundMs`; true when it is (or no file is
     // open).
     bool Flush(DWORD boundMs);
+    // The same, and a file that did not take everything by then is noted unfinished for its next open (the crash
+    // path, whose process ends next).
+    bool FlushOrNoteUnfinished(DWORD boundMs);
 
 private:
     void AppendTextLocked(const char* szText);
-    // Puts the writer in place under the lock; the one it replaces is closed by the caller, outside it.
-    std::shared_ptr<CLogWriter> SwapWriter(std::shared_ptr<CLogWriter> pWriter);
+    // Puts the writer in place under the lock and closes the one it replaces outside it, within its bound.
+    void SwapWriter(std::shared_ptr<CLogWriter> pWriter, const std::string& strFileName);
     std::shared_ptr<CLogWriter> CurrentWriter();
 
     std::shared_ptr<CLogWriter> m_pWriter;
@@ -97,10 +104,5 @@ constexpr size_t LogMessageLimit = 14997;
 
 // Formats, time-stamps and writes one message; returns what the log's Write returns.
 bool LogPrintf(CLog* pLog, const char* szFormat, ...) __attribute__((format(gnu_printf, 2, 3)));
-
-// Puts "hh:mm:ss:mmmm - " at the start of every line of the message (the first
-// only when bLineStart is set) and returns whether the message ends with a newline.
-bool LogInsertTimePrefixes(std::string& strMessage, bool bLineStart);
-bool LogInsertTimePrefixes(std::string& strMessage, bool bLineStart, const SYSTEMTIME& Time);
 
 bool OpenMainLogFile(const char* szPath);

@@ -1,3 +1,4 @@
+// The core services' process-wide objects (StartupGlobals.h).
 #include "Utils/StartupGlobals.h"
 
 // A priority runs before every initialiser without one, in any file.
@@ -5,3 +6,8 @@ CStartupGlobals g_StartupGlobals __attribute__((init_priority(kStartupOrderCore)
 
 CLogFile& MainLog = g_StartupGlobals.MainLogObject;
 CExternLog& ExternLog = g_StartupGlobals.ExternLogObject;
+
+CStartupGlobals::~CStartupGlobals()
+{
+    MainLogObject.Close();
+}

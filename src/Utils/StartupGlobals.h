@@ -31,6 +31,12 @@ class CMainStorage;
 inline constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 struct CStartupGlobals {
+    CStartupGlobals() = default;
+    // The log's file is closed here, within the writer's bound; the logs themselves stay (see below).
+    ~CStartupGlobals();
+    CStartupGlobals(const CStartupGlobals&) = delete;
+    CStartupGlobals& operator=(const CStartupGlobals&) = delete;
+
     // The translations, from the built-in Languages.xml, English selected.
     CLanguageManager LanguageManager {""};
 
@@ -42,8 +48,11 @@ struct CStartupGlobals {
     // What the tuning values reader reports for text after a parameter line.
     std::string TuningGrammarErrorText = "Error: Expected command or object tag";
 
-    CExternLog ExternLogObject {&MainLogObject};
-    CLogFile MainLogObject;
+    // Never destroyed: a thread nobody joins (a song's opening or a start job given up, still inside a read) may
+    // log until the process ends, after main returned and this object was destroyed. After the exit's close the
+    // log goes on in memory alone.
+    CLogFile& MainLogObject = *new CLogFile;
+    CExternLog& ExternLogObject = *new CExternLog(&MainLogObject);
 
     CFastSqrtTable FastSqrtTable;
 

@@ -20,7 +20,7 @@ std::string ChildTestArguments(const char* szTest)
     return std::string("--gtest_color=no --gtest_also_run_disabled_tests --gtest_filter=") + szTest;
 }
 
-int RunChildTest(const char* szTest, const std::string& strOutputPath, const std::wstring& strProgram)
+int RunChildTest(const char* szTest, const std::string& strOutputPath, const std::wstring& strProgram, DWORD dwLimitMs)
 {
     // Wide: a copy may lie in a folder whose name has no ANSI form.
     const std::string strArguments = ChildTestArguments(szTest);
@@ -39,8 +39,8 @@ int RunChildTest(const char* szTest, const std::string& strOutputPath, const std
     if (!bStarted) return -1;
 
     DWORD dwExitCode = DWORD(-1);
-    // A whole test program under Wine on a loaded machine: minutes, not seconds.
-    if (WaitForSingleObject(ProcessInfo.hProcess, 180000) == WAIT_OBJECT_0)
+    // The default: a whole test program under Wine on a loaded machine, minutes, not seconds.
+    if (WaitForSingleObject(ProcessInfo.hProcess, dwLimitMs) == WAIT_OBJECT_0)
         GetExitCodeProcess(ProcessInfo.hProcess, &dwExitCode);
     else
         TerminateProcess(ProcessInfo.hProcess, 1);

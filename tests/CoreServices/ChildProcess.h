@@ -18,8 +18,9 @@ std::string ChildOutputPath();
 std::string ChildTestArguments(const char* szTest);
 
 // Runs this program (or a copy of it elsewhere) for szTest with the child variable set to strOutputPath;
-// returns its exit code, or -1 when it could not be started or hung.
-int RunChildTest(const char* szTest, const std::string& strOutputPath, const std::wstring& strProgram = L"");
+// returns its exit code, or -1 when it could not be started or had not ended after dwLimitMs (it is then ended).
+int RunChildTest(const char* szTest, const std::string& strOutputPath, const std::wstring& strProgram = L"",
+        DWORD dwLimitMs = 180000);
 
 // Waits until the file exists (a child's result, moved into place whole), woken by the folder's change
 // notifications; false after the time limit.

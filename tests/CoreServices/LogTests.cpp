@@ -1,5 +1,6 @@
 #include "Utils/Log.h"
 #include "Utils/LogLines.h"
+#include "Utils/LogTimePrefix.h"
 
 #include "TestFiles.h"
 

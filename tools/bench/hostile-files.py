@@ -6,9 +6,10 @@
 
 A shape that needs the saved playlist writes its text to FOLDER/.playlist; the script stores it as the "PlayList"
 setting with the playlist switched on. A shape whose files sit on slow storage writes them into FOLDER/.slow-storage;
-the script serves that folder as FOLDER/Slow with every read 60 s late (tools/bench/slow-storage.py). A shape that
-writes FOLDER/.dialog is a run of the screensaver module's playlist dialog instead of the player (the click that opens
-it, timed to its first answer). Everything is made here from nothing: no file of the product is read.
+the script serves that folder as FOLDER/Slow with every read 60 s late (tools/bench/slow-storage.py); one that leaves
+FOLDER/.held-log gets FOLDER/HeldLog, every write held for good, as the log's folder. A shape that writes
+FOLDER/.dialog is a run of the screensaver module's playlist dialog instead of the player (the click that opens it,
+timed to its first answer). Everything is made here from nothing: no file of the product is read.
 """
 import os
 import struct
@@ -382,6 +383,17 @@ def slow_song(folder):
 SHAPES += [
     ('playlist-slow-song', 'the saved playlist: a song whose storage answers each read 60 s late, then one beside the player',
      slow_song),
+]
+
+
+def held_log(folder):
+    # Nothing beside the player: the script serves FOLDER/HeldLog with every write held and makes it the log's folder.
+    open(os.path.join(folder, '.held-log'), 'w').close()
+
+
+# The log's folder on storage that holds every write (a share that stopped answering): the run ends on its own.
+SHAPES += [
+    ('log-on-held-storage', "the log's folder on storage whose every write waits for good", held_log),
 ]
 
 

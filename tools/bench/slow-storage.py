@@ -1,8 +1,13 @@
 #!/usr/bin/python3
-"""Serves a folder read-only through FUSE with every read answered late, as a sleeping share or a disk spinning up
-does: the file's name, size and listing answer at once, its bytes only after DELAY seconds a read.
+"""Serves a folder through FUSE as storage that answers late, as a sleeping share or a disk spinning up does.
 
-    slow-storage.py FOLDER MOUNTPOINT DELAY     runs until the mount point is unmounted (fusermount -u)
+    slow-storage.py FOLDER MOUNTPOINT DELAY     read-only: the file's name, size and listing answer at once, its
+                                                bytes only after DELAY seconds a read
+    slow-storage.py --hold-writes FOLDER MOUNTPOINT
+                                                a share that stopped answering writes: opens and creations answer at
+                                                once, and every write waits until the mount goes
+
+Both run until the mount point is unmounted (fusermount -u).
 
 A read that waits stops only the thread that reads under Wine; an open that waited would stop the whole prefix (its
 server opens the file), which no share does to a program on Windows.
@@ -10,6 +15,7 @@ server opens the file), which no share does to a program on Windows.
 import errno
 import os
 import sys
+import threading
 import time
 
 import fusepy  # Debian's python3-fusepy, for the system's python3
@@ -45,8 +51,41 @@ class SlowReads(fusepy.Operations):
         os.close(fh)
 
 
+class HeldWrites(SlowReads):
+    """Reads at once; every write held for good (each on a thread of FUSE's own, so the rest goes on)."""
+
+    def __init__(self, root):
+        super().__init__(root, 0)
+        self.never = threading.Event()
+
+    def create(self, name, mode, fi=None):
+        return os.open(self.path(name), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, mode)
+
+    def open(self, name, flags):
+        return os.open(self.path(name), flags & ~(os.O_APPEND | os.O_CREAT | os.O_EXCL))
+
+    def truncate(self, name, length, fh=None):
+        os.truncate(self.path(name), length)
+
+    def write(self, name, data, offset, fh):
+        self.never.wait()
+        raise fusepy.FuseOSError(errno.EIO)
+
+    def flush(self, name, fh):
+        return 0
+
+    def chmod(self, name, mode):
+        return 0
+
+    def utimens(self, name, times=None):
+        return 0
+
+
 if __name__ == '__main__':
-    if len(sys.argv) != 4:
+    if len(sys.argv) == 4 and sys.argv[1] == '--hold-writes':
+        fusepy.FUSE(HeldWrites(sys.argv[2]), sys.argv[3], foreground=True)
+    elif len(sys.argv) == 4:
+        fusepy.FUSE(SlowReads(sys.argv[1], float(sys.argv[3])), sys.argv[2], foreground=True, ro=True)
+    else:
         print(__doc__.strip(), file=sys.stderr)
         sys.exit(2)
-    fusepy.FUSE(SlowReads(sys.argv[1], float(sys.argv[3])), sys.argv[2], foreground=True, ro=True)
