@@ -18,9 +18,7 @@ struct CPlaylistImports::ReadTexts {
     }
 };
 
-CPlaylistImports::CPlaylistImports(HWND hWindow, UINT nMessage) : m_Reads(hWindow, nMessage) {}
-
-CPlaylistImports::~CPlaylistImports() = default;
+CPlaylistImports::CPlaylistImports(HWND hWindow, UINT nMessage) : m_Reads(hWindow, nMessage) { }
 
 void CPlaylistImports::Read(UINT_PTR nId, const std::string& strListFile)
 {

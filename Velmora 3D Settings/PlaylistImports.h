@@ -1,8 +1,8 @@
 #pragma once
-// The playlist dialog's reads of the list files "Add..." imports, on a thread of their own (PostedJobQueue.h): a list
-// on a sleeping disk or a share that went away answers each read a minute late, and that must hold this thread, never
-// the dialog's window. Each list read (or found unreadable) is posted to the window as its id, and the window takes the
-// text by it.
+// The playlist dialog's reads of the list files "Add..." imports, off its window's thread (PostedJobQueue.h): when the
+// dialog goes, the reads not done yet are abandoned, without waiting for one in progress, and what it read goes with
+// the thread. Each list read (or found unreadable) is posted to the window as its id, and the window takes the text by
+// it.
 #include "PostedJobQueue.h"
 
 #include "Utils/PathList.h"
@@ -15,9 +15,6 @@ class CPlaylistImports {
 public:
     // Posts nMessage (WPARAM: the import's id) to hWindow as each read ends.
     CPlaylistImports(HWND hWindow, UINT nMessage);
-    // Abandons the reads not done yet, without waiting for one in progress: its thread ends after it, and what it read
-    // goes with the thread.
-    ~CPlaylistImports();
 
     // Read in the order given.
     void Read(UINT_PTR nId, const std::string& strListFile);

@@ -27,9 +27,7 @@ struct CPlaylistLooks::Missing {
     }
 };
 
-CPlaylistLooks::CPlaylistLooks(HWND hWindow, UINT nMessage) : m_Looks(hWindow, nMessage) {}
-
-CPlaylistLooks::~CPlaylistLooks() = default;
+CPlaylistLooks::CPlaylistLooks(HWND hWindow, UINT nMessage) : m_Looks(hWindow, nMessage) { }
 
 void CPlaylistLooks::Look(UINT_PTR nId, const std::string& strPath)
 {

@@ -1,9 +1,9 @@
 #pragma once
-// The playlist dialog's looks at its entries' files, on a thread of their own (PostedJobQueue.h): a disk that spins
-// up, a sleeping NAS or a share that went away answers a minute late, and that must hold this thread, never the
-// dialog's window. The ids of the entries found missing are gathered, and the window is posted one message when some
-// are waiting, which takes them all (ten thousand missing files are not ten thousand messages); an entry on a share is
-// not looked at (it is looked at when the player plays it).
+// The playlist dialog's looks at its entries' files, off its window's thread (PostedJobQueue.h): when the dialog goes,
+// the entries not looked at yet are abandoned, without waiting for a look in progress. The ids of the entries found
+// missing are gathered, and the window is posted one message when some are waiting, which takes them all (ten thousand
+// missing files are not ten thousand messages); an entry on a share is not looked at (it is looked at when the player
+// plays it).
 #include "PostedJobQueue.h"
 
 #include <windows.h>
@@ -16,8 +16,6 @@ class CPlaylistLooks {
 public:
     // Posts nMessage to hWindow when entries whose files are not there now are waiting to be taken.
     CPlaylistLooks(HWND hWindow, UINT nMessage);
-    // Abandons the entries not looked at yet, without waiting for a look in progress: its thread ends after it.
-    ~CPlaylistLooks();
 
     void Look(UINT_PTR nId, const std::string& strPath);
     // The same for many entries at once (a whole list), in order.

@@ -3,10 +3,7 @@
 // up, a sleeping NAS or a share that went away answers a minute late, and that must hold the queue's own thread, never
 // the window. The thread starts with the first job and works them in the order given; when the queue's owner goes,
 // the jobs are abandoned without waiting for the one in progress: its thread ends after it, and its answer and those
-// not taken yet go with the thread.
-#include "Utils/JobAbandonment.h"
-#include "Utils/OurThread.h"
-
+// not taken yet go with the queue.
 #include <windows.h>
 
 #include <atomic>
@@ -22,138 +19,96 @@
 // true when it was set. The answers a worker posts before it sets the event are all delivered.
 bool DeliverPostedUntilSet(HWND hWindow, UINT nMessage, HANDLE hDone, DWORD nTimeoutMs);
 
-// Worker is made on the jobs' thread when it starts (what it learns serves all the jobs) and does each job there,
-// outside the lock: `Answer operator()(const std::string& strPath)`. Answers holds the answers until the window takes
-// them; under the lock, its `Keep(HWND hWindow, UINT nMessage, UINT_PTR nId, Answer answer)` keeps one and posts the
-// window what it must.
-template <class Worker, class Answers>
-class CPostedJobQueue {
+// What every queue does whatever its jobs; CPostedJobQueue below adds the jobs' own work and answers. Its destruction
+// needs neither, so an owner may declare them in its header and define them in its .cpp.
+class CJobQueueBase {
 public:
     // A job: the id its answer is kept and posted by, and the path it works on.
     using Job = std::pair<UINT_PTR, std::string>;
 
-    CPostedJobQueue(HWND hWindow, UINT nMessage);
     // Abandons the jobs not done yet, without waiting for the one in progress.
-    ~CPostedJobQueue();
-    CPostedJobQueue(const CPostedJobQueue&) = delete;
-    CPostedJobQueue& operator=(const CPostedJobQueue&) = delete;
+    ~CJobQueueBase();
+    CJobQueueBase(const CJobQueueBase&) = delete;
+    CJobQueueBase& operator=(const CJobQueueBase&) = delete;
 
     void Add(UINT_PTR nId, const std::string& strPath);
     // The same for many jobs at once, in order.
     void Add(std::vector<Job> Jobs);
-    // Returns take(answers), under the lock: the window's way to take what its message announced.
-    template <class Take>
-    auto TakeAnswers(Take take)
-    {
-        const std::lock_guard<std::mutex> hold(m_Shared->lock);
-        return take(m_Shared->answers);
-    }
     // Delivers the answers to the window's procedure as they come, until every job given so far is done or nTimeoutMs
     // has passed; true when all were. For a caller that must see them (tests); the dialog itself never waits.
-    bool WaitUntilDone(DWORD nTimeoutMs)
+    bool WaitUntilDone(DWORD nTimeoutMs);
+
+protected:
+    // Held by the queue and by its thread, so the owner may go while a job hangs.
+    struct State {
+        State(HWND hWindow, UINT nMessage);
+        virtual ~State();
+        // The thread's loop: works the jobs off until they are abandoned.
+        virtual void WorkOff() = 0;
+        // Drops the answers not taken: the owner has gone, nobody takes them.
+        virtual void DropAnswers() = 0;
+
+        const HWND hWindow;
+        const UINT nMessage;
+        std::mutex lock;
+        std::condition_variable changed;
+        std::deque<Job> waiting;
+        // Given and not yet answered: the waiting ones and the one being worked.
+        size_t nUnanswered = 0;
+        bool bAbandoned = false;
+        // The same, for a job's own long loops (JobAbandonment.h), which look at it between their steps and end.
+        std::atomic<bool> abandoned {false};
+        bool bRunning = false;
+        // Set while every job given has been answered (manual reset), for WaitUntilDone.
+        const HANDLE hAllDone;
+    };
+
+    explicit CJobQueueBase(std::shared_ptr<State> state) : m_State(std::move(state)) { }
+    // For the thread's loop, with the lock held: waits for the next job and takes it; false once abandoned.
+    static bool TakeNextJob(State& state, std::unique_lock<std::mutex>& hold, Job& job);
+    // For the thread's loop, with the lock held, after a job's answer was kept (and posted, so that a wait that sees
+    // none unanswered finds every message in the window's queue).
+    static void Answered(State& state);
+
+    std::shared_ptr<State> m_State;
+};
+
+// Worker is made on the jobs' thread when it starts (what it learns serves all the jobs) and does each job there,
+// outside the lock: `Answer operator()(const std::string& strPath)`. Answers holds the answers until the window takes
+// them; under the lock, unless the jobs were abandoned meanwhile, its
+// `Keep(HWND hWindow, UINT nMessage, UINT_PTR nId, Answer answer)` keeps one and posts the window what it must.
+template <class Worker, class Answers> class CPostedJobQueue : public CJobQueueBase {
+public:
+    CPostedJobQueue(HWND hWindow, UINT nMessage) : CJobQueueBase(std::make_shared<Shared>(hWindow, nMessage)) { }
+
+    // Returns take(answers), under the lock: the window's way to take what its message announced.
+    template <class Take> auto TakeAnswers(Take take)
     {
-        return DeliverPostedUntilSet(m_Shared->hWindow, m_Shared->nMessage, m_Shared->hAllDone, nTimeoutMs);
+        const std::lock_guard<std::mutex> hold(m_State->lock);
+        return take(static_cast<Shared&>(*m_State).answers);
     }
 
 private:
-    struct Shared;
-    // The thread's loop: it holds the shared state, so the owner may go while a job hangs.
-    static void WorkOff(std::shared_ptr<Shared> shared);
+    struct Shared : State {
+        using State::State;
+        Answers answers;
 
-    std::shared_ptr<Shared> m_Shared;
+        void WorkOff() override;
+        void DropAnswers() override { answers = Answers(); }
+    };
 };
 
-template <class Worker, class Answers>
-struct CPostedJobQueue<Worker, Answers>::Shared {
-    HWND hWindow;
-    UINT nMessage;
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<Job> waiting;
-    Answers answers;
-    // Given and not yet answered: the waiting ones and the one being worked.
-    size_t nUnanswered = 0;
-    bool bAbandoned = false;
-    // The same, for a job's own long loops (JobAbandonment.h), which look at it between their steps and end.
-    std::atomic<bool> abandoned {false};
-    bool bRunning = false;
-    // Set while every job given has been answered (manual reset), for WaitUntilDone.
-    const HANDLE hAllDone = CreateEventA(nullptr, TRUE, TRUE, nullptr);
-
-    ~Shared() { CloseHandle(hAllDone); }
-};
-
-template <class Worker, class Answers>
-void CPostedJobQueue<Worker, Answers>::WorkOff(std::shared_ptr<Shared> shared)
+template <class Worker, class Answers> void CPostedJobQueue<Worker, Answers>::Shared::WorkOff()
 {
-    WatchThisThreadsAbandonment(&shared->abandoned);
     Worker Work;
-    std::unique_lock<std::mutex> hold(shared->lock);
-    for (;;) {
-        shared->changed.wait(hold, [&] { return shared->bAbandoned || !shared->waiting.empty(); });
-        if (shared->bAbandoned) break;
-        const Job job = std::move(shared->waiting.front());
-        shared->waiting.pop_front();
+    std::unique_lock<std::mutex> hold(lock);
+    Job job;
+    while (TakeNextJob(*this, hold, job)) {
         hold.unlock();
         auto Answer = Work(job.second);
         hold.lock();
-        if (shared->bAbandoned) break;
-        // Kept and posted before the job counts as answered, so that a wait that sees none unanswered finds every
-        // message in the window's queue.
-        shared->answers.Keep(shared->hWindow, shared->nMessage, job.first, std::move(Answer));
-        if (--shared->nUnanswered == 0) SetEvent(shared->hAllDone);
+        if (bAbandoned) break;
+        answers.Keep(hWindow, nMessage, job.first, std::move(Answer));
+        Answered(*this);
     }
-    shared->bRunning = false;
-    hold.unlock();
-    // The flag goes with the shared state.
-    WatchThisThreadsAbandonment(nullptr);
-}
-
-template <class Worker, class Answers>
-CPostedJobQueue<Worker, Answers>::CPostedJobQueue(HWND hWindow, UINT nMessage) : m_Shared(std::make_shared<Shared>())
-{
-    m_Shared->hWindow = hWindow;
-    m_Shared->nMessage = nMessage;
-}
-
-template <class Worker, class Answers>
-CPostedJobQueue<Worker, Answers>::~CPostedJobQueue()
-{
-    const std::lock_guard<std::mutex> hold(m_Shared->lock);
-    m_Shared->bAbandoned = true;
-    m_Shared->abandoned = true;
-    m_Shared->waiting.clear();
-    m_Shared->answers = Answers();
-    m_Shared->changed.notify_all();
-}
-
-template <class Worker, class Answers>
-void CPostedJobQueue<Worker, Answers>::Add(UINT_PTR nId, const std::string& strPath)
-{
-    const std::lock_guard<std::mutex> hold(m_Shared->lock);
-    m_Shared->waiting.emplace_back(nId, strPath);
-    ++m_Shared->nUnanswered;
-    ResetEvent(m_Shared->hAllDone);
-    if (!m_Shared->bRunning) {
-        // Started with the first job: a dialog that gives none makes no thread.
-        m_Shared->bRunning = true;
-        const std::shared_ptr<Shared> shared = m_Shared;
-        if (!StartOurDetachedThread([shared] { WorkOff(shared); })) m_Shared->bRunning = false;
-    }
-    m_Shared->changed.notify_one();
-}
-
-template <class Worker, class Answers>
-void CPostedJobQueue<Worker, Answers>::Add(std::vector<Job> Jobs)
-{
-    if (Jobs.empty()) return;
-    const Job Last = std::move(Jobs.back());
-    Jobs.pop_back();
-    {
-        const std::lock_guard<std::mutex> hold(m_Shared->lock);
-        m_Shared->nUnanswered += Jobs.size();
-        for (auto& job : Jobs) m_Shared->waiting.push_back(std::move(job));
-    }
-    // The last one through the single add, which starts the thread and wakes it.
-    Add(Last.first, Last.second);
 }
