@@ -1,23 +1,20 @@
 #pragma once
-// The playlist dialog's reads of the list files "Add..." imports, on a thread of their own: a list on a sleeping disk
-// or a share that went away answers each read a minute late, and that must hold this thread, never the dialog's
-// window. Each list read (or found unreadable) is posted to the window as its id, and the window takes the text by it.
+// The playlist dialog's reads of the list files "Add..." imports, off its window's thread (PostedJobQueue.h): when the
+// dialog goes, the reads not done yet are abandoned, without waiting for one in progress, and what it read goes with
+// the thread. Each list read (or found unreadable) is posted to the window as its id, and the window takes the text by
+// it.
+#include "PostedJobQueue.h"
+
 #include "Utils/PathList.h"
 
 #include <windows.h>
 
-#include <memory>
 #include <string>
 
 class CPlaylistImports {
 public:
     // Posts nMessage (WPARAM: the import's id) to hWindow as each read ends.
     CPlaylistImports(HWND hWindow, UINT nMessage);
-    // Abandons the reads not done yet, without waiting for one in progress: its thread ends after it, and what it read
-    // goes with the thread.
-    ~CPlaylistImports();
-    CPlaylistImports(const CPlaylistImports&) = delete;
-    CPlaylistImports& operator=(const CPlaylistImports&) = delete;
 
     // Read in the order given.
     void Read(UINT_PTR nId, const std::string& strListFile);
@@ -28,9 +25,9 @@ public:
     bool WaitUntilRead(DWORD nTimeoutMs);
 
 private:
-    struct Shared;
-    // The thread's loop: it holds the shared state, so the dialog may go while a read hangs.
-    static void ReadLists(std::shared_ptr<Shared> shared);
+    // The read of one list file, and the texts read until the window takes them.
+    struct ReadList;
+    struct ReadTexts;
 
-    std::shared_ptr<Shared> m_Shared;
+    CPostedJobQueue<ReadList, ReadTexts> m_Reads;
 };

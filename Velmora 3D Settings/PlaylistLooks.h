@@ -1,12 +1,13 @@
 #pragma once
-// The playlist dialog's looks at its entries' files, on a thread of their own: a disk that spins up, a sleeping NAS
-// or a share that went away answers a minute late, and that must hold this thread, never the dialog's window. The ids
-// of the entries found missing are gathered, and the window is posted one message when some are waiting, which takes
-// them all (ten thousand missing files are not ten thousand messages); an entry on a share is not looked at (it is
-// looked at when the player plays it).
+// The playlist dialog's looks at its entries' files, off its window's thread (PostedJobQueue.h): when the dialog goes,
+// the entries not looked at yet are abandoned, without waiting for a look in progress. The ids of the entries found
+// missing are gathered, and the window is posted one message when some are waiting, which takes them all (ten thousand
+// missing files are not ten thousand messages); an entry on a share is not looked at (it is looked at when the player
+// plays it).
+#include "PostedJobQueue.h"
+
 #include <windows.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,10 +16,6 @@ class CPlaylistLooks {
 public:
     // Posts nMessage to hWindow when entries whose files are not there now are waiting to be taken.
     CPlaylistLooks(HWND hWindow, UINT nMessage);
-    // Abandons the entries not looked at yet, without waiting for a look in progress: its thread ends after it.
-    ~CPlaylistLooks();
-    CPlaylistLooks(const CPlaylistLooks&) = delete;
-    CPlaylistLooks& operator=(const CPlaylistLooks&) = delete;
 
     void Look(UINT_PTR nId, const std::string& strPath);
     // The same for many entries at once (a whole list), in order.
@@ -31,13 +28,9 @@ public:
     bool WaitUntilLooked(DWORD nTimeoutMs);
 
 private:
-    struct Shared;
-    // The thread's loop: it holds the shared state, so the dialog may go while a look hangs.
-    static void LookAtEntries(std::shared_ptr<Shared> shared);
+    // The look at one entry's file, and the ids found missing until the window takes them.
+    struct LookAtFile;
+    struct Missing;
 
-    std::shared_ptr<Shared> m_Shared;
+    CPostedJobQueue<LookAtFile, Missing> m_Looks;
 };
-
-// Delivers the nMessage posted to hWindow to its procedure as they come, until hDone is set or nTimeoutMs has passed;
-// true when it was set. The answers a worker posts before it sets the event are all delivered.
-bool DeliverPostedUntilSet(HWND hWindow, UINT nMessage, HANDLE hDone, DWORD nTimeoutMs);
