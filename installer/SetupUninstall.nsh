@@ -137,10 +137,11 @@ Function un.RemoveSharedState
   Delete "$0\Velmora.log"
   Delete "$0\Velmora Settings.log"
 
-  ; The user's side: the crash report's day and the desktop the wallpaper kept.
+  ; The user's side: the crash report's day, the desktop the wallpaper kept and the notes of unfinished logs.
   Call un.RestoreSavedDesktop
   DeleteRegValue HKCU "${SETTINGS_KEY}" "${SETTING_LastErrorReportTime}"
   DeleteRegKey HKCU "${SAVED_DESKTOP_KEY}"
+  DeleteRegKey HKCU "${UNFINISHED_LOGS_KEY}"
   !insertmacro DeleteKeyIfEmpty HKCU "${SETTINGS_KEY}"
   !insertmacro DeleteKeyIfEmpty HKCU "${MAKER_KEY}\Wallpaper"
   !insertmacro DeleteKeyIfEmpty HKCU "${MAKER_KEY}"

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-const char kUnfinishedLogsKey[] = VELMORA_MAKER_KEY "\\Unfinished logs";
+const char kUnfinishedLogsKey[] = VELMORA_UNFINISHED_LOGS_KEY;
 
 namespace {
 

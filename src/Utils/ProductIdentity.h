@@ -25,6 +25,8 @@
 #define VELMORA_SETTINGS_KEY VELMORA_MAKER_KEY "\\" VELMORA_APPLICATION_NAME
 // Where the player keeps the user's desktop picture while the wallpaper replaces it (HKCU).
 #define VELMORA_SAVED_DESKTOP_KEY VELMORA_MAKER_KEY "\\Wallpaper\\SavedDesktop"
+// The notes of logs whose last run did not finish, by file (HKCU): the uninstaller takes them with the programs.
+#define VELMORA_UNFINISHED_LOGS_KEY VELMORA_MAKER_KEY "\\Unfinished logs"
 
 #ifndef RC_INVOKED
 #include <string>

@@ -239,7 +239,7 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE", ShortPath(SystemModule())));
     ASSERT_NE(L"<missing>", LogOnStart());
     // What the programs leave as they run: the player's log, the module's after a crash, the day of the last crash
-    // report, the desktop the wallpaper keeps.
+    // report, the desktop the wallpaper keeps, the note of a log whose storage stopped answering.
     const std::wstring log = SystemModule().substr(0, SystemModule().rfind(L'\\')) + L"\\Velmora.log";
     ASSERT_TRUE(WriteFile(log, "a run"));
     const std::wstring moduleLog = SystemModule().substr(0, SystemModule().rfind(L'\\')) + L"\\Velmora Settings.log";
@@ -248,6 +248,8 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, kSettingsKey, L"LastErrorReportTime", L"151226"));
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, savedDesktop.c_str(), L"WallPaper", L""));
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, savedDesktop.c_str(), L"Background", L"0"));
+    const std::wstring unfinishedLogs = std::wstring(kQuorlinKey) + L"\\Unfinished logs";
+    ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, unfinishedLogs.c_str(), L"C:\\windows\\system32\\Velmora.log", L"3"));
 
     ASSERT_EQ(0, RunUninstallerPlainly(folder, L""));
     for (const wchar_t* file : kInstalledFiles) EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
