@@ -11,6 +11,7 @@
 #include <wincrypt.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -259,8 +260,11 @@ Started Start(std::wstring commandLine, const std::wstring& folder)
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
     if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+                folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+        // Said where it happened: the caller's assertion only sees that no process came.
+        std::fprintf(stderr, "could not start %ls: error %lu\n", commandLine.c_str(), GetLastError());
         return {};
+    }
     CloseHandle(info.hThread);
     return {info.hProcess, info.dwProcessId};
 }
