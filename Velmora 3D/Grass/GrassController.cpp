@@ -1,4 +1,4 @@
-// The grass controller's areas and its cache of surface grids.
+// The grass controller's areas, its cache of surface grids and the scene scan the grass feature plants by.
 #include "Grass/GrassController.h"
 
 #include "Grass/GrassArea.h"
@@ -6,9 +6,10 @@
 #include "Scene/GeomObjectSurfaceSource.h"
 #include "Scene/Surface.h"
 #include "Utils/Log.h"
+#include "Scene/Scene.h"
+#include "Utils/FormatString.h"
 #include "Utils/SafeRelease.h"
-#include "Utils/TuningControl/TuningControlClass.h"
-
+#include "Utils/Storage/MainStorage.h"
 
 GrassController::GrassController(Scene* scene, const D3DCAPS9* caps) : m_pScene(scene), m_pCaps(caps) { }
 
@@ -19,11 +20,6 @@ GrassController::~GrassController()
     m_SurfaceCache.clear();
     DropShaders();
     SafeRelease(m_pDeclaration);
-    // The set-up under a name of its own bound the drawing values to this object.
-    if (m_pTuning) {
-        m_pTuning->UnbindPrefix(m_Name + ".");
-        m_pTuning->UnbindPrefix(m_TuningPrefix + ".");
-    }
 }
 
 GrassArea* GrassController::AddGrass(const GrassAreaDesc& desc)
@@ -67,4 +63,26 @@ GrassArea* GrassController::FindArea(const std::string& surfaceName) const
     for (const std::unique_ptr<GrassArea>& area : m_Areas)
         if (area->GetSurfaceName() == surfaceName) return area.get();
     return nullptr;
+}
+
+std::vector<GeomObject*> GrassController::FindNumberedObjects(Scene* scene, const char* format)
+{
+    std::vector<GeomObject*> objects;
+    for (int i = 1; scene; ++i) {
+        GeomObject* object = scene->GetGeomObject(FormatString(format, i));
+        if (!object) break;
+        objects.push_back(object);
+    }
+    return objects;
+}
+
+std::string GrassController::HeightMapName(int surfaceNumber, int sampleNumber)
+{
+    const std::string own = FormatString("Grass_Surface%02i_%02i.jpg", surfaceNumber, sampleNumber);
+    Storage::CMainStorage* storage = Storage::GetMainStorage();
+    if (Storage::IStorageFile* file = storage->OpenFile(own.c_str())) {
+        storage->CloseFile(file);
+        return own;
+    }
+    return FormatString("Grass_Surface%02i_01.jpg", surfaceNumber);
 }

@@ -22,7 +22,6 @@ class GrassAreaDesc;
 class Scene;
 class Surface;
 class SurfaceSource;
-class TuningControl;
 
 class GrassController {
 public:
@@ -43,7 +42,6 @@ public:
     // The first area over the ground object of that name.
     GrassArea* FindArea(const std::string& surfaceName) const;
     Scene* GetScene() const { return m_pScene; }
-    const std::string& GetTuningPrefix() const { return m_TuningPrefix; }
 
     // --- Drawing (GrassControllerDrawing.cpp) ----------------------------------------
     // Every area, farthest from the active camera first.
@@ -68,11 +66,8 @@ public:
     void SetCustomAmbient(const D3DXVECTOR4& value);
     void SetMaxDrawDistance(float distance);
     void SetUseFrustumCulling(bool use);
-    void SetUseFrustumCulling(float use) { SetUseFrustumCulling(use > 0.5f); }
     void SetUseProjectionShadows(bool use);
-    void SetUseProjectionShadows(float use) { SetUseProjectionShadows(use > 0.5f); }
     void SetUseDoublePassRendering(bool use);
-    void SetUseDoublePassRendering(float use) { SetUseDoublePassRendering(use > 0.5f); }
     void SetSoftGrass(bool soft);
 
     // The program of the current fog mode, made at the first request. A file
@@ -91,21 +86,6 @@ public:
     void SortTriangles(const D3DXVECTOR3& eye, bool farFirst);
     void DrawDebug();
 
-    // --- Self-contained set-up under a name of its own (GrassControllerTuning.cpp) ----
-    GrassController(Scene* scene, const D3DCAPS9* caps, TuningControl* tuning, const std::string& name, int quality,
-            const std::string& tuningPrefix);
-    void InitFromScene(int quality);
-    GrassArea* AddGrassFromTuning(
-            GeomObject* surface, GeomObject* sample, int sampleNumber, const std::string& heightMapName, int quality);
-    void RegisterTuningValues();
-    void Regenerate(int quality);
-    void CreateQualityDefaults(const std::string& pair);
-    void InterpolateQualityLevels(const std::string& pair);
-    void InterpolateAllQualityLevels();
-    const std::vector<GeomObject*>& GetSurfaces() const { return m_Surfaces; }
-    const std::vector<GeomObject*>& GetSamples() const { return m_Samples; }
-    int GetQuality() const { return m_nQuality; }
-
     // The five generation values of a pair at each quality level, in the order they are read.
     static constexpr const char* kQualitySuffixes[5]
             = {".GrassPerCell", ".MinHeight", ".TotalScale", ".MaxScaleDelta", ".UseSoftGrass"};
@@ -116,9 +96,6 @@ public:
 
 private:
     void DropShaders();
-    // The value under the key, created with the default when missing, and
-    // marked as in use.
-    float TuningValue(const std::string& key, float defaultValue);
 
     struct SurfaceCacheEntry {
         // The grid keeps a pointer to its source, so the entry owns both.
@@ -134,7 +111,6 @@ private:
     // The frame's drawing order, kept so that no frame allocates it.
     std::vector<GrassArea*> m_DrawOrder;
     std::map<const GeomObject*, std::unique_ptr<SurfaceCacheEntry>> m_SurfaceCache;
-    std::string m_TuningPrefix = "Ambient.Grass";
 
     FogParameters m_Fog;
     FogParameters m_VolumeFog;
@@ -143,10 +119,4 @@ private:
     bool m_bVertexShaderFailed = false;
     bool m_bProjShadowsVertexShaderFailed = false;
     IDirect3DVertexDeclaration9* m_pDeclaration = nullptr;
-
-    TuningControl* m_pTuning = nullptr;
-    int m_nQuality = 0;
-    std::string m_Name;
-    std::vector<GeomObject*> m_Surfaces;
-    std::vector<GeomObject*> m_Samples;
 };

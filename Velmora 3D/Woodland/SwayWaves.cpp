@@ -1,4 +1,4 @@
-// The grass and leaf programs' sway waves: the grass's tuning defaults and the constant rows.
+// The grass and leaf programs' sway waves: the distortion set-up and the constant rows.
 #include "Woodland/SwayWaves.h"
 
 #include "DrawingUtils/D3DUtil.h"
@@ -12,14 +12,6 @@ void SetRow(IDirect3DDevice9*, UINT reg, const D3DXVECTOR4& row)
 }
 
 } // namespace
-
-const SwayWaveVector kSwayWaveVectors[kSwayWaveVectorCount] = {
-        {".WaveDirX", &SwayWaves::dirX, {-0.004f, 0.001f, 0.005f, 0.008f}},
-        {".WaveDirY", &SwayWaves::dirY, {0.004f, 0.001f, 0.005f, -0.002f}},
-        {".WaveSpeed", &SwayWaves::speed, {0.3f, 0.3f, 0.3f, 0.3f}},
-        {".LightingWaveScale", &SwayWaves::lightingWaveScale, {0.1f, 0.1f, 0.1f, 0.1f}},
-        {".LightingScaleBias", &SwayWaves::lightingScaleBias, {0.5f, 0.9f, 0.4f, 0.4f}},
-};
 
 void SwayWaves::SetDistort(float x, float y, float z)
 {

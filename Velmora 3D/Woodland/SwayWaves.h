@@ -1,6 +1,6 @@
 // The sway waves: the four travelling sine waves the grass and leaf vertex programs bend their vertices by; their
-// vectors, their tuning names and the grass's defaults, and the constant rows the programs share. The grass sways at
-// the strength its values give; the crowns scale it by their wind (Leaves::UpdateWind).
+// vectors and the constant rows the programs share. The grass sways at the strength its values give; the crowns
+// scale it by their wind (Leaves::UpdateWind).
 #pragma once
 
 #include <d3d9.h>
@@ -19,16 +19,6 @@ struct SwayWaves {
     // Each distortion vector gets its value in all four components.
     void SetDistort(float x, float y, float z);
 };
-
-// A wave vector tuned as four values "<prefix><name>.X" to ".W".
-struct SwayWaveVector {
-    const char* name;
-    D3DXVECTOR4 SwayWaves::*field;
-    // What the grass controller's own tuning gives a tree without the value; the leaves' are their feature's.
-    D3DXVECTOR4 defaults;
-};
-constexpr int kSwayWaveVectorCount = 5;
-extern const SwayWaveVector kSwayWaveVectors[kSwayWaveVectorCount];
 
 // The rows every wave program reads: 0 (0, 0.5, 1, 2), 1 (the time), 4 to 7
 // (world × view × projection), 8 (the sine series), 10 (the fraction fix-up),

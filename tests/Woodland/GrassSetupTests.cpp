@@ -156,10 +156,26 @@ TEST_F(WoodlandGrassSetUp, EditsReachTheLayersAndAGenerationEditRebuildsThem)
     Load(2);
     Edit("Grass.WaveDirX.W", 0.5f);
     EXPECT_FLOAT_EQ(0.5f, Area(0)->GetWaveDirX().w);
-    Edit("Grass.UseDoublePassRendering", 1.0f);
-    EXPECT_FALSE(Area(0)->GetDoublePass()) << "on only above 1.5";
-    Edit("Grass.UseDoublePassRendering", 2.0f);
-    EXPECT_TRUE(Area(1)->GetDoublePass());
+    // Each switch has one meaning: culling and shadows are on above 0, double-pass drawing only above 1.5.
+    struct Switch {
+        const char* name;
+        float value;
+        bool on;
+        bool (GrassArea::*flag)() const;
+    };
+    const Switch switches[] = {
+            {"Grass.UseFrustumCulling", 0.0f, false, &GrassArea::GetFrustumCulling},
+            {"Grass.UseFrustumCulling", 0.25f, true, &GrassArea::GetFrustumCulling},
+            {"Grass.UseProjectionShadows", 0.0f, false, &GrassArea::GetUseProjectionShadows},
+            {"Grass.UseProjectionShadows", 0.25f, true, &GrassArea::GetUseProjectionShadows},
+            {"Grass.UseDoublePassRendering", 1.0f, false, &GrassArea::GetDoublePass},
+            {"Grass.UseDoublePassRendering", 2.0f, true, &GrassArea::GetDoublePass},
+    };
+    for (const Switch& row : switches) {
+        SCOPED_TRACE(std::string(row.name) + " = " + std::to_string(row.value));
+        Edit(row.name, row.value);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(row.on, (Area(i)->*row.flag)()) << "layer " << i;
+    }
 
     const size_t before = CVelmoraAppTestAccess::GrassSurfaces(*app).size();
     Edit("Grass.Generation.ForceDebugRecreate", 1.0f);
@@ -173,6 +189,12 @@ TEST_F(WoodlandGrassSetUp, EditsReachTheLayersAndAGenerationEditRebuildsThem)
     // Switching the second pair off leaves the grass's first and the ferns.
     Edit("Grass.Generation.Grass_Surface01.Grass_Sample02", 0.0f);
     EXPECT_EQ(2, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
+
+    // With the grass gone an edit reaches nothing, and nothing breaks.
+    CVelmoraAppTestAccess::DeleteGrass(*app);
+    Edit("Grass.WaveDirX.W", 0.25f);
+    Edit("Grass.UseDoublePassRendering", 0.0f);
+    EXPECT_EQ(nullptr, CVelmoraAppTestAccess::GrassController(*app));
 }
 
 TEST_F(WoodlandGrassSetUp, AValuesFileWithoutTheWaveValuesGetsThemFilledIn)
