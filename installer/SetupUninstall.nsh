@@ -2,9 +2,8 @@
 ; install and only as that install's own uninstaller; any other folder it leaves untouched.
 
 Function un.TakeSwitch
-  ${If} $0 S== "/S"
-    Return
-  ${EndIf}
+  Call un.TakeSilentChoice
+  ${IfThen} $1 = 1 ${|} Return ${|}
   StrCpy $2 $0 3
   ${If} $2 S== "_?="
     Return
