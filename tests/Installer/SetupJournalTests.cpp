@@ -361,7 +361,8 @@ TEST_F(SetupFolders, KnownFoldersAreRefusedThroughLinksAndInEveryProfile)
 // the uninstaller compares them). An empty folder that was there is locked as a folder Setup makes, the
 // Administrators group its owner; its own owner and permissions are recorded for the uninstaller to give back. Wine
 // keeps no owners: what the record holds stands in for them. Locking is a step of the journal: a Setup stopped
-// before a folder had its permissions ("pending") gives them when run again.
+// before a folder had its permissions ("pending") gives them when run again. The uninstaller gives a prior owner and
+// list back only to a folder the record says was there.
 TEST_F(SetupFolders, TheRecordNamesTheRealFolderAndThePermissionsOfAnEmptyOneThatWasThere)
 {
     const auto given = [](bool there) {
@@ -413,7 +414,20 @@ TEST_F(SetupFolders, TheRecordNamesTheRealFolderAndThePermissionsOfAnEmptyOneTha
         EXPECT_EQ(kProgramFilesSd, given(row.there)) << "run again, Setup gives the permissions it had not given";
         EXPECT_EQ(L"installed", EntryText(L"State"));
         EXPECT_EQ(prior, EntryText(L"PriorPermissions")) << "the folder's own, recorded once";
+        if (!row.there) {
+            // Planted for a folder Setup made, a prior owner and list are never given (a file of the user's keeps the
+            // folder): this one would open it to everyone.
+            ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"PriorOwner", L"O:WD", KEY_WOW64_32KEY));
+            ASSERT_TRUE(WriteText(
+                    HKEY_LOCAL_MACHINE, kUninstallKey, L"PriorPermissions", L"D:(A;OICI;FA;;;WD)", KEY_WOW64_32KEY));
+            ASSERT_TRUE(WriteFile(row.folder + L"\\Mine.txt", "mine"));
+        }
+        const std::wstring locked = AccessList(row.folder);
         EXPECT_EQ(0, RunQuietUninstallString());
+        if (!row.there) {
+            EXPECT_EQ("mine", ReadFile(row.folder + L"\\Mine.txt"));
+            EXPECT_EQ(locked, AccessList(row.folder)) << "the planted permissions were given";
+        }
         PutBack();
     }
 }
