@@ -302,10 +302,11 @@ TEST_F(EarlierInstall, ASetupKilledAtAnyStepFinishesWhenRunAgain)
         const auto shown = [&] {
             return row.registry ? EntryText(row.shows.c_str()) != L"<missing>" : Exists(row.shows);
         };
-        // Paced by Setup's own end: a Setup that finished first leaves a whole install, run again as an upgrade.
+        // Paced by Setup's own end: a Setup that finished first was never cut, and the record says so.
         while (!shown() && WaitForSingleObject(setup.process, 1) == WAIT_TIMEOUT) { }
         TerminateProcess(setup.process, 99);
         EXPECT_NE(-1, Finish(setup.process, kSetupBound));
+        EXPECT_EQ(L"installing", EntryText(L"State")) << "the kill landed after Setup finished";
 
         EXPECT_EQ(0, RunSetup(L"/D=" + row.next));
         ExpectInstalled(row.next, "en");
@@ -444,10 +445,11 @@ TEST_F(SetupFolders, AHalfInstallRemovedFromElsewhereGivesTheFolderItsOwnPermiss
     const std::wstring own = AccessList(work);
     const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=" + work);
     ASSERT_TRUE(setup.process);
-    // Paced by Setup's own end: a Setup that finished first leaves a whole install, removed by its uninstaller.
+    // Paced by Setup's own end: a Setup that finished first was never cut, and the record says so.
     while (!Exists(work + L"\\" + kPlayer) && WaitForSingleObject(setup.process, 1) == WAIT_TIMEOUT) { }
     TerminateProcess(setup.process, 99);
     EXPECT_NE(-1, Finish(setup.process, kSetupBound));
+    EXPECT_EQ(L"installing", EntryText(L"State")) << "the kill landed after Setup finished";
     EXPECT_NE(own, AccessList(work)) << "Setup locked the folder";
 
     EXPECT_EQ(0, RunSetup(L"/D=" + other));
