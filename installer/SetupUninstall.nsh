@@ -65,12 +65,21 @@ Function un.onInit
     StrCpy $1 $1 4
     ${If} $0 = 1
     ${AndIf} $1 == "~nsu"
-      StrCpy $0 $EXEPATH
-      Call un.FileFingerprint
+      ; Judged as every recorded file is (its size first): a copy proves itself only by a finished record entry.
       SetRegView 32
       ReadRegStr $1 HKLM "${RECORD_FILES_KEY}" "$INSTDIR\${UNINSTALLER}"
       SetRegView 64
-      ${IfThen} $0 != $1 ${|} StrCpy $0 "" ${|}
+      ClearErrors
+      StrCpy $0 ""
+      ${If} $1 != ""
+      ${AndIf} $1 S!= "${FILE_PENDING}"
+        StrCpy $0 $EXEPATH
+        Push $2
+        StrCpy $2 0
+        Call un.JudgeRecordedFile
+        Pop $2
+        ${IfThen} $0 != "ours" ${|} StrCpy $0 "" ${|}
+      ${EndIf}
     ${Else}
       StrCpy $0 ""
     ${EndIf}
