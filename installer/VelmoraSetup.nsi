@@ -339,6 +339,7 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !include FolderAccess.nsh
 !include PendingDeletes.nsh
 !include SetupWrites.nsh
+!include FolderChecks.nsh
 !include SetupFolderPage.nsh
 !include SetupEarlierInstall.nsh
 !include SetupCheckedCopy.nsh
