@@ -73,11 +73,18 @@ Function un.onInit
       StrCpy $0 ""
       ${If} $1 != ""
       ${AndIf} $1 S!= "${FILE_PENDING}"
-        StrCpy $0 $EXEPATH
-        Push $2
-        StrCpy $2 0
-        Call un.JudgeRecordedFile
-        Pop $2
+        ; Where it really is: a temporary folder behind a folder link (moved to another drive) is no swap.
+        Push $1
+        StrCpy $0 $EXEDIR
+        Call un.FinalPath
+        Pop $1
+        ${If} $0 != ""
+          StrCpy $0 "$0\$EXEFILE"
+          Push $2
+          StrCpy $2 0
+          Call un.JudgeRecordedFile
+          Pop $2
+        ${EndIf}
         ${IfThen} $0 != "ours" ${|} StrCpy $0 "" ${|}
       ${EndIf}
     ${Else}
