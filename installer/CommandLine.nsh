@@ -97,9 +97,9 @@
     Pop $R6
   FunctionEnd
 
-  ; A silent run (/S) is silent from the start, whatever whitespace parts its switches: NSIS takes /S only after
-  ; a blank and before a blank, and a run it took for a shown one would wait at a page. First in .onInit, before
-  ; any box can show.
+  ; A silent run is silent from the start, whatever whitespace parts its switches and wherever the silent switch
+  ; stands: NSIS takes only "/S" between blanks and before an unquoted /D=, and a run it took for a shown one would
+  ; wait at a page or a box that nobody answers. First in .onInit, before any box can show.
   Function ${PREFIX}ReadSilentSwitch
     Push $0
     GetFunctionAddress $0 ${PREFIX}TakeSilentSwitch
@@ -108,9 +108,83 @@
     Pop $0
   FunctionEnd
 
+  ; $1 = 1 when the switch $0 is a silent one: /S or /SILENT in any letter case, bare or with a value (TakeSwitch
+  ; judges the value), else 0. Deployment tools pass each of these spellings.
+  Function ${PREFIX}IsSilentSwitch
+    Push $3
+    Push $4
+    Push $5
+    Call ${PREFIX}SplitSwitch
+    StrCpy $1 0
+    ${If} $3 == "/S"
+    ${OrIf} $3 == "/SILENT"
+      StrCpy $1 1
+    ${EndIf}
+    Pop $5
+    Pop $4
+    Pop $3
+  FunctionEnd
+
+  ; An unquoted /D= (or _?=) takes the rest of the line: a silent switch typed after it is in its value, and makes
+  ; the run silent all the same (the folder is refused then, without a box).
   Function ${PREFIX}TakeSilentSwitch
-    ${If} $0 S== "/S"
-      SetSilent silent
+    Push $1
+    Push $2
+    Push $3
+    Push $4
+    StrCpy $2 $0 3
+    ${If} $2 S== "/D="
+    ${OrIf} $2 S== "_?="
+      ; $2: the word being read, $3: the place in the line, $4: its length.
+      Push $0
+      Push $R0
+      StrCpy $R0 $0
+      StrCpy $2 ""
+      StrCpy $3 0
+      StrLen $4 $R0
+      ${DoWhile} $3 <= $4
+        StrCpy $0 $R0 1 $3
+        ${If} $0 == ""
+        ${OrIf} ${IsBlank} $0
+          StrCpy $0 $2
+          Call ${PREFIX}IsSilentSwitch
+          ${IfThen} $1 = 1 ${|} SetSilent silent ${|}
+          StrCpy $2 ""
+        ${Else}
+          StrCpy $2 "$2$0"
+        ${EndIf}
+        IntOp $3 $3 + 1
+      ${Loop}
+      Pop $R0
+      Pop $0
+    ${Else}
+      Call ${PREFIX}IsSilentSwitch
+      ${IfThen} $1 = 1 ${|} SetSilent silent ${|}
+    ${EndIf}
+    Pop $4
+    Pop $3
+    Pop $2
+    Pop $1
+  FunctionEnd
+
+  ; A silent switch as TakeSwitch takes it: bare or turned on (=1, =on, =true, =yes) it stands; any other value
+  ; can't be honoured (the run is silent already) and ends Setup with exit code 2. $1 = 1 when $0 is one.
+  Function ${PREFIX}TakeSilentChoice
+    Call ${PREFIX}IsSilentSwitch
+    ${If} $1 = 1
+      Push $3
+      Push $4
+      Push $5
+      Push $6
+      Call ${PREFIX}SplitSwitch
+      ${If} $5 = 1
+        Call ${PREFIX}ChoiceValue
+        ${IfThen} $6 <> 1 ${|} Call ${PREFIX}RefuseSwitch ${|}
+      ${EndIf}
+      Pop $6
+      Pop $5
+      Pop $4
+      Pop $3
     ${EndIf}
   FunctionEnd
 

@@ -68,6 +68,40 @@
     Pop $3
     Pop $2
   FunctionEnd
+
+  ; $0 = the owner and access list (SDDL) the record says the folder $0 had before Setup, to be given back, or "":
+  ; none recorded, or the record says Setup made that folder (a prior owner and list there were never its own: given,
+  ; values planted in the record would open Setup's folder to anyone).
+  Function ${PREFIX}PriorAccess
+    Push $1
+    Push $2
+    Push $3
+    Push $4
+    StrCpy $3 $0
+    SetRegView 32
+    ReadRegStr $4 HKLM "${UNINSTALL_KEY}" "${RECORD_PRIOR_PERMISSIONS}"
+    ${If} $4 != ""
+      ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${RECORD_PRIOR_OWNER}"
+      StrCpy $4 "$0$4"
+    ${EndIf}
+    SetRegView 64
+    ClearErrors
+    ${If} $4 != ""
+      Call ${PREFIX}RecordedFolders
+      StrCpy $2 $0
+      ${DoUntil} $2 == ""
+        Call ${PREFIX}NextInList
+        StrCpy $0 $3
+        Call ${PREFIX}SamePath
+        ${IfThen} $0 = 1 ${|} StrCpy $4 "" ${|}
+      ${Loop}
+    ${EndIf}
+    StrCpy $0 $4
+    Pop $4
+    Pop $3
+    Pop $2
+    Pop $1
+  FunctionEnd
 !macroend
 !insertmacro DefineFolderAccess ""
 !insertmacro DefineFolderAccess "un."
@@ -99,18 +133,13 @@ Function FolderAccess
 FunctionEnd
 
 ; An existing folder the record of the install in $EarlierFolder says Setup found (a half install removed by its
-; record) gets its own owner and access list back.
+; record) gets its own owner and access list back; one Setup made gets nothing.
 Function GiveBackPriorAccess
   Push $0
   Push $1
-  SetRegView 32
-  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "${RECORD_PRIOR_PERMISSIONS}"
-  ${If} $1 != ""
-    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${RECORD_PRIOR_OWNER}"
-    StrCpy $1 "$0$1"
-  ${EndIf}
-  SetRegView 64
-  ClearErrors
+  StrCpy $0 $EarlierFolder
+  Call PriorAccess
+  StrCpy $1 $0
   ${If} $1 != ""
   ${AndIf} ${FileExists} "$EarlierFolder\*.*"
     StrCpy $0 $EarlierFolder

@@ -16,20 +16,6 @@
 !define OWN_FILES "${OWN_FOLDER_FILES}|$SYSDIR\${MODULE}|$SMPROGRAMS\${WALLPAPER_SHORTCUT}|$SMPROGRAMS\${SETTINGS_SHORTCUT}"
 
 !macro DefineRecordFunctions PREFIX
-  ; $0 = "<size> <SHA-256 in Base64>" of the file $0, or "" when it can't be read.
-  Function ${PREFIX}FileFingerprint
-    Push $1
-    ; GENERIC_READ, others may read and delete, OPEN_EXISTING.
-    System::Call 'kernel32::CreateFileW(w r0, i 0x80000000, i 5, p 0, i 3, i 0, p 0) p .r1'
-    StrCpy $0 ""
-    ${If} $1 <> -1
-      StrCpy $0 $1
-      Call ${PREFIX}HandleFingerprint
-      System::Call 'kernel32::CloseHandle(p r1)'
-    ${EndIf}
-    Pop $1
-  FunctionEnd
-
   ; $0 = "<size> <SHA-256 in Base64>" of the file open for reading as the handle $0 (read from where it stands: a
   ; handle just opened reads it all), or "" when it can't be read.
   Function ${PREFIX}HandleFingerprint

@@ -3,10 +3,11 @@
 
 ; Each switch of Setup's command line; any other ends Setup with EXIT_BAD_SWITCH.
 Function TakeSwitch
-  ${If} $0 S== "/S"
-  ${OrIf} $0 S== "/NCRC"
+  ${If} $0 S== "/NCRC"
     Return
   ${EndIf}
+  Call TakeSilentChoice
+  ${IfThen} $1 = 1 ${|} Return ${|}
   StrCpy $2 $0 3
   ${If} $2 S== "/D="
     ${If} $FolderGiven = 1

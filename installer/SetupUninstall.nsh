@@ -2,9 +2,8 @@
 ; install and only as that install's own uninstaller; any other folder it leaves untouched.
 
 Function un.TakeSwitch
-  ${If} $0 S== "/S"
-    Return
-  ${EndIf}
+  Call un.TakeSilentChoice
+  ${IfThen} $1 = 1 ${|} Return ${|}
   StrCpy $2 $0 3
   ${If} $2 S== "_?="
     Return
@@ -66,12 +65,28 @@ Function un.onInit
     StrCpy $1 $1 4
     ${If} $0 = 1
     ${AndIf} $1 == "~nsu"
-      StrCpy $0 $EXEPATH
-      Call un.FileFingerprint
+      ; Judged as every recorded file is (its size first): a copy proves itself only by a finished record entry.
       SetRegView 32
       ReadRegStr $1 HKLM "${RECORD_FILES_KEY}" "$INSTDIR\${UNINSTALLER}"
       SetRegView 64
-      ${IfThen} $0 != $1 ${|} StrCpy $0 "" ${|}
+      ClearErrors
+      StrCpy $0 ""
+      ${If} $1 != ""
+      ${AndIf} $1 S!= "${FILE_PENDING}"
+        ; Where it really is: a temporary folder behind a folder link (moved to another drive) is no swap.
+        Push $1
+        StrCpy $0 $EXEDIR
+        Call un.FinalPath
+        Pop $1
+        ${If} $0 != ""
+          StrCpy $0 "$0\$EXEFILE"
+          Push $2
+          StrCpy $2 0
+          Call un.JudgeRecordedFile
+          Pop $2
+        ${EndIf}
+        ${IfThen} $0 != "ours" ${|} StrCpy $0 "" ${|}
+      ${EndIf}
     ${Else}
       StrCpy $0 ""
     ${EndIf}

@@ -252,6 +252,20 @@ Function RecordPending
   SetRegView 64
 FunctionEnd
 
+; $0 = "<size> <SHA-256 in Base64>" of the file $0, or "" when it can't be read.
+Function FileFingerprint
+  Push $1
+  ; GENERIC_READ, others may read and delete, OPEN_EXISTING.
+  System::Call 'kernel32::CreateFileW(w r0, i 0x80000000, i 5, p 0, i 3, i 0, p 0) p .r1'
+  StrCpy $0 ""
+  ${If} $1 <> -1
+    StrCpy $0 $1
+    Call HandleFingerprint
+    System::Call 'kernel32::CloseHandle(p r1)'
+  ${EndIf}
+  Pop $1
+FunctionEnd
+
 ; The file $0 that Setup put, into the record.
 Function RecordFile
   Push $0

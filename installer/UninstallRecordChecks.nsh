@@ -12,7 +12,7 @@
 
 Var RecordState      ; the record's state (RecordNames.nsh): "installed", or the half install's it was left in
 Var SkippedFolders   ; the folders the record names that are none Setup makes, "|" between them
-Var PriorPermissions ; the install folder's owner and access list before Setup (SDDL), given back when it stays
+Var PriorPermissions ; the install folder's owner and access list before Setup (SDDL), given back when it stays, or ""
 Var UninstallLog     ; the open Uninstall.log, or "" until its first line
 
 ; A line $0 into Uninstall.log in the install folder, made at its first line: never through a link planted under
@@ -105,13 +105,11 @@ FunctionEnd
 ; says why (silent: in Uninstall.log). A half install's record (Setup stopped while installing, an uninstall stopped
 ; part-way) needs neither.
 Function un.RequireRecord
+  StrCpy $0 $INSTDIR
+  Call un.PriorAccess
+  StrCpy $PriorPermissions $0
   SetRegView 32
   ReadRegStr $RecordState HKLM "${UNINSTALL_KEY}" "${RECORD_STATE}"
-  ReadRegStr $PriorPermissions HKLM "${UNINSTALL_KEY}" "${RECORD_PRIOR_PERMISSIONS}"
-  ${If} $PriorPermissions != ""
-    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${RECORD_PRIOR_OWNER}"
-    StrCpy $PriorPermissions "$0$PriorPermissions"
-  ${EndIf}
   ReadRegStr $0 HKLM "${RECORD_FILES_KEY}" "$INSTDIR\${PLAYER}"
   SetRegView 64
   ClearErrors
@@ -259,8 +257,8 @@ Function un.RemoveRecordedFiles
   Pop $4
 FunctionEnd
 
-; The install folder's own owner and access list back, when it stays and Setup found it there (Setup gave it Program
-; Files').
+; The install folder's own owner and access list back, when it stays and the record says Setup found it there (Setup
+; gave it Program Files'); a folder Setup made gets nothing.
 Function un.GiveBackPriorPermissions
   ${If} $PriorPermissions != ""
   ${AndIf} ${FileExists} "$INSTDIR\*.*"

@@ -4,6 +4,7 @@
 ;       -DPACKAGE_LIST=<the build's PackageFiles.nsh> VelmoraSetup.nsi
 ; Silent use: Setup.exe /S [/LANG=en|de|fr|ru] [/SCREENSAVER[=0|1]] [/AUTOSTART[=0|1]] [/SETTINGS[=0|1]] [/D=folder]
 ;             Uninstall.exe /S [/PURGE] _?=<its folder>   (in place: its exit code is the uninstall's)
+;             /S, /SILENT, /s, /S=1 alike; a silent run that ends on a refusal says why in %TEMP% (SilentLog.nsh).
 Unicode true
 Target amd64-unicode
 ManifestDPIAware true
@@ -68,6 +69,7 @@ SetCompressor /SOLID lzma
 !include WinMessages.nsh
 !include Paths.nsh
 !include CommandLine.nsh
+!include SilentLog.nsh
 !include RecordNames.nsh
 !include InstallRecord.nsh
 
@@ -147,7 +149,7 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !macroend
 
 ; A message box whose title and buttons speak Setup's language ($LANGUAGE), not Windows'; ${OUT} = the answer,
-; SILENT's in a silent run (nothing shown).
+; SILENT's in a silent run (nothing shown, the text in the silent run's log).
 !macro ProductMessage OUT KIND TEXT SILENT
   Push `${TEXT}`
   Push ${KIND}
@@ -179,6 +181,11 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
   !insertmacro DefinePathFunctions "${PREFIX}"
   !insertmacro DefineCommandLineFunctions "${PREFIX}"
   !insertmacro DefineRecordFunctions "${PREFIX}"
+  !if "${PREFIX}" == "un."
+    !insertmacro DefineSilentLog "${PREFIX}" Uninstall
+  !else
+    !insertmacro DefineSilentLog "${PREFIX}" Setup
+  !endif
 
   ; ProductMessage's box: the text, its kind and the silent answer on the stack; the answer on the stack.
   ; A task dialog asks with buttons in Setup's language (TaskDialog.nsh), else MessageBoxEx, which gives them only
@@ -209,6 +216,12 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
       ${If} $R0 == ""
         System::Call 'user32::MessageBoxExW(p $HWNDPARENT, w R2, w R3, i R1, i $LANGUAGE) i .R0'
       ${EndIf}
+    ${Else}
+      ; Every silent answer ends the run: what the box would have said goes into the silent run's log.
+      Push $0
+      StrCpy $0 $R2
+      Call ${PREFIX}LogSilentEnd
+      Pop $0
     ${EndIf}
     Pop $R3
     Pop $R2
@@ -326,6 +339,7 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !include FolderAccess.nsh
 !include PendingDeletes.nsh
 !include SetupWrites.nsh
+!include FolderChecks.nsh
 !include SetupFolderPage.nsh
 !include SetupEarlierInstall.nsh
 !include SetupCheckedCopy.nsh

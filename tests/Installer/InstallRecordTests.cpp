@@ -17,6 +17,26 @@ namespace {
 
 const wchar_t kUninstallLog[] = L"Uninstall.log";
 
+// An environment variable of this process, and so of the programs it starts, set until the object goes.
+class ScopedVariable {
+public:
+    ScopedVariable(const wchar_t* name, const std::wstring& value) : m_name(name)
+    {
+        wchar_t old[32768] = {};
+        m_had = GetEnvironmentVariableW(name, old, 32768) > 0;
+        m_old = old;
+        SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~ScopedVariable() { SetEnvironmentVariableW(m_name, m_had ? m_old.c_str() : nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const wchar_t* m_name;
+    std::wstring m_old;
+    bool m_had = false;
+};
+
 // C:\Spiele made for C:\Spiele\Velmora goes with it; C:\Leer, there and empty before, stays; a file changed since
 // Setup put it stays, named in the log.
 TEST_F(Uninstall, TheUninstallerRemovesWhatTheRecordNamesAsSetupPutItAndOnlyTheFoldersSetupMade)
@@ -175,6 +195,25 @@ TEST_F(Uninstall, AFolderLeftWithOurUninstallerAwaitingARestartTakesAReinstallTh
         EXPECT_NE(0, _wcsnicmp(path.c_str(), first.c_str(), first.size())) << Narrow(path);
     ASSERT_EQ(0, RunUninstallerPlainly(first, L"/PURGE"));
     EXPECT_FALSE(Exists(first)) << "made by Setup, the folder goes";
+}
+
+// The temporary folder behind a folder link, as when Temp was moved to another drive: the plain uninstaller's copy
+// there is ours where it really is, and the uninstall runs.
+TEST_F(Uninstall, APlainUninstallRunsWithTheTemporaryFolderBehindALink)
+{
+    const std::wstring folder = L"C:\\A", real = L"C:\\RealTemp", linked = L"C:\\LinkedTemp";
+    ASSERT_EQ(0, RunSetup(L"/D=" + folder));
+    ASSERT_TRUE(CreateDirectoryW(real.c_str(), nullptr));
+    FolderLink link(linked, real);
+    int code = -1;
+    {
+        // Windows' GetTempPath reads TMP, then TEMP; the uninstaller inherits both.
+        const ScopedVariable tmp(L"TMP", linked), temp(L"TEMP", linked);
+        code = RunUninstallerPlainly(folder, L"");
+    }
+    EXPECT_EQ(0, code);
+    EXPECT_FALSE(Registered());
+    EXPECT_FALSE(Exists(folder + L"\\" + kPlayer));
 }
 
 } // namespace

@@ -302,10 +302,11 @@ TEST_F(EarlierInstall, ASetupKilledAtAnyStepFinishesWhenRunAgain)
         const auto shown = [&] {
             return row.registry ? EntryText(row.shows.c_str()) != L"<missing>" : Exists(row.shows);
         };
-        // Paced by Setup's own end: a Setup that finished first leaves a whole install, run again as an upgrade.
+        // Paced by Setup's own end: a Setup that finished first was never cut, and the record says so.
         while (!shown() && WaitForSingleObject(setup.process, 1) == WAIT_TIMEOUT) { }
         TerminateProcess(setup.process, 99);
         EXPECT_NE(-1, Finish(setup.process, kSetupBound));
+        EXPECT_EQ(L"installing", EntryText(L"State")) << "the kill landed after Setup finished";
 
         EXPECT_EQ(0, RunSetup(L"/D=" + row.next));
         ExpectInstalled(row.next, "en");
@@ -361,7 +362,8 @@ TEST_F(SetupFolders, KnownFoldersAreRefusedThroughLinksAndInEveryProfile)
 // the uninstaller compares them). An empty folder that was there is locked as a folder Setup makes, the
 // Administrators group its owner; its own owner and permissions are recorded for the uninstaller to give back. Wine
 // keeps no owners: what the record holds stands in for them. Locking is a step of the journal: a Setup stopped
-// before a folder had its permissions ("pending") gives them when run again.
+// before a folder had its permissions ("pending") gives them when run again. The uninstaller gives a prior owner and
+// list back only to a folder the record says was there.
 TEST_F(SetupFolders, TheRecordNamesTheRealFolderAndThePermissionsOfAnEmptyOneThatWasThere)
 {
     const auto given = [](bool there) {
@@ -413,7 +415,20 @@ TEST_F(SetupFolders, TheRecordNamesTheRealFolderAndThePermissionsOfAnEmptyOneTha
         EXPECT_EQ(kProgramFilesSd, given(row.there)) << "run again, Setup gives the permissions it had not given";
         EXPECT_EQ(L"installed", EntryText(L"State"));
         EXPECT_EQ(prior, EntryText(L"PriorPermissions")) << "the folder's own, recorded once";
+        if (!row.there) {
+            // Planted for a folder Setup made, a prior owner and list are never given (a file of the user's keeps the
+            // folder): this one would open it to everyone.
+            ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"PriorOwner", L"O:WD", KEY_WOW64_32KEY));
+            ASSERT_TRUE(WriteText(
+                    HKEY_LOCAL_MACHINE, kUninstallKey, L"PriorPermissions", L"D:(A;OICI;FA;;;WD)", KEY_WOW64_32KEY));
+            ASSERT_TRUE(WriteFile(row.folder + L"\\Mine.txt", "mine"));
+        }
+        const std::wstring locked = AccessList(row.folder);
         EXPECT_EQ(0, RunQuietUninstallString());
+        if (!row.there) {
+            EXPECT_EQ("mine", ReadFile(row.folder + L"\\Mine.txt"));
+            EXPECT_EQ(locked, AccessList(row.folder)) << "the planted permissions were given";
+        }
         PutBack();
     }
 }
@@ -430,10 +445,11 @@ TEST_F(SetupFolders, AHalfInstallRemovedFromElsewhereGivesTheFolderItsOwnPermiss
     const std::wstring own = AccessList(work);
     const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=" + work);
     ASSERT_TRUE(setup.process);
-    // Paced by Setup's own end: a Setup that finished first leaves a whole install, removed by its uninstaller.
+    // Paced by Setup's own end: a Setup that finished first was never cut, and the record says so.
     while (!Exists(work + L"\\" + kPlayer) && WaitForSingleObject(setup.process, 1) == WAIT_TIMEOUT) { }
     TerminateProcess(setup.process, 99);
     EXPECT_NE(-1, Finish(setup.process, kSetupBound));
+    EXPECT_EQ(L"installing", EntryText(L"State")) << "the kill landed after Setup finished";
     EXPECT_NE(own, AccessList(work)) << "Setup locked the folder";
 
     EXPECT_EQ(0, RunSetup(L"/D=" + other));
@@ -454,25 +470,51 @@ TEST_F(SetupFolders, AnyWhitespaceSeparatesSwitchesAndASecondFolderIsRefused)
     EXPECT_EQ(L"<missing>", Screensaver());
 }
 
-// NSIS takes /S for silent only between blanks; any whitespace makes a silent run all the same, Setup's and the
-// uninstaller's, in place (_?=) or through its copy in the temporary folder: none waits at a page or a box.
+// NSIS takes /S for silent only between blanks and before an unquoted /D=; any whitespace, any place and the
+// spellings deployment tools pass make a silent run all the same, Setup's and the uninstaller's, in place (_?=) or
+// through its copy in the temporary folder: none waits at a page or a box. One that can't be honoured ends, and its
+// log in the temporary folder says why (the switch quoted, as every language's text quotes it).
 TEST_F(SetupFolders, EverySpellingOfASilentRunIsSilent)
 {
     const std::wstring setup = L"\"" + BuildPath(VELMORA_SETUP) + L"\"";
     const auto uninstaller = [](const wchar_t* folder) { return L"\"" + std::wstring(folder) + L"\\" + kUninstaller + L"\""; };
-    EXPECT_EQ(2, RunUnattended(setup + L" /S\t/NoSuchSwitch")) << "the refusal's box waited";
+    const auto expectRefused = [](const std::wstring& command, int code, const wchar_t* quoted) {
+        SCOPED_TRACE(Narrow(command));
+        TakeSilentLogs();
+        EXPECT_EQ(code, RunUnattended(command)) << "a shown window is " << kShownWindow;
+        const std::wstring log = TakeSilentLogs();
+        EXPECT_NE(std::wstring::npos, log.find(std::wstring(L"\"") + quoted + L"\"")) << Narrow(log);
+    };
+    expectRefused(setup + L" /S\t/NoSuchSwitch", 2, L"/NoSuchSwitch");
+    expectRefused(setup + L" /D=C:\\Q7 /S", 2, L"/D=C:\\Q7 /S");
+    expectRefused(setup + L" /SILENT=maybe", 2, L"/SILENT=maybe");
+    expectRefused(setup + L" /S=0 /D=C:\\Q7", 2, L"/S=0");
+    EXPECT_FALSE(Exists(L"C:\\Q7"));
+    EXPECT_FALSE(Registered());
     const struct {
         const wchar_t* folder;
         std::wstring install;
+        std::wstring refusedUninstall;
+        int refusedCode;
+        const wchar_t* quoted;
         std::wstring uninstall;
     } cases[] = {
-            {L"C:\\Q8", setup + L" /S\t/AUTOSTART /D=C:\\Q8", uninstaller(L"C:\\Q8") + L" /S\t_?=C:\\Q8"},
-            {L"C:\\Q9", setup + L"\t/S /D=C:\\Q9", uninstaller(L"C:\\Q9") + L"\t/S\t/PURGE _?=C:\\Q9"},
+            // NSIS takes the slash out of the uninstaller's folder.
+            {L"C:\\Q8", setup + L" /S\t/AUTOSTART /D=C:\\Q8", uninstaller(L"C:\\Q8") + L" _?=C:\\Q8 /S", 8, L"C:\\Q8 S",
+                    uninstaller(L"C:\\Q8") + L" /S\t_?=C:\\Q8"},
+            {L"C:\\Q9", setup + L"\t/S /D=C:\\Q9", L"", 0, L"", uninstaller(L"C:\\Q9") + L"\t/S\t/PURGE _?=C:\\Q9"},
+            {L"C:\\Q10", setup + L" /s /D=C:\\Q10", uninstaller(L"C:\\Q10") + L" /S=0 _?=C:\\Q10", 2, L"/S=0",
+                    uninstaller(L"C:\\Q10") + L" /S=1 _?=C:\\Q10"},
+            {L"C:\\Q11", setup + L" /S=1\t/SILENT /D=C:\\Q11", L"", 0, L"", uninstaller(L"C:\\Q11") + L" /silent"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(Narrow(row.install + L" then " + row.uninstall));
         ASSERT_EQ(0, RunUnattended(row.install));
         ExpectInstalled(row.folder, "en");
+        if (!row.refusedUninstall.empty()) {
+            expectRefused(row.refusedUninstall, row.refusedCode, row.quoted);
+            EXPECT_TRUE(Registered());
+        }
         EXPECT_EQ(0, RunUnattended(row.uninstall));
         EXPECT_FALSE(Registered());
         EXPECT_FALSE(Exists(std::wstring(row.folder) + L"\\" + kPlayer));

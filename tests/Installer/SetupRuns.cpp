@@ -123,11 +123,17 @@ bool WriteFile(const std::wstring& path, const std::string& bytes)
     return bool(file);
 }
 
-std::wstring ReadUninstallLog(const std::wstring& folder)
+// A log as Setup and the uninstaller write it: UTF-16 after its byte-order mark.
+static std::wstring ReadLog(const std::wstring& path)
 {
-    const std::string bytes = ReadFile(folder + L"\\Uninstall.log");
+    const std::string bytes = ReadFile(path);
     if (bytes.size() < 2) return L"";
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
+}
+
+std::wstring ReadUninstallLog(const std::wstring& folder)
+{
+    return ReadLog(folder + L"\\Uninstall.log");
 }
 
 const wchar_t kFilesKey[]
@@ -461,6 +467,9 @@ HWND SetupWindow(DWORD process)
     return OtherDialog(process, nullptr);
 }
 
+// The logs of silent runs that ended on a refusal, Setup's and the uninstaller's.
+static const wchar_t kSilentLogs[] = L"Velmora 3D Screensaver * #*.log";
+
 static std::vector<std::wstring> Entries(const std::wstring& folder, const wchar_t* pattern = L"*")
 {
     std::vector<std::wstring> entries;
@@ -473,6 +482,16 @@ static std::vector<std::wstring> Entries(const std::wstring& folder, const wchar
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return entries;
+}
+
+std::wstring TakeSilentLogs()
+{
+    std::wstring logs;
+    for (const std::wstring& entry : Entries(TemporaryFolder(), kSilentLogs)) {
+        logs += ReadLog(TemporaryFolder() + L"\\" + entry);
+        DeleteFileW((TemporaryFolder() + L"\\" + entry).c_str());
+    }
+    return logs;
 }
 
 void RemoveTree(const std::wstring& path)
@@ -549,6 +568,7 @@ void Installer::TearDown()
     RemoveTree(StartMenuFolder() + L"\\Velmora 3D Screensaver Settings.lnk");
     for (const std::wstring& entry : Entries(TemporaryFolder(), L"~nsu*"))
         RemoveTree(TemporaryFolder() + L"\\" + entry);
+    TakeSilentLogs();
     // The registry: ours, and the maker's key as the harness made it.
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, kQuorlinKey);
     if (m_analytics != L"<missing>") WriteText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"DisableAnalytics", m_analytics);

@@ -52,6 +52,9 @@ bool GrowSparse(const std::wstring& path, LONGLONG size);
 LONGLONG FileSize(const std::wstring& path);
 // The uninstaller's log in `folder` (UTF-16 after its byte-order mark); "" when there is none.
 std::wstring ReadUninstallLog(const std::wstring& folder);
+// What the logs of silent runs that ended on a refusal say ("<app> Setup <date> #<n>.log" and the uninstaller's
+// "<app> Uninstall ..." in the temporary folder), one after another; the logs go as they are read.
+std::wstring TakeSilentLogs();
 
 // The install record's files, in the registry's 32-bit view: each value a file's path, its data the file's
 // Fingerprint (or "pending" while Setup puts it).
