@@ -31,6 +31,7 @@ const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kPlayer[] = "Velmora 3D Screensaver.exe";
 // A loading and one shot take well under a minute here; a hang is found at this bound.
 const DWORD kRunBound = 240000;
+const char kStartDeadlineSeconds[] = "200";
 // A run logs a few thousand lines; a flood of messages about a damaged file would pass this.
 const size_t kMostLogBytes = 2 << 20;
 
@@ -334,9 +335,13 @@ protected:
         ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", logs.Path(), true));
         // Without a sound card the player starts no music and never reads its playlist.
         ASSERT_TRUE(TestSupport::AudioSink::Install());
+        // Each input's line is its own limit's (a size cap, the record budget): the start's deadline, which a slow
+        // machine's start could meet first, is put out of reach, still inside the run's bound.
+        ASSERT_TRUE(SetEnvironmentVariableA("VELMORA_START_DEADLINE", kStartDeadlineSeconds));
     }
     void TearDown() override
     {
+        SetEnvironmentVariableA("VELMORA_START_DEADLINE", nullptr);
         DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", true);
         if (hadLogsRoot) WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", savedLogsRoot, true);
     }
