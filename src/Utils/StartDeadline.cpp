@@ -8,6 +8,7 @@
 #include <psapi.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -58,6 +59,16 @@ CStartDeadline& CStartDeadline::Instance()
 {
     static CStartDeadline deadline;
     return deadline;
+}
+
+double CStartDeadline::ConfiguredSeconds()
+{
+    char value[32] = {};
+    const DWORD length = GetEnvironmentVariableA("VELMORA_START_DEADLINE", value, sizeof(value));
+    if (length == 0 || length >= sizeof(value)) return DefaultSeconds;
+    char* end = nullptr;
+    const double seconds = std::strtod(value, &end);
+    return end != value && *end == '\0' && seconds > 0.0 && seconds <= 3600.0 ? seconds : DefaultSeconds;
 }
 
 void CStartDeadline::Begin(double seconds, uint64_t memoryBytes)

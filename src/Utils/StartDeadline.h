@@ -25,6 +25,10 @@ public:
     using Waiter = std::function<void()>;
 
     static CStartDeadline& Instance();
+    // The start's deadline in seconds: DefaultSeconds, or the environment's VELMORA_START_DEADLINE (seconds, more
+    // than 0 and at most an hour), which a test sets when its start must meet another limit first however slow the
+    // machine.
+    static double ConfiguredSeconds();
 
     // Starts the start's clock: the deadline counts from here. Forgets an earlier run's abandonment.
     void Begin(double seconds = DefaultSeconds, uint64_t memoryBytes = DefaultMemoryBytes);

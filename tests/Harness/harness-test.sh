@@ -27,8 +27,10 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 . "$(dirname "$wine_run")/harness-pids.sh"
 
 # within SECONDS COMMAND...: COMMAND holds within SECONDS, asked again every tenth of a second. Whether a process
-# ended is never looked at once: on a busy machine a process ends, and its reaper gets to it, in its own time.
-ending_bound=30
+# ended is never looked at once: on a busy machine a process ends, and its reaper gets to it, in its own time. The
+# bound is past wine-stop's own wait for a server or a display told to end (up to 70 s: Wine's own 10 s, then 60 s),
+# which a server writing its registry on two cores shared with four other jobs can need.
+ending_bound=90
 within() {
   local deadline=$((SECONDS + $1)); shift
   until "$@"; do [ $SECONDS -lt $deadline ] || return 1; sleep 0.1; done

@@ -3,14 +3,15 @@
 # Wine prefix whose folder and parent do not exist yet (a fresh clone has no
 # build/wine). It must show the woodland (a frame that is more than one flat
 # colour and more than the loading screen's two thousand), record sound and end
-# cleanly when stopped: as soon as both show, within SECONDS at most. The sound
+# cleanly when stopped: as soon as both show, within SECONDS at most (a bound for a hang, far past a slow machine's
+# start: the checks of what the run showed must not race it). The sound
 # is judged by its level, not only its presence: the default settings give
 # -26 dBFS RMS from the first audible sample on (main's run of 2026-12-15 12:23:
 # -26.0 over 11.4 s, its 2-s spans -25 to -26 after the first), and the test
 # takes 6 dB either side, so a sound played 12 dB too quiet or too loud fails.
 #   run-command-test.sh SCRIPTS_RUN BUILD_DIR [SECONDS]
 set -uo pipefail
-run=$1 build=$2 seconds=${3:-90}
+run=$1 build=$2 seconds=${3:-300}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -70,7 +71,7 @@ VELMORA_HEADLESS=1 VELMORA_RUN_SECONDS=$seconds VELMORA_BUILD_DIR="$build" \
 runner=$!
 # The run is stopped as soon as a captured frame shows the woodland and the sound card plays at its level; at the
 # latest it ends at its own limit.
-judged= woodland=
+judged= woodland= stopped=
 while kill -0 $runner 2>/dev/null; do
   sleep 1
   if [ -z "$woodland" ]; then
@@ -83,12 +84,15 @@ while kill -0 $runner 2>/dev/null; do
     playing=$(level "$part" 2 2>/dev/null) # the part is renamed when its stream ends
     if [ "${playing:--200}" -ge $quietest ]; then
       kill -TERM $runner 2>/dev/null
+      stopped=1
       break 2
     fi
   done
 done
 wait $runner
 status=$?
+[ -n "$stopped" ] || echo "note: the run ended by itself (its limit: $seconds s) before the test saw" \
+  "$([ -n "$woodland" ] && echo "the sound card play at its level" || echo "a frame of the woodland")"
 echo "--- scripts/run said:"; grep -v '^\[' "$work/out" | tail -n 15; echo "---"
 [ $status -eq 0 ] || fail "scripts/run ended with status $status"
 grep -q "aborting" "$work/out" && fail "scripts/run showed Wine's 'aborting' line to the user"

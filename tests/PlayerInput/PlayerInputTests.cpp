@@ -31,6 +31,7 @@ const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kPlayer[] = "Velmora 3D Screensaver.exe";
 // A loading and one shot take well under a minute here; a hang is found at this bound.
 const DWORD kRunBound = 240000;
+const char kStartDeadlineSeconds[] = "200";
 // A run logs a few thousand lines; a flood of messages about a damaged file would pass this.
 const size_t kMostLogBytes = 2 << 20;
 
@@ -334,9 +335,13 @@ protected:
         ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", logs.Path(), true));
         // Without a sound card the player starts no music and never reads its playlist.
         ASSERT_TRUE(TestSupport::AudioSink::Install());
+        // Each input's line is its own limit's (a size cap, the record budget): the start's deadline, which a slow
+        // machine's start could meet first, is put out of reach, still inside the run's bound.
+        ASSERT_TRUE(SetEnvironmentVariableA("VELMORA_START_DEADLINE", kStartDeadlineSeconds));
     }
     void TearDown() override
     {
+        SetEnvironmentVariableA("VELMORA_START_DEADLINE", nullptr);
         DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", true);
         if (hadLogsRoot) WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", savedLogsRoot, true);
     }
@@ -452,14 +457,13 @@ private:
     }
 };
 
-} // namespace
-
-TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLineNotACrashOrAHang)
+// The runs, each one start of the player with the inputs that can share it.
+std::vector<std::vector<Input>> DamagedInputRuns()
 {
     const DWORD three = 3;
     const std::string dword(reinterpret_cast<const char*>(&three), sizeof(three));
     const std::string longEntry = "C:\\Music\\" + std::string(5000, 'x') + ".ogg";
-    const std::vector<std::vector<Input>> runs = {
+    return {
             {
                     // Records a file refuses one by one: the rest of the file still loads.
                     Beside("key-track times at the ends of the int range", "units.SSS",
@@ -602,8 +606,31 @@ TEST_F(PlayerInput, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLi
                             "no picture Direct3D can read"),
             },
     };
-    for (size_t i = 0; i < runs.size(); ++i) {
-        SCOPED_TRACE("run " + std::to_string(i + 1));
-        Run(runs[i]);
-    }
+}
+
+constexpr size_t kRunCount = 6;
+
+// Made once a process: some inputs are megabytes.
+const std::vector<std::vector<Input>>& Runs()
+{
+    static const std::vector<std::vector<Input>> runs = DamagedInputRuns();
+    return runs;
+}
+
+// Each run is a test of its own, so that the program's halves share them out (tests/CMakeLists.txt).
+class PlayerInputRun : public PlayerInput, public ::testing::WithParamInterface<size_t> { };
+
+} // namespace
+
+TEST_P(PlayerInputRun, DamagedFilesBesideThePlayerOddSwitchesAndSettingsEndInALogLineNotACrashOrAHang)
+{
+    ASSERT_LT(GetParam(), Runs().size());
+    Run(Runs()[GetParam()]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, PlayerInputRun, ::testing::Range(size_t(0), kRunCount));
+
+TEST(PlayerInputRuns, EveryRunIsATestOfItsOwn)
+{
+    EXPECT_EQ(kRunCount, Runs().size()) << "kRunCount counts the runs";
 }

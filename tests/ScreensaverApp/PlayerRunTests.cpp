@@ -153,12 +153,40 @@ protected:
 
 } // namespace
 
-TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
+// One testing run at the shipped values serves what a user sees, hears and finds afterwards: its window is read as it
+// draws, its frames saved, its sounds started and released, and its log read once it ended cleanly.
+TEST_F(PlayerRun, ATestingRunShowsTheWoodlandPlaysItsSoundsSavesItsFramesAndEndsCleanly)
 {
-    // The first shot after a second's 25 frames, the next two frames apart: a frame at the shipped values takes
-    // most of a second of one core.
-    Start("/TESTINGMODE=3,1,0");
-    ASSERT_EQ(0, WaitForExitCode(process, kRunBound)) << Log();
+    ASSERT_TRUE(TestSupport::AudioSink::Install());
+    // Three seconds of the testing clock, then three shots two frames apart: a frame at the shipped values takes most
+    // of a second of one core.
+    Start("/TESTINGMODE=3,3,0");
+    // The woodland's sky over its ground: the scene frames show them apart, not one colour over the whole screen (the
+    // clear colour alone showed when a draw from memory left the device's indices unset behind the render-state
+    // cache's back, so every later draw of the pooled index buffer was dropped as a repeat). The loading frames are
+    // black above and below; the splash fades out over the first scene frames.
+    const double kApart = 20.0;
+    double best = 0.0;
+    Bands seen = {};
+    int reads = 0;
+    int exitCode = -1;
+    const DWORD start = GetTickCount();
+    while ((exitCode = WaitForExitCode(process, 100)) == -1 && GetTickCount() - start < DWORD(kRunBound)) {
+        HWND window = FindWindowA("Direct3D Window", nullptr);
+        Bands bands;
+        if (!window || !ReadBands(window, bands)) continue;
+        ++reads;
+        if (LargestChannelDifference(bands) > best) {
+            best = LargestChannelDifference(bands);
+            seen = bands;
+        }
+    }
+    ASSERT_EQ(0, exitCode) << "the testing run did not end cleanly within " << kRunBound / 1000 << " s\n" << Log();
+    ASSERT_GT(reads, 0) << "the player's window was never read";
+    EXPECT_GT(best, kApart) << "the frames the player showed (" << reads << " read) had no sky apart from the ground; "
+                            << "the most apart: top " << seen.top[0] << "," << seen.top[1] << "," << seen.top[2]
+                            << " bottom " << seen.bottom[0] << "," << seen.bottom[1] << "," << seen.bottom[2];
+
     // The units scene and the leaves groups lie beside the player and are found there: each is said once, as taken,
     // and nothing else is said of the leaves groups.
     const std::string log = Log();
@@ -177,53 +205,13 @@ TEST_F(PlayerRun, TestingRunSavesItsFramesAndEndsCleanly)
             "Total video memory used: ", "Average FPS: ", "Deleting resources...\n", "Delete m_pMainScene\n",
             "Delete sounds\n", "Releasing DirectSound\n", "Releasing managers\n", "Deleting resources completed\n",
             "Release m_pd3dDevice\n", "Release m_pD3D\n", "FinalCleanup\n"});
-}
-
-// The woodland's sky over its ground: the scene frames of a testing run show them apart, not one colour over the
-// whole screen (the clear colour alone showed when a draw from memory left the device's indices unset behind the
-// render-state cache's back, so every later draw of the pooled index buffer was dropped as a repeat). The run draws
-// three seconds of the testing clock at the shipped quality; its window is read as it draws.
-TEST_F(PlayerRun, TheSceneFramesShowTheSkyAboveTheGround)
-{
-    Start("/TESTINGMODE=1,3,0");
-    // The loading frames are black above and below; the splash fades out over the first scene frames.
-    const double kApart = 20.0;
-    double best = 0.0;
-    Bands seen = {};
-    int reads = 0;
-    int exitCode = -1;
-    const DWORD start = GetTickCount();
-    while ((exitCode = WaitForExitCode(process, 100)) == -1 && GetTickCount() - start < DWORD(kRunBound)) {
-        HWND window = FindWindowA("Direct3D Window", nullptr);
-        Bands bands;
-        if (!window || !ReadBands(window, bands)) continue;
-        ++reads;
-        if (LargestChannelDifference(bands) > best) {
-            best = LargestChannelDifference(bands);
-            seen = bands;
-        }
-    }
-    ASSERT_EQ(0, exitCode) << Log();
-    ASSERT_GT(reads, 0) << "the player's window was never read";
-    EXPECT_GT(best, kApart) << "the frames the player showed (" << reads << " read) had no sky apart from the ground; "
-                            << "the most apart: top " << seen.top[0] << "," << seen.top[1] << "," << seen.top[2]
-                            << " bottom " << seen.bottom[0] << "," << seen.bottom[1] << "," << seen.bottom[2];
-}
-
-TEST_F(PlayerRun, SoundStartsWithTheRunAndIsReleasedAtItsEnd)
-{
-    ASSERT_TRUE(TestSupport::AudioSink::Install());
-    LowerQuality();
-    // One shot after a second is enough to hear the sounds start and see them released.
-    Start("/TESTINGMODE=1,1,0");
-    ASSERT_EQ(0, WaitForExitCode(process, kRunBound)) << Log();
     // The woodland starts its sounds as a step of scene loading, so the shell's own sound start has nothing left.
     ExpectInOrder({"Init sounds\n", " Sound device: ", " Sound device parameters:\n",
             "Loading sound ambient01.ogg\n", "Init leaf fall\n", "Deleting resources...\n", "Delete sounds\n",
             "Releasing DirectSound\n", " Release g_pDSBPrimary\n", " Release g_pDSListener\n", " Release g_pDS\n",
             "Releasing managers\n", "Deleting resources completed\n"});
-    EXPECT_EQ(std::string::npos, Log().find("Warning: DirectSound init failed!"));
-    EXPECT_EQ(std::string::npos, Log().find("Error in ")) << Log();
+    EXPECT_EQ(std::string::npos, log.find("Warning: DirectSound init failed!"));
+    EXPECT_EQ(std::string::npos, log.find("Error in ")) << log;
 }
 
 TEST_F(PlayerRun, AKeyPressEndsAScreensaverRun)

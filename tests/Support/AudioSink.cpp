@@ -71,14 +71,17 @@ bool IsReady()
     return !g_SinkPath.empty() && DataOffset(ReadAllBytes()) != 0;
 }
 
-bool WaitUntilReady(DWORD timeoutMs)
+::testing::AssertionResult WaitUntilReady(DWORD timeoutMs)
 {
     const DWORD start = GetTickCount();
     while (!IsReady()) {
-        if (GetTickCount() - start > timeoutMs) return false;
+        if (GetTickCount() - start > timeoutMs) {
+            return ::testing::AssertionFailure() << "the sound card did not open the file sink (" << g_SinkPath
+                                                 << ") within " << timeoutMs << " ms";
+        }
         Sleep(20);
     }
-    return true;
+    return ::testing::AssertionSuccess();
 }
 
 WAVEFORMATEX Format()
@@ -104,15 +107,20 @@ std::string Read(size_t from, size_t count)
     return file.substr(offset + from, count);
 }
 
-bool WaitForSize(size_t size, DWORD timeoutMs)
+::testing::AssertionResult WaitForSize(size_t size, DWORD timeoutMs)
 {
     // The sound card consumes in real time: this waits for the platform, not for our code.
     const DWORD start = GetTickCount();
-    while (Size() < size) {
-        if (GetTickCount() - start > timeoutMs) return false;
+    size_t written = 0;
+    while ((written = Size()) < size) {
+        if (GetTickCount() - start > timeoutMs) {
+            return ::testing::AssertionFailure() << "the sound card's file sink did not reach " << size
+                                                 << " bytes of sound within " << timeoutMs << " ms: it holds "
+                                                 << written;
+        }
         Sleep(20);
     }
-    return true;
+    return ::testing::AssertionSuccess();
 }
 
 std::string ToStereo16(const std::string& bytes)

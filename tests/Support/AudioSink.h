@@ -4,6 +4,8 @@
 // plugin writing a WAV into the test's HOME, so a test can read what would
 // have been heard. Install runs before anything opens the sound card.
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 #include <mmreg.h>
 
@@ -17,16 +19,16 @@ namespace AudioSink {
 bool Install();
 // True when the sink file exists and carries a WAV header.
 bool IsReady();
-// Waits until the sound card opened the sink; false after the time-out.
-bool WaitUntilReady(DWORD timeoutMs);
+// Waits until the sound card opened the sink; a failure after the time-out says what was waited for.
+::testing::AssertionResult WaitUntilReady(DWORD timeoutMs);
 // The format the sound card was opened with (zeros before).
 WAVEFORMATEX Format();
 // Bytes of sound written so far.
 size_t Size();
 // The sound bytes from a position on (up to what was written).
 std::string Read(size_t from, size_t count);
-// Waits until at least that many sound bytes were written; false after the time-out.
-bool WaitForSize(size_t size, DWORD timeoutMs);
+// Waits until at least that many sound bytes were written; a failure after the time-out says how many came.
+::testing::AssertionResult WaitForSize(size_t size, DWORD timeoutMs);
 // Converts the sink's samples (16-bit, 32-bit or float) of a stereo stream to 16-bit stereo.
 std::string ToStereo16(const std::string& bytes);
 // The loudest sample (of 32,767) of the sink's bytes, converted as ToStereo16 does.

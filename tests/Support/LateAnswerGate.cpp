@@ -1,8 +1,18 @@
 #include "LateAnswerGate.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 
 namespace TestSupport {
+
+namespace {
+
+// A late answer the test never lets go would hold its thread, and whatever waits for that thread, until ctest's limit
+// ends the program: past this bound (far past any test's hold) the answer goes, and the test fails saying why.
+constexpr DWORD kLongestHoldMs = 120000;
+
+} // namespace
 
 LateAnswerGate::LateAnswerGate() : m_open(CreateEventA(nullptr, TRUE, TRUE, nullptr)) { }
 
@@ -40,7 +50,10 @@ void LateAnswerGate::Wait()
         ++m_waits;
         m_changed.notify_all();
     }
-    WaitForSingleObject(m_open, INFINITE);
+    if (WaitForSingleObject(m_open, kLongestHoldMs) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "a late answer of the storage stand-ins was held " << kLongestHoldMs / 1000
+                      << " s and never let go (the gate's Open, or the stand-in's end): whatever waited for it hung";
+    }
 }
 
 int LateAnswerGate::WaitsBegun() const
@@ -56,16 +69,24 @@ void LateAnswerGate::Answered()
     m_changed.notify_all();
 }
 
-bool LateAnswerGate::WaitForHeld(int count, DWORD timeoutMs)
+::testing::AssertionResult LateAnswerGate::WaitForHeld(int count, DWORD timeoutMs)
 {
     std::unique_lock<std::mutex> hold(m_lock);
-    return m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return m_waits >= count; });
+    if (m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return m_waits >= count; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms for " << count
+                                         << " late answer(s) to be held on the storage stand-ins' gate: " << m_waits
+                                         << " began";
 }
 
-bool LateAnswerGate::WaitForAnswers(int count, DWORD timeoutMs)
+::testing::AssertionResult LateAnswerGate::WaitForAnswers(int count, DWORD timeoutMs)
 {
     std::unique_lock<std::mutex> hold(m_lock);
-    return m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return m_answers >= count; });
+    if (m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return m_answers >= count; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms for " << count
+                                         << " late answer(s) of the storage stand-ins to be given: " << m_answers
+                                         << " were";
 }
 
 } // namespace TestSupport

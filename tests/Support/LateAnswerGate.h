@@ -4,6 +4,8 @@
 // fails the test instead of hanging it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <condition_variable>
@@ -24,16 +26,16 @@ public:
     void Open();
     // True on the thread that closed the gate.
     bool OnDrawingThread() const;
-    // Holds the calling thread until the gate opens.
+    // Holds the calling thread until the gate opens, or two minutes at most (then fails the test, saying so).
     void Wait();
     // The waits begun since the gate closed.
     int WaitsBegun() const;
-    // Waits up to timeoutMs until count waits have begun since the gate closed; true when they had.
-    bool WaitForHeld(int count, DWORD timeoutMs);
+    // Waits up to timeoutMs until count waits have begun since the gate closed; a failure says how many had.
+    ::testing::AssertionResult WaitForHeld(int count, DWORD timeoutMs);
     // A late answer given (after its wait); wakes WaitForAnswers.
     void Answered();
-    // Waits up to timeoutMs until count answers were given since the gate closed; true when they were.
-    bool WaitForAnswers(int count, DWORD timeoutMs);
+    // Waits up to timeoutMs until count answers were given since the gate closed; a failure says how many were.
+    ::testing::AssertionResult WaitForAnswers(int count, DWORD timeoutMs);
 
 private:
     mutable std::mutex m_lock;

@@ -99,12 +99,12 @@ void LateFolderStandIn::Answer()
     LateFolder().gate.Open();
 }
 
-bool LateFolderStandIn::WaitForLateReads(int count, unsigned long timeoutMs)
+::testing::AssertionResult LateFolderStandIn::WaitForLateReads(int count, unsigned long timeoutMs)
 {
     return LateFolder().gate.WaitForHeld(count, timeoutMs);
 }
 
-bool LateFolderStandIn::WaitForAnswers(int count, unsigned long timeoutMs)
+::testing::AssertionResult LateFolderStandIn::WaitForAnswers(int count, unsigned long timeoutMs)
 {
     return LateFolder().gate.WaitForAnswers(count, timeoutMs);
 }

@@ -8,6 +8,8 @@
 
 #include "Utils/Storage/IStorage.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -30,14 +32,14 @@ public:
     std::vector<std::string> OpenedOnDrawingThread() const;
     // The late files' reads begun on a worker.
     int LateReadsBegun() const;
-    // Waits up to timeoutMs until count late reads have begun on workers; true when they had.
-    bool WaitForLateReads(int count, unsigned long timeoutMs);
+    // Waits up to timeoutMs until count late reads have begun on workers; a failure says how many had.
+    ::testing::AssertionResult WaitForLateReads(int count, unsigned long timeoutMs);
     // The late files' reads asked on the drawing thread.
     int LateReadsOnDrawingThread() const;
     // Lets the late reads held go, and those to come pass: each reads its file for real from now on.
     void Answer();
-    // Waits up to timeoutMs until count late reads have answered since the stand-in came; true when they had.
-    bool WaitForAnswers(int count, unsigned long timeoutMs);
+    // Waits up to timeoutMs until count late reads have answered since the stand-in came; a failure says how many had.
+    ::testing::AssertionResult WaitForAnswers(int count, unsigned long timeoutMs);
 };
 
 } // namespace TestSupport

@@ -36,7 +36,7 @@ HRESULT CScreensaverApp::InitDeviceObjects()
 {
     m_bLoadingInProgress = true;
     // One deadline for everything the start takes from outside; the loading screen lives on while it loads.
-    CStartDeadline::Instance().Begin();
+    CStartDeadline::Instance().Begin(CStartDeadline::ConfiguredSeconds());
     CStartDeadline::Instance().SetWaiter([this] { KeepLoadingScreenAlive(0); });
     CDebugInfo::Instance();
 

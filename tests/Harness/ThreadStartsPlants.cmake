@@ -1,0 +1,130 @@
+# The thread-start check against bare starts planted in a small tree of its own: the tree as written passes (its
+# starts go through the helper, the crash path's listed ones stay, comments and the standard thread's parts start
+# nothing), and each plant must fail the check with a line naming the file, the line and the call.
+#   cmake -DCHECK=<cmake/CheckThreadStarts.cmake> -DWORK=<scratch folder> -P tests/Harness/ThreadStartsPlants.cmake
+cmake_minimum_required(VERSION 3.20)
+if(NOT CHECK OR NOT WORK)
+  message(FATAL_ERROR "Usage: cmake -DCHECK=<CheckThreadStarts.cmake> -DWORK=<scratch folder> -P ThreadStartsPlants.cmake")
+endif()
+
+# Each file's text is one bracket argument: a C++ line's semicolons would split a CMake list.
+set(tree_files)
+function(tree_file path content)
+  set(tree_files ${tree_files} "${path}" PARENT_SCOPE)
+  string(MAKE_C_IDENTIFIER "${path}" key)
+  set("content_${key}" "${content}" PARENT_SCOPE)
+endfunction()
+tree_file("src/Utils/OurThread.cpp" [=[
+HANDLE StartOurThread(LPTHREAD_START_ROUTINE routine, void* parameter)
+{ return CreateThread(nullptr, 0, RunRoutine, new RoutineStart {routine, parameter}, 0, nullptr); }
+HANDLE StartOurThread(std::function<void()> work)
+{ return ::CreateThread(nullptr, 0, RunWork, new std::function<void()>(work), 0, nullptr); }
+]=])
+tree_file("src/Utils/CrashFilters.cpp" [=[
+void StartCrashThread()
+{
+    const HANDLE probe = CreateThread(nullptr, 64 * 1024, LockProbeThread, nullptr,
+            STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    thread = CreateThread(nullptr, 0, CrashThread, nullptr, 0, &threadId);
+    if (const HANDLE setUp = CreateThread(nullptr, 0, DumpWriterSetUpThread, nullptr, 0, nullptr)) {
+        CloseHandle(setUp);
+    }
+}
+]=])
+tree_file("src/Utils/LogWriter.cpp" [=[
+// Not CreateThread(nullptr, 0, Run, this, 0, nullptr): the helper keeps the crash stack back.
+/* std::thread writer([this] { Run(); });
+   _beginthreadex(nullptr, 0, Run, this, 0, nullptr); */
+CLogWriter::CLogWriter() { m_thread = StartOurThread([this] { Run(); }); }
+unsigned Cores() { return std::thread::hardware_concurrency(); }
+std::thread::id Owner();
+]=])
+tree_file("Velmora 3D/App/MusicChoice.cpp" [=[
+void Choose() { StartOurDetachedThread([] { Look(); }); }
+]=])
+tree_file("Velmora 3D Settings/Dialog.cpp" [=[
+void Fill() { StartOurDetachedThread([] { Read(); }); }
+]=])
+tree_file("include/Engine/Worker.h" [=[
+#pragma once
+struct Worker { HANDLE thread; };
+]=])
+
+function(write_tree root)
+  file(REMOVE_RECURSE "${root}")
+  foreach(path IN LISTS tree_files)
+    string(MAKE_C_IDENTIFIER "${path}" key)
+    file(WRITE "${root}/${path}" "${content_${key}}")
+  endforeach()
+endfunction()
+
+function(run_check root out_result out_output)
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${root}" -P "${CHECK}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  set(${out_result} "${result}" PARENT_SCOPE)
+  set(${out_output} "${output}" PARENT_SCOPE)
+endfunction()
+
+set(failures 0)
+write_tree("${WORK}/clean")
+run_check("${WORK}/clean" result output)
+if(NOT result EQUAL 0 OR NOT output MATCHES "every thread started through StartOurThread but the 5 listed")
+  message("clean tree: the check failed it or did not find the listed starts:\n${output}")
+  math(EXPR failures "${failures} + 1")
+endif()
+file(REMOVE_RECURSE "${WORK}/clean")
+
+# plant(NAME FILE APPEND|REPLACE TEXT [WITH TEXT] EXPECT TEXT): the plant, and the words the check's line must hold (WITH
+# passes through a CMake list: no semicolon in it).
+function(plant name path mode text)
+  cmake_parse_arguments(ARG "" "WITH;EXPECT" "" ${ARGN})
+  set(root "${WORK}/${name}")
+  write_tree("${root}")
+  file(READ "${root}/${path}" content)
+  if(mode STREQUAL "APPEND")
+    string(APPEND content "${text}\n")
+  else()
+    string(FIND "${content}" "${text}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${name}: the tree's ${path} holds no \"${text}\" to replace")
+    endif()
+    string(REPLACE "${text}" "${ARG_WITH}" content "${content}")
+  endif()
+  file(WRITE "${root}/${path}" "${content}")
+  run_check("${root}" result output)
+  string(FIND "${output}" "${ARG_EXPECT}" found)
+  if(result EQUAL 0 OR found EQUAL -1)
+    message("${name}: not caught (expected a line with \"${ARG_EXPECT}\"); the check said:\n${output}")
+    math(EXPR failures "${failures} + 1")
+    set(failures "${failures}" PARENT_SCOPE)
+  else()
+    message(STATUS "${name}: caught")
+  endif()
+  file(REMOVE_RECURSE "${root}")
+endfunction()
+
+plant(BareCreateThread "src/Utils/LogWriter.cpp" REPLACE "StartOurThread([this] { Run(); })"
+  WITH "CreateThread(nullptr, 0, RunWriter, this, 0, nullptr)"
+  EXPECT "src/Utils/LogWriter.cpp:4: `CreateThread(nullptr, 0, RunWriter, this, 0, nullptr)` starts a thread without")
+plant(QualifiedOverLines "Velmora 3D/App/MusicChoice.cpp" APPEND "void Again()\n{\n    ::CreateThread(\n        nullptr, 0, Look, nullptr, 0, nullptr);\n}"
+  EXPECT "Velmora 3D/App/MusicChoice.cpp:4: `CreateThread( nullptr, 0, Look, nullptr, 0, nullptr)` starts")
+plant(BeginThreadEx "Velmora 3D Settings/Dialog.cpp" APPEND "void Refill() { _beginthreadex(nullptr, 0, Read, nullptr, 0, nullptr); }"
+  EXPECT "Velmora 3D Settings/Dialog.cpp:2: `_beginthreadex(nullptr, 0, Read, nullptr, 0, nullptr)` starts")
+plant(BeginThread "Velmora 3D Settings/Dialog.cpp" APPEND "void Refill() { _beginthread(Read, 0, nullptr); }"
+  EXPECT "Velmora 3D Settings/Dialog.cpp:2: `_beginthread(Read, 0, nullptr)` starts")
+plant(StandardThreadMember "include/Engine/Worker.h" REPLACE "HANDLE thread" WITH "std::thread thread"
+  EXPECT "include/Engine/Worker.h:2: `std::thread thread` starts")
+plant(StandardAsync "Velmora 3D/App/MusicChoice.cpp" APPEND "auto later = std::async(std::launch::async, Look);"
+  EXPECT "Velmora 3D/App/MusicChoice.cpp:2: `std::async(std::launch::async, Look)` starts")
+plant(ThreadPool "src/Utils/LogWriter.cpp" APPEND "void Flush() { QueueUserWorkItem(FlushWork, this, 0); }"
+  EXPECT "src/Utils/LogWriter.cpp:7: `QueueUserWorkItem(FlushWork, this, 0)` starts")
+plant(UnlistedRoutineInTheCrashPath "src/Utils/CrashFilters.cpp" REPLACE "CrashThread, nullptr" WITH "ReportThread, nullptr"
+  EXPECT "src/Utils/CrashFilters.cpp:5: `CreateThread(nullptr, 0, ReportThread, nullptr, 0, &threadId)` starts")
+plant(ListedStartGone "src/Utils/CrashFilters.cpp" REPLACE "CreateThread(nullptr, 0, DumpWriterSetUpThread"
+  WITH "StartOurThread(DumpWriterSetUpThread"
+  EXPECT "the listed bare start (src/Utils/CrashFilters.cpp, start routine DumpWriterSetUpThread) is no longer there")
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "ThreadStartsPlants: ${failures} case(s) failed")
+endif()
+message(STATUS "ThreadStartsPlants: every plant caught, the clean tree passes")
