@@ -15,7 +15,7 @@ namespace {
 
 const char kRunLogVariable[] = "VELMORA_RUN_LOG_FILE";
 constexpr int kLinesEach = 40;
-constexpr DWORD kWriteBoundMs = 10000;
+constexpr DWORD kRunLogWriteMs = 10000;
 
 // The file's lines: each one whole, with its time prefix, and all of them `what` numbered from 1 in order.
 void ExpectOnlyTheseLines(const std::string& file, const std::string& what, int count)
@@ -50,7 +50,7 @@ TEST(SecondRunChild, DISABLED_LogsBesideARunningOne)
     ASSERT_TRUE(OpenMainLogFile(file));
     MainLog.SetLineStart(true);
     for (int i = 1; i <= kLinesEach; ++i) LogPrintf(&MainLog, "second run line %d\n", i);
-    ASSERT_TRUE(MainLog.Flush(kWriteBoundMs));
+    ASSERT_TRUE(MainLog.Flush(kRunLogWriteMs));
     WriteWholeFile(ChildOutputPath(), MainLog.GetFileName());
 }
 
@@ -68,7 +68,7 @@ TEST(TwoRunsAtOnce, EachKeepsAWholeLogOfItsOwn)
         CLogFile running;
         ASSERT_TRUE(running.OpenFile(path.c_str()));
         for (int i = 1; i <= kLinesEach / 2; ++i) LogPrintf(&running, "running line %d\n", i);
-        ASSERT_TRUE(running.Flush(kWriteBoundMs));
+        ASSERT_TRUE(running.Flush(kRunLogWriteMs));
 
         SetEnvironmentVariableA(kRunLogVariable, path.c_str());
         EXPECT_EQ(0, RunChildTest("SecondRunChild.DISABLED_LogsBesideARunningOne", output, L"", 60000));
