@@ -21,6 +21,16 @@ std::recursive_mutex& LogFormatLock()
 
 char MessageBuffer[15000];
 
+const char PassedLockNote[] = " (past the log's lock, which a stopped thread holds)";
+
+// Says in the message's last line that it went past a lock (once).
+void NotePassedLock(std::string& strMessage)
+{
+    if (strMessage.find(PassedLockNote) != std::string::npos) return;
+    const bool bLineEnd = !strMessage.empty() && strMessage.back() == '\n';
+    strMessage.insert(strMessage.size() - (bLineEnd ? 1 : 0), PassedLockNote);
+}
+
 // Tries the lock until it is taken or the bound has passed.
 template <typename Lock> bool LockWithin(std::unique_lock<Lock>& Guard, DWORD boundMs)
 {
@@ -116,14 +126,19 @@ bool CLogFile::Flush(DWORD boundMs)
 
 bool CLogFile::FlushOrNoteUnfinished(DWORD boundMs)
 {
-    const std::shared_ptr<CLogWriter> pWriter = CurrentWriter();
-    if (!pWriter || pWriter->Flush(boundMs)) return true;
-    std::string strFileName;
+    // The crash path: the lock may be held by a thread that stopped for good, and the writer is then taken as it
+    // stands (nothing swaps it during a crash).
+    std::shared_ptr<CLogWriter> pWriter;
+    CLogWriter* pSeen = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> Guard(m_Lock);
-        strFileName = m_strFileName;
+        std::unique_lock<std::recursive_mutex> Guard(m_Lock, std::defer_lock);
+        if (LockWithin(Guard, boundMs)) pWriter = m_pWriter;
+        else pSeen = m_pWriterSeen;
     }
-    if (const unsigned long long nLost = pWriter->Unwritten()) {
+    CLogWriter* const pUsed = pWriter ? pWriter.get() : pSeen;
+    if (!pUsed || pUsed->Flush(boundMs)) return true;
+    const std::string strFileName = pUsed->OpenedPath();
+    if (const unsigned long long nLost = pUsed->Unwritten()) {
         if (!strFileName.empty()) MarkLogUnfinished(strFileName, nLost);
     }
     return false;
@@ -162,7 +177,11 @@ bool CLogFile::WriteWithin(const char* szText, DWORD boundMs)
         Guard.unlock();
         return Write(szText);
     }
-    if (CLogWriter* pWriter = m_pWriterSeen) pWriter->Queue(szText);
+    if (CLogWriter* pWriter = m_pWriterSeen) {
+        std::string strText(szText);
+        NotePassedLock(strText);
+        pWriter->Queue(strText.c_str());
+    }
     return false;
 }
 
@@ -223,6 +242,7 @@ bool LogPrintfWithin(CLog* pLog, DWORD boundMs, const char* szFormat, ...)
     const bool bLocked = LockWithin(Guard, boundMs);
     // A line of its own, even after half a message of a thread that stopped inside a log call.
     std::string strMessage(Message);
+    if (!bLocked) NotePassedLock(strMessage);
     const bool bLineStart = LogInsertTimePrefixes(strMessage, true);
     if (!pLog->IsLineStart()) strMessage.insert(0, "\n");
     if (bLocked) pLog->SetLineStart(bLineStart);
