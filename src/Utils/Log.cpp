@@ -92,6 +92,17 @@ bool CLogFile::OpenFile(const char* szPath)
         const std::string strUtf8 = ExactInCodePage(FullPath, CP_UTF8);
         if (!strUtf8.empty()) strFullPath = strUtf8;
     }
+    // Opened again at its own path: its own writer lets go of the file first, or the file would be taken for
+    // another run's and the log would move to the second name.
+    bool bSameFile = false;
+    {
+        std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+        bSameFile = m_pWriter
+                && CompareStringOrdinal(
+                           WideFromUtf8(m_strFileName).c_str(), -1, WideFromUtf8(strFullPath).c_str(), -1, TRUE)
+                        == CSTR_EQUAL;
+    }
+    if (bSameFile) SwapWriter(nullptr, std::string());
     const auto pWriter = std::make_shared<CLogWriter>(LogFileAt(strFullPath));
     if (!pWriter->WaitForOpen(kLogDrainBoundMs)) return false;
     // An open that has not answered yet is taken for the first name, the one a lone run gets.
@@ -132,8 +143,10 @@ bool CLogFile::FlushOrNoteUnfinished(DWORD boundMs)
     CLogWriter* pSeen = nullptr;
     {
         std::unique_lock<std::recursive_mutex> Guard(m_Lock, std::defer_lock);
-        if (LockWithin(Guard, boundMs)) pWriter = m_pWriter;
-        else pSeen = m_pWriterSeen;
+        if (LockWithin(Guard, boundMs))
+            pWriter = m_pWriter;
+        else
+            pSeen = m_pWriterSeen;
     }
     CLogWriter* const pUsed = pWriter ? pWriter.get() : pSeen;
     if (!pUsed || pUsed->Flush(boundMs)) return true;

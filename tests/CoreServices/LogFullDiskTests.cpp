@@ -165,10 +165,11 @@ TEST(LogUnfinishedMark, TheCountIsBoundedAndNeverWraps)
     for (const auto& row : cases) {
         SCOPED_TRACE(std::to_string(row.planted) + " + " + std::to_string(row.added));
         HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kUnfinishedLogsKey, 0, nullptr, 0, KEY_WRITE,
-                                         nullptr, &key, nullptr));
-        RegSetValueExA(key, path.c_str(), 0, REG_QWORD, reinterpret_cast<const BYTE*>(&row.planted),
-                sizeof(row.planted));
+        ASSERT_EQ(ERROR_SUCCESS,
+                RegCreateKeyExA(
+                        HKEY_CURRENT_USER, kUnfinishedLogsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+        RegSetValueExA(
+                key, path.c_str(), 0, REG_QWORD, reinterpret_cast<const BYTE*>(&row.planted), sizeof(row.planted));
         RegCloseKey(key);
         if (row.added) MarkLogUnfinished(path, row.added);
         EXPECT_EQ(row.read, ReadLogUnfinishedMark(path));

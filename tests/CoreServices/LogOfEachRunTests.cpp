@@ -81,10 +81,12 @@ TEST(TwoRunsAtOnce, EachKeepsAWholeLogOfItsOwn)
     ExpectOnlyTheseLines(ReadWholeFile(path), "running", kLinesEach);
     ExpectOnlyTheseLines(ReadWholeFile(second), "second run", kLinesEach);
 
-    // Alone again, a run takes the first name.
+    // Alone again, a run takes the first name, and keeps it when it opens its own file again.
     CLogFile alone;
-    ASSERT_TRUE(alone.OpenFile(path.c_str()));
-    EXPECT_EQ(path, alone.GetFileName());
+    for (int open = 1; open <= 2; ++open) {
+        ASSERT_TRUE(alone.OpenFile(path.c_str()));
+        EXPECT_EQ(path, alone.GetFileName()) << "open " << open;
+    }
     alone.Close();
     for (const std::string& file : {path, second, output}) DeleteFileA(file.c_str());
     RemoveDirectoryA(folder.c_str());
