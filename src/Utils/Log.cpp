@@ -1,5 +1,6 @@
 #include "Utils/Log.h"
 
+#include "Utils/AnsiText.h"
 #include "Utils/FormatString.h"
 #include "Utils/LogTimePrefix.h"
 #include "Utils/LogUnfinishedMark.h"
@@ -19,7 +20,33 @@ std::recursive_mutex& LogFormatLock()
 }
 
 char MessageBuffer[15000];
+
+const char PassedLockNote[] = " (past the log's lock, which a stopped thread holds)";
+
+// Says in the message's last line that it went past a lock (once).
+void NotePassedLock(std::string& strMessage)
+{
+    if (strMessage.find(PassedLockNote) != std::string::npos) return;
+    const bool bLineEnd = !strMessage.empty() && strMessage.back() == '\n';
+    strMessage.insert(strMessage.size() - (bLineEnd ? 1 : 0), PassedLockNote);
+}
+
+// Tries the lock until it is taken or the bound has passed.
+template <typename Lock> bool LockWithin(std::unique_lock<Lock>& Guard, DWORD boundMs)
+{
+    const DWORD dwStart = GetTickCount();
+    while (!Guard.try_lock()) {
+        if (GetTickCount() - dwStart >= boundMs) return false;
+        Sleep(10);
+    }
+    return true;
+}
 } // namespace
+
+bool CLog::WriteWithin(const char* szText, DWORD)
+{
+    return Write(szText);
+}
 
 std::string CLog::GetFileName()
 {
@@ -38,6 +65,7 @@ void CLogFile::SwapWriter(std::shared_ptr<CLogWriter> pWriter, const std::string
     {
         std::lock_guard<std::recursive_mutex> Guard(m_Lock);
         m_pWriter.swap(pWriter);
+        m_pWriterSeen = m_pWriter.get();
         m_bFileOpen = m_pWriter != nullptr;
         strOldFileName = m_strFileName;
         if (m_pWriter) m_strFileName = strFileName;
@@ -55,20 +83,40 @@ std::shared_ptr<CLogWriter> CLogFile::CurrentWriter()
 
 bool CLogFile::OpenFile(const char* szPath)
 {
-    const auto pWriter = std::make_shared<CLogWriter>(LogFileAt(szPath));
+    std::wstring FullPath(65535, L'\0');
+    const std::wstring Path = WideFromUtf8(szPath);
+    const DWORD nLength = GetFullPathNameW(Path.c_str(), static_cast<DWORD>(FullPath.size()), &FullPath[0], nullptr);
+    std::string strFullPath = szPath;
+    if (nLength != 0 && nLength < FullPath.size()) {
+        FullPath.resize(nLength);
+        const std::string strUtf8 = ExactInCodePage(FullPath, CP_UTF8);
+        if (!strUtf8.empty()) strFullPath = strUtf8;
+    }
+    // Opened again at its own path: its own writer lets go of the file first, or the file would be taken for
+    // another run's and the log would move to the second name.
+    bool bSameFile = false;
+    {
+        std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+        bSameFile = m_pWriter
+                && CompareStringOrdinal(
+                           WideFromUtf8(m_strFileName).c_str(), -1, WideFromUtf8(strFullPath).c_str(), -1, TRUE)
+                        == CSTR_EQUAL;
+    }
+    if (bSameFile) SwapWriter(nullptr, std::string());
+    const auto pWriter = std::make_shared<CLogWriter>(LogFileAt(strFullPath));
     if (!pWriter->WaitForOpen(kLogDrainBoundMs)) return false;
+    // An open that has not answered yet is taken for the first name, the one a lone run gets.
+    const std::string strOpened = pWriter->OpenedPath();
+    if (!strOpened.empty()) strFullPath = strOpened;
 
-    std::string strFullPath(65535, '\0');
-    DWORD nLength = GetFullPathNameA(szPath, static_cast<DWORD>(strFullPath.size()), &strFullPath[0], nullptr);
-    if (nLength == 0 || nLength >= strFullPath.size()) strFullPath = szPath;
-    else strFullPath.resize(nLength);
-    // Said first in the file, and kept in memory with the rest.
-    if (const unsigned long long nLost = TakeLogUnfinishedMark(strFullPath)) {
-        std::string strNote = FormatString("WARNING: this log's last run ended unfinished: %llu log messages did not "
-                                           "reach its file in time\n",
-                nLost);
+    // Said first in the file, and kept in memory with the rest; the note goes only once the file holds the line, so
+    // that a run whose file takes nothing either leaves it for the next.
+    if (const unsigned long long nLost = ReadLogUnfinishedMark(strFullPath)) {
+        pWriter->CarryLoss(nLost, [strFullPath] { RemoveLogUnfinishedMark(strFullPath); });
+        std::string strNote = FormatString(
+                "WARNING: this log's last run ended unfinished: %s log messages did not reach its file\n",
+                LogLossCountText(nLost).c_str());
         LogInsertTimePrefixes(strNote, true);
-        pWriter->Queue(strNote.c_str());
         std::lock_guard<std::recursive_mutex> Guard(m_Lock);
         m_strText += strNote;
     }
@@ -89,14 +137,21 @@ bool CLogFile::Flush(DWORD boundMs)
 
 bool CLogFile::FlushOrNoteUnfinished(DWORD boundMs)
 {
-    const std::shared_ptr<CLogWriter> pWriter = CurrentWriter();
-    if (!pWriter || pWriter->Flush(boundMs)) return true;
-    std::string strFileName;
+    // The crash path: the lock may be held by a thread that stopped for good, and the writer is then taken as it
+    // stands (nothing swaps it during a crash).
+    std::shared_ptr<CLogWriter> pWriter;
+    CLogWriter* pSeen = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> Guard(m_Lock);
-        strFileName = m_strFileName;
+        std::unique_lock<std::recursive_mutex> Guard(m_Lock, std::defer_lock);
+        if (LockWithin(Guard, boundMs))
+            pWriter = m_pWriter;
+        else
+            pSeen = m_pWriterSeen;
     }
-    if (const unsigned long long nLost = pWriter->Unwritten()) {
+    CLogWriter* const pUsed = pWriter ? pWriter.get() : pSeen;
+    if (!pUsed || pUsed->Flush(boundMs)) return true;
+    const std::string strFileName = pUsed->OpenedPath();
+    if (const unsigned long long nLost = pUsed->Unwritten()) {
         if (!strFileName.empty()) MarkLogUnfinished(strFileName, nLost);
     }
     return false;
@@ -128,6 +183,21 @@ bool CLogFile::Write(const char* szText)
     return true;
 }
 
+bool CLogFile::WriteWithin(const char* szText, DWORD boundMs)
+{
+    std::unique_lock<std::recursive_mutex> Guard(m_Lock, std::defer_lock);
+    if (LockWithin(Guard, boundMs)) {
+        Guard.unlock();
+        return Write(szText);
+    }
+    if (CLogWriter* pWriter = m_pWriterSeen) {
+        std::string strText(szText);
+        NotePassedLock(strText);
+        pWriter->Queue(strText.c_str());
+    }
+    return false;
+}
+
 bool CLogFile::Close()
 {
     // What was queued reaches the file first (the restarted process reads it), within the writer's bound.
@@ -151,12 +221,6 @@ void CLogFile::SetMaxLines(int nMaxLines)
     }
 }
 
-void CExternLog::ForwardText(void*, int, int, const char* szText)
-{
-    // The text is data, never a format: a '%' in it must not read arguments.
-    LogPrintf(m_pMainLog, "%s", szText);
-}
-
 bool LogPrintf(CLog* pLog, const char* szFormat, ...)
 {
     // One lock around format, prefix and write: worker threads log as well.
@@ -176,4 +240,24 @@ bool LogPrintf(CLog* pLog, const char* szFormat, ...)
 bool OpenMainLogFile(const char* szPath)
 {
     return MainLog.OpenFile(szPath);
+}
+
+bool LogPrintfWithin(CLog* pLog, DWORD boundMs, const char* szFormat, ...)
+{
+    // Formatted in a buffer of its own: the shared one belongs to whoever holds the format lock.
+    char Message[LogMessageLimit + 1];
+    va_list Args;
+    va_start(Args, szFormat);
+    if (vsnprintf(Message, sizeof(Message), szFormat, Args) < 0) Message[0] = '\0';
+    va_end(Args);
+
+    std::unique_lock<std::recursive_mutex> Guard(LogFormatLock(), std::defer_lock);
+    const bool bLocked = LockWithin(Guard, boundMs);
+    // A line of its own, even after half a message of a thread that stopped inside a log call.
+    std::string strMessage(Message);
+    if (!bLocked) NotePassedLock(strMessage);
+    const bool bLineStart = LogInsertTimePrefixes(strMessage, true);
+    if (!pLog->IsLineStart()) strMessage.insert(0, "\n");
+    if (bLocked) pLog->SetLineStart(bLineStart);
+    return pLog->WriteWithin(strMessage.c_str(), boundMs) && bLocked;
 }

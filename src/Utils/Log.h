@@ -2,6 +2,7 @@
 
 #include "Utils/LogWriter.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,9 @@ public:
     CLog() = default;
 
     virtual bool Write(const char* szText) = 0;
+    // The crash thread's write: waits at most `boundMs` for locks a stopped thread may hold for good. False when the
+    // text could not go the usual way (it may still have reached the file: CLogFile).
+    virtual bool WriteWithin(const char* szText, DWORD boundMs);
     virtual bool Close() { return true; }
     virtual std::string GetText() { return std::string(); }
     virtual std::string GetFileName();
@@ -46,6 +50,8 @@ public:
     ~CLogFile();
 
     bool Write(const char* szText) override;
+    // Past the bound on the log's lock the text goes to the file's writer alone (not to the text kept in memory).
+    bool WriteWithin(const char* szText, DWORD boundMs) override;
     bool Close() override;
     std::string GetText() override;
 
@@ -57,7 +63,8 @@ public:
 
     // Opens (creating or emptying) the file on the writer's thread, each "\n" a carriage return and a line feed,
     // waiting at most kLogDrainBoundMs for the open's answer (a file whose open does not answer by then is taken as
-    // open); on failure nothing changes. Its first line says so when its last run left it unfinished.
+    // open); on failure nothing changes. A file another live log writes is left alone and the next free name taken
+    // (LogFileAt). Its first line says so when its last runs left it unfinished; the note goes once that line is in.
     bool OpenFile(const char* szPath);
     // Writes to the output from now on, in place of a file (the tests' stand-in for a file).
     void OpenOutput(std::shared_ptr<LogFileOutput> output);
@@ -76,6 +83,8 @@ private:
     std::shared_ptr<CLogWriter> CurrentWriter();
 
     std::shared_ptr<CLogWriter> m_pWriter;
+    // The same writer, for WriteWithin past a held lock; it lives as long as m_pWriter holds it (a crash swaps none).
+    std::atomic<CLogWriter*> m_pWriterSeen {nullptr};
     std::string m_strText;
     int m_nMaxLines = -1;
     unsigned m_nQueueLimit = 10;
@@ -84,25 +93,16 @@ private:
     std::recursive_mutex m_Lock;
 };
 
-// A second file log that knows the main log. Nothing writes to it.
-class CExternLog : public CLogFile {
-public:
-    explicit CExternLog(CLog* pMainLog) : m_pMainLog(pMainLog) { }
-
-    // Hands a text on to the main log; the first three arguments are not used.
-    void ForwardText(void* pContext, int nLevel, int nCode, const char* szText);
-
-private:
-    CLog* m_pMainLog;
-};
-
 extern CLogFile& MainLog;
-extern CExternLog& ExternLog;
 
 // The longest formatted message; longer ones are cut to this many characters.
 constexpr size_t LogMessageLimit = 14997;
 
 // Formats, time-stamps and writes one message; returns what the log's Write returns.
 bool LogPrintf(CLog* pLog, const char* szFormat, ...) __attribute__((format(gnu_printf, 2, 3)));
+// The same for the crash thread, which must not wait for good on a lock that a stopped thread (the one that failed
+// inside a log call, one stopped for the loader's lock) holds: each lock is waited for at most `boundMs`. False when
+// a lock was passed by; the caller says so.
+bool LogPrintfWithin(CLog* pLog, DWORD boundMs, const char* szFormat, ...) __attribute__((format(gnu_printf, 3, 4)));
 
 bool OpenMainLogFile(const char* szPath);

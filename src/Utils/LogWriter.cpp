@@ -1,7 +1,9 @@
 // The log file's writer thread and its bounded queue.
 #include "Utils/LogWriter.h"
 
+#include "Utils/AnsiText.h"
 #include "Utils/FormatString.h"
+#include "Utils/LogUnfinishedMark.h"
 #include "Utils/LogTimePrefix.h"
 #include "Utils/OurThread.h"
 
@@ -15,13 +17,14 @@ namespace {
 // A file handle of the writer thread's own: no C run-time stream knows it, so nothing flushes it at exit.
 class CLogHandleOutput final : public LogFileOutput {
 public:
-    explicit CLogHandleOutput(HANDLE hFile) : m_hFile(hFile) { }
+    CLogHandleOutput(HANDLE hFile, std::string path) : m_hFile(hFile), m_Path(std::move(path)) { }
     ~CLogHandleOutput() override { CloseHandle(m_hFile); }
     CLogHandleOutput(const CLogHandleOutput&) = delete;
     CLogHandleOutput& operator=(const CLogHandleOutput&) = delete;
 
-    // The results are ignored: a log that can't be written must not stop the program.
-    void Write(const std::string& text) override
+    // All or nothing: what a refused write left of the text is cut off again, so that no line stands torn in the
+    // file and the writer's count of what was lost is exact.
+    bool Write(const std::string& text) override
     {
         std::string lines;
         lines.reserve(text.size() + text.size() / 32);
@@ -29,16 +32,24 @@ public:
             if (c == '\n') lines += '\r';
             lines += c;
         }
+        LARGE_INTEGER before = {};
+        const bool known = SetFilePointerEx(m_hFile, LARGE_INTEGER(), &before, FILE_CURRENT) != FALSE;
         for (size_t at = 0; at < lines.size();) {
             DWORD written = 0;
             const DWORD size = static_cast<DWORD>(std::min<size_t>(lines.size() - at, 1 << 20));
-            if (!WriteFile(m_hFile, lines.data() + at, size, &written, nullptr) || written == 0) return;
+            if (!WriteFile(m_hFile, lines.data() + at, size, &written, nullptr) || written == 0) {
+                if (known && SetFilePointerEx(m_hFile, before, nullptr, FILE_BEGIN)) SetEndOfFile(m_hFile);
+                return false;
+            }
             at += written;
         }
+        return true;
     }
+    std::string Path() const override { return m_Path; }
 
 private:
     HANDLE m_hFile;
+    std::string m_Path;
 };
 
 std::chrono::milliseconds Milliseconds(DWORD ms)
@@ -46,16 +57,37 @@ std::chrono::milliseconds Milliseconds(DWORD ms)
     return std::chrono::milliseconds(ms);
 }
 
+// A note on a line of its own, time-stamped, after whatever the file's last line was.
+void AppendNote(std::string& text, bool& lineStart, std::string note)
+{
+    LogInsertTimePrefixes(note, true);
+    text += (lineStart ? "" : "\n") + note;
+    lineStart = true;
+}
+
 } // namespace
+
+std::string NumberedLogPath(const std::string& path, unsigned n)
+{
+    if (n <= 1) return path;
+    const size_t name = path.find_last_of("\\/") + 1;
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < name) dot = path.size();
+    return path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);
+}
 
 LogFileOpener LogFileAt(const std::string& path)
 {
     return [path]() -> std::shared_ptr<LogFileOutput> {
-        // Shared as the run-time's streams share a file: a reader may look at the log while it grows.
-        const HANDLE hFile = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (hFile == INVALID_HANDLE_VALUE) return nullptr;
-        return std::make_shared<CLogHandleOutput>(hFile);
+        for (unsigned n = 1; n <= kLogNamesLimit; ++n) {
+            const std::string name = NumberedLogPath(path, n);
+            // Shared for reading only: a file another log holds for writing is refused before it is emptied.
+            const HANDLE hFile = CreateFileW(WideFromUtf8(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (hFile != INVALID_HANDLE_VALUE) return std::make_shared<CLogHandleOutput>(hFile, name);
+            if (GetLastError() != ERROR_SHARING_VIOLATION) break;
+        }
+        return nullptr;
     };
 }
 
@@ -74,10 +106,14 @@ struct CLogWriter::Shared {
     std::deque<Entry> queue;
     size_t queuedBytes = 0;
     unsigned long long queued = 0;         // texts queued since the start
-    unsigned long long written = 0;        // of those, texts in the file
-    unsigned long long dropped = 0;        // texts dropped since the start
+    unsigned long long written = 0;        // of those, texts done with: in the file, or refused and counted lost
+    unsigned long long dropped = 0;        // texts lost since the start: dropped from the queue or refused
     unsigned long long droppedCounted = 0; // of those, texts whose count is in the file
     unsigned long long droppedLast = 0;    // texts dropped since the last one queued
+    unsigned long long refusedUnsaid = 0;  // texts lost in refused batches (and counts that were in them), not said yet
+    unsigned long long carried = 0;        // the last run's loss, not said in the file yet
+    std::function<void()> carriedSaid;
+    std::string path;
     bool opened = false;
     bool closing = false;
     bool ended = false;
@@ -85,6 +121,8 @@ struct CLogWriter::Shared {
 
     void Run();
     void Write(LogFileOutput& output, std::unique_lock<std::mutex>& guard);
+    // Writes what is queued, with the notes of what went missing before it; on the thread, the lock held.
+    void WriteBatch(LogFileOutput& output, std::unique_lock<std::mutex>& guard, bool& lineStart);
 };
 
 void CLogWriter::Shared::Run()
@@ -94,6 +132,7 @@ void CLogWriter::Shared::Run()
     std::unique_lock<std::mutex> guard(lock);
     open = nullptr;
     opened = output != nullptr;
+    if (output) path = output->Path();
     progress.notify_all();
     if (output) Write(*output, guard);
     // Released before the end is told: a close that saw the end waits for nothing more.
@@ -106,39 +145,76 @@ void CLogWriter::Shared::Run()
 
 void CLogWriter::Shared::Write(LogFileOutput& output, std::unique_lock<std::mutex>& guard)
 {
-    bool bLineStart = true;
+    bool lineStart = true;
     for (;;) {
         wake.wait(guard, [this] { return !queue.empty() || droppedLast || closing; });
-        if (queue.empty() && !droppedLast) return;
-        std::deque<Entry> batch;
-        batch.swap(queue);
-        queuedBytes = 0;
-        // Dropped after the last text queued: counted at the batch's end.
-        batch.push_back(Entry {std::string(), droppedLast});
-        droppedLast = 0;
-        const unsigned long long upTo = queued;
-        const unsigned long long droppedUpTo = dropped;
-        guard.unlock();
-        std::string text;
-        for (const Entry& entry : batch) {
-            if (entry.droppedBefore) {
-                // The count stands where the messages went missing, on a line of its own.
-                std::string note = FormatString("WARNING: %llu log messages were dropped: the log file did not take "
-                                                "them in time\n",
-                        entry.droppedBefore);
-                LogInsertTimePrefixes(note, true);
-                text += (bLineStart ? "" : "\n") + note;
-                bLineStart = true;
-            }
-            if (entry.text.empty()) continue;
-            text += entry.text;
-            bLineStart = entry.text.back() == '\n';
+        // The close's last try at saying what the storage refused, which no later write will.
+        if (queue.empty() && !droppedLast) {
+            if (refusedUnsaid) WriteBatch(output, guard, lineStart);
+            return;
         }
-        output.Write(text);
-        guard.lock();
-        written = upTo;
+        WriteBatch(output, guard, lineStart);
+    }
+}
+
+void CLogWriter::Shared::WriteBatch(LogFileOutput& output, std::unique_lock<std::mutex>& guard, bool& lineStart)
+{
+    std::deque<Entry> batch;
+    batch.swap(queue);
+    queuedBytes = 0;
+    // Dropped after the last text queued: counted at the batch's end.
+    batch.push_back(Entry {std::string(), droppedLast});
+    droppedLast = 0;
+    const unsigned long long upTo = queued;
+    const unsigned long long droppedUpTo = dropped;
+    const unsigned long long refused = refusedUnsaid;
+    const unsigned long long carriedLoss = carried;
+    guard.unlock();
+    bool atStart = lineStart;
+    std::string text;
+    if (carriedLoss)
+        AppendNote(text, atStart,
+                FormatString("WARNING: this log's last run ended unfinished: %s log messages did not reach its file\n",
+                        LogLossCountText(carriedLoss).c_str()));
+    if (refused)
+        AppendNote(text, atStart,
+                FormatString("WARNING: %llu log messages were lost: the log file's storage refused them\n", refused));
+    unsigned long long texts = 0, countsInBatch = 0;
+    for (const Entry& entry : batch) {
+        if (entry.droppedBefore) {
+            // The count stands where the messages went missing, on a line of its own.
+            AppendNote(text, atStart,
+                    FormatString("WARNING: %llu log messages were dropped: the log file did not take them in time\n",
+                            entry.droppedBefore));
+            countsInBatch += entry.droppedBefore;
+        }
+        if (entry.text.empty()) continue;
+        ++texts;
+        text += entry.text;
+        atStart = entry.text.back() == '\n';
+    }
+    const bool taken = output.Write(text);
+    std::function<void()> said;
+    guard.lock();
+    written = upTo;
+    if (taken) {
+        lineStart = atStart;
         droppedCounted = droppedUpTo;
-        progress.notify_all();
+        refusedUnsaid -= refused;
+        if (carriedLoss) {
+            carried = 0;
+            said.swap(carriedSaid);
+        }
+    } else {
+        // Lost, each text and each count the batch held: said by the next write the storage takes.
+        dropped += texts;
+        refusedUnsaid += texts + countsInBatch;
+    }
+    progress.notify_all();
+    if (said) {
+        guard.unlock();
+        said();
+        guard.lock();
     }
 }
 
@@ -198,7 +274,23 @@ bool CLogWriter::Flush(DWORD boundMs)
     Shared& shared = *m_pShared;
     return shared.progress.wait_for(
                    guard, Milliseconds(boundMs), [&shared, target] { return shared.written >= target || shared.ended; })
-            && shared.written >= target;
+            && shared.written >= target && shared.dropped == shared.droppedCounted;
+}
+
+std::string CLogWriter::OpenedPath()
+{
+    const std::lock_guard<std::mutex> guard(m_pShared->lock);
+    return m_pShared->path;
+}
+
+void CLogWriter::CarryLoss(unsigned long long lost, std::function<void()> said)
+{
+    const std::lock_guard<std::mutex> guard(m_pShared->lock);
+    m_pShared->carried = lost;
+    m_pShared->carriedSaid = std::move(said);
+    // Said at once, not with the first message: an empty entry wakes the thread and counts as no message.
+    if (lost) m_pShared->queue.push_back(Shared::Entry {std::string(), 0});
+    m_pShared->wake.notify_one();
 }
 
 unsigned long long CLogWriter::Close(DWORD boundMs)

@@ -16,16 +16,24 @@
 class LogFileOutput {
 public:
     virtual ~LogFileOutput() = default;
-    // Writes the text and hands it to the system at once; may take as long as the storage does.
-    virtual void Write(const std::string& text) = 0;
+    // Writes the text and hands it to the system at once; may take as long as the storage does. False when the storage
+    // refused it (a full disk, a quota, a drive taken away): then none of it is in the file.
+    virtual bool Write(const std::string& text) = 0;
+    // The file written, for its notes; empty for a stand-in.
+    virtual std::string Path() const { return std::string(); }
 };
 
 // Opens the writer's output, first thing on the writer's thread; null when it can't be opened.
 using LogFileOpener = std::function<std::shared_ptr<LogFileOutput>()>;
 
-// The file at the path, opened (created or emptied) with the system's CreateFile and written with WriteFile, each
-// "\n" a carriage return and a line feed.
+// The file at the full path (UTF-8), created or emptied, written with WriteFile, each "\n" a carriage return and a
+// line feed. It is this writer's alone: others may read it while it grows, nobody else may write it. A file another
+// live log writes (its process holds it open) is never emptied: the next free name is taken instead, "NAME-2.EXT" up
+// to "NAME-9.EXT", so that two runs at once (a screensaver run started during the wallpaper's) each keep a whole log.
 LogFileOpener LogFileAt(const std::string& path);
+// The n-th name of a log (1 is the path itself): "C:\Logs\Velmora-2.log".
+std::string NumberedLogPath(const std::string& path, unsigned n);
+constexpr unsigned kLogNamesLimit = 9;
 
 // How much text the queue holds at most. A healthy disk takes a run's whole log at once; past this the file has
 // fallen that far behind, and newer messages are dropped and counted rather than held in memory without end.
@@ -45,12 +53,20 @@ public:
     // Waits at most `boundMs` for the output's open: false when it could not be opened (the thread has ended), true
     // when it is open or its open has not answered yet (what is queued waits for it).
     bool WaitForOpen(DWORD boundMs);
+    // The file the writer opened; empty while its open has not answered, or for a stand-in.
+    std::string OpenedPath();
+    // The count the file's last run lost (its note, LogUnfinishedMark.h): said first in the file, and `said` called
+    // once a write reached the file with it. Before the first text is queued.
+    void CarryLoss(unsigned long long lost, std::function<void()> said);
     // Queues the text and returns at once. Past the queue's limit the text is dropped and counted; the count is
-    // written as a line of its own where the texts went missing, before the next text that reaches the file.
+    // written as a line of its own where the texts went missing, before the next text that reaches the file. A batch
+    // the storage refused is counted the same way, and said by the next write the storage takes (or the close's).
     void Queue(const char* szText);
-    // Waits until everything queued before the call is in the file, at most `boundMs`; true when it is.
+    // Waits until everything queued before the call was written or refused, at most `boundMs`; true when it is in the
+    // file and no lost message is left unsaid there.
     bool Flush(DWORD boundMs);
-    // How many messages the file has not taken yet (dropped ones included).
+    // How many messages the file has not taken yet, and of the lost ones (dropped, or refused by the storage) how
+    // many it has not been told of.
     unsigned long long Unwritten();
     // Ends the thread once the file took what is queued, waiting at most `boundMs`. Returns how many messages the
     // file had not taken then (dropped ones included): 0 when the log is finished. A thread still held by the file

@@ -5,7 +5,6 @@
 CStartupGlobals g_StartupGlobals __attribute__((init_priority(kStartupOrderCore)));
 
 CLogFile& MainLog = g_StartupGlobals.MainLogObject;
-CExternLog& ExternLog = g_StartupGlobals.ExternLogObject;
 
 CStartupGlobals::~CStartupGlobals()
 {

@@ -52,7 +52,6 @@ struct CStartupGlobals {
     // log until the process ends, after main returned and this object was destroyed. After the exit's close the
     // log goes on in memory alone.
     CLogFile& MainLogObject = *new CLogFile;
-    CExternLog& ExternLogObject = *new CExternLog(&MainLogObject);
 
     CFastSqrtTable FastSqrtTable;
 

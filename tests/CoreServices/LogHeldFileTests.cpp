@@ -149,11 +149,10 @@ TEST(HeldLogFile, AProcessWhoseLogFileNeverTakesAWriteEndsWithinTheBoundAndSaysS
     ASSERT_EQ(strPipePath, Pipe.Path());
     CLogFile Log;
     ASSERT_TRUE(Log.OpenFile(Pipe.Path().c_str()));
-    const std::string strFile = Pipe.ReadUntil("in time\r\n");
+    const std::string strFile = Pipe.ReadUntil("its file\r\n");
     EXPECT_TRUE(std::regex_match(strFile,
             std::regex(std::string(HeldTimePrefix)
-                    + "WARNING: this log's last run ended unfinished: 3 log messages did not reach its file in "
-                      "time\r\n")))
+                    + "WARNING: this log's last run ended unfinished: 3 log messages did not reach its file\r\n")))
             << strFile;
     Log.Close();
 }

@@ -33,12 +33,13 @@ public:
     CHeldLogOutput(const CHeldLogOutput&) = delete;
     CHeldLogOutput& operator=(const CHeldLogOutput&) = delete;
 
-    void Write(const std::string& text) override
+    bool Write(const std::string& text) override
     {
         SetEvent(m_hWriting);
         WaitForSingleObject(m_hGate, INFINITE);
         std::lock_guard<std::mutex> Guard(m_Lock);
         m_strText += text;
+        return true;
     }
     // From now on every write goes through.
     void Release() { SetEvent(m_hGate); }
@@ -358,15 +359,6 @@ TEST(CLogFile, UnopenableFileKeepsLoggingInMemory)
     EXPECT_EQ("", Log.GetFileName());
     Log.Write("kept\n");
     EXPECT_EQ("kept\n", Log.GetText());
-}
-
-TEST(ExternLog, ForwardsTextToTheMainLogLiterally)
-{
-    MainLog.SetLineStart(true);
-    ExternLog.ForwardText(nullptr, 0, 0, "extern says 100%s %d\n");
-    const std::string strText = MainLog.GetText();
-    EXPECT_NE(std::string::npos, strText.find(" - extern says 100%s %d\n"));
-    EXPECT_EQ("", ExternLog.GetText());
 }
 
 TEST(LogLines, FailureLinesKeepTheirWording)

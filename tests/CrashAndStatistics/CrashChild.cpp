@@ -6,6 +6,7 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 #include "RegistryDesktop.h"
 #include "ScreensaverAppTestAccess.h"
+#include "Utils/AnsiText.h"
 #include "Utils/CrashStackReserve.h"
 #include "Utils/Log.h"
 #include "Utils/StartupGlobals.h"
@@ -37,6 +38,7 @@ const char kStillCrashThreadChildSwitch[] = "--crash-child-crash-thread-still";
 const char kSpinningCrashThreadChildSwitch[] = "--crash-child-crash-thread-spinning";
 const char kSlowDumpWriterCrashChildSwitch[] = "--crash-child-slow-dump-writer";
 const char kSlowDbgHelpLoadingEvent[] = "VelmoraSlowDbgHelpLoading";
+const char kLogCallCrashChildSwitch[] = "--crash-child-log-call";
 const char kCrashChildAppName[] = "Velmora Crash Test";
 const char kTrayIconOwnerVariable[] = "VELMORA_CRASH_TRAY_OWNER";
 
@@ -238,9 +240,10 @@ int RunCrashChild()
 
 std::string CrashChildLogPath(DWORD processId)
 {
-    char folder[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, folder);
-    return std::string(folder) + "velmora-crash-child-" + std::to_string(processId) + ".log";
+    wchar_t folder[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, folder);
+    return ExactInCodePage(std::wstring(folder) + L"velmora-crash-child-" + std::to_wstring(processId) + L".log",
+            CP_UTF8);
 }
 
 int RunWallpaperCrashChild(WallpaperFailure failure)
@@ -326,4 +329,15 @@ int RunSlowDumpWriterCrashChild()
     SetProcessErrorCallback(nullptr);
     if (!loading || WaitForSingleObject(loading, 30000) != WAIT_OBJECT_0) return kCrashChildNotSetUp;
     Fail();
+}
+
+int RunLogCallCrashChild()
+{
+    OpenMainLogFile(CrashChildLogPath(GetCurrentProcessId()).c_str());
+    SetEnvironmentVariableA("TMP", "C:\\no such folder\\");
+    InstallCrashHandling();
+    // The text's address is no text: the fault comes inside the format, with the log's lock held.
+    const char* const nowhere = reinterpret_cast<const char*>(static_cast<uintptr_t>(16));
+    LogPrintf(&MainLog, "%s\n", nowhere);
+    return 3;
 }

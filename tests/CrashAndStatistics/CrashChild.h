@@ -38,7 +38,8 @@ enum class WallpaperFailure {
     LoaderHeldElsewhereFault,
 };
 int RunWallpaperCrashChild(WallpaperFailure failure);
-// The main log's file of a wallpaper crash child: the temporary folder, named after the child's process id.
+// The main log's file of a wallpaper crash child: the temporary folder, named after the child's process id (UTF-8:
+// the folder may have no ANSI form).
 std::string CrashChildLogPath(DWORD processId);
 extern const char kModuleCrashChildSwitch[];
 // Runs the module's entry in its do-nothing mode (the command line's "/t", before the switch), then throws what
@@ -59,6 +60,10 @@ int RunStuckCrashThreadChild(bool spins);
 extern const char kSlowDumpWriterCrashChildSwitch[];
 extern const char kSlowDbgHelpLoadingEvent[];
 int RunSlowDumpWriterCrashChild();
+// A player that faults inside a log call, the log's lock held: the crash thread's line must not wait for it for good.
+// No dump (its temporary folder does not exist).
+extern const char kLogCallCrashChildSwitch[];
+int RunLogCallCrashChild();
 // What the child returns when the stand-in DbgHelp never started.
 constexpr int kCrashChildNotSetUp = 4;
 // What a restarted copy does: adds a line to the marker file and ends.

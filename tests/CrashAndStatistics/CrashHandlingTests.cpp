@@ -6,6 +6,7 @@
 #include "CrashChild.h"
 #include "RegistryDesktop.h"
 
+#include "Utils/AnsiText.h"
 #include "Utils/CrashFilters.h"
 #include "D3DApplication/Crash/CrashRule.h"
 #include "D3DApplication/ScreensaverAppInclude/CommandLineSwitches.h"
@@ -42,28 +43,34 @@ struct ChildRun {
     DWORD id = 0;      // the child's process id
 };
 
-// The dumps a process wrote: each has its own name, starting with the process id.
+// The dumps a process wrote: each has its own name, starting with the process id. UTF-8, as the programs name them:
+// the temporary folder may have no ANSI form.
 std::vector<std::string> DumpsOf(DWORD processId)
 {
-    char folder[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, folder);
-    const std::string pattern = std::string(folder) + "minidump-" + std::to_string(processId) + "-*.dmp";
+    wchar_t folder[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, folder);
+    const std::wstring pattern = std::wstring(folder) + L"minidump-" + std::to_wstring(processId) + L"-*.dmp";
     std::vector<std::string> dumps;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return dumps;
     do {
-        dumps.push_back(std::string(folder) + found.cFileName);
-    } while (FindNextFileA(search, &found));
+        dumps.push_back(ExactInCodePage(std::wstring(folder) + found.cFileName, CP_UTF8));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return dumps;
+}
+
+std::FILE* OpenForReading(const std::string& path)
+{
+    return _wfopen(WideFromUtf8(path).c_str(), L"rb");
 }
 
 // The code of the failure a dump was written for; 0 when it names none.
 DWORD DumpedExceptionCode(const std::string& path)
 {
     std::string bytes;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* file = OpenForReading(path)) {
         char chunk[65536];
         for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) bytes.append(chunk, n);
         std::fclose(file);
@@ -88,7 +95,7 @@ DWORD DumpedExceptionCode(const std::string& path)
 
 void DeleteDumpsOf(const ChildRun& run)
 {
-    for (const std::string& dump : DumpsOf(run.id)) DeleteFileA(dump.c_str());
+    for (const std::string& dump : DumpsOf(run.id)) DeleteFileW(WideFromUtf8(dump).c_str());
 }
 
 // The dump the restarted copy was told to report: the first restart's command line names it.
@@ -113,8 +120,8 @@ ChildRun RunCrashChildProcess(const char* childSwitch = kCrashChildSwitch, DWORD
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     const HANDLE job = CreateJobObjectA(nullptr, nullptr);
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                &startup, &process))
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                &process))
         return run;
     run.id = process.dwProcessId;
     const bool inJob = job && AssignProcessToJobObject(job, process.hProcess);
@@ -196,7 +203,7 @@ struct IconOwnerWindow {
 std::string ReadWholeFile(const std::string& path)
 {
     std::string text;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* file = OpenForReading(path)) {
         for (int c; (c = std::fgetc(file)) != EOF;) text += char(c);
         std::fclose(file);
     }
@@ -411,24 +418,57 @@ TEST_F(CrashRestart, ACrashThreadThatNeverGetsDoneIsEndedWithTheCrashCode)
 
 // The loader's lock, which the dump writer needs, held by the writer's own set-up thread while it loads a slow DbgHelp
 // (past the crash thread's 2-s look at the lock): that thread is never stopped (the writer would never be ready), it
-// is waited for, and the dump is written.
+// is waited for, and the dump is written; also for a user whose profile, and so the temporary folder, has a name with
+// no ANSI form (a Greek, Cyrillic or Chinese name on a Western code page).
 TEST_F(CrashRestart, TheDumpWritersSetUpHoldingTheLoadersLockIsWaitedForAndTheDumpWritten)
 {
     const ProgramBesideSlowDbgHelp copy;
     ASSERT_TRUE(copy.ready) << "the program and the stand-in DbgHelp could not be placed in " << copy.folder.Path();
-    SetEnvironmentVariableA("VELMORA_SLOW_DBGHELP_MS", "5000");
-    const ChildRun run = RunCrashChildProcess(kSlowDumpWriterCrashChildSwitch, kUndumpedRunLimitMs, copy.program);
-    SetEnvironmentVariableA("VELMORA_SLOW_DBGHELP_MS", nullptr);
-    EXPECT_EQ(int(EXCEPTION_ACCESS_VIOLATION), run.exitCode)
-            << "-1: still running after " << kUndumpedRunLimitMs / 1000 << " s; " << kCrashChildNotSetUp
-            << ": the stand-in DbgHelp never started";
+    const std::wstring profile = L"C:\\users\\Zo\u00eb\U0001D518";
+    const std::wstring profileTemp = profile + L"\\Temp\\";
+    CreateDirectoryW(profile.c_str(), nullptr);
+    CreateDirectoryW(profileTemp.c_str(), nullptr);
+    wchar_t usualFolder[MAX_PATH + 1] = {};
+    GetEnvironmentVariableW(L"TMP", usualFolder, MAX_PATH + 1);
+    const std::wstring usual = usualFolder;
+    for (const std::wstring& temporary : {usual, profileTemp}) {
+        SCOPED_TRACE(ExactInCodePage(temporary, CP_UTF8));
+        SetEnvironmentVariableW(L"TMP", temporary.c_str());
+        SetEnvironmentVariableA("VELMORA_SLOW_DBGHELP_MS", "5000");
+        const ChildRun run = RunCrashChildProcess(kSlowDumpWriterCrashChildSwitch, kUndumpedRunLimitMs, copy.program);
+        SetEnvironmentVariableA("VELMORA_SLOW_DBGHELP_MS", nullptr);
+        EXPECT_EQ(int(EXCEPTION_ACCESS_VIOLATION), run.exitCode)
+                << "-1: still running after " << kUndumpedRunLimitMs / 1000 << " s; " << kCrashChildNotSetUp
+                << ": the stand-in DbgHelp never started";
+        const std::string log = CrashChildLogPath(run.id);
+        const std::string text = ReadWholeFile(log);
+        const std::vector<std::string> dumps = DumpsOf(run.id);
+        const bool reportable = dumps.size() == 1 && IsMinidumpPath(dumps[0]);
+        DeleteFileW(WideFromUtf8(log).c_str());
+        DeleteDumpsOf(run);
+        SetEnvironmentVariableW(L"TMP", usual.c_str());
+        ASSERT_EQ(1u, dumps.size()) << "no minidump; the log:\n" << text;
+        EXPECT_TRUE(reportable) << "the report would not take it";
+        ExpectCrashLine(text, EXCEPTION_ACCESS_VIOLATION, dumps[0]);
+    }
+    RemoveDirectoryW(profileTemp.c_str());
+    RemoveDirectoryW(profile.c_str());
+}
+
+// A fault inside a log call leaves the log's lock to a thread that never runs again: the crash's line is written
+// past it within its bound, and says so, and the crash goes on to its report (the restart ends the child with 1)
+// rather than waiting out the hand-off's limit (which ends it with the fault's code).
+TEST_F(CrashRestart, AFaultInsideALogCallStillLeavesTheCrashsLine)
+{
+    const ChildRun run = RunCrashChildProcess(kLogCallCrashChildSwitch, kUndumpedRunLimitMs);
     const std::string log = CrashChildLogPath(run.id);
     const std::string text = ReadWholeFile(log);
-    const std::vector<std::string> dumps = DumpsOf(run.id);
-    DeleteFileA(log.c_str());
+    DeleteFileW(WideFromUtf8(log).c_str());
     DeleteDumpsOf(run);
-    ASSERT_EQ(1u, dumps.size()) << "no minidump; the log:\n" << text;
-    ExpectCrashLine(text, EXCEPTION_ACCESS_VIOLATION, dumps[0]);
+    EXPECT_EQ(1, run.exitCode) << "-1: still running after " << kUndumpedRunLimitMs / 1000
+                               << " s; 0xC0000005: ended by the hand-off's limit";
+    EXPECT_NE(std::string::npos, text.find("FAILED: exception 0xC0000005 at 0x")) << text;
+    EXPECT_NE(std::string::npos, text.find("(past the log's lock, which a stopped thread holds)\r\n")) << text;
 }
 
 // The module has no report: a failure leaves its dump and the log, whose line names the failure and the dump, in the

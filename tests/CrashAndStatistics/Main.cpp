@@ -33,6 +33,7 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], kStillCrashThreadChildSwitch) == 0) return RunStuckCrashThreadChild(false);
         if (std::strcmp(argv[i], kSpinningCrashThreadChildSwitch) == 0) return RunStuckCrashThreadChild(true);
         if (std::strcmp(argv[i], kSlowDumpWriterCrashChildSwitch) == 0) return RunSlowDumpWriterCrashChild();
+        if (std::strcmp(argv[i], kLogCallCrashChildSwitch) == 0) return RunLogCallCrashChild();
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

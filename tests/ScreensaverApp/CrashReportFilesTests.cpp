@@ -1,6 +1,7 @@
 // What the restarted player sends after a crash: the crashed run's log where
-// the placement rule put it, and the minidump its command line names only when
-// that is a fresh crash dump of ours.
+// the placement rule put it (under the rule's second name when the restart
+// names that), and the minidump its command line names only when that is a
+// fresh crash dump of ours.
 #include "ScreensaverTestApp.h"
 
 #include "Utils/CrashFilters.h"
@@ -46,6 +47,7 @@ TEST(CrashReportFiles, TheLogByThePlacementRuleAndOnlyAFreshDump)
     CScreensaverTestApp app;
     CScreensaverAppTestAccess::ProductName(app) = "Velmora Crash Files";
     const std::string log = folder.File("Velmora Crash Files.log");
+    const std::string second = folder.File("Velmora Crash Files-2.log");
     char temporary[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temporary);
     const std::string dump = std::string(temporary) + "minidump-1-2.dmp";
@@ -71,6 +73,9 @@ TEST(CrashReportFiles, TheLogByThePlacementRuleAndOnlyAFreshDump)
             // The reporter mails what it attaches: a fresh file that is not a dump of ours is never sent.
             {"another file named", nullptr, 0, {log}, "/SHOWEXCEPTION \"" + secret + "\""},
             {"a dump's name in another folder", nullptr, 0, {log}, "/SHOWEXCEPTION \"" + elsewhere + "\""},
+            // Beside another run the crashed one logged under the rule's second name, which its restart names.
+            {"the run's log under a second name", nullptr, 0, {second, dump}, restart + " /LOG \"" + second + "\""},
+            {"a log named outside the rule", nullptr, -1, {log}, "/SHOWEXCEPTION /LOG \"" + secret + "\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

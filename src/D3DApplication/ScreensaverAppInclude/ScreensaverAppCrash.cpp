@@ -3,6 +3,7 @@
 // run, and the check for a start by the shell at log-on.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
+#include "Utils/AnsiText.h"
 #include "Utils/CrashFilters.h"
 #include "D3DApplication/Crash/CrashReport.h"
 #include "D3DApplication/Crash/CrashRule.h"
@@ -70,8 +71,17 @@ void CScreensaverApp::SendPendingCrashReport(const std::vector<std::string>& fil
 std::vector<std::string> CScreensaverApp::PendingCrashReportFiles(const std::string& commandLine) const
 {
     std::vector<std::string> files;
-    // The log where the crashed run wrote it, by the same placement rule.
-    const std::string log = MainLogFilePathFromRegistry(HKEY_LOCAL_MACHINE, kMakerKey, m_strProductName);
+    // The log where the crashed run wrote it, by the same placement rule: the name it took there when its command
+    // line names one of the rule's (another run held the first), never some other file.
+    std::string log = MainLogFilePathFromRegistry(HKEY_LOCAL_MACHINE, kMakerKey, m_strProductName);
+    const std::wstring named = WideFromUtf8(CommandLineSwitchArgument(commandLine, "/LOG"));
+    for (unsigned n = 2; !log.empty() && !named.empty() && n <= kLogNamesLimit; ++n) {
+        const std::wstring numbered = WideFromUtf8(NumberedLogPath(log, n));
+        if (CompareStringOrdinal(named.c_str(), -1, numbered.c_str(), -1, TRUE) == CSTR_EQUAL) {
+            log = NumberedLogPath(log, n);
+            break;
+        }
+    }
     if (!log.empty()) files.push_back(log);
     // Only the dump the crashed run named, never some other file a command line names.
     const std::string dump = CommandLineSwitchArgument(commandLine, "/SHOWEXCEPTION");
@@ -98,8 +108,9 @@ void CScreensaverApp::OnUnhandledException()
     if (program.empty()) EndCrashedProcess();
     std::string commandLine = "\"" + program + "\" /SHOWEXCEPTION";
     if (!dump.empty()) commandLine += " \"" + dump + "\"";
-
+    // Named: beside another run this one's log has a second name (Velmora-2.log).
     const std::string logFile = MainLog.GetFileName();
+    if (!logFile.empty()) commandLine += " /LOG \"" + logFile + "\"";
     MainLog.Close(); // the new process reads the whole log
 
     STARTUPINFOA startup = {};
