@@ -20,11 +20,11 @@ set(allowed
   "src/Utils/OurThread.cpp|RunWork"
   # The crash handling's lock probe: a stack of 64 KB reserved, not committed (it only takes the heap's lock when
   # the crash thread asks), a size StartOurThread does not take.
-  "src/Utils/CrashFilters.cpp|LockProbeThread"
+  "src/Utils/CrashHandOff.cpp|LockProbeThread"
   # The crash thread: a fault on it has no other thread to be handed to, so the reservation would serve nothing.
-  "src/Utils/CrashFilters.cpp|CrashThread"
+  "src/Utils/CrashHandOff.cpp|CrashThread"
   # The dump writer's set-up: it loads DbgHelp and nothing else, and the crash thread waits for it within a bound.
-  "src/Utils/CrashFilters.cpp|DumpWriterSetUpThread")
+  "src/Utils/CrashHandOff.cpp|DumpWriterSetUpThread")
 
 set(starts "CreateThread|_beginthreadex|_beginthread|QueueUserWorkItem|TrySubmitThreadpoolCallback|CreateThreadpoolWork")
 set(start_call "(^|[^A-Za-z0-9_])(${starts})[ \t\r\n]*\\([^;{]*")
