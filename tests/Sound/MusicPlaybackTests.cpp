@@ -45,10 +45,11 @@ TEST_F(SoundDeviceTest, ALowRateTrackPlaysToItsEndAndTheNextStarts)
     CMusicPlayer player(noBass.Path());
     ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
+    ASSERT_TRUE(TestSupport::AudioSink::WaitUntilReady(10000)) << "waited for the sound card's file sink";
+    const size_t began = TestSupport::AudioSink::Size();
     player.Play(false, false);
     ASSERT_EQ(0, player.GetPlayingTrack());
     ASSERT_TRUE(player.GetTrack(0)->IsPlaying());
-    const DWORD began = GetTickCount();
     ASSERT_TRUE(WaitUntil(
             [&] {
                 player.Update();
@@ -56,7 +57,10 @@ TEST_F(SoundDeviceTest, ALowRateTrackPlaysToItsEndAndTheNextStarts)
             },
             8000))
             << "the 11,025 Hz mono track ends and the list moves on";
-    EXPECT_GE(GetTickCount() - began, 1400u) << "after its second and a half";
+    // Measured at the sound card, which takes sound faster than real time.
+    EXPECT_GE(static_cast<double>(TestSupport::AudioSink::Size() - began) / TestSupport::AudioSink::Format().nAvgBytesPerSec,
+            1.4)
+            << "seconds the sound card took before the list moved on: the track lasts a second and a half";
     EXPECT_FALSE(player.GetTrack(0)->HasBackEnd()) << "the ended track let go of its stream";
     EXPECT_TRUE(player.GetTrack(1)->IsPlaying());
     const size_t start = TestSupport::AudioSink::Size();
