@@ -68,7 +68,6 @@ DirectSoundStream::WatchdogHook DirectSoundStream::SetWatchdogHook(WatchdogHook 
 
 bool DirectSoundStream::Create(const WAVEFORMATEX& format)
 {
-    if (const MakingHook hook = g_MakingHook.load()) hook();
     // The device is read and the buffer made under the device lock: a song's opening thread makes its ring while the
     // main thread may rest, wake or release the device.
     const std::lock_guard<std::recursive_mutex> device(SoundDeviceLock());
@@ -81,6 +80,7 @@ bool DirectSoundStream::Create(const WAVEFORMATEX& format)
     m_Desc.lpwfxFormat = &m_Format;
     m_Desc.guid3DAlgorithm = GUID_NULL;
     IDirectSound8* pDirectSound = GetDirectSound();
+    if (const MakingHook hook = g_MakingHook.load()) hook();
     if (!pDirectSound && IsDirectSoundResting()) {
         // Made on waking with the rested rings, empty and stopped; its size is known now for the producer's chunks.
         m_Caps = DSBCAPS();

@@ -51,8 +51,9 @@ public:
     static void ReleaseAllBuffers();
     static void RecreateAllBuffers(IDirectSound8* pDirectSound);
 
-    // Called on the making thread just before a ring's buffer is made, outside every lock: a test holds a song's
-    // opening there while it rests or wakes the device. nullptr for none; returns the one before.
+    // Called on the making thread inside the device lock, after the device was read and before the ring's buffer is
+    // made on it: a test holds a song's opening there while another thread rests, wakes or releases the device (and
+    // waits for the lock). nullptr for none; returns the one before.
     using MakingHook = void (*)();
     static MakingHook SetMakingHook(MakingHook hook);
     // Called on every ring's watchdog thread before each look, outside every lock: a test holds a watchdog there to
