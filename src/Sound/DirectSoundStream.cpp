@@ -79,9 +79,10 @@ bool DirectSoundStream::Create(const WAVEFORMATEX& format)
     m_Desc.dwBufferBytes = 3 * format.nAvgBytesPerSec;
     m_Desc.lpwfxFormat = &m_Format;
     m_Desc.guid3DAlgorithm = GUID_NULL;
-    IDirectSound8* pDirectSound = GetDirectSound();
+    const bool open = GetDirectSound() != nullptr;
+    const bool resting = IsDirectSoundResting();
     if (const MakingHook hook = g_MakingHook.load()) hook();
-    if (!pDirectSound && IsDirectSoundResting()) {
+    if (!open && resting) {
         // Made on waking with the rested rings, empty and stopped; its size is known now for the producer's chunks.
         m_Caps = DSBCAPS();
         m_Caps.dwSize = sizeof(m_Caps);
@@ -91,7 +92,7 @@ bool DirectSoundStream::Create(const WAVEFORMATEX& format)
         m_nState = 1;
         return true;
     }
-    if (!pDirectSound || !MakeBufferLocked(pDirectSound)) {
+    if (!open || !MakeBufferLocked()) {
         m_Desc.lpwfxFormat = nullptr;
         return false;
     }
@@ -99,16 +100,13 @@ bool DirectSoundStream::Create(const WAVEFORMATEX& format)
     return true;
 }
 
-bool DirectSoundStream::MakeBufferLocked(IDirectSound8* pDirectSound)
+bool DirectSoundStream::MakeBufferLocked()
 {
-    HRESULT hr = pDirectSound->CreateSoundBuffer(&m_Desc, &m_pSoundBuffer, nullptr);
+    HRESULT hr = CreateSoundDeviceBuffer(m_Desc, &m_pSoundBuffer, &m_pDevice);
     if (FAILED(hr)) {
         LogFailure("pDirectSound->CreateSoundBuffer", hr);
-        m_pSoundBuffer = nullptr;
         return false;
     }
-    m_pDevice = pDirectSound;
-    m_pDevice->AddRef();
     m_Caps = DSBCAPS();
     m_Caps.dwSize = sizeof(m_Caps);
     hr = m_pSoundBuffer->GetCaps(&m_Caps);
@@ -424,11 +422,11 @@ void DirectSoundStream::ReleaseBuffer()
     DropBufferLocked();
 }
 
-bool DirectSoundStream::RecreateBuffer(IDirectSound8* pDirectSound)
+bool DirectSoundStream::RecreateBuffer()
 {
     CCriticalSectionLock guard(m_Lock);
     if (!m_Rested.bReleased) return true;
-    if (!pDirectSound || !MakeBufferLocked(pDirectSound)) return false;
+    if (!MakeBufferLocked()) return false;
     const Rested rested = std::move(m_Rested);
     m_Rested = Rested();
     void* bytes = nullptr;
@@ -460,10 +458,10 @@ void DirectSoundStream::ReleaseAllBuffers()
     for (DirectSoundStream* ring : Rings()) ring->ReleaseBuffer();
 }
 
-void DirectSoundStream::RecreateAllBuffers(IDirectSound8* pDirectSound)
+void DirectSoundStream::RecreateAllBuffers()
 {
     const std::lock_guard<std::mutex> hold(RingsLock());
-    for (DirectSoundStream* ring : Rings()) ring->RecreateBuffer(pDirectSound);
+    for (DirectSoundStream* ring : Rings()) ring->RecreateBuffer();
 }
 
 bool DirectSoundStream::WasDrained()

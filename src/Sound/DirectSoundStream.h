@@ -47,9 +47,9 @@ public:
     // Gives the ring's buffer back before the device rests, keeping what it holds, where it plays and its volume;
     // RecreateBuffer makes it again on the woken device, as it was. The statics do it for every ring.
     void ReleaseBuffer();
-    bool RecreateBuffer(IDirectSound8* pDirectSound);
+    bool RecreateBuffer();
     static void ReleaseAllBuffers();
-    static void RecreateAllBuffers(IDirectSound8* pDirectSound);
+    static void RecreateAllBuffers();
 
     // Called on the making thread inside the device lock, after the device was read and before the ring's buffer is
     // made on it: a test holds a song's opening there while another thread rests, wakes or releases the device (and
@@ -76,7 +76,7 @@ private:
     // Zeroes the free part of the ring that is not silent yet.
     void SilenceFreeLocked();
     // Makes the buffer m_Desc describes on the device and reads its caps; the device is held while the buffer lives.
-    bool MakeBufferLocked(IDirectSound8* pDirectSound);
+    bool MakeBufferLocked();
     // Gives the buffer back, then the device it held.
     void DropBufferLocked();
 
