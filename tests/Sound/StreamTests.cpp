@@ -135,6 +135,7 @@ void SoundDeviceTest::ExpectPausedTrackGoesOnWhereItStopped(bool rests)
     const size_t second = format.nAvgBytesPerSec;
     ASSERT_TRUE(AudioSink::WaitForSize(start + second * 3 / 2, 10000));
     EXPECT_GT(stream.GetPosition(), 3.0f) << "the decoder is well ahead of what is heard";
+    ASSERT_EQ(COggStream::kPlaying, stream.GetState()) << "the track is still being decoded when it is paused";
     ASSERT_TRUE(stream.Pause());
     ASSERT_TRUE(AudioSink::WaitForSize(AudioSink::Size() + second, 10000)) << "the sound card goes on, silent";
     // The sink is a file that ALSA writes anew each time a device opens it: with the device rested, what was heard
@@ -169,8 +170,8 @@ void SoundDeviceTest::ExpectPausedTrackGoesOnWhereItStopped(bool rests)
             ended = true;
         }
     }
-    ASSERT_TRUE(pauseSeen);
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(pauseSeen) << "no tone after half a second of silence; " << sounding / 100.0 << " s of tone before";
+    ASSERT_TRUE(ended) << "no silence after the track; " << sounding / 100.0 << " s of tone";
     const double skipped = 6.0 - sounding / 100.0;
     EXPECT_LE(skipped, 0.05) << "seconds of the track never heard";
     EXPECT_GE(skipped, -0.1) << "seconds of the track heard twice";
