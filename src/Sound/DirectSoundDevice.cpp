@@ -4,11 +4,12 @@
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
 
+namespace {
+// The device and what hangs on it, changed only under the device lock; others make buffers on it through
+// CreateSoundDeviceBuffer, which holds the lock, and never see the pointers (a ring is made off the main thread).
 IDirectSound8* g_pDS = nullptr;
 IDirectSoundBuffer* g_pDSBPrimary = nullptr;
 IDirectSound3DListener* g_pDSListener = nullptr;
-
-namespace {
 DS3DLISTENER g_ListenerParams = {};
 DSCAPS g_DeviceCaps = {};
 LONG g_nSavedPrimaryVolume = 0;
@@ -207,12 +208,52 @@ HRESULT WakeDirectSound()
 
 bool IsDirectSoundResting()
 {
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
     return g_bResting;
 }
 
 IDirectSound8* GetDirectSound()
 {
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
     return g_pDS;
+}
+
+HRESULT CreateSoundDeviceBuffer(const DSBUFFERDESC& desc, IDirectSoundBuffer** buffer, IDirectSound8** device)
+{
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
+    *buffer = nullptr;
+    if (device) *device = nullptr;
+    if (!g_pDS) return DSERR_UNINITIALIZED;
+    const HRESULT hr = g_pDS->CreateSoundBuffer(&desc, buffer, nullptr);
+    if (FAILED(hr)) {
+        *buffer = nullptr;
+        return hr;
+    }
+    if (device) {
+        *device = g_pDS;
+        g_pDS->AddRef();
+    }
+    return hr;
+}
+
+bool HasSoundListener()
+{
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
+    return g_pDSListener != nullptr;
+}
+
+IDirectSoundBuffer* HoldPrimaryBuffer()
+{
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
+    if (g_pDSBPrimary) g_pDSBPrimary->AddRef();
+    return g_pDSBPrimary;
+}
+
+IDirectSound3DListener* HoldSoundListener()
+{
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
+    if (g_pDSListener) g_pDSListener->AddRef();
+    return g_pDSListener;
 }
 
 HRESULT SetDistanceFactor(float factor)

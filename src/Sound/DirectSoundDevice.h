@@ -1,7 +1,7 @@
 // The process-wide DirectSound layer: the DirectSound 8 device on the default
 // output, the 44.1 kHz 16-bit stereo primary buffer, its 3D listener and the
 // listener parameters kept in memory. Main thread only, but for the device lock:
-// a song's ring is made on its opening's thread, under it.
+// a song's ring is made on its opening's thread, through CreateSoundDeviceBuffer.
 #pragma once
 
 #include <windows.h>
@@ -11,10 +11,6 @@
 #include <mutex>
 #include <string>
 
-extern IDirectSound8* g_pDS;
-extern IDirectSoundBuffer* g_pDSBPrimary;
-extern IDirectSound3DListener* g_pDSListener;
-
 // The primary buffer's format: 44.1 kHz, 16-bit, stereo.
 WAVEFORMATEX PrimaryBufferFormat();
 // Starts the device for the window; 0 on success, else the first failing result.
@@ -23,7 +19,19 @@ HRESULT InitDirectSound(HWND hWnd);
 // Gives a muted primary buffer its volume back, releases primary buffer,
 // listener and device (logging each) and uninitialises COM.
 void ReleaseDirectSound();
+// The device as it is now (null before a start, after the release and while resting): for asking whether there is
+// one. Buffers are made through CreateSoundDeviceBuffer, never on this pointer, which a rest may release at once.
 IDirectSound8* GetDirectSound();
+// Makes a buffer on the device under the device lock, on any thread; with device, also gives the device with a
+// reference the caller releases after the buffer (a buffer must not outlive its device). DSERR_UNINITIALIZED without
+// a device; otherwise what the device's CreateSoundBuffer returned (DS_NO_VIRTUALIZATION is a success).
+HRESULT CreateSoundDeviceBuffer(const DSBUFFERDESC& desc, IDirectSoundBuffer** buffer, IDirectSound8** device = nullptr);
+// Whether the device was started as far as its 3D listener.
+bool HasSoundListener();
+// The primary buffer and the listener with a reference the caller releases (null without them): for reading what
+// the device holds, even past its release.
+IDirectSoundBuffer* HoldPrimaryBuffer();
+IDirectSound3DListener* HoldSoundListener();
 // Held by every change of the device's life (start, rest, wake, release) and by whoever makes a buffer on it off the
 // main thread, which reads the device only under it: a buffer is made on the device as it is, never on one being
 // released. A rest or a wake holds it throughout (SoundDeviceRest), so that a ring made meanwhile is either given back

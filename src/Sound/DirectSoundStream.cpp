@@ -28,6 +28,7 @@ std::mutex& RingsLock()
     return lock;
 }
 std::atomic<DirectSoundStream::MakingHook> g_MakingHook {nullptr};
+std::atomic<DirectSoundStream::WatchdogHook> g_WatchdogHook {nullptr};
 } // namespace
 
 DirectSoundStream::DirectSoundStream()
@@ -60,9 +61,13 @@ DirectSoundStream::MakingHook DirectSoundStream::SetMakingHook(MakingHook hook)
     return g_MakingHook.exchange(hook);
 }
 
+DirectSoundStream::WatchdogHook DirectSoundStream::SetWatchdogHook(WatchdogHook hook)
+{
+    return g_WatchdogHook.exchange(hook);
+}
+
 bool DirectSoundStream::Create(const WAVEFORMATEX& format)
 {
-    if (const MakingHook hook = g_MakingHook.load()) hook();
     // The device is read and the buffer made under the device lock: a song's opening thread makes its ring while the
     // main thread may rest, wake or release the device.
     const std::lock_guard<std::recursive_mutex> device(SoundDeviceLock());
@@ -74,8 +79,10 @@ bool DirectSoundStream::Create(const WAVEFORMATEX& format)
     m_Desc.dwBufferBytes = 3 * format.nAvgBytesPerSec;
     m_Desc.lpwfxFormat = &m_Format;
     m_Desc.guid3DAlgorithm = GUID_NULL;
-    IDirectSound8* pDirectSound = GetDirectSound();
-    if (!pDirectSound && IsDirectSoundResting()) {
+    const bool open = GetDirectSound() != nullptr;
+    const bool resting = IsDirectSoundResting();
+    if (const MakingHook hook = g_MakingHook.load()) hook();
+    if (!open && resting) {
         // Made on waking with the rested rings, empty and stopped; its size is known now for the producer's chunks.
         m_Caps = DSBCAPS();
         m_Caps.dwSize = sizeof(m_Caps);
@@ -85,7 +92,7 @@ bool DirectSoundStream::Create(const WAVEFORMATEX& format)
         m_nState = 1;
         return true;
     }
-    if (!pDirectSound || !MakeBufferLocked(pDirectSound)) {
+    if (!open || !MakeBufferLocked()) {
         m_Desc.lpwfxFormat = nullptr;
         return false;
     }
@@ -93,16 +100,13 @@ bool DirectSoundStream::Create(const WAVEFORMATEX& format)
     return true;
 }
 
-bool DirectSoundStream::MakeBufferLocked(IDirectSound8* pDirectSound)
+bool DirectSoundStream::MakeBufferLocked()
 {
-    HRESULT hr = pDirectSound->CreateSoundBuffer(&m_Desc, &m_pSoundBuffer, nullptr);
+    HRESULT hr = CreateSoundDeviceBuffer(m_Desc, &m_pSoundBuffer, &m_pDevice);
     if (FAILED(hr)) {
         LogFailure("pDirectSound->CreateSoundBuffer", hr);
-        m_pSoundBuffer = nullptr;
         return false;
     }
-    m_pDevice = pDirectSound;
-    m_pDevice->AddRef();
     m_Caps = DSBCAPS();
     m_Caps.dwSize = sizeof(m_Caps);
     hr = m_pSoundBuffer->GetCaps(&m_Caps);
@@ -122,18 +126,64 @@ void DirectSoundStream::DropBufferLocked()
     m_pDevice = nullptr;
 }
 
-DWORD DirectSoundStream::AvailableLocked()
+bool DirectSoundStream::CountPlayedLocked()
 {
-    if (!m_pSoundBuffer) return 0;
-    DWORD play = 0;
-    const HRESULT hr = m_pSoundBuffer->GetCurrentPosition(&play, nullptr);
+    if (!m_pSoundBuffer || m_Caps.dwBufferBytes == 0) return false;
+    DWORD cursor = 0;
+    const HRESULT hr = m_pSoundBuffer->GetCurrentPosition(&cursor, nullptr);
     if (FAILED(hr)) {
         LogFailure("m_pSoundBuffer->GetCurrentPosition", hr);
-        return 0;
+        return false;
     }
-    if (play < m_dwWriteOffset) return m_Caps.dwBufferBytes + play - m_dwWriteOffset;
-    if (play > m_dwWriteOffset) return play - m_dwWriteOffset;
-    return m_Caps.dwBufferBytes;
+    // The cursor only moves forward round the ring: a smaller reading than the last one wrapped. The producer and the
+    // watchdog read it many times a lap, so no lap goes by unseen.
+    const DWORD size = m_Caps.dwBufferBytes;
+    m_ullBytesPlayed += (cursor % size + size - m_dwLastCursor) % size;
+    m_dwLastCursor = cursor % size;
+    return true;
+}
+
+DWORD DirectSoundStream::UnplayedLocked() const
+{
+    if (m_ullBytesWritten <= m_ullBytesPlayed) return 0;
+    return static_cast<DWORD>(std::min<unsigned long long>(m_ullBytesWritten - m_ullBytesPlayed, m_Caps.dwBufferBytes));
+}
+
+bool DirectSoundStream::IsDrainedLocked() const
+{
+    return m_nState == 2 && m_ullBytesPlayed >= m_ullBytesWritten;
+}
+
+void DirectSoundStream::SilenceFreeLocked()
+{
+    // What lies behind the last sound is silence: a ring that plays past its end, before the watchdog stops it
+    // (a sink faster than real time, a watchdog that did not get to run), hears nothing rather than its last lap.
+    const DWORD size = m_Caps.dwBufferBytes;
+    const DWORD free = size - UnplayedLocked();
+    if (!m_pSoundBuffer || m_dwSilentBytes >= free) return;
+    void* first = nullptr;
+    void* second = nullptr;
+    DWORD firstBytes = 0, secondBytes = 0;
+    const DWORD from = (m_dwWriteOffset + m_dwSilentBytes) % size;
+    const HRESULT hr
+            = m_pSoundBuffer->Lock(from, free - m_dwSilentBytes, &first, &firstBytes, &second, &secondBytes, 0);
+    if (FAILED(hr)) {
+        LogFailure("m_pSoundBuffer->Lock", hr);
+        return;
+    }
+    std::memset(first, 0, firstBytes);
+    if (second) std::memset(second, 0, secondBytes);
+    m_pSoundBuffer->Unlock(first, firstBytes, second, secondBytes);
+    m_dwSilentBytes = free;
+}
+
+DWORD DirectSoundStream::AvailableLocked()
+{
+    if (!CountPlayedLocked()) return 0;
+    // Played past its end: nothing more goes in until the watchdog has stopped and rewound it (written at the old
+    // end, it would wait behind the cursor for a whole lap).
+    if (IsDrainedLocked()) return 0;
+    return m_Caps.dwBufferBytes - UnplayedLocked();
 }
 
 DWORD DirectSoundStream::GetAvailableSize()
@@ -173,6 +223,8 @@ bool DirectSoundStream::AddSoundData(const BYTE* pData, DWORD dwSize)
     }
     m_ullBytesWritten += dwSize;
     m_dwWriteOffset = (m_dwWriteOffset + dwSize) % m_Caps.dwBufferBytes;
+    m_dwSilentBytes = m_dwSilentBytes > dwSize ? m_dwSilentBytes - dwSize : 0;
+    SilenceFreeLocked();
     return true;
 }
 
@@ -218,8 +270,6 @@ bool DirectSoundStream::Play()
             return false;
         }
         m_bDrained = false;
-        m_dwLastTick = timeGetTime();
-        m_ullElapsedMs = 0;
         m_nState = 2;
     }
     Resume();
@@ -239,9 +289,12 @@ bool DirectSoundStream::StopLocked()
         LogFailure("m_pSoundBuffer->SetCurrentPosition", hr);
         return false;
     }
+    // What the ring holds is forgotten, but not gone: none of it counts as silence.
     m_dwWriteOffset = 0;
+    m_dwLastCursor = 0;
+    m_dwSilentBytes = 0;
     m_ullBytesWritten = 0;
-    m_ullElapsedMs = 0;
+    m_ullBytesPlayed = 0;
     m_nState = 1;
     return true;
 }
@@ -261,8 +314,7 @@ bool DirectSoundStream::PausePlayback()
         LogFailure("m_pSoundBuffer->Stop", hr);
         return false;
     }
-    // The play time up to now counts; the paused span will not.
-    ElapsedLocked();
+    CountPlayedLocked();
     m_nState = 3;
     return true;
 }
@@ -277,7 +329,6 @@ bool DirectSoundStream::ResumePlayback()
             LogFailure("m_pSoundBuffer->Play", hr);
             return false;
         }
-        m_dwLastTick = timeGetTime();
         m_nState = 2;
     }
     Resume();
@@ -344,7 +395,7 @@ bool DirectSoundStream::NeedsRestart()
 void DirectSoundStream::PretendPlayed(unsigned long long milliseconds, unsigned long long bytesWritten)
 {
     CCriticalSectionLock guard(m_Lock);
-    m_ullElapsedMs += milliseconds;
+    m_ullBytesPlayed += m_Format.nAvgBytesPerSec * milliseconds / 1000;
     m_ullBytesWritten += bytesWritten;
 }
 
@@ -352,14 +403,12 @@ void DirectSoundStream::ReleaseBuffer()
 {
     CCriticalSectionLock guard(m_Lock);
     if (!m_pSoundBuffer) return;
-    // A ring that plays stops here and goes on from here: the rest's span is no play time.
-    if (m_nState == 2) {
-        m_pSoundBuffer->Stop();
-        ElapsedLocked();
-    }
+    // A ring that plays stops here and goes on from here.
+    if (m_nState == 2) m_pSoundBuffer->Stop();
+    CountPlayedLocked();
     m_Rested = Rested();
     m_Rested.bReleased = true;
-    m_pSoundBuffer->GetCurrentPosition(&m_Rested.dwCursor, nullptr);
+    m_Rested.dwCursor = m_dwLastCursor;
     m_pSoundBuffer->GetVolume(&m_Rested.lAttenuation);
     void* bytes = nullptr;
     DWORD size = 0;
@@ -373,11 +422,11 @@ void DirectSoundStream::ReleaseBuffer()
     DropBufferLocked();
 }
 
-bool DirectSoundStream::RecreateBuffer(IDirectSound8* pDirectSound)
+bool DirectSoundStream::RecreateBuffer()
 {
     CCriticalSectionLock guard(m_Lock);
     if (!m_Rested.bReleased) return true;
-    if (!pDirectSound || !MakeBufferLocked(pDirectSound)) return false;
+    if (!MakeBufferLocked()) return false;
     const Rested rested = std::move(m_Rested);
     m_Rested = Rested();
     void* bytes = nullptr;
@@ -398,7 +447,6 @@ bool DirectSoundStream::RecreateBuffer(IDirectSound8* pDirectSound)
     if (m_nState == 2) {
         hr = m_pSoundBuffer->Play(0, 0, DSBPLAY_LOOPING);
         if (FAILED(hr)) LogFailure("m_pSoundBuffer->Play", hr);
-        m_dwLastTick = timeGetTime();
         Resume(); // the watchdog parked while the ring had no buffer
     }
     return true;
@@ -410,20 +458,10 @@ void DirectSoundStream::ReleaseAllBuffers()
     for (DirectSoundStream* ring : Rings()) ring->ReleaseBuffer();
 }
 
-void DirectSoundStream::RecreateAllBuffers(IDirectSound8* pDirectSound)
+void DirectSoundStream::RecreateAllBuffers()
 {
     const std::lock_guard<std::mutex> hold(RingsLock());
-    for (DirectSoundStream* ring : Rings()) ring->RecreateBuffer(pDirectSound);
-}
-
-unsigned long long DirectSoundStream::ElapsedLocked()
-{
-    // Each step of the 32-bit millisecond clock is small (the watchdog looks every 50 ms),
-    // so the sum stays right across the clock's wrap after 49.7 days.
-    const DWORD now = timeGetTime();
-    m_ullElapsedMs += now - m_dwLastTick;
-    m_dwLastTick = now;
-    return m_ullElapsedMs;
+    for (DirectSoundStream* ring : Rings()) ring->RecreateBuffer();
 }
 
 bool DirectSoundStream::WasDrained()
@@ -439,18 +477,21 @@ DWORD DirectSoundStream::Run()
         if (!m_pSoundBuffer) return 1;
     }
     for (;;) {
+        if (const WatchdogHook hook = g_WatchdogHook.load()) hook(this);
         bool playing = false;
         {
             CCriticalSectionLock guard(m_Lock);
             if (!m_Desc.lpwfxFormat) return 0;
             playing = m_pSoundBuffer && m_nState == 2;
-            if (playing) {
-                // Integer arithmetic: a float holds a byte count exactly only below 16 MB.
-                const unsigned long long played = m_Format.nAvgBytesPerSec * ElapsedLocked() / 1000;
-                if (!m_bDrained && played >= m_ullBytesWritten) {
+            // The end is what the cursor played against what was written, never a clock: a sink faster than real
+            // time or a late look must not end a ring early, nor let it play on into what it held a lap ago.
+            if (playing && CountPlayedLocked()) {
+                if (!m_bDrained && IsDrainedLocked()) {
                     m_bDrained = true;
                     StopLocked();
                     playing = false;
+                } else {
+                    SilenceFreeLocked();
                 }
             }
         }

@@ -1,6 +1,7 @@
 // DirectSoundStream: a looping three-second DirectSound ring that a producer
-// appends PCM to, with a watchdog thread that stops playback once everything
-// written has been played. Its own lock keeps the ring fields consistent
+// appends PCM to, with a watchdog thread that stops playback once the play
+// cursor has passed everything written; what lies behind the last sound is
+// kept silent, so a ring never replays its last lap. Its own lock keeps the ring fields consistent
 // between the producer, the main thread and the watchdog; its buffer is made
 // and given back under the device lock, and holds a reference to its device.
 #pragma once
@@ -39,21 +40,26 @@ public:
     // Drained by the watchdog and not restarted since.
     bool NeedsRestart();
     bool WasDrained();
-    // Moves the watchdog's counters on as if the ring had played for that long while that many bytes
-    // were written: hours of a looping track, or a producer that fell behind (for the tests).
+    // Moves the ring's counts on as if it had played for that long while that many bytes were written: hours of a
+    // looping track, or a producer that fell behind (for the tests).
     void PretendPlayed(unsigned long long milliseconds, unsigned long long bytesWritten);
 
     // Gives the ring's buffer back before the device rests, keeping what it holds, where it plays and its volume;
     // RecreateBuffer makes it again on the woken device, as it was. The statics do it for every ring.
     void ReleaseBuffer();
-    bool RecreateBuffer(IDirectSound8* pDirectSound);
+    bool RecreateBuffer();
     static void ReleaseAllBuffers();
-    static void RecreateAllBuffers(IDirectSound8* pDirectSound);
+    static void RecreateAllBuffers();
 
-    // Called on the making thread just before a ring's buffer is made, outside every lock: a test holds a song's
-    // opening there while it rests or wakes the device. nullptr for none; returns the one before.
+    // Called on the making thread inside the device lock, after the device was read and before the ring's buffer is
+    // made on it: a test holds a song's opening there while another thread rests, wakes or releases the device (and
+    // waits for the lock). nullptr for none; returns the one before.
     using MakingHook = void (*)();
     static MakingHook SetMakingHook(MakingHook hook);
+    // Called on every ring's watchdog thread before each look, outside every lock: a test holds a watchdog there to
+    // starve it. nullptr for none; returns the one before.
+    using WatchdogHook = void (*)(DirectSoundStream* ring);
+    static WatchdogHook SetWatchdogHook(WatchdogHook hook);
 
     // The watchdog thread.
     DWORD Run();
@@ -61,10 +67,16 @@ public:
 private:
     DWORD AvailableLocked();
     bool StopLocked();
-    // The play time since the last Play, kept in 64 bits from the 32-bit clock's steps.
-    unsigned long long ElapsedLocked();
+    // Reads the play cursor and adds what it moved since the last reading, wraps counted; false without a buffer.
+    bool CountPlayedLocked();
+    // Written and not played yet, at most the ring.
+    DWORD UnplayedLocked() const;
+    // Playing, and the cursor has passed everything written.
+    bool IsDrainedLocked() const;
+    // Zeroes the free part of the ring that is not silent yet.
+    void SilenceFreeLocked();
     // Makes the buffer m_Desc describes on the device and reads its caps; the device is held while the buffer lives.
-    bool MakeBufferLocked(IDirectSound8* pDirectSound);
+    bool MakeBufferLocked();
     // Gives the buffer back, then the device it held.
     void DropBufferLocked();
 
@@ -79,8 +91,10 @@ private:
     bool m_bDrained = false;
     // 64 bits: a looping track writes 4 GB in under seven hours of 44.1 kHz stereo.
     unsigned long long m_ullBytesWritten = 0;
-    unsigned long long m_ullElapsedMs = 0;
-    DWORD m_dwLastTick = 0;
+    unsigned long long m_ullBytesPlayed = 0;
+    DWORD m_dwLastCursor = 0;
+    // How much of the free part, from the write offset on, is known to be zeros.
+    DWORD m_dwSilentBytes = 0;
     int m_nState = 0; // 0 no buffer, 1 stopped, 2 playing, 3 paused
     struct Rested {
         bool bReleased = false;

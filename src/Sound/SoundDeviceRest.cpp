@@ -29,7 +29,7 @@ HRESULT WakeSoundDevice()
         return hr;
     }
     SoundObject::RecreateAllBuffers();
-    DirectSoundStream::RecreateAllBuffers(GetDirectSound());
+    DirectSoundStream::RecreateAllBuffers();
     LogPrintf(&MainLog, "DirectSound opened again\n");
     return S_OK;
 }

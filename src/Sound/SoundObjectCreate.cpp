@@ -41,7 +41,7 @@ SoundObject::~SoundObject()
 
 HRESULT SoundObject::Create(unsigned resourceId, const char* name, int readerType, bool b3D, bool bFrequencyControl)
 {
-    if (!g_pDS) {
+    if (!GetDirectSound()) {
         LogPrintf(&MainLog, "  SoundObject error: No DirectSound interface\n");
         return E_FAIL;
     }
@@ -68,7 +68,7 @@ HRESULT SoundObject::Create(unsigned resourceId, const char* name, int readerTyp
 HRESULT SoundObject::CreateStaticBuffer(
         unsigned resourceId, const char* name, int readerType, bool b3D, bool bFrequencyControl)
 {
-    if (!g_pDS || !g_pDSListener) {
+    if (!GetDirectSound() || !HasSoundListener()) {
         LogPrintf(&MainLog, "  SoundObject::CreateStaticBuffer error: No DirectSoundListener interface\n");
         return E_FAIL;
     }
@@ -96,11 +96,10 @@ HRESULT SoundObject::CreateStaticBuffer(
     desc.dwBufferBytes = m_pReader->GetSize();
     desc.lpwfxFormat = const_cast<WAVEFORMATEX*>(&format);
     desc.guid3DAlgorithm = GUID_NULL;
-    hr = g_pDS->CreateSoundBuffer(&desc, &m_pDSBuffer, nullptr);
+    hr = CreateSoundDeviceBuffer(desc, &m_pDSBuffer);
     if (FAILED(hr)) {
         LogPrintf(&MainLog, "  SoundObject::CreateStaticBuffer error: g_pDS->CreateSoundBuffer for %s returned %s\n",
                 m_strName.c_str(), GetDXErrorName(hr));
-        m_pDSBuffer = nullptr;
         return hr;
     }
     m_dwDataSize = desc.dwBufferBytes;
@@ -222,18 +221,17 @@ void SoundObject::ReleaseBuffer()
 HRESULT SoundObject::RecreateBuffer()
 {
     if (!m_Rested.bReleased) return S_OK;
-    if (!g_pDS) return E_FAIL;
+    if (!GetDirectSound()) return E_FAIL;
     DSBUFFERDESC desc = {};
     desc.dwSize = sizeof(desc);
     desc.dwFlags = m_dwCreateFlags;
     desc.dwBufferBytes = m_dwDataSize;
     desc.lpwfxFormat = &m_Format;
     desc.guid3DAlgorithm = GUID_NULL;
-    HRESULT hr = g_pDS->CreateSoundBuffer(&desc, &m_pDSBuffer, nullptr);
+    HRESULT hr = CreateSoundDeviceBuffer(desc, &m_pDSBuffer);
     if (FAILED(hr)) {
         LogPrintf(&MainLog, "  SoundObject::RecreateBuffer error: CreateSoundBuffer for %s returned %s\n",
                 m_strName.c_str(), GetDXErrorName(hr));
-        m_pDSBuffer = nullptr;
         return hr;
     }
     const Rested rested = std::move(m_Rested);

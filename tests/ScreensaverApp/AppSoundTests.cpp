@@ -181,22 +181,22 @@ TEST_F(AppSound, TheDirectSoundObjectAndThePositionScale)
 TEST_F(AppSound, ThePrimaryBufferMutesAndComesBack)
 {
     if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
+    // The test keeps the device and its primary buffer alive past the release to read what it left.
+    IDirectSoundBuffer* primary = HoldPrimaryBuffer();
+    ASSERT_NE(nullptr, primary);
+    IDirectSound8* device = GetDirectSound();
+    device->AddRef();
     LONG before = 0, muted = 0, after = 0;
-    ASSERT_EQ(DS_OK, g_pDSBPrimary->GetVolume(&before));
+    EXPECT_EQ(DS_OK, primary->GetVolume(&before));
     MutePrimarySound();
-    g_pDSBPrimary->GetVolume(&muted);
+    primary->GetVolume(&muted);
     MutePrimarySound();
-    g_pDSBPrimary->GetVolume(&after);
+    primary->GetVolume(&after);
     EXPECT_EQ(DSBVOLUME_MIN, muted);
     EXPECT_EQ(before, after);
 
     // Muted at the end of the run: the release gives the device its volume back.
     MutePrimarySound();
-    // The test keeps the device and its primary buffer alive past the release to read what it left.
-    IDirectSound8* device = GetDirectSound();
-    IDirectSoundBuffer* primary = g_pDSBPrimary;
-    device->AddRef();
-    primary->AddRef();
     ReleaseDirectSound();
     LONG released = 0;
     primary->GetVolume(&released);
@@ -211,7 +211,7 @@ TEST_F(AppSound, ThePrimaryBufferMutesAndComesBack)
 TEST_F(AppSound, TheListenerStandsAndLooksWhereTheActiveCameraDoes)
 {
     if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
-    ASSERT_NE(nullptr, g_pDSListener);
+    ASSERT_TRUE(HasSoundListener());
     const DS3DLISTENER before = GetListenerParameters();
     app->UpdateSoundListener();
     EXPECT_EQ(0, memcmp(&before, &GetListenerParameters(), sizeof(before))) << "without a scene nothing is written";
@@ -244,7 +244,11 @@ TEST_F(AppSound, TheListenerStandsAndLooksWhereTheActiveCameraDoes)
         app->UpdateSoundListener();
         DS3DLISTENER heard = {};
         heard.dwSize = sizeof(heard);
-        ASSERT_EQ(DS_OK, g_pDSListener->GetAllParameters(&heard)) << "what the device's listener holds";
+        IDirectSound3DListener* listener = HoldSoundListener();
+        ASSERT_NE(nullptr, listener);
+        const HRESULT read = listener->GetAllParameters(&heard);
+        listener->Release();
+        ASSERT_EQ(DS_OK, read) << "what the device's listener holds";
         EXPECT_FLOAT_EQ(c.listenerPosition.x, heard.vPosition.x);
         EXPECT_FLOAT_EQ(c.listenerPosition.y, heard.vPosition.y);
         EXPECT_FLOAT_EQ(c.listenerPosition.z, heard.vPosition.z);

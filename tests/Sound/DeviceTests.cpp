@@ -54,7 +54,7 @@ TEST(DirectSoundLayer, StartAndReleaseLogTheirLinesInOrder)
         SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device: " << log.Text();
     }
     EXPECT_NE(nullptr, GetDirectSound());
-    EXPECT_NE(nullptr, g_pDSListener);
+    EXPECT_TRUE(HasSoundListener());
     EXPECT_TRUE(log.Contains(" Sound device: "));
     EXPECT_TRUE(log.Contains(" Sound device parameters:"));
     EXPECT_TRUE(log.Contains("  supports sample rates from "));

@@ -45,10 +45,11 @@ TEST_F(SoundDeviceTest, ALowRateTrackPlaysToItsEndAndTheNextStarts)
     CMusicPlayer player(noBass.Path());
     ASSERT_TRUE(player.AddTrack("LOW.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
     ASSERT_TRUE(player.AddTrack("TONE.OGG", 0, CMusicTrack::kOggTrack, 0, 100));
+    ASSERT_TRUE(TestSupport::AudioSink::WaitUntilReady(10000)) << "waited for the sound card's file sink";
+    const size_t began = TestSupport::AudioSink::Size();
     player.Play(false, false);
     ASSERT_EQ(0, player.GetPlayingTrack());
     ASSERT_TRUE(player.GetTrack(0)->IsPlaying());
-    const DWORD began = GetTickCount();
     ASSERT_TRUE(WaitUntil(
             [&] {
                 player.Update();
@@ -56,16 +57,36 @@ TEST_F(SoundDeviceTest, ALowRateTrackPlaysToItsEndAndTheNextStarts)
             },
             8000))
             << "the 11,025 Hz mono track ends and the list moves on";
-    EXPECT_GE(GetTickCount() - began, 1400u) << "after its second and a half";
+    // Measured at the sound card, which takes sound faster than real time.
+    EXPECT_GE(static_cast<double>(TestSupport::AudioSink::Size() - began) / TestSupport::AudioSink::Format().nAvgBytesPerSec,
+            1.4)
+            << "seconds the sound card took before the list moved on: the track lasts a second and a half";
     EXPECT_FALSE(player.GetTrack(0)->HasBackEnd()) << "the ended track let go of its stream";
     EXPECT_TRUE(player.GetTrack(1)->IsPlaying());
-    const size_t start = TestSupport::AudioSink::Size();
-    ASSERT_TRUE(TestSupport::AudioSink::WaitForSize(start + TestSupport::AudioSink::Format().nAvgBytesPerSec / 2, 5000));
+    // The second track plays its second to the end: on a loaded machine the sink may have taken much of it by now.
+    EXPECT_TRUE(WaitUntil(
+            [&] {
+                player.Update();
+                return !player.GetTrack(1)->IsPlaying();
+            },
+            8000))
+            << "waited for the second track to end";
+    const WAVEFORMATEX format = TestSupport::AudioSink::Format();
+    ASSERT_TRUE(TestSupport::AudioSink::WaitForSize(TestSupport::AudioSink::Size() + format.nAvgBytesPerSec / 4, 5000))
+            << "waited for a quarter of a second more at the sound card";
+    // Past the first track's second and a half and its tenth of silence: the second track's 660 Hz on the right
+    // (the first is the same on both sides).
+    const size_t after = began + format.nAvgBytesPerSec * 16 / 10 / format.nBlockAlign * format.nBlockAlign;
     const std::string heard = TestSupport::AudioSink::ToStereo16(
-            TestSupport::AudioSink::Read(start, TestSupport::AudioSink::Format().nAvgBytesPerSec / 2));
-    double left = 0.0, right = 0.0;
-    SoundTestData::StereoRms(heard, &left, &right);
-    EXPECT_GT(right, 3000.0) << "the second track (660 Hz on the right) is heard";
+            TestSupport::AudioSink::Read(after, TestSupport::AudioSink::Size() - after));
+    const size_t window = format.nSamplesPerSec / 10 * 4;
+    int loudTenths = 0;
+    for (size_t pos = 0; window && pos + window <= heard.size(); pos += window) {
+        double left = 0.0, right = 0.0;
+        SoundTestData::StereoRms(heard.substr(pos, window), &left, &right);
+        if (right > 3000.0) ++loudTenths;
+    }
+    EXPECT_GE(loudTenths, 8) << "tenths of a second of the second track (660 Hz on the right) heard, of 10";
 }
 
 TEST_F(SoundDeviceTest, AFiveHundredTrackPlaylistHoldsOnlyThePlayingTrack)

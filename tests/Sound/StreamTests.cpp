@@ -62,14 +62,19 @@ TEST_F(SoundDeviceTest, AnOggTrackPlaysOnceAndEnds)
     const size_t start = TestSupport::AudioSink::Size();
     ASSERT_TRUE(stream.Play(false));
     EXPECT_TRUE(stream.IsPlaying());
-    const DWORD began = GetTickCount();
-    ASSERT_TRUE(WaitUntil([&] { return !stream.IsPlaying(); }, 8000));
-    EXPECT_GE(GetTickCount() - began, 900u) << "the track lasts a second";
+    ASSERT_TRUE(WaitUntil([&] { return !stream.IsPlaying(); }, 8000)) << "waited for the track to end";
     EXPECT_EQ(COggStream::kStopped, stream.GetState());
-
+    ASSERT_TRUE(TestSupport::AudioSink::WaitUntilReady(10000)) << "waited for the sound card's file sink";
     const WAVEFORMATEX format = TestSupport::AudioSink::Format();
+    ASSERT_TRUE(TestSupport::AudioSink::WaitForSize(TestSupport::AudioSink::Size() + format.nAvgBytesPerSec / 4, 10000))
+            << "waited for a quarter of a second more at the sound card";
+
     const std::string heard = TestSupport::AudioSink::ToStereo16(
             TestSupport::AudioSink::Read(start, TestSupport::AudioSink::Size() - start));
+    // The sink takes sound faster than real time: what was heard, not the clock, says how long the track lasted.
+    const double sounding = SoundingSeconds(heard, format.nSamplesPerSec);
+    EXPECT_GE(sounding, 0.95) << "seconds of the one-second track heard";
+    EXPECT_LE(sounding, 1.05) << "seconds of the one-second track heard: more is a replay";
     // The loudest half second: both channels of the tone at half scale.
     double bestLeft = 0.0, bestRight = 0.0;
     for (size_t pos = 0; pos + 22050 * 4 <= heard.size(); pos += 4410 * 4) {
@@ -115,9 +120,7 @@ TEST_F(SoundDeviceTest, APausedTrackGoesOnWhereItStopped)
 void SoundDeviceTest::ExpectPausedTrackGoesOnWhereItStopped(bool rests)
 {
     // Six seconds, twice the ring: paused after one and a half, when the decoder is up to three seconds ahead, all
-    // six are heard, the pause's silence between them. (The sound card's sink takes sound faster than real time, and
-    // a ring that drained replays what it last held until the watchdog's clock says it was played: the track ends
-    // at the 100 ms of silence that follow its last sample.)
+    // six are heard once, the pause's silence between them, up to the silence after the last sample.
     using namespace TestSupport;
     COggStream stream;
     ASSERT_TRUE(stream.Init());
@@ -132,6 +135,7 @@ void SoundDeviceTest::ExpectPausedTrackGoesOnWhereItStopped(bool rests)
     const size_t second = format.nAvgBytesPerSec;
     ASSERT_TRUE(AudioSink::WaitForSize(start + second * 3 / 2, 10000));
     EXPECT_GT(stream.GetPosition(), 3.0f) << "the decoder is well ahead of what is heard";
+    ASSERT_EQ(COggStream::kPlaying, stream.GetState()) << "the track is still being decoded when it is paused";
     ASSERT_TRUE(stream.Pause());
     ASSERT_TRUE(AudioSink::WaitForSize(AudioSink::Size() + second, 10000)) << "the sound card goes on, silent";
     // The sink is a file that ALSA writes anew each time a device opens it: with the device rested, what was heard
@@ -166,8 +170,8 @@ void SoundDeviceTest::ExpectPausedTrackGoesOnWhereItStopped(bool rests)
             ended = true;
         }
     }
-    ASSERT_TRUE(pauseSeen);
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(pauseSeen) << "no tone after half a second of silence; " << sounding / 100.0 << " s of tone before";
+    ASSERT_TRUE(ended) << "no silence after the track; " << sounding / 100.0 << " s of tone";
     const double skipped = 6.0 - sounding / 100.0;
     EXPECT_LE(skipped, 0.05) << "seconds of the track never heard";
     EXPECT_GE(skipped, -0.1) << "seconds of the track heard twice";
@@ -227,16 +231,19 @@ TEST_F(SoundDeviceTest, TheWatchdogCountsPastFourGigabytes)
     ASSERT_TRUE(ring.Create(PrimaryBufferFormat()));
     const std::string pcm = SineFrames(2, 44100, 22050, 500.0, 500.0, 0.4);
     ASSERT_TRUE(ring.AddSoundData(reinterpret_cast<const BYTE*>(pcm.data()), static_cast<DWORD>(pcm.size())));
+    ASSERT_TRUE(TestSupport::AudioSink::WaitUntilReady(10000)) << "waited for the sound card's file sink";
+    const size_t start = TestSupport::AudioSink::Size();
     ASSERT_TRUE(ring.Play());
     // Seven hours of a looping 44.1 kHz stereo track fed in step: about 4.4 GB written, past 32 bits.
     const unsigned long long sevenHours = 7ull * 3600 * 1000;
     ring.PretendPlayed(sevenHours, sevenHours * 176400 / 1000);
     ASSERT_TRUE(ring.AddSoundData(reinterpret_cast<const BYTE*>(pcm.data()), static_cast<DWORD>(pcm.size())));
-    const DWORD began = GetTickCount();
-    EXPECT_FALSE(WaitUntil([&] { return !ring.IsPlaying(); }, 400)) << "stopped after " << GetTickCount() - began
-                                                                      << " ms with a second of sound still to play";
-    EXPECT_TRUE(WaitUntil([&] { return !ring.IsPlaying(); }, 4000)) << "the end of the data is still noticed";
+    EXPECT_TRUE(WaitUntil([&] { return !ring.IsPlaying(); }, 8000)) << "waited for the end of the data to be noticed";
     EXPECT_TRUE(ring.NeedsRestart());
+    // Measured at the sound card, which takes sound faster than real time: the clock would say nothing.
+    const double played
+            = static_cast<double>(TestSupport::AudioSink::Size() - start) / TestSupport::AudioSink::Format().nAvgBytesPerSec;
+    EXPECT_GE(played, 0.7) << "seconds the sound card took before the ring stopped with a second of sound to play";
 }
 
 TEST_F(SoundDeviceTest, ALowRateOggTrackFillsItsSmallRingAndEnds)
@@ -251,9 +258,10 @@ TEST_F(SoundDeviceTest, ALowRateOggTrackFillsItsSmallRingAndEnds)
     EXPECT_TRUE(stream.SetVolume(100));
     const size_t start = TestSupport::AudioSink::Size();
     ASSERT_TRUE(stream.Play(false));
-    const DWORD began = GetTickCount();
-    ASSERT_TRUE(WaitUntil([&] { return !stream.IsPlaying(); }, 8000)) << "the track ends";
-    EXPECT_GE(GetTickCount() - began, 1400u) << "the whole second and a half was played";
+    ASSERT_TRUE(WaitUntil([&] { return !stream.IsPlaying(); }, 8000)) << "waited for the track to end";
+    ASSERT_TRUE(TestSupport::AudioSink::WaitForSize(
+            TestSupport::AudioSink::Size() + TestSupport::AudioSink::Format().nAvgBytesPerSec / 4, 10000))
+            << "waited for a quarter of a second more at the sound card";
 
     const WAVEFORMATEX format = TestSupport::AudioSink::Format();
     const std::string heard = TestSupport::AudioSink::ToStereo16(
@@ -267,6 +275,7 @@ TEST_F(SoundDeviceTest, ALowRateOggTrackFillsItsSmallRingAndEnds)
         if (left > 3000.0) ++loud;
     }
     EXPECT_GE(loud, 26u) << "twentieths of a second of tone, of 30 (sink format tag " << format.wFormatTag << ")";
+    EXPECT_LE(loud, 31u) << "twentieths of a second of tone, of 30: more is a replay";
 }
 
 TEST_F(SoundDeviceTest, AStopLeavesNothingOfTheTrackInTheRing)

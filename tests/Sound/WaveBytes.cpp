@@ -85,4 +85,16 @@ void StereoRms(const std::string& pcm, double* left, double* right)
     *right = frames ? std::sqrt(sums[1] / frames) : 0.0;
 }
 
+double SoundingSeconds(const std::string& pcm, unsigned samplesPerSecond)
+{
+    const size_t window = samplesPerSecond / 100 * 4;
+    int sounding = 0;
+    for (size_t pos = 0; window && pos + window <= pcm.size(); pos += window) {
+        double left = 0.0, right = 0.0;
+        StereoRms(pcm.substr(pos, window), &left, &right);
+        if (left > 3000.0) ++sounding;
+    }
+    return sounding / 100.0;
+}
+
 } // namespace SoundTestData

@@ -24,5 +24,8 @@ std::string SineWave(uint16_t channels, uint32_t rate, uint32_t frames, double f
 std::string ReadFileBytes(const std::string& path);
 // The RMS of each channel of interleaved 16-bit stereo samples.
 void StereoRms(const std::string& pcm, double* left, double* right);
+// The seconds of 16-bit stereo samples at that rate whose 10 ms windows carry the test tones on the left (RMS over
+// 3,000: half scale is 11,585): how long a track was heard, replays included.
+double SoundingSeconds(const std::string& pcm, unsigned samplesPerSecond);
 
 } // namespace SoundTestData

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace TestSupport {
 namespace AudioSink {
@@ -22,12 +21,23 @@ std::string ToWindowsPath(const std::string& unixPath)
     return path;
 }
 
-std::string ReadAllBytes()
+// The sink's first bytes, where its header is. A test polls the sink's size many times a second while the file grows
+// by megabytes: reading all of it each time starved the test's thread on a loaded core.
+constexpr size_t kHeadBytes = 4096;
+std::string ReadHead()
 {
     std::ifstream in(g_SinkPath, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::string head(kHeadBytes, '\0');
+    in.read(&head[0], static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return head;
+}
+
+size_t FileSize()
+{
+    std::ifstream in(g_SinkPath, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    return size > 0 ? static_cast<size_t>(size) : 0;
 }
 
 // The offset of the data chunk's first byte; 0 when the header is not there yet.
@@ -68,7 +78,7 @@ bool Install()
 
 bool IsReady()
 {
-    return !g_SinkPath.empty() && DataOffset(ReadAllBytes()) != 0;
+    return !g_SinkPath.empty() && DataOffset(ReadHead()) != 0;
 }
 
 ::testing::AssertionResult WaitUntilReady(DWORD timeoutMs)
@@ -87,29 +97,37 @@ bool IsReady()
 WAVEFORMATEX Format()
 {
     WAVEFORMATEX format = {};
-    const std::string file = ReadAllBytes();
+    const std::string file = ReadHead();
     if (file.size() >= 36 && file.compare(12, 4, "fmt ") == 0) std::memcpy(&format, file.data() + 20, 16);
     return format;
 }
 
 size_t Size()
 {
-    const std::string file = ReadAllBytes();
-    const size_t offset = DataOffset(file);
-    return offset ? file.size() - offset : 0;
+    const size_t offset = DataOffset(ReadHead());
+    const size_t size = FileSize();
+    return offset && size > offset ? size - offset : 0;
 }
 
 std::string Read(size_t from, size_t count)
 {
-    const std::string file = ReadAllBytes();
-    const size_t offset = DataOffset(file);
-    if (!offset || offset + from >= file.size()) return std::string();
-    return file.substr(offset + from, count);
+    const size_t offset = DataOffset(ReadHead());
+    const size_t size = FileSize();
+    if (!offset || offset + from >= size) return std::string();
+    count = std::min(count, size - offset - from);
+    std::ifstream in(g_SinkPath, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset + from));
+    if (!in) return std::string();
+    std::string bytes(count, '\0');
+    in.read(&bytes[0], static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 ::testing::AssertionResult WaitForSize(size_t size, DWORD timeoutMs)
 {
-    // The sound card consumes in real time: this waits for the platform, not for our code.
+    // The sound card consumes at its own pace (here faster than real time): this waits for the platform, not for our
+    // code.
     const DWORD start = GetTickCount();
     size_t written = 0;
     while ((written = Size()) < size) {
