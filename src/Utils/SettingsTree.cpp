@@ -154,8 +154,8 @@ struct CSettingsTree::LoadPass {
     LoadPass(const char* szSubkey, const SettingsLoadLimits& Limits)
         : Budget(FormatString("Settings key \"%s\"", szSubkey), Limits.bytes, Limits.entries), nDepth(Limits.depth)
     { }
-    // Charged with every value and subkey looked at, taken or not, so that a key of a million skipped values stops
-    // as soon as one of taken values does; it also stops the load at the start's deadline.
+    // Charged with every value and subkey looked at, taken or not: a key of a million values that are all skipped
+    // stops as early as one whose values are taken. Past the start's deadline it refuses too.
     CLoadBudget Budget;
     const unsigned nDepth;
     bool bDepthLogged = false;
