@@ -1,16 +1,34 @@
 // Defaults of the module's settings: the product's from the shared table, the
-// rest chosen from the adapter's vendor, pixel shader level and video memory.
+// rest chosen from the adapter's vendor, pixel shader level and video memory;
+// and the save of what the dialog changed.
 #include "ModuleSettings.h"
 
 #include "DialogText.h"
 
+#include "Utils/AnsiText.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/SettingsContract.h"
+#include "Utils/SystemUtils.h"
+
+#include <algorithm>
 
 namespace {
 
 const unsigned kVendorNvidia = 0x10DE;
 const unsigned kVendorAti = 0x1002;
+
+// Whether the key holds a value of that name, of any type.
+bool KeyHoldsValue(const std::string& strKey, const std::string& strName)
+{
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WideFromAnsi(strKey).c_str(), 0, RegistryAccess(KEY_QUERY_VALUE, true), &hKey)
+            != ERROR_SUCCESS)
+        return false;
+    const bool bHolds
+            = RegQueryValueExW(hKey, WideFromAnsi(strName).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(hKey);
+    return bHolds;
+}
 
 bool IsHighEndAdapter(const AdapterFacts& Facts)
 {
@@ -60,6 +78,22 @@ void PutModuleDefaults(CSettingsTree& Tree, const AdapterFacts& Facts)
         PutSetting(Tree, Setting::UseDesktopRes, 0);
     }
     if (nMB < 16) PutSetting(Tree, Setting::ModeFormat, D3DFMT_R5G6B5);
+}
+
+bool SaveChangedSettings(const CSettingsTree& Tree, const std::map<std::string, std::string>& Loaded,
+        const std::vector<std::string>& Shown, const std::string& strKey)
+{
+    bool bWritten = true;
+    for (const auto& Value : Tree.ValueTexts()) {
+        const auto Before = Loaded.find(Value.first);
+        const bool bChanged = Before == Loaded.end() || Before->second != Value.second;
+        const bool bShownAndMissing = std::find(Shown.begin(), Shown.end(), Value.first) != Shown.end()
+                && !KeyHoldsValue(strKey, Value.first);
+        if (!bChanged && !bShownAndMissing) continue;
+        if (FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, strKey.c_str(), Value.first.c_str(), Value.second, true)))
+            bWritten = false;
+    }
+    return bWritten;
 }
 
 void ShowRegistryWriteError(HWND hOwner)

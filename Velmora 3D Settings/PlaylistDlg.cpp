@@ -1,7 +1,8 @@
 // The playlist dialog: loads "PlayList", adds chosen files (expanding ".m3u"
-// playlists), removes the selected entries and writes the list on OK. It never
-// looks at an entry's file nor reads a list file itself (CPlaylistLooks and
-// CPlaylistImports do, on threads of their own).
+// playlists), removes the selected entries and writes the list on OK, once the
+// lists chosen were read. Shown, it never looks at an entry's file nor reads a
+// list file itself (CPlaylistLooks and CPlaylistImports do, on threads of their
+// own).
 #include "PlaylistDlg.h"
 
 #include "DialogText.h"
@@ -9,8 +10,10 @@
 #include "ModuleSettings.h"
 #include "PlaylistFiles.h"
 #include "Resources/ModuleResources.h"
+#include "SettingsLabels.h"
 
 #include "Utils/AnsiText.h"
+#include "Utils/FormatString.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
@@ -37,6 +40,20 @@ CPlaylistDlg::FileChooser& Chooser()
     return Chooser;
 }
 
+CPlaylistDlg::NoticeShower& Notice()
+{
+    static CPlaylistDlg::NoticeShower Shower;
+    if (!Shower) Shower = [](HWND hOwner, const std::string& strText) { ShowErrorBox(hOwner, strText); };
+    return Shower;
+}
+
+// The name of a path without its folders.
+std::string FileNameOf(const std::string& strPath)
+{
+    const size_t nSlash = strPath.find_last_of("\\/");
+    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
+}
+
 } // namespace
 
 CPlaylistDlg::CPlaylistDlg(const std::string& strAppName) : CModalDialog(IDD_PLAYLIST), m_strAppName(strAppName) { }
@@ -45,6 +62,12 @@ void CPlaylistDlg::SetFileChooser(FileChooser NewChooser)
 {
     // An empty chooser brings the system's dialog back.
     Chooser() = std::move(NewChooser);
+}
+
+void CPlaylistDlg::SetNoticeShower(NoticeShower Shower)
+{
+    // An empty one brings the message box back.
+    Notice() = std::move(Shower);
 }
 
 std::string CPlaylistDlg::SettingsKey() const
@@ -59,8 +82,19 @@ bool CPlaylistDlg::ProcessWindowMessage(HWND, UINT nMessage, WPARAM wParam, LPAR
     case WM_CLOSE: End(0); return true;
     case kEntriesMissing: MarkMissing(); return true;
     case kImportRead: OnImportRead(wParam); return true;
+    case WM_TIMER:
+        if (wParam != kImportWaitTimer) return false;
+        OnImportWaitOver();
+        return true;
+    case WM_SETCURSOR:
+        if (!m_bClosing) return false;
+        // Busy, yet Cancel still answers.
+        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_APPSTARTING)));
+        lResult = TRUE;
+        return true;
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<NMHDR*>(lParam), lResult);
-    // What is still being looked at or read is abandoned: the window that would show it is going.
+    // What is still being looked at or read is abandoned: the window that would show it is going (after OK saved
+    // what it waited for, or Cancel).
     case WM_DESTROY:
         m_Looks.reset();
         m_Imports.reset();
@@ -229,7 +263,15 @@ void CPlaylistDlg::AddFile(const std::string& strPath)
     Pending List;
     List.strPath = strPath;
     List.nImport = m_nNextImport++;
-    if (m_Imports) m_Imports->Read(List.nImport, strPath);
+    if (!m_Imports) {
+        // No window, no thread to read on: read now, so that the list and what comes after it are taken.
+        List.Read = CPathList::ReadListFile(strPath);
+        List.bRead = true;
+        m_Pending.push_back(std::move(List));
+        ShowReadyPending();
+        return;
+    }
+    m_Imports->Read(List.nImport, strPath);
     m_Pending.push_back(std::move(List));
 }
 
@@ -243,6 +285,46 @@ void CPlaylistDlg::OnImportRead(UINT_PTR nImport)
             break;
         }
     ShowReadyPending();
+    if (!m_bClosing) return;
+    if (HasUnreadImport())
+        ShowWaitLine();
+    else
+        SaveAndEnd();
+}
+
+bool CPlaylistDlg::HasUnreadImport() const
+{
+    for (const Pending& Next : m_Pending)
+        if (Next.nImport != 0 && !Next.bRead) return true;
+    return false;
+}
+
+void CPlaylistDlg::ShowWaitLine()
+{
+    for (const Pending& Next : m_Pending)
+        if (Next.nImport != 0 && !Next.bRead) {
+            SetDialogText(GetItem(IDC_PLAYLIST_STATUS),
+                    FormatString(TranslateFormat("Reading %s...").c_str(), FileNameOf(Next.strPath).c_str()));
+            return;
+        }
+}
+
+void CPlaylistDlg::OnImportWaitOver()
+{
+    KillTimer(GetHwnd(), kImportWaitTimer);
+    if (!m_bClosing) return;
+    // The lists still unread are left out and named; what was chosen after them is kept, in its order.
+    std::string strNotTaken;
+    for (auto Next = m_Pending.begin(); Next != m_Pending.end();) {
+        if (Next->nImport == 0 || Next->bRead) {
+            ++Next;
+            continue;
+        }
+        strNotTaken += "\n" + Next->strPath;
+        Next = m_Pending.erase(Next);
+    }
+    ShowReadyPending();
+    SaveAndEnd(Translate("These playlists could not be read in time and were not added:") + strNotTaken);
 }
 
 void CPlaylistDlg::ShowReadyPending()
@@ -326,11 +408,27 @@ LRESULT CPlaylistDlg::OnRemove()
 
 void CPlaylistDlg::OnOK()
 {
+    if (m_bClosing) return;
+    if (!HasUnreadImport()) {
+        SaveAndEnd();
+        return;
+    }
+    // OK is the user's "keep what I chose": a list still being read is waited for, within a bound; Cancel drops it.
+    m_bClosing = true;
+    for (const int nId : {IDOK, IDC_PLAYLIST_ADD, IDC_PLAYLIST_REMOVE}) EnableWindow(GetItem(nId), FALSE);
+    ShowWaitLine();
+    SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_APPSTARTING)));
+    SetTimer(GetHwnd(), kImportWaitTimer, kImportWaitMs, nullptr);
+}
+
+void CPlaylistDlg::SaveAndEnd(const std::string& strNotice)
+{
     std::string strText;
     m_Paths.ToText(strText);
     for (const std::string& strPath : m_PastCap) strText += strPath + "\n";
     if (FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), Setting::PlayList.name, strText, true)))
         // The user must learn that the list was not kept.
         ShowRegistryWriteError(GetHwnd());
+    if (!strNotice.empty()) Notice()(GetHwnd(), strNotice);
     End(0);
 }

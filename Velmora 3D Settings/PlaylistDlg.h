@@ -20,15 +20,26 @@ class CPlaylistDlg : public CModalDialog {
 public:
     // Shows the open-file dialog; false when nothing was chosen.
     using FileChooser = std::function<BOOL(OPENFILENAMEA&)>;
+    // Tells the user something OK could not keep (a message box owned by the dialog).
+    using NoticeShower = std::function<void(HWND hOwner, const std::string& strText)>;
+
+    // How long OK waits for the lists still being read (a drive spinning up, a share waking) before it saves without
+    // them and says which; Cancel ends the wait at once.
+    static constexpr UINT kImportWaitMs = 15000;
+    // The timer that ends that wait (tests end it by sending its WM_TIMER).
+    static constexpr UINT_PTR kImportWaitTimer = 1;
 
     explicit CPlaylistDlg(const std::string& strAppName);
 
-    // Adds a path, or the entries of an ".m3u" playlist file once it is read (off the dialog's thread); what is added
-    // after a list waits for it, so that the entries keep the order they were chosen in.
+    // Adds a path, or the entries of an ".m3u" playlist file once it is read (off the dialog's thread; at once on a
+    // dialog not shown, which has no thread to read on); what is added after a list waits for it, so that the entries
+    // keep the order they were chosen in.
     void AddFile(const std::string& strPath);
     const CPathList& Paths() const { return m_Paths; }
     // Replaces the system's open-file dialog (tests choose files without it).
     static void SetFileChooser(FileChooser Chooser);
+    // Replaces the message box that names the lists OK saved without (tests read the text).
+    static void SetNoticeShower(NoticeShower Shower);
     // Shows the missing marks found so far and waits up to nTimeoutMs for the rest; true when every entry was looked
     // at. The dialog never waits: its entries are looked at on a thread of their own (tests wait to see the marks).
     // The imported lists are waited for first, then their entries' looks.
@@ -43,7 +54,15 @@ private:
     LRESULT OnInitDialog();
     LRESULT OnAdd();
     LRESULT OnRemove();
+    // Saves at once, or, while a chosen list is still being read, waits for it (OK disabled, a line and the busy
+    // cursor say so) and saves when every one came or the wait is over.
     void OnOK();
+    void OnImportWaitOver();
+    bool HasUnreadImport() const;
+    void ShowWaitLine();
+    // Stores the entries shown and those past what the list shows, tells the notice when there is one, and ends the
+    // dialog.
+    void SaveAndEnd(const std::string& strNotice = std::string());
     // The list view's questions: the text of a row it draws, the row that starts with what was typed.
     bool OnNotify(NMHDR& Header, LRESULT& lResult);
     // False when the list is full.
@@ -84,6 +103,8 @@ private:
     std::deque<Pending> m_Pending;
     std::unique_ptr<CPlaylistImports> m_Imports;
     UINT_PTR m_nNextImport = 1;
+    // OK was pressed while a list was being read: the dialog saves once the reads came or the wait is over.
+    bool m_bClosing = false;
     // The stored entries past what the list shows, kept for OK.
     std::vector<std::string> m_PastCap;
 };

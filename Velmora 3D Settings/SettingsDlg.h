@@ -9,6 +9,7 @@
 
 #include <d3d9.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -21,7 +22,8 @@ public:
     // Reads the adapter, puts the defaults into the tree and loads the stored values over them.
     HRESULT Init();
     void LoadSettings();
-    // Writes the whole tree; shows the write-failure box when that fails. Returns 0.
+    // Writes the values the dialog changed and those it shows that the key lacks (SaveChangedSettings); shows the
+    // write-failure box when a write fails. Returns 0.
     int SaveSettings();
 
     HRESULT FillMonitorList();
@@ -90,6 +92,8 @@ private:
     std::string m_strAppName;
     std::string m_strSettingsKey;
     CSettingsTree m_Settings;
+    // Each value's text right after the load: what OK compares with to find what changed.
+    std::map<std::string, std::string> m_LoadedTexts;
     D3DCAPS9 m_Caps = {};
     D3DADAPTER_IDENTIFIER9 m_Identifier = {};
     D3DCAPS9 m_Adapter0Caps = {};

@@ -6,6 +6,27 @@
 #include "ModuleSettings.h"
 #include "Resources/ModuleResources.h"
 
+namespace {
+
+// The settings the dialog shows, each by a control of its own; a monitor's own values ("ModeWidth1") are written only
+// when chosen.
+const IntSetting* const kShownSettings[] = {&Setting::DisableOnMouseActivate, &Setting::GammaControl,
+        &Setting::WidescreenMode, &Setting::MonitorAspectRatio, &Setting::DisableSound,
+        &Setting::SoundsVolumePercentage, &Setting::DisableMusic, &Setting::MusicVolumePercentage,
+        &Setting::UsePlaylist, &Setting::CameraRockingPercentage, &Setting::PauseWhenCovered, &Setting::PauseOnBattery,
+        &Setting::PauseWhenLocked, &Setting::GraphicsQuality, &Setting::EnableMultiMonitorMode,
+        &Setting::ShowBlackScreens, &Setting::UseDesktopRes, &Setting::ModeWidth, &Setting::ModeHeight,
+        &Setting::ModeFormat};
+
+std::vector<std::string> ShownSettingNames()
+{
+    std::vector<std::string> Names;
+    for (const IntSetting* pSetting : kShownSettings) Names.emplace_back(pSetting->name);
+    return Names;
+}
+
+} // namespace
+
 CSettingsDlg::CSettingsDlg(const std::string& strAppName)
     : CModalDialog(IDD_SETTINGS), m_strAppName(strAppName), m_strSettingsKey(SettingsKeyFor(strAppName)),
       m_pTables(new MonitorTables)
@@ -24,6 +45,7 @@ HRESULT CSettingsDlg::Init()
     }
     LoadSettings();
     m_Settings.LoadFromRegistry(HKEY_LOCAL_MACHINE, m_strSettingsKey.c_str());
+    m_LoadedTexts = m_Settings.ValueTexts();
     return S_OK;
 }
 
@@ -34,7 +56,8 @@ void CSettingsDlg::LoadSettings()
 
 int CSettingsDlg::SaveSettings()
 {
-    if (!m_Settings.SaveToRegistry(HKEY_LOCAL_MACHINE, m_strSettingsKey.c_str())) ShowRegistryWriteError(GetHwnd());
+    if (!SaveChangedSettings(m_Settings, m_LoadedTexts, ShownSettingNames(), m_strSettingsKey))
+        ShowRegistryWriteError(GetHwnd());
     return 0;
 }
 

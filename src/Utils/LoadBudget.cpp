@@ -29,6 +29,9 @@ bool CLoadBudget::Charge(const char* kind, uint64_t bytes, uint64_t records)
     if (records > m_nRecordsLeft)
         LogPrintf(&MainLog, "%s: the loading budget of %llu records runs out at %s %s; the rest is refused\n",
                 m_Source.c_str(), (unsigned long long)m_nRecords, vowel ? "an" : "a", kind);
+    else if (m_nBytes < (uint64_t(1) << 20))
+        LogPrintf(&MainLog, "%s: the loading budget of %llu bytes runs out at %s %s; the rest is refused\n",
+                m_Source.c_str(), (unsigned long long)m_nBytes, vowel ? "an" : "a", kind);
     else
         LogPrintf(&MainLog, "%s: the loading budget of %llu MB runs out at %s %s; the rest is refused\n",
                 m_Source.c_str(), (unsigned long long)(m_nBytes >> 20), vowel ? "an" : "a", kind);

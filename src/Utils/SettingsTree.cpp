@@ -1,10 +1,11 @@
 #include "Utils/SettingsTree.h"
 
 #include "Utils/FormatString.h"
+#include "Utils/LoadBudget.h"
 #include "Utils/Log.h"
+#include "Utils/SettingsText.h"
 #include "Utils/SystemUtils.h"
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -29,13 +30,28 @@ bool HasKnownPrefix(const char* szData)
     return (szData[0] == '1' || szData[0] == '2' || szData[0] == '3') && szData[1] == ':' && szData[2] == ' ';
 }
 
+// The stored text after "N: " and the blanks that follow it, whole: a tab or anything else inside is the value's own.
+const char* StoredText(const char* szData)
+{
+    const char* pText = szData + 3;
+    while (*pText == ' ' || *pText == '\t' || *pText == '\r' || *pText == '\n') ++pText;
+    return pText;
+}
+
+// Logs a stored number the tree does not take; at most this much of its text is quoted.
+void LogNumberNotTaken(const char* szName, SettingNumber Read, const char* szText)
+{
+    LogPrintf(&MainLog, "Warning: settings value \"%s\" not taken: \"%.40s\" is %s\n", szName, szText,
+            Read == SettingNumber::OutOfRange ? "out of its type's range" : "no base-10 number");
+}
+
 } // namespace
 
 std::string SettingValueText(const CSettingsValue& Value)
 {
     switch (Value.GetType()) {
     case CSettingsValue::TYPE_FLOAT:
-        return FormatString("%u: %f", Value.GetType(), static_cast<double>(Value.GetFloat()));
+        return FormatString("%u: %.9g", Value.GetType(), static_cast<double>(Value.GetFloat()));
     case CSettingsValue::TYPE_INT: return FormatString("%u: %i", Value.GetType(), Value.GetInt());
     case CSettingsValue::TYPE_STRING:
         // Built by hand: a string is stored whole, however long.
@@ -49,6 +65,16 @@ CSettingsTree::CSettingsTree() : m_bUse64BitView(IsWow64()) { }
 CSettingsTree::~CSettingsTree()
 {
     DeleteAll();
+}
+
+std::map<std::string, std::string> CSettingsTree::ValueTexts() const
+{
+    std::map<std::string, std::string> Texts;
+    for (const auto& Entry : m_Entries) {
+        std::string strText = SettingValueText(Entry.second);
+        if (!strText.empty()) Texts.emplace(Entry.first, std::move(strText));
+    }
+    return Texts;
 }
 
 void CSettingsTree::DeleteAll()
@@ -124,7 +150,24 @@ bool CSettingsTree::SaveToRegistry(HKEY hRoot, const char* szSubkey)
     return bResult;
 }
 
-bool CSettingsTree::LoadFromRegistry(HKEY hRoot, const char* szSubkey)
+struct CSettingsTree::LoadPass {
+    LoadPass(const char* szSubkey, const SettingsLoadLimits& Limits)
+        : Budget(FormatString("Settings key \"%s\"", szSubkey), Limits.bytes, Limits.entries), nDepth(Limits.depth)
+    { }
+    // Charged with every value and subkey looked at, taken or not: a key of a million values that are all skipped
+    // stops as early as one whose values are taken. Past the start's deadline it refuses too.
+    CLoadBudget Budget;
+    const unsigned nDepth;
+    bool bDepthLogged = false;
+};
+
+bool CSettingsTree::LoadFromRegistry(HKEY hRoot, const char* szSubkey, const SettingsLoadLimits& Limits)
+{
+    LoadPass Pass(szSubkey, Limits);
+    return LoadKey(hRoot, szSubkey, Pass, 0);
+}
+
+bool CSettingsTree::LoadKey(HKEY hRoot, const char* szSubkey, LoadPass& Pass, unsigned nDepth)
 {
     HKEY hKey = nullptr;
     if (RegOpenKeyExA(hRoot, szSubkey, 0, RegistryAccess(KEY_READ, m_bUse64BitView), &hKey) != ERROR_SUCCESS)
@@ -133,16 +176,24 @@ bool CSettingsTree::LoadFromRegistry(HKEY hRoot, const char* szSubkey)
     bool bResult = RegQueryInfoKeyA(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nValueCount, nullptr,
                            nullptr, nullptr, nullptr)
                     == ERROR_SUCCESS
-            && LoadSubkeys(hKey);
-    if (bResult) LoadValues(hKey, nValueCount);
+            && LoadSubkeys(hKey, Pass, nDepth);
+    if (bResult) LoadValues(hKey, nValueCount, Pass);
     RegCloseKey(hKey);
     return bResult;
 }
 
-bool CSettingsTree::LoadSubkeys(HKEY hKey)
+bool CSettingsTree::LoadSubkeys(HKEY hKey, LoadPass& Pass, unsigned nDepth)
 {
     char szName[kNameChars];
     for (DWORD nIndex = 0; RegEnumKeyA(hKey, nIndex, szName, sizeof(szName)) == ERROR_SUCCESS; ++nIndex) {
+        if (!Pass.Budget.Charge("subkey", strlen(szName))) return true;
+        if (nDepth + 1 >= Pass.nDepth) {
+            if (!Pass.bDepthLogged)
+                LogPrintf(&MainLog, "Warning: settings key \"%s\" skipped: deeper than %u levels\n", szName,
+                        Pass.nDepth);
+            Pass.bDepthLogged = true;
+            continue;
+        }
         CSettingsTree* pSubtree = nullptr;
         try {
             if (!HasValue(szName, CSettingsValue::TYPE_SUBTREE)) {
@@ -154,43 +205,43 @@ bool CSettingsTree::LoadSubkeys(HKEY hKey)
             LogPrintf(&MainLog, "Warning: settings key \"%s\" skipped: its path runs through a value\n", szName);
             continue;
         }
-        if (!pSubtree->LoadFromRegistry(hKey, szName)) return false;
+        if (!pSubtree->LoadKey(hKey, szName, Pass, nDepth + 1)) return false;
     }
     return true;
 }
 
-void CSettingsTree::LoadValues(HKEY hKey, DWORD nValueCount)
+void CSettingsTree::LoadValues(HKEY hKey, DWORD nValueCount, LoadPass& Pass)
 {
     char szName[kNameChars];
     std::vector<char> Data(kDataBytes + 1);
-    std::vector<char> Text(kDataBytes + 1);
     for (DWORD nIndex = 0; nIndex < nValueCount; ++nIndex) {
         DWORD nNameChars = kNameChars;
         DWORD nDataBytes = kDataBytes;
-        if (RegEnumValueA(hKey, nIndex, szName, &nNameChars, nullptr, nullptr, reinterpret_cast<BYTE*>(Data.data()),
-                    &nDataBytes)
-                != ERROR_SUCCESS)
-            continue;
+        const LONG nRead = RegEnumValueA(
+                hKey, nIndex, szName, &nNameChars, nullptr, nullptr, reinterpret_cast<BYTE*>(Data.data()), &nDataBytes);
+        if (!Pass.Budget.Charge("value", uint64_t(nNameChars) + (nRead == ERROR_SUCCESS ? nDataBytes : kDataBytes)))
+            return;
+        if (nRead != ERROR_SUCCESS) continue;
         Data[nDataBytes] = '\0';
         if (!HasKnownPrefix(Data.data())) continue;
 
-        // "%u: %[^\t]": the type, then the text up to the first tab; a value
-        // with no text reads as empty, never as another value's text.
-        unsigned nType = 0;
-        Text[0] = '\0';
-        sscanf(Data.data(), "%u: %[^\t]", &nType, Text.data());
-
+        const unsigned nType = unsigned(Data[0] - '0');
+        const char* szText = StoredText(Data.data());
         CSettingsValue Value;
-        if (nType == CSettingsValue::TYPE_FLOAT) {
+        if (nType == CSettingsValue::TYPE_FLOAT || nType == CSettingsValue::TYPE_INT) {
+            // A number that is none, or too large for its type, is not taken as some other value: the entry keeps
+            // what it held (its default), and the stored text stays as written unless that value is saved.
             float fValue = 0.0f;
-            sscanf(Text.data(), "%f", &fValue);
-            Value = CSettingsValue(fValue);
-        } else if (nType == CSettingsValue::TYPE_INT) {
             int nValue = 0;
-            sscanf(Text.data(), "%i", &nValue);
-            Value = CSettingsValue(nValue);
+            const SettingNumber Read = nType == CSettingsValue::TYPE_FLOAT ? ReadSettingFloat(szText, fValue)
+                                                                            : ReadSettingInt(szText, nValue);
+            if (Read != SettingNumber::Taken) {
+                LogNumberNotTaken(szName, Read, szText);
+                continue;
+            }
+            Value = nType == CSettingsValue::TYPE_FLOAT ? CSettingsValue(fValue) : CSettingsValue(nValue);
         } else {
-            Value = CSettingsValue(std::string(Text.data()));
+            Value = CSettingsValue(std::string(szText));
         }
 
         try {

@@ -2,11 +2,22 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <string>
 
 class CSettingsTree;
+
+// What one load of a settings key may take: the values and subkeys it looks at, the bytes of their names and data,
+// and how deep its subkeys go. Ours holds some thirty values in a few hundred bytes, one level deep; a key an
+// installer or a tool filled by mistake (tens of megabytes) must not hold a start for a minute.
+struct SettingsLoadLimits {
+    uint64_t entries = 4096;
+    uint64_t bytes = uint64_t(1) << 20;
+    // Levels of keys, the loaded key the first: 1 loads no subkey.
+    unsigned depth = 8;
+};
 
 namespace Node {
 // Raised when a settings path goes on past an entry that is not a subtree.
@@ -49,8 +60,9 @@ private:
     unsigned m_nType;
 };
 
-// The registry text of a value ("1: 0.500000", "2: -3", "3: de"); empty for a
-// value that is not stored as a text (subtree, nothing, empty string).
+// The registry text of a value ("1: 0.5", "2: -3", "3: de"); empty for a value
+// that is not stored as a text (subtree, nothing, empty string). A float is
+// written with the digits that read back to the same float ("%.9g").
 std::string SettingValueText(const CSettingsValue& Value);
 
 // Named typed values addressed by paths like "Sub/Name", kept in memory and
@@ -69,12 +81,20 @@ public:
     // Whether the path exists with a value of that type; creates nothing.
     bool HasValue(const std::string& strPath, unsigned nType) const;
 
+    // The registry text (SettingValueText) of each value of this level that
+    // has one, by name; subtrees are not entered.
+    std::map<std::string, std::string> ValueTexts() const;
+
     // Deletes every entry and, recursively, every subtree.
     void DeleteAll();
 
     // Merges the key's values over the tree: entries the key lacks keep
-    // their values. False when the key or a subkey can't be read.
-    bool LoadFromRegistry(HKEY hRoot, const char* szSubkey);
+    // their values, and so do those whose stored number is no base-10
+    // number or out of its type's range (logged). A string is its whole
+    // text. The load stops, with one log line, past the limits or the
+    // start's deadline (CStartDeadline), keeping what it read. False when
+    // the key or a subkey can't be read.
+    bool LoadFromRegistry(HKEY hRoot, const char* szSubkey, const SettingsLoadLimits& Limits = SettingsLoadLimits());
     // Writes every typed entry; false at the first key or value that can't
     // be written.
     bool SaveToRegistry(HKEY hRoot, const char* szSubkey);
@@ -92,8 +112,11 @@ private:
     CSettingsTree(const CSettingsTree&) = delete;
     CSettingsTree& operator=(const CSettingsTree&) = delete;
 
-    bool LoadSubkeys(HKEY hKey);
-    void LoadValues(HKEY hKey, DWORD nValueCount);
+    // One load's budget and depth limit, shared by the subtrees it reaches.
+    struct LoadPass;
+    bool LoadKey(HKEY hRoot, const char* szSubkey, LoadPass& Pass, unsigned nDepth);
+    bool LoadSubkeys(HKEY hKey, LoadPass& Pass, unsigned nDepth);
+    void LoadValues(HKEY hKey, DWORD nValueCount, LoadPass& Pass);
     void SaveToTextFile(std::ostream& Out, const std::string& strPrefix) const;
     void SetFromFile(const char* szPath, CSettingsValue&& Value);
 

@@ -34,6 +34,8 @@ public:
     void Begin(double seconds = DefaultSeconds, uint64_t memoryBytes = DefaultMemoryBytes);
     // The start is over: later loads are held to no deadline (a job then runs until it ends).
     void End();
+    // Between Begin and End.
+    bool IsStarted() const { return m_bStarted; }
     // Within a start: its deadline passed or the run is ending.
     bool HasPassed() const;
     double GetSeconds() const { return m_fSeconds; }

@@ -38,6 +38,7 @@ protected:
     void TearDown() override
     {
         CPlaylistDlg::SetFileChooser(nullptr);
+        CPlaylistDlg::SetNoticeShower(nullptr);
         DeleteTestSettings();
     }
     // Runs the dialog with the steps; the stored value afterwards.
@@ -321,12 +322,41 @@ TEST_F(PlaylistDialog, AListWhoseReadsAnswerLateIsReadOffTheDialogsThread)
             strSaved);
 }
 
-// OK while an imported list's read waits: the list is stored as shown, and the lines read after the dialog went are
-// dropped without a word, nothing touched.
-TEST_F(PlaylistDialog, ADialogClosedDuringAnImportDropsItsLines)
+// OK while an imported list's read is held: the dialog waits, saying so with OK disabled, and once the drive answers
+// it stores the stored entry, the list's lines and the song chosen after the list, in the order they were chosen.
+TEST_F(PlaylistDialog, OkDuringALateImportWaitsAndKeepsTheListAndTheLaterChoicesInOrder)
+{
+    folder.Write("late.m3u", "b.ogg\nS:\\1.ogg\n");
+    WriteTestSetting("PlayList", folder.File("c.wav") + "\n");
+    TestSupport::LateFolderStandIn Drive(folder.Path(), {"late.m3u"});
+    std::string strLine;
+    bool bOkEnabled = true;
+    const std::string strSaved = Run([&](Playlist& Dialog) {
+        Choose(folder.File("late.m3u") + Bytes("\0\0"), WORD(folder.Path().size()));
+        Dialog.Click(IDC_PLAYLIST_ADD);
+        Choose(folder.File("a.mp3") + Bytes("\0\0"), WORD(folder.Path().size()));
+        Dialog.Click(IDC_PLAYLIST_ADD);
+        EXPECT_TRUE(Drive.WaitForLateReads(1, kLongEnough)) << "the read began before OK";
+        Dialog.Click(IDOK);
+        strLine = Dialog.Text(IDC_PLAYLIST_STATUS);
+        bOkEnabled = Dialog.Enabled(IDOK);
+        // The drive wakes: the read's answer reaches the waiting dialog, which then saves and ends.
+        Drive.Answer();
+    });
+    EXPECT_EQ("Reading late.m3u...", strLine);
+    EXPECT_FALSE(bOkEnabled);
+    EXPECT_EQ(folder.File("c.wav") + "\n" + folder.File("b.ogg") + "\nS:\\1.ogg\n" + folder.File("a.mp3") + "\n",
+            strSaved);
+}
+
+// A list still unread when OK's wait is over is left out and named to the user; the song chosen after it is kept, and
+// the lines read after the dialog went touch nothing.
+TEST_F(PlaylistDialog, AListUnreadWhenOksWaitIsOverIsNamedAndTheLaterChoicesKept)
 {
     folder.Write("late.m3u", "b.ogg\n");
     WriteTestSetting("PlayList", folder.File("c.wav") + "\n");
+    std::vector<std::string> Notices;
+    CPlaylistDlg::SetNoticeShower([&](HWND, const std::string& strText) { Notices.push_back(strText); });
     TestSupport::LogCapture Log;
     std::string strSaved;
     {
@@ -334,22 +364,62 @@ TEST_F(PlaylistDialog, ADialogClosedDuringAnImportDropsItsLines)
         strSaved = Run([&](Playlist& Dialog) {
             Choose(folder.File("late.m3u") + Bytes("\0\0"), WORD(folder.Path().size()));
             Dialog.Click(IDC_PLAYLIST_ADD);
+            Choose(folder.File("a.mp3") + Bytes("\0\0"), WORD(folder.Path().size()));
+            Dialog.Click(IDC_PLAYLIST_ADD);
             EXPECT_TRUE(Drive.WaitForLateReads(1, kLongEnough)) << "the read began before the dialog went";
             Dialog.Click(IDOK);
+            SendMessageA(Dialog.GetHwnd(), WM_TIMER, CPlaylistDlg::kImportWaitTimer, 0);
         });
         Drive.Answer();
         EXPECT_TRUE(Drive.WaitForAnswers(1, kLongEnough)) << "the read ended after the dialog went";
     }
-    EXPECT_EQ(folder.File("c.wav") + "\n", strSaved);
+    CPlaylistDlg::SetNoticeShower(nullptr);
+    EXPECT_EQ(folder.File("c.wav") + "\n" + folder.File("a.mp3") + "\n", strSaved);
+    EXPECT_EQ(std::vector<std::string>({"These playlists could not be read in time and were not added:\n"
+                      + folder.File("late.m3u")}),
+            Notices);
     // A dialog opened after it shows the stored list alone.
     int nItems = -1;
     Run([&](Playlist& Dialog) {
         nItems = ItemCount(Dialog);
         Dialog.Click(IDCANCEL);
     });
-    EXPECT_EQ(1, nItems);
-    EXPECT_EQ(folder.File("c.wav") + "\n", ReadTestSetting("PlayList"));
+    EXPECT_EQ(2, nItems);
     EXPECT_EQ(0u, Log.Count("late.m3u")) << Log.Messages();
+}
+
+// Cancel while OK waits drops the list and the song chosen after it.
+TEST_F(PlaylistDialog, CancelDuringOksWaitKeepsTheStoredValue)
+{
+    folder.Write("late.m3u", "b.ogg\n");
+    WriteTestSetting("PlayList", folder.File("c.wav") + "\n");
+    std::vector<std::string> Notices;
+    CPlaylistDlg::SetNoticeShower([&](HWND, const std::string& strText) { Notices.push_back(strText); });
+    TestSupport::LateFolderStandIn Drive(folder.Path(), {"late.m3u"});
+    const std::string strSaved = Run([&](Playlist& Dialog) {
+        Choose(folder.File("late.m3u") + Bytes("\0\0"), WORD(folder.Path().size()));
+        Dialog.Click(IDC_PLAYLIST_ADD);
+        Choose(folder.File("a.mp3") + Bytes("\0\0"), WORD(folder.Path().size()));
+        Dialog.Click(IDC_PLAYLIST_ADD);
+        Dialog.Click(IDOK);
+        Dialog.Click(IDCANCEL);
+    });
+    Drive.Answer();
+    CPlaylistDlg::SetNoticeShower(nullptr);
+    EXPECT_EQ(folder.File("c.wav") + "\n", strSaved);
+    EXPECT_TRUE(Notices.empty());
+}
+
+// A dialog never shown has no thread to read on: a list is read at once, and what comes after it is taken behind it.
+TEST_F(PlaylistDialog, AddFileOnADialogNeverShownTakesTheListAndWhatFollows)
+{
+    folder.Write("list.m3u", "b.ogg\nc.wav\n");
+    CPlaylistDlg Dialog(kTestAppName);
+    Dialog.AddFile(folder.File("list.m3u"));
+    Dialog.AddFile(folder.File("a.mp3"));
+    std::vector<std::string> Paths;
+    for (size_t i = 0; i < Dialog.Paths().GetCount(); ++i) Paths.push_back(Dialog.Paths().GetAt(i));
+    EXPECT_EQ(std::vector<std::string>({folder.File("b.ogg"), folder.File("c.wav"), folder.File("a.mp3")}), Paths);
 }
 
 TEST_F(PlaylistDialog, RemovesExactlyTheSelectedEntries)

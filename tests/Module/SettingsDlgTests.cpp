@@ -153,6 +153,36 @@ TEST_F(SettingsDialog, KeepsValuesItDoesNotKnowAndStoredChoices)
     EXPECT_EQ("1: 2.000000", ReadTestSetting("ShowFPS"));
 }
 
+// OK writes what the user changed and the shown values the key lacked; every other stored text stays as written,
+// whether the dialog reads it otherwise (a newer version's floats, a tab, octal-looking or hexadecimal numbers, one too
+// large for an int) or shows it unchanged.
+TEST_F(SettingsDialog, OkKeepsEveryValueItDidNotChangeAsWritten)
+{
+    const struct {
+        const char* szName;
+        const char* szText;
+    } Kept[] = {
+            {"NewerTiny", "1: 1e-07"},
+            {"NewerLarge", "1: 123456789.5"},
+            {"NewerOctal", "2: 010"},
+            {"NewerHex", "2: 0x20"},
+            {"NewerTabbed", "3: first\tsecond"},
+            {"NewerWide", "2: 4294967296"},
+            {"NewerThird", "1: 0.3333333"},
+            {"GammaControl", "2: 050"},
+            {"MonitorAspectRatio", "2: 0x2"},
+            {"ShowFPS", "2: 4294967296"},
+    };
+    for (const auto& Value : Kept) WriteTestSetting(Value.szName, Value.szText);
+    Run([](Settings& Dialog) {
+        Dialog.Slide(IDC_SOUNDS_SLIDER, 30);
+        Dialog.Click(IDOK);
+    });
+    for (const auto& Value : Kept) EXPECT_EQ(Value.szText, ReadTestSetting(Value.szName)) << Value.szName;
+    EXPECT_EQ("2: 30", ReadTestSetting("SoundsVolumePercentage"));
+    EXPECT_EQ("2: 1", ReadTestSetting("ShowBlackScreens")) << "shown and missing: written";
+}
+
 TEST_F(SettingsDialog, SpeaksTheStoredLanguage)
 {
     WriteTestSetting("Language", "3: de");

@@ -4,8 +4,13 @@
 #include "ScreensaverAppTestAccess.h"
 
 #include "Utils/Log.h"
+#include "Utils/ProductIdentity.h"
+#include "Utils/SettingsContract.h"
+#include "Utils/StartDeadline.h"
+#include "Utils/SystemUtils.h"
 #include "LogCapture.h"
 #include "D3DApplicationTestAccess.h"
+#include "SavedRegistryValue.h"
 
 #include <gtest/gtest.h>
 
@@ -62,4 +67,39 @@ TEST(AppCreate, SecondScreensaverRunFailsBeforeAnythingIsSetUp)
         if (CScreensaverAppTestAccess::InstanceMutex(app)) CloseHandle(CScreensaverAppTestAccess::InstanceMutex(app));
     }
     CloseHandle(running);
+}
+
+// The settings key is the first thing the start takes from outside: its load counts in the start's deadline, so a key
+// still loading when the deadline has passed stops there, and says so, instead of holding the start before any window.
+TEST(AppCreate, TheSettingsKeyIsReadWithinTheStartsDeadline)
+{
+    const std::string appName = "Velmora Create Deadline Test";
+    DeleteSettingsKey(appName);
+    WriteSettingText(appName, "ShowFPS", "2: 1");
+    // No log file: the test's own log keeps every line.
+    const TestSupport::SavedRegistryValue logging(HKEY_LOCAL_MACHINE, kMakerKey, MakerSetting::DisableLogging.name);
+    WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, MakerSetting::DisableLogging.name, "1", true);
+    CStartDeadline& deadline = CStartDeadline::Instance();
+    // Every look at the clock finds it 100 s on: the deadline has passed at the first look after the start began.
+    double now = 0.0;
+    deadline.SetClock([&now] { return now += 100.0; });
+    {
+        CScreensaverTestApp app("", appName);
+        FakeFrameworkPlatform platform;
+        platform.direct3dMissing = true; // the create ends at the device, after the settings
+        CD3DApplicationTestAccess::SetPlatform(app, &platform);
+        CD3DApplicationTestAccess::SetPowerPlatform(app, &platform);
+        app.m_strServiceCommandLine = "\"player.exe\"";
+        const TestSupport::LogCapture log;
+        EXPECT_THROW(app.Create(GetModuleHandleA(nullptr)), ProcessEnded);
+        EXPECT_EQ(1u, log.Count("\": still loading at the start's deadline of 60 s; the rest is refused")) << log.Messages();
+        EXPECT_EQ(0, app.GetIntSetting(Setting::ShowFPS)) << "the stored value was not reached";
+        if (CScreensaverAppTestAccess::InstanceMutex(app)) CloseHandle(CScreensaverAppTestAccess::InstanceMutex(app));
+        CD3DApplicationTestAccess::SetPlatform(app, nullptr);
+        CD3DApplicationTestAccess::SetPowerPlatform(app, nullptr);
+    }
+    // The process would have ended; the test's goes on.
+    deadline.End();
+    deadline.SetClock(nullptr);
+    DeleteSettingsKey(appName);
 }

@@ -2,10 +2,11 @@
 #include "TestFolder.h"
 #include "TestRegistryKey.h"
 
-#include "LogCapture.h"
-
+#include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/SettingsText.h"
 #include "Utils/SettingsTree.h"
+#include "Utils/StartDeadline.h"
 #include "Utils/SystemUtils.h"
 
 #include <gtest/gtest.h>
@@ -102,9 +103,13 @@ TEST(SettingsTree, RegistryTextOfEachType)
         CSettingsValue Value;
         const char* szText;
     } Cases[] = {
-            {CSettingsValue(0.5f), "1: 0.500000"},
-            {CSettingsValue(30.0f), "1: 30.000000"},
-            {CSettingsValue(-1.25f), "1: -1.250000"},
+            {CSettingsValue(0.5f), "1: 0.5"},
+            {CSettingsValue(30.0f), "1: 30"},
+            {CSettingsValue(-1.25f), "1: -1.25"},
+            // Written with the digits that give the same float back, however small, large or long.
+            {CSettingsValue(1e-07f), "1: 1.00000001e-07"},
+            {CSettingsValue(123456789.5f), "1: 123456792"},
+            {CSettingsValue(1.0f / 3.0f), "1: 0.333333343"},
             {CSettingsValue(-3), "2: -3"},
             {CSettingsValue(2), "2: 2"},
             {CSettingsValue("de"), "3: de"},
@@ -113,7 +118,14 @@ TEST(SettingsTree, RegistryTextOfEachType)
             {CSettingsValue(), ""},
             {CSettingsValue(&Sub), ""},
     };
-    for (const auto& C : Cases) EXPECT_EQ(SettingValueText(C.Value), C.szText);
+    for (const auto& C : Cases) {
+        EXPECT_EQ(SettingValueText(C.Value), C.szText);
+        float fBack = 0.0f;
+        if (C.Value.GetType() == CSettingsValue::TYPE_FLOAT) {
+            ASSERT_EQ(ReadSettingFloat(C.szText + 3, fBack), SettingNumber::Taken) << C.szText;
+            EXPECT_EQ(fBack, C.Value.GetFloat()) << C.szText << " reads back the same float";
+        }
+    }
     // Strings are stored whole, however long.
     const std::string strLong(5000, 'x');
     EXPECT_EQ(SettingValueText(CSettingsValue(strLong)), "3: " + strLong);
@@ -141,7 +153,7 @@ TEST(SettingsRegistry, SaveThenLoadGivesTheValuesBackOverDefaults)
     // The stored texts are the contract with the settings module and older installs.
     EXPECT_EQ(Key.Text("GraphicsQuality"), "2: 1");
     EXPECT_EQ(Key.Text("GammaControl"), "2: -7");
-    EXPECT_EQ(Key.Text("Speed"), "1: 0.500000");
+    EXPECT_EQ(Key.Text("Speed"), "1: 0.5");
     EXPECT_EQ(Key.Text("Language"), "3: de");
     EXPECT_EQ(Key.Text("EmptyText"), "<missing>");
     EXPECT_EQ(Key.Text("LookedUpOnly"), "<missing>");
@@ -203,6 +215,7 @@ TEST(SettingsRegistry, ReadsStoredTextsByTheirPrefix)
             {"Tabbed", REG_SZ, std::string("3: a\tb", 7)},
             {"Float", REG_SZ, std::string("1: 2.25", 8)},
             {"NotANumber", REG_SZ, std::string("2: abc", 7)},
+            {"OverDefault", REG_SZ, std::string("2: 0x20", 8)},
             {"NoText", REG_SZ, std::string("3: ", 4)},
             {"Expandable", REG_EXPAND_SZ, std::string("2: 9", 5)}, // the data type does not matter
             {"Unterminated", REG_BINARY, "3: " + strFull},         // no NUL after the data
@@ -217,20 +230,19 @@ TEST(SettingsRegistry, ReadsStoredTextsByTheirPrefix)
     CSettingsTree Tree;
     Tree.Get("UnknownType") = CSettingsValue(11);
     Tree.Get("NoText") = CSettingsValue("default");
+    Tree.Get("OverDefault") = CSettingsValue(5);
     ASSERT_TRUE(Tree.LoadFromRegistry(Key.Root(), Key.Path()));
 
-    EXPECT_EQ(Tree.Get("Hex").GetInt(), 16);
-    EXPECT_EQ(Tree.Get("Octal").GetInt(), 8);
-    EXPECT_EQ(Tree.Get("Tabbed").GetString(), "a");
+    EXPECT_EQ(Tree.Get("Octal").GetInt(), 10) << "base 10 whatever the leading zero";
+    EXPECT_EQ(Tree.Get("Tabbed").GetString(), "a\tb") << "a string is its whole text";
     EXPECT_EQ(Tree.Get("Float").GetFloat(), 2.25f);
-    EXPECT_TRUE(Tree.HasValue("NotANumber", CSettingsValue::TYPE_INT));
-    EXPECT_EQ(Tree.Get("NotANumber").GetInt(), 0);
+    EXPECT_EQ(Tree.Get("OverDefault").GetInt(), 5) << "no number: the default stays";
     EXPECT_TRUE(Tree.HasValue("NoText", CSettingsValue::TYPE_STRING));
     EXPECT_EQ(Tree.Get("NoText").GetString(), ""); // never another value's text
     EXPECT_EQ(Tree.Get("Expandable").GetInt(), 9);
     EXPECT_EQ(Tree.Get("Unterminated").GetString(), strFull);
     EXPECT_EQ(Tree.Get("UnknownType").GetInt(), 11);
-    for (const char* szIgnored : {"ZeroType", "NoBlank", "PlayList"}) {
+    for (const char* szIgnored : {"ZeroType", "NoBlank", "PlayList", "Hex", "NotANumber"}) {
         for (unsigned nType = CSettingsValue::TYPE_SUBTREE; nType <= CSettingsValue::TYPE_EMPTY; ++nType)
             EXPECT_FALSE(Tree.HasValue(szIgnored, nType)) << szIgnored;
     }
@@ -246,6 +258,116 @@ TEST(SettingsRegistry, TooLongDataIsSkipped)
     ASSERT_TRUE(Tree.LoadFromRegistry(Key.Root(), Key.Path()));
     EXPECT_FALSE(Tree.HasValue("Long", CSettingsValue::TYPE_STRING));
     EXPECT_EQ(Tree.Get("Short").GetInt(), 1);
+}
+
+// Numbers are read in base 10 alone; one that is none, or too large for its type, is said and never taken as another.
+TEST(SettingsRegistry, NumbersAreReadInBase10AndNeverAsAnotherNumber)
+{
+    const struct {
+        const char* szText;
+        SettingNumber Int;
+        int nInt;
+        SettingNumber Float;
+        float fFloat;
+    } Cases[] = {
+            {"010", SettingNumber::Taken, 10, SettingNumber::Taken, 10.0f},
+            {"-7", SettingNumber::Taken, -7, SettingNumber::Taken, -7.0f},
+            {"+3 ", SettingNumber::Taken, 3, SettingNumber::Taken, 3.0f},
+            {"0x20", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
+            {"0x1p3", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
+            {"12abc", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
+            {"", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
+            {"-", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
+            {"inf", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
+            {"nan", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
+            {"2147483647", SettingNumber::Taken, 2147483647, SettingNumber::Taken, 2147483648.0f},
+            {"-2147483648", SettingNumber::Taken, -2147483647 - 1, SettingNumber::Taken, -2147483648.0f},
+            {"4294967296", SettingNumber::OutOfRange, 0, SettingNumber::Taken, 4294967296.0f},
+            {"99999999999999999999999", SettingNumber::OutOfRange, 0, SettingNumber::Taken, 1e23f},
+            {"1e-07", SettingNumber::NotANumber, 0, SettingNumber::Taken, 1e-07f},
+            {"123456789.5", SettingNumber::NotANumber, 0, SettingNumber::Taken, 123456789.5f},
+            {"1e39", SettingNumber::NotANumber, 0, SettingNumber::OutOfRange, 0.0f},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.szText);
+        int nValue = 0;
+        float fValue = 0.0f;
+        EXPECT_EQ(ReadSettingInt(C.szText, nValue), C.Int);
+        EXPECT_EQ(nValue, C.nInt);
+        EXPECT_EQ(ReadSettingFloat(C.szText, fValue), C.Float);
+        EXPECT_EQ(fValue, C.fFloat);
+    }
+
+    CTestRegistryKey Key("Numbers");
+    Key.SetText("Large", "2: 4294967296");
+    Key.SetText("Hex", "2: 0x20");
+    CSettingsTree Tree;
+    Tree.Get("Large") = CSettingsValue(7);
+    const TestSupport::LogCapture Log;
+    ASSERT_TRUE(Tree.LoadFromRegistry(Key.Root(), Key.Path()));
+    EXPECT_EQ(Tree.Get("Large").GetInt(), 7) << "not clamped to 2147483647: the default stays";
+    EXPECT_TRUE(Log.Contains("settings value \"Large\" not taken: \"4294967296\" is out of its type's range"));
+    EXPECT_TRUE(Log.Contains("settings value \"Hex\" not taken: \"0x20\" is no base-10 number"));
+}
+
+// A key far larger than ours stops at the load's limits, keeps what it read and says where it stopped; a key deeper
+// than the limit loads without its deepest keys.
+TEST(SettingsRegistry, ALoadStopsAtItsLimitsAndSaysSo)
+{
+    CTestRegistryKey Key("Huge");
+    for (int i = 0; i < 40; ++i) Key.SetText(FormatString("V%02d", i).c_str(), "3: " + std::string(100, 'x'));
+    {
+        CSettingsTree Nested;
+        Nested.Get("A/B/C/Deep") = CSettingsValue(1);
+        Nested.Get("A/Shallow") = CSettingsValue(2);
+        ASSERT_TRUE(Nested.SaveToRegistry(Key.Root(), Key.Path()));
+    }
+    const struct {
+        const char* szWhat;
+        SettingsLoadLimits Limits;
+        const char* szLogged;
+        size_t nMostValues;
+    } Cases[] = {
+            {"entries", {10, 1 << 20, 8}, "Settings key \"%s\": the loading budget of 10 records runs out at", 10},
+            {"bytes", {4096, 500, 8}, "Settings key \"%s\": the loading budget of 500 bytes runs out at a value", 5},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.szWhat);
+        CSettingsTree Tree;
+        const TestSupport::LogCapture Log;
+        EXPECT_TRUE(Tree.LoadFromRegistry(Key.Root(), Key.Path(), C.Limits));
+        EXPECT_LE(Tree.ValueTexts().size(), C.nMostValues);
+        EXPECT_EQ(Log.Count(FormatString(C.szLogged, Key.Path())), 1u) << Log.Messages();
+    }
+
+    CSettingsTree Tree;
+    const TestSupport::LogCapture Log;
+    ASSERT_TRUE(Tree.LoadFromRegistry(Key.Root(), Key.Path(), {4096, 1 << 20, 3}));
+    EXPECT_EQ(Tree.ValueTexts().size(), 40u);
+    EXPECT_EQ(Tree.Get("A/Shallow").GetInt(), 2);
+    EXPECT_FALSE(Tree.HasValue("A/B/C", CSettingsValue::TYPE_SUBTREE));
+    EXPECT_EQ(Log.Count("Warning: settings key \"C\" skipped: deeper than 3 levels"), 1u) << Log.Messages();
+}
+
+// A load within a start whose deadline has passed stops at once and says so.
+TEST(SettingsRegistry, ALoadPastTheStartsDeadlineStops)
+{
+    CTestRegistryKey Key("Late");
+    Key.SetText("A", "2: 1");
+    double fNow = 0.0;
+    CStartDeadline& Deadline = CStartDeadline::Instance();
+    Deadline.SetClock([&fNow] { return fNow; });
+    Deadline.Begin(60.0);
+    fNow = 61.0;
+    CSettingsTree Tree;
+    const TestSupport::LogCapture Log;
+    const bool bLoaded = Tree.LoadFromRegistry(Key.Root(), Key.Path());
+    Deadline.End();
+    Deadline.SetClock(nullptr);
+    EXPECT_TRUE(bLoaded);
+    EXPECT_FALSE(Tree.HasValue("A", CSettingsValue::TYPE_INT));
+    EXPECT_TRUE(Log.Contains(FormatString("Settings key \"%s\": still loading at the start's deadline of 60 s", Key.Path())))
+            << Log.Messages();
 }
 
 TEST(SettingsRegistry, AValueWhosePathRunsThroughAPlainValueIsSkippedAndLogged)

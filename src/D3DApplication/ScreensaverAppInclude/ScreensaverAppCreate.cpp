@@ -13,6 +13,7 @@
 #include "Utils/LanguageManager.h"
 #include "Utils/Log.h"
 #include "Utils/MainLogPlacement.h"
+#include "Utils/StartDeadline.h"
 #include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
 
@@ -80,6 +81,9 @@ HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
     LogPrintf(&MainLog, "Installation directory: %s\n", ReadAppPath(m_strAppName).c_str());
 
     m_TuningControl.SetChangeHandler(this);
+    // The start's deadline counts from here: the settings key is the first thing the start takes from outside, and a
+    // huge one must not hold the start before any window.
+    CStartDeadline::Instance().Begin(CStartDeadline::ConfiguredSeconds());
     ReadSettings();
 
     m_dwAdapter = static_cast<DWORD>(GetIntSetting(Setting::CurMonitor));
@@ -96,6 +100,8 @@ HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
     }
 
     const HRESULT hr = CD3DApplication::Create(hInstance);
+    // The device's objects ended the start when they were made; a create that failed before them ends it here.
+    CStartDeadline::Instance().End();
     return FAILED(hr) ? hr : S_OK;
 }
 

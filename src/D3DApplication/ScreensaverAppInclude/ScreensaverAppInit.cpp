@@ -35,8 +35,9 @@ float CScreensaverApp::GetMonitorAspectRatio()
 HRESULT CScreensaverApp::InitDeviceObjects()
 {
     m_bLoadingInProgress = true;
-    // One deadline for everything the start takes from outside; the loading screen lives on while it loads.
-    CStartDeadline::Instance().Begin(CStartDeadline::ConfiguredSeconds());
+    // One deadline for everything the start takes from outside; the loading screen lives on while it loads. It began
+    // before the settings were read (Create); a device made again later starts one of its own.
+    if (!CStartDeadline::Instance().IsStarted()) CStartDeadline::Instance().Begin(CStartDeadline::ConfiguredSeconds());
     CStartDeadline::Instance().SetWaiter([this] { KeepLoadingScreenAlive(0); });
     CDebugInfo::Instance();
 
