@@ -100,7 +100,6 @@ Function ${PREFIX}FinalPath
   Push $2
   Push $3
   Push $4
-  Push $5
   StrCpy $1 ""
   ; FILE_READ_ATTRIBUTES, every sharing mode, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS (a folder too).
   System::Call 'kernel32::CreateFileW(w r0, i 0x80, i 7, p 0, i 3, i 0x02000000, p 0) p .r2'
@@ -119,7 +118,6 @@ Function ${PREFIX}FinalPath
     Pop $0
     System::Call 'kernel32::CloseHandle(p r2)'
   ${EndIf}
-  Pop $5
   Pop $4
   Pop $3
   Pop $2

@@ -148,18 +148,22 @@ Function DeleteThroughHandle
   System::Call 'kernel32::CloseHandle(p r0)'
 FunctionEnd
 
-; The private folder $0 and the copy $1 in it off the list of deletions at the next restart (Setup puts them there
-; once the copy is made, the uninstaller its own copy when it ends).
+; The private folder $0 and the copy $1 in it, when gone, off the list of deletions at the next restart (Setup puts
+; them there once the copy is made, the uninstaller its own copy when it ends).
 Function ForgetPrivateFolder
   Push $0
   Push $1
   Push $0
-  StrCpy $0 $1
-  StrCpy $1 1
-  Call PendingDeletion
+  ${IfNot} ${FileExists} $1
+    StrCpy $0 $1
+    StrCpy $1 1
+    Call PendingDeletion
+  ${EndIf}
   Pop $0
-  StrCpy $1 1
-  Call PendingDeletion
+  ${IfNot} ${FileExists} "$0\*.*"
+    StrCpy $1 1
+    Call PendingDeletion
+  ${EndIf}
   Pop $1
   Pop $0
 FunctionEnd
@@ -213,11 +217,9 @@ Function RemoveLeftCopies
           StrCpy $0 $3
           Call DeleteThroughHandle
           StrCpy $3 -1
-          ${IfNot} ${FileExists} "$2\*.*"
-            StrCpy $0 $2
-            StrCpy $1 "$2\${UNINSTALLER}"
-            Call ForgetPrivateFolder
-          ${EndIf}
+          StrCpy $0 $2
+          StrCpy $1 "$2\${UNINSTALLER}"
+          Call ForgetPrivateFolder
         ${EndIf}
       ${EndIf}
       ${If} $3 <> -1
@@ -289,7 +291,7 @@ Function RunCheckedCopy
   Push $R5
   Push $R6
   StrCpy $R0 $0
-  ; The started program's temporary folder: its first entry, then Setup's own given back.
+  ; The started program's TMP and TEMP: the private parent, set for the start alone, then Setup's own again.
   ${GetParent} $1 $R3
   ${GetParent} $R3 $R4
   ClearErrors

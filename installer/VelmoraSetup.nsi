@@ -78,6 +78,7 @@ SetCompressor /SOLID lzma
 !include CommandLine.nsh
 !include RecordNames.nsh
 !include InstallRecord.nsh
+!include PluginsFolder.nsh
 
 Name "${APP}"
 OutFile "${OUTFILE}"
