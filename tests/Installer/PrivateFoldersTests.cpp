@@ -87,6 +87,9 @@ TEST_F(PrivateFolders, AFolderPutInPlaceOfTheCopysIsNeverRunFrom)
         }
         replacedAll = !Exists(planted);
         DeleteFileW(planted.c_str());
+        if (nth == 1) {
+            EXPECT_TRUE(replacedAll) << "the copy was never opened: no folder replaced";
+        }
         EXPECT_FALSE(MarkerRanAs(earlier, kUninstaller)) << "the program put in the copy's place ran";
         EXPECT_TRUE(code == 0 || code == 3) << code;
         if (code == 0) {
