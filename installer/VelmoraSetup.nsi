@@ -37,7 +37,7 @@ SetCompressor /SOLID lzma
 !define LONGEST_NAME_LENGTH 27
 !define WRITE_PROBE "~Velmora"
 
-; Where Setup runs a copy of an earlier install's uninstaller from (SetupCheckedCopy.nsh): a new folder in the
+; Where Setup runs a copy of an earlier install's uninstaller from (SetupPrivateFolder.nsh): a new folder in the
 ; Windows folder's Temp, where a user may make entries but rename or delete none but their own (no FILE_DELETE_CHILD);
 ; in their own %TEMP% any program of theirs could move a folder of ours aside and put its own under that name. "~nsu"
 ; as NSIS names the folder of an uninstaller's copy of itself (the uninstaller takes a copy there for its own when the
@@ -337,6 +337,8 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !include SetupWrites.nsh
 !include SetupFolderPage.nsh
 !include SetupEarlierInstall.nsh
+!include SetupPrivateFolder.nsh
+!include SetupCheckedStart.nsh
 !include SetupCheckedCopy.nsh
 !include SetupEarlierRemoval.nsh
 !include SetupInstall.nsh
