@@ -9,18 +9,25 @@
 !macro DefinePluginsFolder PREFIX
   Function ${PREFIX}MakePluginsFolder
     Push $0
-    StrCpy $0 $TEMP
-    ; InitPluginsDir makes a new folder of $TEMP under a name of its own, "ns....tmp"; a plain folder of Program Files
-    ; inherits Program Files' list (users read and run). Ours by its name, for the removal of what a run left.
-    UnsafeStrCpy $TEMP $PROGRAMFILES64
-    InitPluginsDir
-    UnsafeStrCpy $TEMP $0
-    ${GetFileName} $PLUGINSDIR $0
-    StrCpy $0 "$PROGRAMFILES64\${PLUGINS_FOLDER_PREFIX}$0"
+    ; A program without administrative rights can't write there (it refuses to go on soon after, saying why): NSIS
+    ; makes its own folder for it, there being nothing to take from a program run with the user's own rights.
     ClearErrors
-    Rename $PLUGINSDIR $0
+    GetTempFileName $0 $PROGRAMFILES64
     ${IfNot} ${Errors}
-      UnsafeStrCpy $PLUGINSDIR $0
+      Delete $0
+      StrCpy $0 $TEMP
+      ; InitPluginsDir makes a new folder of $TEMP under a name of its own, "ns....tmp"; a plain folder of Program
+      ; Files inherits Program Files' list (users read and run). Ours by its name, for the removal of what a run left.
+      UnsafeStrCpy $TEMP $PROGRAMFILES64
+      InitPluginsDir
+      UnsafeStrCpy $TEMP $0
+      ${GetFileName} $PLUGINSDIR $0
+      StrCpy $0 "$PROGRAMFILES64\${PLUGINS_FOLDER_PREFIX}$0"
+      ClearErrors
+      Rename $PLUGINSDIR $0
+      ${IfNot} ${Errors}
+        UnsafeStrCpy $PLUGINSDIR $0
+      ${EndIf}
     ${EndIf}
     ClearErrors
     Pop $0
