@@ -72,8 +72,10 @@
   ; its own path (the opened handle's final path is $0: no link of any kind leads elsewhere) and, unless pending, of
   ; the recorded size and then the recorded SHA-256 (the size first: a file grown huge is never read); "gone" when
   ; nothing is there; else "changed". With $2 = 1 a file found ours is deleted through the handle that was judged:
-  ; "ours" then means deleted, "kept" that it could not be. Open with read sharing alone, the file can't be written,
-  ; renamed or deleted by another between the judgement and the deletion.
+  ; "ours" then means deleted, "kept" that it could not be. With $2 = 2 a file found ours stays open: $2 = the judged
+  ; handle (reading alone: a program NSIS made opens its own file sharing only reading), for the caller to use and
+  ; close. Open with read sharing alone, the file can't be written, renamed or deleted by another between the
+  ; judgement and the deletion or the use.
   Function ${PREFIX}JudgeRecordedFile
     Push $3
     Push $4
@@ -149,7 +151,12 @@
       ${IfThen} $6 = 0 ${|} StrCpy $0 "kept" ${|}
     ${EndIf}
     System::Free $5
-    System::Call 'kernel32::CloseHandle(p r4)'
+    ${If} $0 == "ours"
+    ${AndIf} $2 = 2
+      StrCpy $2 $4
+    ${Else}
+      System::Call 'kernel32::CloseHandle(p r4)'
+    ${EndIf}
     done:
     ClearErrors
     Pop $R1

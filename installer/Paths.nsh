@@ -100,7 +100,6 @@ Function ${PREFIX}FinalPath
   Push $2
   Push $3
   Push $4
-  Push $5
   StrCpy $1 ""
   ; FILE_READ_ATTRIBUTES, every sharing mode, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS (a folder too).
   System::Call 'kernel32::CreateFileW(w r0, i 0x80, i 7, p 0, i 3, i 0x02000000, p 0) p .r2'
@@ -112,26 +111,42 @@ Function ${PREFIX}FinalPath
       StrCpy $0 $3
       Call ${PREFIX}FullPath
     ${EndIf}
-    System::Alloc 52
-    Pop $3
-    System::Call 'kernel32::GetFileInformationByHandle(p r2, p r3) i .r4'
-    ${If} $4 <> 0
-      ; BY_HANDLE_FILE_INFORMATION: the volume's serial number at 28, the file index (high, low) at 44.
-      System::Call '*$3(i, i, i, i, i, i, i, i .r4, i, i, i, i .r5, i .r3)'
-      IntFmt $4 "%08X" $4
-      IntFmt $5 "%08X" $5
-      IntFmt $1 "%08X" $3
-      StrCpy $1 "$4-$5$1"
-      System::Free $3
-    ${Else}
-      System::Free $3
-    ${EndIf}
+    Push $0
+    StrCpy $0 $2
+    Call ${PREFIX}HandleIdentity
+    StrCpy $1 $0
+    Pop $0
     System::Call 'kernel32::CloseHandle(p r2)'
   ${EndIf}
-  Pop $5
   Pop $4
   Pop $3
   Pop $2
+FunctionEnd
+
+; $0 = the identity "<volume serial>-<file index>" (upper-case hex) of the file or folder open as the handle $0, or
+; "" when Windows can't tell.
+Function ${PREFIX}HandleIdentity
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  System::Alloc 52
+  Pop $1
+  System::Call 'kernel32::GetFileInformationByHandle(p r0, p r1) i .r2'
+  StrCpy $0 ""
+  ${If} $2 <> 0
+    ; BY_HANDLE_FILE_INFORMATION: the volume's serial number at 28, the file index (high, low) at 44.
+    System::Call '*$1(i, i, i, i, i, i, i, i .r2, i, i, i, i .r3, i .r4)'
+    IntFmt $2 "%08X" $2
+    IntFmt $3 "%08X" $3
+    IntFmt $4 "%08X" $4
+    StrCpy $0 "$2-$3$4"
+  ${EndIf}
+  System::Free $1
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
 FunctionEnd
 !macroend
 !insertmacro DefineFinalPath ""

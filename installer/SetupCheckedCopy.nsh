@@ -1,35 +1,9 @@
-; The earlier install's uninstaller, run only as a copy Setup made and checked where no other user can write: a file
-; checked in the earlier folder and then started by its name could be swapped between the two by whoever can change
-; that folder, and would run with Setup's rights.
+; The earlier install's uninstaller, run only as a copy Setup made and checked where no unelevated program can change
+; it, from the check to the start: a file checked in the earlier folder and then started by its name could be swapped
+; between the two by whoever can change that folder, and would run with Setup's rights.
 
-; Administrators and SYSTEM alone, nothing from the parent (the account's temporary folder).
-!define PRIVATE_FOLDER_SD "D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)"
-
-; $0 = a new folder of the temporary folder that only administrators can change, made under a name nobody can
-; foresee (one made there before fails), "~nsu" as NSIS names the folder of its own copy of an uninstaller, which the
-; uninstaller takes for a copy of itself when the record proves it; "" when it can't be made.
-Function MakePrivateFolder
-  Push $1
-  Push $2
-  Push $3
-  System::Call 'ole32::CoCreateGuid(g .r1)'
-  StrCpy $1 $1 36 1
-  StrCpy $0 "$TEMP\~nsu$1.tmp"
-  StrCpy $3 0
-  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "${PRIVATE_FOLDER_SD}", i 1, \
-      *p .r1, p 0) i .r2'
-  ${If} $2 <> 0
-    ; SECURITY_ATTRIBUTES: its size, the descriptor at 8, no inheriting of handles.
-    System::Call '*(i 24, i 0, p r1, i 0, i 0) p .r2'
-    System::Call 'kernel32::CreateDirectoryW(w r0, p r2) i .r3'
-    System::Free $2
-    System::Call 'kernel32::LocalFree(p r1)'
-  ${EndIf}
-  ${IfThen} $3 = 0 ${|} StrCpy $0 "" ${|}
-  Pop $3
-  Pop $2
-  Pop $1
-FunctionEnd
+; MOVEFILE_DELAY_UNTIL_REBOOT.
+!define DELETE_AT_RESTART 4
 
 ; Copies the file $0 to the new file $1, no more of it than the $2 bytes the record gives it: read from one handle
 ; whose size was that of the record when opened (a file grown to a sparse terabyte is never read). $0 = 1 when the
@@ -83,32 +57,40 @@ Function CopyRecordedSize
   Pop $3
 FunctionEnd
 
-; The copy $1 in the private folder $2 gone, and off the list of deletions at the next restart (the uninstaller puts
-; its copy there).
-Function RemovePrivateCopy
-  Push $0
+; $0 = the number of names (hard links) of the file $0 itself (never what a reparse point there leads to); 0 when it
+; can't be opened.
+Function NameCount
   Push $1
-  Delete $1
-  StrCpy $0 $1
-  StrCpy $1 1
-  Call PendingDeletion
-  RMDir $2
-  StrCpy $0 $2
-  StrCpy $1 1
-  Call PendingDeletion
+  Push $2
+  ; FILE_READ_ATTRIBUTES, every sharing mode, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT.
+  System::Call 'kernel32::CreateFileW(w r0, i 0x80, i 7, p 0, i 3, i 0x00200000, p 0) p .r1'
+  StrCpy $0 0
+  ${If} $1 <> -1
+    System::Alloc 52
+    Pop $2
+    System::Call 'kernel32::GetFileInformationByHandle(p r1, p r2) i .r0'
+    ${If} $0 <> 0
+      System::Call '*$2(i, i, i, i, i, i, i, i, i, i, i .r0)'
+    ${EndIf}
+    System::Free $2
+    System::Call 'kernel32::CloseHandle(p r1)'
+  ${EndIf}
+  Pop $2
   Pop $1
-  Pop $0
 FunctionEnd
 
 ; Runs the earlier install's uninstaller in place (_?= its folder: its exit code is the uninstall's), from a copy in a
 ; private folder once the copy is the file the record names (JudgeRecordedFile: a plain file with one name, of the
-; recorded size and SHA-256), and the name it came from too. $0 = its exit code, or -1 when it could not run.
-; Anything else there is never run: Setup stops (exit 3), naming the file.
+; recorded size and SHA-256), and the name it came from too. The copy stays open as judged, shared for reading alone
+; (on NTFS no folder holding an open file can be renamed), until the program started from it has ended. $0 = its exit
+; code. Anything else there is never run: Setup stops (exit 3), naming the file, or saying that its copy could not be
+; made, checked or started as checked.
 Function RunEarlierUninstaller
   Push $1
   Push $2
   Push $3
   Push $4
+  Push $5
   SetRegView 32
   ReadRegStr $3 HKLM "${RECORD_FILES_KEY}" "$EarlierFolder\${UNINSTALLER}"
   SetRegView 64
@@ -124,13 +106,21 @@ Function RunEarlierUninstaller
     Call JudgeRecordedFile
     ${IfThen} $0 == "ours" ${|} StrCpy $4 1 ${|}
   ${EndIf}
-  StrCpy $0 -1
-  StrCpy $2 ""
-  ${If} $4 = 1
-    Call MakePrivateFolder
-    StrCpy $2 $0
-    StrCpy $0 -1
+  ${If} $4 <> 1
+    StrCpy $1 "$EarlierFolder\${UNINSTALLER}"
+    StrCpy $0 $1
+    Call NameCount
+    ${If} $0 > 1
+      !insertmacro ProductMessage $0 ${BOX_STOP} "$(EarlierUninstallerLinked)" ${ANSWER_OK}
+    ${Else}
+      !insertmacro ProductMessage $0 ${BOX_STOP} "$(EarlierUninstallerChanged)" ${ANSWER_OK}
+    ${EndIf}
+    SetErrorLevel ${EXIT_FOLDER_REFUSED}
+    Quit
   ${EndIf}
+  Call MakePrivateFolder
+  StrCpy $2 $0
+  StrCpy $0 ""
   ${If} $2 != ""
     StrCpy $1 "$2\${UNINSTALLER}"
     ; The recorded size: the fingerprint's first word.
@@ -141,32 +131,46 @@ Function RunEarlierUninstaller
     Call CopyRecordedSize
     Pop $2
     StrCpy $4 $0
-    ; The copy is what runs: it is checked as the record has the uninstaller.
+    StrCpy $5 ""
     ${If} $4 = 1
+      ; Gone at the next restart, should Setup end before it removes them: the copy, then its folder.
+      System::Call 'kernel32::MoveFileExW(w r1, p 0, i ${DELETE_AT_RESTART})'
+      System::Call 'kernel32::MoveFileExW(w r2, p 0, i ${DELETE_AT_RESTART})'
+      ; The copy is what runs: it is checked as the record has the uninstaller, and stays open as judged.
       Push $1
       Push $2
       StrCpy $0 $1
       StrCpy $1 $3
-      StrCpy $2 0
+      StrCpy $2 2
       Call JudgeRecordedFile
+      StrCpy $5 $2
       Pop $2
       Pop $1
-      ${IfThen} $0 != "ours" ${|} StrCpy $4 0 ${|}
+      ${IfThen} $0 != "ours" ${|} StrCpy $5 "" ${|}
     ${EndIf}
-    StrCpy $0 -1
-    ${If} $4 = 1
-      ClearErrors
-      ExecWait '"$1" /S _?=$EarlierFolder' $0
-      ${IfThen} ${Errors} ${|} StrCpy $0 -1 ${|}
+    StrCpy $0 ""
+    ${If} $5 != ""
+      Push $2
+      StrCpy $0 '"$1" /S _?=$EarlierFolder'
+      StrCpy $2 $5
+      Call RunCheckedCopy
+      Pop $2
+      System::Call 'kernel32::CloseHandle(p r5)'
     ${EndIf}
-    Call RemovePrivateCopy
+    Delete $1
+    RMDir $2
+    Push $0
+    StrCpy $0 $2
+    Call ForgetPrivateFolder
+    Pop $0
   ${EndIf}
-  ${If} $4 <> 1
+  ${If} $0 == ""
     StrCpy $1 "$EarlierFolder\${UNINSTALLER}"
-    !insertmacro ProductMessage $0 ${BOX_STOP} "$(EarlierUninstallerChanged)" ${ANSWER_OK}
+    !insertmacro ProductMessage $0 ${BOX_STOP} "$(CheckedCopyFailed)" ${ANSWER_OK}
     SetErrorLevel ${EXIT_FOLDER_REFUSED}
     Quit
   ${EndIf}
+  Pop $5
   Pop $4
   Pop $3
   Pop $2

@@ -113,8 +113,10 @@ FunctionEnd
 ; Setup refuses to go on, naming that folder, when it can't be removed. Its uninstaller runs only when it is still the
 ; file the record names (a plain file of that size and SHA-256: any other program there could be anyone's), and the
 ; uninstall counts only when the files it should remove are gone. A half install goes by its record, a stale entry is
-; only forgotten.
+; only forgotten. Before all, what earlier runs left goes: copies in the private parent, plug-in folders.
 Function RemoveEarlierInstall
+  Call RemoveLeftCopies
+  Call RemoveLeftPluginsFolders
   ${If} $EarlierFolder == ""
     ${If} $StaleFolder != ""
       SetRegView 32

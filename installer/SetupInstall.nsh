@@ -75,6 +75,7 @@ Function TakeSwitch
 FunctionEnd
 
 Function .onInit
+  Call MakePluginsFolder
   SetRegView 64
   Call ReadSilentSwitch
   Call DefaultLanguage

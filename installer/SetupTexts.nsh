@@ -333,6 +333,43 @@ LangString EarlierUninstallerChanged ${LANG_FRENCH} "$\"$1$\" n'est pas le progr
 LangString EarlierUninstallerChanged ${LANG_RUSSIAN} "$\"$1$\" — не та программа удаления, которую туда поместила \
     установка: с тех пор она изменена или заменена, и установка её не запускает.$\r$\nУстановка ничего не меняет. \
     Установите ${APP} заново в $\"$EarlierFolder$\" или удалите эту папку и запустите установку снова."
+LangString EarlierUninstallerLinked ${LANG_ENGLISH} "$\"$1$\" has more than one name (a hard link): Setup runs \
+    an earlier uninstaller only while it has the one name Setup gave it, so that nobody can change it through \
+    another.$\r$\nSetup changes nothing. Reinstall ${APP} into $\"$EarlierFolder$\", or delete that folder, then run \
+    Setup again."
+LangString EarlierUninstallerLinked ${LANG_GERMAN} "$\"$1$\" hat mehr als einen Namen (eine feste Verknüpfung): \
+    Das Setup startet ein früheres Deinstallationsprogramm nur, solange es allein den Namen hat, den das Setup ihm \
+    gab, damit niemand es über einen anderen ändern kann.$\r$\nDas Setup ändert nichts. Installieren Sie ${APP} \
+    erneut nach $\"$EarlierFolder$\" oder löschen Sie diesen Ordner, dann starten Sie das Setup erneut."
+LangString EarlierUninstallerLinked ${LANG_FRENCH} "$\"$1$\" a plus d'un nom (un lien physique) : l'installation \
+    ne lance un ancien programme de désinstallation que tant qu'il n'a que le nom qu'elle lui a donné, pour que \
+    personne ne puisse le modifier par un autre.$\r$\nL'installation ne change rien. Réinstallez ${APP} dans \
+    $\"$EarlierFolder$\", ou supprimez ce dossier, puis relancez l'installation."
+LangString EarlierUninstallerLinked ${LANG_RUSSIAN} "У $\"$1$\" больше одного имени (жёсткая ссылка): установка \
+    запускает прежнюю программу удаления, только пока у неё одно имя, данное ей установкой, чтобы никто не мог \
+    изменить её через другое.$\r$\nУстановка ничего не меняет. Установите ${APP} заново в $\"$EarlierFolder$\" \
+    или удалите эту папку и запустите установку снова."
+LangString CheckedCopyFailed ${LANG_ENGLISH} "Setup runs the uninstaller $\"$1$\" only as a copy it made and \
+    checked in a folder that only administrators can change (in $\"${PRIVATE_PARENT}$\"), and that copy could not \
+    be made, checked or started as checked; the uninstaller itself is as Setup put it.$\r$\nSetup changes nothing. \
+    Run Setup again; if this stays, remove ${APP} from $\"$EarlierFolder$\" first (Windows' list of programs)."
+LangString CheckedCopyFailed ${LANG_GERMAN} "Das Setup startet das Deinstallationsprogramm $\"$1$\" nur als \
+    Kopie, die es in einem Ordner anlegte und prüfte, den nur Administratoren ändern können (in \
+    $\"${PRIVATE_PARENT}$\"), und diese Kopie konnte nicht angelegt, geprüft oder wie geprüft gestartet werden; das \
+    Deinstallationsprogramm selbst ist so, wie das Setup es ablegte.$\r$\nDas Setup ändert nichts. Starten Sie das \
+    Setup erneut; bleibt es dabei, entfernen Sie ${APP} zuerst aus $\"$EarlierFolder$\" (Windows' Liste der \
+    Programme)."
+LangString CheckedCopyFailed ${LANG_FRENCH} "L'installation ne lance le programme de désinstallation \
+    $\"$1$\" que sous forme d'une copie qu'elle a faite et vérifiée dans un dossier que seuls les administrateurs \
+    peuvent modifier (dans $\"${PRIVATE_PARENT}$\"), et cette copie n'a pas pu être faite, vérifiée ou lancée telle \
+    que vérifiée ; le programme de désinstallation lui-même est tel que l'installation l'a mis.$\r$\n\
+    L'installation ne change rien. Relancez l'installation ; si cela persiste, désinstallez d'abord ${APP} de \
+    $\"$EarlierFolder$\" (liste des programmes de Windows)."
+LangString CheckedCopyFailed ${LANG_RUSSIAN} "Установка запускает программу удаления $\"$1$\" только как копию, \
+    сделанную и проверенную ею в папке, которую могут менять лишь администраторы (в $\"${PRIVATE_PARENT}$\"), а эту \
+    копию не удалось сделать, проверить или запустить такой, какой она была проверена; сама программа удаления \
+    такая, какой её поместила установка.$\r$\nУстановка ничего не меняет. Запустите установку снова; если это \
+    повторится, сначала удалите ${APP} из $\"$EarlierFolder$\" (список программ Windows)."
 LangString QuitSetup ${LANG_ENGLISH} "Quit ${APP} Setup?"
 LangString QuitSetup ${LANG_GERMAN} "Das Setup von ${APP} beenden?"
 LangString QuitSetup ${LANG_FRENCH} "Quitter l'installation de ${APP} ?"

@@ -26,6 +26,7 @@ Function un.RefuseFolder
 FunctionEnd
 
 Function un.onInit
+  Call un.MakePluginsFolder
   SetRegView 64
   Call un.ReadSilentSwitch
   Call un.DefaultLanguage

@@ -38,6 +38,14 @@ SetCompressor /SOLID lzma
 !define LONGEST_NAME_LENGTH 27
 !define WRITE_PROBE "~Velmora"
 
+; Where Setup runs a copy of an earlier install's uninstaller from (SetupPrivateFolder.nsh): a new folder in the
+; Windows folder's Temp, where a user may make entries but rename or delete none but their own (no FILE_DELETE_CHILD);
+; in their own %TEMP% any program of theirs could move a folder of ours aside and put its own under that name. "~nsu"
+; as NSIS names the folder of an uninstaller's copy of itself (the uninstaller takes a copy there for its own when the
+; record proves it), then ours: the product's name and a GUID.
+!define PRIVATE_PARENT "$WINDIR\Temp"
+!define PRIVATE_FOLDER_PREFIX "~nsu-${APP}-"
+
 ; Exit codes besides NSIS's own (1: cancelled by the user, 2: aborted).
 !define EXIT_BAD_SWITCH 2
 !define EXIT_FOLDER_REFUSED 3
@@ -72,6 +80,7 @@ SetCompressor /SOLID lzma
 !include SilentLog.nsh
 !include RecordNames.nsh
 !include InstallRecord.nsh
+!include PluginsFolder.nsh
 
 Name "${APP}"
 OutFile "${OUTFILE}"
@@ -342,6 +351,8 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !include FolderChecks.nsh
 !include SetupFolderPage.nsh
 !include SetupEarlierInstall.nsh
+!include SetupPrivateFolder.nsh
+!include SetupCheckedStart.nsh
 !include SetupCheckedCopy.nsh
 !include SetupEarlierRemoval.nsh
 !include SetupInstall.nsh

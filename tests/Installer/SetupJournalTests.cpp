@@ -69,33 +69,6 @@ bool OpenToEveryone(const std::wstring& path)
     return set;
 }
 
-// The builds' small program that only leaves a mark beside itself ("<its path>.ran") and ends with 0: planted as
-// an earlier install's uninstaller, it shows whether Setup ran it.
-std::wstring PlantMarker(const std::wstring& path)
-{
-    const std::string program = ReadFile(BuildPath(VELMORA_MARKER_PROGRAM));
-    EXPECT_FALSE(program.empty());
-    DeleteFileW(path.c_str());
-    EXPECT_TRUE(WriteFile(path, program));
-    return path + L".ran";
-}
-
-// Whether the marker program ran as an uninstaller named `name`: in the earlier install's folder, or from a copy in
-// a folder of the temporary folder.
-bool MarkerRanAs(const std::wstring& folder, const wchar_t* name)
-{
-    const std::wstring mark = std::wstring(name) + L".ran";
-    if (Exists(folder + L"\\" + mark)) return true;
-    WIN32_FIND_DATAW found = {};
-    HANDLE search = FindFirstFileW((TemporaryFolder() + L"\\*").c_str(), &found);
-    bool ran = false;
-    for (BOOL more = search != INVALID_HANDLE_VALUE; more && !ran; more = FindNextFileW(search, &found))
-        ran = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                && Exists(TemporaryFolder() + L"\\" + found.cFileName + L"\\" + mark);
-    if (search != INVALID_HANDLE_VALUE) FindClose(search);
-    return ran;
-}
-
 // `replacement` renamed over `path` right after the Nth opening of `path` by anyone (swap-at-open.py watching from
 // outside Wine, as another user racing Setup would), until the object goes. Both on drive C:.
 class SwapAtOpen {

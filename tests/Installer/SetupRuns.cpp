@@ -84,6 +84,11 @@ std::wstring TemporaryFolder()
     return path;
 }
 
+std::wstring WindowsTemporaryFolder()
+{
+    return SpecialFolder(CSIDL_WINDOWS) + L"\\Temp";
+}
+
 std::wstring StartMenuFolder()
 {
     return SpecialFolder(CSIDL_COMMON_PROGRAMS);
@@ -200,6 +205,49 @@ FolderLink::FolderLink(const std::wstring& link, const std::wstring& target) : m
 FolderLink::~FolderLink()
 {
     RunUnix({"/bin/rm", "-f", m_link});
+}
+
+std::wstring PlantMarker(const std::wstring& path)
+{
+    const std::string program = ReadFile(BuildPath(VELMORA_MARKER_PROGRAM));
+    EXPECT_FALSE(program.empty());
+    DeleteFileW(path.c_str());
+    EXPECT_TRUE(WriteFile(path, program));
+    return path + L".ran";
+}
+
+bool MarkerRanAs(const std::wstring& folder, const wchar_t* name)
+{
+    const std::wstring mark = std::wstring(name) + L".ran";
+    if (Exists(folder + L"\\" + mark)) return true;
+    for (const std::wstring& temporary : {TemporaryFolder(), WindowsTemporaryFolder()}) {
+        WIN32_FIND_DATAW found = {};
+        HANDLE search = FindFirstFileW((temporary + L"\\*").c_str(), &found);
+        bool ran = false;
+        for (BOOL more = search != INVALID_HANDLE_VALUE; more && !ran; more = FindNextFileW(search, &found))
+            ran = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    && Exists(temporary + L"\\" + found.cFileName + L"\\" + mark);
+        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+        if (ran) return true;
+    }
+    return false;
+}
+
+RacingHelper::RacingHelper(std::vector<std::string> arguments)
+{
+    DeleteFileW(m_ready.c_str());
+    arguments.push_back(UnixPath(m_ready));
+    EXPECT_TRUE(StartUnix(std::move(arguments)));
+    // The helper starts in a fraction of a second; it says so once it watches.
+    for (int round = 0; round < 500 && !Exists(m_ready); ++round) Sleep(20);
+    EXPECT_TRUE(Exists(m_ready)) << "the racing helper did not start";
+}
+
+RacingHelper::~RacingHelper()
+{
+    const std::string id = ReadFile(m_ready);
+    if (!id.empty()) RunUnix({"/bin/kill", id});
+    DeleteFileW(m_ready.c_str());
 }
 
 bool KeyExists(HKEY root, const wchar_t* key, REGSAM view)
@@ -557,7 +605,7 @@ void Installer::TearDown()
 {
     EndOurProcesses();
     // Files: what the case made at the drive's root, the default folder, ours in the system folder and the Start
-    // menu, NSIS's copies in the temporary folder.
+    // menu, NSIS's copies and Setup's private folders in the temporary folders.
     for (const std::wstring& entry : Entries(L"C:"))
         if (std::find(m_rootEntries.begin(), m_rootEntries.end(), entry) == m_rootEntries.end())
             RemoveTree(L"C:\\" + entry);
@@ -566,8 +614,8 @@ void Installer::TearDown()
     RemoveTree(SystemModule().substr(0, SystemModule().rfind(L'\\')) + L"\\Velmora.log");
     RemoveTree(StartMenuFolder() + L"\\Velmora 3D Animated Wallpaper.lnk");
     RemoveTree(StartMenuFolder() + L"\\Velmora 3D Screensaver Settings.lnk");
-    for (const std::wstring& entry : Entries(TemporaryFolder(), L"~nsu*"))
-        RemoveTree(TemporaryFolder() + L"\\" + entry);
+    for (const std::wstring& temporary : {TemporaryFolder(), WindowsTemporaryFolder()})
+        for (const std::wstring& entry : Entries(temporary, L"~nsu*")) RemoveTree(temporary + L"\\" + entry);
     TakeSilentLogs();
     // The registry: ours, and the maker's key as the harness made it.
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, kQuorlinKey);

@@ -36,6 +36,8 @@ std::wstring SpecialFolder(int id);
 std::wstring DefaultFolder();
 std::wstring SystemModule();
 std::wstring TemporaryFolder();
+// The Windows folder's Temp, where Setup makes the private folder it runs an earlier uninstaller's copy from.
+std::wstring WindowsTemporaryFolder();
 // The all-users Start menu's programs.
 std::wstring StartMenuFolder();
 // The 8.3 spelling of an existing path.
@@ -79,6 +81,26 @@ public:
 
 private:
     std::string m_link;
+};
+
+// The builds' small program that only leaves a mark beside itself ("<its path>.ran") and ends with 0, put at `path`:
+// planted as an earlier install's uninstaller, it shows whether Setup ran it. The mark's path.
+std::wstring PlantMarker(const std::wstring& path);
+// Whether the marker program ran as an uninstaller named `name`: in the earlier install's folder, or from a copy in a
+// folder of either temporary folder.
+bool MarkerRanAs(const std::wstring& folder, const wchar_t* name);
+
+// A Unix program racing Setup from outside Wine (the Python inotify helpers), started with `arguments` and then the
+// path of a note it writes its process id to once it watches; stopped by that id when the object goes.
+class RacingHelper {
+public:
+    explicit RacingHelper(std::vector<std::string> arguments);
+    ~RacingHelper();
+    RacingHelper(const RacingHelper&) = delete;
+    RacingHelper& operator=(const RacingHelper&) = delete;
+
+private:
+    std::wstring m_ready = L"C:\\racing-helper.ready";
 };
 
 bool KeyExists(HKEY root, const wchar_t* key, REGSAM view = KEY_WOW64_64KEY);
