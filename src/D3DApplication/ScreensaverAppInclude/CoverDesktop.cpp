@@ -3,7 +3,6 @@
 
 #include <dwmapi.h>
 
-#include <utility>
 #include <vector>
 
 namespace {
@@ -126,12 +125,14 @@ public:
             if (const CoverMonitor* monitor = MonitorOfPhysical(monitors, frame))
                 facts.rect = PhysicalToSeen(frame, *monitor);
         }
-        ReadRegion(hWnd, window, facts);
+        ReadRegion(hWnd, window, monitors, facts);
     }
 
 private:
-    // Only what its region leaves of a window is drawn (the region lies in the window's own coordinates).
-    static void ReadRegion(HWND hWnd, const RECT& window, CoverWindowFacts& facts)
+    // Only what its region leaves of a window is drawn (the region lies in the window's own coordinates); of that,
+    // only what lies on the monitors is kept.
+    static void ReadRegion(
+            HWND hWnd, const RECT& window, const std::vector<CoverMonitor>& monitors, CoverWindowFacts& facts)
     {
         const HRGN region = CreateRectRgn(0, 0, 0, 0);
         if (!region) return;
@@ -141,12 +142,7 @@ private:
         case COMPLEXREGION: {
             facts.hasRegion = true;
             OffsetRgn(region, window.left, window.top);
-            std::vector<RECT> parts;
-            for (const RECT& part : RegionRects(region)) {
-                RECT drawn;
-                if (IntersectRect(&drawn, &part, &facts.rect)) parts.push_back(drawn);
-            }
-            facts.regionParts = CoverRegionParts(facts.rect, std::move(parts));
+            facts.regionParts = RegionPartsOnMonitors(RegionRects(region), facts.rect, SeenRects(monitors));
             facts.fullyTransparent = facts.regionParts.empty();
             break;
         }
