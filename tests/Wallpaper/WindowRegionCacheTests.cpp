@@ -49,9 +49,10 @@ TEST(WindowRegionCache, ARegionIsReadAgainAsOftenAsItsCostAllows)
         size_t reads; // in ten minutes of looks
     } cases[] = {
             {"a region read in 10 microseconds (Windows, thousands of rectangles)", 1e-5, 480},
-            {"a region read in 4 ms", 0.004, 480},
-            {"a region read in 0.1 s (Wine, 10,000 rectangles)", 0.1, 24},
-            {"a region read in 1.2 s (Wine, 31,000 rectangles)", 1.2, 2},
+            {"a region read in 2 ms", 0.002, 480},
+            {"a region read in 4 ms", 0.004, 240},
+            {"a region read in 0.1 s (Wine, 10,000 rectangles)", 0.1, 12},
+            {"a region read in 1.2 s (Wine, 31,000 rectangles)", 1.2, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

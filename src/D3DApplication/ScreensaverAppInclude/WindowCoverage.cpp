@@ -75,6 +75,14 @@ CoverWindowFacts ICoverDesktop::FactsOf(HWND window, const std::vector<CoverMoni
 
 namespace {
 
+// The area two rectangles share, without a call per pair into the system (a region may hold tens of thousands).
+long long OverlapArea(const RECT& a, const RECT& b)
+{
+    const LONG width = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const LONG height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return width > 0 && height > 0 ? static_cast<long long>(width) * height : 0;
+}
+
 // The length of the covered x intervals over the distinct left and right edges, as rectangles' tops and bottoms
 // add and take away spans: each node holds how many spans cover all of its interval and the length covered below.
 class CCoveredSpans {
@@ -139,8 +147,9 @@ double CoveredShare(const RECT& monitor, const std::vector<RECT>& windows)
     sides.reserve(2 * windows.size());
     edges.reserve(2 * windows.size());
     for (const RECT& window : windows) {
-        RECT part;
-        if (!IntersectRect(&part, &window, &monitor)) continue;
+        if (OverlapArea(window, monitor) == 0) continue;
+        const RECT part = {std::max(window.left, monitor.left), std::max(window.top, monitor.top),
+                std::min(window.right, monitor.right), std::min(window.bottom, monitor.bottom)};
         sides.push_back({part.top, +1, part.left, part.right});
         sides.push_back({part.bottom, -1, part.left, part.right});
         edges.push_back(part.left);
@@ -193,15 +202,31 @@ RECT PhysicalToSeen(const RECT& physical, const CoverMonitor& monitor)
 CoverVerdict JudgeCover(const std::vector<RECT>& monitors, const std::vector<CoverWindowFacts>& windows)
 {
     if (monitors.empty()) return CoverVerdict::kOpen;
+    std::vector<const CoverWindowFacts*> counting;
+    for (const CoverWindowFacts& window : windows)
+        if (CountsAsCover(window)) counting.push_back(&window);
     std::vector<RECT> rects;
-    for (const CoverWindowFacts& window : windows) {
-        if (!CountsAsCover(window)) continue;
-        const std::vector<RECT> drawn = DrawnRects(window);
-        rects.insert(rects.end(), drawn.begin(), drawn.end());
-    }
+    if (counting.size() > 1)
+        for (const CoverWindowFacts* window : counting) {
+            const std::vector<RECT> drawn = DrawnRects(*window);
+            rects.insert(rects.end(), drawn.begin(), drawn.end());
+        }
+    // One window's rectangles never overlap (its region's parts, or its one rectangle): its share of a monitor is
+    // their sum, without the union's sweep, which a paused tick's look at one shaped cover would pay every time.
+    const auto shareOf = [&](const RECT& monitor) {
+        if (counting.size() != 1) return CoveredShare(monitor, rects);
+        const long long monitorArea = OverlapArea(monitor, monitor);
+        long long drawn = 0;
+        if (counting[0]->hasRegion) {
+            for (const RECT& part : counting[0]->regionParts) drawn += OverlapArea(part, monitor);
+        } else {
+            drawn = OverlapArea(counting[0]->rect, monitor);
+        }
+        return monitorArea > 0 ? static_cast<double>(drawn) / static_cast<double>(monitorArea) : 0.0;
+    };
     bool byMaximised = false;
     for (const RECT& monitor : monitors) {
-        if (CoveredShare(monitor, rects) >= kCoveredShare) continue;
+        if (shareOf(monitor) >= kCoveredShare) continue;
         // A maximised window belongs to the monitor its middle lies on, as the window manager places it.
         const bool maximisedHere = std::any_of(windows.begin(), windows.end(), [&](const CoverWindowFacts& window) {
             const POINT middle = {(window.rect.left + window.rect.right) / 2, (window.rect.top + window.rect.bottom) / 2};

@@ -5,7 +5,7 @@
 // when the window moved or changed size or the monitors changed; otherwise
 // only once enough time has passed that reading it stays a small share of
 // the time: one read in microseconds is read at every look, one of 0.1 s about
-// every 25 s.
+// every 50 s (a region changed in place, the window unmoved, is seen that late).
 #pragma once
 
 #include <windows.h>
@@ -23,7 +23,7 @@ struct WindowRegion {
 };
 
 // The share of the time the reads of one window's region may take at most, while the window stays where it is.
-constexpr double kRegionReadShare = 0.004;
+constexpr double kRegionReadShare = 0.002;
 // A window not looked at for this long is forgotten (most such windows are gone).
 constexpr double kRegionForgetSeconds = 60.0;
 
