@@ -2,6 +2,8 @@
 // whose rows interleave (CoverShapes.h).
 #include "CoverShapes.h"
 
+#include <algorithm>
+
 namespace CoverShapes {
 
 namespace {
@@ -17,14 +19,25 @@ void AddScatter(std::vector<RECT>& parts, LONG width, LONG from, LONG to)
     }
 }
 
-// Every pixel of each row over [from, to) but one, which moves from row to row: two rectangles a row.
+// Every pixel of each row over [from, to) but `holes` of them, which move from row to row: holes + 1 rectangles a
+// row.
+void AddRowsWithHoles(std::vector<RECT>& parts, LONG width, LONG from, LONG to, LONG holes)
+{
+    const LONG stretch = width / holes; // each hole lies in a stretch of its own
+    for (LONG row = from; row < to; ++row) {
+        LONG left = 0;
+        for (LONG i = 0; i < holes; ++i) {
+            const LONG hole = i * stretch + 1 + (row * 53 + i * 17) % (stretch - 2);
+            parts.push_back({left, row, hole, row + 1});
+            left = hole + 1;
+        }
+        parts.push_back({left, row, width, row + 1});
+    }
+}
+
 void AddRowsWithAHole(std::vector<RECT>& parts, LONG width, LONG from, LONG to)
 {
-    for (LONG row = from; row < to; ++row) {
-        const LONG hole = 1 + (row * 53) % (width - 2);
-        parts.push_back({0, row, hole, row + 1});
-        parts.push_back({hole + 1, row, width, row + 1});
-    }
+    AddRowsWithHoles(parts, width, from, to, 1);
 }
 
 } // namespace
@@ -64,6 +77,17 @@ std::vector<Shape> InterleavedWindows(LONG width, LONG height)
         shape.share = static_cast<double>((height - parity + 1) / 2) * (width - 9) / (static_cast<double>(width) * height);
     }
     return shapes;
+}
+
+Shape ManyPiecesCover(LONG width, LONG height, LONG rectangles)
+{
+    Shape shape;
+    const LONG holes = std::max<LONG>(1, (rectangles + height - 1) / height - 1);
+    shape.what = "a cover of " + std::to_string((holes + 1) * height) + " rectangles";
+    shape.window = {0, 0, width, height};
+    AddRowsWithHoles(shape.parts, width, 0, height, holes);
+    shape.share = static_cast<double>(width - holes) / width;
+    return shape;
 }
 
 std::vector<RECT> OnScreen(const Shape& shape)

@@ -31,6 +31,10 @@ Shape TallWindow(LONG width, LONG height, LONG tall, bool topEdge, LONG beyond, 
 // a pixel between them: each draws about half of the monitor and together all but nine columns.
 std::vector<Shape> InterleavedWindows(LONG width, LONG height);
 
+// A window over all of a width x height monitor drawing every row in pieces, a pixel between them at places that move
+// from row to row: at least `rectangles` rectangles, all but a pixel a piece of the monitor.
+Shape ManyPiecesCover(LONG width, LONG height, LONG rectangles);
+
 // The shape's region in screen coordinates.
 std::vector<RECT> OnScreen(const Shape& shape);
 // The shape's region for SetWindowRgn.
