@@ -13,18 +13,31 @@ CHitCollector::~CHitCollector()
     m_pServer.reset();
 }
 
+bool ReadHttpRequest(LoopbackConnection& connection, std::string& head, std::string& body)
+{
+    std::string line;
+    size_t length = 0;
+    if (!connection.ReadLine(line)) return false;
+    head = line;
+    while (connection.ReadLine(line) && !line.empty()) {
+        if (_strnicmp(line.c_str(), "Content-Length:", 15) == 0) length = std::stoul(line.substr(15));
+        head += "\n" + line;
+    }
+    return connection.ReadBytes(length, body);
+}
+
+void AnswerWithRedirect(LoopbackConnection& connection, const std::string& status, const std::string& location)
+{
+    std::string head, body;
+    if (ReadHttpRequest(connection, head, body))
+        connection.Send("HTTP/1.1 " + status + "\r\nLocation: " + location
+                + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+}
+
 void CHitCollector::Serve(LoopbackConnection& connection)
 {
     Hit hit;
-    std::string line;
-    size_t length = 0;
-    if (!connection.ReadLine(line)) return;
-    hit.head = line;
-    while (connection.ReadLine(line) && !line.empty()) {
-        if (_strnicmp(line.c_str(), "Content-Length:", 15) == 0) length = std::stoul(line.substr(15));
-        hit.head += "\n" + line;
-    }
-    if (!connection.ReadBytes(length, hit.body)) return;
+    if (!ReadHttpRequest(connection, hit.head, hit.body)) return;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_hits.push_back(hit);

@@ -13,6 +13,11 @@
 
 class CHttpClient;
 
+// Reads one HTTP request's head and body off the connection; false when the peer closed first.
+bool ReadHttpRequest(LoopbackConnection& connection, std::string& head, std::string& body);
+// Reads one request and answers it with the status ("302 Found") and a Location header, as a host that redirects.
+void AnswerWithRedirect(LoopbackConnection& connection, const std::string& status, const std::string& location);
+
 class CHitCollector {
 public:
     struct Hit {

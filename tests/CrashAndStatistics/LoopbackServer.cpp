@@ -38,20 +38,26 @@ bool LoopbackConnection::ReadBytes(size_t count, std::string& bytes)
     return true;
 }
 
-LoopbackServer::LoopbackServer(Conversation conversation, int maxConnections, unsigned short port)
+SOCKET ListenOnLoopback(unsigned short port, int backlog, unsigned short& listening)
 {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    m_listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
-    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(m_listener, 4);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(listener, backlog);
     int length = sizeof(address);
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    listening = ntohs(address.sin_port);
+    return listener;
+}
+
+LoopbackServer::LoopbackServer(Conversation conversation, int maxConnections, unsigned short port)
+{
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    m_listener = ListenOnLoopback(port, 4, m_port);
     m_thread = std::thread([this, conversation, maxConnections] {
         for (int i = 0; i < maxConnections; ++i) {
             const SOCKET client = ::accept(m_listener, nullptr, nullptr);

@@ -9,6 +9,9 @@
 #include <string>
 #include <thread>
 
+// A socket listening on 127.0.0.1 at the port given, or at one the system picks; the port it listens at.
+SOCKET ListenOnLoopback(unsigned short port, int backlog, unsigned short& listening);
+
 class LoopbackConnection {
 public:
     explicit LoopbackConnection(SOCKET socket) : m_socket(socket) { }

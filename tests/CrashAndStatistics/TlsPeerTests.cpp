@@ -303,6 +303,31 @@ TEST_F(TlsPeer, AStatisticsHitReachesATrustedPeerByteForByte)
     EXPECT_EQ(payload, hits[0].body);
 }
 
+// A host behind TLS that redirects the hit to plain http gets it, and the plain server it names gets nothing: no
+// redirect is followed, so no hit ever leaves in the clear.
+TEST_F(TlsPeer, AStatisticsHitIsNeverRedirectedToPlainHttp)
+{
+    CHitCollector plain(1);
+    int asked = 0;
+    {
+        LoopbackServer redirecting(
+                [&](LoopbackConnection& connection) {
+                    ++asked;
+                    AnswerWithRedirect(connection, "302 Found",
+                            "http://localhost:" + std::to_string(plain.Port()) + "/collect");
+                },
+                1, Port("backend"));
+        CHttpClient client {std::string()};
+        client.SetSecure(true);
+        client.SetHost("localhost");
+        client.SetPort(Port("trusted"));
+        client.Post("v=1&t=event&ea=redirect");
+        EXPECT_TRUE(client.WaitForPendingRequests(20000));
+    }
+    EXPECT_EQ(1, asked) << "the hit did not reach the host behind TLS";
+    EXPECT_TRUE(plain.Hits().empty()) << "the hit went on in the clear";
+}
+
 // A revoked certificate is not among them: Wine's WinINet never asks for revocation (Windows' does, by its Internet
 // settings' "CertificateRevocation").
 TEST_F(TlsPeer, AStatisticsHitNeverReachesAPeerItCannotTrust)

@@ -2,6 +2,7 @@
 // composition on: it settles in the layer behind the icons, obeys the menu's
 // commands, gives way to a newer wallpaper and leaves the desktop as it was.
 #include "AudioSink.h"
+#include "CoverShapes.h"
 #include "FakeShell.h"
 #include "ScreensaverTestHelpers.h"
 #include "Utils/SystemUtils.h"
@@ -419,6 +420,8 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
     const DWORD span = (secondsText ? std::atoi(secondsText) : 60) * 1000;
     const char* windowsText = std::getenv("VELMORA_PAUSE_BENCH_WINDOWS");
     const int extraWindows = windowsText ? std::atoi(windowsText) : 500;
+    const char* rectanglesText = std::getenv("VELMORA_PAUSE_BENCH_RECTANGLES");
+    const LONG rectangles = rectanglesText ? std::atol(rectanglesText) : 10000;
     const auto mark = [&](const char* name) { std::ofstream(std::string(marks) + "\\" + name) << GetTickCount(); };
     // Spans of real time with this process's windows answered.
     const auto hold = [](DWORD milliseconds) {
@@ -447,6 +450,13 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
     mark("paused-start");
     hold(span);
     mark("paused-end");
+    // The cover shaped by a region of many rectangles that still hides the monitor: each paused tick looks at it.
+    SetWindowRgn(cover, CoverShapes::MakeRegion(CoverShapes::ManyPiecesCover(width, height, rectangles)), FALSE);
+    hold(7000);
+    mark("shaped-start");
+    hold(span);
+    mark("shaped-end");
+    SetWindowRgn(cover, nullptr, FALSE);
     // Small windows in front of the cover, as a busy desktop has them: each pass meets them first.
     std::vector<HWND> extras;
     for (int i = 0; i < extraWindows; ++i)

@@ -4,13 +4,16 @@
 // through, and the pause reasons with their switches.
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPause.h"
 #include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
+#include "CoverShapes.h"
 #include "FakeCoverDesktop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -247,13 +250,13 @@ namespace {
 // the window manager about them as the wallpaper asks about every other program's window.
 class CTestWindowsAsAnotherProgramsDesktop : public ICoverDesktop {
 public:
-    explicit CTestWindowsAsAnotherProgramsDesktop(HWND window) : m_Window(window) { }
+    explicit CTestWindowsAsAnotherProgramsDesktop(std::vector<HWND> windows) : m_Windows(std::move(windows)) { }
     std::vector<CoverMonitor> MonitorsUnder(HWND window) override { return System().MonitorsUnder(window); }
     std::vector<HWND> WindowsFromFront() override { return System().WindowsFromFront(); }
     CoverWindowFacts GlanceAt(HWND window, const std::vector<CoverMonitor>& monitors) override
     {
         CoverWindowFacts facts = System().GlanceAt(window, monitors);
-        if (window == m_Window) facts.ownProcess = false;
+        if (std::find(m_Windows.begin(), m_Windows.end(), window) != m_Windows.end()) facts.ownProcess = false;
         return facts;
     }
     void LookCloselyAt(HWND window, const std::vector<CoverMonitor>& monitors, CoverWindowFacts& facts) override
@@ -263,7 +266,7 @@ public:
 
 private:
     static ICoverDesktop& System() { return GetSystemCoverDesktop(); }
-    HWND m_Window;
+    std::vector<HWND> m_Windows;
 };
 
 // A region of columns x rows boxes spread over a width x height window from edge to edge (its bounding box is all
@@ -319,7 +322,7 @@ TEST(WallpaperCover, AShapedWindowCountsByWhatItsRegionDrawsAtAnyNumberOfRectang
             {"a colour-keyed full-screen window of 100 small boxes", true, 1.0, 10, 10, 100, 0.15, CoverVerdict::kOpen},
             {"a colour-keyed full-screen window of 1,000 small boxes", true, 1.0, 40, 25, 1000, 0.15,
                     CoverVerdict::kOpen},
-            {"a colour-keyed full-screen window of 10,000 small boxes (past the parts taken one by one)", true, 1.0,
+            {"a colour-keyed full-screen window of 10,000 small boxes", true, 1.0,
                     100, 100, 10000, 0.15, CoverVerdict::kOpen},
             {"an ellipse inscribed in the monitor", false, 1.0, 0, 0, 65, 0.785, CoverVerdict::kOpen},
             {"an ellipse inscribed in a rectangle 10 % larger than the monitor", false, 1.1, 0, 0, 65, 0.889,
@@ -341,7 +344,7 @@ TEST(WallpaperCover, AShapedWindowCountsByWhatItsRegionDrawsAtAnyNumberOfRectang
                 FALSE);
         ShowWindow(window, SW_SHOWNOACTIVATE);
 
-        CTestWindowsAsAnotherProgramsDesktop desktop(window);
+        CTestWindowsAsAnotherProgramsDesktop desktop({window});
         const std::vector<CoverMonitor> monitors = desktop.MonitorsUnder(GetDesktopWindow());
         ASSERT_EQ(1u, monitors.size());
         EXPECT_LE(c.leastRects, RegionRectCount(window));
@@ -355,30 +358,159 @@ TEST(WallpaperCover, AShapedWindowCountsByWhatItsRegionDrawsAtAnyNumberOfRectang
     }
 }
 
-// Past the parts taken one by one a region is held to a grid over the window: what it draws is kept to the pixel,
-// in no more rectangles than the grid's cells allow, each within the window.
-TEST(WallpaperCover, ARegionOfManyRectanglesIsHeldToAGridThatKeepsWhatItDraws)
-{
-    std::vector<RECT> checkerboard; // 60,000 pixels of a 400 x 300 window
-    for (LONG y = 0; y < kSmallMonitor.bottom; ++y)
-        for (LONG x = y % 2; x < kSmallMonitor.right; x += 2) checkerboard.push_back({x, y, x + 1, y + 1});
-    const std::vector<RECT> held = CoverRegionParts(kSmallMonitor, checkerboard);
-    EXPECT_GE(static_cast<size_t>(2 * kRegionGridCells * kRegionGridCells), held.size());
-    EXPECT_DOUBLE_EQ(0.5, CoveredShare(kSmallMonitor, held));
-    for (const RECT& part : held) {
-        RECT inside;
-        EXPECT_TRUE(IntersectRect(&inside, &part, &kSmallMonitor) && EqualRect(&inside, &part));
-    }
-    // A checkered left half beside another window over the right half: the union is what the two draw.
-    std::vector<RECT> leftHalf;
-    for (const RECT& part : checkerboard)
-        if (part.right <= 200) leftHalf.push_back(part);
-    std::vector<RECT> withAnother = CoverRegionParts({0, 0, 200, 300}, leftHalf);
-    withAnother.push_back({200, 0, 400, 300});
-    EXPECT_DOUBLE_EQ(0.75, CoveredShare(kSmallMonitor, withAnother));
+namespace {
 
-    const std::vector<RECT> few(checkerboard.begin(), checkerboard.begin() + kMostRegionParts);
-    EXPECT_EQ(few.size(), CoverRegionParts(kSmallMonitor, few).size()) << "taken as they are";
+// What the cover counts of one shape's window as the desktop reads it: its region's parts on the monitors.
+CoverWindowFacts ShapeFacts(const CoverShapes::Shape& shape, const std::vector<RECT>& monitors)
+{
+    CoverWindowFacts facts = CFakeCoverDesktop::Shown(shape.window);
+    facts.hasRegion = true;
+    facts.regionParts = RegionPartsOnMonitors(CoverShapes::OnScreen(shape), shape.window, monitors);
+    return facts;
+}
+
+CoverVerdict VerdictOfShare(double share)
+{
+    return share >= kCoveredShare ? CoverVerdict::kCovered : CoverVerdict::kOpen;
+}
+
+} // namespace
+
+// A region counts exactly what it draws on the monitors, however many rectangles make it: rows drawn off the monitor
+// never count on it, rows on it never go missing where its edge cuts the window, and windows whose drawn rows
+// interleave add up. A 60,000-pixel checkerboard draws half of its window, beside another window three quarters.
+TEST(WallpaperCover, ARegionCountsExactlyWhatItDrawsOnTheMonitors)
+{
+    const RECT monitor = {0, 0, 1366, 768};
+    const LONG width = monitor.right, height = monitor.bottom;
+    std::vector<std::vector<CoverShapes::Shape>> desktops;
+    for (const bool topEdge : {true, false})
+        for (const LONG beyond : {48L, 100L, 300L})
+            for (const bool drawsAll : {true, false})
+                desktops.push_back({CoverShapes::TallWindow(width, height, 4 * height, topEdge, beyond, drawsAll)});
+    for (const bool drawsAll : {true, false}) // a popup 3,200 rows tall from the monitor's top
+        desktops.push_back({CoverShapes::TallWindow(width, height, 3200, false, 3200 - height, drawsAll)});
+    desktops.push_back(CoverShapes::InterleavedWindows(width, height));
+    desktops.push_back({CoverShapes::InterleavedWindows(width, height)[0]});
+    CoverShapes::Shape checkerboard;
+    checkerboard.what = "a checkerboard of single pixels";
+    checkerboard.window = {0, 0, 400, 300};
+    for (LONG y = 0; y < 300; ++y)
+        for (LONG x = y % 2; x < 400; x += 2) checkerboard.parts.push_back({x, y, x + 1, y + 1});
+    checkerboard.share = 60000.0 / (static_cast<double>(width) * height);
+    desktops.push_back({checkerboard});
+    CoverShapes::Shape leftHalf = checkerboard, rightHalf;
+    leftHalf.what = "the checkerboard's left half";
+    leftHalf.share = checkerboard.share / 2;
+    leftHalf.parts.erase(std::remove_if(leftHalf.parts.begin(), leftHalf.parts.end(),
+                                 [](const RECT& part) { return part.right > 200; }),
+            leftHalf.parts.end());
+    rightHalf.what = "beside a window over its right half";
+    rightHalf.window = {200, 0, 400, 300};
+    rightHalf.parts = {{0, 0, 200, 300}};
+    rightHalf.share = 60000.0 / (static_cast<double>(width) * height);
+    desktops.push_back({leftHalf, rightHalf});
+
+    for (const std::vector<CoverShapes::Shape>& shapes : desktops) {
+        std::vector<CoverWindowFacts> windows;
+        std::vector<RECT> drawn;
+        std::string what;
+        double share = 0.0;
+        for (const CoverShapes::Shape& shape : shapes) {
+            what += (what.empty() ? "" : ", ") + shape.what;
+            windows.push_back(ShapeFacts(shape, {monitor}));
+            drawn.insert(drawn.end(), windows.back().regionParts.begin(), windows.back().regionParts.end());
+            share += shape.share;
+        }
+        SCOPED_TRACE(what);
+        EXPECT_NEAR(share, CoveredShare(monitor, drawn), 1e-9);
+        EXPECT_EQ(VerdictOfShare(share), JudgeCover({monitor}, windows));
+        const auto offMonitor = std::count_if(drawn.begin(), drawn.end(), [&](const RECT& part) {
+            RECT inside;
+            return !IntersectRect(&inside, &part, &monitor) || !EqualRect(&inside, &part);
+        });
+        EXPECT_EQ(0, offMonitor) << "rectangles kept that reach off the monitor";
+    }
+}
+
+// Each rectangle is cut to the window and the box round the monitors; one that touches no monitor is dropped, one
+// over two monitors stays whole, and none is counted twice where mirrored monitors overlap.
+TEST(WallpaperCover, ARegionsPartsAreCutToTheWindowAndTheMonitors)
+{
+    const RECT left = {0, 0, 1920, 1080}, right = {1920, 0, 3840, 600}, window = {-100, -100, 3000, 900};
+    const struct {
+        const char* what;
+        RECT part;
+        std::vector<RECT> monitors;
+        std::vector<RECT> kept;
+    } cases[] = {
+            {"within the window and a monitor", {10, 10, 20, 20}, {left, right}, {{10, 10, 20, 20}}},
+            {"across the monitors' top edge", {10, -50, 20, 50}, {left, right}, {{10, 0, 20, 50}}},
+            {"across two monitors", {1800, 100, 2000, 200}, {left, right}, {{1800, 100, 2000, 200}}},
+            {"past the window's right side", {2900, 100, 3100, 200}, {left, right}, {{2900, 100, 3000, 200}}},
+            {"below the shorter monitor, in no monitor", {2000, 700, 2100, 800}, {left, right}, {}},
+            {"left of every monitor", {-100, 10, -1, 20}, {left, right}, {}},
+            {"on two mirrored monitors", {10, 10, 20, 20}, {left, left}, {{10, 10, 20, 20}}},
+            {"without monitors", {10, 10, 20, 20}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<RECT> kept = RegionPartsOnMonitors({c.part}, window, c.monitors);
+        ASSERT_EQ(c.kept.size(), kept.size());
+        for (size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(EqualRect(&c.kept[i], &kept[i]));
+    }
+}
+
+// With real windows, as the desktop reads their regions: windows taller than the monitor, cut by its top or bottom
+// edge, whose regions pass thousands of rectangles, pause the wallpaper when they hide the monitor and not when they
+// leave 9 % of it, whatever they draw off it; two full-screen windows whose rows interleave pause it together.
+TEST(WallpaperCover, ShapedWindowsCountByWhatTheyDrawOnTheMonitorAtItsEdgesAndTogether)
+{
+    const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    std::vector<std::vector<CoverShapes::Shape>> desktops;
+    for (const bool topEdge : {true, false})
+        for (const LONG beyond : {48L, height / 16})
+            for (const bool drawsAll : {true, false})
+                desktops.push_back({CoverShapes::TallWindow(width, height, 4 * height, topEdge, beyond, drawsAll)});
+    // A popup from the monitor's top, as tall against the monitor as 3,200 rows against 768.
+    const LONG popup = height * 3200 / 768;
+    for (const bool drawsAll : {true, false})
+        desktops.push_back({CoverShapes::TallWindow(width, height, popup, false, popup - height, drawsAll)});
+    desktops.push_back(CoverShapes::InterleavedWindows(width, height));
+    for (const std::vector<CoverShapes::Shape>& shapes : desktops) {
+        std::vector<HWND> windows;
+        std::string what;
+        double share = 0.0;
+        for (const CoverShapes::Shape& shape : shapes) {
+            what += (what.empty() ? "" : ", ") + shape.what;
+            share += shape.share;
+            const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "shaped", WS_POPUP, shape.window.left,
+                    shape.window.top, shape.window.right - shape.window.left, shape.window.bottom - shape.window.top,
+                    nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+            ASSERT_NE(nullptr, window);
+            SetWindowRgn(window, CoverShapes::MakeRegion(shape), FALSE);
+            ShowWindow(window, SW_SHOWNOACTIVATE);
+            windows.push_back(window);
+        }
+        SCOPED_TRACE(what);
+        CTestWindowsAsAnotherProgramsDesktop desktop(windows);
+        const std::vector<CoverMonitor> monitors = desktop.MonitorsUnder(GetDesktopWindow());
+        ASSERT_EQ(1u, monitors.size());
+        std::vector<RECT> drawn;
+        for (size_t i = 0; i < windows.size(); ++i) {
+            EXPECT_LT(3000u, RegionRectCount(windows[i]));
+            RECT rect = {};
+            GetWindowRect(windows[i], &rect);
+            EXPECT_TRUE(EqualRect(&shapes[i].window, &rect)) << "placed as asked";
+            const std::vector<RECT> parts = DrawnRects(desktop.FactsOf(windows[i], monitors));
+            drawn.insert(drawn.end(), parts.begin(), parts.end());
+        }
+        EXPECT_NEAR(share, CoveredShare(monitors[0].seen, drawn), 1e-9);
+        const CoverWalk walk = WalkCover(desktop, monitors);
+        EXPECT_EQ(VerdictOfShare(share), walk.verdict);
+        EXPECT_EQ(VerdictOfShare(share), RecheckCover(desktop, monitors, windows)) << "the paused tick's look";
+        for (HWND window : windows) DestroyWindow(window);
+    }
 }
 
 // The costly questions are asked only of windows that can count, and only while together they still can cover:

@@ -1,9 +1,10 @@
 // The desktop's real windows and monitors for the cover check.
 #include "D3DApplication/ScreensaverAppInclude/CoverDesktop.h"
 
+#include "D3DApplication/ScreensaverAppInclude/WindowRegionCache.h"
+
 #include <dwmapi.h>
 
-#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +50,15 @@ BOOL CALLBACK AddWindow(HWND hWnd, LPARAM lParam)
 {
     reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
     return TRUE;
+}
+
+// Seconds from the performance counter: a region's read is timed to the microsecond.
+double CounterSeconds()
+{
+    LARGE_INTEGER count = {}, frequency = {};
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart > 0 ? static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart) : 0.0;
 }
 
 class CSystemCoverDesktop : public ICoverDesktop {
@@ -126,33 +136,40 @@ public:
             if (const CoverMonitor* monitor = MonitorOfPhysical(monitors, frame))
                 facts.rect = PhysicalToSeen(frame, *monitor);
         }
-        ReadRegion(hWnd, window, facts);
+        ReadRegion(hWnd, window, monitors, facts);
     }
 
 private:
-    // Only what its region leaves of a window is drawn (the region lies in the window's own coordinates).
-    static void ReadRegion(HWND hWnd, const RECT& window, CoverWindowFacts& facts)
+    // Only what its region leaves of a window is drawn, and of that only what lies on the monitors; read again only
+    // when the window or the monitors changed, or the read's spacing passed.
+    void ReadRegion(HWND hWnd, const RECT& window, const std::vector<CoverMonitor>& monitors, CoverWindowFacts& facts)
     {
+        const std::vector<RECT> seen = SeenRects(monitors);
+        const WindowRegion& region = m_Regions.Look(
+                hWnd, window, facts.rect, seen, [&] { return ReadRegionNow(hWnd, window, facts.rect, seen); });
+        facts.hasRegion = region.kind == WindowRegion::Kind::kParts;
+        facts.regionParts = region.parts;
+        facts.fullyTransparent = region.kind == WindowRegion::Kind::kEmpty || (facts.hasRegion && region.parts.empty());
+    }
+
+    // The region as the window manager holds it now (in the window's own coordinates, from window's corner).
+    static WindowRegion ReadRegionNow(HWND hWnd, const RECT& window, const RECT& visible, const std::vector<RECT>& seen)
+    {
+        WindowRegion read;
         const HRGN region = CreateRectRgn(0, 0, 0, 0);
-        if (!region) return;
+        if (!region) return read;
         switch (GetWindowRgn(hWnd, region)) {
-        case NULLREGION: facts.fullyTransparent = true; break;
+        case NULLREGION: read.kind = WindowRegion::Kind::kEmpty; break;
         case SIMPLEREGION:
-        case COMPLEXREGION: {
-            facts.hasRegion = true;
+        case COMPLEXREGION:
+            read.kind = WindowRegion::Kind::kParts;
             OffsetRgn(region, window.left, window.top);
-            std::vector<RECT> parts;
-            for (const RECT& part : RegionRects(region)) {
-                RECT drawn;
-                if (IntersectRect(&drawn, &part, &facts.rect)) parts.push_back(drawn);
-            }
-            facts.regionParts = CoverRegionParts(facts.rect, std::move(parts));
-            facts.fullyTransparent = facts.regionParts.empty();
+            read.parts = RegionPartsOnMonitors(RegionRects(region), visible, seen);
             break;
-        }
         default: break; // no region: the whole window
         }
         DeleteObject(region);
+        return read;
     }
 
     // Every rectangle of the region, however many (a rounded shape has one a row, scattered boxes one each): they
@@ -169,6 +186,8 @@ private:
         const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
         return std::vector<RECT>(rects, rects + data->rdh.nCount);
     }
+
+    CWindowRegionCache m_Regions {CounterSeconds};
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // The cover test of the wallpaper: a filter on top-level windows, the union
-// area of their rectangles on a monitor, a shaped window's region as the union
-// takes it, a maximised window's monitor, the DPI scaling of the window
+// area of their rectangles on a monitor, a shaped window's region cut to the
+// monitors, a maximised window's monitor, the DPI scaling of the window
 // manager's frames, and the bounded walk over the desktop's windows that asks
 // the costly questions only where they can matter.
 #include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
@@ -8,8 +8,6 @@
 #include "D3DApplication/ScreensaverAppInclude/CoverDesktop.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -46,49 +44,26 @@ std::vector<RECT> DrawnRects(const CoverWindowFacts& window)
     return window.hasRegion ? window.regionParts : std::vector<RECT>{window.rect};
 }
 
-std::vector<RECT> CoverRegionParts(const RECT& bounds, std::vector<RECT> parts)
+std::vector<RECT> RegionPartsOnMonitors(
+        const std::vector<RECT>& parts, const RECT& bounds, const std::vector<RECT>& monitors)
 {
-    if (parts.size() <= kMostRegionParts) return parts;
-    const LONG width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
-    if (width <= 0 || height <= 0) return {};
-    // The cells' edges, split as evenly as the pixels allow (a window narrower than the grid has empty columns).
-    std::vector<LONG> xs, ys;
-    for (LONG i = 0; i <= kRegionGridCells; ++i) {
-        xs.push_back(bounds.left + static_cast<LONG>(static_cast<long long>(width) * i / kRegionGridCells));
-        ys.push_back(bounds.top + static_cast<LONG>(static_cast<long long>(height) * i / kRegionGridCells));
-    }
-    // The cells a span [from, to) meets: from the one holding its start to the one holding its last pixel.
-    const auto cellsOf = [](const std::vector<LONG>& edges, LONG from, LONG to) {
-        const auto first = std::upper_bound(edges.begin(), edges.end(), from) - edges.begin() - 1;
-        const auto last = std::lower_bound(edges.begin(), edges.end(), to) - edges.begin();
-        return std::make_pair(std::max<std::ptrdiff_t>(first, 0), std::min<std::ptrdiff_t>(last, kRegionGridCells));
-    };
-    std::vector<long long> drawn(static_cast<size_t>(kRegionGridCells * kRegionGridCells));
+    // Cut to the box round the monitors, not to each monitor: a part over two monitors stays one, and monitors that
+    // overlap (mirrored ones) never count a part twice. The union cuts what is left to each monitor exactly.
+    RECT box = {};
+    for (const RECT& monitor : monitors) UnionRect(&box, &box, &monitor);
+    RECT within;
+    if (!IntersectRect(&within, &bounds, &box)) return {};
+    std::vector<RECT> kept;
     for (const RECT& part : parts) {
-        const auto columns = cellsOf(xs, part.left, part.right);
-        const auto rows = cellsOf(ys, part.top, part.bottom);
-        for (std::ptrdiff_t row = rows.first; row < rows.second; ++row) {
-            const LONG top = std::max(part.top, ys[row]), bottom = std::min(part.bottom, ys[row + 1]);
-            if (bottom <= top) continue;
-            for (std::ptrdiff_t column = columns.first; column < columns.second; ++column) {
-                const LONG left = std::max(part.left, xs[column]), right = std::min(part.right, xs[column + 1]);
-                if (right > left)
-                    drawn[row * kRegionGridCells + column] += static_cast<long long>(right - left) * (bottom - top);
-            }
-        }
+        RECT cut;
+        if (!IntersectRect(&cut, &part, &within)) continue;
+        const bool seen = std::any_of(monitors.begin(), monitors.end(), [&](const RECT& monitor) {
+            RECT on;
+            return IntersectRect(&on, &cut, &monitor) != FALSE;
+        });
+        if (seen) kept.push_back(cut);
     }
-    std::vector<RECT> cells;
-    for (LONG row = 0; row < kRegionGridCells; ++row)
-        for (LONG column = 0; column < kRegionGridCells; ++column) {
-            const long long area = drawn[row * kRegionGridCells + column];
-            const LONG left = xs[column], right = xs[column + 1], top = ys[row];
-            if (area == 0) continue;
-            const LONG rowsFull = static_cast<LONG>(area / (right - left));
-            const LONG rest = static_cast<LONG>(area % (right - left));
-            if (rowsFull > 0) cells.push_back({left, top, right, top + rowsFull});
-            if (rest > 0) cells.push_back({left, top + rowsFull, left + rest, top + rowsFull + 1});
-        }
-    return cells;
+    return kept;
 }
 
 CoverWindowFacts ICoverDesktop::FactsOf(HWND window, const std::vector<CoverMonitor>& monitors)
@@ -99,6 +74,14 @@ CoverWindowFacts ICoverDesktop::FactsOf(HWND window, const std::vector<CoverMoni
 }
 
 namespace {
+
+// The area two rectangles share, without a call per pair into the system (a region may hold tens of thousands).
+long long OverlapArea(const RECT& a, const RECT& b)
+{
+    const LONG width = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const LONG height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return width > 0 && height > 0 ? static_cast<long long>(width) * height : 0;
+}
 
 // The length of the covered x intervals over the distinct left and right edges, as rectangles' tops and bottoms
 // add and take away spans: each node holds how many spans cover all of its interval and the length covered below.
@@ -164,8 +147,9 @@ double CoveredShare(const RECT& monitor, const std::vector<RECT>& windows)
     sides.reserve(2 * windows.size());
     edges.reserve(2 * windows.size());
     for (const RECT& window : windows) {
-        RECT part;
-        if (!IntersectRect(&part, &window, &monitor)) continue;
+        if (OverlapArea(window, monitor) == 0) continue;
+        const RECT part = {std::max(window.left, monitor.left), std::max(window.top, monitor.top),
+                std::min(window.right, monitor.right), std::min(window.bottom, monitor.bottom)};
         sides.push_back({part.top, +1, part.left, part.right});
         sides.push_back({part.bottom, -1, part.left, part.right});
         edges.push_back(part.left);
@@ -218,15 +202,31 @@ RECT PhysicalToSeen(const RECT& physical, const CoverMonitor& monitor)
 CoverVerdict JudgeCover(const std::vector<RECT>& monitors, const std::vector<CoverWindowFacts>& windows)
 {
     if (monitors.empty()) return CoverVerdict::kOpen;
+    std::vector<const CoverWindowFacts*> counting;
+    for (const CoverWindowFacts& window : windows)
+        if (CountsAsCover(window)) counting.push_back(&window);
     std::vector<RECT> rects;
-    for (const CoverWindowFacts& window : windows) {
-        if (!CountsAsCover(window)) continue;
-        const std::vector<RECT> drawn = DrawnRects(window);
-        rects.insert(rects.end(), drawn.begin(), drawn.end());
-    }
+    if (counting.size() > 1)
+        for (const CoverWindowFacts* window : counting) {
+            const std::vector<RECT> drawn = DrawnRects(*window);
+            rects.insert(rects.end(), drawn.begin(), drawn.end());
+        }
+    // One window's rectangles never overlap (its region's parts, or its one rectangle): its share of a monitor is
+    // their sum, without the union's sweep, which a paused tick's look at one shaped cover would pay every time.
+    const auto shareOf = [&](const RECT& monitor) {
+        if (counting.size() != 1) return CoveredShare(monitor, rects);
+        const long long monitorArea = OverlapArea(monitor, monitor);
+        long long drawn = 0;
+        if (counting[0]->hasRegion) {
+            for (const RECT& part : counting[0]->regionParts) drawn += OverlapArea(part, monitor);
+        } else {
+            drawn = OverlapArea(counting[0]->rect, monitor);
+        }
+        return monitorArea > 0 ? static_cast<double>(drawn) / static_cast<double>(monitorArea) : 0.0;
+    };
     bool byMaximised = false;
     for (const RECT& monitor : monitors) {
-        if (CoveredShare(monitor, rects) >= kCoveredShare) continue;
+        if (shareOf(monitor) >= kCoveredShare) continue;
         // A maximised window belongs to the monitor its middle lies on, as the window manager places it.
         const bool maximisedHere = std::any_of(windows.begin(), windows.end(), [&](const CoverWindowFacts& window) {
             const POINT middle = {(window.rect.left + window.rect.right) / 2, (window.rect.top + window.rect.bottom) / 2};

@@ -34,7 +34,7 @@ struct CoverWindowFacts {
     bool colourKeyed = false;      // layered with a colour key: only its region says where it draws
     bool clickThrough = false;     // the mouse goes through it (WS_EX_TRANSPARENT)
     bool hasRegion = false;        // a window region leaves only the parts below of it drawn
-    std::vector<RECT> regionParts; // the region's rectangles within rect, in the same coordinates
+    std::vector<RECT> regionParts; // the region's rectangles on the monitors, within rect, in the same coordinates
     std::string className;
 };
 
@@ -62,16 +62,11 @@ bool IsShellClass(const std::string& className);
 bool MayCountAsCover(const CoverWindowFacts& glance);
 // The rectangles the window draws: its region's parts, or its whole rectangle.
 std::vector<RECT> DrawnRects(const CoverWindowFacts& window);
-// A window region's rectangles the cover takes one by one, far above a curved shape's one a row; past them a grid
-// of kRegionGridCells x kRegionGridCells cells over the window holds what they draw, so that the cover's union
-// costs the same for a region of a million.
-constexpr size_t kMostRegionParts = 2048;
-constexpr LONG kRegionGridCells = 32;
-// A region's parts within bounds (they never overlap) as the cover takes them: as they are up to kMostRegionParts,
-// else the grid's cells, each holding exactly the area the parts draw in it as a slab of its width at its top (and
-// a row's remainder under it). What the window draws is kept whole; only where another window meets a part-drawn
-// cell may the union be off, by less than that cell.
-std::vector<RECT> CoverRegionParts(const RECT& bounds, std::vector<RECT> parts);
+// A window region's rectangles as the cover takes them: each cut to the window's visible bounds and to the box round
+// the monitors, those that touch no monitor dropped. Nothing is merged or moved: the cover's union counts exactly what
+// the window draws on the monitors, at any count of rectangles and wherever a monitor's edge cuts the window.
+std::vector<RECT> RegionPartsOnMonitors(
+        const std::vector<RECT>& parts, const RECT& bounds, const std::vector<RECT>& monitors);
 // The share (0 to 1) of the monitor that the union of the rectangles covers.
 double CoveredShare(const RECT& monitor, const std::vector<RECT>& windows);
 // True when every monitor is covered by at least kCoveredShare; false without monitors.

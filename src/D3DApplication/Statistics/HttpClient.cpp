@@ -3,31 +3,55 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
 
+namespace {
+
+struct RequestContext;
+
+} // namespace
+
+// The requests on their way, shared by the client, the status callback and the deadlines' timers: each by its number,
+// with its handle while closing it is still the client's to do. The status callback may come after the client went.
 struct CHttpClient::PendingRequests {
-    std::atomic<int> Count {0};
+    struct OnItsWay {
+        HINTERNET request;
+        RequestContext* context; // alive at least until its handle is closed
+        ULONGLONG deadline;      // GetTickCount64's
+        HANDLE timer;
+    };
+
+    std::mutex Lock;
+    std::map<unsigned long long, OnItsWay> Requests;
+    unsigned long long NextNumber = 1;
+    // Requests closed at their deadline or the client's end that the platform still holds (their last callback has
+    // not come): Wine's WinINet reads on from a host that trickles, whatever is closed.
+    std::atomic<int> Held {0};
     HANDLE Idle = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    HANDLE Timers = CreateTimerQueue(); // deleted, waiting for its callbacks, by the client's end
+
     ~PendingRequests() { CloseHandle(Idle); }
-    void Started()
-    {
-        if (Count.fetch_add(1) == 0) ResetEvent(Idle);
-    }
-    void Finished()
-    {
-        if (Count.fetch_sub(1) == 1) SetEvent(Idle);
-    }
+
+    // Takes the request off the list: its handle to close, null when something else took it first.
+    HINTERNET Take(unsigned long long number);
+    // Takes the requests past their deadline, or all of them: their handles to close.
+    std::vector<HINTERNET> TakeOverdue(bool all);
 };
 
 namespace {
 
 const char kDefaultHeaders[] = "Accept-Encoding:gzip, deflate\nContent-Type: text/plain; charset=UTF-8";
 
-// One request on its way: its handle and its own copy of the body. The
-// callback owns it once the send is pending.
+// One request on its way: its number and its own copy of the body. The
+// callback owns it once the send is pending, and deletes it with the
+// request's last callback (its handle closing).
 struct RequestContext {
-    HINTERNET Request = nullptr;
+    unsigned long long Number = 0;
     std::string Payload;
     std::shared_ptr<CHttpClient::PendingRequests> Pending;
+    std::atomic<bool> GivenUp {false}; // closed at its deadline or the client's end: counted in Pending->Held
 };
 
 char* CopyText(const char* text)
@@ -37,6 +61,12 @@ char* CopyText(const char* text)
     char* copy = new char[length];
     std::memcpy(copy, text, length);
     return copy;
+}
+
+void CALLBACK DeadlinePassed(PVOID pending, BOOLEAN)
+{
+    for (HINTERNET request : static_cast<CHttpClient::PendingRequests*>(pending)->TakeOverdue(false))
+        InternetCloseHandle(request);
 }
 
 void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length)
@@ -52,16 +82,50 @@ void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID 
         return;
     }
     // The payload holds the client's identifier: it is never printed.
-    if (status != INTERNET_STATUS_REQUEST_COMPLETE) return;
     RequestContext* request = reinterpret_cast<RequestContext*>(context);
     if (!request) return;
-    InternetCloseHandle(request->Request);
-    std::shared_ptr<CHttpClient::PendingRequests> pending = request->Pending;
-    delete request;
-    pending->Finished();
+    if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
+        if (const HINTERNET handle = request->Pending->Take(request->Number)) InternetCloseHandle(handle);
+    } else if (status == INTERNET_STATUS_HANDLE_CLOSING) {
+        // The request's last callback: nothing refers to its context any more.
+        if (request->GivenUp) --request->Pending->Held;
+        delete request;
+    }
 }
 
 } // namespace
+
+HINTERNET CHttpClient::PendingRequests::Take(unsigned long long number)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    const auto found = Requests.find(number);
+    if (found == Requests.end()) return nullptr;
+    const HINTERNET request = found->second.request;
+    if (found->second.timer) DeleteTimerQueueTimer(Timers, found->second.timer, nullptr);
+    Requests.erase(found);
+    if (Requests.empty()) SetEvent(Idle);
+    return request;
+}
+
+std::vector<HINTERNET> CHttpClient::PendingRequests::TakeOverdue(bool all)
+{
+    std::vector<HINTERNET> overdue;
+    std::lock_guard<std::mutex> guard(Lock);
+    const ULONGLONG now = GetTickCount64();
+    for (auto entry = Requests.begin(); entry != Requests.end();) {
+        if (!all && now < entry->second.deadline) {
+            ++entry;
+            continue;
+        }
+        overdue.push_back(entry->second.request);
+        if (entry->second.timer) DeleteTimerQueueTimer(Timers, entry->second.timer, nullptr);
+        entry->second.context->GivenUp = true;
+        ++Held;
+        entry = Requests.erase(entry);
+    }
+    if (Requests.empty()) SetEvent(Idle);
+    return overdue;
+}
 
 CHttpClient::CHttpClient(const std::string& userAgent)
     : m_szHeaders(CopyText(kDefaultHeaders)), m_strUserAgent(userAgent), m_pPending(std::make_shared<PendingRequests>())
@@ -69,7 +133,15 @@ CHttpClient::CHttpClient(const std::string& userAgent)
 
 CHttpClient::~CHttpClient()
 {
+    // The last hit (the session's end) gets a moment to leave; whatever is still on its way then is cancelled.
     WaitForPendingRequests(2000);
+    for (HINTERNET request : m_pPending->TakeOverdue(true)) InternetCloseHandle(request);
+    // Waits for a deadline's callback under way; none comes after.
+    if (m_pPending->Timers) DeleteTimerQueueEx(m_pPending->Timers, INVALID_HANDLE_VALUE);
+    {
+        std::lock_guard<std::mutex> guard(m_pPending->Lock);
+        m_pPending->Timers = nullptr;
+    }
     Close();
     delete[] m_szHost;
     delete[] m_szHeaders;
@@ -124,11 +196,18 @@ bool CHttpClient::Connect()
 
 bool CHttpClient::SendRequest(const char* verb, const char* object, const std::string& data, const char* referrer)
 {
+    if (m_pPending->Held >= kMostRequestsHeld) {
+        // A host that holds what was closed holds no more.
+        m_dwLastError = ERROR_INTERNET_TIMEOUT;
+        return false;
+    }
     if (!Connect()) return false;
     RequestContext* context = new RequestContext;
     context->Payload = data;
     context->Pending = m_pPending;
-    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_COOKIES;
+    // Never redirected: a hit needs no other place, and a redirect could send it on in the clear.
+    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_COOKIES
+            | INTERNET_FLAG_NO_AUTO_REDIRECT;
     // Certificates are always checked: the hits carry the client's identifier.
     if (m_bSecure) flags |= INTERNET_FLAG_SECURE;
     m_hRequest = HttpOpenRequestA(
@@ -138,28 +217,30 @@ bool CHttpClient::SendRequest(const char* verb, const char* object, const std::s
         delete context;
         return false;
     }
-    context->Request = m_hRequest;
-    m_pPending->Started();
+    // Each wait of the request ends by its deadline too: a host that stays silent lets it go by itself, even where
+    // closing the request does not stop a read under way.
+    for (const DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+        InternetSetOptionA(m_hRequest, option, &m_dwDeadlineMs, sizeof(m_dwDeadlineMs));
+    {
+        std::lock_guard<std::mutex> guard(m_pPending->Lock);
+        context->Number = m_pPending->NextNumber++;
+        PendingRequests::OnItsWay& entry = m_pPending->Requests[context->Number];
+        entry = {m_hRequest, context, GetTickCount64() + m_dwDeadlineMs, nullptr};
+        // A little past the deadline, so that the timer never fires just before it.
+        if (m_pPending->Timers)
+            CreateTimerQueueTimer(&entry.timer, m_pPending->Timers, DeadlinePassed, m_pPending.get(),
+                    m_dwDeadlineMs + 10, 0, WT_EXECUTEONLYONCE);
+        ResetEvent(m_pPending->Idle);
+    }
     const BOOL sent = HttpSendRequestA(m_hRequest, m_szHeaders, m_szHeaders ? DWORD(-1) : 0,
             context->Payload.empty() ? nullptr : &context->Payload[0], static_cast<DWORD>(context->Payload.size()));
-    if (sent) {
-        // Done at once: no completion will come for it.
-        m_pPending->Finished();
-        InternetCloseHandle(m_hRequest);
-        m_hRequest = nullptr;
-        delete context;
-        return true;
-    }
-    m_dwLastError = GetLastError();
-    if (m_dwLastError == ERROR_IO_PENDING) {
-        m_hRequest = nullptr; // the callback closes it
-        return false;
-    }
-    m_pPending->Finished();
-    InternetCloseHandle(m_hRequest);
-    m_hRequest = nullptr;
-    delete context;
-    return false;
+    m_dwLastError = sent ? ERROR_SUCCESS : GetLastError();
+    const HINTERNET request = m_hRequest;
+    m_hRequest = nullptr; // the callback, the deadline or the client's end closes it from here
+    if (!sent && m_dwLastError == ERROR_IO_PENDING) return false;
+    // Done at once, or failed: no completion will come for it. Its handle's closing deletes the context.
+    if (m_pPending->Take(context->Number)) InternetCloseHandle(request);
+    return sent != FALSE;
 }
 
 void CHttpClient::CloseRequest()

@@ -2,7 +2,10 @@
 
 // A small asynchronous HTTP client over WinINet: one internet handle and one
 // connection kept open, requests sent without waiting; a status callback
-// closes each request when it completes.
+// closes each request when it completes. Each request has a deadline, after
+// which it is closed (cancelled) wherever it stands, never follows a redirect
+// (a hit never needs one, and one could lead from https to plain http), and is
+// cancelled when the client goes.
 
 #include <windows.h>
 #include <wininet.h>
@@ -12,8 +15,14 @@
 
 class CHttpClient {
 public:
+    // The time a request has from its send to its answer.
+    static constexpr DWORD kRequestDeadlineMs = 30000;
+    // The requests the client holds at most: one the platform still holds after its deadline counts until the
+    // platform lets it go, and past them a request is not sent.
+    static constexpr int kMostRequestsHeld = 4;
+
     explicit CHttpClient(const std::string& userAgent);
-    // Waits a short while for requests still on their way, then closes.
+    // Waits a short while for requests still on their way, then cancels them and closes.
     ~CHttpClient();
     CHttpClient(const CHttpClient&) = delete;
     CHttpClient& operator=(const CHttpClient&) = delete;
@@ -33,13 +42,15 @@ public:
     void SetSecure(bool secure) { m_bSecure = secure; }
     // Another port than the scheme's own (a local test server).
     void SetPort(INTERNET_PORT port) { m_nPort = port; }
+    // Another deadline for each request than kRequestDeadlineMs (a test's).
+    void SetRequestDeadline(DWORD milliseconds) { m_dwDeadlineMs = milliseconds; }
 
     void CloseRequest();
     void CloseConnection();
     void Close();
 
     DWORD GetLastErrorCode() const { return m_dwLastError; }
-    // Waits until no request is on its way; false after the time limit.
+    // Waits until no request is on its way (answered, failed or past its deadline); false after the time limit.
     bool WaitForPendingRequests(DWORD milliseconds);
 
     struct PendingRequests;
@@ -51,6 +62,7 @@ private:
     DWORD m_dwLastError = 0;
     bool m_bSecure = false;
     INTERNET_PORT m_nPort = 0;
+    DWORD m_dwDeadlineMs = kRequestDeadlineMs;
     char* m_szHost = nullptr;
     char* m_szHeaders = nullptr;
     std::string m_strUserAgent;

@@ -1,0 +1,50 @@
+// The cover's windows' regions as last read, read again when the window or
+// the monitors changed or the read's spacing passed.
+#include "D3DApplication/ScreensaverAppInclude/WindowRegionCache.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b)
+{
+    return a.size() == b.size()
+            && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) { return EqualRect(&x, &y); });
+}
+
+} // namespace
+
+const WindowRegion& CWindowRegionCache::Look(
+        HWND window, const RECT& placed, const RECT& visible, const std::vector<RECT>& monitors, const Reader& read)
+{
+    const double now = m_Clock();
+    Forget(now);
+    auto found = m_Entries.find(window);
+    if (found != m_Entries.end()) {
+        Entry& entry = found->second;
+        entry.lastLook = now;
+        if (now < entry.nextRead && EqualRect(&entry.placed, &placed) && EqualRect(&entry.visible, &visible)
+                && SameRects(entry.monitors, monitors))
+            return entry.region;
+    }
+    Entry& entry = m_Entries[window];
+    entry.placed = placed;
+    entry.visible = visible;
+    entry.monitors = monitors;
+    entry.region = read();
+    ++m_Reads;
+    // Spaced so that reading takes kRegionReadShare of the time from one read's start to the next.
+    const double end = m_Clock(), cost = std::max(0.0, end - now);
+    entry.nextRead = end + cost * (1.0 / kRegionReadShare - 1.0);
+    entry.lastLook = end;
+    return entry.region;
+}
+
+void CWindowRegionCache::Forget(double now)
+{
+    if (now - m_LastForget < kRegionForgetSeconds / 4) return;
+    m_LastForget = now;
+    for (auto entry = m_Entries.begin(); entry != m_Entries.end();)
+        entry = now - entry->second.lastLook > kRegionForgetSeconds ? m_Entries.erase(entry) : std::next(entry);
+}

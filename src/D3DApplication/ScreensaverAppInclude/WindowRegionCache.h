@@ -1,0 +1,58 @@
+// When the wallpaper's cover reads a window's region again. The read is what a
+// look at a shaped window costs most: Wine rebuilds the region rectangle by
+// rectangle (a window of 10,700 took 0.1 s, its bounding box as long), and a
+// paused player looks at its cover every tick. A region is read again at once
+// when the window moved or changed size or the monitors changed; otherwise
+// only once enough time has passed that reading it stays a small share of
+// the time: one read in microseconds is read at every look, one of 0.1 s about
+// every 50 s (a region changed in place, the window unmoved, is seen that late).
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+// What a window's region leaves of it on the monitors.
+struct WindowRegion {
+    enum class Kind { kNone, kEmpty, kParts }; // no region (the whole window is drawn), an empty one, or its parts
+    Kind kind = Kind::kNone;
+    std::vector<RECT> parts; // with kParts: the rectangles on the monitors
+};
+
+// The share of the time the reads of one window's region may take at most, while the window stays where it is.
+constexpr double kRegionReadShare = 0.002;
+// A window not looked at for this long is forgotten (most such windows are gone).
+constexpr double kRegionForgetSeconds = 60.0;
+
+class CWindowRegionCache {
+public:
+    using Clock = std::function<double()>; // seconds, rising
+    using Reader = std::function<WindowRegion()>;
+
+    explicit CWindowRegionCache(Clock clock) : m_Clock(std::move(clock)) { }
+
+    // The window's region: the last read while the window's rectangles and the monitors are as they were then and
+    // the read's spacing has not passed, else read() now.
+    const WindowRegion& Look(
+            HWND window, const RECT& placed, const RECT& visible, const std::vector<RECT>& monitors, const Reader& read);
+    // The reads made so far.
+    size_t Reads() const { return m_Reads; }
+
+private:
+    struct Entry {
+        RECT placed = {}, visible = {};
+        std::vector<RECT> monitors;
+        WindowRegion region;
+        double nextRead = 0.0;
+        double lastLook = 0.0;
+    };
+    void Forget(double now);
+
+    Clock m_Clock;
+    std::map<HWND, Entry> m_Entries;
+    size_t m_Reads = 0;
+    double m_LastForget = 0.0;
+};
