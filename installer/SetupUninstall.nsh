@@ -152,6 +152,13 @@ Function un.RemoveSharedState
   ${EndIf}
   Delete "$0\Velmora.log"
   Delete "$0\Velmora Settings.log"
+  ; A run beside a running one writes a numbered log (Velmora-2.log, up to -9).
+  StrCpy $1 2
+  ${Do}
+    Delete "$0\Velmora-$1.log"
+    Delete "$0\Velmora Settings-$1.log"
+    IntOp $1 $1 + 1
+  ${LoopUntil} $1 > 9
 
   ; The user's side: the crash report's day, the desktop the wallpaper kept and the notes of unfinished logs.
   Call un.RestoreSavedDesktop

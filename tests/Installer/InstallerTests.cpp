@@ -244,6 +244,11 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     ASSERT_TRUE(WriteFile(log, "a run"));
     const std::wstring moduleLog = SystemModule().substr(0, SystemModule().rfind(L'\\')) + L"\\Velmora Settings.log";
     ASSERT_TRUE(WriteFile(moduleLog, "a crash"));
+    // A run beside a running one wrote a numbered log; the last number a log takes.
+    const std::wstring logDir = SystemModule().substr(0, SystemModule().rfind(L'\\'));
+    const std::wstring numberedLogs[] = {logDir + L"\\Velmora-2.log", logDir + L"\\Velmora-9.log",
+            logDir + L"\\Velmora Settings-2.log"};
+    for (const std::wstring& numbered : numberedLogs) ASSERT_TRUE(WriteFile(numbered, "a run beside"));
     const std::wstring savedDesktop = std::wstring(kQuorlinKey) + L"\\Wallpaper\\SavedDesktop";
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, kSettingsKey, L"LastErrorReportTime", L"151226"));
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, savedDesktop.c_str(), L"WallPaper", L""));
@@ -265,6 +270,7 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     EXPECT_FALSE(Exists(StartMenuFolder() + L"\\Velmora 3D Screensaver Settings.lnk"));
     EXPECT_FALSE(Exists(log)) << "the log is no setting";
     EXPECT_FALSE(Exists(moduleLog)) << "the module's log is no setting";
+    for (const std::wstring& numbered : numberedLogs) EXPECT_FALSE(Exists(numbered)) << Narrow(numbered);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kQuorlinKey)) << "nothing of ours in the user's profile";
     // NSIS's copy of the uninstaller runs from a folder of its own in the temporary folder, which Windows removes at
     // the next restart after the copy: removed before it, while the copy is still in it, the folder would stay.
