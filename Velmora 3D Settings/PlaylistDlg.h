@@ -18,8 +18,8 @@
 
 class CPlaylistDlg : public CModalDialog {
 public:
-    // Shows the open-file dialog; false when nothing was chosen.
-    using FileChooser = std::function<BOOL(OPENFILENAMEA&)>;
+    // Shows the open-file dialog (the wide one: a song's name need have no ANSI form); false when nothing was chosen.
+    using FileChooser = std::function<BOOL(OPENFILENAMEW&)>;
 
     explicit CPlaylistDlg(const std::string& strAppName);
 
