@@ -24,6 +24,7 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +60,40 @@ std::string ToneWave(double frequency, double seconds)
     const std::string body = "WAVEfmt " + word(uint32_t(format.size()), 4) + format + "data"
             + word(uint32_t(samples.size()), 4) + samples;
     return "RIFF" + word(uint32_t(body.size()), 4) + body;
+}
+
+// The log's lines about the music, and its end: what a failure needs (a whole log is thousands of lines).
+std::string MusicLines(const std::string& log)
+{
+    std::string lines;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        for (const char* word : {"Track", "Playlist", "music", "Music", "sound", "Sound", "Bass", "FinalCleanup"})
+            if (line.find(word) != std::string::npos) {
+                lines += line + "\n";
+                break;
+            }
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The "PlayList" value in UTF-16, as the system holds it; empty when it is missing or no REG_SZ.
+std::wstring StoredPlaylist()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WideFromUtf8(kSettingsKey).c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key)
+            != ERROR_SUCCESS)
+        return std::wstring();
+    std::vector<wchar_t> text(65536, L'\0');
+    DWORD type = 0, size = DWORD(text.size() * sizeof(wchar_t));
+    const LONG result = RegQueryValueExW(key, L"PlayList", nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_SZ) return std::wstring();
+    return std::wstring(text.data());
 }
 
 bool WriteWide(const std::wstring& path, const std::string& bytes)
@@ -113,16 +148,18 @@ protected:
     {
         // Without a sound card the player starts no music and never reads its playlist.
         ASSERT_TRUE(TestSupport::AudioSink::Install());
-        for (const char* name :
-                {"UsePlaylist", "PlayList", "SoundsVolumePercentage", "MusicVolumePercentage", "GraphicsQuality"})
-            saved.emplace_back(new TestSupport::SavedRegistryValue(HKEY_LOCAL_MACHINE, kSettingsKey, name));
+        // Only the songs are heard: the woodland's own sounds are silent. Music and sound are switched on (a run
+        // without a sound card switches the music off in the settings).
+        static const std::pair<const char*, const char*> kSettings[]
+                = {{"UsePlaylist", "2: 1"}, {"SoundsVolumePercentage", "2: 0"}, {"MusicVolumePercentage", "2: 100"},
+                        {"GraphicsQuality", "2: 2"}, {"DisableMusic", "2: 0"}, {"DisableSound", "2: 0"}};
+        saved.emplace_back(new TestSupport::SavedRegistryValue(HKEY_LOCAL_MACHINE, kSettingsKey, "PlayList"));
+        for (const auto& setting : kSettings) {
+            saved.emplace_back(new TestSupport::SavedRegistryValue(HKEY_LOCAL_MACHINE, kSettingsKey, setting.first));
+            ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, setting.first, setting.second, true));
+        }
         saved.emplace_back(new TestSupport::SavedRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir"));
         ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", logs.Path(), true));
-        // Only the songs are heard: the woodland's own sounds are silent.
-        for (const auto& value :
-                {std::make_pair("UsePlaylist", "2: 1"), std::make_pair("SoundsVolumePercentage", "2: 0"),
-                        std::make_pair("MusicVolumePercentage", "2: 100"), std::make_pair("GraphicsQuality", "2: 2")})
-            ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, value.first, value.second, true));
         DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSettingsKey, "PlayList", true);
     }
     void TearDown() override { CPlaylistDlg::SetFileChooser(nullptr); }
@@ -166,11 +203,11 @@ TEST_F(SongNames, SongsNamedWithNoAnsiFormAreChosenStoredAndPlayed)
     const std::wstring folder = WideFromUtf8(songs.Path());
     // The wide open-file dialog's answer to a choice of several files: the folder, then each name.
     std::wstring selection = folder.substr(0, folder.size() - 1) + L'\0';
-    std::string expected;
+    std::wstring expected;
     for (const Song& song : table) {
         EXPECT_EQ(song.canExist, WriteWide(folder + song.name, ToneWave(song.tone, 1.5))) << song.what;
         selection += song.name + L'\0';
-        expected += Utf8FromWide(folder + song.name) + "\n";
+        expected += folder + song.name + L"\n";
     }
     selection += L'\0';
     const WORD offset = WORD(folder.size());
@@ -188,20 +225,19 @@ TEST_F(SongNames, SongsNamedWithNoAnsiFormAreChosenStoredAndPlayed)
             },
             kPlayerAppName);
     dialog.Run();
-    std::string stored;
-    ASSERT_EQ(S_OK, ReadRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "PlayList", stored, true));
-    EXPECT_EQ(expected, stored) << "the three songs stored as chosen";
+    // As the system holds it (what any other reader gets): a REG_SZ of the names as chosen.
+    EXPECT_TRUE(StoredPlaylist() == expected) << "the three songs stored as chosen";
 
     // Long enough for the three songs of 1.5 s to play one after another once the music started.
-    ASSERT_EQ(0, RunPlayer("/TESTINGMODE=1,12,0")) << logs.Read("Velmora.log").substr(0, 4000);
+    ASSERT_EQ(0, RunPlayer("/TESTINGMODE=1,12,0")) << MusicLines(logs.Read("Velmora.log"));
     const std::string log = logs.Read("Velmora.log");
     for (const Song& song : table) {
         SCOPED_TRACE(song.what);
         const std::string path = Utf8FromWide(folder + song.name);
         const bool notThere = log.find("Playlist setting: \"" + path + "\" is not there; skipped") != std::string::npos;
-        EXPECT_EQ(!song.canExist, notThere) << log.substr(0, 4000);
+        EXPECT_EQ(!song.canExist, notThere) << MusicLines(log);
         if (!song.canExist) continue;
-        EXPECT_NE(std::string::npos, log.find("Track \"" + path + "\" opened")) << log.substr(0, 4000);
+        EXPECT_NE(std::string::npos, log.find("Track \"" + path + "\" opened")) << MusicLines(log);
         EXPECT_TRUE(SinkHeard(song.tone)) << "its tone never reached the sound card";
     }
 }

@@ -46,8 +46,8 @@ CScreensaverApp::CScreensaverApp(const std::string& commandLine)
     if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, MakerSetting::EnableVSync.name, enableVSync, true)))
         m_bVSync = IsRegistrySwitchOn(enableVSync);
 
-    const std::string programPath = ProgramPath();
-    if (!programPath.empty()) ReadFileVersionText(programPath.c_str(), m_strVersion);
+    const std::wstring programPath = ProgramPathW();
+    if (!programPath.empty()) ReadFileVersionText(programPath, m_strVersion);
 }
 
 CScreensaverApp::~CScreensaverApp()
