@@ -10,6 +10,7 @@
 #include "Utils/SystemLibrary.h"
 #include "Utils/FormatString.h"
 #include "Utils/LanguageManager.h"
+#include "Utils/WideText.h"
 
 #include <windows.h>
 
@@ -18,19 +19,19 @@
 void RunPlayer()
 {
     const std::string strPath = FindInstalledFile(PlayerFileName);
-    if (strPath.empty() || GetFileAttributesA(strPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (strPath.empty() || GetFileAttributesW(WideFromUtf8(strPath).c_str()) == INVALID_FILE_ATTRIBUTES) {
         ShowErrorBox(nullptr, Translate("Can't find the main file! Please reinstall screensaver."));
         return;
     }
-    const std::string strFolder = PlayerWorkingFolder(strPath);
-    const std::string strCommand = "\"" + strPath + "\"";
-    std::vector<char> CommandLine(strCommand.begin(), strCommand.end());
-    CommandLine.push_back('\0');
+    const std::wstring strFolder = WideFromUtf8(PlayerWorkingFolder(strPath));
+    const std::wstring strCommand = L"\"" + WideFromUtf8(strPath) + L"\"";
+    std::vector<wchar_t> CommandLine(strCommand.begin(), strCommand.end());
+    CommandLine.push_back(L'\0');
 
-    STARTUPINFOA Startup = {};
+    STARTUPINFOW Startup = {};
     Startup.cb = sizeof(Startup);
     PROCESS_INFORMATION Process = {};
-    if (!CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                 strFolder.empty() ? nullptr : strFolder.c_str(), &Startup, &Process)) {
         const DWORD nError = GetLastError();
         ShowErrorBox(nullptr,

@@ -12,11 +12,12 @@
 #include "Resources/ModuleResources.h"
 #include "SettingsLabels.h"
 
-#include "Utils/AnsiText.h"
+#include "Utils/WideText.h"
 #include "Utils/FormatString.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/WideText.h"
 
 #include <commctrl.h>
 
@@ -36,7 +37,7 @@ const UINT kImportRead = WM_APP + 2;
 CPlaylistDlg::FileChooser& Chooser()
 {
     static CPlaylistDlg::FileChooser Chooser;
-    if (!Chooser) Chooser = [](OPENFILENAMEA& Request) { return GetOpenFileNameA(&Request); };
+    if (!Chooser) Chooser = [](OPENFILENAMEW& Request) { return GetOpenFileNameW(&Request); };
     return Chooser;
 }
 
@@ -186,7 +187,7 @@ bool CPlaylistDlg::OnNotify(NMHDR& Header, LRESULT& lResult)
         LVITEMW& Item = reinterpret_cast<NMLVDISPINFOW&>(Header).item;
         if ((Item.mask & LVIF_TEXT) && Item.pszText && Item.cchTextMax > 0) {
             const size_t nIndex = static_cast<size_t>(Item.iItem);
-            const std::wstring strText = nIndex < m_Paths.GetCount() ? WideFromAnsi(ShownText(nIndex)) : L"";
+            const std::wstring strText = nIndex < m_Paths.GetCount() ? WideFromUtf8(ShownText(nIndex)) : L"";
             lstrcpynW(Item.pszText, strText.c_str(), Item.cchTextMax);
         }
         return true;
@@ -202,7 +203,7 @@ bool CPlaylistDlg::OnNotify(NMHDR& Header, LRESULT& lResult)
         const size_t nStart = Find.iStart >= 0 ? static_cast<size_t>(Find.iStart) % nCount : 0;
         for (size_t n = 0; n < nCount; ++n) {
             const size_t nIndex = (nStart + n) % nCount;
-            const std::wstring strShown = WideFromAnsi(m_Paths.GetAt(nIndex));
+            const std::wstring strShown = WideFromUtf8(m_Paths.GetAt(nIndex));
             if (strShown.size() >= strTyped.size()
                     && CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, strShown.c_str(), int(strTyped.size()),
                                strTyped.c_str(), int(strTyped.size()))
@@ -349,11 +350,11 @@ void CPlaylistDlg::ShowReadyPending()
 
 LRESULT CPlaylistDlg::OnAdd()
 {
-    const std::string strFilter = BuildOpenFileFilter();
-    std::vector<char> FileBuffer(kFileBufferSize, '\0');
-    char szFileTitle[MAX_PATH + 1] = {};
+    const std::wstring strFilter = BuildOpenFileFilter();
+    std::vector<wchar_t> FileBuffer(kFileBufferSize, L'\0');
+    wchar_t szFileTitle[MAX_PATH + 1] = {};
 
-    OPENFILENAMEA Request = {};
+    OPENFILENAMEW Request = {};
     Request.lStructSize = sizeof(Request);
     Request.hwndOwner = GetHwnd();
     Request.lpstrFilter = strFilter.c_str();
@@ -361,15 +362,15 @@ LRESULT CPlaylistDlg::OnAdd()
     Request.lpstrFile = FileBuffer.data();
     Request.nMaxFile = static_cast<DWORD>(FileBuffer.size());
     Request.lpstrFileTitle = szFileTitle;
-    Request.nMaxFileTitle = sizeof(szFileTitle);
+    Request.nMaxFileTitle = MAX_PATH + 1;
     Request.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT;
-    Request.lpstrDefExt = "*.*";
+    Request.lpstrDefExt = L"*.*";
     if (!Chooser()(Request)) {
         CommDlgExtendedError();
         return 0;
     }
-    // The last byte stays NUL whatever the chooser wrote, so every text in the buffer ends.
-    FileBuffer.back() = '\0';
+    // The last character stays NUL whatever the chooser wrote, so every text in the buffer ends.
+    FileBuffer.back() = L'\0';
     for (const std::string& strPath : SplitOpenFileSelection(FileBuffer.data(), FileBuffer.size(), Request.nFileOffset))
         AddFile(strPath);
     return 1;

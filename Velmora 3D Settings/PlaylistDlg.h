@@ -18,8 +18,8 @@
 
 class CPlaylistDlg : public CModalDialog {
 public:
-    // Shows the open-file dialog; false when nothing was chosen.
-    using FileChooser = std::function<BOOL(OPENFILENAMEA&)>;
+    // Shows the open-file dialog (the wide one: a song's name need have no ANSI form); false when nothing was chosen.
+    using FileChooser = std::function<BOOL(OPENFILENAMEW&)>;
     // Tells the user something OK could not keep (a message box owned by the dialog).
     using NoticeShower = std::function<void(HWND hOwner, const std::string& strText)>;
 

@@ -1,9 +1,12 @@
 // Playlist recognition, the open-file filter and the multi-selection buffer.
 #include "PlaylistFiles.h"
 
-#include "Utils/LanguageManager.h"
+#include "DialogText.h"
 
-#include <cstring>
+#include "Utils/LanguageManager.h"
+#include "Utils/WideText.h"
+
+#include <cwchar>
 
 namespace {
 
@@ -23,21 +26,21 @@ const FilterEntry kFixedFilters[] = {
         {"MIDI File (*.mid)", "*.mid"},
 };
 
-void AppendPair(std::string& strFilter, const std::string& strDescription, const char* szPatterns)
+void AppendPair(std::wstring& strFilter, const std::wstring& strDescription, const char* szPatterns)
 {
     strFilter += strDescription;
-    strFilter += '\0';
-    strFilter += szPatterns;
-    strFilter += '\0';
+    strFilter += L'\0';
+    strFilter += WideFromUtf8(szPatterns);
+    strFilter += L'\0';
 }
 
 // The NUL-ended text at the position, or false when the buffer ends first.
-bool ReadText(const char* pBuffer, size_t nSize, size_t& nPosition, std::string& strText)
+bool ReadText(const wchar_t* pBuffer, size_t nSize, size_t& nPosition, std::wstring& strText)
 {
     if (nPosition >= nSize) return false;
-    const void* pEnd = memchr(pBuffer + nPosition, '\0', nSize - nPosition);
+    const wchar_t* pEnd = wmemchr(pBuffer + nPosition, L'\0', nSize - nPosition);
     if (!pEnd) return false;
-    const size_t nEnd = static_cast<size_t>(static_cast<const char*>(pEnd) - pBuffer);
+    const size_t nEnd = static_cast<size_t>(pEnd - pBuffer);
     strText.assign(pBuffer + nPosition, nEnd - nPosition);
     nPosition = nEnd + 1;
     return true;
@@ -51,33 +54,37 @@ bool IsPlaylistFile(const std::string& strPath)
     return strPath.size() >= 4 && _stricmp(strPath.c_str() + strPath.size() - 4, ".m3u") == 0;
 }
 
-std::string BuildOpenFileFilter()
+std::wstring BuildOpenFileFilter()
 {
-    std::string strFilter;
+    std::wstring strFilter;
+    // The translations come in their language's code page; the fixed texts are plain ASCII.
     AppendPair(strFilter,
-            Translate("All supported files") + " (*.m3u,*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid)",
+            DisplayText(Translate("All supported files"))
+                    + L" (*.m3u,*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid)",
             "*.m3u;*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid");
-    AppendPair(strFilter, Translate("Playlist Files") + " (*.m3u,*.pls)", "*.m3u;*.pls");
-    for (const FilterEntry& Entry : kFixedFilters) AppendPair(strFilter, Entry.szDescription, Entry.szPatterns);
-    strFilter += '\0';
+    AppendPair(strFilter, DisplayText(Translate("Playlist Files")) + L" (*.m3u,*.pls)", "*.m3u;*.pls");
+    for (const FilterEntry& Entry : kFixedFilters)
+        AppendPair(strFilter, WideFromUtf8(Entry.szDescription), Entry.szPatterns);
+    strFilter += L'\0';
     return strFilter;
 }
 
-std::vector<std::string> SplitOpenFileSelection(const char* pBuffer, size_t nSize, size_t nFileOffset)
+std::vector<std::string> SplitOpenFileSelection(const wchar_t* pBuffer, size_t nSize, size_t nFileOffset)
 {
     std::vector<std::string> Paths;
     if (!pBuffer || nSize == 0) return Paths;
     size_t nPosition = 0;
-    std::string strFirst;
+    std::wstring strFirst;
     if (!ReadText(pBuffer, nSize, nPosition, strFirst) || strFirst.empty()) return Paths;
 
-    const bool bSingle = nFileOffset == 0 || nFileOffset > nSize || pBuffer[nFileOffset - 1] != '\0';
+    const bool bSingle = nFileOffset == 0 || nFileOffset > nSize || pBuffer[nFileOffset - 1] != L'\0';
     if (bSingle) {
-        Paths.push_back(strFirst);
+        Paths.push_back(Utf8FromWide(strFirst));
         return Paths;
     }
-    if (strFirst.back() != '\\') strFirst += '\\';
-    std::string strName;
-    while (ReadText(pBuffer, nSize, nPosition, strName) && !strName.empty()) Paths.push_back(strFirst + strName);
+    if (strFirst.back() != L'\\') strFirst += L'\\';
+    std::wstring strName;
+    while (ReadText(pBuffer, nSize, nPosition, strName) && !strName.empty())
+        Paths.push_back(Utf8FromWide(strFirst + strName));
     return Paths;
 }

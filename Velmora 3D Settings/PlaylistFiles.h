@@ -9,12 +9,11 @@
 // True for a path ending in ".m3u" in any letter case.
 bool IsPlaylistFile(const std::string& strPath);
 
-// The open-file filter: description and pattern pairs, each ended by a NUL,
-// and one more NUL at the end.
-std::string BuildOpenFileFilter();
+// The open-file filter for the wide dialog: description and pattern pairs, each ended by a NUL, and one more NUL at
+// the end.
+std::wstring BuildOpenFileFilter();
 
-// The paths an open-file dialog chose: the buffer (nSize bytes) holds one
-// full path, or a folder followed by file names, each ended by a NUL, and an
-// empty name. nFileOffset is the dialog's offset of the first file name. A
-// buffer without its terminators yields only what is complete.
-std::vector<std::string> SplitOpenFileSelection(const char* pBuffer, size_t nSize, size_t nFileOffset);
+// The paths (UTF-8) a wide open-file dialog chose: the buffer (nSize characters) holds one full path, or a folder
+// followed by file names, each ended by a NUL, and an empty name. nFileOffset is the dialog's offset of the first file
+// name, in characters. A buffer without its terminators yields only what is complete.
+std::vector<std::string> SplitOpenFileSelection(const wchar_t* pBuffer, size_t nSize, size_t nFileOffset);

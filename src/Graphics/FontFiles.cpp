@@ -2,9 +2,9 @@
 
 #include "Graphics/PackedFont.h"
 #include "Graphics/ResourceManager.h"
-#include "Utils/AnsiText.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/StartDeadline.h"
+#include "Utils/WideText.h"
 
 #include <windows.h>
 
@@ -51,7 +51,7 @@ std::shared_ptr<PackedFont> SharedFontFile(const char* name)
 {
     if (!name || !*name) return nullptr;
     std::wstring key = ProgramFolderPathW(name);
-    if (key.empty()) key = WideFromAnsi(name);
+    if (key.empty()) key = WideFromUtf8(name);
     CharUpperBuffW(&key[0], DWORD(key.size()));
 
     const auto refused = RefusedFonts().find(key);

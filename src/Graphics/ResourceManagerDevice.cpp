@@ -8,6 +8,7 @@
 #include "Utils/CappedFileRead.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
+#include "Utils/WideText.h"
 
 void CResourceManager::RegisterDeviceObject(CDeviceObject* object)
 {
@@ -116,11 +117,8 @@ bool IsImageSafe(LPCVOID data, UINT length)
 // at whatever size its header asks for.
 bool ReadImageFile(LPCSTR path, std::vector<unsigned char>& bytes)
 {
-    const int length = path ? MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0) : 0;
-    if (length <= 0) return false;
-    std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], length);
-    wide.resize(size_t(length - 1));
+    if (!path || !*path) return false;
+    const std::wstring wide = WideFromUtf8(path);
     uint64_t size = 0;
     const CappedRead read = ReadCappedFile(wide, kMaxImageFileBytes, bytes, &size);
     if (read == CappedRead::Read) return true;

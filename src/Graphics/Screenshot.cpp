@@ -1,7 +1,9 @@
 #include "Graphics/Screenshot.h"
 #include "Utils/SafeRelease.h"
+#include "Utils/WideText.h"
 
 #include <d3dx9.h>
+#include <knownfolders.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -11,8 +13,8 @@ namespace {
 
 bool FileExists(const std::string& path)
 {
-    WIN32_FIND_DATAA data;
-    HANDLE hFind = FindFirstFileA(path.c_str(), &data);
+    WIN32_FIND_DATAW data;
+    HANDLE hFind = FindFirstFileW(WideFromUtf8(path).c_str(), &data);
     if (hFind == INVALID_HANDLE_VALUE) return false;
     FindClose(hFind);
     return true;
@@ -22,10 +24,12 @@ bool FileExists(const std::string& path)
 
 std::string GetScreenshotFileName(const char* namePrefix)
 {
-    char pictures[MAX_PATH] = {};
-    std::string folder = SHGetSpecialFolderPathA(nullptr, pictures, CSIDL_MYPICTURES, FALSE)
-            ? std::string(pictures) + "\\"
+    // The user's own folder, whatever script the profile's name is in.
+    PWSTR pictures = nullptr;
+    std::string folder = SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &pictures))
+            ? Utf8FromWide(pictures) + "\\"
             : std::string("C:\\");
+    CoTaskMemFree(pictures);
     const std::string base = folder + (namePrefix ? namePrefix : "");
     std::string candidate;
     for (int number = 1; number <= 999; ++number) {
@@ -64,7 +68,7 @@ int Screenshot(UINT adapterOrdinal, bool useSwapChainIndex, IDirect3DDevice9* pD
         SafeRelease(pSurface);
         throw std::runtime_error("Function \"Screenshot\": IDirect3DDevice8::GetFrontBuffer failed.");
     }
-    if (FAILED(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_JPG, pSurface, nullptr, nullptr))) {
+    if (FAILED(D3DXSaveSurfaceToFileW(WideFromUtf8(path).c_str(), D3DXIFF_JPG, pSurface, nullptr, nullptr))) {
         SafeRelease(pSurface);
         throw std::runtime_error("Function \"Screenshot\": The file \"" + path + "\" could not be created.");
     }

@@ -1,8 +1,8 @@
 // Loading and binding of the optional BASS library.
 #include "Sound/BassLibrary.h"
 
-#include "Utils/AnsiText.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/WideText.h"
 
 namespace {
 template <class T> void Bind(HMODULE module, const char* name, T& function)
@@ -13,7 +13,7 @@ template <class T> void Bind(HMODULE module, const char* name, T& function)
 
 bool BassLibrary::Load(const std::string& folder)
 {
-    return LoadFromFolder(folder.empty() ? ProgramFolderW() : WideFromAnsi(folder));
+    return LoadFromFolder(folder.empty() ? ProgramFolderW() : WideFromUtf8(folder));
 }
 
 bool BassLibrary::LoadFromFolder(std::wstring folder)

@@ -29,6 +29,8 @@ struct BassLibrary {
     static constexpr DWORD kSampleLoop = 4;
     static constexpr DWORD kActivePlaying = 1;
     static constexpr DWORD kPosByte = 0;
+    // A file's name is given in UTF-16.
+    static constexpr DWORD kUnicode = 0x80000000;
 
     HMODULE hModule = nullptr;
     InitFn Init = nullptr;

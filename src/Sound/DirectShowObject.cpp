@@ -8,6 +8,7 @@
 #include "Utils/CappedFileRead.h"
 #include "Utils/Log.h"
 #include "Utils/LogLines.h"
+#include "Utils/WideText.h"
 
 #include <vector>
 
@@ -65,8 +66,8 @@ bool DirectShowObject::Init(IGraphBuilder* pGraph)
 bool DirectShowObject::Open(const char* name)
 {
     if (!m_pGraphBuilder || !name) return false;
-    WCHAR wide[MAX_PATH + 1] = {};
-    if (!MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH + 1)) return false;
+    const std::wstring wide = WideFromUtf8(name);
+    if (wide.empty()) return false;
     // A file on disk whose first bytes are no media is not rendered, nor one whose first bytes cannot be read (a pipe
     // or a device, which the graph's read might wait on for ever, a file another program holds locked). The caller
     // names the file in its one line. A name that is no file (a URL) is left to the graph.
@@ -74,7 +75,7 @@ bool DirectShowObject::Open(const char* name)
     const CappedRead read = ReadFileHead(wide, kMediaHeadBytes, head);
     if (read == CappedRead::Failed || (read == CappedRead::Read && !IsMediaFileHead(head.data(), head.size())))
         return false;
-    HRESULT hr = m_pGraphBuilder->RenderFile(wide, nullptr);
+    HRESULT hr = m_pGraphBuilder->RenderFile(wide.c_str(), nullptr);
     if (FAILED(hr)) {
         LogFailure("m_pGraphBuilder->RenderFile", hr);
         return false;

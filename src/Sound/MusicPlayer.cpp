@@ -8,20 +8,18 @@
 #include "Sound/SoundResource.h"
 #include "Sound/TrackBackEnd.h"
 #include "Sound/TrackOpening.h"
-#include "Utils/AnsiText.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
 #include "Utils/PathList.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/WideText.h"
 
 #include <memory>
 #include <string>
 
 namespace {
 const char* const kPlugins[] = {"basswma.dll", "bassmidi.dll", "bassflac.dll", "bass_aac.dll"};
-// BASS_UNICODE: the file name is UTF-16.
-const DWORD kBassUnicode = 0x80000000;
 } // namespace
 
 CMusicPlayer::CMusicPlayer() : CMusicPlayer(std::string()) { }
@@ -58,12 +56,12 @@ void CMusicPlayer::BindBass(const std::string& folder)
         return;
     }
     // By the folder's wide name, which a folder under a user's name may need (BASS_UNICODE).
-    const std::wstring pluginFolder = folder.empty() ? ProgramFolderW() : WideFromAnsi(folder) + L"\\";
+    const std::wstring pluginFolder = folder.empty() ? ProgramFolderW() : WideFromUtf8(folder) + L"\\";
     // Plug-ins only from a known folder, never by bare name.
     if (pluginFolder.empty()) return;
     for (const char* plugin : kPlugins) {
-        const std::wstring path = pluginFolder + WideFromAnsi(plugin);
-        if (!m_Bass.PluginLoad(reinterpret_cast<const char*>(path.c_str()), kBassUnicode))
+        const std::wstring path = pluginFolder + WideFromUtf8(plugin);
+        if (!m_Bass.PluginLoad(reinterpret_cast<const char*>(path.c_str()), BassLibrary::kUnicode))
             LogPrintf(&MainLog, "Bass: FAILED to load %s with error: %d!\n", plugin, m_Bass.LastError());
     }
 }
@@ -402,6 +400,8 @@ void CMusicPlayer::FinishOpening()
     }
     m_nState = kIdle;
     if (track && result == CTrackOpening::kOpened) {
+        // Said as the skips are: a song that plays shows in the log by its name.
+        LogPrintf(&MainLog, "Track \"%s\" opened\n", PrintableText(track->GetName(), MAX_PATH).c_str());
         m_pOpening->MoveBackEndTo(*track, Bass());
         track->ApplyStateToBackEnd();
         track->Play(m_bOpenLooping);

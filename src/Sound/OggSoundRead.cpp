@@ -5,7 +5,9 @@
 #include "Sound/SoundLimits.h"
 #include "Sound/SoundResource.h"
 #include "Utils/Log.h"
+#include "Utils/WideText.h"
 
+#include <cstdio>
 #include <cstring>
 
 COggSoundRead::~COggSoundRead()
@@ -64,7 +66,7 @@ HRESULT COggSoundRead::Open(unsigned resourceId, const char* name)
         const HRESULT hr = OpenMemory(bytes.pData, bytes.nSize);
         return hr;
     }
-    if (!name || !*name || !(m_pFile = std::fopen(name, "rb"))) {
+    if (!name || !*name || !(m_pFile = _wfopen(WideFromUtf8(name).c_str(), L"rb"))) {
         LogPrintf(&MainLog, "  CCOggSoundRead::Open error: fopen call failed\n");
         return E_FAIL;
     }

@@ -3,6 +3,7 @@
 
 #include "Sound/SoundResource.h"
 #include "Utils/JobAbandonment.h"
+#include "Utils/WideText.h"
 
 #include <windows.h>
 
@@ -38,5 +39,7 @@ bool IsMusicSourceThere(const char* name, unsigned resourceId, CNetworkPaths& ne
 {
     HRSRC hResource = nullptr;
     return FindSoundResource(resourceId, name, &hResource)
-            || (name && *name && (network.IsNetworkPath(name) || GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES));
+            || (name && *name
+                    && (network.IsNetworkPath(name)
+                            || GetFileAttributesW(WideFromUtf8(name).c_str()) != INVALID_FILE_ATTRIBUTES));
 }

@@ -8,8 +8,10 @@
 #include "Sound/SoundObject.h"
 #include "Sound/SoundResource.h"
 #include "Utils/Log.h"
+#include "Utils/WideText.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -31,7 +33,8 @@ bool AttachBassStream(CMusicTrack& track, const BassLibrary& bass, bool* pFailed
             return true;
         }
     }
-    const DWORD handle = bass.StreamCreateFile(FALSE, name, 0, 0, 0);
+    const std::wstring path = WideFromUtf8(name);
+    const DWORD handle = bass.StreamCreateFile(FALSE, path.c_str(), 0, 0, BassLibrary::kUnicode);
     if (handle) {
         track.SetBassStream(&bass, handle);
         return true;

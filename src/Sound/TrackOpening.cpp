@@ -4,10 +4,10 @@
 
 #include "Sound/DirectShowObject.h"
 #include "Sound/TrackBackEnd.h"
-#include "Utils/AnsiText.h"
 #include "Utils/CappedFileRead.h"
 #include "Utils/OurThread.h"
 #include "Utils/PathList.h"
+#include "Utils/WideText.h"
 
 #include <windows.h>
 
@@ -75,7 +75,7 @@ CTrackOpening::Result CTrackOpening::OpenSource(State& state)
     // The file's first bytes, read here, time the storage apart from the decoder: the back end's set-up reads them
     // again from the system's cache. A name that is no file (a stream's address) has none to read.
     std::vector<unsigned char> head;
-    g_HeadReader.load()(WideFromAnsi(name), kStorageAnswerBytes, head);
+    g_HeadReader.load()(WideFromUtf8(name), kStorageAnswerBytes, head);
     state.storageAnswered = true;
     return AttachTrackBackEnd(state.track, state.hasBass ? &state.bass : nullptr) ? kOpened : kFailed;
 }

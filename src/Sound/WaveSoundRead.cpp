@@ -5,10 +5,12 @@
 #include "Sound/SoundLimits.h"
 #include "Sound/SoundResource.h"
 #include "Utils/Log.h"
+#include "Utils/WideText.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -75,7 +77,8 @@ HRESULT CWaveSoundRead::WaveOpenFile(const char* name, const void* pData, size_t
     m_ckData = MMCKINFO();
     m_ckRiff = MMCKINFO();
     if (name) {
-        m_hmmio = mmioOpenA(const_cast<char*>(name), nullptr, MMIO_ALLOCBUF | MMIO_READ);
+        std::wstring path = WideFromUtf8(name);
+        m_hmmio = mmioOpenW(&path[0], nullptr, MMIO_ALLOCBUF | MMIO_READ);
     } else if (pData && nSize > 0 && uint64_t(nSize) < uint64_t(kMaxSoundBytes)) {
         MMIOINFO info = {};
         info.fccIOProc = FOURCC_MEM;

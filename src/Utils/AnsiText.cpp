@@ -21,11 +21,6 @@ std::wstring WideFromAnsi(const std::string& narrow)
     return WideFrom(narrow, CP_ACP);
 }
 
-std::wstring WideFromUtf8(const std::string& utf8)
-{
-    return WideFrom(utf8, CP_UTF8);
-}
-
 std::string ExactAnsi(const std::wstring& wide)
 {
     return ExactInCodePage(wide, GetACP());

@@ -5,8 +5,6 @@
 
 // The text in UTF-16; empty for empty text.
 std::wstring WideFromAnsi(const std::string& narrow);
-// The same for UTF-8 text (our own text inside the programs).
-std::wstring WideFromUtf8(const std::string& utf8);
 // Only an exact ANSI form: empty when a character has none. A best-fit spelling ("\uFF3C" as '\\', "\u0141" as 'L')
 // would name another file.
 // Under the UTF-8 code page (65001) every name has one.

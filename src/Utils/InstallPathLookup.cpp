@@ -4,8 +4,10 @@
 #include "Utils/ProgramFolder.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/WideText.h"
 
 #include <windows.h>
+#include <knownfolders.h>
 #include <shlobj.h>
 
 std::string ReadAppPath(const std::string& appName)
@@ -32,16 +34,19 @@ std::string ReadInstallFolder(const std::string& appName)
 InstallFolders ReadInstallFolders(const std::string& appName)
 {
     InstallFolders folders;
-    folders.moduleFolder = ProgramFolder();
+    folders.moduleFolder = Utf8FromWide(ProgramFolderW());
     folders.appPath = ReadAppPath(appName);
     if (folders.appPath.empty()) {
         folders.uninstallLocation = ReadInstallLocation(appName, kUninstallSuffix);
         folders.bundleLocation = ReadInstallLocation(appName, kWallpaperUninstallSuffix);
     }
-    char programFiles[MAX_PATH] = {};
-    if (SHGetSpecialFolderPathA(nullptr, programFiles, CSIDL_PROGRAM_FILES, FALSE)) folders.programFiles = programFiles;
-    char current[MAX_PATH] = {};
-    if (GetCurrentDirectoryA(sizeof(current), current)) folders.currentFolder = current;
+    PWSTR programFiles = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramFiles, 0, nullptr, &programFiles)))
+        folders.programFiles = Utf8FromWide(programFiles);
+    CoTaskMemFree(programFiles);
+    wchar_t current[MAX_PATH] = {};
+    const DWORD currentLength = GetCurrentDirectoryW(MAX_PATH, current);
+    if (currentLength > 0 && currentLength < MAX_PATH) folders.currentFolder = Utf8FromWide(current);
     return folders;
 }
 
@@ -68,6 +73,6 @@ std::vector<std::string> GetInstallPathCandidates(
 std::string FindFirstExistingPath(const std::vector<std::string>& candidates)
 {
     for (const std::string& candidate : candidates)
-        if (GetFileAttributesA(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) return candidate;
+        if (GetFileAttributesW(WideFromUtf8(candidate).c_str()) != INVALID_FILE_ATTRIBUTES) return candidate;
     return std::string();
 }

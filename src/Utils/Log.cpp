@@ -1,6 +1,7 @@
 #include "Utils/Log.h"
 
 #include "Utils/AnsiText.h"
+#include "Utils/WideText.h"
 #include "Utils/FormatString.h"
 #include "Utils/LogTimePrefix.h"
 #include "Utils/LogUnfinishedMark.h"

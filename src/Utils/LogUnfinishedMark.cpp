@@ -1,7 +1,7 @@
 // An unfinished log's note in the user's registry.
 #include "Utils/LogUnfinishedMark.h"
 
-#include "Utils/AnsiText.h"
+#include "Utils/WideText.h"
 #include "Utils/FormatString.h"
 #include "Utils/ProductIdentity.h"
 

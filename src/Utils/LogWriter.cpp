@@ -1,7 +1,7 @@
 // The log file's writer thread and its bounded queue.
 #include "Utils/LogWriter.h"
 
-#include "Utils/AnsiText.h"
+#include "Utils/WideText.h"
 #include "Utils/FormatString.h"
 #include "Utils/LogUnfinishedMark.h"
 #include "Utils/LogTimePrefix.h"

@@ -4,6 +4,7 @@
 #include "Utils/ProductIdentity.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/WideText.h"
 
 #include <vector>
 
@@ -14,9 +15,9 @@ std::string MainLogFilePath(
 
     std::string strFolder = strLogsRootDir;
     if (strFolder.empty()) {
-        std::vector<char> System(2048, '\0');
-        const UINT nLength = GetSystemDirectoryA(System.data(), static_cast<UINT>(System.size()));
-        if (nLength > 0 && nLength < System.size()) strFolder.assign(System.data(), nLength);
+        std::vector<wchar_t> System(2048, L'\0');
+        const UINT nLength = GetSystemDirectoryW(System.data(), static_cast<UINT>(System.size()));
+        if (nLength > 0 && nLength < System.size()) strFolder = Utf8FromWide(std::wstring(System.data(), nLength));
     }
     if (!strFolder.empty() && strFolder.back() != '\\') strFolder += '\\';
     return strFolder + strProductName + ".log";

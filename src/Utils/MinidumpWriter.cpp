@@ -1,7 +1,7 @@
 // The minidump writer: the dump's folder and name in wide form, fixed buffers, DbgHelp loaded beside the start.
 #include "Utils/MinidumpWriter.h"
 
-#include "Utils/AnsiText.h"
+#include "Utils/WideText.h"
 #include "Utils/CrashFilters.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"

@@ -1,8 +1,8 @@
 #include "Utils/NetworkPath.h"
 
-#include "Utils/AnsiText.h"
 #include "Utils/JobAbandonment.h"
 #include "Utils/PathListLimits.h"
+#include "Utils/WideText.h"
 
 #include <atomic>
 #include <cwctype>
@@ -111,7 +111,7 @@ bool CNetworkPaths::IsNetworkPath(const std::string& path)
 {
     // Judged and followed in a loop, never by recursion: a link may lead to a path with links of its own.
     // A path longer than any Windows opens names nothing: judged by its spelling alone, and never walked.
-    std::wstring current = WideFromAnsi(path);
+    std::wstring current = WideFromUtf8(path);
     if (current.size() > kMaxPathChars) return SpelledAsShare(current) || ThroughGlobalRoot(current);
     for (int links = 0;; ++links) {
         if (current.size() > kMaxPathChars) return false; // a link that leads longer opens nothing

@@ -7,19 +7,20 @@
 #include "Utils/Log.h"
 #include "Utils/NetworkPath.h"
 #include "Utils/SafeFileName.h"
+#include "Utils/WideText.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
+#include <cstdio>
 
 namespace {
 
 // Something that is there; a device ("CON", "NUL.ogg") is no file of a list, although Windows says it exists.
 bool PathExists(const std::string& strPath)
 {
-    if (GetFileAttributesA(strPath.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    if (GetFileAttributesW(WideFromUtf8(strPath).c_str()) == INVALID_FILE_ATTRIBUTES) return false;
     const size_t nSlash = strPath.find_last_of("\\/:");
     return !IsDeviceFileName(nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1));
 }
@@ -51,7 +52,7 @@ CPathList::ListFileText CPathList::ReadListFile(const std::string& strFileName)
     const size_t nSlash = strFileName.rfind('\\');
     Read.strBaseFolder = nSlash == std::string::npos ? std::string() : strFileName.substr(0, nSlash + 1);
 
-    const std::wstring strPath = WideFromAnsi(strFileName);
+    const std::wstring strPath = WideFromUtf8(strFileName);
     std::vector<unsigned char> Bytes;
     // Through the reader of files that may sit on slow storage (tests make it answer late).
     CappedRead Result = ReadFirstCappedFile({strPath}, kMaxListFileBytes, Bytes);
@@ -71,6 +72,11 @@ CPathList::ListFileText CPathList::ReadListFile(const std::string& strFileName)
         const size_t nLastLine = Read.strText.rfind('\n');
         Read.strText.resize(nLastLine == std::string::npos ? 0 : nLastLine + 1);
     }
+    // A list saved as UTF-8 may start with its byte-order mark; one that is no UTF-8 was written in the system's
+    // code page (most players write ".m3u" so) and is taken in that.
+    static const char kUtf8Mark[] = "\xEF\xBB\xBF";
+    if (Read.strText.compare(0, 3, kUtf8Mark) == 0) Read.strText.erase(0, 3);
+    if (!IsUtf8Text(Read.strText)) Read.strText = Utf8FromWide(WideFromAnsi(Read.strText));
     return Read;
 }
 
@@ -187,8 +193,10 @@ void CPathList::SetProbe(Probe probe)
 
 void CPathList::Save(const char* szFileName) const
 {
-    std::ofstream Out(szFileName, std::ios::out | std::ios::trunc);
-    for (const std::string& strPath : m_Paths) Out << strPath << '\n';
+    std::FILE* pFile = _wfopen(WideFromUtf8(szFileName ? szFileName : "").c_str(), L"w");
+    if (!pFile) return;
+    for (const std::string& strPath : m_Paths) std::fprintf(pFile, "%s\n", strPath.c_str());
+    std::fclose(pFile);
 }
 
 void CPathList::ToText(std::string& strOut) const

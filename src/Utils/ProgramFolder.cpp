@@ -2,6 +2,7 @@
 
 #include "Utils/AnsiText.h"
 #include "Utils/SafeFileName.h"
+#include "Utils/WideText.h"
 
 #include <windows.h>
 
@@ -76,9 +77,9 @@ std::string PathInFolder(const std::wstring& folder, const std::string& name)
 
 std::wstring PathInFolderW(const std::wstring& folder, const std::string& name)
 {
-    if (name.empty() || IsFullPath(name)) return WideFromAnsi(name);
+    if (name.empty() || IsFullPath(name)) return WideFromUtf8(name);
     if (folder.empty()) return std::wstring();
-    return folder + WideFromAnsi(name);
+    return folder + WideFromUtf8(name);
 }
 
 std::string ProgramFolderPath(const std::string& name)

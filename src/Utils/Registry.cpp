@@ -1,5 +1,7 @@
 #include "Utils/SystemUtils.h"
 
+#include "Utils/WideText.h"
+
 #include <vector>
 
 namespace {
@@ -36,6 +38,12 @@ bool AskIsWow64()
     BOOL bWow64 = FALSE;
     return pfnIsWow64Process && pfnIsWow64Process(GetCurrentProcess(), &bWow64) && bWow64;
 }
+
+// A key's or value's name; null (the key's default value) stays null.
+std::wstring WideName(const char* szName)
+{
+    return szName ? WideFromUtf8(szName) : std::wstring();
+}
 } // namespace
 
 bool IsWow64()
@@ -54,10 +62,13 @@ REGSAM RegistryAccess(REGSAM Access, bool bUse64BitView)
 HRESULT ReadRegistryDword(HKEY hRoot, const char* szSubKey, const char* szValueName, DWORD& dwValue, bool bUse64BitView)
 {
     CRegKey Key;
-    if (RegOpenKeyExA(hRoot, szSubKey, 0, RegistryAccess(KEY_READ, bUse64BitView), Key.Out()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(hRoot, WideName(szSubKey).c_str(), 0, RegistryAccess(KEY_READ, bUse64BitView), Key.Out())
+            != ERROR_SUCCESS)
         return E_FAIL;
     DWORD dwType = 0, dwData = 0, dwSize = sizeof(dwData);
-    if (RegQueryValueExA(Key, szValueName, nullptr, &dwType, reinterpret_cast<BYTE*>(&dwData), &dwSize) != ERROR_SUCCESS
+    if (RegQueryValueExW(
+                Key, WideName(szValueName).c_str(), nullptr, &dwType, reinterpret_cast<BYTE*>(&dwData), &dwSize)
+                    != ERROR_SUCCESS
             || dwType != REG_DWORD || dwSize != sizeof(dwData))
         return E_FAIL;
     dwValue = dwData;
@@ -74,23 +85,26 @@ HRESULT ReadRegistryStringInView(
         HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, REGSAM View)
 {
     CRegKey Key;
-    if (RegOpenKeyExA(hRoot, szSubKey, 0, KEY_READ | View, Key.Out()) != ERROR_SUCCESS) return E_FAIL;
+    if (RegOpenKeyExW(hRoot, WideName(szSubKey).c_str(), 0, KEY_READ | View, Key.Out()) != ERROR_SUCCESS) return E_FAIL;
+    const std::wstring Name = WideName(szValueName);
     DWORD dwType = 0, dwSize = 0;
-    if (RegQueryValueExA(Key, szValueName, nullptr, &dwType, nullptr, &dwSize) != ERROR_SUCCESS || dwType != REG_SZ)
+    if (RegQueryValueExW(Key, Name.c_str(), nullptr, &dwType, nullptr, &dwSize) != ERROR_SUCCESS || dwType != REG_SZ)
         return E_FAIL;
     if (dwSize == 0) return S_OK;
 
     // The value may change between the two queries: read again when it grew.
-    std::vector<char> Data(dwSize);
+    std::vector<wchar_t> Data(dwSize / sizeof(wchar_t) + 1);
     LONG nResult;
-    while ((nResult = RegQueryValueExA(
-                    Key, szValueName, nullptr, &dwType, reinterpret_cast<BYTE*>(Data.data()), &dwSize))
+    while ((nResult = RegQueryValueExW(
+                    Key, Name.c_str(), nullptr, &dwType, reinterpret_cast<BYTE*>(Data.data()), &dwSize))
             == ERROR_MORE_DATA)
-        Data.resize(dwSize);
+        Data.resize(dwSize / sizeof(wchar_t) + 1);
     if (nResult != ERROR_SUCCESS || dwType != REG_SZ) return E_FAIL;
+    // Up to the first NUL, or the whole data when it has none (an odd last byte is no character).
+    const size_t nUnits = dwSize / sizeof(wchar_t);
     size_t nLength = 0;
-    while (nLength < dwSize && Data[nLength] != '\0') ++nLength;
-    strValue.assign(Data.data(), nLength);
+    while (nLength < nUnits && Data[nLength] != L'\0') ++nLength;
+    strValue = Utf8FromWide(std::wstring(Data.data(), nLength));
     return S_OK;
 }
 
@@ -98,13 +112,15 @@ HRESULT WriteRegistryString(
         HKEY hRoot, const char* szSubKey, const char* szValueName, const std::string& strValue, bool bUse64BitView)
 {
     CRegKey Key;
-    if (RegCreateKeyExA(hRoot, szSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExW(hRoot, WideName(szSubKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                 RegistryAccess(KEY_SET_VALUE, bUse64BitView), nullptr, Key.Out(), nullptr)
             != ERROR_SUCCESS)
         return E_FAIL;
     // The terminating NUL is stored with a non-empty text, as readers expect.
-    const DWORD dwSize = strValue.empty() ? 0 : static_cast<DWORD>(strValue.size() + 1);
-    if (RegSetValueExA(Key, szValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(strValue.c_str()), dwSize)
+    const std::wstring Value = WideFromUtf8(strValue);
+    const DWORD dwSize = Value.empty() ? 0 : static_cast<DWORD>((Value.size() + 1) * sizeof(wchar_t));
+    if (RegSetValueExW(
+                Key, WideName(szValueName).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(Value.c_str()), dwSize)
             != ERROR_SUCCESS)
         return E_FAIL;
     RegFlushKey(Key);
@@ -114,9 +130,10 @@ HRESULT WriteRegistryString(
 HRESULT DeleteRegistryValue(HKEY hRoot, const char* szSubKey, const char* szValueName, bool bUse64BitView)
 {
     CRegKey Key;
-    if (RegOpenKeyExA(hRoot, szSubKey, 0, RegistryAccess(KEY_SET_VALUE, bUse64BitView), Key.Out()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(hRoot, WideName(szSubKey).c_str(), 0, RegistryAccess(KEY_SET_VALUE, bUse64BitView), Key.Out())
+            != ERROR_SUCCESS)
         return E_FAIL;
-    const LONG nDelete = RegDeleteValueA(Key, szValueName);
+    const LONG nDelete = RegDeleteValueW(Key, WideName(szValueName).c_str());
     const LONG nClose = Key.Close();
     return (nDelete == ERROR_SUCCESS && nClose == ERROR_SUCCESS) ? S_OK : E_FAIL;
 }

@@ -5,6 +5,7 @@
 #include "Utils/Log.h"
 #include "Utils/SettingsText.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/WideText.h"
 
 #include <cstring>
 #include <fstream>
@@ -122,7 +123,8 @@ bool CSettingsTree::HasValue(const std::string& strPath, unsigned nType) const
 bool CSettingsTree::SaveToRegistry(HKEY hRoot, const char* szSubkey)
 {
     HKEY hKey = nullptr;
-    if (RegCreateKeyExA(hRoot, szSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+    // Names and texts are UTF-8 inside and go through the wide calls: a value of no ANSI form is kept whole.
+    if (RegCreateKeyExW(hRoot, WideFromUtf8(szSubkey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                 RegistryAccess(KEY_SET_VALUE, m_bUse64BitView), nullptr, &hKey, nullptr)
             != ERROR_SUCCESS)
         return false;
@@ -138,8 +140,9 @@ bool CSettingsTree::SaveToRegistry(HKEY hRoot, const char* szSubkey)
         }
         std::string strText = SettingValueText(Entry.second);
         if (strText.empty()) continue;
-        if (RegSetValueExA(hKey, Entry.first.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(strText.c_str()),
-                    static_cast<DWORD>(strText.size() + 1))
+        const std::wstring strWide = WideFromUtf8(strText);
+        if (RegSetValueExW(hKey, WideFromUtf8(Entry.first).c_str(), 0, REG_SZ,
+                    reinterpret_cast<const BYTE*>(strWide.c_str()), static_cast<DWORD>((strWide.size() + 1) * sizeof(wchar_t)))
                 != ERROR_SUCCESS) {
             bResult = false;
             break;
@@ -170,10 +173,11 @@ bool CSettingsTree::LoadFromRegistry(HKEY hRoot, const char* szSubkey, const Set
 bool CSettingsTree::LoadKey(HKEY hRoot, const char* szSubkey, LoadPass& Pass, unsigned nDepth)
 {
     HKEY hKey = nullptr;
-    if (RegOpenKeyExA(hRoot, szSubkey, 0, RegistryAccess(KEY_READ, m_bUse64BitView), &hKey) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(hRoot, WideFromUtf8(szSubkey).c_str(), 0, RegistryAccess(KEY_READ, m_bUse64BitView), &hKey)
+            != ERROR_SUCCESS)
         return false;
     DWORD nValueCount = 0;
-    bool bResult = RegQueryInfoKeyA(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nValueCount, nullptr,
+    bool bResult = RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nValueCount, nullptr,
                            nullptr, nullptr, nullptr)
                     == ERROR_SUCCESS
             && LoadSubkeys(hKey, Pass, nDepth);
@@ -184,9 +188,11 @@ bool CSettingsTree::LoadKey(HKEY hRoot, const char* szSubkey, LoadPass& Pass, un
 
 bool CSettingsTree::LoadSubkeys(HKEY hKey, LoadPass& Pass, unsigned nDepth)
 {
-    char szName[kNameChars];
-    for (DWORD nIndex = 0; RegEnumKeyA(hKey, nIndex, szName, sizeof(szName)) == ERROR_SUCCESS; ++nIndex) {
-        if (!Pass.Budget.Charge("subkey", strlen(szName))) return true;
+    wchar_t szWideName[kNameChars];
+    for (DWORD nIndex = 0; RegEnumKeyW(hKey, nIndex, szWideName, kNameChars) == ERROR_SUCCESS; ++nIndex) {
+        const std::string strName = Utf8FromWide(szWideName);
+        const char* szName = strName.c_str();
+        if (!Pass.Budget.Charge("subkey", strName.size())) return true;
         if (nDepth + 1 >= Pass.nDepth) {
             if (!Pass.bDepthLogged)
                 LogPrintf(&MainLog, "Warning: settings key \"%s\" skipped: deeper than %u levels\n", szName,
@@ -212,21 +218,26 @@ bool CSettingsTree::LoadSubkeys(HKEY hKey, LoadPass& Pass, unsigned nDepth)
 
 void CSettingsTree::LoadValues(HKEY hKey, DWORD nValueCount, LoadPass& Pass)
 {
-    char szName[kNameChars];
-    std::vector<char> Data(kDataBytes + 1);
+    wchar_t szWideName[kNameChars];
+    // Room for kDataBytes characters and the end, whatever the stored data holds.
+    std::vector<wchar_t> WideData(kDataBytes + 1);
     for (DWORD nIndex = 0; nIndex < nValueCount; ++nIndex) {
         DWORD nNameChars = kNameChars;
-        DWORD nDataBytes = kDataBytes;
-        const LONG nRead = RegEnumValueA(
-                hKey, nIndex, szName, &nNameChars, nullptr, nullptr, reinterpret_cast<BYTE*>(Data.data()), &nDataBytes);
-        if (!Pass.Budget.Charge("value", uint64_t(nNameChars) + (nRead == ERROR_SUCCESS ? nDataBytes : kDataBytes)))
+        DWORD nDataBytes = kDataBytes * sizeof(wchar_t);
+        const LONG nRead = RegEnumValueW(hKey, nIndex, szWideName, &nNameChars, nullptr, nullptr,
+                reinterpret_cast<BYTE*>(WideData.data()), &nDataBytes);
+        const std::string strName = nRead == ERROR_SUCCESS ? Utf8FromWide(szWideName) : std::string();
+        const char* szName = strName.c_str();
+        WideData[nRead == ERROR_SUCCESS ? nDataBytes / sizeof(wchar_t) : 0] = L'\0';
+        const std::string strData = Utf8FromWide(WideData.data());
+        if (!Pass.Budget.Charge(
+                    "value", uint64_t(nNameChars) + (nRead == ERROR_SUCCESS ? strData.size() : kDataBytes)))
             return;
         if (nRead != ERROR_SUCCESS) continue;
-        Data[nDataBytes] = '\0';
-        if (!HasKnownPrefix(Data.data())) continue;
+        if (!HasKnownPrefix(strData.c_str())) continue;
 
-        const unsigned nType = unsigned(Data[0] - '0');
-        const char* szText = StoredText(Data.data());
+        const unsigned nType = unsigned(strData[0] - '0');
+        const char* szText = StoredText(strData.c_str());
         CSettingsValue Value;
         if (nType == CSettingsValue::TYPE_FLOAT || nType == CSettingsValue::TYPE_INT) {
             // A number that is none, or too large for its type, is not taken as some other value: the entry keeps

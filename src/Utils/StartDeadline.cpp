@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cwchar>
 
 namespace {
 
@@ -63,12 +64,12 @@ CStartDeadline& CStartDeadline::Instance()
 
 double CStartDeadline::ConfiguredSeconds()
 {
-    char value[32] = {};
-    const DWORD length = GetEnvironmentVariableA("VELMORA_START_DEADLINE", value, sizeof(value));
-    if (length == 0 || length >= sizeof(value)) return DefaultSeconds;
-    char* end = nullptr;
-    const double seconds = std::strtod(value, &end);
-    return end != value && *end == '\0' && seconds > 0.0 && seconds <= 3600.0 ? seconds : DefaultSeconds;
+    wchar_t value[32] = {};
+    const DWORD length = GetEnvironmentVariableW(L"VELMORA_START_DEADLINE", value, 32);
+    if (length == 0 || length >= 32) return DefaultSeconds;
+    wchar_t* end = nullptr;
+    const double seconds = std::wcstod(value, &end);
+    return end != value && *end == L'\0' && seconds > 0.0 && seconds <= 3600.0 ? seconds : DefaultSeconds;
 }
 
 void CStartDeadline::Begin(double seconds, uint64_t memoryBytes)

@@ -1,5 +1,8 @@
 #include "Utils/SystemUtils.h"
 
+#include "Utils/SystemLibrary.h"
+#include "Utils/WideText.h"
+
 #include <shellapi.h>
 
 #include <vector>
@@ -10,11 +13,7 @@ bool StartThroughKestrun(const std::string& strPath, const std::string& strParam
 {
     typedef int (*CreateProcessFn)(const char*, const char*, BOOL);
 
-    char szSystem[MAX_PATH] = {};
-    const UINT nLength = GetSystemDirectoryA(szSystem, sizeof(szSystem));
-    if (nLength == 0 || nLength >= sizeof(szSystem)) return false;
-    const std::string strLibrary = std::string(szSystem) + "\\Kestrun.dll";
-    HMODULE hLibrary = LoadLibraryA(strLibrary.c_str());
+    HMODULE hLibrary = LoadSystemLibrary("Kestrun.dll");
     if (!hLibrary) return false;
     bool bStarted = false;
     CreateProcessFn pfnCreateProcess
@@ -25,7 +24,7 @@ bool StartThroughKestrun(const std::string& strPath, const std::string& strParam
     return bStarted;
 }
 
-const char* NullWhenEmpty(const std::string& strText)
+const wchar_t* NullWhenEmpty(const std::wstring& strText)
 {
     return strText.empty() ? nullptr : strText.c_str();
 }
@@ -50,22 +49,22 @@ bool StartProcess(const std::string& strPath, const std::string& strParameters, 
         return true;
 
     if (bUseShell) {
-        HINSTANCE hResult = ShellExecuteA(
-                nullptr, nullptr, NullWhenEmpty(strPath), NullWhenEmpty(strParameters), nullptr, SW_SHOWNORMAL);
+        HINSTANCE hResult = ShellExecuteW(nullptr, nullptr, NullWhenEmpty(WideFromUtf8(strPath)),
+                NullWhenEmpty(WideFromUtf8(strParameters)), nullptr, SW_SHOWNORMAL);
         return reinterpret_cast<INT_PTR>(hResult) > 32;
     }
 
-    const std::string strCommandLine = BuildCommandLine(strPath, strParameters);
-    std::vector<char> CommandLine(strCommandLine.begin(), strCommandLine.end());
-    CommandLine.push_back('\0');
+    const std::wstring strCommandLine = WideFromUtf8(BuildCommandLine(strPath, strParameters));
+    std::vector<wchar_t> CommandLine(strCommandLine.begin(), strCommandLine.end());
+    CommandLine.push_back(L'\0');
 
-    STARTUPINFOA StartupInfo = {};
+    STARTUPINFOW StartupInfo = {};
     StartupInfo.cb = sizeof(StartupInfo);
     StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
     StartupInfo.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION ProcessInfo = {};
-    if (!CreateProcessA(NullWhenEmpty(strPath), strCommandLine.empty() ? nullptr : CommandLine.data(), nullptr, nullptr,
-                FALSE, 0, nullptr, nullptr, &StartupInfo, &ProcessInfo))
+    if (!CreateProcessW(NullWhenEmpty(WideFromUtf8(strPath)), strCommandLine.empty() ? nullptr : CommandLine.data(),
+                nullptr, nullptr, FALSE, 0, nullptr, nullptr, &StartupInfo, &ProcessInfo))
         return false;
     CloseHandle(ProcessInfo.hThread);
     CloseHandle(ProcessInfo.hProcess);

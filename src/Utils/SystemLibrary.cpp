@@ -1,6 +1,6 @@
 #include "Utils/SystemLibrary.h"
 
-#include "Utils/AnsiText.h"
+#include "Utils/WideText.h"
 
 #include <string>
 
@@ -8,10 +8,10 @@ namespace {
 
 std::string SystemFolderPath(const char* fileName)
 {
-    char folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return std::string();
-    std::string path(folder, length);
+    std::string path = Utf8FromWide(std::wstring(folder, length));
     if (path.back() != '\\') path += '\\';
     return path + fileName;
 }
@@ -20,7 +20,7 @@ std::string SystemFolderPath(const char* fileName)
 
 HMODULE LoadLibraryWithSearch(const char* path, DWORD searchFlags)
 {
-    return LoadLibraryWithSearch(WideFromAnsi(path ? path : ""), searchFlags);
+    return LoadLibraryWithSearch(WideFromUtf8(path ? path : ""), searchFlags);
 }
 
 HMODULE LoadLibraryWithSearch(const std::wstring& path, DWORD searchFlags)
@@ -42,5 +42,5 @@ HMODULE LoadSystemLibrary(const char* fileName)
 bool IsSystemLibraryPresent(const char* fileName)
 {
     const std::string path = SystemFolderPath(fileName);
-    return !path.empty() && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return !path.empty() && GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -9,7 +9,7 @@
 HMODULE LoadSystemLibrary(const char* fileName);
 // True when the system folder holds the library.
 bool IsSystemLibraryPresent(const char* fileName);
-// LoadLibraryExA with LOAD_LIBRARY_SEARCH_* flags, falling back to a plain load
+// LoadLibraryExW with LOAD_LIBRARY_SEARCH_* flags, falling back to a plain load
 // of the same full path where the system does not know the flags.
 HMODULE LoadLibraryWithSearch(const char* path, DWORD searchFlags);
 // The same by a wide path (a program folder whose name has no ANSI form).

@@ -7,6 +7,7 @@
 #include "RegistryDesktop.h"
 #include "ScreensaverAppTestAccess.h"
 #include "Utils/AnsiText.h"
+#include "Utils/WideText.h"
 #include "Utils/CrashStackReserve.h"
 #include "Utils/Log.h"
 #include "Utils/StartupGlobals.h"

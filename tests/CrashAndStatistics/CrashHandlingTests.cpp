@@ -7,6 +7,7 @@
 #include "RegistryDesktop.h"
 
 #include "Utils/AnsiText.h"
+#include "Utils/WideText.h"
 #include "Utils/CrashFilters.h"
 #include "D3DApplication/Crash/CrashRule.h"
 #include "D3DApplication/ScreensaverAppInclude/CommandLineSwitches.h"

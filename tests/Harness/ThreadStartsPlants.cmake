@@ -20,7 +20,7 @@ HANDLE StartOurThread(LPTHREAD_START_ROUTINE routine, void* parameter)
 HANDLE StartOurThread(std::function<void()> work)
 { return ::CreateThread(nullptr, 0, RunWork, new std::function<void()>(work), 0, nullptr); }
 ]=])
-tree_file("src/Utils/CrashFilters.cpp" [=[
+tree_file("src/Utils/CrashHandOff.cpp" [=[
 void StartCrashThread()
 {
     const HANDLE probe = CreateThread(nullptr, 64 * 1024, LockProbeThread, nullptr,
@@ -118,11 +118,11 @@ plant(StandardAsync "Velmora 3D/App/MusicChoice.cpp" APPEND "auto later = std::a
   EXPECT "Velmora 3D/App/MusicChoice.cpp:2: `std::async(std::launch::async, Look)` starts")
 plant(ThreadPool "src/Utils/LogWriter.cpp" APPEND "void Flush() { QueueUserWorkItem(FlushWork, this, 0); }"
   EXPECT "src/Utils/LogWriter.cpp:7: `QueueUserWorkItem(FlushWork, this, 0)` starts")
-plant(UnlistedRoutineInTheCrashPath "src/Utils/CrashFilters.cpp" REPLACE "CrashThread, nullptr" WITH "ReportThread, nullptr"
-  EXPECT "src/Utils/CrashFilters.cpp:5: `CreateThread(nullptr, 0, ReportThread, nullptr, 0, &threadId)` starts")
-plant(ListedStartGone "src/Utils/CrashFilters.cpp" REPLACE "CreateThread(nullptr, 0, DumpWriterSetUpThread"
+plant(UnlistedRoutineInTheCrashPath "src/Utils/CrashHandOff.cpp" REPLACE "CrashThread, nullptr" WITH "ReportThread, nullptr"
+  EXPECT "src/Utils/CrashHandOff.cpp:5: `CreateThread(nullptr, 0, ReportThread, nullptr, 0, &threadId)` starts")
+plant(ListedStartGone "src/Utils/CrashHandOff.cpp" REPLACE "CreateThread(nullptr, 0, DumpWriterSetUpThread"
   WITH "StartOurThread(DumpWriterSetUpThread"
-  EXPECT "the listed bare start (src/Utils/CrashFilters.cpp, start routine DumpWriterSetUpThread) is no longer there")
+  EXPECT "the listed bare start (src/Utils/CrashHandOff.cpp, start routine DumpWriterSetUpThread) is no longer there")
 
 if(failures GREATER 0)
   message(FATAL_ERROR "ThreadStartsPlants: ${failures} case(s) failed")

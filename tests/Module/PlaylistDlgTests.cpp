@@ -10,11 +10,14 @@
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 
+#include "Utils/WideText.h"
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -48,15 +51,18 @@ protected:
         Dialog.Run();
         return ReadTestSetting("PlayList");
     }
-    // Lets the next "Add..." choose these bytes as the open-file dialog would.
+    // Lets the next "Add..." choose this selection as the wide open-file dialog would: the buffer's text in UTF-8
+    // with its NULs, the offset of the first name in bytes of it.
     static void Choose(const std::string& strBuffer, WORD nFileOffset)
     {
-        CPlaylistDlg::SetFileChooser([strBuffer, nFileOffset](OPENFILENAMEA& Request) {
+        const std::wstring strWide = WideFromUtf8(strBuffer);
+        const WORD nWideOffset = WORD(WideFromUtf8(strBuffer.substr(0, nFileOffset)).size());
+        CPlaylistDlg::SetFileChooser([strWide, nWideOffset](OPENFILENAMEW& Request) {
             EXPECT_EQ(
                     DWORD(OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT), Request.Flags);
             EXPECT_EQ(65535u, Request.nMaxFile);
-            memcpy(Request.lpstrFile, strBuffer.data(), strBuffer.size());
-            Request.nFileOffset = nFileOffset;
+            wmemcpy(Request.lpstrFile, strWide.data(), strWide.size());
+            Request.nFileOffset = nWideOffset;
             return TRUE;
         });
     }
@@ -472,7 +478,7 @@ TEST_F(PlaylistDialog, CancelAndCloseKeepTheStoredValue)
 
 TEST_F(PlaylistDialog, ACancelledChoiceChangesNothing)
 {
-    CPlaylistDlg::SetFileChooser([](OPENFILENAMEA&) { return FALSE; });
+    CPlaylistDlg::SetFileChooser([](OPENFILENAMEW&) { return FALSE; });
     EXPECT_EQ("", Run([](Playlist& Dialog) {
         Dialog.Click(IDC_PLAYLIST_ADD);
         Dialog.Click(IDOK);

@@ -1,14 +1,16 @@
 // Playlist recognition, the open-file filter and the multi-selection buffer.
 #include "PlaylistFiles.h"
 
+#include "Utils/WideText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// The bytes of a literal that holds NULs, without its own terminator.
-template <size_t N> std::string FileBytes(const char (&szText)[N])
+// The characters of a literal that holds NULs, without its own terminator.
+template <size_t N> std::wstring FileChars(const wchar_t (&szText)[N])
 {
-    return std::string(szText, N - 1);
+    return std::wstring(szText, N - 1);
 }
 
 TEST(PlaylistFiles, M3uInAnyLetterCaseIsAPlaylist)
@@ -23,14 +25,14 @@ TEST(PlaylistFiles, M3uInAnyLetterCaseIsAPlaylist)
 
 TEST(PlaylistFiles, FilterIsTenPairsEndedByAnEmptyText)
 {
-    const std::string strFilter = BuildOpenFileFilter();
+    const std::wstring strFilter = BuildOpenFileFilter();
     std::vector<std::string> Parts;
     size_t nStart = 0;
     for (;;) {
-        const size_t nEnd = strFilter.find('\0', nStart);
-        ASSERT_NE(std::string::npos, nEnd);
+        const size_t nEnd = strFilter.find(L'\0', nStart);
+        ASSERT_NE(std::wstring::npos, nEnd);
         if (nEnd == nStart) break;
-        Parts.push_back(strFilter.substr(nStart, nEnd - nStart));
+        Parts.push_back(Utf8FromWide(strFilter.substr(nStart, nEnd - nStart)));
         nStart = nEnd + 1;
     }
     EXPECT_EQ(strFilter.size(), nStart + 1);
@@ -42,34 +44,34 @@ TEST(PlaylistFiles, FilterIsTenPairsEndedByAnEmptyText)
     EXPECT_EQ("*.mid", Parts[19]);
 }
 
-std::vector<std::string> Split(const std::string& strBuffer, size_t nOffset)
+std::vector<std::string> Split(const std::wstring& strBuffer, size_t nOffset)
 {
     return SplitOpenFileSelection(strBuffer.data(), strBuffer.size(), nOffset);
 }
 
 TEST(OpenFileSelection, OneOrSeveralFiles)
 {
-    const std::string strOne = FileBytes("C:\\Music\\a.mp3\0\0");
+    const std::wstring strOne = FileChars(L"C:\\Music\\a.mp3\0\0");
     EXPECT_EQ((std::vector<std::string> {"C:\\Music\\a.mp3"}), Split(strOne, 9));
 
-    const std::string strThree = FileBytes("C:\\Music\0a.mp3\0b.ogg\0c.wav\0\0");
+    const std::wstring strThree = FileChars(L"C:\\Music\0a.mp3\0b.ogg\0c.wav\0\0");
     EXPECT_EQ((std::vector<std::string> {"C:\\Music\\a.mp3", "C:\\Music\\b.ogg", "C:\\Music\\c.wav"}),
             Split(strThree, 9));
 
     // At the root of a drive the folder already ends in a backslash.
-    const std::string strRoot = FileBytes("D:\\\0a.mp3\0b.mp3\0\0");
+    const std::wstring strRoot = FileChars(L"D:\\\0a.mp3\0b.mp3\0\0");
     EXPECT_EQ((std::vector<std::string> {"D:\\a.mp3", "D:\\b.mp3"}), Split(strRoot, 4));
 }
 
 TEST(OpenFileSelection, HostileBuffersGiveOnlyWhatIsComplete)
 {
     EXPECT_TRUE(SplitOpenFileSelection(nullptr, 10, 0).empty());
-    EXPECT_TRUE(Split(FileBytes("no terminator"), 0).empty());
-    EXPECT_TRUE(Split(FileBytes("\0\0"), 1).empty());
+    EXPECT_TRUE(Split(FileChars(L"no terminator"), 0).empty());
+    EXPECT_TRUE(Split(FileChars(L"\0\0"), 1).empty());
     // Names run into the end of the buffer without their NUL: the last is dropped.
-    EXPECT_EQ((std::vector<std::string> {"C:\\x\\a"}), Split(FileBytes("C:\\x\0a\0b"), 5));
+    EXPECT_EQ((std::vector<std::string> {"C:\\x\\a"}), Split(FileChars(L"C:\\x\0a\0b"), 5));
     // An offset beyond the buffer reads as one file.
-    EXPECT_EQ((std::vector<std::string> {"C:\\x"}), Split(FileBytes("C:\\x\0a\0\0"), 500));
+    EXPECT_EQ((std::vector<std::string> {"C:\\x"}), Split(FileChars(L"C:\\x\0a\0\0"), 500));
 }
 
 } // namespace

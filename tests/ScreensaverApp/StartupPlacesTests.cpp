@@ -9,6 +9,7 @@
 
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/WideText.h"
 
 #include <gtest/gtest.h>
 
@@ -128,13 +129,13 @@ TEST(SettingsModulePath, ChecksTheDriveOfTheSystemFolder)
 TEST(ModuleResources, VersionBlockGivesMajorAndMinor)
 {
     std::string version = "unchanged";
-    ASSERT_TRUE(ReadFileVersionText(ProgramPath().c_str(), version));
+    ASSERT_TRUE(ReadFileVersionText(ProgramPathW(), version));
     EXPECT_EQ("1.1", version);
 
     const std::string noBlock = MakeTestFolder("version") + "\\plain.txt";
     Touch(noBlock);
     version = "unchanged";
-    EXPECT_FALSE(ReadFileVersionText(noBlock.c_str(), version));
+    EXPECT_FALSE(ReadFileVersionText(WideFromUtf8(noBlock), version));
     EXPECT_EQ("unchanged", version);
 }
 

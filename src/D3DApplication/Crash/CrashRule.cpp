@@ -1,5 +1,7 @@
 #include "D3DApplication/Crash/CrashRule.h"
 
+#include "Utils/WideText.h"
+
 namespace {
 
 // How long before the reporter's start a dump still counts as this crash's.
@@ -27,7 +29,7 @@ bool IsDumpOfThisCrash(const FILETIME& dumpWritten, const FILETIME& processStart
 bool IsDumpOfThisCrash(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (!GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data)) return false;
     FILETIME created, exited, kernel, user;
     if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return false;
     return IsDumpOfThisCrash(data.ftLastWriteTime, created);

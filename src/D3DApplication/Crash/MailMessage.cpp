@@ -4,6 +4,7 @@
 #include "D3DApplication/Crash/PeerRevocation.h"
 #include "D3DApplication/Crash/SystemRootCertificates.h"
 #include "Utils/Log.h"
+#include "Utils/WideText.h"
 
 #include <curl/curl.h>
 
@@ -26,7 +27,8 @@ std::string FileNameOf(const std::string& path)
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // The path is UTF-8 (a profile may have no ANSI form): opened by its wide name.
+    std::FILE* file = _wfopen(WideFromUtf8(path).c_str(), L"rb");
     if (!file) return false;
     char chunk[65536];
     for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) bytes.append(chunk, n);

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-bool ReadFileVersionText(const char* path, std::string& version)
+bool ReadFileVersionText(const std::wstring& path, std::string& version)
 {
     DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path, &handle);
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
     if (size == 0) return false;
     std::vector<char> block(size + 1, 0);
-    if (!GetFileVersionInfoA(path, 0, size, block.data())) return false;
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return false;
     VS_FIXEDFILEINFO* info = nullptr;
     UINT infoSize = 0;
     if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &infoSize) || !info

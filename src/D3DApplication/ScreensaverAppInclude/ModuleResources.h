@@ -8,7 +8,7 @@
 
 // "major.minor" of the file's fixed version; false (text unchanged) when the
 // file has no readable version block.
-bool ReadFileVersionText(const char* path, std::string& version);
+bool ReadFileVersionText(const std::wstring& path, std::string& version);
 
 // The text of the RT_RCDATA resource "BUILDHASH" of the module up to its first
 // zero byte; empty when there is none.

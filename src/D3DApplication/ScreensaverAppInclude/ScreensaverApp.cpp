@@ -15,14 +15,16 @@
 #include "Utils/ProgramFolder.h"
 #include "Utils/StartDeadline.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/WideText.h"
 
 CScreensaverApp::CScreensaverApp(const std::string& commandLine)
     : CD3DApplication(commandLine), m_LocalTimer(1.0f, 0.0f, GetGlobalTimer()), m_Font(std::make_shared<PackedFont>()),
       m_Text(std::make_unique<CachedText>()), m_pPauseWatch(std::make_unique<CWallpaperPauseWatch>())
 {
     m_strAppName = m_strProductName + " 3D Screensaver";
-    const char* processCommandLine = GetCommandLineA();
-    m_strServiceCommandLine = processCommandLine ? processCommandLine : "";
+    // UTF-8 from the wide form: the crash's restart names its dump and log, whose folders may have no ANSI form.
+    const wchar_t* processCommandLine = GetCommandLineW();
+    m_strServiceCommandLine = processCommandLine ? Utf8FromWide(processCommandLine) : "";
     m_pSettingsLauncher = &GetSystemSettingsModuleLauncher();
 
     if (HasCommandLineSwitch(commandLine, "/w")) m_bWallpaperMode = true;
@@ -46,8 +48,8 @@ CScreensaverApp::CScreensaverApp(const std::string& commandLine)
     if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, MakerSetting::EnableVSync.name, enableVSync, true)))
         m_bVSync = IsRegistrySwitchOn(enableVSync);
 
-    const std::string programPath = ProgramPath();
-    if (!programPath.empty()) ReadFileVersionText(programPath.c_str(), m_strVersion);
+    const std::wstring programPath = ProgramPathW();
+    if (!programPath.empty()) ReadFileVersionText(programPath, m_strVersion);
 }
 
 CScreensaverApp::~CScreensaverApp()

@@ -3,7 +3,7 @@
 // run, and the check for a start by the shell at log-on.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
-#include "Utils/AnsiText.h"
+#include "Utils/WideText.h"
 #include "Utils/CrashFilters.h"
 #include "D3DApplication/Crash/CrashReport.h"
 #include "D3DApplication/Crash/CrashRule.h"
@@ -64,7 +64,7 @@ void CScreensaverApp::SendPendingCrashReport(const std::vector<std::string>& fil
     ShowAndSendCrashReport(files);
     // Sent or declined, the dump has done its work; each crash leaves a new one.
     for (const std::string& file : files)
-        if (IsMinidumpPath(file)) DeleteFileA(file.c_str());
+        if (IsMinidumpPath(file)) DeleteFileW(WideFromUtf8(file).c_str());
     m_pPlatform->EndProcess(1);
 }
 
@@ -100,23 +100,24 @@ void CScreensaverApp::OnUnhandledException()
             HKEY_CURRENT_USER, CrashSettingsKey().c_str(), Setting::LastErrorReportTime.name, lastReport, true);
     if (lastReport == TodayReportDate()) {
         // No report follows: the dump would only fill the temporary folder.
-        if (!dump.empty()) DeleteFileA(dump.c_str());
+        if (!dump.empty()) DeleteFileW(WideFromUtf8(dump).c_str());
         EndCrashedProcess();
     }
 
-    const std::string program = ProgramPath();
+    const std::wstring program = ProgramPathW();
     if (program.empty()) EndCrashedProcess();
-    std::string commandLine = "\"" + program + "\" /SHOWEXCEPTION";
-    if (!dump.empty()) commandLine += " \"" + dump + "\"";
+    // Wide: the dump's and the log's folders may have no ANSI form (a profile named in another script).
+    std::wstring commandLine = L"\"" + program + L"\" /SHOWEXCEPTION";
+    if (!dump.empty()) commandLine += L" \"" + WideFromUtf8(dump) + L"\"";
     // Named: beside another run this one's log has a second name (Velmora-2.log).
     const std::string logFile = MainLog.GetFileName();
-    if (!logFile.empty()) commandLine += " /LOG \"" + logFile + "\"";
+    if (!logFile.empty()) commandLine += L" /LOG \"" + WideFromUtf8(logFile) + L"\"";
     MainLog.Close(); // the new process reads the whole log
 
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         EndCrashedProcess();
@@ -132,12 +133,13 @@ void CScreensaverApp::RecordErrorReportTime()
     const std::string today = TodayReportDate();
     HKEY key = nullptr;
     // Per user: a standard user can't write the machine's key, and would see the dialog after every crash.
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, CrashSettingsKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, WideFromUtf8(CrashSettingsKey()).c_str(), 0, nullptr,
+                REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr)
             != ERROR_SUCCESS)
         return;
-    RegSetValueExA(key, Setting::LastErrorReportTime.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(today.c_str()),
-            static_cast<DWORD>(today.size() + 1));
+    const std::wstring wideToday = WideFromUtf8(today);
+    RegSetValueExW(key, WideFromUtf8(Setting::LastErrorReportTime.name).c_str(), 0, REG_SZ,
+            reinterpret_cast<const BYTE*>(wideToday.c_str()), static_cast<DWORD>((wideToday.size() + 1) * sizeof(wchar_t)));
     RegFlushKey(key);
     RegCloseKey(key);
 }

@@ -4,6 +4,7 @@
 
 #include "Graphics/Screenshot.h"
 #include "Utils/Log.h"
+#include "Utils/WideText.h"
 
 #include <exception>
 
@@ -49,10 +50,11 @@ LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_DESTROY: EndRun(hWnd); break;
     case WM_ACTIVATEAPP:
         if (!wParam && !(m_bWallpaperMode && m_bWallpaperActive)) {
-            char title[2048] = {};
+            // Another program's title, in any script.
+            wchar_t title[2048] = {};
             HWND foreground = GetForegroundWindow();
-            if (foreground && GetWindowTextA(foreground, title, 2047) > 0)
-                LogPrintf(&MainLog, "WM_ACTIVATE received. New foreground window: %s\n", title);
+            if (foreground && GetWindowTextW(foreground, title, 2047) > 0)
+                LogPrintf(&MainLog, "WM_ACTIVATE received. New foreground window: %s\n", Utf8FromWide(title).c_str());
             EndRun(hWnd);
         }
         break;

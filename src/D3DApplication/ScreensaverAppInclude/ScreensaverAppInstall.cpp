@@ -7,6 +7,7 @@
 #include "Utils/Log.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/WideText.h"
 
 std::string CScreensaverApp::GetInstallPath(const std::string& name)
 {
@@ -22,18 +23,18 @@ std::string CScreensaverApp::FindExternalScenePack()
     }
 
     LogPrintf(&MainLog, "ERROR: Can't find external SSS file\n");
-    const std::string program = ProgramPath();
+    const std::wstring program = ProgramPathW();
     if (program.empty()) return std::string();
     MainLog.Close();
 
     // The restarted player shows the missing-resource message and ends.
-    std::string commandLine = BuildCommandLine(program, "/SHOWNORES");
-    STARTUPINFOA startup = {};
+    std::wstring commandLine = WideFromUtf8(BuildCommandLine(Utf8FromWide(program), "/SHOWNORES"));
+    STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return std::string();
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

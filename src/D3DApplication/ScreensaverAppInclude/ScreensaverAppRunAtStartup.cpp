@@ -7,6 +7,7 @@
 #include "Utils/ProgramFolder.h"
 #include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/WideText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,7 +29,8 @@ std::string CScreensaverApp::RunAtStartupCommandFor(const std::string& programPa
 
 std::string CScreensaverApp::GetRunAtStartupCommand()
 {
-    return RunAtStartupCommandFor(ProgramPath());
+    // The settings dialog writes the command in the registry's text, UTF-8 here.
+    return RunAtStartupCommandFor(Utf8FromWide(ProgramPathW()));
 }
 
 void CScreensaverApp::ReadRunAtStartup()

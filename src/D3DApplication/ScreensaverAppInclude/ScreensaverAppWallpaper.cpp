@@ -10,6 +10,7 @@
 #include "Utils/Log.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/WideText.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void CScreensaverApp::RestartWallpaper()
     } else {
         LogPrintf(&MainLog, "failed (%u)\n", static_cast<unsigned>(error));
         // The shell takes the program and its switch apart, never the whole command as a file name.
-        started = m_pSettingsLauncher->OpenWithShell(ProgramPath(), "/w");
+        started = m_pSettingsLauncher->OpenWithShell(Utf8FromWide(ProgramPathW()), "/w");
     }
     if (!started) {
         LogPrintf(&MainLog, "Restart failed: the wallpaper keeps running.\n");

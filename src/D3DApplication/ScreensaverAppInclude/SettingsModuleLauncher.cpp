@@ -1,5 +1,7 @@
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
 
+#include "Utils/WideText.h"
+
 #include <shellapi.h>
 
 #include <algorithm>
@@ -11,13 +13,14 @@ class CSystemSettingsModuleLauncher : public ISettingsModuleLauncher {
 public:
     bool StartAndWait(const std::string& commandLine, DWORD waitMs, DWORD& error) override
     {
-        STARTUPINFOA startup = {};
+        STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_SHOWNORMAL;
         PROCESS_INFORMATION process = {};
-        std::string buffer = commandLine;
-        if (!CreateProcessA(nullptr, &buffer[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        std::wstring buffer = WideFromUtf8(commandLine);
+        if (buffer.empty()) return false;
+        if (!CreateProcessW(nullptr, &buffer[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
             error = GetLastError();
             return false;
         }
@@ -29,13 +32,13 @@ public:
 
     void OpenDocument(const std::string& path) override
     {
-        ShellExecuteA(GetDesktopWindow(), "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        ShellExecuteW(GetDesktopWindow(), L"open", WideFromUtf8(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
 
     bool OpenWithShell(const std::string& path, const std::string& parameters) override
     {
-        const HINSTANCE result
-                = ShellExecuteA(GetDesktopWindow(), "open", path.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+        const HINSTANCE result = ShellExecuteW(GetDesktopWindow(), L"open", WideFromUtf8(path).c_str(),
+                WideFromUtf8(parameters).c_str(), nullptr, SW_SHOWNORMAL);
         return reinterpret_cast<INT_PTR>(result) > 32;
     }
 };
@@ -56,10 +59,11 @@ std::string GetDriveRoot(const std::string& systemFolder)
 
 bool IsVolumeNtfs(const std::string& root)
 {
-    char fileSystem[2048] = {};
-    if (!GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, fileSystem, sizeof(fileSystem)))
+    wchar_t fileSystem[MAX_PATH + 1] = {};
+    if (!GetVolumeInformationW(
+                WideFromUtf8(root).c_str(), nullptr, 0, nullptr, nullptr, nullptr, fileSystem, MAX_PATH + 1))
         return false;
-    std::string name(fileSystem);
+    std::string name = Utf8FromWide(fileSystem);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
     return name == "NTFS";
 }
@@ -79,15 +83,17 @@ std::string ModuleFileName(const std::string& systemFolder, const std::string& a
 
 std::string ModuleFileName(const std::string& appName)
 {
-    char systemFolder[2048] = {};
-    GetSystemDirectoryA(systemFolder, sizeof(systemFolder));
-    return ModuleFileName(systemFolder, appName, IsVolumeNtfs(GetDriveRoot(systemFolder)),
-            [](const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; });
+    wchar_t wideFolder[MAX_PATH + 1] = {};
+    const UINT length = GetSystemDirectoryW(wideFolder, MAX_PATH + 1);
+    const std::string systemFolder = length <= MAX_PATH ? Utf8FromWide(wideFolder) : std::string();
+    return ModuleFileName(systemFolder, appName, IsVolumeNtfs(GetDriveRoot(systemFolder)), [](const std::string& path) {
+        return GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    });
 }
 
 std::string GetProductPagePath(const std::string& appName)
 {
-    char windowsFolder[MAX_PATH] = {};
-    GetWindowsDirectoryA(windowsFolder, sizeof(windowsFolder));
-    return std::string(windowsFolder) + "\\" + appName + ".html";
+    wchar_t windowsFolder[MAX_PATH + 1] = {};
+    const UINT length = GetWindowsDirectoryW(windowsFolder, MAX_PATH + 1);
+    return (length <= MAX_PATH ? Utf8FromWide(windowsFolder) : std::string()) + "\\" + appName + ".html";
 }

@@ -40,7 +40,7 @@ public:
 
     HANDLE OpenMonitorDevice() override
     {
-        return CreateFileA("\\\\.\\LCD", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        return CreateFileW(L"\\\\.\\LCD", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     }
 
     BOOL GetDevicePowerState(HANDLE device, BOOL* on) override

@@ -1,8 +1,8 @@
 #include "Utils/Storage/DiskStorage.h"
 
-#include "Utils/AnsiText.h"
 #include "Utils/FormatString.h"
 #include "Utils/Storage/FilePattern.h"
+#include "Utils/WideText.h"
 
 #include <windows.h>
 #include <io.h>
@@ -86,7 +86,7 @@ std::string DiskFileIdentity(const std::wstring& path)
 
 void CDiskStorage::SetRoot(const char* szFolder)
 {
-    SetRoot(WideFromAnsi(szFolder ? szFolder : ""));
+    SetRoot(WideFromUtf8(szFolder ? szFolder : ""));
 }
 
 void CDiskStorage::SetRoot(const std::wstring& folder)
@@ -97,7 +97,7 @@ void CDiskStorage::SetRoot(const std::wstring& folder)
 
 std::wstring CDiskStorage::GetDiskPathOf(const char* szName)
 {
-    return m_Root + WideFromAnsi(szName ? szName : "");
+    return m_Root + WideFromUtf8(szName ? szName : "");
 }
 
 IStorageFile* CDiskStorage::OpenFile(const char* szName)
@@ -124,7 +124,7 @@ bool CDiskStorage::FindFiles(const char* szPattern, std::vector<std::string>* pN
     if (pNames) {
         CFilePattern Pattern(szPattern);
         do {
-            const std::string name = ExactAnsi(fd.cFileName);
+            const std::string name = Utf8FromWide(fd.cFileName);
             if (!name.empty() && Pattern.Matches(name.c_str())) pNames->push_back(name);
         } while (FindNextFileW(hFind, &fd));
     }
@@ -136,7 +136,7 @@ int64_t CDiskStorage::GetModificationTime(const char* szName)
 {
     // Joined to the root like OpenFile, so the time is that of the file this
     // storage would open.
-    const std::wstring path = m_Root + WideFromAnsi(szName ? szName : "");
+    const std::wstring path = m_Root + WideFromUtf8(szName ? szName : "");
     struct _stat64 st;
     if (_wstat64(path.c_str(), &st) != 0) return 0;
     return static_cast<int64_t>(st.st_mtime);

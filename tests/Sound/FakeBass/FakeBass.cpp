@@ -29,6 +29,14 @@ void Note(const std::string& call)
     g_Calls += ';';
 }
 
+std::string Utf8Name(const void* file)
+{
+    const wchar_t* wide = static_cast<const wchar_t*>(file);
+    char utf8[2048] = {};
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, sizeof(utf8) - 1, nullptr, nullptr);
+    return utf8;
+}
+
 bool IsHeld(const char* file)
 {
     const std::lock_guard<std::mutex> hold(g_Lock);
@@ -62,19 +70,22 @@ FAKEBASS_EXPORT DWORD WINAPI BASS_GetVersion()
 {
     return 0x02040000;
 }
-FAKEBASS_EXPORT DWORD WINAPI BASS_StreamCreateFile(BOOL mem, const void* file, uint64_t, uint64_t length, DWORD)
+FAKEBASS_EXPORT DWORD WINAPI BASS_StreamCreateFile(BOOL mem, const void* file, uint64_t, uint64_t length, DWORD flags)
 {
-    if (!mem && std::string(static_cast<const char*>(file)).find("missing") != std::string::npos) {
+    // BASS_UNICODE: the name is UTF-16, noted in UTF-8.
+    const std::string name = mem   ? std::string()
+            : (flags & 0x80000000) ? Utf8Name(file)
+                                   : static_cast<const char*>(file);
+    if (!mem && name.find("missing") != std::string::npos) {
         g_LastError = 2;
         return 0;
     }
-    if (!mem && IsHeld(static_cast<const char*>(file))) {
+    if (!mem && IsHeld(name.c_str())) {
         InterlockedIncrement(&g_Waiting);
         WaitForSingleObject(g_LetGo, INFINITE);
         InterlockedDecrement(&g_Waiting);
     }
-    Note(std::string("StreamCreateFile ")
-            + (mem ? "memory " + std::to_string(length) : static_cast<const char*>(file)));
+    Note(std::string("StreamCreateFile ") + (mem ? "memory " + std::to_string(length) : name));
     return g_NextHandle++;
 }
 FAKEBASS_EXPORT BOOL WINAPI BASS_StreamFree(DWORD handle)

@@ -1,0 +1,245 @@
+// Songs whose names have no ANSI form, end to end: chosen in the playlist dialog through the wide open-file dialog,
+// stored as the player's "PlayList", and played by the built player (its log names each song it opened, and the sound
+// card's sink hears each song's own tone). Wine keeps file names as UTF-8 on the Unix side, so no file here can bear a
+// lone surrogate (CreateFileW answers "not found"): that song goes through the dialog, the store and the player's look
+// with its name unchanged, and the player names it, exactly, as not there.
+#include "PlaylistDlg.h"
+
+#include "ModuleResources.h"
+#include "ModuleTestSupport.h"
+
+#include "AudioSink.h"
+#include "SavedRegistryValue.h"
+#include "ScratchFolder.h"
+
+#include "Utils/ProgramFolder.h"
+#include "Utils/SystemUtils.h"
+#include "Utils/WideText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char kPlayerAppName[] = "Velmora 3D Screensaver";
+const char kSettingsKey[] = "Software\\Quorlin\\Velmora 3D Screensaver";
+const char kMakerKey[] = "Software\\Quorlin";
+// A bound on a whole player run, not a timing: a loaded machine draws a frame a second.
+const DWORD kRunBound = 600000;
+const DWORD kLongEnough = 60000;
+const uint32_t kSongRate = 44100;
+const double kPi = 3.14159265358979323846;
+
+struct Song {
+    const char* what;
+    std::wstring name;
+    double tone;   // Hz: each song is heard apart from the others by its own
+    bool canExist; // whether a file of that name can be made here
+};
+
+// A 16-bit mono PCM WAV of a sine.
+std::string ToneWave(double frequency, double seconds)
+{
+    const uint32_t frames = uint32_t(seconds * kSongRate);
+    std::string samples;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const int16_t v = int16_t(24000.0 * std::sin(2.0 * kPi * frequency * i / kSongRate));
+        samples.append(reinterpret_cast<const char*>(&v), 2);
+    }
+    auto word = [](uint32_t v, int bytes) { return std::string(reinterpret_cast<const char*>(&v), size_t(bytes)); };
+    const std::string format
+            = word(1, 2) + word(1, 2) + word(kSongRate, 4) + word(kSongRate * 2, 4) + word(2, 2) + word(16, 2);
+    const std::string body = "WAVEfmt " + word(uint32_t(format.size()), 4) + format + "data"
+            + word(uint32_t(samples.size()), 4) + samples;
+    return "RIFF" + word(uint32_t(body.size()), 4) + body;
+}
+
+// The log's lines about the music, and its end: what a failure needs (a whole log is thousands of lines).
+std::string MusicLines(const std::string& log)
+{
+    std::string lines;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        for (const char* word : {"Track", "Playlist", "music", "Music", "sound", "Sound", "Bass", "FinalCleanup"})
+            if (line.find(word) != std::string::npos) {
+                lines += line + "\n";
+                break;
+            }
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The "PlayList" value in UTF-16, as the system holds it; empty when it is missing or no REG_SZ.
+std::wstring StoredPlaylist()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WideFromUtf8(kSettingsKey).c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key)
+            != ERROR_SUCCESS)
+        return std::wstring();
+    std::vector<wchar_t> text(65536, L'\0');
+    DWORD type = 0, size = DWORD(text.size() * sizeof(wchar_t));
+    const LONG result = RegQueryValueExW(key, L"PlayList", nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_SZ) return std::wstring();
+    return std::wstring(text.data());
+}
+
+bool WriteWide(const std::wstring& path, const std::string& bytes)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool whole = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(file);
+    return whole;
+}
+
+// The share of a block's energy that lies at the frequency (Goertzel): near 1 where one song's tone plays alone.
+double ToneShare(const std::vector<double>& block, double frequency, double rate)
+{
+    const double coefficient = 2.0 * std::cos(2.0 * kPi * frequency / rate);
+    double s1 = 0.0, s2 = 0.0, energy = 0.0;
+    for (double x : block) {
+        const double s = x + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s;
+        energy += x * x;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return energy > 0.0 ? power / (energy * block.size() / 2.0) : 0.0;
+}
+
+// Whether a stretch of the sink's left channel, loud enough to be heard, is mostly the tone.
+bool SinkHeard(double frequency)
+{
+    using namespace TestSupport::AudioSink;
+    const std::string stereo = ToStereo16(Read(0, Size()));
+    const double rate = Format().nSamplesPerSec;
+    const size_t blockFrames = 4096;
+    std::vector<double> block;
+    for (size_t at = 0; at + 4 <= stereo.size(); at += 4) {
+        int16_t left = 0;
+        std::memcpy(&left, stereo.data() + at, 2);
+        block.push_back(left);
+        if (block.size() < blockFrames) continue;
+        double energy = 0.0;
+        for (double x : block) energy += x * x;
+        if (std::sqrt(energy / block.size()) > 300.0 && ToneShare(block, frequency, rate) > 0.5) return true;
+        block.clear();
+    }
+    return false;
+}
+
+class SongNames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Without a sound card the player starts no music and never reads its playlist.
+        ASSERT_TRUE(TestSupport::AudioSink::Install());
+        // Only the songs are heard: the woodland's own sounds are silent. Music and sound are switched on (a run
+        // without a sound card switches the music off in the settings).
+        static const std::pair<const char*, const char*> kSettings[]
+                = {{"UsePlaylist", "2: 1"}, {"SoundsVolumePercentage", "2: 0"}, {"MusicVolumePercentage", "2: 100"},
+                        {"GraphicsQuality", "2: 2"}, {"DisableMusic", "2: 0"}, {"DisableSound", "2: 0"}};
+        saved.emplace_back(new TestSupport::SavedRegistryValue(HKEY_LOCAL_MACHINE, kSettingsKey, "PlayList"));
+        for (const auto& setting : kSettings) {
+            saved.emplace_back(new TestSupport::SavedRegistryValue(HKEY_LOCAL_MACHINE, kSettingsKey, setting.first));
+            ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, setting.first, setting.second, true));
+        }
+        saved.emplace_back(new TestSupport::SavedRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir"));
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", logs.Path(), true));
+        DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSettingsKey, "PlayList", true);
+    }
+    void TearDown() override { CPlaylistDlg::SetFileChooser(nullptr); }
+
+    int RunPlayer(const std::string& arguments)
+    {
+        const std::string player = ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe";
+        std::string commandLine = "\"" + player + "\" " + arguments;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info = {};
+        if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, logs.Path().c_str(),
+                    &startup, &info))
+            return -4;
+        CloseHandle(info.hThread);
+        int code = -1;
+        if (WaitForSingleObject(info.hProcess, kRunBound) == WAIT_OBJECT_0) {
+            DWORD exitCode = 0;
+            GetExitCodeProcess(info.hProcess, &exitCode);
+            code = int(exitCode);
+        } else {
+            TerminateProcess(info.hProcess, 99);
+            WaitForSingleObject(info.hProcess, 10000);
+        }
+        CloseHandle(info.hProcess);
+        return code;
+    }
+
+    TestSupport::ScratchFolder songs {"song-names"};
+    TestSupport::ScratchFolder logs {"song-names-logs"};
+    std::vector<std::unique_ptr<TestSupport::SavedRegistryValue>> saved;
+};
+
+TEST_F(SongNames, SongsNamedWithNoAnsiFormAreChosenStoredAndPlayed)
+{
+    const std::vector<Song> table = {
+            {"a letter outside the basic plane", L"\U0001D11E clef.wav", 440.0, true},
+            {"an accent written as a combining mark", L"e\u0301 accent.wav", 1000.0, true},
+            {"a lone surrogate", std::wstring(1, wchar_t(0xD800)) + L" lone.wav", 2500.0, false},
+    };
+    const std::wstring folder = WideFromUtf8(songs.Path());
+    // The wide open-file dialog's answer to a choice of several files: the folder, then each name.
+    std::wstring selection = folder.substr(0, folder.size() - 1) + L'\0';
+    std::wstring expected;
+    for (const Song& song : table) {
+        EXPECT_EQ(song.canExist, WriteWide(folder + song.name, ToneWave(song.tone, 1.5))) << song.what;
+        selection += song.name + L'\0';
+        expected += folder + song.name + L"\n";
+    }
+    selection += L'\0';
+    const WORD offset = WORD(folder.size());
+    CPlaylistDlg::SetFileChooser([selection, offset](OPENFILENAMEW& request) {
+        if (selection.size() > request.nMaxFile) return FALSE;
+        wmemcpy(request.lpstrFile, selection.data(), selection.size());
+        request.nFileOffset = offset;
+        return TRUE;
+    });
+    ScriptedDialog<CPlaylistDlg> dialog(
+            [](ScriptedDialog<CPlaylistDlg>& shown) {
+                shown.Click(IDC_PLAYLIST_ADD);
+                EXPECT_TRUE(shown.WaitUntilLooked(kLongEnough));
+                shown.Click(IDOK);
+            },
+            kPlayerAppName);
+    dialog.Run();
+    // As the system holds it (what any other reader gets): a REG_SZ of the names as chosen.
+    EXPECT_TRUE(StoredPlaylist() == expected) << "the three songs stored as chosen";
+
+    // Long enough for the three songs of 1.5 s to play one after another once the music started.
+    ASSERT_EQ(0, RunPlayer("/TESTINGMODE=1,12,0")) << MusicLines(logs.Read("Velmora.log"));
+    const std::string log = logs.Read("Velmora.log");
+    for (const Song& song : table) {
+        SCOPED_TRACE(song.what);
+        const std::string path = Utf8FromWide(folder + song.name);
+        const bool notThere = log.find("Playlist setting: \"" + path + "\" is not there; skipped") != std::string::npos;
+        EXPECT_EQ(!song.canExist, notThere) << MusicLines(log);
+        if (!song.canExist) continue;
+        EXPECT_NE(std::string::npos, log.find("Track \"" + path + "\" opened")) << MusicLines(log);
+        EXPECT_TRUE(SinkHeard(song.tone)) << "its tone never reached the sound card";
+    }
+}
+
+} // namespace
