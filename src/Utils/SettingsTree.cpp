@@ -224,16 +224,25 @@ void CSettingsTree::LoadValues(HKEY hKey, DWORD nValueCount, LoadPass& Pass)
     for (DWORD nIndex = 0; nIndex < nValueCount; ++nIndex) {
         DWORD nNameChars = kNameChars;
         DWORD nDataBytes = kDataBytes * sizeof(wchar_t);
-        const LONG nRead = RegEnumValueW(hKey, nIndex, szWideName, &nNameChars, nullptr, nullptr,
+        DWORD nDataType = REG_NONE;
+        const LONG nRead = RegEnumValueW(hKey, nIndex, szWideName, &nNameChars, nullptr, &nDataType,
                 reinterpret_cast<BYTE*>(WideData.data()), &nDataBytes);
+        const bool bText = nDataType == REG_SZ || nDataType == REG_EXPAND_SZ;
         const std::string strName = nRead == ERROR_SUCCESS ? Utf8FromWide(szWideName) : std::string();
         const char* szName = strName.c_str();
-        WideData[nRead == ERROR_SUCCESS ? nDataBytes / sizeof(wchar_t) : 0] = L'\0';
-        const std::string strData = Utf8FromWide(WideData.data());
-        if (!Pass.Budget.Charge(
-                    "value", uint64_t(nNameChars) + (nRead == ERROR_SUCCESS ? strData.size() : kDataBytes)))
-            return;
-        if (nRead != ERROR_SUCCESS) continue;
+        std::string strData;
+        if (nRead == ERROR_SUCCESS && bText) {
+            WideData[nDataBytes / sizeof(wchar_t)] = L'\0';
+            strData = Utf8FromWide(WideData.data());
+        } else if (nRead == ERROR_SUCCESS) {
+            // Data of another type comes back as the bytes it was written with: held as they are, to the first NUL.
+            const char* pBytes = reinterpret_cast<const char*>(WideData.data());
+            strData.assign(pBytes, strnlen(pBytes, nDataBytes));
+        }
+        // kDataBytes characters of text at most, or as many bytes of anything else.
+        const bool bTaken = nRead == ERROR_SUCCESS && (bText || nDataBytes <= kDataBytes);
+        if (!Pass.Budget.Charge("value", uint64_t(nNameChars) + (bTaken ? strData.size() : kDataBytes))) return;
+        if (!bTaken) continue;
         if (!HasKnownPrefix(strData.c_str())) continue;
 
         const unsigned nType = unsigned(strData[0] - '0');

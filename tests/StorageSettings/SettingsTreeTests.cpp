@@ -176,6 +176,28 @@ TEST(SettingsRegistry, SaveThenLoadGivesTheValuesBackOverDefaults)
     EXPECT_FALSE(Loaded.HasValue("LookedUpOnly", CSettingsValue::TYPE_EMPTY));
 }
 
+// A text of no ANSI form (a folder under a profile named in another script, a lone surrogate a name may hold) is
+// written and read whole, and reads the same through the wide registry calls the module and the player use.
+TEST(SettingsRegistry, TextsOfNoAnsiFormAreKeptWhole)
+{
+    CTestRegistryKey Key("Wide");
+    const std::string strFolder = "C:\\users\\Zo\xC3\xAB\xF0\x9D\x94\x98\\Music";
+    const std::string strLoneSurrogate = "a\xED\xA0\x80" "b";
+    {
+        CSettingsTree Saved;
+        Saved.Get("Folder") = CSettingsValue(strFolder);
+        Saved.Get("Odd") = CSettingsValue(strLoneSurrogate);
+        ASSERT_TRUE(Saved.SaveToRegistry(Key.Root(), Key.Path()));
+    }
+    std::string strStored;
+    ASSERT_EQ(S_OK, ReadRegistryString(Key.Root(), Key.Path(), "Folder", strStored, true));
+    EXPECT_EQ("3: " + strFolder, strStored);
+    CSettingsTree Loaded;
+    ASSERT_TRUE(Loaded.LoadFromRegistry(Key.Root(), Key.Path()));
+    EXPECT_EQ(strFolder, Loaded.Get("Folder").GetString());
+    EXPECT_EQ(strLoneSurrogate, Loaded.Get("Odd").GetString());
+}
+
 TEST(SettingsRegistry, ValuesLandInTheNative64BitView)
 {
     CTestRegistryKey Key("View");
