@@ -3,6 +3,7 @@
 // unfinished note's count is bounded and kept until a run said it.
 #include "ChildProcess.h"
 #include "TestFiles.h"
+#include "UnixCommand.h"
 
 #include "Utils/Log.h"
 #include "Utils/LogUnfinishedMark.h"
@@ -21,17 +22,6 @@ const char kFullLogVariable[] = "VELMORA_FULL_DISK_LOG";
 constexpr DWORD kFullDiskWriteMs = 10000;
 constexpr int kChildLines = 3;
 
-bool RunUnixCommand(std::vector<std::string> arguments)
-{
-    using Spawn = LONG(__cdecl*)(char* const*, int);
-    const auto spawn = reinterpret_cast<Spawn>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
-    if (!spawn) return false;
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
-    return spawn(argv.data(), 1) == 0;
-}
 
 std::string DosPath(const std::string& unixPath)
 {
@@ -52,8 +42,8 @@ protected:
     void SetUp() override
     {
         unixFolder = "/tmp/velmora-full-disk-" + std::to_string(GetCurrentProcessId());
-        ASSERT_TRUE(RunUnixCommand({"mkdir", "-p", unixFolder}));
-        ASSERT_TRUE(RunUnixCommand({"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", unixFolder}))
+        ASSERT_TRUE(RunUnix({"mkdir", "-p", unixFolder}));
+        ASSERT_TRUE(RunUnix({"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", unixFolder}))
                 << "a small tmpfs as the log's folder: mounting it takes root, as scripts/test runs";
         mounted = true;
         folder = DosPath(unixFolder);
@@ -62,8 +52,8 @@ protected:
     }
     void TearDown() override
     {
-        if (mounted) RunUnixCommand({"umount", unixFolder});
-        RunUnixCommand({"rmdir", unixFolder});
+        if (mounted) RunUnix({"umount", unixFolder});
+        RunUnix({"rmdir", unixFolder});
     }
 
     void Fill()

@@ -145,28 +145,6 @@ std::wstring ReadUninstallLog(const std::wstring& folder)
 const wchar_t kFilesKey[]
         = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora 3D Screensaver_is1\\Files";
 
-static bool SpawnUnix(std::vector<std::string> arguments, int wait)
-{
-    using Spawn = LONG(__cdecl*)(char* const*, int);
-    const auto spawn = reinterpret_cast<Spawn>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
-    if (!spawn) return false;
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
-    return spawn(argv.data(), wait) == 0;
-}
-
-bool RunUnix(std::vector<std::string> arguments)
-{
-    return SpawnUnix(std::move(arguments), 1);
-}
-
-bool StartUnix(std::vector<std::string> arguments)
-{
-    return SpawnUnix(std::move(arguments), 0);
-}
-
 std::string UnixPath(const std::wstring& path)
 {
     using ToUnix = char*(__cdecl*)(const wchar_t*);

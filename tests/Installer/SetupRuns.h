@@ -3,6 +3,8 @@
 // What the Setup tests share: Setup and its uninstaller started as Windows starts them (CreateProcessW with the
 // command line exactly as typed), the registry and files they leave, and the case fixture that wants a fresh Windows.
 
+#include "UnixCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -63,10 +65,6 @@ std::wstring TakeSilentLogs();
 extern const wchar_t kFilesKey[];
 // "<size> <SHA-256 in Base64>", as Setup's record holds a file.
 std::wstring Fingerprint(const std::wstring& path);
-// Wine runs a Unix program for us and waits for it: folder links are Unix symbolic links inside drive_c.
-bool RunUnix(std::vector<std::string> arguments);
-// Starts a Unix program without waiting for it.
-bool StartUnix(std::vector<std::string> arguments);
 // The Unix path of a Windows path, as Wine maps it.
 std::string UnixPath(const std::wstring& path);
 
