@@ -3,6 +3,7 @@
 // card's sink hears each song's own tone). Wine keeps file names as UTF-8 on the Unix side, so no file here can bear a
 // lone surrogate (CreateFileW answers "not found"): that song goes through the dialog, the store and the player's look
 // with its name unchanged, and the player names it, exactly, as not there.
+#include "BoundedRun.h"
 #include "PlaylistDlg.h"
 
 #include "ModuleResources.h"
@@ -167,25 +168,7 @@ protected:
     int RunPlayer(const std::string& arguments)
     {
         const std::string player = ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe";
-        std::string commandLine = "\"" + player + "\" " + arguments;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info = {};
-        if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, logs.Path().c_str(),
-                    &startup, &info))
-            return -4;
-        CloseHandle(info.hThread);
-        int code = -1;
-        if (WaitForSingleObject(info.hProcess, kRunBound) == WAIT_OBJECT_0) {
-            DWORD exitCode = 0;
-            GetExitCodeProcess(info.hProcess, &exitCode);
-            code = int(exitCode);
-        } else {
-            TerminateProcess(info.hProcess, 99);
-            WaitForSingleObject(info.hProcess, 10000);
-        }
-        CloseHandle(info.hProcess);
-        return code;
+        return RunWithinBound("\"" + player + "\" " + arguments, logs.Path(), kRunBound);
     }
 
     TestSupport::ScratchFolder songs {"song-names"};

@@ -4,6 +4,7 @@
 // odd switch, odd settings, odd playlist entries. Each run is a short testing run, which must end by itself with exit
 // code 0 (no crash, no hang), log for each input a line that shows the player met it, keep its log small, and leave
 // the saved settings and the log-on start as they were.
+#include "BoundedRun.h"
 #include "AudioSink.h"
 #include "SavedRegistryValue.h"
 #include "SceneRecords.h"
@@ -410,25 +411,7 @@ protected:
 private:
     int RunPlayer(const std::string& player, const std::string& arguments)
     {
-        std::string commandLine = "\"" + player + "\" /TESTINGMODE=1,1,1" + arguments;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info = {};
-        if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, logs.Path().c_str(),
-                    &startup, &info))
-            return -4;
-        CloseHandle(info.hThread);
-        int code = -1;
-        if (WaitForSingleObject(info.hProcess, kRunBound) == WAIT_OBJECT_0) {
-            DWORD exitCode = 0;
-            GetExitCodeProcess(info.hProcess, &exitCode);
-            code = int(exitCode);
-        } else {
-            TerminateProcess(info.hProcess, 99);
-            WaitForSingleObject(info.hProcess, 10000);
-        }
-        CloseHandle(info.hProcess);
-        return code;
+        return RunWithinBound("\"" + player + "\" /TESTINGMODE=1,1,1" + arguments, logs.Path(), kRunBound);
     }
 
     static bool WriteSparseFile(const std::string& path, uint64_t size)
