@@ -74,34 +74,7 @@ if(NOT result EQUAL 0 OR NOT output MATCHES "every thread started through StartO
 endif()
 file(REMOVE_RECURSE "${WORK}/clean")
 
-# plant(NAME FILE APPEND|REPLACE TEXT [WITH TEXT] EXPECT TEXT): the plant, and the words the check's line must hold (WITH
-# passes through a CMake list: no semicolon in it).
-function(plant name path mode text)
-  cmake_parse_arguments(ARG "" "WITH;EXPECT" "" ${ARGN})
-  set(root "${WORK}/${name}")
-  write_tree("${root}")
-  file(READ "${root}/${path}" content)
-  if(mode STREQUAL "APPEND")
-    string(APPEND content "${text}\n")
-  else()
-    string(FIND "${content}" "${text}" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "${name}: the tree's ${path} holds no \"${text}\" to replace")
-    endif()
-    string(REPLACE "${text}" "${ARG_WITH}" content "${content}")
-  endif()
-  file(WRITE "${root}/${path}" "${content}")
-  run_check("${root}" result output)
-  string(FIND "${output}" "${ARG_EXPECT}" found)
-  if(result EQUAL 0 OR found EQUAL -1)
-    message("${name}: not caught (expected a line with \"${ARG_EXPECT}\"); the check said:\n${output}")
-    math(EXPR failures "${failures} + 1")
-    set(failures "${failures}" PARENT_SCOPE)
-  else()
-    message(STATUS "${name}: caught")
-  endif()
-  file(REMOVE_RECURSE "${root}")
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/PlantedBreak.cmake")
 
 plant(BareCreateThread "src/Utils/LogWriter.cpp" REPLACE "StartOurThread([this] { Run(); })"
   WITH "CreateThread(nullptr, 0, RunWriter, this, 0, nullptr)"
