@@ -124,6 +124,11 @@ target_include_directories(velmora_options INTERFACE
   ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/include)
 # The programs must run on a clean Windows: no mingw run-time DLLs beside them.
 target_link_options(velmora_options INTERFACE -static -static-libgcc -static-libstdc++)
+# LLVM's linker in its MinGW mode: GNU ld spends seconds on each program's tens of thousands of COMDAT sections
+# (a test program 9-10 s, lld 0.5 s; docs/time-budget.md). Debian's mingw-w64 GCC names GNU ld by its full path, so
+# -fuse-ld cannot choose another: lld.specs makes ld.lld the program the driver links with instead of collect2,
+# which only GCC's link-time optimisation (not used here) needs.
+target_link_options(velmora_options INTERFACE "-specs=${CMAKE_SOURCE_DIR}/cmake/lld.specs" -fno-use-linker-plugin)
 
 # velmora_subsystem(NAME [EXCLUDE files...] [LINK libs...]): every .cpp below
 # the calling folder, but the excluded ones (paths relative to the folder) and
