@@ -90,13 +90,15 @@ macro(velmora_write_batch)
   set(in_batch 0)
 endmacro()
 
-# velmora_unity_batches_below(DIR): every library and program defined in DIR and the folders below it.
+# velmora_unity_batches_below(DIR): every library and program defined in DIR and the folders below it, in batches,
+# each batch against the precompiled headers made for its options (cmake/SystemHeaderImages.cmake).
 function(velmora_unity_batches_below dir)
   get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY")
       velmora_unity_batches(${target})
+      velmora_use_header_image(${target})
     endif()
   endforeach()
   get_property(subdirectories DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
@@ -129,6 +131,10 @@ target_link_options(velmora_options INTERFACE -static -static-libgcc -static-lib
 # -fuse-ld cannot choose another: lld.specs makes ld.lld the program the driver links with instead of collect2,
 # which only GCC's link-time optimisation (not used here) needs.
 target_link_options(velmora_options INTERFACE "-specs=${CMAKE_SOURCE_DIR}/cmake/lld.specs" -fno-use-linker-plugin)
+
+include(SystemHeaderImages)
+# The libraries' and programs' image (-O2, as shipped); the tests' own code has one of its own (tests/CMakeLists.txt).
+velmora_header_image(VelmoraSystemHeaders HEADERS ${VELMORA_SYSTEM_HEADERS})
 
 # velmora_subsystem(NAME [EXCLUDE files...] [LINK libs...]): every .cpp below
 # the calling folder, but the excluded ones (paths relative to the folder) and

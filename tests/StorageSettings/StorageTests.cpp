@@ -23,9 +23,10 @@ std::string ReadAll(IStorageFile* pFile)
 }
 
 // Passes everything on to another storage and counts the files it closes.
-class CCountingStorage : public IStorage {
+// Named in full: COM's IStorage (objidl.h, which the Direct3D headers bring) is in the global namespace too.
+class CCountingStorage : public Storage::IStorage {
 public:
-    explicit CCountingStorage(IStorage& Inner) : m_Inner(Inner) { }
+    explicit CCountingStorage(Storage::IStorage& Inner) : m_Inner(Inner) { }
 
     IStorageFile* OpenFile(const char* szName) override { return m_Inner.OpenFile(szName); }
     void CloseFile(IStorageFile* pFile) override
@@ -42,7 +43,7 @@ public:
     int m_nClosed = 0;
 
 private:
-    IStorage& m_Inner;
+    Storage::IStorage& m_Inner;
 };
 
 // --- Resources -------------------------------------------------------------
