@@ -1,4 +1,4 @@
-# Pid files of the test harness (sourced by wine-run and wine-stop).
+# Pid files and short waits of the test harness (sourced by wine-run and wine-stop).
 # A pid file holds "PID STARTTIME". Pids wrap quickly on a busy machine (often
 # within minutes at pid_max 32768): a bare pid from an earlier run may name
 # someone else's process by now, which must be neither trusted nor killed.
@@ -26,4 +26,10 @@ runs() { local now; start_time_of now "$1"; [ -n "$2" ] && [ "$now" = "$2" ]; }
 still_running() { # still_running PIDFILE
   local pid start
   [ -f "$1" ] && read -r pid start < "$1" && runs "$pid" "$start"
+}
+# pause SECONDS: a short wait without a process of its own (a sleep is a fork and an exec each time, and the harness
+# waits in steps of a tenth of a second or less): a read that times out on a pipe nobody writes to.
+pause() {
+  [ -n "${pause_fd:-}" ] || exec {pause_fd}<> <(:)
+  read -r -t "$1" -u "$pause_fd" _ || true
 }
