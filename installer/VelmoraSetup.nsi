@@ -9,7 +9,13 @@ Unicode true
 Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel admin
-SetCompressor /SOLID lzma
+; The tests' build of Setup (TEST_COMPRESSOR, tests/CMakeLists.txt) is this script packed with another compressor:
+; LZMA's unpacking takes most of an install's CPU under Wine, and the tests install some hundred times.
+!ifdef TEST_COMPRESSOR
+  SetCompressor /SOLID ${TEST_COMPRESSOR}
+!else
+  SetCompressor /SOLID lzma
+!endif
 
 !ifndef VERSION | PROGRAMS | ICON | OUTFILE | SETTING_NAMES | PRODUCT_IDENTITY | PACKAGE_LIST
   !error "define VERSION, PROGRAMS, ICON, OUTFILE, SETTING_NAMES, PRODUCT_IDENTITY and PACKAGE_LIST"

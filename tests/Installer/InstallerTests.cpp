@@ -35,9 +35,10 @@ std::wstring RunCommandOf(const std::wstring& folder)
     return L"\"" + folder + L"\\" + kPlayer + L"\" /w";
 }
 
+// The shipped Setup, as users get it (the other cases run the tests' build of the same script).
 TEST_F(SilentInstall, ASilentInstallIntoTheDefaultFolderWritesWhatTheProgramsRead)
 {
-    ASSERT_EQ(0, RunSetup(L""));
+    ASSERT_EQ(0, RunShippedSetup(L""));
     ExpectInstalled(DefaultFolder(), "en");
     EXPECT_EQ(SystemModule(), Screensaver()) << "no screensaver was chosen: ours becomes the current one";
     EXPECT_EQ(L"<missing>", LogOnStart()) << "the wallpaper starts at log-on only when asked";
@@ -123,9 +124,12 @@ TEST_F(InstalledPrograms, TheScreensaverRunFindsTheInstalledPlayerThroughAppPath
 
 TEST_F(InstalledPrograms, TheInstalledPlayerLoadsTheWoodland)
 {
-    ASSERT_EQ(0, RunSetup(L""));
+    // The programs as the shipped Setup unpacks them.
+    ASSERT_EQ(0, RunShippedSetup(L""));
     TestSupport::ScratchFolder logs("installed-player-logs");
     ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, "Software\\Quorlin", "LogsRootDir", logs.Path(), true));
+    // The lowest graphics quality: the load and the frames it checks cost a fraction of the machine's default's.
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"GraphicsQuality", L"2: 0"));
     // As the module starts it: from its install folder. Four seconds of fixed-step frames outlast the splash fade.
     const Started player = Start(L"\"" + DefaultFolder() + L"\\" + kPlayer + L"\" /TESTINGMODE=1,4,0", DefaultFolder());
     ASSERT_TRUE(player.process);
@@ -213,7 +217,7 @@ TEST_F(Upgrade, ASecondSetupAtOnceOrAnOlderSetupOverANewerInstallEndsWithItsOwnC
     ASSERT_TRUE(WriteFile(folder + L"\\Leaves.txt", "an older release's groups"));
 
     // The first Setup waits on its folder page.
-    const Started first = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\"");
+    const Started first = Start(ShippedSetupProgram());
     ASSERT_TRUE(first.process);
     ASSERT_EQ(0u, WaitForInputIdle(first.process, kSetupBound));
     EXPECT_EQ(6, RunSetup(L""));
@@ -444,7 +448,7 @@ TEST_F(SilentInstall, SetupInstallsOnlyIntoAFolderFitForTheProgramsThatHoldsNoOt
                 FILE_NOTIFY_CHANGE_FILE_NAME, nullptr, &overlapped, nullptr);
     };
     ASSERT_TRUE(watch());
-    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=" + longest);
+    const Started setup = Start(SetupProgram() + L" /S /D=" + longest);
     ASSERT_TRUE(setup.process);
     std::vector<std::wstring> names;
     // Until Setup has ended and the watch has had its last word.

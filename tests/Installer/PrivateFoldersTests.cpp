@@ -109,11 +109,12 @@ TEST_F(PrivateFolders, ACopyLeftByASetupEndedHalfWayGoesAtTheNextRun)
 {
     const std::wstring earlier = L"C:\\A", later = L"C:\\B";
     ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
-    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=" + later);
+    const Started setup = Start(SetupProgram() + L" /S /D=" + later);
     ASSERT_TRUE(setup.process);
     std::vector<std::wstring> left;
-    // Paced by Setup's own end.
-    while ((left = CopiesLeft()).empty() && WaitForSingleObject(setup.process, 1) == WAIT_TIMEOUT) { }
+    // Looked for at each change of the temporary folders, and at Setup's end.
+    WaitForStep(setup.process, Watched{{TemporaryFolder(), WindowsTemporaryFolder()}, true},
+            [&] { return !(left = CopiesLeft()).empty(); });
     TerminateProcess(setup.process, 99);
     WaitForSingleObject(setup.process, kSetupBound);
     // A copy Setup had started already goes on alone: its end is waited for.
@@ -168,17 +169,18 @@ TEST_F(PrivateFolders, PlugInsLoadFromAFolderOnlyAdministratorsChange)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.run);
         const std::wstring command = row.setup
-                ? L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=C:\\A"
+                ? SetupProgram() + L" /S /D=C:\\A"
                 : ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString", KEY_WOW64_32KEY);
         const size_t before = PlugInFolders(programFiles).size();
         const Started run = Start(command);
         ASSERT_TRUE(run.process);
         bool inTemporary = false, inProgramFiles = false;
-        // Paced by the run's own end.
-        do {
+        // Looked at each change of either folder, and at the run's end.
+        WaitForStep(run.process, Watched{{TemporaryFolder(), programFiles}, true}, [&] {
             inTemporary = inTemporary || !PlugInFolders(TemporaryFolder()).empty();
             inProgramFiles = inProgramFiles || PlugInFolders(programFiles).size() > before;
-        } while (WaitForSingleObject(run.process, 1) == WAIT_TIMEOUT);
+            return false;
+        });
         EXPECT_EQ(0, Finish(run.process, kSetupBound));
         EXPECT_FALSE(inTemporary);
         EXPECT_TRUE(inProgramFiles);

@@ -200,7 +200,7 @@ TEST_F(EarlierInstall, ARecordedFileGrownHugeIsJudgedByItsSizeAndNeverRead)
     const LONGLONG tebibyte = LONGLONG(1) << 40;
     ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
     ASSERT_TRUE(GrowSparse(leaves, tebibyte));
-    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=" + later);
+    const Started setup = Start(SetupProgram() + L" /S /D=" + later);
     ASSERT_TRUE(setup.process);
     EXPECT_EQ(0, Finish(setup.process, kJudgedBySizeBound));
     ExpectInstalled(later, "en");
@@ -270,7 +270,7 @@ TEST_F(EarlierInstall, ASetupKilledAtAnyStepFinishesWhenRunAgain)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.step);
-        const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=" + folder);
+        const Started setup = Start(SetupProgram() + L" /S /D=" + folder);
         ASSERT_TRUE(setup.process);
         const auto shown = [&] {
             return row.registry ? EntryText(row.shows.c_str()) != L"<missing>" : Exists(row.shows);
@@ -416,7 +416,7 @@ TEST_F(SetupFolders, AHalfInstallRemovedFromElsewhereGivesTheFolderItsOwnPermiss
     ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
     ASSERT_TRUE(OpenToEveryone(work));
     const std::wstring own = AccessList(work);
-    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S /D=" + work);
+    const Started setup = Start(SetupProgram() + L" /S /D=" + work);
     ASSERT_TRUE(setup.process);
     // Paced by Setup's own end: a Setup that finished first was never cut, and the record says so.
     while (!Exists(work + L"\\" + kPlayer) && WaitForSingleObject(setup.process, 1) == WAIT_TIMEOUT) { }
@@ -449,7 +449,7 @@ TEST_F(SetupFolders, AnyWhitespaceSeparatesSwitchesAndASecondFolderIsRefused)
 // log in the temporary folder says why (the switch quoted, as every language's text quotes it).
 TEST_F(SetupFolders, EverySpellingOfASilentRunIsSilent)
 {
-    const std::wstring setup = L"\"" + BuildPath(VELMORA_SETUP) + L"\"";
+    const std::wstring setup = SetupProgram();
     const auto uninstaller = [](const wchar_t* folder) { return L"\"" + std::wstring(folder) + L"\\" + kUninstaller + L"\""; };
     const auto expectRefused = [](const std::wstring& command, int code, const wchar_t* quoted) {
         SCOPED_TRACE(Narrow(command));
@@ -520,7 +520,7 @@ TEST_F(SetupFolders, MessageBoxesSpeakTheProductsLanguage)
     for (const auto& row : cases) {
         SCOPED_TRACE(Narrow(row.language));
         const Started setup
-                = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /LANG=" + row.language + L" /NoSuchSwitch");
+                = Start(ShippedSetupProgram() + L" /LANG=" + row.language + L" /NoSuchSwitch");
         ASSERT_TRUE(setup.process);
         const HWND box = boxOf(setup);
         ASSERT_TRUE(box);
@@ -533,7 +533,7 @@ TEST_F(SetupFolders, MessageBoxesSpeakTheProductsLanguage)
     // A question: an older Setup over a newer install.
     ASSERT_EQ(0, RunSetup(L""));
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", L"99.0.0.0", KEY_WOW64_32KEY));
-    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /LANG=ru");
+    const Started setup = Start(ShippedSetupProgram() + L" /LANG=ru");
     ASSERT_TRUE(setup.process);
     const HWND box = boxOf(setup);
     ASSERT_TRUE(box);
@@ -544,7 +544,7 @@ TEST_F(SetupFolders, MessageBoxesSpeakTheProductsLanguage)
     EXPECT_EQ(0, RunQuietUninstallString());
 
     // Cancel on a page asks first: No stays, Yes leaves.
-    const Started pages = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /LANG=ru");
+    const Started pages = Start(ShippedSetupProgram() + L" /LANG=ru");
     ASSERT_TRUE(pages.process);
     HWND window = nullptr;
     ASSERT_TRUE(WaitUntil(pages.process, [&] { return (window = SetupWindow(pages.id)) != nullptr; }));

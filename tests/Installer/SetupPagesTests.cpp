@@ -122,7 +122,7 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
             ? L"\u0435\u0441\u0442\u044c \u0434\u0440\u0443\u0433\u0438\u0435 \u0444\u0430\u0439\u043b\u044b"
             : L"holds other files";
 
-    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\"");
+    const Started setup = Start(ShippedSetupProgram());
     ASSERT_TRUE(setup.process);
     HWND window = nullptr;
     ASSERT_TRUE(WaitUntil(setup.process, [&] { return (window = SetupWindow(setup.id)) && Page(window); }));
@@ -251,7 +251,7 @@ TEST_F(SetupPages, BeforeTheFirstPageAndInTheUninstallerTheProductsLanguageIsSpo
 {
     const bool german = LanguageOfTheLocale() != "de";
     ASSERT_EQ(0, RunSetup(german ? L"/LANG=de" : L"/LANG=fr"));
-    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /BOGUS");
+    const Started setup = Start(ShippedSetupProgram() + L" /BOGUS");
     ASSERT_TRUE(setup.process);
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil(setup.process, [&] { return (box = SetupWindow(setup.id)) != nullptr; }));

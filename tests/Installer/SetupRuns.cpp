@@ -331,10 +331,30 @@ std::string LanguageOfTheLocale()
     return language == "de" || language == "fr" || language == "ru" ? language : "en";
 }
 
+std::wstring SetupProgram()
+{
+    return L"\"" + BuildPath(VELMORA_TEST_SETUP) + L"\"";
+}
+
+std::wstring ShippedSetupProgram()
+{
+    return L"\"" + BuildPath(VELMORA_SETUP) + L"\"";
+}
+
+static int RunSilently(const std::wstring& setupProgram, const std::wstring& arguments)
+{
+    const Started setup = Start(setupProgram + L" /S " + arguments);
+    return setup.process ? Finish(setup.process, kSetupBound) : -2;
+}
+
 int RunSetup(const std::wstring& arguments)
 {
-    const Started setup = Start(L"\"" + BuildPath(VELMORA_SETUP) + L"\" /S " + arguments);
-    return setup.process ? Finish(setup.process, kSetupBound) : -2;
+    return RunSilently(SetupProgram(), arguments);
+}
+
+int RunShippedSetup(const std::wstring& arguments)
+{
+    return RunSilently(ShippedSetupProgram(), arguments);
 }
 
 // A process that `parent` started, or nullptr.
@@ -462,6 +482,33 @@ bool WaitUntil(HANDLE setup, const std::function<bool()>& ready)
         if (WaitForSingleObject(setup, 50) == WAIT_OBJECT_0) return false;
     }
     return false;
+}
+
+bool WaitForStep(HANDLE process, const Watched& watched, const std::function<bool()>& ready)
+{
+    // Armed before the first look, so that no change between a look and the wait goes unseen.
+    std::vector<HANDLE> waits;
+    for (const std::wstring& folder : watched.folders) {
+        const HANDLE change = FindFirstChangeNotificationW(
+                folder.c_str(), watched.subtree, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
+        if (change != INVALID_HANDLE_VALUE) waits.push_back(change);
+    }
+    const size_t changes = waits.size();
+    waits.push_back(process);
+    const DWORD start = GetTickCount();
+    bool found = false;
+    while (!(found = ready()) && GetTickCount() - start < kSetupBound) {
+        const DWORD woke = WaitForMultipleObjects(DWORD(waits.size()), waits.data(), FALSE, 50);
+        if (woke == WAIT_OBJECT_0 + changes) {
+            found = ready();
+            break;
+        }
+        // Armed again before the next look.
+        for (size_t i = 0; i < changes; ++i)
+            if (WaitForSingleObject(waits[i], 0) == WAIT_OBJECT_0) FindNextChangeNotification(waits[i]);
+    }
+    for (size_t i = 0; i < changes; ++i) FindCloseChangeNotification(waits[i]);
+    return found;
 }
 
 HWND OtherDialog(DWORD process, HWND except)

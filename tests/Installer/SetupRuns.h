@@ -123,8 +123,14 @@ int Finish(HANDLE process, DWORD bound);
 // a child's Windows environment.
 std::string LanguageOfTheLocale();
 
-// Setup run silently with `arguments` as typed.
+// The Setup program quoted for a command line: the tests' build, the same script and package packed with zlib
+// (installer/CMakeLists.txt), whose unpacking takes a fraction of the CPU of LZMA's; and the shipped one, which the
+// runs a user sees (pages, boxes), the first silent install and the installed player's case run.
+std::wstring SetupProgram();
+std::wstring ShippedSetupProgram();
+// Setup (the tests' build, or the shipped one) run silently with `arguments` as typed.
 int RunSetup(const std::wstring& arguments);
+int RunShippedSetup(const std::wstring& arguments);
 // What RunUnattended answers for a run that showed a window: a silent run waiting at a page or a box.
 constexpr int kShownWindow = -3;
 // The command line exactly as typed, run to its end unattended: the exit code of the last process (the uninstaller's
@@ -148,6 +154,17 @@ HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path);
 
 // Waits, paced by the wait on Setup's process, until `ready` holds; false when Setup ended or the bound passed.
 bool WaitUntil(HANDLE setup, const std::function<bool()>& ready);
+// What a search for a step of a run looks at again when it changes: the entries of folders (with `subtree`, of the
+// folders below too). A watch holds a handle on the folder it watches: none of the folders a run makes or removes
+// is watched (a folder held open changes what the run meets).
+struct Watched {
+    std::vector<std::wstring> folders;
+    bool subtree = false;
+};
+// Waits until `ready` holds, looking when a watched folder changed (and at least every 50 ms, should Wine miss a
+// change) and once more when `process` ended: a search that takes no CPU between a run's steps yet sees each step
+// as it comes. False when the process ended first or kSetupBound passed.
+bool WaitForStep(HANDLE process, const Watched& watched, const std::function<bool()>& ready);
 // A visible dialog of the process besides `except` (a message box, a folder chooser); nullptr when there is none.
 HWND OtherDialog(DWORD process, HWND except);
 // Setup's window, or its message box before the first page: the first visible dialog of the process.
