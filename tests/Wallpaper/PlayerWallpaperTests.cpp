@@ -99,14 +99,6 @@ protected:
         return text.str();
     }
 
-    // What these runs check is the desktop's windows, the log and the sound, never the picture: graphics quality 2
-    // (no glow, whose blur takes most of a frame on the software rasterizer) loads and draws in a fraction of the
-    // shipped values' time.
-    static void DrawCheaply()
-    {
-        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "GraphicsQuality", "2: 2", true));
-    }
-
     // Sounds and music play in the wallpaper, as a user who wants them has it.
     static void SwitchWallpaperSoundOn()
     {
@@ -137,7 +129,6 @@ protected:
 
 TEST_F(PlayerWallpaper, SettlesBehindTheIconsObeysTheMenuAndGivesWayToANewerOne)
 {
-    DrawCheaply();
     CFakeShell::Options options;
     options.screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     CFakeShell shell(options);
@@ -205,7 +196,6 @@ TEST_F(PlayerWallpaper, SettlesBehindTheIconsObeysTheMenuAndGivesWayToANewerOne)
 
 TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhereItWas)
 {
-    DrawCheaply();
     using namespace TestSupport;
     ASSERT_TRUE(AudioSink::Install());
     SwitchWallpaperSoundOn();
@@ -323,7 +313,6 @@ size_t CountOf(const std::string& text, const std::string& part)
 
 TEST_F(PlayerWallpaper, PausesForTheWindowsAUserSeesAndSaysWhyInTheirLanguage)
 {
-    DrawCheaply();
     ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "Language", "3: de", true));
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     CFakeShell shell(FullScreenShell());
