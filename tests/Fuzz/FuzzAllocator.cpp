@@ -21,10 +21,11 @@ const std::size_t kPage = 4096;
 const std::size_t kLargestGuarded = 64u << 20;
 // Freed guarded spans kept unreadable before their address space is returned.
 const std::size_t kQuarantine = 128;
-// Guarded spans mapped at once, the quarantine's included. Under Wine each is two of the process's memory mappings
-// (its pages and the no-access page after them), and Linux allows 65,530 by default: a reader that kept tens of
-// thousands of blocks alive used them all up, and then the heap could not grow either, so requests of a few bytes
-// threw std::bad_alloc out of readers that never asked for much. Past this many the heap serves, with room to grow.
+// Guarded spans mapped at once, the quarantine's and the spares included. Under Wine each is two of the process's
+// memory mappings (its pages and the no-access page after them), and Linux allows 65,530 by default: a reader that
+// kept tens of thousands of blocks alive used them all up, and then the heap could not grow either, so requests of a
+// few bytes threw std::bad_alloc out of readers that never asked for much. Past this many the heap serves, with room
+// to grow.
 const long long kMostGuardedSpans = 20000;
 
 // Just before every block; copied in and out whole because a guarded block
@@ -41,9 +42,54 @@ std::atomic<long long> g_live {0};
 std::atomic<long long> g_guardedSpans {0};
 std::atomic<std::size_t> g_largest {0};
 
+// A span of guarded pages (the no-access page after them not counted).
+struct Span {
+    char* base;
+    std::size_t size;
+};
+
+// Spans past the quarantine, kept mapped and unreadable for the next block of their size: under Wine a span mapped
+// anew and given back costs two more system calls and fresh zeroed pages, most of the replay's system time.
+const std::size_t kSpares = 1024;
+
 SRWLOCK g_quarantineLock = SRWLOCK_INIT;
-void* g_quarantine[kQuarantine];
+Span g_quarantine[kQuarantine];
 std::size_t g_quarantineNext = 0;
+Span g_spares[kSpares];
+std::size_t g_spareCount = 0;
+
+// A spare span of that size, taken out of the spares; null without one.
+char* TakeSpare(std::size_t size)
+{
+    char* base = nullptr;
+    AcquireSRWLockExclusive(&g_quarantineLock);
+    for (std::size_t i = 0; i < g_spareCount; ++i) {
+        if (g_spares[i].size != size) continue;
+        base = g_spares[i].base;
+        g_spares[i] = g_spares[--g_spareCount];
+        break;
+    }
+    ReleaseSRWLockExclusive(&g_quarantineLock);
+    return base;
+}
+
+// Gives a span's address space back.
+void Unmap(char* base)
+{
+    VirtualFree(base, 0, MEM_RELEASE);
+    g_guardedSpans.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// Past the budget of spans, the oldest spare makes room: true when one did.
+bool GiveBackASpare()
+{
+    char* base = nullptr;
+    AcquireSRWLockExclusive(&g_quarantineLock);
+    if (g_spareCount > 0) base = g_spares[--g_spareCount].base;
+    ReleaseSRWLockExclusive(&g_quarantineLock);
+    if (base) Unmap(base);
+    return base != nullptr;
+}
 
 // The strictest alignment a type of this size can need: the size is a
 // multiple of it. Lets a guarded block end exactly at the page.
@@ -71,24 +117,34 @@ void* AllocateFromHeap(std::size_t size, std::size_t alignment)
     return reinterpret_cast<void*>(user);
 }
 
-void* AllocateGuarded(std::size_t size, std::size_t alignment)
+// A span of that size, readable and writable, its no-access page after it; null when the system refuses.
+char* MapSpan(std::size_t span)
 {
-    if (g_guardedSpans.fetch_add(1, std::memory_order_relaxed) >= kMostGuardedSpans) {
-        g_guardedSpans.fetch_sub(1, std::memory_order_relaxed);
+    DWORD old = 0;
+    if (char* spare = TakeSpare(span)) {
+        if (VirtualProtect(spare, span, PAGE_READWRITE, &old)) return spare;
+        Unmap(spare);
         return nullptr;
     }
-    const std::size_t span = (size + sizeof(Header) + alignment + kPage - 1) / kPage * kPage;
+    while (g_guardedSpans.fetch_add(1, std::memory_order_relaxed) >= kMostGuardedSpans) {
+        g_guardedSpans.fetch_sub(1, std::memory_order_relaxed);
+        if (!GiveBackASpare()) return nullptr;
+    }
     char* base = static_cast<char*>(VirtualAlloc(nullptr, span + kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    DWORD old = 0;
     // A block without its no-access page would pass for guarded.
     if (base && !VirtualProtect(base + span, kPage, PAGE_NOACCESS, &old)) {
-        VirtualFree(base, 0, MEM_RELEASE);
-        base = nullptr;
-    }
-    if (!base) {
-        g_guardedSpans.fetch_sub(1, std::memory_order_relaxed);
+        Unmap(base);
         return nullptr;
     }
+    if (!base) g_guardedSpans.fetch_sub(1, std::memory_order_relaxed);
+    return base;
+}
+
+void* AllocateGuarded(std::size_t size, std::size_t alignment)
+{
+    const std::size_t span = (size + sizeof(Header) + alignment + kPage - 1) / kPage * kPage;
+    char* base = MapSpan(span);
+    if (!base) return nullptr;
     std::uintptr_t user = reinterpret_cast<std::uintptr_t>(base + span) - size;
     user &= ~static_cast<std::uintptr_t>(alignment - 1);
     WriteHeader(user, Header {base, span, kMagic, 1});
@@ -128,14 +184,13 @@ void Free(void* block)
     DWORD old = 0;
     VirtualProtect(header.base, header.span, PAGE_NOACCESS, &old);
     AcquireSRWLockExclusive(&g_quarantineLock);
-    void* oldest = g_quarantine[g_quarantineNext];
-    g_quarantine[g_quarantineNext] = header.base;
+    const Span oldest = g_quarantine[g_quarantineNext];
+    g_quarantine[g_quarantineNext] = Span {static_cast<char*>(header.base), header.span};
     g_quarantineNext = (g_quarantineNext + 1) % kQuarantine;
+    const bool spare = oldest.base && g_spareCount < kSpares;
+    if (spare) g_spares[g_spareCount++] = oldest;
     ReleaseSRWLockExclusive(&g_quarantineLock);
-    if (oldest) {
-        VirtualFree(oldest, 0, MEM_RELEASE);
-        g_guardedSpans.fetch_sub(1, std::memory_order_relaxed);
-    }
+    if (oldest.base && !spare) Unmap(oldest.base);
 }
 
 void* AllocateOrThrow(std::size_t size, std::size_t alignment)

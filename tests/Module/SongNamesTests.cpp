@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,8 +34,9 @@ namespace {
 const char kPlayerAppName[] = "Velmora 3D Screensaver";
 const char kSettingsKey[] = "Software\\Quorlin\\Velmora 3D Screensaver";
 const char kMakerKey[] = "Software\\Quorlin";
-// A bound on a whole player run, not a timing: a loaded machine draws a frame a second.
-const DWORD kRunBound = 600000;
+// A bound on the player's run, not a timing: past it the run is ended and the checks say what it never did (a loaded
+// machine takes a minute and more to the woodland's first frame, when the music starts).
+const DWORD kRunBound = 240000;
 const DWORD kLongEnough = 60000;
 const uint32_t kSongRate = 44100;
 const double kPi = 3.14159265358979323846;
@@ -143,6 +145,17 @@ bool SinkHeard(double frequency)
     return false;
 }
 
+// A key press at the player's window, which ends a screensaver run.
+void PressAKey(DWORD processId)
+{
+    for (HWND window = FindWindowExA(nullptr, nullptr, "Direct3D Window", nullptr); window;
+            window = FindWindowExA(nullptr, window, "Direct3D Window", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId) PostMessageA(window, WM_KEYDOWN, 'X', 0);
+    }
+}
+
 class SongNames : public ::testing::Test {
 protected:
     void SetUp() override
@@ -165,10 +178,12 @@ protected:
     }
     void TearDown() override { CPlaylistDlg::SetFileChooser(nullptr); }
 
-    int RunPlayer(const std::string& arguments)
+    // A screensaver run that a key press ends once `played` holds: the songs take the seconds they take, whatever a
+    // frame costs, and the run ends as a user ends it.
+    int RunPlayerUntil(const std::function<bool()>& played)
     {
         const std::string player = ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe";
-        return RunWithinBound("\"" + player + "\" " + arguments, logs.Path(), kRunBound);
+        return RunUntilSeenThenEnd("\"" + player + "\"", logs.Path(), kRunBound, played, PressAKey);
     }
 
     TestSupport::ScratchFolder songs {"song-names"};
@@ -211,16 +226,30 @@ TEST_F(SongNames, SongsNamedWithNoAnsiFormAreChosenStoredAndPlayed)
     // As the system holds it (what any other reader gets): a REG_SZ of the names as chosen.
     EXPECT_TRUE(StoredPlaylist() == expected) << "the three songs stored as chosen";
 
-    // Long enough for the three songs of 1.5 s to play one after another once the music started.
-    ASSERT_EQ(0, RunPlayer("/TESTINGMODE=1,12,0")) << MusicLines(logs.Read("Velmora.log"));
+    const auto notThereLine = [](const std::string& path) {
+        return "Playlist setting: \"" + path + "\" is not there; skipped";
+    };
+    const auto openedLine = [](const std::string& path) { return "Track \"" + path + "\" opened"; };
+    // Until each song was named as the checks below want it and each one there was heard, then a key press.
+    const auto played = [&] {
+        const std::string log = logs.Read("Velmora.log");
+        for (const Song& song : table) {
+            const std::string path = Utf8FromWide(folder + song.name);
+            if (log.find(song.canExist ? openedLine(path) : notThereLine(path)) == std::string::npos) return false;
+        }
+        for (const Song& song : table)
+            if (song.canExist && !SinkHeard(song.tone)) return false;
+        return true;
+    };
+    ASSERT_EQ(0, RunPlayerUntil(played)) << MusicLines(logs.Read("Velmora.log"));
     const std::string log = logs.Read("Velmora.log");
     for (const Song& song : table) {
         SCOPED_TRACE(song.what);
         const std::string path = Utf8FromWide(folder + song.name);
-        const bool notThere = log.find("Playlist setting: \"" + path + "\" is not there; skipped") != std::string::npos;
+        const bool notThere = log.find(notThereLine(path)) != std::string::npos;
         EXPECT_EQ(!song.canExist, notThere) << MusicLines(log);
         if (!song.canExist) continue;
-        EXPECT_NE(std::string::npos, log.find("Track \"" + path + "\" opened")) << MusicLines(log);
+        EXPECT_NE(std::string::npos, log.find(openedLine(path))) << MusicLines(log);
         EXPECT_TRUE(SinkHeard(song.tone)) << "its tone never reached the sound card";
     }
 }

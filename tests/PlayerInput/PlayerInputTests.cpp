@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -374,6 +375,15 @@ protected:
                 playlist += install.File(input.name) + "\n";
                 break;
             }
+        }
+        // What these runs check is logged, never drawn: graphics quality 2 (no glow, whose blur takes most of a frame
+        // on the software rasterizer) where no input is the quality itself.
+        const bool qualityIsAnInput = std::any_of(inputs.begin(), inputs.end(),
+                [](const Input& input) { return input.where == Where::Setting && input.name == "GraphicsQuality"; });
+        if (!qualityIsAnInput) {
+            savedSettings.emplace_back(
+                    new TestSupport::SavedRegistryValue(HKEY_LOCAL_MACHINE, kSettingsKey, "GraphicsQuality"));
+            ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "GraphicsQuality", "2: 2", true));
         }
         if (!playlist.empty()) {
             // As the playlist dialog stores it: a typed switch, the list as plain text.
