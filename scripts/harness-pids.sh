@@ -20,7 +20,7 @@ start_time_of() {
   read -r -a fields <<< "${stat##*) }"
   if [ "${fields[0]}" != Z ]; then printf -v "$1" '%s' "${fields[19]}"; fi
 }
-remember() { echo "$1 $(start_time "$1")" > "$2"; }
+remember() { local started; start_time_of started "$1"; echo "$1 $started" > "$2"; }
 # runs PID START: the process PID that started at START still runs.
 runs() { local now; start_time_of now "$1"; [ -n "$2" ] && [ "$now" = "$2" ]; }
 still_running() { # still_running PIDFILE

@@ -14,7 +14,9 @@
 #   closing summary (it died partway) fails;
 # - a pid file names a running process only while that very process runs: not
 #   once it has ended unreaped (a zombie), nor a later process with its pid;
-# - the tests' programs run with Wine's Direct3D command-stream thread as asked (off unless told).
+# - the tests' programs run with Wine's Direct3D command-stream thread as asked (off unless told);
+# - a test prefix has the crash dialog off and unmanaged windows, and its server boots without the event log and
+#   plug-and-play services and with its drivers in one process.
 #   harness-test.sh WINE_RUN HARNESS_WINDOW_EXE    (VELMORA_WINEPREFIX set, as ctest does)
 set -uo pipefail
 wine_run=$1 program=$2
@@ -159,6 +161,30 @@ echo "The tests' programs run with Wine's Direct3D command-stream thread as aske
 "$wine_run" reg query 'HKCU\Software\Wine\Direct3D' /v csmt 2>&1 | tr -d '\r' > "$out/csmt.out"
 grep -Eq "csmt[[:space:]]+REG_DWORD[[:space:]]+0x${VELMORA_DIRECT3D_THREAD:-0}\$" "$out/csmt.out" \
   || { fail "Wine's Direct3D command-stream thread is not as asked (${VELMORA_DIRECT3D_THREAD:-0})"; cat "$out/csmt.out"; }
+
+echo "A test prefix has Wine's crash dialog off, its windows unmanaged, and boots only the services tests can meet"
+# A crash waiting behind winedbg's dialog would hold its test until the time limit; a managed window waits 2 s on its
+# way out. Every server of a run boots: the event log and plug-and-play stay down, the drivers share one process.
+for setting in 'HKCU\Software\Wine\WineDbg|ShowCrashDialog|REG_DWORD|0x0' 'HKCU\Software\Wine\X11 Driver|Managed|REG_SZ|N'; do
+  IFS='|' read -r key name type value <<< "$setting"
+  "$wine_run" reg query "$key" /v "$name" 2>&1 | tr -d '\r' > "$out/setting.out"
+  grep -Eq "$name[[:space:]]+$type[[:space:]]+$value\$" "$out/setting.out" ||
+    { fail "$key's $name is not $type $value"; cat "$out/setting.out"; }
+done
+# prefix_processes NAME: how many processes of this prefix run the Windows program NAME.
+prefix_processes() {
+  local f p count=0
+  for f in $(grep -lais "$1" /proc/[0-9]*/cmdline); do
+    p=${f%/cmdline}
+    grep -qsxzF "WINEPREFIX=$prefix" "$p/environ" && count=$((count + 1))
+  done
+  echo $count
+}
+[ "$(prefix_processes 'services\.exe')" -eq 1 ] || fail "the prefix's server runs no services (or several)"
+[ "$(prefix_processes 'winedevice\.exe')" -eq 1 ] || fail "the prefix's drivers run in $(prefix_processes 'winedevice\.exe') processes, not one"
+for unwanted in plugplay svchost; do
+  [ "$(prefix_processes "$unwanted\.exe")" -eq 0 ] || fail "the prefix's boot started $unwanted.exe"
+done
 
 [ $failures -eq 0 ] && echo "harness: all passed"
 exit $failures
