@@ -194,6 +194,8 @@ TEST_F(Upgrade, SetupAndTheUninstallerRefuseToWorkWhileThePlayerRunsAndChangeNot
     ASSERT_EQ(0, RunSetup(L""));
     const std::wstring folder = DefaultFolder();
     ASSERT_TRUE(WriteFile(folder + L"\\Leaves.txt", "an older release's groups"));
+    // At the lowest graphics quality: it only has to run, and it draws all along.
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"GraphicsQuality", L"2: 0"));
     const Started player = Start(L"\"" + folder + L"\\" + kPlayer + L"\"", folder);
     ASSERT_TRUE(player.process);
     WaitForInputIdle(player.process, kPlayerBound);

@@ -21,9 +21,9 @@ using namespace SetupTest;
 
 namespace {
 
-// Each fixture runs in a Wine prefix of its own (ctest), its cases one after another.
+// The fixture runs in a Wine prefix of its own (ctest), its cases one after another; the changed install folder's
+// case was a fixture of its own, whose fresh prefix cost more than its one case.
 class UntrustedRecord : public Installer { };
-class ChangedFolder : public Installer { };
 
 // The record lives in the registry's 32-bit view, with the uninstall entry.
 const REGSAM kRecordView = KEY_WOW64_32KEY;
@@ -424,7 +424,7 @@ TEST_F(UntrustedRecord, NothingSetupDidNotMakeIsRemovedThroughTheRecord)
 // The install folder replaced by a folder link to another folder holding files identical to ours, or by another
 // folder of its name holding them: the uninstaller, in place or run plainly, refuses with exit 8 and touches nothing,
 // there or in the folder it installed into.
-TEST_F(ChangedFolder, AnInstallFolderThatIsNowALinkOrAnotherFolderRemovesNothing)
+TEST_F(UntrustedRecord, AnInstallFolderThatIsNowALinkOrAnotherFolderRemovesNothing)
 {
     const std::wstring folder = L"C:\\Velmora", moved = L"C:\\Velmora moved", theirs = L"C:\\Theirs";
     ASSERT_EQ(0, RunSetup(L"/D=" + folder));
