@@ -9,7 +9,7 @@ Unicode true
 Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel admin
-; The tests' build of Setup (TEST_COMPRESSOR, tests/CMakeLists.txt) is this script packed with another compressor:
+; The tests' build of Setup (TEST_COMPRESSOR, installer/CMakeLists.txt) is this script packed with another compressor:
 ; LZMA's unpacking takes most of an install's CPU under Wine, and the tests install some hundred times.
 !ifdef TEST_COMPRESSOR
   SetCompressor /SOLID ${TEST_COMPRESSOR}
