@@ -11,8 +11,9 @@
 # that a source would silently refuse into a warning.
 option(VELMORA_SYSTEM_HEADER_IMAGES "Compile against precompiled system and third-party headers" ON)
 
-# What nearly every batch includes anyway: loading an image costs about a second whatever a source uses of it, so a
-# header few sources include stays out.
+# What nearly every batch includes anyway: loading an image costs 1.5-2 s of CPU whatever a source uses of it, so a
+# header few sources include stays out. Every user sees these headers' names, COM's among them (the Direct3D headers
+# bring objbase.h): a name of ours that clashes with one is written in full.
 set(VELMORA_SYSTEM_HEADERS
   <windows.h> <d3d9.h> <d3dx9.h>
   <algorithm> <array> <atomic> <climits> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional>
