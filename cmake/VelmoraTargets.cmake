@@ -18,14 +18,12 @@ set(VELMORA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 # A target may ask for larger batches (its VELMORA_BATCH_SIZE property): the test programs, whose batches are only
 # compiled, never shipped, and whose sources share little but the headers.
 
-# velmora_unity_batches(TARGET): the target's C++ sources, but generated ones and those marked
-# SKIP_UNITY_BUILD_INCLUSION, compiled in batches of VELMORA_UNITY_BATCH_SIZE.
-function(velmora_unity_batches target)
+# velmora_cpp_sources(TARGET OUT): the target's C++ sources by their full paths, but generated ones and those given
+# through a generator expression.
+function(velmora_cpp_sources target out)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
-  get_target_property(binary_dir ${target} BINARY_DIR)
-  set(batch_dir "${binary_dir}/Batches/${target}")
-  set(batched)
+  set(found)
   foreach(source IN LISTS sources)
     if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$")
       continue()
@@ -33,12 +31,26 @@ function(velmora_unity_batches target)
     if(NOT IS_ABSOLUTE "${source}")
       set(source "${source_dir}/${source}")
     endif()
-    get_source_file_property(skip "${source}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
     get_source_file_property(generated "${source}" TARGET_DIRECTORY ${target} GENERATED)
-    if(skip OR generated)
-      continue()
+    if(NOT generated)
+      list(APPEND found "${source}")
     endif()
-    list(APPEND batched "${source}")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# velmora_unity_batches(TARGET): the target's C++ sources, but generated ones and those marked
+# SKIP_UNITY_BUILD_INCLUSION, compiled in batches of VELMORA_UNITY_BATCH_SIZE.
+function(velmora_unity_batches target)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(batch_dir "${binary_dir}/Batches/${target}")
+  set(batched)
+  velmora_cpp_sources(${target} sources)
+  foreach(source IN LISTS sources)
+    get_source_file_property(skip "${source}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT skip)
+      list(APPEND batched "${source}")
+    endif()
   endforeach()
   list(LENGTH batched count)
   if(count LESS 2)
