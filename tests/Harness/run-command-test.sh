@@ -63,6 +63,20 @@ quietest=-32 loudest=-20
 colours_of() { convert "$1" -format '%k %[fx:int(standard_deviation*255)]' info: 2>/dev/null; }
 is_woodland() { local colours spread; read -r colours spread <<< "$(colours_of "$1")"; [ "${colours:-0}" -ge 5000 ] && [ "${spread:-0}" -ge 30 ]; }
 
+# scripts/run builds first, in the build folder the other test programs run from: on a tree whose build identifier
+# changed since that build (a new commit, or the first edit of a clean tree) it would link the player and pack Setup
+# again under the programs running beside it, and an install from the half-written Setup failed. As on a fresh clone,
+# the build must be the tree's; edits to a tree already changed leave the identifier as it is and are not seen here.
+sources=$(cd "$(dirname "$run")/.." && pwd)
+cmake -DSOURCE_DIR="$sources" -DOUTPUT="$work/BuildHash.rc" -P "$sources/cmake/WriteBuildHash.cmake"
+identifier() { sed -n 's/.*"\(.*\)\\0".*/\1/p' "$1" 2>/dev/null; }
+if ! cmp -s "$work/BuildHash.rc" "$build/generated/BuildHash/BuildHash.rc"; then
+  echo "FAILED: the tree is not the one built (built $(identifier "$build/generated/BuildHash/BuildHash.rc"), now" \
+    "$(identifier "$work/BuildHash.rc")): scripts/run would build again beside the other test programs; build, then" \
+    "run the tests"
+  exit 1
+fi
+
 frames="$build/frames"
 rm -rf "$frames" # no frames of an earlier run judged
 VELMORA_HEADLESS=1 VELMORA_RUN_SECONDS=$seconds VELMORA_BUILD_DIR="$build" \
