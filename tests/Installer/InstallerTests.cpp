@@ -116,6 +116,9 @@ TEST_F(InstalledPrograms, TheScreensaverRunFindsTheInstalledPlayerThroughAppPath
         HANDLE player = WaitForProcess(module.process, kPlayer, image);
         ASSERT_TRUE(player) << "the module ended without starting the player";
         EXPECT_EQ(std::wstring(kOwnFolder) + L"\\" + kPlayer, image);
+        // Under Wine the module's CreateProcess returns only once the player has started: killed before that, the
+        // start fails (error 1359) and the module waits on its error box. A player taking input has started.
+        ASSERT_EQ(0u, WaitForInputIdle(player, kPlayerBound)) << "the player never took input";
         TerminateProcess(player, 0);
         CloseHandle(player);
         EXPECT_EQ(0, Finish(module.process, 30000)) << "the module ends with its player";

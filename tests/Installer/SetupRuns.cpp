@@ -458,7 +458,7 @@ HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path)
         HANDLE found = nullptr;
         for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
             if (lstrcmpiW(entry.szExeFile, image) == 0)
-                found = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                found = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
                         entry.th32ProcessID);
         CloseHandle(snapshot);
         if (found) {
