@@ -12,6 +12,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -63,14 +66,14 @@ int MonitorNumberFromText(const std::string& strStored)
     return static_cast<int>(nValue);
 }
 
-DWORD GetVideoMemorySize(const char* szSettingsKey)
+namespace {
+
+DWORD AskVideoMemorySize(const std::string& strStored, bool bStored)
 {
     IDirect3D9* pD3D = Direct3DCreate9(D3D_SDK_VERSION);
     if (pD3D) {
-        std::string strStored;
         int nMonitor = 0;
-        if (SUCCEEDED(
-                    ReadRegistryString(HKEY_LOCAL_MACHINE, szSettingsKey, Setting::CurMonitor.name, strStored, true))) {
+        if (bStored) {
             nMonitor = MonitorNumberFromText(strStored);
             if (nMonitor < 0 || static_cast<UINT>(nMonitor) >= pD3D->GetAdapterCount()) nMonitor = 0;
         }
@@ -81,4 +84,28 @@ DWORD GetVideoMemorySize(const char* szSettingsKey)
             return nSize > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(nSize);
     }
     return GetVideoMemoryFromDirectDraw();
+}
+
+} // namespace
+
+DWORD GetVideoMemorySize(const char* szSettingsKey)
+{
+    std::string strStored;
+    const bool bStored
+            = SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, szSettingsKey, Setting::CurMonitor.name, strStored, true));
+    // Asked of the system once a process for each stored monitor: Direct3D, WMI and DirectDraw take most of a second
+    // under Wine, and the adapters do not change while a settings dialog is open (a process of the module shows one;
+    // the tests' process shows many).
+    static std::mutex s_Lock;
+    static std::map<std::string, DWORD> s_Known;
+    const std::string strKey = bStored ? "stored " + strStored : std::string("none");
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        const auto found = s_Known.find(strKey);
+        if (found != s_Known.end()) return found->second;
+    }
+    const DWORD nSize = AskVideoMemorySize(strStored, bStored);
+    std::lock_guard<std::mutex> lock(s_Lock);
+    s_Known[strKey] = nSize;
+    return nSize;
 }

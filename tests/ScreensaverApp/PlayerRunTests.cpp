@@ -158,9 +158,11 @@ protected:
 TEST_F(PlayerRun, ATestingRunShowsTheWoodlandPlaysItsSoundsSavesItsFramesAndEndsCleanly)
 {
     ASSERT_TRUE(TestSupport::AudioSink::Install());
-    // Three seconds of the testing clock, then three shots two frames apart: a frame at the shipped values takes most
-    // of a second of one core.
-    Start("/TESTINGMODE=3,3,0");
+    // Two seconds of the testing clock, then three shots two frames apart: a frame at the shipped values takes most
+    // of a second of one core. The splash's fade over the first scene frames (three seconds along a quarter sine) is
+    // then nine tenths done: the sky and the ground stand about 90 levels apart, where the clear colour alone or the
+    // loading frames stand none.
+    Start("/TESTINGMODE=3,2,0");
     // The woodland's sky over its ground: the scene frames show them apart, not one colour over the whole screen (the
     // clear colour alone showed when a draw from memory left the device's indices unset behind the render-state
     // cache's back, so every later draw of the pooled index buffer was dropped as a repeat). The loading frames are
