@@ -138,8 +138,6 @@ public:
     CrashChildProcess(const CrashChildProcess&) = delete;
     CrashChildProcess& operator=(const CrashChildProcess&) = delete;
 
-    DWORD Id() const { return run_.id; }
-
     ChildRun Finish(DWORD limitMs = kCrashedRunLimitMs)
     {
         if (!process_.hProcess) return run_;
