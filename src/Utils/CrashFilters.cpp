@@ -37,6 +37,29 @@ BOOL CALLBACK LeaveWindow(HWND hWnd, LPARAM)
     return TRUE;
 }
 
+// A full-screen run may have left a display in a mode of its own. Giving the registry modes back when none did is
+// not free: the change is announced to every top-level window, each waited for up to a bound, and the failing
+// thread's own windows never answer (in Wine two seconds each, the crash's longest step).
+bool AnyDisplayLeftItsRegistryMode()
+{
+    DISPLAY_DEVICEA device = {};
+    device.cb = sizeof(device);
+    for (DWORD i = 0; EnumDisplayDevicesA(nullptr, i, &device, 0); ++i, device.cb = sizeof(device)) {
+        if (!(device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)) continue;
+        DEVMODEA current = {}, registry = {};
+        current.dmSize = registry.dmSize = sizeof(DEVMODEA);
+        // A mode that can't be read may be anything: given back.
+        if (!EnumDisplaySettingsA(device.DeviceName, ENUM_CURRENT_SETTINGS, &current)
+                || !EnumDisplaySettingsA(device.DeviceName, ENUM_REGISTRY_SETTINGS, &registry))
+            return true;
+        if (current.dmPelsWidth != registry.dmPelsWidth || current.dmPelsHeight != registry.dmPelsHeight
+                || current.dmBitsPerPel != registry.dmBitsPerPel
+                || current.dmDisplayFrequency != registry.dmDisplayFrequency)
+            return true;
+    }
+    return false;
+}
+
 void CallErrorCallback()
 {
     if (ProcessErrorCallback callback = GetProcessErrorCallback()) callback();
@@ -119,7 +142,7 @@ bool EnterCrashHandling()
 void LeaveScreenUsable()
 {
     EnumWindows(LeaveWindow, 0);
-    ChangeDisplaySettingsA(nullptr, 0);
+    if (AnyDisplayLeftItsRegistryMode()) ChangeDisplaySettingsA(nullptr, 0);
 }
 
 LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo)

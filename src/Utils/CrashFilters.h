@@ -65,7 +65,8 @@ std::string WrittenMinidumpPath();
 bool IsMinidumpPath(const std::string& path);
 
 // Takes the process's windows out of the way (not topmost, hidden) and gives
-// the display its registry mode back, so a crash leaves the screen usable.
+// the displays their registry modes back when one is in another (a full-screen
+// run's), so a crash leaves the screen usable.
 void LeaveScreenUsable();
 
 // Called by the filter after the dump, before the process error callback: puts

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 const char kCrashChildSwitch[] = "--crash-child";
 const char kWallpaperCrashChildSwitch[] = "--crash-child-wallpaper";
@@ -324,7 +325,8 @@ int RunSlowDumpWriterCrashChild()
 {
     OpenMainLogFile(CrashChildLogPath(GetCurrentProcessId()).c_str());
     // Made before the crash handling's set-up thread loads the stand-in, whose start-up sets it.
-    const HANDLE loading = CreateEventA(nullptr, TRUE, FALSE, kSlowDbgHelpLoadingEvent);
+    const std::string name = std::string(kSlowDbgHelpLoadingEvent) + "-" + std::to_string(GetCurrentProcessId());
+    const HANDLE loading = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
     InstallCrashHandling();
     // No report: the process ends with the fault's code once the dump is written.
     SetProcessErrorCallback(nullptr);

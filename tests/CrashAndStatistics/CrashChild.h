@@ -55,8 +55,9 @@ extern const char kSpinningCrashThreadChildSwitch[];
 constexpr DWORD kShortenedHandOffLimitMs = 2000;
 int RunStuckCrashThreadChild(bool spins);
 // A player that fails while the dump writer's own set-up thread holds the loader's lock, inside the start-up of a slow
-// DbgHelp: the test runs a copy of this program beside tests/CrashAndStatistics/dbghelp's stand-in, which sets
-// kSlowDbgHelpLoadingEvent as its start-up begins. No report follows: the process ends with the fault's code.
+// DbgHelp: the test runs a copy of this program beside tests/CrashAndStatistics/dbghelp's stand-in, which sets the
+// event kSlowDbgHelpLoadingEvent-PROCESS (the process id in decimal: children run side by side) as its start-up
+// begins. No report follows: the process ends with the fault's code.
 extern const char kSlowDumpWriterCrashChildSwitch[];
 extern const char kSlowDbgHelpLoadingEvent[];
 int RunSlowDumpWriterCrashChild();

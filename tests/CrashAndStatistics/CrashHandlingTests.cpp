@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,7 @@ struct ChildRun {
     int exitCode = -2; // -1 when it hung, -2 when it could not start
     int processes = 0; // the child and every process it started, when known
     DWORD id = 0;      // the child's process id
+    ULONGLONG lifetimeMs = 0; // from its start to its end, as the system timed it, when it ended
 };
 
 // The dumps a process wrote: each has its own name, starting with the process id. UTF-8, as the programs name them:
@@ -110,44 +113,74 @@ std::string DumpNamedInRestart()
     return CommandLineSwitchArgument(line, "/SHOWEXCEPTION");
 }
 
-// Runs a crash child in a job of its own and waits for it and for every
-// process it started (the restarted copy included).
+// A crash child in a job of its own, started at once; Finish waits for it and for every process it started (the
+// restarted copy included). Children whose runs mostly wait (a slow start-up, a hand-off's limit) run side by side.
+class CrashChildProcess {
+public:
+    explicit CrashChildProcess(const char* childSwitch = kCrashChildSwitch, const std::string& program = ProgramPath())
+    {
+        std::string commandLine = "\"" + program + "\" " + childSwitch;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        job_ = CreateJobObjectA(nullptr, nullptr);
+        if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                    &startup, &process_))
+            return;
+        run_.id = process_.dwProcessId;
+        inJob_ = job_ && AssignProcessToJobObject(job_, process_.hProcess);
+        ResumeThread(process_.hThread);
+    }
+    ~CrashChildProcess()
+    {
+        if (process_.hProcess) Finish(0);
+        if (job_) CloseHandle(job_);
+    }
+    CrashChildProcess(const CrashChildProcess&) = delete;
+    CrashChildProcess& operator=(const CrashChildProcess&) = delete;
+
+    ChildRun Finish(DWORD limitMs = kCrashedRunLimitMs)
+    {
+        if (!process_.hProcess) return run_;
+        DWORD code = DWORD(-1);
+        // Wine's DbgHelp takes many seconds for the dump, more on a busy machine; a crash that takes longer than
+        // this hangs, and the hung child goes with its job.
+        if (WaitForSingleObject(process_.hProcess, limitMs) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(process_.hProcess, &code);
+            FILETIME created, ended, kernel, user;
+            if (GetProcessTimes(process_.hProcess, &created, &ended, &kernel, &user))
+                run_.lifetimeMs = (Ticks(ended) - Ticks(created)) / 10000;
+        } else if (inJob_)
+            TerminateJobObject(job_, code);
+        run_.exitCode = int(code);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+        process_ = {};
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+        for (int i = 0; inJob_ && i < 600; ++i) {
+            if (!QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &info, sizeof(info), nullptr))
+                break;
+            if (info.ActiveProcesses == 0) {
+                run_.processes = int(info.TotalProcesses);
+                break;
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, 0);
+        }
+        return run_;
+    }
+
+private:
+    static ULONGLONG Ticks(const FILETIME& time) { return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
+
+    HANDLE job_ = nullptr;
+    bool inJob_ = false;
+    PROCESS_INFORMATION process_ = {};
+    ChildRun run_;
+};
+
 ChildRun RunCrashChildProcess(const char* childSwitch = kCrashChildSwitch, DWORD limitMs = kCrashedRunLimitMs,
         const std::string& program = ProgramPath())
 {
-    ChildRun run;
-    std::string commandLine = "\"" + program + "\" " + childSwitch;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    const HANDLE job = CreateJobObjectA(nullptr, nullptr);
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
-                &process))
-        return run;
-    run.id = process.dwProcessId;
-    const bool inJob = job && AssignProcessToJobObject(job, process.hProcess);
-    ResumeThread(process.hThread);
-    DWORD code = DWORD(-1);
-    // Wine's DbgHelp takes many seconds for the dump, more on a busy machine; a crash that takes longer than
-    // this hangs, and the hung child goes with its job.
-    if (WaitForSingleObject(process.hProcess, limitMs) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &code);
-    else if (inJob)
-        TerminateJobObject(job, code);
-    run.exitCode = int(code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
-    for (int i = 0; inJob && i < 600; ++i) {
-        if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof(info), nullptr)) break;
-        if (info.ActiveProcesses == 0) {
-            run.processes = int(info.TotalProcesses);
-            break;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, 0);
-    }
-    if (job) CloseHandle(job);
-    return run;
+    return CrashChildProcess(childSwitch, program).Finish(limitMs);
 }
 
 int CountLines(const std::string& path)
@@ -402,19 +435,21 @@ TEST_F(CrashRestart, EveryFailureThatEndsAWallpaperRunTakesTheCrashPath)
 // hand-off's limit (shortened by the child), and the report never starts.
 TEST_F(CrashRestart, ACrashThreadThatNeverGetsDoneIsEndedWithTheCrashCode)
 {
-    for (const char* childSwitch : {kStillCrashThreadChildSwitch, kSpinningCrashThreadChildSwitch}) {
-        SCOPED_TRACE(childSwitch);
-        SetUp();
-        const ULONGLONG start = GetTickCount64();
-        const ChildRun run = RunCrashChildProcess(childSwitch, kUndumpedRunLimitMs);
-        const ULONGLONG took = GetTickCount64() - start;
+    // Side by side: each child mostly waits out its limit.
+    const char* const childSwitches[] = {kStillCrashThreadChildSwitch, kSpinningCrashThreadChildSwitch};
+    std::vector<std::unique_ptr<CrashChildProcess>> children;
+    for (const char* childSwitch : childSwitches) children.emplace_back(new CrashChildProcess(childSwitch));
+    for (size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(childSwitches[i]);
+        const ChildRun run = children[i]->Finish(kUndumpedRunLimitMs);
         EXPECT_EQ(int(EXCEPTION_ACCESS_VIOLATION), run.exitCode)
                 << "-1: still running after " << kUndumpedRunLimitMs / 1000 << " s";
-        EXPECT_GE(took, kShortenedHandOffLimitMs) << "ended before the limit";
+        EXPECT_GE(run.lifetimeMs, kShortenedHandOffLimitMs) << "ended before the limit";
         EXPECT_TRUE(DumpsOf(run.id).empty()) << "the child's dump has nowhere to go";
         DeleteDumpsOf(run);
-        EXPECT_FALSE(WaitForFile(RestartMarkerPath(), 1)) << "the report started";
     }
+    // Neither child's: a restarted copy of either would have left it.
+    EXPECT_FALSE(WaitForFile(RestartMarkerPath(), 1)) << "the report started";
 }
 
 // The loader's lock, which the dump writer needs, held by the writer's own set-up thread while it loads a slow DbgHelp
@@ -432,12 +467,20 @@ TEST_F(CrashRestart, TheDumpWritersSetUpHoldingTheLoadersLockIsWaitedForAndTheDu
     wchar_t usualFolder[MAX_PATH + 1] = {};
     GetEnvironmentVariableW(L"TMP", usualFolder, MAX_PATH + 1);
     const std::wstring usual = usualFolder;
-    for (const std::wstring& temporary : {usual, profileTemp}) {
-        SCOPED_TRACE(ExactInCodePage(temporary, CP_UTF8));
+    // Side by side: each child mostly waits for its stand-in's start-up. A child takes its temporary folder from the
+    // environment it was started with.
+    SetEnvironmentVariableA("VELMORA_SLOW_DBGHELP_MS", "5000");
+    std::vector<std::unique_ptr<CrashChildProcess>> children;
+    const std::wstring temporaries[] = {usual, profileTemp};
+    for (const std::wstring& temporary : temporaries) {
         SetEnvironmentVariableW(L"TMP", temporary.c_str());
-        SetEnvironmentVariableA("VELMORA_SLOW_DBGHELP_MS", "5000");
-        const ChildRun run = RunCrashChildProcess(kSlowDumpWriterCrashChildSwitch, kUndumpedRunLimitMs, copy.program);
-        SetEnvironmentVariableA("VELMORA_SLOW_DBGHELP_MS", nullptr);
+        children.emplace_back(new CrashChildProcess(kSlowDumpWriterCrashChildSwitch, copy.program));
+    }
+    SetEnvironmentVariableA("VELMORA_SLOW_DBGHELP_MS", nullptr);
+    for (size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(ExactInCodePage(temporaries[i], CP_UTF8));
+        SetEnvironmentVariableW(L"TMP", temporaries[i].c_str());
+        const ChildRun run = children[i]->Finish(kUndumpedRunLimitMs);
         EXPECT_EQ(int(EXCEPTION_ACCESS_VIOLATION), run.exitCode)
                 << "-1: still running after " << kUndumpedRunLimitMs / 1000 << " s; " << kCrashChildNotSetUp
                 << ": the stand-in DbgHelp never started";
@@ -448,7 +491,8 @@ TEST_F(CrashRestart, TheDumpWritersSetUpHoldingTheLoadersLockIsWaitedForAndTheDu
         DeleteFileW(WideFromUtf8(log).c_str());
         DeleteDumpsOf(run);
         SetEnvironmentVariableW(L"TMP", usual.c_str());
-        ASSERT_EQ(1u, dumps.size()) << "no minidump; the log:\n" << text;
+        EXPECT_EQ(1u, dumps.size()) << "no minidump; the log:\n" << text;
+        if (dumps.size() != 1) continue;
         EXPECT_TRUE(reportable) << "the report would not take it";
         ExpectCrashLine(text, EXCEPTION_ACCESS_VIOLATION, dumps[0]);
     }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -73,25 +74,46 @@ TEST(StatisticsBounds, AHitAHostHoldsEndsByItsDeadline)
             {"a host that answers nothing", CHoldingHost::Answer::kNothing, true},
             {"a host that trickles a head that never ends", CHoldingHost::Answer::kTrickle, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        CHoldingHost host(c.answer);
-        std::unique_ptr<CHttpClient> client = LocalClient(host.Port(), 1000);
-        const auto start = std::chrono::steady_clock::now();
-        client->Post("v=1&t=event&ea=held");
-        EXPECT_TRUE(client->WaitForPendingRequests(10000)) << "the hit outlived its deadline";
-        EXPECT_LE(0.9, SecondsSince(start)) << "the hit ended before its deadline";
-        if (c.closeSeen) {
-            EXPECT_TRUE(host.WaitForClosed(1)) << "the connection stayed open";
-        }
-        EXPECT_EQ(1, host.Taken());
+    // What each case saw, read here: the cases run side by side (each mostly waits for a deadline or the grace), each
+    // with a host and a client of its own.
+    struct Seen {
+        bool ended = false;
+        double held = 0;
+        bool closed = false;
+        int taken = 0;
+        double ending = 0;
+    };
+    Seen seen[2];
+    std::thread runs[2];
+    for (int i = 0; i < 2; ++i) {
+        runs[i] = std::thread([&cases, &seen, i] {
+            CHoldingHost host(cases[i].answer);
+            std::unique_ptr<CHttpClient> client = LocalClient(host.Port(), 1000);
+            const auto start = std::chrono::steady_clock::now();
+            client->Post("v=1&t=event&ea=held");
+            seen[i].ended = client->WaitForPendingRequests(10000);
+            seen[i].held = SecondsSince(start);
+            if (cases[i].closeSeen) seen[i].closed = host.WaitForClosed(1);
+            seen[i].taken = host.Taken();
 
-        // The client's end: a hit with the whole default deadline ahead is cancelled after the grace.
-        client = LocalClient(host.Port());
-        client->Post("v=1&t=event&ea=end");
-        const auto ending = std::chrono::steady_clock::now();
-        client.reset();
-        EXPECT_GT(8.0, SecondsSince(ending)) << "the client's end waited for the hit";
+            // The client's end: a hit with the whole default deadline ahead is cancelled after the grace.
+            client = LocalClient(host.Port());
+            client->Post("v=1&t=event&ea=end");
+            const auto ending = std::chrono::steady_clock::now();
+            client.reset();
+            seen[i].ending = SecondsSince(ending);
+        });
+    }
+    for (std::thread& run : runs) run.join();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(seen[i].ended) << "the hit outlived its deadline";
+        EXPECT_LE(0.9, seen[i].held) << "the hit ended before its deadline";
+        if (cases[i].closeSeen) {
+            EXPECT_TRUE(seen[i].closed) << "the connection stayed open";
+        }
+        EXPECT_EQ(1, seen[i].taken);
+        EXPECT_GT(8.0, seen[i].ending) << "the client's end waited for the hit";
     }
 }
 

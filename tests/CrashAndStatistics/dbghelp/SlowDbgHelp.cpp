@@ -1,7 +1,7 @@
 // A stand-in for a redistributable DBGHELP.DLL beside the program whose start-up takes its time: its DllMain holds
 // the loader's lock (it runs under it) for as long as the environment's VELMORA_SLOW_DBGHELP_MS says, after it set the
-// named event "VelmoraSlowDbgHelpLoading" for the crash child that waits to fail. Its dump writer writes only what the
-// crash tests read: the header and the exception stream naming the failure, in no time.
+// named event "VelmoraSlowDbgHelpLoading-PROCESS" (its process's id) for the crash child that waits to fail. Its dump
+// writer writes only what the crash tests read: the header and the exception stream naming the failure, in no time.
 #include <windows.h>
 #include <dbghelp.h>
 
@@ -50,7 +50,15 @@ BOOL WINAPI StandInMiniDumpWriteDump(HANDLE, DWORD, HANDLE file, MINIDUMP_TYPE,
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*)
 {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
-    if (const HANDLE loading = OpenEventA(EVENT_MODIFY_STATE, FALSE, "VelmoraSlowDbgHelpLoading")) {
+    // The name by hand: no library call that might take a lock of its own under the loader's.
+    char name[64] = "VelmoraSlowDbgHelpLoading-";
+    char digits[16];
+    int count = 0;
+    for (DWORD id = GetCurrentProcessId(); count == 0 || id; id /= 10) digits[count++] = char('0' + id % 10);
+    char* at = name + sizeof("VelmoraSlowDbgHelpLoading-") - 1;
+    while (count) *at++ = digits[--count];
+    *at = '\0';
+    if (const HANDLE loading = OpenEventA(EVENT_MODIFY_STATE, FALSE, name)) {
         SetEvent(loading);
         CloseHandle(loading);
     }
