@@ -151,12 +151,78 @@ size_t CountOf(const std::string& text, const std::string& part)
 
 } // namespace
 
+TEST_F(PlayerWallpaper, SettlesBehindTheIconsObeysTheMenuAndGivesWayToANewerOne)
+{
+    CFakeShell::Options options;
+    options.screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    CFakeShell shell(options);
+
+    HANDLE first = Start("/w");
+    ASSERT_NE(nullptr, first);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        window = PlayerWindowIn(shell.HostLayer());
+        return window != nullptr || WaitForSingleObject(first, 0) == WAIT_OBJECT_0;
+    }));
+    ASSERT_NE(nullptr, window) << "the player found no host:\n" << Log();
+    // The first frame drawn into the host logs the video memory in use.
+    ASSERT_TRUE(WaitUntil([&] { return Log().find("Total video memory used") != std::string::npos; })) << Log();
+
+    // Sounds in the wallpaper: toggled and saved.
+    std::string before;
+    ReadRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "SoundsInWallpaper", before, true);
+    PostMessageA(window, WM_COMMAND, 1008, 0);
+    std::string after;
+    EXPECT_TRUE(WaitUntil([&] {
+        return SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "SoundsInWallpaper", after, true))
+                && after != before;
+    })) << Log();
+    PostMessageA(window, WM_COMMAND, 1008, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        std::string again;
+        return SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "SoundsInWallpaper", again, true))
+                && again != after;
+    }));
+
+    // Stop hides the wallpaper, start shows it again.
+    PostMessageA(window, WM_COMMAND, 1003, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); })) << Log();
+    PostMessageA(window, WM_COMMAND, 1002, 0);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; })) << Log();
+    EXPECT_NE(std::string::npos, Log().find("Start wallpaper: composition Enabled"));
+
+    // A newer wallpaper takes over: the first one ends by itself.
+    HANDLE second = Start("/w");
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(0, WaitForExitCode(first, 120000)) << Log();
+    HWND secondWindow = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        secondWindow = PlayerWindowIn(shell.HostLayer());
+        return (secondWindow != nullptr && secondWindow != window) || WaitForSingleObject(second, 0) == WAIT_OBJECT_0;
+    }));
+    ASSERT_NE(nullptr, secondWindow) << Log();
+
+    const int messagesBeforeExit = shell.LayerMessages();
+    PostMessageA(secondWindow, WM_COMMAND, 1001, 0);
+    EXPECT_EQ(0, WaitForExitCode(second, 120000)) << Log();
+    EXPECT_GT(shell.LayerMessages(), messagesBeforeExit) << "the desktop layers are rebuilt at the end";
+    EXPECT_EQ(nullptr, PlayerWindowIn(shell.HostLayer()));
+
+    // Nothing of the user's was changed: the run-at-startup value is as it was.
+    std::string runValue;
+    const bool hasRunValue
+            = SUCCEEDED(ReadRegistryString(HKEY_CURRENT_USER, kRunKey, "QuorlinAnimatedWallpaper", runValue, true));
+    EXPECT_EQ(hadRunValue, hasRunValue);
+    if (hadRunValue) {
+        EXPECT_EQ(savedRunValue, runValue);
+    }
+}
+
 // One wallpaper run (each start loads the woodland: seconds of the software rasterizer) with sounds on and the user's
-// language German, against the fake shell over the whole screen, serves in turn: it settles in the layer behind the
-// icons; it pauses behind another program's full-screen window, silent at the sound card, and resumes where it was;
-// it pauses for the windows a user sees and not for those nobody sees, saying why in the user's language; it obeys
-// the menu; and a newer wallpaper takes over from it, the newer one leaving the desktop as it was when told to end.
-TEST_F(PlayerWallpaper, PausesForWhatAUserSeesResumesWhereItWasObeysTheMenuAndGivesWayToANewerOne)
+// language German, against the fake shell over the whole screen, serves in turn: it pauses behind another program's
+// full-screen window, silent at the sound card, and resumes where it was; then it pauses for the windows a user sees
+// and not for those nobody sees, saying why in the user's language.
+TEST_F(PlayerWallpaper, PausesForWhatAUserSeesResumesWhereItWasAndSaysWhyInTheirLanguage)
 {
     using namespace TestSupport;
     ASSERT_TRUE(AudioSink::Install());
@@ -165,12 +231,12 @@ TEST_F(PlayerWallpaper, PausesForWhatAUserSeesResumesWhereItWasObeysTheMenuAndGi
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     CFakeShell shell(FullScreenShell());
 
-    HANDLE first = Start("/w");
-    ASSERT_NE(nullptr, first);
+    HANDLE player = Start("/w");
+    ASSERT_NE(nullptr, player);
     HWND window = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
         window = PlayerWindowIn(shell.HostLayer());
-        return window != nullptr || WaitForSingleObject(first, 0) == WAIT_OBJECT_0;
+        return window != nullptr || WaitForSingleObject(player, 0) == WAIT_OBJECT_0;
     }));
     ASSERT_NE(nullptr, window) << "the player found no host:\n" << Log();
     // The first frame drawn into the host logs the video memory in use.
@@ -337,60 +403,9 @@ TEST_F(PlayerWallpaper, PausesForWhatAUserSeesResumesWhereItWasObeysTheMenuAndGi
         DestroyWindow(regionless);
     }
 
-    {
-        SCOPED_TRACE("obeys the menu");
-        // Sounds in the wallpaper: toggled and saved.
-        std::string before;
-        ReadRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "SoundsInWallpaper", before, true);
-        PostMessageA(window, WM_COMMAND, 1008, 0);
-        std::string after;
-        EXPECT_TRUE(WaitUntil([&] {
-            return SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "SoundsInWallpaper", after, true))
-                    && after != before;
-        })) << Log();
-        PostMessageA(window, WM_COMMAND, 1008, 0);
-        EXPECT_TRUE(WaitUntil([&] {
-            std::string again;
-            return SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "SoundsInWallpaper", again, true))
-                    && again != after;
-        }));
-
-        // Stop hides the wallpaper, start shows it again.
-        PostMessageA(window, WM_COMMAND, 1003, 0);
-        EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); })) << Log();
-        PostMessageA(window, WM_COMMAND, 1002, 0);
-        EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; })) << Log();
-        EXPECT_NE(std::string::npos, Log().find("Start wallpaper: composition Enabled"));
-        EXPECT_EQ(std::string::npos, Log().find("Can't translate string")) << Log();
-    }
-
-    SCOPED_TRACE("gives way to a newer one");
-    // A newer wallpaper takes over: the first one ends by itself.
-    HANDLE second = Start("/w");
-    ASSERT_NE(nullptr, second);
-    EXPECT_EQ(0, WaitForExitCode(first, 120000)) << Log();
-    HWND secondWindow = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        secondWindow = PlayerWindowIn(shell.HostLayer());
-        return (secondWindow != nullptr && secondWindow != window) || WaitForSingleObject(second, 0) == WAIT_OBJECT_0;
-    }));
-    ASSERT_NE(nullptr, secondWindow) << Log();
-
-    const int messagesBeforeExit = shell.LayerMessages();
-    PostMessageA(secondWindow, WM_COMMAND, 1001, 0);
-    EXPECT_EQ(0, WaitForExitCode(second, 120000)) << Log();
-    EXPECT_GT(shell.LayerMessages(), messagesBeforeExit) << "the desktop layers are rebuilt at the end";
-    EXPECT_EQ(nullptr, PlayerWindowIn(shell.HostLayer()));
+    PostMessageA(window, WM_COMMAND, 1001, 0);
+    EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
     EXPECT_EQ(std::string::npos, Log().find("Can't translate string")) << Log();
-
-    // Nothing of the user's was changed: the run-at-startup value is as it was.
-    std::string runValue;
-    const bool hasRunValue
-            = SUCCEEDED(ReadRegistryString(HKEY_CURRENT_USER, kRunKey, "QuorlinAnimatedWallpaper", runValue, true));
-    EXPECT_EQ(hadRunValue, hasRunValue);
-    if (hadRunValue) {
-        EXPECT_EQ(savedRunValue, runValue);
-    }
 }
 
 // Not a check: scripts/bench-wallpaper-pause runs it to hold the player running, paused, and paused with
