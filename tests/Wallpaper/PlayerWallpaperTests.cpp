@@ -127,6 +127,30 @@ protected:
 
 } // namespace
 
+namespace {
+
+// A program's window that the window manager maximises to the screen's top nine tenths, as over a taskbar of a
+// tenth: maximised, it covers less than the share a cover needs.
+LRESULT CALLBACK MaximisedAboveATaskbarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_GETMINMAXINFO) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMaxPosition = {0, 0};
+        info->ptMaxSize = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) * 9 / 10};
+        return 0;
+    }
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+} // namespace
+
 TEST_F(PlayerWallpaper, SettlesBehindTheIconsObeysTheMenuAndGivesWayToANewerOne)
 {
     CFakeShell::Options options;
@@ -194,39 +218,30 @@ TEST_F(PlayerWallpaper, SettlesBehindTheIconsObeysTheMenuAndGivesWayToANewerOne)
     }
 }
 
-TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhereItWas)
+// One wallpaper run (each start loads the woodland: seconds of the software rasterizer) with sounds on and the user's
+// language German, against the fake shell over the whole screen, serves in turn: it pauses behind another program's
+// full-screen window, silent at the sound card, and resumes where it was; then it pauses for the windows a user sees
+// and not for those nobody sees, saying why in the user's language.
+TEST_F(PlayerWallpaper, PausesForWhatAUserSeesResumesWhereItWasAndSaysWhyInTheirLanguage)
 {
     using namespace TestSupport;
     ASSERT_TRUE(AudioSink::Install());
     SwitchWallpaperSoundOn();
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "Language", "3: de", true));
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     CFakeShell shell(FullScreenShell());
 
     HANDLE player = Start("/w");
     ASSERT_NE(nullptr, player);
+    HWND window = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
-        return PlayerWindowIn(shell.HostLayer()) != nullptr || WaitForSingleObject(player, 0) == WAIT_OBJECT_0;
+        window = PlayerWindowIn(shell.HostLayer());
+        return window != nullptr || WaitForSingleObject(player, 0) == WAIT_OBJECT_0;
     }));
-    HWND window = PlayerWindowIn(shell.HostLayer());
-    ASSERT_NE(nullptr, window) << Log();
-    ASSERT_TRUE(AudioSink::WaitUntilReady(120000)) << Log();
-    const size_t second = AudioSink::Format().nAvgBytesPerSec;
-    ASSERT_GT(second, 0u);
-    // Heard: the last half second of what the sound card played.
-    const auto recentPeak = [&] {
-        const size_t size = AudioSink::Size();
-        return size < second / 2 ? 0 : AudioSink::LoudestSample(AudioSink::Read(size - second / 2, second / 2));
-    };
-    constexpr int kAudible = 300;
-    constexpr int kSilent = 30; // of 32,767: below -60 dBFS
-    ASSERT_TRUE(WaitUntil([&] { return recentPeak() > kAudible; })) << "the woodland is heard\n" << Log();
-    ASSERT_EQ(std::string::npos, Log().find("Wallpaper paused")) << "the shell's own windows never cover it";
-
-    // Another program's window, made full screen.
-    HWND cover = CreateWindowExA(0, "Static", "cover", WS_POPUP | WS_VISIBLE, 100, 100, 320, 200, nullptr, nullptr,
-            GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(nullptr, cover);
-    SetWindowPos(cover, HWND_TOP, 0, 0, width, height, SWP_SHOWWINDOW);
+    ASSERT_NE(nullptr, window) << "the player found no host:\n" << Log();
+    // The first frame drawn into the host logs the video memory in use.
+    ASSERT_TRUE(WaitUntil([&] { return Log().find("Total video memory used") != std::string::npos; })) << Log();
+    // This process's windows answered while a condition is waited for.
     const auto pumped = [](const std::function<bool()>& condition) {
         return [condition] {
             MSG msg;
@@ -234,175 +249,160 @@ TEST_F(PlayerWallpaper, PausesBehindAnotherProgramsFullScreenWindowAndResumesWhe
             return condition();
         };
     };
-    const DWORD coveredAt = GetTickCount();
-    unsigned pausedFrames = 0, resumedFrames = 0;
-    double pausedTime = 0.0, resumedTime = 0.0;
-    ASSERT_TRUE(WaitUntil(pumped([&] {
-        return ReadPauseLine(Log(), "Wallpaper paused: a full-screen program is running", pausedFrames, pausedTime);
-    }))) << Log();
-    // The check runs each second and on every foreground change; a loaded machine adds a frame's time.
-    EXPECT_LT(GetTickCount() - coveredAt, 10000u);
+    const auto pumpedUntil = [&](const std::function<bool()>& condition) { return WaitUntil(pumped(condition)); };
 
-    // Silent while paused, as heard at the sound card: past the quarter second the mixer may still hold, nothing it
-    // receives is audible over three seconds (given back, it receives nothing; its sink file starts anew when the
-    // resume opens it). Playing on, it would receive two seconds of the woodland within them.
-    const size_t pausedAt = AudioSink::Size();
-    WaitUntil([&] { return AudioSink::Size() >= pausedAt + 2 * second; }, 3000);
-    const size_t pausedEnd = AudioSink::Size();
-    const size_t quietFrom = pausedAt + second / 4;
-    EXPECT_LE(pausedEnd > quietFrom ? AudioSink::LoudestSample(AudioSink::Read(quietFrom, pausedEnd - quietFrom)) : 0,
-            kSilent)
-            << "silent while paused\n" << Log();
-    const DWORD pausedFor = GetTickCount() - coveredAt;
+    {
+        SCOPED_TRACE("pauses behind another program's full-screen window and resumes where it was");
+        ASSERT_TRUE(AudioSink::WaitUntilReady(120000)) << Log();
+        const size_t second = AudioSink::Format().nAvgBytesPerSec;
+        ASSERT_GT(second, 0u);
+        // Heard: the last half second of what the sound card played.
+        const auto recentPeak = [&] {
+            const size_t size = AudioSink::Size();
+            return size < second / 2 ? 0 : AudioSink::LoudestSample(AudioSink::Read(size - second / 2, second / 2));
+        };
+        constexpr int kAudible = 300;
+        constexpr int kSilent = 30; // of 32,767: below -60 dBFS
+        ASSERT_TRUE(WaitUntil([&] { return recentPeak() > kAudible; })) << "the woodland is heard\n" << Log();
+        ASSERT_EQ(std::string::npos, Log().find("Wallpaper paused")) << "the shell's own windows never cover it";
 
-    DestroyWindow(cover);
-    const DWORD uncoveredAt = GetTickCount();
-    ASSERT_TRUE(WaitUntil(pumped([&] {
-        return ReadPauseLine(Log(), "Wallpaper resumed", resumedFrames, resumedTime);
-    }))) << Log();
-    const double sinceUncovered = (GetTickCount() - uncoveredAt) / 1000.0;
-    EXPECT_EQ(pausedFrames, resumedFrames) << "no frame was drawn while paused";
-    // The scene may move on only from the moment it was uncovered (a loaded machine draws its first frame late),
-    // never by the span it stood paused; the margin is the log's two decimals and the tick's granularity.
-    EXPECT_LE(resumedTime - pausedTime, sinceUncovered + 0.05)
-            << "the scene went on where it stopped after " << pausedFor << " ms";
-    EXPECT_GE(resumedTime, pausedTime);
-    // Heard again in what the sound card received after the resume, not in what it kept from before the pause.
-    size_t resumedAt = AudioSink::Size(), lastSize = resumedAt;
-    EXPECT_TRUE(WaitUntil([&] {
-        const size_t size = AudioSink::Size();
-        if (size < lastSize) resumedAt = 0; // the sink file started anew
-        lastSize = size;
-        return size > resumedAt && AudioSink::LoudestSample(AudioSink::Read(resumedAt, size - resumedAt)) > kAudible;
-    })) << "heard again";
-    EXPECT_EQ(1u, [&] {
-        const std::string log = Log();
-        size_t count = 0;
-        for (size_t at = log.find("Wallpaper paused"); at != std::string::npos; at = log.find("Wallpaper paused", at + 1))
-            ++count;
-        return count;
-    }()) << Log();
-
-    PostMessageA(window, WM_COMMAND, 1001, 0);
-    EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
-}
-
-namespace {
-
-// A program's window that the window manager maximises to the screen's top nine tenths, as over a taskbar of a
-// tenth: maximised, it covers less than the share a cover needs.
-LRESULT CALLBACK MaximisedAboveATaskbarProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_GETMINMAXINFO) {
-        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMaxPosition = {0, 0};
-        info->ptMaxSize = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) * 9 / 10};
-        return 0;
-    }
-    return DefWindowProcA(hWnd, msg, wParam, lParam);
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
-} // namespace
-
-TEST_F(PlayerWallpaper, PausesForTheWindowsAUserSeesAndSaysWhyInTheirLanguage)
-{
-    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "Language", "3: de", true));
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    CFakeShell shell(FullScreenShell());
-    HANDLE player = Start("/w");
-    ASSERT_NE(nullptr, player);
-    ASSERT_TRUE(WaitUntil([&] { return Log().find("Total video memory used") != std::string::npos; })) << Log();
-    HWND window = PlayerWindowIn(shell.HostLayer());
-    ASSERT_NE(nullptr, window) << Log();
-    const auto pumpedUntil = [&](const std::function<bool()>& condition) {
-        return WaitUntil([&] {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-            return condition();
-        });
-    };
-    // Made hidden and shown once they look as they should, so that no check sees them half made.
-    const auto fullScreen = [&](DWORD exStyle, const char* title) {
-        return CreateWindowExA(exStyle | WS_EX_TOPMOST, "Static", title, WS_POPUP, 0, 0, width, height, nullptr,
+        // Another program's window, made full screen.
+        HWND cover = CreateWindowExA(0, "Static", "cover", WS_POPUP | WS_VISIBLE, 100, 100, 320, 200, nullptr,
                 nullptr, GetModuleHandleA(nullptr), nullptr);
-    };
+        ASSERT_NE(nullptr, cover);
+        SetWindowPos(cover, HWND_TOP, 0, 0, width, height, SWP_SHOWWINDOW);
+        const DWORD coveredAt = GetTickCount();
+        unsigned pausedFrames = 0, resumedFrames = 0;
+        double pausedTime = 0.0, resumedTime = 0.0;
+        ASSERT_TRUE(WaitUntil(pumped([&] {
+            return ReadPauseLine(
+                    Log(), "Wallpaper paused: a full-screen program is running", pausedFrames, pausedTime);
+        }))) << Log();
+        // The check runs each second and on every foreground change; a loaded machine adds a frame's time.
+        EXPECT_LT(GetTickCount() - coveredAt, 10000u);
 
-    // Over the whole screen for the rest of the run, two windows nobody sees: one layered at alpha 0, one whose
-    // region is empty.
-    HWND invisible = fullScreen(WS_EX_LAYERED, "alpha 0");
-    ASSERT_NE(nullptr, invisible);
-    ASSERT_TRUE(SetLayeredWindowAttributes(invisible, 0, 0, LWA_ALPHA));
-    HWND regionless = fullScreen(0, "empty region");
-    ASSERT_NE(nullptr, regionless);
-    ASSERT_TRUE(SetWindowRgn(regionless, CreateRectRgn(0, 0, 0, 0), TRUE));
-    ShowWindow(invisible, SW_SHOWNOACTIVATE);
-    ShowWindow(regionless, SW_SHOWNOACTIVATE);
+        // Silent while paused, as heard at the sound card: past the quarter second the mixer may still hold, nothing
+        // it receives is audible over three seconds (given back, it receives nothing; its sink file starts anew when
+        // the resume opens it). Playing on, it would receive two seconds of the woodland within them.
+        const size_t pausedAt = AudioSink::Size();
+        WaitUntil([&] { return AudioSink::Size() >= pausedAt + 2 * second; }, 3000);
+        const size_t pausedEnd = AudioSink::Size();
+        const size_t quietFrom = pausedAt + second / 4;
+        EXPECT_LE(pausedEnd > quietFrom ? AudioSink::LoudestSample(AudioSink::Read(quietFrom, pausedEnd - quietFrom))
+                                        : 0,
+                kSilent)
+                << "silent while paused\n" << Log();
+        const DWORD pausedFor = GetTickCount() - coveredAt;
 
-    // An opaque overlay that lets the mouse through hides the wallpaper all the same.
-    HWND overlay = fullScreen(WS_EX_LAYERED | WS_EX_TRANSPARENT, "click-through");
-    ASSERT_NE(nullptr, overlay);
-    ASSERT_TRUE(SetLayeredWindowAttributes(overlay, 0, 255, LWA_ALPHA));
-    ShowWindow(overlay, SW_SHOWNOACTIVATE);
-    ASSERT_TRUE(pumpedUntil([&] { return Log().find("Wallpaper paused: a full-screen program is running") != std::string::npos; }))
-            << Log();
-    // Gone, the wallpaper is seen again through the two invisible ones.
-    DestroyWindow(overlay);
-    ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == 1; })) << Log();
+        DestroyWindow(cover);
+        const DWORD uncoveredAt = GetTickCount();
+        ASSERT_TRUE(WaitUntil(pumped([&] {
+            return ReadPauseLine(Log(), "Wallpaper resumed", resumedFrames, resumedTime);
+        }))) << Log();
+        const double sinceUncovered = (GetTickCount() - uncoveredAt) / 1000.0;
+        EXPECT_EQ(pausedFrames, resumedFrames) << "no frame was drawn while paused";
+        // The scene may move on only from the moment it was uncovered (a loaded machine draws its first frame late),
+        // never by the span it stood paused; the margin is the log's two decimals and the tick's granularity.
+        EXPECT_LE(resumedTime - pausedTime, sinceUncovered + 0.05)
+                << "the scene went on where it stopped after " << pausedFor << " ms";
+        EXPECT_GE(resumedTime, pausedTime);
+        // Heard again in what the sound card received after the resume, not in what it kept from before the pause.
+        size_t resumedAt = AudioSink::Size(), lastSize = resumedAt;
+        EXPECT_TRUE(WaitUntil([&] {
+            const size_t size = AudioSink::Size();
+            if (size < lastSize) resumedAt = 0; // the sink file started anew
+            lastSize = size;
+            return size > resumedAt
+                    && AudioSink::LoudestSample(AudioSink::Read(resumedAt, size - resumedAt)) > kAudible;
+        })) << "heard again";
+        EXPECT_EQ(1u, CountOf(Log(), "Wallpaper paused")) << Log();
+    }
 
-    // Maximised over a taskbar that leaves it less than the cover's share.
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = MaximisedAboveATaskbarProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "VelmoraTestMaximised";
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    RegisterClassA(&windowClass);
-    HWND maximised = CreateWindowExA(0, windowClass.lpszClassName, "maximised", WS_POPUP, 100, 100, 320, 200,
-            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(nullptr, maximised);
-    ShowWindow(maximised, SW_SHOWMAXIMIZED);
-    ASSERT_TRUE(IsZoomed(maximised));
-    RECT maximisedRect = {};
-    GetWindowRect(maximised, &maximisedRect);
-    EXPECT_LT(maximisedRect.bottom, height) << "a tenth of the screen stays free";
-    ASSERT_TRUE(pumpedUntil([&] { return Log().find("Wallpaper paused: a program is maximised") != std::string::npos; }))
-            << Log();
-    DestroyWindow(maximised);
-    ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == 2; })) << Log();
-    EXPECT_EQ(2u, CountOf(Log(), "Wallpaper paused")) << Log();
+    {
+        SCOPED_TRACE("pauses for the windows a user sees and says why in their language");
+        // The lines of the pause above are counted from.
+        const size_t paused = CountOf(Log(), "Wallpaper paused"), resumed = CountOf(Log(), "Wallpaper resumed");
+        const size_t decided = CountOf(Log(), "Wallpaper resume decided");
+        const std::string fullScreenPause = "Wallpaper paused: a full-screen program is running";
+        const std::string fullScreenOver
+                = "Wallpaper resume decided: the pause for \"a full-screen program is running\" is over";
+        const size_t fullScreenPaused = CountOf(Log(), fullScreenPause);
+        const size_t fullScreenEnded = CountOf(Log(), fullScreenOver);
+        // Made hidden and shown once they look as they should, so that no check sees them half made.
+        const auto fullScreen = [&](DWORD exStyle, const char* title) {
+            return CreateWindowExA(exStyle | WS_EX_TOPMOST, "Static", title, WS_POPUP, 0, 0, width, height, nullptr,
+                    nullptr, GetModuleHandleA(nullptr), nullptr);
+        };
 
-    // 70 small topmost windows, then a full-screen one behind them: the walk looks past them and pauses; the cover
-    // closed (Wine tells these hooks of no hide or destroy), the next tick (at most 1.25 s) decides the resume, within
-    // 2 s (a fallback on a 10-s tick took 10-19 s). The first frame drawn again follows the sound device's reopening
-    // (0.2-0.4 s here, up to 3 s more under DirectSound over ALSA on a loaded machine): its bound is 5 s.
-    std::vector<HWND> small;
-    for (int i = 0; i < 70; ++i)
-        small.push_back(CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Static", "small", WS_POPUP | WS_VISIBLE,
-                (i * 8) % width, (i * 8) / width * 8, 4, 4, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
-    HWND cover = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "cover", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-            GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(nullptr, cover);
-    SetWindowPos(cover, HWND_NOTOPMOST, 0, 0, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper paused: a full-screen program is running") == 2; }))
-            << Log();
-    DestroyWindow(cover);
-    const DWORD closedAt = GetTickCount();
-    ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resume decided") == 3; })) << Log();
-    EXPECT_LE(GetTickCount() - closedAt, 2000u) << "the resume decided soon after the cover closed\n" << Log();
-    ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == 3; })) << Log();
-    EXPECT_LE(GetTickCount() - closedAt, 5000u) << "drawing again once the sound is back\n" << Log();
-    EXPECT_EQ(2u, CountOf(Log(), "Wallpaper resume decided: the pause for \"a full-screen program is running\" is over"))
-            << Log();
-    for (HWND each : small) DestroyWindow(each);
+        // Over the whole screen for the rest of these checks, two windows nobody sees: one layered at alpha 0, one
+        // whose region is empty.
+        HWND invisible = fullScreen(WS_EX_LAYERED, "alpha 0");
+        ASSERT_NE(nullptr, invisible);
+        ASSERT_TRUE(SetLayeredWindowAttributes(invisible, 0, 0, LWA_ALPHA));
+        HWND regionless = fullScreen(0, "empty region");
+        ASSERT_NE(nullptr, regionless);
+        ASSERT_TRUE(SetWindowRgn(regionless, CreateRectRgn(0, 0, 0, 0), TRUE));
+        ShowWindow(invisible, SW_SHOWNOACTIVATE);
+        ShowWindow(regionless, SW_SHOWNOACTIVATE);
 
-    DestroyWindow(invisible);
-    DestroyWindow(regionless);
+        // An opaque overlay that lets the mouse through hides the wallpaper all the same.
+        HWND overlay = fullScreen(WS_EX_LAYERED | WS_EX_TRANSPARENT, "click-through");
+        ASSERT_NE(nullptr, overlay);
+        ASSERT_TRUE(SetLayeredWindowAttributes(overlay, 0, 255, LWA_ALPHA));
+        ShowWindow(overlay, SW_SHOWNOACTIVATE);
+        ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), fullScreenPause) == fullScreenPaused + 1; })) << Log();
+        // Gone, the wallpaper is seen again through the two invisible ones.
+        DestroyWindow(overlay);
+        ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == resumed + 1; })) << Log();
+
+        // Maximised over a taskbar that leaves it less than the cover's share.
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = MaximisedAboveATaskbarProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "VelmoraTestMaximised";
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        RegisterClassA(&windowClass);
+        HWND maximised = CreateWindowExA(0, windowClass.lpszClassName, "maximised", WS_POPUP, 100, 100, 320, 200,
+                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(nullptr, maximised);
+        ShowWindow(maximised, SW_SHOWMAXIMIZED);
+        ASSERT_TRUE(IsZoomed(maximised));
+        RECT maximisedRect = {};
+        GetWindowRect(maximised, &maximisedRect);
+        EXPECT_LT(maximisedRect.bottom, height) << "a tenth of the screen stays free";
+        ASSERT_TRUE(pumpedUntil([&] {
+            return Log().find("Wallpaper paused: a program is maximised") != std::string::npos;
+        })) << Log();
+        DestroyWindow(maximised);
+        ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == resumed + 2; })) << Log();
+        EXPECT_EQ(paused + 2, CountOf(Log(), "Wallpaper paused")) << Log();
+
+        // 70 small topmost windows, then a full-screen one behind them: the walk looks past them and pauses; the
+        // cover closed (Wine tells these hooks of no hide or destroy), the next tick (at most 1.25 s) decides the
+        // resume, within 2 s (a fallback on a 10-s tick took 10-19 s). The first frame drawn again follows the sound
+        // device's reopening (0.2-0.4 s here, up to 3 s more under DirectSound over ALSA on a loaded machine): its
+        // bound is 5 s.
+        std::vector<HWND> small;
+        for (int i = 0; i < 70; ++i)
+            small.push_back(CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Static", "small", WS_POPUP | WS_VISIBLE,
+                    (i * 8) % width, (i * 8) / width * 8, 4, 4, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+        HWND cover = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "cover", WS_POPUP, 0, 0, width, height, nullptr,
+                nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(nullptr, cover);
+        SetWindowPos(cover, HWND_NOTOPMOST, 0, 0, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), fullScreenPause) == fullScreenPaused + 2; })) << Log();
+        DestroyWindow(cover);
+        const DWORD closedAt = GetTickCount();
+        ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resume decided") == decided + 3; })) << Log();
+        EXPECT_LE(GetTickCount() - closedAt, 2000u) << "the resume decided soon after the cover closed\n" << Log();
+        ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper resumed") == resumed + 3; })) << Log();
+        EXPECT_LE(GetTickCount() - closedAt, 5000u) << "drawing again once the sound is back\n" << Log();
+        EXPECT_EQ(fullScreenEnded + 2, CountOf(Log(), fullScreenOver)) << Log();
+        for (HWND each : small) DestroyWindow(each);
+        DestroyWindow(invisible);
+        DestroyWindow(regionless);
+    }
+
     PostMessageA(window, WM_COMMAND, 1001, 0);
     EXPECT_EQ(0, WaitForExitCode(player, 120000)) << Log();
     EXPECT_EQ(std::string::npos, Log().find("Can't translate string")) << Log();

@@ -102,7 +102,13 @@ protected:
     std::unique_ptr<CVelmoraApp> app;
 };
 
-TEST_F(WoodlandGrassSetUp, ThreeLayersGrowOnTheSurfaceWhichLeavesTheSceneWithItsTufts)
+// Each load takes seconds of the software rasterizer: a load serves every check of its graphics quality, in an order
+// where no edit reaches a later check.
+
+// Quality 4 grows three layers on the surface, which leaves the scene's drawing with its tufts. Then the woodland
+// from the viewpoint low in the grass, twice a second and a half apart: the grass greens the lower part of the frame
+// and sways between the two (kept as artifacts to look at).
+TEST_F(WoodlandGrassSetUp, ThreeLayersGrowOnTheSurfaceAndTheGrassSwaysInTheWoodland)
 {
     LogCapture log;
     Load(4);
@@ -140,20 +146,93 @@ TEST_F(WoodlandGrassSetUp, ThreeLayersGrowOnTheSurfaceWhichLeavesTheSceneWithIts
     EXPECT_EQ(D3DXVECTOR4(distort, distort, distort, distort), Area(1)->GetWaveDistortX());
     EXPECT_EQ(Value("Grass.MaxDrawDistance"), Area(0)->GetMaxDrawDistance());
     EXPECT_EQ(Value("Grass.UseFrustumCulling") > 0.0f, Area(0)->GetFrustumCulling());
+
+    SCOPED_TRACE("the woodland from the grass with the grass swaying");
+    LookFromTheGrass();
+    const RECT lower = {0, LONG(kHeight * 2 / 3), LONG(kWidth), LONG(kHeight)};
+    Frame();
+    device.SaveFrame("WoodlandGrass01.png");
+    const TestSupport::Rgb grassy = device.Mean(lower);
+    std::vector<D3DCOLOR> first;
+    for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x) first.push_back(device.Pixel(x, y));
+    GetGlobalTimer()->SetTime(1.5f);
+    Frame();
+    device.SaveFrame("WoodlandGrass02.png");
+    int moved = 0;
+    size_t i = 0;
+    for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x, ++i)
+            moved += TestSupport::Near(first[i], TestSupport::ToRgb(device.Pixel(x, y)), 24) ? 0 : 1;
+    EXPECT_GT(moved, int(kWidth * kHeight / 100)) << "the grass sways";
+
+    // The same view without the grass: the mossy ground of the clearing is green too, so the grass shows as the clumps
+    // that change a good part of the frame's lower third, and it is no less green than the ground.
+    CVelmoraAppTestAccess::DeleteGrass(*app);
+    Frame();
+    const TestSupport::Rgb bare = device.Mean(lower);
+    int changed = 0;
+    for (UINT y = UINT(lower.top); y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x)
+            changed += TestSupport::Near(first[size_t(y) * kWidth + x], TestSupport::ToRgb(device.Pixel(x, y)), 24) ? 0 : 1;
+    EXPECT_GT(changed, int(kWidth * (kHeight - UINT(lower.top)) / 5))
+            << changed << " pixels of the lower third the grass covers";
+    EXPECT_GE(grassy.g - (grassy.r + grassy.b) / 2, bare.g - (bare.r + bare.b) / 2 - 3);
 }
 
-TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTufts)
+// The lowest quality grows fewer tufts; and a values file without the wave values gets them filled in.
+TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTuftsAndMissingWaveValuesAreFilledIn)
 {
     Load(0);
     ASSERT_EQ(3, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
     const int lowest = Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount();
     EXPECT_EQ(int(35.0f * Value("Grass.Generation.Quality0.Grass_Surface01_02.GrassPerCell") * 35.0f), lowest);
     EXPECT_LT(lowest * 3, int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f));
+
+    SCOPED_TRACE("a values file without the wave values gets them filled in");
+    for (const char* vector : {"Grass.WaveDistort", "Grass.WaveDirX", "Grass.WaveDirY", "Grass.WaveSpeed",
+                 "Grass.LightingWaveScale", "Grass.LightingScaleBias"})
+        for (const char* component : {".X", ".Y", ".Z", ".W"}) Value(std::string(vector) + component) = 0.0f;
+    CVelmoraAppTestAccess::ApplyGrassRenderSettings(*app);
+    EXPECT_FLOAT_EQ(0.3f, Value("Grass.WaveSpeed.X"));
+    EXPECT_FLOAT_EQ(1.0f, Value("Grass.WaveDistort.W"));
+    EXPECT_EQ(D3DXVECTOR4(0.5f, 0.9f, 0.4f, 0.4f), Area(0)->GetLightingScaleBias());
+    EXPECT_EQ(D3DXVECTOR4(1, 1, 1, 1), Area(0)->GetWaveDistortZ());
 }
 
-TEST_F(WoodlandGrassSetUp, EditsReachTheLayersAndAGenerationEditRebuildsThem)
+// At quality 2, the first frame: the grass fog is read once on it, and the grass is as hazy as the ground under it.
+// The grass programs fog by 1 / 2^((distance x density)^2), the device's squared exponential haze by
+// 1 / e^((distance x density)^2): with the shipped values the grass takes the haze of the ground it stands on, near
+// and far, and doesn't glow unfogged in the distance. Then console edits reach the layers and a generation edit
+// rebuilds them; counts that are no number or far beyond int reach the grass held in range: the layer is refused with
+// its message (no cells) instead of an undefined conversion, and nothing is allocated for a huge count.
+TEST_F(WoodlandGrassSetUp, TheFogOfTheFirstFrameEditsAndCountsOutsideIntsRange)
 {
     Load(2);
+    Frame();
+    const FogParameters& grass = CVelmoraAppTestAccess::GrassController(*app)->GetFog();
+    ASSERT_EQ(D3DFOG_EXP2, D3DFOGMODE(int(Value("Fog.Mode")))) << "the shipped haze is squared exponential";
+    ASSERT_EQ(D3DFOG_EXP2, grass.mode);
+    const float scene = Value("Fog.Density");
+    for (const float metres : {15.0f, 60.0f, 120.0f}) {
+        SCOPED_TRACE(metres);
+        const float ground = std::exp(-(metres * scene) * (metres * scene));
+        const float blades = std::exp2(-(metres * grass.density) * (metres * grass.density));
+        EXPECT_NEAR(ground, blades, 0.01f);
+    }
+
+    {
+        SCOPED_TRACE("the grass fog is read once on the first frame");
+        const FogParameters first = CVelmoraAppTestAccess::GrassController(*app)->GetFog();
+        EXPECT_EQ(D3DFOGMODE(int(Value("Fog.Mode"))), first.mode);
+        EXPECT_FLOAT_EQ(Value("Fog.GrassDensity"), first.density);
+        EXPECT_EQ(0xFFFFFFFFu, first.color);
+        Edit("Fog.GrassDensity", 0.5f);
+        Frame();
+        EXPECT_FLOAT_EQ(first.density, CVelmoraAppTestAccess::GrassController(*app)->GetFog().density);
+    }
+
+    SCOPED_TRACE("edits reach the layers and a generation edit rebuilds them");
     Edit("Grass.WaveDirX.W", 0.5f);
     EXPECT_FLOAT_EQ(0.5f, Area(0)->GetWaveDirX().w);
     // Each switch has one meaning: culling and shadows are on above 0, double-pass drawing only above 1.5.
@@ -190,107 +269,22 @@ TEST_F(WoodlandGrassSetUp, EditsReachTheLayersAndAGenerationEditRebuildsThem)
     Edit("Grass.Generation.Grass_Surface01.Grass_Sample02", 0.0f);
     EXPECT_EQ(2, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
 
+    {
+        SCOPED_TRACE("counts outside int's range are held before the grass sees them");
+        const std::string subdivisions = "Grass.Generation.Grass_Surface01.Subdivisions.";
+        Value(subdivisions + "WidthCells") = std::numeric_limits<float>::quiet_NaN();
+        Value(subdivisions + "HeightSubAreas") = 1e30f;
+        LogCapture log;
+        CVelmoraAppTestAccess::RecreateGrass(*app);
+        EXPECT_TRUE(log.Contains("Error while generating grass. Surface width cells must be > 0.")) << log.Messages();
+        EXPECT_EQ(0, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
+    }
+
     // With the grass gone an edit reaches nothing, and nothing breaks.
     CVelmoraAppTestAccess::DeleteGrass(*app);
     Edit("Grass.WaveDirX.W", 0.25f);
     Edit("Grass.UseDoublePassRendering", 0.0f);
     EXPECT_EQ(nullptr, CVelmoraAppTestAccess::GrassController(*app));
-}
-
-TEST_F(WoodlandGrassSetUp, AValuesFileWithoutTheWaveValuesGetsThemFilledIn)
-{
-    Load(1);
-    for (const char* vector : {"Grass.WaveDistort", "Grass.WaveDirX", "Grass.WaveDirY", "Grass.WaveSpeed",
-                 "Grass.LightingWaveScale", "Grass.LightingScaleBias"})
-        for (const char* component : {".X", ".Y", ".Z", ".W"}) Value(std::string(vector) + component) = 0.0f;
-    CVelmoraAppTestAccess::ApplyGrassRenderSettings(*app);
-    EXPECT_FLOAT_EQ(0.3f, Value("Grass.WaveSpeed.X"));
-    EXPECT_FLOAT_EQ(1.0f, Value("Grass.WaveDistort.W"));
-    EXPECT_EQ(D3DXVECTOR4(0.5f, 0.9f, 0.4f, 0.4f), Area(0)->GetLightingScaleBias());
-    EXPECT_EQ(D3DXVECTOR4(1, 1, 1, 1), Area(0)->GetWaveDistortZ());
-}
-
-// Counts that are no number or far beyond int reach the grass held in range: the layer is refused with its message
-// (no cells) instead of an undefined conversion, and nothing is allocated for a huge count.
-TEST_F(WoodlandGrassSetUp, CountsOutsideIntsRangeAreHeldBeforeTheGrassSeesThem)
-{
-    Load(2);
-    const std::string subdivisions = "Grass.Generation.Grass_Surface01.Subdivisions.";
-    Value(subdivisions + "WidthCells") = std::numeric_limits<float>::quiet_NaN();
-    Value(subdivisions + "HeightSubAreas") = 1e30f;
-    LogCapture log;
-    CVelmoraAppTestAccess::RecreateGrass(*app);
-    EXPECT_TRUE(log.Contains("Error while generating grass. Surface width cells must be > 0.")) << log.Messages();
-    EXPECT_EQ(0, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
-}
-
-TEST_F(WoodlandGrassSetUp, TheGrassFogIsReadOnceOnTheFirstFrame)
-{
-    Load(2);
-    Frame();
-    const FogParameters first = CVelmoraAppTestAccess::GrassController(*app)->GetFog();
-    EXPECT_EQ(D3DFOGMODE(int(Value("Fog.Mode"))), first.mode);
-    EXPECT_FLOAT_EQ(Value("Fog.GrassDensity"), first.density);
-    EXPECT_EQ(0xFFFFFFFFu, first.color);
-    Edit("Fog.GrassDensity", 0.5f);
-    Frame();
-    EXPECT_FLOAT_EQ(first.density, CVelmoraAppTestAccess::GrassController(*app)->GetFog().density);
-}
-
-// The grass programs fog by 1 / 2^((distance x density)^2), the device's squared exponential haze by
-// 1 / e^((distance x density)^2): with the shipped values the grass takes the haze of the ground it stands on, near
-// and far, and doesn't glow unfogged in the distance.
-TEST_F(WoodlandGrassSetUp, TheGrassIsAsHazyAsTheGroundUnderIt)
-{
-    Load(2);
-    Frame();
-    const FogParameters& grass = CVelmoraAppTestAccess::GrassController(*app)->GetFog();
-    ASSERT_EQ(D3DFOG_EXP2, D3DFOGMODE(int(Value("Fog.Mode")))) << "the shipped haze is squared exponential";
-    ASSERT_EQ(D3DFOG_EXP2, grass.mode);
-    const float scene = Value("Fog.Density");
-    for (const float metres : {15.0f, 60.0f, 120.0f}) {
-        SCOPED_TRACE(metres);
-        const float ground = std::exp(-(metres * scene) * (metres * scene));
-        const float blades = std::exp2(-(metres * grass.density) * (metres * grass.density));
-        EXPECT_NEAR(ground, blades, 0.01f);
-    }
-}
-
-// The woodland from the viewpoint low in the grass, twice a second and a half apart: the grass greens the lower part
-// of the frame and sways between the two (kept as artifacts to look at).
-TEST_F(WoodlandGrassSetUp, TheWoodlandFromTheGrassWithTheGrassSwaying)
-{
-    Load(4);
-    LookFromTheGrass();
-    const RECT lower = {0, LONG(kHeight * 2 / 3), LONG(kWidth), LONG(kHeight)};
-    Frame();
-    device.SaveFrame("WoodlandGrass01.png");
-    const TestSupport::Rgb grassy = device.Mean(lower);
-    std::vector<D3DCOLOR> first;
-    for (UINT y = 0; y < kHeight; ++y)
-        for (UINT x = 0; x < kWidth; ++x) first.push_back(device.Pixel(x, y));
-    GetGlobalTimer()->SetTime(1.5f);
-    Frame();
-    device.SaveFrame("WoodlandGrass02.png");
-    int moved = 0;
-    size_t i = 0;
-    for (UINT y = 0; y < kHeight; ++y)
-        for (UINT x = 0; x < kWidth; ++x, ++i)
-            moved += TestSupport::Near(first[i], TestSupport::ToRgb(device.Pixel(x, y)), 24) ? 0 : 1;
-    EXPECT_GT(moved, int(kWidth * kHeight / 100)) << "the grass sways";
-
-    // The same view without the grass: the mossy ground of the clearing is green too, so the grass shows as the clumps
-    // that change a good part of the frame's lower third, and it is no less green than the ground.
-    CVelmoraAppTestAccess::DeleteGrass(*app);
-    Frame();
-    const TestSupport::Rgb bare = device.Mean(lower);
-    int changed = 0;
-    for (UINT y = UINT(lower.top); y < kHeight; ++y)
-        for (UINT x = 0; x < kWidth; ++x)
-            changed += TestSupport::Near(first[size_t(y) * kWidth + x], TestSupport::ToRgb(device.Pixel(x, y)), 24) ? 0 : 1;
-    EXPECT_GT(changed, int(kWidth * (kHeight - UINT(lower.top)) / 5))
-            << changed << " pixels of the lower third the grass covers";
-    EXPECT_GE(grassy.g - (grassy.r + grassy.b) / 2, bare.g - (bare.r + bare.b) / 2 - 3);
 }
 
 } // namespace

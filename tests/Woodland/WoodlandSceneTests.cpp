@@ -75,7 +75,11 @@ protected:
     }
 };
 
-TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
+// One load at quality 3 (each load takes seconds of the software rasterizer) serves three checks in turn: the set-up
+// steps run in order; the woodland is drawn from every viewpoint (the frames kept as artifacts to look at); and the
+// shell's clean-up, which it runs right before it releases its device while the application still lives, leaves
+// nothing of the application holding the device, not the font's page nor the splash target the loading made.
+TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsDrawsEveryViewpointAndTheCleanUpGivesBackTheDevice)
 {
     LogCapture log;
     Load(3);
@@ -95,6 +99,37 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsInOrder)
     // The units scene shares the main scene's lights.
     EXPECT_EQ(CVelmoraAppTestAccess::UnitsScene(*app)->GetLightManager(),
             CScreensaverAppTestAccess::MainScene(*app)->GetLightManager());
+    ASSERT_NE(nullptr, CScreensaverAppTestAccess::Font(*app).GetTexture());
+    ASSERT_NE(nullptr, CD3DApplicationTestAccess::Splash(*app)) << "the loading keeps its last frame for the fade";
+
+    // The frame from each viewpoint, the switcher set aside: the woodland covers a good part of the frame. Terrain
+    // and sky dome close the view: almost no background shows.
+    CVelmoraAppTestAccess::SetBackgroundColor(*app, 1.0f, 0.0f, 1.0f);
+    for (int viewpoint = 1; viewpoint <= 8; ++viewpoint) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "viewpoint %i", viewpoint);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, viewpoint));
+        Frame();
+        int background = 0;
+        for (UINT y = 0; y < kHeight; ++y)
+            for (UINT x = 0; x < kWidth; ++x)
+                if (TestSupport::Near(device.Pixel(x, y), TestSupport::Rgb {255, 0, 255}, 24)) ++background;
+        EXPECT_LT(background, int(kWidth * kHeight / 50)) << "pixels left showing the background";
+        // Not one flat colour either: the frame has light and shade.
+        const TestSupport::Rgb top = device.Mean({0, 0, LONG(kWidth), LONG(kHeight / 4)});
+        const TestSupport::Rgb bottom = device.Mean({0, LONG(kHeight * 3 / 4), LONG(kWidth), LONG(kHeight)});
+        EXPECT_GT(std::abs(top.r - bottom.r) + std::abs(top.g - bottom.g) + std::abs(top.b - bottom.b), 12);
+        std::snprintf(name, sizeof(name), "WoodlandViewpoint%02i.png", viewpoint);
+        device.SaveFrame(name);
+    }
+
+    app->DeleteDeviceObjects();
+    IDirect3DDevice9* d3d = device.Device();
+    d3d->AddRef();
+    EXPECT_EQ(1u, d3d->Release()) << "only the test's own reference is left";
+    EXPECT_EQ(nullptr, CScreensaverAppTestAccess::Font(*app).GetTexture());
+    EXPECT_EQ(nullptr, CD3DApplicationTestAccess::Splash(*app));
 }
 
 // A name the woodland asks for reads as 0, or as the code's default, when the values file lacks it (one of them
@@ -146,22 +181,6 @@ TEST_F(WoodlandScene, TheGlowsReleaseGivesBackItsReferenceToTheDevice)
             << "they belong to the scene, which goes next";
 }
 
-// The shell releases its device right after the clean-up, while the application still lives: then nothing of the
-// application may hold the device any more, not the font's page nor the splash target the loading made.
-TEST_F(WoodlandScene, TheCleanUpGivesBackEveryReferenceToTheDevice)
-{
-    Load(3);
-    ASSERT_NE(nullptr, CScreensaverAppTestAccess::Font(*app).GetTexture());
-    ASSERT_NE(nullptr, CD3DApplicationTestAccess::Splash(*app)) << "the loading keeps its last frame for the fade";
-    Frame();
-    app->DeleteDeviceObjects();
-    IDirect3DDevice9* d3d = device.Device();
-    d3d->AddRef();
-    EXPECT_EQ(1u, d3d->Release()) << "only the test's own reference is left";
-    EXPECT_EQ(nullptr, CScreensaverAppTestAccess::Font(*app).GetTexture());
-    EXPECT_EQ(nullptr, CD3DApplicationTestAccess::Splash(*app));
-}
-
 // A negative stored quality would otherwise compare as the highest of all.
 TEST_F(WoodlandScene, NegativeQualityIsClampedToTheLowest)
 {
@@ -183,16 +202,21 @@ TEST_F(WoodlandScene, QualityAboveTheRangeIsClampedToTheHighest)
     EXPECT_EQ(CScreensaverAppTestAccess::FullSizeTextures(*app), 1);
 }
 
-TEST_F(WoodlandScene, CamerasLightsAndTheirTuningValues)
+// One load at quality 2 serves the checks that read the loaded woodland or edit only what they then check, in an
+// order where no edit reaches a later check: the cameras and lights with their tuning values, the first frame's
+// camera, a frame's fog, ambient and mip-map bias, the warm-up draw of a hidden object, the stripped materials, and
+// last a console edit of a light's colour.
+TEST_F(WoodlandScene, CamerasLightsFogHiddenObjectsAndStrippedMaterialsOfOneLoad)
 {
     Load(2);
+    TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
     Camera* main = CScreensaverAppTestAccess::MainScene(*app)->GetCamera("MainCamera01");
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(CVelmoraAppTestAccess::CameraSwitcher(*app).GetCamera(), main);
     EXPECT_EQ(CVelmoraAppTestAccess::CameraSwitcher(*app).GetViewpointCount(), 8);
     EXPECT_EQ(main->GetModifierCount(), 2);
     EXPECT_FLOAT_EQ(CVelmoraAppTestAccess::CameraSwitcher(*app).GetPositionInterpolator().GetDuration(),
-            *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Camera.InterpolationTime"));
+            *tuning.GetValuePtr("Camera.InterpolationTime"));
 
     // Every light takes its colour lines from the values file, and its specular colour equals its diffuse one.
     LightManager* lights = CScreensaverAppTestAccess::MainScene(*app)->GetLightManager();
@@ -200,131 +224,95 @@ TEST_F(WoodlandScene, CamerasLightsAndTheirTuningValues)
     for (Light* light : lights->m_Lights) {
         SCOPED_TRACE(light->GetName());
         const std::string prefix = "Light." + light->GetName() + ".Color.";
-        ASSERT_TRUE(CScreensaverAppTestAccess::TuningControl(*app).Exists(prefix + "r"));
-        EXPECT_FLOAT_EQ(
-                light->m_Light.Diffuse.r, *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(prefix + "r"));
-        EXPECT_FLOAT_EQ(
-                light->m_Light.Diffuse.b, *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(prefix + "b"));
+        ASSERT_TRUE(tuning.Exists(prefix + "r"));
+        EXPECT_FLOAT_EQ(light->m_Light.Diffuse.r, *tuning.GetValuePtr(prefix + "r"));
+        EXPECT_FLOAT_EQ(light->m_Light.Diffuse.b, *tuning.GetValuePtr(prefix + "b"));
         EXPECT_FLOAT_EQ(light->m_Light.Specular.g, light->m_Light.Diffuse.g);
         EXPECT_FLOAT_EQ(light->m_Light.Diffuse.a, 1.0f);
     }
+
+    {
+        SCOPED_TRACE("the camera travels between viewpoints frame by frame");
+        Frame();
+        // The first frame puts the camera on a viewpoint, which becomes the scene's camera.
+        const CameraSwitcher::Viewpoint from = CVelmoraAppTestAccess::CameraSwitcher(*app).GetFrom();
+        ASSERT_NE(from.first, nullptr);
+        EXPECT_EQ(CScreensaverAppTestAccess::MainScene(*app)->GetActiveCamera(), main);
+        EXPECT_FLOAT_EQ(main->GetNearPlane(), *tuning.GetValuePtr("ControlledCamera.NearPlane"));
+        EXPECT_FLOAT_EQ(main->GetFarPlane(), *tuning.GetValuePtr("ControlledCamera.FarPlane"));
+        EXPECT_EQ(main->GetTargetObject(), nullptr);
+    }
+
+    {
+        SCOPED_TRACE("a frame applies fog, ambient and mip-map bias");
+        *tuning.GetValuePtr("Fog.ColorR") = 1.0f;
+        *tuning.GetValuePtr("Fog.ColorG") = 0.5f;
+        *tuning.GetValuePtr("Fog.ColorB") = 0.2f;
+        *tuning.GetValuePtr("Fog.Mode") = 2.9f;
+        *tuning.GetValuePtr("Fog.Density") = 0.004f;
+        tuning.SetValue("MipMapLODBias", *tuning.GetValuePtr("MipMapLODBias") = -0.5f);
+        Frame();
+        EXPECT_EQ(RenderState(D3DRS_FOGENABLE), DWORD(TRUE));
+        EXPECT_EQ(RenderState(D3DRS_FOGCOLOR), 0xFFFF7F33u);
+        EXPECT_EQ(RenderState(D3DRS_FOGVERTEXMODE), DWORD(D3DFOG_EXP2)); // 2.9 truncates to 2
+        EXPECT_EQ(RenderState(D3DRS_FOGDENSITY), FloatBits(0.004f));
+        EXPECT_EQ(RenderState(D3DRS_AMBIENT), CVelmoraAppTestAccess::AmbientColor(*app));
+        DWORD bias = 0;
+        CResourceManager::Instance()->ApplyStates();
+        device.Device()->GetSamplerState(3, D3DSAMP_MIPMAPLODBIAS, &bias);
+        EXPECT_EQ(bias, FloatBits(-0.5f));
+
+        // The next frame follows an edit at once; linear fog takes its distances.
+        *tuning.GetValuePtr("Fog.Mode") = 3.0f;
+        *tuning.GetValuePtr("Fog.LinearStart") = 20.0f;
+        *tuning.GetValuePtr("Fog.LinearEnd") = 400.0f;
+        *tuning.GetValuePtr("Fog.ColorB") = 1.0f;
+        Frame();
+        EXPECT_EQ(RenderState(D3DRS_FOGVERTEXMODE), DWORD(D3DFOG_LINEAR));
+        EXPECT_EQ(RenderState(D3DRS_FOGSTART), FloatBits(20.0f));
+        EXPECT_EQ(RenderState(D3DRS_FOGEND), FloatBits(400.0f));
+        EXPECT_EQ(RenderState(D3DRS_FOGCOLOR), 0xFFFF7FFFu);
+    }
+
+    {
+        SCOPED_TRACE("the warm-up draw keeps hidden objects hidden");
+        GeomObject* rock = CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject("Rock01");
+        ASSERT_NE(rock, nullptr);
+        ASSERT_GT(rock->GetMeshCount(), 0u);
+        rock->SetVisible(false, false);
+        CVelmoraAppTestAccess::WarmUpRender(*app, {CScreensaverAppTestAccess::MainScene(*app)});
+        EXPECT_FALSE(rock->IsVisible());
+        EXPECT_TRUE(rock->GetMesh(0)->GetCulling());
+    }
+
+    {
+        SCOPED_TRACE("stripped materials come back as they were");
+        ASSERT_FALSE(CVelmoraAppTestAccess::AdvancedMaterials(*app));
+        std::map<Material*, std::string> patterns;
+        for (int i = 0; i < CScreensaverAppTestAccess::MainScene(*app)->GetMaterialCount(); ++i) {
+            Material* material = CScreensaverAppTestAccess::MainScene(*app)->GetMaterialByIndex(i);
+            patterns[material] = material->GetEffectPattern();
+        }
+        ASSERT_FALSE(patterns.empty());
+        // Turning them on when they were never stripped leaves every material as it is.
+        CVelmoraAppTestAccess::ToggleAdvancedMaterials(*app);
+        for (const auto& entry : patterns) EXPECT_EQ(entry.first->GetEffectPattern(), entry.second);
+        CVelmoraAppTestAccess::ToggleAdvancedMaterials(*app);
+        EXPECT_FALSE(CVelmoraAppTestAccess::AdvancedMaterials(*app));
+        EXPECT_FALSE(CVelmoraAppTestAccess::MaterialBackups(*app).empty());
+        for (const auto& entry : CVelmoraAppTestAccess::MaterialBackups(*app))
+            EXPECT_EQ(entry.first->GetEffectPattern(), "Basic.*");
+        CVelmoraAppTestAccess::ToggleAdvancedMaterials(*app);
+        for (const auto& entry : patterns) EXPECT_EQ(entry.first->GetEffectPattern(), entry.second);
+    }
+
     // A console edit of a light colour changes diffuse and specular together.
     Light* sun = CScreensaverAppTestAccess::MainScene(*app)->GetLight("D01");
     ASSERT_NE(sun, nullptr);
-    *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Light.D01.Color.g") = 0.25f;
-    CScreensaverAppTestAccess::TuningControl(*app).SetValue("Light.D01.Color.g", 0.25f);
+    *tuning.GetValuePtr("Light.D01.Color.g") = 0.25f;
+    tuning.SetValue("Light.D01.Color.g", 0.25f);
     EXPECT_FLOAT_EQ(sun->m_Light.Diffuse.g, 0.25f);
     EXPECT_FLOAT_EQ(sun->m_Light.Specular.g, 0.25f);
-}
-
-TEST_F(WoodlandScene, AFrameAppliesFogAmbientAndMipMapBias)
-{
-    Load(2);
-    TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
-    *tuning.GetValuePtr("Fog.ColorR") = 1.0f;
-    *tuning.GetValuePtr("Fog.ColorG") = 0.5f;
-    *tuning.GetValuePtr("Fog.ColorB") = 0.2f;
-    *tuning.GetValuePtr("Fog.Mode") = 2.9f;
-    *tuning.GetValuePtr("Fog.Density") = 0.004f;
-    tuning.SetValue("MipMapLODBias", *tuning.GetValuePtr("MipMapLODBias") = -0.5f);
-    Frame();
-    EXPECT_EQ(RenderState(D3DRS_FOGENABLE), DWORD(TRUE));
-    EXPECT_EQ(RenderState(D3DRS_FOGCOLOR), 0xFFFF7F33u);
-    EXPECT_EQ(RenderState(D3DRS_FOGVERTEXMODE), DWORD(D3DFOG_EXP2)); // 2.9 truncates to 2
-    EXPECT_EQ(RenderState(D3DRS_FOGDENSITY), FloatBits(0.004f));
-    EXPECT_EQ(RenderState(D3DRS_AMBIENT), CVelmoraAppTestAccess::AmbientColor(*app));
-    DWORD bias = 0;
-    CResourceManager::Instance()->ApplyStates();
-    device.Device()->GetSamplerState(3, D3DSAMP_MIPMAPLODBIAS, &bias);
-    EXPECT_EQ(bias, FloatBits(-0.5f));
-
-    // The next frame follows an edit at once; linear fog takes its distances.
-    *tuning.GetValuePtr("Fog.Mode") = 3.0f;
-    *tuning.GetValuePtr("Fog.LinearStart") = 20.0f;
-    *tuning.GetValuePtr("Fog.LinearEnd") = 400.0f;
-    *tuning.GetValuePtr("Fog.ColorB") = 1.0f;
-    Frame();
-    EXPECT_EQ(RenderState(D3DRS_FOGVERTEXMODE), DWORD(D3DFOG_LINEAR));
-    EXPECT_EQ(RenderState(D3DRS_FOGSTART), FloatBits(20.0f));
-    EXPECT_EQ(RenderState(D3DRS_FOGEND), FloatBits(400.0f));
-    EXPECT_EQ(RenderState(D3DRS_FOGCOLOR), 0xFFFF7FFFu);
-}
-
-TEST_F(WoodlandScene, TheCameraTravelsBetweenViewpointsFrameByFrame)
-{
-    Load(2);
-    Camera* main = CScreensaverAppTestAccess::MainScene(*app)->GetCamera("MainCamera01");
-    ASSERT_NE(main, nullptr);
-    Frame();
-    // The first frame puts the camera on a viewpoint, which becomes the scene's camera.
-    const CameraSwitcher::Viewpoint from = CVelmoraAppTestAccess::CameraSwitcher(*app).GetFrom();
-    ASSERT_NE(from.first, nullptr);
-    EXPECT_EQ(CScreensaverAppTestAccess::MainScene(*app)->GetActiveCamera(), main);
-    EXPECT_FLOAT_EQ(main->GetNearPlane(),
-            *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("ControlledCamera.NearPlane"));
-    EXPECT_FLOAT_EQ(main->GetFarPlane(),
-            *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("ControlledCamera.FarPlane"));
-    EXPECT_EQ(main->GetTargetObject(), nullptr);
-}
-
-// The frame from each viewpoint, the switcher set aside: the woodland covers a good part of the frame, and the
-// frames are kept as artifacts to look at. Terrain and sky dome close the view: almost no background shows.
-TEST_F(WoodlandScene, TheWoodlandIsDrawnFromEveryViewpoint)
-{
-    Load(3);
-    CVelmoraAppTestAccess::SetBackgroundColor(*app, 1.0f, 0.0f, 1.0f);
-    for (int viewpoint = 1; viewpoint <= 8; ++viewpoint) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "viewpoint %i", viewpoint);
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, viewpoint));
-        Frame();
-        int background = 0;
-        for (UINT y = 0; y < kHeight; ++y)
-            for (UINT x = 0; x < kWidth; ++x)
-                if (TestSupport::Near(device.Pixel(x, y), TestSupport::Rgb {255, 0, 255}, 24)) ++background;
-        EXPECT_LT(background, int(kWidth * kHeight / 50)) << "pixels left showing the background";
-        // Not one flat colour either: the frame has light and shade.
-        const TestSupport::Rgb top = device.Mean({0, 0, LONG(kWidth), LONG(kHeight / 4)});
-        const TestSupport::Rgb bottom = device.Mean({0, LONG(kHeight * 3 / 4), LONG(kWidth), LONG(kHeight)});
-        EXPECT_GT(std::abs(top.r - bottom.r) + std::abs(top.g - bottom.g) + std::abs(top.b - bottom.b), 12);
-        std::snprintf(name, sizeof(name), "WoodlandViewpoint%02i.png", viewpoint);
-        device.SaveFrame(name);
-    }
-}
-
-TEST_F(WoodlandScene, WarmUpDrawKeepsHiddenObjectsHidden)
-{
-    Load(2);
-    GeomObject* rock = CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject("Rock01");
-    ASSERT_NE(rock, nullptr);
-    ASSERT_GT(rock->GetMeshCount(), 0u);
-    rock->SetVisible(false, false);
-    CVelmoraAppTestAccess::WarmUpRender(*app, {CScreensaverAppTestAccess::MainScene(*app)});
-    EXPECT_FALSE(rock->IsVisible());
-    EXPECT_TRUE(rock->GetMesh(0)->GetCulling());
-}
-
-TEST_F(WoodlandScene, StrippedMaterialsComeBackAsTheyWere)
-{
-    Load(2);
-    ASSERT_FALSE(CVelmoraAppTestAccess::AdvancedMaterials(*app));
-    std::map<Material*, std::string> patterns;
-    for (int i = 0; i < CScreensaverAppTestAccess::MainScene(*app)->GetMaterialCount(); ++i) {
-        Material* material = CScreensaverAppTestAccess::MainScene(*app)->GetMaterialByIndex(i);
-        patterns[material] = material->GetEffectPattern();
-    }
-    ASSERT_FALSE(patterns.empty());
-    // Turning them on when they were never stripped leaves every material as it is.
-    CVelmoraAppTestAccess::ToggleAdvancedMaterials(*app);
-    for (const auto& entry : patterns) EXPECT_EQ(entry.first->GetEffectPattern(), entry.second);
-    CVelmoraAppTestAccess::ToggleAdvancedMaterials(*app);
-    EXPECT_FALSE(CVelmoraAppTestAccess::AdvancedMaterials(*app));
-    EXPECT_FALSE(CVelmoraAppTestAccess::MaterialBackups(*app).empty());
-    for (const auto& entry : CVelmoraAppTestAccess::MaterialBackups(*app))
-        EXPECT_EQ(entry.first->GetEffectPattern(), "Basic.*");
-    CVelmoraAppTestAccess::ToggleAdvancedMaterials(*app);
-    for (const auto& entry : patterns) EXPECT_EQ(entry.first->GetEffectPattern(), entry.second);
 }
 
 // The woodland with the units scene beside it, as an installation that ships "units.SSS" provides it: the bat
@@ -346,37 +334,18 @@ protected:
         WoodlandScene::TearDown();
     }
 
-    static bool IsFinite(const D3DXVECTOR3& v)
+    // The loaded flock: the bats cloned from the template, each flying on meshes of its own at the shipped values.
+    void ExpectTheFlockClonedFromTheTemplate(int bats)
     {
-        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-    }
-
-    Storage::CDiskStorage units;
-};
-
-TEST_F(WoodlandWithUnits, TheFlockClonesTheBatTemplateByQuality)
-{
-    struct Case {
-        int quality;
-        int bats;
-    };
-    // A stored quality above the five levels (scene loading draws it as 4) selects no count: no bats.
-    for (const Case& c : {Case {0, 0}, Case {4, 10}, Case {7, 0}}) {
-        SCOPED_TRACE(c.quality);
-        if (c.quality != 0) {
-            TearDown();
-            SetUp();
-        }
-        Load(c.quality);
         ASSERT_NE(CVelmoraAppTestAccess::Boids(*app), nullptr);
-        EXPECT_EQ(CVelmoraAppTestAccess::Boids(*app)->GetBoidCount(), c.bats);
+        EXPECT_EQ(CVelmoraAppTestAccess::Boids(*app)->GetBoidCount(), bats);
         GeomObject* bat = CVelmoraAppTestAccess::UnitsScene(*app)->GetGeomObject("Segir01");
         ASSERT_NE(bat, nullptr);
         ASSERT_GE(bat->GetKeyFrameCount(), 2u) << "the template beats its wings over mesh frames";
         EXPECT_FALSE(bat->IsVisible()) << "the template itself never flies";
         const float lowest = *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Boids.WingWaveSpeed.Min");
         const float highest = *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Boids.WingWaveSpeed.Max");
-        for (int i = 0; i < c.bats; ++i) {
+        for (int i = 0; i < bats; ++i) {
             char name[32];
             std::snprintf(name, sizeof(name), "Segir01Segir%02i", i + 2);
             SCOPED_TRACE(name);
@@ -397,6 +366,28 @@ TEST_F(WoodlandWithUnits, TheFlockClonesTheBatTemplateByQuality)
                     *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Boids.SetToAll.Scale"));
         }
     }
+
+    static bool IsFinite(const D3DXVECTOR3& v)
+    {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    }
+
+    Storage::CDiskStorage units;
+};
+
+// A stored quality above the five levels (scene loading draws it as 4) selects no count: no bats. Quality 4's ten
+// bats are checked on the load the flight below starts from.
+TEST_F(WoodlandWithUnits, TheFlockClonesTheBatTemplateByQuality)
+{
+    for (const int quality : {0, 7}) {
+        SCOPED_TRACE(quality);
+        if (quality != 0) {
+            TearDown();
+            SetUp();
+        }
+        Load(quality);
+        ExpectTheFlockClonedFromTheTemplate(0);
+    }
 }
 
 TEST_F(WoodlandScene, WithoutTheUnitsSceneTheFlockIsEmptyAndTheErrorLogged)
@@ -412,13 +403,17 @@ TEST_F(WoodlandScene, WithoutTheUnitsSceneTheFlockIsEmptyAndTheErrorLogged)
     CScreensaverAppTestAccess::TuningControl(*app).SetValue("Boids.SetToAll.Speed", 7.0f);
 }
 
-// Twenty seconds of flight from the loaded flock: every bat moves, stays finite (two bats put on the very same spot
-// included) and keeps near its area; a console edit reaches every bat.
+// Twenty seconds of flight from the flock loaded at quality 4 (its ten clones checked first): every bat moves, stays
+// finite (two bats put on the very same spot included) and keeps near its area; a console edit reaches every bat.
 TEST_F(WoodlandWithUnits, TheFlockFliesAndFollowsTuningEdits)
 {
     // The draws that place the bats are the same whatever ran before.
     std::srand(20);
     Load(4);
+    {
+        SCOPED_TRACE("the flock clones the bat template at quality 4");
+        ExpectTheFlockClonedFromTheTemplate(10);
+    }
     Boids& flock = *CVelmoraAppTestAccess::Boids(*app);
     ASSERT_EQ(flock.GetBoidCount(), 10);
     flock.GetBoid(1)->SetPosition(flock.GetBoid(0)->GetPosition());
