@@ -14,9 +14,8 @@
 # each source by its path relative to the batch, which ccache (run from the build folder with CCACHE_BASEDIR set to
 # the clone) sees the same in every clone.
 option(VELMORA_UNITY_BUILD "Compile each target's sources in batches" ON)
-set(VELMORA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
-# A target may ask for larger batches (its VELMORA_BATCH_SIZE property): the test programs, whose batches are only
-# compiled, never shipped, and whose sources share little but the headers.
+set(VELMORA_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch")
+# A target may ask for a batch size of its own (its VELMORA_BATCH_SIZE property).
 
 # velmora_cpp_sources(TARGET OUT): the target's C++ sources by their full paths, but generated ones and those given
 # through a generator expression.

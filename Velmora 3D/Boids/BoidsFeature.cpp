@@ -19,7 +19,7 @@
 namespace {
 
 const char kBatTemplate[] = "Segir01";
-constexpr int kQualityLevels = 5;
+constexpr int kBoidsQualityLevels = 5;
 // The bounds the values file gives the bats per quality and the flock's steps per frame; a value beyond them (a
 // hand-edited file) is held to them rather than cloning without end.
 constexpr int kMaxBoids = 50;
@@ -65,13 +65,13 @@ void BoidsFeature::InitBoids(const WoodlandContext& context)
             value("Boids.AreaDimension.x"), value("Boids.AreaDimension.y"), value("Boids.AreaDimension.z"));
 
     // Every level's count is read, so the console lists all five.
-    int counts[kQualityLevels] = {};
-    for (int level = 0; level < kQualityLevels; ++level)
+    int counts[kBoidsQualityLevels] = {};
+    for (int level = 0; level < kBoidsQualityLevels; ++level)
         counts[level] = ClampedCount(value(FormatString("Boids.NumBoids_%i", level + 1)), 0, kMaxBoids);
     // The stored quality as it stands (its integer, else 0), not the one scene loading held to 0..4: a stored
     // quality outside the five levels selects no count and flies no bats.
     const int quality = context.storedGraphicsQuality;
-    const int count = quality >= 0 && quality < kQualityLevels ? counts[quality] : 0;
+    const int count = quality >= 0 && quality < kBoidsQualityLevels ? counts[quality] : 0;
 
     GeomObject* bat = units->GetGeomObject(kBatTemplate);
     const float lowest = std::max(0.0f, value("Boids.WingWaveSpeed.Min"));

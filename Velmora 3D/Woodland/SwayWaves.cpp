@@ -6,7 +6,7 @@
 
 namespace {
 
-void SetRow(IDirect3DDevice9*, UINT reg, const D3DXVECTOR4& row)
+void SetSwayRow(IDirect3DDevice9*, UINT reg, const D3DXVECTOR4& row)
 {
     CResourceManager::Instance()->SetVertexShaderConstantF(reg, &row.x, 1);
 }
@@ -23,22 +23,22 @@ void SwayWaves::SetDistort(float x, float y, float z)
 void SetSwayWaveConstants(IDirect3DDevice9* device, float time, const D3DXMATRIX& worldViewProjection,
         const SwayWaves& wave, bool withLighting)
 {
-    SetRow(device, 0, D3DXVECTOR4(0.0f, 0.5f, 1.0f, 2.0f));
-    SetRow(device, 1, D3DXVECTOR4(time, 0.0f, 0.0f, 0.0f));
+    SetSwayRow(device, 0, D3DXVECTOR4(0.0f, 0.5f, 1.0f, 2.0f));
+    SetSwayRow(device, 1, D3DXVECTOR4(time, 0.0f, 0.0f, 0.0f));
     D3DUtil_SetVertexShaderMatrix(device, 4, worldViewProjection);
     // The first term is not -1/6: the series is bent to stay near the sine over the whole period.
-    SetRow(device, 8, D3DXVECTOR4(-0.16161616f, 0.0083333002f, -0.00019840999f, 0.0000027557310f));
+    SetSwayRow(device, 8, D3DXVECTOR4(-0.16161616f, 0.0083333002f, -0.00019840999f, 0.0000027557310f));
     // Stretches the phase's fraction so that the series meets itself where the fraction wraps.
-    SetRow(device, 10, D3DXVECTOR4(1.07f, 0.0f, 0.0f, 0.0f));
-    SetRow(device, 11, wave.distortX);
-    SetRow(device, 12, wave.distortY);
-    SetRow(device, 13, wave.distortZ);
-    SetRow(device, 14, wave.dirX);
-    SetRow(device, 15, wave.dirY);
-    SetRow(device, 16, wave.speed);
-    SetRow(device, 17, D3DXVECTOR4(4.0f, D3DX_PI / 2.0f, D3DX_PI, 2.0f * D3DX_PI));
+    SetSwayRow(device, 10, D3DXVECTOR4(1.07f, 0.0f, 0.0f, 0.0f));
+    SetSwayRow(device, 11, wave.distortX);
+    SetSwayRow(device, 12, wave.distortY);
+    SetSwayRow(device, 13, wave.distortZ);
+    SetSwayRow(device, 14, wave.dirX);
+    SetSwayRow(device, 15, wave.dirY);
+    SetSwayRow(device, 16, wave.speed);
+    SetSwayRow(device, 17, D3DXVECTOR4(4.0f, D3DX_PI / 2.0f, D3DX_PI, 2.0f * D3DX_PI));
     if (withLighting) {
-        SetRow(device, 18, wave.lightingWaveScale);
-        SetRow(device, 19, wave.lightingScaleBias);
+        SetSwayRow(device, 18, wave.lightingWaveScale);
+        SetSwayRow(device, 19, wave.lightingScaleBias);
     }
 }

@@ -20,7 +20,7 @@ namespace {
 
 using V = D3DXVECTOR3;
 
-void ExpectNear(const V& expected, const V& actual)
+void ExpectNearPoint(const V& expected, const V& actual)
 {
     EXPECT_NEAR(expected.x, actual.x, 1e-4f);
     EXPECT_NEAR(expected.y, actual.y, 1e-4f);
@@ -61,7 +61,7 @@ TEST(RayTriangleTest, HitsFromBothSidesBehindTheOriginAndNeverAlongThePlane)
         SCOPED_TRACE(c.name);
         V point(99, 99, 99);
         EXPECT_EQ(c.hit, IntersectRayTriangle(&point, p0, p1, p2, c.origin, c.direction));
-        if (c.hit) ExpectNear(c.point, point);
+        if (c.hit) ExpectNearPoint(c.point, point);
     }
 }
 
@@ -74,12 +74,12 @@ TEST(MeshRayTest, TheNearestOfEveryTriangleWinsWithItsTriangleNumber)
     V hit;
     uint32_t triangle = 99;
     ASSERT_TRUE(mesh->IntersectRay(&hit, &triangle, V(0.2f, 0.2f, 0), V(0, 0, 1), identity));
-    ExpectNear(V(0.2f, 0.2f, 2), hit);
+    ExpectNearPoint(V(0.2f, 0.2f, 2), hit);
     EXPECT_EQ(1u, triangle) << "the triangle at distance 2, not the first one at 5";
 
     D3DXMATRIX shifted = Translation(10, 0, 0);
     ASSERT_TRUE(mesh->IntersectRay(&hit, V(10.2f, 0.2f, 0), V(0, 0, 1), shifted)) << "rays are in world space";
-    ExpectNear(V(10.2f, 0.2f, 2), hit);
+    ExpectNearPoint(V(10.2f, 0.2f, 2), hit);
     EXPECT_FALSE(mesh->IntersectRay(&hit, V(0.2f, 0.2f, 0), V(0, 0, 1), shifted));
     mesh->Release();
 }
@@ -125,7 +125,7 @@ TEST(MeshRayTest, TheTriangleTreeFindsWhatTheFullSearchFinds)
             V hit;
             EXPECT_EQ(cases[i].hit, full[i]);
             EXPECT_EQ(cases[i].hit, mesh->IntersectRay(&hit, cases[i].origin, cases[i].direction, world.matrix));
-            if (cases[i].hit) ExpectNear(fullHits[i], hit);
+            if (cases[i].hit) ExpectNearPoint(fullHits[i], hit);
         }
         mesh->Release();
     }
@@ -206,8 +206,8 @@ TEST(MeshRayTest, AnObjectReportsTheNearestHitOfItsMeshes)
     object->UpdateWorldMatrix(identity);
     V nearest(99, 99, 99);
     ASSERT_TRUE(object->IntersectRay(&nearest, V(0.5f, 0.5f, 0), V(0, 0, 1)));
-    ExpectNear(V(0.5f, 0.5f, 2), nearest);
+    ExpectNearPoint(V(0.5f, 0.5f, 2), nearest);
     V untouched(7, 7, 7);
     EXPECT_FALSE(object->IntersectRay(&untouched, V(3, 3, 0), V(0, 0, 1)));
-    ExpectNear(V(7, 7, 7), untouched);
+    ExpectNearPoint(V(7, 7, 7), untouched);
 }
