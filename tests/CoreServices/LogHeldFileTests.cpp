@@ -78,8 +78,9 @@ private:
 };
 
 // Every message either reaches the file or is counted there: with the file held, far more than the queue holds is
-// logged; once the file takes writes again, what came through and the count of what did not add up, and the file's
-// lines end as before (a carriage return and a line feed).
+// logged; once the file takes writes again, what came through and the counts of what did not add up, and the file's
+// lines end as before (a carriage return and a line feed). A count stands where its messages went missing: a writer
+// that took its first batch late (a busy machine) counts a first loss before the messages queued after it.
 TEST(HeldLogFile, MessagesTheHeldFileCouldNotTakeAreCountedInIt)
 {
     CLogPipe Pipe("lost");
@@ -95,17 +96,28 @@ TEST(HeldLogFile, MessagesTheHeldFileCouldNotTakeAreCountedInIt)
 
     const std::string strFile = Pipe.ReadUntil("after\r\n");
     const std::string strLine = std::string(999, 'x') + "\r\n";
-    size_t nCame = 0, nAt = 0;
-    for (; strFile.compare(nAt, strLine.size(), strLine) == 0; nAt += strLine.size()) ++nCame;
-    std::smatch Match;
-    const std::string strRest = strFile.substr(nAt);
-    ASSERT_TRUE(std::regex_match(strRest, Match,
-            std::regex(std::string(HeldTimePrefix)
-                    + "WARNING: ([0-9]+) log messages were dropped: the log file did not take them in time\r\nafter\r\n")))
-            << strRest.substr(0, 300);
-    const size_t nCounted = std::stoul(Match[1]);
-    EXPECT_GT(nCounted, 0u);
-    EXPECT_EQ(nLogged, nCame + nCounted);
+    const std::regex CountLine(std::string(HeldTimePrefix)
+            + "WARNING: ([0-9]+) log messages were dropped: the log file did not take them in time\r\n");
+    size_t nCame = 0, nCounted = 0, nCounts = 0, nAt = 0;
+    for (;;) {
+        if (strFile.compare(nAt, strLine.size(), strLine) == 0) {
+            ++nCame;
+            nAt += strLine.size();
+            continue;
+        }
+        const size_t nEnd = strFile.find("\r\n", nAt);
+        std::smatch Match;
+        const std::string strNext = strFile.substr(nAt, nEnd == std::string::npos ? nEnd : nEnd + 2 - nAt);
+        if (!std::regex_match(strNext, Match, CountLine)) break;
+        nCounted += std::stoul(Match[1]);
+        ++nCounts;
+        nAt += strNext.size();
+    }
+    EXPECT_TRUE(strFile.compare(nAt, std::string::npos, "after\r\n") == 0)
+            << "after " << nCame << " messages and " << nCounts << " counts: " << strFile.substr(nAt, 300);
+    EXPECT_GT(nCounts, 0u) << "the held file lost messages and said so";
+    EXPECT_EQ(nLogged, nCame + nCounted) << nCame << " came through, " << nCounted << " counted in " << nCounts
+                                         << " lines";
     Log.Close();
 }
 
