@@ -53,6 +53,14 @@ size_t DataOffset(const std::string& file)
     }
     return 0;
 }
+
+// The format the head's "fmt " chunk gives (zeros before it is there).
+WAVEFORMATEX FormatIn(const std::string& head)
+{
+    WAVEFORMATEX format = {};
+    if (head.size() >= 36 && head.compare(12, 4, "fmt ") == 0) std::memcpy(&format, head.data() + 20, 16);
+    return format;
+}
 } // namespace
 
 bool Install()
@@ -96,17 +104,20 @@ bool IsReady()
 
 WAVEFORMATEX Format()
 {
-    WAVEFORMATEX format = {};
-    const std::string file = ReadHead();
-    if (file.size() >= 36 && file.compare(12, 4, "fmt ") == 0) std::memcpy(&format, file.data() + 20, 16);
-    return format;
+    return FormatIn(ReadHead());
 }
 
 size_t Size()
 {
-    const size_t offset = DataOffset(ReadHead());
+    const std::string head = ReadHead();
+    const size_t offset = DataOffset(head);
     const size_t size = FileSize();
-    return offset && size > offset ? size - offset : 0;
+    if (!offset || size <= offset) return 0;
+    // Linux grows a file page by page while a write is copied in: caught in the middle of one of the sound card's
+    // writes, the length ends on a page, inside a frame (the data starts 44 bytes in). A position taken from it
+    // would read every frame a sample late, each channel's sound in the other's place.
+    const size_t frame = std::max<size_t>(1, FormatIn(head).nBlockAlign);
+    return (size - offset) / frame * frame;
 }
 
 std::string Read(size_t from, size_t count)

@@ -23,7 +23,7 @@ bool IsReady();
 ::testing::AssertionResult WaitUntilReady(DWORD timeoutMs);
 // The format the sound card was opened with (zeros before).
 WAVEFORMATEX Format();
-// Bytes of sound written so far.
+// Bytes of sound written so far, in whole frames.
 size_t Size();
 // The sound bytes from a position on (up to what was written).
 std::string Read(size_t from, size_t count);
