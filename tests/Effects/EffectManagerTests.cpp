@@ -9,6 +9,7 @@
 
 #include <LogCapture.h>
 #include <ScratchFolder.h>
+#include <SourceFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -180,7 +181,7 @@ TEST_F(EffectManagerTest, TheShippedFilesCarryTheirNamesConditionsAndLuaBlocks)
 // The README's count of the effect files is the folder's.
 TEST(EffectFiles, TheReadmeCountsThoseOfTheFolder)
 {
-    std::ifstream readme(std::string(VELMORA_SOURCE_DIR) + "/README.md");
+    std::ifstream readme(std::string(TestSupport::SourceFolder()) + "/README.md");
     ASSERT_TRUE(readme.is_open());
     const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
     const std::string all = std::to_string(kEffectDescriptionCount);

@@ -3,6 +3,7 @@
 #include "FuzzTarget.h"
 
 #include "ScratchFolder.h"
+#include "SourceFolder.h"
 
 #include "Utils/EngineUtils.h"
 #include "Utils/Storage/DiskStorage.h"
@@ -42,7 +43,7 @@ const Target* FindTarget(const std::string& name)
 std::string SourcePath(const std::string& relative)
 {
     // A Unix path from the build reaches the program through Wine's Z: drive.
-    std::string path = std::string(VELMORA_SOURCE_DIR) + "/" + relative;
+    std::string path = std::string(TestSupport::SourceFolder()) + "/" + relative;
     if (!path.empty() && path[0] == '/') path = "Z:" + path;
     for (char& c : path) {
         if (c == '/') c = '\\';

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <RealDevice.h>
+#include <SourceFolder.h>
 
 #include <memory>
 #include <string>
@@ -21,7 +22,7 @@ protected:
     {
         RealDeviceTest::SetUp();
         if (IsSkipped()) return;
-        textures.SetRoot((std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources/Scene/Textures").c_str());
+        textures.SetRoot((std::string(TestSupport::SourceFolder()) + "/Velmora 3D/Resources/Scene/Textures").c_str());
         Storage::GetMainStorage()->AddStorage(&textures, false);
         GetGlobalTimer()->SetTime(0.0f);
         scene.reset(new Scene(nullptr));

@@ -1,6 +1,7 @@
 // What Setup made, by its record: the uninstaller removes that and nothing else, only as the registered install's own
 // uninstaller; Setup takes the uninstall entry's folder for an earlier install only when it still holds ours, never
 // writes through a link planted in the folder, and a restart's pending deletions spare the live install.
+#include "InstallerPaths.h"
 #include "SetupRuns.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +165,7 @@ TEST_F(Upgrade, AnUpgradeNeverWritesThroughALinkAndTheFoldersSetupMakesOutsidePr
     ASSERT_EQ(0, RunSetup(L""));
     EXPECT_EQ("mine", ReadFile(mine));
     EXPECT_EQ("mine too", ReadFile(mineToo));
-    EXPECT_EQ(ReadFile(BuildPath(VELMORA_PROGRAMS) + L"\\Leaves.txt"), ReadFile(folder + L"\\Leaves.txt"));
+    EXPECT_EQ(ReadFile(BuildPath(BuiltProgramsFolder()) + L"\\Leaves.txt"), ReadFile(folder + L"\\Leaves.txt"));
     RemoveTree(folder + L"\\~VelmoraSetup.tmp");
     ASSERT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE"));
 

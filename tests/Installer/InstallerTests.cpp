@@ -2,6 +2,7 @@
 // by the programs' own lookups, the installed programs run, and a refused install or a removal leaves what it must.
 // Each fixture runs in a Wine prefix of its own, its cases one after another, each putting Windows back.
 #include "InstallationFacts.h"
+#include "InstallerPaths.h"
 #include "ModuleNames.h"
 #include "RunAtStartup.h"
 #include "ScratchFolder.h"
@@ -156,7 +157,7 @@ TEST_F(Upgrade, ASecondInstallReplacesTheProgramsAndKeepsTheSettingsAndTheUsersF
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE", shortName));
 
     ASSERT_EQ(0, RunSetup(L""));
-    EXPECT_EQ(ReadFile(BuildPath(VELMORA_PROGRAMS) + L"\\Leaves.txt"), ReadFile(folder + L"\\Leaves.txt"));
+    EXPECT_EQ(ReadFile(BuildPath(BuiltProgramsFolder()) + L"\\Leaves.txt"), ReadFile(folder + L"\\Leaves.txt"));
     EXPECT_EQ(L"2: 3", Setting(L"GraphicsQuality"));
     EXPECT_EQ("de", GetLanguageCode(kProductSettingsKey)) << "the language chosen before stays";
     EXPECT_EQ("mine", ReadFile(folder + L"\\My notes.txt"));

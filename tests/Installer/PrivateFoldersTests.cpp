@@ -1,6 +1,7 @@
 // The folders Setup runs and loads programs from: the private folder of an earlier install's uninstaller (never a
 // program put in its place, nothing left by a Setup ended half-way, judged by what it is behind a linked temporary
 // folder) and NSIS's plug-in folder.
+#include "InstallerPaths.h"
 #include "SetupRuns.h"
 
 #include <shlobj.h>
@@ -80,7 +81,7 @@ TEST_F(PrivateFolders, AFolderPutInPlaceOfTheCopysIsNeverRunFrom)
         PlantMarker(planted);
         int code = -1;
         {
-            RacingHelper replace({"/usr/bin/python3", VELMORA_REPLACE_FOLDER_AT_OPEN, Narrow(kUninstaller),
+            RacingHelper replace({"/usr/bin/python3", ReplaceFolderAtOpenScript(), Narrow(kUninstaller),
                     std::to_string(nth), UnixPath(planted), UnixPath(TemporaryFolder()),
                     UnixPath(WindowsTemporaryFolder())});
             code = RunSetup(L"/D=" + later);

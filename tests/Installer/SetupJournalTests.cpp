@@ -1,6 +1,7 @@
 // Setup against what an earlier install left: its uninstaller and record trusted only as far as they prove
 // themselves, the real folder behind a link, a Setup killed half-way and run again, the log-on start of a gone
 // install, and the command line's whitespace and message boxes.
+#include "InstallerPaths.h"
 #include "SetupRuns.h"
 
 #include <aclapi.h>
@@ -77,7 +78,7 @@ public:
     {
         const size_t slash = path.rfind(L'\\');
         DeleteFileW(m_ready.c_str());
-        EXPECT_TRUE(StartUnix({"/usr/bin/python3", VELMORA_SWAP_AT_OPEN, UnixPath(path.substr(0, slash)),
+        EXPECT_TRUE(StartUnix({"/usr/bin/python3", SwapAtOpenScript(), UnixPath(path.substr(0, slash)),
                 Narrow(path.substr(slash + 1)), std::to_string(nth), UnixPath(replacement), UnixPath(m_ready)}));
         // The helper starts in a fraction of a second; it says so once it watches.
         for (int round = 0; round < 500 && !Exists(m_ready); ++round) Sleep(20);

@@ -2,6 +2,7 @@
 #include "SetupRuns.h"
 
 #include "InstallationFacts.h"
+#include "InstallerPaths.h"
 #include "ModuleNames.h"
 
 #include "Utils/InstallPathLookup.h"
@@ -188,7 +189,7 @@ FolderLink::~FolderLink()
 
 std::wstring PlantMarker(const std::wstring& path)
 {
-    const std::string program = ReadFile(BuildPath(VELMORA_MARKER_PROGRAM));
+    const std::string program = ReadFile(BuildPath(MarkerProgramFile()));
     EXPECT_FALSE(program.empty());
     DeleteFileW(path.c_str());
     EXPECT_TRUE(WriteFile(path, program));
@@ -333,12 +334,12 @@ std::string LanguageOfTheLocale()
 
 std::wstring SetupProgram()
 {
-    return L"\"" + BuildPath(VELMORA_TEST_SETUP) + L"\"";
+    return L"\"" + BuildPath(TestSetupFile()) + L"\"";
 }
 
 std::wstring ShippedSetupProgram()
 {
-    return L"\"" + BuildPath(VELMORA_SETUP) + L"\"";
+    return L"\"" + BuildPath(ShippedSetupFile()) + L"\"";
 }
 
 static int RunSilently(const std::wstring& setupProgram, const std::wstring& arguments)

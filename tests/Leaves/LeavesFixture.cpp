@@ -1,6 +1,8 @@
 // The leaves' test scene and its fixture.
 #include "LeavesFixture.h"
 
+#include "SourceFolder.h"
+
 #include "Leaves/LeafController.h"
 
 #include "Graphics/Effect/EffectManager.h"
@@ -37,7 +39,7 @@ void AddFrame(ScenePack::ObjectProperties* object, const D3DXMATRIX& world)
 
 std::string ShippedShaderFolder()
 {
-    return std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources/Shaders";
+    return std::string(TestSupport::SourceFolder()) + "/Velmora 3D/Resources/Shaders";
 }
 
 void AddMaterial(ScenePack::Scene* file, const std::string& name)

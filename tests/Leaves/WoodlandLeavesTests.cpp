@@ -17,6 +17,7 @@
 
 #include <LogCapture.h>
 #include <RealDevice.h>
+#include <SourceFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ protected:
 
     void BeforeTheApp() override
     {
-        const std::string resources = std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources";
+        const std::string resources = std::string(TestSupport::SourceFolder()) + "/Velmora 3D/Resources";
         groups.SetRoot(resources.c_str());
         shaders.SetRoot((resources + "/Shaders").c_str());
         Storage::GetMainStorage()->AddStorage(&groups, false);

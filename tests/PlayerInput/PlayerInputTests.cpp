@@ -9,6 +9,7 @@
 #include "SavedRegistryValue.h"
 #include "SceneRecords.h"
 #include "ScratchFolder.h"
+#include "SourceFolder.h"
 
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
@@ -39,7 +40,7 @@ const size_t kMostLogBytes = 2 << 20;
 
 std::string SourceFile(const std::string& relative)
 {
-    std::string path = std::string(VELMORA_SOURCE_DIR) + "/" + relative;
+    std::string path = std::string(TestSupport::SourceFolder()) + "/" + relative;
     if (!path.empty() && path[0] == '/') path = "Z:" + path;
     for (char& c : path)
         if (c == '/') c = '\\';

@@ -1,5 +1,7 @@
 // Our generated woodland textures as the loader will see them: each file opens through D3DX with the format, size and
 // full mip chain the scene expects, and the whole set stays within its size budget.
+#include "SourceFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <d3dx9tex.h>
@@ -11,7 +13,7 @@ namespace {
 
 std::string TexturePath(const char* name)
 {
-    return std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources/Scene/Textures/" + name;
+    return std::string(TestSupport::SourceFolder()) + "/Velmora 3D/Resources/Scene/Textures/" + name;
 }
 
 UINT FullChain(UINT w, UINT h)

@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "RealDevice.h"
 #include "RequiredDevices.h"
+#include "SourceFolder.h"
 #include "WoodlandAppOnDevice.h"
 
 #include "Graphics/RenderToTexture/RenderToTexture.h"
@@ -70,7 +71,7 @@ protected:
         const ::testing::AssertionResult made = device.Create(kWidth, kHeight);
         if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
         // The units scene with the bat the flock clones, as the installation ships it beside the player.
-        units.SetRoot((std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources/Scene").c_str());
+        units.SetRoot((std::string(TestSupport::SourceFolder()) + "/Velmora 3D/Resources/Scene").c_str());
         Storage::GetMainStorage()->AddStorage(&units, false);
     }
 

@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "RealDevice.h"
 #include "RequiredDevices.h"
+#include "SourceFolder.h"
 #include "WoodlandAppOnDevice.h"
 
 #include "Graphics/ResourceManager.h"
@@ -324,7 +325,7 @@ protected:
         WoodlandScene::SetUp();
         // Console edits reach the application as the shell's creation would wire them.
         if (app) CScreensaverAppTestAccess::TuningControl(*app).SetChangeHandler(app.get());
-        units.SetRoot((std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources/Scene").c_str());
+        units.SetRoot((std::string(TestSupport::SourceFolder()) + "/Velmora 3D/Resources/Scene").c_str());
         Storage::GetMainStorage()->AddStorage(&units, false);
     }
 

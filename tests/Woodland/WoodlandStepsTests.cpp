@@ -3,6 +3,7 @@
 // feature step no row runs would be dead, a drawing or updating step without a frame row would be set up and never
 // drawn, and a tuning value no apply row covers would take console edits without effect.
 #include "App/VelmoraApp.h"
+#include "SourceFolder.h"
 #include "VelmoraAppTestAccess.h"
 #include "WoodlandAppOnDevice.h"
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-const std::string kPlayerFolder = std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D";
+const std::string kPlayerFolder = std::string(TestSupport::SourceFolder()) + "/Velmora 3D";
 
 std::vector<std::string> FindNames(const std::string& pattern, bool folders)
 {

@@ -8,6 +8,7 @@
 
 #include "RealDevice.h"
 #include "RequiredDevices.h"
+#include "SourceFolder.h"
 #include "WoodlandAppOnDevice.h"
 
 #include "Utils/Storage/DiskStorage.h"
@@ -33,7 +34,7 @@ TEST(WoodlandViewpointShots, DISABLED_TheEightViewpointsAt1280x720)
     if (!made) SKIP_OR_FAIL_WITHOUT_DEVICE() << made.message();
     // The units scene with the bats, as the installation ships it beside the player.
     Storage::CDiskStorage units;
-    units.SetRoot((std::string(VELMORA_SOURCE_DIR) + "/Velmora 3D/Resources/Scene").c_str());
+    units.SetRoot((std::string(TestSupport::SourceFolder()) + "/Velmora 3D/Resources/Scene").c_str());
     Storage::GetMainStorage()->AddStorage(&units, false);
     std::srand(31);
     auto app = TestSupport::MakeWoodlandApp(device, kWidth, kHeight);
