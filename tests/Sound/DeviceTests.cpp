@@ -10,8 +10,10 @@
 #include "Scene/Object.h"
 #include "Sound/SoundDeviceRest.h"
 #include "Sound/SoundObject.h"
+#include "Sound/SoundVolume.h"
 
 #include <cfloat>
+#include <cmath>
 #include <memory>
 
 using namespace SoundTestData;
@@ -28,6 +30,13 @@ std::string ListenFor(double seconds)
     const size_t skip = static_cast<size_t>(0.1 * format.nAvgBytesPerSec) / format.nBlockAlign * format.nBlockAlign;
     if (!TestSupport::AudioSink::WaitForSize(start + bytes, 10000)) return std::string();
     return TestSupport::AudioSink::ToStereo16(TestSupport::AudioSink::Read(start + skip, bytes - skip));
+}
+
+// The RMS at the listener of the half-scale test tone placed four times its minimum distance away, all on one side:
+// a quarter of its 11,585, times the volume's attenuation.
+double PlacedToneRms(unsigned volume)
+{
+    return 11585.0 / 4.0 * std::pow(10.0, PercentToAttenuation(volume) / 2000.0);
 }
 
 class MovingObject : public Object {
@@ -88,12 +97,13 @@ TEST_F(SoundDeviceTest, APlacedSoundIsHeardOnItsSide)
     ASSERT_TRUE(TestSupport::AudioSink::WaitUntilReady(3000)) << "the sound card was not redirected to the file sink";
     double left = 0.0, right = 0.0;
     StereoRms(ListenFor(0.4), &left, &right);
-    EXPECT_GT(right, 300.0);
+    // Within a fifth of the level the distance gives (2 dB; the volume's steps from 80 to 100 are 5 dB).
+    EXPECT_NEAR(PlacedToneRms(100), right, 0.2 * PlacedToneRms(100));
     EXPECT_GT(right, 1.5 * left) << "left " << left << ", right " << right;
 
     sound.SetPosition(D3DXVECTOR3(-4.0f, 0.0f, 0.0f));
     StereoRms(ListenFor(0.4), &left, &right);
-    EXPECT_GT(left, 300.0);
+    EXPECT_NEAR(PlacedToneRms(100), left, 0.2 * PlacedToneRms(100));
     EXPECT_GT(left, 1.5 * right) << "left " << left << ", right " << right;
 
     EXPECT_EQ(S_OK, sound.Stop());
@@ -136,7 +146,9 @@ TEST_F(SoundDeviceTest, APausedSoundComesBackAsItWasAfterTheDeviceRested)
     EXPECT_NEAR(4.0f, position.x, 1e-5f);
     double left = 0.0, right = 0.0;
     StereoRms(ListenFor(0.4), &left, &right);
-    EXPECT_GT(right, 300.0) << "heard again, from its bytes kept through the rest";
+    EXPECT_NEAR(PlacedToneRms(80), right, 0.2 * PlacedToneRms(80))
+            << "heard again at its volume of 80 (full loudness gives " << PlacedToneRms(100)
+            << "), from its bytes kept through the rest";
     EXPECT_GT(right, 1.5 * left) << "on its side: left " << left << ", right " << right;
 }
 

@@ -103,8 +103,8 @@ private:
     HANDLE m_hThread = nullptr;
 };
 
-// Whether the sound card's latest fifth of a second carries the tone (or, for false, carries none), within 20 s: the
-// sink is fed in real time, which a loaded machine stretches.
+// Whether the sound card's latest fifth of a second carries the half-scale tone (its peak over 8,000) or, for false, is
+// silent (no sample over 100, -50 dBFS), within 20 s: the sink is fed in real time, which a loaded machine stretches.
 bool SinkEndsWithTone(bool tone)
 {
     using namespace TestSupport;
@@ -113,7 +113,8 @@ bool SinkEndsWithTone(bool tone)
                 const size_t window = AudioSink::Format().nAvgBytesPerSec / 5;
                 const size_t size = AudioSink::Size();
                 if (window == 0 || size < window) return false;
-                return (AudioSink::LoudestSample(AudioSink::Read(size - window, window)) > 8000) == tone;
+                const int loudest = AudioSink::LoudestSample(AudioSink::Read(size - window, window));
+                return tone ? loudest > 8000 : loudest < 100;
             },
             20000);
 }

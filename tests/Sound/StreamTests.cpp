@@ -92,6 +92,8 @@ TEST_F(SoundDeviceTest, ALoopingOggTrackRunsOnWithoutAGap)
     ASSERT_TRUE(stream.Init());
     ASSERT_TRUE(stream.Open(7, nullptr));
     ASSERT_TRUE(stream.Play(true));
+    // The sink opens with the device: before, its format is zeros and the stretch below would hold nothing.
+    ASSERT_TRUE(TestSupport::AudioSink::WaitUntilReady(10000)) << "waited for the sound card's file sink";
     const size_t start = TestSupport::AudioSink::Size();
     const WAVEFORMATEX format = TestSupport::AudioSink::Format();
     ASSERT_TRUE(TestSupport::AudioSink::WaitForSize(start + format.nAvgBytesPerSec * 5 / 2, 10000));

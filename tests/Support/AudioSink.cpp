@@ -80,7 +80,10 @@ bool Install()
         RegCloseKey(key);
     }
     std::ofstream rc(ToWindowsPath(std::string(home) + "/.asoundrc"), std::ios::binary | std::ios::trunc);
-    rc << "pcm.!default { type file; slave.pcm \"null\"; file \"" << sink << "\"; format \"wav\" }\n";
+    // Wine hands ALSA float samples, and the file plugin's header calls those 32-bit integers: a plug converting to
+    // 16-bit in front of it makes the file hold what its header says.
+    rc << "pcm.!default { type plug; slave { pcm { type file; slave.pcm \"null\"; file \"" << sink
+       << "\"; format \"wav\" } format S16_LE } }\n";
     return rc.good();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The sound card's output as a file: ALSA's default device becomes a file
-// plugin writing a WAV into the test's HOME, so a test can read what would
-// have been heard. Install runs before anything opens the sound card.
+// plugin writing a 16-bit WAV into the test's HOME, so a test can read what
+// would have been heard, at its level. Install runs before anything opens the
+// sound card.
 
 #include <gtest/gtest.h>
 

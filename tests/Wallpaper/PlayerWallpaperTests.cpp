@@ -261,8 +261,10 @@ TEST_F(PlayerWallpaper, PausesForWhatAUserSeesResumesWhereItWasAndSaysWhyInTheir
             const size_t size = AudioSink::Size();
             return size < second / 2 ? 0 : AudioSink::LoudestSample(AudioSink::Read(size - second / 2, second / 2));
         };
+        // Of 32,767, the loudest sample of a half second: the woodland's bed measured 800 to 2,400, the built-in music
+        // alone 50 to 110 (a fifth of the music volume of 50, -50 dB), a paused run 0.
         constexpr int kAudible = 300;
-        constexpr int kSilent = 30; // of 32,767: below -60 dBFS
+        constexpr int kSilent = 30; // below -60 dBFS, under the music alone
         ASSERT_TRUE(WaitUntil([&] { return recentPeak() > kAudible; })) << "the woodland is heard\n" << Log();
         ASSERT_EQ(std::string::npos, Log().find("Wallpaper paused")) << "the shell's own windows never cover it";
 

@@ -185,12 +185,16 @@ TEST_F(WallpaperStartUnderPause, OnBatteryTheFrameThatStandsIsTheSceneWithNoLoad
 // they used to fail to start and stay silent for the whole run.
 TEST_F(WallpaperStartUnderPause, AfterBatteryThenMainsTheSoundCardHearsTheWoodland)
 {
+    // The loudest sample of the second after mains came, at least: about half of what it is, so that a sound at a
+    // quarter of its level fails. Measured 4,393 of 32,767 for the bed at the wallpaper's sound volume, and 47 for
+    // the built-in track at a fifth of the wallpaper's music volume of 50 (-50 dB).
     const struct {
         const char* heard;
         bool sounds, music;
+        int loudest;
     } cases[] = {
-            {"the forest", true, false},
-            {"the music", false, true},
+            {"the forest", true, false, 2000},
+            {"the music", false, true, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.heard);
@@ -222,7 +226,7 @@ TEST_F(WallpaperStartUnderPause, AfterBatteryThenMainsTheSoundCardHearsTheWoodla
             return size >= from + second;
         });
         const std::string heard = TestSupport::AudioSink::Read(from, second);
-        EXPECT_GT(TestSupport::AudioSink::LoudestSample(heard), 300) << "heard after mains came";
+        EXPECT_GT(TestSupport::AudioSink::LoudestSample(heard), c.loudest) << "heard after mains came";
         if (c.sounds) {
             EXPECT_TRUE(CVelmoraAppTestAccess::AmbientSound(*app)->IsPlaying());
         }

@@ -22,9 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,11 +127,10 @@ TEST_F(WoodlandSounds, BirdsAtTheMarkersTheAmbientLoopAndTheEmbeddedMusic)
     EXPECT_TRUE(CVelmoraAppTestAccess::AmbientSound(*app)->IsPlaying());
     const WAVEFORMATEX format = TestSupport::AudioSink::Format();
     ASSERT_TRUE(TestSupport::AudioSink::WaitForSize(start + format.nAvgBytesPerSec, 5000));
-    const std::string heard = TestSupport::AudioSink::ToStereo16(TestSupport::AudioSink::Read(start, format.nAvgBytesPerSec));
-    double loudest = 0.0;
-    for (size_t i = 0; i + 1 < heard.size(); i += 2)
-        loudest = std::max(loudest, std::abs(double(*reinterpret_cast<const int16_t*>(&heard[i]))));
-    EXPECT_GT(loudest, 300.0) << "the forest is heard";
+    const int loudest
+            = TestSupport::AudioSink::LoudestSample(TestSupport::AudioSink::Read(start, format.nAvgBytesPerSec));
+    // The bed at full volume peaks at 29,207 of 32,767 in its first second: heard at its level, not just heard.
+    EXPECT_GT(loudest, 16000) << "the forest is heard at full volume";
     CVelmoraAppTestAccess::AmbientSound(*app)->Stop();
     app->UpdateSounds();
     EXPECT_FALSE(CVelmoraAppTestAccess::AmbientSound(*app)->IsPlaying())
