@@ -119,7 +119,7 @@ TEST_F(InstalledPrograms, TheScreensaverRunFindsTheInstalledPlayerThroughAppPath
         EXPECT_EQ(std::wstring(kOwnFolder) + L"\\" + kPlayer, image);
         // Under Wine the module's CreateProcess returns only once the player has started: killed before that, the
         // start fails (error 1359) and the module waits on its error box. A player taking input has started.
-        ASSERT_EQ(0u, WaitForInputIdle(player, kPlayerBound)) << "the player never took input";
+        ASSERT_TRUE(WaitUntilTakingInput(player, kPlayerBound)) << "the player ended or never took input";
         TerminateProcess(player, 0);
         CloseHandle(player);
         EXPECT_EQ(0, Finish(module.process, 30000)) << "the module ends with its player";

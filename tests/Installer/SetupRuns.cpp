@@ -474,6 +474,19 @@ HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path)
     return nullptr;
 }
 
+bool WaitUntilTakingInput(HANDLE process, DWORD boundMs)
+{
+    const ULONGLONG end = GetTickCount64() + boundMs;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) return false;
+        const DWORD left = static_cast<DWORD>(end - now);
+        if (WaitForInputIdle(process, left) == 0) return true;
+        // Not started yet, or ended: the wait on the process paces the next ask.
+        if (WaitForSingleObject(process, std::min<DWORD>(left, 50)) == WAIT_OBJECT_0) return false;
+    }
+}
+
 // A visible dialog of the process besides `except` (a message box, a folder chooser).
 // Waits, paced by the wait on Setup's process, until `ready` holds; false when Setup ended or the bound passed.
 bool WaitUntil(HANDLE setup, const std::function<bool()>& ready)

@@ -152,6 +152,11 @@ std::vector<std::wstring> RemovedAtRestart();
 // bound has passed. `path` receives its full image path. The wait on the starter paces the search.
 HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path);
 
+// Waits until `process`, found by WaitForProcess, takes input; false once it ended or the bound passed. Under Wine a
+// process another program started has no input-idle state until it finished starting, and WaitForInputIdle fails
+// at once before that: the wait asks again while the process runs.
+bool WaitUntilTakingInput(HANDLE process, DWORD boundMs);
+
 // Waits, paced by the wait on Setup's process, until `ready` holds; false when Setup ended or the bound passed.
 bool WaitUntil(HANDLE setup, const std::function<bool()>& ready);
 // What a search for a step of a run looks at again when it changes: the entries of folders (with `subtree`, of the
