@@ -189,7 +189,9 @@ TEST_F(PlayerWallpaper, SettlesBehindTheIconsObeysTheMenuAndGivesWayToANewerOne)
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); })) << Log();
     PostMessageA(window, WM_COMMAND, 1002, 0);
     EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; })) << Log();
-    EXPECT_NE(std::string::npos, Log().find("Start wallpaper: composition Enabled"));
+    // The log's own thread writes the line: it may reach the file after the window shows.
+    EXPECT_TRUE(WaitUntil([&] { return Log().find("Start wallpaper: composition Enabled") != std::string::npos; }))
+            << Log();
 
     // A newer wallpaper takes over: the first one ends by itself.
     HANDLE second = Start("/w");
