@@ -37,7 +37,8 @@ public:
     static void DrawRect(
             IDirect3DDevice9* device, int left, int top, int right, int bottom, float r, float g, float b, float a);
 
-    // name + ".tga" is the page and name + ".fnt" the descriptor.
+    // The font's four loads are its interface, though the player calls none of them today (its texts go through
+    // PackedFont): name + ".tga" is the page and name + ".fnt" the descriptor.
     HRESULT CreateFromFile(IDirect3DDevice9* device, const char* name);
     // The page from the resource textureId, the descriptor from the RT_RCDATA
     // resource descriptorId.

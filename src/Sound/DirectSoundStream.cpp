@@ -104,6 +104,7 @@ bool DirectSoundStream::MakeBufferLocked()
 {
     HRESULT hr = CreateSoundDeviceBuffer(m_Desc, &m_pSoundBuffer, &m_pDevice);
     if (FAILED(hr)) {
+        // The line keeps the wording log readers search for, although the buffer now comes through the device lock.
         LogFailure("pDirectSound->CreateSoundBuffer", hr);
         return false;
     }

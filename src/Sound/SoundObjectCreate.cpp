@@ -98,6 +98,7 @@ HRESULT SoundObject::CreateStaticBuffer(
     desc.guid3DAlgorithm = GUID_NULL;
     hr = CreateSoundDeviceBuffer(desc, &m_pDSBuffer);
     if (FAILED(hr)) {
+        // The line keeps the wording log readers search for, although the buffer now comes through the device lock.
         LogPrintf(&MainLog, "  SoundObject::CreateStaticBuffer error: g_pDS->CreateSoundBuffer for %s returned %s\n",
                 m_strName.c_str(), GetDXErrorName(hr));
         return hr;

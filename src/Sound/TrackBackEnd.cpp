@@ -23,6 +23,7 @@ bool AttachBassStream(CMusicTrack& track, const BassLibrary& bass, bool* pFailed
     if (FindSoundResource(track.GetResourceId(), name, &hResource)) {
         SoundResourceBytes bytes;
         if (!LockSoundResource(hResource, &bytes)) {
+            // The line keeps the wording log readers search for, from when the player's AddTrack locked it.
             LogPrintf(&MainLog, "  CMusicPlayer::AddTrack::LockResource error: returned NULL\n");
             *pFailed = true;
             return false;

@@ -1,3 +1,4 @@
+// The log's sinks, LogPrintf and the crash thread's bounded LogPrintfWithin; see Log.h.
 #include "Utils/Log.h"
 
 #include "Utils/AnsiText.h"
@@ -178,7 +179,7 @@ bool CLogFile::Write(const char* szText)
         AppendTextLocked(szText);
         if (m_nMaxLines > 0 && --m_nMaxLines == 0) AppendTextLocked(MaxLinesWarning);
     } else {
-        if (m_HeldBack.size() >= m_nQueueLimit) m_HeldBack.pop_front();
+        if (m_HeldBack.size() >= m_nHeldBackLimit) m_HeldBack.pop_front();
         m_HeldBack.emplace_back(szText);
     }
     return true;

@@ -1,3 +1,5 @@
+// The process log: the sink interface CLog, the file log CLogFile (the whole text in memory, the file written by its
+// writer thread), MainLog, the log every part of the program writes to, and LogPrintf, which formats and time-stamps.
 #pragma once
 
 #include "Utils/LogWriter.h"
@@ -87,7 +89,8 @@ private:
     std::atomic<CLogWriter*> m_pWriterSeen {nullptr};
     std::string m_strText;
     int m_nMaxLines = -1;
-    unsigned m_nQueueLimit = 10;
+    // While logging is suspended (SetMaxLines) the last messages are held back, at most this many: the oldest goes.
+    unsigned m_nHeldBackLimit = 10;
     std::deque<std::string> m_HeldBack;
     // Worker threads log too; every access to the text, file and queue holds it.
     std::recursive_mutex m_Lock;

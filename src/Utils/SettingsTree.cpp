@@ -7,6 +7,7 @@
 #include "Utils/SystemUtils.h"
 #include "Utils/WideText.h"
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -31,19 +32,21 @@ bool HasKnownPrefix(const char* szData)
     return (szData[0] == '1' || szData[0] == '2' || szData[0] == '3') && szData[1] == ':' && szData[2] == ' ';
 }
 
-// The stored text after "N: " and the blanks that follow it, whole: a tab or anything else inside is the value's own.
-const char* StoredText(const char* szData)
+// The value's text as "%u: %[^\t]" scans it: past "N:" and the blanks after it (tabs among them), up to the next tab
+// or the end. What follows a tab is a comment of whoever wrote the value, never part of it.
+std::string StoredText(const std::string& strData)
 {
-    const char* pText = szData + 3;
-    while (*pText == ' ' || *pText == '\t' || *pText == '\r' || *pText == '\n') ++pText;
-    return pText;
+    size_t nFirst = 2;
+    while (nFirst < strData.size() && std::isspace(static_cast<unsigned char>(strData[nFirst]))) ++nFirst;
+    const size_t nTab = strData.find('\t', nFirst);
+    return strData.substr(nFirst, nTab == std::string::npos ? std::string::npos : nTab - nFirst);
 }
 
 // Logs a stored number the tree does not take; at most this much of its text is quoted.
-void LogNumberNotTaken(const char* szName, SettingNumber Read, const char* szText)
+void LogNumberNotTaken(const char* szName, SettingNumber Read, const std::string& strText)
 {
-    LogPrintf(&MainLog, "Warning: settings value \"%s\" not taken: \"%.40s\" is %s\n", szName, szText,
-            Read == SettingNumber::OutOfRange ? "out of its type's range" : "no base-10 number");
+    LogPrintf(&MainLog, "Warning: settings value \"%s\" not taken: \"%.40s\" is %s\n", szName, strText.c_str(),
+            Read == SettingNumber::OutOfRange ? "out of its type's range" : "no number");
 }
 
 } // namespace
@@ -52,10 +55,10 @@ std::string SettingValueText(const CSettingsValue& Value)
 {
     switch (Value.GetType()) {
     case CSettingsValue::TYPE_FLOAT:
-        return FormatString("%u: %.9g", Value.GetType(), static_cast<double>(Value.GetFloat()));
+        return FormatString("%u: %f", Value.GetType(), static_cast<double>(Value.GetFloat()));
     case CSettingsValue::TYPE_INT: return FormatString("%u: %i", Value.GetType(), Value.GetInt());
     case CSettingsValue::TYPE_STRING:
-        // Built by hand: a string is stored whole, however long.
+        // "%u: %s" built by hand: FormatString would give nothing for a string past its limit.
         return Value.GetString().empty() ? std::string() : "3: " + Value.GetString();
     default: return std::string();
     }
@@ -246,22 +249,22 @@ void CSettingsTree::LoadValues(HKEY hKey, DWORD nValueCount, LoadPass& Pass)
         if (!HasKnownPrefix(strData.c_str())) continue;
 
         const unsigned nType = unsigned(strData[0] - '0');
-        const char* szText = StoredText(strData.c_str());
+        const std::string strText = StoredText(strData);
         CSettingsValue Value;
         if (nType == CSettingsValue::TYPE_FLOAT || nType == CSettingsValue::TYPE_INT) {
             // A number that is none, or too large for its type, is not taken as some other value: the entry keeps
             // what it held (its default), and the stored text stays as written unless that value is saved.
             float fValue = 0.0f;
             int nValue = 0;
-            const SettingNumber Read = nType == CSettingsValue::TYPE_FLOAT ? ReadSettingFloat(szText, fValue)
-                                                                            : ReadSettingInt(szText, nValue);
+            const SettingNumber Read = nType == CSettingsValue::TYPE_FLOAT ? ReadSettingFloat(strText, fValue)
+                                                                           : ReadSettingInt(strText, nValue);
             if (Read != SettingNumber::Taken) {
-                LogNumberNotTaken(szName, Read, szText);
+                LogNumberNotTaken(szName, Read, strText);
                 continue;
             }
             Value = nType == CSettingsValue::TYPE_FLOAT ? CSettingsValue(fValue) : CSettingsValue(nValue);
         } else {
-            Value = CSettingsValue(std::string(szText));
+            Value = CSettingsValue(strText);
         }
 
         try {

@@ -60,9 +60,9 @@ private:
     unsigned m_nType;
 };
 
-// The registry text of a value ("1: 0.5", "2: -3", "3: de"); empty for a value
-// that is not stored as a text (subtree, nothing, empty string). A float is
-// written with the digits that read back to the same float ("%.9g").
+// The registry text of a value ("1: 0.500000", "2: -3", "3: de"): "%u: %f", "%u: %i" or "%u: %s" with the type code,
+// the form the module, the player, Setup and earlier versions share. Empty for a value that is not stored as a text
+// (subtree, nothing, empty string). A float keeps six digits after the point, so 1e-07 is stored as 0.
 std::string SettingValueText(const CSettingsValue& Value);
 
 // Named typed values addressed by paths like "Sub/Name", kept in memory and
@@ -88,12 +88,13 @@ public:
     // Deletes every entry and, recursively, every subtree.
     void DeleteAll();
 
-    // Merges the key's values over the tree: entries the key lacks keep
-    // their values, and so do those whose stored number is no base-10
-    // number or out of its type's range (logged). A string is its whole
-    // text. The load stops, with one log line, past the limits or the
-    // start's deadline (CStartDeadline), keeping what it read. False when
-    // the key or a subkey can't be read.
+    // Merges the key's values over the tree, each text read as "%u: %[^\t]"
+    // then "%f" or "%i" (SettingsText.h): a string is its text up to the
+    // first tab. Entries the key lacks keep their values, and so do those
+    // whose stored text starts with no number or one out of its type's
+    // range (logged). The load stops, with one log line, past the limits or
+    // the start's deadline (CStartDeadline), keeping what it read. False
+    // when the key or a subkey can't be read.
     bool LoadFromRegistry(HKEY hRoot, const char* szSubkey, const SettingsLoadLimits& Limits = SettingsLoadLimits());
     // Writes every typed entry; false at the first key or value that can't
     // be written.

@@ -5,6 +5,9 @@
 CStartupGlobals g_StartupGlobals __attribute__((init_priority(kStartupOrderCore)));
 
 CLogFile& MainLog = g_StartupGlobals.MainLogObject;
+CExternLog& ExternLog = g_StartupGlobals.ExternLogObject;
+
+static_assert(alignof(CLogFile) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the main log's place is aligned for it");
 
 CStartupGlobals::~CStartupGlobals()
 {

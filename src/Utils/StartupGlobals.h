@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Utils/ExternLog.h"
 #include "Utils/FastSqrt.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/Log.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/StartupSingleton.h"
 
+#include <new>
 #include <string>
 
 namespace Storage {
@@ -48,10 +50,14 @@ struct CStartupGlobals {
     // What the tuning values reader reports for text after a parameter line.
     std::string TuningGrammarErrorText = "Error: Expected command or object tag";
 
+    // The main log's place, taken before ExternLog so that ExternLog, built first, can hold the main log's address.
+    CLogFile* const MainLogPlace = static_cast<CLogFile*>(::operator new(sizeof(CLogFile)));
+    // The second file log (ExternLog.h); nothing writes to it. Destroyed after the main log's close.
+    CExternLog ExternLogObject {MainLogPlace};
     // Never destroyed: a thread nobody joins (a song's opening or a start job given up, still inside a read) may
     // log until the process ends, after main returned and this object was destroyed. After the exit's close the
     // log goes on in memory alone.
-    CLogFile& MainLogObject = *new CLogFile;
+    CLogFile& MainLogObject = *new (MainLogPlace) CLogFile;
 
     CFastSqrtTable FastSqrtTable;
 

@@ -1,6 +1,7 @@
 // The module tests' entry. Started with VELMORA_STANDIN_PLAYER set, the
 // program plays the player instead: it is copied beside the module as
 // "Velmora 3D Screensaver.exe" so that a screensaver run starts it.
+#include "ExternLogUntouched.h"
 #include "StandInPlayer.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     InitCommonControlsEx(&Controls);
 
     testing::InitGoogleTest(&argc, argv);
+    // The module's dialogs, playlist and starts write nothing to ExternLog.
+    TestSupport::CheckExternLogUntouchedAtTheEnd();
     const int nResult = RUN_ALL_TESTS();
     CoUninitialize();
     return nResult;

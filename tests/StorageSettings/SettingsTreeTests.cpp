@@ -103,13 +103,13 @@ TEST(SettingsTree, RegistryTextOfEachType)
         CSettingsValue Value;
         const char* szText;
     } Cases[] = {
-            {CSettingsValue(0.5f), "1: 0.5"},
-            {CSettingsValue(30.0f), "1: 30"},
-            {CSettingsValue(-1.25f), "1: -1.25"},
-            // Written with the digits that give the same float back, however small, large or long.
-            {CSettingsValue(1e-07f), "1: 1.00000001e-07"},
-            {CSettingsValue(123456789.5f), "1: 123456792"},
-            {CSettingsValue(1.0f / 3.0f), "1: 0.333333343"},
+            // C's "%f": six digits after the point, however small or large the float.
+            {CSettingsValue(0.5f), "1: 0.500000"},
+            {CSettingsValue(30.0f), "1: 30.000000"},
+            {CSettingsValue(-1.25f), "1: -1.250000"},
+            {CSettingsValue(1.0f / 3.0f), "1: 0.333333"},
+            {CSettingsValue(1e-07f), "1: 0.000000"},
+            {CSettingsValue(123456789.5f), "1: 123456792.000000"},
             {CSettingsValue(-3), "2: -3"},
             {CSettingsValue(2), "2: 2"},
             {CSettingsValue("de"), "3: de"},
@@ -118,15 +118,8 @@ TEST(SettingsTree, RegistryTextOfEachType)
             {CSettingsValue(), ""},
             {CSettingsValue(&Sub), ""},
     };
-    for (const auto& C : Cases) {
-        EXPECT_EQ(SettingValueText(C.Value), C.szText);
-        float fBack = 0.0f;
-        if (C.Value.GetType() == CSettingsValue::TYPE_FLOAT) {
-            ASSERT_EQ(ReadSettingFloat(C.szText + 3, fBack), SettingNumber::Taken) << C.szText;
-            EXPECT_EQ(fBack, C.Value.GetFloat()) << C.szText << " reads back the same float";
-        }
-    }
-    // Strings are stored whole, however long.
+    for (const auto& C : Cases) EXPECT_EQ(SettingValueText(C.Value), C.szText);
+    // Strings are written whole, however long.
     const std::string strLong(5000, 'x');
     EXPECT_EQ(SettingValueText(CSettingsValue(strLong)), "3: " + strLong);
 }
@@ -153,7 +146,7 @@ TEST(SettingsRegistry, SaveThenLoadGivesTheValuesBackOverDefaults)
     // The stored texts are the contract with the settings module and older installs.
     EXPECT_EQ(Key.Text("GraphicsQuality"), "2: 1");
     EXPECT_EQ(Key.Text("GammaControl"), "2: -7");
-    EXPECT_EQ(Key.Text("Speed"), "1: 0.5");
+    EXPECT_EQ(Key.Text("Speed"), "1: 0.500000");
     EXPECT_EQ(Key.Text("Language"), "3: de");
     EXPECT_EQ(Key.Text("EmptyText"), "<missing>");
     EXPECT_EQ(Key.Text("LookedUpOnly"), "<missing>");
@@ -235,9 +228,11 @@ TEST(SettingsRegistry, ReadsStoredTextsByTheirPrefix)
             {"Hex", REG_SZ, std::string("2: 0x10", 8)},
             {"Octal", REG_SZ, std::string("2: 010", 7)},
             {"Tabbed", REG_SZ, std::string("3: a\tb", 7)},
-            {"Float", REG_SZ, std::string("1: 2.25", 8)},
+            {"TabbedNumber", REG_SZ, std::string("2: 7\t9", 7)},
+            {"Blanks", REG_SZ, std::string("3:  \t x y\tz", 13)},
+            {"Float", REG_SZ, std::string("1: 2.250000", 12)},
             {"NotANumber", REG_SZ, std::string("2: abc", 7)},
-            {"OverDefault", REG_SZ, std::string("2: 0x20", 8)},
+            {"OverDefault", REG_SZ, std::string("2: abc", 7)},
             {"NoText", REG_SZ, std::string("3: ", 4)},
             {"Expandable", REG_EXPAND_SZ, std::string("2: 9", 5)}, // the data type does not matter
             {"Unterminated", REG_BINARY, "3: " + strFull},         // no NUL after the data
@@ -255,8 +250,11 @@ TEST(SettingsRegistry, ReadsStoredTextsByTheirPrefix)
     Tree.Get("OverDefault") = CSettingsValue(5);
     ASSERT_TRUE(Tree.LoadFromRegistry(Key.Root(), Key.Path()));
 
-    EXPECT_EQ(Tree.Get("Octal").GetInt(), 10) << "base 10 whatever the leading zero";
-    EXPECT_EQ(Tree.Get("Tabbed").GetString(), "a\tb") << "a string is its whole text";
+    EXPECT_EQ(Tree.Get("Hex").GetInt(), 16) << "hexadecimal after 0x";
+    EXPECT_EQ(Tree.Get("Octal").GetInt(), 8) << "octal after a leading 0";
+    EXPECT_EQ(Tree.Get("Tabbed").GetString(), "a") << "a string ends at its first tab";
+    EXPECT_EQ(Tree.Get("TabbedNumber").GetInt(), 7);
+    EXPECT_EQ(Tree.Get("Blanks").GetString(), "x y") << "the blanks after the prefix are skipped, tabs among them";
     EXPECT_EQ(Tree.Get("Float").GetFloat(), 2.25f);
     EXPECT_EQ(Tree.Get("OverDefault").GetInt(), 5) << "no number: the default stays";
     EXPECT_TRUE(Tree.HasValue("NoText", CSettingsValue::TYPE_STRING));
@@ -264,7 +262,7 @@ TEST(SettingsRegistry, ReadsStoredTextsByTheirPrefix)
     EXPECT_EQ(Tree.Get("Expandable").GetInt(), 9);
     EXPECT_EQ(Tree.Get("Unterminated").GetString(), strFull);
     EXPECT_EQ(Tree.Get("UnknownType").GetInt(), 11);
-    for (const char* szIgnored : {"ZeroType", "NoBlank", "PlayList", "Hex", "NotANumber"}) {
+    for (const char* szIgnored : {"ZeroType", "NoBlank", "PlayList", "NotANumber"}) {
         for (unsigned nType = CSettingsValue::TYPE_SUBTREE; nType <= CSettingsValue::TYPE_EMPTY; ++nType)
             EXPECT_FALSE(Tree.HasValue(szIgnored, nType)) << szIgnored;
     }
@@ -282,8 +280,9 @@ TEST(SettingsRegistry, TooLongDataIsSkipped)
     EXPECT_EQ(Tree.Get("Short").GetInt(), 1);
 }
 
-// Numbers are read in base 10 alone; one that is none, or too large for its type, is said and never taken as another.
-TEST(SettingsRegistry, NumbersAreReadInBase10AndNeverAsAnotherNumber)
+// Numbers are read as C's "%i" and "%f" read them; one that is none, or too large for its type, is said and never
+// taken as another.
+TEST(SettingsRegistry, NumbersAreReadAsCReadsThemAndNeverAsAnotherNumber)
 {
     const struct {
         const char* szText;
@@ -292,23 +291,31 @@ TEST(SettingsRegistry, NumbersAreReadInBase10AndNeverAsAnotherNumber)
         SettingNumber Float;
         float fFloat;
     } Cases[] = {
-            {"010", SettingNumber::Taken, 10, SettingNumber::Taken, 10.0f},
-            {"-7", SettingNumber::Taken, -7, SettingNumber::Taken, -7.0f},
+            {"16", SettingNumber::Taken, 16, SettingNumber::Taken, 16.0f},
+            {"0x10", SettingNumber::Taken, 16, SettingNumber::Taken, 16.0f},
+            {"0X1f", SettingNumber::Taken, 31, SettingNumber::Taken, 31.0f},
+            {"020", SettingNumber::Taken, 16, SettingNumber::Taken, 20.0f},
+            {"08", SettingNumber::Taken, 0, SettingNumber::Taken, 8.0f},
+            {"-0x10", SettingNumber::Taken, -16, SettingNumber::Taken, -16.0f},
             {"+3 ", SettingNumber::Taken, 3, SettingNumber::Taken, 3.0f},
-            {"0x20", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
-            {"0x1p3", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
-            {"12abc", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
-            {"", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
-            {"-", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
-            {"inf", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
-            {"nan", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
+            {" -7", SettingNumber::Taken, -7, SettingNumber::Taken, -7.0f},
+            {"12abc", SettingNumber::Taken, 12, SettingNumber::Taken, 12.0f},
+            {"0.500000", SettingNumber::Taken, 0, SettingNumber::Taken, 0.5f},
+            {"1e-07", SettingNumber::Taken, 1, SettingNumber::Taken, 1e-07f},
+            {"0x1p3", SettingNumber::Taken, 1, SettingNumber::Taken, 8.0f},
+            {"123456789.5", SettingNumber::Taken, 123456789, SettingNumber::Taken, 123456789.5f},
             {"2147483647", SettingNumber::Taken, 2147483647, SettingNumber::Taken, 2147483648.0f},
             {"-2147483648", SettingNumber::Taken, -2147483647 - 1, SettingNumber::Taken, -2147483648.0f},
+            {"0x7fffffff", SettingNumber::Taken, 2147483647, SettingNumber::Taken, 2147483648.0f},
+            {"0x80000000", SettingNumber::OutOfRange, 0, SettingNumber::Taken, 2147483648.0f},
             {"4294967296", SettingNumber::OutOfRange, 0, SettingNumber::Taken, 4294967296.0f},
             {"99999999999999999999999", SettingNumber::OutOfRange, 0, SettingNumber::Taken, 1e23f},
-            {"1e-07", SettingNumber::NotANumber, 0, SettingNumber::Taken, 1e-07f},
-            {"123456789.5", SettingNumber::NotANumber, 0, SettingNumber::Taken, 123456789.5f},
-            {"1e39", SettingNumber::NotANumber, 0, SettingNumber::OutOfRange, 0.0f},
+            {"1e39", SettingNumber::Taken, 1, SettingNumber::OutOfRange, 0.0f},
+            {"inf", SettingNumber::NotANumber, 0, SettingNumber::OutOfRange, 0.0f},
+            {"nan", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
+            {"abc", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
+            {"", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
+            {"-", SettingNumber::NotANumber, 0, SettingNumber::NotANumber, 0.0f},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.szText);
@@ -322,14 +329,18 @@ TEST(SettingsRegistry, NumbersAreReadInBase10AndNeverAsAnotherNumber)
 
     CTestRegistryKey Key("Numbers");
     Key.SetText("Large", "2: 4294967296");
-    Key.SetText("Hex", "2: 0x20");
+    Key.SetText("Letters", "2: abc");
+    Key.SetText("Infinite", "1: inf");
     CSettingsTree Tree;
     Tree.Get("Large") = CSettingsValue(7);
+    Tree.Get("Infinite") = CSettingsValue(0.25f);
     const TestSupport::LogCapture Log;
     ASSERT_TRUE(Tree.LoadFromRegistry(Key.Root(), Key.Path()));
-    EXPECT_EQ(Tree.Get("Large").GetInt(), 7) << "not clamped to 2147483647: the default stays";
+    EXPECT_EQ(Tree.Get("Large").GetInt(), 7) << "not clamped to 2147483647 nor cut to 0: the default stays";
+    EXPECT_EQ(Tree.Get("Infinite").GetFloat(), 0.25f);
     EXPECT_TRUE(Log.Contains("settings value \"Large\" not taken: \"4294967296\" is out of its type's range"));
-    EXPECT_TRUE(Log.Contains("settings value \"Hex\" not taken: \"0x20\" is no base-10 number"));
+    EXPECT_TRUE(Log.Contains("settings value \"Letters\" not taken: \"abc\" is no number"));
+    EXPECT_TRUE(Log.Contains("settings value \"Infinite\" not taken: \"inf\" is out of its type's range"));
 }
 
 // A key far larger than ours stops at the load's limits, keeps what it read and says where it stopped; a key deeper
