@@ -8,6 +8,10 @@ Function un.TakeSwitch
   ${If} $2 S== "_?="
     Return
   ${EndIf}
+  ${If} $0 == "${ELEVATED_SWITCH}"
+    StrCpy $ElevatedRun 1
+    Return
+  ${EndIf}
   Call un.SplitSwitch
   ${If} $3 == "/PURGE"
     Call un.ChoiceValue
@@ -31,8 +35,8 @@ Function un.onInit
   Call un.ReadSilentSwitch
   Call un.DefaultLanguage
   Call un.SpeakProductLanguage
-  Call un.RequireAdmin
   StrCpy $Purge 0
+  StrCpy $ElevatedRun 0
   Call un.TakeSwitches
 
   ; Only the registered install, by its own uninstaller: in place, or a copy of it in a "~nsu" folder of the
@@ -47,6 +51,10 @@ Function un.onInit
     !insertmacro EarlyText $0 NotTheInstall
     Call un.RefuseFolder
   ${EndIf}
+  ; A run without administrator rights (NSIS's copy of an uninstaller started plainly, or one started in place by a
+  ; program of the user's) ends here, with the exit code of the installed uninstaller it runs with them.
+  Call un.RunWithAdministratorRights
+  Call un.RequireAdmin
   StrCpy $INSTDIR $1
   ; Nothing is touched through a folder that is no longer the install's, nor by a record that can't say what
   ; Setup put; a copy of the uninstaller proves itself ours by the record.
@@ -191,19 +199,26 @@ Function un.ForgetOwnCopy
 FunctionEnd
 
 ; The uninstaller's own file and the folders Setup made, the innermost first, when they hold nothing else. Run in
-; place (_?=), Windows keeps a running program's file: Windows lets it be moved into the temporary folder, to go at
-; the next restart; where it can't be moved (Wine refuses), it and the folders Setup made go at the next restart.
+; place (_?=), Windows keeps a running program's file: Windows lets it be moved into the plug-in folder (Program
+; Files', which only administrators change, never the account's %TEMP%; NSIS deletes it as the uninstaller ends, else
+; at the next restart); where it can't be moved (to another drive, which would copy it and leave it; Wine refuses
+; any), it and the folders Setup made go at the next restart.
 Function un.RemoveSelf
   StrCpy $3 0
   StrCpy $0 $EXEDIR
   StrCpy $1 $INSTDIR
   Call un.SamePath
   ${If} $0 = 1
-    GetTempFileName $1
-    Delete $1
-    ClearErrors
-    Rename $EXEPATH $1
-    ${If} ${Errors}
+    StrCpy $0 0
+    StrLen $2 "$PROGRAMFILES64\${PLUGINS_FOLDER_PREFIX}"
+    StrCpy $2 $PLUGINSDIR $2
+    ${If} $2 == "$PROGRAMFILES64\${PLUGINS_FOLDER_PREFIX}"
+      StrCpy $1 "$PLUGINSDIR\${UNINSTALLER}"
+      StrCpy $2 $EXEPATH
+      ; No MOVEFILE_COPY_ALLOWED: a move within the drive, or none.
+      System::Call 'kernel32::MoveFileExW(w r2, w r1, i 0) i .r0'
+    ${EndIf}
+    ${If} $0 = 0
       Delete /REBOOTOK $EXEPATH
       StrCpy $3 1
     ${Else}
