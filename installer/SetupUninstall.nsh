@@ -51,10 +51,6 @@ Function un.onInit
     !insertmacro EarlyText $0 NotTheInstall
     Call un.RefuseFolder
   ${EndIf}
-  ; A run without administrator rights (NSIS's copy of an uninstaller started plainly, or one started in place by a
-  ; program of the user's) ends here, with the exit code of the installed uninstaller it runs with them.
-  Call un.RunWithAdministratorRights
-  Call un.RequireAdmin
   StrCpy $INSTDIR $1
   ; Nothing is touched through a folder that is no longer the install's, nor by a record that can't say what
   ; Setup put; a copy of the uninstaller proves itself ours by the record.
@@ -62,6 +58,10 @@ Function un.onInit
   StrCpy $RecordedFolders $0
   Call un.KeepRemovableFolders
   Call un.RequireSameFolders
+  ; A run without administrator rights (NSIS's copy of an uninstaller started plainly, one started in place by a
+  ; program of the user's) ends here, with the exit code of the installed uninstaller it runs with them.
+  Call un.RunWithAdministratorRights
+  Call un.RequireAdmin
   Call un.RequireRecord
   StrCpy $0 $EXEDIR
   StrCpy $1 $INSTDIR

@@ -2,12 +2,12 @@
 ; none itself (uninstaller-as-invoker.py): started plainly, NSIS's stub copies it into the account's %TEMP% and starts
 ; the copy by its path, where any program of that account could put its own in between; with no rights the account's
 ; other programs lack, such a program gains nothing. A run without them starts the registered install's uninstaller
-; in the install folder (only administrators change it and the folders Setup made above it) with them, in place (_?=),
-; for the same switches, and ends with that run's exit code.
+; in the install folder (Setup gives it Program Files' permissions: only administrators change it) with them, in place
+; (_?=), for the same switches, and ends with that run's exit code.
 
 ; Given by the run that asks for the rights to the run it starts, which asks no more: started with them on Windows,
-; without them under Wine (which runs a program asked for with "runas" with its caller's rights); one asked for by
-; hand takes the run as it is (without administrator rights, it refuses: exit 5).
+; without them under Wine (which starts a program asked for with "runas" with its caller's rights). Typed by hand, it
+; only skips the asking (without administrator rights, the run refuses: exit 5).
 !define ELEVATED_SWITCH "/ELEVATED"
 
 Var ElevatedRun ; 1: the run an uninstaller started with administrator rights (ELEVATED_SWITCH)
@@ -30,11 +30,11 @@ Function un.HasAdministratorRights
 FunctionEnd
 
 ; Without administrator rights (and not the run an uninstaller started with them), runs the uninstaller of the
-; registered install in the folder $1 with them and ends with its exit code. That file is judged against the record
-; first (JudgeRecordedFile) and stays open, shared for reading alone, until Windows has started it: meanwhile nobody
-; changes, renames or replaces it, nor renames its folder (NTFS refuses while a file in it is open); from its start on,
-; its running program holds it. A file that is not the one Setup put is never started (EXIT_NOT_THE_INSTALL); a refusal
-; of the rights (the prompt declined) ends with EXIT_NOT_ADMIN.
+; registered install in its folder $INSTDIR (its folders as recorded: RequireSameFolders) with them and ends with its
+; exit code. That file is judged against the record first (JudgeRecordedFile) and stays open, shared for reading
+; alone, until Windows has started it: meanwhile nobody changes, renames or replaces it, nor renames its folder (NTFS
+; refuses while a file in it is open); from its start on, its running program holds it. A file that is not the one
+; Setup put is never started (EXIT_NOT_THE_INSTALL); the rights refused (the prompt declined) end with EXIT_NOT_ADMIN.
 Function un.RunWithAdministratorRights
   ${IfThen} $ElevatedRun = 1 ${|} Return ${|}
   Call un.HasAdministratorRights
@@ -44,7 +44,7 @@ Function un.RunWithAdministratorRights
   Push $4
   Push $R0
   Push $R1
-  StrCpy $R0 "$1\${UNINSTALLER}"
+  StrCpy $R0 "$INSTDIR\${UNINSTALLER}"
   SetRegView 32
   ReadRegStr $3 HKLM "${RECORD_FILES_KEY}" $R0
   SetRegView 64
@@ -62,7 +62,7 @@ Function un.RunWithAdministratorRights
     Quit
   ${EndIf}
   ; The same switches; _?= last, after a blank, as NSIS takes it.
-  StrCpy $3 "${ELEVATED_SWITCH} _?=$1"
+  StrCpy $3 "${ELEVATED_SWITCH} _?=$INSTDIR"
   ${IfThen} $Purge = 1 ${|} StrCpy $3 "/PURGE $3" ${|}
   ${If} ${Silent}
     StrCpy $3 "/S $3"

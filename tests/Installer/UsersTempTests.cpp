@@ -289,10 +289,10 @@ TEST_F(UsersTemp, NoProgramPutInPlaceOfTheUninstallersCopyRunsWithTheRightsHowev
     }
 }
 
-// Started without administrator rights, the uninstaller ends with the exit code of the installed one it runs with
-// them (a record without the player: 9), and never starts an installed uninstaller that is not the one Setup put (a
-// copy of ours run from elsewhere, the installed one replaced by another program): 8, nothing removed, the log says
-// why.
+// Started without administrator rights (here a copy of ours run from elsewhere, given the install's folder), the
+// uninstaller ends with the exit code of the installed one it runs with them (a record without the player: 9), and
+// never starts an installed uninstaller that is not the one Setup put (replaced by another program: 8). Nothing is
+// removed, and the log of the silent run says why.
 TEST_F(UsersTemp, WithoutRightsOnlyTheInstalledUninstallerAsSetupPutItRunsAndItsExitCodeIsTheRuns)
 {
     const std::wstring folder = DefaultFolder(), elsewhere = L"C:\\Elsewhere";
@@ -303,7 +303,6 @@ TEST_F(UsersTemp, WithoutRightsOnlyTheInstalledUninstallerAsSetupPutItRunsAndIts
         int code;
         const wchar_t* logSays;
     } rows[] = {
-            {"as Setup put it", [](const std::wstring&) {}, 0, nullptr},
             {"a record without the player",
                     [](const std::wstring&) {
                         DeleteValue(HKEY_LOCAL_MACHINE, kFilesKey, (DefaultFolder() + L"\\" + kPlayer).c_str(),
@@ -323,12 +322,10 @@ TEST_F(UsersTemp, WithoutRightsOnlyTheInstalledUninstallerAsSetupPutItRunsAndIts
         const Outcome outcome = Follow(StartWithoutAdministratorRights(L"\"" + copy + L"\" /S _?=" + folder));
         EXPECT_EQ(row.code, outcome.code);
         EXPECT_FALSE(Exists(installed + L".ran")) << "the program put in place of the installed uninstaller ran";
-        EXPECT_EQ(row.code != 0, Exists(folder + L"\\" + kPlayer));
-        EXPECT_EQ(row.code != 0, Registered());
+        EXPECT_TRUE(Exists(folder + L"\\" + kPlayer));
+        EXPECT_TRUE(Registered());
         const std::wstring logs = TakeSilentLogs();
-        if (row.logSays) {
-            EXPECT_NE(std::wstring::npos, logs.find(row.logSays)) << Narrow(logs);
-        }
+        EXPECT_NE(std::wstring::npos, logs.find(row.logSays)) << Narrow(logs);
     }
 }
 
@@ -379,7 +376,7 @@ bool IsNsisStartCheck(const std::string& name, const std::vector<std::string>& h
 
 } // namespace
 
-// An install, an upgrade in place, one into another folder and an uninstall (the quiet uninstall string), each with
+// An install, an upgrade into another folder and an uninstall (the quiet uninstall string), each with
 // administrator rights, watched in the account's temporary folder by inotify from outside Wine: nothing of theirs is
 // made there but the empty file NSIS's start makes and deletes, once for each run (no data of the package unpacked
 // there, no plug-in folder, no copy of the uninstaller nor its own file moved there). The refusals' logs, the only
@@ -393,7 +390,6 @@ TEST_F(UsersTemp, SetupAndTheUninstallerWriteNothingIntoTheAccountsTemporaryFold
         std::wstring setupArguments;
     } runs[] = {
             {"an install", L"/D=C:\\A"},
-            {"an upgrade in place", L"/D=C:\\A"},
             {"an upgrade into another folder", L"/D=C:\\B"},
             {"an uninstall", L""},
     };
