@@ -199,10 +199,11 @@ Function un.ForgetOwnCopy
 FunctionEnd
 
 ; The uninstaller's own file and the folders Setup made, the innermost first, when they hold nothing else. Run in
-; place (_?=), Windows keeps a running program's file: Windows lets it be moved into the plug-in folder (Program
+; place (_?=), its own file is running: where Windows lets it be moved, it goes into the plug-in folder (Program
 ; Files', which only administrators change, never the account's %TEMP%; NSIS deletes it as the uninstaller ends, else
-; at the next restart); where it can't be moved (to another drive, which would copy it and leave it; Wine refuses
-; any), it and the folders Setup made go at the next restart.
+; at the next restart); where it can't be (another drive, which would copy it and leave it; a handle on it that
+; doesn't share deletion, NSIS's own on its file among them; Wine refuses any), it and the folders Setup made go at
+; the next restart.
 Function un.RemoveSelf
   StrCpy $3 0
   StrCpy $0 $EXEDIR
