@@ -42,8 +42,9 @@ Started StartWithoutAdministratorRights(std::wstring commandLine)
     const bool got = opened && GetTokenInformation(token, TokenLinkedToken, &linked, sizeof(linked), &size);
     if (opened) CloseHandle(token);
     HANDLE primary = nullptr;
-    if (!got || !DuplicateTokenEx(linked.LinkedToken, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation,
-                        TokenPrimary, &primary)) {
+    if (!got
+            || !DuplicateTokenEx(
+                    linked.LinkedToken, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary, &primary)) {
         ADD_FAILURE() << "no token without administrator rights: error " << GetLastError();
         if (got) CloseHandle(linked.LinkedToken);
         return {};
@@ -161,7 +162,7 @@ std::string ExecutionLevel(const std::wstring& program)
 struct Way {
     const char* name;
     bool withRights;
-    // The command line; empty: the uninstall entry's value of this name, as it stands.
+    // The command line as typed, or (entryValue) the uninstall entry's value of that name as it stands.
     std::wstring commandLine;
     const wchar_t* entryValue;
     // It copies itself into the account's temporary folder first (NSIS's stub, started without _?=).
@@ -262,13 +263,13 @@ TEST_F(UsersTemp, NoProgramPutInPlaceOfTheUninstallersCopyRunsWithTheRightsHowev
             }
             for (const std::string& mark : MarksInTheTemporaryFolder()) {
                 EXPECT_EQ(0u, mark.find("elevated 0")) << "the program put there ran with the rights: " << mark;
-                EXPECT_EQ(std::string::npos, mark.find("/ELEVATED")) << "it ran as the run asked the rights for: "
-                                                                     << mark;
+                EXPECT_EQ(std::string::npos, mark.find("/ELEVATED"))
+                        << "it ran as the run asked the rights for: " << mark;
             }
             if (replacedAll && !MarksInTheTemporaryFolder().empty()) continue;
-            // Replaced once NSIS's copy was started, before it read itself (under Wine: NTFS refuses to rename the
-            // folder of a running program's file): the copy finds another program's data under its name and
-            // refuses, NSIS's error, a box or silently exit 2.
+            // Replaced once NSIS's copy was started, before it read itself (Wine lets the folder be renamed then;
+            // NTFS refuses while the running copy's file is open): the copy finds another program's data under its
+            // name and refuses, NSIS's error, a box or silently exit 2.
             if (outcome.title == L"NSIS Error" || (!way.shown && outcome.code == 2)) {
                 EXPECT_TRUE(replacedAll);
                 EXPECT_TRUE(Registered());
@@ -371,7 +372,7 @@ bool IsNsisStartCheck(const std::string& name, const std::vector<std::string>& h
         return false;
     for (size_t i = 3; i < 3 + digits; ++i)
         if (!isxdigit(static_cast<unsigned char>(name[i]))) return false;
-    return happened == std::vector<std::string>{"create", "delete"};
+    return happened == std::vector<std::string> {"create", "delete"};
 }
 
 } // namespace
@@ -410,11 +411,12 @@ TEST_F(UsersTemp, SetupAndTheUninstallerWriteNothingIntoTheAccountsTemporaryFold
         MadeEntries entries;
         bool seen = false;
         // Looked at each change of the log's folder (and every 50 ms, should Wine miss one), 10 s at most.
-        const HANDLE change = FindFirstChangeNotificationW(
-                L"C:\\", FALSE, FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+        const HANDLE change
+                = FindFirstChangeNotificationW(L"C:\\", FALSE, FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
         ASSERT_NE(INVALID_HANDLE_VALUE, change);
-        for (const DWORD start = GetTickCount(); !(entries = EntriesUpTo(log, from, mark, seen), seen)
-                && GetTickCount() - start < 10000;) {
+        for (const DWORD start = GetTickCount();;) {
+            entries = EntriesUpTo(log, from, mark, seen);
+            if (seen || GetTickCount() - start >= 10000) break;
             if (WaitForSingleObject(change, 50) == WAIT_OBJECT_0) FindNextChangeNotification(change);
         }
         FindCloseChangeNotification(change);
