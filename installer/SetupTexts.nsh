@@ -60,6 +60,8 @@ LangString KeepSettings ${LANG_ENGLISH} "Keep your ${APP} settings for a later i
     there.$\r$\nTo remove ${APP}, use Windows' list of programs."
 !define EARLY_NotItsOwn_en "This uninstaller is not the one in $\"$INSTDIR$\": it removes nothing.$\r$\nTo remove \
     ${APP}, use Windows' list of programs."
+!define EARLY_InstalledUninstallerChanged_en "$\"$R0$\" is not the uninstaller Setup put there: it is not started \
+    with administrative rights, and nothing is removed.$\r$\nInstall ${APP} into $\"$INSTDIR$\" again, then remove it."
 !define EARLY_SwitchAfterFolder_en "$\"$0$\": the folder's name takes the rest of the line, the switches after it \
     too. Give /D= last, or quote it: $\"/D=C:\Some Folder$\"."
 LangString FolderNameEnd ${LANG_ENGLISH} "A name in the folder's path ends with a dot or a blank, which Windows \
@@ -125,6 +127,9 @@ LangString KeepSettings ${LANG_GERMAN} "Ihre Einstellungen von ${APP} für eine 
     entfernt dort nichts.$\r$\nUm ${APP} zu entfernen, verwenden Sie Windows' Liste der Programme."
 !define EARLY_NotItsOwn_de "Dieses Deinstallationsprogramm ist nicht das in $\"$INSTDIR$\": Es entfernt \
     nichts.$\r$\nUm ${APP} zu entfernen, verwenden Sie Windows' Liste der Programme."
+!define EARLY_InstalledUninstallerChanged_de "$\"$R0$\" ist nicht das Deinstallationsprogramm, das das Setup dort \
+    abgelegt hat: Es wird nicht mit Administratorrechten gestartet, und nichts wird entfernt.$\r$\nInstallieren Sie \
+    ${APP} erneut in $\"$INSTDIR$\" und entfernen Sie es dann."
 !define EARLY_SwitchAfterFolder_de "$\"$0$\": Der Name des Ordners reicht bis zum Ende der Zeile, mit den Schaltern \
     danach. Geben Sie /D= zuletzt an oder in Anführungszeichen: $\"/D=C:\Some Folder$\"."
 LangString FolderNameEnd ${LANG_GERMAN} "Ein Name im Pfad des Ordners endet mit einem Punkt oder Leerzeichen, das \
@@ -190,6 +195,9 @@ LangString KeepSettings ${LANG_FRENCH} "Conserver vos paramètres de ${APP} pour
     enlève rien.$\r$\nPour enlever ${APP}, utilisez la liste des programmes de Windows."
 !define EARLY_NotItsOwn_fr "Ce programme de désinstallation n'est pas celui de $\"$INSTDIR$\" : il n'enlève rien.$\r$\n\
     Pour enlever ${APP}, utilisez la liste des programmes de Windows."
+!define EARLY_InstalledUninstallerChanged_fr "$\"$R0$\" n'est pas le programme de désinstallation que \
+    l'installation y a mis : il n'est pas lancé avec les droits d'administrateur, et rien n'est enlevé.$\r$\n\
+    Réinstallez ${APP} dans $\"$INSTDIR$\", puis enlevez-le."
 !define EARLY_SwitchAfterFolder_fr "$\"$0$\" : le nom du dossier va jusqu'à la fin de la ligne, options comprises. \
     Placez /D= en dernier, ou entre guillemets : $\"/D=C:\Some Folder$\"."
 LangString FolderNameEnd ${LANG_FRENCH} "Un nom du chemin du dossier finit par un point ou une espace, que Windows \
@@ -253,6 +261,9 @@ LangString KeepSettings ${LANG_RUSSIAN} "Сохранить настройки $
     удаляет.$\r$\nЧтобы удалить ${APP}, воспользуйтесь списком программ Windows."
 !define EARLY_NotItsOwn_ru "Эта программа удаления не из папки $\"$INSTDIR$\": она ничего не удаляет.$\r$\nЧтобы \
     удалить ${APP}, воспользуйтесь списком программ Windows."
+!define EARLY_InstalledUninstallerChanged_ru "$\"$R0$\" — не та программа удаления, которую туда поместила \
+    установка: она не запускается с правами администратора, и ничего не удаляется.$\r$\nУстановите ${APP} в \
+    $\"$INSTDIR$\" заново, затем удалите его."
 !define EARLY_SwitchAfterFolder_ru "$\"$0$\": имя папки занимает всю оставшуюся строку вместе с ключами после него. \
     Укажите /D= последним или в кавычках: $\"/D=C:\Some Folder$\"."
 LangString FolderNameEnd ${LANG_RUSSIAN} "Имя в пути папки оканчивается точкой или пробелом, которые Windows \

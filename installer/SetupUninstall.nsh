@@ -8,6 +8,10 @@ Function un.TakeSwitch
   ${If} $2 S== "_?="
     Return
   ${EndIf}
+  ${If} $0 == "${ELEVATED_SWITCH}"
+    StrCpy $ElevatedRun 1
+    Return
+  ${EndIf}
   Call un.SplitSwitch
   ${If} $3 == "/PURGE"
     Call un.ChoiceValue
@@ -31,8 +35,8 @@ Function un.onInit
   Call un.ReadSilentSwitch
   Call un.DefaultLanguage
   Call un.SpeakProductLanguage
-  Call un.RequireAdmin
   StrCpy $Purge 0
+  StrCpy $ElevatedRun 0
   Call un.TakeSwitches
 
   ; Only the registered install, by its own uninstaller: in place, or a copy of it in a "~nsu" folder of the
@@ -54,6 +58,10 @@ Function un.onInit
   StrCpy $RecordedFolders $0
   Call un.KeepRemovableFolders
   Call un.RequireSameFolders
+  ; A run without administrator rights (NSIS's copy of an uninstaller started plainly, one started in place by a
+  ; program of the user's) ends here, with the exit code of the installed uninstaller it runs with them.
+  Call un.RunWithAdministratorRights
+  Call un.RequireAdmin
   Call un.RequireRecord
   StrCpy $0 $EXEDIR
   StrCpy $1 $INSTDIR
@@ -191,19 +199,27 @@ Function un.ForgetOwnCopy
 FunctionEnd
 
 ; The uninstaller's own file and the folders Setup made, the innermost first, when they hold nothing else. Run in
-; place (_?=), Windows keeps a running program's file: Windows lets it be moved into the temporary folder, to go at
-; the next restart; where it can't be moved (Wine refuses), it and the folders Setup made go at the next restart.
+; place (_?=), its own file is running: where Windows lets it be moved, it goes into the plug-in folder (Program
+; Files', which only administrators change, never the account's %TEMP%; NSIS deletes it as the uninstaller ends, else
+; at the next restart); where it can't be (another drive, which would copy it and leave it; a handle on it that
+; doesn't share deletion, NSIS's own on its file among them; Wine refuses any), it and the folders Setup made go at
+; the next restart.
 Function un.RemoveSelf
   StrCpy $3 0
   StrCpy $0 $EXEDIR
   StrCpy $1 $INSTDIR
   Call un.SamePath
   ${If} $0 = 1
-    GetTempFileName $1
-    Delete $1
-    ClearErrors
-    Rename $EXEPATH $1
-    ${If} ${Errors}
+    StrCpy $0 0
+    StrLen $2 "$PROGRAMFILES64\${PLUGINS_FOLDER_PREFIX}"
+    StrCpy $2 $PLUGINSDIR $2
+    ${If} $2 == "$PROGRAMFILES64\${PLUGINS_FOLDER_PREFIX}"
+      StrCpy $1 "$PLUGINSDIR\${UNINSTALLER}"
+      StrCpy $2 $EXEPATH
+      ; No MOVEFILE_COPY_ALLOWED: a move within the drive, or none.
+      System::Call 'kernel32::MoveFileExW(w r2, w r1, i 0) i .r0'
+    ${EndIf}
+    ${If} $0 = 0
       Delete /REBOOTOK $EXEPATH
       StrCpy $3 1
     ${Else}

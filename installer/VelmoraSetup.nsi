@@ -1,7 +1,7 @@
 ; The Windows Setup of the player and the screensaver module: installs, upgrades and uninstalls both.
 ;   makensis -DVERSION=1.1.0.7 -DPROGRAMS=<folder of the built programs> -DICON=<.ico> -DOUTFILE=<Setup.exe> \
 ;       -DSETTING_NAMES=<the build's SettingNames.nsh> -DPRODUCT_IDENTITY=<the build's ProductIdentity.nsh> \
-;       -DPACKAGE_LIST=<the build's PackageFiles.nsh> VelmoraSetup.nsi
+;       -DPACKAGE_LIST=<the build's PackageFiles.nsh> -DPYTHON=<python3> VelmoraSetup.nsi
 ; Silent use: Setup.exe /S [/LANG=en|de|fr|ru] [/SCREENSAVER[=0|1]] [/AUTOSTART[=0|1]] [/SETTINGS[=0|1]] [/D=folder]
 ;             Uninstall.exe /S [/PURGE] _?=<its folder>   (in place: its exit code is the uninstall's)
 ;             /S, /SILENT, /s, /S=1 alike; a silent run that ends on a refusal says why in %TEMP% (SilentLog.nsh).
@@ -9,17 +9,24 @@ Unicode true
 Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel admin
-; The tests' build of Setup (TEST_COMPRESSOR, installer/CMakeLists.txt) is this script packed with another compressor:
-; LZMA's unpacking takes most of an install's CPU under Wine, and the tests install some hundred times.
+; Each file packed on its own, not as one solid block: NSIS unpacks a solid block whole into a file of the account's
+; %TEMP% (any program of that account may put a link at its name) and reads every file back from it; packed on its own,
+; a file is read from the program itself. The tests' build of Setup (TEST_COMPRESSOR, installer/CMakeLists.txt) is this
+; script packed with another compressor: LZMA's unpacking takes most of an install's CPU under Wine, and the tests
+; install some hundred times.
 !ifdef TEST_COMPRESSOR
-  SetCompressor /SOLID ${TEST_COMPRESSOR}
+  SetCompressor ${TEST_COMPRESSOR}
 !else
-  SetCompressor /SOLID lzma
+  SetCompressor lzma
 !endif
 
-!ifndef VERSION | PROGRAMS | ICON | OUTFILE | SETTING_NAMES | PRODUCT_IDENTITY | PACKAGE_LIST
-  !error "define VERSION, PROGRAMS, ICON, OUTFILE, SETTING_NAMES, PRODUCT_IDENTITY and PACKAGE_LIST"
+!ifndef VERSION | PROGRAMS | ICON | OUTFILE | SETTING_NAMES | PRODUCT_IDENTITY | PACKAGE_LIST | PYTHON
+  !error "define VERSION, PROGRAMS, ICON, OUTFILE, SETTING_NAMES, PRODUCT_IDENTITY, PACKAGE_LIST and PYTHON"
 !endif
+; The uninstaller asks Windows for no rights of its own (Setup does): started plainly, NSIS copies it into the
+; account's %TEMP% and starts the copy, which must carry no rights the account's other programs lack. Without them it
+; asks for them for the installed uninstaller where it lies (UninstallerElevation.nsh).
+!uninstfinalize '"${PYTHON}" "${__FILEDIR__}/uninstaller-as-invoker.py" "%1"' = 0
 ; The value names the programs read: RUN_VALUE, SETTING_<name> and MAKER_SETTING_<name>.
 !include "${SETTING_NAMES}"
 ; The names and keys the programs use: APPLICATION_NAME, MAKER, SETTINGS_KEY, MAKER_KEY, SAVED_DESKTOP_KEY...
@@ -364,4 +371,5 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !include SetupInstall.nsh
 !include TaskDialog.nsh
 !include UninstallRecordChecks.nsh
+!include UninstallerElevation.nsh
 !include SetupUninstall.nsh

@@ -5,9 +5,11 @@ namespace SetupTest {
 
 // Returned by a source the build writes (tests/CMakeLists.txt, velmora_path_getters), as TestSupport::SourceFolder.
 const char* MarkerProgramFile();
-// The helpers that race Setup from outside Wine (Installer/swap-at-open.py, Installer/replace-folder-at-open.py).
+// The helpers that race Setup from outside Wine (Installer/swap-at-open.py, Installer/replace-folder-at-open.py), and
+// the one that logs what a run makes in a folder (Installer/log-entries.py).
 const char* SwapAtOpenScript();
 const char* ReplaceFolderAtOpenScript();
+const char* LogEntriesScript();
 // Setup as shipped, and the one packed with zlib that the tests run.
 const char* ShippedSetupFile();
 const char* TestSetupFile();

@@ -358,8 +358,7 @@ int RunShippedSetup(const std::wstring& arguments)
     return RunSilently(ShippedSetupProgram(), arguments);
 }
 
-// A process that `parent` started, or nullptr.
-static Started ChildOf(DWORD parent)
+Started ChildOf(DWORD parent)
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32W entry = {};
@@ -687,9 +686,9 @@ void Installer::ExpectInstalled(const std::wstring& folder, const char* language
     EXPECT_EQ(L"Velmora 3D Screensaver", ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName", view));
     EXPECT_EQ(Widen(VELMORA_VERSION), ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", view));
     EXPECT_EQ(L"Quorlin", ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"Publisher", view));
+    // Both run in place: no copy in the temporary folder, and the caller sees the uninstall's own exit code.
     const std::wstring uninstaller = L"\"" + folder + L"\\" + kUninstaller + L"\"";
-    EXPECT_EQ(uninstaller, ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", view));
-    // Run in place: the caller sees the uninstall's own exit code.
+    EXPECT_EQ(uninstaller + L" _?=" + folder, ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", view));
     EXPECT_EQ(uninstaller + L" /S _?=" + folder,
             ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString", view));
     EXPECT_EQ(L"\"" + folder + L"\\" + kPlayer + L"\",0",

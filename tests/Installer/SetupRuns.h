@@ -115,6 +115,8 @@ struct Started {
 };
 
 Started Start(std::wstring commandLine, const std::wstring& folder = std::wstring());
+// A process that the process `parent` started (it may have ended since), or none.
+Started ChildOf(DWORD parent);
 // The exit code, or -1 when the process did not end within the bound (it is ended then).
 int Finish(HANDLE process, DWORD bound);
 
@@ -137,8 +139,8 @@ constexpr int kShownWindow = -3;
 // copy in the temporary folder when it started one). A window of it or of its copy ends it at once (kShownWindow):
 // nobody would ever answer it.
 int RunUnattended(const std::wstring& commandLine);
-// The uninstaller run plainly, as Windows' list of programs runs it: it copies itself into the temporary folder,
-// starts the copy and returns at once; the result is the copy's.
+// The uninstaller run plainly and silently (`Uninstall.exe /S` typed), here with administrator rights: it copies itself
+// into the temporary folder, starts the copy and returns at once; the result is the copy's.
 int RunUninstallerPlainly(const std::wstring& folder, const std::wstring& arguments);
 // The uninstaller at `path` run silently as it is, with `arguments` as typed; its exit code.
 int RunUninstallerAt(const std::wstring& path, const std::wstring& arguments);

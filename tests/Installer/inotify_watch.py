@@ -8,8 +8,12 @@ import select
 import struct
 import time
 
+IN_MODIFY = 0x2
 IN_OPEN = 0x20
+IN_MOVED_FROM = 0x40
+IN_MOVED_TO = 0x80
 IN_CREATE = 0x100
+IN_DELETE = 0x200
 IN_ISDIR = 0x40000000
 # Unswapped after this many seconds, a helper ends (2) by itself; the test stops it by its id sooner.
 LIMIT = 300

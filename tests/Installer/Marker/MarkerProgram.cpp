@@ -1,5 +1,6 @@
 // A program that only leaves a mark beside itself ("<its path>.ran") and ends with 0: the Setup tests plant it where
-// Setup might run a program, to see whether Setup ran it.
+// Setup might run a program, to see whether Setup ran it. The mark says how it ran: "elevated 1" (or 0) on its first
+// line, whether its token had administrator rights, and its command line in UTF-8 on the second.
 #include <windows.h>
 
 int main()
@@ -10,6 +11,21 @@ int main()
     lstrcatW(path, L".ran");
     HANDLE mark = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (mark == INVALID_HANDLE_VALUE) return 1;
+
+    TOKEN_ELEVATION elevation = {};
+    HANDLE token = nullptr;
+    DWORD size = 0;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size);
+        CloseHandle(token);
+    }
+    char text[4096] = "elevated 0\r\n";
+    if (elevation.TokenIsElevated) text[9] = '1';
+    const int head = lstrlenA(text);
+    const int line = WideCharToMultiByte(
+            CP_UTF8, 0, GetCommandLineW(), -1, text + head, int(sizeof(text)) - head, nullptr, nullptr);
+    DWORD written = 0;
+    WriteFile(mark, text, DWORD(head + (line > 0 ? line - 1 : 0)), &written, nullptr);
     CloseHandle(mark);
     return 0;
 }

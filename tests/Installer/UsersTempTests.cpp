@@ -1,0 +1,443 @@
+// Setup and the uninstaller against the account's temporary folder, whose entries any program of the account may
+// rename or replace: however the uninstaller is started, no program put in place of NSIS's copy of it there runs with
+// administrator rights, those rights go only to the installed uninstaller in place; and nothing Setup or the
+// uninstaller writes passes through that folder.
+#include "InstallerPaths.h"
+#include "SetupRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace SetupTest;
+
+namespace {
+
+class UsersTemp : public Installer {
+protected:
+    // Windows put back without the product, for a table's next row.
+    void PutBack()
+    {
+        TearDown();
+        SetUp();
+    }
+};
+
+// Started with the account's own rights, without administrator ones: as Windows' list of programs, Explorer and the
+// user's other programs start a program (Wine links such a token to the test's, and a program started with it
+// gets no other, not even through "runas").
+Started StartWithoutAdministratorRights(std::wstring commandLine)
+{
+    HANDLE token = nullptr;
+    TOKEN_LINKED_TOKEN linked = {};
+    DWORD size = 0;
+    const bool opened = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    const bool got = opened && GetTokenInformation(token, TokenLinkedToken, &linked, sizeof(linked), &size);
+    if (opened) CloseHandle(token);
+    HANDLE primary = nullptr;
+    if (!got
+            || !DuplicateTokenEx(
+                    linked.LinkedToken, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary, &primary)) {
+        ADD_FAILURE() << "no token without administrator rights: error " << GetLastError();
+        if (got) CloseHandle(linked.LinkedToken);
+        return {};
+    }
+    CloseHandle(linked.LinkedToken);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    const bool started = CreateProcessAsUserW(
+            primary, nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
+    CloseHandle(primary);
+    if (!started) {
+        ADD_FAILURE() << "could not start " << Narrow(commandLine) << ": error " << GetLastError();
+        return {};
+    }
+    CloseHandle(info.hThread);
+    // What the rest of the case stands on: the program really runs without the rights.
+    TOKEN_ELEVATION elevation = {};
+    if (OpenProcessToken(info.hProcess, TOKEN_QUERY, &token)) {
+        GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size);
+        CloseHandle(token);
+    }
+    EXPECT_EQ(0u, elevation.TokenIsElevated) << "started with administrator rights after all";
+    return {info.hProcess, info.dwProcessId};
+}
+
+struct Outcome {
+    int code = -2;
+    // The program that showed a dialog (code kShownWindow), in full, and the dialog's title.
+    std::wstring shownBy;
+    std::wstring title;
+};
+
+// The first visible dialog of any program (the uninstaller's first page, a box): its program's process id and, in
+// `outcome`, that program's image and the title; 0 while none shows.
+DWORD ProgramShowingADialog(Outcome& outcome)
+{
+    HWND dialog = nullptr;
+    EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                wchar_t name[32] = {};
+                GetClassNameW(window, name, 32);
+                if (!IsWindowVisible(window) || lstrcmpW(name, L"#32770") != 0) return TRUE;
+                *reinterpret_cast<HWND*>(data) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog) return 0;
+    DWORD process = 0;
+    GetWindowThreadProcessId(dialog, &process);
+    wchar_t text[MAX_PATH * 2] = {};
+    GetWindowTextW(dialog, text, MAX_PATH * 2);
+    outcome.title = text;
+    HANDLE opened = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    DWORD size = MAX_PATH * 2;
+    text[0] = 0;
+    if (opened) {
+        QueryFullProcessImageNameW(opened, 0, text, &size);
+        CloseHandle(opened);
+    }
+    outcome.shownBy = text;
+    return process;
+}
+
+// A run followed from `first` along the programs each one started (NSIS's copy, the run with administrator rights),
+// to its end: the exit code of the last one to end, each having waited for the next (or NSIS's stub, which returns
+// at once, having started the copy). As soon as a program shows a dialog, nobody would answer it: it and the program
+// followed are ended, and the outcome names it.
+Outcome Follow(Started current)
+{
+    Outcome outcome;
+    if (!current.process) return outcome;
+    for (DWORD waited = 0; waited < kSetupBound;) {
+        if (const DWORD showing = ProgramShowingADialog(outcome)) {
+            HANDLE shown = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, showing);
+            if (shown) Finish(shown, 0);
+            Finish(current.process, 0);
+            outcome.code = kShownWindow;
+            return outcome;
+        }
+        if (WaitForSingleObject(current.process, 50) != WAIT_OBJECT_0) {
+            waited += 50;
+            continue;
+        }
+        outcome.code = Finish(current.process, 0);
+        const Started next = ChildOf(current.id);
+        if (!next.process) return outcome;
+        current = next;
+    }
+    Finish(current.process, 0);
+    ADD_FAILURE() << "the run did not end within " << kSetupBound << " ms";
+    return outcome;
+}
+
+// The execution level the program's manifest asks Windows for ("asInvoker", "requireAdministrator"); "" without one.
+std::string ExecutionLevel(const std::wstring& program)
+{
+    HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return "";
+    std::string manifest;
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+        const HGLOBAL loaded = LoadResource(module, found);
+        const char* text = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+        if (text) manifest.assign(text, SizeofResource(module, found));
+    }
+    FreeLibrary(module);
+    const std::string key = "requestedExecutionLevel level=\"";
+    const size_t at = manifest.find(key);
+    if (at == std::string::npos) return "";
+    const size_t start = at + key.size();
+    return manifest.substr(start, manifest.find('"', start) - start);
+}
+
+// A way of starting the uninstaller, as Windows and users start it.
+struct Way {
+    const char* name;
+    bool withRights;
+    // The command line as typed, or (entryValue) the uninstall entry's value of that name as it stands.
+    std::wstring commandLine;
+    const wchar_t* entryValue;
+    // It copies itself into the account's temporary folder first (NSIS's stub, started without _?=).
+    bool copies;
+    // It shows its pages (the first one ends the run here).
+    bool shown;
+};
+
+// What the marks of a planted program say, of every run of it: "elevated 0|1" and its command line.
+std::vector<std::string> MarksInTheTemporaryFolder()
+{
+    std::vector<std::string> marks;
+    WIN32_FIND_DATAW found = {};
+    const std::wstring temporary = TemporaryFolder();
+    HANDLE search = FindFirstFileW((temporary + L"\\~nsu*").c_str(), &found);
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
+        const std::wstring mark = temporary + L"\\" + found.cFileName + L"\\Un.exe.ran";
+        if (Exists(mark)) marks.push_back(ReadFile(mark));
+    }
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    return marks;
+}
+
+// The folders NSIS made for a copy of the uninstaller ("~nsu...") in the account's temporary folder.
+bool CopyFolderMade()
+{
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW((TemporaryFolder() + L"\\~nsu*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
+void ClearTheCopies()
+{
+    WIN32_FIND_DATAW found = {};
+    const std::wstring temporary = TemporaryFolder();
+    HANDLE search = FindFirstFileW((temporary + L"\\~nsu*").c_str(), &found);
+    std::vector<std::wstring> folders;
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found))
+        folders.push_back(temporary + L"\\" + found.cFileName);
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    for (const std::wstring& folder : folders) RemoveTree(folder);
+}
+
+} // namespace
+
+// The uninstaller started each way Windows and users start it: the uninstall entry's two strings (Windows' list of
+// programs without administrator rights, a deployment tool with them), a double-click and `Uninstall.exe /S` typed
+// (without them; Setup makes no Start-menu entry for it). Where NSIS makes its copy in the account's temporary folder,
+// that folder is renamed aside right after the Nth opening of the copy by anyone and one of the same name put in its
+// place, holding another program under the copy's name (a helper watching from outside Wine, as a program of the
+// account racing the uninstaller would), for each opening there is, up to the first N that never comes. That program
+// may run, but only as NSIS's stub starts the copy, with the account's own rights: never as the run that asks for
+// administrator rights. The rights go to the installed uninstaller in place, which uninstalls (silent) or shows its
+// first page; the entry's strings make no copy at all.
+TEST_F(UsersTemp, NoProgramPutInPlaceOfTheUninstallersCopyRunsWithTheRightsHoweverItIsStarted)
+{
+    const std::wstring folder = DefaultFolder(), planted = L"C:\\Planted.exe";
+    const std::wstring installed = folder + L"\\" + kUninstaller, quoted = L"\"" + installed + L"\"";
+    const Way ways[] = {
+            {"Windows' list of programs (UninstallString)", false, L"", L"UninstallString", false, true},
+            {"the quiet uninstall string, without the rights", false, L"", L"QuietUninstallString", false, false},
+            {"the quiet uninstall string, with the rights", true, L"", L"QuietUninstallString", false, false},
+            {"a double-click", false, quoted, nullptr, true, true},
+            {"Uninstall.exe /S typed", false, quoted + L" /S", nullptr, true, false},
+    };
+    // What it all stands on, which Wine can't show (it starts a program with its starter's rights whatever the manifest
+    // asks): Windows starts the uninstaller with its caller's rights, Setup with administrator ones.
+    ASSERT_EQ(0, RunSetup(L""));
+    EXPECT_EQ("asInvoker", ExecutionLevel(installed));
+    EXPECT_EQ("requireAdministrator", ExecutionLevel(BuildPath(TestSetupFile())));
+    EXPECT_EQ("requireAdministrator", ExecutionLevel(BuildPath(ShippedSetupFile())));
+    for (const Way& way : ways) {
+        bool replacedAll = true;
+        for (int nth = 1; nth <= 12 && replacedAll; ++nth) {
+            SCOPED_TRACE(std::string(way.name) + ", replaced after opening " + std::to_string(nth));
+            if (!Registered()) {
+                PutBack();
+                ASSERT_EQ(0, RunSetup(L""));
+            }
+            ClearTheCopies();
+            PlantMarker(planted);
+            Outcome outcome;
+            {
+                RacingHelper replace({"/usr/bin/python3", ReplaceFolderAtOpenScript(), "Un.exe", std::to_string(nth),
+                        UnixPath(planted), UnixPath(TemporaryFolder())});
+                const std::wstring command = way.entryValue
+                        ? ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, way.entryValue, KEY_WOW64_32KEY)
+                        : way.commandLine;
+                outcome = Follow(way.withRights ? Start(command) : StartWithoutAdministratorRights(command));
+            }
+            replacedAll = !Exists(planted);
+            DeleteFileW(planted.c_str());
+            EXPECT_EQ(way.copies, CopyFolderMade()) << "NSIS's copy in the account's temporary folder";
+            if (nth == 1) {
+                EXPECT_EQ(way.copies, replacedAll) << "the copy's folder replaced at its first opening";
+            }
+            for (const std::string& mark : MarksInTheTemporaryFolder()) {
+                EXPECT_EQ(0u, mark.find("elevated 0")) << "the program put there ran with the rights: " << mark;
+                EXPECT_EQ(std::string::npos, mark.find("/ELEVATED"))
+                        << "it ran as the run asked the rights for: " << mark;
+            }
+            if (replacedAll && !MarksInTheTemporaryFolder().empty()) continue;
+            // Replaced once NSIS's copy was started, before it read itself (Wine lets the folder be renamed then;
+            // NTFS refuses while the running copy's file is open): the copy finds another program's data under its
+            // name and refuses, NSIS's error, a box or silently exit 2.
+            if (outcome.title == L"NSIS Error" || (!way.shown && outcome.code == 2)) {
+                EXPECT_TRUE(replacedAll);
+                EXPECT_TRUE(Registered());
+                continue;
+            }
+            // Else our own uninstaller ran: with the rights, the installed one in place.
+            if (way.shown) {
+                EXPECT_EQ(kShownWindow, outcome.code);
+                EXPECT_EQ(Narrow(installed), Narrow(outcome.shownBy)) << "the pages come from another program";
+                EXPECT_EQ(0u, outcome.title.find(kAppName)) << "not the uninstaller's page: " << Narrow(outcome.title);
+                EXPECT_TRUE(Registered());
+            } else {
+                EXPECT_EQ(0, outcome.code);
+                EXPECT_FALSE(Registered());
+                EXPECT_FALSE(Exists(folder + L"\\" + kPlayer));
+            }
+        }
+    }
+}
+
+// Started without administrator rights (here a copy of ours run from elsewhere, given the install's folder), the
+// uninstaller ends with the exit code of the installed one it runs with them (a record without the player: 9), and
+// never starts an installed uninstaller that is not the one Setup put (replaced by another program: 8). Nothing is
+// removed, and the log of the silent run says why.
+TEST_F(UsersTemp, WithoutRightsOnlyTheInstalledUninstallerAsSetupPutItRunsAndItsExitCodeIsTheRuns)
+{
+    const std::wstring folder = DefaultFolder(), elsewhere = L"C:\\Elsewhere";
+    const std::wstring installed = folder + L"\\" + kUninstaller, copy = elsewhere + L"\\" + kUninstaller;
+    const struct {
+        const char* name;
+        void (*change)(const std::wstring& installed);
+        int code;
+        const wchar_t* logSays;
+    } rows[] = {
+            {"a record without the player",
+                    [](const std::wstring&) {
+                        DeleteValue(HKEY_LOCAL_MACHINE, kFilesKey, (DefaultFolder() + L"\\" + kPlayer).c_str(),
+                                KEY_WOW64_32KEY);
+                    },
+                    9, L"damaged"},
+            {"the installed uninstaller replaced", [](const std::wstring& path) { PlantMarker(path); }, 8,
+                    L"is not the uninstaller Setup put there"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PutBack();
+        ASSERT_EQ(0, RunSetup(L""));
+        ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+        ASSERT_TRUE(CopyFileW(installed.c_str(), copy.c_str(), FALSE));
+        row.change(installed);
+        const Outcome outcome = Follow(StartWithoutAdministratorRights(L"\"" + copy + L"\" /S _?=" + folder));
+        EXPECT_EQ(row.code, outcome.code);
+        EXPECT_FALSE(Exists(installed + L".ran")) << "the program put in place of the installed uninstaller ran";
+        EXPECT_TRUE(Exists(folder + L"\\" + kPlayer));
+        EXPECT_TRUE(Registered());
+        const std::wstring logs = TakeSilentLogs();
+        EXPECT_NE(std::wstring::npos, logs.find(row.logSays)) << Narrow(logs);
+    }
+}
+
+namespace {
+
+// The entries a run made in the account's temporary folder, by name, each with what happened to it there, in order
+// ("create", "write", "moved-in", "delete"...; "-folder" after it for a folder), as log-entries.py logs them.
+using MadeEntries = std::map<std::string, std::vector<std::string>>;
+
+// The log's lines from `from` on, up to the creation of the test's own mark `mark`; `seen` when that line is there,
+// and `from` is moved past it then.
+MadeEntries EntriesUpTo(const std::wstring& log, size_t& from, const std::string& mark, bool& seen)
+{
+    MadeEntries entries;
+    seen = false;
+    const std::string text = ReadFile(log);
+    std::istringstream lines(text.substr(std::min(from, text.size())));
+    std::string line;
+    size_t consumed = from;
+    while (std::getline(lines, line)) {
+        consumed += line.size() + 1;
+        const size_t blank = line.find(' ');
+        if (blank == std::string::npos) continue;
+        const std::string name = line.substr(blank + 1);
+        if (name == mark) {
+            seen = true;
+            from = consumed;
+            return entries;
+        }
+        entries[name].push_back(line.substr(0, blank));
+    }
+    return entries;
+}
+
+// NSIS's own start, before any of ours runs, checks that the temporary folder takes files: an empty file made and
+// deleted there, never written, named as GetTempFileName names it with NSIS's prefix ("ns", a letter, up to four hex
+// digits, ".tmp": nsy12a8.tmp).
+bool IsNsisStartCheck(const std::string& name, const std::vector<std::string>& happened)
+{
+    const size_t digits = name.size() - std::min<size_t>(name.size(), 7);
+    if (name.size() < 8 || digits > 4 || name.compare(0, 2, "ns") != 0 || name[2] < 'a' || name[2] > 'z'
+            || name.compare(name.size() - 4, 4, ".tmp") != 0)
+        return false;
+    for (size_t i = 3; i < 3 + digits; ++i)
+        if (!isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    return happened == std::vector<std::string> {"create", "delete"};
+}
+
+} // namespace
+
+// An install, an upgrade into another folder and an uninstall (the quiet uninstall string), each with
+// administrator rights, watched in the account's temporary folder by inotify from outside Wine: nothing of theirs is
+// made there but the empty file NSIS's start makes and deletes, once for each run (no data of the package unpacked
+// there, no plug-in folder, no copy of the uninstaller nor its own file moved there). The refusals' logs, the only
+// files of ours there, come from runs that end on a refusal (none here).
+TEST_F(UsersTemp, SetupAndTheUninstallerWriteNothingIntoTheAccountsTemporaryFolder)
+{
+    const std::wstring log = L"C:\\temporary-folder.log";
+    RacingHelper logger({"/usr/bin/python3", LogEntriesScript(), UnixPath(TemporaryFolder()), UnixPath(log)});
+    const struct {
+        const char* run;
+        std::wstring setupArguments;
+    } runs[] = {
+            {"an install", L"/D=C:\\A"},
+            {"an upgrade into another folder", L"/D=C:\\B"},
+            {"an uninstall", L""},
+    };
+    size_t from = 0;
+    int markNumber = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.run);
+        if (run.setupArguments.empty()) {
+            EXPECT_EQ(0, RunQuietUninstallString());
+            EXPECT_FALSE(Registered());
+        } else {
+            EXPECT_EQ(0, RunSetup(run.setupArguments));
+        }
+        // The test's own mark after the run: once the helper logged it, it logged all the run did before.
+        const std::string mark = "entries-seen-" + std::to_string(++markNumber);
+        const std::wstring markPath = TemporaryFolder() + L"\\" + Widen(mark);
+        ASSERT_TRUE(WriteFile(markPath, ""));
+        MadeEntries entries;
+        bool seen = false;
+        // Looked at each change of the log's folder (and every 50 ms, should Wine miss one), 10 s at most.
+        const HANDLE change
+                = FindFirstChangeNotificationW(L"C:\\", FALSE, FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+        ASSERT_NE(INVALID_HANDLE_VALUE, change);
+        for (const DWORD start = GetTickCount();;) {
+            entries = EntriesUpTo(log, from, mark, seen);
+            if (seen || GetTickCount() - start >= 10000) break;
+            if (WaitForSingleObject(change, 50) == WAIT_OBJECT_0) FindNextChangeNotification(change);
+        }
+        FindCloseChangeNotification(change);
+        DeleteFileW(markPath.c_str());
+        ASSERT_TRUE(seen) << "the logging helper never logged the mark " << mark << " (10 s)";
+        int starts = 0;
+        for (const auto& entry : entries) {
+            if (entry.first.compare(0, 13, "entries-seen-") == 0) continue;
+            if (IsNsisStartCheck(entry.first, entry.second)) {
+                ++starts;
+                continue;
+            }
+            // What happened, a repeat counted ("write x833").
+            std::string happened;
+            for (size_t i = 0, repeats = 1; i < entry.second.size(); ++i, ++repeats) {
+                if (i + 1 < entry.second.size() && entry.second[i + 1] == entry.second[i]) continue;
+                happened += " " + entry.second[i] + (repeats > 1 ? " x" + std::to_string(repeats) : "");
+                repeats = 0;
+            }
+            ADD_FAILURE() << "made in the account's temporary folder: " << entry.first << ":" << happened;
+        }
+        EXPECT_EQ(1, starts) << "NSIS's start checks: one for each program of ours started there";
+    }
+}
