@@ -5,12 +5,16 @@ namespace SetupTest {
 
 // Returned by a source the build writes (tests/CMakeLists.txt, velmora_path_getters), as TestSupport::SourceFolder.
 const char* MarkerProgramFile();
-// The helpers that race Setup from outside Wine (Installer/swap-at-open.py, Installer/replace-folder-at-open.py).
+// The helpers that race Setup from outside Wine (Installer/swap-at-open.py, Installer/replace-folder-at-open.py,
+// Installer/exchange-folder-at-judging.py).
 const char* SwapAtOpenScript();
 const char* ReplaceFolderAtOpenScript();
-// Setup as shipped, and the one packed with zlib that the tests run.
+const char* ExchangeFolderAtJudgingScript();
+// Setup as shipped, the one packed with zlib that the tests run, and that one waiting before it judges a program it
+// started (installer/CMakeLists.txt).
 const char* ShippedSetupFile();
 const char* TestSetupFile();
+const char* WaitingSetupFile();
 // The built programs' folder, whose files Setup packs.
 const char* BuiltProgramsFolder();
 

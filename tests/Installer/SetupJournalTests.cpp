@@ -129,7 +129,7 @@ TEST_F(EarlierInstall, AnUninstallerSwappedAtAnyOpeningIsNeverRun)
             code = RunSetup(L"/D=" + later);
             swappedAll = swap.Swapped();
         }
-        EXPECT_FALSE(MarkerRanAs(earlier, kUninstaller)) << "the program swapped in ran";
+        EXPECT_EQ("", MarkerRuns()) << "the program swapped in ran";
         EXPECT_TRUE(code == 0 || code == 3) << code;
         if (code == 0) {
             ExpectInstalled(later, "en");
@@ -150,13 +150,13 @@ TEST_F(EarlierInstall, APlantedUninstallerIsNeverRunAndOneThatRemovedNothingIsNo
     const std::wstring uninstaller = earlier + L"\\" + kUninstaller;
     PlantMarker(uninstaller);
     EXPECT_EQ(3, RunSetup(L"/D=" + later));
-    EXPECT_FALSE(MarkerRanAs(earlier, kUninstaller)) << "the planted program ran";
+    EXPECT_EQ("", MarkerRuns()) << "the planted program ran";
     EXPECT_FALSE(Exists(later));
     EXPECT_EQ(earlier, EntryText(L"InstallLocation"));
 
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey, uninstaller.c_str(), Fingerprint(uninstaller), KEY_WOW64_32KEY));
     EXPECT_EQ(3, RunSetup(L"/D=" + later));
-    EXPECT_TRUE(MarkerRanAs(earlier, kUninstaller)) << "the recorded uninstaller ran";
+    EXPECT_NE("", MarkerRuns()) << "the recorded uninstaller ran";
     EXPECT_TRUE(Exists(earlier + L"\\" + kPlayer));
     EXPECT_FALSE(Exists(later + L"\\" + kPlayer)) << "taken as uninstalled with its files there";
 }

@@ -8,7 +8,9 @@ import select
 import struct
 import time
 
+IN_CLOSE_WRITE = 0x8
 IN_OPEN = 0x20
+IN_MOVED_TO = 0x80
 IN_CREATE = 0x100
 IN_ISDIR = 0x40000000
 # Unswapped after this many seconds, a helper ends (2) by itself; the test stops it by its id sooner.
@@ -42,6 +44,54 @@ class Watch:
                 entry = events[offset + EVENT.size:offset + EVENT.size + length].rstrip(b"\0")
                 offset += EVENT.size + length
                 yield descriptor, mask, entry
+
+
+class CopyFolders:
+    """The "~nsu" folders Setup makes in the temporary folders, however deep (its private folder, the copy's folder in
+    it), each watched for `mask` besides new folders as soon as it is made: the events of the files in them."""
+
+    def __init__(self, watch, parents, mask):
+        self.watch = watch
+        self.mask = mask
+        self.folders = {}
+        for parent in parents:
+            self.folders[watch.add(parent, IN_CREATE)] = os.fsencode(parent)
+
+    def handle(self, descriptor, mask, entry):
+        """(folder, mask, entry name) of an event of the watch when it is one in a "~nsu" folder, the folder as bytes:
+        none, or one."""
+        folder = self.folders.get(descriptor)
+        if folder is None:
+            return
+        if mask & IN_CREATE and mask & IN_ISDIR and entry.startswith(b"~nsu"):
+            self.follow(os.path.join(folder, entry))
+        else:
+            yield folder, mask, entry
+
+    def follow(self, made):
+        """Watches the new folder `made`, and the "~nsu" folders made in it before its watch was set."""
+        try:
+            self.folders[self.watch.add(made, IN_CREATE | self.mask)] = made
+            inner = [entry for entry in os.listdir(made) if entry.startswith(b"~nsu")]
+        except OSError:
+            return
+        for entry in inner:
+            if os.path.isdir(os.path.join(made, entry)):
+                self.follow(os.path.join(made, entry))
+
+    def events(self):
+        """(folder, mask, entry name) of each event in a "~nsu" folder, the folder as bytes."""
+        for descriptor, mask, entry in self.watch.events():
+            yield from self.handle(descriptor, mask, entry)
+
+
+def exchange(first, second):
+    """Swaps two folders' names at once (renameat2's RENAME_EXCHANGE)."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    at_current_folder, rename_exchange = -100, 2
+    if libc.renameat2(at_current_folder, os.fsencode(first), at_current_folder, os.fsencode(second),
+                      rename_exchange) != 0:
+        raise OSError(ctypes.get_errno(), "no exchange of %r and %r" % (first, second))
 
 
 def say_ready(ready):
