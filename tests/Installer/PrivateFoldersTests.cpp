@@ -306,6 +306,43 @@ TEST_F(PrivateFolders, ACopyLeftByASetupEndedHalfWayGoesAtTheNextRun)
     for (const std::wstring& folder : plugIns) EXPECT_FALSE(Exists(folder)) << "left: " << Narrow(folder);
 }
 
+// Private folders a Setup ended half-way left, as the next Setup finds them in the Windows folder's Temp, some with a
+// link where the copy or a folder of it was (a Unix link under Wine, which shows no reparse mark for a file, and whose
+// deletion by name deletes its target): what is plainly ours goes, and nothing a link leads to.
+TEST_F(PrivateFolders, LeftPrivateFoldersGoButNothingALinkInThemLeadsTo)
+{
+    const std::wstring docs = L"C:\\Docs", userFile = docs + L"\\Uninstall.exe", userFolder = docs + L"\\Folder";
+    ASSERT_TRUE(CreateDirectoryW(docs.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(userFolder.c_str(), nullptr));
+    ASSERT_TRUE(WriteFile(userFile, "mine"));
+    ASSERT_TRUE(WriteFile(userFolder + L"\\" + kUninstaller, "mine too"));
+    const std::wstring left = WindowsTemporaryFolder() + L"\\~nsu-Velmora 3D Screensaver-";
+    const std::wstring plain = left + L"0.tmp", fileLink = left + L"1.tmp", folderLink = left + L"2.tmp",
+                       copyFolderLink = left + L"3.tmp";
+    // A plain one: the copy in its folder, and the plug-ins and log an earlier uninstaller left in its Temp.
+    for (const std::wstring& folder : {plain, plain + L"\\~nsu.tmp", plain + L"\\nsA1B2.tmp", fileLink,
+                 fileLink + L"\\~nsu.tmp", copyFolderLink})
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << Narrow(folder);
+    ASSERT_TRUE(WriteFile(plain + L"\\~nsu.tmp\\" + kUninstaller, "a copy"));
+    ASSERT_TRUE(WriteFile(plain + L"\\nsA1B2.tmp\\System.dll", "a plug-in"));
+    ASSERT_TRUE(WriteFile(plain + L"\\Velmora 3D Screensaver Uninstall 2026-12-17 #1.log", "a refusal"));
+    std::vector<std::string> links;
+    const auto link = [&](const std::wstring& target, const std::wstring& at) {
+        links.push_back(UnixPath(at));
+        EXPECT_TRUE(RunUnix({"/bin/ln", "-s", UnixPath(target), links.back()})) << Narrow(at);
+    };
+    link(userFile, fileLink + L"\\~nsu.tmp\\" + kUninstaller);
+    link(userFile, fileLink + L"\\notes.txt");
+    link(userFolder, folderLink);
+    link(userFolder, copyFolderLink + L"\\~nsu.tmp");
+
+    EXPECT_EQ(0, RunSetup(L""));
+    EXPECT_FALSE(Exists(plain));
+    EXPECT_EQ("mine", ReadFile(userFile));
+    EXPECT_EQ("mine too", ReadFile(userFolder + L"\\" + kUninstaller));
+    for (const std::string& made : links) RunUnix({"/bin/rm", "-f", made});
+}
+
 // The account's temporary folder, or the Windows folder's, behind a folder link (moved to another drive, say; a Unix
 // link stands in for the junction): an upgrade into another folder runs the earlier uninstaller's copy and goes on.
 TEST_F(PrivateFolders, ALinkedTemporaryFolderTakesAnUpgradeElsewhere)
