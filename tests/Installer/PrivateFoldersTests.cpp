@@ -317,27 +317,32 @@ TEST_F(PrivateFolders, LeftPrivateFoldersGoButNothingALinkInThemLeadsTo)
     ASSERT_TRUE(WriteFile(userFile, "mine"));
     ASSERT_TRUE(WriteFile(userFolder + L"\\" + kUninstaller, "mine too"));
     const std::wstring left = WindowsTemporaryFolder() + L"\\~nsu-Velmora 3D Screensaver-";
-    const std::wstring plain = left + L"0.tmp", fileLink = left + L"1.tmp", folderLink = left + L"2.tmp",
-                       copyFolderLink = left + L"3.tmp";
-    // A plain one: the copy in its folder, and the plug-ins and log an earlier uninstaller left in its Temp.
-    for (const std::wstring& folder : {plain, plain + L"\\~nsu.tmp", plain + L"\\nsA1B2.tmp", fileLink,
-                 fileLink + L"\\~nsu.tmp", copyFolderLink})
-        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << Narrow(folder);
-    ASSERT_TRUE(WriteFile(plain + L"\\~nsu.tmp\\" + kUninstaller, "a copy"));
+    const std::wstring plain = left + L"0.tmp", linkInside = left + L"1.tmp", copyLink = left + L"2.tmp",
+                       folderLink = left + L"3.tmp", copyFolderLink = left + L"4.tmp";
+    // The copy in its folder, and the plug-ins and the log an earlier uninstaller left in its Temp: all plain in one,
+    // a plug-in a link in the next.
+    for (const std::wstring& folder : {plain, linkInside}) {
+        for (const std::wstring& made : {folder, folder + L"\\~nsu.tmp", folder + L"\\nsA1B2.tmp"})
+            ASSERT_TRUE(CreateDirectoryW(made.c_str(), nullptr)) << Narrow(made);
+        ASSERT_TRUE(WriteFile(folder + L"\\~nsu.tmp\\" + kUninstaller, "a copy"));
+        ASSERT_TRUE(WriteFile(folder + L"\\Velmora 3D Screensaver Uninstall 2026-12-17 #1.log", "a refusal"));
+    }
     ASSERT_TRUE(WriteFile(plain + L"\\nsA1B2.tmp\\System.dll", "a plug-in"));
-    ASSERT_TRUE(WriteFile(plain + L"\\Velmora 3D Screensaver Uninstall 2026-12-17 #1.log", "a refusal"));
+    for (const std::wstring& folder : {copyLink, copyLink + L"\\~nsu.tmp", copyFolderLink})
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << Narrow(folder);
     std::vector<std::string> links;
     const auto link = [&](const std::wstring& target, const std::wstring& at) {
         links.push_back(UnixPath(at));
         EXPECT_TRUE(RunUnix({"/bin/ln", "-s", UnixPath(target), links.back()})) << Narrow(at);
     };
-    link(userFile, fileLink + L"\\~nsu.tmp\\" + kUninstaller);
-    link(userFile, fileLink + L"\\notes.txt");
+    link(userFile, linkInside + L"\\nsA1B2.tmp\\System.dll");
+    link(userFile, copyLink + L"\\~nsu.tmp\\" + kUninstaller);
     link(userFolder, folderLink);
     link(userFolder, copyFolderLink + L"\\~nsu.tmp");
 
     EXPECT_EQ(0, RunSetup(L""));
     EXPECT_FALSE(Exists(plain));
+    EXPECT_FALSE(Exists(linkInside + L"\\~nsu.tmp")) << "what is plainly ours beside a link";
     EXPECT_EQ("mine", ReadFile(userFile));
     EXPECT_EQ("mine too", ReadFile(userFolder + L"\\" + kUninstaller));
     for (const std::string& made : links) RunUnix({"/bin/rm", "-f", made});
