@@ -59,7 +59,7 @@ FunctionEnd
 
 ; $0 = the identity (HandleIdentity) of the image file that the process $0 (its id), started by this thread as its
 ; debugger, mapped: read from the handle of that file its first debug event carries, which Windows gives before any
-; code of the process runs (its loader's neither); "" when that event does not come within its bound.
+; code runs in the process, the loader's included; "" when that event does not come within its bound.
 Function StartedImage
   Push $1
   Push $2
