@@ -84,8 +84,9 @@ private:
     std::string m_link;
 };
 
-// The builds' small program that only notes its runs (C:\Marker runs.txt) and ends with 0, put at `path`: planted as
-// an earlier install's uninstaller, it shows whether Setup ran it. Its earlier runs are forgotten.
+// The builds' small program that only leaves a mark beside itself ("<its path>.ran"), notes its runs where Setup
+// deletes nothing (C:\Marker runs.txt) and ends with 0, put at `path`: planted as an earlier install's uninstaller, it
+// shows whether Setup ran it. Its earlier runs are forgotten.
 void PlantMarker(const std::wstring& path);
 // Where the planted marker program ran from since it was planted, a line each run (UTF-8); "" when it never ran.
 std::string MarkerRuns();
