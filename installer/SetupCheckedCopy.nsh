@@ -152,6 +152,9 @@ Function RunEarlierUninstaller
     ${EndIf}
     StrCpy $0 ""
     ${If} $5 != ""
+      !ifdef TEST_PAUSES
+        Call TestPauseAfterJudging
+      !endif
       Push $2
       StrCpy $0 '"$1" /S _?=$EarlierFolder'
       StrCpy $2 $5

@@ -143,10 +143,9 @@ Function RunCheckedCopy
   ${If} $R0 <> 0
     ; The process, its thread and its id.
     System::Call '*$R2(p .R3, p .R4, i .R5)'
-    !ifdef TEST_WAIT_BEFORE_CHECK
-      ; The tests' waiting build (installer/CMakeLists.txt): a program let run before it is judged ends meanwhile,
-      ; and leaves its mark.
-      System::Call 'kernel32::WaitForSingleObject(p R3, i ${TEST_WAIT_BEFORE_CHECK})'
+    !ifdef TEST_PAUSES
+      StrCpy $0 $R3
+      Call TestPauseAfterStart
     !endif
     StrCpy $0 $R5
     Call StartedImage

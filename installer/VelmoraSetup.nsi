@@ -359,6 +359,9 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !include SetupFolderPage.nsh
 !include SetupEarlierInstall.nsh
 !include SetupPrivateFolder.nsh
+!ifdef TEST_PAUSES
+  !include TestPauses.nsh
+!endif
 !include SetupCheckedStart.nsh
 !include SetupCheckedCopy.nsh
 !include SetupEarlierRemoval.nsh

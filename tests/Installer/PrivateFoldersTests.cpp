@@ -156,6 +156,56 @@ bool AnyStartsWith(const std::vector<std::wstring>& paths, const std::wstring& s
     return false;
 }
 
+// The tests' pausing build of Setup (installer/TestPauses.nsh), run silently: once it has judged its copy of the earlier
+// uninstaller, it waits until the case lets it start it (what a program racing Setup would do meanwhile, the case
+// does); once the copy is started, it gives it 10 s to run before it judges it. The events are the build's own names.
+class PausingSetup {
+public:
+    explicit PausingSetup(const std::wstring& arguments)
+        : m_judged(CreateEventW(nullptr, TRUE, FALSE, L"Velmora test: the copy is judged")),
+          m_start(CreateEventW(nullptr, TRUE, FALSE, L"Velmora test: start the copy")),
+          m_run(Start(PausingSetupProgram() + L" /S " + arguments))
+    {
+    }
+    ~PausingSetup()
+    {
+        CloseHandle(m_judged);
+        CloseHandle(m_start);
+        if (m_run.process) SetupTest::Finish(m_run.process, 0);
+    }
+    PausingSetup(const PausingSetup&) = delete;
+    PausingSetup& operator=(const PausingSetup&) = delete;
+
+    HANDLE Process() const { return m_run.process; }
+    // Whether Setup has judged its copy; false when it ended first or the bound passed.
+    bool WaitUntilJudged() const
+    {
+        const HANDLE both[] = {m_judged, m_run.process};
+        return m_run.process && WaitForMultipleObjects(2, both, FALSE, kSetupBound) == WAIT_OBJECT_0;
+    }
+    void StartTheCopy() const { SetEvent(m_start); }
+    // Setup's exit code (Finish); it is ended past the bound.
+    int Finish()
+    {
+        const int code = SetupTest::Finish(m_run.process, kSetupBound);
+        m_run.process = nullptr;
+        return code;
+    }
+
+private:
+    HANDLE m_judged;
+    HANDLE m_start;
+    Started m_run;
+};
+
+// Swaps two folders' names (three renames: what a racing program does at once, here while Setup waits).
+bool Exchange(const std::wstring& first, const std::wstring& second)
+{
+    const std::wstring aside = first + L".aside";
+    return MoveFileW(first.c_str(), aside.c_str()) && MoveFileW(second.c_str(), first.c_str())
+            && MoveFileW(aside.c_str(), second.c_str());
+}
+
 } // namespace
 
 // The folder of Setup's copy renamed aside right after the Nth opening of the copy by anyone, and a folder of the same
@@ -197,66 +247,62 @@ TEST_F(PrivateFolders, AFolderPutInPlaceOfTheCopysIsNeverRunFrom)
     }
 }
 
-// The folder of Setup's copy exchanged with one holding another program under the copy's name right after the copy is
-// judged, and back once that program has started (a helper outside Wine, as a user's program racing Setup would): the
-// program started is the other one, while the copy's path names the copy again by the time Setup looks. Setup judges
-// the image the started process mapped, not what the path names: it ends that program before any of its code runs
-// (the tests' waiting build gives such a program 10 s to run and end on its own, were it let) and stops (3).
+// The folder of Setup's copy exchanged with one holding another program under the copy's name once the copy is judged,
+// and back once that program has started, as a user's program racing Setup would (the tests' pausing build gives the
+// case those moments): the program started is the other one, while the copy's path names the copy again by the time
+// Setup looks. Setup judges the image the started process mapped, not what the path names: it ends that program
+// before any of its code runs (the pausing build gives it 10 s to run and end on its own, were it let) and stops (3).
 TEST_F(PrivateFolders, AProgramStartedInPlaceOfTheCopyIsEndedBeforeAnyOfItsCodeRuns)
 {
-    const std::wstring earlier = L"C:\\A", later = L"C:\\B", planted = L"C:\\Planted", back = L"C:\\exchange back";
+    const std::wstring earlier = L"C:\\A", later = L"C:\\B", planted = L"C:\\Planted";
     ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
     ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
-    const std::wstring program = planted + L"\\" + kUninstaller;
-    PlantMarker(program);
-    const LONGLONG markerSize = FileSize(program);
-    int code = -1;
+    PlantMarker(planted + L"\\" + kUninstaller);
+    PausingSetup setup(L"/D=" + later);
+    ASSERT_TRUE(setup.WaitUntilJudged()) << "Setup judged no copy";
+    std::vector<std::wstring> copyFolders;
+    for (const std::wstring& folder : CopyFolders())
+        if (Exists(folder + L"\\" + kUninstaller)) copyFolders.push_back(folder);
+    ASSERT_EQ(1u, copyFolders.size());
+    ASSERT_TRUE(Exchange(copyFolders[0], planted));
+    setup.StartTheCopy();
+    std::wstring image;
+    const HANDLE started = WaitForProcess(setup.Process(), kUninstaller, image);
+    EXPECT_TRUE(started) << "Setup started no uninstaller";
+    EXPECT_TRUE(Exchange(copyFolders[0], planted)) << "the copy's folder back";
+    EXPECT_EQ(3, setup.Finish());
     DWORD startedCode = 0;
-    {
-        RacingHelper exchange({"/usr/bin/python3", ExchangeFolderAtJudgingScript(), Narrow(kUninstaller),
-                UnixPath(planted), UnixPath(back), UnixPath(TemporaryFolder()), UnixPath(WindowsTemporaryFolder())});
-        const Started setup = Start(WaitingSetupProgram() + L" /S /D=" + later);
-        ASSERT_TRUE(setup.process);
-        std::wstring image;
-        const HANDLE started = WaitForProcess(setup.process, kUninstaller, image);
-        EXPECT_TRUE(started) << "Setup started no uninstaller";
-        // The copy's folder holds the planted program since the copy's judging: that is what started.
-        EXPECT_NE(markerSize, FileSize(program)) << "no exchange at the copy's judging";
-        EXPECT_TRUE(WriteFile(back, ""));
-        EXPECT_TRUE(WaitUntil(setup.process, [&] { return FileSize(program) == markerSize; })) << "no exchange back";
-        code = Finish(setup.process, kSetupBound);
-        if (started) {
-            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(started, kSetupBound)) << "the started program still runs";
-            GetExitCodeProcess(started, &startedCode);
-            CloseHandle(started);
-        }
+    if (started) {
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(started, kSetupBound)) << "the started program still runs";
+        GetExitCodeProcess(started, &startedCode);
+        CloseHandle(started);
     }
     // Ended by Setup with its refusal's code: a program that ran ends with its own (the marker's 0).
     EXPECT_EQ(3u, startedCode) << "the program started in the copy's place ran";
     EXPECT_EQ("", MarkerRuns()) << "the program started in the copy's place ran";
-    EXPECT_EQ(3, code);
     EXPECT_TRUE(Exists(earlier + L"\\" + kPlayer));
     EXPECT_FALSE(Exists(later + L"\\" + kPlayer));
 }
 
 // Setup's copy of the earlier uninstaller runs from a folder of its own in the Windows folder's Temp, for
 // administrators alone, which is the temporary folder it runs with too (where an earlier uninstaller unpacks its
-// plug-ins). Setup holds it from its start until it is judged (the tests' waiting build makes that 10 s): Setup ended
+// plug-ins). Setup holds it from its start until it is judged (the tests' pausing build makes that 10 s): Setup ended
 // from outside then (a power cut), the held copy ends with it, and the next run removes what is left.
 TEST_F(PrivateFolders, TheCopyRunsFromAFolderForAdministratorsAloneAndEndsWithASetupEndedWhileHoldingIt)
 {
     const std::wstring earlier = L"C:\\A", later = L"C:\\B";
     ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
-    const Started setup = Start(WaitingSetupProgram() + L" /S /D=" + later);
-    ASSERT_TRUE(setup.process);
+    PausingSetup setup(L"/D=" + later);
+    ASSERT_TRUE(setup.WaitUntilJudged()) << "Setup judged no copy";
+    setup.StartTheCopy();
     std::wstring copy;
-    const HANDLE started = WaitForProcess(setup.process, kUninstaller, copy);
+    const HANDLE started = WaitForProcess(setup.Process(), kUninstaller, copy);
     ASSERT_TRUE(started) << "Setup started no uninstaller";
     const std::wstring copyFolder = FolderOf(copy), privateFolder = FolderOf(copyFolder);
     for (const wchar_t* variable : {L"TMP", L"TEMP"})
         EXPECT_EQ(FinalPath(privateFolder), EnvironmentOf(GetProcessId(started), variable)) << Narrow(variable);
-    TerminateProcess(setup.process, 99);
-    EXPECT_NE(-1, Finish(setup.process, kSetupBound));
+    TerminateProcess(setup.Process(), 99);
+    EXPECT_NE(-1, setup.Finish());
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(started, kSetupBound)) << "the copy Setup held outlived it";
     CloseHandle(started);
 

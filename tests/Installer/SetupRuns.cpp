@@ -375,9 +375,9 @@ std::wstring ShippedSetupProgram()
     return L"\"" + BuildPath(ShippedSetupFile()) + L"\"";
 }
 
-std::wstring WaitingSetupProgram()
+std::wstring PausingSetupProgram()
 {
-    return L"\"" + BuildPath(WaitingSetupFile()) + L"\"";
+    return L"\"" + BuildPath(PausingSetupFile()) + L"\"";
 }
 
 static int RunSilently(const std::wstring& setupProgram, const std::wstring& arguments)

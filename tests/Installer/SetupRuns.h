@@ -134,9 +134,8 @@ std::string LanguageOfTheLocale();
 // runs a user sees (pages, boxes), the first silent install and the installed player's case run.
 std::wstring SetupProgram();
 std::wstring ShippedSetupProgram();
-// The tests' build that, between starting an earlier install's uninstaller and judging the image it started, waits up
-// to 10 s for that program's end: a program let run before it is judged leaves its mark meanwhile.
-std::wstring WaitingSetupProgram();
+// The tests' build that pauses at its checks of an earlier uninstaller's copy (installer/TestPauses.nsh).
+std::wstring PausingSetupProgram();
 // Setup (the tests' build, or the shipped one) run silently with `arguments` as typed.
 int RunSetup(const std::wstring& arguments);
 int RunShippedSetup(const std::wstring& arguments);

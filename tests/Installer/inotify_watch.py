@@ -8,9 +8,7 @@ import select
 import struct
 import time
 
-IN_CLOSE_WRITE = 0x8
 IN_OPEN = 0x20
-IN_MOVED_TO = 0x80
 IN_CREATE = 0x100
 IN_ISDIR = 0x40000000
 # Unswapped after this many seconds, a helper ends (2) by itself; the test stops it by its id sooner.
@@ -57,17 +55,6 @@ class CopyFolders:
         for parent in parents:
             self.folders[watch.add(parent, IN_CREATE)] = os.fsencode(parent)
 
-    def handle(self, descriptor, mask, entry):
-        """(folder, mask, entry name) of an event of the watch when it is one in a "~nsu" folder, the folder as bytes:
-        none, or one."""
-        folder = self.folders.get(descriptor)
-        if folder is None:
-            return
-        if mask & IN_CREATE and mask & IN_ISDIR and entry.startswith(b"~nsu"):
-            self.follow(os.path.join(folder, entry))
-        else:
-            yield folder, mask, entry
-
     def follow(self, made):
         """Watches the new folder `made`, and the "~nsu" folders made in it before its watch was set."""
         try:
@@ -82,16 +69,13 @@ class CopyFolders:
     def events(self):
         """(folder, mask, entry name) of each event in a "~nsu" folder, the folder as bytes."""
         for descriptor, mask, entry in self.watch.events():
-            yield from self.handle(descriptor, mask, entry)
-
-
-def exchange(first, second):
-    """Swaps two folders' names at once (renameat2's RENAME_EXCHANGE)."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    at_current_folder, rename_exchange = -100, 2
-    if libc.renameat2(at_current_folder, os.fsencode(first), at_current_folder, os.fsencode(second),
-                      rename_exchange) != 0:
-        raise OSError(ctypes.get_errno(), "no exchange of %r and %r" % (first, second))
+            folder = self.folders.get(descriptor)
+            if folder is None:
+                continue
+            if mask & IN_CREATE and mask & IN_ISDIR and entry.startswith(b"~nsu"):
+                self.follow(os.path.join(folder, entry))
+            else:
+                yield folder, mask, entry
 
 
 def say_ready(ready):
