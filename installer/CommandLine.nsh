@@ -19,6 +19,9 @@
 !macroend
 !define IsBlank `"" IsBlank`
 
+; The longest command line read whole: NSIS's strings hold NSIS_MAX_STRLEN characters with their end.
+!define /math LONGEST_COMMAND_LINE ${NSIS_MAX_STRLEN} - 1
+
 !macro DefineCommandLineFunctions PREFIX
   ; Calls the function whose address is on the stack (GetFunctionAddress) with each switch in $0, switches parted
   ; by blanks or tabs. A quoted switch ("/D=C:\Some Folder", as launchers pass an argument with blanks) is one
@@ -97,14 +100,26 @@
     Pop $R6
   FunctionEnd
 
+  ; $0 = the length of the command line as Windows passes it.
+  Function ${PREFIX}CommandLineLength
+    System::Call 'kernel32::GetCommandLineW() p .r0'
+    System::Call 'kernel32::lstrlenW(p r0) i .r0'
+  FunctionEnd
+
   ; A silent run is silent from the start, whatever whitespace parts its switches and wherever the silent switch
   ; stands: NSIS takes only "/S" between blanks and before an unquoted /D=, and a run it took for a shown one would
-  ; wait at a page or a box that nobody answers. First in .onInit, before any box can show.
+  ; wait at a page or a box that nobody answers. First in .onInit, before any box can show. A line too long to read
+  ; whole may hold a silent switch past what can be read: that run is silent too, and refused (TakeSwitches).
   Function ${PREFIX}ReadSilentSwitch
     Push $0
-    GetFunctionAddress $0 ${PREFIX}TakeSilentSwitch
-    Push $0
-    Call ${PREFIX}ReadSwitches
+    Call ${PREFIX}CommandLineLength
+    ${If} $0 > ${LONGEST_COMMAND_LINE}
+      SetSilent silent
+    ${Else}
+      GetFunctionAddress $0 ${PREFIX}TakeSilentSwitch
+      Push $0
+      Call ${PREFIX}ReadSwitches
+    ${EndIf}
     Pop $0
   FunctionEnd
 
@@ -188,9 +203,17 @@
     ${EndIf}
   FunctionEnd
 
-  ; Each switch to ${PREFIX}TakeSwitch.
+  ; Each switch to ${PREFIX}TakeSwitch. A line too long to read whole ends the run with exit code 2: a switch past what
+  ; can be read (a folder, a choice) would be lost, and the run go on without it.
   Function ${PREFIX}TakeSwitches
     Push $0
+    Call ${PREFIX}CommandLineLength
+    ${If} $0 > ${LONGEST_COMMAND_LINE}
+      !insertmacro EarlyText $1 LongCommandLine
+      !insertmacro ProductMessage $1 ${BOX_STOP} $1 ${ANSWER_OK}
+      SetErrorLevel ${EXIT_BAD_SWITCH}
+      Quit
+    ${EndIf}
     GetFunctionAddress $0 ${PREFIX}TakeSwitch
     Push $0
     Call ${PREFIX}ReadSwitches

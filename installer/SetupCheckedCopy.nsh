@@ -133,9 +133,11 @@ Function RunEarlierUninstaller
     StrCpy $4 $0
     StrCpy $5 ""
     ${If} $4 = 1
-      ; Gone at the next restart, should Setup end before it removes them: the copy, then its folder.
+      ; Gone at the next restart, should Setup end before it removes them: the copy, its folder, the private folder.
       System::Call 'kernel32::MoveFileExW(w r1, p 0, i ${DELETE_AT_RESTART})'
       System::Call 'kernel32::MoveFileExW(w r2, p 0, i ${DELETE_AT_RESTART})'
+      ${GetParent} $2 $0
+      System::Call 'kernel32::MoveFileExW(w r0, p 0, i ${DELETE_AT_RESTART})'
       ; The copy is what runs: it is checked as the record has the uninstaller, and stays open as judged.
       Push $1
       Push $2
@@ -150,6 +152,9 @@ Function RunEarlierUninstaller
     ${EndIf}
     StrCpy $0 ""
     ${If} $5 != ""
+      !ifdef TEST_PAUSES
+        Call TestPauseAfterJudging
+      !endif
       Push $2
       StrCpy $0 '"$1" /S _?=$EarlierFolder'
       StrCpy $2 $5
@@ -157,11 +162,9 @@ Function RunEarlierUninstaller
       Pop $2
       System::Call 'kernel32::CloseHandle(p r5)'
     ${EndIf}
-    Delete $1
-    RMDir $2
     Push $0
-    StrCpy $0 $2
-    Call ForgetPrivateFolder
+    ${GetParent} $2 $0
+    Call RemovePrivateFolder
     Pop $0
   ${EndIf}
   ${If} $0 == ""

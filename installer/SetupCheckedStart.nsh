@@ -1,9 +1,15 @@
-; Starting a program Setup checked, as checked: suspended, the started image compared with the file judged, only then
-; let run; Setup waits for its end.
+; Starting a program Setup checked, as checked: held from its start by Setup as its debugger, the image the started
+; process mapped (the file handle its first debug event carries) compared with the file judged, only then let run;
+; Setup waits for its end.
 
-; WAIT_TIMEOUT; CREATE_SUSPENDED.
+; WAIT_TIMEOUT; CreateProcessW's DEBUG_ONLY_THIS_PROCESS; the first debug event of a process started so.
 !define WAIT_TIMEOUT 258
-!define CREATE_SUSPENDED 4
+!define DEBUG_ONLY_THIS_PROCESS 2
+!define CREATE_PROCESS_DEBUG_EVENT 3
+; How long a started program may take to reach its first debug event (its image mapped, none of its code run), in
+; rounds of 100 ms, and to end once ended.
+!define START_ROUNDS 600
+!define END_BOUND 60000
 
 ; Sets the environment variable $0 to $1, or removes it for "".
 Function SetEnvironment
@@ -14,13 +20,27 @@ Function SetEnvironment
   ${EndIf}
 FunctionEnd
 
+; Serves the paint messages waiting for Setup's windows (and the messages sent to them), as NSIS does while it waits
+; for a program it runs.
+Function KeepWindowPainted
+  Push $0
+  Push $1
+  System::Alloc 48
+  Pop $1
+  ${Do}
+    System::Call 'user32::PeekMessageW(p r1, p 0, i 0x000F, i 0x000F, i 1) i .r0'
+    ${IfThen} $0 = 0 ${|} ${ExitDo} ${|}
+    System::Call 'user32::DispatchMessageW(p r1)'
+  ${Loop}
+  System::Free $1
+  Pop $1
+  Pop $0
+FunctionEnd
+
 ; Waits for the process $0 to end, Setup's window kept painted (its own pages wait here too); $0 = its exit code.
 Function WaitForEnd
   Push $1
   Push $2
-  Push $3
-  System::Alloc 48
-  Pop $3
   StrCpy $1 $0
   ${Do}
     ; QS_ALLINPUT
@@ -29,26 +49,57 @@ Function WaitForEnd
     ${AndIf} $2 <> 1
       ${ExitDo}
     ${EndIf}
-    ; WM_PAINT alone, as NSIS waits for a program it runs; messages sent to Setup's windows are served too.
-    ${Do}
-      System::Call 'user32::PeekMessageW(p r3, p 0, i 0x000F, i 0x000F, i 1) i .r2'
-      ${IfThen} $2 = 0 ${|} ${ExitDo} ${|}
-      System::Call 'user32::DispatchMessageW(p r3)'
-    ${Loop}
+    Call KeepWindowPainted
   ${Loop}
-  System::Free $3
   StrCpy $0 -1
   System::Call 'kernel32::GetExitCodeProcess(p r1, *i .r0)'
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; $0 = the identity (HandleIdentity) of the image file that the process $0 (its id), started by this thread as its
+; debugger, mapped: read from the handle of that file its first debug event carries, which Windows gives before any
+; code runs in the process, the loader's included; "" when that event does not come within its bound.
+Function StartedImage
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  StrCpy $1 $0
+  StrCpy $0 ""
+  ; DEBUG_EVENT: its code, the process's and thread's ids, then (at 16) the file handle of CREATE_PROCESS_DEBUG_INFO.
+  System::Alloc 176
+  Pop $2
+  ${For} $3 1 ${START_ROUNDS}
+    System::Call 'kernel32::WaitForDebugEvent(p r2, i 100) i .r4'
+    ${If} $4 <> 0
+      System::Call '*$2(i .r3, i .r4, i, i, p .r5)'
+      ${If} $3 = ${CREATE_PROCESS_DEBUG_EVENT}
+      ${AndIf} $4 = $1
+      ${AndIf} $5 <> 0
+        StrCpy $0 $5
+        Call HandleIdentity
+        System::Call 'kernel32::CloseHandle(p r5)'
+      ${EndIf}
+      ${ExitFor}
+    ${EndIf}
+    Call KeepWindowPainted
+  ${Next}
+  System::Free $2
+  Pop $5
+  Pop $4
   Pop $3
   Pop $2
   Pop $1
 FunctionEnd
 
-; Runs the copy $1, open as the judged handle $2, with the command line $0. It starts suspended and runs only once the
-; started image is that copy: the image's path is the copy's, and the file at that path is the file judged (its volume
-; and file index). The copy's temporary folder ($TEMP, where an uninstaller looks for the "~nsu" folder of its own
-; copy) is the private parent. $0 = its exit code; "" when it could not start or was not the copy (ended before it
-; ran).
+; Runs the copy $1, open as the judged handle $2, with the command line $0. Setup starts it as its debugger, which
+; holds it before any of its code runs, and lets it run only once the image the process mapped is the file judged
+; (its volume and file index): never what the copy's path names by then. Held, it goes with Setup should Setup end
+; (Windows ends what a debugger leaves held). The copy's temporary folder ($TEMP, where an uninstaller looks for the
+; "~nsu" folder of its own copy) is the folder above the copy's. $0 = its exit code; "" when it could not start or was
+; not the copy (ended before it ran).
 Function RunCheckedCopy
   Push $R0
   Push $R1
@@ -58,7 +109,8 @@ Function RunCheckedCopy
   Push $R5
   Push $R6
   StrCpy $R0 $0
-  ; The started program's TMP and TEMP: the private parent, set for the start alone, then Setup's own again.
+  ; The started program's TMP and TEMP: the private folder above the copy's, set for the start alone, then Setup's
+  ; own again.
   ${GetParent} $1 $R3
   ${GetParent} $R3 $R4
   ClearErrors
@@ -77,7 +129,8 @@ Function RunCheckedCopy
   System::Call '*$R1(i 104)'
   System::Alloc 24
   Pop $R2
-  System::Call 'kernel32::CreateProcessW(p 0, w R0, p 0, p 0, i 0, i ${CREATE_SUSPENDED}, p 0, w R3, p R1, p R2) i .R0'
+  System::Call 'kernel32::CreateProcessW(p 0, w R0, p 0, p 0, i 0, i ${DEBUG_ONLY_THIS_PROCESS}, p 0, w R3, p R1, \
+      p R2) i .R0'
   Push $1
   StrCpy $0 TMP
   StrCpy $1 $R5
@@ -88,40 +141,32 @@ Function RunCheckedCopy
   Pop $1
   StrCpy $0 ""
   ${If} $R0 <> 0
-    System::Call '*$R2(p .R3, p .R4)'
-    ; The image Windows started, by its path and its file.
-    StrCpy $R5 0
-    System::Call 'kernel32::QueryFullProcessImageNameW(p R3, i 0, w .R0, *i ${NSIS_MAX_STRLEN}) i .R6'
-    ${If} $R6 <> 0
-      Push $1
-      StrCpy $0 $R0
-      Call SamePath
-      Pop $1
-      ${If} $0 = 1
-        StrCpy $0 $2
-        Call HandleIdentity
-        StrCpy $R6 $0
-        Push $1
-        StrCpy $0 $1
-        Call FinalPath
-        StrCpy $R0 $1
-        Pop $1
-        ${If} $R6 != ""
-        ${AndIf} $R6 == $R0
-          Push $1
-          Call SamePath
-          Pop $1
-          StrCpy $R5 $0
-        ${EndIf}
-      ${EndIf}
+    ; The process, its thread and its id.
+    System::Call '*$R2(p .R3, p .R4, i .R5)'
+    !ifdef TEST_PAUSES
+      StrCpy $0 $R3
+      Call TestPauseAfterStart
+    !endif
+    StrCpy $0 $R5
+    Call StartedImage
+    StrCpy $R6 $0
+    StrCpy $0 $2
+    Call HandleIdentity
+    ${If} $0 != ""
+    ${AndIf} $0 == $R6
+      ; Let go: it runs on its own from here, and no longer ends with Setup.
+      System::Call 'kernel32::DebugActiveProcessStop(i R5) i .R6'
+    ${Else}
+      StrCpy $R6 0
     ${EndIf}
-    ${If} $R5 = 1
-      System::Call 'kernel32::ResumeThread(p R4)'
+    ${If} $R6 <> 0
       StrCpy $0 $R3
       Call WaitForEnd
     ${Else}
+      ; Ended while held, then let go: a debugger's process ends without it waiting on its debugger.
       System::Call 'kernel32::TerminateProcess(p R3, i ${EXIT_FOLDER_REFUSED})'
-      System::Call 'kernel32::WaitForSingleObject(p R3, i -1)'
+      System::Call 'kernel32::DebugActiveProcessStop(i R5)'
+      System::Call 'kernel32::WaitForSingleObject(p R3, i ${END_BOUND})'
       StrCpy $0 ""
     ${EndIf}
     System::Call 'kernel32::CloseHandle(p R4)'

@@ -24,10 +24,20 @@ Function TakeSwitch
     ${AndIf} $3 == '"'
       StrCpy $RequestedFolder $RequestedFolder -1 1
     ${EndIf}
-    ; Unquoted, the folder takes the rest of the line: a switch after it would become part of its name.
-    ClearErrors
+    ; Unquoted, the folder takes the rest of the line: a switch after it, bare or quoted, would become part of its
+    ; name (no folder's name holds a quote).
     ${WordReplace} $RequestedFolder "$\t" " " "+" $2
-    ${WordFind} $2 " /" "E*" $2
+    ${WordReplace} $2 ' "/' " /" "+" $2
+    ClearErrors
+    ${WordFind} $2 " /D=" "E*" $3
+    ${IfNot} ${Errors}
+      !insertmacro EarlyText $1 SecondFolder
+      !insertmacro ProductMessage $1 ${BOX_STOP} $1 ${ANSWER_OK}
+      SetErrorLevel ${EXIT_BAD_SWITCH}
+      Quit
+    ${EndIf}
+    ClearErrors
+    ${WordFind} $2 " /" "E*" $3
     ${IfNot} ${Errors}
       !insertmacro EarlyText $1 SwitchAfterFolder
       !insertmacro ProductMessage $1 ${BOX_STOP} $1 ${ANSWER_OK}

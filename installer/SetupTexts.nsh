@@ -294,6 +294,15 @@ LangString RemoveOption ${LANG_RUSSIAN} "Удалить и мои настрой
 !define EARLY_SecondFolder_de "$\"$0$\": ein zweiter Ordner. Geben Sie den Ordner, in den installiert wird, nur einmal an."
 !define EARLY_SecondFolder_fr "$\"$0$\" : un second dossier. Indiquez une seule fois le dossier d'installation."
 !define EARLY_SecondFolder_ru "$\"$0$\": вторая папка. Укажите папку для установки один раз."
+; A command line longer than NSIS's strings hold ($0: its length).
+!define EARLY_LongCommandLine_en "The command line has $0 characters, more than the ${LONGEST_COMMAND_LINE} it may \
+    have: nothing was done."
+!define EARLY_LongCommandLine_de "Die Befehlszeile hat $0 Zeichen, mehr als die erlaubten ${LONGEST_COMMAND_LINE}: \
+    Es wurde nichts geändert."
+!define EARLY_LongCommandLine_fr "La ligne de commande compte $0 caractères, plus que les ${LONGEST_COMMAND_LINE} \
+    permis : rien n'a été fait."
+!define EARLY_LongCommandLine_ru "В командной строке $0 символов, больше допустимых ${LONGEST_COMMAND_LINE}: ничего \
+    не сделано."
 ; The one way out of a damaged record, said alike by Setup and the uninstaller (exits 3 and 9): Setup then forgets
 ; the entry of a folder that is gone and installs whole.
 !define ADVICE_RecordDamaged_en "If that folder holds only ${APP}, delete it (your settings are kept), then run Setup \

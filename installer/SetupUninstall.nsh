@@ -153,20 +153,30 @@ Function un.RemoveSharedState
   DeleteRegValue HKLM "${SETTINGS_KEY}" "${SETTING_AppPath}"
 
   ; The logs (the player's, and the module's after a crash) are no settings: they go with the programs. They lie in
-  ; the system folder unless the maker's key moves them.
+  ; the system folder unless the maker's key moves them. Each goes only as a plain file of its own within that folder
+  ; as it really is (un.DeletePlainEntry): what a link under a log's name leads to stays.
   ReadRegStr $0 HKLM "${MAKER_KEY}" "${MAKER_SETTING_LogsRootDir}"
   ${If} $0 == ""
     StrCpy $0 $SYSDIR
   ${EndIf}
-  Delete "$0\Velmora.log"
-  Delete "$0\Velmora Settings.log"
-  ; A run beside a running one writes a numbered log (Velmora-2.log, up to -9).
-  StrCpy $1 2
-  ${Do}
-    Delete "$0\Velmora-$1.log"
-    Delete "$0\Velmora Settings-$1.log"
-    IntOp $1 $1 + 1
-  ${LoopUntil} $1 > 9
+  Call un.FinalPath
+  ${If} $0 != ""
+    StrCpy $2 $0
+    StrCpy $1 0
+    StrCpy $0 "$2\Velmora.log"
+    Call un.DeletePlainEntry
+    StrCpy $0 "$2\Velmora Settings.log"
+    Call un.DeletePlainEntry
+    ; A run beside a running one writes a numbered log (Velmora-2.log, up to -9).
+    StrCpy $3 2
+    ${Do}
+      StrCpy $0 "$2\Velmora-$3.log"
+      Call un.DeletePlainEntry
+      StrCpy $0 "$2\Velmora Settings-$3.log"
+      Call un.DeletePlainEntry
+      IntOp $3 $3 + 1
+    ${LoopUntil} $3 > 9
+  ${EndIf}
 
   ; The user's side: the crash report's day, the desktop the wallpaper kept and the notes of unfinished logs.
   Call un.RestoreSavedDesktop

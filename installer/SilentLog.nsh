@@ -43,8 +43,10 @@
       Pop $0
     ${EndIf}
     ${If} $5 = 1
+      ; Written apart: a command line may fill a whole string of NSIS's (its first characters then).
       System::Call 'kernel32::GetCommandLineW() w .r3'
-      FileWriteUTF16LE /BOM $1 "$3$\r$\n$0$\r$\n"
+      FileWriteUTF16LE /BOM $1 $3
+      FileWriteUTF16LE $1 "$\r$\n$0$\r$\n"
     ${Else}
       ; FileDispositionInfo: the file goes as the handle closes.
       System::Call 'kernel32::SetFileInformationByHandle(p r1, i 4, *i 1, i 4)'

@@ -53,9 +53,9 @@ RequestExecutionLevel admin
 
 ; Where Setup runs a copy of an earlier install's uninstaller from (SetupPrivateFolder.nsh): a new folder in the
 ; Windows folder's Temp, where a user may make entries but rename or delete none but their own (no FILE_DELETE_CHILD);
-; in their own %TEMP% any program of theirs could move a folder of ours aside and put its own under that name. "~nsu"
-; as NSIS names the folder of an uninstaller's copy of itself (the uninstaller takes a copy there for its own when the
-; record proves it), then ours: the product's name and a GUID.
+; in their own %TEMP% any program of theirs could move a folder of ours aside and put its own under that name. Named
+; "~nsu", then ours: the product's name and a GUID (the copy's own "~nsu" folder lies inside it; earlier Setups put the
+; copy into it, and the removal of left ones takes both).
 !define PRIVATE_PARENT "$WINDIR\Temp"
 !define PRIVATE_FOLDER_PREFIX "~nsu-${APP}-"
 
@@ -93,6 +93,7 @@ RequestExecutionLevel admin
 !include SilentLog.nsh
 !include RecordNames.nsh
 !include InstallRecord.nsh
+!include PlainFiles.nsh
 !include PluginsFolder.nsh
 
 Name "${APP}"
@@ -365,6 +366,9 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !include SetupFolderPage.nsh
 !include SetupEarlierInstall.nsh
 !include SetupPrivateFolder.nsh
+!ifdef TEST_PAUSES
+  !include TestPauses.nsh
+!endif
 !include SetupCheckedStart.nsh
 !include SetupCheckedCopy.nsh
 !include SetupEarlierRemoval.nsh

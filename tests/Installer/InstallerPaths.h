@@ -10,9 +10,11 @@ const char* MarkerProgramFile();
 const char* SwapAtOpenScript();
 const char* ReplaceFolderAtOpenScript();
 const char* LogEntriesScript();
-// Setup as shipped, and the one packed with zlib that the tests run.
+// Setup as shipped, the one packed with zlib that the tests run, and that one pausing at its checks of an earlier
+// uninstaller's copy (installer/CMakeLists.txt).
 const char* ShippedSetupFile();
 const char* TestSetupFile();
+const char* PausingSetupFile();
 // The built programs' folder, whose files Setup packs.
 const char* BuiltProgramsFolder();
 

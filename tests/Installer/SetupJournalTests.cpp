@@ -129,7 +129,7 @@ TEST_F(EarlierInstall, AnUninstallerSwappedAtAnyOpeningIsNeverRun)
             code = RunSetup(L"/D=" + later);
             swappedAll = swap.Swapped();
         }
-        EXPECT_FALSE(MarkerRanAs(earlier, kUninstaller)) << "the program swapped in ran";
+        EXPECT_EQ("", MarkerRuns()) << "the program swapped in ran";
         EXPECT_TRUE(code == 0 || code == 3) << code;
         if (code == 0) {
             ExpectInstalled(later, "en");
@@ -150,13 +150,13 @@ TEST_F(EarlierInstall, APlantedUninstallerIsNeverRunAndOneThatRemovedNothingIsNo
     const std::wstring uninstaller = earlier + L"\\" + kUninstaller;
     PlantMarker(uninstaller);
     EXPECT_EQ(3, RunSetup(L"/D=" + later));
-    EXPECT_FALSE(MarkerRanAs(earlier, kUninstaller)) << "the planted program ran";
+    EXPECT_EQ("", MarkerRuns()) << "the planted program ran";
     EXPECT_FALSE(Exists(later));
     EXPECT_EQ(earlier, EntryText(L"InstallLocation"));
 
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey, uninstaller.c_str(), Fingerprint(uninstaller), KEY_WOW64_32KEY));
     EXPECT_EQ(3, RunSetup(L"/D=" + later));
-    EXPECT_TRUE(MarkerRanAs(earlier, kUninstaller)) << "the recorded uninstaller ran";
+    EXPECT_NE("", MarkerRuns()) << "the recorded uninstaller ran";
     EXPECT_TRUE(Exists(earlier + L"\\" + kPlayer));
     EXPECT_FALSE(Exists(later + L"\\" + kPlayer)) << "taken as uninstalled with its files there";
 }
@@ -433,10 +433,12 @@ TEST_F(SetupFolders, AHalfInstallRemovedFromElsewhereGivesTheFolderItsOwnPermiss
     EXPECT_EQ(0, RunQuietUninstallString());
 }
 
-// Switches apart by a tab are switches; a second folder is a mistake, not the one taken.
+// Switches apart by a tab are switches; a second folder is a mistake, not the one taken, quoted after an unquoted one
+// too (whose folder takes the rest of the line).
 TEST_F(SetupFolders, AnyWhitespaceSeparatesSwitchesAndASecondFolderIsRefused)
 {
     EXPECT_EQ(2, RunSetup(L"\"/D=C:\\A\" \"/D=C:\\B\""));
+    EXPECT_EQ(2, RunSetup(L"/D=C:\\A \"/D=C:\\B\""));
     EXPECT_FALSE(Exists(L"C:\\A"));
     EXPECT_FALSE(Exists(L"C:\\B"));
     EXPECT_EQ(0, RunSetup(L"/SCREENSAVER=0\t/SETTINGS=0\t/D=C:\\A"));
@@ -463,6 +465,15 @@ TEST_F(SetupFolders, EverySpellingOfASilentRunIsSilent)
     expectRefused(setup + L" /D=C:\\Q7 /S", 2, L"/D=C:\\Q7 /S");
     expectRefused(setup + L" /SILENT=maybe", 2, L"/SILENT=maybe");
     expectRefused(setup + L" /S=0 /D=C:\\Q7", 2, L"/S=0");
+    // A line longer than can be read whole: silent and refused, whatever lies past what can be read (a silent switch,
+    // a folder), never run without it.
+    for (const std::wstring& line : {setup + L" /S" + std::wstring(1100, L' ') + L"/D=C:\\Q7",
+                 setup + std::wstring(1100, L' ') + L"/S"}) {
+        TakeSilentLogs();
+        EXPECT_EQ(2, RunUnattended(line)) << "a shown window is " << kShownWindow;
+        const std::wstring log = TakeSilentLogs();
+        EXPECT_NE(std::wstring::npos, log.find(L"more than the 1023")) << Narrow(log);
+    }
     EXPECT_FALSE(Exists(L"C:\\Q7"));
     EXPECT_FALSE(Registered());
     const struct {

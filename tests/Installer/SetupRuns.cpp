@@ -96,6 +96,22 @@ std::wstring StartMenuFolder()
     return SpecialFolder(CSIDL_COMMON_PROGRAMS);
 }
 
+std::wstring FinalPath(const std::wstring& path)
+{
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+            nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return L"";
+    wchar_t finalPath[MAX_PATH * 2] = {};
+    const DWORD size = GetFinalPathNameByHandleW(handle, finalPath, MAX_PATH * 2, 0);
+    CloseHandle(handle);
+    if (size == 0 || size >= MAX_PATH * 2) return L"";
+    std::wstring final = finalPath;
+    if (final.compare(0, 4, L"\\\\?\\") == 0) final = final.substr(4);
+    CharLowerBuffW(&final[0], DWORD(final.size()));
+    return final;
+}
+
 std::wstring ShortPath(const std::wstring& path)
 {
     wchar_t shortPath[MAX_PATH] = {};
@@ -187,30 +203,47 @@ FolderLink::~FolderLink()
     RunUnix({"/bin/rm", "-f", m_link});
 }
 
-std::wstring PlantMarker(const std::wstring& path)
+static const wchar_t kMarkerRuns[] = L"C:\\Marker runs.txt";
+
+void PlantMarker(const std::wstring& path)
 {
     const std::string program = ReadFile(BuildPath(MarkerProgramFile()));
     EXPECT_FALSE(program.empty());
     DeleteFileW(path.c_str());
     EXPECT_TRUE(WriteFile(path, program));
-    return path + L".ran";
+    DeleteFileW(kMarkerRuns);
 }
 
-bool MarkerRanAs(const std::wstring& folder, const wchar_t* name)
+std::string MarkerRuns()
 {
-    const std::wstring mark = std::wstring(name) + L".ran";
-    if (Exists(folder + L"\\" + mark)) return true;
-    for (const std::wstring& temporary : {TemporaryFolder(), WindowsTemporaryFolder()}) {
-        WIN32_FIND_DATAW found = {};
-        HANDLE search = FindFirstFileW((temporary + L"\\*").c_str(), &found);
-        bool ran = false;
-        for (BOOL more = search != INVALID_HANDLE_VALUE; more && !ran; more = FindNextFileW(search, &found))
-            ran = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    && Exists(temporary + L"\\" + found.cFileName + L"\\" + mark);
-        if (search != INVALID_HANDLE_VALUE) FindClose(search);
-        if (ran) return true;
-    }
-    return false;
+    return ReadFile(kMarkerRuns);
+}
+
+static std::vector<std::wstring> Entries(const std::wstring& folder, const wchar_t* pattern = L"*")
+{
+    std::vector<std::wstring> entries;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+        if (lstrcmpW(found.cFileName, L".") != 0 && lstrcmpW(found.cFileName, L"..") != 0)
+            entries.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return entries;
+}
+
+std::vector<std::wstring> CopyFolders()
+{
+    std::vector<std::wstring> folders;
+    for (const std::wstring& temporary : {TemporaryFolder(), WindowsTemporaryFolder()})
+        for (const std::wstring& entry : Entries(temporary, L"~nsu*")) {
+            const std::wstring folder = temporary + L"\\" + entry;
+            if (!(GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY)) continue;
+            folders.push_back(folder);
+            for (const std::wstring& inner : Entries(folder, L"~nsu*")) folders.push_back(folder + L"\\" + inner);
+        }
+    return folders;
 }
 
 RacingHelper::RacingHelper(std::vector<std::string> arguments)
@@ -340,6 +373,11 @@ std::wstring SetupProgram()
 std::wstring ShippedSetupProgram()
 {
     return L"\"" + BuildPath(ShippedSetupFile()) + L"\"";
+}
+
+std::wstring PausingSetupProgram()
+{
+    return L"\"" + BuildPath(PausingSetupFile()) + L"\"";
 }
 
 static int RunSilently(const std::wstring& setupProgram, const std::wstring& arguments)
@@ -556,20 +594,6 @@ HWND SetupWindow(DWORD process)
 
 // The logs of silent runs that ended on a refusal, Setup's and the uninstaller's.
 static const wchar_t kSilentLogs[] = L"Velmora 3D Screensaver * #*.log";
-
-static std::vector<std::wstring> Entries(const std::wstring& folder, const wchar_t* pattern = L"*")
-{
-    std::vector<std::wstring> entries;
-    WIN32_FIND_DATAW found = {};
-    HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return entries;
-    do {
-        if (lstrcmpW(found.cFileName, L".") != 0 && lstrcmpW(found.cFileName, L"..") != 0)
-            entries.push_back(found.cFileName);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return entries;
-}
 
 std::wstring TakeSilentLogs()
 {

@@ -42,6 +42,9 @@ std::wstring TemporaryFolder();
 std::wstring WindowsTemporaryFolder();
 // The all-users Start menu's programs.
 std::wstring StartMenuFolder();
+// The final path of an existing file or folder (links followed, as an opened handle has it, "\\?\" taken off), in
+// lower case; "" when it can't be opened.
+std::wstring FinalPath(const std::wstring& path);
 // The 8.3 spelling of an existing path.
 std::wstring ShortPath(const std::wstring& path);
 bool FitsAnsiCodePage(const std::wstring& text);
@@ -81,12 +84,15 @@ private:
     std::string m_link;
 };
 
-// The builds' small program that only leaves a mark beside itself ("<its path>.ran") and ends with 0, put at `path`:
-// planted as an earlier install's uninstaller, it shows whether Setup ran it. The mark's path.
-std::wstring PlantMarker(const std::wstring& path);
-// Whether the marker program ran as an uninstaller named `name`: in the earlier install's folder, or from a copy in a
-// folder of either temporary folder.
-bool MarkerRanAs(const std::wstring& folder, const wchar_t* name);
+// The builds' small program that only leaves a mark beside itself ("<its path>.ran"), notes its runs where Setup
+// deletes nothing (C:\Marker runs.txt) and ends with 0, put at `path`: planted as an earlier install's uninstaller, it
+// shows whether Setup ran it. Its earlier runs are forgotten.
+void PlantMarker(const std::wstring& path);
+// Where the planted marker program ran from since it was planted, a line each run (UTF-8); "" when it never ran.
+std::string MarkerRuns();
+// The "~nsu" folders of either temporary folder, one or two deep (Setup's private folder holds its copy's, NSIS's copy
+// of an uninstaller lies one deep), in full.
+std::vector<std::wstring> CopyFolders();
 
 // A Unix program racing Setup from outside Wine (the Python inotify helpers), started with `arguments` and then the
 // path of a note it writes its process id to once it watches; stopped by that id when the object goes.
@@ -130,6 +136,8 @@ std::string LanguageOfTheLocale();
 // runs a user sees (pages, boxes), the first silent install and the installed player's case run.
 std::wstring SetupProgram();
 std::wstring ShippedSetupProgram();
+// The tests' build that pauses at its checks of an earlier uninstaller's copy (installer/TestPauses.nsh).
+std::wstring PausingSetupProgram();
 // Setup (the tests' build, or the shipped one) run silently with `arguments` as typed.
 int RunSetup(const std::wstring& arguments);
 int RunShippedSetup(const std::wstring& arguments);

@@ -421,6 +421,26 @@ TEST_F(UntrustedRecord, NothingSetupDidNotMakeIsRemovedThroughTheRecord)
     EXPECT_FALSE(Registered());
 }
 
+// The programs' logs go with the programs by their names, in the system folder: one of those names a link to a user's
+// file (a Unix link under Wine, which shows no reparse mark for a file, and whose deletion by name deletes its target)
+// is no log of ours, and the file it leads to stays; the plain logs beside it go.
+TEST_F(UntrustedRecord, ALinkUnderALogsNameIsNeverDeletedThrough)
+{
+    ASSERT_EQ(0, RunSetup(L""));
+    const std::wstring logs = SystemModule().substr(0, SystemModule().rfind(L'\\')), mine = L"C:\\Docs\\mine.log";
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Docs", nullptr));
+    ASSERT_TRUE(WriteFile(mine, "mine"));
+    const std::wstring links[] = {logs + L"\\Velmora.log", logs + L"\\Velmora-2.log", logs + L"\\Velmora Settings-9.log"};
+    for (const std::wstring& link : links) ASSERT_TRUE(RunUnix({"/bin/ln", "-s", UnixPath(mine), UnixPath(link)}));
+    const std::wstring plain[] = {logs + L"\\Velmora Settings.log", logs + L"\\Velmora-9.log"};
+    for (const std::wstring& log : plain) ASSERT_TRUE(WriteFile(log, "a run"));
+    EXPECT_EQ(0, RunQuietUninstallString());
+    EXPECT_EQ("mine", ReadFile(mine));
+    for (const std::wstring& log : plain) EXPECT_FALSE(Exists(log)) << Narrow(log);
+    for (const std::wstring& link : links) RunUnix({"/bin/rm", "-f", UnixPath(link)});
+    EXPECT_FALSE(Registered());
+}
+
 // The install folder replaced by a folder link to another folder holding files identical to ours, or by another
 // folder of its name holding them: the uninstaller, in place or run plainly, refuses with exit 8 and touches nothing,
 // there or in the folder it installed into.

@@ -48,6 +48,40 @@ class Watch:
                 yield descriptor, mask, entry
 
 
+class CopyFolders:
+    """The "~nsu" folders Setup makes in the temporary folders, however deep (its private folder, the copy's folder in
+    it), each watched for `mask` besides new folders as soon as it is made: the events of the files in them."""
+
+    def __init__(self, watch, parents, mask):
+        self.watch = watch
+        self.mask = mask
+        self.folders = {}
+        for parent in parents:
+            self.folders[watch.add(parent, IN_CREATE)] = os.fsencode(parent)
+
+    def follow(self, made):
+        """Watches the new folder `made`, and the "~nsu" folders made in it before its watch was set."""
+        try:
+            self.folders[self.watch.add(made, IN_CREATE | self.mask)] = made
+            inner = [entry for entry in os.listdir(made) if entry.startswith(b"~nsu")]
+        except OSError:
+            return
+        for entry in inner:
+            if os.path.isdir(os.path.join(made, entry)):
+                self.follow(os.path.join(made, entry))
+
+    def events(self):
+        """(folder, mask, entry name) of each event in a "~nsu" folder, the folder as bytes."""
+        for descriptor, mask, entry in self.watch.events():
+            folder = self.folders.get(descriptor)
+            if folder is None:
+                continue
+            if mask & IN_CREATE and mask & IN_ISDIR and entry.startswith(b"~nsu"):
+                self.follow(os.path.join(folder, entry))
+            else:
+                yield folder, mask, entry
+
+
 def say_ready(ready):
     """The helper's process id into `ready`, whole at once: the test waits for the file."""
     with open(ready + ".part", "w") as note:
