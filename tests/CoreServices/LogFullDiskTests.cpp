@@ -79,6 +79,20 @@ protected:
         EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
         CloseHandle(file);
     }
+    // Frees the disk and logs a line: the file then holds the count of the messages lost, and that line.
+    void ExpectTheLossSaidOnceTheDiskFrees(CLogFile& log, int lost)
+    {
+        Free();
+        LogPrintf(&log, "after\n");
+        EXPECT_TRUE(log.Flush(kFullDiskWriteMs));
+        log.Close();
+        const std::string file = ReadWholeFile(Log());
+        EXPECT_TRUE(std::regex_match(file,
+                std::regex(std::string(kFullDiskTimePrefix) + "WARNING: " + std::to_string(lost)
+                        + " log messages were lost: the log file's storage refused them\r\n" + kFullDiskTimePrefix
+                        + "after\r\n")))
+                << file.substr(0, 300);
+    }
     std::string Filler() const { return folder + "\\filler"; }
     std::string Log() const { return folder + "\\Velmora.log"; }
 
@@ -94,16 +108,7 @@ TEST_F(FullDisk, TheLossIsSaidWhenTheDiskFrees)
     ASSERT_TRUE(log.OpenFile(Log().c_str()));
     for (int i = 1; i <= 3; ++i) LogPrintf(&log, "a line the full disk refuses, %d of 3\n", i);
     EXPECT_FALSE(log.Flush(kFullDiskWriteMs)) << "nothing reached the file";
-    Free();
-    LogPrintf(&log, "after\n");
-    EXPECT_TRUE(log.Flush(kFullDiskWriteMs));
-    log.Close();
-    const std::string file = ReadWholeFile(Log());
-    EXPECT_TRUE(std::regex_match(file,
-            std::regex(std::string(kFullDiskTimePrefix)
-                    + "WARNING: 3 log messages were lost: the log file's storage refused them\r\n" + kFullDiskTimePrefix
-                    + "after\r\n")))
-            << file;
+    ExpectTheLossSaidOnceTheDiskFrees(log, 3);
 }
 
 // A disk that takes part of a write (a page left, a message of a page and a half): what it took is cut off again, so
@@ -119,16 +124,7 @@ TEST_F(FullDisk, AWriteTheDiskTookPartOfLeavesNoTornLine)
     LogPrintf(&log, "%s", message.c_str());
     EXPECT_FALSE(log.Flush(kFullDiskWriteMs)) << "the disk took the whole message";
     EXPECT_EQ("", ReadWholeFile(Log())) << "a part of the message stands in the file";
-    Free();
-    LogPrintf(&log, "after\n");
-    EXPECT_TRUE(log.Flush(kFullDiskWriteMs));
-    log.Close();
-    const std::string file = ReadWholeFile(Log());
-    EXPECT_TRUE(std::regex_match(file,
-            std::regex(std::string(kFullDiskTimePrefix)
-                    + "WARNING: 1 log messages were lost: the log file's storage refused them\r\n" + kFullDiskTimePrefix
-                    + "after\r\n")))
-            << file.substr(0, 300);
+    ExpectTheLossSaidOnceTheDiskFrees(log, 1);
 }
 
 // A run: opens the main log on the full disk, logs and returns from main.
