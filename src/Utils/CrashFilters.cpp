@@ -74,7 +74,7 @@ void LogCrash(const EXCEPTION_POINTERS* pExceptionInfo, const NoDump& why)
     LogPrintfWithin(&MainLog, kCrashLineLockMs, "FAILED: exception 0x%08lX at 0x%llx, minidump %s%s\n",
             record ? record->ExceptionCode : 0UL,
             record ? static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(record->ExceptionAddress)) : 0ULL,
-            why ? "not written: " : WrittenMinidumpName(), NoDumpText(why).c_str());
+            why ? "not written: " : WrittenMinidumpPath(), NoDumpText(why).c_str());
 }
 
 // `why` says what kept the dump writer from running; with none, the dump is written.

@@ -1,13 +1,12 @@
 #pragma once
 
-// The unhandled-exception filter that writes the minidump, the crash thread it
-// hands the work to, and a filter of the same form that writes the exception to
-// the log instead. The player and the module share them: each sets its own
-// process error callback for what follows the dump.
+// The unhandled-exception filter that writes the minidump through the crash
+// hand-off (CrashHandOff.h, whose file starts the crash path's threads; the dump
+// itself: MinidumpWriter.h), and a filter of the same form that writes the
+// exception to the log instead. The player and the module share them: each sets
+// its own process error callback for what follows the dump.
 
 #include <windows.h>
-
-#include <string>
 
 // The process's crash handling, first thing at start: `WriteMinidump` as the
 // filter, the crash thread it hands a crash to (and a thread made with it that
@@ -41,28 +40,8 @@ constexpr DWORD kFatalErrorCode = 0xE0564D03;
 // std::terminate takes this path with the exception's text.
 LONG WINAPI WriteMinidump(EXCEPTION_POINTERS* pExceptionInfo);
 
-// How long a failing thread waits for the crash thread's dump and cleanup before it ends the process itself, so that
-// a crash thread that never gets done does not leave the full-screen window up for good: once that thread stood
-// still for `stillMs` (a lock nobody gives back: no processor time used, and none of its own bounded waits ended), or
-// after `workingMs` in all (a loop that never ends). A dump still
-// being written is waited for: Wine's DbgHelp takes 15 s here, and past two minutes on a machine loaded seven times
-// over. The report that follows is not bounded (a dialog the user takes their time with).
-struct CrashHandOffLimits {
-    DWORD stillMs = 30000;
-    DWORD workingMs = 300000;
-};
-// The crash tests shorten them: a child whose crash thread never gets done ends within seconds.
-void SetCrashHandOffLimits(const CrashHandOffLimits& limits);
 // Logs the address, the stack words and the registers; calls the process error callback.
 LONG WINAPI LogException(EXCEPTION_POINTERS* pExceptionInfo);
-
-// The minidump this process wrote, a name of its own in the temporary folder
-// ("minidump-PROCESS-TIME.dmp"); empty when none was written.
-std::string WrittenMinidumpPath();
-
-// True for a path of that form in this user's temporary folder: the only dump a
-// reporter attaches.
-bool IsMinidumpPath(const std::string& path);
 
 // Takes the process's windows out of the way (not topmost, hidden) and gives
 // the displays their registry modes back when one is in another (a full-screen

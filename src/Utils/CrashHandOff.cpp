@@ -1,8 +1,6 @@
 // The crash thread, its heap probe, the loader's lock taken back, and the failing thread's bounded wait.
 #include "Utils/CrashHandOff.h"
 
-#include "Utils/CrashFilters.h"
-
 #include <atomic>
 
 namespace {

@@ -1,11 +1,12 @@
 // The log file's writer thread and its bounded queue.
 #include "Utils/LogWriter.h"
 
-#include "Utils/WideText.h"
 #include "Utils/FormatString.h"
+#include "Utils/LogLossReport.h"
 #include "Utils/LogUnfinishedMark.h"
 #include "Utils/LogTimePrefix.h"
 #include "Utils/OurThread.h"
+#include "Utils/OwnLogFile.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,7 +18,9 @@ namespace {
 // A file handle of the writer thread's own: no C run-time stream knows it, so nothing flushes it at exit.
 class CLogHandleOutput final : public LogFileOutput {
 public:
-    CLogHandleOutput(HANDLE hFile, std::string path) : m_hFile(hFile), m_Path(std::move(path)) { }
+    CLogHandleOutput(HANDLE hFile, std::string path, std::string notes)
+        : m_hFile(hFile), m_Path(std::move(path)), m_Notes(std::move(notes))
+    { }
     ~CLogHandleOutput() override { CloseHandle(m_hFile); }
     CLogHandleOutput(const CLogHandleOutput&) = delete;
     CLogHandleOutput& operator=(const CLogHandleOutput&) = delete;
@@ -46,10 +49,12 @@ public:
         return true;
     }
     std::string Path() const override { return m_Path; }
+    std::string OpeningNotes() const override { return m_Notes; }
 
 private:
     HANDLE m_hFile;
     std::string m_Path;
+    std::string m_Notes;
 };
 
 std::chrono::milliseconds Milliseconds(DWORD ms)
@@ -79,14 +84,19 @@ std::string NumberedLogPath(const std::string& path, unsigned n)
 LogFileOpener LogFileAt(const std::string& path)
 {
     return [path]() -> std::shared_ptr<LogFileOutput> {
+        std::string passedBy;
         for (unsigned n = 1; n <= kLogNamesLimit; ++n) {
             const std::string name = NumberedLogPath(path, n);
-            // Shared for reading only: a file another log holds for writing is refused before it is emptied.
-            const HANDLE hFile = CreateFileW(WideFromUtf8(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (hFile != INVALID_HANDLE_VALUE) return std::make_shared<CLogHandleOutput>(hFile, name);
-            if (GetLastError() != ERROR_SHARING_VIOLATION) break;
+            const OwnLogFile file = OpenOwnLogFile(name);
+            if (file.handle != INVALID_HANDLE_VALUE)
+                return std::make_shared<CLogHandleOutput>(file.handle, name, passedBy);
+            passedBy += FormatString("WARNING: the log's name %s was not used: %s\n", name.c_str(), file.why.c_str());
+            if (file.folderFailed) break;
         }
+        ReportLogLoss(FormatString("This run has no log file: no name of %s could be had, and its messages stay in "
+                                   "memory only.\n",
+                              path.c_str())
+                + passedBy);
         return nullptr;
     };
 }
@@ -133,6 +143,14 @@ void CLogWriter::Shared::Run()
     open = nullptr;
     opened = output != nullptr;
     if (output) path = output->Path();
+    // The open's own lines come first, a message like any other (what the storage refuses of them is counted).
+    std::string notes = output ? output->OpeningNotes() : std::string();
+    if (!notes.empty()) {
+        LogInsertTimePrefixes(notes, true);
+        queuedBytes += notes.size();
+        queue.push_front(Entry {std::move(notes), 0});
+        ++queued;
+    }
     progress.notify_all();
     if (output) Write(*output, guard);
     // Released before the end is told: a close that saw the end waits for nothing more.

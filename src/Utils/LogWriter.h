@@ -21,15 +21,22 @@ public:
     virtual bool Write(const std::string& text) = 0;
     // The file written, for its notes; empty for a stand-in.
     virtual std::string Path() const { return std::string(); }
+    // What the open has to say first in the file (the names it passed by, and why), one line each, without time
+    // prefixes; empty when nothing.
+    virtual std::string OpeningNotes() const { return std::string(); }
 };
 
 // Opens the writer's output, first thing on the writer's thread; null when it can't be opened.
 using LogFileOpener = std::function<std::shared_ptr<LogFileOutput>()>;
 
 // The file at the full path (UTF-8), created or emptied, written with WriteFile, each "\n" a carriage return and a
-// line feed. It is this writer's alone: others may read it while it grows, nobody else may write it. A file another
-// live log writes (its process holds it open) is never emptied: the next free name is taken instead, "NAME-2.EXT" up
-// to "NAME-9.EXT", so that two runs at once (a screensaver run started during the wallpaper's) each keep a whole log.
+// line feed. It is this writer's alone: others may read it while it grows, nobody else may write it. Each name is
+// opened as a file of the log's own (OwnLogFile.h: no link at the name followed, nothing emptied before the object
+// opened is judged a plain file with one name); a name that is not, and one another live log writes (its process
+// holds it open), is passed by for the next, "NAME-2.EXT" up to "NAME-9.EXT", so that two runs at once (a screensaver
+// run started during the wallpaper's) each keep a whole log and nobody's file is written through a name planted in a
+// folder all users write. The file taken says first which names it passed by and why; when none can be had, the
+// Application event log says so (LogLossReport.h) and the opener gives nothing.
 LogFileOpener LogFileAt(const std::string& path);
 // The n-th name of a log (1 is the path itself): "C:\Logs\Velmora-2.log".
 std::string NumberedLogPath(const std::string& path, unsigned n);

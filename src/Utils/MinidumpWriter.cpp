@@ -2,7 +2,6 @@
 #include "Utils/MinidumpWriter.h"
 
 #include "Utils/WideText.h"
-#include "Utils/CrashFilters.h"
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
 #include "Utils/ProgramFolder.h"
@@ -23,15 +22,23 @@ typedef BOOL(WINAPI* SymInitializeFunction)(HANDLE, PCSTR, BOOL);
 MiniDumpWriteDumpFunction g_pfnWriteDump = nullptr;
 SymInitializeFunction g_pfnIntroduceProcess = nullptr;
 
+// The longest name the system takes in the "\\?\" form, and the longest a dump's own name adds to its folder:
+// "minidump-", a process id, "-", a time stamp, ".dmp".
+constexpr size_t kLongPathChars = 32767;
+constexpr size_t kLongestDumpNameChars = 9 + 10 + 1 + 20 + 4;
+
 // The dump's folder, found at the set-up, and the dump written, named at the crash: fixed buffers, so that the dump
-// path allocates nothing; wide, so that a folder with no ANSI form (a user's name in another script) takes a dump.
-wchar_t g_szDumpFolder[MAX_PATH + 1] = {};
-wchar_t g_szWrittenDump[MAX_PATH + 64] = {};
-// The same name in UTF-8, for the log line and the report.
-char g_szWrittenDumpName[4 * (MAX_PATH + 64)] = {};
+// path allocates nothing; wide, so that a folder with no ANSI form (a user's name in another script) takes a dump;
+// as long as the system's longest name, so that any temporary folder does.
+wchar_t g_szDumpFolder[kLongPathChars + 1] = {};
+wchar_t g_szWrittenDump[kLongPathChars + 1] = {};
+// The same name in UTF-8, for the log line and the report: at most three bytes a UTF-16 unit.
+char g_szWrittenDumpName[3 * kLongPathChars + 1] = {};
 
 const wchar_t kDumpPrefix[] = L"minidump-";
 const wchar_t kDumpExtension[] = L".dmp";
+const wchar_t kLongPrefix[] = L"\\\\?\\";
+const wchar_t kLongSharePrefix[] = L"\\\\?\\UNC\\";
 
 // A redistributable DbgHelp beside the program wins; else the system's own,
 // never one found on the search path.
@@ -68,12 +75,55 @@ void IntroduceProcessToDbgHelp()
     if (g_pfnIntroduceProcess) g_pfnIntroduceProcess(GetCurrentProcess(), nullptr, FALSE);
 }
 
-// This user's temporary folder, wide; empty when it has no usable form.
+bool StartsWith(const std::wstring& text, const wchar_t* start)
+{
+    return text.compare(0, wcslen(start), start) == 0;
+}
+
+// The full path of a folder named by the environment, ending in a backslash; empty when there is none.
+std::wstring FullFolderPath(const std::wstring& folder)
+{
+    if (folder.empty()) return std::wstring();
+    std::wstring full(kLongPathChars + 1, L'\0');
+    const DWORD length = GetFullPathNameW(folder.c_str(), DWORD(full.size()), &full[0], nullptr);
+    if (length == 0 || length >= full.size()) return std::wstring();
+    full.resize(length);
+    if (full.back() != L'\\') full += L'\\';
+    return full;
+}
+
+std::wstring EnvironmentValue(const wchar_t* name)
+{
+    std::wstring value(kLongPathChars + 1, L'\0');
+    const DWORD length = GetEnvironmentVariableW(name, &value[0], DWORD(value.size()));
+    return length > 0 && length < value.size() ? value.substr(0, length) : std::wstring();
+}
+
+// This user's temporary folder, wide; empty when it has no usable form. The system's answer, or, for a folder past
+// the length the system's call takes (Wine's refuses past MAX_PATH), the same places looked at in the same order by
+// hand. A folder whose dump names would reach MAX_PATH is given in the "\\?\" form, which the system takes past it
+// whether or not the program declares long paths and the machine allows them.
 std::wstring TemporaryFolder()
 {
-    wchar_t folder[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-    return length > 0 && length <= MAX_PATH ? std::wstring(folder, length) : std::wstring();
+    wchar_t system[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, system);
+    std::wstring folder = length > 0 && length <= MAX_PATH ? std::wstring(system, length) : std::wstring();
+    for (const wchar_t* name : {L"TMP", L"TEMP", L"USERPROFILE"}) {
+        if (!folder.empty()) break;
+        folder = FullFolderPath(EnvironmentValue(name));
+    }
+    if (folder.empty() || folder.size() + kLongestDumpNameChars < MAX_PATH || StartsWith(folder, kLongPrefix))
+        return folder;
+    if (StartsWith(folder, L"\\\\")) return kLongSharePrefix + folder.substr(2);
+    return kLongPrefix + folder;
+}
+
+// The path without its "\\?\" prefix, as the folder's other spelling gives it.
+std::wstring PlainForm(const std::wstring& path)
+{
+    if (StartsWith(path, kLongSharePrefix)) return L"\\\\" + path.substr(wcslen(kLongSharePrefix));
+    if (StartsWith(path, kLongPrefix)) return path.substr(wcslen(kLongPrefix));
+    return path;
 }
 
 // Appends to a fixed buffer; false when it does not fit.
@@ -129,7 +179,10 @@ void SetUpMinidumpWriter()
 {
     if (g_pfnWriteDump) return;
     const std::wstring folder = TemporaryFolder();
-    if (folder.size() < sizeof(g_szDumpFolder) / sizeof(g_szDumpFolder[0])) folder.copy(g_szDumpFolder, folder.size());
+    if (folder.size() + kLongestDumpNameChars < sizeof(g_szDumpFolder) / sizeof(g_szDumpFolder[0]))
+        folder.copy(g_szDumpFolder, folder.size());
+    else
+        LogPrintf(&MainLog, "WARNING: the temporary folder has no usable name: a crash writes no minidump\n");
     HMODULE dbgHelp = LoadDbgHelp();
     if (!dbgHelp) {
         LogPrintf(&MainLog, "WARNING: no DBGHELP.DLL: a crash writes no minidump\n");
@@ -173,20 +226,16 @@ NoDump WriteMinidumpFile(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo)
     return {};
 }
 
-const char* WrittenMinidumpName()
-{
-    return g_szWrittenDumpName;
-}
-
-std::string WrittenMinidumpPath()
+const char* WrittenMinidumpPath()
 {
     return g_szWrittenDumpName;
 }
 
 bool IsMinidumpPath(const std::string& path)
 {
-    const std::wstring folder = TemporaryFolder();
-    const std::wstring wide = WideFromUtf8(path);
+    // Either spelling of the folder: a long one's dumps are named in the "\\?\" form.
+    const std::wstring folder = PlainForm(TemporaryFolder());
+    const std::wstring wide = PlainForm(WideFromUtf8(path));
     if (folder.empty() || wide.size() <= folder.size()
             || CompareStringOrdinal(wide.c_str(), int(folder.size()), folder.c_str(), int(folder.size()), TRUE)
                     != CSTR_EQUAL)

@@ -34,7 +34,10 @@ void SetUpMinidumpWriter();
 // Writes the dump of the failure on that thread into the temporary folder. Allocates nothing of its own: the failing
 // thread may have left the heap in any state.
 NoDump WriteMinidumpFile(DWORD threadId, EXCEPTION_POINTERS* pExceptionInfo);
-// The dump written (UTF-8, a fixed buffer), empty when none was.
-const char* WrittenMinidumpName();
+// The dump this process wrote, a name of its own in the temporary folder ("minidump-PROCESS-TIME.dmp"), UTF-8 in a
+// fixed buffer (the crash's log line reads it without allocating); empty when none was written.
+const char* WrittenMinidumpPath();
+// True for a path of that form in this user's temporary folder: the only dump a reporter attaches.
+bool IsMinidumpPath(const std::string& path);
 // For the crash's log line.
 std::string NoDumpText(const NoDump& why);

@@ -27,6 +27,14 @@ void Append(std::string& text, uint32_t code)
     }
 }
 
+// Whether a low surrogate's 3-byte form (ED B0..BF 80..BF) stands at `at`.
+bool IsLowSurrogateForm(const std::string& text, size_t at)
+{
+    if (text.size() < at + 3) return false;
+    const auto byte = [&text, at](size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    return byte(0) == 0xED && byte(1) >= 0xB0 && byte(1) <= 0xBF && (byte(2) & 0xC0) == 0x80;
+}
+
 // The character at `at`, its length in bytes in `length`; false (length 1) for a byte that starts none.
 bool Decode(const std::string& text, size_t at, uint32_t& code, size_t& length)
 {
@@ -61,6 +69,9 @@ bool Decode(const std::string& text, size_t at, uint32_t& code, size_t& length)
     }
     // Overlong forms would give one name two spellings.
     if (code < least || code > 0x10FFFF) return false;
+    // So would a pair written as two 3-byte forms (CESU-8): a pair is one 4-byte character, and only a surrogate the
+    // system gives alone keeps its 3 bytes. The high half's bytes are refused; the low half that follows stands alone.
+    if (code >= 0xD800 && code <= 0xDBFF && IsLowSurrogateForm(text, at + follow + 1)) return false;
     length = follow + 1;
     return true;
 }

@@ -8,7 +8,9 @@
 // always one 4-byte character.
 std::string Utf8FromWide(const std::wstring& wide);
 std::string Utf8FromWide(const wchar_t* wide);
-// Bytes that are no UTF-8 become U+FFFD each: they name no file rather than some other one.
+// Bytes that are no UTF-8 become U+FFFD each: they name no file rather than some other one. Overlong forms, and a pair
+// written as two 3-byte forms (CESU-8: the high half's three bytes become U+FFFD each), are none: each name has one
+// spelling.
 std::wstring WideFromUtf8(const std::string& text);
 // True when the bytes are UTF-8 (lone surrogates in their 3-byte form allowed).
 bool IsUtf8Text(const std::string& text);

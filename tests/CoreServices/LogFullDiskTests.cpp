@@ -68,6 +68,31 @@ protected:
         CloseHandle(file);
     }
     void Free() { ASSERT_TRUE(DeleteFileA(Filler().c_str())); }
+    // Gives the disk back that many bytes of the filler's end (whole pages: tmpfs counts them).
+    void FreeSome(LONGLONG bytes)
+    {
+        const HANDLE file = CreateFileA(Filler().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        LARGE_INTEGER size = {};
+        GetFileSizeEx(file, &size);
+        size.QuadPart -= bytes;
+        EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+        CloseHandle(file);
+    }
+    // Frees the disk and logs a line: the file then holds the count of the messages lost, and that line.
+    void ExpectTheLossSaidOnceTheDiskFrees(CLogFile& log, int lost)
+    {
+        Free();
+        LogPrintf(&log, "after\n");
+        EXPECT_TRUE(log.Flush(kFullDiskWriteMs));
+        log.Close();
+        const std::string file = ReadWholeFile(Log());
+        EXPECT_TRUE(std::regex_match(file,
+                std::regex(std::string(kFullDiskTimePrefix) + "WARNING: " + std::to_string(lost)
+                        + " log messages were lost: the log file's storage refused them\r\n" + kFullDiskTimePrefix
+                        + "after\r\n")))
+                << file.substr(0, 300);
+    }
     std::string Filler() const { return folder + "\\filler"; }
     std::string Log() const { return folder + "\\Velmora.log"; }
 
@@ -83,16 +108,23 @@ TEST_F(FullDisk, TheLossIsSaidWhenTheDiskFrees)
     ASSERT_TRUE(log.OpenFile(Log().c_str()));
     for (int i = 1; i <= 3; ++i) LogPrintf(&log, "a line the full disk refuses, %d of 3\n", i);
     EXPECT_FALSE(log.Flush(kFullDiskWriteMs)) << "nothing reached the file";
-    Free();
-    LogPrintf(&log, "after\n");
-    EXPECT_TRUE(log.Flush(kFullDiskWriteMs));
-    log.Close();
-    const std::string file = ReadWholeFile(Log());
-    EXPECT_TRUE(std::regex_match(file,
-            std::regex(std::string(kFullDiskTimePrefix)
-                    + "WARNING: 3 log messages were lost: the log file's storage refused them\r\n" + kFullDiskTimePrefix
-                    + "after\r\n")))
-            << file;
+    ExpectTheLossSaidOnceTheDiskFrees(log, 3);
+}
+
+// A disk that takes part of a write (a page left, a message of a page and a half): what it took is cut off again, so
+// that no torn line stands in the file, and the message is counted lost like one the disk refused whole.
+TEST_F(FullDisk, AWriteTheDiskTookPartOfLeavesNoTornLine)
+{
+    CLogFile log;
+    ASSERT_TRUE(log.OpenFile(Log().c_str()));
+    FreeSome(4096);
+    std::string message;
+    for (int i = 1; i <= 40; ++i)
+        message += "a line of a message the disk takes part of, " + std::string(100, 'x') + "\n";
+    LogPrintf(&log, "%s", message.c_str());
+    EXPECT_FALSE(log.Flush(kFullDiskWriteMs)) << "the disk took the whole message";
+    EXPECT_EQ("", ReadWholeFile(Log())) << "a part of the message stands in the file";
+    ExpectTheLossSaidOnceTheDiskFrees(log, 1);
 }
 
 // A run: opens the main log on the full disk, logs and returns from main.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -14,6 +15,8 @@
 namespace {
 
 const char kRunLogVariable[] = "VELMORA_RUN_LOG_FILE";
+const char kRunTimePrefix[] = "[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{4} - ";
+constexpr size_t kRunTimePrefixLength = 16;
 constexpr int kLinesEach = 40;
 constexpr DWORD kRunLogWriteMs = 10000;
 
@@ -22,8 +25,7 @@ void ExpectOnlyTheseLines(const std::string& file, const std::string& what, int 
 {
     SCOPED_TRACE(what);
     std::string expected;
-    for (int i = 1; i <= count; ++i)
-        expected += "[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{4} - " + what + " line " + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= count; ++i) expected += kRunTimePrefix + what + " line " + std::to_string(i) + "\r\n";
     EXPECT_TRUE(std::regex_match(file, std::regex(expected))) << file.substr(0, 600);
 }
 
@@ -79,7 +81,16 @@ TEST(TwoRunsAtOnce, EachKeepsAWholeLogOfItsOwn)
         running.Close();
     }
     ExpectOnlyTheseLines(ReadWholeFile(path), "running", kLinesEach);
-    ExpectOnlyTheseLines(ReadWholeFile(second), "second run", kLinesEach);
+    // The second file says first why it is not the first.
+    const std::string secondFile = ReadWholeFile(second);
+    const std::string passedBy = "WARNING: the log's name " + path
+            + " was not used: another program holds it open (another run's log, as a rule)\r\n";
+    const size_t end = secondFile.find("\r\n");
+    const std::string firstLine = secondFile.substr(0, end == std::string::npos ? 0 : end + 2);
+    EXPECT_TRUE(std::regex_match(firstLine.substr(0, kRunTimePrefixLength), std::regex(kRunTimePrefix))
+            && firstLine.substr(std::min(firstLine.size(), kRunTimePrefixLength)) == passedBy)
+            << secondFile.substr(0, 300);
+    ExpectOnlyTheseLines(secondFile.substr(firstLine.size()), "second run", kLinesEach);
 
     // Alone again, a run takes the first name, and keeps it when it opens its own file again.
     CLogFile alone;

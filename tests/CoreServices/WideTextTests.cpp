@@ -49,6 +49,10 @@ TEST(WideText, BytesThatAreNoUtf8NameNoOtherFile)
             {"past the last character", "\xF4\x90\x80\x80", bad + bad + bad + bad},
             {"a character cut at the end", "ab\xE2\x82", L"ab" + bad + bad},
             {"a follower alone", "\x80", bad},
+            // One name, one spelling: U+10000 is F0 90 80 80 only. The low half then stands alone.
+            {"a pair written as two 3-byte forms", "\xED\xA0\x80\xED\xB0\x80", bad + bad + bad + wchar_t(0xDC00)},
+            {"the highest pair so written, in a name", std::string("a\xED\xAF\xBF\xED\xBF\xBF") + "b",
+                    L"a" + bad + bad + bad + wchar_t(0xDFFF) + L"b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 #include "CrashChild.h"
 
 #include "Utils/CrashFilters.h"
+#include "Utils/CrashHandOff.h"
 #include "Utils/ProcessErrorCallback.h"
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
@@ -67,6 +68,8 @@ public:
     HRESULT Create(HINSTANCE) override { return S_OK; }
     int Run() override { throw std::runtime_error("the main loop failed"); }
     using CScreensaverApp::AddTrayIcon;
+    using CScreensaverApp::PendingCrashReportFiles;
+    const std::string& ServiceCommandLine() const { return m_strServiceCommandLine; }
 };
 
 HWND MakeRunWindow()
@@ -213,21 +216,41 @@ std::string TrayIconRecordPath()
     return std::string(folder) + "velmora-crash-tray.txt";
 }
 
+namespace {
+const wchar_t kRestartMarkerVariable[] = L"VELMORA_CRASH_RESTART_MARKER";
+}
+
+void NameRestartMarker()
+{
+    if (GetEnvironmentVariableW(kRestartMarkerVariable, nullptr, 0) != 0) return;
+    wchar_t folder[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, folder);
+    SetEnvironmentVariableW(kRestartMarkerVariable, (std::wstring(folder) + L"velmora-crash-restart.txt").c_str());
+}
+
 std::string RestartMarkerPath()
 {
-    char folder[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, folder);
-    return std::string(folder) + "velmora-crash-restart.txt";
+    wchar_t path[MAX_PATH + 1] = {};
+    const DWORD length = GetEnvironmentVariableW(kRestartMarkerVariable, path, MAX_PATH + 1);
+    return length > 0 && length <= MAX_PATH ? Utf8FromWide(path) : std::string();
 }
 
 int RecordRestart()
 {
-    // One line per restarted copy: a second reporter shows as a second line.
-    std::FILE* file = std::fopen(RestartMarkerPath().c_str(), "ab");
-    if (file) {
-        std::fputs(GetCommandLineA(), file);
-        std::fputs("\n", file);
-        std::fclose(file);
+    // What the restarted player reads of its command line, and the files it would report: the dump and log the crashed
+    // run named, whose folders may have no ANSI form or be longer than MAX_PATH.
+    CCrashingWallpaperApp restarted;
+    std::string line = restarted.ServiceCommandLine();
+    for (const std::string& file : restarted.PendingCrashReportFiles(line)) line += "\t" + file;
+    line += "\n";
+    // One line per restarted copy, appended in one write (copies restarted side by side don't mix their lines): a
+    // second reporter shows as a second line.
+    const HANDLE file = CreateFileW(WideFromUtf8(RestartMarkerPath()).c_str(), FILE_APPEND_DATA,
+            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, line.data(), DWORD(line.size()), &written, nullptr);
+        CloseHandle(file);
     }
     return 7;
 }

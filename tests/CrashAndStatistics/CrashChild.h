@@ -67,9 +67,13 @@ extern const char kLogCallCrashChildSwitch[];
 int RunLogCallCrashChild();
 // What the child returns when the stand-in DbgHelp never started.
 constexpr int kCrashChildNotSetUp = 4;
-// What a restarted copy does: adds a line to the marker file and ends.
+// What a restarted copy does: adds a line to the marker file and ends. The line holds the command line as the player
+// reads it (UTF-8), then, each after a tab, the files its report would send.
 int RecordRestart();
+// The marker file (UTF-8), named by the environment, which the test program sets for itself and every process it
+// starts (NameRestartMarker), so that a child with a temporary folder of its own writes where the test reads.
 std::string RestartMarkerPath();
+void NameRestartMarker();
 // The environment variable through which the test names a window of its own (decimal) as the owner of the
 // wallpaper child's notification-area icon.
 extern const char kTrayIconOwnerVariable[];

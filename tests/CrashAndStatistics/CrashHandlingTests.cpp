@@ -9,6 +9,7 @@
 #include "Utils/AnsiText.h"
 #include "Utils/WideText.h"
 #include "Utils/CrashFilters.h"
+#include "Utils/MinidumpWriter.h"
 #include "D3DApplication/Crash/CrashRule.h"
 #include "D3DApplication/ScreensaverAppInclude/CommandLineSwitches.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
@@ -23,6 +24,7 @@
 #include <dbghelp.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -47,19 +49,25 @@ struct ChildRun {
     ULONGLONG lifetimeMs = 0; // from its start to its end, as the system timed it, when it ended
 };
 
-// The dumps a process wrote: each has its own name, starting with the process id. UTF-8, as the programs name them:
-// the temporary folder may have no ANSI form.
-std::vector<std::string> DumpsOf(DWORD processId)
+// This test's own temporary folder, which its children take unless a case gives them another.
+std::wstring TestTemporaryFolder()
 {
     wchar_t folder[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, folder);
-    const std::wstring pattern = std::wstring(folder) + L"minidump-" + std::to_wstring(processId) + L"-*.dmp";
+    return folder;
+}
+
+// The dumps a process wrote in the folder: each has its own name, starting with the process id. UTF-8, as the
+// programs name them: the temporary folder may have no ANSI form.
+std::vector<std::string> DumpsOf(DWORD processId, const std::wstring& folder = TestTemporaryFolder())
+{
+    const std::wstring pattern = folder + L"minidump-" + std::to_wstring(processId) + L"-*.dmp";
     std::vector<std::string> dumps;
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return dumps;
     do {
-        dumps.push_back(ExactInCodePage(std::wstring(folder) + found.cFileName, CP_UTF8));
+        dumps.push_back(ExactInCodePage(folder + found.cFileName, CP_UTF8));
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return dumps;
@@ -102,15 +110,51 @@ void DeleteDumpsOf(const ChildRun& run)
     for (const std::string& dump : DumpsOf(run.id)) DeleteFileW(WideFromUtf8(dump).c_str());
 }
 
-// The dump the restarted copy was told to report: the first restart's command line names it.
-std::string DumpNamedInRestart()
+// What a restarted copy read of its command line, and the files it would report.
+struct Restart {
+    std::string commandLine;
+    std::vector<std::string> files;
+    std::string Dump() const { return CommandLineSwitchArgument(commandLine, "/SHOWEXCEPTION"); }
+};
+
+// The restarts recorded so far, each a whole line.
+std::vector<Restart> RecordedRestarts()
 {
-    std::string line;
-    if (std::FILE* file = std::fopen(RestartMarkerPath().c_str(), "rb")) {
-        for (int c; (c = std::fgetc(file)) != EOF && c != '\n';) line += char(c);
+    std::string text;
+    if (std::FILE* file = _wfopen(WideFromUtf8(RestartMarkerPath()).c_str(), L"rb")) {
+        for (int c; (c = std::fgetc(file)) != EOF;) text += char(c);
         std::fclose(file);
     }
-    return CommandLineSwitchArgument(line, "/SHOWEXCEPTION");
+    std::vector<Restart> restarts;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        Restart restart;
+        const std::string line = text.substr(start, end - start);
+        size_t field = line.find('\t');
+        restart.commandLine = line.substr(0, field);
+        while (field != std::string::npos) {
+            const size_t next = line.find('\t', field + 1);
+            restart.files.push_back(line.substr(field + 1, next == std::string::npos ? next : next - field - 1));
+            field = next;
+        }
+        restarts.push_back(restart);
+    }
+    return restarts;
+}
+
+// The restart of the crashed process: the one whose dump's name holds its id. The restarted copy runs on its own,
+// after its parent ended: waited for, its line or the bound.
+bool WaitForRestartOf(DWORD processId, Restart& found, int tries = 600)
+{
+    const std::string name = "minidump-" + std::to_string(processId) + "-";
+    for (int i = 0; i < tries; ++i) {
+        for (const Restart& restart : RecordedRestarts())
+            if (restart.Dump().find(name) != std::string::npos) {
+                found = restart;
+                return true;
+            }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, 0);
+    }
+    return false;
 }
 
 // A crash child in a job of its own, started at once; Finish waits for it and for every process it started (the
@@ -361,16 +405,65 @@ protected:
 
 } // namespace
 
+// A crash restarts the player with the dump's name, which the restarted player reads whole and reports: in the usual
+// temporary folder; in one whose name has no ANSI form (a profile named in another script: the restart's command line
+// is read in its wide form); and in one of 259 characters, whose dumps' names pass MAX_PATH. Windows opens such a name
+// only in its "\\?\" form (or with long paths both declared and allowed); Wine opens either, so the name's form is
+// what is checked: shorter than MAX_PATH, or "\\?\".
 TEST_F(CrashRestart, ACrashWritesTheDumpAndRestartsWithTheSwitchAndItsName)
 {
-    const ChildRun run = RunCrashChildProcess();
-    EXPECT_EQ(1, run.exitCode);
-    const std::vector<std::string> dumps = DumpsOf(run.id);
-    ASSERT_EQ(1u, dumps.size()) << "one minidump of its own name";
-    ASSERT_TRUE(WaitForFile(RestartMarkerPath())) << "no restart";
-    EXPECT_EQ(dumps[0], DumpNamedInRestart()) << "the restart names the dump it reports";
-    EXPECT_TRUE(IsMinidumpPath(dumps[0]));
-    DeleteDumpsOf(run);
+    const std::wstring usual = TestTemporaryFolder();
+    const std::wstring profile = L"C:\\users\\Zo\u00eb\U0001D518";
+    std::wstring longFolder = usual + L"velmora-long-temporary-folder-";
+    longFolder += std::wstring(259 - longFolder.size(), L'x');
+    ASSERT_EQ(259u, longFolder.size());
+    const std::wstring longForm = L"\\\\?\\" + longFolder + L"\\";
+    CreateDirectoryW(profile.c_str(), nullptr);
+    CreateDirectoryW((profile + L"\\Temp").c_str(), nullptr);
+    CreateDirectoryW(longForm.c_str(), nullptr);
+    const struct {
+        const char* what;
+        std::wstring folder;   // the child's temporary folder
+        std::wstring searched; // where the test looks for its dump: the same, "\\?\" when long
+    } cases[] = {
+            {"the usual temporary folder", usual, usual},
+            {"a folder with no ANSI name", profile + L"\\Temp\\", profile + L"\\Temp\\"},
+            {"a folder whose dumps' names pass MAX_PATH", longFolder + L"\\", longForm},
+    };
+    // Side by side: each child mostly waits for Wine's dump writer. A child takes its temporary folder from the
+    // environment it was started with.
+    std::vector<std::unique_ptr<CrashChildProcess>> children;
+    for (const auto& c : cases) {
+        SetEnvironmentVariableW(L"TMP", c.folder.c_str());
+        children.emplace_back(new CrashChildProcess());
+    }
+    SetEnvironmentVariableW(L"TMP", usual.c_str());
+    for (size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const ChildRun run = children[i]->Finish();
+        EXPECT_EQ(1, run.exitCode) << "-1: still running after " << kCrashedRunLimitMs / 1000 << " s";
+        const std::vector<std::string> dumps = DumpsOf(run.id, cases[i].searched);
+        Restart restart;
+        const bool restarted = WaitForRestartOf(run.id, restart);
+        SetEnvironmentVariableW(L"TMP", cases[i].folder.c_str());
+        const bool reportable = restarted && IsMinidumpPath(restart.Dump());
+        SetEnvironmentVariableW(L"TMP", usual.c_str());
+        const DWORD dumped = restarted ? DumpedExceptionCode(restart.Dump()) : 0;
+        for (const std::string& dump : dumps) DeleteFileW(WideFromUtf8(dump).c_str());
+        ASSERT_EQ(1u, dumps.size()) << "one minidump of its own name";
+        ASSERT_TRUE(restarted) << "no restart named the dump; restarts: " << RecordedRestarts().size();
+        EXPECT_EQ(dumps[0], restart.Dump()) << "the restart names the dump it reports, as it was written";
+        const std::wstring named = WideFromUtf8(restart.Dump());
+        EXPECT_TRUE(named.size() < MAX_PATH || named.compare(0, 4, L"\\\\?\\") == 0)
+                << named.size() << " characters: a name Windows refuses";
+        EXPECT_TRUE(reportable) << "the report would not take it";
+        EXPECT_EQ(EXCEPTION_ACCESS_VIOLATION, dumped) << "the dump read by its name";
+        EXPECT_TRUE(std::find(restart.files.begin(), restart.files.end(), restart.Dump()) != restart.files.end())
+                << "the restarted player's report leaves it out";
+    }
+    RemoveDirectoryW(longForm.c_str());
+    RemoveDirectoryW((profile + L"\\Temp").c_str());
+    RemoveDirectoryW(profile.c_str());
 }
 
 // Writing a dump takes Wine's DbgHelp many seconds: one crash per case.

@@ -23,6 +23,8 @@ int main(int argc, char** argv)
             {kLoaderLockedCrashChildSwitch, WallpaperFailure::LoaderLockedFault},
             {kLoaderHeldElsewhereCrashChildSwitch, WallpaperFailure::LoaderHeldElsewhereFault},
     };
+    // Named once by the test program, before any child starts: each inherits it.
+    NameRestartMarker();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "/SHOWEXCEPTION") == 0) return RecordRestart();
         if (std::strcmp(argv[i], kCrashChildSwitch) == 0) return RunCrashChild();

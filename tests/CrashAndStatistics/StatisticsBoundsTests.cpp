@@ -33,6 +33,14 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
+// A hit the host holds costs the run 30 s at most, the shipped deadline every client starts with (the tests below set
+// shorter ones of their own): changing it changes what a hit may hold, and this test names it.
+TEST(StatisticsBounds, EveryClientStartsWithTheShipped30SecondDeadline)
+{
+    EXPECT_EQ(30000u, CHttpClient::kRequestDeadlineMs);
+    EXPECT_EQ(CHttpClient::kRequestDeadlineMs, CHttpClient(std::string()).RequestDeadline());
+}
+
 // A hit never needs another place: a host that redirects it, for good or for now, gets the hit and no more, and the
 // place it names gets nothing.
 TEST(StatisticsBounds, AHitIsNeverRedirected)

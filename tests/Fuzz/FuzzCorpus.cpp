@@ -2,6 +2,8 @@
 
 #include "FuzzCorpus.h"
 
+#include "SourceFolder.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -28,8 +30,9 @@ std::vector<CorpusEntry> ReadFolder(const std::string& folder)
 std::vector<CorpusEntry> ReadSeeds(const Target& target)
 {
     std::vector<CorpusEntry> entries;
-    for (const std::string& file : target.seedFiles) entries.push_back({file, ReadFileBytes(SourcePath(file))});
-    for (CorpusEntry& entry : ReadFolder(SourcePath("tests/Fuzz/corpus/" + target.name))) {
+    for (const std::string& file : target.seedFiles)
+        entries.push_back({file, ReadFileBytes(TestSupport::SourcePath(file))});
+    for (CorpusEntry& entry : ReadFolder(TestSupport::SourcePath("tests/Fuzz/corpus/" + target.name))) {
         entry.name = "corpus/" + target.name + "/" + entry.name;
         entries.push_back(std::move(entry));
     }

@@ -40,17 +40,6 @@ const Target* FindTarget(const std::string& name)
     return nullptr;
 }
 
-std::string SourcePath(const std::string& relative)
-{
-    // A Unix path from the build reaches the program through Wine's Z: drive.
-    std::string path = std::string(TestSupport::SourceFolder()) + "/" + relative;
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
-
 std::string WriteInputFile(const std::string& input, const char* name)
 {
     static const TestSupport::ScratchFolder folder("fuzz");

@@ -44,8 +44,6 @@ struct Registration {
 const std::vector<Target>& Targets();
 const Target* FindTarget(const std::string& name);
 
-// The source tree's path as this program sees it, ending in a backslash.
-std::string SourcePath(const std::string& relative);
 // Writes the input to a file of the process's scratch folder and returns its
 // path, for readers that only take files.
 std::string WriteInputFile(const std::string& input, const char* name);

@@ -162,17 +162,6 @@ std::wstring ReadUninstallLog(const std::wstring& folder)
 const wchar_t kFilesKey[]
         = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora 3D Screensaver_is1\\Files";
 
-std::string UnixPath(const std::wstring& path)
-{
-    using ToUnix = char*(__cdecl*)(const wchar_t*);
-    const auto toUnix = reinterpret_cast<ToUnix>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    char* name = toUnix ? toUnix(path.c_str()) : nullptr;
-    const std::string unixPath = name ? name : "";
-    if (name) HeapFree(GetProcessHeap(), 0, name);
-    return unixPath;
-}
-
 std::wstring Fingerprint(const std::wstring& path)
 {
     const std::string bytes = ReadFile(path);

@@ -68,8 +68,6 @@ std::wstring TakeSilentLogs();
 extern const wchar_t kFilesKey[];
 // "<size> <SHA-256 in Base64>", as Setup's record holds a file.
 std::wstring Fingerprint(const std::wstring& path);
-// The Unix path of a Windows path, as Wine maps it.
-std::string UnixPath(const std::wstring& path);
 
 // A folder link at `link` to the folder `target`, gone with the object (deleting it through Windows would delete the
 // target's files under Wine).

@@ -1,8 +1,9 @@
-// Songs whose names have no ANSI form, end to end: chosen in the playlist dialog through the wide open-file dialog,
-// stored as the player's "PlayList", and played by the built player (its log names each song it opened, and the sound
-// card's sink hears each song's own tone). Wine keeps file names as UTF-8 on the Unix side, so no file here can bear a
-// lone surrogate (CreateFileW answers "not found"): that song goes through the dialog, the store and the player's look
-// with its name unchanged, and the player names it, exactly, as not there.
+// Songs whose names have no ANSI form, WAV and Ogg Vorbis (whose reader opens its files itself), end to end: chosen in
+// the playlist dialog through the wide open-file dialog, stored as the player's "PlayList", and played by the built
+// player (its log names each song it opened, and the sound card's sink hears each song's own tone). Wine keeps file
+// names as UTF-8 on the Unix side, so no file here can bear a lone surrogate (CreateFileW answers "not found"): that
+// song goes through the dialog, the store and the player's look with its name unchanged, and the player names it,
+// exactly, as not there.
 #include "BoundedRun.h"
 #include "PlaylistDlg.h"
 
@@ -12,6 +13,7 @@
 #include "AudioSink.h"
 #include "SavedRegistryValue.h"
 #include "ScratchFolder.h"
+#include "SourceFolder.h"
 
 #include "Utils/ProgramFolder.h"
 #include "Utils/SystemUtils.h"
@@ -23,7 +25,9 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,6 +50,7 @@ struct Song {
     std::wstring name;
     double tone;   // Hz: each song is heard apart from the others by its own
     bool canExist; // whether a file of that name can be made here
+    std::string bytes; // the song's file; empty: a WAV of the tone
 };
 
 // A 16-bit mono PCM WAV of a sine.
@@ -193,17 +198,23 @@ protected:
 
 TEST_F(SongNames, SongsNamedWithNoAnsiFormAreChosenStoredAndPlayed)
 {
+    std::ifstream ogg(TestSupport::SourcePath("tests/Sound/Data/low.ogg"), std::ios::binary);
+    const std::string lowOgg((std::istreambuf_iterator<char>(ogg)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(lowOgg.empty()) << "tests/Sound/Data/low.ogg";
     const std::vector<Song> table = {
-            {"a letter outside the basic plane", L"\U0001D11E clef.wav", 440.0, true},
-            {"an accent written as a combining mark", L"e\u0301 accent.wav", 1000.0, true},
-            {"a lone surrogate", std::wstring(1, wchar_t(0xD800)) + L" lone.wav", 2500.0, false},
+            {"a letter outside the basic plane", L"\U0001D11E clef.wav", 440.0, true, ""},
+            {"an accent written as a combining mark", L"e\u0301 accent.wav", 1000.0, true, ""},
+            {"a lone surrogate", std::wstring(1, wchar_t(0xD800)) + L" lone.wav", 2500.0, false, ""},
+            {"an Ogg Vorbis song named outside the basic plane", L"\U0001D518 low.ogg", 330.0, true, lowOgg},
     };
     const std::wstring folder = WideFromUtf8(songs.Path());
     // The wide open-file dialog's answer to a choice of several files: the folder, then each name.
     std::wstring selection = folder.substr(0, folder.size() - 1) + L'\0';
     std::wstring expected;
     for (const Song& song : table) {
-        EXPECT_EQ(song.canExist, WriteWide(folder + song.name, ToneWave(song.tone, 1.5))) << song.what;
+        EXPECT_EQ(song.canExist,
+                WriteWide(folder + song.name, song.bytes.empty() ? ToneWave(song.tone, 1.5) : song.bytes))
+                << song.what;
         selection += song.name + L'\0';
         expected += folder + song.name + L"\n";
     }
@@ -224,7 +235,7 @@ TEST_F(SongNames, SongsNamedWithNoAnsiFormAreChosenStoredAndPlayed)
             kPlayerAppName);
     dialog.Run();
     // As the system holds it (what any other reader gets): a REG_SZ of the names as chosen.
-    EXPECT_TRUE(StoredPlaylist() == expected) << "the three songs stored as chosen";
+    EXPECT_TRUE(StoredPlaylist() == expected) << "the songs stored as chosen";
 
     const auto notThereLine = [](const std::string& path) {
         return "Playlist setting: \"" + path + "\" is not there; skipped";

@@ -382,6 +382,44 @@ TEST(SettingsRegistry, ALoadStopsAtItsLimitsAndSaysSo)
     EXPECT_EQ(Log.Count("Warning: settings key \"C\" skipped: deeper than 3 levels"), 1u) << Log.Messages();
 }
 
+// A load without limits of its own takes the shipped ones, as docs/fuzzing.md states them (4,096 values and subkeys,
+// 1 MB of names and data, 8 levels): a key past each is cut there, and says so in those numbers. Changing a shipped
+// limit changes what users were told: this test names each one.
+TEST(SettingsRegistry, ALoadWithoutLimitsOfItsOwnStopsAtTheShippedOnes)
+{
+    const SettingsLoadLimits Shipped;
+    EXPECT_EQ(Shipped.entries, 4096u);
+    EXPECT_EQ(Shipped.bytes, uint64_t(1) << 20);
+    EXPECT_EQ(Shipped.depth, 8u);
+
+    CTestRegistryKey Entries("ShippedEntries"), Bytes("ShippedBytes"), Depth("ShippedDepth");
+    for (int i = 0; i <= 4096; ++i) Entries.SetText(FormatString("V%04d", i).c_str(), "2: 1");
+    for (int i = 0; i < 600; ++i) Bytes.SetText(FormatString("V%03d", i).c_str(), "3: " + std::string(1900, 'x'));
+    {
+        CSettingsTree Nested;
+        Nested.Get("L2/L3/L4/L5/L6/L7/L8/L9/Deep") = CSettingsValue(1);
+        ASSERT_TRUE(Nested.SaveToRegistry(Depth.Root(), Depth.Path()));
+    }
+    const struct {
+        const char* szWhat;
+        const CTestRegistryKey& Key;
+        std::string strLogged;
+    } Cases[] = {
+            {"entries", Entries,
+                    FormatString(
+                            "Settings key \"%s\": the loading budget of 4096 records runs out at", Entries.Path())},
+            {"bytes", Bytes, FormatString("Settings key \"%s\": the loading budget of 1 MB runs out at", Bytes.Path())},
+            {"depth", Depth, "Warning: settings key \"L9\" skipped: deeper than 8 levels"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.szWhat);
+        CSettingsTree Tree;
+        const TestSupport::LogCapture Log;
+        EXPECT_TRUE(Tree.LoadFromRegistry(C.Key.Root(), C.Key.Path()));
+        EXPECT_EQ(Log.Count(C.strLogged), 1u) << Log.Messages();
+    }
+}
+
 // A load within a start whose deadline has passed stops at once and says so.
 TEST(SettingsRegistry, ALoadPastTheStartsDeadlineStops)
 {

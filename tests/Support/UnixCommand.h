@@ -8,3 +8,5 @@
 bool RunUnix(std::vector<std::string> arguments);
 // Starts the program without waiting for it; true when it started.
 bool StartUnix(std::vector<std::string> arguments);
+// The Unix path of a Windows path, as Wine maps it; empty when it maps none.
+std::string UnixPath(const std::wstring& path);

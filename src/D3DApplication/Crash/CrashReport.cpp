@@ -1,6 +1,6 @@
 #include "D3DApplication/Crash/CrashReport.h"
 
-#include "Utils/CrashFilters.h"
+#include "Utils/MinidumpWriter.h"
 #include "D3DApplication/Crash/MapiMail.h"
 #include "Utils/Log.h"
 

@@ -5,6 +5,7 @@
 
 #include "Utils/WideText.h"
 #include "Utils/CrashFilters.h"
+#include "Utils/MinidumpWriter.h"
 #include "D3DApplication/Crash/CrashReport.h"
 #include "D3DApplication/Crash/CrashRule.h"
 #include "Utils/ProcessErrorCallback.h"

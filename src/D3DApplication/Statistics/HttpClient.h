@@ -44,6 +44,7 @@ public:
     void SetPort(INTERNET_PORT port) { m_nPort = port; }
     // Another deadline for each request than kRequestDeadlineMs (a test's).
     void SetRequestDeadline(DWORD milliseconds) { m_dwDeadlineMs = milliseconds; }
+    DWORD RequestDeadline() const { return m_dwDeadlineMs; }
 
     void CloseRequest();
     void CloseConnection();
