@@ -29,8 +29,9 @@ public:
         std::string strBaseFolder;
     };
 
-    // Reads a list file, its text decoded by what it is (ListFileText.h). It may block for as long as its storage takes to answer, and it logs nothing, so that a
-    // thread that may outlive its caller can read (the playlist dialog reads off its window's thread).
+    // Reads a list file, its text decoded by what it is (ListFileText.h). It may block for as long as its storage takes
+    // to answer, and it logs nothing, so that a thread that may outlive its caller can read (the playlist dialog reads
+    // off its window's thread).
     static ListFileText ReadListFile(const std::string& strFileName);
 
     // Adds the paths of a list file; relative ones are looked for beside it.
