@@ -73,7 +73,7 @@ private:
     void ShowNotices();
     // The list view's questions: the text of a row it draws, the row that starts with what was typed.
     bool OnNotify(NMHDR& Header, LRESULT& lResult);
-    // False when the list is full.
+    // False when the list is full or the path is refused (CPathList::Add).
     bool AppendItem(const std::string& strPath);
     // Shows the entries appended since the last call and gives them to the looks.
     void ShowAppended();
