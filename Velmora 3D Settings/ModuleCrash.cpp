@@ -15,11 +15,13 @@
 
 namespace {
 
-// The process error callback, after the filter's dump and its line. The log is written out only now: a module that
-// never failed leaves no file, and a preview started every time the control panel opens empties none.
+// The process error callback, after the filter's dump and its line. The settings dialog's log is open: its last lines
+// go out within the writer's bound. Another mode's log is written out only now: a module that never failed leaves no
+// file, and a preview started every time the control panel opens empties none.
 [[noreturn]] void EndAfterCrash()
 {
-    const std::string path = ModuleLogFilePath();
+    const std::string path = MainLog.IsFileOpen() ? std::string() : ModuleLogFilePath();
+    if (MainLog.IsFileOpen()) MainLog.FlushOrNoteUnfinished(kLogDrainBoundMs);
     if (std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "w")) {
         const std::string text = MainLog.GetText();
         std::fwrite(text.data(), 1, text.size(), file);

@@ -9,5 +9,5 @@
 void InstallModuleCrashHandling();
 
 // The module's log file, placed by the player's rule ("LogsRootDir", "DisableLogging"); empty when logging is off.
-// Only a crash writes it.
+// The settings dialog writes it as it runs; in the other modes only a crash does.
 std::string ModuleLogFilePath();

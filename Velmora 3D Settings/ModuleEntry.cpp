@@ -11,6 +11,9 @@
 
 #include "Framework/MessageLoop.h"
 
+#include "Utils/Log.h"
+#include "Utils/MainLogPlacement.h"
+
 #include <commctrl.h>
 #include <objbase.h>
 
@@ -36,6 +39,10 @@ void InitDialogMode()
 
 void RunConfigure(int nWindow)
 {
+    // What the settings' load and the playlist's lists refuse or cut is said in the module's own log, placed as the
+    // player's is. The other modes open none: a preview, started each time the control panel shows, empties no log.
+    OpenPlacedMainLogFile(kModuleLogName);
+    LogPrintf(&MainLog, "%s %s settings\n", kApplicationName, VELMORA_VERSION_TEXT);
     if (!g_pSettingsDialog) g_pSettingsDialog.reset(new CSettingsDlg(kApplicationName));
     // A number that names no window (one already gone) would keep the dialog from showing at all.
     const HWND hParent = WindowFromNumber(nWindow);

@@ -1,8 +1,8 @@
-// The playlist dialog: loads "PlayList", adds chosen files (expanding ".m3u"
-// playlists), removes the selected entries and writes the list on OK, once the
-// lists chosen were read. Shown, it never looks at an entry's file nor reads a
-// list file itself (CPlaylistLooks and CPlaylistImports do, on threads of their
-// own).
+// The playlist dialog: loads "PlayList", adds chosen files (expanding the list
+// files among them), removes the selected entries and writes the list on OK,
+// once the lists chosen were read. Shown, it never looks at an entry's file nor
+// reads a list file itself (CPlaylistLooks and CPlaylistImports do, on threads
+// of their own).
 #include "PlaylistDlg.h"
 
 #include "DialogText.h"
@@ -12,9 +12,9 @@
 #include "Resources/ModuleResources.h"
 #include "SettingsLabels.h"
 
-#include "Utils/WideText.h"
 #include "Utils/FormatString.h"
 #include "Utils/LanguageManager.h"
+#include "Utils/LogMessageBudget.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/WideText.h"
@@ -33,6 +33,8 @@ const char kMissingMark[] = " (missing)";
 const UINT kEntriesMissing = WM_APP + 1;
 // Posted by the imports' thread when a list file's read ended (WPARAM: the import's id).
 const UINT kImportRead = WM_APP + 2;
+// Posted to itself when something was left out that the user is yet to be told.
+const UINT kShowNotices = WM_APP + 3;
 
 CPlaylistDlg::FileChooser& Chooser()
 {
@@ -44,8 +46,19 @@ CPlaylistDlg::FileChooser& Chooser()
 CPlaylistDlg::NoticeShower& Notice()
 {
     static CPlaylistDlg::NoticeShower Shower;
-    if (!Shower) Shower = [](HWND hOwner, const std::string& strText) { ShowErrorBox(hOwner, strText); };
+    if (!Shower)
+        Shower = [](HWND hOwner, const std::string& strText) {
+            MessageBoxW(hOwner, WideFromUtf8(strText).c_str(), DisplayText(Translate("Playlist")).c_str(),
+                    MB_OK | MB_ICONWARNING);
+        };
     return Shower;
+}
+
+// A translated text in UTF-8 (a translation comes in its language's code page), so that the names put into it keep
+// their letters.
+std::string Utf8Translation(const std::string& strTranslated)
+{
+    return Utf8FromWide(DisplayText(strTranslated));
 }
 
 // The name of a path without its folders.
@@ -83,6 +96,10 @@ bool CPlaylistDlg::ProcessWindowMessage(HWND, UINT nMessage, WPARAM wParam, LPAR
     case WM_CLOSE: End(0); return true;
     case kEntriesMissing: MarkMissing(); return true;
     case kImportRead: OnImportRead(wParam); return true;
+    case kShowNotices:
+        // While OK waits, OK says them.
+        if (!m_bClosing) ShowNotices();
+        return true;
     case WM_TIMER:
         if (wParam != kImportWaitTimer) return false;
         OnImportWaitOver();
@@ -99,7 +116,7 @@ bool CPlaylistDlg::ProcessWindowMessage(HWND, UINT nMessage, WPARAM wParam, LPAR
     case WM_DESTROY:
         m_Looks.reset();
         m_Imports.reset();
-        m_Pending.clear();
+        m_Pending.Clear();
         return false;
     case WM_COMMAND:
         if (CommandCode(wParam) != 0) return false;
@@ -132,11 +149,16 @@ LRESULT CPlaylistDlg::OnInitDialog()
     SendMessageA(m_hList, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&Column));
 
     std::string strText;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), Setting::PlayList.name, strText, true);
+    // Whole: a line another program wrote with a NUL in it is refused, and the lines after it stay.
+    ReadRegistryWholeString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), Setting::PlayList.name, strText, true);
     // Every stored entry stays, shown as missing when its file is not there now: pressing OK must not drop the songs
     // of an unplugged drive.
     CPathList Stored;
-    Stored.ParseAll(strText);
+    {
+        const CLogMessageBudget Messages("playlist setting");
+        Stored.ParseAll(strText);
+        Stored.LogRefused("setting");
+    }
     for (size_t i = 0; i < Stored.GetCount(); ++i) AppendItem(Stored.GetAt(i));
     ShowAppended();
     // The player plays the first entries only; the rest is not shown, but OK stores it back unchanged.
@@ -144,17 +166,17 @@ LRESULT CPlaylistDlg::OnInitDialog()
 
     GetLanguageManager().SetTextBlock(kDialogTextBlock);
     TranslateDialog(GetHwnd());
+    // Its entries past what the list shows are kept for OK, not left out.
+    NoteLeftOut(Utf8Translation(Translate("Saved playlist")), 0, Stored.GetRefusedCount(), false);
     return TRUE;
 }
 
 bool CPlaylistDlg::AppendItem(const std::string& strPath)
 {
     // The list holds what the player plays at most.
-    if (!m_Paths.Add(strPath)) return false;
+    const CPlaylistEntries::EntryId nId = m_Entries.Append(strPath);
+    if (!nId) return false;
     // Shown at once; whether its file is there is asked on the looks' thread, which marks it when it is not.
-    const UINT_PTR nId = m_nNextId++;
-    m_Ids.push_back(nId);
-    m_Missing.push_back(false);
     m_ToLook.emplace_back(nId, strPath);
     return true;
 }
@@ -170,12 +192,12 @@ void CPlaylistDlg::ShowAppended()
 void CPlaylistDlg::ShowCount()
 {
     // Kept where it is scrolled to: entries come in while the user looks at the list.
-    if (m_hList) SendMessageA(m_hList, LVM_SETITEMCOUNT, m_Paths.GetCount(), LVSICF_NOSCROLL);
+    if (m_hList) SendMessageA(m_hList, LVM_SETITEMCOUNT, m_Entries.Count(), LVSICF_NOSCROLL);
 }
 
 std::string CPlaylistDlg::ShownText(size_t nIndex) const
 {
-    return m_Paths.GetAt(nIndex) + (m_Missing[nIndex] ? kMissingMark : "");
+    return m_Entries.Paths().GetAt(nIndex) + (m_Entries.IsMissing(nIndex) ? kMissingMark : "");
 }
 
 bool CPlaylistDlg::OnNotify(NMHDR& Header, LRESULT& lResult)
@@ -187,7 +209,7 @@ bool CPlaylistDlg::OnNotify(NMHDR& Header, LRESULT& lResult)
         LVITEMW& Item = reinterpret_cast<NMLVDISPINFOW&>(Header).item;
         if ((Item.mask & LVIF_TEXT) && Item.pszText && Item.cchTextMax > 0) {
             const size_t nIndex = static_cast<size_t>(Item.iItem);
-            const std::wstring strText = nIndex < m_Paths.GetCount() ? WideFromUtf8(ShownText(nIndex)) : L"";
+            const std::wstring strText = nIndex < m_Entries.Count() ? WideFromUtf8(ShownText(nIndex)) : L"";
             lstrcpynW(Item.pszText, strText.c_str(), Item.cchTextMax);
         }
         return true;
@@ -196,14 +218,15 @@ bool CPlaylistDlg::OnNotify(NMHDR& Header, LRESULT& lResult)
         // Typing in the list finds the next entry that starts with what was typed, as a filled list view does.
         const NMLVFINDITEMW& Find = reinterpret_cast<const NMLVFINDITEMW&>(Header);
         lResult = -1;
-        if (!(Find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !Find.lvfi.psz || m_Paths.GetCount() == 0)
+        const CPathList& Paths = m_Entries.Paths();
+        if (!(Find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !Find.lvfi.psz || Paths.GetCount() == 0)
             return true;
         const std::wstring strTyped = Find.lvfi.psz;
-        const size_t nCount = m_Paths.GetCount();
+        const size_t nCount = Paths.GetCount();
         const size_t nStart = Find.iStart >= 0 ? static_cast<size_t>(Find.iStart) % nCount : 0;
         for (size_t n = 0; n < nCount; ++n) {
             const size_t nIndex = (nStart + n) % nCount;
-            const std::wstring strShown = WideFromUtf8(m_Paths.GetAt(nIndex));
+            const std::wstring strShown = WideFromUtf8(Paths.GetAt(nIndex));
             if (strShown.size() >= strTyped.size()
                     && CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, strShown.c_str(), int(strTyped.size()),
                                strTyped.c_str(), int(strTyped.size()))
@@ -222,13 +245,8 @@ void CPlaylistDlg::MarkMissing()
 {
     if (!m_Looks) return;
     bool bMarked = false;
-    for (const UINT_PTR nId : m_Looks->TakeMissing()) {
-        const auto At = std::lower_bound(m_Ids.begin(), m_Ids.end(), nId);
-        // Removed since it was given.
-        if (At == m_Ids.end() || *At != nId) continue;
-        m_Missing[static_cast<size_t>(At - m_Ids.begin())] = true;
-        bMarked = true;
-    }
+    // An entry removed since it was given has no mark to take.
+    for (const UINT_PTR nId : m_Looks->TakeMissing()) bMarked = m_Entries.MarkMissing(nId) || bMarked;
     // The rows shown are drawn again once for all the marks taken; the others show theirs when scrolled to.
     if (bMarked) InvalidateRect(m_hList, nullptr, FALSE);
 }
@@ -249,65 +267,41 @@ bool CPlaylistDlg::WaitUntilImported(DWORD nTimeoutMs)
 void CPlaylistDlg::AddFile(const std::string& strPath)
 {
     if (!IsPlaylistFile(strPath)) {
-        if (m_Pending.empty()) {
-            AppendItem(strPath);
-            ShowAppended();
-            return;
-        }
-        Pending Chosen;
-        Chosen.strPath = strPath;
-        m_Pending.push_back(std::move(Chosen));
-        return;
+        m_Pending.AddSong(strPath);
+    } else {
+        // Its lines are read, not looked at: the looks' thread marks those whose files are not there, as it does the
+        // stored entries.
+        const CPendingChoices::ListId nList = m_Pending.AddList(strPath);
+        if (m_Imports)
+            m_Imports->Read(nList, strPath);
+        else
+            // No window, no thread to read on: read now, so that the list and what comes after it are taken.
+            m_Pending.ListRead(nList, CPathList::ReadListFile(strPath));
     }
-    // Its lines are read, not looked at: the looks' thread marks those whose files are not there, as it does the
-    // stored entries.
-    Pending List;
-    List.strPath = strPath;
-    List.nImport = m_nNextImport++;
-    if (!m_Imports) {
-        // No window, no thread to read on: read now, so that the list and what comes after it are taken.
-        List.Read = CPathList::ReadListFile(strPath);
-        List.bRead = true;
-        m_Pending.push_back(std::move(List));
-        ShowReadyPending();
-        return;
-    }
-    m_Imports->Read(List.nImport, strPath);
-    m_Pending.push_back(std::move(List));
+    ShowReadyPending();
 }
 
 void CPlaylistDlg::OnImportRead(UINT_PTR nImport)
 {
-    for (Pending& List : m_Pending)
-        if (List.nImport == nImport && !List.bRead) {
-            // A read that left nothing is taken as a list that could not be read (and logged so).
-            if (m_Imports) m_Imports->Take(nImport, List.Read);
-            List.bRead = true;
-            break;
-        }
+    // A read that left nothing is taken as a list that could not be read (and logged so).
+    CPathList::ListFileText Read;
+    if (m_Imports) m_Imports->Take(nImport, Read);
+    m_Pending.ListRead(nImport, std::move(Read));
     ShowReadyPending();
     if (!m_bClosing) return;
-    if (HasUnreadImport())
+    if (m_Pending.FirstUnread())
         ShowWaitLine();
     else
         SaveAndEnd();
 }
 
-bool CPlaylistDlg::HasUnreadImport() const
-{
-    for (const Pending& Next : m_Pending)
-        if (Next.nImport != 0 && !Next.bRead) return true;
-    return false;
-}
-
 void CPlaylistDlg::ShowWaitLine()
 {
-    for (const Pending& Next : m_Pending)
-        if (Next.nImport != 0 && !Next.bRead) {
-            SetDialogText(GetItem(IDC_PLAYLIST_STATUS),
-                    FormatString(TranslateFormat("Reading %s...").c_str(), FileNameOf(Next.strPath).c_str()));
-            return;
-        }
+    const std::string* pReading = m_Pending.FirstUnread();
+    if (!pReading) return;
+    const std::string strLine
+            = FormatString(Utf8Translation(TranslateFormat("Reading %s...")).c_str(), FileNameOf(*pReading).c_str());
+    SetWindowTextW(GetItem(IDC_PLAYLIST_STATUS), WideFromUtf8(strLine).c_str());
 }
 
 void CPlaylistDlg::OnImportWaitOver()
@@ -316,36 +310,77 @@ void CPlaylistDlg::OnImportWaitOver()
     if (!m_bClosing) return;
     // The lists still unread are left out and named; what was chosen after them is kept, in its order.
     std::string strNotTaken;
-    for (auto Next = m_Pending.begin(); Next != m_Pending.end();) {
-        if (Next->nImport == 0 || Next->bRead) {
-            ++Next;
-            continue;
-        }
-        strNotTaken += "\n" + Next->strPath;
-        Next = m_Pending.erase(Next);
-    }
+    for (const std::string& strPath : m_Pending.DropUnread()) strNotTaken += "\n" + strPath;
     ShowReadyPending();
-    SaveAndEnd(Translate("These playlists could not be read in time and were not added:") + strNotTaken);
+    SaveAndEnd(
+            Utf8Translation(Translate("These playlists could not be read in time and were not added:")) + strNotTaken);
 }
 
 void CPlaylistDlg::ShowReadyPending()
 {
-    const size_t nBefore = m_Paths.GetCount();
-    while (!m_Pending.empty() && (m_Pending.front().nImport == 0 || m_Pending.front().bRead)) {
-        const Pending& Next = m_Pending.front();
-        if (Next.nImport == 0) {
+    const size_t nBefore = m_Entries.Count();
+    for (const CPendingChoices::Choice& Next : m_Pending.TakeReady()) {
+        if (Next.bList)
+            TakeList(Next);
+        else
             AppendItem(Next.strPath);
-        } else {
-            CPathList Playlist;
-            // Taken no further than the room the list has left now.
-            Playlist.SetCapacity(kMaxPathListEntries - std::min(m_Paths.GetCount(), kMaxPathListEntries));
-            Playlist.TakeAsWritten(Next.Read, Next.strPath);
-            Playlist.LogLeftOut(Next.strPath);
-            for (size_t i = 0; i < Playlist.GetCount(); ++i) AppendItem(Playlist.GetAt(i));
-        }
-        m_Pending.pop_front();
     }
-    if (m_Paths.GetCount() != nBefore) ShowAppended();
+    if (m_Entries.Count() != nBefore) ShowAppended();
+}
+
+void CPlaylistDlg::TakeList(const CPendingChoices::Choice& List)
+{
+    CPathList Playlist;
+    // Taken no further than the room the list has left now.
+    Playlist.SetCapacity(kMaxPathListEntries - std::min(m_Entries.Count(), kMaxPathListEntries));
+    {
+        // The first line of a kind is named, the others counted: a damaged list of a million lines writes no million.
+        const CLogMessageBudget Messages(List.strPath);
+        Playlist.TakeAsWritten(List.Read, List.strPath);
+        Playlist.LogRefused(List.strPath);
+    }
+    Playlist.LogLeftOut(List.strPath);
+    for (size_t i = 0; i < Playlist.GetCount(); ++i) AppendItem(Playlist.GetAt(i));
+    if (!List.Read.bRead)
+        Note(FormatString(Utf8Translation(TranslateFormat("%s could not be read and was not added.")).c_str(),
+                FileNameOf(List.strPath).c_str()));
+    NoteLeftOut(FileNameOf(List.strPath), Playlist.GetOverCap(), Playlist.GetRefusedCount(), List.Read.bCut);
+}
+
+void CPlaylistDlg::NoteLeftOut(const std::string& strSource, size_t nPastCap, size_t nRefused, bool bReadCut)
+{
+    // A cut read counts one entry past the cap (CPathList::TakeRead): said apart, since what it left is not counted.
+    if (bReadCut) {
+        Note(FormatString(Utf8Translation(TranslateFormat("%s: only its first %u MB were read.")).c_str(),
+                strSource.c_str(), unsigned(kMaxListFileBytes >> 20)));
+        if (nPastCap) --nPastCap;
+    }
+    if (nPastCap)
+        Note(FormatString(
+                Utf8Translation(TranslateFormat("%s: %u entries were left out: a playlist holds %u at most.")).c_str(),
+                strSource.c_str(), unsigned(nPastCap), unsigned(kMaxPathListEntries)));
+    if (nRefused)
+        Note(FormatString(
+                Utf8Translation(TranslateFormat("%s: %u lines were refused: no file name holds a control character."))
+                        .c_str(),
+                strSource.c_str(), unsigned(nRefused)));
+}
+
+void CPlaylistDlg::Note(const std::string& strNotice)
+{
+    m_Notices.push_back(strNotice);
+    // Said once the dialog is back in its loop (a message box here would run one inside a read's answer); while OK
+    // waits, OK says them.
+    if (GetHwnd() && !m_bClosing) PostMessageA(GetHwnd(), kShowNotices, 0, 0);
+}
+
+void CPlaylistDlg::ShowNotices()
+{
+    if (m_Notices.empty()) return;
+    std::string strText;
+    for (const std::string& strNotice : m_Notices) strText += (strText.empty() ? "" : "\n") + strNotice;
+    m_Notices.clear();
+    Notice()(GetHwnd(), strText);
 }
 
 LRESULT CPlaylistDlg::OnAdd()
@@ -378,26 +413,14 @@ LRESULT CPlaylistDlg::OnAdd()
 
 LRESULT CPlaylistDlg::OnRemove()
 {
-    std::vector<bool> Selected(m_Paths.GetCount(), false);
+    std::vector<bool> Selected(m_Entries.Count(), false);
     bool bAny = false;
     for (int i = -1; (i = static_cast<int>(SendMessageA(m_hList, LVM_GETNEXTITEM, i, LVNI_SELECTED))) >= 0;) {
         if (static_cast<size_t>(i) >= Selected.size()) break;
         Selected[static_cast<size_t>(i)] = bAny = true;
     }
     if (!bAny) return 1;
-    // One pass, however many go: removing ten thousand one by one would move the rest each time.
-    CPathList Kept;
-    std::vector<UINT_PTR> KeptIds;
-    std::vector<bool> KeptMissing;
-    for (size_t i = 0; i < Selected.size(); ++i) {
-        if (Selected[i]) continue;
-        Kept.Add(m_Paths.GetAt(i));
-        KeptIds.push_back(m_Ids[i]);
-        KeptMissing.push_back(m_Missing[i]);
-    }
-    m_Paths = std::move(Kept);
-    m_Ids = std::move(KeptIds);
-    m_Missing = std::move(KeptMissing);
+    m_Entries.Remove(Selected);
     // Every selected entry went: nothing stays selected.
     LVITEMA Item = {};
     Item.stateMask = LVIS_SELECTED;
@@ -410,7 +433,7 @@ LRESULT CPlaylistDlg::OnRemove()
 void CPlaylistDlg::OnOK()
 {
     if (m_bClosing) return;
-    if (!HasUnreadImport()) {
+    if (!m_Pending.FirstUnread()) {
         SaveAndEnd();
         return;
     }
@@ -425,11 +448,13 @@ void CPlaylistDlg::OnOK()
 void CPlaylistDlg::SaveAndEnd(const std::string& strNotice)
 {
     std::string strText;
-    m_Paths.ToText(strText);
+    m_Entries.Paths().ToText(strText);
     for (const std::string& strPath : m_PastCap) strText += strPath + "\n";
     if (FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), Setting::PlayList.name, strText, true)))
         // The user must learn that the list was not kept.
         ShowRegistryWriteError(GetHwnd());
-    if (!strNotice.empty()) Notice()(GetHwnd(), strNotice);
+    // What the lists read during OK's wait left out, then what the wait left out.
+    if (!strNotice.empty()) m_Notices.push_back(strNotice);
+    ShowNotices();
     End(0);
 }

@@ -4,6 +4,7 @@
 #include "DialogText.h"
 
 #include "Utils/LanguageManager.h"
+#include "Utils/ListFileText.h"
 #include "Utils/WideText.h"
 
 #include <cwchar>
@@ -50,8 +51,8 @@ bool ReadText(const wchar_t* pBuffer, size_t nSize, size_t& nPosition, std::wstr
 
 bool IsPlaylistFile(const std::string& strPath)
 {
-    // Windows file names ignore letter case, so "MIX.M3U" is as much a playlist as "mix.m3u".
-    return strPath.size() >= 4 && _stricmp(strPath.c_str() + strPath.size() - 4, ".m3u") == 0;
+    // The kinds the list reader reads: what the chooser offers as playlists is read as one.
+    return IsListFileName(strPath);
 }
 
 std::wstring BuildOpenFileFilter()
@@ -60,9 +61,9 @@ std::wstring BuildOpenFileFilter()
     // The translations come in their language's code page; the fixed texts are plain ASCII.
     AppendPair(strFilter,
             DisplayText(Translate("All supported files"))
-                    + L" (*.m3u,*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid)",
-            "*.m3u;*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid");
-    AppendPair(strFilter, DisplayText(Translate("Playlist Files")) + L" (*.m3u,*.pls)", "*.m3u;*.pls");
+                    + L" (*.m3u,*.m3u8,*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid)",
+            "*.m3u;*.m3u8;*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid");
+    AppendPair(strFilter, DisplayText(Translate("Playlist Files")) + L" (*.m3u,*.m3u8,*.pls)", "*.m3u;*.m3u8;*.pls");
     for (const FilterEntry& Entry : kFixedFilters)
         AppendPair(strFilter, WideFromUtf8(Entry.szDescription), Entry.szPatterns);
     strFilter += L'\0';

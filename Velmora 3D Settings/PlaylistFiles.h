@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// True for a path ending in ".m3u" in any letter case.
+// True for a list file the dialog reads as its songs: ".m3u", ".m3u8" or ".pls", in any letter case.
 bool IsPlaylistFile(const std::string& strPath);
 
 // The open-file filter for the wide dialog: description and pattern pairs, each ended by a NUL, and one more NUL at

@@ -45,7 +45,8 @@ bool CVelmoraApp::AddSavedPlaylist()
     WalkedPlaylist walked;
     const bool ended = CStartDeadline::Instance().Run<WalkedPlaylist>(kPlaylistSource, [key] {
         std::string text;
-        ReadRegistryString(HKEY_LOCAL_MACHINE, key.c_str(), Setting::PlayList.name, text, true);
+        // Whole: a line another program wrote with a NUL in it is refused by name, and the lines after it play.
+        ReadRegistryWholeString(HKEY_LOCAL_MACHINE, key.c_str(), Setting::PlayList.name, text, true);
         return WalkPlaylistText(text);
     }, walked);
     m_bPlaylistGivenUp = !ended;

@@ -1,9 +1,10 @@
 #include "Utils/PathList.h"
 
-#include "Utils/AnsiText.h"
 #include "Utils/CappedFileRead.h"
 #include "Utils/FormatString.h"
 #include "Utils/JobAbandonment.h"
+#include "Utils/ListFileText.h"
+#include "Utils/LogMessageBudget.h"
 #include "Utils/Log.h"
 #include "Utils/NetworkPath.h"
 #include "Utils/SafeFileName.h"
@@ -26,6 +27,15 @@ bool PathExists(const std::string& strPath)
 }
 
 std::atomic<CPathList::Probe> g_Probe {nullptr};
+
+// No Windows name holds a control character: a line that does is no path (a list read in the wrong form, a value
+// another program wrote), and its NUL would end the name where the system reads it, naming some other file.
+bool HoldsControlCharacter(const char* pText, size_t nLength)
+{
+    for (size_t i = 0; i < nLength; ++i)
+        if (static_cast<unsigned char>(pText[i]) < 0x20) return true;
+    return false;
+}
 
 // Calls take(start, length) for each line that names an entry: neither empty nor a comment. A line may end in "\r\n"
 // (a list saved on Windows and read whole, a value written by another editor): the carriage return is no part of
@@ -66,17 +76,8 @@ CPathList::ListFileText CPathList::ReadListFile(const std::string& strFileName)
         return Read;
     }
     Read.bRead = true;
-    Read.strText.assign(Bytes.begin(), Bytes.end());
-    if (Read.bCut) {
-        // The last line read may be cut: it is no entry.
-        const size_t nLastLine = Read.strText.rfind('\n');
-        Read.strText.resize(nLastLine == std::string::npos ? 0 : nLastLine + 1);
-    }
-    // A list saved as UTF-8 may start with its byte-order mark; one that is no UTF-8 was written in the system's
-    // code page (most players write ".m3u" so) and is taken in that.
-    static const char kUtf8Mark[] = "\xEF\xBB\xBF";
-    if (Read.strText.compare(0, 3, kUtf8Mark) == 0) Read.strText.erase(0, 3);
-    if (!IsUtf8Text(Read.strText)) Read.strText = Utf8FromWide(WideFromAnsi(Read.strText));
+    // Decoded by what the file is, a ".pls" to its entries; a cut read's last line is no entry.
+    Read.strText = ListFileEntriesText(std::string(Bytes.begin(), Bytes.end()), ListFileKindOf(strFileName), Read.bCut);
     return Read;
 }
 
@@ -116,6 +117,7 @@ void CPathList::TakeAsWritten(const ListFileText& Read, const std::string& strFi
     if (!TakeRead(Read, strFileName)) return;
     const std::string& strText = Read.strText;
     ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
+        if (Refuse(strText.data() + nAt, nLength)) return;
         if (m_Paths.size() >= m_nCapacity) {
             ++m_nOverCap;
             return;
@@ -132,6 +134,7 @@ bool CPathList::Parse(const std::string& strText, const std::string& strBaseFold
     const auto Usable = [](const std::string& strPath) { return !IsThisThreadsJobAbandoned() && IsUsable(strPath); };
     ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
         if (IsThisThreadsJobAbandoned()) return;
+        if (Refuse(strText.data() + nAt, nLength)) return;
         if (m_Paths.size() + m_Missing.size() >= m_nCapacity) {
             ++m_nOverCap;
             return;
@@ -158,6 +161,7 @@ bool CPathList::Parse(const std::string& strText, const std::string& strBaseFold
 void CPathList::ParseAll(const std::string& strText)
 {
     ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
+        if (Refuse(strText.data() + nAt, nLength)) return;
         const std::string strItem = strText.substr(nAt, nLength);
         if (!Add(strItem)) m_PastCap.push_back(strItem);
     });
@@ -165,6 +169,7 @@ void CPathList::ParseAll(const std::string& strText)
 
 bool CPathList::Add(const std::string& strPath)
 {
+    if (Refuse(strPath.data(), strPath.size())) return false;
     if (m_Paths.size() >= m_nCapacity) {
         ++m_nOverCap;
         return false;
@@ -178,6 +183,25 @@ void CPathList::LogLeftOut(const std::string& strSource) const
     if (m_nOverCap)
         LogPrintf(&MainLog, "Playlist %s: %u entries past the first %u left out\n", strSource.c_str(),
                 unsigned(m_nOverCap), unsigned(m_nCapacity));
+}
+
+bool CPathList::Refuse(const char* pEntry, size_t nLength)
+{
+    if (!HoldsControlCharacter(pEntry, nLength)) return false;
+    // Named up to what a list holds, counted past it: a hostile file of millions of such lines costs no more.
+    if (m_Refused.size() < kMaxPathListEntries) m_Refused.emplace_back(pEntry, nLength);
+    ++m_nRefused;
+    return true;
+}
+
+void CPathList::LogRefused(const std::string& strSource) const
+{
+    for (const std::string& strEntry : m_Refused)
+        CLogMessageBudget::Log("Playlist %s: \"%s\" refused: no file name holds a control character\n",
+                strSource.c_str(), PrintableText(strEntry).c_str());
+    if (m_nRefused > m_Refused.size())
+        LogPrintf(&MainLog, "Playlist %s: %u more entries holding a control character refused\n", strSource.c_str(),
+                unsigned(m_nRefused - m_Refused.size()));
 }
 
 bool CPathList::IsUsable(const std::string& strPath)

@@ -8,7 +8,9 @@
 // An ordered list of file paths read from and written to plain text, one path
 // a line. Lines starting with "#" are comments, and a path is taken only when
 // it names something that exists (a device name such as "NUL.ogg" does not);
-// the lines not taken are kept apart, so that their readers can say so. A path
+// the lines not taken are kept apart, so that their readers can say so. No
+// entry ever holds a NUL or another control character: every way in (a text,
+// a list file, Add) refuses such a line, which no file name holds. A path
 // on a network share is taken unchecked: a share that does not answer would
 // hold the reader for tens of seconds a path; it is looked at when it is used.
 // A list holds at most kMaxPathListEntries (or a smaller capacity); the entries of a
@@ -27,8 +29,9 @@ public:
         std::string strBaseFolder;
     };
 
-    // Reads a list file. It may block for as long as its storage takes to answer, and it logs nothing, so that a
-    // thread that may outlive its caller can read (the playlist dialog reads off its window's thread).
+    // Reads a list file, its text decoded by what it is (ListFileText.h). It may block for as long as its storage takes
+    // to answer, and it logs nothing, so that a thread that may outlive its caller can read (the playlist dialog reads
+    // off its window's thread).
     static ListFileText ReadListFile(const std::string& strFileName);
 
     // Adds the paths of a list file; relative ones are looked for beside it.
@@ -51,6 +54,11 @@ public:
     void ParseAll(const std::string& strText);
     // The lines Parse and Load did not take, as written.
     const std::vector<std::string>& GetMissing() const { return m_Missing; }
+    // The lines refused for a control character, as written (the first kMaxPathListEntries), and how many there were.
+    const std::vector<std::string>& GetRefused() const { return m_Refused; }
+    size_t GetRefusedCount() const { return m_nRefused; }
+    // Names each refused line in the log (through the message budget open on the thread), and where it came from.
+    void LogRefused(const std::string& strSource) const;
     // The entries left out past the capacity.
     size_t GetOverCap() const { return m_nOverCap; }
     // Takes at most that many entries (kMaxPathListEntries at most): what a longer list has room left for.
@@ -71,19 +79,23 @@ public:
     // Appends every path followed by "\n".
     void ToText(std::string& strOut) const;
 
-    // False (the path counted as left out) when the list is full.
+    // False when the list is full (the path counted as left out) or the path is refused.
     bool Add(const std::string& strPath);
     void RemoveAt(size_t nIndex);
     size_t GetCount() const { return m_Paths.size(); }
     std::string GetAt(size_t nIndex) const { return m_Paths[nIndex]; }
 
 private:
+    // True (the line noted) for a line no entry may be.
+    bool Refuse(const char* pEntry, size_t nLength);
     // False (logged) when the file could not be read; a cut text is logged and counts one entry past the cap.
     bool TakeRead(const ListFileText& Read, const std::string& strFileName);
 
     std::vector<std::string> m_Paths;
     std::vector<std::string> m_Missing;
     std::vector<std::string> m_PastCap;
+    std::vector<std::string> m_Refused;
+    size_t m_nRefused = 0;
     size_t m_nOverCap = 0;
     size_t m_nCapacity = kMaxPathListEntries;
 };

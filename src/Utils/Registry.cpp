@@ -44,6 +44,40 @@ std::wstring WideName(const char* szName)
 {
     return szName ? WideFromUtf8(szName) : std::wstring();
 }
+
+// REG_SZ data up to its first NUL, or (bWhole) all of it but the NULs that end it.
+HRESULT ReadString(
+        HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, REGSAM View, bool bWhole)
+{
+    CRegKey Key;
+    if (RegOpenKeyExW(hRoot, WideName(szSubKey).c_str(), 0, KEY_READ | View, Key.Out()) != ERROR_SUCCESS) return E_FAIL;
+    const std::wstring Name = WideName(szValueName);
+    DWORD dwType = 0, dwSize = 0;
+    if (RegQueryValueExW(Key, Name.c_str(), nullptr, &dwType, nullptr, &dwSize) != ERROR_SUCCESS || dwType != REG_SZ)
+        return E_FAIL;
+    if (dwSize == 0) return S_OK;
+
+    // The value may change between the two queries: read again when it grew.
+    std::vector<wchar_t> Data(dwSize / sizeof(wchar_t) + 1);
+    LONG nResult;
+    while ((nResult = RegQueryValueExW(
+                    Key, Name.c_str(), nullptr, &dwType, reinterpret_cast<BYTE*>(Data.data()), &dwSize))
+            == ERROR_MORE_DATA)
+        Data.resize(dwSize / sizeof(wchar_t) + 1);
+    if (nResult != ERROR_SUCCESS || dwType != REG_SZ) return E_FAIL;
+    // An odd last byte is no character.
+    const size_t nUnits = dwSize / sizeof(wchar_t);
+    size_t nLength = 0;
+    if (bWhole) {
+        nLength = nUnits;
+        while (nLength > 0 && Data[nLength - 1] == L'\0') --nLength;
+    } else {
+        while (nLength < nUnits && Data[nLength] != L'\0') ++nLength;
+    }
+    strValue = Utf8FromWide(std::wstring(Data.data(), nLength));
+    return S_OK;
+}
+
 } // namespace
 
 bool IsWow64()
@@ -84,28 +118,13 @@ HRESULT ReadRegistryString(
 HRESULT ReadRegistryStringInView(
         HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, REGSAM View)
 {
-    CRegKey Key;
-    if (RegOpenKeyExW(hRoot, WideName(szSubKey).c_str(), 0, KEY_READ | View, Key.Out()) != ERROR_SUCCESS) return E_FAIL;
-    const std::wstring Name = WideName(szValueName);
-    DWORD dwType = 0, dwSize = 0;
-    if (RegQueryValueExW(Key, Name.c_str(), nullptr, &dwType, nullptr, &dwSize) != ERROR_SUCCESS || dwType != REG_SZ)
-        return E_FAIL;
-    if (dwSize == 0) return S_OK;
+    return ReadString(hRoot, szSubKey, szValueName, strValue, View, false);
+}
 
-    // The value may change between the two queries: read again when it grew.
-    std::vector<wchar_t> Data(dwSize / sizeof(wchar_t) + 1);
-    LONG nResult;
-    while ((nResult = RegQueryValueExW(
-                    Key, Name.c_str(), nullptr, &dwType, reinterpret_cast<BYTE*>(Data.data()), &dwSize))
-            == ERROR_MORE_DATA)
-        Data.resize(dwSize / sizeof(wchar_t) + 1);
-    if (nResult != ERROR_SUCCESS || dwType != REG_SZ) return E_FAIL;
-    // Up to the first NUL, or the whole data when it has none (an odd last byte is no character).
-    const size_t nUnits = dwSize / sizeof(wchar_t);
-    size_t nLength = 0;
-    while (nLength < nUnits && Data[nLength] != L'\0') ++nLength;
-    strValue = Utf8FromWide(std::wstring(Data.data(), nLength));
-    return S_OK;
+HRESULT ReadRegistryWholeString(
+        HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, bool bUse64BitView)
+{
+    return ReadString(hRoot, szSubKey, szValueName, strValue, RegistryAccess(0, bUse64BitView), true);
 }
 
 HRESULT WriteRegistryString(

@@ -18,6 +18,10 @@ HRESULT ReadRegistryString(
 // The same in an explicit registry view (KEY_WOW64_32KEY, KEY_WOW64_64KEY or 0 for the process's own).
 HRESULT ReadRegistryStringInView(
         HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, REGSAM View);
+// The same, but all of the data: a NUL inside it stays (a value another program wrote holds what it holds), only
+// those that end it go. For a text whose lines its reader judges one by one (the playlist).
+HRESULT ReadRegistryWholeString(
+        HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, bool bUse64BitView);
 // Creates the key when needed; an empty text gives a value without data.
 HRESULT WriteRegistryString(
         HKEY hRoot, const char* szSubKey, const char* szValueName, const std::string& strValue, bool bUse64BitView);

@@ -39,6 +39,25 @@ TEST_F(RegistryTest, StoredBytesAreReadUpToTheFirstNul)
     EXPECT_EQ("ab", strRead);
 }
 
+// A text whose reader judges it line by line (the playlist) is read whole: what follows a NUL another program stored
+// is not lost, and only the NULs that end the data go.
+TEST_F(RegistryTest, AWholeReadKeepsTheNulsInsideAndDropsThoseThatEndIt)
+{
+    Key.SetRaw("EmbeddedNul", REG_SZ, "ab\0cd\n\0\0", 9);
+    Key.SetRaw("Unterminated", REG_SZ, "abc", 3);
+    Key.SetRaw("Expand", REG_EXPAND_SZ, "%TEMP%", 7);
+    std::string strRead;
+    EXPECT_EQ(S_OK, ReadRegistryWholeString(Key.Root(), Key.Path(), "EmbeddedNul", strRead, false));
+    EXPECT_EQ(std::string("ab\0cd\n", 6), strRead);
+    EXPECT_EQ(S_OK, ReadRegistryWholeString(Key.Root(), Key.Path(), "Unterminated", strRead, false));
+    EXPECT_EQ("abc", strRead);
+    for (const char* szName : {"Expand", "Missing"}) {
+        strRead = "unchanged";
+        EXPECT_EQ(E_FAIL, ReadRegistryWholeString(Key.Root(), Key.Path(), szName, strRead, false)) << szName;
+        EXPECT_EQ("unchanged", strRead) << szName;
+    }
+}
+
 TEST_F(RegistryTest, WrongTypesAndMissingValuesFailWithoutTouchingTheOutput)
 {
     const DWORD dwSeven = 7;

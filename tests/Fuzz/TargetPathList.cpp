@@ -1,8 +1,11 @@
-// Path lists: a list file read beside its folder, then written out again.
+// Path lists: a list file read beside its folder, then written out again; the same bytes as each kind of list file
+// the playlist dialog reads, whose entries never hold a control character.
 
 #include "FuzzTarget.h"
 
 #include "Utils/PathList.h"
+
+#include <cstdlib>
 
 namespace TargetPathList {
 
@@ -13,11 +16,22 @@ void Run(const std::string& input)
     std::string text;
     list.ToText(text);
     if (list.GetCount()) list.RemoveAt(0);
+
+    // Taken as written (no look at the file system): the decoding and the ".pls" reading alone.
+    for (const char* name : {"list.pls", "list.m3u8"}) {
+        CPathList kind;
+        kind.LoadAsWritten(Fuzz::WriteInputFile(input, name).c_str());
+        for (size_t i = 0; i < kind.GetCount(); ++i)
+            for (const char c : kind.GetAt(i))
+                if (static_cast<unsigned char>(c) < 0x20) std::abort();
+    }
 }
 
 // Every line costs two file-system checks (a few hundred microseconds under
 // Wine), so long lists are slow by nature, not by fault: inputs stay short.
 const Fuzz::Registration Registered({"path-list", Fuzz::Format::Text, {}, Run,
-        {"\n", "#", "\\", "..\\", "C:\\", "\r\n", "*", "?", "list.txt", "Z:\\tmp\\", "/"}, 4 * 1024});
+        {"\n", "#", "\\", "..\\", "C:\\", "\r\n", "*", "?", "list.txt", "Z:\\tmp\\", "/", "\xFF\xFE", "\xFE\xFF",
+                "\xEF\xBB\xBF", std::string(1, '\0'), "[playlist]\r\n", "File1=", "File02=", "NumberOfEntries=9\r\n"},
+        4 * 1024});
 
 } // namespace TargetPathList

@@ -5,6 +5,7 @@
 
 #include "ModuleResources.h"
 
+#include "SavedRegistryValue.h"
 #include "ScratchFolder.h"
 #include "Utils/ProductIdentity.h"
 #include "Utils/SystemUtils.h"
@@ -232,6 +233,25 @@ TEST_F(ModuleProcess, APlayerOnlyInTheCurrentFolderIsNotRun)
     EXPECT_EQ(0u, ExitCode());
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hStarted, 0));
     CloseHandle(hStarted);
+}
+
+// The settings dialog keeps its log where the README says ("LogsRootDir" here): its first line, and a value the
+// settings' load did not take, named.
+TEST_F(ModuleProcess, ConfigureWritesItsLogWithWhatTheLoadRefused)
+{
+    TestSupport::ScratchFolder Logs("module-log");
+    TestSupport::SavedRegistryValue LogsRoot(HKEY_LOCAL_MACHINE, "Software\\Quorlin", "LogsRootDir");
+    TestSupport::SavedRegistryValue Quality(HKEY_LOCAL_MACHINE, kProductKey, "GraphicsQuality");
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, "Software\\Quorlin", "LogsRootDir", Logs.Path(), true));
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "GraphicsQuality", "2: high", true));
+    Start(BuiltModulePath(), "/c");
+    HWND hDialog = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (hDialog = FindDialogOf(Process.dwProcessId)) != nullptr; }, Process.hProcess));
+    SendMessageA(GetDlgItem(hDialog, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_EQ(0u, ExitCode());
+    const std::string strLog = Logs.Read("Velmora Settings.log");
+    EXPECT_NE(std::string::npos, strLog.find("Velmora 3D Screensaver " VELMORA_VERSION_TEXT " settings")) << strLog;
+    EXPECT_NE(std::string::npos, strLog.find("\"GraphicsQuality\"")) << strLog;
 }
 
 HWND FindDialogOf(DWORD nProcessId)

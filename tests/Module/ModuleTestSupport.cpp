@@ -23,7 +23,8 @@ void WriteTestSetting(const char* szName, const std::string& strText)
 std::string ReadTestSetting(const char* szName)
 {
     std::string strText;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, TestSettingsKey().c_str(), szName, strText, true);
+    // Whole, so that a NUL stored inside shows.
+    ReadRegistryWholeString(HKEY_LOCAL_MACHINE, TestSettingsKey().c_str(), szName, strText, true);
     return strText;
 }
 

@@ -13,7 +13,7 @@ constexpr char kTestAppName[] = "Velmora Module Test Screensaver";
 std::string TestSettingsKey();
 void DeleteTestSettings();
 void WriteTestSetting(const char* szName, const std::string& strText);
-// The REG_SZ text of the value; empty when missing.
+// The REG_SZ text of the value, all of it (a NUL inside included); empty when missing.
 std::string ReadTestSetting(const char* szName);
 bool TestSettingExists(const char* szName);
 DWORD CountTestSettingValues();

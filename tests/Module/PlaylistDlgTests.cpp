@@ -6,10 +6,12 @@
 #include "ModuleTestSupport.h"
 
 #include "FileSystemStandIn.h"
+#include "ListFileForms.h"
 #include "LateFolderStandIn.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 
+#include "Utils/AnsiText.h"
 #include "Utils/WideText.h"
 
 #include <commctrl.h>
@@ -37,11 +39,14 @@ protected:
     {
         DeleteTestSettings();
         for (const char* szName : {"a.mp3", "b.ogg", "c.wav", "list.pls"}) folder.Write(szName, "x");
+        // Every test's: a message box would wait for a click that never comes.
+        CPlaylistDlg::SetNoticeShower([this](HWND, const std::string& strText) { Notices.push_back(strText); });
     }
     void TearDown() override
     {
         CPlaylistDlg::SetFileChooser(nullptr);
         CPlaylistDlg::SetNoticeShower(nullptr);
+        EXPECT_EQ(std::vector<std::string>(), Notices) << "said to the user, and no check took it";
         DeleteTestSettings();
     }
     // Runs the dialog with the steps; the stored value afterwards.
@@ -86,7 +91,16 @@ protected:
         Dialog.Send(IDC_PLAYLIST, LVM_SETITEMSTATE, nItem, reinterpret_cast<LPARAM>(&Item));
     }
 
+    // What the dialog told the user, in order; TakeNotices takes them for a check.
+    std::vector<std::string> TakeNotices()
+    {
+        std::vector<std::string> Taken;
+        Taken.swap(Notices);
+        return Taken;
+    }
+
     TestSupport::ScratchFolder folder {"playlist-dialog"};
+    std::vector<std::string> Notices;
 };
 
 TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsComments)
@@ -147,7 +161,8 @@ TEST_F(PlaylistDialog, AHugeListShowsItsFirstEntriesAndLooksAtNoShare)
     EXPECT_TRUE(strStored == strSaved) << "OK stores the entries past those shown back unchanged";
 }
 
-// An ".m3u" is read no further than the room the list has left, and what it leaves out is said in one line.
+// An ".m3u" is read no further than the room the list has left, and what it leaves out is said in one log line and
+// in the dialog.
 TEST_F(PlaylistDialog, AnM3uFillsTheRoomLeftAndSaysInOneLineWhatItLeftOut)
 {
     std::string strStored;
@@ -169,9 +184,14 @@ TEST_F(PlaylistDialog, AnM3uFillsTheRoomLeftAndSaysInOneLineWhatItLeftOut)
         EXPECT_TRUE(Dialog.WaitUntilImported(kLongEnough));
         nItems = ItemCount(Dialog);
         EXPECT_TRUE(Dialog.WaitUntilLooked(kLongEnough));
+        // The dialog says it too, once back in its loop.
+        MSG Message;
+        while (Notices.empty() && PeekMessageA(&Message, Dialog.GetHwnd(), 0, 0, PM_REMOVE)) DispatchMessageA(&Message);
         Dialog.Click(IDCANCEL);
     });
     CPathList::SetProbe(nullptr);
+    EXPECT_EQ(std::vector<std::string>({"mix.m3u: 3 entries were left out: a playlist holds 10000 at most."}),
+            TakeNotices());
     EXPECT_EQ(int(kMaxPathListEntries), nItems);
     EXPECT_FALSE(ProbedPaths().empty());
     for (const std::string& strProbed : ProbedPaths())
@@ -179,6 +199,21 @@ TEST_F(PlaylistDialog, AnM3uFillsTheRoomLeftAndSaysInOneLineWhatItLeftOut)
                 << strProbed << ": past the room left, not looked at";
     EXPECT_EQ(1u, Log.Count("left out"));
     EXPECT_TRUE(Log.Contains("Playlist " + strM3u + ": 3 entries past the first 2 left out")) << Log.Messages();
+}
+
+// A list file past what a full list takes is read up to it: its first songs are taken, and the dialog says the cut.
+TEST_F(PlaylistDialog, AListPastTheReadBoundIsTakenUpToItAndTheCutSaid)
+{
+    const std::string strHead = "b.ogg\n#";
+    folder.Write("huge.m3u", strHead + std::string(kMaxListFileBytes, 'x') + "\nc.wav\n");
+    const std::string strStored = Run([&](Playlist& Dialog) {
+        Choose(folder.File("huge.m3u") + Bytes("\0\0"), WORD(folder.Path().size()));
+        Dialog.Click(IDC_PLAYLIST_ADD);
+        EXPECT_TRUE(Dialog.WaitUntilImported(kLongEnough));
+        Dialog.Click(IDOK);
+    });
+    EXPECT_EQ(folder.File("b.ogg") + "\n", strStored);
+    EXPECT_EQ(std::vector<std::string>({"huge.m3u: only its first 16 MB were read."}), TakeNotices());
 }
 
 TEST_F(PlaylistDialog, OkOnAnEmptyListStoresTheEmptyText)
@@ -201,31 +236,103 @@ TEST_F(PlaylistDialog, AddsSeveralChosenFilesWithTheirFolder)
 
 // An ".m3u"'s lines are taken as written, a relative one beside the list, and one whose file is not there is kept and
 // shown as missing, as a stored entry is.
-TEST_F(PlaylistDialog, ExpandsM3uPlaylistsInAnyCaseAndAddsOtherPlaylistsAsThemselves)
+TEST_F(PlaylistDialog, ExpandsM3uPlaylistsInAnyCase)
 {
     folder.Write("mix.M3U", "#EXTM3U\r\nb.ogg\nmissing.mp3\n" + folder.File("c.wav") + "\n");
     const std::string strM3u = folder.File("mix.M3U");
-    const std::string strPls = folder.File("list.pls");
-    int nAfterM3u = -1;
     std::vector<std::string> Shown;
     const std::string strStored = Run([&](Playlist& Dialog) {
         Choose(strM3u + Bytes("\0\0"), WORD(folder.Path().size()));
-        Dialog.Click(IDC_PLAYLIST_ADD);
-        EXPECT_TRUE(Dialog.WaitUntilImported(kLongEnough));
-        nAfterM3u = ItemCount(Dialog);
-        Choose(strPls + Bytes("\0\0"), WORD(folder.Path().size()));
         Dialog.Click(IDC_PLAYLIST_ADD);
         EXPECT_TRUE(Dialog.WaitUntilLooked(kLongEnough));
         for (int i = 0; i < ItemCount(Dialog); ++i) Shown.push_back(ItemText(Dialog, i));
         Dialog.Click(IDOK);
     });
-    EXPECT_EQ(3, nAfterM3u);
-    EXPECT_EQ(std::vector<std::string>({folder.File("b.ogg"), folder.File("missing.mp3") + " (missing)",
-                      folder.File("c.wav"), strPls}),
+    EXPECT_EQ(std::vector<std::string>(
+                      {folder.File("b.ogg"), folder.File("missing.mp3") + " (missing)", folder.File("c.wav")}),
             Shown);
-    EXPECT_EQ(folder.File("b.ogg") + "\n" + folder.File("missing.mp3") + "\n" + folder.File("c.wav") + "\n" + strPls
-                    + "\n",
-            strStored);
+    EXPECT_EQ(folder.File("b.ogg") + "\n" + folder.File("missing.mp3") + "\n" + folder.File("c.wav") + "\n", strStored);
+}
+
+// Every kind of list the chooser offers, in every form the user's tools save it, and lists that give nothing: the
+// list's songs are taken exactly, the song chosen after it is stored behind them, the next OK keeps both, and no line
+// that no file name can be is ever stored; what a list refused is said.
+TEST_F(PlaylistDialog, EveryListKindGivesItsSongsAndTheSongChosenAfterItIsKept)
+{
+    const std::wstring strText = L"#EXTM3U\r\n\u00E9t\u00E9.mp3\r\nZo\u00EB\U0001D518.ogg\r\n";
+    const std::string strEte = folder.File(Utf8FromWide(L"\u00E9t\u00E9.mp3"));
+    const std::string strZoe = folder.File(Utf8FromWide(L"Zo\u00EB\U0001D518.ogg"));
+    struct Case {
+        std::string strWhat, strName, strBytes;
+        std::vector<std::string> Songs;
+        std::string strNotice;
+    };
+    std::vector<Case> Cases;
+    for (const TestSupport::ListFileForm& Form : TestSupport::ListFileForms(strText, "list"))
+        Cases.push_back({Form.what, Form.name, Form.bytes, {strEte, strZoe}, ""});
+    const std::string strCodePage = ExactAnsi(L"caf\u00E9.mp3");
+    ASSERT_EQ(8u, strCodePage.size()) << "the test wants a code page that holds \u00E9 in one byte";
+    Cases.push_back({"UTF-8 lines and a code-page line", "mixed.m3u",
+            "\xC3\xA9t\xC3\xA9.mp3\r\n" + strCodePage + "\r\nZo\xC3\xAB\xF0\x9D\x94\x98.ogg\r\n",
+            {strEte, folder.File("caf\xC3\xA9.mp3"), strZoe}, ""});
+    Cases.push_back({"a .pls with a gap and a false NumberOfEntries", "radio.pls",
+            "[playlist]\r\nNumberOfEntries=1\r\nFile9=Zo\xC3\xAB\xF0\x9D\x94\x98.ogg\r\nTitle9=Zo\r\n"
+            "File2=\xC3\xA9t\xC3\xA9.mp3\r\nVersion=2\r\n",
+            {strEte, strZoe}, ""});
+    Cases.push_back(
+            {"a list with a NUL in a line", "stray-nul.m3u", std::string("\xC3\xA9t\xC3\xA9.mp3\r\nb\0.mp3\r\n", 19),
+                    {strEte}, "stray-nul.m3u: 1 lines were refused: no file name holds a control character."});
+    std::string strNoise;
+    for (int i = 0; i < 256; ++i) strNoise += char(i);
+    Cases.push_back({"a list of no text at all", "noise.m3u", strNoise, {},
+            "noise.m3u: 2 lines were refused: no file name holds a control character."});
+    Cases.push_back({"a list that is not there", "gone.m3u", "", {}, "gone.m3u could not be read and was not added."});
+    for (const Case& Case : Cases) {
+        SCOPED_TRACE(Case.strWhat);
+        DeleteTestSettings();
+        if (Case.strName != "gone.m3u") {
+            ASSERT_TRUE(folder.Write(Case.strName, Case.strBytes));
+        }
+        const std::string strStored = Run([&](Playlist& Dialog) {
+            Choose(folder.File(Case.strName) + Bytes("\0\0"), WORD(folder.Path().size()));
+            Dialog.Click(IDC_PLAYLIST_ADD);
+            Choose(folder.File("a.mp3") + Bytes("\0\0"), WORD(folder.Path().size()));
+            Dialog.Click(IDC_PLAYLIST_ADD);
+            EXPECT_TRUE(Dialog.WaitUntilImported(kLongEnough));
+            Dialog.Click(IDOK);
+        });
+        std::string strExpected;
+        for (const std::string& strSong : Case.Songs) strExpected += strSong + "\n";
+        strExpected += folder.File("a.mp3") + "\n";
+        EXPECT_EQ(strExpected, strStored);
+        EXPECT_EQ(Case.strNotice.empty() ? std::vector<std::string>() : std::vector<std::string>({Case.strNotice}),
+                TakeNotices());
+        EXPECT_EQ(strExpected, Run([](Playlist& Dialog) { Dialog.Click(IDOK); })) << "the next OK keeps the list";
+    }
+}
+
+// A value another program stored with NULs in its lines (or this one, before it read "Unicode" lists): each such line
+// is refused by name and said, the lines after it are shown, and OK stores them without it.
+TEST_F(PlaylistDialog, AStoredLineHoldingANulIsRefusedAndTheLinesAfterItKept)
+{
+    // "C:\b" as a "Unicode" list's line read in the code page: its mark as "ÿþ", a NUL after each letter.
+    const std::string strBroken = "\xC3\xBF\xC3\xBE" + std::string("C\0:\0\\\0b\0", 8);
+    WriteTestSetting("PlayList", folder.File("a.mp3") + "\n" + strBroken + "\n" + folder.File("b.ogg") + "\n");
+    ASSERT_EQ('\0', ReadTestSetting("PlayList")[folder.File("a.mp3").size() + 6]) << "the NUL is stored";
+    TestSupport::LogCapture Log;
+    int nItems = -1;
+    const std::string strStored = Run([&](Playlist& Dialog) {
+        nItems = ItemCount(Dialog);
+        Dialog.Click(IDOK);
+    });
+    EXPECT_EQ(2, nItems);
+    EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("b.ogg") + "\n", strStored);
+    EXPECT_EQ(
+            std::vector<std::string>({"Saved playlist: 1 lines were refused: no file name holds a control character."}),
+            TakeNotices());
+    EXPECT_TRUE(
+            Log.Contains("Playlist setting: \"\xC3\xBF\xC3\xBE" + std::string("C\\x00:\\x00\\\\x00b\\x00\" refused")))
+            << Log.Messages();
 }
 
 // A saved list whose every file answers a minute late (a sleeping NAS, a share that went away): the dialog shows its
@@ -328,28 +435,34 @@ TEST_F(PlaylistDialog, AListWhoseReadsAnswerLateIsReadOffTheDialogsThread)
             strSaved);
 }
 
-// OK while an imported list's read is held: the dialog waits, saying so with OK disabled, and once the drive answers
-// it stores the stored entry, the list's lines and the song chosen after the list, in the order they were chosen.
+// OK while an imported list's read is held: the dialog waits, saying so with OK disabled (the list's name as it is,
+// whatever the language's code page), and once the drive answers it stores the stored entry, the list's lines and the
+// song chosen after the list, in the order they were chosen.
 TEST_F(PlaylistDialog, OkDuringALateImportWaitsAndKeepsTheListAndTheLaterChoicesInOrder)
 {
-    folder.Write("late.m3u", "b.ogg\nS:\\1.ogg\n");
+    const std::string strName = "l\xC3\xA4te.m3u";
+    const std::string strAnsiName = ExactAnsi(WideFromUtf8(strName));
+    ASSERT_FALSE(strAnsiName.empty()) << "the test wants a code page that holds \u00E4";
+    folder.Write(strAnsiName, "b.ogg\nS:\\1.ogg\n");
     WriteTestSetting("PlayList", folder.File("c.wav") + "\n");
-    TestSupport::LateFolderStandIn Drive(folder.Path(), {"late.m3u"});
+    TestSupport::LateFolderStandIn Drive(folder.Path(), {strAnsiName});
     std::string strLine;
     bool bOkEnabled = true;
     const std::string strSaved = Run([&](Playlist& Dialog) {
-        Choose(folder.File("late.m3u") + Bytes("\0\0"), WORD(folder.Path().size()));
+        Choose(folder.File(strName) + Bytes("\0\0"), WORD(folder.Path().size()));
         Dialog.Click(IDC_PLAYLIST_ADD);
         Choose(folder.File("a.mp3") + Bytes("\0\0"), WORD(folder.Path().size()));
         Dialog.Click(IDC_PLAYLIST_ADD);
         EXPECT_TRUE(Drive.WaitForLateReads(1, kLongEnough)) << "the read began before OK";
         Dialog.Click(IDOK);
-        strLine = Dialog.Text(IDC_PLAYLIST_STATUS);
+        wchar_t szLine[256] = {};
+        GetWindowTextW(Dialog.GetItem(IDC_PLAYLIST_STATUS), szLine, 256);
+        strLine = Utf8FromWide(szLine);
         bOkEnabled = Dialog.Enabled(IDOK);
         // The drive wakes: the read's answer reaches the waiting dialog, which then saves and ends.
         Drive.Answer();
     });
-    EXPECT_EQ("Reading late.m3u...", strLine);
+    EXPECT_EQ("Reading " + strName + "...", strLine);
     EXPECT_FALSE(bOkEnabled);
     EXPECT_EQ(folder.File("c.wav") + "\n" + folder.File("b.ogg") + "\nS:\\1.ogg\n" + folder.File("a.mp3") + "\n",
             strSaved);
@@ -361,8 +474,6 @@ TEST_F(PlaylistDialog, AListUnreadWhenOksWaitIsOverIsNamedAndTheLaterChoicesKept
 {
     folder.Write("late.m3u", "b.ogg\n");
     WriteTestSetting("PlayList", folder.File("c.wav") + "\n");
-    std::vector<std::string> Notices;
-    CPlaylistDlg::SetNoticeShower([&](HWND, const std::string& strText) { Notices.push_back(strText); });
     TestSupport::LogCapture Log;
     std::string strSaved;
     {
@@ -379,11 +490,10 @@ TEST_F(PlaylistDialog, AListUnreadWhenOksWaitIsOverIsNamedAndTheLaterChoicesKept
         Drive.Answer();
         EXPECT_TRUE(Drive.WaitForAnswers(1, kLongEnough)) << "the read ended after the dialog went";
     }
-    CPlaylistDlg::SetNoticeShower(nullptr);
     EXPECT_EQ(folder.File("c.wav") + "\n" + folder.File("a.mp3") + "\n", strSaved);
-    EXPECT_EQ(std::vector<std::string>({"These playlists could not be read in time and were not added:\n"
-                      + folder.File("late.m3u")}),
-            Notices);
+    EXPECT_EQ(std::vector<std::string>(
+                      {"These playlists could not be read in time and were not added:\n" + folder.File("late.m3u")}),
+            TakeNotices());
     // A dialog opened after it shows the stored list alone.
     int nItems = -1;
     Run([&](Playlist& Dialog) {
@@ -394,13 +504,18 @@ TEST_F(PlaylistDialog, AListUnreadWhenOksWaitIsOverIsNamedAndTheLaterChoicesKept
     EXPECT_EQ(0u, Log.Count("late.m3u")) << Log.Messages();
 }
 
+// The bound on OK's wait for a list still being read, as docs/playlists.md gives it: the dialog's timer takes this
+// constant, so a change of it shows here.
+TEST(PlaylistDialogBounds, OksWaitForAListStillBeingReadIsFifteenSeconds)
+{
+    EXPECT_EQ(15000u, CPlaylistDlg::kImportWaitMs);
+}
+
 // Cancel while OK waits drops the list and the song chosen after it.
 TEST_F(PlaylistDialog, CancelDuringOksWaitKeepsTheStoredValue)
 {
     folder.Write("late.m3u", "b.ogg\n");
     WriteTestSetting("PlayList", folder.File("c.wav") + "\n");
-    std::vector<std::string> Notices;
-    CPlaylistDlg::SetNoticeShower([&](HWND, const std::string& strText) { Notices.push_back(strText); });
     TestSupport::LateFolderStandIn Drive(folder.Path(), {"late.m3u"});
     const std::string strSaved = Run([&](Playlist& Dialog) {
         Choose(folder.File("late.m3u") + Bytes("\0\0"), WORD(folder.Path().size()));
@@ -411,9 +526,7 @@ TEST_F(PlaylistDialog, CancelDuringOksWaitKeepsTheStoredValue)
         Dialog.Click(IDCANCEL);
     });
     Drive.Answer();
-    CPlaylistDlg::SetNoticeShower(nullptr);
     EXPECT_EQ(folder.File("c.wav") + "\n", strSaved);
-    EXPECT_TRUE(Notices.empty());
 }
 
 // A dialog never shown has no thread to read on: a list is read at once, and what comes after it is taken behind it.

@@ -13,14 +13,14 @@ template <size_t N> std::wstring FileChars(const wchar_t (&szText)[N])
     return std::wstring(szText, N - 1);
 }
 
-TEST(PlaylistFiles, M3uInAnyLetterCaseIsAPlaylist)
+// Every kind the chooser offers as a playlist is read as one, in any letter case; a song is none.
+TEST(PlaylistFiles, EveryListKindTheChooserOffersIsAPlaylistInAnyLetterCase)
 {
-    EXPECT_TRUE(IsPlaylistFile("C:\\Music\\mix.m3u"));
-    EXPECT_TRUE(IsPlaylistFile("C:\\Music\\MIX.M3U"));
-    EXPECT_FALSE(IsPlaylistFile("C:\\Music\\mix.pls"));
-    EXPECT_FALSE(IsPlaylistFile("C:\\Music\\mix.m3u8"));
-    EXPECT_FALSE(IsPlaylistFile("m3u"));
-    EXPECT_FALSE(IsPlaylistFile(""));
+    for (const char* szPath : {"C:\\Music\\mix.m3u", "C:\\Music\\MIX.M3U", "C:\\Music\\mix.pls", "C:\\Music\\Mix.PLS",
+                 "C:\\Music\\mix.m3u8", "C:\\Music\\MIX.M3U8"})
+        EXPECT_TRUE(IsPlaylistFile(szPath)) << szPath;
+    for (const char* szPath : {"C:\\Music\\mix.mp3", "C:\\Music\\mix.m3u.ogg", "m3u", "pls", ""})
+        EXPECT_FALSE(IsPlaylistFile(szPath)) << szPath;
 }
 
 TEST(PlaylistFiles, FilterIsTenPairsEndedByAnEmptyText)
@@ -37,9 +37,10 @@ TEST(PlaylistFiles, FilterIsTenPairsEndedByAnEmptyText)
     }
     EXPECT_EQ(strFilter.size(), nStart + 1);
     ASSERT_EQ(20u, Parts.size());
-    EXPECT_EQ("All supported files (*.m3u,*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid)", Parts[0]);
-    EXPECT_EQ("*.m3u;*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid", Parts[1]);
-    EXPECT_EQ("Playlist Files (*.m3u,*.pls)", Parts[2]);
+    EXPECT_EQ("All supported files (*.m3u,*.m3u8,*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid)", Parts[0]);
+    EXPECT_EQ("*.m3u;*.m3u8;*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid", Parts[1]);
+    EXPECT_EQ("Playlist Files (*.m3u,*.m3u8,*.pls)", Parts[2]);
+    EXPECT_EQ("*.m3u;*.m3u8;*.pls", Parts[3]);
     EXPECT_EQ("MIDI File (*.mid)", Parts[18]);
     EXPECT_EQ("*.mid", Parts[19]);
 }

@@ -129,6 +129,22 @@ TEST_F(PlaylistAtTheStart, AnHonestPlaylistGivesItsSongs)
     EXPECT_EQ(std::vector<std::string>(), TestSupport::FileSystemStandIn::AskedOnDrawingThread());
 }
 
+// A value another program stored with a NUL inside a line is read whole: that line is refused by name, and the song
+// after it plays.
+TEST_F(PlaylistAtTheStart, AStoredLineHoldingANulIsRefusedAndTheSongAfterItPlays)
+{
+    const std::string list
+            = songs.File("First.ogg") + "\n" + std::string("C\0:\0\\\0x\0", 8) + "\n" + songs.File("Second.mp3") + "\n";
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, app->GetSettingsKey().c_str(), "PlayList", list, true));
+    TestSupport::FileSystemStandIn fileSystem(false);
+    const TestSupport::LogCapture log;
+    if (!Start()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
+    EXPECT_EQ(std::vector<std::string>({songs.File("First.ogg"), songs.File("Second.mp3")}), TrackNames());
+    EXPECT_TRUE(log.Contains("Playlist setting: \"C\\x00:\\x00\\\\x00x\\x00\" refused: no file name holds a control "
+                             "character"))
+            << log.Messages();
+}
+
 TEST_F(PlaylistAtTheStart, AWalkThatNeverReturnsGivesTheEmbeddedTrackAtTheDeadline)
 {
     step = 4.0;

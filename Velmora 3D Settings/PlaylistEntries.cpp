@@ -1,0 +1,36 @@
+// The playlist dialog's entries with their ids and marks; see PlaylistEntries.h.
+#include "PlaylistEntries.h"
+
+#include <algorithm>
+#include <utility>
+
+CPlaylistEntries::EntryId CPlaylistEntries::Append(const std::string& strPath)
+{
+    if (!m_Paths.Add(strPath)) return 0;
+    m_Entries.push_back({m_nNextId, false});
+    return m_nNextId++;
+}
+
+bool CPlaylistEntries::MarkMissing(EntryId nId)
+{
+    const auto At = std::lower_bound(m_Entries.begin(), m_Entries.end(), nId,
+            [](const Entry& Known, EntryId nWanted) { return Known.nId < nWanted; });
+    if (At == m_Entries.end() || At->nId != nId) return false;
+    At->bMissing = true;
+    return true;
+}
+
+void CPlaylistEntries::Remove(const std::vector<bool>& Selected)
+{
+    // One pass, however many go: removing ten thousand one by one would move the rest each time.
+    CPathList Kept;
+    std::vector<Entry> KeptEntries;
+    KeptEntries.reserve(m_Entries.size());
+    for (size_t i = 0; i < m_Entries.size(); ++i) {
+        if (i < Selected.size() && Selected[i]) continue;
+        Kept.Add(m_Paths.GetAt(i));
+        KeptEntries.push_back(m_Entries[i]);
+    }
+    m_Paths = std::move(Kept);
+    m_Entries = std::move(KeptEntries);
+}
