@@ -8,6 +8,7 @@
 #include "Utils/MainLogPlacement.h"
 #include "Utils/ProductIdentity.h"
 #include "Utils/ProcessErrorCallback.h"
+#include "Utils/WideText.h"
 
 #include <windows.h>
 
@@ -20,7 +21,7 @@ namespace {
 [[noreturn]] void EndAfterCrash()
 {
     const std::string path = ModuleLogFilePath();
-    if (std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "w")) {
+    if (std::FILE* file = path.empty() ? nullptr : _wfopen(WideFromUtf8(path).c_str(), L"w")) {
         const std::string text = MainLog.GetText();
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
