@@ -6,12 +6,12 @@
 #include "Utils/CrashFilters.h"
 #include "Utils/Log.h"
 #include "Utils/MainLogPlacement.h"
+#include "Utils/OwnLogFile.h"
 #include "Utils/ProductIdentity.h"
 #include "Utils/ProcessErrorCallback.h"
 
 #include <windows.h>
 
-#include <cstdio>
 
 namespace {
 
@@ -20,12 +20,17 @@ namespace {
 // file, and a preview started every time the control panel opens empties none.
 [[noreturn]] void EndAfterCrash()
 {
-    const std::string path = MainLog.IsFileOpen() ? std::string() : ModuleLogFilePath();
-    if (MainLog.IsFileOpen()) MainLog.FlushOrNoteUnfinished(kLogDrainBoundMs);
-    if (std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "w")) {
-        const std::string text = MainLog.GetText();
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
+    if (MainLog.IsFileOpen()) {
+        MainLog.FlushOrNoteUnfinished(kLogDrainBoundMs);
+    } else if (const std::string path = ModuleLogFilePath(); !path.empty()) {
+        // Opened as the log's own file, as every log name is: a link planted at the name is never written through.
+        const OwnLogFile log = OpenOwnLogFile(path);
+        if (log.handle != INVALID_HANDLE_VALUE) {
+            const std::string text = MainLog.GetText();
+            DWORD written = 0;
+            WriteFile(log.handle, text.data(), DWORD(text.size()), &written, nullptr);
+            CloseHandle(log.handle);
+        }
     }
     // Nothing of the failed process runs on: no destructors, no exit handlers.
     TerminateProcess(GetCurrentProcess(), 1);

@@ -10,6 +10,7 @@
 #include "SettingsDlg.h"
 
 #include "Framework/MessageLoop.h"
+#include "Utils/WideText.h"
 
 #include "Utils/Log.h"
 #include "Utils/MainLogPlacement.h"
@@ -76,7 +77,7 @@ void InitDialogCom()
 int ModuleWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {
     InstallModuleCrashHandling();
-    const ModuleCommand Command = ParseModuleCommandLine(GetCommandLineA());
+    const ModuleCommand Command = ParseModuleCommandLine(Utf8FromWide(GetCommandLineW()).c_str());
     switch (Command.Mode) {
     case ModuleMode::Configure:
         InitDialogMode();

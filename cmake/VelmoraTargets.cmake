@@ -122,8 +122,11 @@ add_library(velmora_options INTERFACE)
 target_compile_options(velmora_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unknown-pragmas>
   $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
+# UNICODE and _UNICODE: a generic system name (CreateFile, MessageBox, _tfopen) means its wide form, so one given a
+# narrow string does not compile; what takes a narrow text names the ANSI form outright (and the WideCalls test
+# judges it).
 target_compile_definitions(velmora_options INTERFACE
-  WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601 DIRECTINPUT_VERSION=0x0800)
+  WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601 DIRECTINPUT_VERSION=0x0800 UNICODE _UNICODE)
 if(VELMORA_UNITY_BUILD)
   # In a batch every source is an included file, which GCC takes for a header: it would warn about each test
   # fixture (or other class) that derives from a type of its file's anonymous namespace.

@@ -10,6 +10,7 @@
 #include "Graphics/SimpleMesh.h"
 #include "Graphics/TextColor.h"
 #include "Graphics/TextVertex.h"
+#include "Utils/WideText.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ HRESULT Font::LoadFromFile(const char* name)
             = CResourceManager::Instance()->D3DXCreateTextureFromFileExA((base + ".tga").c_str(), nullptr, &texture);
     if (FAILED(hr)) return hr;
     SetPageTexture(texture);
-    std::ifstream descriptor(base + ".fnt", std::ios::binary);
+    std::ifstream descriptor(WideFromUtf8(base + ".fnt").c_str(), std::ios::binary);
     if (!descriptor) return E_FAIL;
     ParseDescriptor(descriptor);
     return S_OK;

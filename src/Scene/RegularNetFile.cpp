@@ -4,6 +4,7 @@
 
 #include "Utils/Log.h"
 #include "Utils/Storage/MainStorage.h"
+#include "Utils/WideText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -111,7 +112,7 @@ bool RegularNet::LoadFromMemory(
 
 bool RegularNet::Save(const char* szPath, const GeometryHash& hash) const
 {
-    FILE* pFile = std::fopen(szPath, "wb");
+    FILE* pFile = _wfopen(WideFromUtf8(szPath ? szPath : "").c_str(), L"wb");
     if (!pFile) return false;
     const SurfaceFileHeader header = {0, 1, {hash.words[0], hash.words[1], hash.words[2]}, m_fExtentX, m_fExtentY,
             m_fCellSizeX, m_fCellSizeY, m_fOriginX, m_fOriginY, m_nColCells, m_nRowCells};

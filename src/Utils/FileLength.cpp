@@ -1,10 +1,12 @@
 #include "Utils/SystemUtils.h"
 
+#include "Utils/WideText.h"
+
 #include <cstdio>
 
 uint64_t GetFileLength(const char* szPath, bool* pbExists)
 {
-    FILE* pFile = fopen(szPath, "rb");
+    FILE* pFile = _wfopen(WideFromUtf8(szPath ? szPath : "").c_str(), L"rb");
     if (!pFile) {
         if (pbExists) *pbExists = false;
         return 0;

@@ -1,6 +1,7 @@
 #include "Utils/LanguageDocument.h"
 
 #include "Utils/Log.h"
+#include "Utils/WideText.h"
 #include "Utils/XmlTextCheck.h"
 
 #include <tinyxml.h>
@@ -61,7 +62,7 @@ std::unique_ptr<TiXmlDocument> ParseLanguageDocument(const std::string& text, co
 bool ReadLanguageFile(const char* fileName, std::string& text)
 {
     text.clear();
-    std::FILE* file = std::fopen(fileName, "rb");
+    std::FILE* file = _wfopen(WideFromUtf8(fileName ? fileName : "").c_str(), L"rb");
     if (!file) return false;
     char chunk[16384];
     bool tooBig = false;

@@ -281,7 +281,7 @@ void CSettingsTree::LoadValues(HKEY hKey, DWORD nValueCount, LoadPass& Pass)
 
 void CSettingsTree::SaveToTextFile(const char* szFileName) const
 {
-    std::ofstream Out(szFileName, std::ios::out | std::ios::trunc);
+    std::ofstream Out(WideFromUtf8(szFileName ? szFileName : "").c_str(), std::ios::out | std::ios::trunc);
     if (!Out) return;
     SaveToTextFile(Out, std::string());
 }
@@ -321,7 +321,7 @@ void CSettingsTree::SetFromFile(const char* szPath, CSettingsValue&& Value)
 
 bool CSettingsTree::LoadFromTextFile(const char* szFileName)
 {
-    std::ifstream In(szFileName);
+    std::ifstream In(WideFromUtf8(szFileName ? szFileName : "").c_str());
     if (!In) return false;
     const std::streamsize kLineBytes = 200;
     char szPath[kLineBytes];

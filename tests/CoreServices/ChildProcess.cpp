@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "Utils/ProgramFolder.h"
+#include "Utils/WideText.h"
 
 #include <cstdlib>
 #include <vector>
@@ -77,10 +78,11 @@ bool WaitForProcessesToEnd(const char* szExeName, DWORD dwMilliseconds)
     const HANDLE hSnapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (hSnapshot == INVALID_HANDLE_VALUE) return false;
     std::vector<HANDLE> Processes;
-    PROCESSENTRY32 Entry = {};
+    const std::wstring ExeName = WideFromUtf8(szExeName);
+    PROCESSENTRY32W Entry = {};
     Entry.dwSize = sizeof(Entry);
-    for (BOOL bMore = Process32First(hSnapshot, &Entry); bMore; bMore = Process32Next(hSnapshot, &Entry)) {
-        if (lstrcmpiA(Entry.szExeFile, szExeName) != 0) continue;
+    for (BOOL bMore = Process32FirstW(hSnapshot, &Entry); bMore; bMore = Process32NextW(hSnapshot, &Entry)) {
+        if (lstrcmpiW(Entry.szExeFile, ExeName.c_str()) != 0) continue;
         if (HANDLE hProcess = OpenProcess(SYNCHRONIZE, FALSE, Entry.th32ProcessID)) Processes.push_back(hProcess);
     }
     CloseHandle(hSnapshot);

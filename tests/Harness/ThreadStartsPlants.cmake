@@ -1,6 +1,7 @@
-# The thread-start check against bare starts planted in a small tree of its own: the tree as written passes (its
-# starts go through the helper, the crash path's listed ones stay, comments and the standard thread's parts start
-# nothing), and each plant must fail the check with a line naming the file, the line and the call.
+# The thread-start check against starts planted in a small tree of its own: the tree as written passes (its starts go
+# through the helper, the crash path's and WinINet's listed ones stay, comments, the standard thread's parts and a
+# callback taken away start nothing), and each plant, a bare start or a callback of ours handed to a thread of the
+# system's, must fail the check with a line naming the file, the line and the call.
 #   cmake -DCHECK=<cmake/CheckThreadStarts.cmake> -DWORK=<scratch folder> -P tests/Harness/ThreadStartsPlants.cmake
 cmake_minimum_required(VERSION 3.20)
 if(NOT CHECK OR NOT WORK)
@@ -45,6 +46,10 @@ void Choose() { StartOurDetachedThread([] { Look(); }); }
 tree_file("Velmora 3D Settings/Dialog.cpp" [=[
 void Fill() { StartOurDetachedThread([] { Read(); }); }
 ]=])
+tree_file("src/D3DApplication/Statistics/HttpClient.cpp" [=[
+bool CHttpClient::Open() { InternetSetStatusCallbackA(m_hInternet, StatusCallback); return true; }
+void CHttpClient::Close() { InternetSetStatusCallbackA(m_hInternet, nullptr); }
+]=])
 tree_file("include/Engine/Worker.h" [=[
 #pragma once
 struct Worker { HANDLE thread; };
@@ -68,7 +73,7 @@ endfunction()
 set(failures 0)
 write_tree("${WORK}/clean")
 run_check("${WORK}/clean" result output)
-if(NOT result EQUAL 0 OR NOT output MATCHES "every thread started through StartOurThread but the 5 listed")
+if(NOT result EQUAL 0 OR NOT output MATCHES "every thread started through StartOurThread but the 6 listed")
   message("clean tree: the check failed it or did not find the listed starts:\n${output}")
   math(EXPR failures "${failures} + 1")
 endif()
@@ -91,11 +96,22 @@ plant(StandardAsync "Velmora 3D/App/MusicChoice.cpp" APPEND "auto later = std::a
   EXPECT "Velmora 3D/App/MusicChoice.cpp:2: `std::async(std::launch::async, Look)` starts")
 plant(ThreadPool "src/Utils/LogWriter.cpp" APPEND "void Flush() { QueueUserWorkItem(FlushWork, this, 0); }"
   EXPECT "src/Utils/LogWriter.cpp:7: `QueueUserWorkItem(FlushWork, this, 0)` starts")
+plant(TimerQueueCallback "src/Utils/LogWriter.cpp" REPLACE "StartOurThread([this] { Run(); })"
+  WITH "CreateTimerQueueTimer(&m_timer, nullptr, RunWriter, this, 0, 0, WT_EXECUTELONGFUNCTION)"
+  EXPECT "src/Utils/LogWriter.cpp:4: `CreateTimerQueueTimer(&m_timer, nullptr, RunWriter, this, 0, 0, WT_EXECUTELONGFUNCTION)` starts RunWriter on a thread the system runs")
+plant(WaitCallback "Velmora 3D/App/MusicChoice.cpp" APPEND "void Later(HANDLE done) { RegisterWaitForSingleObject(&m_wait, done, &Look, nullptr, INFINITE, WT_EXECUTEONLYONCE); }"
+  EXPECT "Velmora 3D/App/MusicChoice.cpp:2: `RegisterWaitForSingleObject(&m_wait, done, &Look, nullptr, INFINITE, WT_EXECUTEONLYONCE)` starts Look on a thread the system runs")
+plant(ThreadPoolTimer "Velmora 3D Settings/Dialog.cpp" APPEND "void Tick() { m_timer = CreateThreadpoolTimer(TickWork, this, nullptr); }"
+  EXPECT "Velmora 3D Settings/Dialog.cpp:2: `CreateThreadpoolTimer(TickWork, this, nullptr)` starts TickWork on a thread the system runs")
+plant(ThreadPoolCallback "Velmora 3D Settings/Dialog.cpp" APPEND "void Tick() { TrySubmitThreadpoolCallback(TickWork, this, nullptr); }"
+  EXPECT "Velmora 3D Settings/Dialog.cpp:2: `TrySubmitThreadpoolCallback(TickWork, this, nullptr)` starts TickWork")
+plant(StatusCallbackElsewhere "Velmora 3D Settings/Dialog.cpp" APPEND "void Ask() { InternetSetStatusCallbackW(m_session, StatusCallback); }"
+  EXPECT "Velmora 3D Settings/Dialog.cpp:2: `InternetSetStatusCallbackW(m_session, StatusCallback)` starts StatusCallback")
 plant(UnlistedRoutineInTheCrashPath "src/Utils/CrashHandOff.cpp" REPLACE "CrashThread, nullptr" WITH "ReportThread, nullptr"
   EXPECT "src/Utils/CrashHandOff.cpp:5: `CreateThread(nullptr, 0, ReportThread, nullptr, 0, &threadId)` starts")
 plant(ListedStartGone "src/Utils/CrashHandOff.cpp" REPLACE "CreateThread(nullptr, 0, DumpWriterSetUpThread"
   WITH "StartOurThread(DumpWriterSetUpThread"
-  EXPECT "the listed bare start (src/Utils/CrashHandOff.cpp, start routine DumpWriterSetUpThread) is no longer there")
+  EXPECT "the listed start (src/Utils/CrashHandOff.cpp, routine DumpWriterSetUpThread) is no longer there")
 
 if(failures GREATER 0)
   message(FATAL_ERROR "ThreadStartsPlants: ${failures} case(s) failed")

@@ -1,6 +1,7 @@
 #include "D3DApplication/DesktopRenderers/DirectDrawUtils.h"
 
 #include "Utils/Log.h"
+#include "Utils/WideText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -279,7 +280,7 @@ void SaveBitmapAsBmp(HDC hdc, const char* path, HBITMAP hBitmap, int width, int 
                 DIB_RGB_COLORS)
             == 0)
         return;
-    FILE* pFile = std::fopen(path, "wb");
+    FILE* pFile = _wfopen(WideFromUtf8(path ? path : "").c_str(), L"wb");
     if (!pFile) return;
     std::fwrite(&file, sizeof(file), 1, pFile);
     std::fwrite(&info, sizeof(info), 1, pFile);

@@ -149,11 +149,11 @@ bool CScreensaverApp::IsStartedByExplorer()
 {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return false;
-    PROCESSENTRY32 entry = {};
+    PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
     std::vector<ProcessListEntry> processes;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-        processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID, Utf8FromWide(entry.szExeFile)});
     CloseHandle(snapshot);
     return IsParentExplorer(processes, GetCurrentProcessId());
 }

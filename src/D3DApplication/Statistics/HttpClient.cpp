@@ -1,5 +1,8 @@
 #include "D3DApplication/Statistics/HttpClient.h"
 
+#include "Utils/OurThread.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -13,14 +16,13 @@ struct RequestContext;
 
 } // namespace
 
-// The requests on their way, shared by the client, the status callback and the deadlines' timers: each by its number,
+// The requests on their way, shared by the client, the status callback and the deadlines' watch: each by its number,
 // with its handle while closing it is still the client's to do. The status callback may come after the client went.
 struct CHttpClient::PendingRequests {
     struct OnItsWay {
         HINTERNET request;
         RequestContext* context; // alive at least until its handle is closed
         ULONGLONG deadline;      // GetTickCount64's
-        HANDLE timer;
     };
 
     std::mutex Lock;
@@ -30,14 +32,25 @@ struct CHttpClient::PendingRequests {
     // not come): Wine's WinINet reads on from a host that trickles, whatever is closed.
     std::atomic<int> Held {0};
     HANDLE Idle = CreateEventA(nullptr, TRUE, TRUE, nullptr);
-    HANDLE Timers = CreateTimerQueue(); // deleted, waiting for its callbacks, by the client's end
+    // The deadlines' watch, a thread of ours started with the first request and ended by the client's end (Ending,
+    // under Lock); Changed wakes it for a new deadline or the end. Without it, a request still ends by WinINet's own
+    // time-outs, which the client sets to the deadline.
+    HANDLE Watch = nullptr;
+    HANDLE Changed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    bool Ending = false;
 
-    ~PendingRequests() { CloseHandle(Idle); }
+    ~PendingRequests()
+    {
+        CloseHandle(Idle);
+        CloseHandle(Changed);
+    }
 
     // Takes the request off the list: its handle to close, null when something else took it first.
     HINTERNET Take(unsigned long long number);
     // Takes the requests past their deadline, or all of them: their handles to close.
     std::vector<HINTERNET> TakeOverdue(bool all);
+    // The deadlines' watch: closes each request once its deadline passed, until the client's end.
+    void WatchDeadlines();
 };
 
 namespace {
@@ -61,12 +74,6 @@ char* CopyText(const char* text)
     char* copy = new char[length];
     std::memcpy(copy, text, length);
     return copy;
-}
-
-void CALLBACK DeadlinePassed(PVOID pending, BOOLEAN)
-{
-    for (HINTERNET request : static_cast<CHttpClient::PendingRequests*>(pending)->TakeOverdue(false))
-        InternetCloseHandle(request);
 }
 
 void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length)
@@ -101,7 +108,6 @@ HINTERNET CHttpClient::PendingRequests::Take(unsigned long long number)
     const auto found = Requests.find(number);
     if (found == Requests.end()) return nullptr;
     const HINTERNET request = found->second.request;
-    if (found->second.timer) DeleteTimerQueueTimer(Timers, found->second.timer, nullptr);
     Requests.erase(found);
     if (Requests.empty()) SetEvent(Idle);
     return request;
@@ -118,13 +124,31 @@ std::vector<HINTERNET> CHttpClient::PendingRequests::TakeOverdue(bool all)
             continue;
         }
         overdue.push_back(entry->second.request);
-        if (entry->second.timer) DeleteTimerQueueTimer(Timers, entry->second.timer, nullptr);
         entry->second.context->GivenUp = true;
         ++Held;
         entry = Requests.erase(entry);
     }
     if (Requests.empty()) SetEvent(Idle);
     return overdue;
+}
+
+void CHttpClient::PendingRequests::WatchDeadlines()
+{
+    for (;;) {
+        ULONGLONG wait = INFINITE;
+        {
+            std::lock_guard<std::mutex> guard(Lock);
+            if (Ending) return;
+            const ULONGLONG now = GetTickCount64();
+            for (const auto& entry : Requests) {
+                // A little past the deadline, so that the watch never wakes just before it.
+                const ULONGLONG due = entry.second.deadline + 10;
+                wait = std::min(wait, due > now ? due - now : 0);
+            }
+        }
+        WaitForSingleObject(Changed, static_cast<DWORD>(wait));
+        for (HINTERNET request : TakeOverdue(false)) InternetCloseHandle(request);
+    }
 }
 
 CHttpClient::CHttpClient(const std::string& userAgent)
@@ -136,11 +160,15 @@ CHttpClient::~CHttpClient()
     // The last hit (the session's end) gets a moment to leave; whatever is still on its way then is cancelled.
     WaitForPendingRequests(2000);
     for (HINTERNET request : m_pPending->TakeOverdue(true)) InternetCloseHandle(request);
-    // Waits for a deadline's callback under way; none comes after.
-    if (m_pPending->Timers) DeleteTimerQueueEx(m_pPending->Timers, INVALID_HANDLE_VALUE);
+    // The deadlines' watch ends, after a close under way in it.
     {
         std::lock_guard<std::mutex> guard(m_pPending->Lock);
-        m_pPending->Timers = nullptr;
+        m_pPending->Ending = true;
+    }
+    if (m_pPending->Watch) {
+        SetEvent(m_pPending->Changed);
+        WaitForSingleObject(m_pPending->Watch, INFINITE);
+        CloseHandle(m_pPending->Watch);
     }
     Close();
     delete[] m_szHost;
@@ -224,12 +252,12 @@ bool CHttpClient::SendRequest(const char* verb, const char* object, const std::s
     {
         std::lock_guard<std::mutex> guard(m_pPending->Lock);
         context->Number = m_pPending->NextNumber++;
-        PendingRequests::OnItsWay& entry = m_pPending->Requests[context->Number];
-        entry = {m_hRequest, context, GetTickCount64() + m_dwDeadlineMs, nullptr};
-        // A little past the deadline, so that the timer never fires just before it.
-        if (m_pPending->Timers)
-            CreateTimerQueueTimer(&entry.timer, m_pPending->Timers, DeadlinePassed, m_pPending.get(),
-                    m_dwDeadlineMs + 10, 0, WT_EXECUTEONLYONCE);
+        m_pPending->Requests[context->Number] = {m_hRequest, context, GetTickCount64() + m_dwDeadlineMs};
+        if (!m_pPending->Watch) {
+            const std::shared_ptr<PendingRequests> pending = m_pPending;
+            m_pPending->Watch = StartOurThread([pending] { pending->WatchDeadlines(); });
+        }
+        SetEvent(m_pPending->Changed);
         ResetEvent(m_pPending->Idle);
     }
     const BOOL sent = HttpSendRequestA(m_hRequest, m_szHeaders, m_szHeaders ? DWORD(-1) : 0,

@@ -5,6 +5,7 @@
 #include "Graphics/Effect/EffectParser.h"
 #include "Utils/Log.h"
 #include "Utils/Storage/IStorage.h"
+#include "Utils/WideText.h"
 
 #include <pugixml.hpp>
 
@@ -13,7 +14,7 @@
 EffectFileEntry::EffectFileEntry(Storage::IStorage* storage, EffectLuaState* luaState, const std::string& fileName)
     : m_pStorage(storage), m_pLuaState(luaState), m_fileName(fileName)
 {
-    m_onDisk = _stat64(fileName.c_str(), &m_status) == 0;
+    m_onDisk = _wstat64(WideFromUtf8(fileName).c_str(), &m_status) == 0;
 }
 
 EffectFileEntry::~EffectFileEntry() = default;
@@ -76,7 +77,7 @@ bool EffectFileEntry::IsFileChanged()
 {
     if (!m_onDisk) return false;
     const __time64_t before = m_status.st_mtime;
-    if (_stat64(m_fileName.c_str(), &m_status) != 0) return false;
+    if (_wstat64(WideFromUtf8(m_fileName).c_str(), &m_status) != 0) return false;
     return m_status.st_mtime != before;
 }
 

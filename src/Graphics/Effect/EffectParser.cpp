@@ -4,6 +4,7 @@
 
 #include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
+#include "Utils/WideText.h"
 
 #include <tinyxml.h>
 
@@ -76,7 +77,7 @@ bool EffectParser::ParseFile(const std::string& fileName, Effect* target)
 {
     m_pTarget = target;
     m_messages.clear();
-    FILE* file = fopen(fileName.c_str(), "rb");
+    FILE* file = _wfopen(WideFromUtf8(fileName).c_str(), L"rb");
     if (!file || !target) {
         if (file) fclose(file);
         return false;

@@ -4,6 +4,7 @@
 #include "Utils/TuningControl/TuningControl.h"
 
 #include "Utils/FormatString.h"
+#include "Utils/WideText.h"
 
 #include <windows.h>
 
@@ -147,22 +148,23 @@ bool TuningControl::Save(const std::string& path)
 {
     // The new file is written whole first; only then do the backups move, so a
     // failed write leaves every earlier file where it was.
-    const std::string fresh = path + ".new";
-    std::FILE* file = std::fopen(fresh.c_str(), "w");
+    const std::wstring fresh = WideFromUtf8(path + ".new");
+    std::FILE* file = _wfopen(fresh.c_str(), L"w");
     if (!file) return false;
     m_pRoot->WriteValues(file, "");
     m_pRoot->WriteOpenBranches(file, "");
     WriteCursorLine(file);
     const bool written = !std::ferror(file);
     if (std::fclose(file) != 0 || !written) {
-        std::remove(fresh.c_str());
+        _wremove(fresh.c_str());
         return false;
     }
 
-    std::remove(BackupName(path, 5).c_str());
-    for (int i = 5; i >= 2; --i) std::rename(BackupName(path, i - 1).c_str(), BackupName(path, i).c_str());
-    std::rename(path.c_str(), BackupName(path, 1).c_str());
-    return std::rename(fresh.c_str(), path.c_str()) == 0;
+    _wremove(WideFromUtf8(BackupName(path, 5)).c_str());
+    for (int i = 5; i >= 2; --i)
+        _wrename(WideFromUtf8(BackupName(path, i - 1)).c_str(), WideFromUtf8(BackupName(path, i)).c_str());
+    _wrename(WideFromUtf8(path).c_str(), WideFromUtf8(BackupName(path, 1)).c_str());
+    return _wrename(fresh.c_str(), WideFromUtf8(path).c_str()) == 0;
 }
 
 void TuningControl::WriteCursorLine(std::FILE* file) const

@@ -3,6 +3,7 @@
 #include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
 #include "Utils/TuningControl/TuningLimits.h"
+#include "Utils/WideText.h"
 
 #include <windows.h>
 
@@ -25,7 +26,7 @@ bool ReadControlFileResource(int id, std::string& text)
 
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = _wfopen(WideFromUtf8(path).c_str(), L"rb");
     if (!file) return false;
     char buffer[4096];
     std::size_t read = 0;

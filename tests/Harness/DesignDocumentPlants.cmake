@@ -1,0 +1,130 @@
+# The design page's check against drifts planted in a small tree of its own: the tree as written passes (every file
+# the page names is there, each file that runs code on another thread has its row, each row's file starts one, each
+# column of the settings contract is read), and each plant, a name of a file that is gone, a thread without its row
+# (an Ogg decoder's, a timer queue's), a row whose threads moved to another file, a contract column nobody reads,
+# must fail the check with a line naming the file or the column.
+#   cmake -DCHECK=<cmake/CheckDesign.cmake> -DWORK=<scratch folder> -P tests/Harness/DesignDocumentPlants.cmake
+cmake_minimum_required(VERSION 3.20)
+if(NOT CHECK OR NOT WORK)
+  message(FATAL_ERROR "Usage: cmake -DCHECK=<CheckDesign.cmake> -DWORK=<scratch folder> -P DesignDocumentPlants.cmake")
+endif()
+
+# Each file's text is one bracket argument: a C++ line's semicolons would split a CMake list.
+set(tree_files)
+function(tree_file path content)
+  set(tree_files ${tree_files} "${path}" PARENT_SCOPE)
+  string(MAKE_C_IDENTIFIER "${path}" key)
+  set("content_${key}" "${content}" PARENT_SCOPE)
+endfunction()
+tree_file("docs/design.md" [=[
+# Design
+
+The player is `Velmora 3D/WinMain.cpp`; the settings are read where `src/Utils/SettingsContract.h` says.
+
+## Threads and their locks
+
+| thread | started by | does | shares, under |
+|---|---|---|---|
+| main | the process | everything else | everything below |
+| log writer | `LogWriter.cpp` | writes the log's file | its queue; every thread logs through the log's lock |
+| ring watchdog | `Sound/Stream.*` (`CThreadT`) | stops a ring | the ring's own lock |
+| statistics | `Statistics/HttpClient.cpp`: WinINet's thread | the hits' status callbacks | the requests' lock |
+| crash path | `Utils/CrashHandOff.cpp` | the crash thread | nothing |
+
+## Settings
+
+Each setting is a row of the contract.
+]=])
+tree_file("Velmora 3D/WinMain.cpp" [=[
+int WinMain() { return 0; }
+]=])
+tree_file("src/Utils/OurThread.h" [=[
+HANDLE StartOurThread(std::function<void()> work);
+]=])
+tree_file("src/Utils/OurThread.cpp" [=[
+HANDLE StartOurThread(std::function<void()> work) { return CreateThread(nullptr, 0, RunWork, &work, 0, nullptr); }
+]=])
+tree_file("src/Sound/Thread.h" [=[
+template <class T> class CThreadImpl { void Start() { StartOurThread(&CThreadImpl::StartRoutine, this); } };
+]=])
+tree_file("src/Sound/Stream.h" [=[
+class Stream final : public CThreadImpl<Stream> { };
+]=])
+tree_file("src/Sound/OggStream.h" [=[
+class COggStream final { };
+]=])
+tree_file("src/Utils/LogWriter.cpp" [=[
+CLogWriter::CLogWriter() { m_thread = StartOurThread([this] { Run(); }); }
+]=])
+tree_file("src/Utils/Timers.cpp" [=[
+void Later() { }
+]=])
+tree_file("src/Utils/CrashFilters.cpp" [=[
+void InstallCrashFilter() { SetUnhandledExceptionFilter(Filter); }
+]=])
+tree_file("src/Utils/CrashHandOff.cpp" [=[
+void StartCrashThread() { thread = CreateThread(nullptr, 0, CrashThread, nullptr, 0, &threadId); }
+]=])
+tree_file("src/D3DApplication/Statistics/HttpClient.cpp" [=[
+bool CHttpClient::Open() { InternetSetStatusCallbackA(m_hInternet, StatusCallback); return true; }
+]=])
+tree_file("src/Utils/SettingsContract.h" [=[
+struct SettingDefault { int kind; int value; };
+struct IntSetting {
+    const char* name;
+    SettingDefault framework;
+    bool live;
+};
+struct TextSetting {
+    const char* name;
+    bool live;
+};
+]=])
+tree_file("src/D3DApplication/SettingsWatch.cpp" [=[
+#include "Utils/SettingsContract.h"
+void Reread(const IntSetting& setting) { if (setting.live) Read(setting.name, setting.framework.value); }
+]=])
+
+function(write_tree root)
+  file(REMOVE_RECURSE "${root}")
+  foreach(path IN LISTS tree_files)
+    string(MAKE_C_IDENTIFIER "${path}" key)
+    file(WRITE "${root}/${path}" "${content_${key}}")
+  endforeach()
+endfunction()
+
+function(run_check root out_result out_output)
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${root}" -P "${CHECK}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  set(${out_result} "${result}" PARENT_SCOPE)
+  set(${out_output} "${output}" PARENT_SCOPE)
+endfunction()
+
+set(failures 0)
+write_tree("${WORK}/clean")
+run_check("${WORK}/clean" result output)
+if(NOT result EQUAL 0 OR NOT output MATCHES "4 files that start threads in its thread table, 3 contract columns read")
+  message("clean tree: the check failed it or read less than the tree holds:\n${output}")
+  math(EXPR failures "${failures} + 1")
+endif()
+file(REMOVE_RECURSE "${WORK}/clean")
+
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/PlantedBreak.cmake")
+
+plant(NamedFileGone "docs/design.md" APPEND "The tuning values come from `Velmora 3D/Resources/VALUES.TXT`."
+  EXPECT "docs/design.md names `Velmora 3D/Resources/VALUES.TXT`, which the repository does not hold")
+plant(DecoderThreadWithoutItsRow "src/Sound/OggStream.h" REPLACE "class COggStream final {"
+  WITH "class COggStream final : public CThreadImpl<COggStream> {"
+  EXPECT "src/Sound/OggStream.h:1 runs code on another thread (`CThreadImpl<COggStream>`), but no row of the thread table")
+plant(TimerQueueWithoutItsRow "src/Utils/Timers.cpp" REPLACE "void Later() { }"
+  WITH "void Later() { CreateTimerQueueTimer(&m_timer, nullptr, Tick, this, 10, 0, WT_EXECUTEONLYONCE) }"
+  EXPECT "src/Utils/Timers.cpp:1 runs code on another thread (`CreateTimerQueueTimer(&m_timer, nullptr, Tick, this, 10, 0, WT_EXECUTEONLYONCE)`), but no row")
+plant(RowOfAFileThatStartsNone "docs/design.md" REPLACE "`Utils/CrashHandOff.cpp`" WITH "`Utils/CrashFilters.*`"
+  EXPECT "the thread table in docs/design.md says `Utils/CrashFilters.*` starts a thread, but no such file")
+plant(ContractColumnUnread "src/D3DApplication/SettingsWatch.cpp" REPLACE "if (setting.live) " WITH ""
+  EXPECT "src/Utils/SettingsContract.h: the settings contract's column `live` (IntSetting, TextSetting) has no reader")
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "DesignDocumentPlants: ${failures} case(s) failed")
+endif()
+message(STATUS "DesignDocumentPlants: every plant caught, the clean tree passes")
