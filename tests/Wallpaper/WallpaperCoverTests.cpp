@@ -588,6 +588,37 @@ TEST(WallpaperCover, TheWalkDecidesBehindAnyNumberOfWindows)
     }
 }
 
+// Stacks of full-screen shaped windows (1,000 boxes each, 14 % of the monitor; together a third of it): every one
+// may be the one that covers, so the walk looks at them all, and takes each one's rectangles into the windows' union
+// once, however many came before: its work grows with what they draw, never with its square.
+TEST(WallpaperCover, AStackOfShapedWindowsCostsTheWalkWhatTheyDrawOnce)
+{
+    for (const bool coverBehind : {false, true}) {
+        for (const int count : {20, 50}) {
+            SCOPED_TRACE(std::to_string(count) + " stacked windows" + (coverBehind ? ", a plain cover behind them" : ""));
+            CFakeCoverDesktop desktop;
+            const RECT monitor = desktop.monitor.seen;
+            size_t drawn = 0;
+            for (int i = 0; i < count; ++i) {
+                const CoverShapes::Shape shape = CoverShapes::StackedBoxes(monitor.right, monitor.bottom, i);
+                drawn += desktop.Add(ShapeFacts(shape, {monitor})).regionParts.size();
+            }
+            ASSERT_EQ(1000u * count, drawn);
+            if (coverBehind) desktop.Add(CFakeCoverDesktop::Shown(monitor));
+            const size_t windows = desktop.windows.size();
+
+            const CoverWalk walk = WalkCover(desktop, {desktop.monitor});
+            EXPECT_EQ(coverBehind ? CoverVerdict::kCovered : CoverVerdict::kOpen, walk.verdict);
+            EXPECT_EQ(windows, desktop.lookedCloselyAt.size()) << "each may be the one that covers";
+            if (coverBehind) {
+                EXPECT_EQ(std::vector<HWND>{CFakeCoverDesktop::Handle(windows - 1)}, walk.deciding);
+            }
+            // Each drawn rectangle once, and a rectangle a window for each reckoning of what they may still cover.
+            EXPECT_LE(walk.rectanglesReckoned, drawn + 10 * windows);
+        }
+    }
+}
+
 // Past the budget the walk has not seen enough: the wallpaper draws, never held paused on what it could not see.
 TEST(WallpaperCover, AWalkPastItsBudgetFindsTheWallpaperOpen)
 {
