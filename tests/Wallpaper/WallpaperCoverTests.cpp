@@ -513,6 +513,55 @@ TEST(WallpaperCover, ShapedWindowsCountByWhatTheyDrawOnTheMonitorAtItsEdgesAndTo
     }
 }
 
+// A window that goes away between the walk's glance and its close look is nothing the wallpaper could be hidden by:
+// it counts as nothing, not as its rectangle (a gone window has no region either) nor as the region read before it
+// went. A window that stays counts (the control).
+TEST(WallpaperCover, AWindowGoneInTheMiddleOfTheWalkCountsAsNothing)
+{
+    const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    // The system's desktop, but the test's window goes the moment the walk asks it the costly questions.
+    class CGoneAtTheCloseLook : public CTestWindowsAsAnotherProgramsDesktop {
+    public:
+        CGoneAtTheCloseLook(HWND window, bool goes) : CTestWindowsAsAnotherProgramsDesktop({window}), m_Goes(goes) { }
+        void LookCloselyAt(HWND window, const std::vector<CoverMonitor>& monitors, CoverWindowFacts& facts) override
+        {
+            if (m_Goes) DestroyWindow(window);
+            CTestWindowsAsAnotherProgramsDesktop::LookCloselyAt(window, monitors, facts);
+        }
+
+    private:
+        bool m_Goes;
+    };
+    const struct {
+        const char* what;
+        bool shaped;      // a region all but a pixel of the monitor, read by an earlier walk while it stood
+        bool goes;
+        CoverVerdict verdict;
+    } cases[] = {
+            {"a window over the whole monitor, gone", false, true, CoverVerdict::kOpen},
+            {"a shaped window whose region an earlier walk read, gone", true, true, CoverVerdict::kOpen},
+            {"a window over the whole monitor that stays", false, false, CoverVerdict::kCovered},
+            {"a shaped window that stays", true, false, CoverVerdict::kCovered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "going", WS_POPUP, 0, 0, width, height,
+                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(nullptr, window);
+        if (c.shaped) SetWindowRgn(window, CoverShapes::MakeRegion(CoverShapes::ManyPiecesCover(width, height, 1)), FALSE);
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        const std::vector<CoverMonitor> monitors = GetSystemCoverDesktop().MonitorsUnder(GetDesktopWindow());
+        if (c.shaped) {
+            CTestWindowsAsAnotherProgramsDesktop standing({window});
+            ASSERT_EQ(CoverVerdict::kCovered, WalkCover(standing, monitors).verdict) << "while it stands";
+        }
+        CGoneAtTheCloseLook desktop(window, c.goes);
+        EXPECT_EQ(c.verdict, WalkCover(desktop, monitors).verdict);
+        EXPECT_EQ(!c.goes, IsWindow(window) != FALSE);
+        DestroyWindow(window);
+    }
+}
+
 // The costly questions are asked only of windows that can count, and only while together they still can cover:
 // on a busy desktop the running tick asks them of a window or two.
 TEST(WallpaperCover, TheCostlyQuestionsAreAskedOnlyWhereTheyCanMatter)

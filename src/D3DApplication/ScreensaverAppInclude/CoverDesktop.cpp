@@ -137,6 +137,10 @@ public:
                 facts.rect = PhysicalToSeen(frame, *monitor);
         }
         ReadRegion(hWnd, window, monitors, facts);
+        // A window destroyed since the glance is nothing a user sees: no region reads as the whole window, and the
+        // region kept from an earlier read as what it drew. Asked last, so that nothing this look read is of a
+        // window gone by its end.
+        if (!IsWindow(hWnd)) facts.visible = false;
     }
 
 private:
@@ -166,7 +170,7 @@ private:
             OffsetRgn(region, window.left, window.top);
             read.parts = RegionPartsOnMonitors(RegionRects(region), visible, seen);
             break;
-        default: break; // no region: the whole window
+        default: break; // no region: the whole window (or no window: the look's end leaves it out)
         }
         DeleteObject(region);
         return read;
