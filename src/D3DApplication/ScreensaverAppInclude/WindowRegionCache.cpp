@@ -34,9 +34,10 @@ const WindowRegion& CWindowRegionCache::Look(
     entry.monitors = monitors;
     entry.region = read();
     ++m_Reads;
-    // Spaced so that reading takes kRegionReadShare of the time from one read's start to the next.
+    // Spaced so that reading takes kRegionReadShare of the time from one read's start to the next, up to the spacing
+    // that bounds how late a change in place is seen.
     const double end = m_Clock(), cost = std::max(0.0, end - now);
-    entry.nextRead = end + cost * (1.0 / kRegionReadShare - 1.0);
+    entry.nextRead = now + std::min(cost / kRegionReadShare, kRegionReadAtLeastEvery);
     entry.lastLook = end;
     return entry.region;
 }
