@@ -541,6 +541,28 @@ TEST_F(WallpaperPauseRun, ACoverGoneWithoutAnEventResumesAtTheNextTick)
     EXPECT_EQ("", app->GetPauseLine());
 }
 
+// The screen grown under a cover sized for the smaller mode: the wallpaper's window, a child of the shell's layer,
+// may never get WM_DISPLAYCHANGE, so the paused tick reads the monitors' rectangles itself and resumes once the cover
+// no longer hides the larger monitor (44 % of it in view here), without a message or a window event.
+TEST_F(WallpaperPauseRun, AScreenGrownWithoutAMessageResumesAtTheNextPausedTick)
+{
+    CFakeCoverDesktop coverDesktop;
+    const RECT smaller = {0, 0, 1440, 810};
+    coverDesktop.monitor = {smaller, smaller};
+    coverDesktop.Add(CFakeCoverDesktop::Shown(smaller));
+    CScreensaverAppTestAccess::PauseWatch(*app).UseCoverDesktop(coverDesktop);
+    app->SetUpWallpaperPause();
+    ASSERT_EQ("Paused: a full-screen program is running", app->GetPauseLine());
+    Tick();
+    ASSERT_TRUE(app->IsWallpaperPaused()) << "the same screen";
+
+    const RECT larger = {0, 0, 1920, 1080};
+    coverDesktop.monitor = {larger, larger};
+    Tick();
+    EXPECT_FALSE(app->IsWallpaperPaused()) << "the cover hides 56 % of the grown screen";
+    EXPECT_EQ("", app->GetPauseLine());
+}
+
 // The sound device's release at a pause and its reopening at a resume take a while (0.3 s each here): the tick's new
 // period is set as the change is decided, before what it does, so that a cover gone meanwhile is seen within one
 // period of the pause.

@@ -46,6 +46,14 @@ BOOL CALLBACK AddMonitor(HMONITOR hMonitor, HDC, LPRECT pRect, LPARAM lParam)
     return TRUE;
 }
 
+BOOL CALLBACK AddMonitorRect(HMONITOR hMonitor, HDC, LPRECT pRect, LPARAM lParam)
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    reinterpret_cast<std::vector<RECT>*>(lParam)->push_back(GetMonitorInfoA(hMonitor, &info) ? info.rcMonitor : *pRect);
+    return TRUE;
+}
+
 BOOL CALLBACK AddWindow(HWND hWnd, LPARAM lParam)
 {
     reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
@@ -77,6 +85,21 @@ public:
                 AddMonitor(nearest, nullptr, &info.rcMonitor, reinterpret_cast<LPARAM>(&monitors));
         }
         return monitors;
+    }
+
+    std::vector<RECT> MonitorRectsUnder(HWND hWnd) override
+    {
+        std::vector<RECT> rects;
+        RECT rect = {};
+        if (GetWindowRect(hWnd, &rect) && rect.right > rect.left && rect.bottom > rect.top)
+            EnumDisplayMonitors(nullptr, &rect, AddMonitorRect, reinterpret_cast<LPARAM>(&rects));
+        if (rects.empty()) {
+            const HMONITOR nearest = MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST);
+            MONITORINFO info = {};
+            info.cbSize = sizeof(info);
+            if (GetMonitorInfoA(nearest, &info)) rects.push_back(info.rcMonitor);
+        }
+        return rects;
     }
 
     std::vector<HWND> WindowsFromFront() override

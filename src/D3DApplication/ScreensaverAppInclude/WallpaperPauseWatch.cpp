@@ -249,7 +249,12 @@ CWallpaperPauseWatch::Look CWallpaperPauseWatch::LookAt(CWallpaperPause::Reason 
         // One walk answers both: the first of them to look walks, the other reads what it found.
         if (!m_bCoverLooked) {
             // The deciding windows are looked at on the monitors of the walk that found them: reading the
-            // monitors' modes costs more than the look itself, and a change of them ends the deciding windows.
+            // monitors' modes costs more than the look itself. Their rectangles are read at every look, and a
+            // change of them ends the deciding windows, message or not (a child of the shell's layer may never
+            // get WM_DISPLAYCHANGE).
+            if (!m_Deciding.empty()
+                    && !SameRects(m_pDesktop->MonitorRectsUnder(m_Services.window), SeenRects(m_DecidingMonitors)))
+                m_Deciding.clear();
             CoverVerdict verdict = RecheckCover(*m_pDesktop, m_DecidingMonitors, m_Deciding);
             if (verdict == CoverVerdict::kOpen) {
                 m_DecidingMonitors = m_pDesktop->MonitorsUnder(m_Services.window);

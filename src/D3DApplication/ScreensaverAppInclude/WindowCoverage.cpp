@@ -337,3 +337,9 @@ std::vector<RECT> SeenRects(const std::vector<CoverMonitor>& monitors)
     for (const CoverMonitor& monitor : monitors) rects.push_back(monitor.seen);
     return rects;
 }
+
+bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b)
+{
+    return a.size() == b.size()
+            && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) { return EqualRect(&x, &y); });
+}

@@ -106,3 +106,5 @@ CoverVerdict RecheckCover(
         ICoverDesktop& desktop, const std::vector<CoverMonitor>& monitors, const std::vector<HWND>& deciding);
 // The monitors' seen rectangles.
 std::vector<RECT> SeenRects(const std::vector<CoverMonitor>& monitors);
+// True when both lists hold the same rectangles in the same order.
+bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b);

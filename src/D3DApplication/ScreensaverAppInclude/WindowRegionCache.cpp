@@ -2,18 +2,10 @@
 // the monitors changed or the read's spacing passed.
 #include "D3DApplication/ScreensaverAppInclude/WindowRegionCache.h"
 
+#include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
+
 #include <algorithm>
 #include <iterator>
-
-namespace {
-
-bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b)
-{
-    return a.size() == b.size()
-            && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) { return EqualRect(&x, &y); });
-}
-
-} // namespace
 
 const WindowRegion& CWindowRegionCache::Look(
         HWND window, const RECT& placed, const RECT& visible, const std::vector<RECT>& monitors, const Reader& read)
