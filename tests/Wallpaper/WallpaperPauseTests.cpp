@@ -650,6 +650,48 @@ TEST_F(WallpaperPauseRun, AStartOnBatteryShowsAFrameOfTheSceneThenPauses)
     EXPECT_TRUE(app->IsDrawingPaused()) << "then paused";
 }
 
+// A sleep while drawing: the system's suspend notification, an hour asleep, the loop running a while before the
+// wake's notification comes (as it does on Windows), then the wake. Nothing is drawn between the suspend and the
+// wake's word (a frame there would take the hour as its step), and the scene goes on from where it stood. Either
+// wake notification ends it; the framework's own resume call still comes with the user's.
+TEST_F(WallpaperPauseRun, ASleepWhileDrawingNeitherMovesTheSceneNorDrawsBeforeTheWake)
+{
+    Initialise();
+    CGlobalRealTimer<ManualClock> clock;
+    CTimer*& globalTimer = CD3DApplicationTestAccess::GlobalTimer(*app);
+    CTimer* realTimer = globalTimer;
+    globalTimer = &clock;
+    CD3DApplicationTestAccess::Ready(*app) = true;
+    ASSERT_FALSE(app->IsDrawingPaused());
+    // The framework's loop for 5 idle passes, or until a frame of the scene is drawn (the pass that asks it to end
+    // may draw one more: the hardware clock stands still meanwhile). The frames drawn.
+    const auto runLoop = [&](bool untilAFrame) {
+        const int frames = app->scenesRendered;
+        int passes = 0;
+        app->eachIdlePass = [&] {
+            if ((untilAFrame ? app->scenesRendered > frames : false) || ++passes > 5) PostQuitMessage(0);
+        };
+        app->CD3DApplication::Run();
+        app->eachIdlePass = nullptr;
+        return app->scenesRendered - frames;
+    };
+    for (const WPARAM wake : {static_cast<WPARAM>(PBT_APMRESUMEAUTOMATIC), static_cast<WPARAM>(PBT_APMRESUMESUSPEND)}) {
+        SCOPED_TRACE(wake == PBT_APMRESUMEAUTOMATIC ? "PBT_APMRESUMEAUTOMATIC" : "PBT_APMRESUMESUSPEND");
+        ManualClock::now += 0.04;
+        ASSERT_LE(1, runLoop(true)) << "drawing before the sleep";
+        const double before = clock.GetTime();
+
+        Send(WM_POWERBROADCAST, PBT_APMSUSPEND);
+        ManualClock::now += 3600.0;
+        EXPECT_EQ(0, runLoop(false)) << "a frame drawn before the wake's word";
+        Send(WM_POWERBROADCAST, wake);
+        ManualClock::now += 0.04;
+        ASSERT_LE(1, runLoop(true)) << "drawing again after the wake";
+        EXPECT_NEAR(before + 0.04, clock.GetTime(), 1e-6) << "the hour asleep moved the scene";
+    }
+    globalTimer = realTimer;
+}
+
 // Reopening the sound device and remaking every buffer takes a while at each resume: the scene's clock is re-based
 // after it, so the first frame after a resume goes on by one frame's step.
 TEST_F(WallpaperPauseRun, TheSceneClockIsRebasedOnceTheSoundIsBack)
