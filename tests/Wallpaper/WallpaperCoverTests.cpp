@@ -806,14 +806,14 @@ TEST(WallpaperCover, EveryReasonPausesUnlessItsOwnSwitchIsOff)
         }
         CSettingsTree settings;
         CWallpaperPause::PutDefaultSwitches(settings);
-        EXPECT_EQ(row.switchDefault, settings.Get(row.setting).GetInt());
-        settings.Get(row.setting) = CSettingsValue(0);
+        EXPECT_EQ(row.switchDefault, GetSetting(settings, *row.setting));
+        PutSetting(settings, *row.setting, 0);
         CWallpaperPause pause;
         pause.ReadSwitches(settings);
-        EXPECT_FALSE(pause.Set(row.reason, true)) << row.setting << " is off";
+        EXPECT_FALSE(pause.Set(row.reason, true)) << row.setting->name << " is off";
         // Every other reason whose switch is another setting still pauses.
         for (const CWallpaperPause::ReasonRow& other : CWallpaperPause::Reasons())
-            if (std::string(other.setting) != row.setting) {
+            if (other.setting != row.setting) {
                 CWallpaperPause otherPause;
                 otherPause.ReadSwitches(settings);
                 EXPECT_TRUE(otherPause.Set(other.reason, true)) << other.text;
@@ -829,5 +829,5 @@ TEST(WallpaperCover, EveryReasonPausesUnlessItsOwnSwitchIsOff)
             {CWallpaperPause::kOnBattery, "PauseOnBattery"}, {CWallpaperPause::kSessionLocked, "PauseWhenLocked"},
             {CWallpaperPause::kSessionDisconnected, "PauseWhenLocked"},
             {CWallpaperPause::kDisplayOff, "PauseWhenLocked"}};
-    for (const auto& s : switches) EXPECT_STREQ(s.setting, CWallpaperPause::RowOf(s.reason).setting);
+    for (const auto& s : switches) EXPECT_STREQ(s.setting, CWallpaperPause::RowOf(s.reason).setting->name);
 }

@@ -124,7 +124,6 @@ protected:
         services.platform = &platform;
         services.power = &platform;
         services.settings = &settings;
-        services.settingsKey = app->GetSettingsKey();
         return services;
     }
 
@@ -359,6 +358,20 @@ TEST_F(WallpaperPauseRun, ASwitchSavedInTheSettingsAppliesWhileItRuns)
 
     Tick();
     EXPECT_TRUE(app->IsWallpaperPaused()) << "a tick without a change keeps it";
+}
+
+// Every setting the contract marks live is taken at once by the running wallpaper: a row marked live that no part
+// of the run owns would wait for the next start, whatever the settings dialog promises.
+TEST_F(WallpaperPauseRun, EveryLiveSettingHasAnOwnerInTheRunningWallpaper)
+{
+    app->SetUpWallpaperPause();
+    size_t live = 0;
+    for (const IntSetting* row : kAllIntSettings) live += row->live ? 1 : 0;
+    EXPECT_LT(0u, live) << "the contract marks no setting live";
+    for (const IntSetting* row : CScreensaverAppTestAccess::LiveSettings(*app).Unowned())
+        ADD_FAILURE() << row->name << " is live, but nothing in the running wallpaper takes it";
+    app->EndWallpaperPause();
+    EXPECT_EQ(live, CScreensaverAppTestAccess::LiveSettings(*app).Unowned().size()) << "the pause gave its rows up";
 }
 
 // Paused, the run sleeps until a message or a wake handle, with no one-second tick: a switch saved in the settings
