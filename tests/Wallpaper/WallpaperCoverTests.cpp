@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -665,6 +666,42 @@ TEST(WallpaperCover, AStackOfShapedWindowsCostsTheWalkWhatTheyDrawOnce)
             // Each drawn rectangle once, and a rectangle a window for each reckoning of what they may still cover.
             EXPECT_LE(walk.rectanglesReckoned, drawn + 10 * windows);
         }
+    }
+}
+
+// Not a test: scripts/bench-wallpaper-pause's figure of the walk behind stacks of real full-screen shaped windows
+// (1,000 boxes each) of this process taken for another program's, as a drawing wallpaper's tick walks them: the
+// median of 7 walks after one that reads the regions, printed for each stack.
+TEST(WallpaperCover, DISABLED_WalkTimeBehindStackedShapedWindows)
+{
+    const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    for (const int count : {20, 50}) {
+        std::vector<HWND> windows;
+        for (int i = 0; i < count; ++i) {
+            const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "stacked", WS_POPUP, 0, 0, width, height,
+                    nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+            ASSERT_NE(nullptr, window);
+            SetWindowRgn(window, CoverShapes::MakeRegion(CoverShapes::StackedBoxes(width, height, i)), FALSE);
+            ShowWindow(window, SW_SHOWNOACTIVATE);
+            windows.push_back(window);
+        }
+        CTestWindowsAsAnotherProgramsDesktop desktop(windows);
+        const std::vector<CoverMonitor> monitors = desktop.MonitorsUnder(GetDesktopWindow());
+        EXPECT_EQ(CoverVerdict::kOpen, WalkCover(desktop, monitors).verdict);
+        LARGE_INTEGER frequency = {};
+        QueryPerformanceFrequency(&frequency);
+        std::vector<double> milliseconds;
+        for (int walk = 0; walk < 7; ++walk) {
+            LARGE_INTEGER start = {}, end = {};
+            QueryPerformanceCounter(&start);
+            WalkCover(desktop, monitors);
+            QueryPerformanceCounter(&end);
+            milliseconds.push_back(1000.0 * static_cast<double>(end.QuadPart - start.QuadPart)
+                    / static_cast<double>(frequency.QuadPart));
+        }
+        std::sort(milliseconds.begin(), milliseconds.end());
+        std::printf("walk behind %d stacked shaped windows: %.1f ms\n", count, milliseconds[milliseconds.size() / 2]);
+        for (HWND window : windows) DestroyWindow(window);
     }
 }
 
