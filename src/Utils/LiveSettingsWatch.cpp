@@ -103,7 +103,8 @@ void CLiveSettingsWatch::OnChanged()
     }
     const std::vector<Ownership> owners = m_Owners; // an owner may give itself up when told
     for (const Ownership& ownership : owners)
-        if (std::any_of(changed.begin(), changed.end(), [&](const IntSetting* row) { return Holds(ownership.rows, row); }))
+        if (std::any_of(
+                    changed.begin(), changed.end(), [&](const IntSetting* row) { return Holds(ownership.rows, row); }))
             ownership.owner();
 }
 

@@ -448,12 +448,13 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
     hold(span);
     mark("running-end");
     // Stacks of full-screen shaped windows that never cover the monitor together: each running tick walks them all.
-    std::istringstream stacks(std::getenv("VELMORA_PAUSE_BENCH_STACKS") ? std::getenv("VELMORA_PAUSE_BENCH_STACKS") : "");
+    std::istringstream stacks(
+            std::getenv("VELMORA_PAUSE_BENCH_STACKS") ? std::getenv("VELMORA_PAUSE_BENCH_STACKS") : "");
     for (int count = 0; stacks >> count;) {
         std::vector<HWND> stacked;
         for (int i = 0; i < count; ++i) {
-            const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "Static", "stacked", WS_POPUP, 0, 0,
-                    width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+            const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "Static", "stacked", WS_POPUP, 0,
+                    0, width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
             SetWindowRgn(window, CoverShapes::MakeRegion(CoverShapes::StackedBoxes(width, height, i)), FALSE);
             ShowWindow(window, SW_SHOWNOACTIVATE);
             stacked.push_back(window);

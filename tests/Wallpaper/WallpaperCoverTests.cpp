@@ -535,7 +535,7 @@ TEST(WallpaperCover, AWindowGoneInTheMiddleOfTheWalkCountsAsNothing)
     };
     const struct {
         const char* what;
-        bool shaped;      // a region all but a pixel of the monitor, read by an earlier walk while it stood
+        bool shaped; // a region all but a pixel of the monitor, read by an earlier walk while it stood
         bool goes;
         CoverVerdict verdict;
     } cases[] = {
@@ -546,10 +546,11 @@ TEST(WallpaperCover, AWindowGoneInTheMiddleOfTheWalkCountsAsNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "going", WS_POPUP, 0, 0, width, height,
-                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "going", WS_POPUP, 0, 0, width, height, nullptr,
+                nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(nullptr, window);
-        if (c.shaped) SetWindowRgn(window, CoverShapes::MakeRegion(CoverShapes::ManyPiecesCover(width, height, 1)), FALSE);
+        if (c.shaped)
+            SetWindowRgn(window, CoverShapes::MakeRegion(CoverShapes::ManyPiecesCover(width, height, 1)), FALSE);
         ShowWindow(window, SW_SHOWNOACTIVATE);
         const std::vector<CoverMonitor> monitors = GetSystemCoverDesktop().MonitorsUnder(GetDesktopWindow());
         if (c.shaped) {
@@ -645,7 +646,8 @@ TEST(WallpaperCover, AStackOfShapedWindowsCostsTheWalkWhatTheyDrawOnce)
 {
     for (const bool coverBehind : {false, true}) {
         for (const int count : {20, 50}) {
-            SCOPED_TRACE(std::to_string(count) + " stacked windows" + (coverBehind ? ", a plain cover behind them" : ""));
+            SCOPED_TRACE(
+                    std::to_string(count) + " stacked windows" + (coverBehind ? ", a plain cover behind them" : ""));
             CFakeCoverDesktop desktop;
             const RECT monitor = desktop.monitor.seen;
             size_t drawn = 0;
@@ -661,7 +663,7 @@ TEST(WallpaperCover, AStackOfShapedWindowsCostsTheWalkWhatTheyDrawOnce)
             EXPECT_EQ(coverBehind ? CoverVerdict::kCovered : CoverVerdict::kOpen, walk.verdict);
             EXPECT_EQ(windows, desktop.lookedCloselyAt.size()) << "each may be the one that covers";
             if (coverBehind) {
-                EXPECT_EQ(std::vector<HWND>{CFakeCoverDesktop::Handle(windows - 1)}, walk.deciding);
+                EXPECT_EQ(std::vector<HWND> {CFakeCoverDesktop::Handle(windows - 1)}, walk.deciding);
             }
             // Each drawn rectangle once, and a rectangle a window for each reckoning of what they may still cover.
             EXPECT_LE(walk.rectanglesReckoned, drawn + 10 * windows);

@@ -36,8 +36,8 @@ public:
 private:
     struct Map {
         RECT monitor = {};
-        size_t stride = 0;            // 64-pixel words a row
-        std::vector<uint64_t> words;  // rows from the top, empty until a rectangle touches the monitor
+        size_t stride = 0;           // 64-pixel words a row
+        std::vector<uint64_t> words; // rows from the top, empty until a rectangle touches the monitor
         long long covered = 0;
     };
     static long long AddOn(Map& map, const RECT& part);

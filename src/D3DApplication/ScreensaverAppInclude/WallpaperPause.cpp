@@ -17,7 +17,8 @@ constexpr Row ReasonOf(CWallpaperPause::Reason reason, const IntSetting& setting
 
 // A maximised window shares the full-screen switch: to a user both are a program in front of the wallpaper.
 constexpr Row kReasons[] = {
-        ReasonOf(CWallpaperPause::kCovered, Setting::PauseWhenCovered, Found::kByLook, "a full-screen program is running"),
+        ReasonOf(CWallpaperPause::kCovered, Setting::PauseWhenCovered, Found::kByLook,
+                "a full-screen program is running"),
         ReasonOf(CWallpaperPause::kMaximised, Setting::PauseWhenCovered, Found::kByLook, "a program is maximised"),
         ReasonOf(CWallpaperPause::kOnBattery, Setting::PauseOnBattery, Found::kByLook, "the computer runs on battery"),
         ReasonOf(CWallpaperPause::kSessionLocked, Setting::PauseWhenLocked, Found::kByNotification,

@@ -212,7 +212,7 @@ bool CWallpaperPauseWatch::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 void CWallpaperPauseWatch::OnTick()
 {
     // The power source and the battery saver are not read here: their notifications tell every change. The tick is
-    // the drawing wallpaper's one look at a time: it takes a change of the live settings too (the paused loop waits
+    // the drawing wallpaper's one periodic look: it takes a change of the live settings too (the paused loop waits
     // for their event).
     if (m_Services.liveSettings) m_Services.liveSettings->TakeChange();
     if (m_bLockedAtStart && !m_Services.platform->IsSessionLocked()) {

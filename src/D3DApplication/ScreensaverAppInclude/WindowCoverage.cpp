@@ -142,7 +142,8 @@ CoverVerdict VerdictOf(const std::vector<RECT>& monitors, const std::vector<doub
     for (size_t i = 0; i < monitors.size(); ++i) {
         if (shares[i] >= kCoveredShare) continue;
         const bool maximisedHere = std::any_of(counting.begin(), counting.end(), [&](const CoverWindowFacts* window) {
-            const POINT middle = {(window->rect.left + window->rect.right) / 2, (window->rect.top + window->rect.bottom) / 2};
+            const POINT middle
+                    = {(window->rect.left + window->rect.right) / 2, (window->rect.top + window->rect.bottom) / 2};
             return window->maximised && PtInRect(&monitors[i], middle);
         });
         if (!maximisedHere) return CoverVerdict::kOpen;
@@ -281,7 +282,8 @@ CoverWalk WalkCover(ICoverDesktop& desktop, const std::vector<CoverMonitor>& mon
     // (the shell's desktop) takes the bound down soonest.
     std::vector<Candidate*> order;
     for (Candidate& candidate : candidates) order.push_back(&candidate);
-    std::stable_sort(order.begin(), order.end(), [](const Candidate* a, const Candidate* b) { return a->area > b->area; });
+    std::stable_sort(
+            order.begin(), order.end(), [](const Candidate* a, const Candidate* b) { return a->area > b->area; });
 
     // Each counted window's rectangles go into the union once, so its share after each window costs what that window
     // draws, never what the ones before it drew again. The area the close looks took from the bound since it was
@@ -340,6 +342,7 @@ std::vector<RECT> SeenRects(const std::vector<CoverMonitor>& monitors)
 
 bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b)
 {
-    return a.size() == b.size()
-            && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) { return EqualRect(&x, &y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) {
+        return EqualRect(&x, &y);
+    });
 }

@@ -289,9 +289,9 @@ protected:
     float m_fSuspendCountdown = 0.0f;
     bool m_bMonitorOn = true;
     bool m_bDisableMonitorSleep = false;
-    bool m_bAsleep = false;       // the system said it suspends, and has not said it woke
-    DWORD m_dwAsleepRunMs = 0;    // how long the loop has run since, each pass counted up to a bound
-    DWORD m_dwAsleepLastMs = 0;   // the loop's last pass while asleep (timeGetTime)
+    bool m_bAsleep = false;     // the system said it suspends, and has not said it woke
+    DWORD m_dwAsleepRunMs = 0;  // how long the loop has run since, each pass counted up to a bound
+    DWORD m_dwAsleepLastMs = 0; // the loop's last pass while asleep (timeGetTime)
     HANDLE m_hMonitorPowerTimerStopEvent = nullptr;
     HANDLE m_hMonitorPowerTimerStartEvent = nullptr;
     HANDLE m_hMonitorPowerTimerRestartEvent = nullptr;
