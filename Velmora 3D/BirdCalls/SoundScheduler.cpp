@@ -27,6 +27,10 @@ DirectSoundOutput& DefaultOutput()
     return output;
 }
 
+// A call due longer ago than this was missed, not late: no frame ran while it was due (the clock jumped, as over a
+// sleep it counted). It is not played then: its channel waits anew, so the calls of every channel never start at once.
+constexpr double kMissedCallSeconds = 5.0;
+
 } // namespace
 
 SoundScheduler::SoundScheduler(CTimer* parentClock, SoundSchedulerOutput* output)
@@ -69,8 +73,10 @@ void SoundScheduler::Update()
 {
     if (m_Places.GetCount() == 0 || m_Sounds.GetCount() == 0) return;
     for (CLocalTimer& timer : m_Timers) {
-        if (!(timer.GetTime() > 0.0)) continue;
+        const double overdue = timer.GetTime();
+        if (!(overdue > 0.0)) continue;
         Arm(timer);
+        if (overdue > kMissedCallSeconds) continue;
         SoundObject* sound = m_Sounds.GetNext();
         Object* place = m_Places.GetNext();
         m_Playing.emplace_back(sound, place);

@@ -1,6 +1,6 @@
 // SoundScheduler: bird calls now and then from places in the scene. Each channel is a clock that, once its random
 // wait is over, plays a sound chosen by least use at a marker chosen the same way; a call follows its marker while
-// it plays.
+// it plays. A call missed while the clock jumped is not played late.
 #pragma once
 
 #include <d3dx9math.h>

@@ -3,6 +3,7 @@
 // program's named events, and the window messages that feed them.
 #include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -378,3 +379,29 @@ TEST_F(PowerTest, TheCompositionChildLeavesInputAndPowerToTheSystem)
 }
 
 } // namespace
+
+// A suspend whose wake is never told (a sleep refused after its notification, a platform that drops the word): the
+// loop takes the wake itself once it has run 30 s since, counting no pass for more than a moment, so the pass the
+// sleep itself lies in never ends it early, and drawing never stops for good.
+TEST_F(PowerTest, AWakeNobodyToldOfIsTakenOnceTheLoopHasRunThirtySeconds)
+{
+    MakeApp();
+    const TestSupport::LogCapture log;
+    Send(WM_POWERBROADCAST, PBT_APMSUSPEND);
+    ASSERT_TRUE(CD3DApplicationTestAccess::Asleep(*app));
+    DWORD now = CD3DApplicationTestAccess::AsleepLastMs(*app);
+    now += 3600000; // the hour asleep, in one pass
+    CD3DApplicationTestAccess::UpdateAsleep(*app, now);
+    for (int pass = 0; pass < 290; ++pass) {
+        now += 100;
+        CD3DApplicationTestAccess::UpdateAsleep(*app, now);
+    }
+    EXPECT_TRUE(CD3DApplicationTestAccess::Asleep(*app)) << "29.25 s of running";
+    for (int pass = 0; pass < 8 && CD3DApplicationTestAccess::Asleep(*app); ++pass) {
+        now += 100;
+        CD3DApplicationTestAccess::UpdateAsleep(*app, now);
+    }
+    EXPECT_FALSE(CD3DApplicationTestAccess::Asleep(*app)) << "30 s of running";
+    EXPECT_TRUE(log.Contains("PM: the system woke (no word of the wake within 30 s of running)")) << log.Messages();
+    EXPECT_EQ(0, app->resumeFromSuspendCalls) << "the user's resume was never told";
+}

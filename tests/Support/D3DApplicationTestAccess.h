@@ -87,6 +87,9 @@ struct CD3DApplicationTestAccess {
     static void UpdateMonitorPowerState(App& app) { app.UpdateMonitorPowerState(); }
     static void UpdateMonitorPowerCountdown(App& app, double now) { app.UpdateMonitorPowerCountdown(now); }
     static void UpdateSuspendCountdown(App& app, DWORD nowMs) { app.UpdateSuspendCountdown(nowMs); }
+    static auto& Asleep(App& app) { return app.m_bAsleep; }
+    static auto& AsleepLastMs(App& app) { return app.m_dwAsleepLastMs; }
+    static void UpdateAsleep(App& app, DWORD nowMs) { app.UpdateAsleep(nowMs); }
 
     // The splash fade, the display facts and the usage statistics.
     static auto& Splash(App& app) { return app.m_pSplash; }

@@ -55,6 +55,7 @@ struct CScreensaverAppTestAccess {
     static auto& DesktopWallpaper(CScreensaverApp& app) { return app.m_strDesktopWallpaper; }
     static auto& WallpaperWatchEvent(CScreensaverApp& app) { return app.m_hWallpaperWatchEvent; }
     static auto& PauseWatch(CScreensaverApp& app) { return *app.m_pPauseWatch; }
+    static auto& LiveSettings(CScreensaverApp& app) { return app.m_LiveSettings; }
     // The sounds' release, for a fixture that made them through a scene application.
     static void DeleteSounds(CScreensaverApp& app) { app.DeleteSounds(); }
     // What the one-time initialisation does first for the sounds' loading progress.

@@ -90,6 +90,24 @@ Shape ManyPiecesCover(LONG width, LONG height, LONG rectangles)
     return shape;
 }
 
+Shape StackedBoxes(LONG width, LONG height, int index)
+{
+    constexpr LONG kColumns = 40, kRows = 25;
+    Shape shape;
+    shape.what = "stacked window " + std::to_string(index) + " of 1,000 boxes";
+    shape.window = {0, 0, width, height};
+    // Boxes of 0.387 of their cell's sides draw 15 % of it; the shift, up to 8 pixels each way, stays inside the cell.
+    const LONG boxWidth = width * 387 / 1000 / kColumns, boxHeight = height * 387 / 1000 / kRows;
+    const LONG shiftX = (index % 5) * 2, shiftY = (index / 5 % 5) * 2;
+    for (LONG row = 0; row < kRows; ++row)
+        for (LONG column = 0; column < kColumns; ++column) {
+            const LONG left = column * width / kColumns + shiftX, top = row * height / kRows + shiftY;
+            shape.parts.push_back({left, top, left + boxWidth, top + boxHeight});
+        }
+    shape.share = static_cast<double>(boxWidth * boxHeight * kColumns * kRows) / (static_cast<double>(width) * height);
+    return shape;
+}
+
 std::vector<RECT> OnScreen(const Shape& shape)
 {
     std::vector<RECT> parts = shape.parts;

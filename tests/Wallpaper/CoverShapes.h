@@ -35,6 +35,11 @@ std::vector<Shape> InterleavedWindows(LONG width, LONG height);
 // from row to row: at least `rectangles` rectangles, all but a pixel a piece of the monitor.
 Shape ManyPiecesCover(LONG width, LONG height, LONG rectangles);
 
+// A window over all of a width x height monitor drawing 40 x 25 boxes spread from edge to edge, together 15 % of it
+// (1,000 rectangles), moved by a few pixels for each `index` so that a stack of such windows draws more together
+// (about a third of the monitor, whatever their number) but never covers it.
+Shape StackedBoxes(LONG width, LONG height, int index);
+
 // The shape's region in screen coordinates.
 std::vector<RECT> OnScreen(const Shape& shape);
 // The shape's region for SetWindowRgn.

@@ -447,6 +447,26 @@ TEST_F(PlayerWallpaper, DISABLED_RunsThenPausesForTheCpuFigure)
     mark("running-start");
     hold(span);
     mark("running-end");
+    // Stacks of full-screen shaped windows that never cover the monitor together: each running tick walks them all.
+    std::istringstream stacks(
+            std::getenv("VELMORA_PAUSE_BENCH_STACKS") ? std::getenv("VELMORA_PAUSE_BENCH_STACKS") : "");
+    for (int count = 0; stacks >> count;) {
+        std::vector<HWND> stacked;
+        for (int i = 0; i < count; ++i) {
+            const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "Static", "stacked", WS_POPUP, 0,
+                    0, width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+            SetWindowRgn(window, CoverShapes::MakeRegion(CoverShapes::StackedBoxes(width, height, i)), FALSE);
+            ShowWindow(window, SW_SHOWNOACTIVATE);
+            stacked.push_back(window);
+        }
+        hold(5000);
+        const std::string name = "stacked-" + std::to_string(count);
+        mark((name + "-start").c_str());
+        hold(span);
+        mark((name + "-end").c_str());
+        for (HWND window : stacked) DestroyWindow(window);
+        hold(3000);
+    }
     HWND cover = CreateWindowExA(0, "Static", "cover", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
             GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return Log().find("Wallpaper paused") != std::string::npos; })) << Log();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -513,6 +514,56 @@ TEST(WallpaperCover, ShapedWindowsCountByWhatTheyDrawOnTheMonitorAtItsEdgesAndTo
     }
 }
 
+// A window that goes away between the walk's glance and its close look is nothing the wallpaper could be hidden by:
+// it counts as nothing, not as its rectangle (a gone window has no region either) nor as the region read before it
+// went. A window that stays counts (the control).
+TEST(WallpaperCover, AWindowGoneInTheMiddleOfTheWalkCountsAsNothing)
+{
+    const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    // The system's desktop, but the test's window goes the moment the walk asks it the costly questions.
+    class CGoneAtTheCloseLook : public CTestWindowsAsAnotherProgramsDesktop {
+    public:
+        CGoneAtTheCloseLook(HWND window, bool goes) : CTestWindowsAsAnotherProgramsDesktop({window}), m_Goes(goes) { }
+        void LookCloselyAt(HWND window, const std::vector<CoverMonitor>& monitors, CoverWindowFacts& facts) override
+        {
+            if (m_Goes) DestroyWindow(window);
+            CTestWindowsAsAnotherProgramsDesktop::LookCloselyAt(window, monitors, facts);
+        }
+
+    private:
+        bool m_Goes;
+    };
+    const struct {
+        const char* what;
+        bool shaped; // a region all but a pixel of the monitor, read by an earlier walk while it stood
+        bool goes;
+        CoverVerdict verdict;
+    } cases[] = {
+            {"a window over the whole monitor, gone", false, true, CoverVerdict::kOpen},
+            {"a shaped window whose region an earlier walk read, gone", true, true, CoverVerdict::kOpen},
+            {"a window over the whole monitor that stays", false, false, CoverVerdict::kCovered},
+            {"a shaped window that stays", true, false, CoverVerdict::kCovered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "going", WS_POPUP, 0, 0, width, height, nullptr,
+                nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(nullptr, window);
+        if (c.shaped)
+            SetWindowRgn(window, CoverShapes::MakeRegion(CoverShapes::ManyPiecesCover(width, height, 1)), FALSE);
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        const std::vector<CoverMonitor> monitors = GetSystemCoverDesktop().MonitorsUnder(GetDesktopWindow());
+        if (c.shaped) {
+            CTestWindowsAsAnotherProgramsDesktop standing({window});
+            ASSERT_EQ(CoverVerdict::kCovered, WalkCover(standing, monitors).verdict) << "while it stands";
+        }
+        CGoneAtTheCloseLook desktop(window, c.goes);
+        EXPECT_EQ(c.verdict, WalkCover(desktop, monitors).verdict);
+        EXPECT_EQ(!c.goes, IsWindow(window) != FALSE);
+        DestroyWindow(window);
+    }
+}
+
 // The costly questions are asked only of windows that can count, and only while together they still can cover:
 // on a busy desktop the running tick asks them of a window or two.
 TEST(WallpaperCover, TheCostlyQuestionsAreAskedOnlyWhereTheyCanMatter)
@@ -585,6 +636,74 @@ TEST(WallpaperCover, TheWalkDecidesBehindAnyNumberOfWindows)
                 }
             }
         }
+    }
+}
+
+// Stacks of full-screen shaped windows (1,000 boxes each, 14 % of the monitor; together a third of it): every one
+// may be the one that covers, so the walk looks at them all, and takes each one's rectangles into the windows' union
+// once, however many came before: its work grows with what they draw, never with its square.
+TEST(WallpaperCover, AStackOfShapedWindowsCostsTheWalkWhatTheyDrawOnce)
+{
+    for (const bool coverBehind : {false, true}) {
+        for (const int count : {20, 50}) {
+            SCOPED_TRACE(
+                    std::to_string(count) + " stacked windows" + (coverBehind ? ", a plain cover behind them" : ""));
+            CFakeCoverDesktop desktop;
+            const RECT monitor = desktop.monitor.seen;
+            size_t drawn = 0;
+            for (int i = 0; i < count; ++i) {
+                const CoverShapes::Shape shape = CoverShapes::StackedBoxes(monitor.right, monitor.bottom, i);
+                drawn += desktop.Add(ShapeFacts(shape, {monitor})).regionParts.size();
+            }
+            ASSERT_EQ(1000u * count, drawn);
+            if (coverBehind) desktop.Add(CFakeCoverDesktop::Shown(monitor));
+            const size_t windows = desktop.windows.size();
+
+            const CoverWalk walk = WalkCover(desktop, {desktop.monitor});
+            EXPECT_EQ(coverBehind ? CoverVerdict::kCovered : CoverVerdict::kOpen, walk.verdict);
+            EXPECT_EQ(windows, desktop.lookedCloselyAt.size()) << "each may be the one that covers";
+            if (coverBehind) {
+                EXPECT_EQ(std::vector<HWND> {CFakeCoverDesktop::Handle(windows - 1)}, walk.deciding);
+            }
+            // Each drawn rectangle once, and a rectangle a window for each reckoning of what they may still cover.
+            EXPECT_LE(walk.rectanglesReckoned, drawn + 10 * windows);
+        }
+    }
+}
+
+// Not a test: scripts/bench-wallpaper-pause's figure of the walk behind stacks of real full-screen shaped windows
+// (1,000 boxes each) of this process taken for another program's, as a drawing wallpaper's tick walks them: the
+// median of 7 walks after one that reads the regions, printed for each stack.
+TEST(WallpaperCover, DISABLED_WalkTimeBehindStackedShapedWindows)
+{
+    const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    for (const int count : {20, 50}) {
+        std::vector<HWND> windows;
+        for (int i = 0; i < count; ++i) {
+            const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "stacked", WS_POPUP, 0, 0, width, height,
+                    nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+            ASSERT_NE(nullptr, window);
+            SetWindowRgn(window, CoverShapes::MakeRegion(CoverShapes::StackedBoxes(width, height, i)), FALSE);
+            ShowWindow(window, SW_SHOWNOACTIVATE);
+            windows.push_back(window);
+        }
+        CTestWindowsAsAnotherProgramsDesktop desktop(windows);
+        const std::vector<CoverMonitor> monitors = desktop.MonitorsUnder(GetDesktopWindow());
+        EXPECT_EQ(CoverVerdict::kOpen, WalkCover(desktop, monitors).verdict);
+        LARGE_INTEGER frequency = {};
+        QueryPerformanceFrequency(&frequency);
+        std::vector<double> milliseconds;
+        for (int walk = 0; walk < 7; ++walk) {
+            LARGE_INTEGER start = {}, end = {};
+            QueryPerformanceCounter(&start);
+            WalkCover(desktop, monitors);
+            QueryPerformanceCounter(&end);
+            milliseconds.push_back(1000.0 * static_cast<double>(end.QuadPart - start.QuadPart)
+                    / static_cast<double>(frequency.QuadPart));
+        }
+        std::sort(milliseconds.begin(), milliseconds.end());
+        std::printf("walk behind %d stacked shaped windows: %.1f ms\n", count, milliseconds[milliseconds.size() / 2]);
+        for (HWND window : windows) DestroyWindow(window);
     }
 }
 
@@ -726,14 +845,14 @@ TEST(WallpaperCover, EveryReasonPausesUnlessItsOwnSwitchIsOff)
         }
         CSettingsTree settings;
         CWallpaperPause::PutDefaultSwitches(settings);
-        EXPECT_EQ(row.switchDefault, settings.Get(row.setting).GetInt());
-        settings.Get(row.setting) = CSettingsValue(0);
+        EXPECT_EQ(row.switchDefault, GetSetting(settings, *row.setting));
+        PutSetting(settings, *row.setting, 0);
         CWallpaperPause pause;
         pause.ReadSwitches(settings);
-        EXPECT_FALSE(pause.Set(row.reason, true)) << row.setting << " is off";
+        EXPECT_FALSE(pause.Set(row.reason, true)) << row.setting->name << " is off";
         // Every other reason whose switch is another setting still pauses.
         for (const CWallpaperPause::ReasonRow& other : CWallpaperPause::Reasons())
-            if (std::string(other.setting) != row.setting) {
+            if (other.setting != row.setting) {
                 CWallpaperPause otherPause;
                 otherPause.ReadSwitches(settings);
                 EXPECT_TRUE(otherPause.Set(other.reason, true)) << other.text;
@@ -749,5 +868,5 @@ TEST(WallpaperCover, EveryReasonPausesUnlessItsOwnSwitchIsOff)
             {CWallpaperPause::kOnBattery, "PauseOnBattery"}, {CWallpaperPause::kSessionLocked, "PauseWhenLocked"},
             {CWallpaperPause::kSessionDisconnected, "PauseWhenLocked"},
             {CWallpaperPause::kDisplayOff, "PauseWhenLocked"}};
-    for (const auto& s : switches) EXPECT_STREQ(s.setting, CWallpaperPause::RowOf(s.reason).setting);
+    for (const auto& s : switches) EXPECT_STREQ(s.setting, CWallpaperPause::RowOf(s.reason).setting->name);
 }

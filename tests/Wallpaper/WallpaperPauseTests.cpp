@@ -124,7 +124,6 @@ protected:
         services.platform = &platform;
         services.power = &platform;
         services.settings = &settings;
-        services.settingsKey = app->GetSettingsKey();
         return services;
     }
 
@@ -361,6 +360,20 @@ TEST_F(WallpaperPauseRun, ASwitchSavedInTheSettingsAppliesWhileItRuns)
     EXPECT_TRUE(app->IsWallpaperPaused()) << "a tick without a change keeps it";
 }
 
+// Every setting the contract marks live is taken at once by the running wallpaper: a row marked live that no part
+// of the run owns would wait for the next start, whatever the settings dialog promises.
+TEST_F(WallpaperPauseRun, EveryLiveSettingHasAnOwnerInTheRunningWallpaper)
+{
+    app->SetUpWallpaperPause();
+    size_t live = 0;
+    for (const IntSetting* row : kAllIntSettings) live += row->live ? 1 : 0;
+    EXPECT_LT(0u, live) << "the contract marks no setting live";
+    for (const IntSetting* row : CScreensaverAppTestAccess::LiveSettings(*app).Unowned())
+        ADD_FAILURE() << row->name << " is live, but nothing in the running wallpaper takes it";
+    app->EndWallpaperPause();
+    EXPECT_EQ(live, CScreensaverAppTestAccess::LiveSettings(*app).Unowned().size()) << "the pause gave its rows up";
+}
+
 // Paused, the run sleeps until a message or a wake handle, with no one-second tick: a switch saved in the settings
 // and a newer instance's request each wake it, and what the wait took from their events is acted on at once.
 TEST_F(WallpaperPauseRun, WhilePausedASavedSwitchOrANewerInstanceWakesTheRunAndActsAtOnce)
@@ -541,6 +554,28 @@ TEST_F(WallpaperPauseRun, ACoverGoneWithoutAnEventResumesAtTheNextTick)
     EXPECT_EQ("", app->GetPauseLine());
 }
 
+// The screen grown under a cover sized for the smaller mode: the wallpaper's window, a child of the shell's layer,
+// may never get WM_DISPLAYCHANGE, so the paused tick reads the monitors' rectangles itself and resumes once the cover
+// no longer hides the larger monitor (44 % of it in view here), without a message or a window event.
+TEST_F(WallpaperPauseRun, AScreenGrownWithoutAMessageResumesAtTheNextPausedTick)
+{
+    CFakeCoverDesktop coverDesktop;
+    const RECT smaller = {0, 0, 1440, 810};
+    coverDesktop.monitor = {smaller, smaller};
+    coverDesktop.Add(CFakeCoverDesktop::Shown(smaller));
+    CScreensaverAppTestAccess::PauseWatch(*app).UseCoverDesktop(coverDesktop);
+    app->SetUpWallpaperPause();
+    ASSERT_EQ("Paused: a full-screen program is running", app->GetPauseLine());
+    Tick();
+    ASSERT_TRUE(app->IsWallpaperPaused()) << "the same screen";
+
+    const RECT larger = {0, 0, 1920, 1080};
+    coverDesktop.monitor = {larger, larger};
+    Tick();
+    EXPECT_FALSE(app->IsWallpaperPaused()) << "the cover hides 56 % of the grown screen";
+    EXPECT_EQ("", app->GetPauseLine());
+}
+
 // The sound device's release at a pause and its reopening at a resume take a while (0.3 s each here): the tick's new
 // period is set as the change is decided, before what it does, so that a cover gone meanwhile is seen within one
 // period of the pause.
@@ -626,6 +661,48 @@ TEST_F(WallpaperPauseRun, AStartOnBatteryShowsAFrameOfTheSceneThenPauses)
     app->eachIdlePass = nullptr;
     EXPECT_EQ(1, app->scenesRendered) << "one frame of the scene";
     EXPECT_TRUE(app->IsDrawingPaused()) << "then paused";
+}
+
+// A sleep while drawing: the system's suspend notification, an hour asleep, the loop running a while before the
+// wake's notification comes (as it does on Windows), then the wake. Nothing is drawn between the suspend and the
+// wake's word (a frame there would take the hour as its step), and the scene goes on from where it stood. Either
+// wake notification ends it; the framework's own resume call still comes with the user's.
+TEST_F(WallpaperPauseRun, ASleepWhileDrawingNeitherMovesTheSceneNorDrawsBeforeTheWake)
+{
+    Initialise();
+    CGlobalRealTimer<ManualClock> clock;
+    CTimer*& globalTimer = CD3DApplicationTestAccess::GlobalTimer(*app);
+    CTimer* realTimer = globalTimer;
+    globalTimer = &clock;
+    CD3DApplicationTestAccess::Ready(*app) = true;
+    ASSERT_FALSE(app->IsDrawingPaused());
+    // The framework's loop for 5 idle passes, or until a frame of the scene is drawn (the pass that asks it to end
+    // may draw one more: the hardware clock stands still meanwhile). The frames drawn.
+    const auto runLoop = [&](bool untilAFrame) {
+        const int frames = app->scenesRendered;
+        int passes = 0;
+        app->eachIdlePass = [&] {
+            if ((untilAFrame ? app->scenesRendered > frames : false) || ++passes > 5) PostQuitMessage(0);
+        };
+        app->CD3DApplication::Run();
+        app->eachIdlePass = nullptr;
+        return app->scenesRendered - frames;
+    };
+    for (const WPARAM wake : {static_cast<WPARAM>(PBT_APMRESUMEAUTOMATIC), static_cast<WPARAM>(PBT_APMRESUMESUSPEND)}) {
+        SCOPED_TRACE(wake == PBT_APMRESUMEAUTOMATIC ? "PBT_APMRESUMEAUTOMATIC" : "PBT_APMRESUMESUSPEND");
+        ManualClock::now += 0.04;
+        ASSERT_LE(1, runLoop(true)) << "drawing before the sleep";
+        const double before = clock.GetTime();
+
+        Send(WM_POWERBROADCAST, PBT_APMSUSPEND);
+        ManualClock::now += 3600.0;
+        EXPECT_EQ(0, runLoop(false)) << "a frame drawn before the wake's word";
+        Send(WM_POWERBROADCAST, wake);
+        ManualClock::now += 0.04;
+        ASSERT_LE(1, runLoop(true)) << "drawing again after the wake";
+        EXPECT_NEAR(before + 0.04, clock.GetTime(), 1e-6) << "the hour asleep moved the scene";
+    }
+    globalTimer = realTimer;
 }
 
 // Reopening the sound device and remaking every buffer takes a while at each resume: the scene's clock is re-based

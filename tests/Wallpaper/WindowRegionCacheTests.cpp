@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,38 +39,50 @@ struct StandInRegion {
 
 } // namespace
 
-// Looked at every 1.25 s (a paused player's tick) for ten minutes, a region is read at every look while its read is
-// cheap, and otherwise only as often as keeps its reads within their share of the time; what a read found is what
-// every look until the next one answers.
-TEST(WindowRegionCache, ARegionIsReadAgainAsOftenAsItsCostAllows)
+// Looked at every 1.25 s (a paused player's tick) for ten minutes while the region changes in place every 7 s, a
+// region is read at every look while its read is cheap, and otherwise only as often as keeps its reads within
+// their share of the time, but never so seldom that a change waits longer than the bound: within 2 s where the read
+// is cheap (every region on Windows), within 30 s however dear. What a read found is what every look until the next
+// one answers.
+TEST(WindowRegionCache, ARegionChangedInPlaceIsSeenWithinItsBoundAtTheReadsShare)
 {
     const struct {
         const char* what;
-        double cost;  // seconds a read takes
-        size_t reads; // in ten minutes of looks
+        double cost;       // seconds a read takes
+        double seenWithin; // seconds from a change to the first look that answers it
+        size_t reads;      // in ten minutes of looks
     } cases[] = {
-            {"a region read in 10 microseconds (Windows, thousands of rectangles)", 1e-5, 480},
-            {"a region read in 2 ms", 0.002, 480},
-            {"a region read in 4 ms", 0.004, 240},
-            {"a region read in 0.1 s (Wine, 10,000 rectangles)", 0.1, 12},
-            {"a region read in 1.2 s (Wine, 31,000 rectangles)", 1.2, 1},
+            {"a region read in 10 microseconds (Windows, thousands of rectangles)", 1e-5, 2.0, 480},
+            {"a region read in 2 ms", 0.002, 2.0, 480},
+            {"a region read in 4 ms", 0.004, 30.0, 240},
+            {"a region read in 0.1 s (Wine, 10,000 rectangles)", 0.1, 30.0, 22},
+            {"a region read in 1.2 s (Wine, 31,000 rectangles)", 1.2, 30.0, 23},
     };
+    constexpr double kChangeEvery = 7.0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         StandInRegion region;
         region.cost = c.cost;
         const double start = region.now;
-        size_t answeredBeforeChange = 0;
+        const auto changes = [&](double at) { return static_cast<size_t>((at - start) / kChangeEvery); };
+        size_t answeredBefore = 0;
+        double latest = 0.0; // the longest a change went unanswered
         for (int look = 0; look < 480; ++look) {
-            region.drawn = 1 + look; // the region the window holds now
+            region.drawn = 1 + changes(region.now); // the region the window holds now
             const size_t answered = region.Look();
-            EXPECT_LE(answeredBeforeChange, answered) << "an answer older than the last";
-            answeredBeforeChange = answered;
+            EXPECT_LE(answeredBefore, answered) << "an answer older than the last";
+            answeredBefore = answered;
+            // The change after the answered region came at its time; until a look answers it, it waits.
+            if (answered < 1 + changes(region.now))
+                latest = std::max(latest, region.now - (start + kChangeEvery * static_cast<double>(answered)));
             region.now += 1.25;
         }
+        EXPECT_GE(c.seenWithin, latest + 1.25) << "a change seen by the look after the latest answer's";
         EXPECT_EQ(c.reads, region.cache.Reads());
         const double reading = c.cost * static_cast<double>(region.cache.Reads());
-        EXPECT_GE(kRegionReadShare * (region.now - start), reading) << "the reads took more than their share";
+        if (c.cost / kRegionReadShare <= kRegionReadAtLeastEvery) {
+            EXPECT_GE(kRegionReadShare * (region.now - start), reading) << "the reads took more than their share";
+        }
     }
 }
 

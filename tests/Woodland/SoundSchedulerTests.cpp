@@ -161,6 +161,25 @@ TEST_F(SoundSchedulerTest, SeveralChannelsFireInOneFrame)
     EXPECT_EQ(m_Output.m_Plays.size(), 4u);
 }
 
+// A clock that jumps (a sleep it counted, a frame stalled for minutes) leaves every channel's call long past due:
+// those calls were missed, and none is played then, all at once; each channel waits anew. A frame a moment late
+// still plays its calls.
+TEST_F(SoundSchedulerTest, CallsMissedWhileTheClockJumpedAreNotPlayedAtOnce)
+{
+    SoundScheduler s(&m_Clock, &m_Output);
+    AddAll(s, 3);
+    s.SetDelayRange(20.0f, 20.0f);
+    s.SetChannelCount(3); // armed at 0
+    At(22.0, s);          // a slow frame, 2 s after the calls were due
+    ASSERT_EQ(m_Output.m_Plays.size(), 3u);
+    At(3600.0, s); // an hour later, in one step
+    EXPECT_EQ(m_Output.m_Plays.size(), 3u) << "the hour's missed calls played at once";
+    At(3619.5, s);
+    EXPECT_EQ(m_Output.m_Plays.size(), 3u) << "a fresh wait from the jump";
+    At(3620.5, s);
+    EXPECT_EQ(m_Output.m_Plays.size(), 6u) << "then each channel's next call";
+}
+
 TEST_F(SoundSchedulerTest, PlayingCallsFollowTheirPlacesAndStoppedOnesAreForgotten)
 {
     SoundScheduler s(&m_Clock, &m_Output);

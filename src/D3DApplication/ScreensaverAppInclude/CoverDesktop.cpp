@@ -46,6 +46,14 @@ BOOL CALLBACK AddMonitor(HMONITOR hMonitor, HDC, LPRECT pRect, LPARAM lParam)
     return TRUE;
 }
 
+BOOL CALLBACK AddMonitorRect(HMONITOR hMonitor, HDC, LPRECT pRect, LPARAM lParam)
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    reinterpret_cast<std::vector<RECT>*>(lParam)->push_back(GetMonitorInfoA(hMonitor, &info) ? info.rcMonitor : *pRect);
+    return TRUE;
+}
+
 BOOL CALLBACK AddWindow(HWND hWnd, LPARAM lParam)
 {
     reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
@@ -77,6 +85,21 @@ public:
                 AddMonitor(nearest, nullptr, &info.rcMonitor, reinterpret_cast<LPARAM>(&monitors));
         }
         return monitors;
+    }
+
+    std::vector<RECT> MonitorRectsUnder(HWND hWnd) override
+    {
+        std::vector<RECT> rects;
+        RECT rect = {};
+        if (GetWindowRect(hWnd, &rect) && rect.right > rect.left && rect.bottom > rect.top)
+            EnumDisplayMonitors(nullptr, &rect, AddMonitorRect, reinterpret_cast<LPARAM>(&rects));
+        if (rects.empty()) {
+            const HMONITOR nearest = MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST);
+            MONITORINFO info = {};
+            info.cbSize = sizeof(info);
+            if (GetMonitorInfoA(nearest, &info)) rects.push_back(info.rcMonitor);
+        }
+        return rects;
     }
 
     std::vector<HWND> WindowsFromFront() override
@@ -137,6 +160,10 @@ public:
                 facts.rect = PhysicalToSeen(frame, *monitor);
         }
         ReadRegion(hWnd, window, monitors, facts);
+        // A window destroyed since the glance is nothing a user sees: no region reads as the whole window, and the
+        // region kept from an earlier read as what it drew. Asked last, so that nothing this look read is of a
+        // window gone by its end.
+        if (!IsWindow(hWnd)) facts.visible = false;
     }
 
 private:
@@ -166,7 +193,7 @@ private:
             OffsetRgn(region, window.left, window.top);
             read.parts = RegionPartsOnMonitors(RegionRects(region), visible, seen);
             break;
-        default: break; // no region: the whole window
+        default: break; // no region: the whole window (or no window: the look's end leaves it out)
         }
         DeleteObject(region);
         return read;

@@ -15,6 +15,9 @@ public:
     virtual ~ICoverDesktop() = default;
     // The monitors the window's rectangle lies on (the nearest one when it has no area).
     virtual std::vector<CoverMonitor> MonitorsUnder(HWND window) = 0;
+    // Their rectangles as this process sees them (MonitorsUnder's seen ones), without the display modes, which cost
+    // more to read: what tells a paused look that the screen changed.
+    virtual std::vector<RECT> MonitorRectsUnder(HWND window) { return SeenRects(MonitorsUnder(window)); }
     // Every top-level window, from the front.
     virtual std::vector<HWND> WindowsFromFront() = 0;
     // The cheap questions, asked of every window: shown, minimised or maximised, its rectangle, whether it is ours.

@@ -12,6 +12,7 @@
 #include "Graphics/TexMap/Map.h"
 #include "Scene/Scene.h"
 #include "Sound/SoundObject.h"
+#include "Utils/LiveSettingsWatch.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/SettingsTree.h"
 #include "Utils/Timer.h"
@@ -353,6 +354,9 @@ private:
     std::string m_strDesktopWallpaper;
     HANDLE m_hWallpaperWatchEvent = nullptr;
     HKEY m_hWallpaperWatchKey = nullptr;
+    // The wallpaper's live settings, taken at once while it runs; declared before the pause watch, which gives up its
+    // rows there as it is destroyed.
+    CLiveSettingsWatch m_LiveSettings;
     // Never null: the pause's reasons, notifications and checks.
     std::unique_ptr<CWallpaperPauseWatch> m_pPauseWatch;
     // The sound device rests only once a pause has lasted a few seconds.

@@ -1,6 +1,6 @@
 // The animated wallpaper's pause in the application: its watch (the pause's
-// reasons, notifications and checks) set up, fed the window's messages and
-// ended, and what a pause does here. While other programs' windows cover its
+// reasons, notifications and checks) and the live settings' watch set up, fed
+// the window's messages and ended, and what a pause does here. While other programs' windows cover its
 // monitors or one is maximised, on battery, while the session is locked or
 // disconnected and while the display is off, it draws no frames, its scene time
 // stands still and its sounds and music pause. The menu's Stop and Start are
@@ -36,7 +36,9 @@ void CScreensaverApp::SetUpWallpaperPause()
     services.platform = m_pPlatform;
     services.power = m_pPower;
     services.settings = &m_Settings;
-    services.settingsKey = GetSettingsKey();
+    // The settings module saves the settings under the key while the wallpaper runs: its live rows are taken at once.
+    m_LiveSettings.Watch(GetSettingsKey(), m_Settings);
+    services.liveSettings = &m_LiveSettings;
     services.clock = m_pAppTimer;
     services.effects.paused = [this](CWallpaperPause::Reason shown) {
         // A resume that drew no frame before this pause is told first, so the lines always pair.
@@ -74,12 +76,13 @@ void CScreensaverApp::EndWallpaperPause()
 {
     m_SoundRest.Disarm();
     m_pPauseWatch->End();
+    m_LiveSettings.End();
 }
 
 DWORD CScreensaverApp::GetPausedWakeHandles(HANDLE* handles)
 {
     DWORD count = 0;
-    for (HANDLE handle : {m_hInstanceEvent, m_pPauseWatch->SettingsChangedEvent()})
+    for (HANDLE handle : {m_hInstanceEvent, m_LiveSettings.ChangedEvent()})
         if (handle) handles[count++] = handle;
     return count;
 }
@@ -88,7 +91,7 @@ void CScreensaverApp::OnPausedWake(HANDLE handle)
 {
     // The wait took the event's signal: what its poll would do is done here.
     if (handle == m_hInstanceEvent) EndRun(m_hWnd);
-    if (handle == m_pPauseWatch->SettingsChangedEvent()) m_pPauseWatch->OnSettingsChanged();
+    if (handle == m_LiveSettings.ChangedEvent()) m_LiveSettings.OnChanged();
 }
 
 void CScreensaverApp::LogPendingResume()

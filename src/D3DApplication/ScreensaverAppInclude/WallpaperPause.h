@@ -2,24 +2,33 @@
 // programs' windows cover it or one is maximised, running on battery or
 // battery saver, the session locked or disconnected, the display off), each
 // counted only while its settings switch is on. One table row per reason names
-// its switch, the switch's default and the text the menu shows, so a new
-// reason is one row. Pausing is not the user's Stop: it changes nothing the
-// menu shows or toggles.
+// its switch, the switch's default, how the reason is found and the text the
+// menu shows, so a new reason is one row (and its look in the pause watch,
+// which does not build without it). Pausing is not the user's Stop: it changes
+// nothing the menu shows or toggles.
 #pragma once
 
+#include "Utils/SettingsContract.h"
 #include "Utils/SettingsTree.h"
 
 #include <string>
+#include <vector>
 
 class CWallpaperPause {
 public:
     enum Reason { kCovered, kMaximised, kOnBattery, kSessionLocked, kSessionDisconnected, kDisplayOff, kReasonCount };
 
+    // How a reason is found. By a look: the watch can find it again at any moment (the cover, the power source), so
+    // switched off it is forgotten and switched on it is looked at. By its notifications alone (the session, the
+    // display): no look could find it again, so what they told is kept while its switch is off.
+    enum class Found { kByLook, kByNotification };
+
     struct ReasonRow {
         Reason reason;
-        const char* setting; // the int setting whose value above 0 lets the reason pause (several rows may share one)
-        int switchDefault;   // that setting's value when the settings hold none
-        const char* text;    // the reason in English after "Paused: ", and with it the key of its translation
+        const IntSetting* setting; // the live setting whose value above 0 lets the reason pause (rows may share one)
+        int switchDefault;         // that setting's value when the settings hold none
+        Found found;
+        const char* text; // the reason in English after "Paused: ", and with it the key of its translation
     };
     struct ReasonTable {
         const ReasonRow* first;
@@ -30,6 +39,10 @@ public:
     // The table, in the order the menu prefers when several reasons hold.
     static ReasonTable Reasons();
     static const ReasonRow& RowOf(Reason reason);
+    // True for the reasons a look finds again at any moment.
+    static bool CanLookAt(Reason reason) { return RowOf(reason).found == Found::kByLook; }
+    // The switches' settings, each once.
+    static std::vector<const IntSetting*> SwitchSettings();
 
     // Every switch at its default until ReadSwitches.
     CWallpaperPause();

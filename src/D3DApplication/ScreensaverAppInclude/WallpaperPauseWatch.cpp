@@ -1,11 +1,12 @@
 // The wallpaper's pause watch: the notifications and window events it asks
 // for, the tick that looks again where they may not come, each reason's own
-// look, and the switches saved while the wallpaper runs.
+// look, and the switches, which it owns among the live settings.
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPauseWatch.h"
 
 #include "D3DApplication/ScreensaverAppInclude/CoverDesktop.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "D3DApplication/d3dapp/PowerPlatform.h"
+#include "Utils/LiveSettingsWatch.h"
 #include "Utils/Log.h"
 #include "Utils/SettingsTree.h"
 #include "Utils/Timer.h"
@@ -75,7 +76,8 @@ void CWallpaperPauseWatch::SetUp(const Services& services)
     m_Services = services;
     m_bSetUp = true;
     m_Pause.ReadSwitches(*m_Services.settings);
-    WatchSettings();
+    if (m_Services.liveSettings)
+        m_nSwitchesOwner = m_Services.liveSettings->Own(CWallpaperPause::SwitchSettings(), [this] { ApplySwitches(); });
     // The moments a window may come to cover the wallpaper or leave it, seen at once rather than at the next tick.
     // Three narrow ranges: each event of a hook's range is a message to this thread, even those it ignores.
     const DWORD ranges[][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_MINIMIZEEND},
@@ -118,10 +120,8 @@ void CWallpaperPauseWatch::End()
         if (hook) UnhookWinEvent(hook);
         hook = nullptr;
     }
-    if (m_hSettingsKey) RegCloseKey(m_hSettingsKey);
-    if (m_hSettingsChanged) CloseHandle(m_hSettingsChanged);
-    m_hSettingsKey = nullptr;
-    m_hSettingsChanged = nullptr;
+    if (m_nSwitchesOwner) m_Services.liveSettings->Disown(m_nSwitchesOwner);
+    m_nSwitchesOwner = 0;
     if (m_bSessionNotifications) m_Services.platform->UnregisterSessionChanges(window);
     for (HPOWERNOTIFY* handle : {&m_hDisplayStateNotify, &m_hPowerSourceNotify, &m_hPowerSavingNotify}) {
         if (*handle) m_Services.power->UnregisterPowerNotification(*handle);
@@ -211,8 +211,10 @@ bool CWallpaperPauseWatch::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void CWallpaperPauseWatch::OnTick()
 {
-    // The power source and the battery saver are not read here: their notifications tell every change.
-    if (m_hSettingsChanged && WaitForSingleObject(m_hSettingsChanged, 0) == WAIT_OBJECT_0) OnSettingsChanged();
+    // The power source and the battery saver are not read here: their notifications tell every change. The tick is
+    // the drawing wallpaper's one periodic look: it takes a change of the live settings too (the paused loop waits
+    // for their event).
+    if (m_Services.liveSettings) m_Services.liveSettings->TakeChange();
     if (m_bLockedAtStart && !m_Services.platform->IsSessionLocked()) {
         m_bLockedAtStart = false;
         SetReason(CWallpaperPause::kSessionLocked, false);
@@ -249,7 +251,12 @@ CWallpaperPauseWatch::Look CWallpaperPauseWatch::LookAt(CWallpaperPause::Reason 
         // One walk answers both: the first of them to look walks, the other reads what it found.
         if (!m_bCoverLooked) {
             // The deciding windows are looked at on the monitors of the walk that found them: reading the
-            // monitors' modes costs more than the look itself, and a change of them ends the deciding windows.
+            // monitors' modes costs more than the look itself. Their rectangles are read at every look, and a
+            // change of them ends the deciding windows, message or not (a child of the shell's layer may never
+            // get WM_DISPLAYCHANGE).
+            if (!m_Deciding.empty()
+                    && !SameRects(m_pDesktop->MonitorRectsUnder(m_Services.window), SeenRects(m_DecidingMonitors)))
+                m_Deciding.clear();
             CoverVerdict verdict = RecheckCover(*m_pDesktop, m_DecidingMonitors, m_Deciding);
             if (verdict == CoverVerdict::kOpen) {
                 m_DecidingMonitors = m_pDesktop->MonitorsUnder(m_Services.window);
@@ -286,12 +293,6 @@ CWallpaperPauseWatch::Look CWallpaperPauseWatch::LookAt(CWallpaperPause::Reason 
     return Look::kUnknown;
 }
 
-bool CWallpaperPauseWatch::CanLookAt(CWallpaperPause::Reason reason)
-{
-    return reason == CWallpaperPause::kCovered || reason == CWallpaperPause::kMaximised
-            || reason == CWallpaperPause::kOnBattery;
-}
-
 void CWallpaperPauseWatch::CheckCover()
 {
     if (!m_Pause.IsSwitchedOn(CWallpaperPause::kCovered) && !m_Pause.IsSwitchedOn(CWallpaperPause::kMaximised)) return;
@@ -324,34 +325,6 @@ void CWallpaperPauseWatch::SetReason(CWallpaperPause::Reason reason, bool holds)
     Commit(next);
 }
 
-void CWallpaperPauseWatch::WatchSettings()
-{
-    // The module writes the settings in one key: a change there wakes the paused loop, and the tick sees it while
-    // drawing.
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, m_Services.settingsKey.c_str(), 0, KEY_NOTIFY | KEY_WOW64_64KEY,
-                &m_hSettingsKey)
-            != ERROR_SUCCESS) {
-        m_hSettingsKey = nullptr;
-        return;
-    }
-    m_hSettingsChanged = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (m_hSettingsChanged)
-        RegNotifyChangeKeyValue(m_hSettingsKey, FALSE, REG_NOTIFY_CHANGE_LAST_SET, m_hSettingsChanged, TRUE);
-}
-
-void CWallpaperPauseWatch::OnSettingsChanged()
-{
-    if (!m_hSettingsKey) return;
-    // Watched again before the read, so that a change made while reading is seen next.
-    RegNotifyChangeKeyValue(m_hSettingsKey, FALSE, REG_NOTIFY_CHANGE_LAST_SET, m_hSettingsChanged, TRUE);
-    CSettingsTree stored;
-    if (!stored.LoadFromRegistry(HKEY_LOCAL_MACHINE, m_Services.settingsKey.c_str())) return;
-    CSettingsTree& settings = *m_Services.settings;
-    for (const CWallpaperPause::ReasonRow& row : CWallpaperPause::Reasons())
-        if (stored.HasValue(row.setting, CSettingsValue::TYPE_INT)) settings.Get(row.setting) = stored.Get(row.setting);
-    ApplySwitches();
-}
-
 void CWallpaperPauseWatch::ApplySwitches()
 {
     // Looked at first, applied after: a reason switched on pauses only when it holds now, and one switched off is
@@ -363,7 +336,7 @@ void CWallpaperPauseWatch::ApplySwitches()
         const bool isOn = next.IsSwitchedOn(row.reason);
         // The session's and the display's states, told by their notifications alone, are kept while switched off:
         // no look could find them again.
-        if (isOn == m_Pause.IsSwitchedOn(row.reason) || !CanLookAt(row.reason)) continue;
+        if (isOn == m_Pause.IsSwitchedOn(row.reason) || !CWallpaperPause::CanLookAt(row.reason)) continue;
         next.Set(row.reason, isOn && LookAt(row.reason) == Look::kHolds);
     }
     Commit(next);

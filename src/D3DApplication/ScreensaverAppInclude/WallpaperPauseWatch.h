@@ -2,9 +2,10 @@
 // wallpaper — other programs' windows over its monitors (window events, and a
 // look at each tick since a platform may drop them), the power source and the
 // battery saver, the session's lock and connection, the display's state — and
-// the settings' switches saved while it runs, and keeps the reasons that hold
-// in its CWallpaperPause. What a pause or a resume does to the application
-// (the log, the sound, the scene's clock, the tip) the owner supplies.
+// owns the switches among the run's live settings, and keeps the reasons that
+// hold in its CWallpaperPause. What a pause or a resume does to the
+// application (the log, the sound, the scene's clock, the tip) the owner
+// supplies.
 #pragma once
 
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPause.h"
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class CLiveSettingsWatch;
 class CSettingsTree;
 class CTimer;
 class ICoverDesktop;
@@ -46,9 +48,11 @@ public:
         HWND window = nullptr; // receives the timers and the notifications
         IFrameworkPlatform* platform = nullptr;
         IPowerPlatform* power = nullptr;
-        CSettingsTree* settings = nullptr; // the run's settings: the switches are read from and saved into them
-        std::string settingsKey;           // under HKEY_LOCAL_MACHINE, where the settings module saves them
-        CTimer* clock = nullptr;           // real time, for the seconds spent paused
+        CSettingsTree* settings = nullptr; // the run's settings: the switches are read from them
+        // The run's live settings: the watch owns the switches there and takes each change saved while it runs (and
+        // its tick looks for one while drawing). Null: the switches stay as first read.
+        CLiveSettingsWatch* liveSettings = nullptr;
+        CTimer* clock = nullptr; // real time, for the seconds spent paused
         Effects effects;
     };
 
@@ -73,9 +77,6 @@ public:
     bool WasPausedAtSetUp() const { return m_bPausedAtSetUp; }
     // "Paused: ..." in English; empty while not paused.
     std::string Describe() const { return m_Pause.Describe(); }
-    // The settings' change event the paused loop waits on (null while not watched), and what its signal does.
-    HANDLE SettingsChangedEvent() const { return m_hSettingsChanged; }
-    void OnSettingsChanged();
     // True once after each resume: the owner tells it with the first frame drawn again.
     bool TakeResumeToTell();
     // The seconds spent paused (up to now while paused).
@@ -90,13 +91,10 @@ private:
     enum class Look { kHolds, kEnded, kUnknown };
     // Each reason's own look; kUnknown for a reason only a notification tells (it keeps what that told).
     Look LookAt(CWallpaperPause::Reason reason);
-    // True for the reasons a look finds again at any time (the cover, the power source).
-    static bool CanLookAt(CWallpaperPause::Reason reason);
     void OnTick();
     void ScheduleCoverCheck();
     void CheckCover();
     void CheckPowerSource();
-    void WatchSettings();
     void ApplySwitches();
     // Commits the reasons and switches of next, telling what changed.
     void Commit(const CWallpaperPause& next);
@@ -114,8 +112,7 @@ private:
     HPOWERNOTIFY m_hDisplayStateNotify = nullptr;
     HPOWERNOTIFY m_hPowerSourceNotify = nullptr;
     HPOWERNOTIFY m_hPowerSavingNotify = nullptr;
-    HKEY m_hSettingsKey = nullptr;
-    HANDLE m_hSettingsChanged = nullptr;
+    int m_nSwitchesOwner = 0; // the switches' ownership among the live settings, 0 while none
     bool m_bLockedAtStart = false;
     bool m_bPausedAtSetUp = false;
     bool m_bCoverCheckDue = false;

@@ -2,10 +2,12 @@
 // area of their rectangles on a monitor, a shaped window's region cut to the
 // monitors, a maximised window's monitor, the DPI scaling of the window
 // manager's frames, and the bounded walk over the desktop's windows that asks
-// the costly questions only where they can matter.
+// the costly questions only where they can matter and grows the windows'
+// union one window at a time.
 #include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
 
 #include "D3DApplication/ScreensaverAppInclude/CoverDesktop.h"
+#include "D3DApplication/ScreensaverAppInclude/CoveredPixels.h"
 
 #include <algorithm>
 #include <iterator>
@@ -83,89 +85,14 @@ long long OverlapArea(const RECT& a, const RECT& b)
     return width > 0 && height > 0 ? static_cast<long long>(width) * height : 0;
 }
 
-// The length of the covered x intervals over the distinct left and right edges, as rectangles' tops and bottoms
-// add and take away spans: each node holds how many spans cover all of its interval and the length covered below.
-class CCoveredSpans {
-public:
-    explicit CCoveredSpans(std::vector<LONG> edges)
-        : m_Edges(std::move(edges)), m_Count(4 * m_Edges.size()), m_Length(4 * m_Edges.size())
-    { }
-    void Add(LONG left, LONG right, int delta)
-    {
-        const size_t first = Index(left), last = Index(right);
-        if (first < last) Update(1, 0, m_Edges.size() - 1, first, last, delta);
-    }
-    long long Length() const { return m_Edges.size() < 2 ? 0 : m_Length[1]; }
-
-private:
-    size_t Index(LONG edge) const
-    {
-        return static_cast<size_t>(std::lower_bound(m_Edges.begin(), m_Edges.end(), edge) - m_Edges.begin());
-    }
-    // The node covers the edges lo..hi; the span the edges first..last.
-    void Update(size_t node, size_t lo, size_t hi, size_t first, size_t last, int delta)
-    {
-        if (last <= lo || hi <= first) return;
-        if (first <= lo && hi <= last) {
-            m_Count[node] += delta;
-        } else {
-            const size_t middle = (lo + hi) / 2;
-            Update(2 * node, lo, middle, first, last, delta);
-            Update(2 * node + 1, middle, hi, first, last, delta);
-        }
-        if (m_Count[node] > 0)
-            m_Length[node] = m_Edges[hi] - m_Edges[lo];
-        else if (hi - lo == 1)
-            m_Length[node] = 0;
-        else
-            m_Length[node] = m_Length[2 * node] + m_Length[2 * node + 1];
-    }
-
-    std::vector<LONG> m_Edges;
-    std::vector<int> m_Count;
-    std::vector<long long> m_Length;
-};
-
 } // namespace
 
 double CoveredShare(const RECT& monitor, const std::vector<RECT>& windows)
 {
-    const long long monitorArea
-            = static_cast<long long>(monitor.right - monitor.left) * (monitor.bottom - monitor.top);
-    if (monitorArea <= 0) return 0.0;
-
-    // A sweep down the monitor, every rectangle taken as it is (a shaped window's region may hold thousands): at each
-    // top or bottom the covered length of the row changes, and the area is that length times the rows it holds for.
-    // Its cost grows as n log n with the rectangles: under a millisecond for a curved window's thousand.
-    struct Side {
-        LONG y;
-        int delta; // +1 at a top, -1 at a bottom
-        LONG left, right;
-    };
-    std::vector<Side> sides;
-    std::vector<LONG> edges;
-    sides.reserve(2 * windows.size());
-    edges.reserve(2 * windows.size());
-    for (const RECT& window : windows) {
-        if (OverlapArea(window, monitor) == 0) continue;
-        const RECT part = {std::max(window.left, monitor.left), std::max(window.top, monitor.top),
-                std::min(window.right, monitor.right), std::min(window.bottom, monitor.bottom)};
-        sides.push_back({part.top, +1, part.left, part.right});
-        sides.push_back({part.bottom, -1, part.left, part.right});
-        edges.push_back(part.left);
-        edges.push_back(part.right);
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    std::sort(sides.begin(), sides.end(), [](const Side& a, const Side& b) { return a.y < b.y; });
-
-    CCoveredSpans spans(std::move(edges));
-    long long covered = 0;
-    for (size_t i = 0; i < sides.size(); ++i) {
-        if (i > 0) covered += spans.Length() * (sides[i].y - sides[i - 1].y);
-        spans.Add(sides[i].left, sides[i].right, sides[i].delta);
-    }
-    return static_cast<double>(covered) / static_cast<double>(monitorArea);
+    // Every rectangle as it is (a shaped window's region may hold thousands), counted to the pixel.
+    CCoveredPixels covered({monitor});
+    covered.Add(windows);
+    return covered.Share(0);
 }
 
 bool AreMonitorsCovered(const std::vector<RECT>& monitors, const std::vector<RECT>& windows)
@@ -199,38 +126,25 @@ RECT PhysicalToSeen(const RECT& physical, const CoverMonitor& monitor)
     return seen;
 }
 
-CoverVerdict JudgeCover(const std::vector<RECT>& monitors, const std::vector<CoverWindowFacts>& windows)
+namespace {
+
+long long RectArea(const RECT& rect)
 {
-    if (monitors.empty()) return CoverVerdict::kOpen;
-    std::vector<const CoverWindowFacts*> counting;
-    for (const CoverWindowFacts& window : windows)
-        if (CountsAsCover(window)) counting.push_back(&window);
-    std::vector<RECT> rects;
-    if (counting.size() > 1)
-        for (const CoverWindowFacts* window : counting) {
-            const std::vector<RECT> drawn = DrawnRects(*window);
-            rects.insert(rects.end(), drawn.begin(), drawn.end());
-        }
-    // One window's rectangles never overlap (its region's parts, or its one rectangle): its share of a monitor is
-    // their sum, without the union's sweep, which a paused tick's look at one shaped cover would pay every time.
-    const auto shareOf = [&](const RECT& monitor) {
-        if (counting.size() != 1) return CoveredShare(monitor, rects);
-        const long long monitorArea = OverlapArea(monitor, monitor);
-        long long drawn = 0;
-        if (counting[0]->hasRegion) {
-            for (const RECT& part : counting[0]->regionParts) drawn += OverlapArea(part, monitor);
-        } else {
-            drawn = OverlapArea(counting[0]->rect, monitor);
-        }
-        return monitorArea > 0 ? static_cast<double>(drawn) / static_cast<double>(monitorArea) : 0.0;
-    };
+    return static_cast<long long>(rect.right - rect.left) * (rect.bottom - rect.top);
+}
+
+// Every monitor is covered by its share, or holds a counting maximised window: a maximised window belongs to the
+// monitor its middle lies on, as the window manager places it.
+CoverVerdict VerdictOf(const std::vector<RECT>& monitors, const std::vector<double>& shares,
+        const std::vector<const CoverWindowFacts*>& counting)
+{
     bool byMaximised = false;
-    for (const RECT& monitor : monitors) {
-        if (shareOf(monitor) >= kCoveredShare) continue;
-        // A maximised window belongs to the monitor its middle lies on, as the window manager places it.
-        const bool maximisedHere = std::any_of(windows.begin(), windows.end(), [&](const CoverWindowFacts& window) {
-            const POINT middle = {(window.rect.left + window.rect.right) / 2, (window.rect.top + window.rect.bottom) / 2};
-            return window.maximised && CountsAsCover(window) && PtInRect(&monitor, middle);
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        if (shares[i] >= kCoveredShare) continue;
+        const bool maximisedHere = std::any_of(counting.begin(), counting.end(), [&](const CoverWindowFacts* window) {
+            const POINT middle
+                    = {(window->rect.left + window->rect.right) / 2, (window->rect.top + window->rect.bottom) / 2};
+            return window->maximised && PtInRect(&monitors[i], middle);
         });
         if (!maximisedHere) return CoverVerdict::kOpen;
         byMaximised = true;
@@ -238,12 +152,33 @@ CoverVerdict JudgeCover(const std::vector<RECT>& monitors, const std::vector<Cov
     return byMaximised ? CoverVerdict::kMaximised : CoverVerdict::kCovered;
 }
 
-namespace {
+} // namespace
 
-long long RectArea(const RECT& rect)
+CoverVerdict JudgeCover(const std::vector<RECT>& monitors, const std::vector<CoverWindowFacts>& windows)
 {
-    return static_cast<long long>(rect.right - rect.left) * (rect.bottom - rect.top);
+    if (monitors.empty()) return CoverVerdict::kOpen;
+    std::vector<const CoverWindowFacts*> counting;
+    for (const CoverWindowFacts& window : windows)
+        if (CountsAsCover(window)) counting.push_back(&window);
+    std::vector<double> shares(monitors.size());
+    if (counting.size() == 1) {
+        // One window's rectangles never overlap (its region's parts, or its one rectangle): its share of a monitor
+        // is their sum, without the union's bits, which a paused tick's look at one shaped cover would pay each time.
+        for (size_t i = 0; i < monitors.size(); ++i) {
+            long long drawn = 0;
+            for (const RECT& rect : DrawnRects(*counting[0])) drawn += OverlapArea(rect, monitors[i]);
+            const long long area = RectArea(monitors[i]);
+            shares[i] = area > 0 ? static_cast<double>(drawn) / static_cast<double>(area) : 0.0;
+        }
+    } else if (counting.size() > 1) {
+        CCoveredPixels covered(monitors);
+        for (const CoverWindowFacts* window : counting) covered.Add(DrawnRects(*window));
+        for (size_t i = 0; i < monitors.size(); ++i) shares[i] = covered.Share(i);
+    }
+    return VerdictOf(monitors, shares, counting);
 }
+
+namespace {
 
 long long AreaOn(const RECT& rect, const std::vector<RECT>& monitors)
 {
@@ -263,68 +198,39 @@ long long DrawnAreaOn(const CoverWindowFacts& window, const std::vector<RECT>& m
     return area;
 }
 
-// The area of the union of the windows on the monitors.
-long long UnionAreaOn(const std::vector<RECT>& monitors, const std::vector<RECT>& windows)
-{
-    long long area = 0;
-    for (const RECT& monitor : monitors)
-        area += static_cast<long long>(CoveredShare(monitor, windows) * static_cast<double>(RectArea(monitor)) + 0.5);
-    return area;
-}
-
 // The most deciding windows a walk keeps: looking at them again is the cheap check while paused.
 constexpr size_t kMostDecidingWindows = 8;
-
-// A few windows that cover by themselves, the largest first; all of them when a few don't.
-std::vector<HWND> DecidingWindows(const std::vector<RECT>& monitors, const std::vector<CoverWindowFacts>& counted,
-        const std::vector<HWND>& handles)
-{
-    std::vector<size_t> order(counted.size());
-    std::vector<long long> areas(counted.size()); // reckoned once: a shaped window's may take thousands of parts
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-        areas[i] = DrawnAreaOn(counted[i], monitors);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (counted[a].maximised != counted[b].maximised) return counted[a].maximised;
-        return areas[a] > areas[b];
-    });
-    std::vector<CoverWindowFacts> chosen;
-    std::vector<HWND> deciding;
-    for (size_t i = 0; i < order.size() && i < kMostDecidingWindows; ++i) {
-        chosen.push_back(counted[order[i]]);
-        deciding.push_back(handles[order[i]]);
-        if (JudgeCover(monitors, chosen) != CoverVerdict::kOpen) return deciding;
-    }
-    return handles;
-}
 
 // A window the glance left in, on its way through the walk.
 struct Candidate {
     HWND handle;
     CoverWindowFacts facts;
-    long long area;        // on the monitors, as glanced
+    long long area;        // on the monitors, as glanced; once looked at, as drawn (0 when it does not count)
     bool lookedAt = false; // the costly questions asked: facts tell what it draws
 };
 
-// What the candidates can cover at most: the glanced rectangles of those not looked at yet, and what the others
-// draw when they count.
-std::vector<RECT> BoundRects(const std::vector<Candidate>& candidates)
+// A few windows that cover by themselves, the largest first; all of them when a few don't.
+std::vector<HWND> DecidingWindows(const std::vector<RECT>& monitors, const std::vector<const Candidate*>& counted)
 {
-    std::vector<RECT> rects;
-    for (const Candidate& candidate : candidates) {
-        if (!candidate.lookedAt) {
-            rects.push_back(candidate.facts.rect);
-        } else if (CountsAsCover(candidate.facts)) {
-            const std::vector<RECT> drawn = DrawnRects(candidate.facts);
-            rects.insert(rects.end(), drawn.begin(), drawn.end());
-        }
+    std::vector<const Candidate*> order = counted;
+    std::stable_sort(order.begin(), order.end(), [](const Candidate* a, const Candidate* b) {
+        if (a->facts.maximised != b->facts.maximised) return a->facts.maximised;
+        return a->area > b->area;
+    });
+    std::vector<CoverWindowFacts> chosen;
+    std::vector<HWND> deciding;
+    for (size_t i = 0; i < order.size() && i < kMostDecidingWindows; ++i) {
+        chosen.push_back(order[i]->facts);
+        deciding.push_back(order[i]->handle);
+        if (JudgeCover(monitors, chosen) != CoverVerdict::kOpen) return deciding;
     }
-    return rects;
+    deciding.clear();
+    for (const Candidate* candidate : counted) deciding.push_back(candidate->handle);
+    return deciding;
 }
 
-// The bound's reckonings a walk makes at most: each is a union over every window left in, and a desktop of many
-// windows that do not count (overlays over the whole screen) would otherwise pay one for each.
+// The bound's reckonings a walk makes at most: each adds every window not looked at yet to the union, and a desktop
+// of many windows that do not count (overlays over the whole screen) would otherwise pay one for each.
 constexpr int kMostBoundReckonings = 8;
 
 } // namespace
@@ -357,57 +263,64 @@ CoverWalk WalkCover(ICoverDesktop& desktop, const std::vector<CoverMonitor>& mon
     }
     walk.counted = candidates.size();
 
-    // What the windows left in can cover at most: their union as glanced (the sum of their areas while that is
-    // below the share). While it stays below the share, no costly question can make them cover; a maximised window
-    // left in may still hide its monitor alone.
-    long long canCover = glancedArea < share ? glancedArea : UnionAreaOn(seen, BoundRects(candidates));
+    // What the windows counted so far draw together, to the pixel, and what they and those not looked at yet may
+    // draw at most: the counted windows' union with the others' rectangles as glanced.
+    CCoveredPixels covered(seen);
+    const auto reckonBound = [&] {
+        CCoveredPixels bound = covered;
+        for (const Candidate& candidate : candidates)
+            if (!candidate.lookedAt) bound.Add(candidate.facts.rect);
+        walk.rectanglesReckoned += bound.RectanglesAdded() - covered.RectanglesAdded();
+        return bound.Total();
+    };
+    // While the bound stays below the share (the sum of the glanced areas while that is), no costly question can
+    // make them cover; a maximised window left in may still hide its monitor alone.
+    long long canCover = glancedArea < share ? glancedArea : reckonBound();
     if (maximisedLeft == 0 && canCover < share) return walk;
 
     // The largest first: a cover decides at its first close look, and a full-screen window that does not count
     // (the shell's desktop) takes the bound down soonest.
-    std::vector<size_t> order(candidates.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-            [&](size_t a, size_t b) { return candidates[a].area > candidates[b].area; });
+    std::vector<Candidate*> order;
+    for (Candidate& candidate : candidates) order.push_back(&candidate);
+    std::stable_sort(
+            order.begin(), order.end(), [](const Candidate* a, const Candidate* b) { return a->area > b->area; });
 
-    std::vector<CoverWindowFacts> counted;
-    std::vector<HWND> handles;
-    std::vector<RECT> rects;
-    // The union's area at the last judgement, and the areas added since: the union can't have grown by more, so
-    // the walk judges again only when together they reach the covered share. Likewise the area the close looks
-    // took from the bound since it was last reckoned: the bound is reckoned again only when it may have fallen
-    // below the share, a few times a walk at most.
-    long long unionArea = 0, addedSince = 0, lostSince = 0;
+    // Each counted window's rectangles go into the union once, so its share after each window costs what that window
+    // draws, never what the ones before it drew again. The area the close looks took from the bound since it was
+    // last reckoned: the bound is reckoned again only when it may have fallen below the share, a few times a walk.
+    std::vector<const Candidate*> counted;
+    std::vector<const CoverWindowFacts*> countedFacts;
+    std::vector<double> shares(seen.size());
+    long long lostSince = 0;
     int boundReckonings = 0;
-    for (size_t index : order) {
-        Candidate& candidate = candidates[index];
-        desktop.LookCloselyAt(candidate.handle, monitors, candidate.facts);
-        candidate.lookedAt = true;
-        const long long area = CountsAsCover(candidate.facts) ? DrawnAreaOn(candidate.facts, seen) : 0;
-        if (area == 0) maximisedLeft -= candidate.facts.maximised ? 1 : 0;
-        lostSince += std::max(0LL, candidate.area - area);
+    for (Candidate* candidate : order) {
+        desktop.LookCloselyAt(candidate->handle, monitors, candidate->facts);
+        candidate->lookedAt = true;
+        const long long glanced = candidate->area;
+        candidate->area = CountsAsCover(candidate->facts) ? DrawnAreaOn(candidate->facts, seen) : 0;
+        lostSince += std::max(0LL, glanced - candidate->area);
+        if (candidate->area > 0) {
+            const size_t before = covered.RectanglesAdded();
+            covered.Add(DrawnRects(candidate->facts));
+            walk.rectanglesReckoned += covered.RectanglesAdded() - before;
+            counted.push_back(candidate);
+            countedFacts.push_back(&candidate->facts);
+            for (size_t i = 0; i < seen.size(); ++i) shares[i] = covered.Share(i);
+            const CoverVerdict verdict = VerdictOf(seen, shares, countedFacts);
+            if (verdict != CoverVerdict::kOpen) {
+                walk.verdict = verdict;
+                walk.deciding = DecidingWindows(seen, counted);
+                return walk;
+            }
+        } else if (candidate->facts.maximised) {
+            --maximisedLeft;
+        }
         if (maximisedLeft == 0 && canCover - lostSince < share && boundReckonings < kMostBoundReckonings) {
             ++boundReckonings;
-            canCover = UnionAreaOn(seen, BoundRects(candidates));
+            canCover = reckonBound();
             lostSince = 0;
             if (canCover < share) return walk;
         }
-        if (area == 0) continue;
-        addedSince += area;
-        const std::vector<RECT> drawn = DrawnRects(candidate.facts);
-        rects.insert(rects.end(), drawn.begin(), drawn.end());
-        const bool maximised = candidate.facts.maximised;
-        counted.push_back(candidate.facts);
-        handles.push_back(candidate.handle);
-        if (!maximised && unionArea + addedSince < share) continue;
-        const CoverVerdict verdict = JudgeCover(seen, counted);
-        if (verdict != CoverVerdict::kOpen) {
-            walk.verdict = verdict;
-            walk.deciding = DecidingWindows(seen, counted, handles);
-            return walk;
-        }
-        unionArea = UnionAreaOn(seen, rects);
-        addedSince = 0;
     }
     return walk;
 }
@@ -425,4 +338,11 @@ std::vector<RECT> SeenRects(const std::vector<CoverMonitor>& monitors)
     std::vector<RECT> rects;
     for (const CoverMonitor& monitor : monitors) rects.push_back(monitor.seen);
     return rects;
+}
+
+bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) {
+        return EqualRect(&x, &y);
+    });
 }

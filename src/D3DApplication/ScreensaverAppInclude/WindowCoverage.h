@@ -90,10 +90,15 @@ struct CoverWalk {
     std::vector<HWND> deciding;
     size_t counted = 0;        // the windows that could matter at a glance, each charged to the budget
     bool budgetRanOut = false; // then the verdict is kOpen
+    // The rectangles its unions took, each time it took one: each counted window's once, and the glanced ones of
+    // the windows not looked at yet for each of a few reckonings of what they may still cover.
+    size_t rectanglesReckoned = 0;
 };
 // Glances at every window (the cheap questions), then asks the costly ones, the largest windows first, only while
 // the windows left in can still cover the monitors together; stops as soon as the windows that count cover them or
 // a maximised one hides its monitor. A walk whose windows can't cover, or past the budget, finds the wallpaper open.
+// The counted windows' union grows by each window's rectangles once: its cost follows what they draw, whatever their
+// number.
 CoverWalk WalkCover(ICoverDesktop& desktop, const std::vector<CoverMonitor>& monitors);
 // The verdict of the deciding windows of an earlier walk as they are now: kOpen when they no longer decide alone
 // (another window may still cover: only a walk tells).
@@ -101,3 +106,5 @@ CoverVerdict RecheckCover(
         ICoverDesktop& desktop, const std::vector<CoverMonitor>& monitors, const std::vector<HWND>& deciding);
 // The monitors' seen rectangles.
 std::vector<RECT> SeenRects(const std::vector<CoverMonitor>& monitors);
+// True when both lists hold the same rectangles in the same order.
+bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b);

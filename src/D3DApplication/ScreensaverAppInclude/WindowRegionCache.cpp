@@ -2,18 +2,10 @@
 // the monitors changed or the read's spacing passed.
 #include "D3DApplication/ScreensaverAppInclude/WindowRegionCache.h"
 
+#include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
+
 #include <algorithm>
 #include <iterator>
-
-namespace {
-
-bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b)
-{
-    return a.size() == b.size()
-            && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) { return EqualRect(&x, &y); });
-}
-
-} // namespace
 
 const WindowRegion& CWindowRegionCache::Look(
         HWND window, const RECT& placed, const RECT& visible, const std::vector<RECT>& monitors, const Reader& read)
@@ -34,9 +26,10 @@ const WindowRegion& CWindowRegionCache::Look(
     entry.monitors = monitors;
     entry.region = read();
     ++m_Reads;
-    // Spaced so that reading takes kRegionReadShare of the time from one read's start to the next.
+    // Spaced so that reading takes kRegionReadShare of the time from one read's start to the next, up to the spacing
+    // that bounds how late a change in place is seen.
     const double end = m_Clock(), cost = std::max(0.0, end - now);
-    entry.nextRead = end + cost * (1.0 / kRegionReadShare - 1.0);
+    entry.nextRead = now + std::min(cost / kRegionReadShare, kRegionReadAtLeastEvery);
     entry.lastLook = end;
     return entry.region;
 }

@@ -1,11 +1,14 @@
 // When the wallpaper's cover reads a window's region again. The read is what a
 // look at a shaped window costs most: Wine rebuilds the region rectangle by
-// rectangle (a window of 10,700 took 0.1 s, its bounding box as long), and a
-// paused player looks at its cover every tick. A region is read again at once
-// when the window moved or changed size or the monitors changed; otherwise
-// only once enough time has passed that reading it stays a small share of
-// the time: one read in microseconds is read at every look, one of 0.1 s about
-// every 50 s (a region changed in place, the window unmoved, is seen that late).
+// rectangle (a window of 10,700 took 0.1 s, its bounding box as long; one of
+// 31,465 took 1.2 s), and a paused player looks at its cover every tick. A
+// region is read again at once when the window moved or changed size or the
+// monitors changed. A region changed in place (the window unmoved) tells
+// nobody: it is read again once enough time has passed that reading stays a
+// small share of the time, and never later than a fixed spacing. A read of
+// up to 2.5 ms (any region on Windows) is made at every look, so a change is
+// seen within the 2 s a cover's end is; a dearer one at least every 27 s, so a
+// change is seen within 30 s (a tick and the read itself after the spacing).
 #pragma once
 
 #include <windows.h>
@@ -22,8 +25,12 @@ struct WindowRegion {
     std::vector<RECT> parts; // with kParts: the rectangles on the monitors
 };
 
-// The share of the time the reads of one window's region may take at most, while the window stays where it is.
+// The share of the time the reads of one window's region may take at most, while the window stays where it is, as
+// long as they are still made at least every kRegionReadAtLeastEvery seconds.
 constexpr double kRegionReadShare = 0.002;
+// The longest a region is answered from its last read, however dear that read: a dearer read costs more than its
+// share (1.2 s every 27 s: 4 % of a core) rather than leave a change unseen for minutes.
+constexpr double kRegionReadAtLeastEvery = 27.0;
 // A window not looked at for this long is forgotten (most such windows are gone).
 constexpr double kRegionForgetSeconds = 60.0;
 

@@ -202,6 +202,11 @@ protected:
     void PowerMonitorOff();
     void OnUserActivity();
     void OnMonitorPowerReport(bool on, const char* logLine, bool notifyPause);
+    // The system's sleep: nothing is drawn from its suspend notification to its wake's, and the scene's clock goes on
+    // from where it stood, not by the time asleep. A wake nobody told of is taken once the loop has run a while.
+    void OnSystemSleeps();
+    void OnSystemWakes(const char* how);
+    void UpdateAsleep(DWORD nowMs);
     void StopStopwatch();
     void StartStopwatch();
     static LRESULT CALLBACK StaticMsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -284,6 +289,9 @@ protected:
     float m_fSuspendCountdown = 0.0f;
     bool m_bMonitorOn = true;
     bool m_bDisableMonitorSleep = false;
+    bool m_bAsleep = false;     // the system said it suspends, and has not said it woke
+    DWORD m_dwAsleepRunMs = 0;  // how long the loop has run since, each pass counted up to a bound
+    DWORD m_dwAsleepLastMs = 0; // the loop's last pass while asleep (timeGetTime)
     HANDLE m_hMonitorPowerTimerStopEvent = nullptr;
     HANDLE m_hMonitorPowerTimerStartEvent = nullptr;
     HANDLE m_hMonitorPowerTimerRestartEvent = nullptr;

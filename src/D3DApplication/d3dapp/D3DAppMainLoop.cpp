@@ -45,7 +45,7 @@ int CD3DApplication::Run()
 
             KeepStatisticsAlive();
 
-            if (m_bActive && m_bReady && !IsDrawingPaused()) {
+            if (m_bActive && m_bReady && !m_bAsleep && !IsDrawingPaused()) {
                 if (m_bRenderNext && FAILED(Render3DEnvironment())) {
                     m_bActive = false;
                     PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
@@ -60,6 +60,11 @@ int CD3DApplication::Run()
                 }
                 if (m_dwMonitorPowerOffTimeout != 0)
                     UpdateMonitorPowerCountdown(DXUtil::Timer(DXUtil::TIMER_GETAPPTIME));
+            } else if (m_bAsleep) {
+                // Between the suspend and the wake's notification: a frame drawn there would take the time asleep
+                // as its step.
+                SleepPrecise(100);
+                UpdateAsleep(timeGetTime());
             } else if (IsDrawingPaused()) {
                 // Nothing to draw until a message or a wake handle says otherwise: the pause's timer, a window
                 // event, a command, saved settings.

@@ -94,7 +94,12 @@ LRESULT CD3DApplication::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_POWERBROADCAST:
         switch (wParam) {
         case PBT_APMQUERYSUSPEND: return TRUE;
-        case PBT_APMRESUMESUSPEND: OnResumeFromSuspend(); return TRUE;
+        case PBT_APMSUSPEND: OnSystemSleeps(); break;
+        case PBT_APMRESUMEAUTOMATIC: OnSystemWakes("PBT_APMRESUMEAUTOMATIC"); break;
+        case PBT_APMRESUMESUSPEND:
+            OnSystemWakes("PBT_APMRESUMESUSPEND");
+            OnResumeFromSuspend();
+            return TRUE;
         case PBT_POWERSETTINGCHANGE: {
             const auto* pSetting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
             if (pSetting && IsEqualGUID(pSetting->PowerSetting, GUID_MONITOR_POWER_ON)

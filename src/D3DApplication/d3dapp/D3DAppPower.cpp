@@ -1,6 +1,7 @@
 // Power management: the system's power timeouts copied into countdowns that
-// switch the monitor off and suspend the machine, and the monitor state that
-// the wallpaper follows.
+// switch the monitor off and suspend the machine, the monitor state that the
+// wallpaper follows, and the system's sleep, which the scene's clock must not
+// count.
 #include "D3DApplication/d3dapp/D3DApp.h"
 
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
@@ -10,6 +11,20 @@
 #include "Utils/DXUtil.h"
 #include "Utils/Log.h"
 #include "Utils/Timer.h"
+
+#include <mmsystem.h>
+
+#include <algorithm>
+
+namespace {
+
+// A wake whose notification never came (a sleep refused after its suspend notification, a platform that drops it)
+// is taken once the loop has run this long since the suspend: drawing never stops for good.
+constexpr DWORD kWakeUntoldAfterMs = 30000;
+// The most one pass of the loop counts towards that: a pass the sleep itself lies in is no time the loop ran.
+constexpr DWORD kAsleepPassMostMs = 250;
+
+} // namespace
 
 void CD3DApplication::StopStopwatch()
 {
@@ -190,4 +205,28 @@ void CD3DApplication::OnMonitorPowerReport(bool on, const char* logLine, bool no
     }
     if (!notifyPause) LogPrintf(&MainLog, "%s", logLine);
     if (notifyPause) Pause(on);
+}
+
+void CD3DApplication::OnSystemSleeps()
+{
+    LogPrintf(&MainLog, "PM: the system suspends: nothing is drawn until it wakes\n");
+    m_bAsleep = true;
+    m_dwAsleepRunMs = 0;
+    m_dwAsleepLastMs = timeGetTime();
+}
+
+void CD3DApplication::OnSystemWakes(const char* how)
+{
+    if (!m_bAsleep) return;
+    m_bAsleep = false;
+    LogPrintf(&MainLog, "PM: the system woke (%s): the scene goes on from where it stood\n", how);
+    // The hardware clock counted the time asleep: the next frame's step starts now.
+    m_pGlobalTimer->Rebase();
+}
+
+void CD3DApplication::UpdateAsleep(DWORD nowMs)
+{
+    m_dwAsleepRunMs += std::min<DWORD>(nowMs - m_dwAsleepLastMs, kAsleepPassMostMs);
+    m_dwAsleepLastMs = nowMs;
+    if (m_dwAsleepRunMs >= kWakeUntoldAfterMs) OnSystemWakes("no word of the wake within 30 s of running");
 }
