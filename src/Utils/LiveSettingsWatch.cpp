@@ -2,6 +2,7 @@
 // the run's settings and handed to the owners of the rows that changed.
 #include "Utils/LiveSettingsWatch.h"
 
+#include "Utils/SettingsContract.h"
 #include "Utils/SettingsTree.h"
 
 #include <algorithm>
