@@ -78,8 +78,9 @@ TEST(DeclaredValues, ANameTheValuesFileLacksIsSaidWhenTheSetIsBound)
     EXPECT_EQ(missing, door.GetMissing());
     EXPECT_EQ(missing, tuning.GetNamesMadeOnLookup());
     ASSERT_EQ(1u, log.Lines().size()) << log.Messages();
-    EXPECT_EQ(0u, log.Lines()[0].find("ERROR: Doors: the values file lacks the tuning values \"Doors.Back.Open\", "
-                                      "\"Doors.Back.Width\", \"Doors.Back.Hinge.x\""))
+    EXPECT_EQ(0u,
+            log.Lines()[0].find("ERROR: Doors: the values file lacks the tuning values \"Doors.Back.Open\", "
+                                "\"Doors.Back.Width\", \"Doors.Back.Hinge.x\""))
             << log.Lines()[0];
     EXPECT_FALSE(door.open.IsOn());
     EXPECT_FLOAT_EQ(0.8f, door.width.Get());
@@ -117,8 +118,8 @@ TEST(DeclaredValues, ASwitchIsOnAboveOneHalf)
     const struct {
         float value;
         bool on;
-    } cases[] = {{0.0f, false}, {1.0f, true}, {0.5f, false}, {0.51f, true}, {0.3f, false}, {-1.0f, false},
-            {2.0f, true}, {NAN, false}};
+    } cases[] = {{0.0f, false}, {1.0f, true}, {0.5f, false}, {0.51f, true}, {0.3f, false}, {-1.0f, false}, {2.0f, true},
+            {NAN, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         *tuning.GetValuePtr("Doors.Front.Open") = c.value;

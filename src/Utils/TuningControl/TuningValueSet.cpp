@@ -28,7 +28,8 @@ bool MatchesFrom(const std::string& declared, std::size_t d, const std::string& 
 
 } // namespace
 
-TuningControl::CValueSet::CValueSet(std::string owner, Keys keys) : m_strOwner(std::move(owner)), m_Keys(std::move(keys))
+TuningControl::CValueSet::CValueSet(std::string owner, Keys keys)
+    : m_strOwner(std::move(owner)), m_Keys(std::move(keys))
 { }
 
 bool TuningControl::CValueSet::Bind(TuningControl& tuning)
