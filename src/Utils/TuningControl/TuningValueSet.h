@@ -29,7 +29,8 @@ public:
 
     // Looks every declared name up in the tree, once for a tree (the tree's lookup rules: a name the tree lacks is
     // made with 0, or with the value's start value). One log line, naming the owner, says the names the values file
-    // lacked. True when it held them all.
+    // lacked. True when it held them all. The set keeps pointers to the tree's leaves: its owner lives no longer than
+    // the tree.
     bool Bind(TuningControl& tuning);
     bool IsBound() const { return m_pTuning != nullptr; }
     TuningControl* GetTuning() const { return m_pTuning; }
