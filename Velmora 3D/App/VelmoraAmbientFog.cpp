@@ -35,23 +35,24 @@ std::vector<GeomObject*> CVelmoraApp::GetListedGeomObjects(const std::string& li
 
 void CVelmoraApp::InitAmbientControl(const std::vector<Scene*>& scenes)
 {
+    m_FrameValues.Bind(m_TuningControl);
     for (Scene* scene : scenes) {
         for (GeomObject* object : GetListedGeomObjects(kAmbientListFile, scene)) {
-            m_TuningControl.BindValue3("Ambient.r", "Ambient.g", "Ambient.b",
+            m_FrameValues.ambient.Bind(
                     [object](float r, float g, float b) { object->SetAmbient(RoundedColor(r, g, b)); });
         }
     }
 }
 
-void CVelmoraApp::ApplyFogValues(const std::string& prefix)
+void CVelmoraApp::ApplyFrameFog()
 {
+    m_FogValues.Bind(m_TuningControl);
     FogParameters fog;
-    fog.color = TruncatedColor(*m_TuningControl.GetValuePtr(prefix + "ColorR"),
-            *m_TuningControl.GetValuePtr(prefix + "ColorG"), *m_TuningControl.GetValuePtr(prefix + "ColorB"));
-    fog.mode = FogModeFromValue(*m_TuningControl.GetValuePtr(prefix + "Mode"));
+    fog.color = TruncatedColor(m_FogValues.deviceColor.R(), m_FogValues.deviceColor.G(), m_FogValues.deviceColor.B());
+    fog.mode = FogModeFromValue(m_FogValues.mode.Get());
     fog.rangeFog = false;
-    fog.density = *m_TuningControl.GetValuePtr(prefix + "Density");
-    fog.start = *m_TuningControl.GetValuePtr(prefix + "LinearStart");
-    fog.end = *m_TuningControl.GetValuePtr(prefix + "LinearEnd");
+    fog.density = m_FogValues.deviceDensity.Get();
+    fog.start = m_FogValues.linearStart.Get();
+    fog.end = m_FogValues.linearEnd.Get();
     fog.Apply();
 }

@@ -7,7 +7,9 @@
 #pragma once
 
 #include "App/WoodlandFeatures.h"
+#include "App/WoodlandValues.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+#include "Woodland/FogValues.h"
 
 #include <d3d9.h>
 
@@ -41,7 +43,7 @@ public:
     void SetDefaultSettings() override;
     void ReleaseSceneExtras() override;
     void RenderScene() override;
-    // A console edit re-runs the apply steps whose prefix the name begins with.
+    // A console edit re-runs the apply steps whose values declare the name.
     void OnValueChanged(const std::string& name, float& value) override;
 
     // True once the first frame has started the music.
@@ -69,10 +71,11 @@ private:
         // The line the log gives the step as it starts; null for the steps that say nothing.
         const char* logLine;
     };
-    // A console edit of a name beginning with the prefix runs the member; every matching row runs, in table order.
-    // A null member: the values are bound or read where they are used, and an edit needs no step.
+    // A console edit of a name the kind of value set declares runs the member (TuningControl::Declarations); every
+    // matching row's member runs once, in table order. A null member: the values are bound or read where they are
+    // used, and an edit needs no step.
     struct ApplyStep {
-        const char* prefix;
+        const TuningControl::CValueSet& (*values)();
         Step member;
     };
     // One frame's work in table order; a pass name marks the pass for the GPU's tools.
@@ -118,8 +121,6 @@ private:
     // The scene's geometry objects named by the patterns of a list file, one pattern a line.
     std::vector<GeomObject*> GetListedGeomObjects(const std::string& listFile, Scene* scene);
     void InitAmbientControl(const std::vector<Scene*>& scenes);
-    // The device fog from the tuning values under the prefix; once a frame.
-    void ApplyFogValues(const std::string& prefix);
 
     // --- Materials of the bump-mapped families (VelmoraMaterials.cpp) -----------------------------
     void SetupMaterialsIfEnabled(const std::vector<Scene*>& scenes);
@@ -134,9 +135,6 @@ private:
     // --- Music (VelmoraMusic.cpp) ----------------------------------------------------------------
     // Adds the tracks of the saved playlist, read and walked under the start's deadline; false when it was given up.
     bool AddSavedPlaylist();
-
-    // Draws a texture as a screen rectangle placed by the tuning values under the prefix.
-    void DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix);
 
     // --- Glow (VelmoraGlow.cpp) --------------------------------------------------------------------
     // The glow pass's target and blur, its sources and occluders from the list files, its tuning values.
@@ -195,6 +193,16 @@ private:
     bool m_bPlaylistGivenUp = false;
     // The light colours are bound once; later runs only refresh them.
     bool m_bLightsLinked = false;
+    // The application's own tuning values (App/WoodlandValues.h), and the fog values it shares with the features.
+    FrameValues m_FrameValues;
+    FogValues m_FogValues;
+    TuningControl::CSetsByKey<LightColorValues> m_LightValues;
+    GlowSizeValues m_GlowSizeValues;
+    TuningControl::CSetsByKey<RotationObjectValues> m_RotationValues;
+    ZFillValues m_ZFillValues;
+    TuningControl::CSetsByKey<MaterialFamilyValues> m_MaterialFamilyValues;
+    TuningControl::CSetsByKey<MaterialEnvironmentValues> m_MaterialEnvironmentValues;
+    TuningControl::CSetsByKey<MaterialGlowValues> m_MaterialGlowValues;
     // The features' objects, last: they go first, before what they registered with.
     WoodlandFeatures m_Features;
 };

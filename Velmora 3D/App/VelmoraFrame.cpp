@@ -11,7 +11,6 @@
 #include "Scene/Scene.h"
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
-#include "Graphics/DXUtilDraw.h"
 #include "Utils/Log.h"
 #include "Utils/SafeRelease.h"
 
@@ -96,11 +95,6 @@ void CVelmoraApp::ActivateCamera()
     if (Camera* camera = m_pMainScene->GetActiveCamera()) camera->Activate();
 }
 
-void CVelmoraApp::ApplyFrameFog()
-{
-    ApplyFogValues("Fog.");
-}
-
 void CVelmoraApp::UpdateScenes()
 {
     m_pMainScene->Update();
@@ -135,19 +129,4 @@ void CVelmoraApp::ReleaseSceneExtras()
     // nothing holds the device's textures and buffers when it is released.
     delete m_pUnitsScene;
     m_pUnitsScene = nullptr;
-}
-
-void CVelmoraApp::DrawTuningImage(IDirect3DTexture9* texture, const std::string& prefix)
-{
-    if (!texture || *m_TuningControl.GetValue(prefix + ".Enable", 0.0f) == 0.0f) return;
-    const float x = *m_TuningControl.GetValue(prefix + ".X", 200.0f);
-    const float y = *m_TuningControl.GetValue(prefix + ".Y", 10.0f);
-    const float width = *m_TuningControl.GetValue(prefix + ".Width", 300.0f);
-    const float height = *m_TuningControl.GetValue(prefix + ".Height", 300.0f);
-    const float alpha = *m_TuningControl.GetValue(prefix + ".Alpha", 255.0f);
-    const RECT rect
-            = {static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + width), static_cast<LONG>(y + height)};
-    const BYTE alphaByte = static_cast<BYTE>(alpha < 0.0f ? 0.0f : (alpha > 255.0f ? 255.0f : alpha));
-    DXUtil::DrawTexturedRect(
-            m_pd3dDevice, rect, texture, alphaByte, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, 0xFFFFFFFF);
 }

@@ -16,9 +16,10 @@ const char kGlowOccludersList[] = "glow_occluders.txt";
 
 void CVelmoraApp::InitGlow()
 {
-    const int blurSize = static_cast<int>(*m_TuningControl.GetValuePtr("Glow.BlurSize"));
-    const int height = static_cast<int>(*m_TuningControl.GetValuePtr("Glow.Height"));
-    const int width = static_cast<int>(*m_TuningControl.GetValuePtr("Glow.Width"));
+    m_GlowSizeValues.Bind(m_TuningControl);
+    const int blurSize = m_GlowSizeValues.blurSize.GetInt();
+    const int height = m_GlowSizeValues.height.GetInt();
+    const int width = m_GlowSizeValues.width.GetInt();
     // A size below one pixel would reach the device as a huge unsigned one: the scene goes without glow.
     if (blurSize < 1 || height < 1 || width < 1) return;
     if (FAILED(m_Glow->Create(m_pd3dDevice, UINT(width), UINT(height), blurSize))) return;
@@ -29,5 +30,5 @@ void CVelmoraApp::InitGlow()
         if (!scene) continue;
         for (GeomObject* object : GetListedGeomObjects(kGlowOccludersList, scene)) m_Glow->AddOccluder(object);
     }
-    m_Glow->RegisterTuningValues(&m_TuningControl, "Glow");
+    m_Glow->RegisterTuningValues(&m_TuningControl, kGlowTuningPrefix);
 }

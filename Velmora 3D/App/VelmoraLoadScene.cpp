@@ -77,7 +77,7 @@ HRESULT CVelmoraApp::LoadScene()
     m_nLoadingSteps = static_cast<unsigned>(std::max(total, 0));
 
     m_pMainScene->LoadScene(kMainSceneFile, this);
-    m_pMainScene->RegisterTuningValues(&m_TuningControl, "Scene.");
+    m_pMainScene->RegisterTuningValues(&m_TuningControl, kSceneTuningPrefix);
     m_pUnitsScene->LoadScene(kUnitsSceneFile, this);
     m_pUnitsScene->GetRoot()->UpdateHierarchy();
     m_pUnitsScene->SetLightManager(m_pMainScene->GetLightManager());

@@ -1,5 +1,6 @@
 // Material set-up for bump-mapped materials of the metal and plastic families: their effect patterns, the
-// environment cube for environment materials, and console values under "Effects." bound to their effect variables.
+// environment cube for environment materials, and their tuning values (App/WoodlandValues.h) bound to their effect
+// variables.
 // The woodland has no such material; the set-up is kept for scenes that do.
 #include "App/VelmoraApp.h"
 
@@ -26,14 +27,15 @@ bool WholeMatch(const std::string& name, const std::string& pattern)
     return std::regex_match(name, std::regex(pattern, std::regex::ECMAScript));
 }
 
-// "Effects." and the word after the material name's first "_", first letter upper case (Stone_lamp_lm: Lamp).
-std::string GlowPrefix(const std::string& materialName)
+// The word after the material name's first "_", first letter upper case (Stone_lamp_lm: Lamp): the glow's values go
+// by it.
+std::string GlowWord(const std::string& materialName)
 {
     const size_t first = materialName.find('_');
     std::string word = first == std::string::npos ? materialName : materialName.substr(first + 1);
     word = word.substr(0, word.find('_'));
     if (!word.empty()) word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
-    return "Effects." + word;
+    return word;
 }
 
 } // namespace
@@ -68,38 +70,30 @@ void CVelmoraApp::SetupFamilyMaterial(Material* material)
             material->SetMapEnabled(Map::Environment, true);
         }
         material->SetEffectPattern("Basic.*2\\.0");
-        const std::string prefix = std::string("Effects.") + family;
-        m_TuningControl.GetValue(prefix + ".BumpSpecularPow", 20.0f);
-        m_TuningControl.GetValue(prefix + ".BumpSpecularLevel", 1.0f);
-        m_TuningControl.GetValue(prefix + ".BumpDiffuseLevel", 1.0f);
+        const MaterialFamilyValues& values = m_MaterialFamilyValues.For(m_TuningControl, family);
         if (glow) {
             material->SetEffectPattern("Basic.*Glow2\\.0");
             material->SetAmbientEffectPattern("Ambient.*Glow2\\.0");
         }
         if (material->IsMapEnabled(Map::Environment)) {
             if (!glow) material->SetAmbientEffectPattern("Ambient.*2\\.0");
-            m_TuningControl.BindValue(prefix + ".FresnelPower",
-                    [material](float x) { SetAmbientMaterialScalar(material, "FresnelPower", x); });
-            m_TuningControl.BindValue(
-                    prefix + ".FresnelPower", [material](float x) { SetMaterialScalar(material, "FresnelPower", x); });
+            const TuningControl::CNumber& fresnel
+                    = m_MaterialEnvironmentValues.For(m_TuningControl, family).fresnelPower;
+            fresnel.Bind([material](float x) { SetAmbientMaterialScalar(material, "FresnelPower", x); });
+            fresnel.Bind([material](float x) { SetMaterialScalar(material, "FresnelPower", x); });
         }
         if (glow) {
-            const std::string glowPrefix = GlowPrefix(name);
-            m_TuningControl.BindValue(glowPrefix + ".GlowBrightness",
+            const MaterialGlowValues& glowValues = m_MaterialGlowValues.For(m_TuningControl, GlowWord(name));
+            glowValues.brightness.Bind(
                     [material](float x) { SetAmbientMaterialScalar(material, "GlowBrightness", x); });
-            m_TuningControl.BindValue(glowPrefix + ".GlowBrightness",
-                    [material](float x) { SetMaterialScalar(material, "GlowBrightness", x); });
-            m_TuningControl.BindValue3(glowPrefix + ".GlowColor.r", glowPrefix + ".GlowColor.g",
-                    glowPrefix + ".GlowColor.b", [material](float r, float g, float b) {
-                        SetAmbientMaterialVariable(material, "GlowColor", r, g, b, 1.0f);
-                    });
+            glowValues.brightness.Bind([material](float x) { SetMaterialScalar(material, "GlowBrightness", x); });
+            glowValues.color.Bind([material](float r, float g, float b) {
+                SetAmbientMaterialVariable(material, "GlowColor", r, g, b, 1.0f);
+            });
         }
-        m_TuningControl.BindValue(
-                prefix + ".BumpSpecularPow", [material](float x) { SetMaterialScalar(material, "SpecularPower", x); });
-        m_TuningControl.BindValue(prefix + ".BumpSpecularLevel",
-                [material](float x) { SetMaterialScalar(material, "SpecularLevel", x); });
-        m_TuningControl.BindValue(
-                prefix + ".BumpDiffuseLevel", [material](float x) { SetMaterialScalar(material, "DiffuseLevel", x); });
+        values.specularPower.Bind([material](float x) { SetMaterialScalar(material, "SpecularPower", x); });
+        values.specularLevel.Bind([material](float x) { SetMaterialScalar(material, "SpecularLevel", x); });
+        values.diffuseLevel.Bind([material](float x) { SetMaterialScalar(material, "DiffuseLevel", x); });
     }
 }
 

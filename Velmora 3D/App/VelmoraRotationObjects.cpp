@@ -34,7 +34,7 @@ void CVelmoraApp::AddRotationObject(const std::string& name)
 void CVelmoraApp::ApplyRotationSpeeds()
 {
     for (const auto& entry : m_RotationObjects) {
-        const float degrees = *m_TuningControl.GetValuePtr("RotationObjects." + entry.first->GetName() + ".speed");
+        const float degrees = m_RotationValues.For(m_TuningControl, entry.first->GetName()).speed.Get();
         entry.second->SetSpeed(degrees * D3DX_PI / 180.0f);
     }
 }

@@ -42,7 +42,8 @@ void CVelmoraApp::RenderZFill()
 {
     CResourceManager* cache = CResourceManager::Instance();
     cache->PushStates();
-    const float bias = *m_TuningControl.GetValuePtr("ZBias");
+    m_ZFillValues.Bind(m_TuningControl);
+    const float bias = m_ZFillValues.depthBias.Get();
     DWORD bits;
     std::memcpy(&bits, &bias, sizeof(bits));
     cache->SetRenderState(D3DRS_DEPTHBIAS, bits);
@@ -105,18 +106,16 @@ void CVelmoraApp::LinkLightSettings()
     m_bLightsLinked = true;
     for (Light* light : m_pMainScene->GetLightManager()->m_Lights) {
         if (!light) continue;
-        const std::string prefix = "Light." + MakeTuningName(light->GetName());
         const D3DCOLORVALUE& diffuse = light->m_Light.Diffuse;
-        const float r = *m_TuningControl.GetValue(prefix + ".Color.r", diffuse.r);
-        const float g = *m_TuningControl.GetValue(prefix + ".Color.g", diffuse.g);
-        const float b = *m_TuningControl.GetValue(prefix + ".Color.b", diffuse.b);
+        LightColorValues& values = m_LightValues.Of(MakeTuningName(light->GetName()));
+        values.color.StartAt(diffuse.r, diffuse.g, diffuse.b);
+        values.Bind(m_TuningControl);
+        const float r = values.color.R(), g = values.color.G(), b = values.color.B();
         light->SetDiffuseRGB(r, g, b);
         light->SetSpecularRGB(r, g, b);
         if (!bind) continue;
-        m_TuningControl.BindValue3(prefix + ".Color.r", prefix + ".Color.g", prefix + ".Color.b",
-                [light](float red, float green, float blue) { light->SetDiffuseRGB(red, green, blue); });
-        m_TuningControl.BindValue3(prefix + ".Color.r", prefix + ".Color.g", prefix + ".Color.b",
-                [light](float red, float green, float blue) { light->SetSpecularRGB(red, green, blue); });
+        values.color.Bind([light](float red, float green, float blue) { light->SetDiffuseRGB(red, green, blue); });
+        values.color.Bind([light](float red, float green, float blue) { light->SetSpecularRGB(red, green, blue); });
     }
 }
 
@@ -137,9 +136,8 @@ void CVelmoraApp::SetAmbientColor(float r, float g, float b)
 
 void CVelmoraApp::BindFrameValues()
 {
-    m_TuningControl.BindValue3("BackgroundColor.r", "BackgroundColor.g", "BackgroundColor.b",
-            [this](float r, float g, float b) { SetBackgroundColor(r, g, b); });
-    m_TuningControl.BindValue("MipMapLODBias", [this](float value) { SetMipMapLODBias(value); });
-    m_TuningControl.BindValue3(
-            "Ambient.r", "Ambient.g", "Ambient.b", [this](float r, float g, float b) { SetAmbientColor(r, g, b); });
+    m_FrameValues.Bind(m_TuningControl);
+    m_FrameValues.background.Bind([this](float r, float g, float b) { SetBackgroundColor(r, g, b); });
+    m_FrameValues.mipMapBias.Bind([this](float value) { SetMipMapLODBias(value); });
+    m_FrameValues.ambient.Bind([this](float r, float g, float b) { SetAmbientColor(r, g, b); });
 }

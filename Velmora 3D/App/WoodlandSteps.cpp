@@ -1,5 +1,6 @@
 // The woodland's steps as tables: what LoadScene sets up and in which order (and so what goes, in reverse, after the
-// last frame), what a console edit re-runs, and what a frame does. Adding a feature is its folder and its rows here.
+// last frame), what a console edit of a declared tuning value re-runs, and what a frame does. Adding a feature is its
+// folder and its rows here.
 #include "App/VelmoraApp.h"
 #include "BirdCalls/BirdCallsFeature.h"
 #include "Boids/BoidsFeature.h"
@@ -11,8 +12,11 @@
 #include "Woodland/WoodlandContext.h"
 
 #include "Graphics/PassMarker.h"
+#include "Scene/Glow/GlowValues.h"
+#include "Scene/LightTuningValues.h"
 #include "Utils/Log.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -39,9 +43,12 @@ template void CVelmoraApp::RunFeatureStep<&BirdCallsFeature::UpdateBirdCalls>();
 
 WoodlandContext CVelmoraApp::Context()
 {
+    // Looked up the first time a step runs, the first set-up step.
+    m_FogValues.Bind(m_TuningControl);
     return {m_pd3dDevice, m_d3dCaps, m_pMainScene, m_pUnitsScene, m_nGraphicsQuality, m_nStoredGraphicsQuality,
-            m_fAspectRatio, m_Settings, m_TuningControl, m_bGlowEnabled ? m_Glow.get() : nullptr, m_pBenchGlowAim,
-            m_LocalTimer, m_bSoundsReady, [this](const char* name, bool positional, bool frequencyControl) {
+            m_fAspectRatio, m_Settings, m_TuningControl, m_FogValues, m_bGlowEnabled ? m_Glow.get() : nullptr,
+            m_pBenchGlowAim, m_LocalTimer, m_bSoundsReady,
+            [this](const char* name, bool positional, bool frequencyControl) {
                 return LoadSound(name, positional, frequencyControl);
             }};
 }
@@ -70,30 +77,56 @@ const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
 };
 
 const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
-        {"Camera", &CVelmoraApp::RunFeatureStep<&CamerasFeature::ApplyCameraSettings>},
+        {&TuningControl::Declarations<CameraSwitcherValues>,
+                &CVelmoraApp::RunFeatureStep<&CamerasFeature::ApplyCameraSettings>},
+        // Also bound to the rocking itself.
+        {&TuningControl::Declarations<CameraRockingValues>,
+                &CVelmoraApp::RunFeatureStep<&CamerasFeature::ApplyCameraSettings>},
+        {&TuningControl::Declarations<CameraAspectValues>,
+                &CVelmoraApp::RunFeatureStep<&CamerasFeature::ApplyCameraSettings>},
         // Read by the camera step of every frame.
-        {"ControlledCamera", nullptr},
-        {"Light.", &CVelmoraApp::LinkLightSettings},
+        {&TuningControl::Declarations<ControlledCameraValues>, nullptr},
+        {&TuningControl::Declarations<LightColorValues>, &CVelmoraApp::LinkLightSettings},
         // Bound by the main scene itself, its lights' values.
-        {"Scene.", nullptr},
+        {&TuningControl::Declarations<LightTuningValues>, nullptr},
         // Bound by BindFrameValues.
-        {"BackgroundColor", nullptr},
-        {"MipMapLODBias", nullptr},
-        {"Ambient", nullptr},
-        // Bound by the glow itself.
-        {"Glow", nullptr},
-        {"Leaves", &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
-        {"Grass", &CVelmoraApp::RunFeatureStep<&GrassFeature::ApplyGrassRenderSettings>},
-        {"Grass.Generation", &CVelmoraApp::RunFeatureStep<&GrassFeature::RecreateGrass>},
+        {&TuningControl::Declarations<FrameValues>, nullptr},
+        // Bound by the glow itself; its sizes are taken once, when it is made.
+        {&TuningControl::Declarations<GlowValues>, nullptr},
+        {&TuningControl::Declarations<GlowSizeValues>, nullptr},
+        {&TuningControl::Declarations<LeavesGroupValues>,
+                &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
+        {&TuningControl::Declarations<GrassRenderValues>,
+                &CVelmoraApp::RunFeatureStep<&GrassFeature::ApplyGrassRenderSettings>},
+        {&TuningControl::Declarations<GrassGenerationValues>,
+                &CVelmoraApp::RunFeatureStep<&GrassFeature::RecreateGrass>},
+        {&TuningControl::Declarations<GrassSurfaceValues>, &CVelmoraApp::RunFeatureStep<&GrassFeature::RecreateGrass>},
+        {&TuningControl::Declarations<GrassSampleValues>, &CVelmoraApp::RunFeatureStep<&GrassFeature::RecreateGrass>},
+        {&TuningControl::Declarations<GrassLayerValues>, &CVelmoraApp::RunFeatureStep<&GrassFeature::RecreateGrass>},
         // The device fog is read every frame; the grass and the leaves keep fog of their own.
-        {"Fog", &CVelmoraApp::RunFeatureStep<&GrassFeature::ApplyGrassRenderSettings>},
-        {"Fog", &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
-        {"RotationObjects", &CVelmoraApp::ApplyRotationSpeeds},
-        {"Boids", &CVelmoraApp::RunFeatureStep<&BoidsFeature::ApplyBoidsSettings>},
-        {"Rays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
-        // Both falls, "LeafFall." and "LeafFallNear.".
-        {"LeafFall", &CVelmoraApp::RunFeatureStep<&LeafFallFeature::ApplyLeafFallSettings>},
-        {"Sounds", &CVelmoraApp::RunFeatureStep<&BirdCallsFeature::ApplySoundSettings>},
+        {&TuningControl::Declarations<FogValues>,
+                &CVelmoraApp::RunFeatureStep<&GrassFeature::ApplyGrassRenderSettings>},
+        {&TuningControl::Declarations<FogValues>, &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
+        {&TuningControl::Declarations<RotationObjectValues>, &CVelmoraApp::ApplyRotationSpeeds},
+        {&TuningControl::Declarations<BoidsValues>, &CVelmoraApp::RunFeatureStep<&BoidsFeature::ApplyBoidsSettings>},
+        {&TuningControl::Declarations<SunRaysValues>, &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
+        {&TuningControl::Declarations<StaticRaysValues>,
+                &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
+        {&TuningControl::Declarations<StaticRayValues>,
+                &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
+        {&TuningControl::Declarations<SunRayFanValues>,
+                &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
+        // Both falls, "LeafFall" and "LeafFallNear"; the noise is bound to every leaf as well.
+        {&TuningControl::Declarations<LeafFallValues>,
+                &CVelmoraApp::RunFeatureStep<&LeafFallFeature::ApplyLeafFallSettings>},
+        {&TuningControl::Declarations<LeafFallNoiseValues>,
+                &CVelmoraApp::RunFeatureStep<&LeafFallFeature::ApplyLeafFallSettings>},
+        {&TuningControl::Declarations<AmbientSoundValues>,
+                &CVelmoraApp::RunFeatureStep<&BirdCallsFeature::ApplySoundSettings>},
+        {&TuningControl::Declarations<BirdCallValues>,
+                &CVelmoraApp::RunFeatureStep<&BirdCallsFeature::ApplySoundSettings>},
+        {&TuningControl::Declarations<RepeatingCallValues>,
+                &CVelmoraApp::RunFeatureStep<&BirdCallsFeature::ApplySoundSettings>},
 };
 
 const std::vector<CVelmoraApp::FrameStep> CVelmoraApp::kFrameSteps = {
@@ -141,7 +174,12 @@ void CVelmoraApp::RunFrameSteps()
 void CVelmoraApp::OnValueChanged(const std::string& name, float& value)
 {
     CScreensaverApp::OnValueChanged(name, value);
-    for (const ApplyStep& step : kApplySteps)
-        if (step.member && name.compare(0, std::char_traits<char>::length(step.prefix), step.prefix) == 0)
-            (this->*step.member)();
+    // Several kinds of values may re-run one step (the grass's generation values): it runs once.
+    std::vector<Step> ran;
+    for (const ApplyStep& step : kApplySteps) {
+        if (!step.member || !step.values().Declares(name)) continue;
+        if (std::find(ran.begin(), ran.end(), step.member) != ran.end()) continue;
+        ran.push_back(step.member);
+        (this->*step.member)();
+    }
 }

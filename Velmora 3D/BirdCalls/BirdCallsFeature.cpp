@@ -8,10 +8,7 @@
 #include "Scene/Scene.h"
 #include "Sound/SoundDecodeAhead.h"
 #include "Sound/SoundObject.h"
-#include "Utils/TuningControl/TuningControl.h"
 #include "Woodland/WoodlandContext.h"
-
-#include <string>
 
 namespace {
 // Bird calls fade with distance from their minimum distance on; nothing is cut off.
@@ -49,20 +46,21 @@ void BirdCallsFeature::InitBirdCalls(const WoodlandContext& context)
 void BirdCallsFeature::ApplySoundSettings(const WoodlandContext& context)
 {
     TuningControl& tuning = context.tuning;
-    // Asked whether or not the sound loaded: a run without sound still checks the name against the values file.
-    const float top = *tuning.GetValuePtr("Sounds.Ambient.MaxVolume");
-    if (m_pAmbientSound) m_pAmbientSound->SetMaxVolume(static_cast<unsigned>(ClampedCount(top, 0, 100)));
+    // Looked up whether or not the sound loaded: a run without sound still checks the names against the values file.
+    m_AmbientValues.Bind(tuning);
+    if (m_pAmbientSound)
+        m_pAmbientSound->SetMaxVolume(static_cast<unsigned>(ClampedCount(m_AmbientValues.maxVolume.Get(), 0, 100)));
     for (size_t i = 0; i < kBirdCallCount; ++i) {
         const BirdCall& call = kBirdCalls[i];
-        auto value = [&tuning, &call](const char* name) {
-            return *tuning.GetValuePtr(std::string(call.valuePrefix) + name);
-        };
+        const BirdCallValues& values = m_CallValues.For(tuning, call.name);
         SoundScheduler& scheduler = m_BirdCallSchedulers[i];
         for (int sound = 0; sound < scheduler.GetSoundCount(); ++sound)
-            scheduler.GetSound(sound)->SetObjectProperties(value("MinDistance"), kBirdMaxDistance);
-        scheduler.SetDelayRange(ClampedDelay(value("MinTime")), ClampedDelay(value("MaxTime")));
-        scheduler.SetChannelCount(ClampedCount(value("NumSimultaneousSounds"), 0, kMaxBirdChannels));
-        if (call.repeats) scheduler.SetRepeatRange(ClampedCount(value("MaxLoopRange"), 1, kMaxCallRepeats));
+            scheduler.GetSound(sound)->SetObjectProperties(values.minDistance.Get(), kBirdMaxDistance);
+        scheduler.SetDelayRange(ClampedDelay(values.minTime.Get()), ClampedDelay(values.maxTime.Get()));
+        scheduler.SetChannelCount(ClampedCount(values.channels.Get(), 0, kMaxBirdChannels));
+        if (call.repeats)
+            scheduler.SetRepeatRange(
+                    ClampedCount(m_RepeatValues.For(tuning, call.name).maxRepeats.Get(), 1, kMaxCallRepeats));
     }
 }
 

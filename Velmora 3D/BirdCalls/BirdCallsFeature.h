@@ -1,6 +1,8 @@
 // The woodland's bird calls over the looping ambient bed: each call sounds now and then from the scene's bird markers
-// through a scheduler of its own, with its sound files and the "Sounds." tuning values under its prefix.
+// through a scheduler of its own, with its sound files and the "Sounds." tuning values of its name.
 #pragma once
+
+#include "BirdCalls/BirdCallsValues.h"
 
 #include <vector>
 
@@ -30,4 +32,7 @@ private:
     // Kept by the shell's sounds, which release it.
     SoundObject* m_pAmbientSound = nullptr;
     bool m_bAmbientStarted = false;
+    AmbientSoundValues m_AmbientValues;
+    TuningControl::CSetsByKey<BirdCallValues> m_CallValues;
+    TuningControl::CSetsByKey<RepeatingCallValues> m_RepeatValues;
 };

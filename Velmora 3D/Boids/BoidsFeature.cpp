@@ -9,7 +9,6 @@
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
 #include "Utils/NumericUtils.h"
-#include "Utils/TuningControl/TuningControl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,24 +57,21 @@ void BoidsFeature::InitBoids(const WoodlandContext& context)
 {
     Scene* units = context.unitsScene;
     m_pBoids = new Boids(units);
-    auto value = [&context](const std::string& name) { return *context.tuning.GetValuePtr(name); };
-    m_pBoids->SetAreaPosition(
-            value("Boids.AreaPosition.x"), value("Boids.AreaPosition.y"), value("Boids.AreaPosition.z"));
-    m_pBoids->SetAreaDimension(
-            value("Boids.AreaDimension.x"), value("Boids.AreaDimension.y"), value("Boids.AreaDimension.z"));
+    m_Values.Bind(context.tuning);
+    const BoidsValues& values = m_Values;
+    m_pBoids->SetAreaPosition(values.areaPosition[0], values.areaPosition[1], values.areaPosition[2]);
+    m_pBoids->SetAreaDimension(values.areaDimension[0], values.areaDimension[1], values.areaDimension[2]);
 
-    // Every level's count is read, so the console lists all five.
-    int counts[kBoidsQualityLevels] = {};
-    for (int level = 0; level < kBoidsQualityLevels; ++level)
-        counts[level] = ClampedCount(value(FormatString("Boids.NumBoids_%i", level + 1)), 0, kMaxBoids);
     // The stored quality as it stands (its integer, else 0), not the one scene loading held to 0..4: a stored
     // quality outside the five levels selects no count and flies no bats.
     const int quality = context.storedGraphicsQuality;
-    const int count = quality >= 0 && quality < kBoidsQualityLevels ? counts[quality] : 0;
+    const int count = quality >= 0 && quality < kBoidsQualityLevels
+            ? ClampedCount(values.batCounts[quality].Get(), 0, kMaxBoids)
+            : 0;
 
     GeomObject* bat = units->GetGeomObject(kBatTemplate);
-    const float lowest = std::max(0.0f, value("Boids.WingWaveSpeed.Min"));
-    const float max = value("Boids.WingWaveSpeed.Max");
+    const float lowest = std::max(0.0f, values.wingBeatMin.Get());
+    const float max = values.wingBeatMax.Get();
     const float highest = max < lowest ? lowest + 0.01f : max;
 
     const std::string tooLarge = bat ? TemplateTooLarge(bat) : std::string();
@@ -108,39 +104,35 @@ void BoidsFeature::InitBoids(const WoodlandContext& context)
 void BoidsFeature::ApplyBoidsSettings(const WoodlandContext& context)
 {
     if (!m_pBoids) return;
-    auto value = [&context](const std::string& name) { return *context.tuning.GetValuePtr(name); };
+    m_Values.Bind(context.tuning);
+    const BoidsValues& values = m_Values;
     Boids& flock = *m_pBoids;
-    flock.SetUsageSmoothedUpdate(value("Boids.SetUsageSmoothedUpdate") > 0.0f);
-    flock.SetMaxUpdateDelta(value("Boids.MaxUpdateDelta"));
-    flock.SetMaxUpdates(ClampedCount(value("Boids.MaxUpdates"), 1, kMaxBoidsUpdates));
-    flock.SetCenterOfMassFactorAll(value("Boids.SetToAll.CenterOfMassFactor"));
-    // The flock-speed weight has no rule in our flocking to drive; the value is read so the console lists it.
-    value("Boids.SetToAll.FlockSpeedFactor");
-    flock.SetCollisionFactorAll(value("Boids.SetToAll.CollisionFactor"));
-    flock.SetCollisionCheckRadiusAll(value("Boids.SetToAll.CollisionCheckRadius"));
-    flock.SetAreaDimensionsFactorAll(value("Boids.SetToAll.AreaDimensionsFactor"));
-    flock.SetFlockDirectionFactorAll(value("Boids.SetToAll.FlockDirectionFactor"));
-    flock.SetFlockDirectionCheckRadiusAll(value("Boids.SetToAll.FlockDirectionCheckRadius"));
-    flock.SetZAxisMovementFactorAll(value("Boids.SetToAll.ZAxizMovementFactor"));
-    flock.SetObstacleCheckDistanceAll(value("Boids.SetToAll.ObstacleCheckDistance"));
-    flock.SetObstacleCorrectionFactorAll(value("Boids.SetToAll.ObstacleCorrectionFactor"));
-    flock.SetSpeedAll(value("Boids.SetToAll.Speed"));
-    flock.SetScaleAll(value("Boids.SetToAll.Scale"));
-    flock.SetAreaPosition(value("Boids.AreaPosition.x"), value("Boids.AreaPosition.y"), value("Boids.AreaPosition.z"));
-    flock.SetAreaDimension(
-            value("Boids.AreaDimension.x"), value("Boids.AreaDimension.y"), value("Boids.AreaDimension.z"));
-    flock.SetNoiseScaleAll(value("Boids.Noise.Scale.x"), value("Boids.Noise.Scale.y"), value("Boids.Noise.Scale.z"));
-    flock.SetNoiseFrequencyAll(
-            value("Boids.Noise.Frequency.x"), value("Boids.Noise.Frequency.y"), value("Boids.Noise.Frequency.z"));
+    flock.SetUsageSmoothedUpdate(values.smoothedUpdate.IsOn());
+    flock.SetMaxUpdateDelta(values.maxUpdateDelta.Get());
+    flock.SetMaxUpdates(ClampedCount(values.maxUpdates.Get(), 1, kMaxBoidsUpdates));
+    flock.SetCenterOfMassFactorAll(values.centerOfMassFactor.Get());
+    flock.SetCollisionFactorAll(values.collisionFactor.Get());
+    flock.SetCollisionCheckRadiusAll(values.collisionCheckRadius.Get());
+    flock.SetAreaDimensionsFactorAll(values.areaDimensionsFactor.Get());
+    flock.SetFlockDirectionFactorAll(values.flockDirectionFactor.Get());
+    flock.SetFlockDirectionCheckRadiusAll(values.flockDirectionCheckRadius.Get());
+    flock.SetZAxisMovementFactorAll(values.zAxisMovementFactor.Get());
+    flock.SetObstacleCheckDistanceAll(values.obstacleCheckDistance.Get());
+    flock.SetObstacleCorrectionFactorAll(values.obstacleCorrectionFactor.Get());
+    flock.SetSpeedAll(values.speed.Get());
+    flock.SetScaleAll(values.scale.Get());
+    flock.SetAreaPosition(values.areaPosition[0], values.areaPosition[1], values.areaPosition[2]);
+    flock.SetAreaDimension(values.areaDimension[0], values.areaDimension[1], values.areaDimension[2]);
+    flock.SetNoiseScaleAll(values.noiseScale[0], values.noiseScale[1], values.noiseScale[2]);
+    flock.SetNoiseFrequencyAll(values.noiseFrequency[0], values.noiseFrequency[1], values.noiseFrequency[2]);
     flock.EnableNoiseAll(true);
 }
 
-void BoidsFeature::UpdateBoids(const WoodlandContext& context)
+void BoidsFeature::UpdateBoids(const WoodlandContext&)
 {
     if (!m_bBoidsEnabled || !m_pBoids) return;
-    TuningControl& tuning = context.tuning;
-    m_pBoids->SetCollisionCheckRadiusAll(*tuning.GetValuePtr("Boids.SetToAll.CollisionCheckRadius"));
+    m_pBoids->SetCollisionCheckRadiusAll(m_Values.collisionCheckRadius.Get());
     m_pBoids->UpdateSmoothed();
-    if (*tuning.GetValuePtr("Boids.RenderAreaBoundingBox") > 0.0f) m_pBoids->DrawDebug();
-    if (*tuning.GetValuePtr("Boids.DrawObstacles") > 0.0f) m_pBoids->DrawObstacles();
+    if (m_Values.drawArea.IsOn()) m_pBoids->DrawDebug();
+    if (m_Values.drawObstacles.IsOn()) m_pBoids->DrawObstacles();
 }

@@ -2,6 +2,8 @@
 // asks for, flown by Boids with the steering weights of the "Boids." tuning values, one step every frame.
 #pragma once
 
+#include "Boids/BoidsValues.h"
+
 class Boids;
 struct WoodlandContext;
 
@@ -20,4 +22,5 @@ private:
     bool m_bBoidsEnabled = true;
     // Created by InitBoids; like the units scene it flies over, it lives until the process ends.
     Boids* m_pBoids = nullptr;
+    BoidsValues m_Values;
 };

@@ -4,7 +4,6 @@
 #include "Scene/Camera.h"
 #include "Utils/FormatString.h"
 #include "Utils/NumericUtils.h"
-#include "Utils/TuningControl/TuningControl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,11 +29,12 @@ void RestAt(VectorInterpolator& interpolator, const D3DXVECTOR3& start, const D3
 
 void CameraSwitcher::Init(TuningControl& tuning)
 {
-    const float duration = *tuning.GetValuePtr("Camera.InterpolationTime");
+    m_Values.Bind(tuning);
+    const float duration = m_Values.glideSeconds.Get();
     m_Position.SetDuration(duration);
     m_Target.SetDuration(duration);
-    m_fWaitMin = *tuning.GetValuePtr("Camera.WaitInPositionMin");
-    m_fWaitMax = *tuning.GetValuePtr("Camera.WaitInPositionMax");
+    m_fWaitMin = m_Values.restMin.Get();
+    m_fWaitMax = m_Values.restMax.Get();
 }
 
 void CameraSwitcher::Update(float dt)

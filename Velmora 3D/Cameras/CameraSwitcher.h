@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Woodland/RandomSelector.h"
+#include "Cameras/CamerasValues.h"
 #include "Cameras/VectorInterpolator.h"
 
 #include <string>
@@ -12,7 +13,6 @@
 
 class Camera;
 class Object;
-class TuningControl;
 
 class CameraSwitcher {
 public:
@@ -54,4 +54,5 @@ private:
     float m_fWaitMin = 5.0f;
     float m_fWaitMax = 10.0f;
     std::vector<std::pair<std::string, std::string>> m_ForbiddenTransitions;
+    CameraSwitcherValues m_Values;
 };

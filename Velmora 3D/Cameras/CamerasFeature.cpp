@@ -13,7 +13,6 @@
 #include "Utils/Log.h"
 #include "Utils/NumericUtils.h"
 #include "Utils/SettingsContract.h"
-#include "Utils/TuningControl/TuningControl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -84,19 +83,17 @@ void CamerasFeature::InitCameras(const WoodlandContext& context)
 
     // The dialog's slider gives 0 to 100; a hand-edited registry value could shake the view without bound.
     const float rocking = float(std::clamp(GetSetting(context.settings, Setting::CameraRockingPercentage), 0, 100)) / 100.0f;
-    tuning.BindValue3("Camera.Translation.Strength.x", "Camera.Translation.Strength.y",
-            "Camera.Translation.Strength.z", [this, rocking](float x, float y, float z) {
-                m_TranslationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
-            });
-    tuning.BindValue3("Camera.Translation.Frequency.x", "Camera.Translation.Frequency.y",
-            "Camera.Translation.Frequency.z",
+    m_RockingValues.Bind(tuning);
+    m_PlaneValues.Bind(tuning);
+    m_RockingValues.translationStrength.Bind([this, rocking](float x, float y, float z) {
+        m_TranslationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
+    });
+    m_RockingValues.translationFrequency.Bind(
             [this](float x, float y, float z) { m_TranslationNoise->SetFrequency(x, y, z); });
-    tuning.BindValue3("Camera.Rotation.Strength.x", "Camera.Rotation.Strength.y", "Camera.Rotation.Strength.z",
-            [this, rocking](float x, float y, float z) {
-                m_RotationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
-            });
-    tuning.BindValue3("Camera.Rotation.Frequency.x", "Camera.Rotation.Frequency.y",
-            "Camera.Rotation.Frequency.z",
+    m_RockingValues.rotationStrength.Bind([this, rocking](float x, float y, float z) {
+        m_RotationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
+    });
+    m_RockingValues.rotationFrequency.Bind(
             [this](float x, float y, float z) { m_RotationNoise->SetFrequency(x, y, z); });
 
     // Separate draws, so that the two rockings start at unrelated places of the noise.
@@ -122,8 +119,7 @@ void CamerasFeature::ApplyAspectFovScale(const WoodlandContext& context, Camera*
         if (!(entry.aspect + kAspectTolerance > context.aspectRatio)
                 && GetSetting(context.settings, Setting::MonitorAspectRatio) != entry.monitorSetting)
             continue;
-        const float scale = *context.tuning.GetValuePtr(FormatString("Camera.Aspect_%s.FOVScale", entry.name));
-        camera->SetFOV(scale * base);
+        camera->SetFOV(m_AspectValues.For(context.tuning, entry.name).fovScale.Get() * base);
         return;
     }
 }
@@ -136,12 +132,11 @@ void CamerasFeature::ApplyCameraSettings(const WoodlandContext& context)
 void CamerasFeature::UpdateCamera(const WoodlandContext& context)
 {
     Scene* scene = context.mainScene;
-    TuningControl& tuning = context.tuning;
     Camera* camera = m_Switcher->GetCamera();
     if (!camera) return;
     scene->SetActiveCamera(camera);
-    const float farPlane = *tuning.GetValuePtr("ControlledCamera.FarPlane");
-    const float nearPlane = *tuning.GetValuePtr("ControlledCamera.NearPlane");
+    const float farPlane = m_PlaneValues.farPlane.Get();
+    const float nearPlane = m_PlaneValues.nearPlane.Get();
     // Planes that make no projection (a values file without them reads 0) leave the camera's own.
     if (nearPlane > 0.0f && farPlane > nearPlane) {
         camera->SetFarPlane(farPlane);

@@ -2,6 +2,8 @@
 // switcher moves between, the noise rocking of "MainCamera01", and the camera step of every frame.
 #pragma once
 
+#include "Cameras/CamerasValues.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -36,4 +38,7 @@ private:
     // The field of view each camera of this application's scene had when the aspect correction first saw it, by
     // camera name: corrections never compound, and a scene reloaded from the same file finds the same bases.
     std::map<std::string, float> m_BaseFieldsOfView;
+    CameraRockingValues m_RockingValues;
+    TuningControl::CSetsByKey<CameraAspectValues> m_AspectValues;
+    ControlledCameraValues m_PlaneValues;
 };

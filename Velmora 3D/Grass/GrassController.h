@@ -86,9 +86,6 @@ public:
     void SortTriangles(const D3DXVECTOR3& eye, bool farFirst);
     void DrawDebug();
 
-    // The five generation values of a pair at each quality level, in the order they are read.
-    static constexpr const char* kQualitySuffixes[5]
-            = {".GrassPerCell", ".MinHeight", ".TotalScale", ".MaxScaleDelta", ".UseSoftGrass"};
     // The scene's geometry objects named by the format with 1, 2, ... up to the first number it lacks.
     static std::vector<GeomObject*> FindNumberedObjects(Scene* scene, const char* format);
     // The density picture of a pair: its own when the storage has one, else the surface's first.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DrawingUtils/FogParameters.h"
+#include "Grass/GrassValues.h"
 
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ public:
 private:
     friend struct CVelmoraAppTestAccess;
 
-    // Reads the five generation values of the layer at every quality, so that each stays in the tree and the file.
+    // Looks up the five generation values of the layer at every quality, so that each stays in the tree and the
+    // file.
     void RegisterGrassQualityKeys(const WoodlandContext& context, const std::string& layerName);
     void CreateGrassLayer(const WoodlandContext& context, GeomObject* surface, GeomObject* sample, int sampleIndex,
             const std::string& heightMap, int quality);
@@ -38,4 +40,9 @@ private:
     bool m_bGrassFogRead = false;
     FogParameters m_GrassFog;
     FogParameters m_GrassVolumeFog;
+    GrassRenderValues m_RenderValues;
+    GrassGenerationValues m_GenerationValues;
+    TuningControl::CSetsByKey<GrassSurfaceValues> m_SurfaceValues;
+    TuningControl::CSetsByKey<GrassSampleValues> m_SampleValues;
+    TuningControl::CSetsByKey<GrassLayerValues> m_LayerValues;
 };

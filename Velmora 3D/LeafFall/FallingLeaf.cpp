@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "LeafFall/LeafFall.h"
+#include "LeafFall/LeafFallValues.h"
 #include "Scene/GeomObject.h"
 #include "Utils/NumericUtils.h"
-#include "Utils/TuningControl/TuningControl.h"
 
 namespace {
 
@@ -19,12 +19,11 @@ void RandomStartOffset(CNoiseCoord& noise)
     noise.SetStartOffset(x, y, z);
 }
 
-void BindNoise(TuningControl* tuning, const std::string& prefix, CNoiseCoord* noise)
+void BindNoise(
+        const TuningControl::CVector<3>& strength, const TuningControl::CVector<3>& frequency, CNoiseCoord* noise)
 {
-    tuning->BindValue3(prefix + "Strength.x", prefix + "Strength.y", prefix + "Strength.z",
-            [noise](float x, float y, float z) { noise->SetStrength(x, y, z); });
-    tuning->BindValue3(prefix + "Frequency.x", prefix + "Frequency.y", prefix + "Frequency.z",
-            [noise](float x, float y, float z) { noise->SetFrequency(x, y, z); });
+    strength.Bind([noise](float x, float y, float z) { noise->SetStrength(x, y, z); });
+    frequency.Bind([noise](float x, float y, float z) { noise->SetFrequency(x, y, z); });
 }
 
 } // namespace
@@ -75,10 +74,9 @@ void FallingLeaf::Update(float dt)
     SetPosition(position);
 }
 
-void FallingLeaf::RegisterTuning(TuningControl* tuning, const std::string& prefix)
+void FallingLeaf::RegisterTuning(const LeafFallNoiseValues& values)
 {
-    if (!tuning) return;
-    BindNoise(tuning, prefix + "BaseFallDirection.", &m_DriftNoise);
-    BindNoise(tuning, prefix + "Rotation.", &m_Rotation);
-    BindNoise(tuning, prefix + "Translation.", &m_Translation);
+    BindNoise(values.driftStrength, values.driftFrequency, &m_DriftNoise);
+    BindNoise(values.rotationStrength, values.rotationFrequency, &m_Rotation);
+    BindNoise(values.translationStrength, values.translationFrequency, &m_Translation);
 }

@@ -12,7 +12,7 @@
 
 class GeomObject;
 class LeafFall;
-class TuningControl;
+struct LeafFallNoiseValues;
 
 class FallingLeaf {
 public:
@@ -36,8 +36,8 @@ public:
     // One step along the fall direction plus noise; asleep again once below height 0.
     void Update(float dt);
 
-    // Binds the drift noise (the "BaseFallDirection." values) and both modifiers to the values under the prefix.
-    void RegisterTuning(TuningControl* tuning, const std::string& prefix);
+    // Binds the drift noise and both modifiers to their values.
+    void RegisterTuning(const LeafFallNoiseValues& values);
 
     GeomObject* GetObject() const { return m_pObject; }
     float GetSpeed() const { return m_fSpeed; }

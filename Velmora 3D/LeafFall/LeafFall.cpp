@@ -12,7 +12,6 @@
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
 #include "Utils/NumericUtils.h"
-#include "Utils/TuningControl/TuningControl.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ LeafFall::LeafFall() = default;
 LeafFall::~LeafFall()
 {
     // The leaves' callbacks point into the leaves: none may outlive them.
-    if (m_pTuning && !m_Leaves.empty()) m_pTuning->UnbindPrefix(m_strTuningPrefix);
+    if (m_pNoiseValues && !m_Leaves.empty()) m_pNoiseValues->Unbind();
 }
 
 void LeafFall::SetLeafDummy(const std::string& objectName)
@@ -52,10 +51,12 @@ void LeafFall::AddLeafInstance(const std::string& objectName)
     m_Templates.push_back(shape);
 }
 
-void LeafFall::SetTuning(TuningControl* tuning, const std::string& prefix)
+void LeafFall::SetTuning(TuningControl* tuning, const std::string& fall)
 {
-    m_pTuning = tuning;
-    m_strTuningPrefix = prefix;
+    m_pNoiseValues.reset();
+    if (!tuning) return;
+    m_pNoiseValues = std::make_unique<LeafFallNoiseValues>(fall);
+    m_pNoiseValues->Bind(*tuning);
 }
 
 std::string LeafFall::FreeCloneSuffix(const GeomObject* shape) const
@@ -76,7 +77,7 @@ void LeafFall::CreateLeaves()
         GeomObject* shape = m_Templates[size_t(std::rand()) % m_Templates.size()];
         GeomObject* clone = shape->Clone(FreeCloneSuffix(shape), m_pScene, nullptr, false, false, true, false);
         m_Leaves.emplace_back(new FallingLeaf(this, clone));
-        m_Leaves.back()->RegisterTuning(m_pTuning, m_strTuningPrefix);
+        if (m_pNoiseValues) m_Leaves.back()->RegisterTuning(*m_pNoiseValues);
     }
 }
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "LeafFall/FallingLeaf.h"
+#include "LeafFall/LeafFallValues.h"
 
 class GeomObject;
 class Object;
 class Scene;
-class TuningControl;
 
 class LeafFall {
 public:
@@ -42,8 +42,9 @@ public:
     // Skipped, with a log line, when the scene holds no such geometry object.
     void AddLeafInstance(const std::string& objectName);
     int GetLeafInstanceCount() const { return int(m_Templates.size()); }
-    // Used by the leaves created afterwards; the tree is not owned.
-    void SetTuning(TuningControl* tuning, const std::string& prefix);
+    // The noise values of the fall of that name ("LeafFall"), which the leaves created afterwards are bound to; the
+    // tree is not owned.
+    void SetTuning(TuningControl* tuning, const std::string& fall);
 
     // Grows the pool to the Max preset's number; it never shrinks. Without a shape it stays as it is.
     void CreateLeaves();
@@ -121,8 +122,8 @@ private:
     float m_fNextStartTime = 0.0f;
     D3DXVECTOR3 m_AreaSize = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     D3DXVECTOR3 m_BaseFallDirection = D3DXVECTOR3(0.0f, 0.0f, -1.0f);
-    TuningControl* m_pTuning = nullptr;
-    std::string m_strTuningPrefix;
+    // Bound to the tree once SetTuning gave one.
+    std::unique_ptr<LeafFallNoiseValues> m_pNoiseValues;
     float m_fMinSpeed = 0.0f;
     float m_fMaxSpeed = 0.0f;
     float m_fScale = 1.0f;

@@ -11,7 +11,6 @@
 #include "Utils/FormatString.h"
 #include "Utils/NumericUtils.h"
 #include "Utils/Timer.h"
-#include "Utils/TuningControl/TuningControl.h"
 
 namespace {
 
@@ -19,12 +18,12 @@ constexpr int kLeafShapes = 10;
 constexpr int kRunAheadSteps = 50;
 constexpr float kRunAheadStep = 0.1f;
 
-void SetUpLeafFall(LeafFall& fall, Scene* scene, const char* dummy, TuningControl* tuning, const char* noisePrefix)
+void SetUpLeafFall(LeafFall& fall, Scene* scene, const char* dummy, TuningControl* tuning, const char* name)
 {
     fall.SetScene(scene);
     for (int i = 1; i <= kLeafShapes; ++i) fall.AddLeafInstance(FormatString("Falling%02d", i));
     fall.SetLeafDummy(dummy);
-    fall.SetTuning(tuning, noisePrefix);
+    fall.SetTuning(tuning, name);
 }
 
 } // namespace
@@ -39,8 +38,8 @@ void LeafFallFeature::InitLeafFall(const WoodlandContext& context)
 {
     m_bLeafFallEnabled = context.graphicsQuality != 0;
     if (!m_bLeafFallEnabled) return;
-    SetUpLeafFall(*m_LeafFall, context.mainScene, "Dummy_falling01", &context.tuning, "LeafFall.Noise.");
-    SetUpLeafFall(*m_LeafFallNear, context.mainScene, "Dummy_falling02", &context.tuning, "LeafFallNear.Noise.");
+    SetUpLeafFall(*m_LeafFall, context.mainScene, "Dummy_falling01", &context.tuning, kFarLeafFall);
+    SetUpLeafFall(*m_LeafFallNear, context.mainScene, "Dummy_falling02", &context.tuning, kNearLeafFall);
     ApplyLeafFallSettings(context);
     for (int i = 0; i < kRunAheadSteps; ++i) {
         m_LeafFall->Update(kRunAheadStep);
@@ -51,31 +50,30 @@ void LeafFallFeature::InitLeafFall(const WoodlandContext& context)
 void LeafFallFeature::ApplyLeafFallSettings(const WoodlandContext& context)
 {
     if (!m_bLeafFallEnabled) return;
-    ApplyLeafFallValues(*m_LeafFall, context.tuning, "LeafFall.");
-    ApplyLeafFallValues(*m_LeafFallNear, context.tuning, "LeafFallNear.");
+    ApplyLeafFallValues(*m_LeafFall, m_Values.For(context.tuning, kFarLeafFall));
+    ApplyLeafFallValues(*m_LeafFallNear, m_Values.For(context.tuning, kNearLeafFall));
 }
 
-void LeafFallFeature::ApplyLeafFallValues(LeafFall& fall, TuningControl& tuning, const std::string& prefix)
+void LeafFallFeature::ApplyLeafFallValues(LeafFall& fall, const LeafFallValues& values)
 {
-    auto value = [&](const char* name) { return *tuning.GetValuePtr(prefix + name); };
     // The Max number first: it grows the pool, and the Min and Med numbers are checked against it.
-    fall.SetMaxNumLeafs(TruncatedInt(value("Max.NumLeafs")));
-    fall.SetMaxMinInterval(value("Max.MinInterval"));
-    fall.SetMaxMaxInterval(value("Max.MaxInterval"));
-    fall.SetMaxLeavesTime(value("Max.LeavesTime"));
-    fall.SetMinNumLeafs(TruncatedInt(value("Min.NumLeafs")));
-    fall.SetMinMinInterval(value("Min.MinInterval"));
-    fall.SetMinMaxInterval(value("Min.MaxInterval"));
-    fall.SetMinLeavesTime(value("Min.LeavesTime"));
-    fall.SetMedNumLeafs(TruncatedInt(value("Med.NumLeafs")));
-    fall.SetMedMinInterval(value("Med.MinInterval"));
-    fall.SetMedMaxInterval(value("Med.MaxInterval"));
-    fall.SetMedLeavesTime(value("Med.LeavesTime"));
-    fall.SetAreaSize(value("AreaSize.x"), value("AreaSize.y"), value("AreaSize.z"));
-    fall.SetBaseFallDirection(value("BaseFallDirection.x"), value("BaseFallDirection.y"), value("BaseFallDirection.z"));
-    fall.SetMinSpeed(value("MinSpeed"));
-    fall.SetMaxSpeed(value("MaxSpeed"));
-    fall.SetScale(value("Scale"));
+    fall.SetMaxNumLeafs(values.max.leaves.GetInt());
+    fall.SetMaxMinInterval(values.max.minInterval.Get());
+    fall.SetMaxMaxInterval(values.max.maxInterval.Get());
+    fall.SetMaxLeavesTime(values.max.seconds.Get());
+    fall.SetMinNumLeafs(values.min.leaves.GetInt());
+    fall.SetMinMinInterval(values.min.minInterval.Get());
+    fall.SetMinMaxInterval(values.min.maxInterval.Get());
+    fall.SetMinLeavesTime(values.min.seconds.Get());
+    fall.SetMedNumLeafs(values.med.leaves.GetInt());
+    fall.SetMedMinInterval(values.med.minInterval.Get());
+    fall.SetMedMaxInterval(values.med.maxInterval.Get());
+    fall.SetMedLeavesTime(values.med.seconds.Get());
+    fall.SetAreaSize(values.areaSize[0], values.areaSize[1], values.areaSize[2]);
+    fall.SetBaseFallDirection(values.baseFallDirection[0], values.baseFallDirection[1], values.baseFallDirection[2]);
+    fall.SetMinSpeed(values.minSpeed.Get());
+    fall.SetMaxSpeed(values.maxSpeed.Get());
+    fall.SetScale(values.scale.Get());
 }
 
 void LeafFallFeature::UpdateLeafFall(const WoodlandContext& context)

@@ -2,11 +2,11 @@
 // from the main scene above the lowest quality, run ahead, advanced every frame and re-read after an edit.
 #pragma once
 
+#include "LeafFall/LeafFallValues.h"
+
 #include <memory>
-#include <string>
 
 class LeafFall;
-class TuningControl;
 struct WoodlandContext;
 
 class LeafFallFeature {
@@ -23,11 +23,12 @@ public:
 private:
     friend struct CVelmoraAppTestAccess;
 
-    // The values under the key prefix into one fall.
-    static void ApplyLeafFallValues(LeafFall& fall, TuningControl& tuning, const std::string& prefix);
+    // A fall's values into it.
+    static void ApplyLeafFallValues(LeafFall& fall, const LeafFallValues& values);
 
     // No leaf falls at the lowest quality.
     bool m_bLeafFallEnabled = true;
     std::unique_ptr<LeafFall> m_LeafFall;
     std::unique_ptr<LeafFall> m_LeafFallNear;
+    TuningControl::CSetsByKey<LeafFallValues> m_Values;
 };

@@ -19,7 +19,7 @@
 #include "Scene/Mesh.h"
 #include "Scene/Scene.h"
 #include "Utils/EngineUtils.h"
-#include "Utils/TuningControl/TuningControl.h"
+#include "Woodland/FogValues.h"
 
 #include <array>
 
@@ -27,22 +27,39 @@ namespace {
 
 const char kLeavesGroupsFile[] = "Leaves.txt";
 
-// The 27 wave values of a group, in the order of their suffixes.
-constexpr size_t kWaveValueCount = 27;
-const std::array<const char*, kWaveValueCount> kWaveSuffixes = {".WaveDistort.X", ".WaveDistort.Y", ".WaveDistort.Z",
-        ".WaveDirX.X", ".WaveDirX.Y", ".WaveDirX.Z", ".WaveDirX.W", ".WaveDirY.X", ".WaveDirY.Y", ".WaveDirY.Z",
-        ".WaveDirY.W", ".WaveSpeed.X", ".WaveSpeed.Y", ".WaveSpeed.Z", ".WaveSpeed.W", ".LightingWaveScale.X",
-        ".LightingWaveScale.Y", ".LightingWaveScale.Z", ".LightingWaveScale.W", ".LightingScaleBias.X",
-        ".LightingScaleBias.Y", ".LightingScaleBias.Z", ".LightingScaleBias.W", ".WaveFrequency",
-        ".Wind.ChangeFrequency", ".Wind.MaxScale", ".Wind.MinScale"};
-// What a group whose values are all unset (0) gets.
-const std::array<float, kWaveValueCount> kWaveDefaults
-        = {1.0f, 1.0f, 1.0f, -0.004f, 0.021f, 0.025f, 0.048f, 0.044f, -0.119f, 0.015f, -0.052f, 1.0f, 1.0f, 1.0f, 1.0f,
-                0.0f, 0.0f, 0.0f, 0.0f, 0.2f, 0.7f, 0.2f, 0.0f, 0.02f, 1.0f, 0.5f, 0.1f};
-
-D3DXVECTOR4 Vector4(const std::array<float, kWaveValueCount>& v, size_t first)
+// What a group whose wave values are all 0 gets (a group the groups file beside the player names and the values file
+// lacks).
+void SetWaveDefaults(LeavesGroupValues& values)
 {
-    return D3DXVECTOR4(v[first], v[first + 1], v[first + 2], v[first + 3]);
+    values.waveDistort.Set({1.0f, 1.0f, 1.0f});
+    values.waveDirX.Set({-0.004f, 0.021f, 0.025f, 0.048f});
+    values.waveDirY.Set({0.044f, -0.119f, 0.015f, -0.052f});
+    values.waveSpeed.Set({1.0f, 1.0f, 1.0f, 1.0f});
+    values.lightingWaveScale.Set({0.0f, 0.0f, 0.0f, 0.0f});
+    values.lightingScaleBias.Set({0.2f, 0.7f, 0.2f, 0.0f});
+    values.waveFrequency.Set(0.02f);
+    values.windChangeFrequency.Set(1.0f);
+    values.windMaxScale.Set(0.5f);
+    values.windMinScale.Set(0.1f);
+}
+
+bool AllZero(const LeavesGroupValues& values)
+{
+    for (const TuningControl::CVector<4>* vector : {&values.waveDirX, &values.waveDirY, &values.waveSpeed,
+                 &values.lightingWaveScale, &values.lightingScaleBias})
+        for (float component : vector->Get())
+            if (component != 0.0f) return false;
+    for (float component : values.waveDistort.Get())
+        if (component != 0.0f) return false;
+    for (const TuningControl::CNumber* number :
+            {&values.waveFrequency, &values.windChangeFrequency, &values.windMaxScale, &values.windMinScale})
+        if (number->Get() != 0.0f) return false;
+    return true;
+}
+
+D3DXVECTOR4 Vector4(const TuningControl::CVector<4>& v)
+{
+    return D3DXVECTOR4(v[0], v[1], v[2], v[3]);
 }
 
 // The groups file lies beside the player, not among its resources.
@@ -86,14 +103,13 @@ void LeavesFeature::LinkLeavesSettings(const WoodlandContext& context)
     for (const LeavesGroup& group : m_LeavesGroups)
         for (GeomObject* object : group.objects) SetupLeavesTuning(context, object->GetName(), group.name);
 
-    TuningControl& tuning = context.tuning;
-    m_LeavesFog.mode = FogModeFromValue(*tuning.GetValuePtr("Fog.Mode"));
+    const FogValues& fog = context.fog;
+    m_LeavesFog.mode = FogModeFromValue(fog.mode.Get());
     m_LeavesFog.rangeFog = false;
-    m_LeavesFog.density = *tuning.GetValuePtr("Fog.LeavesDensity");
-    m_LeavesFog.start = *tuning.GetValuePtr("Fog.LinearStart");
-    m_LeavesFog.end = *tuning.GetValuePtr("Fog.LinearEnd");
-    m_LeavesFog.color = RoundedColor(
-            *tuning.GetValuePtr("Fog.Color.r"), *tuning.GetValuePtr("Fog.Color.g"), *tuning.GetValuePtr("Fog.Color.b"));
+    m_LeavesFog.density = fog.leavesDensity.Get();
+    m_LeavesFog.start = fog.linearStart.Get();
+    m_LeavesFog.end = fog.linearEnd.Get();
+    m_LeavesFog.color = RoundedColor(fog.color.R(), fog.color.G(), fog.color.B());
     // An edit may have mended what made a program fail: the next frame tries it again.
     m_pLeafController->RetryFailedShaders();
 }
@@ -103,29 +119,19 @@ void LeavesFeature::SetupLeavesTuning(
 {
     Leaves* leaves = m_pLeafController ? m_pLeafController->FindLeaves(objectName) : nullptr;
     if (!leaves) return;
-    const std::string prefix = "Leaves." + group;
-    std::array<float*, kWaveValueCount> slots {};
-    std::array<float, kWaveValueCount> v {};
-    bool allZero = true;
-    for (size_t i = 0; i < kWaveValueCount; ++i) {
-        slots[i] = context.tuning.GetValuePtr(prefix + kWaveSuffixes[i]);
-        v[i] = *slots[i];
-        if (v[i] != 0.0f) allZero = false;
-    }
-    if (allZero) {
-        for (size_t i = 0; i < kWaveValueCount; ++i) *slots[i] = kWaveDefaults[i];
-        v = kWaveDefaults;
-    }
-    leaves->SetWaveDistort(v[0], v[1], v[2]);
-    leaves->SetWaveDirX(Vector4(v, 3));
-    leaves->SetWaveDirY(Vector4(v, 7));
-    leaves->SetWaveSpeed(Vector4(v, 11));
-    leaves->SetLightingWaveScale(Vector4(v, 15));
-    leaves->SetLightingScaleBias(Vector4(v, 19));
-    leaves->SetWaveFrequency(v[23]);
-    leaves->SetWindChangeFrequency(v[24]);
-    leaves->SetWindMaxScale(v[25]);
-    leaves->SetWindMinScale(v[26]);
+    LeavesGroupValues& values = m_GroupValues.For(context.tuning, group);
+    if (AllZero(values)) SetWaveDefaults(values);
+    const std::array<float, 3> distort = values.waveDistort.Get();
+    leaves->SetWaveDistort(distort[0], distort[1], distort[2]);
+    leaves->SetWaveDirX(Vector4(values.waveDirX));
+    leaves->SetWaveDirY(Vector4(values.waveDirY));
+    leaves->SetWaveSpeed(Vector4(values.waveSpeed));
+    leaves->SetLightingWaveScale(Vector4(values.lightingWaveScale));
+    leaves->SetLightingScaleBias(Vector4(values.lightingScaleBias));
+    leaves->SetWaveFrequency(values.waveFrequency.Get());
+    leaves->SetWindChangeFrequency(values.windChangeFrequency.Get());
+    leaves->SetWindMaxScale(values.windMaxScale.Get());
+    leaves->SetWindMinScale(values.windMinScale.Get());
 }
 
 void LeavesFeature::RenderLeaves(const WoodlandContext&)
@@ -158,8 +164,8 @@ void LeavesFeature::SetupTreeLeaves(const WoodlandContext& context)
         for (unsigned i = 0; i < object->GetMeshCount(); ++i) {
             Material* material = object->GetMesh(i)->GetMaterial();
             if (!material) continue;
-            context.tuning.GetValue("Leaves.AlphaRef", static_cast<float>(material->GetAlphaRef()));
-            context.tuning.BindValue("Leaves.AlphaRef", [material](float value) {
+            m_TreeLeavesValues.Bind(context.tuning);
+            m_TreeLeavesValues.alphaRef.Bind([material](float value) {
                 material->SetAlphaRef(static_cast<uint32_t>(value < 0.0f ? 0.0f : value));
             });
         }

@@ -4,6 +4,7 @@
 
 #include "DrawingUtils/FogParameters.h"
 #include "Leaves/LeavesGroups.h"
+#include "Leaves/LeavesValues.h"
 
 #include <string>
 #include <vector>
@@ -35,4 +36,6 @@ private:
     std::vector<LeavesGroup> m_LeavesGroups;
     // The leaves' own fog, read at set-up and after every edit of a "Fog" value.
     FogParameters m_LeavesFog;
+    TuningControl::CSetsByKey<LeavesGroupValues> m_GroupValues;
+    TreeLeavesValues m_TreeLeavesValues;
 };

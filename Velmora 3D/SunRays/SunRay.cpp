@@ -49,19 +49,17 @@ void SunRay::CreateRayMeshes(Scene* scene)
 void SunRay::RegisterTuningValues(TuningControl* tuning)
 {
     if (!tuning) return;
-    auto value = [&](const char* name, float fallback) {
-        return *tuning->GetValue(FormatString("Rays.%d.", m_nRayIndex) + name, fallback);
-    };
-    m_fRotationSpeed = Radians(value("RotationSpeed", 10.0f));
-    m_fMinScale = value("MinScale", 0.1f);
-    m_fMinScaleAngle = Radians(value("MinScaleAngle", 245.0f));
-    m_fScaleArcLength = Radians(value("ScaleArcLength", 160.0f));
-    m_fMinScaleArcLength = Radians(value("MinScaleArcLength", 100.0f));
+    const SunRayFanValues& values = m_Values.For(*tuning, std::to_string(m_nRayIndex));
+    m_fRotationSpeed = Radians(values.rotationSpeed.Get());
+    m_fMinScale = values.minScale.Get();
+    m_fMinScaleAngle = Radians(values.minScaleAngle.Get());
+    m_fScaleArcLength = Radians(values.scaleArcLength.Get());
+    m_fMinScaleArcLength = Radians(values.minScaleArcLength.Get());
     // The ramp between the two arcs must keep a width, or the length would divide by zero.
     if (m_fMinScaleArcLength >= m_fScaleArcLength) m_fMinScaleArcLength = m_fScaleArcLength - 0.001f;
-    m_fNoiseFreq = value("Noise.NoiseFreq", 1.1f);
-    m_fNoiseScale = value("Noise.NoiseScale", 0.2f);
-    m_fNoiseStrength = value("Noise.NoiseStr", 0.2f);
+    m_fNoiseFreq = values.noiseFrequency.Get();
+    m_fNoiseScale = values.noiseScale.Get();
+    m_fNoiseStrength = values.noiseStrength.Get();
 }
 
 float SunRay::ScaleForHeading(float heading) const

@@ -7,10 +7,11 @@
 
 #include <vector>
 
+#include "SunRays/SunRaysValues.h"
+
 class GeomObject;
 class Object;
 class Scene;
-class TuningControl;
 
 struct SunRayPiece {
     GeomObject* pObject = nullptr;
@@ -58,4 +59,5 @@ private:
     float m_fNoiseScale = 0.0f;
     float m_fNoiseStrength = 0.0f;
     int m_nRayIndex = 0;
+    TuningControl::CSetsByKey<SunRayFanValues> m_Values;
 };

@@ -176,25 +176,25 @@ void SunRays::SetDisappearAngle(float degrees)
 void SunRays::RegisterTuningValues(TuningControl* tuning)
 {
     if (!tuning) return;
-    m_TextureAnimation.RotZ = *tuning->GetValuePtr("Rays.AnimTexture.RotZ");
-    m_TextureAnimation.RotCenterX = *tuning->GetValuePtr("Rays.AnimTexture.RotCenterX");
-    m_TextureAnimation.RotCenterY = *tuning->GetValuePtr("Rays.AnimTexture.RotCenterY");
-    m_TextureAnimation.x = *tuning->GetValuePtr("Rays.AnimTexture.x");
-    m_TextureAnimation.y = *tuning->GetValuePtr("Rays.AnimTexture.y");
-    m_TextureAnimation.ScalingX = *tuning->GetValuePtr("Rays.AnimTexture.ScalingX");
-    m_TextureAnimation.ScalingY = *tuning->GetValuePtr("Rays.AnimTexture.ScalingY");
+    m_Values.Bind(*tuning);
+    m_TextureAnimation.RotZ = m_Values.rotation.Get();
+    m_TextureAnimation.RotCenterX = m_Values.rotationCenterX.Get();
+    m_TextureAnimation.RotCenterY = m_Values.rotationCenterY.Get();
+    m_TextureAnimation.x = m_Values.scrollX.Get();
+    m_TextureAnimation.y = m_Values.scrollY.Get();
+    m_TextureAnimation.ScalingX = m_Values.scalingX.Get();
+    m_TextureAnimation.ScalingY = m_Values.scalingY.Get();
     for (StaticRay& ray : m_StaticRays) {
         // A negative value would wrap round as a byte: it is held at 0 as values above 255 are held at 255.
-        const float alpha
-                = std::clamp(*tuning->GetValue("Rays.Static.Alpha." + ray.pObject->GetName(), 150.0f), 0.0f, 255.0f);
+        const float alpha = std::clamp(m_RayValues.For(*tuning, ray.pObject->GetName()).alpha.Get(), 0.0f, 255.0f);
         ray.fAlphaFactor = alpha / 255.0f;
         if (DiffuseMap* map = RayAlphaMap(FirstMaterial(ray.pObject))) {
             map->SetAlpha(static_cast<uint8_t>(alpha));
             map->SetTransformAnimation(m_TextureAnimation, 0.0f);
         }
     }
-    m_fDisappearDistance = *tuning->GetValuePtr("Rays.StaticRay.DisappearDist");
-    m_fStartDisappearDistance = *tuning->GetValuePtr("Rays.StaticRay.StartDisappearDist");
+    m_fDisappearDistance = m_Values.disappearDistance.Get();
+    m_fStartDisappearDistance = m_Values.startDisappearDistance.Get();
 }
 
 void SunRays::UpdateStaticRays()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Graphics/TexMap/Map.h"
+#include "SunRays/SunRaysValues.h"
 #include "Utils/Timer.h"
 
 class DiffuseMap;
@@ -17,7 +18,6 @@ class GeomObject;
 class Material;
 class Object;
 class Scene;
-class TuningControl;
 
 // The diffuse-family map whose alpha a ray material's texture factor carries: the diffuse map when the material
 // uses one, else its diffuse-alpha map; null without a material.
@@ -124,4 +124,6 @@ private:
     TextureTransformAnimation m_TextureAnimation;
     float m_fDisappearDistance = 0.0f;
     float m_fStartDisappearDistance = 0.0f;
+    StaticRaysValues m_Values;
+    TuningControl::CSetsByKey<StaticRayValues> m_RayValues;
 };

@@ -55,24 +55,17 @@ void SunRaysFeature::InitRays(const WoodlandContext& context)
 
 void SunRaysFeature::ApplyRaysSettings(const WoodlandContext& context)
 {
-    TuningControl& tuning = context.tuning;
-    const float lifeMin = *tuning.GetValuePtr("Rays.LifeTime.Min");
-    const float lifeMax = *tuning.GetValuePtr("Rays.LifeTime.Max");
-    m_SunRays->SetLifeTime(lifeMin, lifeMax);
-    const float showMin = *tuning.GetValuePtr("Rays.ShowTime.Min");
-    const float showMax = *tuning.GetValuePtr("Rays.ShowTime.Max");
-    m_SunRays->SetShowTime(showMin, showMax);
-    const float hideMin = *tuning.GetValuePtr("Rays.HideTime.Min");
-    const float hideMax = *tuning.GetValuePtr("Rays.HideTime.Max");
-    m_SunRays->SetHideTime(hideMin, hideMax);
-    const int most = TruncatedInt(*tuning.GetValuePtr("Rays.NumSimultaneousRays.Max"));
-    const int fewest = TruncatedInt(*tuning.GetValuePtr("Rays.NumSimultaneousRays.Min"));
-    m_SunRays->SetNumSimultaneousRays(fewest, most);
-    m_SunRays->SetChangeNumRaysTime(*tuning.GetValuePtr("Rays.ChangeNumRaysTime"));
-    m_SunRays->SetStartDisappearAngle(*tuning.GetValuePtr("Rays.StardDisappearAngle"));
-    m_SunRays->SetDisappearAngle(*tuning.GetValuePtr("Rays.DisappearAngle"));
-    m_SunRays->RegisterTuningValues(&tuning);
-    m_SunRay->RegisterTuningValues(&tuning);
+    m_Values.Bind(context.tuning);
+    const SunRaysValues& values = m_Values;
+    m_SunRays->SetLifeTime(values.lifeMin.Get(), values.lifeMax.Get());
+    m_SunRays->SetShowTime(values.showMin.Get(), values.showMax.Get());
+    m_SunRays->SetHideTime(values.hideMin.Get(), values.hideMax.Get());
+    m_SunRays->SetNumSimultaneousRays(values.fewestRays.GetInt(), values.mostRays.GetInt());
+    m_SunRays->SetChangeNumRaysTime(values.changeRaysSeconds.Get());
+    m_SunRays->SetStartDisappearAngle(values.startDisappearAngle.Get());
+    m_SunRays->SetDisappearAngle(values.disappearAngle.Get());
+    m_SunRays->RegisterTuningValues(&context.tuning);
+    m_SunRay->RegisterTuningValues(&context.tuning);
 }
 
 void SunRaysFeature::RenderRays(const WoodlandContext& context)

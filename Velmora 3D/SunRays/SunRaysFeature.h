@@ -2,6 +2,8 @@
 // the sun, set up from the main scene, given their "Rays." timing and count values, and drawn after the glow.
 #pragma once
 
+#include "SunRays/SunRaysValues.h"
+
 #include <memory>
 
 class SunRay;
@@ -24,4 +26,5 @@ private:
     bool m_bSunRaysEnabled = true;
     std::unique_ptr<SunRays> m_SunRays;
     std::unique_ptr<SunRay> m_SunRay;
+    SunRaysValues m_Values;
 };

@@ -1,6 +1,6 @@
 // What a woodland feature gets of the application for a step: the device and its caps, the two scenes, the graphics
-// quality the scene loads at, the display's aspect ratio, the settings, the tuning values, the application's clock
-// and the shell's sounds. The application makes it afresh for every step.
+// quality the scene loads at, the display's aspect ratio, the settings, the tuning values and the fog values they
+// share, the application's clock and the shell's sounds. The application makes it afresh for every step.
 #pragma once
 
 #include <d3d9.h>
@@ -10,6 +10,7 @@
 
 class CSettingsTree;
 class CTimer;
+struct FogValues;
 class GeomObject;
 class Glow;
 class Scene;
@@ -30,6 +31,8 @@ struct WoodlandContext {
     float aspectRatio;
     CSettingsTree& settings;
     TuningControl& tuning;
+    // Looked up in the tuning values already.
+    const FogValues& fog;
     // The glow pass to register with; null while the glow is off.
     Glow* glow;
     // The glow object the benchmark's glow view holds the camera on; null outside that view.

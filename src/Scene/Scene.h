@@ -19,6 +19,7 @@
 #include "Graphics/Effect/EffectManager.h"
 #include "Graphics/TexMap/SceneTextureCache.h"
 #include "Graphics/TexMap/TextureSources.h"
+#include "Scene/LightTuningValues.h"
 #include "Scene/SceneLimits.h"
 #include "Scene/VertexBufferGroups.h"
 #include "Utils/LoadBudget.h"
@@ -37,7 +38,6 @@ class LightManager;
 class Material;
 class Object;
 class RenderQueueObjectPart;
-class TuningControl;
 
 class Scene : public EffectUpdateObserver {
 public:
@@ -157,6 +157,8 @@ public:
     const VertexBufferGroups& GetBufferGroups() const { return m_BufferGroups; }
 
     // --- Tuning values ------------------------------------------------------------------
+    // Binds the lights (LightTuningValues.h) and the materials to the values under the prefix, which ends with '.'
+    // ("Scene.").
     void RegisterTuningValues(TuningControl* tuning, const std::string& prefix);
     void RegisterLightTuningValues(const std::string& prefix, TuningControl* tuning);
     void RegisterMaterialTuningValues(const std::string& prefix, TuningControl* tuning);
@@ -209,6 +211,7 @@ private:
 
     // The prefix the values were registered with; effect reloads use it again.
     std::string m_strTuningPrefix;
+    TuningControl::CSetsByKey<LightTuningValues> m_LightValues;
     // Objects the name map does not hold (dropped for a taken name): they may
     // still hang in the tree or in exclusion lists, so they live as long as
     // the scene.

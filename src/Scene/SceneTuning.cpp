@@ -33,29 +33,27 @@ void Scene::RegisterTuningValues(TuningControl* tuning, const std::string& prefi
 
 void Scene::RegisterLightTuningValues(const std::string& prefix, TuningControl* tuning)
 {
+    // The lights' values go by the prefix without its closing '.'.
+    const std::string scene = !prefix.empty() && prefix.back() == '.' ? prefix.substr(0, prefix.size() - 1) : prefix;
     for (Light* light : m_Lights) {
-        const std::string base = prefix + MakeTuningName(light->GetName()) + ".";
         const D3DLIGHT9& l = light->m_Light;
-        tuning->GetValue(base + "AttenuationConst", l.Attenuation0);
-        tuning->GetValue(base + "AttenuationLinear", l.Attenuation1);
-        tuning->GetValue(base + "AttenuationQuadratic", l.Attenuation2);
-        tuning->GetValue(base + "Range", light->GetEffectiveRange());
-        tuning->GetValue(base + "Enable", 1.0f);
-        tuning->GetValue(base + "ShaderAttenuationSmooth", light->GetShaderAttenuationSmooth());
-        tuning->BindValue3(base + "AttenuationConst", base + "AttenuationLinear", base + "AttenuationQuadratic",
-                [light](float c, float l1, float q) { light->SetAttenuation(c, l1, q); });
-        tuning->BindValue(base + "Range", [light](float v) { light->SetEffectiveRange(v); });
-        tuning->BindValue(base + "ShaderAttenuationSmooth", [light](float v) { light->SetShaderAttenuationSmooth(v); });
-        tuning->BindValue(base + "Enable", [light](float v) {
-            if (v > 0.5f)
+        LightTuningValues& values = m_LightValues.Of(scene, MakeTuningName(light->GetName()));
+        values.attenuation.StartAt({l.Attenuation0, l.Attenuation1, l.Attenuation2});
+        values.range.StartAt(light->GetEffectiveRange());
+        values.enabled.StartAt(true);
+        values.shaderAttenuationSmooth.StartAt(light->GetShaderAttenuationSmooth());
+        values.color.StartAt(l.Diffuse.r, l.Diffuse.g, l.Diffuse.b);
+        values.Bind(*tuning);
+        values.attenuation.Bind([light](float c, float l1, float q) { light->SetAttenuation(c, l1, q); });
+        values.range.Bind([light](float v) { light->SetEffectiveRange(v); });
+        values.shaderAttenuationSmooth.Bind([light](float v) { light->SetShaderAttenuationSmooth(v); });
+        values.enabled.Bind([light](bool on) {
+            if (on)
                 light->Enable();
             else
                 light->Disable();
         });
-        tuning->GetValue(base + "Color.r", l.Diffuse.r);
-        tuning->GetValue(base + "Color.g", l.Diffuse.g);
-        tuning->GetValue(base + "Color.b", l.Diffuse.b);
-        tuning->BindValue3(base + "Color.r", base + "Color.g", base + "Color.b", [light](float r, float g, float b) {
+        values.color.Bind([light](float r, float g, float b) {
             light->SetDiffuseRGB(r, g, b);
             light->SetSpecularRGB(r, g, b);
         });
@@ -82,7 +80,7 @@ void Scene::OnEffectUpdated(const EffectPtr&)
 void Scene::UnbindTuningValues()
 {
     if (!m_pTuning) return;
-    for (Light* light : m_Lights) m_pTuning->UnbindPrefix(m_strTuningPrefix + MakeTuningName(light->GetName()) + ".");
+    m_LightValues.ForEach([](LightTuningValues& values) { values.Unbind(); });
     m_pTuning->UnbindPrefix(m_strTuningPrefix + "Materials.");
     if (!m_Materials.empty()) m_pTuning->UnbindPrefix("BumpMaterials.");
     m_pTuning = nullptr;

@@ -45,7 +45,7 @@ protected:
         fall.SetScene(&scene);
         for (int i = 1; i <= 3; ++i) fall.AddLeafInstance(FormatString("Falling%02d", i));
         fall.SetLeafDummy("Dummy_falling01");
-        fall.SetTuning(&tuning, "Test.Noise.");
+        fall.SetTuning(&tuning, "Test");
         fall.SetMaxNumLeafs(leaves);
         fall.SetMinNumLeafs(leaves);
         fall.SetMedNumLeafs(leaves);

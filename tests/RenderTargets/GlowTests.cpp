@@ -290,11 +290,14 @@ TEST_F(GlowTest, SettingsFollowTheirTuningValues)
     Glow glow;
     ASSERT_EQ(glow.Create(m_pDevice, 128, 128, 128), S_OK);
     TuningControl tuning;
+    // As a values file gives them; the glow starts none at numbers of its own.
+    *tuning.GetValuePtr("Glow.TotalBlur") = 10.0f;
+    *tuning.GetValuePtr("Glow.NumAdds") = 3.0f;
     glow.RegisterTuningValues(&tuning, "Glow");
     EXPECT_EQ(glow.GetTotalBlur(), 10);
     EXPECT_EQ(glow.GetNumAdds(), 3);
-    EXPECT_FLOAT_EQ(*tuning.GetValuePtr("Glow.ViewportExtents.Left"), 0.1f);
-    EXPECT_FLOAT_EQ(*tuning.GetValuePtr("Glow.UseTextureSpaceOptimization"), 1.0f);
+    EXPECT_FLOAT_EQ(*tuning.GetValuePtr("Glow.ViewportExtents.Left"), 0.0f);
+    EXPECT_TRUE(tuning.Exists("Glow.UseTextureSpaceOptimization"));
 
     *tuning.GetValuePtr("Glow.TotalBlur") = 25.7f;
     tuning.Notify("Glow.TotalBlur");

@@ -25,6 +25,7 @@ float Radians(float degrees)
 TEST(SunRayFan, WithoutItsDummyItDoesNothing)
 {
     TuningControl tuning;
+    ASSERT_TRUE(tuning.LoadFromResource());
     SunRay fan;
     fan.CreateRayMeshes(nullptr);
     fan.RegisterTuningValues(&tuning);
@@ -41,9 +42,10 @@ TEST(SunRayFan, WithoutItsDummyItDoesNothing)
 TEST(SunRayFan, PiecesInTheArcAreShortened)
 {
     TuningControl tuning;
+    ASSERT_TRUE(tuning.LoadFromResource());
     SunRay fan;
     fan.CreateRayMeshes(nullptr);
-    fan.RegisterTuningValues(&tuning); // 0.1 at 245 degrees, arcs of 160 and 100 degrees
+    fan.RegisterTuningValues(&tuning); // the player's: 0.1 at 245 degrees, arcs of 160 and 100 degrees
     struct Case {
         float heading;
         float scale;
@@ -138,6 +140,7 @@ TEST_F(SunRayFanScene, TheFanTurnsAtTheTunedSpeedAndItsPiecesTakeTheirLength)
 TEST_F(SunRayFanScene, ANoisyFanStaysFinite)
 {
     TuningControl tuning;
+    ASSERT_TRUE(tuning.LoadFromResource());
     SunRay fan;
     fan.CreateRayMeshes(scene.get());
     fan.RegisterTuningValues(&tuning);

@@ -1,6 +1,7 @@
 // The light shafts on a small generated scene: static rays leave the scene's drawing with materials of their own and
 // fade by the camera's distance from their planes (on the device too: the added light follows the map's alpha);
 // fading rays are held to their count, come and go over simulated time and vanish when seen along their axis.
+#include "LogCapture.h"
 #include "RayScene.h"
 
 #include "SunRays/SunRays.h"
@@ -85,12 +86,15 @@ TEST_F(SunRaysTest, StaticAlphaIsHeldTo255AndTheTextureDrifts)
     *tuning.GetValuePtr("Rays.AnimTexture.y") = 0.04f;
     *tuning.GetValuePtr("Rays.AnimTexture.ScalingX") = 1.0f;
     *tuning.GetValuePtr("Rays.AnimTexture.ScalingY") = 1.0f;
+    const TestSupport::LogCapture log;
     TuneStaticRays(300.0f);
     EXPECT_FLOAT_EQ(rays.GetStaticRay(0).fAlphaFactor, 1.0f);
     EXPECT_EQ(AlphaOf(scene->GetGeomObject("Ray01")), 255);
-    // Ray02 has no value of its own: it is created with 150.
-    EXPECT_FLOAT_EQ(*tuning.GetValuePtr("Rays.Static.Alpha.Ray02"), 150.0f);
-    EXPECT_EQ(AlphaOf(scene->GetGeomObject("Ray02")), 150);
+    // Ray02 has no value of its own: the log says so, and it reads 0, not a strength of the code's.
+    EXPECT_TRUE(log.Contains("ERROR: Rays: the values file lacks the tuning value \"Rays.Static.Alpha.Ray02\""))
+            << log.Messages();
+    EXPECT_FLOAT_EQ(*tuning.GetValuePtr("Rays.Static.Alpha.Ray02"), 0.0f);
+    EXPECT_EQ(AlphaOf(scene->GetGeomObject("Ray02")), 0);
     DiffuseMap* map = RayAlphaMap(scene->GetGeomObject("Ray01")->GetMesh(0)->GetMaterial());
     EXPECT_FLOAT_EQ(map->GetTransformAnimation().y, 0.04f);
     EXPECT_FLOAT_EQ(rays.GetDisappearDistance(), 10.0f);

@@ -28,6 +28,8 @@
 struct CVelmoraAppTestAccess {
     static const auto& SetupSteps() { return CVelmoraApp::kSetupSteps; }
     static const auto& ApplySteps() { return CVelmoraApp::kApplySteps; }
+    // A name the row's kind of values declares (placeholders and all), to edit under it.
+    static std::string NameOfRow(const CVelmoraApp::ApplyStep& step) { return step.values().GetNames().front(); }
     static auto& FeatureStepsRun(CVelmoraApp& app) { return app.m_pFeatureStepsRun; }
     // A feature's object as the steps file's rows reach it, and the context they give its steps.
     template <class Feature> static Feature& FeatureObject(CVelmoraApp& app) { return app.m_Features.Get<Feature>(); }
@@ -45,13 +47,13 @@ struct CVelmoraAppTestAccess {
     static auto& ZFillObjects(CVelmoraApp& app) { return app.m_ZFillObjects; }
     static auto& MipMapLodBias(CVelmoraApp& app) { return app.m_fMipMapLodBias; }
     static auto& AmbientColor(CVelmoraApp& app) { return app.m_dwAmbientColor; }
-    static auto& WoodpeckerScheduler(CVelmoraApp& app) { return BirdCallScheduler(app, "Sounds.Woodpecker."); }
-    static auto& CuckooScheduler(CVelmoraApp& app) { return BirdCallScheduler(app, "Sounds.Cuckoo."); }
-    // The scheduler of the bird call whose values the prefix names.
-    static SoundScheduler& BirdCallScheduler(CVelmoraApp& app, const std::string& valuePrefix)
+    static auto& WoodpeckerScheduler(CVelmoraApp& app) { return BirdCallScheduler(app, "Woodpecker"); }
+    static auto& CuckooScheduler(CVelmoraApp& app) { return BirdCallScheduler(app, "Cuckoo"); }
+    // The scheduler of the bird call of that name.
+    static SoundScheduler& BirdCallScheduler(CVelmoraApp& app, const std::string& name)
     {
         size_t i = 0;
-        while (i + 1 < kBirdCallCount && valuePrefix != kBirdCalls[i].valuePrefix) ++i;
+        while (i + 1 < kBirdCallCount && name != kBirdCalls[i].name) ++i;
         return FeatureObject<BirdCallsFeature>(app).m_BirdCallSchedulers[i];
     }
     static auto& AmbientSound(CVelmoraApp& app) { return FeatureObject<BirdCallsFeature>(app).m_pAmbientSound; }

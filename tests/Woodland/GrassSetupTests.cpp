@@ -180,8 +180,9 @@ TEST_F(WoodlandGrassSetUp, ThreeLayersGrowOnTheSurfaceAndTheGrassSwaysInTheWoodl
     EXPECT_GE(grassy.g - (grassy.r + grassy.b) / 2, bare.g - (bare.r + bare.b) / 2 - 3);
 }
 
-// The lowest quality grows fewer tufts; and a values file without the wave values gets them filled in.
-TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTuftsAndMissingWaveValuesAreFilledIn)
+// The lowest quality grows fewer tufts; and wave values of 0 are taken as they stand: the values file is their one
+// source, and nothing of the code's is written over them.
+TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTuftsAndWaveValuesOfZeroStayZero)
 {
     Load(0);
     ASSERT_EQ(3, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
@@ -189,15 +190,15 @@ TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTuftsAndMissingWaveValuesAr
     EXPECT_EQ(int(35.0f * Value("Grass.Generation.Quality0.Grass_Surface01_02.GrassPerCell") * 35.0f), lowest);
     EXPECT_LT(lowest * 3, int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f));
 
-    SCOPED_TRACE("a values file without the wave values gets them filled in");
+    SCOPED_TRACE("wave values of 0 stay 0");
     for (const char* vector : {"Grass.WaveDistort", "Grass.WaveDirX", "Grass.WaveDirY", "Grass.WaveSpeed",
                  "Grass.LightingWaveScale", "Grass.LightingScaleBias"})
         for (const char* component : {".X", ".Y", ".Z", ".W"}) Value(std::string(vector) + component) = 0.0f;
     CVelmoraAppTestAccess::ApplyGrassRenderSettings(*app);
-    EXPECT_FLOAT_EQ(0.3f, Value("Grass.WaveSpeed.X"));
-    EXPECT_FLOAT_EQ(1.0f, Value("Grass.WaveDistort.W"));
-    EXPECT_EQ(D3DXVECTOR4(0.5f, 0.9f, 0.4f, 0.4f), Area(0)->GetLightingScaleBias());
-    EXPECT_EQ(D3DXVECTOR4(1, 1, 1, 1), Area(0)->GetWaveDistortZ());
+    EXPECT_FLOAT_EQ(0.0f, Value("Grass.WaveSpeed.X"));
+    EXPECT_FLOAT_EQ(0.0f, Value("Grass.WaveDistort.W"));
+    EXPECT_EQ(D3DXVECTOR4(0, 0, 0, 0), Area(0)->GetLightingScaleBias());
+    EXPECT_EQ(D3DXVECTOR4(0, 0, 0, 0), Area(0)->GetWaveDistortZ());
 }
 
 // At quality 2, the first frame: the grass fog is read once on it, and the grass is as hazy as the ground under it.
@@ -235,7 +236,7 @@ TEST_F(WoodlandGrassSetUp, TheFogOfTheFirstFrameEditsAndCountsOutsideIntsRange)
     SCOPED_TRACE("edits reach the layers and a generation edit rebuilds them");
     Edit("Grass.WaveDirX.W", 0.5f);
     EXPECT_FLOAT_EQ(0.5f, Area(0)->GetWaveDirX().w);
-    // Each switch has one meaning: culling and shadows are on above 0, double-pass drawing only above 1.5.
+    // A switch is on above 0.5, whatever it switches; double-pass drawing is a level, on at 2.
     struct Switch {
         const char* name;
         float value;
@@ -244,9 +245,10 @@ TEST_F(WoodlandGrassSetUp, TheFogOfTheFirstFrameEditsAndCountsOutsideIntsRange)
     };
     const Switch switches[] = {
             {"Grass.UseFrustumCulling", 0.0f, false, &GrassArea::GetFrustumCulling},
-            {"Grass.UseFrustumCulling", 0.25f, true, &GrassArea::GetFrustumCulling},
+            {"Grass.UseFrustumCulling", 0.75f, true, &GrassArea::GetFrustumCulling},
+            {"Grass.UseFrustumCulling", 0.25f, false, &GrassArea::GetFrustumCulling},
             {"Grass.UseProjectionShadows", 0.0f, false, &GrassArea::GetUseProjectionShadows},
-            {"Grass.UseProjectionShadows", 0.25f, true, &GrassArea::GetUseProjectionShadows},
+            {"Grass.UseProjectionShadows", 0.75f, true, &GrassArea::GetUseProjectionShadows},
             {"Grass.UseDoublePassRendering", 1.0f, false, &GrassArea::GetDoublePass},
             {"Grass.UseDoublePassRendering", 2.0f, true, &GrassArea::GetDoublePass},
     };

@@ -105,22 +105,24 @@ TEST_F(MaterialSetup, OnlyBumpMappedMaterialsOfAFamilyAreTaken)
     EXPECT_FALSE(Exists("Effects.Metal.BumpSpecularPow"));
 }
 
+// The values file holds no family's values (the woodland has no such material): each family's are looked up, and
+// said in the log as missing, not started at numbers of the code's own.
 TEST_F(MaterialSetup, AMaterialMatchingTwoFamiliesGetsTheValuesOfBoth)
 {
     Material* door = Add("Door_Metal_lm_01", true);
+    const TestSupport::LogCapture log;
     CVelmoraAppTestAccess::SetupMaterials(*app, {scene.get()});
     EXPECT_EQ(door->GetEffectPattern(), "Basic.*2\\.0");
     for (const char* prefix : {"Effects.Metal_lm", "Effects.Metal"}) {
         SCOPED_TRACE(prefix);
-        EXPECT_FLOAT_EQ(
-                *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(std::string(prefix) + ".BumpSpecularPow"),
-                20.0f);
-        EXPECT_FLOAT_EQ(
-                *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(std::string(prefix) + ".BumpSpecularLevel"),
-                1.0f);
-        EXPECT_FLOAT_EQ(
-                *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(std::string(prefix) + ".BumpDiffuseLevel"),
-                1.0f);
+        for (const char* value : {".BumpSpecularPow", ".BumpSpecularLevel", ".BumpDiffuseLevel"}) {
+            const std::string name = prefix + std::string(value);
+            EXPECT_TRUE(Exists(name)) << name;
+            EXPECT_FLOAT_EQ(*CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr(name), 0.0f) << name;
+        }
+        EXPECT_TRUE(log.Contains(std::string("ERROR: Materials: the values file lacks the tuning values \"") + prefix
+                + ".BumpSpecularPow\""))
+                << log.Messages();
     }
     EXPECT_FALSE(Exists("Effects.Metal_lm.FresnelPower"));
 }

@@ -118,10 +118,13 @@ TEST_F(VelmoraAppTest, EveryBirdCallHasItsTuningValuesAndItsSounds)
     values.LoadFromResource();
     Storage::CResourceStorage resources;
     for (const BirdCall& call : kBirdCalls) {
-        SCOPED_TRACE(call.valuePrefix);
-        std::vector<std::string> names = {"MinDistance", "MinTime", "MaxTime", "NumSimultaneousSounds"};
-        if (call.repeats) names.push_back("MaxLoopRange");
-        for (const std::string& name : names) EXPECT_TRUE(values.Exists(call.valuePrefix + name)) << name;
+        SCOPED_TRACE(call.name);
+        BirdCallValues callValues(call.name);
+        EXPECT_TRUE(callValues.Bind(values)) << "missing: " << callValues.GetMissing().front();
+        if (call.repeats) {
+            RepeatingCallValues repeats(call.name);
+            EXPECT_TRUE(repeats.Bind(values)) << "missing: " << repeats.GetMissing().front();
+        }
         int files = 0;
         for (const char* file : call.files) {
             if (!file) continue;
@@ -132,6 +135,42 @@ TEST_F(VelmoraAppTest, EveryBirdCallHasItsTuningValuesAndItsSounds)
         }
         EXPECT_GT(files, 0);
     }
+}
+
+// A tuning value the values file lacks (misspelt in the file, or in the feature's declaration) is said when the feature
+// that reads it is set up, with the feature and the name, and reads 0: here the cameras' longest rest.
+TEST_F(VelmoraAppTest, AFeatureSaysAtItsSetUpEachTuningValueTheValuesFileLacks)
+{
+    Storage::CResourceStorage resources;
+    Storage::IStorageFile* file = resources.OpenFile("VALUES.TXT");
+    ASSERT_NE(nullptr, file);
+    std::string text(file->GetSize(), '\0');
+    ASSERT_TRUE(file->Read(&text[0], file->GetSize()));
+    resources.CloseFile(file);
+    // The player's values without the line of one camera value.
+    TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
+    const std::string dropped = "Camera.WaitInPositionMax";
+    size_t lines = 0;
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        if (line.compare(0, dropped.size() + 1, dropped + " ") == 0) continue;
+        EXPECT_TRUE(tuning.GetLoader().ParseLine(line, 2)) << line;
+        ++lines;
+    }
+    ASSERT_GT(lines, 400u);
+    MakeScene({"MainCamera01", "Camera01_01"}, {"Camera_dummy01_01"});
+
+    const LogCapture log;
+    CVelmoraAppTestAccess::InitCameras(*app);
+    std::vector<std::string> said;
+    for (const std::string& line : log.Lines())
+        if (line.find("lacks") != std::string::npos) said.push_back(line);
+    EXPECT_EQ((std::vector<std::string> {"ERROR: Camera: the values file lacks the tuning value \"" + dropped + "\""}),
+            said);
+    EXPECT_EQ((std::vector<std::string> {dropped}), tuning.GetNamesMadeOnLookup());
+    EXPECT_EQ(0.0f, CVelmoraAppTestAccess::CameraSwitcher(*app).GetWaitMax());
+    EXPECT_EQ(12.0f, CVelmoraAppTestAccess::CameraSwitcher(*app).GetWaitMin()) << "the others are the file's";
 }
 
 TEST_F(VelmoraAppTest, ColourChannelsAreTruncatedAndWrapNotClamped)
@@ -157,7 +196,7 @@ TEST_F(VelmoraAppTest, ColourChannelsAreTruncatedAndWrapNotClamped)
     EXPECT_FLOAT_EQ(CVelmoraAppTestAccess::MipMapLodBias(*app), -0.75f);
 }
 
-TEST_F(VelmoraAppTest, AnEditReRunsTheStepOfTheFirstMatchingPrefix)
+TEST_F(VelmoraAppTest, AnEditReRunsTheStepsOfTheValuesThatDeclareIt)
 {
     struct Case {
         const char* name;

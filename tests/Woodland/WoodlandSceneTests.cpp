@@ -133,10 +133,9 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsDrawsEveryViewpointAndTheCleanUpGi
     EXPECT_EQ(nullptr, CD3DApplicationTestAccess::Splash(*app));
 }
 
-// A name the woodland asks for reads as 0, or as the code's default, when the values file lacks it (one of them
-// misspelt): the loading with every gate open and everything the player loads at start (its sounds and the music,
-// the tuning console and the frame-rate text shown), a whole frame with its overlay, and a console edit under every
-// apply row find each in the file, whether the code gives a default or not.
+// A name the woodland asks for reads as 0 when the values file lacks it (one of them misspelt): the loading with every
+// gate open and everything the player loads at start (its sounds and the music, the tuning console and the frame-rate
+// text shown), a whole frame with its overlay, and a console edit under every apply row find each in the file.
 TEST_F(WoodlandScene, EveryTuningNameTheWoodlandAsksForIsInTheValuesFile)
 {
     if (!TestSupport::AudioSink::Install()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no test home for the sound card's file";
@@ -153,7 +152,7 @@ TEST_F(WoodlandScene, EveryTuningNameTheWoodlandAsksForIsInTheValuesFile)
     ASSERT_EQ(S_OK, app->Render());
     for (const auto& step : CVelmoraAppTestAccess::ApplySteps()) {
         float value = 0.0f;
-        app->OnValueChanged(step.prefix, value);
+        app->OnValueChanged(CVelmoraAppTestAccess::NameOfRow(step), value);
     }
     // The console's font scale is the one name the file leaves out on purpose: its code default, 1, is the value.
     const std::set<std::string> defaultOnly = {"Tuning.FontScale"};

@@ -153,7 +153,7 @@ TEST_F(WoodlandStepsRun, EveryFeatureStepRunsAndEveryDrawingOrUpdatingStepRunsEv
     CVelmoraAppTestAccess::FeatureStepsRun(*app) = &edits;
     for (const auto& step : CVelmoraAppTestAccess::ApplySteps()) {
         float value = 0.0f;
-        app->OnValueChanged(step.prefix, value);
+        app->OnValueChanged(CVelmoraAppTestAccess::NameOfRow(step), value);
     }
     CVelmoraAppTestAccess::FeatureStepsRun(*app) = &release;
     TestSupport::DeleteWoodlandApp(app);
@@ -205,7 +205,7 @@ TEST(WoodlandSteps, EveryValueOfTheValuesFileHasAnApplyRow)
         auto begins = [&name](const std::string& prefix) { return name.compare(0, prefix.size(), prefix) == 0; };
         bool covered = false;
         for (const std::string& prefix : shellValues) covered = covered || begins(prefix);
-        for (const auto& step : CVelmoraAppTestAccess::ApplySteps()) covered = covered || begins(step.prefix);
+        for (const auto& step : CVelmoraAppTestAccess::ApplySteps()) covered = covered || step.values().Declares(name);
         // One line for each first part: a feature's values lack their row together.
         if (!covered) uncovered.insert(name.substr(0, name.find('.')));
     }

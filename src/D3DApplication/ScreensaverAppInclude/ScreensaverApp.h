@@ -8,6 +8,7 @@
 
 #include "D3DApplication/d3dapp/D3DApp.h"
 #include "D3DApplication/ScreensaverAppInclude/Hotkey.h"
+#include "D3DApplication/ScreensaverAppInclude/ScreensaverAppValues.h"
 #include "D3DApplication/ScreensaverAppInclude/SoundRestDelay.h"
 #include "Graphics/TexMap/Map.h"
 #include "Scene/Scene.h"
@@ -175,6 +176,9 @@ protected:
     D3DCOLOR m_dwClearColor = 0xFF000000;
     int m_bFullSizeTextures = 1;
     TuningControl m_TuningControl;
+    // The shell's tuning values (ScreensaverAppValues.h), looked up in m_TuningControl when first asked for: at the
+    // start, right after the values are loaded.
+    const ScreensaverAppValues& TuningValues();
 
     // An int setting: 0 when missing or of another type. Creates nothing.
     int GetIntSetting(const IntSetting& setting);
@@ -210,6 +214,8 @@ protected:
 private:
     // Tests reach the private state through their accessor (tests/Support).
     friend struct CScreensaverAppTestAccess;
+
+    ScreensaverAppValues m_TuningValues;
 
     // --- Own operations no other class calls ----------------------------------------------------
     virtual int DrawHotkeyList(D3DCOLOR colour, int x, int y, int lineHeight);

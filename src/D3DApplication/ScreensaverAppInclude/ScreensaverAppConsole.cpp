@@ -14,9 +14,15 @@ void CScreensaverApp::DrawTuningConsole()
 {
     // Rebuilt every frame, so the console follows edits of its own values at once.
     TuningControl::CConsoleStyle style = TuningControl::LoadConsoleColors(m_TuningControl, "Tuning");
-    style.enableBackground = *m_TuningControl.GetValuePtr("Tuning.EnableBackground") > 0.5f;
+    style.enableBackground = TuningValues().consoleBackground.IsOn();
     style.fontScale *= m_fTextScale;
     TuningConsoleDrawing::Draw(m_TuningControl, *m_Text, style);
+}
+
+const ScreensaverAppValues& CScreensaverApp::TuningValues()
+{
+    m_TuningValues.Bind(m_TuningControl);
+    return m_TuningValues;
 }
 
 void CScreensaverApp::SaveTuningValues()

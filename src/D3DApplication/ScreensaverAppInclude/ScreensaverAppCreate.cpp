@@ -81,6 +81,8 @@ HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
     LogPrintf(&MainLog, "Installation directory: %s\n", ReadAppPath(m_strAppName).c_str());
 
     m_TuningControl.SetChangeHandler(this);
+    // The shell's own values are looked up once, here: the log says each one the values file lacks.
+    TuningValues();
     // The start's deadline counts from here: the settings key is the first thing the start takes from outside, and a
     // huge one must not hold the start before any window.
     CStartDeadline::Instance().Begin(CStartDeadline::ConfiguredSeconds());

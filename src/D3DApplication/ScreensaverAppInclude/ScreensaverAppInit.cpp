@@ -41,14 +41,13 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     CStartDeadline::Instance().SetWaiter([this] { KeepLoadingScreenAlive(0); });
     CDebugInfo::Instance();
 
-    m_TuningControl.BindValue3(
-            "Debug.Console.x", "Debug.Console.y", "Debug.Console.LineHeight", [](float x, float y, float lineHeight) {
-                CDebugInfo::Instance()->SetPrintArea(
-                        static_cast<int>(x), static_cast<int>(y), static_cast<int>(lineHeight));
-            });
-    m_TuningControl.BindValue("Debug.VectorsLength", [this](float length) { SetDebugVectorsLength(length); });
-    m_TuningControl.BindValue("Debug.TimerSpeed", [](float) {});
-    m_TuningControl.BindValue("MultipassDepthBias", [this](float bias) { SetMultipassDepthBias(bias); });
+    const ScreensaverAppValues& values = TuningValues();
+    values.debugConsole.Bind([](float x, float y, float lineHeight) {
+        CDebugInfo::Instance()->SetPrintArea(static_cast<int>(x), static_cast<int>(y), static_cast<int>(lineHeight));
+    });
+    values.debugVectorsLength.Bind([this](float length) { SetDebugVectorsLength(length); });
+    values.debugTimerSpeed.Bind([](float) {});
+    values.multipassDepthBias.Bind([this](float bias) { SetMultipassDepthBias(bias); });
 
     PublishSoundLoadingHandler();
 

@@ -127,8 +127,7 @@ bool CScreensaverApp::OnUserMessage(HWND, UINT, WPARAM wParam, LPARAM)
 
 bool CScreensaverApp::OnTuningConsoleKey(HWND hWnd, UINT msg, WPARAM wParam, LPARAM)
 {
-    TuningControl::CLeaf* enableControl = m_TuningControl.GetLeaf("EnableControl");
-    if (!(*enableControl->GetValuePtr() > 0.0f)) return false;
+    if (!TuningValues().consoleKeys.IsOn()) return false;
     if (msg != WM_KEYDOWN) return true;
     if (wParam == VK_ESCAPE) {
         if (m_TuningControl.IsModified()) SaveTuningValues();
@@ -176,7 +175,7 @@ void CScreensaverApp::SaveScreenshot()
 
 bool CScreensaverApp::ToggleWidescreen()
 {
-    if (m_bWideMonitor || *m_TuningControl.GetValuePtr("Tuning.EnableDraw") >= 0.5f || m_bUltraWide) return false;
+    if (m_bWideMonitor || TuningValues().consoleDrawn.IsOn() || m_bUltraWide) return false;
     m_bWidescreenMode = !m_bWidescreenMode;
     m_fAspectRatio = m_bWidescreenMode ? m_fWidescreenAspect : GetMonitorAspectRatio();
     SetAllCameraAspects(&m_fAspectRatio);

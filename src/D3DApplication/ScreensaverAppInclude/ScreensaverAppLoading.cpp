@@ -47,11 +47,11 @@ void DrawScreenQuad(float left, float top, float right, float bottom, D3DCOLOR c
             D3DPT_TRIANGLELIST, 4, 2, indices, D3DFMT_INDEX16, vertices, sizeof(ScreenVertex));
 }
 
-void ReadColour(TuningControl& tuning, const std::string& prefix, float defaultValue, float (&colour)[4])
+void ReadColour(const TuningControl::CColor& value, float (&colour)[4])
 {
-    colour[0] = *tuning.GetValue(prefix + ".R", defaultValue);
-    colour[1] = *tuning.GetValue(prefix + ".G", defaultValue);
-    colour[2] = *tuning.GetValue(prefix + ".B", defaultValue);
+    colour[0] = value.R();
+    colour[1] = value.G();
+    colour[2] = value.B();
     colour[3] = 1.0f;
 }
 
@@ -66,10 +66,11 @@ void CScreensaverApp::DrawLoadingScreen(unsigned steps)
 {
     if (!m_Loading.bColoursRead) {
         m_Loading.bColoursRead = true;
-        ReadColour(m_TuningControl, "LoadingColors.Help", 0.549f, m_Loading.HelpColour);
-        ReadColour(m_TuningControl, "LoadingColors.ProgressText", 0.431f, m_Loading.ProgressTextColour);
-        ReadColour(m_TuningControl, "LoadingColors.ProgressLineBackground", 0.549f, m_Loading.BarBackground);
-        ReadColour(m_TuningControl, "LoadingColors.ProgressLineForeground", 1.0f, m_Loading.BarForeground);
+        const ScreensaverAppValues& values = TuningValues();
+        ReadColour(values.helpColor, m_Loading.HelpColour);
+        ReadColour(values.progressTextColor, m_Loading.ProgressTextColour);
+        ReadColour(values.barBackground, m_Loading.BarBackground);
+        ReadColour(values.barForeground, m_Loading.BarForeground);
     }
     if (!m_pd3dDevice) return;
     // A wait for the fonts' reads comes before there is a font to write the percentage with.
@@ -279,10 +280,9 @@ void CScreensaverApp::ShowHotkeyHelp()
         const int xDesc = static_cast<int>(m_fScaleX * 20.0f + static_cast<float>(xName));
         int line = static_cast<int>(static_cast<float>(m_nHelpOffsetY + 100) * m_fScaleY);
         const int step = static_cast<int>(m_fScaleY * 15.0f + 2.0f * f);
-        const auto channel = [this](const char* name) {
-            return static_cast<float>(static_cast<int>(*m_TuningControl.GetValuePtr(name)) & 0xFF) / 255.0f;
-        };
-        const float colour[4] = {channel("LogoColorR"), channel("LogoColorG"), channel("LogoColorB"), 1.0f};
+        const auto channel = [](float value) { return static_cast<float>(static_cast<int>(value) & 0xFF) / 255.0f; };
+        const TuningControl::CColor& logo = TuningValues().logoColor;
+        const float colour[4] = {channel(logo.R()), channel(logo.G()), channel(logo.B()), 1.0f};
 
         for (const CHotkey& hotkey : m_Hotkeys) {
             if (hotkey.strKeyName.empty() || hotkey.strDescription.empty()) continue;

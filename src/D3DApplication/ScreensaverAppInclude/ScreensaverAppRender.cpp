@@ -52,8 +52,7 @@ HRESULT CScreensaverApp::Render()
 
         if (!m_Overlay.bConsoleSwitchesRead) {
             m_Overlay.bConsoleSwitchesRead = true;
-            m_Overlay.bConsoleEnabled = *m_TuningControl.GetValuePtr("Tuning.EnableDraw") > 0.5f
-                    && *m_TuningControl.GetValuePtr("EnableControl") > 0.5f;
+            m_Overlay.bConsoleEnabled = TuningValues().consoleDrawn.IsOn() && TuningValues().consoleKeys.IsOn();
         }
         if (m_Overlay.bConsoleEnabled) {
             CResourceManager::Instance()->SetPixelShader(nullptr);
@@ -62,8 +61,8 @@ HRESULT CScreensaverApp::Render()
 
         if (!m_Overlay.bShadowRead) {
             m_Overlay.bShadowRead = true;
-            m_Overlay.fShadowX = *m_TuningControl.GetValuePtr("NamesTextShadowShiftX");
-            m_Overlay.fShadowY = *m_TuningControl.GetValuePtr("NamesTextShadowShiftY");
+            m_Overlay.fShadowX = TuningValues().textShadow[0];
+            m_Overlay.fShadowY = TuningValues().textShadow[1];
         }
         if (m_nShowFps == 1) DrawFrameRateText();
 
@@ -104,12 +103,11 @@ void CScreensaverApp::DrawFrameRateText()
 {
     if (!m_Overlay.bFpsColourRead) {
         m_Overlay.bFpsColourRead = true;
-        const auto channel = [this](const char* name) {
-            return static_cast<float>(static_cast<int>(*m_TuningControl.GetValuePtr(name))) / 255.0f;
-        };
-        m_Overlay.FpsColour[0] = channel("LogoColorR");
-        m_Overlay.FpsColour[1] = channel("LogoColorG");
-        m_Overlay.FpsColour[2] = channel("LogoColorB");
+        const auto channel = [](float value) { return static_cast<float>(static_cast<int>(value)) / 255.0f; };
+        const TuningControl::CColor& logo = TuningValues().logoColor;
+        m_Overlay.FpsColour[0] = channel(logo.R());
+        m_Overlay.FpsColour[1] = channel(logo.G());
+        m_Overlay.FpsColour[2] = channel(logo.B());
         m_Overlay.FpsColour[3] = 1.0f;
     }
     const std::string text = FormatString("FPS: %4.1f", static_cast<double>(m_fFPS));

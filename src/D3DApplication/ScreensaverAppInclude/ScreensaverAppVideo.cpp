@@ -44,7 +44,7 @@ HRESULT CScreensaverApp::SetGraphicsQuality()
     ReadSettings();
     if (HasSetting(m_Settings, Setting::GraphicsQuality))
         LogPrintf(&MainLog, "Setting graphics quality: %i\n", GetIntSetting(Setting::GraphicsQuality));
-    m_bWindowed = static_cast<int>(*m_TuningControl.GetValue("Windowed", 0.0f)) != 0;
+    m_bWindowed = TuningValues().windowed.IsOn();
     if (m_bWallpaperMode) {
         LogPrintf(&MainLog, "Switching to windowed mode\n");
         m_bWindowed = true;
@@ -133,7 +133,7 @@ void CScreensaverApp::SetTextureFiltering()
     cache->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
     cache->SetRenderState(D3DRS_ALPHAREF, 0);
 
-    const unsigned mipLevels = static_cast<unsigned>(*m_TuningControl.GetLeaf("MipMapNumber")->GetValuePtr());
+    const unsigned mipLevels = static_cast<unsigned>(TuningValues().mipMapLevels.Get());
     SetMapMipLevels(mipLevels);
 }
 

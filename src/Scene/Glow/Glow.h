@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "Graphics/RenderToTexture/RenderToTexture.h"
+#include "Scene/Glow/GlowValues.h"
 
 class CRandomBlur;
 class GlowGeometry;
 class Material;
-class TuningControl;
 
 class Glow {
 public:
@@ -64,8 +64,7 @@ public:
     void SetUseTextureSpaceOptimization(bool use);
     void SetDrawSource(bool draw) { m_bDrawSource = draw; }
 
-    // Binds the settings to the tuning values under the prefix (".TotalBlur",
-    // ".NumAdds", ...), creating the missing ones with their defaults.
+    // Binds the settings to the tuning values under the prefix ("Glow": GlowValues.h), once for a prefix.
     void RegisterTuningValues(TuningControl* tuning, const std::string& prefix);
 
     // The per-frame pass, inside the frame's BeginScene/EndScene.
@@ -106,4 +105,5 @@ private:
     float m_extentMargins[4] = {};
     bool m_bUseTextureSpaceOptimization = true;
     D3DXMATRIX m_textureSpaceMatrix;
+    TuningControl::CSetsByKey<GlowValues> m_TuningValues;
 };

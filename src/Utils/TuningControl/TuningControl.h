@@ -9,3 +9,5 @@
 #include "Utils/TuningControl/TuningStructLoader.h"
 #include "Utils/TuningControl/TuningConsoleStyle.h"
 #include "Utils/TuningControl/TuningVisibleFilter.h"
+#include "Utils/TuningControl/TuningValueSet.h"
+#include "Utils/TuningControl/TuningTypedValues.h"

@@ -37,6 +37,14 @@ public:
     class CPathFinder;
     struct CConsoleStyle;
     class CVisibleFilter;
+    // Declared values (TuningValueSet.h, TuningTypedValues.h).
+    class CValueSet;
+    class CDeclaredValue;
+    class CSwitch;
+    class CNumber;
+    template <std::size_t N> class CVector;
+    class CColor;
+    template <class Set> class CSetsByKey;
 
     // Told of every value change made in the console, before the bound callbacks;
     // the handler may change the value the callbacks then see.
@@ -110,6 +118,9 @@ public:
     bool LoadFromResource();
     bool Load(const std::string& path, int commentMode);
     bool LoadStrict(const std::string& path, int resourceNumber, int commentMode);
+
+    // An unbound set of the kind, made once: the names it declares (TuningValueSet.h).
+    template <class Set> static const CValueSet& Declarations();
 
     // The names a lookup had to create, in order, once each: a name the code asks for that the values file lacks
     // (misspelt in one of them, say) reads as 0, or as the code's default.

@@ -1,0 +1,23 @@
+// The woodland's fog values, "Fog.": the device fog of every frame (its own colour and density), and the mode, the
+// linear range and the colour the grass and the leaves fog their own programs with, each at a density of its own.
+#pragma once
+
+#include "Utils/TuningControl/TuningControl.h"
+
+struct FogValues : TuningControl::CValueSet {
+    FogValues() : CValueSet("Fog") { }
+
+    // 0 (none) to 3 (linear), as FogModeFromValue reads it.
+    TuningControl::CNumber mode {this, "Fog.Mode"};
+    TuningControl::CNumber linearStart {this, "Fog.LinearStart"};
+    TuningControl::CNumber linearEnd {this, "Fog.LinearEnd"};
+    // The device fog's.
+    TuningControl::CColor deviceColor {this, "Fog.Color", "RGB"};
+    TuningControl::CNumber deviceDensity {this, "Fog.Density"};
+    // The grass's and the leaves' programs'.
+    TuningControl::CColor color {this, "Fog.Color.", "rgb"};
+    TuningControl::CNumber grassDensity {this, "Fog.GrassDensity"};
+    TuningControl::CNumber grassVolumeStart {this, "Fog.VolLinearStart"};
+    TuningControl::CNumber grassVolumeEnd {this, "Fog.VolLinearEnd"};
+    TuningControl::CNumber leavesDensity {this, "Fog.LeavesDensity"};
+};

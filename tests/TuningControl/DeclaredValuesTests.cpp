@@ -1,0 +1,177 @@
+// Declared tuning values: a set looks its names up once and says, with its owner, each one the values file lacks;
+// the typed values read the tree as it stands (a switch's one meaning of "on" among them); placeholders take the
+// set's keys; callbacks bound through them follow console edits until the set drops them.
+
+#include "TuningTestSupport.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct DoorValues : TuningControl::CValueSet {
+    explicit DoorValues(const std::string& door = std::string()) : CValueSet("Doors", {{"door", door}}) { }
+
+    TuningControl::CSwitch open {this, "Doors.<door>.Open"};
+    TuningControl::CNumber width {this, "Doors.<door>.Width"};
+    TuningControl::CVector<3> hinge {this, "Doors.<door>.Hinge.", "xyz"};
+    TuningControl::CVector<2> margins {this, "Doors.<door>.Margin", {"Left", "Right"}};
+    TuningControl::CColor paint {this, "Doors.<door>.Paint", "RGB"};
+};
+
+const char kDoorValues[] = "Doors.Front.Open 1 (bool)\n"
+                           "Doors.Front.Width 0.9\n"
+                           "Doors.Front.Hinge.x 1\n"
+                           "Doors.Front.Hinge.y 2\n"
+                           "Doors.Front.Hinge.z 3\n"
+                           "Doors.Front.MarginLeft 0.25\n"
+                           "Doors.Front.MarginRight 0.5\n"
+                           "Doors.Front.PaintR 0.1\n"
+                           "Doors.Front.PaintG 0.2\n"
+                           "Doors.Front.PaintB 0.3\n";
+
+TEST(DeclaredValues, ASetReadsEachOfItsValuesAsTheTreeHoldsIt)
+{
+    TuningControl tuning;
+    ASSERT_TRUE(TuningTest::LoadText(tuning, kDoorValues));
+    DoorValues door("Front");
+    const TestSupport::LogCapture log;
+    EXPECT_TRUE(door.Bind(tuning));
+    EXPECT_TRUE(door.GetMissing().empty());
+    EXPECT_TRUE(log.Lines().empty()) << log.Messages();
+    EXPECT_TRUE(tuning.GetNamesMadeOnLookup().empty());
+
+    EXPECT_TRUE(door.open.IsOn());
+    EXPECT_FLOAT_EQ(0.9f, door.width.Get());
+    EXPECT_EQ((std::array<float, 3> {1, 2, 3}), door.hinge.Get());
+    EXPECT_FLOAT_EQ(0.5f, door.margins[1]);
+    EXPECT_FLOAT_EQ(0.2f, door.paint.G());
+    // Looked up as code's reads are: shown in the console, counted as read by code.
+    EXPECT_TRUE(tuning.GetLeaf("Doors.Front.PaintB")->GetValue(0).IsBound());
+
+    // A console edit stores into the leaf: the next read has it, without a second lookup.
+    *tuning.GetValuePtr("Doors.Front.Width") = 1.25f;
+    *tuning.GetValuePtr("Doors.Front.Open") = 0.0f;
+    EXPECT_FLOAT_EQ(1.25f, door.width.Get());
+    EXPECT_FALSE(door.open.IsOn());
+    door.width.Set(2.0f);
+    EXPECT_FLOAT_EQ(2.0f, *tuning.GetValuePtr("Doors.Front.Width"));
+}
+
+// A name misspelt in the code or in the file: the set's binding says it, with the owner, in one line; the name joins
+// the tree's list of names made on lookup (the woodland's names test) and reads 0, or the start value data gave it.
+TEST(DeclaredValues, ANameTheValuesFileLacksIsSaidWhenTheSetIsBound)
+{
+    TuningControl tuning;
+    ASSERT_TRUE(TuningTest::LoadText(tuning, kDoorValues));
+    DoorValues door("Back");
+    door.width.StartAt(0.8f);
+    const TestSupport::LogCapture log;
+    EXPECT_FALSE(door.Bind(tuning));
+    const std::vector<std::string> missing = {"Doors.Back.Open", "Doors.Back.Width", "Doors.Back.Hinge.x",
+            "Doors.Back.Hinge.y", "Doors.Back.Hinge.z", "Doors.Back.MarginLeft", "Doors.Back.MarginRight",
+            "Doors.Back.PaintR", "Doors.Back.PaintG", "Doors.Back.PaintB"};
+    EXPECT_EQ(missing, door.GetMissing());
+    EXPECT_EQ(missing, tuning.GetNamesMadeOnLookup());
+    ASSERT_EQ(1u, log.Lines().size()) << log.Messages();
+    EXPECT_EQ(0u,
+            log.Lines()[0].find("ERROR: Doors: the values file lacks the tuning values \"Doors.Back.Open\", "
+                                "\"Doors.Back.Width\", \"Doors.Back.Hinge.x\""))
+            << log.Lines()[0];
+    EXPECT_FALSE(door.open.IsOn());
+    EXPECT_FLOAT_EQ(0.8f, door.width.Get());
+    EXPECT_FLOAT_EQ(0.0f, door.hinge[2]);
+
+    // Once for a tree: binding again looks nothing up and says nothing.
+    EXPECT_FALSE(door.Bind(tuning));
+    EXPECT_EQ(1u, log.Lines().size());
+    // Another tree is looked up anew.
+    TuningControl other;
+    ASSERT_TRUE(TuningTest::LoadText(other, kDoorValues));
+    DoorValues front("Front");
+    EXPECT_TRUE(front.Bind(other));
+}
+
+TEST(DeclaredValues, AValueReadBeforeItsSetIsBoundReadsZeroAndIsSaidOnce)
+{
+    DoorValues door("Front");
+    const TestSupport::LogCapture log;
+    EXPECT_FLOAT_EQ(0.0f, door.width.Get());
+    EXPECT_FALSE(door.open.IsOn());
+    door.width.Set(3.0f);
+    EXPECT_EQ((std::vector<std::string> {"ERROR: Doors: a tuning value was read before its names were looked up; it "
+                                         "reads 0"}),
+            log.Lines());
+}
+
+// What "on" means is the switch's own: above 0.5. The console keeps a switch it edits at 0 or 1; the values in between
+// are those a hand-edited file could hold.
+TEST(DeclaredValues, ASwitchIsOnAboveOneHalf)
+{
+    TuningControl tuning;
+    DoorValues door("Front");
+    door.Bind(tuning);
+    const struct {
+        float value;
+        bool on;
+    } cases[] = {{0.0f, false}, {1.0f, true}, {0.5f, false}, {0.51f, true}, {0.3f, false}, {-1.0f, false}, {2.0f, true},
+            {NAN, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        *tuning.GetValuePtr("Doors.Front.Open") = c.value;
+        EXPECT_EQ(c.on, door.open.IsOn());
+    }
+    door.open.Set(true);
+    EXPECT_FLOAT_EQ(1.0f, *tuning.GetValuePtr("Doors.Front.Open"));
+}
+
+TEST(DeclaredValues, APlaceholderTakesOneNamePart)
+{
+    const TuningControl::CValueSet& doors = TuningControl::Declarations<DoorValues>();
+    const struct {
+        const char* name;
+        bool declared;
+    } cases[] = {{"Doors.Front.Width", true}, {"Doors.Back_2.Hinge.z", true}, {"Doors.Front.PaintB", true},
+            {"Doors.Front.MarginLeft", true}, {"Doors..Width", false}, {"Doors.A.B.Width", false},
+            {"Doors.Front.Hinge.w", false}, {"Doors.Front.Width.x", false}, {"Windows.Front.Width", false},
+            {"Doors.Front.Widt", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.declared, doors.Declares(c.name));
+    }
+    // The declared names themselves, unbound: what a kind declares.
+    EXPECT_EQ("Doors.<door>.Open", doors.GetNames().front());
+    EXPECT_EQ("Doors.Side.PaintR", DoorValues("Side").paint.GetNames().front());
+}
+
+// Callbacks bound through a value run now and after every console edit of one of its names, with all its
+// components; the set drops them before what they point to goes.
+TEST(DeclaredValues, CallbacksFollowEditsUntilTheSetDropsThem)
+{
+    TuningControl tuning;
+    ASSERT_TRUE(TuningTest::LoadText(tuning, kDoorValues));
+    DoorValues door("Front");
+    door.Bind(tuning);
+    std::vector<std::string> calls;
+    door.hinge.Bind([&calls](float x, float y, float z) {
+        calls.push_back(std::to_string(int(x)) + std::to_string(int(y)) + std::to_string(int(z)));
+    });
+    door.open.Bind([&calls](bool on) { calls.push_back(on ? "open" : "shut"); });
+    EXPECT_EQ((std::vector<std::string> {"123", "open"}), calls);
+
+    *tuning.GetValuePtr("Doors.Front.Hinge.y") = 7.0f;
+    tuning.Notify("Doors.Front.Hinge.y");
+    *tuning.GetValuePtr("Doors.Front.Open") = 0.3f;
+    tuning.Notify("Doors.Front.Open");
+    EXPECT_EQ((std::vector<std::string> {"123", "open", "173", "shut"}), calls);
+
+    door.Unbind();
+    tuning.NotifyAll();
+    EXPECT_EQ(4u, calls.size()) << "a callback outlived the set's Unbind";
+}
+
+} // namespace
