@@ -2,6 +2,8 @@
 
 #include "FuzzCorpus.h"
 
+#include "WholeFile.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -16,7 +18,7 @@ std::vector<CorpusEntry> ReadFolder(const std::string& folder)
     if (search == INVALID_HANDLE_VALUE) return entries;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        entries.push_back({found.cFileName, ReadFileBytes(folder + "\\" + found.cFileName)});
+        entries.push_back({found.cFileName, TestSupport::ReadWholeFile(folder + "\\" + found.cFileName)});
     } while (FindNextFileA(search, &found));
     FindClose(search);
     // The same order on every run, whatever the file system lists.
@@ -28,7 +30,8 @@ std::vector<CorpusEntry> ReadFolder(const std::string& folder)
 std::vector<CorpusEntry> ReadSeeds(const Target& target)
 {
     std::vector<CorpusEntry> entries;
-    for (const std::string& file : target.seedFiles) entries.push_back({file, ReadFileBytes(SourcePath(file))});
+    for (const std::string& file : target.seedFiles)
+        entries.push_back({file, TestSupport::ReadWholeFile(SourcePath(file))});
     for (CorpusEntry& entry : ReadFolder(SourcePath("tests/Fuzz/corpus/" + target.name))) {
         entry.name = "corpus/" + target.name + "/" + entry.name;
         entries.push_back(std::move(entry));
