@@ -65,6 +65,9 @@ public:
     DWORD Run();
 
 private:
+    // Enters the registry of living rings that the device's rest walks, and leaves it (DirectSoundStreamRest.cpp).
+    void JoinRings();
+    void LeaveRings();
     DWORD AvailableLocked();
     bool StopLocked();
     // Reads the play cursor and adds what it moved since the last reading, wraps counted; false without a buffer.

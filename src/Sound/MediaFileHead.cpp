@@ -1,6 +1,7 @@
 #include "Sound/MediaFileHead.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 

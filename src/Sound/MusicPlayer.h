@@ -94,14 +94,20 @@ public:
     static int KindForPath(const std::string& path);
 
 private:
+    // The BASS binding (MusicPlayerBass.cpp).
     void BindBass(const std::string& folder);
+    // Gives the library back, unless an opening that still runs may be inside it.
+    void UnbindBass();
+    // The library's binding for a back end, or null when it is not in use.
+    const BassLibrary* Bass() const { return m_bBassInUse ? &m_Bass : nullptr; }
+
+    // The command queue (MusicPlayerCommands.cpp).
     // Saves the flags and cuts the queue; false (after an update) without tracks.
     bool BeginSequence(bool bLooping, bool bFading);
     void Push(int code, bool bInterrupt = false);
     int Pop();
-    CMusicTrack* PlayingTrack() const;
-    // The library's binding for a back end, or null when it is not in use.
-    const BassLibrary* Bass() const { return m_bBassInUse ? &m_Bass : nullptr; }
+
+    // The tracks' openings (MusicPlayerOpenings.cpp).
     // Attaches the back end of a track about to play (here: one of the program's resources) and gives it the
     // track's volume and mute.
     bool OpenTrack(CMusicTrack* pTrack);
@@ -116,6 +122,11 @@ private:
     bool IsStillOpening(int index) const;
     // A track that did not open is not tried again, unless the sound device rested (it opens again on waking).
     void NoteOpenFailure(CMusicTrack* pTrack, bool notThere);
+    // At the player's end: abandons the opening running and names the songs whose openings never answered.
+    void EndOpenings();
+
+    // The tracks (MusicPlayer.cpp).
+    CMusicTrack* PlayingTrack() const;
     // Adds a track whose source was looked at (there: a file, a share or a resource of the program).
     bool AddLookedAtTrack(const char* name, unsigned resourceId, int kind, unsigned minVolume, unsigned maxVolume,
             bool there);

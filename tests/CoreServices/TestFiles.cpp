@@ -1,19 +1,12 @@
 #include "TestFiles.h"
 
 #include <fstream>
-#include <iterator>
 
 std::string TempFilePath(const char* szName)
 {
     char szTemp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, szTemp);
     return std::string(szTemp) + szName;
-}
-
-std::string ReadWholeFile(const std::string& strPath)
-{
-    std::ifstream File(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
 }
 
 void WriteWholeFile(const std::string& strPath, const std::string& strText)

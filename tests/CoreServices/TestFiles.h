@@ -1,11 +1,13 @@
 #pragma once
 
+#include "WholeFile.h"
+
 #include <string>
 
 #include <windows.h>
 
 std::string TempFilePath(const char* szName);
-std::string ReadWholeFile(const std::string& strPath);
+using TestSupport::ReadWholeFile;
 void WriteWholeFile(const std::string& strPath, const std::string& strText);
 
 // A registry key of this test run, removed with everything below it at the end.

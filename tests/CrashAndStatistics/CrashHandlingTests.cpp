@@ -17,6 +17,7 @@
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
 #include "ScratchFolder.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -73,20 +74,16 @@ std::vector<std::string> DumpsOf(DWORD processId, const std::wstring& folder = T
     return dumps;
 }
 
-std::FILE* OpenForReading(const std::string& path)
+// A file named in UTF-8 (a crash child's temporary folder may have no ANSI form), read whole; empty when missing.
+std::string ReadWholeFile(const std::string& path)
 {
-    return _wfopen(WideFromUtf8(path).c_str(), L"rb");
+    return TestSupport::ReadWholeFile(WideFromUtf8(path));
 }
 
 // The code of the failure a dump was written for; 0 when it names none.
 DWORD DumpedExceptionCode(const std::string& path)
 {
-    std::string bytes;
-    if (std::FILE* file = OpenForReading(path)) {
-        char chunk[65536];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) bytes.append(chunk, n);
-        std::fclose(file);
-    }
+    const std::string bytes = ReadWholeFile(path);
     MINIDUMP_HEADER header;
     if (bytes.size() < sizeof(header)) return 0;
     std::memcpy(&header, bytes.data(), sizeof(header));
@@ -276,17 +273,6 @@ struct IconOwnerWindow {
     IconOwnerWindow& operator=(const IconOwnerWindow&) = delete;
     HWND window = nullptr;
 };
-
-// The whole text of a file; empty when there is none.
-std::string ReadWholeFile(const std::string& path)
-{
-    std::string text;
-    if (std::FILE* file = OpenForReading(path)) {
-        for (int c; (c = std::fgetc(file)) != EOF;) text += char(c);
-        std::fclose(file);
-    }
-    return text;
-}
 
 // The crash's line in a crashed run's log file names the failure and the dump.
 void ExpectCrashLine(const std::string& text, DWORD failureCode, const std::string& dump)

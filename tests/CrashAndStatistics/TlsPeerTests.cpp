@@ -14,13 +14,13 @@
 #include "LoopbackServer.h"
 #include "RequiredDevices.h"
 #include "ScratchFolder.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <wincrypt.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -48,12 +48,8 @@ std::vector<BYTE> ReadAuthority()
 {
     std::vector<BYTE> der;
     const char* path = std::getenv("VELMORA_TLS_AUTHORITY");
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file) return der;
-    std::string pem;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) pem.append(chunk, n);
-    std::fclose(file);
+    const std::string pem = path ? TestSupport::ReadWholeFile(std::string(path)) : std::string();
+    if (pem.empty()) return der;
     DWORD size = 0;
     if (!CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) return der;
     der.resize(size);

@@ -3,14 +3,12 @@
 #include "FrameworkTestApp.h"
 #include "TestingRunApp.h"
 #include "Utils/ProgramFolder.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
 #include <d3dx9.h>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -21,16 +19,6 @@ struct ChildRun {
     std::string log;
     std::string frames;
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string content = text.str();
-    content.erase(std::remove(content.begin(), content.end(), '\r'), content.end()); // text-mode files
-    return content;
-}
 
 std::string MakeCleanFolder(const std::string& name)
 {
@@ -58,8 +46,9 @@ ChildRun RunChild(const std::string& folderName, const std::string& testingSwitc
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    run.log = ReadFile(run.folder + "\\testing-run.log");
-    run.frames = ReadFile(run.folder + "\\frames.txt");
+    // Both written in text mode.
+    run.log = TestSupport::ReadTextFile(run.folder + "\\testing-run.log");
+    run.frames = TestSupport::ReadTextFile(run.folder + "\\frames.txt");
     return run;
 }
 

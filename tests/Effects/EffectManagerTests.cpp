@@ -10,12 +10,11 @@
 #include <LogCapture.h>
 #include <ScratchFolder.h>
 #include <SourceFolder.h>
+#include <WholeFile.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <sys/utime.h>
@@ -181,9 +180,8 @@ TEST_F(EffectManagerTest, TheShippedFilesCarryTheirNamesConditionsAndLuaBlocks)
 // The README's count of the effect files is the folder's.
 TEST(EffectFiles, TheReadmeCountsThoseOfTheFolder)
 {
-    std::ifstream readme(std::string(TestSupport::SourceFolder()) + "/README.md");
-    ASSERT_TRUE(readme.is_open());
-    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const std::string text = TestSupport::ReadTextFile(std::string(TestSupport::SourceFolder()) + "/README.md");
+    ASSERT_FALSE(text.empty()) << "README.md";
     const std::string all = std::to_string(kEffectDescriptionCount);
     const std::string materials = std::to_string(kEffectDescriptionCount - 1);
     EXPECT_NE(std::string::npos, text.find("the " + all + " effect files")) << "the README names another count";

@@ -3,6 +3,7 @@
 #include "FuzzCorpus.h"
 
 #include "SourceFolder.h"
+#include "WholeFile.h"
 
 #include <windows.h>
 
@@ -18,7 +19,7 @@ std::vector<CorpusEntry> ReadFolder(const std::string& folder)
     if (search == INVALID_HANDLE_VALUE) return entries;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        entries.push_back({found.cFileName, ReadFileBytes(folder + "\\" + found.cFileName)});
+        entries.push_back({found.cFileName, TestSupport::ReadWholeFile(folder + "\\" + found.cFileName)});
     } while (FindNextFileA(search, &found));
     FindClose(search);
     // The same order on every run, whatever the file system lists.
@@ -31,7 +32,7 @@ std::vector<CorpusEntry> ReadSeeds(const Target& target)
 {
     std::vector<CorpusEntry> entries;
     for (const std::string& file : target.seedFiles)
-        entries.push_back({file, ReadFileBytes(TestSupport::SourcePath(file))});
+        entries.push_back({file, TestSupport::ReadWholeFile(TestSupport::SourcePath(file))});
     for (CorpusEntry& entry : ReadFolder(TestSupport::SourcePath("tests/Fuzz/corpus/" + target.name))) {
         entry.name = "corpus/" + target.name + "/" + entry.name;
         entries.push_back(std::move(entry));

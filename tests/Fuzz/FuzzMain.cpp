@@ -12,6 +12,7 @@
 #include "FuzzCoverage.h"
 #include "FuzzMutator.h"
 #include "FuzzRunner.h"
+#include "WholeFile.h"
 
 #include "Utils/Log.h"
 
@@ -153,7 +154,7 @@ int RunOne(const char* targetName, const char* fileName)
         std::fprintf(stderr, "fuzz: no reader named \"%s\"\n", targetName);
         return 2;
     }
-    const std::string input = Fuzz::ReadFileBytes(fileName);
+    const std::string input = TestSupport::ReadWholeFile(fileName);
     bool passed = true;
     for (Fuzz::Allocator::Mode mode : {Fuzz::Allocator::Mode::Heap, Fuzz::Allocator::Mode::GuardPages}) {
         Fuzz::Allocator::SetMode(mode);

@@ -78,15 +78,4 @@ void LetStorageOpenAbsolutePaths()
     (void)anywhere;
 }
 
-std::string ReadFileBytes(const std::string& path)
-{
-    std::string bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return bytes;
-    char chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) bytes.append(chunk, n);
-    std::fclose(file);
-    return bytes;
-}
-
 } // namespace Fuzz

@@ -57,7 +57,5 @@ std::vector<std::string> ReadInputAsStringsFile(const std::string& input, const 
 // Lets the main storage open absolute paths (a disk storage without a root
 // joins it on the first call), for readers that are given a path.
 void LetStorageOpenAbsolutePaths();
-// Reads a whole file; empty when missing.
-std::string ReadFileBytes(const std::string& path);
 
 } // namespace Fuzz

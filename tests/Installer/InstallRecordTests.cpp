@@ -59,7 +59,7 @@ TEST_F(Uninstall, TheUninstallerRemovesWhatTheRecordNamesAsSetupPutItAndOnlyTheF
     }
     EXPECT_FALSE(Exists(SystemModule()));
     EXPECT_FALSE(Registered());
-    EXPECT_EQ("my own groups", ReadFile(there + L"\\Leaves.txt")) << "changed since Setup put it";
+    EXPECT_EQ("my own groups", ReadWholeFile(there + L"\\Leaves.txt")) << "changed since Setup put it";
     EXPECT_NE(std::wstring::npos, ReadUninstallLog(there).find(there + L"\\Leaves.txt"));
     RemoveTree(there + L"\\Leaves.txt");
     RemoveTree(there + L"\\" + kUninstallLog);
@@ -94,10 +94,10 @@ TEST_F(Uninstall, AnUninstallerTouchesNothingOutsideTheRegisteredInstallNorAsAno
     for (const auto& run : runs) {
         SCOPED_TRACE(run.what);
         EXPECT_EQ(8, run.run());
-        EXPECT_EQ("their uninstaller", ReadFile(other + L"\\" + kUninstaller));
+        EXPECT_EQ("their uninstaller", ReadWholeFile(other + L"\\" + kUninstaller));
         for (const std::wstring& theirs : {other, downloads}) {
-            EXPECT_EQ("their picture", ReadFile(theirs + L"\\Background.bmp"));
-            EXPECT_EQ("their leaves", ReadFile(theirs + L"\\Leaves.txt"));
+            EXPECT_EQ("their picture", ReadWholeFile(theirs + L"\\Background.bmp"));
+            EXPECT_EQ("their leaves", ReadWholeFile(theirs + L"\\Leaves.txt"));
         }
         EXPECT_TRUE(Exists(downloads + L"\\" + kUninstaller));
         ExpectInstalled(folder, "en");
@@ -125,9 +125,9 @@ TEST_F(Upgrade, AStaleUninstallEntryIsNeverRunNorInstalledIntoAndAGoneInstallIsF
     ASSERT_TRUE(CopyFileW(theirProgram.c_str(), (second + L"\\" + kPlayer).c_str(), TRUE));
     ASSERT_TRUE(WriteFile(second + L"\\Leaves.txt", "their leaves"));
     const auto expectTheirsUntouched = [&] {
-        EXPECT_EQ(ReadFile(theirProgram), ReadFile(second + L"\\" + kUninstaller));
-        EXPECT_EQ(ReadFile(theirProgram), ReadFile(second + L"\\" + kPlayer));
-        EXPECT_EQ("their leaves", ReadFile(second + L"\\Leaves.txt"));
+        EXPECT_EQ(ReadWholeFile(theirProgram), ReadWholeFile(second + L"\\" + kUninstaller));
+        EXPECT_EQ(ReadWholeFile(theirProgram), ReadWholeFile(second + L"\\" + kPlayer));
+        EXPECT_EQ("their leaves", ReadWholeFile(second + L"\\Leaves.txt"));
     };
     EXPECT_EQ(3, RunSetup(L"")) << "the entry's folder, refused by name";
     expectTheirsUntouched();
@@ -163,9 +163,10 @@ TEST_F(Upgrade, AnUpgradeNeverWritesThroughALinkAndTheFoldersSetupMakesOutsidePr
     ASSERT_TRUE(CreateHardLinkW((folder + L"\\Leaves.txt").c_str(), mine.c_str(), nullptr));
     ASSERT_TRUE(CreateHardLinkW((folder + L"\\~VelmoraSetup.tmp").c_str(), mineToo.c_str(), nullptr));
     ASSERT_EQ(0, RunSetup(L""));
-    EXPECT_EQ("mine", ReadFile(mine));
-    EXPECT_EQ("mine too", ReadFile(mineToo));
-    EXPECT_EQ(ReadFile(BuildPath(BuiltProgramsFolder()) + L"\\Leaves.txt"), ReadFile(folder + L"\\Leaves.txt"));
+    EXPECT_EQ("mine", ReadWholeFile(mine));
+    EXPECT_EQ("mine too", ReadWholeFile(mineToo));
+    EXPECT_EQ(
+            ReadWholeFile(BuildPath(BuiltProgramsFolder()) + L"\\Leaves.txt"), ReadWholeFile(folder + L"\\Leaves.txt"));
     RemoveTree(folder + L"\\~VelmoraSetup.tmp");
     ASSERT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE"));
 

@@ -157,10 +157,11 @@ TEST_F(Upgrade, ASecondInstallReplacesTheProgramsAndKeepsTheSettingsAndTheUsersF
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE", shortName));
 
     ASSERT_EQ(0, RunSetup(L""));
-    EXPECT_EQ(ReadFile(BuildPath(BuiltProgramsFolder()) + L"\\Leaves.txt"), ReadFile(folder + L"\\Leaves.txt"));
+    EXPECT_EQ(
+            ReadWholeFile(BuildPath(BuiltProgramsFolder()) + L"\\Leaves.txt"), ReadWholeFile(folder + L"\\Leaves.txt"));
     EXPECT_EQ(L"2: 3", Setting(L"GraphicsQuality"));
     EXPECT_EQ("de", GetLanguageCode(kProductSettingsKey)) << "the language chosen before stays";
-    EXPECT_EQ("mine", ReadFile(folder + L"\\My notes.txt"));
+    EXPECT_EQ("mine", ReadWholeFile(folder + L"\\My notes.txt"));
     EXPECT_FALSE(Exists(DefaultFolder())) << "no second copy";
     EXPECT_EQ(SystemModule(), Screensaver()) << "the short spelling named ours: it stays the current screensaver";
 }
@@ -205,7 +206,7 @@ TEST_F(Upgrade, SetupAndTheUninstallerRefuseToWorkWhileThePlayerRunsAndChangeNot
     WaitForInputIdle(player.process, kPlayerBound);
 
     EXPECT_EQ(4, RunSetup(L""));
-    EXPECT_EQ("an older release's groups", ReadFile(folder + L"\\Leaves.txt")) << "no file replaced";
+    EXPECT_EQ("an older release's groups", ReadWholeFile(folder + L"\\Leaves.txt")) << "no file replaced";
     EXPECT_EQ(4, RunQuietUninstallString());
     EXPECT_EQ(4, RunUninstallerPlainly(folder, L""));
     for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
@@ -229,11 +230,11 @@ TEST_F(Upgrade, ASecondSetupAtOnceOrAnOlderSetupOverANewerInstallEndsWithItsOwnC
     EXPECT_EQ(6, RunSetup(L""));
     TerminateProcess(first.process, 0);
     Finish(first.process, 10000);
-    EXPECT_EQ("an older release's groups", ReadFile(folder + L"\\Leaves.txt"));
+    EXPECT_EQ("an older release's groups", ReadWholeFile(folder + L"\\Leaves.txt"));
 
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", L"99.0.0.0", KEY_WOW64_32KEY));
     EXPECT_EQ(7, RunSetup(L""));
-    EXPECT_EQ("an older release's groups", ReadFile(folder + L"\\Leaves.txt"));
+    EXPECT_EQ("an older release's groups", ReadWholeFile(folder + L"\\Leaves.txt"));
     EXPECT_EQ(L"99.0.0.0", ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", KEY_WOW64_32KEY));
 }
 
@@ -268,7 +269,7 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
 
     ASSERT_EQ(0, RunUninstallerPlainly(folder, L""));
     for (const wchar_t* file : kInstalledFiles) EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
-    EXPECT_EQ("mine", ReadFile(folder + L"\\My notes.txt"));
+    EXPECT_EQ("mine", ReadWholeFile(folder + L"\\My notes.txt"));
     EXPECT_FALSE(Exists(SystemModule()));
     EXPECT_FALSE(Registered());
     EXPECT_EQ("", ReadInstallFolder(kApplicationName)) << "neither AppPath nor InstallLocation";
@@ -421,7 +422,7 @@ TEST_F(SilentInstall, SetupInstallsOnlyIntoAFolderFitForTheProgramsThatHoldsNoOt
         EXPECT_FALSE(Exists(DefaultFolder())) << "not in the default folder instead";
         EXPECT_FALSE(Exists(refused.folder + L"\\" + kPlayer));
     }
-    EXPECT_EQ("a file", ReadFile(inTheWay));
+    EXPECT_EQ("a file", ReadWholeFile(inTheWay));
     EXPECT_FALSE(Exists(longest + L"w"));
     for (const wchar_t* changed : {L"C:\\What", L"C:\\Games1", L"C:\\Spiele"})
         EXPECT_FALSE(Exists(changed)) << "never another folder than the one named";
@@ -434,8 +435,8 @@ TEST_F(SilentInstall, SetupInstallsOnlyIntoAFolderFitForTheProgramsThatHoldsNoOt
         ExpectInstalled(DefaultFolder(), "en");
         ASSERT_EQ(0, RunUninstallerPlainly(DefaultFolder(), L"/PURGE"));
     }
-    EXPECT_EQ("my leaves", ReadFile(mine + L"\\Leaves.txt"));
-    EXPECT_EQ("my picture", ReadFile(mine + L"\\Background.bmp"));
+    EXPECT_EQ("my leaves", ReadWholeFile(mine + L"\\Leaves.txt"));
+    EXPECT_EQ("my picture", ReadWholeFile(mine + L"\\Background.bmp"));
     EXPECT_FALSE(Exists(L"C:\\windows\\" + std::wstring(kPlayer)));
 
     // Into the longest folder, watched: Windows without long paths would refuse any longer name there, the write

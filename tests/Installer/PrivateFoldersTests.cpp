@@ -389,8 +389,8 @@ TEST_F(PrivateFolders, LeftPrivateFoldersGoButNothingALinkInThemLeadsTo)
     EXPECT_EQ(0, RunSetup(L""));
     EXPECT_FALSE(Exists(plain));
     EXPECT_FALSE(Exists(linkInside + L"\\~nsu.tmp")) << "what is plainly ours beside a link";
-    EXPECT_EQ("mine", ReadFile(userFile));
-    EXPECT_EQ("mine too", ReadFile(userFolder + L"\\" + kUninstaller));
+    EXPECT_EQ("mine", ReadWholeFile(userFile));
+    EXPECT_EQ("mine too", ReadWholeFile(userFolder + L"\\" + kUninstaller));
     for (const std::string& made : links) RunUnix({"/bin/rm", "-f", made});
 }
 

@@ -86,7 +86,7 @@ public:
     }
     ~SwapAtOpen()
     {
-        const std::string id = ReadFile(m_ready);
+        const std::string id = ReadWholeFile(m_ready);
         if (!id.empty()) RunUnix({"/bin/kill", id});
         DeleteFileW(m_ready.c_str());
         DeleteFileW(m_replacement.c_str());
@@ -116,7 +116,7 @@ TEST_F(EarlierInstall, AnUninstallerSwappedAtAnyOpeningIsNeverRun)
         if (!Registered()) {
             PutBack();
             ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
-            genuine = ReadFile(uninstaller);
+            genuine = ReadWholeFile(uninstaller);
         } else {
             // Refused before: the uninstaller as Setup put it again.
             DeleteFileW(uninstaller.c_str());
@@ -181,12 +181,12 @@ TEST_F(EarlierInstall, ADamagedRecordIsRefusedAndNeverTakenForAnotherProgram)
         } else {
             ASSERT_TRUE(DeleteValue(HKEY_LOCAL_MACHINE, kFilesKey, (folder + L"\\" + kPlayer).c_str(), KEY_WOW64_32KEY));
         }
-        const std::string leaves = ReadFile(folder + L"\\Leaves.txt");
+        const std::string leaves = ReadWholeFile(folder + L"\\Leaves.txt");
         EXPECT_EQ(3, RunSetup(L""));
         EXPECT_EQ(3, RunSetup(L"/D=" + elsewhere));
         EXPECT_FALSE(Exists(elsewhere));
         EXPECT_EQ(folder, EntryText(L"InstallLocation"));
-        EXPECT_EQ(leaves, ReadFile(folder + L"\\Leaves.txt"));
+        EXPECT_EQ(leaves, ReadWholeFile(folder + L"\\Leaves.txt"));
         PutBack();
     }
 }
@@ -245,8 +245,8 @@ TEST_F(EarlierInstall, AnUpgradeIntoASwappedFolderIsRefused)
                 ASSERT_TRUE(CopyFileW((moved + L"\\" + file).c_str(), (folder + L"\\" + file).c_str(), TRUE));
         }
         EXPECT_EQ(3, RunSetup(L""));
-        EXPECT_EQ("mine", ReadFile(moved + L"\\Leaves.txt"));
-        EXPECT_EQ("mine", ReadFile(folder + L"\\Leaves.txt"));
+        EXPECT_EQ("mine", ReadWholeFile(moved + L"\\Leaves.txt"));
+        EXPECT_EQ("mine", ReadWholeFile(folder + L"\\Leaves.txt"));
         link.reset();
         PutBack();
     }
@@ -400,7 +400,7 @@ TEST_F(SetupFolders, TheRecordNamesTheRealFolderAndThePermissionsOfAnEmptyOneTha
         const std::wstring locked = AccessList(row.folder);
         EXPECT_EQ(0, RunQuietUninstallString());
         if (!row.there) {
-            EXPECT_EQ("mine", ReadFile(row.folder + L"\\Mine.txt"));
+            EXPECT_EQ("mine", ReadWholeFile(row.folder + L"\\Mine.txt"));
             EXPECT_EQ(locked, AccessList(row.folder)) << "the planted permissions were given";
         }
         PutBack();
@@ -520,7 +520,7 @@ TEST_F(SetupFolders, MessageBoxesSpeakTheProductsLanguage)
     };
     // The message box waits for the user: the process is idle then.
     const auto boxOf = [](const Started& setup) {
-        return WaitForInputIdle(setup.process, kSetupBound) == 0 ? SetupWindow(setup.id) : nullptr;
+        return WaitForInputIdle(setup.process, kSetupBound) == 0 ? VisibleDialogOf(setup.id) : nullptr;
     };
     const auto text = [](HWND window) {
         wchar_t text[256] = {};
@@ -559,11 +559,12 @@ TEST_F(SetupFolders, MessageBoxesSpeakTheProductsLanguage)
     const Started pages = Start(ShippedSetupProgram() + L" /LANG=ru");
     ASSERT_TRUE(pages.process);
     HWND window = nullptr;
-    ASSERT_TRUE(WaitUntil(pages.process, [&] { return (window = SetupWindow(pages.id)) != nullptr; }));
+    ASSERT_TRUE(WaitUntil(pages.process, [&] { return (window = VisibleDialogOf(pages.id)) != nullptr; }));
     HWND question = nullptr;
     for (const int answer : {IDNO, IDYES}) {
         PostMessageW(window, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
-        ASSERT_TRUE(WaitUntil(pages.process, [&] { return (question = OtherDialog(pages.id, window)) != nullptr; }));
+        ASSERT_TRUE(
+                WaitUntil(pages.process, [&] { return (question = VisibleDialogOf(pages.id, window)) != nullptr; }));
         EXPECT_EQ(L"Установка Velmora 3D Screensaver", text(question));
         EXPECT_EQ(L"Да", text(GetDlgItem(question, IDYES)));
         EXPECT_EQ(L"Нет", text(GetDlgItem(question, IDNO)));

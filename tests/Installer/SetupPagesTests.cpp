@@ -125,7 +125,7 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
     const Started setup = Start(ShippedSetupProgram());
     ASSERT_TRUE(setup.process);
     HWND window = nullptr;
-    ASSERT_TRUE(WaitUntil(setup.process, [&] { return (window = SetupWindow(setup.id)) && Page(window); }));
+    ASSERT_TRUE(WaitUntil(setup.process, [&] { return (window = VisibleDialogOf(setup.id)) && Page(window); }));
     HWND page = Page(window);
     HWND edit = Control(page, L"Edit");
     HWND text = Control(page, L"Static");
@@ -176,7 +176,7 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
         ASSERT_TRUE(browse);
         PostMessageW(browse, BM_CLICK, 0, 0);
         HWND chooser = nullptr;
-        ASSERT_TRUE(WaitUntil(setup.process, [&] { return (chooser = OtherDialog(setup.id, window)) != nullptr; }));
+        ASSERT_TRUE(WaitUntil(setup.process, [&] { return (chooser = VisibleDialogOf(setup.id, window)) != nullptr; }));
         Click(GetDlgItem(chooser, IDOK));
         EXPECT_TRUE(WaitUntil(setup.process, [&] {
             return Text(edit) == SpecialFolder(CSIDL_PROGRAM_FILES) + L"\\Velmora 3D Screensaver";
@@ -234,7 +234,7 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
         Finish(setup.process, 10000);
     }
     EXPECT_FALSE(Registered());
-    EXPECT_EQ("meine", ReadFile(mine + L"\\Notizen.txt"));
+    EXPECT_EQ("meine", ReadWholeFile(mine + L"\\Notizen.txt"));
 
     ASSERT_EQ(0, RunSetup(L""));
     EXPECT_EQ(language, GetLanguageCode(kProductSettingsKey)) << "the programs speak it";
@@ -254,7 +254,7 @@ TEST_F(SetupPages, BeforeTheFirstPageAndInTheUninstallerTheProductsLanguageIsSpo
     const Started setup = Start(ShippedSetupProgram() + L" /BOGUS");
     ASSERT_TRUE(setup.process);
     HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil(setup.process, [&] { return (box = SetupWindow(setup.id)) != nullptr; }));
+    ASSERT_TRUE(WaitUntil(setup.process, [&] { return (box = VisibleDialogOf(setup.id)) != nullptr; }));
     EXPECT_NE(std::wstring::npos,
             AllStatics(box).find(german ? L"Unbekannter Schalter \"/BOGUS\"" : L"Option inconnue \"/BOGUS\""))
             << Narrow(AllStatics(box));
@@ -266,7 +266,8 @@ TEST_F(SetupPages, BeforeTheFirstPageAndInTheUninstallerTheProductsLanguageIsSpo
     const Started uninstaller = Start(L"\"" + folder + L"\\" + kUninstaller + L"\" _?=" + folder);
     ASSERT_TRUE(uninstaller.process);
     HWND window = nullptr;
-    ASSERT_TRUE(WaitUntil(uninstaller.process, [&] { return (window = SetupWindow(uninstaller.id)) && Page(window); }));
+    ASSERT_TRUE(
+            WaitUntil(uninstaller.process, [&] { return (window = VisibleDialogOf(uninstaller.id)) && Page(window); }));
     PostClick(GetDlgItem(window, kNext));
     const wchar_t* keep = german ? L"Meine Einstellungen f\u00fcr eine sp\u00e4tere Installation behalten"
                                  : L"Conserver mes param\u00e8tres pour une installation ult\u00e9rieure";
@@ -280,7 +281,7 @@ TEST_F(SetupPages, BeforeTheFirstPageAndInTheUninstallerTheProductsLanguageIsSpo
     PostMessageW(window, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
     HWND question = nullptr;
     ASSERT_TRUE(WaitUntil(
-            uninstaller.process, [&] { return (question = OtherDialog(uninstaller.id, window)) != nullptr; }));
+            uninstaller.process, [&] { return (question = VisibleDialogOf(uninstaller.id, window)) != nullptr; }));
     EXPECT_NE(std::wstring::npos, AllStatics(question).find(german ? L"abbrechen" : L"quitter"))
             << Narrow(AllStatics(question));
     // Its title and buttons too: Windows' own message box would draw its buttons in Windows' language.
@@ -293,7 +294,7 @@ TEST_F(SetupPages, BeforeTheFirstPageAndInTheUninstallerTheProductsLanguageIsSpo
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(uninstaller.process, 0)) << "No stays";
     PostMessageW(window, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
     ASSERT_TRUE(WaitUntil(
-            uninstaller.process, [&] { return (question = OtherDialog(uninstaller.id, window)) != nullptr; }));
+            uninstaller.process, [&] { return (question = VisibleDialogOf(uninstaller.id, window)) != nullptr; }));
     Click(GetDlgItem(question, IDYES));
     EXPECT_NE(-1, Finish(uninstaller.process, kSetupBound));
     EXPECT_TRUE(Registered());

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <functional>
 #include <fstream>
-#include <sstream>
 #include <utility>
 
 namespace SetupTest {
@@ -131,14 +130,6 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string ReadFile(const std::wstring& path)
-{
-    std::ifstream file(path.c_str(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 bool WriteFile(const std::wstring& path, const std::string& bytes)
 {
     std::ofstream file(path.c_str(), std::ios::binary | std::ios::trunc);
@@ -149,7 +140,7 @@ bool WriteFile(const std::wstring& path, const std::string& bytes)
 // A log as Setup and the uninstaller write it: UTF-16 after its byte-order mark.
 static std::wstring ReadLog(const std::wstring& path)
 {
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = ReadWholeFile(path);
     if (bytes.size() < 2) return L"";
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
 }
@@ -164,7 +155,7 @@ const wchar_t kFilesKey[]
 
 std::wstring Fingerprint(const std::wstring& path)
 {
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = ReadWholeFile(path);
     HCRYPTPROV provider = 0;
     HCRYPTHASH hash = 0;
     BYTE digest[32] = {};
@@ -196,7 +187,7 @@ static const wchar_t kMarkerRuns[] = L"C:\\Marker runs.txt";
 
 void PlantMarker(const std::wstring& path)
 {
-    const std::string program = ReadFile(BuildPath(MarkerProgramFile()));
+    const std::string program = ReadWholeFile(BuildPath(MarkerProgramFile()));
     EXPECT_FALSE(program.empty());
     DeleteFileW(path.c_str());
     EXPECT_TRUE(WriteFile(path, program));
@@ -205,7 +196,7 @@ void PlantMarker(const std::wstring& path)
 
 std::string MarkerRuns()
 {
-    return ReadFile(kMarkerRuns);
+    return ReadWholeFile(kMarkerRuns);
 }
 
 static std::vector<std::wstring> Entries(const std::wstring& folder, const wchar_t* pattern = L"*")
@@ -247,7 +238,7 @@ RacingHelper::RacingHelper(std::vector<std::string> arguments)
 
 RacingHelper::~RacingHelper()
 {
-    const std::string id = ReadFile(m_ready);
+    const std::string id = ReadWholeFile(m_ready);
     if (!id.empty()) RunUnix({"/bin/kill", id});
     DeleteFileW(m_ready.c_str());
 }
@@ -414,7 +405,7 @@ int RunUninstallerPlainly(const std::wstring& folder, const std::wstring& argume
 static int FinishUnattended(const Started& run)
 {
     for (DWORD waited = 0; waited < kSetupBound; waited += 50) {
-        if (SetupWindow(run.id)) {
+        if (VisibleDialogOf(run.id)) {
             TerminateProcess(run.process, 99);
             Finish(run.process, 10000);
             return kShownWindow;
@@ -551,36 +542,6 @@ bool WaitForStep(HANDLE process, const Watched& watched, const std::function<boo
     return found;
 }
 
-HWND OtherDialog(DWORD process, HWND except)
-{
-    struct Search {
-        DWORD process;
-        HWND except;
-        HWND found;
-    } search = {process, except, nullptr};
-    EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* search = reinterpret_cast<Search*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                wchar_t name[32] = {};
-                GetClassNameW(window, name, 32);
-                if (owner != search->process || window == search->except || !IsWindowVisible(window)
-                        || lstrcmpW(name, L"#32770") != 0)
-                    return TRUE;
-                search->found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// Setup's window: the first visible dialog of the process.
-HWND SetupWindow(DWORD process)
-{
-    return OtherDialog(process, nullptr);
-}
-
 // The logs of silent runs that ended on a refusal, Setup's and the uninstaller's.
 static const wchar_t kSilentLogs[] = L"Velmora 3D Screensaver * #*.log";
 
@@ -689,7 +650,8 @@ void Installer::TearDown()
 void Installer::ExpectInstalled(const std::wstring& folder, const char* language)
 {
     for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
-    EXPECT_TRUE(ReadFile(folder + L"\\" + kModule) == ReadFile(SystemModule())) << "the module among the screensavers";
+    EXPECT_TRUE(ReadWholeFile(folder + L"\\" + kModule) == ReadWholeFile(SystemModule()))
+            << "the module among the screensavers";
     EXPECT_EQ(Narrow(SystemModule()), ModuleFileName(kApplicationName)) << "the module the player starts";
     EXPECT_EQ(Narrow(folder), ReadInstallFolder(kApplicationName)) << "AppPath";
     EXPECT_EQ(Narrow(folder), ReadInstallLocation(kApplicationName, kUninstallSuffix)) << "InstallLocation";

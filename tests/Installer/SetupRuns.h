@@ -3,7 +3,9 @@
 // What the Setup tests share: Setup and its uninstaller started as Windows starts them (CreateProcessW with the
 // command line exactly as typed), the registry and files they leave, and the case fixture that wants a fresh Windows.
 
+#include "ProcessWindows.h"
 #include "UnixCommand.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,7 @@ std::wstring FinalPath(const std::wstring& path);
 std::wstring ShortPath(const std::wstring& path);
 bool FitsAnsiCodePage(const std::wstring& text);
 bool Exists(const std::wstring& path);
-std::string ReadFile(const std::wstring& path);
+using TestSupport::ReadWholeFile;
 bool WriteFile(const std::wstring& path, const std::string& bytes);
 // A file or a folder with all it holds.
 void RemoveTree(const std::wstring& path);
@@ -178,10 +180,9 @@ struct Watched {
 // change) and once more when `process` ended: a search that takes no CPU between a run's steps yet sees each step
 // as it comes. False when the process ended first or kSetupBound passed.
 bool WaitForStep(HANDLE process, const Watched& watched, const std::function<bool()>& ready);
-// A visible dialog of the process besides `except` (a message box, a folder chooser); nullptr when there is none.
-HWND OtherDialog(DWORD process, HWND except);
-// Setup's window, or its message box before the first page: the first visible dialog of the process.
-HWND SetupWindow(DWORD process);
+// Setup's window (or its message box before the first page) is the first visible dialog of its process; a message
+// box or a folder chooser over it, the visible dialog besides that one: VisibleDialogOf(process, window).
+using TestSupport::VisibleDialogOf;
 
 // The cases of one fixture run one after another in one Wine prefix (ctest gives each fixture a fresh one): each
 // case starts on a Windows without the product and puts it back so, whatever it did.

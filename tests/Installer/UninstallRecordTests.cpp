@@ -232,7 +232,7 @@ TEST_F(UntrustedRecord, AHalfInstallIsRemovedByItsRecordPendingFilesIncluded)
     EXPECT_NE(std::wstring::npos, ReadUninstallLog(folder).find(mine));
     EXPECT_FALSE(Exists(SystemModule()));
     EXPECT_FALSE(Registered());
-    EXPECT_EQ("mine", ReadFile(mine));
+    EXPECT_EQ("mine", ReadWholeFile(mine));
 }
 
 // Entries Setup never writes, planted in the record: each is left alone and named in Uninstall.log, and the walk goes
@@ -244,7 +244,7 @@ TEST_F(UntrustedRecord, TheUninstallerActsOnlyOnTheNamesSetupPutsAndWalksPastWha
     ASSERT_EQ(0, RunSetup(L""));
     const std::wstring folder = DefaultFolder();
     const std::wstring notepad = SpecialFolder(CSIDL_SYSTEM) + L"\\notepad.exe";
-    const std::string notepadBytes = ReadFile(notepad);
+    const std::string notepadBytes = ReadWholeFile(notepad);
     ASSERT_FALSE(notepadBytes.empty());
     ASSERT_TRUE(CreateDirectoryW(L"C:\\Docs", nullptr));
     ASSERT_TRUE(WriteFile(L"C:\\Docs\\letter.txt", "a letter"));
@@ -265,13 +265,13 @@ TEST_F(UntrustedRecord, TheUninstallerActsOnlyOnTheNamesSetupPutsAndWalksPastWha
         std::function<bool()> untouched;
     } planted[] = {
             {"another program's file with its hash", kFilesKey, notepad, Fingerprint(notepad), notepad,
-                    [&] { return ReadFile(notepad) == notepadBytes; }},
+                    [&] { return ReadWholeFile(notepad) == notepadBytes; }},
             {"a document with its hash", kFilesKey, L"C:\\Docs\\letter.txt", Fingerprint(L"C:\\Docs\\letter.txt"),
-                    L"C:\\Docs\\letter.txt", [] { return ReadFile(L"C:\\Docs\\letter.txt") == "a letter"; }},
+                    L"C:\\Docs\\letter.txt", [] { return ReadWholeFile(L"C:\\Docs\\letter.txt") == "a letter"; }},
             {"a wildcard", kFilesKey, L"C:\\Docs\\*.txt", L"", L"C:\\Docs\\*.txt",
-                    [] { return ReadFile(L"C:\\Docs\\notes.txt") == "notes"; }},
+                    [] { return ReadWholeFile(L"C:\\Docs\\notes.txt") == "notes"; }},
             {"an empty hash for a file it can't read", kFilesKey, leaves, L"", leaves,
-                    [&] { return ReadFile(leaves) == "my own groups"; }},
+                    [&] { return ReadWholeFile(leaves) == "my own groups"; }},
             {"a name longer than its strings", kFilesKey, longName, L"1 x", longName.substr(0, 150),
                     [] { return true; }},
             {"a file grown to a sparse 1 TiB", kFilesKey, units, Fingerprint(units), units,
@@ -403,7 +403,7 @@ TEST_F(UntrustedRecord, NothingSetupDidNotMakeIsRemovedThroughTheRecord)
         EXPECT_TRUE(CopyFileW(leaves.c_str(), copy.c_str(), FALSE));
         EXPECT_TRUE(DeleteFileW(leaves.c_str()));
         EXPECT_TRUE(RunUnix({"/bin/ln", "-s", UnixPath(copy), UnixPath(leaves)}));
-        EXPECT_EQ(ReadFile(copy), ReadFile(leaves));
+        EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(leaves));
         return leaves;
     };
     const auto unlink = [](const std::wstring& link) { RunUnix({"/bin/rm", "-f", UnixPath(link)}); };
@@ -411,11 +411,11 @@ TEST_F(UntrustedRecord, NothingSetupDidNotMakeIsRemovedThroughTheRecord)
     std::wstring link = linkLeaves(earlier);
     halfInstall();
     EXPECT_EQ(0, RunSetup(L"/D=" + later));
-    EXPECT_FALSE(ReadFile(copy).empty()) << "deleted through the link by Setup";
+    EXPECT_FALSE(ReadWholeFile(copy).empty()) << "deleted through the link by Setup";
     unlink(link);
     link = linkLeaves(later);
     EXPECT_EQ(0, RunUninstallerPlainly(later, L"/PURGE"));
-    EXPECT_FALSE(ReadFile(copy).empty()) << "deleted through the link by the uninstaller";
+    EXPECT_FALSE(ReadWholeFile(copy).empty()) << "deleted through the link by the uninstaller";
     EXPECT_NE(std::wstring::npos, ReadUninstallLog(later).find(link));
     unlink(link);
     EXPECT_FALSE(Registered());
@@ -435,7 +435,7 @@ TEST_F(UntrustedRecord, ALinkUnderALogsNameIsNeverDeletedThrough)
     const std::wstring plain[] = {logs + L"\\Velmora Settings.log", logs + L"\\Velmora-9.log"};
     for (const std::wstring& log : plain) ASSERT_TRUE(WriteFile(log, "a run"));
     EXPECT_EQ(0, RunQuietUninstallString());
-    EXPECT_EQ("mine", ReadFile(mine));
+    EXPECT_EQ("mine", ReadWholeFile(mine));
     for (const std::wstring& log : plain) EXPECT_FALSE(Exists(log)) << Narrow(log);
     for (const std::wstring& link : links) RunUnix({"/bin/rm", "-f", UnixPath(link)});
     EXPECT_FALSE(Registered());
@@ -490,7 +490,8 @@ TEST_F(UntrustedRecord, AnInstallFolderThatIsNowALinkOrAnotherFolderRemovesNothi
             EXPECT_EQ(8, run.run());
             for (const wchar_t* file : kInstalledFiles) {
                 EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
-                EXPECT_TRUE(ReadFile(moved + L"\\" + file) == ReadFile(theirs + L"\\" + file)) << Narrow(file);
+                EXPECT_TRUE(ReadWholeFile(moved + L"\\" + file) == ReadWholeFile(theirs + L"\\" + file))
+                        << Narrow(file);
                 EXPECT_TRUE(Exists(moved + L"\\" + file)) << Narrow(file);
             }
             EXPECT_TRUE(Exists(SystemModule()));

@@ -82,16 +82,7 @@ struct Outcome {
 // `outcome`, that program's image and the title; 0 while none shows.
 DWORD ProgramShowingADialog(Outcome& outcome)
 {
-    HWND dialog = nullptr;
-    EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                wchar_t name[32] = {};
-                GetClassNameW(window, name, 32);
-                if (!IsWindowVisible(window) || lstrcmpW(name, L"#32770") != 0) return TRUE;
-                *reinterpret_cast<HWND*>(data) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&dialog));
+    const HWND dialog = VisibleDialogOf(TestSupport::kAnyProcess);
     if (!dialog) return 0;
     DWORD process = 0;
     GetWindowThreadProcessId(dialog, &process);
@@ -180,7 +171,7 @@ std::vector<std::string> MarksInTheTemporaryFolder()
     HANDLE search = FindFirstFileW((temporary + L"\\~nsu*").c_str(), &found);
     for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
         const std::wstring mark = temporary + L"\\" + found.cFileName + L"\\Un.exe.ran";
-        if (Exists(mark)) marks.push_back(ReadFile(mark));
+        if (Exists(mark)) marks.push_back(ReadWholeFile(mark));
     }
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
     return marks;
@@ -342,7 +333,7 @@ MadeEntries EntriesUpTo(const std::wstring& log, size_t& from, const std::string
 {
     MadeEntries entries;
     seen = false;
-    const std::string text = ReadFile(log);
+    const std::string text = ReadWholeFile(log);
     std::istringstream lines(text.substr(std::min(from, text.size())));
     std::string line;
     size_t consumed = from;

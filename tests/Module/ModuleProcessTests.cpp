@@ -5,6 +5,7 @@
 
 #include "ModuleResources.h"
 
+#include "ProcessWindows.h"
 #include "SavedRegistryValue.h"
 #include "ScratchFolder.h"
 #include "Utils/ProductIdentity.h"
@@ -16,10 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
+
+using TestSupport::VisibleDialogOf;
 
 const char kProductKey[] = "Software\\Quorlin\\Velmora 3D Screensaver";
 const char kRunValue[] = "QuorlinAnimatedWallpaper";
@@ -195,14 +197,12 @@ TEST_F(ModuleProcess, PreviewDrawsIntoTheParentAndEndsWithIt)
     EXPECT_EQ(0u, ExitCode());
 }
 
-// The dialog window of the module process, once it shows.
-HWND FindDialogOf(DWORD nProcessId);
-
 TEST_F(ModuleProcess, ConfigureWithAParentThatIsGoneStillShowsTheDialog)
 {
     Start(BuiltModulePath(), "/c:123456789");
     HWND hDialog = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (hDialog = FindDialogOf(Process.dwProcessId)) != nullptr; }, Process.hProcess));
+    ASSERT_TRUE(
+            PumpUntil([&] { return (hDialog = VisibleDialogOf(Process.dwProcessId)) != nullptr; }, Process.hProcess));
     SendMessageA(GetDlgItem(hDialog, IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_EQ(0u, ExitCode());
 }
@@ -225,7 +225,7 @@ TEST_F(ModuleProcess, APlayerOnlyInTheCurrentFolderIsNotRun)
     SetEnvironmentVariableA(kStandInReportVariable, nullptr);
 
     HWND hBox = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (hBox = FindDialogOf(Process.dwProcessId)) != nullptr; }, Process.hProcess));
+    ASSERT_TRUE(PumpUntil([&] { return (hBox = VisibleDialogOf(Process.dwProcessId)) != nullptr; }, Process.hProcess));
     char szText[256] = {};
     GetDlgItemTextA(hBox, 0xFFFF, szText, sizeof(szText));
     EXPECT_STREQ("Can't find the main file! Please reinstall screensaver.", szText);
@@ -246,34 +246,12 @@ TEST_F(ModuleProcess, ConfigureWritesItsLogWithWhatTheLoadRefused)
     ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "GraphicsQuality", "2: high", true));
     Start(BuiltModulePath(), "/c");
     HWND hDialog = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (hDialog = FindDialogOf(Process.dwProcessId)) != nullptr; }, Process.hProcess));
+    ASSERT_TRUE(PumpUntil([&] { return (hDialog = VisibleDialogOf(Process.dwProcessId)) != nullptr; }, Process.hProcess));
     SendMessageA(GetDlgItem(hDialog, IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_EQ(0u, ExitCode());
     const std::string strLog = Logs.Read("Velmora Settings.log");
     EXPECT_NE(std::string::npos, strLog.find("Velmora 3D Screensaver " VELMORA_VERSION_TEXT " settings")) << strLog;
     EXPECT_NE(std::string::npos, strLog.find("\"GraphicsQuality\"")) << strLog;
-}
-
-HWND FindDialogOf(DWORD nProcessId)
-{
-    struct Search {
-        DWORD nProcessId;
-        HWND hFound;
-    } Find {nProcessId, nullptr};
-    EnumWindows(
-            [](HWND hWnd, LPARAM lParam) -> BOOL {
-                Search* pFind = reinterpret_cast<Search*>(lParam);
-                DWORD nOwner = 0;
-                GetWindowThreadProcessId(hWnd, &nOwner);
-                char szClass[16] = {};
-                GetClassNameA(hWnd, szClass, sizeof(szClass));
-                if (nOwner != pFind->nProcessId || strcmp(szClass, "#32770") != 0 || !IsWindowVisible(hWnd))
-                    return TRUE;
-                pFind->hFound = hWnd;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&Find));
-    return Find.hFound;
 }
 
 TEST_F(ModuleProcess, ConfigureStoresTheChoicesWhereThePlayerReadsThem)
@@ -288,7 +266,8 @@ TEST_F(ModuleProcess, ConfigureStoresTheChoicesWhereThePlayerReadsThem)
 
     Start(BuiltModulePath(), "/c");
     HWND hDialog = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (hDialog = FindDialogOf(Process.dwProcessId)) != nullptr; }, Process.hProcess));
+    ASSERT_TRUE(
+            PumpUntil([&] { return (hDialog = VisibleDialogOf(Process.dwProcessId)) != nullptr; }, Process.hProcess));
 
     const HWND hSlider = GetDlgItem(hDialog, IDC_SOUNDS_SLIDER);
     SendMessageA(hSlider, TBM_SETPOS, TRUE, 33);

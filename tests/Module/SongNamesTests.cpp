@@ -11,6 +11,7 @@
 #include "ModuleTestSupport.h"
 
 #include "AudioSink.h"
+#include "ProcessWindows.h"
 #include "SavedRegistryValue.h"
 #include "ScratchFolder.h"
 #include "SourceFolder.h"
@@ -153,12 +154,8 @@ bool SinkHeard(double frequency)
 // A key press at the player's window, which ends a screensaver run.
 void PressAKey(DWORD processId)
 {
-    for (HWND window = FindWindowExA(nullptr, nullptr, "Direct3D Window", nullptr); window;
-            window = FindWindowExA(nullptr, window, "Direct3D Window", nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == processId) PostMessageA(window, WM_KEYDOWN, 'X', 0);
-    }
+    for (HWND window : TestSupport::WindowsOf(processId, L"Direct3D Window", false))
+        PostMessageA(window, WM_KEYDOWN, 'X', 0);
 }
 
 class SongNames : public ::testing::Test {

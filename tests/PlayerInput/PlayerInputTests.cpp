@@ -10,6 +10,7 @@
 #include "SceneRecords.h"
 #include "ScratchFolder.h"
 #include "SourceFolder.h"
+#include "WholeFile.h"
 
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
@@ -19,11 +20,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -44,10 +43,7 @@ std::string SourceFile(const std::string& relative)
     if (!path.empty() && path[0] == '/') path = "Z:" + path;
     for (char& c : path)
         if (c == '/') c = '\\';
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return TestSupport::ReadWholeFile(path);
 }
 
 std::string Corpus(const std::string& reader, const std::string& name)

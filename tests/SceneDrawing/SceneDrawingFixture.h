@@ -11,6 +11,7 @@
 #include "Scene/Scene.h"
 
 #include <RealDevice.h>
+#include <SceneFile.h>
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -31,35 +32,11 @@ namespace SceneDrawing {
 
 using TestSupport::Rgb;
 
-struct Vertex {
-    float x, y, z, nx, ny, nz, u, v;
-};
-
-inline void SetMatrix(ScenePack::Matrix* record, const D3DXMATRIX& m)
-{
-    for (int i = 0; i < 16; ++i) record->add_values(m[i]);
-}
-
-inline void SetColor(ScenePack::Color* c, float r, float g, float b)
-{
-    c->set_r(r);
-    c->set_g(g);
-    c->set_b(b);
-    c->set_a(1.0f);
-}
-
 // A material without maps: the plain effect draws its lit colour, which
 // without lights is its emissive colour.
 inline void AddMaterial(ScenePack::Scene* file, const std::string& name, float r, float g, float b)
 {
-    ScenePack::Material* material = file->add_material();
-    material->set_name(name);
-    SetColor(material->mutable_diffuse(), 1.0f, 1.0f, 1.0f);
-    SetColor(material->mutable_ambient(), 0.0f, 0.0f, 0.0f);
-    SetColor(material->mutable_specular(), 0.0f, 0.0f, 0.0f);
-    SetColor(material->mutable_emissive(), r, g, b);
-    material->set_power(0.0f);
-    material->set_twosided(true);
+    SceneFile::AddMaterial(file, name, {1.0f, 1.0f, 1.0f}, {r, g, b});
 }
 
 // A flat rectangle facing +Z at height z, split into cells x cells quads;
@@ -67,14 +44,7 @@ inline void AddMaterial(ScenePack::Scene* file, const std::string& name, float r
 inline void AddRectangle(ScenePack::Scene* file, const std::string& name, const std::string& material, float x0,
         float y0, float x1, float y1, float z, int cells = 1, const D3DXVECTOR3& normal = D3DXVECTOR3(0.0f, 0.0f, 1.0f))
 {
-    ScenePack::GeomObject* geom = file->add_geomobject();
-    geom->mutable_object()->set_name(name);
-    ScenePack::MatrixFrame* frame = geom->mutable_object()->add_matrixframe();
-    frame->set_time(0);
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    SetMatrix(frame->mutable_matrix(), identity);
-    std::vector<Vertex> vertices;
+    std::vector<MeshRecords::PlainVertex> vertices;
     std::vector<uint16_t> indices;
     for (int j = 0; j <= cells; ++j)
         for (int i = 0; i <= cells; ++i)
@@ -86,31 +56,16 @@ inline void AddRectangle(ScenePack::Scene* file, const std::string& name, const 
                            d = uint16_t(c + 1);
             for (uint16_t index : {a, c, b, b, c, d}) indices.push_back(index);
         }
-    ScenePack::MeshFrame* meshFrame = geom->add_meshframe();
-    meshFrame->set_time(0);
-    ScenePack::Mesh* mesh = meshFrame->add_mesh();
-    mesh->set_materialname(material);
-    mesh->set_vertexformat(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
-    mesh->set_numvertices(int32_t(vertices.size()));
-    mesh->set_vertices(std::string(reinterpret_cast<const char*>(vertices.data()), vertices.size() * sizeof(Vertex)));
-    mesh->set_numindices(int32_t(indices.size()));
-    mesh->set_indices(std::string(reinterpret_cast<const char*>(indices.data()), indices.size() * 2));
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    SceneFile::AddObject(
+            file, name, identity, {MeshRecords::MeshOf(material, MeshRecords::PlainFVF, vertices, indices)});
 }
 
 inline void AddLight(ScenePack::Scene* file, const std::string& name, ScenePack::Light::Type type,
         const D3DXMATRIX& world, float range)
 {
-    ScenePack::Light* light = file->add_light();
-    light->mutable_object()->set_name(name);
-    ScenePack::MatrixFrame* frame = light->mutable_object()->add_matrixframe();
-    frame->set_time(0);
-    SetMatrix(frame->mutable_matrix(), world);
-    light->set_type(type);
-    SetColor(light->mutable_diffuse(), 0.5f, 0.5f, 0.5f);
-    SetColor(light->mutable_specular(), 0.0f, 0.0f, 0.0f);
-    SetColor(light->mutable_ambient(), 0.0f, 0.0f, 0.0f);
-    light->set_range(range);
-    light->set_attenconst(1.0f);
+    SceneFile::AddLight(file, name, type, world, {0.5f, 0.5f, 0.5f}, range);
 }
 
 // The ground (green), a stone (red) left of the middle, a leaf (blue) right
@@ -124,15 +79,7 @@ inline ScenePack::Scene Woodland()
     AddRectangle(&file, "Ground", "GroundMaterial", -100.0f, -100.0f, 100.0f, 100.0f, 0.0f, 8);
     AddRectangle(&file, "Stone", "StoneMaterial", -30.0f, -10.0f, -8.0f, 12.0f, 1.0f);
     AddRectangle(&file, "Leaf", "LeafMaterial", 8.0f, -20.0f, 25.0f, 5.0f, 2.0f);
-    ScenePack::Camera* camera = file.add_camera();
-    camera->mutable_object()->set_name("MainCamera");
-    ScenePack::MatrixFrame* frame = camera->mutable_object()->add_matrixframe();
-    frame->set_time(0);
-    D3DXMATRIX world, projection;
-    D3DXMatrixTranslation(&world, 0.0f, 0.0f, 50.0f);
-    SetMatrix(frame->mutable_matrix(), world);
-    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 2.0f, 1.0f, 1.0f, 1000.0f);
-    SetMatrix(camera->mutable_projectionmatrix(), projection);
+    SceneFile::AddCamera(&file, "MainCamera", SceneRecords::Translation(0.0f, 0.0f, 50.0f), 1.0f, 1000.0f);
     return file;
 }
 

@@ -54,7 +54,7 @@ TEST_F(SceneDrawingTest, ADirectionalLightLightsTheGroundFromAbove)
     D3DXMatrixIdentity(&identity);
     AddLight(&file, "Sun", ScenePack::Light::DIRECTIONAL, identity, 0.0f);
     // A grey lit ground: no emissive colour, the light's half-strength diffuse.
-    SetColor(file.mutable_material(0)->mutable_emissive(), 0.0f, 0.0f, 0.0f);
+    SceneFile::SetColour(file.mutable_material(0)->mutable_emissive(), {0.0f, 0.0f, 0.0f});
     Load(file);
     DrawFrame();
     EXPECT_TRUE(device.RegionNear(RECT {4, 4, 60, 40}, Rgb {128, 128, 128}, 10));

@@ -2,6 +2,7 @@
 // and shows the woodland on its screen, and a screensaver run that a key press ends.
 #include "AudioSink.h"
 #include "ScreensaverTestApp.h"
+#include "WholeFile.h"
 
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
 #include "Utils/ProductIdentity.h"
@@ -12,8 +13,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -122,13 +121,7 @@ protected:
         process = info.hProcess;
     }
 
-    std::string Log() const
-    {
-        std::ifstream file(folder + "\\Velmora.log");
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string Log() const { return TestSupport::ReadTextFile(folder + "\\Velmora.log"); }
 
     // Each line must follow the one before it in the log.
     void ExpectInOrder(const std::vector<std::string>& lines) const

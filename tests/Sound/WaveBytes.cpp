@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace SoundTestData {
 
@@ -60,14 +58,6 @@ std::string SineWave(uint16_t channels, uint32_t rate, uint32_t frames, double f
 {
     return Riff(Chunk("fmt ", PcmFormat(channels, rate, 16))
             + Chunk("data", SineFrames(channels, rate, frames, freqLeft, freqRight, 0.5)));
-}
-
-std::string ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 void StereoRms(const std::string& pcm, double* left, double* right)

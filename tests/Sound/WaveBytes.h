@@ -20,8 +20,6 @@ std::string SineFrames(
         uint16_t channels, uint32_t rate, uint32_t frames, double freqLeft, double freqRight, double amplitude);
 // A whole 16-bit PCM WAV file of a sine.
 std::string SineWave(uint16_t channels, uint32_t rate, uint32_t frames, double freqLeft, double freqRight = 0.0);
-// The bytes of a file of the test program's folder (the test data copied beside it).
-std::string ReadFileBytes(const std::string& path);
 // The RMS of each channel of interleaved 16-bit stereo samples.
 void StereoRms(const std::string& pcm, double* left, double* right);
 // The seconds of 16-bit stereo samples at that rate whose 10 ms windows carry the test tones on the left (RMS over

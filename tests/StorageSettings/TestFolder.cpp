@@ -1,7 +1,6 @@
 #include "TestFolder.h"
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -55,14 +54,6 @@ std::string CTestFolder::MakeFolder(const std::string& strName) const
     std::string strPath = m_strPath + strName;
     CreateDirectoryA(strPath.c_str(), nullptr);
     return strPath;
-}
-
-std::string ReadWholeFile(const std::string& strPath)
-{
-    std::ifstream In(strPath, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
 }
 
 CCurrentFolderScope::CCurrentFolderScope(const std::string& strFolder)

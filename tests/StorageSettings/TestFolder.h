@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WholeFile.h"
+
 #include <windows.h>
 
 #include <string>
@@ -26,7 +28,7 @@ private:
     std::string m_strPath;
 };
 
-std::string ReadWholeFile(const std::string& strPath);
+using TestSupport::ReadWholeFile;
 
 // Restores the current folder when it goes.
 class CCurrentFolderScope {

@@ -40,6 +40,16 @@ inline void FillMesh(ScenePack::Mesh* mesh, const std::string& material, uint32_
     mesh->set_indices(Bytes(indices));
 }
 
+// A mesh of the material from vertices of the format and triangles' indices.
+template <class Vertex>
+ScenePack::Mesh MeshOf(const std::string& material, uint32_t fvf, const std::vector<Vertex>& vertices,
+        const std::vector<uint16_t>& indices)
+{
+    ScenePack::Mesh mesh;
+    FillMesh(&mesh, material, fvf, int32_t(vertices.size()), Bytes(vertices), indices);
+    return mesh;
+}
+
 // A quad of two triangles on the XY plane from (x0, y0) to (x1, y1) at height z, facing +Z.
 inline ScenePack::Mesh Quad(float x0, float y0, float x1, float y1, float z = 0.0f, const std::string& material = "")
 {

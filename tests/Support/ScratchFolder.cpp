@@ -1,5 +1,7 @@
 #include "ScratchFolder.h"
 
+#include "WholeFile.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -39,13 +41,7 @@ bool ScratchFolder::Write(const std::string& name, const std::string& bytes) con
 
 std::string ScratchFolder::Read(const std::string& name) const
 {
-    std::string bytes;
-    std::FILE* file = std::fopen(File(name).c_str(), "rb");
-    if (!file) return bytes;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) bytes.append(chunk, n);
-    std::fclose(file);
-    return bytes;
+    return ReadWholeFile(File(name));
 }
 
 } // namespace TestSupport

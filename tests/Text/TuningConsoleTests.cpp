@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,8 +16,11 @@
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
 #include "Utils/TuningControl/TuningControl.h"
+#include "WholeFile.h"
 
 namespace {
+
+using TestSupport::ReadWholeFile;
 
 const char* const TreeText = "Tuning.EnableDraw 1.000000 (bool)\n"
                              "Tuning.EnableBackground 1.000000 (bool)\n"
@@ -27,14 +29,6 @@ const char* const TreeText = "Tuning.EnableDraw 1.000000 (bool)\n"
                              "Grass.Count 10.000000 <0.000000, > (int)\n"
                              "Grass.Heights[] 1.000000; 2.000000; 3.000000\n"
                              "Camera.Mode 1.000000 {Near = 1.000000} {Far = 2.000000} {Top = 3.000000}\n";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return in ? s.str() : std::string("<missing>");
-}
 
 void WriteFile(const std::string& path, const std::string& text)
 {
@@ -290,22 +284,22 @@ TEST_F(TuningConsole, SaveKeepsFiveBackupsAndAFailedWriteLosesNothing)
         *density = float(version) / 8.0f;
         ASSERT_TRUE(control.Save(path)) << version;
     }
-    const std::string newest = ReadFile(path);
+    const std::string newest = ReadWholeFile(path);
     const char* const written[] = {"", "0.125", "0.250", "0.375", "0.500", "0.625", "0.750", "0.875"};
     EXPECT_NE(newest.find(std::string("Fog.Density ") + written[7]), std::string::npos);
     EXPECT_NE(newest.find("(Grass) "), std::string::npos);
     for (int i = 1; i <= 5; ++i)
-        EXPECT_NE(ReadFile(path + ".bak" + std::to_string(i)).find(std::string("Fog.Density ") + written[7 - i]),
+        EXPECT_NE(ReadWholeFile(path + ".bak" + std::to_string(i)).find(std::string("Fog.Density ") + written[7 - i]),
                 std::string::npos)
                 << "backup " << i;
-    EXPECT_EQ(ReadFile(path + ".bak6"), "<missing>");
+    EXPECT_EQ(GetFileAttributesA((path + ".bak6").c_str()), INVALID_FILE_ATTRIBUTES) << "a sixth backup";
 
     // The new file cannot be made: the live file and every backup stay.
     ASSERT_TRUE(CreateDirectoryA((path + ".new").c_str(), nullptr));
     *density = 0.9f;
     EXPECT_FALSE(control.Save(path));
-    EXPECT_EQ(ReadFile(path), newest);
-    EXPECT_NE(ReadFile(path + ".bak5").find(std::string("Fog.Density ") + written[2]), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(path), newest);
+    EXPECT_NE(ReadWholeFile(path + ".bak5").find(std::string("Fog.Density ") + written[2]), std::string::npos);
     cleanUp();
 }
 

@@ -1,5 +1,7 @@
 #include "TuningTestSupport.h"
 
+#include "WholeFile.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -36,14 +38,7 @@ void ScratchFile::Write(const std::string& text) const
 
 std::string ScratchFile::Read() const
 {
-    std::string text;
-    std::FILE* stream = std::fopen(m_strPath.c_str(), "rb");
-    if (!stream) return text;
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), stream)) > 0) text.append(buffer, read);
-    std::fclose(stream);
-    return text;
+    return TestSupport::ReadWholeFile(m_strPath);
 }
 
 bool LoadText(TuningControl& control, const std::string& text, int commentMode)

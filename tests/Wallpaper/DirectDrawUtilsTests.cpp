@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 TEST(DirectDrawUtils, BitCounting)
@@ -130,8 +129,8 @@ TEST(DirectDrawUtils, BitmapFileOfOddWidthHasPaddedRows)
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
 
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string file = folder.Read("frame.bmp");
+    const std::vector<unsigned char> bytes(file.begin(), file.end());
     ASSERT_EQ(54u + 24u, bytes.size());
     EXPECT_EQ('B', bytes[0]);
     EXPECT_EQ('M', bytes[1]);

@@ -5,6 +5,7 @@
 #include "CoverShapes.h"
 #include "FakeShell.h"
 #include "ScreensaverTestHelpers.h"
+#include "WholeFile.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/StartupGlobals.h"
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace {
 
@@ -91,13 +91,7 @@ protected:
         return info.hProcess;
     }
 
-    std::string Log() const
-    {
-        std::ifstream file(folder + "\\Velmora.log");
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string Log() const { return TestSupport::ReadTextFile(folder + "\\Velmora.log"); }
 
     // Sounds and music play in the wallpaper, as a user who wants them has it.
     static void SwitchWallpaperSoundOn()

@@ -5,6 +5,7 @@
 #include "App/VelmoraApp.h"
 #include "SourceFolder.h"
 #include "VelmoraAppTestAccess.h"
+#include "WholeFile.h"
 #include "WoodlandAppOnDevice.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <windows.h>
 
 #include <cctype>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -20,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+using TestSupport::ReadWholeFile;
 
 const std::string kPlayerFolder = std::string(TestSupport::SourceFolder()) + "/Velmora 3D";
 
@@ -35,14 +37,6 @@ std::vector<std::string> FindNames(const std::string& pattern, bool folders)
     } while (FindNextFileA(search, &found));
     FindClose(search);
     return names;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // The text without its line comments: a row made a comment is no row.
@@ -69,7 +63,7 @@ bool IsFeatureFolder(const std::string& folder)
 {
     if (folder == "App") return false;
     for (const std::string& file : FindNames(kPlayerFolder + "/" + folder + "/*.cpp", false)) {
-        const std::string text = ReadText(kPlayerFolder + "/" + folder + "/" + file);
+        const std::string text = ReadWholeFile(kPlayerFolder + "/" + folder + "/" + file);
         if (text.find("CVelmoraApp::") != std::string::npos || text.find("WoodlandContext&") != std::string::npos)
             return true;
     }
@@ -94,7 +88,7 @@ TEST(WoodlandSteps, EveryFeatureFolderHasASetUpStepOfItsName)
 // folder whose steps are members of the application keeps its state in the application as well.
 TEST(WoodlandSteps, EveryFeatureFolderHoldsAFeatureObjectThatARowRuns)
 {
-    const std::string steps = ReadText(kPlayerFolder + "/App/WoodlandSteps.cpp");
+    const std::string steps = ReadWholeFile(kPlayerFolder + "/App/WoodlandSteps.cpp");
     ASSERT_NE(std::string::npos, steps.find("RunFeatureStep<&")) << "App/WoodlandSteps.cpp was not read";
     std::vector<std::string> features;
     for (const std::string& folder : FindNames(kPlayerFolder + "/*", true))
@@ -109,7 +103,7 @@ TEST(WoodlandSteps, EveryFeatureFolderHoldsAFeatureObjectThatARowRuns)
                 << "no row of App/WoodlandSteps.cpp runs a step of " << object;
         for (const char* kind : {"*.cpp", "*.h"})
             for (const std::string& file : FindNames(folder + kind, false))
-                EXPECT_EQ(std::string::npos, ReadText(folder + file).find("CVelmoraApp::"))
+                EXPECT_EQ(std::string::npos, ReadWholeFile(folder + file).find("CVelmoraApp::"))
                         << file << " defines members of the application";
     }
 }
@@ -171,7 +165,7 @@ TEST_F(WoodlandStepsRun, EveryFeatureStepRunsAndEveryDrawingOrUpdatingStepRunsEv
     size_t steps = 0, frameSteps = 0;
     for (const std::string& folder : FindNames(kPlayerFolder + "/*", true)) {
         const std::string object = folder + "Feature";
-        const std::string header = WithoutComments(ReadText(kPlayerFolder + "/" + folder + "/" + object + ".h"));
+        const std::string header = WithoutComments(ReadWholeFile(kPlayerFolder + "/" + folder + "/" + object + ".h"));
         // The public part of the class: its private members are the feature's own business.
         const std::string members = Between(header, "public:", "private:");
         for (std::sregex_iterator found(members.begin(), members.end(), featureStep), end; found != end; ++found) {
@@ -193,7 +187,7 @@ TEST_F(WoodlandStepsRun, EveryFeatureStepRunsAndEveryDrawingOrUpdatingStepRunsEv
 TEST(WoodlandSteps, EveryValueOfTheValuesFileHasAnApplyRow)
 {
     const std::vector<std::string> shellValues = {"Tuning.", "EnableControl", "Windowed", "MipMapNumber"};
-    std::istringstream lines(ReadText(kPlayerFolder + "/Resources/VALUES.TXT"));
+    std::istringstream lines(ReadWholeFile(kPlayerFolder + "/Resources/VALUES.TXT"));
     std::string line;
     int names = 0;
     std::set<std::string> uncovered;
