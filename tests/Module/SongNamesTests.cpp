@@ -15,6 +15,7 @@
 #include "SavedRegistryValue.h"
 #include "ScratchFolder.h"
 #include "SourceFolder.h"
+#include "WholeFile.h"
 
 #include "Utils/ProgramFolder.h"
 #include "Utils/SystemUtils.h"
@@ -26,9 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -195,8 +194,7 @@ protected:
 
 TEST_F(SongNames, SongsNamedWithNoAnsiFormAreChosenStoredAndPlayed)
 {
-    std::ifstream ogg(TestSupport::SourcePath("tests/Sound/Data/low.ogg"), std::ios::binary);
-    const std::string lowOgg((std::istreambuf_iterator<char>(ogg)), std::istreambuf_iterator<char>());
+    const std::string lowOgg = TestSupport::ReadWholeFile(TestSupport::SourcePath("tests/Sound/Data/low.ogg"));
     ASSERT_FALSE(lowOgg.empty()) << "tests/Sound/Data/low.ogg";
     const std::vector<Song> table = {
             {"a letter outside the basic plane", L"\U0001D11E clef.wav", 440.0, true, ""},

@@ -37,18 +37,9 @@ const char kStartDeadlineSeconds[] = "200";
 // A run logs a few thousand lines; a flood of messages about a damaged file would pass this.
 const size_t kMostLogBytes = 2 << 20;
 
-std::string SourceFile(const std::string& relative)
-{
-    std::string path = std::string(TestSupport::SourceFolder()) + "/" + relative;
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return TestSupport::ReadWholeFile(path);
-}
-
 std::string Corpus(const std::string& reader, const std::string& name)
 {
-    return SourceFile("tests/Fuzz/corpus/" + reader + "/" + name);
+    return TestSupport::ReadWholeFile(TestSupport::SourcePath("tests/Fuzz/corpus/" + reader + "/" + name));
 }
 
 // Every value of a key, by name: what "nothing the user saved changed" compares.
