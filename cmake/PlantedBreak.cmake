@@ -1,5 +1,30 @@
-# One planted break of a check, for the checks' own tests: each script defines write_tree(ROOT), which lays its small
-# tree, and run_check(ROOT RESULT OUTPUT), which runs its check there, and counts what was not caught in `failures`.
+# The checks' own tests: a small tree of files laid in a scratch folder, the check (CHECK) run over it, and one planted
+# break of it at a time, what was not caught counted in `failures`.
+#
+# tree_file(PATH CONTENT): a file of the tree, its text one bracket argument (a C++ line's semicolons would split a
+# CMake list). write_tree(ROOT) lays the tree; run_check(ROOT RESULT OUTPUT) runs the check there.
+set(tree_files)
+function(tree_file path content)
+  set(tree_files ${tree_files} "${path}" PARENT_SCOPE)
+  string(MAKE_C_IDENTIFIER "${path}" key)
+  set("content_${key}" "${content}" PARENT_SCOPE)
+endfunction()
+
+function(write_tree root)
+  file(REMOVE_RECURSE "${root}")
+  foreach(path IN LISTS tree_files)
+    string(MAKE_C_IDENTIFIER "${path}" key)
+    file(WRITE "${root}/${path}" "${content_${key}}")
+  endforeach()
+endfunction()
+
+function(run_check root out_result out_output)
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${root}" -P "${CHECK}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  set(${out_result} "${result}" PARENT_SCOPE)
+  set(${out_output} "${output}" PARENT_SCOPE)
+endfunction()
+
 #
 # plant(NAME FILE APPEND|REPLACE TEXT [WITH TEXT] EXPECT TEXT): the plant, and the words the check's line must hold (WITH
 # passes through a CMake list: no semicolon in it).

@@ -9,13 +9,7 @@ if(NOT CHECK OR NOT WORK)
   message(FATAL_ERROR "Usage: cmake -DCHECK=<CheckDesign.cmake> -DWORK=<scratch folder> -P DesignDocumentPlants.cmake")
 endif()
 
-# Each file's text is one bracket argument: a C++ line's semicolons would split a CMake list.
-set(tree_files)
-function(tree_file path content)
-  set(tree_files ${tree_files} "${path}" PARENT_SCOPE)
-  string(MAKE_C_IDENTIFIER "${path}" key)
-  set("content_${key}" "${content}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/PlantedBreak.cmake")
 tree_file("docs/design.md" [=[
 # Design
 
@@ -85,21 +79,6 @@ tree_file("src/D3DApplication/SettingsWatch.cpp" [=[
 void Reread(const IntSetting& setting) { if (setting.live) Read(setting.name, setting.framework.value); }
 ]=])
 
-function(write_tree root)
-  file(REMOVE_RECURSE "${root}")
-  foreach(path IN LISTS tree_files)
-    string(MAKE_C_IDENTIFIER "${path}" key)
-    file(WRITE "${root}/${path}" "${content_${key}}")
-  endforeach()
-endfunction()
-
-function(run_check root out_result out_output)
-  execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${root}" -P "${CHECK}"
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  set(${out_result} "${result}" PARENT_SCOPE)
-  set(${out_output} "${output}" PARENT_SCOPE)
-endfunction()
-
 set(failures 0)
 write_tree("${WORK}/clean")
 run_check("${WORK}/clean" result output)
@@ -108,8 +87,6 @@ if(NOT result EQUAL 0 OR NOT output MATCHES "4 files that start threads in its t
   math(EXPR failures "${failures} + 1")
 endif()
 file(REMOVE_RECURSE "${WORK}/clean")
-
-include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/PlantedBreak.cmake")
 
 plant(NamedFileGone "docs/design.md" APPEND "The tuning values come from `Velmora 3D/Resources/VALUES.TXT`."
   EXPECT "docs/design.md names `Velmora 3D/Resources/VALUES.TXT`, which the repository does not hold")

@@ -8,13 +8,7 @@ if(NOT CHECK OR NOT WORK)
   message(FATAL_ERROR "Usage: cmake -DCHECK=<CheckThreadStarts.cmake> -DWORK=<scratch folder> -P ThreadStartsPlants.cmake")
 endif()
 
-# Each file's text is one bracket argument: a C++ line's semicolons would split a CMake list.
-set(tree_files)
-function(tree_file path content)
-  set(tree_files ${tree_files} "${path}" PARENT_SCOPE)
-  string(MAKE_C_IDENTIFIER "${path}" key)
-  set("content_${key}" "${content}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/PlantedBreak.cmake")
 tree_file("src/Utils/OurThread.cpp" [=[
 HANDLE StartOurThread(LPTHREAD_START_ROUTINE routine, void* parameter)
 { return CreateThread(nullptr, 0, RunRoutine, new RoutineStart {routine, parameter}, 0, nullptr); }
@@ -55,21 +49,6 @@ tree_file("include/Engine/Worker.h" [=[
 struct Worker { HANDLE thread; };
 ]=])
 
-function(write_tree root)
-  file(REMOVE_RECURSE "${root}")
-  foreach(path IN LISTS tree_files)
-    string(MAKE_C_IDENTIFIER "${path}" key)
-    file(WRITE "${root}/${path}" "${content_${key}}")
-  endforeach()
-endfunction()
-
-function(run_check root out_result out_output)
-  execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${root}" -P "${CHECK}"
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  set(${out_result} "${result}" PARENT_SCOPE)
-  set(${out_output} "${output}" PARENT_SCOPE)
-endfunction()
-
 set(failures 0)
 write_tree("${WORK}/clean")
 run_check("${WORK}/clean" result output)
@@ -78,8 +57,6 @@ if(NOT result EQUAL 0 OR NOT output MATCHES "every thread started through StartO
   math(EXPR failures "${failures} + 1")
 endif()
 file(REMOVE_RECURSE "${WORK}/clean")
-
-include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/PlantedBreak.cmake")
 
 plant(BareCreateThread "src/Utils/LogWriter.cpp" REPLACE "StartOurThread([this] { Run(); })"
   WITH "CreateThread(nullptr, 0, RunWriter, this, 0, nullptr)"

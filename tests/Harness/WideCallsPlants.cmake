@@ -9,13 +9,7 @@ if(NOT CHECK OR NOT WORK)
   message(FATAL_ERROR "Usage: cmake -DCHECK=<CheckWideCalls.cmake> -DWORK=<scratch folder> -P WideCallsPlants.cmake")
 endif()
 
-# Each file's text is one bracket argument: a C++ line's semicolons would split a CMake list.
-set(tree_files)
-function(tree_file path content)
-  set(tree_files ${tree_files} "${path}" PARENT_SCOPE)
-  string(MAKE_C_IDENTIFIER "${path}" key)
-  set("content_${key}" "${content}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/PlantedBreak.cmake")
 tree_file("src/Utils/Settings.cpp" [=[
 // Not std::ifstream in(name), nor CreateFileA: the wide calls.
 bool Load(const std::string& name)
@@ -52,21 +46,6 @@ if(excepted_count LESS 10)
   message(FATAL_ERROR "WideCallsPlants: read ${excepted_count} exceptions from ${CHECK}; its list is not where it was")
 endif()
 
-function(write_tree root)
-  file(REMOVE_RECURSE "${root}")
-  foreach(path IN LISTS tree_files)
-    string(MAKE_C_IDENTIFIER "${path}" key)
-    file(WRITE "${root}/${path}" "${content_${key}}")
-  endforeach()
-endfunction()
-
-function(run_check root out_result out_output)
-  execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${root}" -P "${CHECK}"
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  set(${out_result} "${result}" PARENT_SCOPE)
-  set(${out_output} "${output}" PARENT_SCOPE)
-endfunction()
-
 set(failures 0)
 write_tree("${WORK}/clean")
 run_check("${WORK}/clean" result output)
@@ -75,8 +54,6 @@ if(NOT result EQUAL 0 OR NOT output MATCHES "no narrow call with a path or a use
   math(EXPR failures "${failures} + 1")
 endif()
 file(REMOVE_RECURSE "${WORK}/clean")
-
-include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/PlantedBreak.cmake")
 
 plant(AnsiCallNamedOutright "src/Utils/Settings.cpp" APPEND "HANDLE Open(const std::string& name) { return CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr); }"
   EXPECT "src/Utils/Settings.cpp:8: `CreateFileA` takes or gives a path or a user's text in the ANSI code page")

@@ -10,14 +10,15 @@ endif()
 # The tree: two libraries, two peer libraries of one floor above them (the second may include the first, its row says
 # so), headers without a library, the player with its shared words, two features and App/, the module, two test
 # programs with their support headers, and a tool.
-set(tree_files)
-function(tree_file path)
-  set(tree_files ${tree_files} "${path}" PARENT_SCOPE)
-  string(MAKE_C_IDENTIFIER "${path}" key)
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/PlantedBreak.cmake")
+function(tree_lines path)
   string(JOIN "\n" content ${ARGN})
-  set("content_${key}" "${content}\n" PARENT_SCOPE)
+  tree_file("${path}" "${content}\n")
+  set(tree_files ${tree_files} PARENT_SCOPE)
+  string(MAKE_C_IDENTIFIER "${path}" key)
+  set("content_${key}" "${content_${key}}" PARENT_SCOPE)
 endfunction()
-tree_file("README.md"
+tree_lines("README.md"
   "| folder | library | floor | what |" "|---|---|---|---|"
   "| `src/Utils` | `Utils` | 1 | the core services |"
   "| `include/Engine` | | 2 | the engine's headers |"
@@ -28,64 +29,49 @@ tree_file("README.md"
   "| `Velmora 3D` | `VelmoraScene` | 5 | the player |"
   "| `Velmora 3D Settings` | `VelmoraModule` | 5 | the module |"
   "| `tests` | | | the tests |")
-tree_file("src/Utils/CMakeLists.txt" "velmora_subsystem(Utils LINK shell32)")
-tree_file("src/Utils/Log.h" "#pragma once")
-tree_file("src/Utils/Timer.h" "#pragma once" "#include \"Utils/Log.h\"")
-tree_file("src/Utils/Log.cpp" "#include \"Utils/Log.h\"" "#include <windows.h>")
-tree_file("include/Engine/RefCounter.h" "#pragma once")
-tree_file("src/Graphics/CMakeLists.txt" "# The render core." "velmora_subsystem(Graphics LINK Utils d3d9)")
-tree_file("src/Graphics/Texture.h" "#pragma once" "#include \"Utils/Log.h\"" "#include \"Engine/RefCounter.h\"")
-tree_file("src/Graphics/Texture.cpp" "#include \"Graphics/Texture.h\"" "#include <Utils/Timer.h>")
-tree_file("src/Crash/CMakeLists.txt" "velmora_subsystem(Crash LINK Utils)")
-tree_file("src/Crash/CrashRule.h" "#pragma once" "#include \"Utils/Log.h\"")
-tree_file("src/Statistics/CMakeLists.txt" "velmora_subsystem(Statistics LINK Utils)")
-tree_file("src/Statistics/Hits.cpp" "#include \"Utils/Log.h\"")
-tree_file("src/Mail/CMakeLists.txt" "velmora_subsystem(Mail LINK Crash Utils)")
-tree_file("src/Mail/Mail.cpp" "#include \"Crash/CrashRule.h\"")
-tree_file("Velmora 3D/CMakeLists.txt"
+tree_lines("src/Utils/CMakeLists.txt" "velmora_subsystem(Utils LINK shell32)")
+tree_lines("src/Utils/Log.h" "#pragma once")
+tree_lines("src/Utils/Timer.h" "#pragma once" "#include \"Utils/Log.h\"")
+tree_lines("src/Utils/Log.cpp" "#include \"Utils/Log.h\"" "#include <windows.h>")
+tree_lines("include/Engine/RefCounter.h" "#pragma once")
+tree_lines("src/Graphics/CMakeLists.txt" "# The render core." "velmora_subsystem(Graphics LINK Utils d3d9)")
+tree_lines("src/Graphics/Texture.h" "#pragma once" "#include \"Utils/Log.h\"" "#include \"Engine/RefCounter.h\"")
+tree_lines("src/Graphics/Texture.cpp" "#include \"Graphics/Texture.h\"" "#include <Utils/Timer.h>")
+tree_lines("src/Crash/CMakeLists.txt" "velmora_subsystem(Crash LINK Utils)")
+tree_lines("src/Crash/CrashRule.h" "#pragma once" "#include \"Utils/Log.h\"")
+tree_lines("src/Statistics/CMakeLists.txt" "velmora_subsystem(Statistics LINK Utils)")
+tree_lines("src/Statistics/Hits.cpp" "#include \"Utils/Log.h\"")
+tree_lines("src/Mail/CMakeLists.txt" "velmora_subsystem(Mail LINK Crash Utils)")
+tree_lines("src/Mail/Mail.cpp" "#include \"Crash/CrashRule.h\"")
+tree_lines("Velmora 3D/CMakeLists.txt"
   "add_library(VelmoraScene STATIC App/VelmoraApp.cpp Grass/GrassFeature.cpp Leaves/Leaves.cpp)"
   "target_link_libraries(VelmoraScene PUBLIC Graphics Utils velmora_options)")
-tree_file("Velmora 3D/App/VelmoraApp.h" "#pragma once" "#include \"Graphics/Texture.h\"")
-tree_file("Velmora 3D/App/VelmoraApp.cpp" "#include \"App/VelmoraApp.h\"" "#include \"Grass/Grass.h\"")
-tree_file("Velmora 3D/Woodland/SwayWaves.h" "#pragma once")
-tree_file("Velmora 3D/Grass/Grass.h" "#pragma once" "#include \"Woodland/SwayWaves.h\"")
-tree_file("Velmora 3D/Grass/GrassFeature.cpp" "#include \"App/VelmoraApp.h\"" "#include \"Grass/Grass.h\"")
-tree_file("Velmora 3D/Leaves/Leaves.h" "#pragma once")
-tree_file("Velmora 3D/Leaves/Leaves.cpp" "#include \"Leaves/Leaves.h\"")
-tree_file("Velmora 3D Settings/CMakeLists.txt"
+tree_lines("Velmora 3D/App/VelmoraApp.h" "#pragma once" "#include \"Graphics/Texture.h\"")
+tree_lines("Velmora 3D/App/VelmoraApp.cpp" "#include \"App/VelmoraApp.h\"" "#include \"Grass/Grass.h\"")
+tree_lines("Velmora 3D/Woodland/SwayWaves.h" "#pragma once")
+tree_lines("Velmora 3D/Grass/Grass.h" "#pragma once" "#include \"Woodland/SwayWaves.h\"")
+tree_lines("Velmora 3D/Grass/GrassFeature.cpp" "#include \"App/VelmoraApp.h\"" "#include \"Grass/Grass.h\"")
+tree_lines("Velmora 3D/Leaves/Leaves.h" "#pragma once")
+tree_lines("Velmora 3D/Leaves/Leaves.cpp" "#include \"Leaves/Leaves.h\"")
+tree_lines("Velmora 3D Settings/CMakeLists.txt"
   "add_library(VelmoraModule STATIC Dialog.cpp)"
   "target_link_libraries(VelmoraModule PUBLIC Utils velmora_options comctl32)")
-tree_file("Velmora 3D Settings/Dialog.cpp" "#include \"Utils/Log.h\"")
-tree_file("tests/CMakeLists.txt"
+tree_lines("Velmora 3D Settings/Dialog.cpp" "#include \"Utils/Log.h\"")
+tree_lines("tests/CMakeLists.txt"
   "add_library(TestSupport STATIC \${test_support_sources})"
   "target_link_libraries(TestSupport PUBLIC velmora_options Utils)"
   "velmora_add_test(Texture LINK Graphics Utils)"
   "velmora_add_test(Log LINK Utils)"
   "velmora_add_test(Grass LINK Utils)"
   "target_sources(GrassTests PRIVATE \"\${CMAKE_SOURCE_DIR}/Velmora 3D/Leaves/Leaves.cpp\")")
-tree_file("tests/Support/LogCapture.h" "#pragma once" "#include \"Utils/Log.h\"")
-tree_file("tests/Support/TextureProbe.h" "#pragma once" "#include \"Graphics/Texture.h\"")
-tree_file("tests/Texture/TextureTests.cpp" "#include \"Graphics/Texture.h\"" "#include \"TextureProbe.h\""
+tree_lines("tests/Support/LogCapture.h" "#pragma once" "#include \"Utils/Log.h\"")
+tree_lines("tests/Support/TextureProbe.h" "#pragma once" "#include \"Graphics/Texture.h\"")
+tree_lines("tests/Texture/TextureTests.cpp" "#include \"Graphics/Texture.h\"" "#include \"TextureProbe.h\""
   "#include <LogCapture.h>" "#include <gtest/gtest.h>")
-tree_file("tests/Log/LogTests.cpp" "#include \"Utils/Log.h\"" "#include \"LogCapture.h\"")
-tree_file("tests/Grass/GrassTests.cpp" "#include \"Leaves/Leaves.h\"")
-tree_file("tools/gen/CMakeLists.txt" "add_executable(Gen Gen.cpp)" "target_link_libraries(Gen PRIVATE Utils)")
-tree_file("tools/gen/Gen.cpp" "#include \"Utils/Log.h\"")
-
-function(write_tree root)
-  file(REMOVE_RECURSE "${root}")
-  foreach(path IN LISTS tree_files)
-    string(MAKE_C_IDENTIFIER "${path}" key)
-    file(WRITE "${root}/${path}" "${content_${key}}")
-  endforeach()
-endfunction()
-
-function(run_check root out_result out_output)
-  execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${root}" -P "${CHECK}"
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  set(${out_result} "${result}" PARENT_SCOPE)
-  set(${out_output} "${output}" PARENT_SCOPE)
-endfunction()
+tree_lines("tests/Log/LogTests.cpp" "#include \"Utils/Log.h\"" "#include \"LogCapture.h\"")
+tree_lines("tests/Grass/GrassTests.cpp" "#include \"Leaves/Leaves.h\"")
+tree_lines("tools/gen/CMakeLists.txt" "add_executable(Gen Gen.cpp)" "target_link_libraries(Gen PRIVATE Utils)")
+tree_lines("tools/gen/Gen.cpp" "#include \"Utils/Log.h\"")
 
 set(failures 0)
 
@@ -96,8 +82,6 @@ if(NOT result EQUAL 0 OR NOT output MATCHES "Layering: [1-9][0-9]* includes insi
   message("clean tree: the check failed it or checked nothing:\n${output}")
   math(EXPR failures "${failures} + 1")
 endif()
-
-include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/PlantedBreak.cmake")
 
 plant(QuotedIncludeUp "src/Utils/Log.cpp" APPEND "#include \"Graphics/Texture.h\""
   EXPECT "src/Utils/Log.cpp: #include \"Graphics/Texture.h\" reaches `src/Graphics`, a later row")
