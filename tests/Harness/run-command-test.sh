@@ -61,8 +61,9 @@ quietest=-32 loudest=-20
 # A frame of the scene: thousands of colours (a flat frame has one, the loading screen 2,031) and a spread of its
 # levels (their standard deviation, 0-255) that no nearly flat frame has. Measured on this scene's own frames
 # (docs/testing.md): the woodland's viewpoints spread 27-58 levels, and the opening fade, the last loading frame blended
-# out over the first scene frames, dips to 17-21; the fade's first frames, still mostly the loading screen, have
-# 3,049-5,322 colours and then only gain. Both bounds sit below every frame that can follow one taken for the scene.
+# out over the first scene frames, 19-41 (about 17 at its lowest, computed); the fade's first frames, still mostly the
+# loading screen, have 3,049-5,322 colours and then only gain. Both bounds sit below every frame that can follow one
+# taken for the scene.
 scene_colours=5000 scene_spread=10
 colours_of() { convert "$1" -format '%k %[fx:int(standard_deviation*255)]' info: 2>/dev/null; }
 is_scene() {
