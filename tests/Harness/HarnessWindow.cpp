@@ -15,10 +15,11 @@ int main(int argc, char** argv)
     HWND window = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--window")) {
+            const DWORD asked = GetTickCount();
             window = CreateWindowExA(0, "STATIC", "harness", WS_POPUP | WS_VISIBLE, 0, 0, 32, 32, nullptr, nullptr,
                     GetModuleHandleA(nullptr), nullptr);
             if (!window) {
-                std::printf("no window (%lu)\n", GetLastError());
+                std::printf("no window (%lu) after %lu ms\n", GetLastError(), GetTickCount() - asked);
                 return 1;
             }
             std::printf("window made\n");

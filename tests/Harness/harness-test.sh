@@ -6,6 +6,8 @@
 #   second program still uses the desktop);
 # - a display that went away (its Xvfb ended, or its socket file removed) is
 #   replaced before the next program runs;
+# - a display its last client leaves keeps what it holds: an Xvfb that starts anew then drops the desktop process of
+#   a program opening it meanwhile (the next of a slot), whose windows then fail;
 # - the programs of one display slot (ctest's resource groups, scripts/test)
 #   share its display one after another, each with a server of its own, and
 #   the server of the program before ends; a program that wants another screen
@@ -125,6 +127,20 @@ slot_run slot-small "$next" VELMORA_SCREEN=640x480
 cmp -s "$next.harness/server-display" "$slot/xvfb.pid" || fail "the server stayed on the display that was replaced"
 "$(dirname "$wine_run")/wine-stop" "$next" >/dev/null 2>&1
 "$(dirname "$wine_run")/wine-stop" "${slot%.harness}" >/dev/null 2>&1
+
+echo "A display its last client leaves keeps what it holds"
+# A display of its own (no slot), which a program that makes no window leaves without clients: a mark set on its root
+# window by a client that then leaves must still be there.
+own="$out/own-display/prefix"
+env -u VELMORA_DISPLAY_SLOTS -u CTEST_RESOURCE_GROUP_0_DISPLAY VELMORA_WINEPREFIX="$own" \
+  timeout 500 "$wine_run" "$program" --print "no window" > "$out/own-display.out" 2>&1 ||
+  { fail "own-display: the program ended with $?"; cat "$out/own-display.out"; }
+mark="$(dirname "${BASH_SOURCE[0]}")/x-root-mark.py" kept=
+own_display=$(cat "$own.harness/display")
+python3 "$mark" set "$own_display" && kept=$(python3 "$mark" get "$own_display" 2>&1)
+[ "${kept:-}" = kept ] || fail "the display $own_display started anew when its last client left (a mark on its root" \
+  "window: ${kept:-not set}): a program whose desktop process opened it meanwhile would have no window"
+"$(dirname "$wine_run")/wine-stop" "$own" >/dev/null 2>&1
 
 echo "A pid file: its process runs; not once it ended unreaped, nor another start time"
 # A child that ends when told and that its parent never reaps: a zombie, as the

@@ -2,9 +2,9 @@
 # The README's first command as a new user runs it: scripts/run headless, with a
 # Wine prefix whose folder and parent do not exist yet (a fresh clone has no
 # build/wine). It must show the woodland (a frame that is more than one flat
-# colour and more than the loading screen's two thousand), record sound and end
-# cleanly when stopped: as soon as both show, within SECONDS at most (a bound for a hang, far past a slow machine's
-# start: the checks of what the run showed must not race it). The sound
+# colour and more than the loading screen's two thousand), keep showing it in every frame captured after that one,
+# record sound and end cleanly when stopped: as soon as both show, within SECONDS at most (a bound for a hang, far past
+# a slow machine's start: the checks of what the run showed must not race it). The sound
 # is judged by its level, not only its presence: the default settings give
 # -26 dBFS RMS from the first audible sample on (main's run of 2026-12-15 12:23:
 # -26.0 over 11.4 s, its 2-s spans -25 to -26 after the first), and the test
@@ -58,10 +58,19 @@ PY
 level() { "$python" "$work/level.py" "$@"; }
 # The default settings' level, measured, and the span the test takes around it (dBFS RMS).
 quietest=-32 loudest=-20
-# The woodland: many colours over the whole screen with real spread. A flat colour has one; the loading screen a few
-# hundred at most on its dark ground.
+# A frame of the scene: thousands of colours (a flat frame has one, the loading screen 2,031) and a spread of its
+# levels (their standard deviation, 0-255) that no nearly flat frame has. Measured on this scene's own frames
+# (docs/testing.md): the woodland's viewpoints spread 27-58 levels, and the opening fade, the last loading frame blended
+# out over the first scene frames, 19-41 (about 17 at its lowest, computed); the fade's first frames, still mostly the
+# loading screen, have 3,049-5,322 colours and then only gain. Both bounds sit below every frame that can follow one
+# taken for the scene.
+scene_colours=5000 scene_spread=10
 colours_of() { convert "$1" -format '%k %[fx:int(standard_deviation*255)]' info: 2>/dev/null; }
-is_woodland() { local colours spread; read -r colours spread <<< "$(colours_of "$1")"; [ "${colours:-0}" -ge 5000 ] && [ "${spread:-0}" -ge 30 ]; }
+is_scene() {
+  local colours spread
+  read -r colours spread <<< "$(colours_of "$1")"
+  [ "${colours:-0}" -ge $scene_colours ] && [ "${spread:-0}" -ge $scene_spread ]
+}
 
 # scripts/run builds first, in the build folder the other test programs run from: on a tree whose build identifier
 # changed since that build (a new commit, or the first edit of a clean tree) it would link the player and pack Setup
@@ -85,14 +94,14 @@ VELMORA_HEADLESS=1 VELMORA_RUN_SECONDS=$seconds VELMORA_BUILD_DIR="$build" \
 runner=$!
 # The run is stopped as soon as a captured frame shows the woodland and the sound card plays at its level; at the
 # latest it ends at its own limit.
-judged= woodland= stopped=
+looked= woodland= stopped=
 while kill -0 $runner 2>/dev/null; do
   sleep 1
   if [ -z "$woodland" ]; then
     done_frame=$(ls "$frames"/frame*.png 2>/dev/null | tail -n 2 | head -n -1) # the newest may be half written
-    [ -n "$done_frame" ] && [ "$done_frame" != "$judged" ] || continue
-    judged=$done_frame
-    is_woodland "$done_frame" && woodland=1 || continue
+    [ -n "$done_frame" ] && [ "$done_frame" != "$looked" ] || continue
+    looked=$done_frame
+    is_scene "$done_frame" && woodland=$done_frame || continue
   fi
   for part in "$frames"/sound.wav.part*; do
     playing=$(level "$part" 2 2>/dev/null) # the part is renamed when its stream ends
@@ -112,14 +121,26 @@ echo "--- scripts/run said:"; grep -v '^\[' "$work/out" | tail -n 15; echo "---"
 grep -q "aborting" "$work/out" && fail "scripts/run showed Wine's 'aborting' line to the user"
 grep -q "^Stopped the player after [0-9]* s\.$" "$work/out" || fail "the player ended before it was stopped"
 
-last=$(ls "$frames"/frame*.png 2>/dev/null | tail -n 1)
-if [ -z "$last" ]; then
-  fail "no frame was captured"
+# What the test saw: the frame it took for the woodland and every frame captured after it (all written now that the
+# run has ended), each by the same bounds; never the newest frame alone.
+captured=$(ls "$frames"/frame*.png 2>/dev/null | wc -l)
+if [ -z "$woodland" ]; then
+  fail "none of the $captured captured frames showed the woodland (at least $scene_colours colours and a spread of" \
+    "$scene_spread levels)"
 else
-  read -r colours spread <<< "$(colours_of "$last")"
-  echo "last frame $(basename "$last"): $colours colours, spread $spread levels"
-  [ "${colours:-0}" -ge 5000 ] || fail "the last frame has $colours colours: not the woodland"
-  [ "${spread:-0}" -ge 30 ] || fail "the last frame's colours spread $spread levels: nearly flat"
+  taken=$(basename "$woodland")
+  for frame in "$frames"/frame*.png; do
+    name=$(basename "$frame")
+    [[ ! $name < $taken ]] || continue
+    read -r colours spread <<< "$(colours_of "$frame")"
+    echo "$name: $colours colours, spread $spread levels$([ "$name" = "$taken" ] && echo " (taken for the woodland)")"
+    [ "${colours:-0}" -ge $scene_colours ] ||
+      fail "$name, captured once $taken showed the woodland, has ${colours:-no} colours (at least $scene_colours):" \
+        "not the woodland"
+    [ "${spread:-0}" -ge $scene_spread ] ||
+      fail "$name, captured once $taken showed the woodland, spreads ${spread:-no} levels (at least $scene_spread):" \
+        "nearly flat"
+  done
 fi
 
 # sound.wav holds the woodland at its level: from the first audible sample on, within the span around -26 dBFS.

@@ -121,8 +121,9 @@ TEST_F(SoundDeviceTest, APausedTrackGoesOnWhereItStopped)
 
 void SoundDeviceTest::ExpectPausedTrackGoesOnWhereItStopped(bool rests)
 {
-    // Six seconds, twice the ring: paused after one and a half, when the decoder is up to three seconds ahead, all
-    // six are heard once, the pause's silence between them, up to the silence after the last sample.
+    // Six seconds, twice the ring: paused once the decoder is three seconds in, ahead of what is heard, all six are
+    // heard once, the pause silent. A decoder starved on a busy machine leaves the sound card silent a while (a gap in
+    // the tone, which the ring's watchdog waits out): the track is heard up to its end, not up to the first silence.
     using namespace TestSupport;
     COggStream stream;
     ASSERT_TRUE(stream.Init());
@@ -136,10 +137,12 @@ void SoundDeviceTest::ExpectPausedTrackGoesOnWhereItStopped(bool rests)
     ASSERT_GT(format.nSamplesPerSec, 0u);
     const size_t second = format.nAvgBytesPerSec;
     ASSERT_TRUE(AudioSink::WaitForSize(start + second * 3 / 2, 10000));
-    EXPECT_GT(stream.GetPosition(), 3.0f) << "the decoder is well ahead of what is heard";
+    ASSERT_TRUE(WaitUntil([&] { return stream.GetPosition() > 3.0f; }, 10000))
+            << "waited for the decoder to be three seconds into the track; it is at " << stream.GetPosition() << " s";
     ASSERT_EQ(COggStream::kPlaying, stream.GetState()) << "the track is still being decoded when it is paused";
     ASSERT_TRUE(stream.Pause());
-    ASSERT_TRUE(AudioSink::WaitForSize(AudioSink::Size() + second, 10000)) << "the sound card goes on, silent";
+    const size_t paused = AudioSink::Size();
+    ASSERT_TRUE(AudioSink::WaitForSize(paused + second, 10000)) << "the sound card goes on, silent";
     // The sink is a file that ALSA writes anew each time a device opens it: with the device rested, what was heard
     // is the old file's part up to here and then the new file from its start.
     std::string heard;
@@ -152,31 +155,24 @@ void SoundDeviceTest::ExpectPausedTrackGoesOnWhereItStopped(bool rests)
         from = 0;
     }
     ASSERT_TRUE(stream.Resume());
+    ASSERT_TRUE(WaitUntil([&] { return !stream.IsPlaying(); }, 60000))
+            << "waited for the track to end after the resume; the decoder is at " << stream.GetPosition() << " s";
     ASSERT_TRUE(AudioSink::WaitUntilReady(10000));
-    ASSERT_TRUE(AudioSink::WaitForSize(AudioSink::Size() + second * 8, 20000));
-    stream.Stop();
-
-    // 10 ms windows: sounding ones up to the first silence after the pause's (at least half a second long).
+    ASSERT_TRUE(AudioSink::WaitForSize(AudioSink::Size() + second / 2, 10000))
+            << "half a second more at the sound card, past the track's last samples";
     heard += AudioSink::ToStereo16(AudioSink::Read(from, AudioSink::Size() - from));
-    const size_t window = format.nSamplesPerSec / 100 * 4;
-    int sounding = 0, silentRun = 0;
-    bool pauseSeen = false, ended = false;
-    for (size_t pos = 0; pos + window <= heard.size() && !ended; pos += window) {
-        double left = 0.0, right = 0.0;
-        StereoRms(heard.substr(pos, window), &left, &right);
-        if (left > 3000.0) {
-            if (silentRun >= 50) pauseSeen = true;
-            ++sounding;
-            silentRun = 0;
-        } else if (sounding > 0 && ++silentRun >= 5 && pauseSeen) {
-            ended = true;
-        }
-    }
-    ASSERT_TRUE(pauseSeen) << "no tone after half a second of silence; " << sounding / 100.0 << " s of tone before";
-    ASSERT_TRUE(ended) << "no silence after the track; " << sounding / 100.0 << " s of tone";
-    const double skipped = 6.0 - sounding / 100.0;
-    EXPECT_LE(skipped, 0.05) << "seconds of the track never heard";
-    EXPECT_GE(skipped, -0.1) << "seconds of the track heard twice";
+
+    const std::string runs = ToneRuns(heard, format.nSamplesPerSec);
+    // What the sound card took in the pause's second, from half a second on (what was mixed before the pause plays
+    // out first), carries no tone.
+    const size_t pauseFrom = (paused - start + second / 2) / format.nBlockAlign * 4;
+    const size_t pauseTo = (paused - start + second) / format.nBlockAlign * 4;
+    ASSERT_LE(pauseTo, heard.size());
+    EXPECT_EQ(0.0, SoundingSeconds(heard.substr(pauseFrom, pauseTo - pauseFrom), format.nSamplesPerSec))
+            << "seconds of tone while paused; heard: " << runs;
+    const double skipped = 6.0 - SoundingSeconds(heard, format.nSamplesPerSec);
+    EXPECT_LE(skipped, 0.05) << "seconds of the track never heard; heard: " << runs;
+    EXPECT_GE(skipped, -0.1) << "seconds of the track heard twice; heard: " << runs;
 }
 
 TEST_F(SoundDeviceTest, StopAndStartUnderLoadNeverHangs)

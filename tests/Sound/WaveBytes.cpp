@@ -1,7 +1,10 @@
 #include "WaveBytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
+#include <sstream>
 
 namespace SoundTestData {
 
@@ -75,16 +78,39 @@ void StereoRms(const std::string& pcm, double* left, double* right)
     *right = frames ? std::sqrt(sums[1] / frames) : 0.0;
 }
 
-double SoundingSeconds(const std::string& pcm, unsigned samplesPerSecond)
+namespace {
+// Whether each 10 ms window carries the test tone on the left.
+std::vector<bool> ToneWindows(const std::string& pcm, unsigned samplesPerSecond)
 {
     const size_t window = samplesPerSecond / 100 * 4;
-    int sounding = 0;
+    std::vector<bool> tone;
     for (size_t pos = 0; window && pos + window <= pcm.size(); pos += window) {
         double left = 0.0, right = 0.0;
         StereoRms(pcm.substr(pos, window), &left, &right);
-        if (left > 3000.0) ++sounding;
+        tone.push_back(left > 3000.0);
     }
-    return sounding / 100.0;
+    return tone;
+}
+} // namespace
+
+double SoundingSeconds(const std::string& pcm, unsigned samplesPerSecond)
+{
+    const std::vector<bool> tone = ToneWindows(pcm, samplesPerSecond);
+    return static_cast<double>(std::count(tone.begin(), tone.end(), true)) / 100.0;
+}
+
+std::string ToneRuns(const std::string& pcm, unsigned samplesPerSecond)
+{
+    const std::vector<bool> tone = ToneWindows(pcm, samplesPerSecond);
+    std::ostringstream runs;
+    runs << std::fixed << std::setprecision(2);
+    for (size_t from = 0; from < tone.size();) {
+        size_t to = from;
+        while (to < tone.size() && tone[to] == tone[from]) ++to;
+        runs << (from ? ", " : "") << (tone[from] ? "tone " : "silence ") << (to - from) / 100.0 << " s";
+        from = to;
+    }
+    return tone.empty() ? "nothing" : runs.str();
 }
 
 } // namespace SoundTestData

@@ -25,5 +25,8 @@ void StereoRms(const std::string& pcm, double* left, double* right);
 // The seconds of 16-bit stereo samples at that rate whose 10 ms windows carry the test tones on the left (RMS over
 // 3,000: half scale is 11,585): how long a track was heard, replays included.
 double SoundingSeconds(const std::string& pcm, unsigned samplesPerSecond);
+// What was heard, for a failure's message: the runs of tone and silence of those windows in order, with their seconds
+// ("silence 0.21 s, tone 1.30 s, silence 1.02 s, ...").
+std::string ToneRuns(const std::string& pcm, unsigned samplesPerSecond);
 
 } // namespace SoundTestData
