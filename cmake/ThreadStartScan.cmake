@@ -98,3 +98,13 @@ function(thread_scan_starts code prefix)
   endforeach()
   set("${prefix}_count" ${count} PARENT_SCOPE)
 endfunction()
+
+# thread_scan_file(PATH PREFIX): thread_scan_starts over one file of the tree, read without its comments; a file that
+# names none of the calls gives PREFIX_count 0 without the slower walk.
+macro(thread_scan_file path prefix)
+  source_scan_code("${path}" thread_scan_code)
+  set("${prefix}_count" 0)
+  if(thread_scan_code MATCHES "${thread_scan_pattern}")
+    thread_scan_starts("${thread_scan_code}" "${prefix}")
+  endif()
+endmacro()
