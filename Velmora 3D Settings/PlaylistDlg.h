@@ -2,7 +2,7 @@
 // The playlist dialog: the music files the player plays instead of its own
 // track, stored as the "PlayList" value, one path a line.
 #include "Framework/ModalDialog.h"
-#include "PendingChoices.h"
+#include "PlaylistPendingChoices.h"
 #include "PlaylistEntries.h"
 #include "PlaylistImports.h"
 #include "PlaylistLooks.h"

@@ -1,5 +1,5 @@
-// The playlist dialog's choices not shown yet, in the order chosen; see PendingChoices.h.
-#include "PendingChoices.h"
+// The playlist dialog's choices not shown yet, in the order chosen; see PlaylistPendingChoices.h.
+#include "PlaylistPendingChoices.h"
 
 #include <utility>
 

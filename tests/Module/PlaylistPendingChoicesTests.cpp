@@ -1,5 +1,5 @@
 // The playlist dialog's choices not shown yet, and its entries with their looks' ids, without a window.
-#include "PendingChoices.h"
+#include "PlaylistPendingChoices.h"
 #include "PlaylistEntries.h"
 
 #include <gtest/gtest.h>
