@@ -82,6 +82,18 @@ class CopyFolders:
                 yield folder, mask, entry
 
 
+def nth_opening(events, name, nth):
+    """The folder of the Nth opening of `name` among `events` ((folder, mask, entry) each), or None when they end."""
+    wanted = os.fsencode(name)
+    seen = 0
+    for folder, mask, entry in events:
+        if mask & IN_OPEN and entry == wanted:
+            seen += 1
+            if seen == nth:
+                return folder
+    return None
+
+
 def say_ready(ready):
     """The helper's process id into `ready`, whole at once: the test waits for the file."""
     with open(ready + ".part", "w") as note:

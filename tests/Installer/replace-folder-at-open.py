@@ -17,7 +17,7 @@ import os
 import signal
 import sys
 
-from inotify_watch import IN_OPEN, CopyFolders, Watch, say_ready
+from inotify_watch import IN_OPEN, CopyFolders, Watch, nth_opening, say_ready
 
 # NSIS makes its copy's folder again once at most; a few more tries cover any other program doing the same.
 TRIES = 8
@@ -52,18 +52,15 @@ def main(name, nth, planted, parents, ready):
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(2))
     try:
         say_ready(ready)
-        seen = 0
-        for folder, mask, entry in folders.events():
-            if mask & IN_OPEN and entry == wanted:
-                seen += 1
-                if seen == nth:
-                    os.rename(planted, os.path.join(made, wanted))
-                    if replace(folder, made):
-                        return 0
-                    os.rename(os.path.join(made, wanted), planted)
-                    print("replace-folder-at-open: %r taken again %d times" % (folder, TRIES), file=sys.stderr)
-                    return 3
-        return 2
+        folder = nth_opening(folders.events(), name, nth)
+        if folder is None:
+            return 2
+        os.rename(planted, os.path.join(made, wanted))
+        if replace(folder, made):
+            return 0
+        os.rename(os.path.join(made, wanted), planted)
+        print("replace-folder-at-open: %r taken again %d times" % (folder, TRIES), file=sys.stderr)
+        return 3
     finally:
         if os.path.isdir(made) and not os.listdir(made):
             os.rmdir(made)

@@ -11,7 +11,7 @@ or unswapped after inotify_watch.LIMIT seconds (2), for the test to stop it by i
 import os
 import sys
 
-from inotify_watch import IN_OPEN, Watch, say_ready
+from inotify_watch import IN_OPEN, Watch, nth_opening, say_ready
 
 
 def main(folder, name, nth, replacement, ready):
@@ -22,15 +22,10 @@ def main(folder, name, nth, replacement, ready):
         print("swap-at-open: %s" % error, file=sys.stderr)
         return 1
     say_ready(ready)
-    wanted = os.fsencode(name)
-    seen = 0
-    for _, mask, entry in watch.events():
-        if mask & IN_OPEN and entry == wanted:
-            seen += 1
-            if seen == nth:
-                os.rename(replacement, os.path.join(folder, name))
-                return 0
-    return 2
+    if nth_opening(watch.events(), name, nth) is None:
+        return 2
+    os.rename(replacement, os.path.join(folder, name))
+    return 0
 
 
 if __name__ == "__main__":
