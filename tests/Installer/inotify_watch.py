@@ -83,7 +83,8 @@ class CopyFolders:
 
 
 def nth_opening(events, name, nth):
-    """The folder of the Nth opening of `name` among `events` ((folder, mask, entry) each), or None when they end."""
+    """Where the Nth opening of `name` among `events` happened (the first of each event's (where, mask, entry): a
+    folder or a watch descriptor), or None when they end."""
     wanted = os.fsencode(name)
     seen = 0
     for folder, mask, entry in events:
