@@ -241,7 +241,7 @@ TEST_F(EarlierInstall, AnUpgradeIntoASwappedFolderIsRefused)
             link = std::make_unique<FolderLink>(folder, moved);
         } else {
             ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-            for (const wchar_t* file : kInstalledFiles)
+            for (const std::wstring& file : kInstalledFiles)
                 ASSERT_TRUE(CopyFileW((moved + L"\\" + file).c_str(), (folder + L"\\" + file).c_str(), TRUE));
         }
         EXPECT_EQ(3, RunSetup(L""));
@@ -290,7 +290,7 @@ TEST_F(EarlierInstall, ASetupKilledAtAnyStepFinishesWhenRunAgain)
         }
         EXPECT_EQ(0, RunQuietUninstallString());
         EXPECT_FALSE(Registered());
-        for (const wchar_t* file : kInstalledFiles) {
+        for (const std::wstring& file : kInstalledFiles) {
             if (std::wstring(file) != kUninstaller) {
                 EXPECT_FALSE(Exists(row.next + L"\\" + file)) << Narrow(file);
             }
