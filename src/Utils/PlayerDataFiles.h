@@ -18,10 +18,10 @@ struct File {
 
 // One row a line, as the build reads them.
 constexpr File kFiles[] = {
-    {"Leaves.txt", "Leaves.txt", Reading::kThroughStorage},
-    {"units.SSS", "Scene/units.SSS", Reading::kThroughStorage},
-    {"Background.bmp", "Player/Background.bmp", Reading::kByPath},
-    {"Environment.dds", nullptr, Reading::kThroughStorage},
+        {"Leaves.txt", "Leaves.txt", Reading::kThroughStorage},
+        {"units.SSS", "Scene/units.SSS", Reading::kThroughStorage},
+        {"Background.bmp", "Player/Background.bmp", Reading::kByPath},
+        {"Environment.dds", nullptr, Reading::kThroughStorage},
 };
 // The leaves groups; the units scene with the bat flock's template; the desktop picture of a wallpaper without
 // composition (made by tools/wallpaper-art/make_background_bmp.py), which Windows reads by its path; and a cube map
