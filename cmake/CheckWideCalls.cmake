@@ -5,7 +5,7 @@
 # - an ANSI call of that kind named outright (CreateFileA, GetCommandLineA...);
 # - a narrow call of the C run-time on a path (fopen, _open, freopen, _stat64, remove, rename...), whose name the
 #   run-time reads in the ANSI code page;
-# - a C++ file stream (std::ifstream, std::ofstream...) whose statement gives it no wide name;
+# - a C++ file stream (std::ifstream, std::ofstream...) whose statement gives it no wide name nor a path;
 # - a std::filesystem::path made from a narrow string (constructed, assigned, given to a filesystem call, joined with
 #   / or append), which mingw's libstdc++ reads in the ANSI code page: a name of another script fails to open. A
 #   wide name (WideFromUtf8, L"..."), another path, or a literal of plain ASCII (the same in every code page) is
@@ -160,7 +160,14 @@ foreach(path IN LISTS files)
     string(REGEX REPLACE "[^A-Za-z0-9_]$" "" name "${stream_${index}_match}")
     # The statement the stream is named in: up to its end, or the block it opens.
     string(REGEX MATCH "^[^;{]*" statement "${stream_${index}_after}")
-    if(NOT statement MATCHES "${wide_name}" AND NOT statement MATCHES "^${name}[ \t\r\n]*&")
+    # A stream opened by a path the file declares (its making judged as a path's below) has a wide name.
+    set(by_path OFF)
+    if(statement MATCHES "^${name}[ \t\r\n]+[A-Za-z_][A-Za-z0-9_]*[ \t\r\n]*[({][ \t\r\n]*([A-Za-z_][A-Za-z0-9_]*)[ \t\r\n]*[)}]")
+      if(bare_code MATCHES "(^|[^A-Za-z0-9_])path[ \t\r\n&*]+(const[ \t\r\n]+)?${CMAKE_MATCH_1}[^A-Za-z0-9_]")
+        set(by_path ON)
+      endif()
+    endif()
+    if(NOT statement MATCHES "${wide_name}" AND NOT statement MATCHES "^${name}[ \t\r\n]*&" AND NOT by_path)
       string(LENGTH "${statement}" length)
       string(SUBSTRING "${code}" ${stream_${index}_offset} ${length} text)
       string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")

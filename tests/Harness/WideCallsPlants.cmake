@@ -39,6 +39,7 @@ fs::path Songs(const std::string& folder)
     std::ifstream list(songs / L"list.m3u");
     if (fs::exists(songs / "Velmora.m3u")) songs /= fs::path(L"Velmora");
     songs.replace_filename(L"b");
+    std::ofstream again(copy);
     return std::filesystem::path(songs.wstring());
 }
 ]=])
@@ -95,7 +96,7 @@ plant(PathOfANarrowString "src/Utils/Folders.cpp" REPLACE "fs::path songs(WideFr
 plant(PathAssignedANarrowString "src/Utils/Folders.cpp" REPLACE "const fs::path copy = songs" WITH "const fs::path copy = folder.c_str()"
   EXPECT "src/Utils/Folders.cpp:7: `fs::path copy = folder.c_str()` makes a std::filesystem::path from a narrow string")
 plant(TemporaryPathOfANarrowString "src/Utils/Folders.cpp" REPLACE "std::filesystem::path(songs.wstring())" WITH "std::filesystem::path(folder + \"/b\")"
-  EXPECT "src/Utils/Folders.cpp:11: `std::filesystem::path(folder + \"/b\")` makes a std::filesystem::path")
+  EXPECT "src/Utils/Folders.cpp:12: `std::filesystem::path(folder + \"/b\")` makes a std::filesystem::path")
 plant(StreamOfAPathOfANarrowString "src/Utils/Folders.cpp" REPLACE "std::ifstream list(songs / L\"list.m3u\")" WITH "std::ifstream list(fs::path(folder))"
   EXPECT "src/Utils/Folders.cpp:8: `fs::path(folder)` makes a std::filesystem::path")
 plant(FilesystemCallGivenANarrowString "src/Utils/Folders.cpp" REPLACE "fs::exists(songs / \"Velmora.m3u\")" WITH "fs::exists(folder)"
@@ -104,10 +105,12 @@ plant(PathJoinedWithANarrowString "src/Utils/Folders.cpp" REPLACE "songs /= fs::
   EXPECT "src/Utils/Folders.cpp:9: `songs /= folder` makes a std::filesystem::path")
 plant(PathGivenANarrowPart "src/Utils/Folders.cpp" REPLACE "replace_filename(L\"b\")" WITH "replace_filename(folder)"
   EXPECT "src/Utils/Folders.cpp:10: `songs.replace_filename(folder)` makes a std::filesystem::path")
+plant(StreamOfANarrowNameBesidePaths "src/Utils/Folders.cpp" REPLACE "std::ofstream again(copy)" WITH "std::ofstream again(folder)"
+  EXPECT "src/Utils/Folders.cpp:11: `ofstream again(folder)` opens a file stream by a narrow name")
 plant(SecondPathOfACallNarrow "src/Utils/Folders.cpp" APPEND "void Move(const fs::path& from, const char* to) { fs::rename(from, to); }"
-  EXPECT "src/Utils/Folders.cpp:13: `fs::rename(from, to)` makes a std::filesystem::path")
+  EXPECT "src/Utils/Folders.cpp:14: `fs::rename(from, to)` makes a std::filesystem::path")
 plant(PathAfterAUsingDirective "src/Utils/Folders.cpp" APPEND "using namespace std::filesystem;\npath Other(const char* name) { return path(name); }"
-  EXPECT "src/Utils/Folders.cpp:14: `path(name)` makes a std::filesystem::path")
+  EXPECT "src/Utils/Folders.cpp:15: `path(name)` makes a std::filesystem::path")
 list(GET excepted_calls 0 first)
 string(REPLACE "|" ";" first "${first}")
 list(GET first 0 first_path)
