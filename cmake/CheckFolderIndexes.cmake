@@ -2,10 +2,11 @@
 # check fails on a header of the folder (src/<Library>/*.h) that its README does not name, and on a subfolder with
 # headers that it does not name: a name in backticks, as a file (`OurThread.h`), with * for part of it (`Log.*`,
 # `GeomObject*.h`) or under its subfolder (`Glow/GlowValues.h`); a subfolder as `Glow/`, whose row says what its
-# headers hold. A library folder without a README is not judged.
+# headers hold. A library folder (src/<Library>/ with its CMakeLists.txt) without a README fails too.
 #   cmake -DSOURCE_DIR=<repository> -P cmake/CheckFolderIndexes.cmake
 # ctest runs it as the test FolderIndexes, and FolderIndexesPlants (tests/Harness) plants an index that misses each.
 cmake_minimum_required(VERSION 3.20)
+cmake_policy(SET CMP0057 NEW) # if(IN_LIST)
 if(NOT SOURCE_DIR)
   get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
@@ -18,6 +19,15 @@ endif()
 
 set(failures 0)
 set(header_count 0)
+file(GLOB libraries RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*/CMakeLists.txt")
+list(SORT libraries)
+foreach(library IN LISTS libraries)
+  get_filename_component(folder "${library}" DIRECTORY)
+  if(NOT "${folder}/README.md" IN_LIST readmes)
+    message("FolderIndexes: ${folder} is a library folder without its index, ${folder}/README.md (| concern | files |)")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
 foreach(readme IN LISTS readmes)
   get_filename_component(folder "${readme}" DIRECTORY)
   file(READ "${SOURCE_DIR}/${readme}" text)

@@ -1,7 +1,8 @@
 # The folder-index check against indexes planted in a small tree of its own: the tree as written passes (each header
-# named as a file, with *, or under its subfolder, each subfolder with headers named; a folder without a README not
-# judged), and each plant, a header no row names, one named only by its .cpp or outside backticks, one a pattern no
-# longer reaches, a subfolder with headers the index leaves out, must fail the check with a line naming the header or the folder.
+# named as a file, with *, or under its subfolder, each subfolder with headers named; a folder that is no library and
+# has no README not judged), and each plant, a header no row names, one named only by its .cpp or outside backticks,
+# one a pattern no longer reaches, a subfolder with headers the index leaves out, a library without its README, must
+# fail the check with a line naming the header or the folder.
 #   cmake -DCHECK=<cmake/CheckFolderIndexes.cmake> -DWORK=<scratch folder> -P tests/Harness/FolderIndexesPlants.cmake
 cmake_minimum_required(VERSION 3.20)
 if(NOT CHECK OR NOT WORK)
@@ -57,6 +58,10 @@ plant(HeaderNamedOnlyInProse "src/Utils/README.md" REPLACE "`OurThread.h`" WITH 
   EXPECT "src/Utils/OurThread.h is not named in src/Utils/README.md")
 plant(SubfolderLeftOut "src/Utils/README.md" REPLACE "`Storage/` (`MainStorage`, " WITH "the storage (`MainStorage`, "
   EXPECT "src/Utils/Storage/ holds headers, but src/Utils/README.md does not name it")
+tree_file("src/Sound/CMakeLists.txt" "velmora_subsystem(Sound LINK Utils)\n")
+plant(LibraryWithoutItsIndex "src/Sound/DirectSoundStream.h" APPEND ""
+  EXPECT "src/Sound is a library folder without its index, src/Sound/README.md")
+list(REMOVE_ITEM tree_files "src/Sound/CMakeLists.txt")
 plant(PatternThatNoLongerReaches "src/Scene/README.md" REPLACE "`GeomObject*.h`" WITH "`GeomObject.*`"
   EXPECT "src/Scene/GeomObjectSurfaceSource.h is not named in src/Scene/README.md")
 
