@@ -62,7 +62,9 @@ PlayerRunResult StartInstalledPlayer(const PlayerStarter& Starter)
             return Result;
         }
         const std::wstring strCommand = L"\"" + WideFromUtf8(Candidate.path) + L"\"";
-        const bool bRan = Starter(strCommand, WideFromUtf8(PlayerWorkingFolder(Candidate.path)), Result.nError);
+        // Its current folder is the folder judged and held, never one only "AppPath" names: a folder nobody judged
+        // would be where the system looks for a library the player's folder and the system's lack.
+        const bool bRan = Starter(strCommand, WideFromUtf8(Candidate.folder), Result.nError);
         Result.eOutcome = bRan ? PlayerRunResult::Ran : PlayerRunResult::StartFailed;
         return Result;
     }

@@ -18,12 +18,6 @@ std::string FindInstalledFile(const char* szFileName)
     return FindFirstExistingPath(GetInstallPathCandidates(Folders, kApplicationName, szFileName ? szFileName : ""));
 }
 
-std::string PlayerWorkingFolder(const std::string& strPlayerPath)
-{
-    const std::string strFolder = ReadInstallFolder(kApplicationName);
-    return strFolder.empty() ? GetPathFolder(strPlayerPath) : strFolder;
-}
-
 std::vector<InstallCandidate> PlayerCandidates()
 {
     return GetInstallCandidates(ReadInstallFolders(kApplicationName), kApplicationName, PlayerFileName);

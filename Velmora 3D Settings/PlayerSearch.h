@@ -20,6 +20,3 @@ std::string FindInstalledFile(const char* szFileName);
 // (PlayerFolderCheck.h) before it starts anything.
 std::vector<InstallCandidate> PlayerCandidates();
 
-// The folder the player runs in: "AppPath", else the "_is1" entry's install
-// location, else the folder where the player was found.
-std::string PlayerWorkingFolder(const std::string& strPlayerPath);

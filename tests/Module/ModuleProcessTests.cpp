@@ -127,10 +127,14 @@ TEST_F(ModuleProcess, ModesWithNothingToShowEndAtOnceWithZero)
     }
 }
 
+// The player beside the module runs in its own folder, even with "AppPath" naming another: a folder nobody judged
+// is never the player's current folder.
 TEST_F(ModuleProcess, ScreensaverRunStartsThePlayerBesideTheModuleAndWaitsForIt)
 {
     TestSupport::ScratchFolder Installed("module-run");
     TestSupport::ScratchFolder Elsewhere("module-run-elsewhere");
+    TestSupport::SavedRegistryValue AppPath(HKEY_LOCAL_MACHINE, kProductKey, "AppPath");
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "AppPath", Elsewhere.Path(), true));
     const std::string strModule = Installed.File("Velmora 3D Screensaver.scr");
     const std::string strPlayer = Installed.File("Velmora 3D Screensaver.exe");
     ASSERT_TRUE(CopyFileA(BuiltModulePath().c_str(), strModule.c_str(), FALSE));
