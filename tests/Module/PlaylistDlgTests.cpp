@@ -556,6 +556,50 @@ TEST_F(PlaylistDialog, RemovesExactlyTheSelectedEntries)
     EXPECT_EQ(folder.File("b.ogg") + "\n" + folder.File("list.pls") + "\n", strStored);
 }
 
+// Two settings windows open at once over one stored list (the Start menu's "Settings" and Windows' "Settings..."):
+// the second OK keeps what the first one stored, and its own removals hold.
+TEST_F(PlaylistDialog, TwoDialogsAtOnceKeepEachOthersSongs)
+{
+    const std::string strPlain = folder.File("plain.wav"), strFirst = folder.File("\xc3\xa9t\xc3\xa9.wav"),
+                      strSecond = folder.File("\xe6\xad\x8c\xe6\x9b\xb2.wav");
+    struct Case {
+        const char* szName;
+        bool bSecondAdds;
+        bool bSecondRemovesPlain;
+        std::string strStored;
+    } const Cases[] = {
+            {"both add", true, false, strPlain + "\n" + strFirst + "\n" + strSecond + "\n"},
+            {"the second only presses OK", false, false, strPlain + "\n" + strFirst + "\n"},
+            {"the second removes an entry it had", false, true, strFirst + "\n"},
+    };
+    for (const Case& Row : Cases) {
+        SCOPED_TRACE(Row.szName);
+        WriteTestSetting("PlayList", strPlain + "\n");
+        const TestSupport::LogCapture Log;
+        const std::string strStored = Run([&](Playlist& First) {
+            Playlist Second(
+                    [&](Playlist& Second) {
+                        Choose(strFirst + Bytes("\0\0"), WORD(folder.Path().size()));
+                        First.Click(IDC_PLAYLIST_ADD);
+                        First.Click(IDOK);
+                        if (Row.bSecondAdds) {
+                            Choose(strSecond + Bytes("\0\0"), WORD(folder.Path().size()));
+                            Second.Click(IDC_PLAYLIST_ADD);
+                        }
+                        if (Row.bSecondRemovesPlain) {
+                            Select(Second, 0);
+                            Second.Click(IDC_PLAYLIST_REMOVE);
+                        }
+                        Second.Click(IDOK);
+                    },
+                    kTestAppName);
+            Second.Run();
+        });
+        EXPECT_EQ(Row.strStored, strStored);
+        EXPECT_EQ(Row.bSecondAdds || Row.bSecondRemovesPlain, Log.Contains("another settings window")) << Log.Text();
+    }
+}
+
 // The list view holds no text of its own: typing finds the entry that starts with what was typed, in any case.
 TEST_F(PlaylistDialog, TypingFindsTheEntryThatStartsWithIt)
 {
