@@ -57,9 +57,7 @@ PSID AllowedSid(const ACE_HEADER* ace, ACCESS_MASK& mask, bool& damaged)
     size_t at = 0;
     switch (ace->AceType) {
     case ACCESS_ALLOWED_ACE_TYPE:
-    case ACCESS_ALLOWED_CALLBACK_ACE_TYPE:
-        at = sizeof(ACE_HEADER) + sizeof(ACCESS_MASK);
-        break;
+    case ACCESS_ALLOWED_CALLBACK_ACE_TYPE: at = sizeof(ACE_HEADER) + sizeof(ACCESS_MASK); break;
     case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
     case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE: {
         // The flags say which of the two GUIDs come before the SID.
@@ -71,8 +69,7 @@ PSID AllowedSid(const ACE_HEADER* ace, ACCESS_MASK& mask, bool& damaged)
         if (flags & ACE_INHERITED_OBJECT_TYPE_PRESENT) at += sizeof(GUID);
         break;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
     if (ace->AceSize < at + 8) {
         damaged = true;
@@ -107,8 +104,9 @@ SwapJudgement JudgeFolderSecurity(PSECURITY_DESCRIPTOR descriptor, bool renamabl
     PSID owner = nullptr, group = nullptr;
     BOOL defaulted = FALSE, present = FALSE;
     PACL list = nullptr;
-    if (!descriptor || !IsValidSecurityDescriptor(descriptor) || !GetSecurityDescriptorOwner(descriptor, &owner, &defaulted)
-            || !owner || !GetSecurityDescriptorGroup(descriptor, &group, &defaulted)
+    if (!descriptor || !IsValidSecurityDescriptor(descriptor)
+            || !GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !owner
+            || !GetSecurityDescriptorGroup(descriptor, &group, &defaulted)
             || !GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted))
         return {SwapRight::Unreadable, L""};
     const std::wstring ownerText = SidText(owner);
@@ -124,8 +122,10 @@ SwapJudgement JudgeFolderSecurity(PSECURITY_DESCRIPTOR descriptor, bool renamabl
         if (!sid) continue;
         std::wstring holder = SidText(sid);
         // Whom the placeholders stand for on this folder.
-        if (holder == kCreatorOwner || holder == kOwnerRights) holder = ownerText;
-        else if (holder == kCreatorGroup) holder = group ? SidText(group) : holder;
+        if (holder == kCreatorOwner || holder == kOwnerRights)
+            holder = ownerText;
+        else if (holder == kCreatorGroup)
+            holder = group ? SidText(group) : holder;
         if (IsAdministrator(holder, setup)) continue;
         const SwapRight right = RightOf(FileRights(mask), renamable);
         if (right != SwapRight::None) return {right, holder};
@@ -136,8 +136,10 @@ SwapJudgement JudgeFolderSecurity(PSECURITY_DESCRIPTOR descriptor, bool renamabl
 FolderSwapVerdict JudgeFolderChain(const std::wstring& path, PSID setupAccount, const FolderSecurityReader& read)
 {
     std::wstring spelt = path;
-    if (spelt.compare(0, 8, L"\\\\?\\UNC\\") == 0) spelt = L"\\\\" + spelt.substr(8);
-    else if (spelt.compare(0, 4, L"\\\\?\\") == 0) spelt = spelt.substr(4);
+    if (spelt.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        spelt = L"\\\\" + spelt.substr(8);
+    else if (spelt.compare(0, 4, L"\\\\?\\") == 0)
+        spelt = spelt.substr(4);
     const size_t rootLength = RootLength(spelt);
     if (rootLength == 0) return {SwapRight::Unreadable, path, L""};
     std::wstring folder = spelt.substr(0, rootLength);

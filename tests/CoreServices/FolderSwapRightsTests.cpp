@@ -29,7 +29,8 @@ using LocalMemory = std::unique_ptr<void, LocalDeleter>;
 LocalMemory Descriptor(const std::wstring& sddl)
 {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    EXPECT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+    EXPECT_TRUE(
+            ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
             << "SDDL: " << std::string(sddl.begin(), sddl.end());
     return LocalMemory(descriptor);
 }
@@ -61,8 +62,8 @@ TEST(FolderSwapRights, EachRightOfAnotherAccountAndOnlyThoseRefuseAFolder)
                             + L")(A;;0x1301bf;;;SY)(A;OICIIO;GA;;;SY)(A;;0x1301bf;;;BA)(A;OICIIO;GA;;;BA)"
                               L"(A;;0x1200a9;;;BU)(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;AC)",
                     true, SwapRight::None, L""},
-            {"the list Setup gives a folder it makes", L"O:BAD:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)",
-                    true, SwapRight::None, L""},
+            {"the list Setup gives a folder it makes",
+                    L"O:BAD:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)", true, SwapRight::None, L""},
             {"the drive's root as Windows has it (users make folders, and Modify only below)",
                     L"O:SYG:SYD:AI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;OICIIO;SDGXGWGR;;;AU)"
                     L"(A;;0x4;;;AU)(A;OICIIO;GA;;;CO)",
@@ -87,8 +88,8 @@ TEST(FolderSwapRights, EachRightOfAnotherAccountAndOnlyThoseRefuseAFolder)
                     SwapRight::None, L""},
             {"CREATOR OWNER stands for an administrator owner", L"O:BAD:(A;;FA;;;CO)(A;;FA;;;OW)", true,
                     SwapRight::None, L""},
-            {"CREATOR GROUP stands for the real group", L"O:BAG:" + user + L"D:(A;;FA;;;CG)", true,
-                    SwapRight::Delete, user},
+            {"CREATOR GROUP stands for the real group", L"O:BAG:" + user + L"D:(A;;FA;;;CG)", true, SwapRight::Delete,
+                    user},
             {"CREATOR GROUP of an administrators' group", L"O:BAG:BAD:(A;;FA;;;CG)", true, SwapRight::None, L""},
             {"an empty list: nobody but the owner", L"O:BAD:", true, SwapRight::None, L""},
             {"a deny entry is not weighed", L"O:BAD:(D;;SD;;;WD)(A;;SD;;;WD)", true, SwapRight::Delete, L"S-1-1-0"},
@@ -124,10 +125,12 @@ TEST(FolderSwapRights, EachRightOfAnotherAccountAndOnlyThoseRefuseAFolder)
 TEST(FolderSwapRights, WinesMadeUpListsJudgedForItsOneUser)
 {
     const LocalMemory wineUser = Sid(L"S-1-5-21-0-0-0-1000");
-    const std::wstring head = L"O:S-1-5-21-0-0-0-1000G:S-1-5-21-0-0-0-513D:(A;OICI;FA;;;SY)(A;OICI;FA;;;S-1-5-21-0-0-0-1000)";
+    const std::wstring head
+            = L"O:S-1-5-21-0-0-0-1000G:S-1-5-21-0-0-0-513D:(A;OICI;FA;;;SY)(A;OICI;FA;;;S-1-5-21-0-0-0-1000)";
     EXPECT_EQ(int(SwapRight::None),
             int(JudgeFolderSecurity(Descriptor(head + L"(A;OICI;0x1200a9;;;WD)").get(), true, wineUser.get()).right));
-    const SwapJudgement writable = JudgeFolderSecurity(Descriptor(head + L"(A;OICI;0x1301ff;;;WD)").get(), true, wineUser.get());
+    const SwapJudgement writable
+            = JudgeFolderSecurity(Descriptor(head + L"(A;OICI;0x1301ff;;;WD)").get(), true, wineUser.get());
     EXPECT_EQ(int(SwapRight::Delete), int(writable.right));
     EXPECT_EQ("S-1-1-0", Narrow(writable.account));
     EXPECT_EQ(int(SwapRight::Owner),
@@ -169,13 +172,12 @@ TEST(FolderSwapRights, TheWayFromTheRootIsJudgedAsFarAsItIsThere)
                     {L"D:\\"}, SwapRight::DeleteChild, L"D:\\", L"S-1-5-32-545"},
             {"a file in the way ends the walk", L"C:\\Games\\Velmora", {{L"C:\\", root}, {L"C:\\Games", file}},
                     {L"C:\\", L"C:\\Games"}, SwapRight::None, L"", L""},
-            {"a folder whose list can't be read", L"C:\\Games\\Velmora",
-                    {{L"C:\\", root}, {L"C:\\Games", unreadable}}, {L"C:\\", L"C:\\Games"}, SwapRight::Unreadable,
-                    L"C:\\Games", L""},
+            {"a folder whose list can't be read", L"C:\\Games\\Velmora", {{L"C:\\", root}, {L"C:\\Games", unreadable}},
+                    {L"C:\\", L"C:\\Games"}, SwapRight::Unreadable, L"C:\\Games", L""},
             {"a share", L"\\\\server\\share\\Apps\\Velmora",
                     {{L"\\\\server\\share\\", root}, {L"\\\\server\\share\\Apps", inherited}},
-                    {L"\\\\server\\share\\", L"\\\\server\\share\\Apps"}, SwapRight::Delete,
-                    L"\\\\server\\share\\Apps", L"S-1-5-11"},
+                    {L"\\\\server\\share\\", L"\\\\server\\share\\Apps"}, SwapRight::Delete, L"\\\\server\\share\\Apps",
+                    L"S-1-5-11"},
     };
     const LocalMemory setupSid = Sid(kSetupAccount);
     for (const auto& row : cases) {

@@ -48,7 +48,8 @@ TEST_F(SilentInstall, OnlyAFolderAdministratorsAloneMayChangeFromItsParentsUpTak
             {"a parent writable for everyone", shared + L"\\Velmora", L"Everyone may rename \"" + shared + L"\"."},
             {"a folder in the user's profile", profile + L"\\Games\\Velmora",
                     L"\"" + profiles + L"\" holds the accounts' own folders"},
-            {"the Public folder", publicFolder + L"\\Velmora", L"\"" + profiles + L"\" holds the accounts' own folders"},
+            {"the Public folder", publicFolder + L"\\Velmora",
+                    L"\"" + profiles + L"\" holds the accounts' own folders"},
     };
     {
         WritableForEveryone writable(shared);
@@ -58,7 +59,8 @@ TEST_F(SilentInstall, OnlyAFolderAdministratorsAloneMayChangeFromItsParentsUpTak
             EXPECT_FALSE(Registered());
             EXPECT_FALSE(Exists(row.folder));
             const std::wstring said = TakeSilentLogs();
-            EXPECT_NE(std::wstring::npos, said.find(L"Setup can't install into \"" + row.folder + L"\".")) << Narrow(said);
+            EXPECT_NE(std::wstring::npos, said.find(L"Setup can't install into \"" + row.folder + L"\"."))
+                    << Narrow(said);
             EXPECT_NE(std::wstring::npos, said.find(row.why)) << Narrow(said);
         }
     }
