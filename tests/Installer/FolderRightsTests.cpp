@@ -79,5 +79,17 @@ TEST_F(SilentInstall, OnlyAFolderAdministratorsAloneMayChangeFromItsParentsUpTak
     }
 }
 
+// "C:" alone names the folder of drive C that the environment keeps as that drive's current one ("=C:"): a new folder
+// at the root is judged by the root itself, wherever Setup was started (here a link to the user's profile).
+TEST_F(SilentInstall, ANewFolderAtADrivesRootIsJudgedByTheRootWhereverSetupWasStarted)
+{
+    FolderLink startedHere(L"C:\\Started here", SpecialFolder(CSIDL_PROFILE));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"=C:", L"C:\\Started here"));
+    const int code = RunSetup(L"/D=C:\\Velmora");
+    SetEnvironmentVariableW(L"=C:", nullptr);
+    EXPECT_EQ(0, code) << Narrow(TakeSilentLogs());
+    ExpectInstalled(L"C:\\Velmora", "en");
+}
+
 } // namespace
 } // namespace SetupTest
