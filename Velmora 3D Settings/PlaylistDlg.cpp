@@ -347,7 +347,21 @@ void CPlaylistDlg::TakeList(const CPendingChoices::Choice& List)
     if (!List.Read.bRead)
         Note(FormatString(Utf8Translation(TranslateFormat("%s could not be read and was not added.")).c_str(),
                 FileNameOf(List.strPath).c_str()));
-    NoteLeftOut(FileNameOf(List.strPath), Playlist.GetOverCap(), Playlist.GetRefusedCount(), List.Read.bCut);
+    const std::string strName = FileNameOf(List.strPath);
+    NoteLeftOut(strName, Playlist.GetOverCap(), Playlist.GetRefusedCount(), List.Read.bCut);
+    if (Playlist.GetListCount())
+        Note(FormatString(
+                Utf8Translation(TranslateFormat("%s: %u lines were refused: a playlist inside a playlist is not read."))
+                        .c_str(),
+                strName.c_str(), unsigned(Playlist.GetListCount())));
+    if (Playlist.GetStreamCount())
+        Note(FormatString(
+                Utf8Translation(TranslateFormat("%s: %u entries are internet streams, which the player does not play."))
+                        .c_str(),
+                strName.c_str(), unsigned(Playlist.GetStreamCount())));
+    // Read, and nothing in it to take or to leave out (CPathList::TakeAsWritten logs it).
+    if (List.Read.bRead && Playlist.GetCount() == 0 && Playlist.GetOverCap() == 0)
+        Note(FormatString(Utf8Translation(TranslateFormat("%s: no songs were found in it.")).c_str(), strName.c_str()));
 }
 
 void CPlaylistDlg::NoteLeftOut(const std::string& strSource, size_t nPastCap, size_t nRefused, bool bReadCut)
