@@ -35,6 +35,7 @@ float CScreensaverApp::GetMonitorAspectRatio()
 HRESULT CScreensaverApp::InitDeviceObjects()
 {
     m_bLoadingInProgress = true;
+    EndRunOnEarlyInput();
     // One deadline for everything the start takes from outside; the loading screen lives on while it loads. It began
     // before the settings were read (Create); a device made again later starts one of its own.
     if (!CStartDeadline::Instance().IsStarted()) CStartDeadline::Instance().Begin(CStartDeadline::ConfiguredSeconds());
