@@ -283,6 +283,12 @@ private:
     // Starts a new wallpaper process and ends this one (this one keeps running when none starts).
     void RestartWallpaper();
     void ExitWallpaper();
+    // The composition child and its device follow their monitor's size after a mode change (ScreensaverAppWallpaper
+    // .cpp); looked at on WM_DISPLAYCHANGE and on the pause watch's tick, since the shell's child may get no message.
+    void FollowMonitorSize();
+    // The device's viewport, the widescreen one and the aspect, taken from the device and the monitor.
+    void TakeViewport();
+    void TakeAspect();
     void OnCompositionChanged();
     void OnWallpaperCommand(WORD command);
     // True when the message was one of the pause's (its timers, session and power notifications).
