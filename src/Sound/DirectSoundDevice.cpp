@@ -3,6 +3,11 @@
 
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
+#include "Utils/OurThread.h"
+#include "Utils/WorkLeftRunning.h"
+
+#include <atomic>
+#include <memory>
 
 namespace {
 // The device and what hangs on it, changed only under the device lock; others make buffers on it through
@@ -21,6 +26,30 @@ HWND g_hWnd = nullptr;
 int g_nComInitialisations = 0;
 D3DVECTOR g_ListenerPosition = {};
 D3DVECTOR g_ListenerVelocity = {};
+
+HRESULT MakeDefaultDevice(IDirectSound8** device)
+{
+    return DirectSoundCreate8(nullptr, device, nullptr);
+}
+
+std::atomic<SoundDeviceMaker> g_MakeDevice {&MakeDefaultDevice};
+
+// The device's last release on a thread of ours, waited for within its bound: a driver that never lets go of its
+// stream (Wine's ALSA driver with the wall clock set back) must not hold the screensaver on screen after the key.
+void ReleaseDeviceWithinBound(IDirectSound8* device)
+{
+    auto running = std::make_shared<CWorkRunning>("the sound device's release");
+    const HANDLE thread = StartOurThread([device, running] { device->Release(); });
+    if (!thread) {
+        device->Release();
+        return;
+    }
+    running.reset();
+    if (WaitForSingleObject(thread, kSoundDeviceReleaseMs) != WAIT_OBJECT_0)
+        LogPrintf(&MainLog, " The sound driver had not let go of the device after %.0f s; the run ends without waiting for it\n",
+                kSoundDeviceReleaseMs / 1000.0);
+    CloseHandle(thread);
+}
 
 BOOL CALLBACK LogSoundDevice(LPGUID, LPCSTR description, LPCSTR module, LPVOID)
 {
@@ -80,7 +109,7 @@ void ReleaseDeviceObjects()
 // The device, its primary buffer in our format and the listener, for the window.
 HRESULT OpenDevice(HWND hWnd, bool logCaps)
 {
-    HRESULT hr = DirectSoundCreate8(nullptr, &g_pDS, nullptr);
+    HRESULT hr = g_MakeDevice.load()(&g_pDS);
     if (FAILED(hr)) {
         LogPrintf(&MainLog, "  InitDirectSound error: DirectSoundCreate8 returned %s\n", GetDXErrorName(hr));
         g_pDS = nullptr;
@@ -174,12 +203,17 @@ void ReleaseDirectSound()
     if (g_pDSListener) g_pDSListener->Release();
     g_pDSListener = nullptr;
     LogPrintf(&MainLog, " Release g_pDS\n");
-    if (g_pDS) g_pDS->Release();
+    if (g_pDS) ReleaseDeviceWithinBound(g_pDS);
     g_pDS = nullptr;
     g_bResting = false;
     g_DeviceCaps = DSCAPS();
     // A release without a start must not take COM away from whoever else initialised it.
     for (; g_nComInitialisations > 0; --g_nComInitialisations) CoUninitialize();
+}
+
+SoundDeviceMaker SetSoundDeviceMaker(SoundDeviceMaker maker)
+{
+    return g_MakeDevice.exchange(maker ? maker : &MakeDefaultDevice);
 }
 
 void RestDirectSound()

@@ -17,8 +17,16 @@ WAVEFORMATEX PrimaryBufferFormat();
 // A start that fails part way keeps what it made for ReleaseDirectSound.
 HRESULT InitDirectSound(HWND hWnd);
 // Gives a muted primary buffer its volume back, releases primary buffer,
-// listener and device (logging each) and uninitialises COM.
+// listener and device (logging each) and uninitialises COM. The device's
+// last release, where a driver lets go of its stream, waits for the driver
+// kSoundDeviceReleaseMs at most: past it the release is left to run on its
+// own thread (said in the log, counted in WorkLeftRunning.h) and the run goes on.
 void ReleaseDirectSound();
+constexpr DWORD kSoundDeviceReleaseMs = 2000;
+// Makes the device on the default output (DirectSoundCreate8); tests put in one that wraps it, as a driver that stalls
+// its release. nullptr restores DirectSoundCreate8; returns the one before.
+using SoundDeviceMaker = HRESULT (*)(IDirectSound8** device);
+SoundDeviceMaker SetSoundDeviceMaker(SoundDeviceMaker maker);
 // The device as it is now (null before a start, after the release and while resting): for asking whether there is
 // one. Buffers are made through CreateSoundDeviceBuffer, never on this pointer, which a rest may release at once.
 IDirectSound8* GetDirectSound();

@@ -6,6 +6,7 @@
 #include "Sound/TrackBackEnd.h"
 #include "Utils/CappedFileRead.h"
 #include "Utils/OurThread.h"
+#include "Utils/WorkLeftRunning.h"
 #include "Utils/PathList.h"
 #include "Utils/WideText.h"
 
@@ -93,6 +94,8 @@ int CTrackOpening::Running()
 unsigned long __stdcall CTrackOpening::Run(void* parameter)
 {
     std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(parameter));
+    // A read on a share that stopped answering may hold this thread past the run's end: counted, so the end says so.
+    const CWorkRunning running("a song's opening");
     State& state = **held;
     const Result result = OpenSource(state);
     {

@@ -25,10 +25,10 @@ std::function<void(const std::string&)>& Reporter()
     return *reporter;
 }
 
-void WriteToEventLog(const std::string& text)
+bool WriteToEventLog(const std::string& text)
 {
     const HANDLE source = RegisterEventSourceW(nullptr, WideFromUtf8(kApplicationName).c_str());
-    if (!source) return;
+    if (!source) return false;
     // The viewer breaks lines at CR LF only.
     std::wstring lines;
     for (const wchar_t c : WideFromUtf8(text)) {
@@ -36,23 +36,23 @@ void WriteToEventLog(const std::string& text)
         lines += c;
     }
     const wchar_t* strings[] = {lines.c_str()};
-    ReportEventW(source, EVENTLOG_WARNING_TYPE, 0, kNoLogFileEvent, nullptr, 1, 0, strings, nullptr);
+    const bool written = ReportEventW(source, EVENTLOG_WARNING_TYPE, 0, kNoLogFileEvent, nullptr, 1, 0, strings, nullptr);
     DeregisterEventSource(source);
+    return written;
 }
 
 } // namespace
 
-void ReportLogLoss(const std::string& text)
+bool ReportLogLoss(const std::string& text)
 {
     std::function<void(const std::string&)> reporter;
     {
         const std::lock_guard<std::mutex> guard(ReporterLock());
         reporter = Reporter();
     }
-    if (reporter)
-        reporter(text);
-    else
-        WriteToEventLog(text);
+    if (!reporter) return WriteToEventLog(text);
+    reporter(text);
+    return true;
 }
 
 void SetLogLossReporter(std::function<void(const std::string&)> reporter)

@@ -5,8 +5,9 @@
 #include <functional>
 #include <string>
 
-// Writes the text to the Application event log as a warning of the product's (its application name the source).
-void ReportLogLoss(const std::string& text);
+// Writes the text to the Application event log as a warning of the product's (its application name the source);
+// false when the event log took none (nothing else is left to say it with).
+bool ReportLogLoss(const std::string& text);
 
 // The tests' stand-in for the event log, which Wine only prints to its debug output; an empty one puts the event log
 // back.

@@ -27,7 +27,7 @@ std::string MainLogFilePathFromRegistry(HKEY hRoot, const char* szSubKey, const 
 {
     std::string strDisableLogging, strLogsRootDir;
     ReadRegistryString(hRoot, szSubKey, MakerSetting::DisableLogging.name, strDisableLogging, true);
-    ReadRegistryString(hRoot, szSubKey, MakerSetting::LogsRootDir.name, strLogsRootDir, true);
+    ReadRegistryPathString(hRoot, szSubKey, MakerSetting::LogsRootDir.name, strLogsRootDir, true);
     return MainLogFilePath(strDisableLogging, strLogsRootDir, strProductName);
 }
 

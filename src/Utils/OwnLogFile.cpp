@@ -2,13 +2,17 @@
 #include "Utils/OwnLogFile.h"
 
 #include "Utils/FormatString.h"
+#include "Utils/PipeServerAccount.h"
 #include "Utils/WideText.h"
 
 namespace {
 
-// Write, and the file's facts for the judgement; no link at the name followed (Windows opens the link itself).
+// Write, and the file's facts for the judgement (a pipe's owner among them: writing brings READ_CONTROL); no link at
+// the name followed (Windows opens the link itself). A pipe's server may learn who connected, never act as them:
+// identification at most, whoever made the pipe.
 constexpr DWORD kLogAccess = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
-constexpr DWORD kLogFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+constexpr DWORD kLogFlags
+        = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
 
 HANDLE Open(const std::wstring& name, DWORD disposition)
 {
@@ -102,7 +106,8 @@ std::string WhyNotOwn(HANDLE file, const std::wstring& name, unsigned long long&
 {
     size = 0;
     const DWORD type = GetFileType(file);
-    if (type == FILE_TYPE_PIPE && IsPipeName(name)) return std::string();
+    // A collector of logs, only when SYSTEM or an administrator serves it.
+    if (type == FILE_TYPE_PIPE && IsPipeName(name)) return WhyPipeServerUntrusted(file);
     if (type != FILE_TYPE_DISK) return "it is no disk file";
     BY_HANDLE_FILE_INFORMATION info = {};
     if (!GetFileInformationByHandle(file, &info))

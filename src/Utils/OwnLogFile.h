@@ -18,5 +18,7 @@ struct OwnLogFile {
 };
 
 // Opens the name (UTF-8), making the file when none stands there. A name in the pipes' namespace ("\\.\pipe\...")
-// opens the pipe it names, as the administrator who named it asked; any other name must be a disk file of its own.
+// opens the pipe it names, as the administrator who named it asked, when SYSTEM or an administrator serves it
+// (PipeServerAccount.h), its server allowed to identify the run's user but never to act as them; any other name must
+// be a disk file of its own.
 OwnLogFile OpenOwnLogFile(const std::string& name);

@@ -45,15 +45,37 @@ std::wstring WideName(const char* szName)
     return szName ? WideFromUtf8(szName) : std::wstring();
 }
 
-// REG_SZ data up to its first NUL, or (bWhole) all of it but the NULs that end it.
+// How a string value is read: REG_SZ up to its first NUL, all of it but the NULs that end it, or (a path) REG_SZ or
+// REG_EXPAND_SZ up to its first NUL, the latter with its %variables% expanded.
+enum class StringForm { UpToNul, Whole, Path };
+
+bool IsStringType(DWORD dwType, StringForm Form)
+{
+    return dwType == REG_SZ || (Form == StringForm::Path && dwType == REG_EXPAND_SZ);
+}
+
+// The text with the process's environment variables in it expanded; a variable the environment lacks stays as
+// written (as Windows leaves it), and so does a text too long to expand.
+std::wstring Expanded(const std::wstring& Text)
+{
+    std::vector<wchar_t> Out(Text.size() + 1);
+    for (;;) {
+        const DWORD dwNeeded = ExpandEnvironmentStringsW(Text.c_str(), Out.data(), static_cast<DWORD>(Out.size()));
+        if (dwNeeded == 0) return Text;
+        if (dwNeeded <= Out.size()) return std::wstring(Out.data());
+        Out.resize(dwNeeded);
+    }
+}
+
 HRESULT ReadString(
-        HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, REGSAM View, bool bWhole)
+        HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, REGSAM View, StringForm Form)
 {
     CRegKey Key;
     if (RegOpenKeyExW(hRoot, WideName(szSubKey).c_str(), 0, KEY_READ | View, Key.Out()) != ERROR_SUCCESS) return E_FAIL;
     const std::wstring Name = WideName(szValueName);
     DWORD dwType = 0, dwSize = 0;
-    if (RegQueryValueExW(Key, Name.c_str(), nullptr, &dwType, nullptr, &dwSize) != ERROR_SUCCESS || dwType != REG_SZ)
+    if (RegQueryValueExW(Key, Name.c_str(), nullptr, &dwType, nullptr, &dwSize) != ERROR_SUCCESS
+            || !IsStringType(dwType, Form))
         return E_FAIL;
     if (dwSize == 0) return S_OK;
 
@@ -64,17 +86,18 @@ HRESULT ReadString(
                     Key, Name.c_str(), nullptr, &dwType, reinterpret_cast<BYTE*>(Data.data()), &dwSize))
             == ERROR_MORE_DATA)
         Data.resize(dwSize / sizeof(wchar_t) + 1);
-    if (nResult != ERROR_SUCCESS || dwType != REG_SZ) return E_FAIL;
+    if (nResult != ERROR_SUCCESS || !IsStringType(dwType, Form)) return E_FAIL;
     // An odd last byte is no character.
     const size_t nUnits = dwSize / sizeof(wchar_t);
     size_t nLength = 0;
-    if (bWhole) {
+    if (Form == StringForm::Whole) {
         nLength = nUnits;
         while (nLength > 0 && Data[nLength - 1] == L'\0') --nLength;
     } else {
         while (nLength < nUnits && Data[nLength] != L'\0') ++nLength;
     }
-    strValue = Utf8FromWide(std::wstring(Data.data(), nLength));
+    const std::wstring Text(Data.data(), nLength);
+    strValue = Utf8FromWide(dwType == REG_EXPAND_SZ ? Expanded(Text) : Text);
     return S_OK;
 }
 
@@ -118,13 +141,19 @@ HRESULT ReadRegistryString(
 HRESULT ReadRegistryStringInView(
         HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, REGSAM View)
 {
-    return ReadString(hRoot, szSubKey, szValueName, strValue, View, false);
+    return ReadString(hRoot, szSubKey, szValueName, strValue, View, StringForm::UpToNul);
 }
 
 HRESULT ReadRegistryWholeString(
         HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, bool bUse64BitView)
 {
-    return ReadString(hRoot, szSubKey, szValueName, strValue, RegistryAccess(0, bUse64BitView), true);
+    return ReadString(hRoot, szSubKey, szValueName, strValue, RegistryAccess(0, bUse64BitView), StringForm::Whole);
+}
+
+HRESULT ReadRegistryPathString(
+        HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, bool bUse64BitView)
+{
+    return ReadString(hRoot, szSubKey, szValueName, strValue, RegistryAccess(0, bUse64BitView), StringForm::Path);
 }
 
 HRESULT WriteRegistryString(

@@ -8,6 +8,7 @@
 #include "Utils/WideText.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -27,19 +28,33 @@ void SplitPath(const std::string& strPath, std::string& strHead, std::string& st
     strRest = nSlash == std::string::npos ? std::string() : strPath.substr(nSlash + 1);
 }
 
-bool HasKnownPrefix(const char* szData)
-{
-    return (szData[0] == '1' || szData[0] == '2' || szData[0] == '3') && szData[1] == ':' && szData[2] == ' ';
-}
+enum class TypedForm { None, Taken, Misshapen };
 
-// The value's text as "%u: %[^\t]" scans it: past "N:" and the blanks after it (tabs among them), up to the next tab
-// or the end. What follows a tab is a comment of whoever wrote the value, never part of it.
-std::string StoredText(const std::string& strData)
+// A value's type and text as "%u: %[^\t]" scans it: blanks, the type's digits (C's "%u" takes a sign too), ':', then
+// past the blanks after it (tabs among them) up to the next tab or the end: "2: 5", "2:5" and " 2:\t5" are all
+// type 2 with "5". What follows a tab is a comment of whoever wrote the value, never part of it. None when no number
+// and ':' begin the data (the program's path, the playlist: no values of the tree, never told of); Misshapen when
+// blanks stand between them ("2 : 5"), which the scan stops at.
+TypedForm ScanTypedText(const std::string& strData, unsigned long& nType, std::string& strText)
 {
-    size_t nFirst = 2;
-    while (nFirst < strData.size() && std::isspace(static_cast<unsigned char>(strData[nFirst]))) ++nFirst;
+    const auto SkipBlanks = [&strData](size_t nAt) {
+        while (nAt < strData.size() && std::isspace(static_cast<unsigned char>(strData[nAt]))) ++nAt;
+        return nAt;
+    };
+    const size_t nStart = SkipBlanks(0);
+    const size_t nSign = nStart < strData.size() && (strData[nStart] == '+' || strData[nStart] == '-') ? 1 : 0;
+    size_t nDigitsEnd = nStart + nSign;
+    while (nDigitsEnd < strData.size() && std::isdigit(static_cast<unsigned char>(strData[nDigitsEnd]))) ++nDigitsEnd;
+    if (nDigitsEnd == nStart + nSign) return TypedForm::None;
+    const size_t nColon = SkipBlanks(nDigitsEnd);
+    if (nColon >= strData.size() || strData[nColon] != ':') return TypedForm::None;
+    if (nColon != nDigitsEnd) return TypedForm::Misshapen;
+    // Past the range of "%u": ULONG_MAX, no type.
+    nType = std::strtoul(strData.c_str() + nStart, nullptr, 10);
+    const size_t nFirst = SkipBlanks(nColon + 1);
     const size_t nTab = strData.find('\t', nFirst);
-    return strData.substr(nFirst, nTab == std::string::npos ? std::string::npos : nTab - nFirst);
+    strText = strData.substr(nFirst, nTab == std::string::npos ? std::string::npos : nTab - nFirst);
+    return TypedForm::Taken;
 }
 
 // Logs a stored number the tree does not take; at most this much of its text is quoted.
@@ -246,10 +261,18 @@ void CSettingsTree::LoadValues(HKEY hKey, DWORD nValueCount, LoadPass& Pass)
         const bool bTaken = nRead == ERROR_SUCCESS && (bText || nDataBytes <= kDataBytes);
         if (!Pass.Budget.Charge("value", uint64_t(nNameChars) + (bTaken ? strData.size() : kDataBytes))) return;
         if (!bTaken) continue;
-        if (!HasKnownPrefix(strData.c_str())) continue;
-
-        const unsigned nType = unsigned(strData[0] - '0');
-        const std::string strText = StoredText(strData);
+        unsigned long nType = 0;
+        std::string strText;
+        const TypedForm Form = ScanTypedText(strData, nType, strText);
+        if (Form == TypedForm::None) continue;
+        if (Form == TypedForm::Misshapen
+                || (nType != CSettingsValue::TYPE_FLOAT && nType != CSettingsValue::TYPE_INT
+                        && nType != CSettingsValue::TYPE_STRING)) {
+            LogPrintf(&MainLog, "Warning: settings value \"%s\" not taken: \"%.40s\" is %s\n", szName, strData.c_str(),
+                    Form == TypedForm::Misshapen ? "in no form the settings read (a blank before its ':')"
+                                                 : "of no type the settings know");
+            continue;
+        }
         CSettingsValue Value;
         if (nType == CSettingsValue::TYPE_FLOAT || nType == CSettingsValue::TYPE_INT) {
             // A number that is none, or too large for its type, is not taken as some other value: the entry keeps

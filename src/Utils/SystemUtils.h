@@ -22,6 +22,10 @@ HRESULT ReadRegistryStringInView(
 // those that end it go. For a text whose lines its reader judges one by one (the playlist).
 HRESULT ReadRegistryWholeString(
         HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, bool bUse64BitView);
+// A folder's or file's name as policy tools and `reg add /t REG_EXPAND_SZ` write it: REG_SZ as ReadRegistryString
+// reads it, or REG_EXPAND_SZ with its %variables% expanded in this process's environment.
+HRESULT ReadRegistryPathString(
+        HKEY hRoot, const char* szSubKey, const char* szValueName, std::string& strValue, bool bUse64BitView);
 // Creates the key when needed; an empty text gives a value without data.
 HRESULT WriteRegistryString(
         HKEY hRoot, const char* szSubKey, const char* szValueName, const std::string& strValue, bool bUse64BitView);

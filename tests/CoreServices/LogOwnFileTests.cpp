@@ -183,4 +183,44 @@ TEST_F(LogNames, ARunThatCanHaveNoNameSaysSoInTheEventLog)
             reported.texts[0]);
 }
 
+// The event log itself, no stand-in: the report is taken, and read back where the log keeps its records (Windows;
+// Wine's keeps none, its count of records staying 0, and prints the text to its debug channel "eventlog").
+TEST(LogLossReport, TheEventLogTakesTheReportForReal)
+{
+    SetLogLossReporter(nullptr);
+    const std::string text = "This run has no log file: a test's report " + std::to_string(GetCurrentProcessId()) + "-"
+            + std::to_string(GetTickCount()) + ".\nWARNING: second line\n";
+    ASSERT_TRUE(ReportLogLoss(text));
+
+    const HANDLE log = OpenEventLogW(nullptr, L"Application");
+    ASSERT_NE(nullptr, log);
+    DWORD records = 0;
+    if (!GetNumberOfEventLogRecords(log, &records) || records == 0) {
+        CloseEventLog(log);
+        return;
+    }
+    // The newest first: ours is among the last few.
+    std::vector<BYTE> buffer(0x10000);
+    bool found = false;
+    DWORD read = 0, needed = 0;
+    std::wstring wanted = L"This run has no log file: a test's report ";
+    const std::string tag = text.substr(text.find("report ") + 7, text.find('.') - text.find("report ") - 7);
+    wanted += std::wstring(tag.begin(), tag.end()) + L".\r\nWARNING: second line\r\n";
+    while (!found
+            && ReadEventLogW(log, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ, 0, buffer.data(),
+                    DWORD(buffer.size()), &read, &needed)) {
+        for (DWORD at = 0; at < read && !found;) {
+            const auto* record = reinterpret_cast<const EVENTLOGRECORD*>(buffer.data() + at);
+            const auto* source = reinterpret_cast<const wchar_t*>(record + 1);
+            if (record->EventType == EVENTLOG_WARNING_TYPE && (record->EventID & 0xFFFF) == 1
+                    && std::wstring(source) == L"Velmora 3D Screensaver" && record->NumStrings == 1)
+                found = std::wstring(reinterpret_cast<const wchar_t*>(buffer.data() + at + record->StringOffset))
+                        == wanted;
+            at += record->Length;
+        }
+    }
+    CloseEventLog(log);
+    EXPECT_TRUE(found) << "the event log keeps " << records << " records, none of them ours";
+}
+
 } // namespace

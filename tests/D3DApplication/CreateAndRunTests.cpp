@@ -2,6 +2,7 @@
 // the fade over them, the main loop and the shut-down through WM_CLOSE.
 #include "Utils/ProcessErrorCallback.h"
 #include "Utils/CrashFilters.h"
+#include "Utils/WorkLeftRunning.h"
 #include "Graphics/ResourceManager.h"
 #include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
@@ -318,6 +319,43 @@ TEST(ProgramFrame, AnExceptionInALoadStepIsLoggedAndHandedToTheCrashPath)
     }
     EXPECT_TRUE(mark.Contains("FAILED: std::bad_alloc")) << mark.Messages();
     ReleaseAfterFailedStart(app);
+}
+
+// A run whose clean-up leaves work of ours held in a read (a song's opening on a share that stopped answering, a
+// driver's release): the window is gone first, the work is named, and the process ends at once with the run's exit
+// code, no run-time exit waiting for it; a run that leaves none returns as before.
+TEST(ProgramFrame, WorkLeftRunningAfterTheCleanUpIsNamedAndTheProcessEndsAtOnce)
+{
+    for (const bool workLeft : {false, true}) {
+        SCOPED_TRACE(workLeft ? "a read that never returns" : "nothing left running");
+        FakeFrameworkPlatform platform;
+        FrameworkTestApp app(platform);
+        std::unique_ptr<CWorkRunning> read;
+        HWND window = nullptr;
+        app.onRender = [&] {
+            window = CD3DApplicationTestAccess::Window(app);
+            if (workLeft && !read) read.reset(new CWorkRunning("a read that never returns"));
+            PostMessageA(window, WM_CLOSE, 0, 0);
+            return S_OK;
+        };
+        const TestSupport::LogCapture mark;
+        int code = -1;
+        try {
+            code = app.RunProgram(GetModuleHandleA(nullptr));
+        } catch (const ProcessEnded& ended) {
+            code = int(ended.exitCode);
+        }
+        EXPECT_EQ(0, code);
+        EXPECT_EQ(workLeft ? 1 : 0, platform.endsAtOnce);
+        EXPECT_NE(nullptr, window);
+        EXPECT_FALSE(IsWindow(window)) << "the window goes first";
+        EXPECT_EQ(1, app.finalCleanups);
+        EXPECT_EQ(workLeft,
+                mark.Contains("The process ends without waiting for what still runs: 1 x a read that never returns"))
+                << mark.Messages();
+        read.reset();
+        ReleaseAfterFailedStart(app);
+    }
 }
 
 } // namespace

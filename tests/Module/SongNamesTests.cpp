@@ -150,6 +150,21 @@ bool SinkHeard(double frequency)
     return false;
 }
 
+// Whether the log says the player gave up on the song ("Track "…" could not be opened as music; skipped", a late
+// opening's "… skipped"): the run shows no more of it, and waiting longer only makes a failure slow.
+bool NamedAsSkipped(const std::string& log, const std::string& path)
+{
+    const std::string start = "Track \"" + path + "\" ";
+    for (size_t at = log.find(start); at != std::string::npos; at = log.find(start, at + 1)) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        if (end > at && log[end - 1] == '\r') --end;
+        const std::string skipped = "; skipped";
+        if (end - at >= skipped.size() && log.compare(end - skipped.size(), skipped.size(), skipped) == 0) return true;
+    }
+    return false;
+}
+
 // A key press at the player's window, which ends a screensaver run.
 void PressAKey(DWORD processId)
 {
@@ -236,9 +251,12 @@ TEST_F(SongNames, SongsNamedWithNoAnsiFormAreChosenStoredAndPlayed)
         return "Playlist setting: \"" + path + "\" is not there; skipped";
     };
     const auto openedLine = [](const std::string& path) { return "Track \"" + path + "\" opened"; };
-    // Until each song was named as the checks below want it and each one there was heard, then a key press.
+    // Until each song was named as the checks below want it and each one there was heard, then a key press; at once
+    // when a song was skipped, which the checks then say.
     const auto played = [&] {
         const std::string log = logs.Read("Velmora.log");
+        for (const Song& song : table)
+            if (NamedAsSkipped(log, Utf8FromWide(folder + song.name))) return true;
         for (const Song& song : table) {
             const std::string path = Utf8FromWide(folder + song.name);
             if (log.find(song.canExist ? openedLine(path) : notThereLine(path)) == std::string::npos) return false;
@@ -255,6 +273,7 @@ TEST_F(SongNames, SongsNamedWithNoAnsiFormAreChosenStoredAndPlayed)
         const bool notThere = log.find(notThereLine(path)) != std::string::npos;
         EXPECT_EQ(!song.canExist, notThere) << MusicLines(log);
         if (!song.canExist) continue;
+        EXPECT_FALSE(NamedAsSkipped(log, path)) << MusicLines(log);
         EXPECT_NE(std::string::npos, log.find(openedLine(path))) << MusicLines(log);
         EXPECT_TRUE(SinkHeard(song.tone)) << "its tone never reached the sound card";
     }

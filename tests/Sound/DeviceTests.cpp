@@ -11,10 +11,13 @@
 #include "Sound/SoundDeviceRest.h"
 #include "Sound/SoundObject.h"
 #include "Sound/SoundVolume.h"
+#include "Utils/WorkLeftRunning.h"
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 using namespace SoundTestData;
 
@@ -79,6 +82,127 @@ TEST(DirectSoundLayer, StartAndReleaseLogTheirLinesInOrder)
     EXPECT_EQ(
             (std::vector<std::string> {" Release g_pDSBPrimary", " Release g_pDSListener", " Release g_pDS"}), release);
     EXPECT_EQ(nullptr, GetDirectSound());
+}
+
+namespace {
+
+// The system's device behind a driver whose last release never lets go (Wine's ALSA driver with the wall clock set
+// back): every call goes through to it, but the release that would free it waits until the test lets it go.
+class StallingDevice final : public IDirectSound8 {
+public:
+    static HANDLE LetGo()
+    {
+        static const HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        return letGo;
+    }
+    static HRESULT Make(IDirectSound8** device)
+    {
+        IDirectSound8* real = nullptr;
+        const HRESULT hr = DirectSoundCreate8(nullptr, &real, nullptr);
+        *device = SUCCEEDED(hr) ? new StallingDevice(real) : nullptr;
+        return hr;
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
+    {
+        if (id == IID_IUnknown || id == IID_IDirectSound || id == IID_IDirectSound8) {
+            *object = this;
+            AddRef();
+            return S_OK;
+        }
+        return m_real->QueryInterface(id, object);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_count; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG count = --m_count;
+        if (count > 0) return count;
+        WaitForSingleObject(LetGo(), INFINITE);
+        m_real->Release();
+        delete this;
+        return 0;
+    }
+    HRESULT STDMETHODCALLTYPE CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer)
+            override
+    {
+        return m_real->CreateSoundBuffer(desc, buffer, outer);
+    }
+    HRESULT STDMETHODCALLTYPE GetCaps(LPDSCAPS caps) override { return m_real->GetCaps(caps); }
+    HRESULT STDMETHODCALLTYPE DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPDIRECTSOUNDBUFFER* copy) override
+    {
+        return m_real->DuplicateSoundBuffer(original, copy);
+    }
+    HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD level) override
+    {
+        return m_real->SetCooperativeLevel(window, level);
+    }
+    HRESULT STDMETHODCALLTYPE Compact() override { return m_real->Compact(); }
+    HRESULT STDMETHODCALLTYPE GetSpeakerConfig(LPDWORD config) override { return m_real->GetSpeakerConfig(config); }
+    HRESULT STDMETHODCALLTYPE SetSpeakerConfig(DWORD config) override { return m_real->SetSpeakerConfig(config); }
+    HRESULT STDMETHODCALLTYPE Initialize(LPCGUID device) override { return m_real->Initialize(device); }
+    HRESULT STDMETHODCALLTYPE VerifyCertification(LPDWORD certified) override
+    {
+        return m_real->VerifyCertification(certified);
+    }
+
+private:
+    explicit StallingDevice(IDirectSound8* real) : m_real(real) { }
+    virtual ~StallingDevice() = default;
+    IDirectSound8* m_real;
+    std::atomic<ULONG> m_count {1};
+};
+
+} // namespace
+
+// The device's last release, held by its driver, holds the clean-up no longer than its bound: the lines in their
+// order, the stall said, the release left counted for the end of the process to name.
+TEST(DirectSoundLayer, ADriverThatNeverLetsGoHoldsTheReleaseNoLongerThanItsBound)
+{
+    ResetEvent(StallingDevice::LetGo());
+    SetSoundDeviceMaker(&StallingDevice::Make);
+    HWND hWnd = CreateWindowExA(0, "STATIC", "sound test", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+    TestSupport::LogCapture log;
+    const HRESULT hr = InitDirectSound(hWnd);
+    if (FAILED(hr)) {
+        SetEvent(StallingDevice::LetGo());
+        ReleaseDirectSound();
+        SetSoundDeviceMaker(nullptr);
+        DestroyWindow(hWnd);
+        SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device: " << log.Text();
+    }
+    EXPECT_EQ("", DescribeWorkRunning());
+    // On a thread of the test's: a release that never came back would otherwise hang the test instead of failing it.
+    const HANDLE released = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread releasing([released] {
+        ReleaseDirectSound();
+        SetEvent(released);
+    });
+    const bool returned = WaitForSingleObject(released, 30000) == WAIT_OBJECT_0;
+    EXPECT_EQ("1 x the sound device's release", DescribeWorkRunning());
+    if (!returned) {
+        // The release holds the device lock: nothing more can be asked of the layer until the driver lets go.
+        SetEvent(StallingDevice::LetGo());
+        releasing.join();
+        SetSoundDeviceMaker(nullptr);
+        CloseHandle(released);
+        DestroyWindow(hWnd);
+        FAIL() << "the release waited for the driver without a bound";
+    }
+    const std::vector<std::string> lines = log.Lines();
+    std::vector<std::string> release;
+    for (const std::string& line : lines)
+        if (line.rfind(" Release ", 0) == 0 || line.rfind(" The sound driver", 0) == 0) release.push_back(line);
+    EXPECT_EQ((std::vector<std::string> {" Release g_pDSBPrimary", " Release g_pDSListener", " Release g_pDS",
+                      " The sound driver had not let go of the device after 2 s; the run ends without waiting for it"}),
+            release);
+    EXPECT_EQ(nullptr, GetDirectSound());
+
+    SetEvent(StallingDevice::LetGo());
+    releasing.join();
+    EXPECT_TRUE(WaitUntil([] { return DescribeWorkRunning().empty(); }, 10000)) << DescribeWorkRunning();
+    SetSoundDeviceMaker(nullptr);
+    CloseHandle(released);
+    DestroyWindow(hWnd);
 }
 
 TEST_F(SoundDeviceTest, APlacedSoundIsHeardOnItsSide)

@@ -12,6 +12,7 @@
 #include "Utils/Timer.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/PathList.h"
+#include "Utils/WorkLeftRunning.h"
 
 #include <gtest/gtest.h>
 
@@ -621,6 +622,29 @@ struct HeldHeadRead {
 };
 
 } // namespace
+
+// A song whose read never returns (a share that stopped answering) when the run ends: named at the end, and its
+// opening counted as still running, which the end of the process names and does not wait for.
+TEST(MusicPlayerSlowStorage, AnOpeningHeldInAReadAtTheEndIsNamedAndLeftRunning)
+{
+    TestSupport::ScratchFolder music("held-at-the-end");
+    ASSERT_TRUE(music.Write("slow.wav", "RIFF"));
+    std::unique_ptr<CMusicPlayer> player(new CMusicPlayer(FakeFolder("complete")));
+    FakeBass fake;
+    ASSERT_TRUE(player->AddTrack(music.File("slow.wav").c_str(), 0, CMusicTrack::kDirectShowTrack, 0, 100));
+    TestSupport::LogCapture log;
+    std::unique_ptr<HeldHeadRead> read(new HeldHeadRead);
+    player->Play(false, false);
+    for (int i = 0; i < 10000000 && HeldHeadRead::Waiting() == 0; ++i) SwitchToThread();
+    ASSERT_EQ(1, HeldHeadRead::Waiting().load());
+    player.reset();
+    EXPECT_TRUE(log.Contains("Track \"" + music.File("slow.wav") + "\" not played: it had not opened by the end"))
+            << log.Messages();
+    EXPECT_EQ("1 x a song's opening", DescribeWorkRunning());
+    read.reset();
+    WaitForOpeningsToEnd();
+    EXPECT_EQ("", DescribeWorkRunning());
+}
 
 // The 8 s are the storage's: a song whose first bytes answer late is skipped at 8 s as slow storage, and the next
 // plays. One whose bytes come at once but whose decoder takes long to set up (DirectShow's graph on a busy machine)

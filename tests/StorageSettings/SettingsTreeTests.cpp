@@ -238,7 +238,6 @@ TEST(SettingsRegistry, ReadsStoredTextsByTheirPrefix)
             {"Unterminated", REG_BINARY, "3: " + strFull},         // no NUL after the data
             {"UnknownType", REG_SZ, std::string("4: x", 5)},
             {"ZeroType", REG_SZ, std::string("0: 1", 5)},
-            {"NoBlank", REG_SZ, std::string("1:5", 4)},
             {"PlayList", REG_SZ, std::string("C:\\Music\\a.ogg\n", 16)},
             {"Sub/Name", REG_SZ, std::string("2: 4", 5)},
     };
@@ -262,11 +261,68 @@ TEST(SettingsRegistry, ReadsStoredTextsByTheirPrefix)
     EXPECT_EQ(Tree.Get("Expandable").GetInt(), 9);
     EXPECT_EQ(Tree.Get("Unterminated").GetString(), strFull);
     EXPECT_EQ(Tree.Get("UnknownType").GetInt(), 11);
-    for (const char* szIgnored : {"ZeroType", "NoBlank", "PlayList", "NotANumber"}) {
+    for (const char* szIgnored : {"ZeroType", "PlayList", "NotANumber"}) {
         for (unsigned nType = CSettingsValue::TYPE_SUBTREE; nType <= CSettingsValue::TYPE_EMPTY; ++nType)
             EXPECT_FALSE(Tree.HasValue(szIgnored, nType)) << szIgnored;
     }
     EXPECT_EQ(Tree.Get("Sub/Name").GetInt(), 4);
+}
+
+// Every form a "%u: %i" or "%u: %f" scan takes is taken (blanks before the type, none or several after its ':'); a
+// type the settings don't know, or a blank before the ':', is said; data with no number and ':' at its start (a path)
+// is none of the tree's, and silent.
+TEST(SettingsRegistry, EveryFormTheScanTakesIsTakenAndAnUnknownTypeSaid)
+{
+    CTestRegistryKey Key("Forms");
+    const struct {
+        const char* szName;
+        const char* szData;
+        int nInt;      // the int taken
+        float fFloat;  // or the float
+    } Taken[] = {
+            {"NoBlank", "2:1", 1, 0.0f},
+            {"BlankBefore", " 2: 50", 50, 0.0f},
+            {"TabsAround", "\t2:\t\t7\tcomment", 7, 0.0f},
+            {"LeadingZero", "02:0x10", 16, 0.0f},
+            {"Signed", "+2:  -3", -3, 0.0f},
+            {"FloatNoBlank", "1:5", 0, 5.0f},
+            {"FloatBlanks", "  1:   0.250000", 0, 0.25f},
+    };
+    for (const auto& T : Taken) Key.SetText(T.szName, T.szData);
+    Key.SetText("StringNoBlank", "3:de");
+    Key.SetText("UnknownType", "4: 1");
+    Key.SetText("ZeroType", "0:1");
+    Key.SetText("BlankBeforeColon", "2 : 1");
+    Key.SetText("PlayList", "C:\\Music\\a.ogg\n");
+    Key.SetText("AppPath", "C:\\Program Files\\Velmora\\Velmora 3D Screensaver.exe");
+    CSettingsTree Tree;
+    Tree.Get("UnknownType") = CSettingsValue(11);
+    const TestSupport::LogCapture Log;
+    ASSERT_TRUE(Tree.LoadFromRegistry(Key.Root(), Key.Path()));
+    for (const auto& T : Taken) {
+        SCOPED_TRACE(T.szData);
+        if (T.fFloat != 0.0f) {
+            ASSERT_TRUE(Tree.HasValue(T.szName, CSettingsValue::TYPE_FLOAT));
+            EXPECT_EQ(Tree.Get(T.szName).GetFloat(), T.fFloat);
+        } else {
+            ASSERT_TRUE(Tree.HasValue(T.szName, CSettingsValue::TYPE_INT));
+            EXPECT_EQ(Tree.Get(T.szName).GetInt(), T.nInt);
+        }
+    }
+    EXPECT_EQ(Tree.Get("StringNoBlank").GetString(), "de");
+    EXPECT_EQ(Tree.Get("UnknownType").GetInt(), 11) << "the default stays";
+    EXPECT_TRUE(Log.Contains("settings value \"UnknownType\" not taken: \"4: 1\" is of no type the settings know"));
+    EXPECT_TRUE(Log.Contains("settings value \"ZeroType\" not taken: \"0:1\" is of no type the settings know"));
+    EXPECT_FALSE(Tree.HasValue("ZeroType", CSettingsValue::TYPE_SUBTREE));
+    // C's scan stops at the blank before ':'.
+    EXPECT_TRUE(Log.Contains("settings value \"BlankBeforeColon\" not taken: \"2 : 1\" is in no form the settings read"));
+    EXPECT_FALSE(Tree.HasValue("BlankBeforeColon", CSettingsValue::TYPE_INT));
+    for (const char* szNone : {"PlayList", "AppPath"}) {
+        SCOPED_TRACE(szNone);
+        for (unsigned nType = CSettingsValue::TYPE_SUBTREE; nType <= CSettingsValue::TYPE_EMPTY; ++nType)
+            EXPECT_FALSE(Tree.HasValue(szNone, nType));
+        EXPECT_FALSE(Log.Contains(std::string("\"") + szNone + "\""));
+    }
 }
 
 TEST(SettingsRegistry, TooLongDataIsSkipped)

@@ -66,6 +66,13 @@ public:
         return IDOK;
     }
     void EndProcess(UINT exitCode) override { throw ProcessEnded {exitCode}; }
+    // Seen as EndProcess is, and counted apart.
+    int endsAtOnce = 0;
+    void EndProcessAtOnce(UINT exitCode) override
+    {
+        ++endsAtOnce;
+        throw ProcessEnded {exitCode};
+    }
     void FailProcess(DWORD code) override { throw ProcessFailed {code}; }
     IDirect3D9* CreateDirect3D() override { return direct3dMissing ? nullptr : IFrameworkPlatform::CreateDirect3D(); }
     bool LastInputTick(DWORD& tick) override

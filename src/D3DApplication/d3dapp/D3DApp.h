@@ -58,7 +58,9 @@ public:
     void ReleaseAtExit();
     // The whole program behind one frame: Create, Run and ReleaseAtExit. An exception that leaves them is logged
     // ("FAILED: ..."), the desktop is given back, and the crash path takes over (dump, display mode and windows,
-    // report); no exception leaves the program to the C run-time's abort().
+    // report); no exception leaves the program to the C run-time's abort(). Work of ours still running after the
+    // clean-up (a song's opening in a read, a driver's release: WorkLeftRunning.h) is named in the log, and the
+    // process ends at once with the run's exit code instead of waiting for it.
     int RunProgram(HINSTANCE hInstance);
 
 protected:

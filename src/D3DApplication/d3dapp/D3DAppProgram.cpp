@@ -1,9 +1,11 @@
-// The program's outermost frame: an exception that leaves the run gives the desktop back, then takes the crash path.
+// The program's outermost frame: an exception that leaves the run gives the desktop back, then takes the crash path;
+// a run that ends with work of ours still held in a driver or a read ends the process without waiting for it.
 #include "D3DApplication/d3dapp/D3DApp.h"
 
 #include "Utils/CrashFilters.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Utils/Log.h"
+#include "Utils/WorkLeftRunning.h"
 
 #include <exception>
 
@@ -16,15 +18,23 @@ const int kExceptionExitCode = 1;
 int CD3DApplication::RunProgram(HINSTANCE hInstance)
 {
     std::string failure;
+    int exitCode = 0;
     try {
-        int exitCode = 0;
         if (SUCCEEDED(Create(hInstance))) exitCode = Run();
         ReleaseAtExit();
-        return exitCode;
     } catch (const std::exception& error) {
         failure = error.what();
     } catch (...) {
         failure = "an exception of a type not derived from std::exception";
+    }
+    if (failure.empty()) {
+        // The window is gone and the clean-up done (each wait in it bounded): what still runs can only hold the end.
+        const std::string left = DescribeWorkRunning();
+        if (left.empty()) return exitCode;
+        LogPrintf(&MainLog, "The process ends without waiting for what still runs: %s\n", left.c_str());
+        MainLog.Close();
+        m_pPlatform->EndProcessAtOnce(static_cast<UINT>(exitCode));
+        return exitCode;
     }
     MainLog.SetMaxLines(-1); // the line and what was held back before it reach the file
     LogPrintf(&MainLog, "FAILED: %s\n", failure.c_str());

@@ -37,6 +37,8 @@ public:
         std::exit(static_cast<int>(exitCode));
     }
 
+    void EndProcessAtOnce(UINT exitCode) override { TerminateProcess(GetCurrentProcess(), exitCode); }
+
     void FailProcess(DWORD code) override { FailHere(code); }
 
     BOOL SetScreensaverRunning(BOOL running) override

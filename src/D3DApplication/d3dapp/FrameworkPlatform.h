@@ -20,6 +20,10 @@ public:
     virtual int ShowMessageBox(const char* text, const char* caption, UINT type) = 0;
     // Does not return in the real implementation.
     virtual void EndProcess(UINT exitCode) = 0;
+    // Ends the process at once, no destructor, run-time exit or library detach run: none of them waits for a thread
+    // of ours held in a driver or a read (the stream lock a read holds, a lock a stalled driver holds). Does not return
+    // in the real implementation.
+    virtual void EndProcessAtOnce(UINT exitCode) = 0;
     // Hands a failure that ends the program to the crash path (dump, cleanup, report) under its code; does not
     // return in the real implementation.
     virtual void FailProcess(DWORD code) = 0;
