@@ -368,22 +368,25 @@ bool IsNsisStartCheck(const std::string& name, const std::vector<std::string>& h
 
 } // namespace
 
-// An install, an upgrade into another folder and an uninstall (the quiet uninstall string), each with
-// administrator rights, watched in the account's temporary folder by inotify from outside Wine: nothing of theirs is
-// made there but the empty file NSIS's start makes and deletes, once for each run (no data of the package unpacked
-// there, no plug-in folder, no copy of the uninstaller nor its own file moved there). The refusals' logs, the only
+// An install (by the shipped Setup), an upgrade into another folder and an uninstall (the quiet uninstall string),
+// each with administrator rights, watched in the account's temporary folder by inotify from outside Wine: nothing of
+// theirs is made there but the empty file NSIS's start makes and deletes, once for each run (no data of the package
+// unpacked there, no plug-in folder, no copy of the uninstaller nor its own file moved there). The refusals' logs, the only
 // files of ours there, come from runs that end on a refusal (none here).
 TEST_F(UsersTemp, SetupAndTheUninstallerWriteNothingIntoTheAccountsTemporaryFolder)
 {
     const std::wstring log = L"C:\\temporary-folder.log";
     RacingHelper logger({"/usr/bin/python3", LogEntriesScript(), UnixPath(TemporaryFolder()), UnixPath(log)});
+    // The install is the shipped Setup's (LZMA, each file packed on its own, as users get it), the upgrade the tests'
+    // build's (zlib): a packing that unpacks through the temporary folder is seen whichever build has it.
     const struct {
         const char* run;
         std::wstring setupArguments;
+        int (*setup)(const std::wstring& arguments);
     } runs[] = {
-            {"an install", L"/D=C:\\A"},
-            {"an upgrade into another folder", L"/D=C:\\B"},
-            {"an uninstall", L""},
+            {"an install by the shipped Setup", L"/D=C:\\A", RunShippedSetup},
+            {"an upgrade into another folder by the tests' build", L"/D=C:\\B", RunSetup},
+            {"an uninstall", L"", nullptr},
     };
     size_t from = 0;
     int markNumber = 0;
@@ -393,7 +396,7 @@ TEST_F(UsersTemp, SetupAndTheUninstallerWriteNothingIntoTheAccountsTemporaryFold
             EXPECT_EQ(0, RunQuietUninstallString());
             EXPECT_FALSE(Registered());
         } else {
-            EXPECT_EQ(0, RunSetup(run.setupArguments));
+            EXPECT_EQ(0, run.setup(run.setupArguments));
         }
         // The test's own mark after the run: once the helper logged it, it logged all the run did before.
         const std::string mark = "entries-seen-" + std::to_string(++markNumber);
