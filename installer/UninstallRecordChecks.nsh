@@ -156,7 +156,8 @@ Function un.IsNameSetupPuts
 FunctionEnd
 
 ; One entry of the record's files as the walk read it ($0 its error, $1 its name's length, $2 its type, $3 its
-; data's size, $7 and $8 the buffers): removed when the uninstaller may and it is still ours, else named in the log.
+; data's size, $7 and $8 the buffers; $5 free): removed when the uninstaller may and it is still ours, else named in
+; the log; passed over when nothing is there.
 Function un.TakeRecordEntry
   ${If} $0 <> 0
   ${OrIf} $1 >= ${NSIS_MAX_STRLEN}
@@ -169,6 +170,16 @@ Function un.TakeRecordEntry
     ${EndIf}
     StrCpy $0 "$(UninstallUnreadable) $0"
     Call un.LogLine
+    Return
+  ${EndIf}
+  ; Nothing under the name (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND): nothing to remove nor to leave alone, and no
+  ; judgment beyond that one call: a record grown by many such names is walked at the pace of the registry. A name
+  ; Windows can't take (a wildcard's) fails otherwise, and is judged and named in the log below.
+  System::Call 'kernel32::GetFileAttributesW(p r7) i .r0 ?e'
+  Pop $5
+  ${If} $0 = -1
+  ${AndIf} $5 >= 2
+  ${AndIf} $5 <= 3
     Return
   ${EndIf}
   System::Call 'kernel32::lstrcpynW(w .r1, p r7, i ${NSIS_MAX_STRLEN})'
