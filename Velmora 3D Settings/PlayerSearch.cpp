@@ -1,6 +1,4 @@
-// The search for the player. The current folder is deliberately not a
-// candidate: whatever folder the module happens to start in must not be able
-// to supply the program it runs.
+// The search for the player and the install folder.
 #include "PlayerSearch.h"
 
 #include "ModuleNames.h"
@@ -20,8 +18,7 @@ std::string FindInstalledFile(const char* szFileName)
     return FindFirstExistingPath(GetInstallPathCandidates(Folders, kApplicationName, szFileName ? szFileName : ""));
 }
 
-std::string PlayerWorkingFolder(const std::string& strPlayerPath)
+std::vector<InstallCandidate> PlayerCandidates()
 {
-    const std::string strFolder = ReadInstallFolder(kApplicationName);
-    return strFolder.empty() ? GetPathFolder(strPlayerPath) : strFolder;
+    return GetInstallCandidates(ReadInstallFolders(kApplicationName), kApplicationName, PlayerFileName);
 }

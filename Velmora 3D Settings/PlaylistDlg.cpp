@@ -9,11 +9,13 @@
 #include "ModuleNames.h"
 #include "ModuleSettings.h"
 #include "PlaylistFiles.h"
+#include "PlaylistMerge.h"
 #include "Resources/ModuleResources.h"
 #include "SettingsLabels.h"
 
 #include "Utils/FormatString.h"
 #include "Utils/LanguageManager.h"
+#include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
@@ -151,6 +153,7 @@ LRESULT CPlaylistDlg::OnInitDialog()
     std::string strText;
     // Whole: a line another program wrote with a NUL in it is refused, and the lines after it stay.
     ReadRegistryWholeString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), Setting::PlayList.name, strText, true);
+    m_strReadText = strText;
     // Every stored entry stays, shown as missing when its file is not there now: pressing OK must not drop the songs
     // of an unplugged drive.
     CPathList Stored;
@@ -344,7 +347,21 @@ void CPlaylistDlg::TakeList(const CPendingChoices::Choice& List)
     if (!List.Read.bRead)
         Note(FormatString(Utf8Translation(TranslateFormat("%s could not be read and was not added.")).c_str(),
                 FileNameOf(List.strPath).c_str()));
-    NoteLeftOut(FileNameOf(List.strPath), Playlist.GetOverCap(), Playlist.GetRefusedCount(), List.Read.bCut);
+    const std::string strName = FileNameOf(List.strPath);
+    NoteLeftOut(strName, Playlist.GetOverCap(), Playlist.GetRefusedCount(), List.Read.bCut);
+    if (Playlist.GetListCount())
+        Note(FormatString(
+                Utf8Translation(TranslateFormat("%s: %u lines were refused: a playlist inside a playlist is not read."))
+                        .c_str(),
+                strName.c_str(), unsigned(Playlist.GetListCount())));
+    if (Playlist.GetStreamCount())
+        Note(FormatString(
+                Utf8Translation(TranslateFormat("%s: %u entries are internet streams, which the player does not play."))
+                        .c_str(),
+                strName.c_str(), unsigned(Playlist.GetStreamCount())));
+    // Read, and nothing in it to take or to leave out (CPathList::TakeAsWritten logs it).
+    if (List.Read.bRead && Playlist.GetCount() == 0 && Playlist.GetOverCap() == 0)
+        Note(FormatString(Utf8Translation(TranslateFormat("%s: no songs were found in it.")).c_str(), strName.c_str()));
 }
 
 void CPlaylistDlg::NoteLeftOut(const std::string& strSource, size_t nPastCap, size_t nRefused, bool bReadCut)
@@ -447,10 +464,26 @@ void CPlaylistDlg::OnOK()
 
 void CPlaylistDlg::SaveAndEnd(const std::string& strNotice)
 {
-    std::string strText;
-    m_Entries.Paths().ToText(strText);
-    for (const std::string& strPath : m_PastCap) strText += strPath + "\n";
-    if (FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, SettingsKey().c_str(), Setting::PlayList.name, strText, true)))
+    // Another settings window may have stored the list since this one read it: the changes made here are made to
+    // what is stored now, keeping what it added and removed.
+    std::vector<std::string> Mine;
+    for (size_t i = 0; i < m_Entries.Count(); ++i) Mine.push_back(m_Entries.Paths().GetAt(i));
+    Mine.insert(Mine.end(), m_PastCap.begin(), m_PastCap.end());
+    std::string strStored;
+    const bool bStored = SUCCEEDED(ReadRegistryWholeString(
+            HKEY_LOCAL_MACHINE, SettingsKey().c_str(), Setting::PlayList.name, strStored, true));
+    const PlaylistSave Save
+            = MergePlaylist(StoredPlaylistEntries(m_strReadText), Mine, StoredPlaylistEntries(strStored));
+    if (Save.nOthersAdded || Save.nOthersRemoved)
+        LogPrintf(&MainLog,
+                "Playlist: stored by another settings window while this one was open; its %u new entries kept, its %u "
+                "removals honoured\n",
+                unsigned(Save.nOthersAdded), unsigned(Save.nOthersRemoved));
+    // Written only when it changes what is stored (a value never stored is stored, even empty).
+    const std::string strText = PlaylistText(Save.Entries);
+    if ((!bStored || strText != strStored)
+            && FAILED(WriteRegistryString(
+                    HKEY_LOCAL_MACHINE, SettingsKey().c_str(), Setting::PlayList.name, strText, true)))
         // The user must learn that the list was not kept.
         ShowRegistryWriteError(GetHwnd());
     // What the lists read during OK's wait left out, then what the wait left out.

@@ -61,8 +61,8 @@ private:
     void OnOK();
     void OnImportWaitOver();
     void ShowWaitLine();
-    // Stores the entries shown and those past what the list shows, tells the notices (those still unsaid, then this
-    // one), and ends the dialog.
+    // Stores the entries shown and those past what the list shows when they changed, merged with what another window
+    // stored meanwhile (PlaylistMerge.h), tells the notices (those still unsaid, then this one), and ends the dialog.
     void SaveAndEnd(const std::string& strNotice = std::string());
     // Notes, for the user, what a list (by its name) or the stored value left out: entries past the list's room, lines
     // refused, a read cut at its size; said soon after, or by OK when it waits.
@@ -104,6 +104,8 @@ private:
     bool m_bClosing = false;
     // The stored entries past what the list shows, kept for OK.
     std::vector<std::string> m_PastCap;
+    // The stored value as the dialog read it: OK stores its changes against what is stored then (PlaylistMerge.h).
+    std::string m_strReadText;
     // What the user is yet to be told was left out, one line each.
     std::vector<std::string> m_Notices;
 };

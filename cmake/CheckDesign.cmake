@@ -1,8 +1,8 @@
 # docs/design.md read like code: it fails when the page names a file or folder the repository lacks, when a file of
 # the product runs code on another thread (ThreadStartScan.cmake: a thread of ours, a bare one, a callback of ours on
 # a thread of the system's) and no row of the thread table names it in its "started by" column, when a row names
-# files none of which starts one, and when a column of the settings contract (the fields of its row types in
-# src/Utils/SettingsContract.h) has no reader in the product.
+# files none of which starts one, when a column of the settings contract (the fields of its row types in
+# src/Utils/SettingsContract.h) has no reader in the product, and when a test or an identifier it quotes is gone.
 #   cmake -DSOURCE_DIR=<repository> -P cmake/CheckDesign.cmake
 # ctest runs it as the test DesignDocument, and DesignDocumentPlants (tests/Harness) plants a drift of each kind.
 cmake_minimum_required(VERSION 3.20)
@@ -187,6 +187,125 @@ foreach(column IN LISTS columns)
   endif()
 endforeach()
 
+# 4. Every test and identifier the page quotes is there. A test: "Suite.Case" (a prefix with "..."), a GoogleTest case
+# of tests/; a name the page calls a test ("test `ThreadStarts`"), a ctest test (add_test, velmora_add_test). An
+# identifier: each name in a quote of code (`CLiveSettingsWatch::Own`, `values.frustumCulling.IsOn()`, `kBirdCalls`),
+# its string literals aside, found as written, a whole word, in the code of the repository's files (C and C++
+# without comments, the installer's scripts, the resources' scripts and values, the build's files), never in the
+# docs. Not quoted code: texts ("..."), switches (/w, -Werror=switch), formats (%i), placeholders (<Name>,
+# `Sounds.<Call>.`) and the names of what the programs make (`Velmora Settings.log`).
+set(code_extensions "cpp|c|h|hpp|inl|nsi|nsh|cmake|txt|TXT|lua|LUA|fx|FX|psh|PSH|vsh|VSH|xml|XML|py|sh|rc")
+# The corpus in chunks of about 256 KB: one string grown file by file would be copied at each file.
+set(chunk_count 0)
+set(chunk "")
+set(gtest_cases "")
+set(ctest_names)
+foreach(entry IN LISTS repository)
+  if(NOT entry MATCHES "\\.(${code_extensions})$" OR IS_DIRECTORY "${SOURCE_DIR}/${entry}")
+    continue()
+  endif()
+  file(READ "${SOURCE_DIR}/${entry}" text)
+  if(entry MATCHES "\\.(cpp|c|h|hpp|inl|fx|FX)$")
+    string(REGEX REPLACE "/\\*[^*]*\\*+([^/*][^*]*\\*+)*/" " " text "${text}")
+    string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+    if(entry MATCHES "^tests/")
+      string(REGEX MATCHALL "TEST(_F|_P)?[ \t\r\n]*\\([ \t\r\n]*[A-Za-z0-9_]+[ \t\r\n]*,[ \t\r\n]*[A-Za-z0-9_]+" cases "${text}")
+      foreach(case IN LISTS cases)
+        string(REGEX REPLACE "^[^(]*\\([ \t\r\n]*([A-Za-z0-9_]+)[ \t\r\n]*,[ \t\r\n]*" "\\1." case "${case}")
+        string(APPEND gtest_cases " ${case} ")
+      endforeach()
+    endif()
+  elseif(entry MATCHES "(^|/)CMakeLists\\.txt$|\\.cmake$")
+    string(REGEX MATCHALL "(add_test\\([ \t\r\n]*NAME|velmora_add_test\\()[ \t\r\n]*[A-Za-z0-9_.]+" added "${text}")
+    foreach(test IN LISTS added)
+      string(REGEX REPLACE ".*[( \t\r\n]" "" test "${test}")
+      list(APPEND ctest_names "${test}")
+    endforeach()
+  endif()
+  string(APPEND chunk "\n${text}")
+  string(LENGTH "${chunk}" chunk_length)
+  if(chunk_length GREATER 262144)
+    math(EXPR chunk_count "${chunk_count} + 1")
+    set("chunk_${chunk_count}" "${chunk}")
+    set(chunk "")
+  endif()
+endforeach()
+math(EXPR chunk_count "${chunk_count} + 1")
+set("chunk_${chunk_count}" "${chunk}\n")
+
+# in_code(NAME OUT): whether NAME (a name, A::B) is written in the corpus as a whole word.
+function(in_code name out)
+  string(REPLACE "::" "[ \t]*::[ \t]*" regex "${name}")
+  set(found OFF)
+  foreach(index RANGE 1 ${chunk_count})
+    if(chunk_${index} MATCHES "[^A-Za-z0-9_]${regex}[^A-Za-z0-9_]")
+      set(found ON)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# A quote's semicolons stand in as a control character: a list of the quotes would split at them.
+string(ASCII 2 semicolon)
+string(REPLACE ";" "${semicolon}" quoting_page "${page}")
+string(REGEX MATCHALL "[^`]`[^`\n]+`" quotes "${quoting_page}")
+set(identifier_count 0)
+set(test_count 0)
+set(seen)
+foreach(quote IN LISTS quotes)
+  string(REGEX REPLACE "^(.)`(.*)`$" "\\1" before "${quote}")
+  string(REGEX REPLACE "^.`(.*)`$" "\\1" quoted "${quote}")
+  string(SUBSTRING "${quote}" 1 -1 key)
+  if(quoted IN_LIST names OR key IN_LIST seen)
+    continue()
+  endif()
+  list(APPEND seen "${key}")
+  # The words before the quote: "test `X`", "tests `X`".
+  string(FIND "${quoting_page}" "${quote}" at)
+  set(lead "")
+  if(at GREATER 6)
+    math(EXPR from "${at} - 5")
+    string(SUBSTRING "${quoting_page}" ${from} 7 lead)
+  endif()
+  string(REPLACE "${semicolon}" ";" quoted "${quoted}")
+  if(quoted MATCHES "^([A-Z][A-Za-z0-9_]*)\\.([A-Z][A-Za-z0-9_]*)(\\.\\.\\.)?$")
+    math(EXPR test_count "${test_count} + 1")
+    set(case "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
+    if(CMAKE_MATCH_3)
+      string(FIND "${gtest_cases}" " ${case}" found)
+    else()
+      string(FIND "${gtest_cases}" " ${case} " found)
+    endif()
+    if(found EQUAL -1)
+      report("${design} quotes the test `${quoted}`, which no TEST of tests/ defines")
+    endif()
+    continue()
+  endif()
+  if(lead MATCHES "tests? .?$" AND quoted MATCHES "^[A-Za-z0-9_.]+$")
+    math(EXPR test_count "${test_count} + 1")
+    if(NOT quoted IN_LIST ctest_names)
+      report("${design} quotes the test `${quoted}`, which no add_test or velmora_add_test defines")
+    endif()
+    continue()
+  endif()
+  if(quoted MATCHES "^[\"/%<-]" OR quoted MATCHES "(^|[^A-Za-z0-9_])<[A-Za-z]+>"
+      OR (quoted MATCHES " " AND NOT quoted MATCHES "[(){};=]|::"))
+    continue()
+  endif()
+  # The quote's names, its literals and single-letter template arguments (CVector<N>) aside.
+  string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" " " bare "${quoted}")
+  string(REGEX REPLACE "<[A-Z]>" " " bare "${bare}")
+  string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*([ \t]*::[ \t]*[A-Za-z_][A-Za-z0-9_]*)*" words "${bare}")
+  foreach(word IN LISTS words)
+    math(EXPR identifier_count "${identifier_count} + 1")
+    in_code("${word}" found)
+    if(NOT found)
+      report("${design} quotes `${quoted}`, but `${word}` is in no code of the repository")
+    endif()
+  endforeach()
+endforeach()
+
 if(failures GREATER 0)
   message(FATAL_ERROR "DesignDocument: ${failures} statement(s) of ${design} the tree does not hold")
 endif()
@@ -194,4 +313,5 @@ list(LENGTH names name_count)
 list(LENGTH starting_files starting_count)
 list(LENGTH columns column_count)
 message(STATUS "DesignDocument: ${name_count} names of ${design} there, ${starting_count} files that start threads in "
-  "its thread table, ${column_count} contract columns read")
+  "its thread table, ${column_count} contract columns read, ${test_count} quoted tests and ${identifier_count} quoted "
+  "names in the code")

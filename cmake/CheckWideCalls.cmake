@@ -5,7 +5,11 @@
 # - an ANSI call of that kind named outright (CreateFileA, GetCommandLineA...);
 # - a narrow call of the C run-time on a path (fopen, _open, freopen, _stat64, remove, rename...), whose name the
 #   run-time reads in the ANSI code page;
-# - a C++ file stream (std::ifstream, std::ofstream...) whose statement gives it no wide name.
+# - a C++ file stream (std::ifstream, std::ofstream...) whose statement gives it no wide name nor a path;
+# - a std::filesystem::path made from a narrow string (constructed, assigned, given to a filesystem call, joined with
+#   / or append), which mingw's libstdc++ reads in the ANSI code page: a name of another script fails to open. A
+#   wide name (WideFromUtf8, L"..."), another path, or a literal of plain ASCII (the same in every code page) is
+#   no narrow string.
 # Each fails, naming file, line and call, unless the list below names its file and call with the reason it may stay;
 # an exception no longer needed fails too, so the list stays short.
 #   cmake -DSOURCE_DIR=<repository> -P cmake/CheckWideCalls.cmake
@@ -44,6 +48,15 @@ set(narrow_runtime_names __argv _pgmptr _get_pgmptr)
 # in the same statement is the wide open.
 set(file_streams ifstream ofstream fstream filebuf basic_ifstream basic_ofstream basic_fstream basic_filebuf)
 set(wide_name "WideFromUtf8|L\"|wstring|wchar_t|filesystem::path")
+# The filesystem library's calls that take a path, each with the places of its paths: what they are given becomes one.
+set(path_calls
+  exists=1 is_directory=1 is_regular_file=1 is_empty=1 file_size=1 last_write_time=1 status=1 symlink_status=1
+  remove=1 remove_all=1 create_directory=1 create_directories=1 absolute=1 canonical=1 weakly_canonical=1
+  relative=1+2 proximate=1+2 resize_file=1 permissions=1 space=1 current_path=1 directory_iterator=1
+  recursive_directory_iterator=1 directory_entry=1 rename=1+2 copy=1+2 copy_file=1+2 copy_symlink=1+2
+  create_hard_link=1+2 create_symlink=1+2 create_directory_symlink=1+2 equivalent=1+2 u8path=0)
+# A path's own calls that make a part of it from their argument.
+set(path_members append concat replace_filename replace_extension)
 
 # FILE|CALL|WHY: the narrow call stays there.
 set(exceptions
@@ -147,7 +160,14 @@ foreach(path IN LISTS files)
     string(REGEX REPLACE "[^A-Za-z0-9_]$" "" name "${stream_${index}_match}")
     # The statement the stream is named in: up to its end, or the block it opens.
     string(REGEX MATCH "^[^;{]*" statement "${stream_${index}_after}")
-    if(NOT statement MATCHES "${wide_name}" AND NOT statement MATCHES "^${name}[ \t\r\n]*&")
+    # A stream opened by a path the file declares (its making judged as a path's below) has a wide name.
+    set(by_path OFF)
+    if(statement MATCHES "^${name}[ \t\r\n]+[A-Za-z_][A-Za-z0-9_]*[ \t\r\n]*[({][ \t\r\n]*([A-Za-z_][A-Za-z0-9_]*)[ \t\r\n]*[)}]")
+      if(bare_code MATCHES "(^|[^A-Za-z0-9_])path[ \t\r\n&*]+(const[ \t\r\n]+)?${CMAKE_MATCH_1}[^A-Za-z0-9_]")
+        set(by_path ON)
+      endif()
+    endif()
+    if(NOT statement MATCHES "${wide_name}" AND NOT statement MATCHES "^${name}[ \t\r\n]*&" AND NOT by_path)
       string(LENGTH "${statement}" length)
       string(SUBSTRING "${code}" ${stream_${index}_offset} ${length} text)
       string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")
@@ -155,6 +175,167 @@ foreach(path IN LISTS files)
         "opens a file stream by a narrow name, read in the ANSI code page: give it WideFromUtf8's wide name")
     endif()
   endforeach()
+endforeach()
+
+# path_argument_is_narrow(TEXT PATH_NAMES OUT): whether what is given to a path is a narrow string: neither a wide
+# name, nor a path (a name the file declares as one, a call that gives one, the library's own), nor ASCII literals.
+function(path_argument_is_narrow text path_names out)
+  set(narrow ON)
+  set(leading "")
+  if(text MATCHES "^[ \t\r\n(]*([A-Za-z_][A-Za-z0-9_]*)")
+    set(leading "${CMAKE_MATCH_1}")
+  endif()
+  string(REGEX REPLACE "\"[ -!#-~]*\"" "" unquoted "${text}")
+  if(text MATCHES "${wide_name}|(^|[^A-Za-z0-9_])[uU]\"|path[ \t\r\n]*\\(|${path_qualifier}"
+      OR (leading AND leading IN_LIST path_names) OR unquoted MATCHES "^[ \t\r\n]*$")
+    set(narrow OFF)
+  endif()
+  set(${out} ${narrow} PARENT_SCOPE)
+endfunction()
+
+# judge_path_value(PATH LINE VALUE SHOWN): a path made from VALUE at that line, shown as SHOWN.
+function(judge_path_value path line value shown)
+  path_argument_is_narrow("${value}" "${path_names}" narrow)
+  if(narrow)
+    string(REGEX REPLACE "[ \t\r\n]+" " " shown "${shown}")
+    judge("${path}" ${line} "std::filesystem::path" "${shown}"
+      "makes a std::filesystem::path from a narrow string, which mingw's libstdc++ reads in the ANSI code page: give it WideFromUtf8's wide name")
+    set(failures ${failures} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# judge_path_arguments(PATH LINE CODE OFFSET HEAD PLACES): the arguments at PLACES ("1", "1+2") of the call or
+# construction whose text starts at OFFSET in CODE, HEAD characters before its opening bracket.
+function(judge_path_arguments path line code offset head places)
+  string(SUBSTRING "${code}" ${offset} 2000 call)
+  math(EXPR open "${head} + 1")
+  string(SUBSTRING "${call}" ${open} -1 rest)
+  source_scan_argument("${rest}" 1 first count length)
+  math(EXPR length "${open} + ${length} + 1")
+  string(SUBSTRING "${call}" 0 ${length} shown)
+  string(REPLACE "+" ";" places "${places}")
+  foreach(place IN LISTS places)
+    source_scan_argument("${rest}" ${place} argument count length)
+    path_argument_is_narrow("${argument}" "${path_names}" narrow)
+    if(narrow AND NOT argument STREQUAL "")
+      judge_path_value("${path}" ${line} "${argument}" "${shown}")
+      break()
+    endif()
+  endforeach()
+  set(failures ${failures} PARENT_SCOPE)
+endfunction()
+
+# judge_path_operand(PATH LINE CODE OFFSET HEAD): what follows HEAD characters of the code at OFFSET (after "= ", "/")
+# up to the statement's end or the next operator, as what a path is made from.
+function(judge_path_operand path line code offset head)
+  string(SUBSTRING "${code}" ${offset} 2000 statement)
+  string(REGEX REPLACE "[;{].*" "" statement "${statement}")
+  string(SUBSTRING "${statement}" ${head} -1 value)
+  source_scan_argument("${value}" 1 value count length)
+  string(REGEX REPLACE "[ \t\r\n]*[/+].*" "" value "${value}")
+  string(SUBSTRING "${statement}" 0 ${head} shown)
+  judge_path_value("${path}" ${line} "${value}" "${shown} ${value}")
+  set(failures ${failures} PARENT_SCOPE)
+endfunction()
+
+list(JOIN path_members "|" path_member_pattern)
+set(path_call_names)
+foreach(entry IN LISTS path_calls)
+  string(REGEX REPLACE "=.*" "" call "${entry}")
+  list(APPEND path_call_names "${call}")
+endforeach()
+list(JOIN path_call_names "|" path_call_pattern)
+foreach(path IN LISTS files)
+  file(READ "${SOURCE_DIR}/${path}" raw)
+  if(NOT raw MATCHES "filesystem")
+    continue()
+  endif()
+  source_scan_code("${path}" code)
+  source_scan_code("${path}" bare_code BLANK_STRINGS)
+  # The names the file gives the library: std::filesystem, an alias of it, or none after a using directive.
+  set(qualifiers "(std::)?(experimental::)?filesystem::")
+  string(REGEX MATCHALL "namespace[ \t\r\n]+[A-Za-z_][A-Za-z0-9_]*[ \t\r\n]*=[ \t\r\n]*(::)?std::(experimental::)?filesystem[ \t\r\n]*;"
+    aliases "${bare_code}")
+  foreach(alias IN LISTS aliases)
+    string(REGEX REPLACE "^namespace[ \t\r\n]+([A-Za-z_][A-Za-z0-9_]*).*" "\\1" alias "${alias}")
+    string(APPEND qualifiers "|${alias}::")
+  endforeach()
+  set(path_qualifier "(${qualifiers})")
+  set(type_regex "(^|[^A-Za-z0-9_:])${path_qualifier}path([^A-Za-z0-9_]|$)")
+  if(bare_code MATCHES "using[ \t\r\n]+(namespace[ \t\r\n]+(::)?std::(experimental::)?filesystem|(::)?std::(experimental::)?filesystem::path)[ \t\r\n]*;")
+    set(type_regex "(^|[^A-Za-z0-9_:.>])(${qualifiers}|)path([^A-Za-z0-9_]|$)")
+  endif()
+  # The names the file declares as paths (a variable, a parameter, a member).
+  set(path_names)
+  source_scan_matches("${bare_code}" "${type_regex}" type)
+  foreach(index RANGE 1 ${type_count})
+    if(index GREATER type_count)
+      break()
+    endif()
+    if(type_${index}_after MATCHES "^[^ \t\r\n&*(){}<>,;=]*path[ \t\r\n&*]+(const[ \t\r\n]+)?([A-Za-z_][A-Za-z0-9_]*)")
+      list(APPEND path_names "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+  # Each path made: path(x), path{x}, path name(x), path name{x}, path name = x.
+  foreach(index RANGE 1 ${type_count})
+    if(index GREATER type_count)
+      break()
+    endif()
+    set(after "${type_${index}_after}")
+    if(after MATCHES "^([^ \t\r\n(){}<>,;&*]*path[ \t\r\n]*)[({]")
+      string(LENGTH "${CMAKE_MATCH_1}" head)
+      judge_path_arguments("${path}" ${type_${index}_line} "${code}" ${type_${index}_offset} ${head} 1)
+    elseif(after MATCHES "^([^ \t\r\n(){}<>,;&*]*path[ \t\r\n]+[A-Za-z_][A-Za-z0-9_]*[ \t\r\n]*)([({])")
+      # A construction, not a function's declaration: its argument is no parameter ("const std::string& name").
+      string(LENGTH "${CMAKE_MATCH_1}" head)
+      math(EXPR open "${head} + 1")
+      string(SUBSTRING "${after}" ${open} -1 rest)
+      source_scan_argument("${rest}" 1 first count length)
+      if(NOT first MATCHES "^(const[ \t\r\n]+)?[A-Za-z_][A-Za-z0-9_:<>]*[ \t\r\n&*]+[A-Za-z_][A-Za-z0-9_]*$")
+        judge_path_arguments("${path}" ${type_${index}_line} "${code}" ${type_${index}_offset} ${head} 1)
+      endif()
+    elseif(after MATCHES "^([^ \t\r\n(){}<>,;&*]*path[ \t\r\n]+[A-Za-z_][A-Za-z0-9_]*[ \t\r\n]*=)[^=]")
+      string(LENGTH "${CMAKE_MATCH_1}" head)
+      judge_path_operand("${path}" ${type_${index}_line} "${code}" ${type_${index}_offset} ${head})
+    endif()
+  endforeach()
+  # The library's calls that take a path, given a narrow string.
+  source_scan_matches("${bare_code}" "(^|[^A-Za-z0-9_:])${path_qualifier}(${path_call_pattern})[ \t\r\n]*\\(" call)
+  foreach(index RANGE 1 ${call_count})
+    if(index GREATER call_count)
+      break()
+    endif()
+    string(REGEX REPLACE "[ \t\r\n]*\\($" "" name "${call_${index}_match}")
+    string(REGEX REPLACE ".*::" "" name "${name}")
+    list(FIND path_call_names "${name}" at)
+    list(GET path_calls ${at} entry)
+    string(REGEX REPLACE ".*=" "" places "${entry}")
+    if(places STREQUAL "0")
+      continue()
+    endif()
+    string(LENGTH "${call_${index}_match}" head)
+    math(EXPR head "${head} - 1")
+    judge_path_arguments("${path}" ${call_${index}_line} "${code}" ${call_${index}_offset} ${head} "${places}")
+  endforeach()
+  # A path of the file joined with, or given a part by, a narrow string.
+  if(path_names)
+    list(REMOVE_DUPLICATES path_names)
+    list(JOIN path_names "|" path_name_pattern)
+    source_scan_matches("${bare_code}"
+      "(^|[^A-Za-z0-9_.>:])(${path_name_pattern})[ \t\r\n]*(/=?|\\.[ \t\r\n]*(${path_member_pattern})[ \t\r\n]*\\()" join)
+    foreach(index RANGE 1 ${join_count})
+      if(index GREATER join_count)
+        break()
+      endif()
+      string(LENGTH "${join_${index}_match}" head)
+      if(join_${index}_match MATCHES "/=?$")
+        judge_path_operand("${path}" ${join_${index}_line} "${code}" ${join_${index}_offset} ${head})
+      else()
+        math(EXPR head "${head} - 1")
+        judge_path_arguments("${path}" ${join_${index}_line} "${code}" ${join_${index}_offset} ${head} 1)
+      endif()
+    endforeach()
+  endif()
 endforeach()
 
 source_scan_stale_exceptions(exceptions stale)

@@ -1,5 +1,6 @@
 ; What makes a folder unfit to take the programs, each check a function of its own that gives one refusal: a name
-; Windows won't take, a folder of Windows' own, a link on the way, a folder holding other things. FolderProblem runs
+; Windows won't take, a folder of Windows' own, a link on the way, a folder in a profile or one that another account
+; than the administrators may swap (rename it or a folder above it), a folder holding other things. FolderProblem runs
 ; them in order; all write nothing, cheap enough for every keystroke on the folder page.
 
 ; $0 = why the name $1 of one folder in a path is refused, or "": Windows takes a device's name (CON, NUL,
@@ -305,6 +306,79 @@ Function FolderInTheWayProblem
   Pop $1
 FunctionEnd
 
+; Below the profiles folder: every account's own folders and Public's, which their users may change whatever their
+; lists say (the message names the profiles folder, $2). The folder as given and as it really is (RealPath).
+Function FolderProfilesProblem
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $3 0
+  ${GetParent} $PROFILE $2
+  ${If} $2 != ""
+    StrCpy $0 $1
+    Push $1
+    StrCpy $1 $2
+    Call IsBelow
+    Pop $1
+    StrCpy $3 $0
+    ${If} $3 = 0
+      StrCpy $0 $1
+      Call RealPath
+      Push $0
+      StrCpy $0 $2
+      Call RealPath
+      StrCpy $1 $0
+      Pop $0
+      Call IsBelow
+      StrCpy $3 $0
+    ${EndIf}
+  ${EndIf}
+  StrCpy $0 ""
+  ${IfThen} $3 = 1 ${|} StrCpy $0 "$(FolderInProfiles) $(FolderAdministratorsOnly)" ${|}
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; Who besides the administrators could swap the folder or one above it, by renaming it or by giving themselves the
+; right to (FolderRights.cpp, a DLL of ours Setup puts into its plug-in folder on first use): the message names the
+; folder whose entries let it ($2) and the account ($3). The folder as it really is (RealPath).
+!define FOLDER_RIGHTS_DLL "FolderRights.dll"
+Function FolderRightsProblem
+  Push $2
+  Push $3
+  Push $4
+  ${IfNot} ${FileExists} "$PLUGINSDIR\${FOLDER_RIGHTS_DLL}"
+    File "/oname=$PLUGINSDIR\${FOLDER_RIGHTS_DLL}" "${FOLDER_RIGHTS}"
+  ${EndIf}
+  StrCpy $0 $1
+  Call RealPath
+  ; Unloaded after the call: a DLL still loaded as Setup ends keeps the plug-in folder until the next restart.
+  System::Call '$PLUGINSDIR\${FOLDER_RIGHTS_DLL}::JudgeInstallFolder(w r0, w .r2, i ${NSIS_MAX_STRLEN}, w .r3, \
+      i ${NSIS_MAX_STRLEN}) i .r4 ?u'
+  StrCpy $0 ""
+  ${If} $4 == "error"
+    ; Nothing can be judged without it: refused as a folder whose rights can't be read.
+    StrCpy $2 $1
+    StrCpy $4 5
+  ${EndIf}
+  ${If} $4 = 1
+    StrCpy $0 "$(FolderSwapOwner)"
+  ${ElseIf} $4 = 2
+    StrCpy $0 "$(FolderSwapDelete)"
+  ${ElseIf} $4 = 3
+    StrCpy $0 "$(FolderSwapDeleteChild)"
+  ${ElseIf} $4 = 4
+    StrCpy $0 "$(FolderSwapChangeRights)"
+  ${ElseIf} $4 = 5
+    StrCpy $0 "$(FolderSwapUnreadable)"
+  ${EndIf}
+  ${IfThen} $0 != "" ${|} StrCpy $0 "$0 $(FolderAdministratorsOnly)" ${|}
+  Pop $4
+  Pop $3
+  Pop $2
+FunctionEnd
+
 ; The next check, while none has refused the folder.
 !macro FolderCheck CHECK
   ${IfThen} $0 == "" ${|} Call ${CHECK} ${|}
@@ -333,6 +407,8 @@ Function FolderProblem
   !insertmacro FolderCheck FolderMissingDriveProblem
   !insertmacro FolderCheck FolderLinkProblem
   !insertmacro FolderCheck FolderWindowsProblem
+  !insertmacro FolderCheck FolderProfilesProblem
+  !insertmacro FolderCheck FolderRightsProblem
   !insertmacro FolderCheck FolderRegisteredProblem
   !insertmacro FolderCheck FolderContentsProblem
   !insertmacro FolderCheck FolderInTheWayProblem

@@ -173,6 +173,10 @@ Function RealPath
     ${EndIf}
     ${GetParent} $2 $2
   ${LoopUntil} $2 == ""
+  ; A drive's root with its backslash: "C:" alone names the folder of that drive Setup's environment keeps as its
+  ; current one ("=C:"), wherever that is.
+  StrCpy $1 $2 1 -1
+  ${IfThen} $1 == ":" ${|} StrCpy $2 "$2\" ${|}
   Push $0
   StrCpy $0 $2
   Call FinalPath

@@ -1,7 +1,8 @@
 ; The Windows Setup of the player and the screensaver module: installs, upgrades and uninstalls both.
 ;   makensis -DVERSION=1.1.0.7 -DPROGRAMS=<folder of the built programs> -DICON=<.ico> -DOUTFILE=<Setup.exe> \
 ;       -DSETTING_NAMES=<the build's SettingNames.nsh> -DPRODUCT_IDENTITY=<the build's ProductIdentity.nsh> \
-;       -DPACKAGE_LIST=<the build's PackageFiles.nsh> -DPYTHON=<python3> VelmoraSetup.nsi
+;       -DPACKAGE_LIST=<the build's PackageFiles.nsh> -DPYTHON=<python3> -DFOLDER_RIGHTS=<FolderRights.dll> \
+;       VelmoraSetup.nsi
 ; Silent use: Setup.exe /S [/LANG=en|de|fr|ru] [/SCREENSAVER[=0|1]] [/AUTOSTART[=0|1]] [/SETTINGS[=0|1]] [/D=folder]
 ;             Uninstall.exe /S [/PURGE] _?=<its folder>   (in place: its exit code is the uninstall's)
 ;             /S, /SILENT, /s, /S=1 alike; a silent run that ends on a refusal says why in %TEMP% (SilentLog.nsh).
@@ -20,8 +21,8 @@ RequestExecutionLevel admin
   SetCompressor lzma
 !endif
 
-!ifndef VERSION | PROGRAMS | ICON | OUTFILE | SETTING_NAMES | PRODUCT_IDENTITY | PACKAGE_LIST | PYTHON
-  !error "define VERSION, PROGRAMS, ICON, OUTFILE, SETTING_NAMES, PRODUCT_IDENTITY, PACKAGE_LIST and PYTHON"
+!ifndef VERSION | PROGRAMS | ICON | OUTFILE | SETTING_NAMES | PRODUCT_IDENTITY | PACKAGE_LIST | PYTHON | FOLDER_RIGHTS
+  !error "define VERSION, PROGRAMS, ICON, OUTFILE, SETTING_NAMES, PRODUCT_IDENTITY, PACKAGE_LIST, PYTHON and FOLDER_RIGHTS"
 !endif
 ; The uninstaller asks Windows for no rights of its own (Setup does): started plainly, NSIS copies it into the
 ; account's %TEMP% and starts the copy, which must carry no rights the account's other programs lack. Without them it
@@ -163,6 +164,7 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !insertmacro MUI_LANGUAGE "French"
 !insertmacro MUI_LANGUAGE "Russian"
 !include SetupTexts.nsh
+!include FolderRightsTexts.nsh
 
 ; ---- Helpers shared by Setup and the uninstaller ----
 

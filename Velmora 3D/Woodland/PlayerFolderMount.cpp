@@ -2,6 +2,7 @@
 #include "Woodland/PlayerFolderMount.h"
 
 #include "Utils/Log.h"
+#include "Utils/PlayerDataFiles.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/Storage/MainStorage.h"
 
@@ -23,10 +24,9 @@ std::string LowerCase(const char* name)
 
 bool CPlayerFolderStorage::IsOffered(const char* name)
 {
-    static const char* const kOffered[] = {"units.SSS", "Leaves.txt", "Environment.dds"};
     if (!name) return false;
-    for (const char* offered : kOffered)
-        if (lstrcmpiA(name, offered) == 0) return true;
+    for (const PlayerDataFiles::File& file : PlayerDataFiles::kFiles)
+        if (file.reading == PlayerDataFiles::Reading::kThroughStorage && lstrcmpiA(name, file.name) == 0) return true;
     return false;
 }
 

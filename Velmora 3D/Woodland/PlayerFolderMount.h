@@ -1,6 +1,6 @@
-// The files an installation places beside the player ("units.SSS", "Leaves.txt", "Environment.dds") are read through
-// the main storage like any other file; while a mount lives, those files of the player's own folder (and no other:
-// a stray "*.xml" there must not become an effect) are one of the storage's folders.
+// The files beside the player that it reads through the main storage ("units.SSS", "Leaves.txt", "Environment.dds":
+// src/Utils/PlayerDataFiles.h) are read like any other file; while a mount lives, those files of the player's own
+// folder (and no other: a stray "*.xml" there must not become an effect) are one of the storage's folders.
 #pragma once
 
 #include "Utils/Storage/DiskStorage.h"
@@ -13,7 +13,7 @@ class CPlayerFolderStorage : public Storage::IStorage {
 public:
     void SetRoot(const char* folder) { m_Folder.SetRoot(folder); }
     void SetRoot(const std::wstring& folder) { m_Folder.SetRoot(folder); }
-    // "units.SSS", "Leaves.txt" and "Environment.dds", in any case.
+    // The files of PlayerDataFiles::kFiles read through the storage, in any case.
     static bool IsOffered(const char* name);
 
     Storage::IStorageFile* OpenFile(const char* name) override;

@@ -50,24 +50,35 @@ InstallFolders ReadInstallFolders(const std::string& appName)
     return folders;
 }
 
+std::vector<InstallCandidate> GetInstallCandidates(
+        const InstallFolders& folders, const std::string& appName, const std::string& name)
+{
+    std::vector<InstallCandidate> candidates;
+    // An unknown folder must not turn into a path relative to the current folder or drive.
+    auto add = [&](InstallPlace place, const std::string& folder, const std::string& rest) {
+        if (folder.empty()) return;
+        const std::string path = folder + rest;
+        candidates.push_back({place, path.substr(0, path.size() - name.size() - 1), path});
+    };
+    add(InstallPlace::ModuleFolder, folders.moduleFolder, name);
+    if (!folders.appPath.empty()) {
+        add(InstallPlace::AppPath, folders.appPath, "\\" + name);
+    } else {
+        add(InstallPlace::UninstallEntry, folders.uninstallLocation, "\\" + name);
+        add(InstallPlace::UninstallEntry, folders.bundleLocation, "\\" + name);
+    }
+    add(InstallPlace::ProgramFiles, folders.programFiles, "\\" + appName + "\\" + name);
+    add(InstallPlace::CurrentFolder, folders.currentFolder, "\\" + name);
+    return candidates;
+}
+
 std::vector<std::string> GetInstallPathCandidates(
         const InstallFolders& folders, const std::string& appName, const std::string& name)
 {
-    std::vector<std::string> candidates;
-    // An unknown folder must not turn into a path relative to the current folder or drive.
-    auto add = [&](const std::string& folder, const std::string& rest) {
-        if (!folder.empty()) candidates.push_back(folder + rest);
-    };
-    add(folders.moduleFolder, name);
-    if (!folders.appPath.empty()) {
-        add(folders.appPath, "\\" + name);
-    } else {
-        add(folders.uninstallLocation, "\\" + name);
-        add(folders.bundleLocation, "\\" + name);
-    }
-    add(folders.programFiles, "\\" + appName + "\\" + name);
-    add(folders.currentFolder, "\\" + name);
-    return candidates;
+    std::vector<std::string> paths;
+    for (const InstallCandidate& candidate : GetInstallCandidates(folders, appName, name))
+        paths.push_back(candidate.path);
+    return paths;
 }
 
 std::string FindFirstExistingPath(const std::vector<std::string>& candidates)

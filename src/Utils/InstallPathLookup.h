@@ -37,9 +37,21 @@ std::string ReadInstallFolder(const std::string& appName);
 // entries are read only when "AppPath" is empty.
 InstallFolders ReadInstallFolders(const std::string& appName);
 
-// The full candidate paths of the file, in lookup order; a folder that is empty
-// (not known) gives no candidate. "AppPath", when set, replaces the two
-// uninstall entries.
+// Where a candidate comes from: a program that starts what it finds judges each place by who may change it.
+enum class InstallPlace { ModuleFolder, AppPath, UninstallEntry, ProgramFiles, CurrentFolder };
+
+struct InstallCandidate {
+    InstallPlace place;
+    std::string folder; // as the place names it, without the file's name
+    std::string path;   // the file's full path
+};
+
+// The candidates for the file, in lookup order; a folder that is empty (not known) gives no candidate. "AppPath",
+// when set, replaces the two uninstall entries.
+std::vector<InstallCandidate> GetInstallCandidates(
+        const InstallFolders& folders, const std::string& appName, const std::string& name);
+
+// The candidates' full paths, in lookup order.
 std::vector<std::string> GetInstallPathCandidates(
         const InstallFolders& folders, const std::string& appName, const std::string& name);
 

@@ -10,7 +10,7 @@ enum class ListFileKind {
     Lines,
     // One entry a line, always UTF-8 (".m3u8").
     Utf8Lines,
-    // "FileN=" entries in the order of N (".pls").
+    // "FileN=" entries in the order of N, N of any length (".pls").
     Pls,
 };
 
@@ -19,9 +19,10 @@ ListFileKind ListFileKindOf(const std::string& strPath);
 // True for a name the list reader reads as a list of songs: ".m3u", ".m3u8" or ".pls", in any letter case.
 bool IsListFileName(const std::string& strPath);
 
-// The entries' text of the file's bytes. A mark says UTF-16 (little or big end first) or UTF-8; UTF-16 without a mark
-// is known by its NULs, which fall on one side of its units; anything else is read line by line, a line that is UTF-8
-// as such and one that is not in the system's code page (a ".m3u8" line that is not is read as UTF-8 all the same,
-// its faulty bytes U+FFFD). bCut: the bytes stop where a capped read stopped, so their last line, which may be cut,
-// is no entry. A NUL or other control character the file holds stays in its line, for the reader to refuse by name.
+// The entries' text of the file's bytes, every line ended by "\n" whether the file ends its lines with CR LF, LF or CR.
+// A mark says UTF-16 (little or big end first) or UTF-8; UTF-16 without a mark is known by its NULs, in the byte order
+// in which its lines read as lines; anything else is read line by line, a line that is UTF-8 as such and one that is
+// not in the system's code page (a ".m3u8" line that is not is read as UTF-8 all the same, its faulty bytes U+FFFD).
+// bCut: the bytes stop where a capped read stopped, so their last line, which may be cut, is no entry. A NUL or other
+// control character the file holds stays in its line, for the reader to refuse by name.
 std::string ListFileEntriesText(const std::string& strBytes, ListFileKind Kind, bool bCut);

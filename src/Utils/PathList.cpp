@@ -3,6 +3,7 @@
 #include "Utils/CappedFileRead.h"
 #include "Utils/FormatString.h"
 #include "Utils/JobAbandonment.h"
+#include "Utils/ListFileLine.h"
 #include "Utils/ListFileText.h"
 #include "Utils/LogMessageBudget.h"
 #include "Utils/Log.h"
@@ -37,9 +38,15 @@ bool HoldsControlCharacter(const char* pText, size_t nLength)
     return false;
 }
 
-// Calls take(start, length) for each line that names an entry: neither empty nor a comment. A line may end in "\r\n"
-// (a list saved on Windows and read whole, a value written by another editor): the carriage return is no part of
-// the path. Nothing is copied here, so a caller can count the lines past its cap for nothing.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Calls take(start, length) for each line that names an entry: neither empty nor a comment once the blanks around it
+// are off (lists indent their lines, "  #EXTINF:..." and "\tsong.mp3" alike; Windows drops blanks at a name's end).
+// A line may end in "\r\n" (a value written by another editor): the carriage return is no part of the path. Nothing
+// is copied here, so a caller can count the lines past its cap for nothing.
 template <typename Take>
 void ForEachEntryLine(const std::string& strText, Take take)
 {
@@ -47,9 +54,11 @@ void ForEachEntryLine(const std::string& strText, Take take)
     while (nStart <= strText.size()) {
         size_t nEnd = strText.find('\n', nStart);
         if (nEnd == std::string::npos) nEnd = strText.size();
-        size_t nLength = nEnd - nStart;
-        if (nLength && strText[nStart + nLength - 1] == '\r') --nLength;
-        if (nLength && strText[nStart] != '#') take(nStart, nLength);
+        size_t nAt = nStart, nLineEnd = nEnd;
+        if (nLineEnd > nAt && strText[nLineEnd - 1] == '\r') --nLineEnd;
+        while (nAt < nLineEnd && IsBlank(strText[nAt])) ++nAt;
+        while (nLineEnd > nAt && IsBlank(strText[nLineEnd - 1])) --nLineEnd;
+        if (nLineEnd > nAt && strText[nAt] != '#') take(nAt, nLineEnd - nAt);
         nStart = nEnd + 1;
     }
 }
@@ -103,7 +112,10 @@ bool CPathList::Load(const char* szFileName)
     const std::string strFileName = szFileName ? szFileName : "";
     const ListFileText Read = ReadListFile(strFileName);
     if (!TakeRead(Read, strFileName)) return !m_Paths.empty();
-    return Parse(Read.strText, Read.strBaseFolder);
+    const size_t nBefore = m_Paths.size() + m_Missing.size() + m_nOverCap;
+    ParseLines(Read.strText, Read.strBaseFolder, &strFileName);
+    if (m_Paths.size() + m_Missing.size() + m_nOverCap == nBefore) LogNoSongs(strFileName);
+    return !m_Paths.empty();
 }
 
 void CPathList::LoadAsWritten(const char* szFileName)
@@ -116,35 +128,68 @@ void CPathList::TakeAsWritten(const ListFileText& Read, const std::string& strFi
 {
     if (!TakeRead(Read, strFileName)) return;
     const std::string& strText = Read.strText;
+    const size_t nBefore = m_Paths.size() + m_nOverCap;
     ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
-        if (Refuse(strText.data() + nAt, nLength)) return;
+        std::string strItem;
+        if (!TakeLine(strText, nAt, nLength, &strFileName, strItem)) return;
         if (m_Paths.size() >= m_nCapacity) {
             ++m_nOverCap;
             return;
         }
-        const std::string strItem = strText.substr(nAt, nLength);
         m_Paths.push_back(IsFullPath(strItem) ? strItem : Read.strBaseFolder + strItem);
     });
+    if (m_Paths.size() + m_nOverCap == nBefore) LogNoSongs(strFileName);
+}
+
+bool CPathList::TakeLine(
+        const std::string& strText, size_t nAt, size_t nLength, const std::string* pListFile, std::string& strItem)
+{
+    if (Refuse(strText.data() + nAt, nLength)) return false;
+    strItem = strText.substr(nAt, nLength);
+    if (!pListFile) return true;
+    ListLine Line = ReadListLine(strItem, *pListFile);
+    if (Line.kind == ListLineKind::Stream) {
+        m_Streams.Note(strItem);
+        return false;
+    }
+    if (Line.kind == ListLineKind::List) {
+        m_Lists.Note(strItem);
+        return false;
+    }
+    // A URL's decoded bytes are refused as any line's are.
+    strItem = std::move(Line.strName);
+    return !strItem.empty() && !Refuse(strItem.data(), strItem.size());
+}
+
+void CPathList::LogNoSongs(const std::string& strFileName) const
+{
+    LogPrintf(&MainLog, "Playlist file \"%s\": no songs were found in it\n", PrintableText(strFileName, 260).c_str());
 }
 
 bool CPathList::Parse(const std::string& strText, const std::string& strBaseFolder)
+{
+    ParseLines(strText, strBaseFolder, nullptr);
+    return !m_Paths.empty();
+}
+
+void CPathList::ParseLines(const std::string& strText, const std::string& strBaseFolder, const std::string* pListFile)
 {
     CNetworkPaths Network;
     // A walk its caller gave up takes no further look: each may take as long as a share does.
     const auto Usable = [](const std::string& strPath) { return !IsThisThreadsJobAbandoned() && IsUsable(strPath); };
     ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
         if (IsThisThreadsJobAbandoned()) return;
-        if (Refuse(strText.data() + nAt, nLength)) return;
+        std::string strItem;
+        if (!TakeLine(strText, nAt, nLength, pListFile, strItem)) return;
         if (m_Paths.size() + m_Missing.size() >= m_nCapacity) {
             ++m_nOverCap;
             return;
         }
         // Longer than any path Windows opens: it names nothing, and is not walked or looked at.
-        if (nLength > kMaxPathChars) {
-            m_Missing.push_back(strText.substr(nAt, nLength));
+        if (strItem.size() > kMaxPathChars) {
+            m_Missing.push_back(strItem);
             return;
         }
-        const std::string strItem = strText.substr(nAt, nLength);
         // A full path joined to a folder names nothing: on a share it could not be looked at to find that out.
         const bool bFullPath = IsFullPath(strItem);
         const std::string strJoined = strBaseFolder + strItem;
@@ -155,7 +200,6 @@ bool CPathList::Parse(const std::string& strText, const std::string& strBaseFold
         else
             m_Missing.push_back(strItem);
     });
-    return !m_Paths.empty();
 }
 
 void CPathList::ParseAll(const std::string& strText)
@@ -185,23 +229,36 @@ void CPathList::LogLeftOut(const std::string& strSource) const
                 unsigned(m_nOverCap), unsigned(m_nCapacity));
 }
 
+void CPathList::RefusedLines::Note(std::string strLine)
+{
+    // Named up to what a list holds, counted past it: a hostile file of millions of such lines costs no more.
+    if (Lines.size() < kMaxPathListEntries) Lines.push_back(std::move(strLine));
+    ++nCount;
+}
+
+void CPathList::RefusedLines::Log(const std::string& strSource, const char* szLine, const char* szMore) const
+{
+    for (const std::string& strLine : Lines)
+        CLogMessageBudget::Log(szLine, strSource.c_str(), PrintableText(strLine).c_str());
+    if (nCount > Lines.size()) LogPrintf(&MainLog, szMore, strSource.c_str(), unsigned(nCount - Lines.size()));
+}
+
 bool CPathList::Refuse(const char* pEntry, size_t nLength)
 {
     if (!HoldsControlCharacter(pEntry, nLength)) return false;
-    // Named up to what a list holds, counted past it: a hostile file of millions of such lines costs no more.
-    if (m_Refused.size() < kMaxPathListEntries) m_Refused.emplace_back(pEntry, nLength);
-    ++m_nRefused;
+    m_Refused.Note(std::string(pEntry, nLength));
     return true;
 }
 
 void CPathList::LogRefused(const std::string& strSource) const
 {
-    for (const std::string& strEntry : m_Refused)
-        CLogMessageBudget::Log("Playlist %s: \"%s\" refused: no file name holds a control character\n",
-                strSource.c_str(), PrintableText(strEntry).c_str());
-    if (m_nRefused > m_Refused.size())
-        LogPrintf(&MainLog, "Playlist %s: %u more entries holding a control character refused\n", strSource.c_str(),
-                unsigned(m_nRefused - m_Refused.size()));
+    // A format each: the budget counts each kind apart.
+    m_Refused.Log(strSource, "Playlist %s: \"%s\" refused: no file name holds a control character\n",
+            "Playlist %s: %u more entries holding a control character refused\n");
+    m_Streams.Log(strSource, "Playlist %s: \"%s\" refused: an internet stream, which the player does not play\n",
+            "Playlist %s: %u more internet streams refused\n");
+    m_Lists.Log(strSource, "Playlist %s: \"%s\" refused: a playlist inside a playlist is not read\n",
+            "Playlist %s: %u more playlists inside the playlist refused\n");
 }
 
 bool CPathList::IsUsable(const std::string& strPath)

@@ -6,8 +6,9 @@
 #include "Utils/PathListLimits.h"
 
 // An ordered list of file paths read from and written to plain text, one path
-// a line. Lines starting with "#" are comments, and a path is taken only when
-// it names something that exists (a device name such as "NUL.ogg" does not);
+// a line, the blanks around it no part of it. Lines starting with "#" are
+// comments, and a path is taken only when it names something that exists (a
+// device name such as "NUL.ogg" does not);
 // the lines not taken are kept apart, so that their readers can say so. No
 // entry ever holds a NUL or another control character: every way in (a text,
 // a list file, Add) refuses such a line, which no file name holds. A path
@@ -35,12 +36,16 @@ public:
     static ListFileText ReadListFile(const std::string& strFileName);
 
     // Adds the paths of a list file; relative ones are looked for beside it.
-    // A file that cannot be opened is logged by name. True when the list
-    // holds at least one path afterwards.
+    // Its lines are read as ListFileLine.h says: a "file:" URL as its path, a
+    // name from the root on the list's drive or share; internet streams and
+    // lists inside the list are refused (LogRefused names them). A file that
+    // cannot be opened, and one that names no song, are logged by name. True
+    // when the list holds at least one path afterwards.
     bool Load(const char* szFileName);
-    // Adds every path line of a list file as written, a relative one joined to
-    // the list's folder, without a look at the file system: for an editor,
-    // which shows the entries whose files are not there as missing.
+    // Adds every path line of a list file as written (read as Load reads it), a
+    // relative one joined to the list's folder, without a look at the file
+    // system: for an editor, which shows the entries whose files are not there
+    // as missing.
     void LoadAsWritten(const char* szFileName);
     // The same for a list file read already (ReadListFile); what could not be taken is logged under its name.
     void TakeAsWritten(const ListFileText& Read, const std::string& strFileName);
@@ -55,9 +60,13 @@ public:
     // The lines Parse and Load did not take, as written.
     const std::vector<std::string>& GetMissing() const { return m_Missing; }
     // The lines refused for a control character, as written (the first kMaxPathListEntries), and how many there were.
-    const std::vector<std::string>& GetRefused() const { return m_Refused; }
-    size_t GetRefusedCount() const { return m_nRefused; }
-    // Names each refused line in the log (through the message budget open on the thread), and where it came from.
+    const std::vector<std::string>& GetRefused() const { return m_Refused.Lines; }
+    size_t GetRefusedCount() const { return m_Refused.nCount; }
+    // The lines of list files that named internet streams, and other lists.
+    size_t GetStreamCount() const { return m_Streams.nCount; }
+    size_t GetListCount() const { return m_Lists.nCount; }
+    // Names each refused line (a control character, a stream, a list) in the log (through the message budget open on
+    // the thread), and where it came from.
     void LogRefused(const std::string& strSource) const;
     // The entries left out past the capacity.
     size_t GetOverCap() const { return m_nOverCap; }
@@ -86,16 +95,34 @@ public:
     std::string GetAt(size_t nIndex) const { return m_Paths[nIndex]; }
 
 private:
+    // Lines refused for one reason: the first kMaxPathListEntries as written, and how many there were.
+    struct RefusedLines {
+        std::vector<std::string> Lines;
+        size_t nCount = 0;
+
+        void Note(std::string strLine);
+        // Each line by szLine ("%s" the source, "%s" the line), those past the names by szMore ("%s", "%u").
+        void Log(const std::string& strSource, const char* szLine, const char* szMore) const;
+    };
+
     // True (the line noted) for a line no entry may be.
     bool Refuse(const char* pEntry, size_t nLength);
+    // The entry of the line at nAt, as a list file at *pListFile means it (ListFileLine.h) or, without one, as
+    // written; false, the line noted where it is no song (refused, a stream, a list) and for an empty name.
+    bool TakeLine(const std::string& strText, size_t nAt, size_t nLength, const std::string* pListFile,
+            std::string& strItem);
+    // Parse, for the lines of a list file at *pListFile or (null) of a text.
+    void ParseLines(const std::string& strText, const std::string& strBaseFolder, const std::string* pListFile);
+    void LogNoSongs(const std::string& strFileName) const;
     // False (logged) when the file could not be read; a cut text is logged and counts one entry past the cap.
     bool TakeRead(const ListFileText& Read, const std::string& strFileName);
 
     std::vector<std::string> m_Paths;
     std::vector<std::string> m_Missing;
     std::vector<std::string> m_PastCap;
-    std::vector<std::string> m_Refused;
-    size_t m_nRefused = 0;
+    RefusedLines m_Refused;
+    RefusedLines m_Streams;
+    RefusedLines m_Lists;
     size_t m_nOverCap = 0;
     size_t m_nCapacity = kMaxPathListEntries;
 };

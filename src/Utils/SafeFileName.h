@@ -18,3 +18,7 @@ bool IsDeviceFileName(const std::string& name);
 // A name that does not lean on the current folder or drive: a drive and a colon ("D:..."), or a leading slash
 // ("\Music", "/Music", "\\server\share"). Such a name is never joined to another folder.
 bool IsFullPath(const std::string& name);
+
+// The drive ("D:") or share ("\\server\share") a full path starts on, without a slash at its end; empty for a name
+// that names neither. A name from the root ("\Music\a.wav") in a list on that drive or share is taken there.
+std::string PathRoot(const std::string& path);

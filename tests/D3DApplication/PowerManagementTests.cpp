@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -404,4 +406,62 @@ TEST_F(PowerTest, AWakeNobodyToldOfIsTakenOnceTheLoopHasRunThirtySeconds)
     EXPECT_FALSE(CD3DApplicationTestAccess::Asleep(*app)) << "30 s of running";
     EXPECT_TRUE(log.Contains("PM: the system woke (no word of the wake within 30 s of running)")) << log.Messages();
     EXPECT_EQ(0, app->resumeFromSuspendCalls) << "the user's resume was never told";
+}
+
+namespace {
+
+// This thread's top-level windows: those Windows tells of a power event (never a child).
+std::vector<HWND> TopLevelWindows()
+{
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND hWnd, LPARAM param) -> BOOL {
+                if (!(GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_CHILD))
+                    reinterpret_cast<std::vector<HWND>*>(param)->push_back(hWnd);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+// A power event sent as Windows sends it, to each top-level window; their answers.
+std::vector<LRESULT> TellTopLevelWindows(WPARAM event)
+{
+    std::vector<LRESULT> answers;
+    for (HWND window : TopLevelWindows()) answers.push_back(SendMessageA(window, WM_POWERBROADCAST, event, 0));
+    return answers;
+}
+
+} // namespace
+
+// The system's sleep reaches the full-screen window itself; the wallpaper's window, a child of the shell's layer that
+// Windows tells nothing, hears it through a hidden top-level window of its own, made with its power management. Either
+// way the suspend stops the drawing, the wake takes it up again, and the resume is answered as taken once.
+TEST_F(PowerTest, TheSleepIsHeardByTheFullScreenWindowAndTheWallpapersChildAlike)
+{
+    for (const bool child : {false, true}) {
+        SCOPED_TRACE(child ? "the wallpaper's child" : "the full-screen window");
+        MakeApp();
+        CD3DApplicationTestAccess::WallpaperMode(*app) = child;
+        CD3DApplicationTestAccess::CompositionChild(*app) = child;
+        const std::vector<HWND> before = TopLevelWindows();
+        CD3DApplicationTestAccess::SetupPowerManagement(*app);
+        std::vector<HWND> made;
+        for (HWND window : TopLevelWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end()) made.push_back(window);
+        EXPECT_EQ(child ? 1u : 0u, made.size()) << "a window of its own only where the main window is a child";
+
+        const TestSupport::LogCapture log;
+        TellTopLevelWindows(PBT_APMSUSPEND);
+        EXPECT_TRUE(CD3DApplicationTestAccess::Asleep(*app));
+        const std::vector<LRESULT> answers = TellTopLevelWindows(PBT_APMRESUMESUSPEND);
+        EXPECT_FALSE(CD3DApplicationTestAccess::Asleep(*app));
+        EXPECT_EQ(1, std::count(answers.begin(), answers.end(), TRUE)) << "the resume taken once";
+        EXPECT_EQ(1, app->resumeFromSuspendCalls);
+        EXPECT_TRUE(log.Contains("PM: the system suspends")) << log.Messages();
+        EXPECT_TRUE(log.Contains("PM: the system woke (PBT_APMRESUMESUSPEND)")) << log.Messages();
+        TearDown();
+        for (HWND window : made) EXPECT_FALSE(IsWindow(window)) << "its window goes with it";
+    }
 }

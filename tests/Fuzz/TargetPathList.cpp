@@ -1,5 +1,6 @@
 // Path lists: a list file read beside its folder, then written out again; the same bytes as each kind of list file
-// the playlist dialog reads, whose entries never hold a control character.
+// the playlist dialog reads, whose entries never hold a control character (any line end, "file:" URLs, streams,
+// lists inside the list, mark-less UTF-16).
 
 #include "FuzzTarget.h"
 
@@ -31,7 +32,9 @@ void Run(const std::string& input)
 // Wine), so long lists are slow by nature, not by fault: inputs stay short.
 const Fuzz::Registration Registered({"path-list", Fuzz::Format::Text, {}, Run,
         {"\n", "#", "\\", "..\\", "C:\\", "\r\n", "*", "?", "list.txt", "Z:\\tmp\\", "/", "\xFF\xFE", "\xFE\xFF",
-                "\xEF\xBB\xBF", std::string(1, '\0'), "[playlist]\r\n", "File1=", "File02=", "NumberOfEntries=9\r\n"},
+                "\xEF\xBB\xBF", std::string(1, '\0'), "[playlist]\r\n", "File1=", "File02=", "NumberOfEntries=9\r\n", "\r",
+                "\t", "  ", "file:///", "file://", "file:////", "localhost/", "http://", "mms://", "%", "%C3%A4", "%00",
+                "File1234567890=", "nested.m3u", std::string("\0\x4E", 2), std::string("\x4E\0", 2)},
         4 * 1024});
 
 } // namespace TargetPathList

@@ -1,8 +1,9 @@
 # The design page's check against drifts planted in a small tree of its own: the tree as written passes (every file
 # the page names is there, each file that runs code on another thread has its row, each row's file starts one, each
-# column of the settings contract is read), and each plant, a name of a file that is gone, a thread without its row
-# (an Ogg decoder's, a timer queue's), a row whose threads moved to another file, a contract column nobody reads,
-# must fail the check with a line naming the file or the column.
+# column of the settings contract is read, each test and name it quotes is there), and each plant, a name of a file
+# that is gone, a thread without its row (an Ogg decoder's, a timer queue's), a row whose threads moved to another
+# file, a contract column nobody reads, a quoted test renamed or only in a comment, a quoted identifier removed or
+# only in a comment, must fail the check with a line naming the file, the column, the test or the name.
 #   cmake -DCHECK=<cmake/CheckDesign.cmake> -DWORK=<scratch folder> -P tests/Harness/DesignDocumentPlants.cmake
 cmake_minimum_required(VERSION 3.20)
 if(NOT CHECK OR NOT WORK)
@@ -27,7 +28,24 @@ The player is `Velmora 3D/WinMain.cpp`; the settings are read where `src/Utils/S
 
 ## Settings
 
-Each setting is a row of the contract.
+Each setting is a row of the contract. `CLiveSettingsWatch::Own` takes a live row (`SettingsWatch.EveryRowIsTaken`, the
+test `ThreadStarts`); the code reads `values.live.IsOn()` (`TuningControl::CSwitch live {this, "Live"};`), never a
+`<Folder>Values.h`, `"2: 1"`, `Velmora Settings.log` or `/w` (`Uninstall.Removes...`).
+]=])
+tree_file("tests/CMakeLists.txt" [=[
+# Not add_test(NAME Layering ...): that one is gone.
+add_test(NAME ThreadStarts COMMAND "${CMAKE_COMMAND}" -P "${CMAKE_SOURCE_DIR}/cmake/CheckThreadStarts.cmake")
+]=])
+tree_file("tests/Storage/SettingsWatchTests.cpp" [=[
+TEST(SettingsWatch, EveryRowIsTaken) { }
+// TEST(SettingsWatch, AGoneCase) { }
+TEST_F(Uninstall,
+       RemovesWhatSetupPut) { }
+]=])
+tree_file("src/Utils/LiveSettingsWatch.cpp" [=[
+// CLiveSettingsWatch::Take was here.
+void CLiveSettingsWatch::Own(const IntSetting& row) { if (values.live.IsOn()) m_Owned.insert(row.name); }
+TuningControl::CSwitch live {this, "Live"};
 ]=])
 tree_file("Velmora 3D/WinMain.cpp" [=[
 int WinMain() { return 0; }
@@ -40,6 +58,7 @@ HANDLE StartOurThread(std::function<void()> work) { return CreateThread(nullptr,
 ]=])
 tree_file("src/Sound/Thread.h" [=[
 template <class T> class CThreadImpl { void Start() { StartOurThread(&CThreadImpl::StartRoutine, this); } };
+class CThreadT;
 ]=])
 tree_file("src/Sound/Stream.h" [=[
 class Stream final : public CThreadImpl<Stream> { };
@@ -82,7 +101,7 @@ void Reread(const IntSetting& setting) { if (setting.live) Read(setting.name, se
 set(failures 0)
 write_tree("${WORK}/clean")
 run_check("${WORK}/clean" result output)
-if(NOT result EQUAL 0 OR NOT output MATCHES "4 files that start threads in its thread table, 3 contract columns read")
+if(NOT result EQUAL 0 OR NOT output MATCHES "4 files that start threads in its thread table, 3 contract columns read, 3 quoted tests and 8 quoted names in the code")
   message("clean tree: the check failed it or read less than the tree holds:\n${output}")
   math(EXPR failures "${failures} + 1")
 endif()
@@ -100,6 +119,20 @@ plant(RowOfAFileThatStartsNone "docs/design.md" REPLACE "`Utils/CrashHandOff.cpp
   EXPECT "the thread table in docs/design.md says `Utils/CrashFilters.*` starts a thread, but no such file")
 plant(ContractColumnUnread "src/D3DApplication/SettingsWatch.cpp" REPLACE "if (setting.live) " WITH ""
   EXPECT "src/Utils/SettingsContract.h: the settings contract's column `live` (IntSetting, TextSetting) has no reader")
+plant(QuotedTestRenamed "tests/Storage/SettingsWatchTests.cpp" REPLACE "EveryRowIsTaken" WITH "EveryRowIsOwned"
+  EXPECT "docs/design.md quotes the test `SettingsWatch.EveryRowIsTaken`, which no TEST of tests/ defines")
+plant(QuotedTestPrefixGone "tests/Storage/SettingsWatchTests.cpp" REPLACE "RemovesWhatSetupPut" WITH "LeavesNothing"
+  EXPECT "docs/design.md quotes the test `Uninstall.Removes...`, which no TEST")
+plant(QuotedTestOnlyInAComment "docs/design.md" REPLACE "`SettingsWatch.EveryRowIsTaken`" WITH "`SettingsWatch.AGoneCase`"
+  EXPECT "docs/design.md quotes the test `SettingsWatch.AGoneCase`, which no TEST")
+plant(QuotedCtestTestRenamed "tests/CMakeLists.txt" REPLACE "NAME ThreadStarts" WITH "NAME ThreadStartChecks"
+  EXPECT "docs/design.md quotes the test `ThreadStarts`, which no add_test or velmora_add_test defines")
+plant(QuotedIdentifierRemoved "src/Utils/LiveSettingsWatch.cpp" REPLACE "CLiveSettingsWatch::Own" WITH "CLiveSettingsWatch::Keep"
+  EXPECT "docs/design.md quotes `CLiveSettingsWatch::Own`, but `CLiveSettingsWatch::Own` is in no code of the repository")
+plant(QuotedIdentifierOnlyInAComment "docs/design.md" REPLACE "`CLiveSettingsWatch::Own`" WITH "`CLiveSettingsWatch::Take`"
+  EXPECT "docs/design.md quotes `CLiveSettingsWatch::Take`, but `CLiveSettingsWatch::Take` is in no code")
+plant(QuotedCodeNameGone "src/Utils/LiveSettingsWatch.cpp" REPLACE "values.live.IsOn()" WITH "values.live.Get()"
+  EXPECT "docs/design.md quotes `values.live.IsOn()`, but `IsOn` is in no code")
 
 if(failures GREATER 0)
   message(FATAL_ERROR "DesignDocumentPlants: ${failures} case(s) failed")

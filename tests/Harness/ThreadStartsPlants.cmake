@@ -84,6 +84,32 @@ plant(ThreadPoolCallback "Velmora 3D Settings/Dialog.cpp" APPEND "void Tick() { 
   EXPECT "Velmora 3D Settings/Dialog.cpp:2: `TrySubmitThreadpoolCallback(TickWork, this, nullptr)` starts TickWork")
 plant(StatusCallbackElsewhere "Velmora 3D Settings/Dialog.cpp" APPEND "void Ask() { InternetSetStatusCallbackW(m_session, StatusCallback); }"
   EXPECT "Velmora 3D Settings/Dialog.cpp:2: `InternetSetStatusCallbackW(m_session, StatusCallback)` starts StatusCallback")
+# The rest of Windows' list (docs/testing.md), one plant each: the thread pool's other objects, the I/O completion
+# callback, the older timer queue call, WinHTTP's status callback, and the shell's threads, whose second routine (run
+# on the new thread before the first) is a start of its own.
+plant(ThreadPoolWork "Velmora 3D Settings/Dialog.cpp" APPEND "void Tick() { m_work = CreateThreadpoolWork(TickWork, this, nullptr); }"
+  EXPECT "Velmora 3D Settings/Dialog.cpp:2: `CreateThreadpoolWork(TickWork, this, nullptr)` starts TickWork on a thread the system runs")
+plant(ThreadPoolWait "Velmora 3D Settings/Dialog.cpp" APPEND "void Tick() { m_wait = CreateThreadpoolWait(Signalled, this, nullptr); }"
+  EXPECT "Velmora 3D Settings/Dialog.cpp:2: `CreateThreadpoolWait(Signalled, this, nullptr)` starts Signalled")
+plant(ThreadPoolIo "Velmora 3D Settings/Dialog.cpp" APPEND "void Read() { m_io = CreateThreadpoolIo(m_file, ReadDone, this, nullptr); }"
+  EXPECT "Velmora 3D Settings/Dialog.cpp:2: `CreateThreadpoolIo(m_file, ReadDone, this, nullptr)` starts ReadDone")
+plant(IoCompletionCallback "src/Utils/LogWriter.cpp" APPEND "void Bind() { BindIoCompletionCallback(m_file, Written, 0); }"
+  EXPECT "src/Utils/LogWriter.cpp:7: `BindIoCompletionCallback(m_file, Written, 0)` starts Written")
+plant(OlderTimerQueueCall "src/Utils/LogWriter.cpp" APPEND "void Later() { m_timer = SetTimerQueueTimer(nullptr, Flush, this, 10, 0, FALSE); }"
+  EXPECT "src/Utils/LogWriter.cpp:7: `SetTimerQueueTimer(nullptr, Flush, this, 10, 0, FALSE)` starts Flush")
+plant(WinHttpStatusCallback "Velmora 3D Settings/Dialog.cpp" APPEND "void Ask() { WinHttpSetStatusCallback(m_session, Answered, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0); }"
+  EXPECT "Velmora 3D Settings/Dialog.cpp:2: `WinHttpSetStatusCallback(m_session, Answered, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0)` starts Answered")
+plant(RemoteThread "src/Utils/LogWriter.cpp" APPEND "void Inject(HANDLE process) { CreateRemoteThread(process, nullptr, 0, Remote, nullptr, 0, nullptr); }"
+  EXPECT "src/Utils/LogWriter.cpp:7: `CreateRemoteThread(process, nullptr, 0, Remote, nullptr, 0, nullptr)` starts a thread without")
+plant(ShellThread "Velmora 3D/App/MusicChoice.cpp" APPEND "void Look() { SHCreateThread(LookThread, this, CTF_COINIT, nullptr); }"
+  EXPECT "Velmora 3D/App/MusicChoice.cpp:2: `SHCreateThread(LookThread, this, CTF_COINIT, nullptr)` starts a thread without")
+plant(ShellThreadsFirstRoutine "Velmora 3D/App/MusicChoice.cpp" APPEND "void Look() { SHCreateThreadWithHandle(LookThread, this, CTF_COINIT, SetUpLook, &m_look); }"
+  EXPECT "Velmora 3D/App/MusicChoice.cpp:2: `SHCreateThreadWithHandle(LookThread, this, CTF_COINIT, SetUpLook, &m_look)` starts a thread without")
+plant(ShellThreadsSecondRoutine "src/Utils/CrashHandOff.cpp" APPEND "void Probe() { SHCreateThread(LockProbeThread, nullptr, 0, SetUpProbe); }"
+  EXPECT "src/Utils/CrashHandOff.cpp:10: `SHCreateThread(LockProbeThread, nullptr, 0, SetUpProbe)` starts a thread without")
+plant(StandardThreadMadeWithItsRoutine "src/Utils/LogWriter.cpp" REPLACE "m_thread = StartOurThread([this] { Run(); })"
+  WITH "m_thread = std::thread([this] { Run(); })"
+  EXPECT "src/Utils/LogWriter.cpp:4: `std::thread([this] { Run(); })` starts a thread without")
 plant(UnlistedRoutineInTheCrashPath "src/Utils/CrashHandOff.cpp" REPLACE "CrashThread, nullptr" WITH "ReportThread, nullptr"
   EXPECT "src/Utils/CrashHandOff.cpp:5: `CreateThread(nullptr, 0, ReportThread, nullptr, 0, &threadId)` starts")
 plant(ListedStartGone "src/Utils/CrashHandOff.cpp" REPLACE "CreateThread(nullptr, 0, DumpWriterSetUpThread"

@@ -52,8 +52,8 @@ TEST_F(Uninstall, TheUninstallerRemovesWhatTheRecordNamesAsSetupPutItAndOnlyTheF
     ASSERT_EQ(0, RunSetup(L"/D=" + there));
     ASSERT_TRUE(WriteFile(there + L"\\Leaves.txt", "my own groups"));
     ASSERT_EQ(0, RunUninstallerPlainly(there, L"/PURGE"));
-    for (const wchar_t* file : kInstalledFiles) {
-        if (lstrcmpW(file, L"Leaves.txt") != 0) {
+    for (const std::wstring& file : kInstalledFiles) {
+        if (file != L"Leaves.txt") {
             EXPECT_FALSE(Exists(there + L"\\" + file)) << Narrow(file);
         }
     }

@@ -182,10 +182,10 @@ TEST_F(Upgrade, AnInstallIntoAnotherFolderReplacesTheEarlierOneAndAStrayUninstal
 
     // The programs and an uninstaller in the first folder again, as an older Setup left them there.
     ASSERT_TRUE(CreateDirectoryW(first.c_str(), nullptr));
-    for (const wchar_t* file : kInstalledFiles)
+    for (const std::wstring& file : kInstalledFiles)
         ASSERT_TRUE(CopyFileW((second + L"\\" + file).c_str(), (first + L"\\" + file).c_str(), FALSE));
     EXPECT_EQ(8, RunUninstallerPlainly(first, L"/PURGE"));
-    for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(first + L"\\" + file)) << Narrow(file);
+    for (const std::wstring& file : kInstalledFiles) EXPECT_TRUE(Exists(first + L"\\" + file)) << Narrow(file);
     ExpectInstalled(second, "de");
     EXPECT_EQ(L"2: 3", Setting(L"GraphicsQuality")) << "not its settings to purge";
     EXPECT_EQ(SystemModule(), Screensaver());
@@ -209,7 +209,7 @@ TEST_F(Upgrade, SetupAndTheUninstallerRefuseToWorkWhileThePlayerRunsAndChangeNot
     EXPECT_EQ("an older release's groups", ReadWholeFile(folder + L"\\Leaves.txt")) << "no file replaced";
     EXPECT_EQ(4, RunQuietUninstallString());
     EXPECT_EQ(4, RunUninstallerPlainly(folder, L""));
-    for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
+    for (const std::wstring& file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
     EXPECT_TRUE(Registered());
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(player.process, 0)) << "the player ran all along";
     TerminateProcess(player.process, 0);
@@ -268,7 +268,7 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, unfinishedLogs.c_str(), L"C:\\windows\\system32\\Velmora.log", L"3"));
 
     ASSERT_EQ(0, RunUninstallerPlainly(folder, L""));
-    for (const wchar_t* file : kInstalledFiles) EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
+    for (const std::wstring& file : kInstalledFiles) EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
     EXPECT_EQ("mine", ReadWholeFile(folder + L"\\My notes.txt"));
     EXPECT_FALSE(Exists(SystemModule()));
     EXPECT_FALSE(Registered());

@@ -241,7 +241,7 @@ TEST_F(EarlierInstall, AnUpgradeIntoASwappedFolderIsRefused)
             link = std::make_unique<FolderLink>(folder, moved);
         } else {
             ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-            for (const wchar_t* file : kInstalledFiles)
+            for (const std::wstring& file : kInstalledFiles)
                 ASSERT_TRUE(CopyFileW((moved + L"\\" + file).c_str(), (folder + L"\\" + file).c_str(), TRUE));
         }
         EXPECT_EQ(3, RunSetup(L""));
@@ -290,7 +290,7 @@ TEST_F(EarlierInstall, ASetupKilledAtAnyStepFinishesWhenRunAgain)
         }
         EXPECT_EQ(0, RunQuietUninstallString());
         EXPECT_FALSE(Registered());
-        for (const wchar_t* file : kInstalledFiles) {
+        for (const std::wstring& file : kInstalledFiles) {
             if (std::wstring(file) != kUninstaller) {
                 EXPECT_FALSE(Exists(row.next + L"\\" + file)) << Narrow(file);
             }
@@ -409,14 +409,16 @@ TEST_F(SetupFolders, TheRecordNamesTheRealFolderAndThePermissionsOfAnEmptyOneTha
 
 // Setup killed once the player goes into a user's empty folder (locked, its own permissions recorded), then run into
 // another folder: the half install goes, and the folder it found gets its own permissions back. Wine keeps no
-// owners, but its access list follows the folder's Unix mode: a folder open to everyone shows whether the list came
-// back.
+// owners, and its access list follows the folder's Unix mode, where only a list that opens the folder wider shows
+// when given: the record holds the permissions of a folder open to everyone as the folder's own (an earlier Setup
+// took such a folder; this one refuses it, since others may swap it).
 TEST_F(SetupFolders, AHalfInstallRemovedFromElsewhereGivesTheFolderItsOwnPermissionsBack)
 {
-    const std::wstring work = L"C:\\Work", other = L"C:\\Other";
+    const std::wstring work = L"C:\\Work", other = L"C:\\Other", open = L"C:\\Open";
     ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
-    ASSERT_TRUE(OpenToEveryone(work));
-    const std::wstring own = AccessList(work);
+    ASSERT_TRUE(CreateDirectoryW(open.c_str(), nullptr));
+    ASSERT_TRUE(OpenToEveryone(open));
+    const std::wstring own = AccessList(open);
     const Started setup = Start(SetupProgram() + L" /S /D=" + work);
     ASSERT_TRUE(setup.process);
     // Paced by Setup's own end: a Setup that finished first was never cut, and the record says so.
@@ -424,7 +426,8 @@ TEST_F(SetupFolders, AHalfInstallRemovedFromElsewhereGivesTheFolderItsOwnPermiss
     TerminateProcess(setup.process, 99);
     EXPECT_NE(-1, Finish(setup.process, kSetupBound));
     EXPECT_EQ(L"installing", EntryText(L"State")) << "the kill landed after Setup finished";
-    EXPECT_NE(own, AccessList(work)) << "Setup locked the folder";
+    EXPECT_NE(own, AccessList(work)) << "not open before its list is given back";
+    ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kUninstallKey, L"PriorPermissions", own, KEY_WOW64_32KEY));
 
     EXPECT_EQ(0, RunSetup(L"/D=" + other));
     ExpectInstalled(other, "en");

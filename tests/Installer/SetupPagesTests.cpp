@@ -121,6 +121,11 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
             : language == "ru"
             ? L"\u0435\u0441\u0442\u044c \u0434\u0440\u0443\u0433\u0438\u0435 \u0444\u0430\u0439\u043b\u044b"
             : L"holds other files";
+    const wchar_t* inProfiles = language == "de" ? L"enth\u00e4lt die eigenen Ordner der Konten"
+            : language == "fr"                   ? L"contient les dossiers propres des comptes"
+            : language == "ru"
+            ? L"\u0441\u043e\u0431\u0441\u0442\u0432\u0435\u043d\u043d\u044b\u0435 \u043f\u0430\u043f\u043a\u0438"
+            : L"holds the accounts' own folders";
 
     const Started setup = Start(ShippedSetupProgram());
     ASSERT_TRUE(setup.process);
@@ -137,7 +142,7 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
         std::wstring folder;
         const wchar_t* said;
     };
-    std::vector<Refused> refused = {{mine, refusal}};
+    std::vector<Refused> refused = {{mine, refusal}, {SpecialFolder(CSIDL_PROFILE) + L"\\Velmora", inProfiles}};
     if (language == "en") {
         const std::wstring inTheWay = L"C:\\In the way.txt";
         ASSERT_TRUE(WriteFile(inTheWay, "a file"));

@@ -6,6 +6,7 @@
 #include "ModuleNames.h"
 
 #include "Utils/InstallPathLookup.h"
+#include "Utils/PlayerDataFiles.h"
 
 #include <shlobj.h>
 #include <tlhelp32.h>
@@ -23,8 +24,13 @@ const wchar_t kAppName[] = L"Velmora 3D Screensaver";
 const wchar_t kPlayer[] = L"Velmora 3D Screensaver.exe";
 const wchar_t kModule[] = L"Velmora 3D Screensaver.scr";
 const wchar_t kUninstaller[] = L"Uninstall.exe";
-const wchar_t* const kInstalledFiles[6]
-        = {kPlayer, kModule, L"Leaves.txt", L"units.SSS", L"Background.bmp", kUninstaller};
+const std::vector<std::wstring> kInstalledFiles = [] {
+    std::vector<std::wstring> files = {kPlayer, kModule};
+    for (const PlayerDataFiles::File& file : PlayerDataFiles::kFiles)
+        if (file.resource) files.push_back(Widen(file.name));
+    files.push_back(kUninstaller);
+    return files;
+}();
 const wchar_t kSettingsKey[] = L"Software\\Quorlin\\Velmora 3D Screensaver";
 const wchar_t kQuorlinKey[] = L"Software\\Quorlin";
 const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora 3D Screensaver_is1";
@@ -649,7 +655,7 @@ void Installer::TearDown()
 
 void Installer::ExpectInstalled(const std::wstring& folder, const char* language)
 {
-    for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
+    for (const std::wstring& file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
     EXPECT_TRUE(ReadWholeFile(folder + L"\\" + kModule) == ReadWholeFile(SystemModule()))
             << "the module among the screensavers";
     EXPECT_EQ(Narrow(SystemModule()), ModuleFileName(kApplicationName)) << "the module the player starts";

@@ -21,7 +21,9 @@ extern const wchar_t kAppName[];
 extern const wchar_t kPlayer[];
 extern const wchar_t kModule[];
 extern const wchar_t kUninstaller[];
-extern const wchar_t* const kInstalledFiles[6];
+// What Setup puts into the install folder: the two programs, the files the player's list ships beside it
+// (src/Utils/PlayerDataFiles.h) and the uninstaller.
+extern const std::vector<std::wstring> kInstalledFiles;
 extern const wchar_t kSettingsKey[];
 extern const wchar_t kQuorlinKey[];
 extern const wchar_t kUninstallKey[];

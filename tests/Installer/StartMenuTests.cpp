@@ -99,7 +99,7 @@ TEST_F(InstalledPrograms, TheStartMenuEntriesStartTheAnimatedWallpaperAndTheSett
     ASSERT_EQ(0, RunQuietUninstallString());
     for (const auto& entry : entries)
         EXPECT_FALSE(Exists(StartMenuFolder() + L"\\" + entry.name)) << Narrow(entry.name);
-    for (const wchar_t* file : kInstalledFiles) {
+    for (const std::wstring& file : kInstalledFiles) {
         if (file != kUninstaller) {
             EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
         }

@@ -127,7 +127,7 @@ void RecordFolderFacts(const std::wstring& folder)
 // What an uninstall that removed nothing leaves: the install whole, its entry kept.
 void ExpectNothingRemoved(const std::wstring& folder)
 {
-    for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
+    for (const std::wstring& file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
     EXPECT_TRUE(Exists(SystemModule()));
     EXPECT_TRUE(Exists(StartMenuFolder() + L"\\Velmora 3D Animated Wallpaper.lnk"));
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, kRecordView)) << "the entry";
@@ -228,7 +228,7 @@ TEST_F(UntrustedRecord, AHalfInstallIsRemovedByItsRecordPendingFilesIncluded)
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey, mine.c_str(), L"pending", kRecordView));
 
     EXPECT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE"));
-    for (const wchar_t* file : kInstalledFiles) EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
+    for (const std::wstring& file : kInstalledFiles) EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
     EXPECT_NE(std::wstring::npos, ReadUninstallLog(folder).find(mine));
     EXPECT_FALSE(Exists(SystemModule()));
     EXPECT_FALSE(Registered());
@@ -450,7 +450,7 @@ TEST_F(UntrustedRecord, AnInstallFolderThatIsNowALinkOrAnotherFolderRemovesNothi
     ASSERT_EQ(0, RunSetup(L"/D=" + folder));
     RecordFolderFacts(folder);
     ASSERT_TRUE(CreateDirectoryW(theirs.c_str(), nullptr));
-    for (const wchar_t* file : kInstalledFiles)
+    for (const std::wstring& file : kInstalledFiles)
         ASSERT_TRUE(CopyFileW((folder + L"\\" + file).c_str(), (theirs + L"\\" + file).c_str(), TRUE));
 
     std::unique_ptr<FolderLink> link;
@@ -470,7 +470,7 @@ TEST_F(UntrustedRecord, AnInstallFolderThatIsNowALinkOrAnotherFolderRemovesNothi
             {"another folder of the name holding identical files",
                     [&] {
                         bool copied = CreateDirectoryW(folder.c_str(), nullptr);
-                        for (const wchar_t* file : kInstalledFiles)
+                        for (const std::wstring& file : kInstalledFiles)
                             copied = copied
                                     && CopyFileW((theirs + L"\\" + file).c_str(), (folder + L"\\" + file).c_str(),
                                             TRUE);
@@ -488,7 +488,7 @@ TEST_F(UntrustedRecord, AnInstallFolderThatIsNowALinkOrAnotherFolderRemovesNothi
         for (const UninstallRun& run : BothRuns(folder)) {
             SCOPED_TRACE(run.what);
             EXPECT_EQ(8, run.run());
-            for (const wchar_t* file : kInstalledFiles) {
+            for (const std::wstring& file : kInstalledFiles) {
                 EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
                 EXPECT_TRUE(ReadWholeFile(moved + L"\\" + file) == ReadWholeFile(theirs + L"\\" + file))
                         << Narrow(file);
@@ -502,7 +502,7 @@ TEST_F(UntrustedRecord, AnInstallFolderThatIsNowALinkOrAnotherFolderRemovesNothi
     }
     ASSERT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE")) << "the install folder itself again";
     EXPECT_FALSE(Exists(folder));
-    for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(Exists(theirs + L"\\" + file)) << Narrow(file);
+    for (const std::wstring& file : kInstalledFiles) EXPECT_TRUE(Exists(theirs + L"\\" + file)) << Narrow(file);
 }
 
 } // namespace

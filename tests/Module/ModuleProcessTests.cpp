@@ -6,6 +6,7 @@
 #include "ModuleResources.h"
 
 #include "ProcessWindows.h"
+#include "RecordedInstall.h"
 #include "SavedRegistryValue.h"
 #include "ScratchFolder.h"
 #include "Utils/ProductIdentity.h"
@@ -126,10 +127,14 @@ TEST_F(ModuleProcess, ModesWithNothingToShowEndAtOnceWithZero)
     }
 }
 
+// The player beside the module runs in its own folder, even with "AppPath" naming another: a folder nobody judged
+// is never the player's current folder.
 TEST_F(ModuleProcess, ScreensaverRunStartsThePlayerBesideTheModuleAndWaitsForIt)
 {
     TestSupport::ScratchFolder Installed("module-run");
     TestSupport::ScratchFolder Elsewhere("module-run-elsewhere");
+    TestSupport::SavedRegistryValue AppPath(HKEY_LOCAL_MACHINE, kProductKey, "AppPath");
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "AppPath", Elsewhere.Path(), true));
     const std::string strModule = Installed.File("Velmora 3D Screensaver.scr");
     const std::string strPlayer = Installed.File("Velmora 3D Screensaver.exe");
     ASSERT_TRUE(CopyFileA(BuiltModulePath().c_str(), strModule.c_str(), FALSE));
@@ -207,23 +212,66 @@ TEST_F(ModuleProcess, ConfigureWithAParentThatIsGoneStillShowsTheDialog)
     EXPECT_EQ(0u, ExitCode());
 }
 
+// Windows' start of the installed screensaver (the module in the system folder, the player in the recorded install
+// folder) runs the player; once a user swapped that folder for one of theirs, nothing runs and the log says why.
+TEST_F(ModuleProcess, ScreensaverRunStartsOnlyTheRecordedInstallFolder)
+{
+    TestSupport::RecordedInstall Install;
+    ASSERT_TRUE(Install.Recorded());
+    TestSupport::ScratchFolder System("module-system");
+    TestSupport::ScratchFolder Logs("module-swap-log");
+    TestSupport::SavedRegistryValue LogsRoot(HKEY_LOCAL_MACHINE, "Software\\Quorlin", "LogsRootDir");
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, "Software\\Quorlin", "LogsRootDir", Logs.Path(), true));
+    const std::string strModule = System.File("Velmora 3D Screensaver.scr");
+    ASSERT_TRUE(CopyFileA(BuiltModulePath().c_str(), strModule.c_str(), FALSE));
+    const std::string strPlayer = Install.Folder().File("Velmora 3D Screensaver.exe");
+    ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), strPlayer.c_str(), FALSE));
+
+    HANDLE hStarted = CreateEventA(nullptr, TRUE, FALSE, kStandInStartedEvent);
+    HANDLE hFinish = CreateEventA(nullptr, TRUE, TRUE, kStandInFinishEvent);
+    const std::string strReport = Logs.File("report.txt");
+    SetEnvironmentVariableA(kStandInReportVariable, strReport.c_str());
+    Start(strModule, "/s", System.Path().c_str());
+    EXPECT_EQ(0u, ExitCode());
+    TearDown();
+    Process = {};
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hStarted, 0)) << "the installed player ran";
+    EXPECT_EQ("\"" + strPlayer + "\"\n", Logs.Read("report.txt").substr(Install.Path().size() + 1));
+
+    ResetEvent(hStarted);
+    DeleteFileA(strReport.c_str());
+    ASSERT_TRUE(Install.Swap());
+    ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), strPlayer.c_str(), FALSE));
+    Start(strModule, "/s", System.Path().c_str());
+    SetEnvironmentVariableA(kStandInReportVariable, nullptr);
+    EXPECT_EQ(0u, ExitCode());
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hStarted, 0)) << "the planted player ran";
+    EXPECT_EQ("", Logs.Read("report.txt"));
+    const std::string strLog = Logs.Read("Velmora Settings.log");
+    EXPECT_NE(std::string::npos, strLog.find(strPlayer + " was not started: the folder is no longer the one Setup"))
+            << strLog;
+    CloseHandle(hStarted);
+    CloseHandle(hFinish);
+}
+
+// The current folder is looked in last, and a player there is started only when it is the recorded install: a
+// folder a run happens to start in supplies no program. Not found anywhere, the box says so; found and refused, the
+// log says why and no box waits in a screensaver run.
 TEST_F(ModuleProcess, APlayerOnlyInTheCurrentFolderIsNotRun)
 {
     TestSupport::ScratchFolder Alone("module-alone");
     TestSupport::ScratchFolder Planted("module-planted");
+    TestSupport::ScratchFolder Logs("module-refusal-log");
+    TestSupport::SavedRegistryValue LogsRoot(HKEY_LOCAL_MACHINE, "Software\\Quorlin", "LogsRootDir");
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, "Software\\Quorlin", "LogsRootDir", Logs.Path(), true));
     const std::string strModule = Alone.File("Velmora 3D Screensaver.scr");
     ASSERT_TRUE(CopyFileA(BuiltModulePath().c_str(), strModule.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), Planted.File("Velmora 3D Screensaver.exe").c_str(), FALSE));
     std::string strAppPath;
     if (SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "AppPath", strAppPath, true))
             && !strAppPath.empty())
         GTEST_SKIP() << "this prefix names an install folder";
 
-    HANDLE hStarted = CreateEventA(nullptr, TRUE, FALSE, kStandInStartedEvent);
-    SetEnvironmentVariableA(kStandInReportVariable, Planted.File("report.txt").c_str());
     Start(strModule, "/s", Planted.Path().c_str());
-    SetEnvironmentVariableA(kStandInReportVariable, nullptr);
-
     HWND hBox = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (hBox = VisibleDialogOf(Process.dwProcessId)) != nullptr; }, Process.hProcess));
     char szText[256] = {};
@@ -231,8 +279,21 @@ TEST_F(ModuleProcess, APlayerOnlyInTheCurrentFolderIsNotRun)
     EXPECT_STREQ("Can't find the main file! Please reinstall screensaver.", szText);
     SendMessageA(hBox, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(0u, ExitCode());
+    TearDown();
+    Process = {};
+
+    ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), Planted.File("Velmora 3D Screensaver.exe").c_str(), FALSE));
+    HANDLE hStarted = CreateEventA(nullptr, TRUE, FALSE, kStandInStartedEvent);
+    SetEnvironmentVariableA(kStandInReportVariable, Planted.File("report.txt").c_str());
+    Start(strModule, "/s", Planted.Path().c_str());
+    SetEnvironmentVariableA(kStandInReportVariable, nullptr);
+    EXPECT_EQ(0u, ExitCode());
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hStarted, 0));
     CloseHandle(hStarted);
+    const std::string strLog = Logs.Read("Velmora Settings.log");
+    EXPECT_NE(std::string::npos,
+            strLog.find(Planted.File("Velmora 3D Screensaver.exe") + " was not started: no install record"))
+            << strLog;
 }
 
 // The settings dialog keeps its log where the README says ("LogsRootDir" here): its first line, and a value the

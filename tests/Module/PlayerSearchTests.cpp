@@ -48,17 +48,12 @@ TEST(PlayerSearch, TheInstallersLocationsComeFromThe32BitView)
     }
 }
 
-// The player's working folder and the run-at-startup command name the folder the same search finds.
+// The run-at-startup command names the folder the same search finds.
 TEST(PlayerSearch, TheInstallFolderComesFromTheSameEntry)
 {
     if (AppPathIsSet()) GTEST_SKIP() << "\"AppPath\" is set on this machine: the entries are not consulted";
-    UninstallEntry Native(kApplicationName, kUninstallSuffix, KEY_WOW64_64KEY, "C:\\Native");
-    ASSERT_TRUE(Native.Written());
-    EXPECT_EQ("C:\\Found\\", PlayerWorkingFolder("C:\\Found\\Velmora 3D Screensaver.exe"))
-            << "a 64-bit view entry is no installer's";
     UninstallEntry Plain(kApplicationName, kUninstallSuffix, KEY_WOW64_32KEY, "C:\\Installed");
     ASSERT_TRUE(Plain.Written());
-    EXPECT_EQ("C:\\Installed", PlayerWorkingFolder("C:\\Found\\Velmora 3D Screensaver.exe"));
     EXPECT_EQ("C:\\Installed", StartupInstallFolder(kApplicationName));
 }
 

@@ -12,12 +12,14 @@
 #include "ScratchFolder.h"
 
 #include "Utils/AnsiText.h"
+#include "Utils/FormatString.h"
 #include "Utils/WideText.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -29,6 +31,22 @@ namespace {
 template <size_t N> std::string Bytes(const char (&szText)[N])
 {
     return std::string(szText, N - 1);
+}
+
+// A full path as VLC writes it into a "file:///" URL: forward slashes, every byte but letters, digits and ":._-"
+// percent-encoded.
+std::string Percented(const std::string& strPath)
+{
+    std::string strUrl;
+    for (const char c : strPath) {
+        if (c == '\\')
+            strUrl += '/';
+        else if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr(":._-", c))
+            strUrl += c;
+        else
+            strUrl += FormatString("%%%02X", unsigned(static_cast<unsigned char>(c)));
+    }
+    return strUrl;
 }
 
 using Playlist = ScriptedDialog<CPlaylistDlg>;
@@ -285,8 +303,31 @@ TEST_F(PlaylistDialog, EveryListKindGivesItsSongsAndTheSongChosenAfterItIsKept)
     std::string strNoise;
     for (int i = 0; i < 256; ++i) strNoise += char(i);
     Cases.push_back({"a list of no text at all", "noise.m3u", strNoise, {},
-            "noise.m3u: 2 lines were refused: no file name holds a control character."});
+            "noise.m3u: 3 lines were refused: no file name holds a control character.\n"
+            "noise.m3u: no songs were found in it."});
     Cases.push_back({"a list that is not there", "gone.m3u", "", {}, "gone.m3u could not be read and was not added."});
+    // Lines ended by CR alone (iTunes' "Export Playlist...", a Mac), with its header and without.
+    const std::wstring strCrText = L"#EXTM3U\r#EXTINF:6,plain\r\u00E9t\u00E9.mp3\rZo\u00EB\U0001D518.ogg\r";
+    Cases.push_back({"CR line ends, UTF-8", "itunes.m3u", Utf8FromWide(strCrText), {strEte, strZoe}, ""});
+    Cases.push_back({"CR line ends, UTF-16LE with its mark", "itunes-unicode.m3u",
+            "\xFF\xFE" + TestSupport::Utf16Bytes(strCrText, true), {strEte, strZoe}, ""});
+    Cases.push_back({"CR line ends, no header", "bare-cr.m3u", "\xC3\xA9t\xC3\xA9.mp3\rZo\xC3\xAB\xF0\x9D\x94\x98.ogg",
+            {strEte, strZoe}, ""});
+    Cases.push_back({"VLC's list of file: URLs", "vlc.m3u",
+            "#EXTM3U\n#EXTINF:6,plain\nfile:///" + Percented(strEte) + "\n#EXTINF:-1,zoe\nfile:///" + Percented(strZoe)
+                    + "\n",
+            {strEte, strZoe}, ""});
+    Cases.push_back({"a .pls of radio streams and a song", "radio-streams.pls",
+            "[playlist]\nFile1=http://radio.invalid:8000/stream\nFile2=\xC3\xA9t\xC3\xA9.mp3\nFile3=mms://radio.invalid/a\n",
+            {strEte}, "radio-streams.pls: 2 entries are internet streams, which the player does not play."});
+    Cases.push_back({"a list naming itself, another list and a song", "self.m3u", "self.m3u\nother.PLS\n\xC3\xA9t\xC3\xA9.mp3\n",
+            {strEte}, "self.m3u: 2 lines were refused: a playlist inside a playlist is not read."});
+    Cases.push_back({"another player's test list, indented", "indented.m3u",
+            "#EXTM3U\n\t#EXTINF:6,tab\n  #EXTINF:7,spaces\n  \xC3\xA9t\xC3\xA9.mp3  \n\tZo\xC3\xAB\xF0\x9D\x94\x98.ogg\t\n",
+            {strEte, strZoe}, ""});
+    Cases.push_back({"an empty list", "empty.m3u", "", {}, "empty.m3u: no songs were found in it."});
+    Cases.push_back({"a list of comments", "comments.m3u8", "#EXTM3U\r\n#EXTINF:6,plain\r\n", {},
+            "comments.m3u8: no songs were found in it."});
     for (const Case& Case : Cases) {
         SCOPED_TRACE(Case.strWhat);
         DeleteTestSettings();
@@ -554,6 +595,50 @@ TEST_F(PlaylistDialog, RemovesExactlyTheSelectedEntries)
         Dialog.Click(IDOK);
     });
     EXPECT_EQ(folder.File("b.ogg") + "\n" + folder.File("list.pls") + "\n", strStored);
+}
+
+// Two settings windows open at once over one stored list (the Start menu's "Settings" and Windows' "Settings..."):
+// the second OK keeps what the first one stored, and its own removals hold.
+TEST_F(PlaylistDialog, TwoDialogsAtOnceKeepEachOthersSongs)
+{
+    const std::string strPlain = folder.File("plain.wav"), strFirst = folder.File("\xc3\xa9t\xc3\xa9.wav"),
+                      strSecond = folder.File("\xe6\xad\x8c\xe6\x9b\xb2.wav");
+    struct Case {
+        const char* szName;
+        bool bSecondAdds;
+        bool bSecondRemovesPlain;
+        std::string strStored;
+    } const Cases[] = {
+            {"both add", true, false, strPlain + "\n" + strFirst + "\n" + strSecond + "\n"},
+            {"the second only presses OK", false, false, strPlain + "\n" + strFirst + "\n"},
+            {"the second removes an entry it had", false, true, strFirst + "\n"},
+    };
+    for (const Case& Row : Cases) {
+        SCOPED_TRACE(Row.szName);
+        WriteTestSetting("PlayList", strPlain + "\n");
+        const TestSupport::LogCapture Log;
+        const std::string strStored = Run([&](Playlist& First) {
+            Playlist Second(
+                    [&](Playlist& Second) {
+                        Choose(strFirst + Bytes("\0\0"), WORD(folder.Path().size()));
+                        First.Click(IDC_PLAYLIST_ADD);
+                        First.Click(IDOK);
+                        if (Row.bSecondAdds) {
+                            Choose(strSecond + Bytes("\0\0"), WORD(folder.Path().size()));
+                            Second.Click(IDC_PLAYLIST_ADD);
+                        }
+                        if (Row.bSecondRemovesPlain) {
+                            Select(Second, 0);
+                            Second.Click(IDC_PLAYLIST_REMOVE);
+                        }
+                        Second.Click(IDOK);
+                    },
+                    kTestAppName);
+            Second.Run();
+        });
+        EXPECT_EQ(Row.strStored, strStored);
+        EXPECT_EQ(Row.bSecondAdds || Row.bSecondRemovesPlain, Log.Contains("another settings window")) << Log.Text();
+    }
 }
 
 // The list view holds no text of its own: typing finds the entry that starts with what was typed, in any case.

@@ -2,6 +2,7 @@
 // device: aspect and letterbox, texture size, the loading steps, a close that
 // arrives while loading, the overlay, the splash fade and the clean-up's log.
 #include "FakeDevice.h"
+#include "FakeFrameworkPlatform.h"
 #include "ScreensaverTestApp.h"
 #include "ScreensaverAppTestAccess.h"
 
@@ -287,6 +288,56 @@ TEST_F(AppFrame, ACloseThatArrivesWhileLoadingIsDeliveredAfterIt)
     int closes = 0;
     while (PeekMessageA(&msg, hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE)) ++closes;
     EXPECT_EQ(1, closes) << "the close is delivered once, after loading";
+}
+
+// Input after the run began and before its window could hear it ends a screensaver run as a key while loading does:
+// the close is delivered once loading is over. The last input's time comes from the platform's stand-in; the pointer
+// stands where it stood at the start unless the case moves the start's.
+TEST_F(AppFrame, AKeyBeforeTheWindowEndsTheRunOnceLoadingIsOver)
+{
+    struct Case {
+        const char* name;
+        bool wallpaper;
+        int inputAfterStartMs; // negative: before the start
+        bool pointerMoved;
+        bool ends;
+    };
+    const Case cases[] = {
+            {"a key 1.2 s after the start", false, 1200, false, true},
+            {"input before the start", false, -3000, false, false},
+            {"the click that started the run", false, 20, false, false},
+            {"a move of the pointer, which loading ignores", false, 1200, true, false},
+            {"a wallpaper, which only its menu ends", true, 1200, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.wallpaper) {
+            TearDown();
+            app = std::make_unique<CScreensaverTestApp>("/w");
+            window = std::make_unique<CAppWindow>(*app);
+        }
+        FakeFrameworkPlatform platform;
+        CD3DApplicationTestAccess::SetPlatform(*app, &platform);
+        CScreensaverAppTestAccess::NoteRunStart(*app);
+        EXPECT_EQ(!c.wallpaper, CScreensaverAppTestAccess::RunStartNoted(*app));
+        if (c.pointerMoved) CScreensaverAppTestAccess::RunStartCursor(*app).x += 40;
+        platform.lastInputSet = true;
+        platform.lastInputTick = CScreensaverAppTestAccess::RunStartTick(*app) + static_cast<DWORD>(c.inputAfterStartMs);
+        HWND hWnd = window->Window();
+        const TestSupport::LogCapture log;
+        Initialise();
+        EXPECT_TRUE(IsWindow(hWnd)) << "the window closed while loading";
+        EXPECT_EQ(4u + 100000u, CScreensaverAppTestAccess::LoadingStep(*app)) << "loading did not finish";
+        EXPECT_EQ(c.ends, window->TakePostedClose()) << log.Messages();
+        EXPECT_FALSE(window->TakePostedClose()) << "one close";
+        EXPECT_EQ(c.ends, log.Contains("A key or a click 1200 ms after the start, before the window")) << log.Messages();
+        // Looked at once: a device made again later is no start.
+        app->InitDeviceObjects();
+        EXPECT_FALSE(window->TakePostedClose());
+        CD3DApplicationTestAccess::SetPlatform(*app, nullptr);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(AppFrame, FirstFrameLogsVideoMemoryOnceAndTheEndLogsTheRate)

@@ -1,5 +1,6 @@
 // The player program as a user meets it: a testing run that saves its frames
-// and shows the woodland on its screen, and a screensaver run that a key press ends.
+// and shows the woodland on its screen, and a screensaver run that a key press ends, even one pressed before its
+// window.
 #include "AudioSink.h"
 #include "ScreensaverTestApp.h"
 #include "WholeFile.h"
@@ -221,4 +222,35 @@ TEST_F(PlayerRun, AKeyPressEndsAScreensaverRun)
     }
     ASSERT_EQ(0, exitCode) << Log();
     ExpectInOrder({"Loading scene...\n", "Deleting resources completed\n", "Release m_pd3dDevice\n"});
+}
+
+// A key pressed after the start and before the player's window exists reaches no window of the player: the run still
+// ends on it, once loading is over, as on a key while loading.
+TEST_F(PlayerRun, AKeyPressedBeforeTheWindowEndsAScreensaverRun)
+{
+    LowerQuality();
+    ASSERT_EQ(nullptr, FindWindowA("Direct3D Window", nullptr)) << "another player runs";
+    Start("");
+    // Past the start's own moment (the click that starts a run is no key of the run), with no window yet.
+    const auto sinceCreation = [&] {
+        FILETIME created, exited, kernel, user, now;
+        GetProcessTimes(process, &created, &exited, &kernel, &user);
+        GetSystemTimeAsFileTime(&now);
+        const auto number = [](const FILETIME& time) {
+            return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+        };
+        return (number(now) - number(created)) / 10000;
+    };
+    while (sinceCreation() < 200 && WaitForSingleObject(process, 10) == WAIT_TIMEOUT) { }
+    ASSERT_EQ(nullptr, FindWindowA("Direct3D Window", nullptr)) << "the window came first\n" << Log();
+    INPUT key[2] = {};
+    key[0].type = INPUT_KEYBOARD;
+    key[0].ki.wVk = VK_SHIFT;
+    key[1] = key[0];
+    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(2u, SendInput(2, key, sizeof(INPUT)));
+
+    ASSERT_EQ(0, WaitForExitCode(process, kRunBound)) << "the run went on\n" << Log();
+    ExpectInOrder({"A key or a click ", " ms after the start, before the window: the run ends after loading\n",
+            "Loading scene...\n", "Deleting resources completed\n"});
 }

@@ -5,6 +5,7 @@
 #include "TestFolder.h"
 
 #include "Utils/AnsiText.h"
+#include "Utils/ListFileLine.h"
 #include "Utils/ListFileText.h"
 #include "Utils/LogMessageBudget.h"
 #include "Utils/PathList.h"
@@ -24,35 +25,55 @@ std::vector<std::string> Paths(const CPathList& List)
     return Result;
 }
 
-// A full path, a relative one with a letter outside the basic plane (a surrogate pair in UTF-16), a comment, and a
-// last line without its break, as a list saved on Windows has them.
-const std::wstring kListText = L"#EXTM3U\r\nC:\\Music\\\u00E9t\u00E9.mp3\r\nsub\\Zo\u00EB\U0001D518.ogg\r\n"
-                               L"#EXTINF:12,Artist - Title\r\nlast.wav";
+// The line ends lists are saved with: CR LF on Windows, LF, and CR alone (iTunes' "Export Playlist...", lists made on
+// a Mac).
+const struct LineEnd {
+    const char* szWhat;
+    const char* szEnd;
+    const wchar_t* szWideEnd;
+} kLineEnds[] = {{"CR LF", "\r\n", L"\r\n"}, {"LF", "\n", L"\n"}, {"CR", "\r", L"\r"}};
 
-TEST(ListFile, EachFormTheUsersToolsSaveGivesTheSameEntries)
+// The lines, each followed by the end.
+std::string Joined(const std::vector<std::string>& Lines, const char* szEnd)
+{
+    std::string strText;
+    for (const std::string& strLine : Lines) strText += strLine + szEnd;
+    return strText;
+}
+
+// A full path, a relative one with a letter outside the basic plane (a surrogate pair in UTF-16), a comment, and a
+// last line without its break, each line ended as the tool that saved the list ends them.
+std::wstring ListText(const wchar_t* szEnd)
+{
+    return std::wstring(L"#EXTM3U") + szEnd + L"#EXTINF:6,plain" + szEnd + L"C:\\Music\\\u00E9t\u00E9.mp3" + szEnd
+            + L"sub\\Zo\u00EB\U0001D518.ogg" + szEnd + L"#EXTINF:12,Artist - Title" + szEnd + L"last.wav";
+}
+
+TEST(ListFile, EachFormAndLineEndTheUsersToolsSaveGivesTheSameEntries)
 {
     CTestFolder Folder;
     const std::vector<std::string> Expected = {Utf8FromWide(L"C:\\Music\\\u00E9t\u00E9.mp3"),
             Folder / Utf8FromWide(L"sub\\Zo\u00EB\U0001D518.ogg"), Folder / "last.wav"};
-    for (const TestSupport::ListFileForm& Form : TestSupport::ListFileForms(kListText, "list")) {
-        SCOPED_TRACE(Form.what);
-        TestSupport::LogCapture Log;
-        CPathList List;
-        List.LoadAsWritten(Folder.WriteFile(Form.name, Form.bytes).c_str());
-        EXPECT_EQ(Expected, Paths(List));
-        EXPECT_EQ(0u, List.GetRefusedCount());
-        EXPECT_EQ("", Log.Messages());
+    for (const LineEnd& End : kLineEnds) {
+        for (const TestSupport::ListFileForm& Form : TestSupport::ListFileForms(ListText(End.szWideEnd), "list")) {
+            SCOPED_TRACE(std::string(Form.what) + ", " + End.szWhat);
+            TestSupport::LogCapture Log;
+            CPathList List;
+            List.LoadAsWritten(Folder.WriteFile(Form.name, Form.bytes).c_str());
+            EXPECT_EQ(Expected, Paths(List));
+            EXPECT_EQ(0u, List.GetRefusedCount());
+            EXPECT_EQ("", Log.Messages());
+        }
     }
 }
 
-// Each line is read by what it is: a list of UTF-8 lines that another program added a code-page line to keeps the
-// names of both. An ".m3u8" is UTF-8 whatever it holds: the code page's byte is no letter of it.
+// Each line is read by what it is, whichever line end it has: a list of UTF-8 lines that another program added a
+// code-page line to keeps the names of both. An ".m3u8" is UTF-8 whatever it holds: the code page's byte is no letter
+// of it.
 TEST(ListFile, LinesOfUtf8AndOfTheCodePageInOneFileEachKeepTheirNames)
 {
     const std::string strCodePage = ExactAnsi(L"caf\u00E9.mp3");
     ASSERT_EQ(8u, strCodePage.size()) << "the test wants a code page that holds \u00E9 in one byte";
-    const std::string strBytes
-            = "C:\\M\\\xC3\xA9t\xC3\xA9.mp3\r\nC:\\M\\" + strCodePage + "\r\nC:\\M\\na\xC3\xAFve.mp3\r\n";
     CTestFolder Folder;
     const struct {
         const char* szName;
@@ -61,40 +82,203 @@ TEST(ListFile, LinesOfUtf8AndOfTheCodePageInOneFileEachKeepTheirNames)
             {"mixed.m3u", {"C:\\M\\\xC3\xA9t\xC3\xA9.mp3", "C:\\M\\caf\xC3\xA9.mp3", "C:\\M\\na\xC3\xAFve.mp3"}},
             {"mixed.m3u8", {"C:\\M\\\xC3\xA9t\xC3\xA9.mp3", "C:\\M\\caf\xEF\xBF\xBD.mp3", "C:\\M\\na\xC3\xAFve.mp3"}},
     };
+    for (const LineEnd& End : kLineEnds) {
+        const std::string strBytes = Joined(
+                {"C:\\M\\\xC3\xA9t\xC3\xA9.mp3", "C:\\M\\" + strCodePage, "C:\\M\\na\xC3\xAFve.mp3"}, End.szEnd);
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.szName) + ", " + End.szWhat);
+            CPathList List;
+            List.LoadAsWritten(Folder.WriteFile(Case.szName, strBytes).c_str());
+            EXPECT_EQ(Case.Expected, Paths(List));
+        }
+    }
+}
+
+// UTF-16 without a mark, of names whose letters are CJK with a low byte of 0 (U+4E00, U+5300, U+3000): their NULs
+// fall on the other side of their units than ASCII letters' do, so that the side most NULs fall on can be wrong; the
+// order is the one in which the lines read as lines. One line without a break reads by its ASCII letters.
+TEST(ListFile, MarklessUtf16OfCjkNamesWithAZeroLowByteReadsInItsOwnByteOrder)
+{
+    using TestSupport::Utf16Bytes;
+    const struct {
+        std::wstring strText, strEntries;
+    } Cases[] = {
+            {L"\u4E00\u5300\u3000\u4E00.wav\r\nC:\\\u4E00\u5300\\\u3000\u4E00\u5300.mp3\r\n\u5300\u4E00\u5300\u4E00\u5300.ogg\r\n",
+                    L"\u4E00\u5300\u3000\u4E00.wav\nC:\\\u4E00\u5300\\\u3000\u4E00\u5300.mp3\n\u5300\u4E00\u5300\u4E00\u5300.ogg\n"},
+            {L"\u4E00\u5300\u4E00\u5300\u4E00\u5300\u4E00\u5300\u4E00\u5300.wav\n\u4E00.mp3\n",
+                    L"\u4E00\u5300\u4E00\u5300\u4E00\u5300\u4E00\u5300\u4E00\u5300.wav\n\u4E00.mp3\n"},
+            {L"\u4E00\u4E00.wav", L"\u4E00\u4E00.wav"},
+            {L"C:\\Musik\\\u00E9t\u00E9.mp3\rb.mp3\r", L"C:\\Musik\\\u00E9t\u00E9.mp3\nb.mp3\n"},
+    };
     for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.szName);
-        CPathList List;
-        List.LoadAsWritten(Folder.WriteFile(Case.szName, strBytes).c_str());
-        EXPECT_EQ(Case.Expected, Paths(List));
+        for (const bool bLittleEnd : {true, false}) {
+            SCOPED_TRACE(Utf8FromWide(Case.strEntries) + (bLittleEnd ? ", little end first" : ", big end first"));
+            EXPECT_EQ(Utf8FromWide(Case.strEntries),
+                    ListFileEntriesText(Utf16Bytes(Case.strText, bLittleEnd), ListFileKind::Lines, false));
+        }
     }
 }
 
 // A ".pls" names its songs in "FileN=" lines, in the order of N whatever the order written (gaps allowed, the key in
-// any case); "NumberOfEntries" says what it likes, and every other line is no song.
+// any case, N of any length, a line indented), with any line end; "NumberOfEntries" says what it likes, and every
+// other line is no song.
 TEST(ListFile, APlsGivesItsFileEntriesInTheOrderOfTheirNumbers)
 {
     CTestFolder Folder;
-    const std::string strPls = Folder.WriteFile("radio.pls",
-            "[playlist]\r\nNumberOfEntries=2\r\nFile7=C:\\M\\seventh.mp3\r\nTitle7=Seventh\r\nLength7=-1\r\n"
-            "file2=second.ogg\r\nFile12=C:\\M\\twelfth.wav\r\nFileX=C:\\M\\no.mp3\r\nFile=C:\\M\\none.mp3\r\n"
-            "File3=\r\nVersion=2\r\nC:\\M\\bare.mp3\r\n");
-    CPathList List;
-    List.LoadAsWritten(strPls.c_str());
-    EXPECT_EQ(
-            std::vector<std::string>({Folder / "second.ogg", "C:\\M\\seventh.mp3", "C:\\M\\twelfth.wav"}), Paths(List));
+    for (const LineEnd& End : kLineEnds) {
+        SCOPED_TRACE(End.szWhat);
+        const std::string strPls = Joined({"[playlist]", "NumberOfEntries=2", "File7=C:\\M\\seventh.mp3", "Title7=Seventh",
+                                                  "Length7=-1", "file2=second.ogg", "File12=C:\\M\\twelfth.wav",
+                                                  "FileX=C:\\M\\no.mp3", "File=C:\\M\\none.mp3", "File3=",
+                                                  "File1234567890=C:\\M\\ten digits.mp3",
+                                                  "File00000000000000000008=eighth.ogg",
+                                                  "\tFile99999999999999999999=C:\\M\\last.mp3", "Version=2", "C:\\M\\bare.mp3"},
+                End.szEnd);
+        CPathList List;
+        List.LoadAsWritten(Folder.WriteFile("radio.pls", strPls).c_str());
+        EXPECT_EQ(std::vector<std::string>({Folder / "second.ogg", "C:\\M\\seventh.mp3", Folder / "eighth.ogg",
+                          "C:\\M\\twelfth.wav", "C:\\M\\ten digits.mp3", "C:\\M\\last.mp3"}),
+                Paths(List));
+    }
     EXPECT_TRUE(IsListFileName("C:\\M\\RADIO.PLS"));
     EXPECT_TRUE(IsListFileName("C:\\M\\list.M3u8"));
     EXPECT_FALSE(IsListFileName("C:\\M\\song.mp3"));
+}
+
+// Lines as players and editors write them, in a list on a drive and in one on a share: VLC's "file:" URLs (percent-
+// encoded UTF-8) are the paths they name, a name from the root is on the list's drive or share, other URLs are
+// streams and lists are lists, however they are written.
+TEST(ListFileLine, EachLineIsTheSongItNamesAStreamOrAList)
+{
+    const ListLineKind Song = ListLineKind::Song, Stream = ListLineKind::Stream, List = ListLineKind::List;
+    const struct {
+        const char* szLine;
+        ListLineKind Kind;
+        const char* szOnDrive;
+        const char* szOnShare;
+    } Cases[] = {
+            {"file:///C:/music/plain.wav", Song, "C:\\music\\plain.wav", "C:\\music\\plain.wav"},
+            {"file:///C:/M%C3%BCsik/%E6%AD%8C%E6%9B%B2%20one.mp3", Song, "C:\\M\xC3\xBCsik\\\xE6\xAD\x8C\xE6\x9B\xB2 one.mp3",
+                    "C:\\M\xC3\xBCsik\\\xE6\xAD\x8C\xE6\x9B\xB2 one.mp3"},
+            {"FILE://localhost/C:/a%25b%zz%4.wav", Song, "C:\\a%b%zz%4.wav", "C:\\a%b%zz%4.wav"},
+            {"file:/C:/short.wav", Song, "C:\\short.wav", "C:\\short.wav"},
+            {"file://server/share/a%23b.wav", Song, "\\\\server\\share\\a#b.wav", "\\\\server\\share\\a#b.wav"},
+            {"file:////server/share/a.wav", Song, "\\\\server\\share\\a.wav", "\\\\server\\share\\a.wav"},
+            {"file:///music/stick.wav", Song, "D:\\music\\stick.wav", "\\\\nas\\songs\\music\\stick.wav"},
+            {"\\music\\stick.wav", Song, "D:\\music\\stick.wav", "\\\\nas\\songs\\music\\stick.wav"},
+            {"/music/stick.wav", Song, "D:/music/stick.wav", "\\\\nas\\songs/music/stick.wav"},
+            {"\\\\other\\share\\a.wav", Song, "\\\\other\\share\\a.wav", "\\\\other\\share\\a.wav"},
+            {"E:\\a.wav", Song, "E:\\a.wav", "E:\\a.wav"},
+            {"sub/a%20b.wav", Song, "sub/a%20b.wav", "sub/a%20b.wav"},
+            {"Track 1: intro.mp3", Song, "Track 1: intro.mp3", "Track 1: intro.mp3"},
+            {"http://radio.invalid:8000/stream", Stream, "http://radio.invalid:8000/stream",
+                    "http://radio.invalid:8000/stream"},
+            {"HTTPS://radio.invalid/x.mp3", Stream, "HTTPS://radio.invalid/x.mp3", "HTTPS://radio.invalid/x.mp3"},
+            {"mms://radio.invalid/a", Stream, "mms://radio.invalid/a", "mms://radio.invalid/a"},
+            {"rtsp://radio.invalid/a", Stream, "rtsp://radio.invalid/a", "rtsp://radio.invalid/a"},
+            {"icecast+ssl:radio", Stream, "icecast+ssl:radio", "icecast+ssl:radio"},
+            {"b.m3u", List, "b.m3u", "b.m3u"},
+            {"\\lists\\c.PLS", List, "D:\\lists\\c.PLS", "\\\\nas\\songs\\lists\\c.PLS"},
+            {"file:///C:/lists/d.m3u8", List, "C:\\lists\\d.m3u8", "C:\\lists\\d.m3u8"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.szLine);
+        const ListLine OnDrive = ReadListLine(Case.szLine, "D:\\lists\\mix.m3u");
+        EXPECT_EQ(int(Case.Kind), int(OnDrive.kind));
+        EXPECT_EQ(Case.szOnDrive, OnDrive.strName);
+        const ListLine OnShare = ReadListLine(Case.szLine, "\\\\nas\\songs\\lists\\mix.m3u");
+        EXPECT_EQ(int(Case.Kind), int(OnShare.kind));
+        EXPECT_EQ(Case.szOnShare, OnShare.strName);
+    }
+}
+
+// A list as VLC saves it, with radio streams, a list inside it and the indented lines of other players' own test
+// lists: both readers take its songs, blanks around a line off before it is judged a comment or a name, and name each
+// line they refused, with its reason.
+TEST(ListFileLine, AListOfUrlsStreamsAListAndIndentedLinesGivesItsSongsAndNamesTheRest)
+{
+    // A path is there unless it holds a colon past its drive's (a full path joined to the list's folder).
+    CPathList::SetProbe([](const std::string& strPath) { return strPath.find(':', 2) == std::string::npos; });
+    CTestFolder Folder;
+    const std::string strFile = Folder.WriteFile("vlc.m3u",
+            "#EXTM3U\n#EXTINF:6,plain\nfile:///C:/music/pl%C3%A4in.wav\n#EXTINF:-1,radio\n"
+            "http://radio.invalid:8000/stream\n\t#EXTINF:3,tab\n  #EXTINF:4,spaces\n   test/test file.avi \t\n"
+            "other.m3u\nfile:///C:/a%00b.wav\nmms://radio.invalid/a\n\\music\\stick.wav\n");
+    const std::string strRoot = Folder.Path().substr(0, 2);
+    const struct {
+        const char* szReader;
+        void (*Read)(CPathList&, const std::string& strFile);
+    } Readers[] = {
+            {"Load", [](CPathList& List, const std::string& strFile) { List.Load(strFile.c_str()); }},
+            {"LoadAsWritten", [](CPathList& List, const std::string& strFile) { List.LoadAsWritten(strFile.c_str()); }},
+    };
+    for (const auto& Reader : Readers) {
+        SCOPED_TRACE(Reader.szReader);
+        TestSupport::LogCapture Log;
+        CPathList List;
+        Reader.Read(List, strFile);
+        EXPECT_EQ(std::vector<std::string>(
+                          {"C:\\music\\pl\xC3\xA4in.wav", Folder / "test/test file.avi", strRoot + "\\music\\stick.wav"}),
+                Paths(List));
+        EXPECT_EQ(std::vector<std::string>({std::string("C:\\a\0b.wav", 10)}), List.GetRefused());
+        EXPECT_EQ(2u, List.GetStreamCount());
+        EXPECT_EQ(1u, List.GetListCount());
+        List.LogRefused("vlc.m3u");
+        EXPECT_EQ("Playlist vlc.m3u: \"C:\\a\\x00b.wav\" refused: no file name holds a control character\n"
+                  "Playlist vlc.m3u: \"http://radio.invalid:8000/stream\" refused: an internet stream, which the player "
+                  "does not play\n"
+                  "Playlist vlc.m3u: \"mms://radio.invalid/a\" refused: an internet stream, which the player does not "
+                  "play\n"
+                  "Playlist vlc.m3u: \"other.m3u\" refused: a playlist inside a playlist is not read\n",
+                Log.Messages());
+    }
+    CPathList::SetProbe(nullptr);
+}
+
+// A list that gives no song (empty, comments only, streams only, every line refused) says so in the log, whichever
+// reader read it; one that gives a song or a missing entry does not.
+TEST(ListFileLine, AListWithNoSongsSaysSoInTheLog)
+{
+    CPathList::SetProbe([](const std::string& strPath) { return strPath.find("gone") == std::string::npos; });
+    CTestFolder Folder;
+    const struct {
+        const char* szName;
+        std::string strBytes;
+        bool bNoSongs;
+    } Cases[] = {
+            {"empty.m3u", "", true},
+            {"blank.m3u", "\r\n \t\r\n", true},
+            {"comments.m3u", "#EXTM3U\r#EXTINF:6,plain\r", true},
+            {"streams.pls", "[playlist]\nFile1=http://radio.invalid/a\n", true},
+            {"refused.m3u8", std::string("C:\\M\\a\0b.mp3\n", 13), true},
+            {"song.m3u", "#EXTM3U\ra.mp3", false},
+            {"gone.m3u", "gone.mp3\n", false},
+    };
+    for (const auto& Case : Cases) {
+        for (const bool bAsWritten : {false, true}) {
+            SCOPED_TRACE(std::string(Case.szName) + (bAsWritten ? ", as written" : ""));
+            const std::string strFile = Folder.WriteFile(Case.szName, Case.strBytes);
+            TestSupport::LogCapture Log;
+            CPathList List;
+            if (bAsWritten)
+                List.LoadAsWritten(strFile.c_str());
+            else
+                List.Load(strFile.c_str());
+            EXPECT_EQ(Case.bNoSongs ? 1u : 0u, Log.Count("Playlist file \"" + strFile + "\": no songs were found in it"))
+                    << Log.Messages();
+        }
+    }
+    CPathList::SetProbe(nullptr);
 }
 
 // A read cut at its bound: the last line, which the cut may split, is no entry, whatever the form.
 TEST(ListFile, ACutReadDropsItsLastLineInEveryForm)
 {
     using TestSupport::Utf16Bytes;
-    const std::wstring strText = L"a.mp3\r\nb.mp3\r\nc.m";
-    for (const std::string& strBytes : {Utf8FromWide(strText), "\xFF\xFE" + Utf16Bytes(strText, true),
-                 "\xFE\xFF" + Utf16Bytes(strText, false), "\xFF\xFE" + Utf16Bytes(strText, true) + "c"})
-        EXPECT_EQ("a.mp3\r\nb.mp3\r\n", ListFileEntriesText(strBytes, ListFileKind::Lines, true));
+    for (const std::wstring strText : {L"a.mp3\r\nb.mp3\r\nc.m", L"a.mp3\rb.mp3\rc.m", L"a.mp3\nb.mp3\nc.m"})
+        for (const std::string& strBytes : {Utf8FromWide(strText), "\xFF\xFE" + Utf16Bytes(strText, true),
+                     "\xFE\xFF" + Utf16Bytes(strText, false), "\xFF\xFE" + Utf16Bytes(strText, true) + "c"})
+            EXPECT_EQ("a.mp3\nb.mp3\n", ListFileEntriesText(strBytes, ListFileKind::Lines, true));
 }
 
 // Whatever brings a line in (a list file, the stored value, a chosen path), one holding a NUL or another control

@@ -49,3 +49,28 @@ TEST(SafeFileNamePart, EveryNameBecomesOneNameInsideItsFolder)
         EXPECT_FALSE(IsDeviceFileName(safe));
     }
 }
+
+// The drive or share a name from the root is taken on.
+TEST(PathRoot, IsTheDriveOrShareAFullPathStartsOn)
+{
+    const struct {
+        const char* path;
+        const char* root;
+    } cases[] = {
+            {"D:\\lists\\mix.m3u", "D:"},
+            {"d:mix.m3u", "d:"},
+            {"\\\\nas\\songs\\lists\\mix.m3u", "\\\\nas\\songs"},
+            {"//nas/songs/mix.m3u", "//nas/songs"},
+            {"\\\\nas\\songs", "\\\\nas\\songs"},
+            {"\\\\nas\\", ""},
+            {"\\\\nas", ""},
+            {"\\\\\\x", ""},
+            {"\\lists\\mix.m3u", ""},
+            {"mix.m3u", ""},
+            {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.root, PathRoot(c.path));
+    }
+}

@@ -37,6 +37,8 @@ public:
     BOOL otherScreensaverRunning = FALSE;
     bool sessionLocked = false;
     bool direct3dMissing = false; // else the real Direct3D
+    bool lastInputSet = false; // else the system's own last input
+    DWORD lastInputTick = 0;
 
     // Records
     std::vector<std::string> messageBoxTexts;
@@ -66,6 +68,12 @@ public:
     void EndProcess(UINT exitCode) override { throw ProcessEnded {exitCode}; }
     void FailProcess(DWORD code) override { throw ProcessFailed {code}; }
     IDirect3D9* CreateDirect3D() override { return direct3dMissing ? nullptr : IFrameworkPlatform::CreateDirect3D(); }
+    bool LastInputTick(DWORD& tick) override
+    {
+        if (!lastInputSet) return IFrameworkPlatform::LastInputTick(tick);
+        tick = lastInputTick;
+        return true;
+    }
     BOOL SetScreensaverRunning(BOOL running) override
     {
         screensaverRunningSets.push_back(running);

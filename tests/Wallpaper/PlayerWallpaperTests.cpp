@@ -143,6 +143,45 @@ size_t CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
+// The last log line holding a part, whole with its time stamp; empty without one.
+std::string LastLineWith(const std::string& log, const std::string& part)
+{
+    const size_t at = log.rfind(part);
+    if (at == std::string::npos) return std::string();
+    const size_t newline = log.rfind('\n', at);
+    const size_t begin = newline == std::string::npos ? 0 : newline + 1;
+    const size_t end = log.find('\n', at);
+    return log.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// The second of the day a log line was written at ("HH:MM:SS:mmmm - "); -1 without a stamp.
+double StampOf(const std::string& line)
+{
+    unsigned hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
+    if (std::sscanf(line.c_str(), "%u:%u:%u:%u - ", &hours, &minutes, &seconds, &milliseconds) != 4) return -1.0;
+    return hours * 3600.0 + minutes * 60.0 + seconds + milliseconds / 1000.0;
+}
+
+// A power event as Windows tells it: to each top-level window of the process, never to a child.
+void SendPowerEventToTopLevelWindows(DWORD processId, WPARAM event)
+{
+    struct Walk {
+        DWORD processId;
+        WPARAM event;
+    } walk = {processId, event};
+    EnumWindows(
+            [](HWND hWnd, LPARAM param) -> BOOL {
+                const auto* pWalk = reinterpret_cast<const Walk*>(param);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(hWnd, &owner);
+                DWORD_PTR answer = 0;
+                if (owner == pWalk->processId)
+                    SendMessageTimeoutA(hWnd, WM_POWERBROADCAST, pWalk->event, 0, SMTO_ABORTIFHUNG, 10000, &answer);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&walk));
+}
+
 } // namespace
 
 TEST_F(PlayerWallpaper, SettlesBehindTheIconsObeysTheMenuAndGivesWayToANewerOne)
@@ -217,7 +256,7 @@ TEST_F(PlayerWallpaper, SettlesBehindTheIconsObeysTheMenuAndGivesWayToANewerOne)
 // One wallpaper run (each start loads the woodland: seconds of the software rasterizer) with sounds on and the user's
 // language German, against the fake shell over the whole screen, serves in turn: it pauses behind another program's
 // full-screen window, silent at the sound card, and resumes where it was; then it pauses for the windows a user sees
-// and not for those nobody sees, saying why in the user's language.
+// and not for those nobody sees, saying why in the user's language; then it sleeps and wakes as Windows tells it.
 TEST_F(PlayerWallpaper, PausesForWhatAUserSeesResumesWhereItWasAndSaysWhyInTheirLanguage)
 {
     using namespace TestSupport;
@@ -399,6 +438,45 @@ TEST_F(PlayerWallpaper, PausesForWhatAUserSeesResumesWhereItWasAndSaysWhyInTheir
         for (HWND each : small) DestroyWindow(each);
         DestroyWindow(invisible);
         DestroyWindow(regionless);
+    }
+
+    {
+        SCOPED_TRACE("a sleep told as Windows tells it neither moves the scene nor goes unlogged");
+        // The player's window is a child of the shell's layer, which Windows tells no sleep: it hears of one only
+        // through a top-level window of its own.
+        const std::string resumedLine = LastLineWith(Log(), "Wallpaper resumed");
+        unsigned frames = 0;
+        double before = 0.0;
+        ASSERT_TRUE(ReadPauseLine(resumedLine, "Wallpaper resumed", frames, before)) << Log();
+        SendPowerEventToTopLevelWindows(GetProcessId(player), PBT_APMSUSPEND);
+        ASSERT_TRUE(WaitUntil([&] { return Log().find("PM: the system suspends") != std::string::npos; }, 30000))
+                << "the suspend went unheard\n" << Log();
+        // The time asleep, not a wait for anything: the process runs on meanwhile (a real sleep stops it), so a scene
+        // that took no notice would move by it.
+        Sleep(1500);
+        SendPowerEventToTopLevelWindows(GetProcessId(player), PBT_APMRESUMEAUTOMATIC);
+        SendPowerEventToTopLevelWindows(GetProcessId(player), PBT_APMRESUMESUSPEND);
+        ASSERT_TRUE(WaitUntil([&] { return Log().find("PM: the system woke (PBT_APMRESUMEAUTOMATIC)") != std::string::npos; }))
+                << Log();
+
+        // A cover's pause says where the scene stands.
+        const size_t paused = CountOf(Log(), "Wallpaper paused");
+        HWND cover = CreateWindowExA(WS_EX_TOPMOST, "Static", "cover", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(nullptr, cover);
+        ASSERT_TRUE(pumpedUntil([&] { return CountOf(Log(), "Wallpaper paused") == paused + 1; })) << Log();
+        const std::string log = Log();
+        const std::string pausedLine = LastLineWith(log, "Wallpaper paused");
+        double after = 0.0;
+        ASSERT_TRUE(ReadPauseLine(pausedLine, "Wallpaper paused", frames, after)) << log;
+        const double asleep
+                = StampOf(LastLineWith(log, "PM: the system woke")) - StampOf(LastLineWith(log, "PM: the system suspends"));
+        const double wall = StampOf(pausedLine) - StampOf(resumedLine);
+        EXPECT_GE(asleep, 1.4) << log;
+        // The margin: the log's two decimals, and the frame a step may take on each side.
+        EXPECT_LE(after - before, wall - asleep + 0.15) << "the scene moved by the time asleep\n" << log;
+        DestroyWindow(cover);
+        ASSERT_TRUE(pumpedUntil([&] { return LastLineWith(Log(), "Wallpaper resumed") != resumedLine; })) << Log();
     }
 
     PostMessageA(window, WM_COMMAND, 1001, 0);

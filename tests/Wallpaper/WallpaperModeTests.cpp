@@ -7,6 +7,7 @@
 
 #include "D3DApplication/DesktopRenderers/RenderToDesktop.h"
 #include "D3DApplication/ScreensaverAppInclude/SettingsModuleLauncher.h"
+#include "D3DApplication/ScreensaverAppInclude/WallpaperPauseWatch.h"
 #include "FakeDesktop.h"
 #include "FakeShell.h"
 #include "LogCapture.h"
@@ -480,6 +481,52 @@ TEST_F(WallpaperRun, AWindowedDeviceFollowsItsResizedWindow)
     backBuffer->Release();
     EXPECT_EQ(320u, desc.Width);
     EXPECT_EQ(200u, desc.Height);
+}
+
+// After a mode change the wallpaper's window in the shell's layer and its device take their monitor's size, told by
+// WM_DISPLAYCHANGE or found at the pause watch's tick (the shell's child may get no message). Wine keeps answering the
+// start's mode to Direct3D in a running process, so the monitor's rectangle decides: here the test's window, made
+// smaller than the monitor, stands for a wallpaper started at a smaller mode.
+TEST_F(WallpaperRun, TheCompositionChildFollowsItsMonitorsSizeAfterAModeChange)
+{
+    CFakeShell shell;
+    CD3DApplicationTestAccess::CompositionChild(*app) = true;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(window->Window(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const UINT width = static_cast<UINT>(monitor.rcMonitor.right - monitor.rcMonitor.left);
+    const UINT height = static_cast<UINT>(monitor.rcMonitor.bottom - monitor.rcMonitor.top);
+    ASSERT_NE(width, CD3DApplicationTestAccess::PresentParameters(*app).BackBufferWidth) << "the test's window is smaller";
+    for (const bool byMessage : {true, false}) {
+        SCOPED_TRACE(byMessage ? "WM_DISPLAYCHANGE" : "the pause watch's tick");
+        SetWindowPos(window->Window(), nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        app->OnWindowResized();
+        ASSERT_EQ(640u, CD3DApplicationTestAccess::PresentParameters(*app).BackBufferWidth);
+        TestSupport::LogCapture log;
+        if (byMessage)
+            app->MsgProc(window->Window(), WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
+        else
+            app->MsgProc(window->Window(), WM_TIMER, CWallpaperPauseWatch::kTickTimerId, 0);
+        EXPECT_TRUE(log.Contains("the wallpaper follows")) << log.Text();
+        RECT placed = {};
+        GetWindowRect(window->Window(), &placed);
+        EXPECT_EQ(width, static_cast<UINT>(placed.right - placed.left));
+        EXPECT_EQ(height, static_cast<UINT>(placed.bottom - placed.top));
+        IDirect3DSurface9* backBuffer = nullptr;
+        ASSERT_EQ(D3D_OK,
+                CD3DApplicationTestAccess::Device(*app)->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer));
+        D3DSURFACE_DESC desc = {};
+        backBuffer->GetDesc(&desc);
+        backBuffer->Release();
+        EXPECT_EQ(width, desc.Width);
+        EXPECT_EQ(height, desc.Height);
+        EXPECT_FLOAT_EQ(static_cast<float>(width) / static_cast<float>(height),
+                CScreensaverAppTestAccess::AspectRatio(*app));
+        // Nothing changed since: nothing is done again.
+        const TestSupport::LogCapture again;
+        app->MsgProc(window->Window(), WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
+        EXPECT_FALSE(again.Contains("the wallpaper follows"));
+    }
 }
 
 TEST_F(WallpaperStartAtLogOn, AStartThatFailsLeavesTheLogOnValueAsItWas)

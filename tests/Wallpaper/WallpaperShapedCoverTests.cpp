@@ -2,6 +2,7 @@
 // rectangles make it and wherever the monitor's edge cuts it; windows whose rows interleave add up; a window gone in
 // the middle of the walk counts as nothing; and a stack of shaped windows costs the walk what they draw, once.
 #include "D3DApplication/ScreensaverAppInclude/WindowCoverage.h"
+#include "D3DApplication/ScreensaverAppInclude/WindowRegionCache.h"
 #include "CoverShapes.h"
 #include "FakeCoverDesktop.h"
 
@@ -330,6 +331,34 @@ TEST(WallpaperCover, AWindowGoneInTheMiddleOfTheWalkCountsAsNothing)
         CGoneAtTheCloseLook desktop(window, c.goes);
         EXPECT_EQ(c.verdict, WalkCover(desktop, monitors).verdict);
         EXPECT_EQ(!c.goes, IsWindow(window) != FALSE);
+        DestroyWindow(window);
+    }
+}
+
+// A region changed in place (the window unmoved) tells nobody: one of 100 boxes is read again at the next look,
+// however long a busy core makes its read look; one of 10,000, whose read is dear, is answered from its last read until
+// its spacing has passed.
+TEST(WallpaperCover, ARegionChangedInPlaceIsReadAgainAtTheNextLookWhileItIsSmall)
+{
+    const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    for (const int side : {10, 100}) {
+        SCOPED_TRACE(std::to_string(side * side) + " boxes");
+        const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "shaped", WS_POPUP, 0, 0, width, height,
+                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(nullptr, window);
+        SetWindowRgn(window, BoxesRegion(width, height, side, side, 0.25), FALSE);
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        CTestWindowsAsAnotherProgramsDesktop desktop({window});
+        const std::vector<CoverMonitor> monitors = desktop.MonitorsUnder(GetDesktopWindow());
+        const auto parts = [&] {
+            CoverWindowFacts facts = desktop.GlanceAt(window, monitors);
+            desktop.LookCloselyAt(window, monitors, facts);
+            return facts.regionParts.size();
+        };
+        const size_t boxes = parts();
+        EXPECT_EQ(static_cast<size_t>(side * side), boxes);
+        SetWindowRgn(window, CreateRectRgn(0, 0, width, height), FALSE); // the whole window, in place
+        EXPECT_EQ(side * side <= static_cast<int>(kRegionRectsReadAtEveryLook) ? 1u : boxes, parts());
         DestroyWindow(window);
     }
 }

@@ -188,11 +188,14 @@ private:
         switch (GetWindowRgn(hWnd, region)) {
         case NULLREGION: read.kind = WindowRegion::Kind::kEmpty; break;
         case SIMPLEREGION:
-        case COMPLEXREGION:
+        case COMPLEXREGION: {
             read.kind = WindowRegion::Kind::kParts;
             OffsetRgn(region, window.left, window.top);
-            read.parts = RegionPartsOnMonitors(RegionRects(region), visible, seen);
+            const std::vector<RECT> rects = RegionRects(region);
+            read.rects = rects.size();
+            read.parts = RegionPartsOnMonitors(rects, visible, seen);
             break;
+        }
         default: break; // no region: the whole window (or no window: the look's end leaves it out)
         }
         DeleteObject(region);

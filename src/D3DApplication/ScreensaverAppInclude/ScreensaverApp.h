@@ -230,6 +230,10 @@ private:
     void OnSoundLoadingProgress(uint32_t a, uint32_t b) { OnSceneLoadingProgress(int32_t(a), int32_t(b)); }
     // Ends the run: the application goes inactive and the window is asked to close.
     void EndRun(HWND hWnd);
+    // Input from the run's start until its window could hear it (ScreensaverAppEarlyInput.cpp): noted at the start,
+    // looked at once when loading begins, where a key or a click ends a screensaver run as one while loading does.
+    void NoteRunStart();
+    void EndRunOnEarlyInput();
     // Toggles widescreen emulation (the W hotkey); false when it may not.
     bool ToggleWidescreen();
     // Registers the shell's hotkeys (step 17 of the one-time initialisation).
@@ -279,6 +283,12 @@ private:
     // Starts a new wallpaper process and ends this one (this one keeps running when none starts).
     void RestartWallpaper();
     void ExitWallpaper();
+    // The composition child and its device follow their monitor's size after a mode change (ScreensaverAppWallpaper
+    // .cpp); looked at on WM_DISPLAYCHANGE and on the pause watch's tick, since the shell's child may get no message.
+    void FollowMonitorSize();
+    // The device's viewport, the widescreen one and the aspect, taken from the device and the monitor.
+    void TakeViewport();
+    void TakeAspect();
     void OnCompositionChanged();
     void OnWallpaperCommand(WORD command);
     // True when the message was one of the pause's (its timers, session and power notifications).
@@ -411,5 +421,9 @@ private:
     bool m_bLoadingInProgress = false;
     HWND m_hDeferredCloseWindow = nullptr;
     bool m_bCloseDeferred = false;
+    // The run's start (RunStart.h) and the pointer's place then; unset until the start is noted.
+    bool m_bRunStartNoted = false;
+    DWORD m_dwRunStartTick = 0;
+    POINT m_RunStartCursor = {};
     ISettingsModuleLauncher* m_pSettingsLauncher = nullptr;
 };

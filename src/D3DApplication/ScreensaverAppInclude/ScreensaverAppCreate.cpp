@@ -59,6 +59,7 @@ HRESULT CScreensaverApp::Create(HINSTANCE hInstance)
         return E_FAIL;
     }
 
+    NoteRunStart();
     if (!m_bTestingMode) std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     SYSTEMTIME now;

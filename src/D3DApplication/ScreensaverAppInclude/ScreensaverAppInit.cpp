@@ -32,9 +32,25 @@ float CScreensaverApp::GetMonitorAspectRatio()
     return MonitorAspectForCode(hasCode, code, DesktopAspect(m_Adapters[adapter], m_fAspectRatio), m_fAspectRatio);
 }
 
+void CScreensaverApp::TakeViewport()
+{
+    m_pd3dDevice->GetViewport(&m_FullViewport);
+    const WideViewportResult wide = ComputeWideViewport(m_FullViewport, GetMonitorAspectRatio(), m_fWidescreenAspect);
+    m_WideViewport = wide.viewport;
+    m_fWidescreenAspect = wide.widescreenAspect;
+    if (wide.ultraWide) m_bUltraWide = true;
+}
+
+void CScreensaverApp::TakeAspect()
+{
+    m_fAspectRatio = (m_bWidescreenMode || m_bUltraWide) ? m_fWidescreenAspect : GetMonitorAspectRatio();
+    m_bWideMonitor = GetMonitorAspectRatio() > 1.599999f;
+}
+
 HRESULT CScreensaverApp::InitDeviceObjects()
 {
     m_bLoadingInProgress = true;
+    EndRunOnEarlyInput();
     // One deadline for everything the start takes from outside; the loading screen lives on while it loads. It began
     // before the settings were read (Create); a device made again later starts one of its own.
     if (!CStartDeadline::Instance().IsStarted()) CStartDeadline::Instance().Begin(CStartDeadline::ConfiguredSeconds());
@@ -51,11 +67,7 @@ HRESULT CScreensaverApp::InitDeviceObjects()
 
     PublishSoundLoadingHandler();
 
-    m_pd3dDevice->GetViewport(&m_FullViewport);
-    const WideViewportResult wide = ComputeWideViewport(m_FullViewport, GetMonitorAspectRatio(), m_fWidescreenAspect);
-    m_WideViewport = wide.viewport;
-    m_fWidescreenAspect = wide.widescreenAspect;
-    if (wide.ultraWide) m_bUltraWide = true;
+    TakeViewport();
 
     const int curMonitor = GetIntSetting(Setting::CurMonitor);
     // A monitor index outside the adapter table reads the adapter in use.
@@ -65,8 +77,7 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     m_bWidescreenMode = IsWidescreenEmulationOn(m_bWallpaperMode, GetIntSetting(Setting::WidescreenMode),
             HasSetting(m_Settings, Setting::MonitorAspectRatio), GetIntSetting(Setting::MonitorAspectRatio),
             DesktopAspect(m_Adapters[curAdapter], 0.0f));
-    m_fAspectRatio = (m_bWidescreenMode || m_bUltraWide) ? m_fWidescreenAspect : GetMonitorAspectRatio();
-    m_bWideMonitor = GetMonitorAspectRatio() > 1.599999f;
+    TakeAspect();
 
     SetupFont();
     m_pResourceManager = CResourceManager::Instance();

@@ -2,6 +2,7 @@
 // hotkeys, the mouse rule and the monitor-power message.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
+#include "D3DApplication/ScreensaverAppInclude/WallpaperPauseWatch.h"
 #include "Graphics/Screenshot.h"
 #include "Utils/Log.h"
 #include "Utils/WideText.h"
@@ -37,6 +38,8 @@ LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
             OnWallpaperCommand(LOWORD(wParam));
             return 0;
         }
+        if (msg == WM_DISPLAYCHANGE || (msg == WM_TIMER && wParam == CWallpaperPauseWatch::kTickTimerId))
+            FollowMonitorSize();
         if (OnWallpaperPauseMessage(msg, wParam, lParam)) return msg == WM_POWERBROADCAST ? TRUE : 0;
         if (TrayWndProc(hWnd, msg, wParam, lParam) == 0) return 0;
     }

@@ -11,6 +11,9 @@
 #include "Utils/ProgramFolder.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/WideText.h"
+#include "Graphics/ResourceManager.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -92,6 +95,42 @@ void CScreensaverApp::RestartWallpaper()
     // The new process opens the log file afresh.
     MainLog.Close();
     EndRun(m_hWnd);
+}
+
+void CScreensaverApp::FollowMonitorSize()
+{
+    // The monitor's rectangle, not the display mode: Wine keeps answering the start's mode to EnumDisplaySettings, and
+    // so to Direct3D, in a running process.
+    if (!m_bWallpaperMode || !m_bCompositionChild || !m_pd3dDevice || !m_hWnd || m_dwAdapter >= kMaxAdapters) return;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetMonitorInfoA(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT& rc = monitor.rcMonitor;
+    const UINT width = static_cast<UINT>(std::max(0L, rc.right - rc.left));
+    const UINT height = static_cast<UINT>(std::max(0L, rc.bottom - rc.top));
+    if (width == 0 || height == 0 || (width == m_d3dpp.BackBufferWidth && height == m_d3dpp.BackBufferHeight)) return;
+    LogPrintf(&MainLog, "Wallpaper: the monitor is now %ux%u (drawn at %ux%u): the wallpaper follows\n", width, height,
+            m_d3dpp.BackBufferWidth, m_d3dpp.BackBufferHeight);
+
+    // Placed in the shell's layer, which spans the virtual screen from its origin.
+    const int x = rc.left - GetSystemMetrics(SM_XVIRTUALSCREEN), y = rc.top - GetSystemMetrics(SM_YVIRTUALSCREEN);
+    SetWindowPos(m_hWnd, nullptr, x, y, static_cast<int>(width), static_cast<int>(height), SWP_NOZORDER | SWP_NOACTIVATE);
+    m_rcMonitorWindow = {x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
+    GetClientRect(m_hWnd, &m_rcWindowClient);
+    D3DDISPLAYMODE& desktop = m_Adapters[m_dwAdapter].d3ddmDesktop;
+    desktop.Width = width;
+    desktop.Height = height;
+    m_d3dpp.BackBufferWidth = width;
+    m_d3dpp.BackBufferHeight = height;
+    m_fScaleX = static_cast<float>(width) / 1024.0f;
+    m_fScaleY = static_cast<float>(height) / 768.0f;
+    // A reset refused (a lost device) is made again by the main loop with these parameters.
+    CResourceManager::Instance()->ResetDevice(&m_d3dpp);
+    SetTextureFiltering();
+    TakeViewport();
+    TakeAspect();
+    SetAllCameraAspects(&m_fAspectRatio);
+    m_bWidescreenChanged = true;
 }
 
 void CScreensaverApp::ExitWallpaper()

@@ -27,9 +27,11 @@ const WindowRegion& CWindowRegionCache::Look(
     entry.region = read();
     ++m_Reads;
     // Spaced so that reading takes kRegionReadShare of the time from one read's start to the next, up to the spacing
-    // that bounds how late a change in place is seen.
+    // that bounds how late a change in place is seen; a small region at every look.
     const double end = m_Clock(), cost = std::max(0.0, end - now);
-    entry.nextRead = now + std::min(cost / kRegionReadShare, kRegionReadAtLeastEvery);
+    entry.nextRead = entry.region.rects <= kRegionRectsReadAtEveryLook
+            ? now
+            : now + std::min(cost / kRegionReadShare, kRegionReadAtLeastEvery);
     entry.lastLook = end;
     return entry.region;
 }

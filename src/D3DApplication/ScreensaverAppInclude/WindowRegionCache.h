@@ -6,9 +6,13 @@
 // monitors changed. A region changed in place (the window unmoved) tells
 // nobody: it is read again once enough time has passed that reading stays a
 // small share of the time, and never later than a fixed spacing. A read of
-// up to 2.5 ms (any region on Windows) is made at every look, so a change is
-// seen within the 2 s a cover's end is; a dearer one at least every 27 s, so a
+// up to 2.5 ms (any region on Windows), or of a region small enough that no
+// platform's read of it costs more, is made at every look, so a change is seen
+// within the 2 s a cover's end is; a dearer one at least every 27 s, so a
 // change is seen within 30 s (a tick and the read itself after the spacing).
+// The read is timed by the wall clock (the thread's CPU time counts in steps of
+// 10-16 ms): on a busy core that clock counts the time the thread waited too,
+// which the region's size does not.
 #pragma once
 
 #include <windows.h>
@@ -23,6 +27,7 @@ struct WindowRegion {
     enum class Kind { kNone, kEmpty, kParts }; // no region (the whole window is drawn), an empty one, or its parts
     Kind kind = Kind::kNone;
     std::vector<RECT> parts; // with kParts: the rectangles on the monitors
+    size_t rects = 0;        // the region's rectangles as read, wherever they lie: what the read's cost follows
 };
 
 // The share of the time the reads of one window's region may take at most, while the window stays where it is, as
@@ -31,6 +36,10 @@ constexpr double kRegionReadShare = 0.002;
 // The longest a region is answered from its last read, however dear that read: a dearer read costs more than its
 // share (1.2 s every 27 s: 4 % of a core) rather than leave a change unseen for minutes.
 constexpr double kRegionReadAtLeastEvery = 27.0;
+// A region of this many rectangles or fewer is read at every look, whatever the clock says its read took: Wine's
+// read, the dearest, took 0.1 ms for 100 rectangles, 1.4 ms for 600 and 3.5 ms for 990 (the least of 7 reads, scattered
+// boxes; its cost grows with the square of the count).
+constexpr size_t kRegionRectsReadAtEveryLook = 500;
 // A window not looked at for this long is forgotten (most such windows are gone).
 constexpr double kRegionForgetSeconds = 60.0;
 

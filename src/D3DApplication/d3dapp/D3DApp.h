@@ -7,6 +7,7 @@
 
 #include "D3DApplication/d3dapp/D3DAppTables.h"
 #include "D3DApplication/d3dapp/FrameRateLimiter.h"
+#include "D3DApplication/d3dapp/SleepWindow.h"
 #include "D3DApplication/d3dapp/WallpaperOutput.h"
 
 #include <windows.h>
@@ -206,6 +207,9 @@ protected:
     // from where it stood, not by the time asleep. A wake nobody told of is taken once the loop has run a while.
     void OnSystemSleeps();
     void OnSystemWakes(const char* how);
+    // A WM_POWERBROADCAST's sleep and wake events, from the main window or the sleep window; true where the message
+    // answers TRUE (a suspend allowed, a resume taken).
+    bool OnSleepBroadcast(WPARAM event);
     void UpdateAsleep(DWORD nowMs);
     void StopStopwatch();
     void StartStopwatch();
@@ -298,6 +302,8 @@ protected:
     HANDLE m_hMonitorPowerOffEvent = nullptr;
     HPOWERNOTIFY m_hPowerNotify = nullptr;
     HANDLE m_hMonitorDevice = nullptr;
+    // The wallpaper's child window never hears the system's sleep: this window of ours does (SleepWindow.h).
+    CSleepWindow m_SleepWindow;
     float m_fIdleSeconds = 0.0f; // the user's idle time when the create step ran
 
     // Splash fade

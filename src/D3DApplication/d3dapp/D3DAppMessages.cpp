@@ -92,14 +92,8 @@ LRESULT CD3DApplication::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_MBUTTONDOWN: OnUserActivity(); break;
 
     case WM_POWERBROADCAST:
+        if (OnSleepBroadcast(wParam)) return TRUE;
         switch (wParam) {
-        case PBT_APMQUERYSUSPEND: return TRUE;
-        case PBT_APMSUSPEND: OnSystemSleeps(); break;
-        case PBT_APMRESUMEAUTOMATIC: OnSystemWakes("PBT_APMRESUMEAUTOMATIC"); break;
-        case PBT_APMRESUMESUSPEND:
-            OnSystemWakes("PBT_APMRESUMESUSPEND");
-            OnResumeFromSuspend();
-            return TRUE;
         case PBT_POWERSETTINGCHANGE: {
             const auto* pSetting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
             if (pSetting && IsEqualGUID(pSetting->PowerSetting, GUID_MONITOR_POWER_ON)
@@ -120,6 +114,20 @@ LRESULT CD3DApplication::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
     default: break;
     }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+bool CD3DApplication::OnSleepBroadcast(WPARAM event)
+{
+    switch (event) {
+    case PBT_APMQUERYSUSPEND: return true;
+    case PBT_APMSUSPEND: OnSystemSleeps(); return false;
+    case PBT_APMRESUMEAUTOMATIC: OnSystemWakes("PBT_APMRESUMEAUTOMATIC"); return false;
+    case PBT_APMRESUMESUSPEND:
+        OnSystemWakes("PBT_APMRESUMESUSPEND");
+        OnResumeFromSuspend();
+        return true;
+    default: return false;
+    }
 }
 
 void CD3DApplication::OnUserActivity()

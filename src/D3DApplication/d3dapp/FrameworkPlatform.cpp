@@ -13,6 +13,15 @@ IDirect3D9* IFrameworkPlatform::CreateDirect3D()
     return Direct3DCreate9(D3D_SDK_VERSION);
 }
 
+bool IFrameworkPlatform::LastInputTick(DWORD& tick)
+{
+    LASTINPUTINFO lastInput = {};
+    lastInput.cbSize = sizeof(lastInput);
+    if (!GetLastInputInfo(&lastInput)) return false;
+    tick = lastInput.dwTime;
+    return true;
+}
+
 namespace {
 
 class CSystemFrameworkPlatform final : public IFrameworkPlatform {

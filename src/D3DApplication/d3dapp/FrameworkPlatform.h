@@ -26,6 +26,10 @@ public:
     // Direct3D itself; null where it is missing. Not pure, so that a test platform may leave it real.
     virtual IDirect3D9* CreateDirect3D();
 
+    // The tick (GetTickCount's count) of the user's last input; false when it cannot be read. Not pure, so that a test
+    // platform may leave it real.
+    virtual bool LastInputTick(DWORD& tick);
+
     virtual BOOL SetScreensaverRunning(BOOL running) = 0;
     virtual BOOL GetScreensaverRunning(BOOL* running) = 0;
 

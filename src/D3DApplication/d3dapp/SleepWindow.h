@@ -1,0 +1,30 @@
+// A hidden top-level window that hears the system's sleep and wake for a main
+// window that cannot: Windows broadcasts WM_POWERBROADCAST to top-level windows
+// only, and the wallpaper's window is a child of the shell's layer.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+class CSleepWindow {
+public:
+    // Given each WM_POWERBROADCAST's event; answers whether the message's answer is TRUE.
+    using Handler = std::function<bool(WPARAM event)>;
+
+    CSleepWindow() = default;
+    CSleepWindow(const CSleepWindow&) = delete;
+    CSleepWindow& operator=(const CSleepWindow&) = delete;
+    ~CSleepWindow() { Close(); }
+
+    // Makes the window on the calling thread, whose message loop then delivers to the handler; false when refused.
+    bool Open(HINSTANCE instance, Handler handler);
+    void Close();
+    HWND Window() const { return m_hWnd; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    HWND m_hWnd = nullptr;
+    Handler m_Handler;
+};
