@@ -14,6 +14,8 @@ Var RecordState      ; the record's state (RecordNames.nsh): "installed", or the
 Var SkippedFolders   ; the folders the record names that are none Setup makes, "|" between them
 Var PriorPermissions ; the install folder's owner and access list before Setup (SDDL), given back when it stays, or ""
 Var UninstallLog     ; the open Uninstall.log, or "" until its first line
+Var LauncherLeft     ; 1: the uninstall launcher, found as Setup put it, is left to the end (un.RemoveSelf)
+Var LauncherRecord   ; its record entry
 
 ; A line $0 into Uninstall.log in the install folder, made at its first line: never through a link planted under
 ; its name (deleting one under Wine deletes its target), nor into a folder that is gone.
@@ -199,18 +201,29 @@ Function un.TakeRecordEntry
   Call un.SamePath
   Pop $1
   ${IfThen} $0 = 1 ${|} Return ${|}
+  ; So is the uninstall launcher, which may have started this run and wait for it (its running file shares no
+  ; deletion), and which an uninstall stopped part-way needs to be run again: judged here, removed last.
+  StrCpy $2 0
+  ${IfThen} $1 == "$INSTDIR\${UNINSTALLER}" ${|} StrCpy $2 1 ${|}
   ; A file Setup was putting when it stopped (never finished, so never changed since) goes as it is, in a half
   ; install only: a finished install has none.
   ${If} $3 S== "${FILE_PENDING}"
   ${AndIf} $RecordState S== "${STATE_INSTALLED}"
     StrCpy $3 ""
   ${EndIf}
-  ; Judged and deleted through one handle (JudgeRecordedFile).
+  ; Judged and deleted through one handle (JudgeRecordedFile); the launcher judged only.
   Push $1
   StrCpy $0 $1
   StrCpy $1 $3
-  StrCpy $2 1
-  Call un.JudgeRecordedFile
+  ${If} $2 = 1
+    StrCpy $2 0
+    StrCpy $LauncherRecord $1
+    Call un.JudgeRecordedFile
+    ${IfThen} $0 == "ours" ${|} StrCpy $LauncherLeft 1 ${|}
+  ${Else}
+    StrCpy $2 1
+    Call un.JudgeRecordedFile
+  ${EndIf}
   Pop $1
   ${If} $0 == "ours"
   ${OrIf} $0 == "gone"
