@@ -249,8 +249,8 @@ Function FolderRegisteredProblem
   ${EndIf}
 FunctionEnd
 
-; A folder that is there holds nothing, or is the earlier install's. Empty but for our own uninstaller waiting for
-; the next restart to delete it, a folder is as good as empty.
+; A folder that is there holds nothing, or is the earlier install's. Empty but for our own uninstaller (or its
+; launcher) waiting for the next restart to delete it, a folder is as good as empty.
 Function FolderContentsProblem
   StrCpy $0 ""
   ${IfNot} ${FileExists} "$1\*.*"
@@ -263,7 +263,10 @@ Function FolderContentsProblem
   ${DoWhile} $3 != ""
     ${If} $3 != "."
     ${AndIf} $3 != ".."
-      ${IfThen} $3 != "${UNINSTALLER}" ${|} ${ExitDo} ${|}
+      ${If} $3 != "${UNINSTALLER}"
+      ${AndIf} $3 != "${UNINSTALLER_PROGRAM}"
+        ${ExitDo}
+      ${EndIf}
       StrCpy $0 "$1\$3"
       Push $1
       StrCpy $1 0

@@ -217,6 +217,8 @@
     Pop $2
     Pop $1
   FunctionEnd
+  ; The uninstall launcher judges files only: what it leaves out needs the checks of Setup's folder page.
+  !ifndef UNINSTALL_LAUNCHER
   ; $0 = the folders of the record that may go when empty for the install in the folder $0, the innermost first: the
   ; install folder and the parents Setup made for it, never a drive's root nor a folder of Windows' own; $1 = the
   ; others, "|" between them. Setup records the folders it makes outermost first, each with its identity: a parent is
@@ -297,4 +299,5 @@
     Pop $3
     Pop $2
   FunctionEnd
+  !endif
 !macroend

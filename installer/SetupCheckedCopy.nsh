@@ -79,6 +79,21 @@ Function NameCount
   Pop $1
 FunctionEnd
 
+Var EarlierUninstaller ; the earlier install's uninstaller (FindEarlierUninstaller)
+
+; $EarlierUninstaller = the earlier install's uninstaller: UNINSTALLER_PROGRAM when its record names one, else
+; UNINSTALLER (an install of a version before the uninstall launcher, whose Uninstall.exe is the uninstaller itself).
+Function FindEarlierUninstaller
+  Push $0
+  StrCpy $EarlierUninstaller "$EarlierFolder\${UNINSTALLER_PROGRAM}"
+  SetRegView 32
+  ReadRegStr $0 HKLM "${RECORD_FILES_KEY}" $EarlierUninstaller
+  SetRegView 64
+  ClearErrors
+  ${IfThen} $0 == "" ${|} StrCpy $EarlierUninstaller "$EarlierFolder\${UNINSTALLER}" ${|}
+  Pop $0
+FunctionEnd
+
 ; Runs the earlier install's uninstaller in place (_?= its folder: its exit code is the uninstall's), from a copy in a
 ; private folder once the copy is the file the record names (JudgeRecordedFile: a plain file with one name, of the
 ; recorded size and SHA-256), and the name it came from too. The copy stays open as judged, shared for reading alone
@@ -92,7 +107,7 @@ Function RunEarlierUninstaller
   Push $4
   Push $5
   SetRegView 32
-  ReadRegStr $3 HKLM "${RECORD_FILES_KEY}" "$EarlierFolder\${UNINSTALLER}"
+  ReadRegStr $3 HKLM "${RECORD_FILES_KEY}" $EarlierUninstaller
   SetRegView 64
   ClearErrors
   ; $4 = 1 while what is there may still be the uninstaller: recorded in full, and as recorded (a plain file with one
@@ -100,14 +115,14 @@ Function RunEarlierUninstaller
   StrCpy $4 0
   ${If} $3 != ""
   ${AndIf} $3 S!= "${FILE_PENDING}"
-    StrCpy $0 "$EarlierFolder\${UNINSTALLER}"
+    StrCpy $0 $EarlierUninstaller
     StrCpy $1 $3
     StrCpy $2 0
     Call JudgeRecordedFile
     ${IfThen} $0 == "ours" ${|} StrCpy $4 1 ${|}
   ${EndIf}
   ${If} $4 <> 1
-    StrCpy $1 "$EarlierFolder\${UNINSTALLER}"
+    StrCpy $1 $EarlierUninstaller
     StrCpy $0 $1
     Call NameCount
     ${If} $0 > 1
@@ -126,7 +141,7 @@ Function RunEarlierUninstaller
     ; The recorded size: the fingerprint's first word.
     ${WordFind} $3 " " "+1" $4
     Push $2
-    StrCpy $0 "$EarlierFolder\${UNINSTALLER}"
+    StrCpy $0 $EarlierUninstaller
     StrCpy $2 $4
     Call CopyRecordedSize
     Pop $2
@@ -168,7 +183,7 @@ Function RunEarlierUninstaller
     Pop $0
   ${EndIf}
   ${If} $0 == ""
-    StrCpy $1 "$EarlierFolder\${UNINSTALLER}"
+    StrCpy $1 $EarlierUninstaller
     !insertmacro ProductMessage $0 ${BOX_STOP} "$(CheckedCopyFailed)" ${ANSWER_OK}
     SetErrorLevel ${EXIT_FOLDER_REFUSED}
     Quit

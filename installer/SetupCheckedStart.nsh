@@ -1,6 +1,7 @@
-; Starting a program Setup checked, as checked: held from its start by Setup as its debugger, the image the started
-; process mapped (the file handle its first debug event carries) compared with the file judged, only then let run;
-; Setup waits for its end.
+; Starting a program checked, as checked (Setup an earlier install's uninstaller, the uninstall launcher the installed
+; uninstaller): held from its start by the starter as its debugger, the image the started process mapped (the file
+; handle its first debug event carries) compared with the file judged, only then let run; the starter waits for its
+; end.
 
 ; WAIT_TIMEOUT; CreateProcessW's DEBUG_ONLY_THIS_PROCESS; the first debug event of a process started so.
 !define WAIT_TIMEOUT 258
@@ -94,13 +95,12 @@ Function StartedImage
   Pop $1
 FunctionEnd
 
-; Runs the copy $1, open as the judged handle $2, with the command line $0. Setup starts it as its debugger, which
-; holds it before any of its code runs, and lets it run only once the image the process mapped is the file judged
-; (its volume and file index): never what the copy's path names by then. Held, it goes with Setup should Setup end
-; (Windows ends what a debugger leaves held). The copy's temporary folder ($TEMP, where an uninstaller looks for the
-; "~nsu" folder of its own copy) is the folder above the copy's. $0 = its exit code; "" when it could not start or was
-; not the copy (ended before it ran).
-Function RunCheckedCopy
+; Runs the program $1, open as the judged handle $2, with the command line $0 and the working folder $3. It is started
+; as this program's debuggee, which Windows holds before any of its code runs, and let run only once the image the
+; process mapped is the file judged (its volume and file index): never what the program's path names by then. Held, it
+; goes with this program should it end (Windows ends what a debugger leaves held). $0 = its exit code; "" when it could
+; not start or was not the file judged (ended before it ran).
+Function RunCheckedProgram
   Push $R0
   Push $R1
   Push $R2
@@ -109,36 +109,14 @@ Function RunCheckedCopy
   Push $R5
   Push $R6
   StrCpy $R0 $0
-  ; The started program's TMP and TEMP: the private folder above the copy's, set for the start alone, then Setup's
-  ; own again.
-  ${GetParent} $1 $R3
-  ${GetParent} $R3 $R4
-  ClearErrors
-  ReadEnvStr $R5 TMP
-  ReadEnvStr $R6 TEMP
-  Push $1
-  StrCpy $0 TMP
-  StrCpy $1 $R4
-  Call SetEnvironment
-  StrCpy $0 TEMP
-  Call SetEnvironment
-  Pop $1
   ; STARTUPINFOW (its size first), PROCESS_INFORMATION.
   System::Alloc 104
   Pop $R1
   System::Call '*$R1(i 104)'
   System::Alloc 24
   Pop $R2
-  System::Call 'kernel32::CreateProcessW(p 0, w R0, p 0, p 0, i 0, i ${DEBUG_ONLY_THIS_PROCESS}, p 0, w R3, p R1, \
+  System::Call 'kernel32::CreateProcessW(p 0, w R0, p 0, p 0, i 0, i ${DEBUG_ONLY_THIS_PROCESS}, p 0, w r3, p R1, \
       p R2) i .R0'
-  Push $1
-  StrCpy $0 TMP
-  StrCpy $1 $R5
-  Call SetEnvironment
-  StrCpy $0 TEMP
-  StrCpy $1 $R6
-  Call SetEnvironment
-  Pop $1
   StrCpy $0 ""
   ${If} $R0 <> 0
     ; The process, its thread and its id.
@@ -154,7 +132,7 @@ Function RunCheckedCopy
     Call HandleIdentity
     ${If} $0 != ""
     ${AndIf} $0 == $R6
-      ; Let go: it runs on its own from here, and no longer ends with Setup.
+      ; Let go: it runs on its own from here, and no longer ends with this program.
       System::Call 'kernel32::DebugActiveProcessStop(i R5) i .R6'
     ${Else}
       StrCpy $R6 0
@@ -181,4 +159,48 @@ Function RunCheckedCopy
   Pop $R2
   Pop $R1
   Pop $R0
+FunctionEnd
+
+; Runs the copy $1, open as the judged handle $2, with the command line $0, as checked (RunCheckedProgram), from its
+; own folder. The copy's temporary folder ($TEMP, where an uninstaller looks for the "~nsu" folder of its own copy) is
+; the folder above the copy's. $0 = its exit code; "" when it could not start or was not the copy.
+Function RunCheckedCopy
+  Push $3
+  Push $R3
+  Push $R4
+  Push $R5
+  Push $R6
+  ; The started program's TMP and TEMP: the private folder above the copy's, set for the start alone, then Setup's
+  ; own again.
+  ${GetParent} $1 $R3
+  ${GetParent} $R3 $R4
+  ClearErrors
+  ReadEnvStr $R5 TMP
+  ReadEnvStr $R6 TEMP
+  Push $0
+  Push $1
+  StrCpy $0 TMP
+  StrCpy $1 $R4
+  Call SetEnvironment
+  StrCpy $0 TEMP
+  Call SetEnvironment
+  Pop $1
+  Pop $0
+  StrCpy $3 $R3
+  Call RunCheckedProgram
+  Push $0
+  Push $1
+  StrCpy $0 TMP
+  StrCpy $1 $R5
+  Call SetEnvironment
+  StrCpy $0 TEMP
+  StrCpy $1 $R6
+  Call SetEnvironment
+  Pop $1
+  Pop $0
+  Pop $R6
+  Pop $R5
+  Pop $R4
+  Pop $R3
+  Pop $3
 FunctionEnd

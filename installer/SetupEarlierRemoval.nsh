@@ -138,8 +138,9 @@ Function RemoveEarlierInstall
     StrCpy $EarlierFolder ""
     Return
   ${EndIf}
+  Call FindEarlierUninstaller
   SetRegView 32
-  ReadRegStr $3 HKLM "${RECORD_FILES_KEY}" "$EarlierFolder\${UNINSTALLER}"
+  ReadRegStr $3 HKLM "${RECORD_FILES_KEY}" $EarlierUninstaller
   SetRegView 64
   ; $4 = the files the uninstall is to remove: those there as the record has them, but its own file.
   StrCpy $4 ""
@@ -148,7 +149,7 @@ Function RemoveEarlierInstall
   StrCpy $2 $0
   ${DoUntil} $2 == ""
     Call NextInList
-    ${IfThen} $1 == "$EarlierFolder\${UNINSTALLER}" ${|} ${Continue} ${|}
+    ${IfThen} $1 == $EarlierUninstaller ${|} ${Continue} ${|}
     Push $2
     Push $1
     StrCpy $0 $1
@@ -169,7 +170,7 @@ Function RemoveEarlierInstall
   Call RemovableFolders
   StrCpy $2 $0
   StrCpy $0 -1
-  ${If} ${FileExists} "$EarlierFolder\${UNINSTALLER}"
+  ${If} ${FileExists} $EarlierUninstaller
     Call RunEarlierUninstaller
   ${EndIf}
   ${If} $0 = 0
@@ -196,13 +197,13 @@ Function RemoveEarlierInstall
   ; Run in place, an uninstaller can't delete its own file: it left it, and its folders, to the next restart. Still
   ; as recorded ($3, read before the uninstall deleted the record), it goes now and off that list.
   Push $2
-  StrCpy $0 "$EarlierFolder\${UNINSTALLER}"
+  StrCpy $0 $EarlierUninstaller
   StrCpy $1 $3
   StrCpy $2 1
   Call JudgeRecordedFile
   Pop $2
   ${If} $0 == "ours"
-    StrCpy $0 "$EarlierFolder\${UNINSTALLER}"
+    StrCpy $0 $EarlierUninstaller
     StrCpy $1 1
     Call PendingDeletion
   ${EndIf}

@@ -305,10 +305,10 @@ Function WriteEntry
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\${PLAYER}",0'
-  ; Both run the uninstaller in place (_?=): no copy of it in the account's %TEMP%, and the caller sees the
-  ; uninstall's own exit code (started without administrator rights, it asks for them: UninstallerElevation.nsh).
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}" _?=$INSTDIR'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR'
+  ; Both run the uninstall launcher, which NSIS never copies: it runs the uninstaller in place, with administrator
+  ; rights, and ends with the uninstall's own exit code (UninstallLauncher.nsh).
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   SetRegView 64
@@ -329,10 +329,15 @@ Section "Install"
   SetOverwrite on
   SetOutPath $INSTDIR
   !insertmacro PutPackageFiles
-  StrCpy $0 "$INSTDIR\${UNINSTALLER}"
+  StrCpy $0 "$INSTDIR\${UNINSTALLER_PROGRAM}"
   Call RecordPending
   Call ClearWayFor
   WriteUninstaller $0
+  Call RecordFile
+  StrCpy $0 "$INSTDIR\${UNINSTALLER}"
+  Call RecordPending
+  Call ClearWayFor
+  File "/oname=${UNINSTALLER}" "${LAUNCHER}"
   Call RecordFile
   ; Windows lists the screensavers of the system folder; the player starts its settings from there.
   StrCpy $0 "$SYSDIR\${MODULE}"

@@ -1,15 +1,12 @@
 ; The uninstaller: removes what the install record names and still finds as Setup put it, only for the registered
-; install and only as that install's own uninstaller; any other folder it leaves untouched.
+; install and only as that install's own uninstaller; any other folder it leaves untouched. Users and Windows start
+; the uninstall launcher (UninstallLauncher.nsh), which starts it in place with administrator rights.
 
 Function un.TakeSwitch
   Call un.TakeSilentChoice
   ${IfThen} $1 = 1 ${|} Return ${|}
   StrCpy $2 $0 3
   ${If} $2 S== "_?="
-    Return
-  ${EndIf}
-  ${If} $0 == "${ELEVATED_SWITCH}"
-    StrCpy $ElevatedRun 1
     Return
   ${EndIf}
   Call un.SplitSwitch
@@ -36,7 +33,8 @@ Function un.onInit
   Call un.DefaultLanguage
   Call un.SpeakProductLanguage
   StrCpy $Purge 0
-  StrCpy $ElevatedRun 0
+  StrCpy $LauncherLeft 0
+  StrCpy $LauncherRecord ""
   Call un.TakeSwitches
 
   ; Only the registered install, by its own uninstaller: in place, or a copy of it in a "~nsu" folder of the
@@ -58,9 +56,7 @@ Function un.onInit
   StrCpy $RecordedFolders $0
   Call un.KeepRemovableFolders
   Call un.RequireSameFolders
-  ; A run without administrator rights (NSIS's copy of an uninstaller started plainly, one started in place by a
-  ; program of the user's) ends here, with the exit code of the installed uninstaller it runs with them.
-  Call un.RunWithAdministratorRights
+  ; Only with administrator rights: the launcher asks for them before it starts this program.
   Call un.RequireAdmin
   Call un.RequireRecord
   StrCpy $0 $EXEDIR
@@ -76,7 +72,7 @@ Function un.onInit
     ${AndIf} $1 == "~nsu"
       ; Judged as every recorded file is (its size first): a copy proves itself only by a finished record entry.
       SetRegView 32
-      ReadRegStr $1 HKLM "${RECORD_FILES_KEY}" "$INSTDIR\${UNINSTALLER}"
+      ReadRegStr $1 HKLM "${RECORD_FILES_KEY}" "$INSTDIR\${UNINSTALLER_PROGRAM}"
       SetRegView 64
       ClearErrors
       StrCpy $0 ""
@@ -208,35 +204,57 @@ Function un.ForgetOwnCopy
   Pop $0
 FunctionEnd
 
-; The uninstaller's own file and the folders Setup made, the innermost first, when they hold nothing else. Run in
-; place (_?=), its own file is running: where Windows lets it be moved, it goes into the plug-in folder (Program
-; Files', which only administrators change, never the account's %TEMP%; NSIS deletes it as the uninstaller ends, else
-; at the next restart); where it can't be (another drive, which would copy it and leave it; a handle on it that
-; doesn't share deletion, NSIS's own on its file among them; Wine refuses any), it and the folders Setup made go at
-; the next restart.
+; The running file $0 of this install (the uninstaller's own, run in place, or the launcher waiting for it) moved,
+; where Windows lets it be, into the plug-in folder (Program Files', which only administrators change, never the
+; account's %TEMP%; NSIS deletes it as the uninstaller ends, else at the next restart); where it can't be (another
+; drive, which would copy it and leave it; a handle on it that doesn't share deletion, NSIS's own on its file among
+; them; Wine refuses any), it goes at the next restart, and $3 = 1: the folders Setup made go then too.
+Function un.MoveRunningFileAside
+  Push $1
+  Push $2
+  StrCpy $2 0
+  StrLen $1 "$PROGRAMFILES64\${PLUGINS_FOLDER_PREFIX}"
+  StrCpy $1 $PLUGINSDIR $1
+  ${If} $1 == "$PROGRAMFILES64\${PLUGINS_FOLDER_PREFIX}"
+    ${GetFileName} $0 $1
+    StrCpy $1 "$PLUGINSDIR\$1"
+    ; No MOVEFILE_COPY_ALLOWED: a move within the drive, or none.
+    System::Call 'kernel32::MoveFileExW(w r0, w r1, i 0) i .r2'
+  ${EndIf}
+  ${If} $2 = 0
+    Delete /REBOOTOK $0
+    StrCpy $3 1
+  ${Else}
+    Delete /REBOOTOK $1
+  ${EndIf}
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; The uninstall launcher, the uninstaller's own file and the folders Setup made, the innermost first, when they hold
+; nothing else. Run in place (_?=), its own file is running, and so is the launcher that started it
+; (un.MoveRunningFileAside); run as a copy (Setup's), the launcher goes as the record's other files went, judged and
+; deleted through one handle.
 Function un.RemoveSelf
   StrCpy $3 0
   StrCpy $0 $EXEDIR
   StrCpy $1 $INSTDIR
   Call un.SamePath
   ${If} $0 = 1
-    StrCpy $0 0
-    StrLen $2 "$PROGRAMFILES64\${PLUGINS_FOLDER_PREFIX}"
-    StrCpy $2 $PLUGINSDIR $2
-    ${If} $2 == "$PROGRAMFILES64\${PLUGINS_FOLDER_PREFIX}"
-      StrCpy $1 "$PLUGINSDIR\${UNINSTALLER}"
-      StrCpy $2 $EXEPATH
-      ; No MOVEFILE_COPY_ALLOWED: a move within the drive, or none.
-      System::Call 'kernel32::MoveFileExW(w r2, w r1, i 0) i .r0'
-    ${EndIf}
-    ${If} $0 = 0
-      Delete /REBOOTOK $EXEPATH
-      StrCpy $3 1
-    ${Else}
-      Delete /REBOOTOK $1
+    StrCpy $0 $EXEPATH
+    Call un.MoveRunningFileAside
+    ${If} $LauncherLeft = 1
+      StrCpy $0 "$INSTDIR\${UNINSTALLER}"
+      Call un.MoveRunningFileAside
     ${EndIf}
   ${Else}
     Call un.ForgetOwnCopy
+    ${If} $LauncherLeft = 1
+      StrCpy $0 "$INSTDIR\${UNINSTALLER}"
+      StrCpy $1 $LauncherRecord
+      StrCpy $2 1
+      Call un.JudgeRecordedFile
+    ${EndIf}
   ${EndIf}
   StrCpy $2 $RecordedFolders
   ${DoUntil} $2 == ""

@@ -14,6 +14,8 @@ Var RecordState      ; the record's state (RecordNames.nsh): "installed", or the
 Var SkippedFolders   ; the folders the record names that are none Setup makes, "|" between them
 Var PriorPermissions ; the install folder's owner and access list before Setup (SDDL), given back when it stays, or ""
 Var UninstallLog     ; the open Uninstall.log, or "" until its first line
+Var LauncherLeft     ; 1: the uninstall launcher, found as Setup put it, is left to the end (un.RemoveSelf)
+Var LauncherRecord   ; its record entry
 
 ; A line $0 into Uninstall.log in the install folder, made at its first line: never through a link planted under
 ; its name (deleting one under Wine deletes its target), nor into a folder that is gone.
@@ -156,7 +158,8 @@ Function un.IsNameSetupPuts
 FunctionEnd
 
 ; One entry of the record's files as the walk read it ($0 its error, $1 its name's length, $2 its type, $3 its
-; data's size, $7 and $8 the buffers): removed when the uninstaller may and it is still ours, else named in the log.
+; data's size, $7 and $8 the buffers; $5 free): removed when the uninstaller may and it is still ours, else named in
+; the log; passed over when nothing is there.
 Function un.TakeRecordEntry
   ${If} $0 <> 0
   ${OrIf} $1 >= ${NSIS_MAX_STRLEN}
@@ -169,6 +172,16 @@ Function un.TakeRecordEntry
     ${EndIf}
     StrCpy $0 "$(UninstallUnreadable) $0"
     Call un.LogLine
+    Return
+  ${EndIf}
+  ; Nothing under the name (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND): nothing to remove nor to leave alone, and no
+  ; judgment beyond that one call: a record grown by many such names is walked at the pace of the registry. A name
+  ; Windows can't take (a wildcard's) fails otherwise, and is judged and named in the log below.
+  System::Call 'kernel32::GetFileAttributesW(p r7) i .r0 ?e'
+  Pop $5
+  ${If} $0 = -1
+  ${AndIf} $5 >= 2
+  ${AndIf} $5 <= 3
     Return
   ${EndIf}
   System::Call 'kernel32::lstrcpynW(w .r1, p r7, i ${NSIS_MAX_STRLEN})'
@@ -188,18 +201,29 @@ Function un.TakeRecordEntry
   Call un.SamePath
   Pop $1
   ${IfThen} $0 = 1 ${|} Return ${|}
+  ; So is the uninstall launcher, which may have started this run and wait for it (its running file shares no
+  ; deletion), and which an uninstall stopped part-way needs to be run again: judged here, removed last.
+  StrCpy $2 0
+  ${IfThen} $1 == "$INSTDIR\${UNINSTALLER}" ${|} StrCpy $2 1 ${|}
   ; A file Setup was putting when it stopped (never finished, so never changed since) goes as it is, in a half
   ; install only: a finished install has none.
   ${If} $3 S== "${FILE_PENDING}"
   ${AndIf} $RecordState S== "${STATE_INSTALLED}"
     StrCpy $3 ""
   ${EndIf}
-  ; Judged and deleted through one handle (JudgeRecordedFile).
+  ; Judged and deleted through one handle (JudgeRecordedFile); the launcher judged only.
   Push $1
   StrCpy $0 $1
   StrCpy $1 $3
-  StrCpy $2 1
-  Call un.JudgeRecordedFile
+  ${If} $2 = 1
+    StrCpy $2 0
+    StrCpy $LauncherRecord $1
+    Call un.JudgeRecordedFile
+    ${IfThen} $0 == "ours" ${|} StrCpy $LauncherLeft 1 ${|}
+  ${Else}
+    StrCpy $2 1
+    Call un.JudgeRecordedFile
+  ${EndIf}
   Pop $1
   ${If} $0 == "ours"
   ${OrIf} $0 == "gone"

@@ -4,12 +4,23 @@
 ;       -DPACKAGE_LIST=<the build's PackageFiles.nsh> -DPYTHON=<python3> -DFOLDER_RIGHTS=<FolderRights.dll> \
 ;       VelmoraSetup.nsi
 ; Silent use: Setup.exe /S [/LANG=en|de|fr|ru] [/SCREENSAVER[=0|1]] [/AUTOSTART[=0|1]] [/SETTINGS[=0|1]] [/D=folder]
-;             Uninstall.exe /S [/PURGE] _?=<its folder>   (in place: its exit code is the uninstall's)
+;             Uninstall.exe /S [/PURGE]   (the uninstall launcher: its exit code is the uninstall's)
+; The uninstall launcher, Uninstall.exe (UninstallLauncher.nsh), is this script built with -DUNINSTALL_LAUNCHER and no
+; LAUNCHER; Setup's builds get its path as -DLAUNCHER=<Uninstall.exe> and put it into the install folder.
 ;             /S, /SILENT, /s, /S=1 alike; a silent run that ends on a refusal says why in %TEMP% (SilentLog.nsh).
 Unicode true
 Target amd64-unicode
 ManifestDPIAware true
-RequestExecutionLevel admin
+!ifdef UNINSTALL_LAUNCHER
+  ; The launcher asks Windows for no rights (asInvoker): it asks for them itself, for the installed launcher.
+  RequestExecutionLevel user
+  ; It takes a few of the functions and variables Setup and the uninstaller share; NSIS leaves the others out.
+  !pragma warning disable 6001
+  !pragma warning disable 6010
+  !pragma warning disable 6020
+!else
+  RequestExecutionLevel admin
+!endif
 ; Each file packed on its own, not as one solid block: NSIS unpacks a solid block whole into a file of the account's
 ; %TEMP% (any program of that account may put a link at its name) and reads every file back from it; packed on its own,
 ; a file is read from the program itself. The tests' build of Setup (TEST_COMPRESSOR, installer/CMakeLists.txt) is this
@@ -24,9 +35,12 @@ RequestExecutionLevel admin
 !ifndef VERSION | PROGRAMS | ICON | OUTFILE | SETTING_NAMES | PRODUCT_IDENTITY | PACKAGE_LIST | PYTHON | FOLDER_RIGHTS
   !error "define VERSION, PROGRAMS, ICON, OUTFILE, SETTING_NAMES, PRODUCT_IDENTITY, PACKAGE_LIST, PYTHON and FOLDER_RIGHTS"
 !endif
-; The uninstaller asks Windows for no rights of its own (Setup does): started plainly, NSIS copies it into the
-; account's %TEMP% and starts the copy, which must carry no rights the account's other programs lack. Without them it
-; asks for them for the installed uninstaller where it lies (UninstallerElevation.nsh).
+!ifndef UNINSTALL_LAUNCHER & LAUNCHER
+  !error "define LAUNCHER (the uninstall launcher Setup puts) or UNINSTALL_LAUNCHER (to build it)"
+!endif
+; The uninstaller asks Windows for no rights of its own (Setup does): started plainly by anyone but the launcher, NSIS
+; copies it into the caller's %TEMP% and starts the copy, which must carry no rights the account's other programs lack
+; (without them it removes nothing). The launcher starts it in place with them (UninstallLauncher.nsh).
 !uninstfinalize '"${PYTHON}" "${__FILEDIR__}/uninstaller-as-invoker.py" "%1"' = 0
 ; The value names the programs read: RUN_VALUE, SETTING_<name> and MAKER_SETTING_<name>.
 !include "${SETTING_NAMES}"
@@ -37,7 +51,11 @@ RequestExecutionLevel admin
 !define PUBLISHER "${MAKER}"
 !define PLAYER "${APP}.exe"
 !define MODULE "${APP}.scr"
+; The uninstall launcher, the program users and Windows start (UninstallLauncher.nsh), and the uninstaller it starts
+; in place: not named as a program (no ".exe"), so that nobody starts it by a double-click or a typed name, whereupon
+; NSIS's stub would copy it into the caller's %TEMP% (the launcher starts it by CreateProcessW, which takes any name).
 !define UNINSTALLER "Uninstall.exe"
+!define UNINSTALLER_PROGRAM "Uninstall.bin"
 ; The programs read this entry's "InstallLocation" in the 32-bit view, where installers of 32-bit
 ; programs write it; Windows' list of programs shows both views.
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}_is1"
@@ -119,8 +137,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !define MUI_UNICON "${ICON}"
 ; Setup's own question when the user cancels, and the uninstaller's (TaskDialog.nsh): MUI's speak with Windows'
 ; buttons.
-!define MUI_CUSTOMFUNCTION_ABORT ConfirmCancel
-!define MUI_CUSTOMFUNCTION_UNABORT un.AskBeforeCancel
+!ifndef UNINSTALL_LAUNCHER
+  !define MUI_CUSTOMFUNCTION_ABORT ConfirmCancel
+  !define MUI_CUSTOMFUNCTION_UNABORT un.AskBeforeCancel
+!endif
 
 Var ProductLanguage ; "en", "de", "fr" or "ru"
 Var MakeCurrent     ; 1: the user's screensaver becomes ours ("" until the command line or the default decides)
@@ -147,16 +167,21 @@ Var RecordedFolders ; the uninstaller's: the folders Setup made, the innermost f
 
 ; The folder page is Setup's own: NSIS's greys Next without a word for a folder it refuses itself (a drive's root,
 ; a file in the way, a missing drive) and asks Setup only about the others. The language files' texts for it stay.
-!define MUI_DIRECTORYPAGE
-Page custom FolderPage FolderPageLeave
-Page custom LanguagePage LanguagePageLeave
-Page custom OptionsPage OptionsPageLeave
-!define MUI_PAGE_CUSTOMFUNCTION_PRE CheckBeforeInstall
-!insertmacro MUI_PAGE_INSTFILES
+!ifdef UNINSTALL_LAUNCHER
+  ; Never shown (the launcher ends before its first page): the page the languages' texts go with.
+  !insertmacro MUI_PAGE_INSTFILES
+!else
+  !define MUI_DIRECTORYPAGE
+  Page custom FolderPage FolderPageLeave
+  Page custom LanguagePage LanguagePageLeave
+  Page custom OptionsPage OptionsPageLeave
+  !define MUI_PAGE_CUSTOMFUNCTION_PRE CheckBeforeInstall
+  !insertmacro MUI_PAGE_INSTFILES
 
-!insertmacro MUI_UNPAGE_CONFIRM
-UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
-!insertmacro MUI_UNPAGE_INSTFILES
+  !insertmacro MUI_UNPAGE_CONFIRM
+  UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
+  !insertmacro MUI_UNPAGE_INSTFILES
+!endif
 
 ; Setup's pages speak the product's language: the first one is the default.
 !insertmacro MUI_LANGUAGE "English"
@@ -206,7 +231,10 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
   !insertmacro DefinePathFunctions "${PREFIX}"
   !insertmacro DefineCommandLineFunctions "${PREFIX}"
   !insertmacro DefineRecordFunctions "${PREFIX}"
+  ; The uninstall launcher's log and boxes are the uninstaller's.
   !if "${PREFIX}" == "un."
+    !insertmacro DefineSilentLog "${PREFIX}" Uninstall
+  !else ifdef UNINSTALL_LAUNCHER
     !insertmacro DefineSilentLog "${PREFIX}" Uninstall
   !else
     !insertmacro DefineSilentLog "${PREFIX}" Setup
@@ -223,6 +251,8 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
     Exch $R2
     Push $R3
     !if "${PREFIX}" == "un."
+      !define /redef BOX_OF Uninstall
+    !else ifdef UNINSTALL_LAUNCHER
       !define /redef BOX_OF Uninstall
     !else
       !define /redef BOX_OF Setup
@@ -361,21 +391,26 @@ UninstPage custom un.KeepSettingsPage un.KeepSettingsPageLeave
 !insertmacro DefineSharedFunctions ""
 !insertmacro DefineSharedFunctions "un."
 
-!include FolderAccess.nsh
-!include PendingDeletes.nsh
-!include SetupWrites.nsh
-!include FolderChecks.nsh
-!include SetupFolderPage.nsh
-!include SetupEarlierInstall.nsh
-!include SetupPrivateFolder.nsh
-!ifdef TEST_PAUSES
-  !include TestPauses.nsh
+!ifdef UNINSTALL_LAUNCHER
+  !include SetupCheckedStart.nsh
+  !include TaskDialog.nsh
+  !include UninstallLauncher.nsh
+!else
+  !include FolderAccess.nsh
+  !include PendingDeletes.nsh
+  !include SetupWrites.nsh
+  !include FolderChecks.nsh
+  !include SetupFolderPage.nsh
+  !include SetupEarlierInstall.nsh
+  !include SetupPrivateFolder.nsh
+  !ifdef TEST_PAUSES
+    !include TestPauses.nsh
+  !endif
+  !include SetupCheckedStart.nsh
+  !include SetupCheckedCopy.nsh
+  !include SetupEarlierRemoval.nsh
+  !include SetupInstall.nsh
+  !include TaskDialog.nsh
+  !include UninstallRecordChecks.nsh
+  !include SetupUninstall.nsh
 !endif
-!include SetupCheckedStart.nsh
-!include SetupCheckedCopy.nsh
-!include SetupEarlierRemoval.nsh
-!include SetupInstall.nsh
-!include TaskDialog.nsh
-!include UninstallRecordChecks.nsh
-!include UninstallerElevation.nsh
-!include SetupUninstall.nsh

@@ -5,10 +5,11 @@
     uninstaller-as-invoker.py UNINSTALLER
 
 makensis runs it on the uninstaller it has just made (!uninstfinalize), before packing it into Setup. Started plainly
-(without _?=), NSIS's stub copies the uninstaller into the account's %TEMP% and starts the copy by its path: run with
-administrator rights, any program of the account could put its own under that name first. Asking for none, the copy
-runs with the caller's rights, and the uninstaller asks for administrator rights for the installed file in its own
-folder (UninstallerElevation.nsh). Setup keeps its own manifest.
+(without _?=), NSIS's stub copies the uninstaller into the caller's %TEMP% and starts the copy by its path: run with
+administrator rights, any program of the account could put its own under that name first. Users and Windows start
+the uninstall launcher instead, which starts the installed uninstaller in place with administrator rights
+(UninstallLauncher.nsh); asking for none itself, a copy anyone else made runs with its caller's rights and removes
+nothing without them. Setup keeps its own manifest.
 
 The level is rewritten in place, padded with blanks to its length: the file keeps its size and layout. NSIS checks
 the file by a CRC-32 over everything after its first 512 bytes but the check sum itself, the file's last 4 bytes

@@ -45,7 +45,7 @@ TEST_F(Uninstall, TheUninstallerRemovesWhatTheRecordNamesAsSetupPutItAndOnlyTheF
     const std::wstring made = L"C:\\Spiele", inMade = made + L"\\Velmora";
     ASSERT_EQ(0, RunSetup(L"/D=" + inMade));
     ASSERT_EQ(0, RunUninstallerPlainly(inMade, L"/PURGE"));
-    EXPECT_FALSE(Exists(made)) << "the parent Setup made went too";
+    EXPECT_TRUE(GoneOrLeftToTheRestart(made)) << "the parent Setup made went too";
 
     const std::wstring there = L"C:\\Leer";
     ASSERT_TRUE(CreateDirectoryW(there.c_str(), nullptr));
@@ -54,7 +54,7 @@ TEST_F(Uninstall, TheUninstallerRemovesWhatTheRecordNamesAsSetupPutItAndOnlyTheF
     ASSERT_EQ(0, RunUninstallerPlainly(there, L"/PURGE"));
     for (const std::wstring& file : kInstalledFiles) {
         if (file != L"Leaves.txt") {
-            EXPECT_FALSE(Exists(there + L"\\" + file)) << Narrow(file);
+            EXPECT_TRUE(GoneOrLeftToTheRestart(there + L"\\" + file)) << Narrow(file);
         }
     }
     EXPECT_FALSE(Exists(SystemModule()));
@@ -175,7 +175,7 @@ TEST_F(Upgrade, AnUpgradeNeverWritesThroughALinkAndTheFoldersSetupMakesOutsidePr
     EXPECT_EQ(DefaultFolder(), ReadText(HKEY_LOCAL_MACHINE, folders.c_str(), L"1", KEY_WOW64_32KEY));
     EXPECT_EQ(L"<missing>", given(L"1"));
     ASSERT_EQ(0, RunUninstallerPlainly(DefaultFolder(), L"/PURGE"));
-    EXPECT_FALSE(Exists(DefaultFolder()));
+    EXPECT_TRUE(GoneOrLeftToTheRestart(DefaultFolder()));
 }
 
 // The quiet uninstall string runs the uninstaller in place: under Wine its own file stays until the next restart.
@@ -196,7 +196,7 @@ TEST_F(Uninstall, AFolderLeftWithOurUninstallerAwaitingARestartTakesAReinstallTh
     for (const std::wstring& path : RemovedAtRestart())
         EXPECT_NE(0, _wcsnicmp(path.c_str(), first.c_str(), first.size())) << Narrow(path);
     ASSERT_EQ(0, RunUninstallerPlainly(first, L"/PURGE"));
-    EXPECT_FALSE(Exists(first)) << "made by Setup, the folder goes";
+    EXPECT_TRUE(GoneOrLeftToTheRestart(first)) << "made by Setup, the folder goes";
 }
 
 // The temporary folder behind a folder link, as when Temp was moved to another drive: the plain uninstaller's copy

@@ -89,7 +89,7 @@ TEST_F(SilentInstall, SwitchesAreTakenExactlyAsWrittenAndAnyOtherIsRefused)
         if (&row == &accepted[2]) break;
         ASSERT_EQ(0, RunUninstallerPlainly(row.folder, L"/PURGE=Yes"));
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey));
-        EXPECT_FALSE(Exists(row.folder));
+        EXPECT_TRUE(GoneOrLeftToTheRestart(row.folder));
     }
 
     // The last install stays for the uninstaller's switch.
@@ -268,7 +268,8 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, unfinishedLogs.c_str(), L"C:\\windows\\system32\\Velmora.log", L"3"));
 
     ASSERT_EQ(0, RunUninstallerPlainly(folder, L""));
-    for (const std::wstring& file : kInstalledFiles) EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
+    for (const std::wstring& file : kInstalledFiles)
+        EXPECT_TRUE(GoneOrLeftToTheRestart(folder + L"\\" + file)) << Narrow(file);
     EXPECT_EQ("mine", ReadWholeFile(folder + L"\\My notes.txt"));
     EXPECT_FALSE(Exists(SystemModule()));
     EXPECT_FALSE(Registered());
@@ -283,37 +284,11 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     EXPECT_FALSE(Exists(moduleLog)) << "the module's log is no setting";
     for (const std::wstring& numbered : numberedLogs) EXPECT_FALSE(Exists(numbered)) << Narrow(numbered);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kQuorlinKey)) << "nothing of ours in the user's profile";
-    // NSIS's copy of the uninstaller runs from a folder of its own in the temporary folder, which Windows removes at
-    // the next restart after the copy: removed before it, while the copy is still in it, the folder would stay.
-    const std::vector<std::wstring> removed = RemovedAtRestart();
-    const auto lastRemoval = [&](const std::function<bool(const std::wstring&)>& matches) {
-        int last = -1;
-        for (size_t i = 0; i < removed.size(); ++i)
-            if (matches(removed[i])) last = int(i);
-        return last;
-    };
-    const std::vector<std::wstring> copies = [] {
-        std::vector<std::wstring> found;
-        WIN32_FIND_DATAW entry = {};
-        HANDLE search = FindFirstFileW((TemporaryFolder() + L"\\~nsu*").c_str(), &entry);
-        if (search == INVALID_HANDLE_VALUE) return found;
-        do found.push_back(TemporaryFolder() + L"\\" + entry.cFileName);
-        while (FindNextFileW(search, &entry));
-        FindClose(search);
-        return found;
-    }();
-    ASSERT_FALSE(copies.empty());
-    for (const std::wstring& copyFolder : copies) {
-        SCOPED_TRACE(Narrow(copyFolder));
-        const int folderLast = lastRemoval(
-                [&](const std::wstring& path) { return lstrcmpiW(path.c_str(), copyFolder.c_str()) == 0; });
-        const int contentLast = lastRemoval([&](const std::wstring& path) {
-            return path.size() > copyFolder.size()
-                    && _wcsnicmp(path.c_str(), (copyFolder + L"\\").c_str(), copyFolder.size() + 1) == 0;
-        });
-        EXPECT_GE(contentLast, 0) << "the copy goes at the next restart";
-        EXPECT_GT(folderLast, contentLast) << "its folder goes after it";
-    }
+    // The uninstall launcher runs the uninstaller in place: NSIS makes no copy of it in the temporary folder.
+    WIN32_FIND_DATAW entry = {};
+    const HANDLE search = FindFirstFileW((TemporaryFolder() + L"\\~nsu*").c_str(), &entry);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, search) << "a copy of the uninstaller in the temporary folder";
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
 // The maker's key goes too when nothing else is in it, the statistics identity the programs made there included;
@@ -333,7 +308,7 @@ TEST_F(Uninstall, UninstallWithPurgeRemovesTheSettingsToo)
         ASSERT_EQ(0, RunUninstallerPlainly(DefaultFolder(), L"/PURGE"));
         EXPECT_EQ(L"<missing>", ReadText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"ClientGuid"));
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey));
-        EXPECT_FALSE(Exists(DefaultFolder()));
+        EXPECT_TRUE(GoneOrLeftToTheRestart(DefaultFolder()));
         EXPECT_FALSE(Registered());
         EXPECT_EQ(othersValue, KeyExists(HKEY_LOCAL_MACHINE, kQuorlinKey));
     }

@@ -108,7 +108,7 @@ private:
 TEST_F(EarlierInstall, AnUninstallerSwappedAtAnyOpeningIsNeverRun)
 {
     const std::wstring earlier = L"C:\\A", later = L"C:\\B", swapped = L"C:\\Swapped.exe";
-    const std::wstring uninstaller = earlier + L"\\" + kUninstaller;
+    const std::wstring uninstaller = earlier + L"\\" + kUninstallerProgram;
     std::string genuine;
     bool swappedAll = true;
     for (int nth = 1; nth <= 8 && swappedAll; ++nth) {
@@ -147,7 +147,7 @@ TEST_F(EarlierInstall, APlantedUninstallerIsNeverRunAndOneThatRemovedNothingIsNo
 {
     const std::wstring earlier = L"C:\\A", later = L"C:\\B";
     ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
-    const std::wstring uninstaller = earlier + L"\\" + kUninstaller;
+    const std::wstring uninstaller = earlier + L"\\" + kUninstallerProgram;
     PlantMarker(uninstaller);
     EXPECT_EQ(3, RunSetup(L"/D=" + later));
     EXPECT_EQ("", MarkerRuns()) << "the planted program ran";
@@ -290,11 +290,8 @@ TEST_F(EarlierInstall, ASetupKilledAtAnyStepFinishesWhenRunAgain)
         }
         EXPECT_EQ(0, RunQuietUninstallString());
         EXPECT_FALSE(Registered());
-        for (const std::wstring& file : kInstalledFiles) {
-            if (std::wstring(file) != kUninstaller) {
-                EXPECT_FALSE(Exists(row.next + L"\\" + file)) << Narrow(file);
-            }
-        }
+        for (const std::wstring& file : kInstalledFiles)
+            EXPECT_TRUE(GoneOrLeftToTheRestart(row.next + L"\\" + file)) << Narrow(file);
         PutBack();
     }
 }

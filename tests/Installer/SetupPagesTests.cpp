@@ -266,9 +266,9 @@ TEST_F(SetupPages, BeforeTheFirstPageAndInTheUninstallerTheProductsLanguageIsSpo
     Click(GetDlgItem(box, IDOK));
     EXPECT_EQ(2, Finish(setup.process, kSetupBound));
 
-    // In place, the uninstaller's pages are its own process's.
+    // The uninstaller in place, as the launcher starts it: its pages are its own process's.
     const std::wstring folder = DefaultFolder();
-    const Started uninstaller = Start(L"\"" + folder + L"\\" + kUninstaller + L"\" _?=" + folder);
+    const Started uninstaller = Start(L"\"" + folder + L"\\" + kUninstallerProgram + L"\" _?=" + folder);
     ASSERT_TRUE(uninstaller.process);
     HWND window = nullptr;
     ASSERT_TRUE(

@@ -24,11 +24,13 @@ const wchar_t kAppName[] = L"Velmora 3D Screensaver";
 const wchar_t kPlayer[] = L"Velmora 3D Screensaver.exe";
 const wchar_t kModule[] = L"Velmora 3D Screensaver.scr";
 const wchar_t kUninstaller[] = L"Uninstall.exe";
+const wchar_t kUninstallerProgram[] = L"Uninstall.bin";
 const std::vector<std::wstring> kInstalledFiles = [] {
     std::vector<std::wstring> files = {kPlayer, kModule};
     for (const PlayerDataFiles::File& file : PlayerDataFiles::kFiles)
         if (file.resource) files.push_back(Widen(file.name));
     files.push_back(kUninstaller);
+    files.push_back(kUninstallerProgram);
     return files;
 }();
 const wchar_t kSettingsKey[] = L"Software\\Quorlin\\Velmora 3D Screensaver";
@@ -473,6 +475,33 @@ std::vector<std::wstring> RemovedAtRestart()
     return removed;
 }
 
+static bool LeftToTheRestart(const std::wstring& path, const std::vector<std::wstring>& removed)
+{
+    if (!Exists(path)) return true;
+    const bool atRestart = std::any_of(removed.begin(), removed.end(),
+            [&](const std::wstring& entry) { return lstrcmpiW(entry.c_str(), path.c_str()) == 0; });
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
+        return atRestart
+                && (lstrcmpiW(name.c_str(), kUninstaller) == 0 || lstrcmpiW(name.c_str(), kUninstallerProgram) == 0);
+    }
+    WIN32_FIND_DATAW entry = {};
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    bool left = atRestart;
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more && left; more = FindNextFileW(search, &entry)) {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") left = LeftToTheRestart(path + L"\\" + name, removed);
+    }
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    return left;
+}
+
+bool GoneOrLeftToTheRestart(const std::wstring& path)
+{
+    return LeftToTheRestart(path, RemovedAtRestart());
+}
+
 HANDLE WaitForProcess(HANDLE starter, const wchar_t* image, std::wstring& path)
 {
     for (int round = 0; round < 1200; ++round) {
@@ -601,7 +630,8 @@ static void EndOurProcesses()
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
         const std::wstring image = entry.szExeFile;
         if (lstrcmpiW(image.c_str(), kPlayer) != 0 && lstrcmpiW(image.c_str(), kModule) != 0
-                && lstrcmpiW(image.c_str(), kUninstaller) != 0 && image.find(L"Setup") == std::wstring::npos
+                && lstrcmpiW(image.c_str(), kUninstaller) != 0 && lstrcmpiW(image.c_str(), kUninstallerProgram) != 0
+                && image.find(L"Setup") == std::wstring::npos
                 && lstrcmpiW(image.c_str(), L"Un.exe") != 0 && _wcsnicmp(image.c_str(), L"Un_", 3) != 0)
             continue;
         HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
@@ -667,11 +697,10 @@ void Installer::ExpectInstalled(const std::wstring& folder, const char* language
     EXPECT_EQ(L"Velmora 3D Screensaver", ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName", view));
     EXPECT_EQ(Widen(VELMORA_VERSION), ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", view));
     EXPECT_EQ(L"Quorlin", ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"Publisher", view));
-    // Both run in place: no copy in the temporary folder, and the caller sees the uninstall's own exit code.
+    // Both name the uninstall launcher, which NSIS never copies; the caller sees the uninstall's own exit code.
     const std::wstring uninstaller = L"\"" + folder + L"\\" + kUninstaller + L"\"";
-    EXPECT_EQ(uninstaller + L" _?=" + folder, ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", view));
-    EXPECT_EQ(uninstaller + L" /S _?=" + folder,
-            ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString", view));
+    EXPECT_EQ(uninstaller, ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", view));
+    EXPECT_EQ(uninstaller + L" /S", ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString", view));
     EXPECT_EQ(L"\"" + folder + L"\\" + kPlayer + L"\",0",
             ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayIcon", view));
     // In KB: the two programs alone take more than 10 MB.

@@ -20,9 +20,11 @@ namespace SetupTest {
 extern const wchar_t kAppName[];
 extern const wchar_t kPlayer[];
 extern const wchar_t kModule[];
+// The uninstall launcher users and Windows start, and the uninstaller it starts in place.
 extern const wchar_t kUninstaller[];
+extern const wchar_t kUninstallerProgram[];
 // What Setup puts into the install folder: the two programs, the files the player's list ships beside it
-// (src/Utils/PlayerDataFiles.h) and the uninstaller.
+// (src/Utils/PlayerDataFiles.h), the uninstall launcher and the uninstaller.
 extern const std::vector<std::wstring> kInstalledFiles;
 extern const wchar_t kSettingsKey[];
 extern const wchar_t kQuorlinKey[];
@@ -159,6 +161,10 @@ int RunUninstallerAt(const std::wstring& path, const std::wstring& arguments);
 int RunQuietUninstallString();
 // The paths Windows deletes at the next restart (MoveFileEx's delayed deletions), in full.
 std::vector<std::wstring> RemovedAtRestart();
+// What an uninstall leaves of the install folder: `path` (a file, or a folder and all below it) is gone, or is the
+// uninstall launcher or the uninstaller (running until the uninstall ended, their files held open by NSIS) or a
+// folder holding nothing else, each to be deleted at the next restart.
+bool GoneOrLeftToTheRestart(const std::wstring& path);
 
 // The process named `image` (a file name) that another program started; nullptr once `starter` has ended or the
 // bound has passed. `path` receives its full image path. The wait on the starter paces the search.

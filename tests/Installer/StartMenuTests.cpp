@@ -93,25 +93,17 @@ TEST_F(InstalledPrograms, TheStartMenuEntriesStartTheAnimatedWallpaperAndTheSett
         EXPECT_EQ(0, lstrcmpiW(entry.target.c_str(), StartedThrough(shortcut, entry.image).c_str()));
     }
 
-    // The quiet uninstall string runs the uninstaller in place: its exit code is the uninstall's. Windows keeps a
-    // running program's file; Wine won't let it be moved out of the folder either, so it goes at the next restart
-    // with its folder.
+    // The quiet uninstall string runs the launcher, which runs the uninstaller in place: its exit code is the
+    // uninstall's. NSIS keeps both running programs' files open, so they go at the next restart with their folder.
     ASSERT_EQ(0, RunQuietUninstallString());
     for (const auto& entry : entries)
         EXPECT_FALSE(Exists(StartMenuFolder() + L"\\" + entry.name)) << Narrow(entry.name);
     for (const std::wstring& file : kInstalledFiles) {
-        if (file != kUninstaller) {
+        if (file != kUninstaller && file != kUninstallerProgram) {
             EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
         }
     }
-    const std::vector<std::wstring> removed = RemovedAtRestart();
-    const auto atRestart = [&](const std::wstring& path) {
-        return !Exists(path) || std::any_of(removed.begin(), removed.end(), [&](const std::wstring& entry) {
-            return lstrcmpiW(entry.c_str(), path.c_str()) == 0;
-        });
-    };
-    EXPECT_TRUE(atRestart(folder + L"\\" + kUninstaller));
-    EXPECT_TRUE(atRestart(folder));
+    EXPECT_TRUE(GoneOrLeftToTheRestart(folder));
     CoUninitialize();
 }
 

@@ -138,23 +138,23 @@ const wchar_t kDamagedRecordAdvice[] = L"delete it (your settings are kept), the
 const wchar_t kWallpaperEntry[] = L"Velmora 3D Animated Wallpaper.lnk";
 const wchar_t kSettingsEntry[] = L"Velmora 3D Screensaver Settings.lnk";
 
-// Nothing of ours left by an uninstall of `folder` run plainly: its files and itself, the module among the
-// screensavers, the Start menu's entries, the entry.
+// Nothing of ours left by an uninstall of `folder`: its files and itself (but the launcher and the uninstaller that
+// ran, going at the next restart), the module among the screensavers, the Start menu's entries, the entry.
 void ExpectClean(const std::wstring& folder)
 {
-    EXPECT_FALSE(Exists(folder)) << Narrow(folder);
+    EXPECT_TRUE(GoneOrLeftToTheRestart(folder)) << Narrow(folder);
     EXPECT_FALSE(Exists(SystemModule()));
     EXPECT_FALSE(Exists(StartMenuFolder() + L"\\" + kWallpaperEntry));
     EXPECT_FALSE(Exists(StartMenuFolder() + L"\\" + kSettingsEntry));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, kRecordView)) << "the entry";
 }
 
-// The uninstaller run in place (the quiet uninstall string) ended from outside once the player is gone: a power cut
+// The uninstaller run in place (as the launcher runs it) ended from outside once the player is gone: a power cut
 // right after the player went stands in. The rest of the uninstall takes it some 0.3 to 0.6 s here (2026-12-16), a
 // wide mark for a search paced by 1 ms waits.
 void KillUninstallAfterThePlayer(const std::wstring& folder)
 {
-    const Started uninstall = Start(L"\"" + folder + L"\\" + kUninstaller + L"\" /S _?=" + folder);
+    const Started uninstall = Start(L"\"" + folder + L"\\" + kUninstallerProgram + L"\" /S _?=" + folder);
     ASSERT_TRUE(uninstall.process);
     while (Exists(folder + L"\\" + kPlayer) && WaitForSingleObject(uninstall.process, 1) == WAIT_TIMEOUT) { }
     TerminateProcess(uninstall.process, 99);
@@ -162,7 +162,7 @@ void KillUninstallAfterThePlayer(const std::wstring& folder)
     EXPECT_FALSE(Exists(folder + L"\\" + kPlayer));
 }
 
-// Run in place (the quiet uninstall string) and as Windows' list of programs runs it (a copy in the temporary folder).
+// The quiet uninstall string and the launcher started plainly: each runs the uninstaller in place.
 struct UninstallRun {
     const char* what;
     std::function<int()> run;
@@ -200,7 +200,8 @@ TEST_F(UntrustedRecord, ADamagedOrMissingRecordRemovesNothingKeepsTheEntryAndSay
             SCOPED_TRACE(run.what);
             EXPECT_EQ(9, run.run());
             ExpectNothingRemoved(folder);
-            const std::wstring log = ReadUninstallLog(folder);
+            // The uninstaller's log; without Files, the launcher's own (it has no record to judge the uninstaller by).
+            const std::wstring log = ReadUninstallLog(folder) + TakeSilentLogs();
             EXPECT_NE(std::wstring::npos, log.find(L"damaged or missing")) << Narrow(log);
             EXPECT_NE(std::wstring::npos, log.find(kDamagedRecordAdvice)) << Narrow(log);
             RemoveTree(folder + L"\\Uninstall.log");
@@ -208,7 +209,7 @@ TEST_F(UntrustedRecord, ADamagedOrMissingRecordRemovesNothingKeepsTheEntryAndSay
         WriteValues(kFilesKey, files);
     }
     ASSERT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE")) << "the record whole again";
-    EXPECT_FALSE(Exists(folder));
+    EXPECT_TRUE(GoneOrLeftToTheRestart(folder));
     EXPECT_FALSE(Registered());
 }
 
@@ -228,7 +229,8 @@ TEST_F(UntrustedRecord, AHalfInstallIsRemovedByItsRecordPendingFilesIncluded)
     ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kFilesKey, mine.c_str(), L"pending", kRecordView));
 
     EXPECT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE"));
-    for (const std::wstring& file : kInstalledFiles) EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
+    for (const std::wstring& file : kInstalledFiles)
+        EXPECT_TRUE(GoneOrLeftToTheRestart(folder + L"\\" + file)) << Narrow(file);
     EXPECT_NE(std::wstring::npos, ReadUninstallLog(folder).find(mine));
     EXPECT_FALSE(Exists(SystemModule()));
     EXPECT_FALSE(Registered());
@@ -298,8 +300,8 @@ TEST_F(UntrustedRecord, TheUninstallerActsOnlyOnTheNamesSetupPutsAndWalksPastWha
         EXPECT_NE(std::wstring::npos, log.find(plant.logged)) << Narrow(log);
     }
     EXPECT_TRUE(musicEmpty) << "an empty Music folder is the one RMDir would take";
-    for (const wchar_t* file : {kPlayer, kModule, L"Background.bmp", kUninstaller})
-        EXPECT_FALSE(Exists(folder + L"\\" + file)) << Narrow(file);
+    for (const wchar_t* file : {kPlayer, kModule, L"Background.bmp", kUninstaller, kUninstallerProgram})
+        EXPECT_TRUE(GoneOrLeftToTheRestart(folder + L"\\" + file)) << Narrow(file);
     EXPECT_FALSE(Exists(SystemModule()));
     EXPECT_FALSE(Registered());
 }
@@ -501,7 +503,7 @@ TEST_F(UntrustedRecord, AnInstallFolderThatIsNowALinkOrAnotherFolderRemovesNothi
         ASSERT_TRUE(MoveFileW(moved.c_str(), folder.c_str()));
     }
     ASSERT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE")) << "the install folder itself again";
-    EXPECT_FALSE(Exists(folder));
+    EXPECT_TRUE(GoneOrLeftToTheRestart(folder));
     for (const std::wstring& file : kInstalledFiles) EXPECT_TRUE(Exists(theirs + L"\\" + file)) << Narrow(file);
 }
 

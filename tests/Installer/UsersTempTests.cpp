@@ -1,7 +1,7 @@
 // Setup and the uninstaller against the account's temporary folder, whose entries any program of the account may
-// rename or replace: however the uninstaller is started, no program put in place of NSIS's copy of it there runs with
-// administrator rights, those rights go only to the installed uninstaller in place; and nothing Setup or the
-// uninstaller writes passes through that folder.
+// rename or replace: however the uninstaller is started, by whichever caller, NSIS makes no copy of it there, and the
+// administrator rights go only to the installed uninstaller in place; and nothing Setup or the uninstaller writes
+// passes through that folder.
 #include "InstallerPaths.h"
 #include "SetupRuns.h"
 
@@ -152,30 +152,12 @@ std::string ExecutionLevel(const std::wstring& program)
 // A way of starting the uninstaller, as Windows and users start it.
 struct Way {
     const char* name;
-    bool withRights;
     // The command line as typed, or (entryValue) the uninstall entry's value of that name as it stands.
     std::wstring commandLine;
     const wchar_t* entryValue;
-    // It copies itself into the account's temporary folder first (NSIS's stub, started without _?=).
-    bool copies;
     // It shows its pages (the first one ends the run here).
     bool shown;
 };
-
-// What the marks of a planted program say, of every run of it: "elevated 0|1" and its command line.
-std::vector<std::string> MarksInTheTemporaryFolder()
-{
-    std::vector<std::string> marks;
-    WIN32_FIND_DATAW found = {};
-    const std::wstring temporary = TemporaryFolder();
-    HANDLE search = FindFirstFileW((temporary + L"\\~nsu*").c_str(), &found);
-    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
-        const std::wstring mark = temporary + L"\\" + found.cFileName + L"\\Un.exe.ran";
-        if (Exists(mark)) marks.push_back(ReadWholeFile(mark));
-    }
-    if (search != INVALID_HANDLE_VALUE) FindClose(search);
-    return marks;
-}
 
 // The folders NSIS made for a copy of the uninstaller ("~nsu...") in the account's temporary folder.
 bool CopyFolderMade()
@@ -202,35 +184,33 @@ void ClearTheCopies()
 } // namespace
 
 // The uninstaller started each way Windows and users start it: the uninstall entry's two strings (Windows' list of
-// programs without administrator rights, a deployment tool with them), a double-click and `Uninstall.exe /S` typed
-// (without them; Setup makes no Start-menu entry for it). Where NSIS makes its copy in the account's temporary folder,
-// that folder is renamed aside right after the Nth opening of the copy by anyone and one of the same name put in its
-// place, holding another program under the copy's name (a helper watching from outside Wine, as a program of the
-// account racing the uninstaller would), for each opening there is, up to the first N that never comes. That program
-// may run, but only as NSIS's stub starts the copy, with the account's own rights: never as the run that asks for
-// administrator rights. The rights go to the installed uninstaller in place, which uninstalls (silent) or shows its
-// first page; the entry's strings make no copy at all.
-TEST_F(UsersTemp, NoProgramPutInPlaceOfTheUninstallersCopyRunsWithTheRightsHoweverItIsStarted)
+// programs, a deployment tool), a double-click and `Uninstall.exe /S` typed (Setup makes no Start-menu entry for it),
+// each by a caller without administrator rights and by one with them (an elevated prompt, a script run as
+// administrator). Each starts the uninstall launcher, which NSIS's stub never copies: no copy of the uninstaller is
+// made in the account's temporary folder, where a helper watching from outside Wine, as a program of the account
+// racing the uninstaller would, replaces the folder of any copy at its first opening with one holding another
+// program under the copy's name. That program never runs; the rights go to the installed uninstaller in place, which
+// uninstalls (silent) or shows its first page.
+TEST_F(UsersTemp, NoCopyOfTheUninstallerIsMadeInTheCallersTemporaryFolderHoweverItIsStarted)
 {
     const std::wstring folder = DefaultFolder(), planted = L"C:\\Planted.exe";
-    const std::wstring installed = folder + L"\\" + kUninstaller, quoted = L"\"" + installed + L"\"";
+    const std::wstring quoted = L"\"" + folder + L"\\" + kUninstaller + L"\"";
     const Way ways[] = {
-            {"Windows' list of programs (UninstallString)", false, L"", L"UninstallString", false, true},
-            {"the quiet uninstall string, without the rights", false, L"", L"QuietUninstallString", false, false},
-            {"the quiet uninstall string, with the rights", true, L"", L"QuietUninstallString", false, false},
-            {"a double-click", false, quoted, nullptr, true, true},
-            {"Uninstall.exe /S typed", false, quoted + L" /S", nullptr, true, false},
+            {"Windows' list of programs (UninstallString)", L"", L"UninstallString", true},
+            {"the quiet uninstall string", L"", L"QuietUninstallString", false},
+            {"a double-click", quoted, nullptr, true},
+            {"Uninstall.exe /S typed", quoted + L" /S", nullptr, false},
     };
     // What it all stands on, which Wine can't show (it starts a program with its starter's rights whatever the manifest
-    // asks): Windows starts the uninstaller with its caller's rights, Setup with administrator ones.
+    // asks): Windows starts the launcher and the uninstaller with their caller's rights, Setup with administrator ones.
     ASSERT_EQ(0, RunSetup(L""));
-    EXPECT_EQ("asInvoker", ExecutionLevel(installed));
+    EXPECT_EQ("asInvoker", ExecutionLevel(folder + L"\\" + kUninstaller));
+    EXPECT_EQ("asInvoker", ExecutionLevel(folder + L"\\" + kUninstallerProgram));
     EXPECT_EQ("requireAdministrator", ExecutionLevel(BuildPath(TestSetupFile())));
     EXPECT_EQ("requireAdministrator", ExecutionLevel(BuildPath(ShippedSetupFile())));
-    for (const Way& way : ways) {
-        bool replacedAll = true;
-        for (int nth = 1; nth <= 12 && replacedAll; ++nth) {
-            SCOPED_TRACE(std::string(way.name) + ", replaced after opening " + std::to_string(nth));
+    for (const bool withRights : {false, true}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (withRights ? ", with administrator rights" : ", without them"));
             if (!Registered()) {
                 PutBack();
                 ASSERT_EQ(0, RunSetup(L""));
@@ -239,37 +219,22 @@ TEST_F(UsersTemp, NoProgramPutInPlaceOfTheUninstallersCopyRunsWithTheRightsHowev
             PlantMarker(planted);
             Outcome outcome;
             {
-                RacingHelper replace({"/usr/bin/python3", ReplaceFolderAtOpenScript(), "Un.exe", std::to_string(nth),
+                RacingHelper replace({"/usr/bin/python3", ReplaceFolderAtOpenScript(), "Un.exe", "1",
                         UnixPath(planted), UnixPath(TemporaryFolder())});
                 const std::wstring command = way.entryValue
                         ? ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, way.entryValue, KEY_WOW64_32KEY)
                         : way.commandLine;
-                outcome = Follow(way.withRights ? Start(command) : StartWithoutAdministratorRights(command));
+                outcome = Follow(withRights ? Start(command) : StartWithoutAdministratorRights(command));
             }
-            replacedAll = !Exists(planted);
+            EXPECT_TRUE(Exists(planted)) << "a copy's folder was replaced";
             DeleteFileW(planted.c_str());
-            EXPECT_EQ(way.copies, CopyFolderMade()) << "NSIS's copy in the account's temporary folder";
-            if (nth == 1) {
-                EXPECT_EQ(way.copies, replacedAll) << "the copy's folder replaced at its first opening";
-            }
-            for (const std::string& mark : MarksInTheTemporaryFolder()) {
-                EXPECT_EQ(0u, mark.find("elevated 0")) << "the program put there ran with the rights: " << mark;
-                EXPECT_EQ(std::string::npos, mark.find("/ELEVATED"))
-                        << "it ran as the run asked the rights for: " << mark;
-            }
-            if (replacedAll && !MarksInTheTemporaryFolder().empty()) continue;
-            // Replaced once NSIS's copy was started, before it read itself (Wine lets the folder be renamed then;
-            // NTFS refuses while the running copy's file is open): the copy finds another program's data under its
-            // name and refuses, NSIS's error, a box or silently exit 2.
-            if (outcome.title == L"NSIS Error" || (!way.shown && outcome.code == 2)) {
-                EXPECT_TRUE(replacedAll);
-                EXPECT_TRUE(Registered());
-                continue;
-            }
-            // Else our own uninstaller ran: with the rights, the installed one in place.
+            EXPECT_FALSE(CopyFolderMade()) << "NSIS's copy in the account's temporary folder";
+            EXPECT_EQ("", MarkerRuns()) << "the program put there ran";
+            // The installed uninstaller ran in place, with the rights.
             if (way.shown) {
                 EXPECT_EQ(kShownWindow, outcome.code);
-                EXPECT_EQ(Narrow(installed), Narrow(outcome.shownBy)) << "the pages come from another program";
+                EXPECT_EQ(Narrow(folder + L"\\" + kUninstallerProgram), Narrow(outcome.shownBy))
+                        << "the pages come from another program";
                 EXPECT_EQ(0u, outcome.title.find(kAppName)) << "not the uninstaller's page: " << Narrow(outcome.title);
                 EXPECT_TRUE(Registered());
             } else {
@@ -281,14 +246,13 @@ TEST_F(UsersTemp, NoProgramPutInPlaceOfTheUninstallersCopyRunsWithTheRightsHowev
     }
 }
 
-// Started without administrator rights (here a copy of ours run from elsewhere, given the install's folder), the
-// uninstaller ends with the exit code of the installed one it runs with them (a record without the player: 9), and
-// never starts an installed uninstaller that is not the one Setup put (replaced by another program: 8). Nothing is
-// removed, and the log of the silent run says why.
+// Started without administrator rights, the installed launcher ends with the exit code of the installed uninstaller it
+// runs with them (a record without the player: 9), and never starts an installed uninstaller that is not the one
+// Setup put (replaced by another program: 8). Nothing is removed, and the log of the silent run says why.
 TEST_F(UsersTemp, WithoutRightsOnlyTheInstalledUninstallerAsSetupPutItRunsAndItsExitCodeIsTheRuns)
 {
-    const std::wstring folder = DefaultFolder(), elsewhere = L"C:\\Elsewhere";
-    const std::wstring installed = folder + L"\\" + kUninstaller, copy = elsewhere + L"\\" + kUninstaller;
+    const std::wstring folder = DefaultFolder();
+    const std::wstring launcher = folder + L"\\" + kUninstaller, installed = folder + L"\\" + kUninstallerProgram;
     const struct {
         const char* name;
         void (*change)(const std::wstring& installed);
@@ -308,12 +272,10 @@ TEST_F(UsersTemp, WithoutRightsOnlyTheInstalledUninstallerAsSetupPutItRunsAndIts
         SCOPED_TRACE(row.name);
         PutBack();
         ASSERT_EQ(0, RunSetup(L""));
-        ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
-        ASSERT_TRUE(CopyFileW(installed.c_str(), copy.c_str(), FALSE));
         row.change(installed);
-        const Outcome outcome = Follow(StartWithoutAdministratorRights(L"\"" + copy + L"\" /S _?=" + folder));
+        const Outcome outcome = Follow(StartWithoutAdministratorRights(L"\"" + launcher + L"\" /S"));
         EXPECT_EQ(row.code, outcome.code);
-        EXPECT_FALSE(Exists(installed + L".ran")) << "the program put in place of the installed uninstaller ran";
+        EXPECT_EQ("", MarkerRuns()) << "the program put in place of the installed uninstaller ran";
         EXPECT_TRUE(Exists(folder + L"\\" + kPlayer));
         EXPECT_TRUE(Registered());
         const std::wstring logs = TakeSilentLogs();
@@ -368,22 +330,27 @@ bool IsNsisStartCheck(const std::string& name, const std::vector<std::string>& h
 
 } // namespace
 
-// An install, an upgrade into another folder and an uninstall (the quiet uninstall string), each with
-// administrator rights, watched in the account's temporary folder by inotify from outside Wine: nothing of theirs is
-// made there but the empty file NSIS's start makes and deletes, once for each run (no data of the package unpacked
-// there, no plug-in folder, no copy of the uninstaller nor its own file moved there). The refusals' logs, the only
-// files of ours there, come from runs that end on a refusal (none here).
+// An install (by the shipped Setup), an upgrade into another folder and an uninstall (the quiet uninstall string), each
+// with administrator rights, watched in the account's temporary folder by inotify from outside Wine: nothing of theirs
+// is made there but the empty file NSIS's start makes and deletes, once for each program (no data of the package
+// unpacked there, no plug-in folder, no copy of the uninstaller nor its own file moved there). The refusals' logs, the
+// only files of ours there, come from runs that end on a refusal (none here).
 TEST_F(UsersTemp, SetupAndTheUninstallerWriteNothingIntoTheAccountsTemporaryFolder)
 {
     const std::wstring log = L"C:\\temporary-folder.log";
     RacingHelper logger({"/usr/bin/python3", LogEntriesScript(), UnixPath(TemporaryFolder()), UnixPath(log)});
+    // The install is the shipped Setup's (LZMA, each file packed on its own, as users get it), the upgrade the tests'
+    // build's (zlib): a packing that unpacks through the temporary folder is seen whichever build has it.
+    // The uninstall is two programs of ours: the launcher and the uninstaller it starts.
     const struct {
         const char* run;
         std::wstring setupArguments;
+        int (*setup)(const std::wstring& arguments);
+        int programs;
     } runs[] = {
-            {"an install", L"/D=C:\\A"},
-            {"an upgrade into another folder", L"/D=C:\\B"},
-            {"an uninstall", L""},
+            {"an install by the shipped Setup", L"/D=C:\\A", RunShippedSetup, 1},
+            {"an upgrade into another folder by the tests' build", L"/D=C:\\B", RunSetup, 1},
+            {"an uninstall", L"", nullptr, 2},
     };
     size_t from = 0;
     int markNumber = 0;
@@ -393,7 +360,7 @@ TEST_F(UsersTemp, SetupAndTheUninstallerWriteNothingIntoTheAccountsTemporaryFold
             EXPECT_EQ(0, RunQuietUninstallString());
             EXPECT_FALSE(Registered());
         } else {
-            EXPECT_EQ(0, RunSetup(run.setupArguments));
+            EXPECT_EQ(0, run.setup(run.setupArguments));
         }
         // The test's own mark after the run: once the helper logged it, it logged all the run did before.
         const std::string mark = "entries-seen-" + std::to_string(++markNumber);
@@ -429,6 +396,6 @@ TEST_F(UsersTemp, SetupAndTheUninstallerWriteNothingIntoTheAccountsTemporaryFold
             }
             ADD_FAILURE() << "made in the account's temporary folder: " << entry.first << ":" << happened;
         }
-        EXPECT_EQ(1, starts) << "NSIS's start checks: one for each program of ours started there";
+        EXPECT_EQ(run.programs, starts) << "NSIS's start checks: one for each program of ours started there";
     }
 }
