@@ -152,6 +152,8 @@ Function un.RemoveSharedState
   ; the system folder unless the maker's key moves them. Each goes only as a plain file of its own within that folder
   ; as it really is (un.DeletePlainEntry): what a link under a log's name leads to stays.
   ReadRegStr $0 HKLM "${MAKER_KEY}" "${MAKER_SETTING_LogsRootDir}"
+  ; Policy tools write the folder as REG_EXPAND_SZ, which the programs expand: ReadRegStr gives it as written.
+  ExpandEnvStrings $0 $0
   ${If} $0 == ""
     StrCpy $0 $SYSDIR
   ${EndIf}

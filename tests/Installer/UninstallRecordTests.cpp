@@ -425,10 +425,14 @@ TEST_F(UntrustedRecord, NothingSetupDidNotMakeIsRemovedThroughTheRecord)
 
 // The programs' logs go with the programs by their names, in the system folder: one of those names a link to a user's
 // file (a Unix link under Wine, which shows no reparse mark for a file, and whose deletion by name deletes its target)
-// is no log of ours, and the file it leads to stays; the plain logs beside it go.
+// is no log of ours, and the file it leads to stays; the plain logs beside it go. The folder is named as policy tools
+// write it, REG_EXPAND_SZ, which the programs expand.
 TEST_F(UntrustedRecord, ALinkUnderALogsNameIsNeverDeletedThrough)
 {
     ASSERT_EQ(0, RunSetup(L""));
+    const wchar_t expandable[] = L"%SystemRoot%\\system32";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, kQuorlinKey, L"LogsRootDir", REG_EXPAND_SZ, expandable,
+                                     sizeof expandable));
     const std::wstring logs = SystemModule().substr(0, SystemModule().rfind(L'\\')), mine = L"C:\\Docs\\mine.log";
     ASSERT_TRUE(CreateDirectoryW(L"C:\\Docs", nullptr));
     ASSERT_TRUE(WriteFile(mine, "mine"));
