@@ -1,6 +1,7 @@
 // Setup and its uninstaller, run silently as an administrator runs them: the files and values they write are found
 // by the programs' own lookups, the installed programs run, and a refused install or a removal leaves what it must.
-// Each fixture runs in a Wine prefix of its own, its cases one after another, each putting Windows back.
+// Each fixture runs in a fresh Wine prefix (alone or after another), its cases one after another, each putting Windows
+// back.
 #include "InstallationFacts.h"
 #include "InstallerPaths.h"
 #include "ModuleNames.h"

@@ -643,21 +643,33 @@ static void EndOurProcesses()
     CloseHandle(snapshot);
 }
 
+// The folders where Setup, the uninstaller and the cases make files and folders of their own: whatever a case made
+// there goes at its end, so that the next case, of this fixture or of another sharing the prefix, finds them as the
+// first case found them.
+static std::vector<std::wstring> WrittenFolders()
+{
+    return {L"C:", SpecialFolder(CSIDL_PROGRAM_FILES), TemporaryFolder(), WindowsTemporaryFolder(), StartMenuFolder()};
+}
+
 void Installer::SetUp()
 {
     ASSERT_FALSE(Registered()) << "an installation is there already: a case before did not put Windows back";
-    m_rootEntries = Entries(L"C:");
+    m_entries.clear();
+    for (const std::wstring& folder : WrittenFolders()) m_entries.push_back(Entries(folder));
     m_analytics = ReadText(HKEY_LOCAL_MACHINE, kQuorlinKey, L"DisableAnalytics");
 }
 
 void Installer::TearDown()
 {
     EndOurProcesses();
-    // Files: what the case made at the drive's root, the default folder, ours in the system folder and the Start
-    // menu, NSIS's copies and Setup's private folders in the temporary folders.
-    for (const std::wstring& entry : Entries(L"C:"))
-        if (std::find(m_rootEntries.begin(), m_rootEntries.end(), entry) == m_rootEntries.end())
-            RemoveTree(L"C:\\" + entry);
+    // Files: what the case made in the folders written to (the drive's root, Program Files, the temporary folders,
+    // the Start menu), the default folder, ours in the system folder and the Start menu, NSIS's copies and Setup's
+    // private folders in the temporary folders.
+    const std::vector<std::wstring> folders = WrittenFolders();
+    for (size_t i = 0; i < folders.size() && i < m_entries.size(); ++i)
+        for (const std::wstring& entry : Entries(folders[i]))
+            if (std::find(m_entries[i].begin(), m_entries[i].end(), entry) == m_entries[i].end())
+                RemoveTree(folders[i] + L"\\" + entry);
     RemoveTree(DefaultFolder());
     RemoveTree(SystemModule());
     RemoveTree(SystemModule().substr(0, SystemModule().rfind(L'\\')) + L"\\Velmora.log");

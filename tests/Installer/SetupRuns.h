@@ -192,8 +192,9 @@ bool WaitForStep(HANDLE process, const Watched& watched, const std::function<boo
 // box or a folder chooser over it, the visible dialog besides that one: VisibleDialogOf(process, window).
 using TestSupport::VisibleDialogOf;
 
-// The cases of one fixture run one after another in one Wine prefix (ctest gives each fixture a fresh one): each
-// case starts on a Windows without the product and puts it back so, whatever it did.
+// The cases of one fixture run one after another in one Wine prefix (ctest gives each fixture, or each group of
+// fixtures sharing one, a fresh prefix): each case starts on a Windows without the product and puts it back so,
+// whatever it did.
 class Installer : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -209,11 +210,13 @@ protected:
     static bool Registered() { return KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY); }
 
 private:
-    std::vector<std::wstring> m_rootEntries;
+    // The entries of each folder cases write to, as the case found them.
+    std::vector<std::vector<std::wstring>> m_entries;
     std::wstring m_analytics;
 };
 
-// The fixtures: ctest runs each in a Wine prefix of its own, its cases one after another.
+// The fixtures: ctest runs each, or each group sharing one (tests/CMakeLists.txt), in a Wine prefix of its own, the
+// cases one after another.
 class SilentInstall : public Installer { };
 class Upgrade : public Installer { };
 class Uninstall : public Installer { };
