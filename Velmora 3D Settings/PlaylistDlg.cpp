@@ -27,8 +27,8 @@
 namespace {
 
 const size_t kFileBufferSize = 65535;
-// Shown after an entry whose file is not there now (an unplugged drive); the entry itself is kept.
-const char kMissingMark[] = " (missing)";
+// Shown, translated, after an entry whose file is not there now (an unplugged drive); the entry itself is kept.
+const char kMissingMark[] = "(missing)";
 // Posted by the looks' thread when entries whose files are not there wait to be taken.
 const UINT kEntriesMissing = WM_APP + 1;
 // Posted by the imports' thread when a list file's read ended (WPARAM: the import's id).
@@ -197,7 +197,8 @@ void CPlaylistDlg::ShowCount()
 
 std::string CPlaylistDlg::ShownText(size_t nIndex) const
 {
-    return m_Entries.Paths().GetAt(nIndex) + (m_Entries.IsMissing(nIndex) ? kMissingMark : "");
+    if (!m_Entries.IsMissing(nIndex)) return m_Entries.Paths().GetAt(nIndex);
+    return m_Entries.Paths().GetAt(nIndex) + " " + Utf8Translation(Translate(kMissingMark));
 }
 
 bool CPlaylistDlg::OnNotify(NMHDR& Header, LRESULT& lResult)
@@ -361,7 +362,7 @@ void CPlaylistDlg::NoteLeftOut(const std::string& strSource, size_t nPastCap, si
                 strSource.c_str(), unsigned(nPastCap), unsigned(kMaxPathListEntries)));
     if (nRefused)
         Note(FormatString(
-                Utf8Translation(TranslateFormat("%s: %u lines were refused: no file name holds a control character."))
+                Utf8Translation(TranslateFormat("%s: lines refused: %u; no file name holds a control character."))
                         .c_str(),
                 strSource.c_str(), unsigned(nRefused)));
 }

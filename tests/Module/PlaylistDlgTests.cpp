@@ -12,6 +12,7 @@
 #include "ScratchFolder.h"
 
 #include "Utils/AnsiText.h"
+#include "Utils/LanguageManager.h"
 #include "Utils/WideText.h"
 
 #include <commctrl.h>
@@ -124,6 +125,39 @@ TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsComments)
     EXPECT_EQ(3, nItems);
     EXPECT_EQ(folder.File("gone.mp3") + " (missing)", strShown);
     EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("gone.mp3") + "\n" + folder.File("b.ogg") + "\n", strStored);
+}
+
+// The mark after a missing file's entry is the user's language's, in its letters whatever the system's code page.
+TEST_F(PlaylistDialog, TheMissingMarkIsInTheUsersLanguage)
+{
+    WriteTestSetting("PlayList", folder.File("gone.mp3") + "\n");
+    struct Case {
+        const char* szLanguage;
+        std::wstring strMark;
+    };
+    const Case Cases[] = {{"en", L" (missing)"}, {"de", L" (fehlt)"}, {"fr", L" (introuvable)"},
+            {"ru", L" (\u0444\u0430\u0439\u043B \u043D\u0435 \u043D\u0430\u0439\u0434\u0435\u043D)"}};
+    std::vector<std::wstring> Shown;
+    Run([&](Playlist& Dialog) {
+        EXPECT_TRUE(Dialog.WaitUntilLooked(kLongEnough));
+        // The list asks for an entry's text each time it shows it: the language of the moment is the one shown.
+        for (const Case& Case : Cases) {
+            GetLanguageManager().SetLanguage(Case.szLanguage);
+            wchar_t szText[MAX_PATH * 2] = {};
+            LVITEMW Item = {};
+            Item.pszText = szText;
+            Item.cchTextMax = MAX_PATH * 2;
+            Dialog.Send(IDC_PLAYLIST, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&Item));
+            Shown.push_back(szText);
+        }
+        GetLanguageManager().SetLanguage("en");
+        Dialog.Click(IDOK);
+    });
+    ASSERT_EQ(4u, Shown.size());
+    for (size_t i = 0; i < Shown.size(); ++i) {
+        SCOPED_TRACE(Cases[i].szLanguage);
+        EXPECT_EQ(WideFromUtf8(folder.File("gone.mp3")) + Cases[i].strMark, Shown[i]);
+    }
 }
 
 // What the dialog looked at: nothing on a share, whose silence would freeze it for tens of seconds an entry.
@@ -281,11 +315,11 @@ TEST_F(PlaylistDialog, EveryListKindGivesItsSongsAndTheSongChosenAfterItIsKept)
             {strEte, strZoe}, ""});
     Cases.push_back(
             {"a list with a NUL in a line", "stray-nul.m3u", std::string("\xC3\xA9t\xC3\xA9.mp3\r\nb\0.mp3\r\n", 19),
-                    {strEte}, "stray-nul.m3u: 1 lines were refused: no file name holds a control character."});
+                    {strEte}, "stray-nul.m3u: lines refused: 1; no file name holds a control character."});
     std::string strNoise;
     for (int i = 0; i < 256; ++i) strNoise += char(i);
     Cases.push_back({"a list of no text at all", "noise.m3u", strNoise, {},
-            "noise.m3u: 2 lines were refused: no file name holds a control character."});
+            "noise.m3u: lines refused: 2; no file name holds a control character."});
     Cases.push_back({"a list that is not there", "gone.m3u", "", {}, "gone.m3u could not be read and was not added."});
     for (const Case& Case : Cases) {
         SCOPED_TRACE(Case.strWhat);
@@ -328,7 +362,7 @@ TEST_F(PlaylistDialog, AStoredLineHoldingANulIsRefusedAndTheLinesAfterItKept)
     EXPECT_EQ(2, nItems);
     EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("b.ogg") + "\n", strStored);
     EXPECT_EQ(
-            std::vector<std::string>({"Saved playlist: 1 lines were refused: no file name holds a control character."}),
+            std::vector<std::string>({"Saved playlist: lines refused: 1; no file name holds a control character."}),
             TakeNotices());
     EXPECT_TRUE(
             Log.Contains("Playlist setting: \"\xC3\xBF\xC3\xBE" + std::string("C\\x00:\\x00\\\\x00b\\x00\" refused")))
