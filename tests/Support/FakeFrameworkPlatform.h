@@ -56,6 +56,13 @@ public:
     std::vector<PowerSettingRegistration> powerSettingRegistrations;
     std::vector<HWND> sessionRegistrations;
     std::vector<HWND> sessionUnregistrations;
+    // The notification-area records handed over, in order, each with its message; passed on to the real notification
+    // area, which a test's own window may use.
+    struct NotifyIconCall {
+        DWORD message;
+        NOTIFYICONDATAW icon;
+    };
+    std::vector<NotifyIconCall> notifyIconCalls;
 
     int ShowMessageBox(const char* text, const char* caption, UINT) override
     {
@@ -66,6 +73,11 @@ public:
     void EndProcess(UINT exitCode) override { throw ProcessEnded {exitCode}; }
     void FailProcess(DWORD code) override { throw ProcessFailed {code}; }
     IDirect3D9* CreateDirect3D() override { return direct3dMissing ? nullptr : IFrameworkPlatform::CreateDirect3D(); }
+    BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& icon) override
+    {
+        notifyIconCalls.push_back({message, icon});
+        return IFrameworkPlatform::NotifyIcon(message, icon);
+    }
     BOOL SetScreensaverRunning(BOOL running) override
     {
         screensaverRunningSets.push_back(running);

@@ -13,6 +13,11 @@ IDirect3D9* IFrameworkPlatform::CreateDirect3D()
     return Direct3DCreate9(D3D_SDK_VERSION);
 }
 
+BOOL IFrameworkPlatform::NotifyIcon(DWORD message, NOTIFYICONDATAW& icon)
+{
+    return Shell_NotifyIconW(message, &icon);
+}
+
 namespace {
 
 class CSystemFrameworkPlatform final : public IFrameworkPlatform {
