@@ -128,8 +128,19 @@ TEST(DeclaredValues, AValueTheFileGivesAsAnotherKindFailsTheBinding)
                       "ERROR: Doors: the values file gives the tuning value \"Doors.Side.PaintB\" as (bool), the code "
                       "reads it as a number"}),
             log.Lines());
-    // The values still read as the tree holds them.
+    // The values still read as the tree holds them; binding again says nothing new and still fails.
     EXPECT_FLOAT_EQ(1.0f, door.width.Get());
+    EXPECT_FALSE(door.Bind(tuning));
+    EXPECT_EQ(4u, log.Lines().size());
+    // A name code made when the file lacked it has no kind of the file's: another type bound to it later is no error.
+    struct Latch : TuningControl::CValueSet {
+        Latch() : CValueSet("Latches") { }
+        TuningControl::CSwitch closed {this, "Doors.Side.Latch"};
+    };
+    tuning.GetValuePtr("Doors.Side.Latch");
+    Latch latch;
+    EXPECT_TRUE(latch.Bind(tuning));
+    EXPECT_EQ(4u, log.Lines().size()) << log.Messages();
 
     // The kind's declarations against a file, before any key is known: the same names, a placeholder taking any part.
     EXPECT_EQ((std::vector<std::string> {"Doors.<door>.Open (of another kind in the file)",

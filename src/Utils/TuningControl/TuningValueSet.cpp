@@ -4,6 +4,8 @@
 #include "Utils/Log.h"
 #include "Utils/TuningControl/TuningNode.h"
 
+#include <algorithm>
+
 namespace {
 
 // Whether the name, from its character at, matches the declared name from its character at: a placeholder ("<word>")
@@ -34,6 +36,13 @@ void CollectLeaves(const TuningControl::CBranch& branch, const std::string& path
     for (const auto& child : branch.GetBranches()) CollectLeaves(child.second, path + child.first + ".", leaves);
 }
 
+// A leaf code made when it asked for a name the file lacks has no kind of the file's.
+bool MadeOnLookup(const TuningControl& tuning, const std::string& name)
+{
+    const std::vector<std::string>& made = tuning.GetNamesMadeOnLookup();
+    return std::find(made.begin(), made.end(), name) != made.end();
+}
+
 const char* KindText(TuningControl::ValueKind kind)
 {
     switch (kind) {
@@ -52,7 +61,7 @@ TuningControl::CValueSet::CValueSet(std::string owner, Keys keys)
 
 bool TuningControl::CValueSet::Bind(TuningControl& tuning)
 {
-    if (m_pTuning == &tuning) return m_Missing.empty();
+    if (m_pTuning == &tuning) return m_Missing.empty() && m_OtherKind.empty();
     m_pTuning = &tuning;
     m_Missing.clear();
     m_OtherKind.clear();
@@ -205,7 +214,7 @@ void TuningControl::CDeclaredValue::Bind(
             tuning.GetValuePtr(name);
         m_Leaves[i] = tuning.GetLeaf(name);
         const ValueKind kind = m_Leaves[i]->GetFormat().kind;
-        if (!inFile || Fits(kind)) continue;
+        if (!inFile || Fits(kind) || MadeOnLookup(tuning, name)) continue;
         // A switch over a number would read 0.3 as off where the console shows a number; a number over a yes/no
         // value would step it as one: the declaration or the file is wrong.
         otherKind.push_back(name);
