@@ -3,18 +3,6 @@
 
 #include "Utils/LanguageManager.h"
 
-std::wstring DisplayText(const std::string& strTranslated)
-{
-    if (strTranslated.empty()) return std::wstring();
-    const UINT nCodepage = GetLanguageManager().GetCodepage();
-    const int nLength = static_cast<int>(strTranslated.size());
-    const int nChars = MultiByteToWideChar(nCodepage, 0, strTranslated.data(), nLength, nullptr, 0);
-    if (nChars <= 0) return std::wstring();
-    std::wstring strWide(static_cast<size_t>(nChars), L'\0');
-    MultiByteToWideChar(nCodepage, 0, strTranslated.data(), nLength, &strWide[0], nChars);
-    return strWide;
-}
-
 void SetDialogText(HWND hWnd, const std::string& strTranslated)
 {
     SetWindowTextW(hWnd, DisplayText(strTranslated).c_str());

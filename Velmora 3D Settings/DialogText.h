@@ -2,12 +2,11 @@
 // Texts on the module's windows in the chosen language. Translations come in
 // the language's own code page, which need not be the system's: they reach
 // the windows as Unicode, so Russian reads right on a Western system too.
+#include "Utils/LanguageManager.h"
+
 #include <windows.h>
 
 #include <string>
-
-// A translated text (current language's code page) as Unicode.
-std::wstring DisplayText(const std::string& strTranslated);
 
 void SetDialogText(HWND hWnd, const std::string& strTranslated);
 // Appends a combo entry with its item data; its position.

@@ -29,8 +29,8 @@
 namespace {
 
 const size_t kFileBufferSize = 65535;
-// Shown after an entry whose file is not there now (an unplugged drive); the entry itself is kept.
-const char kMissingMark[] = " (missing)";
+// Shown, translated, after an entry whose file is not there now (an unplugged drive); the entry itself is kept.
+const char kMissingMark[] = "(missing)";
 // Posted by the looks' thread when entries whose files are not there wait to be taken.
 const UINT kEntriesMissing = WM_APP + 1;
 // Posted by the imports' thread when a list file's read ended (WPARAM: the import's id).
@@ -200,7 +200,8 @@ void CPlaylistDlg::ShowCount()
 
 std::string CPlaylistDlg::ShownText(size_t nIndex) const
 {
-    return m_Entries.Paths().GetAt(nIndex) + (m_Entries.IsMissing(nIndex) ? kMissingMark : "");
+    if (!m_Entries.IsMissing(nIndex)) return m_Entries.Paths().GetAt(nIndex);
+    return m_Entries.Paths().GetAt(nIndex) + " " + Utf8Translation(Translate(kMissingMark));
 }
 
 bool CPlaylistDlg::OnNotify(NMHDR& Header, LRESULT& lResult)
@@ -351,12 +352,12 @@ void CPlaylistDlg::TakeList(const CPendingChoices::Choice& List)
     NoteLeftOut(strName, Playlist.GetOverCap(), Playlist.GetRefusedCount(), List.Read.bCut);
     if (Playlist.GetListCount())
         Note(FormatString(
-                Utf8Translation(TranslateFormat("%s: %u lines were refused: a playlist inside a playlist is not read."))
+                Utf8Translation(TranslateFormat("%s: lines refused: %u; a playlist inside a playlist is not read."))
                         .c_str(),
                 strName.c_str(), unsigned(Playlist.GetListCount())));
     if (Playlist.GetStreamCount())
         Note(FormatString(
-                Utf8Translation(TranslateFormat("%s: %u entries are internet streams, which the player does not play."))
+                Utf8Translation(TranslateFormat("%s: internet streams: %u; the player does not play them."))
                         .c_str(),
                 strName.c_str(), unsigned(Playlist.GetStreamCount())));
     // Read, and nothing in it to take or to leave out (CPathList::TakeAsWritten logs it).
@@ -374,11 +375,11 @@ void CPlaylistDlg::NoteLeftOut(const std::string& strSource, size_t nPastCap, si
     }
     if (nPastCap)
         Note(FormatString(
-                Utf8Translation(TranslateFormat("%s: %u entries were left out: a playlist holds %u at most.")).c_str(),
+                Utf8Translation(TranslateFormat("%s: entries left out: %u; a playlist holds %u at most.")).c_str(),
                 strSource.c_str(), unsigned(nPastCap), unsigned(kMaxPathListEntries)));
     if (nRefused)
         Note(FormatString(
-                Utf8Translation(TranslateFormat("%s: %u lines were refused: no file name holds a control character."))
+                Utf8Translation(TranslateFormat("%s: lines refused: %u; no file name holds a control character."))
                         .c_str(),
                 strSource.c_str(), unsigned(nRefused)));
 }

@@ -44,15 +44,15 @@ void CVelmoraApp::InitAmbientControl(const std::vector<Scene*>& scenes)
     }
 }
 
-void CVelmoraApp::ApplyFrameFog()
+void CVelmoraApp::ApplyFogValues(const std::string& prefix)
 {
-    m_FogValues.Bind(m_TuningControl);
+    const DeviceFogValues& values = m_DeviceFogValues.For(m_TuningControl, prefix);
     FogParameters fog;
-    fog.color = TruncatedColor(m_FogValues.deviceColor.R(), m_FogValues.deviceColor.G(), m_FogValues.deviceColor.B());
-    fog.mode = FogModeFromValue(m_FogValues.mode.Get());
+    fog.color = TruncatedColor(values.color.R(), values.color.G(), values.color.B());
+    fog.mode = FogModeFromValue(values.mode.Get());
     fog.rangeFog = false;
-    fog.density = m_FogValues.deviceDensity.Get();
-    fog.start = m_FogValues.linearStart.Get();
-    fog.end = m_FogValues.linearEnd.Get();
+    fog.density = values.density.Get();
+    fog.start = values.linearStart.Get();
+    fog.end = values.linearEnd.Get();
     fog.Apply();
 }

@@ -90,6 +90,11 @@ private:
     // A feature's step as a step of the application: the member of the feature's object, given the context. Every
     // feature step a row or a hook runs goes through it.
     template <auto featureMember> void RunFeatureStep();
+    // A member that reads the tuning values under a prefix, as a step of the table with the prefix the row names.
+    template <void (CVelmoraApp::*member)(const std::string&), const char* prefix> void RunWithPrefix()
+    {
+        (this->*member)(prefix);
+    }
     // While set, each feature step run appends the compiler's name of its RunFeatureStep (GCC's __PRETTY_FUNCTION__,
     // which names the member): tests read what the tables run, as compiled.
     std::vector<std::string>* m_pFeatureStepsRun = nullptr;
@@ -101,7 +106,6 @@ private:
 
     // --- Frame steps of the scenes themselves (VelmoraFrame.cpp) -----------------------------------------
     void ActivateCamera();
-    void ApplyFrameFog();
     void UpdateScenes();
     void RenderGlow();
     // Binds the background colour, the mip-map bias and the ambient colour to their tuning values.
@@ -121,6 +125,13 @@ private:
     // The scene's geometry objects named by the patterns of a list file, one pattern a line.
     std::vector<GeomObject*> GetListedGeomObjects(const std::string& listFile, Scene* scene);
     void InitAmbientControl(const std::vector<Scene*>& scenes);
+    // The device fog from the values under the prefix, every frame ("Fog."); the cache drops unchanged states.
+    void ApplyFogValues(const std::string& prefix);
+
+    // --- A texture shown for tuning (VelmoraTuningImage.cpp) ----------------------------------------
+    // Draws the texture into the screen rectangle the values under the prefix give, while "<prefix>.Enable" is not
+    // 0; without a texture nothing is drawn. The player itself never shows one.
+    void DrawTuningImage(IDirect3DBaseTexture9* texture, const std::string& prefix);
 
     // --- Materials of the bump-mapped families (VelmoraMaterials.cpp) -----------------------------
     void SetupMaterialsIfEnabled(const std::vector<Scene*>& scenes);
@@ -196,6 +207,8 @@ private:
     // The application's own tuning values (App/WoodlandValues.h), and the fog values it shares with the features.
     FrameValues m_FrameValues;
     FogValues m_FogValues;
+    TuningControl::CSetsByKey<DeviceFogValues> m_DeviceFogValues;
+    TuningControl::CSetsByKey<TuningImageValues> m_TuningImageValues;
     TuningControl::CSetsByKey<LightColorValues> m_LightValues;
     GlowSizeValues m_GlowSizeValues;
     TuningControl::CSetsByKey<RotationObjectValues> m_RotationValues;

@@ -103,10 +103,14 @@ const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
         {&TuningControl::Declarations<GrassSurfaceValues>, &CVelmoraApp::RunFeatureStep<&GrassFeature::RecreateGrass>},
         {&TuningControl::Declarations<GrassSampleValues>, &CVelmoraApp::RunFeatureStep<&GrassFeature::RecreateGrass>},
         {&TuningControl::Declarations<GrassLayerValues>, &CVelmoraApp::RunFeatureStep<&GrassFeature::RecreateGrass>},
-        // The device fog is read every frame; the grass and the leaves keep fog of their own.
+        // An edit of any fog value re-runs the grass's and the leaves' own fog; the device fog is read every frame.
         {&TuningControl::Declarations<FogValues>,
                 &CVelmoraApp::RunFeatureStep<&GrassFeature::ApplyGrassRenderSettings>},
         {&TuningControl::Declarations<FogValues>, &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
+        {&TuningControl::Declarations<DeviceFogValues>,
+                &CVelmoraApp::RunFeatureStep<&GrassFeature::ApplyGrassRenderSettings>},
+        {&TuningControl::Declarations<DeviceFogValues>,
+                &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
         {&TuningControl::Declarations<RotationObjectValues>, &CVelmoraApp::ApplyRotationSpeeds},
         {&TuningControl::Declarations<BoidsValues>, &CVelmoraApp::RunFeatureStep<&BoidsFeature::ApplyBoidsSettings>},
         {&TuningControl::Declarations<SunRaysValues>, &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
@@ -132,7 +136,7 @@ const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
 const std::vector<CVelmoraApp::FrameStep> CVelmoraApp::kFrameSteps = {
         {nullptr, &CVelmoraApp::RunFeatureStep<&CamerasFeature::UpdateCamera>, nullptr},
         {nullptr, &CVelmoraApp::ActivateCamera, nullptr},
-        {nullptr, &CVelmoraApp::ApplyFrameFog, nullptr},
+        {nullptr, &CVelmoraApp::RunWithPrefix<&CVelmoraApp::ApplyFogValues, kFogTuningPrefix>, nullptr},
         {nullptr, &CVelmoraApp::RunFeatureStep<&BoidsFeature::UpdateBoids>, nullptr},
         {nullptr, &CVelmoraApp::RunFeatureStep<&LeafFallFeature::UpdateLeafFall>, nullptr},
         {nullptr, &CVelmoraApp::UpdateScenes, nullptr},

@@ -11,6 +11,8 @@
 // Scene/LightTuningValues.h) and the glow pass (Scene/Glow/GlowValues.h).
 inline constexpr char kSceneTuningPrefix[] = "Scene.";
 inline constexpr char kGlowTuningPrefix[] = "Glow";
+// The prefix of the device fog's values in the woodland's file.
+inline constexpr char kFogTuningPrefix[] = "Fog.";
 
 // Bound to their setters at set-up, so that a console edit reaches them at once.
 struct FrameValues : TuningControl::CValueSet {
@@ -80,4 +82,39 @@ struct MaterialGlowValues : TuningControl::CValueSet {
 
     TuningControl::CNumber brightness {this, "Effects.<glow>.GlowBrightness"};
     TuningControl::CColor color {this, "Effects.<glow>.GlowColor.", "rgb"};
+};
+
+// The device fog, read every frame under a prefix ("Fog." in the woodland's file): ApplyFogValues.
+struct DeviceFogValues : TuningControl::CValueSet {
+    explicit DeviceFogValues(const std::string& prefix = kFogTuningPrefix) : CValueSet("Fog", {{"prefix", prefix}}) { }
+
+    TuningControl::CColor color {this, "<prefix>Color", "RGB"};
+    // 0 (none) to 3 (linear), as FogModeFromValue reads it.
+    TuningControl::CNumber mode {this, "<prefix>Mode"};
+    TuningControl::CNumber density {this, "<prefix>Density"};
+    TuningControl::CNumber linearStart {this, "<prefix>LinearStart"};
+    TuningControl::CNumber linearEnd {this, "<prefix>LinearEnd"};
+};
+
+// A texture shown on the screen while tuning, placed by the values under its prefix ("<image>.X"): DrawTuningImage.
+// The values file holds none; each starts at its default, the image hidden.
+struct TuningImageValues : TuningControl::CValueSet {
+    explicit TuningImageValues(const std::string& image = std::string()) : CValueSet("TuningImage", {{"image", image}})
+    {
+        MayBeAbsent();
+        enable.StartAt(0.0f);
+        x.StartAt(200.0f);
+        y.StartAt(10.0f);
+        width.StartAt(300.0f);
+        height.StartAt(300.0f);
+        alpha.StartAt(255.0f);
+    }
+
+    // Any value but 0 shows the image (a number, not a switch: a switch reads only above a half as on).
+    TuningControl::CNumber enable {this, "<image>.Enable"};
+    TuningControl::CNumber x {this, "<image>.X"};
+    TuningControl::CNumber y {this, "<image>.Y"};
+    TuningControl::CNumber width {this, "<image>.Width"};
+    TuningControl::CNumber height {this, "<image>.Height"};
+    TuningControl::CNumber alpha {this, "<image>.Alpha"};
 };

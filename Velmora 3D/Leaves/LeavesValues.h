@@ -6,9 +6,13 @@
 
 #include <string>
 
-// One group's 27 wave values ("Leaves" for the shipped file's).
+// One group's 27 wave values ("Leaves" for the shipped file's). A group the groups file names and the values file
+// lacks sways with the code's own values.
 struct LeavesGroupValues : TuningControl::CValueSet {
-    explicit LeavesGroupValues(const std::string& group = std::string()) : CValueSet("Leaves", {{"group", group}}) { }
+    explicit LeavesGroupValues(const std::string& group = std::string()) : CValueSet("Leaves", {{"group", group}})
+    {
+        MayBeAbsent();
+    }
 
     // Each into all four components of its distortion vector.
     TuningControl::CVector<3> waveDistort {this, "Leaves.<group>.WaveDistort.", "XYZ"};

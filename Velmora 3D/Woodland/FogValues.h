@@ -1,5 +1,5 @@
-// The woodland's fog values, "Fog.": the device fog of every frame (its own colour and density), and the mode, the
-// linear range and the colour the grass and the leaves fog their own programs with, each at a density of its own.
+// The woodland's fog values, "Fog.": the mode, the linear range and the colour the grass and the leaves fog their own
+// programs with, each at a density of its own. The device fog of every frame reads its own set (App/WoodlandValues.h).
 #pragma once
 
 #include "Utils/TuningControl/TuningControl.h"
@@ -11,9 +11,6 @@ struct FogValues : TuningControl::CValueSet {
     TuningControl::CNumber mode {this, "Fog.Mode"};
     TuningControl::CNumber linearStart {this, "Fog.LinearStart"};
     TuningControl::CNumber linearEnd {this, "Fog.LinearEnd"};
-    // The device fog's.
-    TuningControl::CColor deviceColor {this, "Fog.Color", "RGB"};
-    TuningControl::CNumber deviceDensity {this, "Fog.Density"};
     // The grass's and the leaves' programs'.
     TuningControl::CColor color {this, "Fog.Color.", "rgb"};
     TuningControl::CNumber grassDensity {this, "Fog.GrassDensity"};

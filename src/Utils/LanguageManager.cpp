@@ -66,6 +66,11 @@ std::unique_ptr<TiXmlDocument> ParseResourceDocument()
 
 } // namespace
 
+std::wstring DisplayText(const std::string& strTranslated)
+{
+    return ToWide(strTranslated, GetLanguageManager().GetCodepage());
+}
+
 std::string AnsiToUtf8(const std::string& strText)
 {
     return FromWide(ToWide(strText, CP_ACP), CP_UTF8);

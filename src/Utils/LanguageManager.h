@@ -61,6 +61,9 @@ CLanguageManager& GetLanguageManager();
 
 // The translation of a user-visible text, or the text itself.
 std::string Translate(const std::string& strText);
+// A translated text (in the current language's code page, which need not be the system's) as Unicode, for the wide
+// calls: Russian reads right on a Western system too.
+std::wstring DisplayText(const std::string& strTranslated);
 
 std::string AnsiToUtf8(const std::string& strText);
 std::string Utf8ToCodepage(const std::string& strText, UINT nCodepage);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <LogCapture.h>
+#include <PlayersValuesFile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "Grass/GrassArea.h"
 #include "Grass/GrassAreaDesc.h"
 #include "Grass/GrassController.h"
+#include "Grass/GrassValues.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Mesh.h"
@@ -222,6 +224,14 @@ TEST_F(WoodlandGrass, TheFernsAndLogsKeepToTheClearingsEdge)
         EXPECT_GT(nearestWater, 9.0f) << "metres from the pond's middle to the log";
         EXPECT_GT(nearestPath, 2.0f) << "metres from the camera's glides to the log";
     }
+}
+
+// Each name the grass declares is in the player's values file, of the kind the grass reads it as: a name misspelt in
+// a declaration or in the file fails here, not only in the woodland's names test.
+TEST(GrassValues, EveryDeclaredNameIsInThePlayersValuesFile)
+{
+    EXPECT_TRUE((TestSupport::DeclaredInPlayersValues<GrassRenderValues, GrassGenerationValues, GrassSurfaceValues,
+            GrassSampleValues, GrassLayerValues>()));
 }
 
 } // namespace

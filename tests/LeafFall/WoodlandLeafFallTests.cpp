@@ -6,9 +6,11 @@
 #include "VelmoraAppTestAccess.h"
 
 #include "LogCapture.h"
+#include "PlayersValuesFile.h"
 #include "RealDevice.h"
 #include "WoodlandAppOnDevice.h"
 
+#include "LeafFall/LeafFallValues.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
 #include "Scene/RenderQueueObjectPart.h"
@@ -319,6 +321,12 @@ TEST_F(WoodlandLeafFall, LeavesAreDrawnWhereTheyFall)
     ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
     Frame(25.0f, 0.04f);
     device.SaveFrame("LeafFallDense01.png");
+}
+
+// Each name the leaf falls declare is in the player's values file, of the kind the falls read it as.
+TEST(LeafFallValues, EveryDeclaredNameIsInThePlayersValuesFile)
+{
+    EXPECT_TRUE((TestSupport::DeclaredInPlayersValues<LeafFallValues, LeafFallNoiseValues>()));
 }
 
 } // namespace

@@ -195,9 +195,17 @@ TEST_F(LeavesGroups, GroupedObjectsBecomeLeavesWithTheirGroupsTuning)
     Load(Grove());
     ASSERT_TRUE(m_Folder.Write("Leaves.txt", "[Birch]\r\nBirch\\d+\r\n\r\n[Pine]\r\nPine01\r\n"));
     const size_t queued = m_Scene->GetRenderQueue().size();
+    LogCapture setUp;
     InitLeaves();
     ASSERT_EQ(3u, Controller().GetLeavesCount());
     ASSERT_EQ(2u, Groups().size());
+    // Groups the values file lacks whole are a case the product supports: said as information, each once.
+    for (const char* group : {"Birch", "Pine"}) {
+        EXPECT_EQ(1u, setUp.Count(std::string("Leaves (group \"") + group + "\"): the values file holds none of its 27 "
+                                                                         "tuning values"))
+                << setUp.Messages();
+    }
+    EXPECT_FALSE(setUp.Contains("ERROR: Leaves")) << setUp.Messages();
     // The scene neither finds nor draws them any more; the controller does.
     EXPECT_EQ(nullptr, m_Scene->GetGeomObject("Birch01"));
     EXPECT_EQ(nullptr, m_Scene->GetGeomObject("Pine01"));

@@ -6,6 +6,7 @@
 #include "VelmoraAppTestAccess.h"
 
 #include "Leaves/LeafController.h"
+#include "Leaves/LeavesValues.h"
 
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
@@ -16,6 +17,7 @@
 #include "WoodlandAppOnDevice.h"
 
 #include <LogCapture.h>
+#include <PlayersValuesFile.h>
 #include <RealDevice.h>
 #include <SourceFolder.h>
 
@@ -90,6 +92,13 @@ int DifferentPixels(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>&
         if (d > 24) ++count;
     }
     return count;
+}
+
+// Each name a group's values declare is in the player's values file (for the shipped group, "Leaves"), of the kind
+// the leaves read it as. "Leaves.AlphaRef" is left out: the file has no value for a set-up the player never runs.
+TEST(LeavesValues, EveryDeclaredNameIsInThePlayersValuesFile)
+{
+    EXPECT_TRUE(TestSupport::DeclaredInPlayersValues<LeavesGroupValues>());
 }
 
 } // namespace

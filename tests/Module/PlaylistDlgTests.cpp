@@ -12,7 +12,8 @@
 #include "ScratchFolder.h"
 
 #include "Utils/AnsiText.h"
-#include "Utils/FormatString.h"
+            "noise.m3u: lines refused: 3; no file name holds a control character.\n"
+            "noise.m3u: no songs were found in it."});
 #include "Utils/WideText.h"
 
 #include <commctrl.h>
@@ -144,6 +145,39 @@ TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsComments)
     EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("gone.mp3") + "\n" + folder.File("b.ogg") + "\n", strStored);
 }
 
+// The mark after a missing file's entry is the user's language's, in its letters whatever the system's code page.
+TEST_F(PlaylistDialog, TheMissingMarkIsInTheUsersLanguage)
+{
+    WriteTestSetting("PlayList", folder.File("gone.mp3") + "\n");
+    struct Case {
+        const char* szLanguage;
+        std::wstring strMark;
+    };
+    const Case Cases[] = {{"en", L" (missing)"}, {"de", L" (fehlt)"}, {"fr", L" (introuvable)"},
+            {"ru", L" (\u0444\u0430\u0439\u043B \u043D\u0435 \u043D\u0430\u0439\u0434\u0435\u043D)"}};
+    std::vector<std::wstring> Shown;
+    Run([&](Playlist& Dialog) {
+        EXPECT_TRUE(Dialog.WaitUntilLooked(kLongEnough));
+        // The list asks for an entry's text each time it shows it: the language of the moment is the one shown.
+        for (const Case& Case : Cases) {
+            GetLanguageManager().SetLanguage(Case.szLanguage);
+            wchar_t szText[MAX_PATH * 2] = {};
+            LVITEMW Item = {};
+            Item.pszText = szText;
+            Item.cchTextMax = MAX_PATH * 2;
+            Dialog.Send(IDC_PLAYLIST, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&Item));
+            Shown.push_back(szText);
+        }
+        GetLanguageManager().SetLanguage("en");
+        Dialog.Click(IDOK);
+    });
+    ASSERT_EQ(4u, Shown.size());
+    for (size_t i = 0; i < Shown.size(); ++i) {
+        SCOPED_TRACE(Cases[i].szLanguage);
+        EXPECT_EQ(WideFromUtf8(folder.File("gone.mp3")) + Cases[i].strMark, Shown[i]);
+    }
+}
+
 // What the dialog looked at: nothing on a share, whose silence would freeze it for tens of seconds an entry.
 std::vector<std::string>& ProbedPaths()
 {
@@ -208,7 +242,7 @@ TEST_F(PlaylistDialog, AnM3uFillsTheRoomLeftAndSaysInOneLineWhatItLeftOut)
         Dialog.Click(IDCANCEL);
     });
     CPathList::SetProbe(nullptr);
-    EXPECT_EQ(std::vector<std::string>({"mix.m3u: 3 entries were left out: a playlist holds 10000 at most."}),
+    EXPECT_EQ(std::vector<std::string>({"mix.m3u: entries left out: 3; a playlist holds 10000 at most."}),
             TakeNotices());
     EXPECT_EQ(int(kMaxPathListEntries), nItems);
     EXPECT_FALSE(ProbedPaths().empty());
@@ -299,12 +333,12 @@ TEST_F(PlaylistDialog, EveryListKindGivesItsSongsAndTheSongChosenAfterItIsKept)
             {strEte, strZoe}, ""});
     Cases.push_back(
             {"a list with a NUL in a line", "stray-nul.m3u", std::string("\xC3\xA9t\xC3\xA9.mp3\r\nb\0.mp3\r\n", 19),
-                    {strEte}, "stray-nul.m3u: 1 lines were refused: no file name holds a control character."});
+                    {strEte}, "stray-nul.m3u: lines refused: 1; no file name holds a control character."});
     std::string strNoise;
     for (int i = 0; i < 256; ++i) strNoise += char(i);
     Cases.push_back({"a list of no text at all", "noise.m3u", strNoise, {},
-            "noise.m3u: 3 lines were refused: no file name holds a control character.\n"
-            "noise.m3u: no songs were found in it."});
+#include "Utils/FormatString.h"
+#include "Utils/LanguageManager.h"
     Cases.push_back({"a list that is not there", "gone.m3u", "", {}, "gone.m3u could not be read and was not added."});
     // Lines ended by CR alone (iTunes' "Export Playlist...", a Mac), with its header and without.
     const std::wstring strCrText = L"#EXTM3U\r#EXTINF:6,plain\r\u00E9t\u00E9.mp3\rZo\u00EB\U0001D518.ogg\r";
@@ -319,9 +353,9 @@ TEST_F(PlaylistDialog, EveryListKindGivesItsSongsAndTheSongChosenAfterItIsKept)
             {strEte, strZoe}, ""});
     Cases.push_back({"a .pls of radio streams and a song", "radio-streams.pls",
             "[playlist]\nFile1=http://radio.invalid:8000/stream\nFile2=\xC3\xA9t\xC3\xA9.mp3\nFile3=mms://radio.invalid/a\n",
-            {strEte}, "radio-streams.pls: 2 entries are internet streams, which the player does not play."});
+            {strEte}, "radio-streams.pls: internet streams: 2; the player does not play them."});
     Cases.push_back({"a list naming itself, another list and a song", "self.m3u", "self.m3u\nother.PLS\n\xC3\xA9t\xC3\xA9.mp3\n",
-            {strEte}, "self.m3u: 2 lines were refused: a playlist inside a playlist is not read."});
+            {strEte}, "self.m3u: lines refused: 2; a playlist inside a playlist is not read."});
     Cases.push_back({"another player's test list, indented", "indented.m3u",
             "#EXTM3U\n\t#EXTINF:6,tab\n  #EXTINF:7,spaces\n  \xC3\xA9t\xC3\xA9.mp3  \n\tZo\xC3\xAB\xF0\x9D\x94\x98.ogg\t\n",
             {strEte, strZoe}, ""});
@@ -369,7 +403,7 @@ TEST_F(PlaylistDialog, AStoredLineHoldingANulIsRefusedAndTheLinesAfterItKept)
     EXPECT_EQ(2, nItems);
     EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("b.ogg") + "\n", strStored);
     EXPECT_EQ(
-            std::vector<std::string>({"Saved playlist: 1 lines were refused: no file name holds a control character."}),
+            std::vector<std::string>({"Saved playlist: lines refused: 1; no file name holds a control character."}),
             TakeNotices());
     EXPECT_TRUE(
             Log.Contains("Playlist setting: \"\xC3\xBF\xC3\xBE" + std::string("C\\x00:\\x00\\\\x00b\\x00\" refused")))

@@ -39,6 +39,18 @@ TEST(SettingsLabels, AreTranslated)
     EXPECT_EQ("Lautst\xe4rke Musik: 40%", MusicVolumeLabel(40));
 }
 
+// "Графика" is feminine: each level's word agrees with it.
+TEST(SettingsLabels, TheRussianQualityWordsAgreeWithTheirLabel)
+{
+    InLanguage Russian("ru");
+    const char* const Expected[] = {"\xec\xe8\xed\xe8\xec\xe0\xeb\xfc\xed\xe0\xff", "\xed\xe8\xe7\xea\xe0\xff",
+            "\xf1\xf0\xe5\xe4\xed\xff\xff", "\xe2\xfb\xf1\xee\xea\xe0\xff",
+            "\xec\xe0\xea\xf1\xe8\xec\xe0\xeb\xfc\xed\xe0\xff"};
+    for (int nLevel = 0; nLevel < 5; ++nLevel)
+        EXPECT_EQ(std::string("\xc3\xf0\xe0\xf4\xe8\xea\xe0: ") + Expected[nLevel], GraphicsQualityLabel(nLevel))
+                << nLevel;
+}
+
 TEST(SettingsLabels, AFormatWhoseTranslationAsksForOtherArgumentsIsKept)
 {
     InLanguage German("de");

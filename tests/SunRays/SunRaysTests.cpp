@@ -2,9 +2,11 @@
 // fade by the camera's distance from their planes (on the device too: the added light follows the map's alpha);
 // fading rays are held to their count, come and go over simulated time and vanish when seen along their axis.
 #include "LogCapture.h"
+#include "PlayersValuesFile.h"
 #include "RayScene.h"
 
 #include "SunRays/SunRays.h"
+#include "SunRays/SunRaysValues.h"
 
 #include "Scene/Material/Material.h"
 #include "Graphics/ResourceManager.h"
@@ -262,6 +264,14 @@ TEST_F(SunRaysTest, AFadingRaySeenAlongItsAxisDisappears)
                 EXPECT_NEAR(rays.GetFadingRay(i)->GetMaxAlpha(), c.maxAlpha, 1e-3f);
             }
     }
+}
+
+// Each name the sun rays declare is in the player's values file (a ray's own alpha for some ray), of the kind the rays
+// read it as.
+TEST(SunRaysValues, EveryDeclaredNameIsInThePlayersValuesFile)
+{
+    EXPECT_TRUE((TestSupport::DeclaredInPlayersValues<SunRaysValues, StaticRaysValues, StaticRayValues,
+            SunRayFanValues>()));
 }
 
 } // namespace

@@ -58,6 +58,13 @@ public:
     std::vector<PowerSettingRegistration> powerSettingRegistrations;
     std::vector<HWND> sessionRegistrations;
     std::vector<HWND> sessionUnregistrations;
+    // The notification-area records handed over, in order, each with its message; passed on to the real notification
+    // area, which a test's own window may use.
+    struct NotifyIconCall {
+        DWORD message;
+        NOTIFYICONDATAW icon;
+    };
+    std::vector<NotifyIconCall> notifyIconCalls;
 
     int ShowMessageBox(const char* text, const char* caption, UINT) override
     {
@@ -80,6 +87,11 @@ public:
         if (!lastInputSet) return IFrameworkPlatform::LastInputTick(tick);
         tick = lastInputTick;
         return true;
+    }
+    BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& icon) override
+    {
+        notifyIconCalls.push_back({message, icon});
+        return IFrameworkPlatform::NotifyIcon(message, icon);
     }
     BOOL SetScreensaverRunning(BOOL running) override
     {

@@ -55,6 +55,11 @@ struct CScreensaverAppTestAccess {
     static auto& MinFps(CScreensaverApp& app) { return app.m_fMinFps; }
     static auto& MaxFps(CScreensaverApp& app) { return app.m_fMaxFps; }
     static auto& NotifyIcon(CScreensaverApp& app) { return app.m_NotifyIcon; }
+    static void ShowPauseInTip(CScreensaverApp& app) { app.ShowPauseInTip(); }
+    static void ShowBalloon(CScreensaverApp& app, const std::string& text, float seconds)
+    {
+        app.ShowBalloon(text, seconds);
+    }
     static auto& TaskbarCreatedMsg(CScreensaverApp& app) { return app.m_uTaskbarCreatedMsg; }
     static auto& DesktopWallpaper(CScreensaverApp& app) { return app.m_strDesktopWallpaper; }
     static auto& WallpaperWatchEvent(CScreensaverApp& app) { return app.m_hWallpaperWatchEvent; }

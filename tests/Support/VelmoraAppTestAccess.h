@@ -123,6 +123,11 @@ struct CVelmoraAppTestAccess {
     static void InitGlow(CVelmoraApp& app) { app.InitGlow(); }
     static void InitRotationObjects(CVelmoraApp& app) { app.InitRotationObjects(); }
     static void InitFogObjects(CVelmoraApp& app) { app.InitFogObjects(); }
+    static void ApplyFogValues(CVelmoraApp& app, const std::string& prefix) { app.ApplyFogValues(prefix); }
+    static void DrawTuningImage(CVelmoraApp& app, IDirect3DBaseTexture9* texture, const std::string& prefix)
+    {
+        app.DrawTuningImage(texture, prefix);
+    }
     static void InitRays(CVelmoraApp& app) { FeatureObject<SunRaysFeature>(app).InitRays(app.Context()); }
     static void ApplyRaysSettings(CVelmoraApp& app)
     {

@@ -96,6 +96,98 @@ TEST(DeclaredValues, ANameTheValuesFileLacksIsSaidWhenTheSetIsBound)
     EXPECT_TRUE(front.Bind(other));
 }
 
+// A switch is the file's "(bool)" alone, and a number (a vector's or a colour's component) anything but: the other way
+// round fails the binding, each name said in a line of its own and kept in the tree's list for the names test.
+TEST(DeclaredValues, AValueTheFileGivesAsAnotherKindFailsTheBinding)
+{
+    TuningControl tuning;
+    ASSERT_TRUE(TuningTest::LoadText(tuning, "Doors.Side.Open 1 (int)\n"
+                                             "Doors.Side.Width 1 (bool)\n"
+                                             "Doors.Side.Hinge.x 1 (bool)\n"
+                                             "Doors.Side.Hinge.y 2 (int)\n"
+                                             "Doors.Side.Hinge.z 3 0.01 (-3)\n"
+                                             "Doors.Side.MarginLeft 0.25\n"
+                                             "Doors.Side.MarginRight 0.5\n"
+                                             "Doors.Side.PaintR 0.1\n"
+                                             "Doors.Side.PaintG 0.2\n"
+                                             "Doors.Side.PaintB 1 (bool)\n"));
+    DoorValues door("Side");
+    const TestSupport::LogCapture log;
+    EXPECT_FALSE(door.Bind(tuning));
+    const std::vector<std::string> otherKind = {
+            "Doors.Side.Open", "Doors.Side.Width", "Doors.Side.Hinge.x", "Doors.Side.PaintB"};
+    EXPECT_EQ(otherKind, door.GetOfAnotherKind());
+    EXPECT_EQ(otherKind, tuning.GetNamesOfAnotherKind());
+    EXPECT_TRUE(door.GetMissing().empty());
+    EXPECT_EQ((std::vector<std::string> {"ERROR: Doors: the values file gives the tuning value \"Doors.Side.Open\" as "
+                                         "(int), the code reads it as a switch",
+                      "ERROR: Doors: the values file gives the tuning value \"Doors.Side.Width\" as (bool), the code "
+                      "reads it as a number",
+                      "ERROR: Doors: the values file gives the tuning value \"Doors.Side.Hinge.x\" as (bool), the "
+                      "code reads it as a number",
+                      "ERROR: Doors: the values file gives the tuning value \"Doors.Side.PaintB\" as (bool), the code "
+                      "reads it as a number"}),
+            log.Lines());
+    // The values still read as the tree holds them; binding again says nothing new and still fails.
+    EXPECT_FLOAT_EQ(1.0f, door.width.Get());
+    EXPECT_FALSE(door.Bind(tuning));
+    EXPECT_EQ(4u, log.Lines().size());
+    // A name code made when the file lacked it has no kind of the file's: another type bound to it later is no error.
+    struct Latch : TuningControl::CValueSet {
+        Latch() : CValueSet("Latches") { }
+        TuningControl::CSwitch closed {this, "Doors.Side.Latch"};
+    };
+    tuning.GetValuePtr("Doors.Side.Latch");
+    Latch latch;
+    EXPECT_TRUE(latch.Bind(tuning));
+    EXPECT_EQ(4u, log.Lines().size()) << log.Messages();
+
+    // The kind's declarations against a file, before any key is known: the same names, a placeholder taking any part.
+    EXPECT_EQ((std::vector<std::string> {"Doors.<door>.Open (of another kind in the file)",
+                      "Doors.<door>.Width (of another kind in the file)",
+                      "Doors.<door>.Hinge.x (of another kind in the file)",
+                      "Doors.<door>.PaintB (of another kind in the file)"}),
+            TuningControl::Declarations<DoorValues>().FindUnmatchedIn(tuning));
+    TuningControl front;
+    ASSERT_TRUE(TuningTest::LoadText(front, std::string(kDoorValues) + "Doors.Side.Width 1 (bool)\n"));
+    EXPECT_TRUE(TuningControl::Declarations<DoorValues>().FindUnmatchedIn(front).empty()) << "Front fits them all";
+    TuningControl misspelt;
+    ASSERT_TRUE(TuningTest::LoadText(misspelt, "Doors.Front.Opne 1 (bool)\nDoors.Front.Width 0.9\n"));
+    const std::vector<std::string> unmatched = TuningControl::Declarations<DoorValues>().FindUnmatchedIn(misspelt);
+    ASSERT_FALSE(unmatched.empty());
+    EXPECT_EQ("Doors.<door>.Open", unmatched.front());
+}
+
+// A set the file may leave out whole (a group only a data file names) is information when all of it is missing, with
+// its keys; part of it missing is still an error.
+TEST(DeclaredValues, ASetThatMayBeAbsentIsInformationOnlyWhenTheFileLacksItWhole)
+{
+    struct ShelfValues : TuningControl::CValueSet {
+        explicit ShelfValues(const std::string& shelf) : CValueSet("Shelves", {{"shelf", shelf}}) { MayBeAbsent(); }
+
+        TuningControl::CNumber depth {this, "Shelves.<shelf>.Depth"};
+        TuningControl::CVector<2> size {this, "Shelves.<shelf>.Size", "XY"};
+    };
+    TuningControl tuning;
+    ASSERT_TRUE(TuningTest::LoadText(tuning, "Shelves.Top.Depth 0.3\n"));
+    {
+        ShelfValues bottom("Bottom");
+        const TestSupport::LogCapture log;
+        EXPECT_FALSE(bottom.Bind(tuning));
+        EXPECT_EQ((std::vector<std::string> {"Shelves (shelf \"Bottom\"): the values file holds none of its 3 tuning "
+                                             "values (\"Shelves.Bottom.Depth\" first): the code's own values stand"}),
+                log.Lines());
+    }
+    {
+        ShelfValues top("Top");
+        const TestSupport::LogCapture log;
+        EXPECT_FALSE(top.Bind(tuning));
+        EXPECT_EQ((std::vector<std::string> {"ERROR: Shelves: the values file lacks the tuning values "
+                                             "\"Shelves.Top.SizeX\", \"Shelves.Top.SizeY\""}),
+                log.Lines());
+    }
+}
+
 TEST(DeclaredValues, AValueReadBeforeItsSetIsBoundReadsZeroAndIsSaidOnce)
 {
     DoorValues door("Front");

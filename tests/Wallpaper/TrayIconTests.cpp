@@ -5,12 +5,16 @@
 #include "ScreensaverAppTestAccess.h"
 #include "D3DApplicationTestAccess.h"
 
+#include "FakeFrameworkPlatform.h"
+
 #include "D3DApplication/ScreensaverAppInclude/TrayBalloon.h"
+#include "Utils/LanguageManager.h"
 
 #include <gtest/gtest.h>
 
 #include <wtsapi32.h>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -174,6 +178,76 @@ TEST_F(TrayIcon, WhilePausedTheFirstLineSaysWhyAndStopIsStillOffered)
     PostMessageA(menuWindow, WM_CANCELMODE, 0, 0);
     WPARAM command = 99;
     EXPECT_TRUE(TakeCommand(command));
+    app->EndWallpaperPause();
+}
+
+// The menu, the tip and the balloon reach the shell as UTF-16 converted from the language's own code page: Russian
+// (1251) reads right whatever the system's ANSI code page. Read back as the shell got them: the menu's items, and the
+// icon's records through the platform.
+TEST_F(TrayIcon, ItsTextsReachTheShellInTheUsersLanguage)
+{
+    FakeFrameworkPlatform platform;
+    struct PlatformBack {
+        CScreensaverTestApp& app;
+        ~PlatformBack()
+        {
+            app.RemoveTrayIcon();
+            CD3DApplicationTestAccess::SetPlatform(app, &GetSystemFrameworkPlatform());
+            GetLanguageManager().SetLanguage("en");
+        }
+    } back {*app};
+    CD3DApplicationTestAccess::SetPlatform(*app, &platform);
+    app->SetUpWallpaperPause();
+    app->MsgProc(window->Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+    ASSERT_TRUE(app->IsWallpaperPaused());
+    struct Case {
+        const char* language;
+        std::wstring paused, start, exit, stopped;
+    };
+    const Case cases[] = {
+            {"en", L"Paused: the session is locked", L"Start", L"Exit", L"Wallpaper has been stopped."},
+            {"de", L"Pausiert: die Sitzung ist gesperrt", L"Starten", L"Beenden",
+                    L"Der animierte Hintergrund wurde angehalten."},
+            {"fr", L"En pause : la session est verrouill\u00E9e", L"D\u00E9marrer", L"Quitter",
+                    L"Le fond d'\u00E9cran anim\u00E9 a \u00E9t\u00E9 arr\u00EAt\u00E9."},
+            {"ru",
+                    L"\u041F\u0430\u0443\u0437\u0430: \u0441\u0435\u0430\u043D\u0441 "
+                    L"\u0437\u0430\u0431\u043B\u043E\u043A\u0438\u0440\u043E\u0432\u0430\u043D",
+                    L"\u0417\u0430\u043F\u0443\u0441\u0442\u0438\u0442\u044C", L"\u0412\u044B\u0445\u043E\u0434",
+                    L"\u0410\u043D\u0438\u043C\u0438\u0440\u043E\u0432\u0430\u043D\u043D\u044B\u0435 "
+                    L"\u043E\u0431\u043E\u0438 \u043E\u0441\u0442\u0430\u043D\u043E\u0432\u043B\u0435\u043D\u044B."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(GetLanguageManager().SetLanguage(c.language));
+        ASSERT_TRUE(GetLanguageManager().SetTextBlock("Screensaver"));
+        platform.notifyIconCalls.clear();
+        CScreensaverAppTestAccess::ShowPauseInTip(*app);
+        CScreensaverAppTestAccess::ShowBalloon(*app, "Wallpaper has been stopped.", 3.0f);
+        ASSERT_EQ(2u, platform.notifyIconCalls.size());
+        EXPECT_EQ(L"Velmora 3D Animated Wallpaper\n" + c.paused, platform.notifyIconCalls[0].icon.szTip);
+        EXPECT_EQ(c.stopped, platform.notifyIconCalls[1].icon.szInfo);
+        EXPECT_EQ(std::wstring(L"Velmora 3D Animated Wallpaper"), platform.notifyIconCalls[1].icon.szInfoTitle);
+
+        ASSERT_EQ(0, app->TrayWndProc(window->Window(), kTrayCallbackMessage, 15, WM_RBUTTONUP));
+        HWND menuWindow = WaitForMenuWindow();
+        if (!menuWindow) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no popup menu appeared";
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+        ASSERT_NE(nullptr, menu);
+        EXPECT_EQ(15, GetMenuItemCount(menu)) << "the items and their order as in English";
+        const struct {
+            UINT item, by;
+            const std::wstring& text;
+        } items[] = {{0, MF_BYPOSITION, c.paused}, {1002, MF_BYCOMMAND, c.start}, {1001, MF_BYCOMMAND, c.exit}};
+        for (const auto& item : items) {
+            wchar_t text[128] = {};
+            GetMenuStringW(menu, item.item, text, 128, item.by);
+            EXPECT_EQ(item.text, text);
+        }
+        PostMessageA(menuWindow, WM_CANCELMODE, 0, 0);
+        WPARAM command = 99;
+        ASSERT_TRUE(TakeCommand(command));
+    }
     app->EndWallpaperPause();
 }
 

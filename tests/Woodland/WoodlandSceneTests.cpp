@@ -133,8 +133,8 @@ TEST_F(WoodlandScene, LoadingRunsTheSetUpStepsDrawsEveryViewpointAndTheCleanUpGi
     EXPECT_EQ(nullptr, CD3DApplicationTestAccess::Splash(*app));
 }
 
-// A name the woodland asks for reads as 0 when the values file lacks it (one of them misspelt): the loading with every
-// gate open and everything the player loads at start (its sounds and the music, the tuning console and the frame-rate
+// A name the woodland asks for reads as 0 when the values file lacks it (one of them misspelt), and a switch over a
+// number (or a number over a switch) reads what the console does not show: the loading with every gate open and everything the player loads at start (its sounds and the music, the tuning console and the frame-rate
 // text shown), a whole frame with its overlay, and a console edit under every apply row find each in the file.
 TEST_F(WoodlandScene, EveryTuningNameTheWoodlandAsksForIsInTheValuesFile)
 {
@@ -160,6 +160,9 @@ TEST_F(WoodlandScene, EveryTuningNameTheWoodlandAsksForIsInTheValuesFile)
     for (const std::string& name : tuning.GetNamesMadeOnLookup())
         if (!defaultOnly.count(name)) names += " " + name;
     EXPECT_TRUE(names.empty()) << "asked for and missing from VALUES.TXT:" << names;
+    std::string otherKind;
+    for (const std::string& name : tuning.GetNamesOfAnotherKind()) otherKind += " " + name;
+    EXPECT_TRUE(otherKind.empty()) << "declared as another kind than VALUES.TXT gives:" << otherKind;
 }
 
 // The shell releases its device right after the clean-up, while the application still lives: the glow's target must

@@ -3,6 +3,10 @@
 // feature step no row runs would be dead, a drawing or updating step without a frame row would be set up and never
 // drawn, and a tuning value no apply row covers would take console edits without effect.
 #include "App/VelmoraApp.h"
+#include "BirdCalls/BirdCallsValues.h"
+#include "Boids/BoidsValues.h"
+#include "Cameras/CamerasValues.h"
+#include "PlayersValuesFile.h"
 #include "SourceFolder.h"
 #include "VelmoraAppTestAccess.h"
 #include "WholeFile.h"
@@ -205,6 +209,16 @@ TEST(WoodlandSteps, EveryValueOfTheValuesFileHasAnApplyRow)
     }
     EXPECT_GT(names, 300) << "VALUES.TXT was not read";
     for (const std::string& prefix : uncovered) ADD_FAILURE() << prefix << ": no apply row of App/WoodlandSteps.cpp";
+}
+
+// Each name the woodland's own values and the features of this program (boids, cameras, bird calls) declare is in the
+// player's values file, of the kind the code reads it as. Left out: the z-fill pass's bias and the bump-mapped
+// families' values, which the file leaves out on purpose, and the image shown while tuning, which the file never had.
+TEST(WoodlandSteps, EveryDeclaredNameIsInThePlayersValuesFile)
+{
+    EXPECT_TRUE((TestSupport::DeclaredInPlayersValues<FrameValues, LightColorValues, GlowSizeValues,
+            RotationObjectValues, DeviceFogValues, FogValues, BoidsValues, CameraSwitcherValues, CameraRockingValues,
+            CameraAspectValues, ControlledCameraValues, AmbientSoundValues, BirdCallValues, RepeatingCallValues>()));
 }
 
 } // namespace

@@ -4,10 +4,14 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "D3DApplication/ScreensaverAppInclude/TrayBalloon.h"
+#include "D3DApplication/d3dapp/FrameworkPlatform.h"
+#include "Utils/LanguageManager.h"
 #include "Utils/OurThread.h"
 
 #include <cstring>
+#include <cwchar>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -24,9 +28,48 @@ struct TrayMenuState {
     bool bSoundsOn = false;
     bool bMusicOn = false;
     bool bRunAtStartup = false;
-    std::string PauseLine; // "Paused: ...", shown disabled at the top while the wallpaper is paused
-    std::string Texts[8]; // Start, Stop, Restart, Enable sounds, Enable music, Settings..., Run at startup, Exit
+    // In UTF-16, converted from the language's code page on the main thread, whatever the system's ANSI code page.
+    std::wstring PauseLine; // "Paused: ...", shown disabled at the top while the wallpaper is paused
+    std::wstring Texts[8]; // Start, Stop, Restart, Enable sounds, Enable music, Settings..., Run at startup, Exit
 };
+
+// A translated text into a fixed wide array, cut to fit with its terminating zero.
+template <size_t N> void CopyWideTrayText(wchar_t (&target)[N], const char* translated)
+{
+    const std::wstring text = DisplayText(translated);
+    const size_t length = text.size() < N - 1 ? text.size() : N - 1;
+    std::wmemcpy(target, text.data(), length);
+    target[length] = L'\0';
+}
+
+// The icon's record as the shell's wide call takes it: its texts are translations in the language's code page, which
+// the ANSI call would read in the system's (Russian on a Western Windows would show as other letters).
+NOTIFYICONDATAW WideTrayRecord(const NOTIFYICONDATAA& record)
+{
+    NOTIFYICONDATAW wide = {};
+    wide.cbSize = sizeof(wide);
+    wide.hWnd = record.hWnd;
+    wide.uID = record.uID;
+    wide.uFlags = record.uFlags;
+    wide.uCallbackMessage = record.uCallbackMessage;
+    wide.hIcon = record.hIcon;
+    CopyWideTrayText(wide.szTip, record.szTip);
+    wide.dwState = record.dwState;
+    wide.dwStateMask = record.dwStateMask;
+    CopyWideTrayText(wide.szInfo, record.szInfo);
+    wide.uTimeout = record.uTimeout;
+    CopyWideTrayText(wide.szInfoTitle, record.szInfoTitle);
+    wide.dwInfoFlags = record.dwInfoFlags;
+    wide.guidItem = record.guidItem;
+    wide.hBalloonIcon = record.hBalloonIcon;
+    return wide;
+}
+
+BOOL NotifyTray(IFrameworkPlatform& platform, DWORD message, const NOTIFYICONDATAA& record)
+{
+    NOTIFYICONDATAW wide = WideTrayRecord(record);
+    return platform.NotifyIcon(message, wide);
+}
 
 } // namespace
 
@@ -35,10 +78,10 @@ DWORD WINAPI CScreensaverApp::TrayMenuThread(LPVOID parameter)
     std::unique_ptr<TrayMenuState> state(static_cast<TrayMenuState*>(parameter));
     HWND hOwner = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
     if (HMENU hMenu = CreatePopupMenu()) {
-        const auto item = [&](UINT flags, UINT id, const std::string& text) {
-            AppendMenuA(hMenu, MF_STRING | flags, id, text.c_str());
+        const auto item = [&](UINT flags, UINT id, const std::wstring& text) {
+            AppendMenuW(hMenu, MF_STRING | flags, id, text.c_str());
         };
-        const auto separator = [&]() { AppendMenuA(hMenu, MF_SEPARATOR, 0, ""); };
+        const auto separator = [&]() { AppendMenuW(hMenu, MF_SEPARATOR, 0, L""); };
         if (!state->PauseLine.empty()) {
             item(MF_DISABLED | MF_GRAYED, 0, state->PauseLine);
             separator();
@@ -84,24 +127,29 @@ void CScreensaverApp::AddTrayIcon()
     m_NotifyIcon.hIcon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kAppIconResource),
             IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     CopyTrayText(m_NotifyIcon.szTip, m_strWallpaperAppName);
-    Shell_NotifyIconA(NIM_ADD, &m_NotifyIcon);
+    NotifyTray(*m_pPlatform, NIM_ADD, m_NotifyIcon);
     m_uTaskbarCreatedMsg = RegisterWindowMessageA("TaskbarCreated");
 }
 
 void CScreensaverApp::RefreshTrayIcon()
 {
-    if (!Shell_NotifyIconA(NIM_MODIFY, &m_NotifyIcon)) Shell_NotifyIconA(NIM_ADD, &m_NotifyIcon);
+    if (!NotifyTray(*m_pPlatform, NIM_MODIFY, m_NotifyIcon)) NotifyTray(*m_pPlatform, NIM_ADD, m_NotifyIcon);
 }
 
 void CScreensaverApp::RemoveTrayIcon()
 {
-    Shell_NotifyIconA(NIM_DELETE, &m_NotifyIcon);
+    // The window and the id alone name the icon: nothing converted or allocated, for the crash path calls this too.
+    NOTIFYICONDATAW icon = {};
+    icon.cbSize = sizeof(icon);
+    icon.hWnd = m_NotifyIcon.hWnd;
+    icon.uID = m_NotifyIcon.uID;
+    m_pPlatform->NotifyIcon(NIM_DELETE, icon);
 }
 
 void CScreensaverApp::ShowBalloon(const std::string& text, float seconds)
 {
-    NOTIFYICONDATAA balloon = MakeTrayBalloon(m_NotifyIcon, m_strWallpaperAppName, Translate(text), seconds);
-    Shell_NotifyIconA(NIM_MODIFY, &balloon);
+    const NOTIFYICONDATAA balloon = MakeTrayBalloon(m_NotifyIcon, m_strWallpaperAppName, Translate(text), seconds);
+    NotifyTray(*m_pPlatform, NIM_MODIFY, balloon);
 }
 
 void CScreensaverApp::ShowPauseInTip()
@@ -148,10 +196,10 @@ void CScreensaverApp::ShowTrayMenu()
     pState->bSoundsOn = GetIntSetting(Setting::SoundsInWallpaper) > 0;
     pState->bMusicOn = GetIntSetting(Setting::MusicInWallpaper) > 0;
     pState->bRunAtStartup = IsRunAtStartup();
-    pState->PauseLine = GetPauseLine();
+    pState->PauseLine = DisplayText(GetPauseLine());
     const char* texts[8] = {"Start", "Stop", "Restart", "Enable sounds", "Enable music", "Settings...",
             "Run at Windows startup", "Exit"};
-    for (int i = 0; i < 8; ++i) pState->Texts[i] = Translate(texts[i]);
+    for (int i = 0; i < 8; ++i) pState->Texts[i] = DisplayText(Translate(texts[i]));
 
     HANDLE hThread = StartOurThread(TrayMenuThread, pState);
     if (hThread)

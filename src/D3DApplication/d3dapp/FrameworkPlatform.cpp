@@ -22,6 +22,11 @@ bool IFrameworkPlatform::LastInputTick(DWORD& tick)
     return true;
 }
 
+BOOL IFrameworkPlatform::NotifyIcon(DWORD message, NOTIFYICONDATAW& icon)
+{
+    return Shell_NotifyIconW(message, &icon);
+}
+
 namespace {
 
 class CSystemFrameworkPlatform final : public IFrameworkPlatform {

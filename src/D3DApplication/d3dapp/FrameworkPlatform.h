@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include <d3d9.h>
+#include <shellapi.h>
 
 #include <memory>
 
@@ -46,6 +47,10 @@ public:
     // The connection the usage statistics go out on: HTTPS to the settings'
     // host. Tests hand out one to a server of their own.
     virtual std::unique_ptr<CHttpClient> CreateStatisticsTransport(const AnalyticsSettings& settings);
+
+    // The notification area's call (Shell_NotifyIconW) for the wallpaper's icon, its tip and its balloon. Not pure,
+    // so that a test platform may leave it real.
+    virtual BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& icon);
 };
 
 // The process-wide implementation over the real system calls.

@@ -1,5 +1,7 @@
 #include "Utils/TuningControl/TuningControl.h"
 
+#include <algorithm>
+
 TuningControl::TuningControl() : m_pRoot(new CBranch), m_pPathFinder(new CPathFinder)
 {
     m_pRoot->SetRoot(true);
@@ -27,6 +29,12 @@ TuningControl::CLeaf* TuningControl::GetLeaf(const std::string& name, bool array
 {
     bool made = false;
     return FindOrMakeLeaf(name, array, made);
+}
+
+void TuningControl::NoteNameOfAnotherKind(const std::string& name)
+{
+    if (std::find(m_NamesOfAnotherKind.begin(), m_NamesOfAnotherKind.end(), name) == m_NamesOfAnotherKind.end())
+        m_NamesOfAnotherKind.push_back(name);
 }
 
 bool TuningControl::Exists(const std::string& name)

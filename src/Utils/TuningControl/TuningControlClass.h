@@ -125,6 +125,10 @@ public:
     // The names a lookup had to create, in order, once each: a name the code asks for that the values file lacks
     // (misspelt in one of them, say) reads as 0, or as the code's default.
     const std::vector<std::string>& GetNamesMadeOnLookup() const { return m_NamesMadeOnLookup; }
+    // The names a declared value found in the file as another kind than the code reads them as (TuningValueSet.h),
+    // in order, once each.
+    void NoteNameOfAnotherKind(const std::string& name);
+    const std::vector<std::string>& GetNamesOfAnotherKind() const { return m_NamesOfAnotherKind; }
 
     bool IsModified() const;
     void SetChangeHandler(CChangeHandler* handler) { m_pChangeHandler = handler; }
@@ -194,4 +198,5 @@ private:
     std::multimap<std::string, CBinding<5>> m_Bindings5;
     std::vector<CAliasRule> m_AliasRules;
     std::vector<std::string> m_NamesMadeOnLookup;
+    std::vector<std::string> m_NamesOfAnotherKind;
 };

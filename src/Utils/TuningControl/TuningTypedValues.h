@@ -25,7 +25,7 @@
 // is on (the console keeps a switch it edits at 0 or 1; a number half-way reads off).
 class TuningControl::CSwitch : public CDeclaredValue {
 public:
-    CSwitch(CValueSet* set, const char* name) : CDeclaredValue(set, name, "") { }
+    CSwitch(CValueSet* set, const char* name) : CDeclaredValue(set, name, "", Reads::Switch) { }
 
     bool IsOn() const { return IsOnValue(Read(0)); }
     void StartAt(bool on) { CDeclaredValue::StartAt(0, on ? 1.0f : 0.0f); }

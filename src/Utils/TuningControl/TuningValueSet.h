@@ -3,7 +3,8 @@
 // Tuning values declared once, beside the code that reads them. A set is one owner's values (a feature's, the
 // shell's, one light's): a struct deriving from CValueSet whose members are typed values (TuningTypedValues.h), each
 // declared with its dotted name. Bind looks every name up in the tree once, when the owner is set up, and says in
-// the log each one the values file lacks, with the owner's name; code then reads the typed value, never a name.
+// the log each one the values file lacks, with the owner's name, and each one the file gives as another kind than
+// the code reads it as (a switch is the file's "(bool)" alone); code then reads the typed value, never a name.
 //
 // A declared name may hold placeholders, "<word>", which the set's keys fill in ("Leaves.<group>.WaveFrequency" with
 // the group "Leaves"): one kind of set serves every light of a scene, every group of leaves. A placeholder stands for
@@ -29,27 +30,38 @@ public:
 
     // Looks every declared name up in the tree, once for a tree (the tree's lookup rules: a name the tree lacks is
     // made with 0, or with the value's start value). One log line, naming the owner, says the names the values file
-    // lacked. True when it held them all. The set keeps pointers to the tree's leaves: its owner lives no longer than
-    // the tree.
+    // lacked (information, not an error, when a set that may be absent lacks them all), one line each name of another
+    // kind. True when the file held them all, each of the kind the code reads. The set keeps pointers to the tree's
+    // leaves: its owner lives no longer than the tree.
     bool Bind(TuningControl& tuning);
     bool IsBound() const { return m_pTuning != nullptr; }
     TuningControl* GetTuning() const { return m_pTuning; }
     // The names the values file lacked when the set was bound, in declaration order.
     const std::vector<std::string>& GetMissing() const { return m_Missing; }
+    // The names the values file gives as another kind than the code reads them as, in declaration order.
+    const std::vector<std::string>& GetOfAnotherKind() const { return m_OtherKind; }
     // Drops every callback bound through the set's values (its owner, which they point into, goes first).
     void Unbind();
 
-    // Whether the name is one this kind of set declares, a name part in the place of each placeholder: the woodland
-    // re-runs a feature's step after a console edit of a name its set declares.
+    // Whether the name is one this kind of set declares, the keys in their places and a name part in the place of
+    // each placeholder left: the woodland re-runs a feature's step after a console edit of a name its set declares.
     bool Declares(const std::string& name) const;
     // Every name of the set's values, one a component, the keys in their places, in declaration order.
     std::vector<std::string> GetNames() const;
+    // The set's names (a placeholder standing for any one name part) that no value of the tree matches with a kind
+    // the code's type reads, in declaration order, one of another kind said so: a kind's declarations held against
+    // a values file, before any key is known.
+    std::vector<std::string> FindUnmatchedIn(const TuningControl& tuning) const;
     const std::string& GetOwner() const { return m_strOwner; }
 
 protected:
     // The owner names the set in the log ("Grass").
     explicit CValueSet(std::string owner, Keys keys = Keys());
     ~CValueSet() = default;
+
+    // A set the values file may leave out whole (one a data file names, whose values the code gives): its lack is
+    // then said as information. Part of it missing is still a name misspelt in the code or in the file.
+    void MayBeAbsent() { m_bMayBeAbsent = true; }
 
 private:
     friend class CDeclaredValue;
@@ -59,12 +71,16 @@ private:
     std::string Fill(const std::string& declared) const;
     // Said once: a value read before its set was bound reads 0.
     void ReadBeforeBinding() const;
+    // The one line that says which names the values file lacked.
+    void SayMissing() const;
 
     std::string m_strOwner;
     Keys m_Keys;
     std::vector<CDeclaredValue*> m_Values;
     TuningControl* m_pTuning = nullptr;
     std::vector<std::string> m_Missing;
+    std::vector<std::string> m_OtherKind;
+    bool m_bMayBeAbsent = false;
     mutable bool m_bReadBeforeBindingSaid = false;
 };
 
@@ -79,8 +95,12 @@ public:
     std::vector<std::string> GetNames() const;
 
 protected:
+    // How the code reads the value: a switch fits the values file's "(bool)" values and only them, a number (a
+    // vector's or a colour's component) the others, integers and floats.
+    enum class Reads { Number, Switch };
+
     // A single value when components is empty; else one leaf for each of its characters, the name followed by it.
-    CDeclaredValue(CValueSet* set, const char* name, const char* components);
+    CDeclaredValue(CValueSet* set, const char* name, const char* components, Reads reads = Reads::Number);
     // One leaf a suffix, the name followed by it.
     CDeclaredValue(CValueSet* set, const char* name, std::vector<std::string> suffixes);
     ~CDeclaredValue() = default;
@@ -100,14 +120,17 @@ private:
     friend class CValueSet;
 
     std::string NameOf(std::size_t component) const;
-    // Looks the leaves up; the names the tree lacked are added to missing.
-    void Bind(TuningControl& tuning, std::vector<std::string>& missing);
+    // Looks the leaves up; the names the tree lacked are added to missing, those of another kind (each said in the
+    // log) to otherKind.
+    void Bind(TuningControl& tuning, std::vector<std::string>& missing, std::vector<std::string>& otherKind);
+    bool Fits(ValueKind kind) const { return (kind == ValueKind::Bool) == (m_Reads == Reads::Switch); }
     bool Matches(const std::string& name) const;
 
     CValueSet* m_pSet;
     std::string m_strName;
     // One a leaf; a single value's is empty.
     std::vector<std::string> m_Suffixes;
+    Reads m_Reads = Reads::Number;
     std::vector<CLeaf*> m_Leaves;
     std::vector<float> m_StartValues;
     std::vector<bool> m_HasStartValue;
