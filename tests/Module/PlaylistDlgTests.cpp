@@ -12,8 +12,8 @@
 #include "ScratchFolder.h"
 
 #include "Utils/AnsiText.h"
-            "noise.m3u: lines refused: 3; no file name holds a control character.\n"
-            "noise.m3u: no songs were found in it."});
+#include "Utils/FormatString.h"
+#include "Utils/LanguageManager.h"
 #include "Utils/WideText.h"
 
 #include <commctrl.h>
@@ -337,8 +337,8 @@ TEST_F(PlaylistDialog, EveryListKindGivesItsSongsAndTheSongChosenAfterItIsKept)
     std::string strNoise;
     for (int i = 0; i < 256; ++i) strNoise += char(i);
     Cases.push_back({"a list of no text at all", "noise.m3u", strNoise, {},
-#include "Utils/FormatString.h"
-#include "Utils/LanguageManager.h"
+            "noise.m3u: lines refused: 3; no file name holds a control character.\n"
+            "noise.m3u: no songs were found in it."});
     Cases.push_back({"a list that is not there", "gone.m3u", "", {}, "gone.m3u could not be read and was not added."});
     // Lines ended by CR alone (iTunes' "Export Playlist...", a Mac), with its header and without.
     const std::wstring strCrText = L"#EXTM3U\r#EXTINF:6,plain\r\u00E9t\u00E9.mp3\rZo\u00EB\U0001D518.ogg\r";
