@@ -35,7 +35,8 @@ HRESULT MakeDefaultDevice(IDirectSound8** device)
 std::atomic<SoundDeviceMaker> g_MakeDevice {&MakeDefaultDevice};
 
 // The device's last release on a thread of ours, waited for within its bound: a driver that never lets go of its
-// stream (Wine's ALSA driver with the wall clock set back) must not hold the screensaver on screen after the key.
+// stream (Wine's ALSA driver with the wall clock set back) must not hold the screensaver on screen after the key,
+// nor the wallpaper's main thread at a rest.
 void ReleaseDeviceWithinBound(IDirectSound8* device)
 {
     auto running = std::make_shared<CWorkRunning>("the sound device's release");
@@ -46,7 +47,8 @@ void ReleaseDeviceWithinBound(IDirectSound8* device)
     }
     running.reset();
     if (WaitForSingleObject(thread, kSoundDeviceReleaseMs) != WAIT_OBJECT_0)
-        LogPrintf(&MainLog, " The sound driver had not let go of the device after %.0f s; the run ends without waiting for it\n",
+        LogPrintf(&MainLog,
+                " The sound driver had not let go of the device after %.0f s; the run goes on without waiting for it\n",
                 kSoundDeviceReleaseMs / 1000.0);
     CloseHandle(thread);
 }
@@ -100,7 +102,7 @@ void ReleaseDeviceObjects()
 {
     if (g_pDSListener) g_pDSListener->Release();
     if (g_pDSBPrimary) g_pDSBPrimary->Release();
-    if (g_pDS) g_pDS->Release();
+    if (g_pDS) ReleaseDeviceWithinBound(g_pDS);
     g_pDSListener = nullptr;
     g_pDSBPrimary = nullptr;
     g_pDS = nullptr;

@@ -47,7 +47,8 @@ IDirectSound3DListener* HoldSoundListener();
 std::recursive_mutex& SoundDeviceLock();
 // Releases the device, its primary buffer and listener while nothing is to be heard for a while (a driver's
 // mixer and timer run as long as a device is open, playing or not), keeping the listener's parameters and the
-// mute; the buffers made on it must be given back first. WakeDirectSound opens it again for the start's window.
+// mute; the buffers made on it must be given back first. The device's release waits for its driver within the
+// same bound as ReleaseDirectSound's. WakeDirectSound opens it again for the start's window.
 void RestDirectSound();
 HRESULT WakeDirectSound();
 bool IsDirectSoundResting();

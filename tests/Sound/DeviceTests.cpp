@@ -152,6 +152,42 @@ private:
     std::atomic<ULONG> m_count {1};
 };
 
+// A call into the layer on a thread of the test's, waited for 30 s at most: a release that never came back would
+// otherwise hang the test instead of failing it. Join it after letting the driver go.
+class CallOnThread {
+public:
+    template <class F>
+    explicit CallOnThread(F call)
+        : m_returned(CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_thread([this, call] {
+              call();
+              SetEvent(m_returned);
+          })
+    { }
+    ~CallOnThread()
+    {
+        if (m_thread.joinable()) m_thread.join();
+        CloseHandle(m_returned);
+    }
+    bool Returned() { return WaitForSingleObject(m_returned, 30000) == WAIT_OBJECT_0; }
+    void Join() { m_thread.join(); }
+
+private:
+    HANDLE m_returned;
+    std::thread m_thread;
+};
+
+// The log's lines of the device's release and of a driver's stall, in their order.
+std::vector<std::string> ReleaseLines(const TestSupport::LogCapture& log)
+{
+    std::vector<std::string> release;
+    for (const std::string& line : log.Lines())
+        if (line.rfind(" Release ", 0) == 0 || line.rfind(" The sound driver", 0) == 0) release.push_back(line);
+    return release;
+}
+
+const char* const kStallLine
+        = " The sound driver had not let go of the device after 2 s; the run goes on without waiting for it";
+
 } // namespace
 
 // The device's last release, held by its driver, holds the clean-up no longer than its bound: the lines in their
@@ -171,37 +207,67 @@ TEST(DirectSoundLayer, ADriverThatNeverLetsGoHoldsTheReleaseNoLongerThanItsBound
         SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device: " << log.Text();
     }
     EXPECT_EQ("", DescribeWorkRunning());
-    // On a thread of the test's: a release that never came back would otherwise hang the test instead of failing it.
-    const HANDLE released = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread releasing([released] {
-        ReleaseDirectSound();
-        SetEvent(released);
-    });
-    const bool returned = WaitForSingleObject(released, 30000) == WAIT_OBJECT_0;
+    CallOnThread releasing([] { ReleaseDirectSound(); });
+    const bool returned = releasing.Returned();
     EXPECT_EQ("1 x the sound device's release", DescribeWorkRunning());
     if (!returned) {
         // The release holds the device lock: nothing more can be asked of the layer until the driver lets go.
         SetEvent(StallingDevice::LetGo());
-        releasing.join();
+        releasing.Join();
         SetSoundDeviceMaker(nullptr);
-        CloseHandle(released);
         DestroyWindow(hWnd);
         FAIL() << "the release waited for the driver without a bound";
     }
-    const std::vector<std::string> lines = log.Lines();
-    std::vector<std::string> release;
-    for (const std::string& line : lines)
-        if (line.rfind(" Release ", 0) == 0 || line.rfind(" The sound driver", 0) == 0) release.push_back(line);
-    EXPECT_EQ((std::vector<std::string> {" Release g_pDSBPrimary", " Release g_pDSListener", " Release g_pDS",
-                      " The sound driver had not let go of the device after 2 s; the run ends without waiting for it"}),
-            release);
+    EXPECT_EQ((std::vector<std::string> {
+                      " Release g_pDSBPrimary", " Release g_pDSListener", " Release g_pDS", kStallLine}),
+            ReleaseLines(log));
     EXPECT_EQ(nullptr, GetDirectSound());
 
     SetEvent(StallingDevice::LetGo());
-    releasing.join();
+    releasing.Join();
     EXPECT_TRUE(WaitUntil([] { return DescribeWorkRunning().empty(); }, 10000)) << DescribeWorkRunning();
     SetSoundDeviceMaker(nullptr);
-    CloseHandle(released);
+    DestroyWindow(hWnd);
+}
+
+// The wallpaper's rest releases the device on the main thread: a driver that never lets go holds it no longer than
+// the bound, the device counts as resting, and it opens again on waking while the stalled release still sits there.
+TEST(DirectSoundLayer, ADriverThatNeverLetsGoHoldsARestNoLongerThanItsBound)
+{
+    ResetEvent(StallingDevice::LetGo());
+    SetSoundDeviceMaker(&StallingDevice::Make);
+    HWND hWnd = CreateWindowExA(0, "STATIC", "sound test", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+    TestSupport::LogCapture log;
+    const HRESULT hr = InitDirectSound(hWnd);
+    if (FAILED(hr)) {
+        SetEvent(StallingDevice::LetGo());
+        ReleaseDirectSound();
+        SetSoundDeviceMaker(nullptr);
+        DestroyWindow(hWnd);
+        SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device: " << log.Text();
+    }
+    CallOnThread resting([] { RestDirectSound(); });
+    const bool returned = resting.Returned();
+    EXPECT_EQ("1 x the sound device's release", DescribeWorkRunning());
+    if (!returned) {
+        SetEvent(StallingDevice::LetGo());
+        resting.Join();
+        ReleaseDirectSound();
+        SetSoundDeviceMaker(nullptr);
+        DestroyWindow(hWnd);
+        FAIL() << "the rest waited for the driver without a bound";
+    }
+    EXPECT_EQ(std::vector<std::string> {kStallLine}, ReleaseLines(log));
+    EXPECT_TRUE(IsDirectSoundResting());
+    EXPECT_EQ(nullptr, GetDirectSound());
+    EXPECT_EQ(S_OK, WakeDirectSound());
+    EXPECT_NE(nullptr, GetDirectSound());
+
+    SetEvent(StallingDevice::LetGo());
+    resting.Join();
+    ReleaseDirectSound();
+    EXPECT_TRUE(WaitUntil([] { return DescribeWorkRunning().empty(); }, 10000)) << DescribeWorkRunning();
+    SetSoundDeviceMaker(nullptr);
     DestroyWindow(hWnd);
 }
 
