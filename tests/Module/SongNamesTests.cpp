@@ -252,11 +252,11 @@ TEST_F(SongNames, SongsNamedWithNoAnsiFormAreChosenStoredAndPlayed)
     };
     const auto openedLine = [](const std::string& path) { return "Track \"" + path + "\" opened"; };
     // Until each song was named as the checks below want it and each one there was heard, then a key press; at once
-    // when a song was skipped, which the checks then say.
+    // when a song that is there was skipped, which the checks then say (the one that can't be there is skipped too).
     const auto played = [&] {
         const std::string log = logs.Read("Velmora.log");
         for (const Song& song : table)
-            if (NamedAsSkipped(log, Utf8FromWide(folder + song.name))) return true;
+            if (song.canExist && NamedAsSkipped(log, Utf8FromWide(folder + song.name))) return true;
         for (const Song& song : table) {
             const std::string path = Utf8FromWide(folder + song.name);
             if (log.find(song.canExist ? openedLine(path) : notThereLine(path)) == std::string::npos) return false;
@@ -275,7 +275,7 @@ TEST_F(SongNames, SongsNamedWithNoAnsiFormAreChosenStoredAndPlayed)
         if (!song.canExist) continue;
         EXPECT_FALSE(NamedAsSkipped(log, path)) << MusicLines(log);
         EXPECT_NE(std::string::npos, log.find(openedLine(path))) << MusicLines(log);
-        EXPECT_TRUE(SinkHeard(song.tone)) << "its tone never reached the sound card";
+        EXPECT_TRUE(SinkHeard(song.tone)) << "its tone never reached the sound card\n" << MusicLines(log);
     }
 }
 
