@@ -190,22 +190,33 @@ const char* const kStallLine
 
 } // namespace
 
-// The device's last release, held by its driver, holds the clean-up no longer than its bound: the lines in their
-// order, the stall said, the release left counted for the end of the process to name.
-TEST(DirectSoundLayer, ADriverThatNeverLetsGoHoldsTheReleaseNoLongerThanItsBound)
-{
-    ResetEvent(StallingDevice::LetGo());
-    SetSoundDeviceMaker(&StallingDevice::Make);
-    HWND hWnd = CreateWindowExA(0, "STATIC", "sound test", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
-    TestSupport::LogCapture log;
-    const HRESULT hr = InitDirectSound(hWnd);
-    if (FAILED(hr)) {
+// A device opened through the stand-in whose driver never lets go until the test says so; whatever a case left, its
+// end lets the driver go and releases what is still open.
+class StallingDriver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetEvent(StallingDevice::LetGo());
+        SetSoundDeviceMaker(&StallingDevice::Make);
+        hWnd = CreateWindowExA(0, "STATIC", "sound test", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+        if (FAILED(InitDirectSound(hWnd))) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device: " << log.Text();
+    }
+    void TearDown() override
+    {
         SetEvent(StallingDevice::LetGo());
         ReleaseDirectSound();
         SetSoundDeviceMaker(nullptr);
         DestroyWindow(hWnd);
-        SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device: " << log.Text();
     }
+
+    HWND hWnd = nullptr;
+    TestSupport::LogCapture log;
+};
+
+// The device's last release, held by its driver, holds the clean-up no longer than its bound: the lines in their
+// order, the stall said, the release left counted for the end of the process to name.
+TEST_F(StallingDriver, ADriverThatNeverLetsGoHoldsTheReleaseNoLongerThanItsBound)
+{
     EXPECT_EQ("", DescribeWorkRunning());
     CallOnThread releasing([] { ReleaseDirectSound(); });
     const bool returned = releasing.Returned();
@@ -214,8 +225,6 @@ TEST(DirectSoundLayer, ADriverThatNeverLetsGoHoldsTheReleaseNoLongerThanItsBound
         // The release holds the device lock: nothing more can be asked of the layer until the driver lets go.
         SetEvent(StallingDevice::LetGo());
         releasing.Join();
-        SetSoundDeviceMaker(nullptr);
-        DestroyWindow(hWnd);
         FAIL() << "the release waited for the driver without a bound";
     }
     EXPECT_EQ((std::vector<std::string> {
@@ -226,35 +235,18 @@ TEST(DirectSoundLayer, ADriverThatNeverLetsGoHoldsTheReleaseNoLongerThanItsBound
     SetEvent(StallingDevice::LetGo());
     releasing.Join();
     EXPECT_TRUE(WaitUntil([] { return DescribeWorkRunning().empty(); }, 10000)) << DescribeWorkRunning();
-    SetSoundDeviceMaker(nullptr);
-    DestroyWindow(hWnd);
 }
 
 // The wallpaper's rest releases the device on the main thread: a driver that never lets go holds it no longer than
 // the bound, the device counts as resting, and it opens again on waking while the stalled release still sits there.
-TEST(DirectSoundLayer, ADriverThatNeverLetsGoHoldsARestNoLongerThanItsBound)
+TEST_F(StallingDriver, ADriverThatNeverLetsGoHoldsARestNoLongerThanItsBound)
 {
-    ResetEvent(StallingDevice::LetGo());
-    SetSoundDeviceMaker(&StallingDevice::Make);
-    HWND hWnd = CreateWindowExA(0, "STATIC", "sound test", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
-    TestSupport::LogCapture log;
-    const HRESULT hr = InitDirectSound(hWnd);
-    if (FAILED(hr)) {
-        SetEvent(StallingDevice::LetGo());
-        ReleaseDirectSound();
-        SetSoundDeviceMaker(nullptr);
-        DestroyWindow(hWnd);
-        SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device: " << log.Text();
-    }
     CallOnThread resting([] { RestDirectSound(); });
     const bool returned = resting.Returned();
     EXPECT_EQ("1 x the sound device's release", DescribeWorkRunning());
     if (!returned) {
         SetEvent(StallingDevice::LetGo());
         resting.Join();
-        ReleaseDirectSound();
-        SetSoundDeviceMaker(nullptr);
-        DestroyWindow(hWnd);
         FAIL() << "the rest waited for the driver without a bound";
     }
     EXPECT_EQ(std::vector<std::string> {kStallLine}, ReleaseLines(log));
@@ -267,8 +259,6 @@ TEST(DirectSoundLayer, ADriverThatNeverLetsGoHoldsARestNoLongerThanItsBound)
     resting.Join();
     ReleaseDirectSound();
     EXPECT_TRUE(WaitUntil([] { return DescribeWorkRunning().empty(); }, 10000)) << DescribeWorkRunning();
-    SetSoundDeviceMaker(nullptr);
-    DestroyWindow(hWnd);
 }
 
 TEST_F(SoundDeviceTest, APlacedSoundIsHeardOnItsSide)
