@@ -62,6 +62,10 @@ protected:
         hadRunValue = SUCCEEDED(
                 ReadRegistryString(HKEY_CURRENT_USER, kRunKey, "QuorlinAnimatedWallpaper", savedRunValue, true));
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSettingsKey);
+        // What these runs check is the desktop, the pauses and the sound, never the drawing: at the lowest graphics
+        // quality a frame costs the software rasterizer a fraction of the highest's, which the machine's autodetection
+        // picks here, and a wallpaper draws for as long as it runs.
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "GraphicsQuality", "2: 0", true));
     }
     void TearDown() override
     {
