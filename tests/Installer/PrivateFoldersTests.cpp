@@ -343,7 +343,8 @@ TEST_F(PrivateFolders, ACopyLeftByASetupEndedHalfWayGoesAtTheNextRun)
     const std::vector<std::wstring> plugIns = PlugInFolders(SpecialFolder(CSIDL_PROGRAM_FILES));
     EXPECT_FALSE(plugIns.empty()) << "the ended Setup left no plug-in folder";
 
-    EXPECT_EQ(0, RunSetup(L"/D=" + later));
+    // A refusal here is rare (seen beside a busy build): what the refusing run, and any copy that ran, wrote says why.
+    EXPECT_EQ(0, RunSetup(L"/D=" + later)) << Narrow(TakeSilentLogs());
     ExpectInstalled(later, "en");
     for (const std::wstring& copy : CopiesLeft()) ADD_FAILURE() << "left: " << Narrow(copy);
     const std::vector<std::wstring> removed = RemovedAtRestart();
