@@ -67,6 +67,25 @@ stream int 0.1 | "$python" "$sink" "$work/int.wav" || fail "the integer stream w
 read -r tag channels rate bits size riff total <<< "$(header "$work/int.wav")"
 [ "$tag $bits $size" = "1 32 38400" ] || fail "integer stream: tag, bits and size '$tag $bits $size', not '1 32 38400'"
 
+# Two streams at once, as Wine opens the device a second time while the first plays: the shorter one, begun later and
+# ended last, does not replace the longer; a stream begun after the kept one ended does.
+stream float 0.05 > "$work/short.in"
+stream float 0.1 > "$work/later.in"
+mkfifo "$work/short.pipe"
+stream float 0.4 | "$python" "$sink" "$work/two.wav" & long=$!
+"$python" "$sink" "$work/two.wav" < "$work/short.pipe" & short=$!
+exec 3> "$work/short.pipe"
+cat "$work/short.in" >&3
+wait "$long" || fail "the longer of two streams was refused"
+exec 3>&-
+wait "$short" || fail "the shorter of two streams was refused"
+read -r tag channels rate bits size riff total <<< "$(header "$work/two.wav")"
+[ "$size" = 153600 ] || fail "two streams: data size $size, not the longer stream's 153600"
+ls "$work"/two.wav.part* >/dev/null 2>&1 && fail "two streams: a partial file was left behind"
+"$python" "$sink" "$work/two.wav" < "$work/later.in" || fail "a later stream was refused"
+read -r tag channels rate bits size riff total <<< "$(header "$work/two.wav")"
+[ "$size" = 38400 ] || fail "a stream begun after the kept one ended: data size $size, not its 38400"
+
 # Something that is no WAV leaves no file and says so.
 if echo "not a wave" | "$python" "$sink" "$work/bad.wav" 2> "$work/bad.err"; then fail "a stream that is no WAV was taken"; fi
 [ -e "$work/bad.wav" ] && fail "a stream that is no WAV left a file"

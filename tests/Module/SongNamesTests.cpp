@@ -129,23 +129,25 @@ double ToneShare(const std::vector<double>& block, double frequency, double rate
     return energy > 0.0 ? power / (energy * block.size() / 2.0) : 0.0;
 }
 
-// Whether a stretch of the sink's left channel, loud enough to be heard, is mostly the tone.
+// Whether a stretch of a stream the sound card played, loud enough to be heard, is mostly the tone in the left channel
+// (a song whose player is still being made when the run ends opens the sound card once more, a stream of its own).
 bool SinkHeard(double frequency)
 {
     using namespace TestSupport::AudioSink;
-    const std::string stereo = ToStereo16(Read(0, Size()));
-    const double rate = Format().nSamplesPerSec;
     const size_t blockFrames = 4096;
-    std::vector<double> block;
-    for (size_t at = 0; at + 4 <= stereo.size(); at += 4) {
-        int16_t left = 0;
-        std::memcpy(&left, stereo.data() + at, 2);
-        block.push_back(left);
-        if (block.size() < blockFrames) continue;
-        double energy = 0.0;
-        for (double x : block) energy += x * x;
-        if (std::sqrt(energy / block.size()) > 300.0 && ToneShare(block, frequency, rate) > 0.5) return true;
-        block.clear();
+    for (const Stream& stream : EveryStream()) {
+        const std::string& stereo = stream.stereo16;
+        std::vector<double> block;
+        for (size_t at = 0; at + 4 <= stereo.size(); at += 4) {
+            int16_t left = 0;
+            std::memcpy(&left, stereo.data() + at, 2);
+            block.push_back(left);
+            if (block.size() < blockFrames) continue;
+            double energy = 0.0;
+            for (double x : block) energy += x * x;
+            if (std::sqrt(energy / block.size()) > 300.0 && ToneShare(block, frequency, stream.rate) > 0.5) return true;
+            block.clear();
+        }
     }
     return false;
 }

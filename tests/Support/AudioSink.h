@@ -4,6 +4,13 @@
 // plugin writing a 16-bit WAV into the test's HOME, so a test can read what
 // would have been heard, at its level. Install runs before anything opens the
 // sound card.
+//
+// Each opening of the sound card writes a file of its own (sink.wav, then
+// sink.wav.0001, sink.wav.0002, ...): one file for all of them was emptied by
+// every later opening while the streams still open went on writing past a hole
+// of zeros, so a song's player made while a program ended wiped what its run
+// had played. The functions below read the newest stream, the one a new
+// opening plays to; EveryStream reads them all.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +19,13 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 namespace AudioSink {
 
-// Writes .asoundrc into the harness's HOME (VELMORA_TEST_HOME); false without one.
+// Writes .asoundrc into the harness's HOME (VELMORA_TEST_HOME) and removes the streams of earlier runs; false without
+// one.
 bool Install();
 // True when the sink file exists and carries a WAV header.
 bool IsReady();
@@ -32,6 +41,13 @@ std::string Read(size_t from, size_t count);
 ::testing::AssertionResult WaitForSize(size_t size, DWORD timeoutMs);
 // Converts the sink's samples (16-bit, 32-bit or float) of a stereo stream to 16-bit stereo.
 std::string ToStereo16(const std::string& bytes);
+// A stream the sound card was opened for: its rate, and its sound converted as ToStereo16 does with its own format.
+struct Stream {
+    DWORD rate;
+    std::string stereo16;
+};
+// Every stream written since Install, oldest first, from the one with that index on.
+std::vector<Stream> EveryStream(size_t from = 0);
 // The loudest sample (of 32,767) of the sink's bytes, converted as ToStereo16 does.
 int LoudestSample(const std::string& bytes);
 
