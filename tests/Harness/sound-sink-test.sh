@@ -67,17 +67,22 @@ stream int 0.1 | "$python" "$sink" "$work/int.wav" || fail "the integer stream w
 read -r tag channels rate bits size riff total <<< "$(header "$work/int.wav")"
 [ "$tag $bits $size" = "1 32 38400" ] || fail "integer stream: tag, bits and size '$tag $bits $size', not '1 32 38400'"
 
-# Two streams at once, as Wine opens the device a second time while the first plays: the shorter one, begun later and
-# ended last, does not replace the longer; a stream begun after the kept one ended does.
+# Two streams at once, as Wine opens the device a second time while the first plays: the shorter one, begun while the
+# longer played and ended last, does not replace it; a stream begun after the kept one ended does. The longer stream's
+# input stays open until the shorter one's sink has begun (its partial file is there), whatever the machine's load.
 stream float 0.05 > "$work/short.in"
 stream float 0.1 > "$work/later.in"
-mkfifo "$work/short.pipe"
-stream float 0.4 | "$python" "$sink" "$work/two.wav" & long=$!
-"$python" "$sink" "$work/two.wav" < "$work/short.pipe" & short=$!
-exec 3> "$work/short.pipe"
-cat "$work/short.in" >&3
-wait "$long" || fail "the longer of two streams was refused"
+mkfifo "$work/long.pipe" "$work/short.pipe"
+"$python" "$sink" "$work/two.wav" < "$work/long.pipe" & long=$!
+exec 3> "$work/long.pipe"
+stream float 0.4 >&3
+"$python" "$sink" "$work/two.wav" < "$work/short.pipe" 3>&- & short=$!
+exec 4> "$work/short.pipe"
+cat "$work/short.in" >&4
+until [ -e "$work/two.wav.part$short" ] || ! kill -0 "$short" 2>/dev/null; do sleep 0.05; done
 exec 3>&-
+wait "$long" || fail "the longer of two streams was refused"
+exec 4>&-
 wait "$short" || fail "the shorter of two streams was refused"
 read -r tag channels rate bits size riff total <<< "$(header "$work/two.wav")"
 [ "$size" = 153600 ] || fail "two streams: data size $size, not the longer stream's 153600"
