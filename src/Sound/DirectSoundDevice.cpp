@@ -1,6 +1,7 @@
-// DirectSound start, the caps and speaker log, the listener and the release.
+// DirectSound start, the caps and speaker log, the listener, the primary buffer's mute and the release.
 #include "Sound/DirectSoundDevice.h"
 
+#include "Sound/SoundObject.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
 #include "Utils/OurThread.h"
@@ -403,7 +404,7 @@ std::string GetSoundDeviceSpeakerConfig()
     return DescribeSpeakerConfig(config);
 }
 
-void MutePrimarySound()
+void SoundObject::MutePrimary()
 {
     if (!g_pDSBPrimary) return;
     if (!g_bPrimaryMuted) {

@@ -76,5 +76,3 @@ const DSCAPS& GetStartupDeviceCaps();
 std::string GetSoundDeviceSpeakerConfig();
 // The text for one speaker configuration value.
 std::string DescribeSpeakerConfig(DWORD config);
-// Toggles the primary buffer between silence and the volume read at start.
-void MutePrimarySound();

@@ -93,6 +93,9 @@ public:
     static void SetPositionScale(float scale);
     static float GetPositionScale();
     static size_t ToggleMuteAll();
+    // Toggles the device's primary buffer between silence and the volume read when the device started; nothing
+    // without a primary buffer. The device layer keeps both (DirectSoundDevice.cpp).
+    static void MutePrimary();
     static void PauseAll();
     static void ResumeAll();
     static void ReleaseAllBuffers();

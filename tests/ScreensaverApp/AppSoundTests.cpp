@@ -180,6 +180,8 @@ TEST_F(AppSound, TheDirectSoundObjectAndThePositionScale)
 
 TEST_F(AppSound, ThePrimaryBufferMutesAndComesBack)
 {
+    // Before the start there is no primary buffer: the toggle does nothing, so the first one after it silences.
+    SoundObject::MutePrimary();
     if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     // The test keeps the device and its primary buffer alive past the release to read what it left.
     IDirectSoundBuffer* primary = HoldPrimaryBuffer();
@@ -188,15 +190,15 @@ TEST_F(AppSound, ThePrimaryBufferMutesAndComesBack)
     device->AddRef();
     LONG before = 0, muted = 0, after = 0;
     EXPECT_EQ(DS_OK, primary->GetVolume(&before));
-    MutePrimarySound();
+    SoundObject::MutePrimary();
     primary->GetVolume(&muted);
-    MutePrimarySound();
+    SoundObject::MutePrimary();
     primary->GetVolume(&after);
     EXPECT_EQ(DSBVOLUME_MIN, muted);
     EXPECT_EQ(before, after);
 
     // Muted at the end of the run: the release gives the device its volume back.
-    MutePrimarySound();
+    SoundObject::MutePrimary();
     ReleaseDirectSound();
     LONG released = 0;
     primary->GetVolume(&released);
