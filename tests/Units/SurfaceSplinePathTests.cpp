@@ -3,7 +3,6 @@
 #include "Scene/Surface.h"
 #include "Scene/SurfaceSource.h"
 #include "Units/Spline.h"
-#include "Units/SurfaceSplinePath.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +37,7 @@ TEST_F(SurfaceSplinePathTest, ThePathsNodesBecomeTheSplinesPointsInOrder)
     spline.AddPoint(D3DXVECTOR3(-100, -100, -100)); // an old curve, replaced
     NetNode* start = surface.GetNode(0, 0);
     NetNode* target = surface.GetNode(4, 6);
-    ASSERT_TRUE(FindSplinePath(surface, start, target, spline, false));
+    ASSERT_TRUE(surface.FindSplinePath(start, target, spline, false));
     std::list<NetNode*> path;
     ASSERT_TRUE(surface.FindPath(start, target, path, false));
     ASSERT_EQ(path.size(), spline.GetPointCount());
@@ -70,12 +69,12 @@ TEST_F(SurfaceSplinePathTest, WithoutAPathTheSplineIsLeftAlone)
         SCOPED_TRACE(c.what);
         CSpline spline;
         spline.AddPoint(D3DXVECTOR3(1, 2, 3));
-        EXPECT_FALSE(FindSplinePath(surface, c.start, c.target, spline, true));
+        EXPECT_FALSE(surface.FindSplinePath(c.start, c.target, spline, true));
         ASSERT_EQ(1u, spline.GetPointCount());
         EXPECT_EQ(D3DXVECTOR3(1, 2, 3), spline.GetPointRecord(0).position);
     }
     Surface uninitialised;
     CSpline spline;
-    EXPECT_FALSE(FindSplinePath(uninitialised, surface.GetNode(0, 0), surface.GetNode(1, 1), spline, false));
+    EXPECT_FALSE(uninitialised.FindSplinePath(surface.GetNode(0, 0), surface.GetNode(1, 1), spline, false));
     EXPECT_EQ(0u, spline.GetPointCount());
 }
