@@ -61,6 +61,9 @@ public:
     // Binds prefix + parameter name as tuning values that set components of
     // the variables; the technique must outlive the bindings.
     void RegisterTuningValues(TuningControl* tuning, const std::string& prefix);
+    // The same values bound to the material: a change reaches the technique the material uses at that moment
+    // (SetMaterialVariableComponent). Built with the material, in the scene library.
+    void RegisterMaterialTuningValues(Material* material, TuningControl* tuning, const std::string& prefix) const;
     // Sets one component of a named variable to a tuning value.
     using ComponentSetter = std::function<void(const std::string& variable, int component, float value)>;
     // Binds prefix + each parameter name of the variables as a tuning value handed to the setter, which decides

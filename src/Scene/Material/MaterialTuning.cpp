@@ -11,13 +11,18 @@ void SetMaterialVariableComponent(Material* material, const std::string& name, i
     SetTechniqueVariableComponent(material->GetTechnique(), name, component, value);
 }
 
+void Technique::RegisterMaterialTuningValues(
+        Material* material, TuningControl* tuning, const std::string& prefix) const
+{
+    BindTuningComponents(tuning, prefix, [material](const std::string& name, int component, float value) {
+        SetMaterialVariableComponent(material, name, component, value);
+    });
+}
+
 void Material::RegisterTuningValues(TuningControl* tuning, const std::string& prefix)
 {
     if (IsDirty()) UpdateEffect();
     MaterialEffect& effect = GetMaterialEffect();
     if (effect.IsValid() && effect.GetTechnique())
-        effect.GetTechnique()->BindTuningComponents(
-                tuning, prefix, [this](const std::string& name, int component, float value) {
-                    SetMaterialVariableComponent(this, name, component, value);
-                });
+        effect.GetTechnique()->RegisterMaterialTuningValues(this, tuning, prefix);
 }
