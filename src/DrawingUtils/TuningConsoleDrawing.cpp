@@ -77,27 +77,6 @@ int DrawNameLine(CachedText& text, const Style& style, int line, int depth, cons
     return width;
 }
 
-// "(step [min - max])" when full, else "(..)"; yes/no leaves have none. Queued
-// at (x, y); returns the width drawn.
-int DrawDetails(const TuningControl::CLeaf& leaf, CachedText& text, const Style& style, float x, float y, bool full,
-        bool active)
-{
-    const TuningControl::CFormat& format = leaf.GetFormat();
-    if (format.kind == ValueKind::Bool) return 0;
-    auto show = [&](float v) { return TuningControl::CValue(v, &format, false).FormatValue(); };
-    std::string details = "(";
-    if (full) {
-        details += show(std::pow(10.0f, float(format.stepExponent)));
-        if (format.hasMinimum || format.hasMaximum)
-            details += " [" + (format.hasMinimum ? show(format.minimum) : std::string("..")) + " - "
-                    + (format.hasMaximum ? show(format.maximum) : std::string("..")) + "]";
-    } else {
-        details += "..";
-    }
-    details += ")";
-    return AddText(text, details, x, y, ActiveColor(style.details, style, active), style.fontScale);
-}
-
 // The console draws the tree by walking it: every visible node has one line,
 // an open branch its children's lines after it, an open array leaf one line
 // per value.
@@ -140,7 +119,7 @@ public:
             x += AddText(m_text, leaf.GetValue(0).FormatValue(), float(x), float(at.y),
                     ActiveColor(s.values, s, active), s.fontScale);
             x += AddText(m_text, " ", float(x), float(at.y), s.leaves, s.fontScale);
-            x += DrawDetails(leaf, m_text, s, float(x), float(at.y), m_details && active, active);
+            x += leaf.DrawDetails(m_text, s, float(x), float(at.y), m_details && active, active);
             FillBackground(s, at.x, at.y, x, lineBottom);
             return;
         }
@@ -151,7 +130,7 @@ public:
                     + DrawNameLine(m_text, s, line, depth, leaf.IsOpen() ? "- " : "+ ", name,
                             ActiveColor(s.leaves, s, active), m_cursorLine);
             x += AddText(m_text, " ", float(x), float(at.y), s.leaves, s.fontScale);
-            x += DrawDetails(leaf, m_text, s, float(x), float(at.y), m_details && active, active);
+            x += leaf.DrawDetails(m_text, s, float(x), float(at.y), m_details && active, active);
             FillBackground(s, at.x, at.y, x, lineBottom);
         }
         if (!leaf.IsOpen()) return;
@@ -179,18 +158,6 @@ private:
     bool m_details;
 };
 
-void DrawHeader(TuningControl& control, CachedText& text, const Style& style)
-{
-    const int h = LineHeight(text);
-    const float s = style.fontScale;
-    const int x = int(style.posX);
-    const int y = int(float((-2 - style.showedParametersDispl) * h) * s + style.posY);
-    int end = x + AddText(text, control.GetCursorPath(), float(x), float(y), style.path, s);
-    const std::string& filter = control.GetFilter().GetText();
-    if (!filter.empty()) end += AddText(text, " (" + filter + ")", float(end), float(y), style.filter, s);
-    FillBackground(style, x, y, end, float(y) + float(h) * s);
-}
-
 } // namespace
 
 namespace TuningConsoleDrawing {
@@ -205,10 +172,41 @@ void DrawNode(TuningControl::CNode& node, CachedText& text, const Style& style, 
         painter.Leaf(static_cast<TuningControl::CLeaf&>(node), line, depth, name);
 }
 
-void Draw(TuningControl& control, CachedText& text, const Style& style)
+} // namespace TuningConsoleDrawing
+
+int TuningControl::CLeaf::DrawDetails(
+        CachedText& text, const CConsoleStyle& style, float x, float y, bool full, bool active) const
 {
-    DrawHeader(control, text, style);
-    DrawNode(control.GetRoot(), text, style, 0, 0, " --------", control.GetCursorLine(), control.GetShowDetails());
+    const CFormat& format = GetFormat();
+    if (format.kind == ValueKind::Bool) return 0;
+    auto show = [&](float v) { return CValue(v, &format, false).FormatValue(); };
+    std::string details = "(";
+    if (full) {
+        details += show(std::pow(10.0f, float(format.stepExponent)));
+        if (format.hasMinimum || format.hasMaximum)
+            details += " [" + (format.hasMinimum ? show(format.minimum) : std::string("..")) + " - "
+                    + (format.hasMaximum ? show(format.maximum) : std::string("..")) + "]";
+    } else {
+        details += "..";
+    }
+    details += ")";
+    return AddText(text, details, x, y, ActiveColor(style.details, style, active), style.fontScale);
 }
 
-} // namespace TuningConsoleDrawing
+void TuningControl::DrawHeader(CachedText& text, const CConsoleStyle& style)
+{
+    const int h = LineHeight(text);
+    const float s = style.fontScale;
+    const int x = int(style.posX);
+    const int y = int(float((-2 - style.showedParametersDispl) * h) * s + style.posY);
+    int end = x + AddText(text, GetCursorPath(), float(x), float(y), style.path, s);
+    const std::string& filter = GetFilter().GetText();
+    if (!filter.empty()) end += AddText(text, " (" + filter + ")", float(end), float(y), style.filter, s);
+    FillBackground(style, x, y, end, float(y) + float(h) * s);
+}
+
+void TuningControl::Draw(CachedText& text, const CConsoleStyle& style)
+{
+    DrawHeader(text, style);
+    TuningConsoleDrawing::DrawNode(GetRoot(), text, style, 0, 0, " --------", GetCursorLine(), GetShowDetails());
+}

@@ -1,5 +1,7 @@
 // Drawing of the tuning console into a text list: the header with the cursor
-// path and filter, and a window of tree lines around the cursor line.
+// path and filter, and a window of tree lines around the cursor line. The
+// bodies of TuningControl::Draw, DrawHeader and CLeaf::DrawDetails are here,
+// with the fonts the tuning tree's own library does not reach.
 #pragma once
 
 #include "Utils/TuningControl/TuningControl.h"
@@ -9,9 +11,6 @@
 class CachedText;
 
 namespace TuningConsoleDrawing {
-
-// The header and the tree lines around the console's cursor line.
-void Draw(TuningControl& control, CachedText& text, const TuningControl::CConsoleStyle& style);
 
 // Queues the node's console lines (an open node's lines below it included) into the text; `line` is the
 // node's line number, `cursorLine` the console cursor's, `details` the show-details switch.

@@ -3,7 +3,6 @@
 // written to the build folder for a person to read (not checked in).
 #include <gtest/gtest.h>
 
-#include "DrawingUtils/TuningConsoleDrawing.h"
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
 #include "TextDevice.h"
@@ -45,7 +44,7 @@ TEST(TuningConsoleOnDevice, DrawsTheBuiltInValuesReadably)
     text.SetFont(&font);
 
     TextDevice::BeginFrame(D3DCOLOR_XRGB(40, 70, 45));
-    TuningConsoleDrawing::Draw(control, text, style);
+    control.Draw(text, style);
     text.Draw();
     TextDevice::EndFrame();
     TextDevice::SaveFrame("TuningConsole.png");

@@ -364,6 +364,51 @@ TEST_F(TuningConsole, EachNodeDrawsItsOwnLinesAsTheConsolePlacesThem)
     EXPECT_TRUE(text.GetItems().empty());
 }
 
+// A leaf's details: step and bounds only when full, ".." otherwise, nothing for a yes/no leaf; lit on the cursor line.
+TEST_F(TuningConsole, LeafDetailsShowStepAndBoundsWhenFull)
+{
+    PackedFont font;
+    BuildConsoleFont(font);
+    CachedText text;
+    text.SetFont(&font);
+    TuningControl::CConsoleStyle style;
+    style.details = {0.5f, 0.25f, 0, 1};
+    style.activeAdd = {0.75f, 0.25f, 0.5f, 1};
+
+    struct Case {
+        const char* leaf;
+        bool full;
+        bool active;
+        const char* shown; // "" when nothing is queued
+    };
+    const Case cases[] = {
+            {"Grass.Count", true, true, "(1 [0 - ..])"},
+            {"Grass.Count", false, true, "(..)"},
+            {"Grass.Count", false, false, "(..)"},
+            {"Fog.Color.r", true, false, "(1.0000000000)"},
+            {"Tuning.EnableDraw", true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.leaf) + (c.full ? " full" : "") + (c.active ? " active" : ""));
+        text.Clear();
+        const TuningControl::CLeaf& leaf = *control.GetLeaf(c.leaf);
+        const int width = leaf.DrawDetails(text, style, 30.0f, 60.0f, c.full, c.active);
+        EXPECT_EQ(width, 10 * int(std::string(c.shown).size()));
+        if (!*c.shown) {
+            EXPECT_TRUE(text.GetItems().empty());
+            continue;
+        }
+        ASSERT_EQ(text.GetItems().size(), 1u);
+        const CachedText::Item& item = text.GetItems()[0];
+        EXPECT_EQ(item.text, c.shown);
+        EXPECT_FLOAT_EQ(item.x, 30.5f);
+        EXPECT_FLOAT_EQ(item.y, 60.5f);
+        EXPECT_FLOAT_EQ(item.color[0], c.active ? 1.0f : 0.5f); // the details colour + active add, clamped at 1
+        EXPECT_FLOAT_EQ(item.color[1], c.active ? 0.5f : 0.25f);
+        EXPECT_FLOAT_EQ(item.color[2], c.active ? 0.5f : 0.0f);
+    }
+}
+
 TEST_F(TuningConsole, LinesArePlacedAroundTheCursorLineInTheirColours)
 {
     PackedFont font;
@@ -386,7 +431,7 @@ TEST_F(TuningConsole, LinesArePlacedAroundTheCursorLineInTheirColours)
     Keys({VK_F5});
     Type("FOG.");
     GoTo("Fog.Color.r"); // line 3: root, Fog, Color, r, Density
-    TuningConsoleDrawing::Draw(control, text, style);
+    control.Draw(text, style);
     const std::vector<CachedText::Item>& items = text.GetItems();
     ASSERT_GE(items.size(), 4u);
 

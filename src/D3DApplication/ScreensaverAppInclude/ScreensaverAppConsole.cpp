@@ -1,7 +1,6 @@
 // The on-screen tuning console over the frame and its keys.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
-#include "DrawingUtils/TuningConsoleDrawing.h"
 #include "Graphics/CachedText.h"
 #include "Utils/Log.h"
 #include "Utils/ProgramFolder.h"
@@ -16,7 +15,7 @@ void CScreensaverApp::DrawTuningConsole()
     TuningControl::CConsoleStyle style = TuningControl::LoadConsoleColors(m_TuningControl, "Tuning");
     style.enableBackground = TuningValues().consoleBackground.IsOn();
     style.fontScale *= m_fTextScale;
-    TuningConsoleDrawing::Draw(m_TuningControl, *m_Text, style);
+    m_TuningControl.Draw(*m_Text, style);
 }
 
 const ScreensaverAppValues& CScreensaverApp::TuningValues()

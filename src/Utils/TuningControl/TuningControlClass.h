@@ -20,6 +20,8 @@
 #include <type_traits>
 #include <vector>
 
+class CachedText;
+
 class TuningControl {
 public:
     enum class ValueKind { Float = 0, Int = 1, Bool = 2 };
@@ -155,6 +157,10 @@ public:
     // path.bak1 (newest) to path.bak5; false when it could not be written.
     bool Save(const std::string& path);
     void WriteCursorLine(std::FILE* file) const;
+    // The console's header (cursor path and filter), then the tree's lines around the cursor line, queued into the
+    // text list. Built with the fonts, in DrawingUtils (TuningConsoleDrawing.cpp): the programs that draw link it.
+    void DrawHeader(CachedText& text, const CConsoleStyle& style);
+    void Draw(CachedText& text, const CConsoleStyle& style);
     static CConsoleStyle LoadConsoleColors(TuningControl& control, const std::string& prefix);
     CVisibleFilter& GetFilter() { return *m_pFilter; }
 
