@@ -115,8 +115,8 @@ struct CVelmoraAppTestAccess {
         FeatureObject<LeavesFeature>(app).RegisterLeavesWithGlow(app.Context());
     }
     static void LinkLeavesSettings(CVelmoraApp& app) { app.LinkLeavesSettings(); }
-    static void SetupLeavesTuning(CVelmoraApp& app, ::LeafController* controller, const std::string& objectName,
-            const std::string& group)
+    static void SetupLeavesTuning(
+            CVelmoraApp& app, ::LeafController* controller, const std::string& objectName, const std::string& group)
     {
         app.SetupLeavesTuning(controller, objectName, group);
     }
