@@ -145,10 +145,11 @@ private:
     void ApplySoundSettings();
 
     // --- The bats drawn apart from the units scene (VelmoraBatObjects.cpp) ---------------------------------
-    // A drawing of the flock under the first bat's material, outside the scenes' render queues. The player never
-    // calls them: the units scene draws the bats.
-    // The bats' objects leave the scene they fly in, which drew them, and draw without their own materials.
+    // The player calls neither: the units scene draws the bats.
+    // The bats' objects leave the scene they fly in, which drew them, and draw without their own materials; each is
+    // held once.
     void TakeBatObjects(const std::vector<Boid*>& bats);
+    // The flock under the first bat's material, outside the scenes' render queues; the first call takes the bats.
     void DrawBatObjects();
     // After the last frame: what TakeBatObjects took out of its scene has no other owner.
     void ReleaseBatObjects();

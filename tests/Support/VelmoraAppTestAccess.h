@@ -94,20 +94,9 @@ struct CVelmoraAppTestAccess {
     static void SetupMaterials(CVelmoraApp& app, const std::vector<Scene*>& scenes) { app.SetupMaterials(scenes); }
     static void ToggleAdvancedMaterials(CVelmoraApp& app) { app.ToggleAdvancedMaterials(); }
     static void ApplySoundSettings(CVelmoraApp& app) { app.ApplySoundSettings(); }
-    static void InitGrass(CVelmoraApp& app) { app.InitGrass(); }
     static void ApplyGrassRenderSettings(CVelmoraApp& app) { app.ApplyGrassRenderSettings(); }
-    static void RenderGrass(CVelmoraApp& app) { app.RenderGrass(); }
     static void RecreateGrass(CVelmoraApp& app) { app.RecreateGrass(); }
     static void DeleteGrass(CVelmoraApp& app) { app.DeleteGrass(); }
-    static void RegisterGrassQualityKeys(CVelmoraApp& app, const std::string& layerName)
-    {
-        app.RegisterGrassQualityKeys(layerName);
-    }
-    static void CreateGrassLayer(CVelmoraApp& app, GeomObject* surface, GeomObject* sample, int sampleIndex,
-            const std::string& heightMap, int quality)
-    {
-        app.CreateGrassLayer(surface, sample, sampleIndex, heightMap, quality);
-    }
     static void InitLeaves(CVelmoraApp& app) { app.InitLeaves(); }
     static void ReleaseLeaves(CVelmoraApp& app) { FeatureObject<LeavesFeature>(app).ReleaseLeaves(app.Context()); }
     static void RegisterLeavesWithGlow(CVelmoraApp& app)
@@ -120,9 +109,7 @@ struct CVelmoraAppTestAccess {
     {
         app.SetupLeavesTuning(controller, objectName, group);
     }
-    static void RenderLeaves(CVelmoraApp& app) { app.RenderLeaves(); }
     static void SetupTreeLeaves(CVelmoraApp& app) { app.SetupTreeLeaves(); }
-    static void InitBoids(CVelmoraApp& app) { app.InitBoids(); }
     static void ApplyBoidsSettings(CVelmoraApp& app) { app.ApplyBoidsSettings(); }
     static void UpdateBoids(CVelmoraApp& app) { app.UpdateBoids(); }
     static void TakeBatObjects(CVelmoraApp& app, const std::vector<Boid*>& bats) { app.TakeBatObjects(bats); }
@@ -139,7 +126,6 @@ struct CVelmoraAppTestAccess {
     static void InitRays(CVelmoraApp& app) { app.InitRays(); }
     static void ApplyRaysSettings(CVelmoraApp& app) { app.ApplyRaysSettings(); }
     static void RenderRays(CVelmoraApp& app) { app.RenderRays(); }
-    static void InitLeafFall(CVelmoraApp& app) { app.InitLeafFall(); }
     static void UpdateLeafFall(CVelmoraApp& app) { app.UpdateLeafFall(); }
     static void ApplyLeafFallSettings(CVelmoraApp& app) { app.ApplyLeafFallSettings(); }
     static void ApplyLeafFallValues(CVelmoraApp& app, ::LeafFall& fall, const std::string& prefix)

@@ -626,6 +626,14 @@ TEST_F(WoodlandWithUnits, TheBatsDrawnApartLeaveTheUnitsSceneAndAreDrawnOnce)
     CVelmoraAppTestAccess::TakeBatObjects(*app, bats);
     EXPECT_EQ(taken.size(), 10u);
     EXPECT_EQ(CVelmoraAppTestAccess::BatMaterial(*app), firstMaterial);
+
+    // After the last frame the bats go, out of the units scene's tree too, which still walks it.
+    CVelmoraAppTestAccess::ReleaseBatObjects(*app);
+    EXPECT_TRUE(taken.empty());
+    EXPECT_EQ(CVelmoraAppTestAccess::BatMaterial(*app), nullptr);
+    for (const Object* child : units->GetRoot()->GetChildren())
+        EXPECT_EQ(child->GetName().find("Segir01Segir"), std::string::npos) << child->GetName();
+    units->GetRoot()->UpdateHierarchy();
 }
 
 // Scene files and sounds together fill the loading bar exactly: the shell logs any difference before its last frame.
