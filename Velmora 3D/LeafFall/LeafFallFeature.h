@@ -26,6 +26,7 @@ public:
 private:
     friend struct CVelmoraAppTestAccess;
 
+    // A fall's values into it.
     static void ApplyLeafFallValues(LeafFall& fall, const LeafFallValues& values);
 
     // No leaf falls at the lowest quality.
