@@ -3,12 +3,15 @@
 // (App/WoodlandSteps.cpp): the set-up steps in a fixed order, the frame's passes, and the step a console edit re-runs.
 // A feature is its folder and its rows in the steps file: the folder's feature object holds the feature's state and
 // steps, gets what it needs of the application through the context (Woodland/WoodlandContext.h) and is held here
-// among the features' objects, its kind unnamed. The shell's sound hooks stay here and forward to the bird calls.
+// among the features' objects, its kind unnamed; the application names each of its steps with a member that hands
+// the step to the feature. The shell's sound hooks stay here and forward to the bird calls.
 #pragma once
 
 #include "App/WoodlandFeatures.h"
 #include "App/WoodlandValues.h"
+#include "Cameras/CameraSwitcher.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
+#include "Scene/NoiseModifiers.h"
 #include "Woodland/FogValues.h"
 
 #include <d3d9.h>
@@ -22,10 +25,14 @@
 #include <vector>
 
 // The features' objects are the features' own: their files include the headers they use.
+class Boid;
 class CRotationModifier;
+class Camera;
 class CSceneFileAhead;
 class GeomObject;
 class Glow;
+class LeafController;
+class LeafFall;
 class Material;
 struct WoodlandContext;
 
@@ -104,6 +111,49 @@ private:
     void RunFrameSteps();
     void RunReleaseSteps();
 
+    // --- The features' steps under the application's names (WoodlandSteps.cpp) ------------------------
+    // Each runs the feature's member of the same name, which does the work; the tables name these.
+    void InitCameras();
+    void UpdateCamera();
+    void ApplyAspectFovScale(Camera* camera);
+    void InitGrass();
+    void ApplyGrassRenderSettings();
+    void RenderGrass();
+    // Deletes the grass and builds it anew from the current values.
+    void RecreateGrass();
+    void DeleteGrass();
+    void RegisterGrassQualityKeys(const std::string& layerName);
+    void CreateGrassLayer(
+            GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality);
+    void InitLeaves();
+    void LinkLeavesSettings();
+    void SetupLeavesTuning(LeafController* controller, const std::string& objectName, const std::string& group);
+    void RenderLeaves();
+    // The player never calls it: the scene has no "Tree_leaves" objects.
+    void SetupTreeLeaves();
+    void InitRays();
+    void ApplyRaysSettings();
+    void RenderRays();
+    void InitBoids();
+    void ApplyBoidsSettings();
+    void UpdateBoids();
+    void InitLeafFall();
+    void ApplyLeafFallSettings();
+    // The values under the key prefix ("LeafFall.", "LeafFallNear.") into the fall.
+    void ApplyLeafFallValues(LeafFall& fall, const std::string& prefix);
+    void UpdateLeafFall();
+    void ApplySoundSettings();
+
+    // --- The bats drawn apart from the units scene (VelmoraBatObjects.cpp) ---------------------------------
+    // The player calls neither: the units scene draws the bats.
+    // The bats' objects leave the scene they fly in, which drew them, and draw without their own materials; each is
+    // held once.
+    void TakeBatObjects(const std::vector<Boid*>& bats);
+    // The flock under the first bat's material, outside the scenes' render queues; the first call takes the bats.
+    void DrawBatObjects();
+    // After the last frame: what TakeBatObjects took out of its scene has no other owner.
+    void ReleaseBatObjects();
+
     // --- Frame steps of the scenes themselves (VelmoraFrame.cpp) -----------------------------------------
     void ActivateCamera();
     void UpdateScenes();
@@ -180,6 +230,10 @@ private:
     int m_nStoredGraphicsQuality = 0;
     bool m_bGlowEnabled = false;
     IDirect3DCubeTexture9* m_pEnvironmentMap = nullptr;
+    // The main camera's rocking and its moves between the viewpoints, set up by the cameras' feature.
+    CNoiseTranslation m_CameraTranslationNoise;
+    CNoiseRotation m_CameraRotationNoise;
+    CameraSwitcher m_CameraSwitcher;
     bool m_bAdvancedMaterials = true;
     std::map<Material*, MaterialBackup> m_MaterialBackups;
     std::vector<GeomObject*> m_ZFillObjects;
@@ -191,6 +245,10 @@ private:
     GeomObject* m_pBenchGlowAim = nullptr;
     bool m_bBenchGlowRectangleLogged = false;
     Scene* m_pUnitsScene = nullptr;
+    // The bats DrawBatObjects draws, taken on its first call, and the material of the first one's first mesh.
+    std::vector<GeomObject*> m_BatObjects;
+    Material* m_pBatMaterial = nullptr;
+    bool m_bBatObjectsTaken = false;
     // The main scene's file, parsed on a worker from the start of Create until LoadScene takes it.
     std::unique_ptr<CSceneFileAhead> m_MainSceneFileAhead;
     // The turning fountain water: each object with the modifier attached to it; neither is ever detached or freed.

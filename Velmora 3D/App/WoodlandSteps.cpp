@@ -1,6 +1,6 @@
 // The woodland's steps as tables: what LoadScene sets up and in which order (and so what goes, in reverse, after the
-// last frame), what a console edit of a declared tuning value re-runs, and what a frame does. Adding a feature is its
-// folder and its rows here.
+// last frame), what a console edit of a declared tuning value re-runs, and what a frame does; and the application's
+// members that name the features' steps. Adding a feature is its folder, its members and its rows here.
 #include "App/VelmoraApp.h"
 #include "BirdCalls/BirdCallsFeature.h"
 #include "Boids/BoidsFeature.h"
@@ -50,21 +50,156 @@ WoodlandContext CVelmoraApp::Context()
             m_pBenchGlowAim, m_LocalTimer, m_bSoundsReady,
             [this](const char* name, bool positional, bool frequencyControl) {
                 return LoadSound(name, positional, frequencyControl);
-            }};
+            },
+            m_CameraSwitcher, m_CameraTranslationNoise, m_CameraRotationNoise};
+}
+
+void CVelmoraApp::InitCameras()
+{
+    RunFeatureStep<&CamerasFeature::InitCameras>();
+}
+
+void CVelmoraApp::UpdateCamera()
+{
+    RunFeatureStep<&CamerasFeature::UpdateCamera>();
+}
+
+void CVelmoraApp::ApplyAspectFovScale(Camera* camera)
+{
+    m_Features.Get<CamerasFeature>().ApplyAspectFovScale(Context(), camera);
+}
+
+void CVelmoraApp::InitGrass()
+{
+    RunFeatureStep<&GrassFeature::InitGrass>();
+}
+
+void CVelmoraApp::ApplyGrassRenderSettings()
+{
+    RunFeatureStep<&GrassFeature::ApplyGrassRenderSettings>();
+}
+
+void CVelmoraApp::RenderGrass()
+{
+    RunFeatureStep<&GrassFeature::RenderGrass>();
+}
+
+void CVelmoraApp::RecreateGrass()
+{
+    RunFeatureStep<&GrassFeature::RecreateGrass>();
+}
+
+void CVelmoraApp::DeleteGrass()
+{
+    m_Features.Get<GrassFeature>().DeleteGrass();
+}
+
+void CVelmoraApp::RegisterGrassQualityKeys(const std::string& layerName)
+{
+    m_Features.Get<GrassFeature>().RegisterGrassQualityKeys(Context(), layerName);
+}
+
+void CVelmoraApp::CreateGrassLayer(
+        GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality)
+{
+    m_Features.Get<GrassFeature>().CreateGrassLayer(Context(), surface, sample, sampleIndex, heightMap, quality);
+}
+
+void CVelmoraApp::InitLeaves()
+{
+    RunFeatureStep<&LeavesFeature::InitLeaves>();
+}
+
+void CVelmoraApp::LinkLeavesSettings()
+{
+    RunFeatureStep<&LeavesFeature::LinkLeavesSettings>();
+}
+
+void CVelmoraApp::SetupLeavesTuning(LeafController* controller, const std::string& objectName, const std::string& group)
+{
+    m_Features.Get<LeavesFeature>().SetupLeavesTuning(Context(), controller, objectName, group);
+}
+
+void CVelmoraApp::RenderLeaves()
+{
+    RunFeatureStep<&LeavesFeature::RenderLeaves>();
+}
+
+void CVelmoraApp::SetupTreeLeaves()
+{
+    m_Features.Get<LeavesFeature>().SetupTreeLeaves(Context());
+}
+
+void CVelmoraApp::InitRays()
+{
+    RunFeatureStep<&SunRaysFeature::InitRays>();
+}
+
+void CVelmoraApp::ApplyRaysSettings()
+{
+    RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>();
+}
+
+void CVelmoraApp::RenderRays()
+{
+    RunFeatureStep<&SunRaysFeature::RenderRays>();
+}
+
+void CVelmoraApp::InitBoids()
+{
+    RunFeatureStep<&BoidsFeature::InitBoids>();
+}
+
+void CVelmoraApp::ApplyBoidsSettings()
+{
+    RunFeatureStep<&BoidsFeature::ApplyBoidsSettings>();
+}
+
+void CVelmoraApp::UpdateBoids()
+{
+    RunFeatureStep<&BoidsFeature::UpdateBoids>();
+}
+
+void CVelmoraApp::InitLeafFall()
+{
+    RunFeatureStep<&LeafFallFeature::InitLeafFall>();
+}
+
+void CVelmoraApp::ApplyLeafFallSettings()
+{
+    RunFeatureStep<&LeafFallFeature::ApplyLeafFallSettings>();
+}
+
+void CVelmoraApp::ApplyLeafFallValues(LeafFall& fall, const std::string& prefix)
+{
+    // The prefix is the fall's name with the dot its keys go on after.
+    const bool dotted = !prefix.empty() && prefix.back() == '.';
+    m_Features.Get<LeafFallFeature>().ApplyLeafFallValues(
+            Context(), fall, dotted ? prefix.substr(0, prefix.size() - 1) : prefix);
+}
+
+void CVelmoraApp::UpdateLeafFall()
+{
+    RunFeatureStep<&LeafFallFeature::UpdateLeafFall>();
+}
+
+void CVelmoraApp::ApplySoundSettings()
+{
+    RunFeatureStep<&BirdCallsFeature::ApplySoundSettings>();
 }
 
 const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
-        {"Cameras", &CVelmoraApp::RunFeatureStep<&CamerasFeature::InitCameras>, nullptr, nullptr, "InitCameras"},
+        {"Cameras", &CVelmoraApp::InitCameras, nullptr, nullptr, "InitCameras"},
         {"ZFill", &CVelmoraApp::InitZFill, nullptr, nullptr, "InitZFill"},
         {"Lights", &CVelmoraApp::LinkLightSettings, nullptr, nullptr, "LinkLightSettings"},
         {"FrameValues", &CVelmoraApp::BindFrameValues, nullptr, nullptr, nullptr},
-        {"Boids", &CVelmoraApp::RunFeatureStep<&BoidsFeature::InitBoids>, nullptr, nullptr, "Init boids"},
+        {"Boids", &CVelmoraApp::InitBoids, nullptr, &CVelmoraApp::ReleaseBatObjects, "Init boids"},
         // The glow goes before the leaves and grass, which register with it.
         {"Glow", &CVelmoraApp::InitGlow, &CVelmoraApp::m_bGlowEnabled, &CVelmoraApp::ReleaseGlow, "InitGlow"},
-        {"Grass", &CVelmoraApp::RunFeatureStep<&GrassFeature::InitGrass>, nullptr,
-                &CVelmoraApp::RunFeatureStep<&GrassFeature::ReleaseGrass>, "Init grass"},
-        {"Leaves", &CVelmoraApp::RunFeatureStep<&LeavesFeature::InitLeaves>, nullptr,
-                &CVelmoraApp::RunFeatureStep<&LeavesFeature::ReleaseLeaves>, "Init leaves"},
+        {"Grass", &CVelmoraApp::InitGrass, nullptr, &CVelmoraApp::RunFeatureStep<&GrassFeature::ReleaseGrass>,
+                "Init grass"},
+        {"Leaves", &CVelmoraApp::InitLeaves, nullptr, &CVelmoraApp::RunFeatureStep<&LeavesFeature::ReleaseLeaves>,
+                "Init leaves"},
         // Once everything above has made its device objects: the first frame then draws without stalls.
         {"WarmUp", &CVelmoraApp::WarmUpRender, nullptr, nullptr, nullptr},
         {"RotationObjects", &CVelmoraApp::InitRotationObjects, nullptr, nullptr, nullptr},
@@ -72,8 +207,8 @@ const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
         {"FogObjects", &CVelmoraApp::InitFogObjects, nullptr, nullptr, "Init fog objects"},
         // The shell's sound hook: its own sounds, then the bird calls' object, then the music.
         {"BirdCalls", &CVelmoraApp::InitSounds, nullptr, nullptr, "Init sounds"},
-        {"SunRays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::InitRays>, nullptr, nullptr, nullptr},
-        {"LeafFall", &CVelmoraApp::RunFeatureStep<&LeafFallFeature::InitLeafFall>, nullptr, nullptr, "Init leaf fall"},
+        {"SunRays", &CVelmoraApp::InitRays, nullptr, nullptr, nullptr},
+        {"LeafFall", &CVelmoraApp::InitLeafFall, nullptr, nullptr, "Init leaf fall"},
 };
 
 const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
@@ -94,57 +229,43 @@ const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
         // Bound by the glow itself; its sizes are taken once, when it is made.
         {&TuningControl::Declarations<GlowValues>, nullptr},
         {&TuningControl::Declarations<GlowSizeValues>, nullptr},
-        {&TuningControl::Declarations<LeavesGroupValues>,
-                &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
-        {&TuningControl::Declarations<GrassRenderValues>,
-                &CVelmoraApp::RunFeatureStep<&GrassFeature::ApplyGrassRenderSettings>},
-        {&TuningControl::Declarations<GrassGenerationValues>,
-                &CVelmoraApp::RunFeatureStep<&GrassFeature::RecreateGrass>},
-        {&TuningControl::Declarations<GrassSurfaceValues>, &CVelmoraApp::RunFeatureStep<&GrassFeature::RecreateGrass>},
-        {&TuningControl::Declarations<GrassSampleValues>, &CVelmoraApp::RunFeatureStep<&GrassFeature::RecreateGrass>},
-        {&TuningControl::Declarations<GrassLayerValues>, &CVelmoraApp::RunFeatureStep<&GrassFeature::RecreateGrass>},
+        {&TuningControl::Declarations<LeavesGroupValues>, &CVelmoraApp::LinkLeavesSettings},
+        {&TuningControl::Declarations<GrassRenderValues>, &CVelmoraApp::ApplyGrassRenderSettings},
+        {&TuningControl::Declarations<GrassGenerationValues>, &CVelmoraApp::RecreateGrass},
+        {&TuningControl::Declarations<GrassSurfaceValues>, &CVelmoraApp::RecreateGrass},
+        {&TuningControl::Declarations<GrassSampleValues>, &CVelmoraApp::RecreateGrass},
+        {&TuningControl::Declarations<GrassLayerValues>, &CVelmoraApp::RecreateGrass},
         // An edit of any fog value re-runs the grass's and the leaves' own fog; the device fog is read every frame.
-        {&TuningControl::Declarations<FogValues>,
-                &CVelmoraApp::RunFeatureStep<&GrassFeature::ApplyGrassRenderSettings>},
-        {&TuningControl::Declarations<FogValues>, &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
-        {&TuningControl::Declarations<DeviceFogValues>,
-                &CVelmoraApp::RunFeatureStep<&GrassFeature::ApplyGrassRenderSettings>},
-        {&TuningControl::Declarations<DeviceFogValues>,
-                &CVelmoraApp::RunFeatureStep<&LeavesFeature::LinkLeavesSettings>},
+        {&TuningControl::Declarations<FogValues>, &CVelmoraApp::ApplyGrassRenderSettings},
+        {&TuningControl::Declarations<FogValues>, &CVelmoraApp::LinkLeavesSettings},
+        {&TuningControl::Declarations<DeviceFogValues>, &CVelmoraApp::ApplyGrassRenderSettings},
+        {&TuningControl::Declarations<DeviceFogValues>, &CVelmoraApp::LinkLeavesSettings},
         {&TuningControl::Declarations<RotationObjectValues>, &CVelmoraApp::ApplyRotationSpeeds},
-        {&TuningControl::Declarations<BoidsValues>, &CVelmoraApp::RunFeatureStep<&BoidsFeature::ApplyBoidsSettings>},
-        {&TuningControl::Declarations<SunRaysValues>, &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
-        {&TuningControl::Declarations<StaticRaysValues>,
-                &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
-        {&TuningControl::Declarations<StaticRayValues>,
-                &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
-        {&TuningControl::Declarations<SunRayFanValues>,
-                &CVelmoraApp::RunFeatureStep<&SunRaysFeature::ApplyRaysSettings>},
+        {&TuningControl::Declarations<BoidsValues>, &CVelmoraApp::ApplyBoidsSettings},
+        {&TuningControl::Declarations<SunRaysValues>, &CVelmoraApp::ApplyRaysSettings},
+        {&TuningControl::Declarations<StaticRaysValues>, &CVelmoraApp::ApplyRaysSettings},
+        {&TuningControl::Declarations<StaticRayValues>, &CVelmoraApp::ApplyRaysSettings},
+        {&TuningControl::Declarations<SunRayFanValues>, &CVelmoraApp::ApplyRaysSettings},
         // Both falls, "LeafFall" and "LeafFallNear"; the noise is bound to every leaf as well.
-        {&TuningControl::Declarations<LeafFallValues>,
-                &CVelmoraApp::RunFeatureStep<&LeafFallFeature::ApplyLeafFallSettings>},
-        {&TuningControl::Declarations<LeafFallNoiseValues>,
-                &CVelmoraApp::RunFeatureStep<&LeafFallFeature::ApplyLeafFallSettings>},
-        {&TuningControl::Declarations<AmbientSoundValues>,
-                &CVelmoraApp::RunFeatureStep<&BirdCallsFeature::ApplySoundSettings>},
-        {&TuningControl::Declarations<BirdCallValues>,
-                &CVelmoraApp::RunFeatureStep<&BirdCallsFeature::ApplySoundSettings>},
-        {&TuningControl::Declarations<RepeatingCallValues>,
-                &CVelmoraApp::RunFeatureStep<&BirdCallsFeature::ApplySoundSettings>},
+        {&TuningControl::Declarations<LeafFallValues>, &CVelmoraApp::ApplyLeafFallSettings},
+        {&TuningControl::Declarations<LeafFallNoiseValues>, &CVelmoraApp::ApplyLeafFallSettings},
+        {&TuningControl::Declarations<AmbientSoundValues>, &CVelmoraApp::ApplySoundSettings},
+        {&TuningControl::Declarations<BirdCallValues>, &CVelmoraApp::ApplySoundSettings},
+        {&TuningControl::Declarations<RepeatingCallValues>, &CVelmoraApp::ApplySoundSettings},
 };
 
 const std::vector<CVelmoraApp::FrameStep> CVelmoraApp::kFrameSteps = {
-        {nullptr, &CVelmoraApp::RunFeatureStep<&CamerasFeature::UpdateCamera>, nullptr},
+        {nullptr, &CVelmoraApp::UpdateCamera, nullptr},
         {nullptr, &CVelmoraApp::ActivateCamera, nullptr},
         {nullptr, &CVelmoraApp::RunWithPrefix<&CVelmoraApp::ApplyFogValues, kFogTuningPrefix>, nullptr},
-        {nullptr, &CVelmoraApp::RunFeatureStep<&BoidsFeature::UpdateBoids>, nullptr},
-        {nullptr, &CVelmoraApp::RunFeatureStep<&LeafFallFeature::UpdateLeafFall>, nullptr},
+        {nullptr, &CVelmoraApp::UpdateBoids, nullptr},
+        {nullptr, &CVelmoraApp::UpdateLeafFall, nullptr},
         {nullptr, &CVelmoraApp::UpdateScenes, nullptr},
         // The benchmark's counting layer tells the passes apart by these names.
-        {L"leaves", &CVelmoraApp::RunFeatureStep<&LeavesFeature::RenderLeaves>, nullptr},
-        {L"grass", &CVelmoraApp::RunFeatureStep<&GrassFeature::RenderGrass>, nullptr},
+        {L"leaves", &CVelmoraApp::RenderLeaves, nullptr},
+        {L"grass", &CVelmoraApp::RenderGrass, nullptr},
         {nullptr, &CVelmoraApp::RenderGlow, &CVelmoraApp::m_bGlowEnabled},
-        {L"sun rays", &CVelmoraApp::RunFeatureStep<&SunRaysFeature::RenderRays>, nullptr},
+        {L"sun rays", &CVelmoraApp::RenderRays, nullptr},
 };
 
 void CVelmoraApp::RunSetupSteps(const std::vector<Scene*>& scenes)

@@ -15,6 +15,8 @@ public:
     void ApplyBoidsSettings(const WoodlandContext& context);
     // One frame of the flock, split into bounded steps when smoothing is on.
     void UpdateBoids(const WoodlandContext& context);
+    // The flock; null before InitBoids.
+    Boids* GetFlock() const { return m_pBoids; }
 
 private:
     friend struct CVelmoraAppTestAccess;

@@ -42,18 +42,13 @@ float RandomOffset()
 
 } // namespace
 
-CamerasFeature::CamerasFeature()
-    : m_TranslationNoise(std::make_unique<CNoiseTranslation>()), m_RotationNoise(std::make_unique<CNoiseRotation>()),
-      m_Switcher(std::make_unique<CameraSwitcher>())
-{
-}
-
-CamerasFeature::~CamerasFeature() = default;
-
 void CamerasFeature::InitCameras(const WoodlandContext& context)
 {
     Scene* scene = context.mainScene;
     TuningControl& tuning = context.tuning;
+    CameraSwitcher& switcher = context.cameraSwitcher;
+    CNoiseTranslation* translationNoise = &context.cameraTranslationNoise;
+    CNoiseRotation* rotationNoise = &context.cameraRotationNoise;
     for (Object* object : scene->GetObjectsMatching(".*")) {
         if (object->GetType() != Object::CameraType) continue;
         Camera* camera = static_cast<Camera*>(object);
@@ -66,7 +61,7 @@ void CamerasFeature::InitCameras(const WoodlandContext& context)
         Camera* camera = scene->GetCamera(FormatString("Camera%02i_%02i", group, index));
         Object* target = scene->GetObject(FormatString("Camera_dummy%02i_%02i", group, index), Object::Any);
         if (camera && target) {
-            m_Switcher->AddCamera(camera, target);
+            switcher.AddCamera(camera, target);
             ++index;
         } else if (index == 1) {
             break;
@@ -76,39 +71,40 @@ void CamerasFeature::InitCameras(const WoodlandContext& context)
         }
     }
     Camera* mainCamera = scene->GetCamera("MainCamera01");
-    m_Switcher->SetCamera(mainCamera);
+    switcher.SetCamera(mainCamera);
     if (!mainCamera) LogPrintf(&MainLog, "Warning: the scene has no camera \"MainCamera01\"; the view stays still\n");
-    if (m_Switcher->GetViewpointCount() == 0)
+    if (switcher.GetViewpointCount() == 0)
         LogPrintf(&MainLog, "Warning: the scene has no complete viewpoint; the camera stays where it is\n");
 
     // The dialog's slider gives 0 to 100; a hand-edited registry value could shake the view without bound.
     const float rocking = float(std::clamp(GetSetting(context.settings, Setting::CameraRockingPercentage), 0, 100)) / 100.0f;
     m_RockingValues.Bind(tuning);
     m_PlaneValues.Bind(tuning);
-    m_RockingValues.translationStrength.Bind([this, rocking](float x, float y, float z) {
-        m_TranslationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
+    // The application's rockings outlive these bindings, which go with the feature.
+    m_RockingValues.translationStrength.Bind([translationNoise, rocking](float x, float y, float z) {
+        translationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
     });
     m_RockingValues.translationFrequency.Bind(
-            [this](float x, float y, float z) { m_TranslationNoise->SetFrequency(x, y, z); });
-    m_RockingValues.rotationStrength.Bind([this, rocking](float x, float y, float z) {
-        m_RotationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
+            [translationNoise](float x, float y, float z) { translationNoise->SetFrequency(x, y, z); });
+    m_RockingValues.rotationStrength.Bind([rotationNoise, rocking](float x, float y, float z) {
+        rotationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
     });
     m_RockingValues.rotationFrequency.Bind(
-            [this](float x, float y, float z) { m_RotationNoise->SetFrequency(x, y, z); });
+            [rotationNoise](float x, float y, float z) { rotationNoise->SetFrequency(x, y, z); });
 
     // Separate draws, so that the two rockings start at unrelated places of the noise.
     const float tx = RandomOffset(), ty = RandomOffset(), tz = RandomOffset();
-    m_TranslationNoise->SetStartOffset(tx, ty, tz);
+    translationNoise->SetStartOffset(tx, ty, tz);
     const float rx = RandomOffset(), ry = RandomOffset(), rz = RandomOffset();
-    m_RotationNoise->SetStartOffset(rx, ry, rz);
+    rotationNoise->SetStartOffset(rx, ry, rz);
 
     if (mainCamera) {
         mainCamera->SetAspectRatio(context.aspectRatio);
         ApplyAspectFovScale(context, mainCamera);
-        mainCamera->AddModifier(m_RotationNoise.get());
-        mainCamera->AddModifier(m_TranslationNoise.get());
+        mainCamera->AddModifier(rotationNoise);
+        mainCamera->AddModifier(translationNoise);
     }
-    m_Switcher->Init(tuning);
+    switcher.Init(tuning);
 }
 
 void CamerasFeature::ApplyAspectFovScale(const WoodlandContext& context, Camera* camera)
@@ -126,13 +122,14 @@ void CamerasFeature::ApplyAspectFovScale(const WoodlandContext& context, Camera*
 
 void CamerasFeature::ApplyCameraSettings(const WoodlandContext& context)
 {
-    m_Switcher->Init(context.tuning);
+    context.cameraSwitcher.Init(context.tuning);
 }
 
 void CamerasFeature::UpdateCamera(const WoodlandContext& context)
 {
     Scene* scene = context.mainScene;
-    Camera* camera = m_Switcher->GetCamera();
+    CameraSwitcher& switcher = context.cameraSwitcher;
+    Camera* camera = switcher.GetCamera();
     if (!camera) return;
     scene->SetActiveCamera(camera);
     const float farPlane = m_PlaneValues.farPlane.Get();
@@ -142,7 +139,7 @@ void CamerasFeature::UpdateCamera(const WoodlandContext& context)
         camera->SetFarPlane(farPlane);
         camera->SetNearPlane(nearPlane);
     }
-    m_Switcher->Update(static_cast<float>(context.clock.GetFrameTime()));
+    switcher.Update(static_cast<float>(context.clock.GetFrameTime()));
     // The benchmark's glow view: from the first viewpoint straight at the glow object, so that the glow pass draws
     // the same rectangle in every frame.
     if (context.benchGlowAim) {

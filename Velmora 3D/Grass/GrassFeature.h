@@ -21,16 +21,17 @@ public:
     void RecreateGrass(const WoodlandContext& context);
     // After the last frame: the grass and its object lists, which point into the main scene.
     void ReleaseGrass(const WoodlandContext& context);
-
-private:
-    friend struct CVelmoraAppTestAccess;
-
     // Looks up the five generation values of the layer at every quality, so that each stays in the tree and the
     // file.
     void RegisterGrassQualityKeys(const WoodlandContext& context, const std::string& layerName);
+    // One layer of the sample on the surface at the quality; a quality above the highest makes none.
     void CreateGrassLayer(const WoodlandContext& context, GeomObject* surface, GeomObject* sample, int sampleIndex,
             const std::string& heightMap, int quality);
+    // The controller with all its layers; the surfaces and samples stay found.
     void DeleteGrass();
+
+private:
+    friend struct CVelmoraAppTestAccess;
 
     // Deleted by ReleaseGrass and the rebuild only: it holds device buffers, which must not outlive the device.
     GrassController* m_pGrassController = nullptr;

@@ -54,6 +54,11 @@ void LeafFallFeature::ApplyLeafFallSettings(const WoodlandContext& context)
     ApplyLeafFallValues(*m_LeafFallNear, m_Values.For(context.tuning, kNearLeafFall));
 }
 
+void LeafFallFeature::ApplyLeafFallValues(const WoodlandContext& context, LeafFall& fall, const std::string& name)
+{
+    ApplyLeafFallValues(fall, m_Values.For(context.tuning, name));
+}
+
 void LeafFallFeature::ApplyLeafFallValues(LeafFall& fall, const LeafFallValues& values)
 {
     // The Max number first: it grows the pool, and the Min and Med numbers are checked against it.

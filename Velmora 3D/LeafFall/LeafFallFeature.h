@@ -5,6 +5,7 @@
 #include "LeafFall/LeafFallValues.h"
 
 #include <memory>
+#include <string>
 
 class LeafFall;
 struct WoodlandContext;
@@ -19,6 +20,8 @@ public:
     void UpdateLeafFall(const WoodlandContext& context);
     // Re-reads both falls' values; nothing while leaf fall is off.
     void ApplyLeafFallSettings(const WoodlandContext& context);
+    // The values of the fall of that name ("LeafFall", "LeafFallNear") into the given fall.
+    void ApplyLeafFallValues(const WoodlandContext& context, LeafFall& fall, const std::string& name);
 
 private:
     friend struct CVelmoraAppTestAccess;

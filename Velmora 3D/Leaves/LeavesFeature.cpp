@@ -101,7 +101,8 @@ void LeavesFeature::LinkLeavesSettings(const WoodlandContext& context)
 {
     if (!m_pLeafController) return;
     for (const LeavesGroup& group : m_LeavesGroups)
-        for (GeomObject* object : group.objects) SetupLeavesTuning(context, object->GetName(), group.name);
+        for (GeomObject* object : group.objects)
+            SetupLeavesTuning(context, m_pLeafController, object->GetName(), group.name);
 
     const FogValues& fog = context.fog;
     m_LeavesFog.mode = FogModeFromValue(fog.mode.Get());
@@ -114,10 +115,10 @@ void LeavesFeature::LinkLeavesSettings(const WoodlandContext& context)
     m_pLeafController->RetryFailedShaders();
 }
 
-void LeavesFeature::SetupLeavesTuning(
-        const WoodlandContext& context, const std::string& objectName, const std::string& group)
+void LeavesFeature::SetupLeavesTuning(const WoodlandContext& context, LeafController* controller,
+        const std::string& objectName, const std::string& group)
 {
-    Leaves* leaves = m_pLeafController ? m_pLeafController->FindLeaves(objectName) : nullptr;
+    Leaves* leaves = controller ? controller->FindLeaves(objectName) : nullptr;
     if (!leaves) return;
     LeavesGroupValues& values = m_GroupValues.For(context.tuning, group);
     if (AllZero(values)) SetWaveDefaults(values);
@@ -164,6 +165,8 @@ void LeavesFeature::SetupTreeLeaves(const WoodlandContext& context)
         for (unsigned i = 0; i < object->GetMeshCount(); ++i) {
             Material* material = object->GetMesh(i)->GetMaterial();
             if (!material) continue;
+            // A values file without it starts the reference where the first material has it.
+            m_TreeLeavesValues.alphaRef.StartAt(float(material->GetAlphaRef()));
             m_TreeLeavesValues.Bind(context.tuning);
             m_TreeLeavesValues.alphaRef.Bind([material](float value) {
                 material->SetAlphaRef(static_cast<uint32_t>(value < 0.0f ? 0.0f : value));

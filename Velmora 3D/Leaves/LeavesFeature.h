@@ -21,16 +21,17 @@ public:
     void RenderLeaves(const WoodlandContext& context);
     // After the last frame: the leaves and their vertex programs go before the device.
     void ReleaseLeaves(const WoodlandContext& context);
+    // Sorts and alpha-tests the objects named "Tree_leaves…" drawn by the scene itself; the player does not use it.
+    void SetupTreeLeaves(const WoodlandContext& context);
+    // The group's wave values into the leaves of the object the controller draws; nothing when it draws none.
+    void SetupLeavesTuning(const WoodlandContext& context, LeafController* controller, const std::string& objectName,
+            const std::string& group);
 
 private:
     friend struct CVelmoraAppTestAccess;
 
-    // Not steps of their own (a row runs every public one): InitLeaves registers the leaves with the glow.
+    // Not a step of its own (a row runs every public one): InitLeaves registers the leaves with the glow.
     void RegisterLeavesWithGlow(const WoodlandContext& context);
-    // Sorts and alpha-tests the objects named "Tree_leaves…" drawn by the scene itself; the player does not use it.
-    void SetupTreeLeaves(const WoodlandContext& context);
-
-    void SetupLeavesTuning(const WoodlandContext& context, const std::string& objectName, const std::string& group);
 
     LeafController* m_pLeafController = nullptr;
     std::vector<LeavesGroup> m_LeavesGroups;

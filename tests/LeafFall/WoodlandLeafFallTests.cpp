@@ -10,6 +10,7 @@
 #include "RealDevice.h"
 #include "WoodlandAppOnDevice.h"
 
+#include "LeafFall/LeafFall.h"
 #include "LeafFall/LeafFallValues.h"
 #include "Scene/Camera.h"
 #include "Scene/GeomObject.h"
@@ -216,6 +217,27 @@ TEST_F(WoodlandLeafFall, ATuningEditAppliesTheValuesAgain)
     EXPECT_FLOAT_EQ(0.5f, strength.z);
     CVelmoraAppTestAccess::LeafFall(*app).GetLeaf(7)->GetRotation().GetStrength(&strength);
     EXPECT_FLOAT_EQ(Value("LeafFall.Noise.Rotation.Strength.z"), strength.z);
+}
+
+// A fall takes the values under the key prefix it is given, whichever fall it is: a fall of its own, without shapes
+// to clone, gets the near fall's numbers, with the prefix's dot or without it.
+TEST_F(WoodlandLeafFall, AFallTakesTheValuesUnderTheKeyPrefixItIsGiven)
+{
+    Load(1);
+    Edit("LeafFallNear.Scale", 2.5f);
+    Edit("LeafFallNear.MinSpeed", 12.5f);
+    for (const char* prefix : {"LeafFallNear.", "LeafFallNear"}) {
+        SCOPED_TRACE(prefix);
+        ::LeafFall fall;
+        CVelmoraAppTestAccess::ApplyLeafFallValues(*app, fall, prefix);
+        EXPECT_FLOAT_EQ(2.5f, fall.GetScale());
+        EXPECT_FLOAT_EQ(12.5f, fall.GetMinSpeed());
+        EXPECT_EQ(uint32_t(Value("LeafFallNear.Max.NumLeafs")), fall.GetMaxPreset().nNumLeafs);
+        EXPECT_FLOAT_EQ(Value("LeafFallNear.Med.LeavesTime"), fall.GetMedPreset().fLeavesTime);
+        EXPECT_EQ(0, fall.GetLeafCount());
+    }
+    EXPECT_FLOAT_EQ(Value("LeafFall.Scale"), CVelmoraAppTestAccess::LeafFall(*app).GetScale())
+            << "the far fall keeps its own";
 }
 
 // The ten shapes where they wait under the clearing, the ground taken away: ten warm autumn colours, not one alike.

@@ -168,6 +168,29 @@ TEST_F(WoodlandLeaves, AGroupWithoutValuesGetsTheDefaultsAndEditsReachTheLeaves)
     EXPECT_EQ(D3DXVECTOR4(0.3f, 0.3f, 0.3f, 0.3f), crown->GetWaveDistortX());
 }
 
+// One crown takes a group's wave values through the controller that draws it: a controller without that crown
+// changes nothing and writes no values.
+TEST_F(WoodlandLeaves, OneCrownTakesAGroupsValuesThroughTheControllerThatDrawsIt)
+{
+    ASSERT_EQ(S_OK, app->InitDeviceObjects());
+    LeafController* drawing = CVelmoraAppTestAccess::LeafController(*app);
+    ASSERT_NE(nullptr, drawing);
+    Leaves* crown = drawing->FindLeaves("Pine01_Leaves");
+    ASSERT_NE(nullptr, crown);
+    const D3DXVECTOR4 before = crown->GetWaveDistortX();
+    ASSERT_NE(D3DXVECTOR4(1, 1, 1, 1), before);
+    TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
+
+    LeafController other(CScreensaverAppTestAccess::MainScene(*app));
+    CVelmoraAppTestAccess::SetupLeavesTuning(*app, &other, "Pine01_Leaves", "Spare");
+    EXPECT_EQ(before, crown->GetWaveDistortX());
+    EXPECT_FALSE(tuning.Exists("Leaves.Spare.WaveDistort.X"));
+
+    CVelmoraAppTestAccess::SetupLeavesTuning(*app, drawing, "Pine01_Leaves", "Spare");
+    EXPECT_FLOAT_EQ(1.0f, *tuning.GetValuePtr("Leaves.Spare.WaveDistort.X"));
+    EXPECT_EQ(D3DXVECTOR4(1, 1, 1, 1), crown->GetWaveDistortX());
+}
+
 TEST_F(WoodlandLeaves, TheGlowsOccluderPassDrawsTheLeavesOnceTheyExist)
 {
     ASSERT_EQ(S_OK, app->InitDeviceObjects());

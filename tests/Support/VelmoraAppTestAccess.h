@@ -7,6 +7,7 @@
 #include "BirdCalls/BirdCalls.h"
 #include "BirdCalls/BirdCallsFeature.h"
 #include "BirdCalls/SoundScheduler.h"
+#include "Boids/Boid.h"
 #include "Boids/BoidsFeature.h"
 #include "Cameras/CameraSwitcher.h"
 #include "Cameras/CamerasFeature.h"
@@ -36,12 +37,9 @@ struct CVelmoraAppTestAccess {
     static WoodlandContext Context(CVelmoraApp& app) { return app.Context(); }
     static auto& GraphicsQuality(CVelmoraApp& app) { return app.m_nGraphicsQuality; }
     static auto& GlowEnabled(CVelmoraApp& app) { return app.m_bGlowEnabled; }
-    static auto& CameraTranslationNoise(CVelmoraApp& app)
-    {
-        return *FeatureObject<CamerasFeature>(app).m_TranslationNoise;
-    }
-    static auto& CameraRotationNoise(CVelmoraApp& app) { return *FeatureObject<CamerasFeature>(app).m_RotationNoise; }
-    static auto& CameraSwitcher(CVelmoraApp& app) { return *FeatureObject<CamerasFeature>(app).m_Switcher; }
+    static auto& CameraTranslationNoise(CVelmoraApp& app) { return app.m_CameraTranslationNoise; }
+    static auto& CameraRotationNoise(CVelmoraApp& app) { return app.m_CameraRotationNoise; }
+    static auto& CameraSwitcher(CVelmoraApp& app) { return app.m_CameraSwitcher; }
     static auto& AdvancedMaterials(CVelmoraApp& app) { return app.m_bAdvancedMaterials; }
     static auto& MaterialBackups(CVelmoraApp& app) { return app.m_MaterialBackups; }
     static auto& ZFillObjects(CVelmoraApp& app) { return app.m_ZFillObjects; }
@@ -64,6 +62,8 @@ struct CVelmoraAppTestAccess {
     static auto& GrassSamples(CVelmoraApp& app) { return FeatureObject<GrassFeature>(app).m_GrassSamples; }
     static auto& UnitsScene(CVelmoraApp& app) { return app.m_pUnitsScene; }
     static auto& Boids(CVelmoraApp& app) { return FeatureObject<BoidsFeature>(app).m_pBoids; }
+    static auto& BatObjects(CVelmoraApp& app) { return app.m_BatObjects; }
+    static auto& BatMaterial(CVelmoraApp& app) { return app.m_pBatMaterial; }
     static auto& SunRaysEnabled(CVelmoraApp& app) { return FeatureObject<SunRaysFeature>(app).m_bSunRaysEnabled; }
     static auto& RotationObjects(CVelmoraApp& app) { return app.m_RotationObjects; }
     static auto& SunRays(CVelmoraApp& app) { return *FeatureObject<SunRaysFeature>(app).m_SunRays; }
@@ -74,12 +74,10 @@ struct CVelmoraAppTestAccess {
     static auto& LeafController(CVelmoraApp& app) { return FeatureObject<LeavesFeature>(app).m_pLeafController; }
     static auto& LeavesGroups(CVelmoraApp& app) { return FeatureObject<LeavesFeature>(app).m_LeavesGroups; }
 
-    static void InitCameras(CVelmoraApp& app) { FeatureObject<CamerasFeature>(app).InitCameras(app.Context()); }
-    static void ApplyAspectFovScale(CVelmoraApp& app, Camera* camera)
-    {
-        FeatureObject<CamerasFeature>(app).ApplyAspectFovScale(app.Context(), camera);
-    }
-    static void UpdateCamera(CVelmoraApp& app) { FeatureObject<CamerasFeature>(app).UpdateCamera(app.Context()); }
+    // The features' steps through the application's members that name them.
+    static void InitCameras(CVelmoraApp& app) { app.InitCameras(); }
+    static void ApplyAspectFovScale(CVelmoraApp& app, Camera* camera) { app.ApplyAspectFovScale(camera); }
+    static void UpdateCamera(CVelmoraApp& app) { app.UpdateCamera(); }
     static void InitZFill(CVelmoraApp& app, const std::vector<Scene*>& scenes) { app.InitZFill(scenes); }
     static void WarmUpRender(CVelmoraApp& app, const std::vector<Scene*>& scenes) { app.WarmUpRender(scenes); }
     static void SetBackgroundColor(CVelmoraApp& app, float r, float g, float b) { app.SetBackgroundColor(r, g, b); }
@@ -95,31 +93,28 @@ struct CVelmoraAppTestAccess {
     }
     static void SetupMaterials(CVelmoraApp& app, const std::vector<Scene*>& scenes) { app.SetupMaterials(scenes); }
     static void ToggleAdvancedMaterials(CVelmoraApp& app) { app.ToggleAdvancedMaterials(); }
-    static void ApplySoundSettings(CVelmoraApp& app)
-    {
-        FeatureObject<BirdCallsFeature>(app).ApplySoundSettings(app.Context());
-    }
-    static void ApplyGrassRenderSettings(CVelmoraApp& app)
-    {
-        FeatureObject<GrassFeature>(app).ApplyGrassRenderSettings(app.Context());
-    }
-    static void RecreateGrass(CVelmoraApp& app) { FeatureObject<GrassFeature>(app).RecreateGrass(app.Context()); }
-    static void DeleteGrass(CVelmoraApp& app) { FeatureObject<GrassFeature>(app).DeleteGrass(); }
-    static void InitLeaves(CVelmoraApp& app) { FeatureObject<LeavesFeature>(app).InitLeaves(app.Context()); }
+    static void ApplySoundSettings(CVelmoraApp& app) { app.ApplySoundSettings(); }
+    static void ApplyGrassRenderSettings(CVelmoraApp& app) { app.ApplyGrassRenderSettings(); }
+    static void RecreateGrass(CVelmoraApp& app) { app.RecreateGrass(); }
+    static void DeleteGrass(CVelmoraApp& app) { app.DeleteGrass(); }
+    static void InitLeaves(CVelmoraApp& app) { app.InitLeaves(); }
     static void ReleaseLeaves(CVelmoraApp& app) { FeatureObject<LeavesFeature>(app).ReleaseLeaves(app.Context()); }
     static void RegisterLeavesWithGlow(CVelmoraApp& app)
     {
         FeatureObject<LeavesFeature>(app).RegisterLeavesWithGlow(app.Context());
     }
-    static void LinkLeavesSettings(CVelmoraApp& app)
+    static void LinkLeavesSettings(CVelmoraApp& app) { app.LinkLeavesSettings(); }
+    static void SetupLeavesTuning(
+            CVelmoraApp& app, ::LeafController* controller, const std::string& objectName, const std::string& group)
     {
-        FeatureObject<LeavesFeature>(app).LinkLeavesSettings(app.Context());
+        app.SetupLeavesTuning(controller, objectName, group);
     }
-    static void ApplyBoidsSettings(CVelmoraApp& app)
-    {
-        FeatureObject<BoidsFeature>(app).ApplyBoidsSettings(app.Context());
-    }
-    static void UpdateBoids(CVelmoraApp& app) { FeatureObject<BoidsFeature>(app).UpdateBoids(app.Context()); }
+    static void SetupTreeLeaves(CVelmoraApp& app) { app.SetupTreeLeaves(); }
+    static void ApplyBoidsSettings(CVelmoraApp& app) { app.ApplyBoidsSettings(); }
+    static void UpdateBoids(CVelmoraApp& app) { app.UpdateBoids(); }
+    static void TakeBatObjects(CVelmoraApp& app, const std::vector<Boid*>& bats) { app.TakeBatObjects(bats); }
+    static void DrawBatObjects(CVelmoraApp& app) { app.DrawBatObjects(); }
+    static void ReleaseBatObjects(CVelmoraApp& app) { app.ReleaseBatObjects(); }
     static void InitGlow(CVelmoraApp& app) { app.InitGlow(); }
     static void InitRotationObjects(CVelmoraApp& app) { app.InitRotationObjects(); }
     static void InitFogObjects(CVelmoraApp& app) { app.InitFogObjects(); }
@@ -128,15 +123,13 @@ struct CVelmoraAppTestAccess {
     {
         app.DrawTuningImage(texture, prefix);
     }
-    static void InitRays(CVelmoraApp& app) { FeatureObject<SunRaysFeature>(app).InitRays(app.Context()); }
-    static void ApplyRaysSettings(CVelmoraApp& app)
+    static void InitRays(CVelmoraApp& app) { app.InitRays(); }
+    static void ApplyRaysSettings(CVelmoraApp& app) { app.ApplyRaysSettings(); }
+    static void RenderRays(CVelmoraApp& app) { app.RenderRays(); }
+    static void UpdateLeafFall(CVelmoraApp& app) { app.UpdateLeafFall(); }
+    static void ApplyLeafFallSettings(CVelmoraApp& app) { app.ApplyLeafFallSettings(); }
+    static void ApplyLeafFallValues(CVelmoraApp& app, ::LeafFall& fall, const std::string& prefix)
     {
-        FeatureObject<SunRaysFeature>(app).ApplyRaysSettings(app.Context());
-    }
-    static void RenderRays(CVelmoraApp& app) { FeatureObject<SunRaysFeature>(app).RenderRays(app.Context()); }
-    static void UpdateLeafFall(CVelmoraApp& app) { FeatureObject<LeafFallFeature>(app).UpdateLeafFall(app.Context()); }
-    static void ApplyLeafFallSettings(CVelmoraApp& app)
-    {
-        FeatureObject<LeafFallFeature>(app).ApplyLeafFallSettings(app.Context());
+        app.ApplyLeafFallValues(fall, prefix);
     }
 };

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -318,6 +319,39 @@ TEST_F(WoodlandScene, CamerasLightsFogHiddenObjectsAndStrippedMaterialsOfOneLoad
     EXPECT_FLOAT_EQ(sun->m_Light.Specular.g, 0.25f);
 }
 
+// Leaves drawn by the scene itself, objects named "Tree_leaves...", which the woodland lacks (the player never sets
+// them up): each draws without blending under an alpha reference its value "Leaves.AlphaRef" holds, which a values
+// file without it starts where the material has it, and a console edit moves.
+TEST_F(WoodlandScene, TreeLeavesDrawUnblendedUnderTheirAlphaReference)
+{
+    Load(0);
+    Scene* main = CScreensaverAppTestAccess::MainScene(*app);
+    TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
+    ASSERT_FALSE(tuning.Exists("Leaves.AlphaRef")) << "the values file gives it: the start is not seen";
+    GeomObject* model = nullptr;
+    for (GeomObject* object : main->GetGeomObjectsMatching(".*"))
+        if (!model && object->GetMeshCount() > 0 && object->GetMesh(0)->GetMaterial()) model = object;
+    ASSERT_NE(model, nullptr);
+    GeomObject* leaves = model->Clone("Copy", main, main->GetRoot(), true, true, false, false);
+    ASSERT_NE(leaves, nullptr);
+    leaves->SetName("Tree_leaves01");
+    main->AddObject(leaves);
+    Material* material = leaves->GetMesh(0)->GetMaterial();
+    material->SetAlphaRef(77);
+
+    CVelmoraAppTestAccess::SetupTreeLeaves(*app);
+    EXPECT_FLOAT_EQ(*tuning.GetValuePtr("Leaves.AlphaRef"), 77.0f);
+    EXPECT_EQ(material->GetAlphaRef(), 77u);
+    CResourceManager* cache = CResourceManager::Instance();
+    cache->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    leaves->ApplyRenderStates(cache);
+    EXPECT_EQ(cache->GetRenderState(D3DRS_ALPHABLENDENABLE), DWORD(FALSE));
+    EXPECT_TRUE(model->GetMesh(0)->GetMaterial() != material) << "the copy draws under a material of its own";
+
+    tuning.SetValue("Leaves.AlphaRef", *tuning.GetValuePtr("Leaves.AlphaRef") = 120.0f);
+    EXPECT_EQ(material->GetAlphaRef(), 120u);
+}
+
 // The woodland with the units scene beside it, as an installation that ships "units.SSS" provides it: the bat
 // template the flock clones.
 class WoodlandWithUnits : public WoodlandScene {
@@ -505,6 +539,101 @@ TEST_F(WoodlandWithUnits, TheFlockSteersAroundAnObstacle)
     const int with = samplesInside(&probe);
     EXPECT_GT(without, 0) << "the trunk stands in the flock's way";
     EXPECT_LT(with, without / 2) << "samples inside: " << with << " with the obstacle, " << without << " without";
+}
+
+// The flock drawn apart from the units scene: the first drawing takes the bats out of the scene they fly in (whose
+// queue then draws none of them, so that no bat is drawn twice) under the first bat's material, and draws them
+// itself; a drawing without a flock takes nothing, and a bat handed over again is held once (the release deletes
+// what is held).
+TEST_F(WoodlandWithUnits, TheBatsDrawnApartLeaveTheUnitsSceneAndAreDrawnOnce)
+{
+    CVelmoraAppTestAccess::DrawBatObjects(*app);
+    EXPECT_TRUE(CVelmoraAppTestAccess::BatObjects(*app).empty()) << "without a flock nothing is taken";
+
+    std::srand(22);
+    Load(4);
+    Boids& flock = *CVelmoraAppTestAccess::Boids(*app);
+    ASSERT_EQ(flock.GetBoidCount(), 10);
+    Scene* units = CVelmoraAppTestAccess::UnitsScene(*app);
+    Scene* main = CScreensaverAppTestAccess::MainScene(*app);
+    GeomObject* first = flock.GetBoid(0)->GetGeomObject();
+    ASSERT_GT(first->GetMeshCount(), 0u);
+    Material* firstMaterial = first->GetMesh(0)->GetMaterial();
+    ASSERT_NE(firstMaterial, nullptr);
+
+    // Only the bats in the frames below: the units scene's other objects hidden.
+    for (const auto& entry : units->GetObjects()) {
+        if (entry.second->GetType() != Object::GeomObjectType) continue;
+        bool bat = false;
+        for (int i = 0; i < flock.GetBoidCount(); ++i) bat = bat || entry.second == flock.GetBoid(i)->GetGeomObject();
+        if (!bat) static_cast<GeomObject*>(entry.second)->SetVisible(false, false);
+    }
+    // The main camera held still, a little off the first bat, looking at it.
+    Camera* camera = main->GetCamera("MainCamera01");
+    ASSERT_NE(camera, nullptr);
+    CVelmoraAppTestAccess::CameraSwitcher(*app).SetCamera(nullptr);
+    CVelmoraAppTestAccess::CameraTranslationNoise(*app).SetStrength(0.0f, 0.0f, 0.0f);
+    CVelmoraAppTestAccess::CameraRotationNoise(*app).SetStrength(0.0f, 0.0f, 0.0f);
+    main->SetActiveCamera(camera);
+    units->GetRoot()->UpdateHierarchy();
+    D3DXVECTOR3 low, high;
+    first->GetWorldBoundsMin(&low, true);
+    first->GetWorldBoundsMax(&high, true);
+    const D3DXVECTOR3 centre = (low + high) / 2.0f, extent = high - low;
+    const float away = 3.0f * std::max(D3DXVec3Length(&extent), 1.0f);
+    camera->SetPosition(centre.x - away, centre.y - away, centre.z + away / 2.0f);
+    camera->SetTargetPoint(centre.x, centre.y, centre.z);
+
+    const D3DCOLOR clear = D3DCOLOR_XRGB(255, 0, 255);
+    // Pixels other than the clear colour in a frame that draws the units scene, then the bats drawn apart if asked.
+    auto drawnPixels = [&](bool apart) {
+        device.BeginFrame(clear);
+        main->GetRoot()->UpdateHierarchy();
+        Object::SetCurrentCamera(camera);
+        camera->Activate();
+        units->Update();
+        if (apart) CVelmoraAppTestAccess::DrawBatObjects(*app);
+        device.EndFrame();
+        int drawn = 0;
+        for (UINT y = 0; y < kHeight; ++y)
+            for (UINT x = 0; x < kWidth; ++x) drawn += (device.Pixel(x, y) & 0xFFFFFF) != (clear & 0xFFFFFF) ? 1 : 0;
+        return drawn;
+    };
+    ASSERT_GT(drawnPixels(false), 0) << "the units scene draws the bat in view";
+
+    CResourceManager* cache = CResourceManager::Instance();
+    const DWORD blendBefore = cache->GetRenderState(D3DRS_ALPHABLENDENABLE);
+    EXPECT_GT(drawnPixels(true), 0) << "the bats drawn apart";
+    EXPECT_EQ(cache->GetRenderState(D3DRS_ALPHABLENDENABLE), blendBefore) << "the drawing's states are undone";
+
+    const std::vector<GeomObject*>& taken = CVelmoraAppTestAccess::BatObjects(*app);
+    ASSERT_EQ(taken.size(), 10u);
+    for (int i = 0; i < flock.GetBoidCount(); ++i) {
+        SCOPED_TRACE(i);
+        GeomObject* bat = flock.GetBoid(i)->GetGeomObject();
+        EXPECT_EQ(taken[size_t(i)], bat);
+        EXPECT_EQ(units->GetGeomObject(bat->GetName()), nullptr) << "the scene the bat flies in holds it no more";
+        for (unsigned mesh = 0; mesh < bat->GetMeshCount(); ++mesh) EXPECT_FALSE(bat->GetMesh(mesh)->GetUseMaterial());
+    }
+    EXPECT_EQ(CVelmoraAppTestAccess::BatMaterial(*app), firstMaterial);
+    EXPECT_TRUE(units->GetGeomObject("Segir01")->GetMesh(0)->GetUseMaterial()) << "the template is not a bat";
+    EXPECT_EQ(drawnPixels(false), 0) << "the units scene draws none of the bats it gave up";
+
+    // Later drawings and a second handing over take nothing more.
+    EXPECT_GT(drawnPixels(true), 0);
+    std::vector<Boid*> bats;
+    for (int i = 0; i < flock.GetBoidCount(); ++i) bats.push_back(flock.GetBoid(i));
+    CVelmoraAppTestAccess::TakeBatObjects(*app, bats);
+    EXPECT_EQ(taken.size(), 10u);
+    EXPECT_EQ(CVelmoraAppTestAccess::BatMaterial(*app), firstMaterial);
+
+    // After the last frame the bats go, out of the units scene's tree too, which still walks it.
+    CVelmoraAppTestAccess::ReleaseBatObjects(*app);
+    EXPECT_TRUE(taken.empty());
+    EXPECT_EQ(CVelmoraAppTestAccess::BatMaterial(*app), nullptr);
+    for (const Object* child : units->GetRoot()->GetChildren())
+        EXPECT_EQ(child->GetName().find("Segir01Segir"), std::string::npos) << child->GetName();
+    units->GetRoot()->UpdateHierarchy();
 }
 
 // Scene files and sounds together fill the loading bar exactly: the shell logs any difference before its last frame.

@@ -138,7 +138,8 @@ protected:
 
 // Every step of a feature object (a public member given the context alone) runs in the player's run: a row or a hook
 // runs it. A drawing or updating step (named Render..., Draw... or Update...) runs in the frame: a feature whose
-// frame row is left out would be set up and never drawn.
+// frame row is left out would be set up and never drawn. A step the player leaves uncalled on purpose, for the
+// woodland has nothing it works on, must stay so.
 TEST_F(WoodlandStepsRun, EveryFeatureStepRunsAndEveryDrawingOrUpdatingStepRunsEveryFrame)
 {
     std::vector<std::string> setUp, frame, edits, release;
@@ -164,6 +165,7 @@ TEST_F(WoodlandStepsRun, EveryFeatureStepRunsAndEveryDrawingOrUpdatingStepRunsEv
     const std::set<std::string> ranInTheFrame = StepNames(frame);
     ASSERT_FALSE(ranInTheFrame.empty()) << "the frame ran no feature step";
 
+    const std::set<std::string> uncalled = {"LeavesFeature::SetupTreeLeaves"};
     const std::regex featureStep(R"(void\s+(\w+)\s*\(\s*const\s+WoodlandContext&\s*\w*\s*\))");
     const std::regex drawingOrUpdating("(Render|Draw|Update).*");
     size_t steps = 0, frameSteps = 0;
@@ -176,6 +178,10 @@ TEST_F(WoodlandStepsRun, EveryFeatureStepRunsAndEveryDrawingOrUpdatingStepRunsEv
             const std::string step = object + "::" + (*found)[1].str();
             SCOPED_TRACE(step);
             ++steps;
+            if (uncalled.count(step)) {
+                EXPECT_EQ(0u, ran.count(step)) << "the player runs a step it leaves uncalled";
+                continue;
+            }
             EXPECT_EQ(1u, ran.count(step)) << "no row of App/WoodlandSteps.cpp (or hook of the application) runs it";
             if (!std::regex_match((*found)[1].str(), drawingOrUpdating)) continue;
             ++frameSteps;
