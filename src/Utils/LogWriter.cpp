@@ -61,8 +61,8 @@ public:
         if (m_LastError == ERROR_SUCCESS)
             refusal.why = "its storage took none of them";
         else
-            refusal.why = FormatString(refusal.forGood ? "its reader closed it (error %lu)"
-                                                       : "its storage refused them (error %lu)",
+            refusal.why = FormatString(
+                    refusal.forGood ? "its reader closed it (error %lu)" : "its storage refused them (error %lu)",
                     m_LastError);
         return refusal;
     }
@@ -140,7 +140,7 @@ struct CLogWriter::Shared {
     unsigned long long refusedUnsaid = 0;  // texts lost in refused batches (and counts that were in them), not said yet
     unsigned long long carried = 0;        // the last run's loss, not said in the file yet
     std::function<void()> carriedSaid;
-    std::string goneWhy;   // why the output refused for good: written no more
+    std::string goneWhy;    // why the output refused for good: written no more
     std::string refusedWhy; // why the storage refused the last batch it refused
     std::string path;
     bool opened = false;
@@ -264,11 +264,12 @@ void CLogWriter::Shared::WriteBatch(LogFileOutput& output, std::unique_lock<std:
             said.swap(carriedSaid);
         }
     } else {
-        // Lost, each text and each count the batch held: said by the next write the storage takes.
+        // Lost, each text and each count the batch held: said by the next write the storage takes, or, where none
+        // will (a pipe its reader closed, a storage that refuses up to the close), in the event log.
         dropped += texts;
         refusedUnsaid += texts + countsInBatch;
         refusedWhy = refusal.why.empty() ? std::string("its storage refused them") : refusal.why;
-        if (refusal.forGood) goneWhy = refusal.why;
+        if (refusal.forGood) goneWhy = refusedWhy;
     }
     progress.notify_all();
     if (said) {

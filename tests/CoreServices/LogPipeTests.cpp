@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -163,15 +164,14 @@ public:
     {
         DeleteFileA(output.c_str());
         const std::string arguments = ChildTestArguments("LogPipeChild.DISABLED_ServesOneRun");
-        std::wstring commandLine
-                = L"\"" + ProgramPathW() + L"\" " + std::wstring(arguments.begin(), arguments.end());
+        std::wstring commandLine = L"\"" + ProgramPathW() + L"\" " + std::wstring(arguments.begin(), arguments.end());
         SetEnvironmentVariableA(ChildOutputVariable, output.c_str());
         SetEnvironmentVariableA(kCollectorNameVariable, pipeName.c_str());
         SetEnvironmentVariableA(kCollectorReadyVariable, readyName.c_str());
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
-        if (!CreateProcessAsUserW(token, nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                    &startup, &process))
+        if (!CreateProcessAsUserW(
+                    token, nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
             process = PROCESS_INFORMATION();
         for (const char* variable : {ChildOutputVariable, kCollectorNameVariable, kCollectorReadyVariable})
             SetEnvironmentVariableA(variable, nullptr);
@@ -321,9 +321,8 @@ TEST_F(LogPipe, ACollectorThatDropsTheRunIsSaidInTheEventLog)
         const std::string said = "This run's log " + log + " stopped taking messages: its reader closed it (error ";
         ASSERT_EQ(said, losses[0].substr(0, said.size())) << losses[0];
         const std::string error = losses[0].substr(said.size(), losses[0].find(')', said.size()) - said.size());
-        EXPECT_TRUE(error == "109" || error == "232" || error == "233") << "a broken, closing or disconnected pipe's "
-                                                                            "error, not "
-                                                                         << error;
+        const std::vector<std::string> pipeGone = {"109", "232", "233"}; // broken, closing, disconnected
+        EXPECT_NE(pipeGone.end(), std::find(pipeGone.begin(), pipeGone.end(), error)) << error;
         EXPECT_EQ(said + error
                         + "); 1 log messages did not reach it, and the run's later messages stay in memory only.\n",
                 losses[0]);
