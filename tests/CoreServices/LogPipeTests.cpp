@@ -292,7 +292,8 @@ TEST(LogPipeChild, DISABLED_ServesOneRun)
 }
 
 // A collector that takes the run's connection and drops it at once, its pipe closed or the connection ended: the run
-// writes to it no more and says so in the event log, once, with what was lost; the run's text stays in memory.
+// writes to it no more and says so in the event log, once, with what was lost; the run's text stays in memory. (Wine
+// still tells a dropped pipe's server process, so the open is taken and the first write finds the pipe gone.)
 TEST_F(LogPipe, ACollectorThatDropsTheRunIsSaidInTheEventLog)
 {
     struct Drop {
