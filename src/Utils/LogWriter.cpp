@@ -40,7 +40,9 @@ public:
         for (size_t at = 0; at < lines.size();) {
             DWORD written = 0;
             const DWORD size = static_cast<DWORD>(std::min<size_t>(lines.size() - at, 1 << 20));
-            if (!WriteFile(m_hFile, lines.data() + at, size, &written, nullptr) || written == 0) {
+            const bool took = WriteFile(m_hFile, lines.data() + at, size, &written, nullptr) != FALSE;
+            if (!took || written == 0) {
+                m_LastError = took ? ERROR_SUCCESS : GetLastError();
                 if (known && SetFilePointerEx(m_hFile, before, nullptr, FILE_BEGIN)) SetEndOfFile(m_hFile);
                 return false;
             }
@@ -50,9 +52,24 @@ public:
     }
     std::string Path() const override { return m_Path; }
     std::string OpeningNotes() const override { return m_Notes; }
+    // A pipe whose reader closed or disconnected it takes nothing again.
+    Refusal LastRefusal() const override
+    {
+        Refusal refusal;
+        refusal.forGood = m_LastError == ERROR_NO_DATA || m_LastError == ERROR_BROKEN_PIPE
+                || m_LastError == ERROR_PIPE_NOT_CONNECTED;
+        if (m_LastError == ERROR_SUCCESS)
+            refusal.why = "its storage took none of them";
+        else
+            refusal.why = FormatString(
+                    refusal.forGood ? "its reader closed it (error %lu)" : "its storage refused them (error %lu)",
+                    m_LastError);
+        return refusal;
+    }
 
 private:
     HANDLE m_hFile;
+    DWORD m_LastError = ERROR_SUCCESS;
     std::string m_Path;
     std::string m_Notes;
 };
@@ -123,6 +140,8 @@ struct CLogWriter::Shared {
     unsigned long long refusedUnsaid = 0;  // texts lost in refused batches (and counts that were in them), not said yet
     unsigned long long carried = 0;        // the last run's loss, not said in the file yet
     std::function<void()> carriedSaid;
+    std::string goneWhy;    // why the output refused for good: written no more
+    std::string refusedWhy; // why the storage refused the last batch it refused
     std::string path;
     bool opened = false;
     bool closing = false;
@@ -133,6 +152,9 @@ struct CLogWriter::Shared {
     void Write(LogFileOutput& output, std::unique_lock<std::mutex>& guard);
     // Writes what is queued, with the notes of what went missing before it; on the thread, the lock held.
     void WriteBatch(LogFileOutput& output, std::unique_lock<std::mutex>& guard, bool& lineStart);
+    // What the event log is told once the writing ended: the output went, or its close's write was refused too;
+    // empty when the file took everything it could say. The lock held.
+    std::string LossReport() const;
 };
 
 void CLogWriter::Shared::Run()
@@ -153,9 +175,11 @@ void CLogWriter::Shared::Run()
     }
     progress.notify_all();
     if (output) Write(*output, guard);
+    const std::string report = output ? LossReport() : std::string();
     // Released before the end is told: a close that saw the end waits for nothing more.
     guard.unlock();
     output.reset();
+    if (!report.empty()) ReportLogLoss(report);
     guard.lock();
     ended = true;
     progress.notify_all();
@@ -172,7 +196,22 @@ void CLogWriter::Shared::Write(LogFileOutput& output, std::unique_lock<std::mute
             return;
         }
         WriteBatch(output, guard, lineStart);
+        if (!goneWhy.empty()) return;
     }
+}
+
+std::string CLogWriter::Shared::LossReport() const
+{
+    const unsigned long long lost = queued - written + dropped - droppedCounted;
+    const std::string log = path.empty() ? std::string("This run's log") : "This run's log " + path;
+    if (!goneWhy.empty())
+        return FormatString("%s stopped taking messages: %s; %llu log messages did not reach it, and the run's later "
+                            "messages stay in memory only.\n",
+                log.c_str(), goneWhy.c_str(), lost);
+    if (refusedUnsaid)
+        return FormatString("%s did not take the run's last %llu log messages: %s up to the log's close.\n",
+                log.c_str(), lost, refusedWhy.c_str());
+    return std::string();
 }
 
 void CLogWriter::Shared::WriteBatch(LogFileOutput& output, std::unique_lock<std::mutex>& guard, bool& lineStart)
@@ -212,6 +251,7 @@ void CLogWriter::Shared::WriteBatch(LogFileOutput& output, std::unique_lock<std:
         atStart = entry.text.back() == '\n';
     }
     const bool taken = output.Write(text);
+    const LogFileOutput::Refusal refusal = taken ? LogFileOutput::Refusal() : output.LastRefusal();
     std::function<void()> said;
     guard.lock();
     written = upTo;
@@ -224,9 +264,12 @@ void CLogWriter::Shared::WriteBatch(LogFileOutput& output, std::unique_lock<std:
             said.swap(carriedSaid);
         }
     } else {
-        // Lost, each text and each count the batch held: said by the next write the storage takes.
+        // Lost, each text and each count the batch held: said by the next write the storage takes, or, where none
+        // will (a pipe its reader closed, a storage that refuses up to the close), in the event log.
         dropped += texts;
         refusedUnsaid += texts + countsInBatch;
+        refusedWhy = refusal.why.empty() ? std::string("its storage refused them") : refusal.why;
+        if (refusal.forGood) goneWhy = refusedWhy;
     }
     progress.notify_all();
     if (said) {
@@ -271,7 +314,12 @@ void CLogWriter::Queue(const char* szText)
     const size_t length = strlen(szText);
     {
         std::lock_guard<std::mutex> guard(m_pShared->lock);
-        if (m_pShared->closing || m_pShared->ended) return;
+        if (m_pShared->closing) return;
+        // The output went for good: nothing writes the text any more.
+        if (m_pShared->ended) {
+            ++m_pShared->dropped;
+            return;
+        }
         if (m_pShared->queuedBytes + length > kLogQueueLimitBytes) {
             ++m_pShared->dropped;
             ++m_pShared->droppedLast;

@@ -24,6 +24,13 @@ public:
     // What the open has to say first in the file (the names it passed by, and why), one line each, without time
     // prefixes; empty when nothing.
     virtual std::string OpeningNotes() const { return std::string(); }
+    // Why the last write was refused, in words for the event log ("its storage refused them (error 112)"), and
+    // whether for good: a pipe whose reader closed it takes no write again, while a full disk may free.
+    struct Refusal {
+        std::string why;
+        bool forGood = false;
+    };
+    virtual Refusal LastRefusal() const { return Refusal(); }
 };
 
 // Opens the writer's output, first thing on the writer's thread; null when it can't be opened.
@@ -36,7 +43,8 @@ using LogFileOpener = std::function<std::shared_ptr<LogFileOutput>()>;
 // holds it open), is passed by for the next, "NAME-2.EXT" up to "NAME-9.EXT", so that two runs at once (a screensaver
 // run started during the wallpaper's) each keep a whole log and nobody's file is written through a name planted in a
 // folder all users write. The file taken says first which names it passed by and why; when none can be had, the
-// Application event log says so (LogLossReport.h) and the opener gives nothing.
+// Application event log says so (LogLossReport.h) and the opener gives nothing. A pipe (a collector of logs) that
+// closes on the run is written to no more, and the event log says so the same way.
 LogFileOpener LogFileAt(const std::string& path);
 // The n-th name of a log (1 is the path itself): "C:\Logs\Velmora-2.log".
 std::string NumberedLogPath(const std::string& path, unsigned n);
@@ -68,6 +76,9 @@ public:
     // Queues the text and returns at once. Past the queue's limit the text is dropped and counted; the count is
     // written as a line of its own where the texts went missing, before the next text that reaches the file. A batch
     // the storage refused is counted the same way, and said by the next write the storage takes (or the close's).
+    // The file can't say what it never takes: an output refused for good (its reader closed the pipe) is written no
+    // more, and what the close's write is still refused is lost; either is said in the event log (LogLossReport.h),
+    // once, and the texts queued after an output went are counted lost.
     void Queue(const char* szText);
     // Waits until everything queued before the call was written or refused, at most `boundMs`; true when it is in the
     // file and no lost message is left unsaid there.

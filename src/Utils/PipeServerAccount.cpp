@@ -5,22 +5,9 @@
 
 #include <aclapi.h>
 
-#include <mutex>
 #include <vector>
 
 namespace {
-
-std::mutex& JudgeLock()
-{
-    static std::mutex* lock = new std::mutex;
-    return *lock;
-}
-
-PipeServerJudge& Judge()
-{
-    static auto* judge = new PipeServerJudge;
-    return *judge;
-}
 
 bool IsSystemOrAdministrators(PSID sid)
 {
@@ -92,16 +79,5 @@ std::string WhyPipeServerUntrusted(HANDLE pipe)
     ULONG serverProcessId = 0;
     if (!GetNamedPipeServerProcessId(pipe, &serverProcessId))
         return FormatString("its server can't be told (error %lu)", GetLastError());
-    PipeServerJudge judge;
-    {
-        const std::lock_guard<std::mutex> guard(JudgeLock());
-        judge = Judge();
-    }
-    return judge ? judge(serverProcessId, pipe) : JudgeBySystem(serverProcessId, pipe);
-}
-
-void SetPipeServerJudge(PipeServerJudge judge)
-{
-    const std::lock_guard<std::mutex> guard(JudgeLock());
-    Judge() = std::move(judge);
+    return JudgeBySystem(serverProcessId, pipe);
 }

@@ -1,11 +1,12 @@
 // The log on a full disk, through the real writer and a real file: a small tmpfs the test mounts as the log's folder
-// and fills. Lost lines are said by the next write the disk takes, or at the next start when it never takes one; the
-// unfinished note's count is bounded and kept until a run said it.
+// and fills. Lost lines are said by the next write the disk takes, or, when it never takes one, in the event log at the
+// log's close and in the file at the next start; the unfinished note's count is bounded and kept until a run said it.
 #include "ChildProcess.h"
 #include "TestFiles.h"
 #include "UnixCommand.h"
 
 #include "Utils/Log.h"
+#include "Utils/LogLossReport.h"
 #include "Utils/LogUnfinishedMark.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,28 @@ TEST_F(FullDisk, AWriteTheDiskTookPartOfLeavesNoTornLine)
     EXPECT_FALSE(log.Flush(kFullDiskWriteMs)) << "the disk took the whole message";
     EXPECT_EQ("", ReadWholeFile(Log())) << "a part of the message stands in the file";
     ExpectTheLossSaidOnceTheDiskFrees(log, 1);
+}
+
+// A disk that never frees before the log closes: the file can't say what it lost, so the event log says it, once,
+// naming the file, the count and the storage's error.
+TEST_F(FullDisk, WhatTheDiskStillRefusesAtTheCloseIsSaidInTheEventLog)
+{
+    std::vector<std::string> reported;
+    SetLogLossReporter([&reported](const std::string& text) { reported.push_back(text); });
+    {
+        CLogFile log;
+        ASSERT_TRUE(log.OpenFile(Log().c_str()));
+        for (int i = 1; i <= 3; ++i) LogPrintf(&log, "a line the full disk refuses, %d of 3\n", i);
+        EXPECT_FALSE(log.Flush(kFullDiskWriteMs)) << "something reached the file";
+        log.Close();
+    }
+    SetLogLossReporter(nullptr);
+    RemoveLogUnfinishedMark(Log());
+    ASSERT_EQ(1u, reported.size());
+    EXPECT_EQ("This run's log " + Log()
+                    + " did not take the run's last 3 log messages: its storage refused them (error 112) up to the "
+                      "log's close.\n",
+            reported[0]);
 }
 
 // A run: opens the main log on the full disk, logs and returns from main.

@@ -183,8 +183,9 @@ TEST_F(LogNames, ARunThatCanHaveNoNameSaysSoInTheEventLog)
             reported.texts[0]);
 }
 
-// The event log itself, no stand-in: the report is taken, and read back where the log keeps its records (Windows;
-// Wine's keeps none, its count of records staying 0, and prints the text to its debug channel "eventlog").
+// The event log itself, no stand-in: the report is taken, and read back where the log keeps its records (Windows).
+// Wine's keeps none, its count of records staying 0 after the report was taken (it prints the text to its debug
+// channel "eventlog"): nothing to read back, a listed skip.
 TEST(LogLossReport, TheEventLogTakesTheReportForReal)
 {
     SetLogLossReporter(nullptr);
@@ -195,10 +196,13 @@ TEST(LogLossReport, TheEventLogTakesTheReportForReal)
     const HANDLE log = OpenEventLogW(nullptr, L"Application");
     ASSERT_NE(nullptr, log);
     DWORD records = 0;
-    if (!GetNumberOfEventLogRecords(log, &records) || records == 0) {
+    const bool counted = GetNumberOfEventLogRecords(log, &records) != FALSE;
+    const DWORD countError = GetLastError();
+    if (counted && records == 0) {
         CloseEventLog(log);
-        return;
+        GTEST_SKIP() << "the event log keeps no records here: it took the report and holds none to read back";
     }
+    ASSERT_TRUE(counted) << "the event log's records can't be counted (error " << countError << ")";
     // The newest first: ours is among the last few.
     std::vector<BYTE> buffer(0x10000);
     bool found = false;

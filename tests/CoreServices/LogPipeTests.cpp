@@ -1,13 +1,20 @@
 // A log collector at `LogsRootDir` `\\.\pipe\`: taken only when SYSTEM or an administrator serves it, and never
 // connected with more than identification, so that a user's program that made the collector's name first gets no log
-// and can't act as whoever's run connected. Wine reports the pipe's server process for real; the account is judged
-// through a stand-in where Wine can't make one (every program here runs as an administrator).
+// and can't act as whoever's run connected; one that drops the run is said in the event log. Wine reports the pipe's
+// server process for real, and starts a process with a token the test restricted (CreateProcessAsUser): a collector
+// served by a process whose Administrators group is for denying only is a user's program to the real judgement.
+#include "ChildProcess.h"
+#include "TestFiles.h"
+
 #include "Utils/Log.h"
 #include "Utils/LogLossReport.h"
-#include "Utils/PipeServerAccount.h"
+#include "Utils/LogUnfinishedMark.h"
+#include "Utils/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,17 +22,23 @@
 namespace {
 
 constexpr DWORD kServerMs = 10000;
+// What a collector in a process of its own serves, and the event it sets once it listens.
+const char kCollectorNameVariable[] = "VELMORA_LOG_COLLECTOR";
+const char kCollectorReadyVariable[] = "VELMORA_LOG_COLLECTOR_READY";
 
-// One pipe instance at the name, listening from the start and served on a thread of the test's: it takes one
-// connection, tries to act as the client (ImpersonateNamedPipeClient, then the level of the token it got) and reads
-// what arrives.
+// One pipe instance at the name, listening from the start and served on a thread of its own. It takes one
+// connection and answers it: reading what arrives, after trying to act as the client (ImpersonateNamedPipeClient,
+// then the level of the token it got); or dropping it at once, its handle closed or the connection ended.
 class CollectorStandIn {
 public:
-    explicit CollectorStandIn(const std::string& name)
+    enum class Answer { Reads, ClosesAtOnce, DisconnectsAtOnce };
+
+    explicit CollectorStandIn(const std::string& name, Answer answer = Answer::Reads)
         : name(name),
+          answer(answer),
           pipe(CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
                   0, 65536, 0, nullptr)),
-          impersonated(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+          answered(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
         if (pipe == INVALID_HANDLE_VALUE) return;
         // Listening before any client comes: a run that connects, writes and closes at once still finds it.
@@ -39,7 +52,7 @@ public:
         Finish();
         if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
         if (connect.hEvent) CloseHandle(connect.hEvent);
-        CloseHandle(impersonated);
+        CloseHandle(answered);
     }
     CollectorStandIn(const CollectorStandIn&) = delete;
     CollectorStandIn& operator=(const CollectorStandIn&) = delete;
@@ -50,7 +63,7 @@ public:
     const std::string& Finish()
     {
         if (!server.joinable()) return received;
-        if (WaitForSingleObject(impersonated, 0) != WAIT_OBJECT_0) {
+        if (WaitForSingleObject(answered, 0) != WAIT_OBJECT_0) {
             const HANDLE client
                     = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
             if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
@@ -58,8 +71,8 @@ public:
         server.join();
         return received;
     }
-    // Waits until the server tried to act as its client.
-    bool WaitForImpersonation() const { return WaitForSingleObject(impersonated, kServerMs) == WAIT_OBJECT_0; }
+    // Waits until the server answered its connection: tried to act as its client, or dropped it.
+    bool WaitForAnswer() const { return WaitForSingleObject(answered, kServerMs) == WAIT_OBJECT_0; }
     // What the server got: whether ImpersonateNamedPipeClient succeeded and the level of the token it then held.
     bool impersonationTaken = false;
     SECURITY_IMPERSONATION_LEVEL level = SecurityAnonymous;
@@ -70,6 +83,16 @@ private:
     {
         DWORD count = 0;
         if (pending) connected = GetOverlappedResult(pipe, &connect, &count, TRUE) != FALSE;
+        if (connected && answer != Answer::Reads) {
+            if (answer == Answer::DisconnectsAtOnce) {
+                DisconnectNamedPipe(pipe);
+            } else {
+                CloseHandle(pipe);
+                pipe = INVALID_HANDLE_VALUE;
+            }
+            SetEvent(answered);
+            return;
+        }
         if (connected && ImpersonateNamedPipeClient(pipe)) {
             impersonationTaken = true;
             HANDLE token = nullptr;
@@ -80,7 +103,7 @@ private:
             }
             RevertToSelf();
         }
-        SetEvent(impersonated);
+        SetEvent(answered);
         if (!connected) return;
         char buffer[4096];
         OVERLAPPED read = {};
@@ -94,8 +117,9 @@ private:
     }
 
     std::string name;
+    Answer answer;
     HANDLE pipe;
-    HANDLE impersonated;
+    HANDLE answered;
     OVERLAPPED connect = {};
     std::thread server;
 };
@@ -105,45 +129,206 @@ std::string PipeFolder(const char* what)
     return "\\\\.\\pipe\\velmora-log-" + std::string(what) + "-" + std::to_string(GetCurrentProcessId()) + "\\";
 }
 
+// This process's token as a primary token of its own; with `denyOnlyAdministrators` the Administrators group is for
+// denying only (CreateRestrictedToken), as in a standard user's token or an administrator's filtered one under UAC.
+// Wine 8 keeps the group's attributes so (not enabled, for denying only); its filtered token (TokenLinkedToken)
+// keeps the group enabled, so it can't stand in.
+HANDLE ServerToken(bool denyOnlyAdministrators)
+{
+    HANDLE own = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY, &own))
+        return nullptr;
+    HANDLE token = nullptr;
+    if (denyOnlyAdministrators) {
+        BYTE administrators[SECURITY_MAX_SID_SIZE];
+        DWORD size = sizeof(administrators);
+        SID_AND_ATTRIBUTES denyOnly = {administrators, 0};
+        if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size)
+                || !CreateRestrictedToken(own, 0, 1, &denyOnly, 0, nullptr, 0, nullptr, &token))
+            token = nullptr;
+    } else if (!DuplicateTokenEx(own, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary, &token)) {
+        token = nullptr;
+    }
+    CloseHandle(own);
+    return token;
+}
+
+// A collector served by a process of its own, a second copy of this program started with the token given
+// (LogPipeChild.DISABLED_ServesOneRun): the account the judgement reads is that process's.
+class CollectorProcess {
+public:
+    CollectorProcess(const std::string& pipeName, HANDLE token)
+        : output(TempFilePath(("velmora-log-collector-" + std::to_string(GetCurrentProcessId()) + ".txt").c_str())),
+          readyName("velmora-log-collector-ready-" + std::to_string(GetCurrentProcessId())),
+          ready(CreateEventA(nullptr, TRUE, FALSE, readyName.c_str()))
+    {
+        DeleteFileA(output.c_str());
+        const std::string arguments = ChildTestArguments("LogPipeChild.DISABLED_ServesOneRun");
+        std::wstring commandLine = L"\"" + ProgramPathW() + L"\" " + std::wstring(arguments.begin(), arguments.end());
+        SetEnvironmentVariableA(ChildOutputVariable, output.c_str());
+        SetEnvironmentVariableA(kCollectorNameVariable, pipeName.c_str());
+        SetEnvironmentVariableA(kCollectorReadyVariable, readyName.c_str());
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        if (!CreateProcessAsUserW(
+                    token, nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+            process = PROCESS_INFORMATION();
+        for (const char* variable : {ChildOutputVariable, kCollectorNameVariable, kCollectorReadyVariable})
+            SetEnvironmentVariableA(variable, nullptr);
+    }
+    ~CollectorProcess()
+    {
+        if (process.hProcess) {
+            if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+        CloseHandle(ready);
+        DeleteFileA(output.c_str());
+    }
+    CollectorProcess(const CollectorProcess&) = delete;
+    CollectorProcess& operator=(const CollectorProcess&) = delete;
+
+    DWORD Id() const { return process.dwProcessId; }
+    // Started, and its pipe listening.
+    ::testing::AssertionResult Listening() const
+    {
+        if (!process.hProcess) return ::testing::AssertionFailure() << "not started (error " << GetLastError() << ")";
+        const HANDLE events[] = {ready, process.hProcess};
+        const DWORD woken = WaitForMultipleObjects(2, events, FALSE, kServerMs);
+        if (woken == WAIT_OBJECT_0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+                << (woken == WAIT_OBJECT_0 + 1 ? "it ended before its pipe listened" : "its pipe did not listen");
+    }
+    // Once the run let go of the pipe: what the collector read, after "served: ".
+    std::string Received() const
+    {
+        DWORD exitCode = 1;
+        if (WaitForSingleObject(process.hProcess, kServerMs) != WAIT_OBJECT_0) return "the collector did not end";
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        if (exitCode != 0) return "the collector ended with " + std::to_string(exitCode);
+        return ReadWholeFile(output);
+    }
+
+private:
+    std::string output;
+    std::string readyName;
+    HANDLE ready;
+    PROCESS_INFORMATION process = {};
+};
+
 class LogPipe : public ::testing::Test {
 protected:
     void SetUp() override
     {
         SetLogLossReporter([this](const std::string& text) { losses.push_back(text); });
     }
-    void TearDown() override
-    {
-        SetLogLossReporter(nullptr);
-        SetPipeServerJudge(nullptr);
-    }
+    void TearDown() override { SetLogLossReporter(nullptr); }
     std::vector<std::string> losses;
 };
 
-// A pipe a program of the user's serves (made here, judged a user's through the stand-in): passed by, said, and the
-// loss reported once no name is left; nothing reaches the server.
-TEST_F(LogPipe, AUsersPipeGetsNoLog)
+// The collector in a process of its own, judged by the system from that process's token: a user's program (the
+// Administrators group for denying only) is passed by and said, the loss reported once no name is left, and it
+// receives nothing; an administrator's account, as Wine gives its services (Wine has no SYSTEM account to give),
+// gets the log.
+TEST_F(LogPipe, TheServersOwnTokenDecidesWhetherItGetsTheLog)
 {
-    const std::string log = PipeFolder("user") + "Velmora.log";
-    CollectorStandIn collector(log);
-    ASSERT_TRUE(collector.Made()) << GetLastError();
-    std::vector<DWORD> asked;
-    SetPipeServerJudge([&](DWORD serverProcessId, HANDLE) {
-        asked.push_back(serverProcessId);
-        return "its server (process " + std::to_string(serverProcessId) + ") runs as a user's program";
-    });
-    {
-        CLogFile file;
-        EXPECT_FALSE(file.OpenFile(log.c_str()));
-        LogPrintf(&file, "a line of the user's run\n");
-        file.Close();
+    struct ServerAccount {
+        const char* what;
+        bool denyOnlyAdministrators;
+        bool taken;
+    };
+    const ServerAccount accounts[] = {
+            {"a user's program", true, false},
+            {"a service's account", false, true},
+    };
+    for (const ServerAccount& account : accounts) {
+        SCOPED_TRACE(account.what);
+        losses.clear();
+        const std::string log = PipeFolder(account.taken ? "service" : "user") + "Velmora.log";
+        const HANDLE token = ServerToken(account.denyOnlyAdministrators);
+        ASSERT_NE(nullptr, token) << GetLastError();
+        CollectorProcess collector(log, token);
+        CloseHandle(token);
+        ASSERT_TRUE(collector.Listening());
+        {
+            CLogFile file;
+            EXPECT_EQ(account.taken, file.OpenFile(log.c_str()));
+            LogPrintf(&file, "a line of the run\n");
+            file.Close();
+        }
+        const std::string received = collector.Received();
+        if (account.taken) {
+            EXPECT_TRUE(losses.empty()) << losses.front();
+            EXPECT_NE(std::string::npos, received.find("served: ")) << received;
+            EXPECT_NE(std::string::npos, received.find("a line of the run")) << received;
+            continue;
+        }
+        ASSERT_EQ(1u, losses.size());
+        EXPECT_NE(std::string::npos,
+                losses[0].find("WARNING: the log's name " + log + " was not used: its server (process "
+                        + std::to_string(collector.Id())
+                        + ") runs as a user's account, not as SYSTEM or an administrator\n"))
+                << losses[0];
+        EXPECT_EQ("served: ", received) << "the user's program received the log";
     }
-    ASSERT_EQ(std::vector<DWORD> {GetCurrentProcessId()}, asked) << "the pipe's server is this process";
-    ASSERT_EQ(1u, losses.size());
-    EXPECT_NE(std::string::npos,
-            losses[0].find("WARNING: the log's name " + log + " was not used: its server (process "
-                    + std::to_string(GetCurrentProcessId()) + ") runs as a user's program\n"))
-            << losses[0];
-    EXPECT_EQ("", collector.Finish()) << "the user's program received the log";
+}
+
+// The collector's side of the test above, in the process the test started with the account to judge: serves one run
+// and writes what it read.
+TEST(LogPipeChild, DISABLED_ServesOneRun)
+{
+    const char* name = std::getenv(kCollectorNameVariable);
+    const char* readyName = std::getenv(kCollectorReadyVariable);
+    ASSERT_TRUE(name && readyName && !ChildOutputPath().empty());
+    CollectorStandIn collector(name);
+    ASSERT_TRUE(collector.Made()) << GetLastError();
+    const HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, readyName);
+    ASSERT_NE(nullptr, ready) << GetLastError();
+    SetEvent(ready);
+    CloseHandle(ready);
+    ASSERT_TRUE(collector.WaitForAnswer()) << "no run connected";
+    WriteWholeFile(ChildOutputPath(), "served: " + collector.Finish());
+}
+
+// A collector that takes the run's connection and drops it at once, its pipe closed or the connection ended: the run
+// writes to it no more and says so in the event log, once, with what was lost; the run's text stays in memory. (Wine
+// still tells a dropped pipe's server process, so the open is taken and the first write finds the pipe gone.)
+TEST_F(LogPipe, ACollectorThatDropsTheRunIsSaidInTheEventLog)
+{
+    struct Drop {
+        const char* what;
+        CollectorStandIn::Answer answer;
+    };
+    const Drop drops[] = {
+            {"closes", CollectorStandIn::Answer::ClosesAtOnce},
+            {"disconnects", CollectorStandIn::Answer::DisconnectsAtOnce},
+    };
+    for (const Drop& drop : drops) {
+        SCOPED_TRACE(drop.what);
+        losses.clear();
+        const std::string log = PipeFolder(drop.what) + "Velmora.log";
+        CollectorStandIn collector(log, drop.answer);
+        ASSERT_TRUE(collector.Made()) << GetLastError();
+        CLogFile file;
+        ASSERT_TRUE(file.OpenFile(log.c_str()));
+        ASSERT_TRUE(collector.WaitForAnswer());
+        LogPrintf(&file, "a line the collector never reads\n");
+        EXPECT_FALSE(file.Flush(kServerMs));
+        LogPrintf(&file, "a line after it went\n");
+        file.Close();
+        EXPECT_NE(std::string::npos, file.GetText().find("a line after it went")) << file.GetText();
+        ASSERT_EQ(1u, losses.size());
+        const std::string said = "This run's log " + log + " stopped taking messages: its reader closed it (error ";
+        ASSERT_EQ(said, losses[0].substr(0, said.size())) << losses[0];
+        const std::string error = losses[0].substr(said.size(), losses[0].find(')', said.size()) - said.size());
+        const std::vector<std::string> pipeGone = {"109", "232", "233"}; // broken, closing, disconnected
+        EXPECT_NE(pipeGone.end(), std::find(pipeGone.begin(), pipeGone.end(), error)) << error;
+        EXPECT_EQ(said + error
+                        + "); 1 log messages did not reach it, and the run's later messages stay in memory only.\n",
+                losses[0]);
+        RemoveLogUnfinishedMark(log);
+    }
 }
 
 // The system's own judgement of a server Wine runs as an administrator (this process): the collector is taken and
@@ -175,7 +360,7 @@ TEST_F(LogPipe, ItsServerMayIdentifyTheRunsUserButNeverActAsThem)
         const HANDLE client = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                 SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, client) << GetLastError();
-        ASSERT_TRUE(collector.WaitForImpersonation());
+        ASSERT_TRUE(collector.WaitForAnswer());
         CloseHandle(client);
         collector.Finish();
         if (collector.impersonationTaken && collector.level > SecurityAnonymous)
@@ -187,7 +372,7 @@ TEST_F(LogPipe, ItsServerMayIdentifyTheRunsUserButNeverActAsThem)
     {
         CLogFile file;
         ASSERT_TRUE(file.OpenFile(log.c_str()));
-        ASSERT_TRUE(collector.WaitForImpersonation());
+        ASSERT_TRUE(collector.WaitForAnswer());
         file.Close();
     }
     collector.Finish();

@@ -1,7 +1,7 @@
 # The design page's check against drifts planted in a small tree of its own: the tree as written passes (every file
 # the page names is there, each file that runs code on another thread has its row, each row's file starts one, each
 # column of the settings contract is read, each test and name it quotes is there), and each plant, a name of a file
-# that is gone, a thread without its row (an Ogg decoder's, a timer queue's), a row whose threads moved to another
+# that is gone, a thread without its row (an Ogg decoder's, a timer queue's, a detached one of ours), a row whose threads moved to another
 # file, a contract column nobody reads, a quoted test renamed or only in a comment, a quoted identifier removed or
 # only in a comment, must fail the check with a line naming the file, the column, the test or the name.
 #   cmake -DCHECK=<cmake/CheckDesign.cmake> -DWORK=<scratch folder> -P tests/Harness/DesignDocumentPlants.cmake
@@ -115,6 +115,9 @@ plant(DecoderThreadWithoutItsRow "src/Sound/OggStream.h" REPLACE "class COggStre
 plant(TimerQueueWithoutItsRow "src/Utils/Timers.cpp" REPLACE "void Later() { }"
   WITH "void Later() { CreateTimerQueueTimer(&m_timer, nullptr, Tick, this, 10, 0, WT_EXECUTEONLYONCE) }"
   EXPECT "src/Utils/Timers.cpp:1 runs code on another thread (`CreateTimerQueueTimer(&m_timer, nullptr, Tick, this, 10, 0, WT_EXECUTEONLYONCE)`), but no row")
+plant(DetachedThreadWithoutItsRow "src/Utils/Timers.cpp" REPLACE "void Later() { }"
+  WITH "void Later() { StartOurDetachedThread(Tick) }"
+  EXPECT "src/Utils/Timers.cpp:1 runs code on another thread (`StartOurDetachedThread(Tick)`), but no row")
 plant(RowOfAFileThatStartsNone "docs/design.md" REPLACE "`Utils/CrashHandOff.cpp`" WITH "`Utils/CrashFilters.*`"
   EXPECT "the thread table in docs/design.md says `Utils/CrashFilters.*` starts a thread, but no such file")
 plant(ContractColumnUnread "src/D3DApplication/SettingsWatch.cpp" REPLACE "if (setting.live) " WITH ""

@@ -107,6 +107,19 @@ plant(ShellThreadsFirstRoutine "Velmora 3D/App/MusicChoice.cpp" APPEND "void Loo
   EXPECT "Velmora 3D/App/MusicChoice.cpp:2: `SHCreateThreadWithHandle(LookThread, this, CTF_COINIT, SetUpLook, &m_look)` starts a thread without")
 plant(ShellThreadsSecondRoutine "src/Utils/CrashHandOff.cpp" APPEND "void Probe() { SHCreateThread(LockProbeThread, nullptr, 0, SetUpProbe); }"
   EXPECT "src/Utils/CrashHandOff.cpp:10: `SHCreateThread(LockProbeThread, nullptr, 0, SetUpProbe)` starts a thread without")
+# The calls no plant above names, one each: a thread started in another process with its attribute list, the
+# multimedia timer's callback, the console's control handler (run on a thread the system starts for the signal),
+# WinINet's status callback under its plain name, and the standard library's joining thread.
+plant(RemoteThreadWithAttributes "src/Utils/LogWriter.cpp" APPEND "void Inject(HANDLE process) { CreateRemoteThreadEx(process, nullptr, 0, Remote, nullptr, 0, m_attributes, nullptr); }"
+  EXPECT "src/Utils/LogWriter.cpp:7: `CreateRemoteThreadEx(process, nullptr, 0, Remote, nullptr, 0, m_attributes, nullptr)` starts a thread without")
+plant(MultimediaTimer "Velmora 3D/App/MusicChoice.cpp" APPEND "void Fade() { m_timer = timeSetEvent(20, 1, FadeStep, DWORD_PTR(this), TIME_PERIODIC); }"
+  EXPECT "Velmora 3D/App/MusicChoice.cpp:2: `timeSetEvent(20, 1, FadeStep, DWORD_PTR(this), TIME_PERIODIC)` starts FadeStep on a thread the system runs")
+plant(ConsoleControlHandler "Velmora 3D Settings/Dialog.cpp" APPEND "void Watch() { SetConsoleCtrlHandler(Interrupted, TRUE); }"
+  EXPECT "Velmora 3D Settings/Dialog.cpp:2: `SetConsoleCtrlHandler(Interrupted, TRUE)` starts Interrupted on a thread the system runs")
+plant(StatusCallbackPlainName "Velmora 3D Settings/Dialog.cpp" APPEND "void Ask() { InternetSetStatusCallback(m_session, Answered); }"
+  EXPECT "Velmora 3D Settings/Dialog.cpp:2: `InternetSetStatusCallback(m_session, Answered)` starts Answered on a thread the system runs")
+plant(StandardJoiningThread "include/Engine/Worker.h" REPLACE "HANDLE thread" WITH "std::jthread thread"
+  EXPECT "include/Engine/Worker.h:2: `std::jthread thread` starts")
 plant(StandardThreadMadeWithItsRoutine "src/Utils/LogWriter.cpp" REPLACE "m_thread = StartOurThread([this] { Run(); })"
   WITH "m_thread = std::thread([this] { Run(); })"
   EXPECT "src/Utils/LogWriter.cpp:4: `std::thread([this] { Run(); })` starts a thread without")
