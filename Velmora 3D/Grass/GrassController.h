@@ -139,7 +139,7 @@ private:
     float TuningValue(const std::string& key, float defaultValue);
     // "<name>.Generation.Quality<q>.<pair><suffix>".
     std::string QualityKey(int quality, const std::string& pair, const char* suffix) const;
-    // The first names of the drawing values' bindings, which the destructor drops.
+    // Every name the drawing values' bindings are held under, which the destructor drops.
     std::vector<std::string> BoundNames() const;
 
     struct SurfaceCacheEntry {

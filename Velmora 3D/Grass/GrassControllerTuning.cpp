@@ -156,8 +156,9 @@ void GrassController::RegisterTuningValues()
 
 std::vector<std::string> GrassController::BoundNames() const
 {
-    std::vector<std::string> names = {m_Name + ".WaveDistort.X", m_TuningPrefix + ".R", m_Name + ".MaxDrawDistance"};
-    for (const SwayWaveVector& vector : kSwayWaveVectors) names.push_back(m_Name + vector.name + ".X");
+    std::vector<std::string> names = SwayWaveNames(m_Name);
+    for (const char* channel : kAmbientChannels) names.push_back(m_TuningPrefix + channel);
+    names.push_back(m_Name + ".MaxDrawDistance");
     for (const char* name : kSwitchNames) names.push_back(m_Name + name);
     return names;
 }

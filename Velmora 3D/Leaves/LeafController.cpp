@@ -108,9 +108,14 @@ void LeafController::LoadGroups(const std::string& fileName)
 
 void LeafController::BindTuning(const std::string& group, const std::string& objectName)
 {
-    Leaves* leaves = FindLeaves(objectName);
-    if (!leaves || !m_pTuning) return;
+    if (!FindLeaves(objectName) || !m_pTuning) return;
     TuningControl& tuning = *m_pTuning;
+    // The callbacks find the leaves by name when they run: what they hold is this controller, which drops them.
+    auto withLeaves = [this, objectName](const auto& set) {
+        return [this, objectName, set](auto... values) {
+            if (Leaves* leaves = FindLeaves(objectName)) set(*leaves, values...);
+        };
+    };
     const std::string p = m_strPrefix + "." + group;
     const std::pair<const char*, void (Leaves::*)(float)> scalars[4] = {{".WaveFrequency", &Leaves::SetWaveFrequency},
             {".Wind.ChangeFrequency", &Leaves::SetWindChangeFrequency}, {".Wind.MaxScale", &Leaves::SetWindMaxScale},
@@ -120,20 +125,23 @@ void LeafController::BindTuning(const std::string& group, const std::string& obj
         const std::string name = p + scalars[i].first;
         tuning.GetValue(name, scalarDefaults[i]);
         const auto setter = scalars[i].second;
-        tuning.BindValue(name, [leaves, setter](float value) { (leaves->*setter)(value); });
+        tuning.BindValue(name, withLeaves([setter](Leaves& leaves, float value) { (leaves.*setter)(value); }));
         m_BoundNames.push_back(name);
     }
-    BindSwayWaves(
-            tuning, p, [leaves](float x, float y, float z) { leaves->SetWaveDistort(x, y, z); },
-            [leaves](D3DXVECTOR4 SwayWaves::*field, const D3DXVECTOR4& value) { leaves->SetWaveVector(field, value); });
-    m_BoundNames.push_back(p + ".WaveDistort.X");
-    for (const SwayWaveVector& vector : kSwayWaveVectors) m_BoundNames.push_back(p + vector.name + ".X");
+    BindSwayWaves(tuning, p,
+            withLeaves([](Leaves& leaves, float x, float y, float z) { leaves.SetWaveDistort(x, y, z); }),
+            withLeaves([](Leaves& leaves, D3DXVECTOR4 SwayWaves::*field, const D3DXVECTOR4& value) {
+                leaves.SetWaveVector(field, value);
+            }));
+    for (const std::string& name : SwayWaveNames(p)) m_BoundNames.push_back(name);
     // The colour's fourth component stays opaque: the unlit program passes it on as the vertex alpha.
     const std::string ambient = "Ambient.Leaves." + group;
     for (const char* channel : {".R", ".G", ".B"}) tuning.GetValue(ambient + channel, 1.0f);
     tuning.BindValue3(ambient + ".R", ambient + ".G", ambient + ".B",
-            [leaves](float r, float g, float b) { leaves->SetCustomAmbient(D3DXVECTOR4(r, g, b, 1.0f)); });
-    m_BoundNames.push_back(ambient + ".R");
+            withLeaves([](Leaves& leaves, float r, float g, float b) {
+                leaves.SetCustomAmbient(D3DXVECTOR4(r, g, b, 1.0f));
+            }));
+    for (const char* channel : {".R", ".G", ".B"}) m_BoundNames.push_back(ambient + channel);
 }
 
 void LeafController::BindAllTuning()

@@ -77,7 +77,7 @@ private:
 
     TuningControl* m_pTuning = nullptr;
     std::string m_strPrefix;
-    // The first names of the bindings BindTuning made, which the destructor drops.
+    // Every name the bindings BindTuning made are held under, which the destructor drops.
     std::vector<std::string> m_BoundNames;
     std::vector<LeavesGroup> m_Groups;
     Scene* m_pScene;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "Graphics/ResourceManager.h"
@@ -203,10 +204,29 @@ TEST_F(GrassTuningSetUp, TheBindingsGoWithTheController)
     Value("Grass.Generation.Grass_Surface01.Grass_Sample01") = 1.0f;
     int calls = 0;
     tuning.BindValue("Grass.Other", [&calls](float) { ++calls; });
-    Make(2).reset();
-    // Gone with the controller: an edit of every name it bound reaches nothing of it; another's binding stays.
+    const D3DCAPS9* caps = CResourceManager::Instance()->GetDeviceCaps();
+    // The first controller and then a plain one live in the same place, so a binding the first left behind would
+    // reach the second's area instead of freed memory.
+    alignas(GrassController) unsigned char place[sizeof(GrassController)];
+    GrassController* first = new (place) GrassController(scene.get(), caps, &tuning, "Grass", 2, "");
+    GeomObject* surface = first->GetSurfaces()[0];
+    GeomObject* sample = first->GetSamples()[0];
+    first->~GrassController();
+    GrassController* second = new (place) GrassController(scene.get(), caps);
+    ASSERT_NE(nullptr, second->PlantPair(surface, sample, "Grass_Surface01_01.jpg",
+                               {10, 10, 3, 3, 1, 10, 100, 10, false}));
+    const float distance = second->GetArea(0)->GetMaxDrawDistance();
+    const D3DXVECTOR4 ambient = second->GetArea(0)->GetCustomAmbient();
+    const D3DXVECTOR4 speed = second->GetArea(0)->GetWaveSpeed();
+    Edit("Grass.MaxDrawDistance", 77.0f);
+    Edit("GrassAmbient.B", 0.5f);
+    Edit("Grass.WaveSpeed.W", 9.0f);
     tuning.NotifyAll();
-    EXPECT_EQ(2, calls);
+    EXPECT_EQ(distance, second->GetArea(0)->GetMaxDrawDistance());
+    EXPECT_EQ(ambient, second->GetArea(0)->GetCustomAmbient()) << "every channel's binding went";
+    EXPECT_EQ(speed, second->GetArea(0)->GetWaveSpeed()) << "every component's binding went";
+    EXPECT_EQ(2, calls) << "another's binding stays";
+    second->~GrassController();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <LogCapture.h>
 
 #include <memory>
+#include <new>
 #include <string>
 
 using namespace LeavesTest;
@@ -112,10 +113,26 @@ TEST_F(LeafControllerTuning, TheBindingsGoWithTheController)
     ASSERT_TRUE(m_Folder.Write(kGroveFile, kGroveGroups));
     int calls = 0;
     tuning.BindValue("Grove.Other", [&calls](float) { ++calls; });
-    std::make_unique<LeafController>(&tuning, "Grove", m_Scene.get(), kGroveFile).reset();
-    // Every callback the controller bound pointed at its leaves; another's binding stays.
+    // The first controller and then a plain one over a fresh scene live in the same place, so a binding the first
+    // left behind would reach the second's leaves of the same name.
+    alignas(LeafController) unsigned char place[sizeof(LeafController)];
+    LeafController* first = new (place) LeafController(&tuning, "Grove", m_Scene.get(), kGroveFile);
+    ASSERT_EQ(3u, first->GetLeavesCount());
+    first->~LeafController();
+    Load(Grove());
+    LeafController* second = new (place) LeafController(m_Scene.get());
+    Leaves* pine = second->AddLeaves("Pine01");
+    ASSERT_NE(nullptr, pine);
+    pine->SetWindMaxScale(0.25f);
+    Edit("Grove.Pine.Wind.MaxScale", 7.0f);
+    Edit("Grove.Pine.WaveSpeed.W", 7.0f);
+    Edit("Ambient.Leaves.Pine.B", 7.0f);
     tuning.NotifyAll();
-    EXPECT_EQ(2, calls);
+    EXPECT_EQ(0.25f, pine->GetWindMaxScale());
+    EXPECT_NE(7.0f, pine->GetWave().speed.w) << "every component's binding went";
+    EXPECT_NE(7.0f, pine->GetCustomAmbient().z) << "every channel's binding went";
+    EXPECT_EQ(2, calls) << "another's binding stays";
+    second->~LeafController();
 }
 
 TEST_F(LeafControllerTuning, TheFogHandedOverIsTheFogTheLeavesDrawWith)
