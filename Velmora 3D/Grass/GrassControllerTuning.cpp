@@ -104,7 +104,8 @@ GrassArea* GrassController::AddGrassFromTuning(
 void GrassController::CreateQualityDefaults(const std::string& pair)
 {
     for (int q = 0; q <= kHighestQuality; ++q)
-        for (const QualityValue& value : kQualityValues) TuningValue(QualityKey(q, pair, value.suffix), value.qualityDefault);
+        for (const QualityValue& value : kQualityValues)
+            TuningValue(QualityKey(q, pair, value.suffix), value.qualityDefault);
 }
 
 void GrassController::InterpolateQualityLevels(const std::string& pair)
@@ -143,14 +144,14 @@ void GrassController::RegisterTuningValues()
             [this](float r, float g, float b) { SetCustomAmbient(D3DXVECTOR4(r, g, b, 1.0f)); });
     tuning.GetValue(m_Name + ".MaxDrawDistance", 1000.0f);
     tuning.BindValue(m_Name + ".MaxDrawDistance", [this](float value) { SetMaxDrawDistance(value); });
-    void (GrassController::*const switches[3])(bool)
-            = {&GrassController::SetUseFrustumCulling, &GrassController::SetUseProjectionShadows,
-                    &GrassController::SetUseDoublePassRendering};
+    void (GrassController::*const switches[3])(bool) = {&GrassController::SetUseFrustumCulling,
+            &GrassController::SetUseProjectionShadows, &GrassController::SetUseDoublePassRendering};
     for (int i = 0; i < 3; ++i) {
         const std::string name = m_Name + kSwitchNames[i];
         tuning.GetValue(name, 0.0f);
         const auto setter = switches[i];
-        tuning.BindValue(name, [this, setter](float value) { (this->*setter)(TuningControl::CSwitch::IsOnValue(value)); });
+        tuning.BindValue(
+                name, [this, setter](float value) { (this->*setter)(TuningControl::CSwitch::IsOnValue(value)); });
     }
 }
 

@@ -60,13 +60,13 @@ void GrassFeature::CreateGrassLayer(const WoodlandContext& context, GeomObject* 
         int sampleIndex, const std::string& heightMap, int quality)
 {
     if (quality > 4) return;
-    const GrassLayerValues& layer
-            = m_LayerValues.For(context.tuning, std::to_string(quality), GrassController::PairName(surface, sampleIndex));
+    const GrassLayerValues& layer = m_LayerValues.For(
+            context.tuning, std::to_string(quality), GrassController::PairName(surface, sampleIndex));
     const GrassSurfaceValues& grid = m_SurfaceValues.For(context.tuning, surface->GetName());
     m_pGrassController->PlantPair(surface, sample, heightMap,
             {grid.widthCells.Get(), grid.heightCells.Get(), grid.widthSubAreas.Get(), grid.heightSubAreas.Get(),
-                    layer.grassPerCell.Get(), layer.minHeight.Get(), layer.totalScale.Get(),
-                    layer.maxScaleDelta.Get(), layer.softGrass.IsOn()});
+                    layer.grassPerCell.Get(), layer.minHeight.Get(), layer.totalScale.Get(), layer.maxScaleDelta.Get(),
+                    layer.softGrass.IsOn()});
 }
 
 void GrassFeature::ApplyGrassRenderSettings(const WoodlandContext& context)

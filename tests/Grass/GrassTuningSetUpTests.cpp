@@ -143,8 +143,8 @@ TEST_F(GrassTuningSetUp, QualityDefaultsFillOnlyWhatIsMissing)
     const struct {
         const char* suffix;
         float value;
-    } defaults[] = {{".GrassPerCell", 1.0f}, {".MinHeight", 10.0f}, {".TotalScale", 100.0f},
-            {".MaxScaleDelta", 10.0f}, {".UseSoftGrass", 0.0f}};
+    } defaults[] = {{".GrassPerCell", 1.0f}, {".MinHeight", 10.0f}, {".TotalScale", 100.0f}, {".MaxScaleDelta", 10.0f},
+            {".UseSoftGrass", 0.0f}};
     for (int q = 0; q <= 4; ++q)
         for (const auto& d : defaults) {
             SCOPED_TRACE(Quality(q, "Pair", d.suffix));
@@ -213,8 +213,8 @@ TEST_F(GrassTuningSetUp, TheBindingsGoWithTheController)
     GeomObject* sample = first->GetSamples()[0];
     first->~GrassController();
     GrassController* second = new (place) GrassController(scene.get(), caps);
-    ASSERT_NE(nullptr, second->PlantPair(surface, sample, "Grass_Surface01_01.jpg",
-                               {10, 10, 3, 3, 1, 10, 100, 10, false}));
+    ASSERT_NE(nullptr,
+            second->PlantPair(surface, sample, "Grass_Surface01_01.jpg", {10, 10, 3, 3, 1, 10, 100, 10, false}));
     const float distance = second->GetArea(0)->GetMaxDrawDistance();
     const D3DXVECTOR4 ambient = second->GetArea(0)->GetCustomAmbient();
     const D3DXVECTOR4 speed = second->GetArea(0)->GetWaveSpeed();
