@@ -2,14 +2,18 @@
 #include "Grass/GrassController.h"
 
 #include "Grass/GrassArea.h"
+#include "Grass/GrassAreaDesc.h"
 #include "Scene/GeomObject.h"
 #include "Scene/GeomObjectSurfaceSource.h"
 #include "Scene/Surface.h"
 #include "Utils/Log.h"
 #include "Scene/Scene.h"
+#include "Scene/SceneLimits.h"
 #include "Utils/FormatString.h"
+#include "Utils/NumericUtils.h"
 #include "Utils/SafeRelease.h"
 #include "Utils/Storage/MainStorage.h"
+#include "Utils/TuningControl/TuningControlClass.h"
 
 GrassController::GrassController(Scene* scene, const D3DCAPS9* caps) : m_pScene(scene), m_pCaps(caps) { }
 
@@ -20,6 +24,9 @@ GrassController::~GrassController()
     m_SurfaceCache.clear();
     DropShaders();
     SafeRelease(m_pDeclaration);
+    // The set-up under a name of its own bound the drawing values to this object.
+    if (m_pTuning)
+        for (const std::string& name : BoundNames()) m_pTuning->UnbindPrefix(name);
 }
 
 GrassArea* GrassController::AddGrass(const GrassAreaDesc& desc)
@@ -28,6 +35,22 @@ GrassArea* GrassController::AddGrass(const GrassAreaDesc& desc)
     if (!area->Create(desc)) return nullptr;
     m_Areas.push_back(std::move(area));
     return m_Areas.back().get();
+}
+
+GrassArea* GrassController::PlantPair(
+        GeomObject* surface, GeomObject* sample, const std::string& heightMapName, const PairValues& values)
+{
+    // Counts from the values file or the console: held where the surface grid can take them (0 is refused by the
+    // description's check with its message) rather than converted out of int's range.
+    const int maxCells = kMaxSurfaceNodesPerAxis - 1;
+    const GrassAreaDesc desc(sample, surface, heightMapName, ClampedCount(values.widthCells, 0, maxCells),
+            ClampedCount(values.heightCells, 0, maxCells), values.grassPerCell,
+            ClampedCount(values.widthSubAreas, 0, maxCells), ClampedCount(values.heightSubAreas, 0, maxCells),
+            ClampedCount(values.minHeight, 0, 255), values.totalScalePercent / 100.0f,
+            values.maxScaleDeltaPercent / 100.0f);
+    GrassArea* area = AddGrass(desc);
+    if (area) area->SetSoftGrass(values.softGrass);
+    return area;
 }
 
 Surface* GrassController::GetSurface(GeomObject* object, int columns, int rows)
@@ -85,4 +108,9 @@ std::string GrassController::HeightMapName(int surfaceNumber, int sampleNumber)
         return own;
     }
     return FormatString("Grass_Surface%02i_01.jpg", surfaceNumber);
+}
+
+std::string GrassController::PairName(const GeomObject* surface, int sampleNumber)
+{
+    return surface->GetName() + FormatString("_%02i", sampleNumber);
 }

@@ -1,7 +1,9 @@
 // GrassController: owns the grass areas of one scene, in the order they were
 // made, and the surface grids the grass is scattered over, one per ground
 // object; draws them farthest first with the vertex programs of the scene
-// fog's mode and hands the drawing settings to every area.
+// fog's mode and hands the drawing settings to every area. It can also set
+// itself up from the tuning tree under a name of its own; the player's grass
+// is the feature's (GrassFeature), which plants through PlantPair.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +24,7 @@ class GrassAreaDesc;
 class Scene;
 class Surface;
 class SurfaceSource;
+class TuningControl;
 
 class GrassController {
 public:
@@ -42,6 +45,19 @@ public:
     // The first area over the ground object of that name.
     GrassArea* FindArea(const std::string& surfaceName) const;
     Scene* GetScene() const { return m_pScene; }
+    const std::string& GetTuningPrefix() const { return m_TuningPrefix; }
+
+    // One pair's layer as its tuning values give it: counts and the density threshold as floats, the scales in
+    // percent.
+    struct PairValues {
+        float widthCells, heightCells, widthSubAreas, heightSubAreas;
+        float grassPerCell, minHeight, totalScalePercent, maxScaleDeltaPercent;
+        bool softGrass;
+    };
+    // Plants the pair's layer (counts cut toward zero and held where a surface grid can take them) and sets its soft
+    // grass; null as AddGrass.
+    GrassArea* PlantPair(
+            GeomObject* surface, GeomObject* sample, const std::string& heightMapName, const PairValues& values);
 
     // --- Drawing (GrassControllerDrawing.cpp) ----------------------------------------
     // Every area, farthest from the active camera first.
@@ -90,9 +106,41 @@ public:
     static std::vector<GeomObject*> FindNumberedObjects(Scene* scene, const char* format);
     // The density picture of a pair: its own when the storage has one, else the surface's first.
     static std::string HeightMapName(int surfaceNumber, int sampleNumber);
+    // A pair's name in its generation values: the surface's name and the tuft's number ("Grass_Surface01_02").
+    static std::string PairName(const GeomObject* surface, int sampleNumber);
+
+    // --- Set-up under a name of its own (GrassControllerTuning.cpp) ------------------
+    // Values are read under "<name>.", each made with its default when the tree lacks it; nothing of the player
+    // makes such a controller. The tree must outlive the controller, which unbinds its values when it goes.
+    GrassController(Scene* scene, const D3DCAPS9* caps, TuningControl* tuning, const std::string& name, int quality,
+            const std::string& tuningPrefix);
+    // Finds the surfaces and tufts once (hiding the surfaces not shown, taking the tufts out of the scene) and plants
+    // every enabled pair at the quality.
+    void InitFromScene(int quality);
+    // One pair at the quality from its values; null above quality 4 or when the area could not be made.
+    GrassArea* AddGrassFromTuning(
+            GeomObject* surface, GeomObject* sample, int sampleNumber, const std::string& heightMapName, int quality);
+    // Binds the drawing values under the name and the custom ambient under the prefix ("<name>Ambient" when empty).
+    void RegisterTuningValues();
+    // Plants the grass anew over fresh grids and hands the new areas the current drawing values.
+    void Regenerate(int quality);
+    // The pair's five values at every quality, made with their defaults where missing.
+    void CreateQualityDefaults(const std::string& pair);
+    // Qualities 1 to 3 of the pair in even steps of copies per cell between 0 and 4, the rest copied from 0.
+    void InterpolateQualityLevels(const std::string& pair);
+    void InterpolateAllQualityLevels();
+    const std::vector<GeomObject*>& GetSurfaces() const { return m_Surfaces; }
+    const std::vector<GeomObject*>& GetSamples() const { return m_Samples; }
+    int GetQuality() const { return m_nQuality; }
 
 private:
     void DropShaders();
+    // The value under the key, made with the default when missing, and marked as in use.
+    float TuningValue(const std::string& key, float defaultValue);
+    // "<name>.Generation.Quality<q>.<pair><suffix>".
+    std::string QualityKey(int quality, const std::string& pair, const char* suffix) const;
+    // Every name the drawing values' bindings are held under, which the destructor drops.
+    std::vector<std::string> BoundNames() const;
 
     struct SurfaceCacheEntry {
         // The grid keeps a pointer to its source, so the entry owns both.
@@ -116,4 +164,11 @@ private:
     bool m_bVertexShaderFailed = false;
     bool m_bProjShadowsVertexShaderFailed = false;
     IDirect3DVertexDeclaration9* m_pDeclaration = nullptr;
+
+    std::string m_TuningPrefix = "Ambient.Grass";
+    TuningControl* m_pTuning = nullptr;
+    int m_nQuality = 0;
+    std::string m_Name;
+    std::vector<GeomObject*> m_Surfaces;
+    std::vector<GeomObject*> m_Samples;
 };

@@ -6,13 +6,9 @@
 #include "Woodland/FogModeValue.h"
 #include "Graphics/TextColor.h"
 #include "Grass/GrassArea.h"
-#include "Grass/GrassAreaDesc.h"
 #include "Grass/GrassController.h"
 #include "Scene/GeomObject.h"
-#include "Scene/RegularNet.h"
 #include "Scene/Scene.h"
-#include "Utils/FormatString.h"
-#include "Utils/NumericUtils.h"
 #include "Woodland/FogValues.h"
 #include "Woodland/WoodlandContext.h"
 
@@ -47,7 +43,7 @@ void GrassFeature::InitGrass(const WoodlandContext& context)
         for (size_t j = 0; j < m_GrassSamples.size(); ++j) {
             GeomObject* sample = m_GrassSamples[j];
             if (!m_SampleValues.For(tuning, surface->GetName(), sample->GetName()).grows.IsOn()) continue;
-            RegisterGrassQualityKeys(context, surface->GetName() + FormatString("_%02i", int(j + 1)));
+            RegisterGrassQualityKeys(context, GrassController::PairName(surface, int(j + 1)));
             CreateGrassLayer(context, surface, sample, int(j + 1),
                     GrassController::HeightMapName(int(i + 1), int(j + 1)), int(context.graphicsQuality));
         }
@@ -65,18 +61,12 @@ void GrassFeature::CreateGrassLayer(const WoodlandContext& context, GeomObject* 
 {
     if (quality > 4) return;
     const GrassLayerValues& layer = m_LayerValues.For(
-            context.tuning, std::to_string(quality), surface->GetName() + FormatString("_%02i", sampleIndex));
+            context.tuning, std::to_string(quality), GrassController::PairName(surface, sampleIndex));
     const GrassSurfaceValues& grid = m_SurfaceValues.For(context.tuning, surface->GetName());
-    // Counts from the values file or the console: held where the surface grid can take them (0 is refused below
-    // with its message) rather than converted out of int's range.
-    const int maxCells = kMaxSurfaceNodesPerAxis - 1;
-    const GrassAreaDesc desc(sample, surface, heightMap, ClampedCount(grid.widthCells.Get(), 0, maxCells),
-            ClampedCount(grid.heightCells.Get(), 0, maxCells), layer.grassPerCell.Get(),
-            ClampedCount(grid.widthSubAreas.Get(), 0, maxCells), ClampedCount(grid.heightSubAreas.Get(), 0, maxCells),
-            ClampedCount(layer.minHeight.Get(), 0, 255), layer.totalScale.Get() / 100.0f,
-            layer.maxScaleDelta.Get() / 100.0f);
-    GrassArea* area = m_pGrassController->AddGrass(desc);
-    if (area) area->SetSoftGrass(layer.softGrass.IsOn());
+    m_pGrassController->PlantPair(surface, sample, heightMap,
+            {grid.widthCells.Get(), grid.heightCells.Get(), grid.widthSubAreas.Get(), grid.heightSubAreas.Get(),
+                    layer.grassPerCell.Get(), layer.minHeight.Get(), layer.totalScale.Get(), layer.maxScaleDelta.Get(),
+                    layer.softGrass.IsOn()});
 }
 
 void GrassFeature::ApplyGrassRenderSettings(const WoodlandContext& context)

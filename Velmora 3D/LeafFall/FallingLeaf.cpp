@@ -67,8 +67,7 @@ void FallingLeaf::Start(const D3DXVECTOR3& position)
 
 void FallingLeaf::Update(float dt)
 {
-    const D3DXVECTOR3 noise = m_DriftNoise.Evaluate();
-    const D3DXVECTOR3 step = (m_pOwner->GetBaseFallDirection() + noise) * (dt * m_fSpeed);
+    const D3DXVECTOR3 step = m_DriftNoise.Translate(m_pOwner->GetBaseFallDirection()) * (dt * m_fSpeed);
     D3DXVECTOR3 position = m_Position + step;
     if (position.z < 0.0f) SetActive(false);
     SetPosition(position);

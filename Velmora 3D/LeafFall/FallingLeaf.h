@@ -14,6 +14,14 @@ class GeomObject;
 class LeafFall;
 struct LeafFallNoiseValues;
 
+// A falling leaf's drift: a three-axis noise whose value moves the leaf's fall direction off its fall's base
+// direction. Not a modifier: the leaf reads it at every step, the scene never runs it.
+class CMyNoiseTranslation : public CNoiseCoord {
+public:
+    // The direction with the noise's value now added.
+    D3DXVECTOR3 Translate(const D3DXVECTOR3& direction) { return direction + Evaluate(); }
+};
+
 class FallingLeaf {
 public:
     // Hides the clone and appends the two modifiers to it; the leaf stays where the clone stands.
@@ -41,7 +49,7 @@ public:
 
     GeomObject* GetObject() const { return m_pObject; }
     float GetSpeed() const { return m_fSpeed; }
-    CNoiseCoord& GetDriftNoise() { return m_DriftNoise; }
+    CMyNoiseTranslation& GetDriftNoise() { return m_DriftNoise; }
     CNoiseRotation& GetRotation() { return m_Rotation; }
     CNoiseTranslation& GetTranslation() { return m_Translation; }
 
@@ -51,7 +59,7 @@ private:
     LeafFall* m_pOwner;
     float m_fSpeed = 10.0f;
     // Added to the fall's base direction at every step: each leaf drifts on its own.
-    CNoiseCoord m_DriftNoise;
+    CMyNoiseTranslation m_DriftNoise;
     CNoiseRotation m_Rotation;
     CNoiseTranslation m_Translation;
     D3DXVECTOR3 m_Position;

@@ -1,11 +1,15 @@
-// The leaf controller: leaves from named objects, their shared vertex programs, fog and back-to-front drawing.
+// The leaf controller: leaves from named objects, their shared vertex programs, fog and back-to-front drawing, and the
+// groups file with its tuning bindings under a prefix of its own.
 #include "Leaves/LeafController.h"
 
 #include "Graphics/ResourceManager.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
+#include "Utils/EngineUtils.h"
 #include "Utils/Log.h"
 #include "Utils/SafeRelease.h"
+#include "Utils/TuningControl/TuningControlClass.h"
+#include "Woodland/SwayWaves.h"
 
 #include <algorithm>
 
@@ -30,8 +34,19 @@ int FamilyOf(D3DFOGMODE mode)
 
 LeafController::LeafController(Scene* scene) : m_pScene(scene) { }
 
+LeafController::LeafController(
+        TuningControl* tuning, const std::string& prefix, Scene* scene, const std::string& groupsFile)
+    : m_pTuning(tuning), m_strPrefix(prefix), m_pScene(scene)
+{
+    LoadGroups(groupsFile);
+    BindAllTuning();
+}
+
 LeafController::~LeafController()
 {
+    // The bindings point at leaves that go now.
+    if (m_pTuning)
+        for (const std::string& name : m_BoundNames) m_pTuning->UnbindPrefix(name);
     CResourceManager::Instance();
     for (Leaves* leaves : m_Leaves) delete leaves;
     m_Leaves.clear();
@@ -75,6 +90,67 @@ Leaves* LeafController::FindLeaves(const std::string& objectName) const
     return nullptr;
 }
 
+void LeafController::AddLeavesOfGroups(const std::vector<LeavesGroup>& groups)
+{
+    for (const LeavesGroup& group : groups)
+        for (GeomObject* object : group.objects) AddLeaves(object->GetName());
+}
+
+void LeafController::LoadGroups(const std::string& fileName)
+{
+    std::vector<std::string> lines;
+    ReadStringsFile(fileName, lines);
+    if (!m_pScene) return;
+    const std::vector<LeavesGroup> groups = ParseLeavesGroups(lines, fileName, *m_pScene);
+    m_Groups.insert(m_Groups.end(), groups.begin(), groups.end());
+    AddLeavesOfGroups(groups);
+}
+
+void LeafController::BindTuning(const std::string& group, const std::string& objectName)
+{
+    if (!FindLeaves(objectName) || !m_pTuning) return;
+    TuningControl& tuning = *m_pTuning;
+    // The callbacks find the leaves by name when they run: what they hold is this controller, which drops them.
+    auto withLeaves = [this, objectName](const auto& set) {
+        return [this, objectName, set](auto... values) {
+            if (Leaves* leaves = FindLeaves(objectName)) set(*leaves, values...);
+        };
+    };
+    const std::string p = m_strPrefix + "." + group;
+    const std::pair<const char*, void (Leaves::*)(float)> scalars[4] = {{".WaveFrequency", &Leaves::SetWaveFrequency},
+            {".Wind.ChangeFrequency", &Leaves::SetWindChangeFrequency}, {".Wind.MaxScale", &Leaves::SetWindMaxScale},
+            {".Wind.MinScale", &Leaves::SetWindMinScale}};
+    const float scalarDefaults[4] = {0.02f, 1.0f, 0.5f, 0.1f};
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = p + scalars[i].first;
+        tuning.GetValue(name, scalarDefaults[i]);
+        const auto setter = scalars[i].second;
+        tuning.BindValue(name, withLeaves([setter](Leaves& leaves, float value) { (leaves.*setter)(value); }));
+        m_BoundNames.push_back(name);
+    }
+    BindSwayWaves(tuning, p,
+            withLeaves([](Leaves& leaves, float x, float y, float z) { leaves.SetWaveDistort(x, y, z); }),
+            withLeaves([](Leaves& leaves, D3DXVECTOR4 SwayWaves::*field, const D3DXVECTOR4& value) {
+                leaves.SetWaveVector(field, value);
+            }));
+    for (const std::string& name : SwayWaveNames(p)) m_BoundNames.push_back(name);
+    // The colour's fourth component stays opaque: the unlit program passes it on as the vertex alpha.
+    const std::string ambient = "Ambient.Leaves." + group;
+    for (const char* channel : {".R", ".G", ".B"}) tuning.GetValue(ambient + channel, 1.0f);
+    tuning.BindValue3(ambient + ".R", ambient + ".G", ambient + ".B",
+            withLeaves([](Leaves& leaves, float r, float g, float b) {
+                leaves.SetCustomAmbient(D3DXVECTOR4(r, g, b, 1.0f));
+            }));
+    for (const char* channel : {".R", ".G", ".B"}) m_BoundNames.push_back(ambient + channel);
+}
+
+void LeafController::BindAllTuning()
+{
+    if (!m_pTuning) return;
+    for (const LeavesGroup& group : m_Groups)
+        for (GeomObject* object : group.objects) BindTuning(group.name, object->GetName());
+}
+
 bool LeafController::EnsurePair(ShaderPair& pair, const char* file, bool projectedShadows)
 {
     if (pair.shader) return true;
@@ -87,7 +163,7 @@ bool LeafController::EnsurePair(ShaderPair& pair, const char* file, bool project
 
 void LeafController::PrepareShaders(FogParameters fog)
 {
-    m_Fog = fog;
+    SetFog(fog);
     // A new fog mode may mend what failed under the old one (another file, another device state): try again.
     if (static_cast<int>(fog.mode) != m_nLastFogMode) m_FailedShaders.clear();
     m_nLastFogMode = static_cast<int>(fog.mode);

@@ -1,9 +1,11 @@
 // LeafController: owns the swaying foliage of one scene. It turns named foliage objects into `Leaves`, takes them out
 // of the scene's own drawing, shares one vertex program pair per fog formula among them, hands them the fog, and
-// every frame draws them back to front. The groups and their tuning values are the feature's (LeavesFeature).
+// every frame draws them back to front. It can also read a groups file and bind each group's tuning values under a
+// prefix of its own; the player's groups and values are the feature's (LeavesFeature).
 #pragma once
 
 #include "Leaves/Leaves.h"
+#include "Leaves/LeavesGroups.h"
 #include "DrawingUtils/FogParameters.h"
 
 #include <d3d9.h>
@@ -14,10 +16,15 @@
 #include <vector>
 
 class Scene;
+class TuningControl;
 
 class LeafController {
 public:
+    // The scene application's controller: no tuning tree, no groups file.
     explicit LeafController(Scene* scene);
+    // Reads the groups file and, with a tree, binds every grouped object's values under the prefix; nothing of the
+    // player makes such a controller. The tree must outlive the controller, which unbinds the values when it goes.
+    LeafController(TuningControl* tuning, const std::string& prefix, Scene* scene, const std::string& groupsFile);
     // Deletes the leaves and releases the shared programs.
     ~LeafController();
     LeafController(const LeafController&) = delete;
@@ -26,6 +33,18 @@ public:
     // Null (logged) when the scene holds no such geometry object or it has no meshes.
     Leaves* AddLeaves(const std::string& objectName);
     Leaves* FindLeaves(const std::string& objectName) const;
+    // Leaves for every object of every group, in order.
+    void AddLeavesOfGroups(const std::vector<LeavesGroup>& groups);
+    // Reads the groups file through the main storage, keeps its groups and adds their leaves.
+    void LoadGroups(const std::string& fileName);
+    // Binds the object's leaves to the values under "<prefix>.<group>." and "Ambient.Leaves.<group>.", each made with
+    // its default when the tree lacks it; nothing without a tree or without leaves of that name.
+    void BindTuning(const std::string& group, const std::string& objectName);
+    void BindAllTuning();
+    const std::vector<LeavesGroup>& GetGroups() const { return m_Groups; }
+
+    // The fog the leaves draw with from now on.
+    void SetFog(const FogParameters& fog) { m_Fog = fog; }
 
     // Stores the fog and hands every leaves object the programs of its fog formula, loading them on first need.
     // A program that failed to load is not tried again until the fog mode changes or RetryFailedShaders runs.
@@ -56,6 +75,11 @@ private:
     // True when the pair exists now; a failure is remembered under the file's name.
     bool EnsurePair(ShaderPair& pair, const char* file, bool projectedShadows);
 
+    TuningControl* m_pTuning = nullptr;
+    std::string m_strPrefix;
+    // Every name the bindings BindTuning made are held under, which the destructor drops.
+    std::vector<std::string> m_BoundNames;
+    std::vector<LeavesGroup> m_Groups;
     Scene* m_pScene;
     FogParameters m_Fog;
     std::vector<Leaves*> m_Leaves;

@@ -82,6 +82,12 @@ public:
     const D3DXVECTOR4& GetWaveDistortX() const { return m_Wave.distortX; }
     const D3DXVECTOR4& GetWaveDistortY() const { return m_Wave.distortY; }
     const D3DXVECTOR4& GetWaveDistortZ() const { return m_Wave.distortZ; }
+    const SwayWaves& GetWave() const { return m_Wave; }
+    const D3DXVECTOR4& GetCustomAmbient() const { return m_CustomColor; }
+    float GetWaveFrequency() const { return m_fWaveFrequency; }
+    float GetWindChangeFrequency() const { return m_fWindChangeFrequency; }
+    float GetWindMaxScale() const { return m_fWindMaxScale; }
+    float GetWindMinScale() const { return m_fWindMinScale; }
     IDirect3DVertexShader9* GetVertexShader() const { return m_pVertexShader; }
     IDirect3DVertexShader9* GetProjShadowsVertexShader() const { return m_pProjShadowsShader; }
     bool IsActive() const { return m_bActive; }

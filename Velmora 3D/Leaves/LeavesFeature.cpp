@@ -76,8 +76,7 @@ void LeavesFeature::InitLeaves(const WoodlandContext& context)
     if (!context.mainScene) return;
     m_pLeafController = new LeafController(context.mainScene);
     m_LeavesGroups = ParseLeavesGroups(ReadLeavesGroupsFile(), kLeavesGroupsFile, *context.mainScene);
-    for (const LeavesGroup& group : m_LeavesGroups)
-        for (GeomObject* object : group.objects) m_pLeafController->AddLeaves(object->GetName());
+    m_pLeafController->AddLeavesOfGroups(m_LeavesGroups);
     LinkLeavesSettings(context);
     RegisterLeavesWithGlow(context);
 }

@@ -1,8 +1,9 @@
-// The grass and leaf programs' sway waves: the distortion set-up and the constant rows.
+// The grass and leaf programs' sway waves: the distortion set-up, the constant rows and the binding under a name.
 #include "Woodland/SwayWaves.h"
 
 #include "DrawingUtils/D3DUtil.h"
 #include "Graphics/ResourceManager.h"
+#include "Utils/TuningControl/TuningControlClass.h"
 
 namespace {
 
@@ -11,7 +12,45 @@ void SetSwayRow(IDirect3DDevice9*, UINT reg, const D3DXVECTOR4& row)
     CResourceManager::Instance()->SetVertexShaderConstantF(reg, &row.x, 1);
 }
 
+const char* const kDistortNames[3] = {".WaveDistort.X", ".WaveDistort.Y", ".WaveDistort.Z"};
+const char* const kComponents[4] = {".X", ".Y", ".Z", ".W"};
+
 } // namespace
+
+const SwayWaveVector kSwayWaveVectors[kSwayWaveVectorCount] = {
+        {".WaveDirX", &SwayWaves::dirX, {-0.004f, 0.001f, 0.005f, 0.008f}},
+        {".WaveDirY", &SwayWaves::dirY, {0.004f, 0.001f, 0.005f, -0.002f}},
+        {".WaveSpeed", &SwayWaves::speed, {0.3f, 0.3f, 0.3f, 0.3f}},
+        {".LightingWaveScale", &SwayWaves::lightingWaveScale, {0.1f, 0.1f, 0.1f, 0.1f}},
+        {".LightingScaleBias", &SwayWaves::lightingScaleBias, {0.5f, 0.9f, 0.4f, 0.4f}},
+};
+
+std::vector<std::string> SwayWaveNames(const std::string& prefix)
+{
+    std::vector<std::string> names;
+    for (const char* distort : kDistortNames) names.push_back(prefix + distort);
+    for (const SwayWaveVector& vector : kSwayWaveVectors)
+        for (const char* component : kComponents) names.push_back(prefix + vector.name + component);
+    return names;
+}
+
+void BindSwayWaves(TuningControl& tuning, const std::string& prefix,
+        const std::function<void(float, float, float)>& setDistort,
+        const std::function<void(D3DXVECTOR4 SwayWaves::*, const D3DXVECTOR4&)>& setVector)
+{
+    const std::vector<std::string> names = SwayWaveNames(prefix);
+    for (int i = 0; i < 3; ++i) tuning.GetValue(names[size_t(i)], 1.0f);
+    tuning.BindValue3(names[0], names[1], names[2], setDistort);
+    for (int v = 0; v < kSwayWaveVectorCount; ++v) {
+        const SwayWaveVector& vector = kSwayWaveVectors[v];
+        const std::string* name = &names[size_t(3 + 4 * v)];
+        const float* defaults = &vector.defaults.x;
+        for (int c = 0; c < 4; ++c) tuning.GetValue(name[c], defaults[c]);
+        const auto field = vector.field;
+        tuning.BindValue4(name[0], name[1], name[2], name[3],
+                [setVector, field](float x, float y, float z, float w) { setVector(field, D3DXVECTOR4(x, y, z, w)); });
+    }
+}
 
 void SwayWaves::SetDistort(float x, float y, float z)
 {

@@ -1,7 +1,7 @@
 // The leaf fall over a small scene built here (three leaf shapes and a dummy, no device): clones under names of their
 // own for two falls, nothing without shapes or a dummy, the count rules of the presets, the preset mix and the start
 // interval counted over simulated time with a fixed seed, leaves starting inside their box and falling to sleep, and
-// the noise values bound to the tuning tree.
+// the noise values bound to the tuning tree; a leaf's drift noise moves its direction by the noise's value.
 #include <gtest/gtest.h>
 
 #include <LogCapture.h>
@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "LeafFall/FallingLeaf.h"
 #include "LeafFall/LeafFall.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Utils/FormatString.h"
+#include "Utils/Timer.h"
 #include "Utils/TuningControl/TuningControl.h"
 
 using TestSupport::LogCapture;
@@ -383,6 +385,40 @@ TEST_F(LeafFallTest, TheLeavesFollowTheirNoiseValues)
     }
     // The fall is gone: its leaves' callbacks went with it.
     tuning.NotifyAll();
+}
+
+// The drift adds its noise to the direction it is given, axis by axis; an axis without strength adds nothing.
+TEST(MyNoiseTranslation, AddsItsValueToTheDirection)
+{
+    GetGlobalTimer()->SetTime(2.75f);
+    const D3DXVECTOR3 direction(0.4f, 0.0f, -1.0f);
+    const struct {
+        const char* what;
+        D3DXVECTOR3 strength;
+    } cases[] = {{"no strength", {0, 0, 0}}, {"sideways only", {1.5f, 0, 0}}, {"every axis", {1, 2, 3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMyNoiseTranslation drift;
+        CNoiseCoord twin;
+        for (CNoiseCoord* noise : {static_cast<CNoiseCoord*>(&drift), &twin}) {
+            noise->SetStartOffset(12.5f, -40.25f, 3.125f);
+            noise->SetStrength(c.strength);
+            noise->SetFrequency(0.8f, 1.3f, 0.6f);
+        }
+        const D3DXVECTOR3 moved = drift.Translate(direction);
+        const D3DXVECTOR3 value = twin.Evaluate();
+        EXPECT_FLOAT_EQ(direction.x + value.x, moved.x);
+        EXPECT_FLOAT_EQ(direction.y + value.y, moved.y);
+        EXPECT_FLOAT_EQ(direction.z + value.z, moved.z);
+        for (int axis = 0; axis < 3; ++axis) {
+            if ((&c.strength.x)[axis] == 0.0f) {
+                EXPECT_EQ((&direction.x)[axis], (&moved.x)[axis]) << axis;
+            }
+        }
+        if (c.strength.x != 0.0f) {
+            EXPECT_NE(direction.x, moved.x) << "a noise with strength moves the direction";
+        }
+    }
 }
 
 } // namespace

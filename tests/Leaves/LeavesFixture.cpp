@@ -45,6 +45,19 @@ void AddCamera(ScenePack::Scene* file, float height)
     SceneFile::AddCamera(file, "MainCamera", SceneRecords::Translation(0.0f, 0.0f, height), 1.0f, 1000.0f);
 }
 
+ScenePack::Scene Grove()
+{
+    ScenePack::Scene file;
+    AddMaterial(&file, "Foliage");
+    AddCard(&file, "Birch01", -40, -40, -10, -10, 0, 0);
+    AddCard(&file, "Birch02", 10, -40, 40, -10, 0, 0);
+    AddCard(&file, "Pine01", -40, 10, -10, 40, 0, 0);
+    AddCard(&file, "Rock01", 10, 10, 40, 40, 0, 0);
+    AddLight(&file, "BirchLight");
+    AddCamera(&file, 50.0f);
+    return file;
+}
+
 void LeavesFixture::SetUp()
 {
     RealDeviceTest::SetUp();

@@ -34,6 +34,8 @@ void AddCard(ScenePack::Scene* file, const std::string& name, float x0, float y0
 void AddLight(ScenePack::Scene* file, const std::string& name);
 // The main camera at height, looking straight down on the origin.
 void AddCamera(ScenePack::Scene* file, float height);
+// Two birch crowns, a pine crown, a rock, and a light whose name looks like a crown.
+ScenePack::Scene Grove();
 
 class LeavesFixture : public TestSupport::RealDeviceTest {
 protected:

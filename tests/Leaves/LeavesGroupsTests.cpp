@@ -24,20 +24,6 @@ using TestSupport::LogCapture;
 
 namespace {
 
-// Two birch crowns, a pine crown, a rock, and a light whose name looks like a crown.
-ScenePack::Scene Grove()
-{
-    ScenePack::Scene file;
-    AddMaterial(&file, "Foliage");
-    AddCard(&file, "Birch01", -40, -40, -10, -10, 0, 0);
-    AddCard(&file, "Birch02", 10, -40, 40, -10, 0, 0);
-    AddCard(&file, "Pine01", -40, 10, -10, 40, 0, 0);
-    AddCard(&file, "Rock01", 10, 10, 40, 40, 0, 0);
-    AddLight(&file, "BirchLight");
-    AddCamera(&file, 50.0f);
-    return file;
-}
-
 struct GroupsCase {
     const char* what;
     std::vector<std::string> lines;
