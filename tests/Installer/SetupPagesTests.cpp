@@ -99,35 +99,6 @@ void PostClick(HWND button)
     PostMessageW(button, BM_CLICK, 0, 0);
 }
 
-// Windows' scale for the programs started from now on (LogPixels: 96 is 100 %, 144 is 150 %); the scale before comes
-// back with the object. A program takes it as it starts.
-class SystemScale {
-public:
-    explicit SystemScale(DWORD dpi)
-        : m_before(ReadDword(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", KEY_WOW64_64KEY))
-    {
-        Write(dpi);
-    }
-    ~SystemScale()
-    {
-        if (m_before != kNone)
-            Write(m_before);
-        else
-            RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels");
-    }
-    SystemScale(const SystemScale&) = delete;
-    SystemScale& operator=(const SystemScale&) = delete;
-
-private:
-    static void Write(DWORD dpi)
-    {
-        RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &dpi, sizeof(dpi));
-    }
-    // What ReadDword answers for no value.
-    static constexpr DWORD kNone = 0xFFFFFFFF;
-    DWORD m_before;
-};
-
 // A window's DPI, read in pixels of its own (this thread unscaled): Windows 10's calls, looked up where they are.
 UINT DpiOf(HWND window)
 {
@@ -330,41 +301,39 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
 }
 
 // The folder page's own text and its refusals of a folder of other files and of a profile's folder fit the page's
-// text (40 dialog units high: five lines) in the user's language, at Windows' 100 and 150 % (96 and 144 DPI): a
-// line past them would not show.
-TEST_F(SetupPages, TheFolderPagesTextAndItsRefusalsFitThePageAtEachScale)
+// text (40 dialog units high: five lines) in the user's language, at the scale Windows runs at (ctest runs this case
+// at 100 % and, in Installer.AtOneAndAHalfScale, at 150 %): a line past them would not show.
+TEST_F(SetupPages, TheFolderPagesTextAndItsRefusalsFitThePage)
 {
     const std::wstring mine = L"C:\\Meine Dateien";
     ASSERT_TRUE(CreateDirectoryW(mine.c_str(), nullptr));
     ASSERT_TRUE(WriteFile(mine + L"\\Notizen.txt", "meine"));
     const std::wstring fitting = L"C:\\Velmora Neu";
     const std::wstring folders[] = {fitting, mine, SpecialFolder(CSIDL_PROFILE) + L"\\Velmora"};
-    for (const DWORD dpi : {96u, 144u}) {
-        SCOPED_TRACE(std::to_string(dpi) + " DPI");
-        const SystemScale scale(dpi);
-        const Started setup = Start(SetupProgram());
-        ASSERT_TRUE(setup.process);
-        HWND window = nullptr;
-        ASSERT_TRUE(WaitUntil(setup.process, [&] { return (window = VisibleDialogOf(setup.id)) && Page(window); }));
-        HWND edit = Control(Page(window), L"Edit");
-        HWND text = Control(Page(window), L"Static");
-        ASSERT_TRUE(edit && text);
-        ASSERT_EQ(dpi, DpiOf(text)) << "Setup runs at the scale";
-        for (const std::wstring& folder : folders) {
-            SCOPED_TRACE(Narrow(folder));
-            SetText(edit, folder);
-            const bool refused = folder != fitting;
-            EXPECT_TRUE(WaitUntil(
-                    setup.process, [&] { return (IsWindowEnabled(GetDlgItem(window, kNext)) == FALSE) == refused; }));
-            const std::wstring said = Text(text);
-            const LabelFit fit = FitInLabel(text, said, dpi);
-            EXPECT_EQ(MulDiv(40, fit.lineHeight, 8), fit.labelHeight) << "the page's font, 40 dialog units high";
-            EXPECT_EQ(5, fit.shownLines);
-            EXPECT_LE(fit.neededLines, fit.shownLines) << Narrow(said);
-        }
-        TerminateProcess(setup.process, 0);
-        Finish(setup.process, 10000);
+    const Started setup = Start(SetupProgram());
+    ASSERT_TRUE(setup.process);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil(setup.process, [&] { return (window = VisibleDialogOf(setup.id)) && Page(window); }));
+    HWND edit = Control(Page(window), L"Edit");
+    HWND text = Control(Page(window), L"Static");
+    ASSERT_TRUE(edit && text);
+    const UINT dpi = DpiOf(text);
+    ASSERT_NE(0u, dpi);
+    SCOPED_TRACE(std::to_string(dpi) + " DPI");
+    for (const std::wstring& folder : folders) {
+        SCOPED_TRACE(Narrow(folder));
+        SetText(edit, folder);
+        const bool refused = folder != fitting;
+        EXPECT_TRUE(WaitUntil(
+                setup.process, [&] { return (IsWindowEnabled(GetDlgItem(window, kNext)) == FALSE) == refused; }));
+        const std::wstring said = Text(text);
+        const LabelFit fit = FitInLabel(text, said, dpi);
+        EXPECT_EQ(MulDiv(40, fit.lineHeight, 8), fit.labelHeight) << "the page's font, 40 dialog units high";
+        EXPECT_EQ(5, fit.shownLines);
+        EXPECT_LE(fit.neededLines, fit.shownLines) << Narrow(said);
     }
+    TerminateProcess(setup.process, 0);
+    Finish(setup.process, 10000);
 }
 
 } // namespace
