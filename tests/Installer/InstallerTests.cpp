@@ -307,23 +307,32 @@ TEST_F(Uninstall, ASecondUninstallWhileOneRunsRemovesNothingAndLeavesTheFirstOne
         return (window = VisibleDialogOf(first.id)) && (page = FindWindowExW(window, nullptr, L"#32770", nullptr));
     }));
 
+    // Started each way, and refused in the product's language.
+    const auto launcher = [] { return RunQuietUninstallString(); };
+    const auto inPlace = [&] { return RunUninstallerAt(folder + L"\\" + kUninstallerProgram, L"_?=" + folder); };
     struct Second {
         const char* how;
         std::function<int()> run;
+        const wchar_t* language;
+        const wchar_t* said;
     };
     const Second seconds[] = {
-        {"the quiet uninstall string (the launcher)", [] { return RunQuietUninstallString(); }},
-        {"the uninstaller in place",
-                [&] { return RunUninstallerAt(folder + L"\\" + kUninstallerProgram, L"_?=" + folder); }},
+            {"the quiet uninstall string (the launcher)", launcher, L"3: en", L"another uninstall is running"},
+            {"the uninstaller in place", inPlace, L"3: en", L"another uninstall is running"},
+            {"in German", launcher, L"3: de", L"Eine andere Deinstallation l\u00e4uft"},
+            {"in French", launcher, L"3: fr", L"une autre d\u00e9sinstallation est en cours"},
+            {"in Russian", launcher, L"3: ru",
+                    L"\u0437\u0430\u043f\u0443\u0449\u0435\u043d\u043e \u0434\u0440\u0443\u0433\u043e\u0435"},
     };
     for (const Second& second : seconds) {
         SCOPED_TRACE(second.how);
+        ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"Language", second.language));
         EXPECT_EQ(10, second.run());
         for (const std::wstring& file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
         EXPECT_TRUE(Registered());
         EXPECT_EQ(L"", ReadUninstallLog(folder));
         const std::wstring said = TakeSilentLogs();
-        EXPECT_NE(std::wstring::npos, said.find(L"another uninstall is running")) << Narrow(said);
+        EXPECT_NE(std::wstring::npos, said.find(second.said)) << Narrow(said);
     }
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(first.process, 0)) << "the first waits on its page";
 
@@ -354,29 +363,34 @@ TEST_F(Uninstall, TheLauncherStartedAgainOnceTheInstallIsGoneSaysSo)
     const std::wstring folder = DefaultFolder();
     const std::wstring elsewhere = L"C:\\Elsewhere";
     ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
-    ASSERT_TRUE(CopyFileW(
-            (folder + L"\\" + kUninstaller).c_str(), (elsewhere + L"\\" + kUninstaller).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((folder + L"\\" + kUninstaller).c_str(), (elsewhere + L"\\" + kUninstaller).c_str(), FALSE));
     ASSERT_EQ(0, RunQuietUninstallString());
     ASSERT_FALSE(Registered());
     // NSIS held the launcher's file open until it ended: it goes at the restart.
     ASSERT_TRUE(Exists(folder + L"\\" + kUninstaller));
     ASSERT_TRUE(GoneOrLeftToTheRestart(folder + L"\\" + kUninstaller));
 
+    // In the product's language, which the settings kept.
     struct Row {
         const char* launcher;
         std::wstring folder;
+        const wchar_t* language;
         std::vector<const wchar_t*> said;
     };
     const Row rows[] = {
-        {"left to the restart", folder, {L"has been removed", L"at the next restart"}},
-        {"a copy elsewhere", elsewhere, {L"is not installed: this uninstaller has nothing to remove"}},
+            {"left to the restart", folder, L"3: en", {L"has been removed", L"at the next restart"}},
+            {"a copy elsewhere", elsewhere, L"3: en", {L"is not installed: this uninstaller has nothing to remove"}},
+            {"left to the restart, in French", folder, L"3: fr",
+                    {L"a \u00e9t\u00e9 d\u00e9sinstall\u00e9", L"au prochain red\u00e9marrage"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.launcher);
+        ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"Language", row.language));
         EXPECT_EQ(8, RunUnattended(L"\"" + row.folder + L"\\" + kUninstaller + L"\" /S"));
         const std::wstring said = TakeSilentLogs();
         for (const wchar_t* words : row.said) EXPECT_NE(std::wstring::npos, said.find(words)) << Narrow(said);
         EXPECT_EQ(std::wstring::npos, said.find(L"list of programs")) << Narrow(said);
+        EXPECT_EQ(std::wstring::npos, said.find(L"liste des programmes")) << Narrow(said);
     }
 }
 

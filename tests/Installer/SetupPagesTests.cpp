@@ -107,8 +107,7 @@ UINT DpiOf(HWND window)
     using GetDpi = UINT(WINAPI*)(HWND);
     const auto setAwareness = reinterpret_cast<SetAwareness>(
             reinterpret_cast<void*>(GetProcAddress(user, "SetThreadDpiAwarenessContext")));
-    const auto getDpi
-            = reinterpret_cast<GetDpi>(reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")));
+    const auto getDpi = reinterpret_cast<GetDpi>(reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")));
     if (!setAwareness || !getDpi) return 0;
     // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE: sizes as the window has them, never scaled to this program's DPI.
     setAwareness(reinterpret_cast<HANDLE>(-3));
@@ -135,8 +134,8 @@ LabelFit FitInLabel(HWND label, const std::wstring& text, UINT dpi)
     const HDC dc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     // As the dialog manager makes a template's font: its points at the window's DPI, its weight the template's (none).
-    const HFONT font = CreateFontW(-MulDiv(8, int(dpi), 72), 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE,
-            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Shell Dlg");
+    const HFONT font = CreateFontW(-MulDiv(8, int(dpi), 72), 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Shell Dlg");
     const HGDIOBJ before = SelectObject(dc, font);
     TEXTMETRICW metrics = {};
     GetTextMetricsW(dc, &metrics);
