@@ -99,20 +99,36 @@ void PostClick(HWND button)
     PostMessageW(button, BM_CLICK, 0, 0);
 }
 
-// A window's DPI, read in pixels of its own (this thread unscaled): Windows 10's calls, looked up where they are.
-UINT DpiOf(HWND window)
-{
-    const HMODULE user = GetModuleHandleW(L"user32.dll");
+// This thread reads other programs' windows in their own pixels, never scaled to this program's DPI (Windows 10's
+// per-monitor awareness, looked up where it is), for the object's life; its DPI awareness before comes back after.
+class UnscaledThread {
+public:
+    UnscaledThread()
+    {
+        if (m_set) m_before = m_set(reinterpret_cast<HANDLE>(-3)); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE
+    }
+    ~UnscaledThread()
+    {
+        if (m_set && m_before) m_set(m_before);
+    }
+    UnscaledThread(const UnscaledThread&) = delete;
+    UnscaledThread& operator=(const UnscaledThread&) = delete;
+
+    // The DPI a window runs at; 0 where Windows can't say.
+    static UINT DpiOf(HWND window)
+    {
+        using GetDpi = UINT(WINAPI*)(HWND);
+        const auto getDpi = reinterpret_cast<GetDpi>(
+                reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+        return getDpi ? getDpi(window) : 0;
+    }
+
+private:
     using SetAwareness = HANDLE(WINAPI*)(HANDLE);
-    using GetDpi = UINT(WINAPI*)(HWND);
-    const auto setAwareness = reinterpret_cast<SetAwareness>(
-            reinterpret_cast<void*>(GetProcAddress(user, "SetThreadDpiAwarenessContext")));
-    const auto getDpi = reinterpret_cast<GetDpi>(reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")));
-    if (!setAwareness || !getDpi) return 0;
-    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE: sizes as the window has them, never scaled to this program's DPI.
-    setAwareness(reinterpret_cast<HANDLE>(-3));
-    return getDpi(window);
-}
+    const SetAwareness m_set = reinterpret_cast<SetAwareness>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+    HANDLE m_before = nullptr;
+};
 
 // How a label of the pages wraps `text`: in the pages' font ("MS Shell Dlg", 8 points, at the window's `dpi`) and as
 // a plain Static draws (DrawText's DT_WORDBREAK | DT_EXPANDTABS) in the label's width; the lines it needs and the
@@ -316,7 +332,8 @@ TEST_F(SetupPages, TheFolderPagesTextAndItsRefusalsFitThePage)
     HWND edit = Control(Page(window), L"Edit");
     HWND text = Control(Page(window), L"Static");
     ASSERT_TRUE(edit && text);
-    const UINT dpi = DpiOf(text);
+    const UnscaledThread unscaled;
+    const UINT dpi = UnscaledThread::DpiOf(text);
     ASSERT_NE(0u, dpi);
     SCOPED_TRACE(std::to_string(dpi) + " DPI");
     for (const std::wstring& folder : folders) {
