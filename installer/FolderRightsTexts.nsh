@@ -21,12 +21,12 @@ LangString FolderSwapDelete ${LANG_GERMAN} "Das Konto $3 darf $\"$2$\" umbenenne
 LangString FolderSwapDeleteChild ${LANG_GERMAN} "Das Konto $3 darf umbenennen, was $\"$2$\" enthält."
 LangString FolderSwapChangeRights ${LANG_GERMAN} "Das Konto $3 darf ändern, wer $\"$2$\" umbenennen darf."
 LangString FolderSwapUnreadable ${LANG_GERMAN} "Das Setup kann nicht lesen, wer $\"$2$\" ändern darf."
-LangString FolderAdministratorsOnly ${LANG_GERMAN} "Wer den Ordner oder einen darüber ändern darf, könnte ein anderes \
-    Programm an die Stelle dessen setzen, das der Bildschirmschoner jedes Benutzers startet: Das Setup installiert nur \
-    dort, wo allein Administratoren den Ordner und die darüber ändern dürfen (wie in Program Files)."
+LangString FolderAdministratorsOnly ${LANG_GERMAN} "Wer den Ordner oder einen darüber ändern darf, könnte das \
+    Programm ersetzen, das der Bildschirmschoner jedes Benutzers startet: Das Setup installiert nur dort, wo allein \
+    Administratoren den Ordner und die darüber ändern dürfen (wie in Program Files)."
 
-LangString FolderInProfiles ${LANG_FRENCH} "$\"$2$\" contient les dossiers propres des comptes (le dossier public \
-    aussi), que leurs utilisateurs peuvent modifier quelles que soient leurs autorisations."
+LangString FolderInProfiles ${LANG_FRENCH} "$\"$2$\" contient les dossiers propres des comptes (public compris), que \
+    leurs utilisateurs peuvent modifier quelles que soient les autorisations."
 LangString FolderSwapOwner ${LANG_FRENCH} "$\"$2$\" appartient au compte $3, qui peut donc changer qui a le droit de le \
     renommer."
 LangString FolderSwapDelete ${LANG_FRENCH} "Le compte $3 peut renommer $\"$2$\"."
@@ -34,12 +34,11 @@ LangString FolderSwapDeleteChild ${LANG_FRENCH} "Le compte $3 peut renommer ce q
 LangString FolderSwapChangeRights ${LANG_FRENCH} "Le compte $3 peut changer qui a le droit de renommer $\"$2$\"."
 LangString FolderSwapUnreadable ${LANG_FRENCH} "Impossible de lire qui peut modifier $\"$2$\"."
 LangString FolderAdministratorsOnly ${LANG_FRENCH} "Qui peut modifier ce dossier ou un dossier au-dessus pourrait \
-    mettre un autre programme à la place de celui que lance l'écran de veille de chaque utilisateur : l'installation se \
-    fait seulement là où les administrateurs seuls peuvent modifier le dossier et ceux au-dessus (comme dans Program \
-    Files)."
+    remplacer le programme que lance l'écran de veille de chaque utilisateur : l'installation se fait seulement là où \
+    seuls les administrateurs peuvent modifier le dossier et ceux au-dessus (comme dans Program Files)."
 
 LangString FolderInProfiles ${LANG_RUSSIAN} "В $\"$2$\" лежат собственные папки учётных записей (и общая папка), \
-    которые их пользователи могут изменять, что бы ни говорили их разрешения."
+    которые их пользователи могут изменять независимо от разрешений."
 LangString FolderSwapOwner ${LANG_RUSSIAN} "Владелец $\"$2$\" — учётная запись $3, поэтому она может менять, кому \
     разрешено переименовывать эту папку."
 LangString FolderSwapDelete ${LANG_RUSSIAN} "Учётная запись $3 может переименовать $\"$2$\"."
@@ -47,6 +46,6 @@ LangString FolderSwapDeleteChild ${LANG_RUSSIAN} "Учётная запись $3
 LangString FolderSwapChangeRights ${LANG_RUSSIAN} "Учётная запись $3 может менять, кому разрешено переименовывать \
     $\"$2$\"."
 LangString FolderSwapUnreadable ${LANG_RUSSIAN} "Не удаётся прочитать, кто может изменять $\"$2$\"."
-LangString FolderAdministratorsOnly ${LANG_RUSSIAN} "Тот, кто может изменить эту папку или папку над ней, может \
+LangString FolderAdministratorsOnly ${LANG_RUSSIAN} "Кто может изменить эту папку или папку над ней, может \
     подменить программу, которую запускает заставка каждого пользователя: установка выполняется только туда, где папку \
     и папки над ней могут изменять лишь администраторы (как в Program Files)."

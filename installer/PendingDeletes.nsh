@@ -1,6 +1,7 @@
 ; Windows' list of paths to delete at the next restart (MoveFileEx's delayed deletions, which an uninstaller run in
 ; place leaves for its own file and folder): Setup asks whether a path is on it, and takes a path off it before it
-; puts a file or a folder there, so that a restart never deletes the live install.
+; puts a file or a folder there, so that a restart never deletes the live install; the uninstall launcher asks
+; whether it is what an uninstall left there.
 
 !define SESSION_MANAGER_KEY "System\CurrentControlSet\Control\Session Manager"
 !define PENDING_VALUE "PendingFileRenameOperations"
@@ -21,8 +22,10 @@ Function PendingDeletion
   StrCpy $R0 $0
   StrCpy $R1 $1
   StrCpy $0 0
-  ; KEY_QUERY_VALUE | KEY_SET_VALUE in the 64-bit view.
-  System::Call 'advapi32::RegOpenKeyExW(p 0x80000002, w "${SESSION_MANAGER_KEY}", i 0, i 0x103, *p .R2) i .r3'
+  ; KEY_QUERY_VALUE, and KEY_SET_VALUE to take it off (administrators alone), in the 64-bit view.
+  StrCpy $2 0x101
+  ${IfThen} $R1 = 1 ${|} StrCpy $2 0x103 ${|}
+  System::Call 'advapi32::RegOpenKeyExW(p 0x80000002, w "${SESSION_MANAGER_KEY}", i 0, i r2, *p .R2) i .r3'
   ${If} $3 = 0
     System::Call 'advapi32::RegQueryValueExW(p R2, w "${PENDING_VALUE}", p 0, *i .r4, p 0, *i .r5) i .r3'
     ; REG_MULTI_SZ

@@ -403,6 +403,7 @@ SectionEnd
 Function ConfirmCancel
   !insertmacro ProductMessage $0 ${BOX_WARN_ASK} "$(QuitSetup)" ${ANSWER_YES}
   ${IfThen} $0 <> ${ANSWER_YES} ${|} Abort ${|}
+  SetErrorLevel ${EXIT_CANCELLED}
 FunctionEnd
 
 Function .onInstSuccess

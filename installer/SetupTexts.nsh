@@ -425,6 +425,30 @@ LangString UninstallUnreadable ${LANG_FRENCH} "Laissée telle quelle, une entré
     другая папка): программа удаления ничего не удаляет."
 LangString UninstallSkipped ${LANG_RUSSIAN} "Не тронуто, не из того, что ставит установка:"
 LangString UninstallUnreadable ${LANG_RUSSIAN} "Не тронута нечитаемая запись:"
+; Another uninstall running (the uninstaller's mutex); the launcher started again once the install is gone: what it
+; left awaiting the restart ($INSTDIR the launcher's folder), or no install at all.
+!define EARLY_AnotherUninstall_en "${APP} is being removed already: another uninstall is running, and this one \
+    removes nothing. Let that one finish."
+!define EARLY_AnotherUninstall_de "${APP} wird bereits entfernt: Eine andere Deinstallation läuft, und diese \
+    entfernt nichts. Lassen Sie jene zu Ende laufen."
+!define EARLY_AnotherUninstall_fr "${APP} est déjà en cours de désinstallation : une autre désinstallation est en \
+    cours, et celle-ci n'enlève rien. Laissez l'autre se terminer."
+!define EARLY_AnotherUninstall_ru "${APP} уже удаляется: запущено другое удаление, а это ничего не удаляет. \
+    Дождитесь окончания того удаления."
+!define EARLY_RemovedAwaitingRestart_en "${APP} has been removed: this uninstaller has nothing left to remove.$\r$\n\
+    It is what remains in $\"$INSTDIR$\", and Windows deletes it with that folder at the next restart."
+!define EARLY_RemovedAwaitingRestart_de "${APP} wurde entfernt: Dieses Deinstallationsprogramm hat nichts mehr zu \
+    entfernen.$\r$\nEs ist, was in $\"$INSTDIR$\" übrig ist, und Windows löscht es mit diesem Ordner beim \
+    nächsten Neustart."
+!define EARLY_RemovedAwaitingRestart_fr "${APP} a été désinstallé : ce programme de désinstallation n'a plus rien à \
+    enlever.$\r$\nIl est ce qui reste dans $\"$INSTDIR$\", et Windows le supprime avec ce dossier au prochain \
+    redémarrage."
+!define EARLY_RemovedAwaitingRestart_ru "${APP} удалён: этой программе удаления больше нечего удалять.$\r$\nОна \
+    — то, что осталось в $\"$INSTDIR$\", и Windows удалит её вместе с этой папкой при следующей перезагрузке."
+!define EARLY_NotInstalled_en "${APP} is not installed: this uninstaller has nothing to remove."
+!define EARLY_NotInstalled_de "${APP} ist nicht installiert: Dieses Deinstallationsprogramm hat nichts zu entfernen."
+!define EARLY_NotInstalled_fr "${APP} n'est pas installé : ce programme de désinstallation n'a rien à enlever."
+!define EARLY_NotInstalled_ru "${APP} не установлен: этой программе удаления нечего удалять."
 !define BUTTON_OK_en "OK"
 !define BUTTON_Yes_en "&Yes"
 !define BUTTON_No_en "&No"

@@ -26,6 +26,23 @@ Function un.RefuseFolder
   Quit
 FunctionEnd
 
+; One uninstall at a time: a second one, started while another runs (its pages, its removal), ends before it reads
+; the record, removing nothing and writing no Uninstall.log, for the first one's removal would read to it as files
+; changed since Setup put them. The handle stays open until the uninstaller ends.
+Function un.TakeUninstallMutex
+  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${UNINSTALL_MUTEX}") p .r1 ?e'
+  Pop $0
+  ; ERROR_ALREADY_EXISTS; ERROR_ACCESS_DENIED: one an uninstall with other rights made.
+  ${If} $0 = 183
+  ${OrIf} $0 = 5
+    !insertmacro EarlyText $0 AnotherUninstall
+    !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
+    Call un.ForgetOwnCopy
+    SetErrorLevel ${EXIT_UNINSTALL_RUNNING}
+    Quit
+  ${EndIf}
+FunctionEnd
+
 Function un.onInit
   Call un.MakePluginsFolder
   SetRegView 64
@@ -36,6 +53,7 @@ Function un.onInit
   StrCpy $LauncherLeft 0
   StrCpy $LauncherRecord ""
   Call un.TakeSwitches
+  Call un.TakeUninstallMutex
 
   ; Only the registered install, by its own uninstaller: in place, or a copy of it in a "~nsu" folder of the
   ; temporary folder (NSIS's own, or the one Setup runs an earlier install's from) that is the uninstaller the record
@@ -43,6 +61,10 @@ Function un.onInit
   SetRegView 32
   ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "${RECORD_INSTALL_LOCATION}"
   SetRegView 64
+  ${If} $1 == ""
+    !insertmacro EarlyText $0 NotInstalled
+    Call un.RefuseFolder
+  ${EndIf}
   StrCpy $0 $INSTDIR
   Call un.SamePath
   ${If} $0 <> 1

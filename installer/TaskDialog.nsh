@@ -83,4 +83,5 @@ Function un.AskBeforeCancel
   ${If} $0 <> ${ANSWER_YES}
     Abort
   ${EndIf}
+  SetErrorLevel ${EXIT_CANCELLED}
 FunctionEnd

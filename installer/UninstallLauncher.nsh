@@ -151,6 +151,22 @@ Function RunUninstallerInPlace
   Quit
 FunctionEnd
 
+; No install is registered (EXIT_NOT_THE_INSTALL): what an uninstall left awaiting the restart says so (an
+; uninstaller run in place leaves its own file and this one's to it, and their folder), else there is none.
+Function RefuseWithoutInstall
+  StrCpy $0 $EXEPATH
+  StrCpy $1 0
+  Call PendingDeletion
+  ${If} $0 = 1
+    !insertmacro EarlyText $0 RemovedAwaitingRestart
+  ${Else}
+    !insertmacro EarlyText $0 NotInstalled
+  ${EndIf}
+  !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
+  SetErrorLevel ${EXIT_NOT_THE_INSTALL}
+  Quit
+FunctionEnd
+
 Function .onInit
   Call MakePluginsFolder
   SetRegView 64
@@ -166,6 +182,10 @@ Function .onInit
   ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "${RECORD_INSTALL_LOCATION}"
   SetRegView 64
   ClearErrors
+  ${If} $1 == ""
+    StrCpy $INSTDIR $UninstallOf
+    Call RefuseWithoutInstall
+  ${EndIf}
   StrCpy $0 $UninstallOf
   Call SamePath
   ${If} $0 <> 1

@@ -65,6 +65,9 @@ ManifestDPIAware true
 !define SETTINGS_SHORTCUT "${APP} Settings.lnk"
 ; One Setup at a time, in every session.
 !define SETUP_MUTEX "Global\${PUBLISHER} ${APP} Setup"
+; One uninstall at a time, in every session: the uninstaller holds it from its start to its end, so a second one
+; started meanwhile removes nothing and writes no log over the first one's.
+!define UNINSTALL_MUTEX "Global\${PUBLISHER} ${APP} Uninstall"
 ; The longest name Setup puts into the folder, with its backslash: paths stay within MAX_PATH (259 characters),
 ; as the programs' file calls need. The write probe's name (this, 12 random letters, ".tmp") is shorter.
 !define LONGEST_NAME_LENGTH 27
@@ -79,6 +82,7 @@ ManifestDPIAware true
 !define PRIVATE_FOLDER_PREFIX "~nsu-${APP}-"
 
 ; Exit codes besides NSIS's own (1: cancelled by the user, 2: aborted).
+!define EXIT_CANCELLED 1
 !define EXIT_BAD_SWITCH 2
 !define EXIT_FOLDER_REFUSED 3
 !define EXIT_PROGRAMS_RUNNING 4
@@ -89,6 +93,8 @@ ManifestDPIAware true
 !define EXIT_NOT_THE_INSTALL 8
 ; The uninstaller's: the record of what Setup put is damaged or missing (nothing removed, the entry kept).
 !define EXIT_RECORD_DAMAGED 9
+; The uninstaller's: another uninstall of the product is running (nothing removed).
+!define EXIT_UNINSTALL_RUNNING 10
 
 ; Message boxes (MessageBoxEx's kinds) and their answers.
 !define BOX_STOP 0x10
@@ -392,6 +398,7 @@ Var RecordedFolders ; the uninstaller's: the folders Setup made, the innermost f
 !insertmacro DefineSharedFunctions "un."
 
 !ifdef UNINSTALL_LAUNCHER
+  !include PendingDeletes.nsh
   !include SetupCheckedStart.nsh
   !include TaskDialog.nsh
   !include UninstallLauncher.nsh

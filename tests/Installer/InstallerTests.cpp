@@ -292,6 +292,108 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
+// One uninstall at a time: a second one, started while the first runs (here waiting on its first page), ends with
+// exit code 10 and touches nothing, neither the files the first is to remove nor the first one's Uninstall.log (in
+// which the files the first removed would read as changed since Setup put them); the first then removes all.
+TEST_F(Uninstall, ASecondUninstallWhileOneRunsRemovesNothingAndLeavesTheFirstOnesResult)
+{
+    ASSERT_EQ(0, RunSetup(L""));
+    const std::wstring folder = DefaultFolder();
+    const Started first = Start(L"\"" + folder + L"\\" + kUninstallerProgram + L"\" _?=" + folder);
+    ASSERT_TRUE(first.process);
+    HWND window = nullptr;
+    HWND page = nullptr;
+    ASSERT_TRUE(WaitUntil(first.process, [&] {
+        return (window = VisibleDialogOf(first.id)) && (page = FindWindowExW(window, nullptr, L"#32770", nullptr));
+    }));
+
+    // Started each way, and refused in the product's language.
+    const auto launcher = [] { return RunQuietUninstallString(); };
+    const auto inPlace = [&] { return RunUninstallerAt(folder + L"\\" + kUninstallerProgram, L"_?=" + folder); };
+    struct Second {
+        const char* how;
+        std::function<int()> run;
+        const wchar_t* language;
+        const wchar_t* said;
+    };
+    const Second seconds[] = {
+            {"the quiet uninstall string (the launcher)", launcher, L"3: en", L"another uninstall is running"},
+            {"the uninstaller in place", inPlace, L"3: en", L"another uninstall is running"},
+            {"in German", launcher, L"3: de", L"Eine andere Deinstallation l\u00e4uft"},
+            {"in French", launcher, L"3: fr", L"une autre d\u00e9sinstallation est en cours"},
+            {"in Russian", launcher, L"3: ru",
+                    L"\u0437\u0430\u043f\u0443\u0449\u0435\u043d\u043e \u0434\u0440\u0443\u0433\u043e\u0435"},
+    };
+    for (const Second& second : seconds) {
+        SCOPED_TRACE(second.how);
+        ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"Language", second.language));
+        EXPECT_EQ(10, second.run());
+        for (const std::wstring& file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
+        EXPECT_TRUE(Registered());
+        EXPECT_EQ(L"", ReadUninstallLog(folder));
+        const std::wstring said = TakeSilentLogs();
+        EXPECT_NE(std::wstring::npos, said.find(second.said)) << Narrow(said);
+    }
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(first.process, 0)) << "the first waits on its page";
+
+    // The first goes on: Next, then Uninstall on its settings page, then Close once it is done. A click is posted:
+    // its answer comes only once the page it leads to is shown.
+    const HWND next = GetDlgItem(window, 1);
+    PostMessageW(next, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil(first.process, [&] {
+        const HWND shown = FindWindowExW(window, nullptr, L"#32770", nullptr);
+        return shown && FindWindowExW(shown, nullptr, L"Button", L"Keep my settings for a later install");
+    }));
+    PostMessageW(next, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil(first.process, [&] { return !Registered() && IsWindowEnabled(next); }));
+    PostMessageW(next, BM_CLICK, 0, 0);
+    EXPECT_EQ(0, Finish(first.process, kSetupBound));
+    for (const std::wstring& file : kInstalledFiles)
+        EXPECT_TRUE(GoneOrLeftToTheRestart(folder + L"\\" + file)) << Narrow(file);
+    EXPECT_EQ(L"", ReadUninstallLog(folder)) << "nothing was kept";
+    EXPECT_FALSE(Exists(SystemModule()));
+}
+
+// The uninstall launcher started again once the install is gone says what is true: the uninstall left it (and its
+// folder) to the next restart, or, elsewhere, that there is no install; never that Windows' list of programs, which
+// no longer names the product, removes it.
+TEST_F(Uninstall, TheLauncherStartedAgainOnceTheInstallIsGoneSaysSo)
+{
+    ASSERT_EQ(0, RunSetup(L""));
+    const std::wstring folder = DefaultFolder();
+    const std::wstring elsewhere = L"C:\\Elsewhere";
+    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((folder + L"\\" + kUninstaller).c_str(), (elsewhere + L"\\" + kUninstaller).c_str(), FALSE));
+    ASSERT_EQ(0, RunQuietUninstallString());
+    ASSERT_FALSE(Registered());
+    // NSIS held the launcher's file open until it ended: it goes at the restart.
+    ASSERT_TRUE(Exists(folder + L"\\" + kUninstaller));
+    ASSERT_TRUE(GoneOrLeftToTheRestart(folder + L"\\" + kUninstaller));
+
+    // In the product's language, which the settings kept.
+    struct Row {
+        const char* launcher;
+        std::wstring folder;
+        const wchar_t* language;
+        std::vector<const wchar_t*> said;
+    };
+    const Row rows[] = {
+            {"left to the restart", folder, L"3: en", {L"has been removed", L"at the next restart"}},
+            {"a copy elsewhere", elsewhere, L"3: en", {L"is not installed: this uninstaller has nothing to remove"}},
+            {"left to the restart, in French", folder, L"3: fr",
+                    {L"a \u00e9t\u00e9 d\u00e9sinstall\u00e9", L"au prochain red\u00e9marrage"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.launcher);
+        ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"Language", row.language));
+        EXPECT_EQ(8, RunUnattended(L"\"" + row.folder + L"\\" + kUninstaller + L"\" /S"));
+        const std::wstring said = TakeSilentLogs();
+        for (const wchar_t* words : row.said) EXPECT_NE(std::wstring::npos, said.find(words)) << Narrow(said);
+        EXPECT_EQ(std::wstring::npos, said.find(L"list of programs")) << Narrow(said);
+        EXPECT_EQ(std::wstring::npos, said.find(L"liste des programmes")) << Narrow(said);
+    }
+}
+
 // The maker's key goes too when nothing else is in it, the statistics identity the programs made there included;
 // what another program keeps there stays.
 TEST_F(Uninstall, UninstallWithPurgeRemovesTheSettingsToo)

@@ -574,6 +574,6 @@ TEST_F(SetupFolders, MessageBoxesSpeakTheProductsLanguage)
             EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pages.process, 0)) << "No stays";
         }
     }
-    EXPECT_NE(-1, Finish(pages.process, kSetupBound));
+    EXPECT_EQ(1, Finish(pages.process, kSetupBound)) << "cancelled";
     EXPECT_FALSE(Registered());
 }

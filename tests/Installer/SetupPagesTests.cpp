@@ -99,6 +99,76 @@ void PostClick(HWND button)
     PostMessageW(button, BM_CLICK, 0, 0);
 }
 
+// This thread reads other programs' windows in their own pixels, never scaled to this program's DPI (Windows 10's
+// per-monitor awareness, looked up where it is), for the object's life; its DPI awareness before comes back after.
+class UnscaledThread {
+public:
+    UnscaledThread()
+    {
+        if (m_set) m_before = m_set(reinterpret_cast<HANDLE>(-3)); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE
+    }
+    ~UnscaledThread()
+    {
+        if (m_set && m_before) m_set(m_before);
+    }
+    UnscaledThread(const UnscaledThread&) = delete;
+    UnscaledThread& operator=(const UnscaledThread&) = delete;
+
+    // The DPI a window runs at; 0 where Windows can't say.
+    static UINT DpiOf(HWND window)
+    {
+        using GetDpi = UINT(WINAPI*)(HWND);
+        const auto getDpi = reinterpret_cast<GetDpi>(
+                reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+        return getDpi ? getDpi(window) : 0;
+    }
+
+private:
+    using SetAwareness = HANDLE(WINAPI*)(HANDLE);
+    const SetAwareness m_set = reinterpret_cast<SetAwareness>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+    HANDLE m_before = nullptr;
+};
+
+// How a label of the pages wraps `text`: in the pages' font ("MS Shell Dlg", 8 points, at the window's `dpi`) and as
+// a plain Static draws (DrawText's DT_WORDBREAK | DT_EXPANDTABS) in the label's width; the lines it needs and the
+// whole lines its height shows. `unitHeight` is 8 dialog units' height in that font, the label's height in dialog
+// units telling whether the font is the page's.
+struct LabelFit {
+    int lineHeight = 0;
+    int labelHeight = 0;
+    int neededLines = 0;
+    int shownLines = 0;
+};
+
+LabelFit FitInLabel(HWND label, const std::wstring& text, UINT dpi)
+{
+    LabelFit fit;
+    RECT client = {};
+    GetClientRect(label, &client);
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    // As the dialog manager makes a template's font: its points at the window's DPI, its weight the template's (none).
+    const HFONT font = CreateFontW(-MulDiv(8, int(dpi), 72), 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Shell Dlg");
+    const HGDIOBJ before = SelectObject(dc, font);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    RECT needed = {0, 0, client.right, 0};
+    DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+    SelectObject(dc, before);
+    DeleteObject(font);
+    DeleteDC(dc);
+    fit.lineHeight = metrics.tmHeight;
+    fit.labelHeight = client.bottom;
+    if (fit.lineHeight > 0) {
+        fit.neededLines = (needed.bottom + fit.lineHeight - 1) / fit.lineHeight;
+        fit.shownLines = client.bottom / fit.lineHeight;
+    }
+    return fit;
+}
+
 const wchar_t kMakeCurrent[] = L"Make Velmora 3D Screensaver my screensaver";
 
 // Wine gives a program, and the programs it starts, the UI language of the Unix locale it starts in: ctest runs this
@@ -245,6 +315,43 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
     EXPECT_EQ(language, GetLanguageCode(kProductSettingsKey)) << "the programs speak it";
 }
 
+// The folder page's own text and its refusals of a folder of other files and of a profile's folder fit the page's
+// text (40 dialog units high: five lines) in the user's language, at the scale Windows runs at (ctest runs this case
+// at 100 % and, in Installer.AtOneAndAHalfScale, at 150 %): a line past them would not show.
+TEST_F(SetupPages, TheFolderPagesTextAndItsRefusalsFitThePage)
+{
+    const std::wstring mine = L"C:\\Meine Dateien";
+    ASSERT_TRUE(CreateDirectoryW(mine.c_str(), nullptr));
+    ASSERT_TRUE(WriteFile(mine + L"\\Notizen.txt", "meine"));
+    const std::wstring fitting = L"C:\\Velmora Neu";
+    const std::wstring folders[] = {fitting, mine, SpecialFolder(CSIDL_PROFILE) + L"\\Velmora"};
+    const Started setup = Start(SetupProgram());
+    ASSERT_TRUE(setup.process);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil(setup.process, [&] { return (window = VisibleDialogOf(setup.id)) && Page(window); }));
+    HWND edit = Control(Page(window), L"Edit");
+    HWND text = Control(Page(window), L"Static");
+    ASSERT_TRUE(edit && text);
+    const UnscaledThread unscaled;
+    const UINT dpi = UnscaledThread::DpiOf(text);
+    ASSERT_NE(0u, dpi);
+    SCOPED_TRACE(std::to_string(dpi) + " DPI");
+    for (const std::wstring& folder : folders) {
+        SCOPED_TRACE(Narrow(folder));
+        SetText(edit, folder);
+        const bool refused = folder != fitting;
+        EXPECT_TRUE(WaitUntil(
+                setup.process, [&] { return (IsWindowEnabled(GetDlgItem(window, kNext)) == FALSE) == refused; }));
+        const std::wstring said = Text(text);
+        const LabelFit fit = FitInLabel(text, said, dpi);
+        EXPECT_EQ(MulDiv(40, fit.lineHeight, 8), fit.labelHeight) << "the page's font, 40 dialog units high";
+        EXPECT_EQ(5, fit.shownLines);
+        EXPECT_LE(fit.neededLines, fit.shownLines) << Narrow(said);
+    }
+    TerminateProcess(setup.process, 0);
+    Finish(setup.process, 10000);
+}
+
 } // namespace
 
 namespace {
@@ -301,7 +408,7 @@ TEST_F(SetupPages, BeforeTheFirstPageAndInTheUninstallerTheProductsLanguageIsSpo
     ASSERT_TRUE(WaitUntil(
             uninstaller.process, [&] { return (question = VisibleDialogOf(uninstaller.id, window)) != nullptr; }));
     Click(GetDlgItem(question, IDYES));
-    EXPECT_NE(-1, Finish(uninstaller.process, kSetupBound));
+    EXPECT_EQ(1, Finish(uninstaller.process, kSetupBound)) << "cancelled";
     EXPECT_TRUE(Registered());
     ASSERT_EQ(0, RunUninstallerPlainly(folder, L"/PURGE"));
 }
