@@ -1,6 +1,6 @@
 // The player program as a user meets it: a testing run that saves its frames
 // and shows the woodland on its screen, and a screensaver run that a key press ends, even one pressed before its
-// window.
+// window, but not the release of the key or the button that started it (the player's own or through the module).
 #include "AudioSink.h"
 #include "ScreensaverTestApp.h"
 #include "WholeFile.h"
@@ -114,9 +114,9 @@ protected:
     // The built player, or with the module's name the built module beside it, which starts that player and waits.
     void Start(const std::string& arguments, const char* program = "Velmora 3D Screensaver.exe")
     {
-        const std::string player = ProgramFolder() + "..\\Velmora 3D\\" + program;
-        ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(player.c_str())) << player;
-        std::string commandLine = "\"" + player + "\" " + arguments;
+        const std::string path = ProgramFolder() + "..\\Velmora 3D\\" + program;
+        ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << path;
+        std::string commandLine = "\"" + path + "\" " + arguments;
         STARTUPINFOA startup = {};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION info = {};
