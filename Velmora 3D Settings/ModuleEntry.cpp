@@ -10,6 +10,7 @@
 #include "SettingsDlg.h"
 
 #include "Framework/MessageLoop.h"
+#include "Utils/HeldInput.h"
 #include "Utils/WideText.h"
 
 #include "Utils/Log.h"
@@ -76,6 +77,8 @@ void InitDialogCom()
 
 int ModuleWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {
+    // First of all: the Enter or the click that started a run may be released before the player begins.
+    const CHeldInput HeldAtStart = CHeldInput::Now();
     InstallModuleCrashHandling();
     const ModuleCommand Command = ParseModuleCommandLine(Utf8FromWide(GetCommandLineW()).c_str());
     switch (Command.Mode) {
@@ -89,7 +92,10 @@ int ModuleWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
         RunPreview(hInstance, Command.nWindow);
         CoUninitialize();
         break;
-    case ModuleMode::Run: RunPlayer(); break;
+    case ModuleMode::Run:
+        HeldAtStart.HandOn();
+        RunPlayer();
+        break;
     case ModuleMode::ChangePassword: ChangePassword(); break;
     case ModuleMode::Nothing: break;
     }

@@ -4,6 +4,8 @@
 #include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
 #include "LogCapture.h"
+#include "StandInClocks.h"
+#include "Utils/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -437,12 +439,18 @@ std::vector<LRESULT> TellTopLevelWindows(WPARAM event)
 
 // The system's sleep reaches the full-screen window itself; the wallpaper's window, a child of the shell's layer that
 // Windows tells nothing, hears it through a hidden top-level window of its own, made with its power management. Either
-// way the suspend stops the drawing, the wake takes it up again, and the resume is answered as taken once.
+// way the suspend stops the drawing, the wake takes it up again, and the resume is answered as taken once. A resume
+// told alone (its suspend sent while the thread was held, and dropped) still keeps the hour asleep out of the scene.
 TEST_F(PowerTest, TheSleepIsHeardByTheFullScreenWindowAndTheWallpapersChildAlike)
 {
+    using ManualClock = TestSupport::ManualHardwareClock;
     for (const bool child : {false, true}) {
         SCOPED_TRACE(child ? "the wallpaper's child" : "the full-screen window");
         MakeApp();
+        CGlobalRealTimer<ManualClock> clock;
+        CTimer*& globalTimer = CD3DApplicationTestAccess::GlobalTimer(*app);
+        CTimer* const realTimer = globalTimer;
+        globalTimer = &clock;
         CD3DApplicationTestAccess::WallpaperMode(*app) = child;
         CD3DApplicationTestAccess::CompositionChild(*app) = child;
         const std::vector<HWND> before = TopLevelWindows();
@@ -461,6 +469,17 @@ TEST_F(PowerTest, TheSleepIsHeardByTheFullScreenWindowAndTheWallpapersChildAlike
         EXPECT_EQ(1, app->resumeFromSuspendCalls);
         EXPECT_TRUE(log.Contains("PM: the system suspends")) << log.Messages();
         EXPECT_TRUE(log.Contains("PM: the system woke (PBT_APMRESUMESUSPEND)")) << log.Messages();
+
+        ManualClock::now += 0.04;
+        clock.Update();
+        const double lastFrame = clock.GetTime();
+        ManualClock::now += 3600.0;
+        TellTopLevelWindows(PBT_APMRESUMEAUTOMATIC);
+        EXPECT_FALSE(CD3DApplicationTestAccess::Asleep(*app));
+        ManualClock::now += 0.04;
+        clock.Update();
+        EXPECT_NEAR(lastFrame + 0.04, clock.GetTime(), 1e-6) << "a resume told alone counted the hour asleep";
+        globalTimer = realTimer;
         TearDown();
         for (HWND window : made) EXPECT_FALSE(IsWindow(window)) << "its window goes with it";
     }

@@ -292,22 +292,28 @@ TEST_F(AppFrame, ACloseThatArrivesWhileLoadingIsDeliveredAfterIt)
 
 // Input after the run began and before its window could hear it ends a screensaver run as a key while loading does:
 // the close is delivered once loading is over. The last input's time comes from the platform's stand-in; the pointer
-// stands where it stood at the start unless the case moves the start's.
+// stands where it stood at the start unless the case moves the start's. What the start held down (the Enter that
+// started it) is watched through stand-ins too: its release, which the system counts as input, is not the user's.
 TEST_F(AppFrame, AKeyBeforeTheWindowEndsTheRunOnceLoadingIsOver)
 {
+    constexpr int kNothingHeld = -1, kStillHeld = -2;
     struct Case {
         const char* name;
         bool wallpaper;
         int inputAfterStartMs; // negative: before the start
         bool pointerMoved;
+        int heldReleasedAfterStartMs; // or nothing held, or still held when loading begins
         bool ends;
     };
     const Case cases[] = {
-            {"a key 1.2 s after the start", false, 1200, false, true},
-            {"input before the start", false, -3000, false, false},
-            {"the click that started the run", false, 20, false, false},
-            {"a move of the pointer, which loading ignores", false, 1200, true, false},
-            {"a wallpaper, which only its menu ends", true, 1200, false, false},
+            {"a key 1.2 s after the start", false, 1200, false, kNothingHeld, true},
+            {"input before the start", false, -3000, false, kNothingHeld, false},
+            {"the click that started the run", false, 20, false, kNothingHeld, false},
+            {"a move of the pointer, which loading ignores", false, 1200, true, kNothingHeld, false},
+            {"a wallpaper, which only its menu ends", true, 1200, false, kNothingHeld, false},
+            {"the release of the Enter held at the start", false, 1200, false, 1200, false},
+            {"a key after the release of the Enter held at the start", false, 1200, false, 300, true},
+            {"input while the Enter held at the start is still down", false, 1200, false, kStillHeld, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,8 +327,21 @@ TEST_F(AppFrame, AKeyBeforeTheWindowEndsTheRunOnceLoadingIsOver)
         CScreensaverAppTestAccess::NoteRunStart(*app);
         EXPECT_EQ(!c.wallpaper, CScreensaverAppTestAccess::RunStartNoted(*app));
         if (c.pointerMoved) CScreensaverAppTestAccess::RunStartCursor(*app).x += 40;
+        const DWORD start = CScreensaverAppTestAccess::RunStartTick(*app);
+        if (c.heldReleasedAfterStartMs != kNothingHeld) {
+            CHeldInput enter;
+            enter.Add(VK_RETURN);
+            const bool down = c.heldReleasedAfterStartMs == kStillHeld;
+            const DWORD releasedAt = start + static_cast<DWORD>(c.heldReleasedAfterStartMs);
+            CScreensaverAppTestAccess::HeldInputWatch(*app).Start(
+                    enter, [down](unsigned) { return down; },
+                    [releasedAt](DWORD& tick) {
+                        tick = releasedAt;
+                        return true;
+                    });
+        }
         platform.lastInputSet = true;
-        platform.lastInputTick = CScreensaverAppTestAccess::RunStartTick(*app) + static_cast<DWORD>(c.inputAfterStartMs);
+        platform.lastInputTick = start + static_cast<DWORD>(c.inputAfterStartMs);
         HWND hWnd = window->Window();
         const TestSupport::LogCapture log;
         Initialise();

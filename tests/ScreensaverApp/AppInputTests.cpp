@@ -53,6 +53,33 @@ void SetCtrlDown(bool down)
 
 } // namespace
 
+// A key held down from the run's start (the Enter that started it) repeats once the window has the keyboard: its
+// repeats are no key of the user's. A press after the start comes first without the repeat flag and ends the run, and
+// the repeat of a key the start did not hold is the user's too.
+TEST_F(AppInput, RepeatsOfTheKeyTheStartHeldDoNotEndTheRun)
+{
+    const LPARAM kRepeat = LPARAM(1) << 30;
+    CHeldInput enter;
+    enter.Add(VK_RETURN);
+    CScreensaverAppTestAccess::HeldInputWatch(*app).Start(
+            enter, [](unsigned) { return true; }, [](DWORD&) { return false; });
+    CScreensaverAppTestAccess::HeldInputWatch(*app).Stop();
+    const struct {
+        const char* name;
+        WPARAM key;
+        LPARAM flags;
+        bool ends;
+    } cases[] = {
+            {"the held Enter's repeat", VK_RETURN, kRepeat | 1, false},
+            {"Enter pressed anew", VK_RETURN, 1, true},
+            {"the repeat of a key the start did not hold", 'X', kRepeat | 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.ends, Ends(WM_KEYDOWN, c.key, c.flags));
+    }
+}
+
 TEST_F(AppInput, RegistersTheHotkeysTheRunOffers)
 {
     // 640 x 480 with automatic aspect: a 4:3 monitor offers W; no "EnableShowFPS", so no F.

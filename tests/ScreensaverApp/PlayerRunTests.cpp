@@ -1,16 +1,19 @@
 // The player program as a user meets it: a testing run that saves its frames
 // and shows the woodland on its screen, and a screensaver run that a key press ends, even one pressed before its
-// window.
+// window, but not the release of the key or the button that started it (the player's own or through the module).
 #include "AudioSink.h"
 #include "ScreensaverTestApp.h"
 #include "WholeFile.h"
 
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
+#include "D3DApplication/ScreensaverAppInclude/RunStart.h"
 #include "Utils/ProductIdentity.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -108,11 +111,12 @@ protected:
         loweredQuality = true;
     }
 
-    void Start(const std::string& arguments)
+    // The built player, or with the module's name the built module beside it, which starts that player and waits.
+    void Start(const std::string& arguments, const char* program = "Velmora 3D Screensaver.exe")
     {
-        const std::string player = ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe";
-        ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(player.c_str())) << player;
-        std::string commandLine = "\"" + player + "\" " + arguments;
+        const std::string path = ProgramFolder() + "..\\Velmora 3D\\" + program;
+        ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << path;
+        std::string commandLine = "\"" + path + "\" " + arguments;
         STARTUPINFOA startup = {};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION info = {};
@@ -123,6 +127,23 @@ protected:
     }
 
     std::string Log() const { return TestSupport::ReadTextFile(folder + "\\Velmora.log"); }
+
+    // Milliseconds since the started program's creation.
+    ULONGLONG SinceCreation() const
+    {
+        FILETIME created, exited, kernel, user, now;
+        GetProcessTimes(process, &created, &exited, &kernel, &user);
+        GetSystemTimeAsFileTime(&now);
+        const auto number = [](const FILETIME& time) {
+            return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+        };
+        return (number(now) - number(created)) / 10000;
+    }
+    // Waits until the started program is that old, or has ended.
+    void WaitUntilSinceCreation(ULONGLONG ms) const
+    {
+        while (SinceCreation() < ms && WaitForSingleObject(process, 10) == WAIT_TIMEOUT) { }
+    }
 
     // Each line must follow the one before it in the log.
     void ExpectInOrder(const std::vector<std::string>& lines) const
@@ -232,16 +253,7 @@ TEST_F(PlayerRun, AKeyPressedBeforeTheWindowEndsAScreensaverRun)
     ASSERT_EQ(nullptr, FindWindowA("Direct3D Window", nullptr)) << "another player runs";
     Start("");
     // Past the start's own moment (the click that starts a run is no key of the run), with no window yet.
-    const auto sinceCreation = [&] {
-        FILETIME created, exited, kernel, user, now;
-        GetProcessTimes(process, &created, &exited, &kernel, &user);
-        GetSystemTimeAsFileTime(&now);
-        const auto number = [](const FILETIME& time) {
-            return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-        };
-        return (number(now) - number(created)) / 10000;
-    };
-    while (sinceCreation() < 200 && WaitForSingleObject(process, 10) == WAIT_TIMEOUT) { }
+    WaitUntilSinceCreation(200);
     ASSERT_EQ(nullptr, FindWindowA("Direct3D Window", nullptr)) << "the window came first\n" << Log();
     INPUT key[2] = {};
     key[0].type = INPUT_KEYBOARD;
@@ -253,4 +265,100 @@ TEST_F(PlayerRun, AKeyPressedBeforeTheWindowEndsAScreensaverRun)
     ASSERT_EQ(0, WaitForExitCode(process, kRunBound)) << "the run went on\n" << Log();
     ExpectInOrder({"A key or a click ", " ms after the start, before the window: the run ends after loading\n",
             "Loading scene...\n", "Deleting resources completed\n"});
+}
+
+namespace {
+
+// The Enter of the Run box and the left button of Explorer's double click, held down as the user's hand holds them
+// until released (at the latest as the case ends: later cases meet no key left down).
+class HeldEnterAndLeftButton {
+public:
+    HeldEnterAndLeftButton() { Press(true); }
+    ~HeldEnterAndLeftButton() { Release(); }
+    void Release()
+    {
+        if (m_bDown) Press(false);
+        m_bDown = false;
+    }
+
+private:
+    static void Press(bool down)
+    {
+        INPUT input[2] = {};
+        input[0].type = INPUT_KEYBOARD;
+        input[0].ki.wVk = VK_RETURN;
+        input[0].ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        input[1].type = INPUT_MOUSE;
+        input[1].mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+        EXPECT_EQ(2u, SendInput(2, input, sizeof(INPUT)));
+    }
+    bool m_bDown = true;
+};
+
+// Whether a process the given one started is running.
+bool HasChildProcess(DWORD parentId)
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
+        found = entry.th32ParentProcessID == parentId;
+    CloseHandle(snapshot);
+    return found;
+}
+
+} // namespace
+
+// What starts a run acts on a key's or a button's press (the Run box, a focused button, Explorer's double click), so
+// the release comes a moment after the program began, and the system counts it as input. It is no key of the user's:
+// the run goes on, whether the player was started itself or by the module. Each release comes as early as a program
+// of ours can have seen the hold (under Wine here a program runs its first line 0.4-1 s after its creation, past the
+// 150-400 ms of a user's release): for the player once it began (its log opened), for the module once it started the
+// player, which then begins after the release and knows of the hold from the module alone. A key pressed after the
+// start still ends a run, before the window (AKeyPressedBeforeTheWindowEndsAScreensaverRun) or on it (each run here).
+TEST_F(PlayerRun, TheReleaseOfWhatTheStartHeldDoesNotEndTheRun)
+{
+    LowerQuality();
+    const struct {
+        const char* name;
+        const char* program;
+    } cases[] = {
+            {"the player's /s", "Velmora 3D Screensaver.exe"},
+            {"the module's .scr /s", "Velmora 3D Screensaver.scr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(nullptr, FindWindowA("Direct3D Window", nullptr)) << "another player runs";
+        DeleteFileA((folder + "\\Velmora.log").c_str());
+        HeldEnterAndLeftButton held;
+        Start("/s", c.program);
+        ASSERT_FALSE(HasFatalFailure());
+        const bool throughModule = IsScreensaverModuleName(c.program);
+        const DWORD began = GetTickCount();
+        while (!(throughModule ? HasChildProcess(GetProcessId(process)) : Log().find("Build Hash: ") != std::string::npos)
+                && WaitForSingleObject(process, 10) == WAIT_TIMEOUT && GetTickCount() - began < DWORD(kRunBound)) { }
+        held.Release();
+        const ULONGLONG releasedAt = SinceCreation();
+
+        // The first frame drawn, long past the look at the input before the window: the run still goes on.
+        while (Log().find("Total video memory used: ") == std::string::npos
+                && WaitForSingleObject(process, 100) == WAIT_TIMEOUT && GetTickCount() - began < DWORD(kRunBound)) { }
+        ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(process, 0))
+                << "the release " << releasedAt << " ms after the start ended the run\n" << Log();
+        const std::string log = Log();
+        EXPECT_NE(std::string::npos, log.find("Total video memory used: ")) << log;
+        EXPECT_EQ(std::string::npos, log.find("A key or a click ")) << log;
+        EXPECT_NE(std::string::npos, log.find("Keys or buttons held at the start (01 0D) were released ")) << log;
+
+        int exitCode = -1;
+        for (int attempt = 0; attempt < kRunBound / 250 && exitCode == -1; ++attempt) {
+            if (HWND player = FindWindowA("Direct3D Window", nullptr)) PostMessageA(player, WM_KEYDOWN, 'X', 0);
+            exitCode = WaitForExitCode(process, 250);
+        }
+        ASSERT_EQ(0, exitCode) << log;
+        CloseHandle(process);
+        process = nullptr;
+    }
 }

@@ -31,6 +31,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -125,6 +126,20 @@ protected:
         services.power = &platform;
         services.settings = &settings;
         return services;
+    }
+
+    // The framework's loop for 5 idle passes, or until a frame of the scene is drawn (the pass that asks it to end
+    // may draw one more: the hardware clock stands still meanwhile). The frames drawn.
+    int RunLoop(bool untilAFrame)
+    {
+        const int frames = app->scenesRendered;
+        int passes = 0;
+        app->eachIdlePass = [&] {
+            if ((untilAFrame ? app->scenesRendered > frames : false) || ++passes > 5) PostQuitMessage(0);
+        };
+        app->CD3DApplication::Run();
+        app->eachIdlePass = nullptr;
+        return app->scenesRendered - frames;
     }
 
     CFakeDesktop desktop;
@@ -676,31 +691,76 @@ TEST_F(WallpaperPauseRun, ASleepWhileDrawingNeitherMovesTheSceneNorDrawsBeforeTh
     globalTimer = &clock;
     CD3DApplicationTestAccess::Ready(*app) = true;
     ASSERT_FALSE(app->IsDrawingPaused());
-    // The framework's loop for 5 idle passes, or until a frame of the scene is drawn (the pass that asks it to end
-    // may draw one more: the hardware clock stands still meanwhile). The frames drawn.
-    const auto runLoop = [&](bool untilAFrame) {
-        const int frames = app->scenesRendered;
-        int passes = 0;
-        app->eachIdlePass = [&] {
-            if ((untilAFrame ? app->scenesRendered > frames : false) || ++passes > 5) PostQuitMessage(0);
-        };
-        app->CD3DApplication::Run();
-        app->eachIdlePass = nullptr;
-        return app->scenesRendered - frames;
-    };
     for (const WPARAM wake : {static_cast<WPARAM>(PBT_APMRESUMEAUTOMATIC), static_cast<WPARAM>(PBT_APMRESUMESUSPEND)}) {
         SCOPED_TRACE(wake == PBT_APMRESUMEAUTOMATIC ? "PBT_APMRESUMEAUTOMATIC" : "PBT_APMRESUMESUSPEND");
         ManualClock::now += 0.04;
-        ASSERT_LE(1, runLoop(true)) << "drawing before the sleep";
+        ASSERT_LE(1, RunLoop(true)) << "drawing before the sleep";
         const double before = clock.GetTime();
 
         Send(WM_POWERBROADCAST, PBT_APMSUSPEND);
         ManualClock::now += 3600.0;
-        EXPECT_EQ(0, runLoop(false)) << "a frame drawn before the wake's word";
+        EXPECT_EQ(0, RunLoop(false)) << "a frame drawn before the wake's word";
         Send(WM_POWERBROADCAST, wake);
         ManualClock::now += 0.04;
-        ASSERT_LE(1, runLoop(true)) << "drawing again after the wake";
+        ASSERT_LE(1, RunLoop(true)) << "drawing again after the wake";
         EXPECT_NEAR(before + 0.04, clock.GetTime(), 1e-6) << "the hour asleep moved the scene";
+    }
+    globalTimer = realTimer;
+}
+
+// A wake whose suspend went unheard: a resume told alone, or one told after a suspend sent (with the system's 2-s
+// bound) while a frame held the drawing thread past it, a send Wine then never delivers. The wake still keeps the hour
+// asleep out of the scene, which goes on from its last frame.
+TEST_F(WallpaperPauseRun, AWakeWhoseSuspendWentUnheardKeepsTheTimeAsleepOutOfTheScene)
+{
+    Initialise();
+    CGlobalRealTimer<ManualClock> clock;
+    CTimer*& globalTimer = CD3DApplicationTestAccess::GlobalTimer(*app);
+    CTimer* realTimer = globalTimer;
+    globalTimer = &clock;
+    CD3DApplicationTestAccess::Ready(*app) = true;
+    ASSERT_FALSE(app->IsDrawingPaused());
+    const HWND hWnd = window->Window();
+    for (const bool suspendWhileHeld : {false, true}) {
+        SCOPED_TRACE(suspendWhileHeld ? "a suspend sent while a frame held the thread" : "a resume told alone");
+        const TestSupport::LogCapture log;
+        const double start = clock.GetTime();
+        bool held = false;
+        bool suspendTimedOut = false;
+        std::thread waker;
+        if (suspendWhileHeld) {
+            app->duringScene = [&] {
+                if (held) return;
+                held = true;
+                // The system's sender gives up on the suspend after 2 s; the machine then sleeps an hour and, awake,
+                // sends the resume, which waits for this frame to end.
+                std::thread([&] {
+                    DWORD_PTR answer = 0;
+                    suspendTimedOut
+                            = !SendMessageTimeoutA(hWnd, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_NORMAL, 2000, &answer);
+                }).join();
+                ManualClock::now += 3600.0;
+                waker = std::thread([&] {
+                    DWORD_PTR answer = 0;
+                    SendMessageTimeoutA(hWnd, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0, SMTO_NORMAL, 60000, &answer);
+                });
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 60000, QS_SENDMESSAGE);
+            };
+        }
+        ManualClock::now += 0.04;
+        const int drawn = RunLoop(true);
+        app->duringScene = nullptr;
+        if (waker.joinable()) waker.join();
+        ASSERT_LE(1, drawn) << "drawing before the sleep";
+        EXPECT_EQ(suspendWhileHeld, suspendTimedOut);
+        if (!suspendWhileHeld) {
+            ManualClock::now += 3600.0; // asleep, the process standing still
+            Send(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC);
+        }
+        ManualClock::now += 0.04;
+        ASSERT_LE(1, RunLoop(true)) << "drawing after the wake";
+        EXPECT_NEAR(start + 0.08, clock.GetTime(), 1e-6) << "the hour asleep moved the scene";
+        EXPECT_TRUE(log.Contains("PM: the system woke (PBT_APMRESUMEAUTOMATIC)")) << log.Messages();
     }
     globalTimer = realTimer;
 }

@@ -28,6 +28,7 @@ CScreensaverApp::CScreensaverApp(const std::string& commandLine)
     m_pSettingsLauncher = &GetSystemSettingsModuleLauncher();
 
     if (HasCommandLineSwitch(commandLine, "/w")) m_bWallpaperMode = true;
+    WatchHeldInput();
     m_bRunAtStartupSwitch = m_bWallpaperMode && HasCommandLineSwitch(commandLine, "/a");
 
     m_dwCreationWidth = static_cast<DWORD>(GetSystemMetrics(SM_CXSCREEN));

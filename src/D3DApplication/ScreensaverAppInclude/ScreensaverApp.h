@@ -7,6 +7,7 @@
 #pragma once
 
 #include "D3DApplication/d3dapp/D3DApp.h"
+#include "D3DApplication/ScreensaverAppInclude/HeldInputWatch.h"
 #include "D3DApplication/ScreensaverAppInclude/Hotkey.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverAppValues.h"
 #include "D3DApplication/ScreensaverAppInclude/SoundRestDelay.h"
@@ -232,8 +233,12 @@ private:
     void EndRun(HWND hWnd);
     // Input from the run's start until its window could hear it (ScreensaverAppEarlyInput.cpp): noted at the start,
     // looked at once when loading begins, where a key or a click ends a screensaver run as one while loading does.
+    // What the start held down is watched from the first instant: its release is no input of the user's.
+    void WatchHeldInput();
     void NoteRunStart();
     void EndRunOnEarlyInput();
+    // A key's repeat while it is still held from the start: no key the user gave the run.
+    bool IsRepeatOfHeldKey(WPARAM key, LPARAM flags) const;
     // Toggles widescreen emulation (the W hotkey); false when it may not.
     bool ToggleWidescreen();
     // Registers the shell's hotkeys (step 17 of the one-time initialisation).
@@ -425,5 +430,6 @@ private:
     bool m_bRunStartNoted = false;
     DWORD m_dwRunStartTick = 0;
     POINT m_RunStartCursor = {};
+    CHeldInputWatch m_HeldInputWatch;
     ISettingsModuleLauncher* m_pSettingsLauncher = nullptr;
 };

@@ -83,7 +83,7 @@ LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
     return CD3DApplication::MsgProc(hWnd, msg, wParam, lParam);
 }
 
-bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM)
+bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (!IsCtrlDown()) {
         for (CHotkey& hotkey : m_Hotkeys) {
@@ -93,6 +93,7 @@ bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM)
         }
     }
     if (IsDebugCameraKey(wParam)) return true;
+    if (msg == WM_KEYDOWN && IsRepeatOfHeldKey(wParam, lParam)) return true;
     // Input is ignored between the end of loading and the first frame; a key or a click while loading ends the run.
     if (!m_bFrameRendered && !m_bLoadingInProgress) return true;
     if (wParam == VK_SNAPSHOT) return false; // Print Screen never ends the run

@@ -222,9 +222,14 @@ void CD3DApplication::OnSystemSleeps()
 
 void CD3DApplication::OnSystemWakes(const char* how)
 {
-    if (!m_bAsleep) return;
+    // A wake is a wake even when its suspend went unheard: the suspend is sent with a bound (2 s) and a frame, a
+    // device reset or loading may hold this thread past it, and a send that timed out may never be delivered. The
+    // scene then stands at its last frame, and the time from that frame to the wake counts as the sleep.
+    LogPrintf(&MainLog,
+            m_bAsleep ? "PM: the system woke (%s): the scene goes on from where it stood\n"
+                      : "PM: the system woke (%s): the scene goes on from its last frame\n",
+            how);
     m_bAsleep = false;
-    LogPrintf(&MainLog, "PM: the system woke (%s): the scene goes on from where it stood\n", how);
     // The hardware clock counted the time asleep: the next frame's step starts now.
     m_pGlobalTimer->Rebase();
 }

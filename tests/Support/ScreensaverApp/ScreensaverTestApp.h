@@ -38,7 +38,11 @@ public:
     {
         if (duringLoadingFrame) duringLoadingFrame();
     }
-    void RenderScene() override { ++scenesRendered; }
+    void RenderScene() override
+    {
+        ++scenesRendered;
+        if (duringScene) duringScene();
+    }
     // Each idle pass of the framework's main loop, before it decides whether to draw.
     void CheckExitEvent() override
     {
@@ -100,6 +104,7 @@ public:
     std::function<void()> duringLoading;
     std::function<void()> duringLoadingFrame; // inside each loading frame, before its texts are drawn
     std::function<void()> eachIdlePass;
+    std::function<void()> duringScene; // inside each frame of the scene, after the clock moved for it
     unsigned loadingSteps = 4;
     unsigned loadingCallbacks = 4;
     int scenesRendered = 0;
