@@ -331,9 +331,10 @@ std::string SilentWave(unsigned seconds)
 
 } // namespace
 
-// A song whose share stops answering while it plays, then a key: the screen is the user's again at once and the
-// process gone within the run's end bound, the song's stop left to its thread and named, the clean-up's lines in
-// their order. Each of the back ends a playlist's song plays through: DirectShow (a WAV) and our Ogg decoder.
+// A song whose share stops answering while it plays (its reads held in the thread that asked), then a key: the
+// screen is the user's again at once and the process ended within the run's end bound, the song's stop left to its
+// thread and named, the clean-up's lines in their order. Each of the back ends a playlist's song plays through:
+// DirectShow (a WAV) and our Ogg decoder.
 TEST_F(PlayerRun, AKeyEndsTheRunWhileTheSongsStorageStoppedAnsweringMidSong)
 {
     const struct {
@@ -376,19 +377,30 @@ TEST_F(PlayerRun, AKeyEndsTheRunWhileTheSongsStorageStoppedAnsweringMidSong)
             Sleep(100);
         }
         const DWORD hidden = GetTickCount() - key;
-        const int exitCode = WaitForExitCode(process, kRunEndBoundMs + 10000 - std::min<DWORD>(hidden, kRunEndBoundMs));
-        const DWORD ended = GetTickCount() - key;
-        share->LetGo();
         EXPECT_LT(hidden, kRunEndBoundMs) << "the window stayed on the screen after the key\n" << Log();
-        ASSERT_EQ(0, exitCode) << "the process was still there " << ended / 1000.0 << " s after the key\n" << Log();
-        // The song's stop was left past its own bound, the clean-up went on to its end and only then was the process
-        // ended without waiting for it: nothing needed the last resort.
-        ExpectInOrder({"Deleting resources...\n",
+        // The process is ended within the bound; under Wine (and on Windows while a redirector's read is pending) a
+        // thread held in the read keeps the process object until the read returns, so its end is read in its log's
+        // last line and then in its exit once the share answers again.
+        const std::string last = "The process ends without waiting for what still runs: 1 x a song's stop\n";
+        while (Log().find(last) == std::string::npos && GetTickCount() - key < kRunEndBoundMs + 5000
+                && WaitForExitCode(process, 250) == -1) { }
+        const DWORD said = GetTickCount() - key;
+        share->LetGo();
+        const int exitCode = WaitForExitCode(process, 60000);
+        const std::string log = Log();
+        ASSERT_NE(std::string::npos, log.find(last)) << "no end of the process in the log " << said / 1000.0
+                                                     << " s after the key\n" << log;
+        EXPECT_LT(said, kRunEndBoundMs) << log;
+        EXPECT_EQ(0, exitCode) << "the process did not end once the share answered again\n" << log;
+        // The song's stop was left past its own bound (at the clean-up's first step or at the player's end), the
+        // clean-up went on to its end and only then was the process ended without waiting for the stop: nothing
+        // needed the last resort.
+        ExpectInOrder({opened,
                 "Track \"" + song + "\" had not stopped after " + std::to_string(CMusicTrack::kReleaseMs / 1000)
                         + " s; the run goes on without waiting for it\n",
-                "Delete sounds\n", "Releasing DirectSound\n", "Deleting resources completed\n", "FinalCleanup\n",
-                "The process ends without waiting for what still runs: 1 x a song's stop\n"});
-        EXPECT_EQ(std::string::npos, Log().find("The run had not ended")) << Log();
+                "Releasing DirectSound\n", "Deleting resources completed\n", "FinalCleanup\n", last});
+        EXPECT_EQ(log.size(), log.find(last) + last.size()) << "the log goes on after the process's end\n" << log;
+        EXPECT_EQ(std::string::npos, log.find("The run had not ended")) << log;
         CloseHandle(process);
         process = nullptr;
         share.reset();

@@ -9,7 +9,8 @@
     slow-storage.py --stall-on SIGN FOLDER MOUNTPOINT
                                                 a share that drops off mid-song: reads answer at once until the file
                                                 SIGN (outside the mount) is there; from then every read waits for as
-                                                long as it is, and SIGN.held says that one waits
+                                                long as it is, and SIGN.held says that one waits (no cache and no
+                                                read-ahead: a read that waits is one a program's thread waits in)
 
 Both run until the mount point is unmounted (fusermount -u).
 
@@ -102,7 +103,7 @@ class HeldWrites(SlowReads):
 
 if __name__ == '__main__':
     if len(sys.argv) == 5 and sys.argv[1] == '--stall-on':
-        fusepy.FUSE(StallOnSign(sys.argv[3], sys.argv[2]), sys.argv[4], foreground=True, ro=True)
+        fusepy.FUSE(StallOnSign(sys.argv[3], sys.argv[2]), sys.argv[4], foreground=True, ro=True, direct_io=True)
     elif len(sys.argv) == 4 and sys.argv[1] == '--hold-writes':
         fusepy.FUSE(HeldWrites(sys.argv[2]), sys.argv[3], foreground=True)
     elif len(sys.argv) == 4:
