@@ -659,11 +659,12 @@ TEST(MusicPlayerSlowStorage, ASongWhoseStopNeverReturnsHoldsThePlayersStopNoLong
     TestSupport::ScratchFolder music("stop-held");
     ASSERT_TRUE(music.Write("held.wav", "RIFF"));
     TestSupport::ScratchFolder noBass("stop-held-nobass");
-    std::unique_ptr<CMusicPlayer> player(new CMusicPlayer(noBass.Path()));
-    ASSERT_TRUE(player->AddTrack(music.File("held.wav").c_str(), 0, CMusicTrack::kDirectShowTrack, 0, 100));
+    // The graph outlives the player, whose track may still hold it when a check fails.
     FakeFilterGraph graph;
     const HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     graph.holdStops = letGo;
+    std::unique_ptr<CMusicPlayer> player(new CMusicPlayer(noBass.Path()));
+    ASSERT_TRUE(player->AddTrack(music.File("held.wav").c_str(), 0, CMusicTrack::kDirectShowTrack, 0, 100));
     std::unique_ptr<DirectShowObject> back(new DirectShowObject);
     ASSERT_TRUE(back->Init(&graph));
     player->GetTrack(0)->SetDirectShowObject(back.release());
