@@ -268,7 +268,7 @@ namespace {
 // answer at once until Stall, then each waits until the share is let go (by Stall's end at the latest).
 class ShareThatDropsOff {
 public:
-    ShareThatDropsOff(const std::string& folder)
+    explicit ShareThatDropsOff(const std::string& folder)
         : m_store(folder + "\\store"), m_mount(folder + "\\Share"), m_sign(folder + "\\stalled")
     {
         CreateDirectoryA(m_store.c_str(), nullptr);
