@@ -4,11 +4,9 @@
 #include "Sound/SoundObject.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
-#include "Utils/OurThread.h"
 #include "Utils/WorkLeftRunning.h"
 
 #include <atomic>
-#include <memory>
 
 namespace {
 // The device and what hangs on it, changed only under the device lock; others make buffers on it through
@@ -40,18 +38,10 @@ std::atomic<SoundDeviceMaker> g_MakeDevice {&MakeDefaultDevice};
 // nor the wallpaper's main thread at a rest.
 void ReleaseDeviceWithinBound(IDirectSound8* device)
 {
-    auto running = std::make_shared<CWorkRunning>("the sound device's release");
-    const HANDLE thread = StartOurThread([device, running] { device->Release(); });
-    if (!thread) {
-        device->Release();
-        return;
-    }
-    running.reset();
-    if (WaitForSingleObject(thread, kSoundDeviceReleaseMs) != WAIT_OBJECT_0)
+    if (!RunOrLeaveAfter("the sound device's release", kSoundDeviceReleaseMs, [device] { device->Release(); }))
         LogPrintf(&MainLog,
                 " The sound driver had not let go of the device after %.0f s; the run goes on without waiting for it\n",
                 kSoundDeviceReleaseMs / 1000.0);
-    CloseHandle(thread);
 }
 
 BOOL CALLBACK LogSoundDevice(LPGUID, LPCSTR description, LPCSTR module, LPVOID)

@@ -27,7 +27,7 @@ CMusicPlayer::~CMusicPlayer()
     EndOpenings();
     Stop(false);
     for (CMusicTrack* track : m_Tracks) {
-        track->Release();
+        track->ReleaseWithinBound();
         delete track;
     }
     m_Tracks.clear();

@@ -112,8 +112,9 @@ void CMusicPlayer::Update()
         CMusicTrack* playing = PlayingTrack();
         switch (code) {
         case kStop:
-            // The back end goes with the stop: only the track that plays holds files, buffers and threads.
-            if (playing) playing->Release();
+            // The back end goes with the stop: only the track that plays holds files, buffers and threads. Its stop
+            // may wait for a read that never returns, at the end of the run as anywhere: bounded.
+            if (playing) playing->ReleaseWithinBound();
             m_nPlayingTrack = -1;
             m_nState = kIdle;
             break;

@@ -6,6 +6,11 @@
 #include "Sound/OggStream.h"
 #include "Sound/SoundObject.h"
 #include "Sound/SoundVolume.h"
+#include "Utils/FormatString.h"
+#include "Utils/Log.h"
+#include "Utils/WorkLeftRunning.h"
+
+#include <memory>
 
 CMusicTrack::~CMusicTrack()
 {
@@ -170,4 +175,23 @@ void CMusicTrack::Release()
     // The library's global volume stays as the mute left it; the next stream starts from the flag.
     m_bBassMuted = false;
     m_bPaused = false;
+}
+
+bool CMusicTrack::ReleaseWithinBound()
+{
+    if (!m_pDirectShow && !m_pOggStream) {
+        Release();
+        return true;
+    }
+    // What may wait for a read goes whole to the thread, in a track of its own that nobody else reaches.
+    auto held = std::make_shared<CMusicTrack>();
+    held->m_pDirectShow = m_pDirectShow;
+    held->m_pOggStream = m_pOggStream;
+    m_pDirectShow = nullptr;
+    m_pOggStream = nullptr;
+    Release();
+    if (RunOrLeaveAfter("a song's stop", kReleaseMs, [held] { held->Release(); })) return true;
+    LogPrintf(&MainLog, "Track \"%s\" had not stopped after %.0f s; the run goes on without waiting for it\n",
+            PrintableText(m_strName, MAX_PATH).c_str(), kReleaseMs / 1000.0);
+    return false;
 }

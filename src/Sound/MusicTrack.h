@@ -36,8 +36,15 @@ public:
     bool IsMuted() const { return m_bMuted; }
     float GetPosition();
     float GetDuration();
-    // Stops the track and frees its back end (ending its streaming threads).
+    // Stops the track and frees its back end (ending its streaming threads), on this thread.
     void Release();
+    // The same within kReleaseMs: a DirectShow graph's or an Ogg stream's stop waits for its streaming thread, which a
+    // read of storage that stopped answering holds. Their stop and release run on a thread of ours; past the bound
+    // they are left to it (counted as work left running, WorkLeftRunning.h, and said in the log) and the track goes
+    // on without a back end. A wave sound (the program's own, in memory, in the list of sounds this thread walks) and
+    // a BASS stream are released here. False when the bound passed.
+    bool ReleaseWithinBound();
+    static constexpr DWORD kReleaseMs = 2000;
     bool HasBackEnd() const { return m_pSound || m_pDirectShow || m_pOggStream || m_dwBassStream; }
     // Gives a freshly attached back end the track's volume and mute.
     void ApplyStateToBackEnd();

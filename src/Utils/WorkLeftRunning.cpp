@@ -1,7 +1,10 @@
 // The count of work of ours that may outlive the run, by kind.
 #include "Utils/WorkLeftRunning.h"
 
+#include "Utils/OurThread.h"
+
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -41,4 +44,20 @@ std::string DescribeWorkRunning()
     for (const auto& count : Counts())
         text += (text.empty() ? "" : ", ") + std::to_string(count.second) + " x " + count.first;
     return text;
+}
+
+bool RunOrLeaveAfter(const char* what, DWORD boundMs, std::function<void()> work)
+{
+    // The count goes with the thread's copy of the work: it ends when the work does, whoever waited for it.
+    auto running = std::make_shared<CWorkRunning>(what);
+    auto shared = std::make_shared<std::function<void()>>(std::move(work));
+    const HANDLE thread = StartOurThread([shared, running] { (*shared)(); });
+    running.reset();
+    if (!thread) {
+        (*shared)();
+        return true;
+    }
+    const bool ended = WaitForSingleObject(thread, boundMs) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    return ended;
 }

@@ -4,6 +4,9 @@
 // driver can hold the C run-time's exit, a library's detach, or under Wine the whole process).
 #pragma once
 
+#include <windows.h>
+
+#include <functional>
 #include <string>
 
 // Held for as long as the work runs, on whichever thread ends it; `what` names the kind ("a song's opening").
@@ -20,3 +23,8 @@ private:
 
 // What runs now, by kind: "2 x a song's opening, 1 x the sound device's release"; empty when nothing does.
 std::string DescribeWorkRunning();
+
+// Runs work on a thread of ours, counted as `what` while it runs, and waits for it boundMs at most: true when it ended
+// in time; false when the bound passed first, the work then goes on alone and the caller without it. Without a thread
+// the work runs here, unbounded. What work holds must be its own: nobody waits for it past the bound.
+bool RunOrLeaveAfter(const char* what, DWORD boundMs, std::function<void()> work);

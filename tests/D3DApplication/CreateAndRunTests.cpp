@@ -358,4 +358,50 @@ TEST(ProgramFrame, WorkLeftRunningAfterTheCleanUpIsNamedAndTheProcessEndsAtOnce)
     }
 }
 
+// The last resort of a run's end: a clean-up held by a call no bound of its own covers. The window is out of sight as
+// soon as the end is asked, and past the run's end bound the guard says what still runs and ends the process with the
+// run's exit code; a clean-up that ends in time leaves the guard nothing to do.
+TEST(ProgramFrame, AnEndHeldByACallWithoutABoundOfItsOwnIsEndedByTheGuard)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "a clean-up held" : "a clean-up that ends");
+        FakeFrameworkPlatform platform;
+        FrameworkTestApp app(platform);
+        CD3DApplicationTestAccess::RunEndBound(app) = 1000;
+        std::unique_ptr<CWorkRunning> read;
+        HWND window = nullptr;
+        bool shownBeforeTheEnd = false, hiddenInTheCleanUp = false, guardCame = false;
+        app.onRender = [&] {
+            window = CD3DApplicationTestAccess::Window(app);
+            shownBeforeTheEnd = IsWindowVisible(window) != FALSE;
+            if (held && !read) read.reset(new CWorkRunning("a read that never returns"));
+            PostMessageA(window, WM_CLOSE, 0, 0);
+            return S_OK;
+        };
+        app.onDelete = [&] {
+            hiddenInTheCleanUp = IsWindow(window) && !IsWindowVisible(window);
+            if (held) guardCame = WaitForSingleObject(platform.endedElsewhere->signalled, 30000) == WAIT_OBJECT_0;
+        };
+        const TestSupport::LogCapture mark;
+        int code = -1;
+        try {
+            code = app.RunProgram(GetModuleHandleA(nullptr));
+        } catch (const ProcessEnded& ended) {
+            code = int(ended.exitCode);
+        }
+        EXPECT_EQ(0, code);
+        EXPECT_TRUE(shownBeforeTheEnd);
+        EXPECT_TRUE(hiddenInTheCleanUp) << "the window is out of sight before the clean-up's first call";
+        EXPECT_EQ(held, guardCame) << "the guard never ended the held run";
+        EXPECT_EQ(held ? 1 : 0, platform.endedElsewhere->count.load());
+        EXPECT_EQ(held ? 0u : ~0u, platform.endedElsewhere->exitCode.load());
+        EXPECT_EQ(held,
+                mark.Contains("The run had not ended 1 s after its end was asked; the process ends without waiting for "
+                              "what still runs: the clean-up, 1 x a read that never returns"))
+                << mark.Messages();
+        read.reset();
+        ReleaseAfterFailedStart(app);
+    }
+}
+
 } // namespace

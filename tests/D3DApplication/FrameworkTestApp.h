@@ -36,6 +36,7 @@ public:
     int deleteCalls = 0;
     HRESULT initResult = S_OK;
     std::function<void()> onInit; // runs in InitDeviceObjects, the step where an application loads its scene
+    std::function<void()> onDelete; // runs in DeleteDeviceObjects, the clean-up's step where a run's sounds stop
     std::function<HRESULT()> onRender;
     std::function<HRESULT(D3DCAPS9*, DWORD, D3DFORMAT)> onHook2;
     std::string translatePrefix; // prepended by Translate, to see which texts pass through it
@@ -61,6 +62,7 @@ public:
     HRESULT DeleteDeviceObjects() override
     {
         ++deleteCalls;
+        if (onDelete) onDelete();
         return S_OK;
     }
     HRESULT RestoreDeviceObjects() override

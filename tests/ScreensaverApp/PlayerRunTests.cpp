@@ -1,12 +1,18 @@
 // The player program as a user meets it: a testing run that saves its frames
 // and shows the woodland on its screen, and a screensaver run that a key press ends, even one pressed before its
-// window, but not the release of the key or the button that started it (the player's own or through the module).
+// window or while its song's storage stopped answering, but not the release of the key or the button that started
+// it (the player's own or through the module).
 #include "AudioSink.h"
+#include "SavedRegistryValue.h"
 #include "ScreensaverTestApp.h"
+#include "SourceFolder.h"
+#include "UnixCommand.h"
 #include "WholeFile.h"
 
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
 #include "D3DApplication/ScreensaverAppInclude/RunStart.h"
+#include "D3DApplication/d3dapp/RunEndGuard.h"
+#include "Sound/MusicTrack.h"
 #include "Utils/ProductIdentity.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
@@ -17,6 +23,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -309,6 +317,71 @@ bool HasChildProcess(DWORD parentId)
     return found;
 }
 
+// A folder served through FUSE (tools/bench/slow-storage.py --stall-on) as a share that drops off mid-song: its reads
+// answer at once until Stall, then each waits until the share is let go (by Stall's end at the latest).
+class ShareThatDropsOff {
+public:
+    explicit ShareThatDropsOff(const std::string& folder)
+        : m_store(folder + "\\store"), m_mount(folder + "\\Share"), m_sign(folder + "\\stalled")
+    {
+        CreateDirectoryA(m_store.c_str(), nullptr);
+        CreateDirectoryA(m_mount.c_str(), nullptr);
+    }
+    ~ShareThatDropsOff()
+    {
+        LetGo();
+        if (m_mounted) RunUnix({"/bin/fusermount", "-uz", Unix(m_mount)});
+    }
+
+    std::string Store(const std::string& name) const { return m_store + "\\" + name; }
+    std::string Shared(const std::string& name) const { return m_mount + "\\" + name; }
+    // Serves the store's files, once they are there.
+    ::testing::AssertionResult Mount(const std::string& someFile)
+    {
+        if (!StartUnix({"/usr/bin/python3", std::string(TestSupport::SourceFolder()) + "/tools/bench/slow-storage.py",
+                    "--stall-on", Unix(m_sign), Unix(m_store), Unix(m_mount)}))
+            return ::testing::AssertionFailure() << "slow-storage.py did not start";
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(100))
+            if (GetFileAttributesA(Shared(someFile).c_str()) != INVALID_FILE_ATTRIBUTES) {
+                m_mounted = true;
+                return ::testing::AssertionSuccess();
+            }
+        return ::testing::AssertionFailure() << "the FUSE view never showed " << Shared(someFile)
+                                             << " within 60 s (fuse3 and python3-fusepy: scripts/bootstrap)";
+    }
+    // From now on every read waits; true once one does.
+    ::testing::AssertionResult Stall(DWORD boundMs)
+    {
+        std::ofstream(m_sign).put('\n');
+        const std::string held = m_sign + ".held";
+        for (DWORD start = GetTickCount(); GetTickCount() - start < boundMs; Sleep(100))
+            if (GetFileAttributesA(held.c_str()) != INVALID_FILE_ATTRIBUTES) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no read of the share came within " << boundMs / 1000 << " s";
+    }
+    void LetGo() { DeleteFileA(m_sign.c_str()); }
+
+private:
+    static std::string Unix(const std::string& path) { return UnixPath(std::wstring(path.begin(), path.end())); }
+
+    std::string m_store, m_mount, m_sign;
+    bool m_mounted = false;
+};
+
+// A WAV file of silence, 16-bit stereo at 44.1 kHz.
+std::string SilentWave(unsigned seconds)
+{
+    const uint32_t data = seconds * 44100u * 4u;
+    std::string bytes("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0\x44\xac\0\0\x10\xb1\x02\0\x04\0\x10\0data", 40);
+    const auto put = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(char(value >> (8 * i)));
+    };
+    put(data);
+    bytes.resize(bytes.size() + data);
+    const uint32_t riff = uint32_t(bytes.size() - 8);
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = char(riff >> (8 * i));
+    return bytes;
+}
+
 } // namespace
 
 // What starts a run acts on a key's or a button's press (the Run box, a focused button, Explorer's double click), so
@@ -360,5 +433,81 @@ TEST_F(PlayerRun, TheReleaseOfWhatTheStartHeldDoesNotEndTheRun)
         ASSERT_EQ(0, exitCode) << log;
         CloseHandle(process);
         process = nullptr;
+    }
+}
+
+// A song whose share stops answering while it plays (its reads held in the thread that asked), then a key: the
+// screen is the user's again at once and the process ended within the run's end bound, the song's stop left to its
+// thread and named, the clean-up's lines in their order. Each of the back ends a playlist's song plays through:
+// DirectShow (a WAV) and our Ogg decoder.
+TEST_F(PlayerRun, AKeyEndsTheRunWhileTheSongsStorageStoppedAnsweringMidSong)
+{
+    const struct {
+        const char* what;
+        const char* song;
+        std::function<std::string()> bytes;
+    } cases[] = {
+            {"a WAV through DirectShow", "Song.wav", [] { return SilentWave(90); }},
+            {"an Ogg track through our decoder", "Song.ogg",
+                    [] { return TestSupport::ReadWholeFile(TestSupport::SourcePath("Velmora 3D/Resources/Sounds/ambient01.ogg")); }},
+    };
+    ASSERT_TRUE(TestSupport::AudioSink::Install());
+    LowerQuality();
+    const TestSupport::SavedRegistryValue usePlaylist(HKEY_LOCAL_MACHINE, kSettingsKey, "UsePlaylist");
+    const TestSupport::SavedRegistryValue playlist(HKEY_LOCAL_MACHINE, kSettingsKey, "PlayList");
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        folder = MakeTestFolder("player-run-song-stalls");
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", folder, true));
+        std::unique_ptr<ShareThatDropsOff> share(new ShareThatDropsOff(folder));
+        std::ofstream(share->Store(row.song), std::ios::binary) << row.bytes();
+        ASSERT_TRUE(share->Mount(row.song));
+        const std::string song = share->Shared(row.song);
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "UsePlaylist", "2: 1", true));
+        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "PlayList", song, true));
+
+        Start("");
+        const std::string opened = "Track \"" + song + "\" opened\n";
+        for (DWORD start = GetTickCount(); Log().find(opened) == std::string::npos; Sleep(250))
+            ASSERT_TRUE(GetTickCount() - start < DWORD(kRunBound) && WaitForExitCode(process, 0) == -1)
+                    << "the song never opened\n" << Log();
+        ASSERT_TRUE(share->Stall(120000));
+
+        const DWORD key = GetTickCount();
+        HWND window = FindWindowA("Direct3D Window", nullptr);
+        ASSERT_TRUE(window && IsWindowVisible(window)) << Log();
+        while ((window = FindWindowA("Direct3D Window", nullptr)) && IsWindowVisible(window)
+                && GetTickCount() - key < kRunEndBoundMs) {
+            PostMessageA(window, WM_KEYDOWN, 'X', 0);
+            Sleep(100);
+        }
+        const DWORD hidden = GetTickCount() - key;
+        EXPECT_LT(hidden, kRunEndBoundMs) << "the window stayed on the screen after the key\n" << Log();
+        // The process is ended within the bound; under Wine (and on Windows while a redirector's read is pending) a
+        // thread held in the read keeps the process object until the read returns, so its end is read in its log's
+        // last line and then in its exit once the share answers again.
+        const std::string last = "The process ends without waiting for what still runs: 1 x a song's stop\n";
+        while (Log().find(last) == std::string::npos && GetTickCount() - key < kRunEndBoundMs + 5000
+                && WaitForExitCode(process, 250) == -1) { }
+        const DWORD said = GetTickCount() - key;
+        share->LetGo();
+        const int exitCode = WaitForExitCode(process, 60000);
+        const std::string log = Log();
+        ASSERT_NE(std::string::npos, log.find(last)) << "no end of the process in the log " << said / 1000.0
+                                                     << " s after the key\n" << log;
+        EXPECT_LT(said, kRunEndBoundMs) << log;
+        EXPECT_EQ(0, exitCode) << "the process did not end once the share answered again\n" << log;
+        // The song's stop was left past its own bound (at the clean-up's first step or at the player's end), the
+        // clean-up went on to its end and only then was the process ended without waiting for the stop: nothing
+        // needed the last resort.
+        ExpectInOrder({opened,
+                "Track \"" + song + "\" had not stopped after " + std::to_string(CMusicTrack::kReleaseMs / 1000)
+                        + " s; the run goes on without waiting for it\n",
+                "Releasing DirectSound\n", "Deleting resources completed\n", "FinalCleanup\n", last});
+        EXPECT_EQ(log.size(), log.find(last) + last.size()) << "the log goes on after the process's end\n" << log;
+        EXPECT_EQ(std::string::npos, log.find("The run had not ended")) << log;
+        CloseHandle(process);
+        process = nullptr;
+        share.reset();
     }
 }

@@ -36,6 +36,8 @@ public:
     ULONG References() const { return m_nReferences; }
 
     std::atomic<int> renders {0}, runs {0}, stops {0}, rewinds {0};
+    // Set, a Stop waits until it is signalled: a graph whose streaming thread sits in a read that does not return.
+    HANDLE holdStops = nullptr;
     std::atomic<long> volume {0};
 
     // IUnknown
@@ -90,7 +92,12 @@ public:
     // IMediaControl
     HRESULT STDMETHODCALLTYPE Run() override { return ++runs, S_OK; }
     HRESULT STDMETHODCALLTYPE Pause() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Stop() override { return ++stops, S_OK; }
+    HRESULT STDMETHODCALLTYPE Stop() override
+    {
+        ++stops;
+        if (holdStops) WaitForSingleObject(holdStops, INFINITE);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetState(LONG, OAFilterState*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE RenderFile(BSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE AddSourceFilter(BSTR, IDispatch**) override { return E_NOTIMPL; }

@@ -1,10 +1,12 @@
 // The music player: the optional BASS binding (against our stand-in library),
 // the fallbacks without it, and the command queue with its waits and fades,
 // timed by the fixed-step global clock.
+#include "FakeFilterGraph.h"
 #include "FileSystemStandIn.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 
+#include "Sound/DirectShowObject.h"
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
 #include "Sound/TrackOpening.h"
@@ -18,7 +20,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -644,6 +648,53 @@ TEST(MusicPlayerSlowStorage, AnOpeningHeldInAReadAtTheEndIsNamedAndLeftRunning)
     read.reset();
     WaitForOpeningsToEnd();
     EXPECT_EQ("", DescribeWorkRunning());
+}
+
+// A playing song whose stop never returns (its graph's streaming thread sits in a read of a share that dropped off):
+// the player's stop, the clean-up's first step, waits for it no longer than the track's bound; the song is named, its
+// stop left counted for the end of the process to name, and the player is idle. Let go, the stop ends on its thread
+// and gives back everything it held.
+TEST(MusicPlayerSlowStorage, ASongWhoseStopNeverReturnsHoldsThePlayersStopNoLongerThanItsBound)
+{
+    TestSupport::ScratchFolder music("stop-held");
+    ASSERT_TRUE(music.Write("held.wav", "RIFF"));
+    TestSupport::ScratchFolder noBass("stop-held-nobass");
+    // The graph outlives the player, whose track may still hold it when a check fails.
+    FakeFilterGraph graph;
+    const HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    graph.holdStops = letGo;
+    std::unique_ptr<CMusicPlayer> player(new CMusicPlayer(noBass.Path()));
+    ASSERT_TRUE(player->AddTrack(music.File("held.wav").c_str(), 0, CMusicTrack::kDirectShowTrack, 0, 100));
+    std::unique_ptr<DirectShowObject> back(new DirectShowObject);
+    ASSERT_TRUE(back->Init(&graph));
+    player->GetTrack(0)->SetDirectShowObject(back.release());
+    player->Play(false, false);
+    ASSERT_EQ(1, graph.runs.load());
+    ASSERT_EQ(CMusicPlayer::kWaitEnd, player->GetState());
+
+    TestSupport::LogCapture log;
+    const HANDLE returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread stopping([&] {
+        player->Stop(false);
+        SetEvent(returned);
+    });
+    const bool inTime = WaitForSingleObject(returned, 30000) == WAIT_OBJECT_0;
+    EXPECT_EQ("1 x a song's stop", DescribeWorkRunning());
+    SetEvent(letGo);
+    stopping.join();
+    ASSERT_TRUE(inTime) << "the player's stop waited for the song's without a bound";
+    EXPECT_TRUE(log.Contains("Track \"" + music.File("held.wav") + "\" had not stopped after 2 s; the run goes on "
+                             "without waiting for it"))
+            << log.Messages();
+    EXPECT_EQ(CMusicPlayer::kIdle, player->GetState());
+    EXPECT_FALSE(player->GetTrack(0)->HasBackEnd());
+
+    for (int i = 0; i < 10000000 && !DescribeWorkRunning().empty(); ++i) SwitchToThread();
+    EXPECT_EQ("", DescribeWorkRunning());
+    EXPECT_EQ(1u, graph.References()) << "the stop left on its thread gives back every interface the track took";
+    player.reset();
+    CloseHandle(returned);
+    CloseHandle(letGo);
 }
 
 // The 8 s are the storage's: a song whose first bytes answer late is skipped at 8 s as slow storage, and the next

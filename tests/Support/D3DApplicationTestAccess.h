@@ -18,6 +18,7 @@ struct CD3DApplicationTestAccess {
     static auto& FrameMoving(App& app) { return app.m_bFrameMoving; }
     static auto& SingleStep(App& app) { return app.m_bSingleStep; }
     static auto& ResetBeforeRelease(App& app) { return app.m_bResetBeforeRelease; }
+    static auto& RunEndBound(App& app) { return app.m_dwRunEndBoundMs; }
     static void SetPlatform(App& app, IFrameworkPlatform* pPlatform) { app.SetPlatform(pPlatform); }
     static void SetPowerPlatform(App& app, IPowerPlatform* pPower) { app.SetPowerPlatform(pPower); }
     static void SetDesktopPlatform(App& app, IDesktopPlatform* pDesktop) { app.SetDesktopPlatform(pDesktop); }

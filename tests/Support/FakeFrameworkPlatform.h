@@ -6,6 +6,8 @@
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "D3DApplication/d3dapp/PowerPlatform.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,8 +77,24 @@ public:
     void EndProcess(UINT exitCode) override { throw ProcessEnded {exitCode}; }
     // Seen as EndProcess is, and counted apart.
     int endsAtOnce = 0;
+    // The run's end guard ends the process from a thread of its own: there the end is recorded, signalled, and
+    // returns (an exception would end the test program).
+    struct EndedElsewhere {
+        std::atomic<int> count {0};
+        std::atomic<UINT> exitCode {~0u};
+        HANDLE signalled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        ~EndedElsewhere() { CloseHandle(signalled); }
+    };
+    std::shared_ptr<EndedElsewhere> endedElsewhere = std::make_shared<EndedElsewhere>();
+    DWORD madeOnThread = GetCurrentThreadId();
     void EndProcessAtOnce(UINT exitCode) override
     {
+        if (GetCurrentThreadId() != madeOnThread) {
+            endedElsewhere->exitCode = exitCode;
+            ++endedElsewhere->count;
+            SetEvent(endedElsewhere->signalled);
+            return;
+        }
         ++endsAtOnce;
         throw ProcessEnded {exitCode};
     }

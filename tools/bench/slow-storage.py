@@ -6,6 +6,11 @@
     slow-storage.py --hold-writes FOLDER MOUNTPOINT
                                                 a share that stopped answering writes: opens and creations answer at
                                                 once, and every write waits until the mount goes
+    slow-storage.py --stall-on SIGN FOLDER MOUNTPOINT
+                                                a share that drops off mid-song: reads answer at once until the file
+                                                SIGN (outside the mount) is there; from then every read waits for as
+                                                long as it is, and SIGN.held says that one waits (no cache and no
+                                                read-ahead: a read that waits is one a program's thread waits in)
 
 Both run until the mount point is unmounted (fusermount -u).
 
@@ -51,6 +56,21 @@ class SlowReads(fusepy.Operations):
         os.close(fh)
 
 
+class StallOnSign(SlowReads):
+    """Reads at once until the sign is there; then each read waits until it goes."""
+
+    def __init__(self, root, sign):
+        super().__init__(root, 0)
+        self.sign = sign
+
+    def read(self, name, size, offset, fh):
+        if os.path.exists(self.sign):
+            open(self.sign + '.held', 'a').close()
+            while os.path.exists(self.sign):
+                time.sleep(0.05)
+        return os.pread(fh, size, offset)
+
+
 class HeldWrites(SlowReads):
     """Reads at once; every write held for good (each on a thread of FUSE's own, so the rest goes on)."""
 
@@ -82,7 +102,9 @@ class HeldWrites(SlowReads):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) == 4 and sys.argv[1] == '--hold-writes':
+    if len(sys.argv) == 5 and sys.argv[1] == '--stall-on':
+        fusepy.FUSE(StallOnSign(sys.argv[3], sys.argv[2]), sys.argv[4], foreground=True, ro=True, direct_io=True)
+    elif len(sys.argv) == 4 and sys.argv[1] == '--hold-writes':
         fusepy.FUSE(HeldWrites(sys.argv[2]), sys.argv[3], foreground=True)
     elif len(sys.argv) == 4:
         fusepy.FUSE(SlowReads(sys.argv[1], float(sys.argv[3])), sys.argv[2], foreground=True, ro=True)

@@ -7,6 +7,7 @@
 
 #include "D3DApplication/d3dapp/D3DAppTables.h"
 #include "D3DApplication/d3dapp/FrameRateLimiter.h"
+#include "D3DApplication/d3dapp/RunEndGuard.h"
 #include "D3DApplication/d3dapp/SleepWindow.h"
 #include "D3DApplication/d3dapp/WallpaperOutput.h"
 
@@ -200,6 +201,9 @@ protected:
     HWND MonitorWindowOfAdapter(DWORD adapter);
     void CreateOtherMonitorWindows();
     void ReleaseAdditionalSwapChains();
+    // The run's windows out of sight at once, when its end is asked: the screen is the user's before any call of the
+    // clean-up can wait.
+    void HideRunWindows();
     void EndProcessAfterFatalError();
     void CallProcessErrorCallback(const char* file, unsigned line);
     void PowerMonitorOff();
@@ -306,6 +310,9 @@ protected:
     HANDLE m_hMonitorDevice = nullptr;
     // The wallpaper's child window never hears the system's sleep: this window of ours does (SleepWindow.h).
     CSleepWindow m_SleepWindow;
+    // Started when the run's end is asked (WM_CLOSE), stood down when the program's frame is done (RunEndGuard.h).
+    CRunEndGuard m_RunEndGuard;
+    DWORD m_dwRunEndBoundMs = kRunEndBoundMs;
     float m_fIdleSeconds = 0.0f; // the user's idle time when the create step ran
 
     // Splash fade

@@ -385,6 +385,13 @@ HRESULT CD3DApplication::FinishDeviceCreation(const D3DModeInfo& mode, D3DDEVTYP
     return hr;
 }
 
+void CD3DApplication::HideRunWindows()
+{
+    if (m_hWnd) ShowWindow(m_hWnd, SW_HIDE);
+    for (DWORD m = 0; m < m_dwNumMonitors; ++m)
+        if (m_Monitors[m].hWnd && m_Monitors[m].hWnd != m_hWnd) ShowWindow(m_Monitors[m].hWnd, SW_HIDE);
+}
+
 void CD3DApplication::Cleanup3DEnvironment()
 {
     MainLog.SetMaxLines(-1);

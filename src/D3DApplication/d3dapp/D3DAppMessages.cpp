@@ -33,6 +33,11 @@ LRESULT CompositionChildMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 LRESULT CD3DApplication::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_CLOSE) {
+        // From here nothing the clean-up waits for holds the user's screen or the process: the run's windows go out
+        // of sight first, and the guard ends the process should the clean-up outlast its bound.
+        IFrameworkPlatform* platform = m_pPlatform;
+        m_RunEndGuard.Start(m_dwRunEndBoundMs, 0, [platform](UINT exitCode) { platform->EndProcessAtOnce(exitCode); });
+        HideRunWindows();
         Cleanup3DEnvironment();
         m_pPlatform->SetScreensaverRunning(FALSE);
         DestroyWindow(hWnd);

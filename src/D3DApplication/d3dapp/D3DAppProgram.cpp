@@ -30,12 +30,16 @@ int CD3DApplication::RunProgram(HINSTANCE hInstance)
     if (failure.empty()) {
         // The window is gone and the clean-up done (each wait in it bounded): what still runs can only hold the end.
         const std::string left = DescribeWorkRunning();
-        if (left.empty()) return exitCode;
+        if (left.empty()) {
+            m_RunEndGuard.StandDown();
+            return exitCode;
+        }
         LogPrintf(&MainLog, "The process ends without waiting for what still runs: %s\n", left.c_str());
         MainLog.Close();
         m_pPlatform->EndProcessAtOnce(static_cast<UINT>(exitCode));
         return exitCode;
     }
+    m_RunEndGuard.StandDown(); // the crash path has bounds of its own
     MainLog.SetMaxLines(-1); // the line and what was held back before it reach the file
     LogPrintf(&MainLog, "FAILED: %s\n", failure.c_str());
     // The run is in no known state: the desktop goes back first, whatever the crash path meets after.
