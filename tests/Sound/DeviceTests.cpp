@@ -472,13 +472,14 @@ TEST_F(SoundDeviceTest, AVolumeAboveFullLoudnessIsAcceptedEveryFrame)
 TEST_F(SoundDeviceTest, PlayingTimesRepeatsTheSoundAcrossFrames)
 {
     TestSupport::ScratchFolder folder("times");
-    ASSERT_TRUE(folder.Write("short.wav", SineWave(1, 44100, 4410, 600.0)));
+    // 0.3 s a play: a frame that comes late on a busy machine still sees each repeat begin.
+    ASSERT_TRUE(folder.Write("short.wav", SineWave(1, 44100, 13230, 600.0)));
     SoundObject sound;
     ASSERT_EQ(S_OK, sound.Create(0, folder.File("short.wav").c_str(), SoundObject::kWave, false, false));
     ASSERT_EQ(S_OK, sound.PlayBufferTimes(3));
     int starts = 1;
     DWORD lastCursor = 0;
-    // Frames until the sound is quiet for good (three plays of 0.1 s take about 0.3 s);
+    // Frames until the sound is quiet for good (three plays of 0.3 s take about 0.9 s);
     // each repeat starts again from the beginning, so the play cursor jumps back.
     // Frames go on for a while after the last play ended: no fourth start may come.
     DWORD quietSince = 0;
@@ -493,7 +494,7 @@ TEST_F(SoundDeviceTest, PlayingTimesRepeatsTheSoundAcrossFrames)
                 else if (!quietSince) quietSince = GetTickCount();
                 return quietSince && GetTickCount() - quietSince > 300;
             },
-            3000);
+            6000);
     EXPECT_TRUE(ended) << "the repeats end";
     EXPECT_EQ(3, starts);
     EXPECT_FALSE(sound.IsPlaying());
