@@ -309,7 +309,9 @@ TEST(SettingsRegistry, OnlyTheWrittenFormsAreTakenAndEveryOtherFormSaid)
         EXPECT_EQ(Tree.Get(C.szName).GetInt(), C.nInt);
         const std::string strLine = std::string("settings value \"") + C.szName + "\" not taken: \"" + C.szData + "\" is ";
         EXPECT_EQ(Log.Count(strLine), C.szWhy ? 1u : 0u);
-        if (C.szWhy) EXPECT_TRUE(Log.Contains(strLine + C.szWhy));
+        if (C.szWhy) {
+            EXPECT_TRUE(Log.Contains(strLine + C.szWhy));
+        }
     }
     for (const char* szNone : {"PlayList", "AppPath"}) {
         SCOPED_TRACE(szNone);
