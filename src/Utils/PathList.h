@@ -6,20 +6,25 @@
 #include "Utils/PathListLimits.h"
 
 // An ordered list of file paths read from and written to plain text, one path
-// a line, the blanks around it no part of it. Lines starting with "#" are
-// comments, and a path is taken only when it names something that exists (a
-// device name such as "NUL.ogg" does not);
-// the lines not taken are kept apart, so that their readers can say so. No
-// entry ever holds a NUL or another control character: every way in (a text,
-// a list file, Add) refuses such a line, which no file name holds. A path
+// a line (ended by "\n" or a Unicode line end: NEL, U+2028, U+2029), the
+// blanks around it no part of it. Lines starting with "#" are comments, and a
+// path is taken only when it names something that exists (a device name such
+// as "NUL.ogg" does not). A folder is no song: a line that names one
+// ("C:\Music\", "file:///", or a folder found on disk) is refused; the lines
+// not taken are kept apart, so that their readers can say so. No entry ever
+// holds a NUL or another control character, nor a Unicode line end: every way
+// in (a text, a list file, Add) refuses such a line, which no file name holds
+// or the stored list would split. A path
 // on a network share is taken unchecked: a share that does not answer would
 // hold the reader for tens of seconds a path; it is looked at when it is used.
 // A list holds at most kMaxPathListEntries (or a smaller capacity); the entries of a
 // text past them are only counted (every entry costs a look at the file system).
 class CPathList {
 public:
-    // How a path is looked at; tests replace it (a share that does not answer).
+    // How a path is looked at; tests replace it (a share that does not answer). True: a file is there.
     using Probe = bool (*)(const std::string& strPath);
+    // What a look at a path found.
+    enum class PathLook { Missing, File, Folder };
     // What a read of a list file brought: its text up to what a full list takes, and its folder.
     struct ListFileText {
         // False when the file is not there or could not be read.
@@ -59,13 +64,15 @@ public:
     void ParseAll(const std::string& strText);
     // The lines Parse and Load did not take, as written.
     const std::vector<std::string>& GetMissing() const { return m_Missing; }
-    // The lines refused for a control character, as written (the first kMaxPathListEntries), and how many there were.
+    // The lines refused for a control character or a Unicode line end, as written (the first kMaxPathListEntries), and how many there were.
     const std::vector<std::string>& GetRefused() const { return m_Refused.Lines; }
     size_t GetRefusedCount() const { return m_Refused.nCount; }
     // The lines of list files that named internet streams, and other lists.
     size_t GetStreamCount() const { return m_Streams.nCount; }
     size_t GetListCount() const { return m_Lists.nCount; }
-    // Names each refused line (a control character, a stream, a list) in the log (through the message budget open on
+    // The lines that named a folder.
+    size_t GetFolderCount() const { return m_Folders.nCount; }
+    // Names each refused line (a control character, a stream, a list, a folder) in the log (through the message budget open on
     // the thread), and where it came from.
     void LogRefused(const std::string& strSource) const;
     // The entries left out past the capacity.
@@ -79,7 +86,8 @@ public:
     void LogLeftOut(const std::string& strSource) const;
     // The path lines ParseAll found past kMaxPathListEntries, as written.
     const std::vector<std::string>& GetPastCap() const { return m_PastCap; }
-    // True for a path that is there and is no device. It may block for as long as a share takes to answer.
+    // True for a path that is there (a file or a folder) and is no device. It may block for as long as a share takes
+    // to answer.
     static bool IsUsable(const std::string& strPath);
     // Replaces the look at the file system; null restores it.
     static void SetProbe(Probe probe);
@@ -90,7 +98,13 @@ public:
 
     // False when the list is full (the path counted as left out) or the path is refused.
     bool Add(const std::string& strPath);
-    void RemoveAt(size_t nIndex);
+    // Removes the path at the index; the later paths move up by one. No such index: nothing happens.
+    void Remove(size_t nIndex);
+    // Removes the paths whose flag is set (one flag a path, in order), keeping the order of the rest, in one pass
+    // however many go.
+    void Remove(const std::vector<bool>& Selected);
+    // The same as Remove of the index.
+    void RemoveAt(size_t nIndex) { Remove(nIndex); }
     size_t GetCount() const { return m_Paths.size(); }
     std::string GetAt(size_t nIndex) const { return m_Paths[nIndex]; }
 
@@ -105,6 +119,8 @@ private:
         void Log(const std::string& strSource, const char* szLine, const char* szMore) const;
     };
 
+    // What is at the path; through the probe, when one is set, a file or nothing.
+    static PathLook LookAt(const std::string& strPath);
     // True (the line noted) for a line no entry may be.
     bool Refuse(const char* pEntry, size_t nLength);
     // The entry of the line at nAt, as a list file at *pListFile means it (ListFileLine.h) or, without one, as
@@ -123,6 +139,7 @@ private:
     RefusedLines m_Refused;
     RefusedLines m_Streams;
     RefusedLines m_Lists;
+    RefusedLines m_Folders;
     size_t m_nOverCap = 0;
     size_t m_nCapacity = kMaxPathListEntries;
 };
