@@ -40,7 +40,8 @@ bool HoldsControlCharacter(const char* pText, size_t nLength)
     for (size_t i = 0; i < nLength; ++i) {
         const unsigned char c = static_cast<unsigned char>(pText[i]);
         if (c < 0x20) return true;
-        if ((c == 0xC2 || c == 0xE2) && UnicodeLineEndLength(std::string(pText + i, std::min<size_t>(3, nLength - i)), 0))
+        if ((c == 0xC2 || c == 0xE2)
+                && UnicodeLineEndLength(std::string(pText + i, std::min<size_t>(3, nLength - i)), 0))
             return true;
     }
     return false;
@@ -210,9 +211,11 @@ void CPathList::ParseLines(const std::string& strText, const std::string& strBas
         // A path on a share is taken without a look; a full path joined to a folder names nothing: on a share it
         // could not be looked at to find that out.
         std::string strPath = strBaseFolder + strItem;
-        PathLook Found = !Network.IsNetworkPath(strPath) ? Look(strPath)
-                : strBaseFolder.empty() || !IsFullPath(strItem) ? PathLook::File
-                                                               : PathLook::Missing;
+        PathLook Found = PathLook::Missing;
+        if (!Network.IsNetworkPath(strPath))
+            Found = Look(strPath);
+        else if (strBaseFolder.empty() || !IsFullPath(strItem))
+            Found = PathLook::File;
         if (Found == PathLook::Missing && !strBaseFolder.empty()) {
             strPath = strItem;
             Found = Network.IsNetworkPath(strItem) ? PathLook::File : Look(strItem);
@@ -283,7 +286,8 @@ void CPathList::LogRefused(const std::string& strSource) const
             "Playlist %s: %u more internet streams refused\n");
     m_Lists.Log(strSource, "Playlist %s: \"%s\" refused: a playlist inside a playlist is not read\n",
             "Playlist %s: %u more playlists inside the playlist refused\n");
-    m_Folders.Log(strSource, "Playlist %s: \"%s\" refused: a folder is no song\n", "Playlist %s: %u more folders refused\n");
+    m_Folders.Log(
+            strSource, "Playlist %s: \"%s\" refused: a folder is no song\n", "Playlist %s: %u more folders refused\n");
 }
 
 CPathList::PathLook CPathList::LookAt(const std::string& strPath)

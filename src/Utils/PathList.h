@@ -64,7 +64,8 @@ public:
     void ParseAll(const std::string& strText);
     // The lines Parse and Load did not take, as written.
     const std::vector<std::string>& GetMissing() const { return m_Missing; }
-    // The lines refused for a control character or a Unicode line end, as written (the first kMaxPathListEntries), and how many there were.
+    // The lines refused for a control character or a Unicode line end, as written (the first kMaxPathListEntries),
+    // and how many there were.
     const std::vector<std::string>& GetRefused() const { return m_Refused.Lines; }
     size_t GetRefusedCount() const { return m_Refused.nCount; }
     // The lines of list files that named internet streams, and other lists.
@@ -72,8 +73,8 @@ public:
     size_t GetListCount() const { return m_Lists.nCount; }
     // The lines that named a folder.
     size_t GetFolderCount() const { return m_Folders.nCount; }
-    // Names each refused line (a control character, a stream, a list, a folder) in the log (through the message budget open on
-    // the thread), and where it came from.
+    // Names each refused line (a control character, a stream, a list, a folder) in the log (through the message
+    // budget open on the thread), and where it came from.
     void LogRefused(const std::string& strSource) const;
     // The entries left out past the capacity.
     size_t GetOverCap() const { return m_nOverCap; }

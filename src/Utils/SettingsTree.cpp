@@ -58,8 +58,8 @@ TypedForm ReadTypedText(const std::string& strData, unsigned& nType, std::string
     if (nColon >= strData.size() || strData[nColon] != ':') return TypedForm::None;
     // Past the range of an unsigned: ULONG_MAX, no type.
     const unsigned long nNumber = std::strtoul(strData.c_str() + nStart, nullptr, 10);
-    return nNumber >= CSettingsValue::TYPE_FLOAT && nNumber <= CSettingsValue::TYPE_STRING ? TypedForm::Misshapen
-                                                                                             : TypedForm::UnknownType;
+    const bool bKnownType = nNumber >= CSettingsValue::TYPE_FLOAT && nNumber <= CSettingsValue::TYPE_STRING;
+    return bKnownType ? TypedForm::Misshapen : TypedForm::UnknownType;
 }
 
 // Logs a stored number the tree does not take; at most this much of its text is quoted.

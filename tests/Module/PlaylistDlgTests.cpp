@@ -355,8 +355,8 @@ TEST_F(PlaylistDialog, EveryListKindGivesItsSongsAndTheSongChosenAfterItIsKept)
             "file:///\r\nfile://localhost/C:/\r\nsub/\r\nfile:///" + Percented(strEte) + "?x=1#t=10\r\n", {strEte},
             "folders.m3u: lines refused: 3; a folder is no song."});
     Cases.push_back({"NEL, U+2028 and U+2029 line ends, UTF-8", "unicode-ends.m3u8",
-            "#EXTM3U\xC2\x85\xC3\xA9t\xC3\xA9.mp3\xE2\x80\xA8Zo\xC3\xAB\xF0\x9D\x94\x98.ogg\xE2\x80\xA9", {strEte, strZoe},
-            ""});
+            "#EXTM3U\xC2\x85\xC3\xA9t\xC3\xA9.mp3\xE2\x80\xA8Zo\xC3\xAB\xF0\x9D\x94\x98.ogg\xE2\x80\xA9",
+            {strEte, strZoe}, ""});
     Cases.push_back({"a .pls of radio streams and a song", "radio-streams.pls",
             "[playlist]\nFile1=http://radio.invalid:8000/stream\nFile2=\xC3\xA9t\xC3\xA9.mp3\nFile3=mms://radio.invalid/a\n",
             {strEte}, "radio-streams.pls: internet streams: 2; the player does not play them."});

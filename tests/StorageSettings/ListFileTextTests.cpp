@@ -102,8 +102,8 @@ TEST(ListFile, UnicodeLineEndsEndLinesOfUnicodeTextAndTheCodePagesByteIsALetter)
 {
     CTestFolder Folder;
     for (const wchar_t* szEnd : {L"\u0085", L"\u2028", L"\u2029"}) {
-        const std::wstring strText
-                = std::wstring(L"#EXTM3U") + szEnd + L"C:\\M\\a.mp3" + szEnd + L"C:\\M\\\u00E9t\u00E9.mp3" + szEnd + L"b.ogg";
+        const std::wstring strText = std::wstring(L"#EXTM3U") + szEnd + L"C:\\M\\a.mp3" + szEnd
+                + L"C:\\M\\\u00E9t\u00E9.mp3" + szEnd + L"b.ogg";
         const std::vector<std::string> Expected = {"C:\\M\\a.mp3", "C:\\M\\\xC3\xA9t\xC3\xA9.mp3", Folder / "b.ogg"};
         for (const TestSupport::ListFileForm& Form : TestSupport::ListFileForms(strText, "list")) {
             SCOPED_TRACE(std::string(Form.what) + ", U+" + FormatString("%04X", unsigned(*szEnd)));

@@ -307,7 +307,8 @@ TEST(SettingsRegistry, OnlyTheWrittenFormsAreTakenAndEveryOtherFormSaid)
         SCOPED_TRACE(C.szData);
         ASSERT_TRUE(Tree.HasValue(C.szName, CSettingsValue::TYPE_INT));
         EXPECT_EQ(Tree.Get(C.szName).GetInt(), C.nInt);
-        const std::string strLine = std::string("settings value \"") + C.szName + "\" not taken: \"" + C.szData + "\" is ";
+        const std::string strLine
+                = std::string("settings value \"") + C.szName + "\" not taken: \"" + C.szData + "\" is ";
         EXPECT_EQ(Log.Count(strLine), C.szWhy ? 1u : 0u);
         if (C.szWhy) {
             EXPECT_TRUE(Log.Contains(strLine + C.szWhy));
