@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -62,11 +64,18 @@ TypedForm ReadTypedText(const std::string& strData, unsigned& nType, std::string
     return bKnownType ? TypedForm::Misshapen : TypedForm::UnknownType;
 }
 
-// Logs a stored number the tree does not take; at most this much of its text is quoted.
-void LogNumberNotTaken(const char* szName, SettingNumber Read, const std::string& strText)
+// Logs a stored value the tree does not take, at most this much of its text quoted: once a run for each value and
+// text, however often the key is read again (a running wallpaper reads it at every change of the settings).
+void LogNotTaken(const char* szName, const std::string& strText, const char* szWhy)
 {
-    LogPrintf(&MainLog, "Warning: settings value \"%s\" not taken: \"%.40s\" is %s\n", szName, strText.c_str(),
-            Read == SettingNumber::OutOfRange ? "out of its type's range" : "no number");
+    // Never destroyed: a thread may still read the settings while the program ends.
+    static std::mutex* const pLock = new std::mutex;
+    static std::set<std::string>* const pSaid = new std::set<std::string>;
+    {
+        const std::lock_guard<std::mutex> Hold(*pLock);
+        if (!pSaid->insert(std::string(szName) + '\0' + strText).second) return;
+    }
+    LogPrintf(&MainLog, "Warning: settings value \"%s\" not taken: \"%.40s\" is %s\n", szName, strText.c_str(), szWhy);
 }
 
 } // namespace
@@ -274,8 +283,7 @@ void CSettingsTree::LoadValues(HKEY hKey, DWORD nValueCount, LoadPass& Pass)
             const char* szWhy = Form == TypedForm::Misshapen
                     ? "in no form the settings read (\"1: \", \"2: \" or \"3: \" and the value)"
                     : "of no type the settings know";
-            LogPrintf(&MainLog, "Warning: settings value \"%s\" not taken: \"%.40s\" is %s\n", szName, strData.c_str(),
-                    szWhy);
+            LogNotTaken(szName, strData, szWhy);
             continue;
         }
         CSettingsValue Value;
@@ -287,7 +295,8 @@ void CSettingsTree::LoadValues(HKEY hKey, DWORD nValueCount, LoadPass& Pass)
             const SettingNumber Read = nType == CSettingsValue::TYPE_FLOAT ? ReadSettingFloat(strText, fValue)
                                                                            : ReadSettingInt(strText, nValue);
             if (Read != SettingNumber::Taken) {
-                LogNumberNotTaken(szName, Read, strText);
+                LogNotTaken(szName, strText,
+                        Read == SettingNumber::OutOfRange ? "out of its type's range" : "no number");
                 continue;
             }
             Value = nType == CSettingsValue::TYPE_FLOAT ? CSettingsValue(fValue) : CSettingsValue(nValue);

@@ -269,8 +269,8 @@ TEST(SettingsRegistry, ReadsStoredTextsByTheirPrefix)
 }
 
 // Only data that begins with exactly "1: ", "2: " or "3: " is taken. Any other data that begins with a number and ':'
-// (what other tools write) is skipped, the entry keeping its default, with one line naming it and why; data with no
-// number and ':' at its start (a path) is none of the tree's, and silent. After the prefix the number is read as "%i"
+// (what other tools write) is skipped, the entry keeping its default, with one line naming it and why, however often
+// the key is read; data with no number and ':' at its start (a path) is none of the tree's, and silent. After the prefix the number is read as "%i"
 // and "%f" read it: what follows it is left unread.
 TEST(SettingsRegistry, OnlyTheWrittenFormsAreTakenAndEveryOtherFormSaid)
 {
@@ -303,6 +303,8 @@ TEST(SettingsRegistry, OnlyTheWrittenFormsAreTakenAndEveryOtherFormSaid)
     for (const auto& C : Cases) Tree.Get(C.szName) = CSettingsValue(99);
     const TestSupport::LogCapture Log;
     ASSERT_TRUE(Tree.LoadFromRegistry(Key.Root(), Key.Path()));
+    // Read again, as a running wallpaper reads the key at each change.
+    ASSERT_TRUE(CSettingsTree().LoadFromRegistry(Key.Root(), Key.Path()));
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.szData);
         ASSERT_TRUE(Tree.HasValue(C.szName, CSettingsValue::TYPE_INT));
