@@ -157,6 +157,7 @@ LRESULT CPlaylistDlg::OnInitDialog()
     // Every stored entry stays, shown as missing when its file is not there now: pressing OK must not drop the songs
     // of an unplugged drive.
     CPathList Stored;
+    Stored.RefuseFolders();
     {
         const CLogMessageBudget Messages("playlist setting");
         Stored.ParseAll(strText);
@@ -335,6 +336,7 @@ void CPlaylistDlg::ShowReadyPending()
 void CPlaylistDlg::TakeList(const CPendingChoices::Choice& List)
 {
     CPathList Playlist;
+    Playlist.RefuseFolders();
     // Taken no further than the room the list has left now.
     Playlist.SetCapacity(kMaxPathListEntries - std::min(m_Entries.Count(), kMaxPathListEntries));
     {

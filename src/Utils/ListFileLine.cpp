@@ -103,7 +103,8 @@ ListLine ReadListLine(const std::string& strLine, const std::string& strListFile
     // From the root: on the list's drive or share, not on the drive the reader runs on.
     if (!strName.empty() && IsSlash(strName[0]) && (strName.size() < 2 || !IsSlash(strName[1])))
         strName = PathRoot(strListFile) + strName;
-    if (NamesFolder(strName)) return {ListLineKind::Folder, strName};
+    // A URL names a file or nothing: "file:///" would otherwise be the list's whole drive.
+    if (nScheme && NamesFolder(strName)) return {ListLineKind::Folder, strName};
     return {IsListFileName(strName) ? ListLineKind::List : ListLineKind::Song, strName};
 }
 

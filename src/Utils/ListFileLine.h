@@ -13,8 +13,8 @@ enum class ListLineKind {
     Stream,
     // Another list (".m3u", ".m3u8", ".pls"): a list names songs, and a list inside a list is not read.
     List,
-    // A folder ("C:\music\", "file:///", a drive or share by itself): no song, whether or not its name is a
-    // folder on disk.
+    // A "file:" URL of a folder or of the root ("file:///", "file://localhost/C:/"): no entry of any list. A plain
+    // name of a folder is a Song here; whether a folder is taken is the reader's rule (CPathList::RefuseFolders).
     Folder,
 };
 

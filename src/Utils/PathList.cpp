@@ -159,22 +159,23 @@ bool CPathList::TakeLine(
         const std::string& strText, size_t nAt, size_t nLength, const std::string* pListFile, std::string& strItem)
 {
     if (Refuse(strText.data() + nAt, nLength)) return false;
-    strItem = strText.substr(nAt, nLength);
-    if (!pListFile) {
-        if (!NamesFolder(strItem)) return true;
-        m_Folders.Note(strItem);
-        return false;
+    const std::string strLine = strText.substr(nAt, nLength);
+    strItem = strLine;
+    if (pListFile) {
+        ListLine Line = ReadListLine(strLine, *pListFile);
+        switch (Line.kind) {
+        case ListLineKind::Stream: m_Streams.Note(strLine); return false;
+        case ListLineKind::List: m_Lists.Note(strLine); return false;
+        case ListLineKind::Folder: m_Folders.Note(strLine); return false;
+        case ListLineKind::Song: break;
+        }
+        // A URL's decoded bytes are refused as any line's are.
+        strItem = std::move(Line.strName);
+        if (strItem.empty() || Refuse(strItem.data(), strItem.size())) return false;
     }
-    ListLine Line = ReadListLine(strItem, *pListFile);
-    switch (Line.kind) {
-    case ListLineKind::Stream: m_Streams.Note(strItem); return false;
-    case ListLineKind::List: m_Lists.Note(strItem); return false;
-    case ListLineKind::Folder: m_Folders.Note(strItem); return false;
-    case ListLineKind::Song: break;
-    }
-    // A URL's decoded bytes are refused as any line's are.
-    strItem = std::move(Line.strName);
-    return !strItem.empty() && !Refuse(strItem.data(), strItem.size());
+    if (!m_bRefuseFolders || !NamesFolder(strItem)) return true;
+    m_Folders.Note(strLine);
+    return false;
 }
 
 void CPathList::LogNoSongs(const std::string& strFileName) const
@@ -220,10 +221,10 @@ void CPathList::ParseLines(const std::string& strText, const std::string& strBas
             strPath = strItem;
             Found = Network.IsNetworkPath(strItem) ? PathLook::File : Look(strItem);
         }
-        if (Found == PathLook::File)
-            m_Paths.push_back(strPath);
-        else if (Found == PathLook::Folder)
+        if (Found == PathLook::Folder && m_bRefuseFolders)
             m_Folders.Note(strItem);
+        else if (Found != PathLook::Missing)
+            m_Paths.push_back(strPath);
         else
             m_Missing.push_back(strItem);
     });

@@ -5,20 +5,16 @@
 
 #include "Utils/PathListLimits.h"
 
-// An ordered list of file paths read from and written to plain text, one path
-// a line (ended by "\n" or a Unicode line end: NEL, U+2028, U+2029), the
-// blanks around it no part of it. Lines starting with "#" are comments, and a
-// path is taken only when it names something that exists (a device name such
-// as "NUL.ogg" does not). A folder is no song: a line that names one
-// ("C:\Music\", "file:///", or a folder found on disk) is refused; the lines
-// not taken are kept apart, so that their readers can say so. No entry ever
-// holds a NUL or another control character, nor a Unicode line end: every way
-// in (a text, a list file, Add) refuses such a line, which no file name holds
-// or the stored list would split. A path
-// on a network share is taken unchecked: a share that does not answer would
-// hold the reader for tens of seconds a path; it is looked at when it is used.
-// A list holds at most kMaxPathListEntries (or a smaller capacity); the entries of a
-// text past them are only counted (every entry costs a look at the file system).
+// An ordered list of file paths read from and written to plain text, one path a line (ended by "\n" or a Unicode line
+// end: NEL, U+2028, U+2029), the blanks around it no part of it. Lines starting with "#" are comments, and a path is
+// taken only when it names something that exists, a folder included (a device name such as "NUL.ogg" does not); a
+// list file's "file:" URL of a folder ("file:///") names no file and is refused. A playlist takes songs only
+// (RefuseFolders). The lines not taken are kept apart, so that their readers can say so. No entry ever holds a NUL or
+// another control character, nor a Unicode line end: every way in (a text, a list file, Add) refuses such a line,
+// which no file name holds or the stored list would split. A path on a network share is taken unchecked: a share that
+// does not answer would hold the reader for tens of seconds a path; it is looked at when it is used. A list holds at
+// most kMaxPathListEntries (or a smaller capacity); the entries of a text past them are only counted (every entry
+// costs a look at the file system).
 class CPathList {
 public:
     // How a path is looked at; tests replace it (a share that does not answer). True: a file is there.
@@ -34,6 +30,10 @@ public:
         std::string strText;
         std::string strBaseFolder;
     };
+
+    // A playlist's rule from now on: a folder is no song. Every line naming one is refused (GetFolderCount), one
+    // shaped as a folder ("C:\Music\", "C:", "..") by every reader, one found to be a folder on disk by Parse and Load.
+    void RefuseFolders() { m_bRefuseFolders = true; }
 
     // Reads a list file, its text decoded by what it is (ListFileText.h). It may block for as long as its storage takes
     // to answer, and it logs nothing, so that a thread that may outlive its caller can read (the playlist dialog reads
@@ -71,7 +71,7 @@ public:
     // The lines of list files that named internet streams, and other lists.
     size_t GetStreamCount() const { return m_Streams.nCount; }
     size_t GetListCount() const { return m_Lists.nCount; }
-    // The lines that named a folder.
+    // The lines refused for naming a folder: a folder's "file:" URL, and under RefuseFolders any folder.
     size_t GetFolderCount() const { return m_Folders.nCount; }
     // Names each refused line (a control character, a stream, a list, a folder) in the log (through the message
     // budget open on the thread), and where it came from.
@@ -125,7 +125,8 @@ private:
     // True (the line noted) for a line no entry may be.
     bool Refuse(const char* pEntry, size_t nLength);
     // The entry of the line at nAt, as a list file at *pListFile means it (ListFileLine.h) or, without one, as
-    // written; false, the line noted where it is no song (refused, a stream, a list) and for an empty name.
+    // written; false, the line noted where it is no entry (refused, a stream, a list, a folder) and for an empty
+    // name.
     bool TakeLine(const std::string& strText, size_t nAt, size_t nLength, const std::string* pListFile,
             std::string& strItem);
     // Parse, for the lines of a list file at *pListFile or (null) of a text.
@@ -143,4 +144,5 @@ private:
     RefusedLines m_Folders;
     size_t m_nOverCap = 0;
     size_t m_nCapacity = kMaxPathListEntries;
+    bool m_bRefuseFolders = false;
 };

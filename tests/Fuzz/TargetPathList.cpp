@@ -20,9 +20,11 @@ void Run(const std::string& input)
     list.ToText(text);
     if (list.GetCount()) list.Remove(0);
 
-    // Taken as written (no look at the file system): the decoding and the ".pls" reading alone.
+    // Taken as written (no look at the file system) as the playlist dialog takes them: the decoding and the ".pls"
+    // reading alone.
     for (const char* name : {"list.pls", "list.m3u8"}) {
         CPathList kind;
+        kind.RefuseFolders();
         kind.LoadAsWritten(Fuzz::WriteInputFile(input, name).c_str());
         for (size_t i = 0; i < kind.GetCount(); ++i) {
             const std::string entry = kind.GetAt(i);

@@ -184,7 +184,8 @@ TEST(ListFile, APlsGivesItsFileEntriesInTheOrderOfTheirNumbers)
 // Lines as players and editors write them, in a list on a drive and in one on a share: VLC's "file:" URLs (percent-
 // encoded UTF-8) are the paths they name, an old browser's "C|" and a drive written as the host included, and their
 // query and fragment no part of the name; a name from the root is on the list's drive or share, other URLs are
-// streams, lists are lists and folders folders, however they are written.
+// streams, lists are lists, and a URL of a folder or root names no file. A plain name of a folder is a name like any
+// other: whether a folder is taken is the list's own rule.
 TEST(ListFileLine, EachLineIsTheSongItNamesAStreamAListOrAFolder)
 {
     const ListLineKind Song = ListLineKind::Song, Stream = ListLineKind::Stream, List = ListLineKind::List,
@@ -233,12 +234,12 @@ TEST(ListFileLine, EachLineIsTheSongItNamesAStreamAListOrAFolder)
             {"file://C:", Folder, "C:", "C:"},
             {"file:///C:/music/?x=1", Folder, "C:\\music\\", "C:\\music\\"},
             {"file://server/share", Folder, "\\\\server\\share", "\\\\server\\share"},
-            {"C:\\music\\", Folder, "C:\\music\\", "C:\\music\\"},
-            {"E:", Folder, "E:", "E:"},
-            {"\\", Folder, "D:\\", "\\\\nas\\songs\\"},
-            {"sub/", Folder, "sub/", "sub/"},
-            {"sub\\..", Folder, "sub\\..", "sub\\.."},
-            {"\\\\other\\share", Folder, "\\\\other\\share", "\\\\other\\share"},
+            {"C:\\music\\", Song, "C:\\music\\", "C:\\music\\"},
+            {"E:", Song, "E:", "E:"},
+            {"\\", Song, "D:\\", "\\\\nas\\songs\\"},
+            {"sub/", Song, "sub/", "sub/"},
+            {"sub\\..", Song, "sub\\..", "sub\\.."},
+            {"\\\\other\\share", Song, "\\\\other\\share", "\\\\other\\share"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.szLine);
@@ -392,51 +393,62 @@ TEST(PathListRefusals, ALineHoldingAControlCharacterIsRefusedByNameAndTheNextLin
     EXPECT_EQ(3u, Added.GetRefusedCount());
 }
 
-// A line naming a folder is no song: refused by name whichever reader read it, a list's URL of a root included. The
-// readers that look at the file system refuse a folder they find there, written without its slash; the others keep
-// it as written.
-TEST(PathListRefusals, ALineNamingAFolderIsRefusedByName)
+// A playlist names songs: there a line naming a folder is refused by name whichever reader read it, a list's URL of a
+// root included, and the readers that look at the file system refuse a folder they find there, written without its
+// slash, while the others keep it as written. Any other path list takes an existing folder however it is written; a
+// "file:" URL of a folder names no file in either.
+TEST(PathListRefusals, APlaylistRefusesALineNamingAFolderByNameAndAnyOtherListTakesIt)
 {
     CTestFolder Folder;
     const std::string strSub = Folder.MakeFolder("sub");
     const std::string strSong = Folder.WriteFile("a.mp3", "x");
     const std::string strText = strSub + "\\\n" + strSong + "\nC:\n" + strSub + "\n";
     const std::string strFile = Folder.WriteFile("mix.m3u", "file:///\nfile://localhost/C:/\nsub/\na.mp3\nsub\n");
+    struct Outcome {
+        std::vector<std::string> Taken;
+        std::vector<std::string> Said;
+    };
     const struct {
         const char* szReader;
         void (*Read)(CPathList&, const std::string& strText, const std::string& strFile);
-        std::vector<std::string> Taken;
-        std::vector<std::string> Said;
+        Outcome Playlist;
+        Outcome Other;
     } Readers[] = {
             {"Parse", [](CPathList& List, const std::string& strText, const std::string&) { List.Parse(strText, ""); },
-                    {strSong}, {strSub + "\\", "C:", strSub}},
+                    {{strSong}, {strSub + "\\", "C:", strSub}}, {{strSub + "\\", strSong, "C:", strSub}, {}}},
             {"ParseAll",
                     [](CPathList& List, const std::string& strText, const std::string&) { List.ParseAll(strText); },
-                    {strSong, strSub}, {strSub + "\\", "C:"}},
+                    {{strSong, strSub}, {strSub + "\\", "C:"}}, {{strSub + "\\", strSong, "C:", strSub}, {}}},
             {"Load",
                     [](CPathList& List, const std::string&, const std::string& strFile) {
                         List.Load(strFile.c_str());
                     },
-                    {strSong}, {"file:///", "file://localhost/C:/", "sub/", "sub"}},
+                    {{strSong}, {"file:///", "file://localhost/C:/", "sub/", "sub"}},
+                    {{Folder / "sub/", strSong, strSub}, {"file:///", "file://localhost/C:/"}}},
             {"LoadAsWritten",
                     [](CPathList& List, const std::string&, const std::string& strFile) {
                         List.LoadAsWritten(strFile.c_str());
                     },
-                    {strSong, strSub}, {"file:///", "file://localhost/C:/", "sub/"}},
+                    {{strSong, strSub}, {"file:///", "file://localhost/C:/", "sub/"}},
+                    {{Folder / "sub/", strSong, strSub}, {"file:///", "file://localhost/C:/"}}},
     };
     for (const auto& Reader : Readers) {
-        SCOPED_TRACE(Reader.szReader);
-        CPathList List;
-        Reader.Read(List, strText, strFile);
-        EXPECT_EQ(Reader.Taken, Paths(List));
-        EXPECT_EQ(Reader.Said.size(), List.GetFolderCount());
-        EXPECT_EQ(0u, List.GetRefusedCount());
-        TestSupport::LogCapture Log;
-        List.LogRefused("mix.m3u");
-        std::string strSaid;
-        for (const std::string& strLine : Reader.Said)
-            strSaid += "Playlist mix.m3u: \"" + strLine + "\" refused: a folder is no song\n";
-        EXPECT_EQ(strSaid, Log.Messages());
+        for (const bool bPlaylist : {true, false}) {
+            SCOPED_TRACE(std::string(Reader.szReader) + (bPlaylist ? ", a playlist" : ", another list"));
+            const Outcome& Expected = bPlaylist ? Reader.Playlist : Reader.Other;
+            CPathList List;
+            if (bPlaylist) List.RefuseFolders();
+            Reader.Read(List, strText, strFile);
+            EXPECT_EQ(Expected.Taken, Paths(List));
+            EXPECT_EQ(Expected.Said.size(), List.GetFolderCount());
+            EXPECT_EQ(0u, List.GetRefusedCount());
+            TestSupport::LogCapture Log;
+            List.LogRefused("mix.m3u");
+            std::string strSaid;
+            for (const std::string& strLine : Expected.Said)
+                strSaid += "Playlist mix.m3u: \"" + strLine + "\" refused: a folder is no song\n";
+            EXPECT_EQ(strSaid, Log.Messages());
+        }
     }
 }
 

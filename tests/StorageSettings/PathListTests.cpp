@@ -42,9 +42,8 @@ TEST_F(PathList, ParseTakesExistingPathsAndSkipsCommentsEmptyLinesAndMissingFile
     const std::string strText = m_strSong + "\n#" + m_strOther + "\n\n" + m_Folder.Path() + "missing.ogg\n"
             + m_strMusicFolder + "\n" + m_strOther + "\r\n" + m_strOther;
     EXPECT_TRUE(List.Parse(strText, ""));
-    // A folder is no song; the last line needs no line break.
-    EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong, m_strOther, m_strOther}));
-    EXPECT_EQ(1u, List.GetFolderCount());
+    // A folder counts; the last line needs no line break.
+    EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong, m_strMusicFolder, m_strOther, m_strOther}));
 }
 
 TEST_F(PathList, LinesEndingInCarriageReturnAndLineFeedKeepEveryEntry)
@@ -54,7 +53,7 @@ TEST_F(PathList, LinesEndingInCarriageReturnAndLineFeedKeepEveryEntry)
             + m_strMusicFolder + "\r";
     CPathList List;
     EXPECT_TRUE(List.Parse(strText, ""));
-    EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong, m_strOther}));
+    EXPECT_EQ(Paths(List), (std::vector<std::string> {m_strSong, m_strOther, m_strMusicFolder}));
     EXPECT_EQ(List.GetMissing(), (std::vector<std::string> {"F:\\Unplugged\\gone.ogg"}));
 
     CPathList All;
