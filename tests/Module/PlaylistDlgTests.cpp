@@ -122,11 +122,13 @@ protected:
     std::vector<std::string> Notices;
 };
 
-TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsComments)
+TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsCommentsAndFolders)
 {
-    // A file that is not there now (an unplugged drive) stays in the list: OK used to store the list without it.
+    // A file that is not there now (an unplugged drive) stays in the list: OK used to store the list without it. A
+    // folder is no song, although it is there.
     WriteTestSetting("PlayList",
-            folder.File("a.mp3") + "\n# a comment\n" + folder.File("gone.mp3") + "\n\n" + folder.File("b.ogg") + "\n");
+            folder.File("a.mp3") + "\n# a comment\n" + folder.File("gone.mp3") + "\n\n" + folder.Path() + "\n"
+                    + folder.File("b.ogg") + "\n");
     int nItems = -1;
     std::string strShown;
     const std::string strStored = Run([&](Playlist& Dialog) {
@@ -143,6 +145,7 @@ TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsComments)
     EXPECT_EQ(3, nItems);
     EXPECT_EQ(folder.File("gone.mp3") + " (missing)", strShown);
     EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("gone.mp3") + "\n" + folder.File("b.ogg") + "\n", strStored);
+    EXPECT_EQ(std::vector<std::string>({"Saved playlist: lines refused: 1; a folder is no song."}), TakeNotices());
 }
 
 // The mark after a missing file's entry is the user's language's, in its letters whatever the system's code page.
