@@ -157,6 +157,7 @@ LRESULT CPlaylistDlg::OnInitDialog()
     // Every stored entry stays, shown as missing when its file is not there now: pressing OK must not drop the songs
     // of an unplugged drive.
     CPathList Stored;
+    Stored.RefuseFolders();
     {
         const CLogMessageBudget Messages("playlist setting");
         Stored.ParseAll(strText);
@@ -170,7 +171,7 @@ LRESULT CPlaylistDlg::OnInitDialog()
     GetLanguageManager().SetTextBlock(kDialogTextBlock);
     TranslateDialog(GetHwnd());
     // Its entries past what the list shows are kept for OK, not left out.
-    NoteLeftOut(Utf8Translation(Translate("Saved playlist")), 0, Stored.GetRefusedCount(), false);
+    NoteLeftOut(Utf8Translation(Translate("Saved playlist")), 0, Stored, false);
     return TRUE;
 }
 
@@ -200,8 +201,8 @@ void CPlaylistDlg::ShowCount()
 
 std::string CPlaylistDlg::ShownText(size_t nIndex) const
 {
-    if (!m_Entries.IsMissing(nIndex)) return m_Entries.Paths().GetAt(nIndex);
-    return m_Entries.Paths().GetAt(nIndex) + " " + Utf8Translation(Translate(kMissingMark));
+    if (!m_Entries.IsMissing(nIndex)) return m_Paths.GetAt(nIndex);
+    return m_Paths.GetAt(nIndex) + " " + Utf8Translation(Translate(kMissingMark));
 }
 
 bool CPlaylistDlg::OnNotify(NMHDR& Header, LRESULT& lResult)
@@ -222,7 +223,7 @@ bool CPlaylistDlg::OnNotify(NMHDR& Header, LRESULT& lResult)
         // Typing in the list finds the next entry that starts with what was typed, as a filled list view does.
         const NMLVFINDITEMW& Find = reinterpret_cast<const NMLVFINDITEMW&>(Header);
         lResult = -1;
-        const CPathList& Paths = m_Entries.Paths();
+        const CPathList& Paths = m_Paths;
         if (!(Find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !Find.lvfi.psz || Paths.GetCount() == 0)
             return true;
         const std::wstring strTyped = Find.lvfi.psz;
@@ -335,6 +336,7 @@ void CPlaylistDlg::ShowReadyPending()
 void CPlaylistDlg::TakeList(const CPendingChoices::Choice& List)
 {
     CPathList Playlist;
+    Playlist.RefuseFolders();
     // Taken no further than the room the list has left now.
     Playlist.SetCapacity(kMaxPathListEntries - std::min(m_Entries.Count(), kMaxPathListEntries));
     {
@@ -349,7 +351,7 @@ void CPlaylistDlg::TakeList(const CPendingChoices::Choice& List)
         Note(FormatString(Utf8Translation(TranslateFormat("%s could not be read and was not added.")).c_str(),
                 FileNameOf(List.strPath).c_str()));
     const std::string strName = FileNameOf(List.strPath);
-    NoteLeftOut(strName, Playlist.GetOverCap(), Playlist.GetRefusedCount(), List.Read.bCut);
+    NoteLeftOut(strName, Playlist.GetOverCap(), Playlist, List.Read.bCut);
     if (Playlist.GetListCount())
         Note(FormatString(
                 Utf8Translation(TranslateFormat("%s: lines refused: %u; a playlist inside a playlist is not read."))
@@ -365,7 +367,7 @@ void CPlaylistDlg::TakeList(const CPendingChoices::Choice& List)
         Note(FormatString(Utf8Translation(TranslateFormat("%s: no songs were found in it.")).c_str(), strName.c_str()));
 }
 
-void CPlaylistDlg::NoteLeftOut(const std::string& strSource, size_t nPastCap, size_t nRefused, bool bReadCut)
+void CPlaylistDlg::NoteLeftOut(const std::string& strSource, size_t nPastCap, const CPathList& List, bool bReadCut)
 {
     // A cut read counts one entry past the cap (CPathList::TakeRead): said apart, since what it left is not counted.
     if (bReadCut) {
@@ -377,11 +379,14 @@ void CPlaylistDlg::NoteLeftOut(const std::string& strSource, size_t nPastCap, si
         Note(FormatString(
                 Utf8Translation(TranslateFormat("%s: entries left out: %u; a playlist holds %u at most.")).c_str(),
                 strSource.c_str(), unsigned(nPastCap), unsigned(kMaxPathListEntries)));
-    if (nRefused)
+    if (List.GetRefusedCount())
         Note(FormatString(
                 Utf8Translation(TranslateFormat("%s: lines refused: %u; no file name holds a control character."))
                         .c_str(),
-                strSource.c_str(), unsigned(nRefused)));
+                strSource.c_str(), unsigned(List.GetRefusedCount())));
+    if (List.GetFolderCount())
+        Note(FormatString(Utf8Translation(TranslateFormat("%s: lines refused: %u; a folder is no song.")).c_str(),
+                strSource.c_str(), unsigned(List.GetFolderCount())));
 }
 
 void CPlaylistDlg::Note(const std::string& strNotice)
@@ -468,7 +473,7 @@ void CPlaylistDlg::SaveAndEnd(const std::string& strNotice)
     // Another settings window may have stored the list since this one read it: the changes made here are made to
     // what is stored now, keeping what it added and removed.
     std::vector<std::string> Mine;
-    for (size_t i = 0; i < m_Entries.Count(); ++i) Mine.push_back(m_Entries.Paths().GetAt(i));
+    for (size_t i = 0; i < m_Entries.Count(); ++i) Mine.push_back(m_Paths.GetAt(i));
     Mine.insert(Mine.end(), m_PastCap.begin(), m_PastCap.end());
     std::string strStored;
     const bool bStored = SUCCEEDED(ReadRegistryWholeString(

@@ -37,7 +37,7 @@ public:
     // at once on a dialog not shown, which has no thread to read on); what is added after a list waits for it, so that
     // the entries keep the order they were chosen in.
     void AddFile(const std::string& strPath);
-    const CPathList& Paths() const { return m_Entries.Paths(); }
+    const CPathList& Paths() const { return m_Paths; }
     // Replaces the system's open-file dialog (tests choose files without it).
     static void SetFileChooser(FileChooser Chooser);
     // Replaces the message box that says what a list left out, or which lists OK saved without (tests read the text).
@@ -65,8 +65,8 @@ private:
     // stored meanwhile (PlaylistMerge.h), tells the notices (those still unsaid, then this one), and ends the dialog.
     void SaveAndEnd(const std::string& strNotice = std::string());
     // Notes, for the user, what a list (by its name) or the stored value left out: entries past the list's room, lines
-    // refused, a read cut at its size; said soon after, or by OK when it waits.
-    void NoteLeftOut(const std::string& strSource, size_t nPastCap, size_t nRefused, bool bReadCut);
+    // refused (a control character, a folder), a read cut at its size; said soon after, or by OK when it waits.
+    void NoteLeftOut(const std::string& strSource, size_t nPastCap, const CPathList& List, bool bReadCut);
     // Keeps a text for the user (UTF-8) and has it said.
     void Note(const std::string& strNotice);
     // Tells the notes not said yet in one message.
@@ -91,9 +91,11 @@ private:
 
     std::string m_strAppName;
     HWND m_hList = nullptr;
-    // The entries; the list view (LVS_OWNERDATA) holds none of them and asks for the text of the rows it draws, so
-    // that a full list shows without ten thousand inserts.
-    CPlaylistEntries m_Entries;
+    // The full paths, in the order of the list view's rows; the list view (LVS_OWNERDATA) holds none of them and asks
+    // for the text of the rows it draws, so that a full list shows without ten thousand inserts.
+    CPathList m_Paths;
+    // Each path's id and missing mark; the only way m_Paths changes.
+    CPlaylistEntries m_Entries {m_Paths};
     std::unique_ptr<CPlaylistLooks> m_Looks;
     // Appended and not yet given to the looks.
     std::vector<std::pair<CPlaylistEntries::EntryId, std::string>> m_ToLook;

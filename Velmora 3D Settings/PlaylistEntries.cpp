@@ -22,15 +22,10 @@ bool CPlaylistEntries::MarkMissing(EntryId nId)
 
 void CPlaylistEntries::Remove(const std::vector<bool>& Selected)
 {
-    // One pass, however many go: removing ten thousand one by one would move the rest each time.
-    CPathList Kept;
+    m_Paths.Remove(Selected);
     std::vector<Entry> KeptEntries;
     KeptEntries.reserve(m_Entries.size());
-    for (size_t i = 0; i < m_Entries.size(); ++i) {
-        if (i < Selected.size() && Selected[i]) continue;
-        Kept.Add(m_Paths.GetAt(i));
-        KeptEntries.push_back(m_Entries[i]);
-    }
-    m_Paths = std::move(Kept);
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+        if (i >= Selected.size() || !Selected[i]) KeptEntries.push_back(m_Entries[i]);
     m_Entries = std::move(KeptEntries);
 }

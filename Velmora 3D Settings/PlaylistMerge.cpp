@@ -28,6 +28,7 @@ long long Find(const Counts& In, const std::string& strEntry)
 std::vector<std::string> StoredPlaylistEntries(const std::string& strText)
 {
     CPathList Stored;
+    Stored.RefuseFolders();
     Stored.ParseAll(strText);
     std::vector<std::string> Entries;
     Entries.reserve(Stored.GetCount() + Stored.GetPastCap().size());

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// Every entry of a stored "PlayList" text, in order, those past what the dialog shows included; lines refused for a
-// control character left out, as the dialog leaves them.
+// Every entry of a stored "PlayList" text, in order, those past what the dialog shows included; lines refused (a
+// control character, a folder) left out, as the dialog leaves them.
 std::vector<std::string> StoredPlaylistEntries(const std::string& strText);
 
 struct PlaylistSave {

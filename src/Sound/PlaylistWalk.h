@@ -11,7 +11,10 @@
 #include <vector>
 
 struct WalkedPlaylist {
-    // The entries taken, and the lines that were not there or past the cap.
+    // A playlist names songs: a line naming a folder is refused.
+    WalkedPlaylist() { list.RefuseFolders(); }
+
+    // The entries taken, and the lines that were not there, refused or past the cap.
     CPathList list;
     // Per taken entry: its source is there (a file, a share or a resource of the program), as a new track needs.
     std::vector<bool> there;

@@ -56,15 +56,26 @@ std::string PercentDecoded(const std::string& strText)
     return IsUtf8Text(strBytes) ? strBytes : Utf8FromWide(WideFromAnsi(strBytes));
 }
 
-// The path a "file:" URL names (what follows "file:"): "///C:/a.wav" and "//localhost/C:/a.wav" a local path,
-// "//server/share/a.wav" and "////server/share/a.wav" a share, "/C:/a.wav" as some tools shorten it.
+// True for "C:" and "C|", the drive as old browsers and players wrote it into a URL.
+bool IsDrive(const std::string& strText)
+{
+    return strText.size() == 2 && std::isalpha(static_cast<unsigned char>(strText[0]))
+            && (strText[1] == ':' || strText[1] == '|');
+}
+
+// The path a "file:" URL names (what follows "file:"): "///C:/a.wav", "///C|/a.wav" and "//localhost/C:/a.wav" a
+// local path, "//C:/a.wav" too (a drive is no server), "//server/share/a.wav" and "////server/share/a.wav" a share,
+// "/C:/a.wav" as some tools shorten it. A query ("?x=1") and a fragment ("#t=10", a player's start time) say
+// something to a player, never part of the file's name; an encoded "%3F" or "%23" is.
 std::string PathOfFileUrl(const std::string& strUrl)
 {
-    std::string strPath = strUrl;
+    std::string strPath = strUrl.substr(0, strUrl.find_first_of("?#"));
     if (strPath.compare(0, 2, "//") == 0) {
         const size_t nHostEnd = strPath.find('/', 2);
         const std::string strHost = strPath.substr(2, nHostEnd == std::string::npos ? std::string::npos : nHostEnd - 2);
-        if (strHost.empty() || _stricmp(strHost.c_str(), "localhost") == 0)
+        if (IsDrive(strHost))
+            strPath.erase(0, 2);
+        else if (strHost.empty() || _stricmp(strHost.c_str(), "localhost") == 0)
             strPath = nHostEnd == std::string::npos ? std::string() : strPath.substr(nHostEnd);
         // else the host is a server: "//server/share/..." is its share's path as it stands.
     }
@@ -72,9 +83,8 @@ std::string PathOfFileUrl(const std::string& strUrl)
     for (char& c : strPath)
         if (c == '/') c = '\\';
     // "\C:\a.wav": the drive's path.
-    if (strPath.size() >= 3 && strPath[0] == '\\' && std::isalpha(static_cast<unsigned char>(strPath[1]))
-            && strPath[2] == ':')
-        strPath.erase(0, 1);
+    if (strPath.size() >= 3 && strPath[0] == '\\' && IsDrive(strPath.substr(1, 2))) strPath.erase(0, 1);
+    if (IsDrive(strPath.substr(0, 2))) strPath[1] = ':';
     return strPath;
 }
 
@@ -87,9 +97,22 @@ ListLine ReadListLine(const std::string& strLine, const std::string& strListFile
     if (nScheme) {
         if (_strnicmp(strLine.c_str(), "file:", 5) != 0 || nScheme != 5) return {ListLineKind::Stream, strLine};
         strName = PathOfFileUrl(strLine.substr(nScheme));
+        // "file://localhost": the machine's root, no file.
+        if (strName.empty()) return {ListLineKind::Folder, strLine};
     }
     // From the root: on the list's drive or share, not on the drive the reader runs on.
     if (!strName.empty() && IsSlash(strName[0]) && (strName.size() < 2 || !IsSlash(strName[1])))
         strName = PathRoot(strListFile) + strName;
+    // A URL names a file or nothing: "file:///" would otherwise be the list's whole drive.
+    if (nScheme && NamesFolder(strName)) return {ListLineKind::Folder, strName};
     return {IsListFileName(strName) ? ListLineKind::List : ListLineKind::Song, strName};
+}
+
+bool NamesFolder(const std::string& strName)
+{
+    if (strName.empty()) return false;
+    if (IsSlash(strName.back()) || strName == PathRoot(strName)) return true;
+    const size_t nSlash = strName.find_last_of("\\/");
+    const std::string strLast = nSlash == std::string::npos ? strName : strName.substr(nSlash + 1);
+    return strLast == "." || strLast == "..";
 }

@@ -38,8 +38,9 @@ Utf16Reading ReadAsUtf16(const std::string& strBytes, bool bLittleEnd)
     for (size_t i = 0; i + 1 < strBytes.size(); i += 2) {
         const unsigned char Low = static_cast<unsigned char>(strBytes[bLittleEnd ? i : i + 1]);
         const unsigned char High = static_cast<unsigned char>(strBytes[bLittleEnd ? i + 1 : i]);
+        if (High == 0x20 && (Low == 0x28 || Low == 0x29)) ++Reading.nLineEnds;
         if (High != 0) continue;
-        if (Low == '\r' || Low == '\n') ++Reading.nLineEnds;
+        if (Low == '\r' || Low == '\n' || Low == 0x85) ++Reading.nLineEnds;
         if (Low == '\t' || Low == '\r' || Low == '\n' || (Low >= 0x20 && Low < 0x7F))
             ++Reading.nAscii;
         else if (Low < 0x20)
@@ -119,13 +120,18 @@ std::string Utf8FromLines(const std::string& strBytes, size_t nFrom, bool bAlway
     return strText;
 }
 
-// The text with every line ended by "\n": lists are saved with CR LF (Windows), LF, or CR alone (iTunes' "Export
-// Playlist...", older Mac tools), and the readers after this one split at "\n" only.
+// The text with every line ended by "\n": lists are saved with CR LF (Windows), LF, CR alone (iTunes' "Export
+// Playlist...", older Mac tools) or a Unicode line end, and the readers after this one split at "\n" only.
 std::string WithLineFeedEnds(const std::string& strText)
 {
     std::string strEnded;
     strEnded.reserve(strText.size());
     for (size_t i = 0; i < strText.size(); ++i) {
+        if (const size_t nUnicodeEnd = UnicodeLineEndLength(strText, i)) {
+            strEnded += '\n';
+            i += nUnicodeEnd - 1;
+            continue;
+        }
         if (strText[i] != '\r') {
             strEnded += strText[i];
             continue;
@@ -180,6 +186,15 @@ std::string PlsEntries(const std::string& strText)
 }
 
 } // namespace
+
+size_t UnicodeLineEndLength(const std::string& strText, size_t nAt)
+{
+    const char c = strText[nAt];
+    if (c != '\xC2' && c != '\xE2') return 0;
+    if (strText.compare(nAt, 2, "\xC2\x85") == 0) return 2;
+    if (strText.compare(nAt, 3, "\xE2\x80\xA8") == 0 || strText.compare(nAt, 3, "\xE2\x80\xA9") == 0) return 3;
+    return 0;
+}
 
 ListFileKind ListFileKindOf(const std::string& strPath)
 {

@@ -19,22 +19,31 @@
 
 namespace {
 
-// Something that is there; a device ("CON", "NUL.ogg") is no file of a list, although Windows says it exists.
-bool PathExists(const std::string& strPath)
+// What is there: a device ("CON", "NUL.ogg") is no file of a list, although Windows says it exists.
+CPathList::PathLook LookAtPath(const std::string& strPath)
 {
-    if (GetFileAttributesW(WideFromUtf8(strPath).c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD nAttributes = GetFileAttributesW(WideFromUtf8(strPath).c_str());
+    if (nAttributes == INVALID_FILE_ATTRIBUTES) return CPathList::PathLook::Missing;
     const size_t nSlash = strPath.find_last_of("\\/:");
-    return !IsDeviceFileName(nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1));
+    if (IsDeviceFileName(nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1)))
+        return CPathList::PathLook::Missing;
+    return nAttributes & FILE_ATTRIBUTE_DIRECTORY ? CPathList::PathLook::Folder : CPathList::PathLook::File;
 }
 
 std::atomic<CPathList::Probe> g_Probe {nullptr};
 
 // No Windows name holds a control character: a line that does is no path (a list read in the wrong form, a value
-// another program wrote), and its NUL would end the name where the system reads it, naming some other file.
+// another program wrote), and its NUL would end the name where the system reads it, naming some other file. Nor is a
+// name with a Unicode line end in it (a URL's "%C2%85") stored: the stored list's reader ends its line there.
 bool HoldsControlCharacter(const char* pText, size_t nLength)
 {
-    for (size_t i = 0; i < nLength; ++i)
-        if (static_cast<unsigned char>(pText[i]) < 0x20) return true;
+    for (size_t i = 0; i < nLength; ++i) {
+        const unsigned char c = static_cast<unsigned char>(pText[i]);
+        if (c < 0x20) return true;
+        if ((c == 0xC2 || c == 0xE2)
+                && UnicodeLineEndLength(std::string(pText + i, std::min<size_t>(3, nLength - i)), 0))
+            return true;
+    }
     return false;
 }
 
@@ -45,21 +54,26 @@ bool IsBlank(char c)
 
 // Calls take(start, length) for each line that names an entry: neither empty nor a comment once the blanks around it
 // are off (lists indent their lines, "  #EXTINF:..." and "\tsong.mp3" alike; Windows drops blanks at a name's end).
-// A line may end in "\r\n" (a value written by another editor): the carriage return is no part of the path. Nothing
-// is copied here, so a caller can count the lines past its cap for nothing.
+// A line ends at "\n" or at a Unicode line end (NEL, U+2028, U+2029: a value another program converted); it may end in
+// "\r\n" (a value written by another editor): the carriage return is no part of the path. Nothing is copied here, so
+// a caller can count the lines past its cap for nothing.
 template <typename Take>
 void ForEachEntryLine(const std::string& strText, Take take)
 {
     size_t nStart = 0;
     while (nStart <= strText.size()) {
-        size_t nEnd = strText.find('\n', nStart);
-        if (nEnd == std::string::npos) nEnd = strText.size();
+        size_t nEnd = nStart, nEndLength = 0;
+        for (; nEnd < strText.size(); ++nEnd) {
+            nEndLength = strText[nEnd] == '\n' ? 1 : UnicodeLineEndLength(strText, nEnd);
+            if (nEndLength) break;
+        }
         size_t nAt = nStart, nLineEnd = nEnd;
         if (nLineEnd > nAt && strText[nLineEnd - 1] == '\r') --nLineEnd;
         while (nAt < nLineEnd && IsBlank(strText[nAt])) ++nAt;
         while (nLineEnd > nAt && IsBlank(strText[nLineEnd - 1])) --nLineEnd;
         if (nLineEnd > nAt && strText[nAt] != '#') take(nAt, nLineEnd - nAt);
-        nStart = nEnd + 1;
+        // Past the text's end when it has none.
+        nStart = nEnd + (nEndLength ? nEndLength : 1);
     }
 }
 
@@ -145,20 +159,23 @@ bool CPathList::TakeLine(
         const std::string& strText, size_t nAt, size_t nLength, const std::string* pListFile, std::string& strItem)
 {
     if (Refuse(strText.data() + nAt, nLength)) return false;
-    strItem = strText.substr(nAt, nLength);
-    if (!pListFile) return true;
-    ListLine Line = ReadListLine(strItem, *pListFile);
-    if (Line.kind == ListLineKind::Stream) {
-        m_Streams.Note(strItem);
-        return false;
+    const std::string strLine = strText.substr(nAt, nLength);
+    strItem = strLine;
+    if (pListFile) {
+        ListLine Line = ReadListLine(strLine, *pListFile);
+        switch (Line.kind) {
+        case ListLineKind::Stream: m_Streams.Note(strLine); return false;
+        case ListLineKind::List: m_Lists.Note(strLine); return false;
+        case ListLineKind::Folder: m_Folders.Note(strLine); return false;
+        case ListLineKind::Song: break;
+        }
+        // A URL's decoded bytes are refused as any line's are.
+        strItem = std::move(Line.strName);
+        if (strItem.empty() || Refuse(strItem.data(), strItem.size())) return false;
     }
-    if (Line.kind == ListLineKind::List) {
-        m_Lists.Note(strItem);
-        return false;
-    }
-    // A URL's decoded bytes are refused as any line's are.
-    strItem = std::move(Line.strName);
-    return !strItem.empty() && !Refuse(strItem.data(), strItem.size());
+    if (!m_bRefuseFolders || !NamesFolder(strItem)) return true;
+    m_Folders.Note(strLine);
+    return false;
 }
 
 void CPathList::LogNoSongs(const std::string& strFileName) const
@@ -176,7 +193,9 @@ void CPathList::ParseLines(const std::string& strText, const std::string& strBas
 {
     CNetworkPaths Network;
     // A walk its caller gave up takes no further look: each may take as long as a share does.
-    const auto Usable = [](const std::string& strPath) { return !IsThisThreadsJobAbandoned() && IsUsable(strPath); };
+    const auto Look = [](const std::string& strPath) {
+        return IsThisThreadsJobAbandoned() ? PathLook::Missing : LookAt(strPath);
+    };
     ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
         if (IsThisThreadsJobAbandoned()) return;
         std::string strItem;
@@ -190,13 +209,22 @@ void CPathList::ParseLines(const std::string& strText, const std::string& strBas
             m_Missing.push_back(strItem);
             return;
         }
-        // A full path joined to a folder names nothing: on a share it could not be looked at to find that out.
-        const bool bFullPath = IsFullPath(strItem);
-        const std::string strJoined = strBaseFolder + strItem;
-        if (Network.IsNetworkPath(strJoined) ? strBaseFolder.empty() || !bFullPath : Usable(strJoined))
-            m_Paths.push_back(strJoined);
-        else if (!strBaseFolder.empty() && (Network.IsNetworkPath(strItem) || Usable(strItem)))
-            m_Paths.push_back(strItem);
+        // A path on a share is taken without a look; a full path joined to a folder names nothing: on a share it
+        // could not be looked at to find that out.
+        std::string strPath = strBaseFolder + strItem;
+        PathLook Found = PathLook::Missing;
+        if (!Network.IsNetworkPath(strPath))
+            Found = Look(strPath);
+        else if (strBaseFolder.empty() || !IsFullPath(strItem))
+            Found = PathLook::File;
+        if (Found == PathLook::Missing && !strBaseFolder.empty()) {
+            strPath = strItem;
+            Found = Network.IsNetworkPath(strItem) ? PathLook::File : Look(strItem);
+        }
+        if (Found == PathLook::Folder && m_bRefuseFolders)
+            m_Folders.Note(strItem);
+        else if (Found != PathLook::Missing)
+            m_Paths.push_back(strPath);
         else
             m_Missing.push_back(strItem);
     });
@@ -205,8 +233,8 @@ void CPathList::ParseLines(const std::string& strText, const std::string& strBas
 void CPathList::ParseAll(const std::string& strText)
 {
     ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
-        if (Refuse(strText.data() + nAt, nLength)) return;
-        const std::string strItem = strText.substr(nAt, nLength);
+        std::string strItem;
+        if (!TakeLine(strText, nAt, nLength, nullptr, strItem)) return;
         if (!Add(strItem)) m_PastCap.push_back(strItem);
     });
 }
@@ -259,12 +287,20 @@ void CPathList::LogRefused(const std::string& strSource) const
             "Playlist %s: %u more internet streams refused\n");
     m_Lists.Log(strSource, "Playlist %s: \"%s\" refused: a playlist inside a playlist is not read\n",
             "Playlist %s: %u more playlists inside the playlist refused\n");
+    m_Folders.Log(
+            strSource, "Playlist %s: \"%s\" refused: a folder is no song\n", "Playlist %s: %u more folders refused\n");
+}
+
+CPathList::PathLook CPathList::LookAt(const std::string& strPath)
+{
+    const Probe probe = g_Probe.load();
+    if (!probe) return LookAtPath(strPath);
+    return probe(strPath) ? PathLook::File : PathLook::Missing;
 }
 
 bool CPathList::IsUsable(const std::string& strPath)
 {
-    const Probe probe = g_Probe.load();
-    return probe ? probe(strPath) : PathExists(strPath);
+    return LookAt(strPath) != PathLook::Missing;
 }
 
 void CPathList::SetProbe(Probe probe)
@@ -288,7 +324,18 @@ void CPathList::ToText(std::string& strOut) const
     }
 }
 
-void CPathList::RemoveAt(size_t nIndex)
+void CPathList::Remove(size_t nIndex)
 {
     if (nIndex < m_Paths.size()) m_Paths.erase(m_Paths.begin() + nIndex);
+}
+
+void CPathList::Remove(const std::vector<bool>& Selected)
+{
+    size_t nKept = 0;
+    for (size_t i = 0; i < m_Paths.size(); ++i) {
+        if (i < Selected.size() && Selected[i]) continue;
+        if (nKept != i) m_Paths[nKept] = std::move(m_Paths[i]);
+        ++nKept;
+    }
+    m_Paths.resize(nKept);
 }

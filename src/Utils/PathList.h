@@ -5,21 +5,22 @@
 
 #include "Utils/PathListLimits.h"
 
-// An ordered list of file paths read from and written to plain text, one path
-// a line, the blanks around it no part of it. Lines starting with "#" are
-// comments, and a path is taken only when it names something that exists (a
-// device name such as "NUL.ogg" does not);
-// the lines not taken are kept apart, so that their readers can say so. No
-// entry ever holds a NUL or another control character: every way in (a text,
-// a list file, Add) refuses such a line, which no file name holds. A path
-// on a network share is taken unchecked: a share that does not answer would
-// hold the reader for tens of seconds a path; it is looked at when it is used.
-// A list holds at most kMaxPathListEntries (or a smaller capacity); the entries of a
-// text past them are only counted (every entry costs a look at the file system).
+// An ordered list of file paths read from and written to plain text, one path a line (ended by "\n" or a Unicode line
+// end: NEL, U+2028, U+2029), the blanks around it no part of it. Lines starting with "#" are comments, and a path is
+// taken only when it names something that exists, a folder included (a device name such as "NUL.ogg" does not); a
+// list file's "file:" URL of a folder ("file:///") names no file and is refused. A playlist takes songs only
+// (RefuseFolders). The lines not taken are kept apart, so that their readers can say so. No entry ever holds a NUL or
+// another control character, nor a Unicode line end: every way in (a text, a list file, Add) refuses such a line,
+// which no file name holds or the stored list would split. A path on a network share is taken unchecked: a share that
+// does not answer would hold the reader for tens of seconds a path; it is looked at when it is used. A list holds at
+// most kMaxPathListEntries (or a smaller capacity); the entries of a text past them are only counted (every entry
+// costs a look at the file system).
 class CPathList {
 public:
-    // How a path is looked at; tests replace it (a share that does not answer).
+    // How a path is looked at; tests replace it (a share that does not answer). True: a file is there.
     using Probe = bool (*)(const std::string& strPath);
+    // What a look at a path found.
+    enum class PathLook { Missing, File, Folder };
     // What a read of a list file brought: its text up to what a full list takes, and its folder.
     struct ListFileText {
         // False when the file is not there or could not be read.
@@ -29,6 +30,10 @@ public:
         std::string strText;
         std::string strBaseFolder;
     };
+
+    // A playlist's rule from now on: a folder is no song. Every line naming one is refused (GetFolderCount), one
+    // shaped as a folder ("C:\Music\", "C:", "..") by every reader, one found to be a folder on disk by Parse and Load.
+    void RefuseFolders() { m_bRefuseFolders = true; }
 
     // Reads a list file, its text decoded by what it is (ListFileText.h). It may block for as long as its storage takes
     // to answer, and it logs nothing, so that a thread that may outlive its caller can read (the playlist dialog reads
@@ -59,14 +64,17 @@ public:
     void ParseAll(const std::string& strText);
     // The lines Parse and Load did not take, as written.
     const std::vector<std::string>& GetMissing() const { return m_Missing; }
-    // The lines refused for a control character, as written (the first kMaxPathListEntries), and how many there were.
+    // The lines refused for a control character or a Unicode line end, as written (the first kMaxPathListEntries),
+    // and how many there were.
     const std::vector<std::string>& GetRefused() const { return m_Refused.Lines; }
     size_t GetRefusedCount() const { return m_Refused.nCount; }
     // The lines of list files that named internet streams, and other lists.
     size_t GetStreamCount() const { return m_Streams.nCount; }
     size_t GetListCount() const { return m_Lists.nCount; }
-    // Names each refused line (a control character, a stream, a list) in the log (through the message budget open on
-    // the thread), and where it came from.
+    // The lines refused for naming a folder: a folder's "file:" URL, and under RefuseFolders any folder.
+    size_t GetFolderCount() const { return m_Folders.nCount; }
+    // Names each refused line (a control character, a stream, a list, a folder) in the log (through the message
+    // budget open on the thread), and where it came from.
     void LogRefused(const std::string& strSource) const;
     // The entries left out past the capacity.
     size_t GetOverCap() const { return m_nOverCap; }
@@ -79,7 +87,8 @@ public:
     void LogLeftOut(const std::string& strSource) const;
     // The path lines ParseAll found past kMaxPathListEntries, as written.
     const std::vector<std::string>& GetPastCap() const { return m_PastCap; }
-    // True for a path that is there and is no device. It may block for as long as a share takes to answer.
+    // True for a path that is there (a file or a folder) and is no device. It may block for as long as a share takes
+    // to answer.
     static bool IsUsable(const std::string& strPath);
     // Replaces the look at the file system; null restores it.
     static void SetProbe(Probe probe);
@@ -90,7 +99,13 @@ public:
 
     // False when the list is full (the path counted as left out) or the path is refused.
     bool Add(const std::string& strPath);
-    void RemoveAt(size_t nIndex);
+    // Removes the path at the index; the later paths move up by one. No such index: nothing happens.
+    void Remove(size_t nIndex);
+    // Removes the paths whose flag is set (one flag a path, in order), keeping the order of the rest, in one pass
+    // however many go.
+    void Remove(const std::vector<bool>& Selected);
+    // The same as Remove of the index.
+    void RemoveAt(size_t nIndex) { Remove(nIndex); }
     size_t GetCount() const { return m_Paths.size(); }
     std::string GetAt(size_t nIndex) const { return m_Paths[nIndex]; }
 
@@ -105,10 +120,13 @@ private:
         void Log(const std::string& strSource, const char* szLine, const char* szMore) const;
     };
 
+    // What is at the path; through the probe, when one is set, a file or nothing.
+    static PathLook LookAt(const std::string& strPath);
     // True (the line noted) for a line no entry may be.
     bool Refuse(const char* pEntry, size_t nLength);
     // The entry of the line at nAt, as a list file at *pListFile means it (ListFileLine.h) or, without one, as
-    // written; false, the line noted where it is no song (refused, a stream, a list) and for an empty name.
+    // written; false, the line noted where it is no entry (refused, a stream, a list, a folder) and for an empty
+    // name.
     bool TakeLine(const std::string& strText, size_t nAt, size_t nLength, const std::string* pListFile,
             std::string& strItem);
     // Parse, for the lines of a list file at *pListFile or (null) of a text.
@@ -123,6 +141,8 @@ private:
     RefusedLines m_Refused;
     RefusedLines m_Streams;
     RefusedLines m_Lists;
+    RefusedLines m_Folders;
     size_t m_nOverCap = 0;
     size_t m_nCapacity = kMaxPathListEntries;
+    bool m_bRefuseFolders = false;
 };

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -28,19 +30,27 @@ void SplitPath(const std::string& strPath, std::string& strHead, std::string& st
     strRest = nSlash == std::string::npos ? std::string() : strPath.substr(nSlash + 1);
 }
 
-enum class TypedForm { None, Taken, Misshapen };
+enum class TypedForm { None, Taken, Misshapen, UnknownType };
 
-// A value's type and text as "%u: %[^\t]" scans it: blanks, the type's digits (C's "%u" takes a sign too), ':', then
-// past the blanks after it (tabs among them) up to the next tab or the end: "2: 5", "2:5" and " 2:\t5" are all
-// type 2 with "5". What follows a tab is a comment of whoever wrote the value, never part of it. None when no number
-// and ':' begin the data (the program's path, the playlist: no values of the tree, never told of); Misshapen when
-// blanks stand between them ("2 : 5"), which the scan stops at.
-TypedForm ScanTypedText(const std::string& strData, unsigned long& nType, std::string& strText)
+// A value's type and text. Only data that begins with exactly "1: ", "2: " or "3: " is a value of the tree: the forms
+// it writes, and earlier versions and administrators' files with them. Its text is what "%u: %[^\t]" scans: past the
+// blanks after the prefix (tabs among them) up to the next tab or the end; what follows a tab is a comment of whoever
+// wrote the value, never part of it. Data in another form that begins with a number and ':' ("2:1", " 2: 5", "2 : 5",
+// "4: x") looks like a value and is Misshapen, or of an UnknownType, for the log to say; data with no number and ':'
+// at its start (the program's path, the playlist) is None, no value of the tree, never told of.
+TypedForm ReadTypedText(const std::string& strData, unsigned& nType, std::string& strText)
 {
     const auto SkipBlanks = [&strData](size_t nAt) {
         while (nAt < strData.size() && std::isspace(static_cast<unsigned char>(strData[nAt]))) ++nAt;
         return nAt;
     };
+    if (strData.size() >= 3 && strData[0] >= '1' && strData[0] <= '3' && strData[1] == ':' && strData[2] == ' ') {
+        nType = unsigned(strData[0] - '0');
+        const size_t nFirst = SkipBlanks(3);
+        const size_t nTab = strData.find('\t', nFirst);
+        strText = strData.substr(nFirst, nTab == std::string::npos ? std::string::npos : nTab - nFirst);
+        return TypedForm::Taken;
+    }
     const size_t nStart = SkipBlanks(0);
     const size_t nSign = nStart < strData.size() && (strData[nStart] == '+' || strData[nStart] == '-') ? 1 : 0;
     size_t nDigitsEnd = nStart + nSign;
@@ -48,20 +58,24 @@ TypedForm ScanTypedText(const std::string& strData, unsigned long& nType, std::s
     if (nDigitsEnd == nStart + nSign) return TypedForm::None;
     const size_t nColon = SkipBlanks(nDigitsEnd);
     if (nColon >= strData.size() || strData[nColon] != ':') return TypedForm::None;
-    if (nColon != nDigitsEnd) return TypedForm::Misshapen;
-    // Past the range of "%u": ULONG_MAX, no type.
-    nType = std::strtoul(strData.c_str() + nStart, nullptr, 10);
-    const size_t nFirst = SkipBlanks(nColon + 1);
-    const size_t nTab = strData.find('\t', nFirst);
-    strText = strData.substr(nFirst, nTab == std::string::npos ? std::string::npos : nTab - nFirst);
-    return TypedForm::Taken;
+    // Past the range of an unsigned: ULONG_MAX, no type.
+    const unsigned long nNumber = std::strtoul(strData.c_str() + nStart, nullptr, 10);
+    const bool bKnownType = nNumber >= CSettingsValue::TYPE_FLOAT && nNumber <= CSettingsValue::TYPE_STRING;
+    return bKnownType ? TypedForm::Misshapen : TypedForm::UnknownType;
 }
 
-// Logs a stored number the tree does not take; at most this much of its text is quoted.
-void LogNumberNotTaken(const char* szName, SettingNumber Read, const std::string& strText)
+// Logs a stored value the tree does not take, at most this much of its text quoted: once a run for each value and
+// text, however often the key is read again (a running wallpaper reads it at every change of the settings).
+void LogNotTaken(const char* szName, const std::string& strText, const char* szWhy)
 {
-    LogPrintf(&MainLog, "Warning: settings value \"%s\" not taken: \"%.40s\" is %s\n", szName, strText.c_str(),
-            Read == SettingNumber::OutOfRange ? "out of its type's range" : "no number");
+    // Never destroyed: a thread may still read the settings while the program ends.
+    static std::mutex* const pLock = new std::mutex;
+    static std::set<std::string>* const pSaid = new std::set<std::string>;
+    {
+        const std::lock_guard<std::mutex> Hold(*pLock);
+        if (!pSaid->insert(std::string(szName) + '\0' + strText).second) return;
+    }
+    LogPrintf(&MainLog, "Warning: settings value \"%s\" not taken: \"%.40s\" is %s\n", szName, strText.c_str(), szWhy);
 }
 
 } // namespace
@@ -261,16 +275,15 @@ void CSettingsTree::LoadValues(HKEY hKey, DWORD nValueCount, LoadPass& Pass)
         const bool bTaken = nRead == ERROR_SUCCESS && (bText || nDataBytes <= kDataBytes);
         if (!Pass.Budget.Charge("value", uint64_t(nNameChars) + (bTaken ? strData.size() : kDataBytes))) return;
         if (!bTaken) continue;
-        unsigned long nType = 0;
+        unsigned nType = 0;
         std::string strText;
-        const TypedForm Form = ScanTypedText(strData, nType, strText);
+        const TypedForm Form = ReadTypedText(strData, nType, strText);
         if (Form == TypedForm::None) continue;
-        if (Form == TypedForm::Misshapen
-                || (nType != CSettingsValue::TYPE_FLOAT && nType != CSettingsValue::TYPE_INT
-                        && nType != CSettingsValue::TYPE_STRING)) {
-            LogPrintf(&MainLog, "Warning: settings value \"%s\" not taken: \"%.40s\" is %s\n", szName, strData.c_str(),
-                    Form == TypedForm::Misshapen ? "in no form the settings read (a blank before its ':')"
-                                                 : "of no type the settings know");
+        if (Form != TypedForm::Taken) {
+            const char* szWhy = Form == TypedForm::Misshapen
+                    ? "in no form the settings read (\"1: \", \"2: \" or \"3: \" and the value)"
+                    : "of no type the settings know";
+            LogNotTaken(szName, strData, szWhy);
             continue;
         }
         CSettingsValue Value;
@@ -282,7 +295,8 @@ void CSettingsTree::LoadValues(HKEY hKey, DWORD nValueCount, LoadPass& Pass)
             const SettingNumber Read = nType == CSettingsValue::TYPE_FLOAT ? ReadSettingFloat(strText, fValue)
                                                                            : ReadSettingInt(strText, nValue);
             if (Read != SettingNumber::Taken) {
-                LogNumberNotTaken(szName, Read, strText);
+                LogNotTaken(szName, strText,
+                        Read == SettingNumber::OutOfRange ? "out of its type's range" : "no number");
                 continue;
             }
             Value = nType == CSettingsValue::TYPE_FLOAT ? CSettingsValue(fValue) : CSettingsValue(nValue);

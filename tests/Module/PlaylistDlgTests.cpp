@@ -122,11 +122,13 @@ protected:
     std::vector<std::string> Notices;
 };
 
-TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsComments)
+TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsCommentsAndFolders)
 {
-    // A file that is not there now (an unplugged drive) stays in the list: OK used to store the list without it.
+    // A file that is not there now (an unplugged drive) stays in the list: OK used to store the list without it. A
+    // folder is no song, although it is there.
     WriteTestSetting("PlayList",
-            folder.File("a.mp3") + "\n# a comment\n" + folder.File("gone.mp3") + "\n\n" + folder.File("b.ogg") + "\n");
+            folder.File("a.mp3") + "\n# a comment\n" + folder.File("gone.mp3") + "\n\n" + folder.Path() + "\n"
+                    + folder.File("b.ogg") + "\n");
     int nItems = -1;
     std::string strShown;
     const std::string strStored = Run([&](Playlist& Dialog) {
@@ -143,6 +145,7 @@ TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsComments)
     EXPECT_EQ(3, nItems);
     EXPECT_EQ(folder.File("gone.mp3") + " (missing)", strShown);
     EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("gone.mp3") + "\n" + folder.File("b.ogg") + "\n", strStored);
+    EXPECT_EQ(std::vector<std::string>({"Saved playlist: lines refused: 1; a folder is no song."}), TakeNotices());
 }
 
 // The mark after a missing file's entry is the user's language's, in its letters whatever the system's code page.
@@ -350,6 +353,12 @@ TEST_F(PlaylistDialog, EveryListKindGivesItsSongsAndTheSongChosenAfterItIsKept)
     Cases.push_back({"VLC's list of file: URLs", "vlc.m3u",
             "#EXTM3U\n#EXTINF:6,plain\nfile:///" + Percented(strEte) + "\n#EXTINF:-1,zoe\nfile:///" + Percented(strZoe)
                     + "\n",
+            {strEte, strZoe}, ""});
+    Cases.push_back({"VLC's URLs of roots and a folder, a song's with its start time", "folders.m3u",
+            "file:///\r\nfile://localhost/C:/\r\nsub/\r\nfile:///" + Percented(strEte) + "?x=1#t=10\r\n", {strEte},
+            "folders.m3u: lines refused: 3; a folder is no song."});
+    Cases.push_back({"NEL, U+2028 and U+2029 line ends, UTF-8", "unicode-ends.m3u8",
+            "#EXTM3U\xC2\x85\xC3\xA9t\xC3\xA9.mp3\xE2\x80\xA8Zo\xC3\xAB\xF0\x9D\x94\x98.ogg\xE2\x80\xA9",
             {strEte, strZoe}, ""});
     Cases.push_back({"a .pls of radio streams and a song", "radio-streams.pls",
             "[playlist]\nFile1=http://radio.invalid:8000/stream\nFile2=\xC3\xA9t\xC3\xA9.mp3\nFile3=mms://radio.invalid/a\n",

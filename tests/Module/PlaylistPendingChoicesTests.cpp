@@ -75,7 +75,8 @@ TEST(PendingChoices, ListsLeftOutAtTheWaitsEndKeepWhatCameAfterThem)
 // An answer finds its entry by id after removals above it; one for an entry removed finds none.
 TEST(PlaylistEntries, AnAnswerFindsItsEntryAfterRemovalsAndARemovedOneNone)
 {
-    CPlaylistEntries Entries;
+    CPathList Paths;
+    CPlaylistEntries Entries(Paths);
     std::vector<CPlaylistEntries::EntryId> Ids;
     for (const char* szPath : {"a", "b", "c", "d", "e"}) Ids.push_back(Entries.Append(szPath));
     Entries.Remove({true, false, true});

@@ -294,10 +294,13 @@ TEST(MusicPlayerBass, ThePlaylistTextGivesOneTrackALineByItsExtension)
     FakeBass fake;
     fake.take();
     TestSupport::LogCapture log;
-    player.AddPlaylistText(
-            music.File("one.OGG") + "\n# a comment\n\n" + music.File("two.mp3") + "\nZ:\\missing.ogg\n", 0, 100);
+    player.AddPlaylistText(music.File("one.OGG") + "\n# a comment\n\n" + music.File("two.mp3") + "\nZ:\\missing.ogg\n"
+                    + music.Path() + "\n",
+            0, 100);
     ASSERT_EQ(2u, player.GetTrackCount());
     EXPECT_TRUE(log.Contains("Playlist setting: 2 songs, the first \"" + music.File("one.OGG") + "\""))
+            << log.Messages();
+    EXPECT_TRUE(log.Contains("Playlist setting: \"" + music.Path() + "\" refused: a folder is no song"))
             << log.Messages();
     EXPECT_EQ(music.File("one.OGG"), player.GetTrack(0)->GetName());
     EXPECT_EQ(CMusicTrack::kOggTrack, player.GetTrack(0)->GetKind());

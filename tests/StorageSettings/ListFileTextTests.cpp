@@ -5,6 +5,7 @@
 #include "TestFolder.h"
 
 #include "Utils/AnsiText.h"
+#include "Utils/FormatString.h"
 #include "Utils/ListFileLine.h"
 #include "Utils/ListFileText.h"
 #include "Utils/LogMessageBudget.h"
@@ -94,6 +95,41 @@ TEST(ListFile, LinesOfUtf8AndOfTheCodePageInOneFileEachKeepTheirNames)
     }
 }
 
+// NEL, U+2028 and U+2029, which some editors and converters end lines with, end a line of a Unicode text, in every
+// form, as they do one of the stored value's text. In the code page the byte 0x85 is a letter ("\u2026" in Windows'
+// code pages) and stays in its name.
+TEST(ListFile, UnicodeLineEndsEndLinesOfUnicodeTextAndTheCodePagesByteIsALetter)
+{
+    CTestFolder Folder;
+    for (const wchar_t* szEnd : {L"\u0085", L"\u2028", L"\u2029"}) {
+        const std::wstring strText = std::wstring(L"#EXTM3U") + szEnd + L"C:\\M\\a.mp3" + szEnd
+                + L"C:\\M\\\u00E9t\u00E9.mp3" + szEnd + L"b.ogg";
+        const std::vector<std::string> Expected = {"C:\\M\\a.mp3", "C:\\M\\\xC3\xA9t\xC3\xA9.mp3", Folder / "b.ogg"};
+        for (const TestSupport::ListFileForm& Form : TestSupport::ListFileForms(strText, "list")) {
+            SCOPED_TRACE(std::string(Form.what) + ", U+" + FormatString("%04X", unsigned(*szEnd)));
+            CPathList List;
+            List.LoadAsWritten(Folder.WriteFile(Form.name, Form.bytes).c_str());
+            EXPECT_EQ(Expected, Paths(List));
+            EXPECT_EQ(0u, List.GetRefusedCount());
+        }
+        CPathList Stored;
+        Stored.ParseAll(Utf8FromWide(std::wstring(L"C:\\M\\a.mp3") + szEnd + L"C:\\M\\\u00E9t\u00E9.mp3" + szEnd));
+        EXPECT_EQ(std::vector<std::string>(Expected.begin(), Expected.begin() + 2), Paths(Stored));
+    }
+
+    // One a URL encodes is refused: stored, it would end the line where the value is read back.
+    CPathList Encoded;
+    Encoded.LoadAsWritten(Folder.WriteFile("encoded.m3u", "file:///C:/M/a%C2%85b.mp3\nfile:///C:/M/c.mp3\n").c_str());
+    EXPECT_EQ(std::vector<std::string>({"C:\\M\\c.mp3"}), Paths(Encoded));
+    EXPECT_EQ(1u, Encoded.GetRefusedCount());
+
+    const std::string strCodePage = ExactAnsi(L"Wait\u2026.mp3");
+    ASSERT_EQ("Wait\x85.mp3", strCodePage) << "the test wants a code page that holds \u2026 as 0x85";
+    CPathList List;
+    List.LoadAsWritten(Folder.WriteFile("ellipsis.m3u", "C:\\M\\" + strCodePage + "\r\nC:\\M\\b.mp3\r\n").c_str());
+    EXPECT_EQ(std::vector<std::string>({"C:\\M\\Wait\xE2\x80\xA6.mp3", "C:\\M\\b.mp3"}), Paths(List));
+}
+
 // UTF-16 without a mark, of names whose letters are CJK with a low byte of 0 (U+4E00, U+5300, U+3000): their NULs
 // fall on the other side of their units than ASCII letters' do, so that the side most NULs fall on can be wrong; the
 // order is the one in which the lines read as lines. One line without a break reads by its ASCII letters.
@@ -146,11 +182,14 @@ TEST(ListFile, APlsGivesItsFileEntriesInTheOrderOfTheirNumbers)
 }
 
 // Lines as players and editors write them, in a list on a drive and in one on a share: VLC's "file:" URLs (percent-
-// encoded UTF-8) are the paths they name, a name from the root is on the list's drive or share, other URLs are
-// streams and lists are lists, however they are written.
-TEST(ListFileLine, EachLineIsTheSongItNamesAStreamOrAList)
+// encoded UTF-8) are the paths they name, an old browser's "C|" and a drive written as the host included, and their
+// query and fragment no part of the name; a name from the root is on the list's drive or share, other URLs are
+// streams, lists are lists, and a URL of a folder or root names no file. A plain name of a folder is a name like any
+// other: whether a folder is taken is the list's own rule.
+TEST(ListFileLine, EachLineIsTheSongItNamesAStreamAListOrAFolder)
 {
-    const ListLineKind Song = ListLineKind::Song, Stream = ListLineKind::Stream, List = ListLineKind::List;
+    const ListLineKind Song = ListLineKind::Song, Stream = ListLineKind::Stream, List = ListLineKind::List,
+                       Folder = ListLineKind::Folder;
     const struct {
         const char* szLine;
         ListLineKind Kind;
@@ -180,6 +219,27 @@ TEST(ListFileLine, EachLineIsTheSongItNamesAStreamOrAList)
             {"b.m3u", List, "b.m3u", "b.m3u"},
             {"\\lists\\c.PLS", List, "D:\\lists\\c.PLS", "\\\\nas\\songs\\lists\\c.PLS"},
             {"file:///C:/lists/d.m3u8", List, "C:\\lists\\d.m3u8", "C:\\lists\\d.m3u8"},
+            {"file:///C|/music/x.wav", Song, "C:\\music\\x.wav", "C:\\music\\x.wav"},
+            {"file:///e%7C/music/x.wav", Song, "e:\\music\\x.wav", "e:\\music\\x.wav"},
+            {"file://C:/music/x.wav", Song, "C:\\music\\x.wav", "C:\\music\\x.wav"},
+            {"file://c|/music/x.wav", Song, "c:\\music\\x.wav", "c:\\music\\x.wav"},
+            {"file:///C:/music/x.wav?x=1", Song, "C:\\music\\x.wav", "C:\\music\\x.wav"},
+            {"file:///C:/music/x.wav#t=10", Song, "C:\\music\\x.wav", "C:\\music\\x.wav"},
+            {"file:///C:/music/x%23y.wav?a#b?c", Song, "C:\\music\\x#y.wav", "C:\\music\\x#y.wav"},
+            {"file://server/share/a.wav#t=10", Song, "\\\\server\\share\\a.wav", "\\\\server\\share\\a.wav"},
+            {"C:\\music\\#1.wav", Song, "C:\\music\\#1.wav", "C:\\music\\#1.wav"},
+            {"file:///", Folder, "D:\\", "\\\\nas\\songs\\"},
+            {"file://localhost/C:/", Folder, "C:\\", "C:\\"},
+            {"file://localhost", Folder, "file://localhost", "file://localhost"},
+            {"file://C:", Folder, "C:", "C:"},
+            {"file:///C:/music/?x=1", Folder, "C:\\music\\", "C:\\music\\"},
+            {"file://server/share", Folder, "\\\\server\\share", "\\\\server\\share"},
+            {"C:\\music\\", Song, "C:\\music\\", "C:\\music\\"},
+            {"E:", Song, "E:", "E:"},
+            {"\\", Song, "D:\\", "\\\\nas\\songs\\"},
+            {"sub/", Song, "sub/", "sub/"},
+            {"sub\\..", Song, "sub\\..", "sub\\.."},
+            {"\\\\other\\share", Song, "\\\\other\\share", "\\\\other\\share"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.szLine);
@@ -327,9 +387,69 @@ TEST(PathListRefusals, ALineHoldingAControlCharacterIsRefusedByNameAndTheNextLin
     CPathList Added;
     EXPECT_FALSE(Added.Add(std::string("C:\\M\\a.mp3\0.txt", 15)));
     EXPECT_FALSE(Added.Add("C:\\M\\\x1B.mp3"));
+    EXPECT_FALSE(Added.Add("C:\\M\\a\xE2\x80\xA8.mp3")) << "a Unicode line end would end the stored line";
     EXPECT_TRUE(Added.Add("C:\\M\\a.mp3"));
     EXPECT_EQ(std::vector<std::string>({"C:\\M\\a.mp3"}), Paths(Added));
-    EXPECT_EQ(2u, Added.GetRefusedCount());
+    EXPECT_EQ(3u, Added.GetRefusedCount());
+}
+
+// A playlist names songs: there a line naming a folder is refused by name whichever reader read it, a list's URL of a
+// root included, and the readers that look at the file system refuse a folder they find there, written without its
+// slash, while the others keep it as written. Any other path list takes an existing folder however it is written; a
+// "file:" URL of a folder names no file in either.
+TEST(PathListRefusals, APlaylistRefusesALineNamingAFolderByNameAndAnyOtherListTakesIt)
+{
+    CTestFolder Folder;
+    const std::string strSub = Folder.MakeFolder("sub");
+    const std::string strSong = Folder.WriteFile("a.mp3", "x");
+    const std::string strText = strSub + "\\\n" + strSong + "\nC:\n" + strSub + "\n";
+    const std::string strFile = Folder.WriteFile("mix.m3u", "file:///\nfile://localhost/C:/\nsub/\na.mp3\nsub\n");
+    struct Outcome {
+        std::vector<std::string> Taken;
+        std::vector<std::string> Said;
+    };
+    const struct {
+        const char* szReader;
+        void (*Read)(CPathList&, const std::string& strText, const std::string& strFile);
+        Outcome Playlist;
+        Outcome Other;
+    } Readers[] = {
+            {"Parse", [](CPathList& List, const std::string& strText, const std::string&) { List.Parse(strText, ""); },
+                    {{strSong}, {strSub + "\\", "C:", strSub}}, {{strSub + "\\", strSong, "C:", strSub}, {}}},
+            {"ParseAll",
+                    [](CPathList& List, const std::string& strText, const std::string&) { List.ParseAll(strText); },
+                    {{strSong, strSub}, {strSub + "\\", "C:"}}, {{strSub + "\\", strSong, "C:", strSub}, {}}},
+            {"Load",
+                    [](CPathList& List, const std::string&, const std::string& strFile) {
+                        List.Load(strFile.c_str());
+                    },
+                    {{strSong}, {"file:///", "file://localhost/C:/", "sub/", "sub"}},
+                    {{Folder / "sub/", strSong, strSub}, {"file:///", "file://localhost/C:/"}}},
+            {"LoadAsWritten",
+                    [](CPathList& List, const std::string&, const std::string& strFile) {
+                        List.LoadAsWritten(strFile.c_str());
+                    },
+                    {{strSong, strSub}, {"file:///", "file://localhost/C:/", "sub/"}},
+                    {{Folder / "sub/", strSong, strSub}, {"file:///", "file://localhost/C:/"}}},
+    };
+    for (const auto& Reader : Readers) {
+        for (const bool bPlaylist : {true, false}) {
+            SCOPED_TRACE(std::string(Reader.szReader) + (bPlaylist ? ", a playlist" : ", another list"));
+            const Outcome& Expected = bPlaylist ? Reader.Playlist : Reader.Other;
+            CPathList List;
+            if (bPlaylist) List.RefuseFolders();
+            Reader.Read(List, strText, strFile);
+            EXPECT_EQ(Expected.Taken, Paths(List));
+            EXPECT_EQ(Expected.Said.size(), List.GetFolderCount());
+            EXPECT_EQ(0u, List.GetRefusedCount());
+            TestSupport::LogCapture Log;
+            List.LogRefused("mix.m3u");
+            std::string strSaid;
+            for (const std::string& strLine : Expected.Said)
+                strSaid += "Playlist mix.m3u: \"" + strLine + "\" refused: a folder is no song\n";
+            EXPECT_EQ(strSaid, Log.Messages());
+        }
+    }
 }
 
 // A hostile list of refused lines costs what a list costs: the first names are kept, the rest counted, one line.

@@ -180,13 +180,40 @@ TEST_F(PathList, TextAndFileRoundTrip)
 
 TEST_F(PathList, RemoveAtMovesLaterPathsUp)
 {
-    CPathList List;
-    for (const char* szPath : {"a", "b", "c"}) List.Add(szPath);
-    List.RemoveAt(1);
-    EXPECT_EQ(Paths(List), (std::vector<std::string> {"a", "c"}));
-    List.RemoveAt(5); // no such index: nothing happens
-    List.RemoveAt(0);
-    EXPECT_EQ(Paths(List), (std::vector<std::string> {"c"}));
+    using RemoveOne = void (CPathList::*)(size_t);
+    for (const RemoveOne Remove : {static_cast<RemoveOne>(&CPathList::Remove), &CPathList::RemoveAt}) {
+        CPathList List;
+        for (const char* szPath : {"a", "b", "c"}) List.Add(szPath);
+        (List.*Remove)(1);
+        EXPECT_EQ(Paths(List), (std::vector<std::string> {"a", "c"}));
+        (List.*Remove)(5); // no such index: nothing happens
+        (List.*Remove)(0);
+        EXPECT_EQ(Paths(List), (std::vector<std::string> {"c"}));
+    }
+}
+
+// Every flagged path goes in one call and the rest keep their order; a path with no flag (fewer flags than paths)
+// stays, and flags past the end change nothing.
+TEST_F(PathList, RemoveOfTheFlaggedPathsKeepsTheOrderOfTheRest)
+{
+    const struct {
+        std::vector<bool> Selected;
+        std::vector<std::string> Kept;
+    } Cases[] = {
+            {{true, false, true}, {"b", "d", "e"}},
+            {{false, true, true, true, false}, {"a", "e"}},
+            {{true, true, true, true, true, true, true}, {}},
+            {{}, {"a", "b", "c", "d", "e"}},
+            {{false, false, false, false, true}, {"a", "b", "c", "d"}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(::testing::PrintToString(Case.Selected));
+        CPathList List;
+        for (const char* szPath : {"a", "b", "c", "d", "e"}) List.Add(szPath);
+        List.Remove(Case.Selected);
+        EXPECT_EQ(Case.Kept, Paths(List));
+        EXPECT_TRUE(List.Add("f")) << "the list takes paths after it";
+    }
 }
 
 int g_DriveQuestions = 0;

@@ -268,55 +268,54 @@ TEST(SettingsRegistry, ReadsStoredTextsByTheirPrefix)
     EXPECT_EQ(Tree.Get("Sub/Name").GetInt(), 4);
 }
 
-// Every form a "%u: %i" or "%u: %f" scan takes is taken (blanks before the type, none or several after its ':'); a
-// type the settings don't know, or a blank before the ':', is said; data with no number and ':' at its start (a path)
-// is none of the tree's, and silent.
-TEST(SettingsRegistry, EveryFormTheScanTakesIsTakenAndAnUnknownTypeSaid)
+// Only data that begins with exactly "1: ", "2: " or "3: " is taken. Any other data that begins with a number and ':'
+// (what other tools write) is skipped, the entry keeping its default, with one line naming it and why, however often
+// the key is read; data with no number and ':' at its start (a path) is none of the tree's, and silent. After the prefix the number is read as "%i"
+// and "%f" read it: what follows it is left unread.
+TEST(SettingsRegistry, OnlyTheWrittenFormsAreTakenAndEveryOtherFormSaid)
 {
     CTestRegistryKey Key("Forms");
     const struct {
         const char* szName;
         const char* szData;
-        int nInt;      // the int taken
-        float fFloat;  // or the float
-    } Taken[] = {
-            {"NoBlank", "2:1", 1, 0.0f},
-            {"BlankBefore", " 2: 50", 50, 0.0f},
-            {"TabsAround", "\t2:\t\t7\tcomment", 7, 0.0f},
-            {"LeadingZero", "02:0x10", 16, 0.0f},
-            {"Signed", "+2:  -3", -3, 0.0f},
-            {"FloatNoBlank", "1:5", 0, 5.0f},
-            {"FloatBlanks", "  1:   0.250000", 0, 0.25f},
+        const char* szWhy; // the reason the log gives, or null: taken
+        int nInt;          // the int taken (a string value: the default stays an int)
+    } Cases[] = {
+            {"Exact", "2: 1", nullptr, 1},
+            {"Exponent", "2: 1e3", nullptr, 1},
+            {"Trailing", "2: 1 trailing", nullptr, 1},
+            {"BlanksAfter", "2:  \t 6", nullptr, 6},
+            {"NoBlank", "2:1", "in no form the settings read", 99},
+            {"FloatNoBlank", "1:5", "in no form the settings read", 99},
+            {"StringNoBlank", "3:de", "in no form the settings read", 99},
+            {"BlankBefore", " 2: 50", "in no form the settings read", 99},
+            {"TabsAround", "\t2:\t\t7\tcomment", "in no form the settings read", 99},
+            {"LeadingZero", "02: 0x10", "in no form the settings read", 99},
+            {"Signed", "+2: -3", "in no form the settings read", 99},
+            {"BlankBeforeColon", "2 : 1", "in no form the settings read", 99},
+            {"UnknownType", "4: 1", "of no type the settings know", 99},
+            {"ZeroType", "0:1", "of no type the settings know", 99},
     };
-    for (const auto& T : Taken) Key.SetText(T.szName, T.szData);
-    Key.SetText("StringNoBlank", "3:de");
-    Key.SetText("UnknownType", "4: 1");
-    Key.SetText("ZeroType", "0:1");
-    Key.SetText("BlankBeforeColon", "2 : 1");
+    for (const auto& C : Cases) Key.SetText(C.szName, C.szData);
     Key.SetText("PlayList", "C:\\Music\\a.ogg\n");
     Key.SetText("AppPath", "C:\\Program Files\\Velmora\\Velmora 3D Screensaver.exe");
     CSettingsTree Tree;
-    Tree.Get("UnknownType") = CSettingsValue(11);
+    for (const auto& C : Cases) Tree.Get(C.szName) = CSettingsValue(99);
     const TestSupport::LogCapture Log;
     ASSERT_TRUE(Tree.LoadFromRegistry(Key.Root(), Key.Path()));
-    for (const auto& T : Taken) {
-        SCOPED_TRACE(T.szData);
-        if (T.fFloat != 0.0f) {
-            ASSERT_TRUE(Tree.HasValue(T.szName, CSettingsValue::TYPE_FLOAT));
-            EXPECT_EQ(Tree.Get(T.szName).GetFloat(), T.fFloat);
-        } else {
-            ASSERT_TRUE(Tree.HasValue(T.szName, CSettingsValue::TYPE_INT));
-            EXPECT_EQ(Tree.Get(T.szName).GetInt(), T.nInt);
+    // Read again, as a running wallpaper reads the key at each change.
+    ASSERT_TRUE(CSettingsTree().LoadFromRegistry(Key.Root(), Key.Path()));
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.szData);
+        ASSERT_TRUE(Tree.HasValue(C.szName, CSettingsValue::TYPE_INT));
+        EXPECT_EQ(Tree.Get(C.szName).GetInt(), C.nInt);
+        const std::string strLine
+                = std::string("settings value \"") + C.szName + "\" not taken: \"" + C.szData + "\" is ";
+        EXPECT_EQ(Log.Count(strLine), C.szWhy ? 1u : 0u);
+        if (C.szWhy) {
+            EXPECT_TRUE(Log.Contains(strLine + C.szWhy));
         }
     }
-    EXPECT_EQ(Tree.Get("StringNoBlank").GetString(), "de");
-    EXPECT_EQ(Tree.Get("UnknownType").GetInt(), 11) << "the default stays";
-    EXPECT_TRUE(Log.Contains("settings value \"UnknownType\" not taken: \"4: 1\" is of no type the settings know"));
-    EXPECT_TRUE(Log.Contains("settings value \"ZeroType\" not taken: \"0:1\" is of no type the settings know"));
-    EXPECT_FALSE(Tree.HasValue("ZeroType", CSettingsValue::TYPE_SUBTREE));
-    // C's scan stops at the blank before ':'.
-    EXPECT_TRUE(Log.Contains("settings value \"BlankBeforeColon\" not taken: \"2 : 1\" is in no form the settings read"));
-    EXPECT_FALSE(Tree.HasValue("BlankBeforeColon", CSettingsValue::TYPE_INT));
     for (const char* szNone : {"PlayList", "AppPath"}) {
         SCOPED_TRACE(szNone);
         for (unsigned nType = CSettingsValue::TYPE_SUBTREE; nType <= CSettingsValue::TYPE_EMPTY; ++nType)
