@@ -321,6 +321,16 @@ TEST(ProgramFrame, AnExceptionInALoadStepIsLoggedAndHandedToTheCrashPath)
     ReleaseAfterFailedStart(app);
 }
 
+// The run's exit code, whether the run returned it or ended the process with it.
+int RunToItsEnd(FrameworkTestApp& app)
+{
+    try {
+        return app.RunProgram(GetModuleHandleA(nullptr));
+    } catch (const ProcessEnded& ended) {
+        return int(ended.exitCode);
+    }
+}
+
 // A run whose clean-up leaves work of ours held in a read (a song's opening on a share that stopped answering, a
 // driver's release): the window is gone first, the work is named, and the process ends at once with the run's exit
 // code, no run-time exit waiting for it; a run that leaves none returns as before.
@@ -339,12 +349,7 @@ TEST(ProgramFrame, WorkLeftRunningAfterTheCleanUpIsNamedAndTheProcessEndsAtOnce)
             return S_OK;
         };
         const TestSupport::LogCapture mark;
-        int code = -1;
-        try {
-            code = app.RunProgram(GetModuleHandleA(nullptr));
-        } catch (const ProcessEnded& ended) {
-            code = int(ended.exitCode);
-        }
+        const int code = RunToItsEnd(app);
         EXPECT_EQ(0, code);
         EXPECT_EQ(workLeft ? 1 : 0, platform.endsAtOnce);
         EXPECT_NE(nullptr, window);
@@ -383,12 +388,7 @@ TEST(ProgramFrame, AnEndHeldByACallWithoutABoundOfItsOwnIsEndedByTheGuard)
             if (held) guardCame = WaitForSingleObject(platform.endedElsewhere->signalled, 30000) == WAIT_OBJECT_0;
         };
         const TestSupport::LogCapture mark;
-        int code = -1;
-        try {
-            code = app.RunProgram(GetModuleHandleA(nullptr));
-        } catch (const ProcessEnded& ended) {
-            code = int(ended.exitCode);
-        }
+        const int code = RunToItsEnd(app);
         EXPECT_EQ(0, code);
         EXPECT_TRUE(shownBeforeTheEnd);
         EXPECT_TRUE(hiddenInTheCleanUp) << "the window is out of sight before the clean-up's first call";

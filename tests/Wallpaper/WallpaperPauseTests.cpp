@@ -39,6 +39,22 @@ namespace {
 using ManualClock = TestSupport::ManualHardwareClock;
 using StandInClock = TestSupport::StandInRealTime;
 
+// The run's global clock replaced by a manual one for the case, and put back however the case ends.
+class ManualGlobalClock {
+public:
+    explicit ManualGlobalClock(CD3DApplication& app)
+        : m_globalTimer(CD3DApplicationTestAccess::GlobalTimer(app)), m_realTimer(m_globalTimer)
+    {
+        m_globalTimer = &clock;
+    }
+    ~ManualGlobalClock() { m_globalTimer = m_realTimer; }
+    CGlobalRealTimer<ManualClock> clock;
+
+private:
+    CTimer*& m_globalTimer;
+    CTimer* const m_realTimer;
+};
+
 class WallpaperPauseRun : public AppWithDevice {
 protected:
     enum Event { kLock, kUnlock, kDisconnect, kConnect, kRemoteDisconnect, kRemoteConnect, kBattery, kMains, kSaverOn,
@@ -197,10 +213,8 @@ TEST_F(WallpaperPauseRun, EndsWithTheSoundTheUserChoseWhateverTheOrderOfPausesSt
 
 TEST_F(WallpaperPauseRun, ScenesTimeStandsStillAndTheLogAndTipSayWhyOncePerChange)
 {
-    CGlobalRealTimer<ManualClock> clock;
-    CTimer*& globalTimer = CD3DApplicationTestAccess::GlobalTimer(*app);
-    CTimer* realTimer = globalTimer;
-    globalTimer = &clock;
+    ManualGlobalClock manual(*app);
+    auto& clock = manual.clock;
     CScreensaverAppTestAccess::WallpaperAppName(*app) = "Velmora 3D Animated Wallpaper";
     app->SetUpWallpaperPause();
     const TestSupport::LogCapture log;
@@ -231,7 +245,6 @@ TEST_F(WallpaperPauseRun, ScenesTimeStandsStillAndTheLogAndTipSayWhyOncePerChang
     EXPECT_TRUE(log.Contains("Wallpaper paused: the session is locked (0 frames drawn, scene time 10.00 s)"));
     EXPECT_EQ(1u, log.Count("Wallpaper resumed")) << log.Messages();
     EXPECT_TRUE(log.Contains("Wallpaper resumed (0 frames drawn, scene time 10.04 s)"));
-    globalTimer = realTimer;
 }
 
 TEST_F(WallpaperPauseRun, AReasonSwitchedOffInTheSettingsNeverPauses)
@@ -426,10 +439,8 @@ TEST_F(WallpaperPauseRun, WhilePausedASavedSwitchOrANewerInstanceWakesTheRunAndA
 
 TEST_F(WallpaperPauseRun, TheSceneGoesOnFromItsExactTimeAfterAPause)
 {
-    CGlobalRealTimer<ManualClock> clock;
-    CTimer*& globalTimer = CD3DApplicationTestAccess::GlobalTimer(*app);
-    CTimer* realTimer = globalTimer;
-    globalTimer = &clock;
+    ManualGlobalClock manual(*app);
+    auto& clock = manual.clock;
     app->SetUpWallpaperPause();
 
     // A day and more of scene time, where a float's steps are 8 ms apart.
@@ -442,7 +453,6 @@ TEST_F(WallpaperPauseRun, TheSceneGoesOnFromItsExactTimeAfterAPause)
     ManualClock::now += 0.04;
     clock.Update();
     EXPECT_NEAR(before + 0.04, clock.GetTime(), 1e-6) << "the scene went on where it stopped";
-    globalTimer = realTimer;
 }
 
 // The battery saver switched on or off is told by its own power setting, with no power status change.
@@ -685,10 +695,8 @@ TEST_F(WallpaperPauseRun, AStartOnBatteryShowsAFrameOfTheSceneThenPauses)
 TEST_F(WallpaperPauseRun, ASleepWhileDrawingNeitherMovesTheSceneNorDrawsBeforeTheWake)
 {
     Initialise();
-    CGlobalRealTimer<ManualClock> clock;
-    CTimer*& globalTimer = CD3DApplicationTestAccess::GlobalTimer(*app);
-    CTimer* realTimer = globalTimer;
-    globalTimer = &clock;
+    ManualGlobalClock manual(*app);
+    auto& clock = manual.clock;
     CD3DApplicationTestAccess::Ready(*app) = true;
     ASSERT_FALSE(app->IsDrawingPaused());
     for (const WPARAM wake : {static_cast<WPARAM>(PBT_APMRESUMEAUTOMATIC), static_cast<WPARAM>(PBT_APMRESUMESUSPEND)}) {
@@ -705,7 +713,6 @@ TEST_F(WallpaperPauseRun, ASleepWhileDrawingNeitherMovesTheSceneNorDrawsBeforeTh
         ASSERT_LE(1, RunLoop(true)) << "drawing again after the wake";
         EXPECT_NEAR(before + 0.04, clock.GetTime(), 1e-6) << "the hour asleep moved the scene";
     }
-    globalTimer = realTimer;
 }
 
 // A wake whose suspend went unheard: a resume told alone, or one told after a suspend sent (with the system's 2-s
@@ -714,10 +721,8 @@ TEST_F(WallpaperPauseRun, ASleepWhileDrawingNeitherMovesTheSceneNorDrawsBeforeTh
 TEST_F(WallpaperPauseRun, AWakeWhoseSuspendWentUnheardKeepsTheTimeAsleepOutOfTheScene)
 {
     Initialise();
-    CGlobalRealTimer<ManualClock> clock;
-    CTimer*& globalTimer = CD3DApplicationTestAccess::GlobalTimer(*app);
-    CTimer* realTimer = globalTimer;
-    globalTimer = &clock;
+    ManualGlobalClock manual(*app);
+    auto& clock = manual.clock;
     CD3DApplicationTestAccess::Ready(*app) = true;
     ASSERT_FALSE(app->IsDrawingPaused());
     const HWND hWnd = window->Window();
@@ -762,7 +767,6 @@ TEST_F(WallpaperPauseRun, AWakeWhoseSuspendWentUnheardKeepsTheTimeAsleepOutOfThe
         EXPECT_NEAR(start + 0.08, clock.GetTime(), 1e-6) << "the hour asleep moved the scene";
         EXPECT_TRUE(log.Contains("PM: the system woke (PBT_APMRESUMEAUTOMATIC)")) << log.Messages();
     }
-    globalTimer = realTimer;
 }
 
 // Reopening the sound device and remaking every buffer takes a while at each resume: the scene's clock is re-based
