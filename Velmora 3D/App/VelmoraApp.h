@@ -9,9 +9,7 @@
 
 #include "App/WoodlandFeatures.h"
 #include "App/WoodlandValues.h"
-#include "Cameras/CameraSwitcher.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
-#include "Scene/NoiseModifiers.h"
 #include "Woodland/FogValues.h"
 
 #include <d3d9.h>
@@ -94,9 +92,9 @@ private:
     static const std::vector<SetupStep> kSetupSteps;
     static const std::vector<ApplyStep> kApplySteps;
     static const std::vector<FrameStep> kFrameSteps;
-    // A feature's step as a step of the application: the member of the feature's object, given the context. Every
-    // feature step a row or a hook runs goes through it.
-    template <auto featureMember> void RunFeatureStep();
+    // A feature's step as a step of the application: the member of the feature's object, given the context (when it
+    // takes one) and the arguments. Every member below that names a feature's step goes through it.
+    template <auto featureMember, class... Arguments> void RunFeatureStep(Arguments&&... arguments);
     // A member that reads the tuning values under a prefix, as a step of the table with the prefix the row names.
     template <void (CVelmoraApp::*member)(const std::string&), const char* prefix> void RunWithPrefix()
     {
@@ -112,8 +110,10 @@ private:
     void RunReleaseSteps();
 
     // --- The features' steps under the application's names (WoodlandSteps.cpp) ------------------------
-    // Each runs the feature's member of the same name, which does the work; the tables name these.
+    // Each runs the feature's member of the same name, which does the work; the tables and the shell's hooks name
+    // these.
     void InitCameras();
+    void ApplyCameraSettings();
     void UpdateCamera();
     void ApplyAspectFovScale(Camera* camera);
     void InitGrass();
@@ -122,6 +122,7 @@ private:
     // Deletes the grass and builds it anew from the current values.
     void RecreateGrass();
     void DeleteGrass();
+    void ReleaseGrass();
     void RegisterGrassQualityKeys(const std::string& layerName);
     void CreateGrassLayer(
             GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality);
@@ -129,6 +130,7 @@ private:
     void LinkLeavesSettings();
     void SetupLeavesTuning(LeafController* controller, const std::string& objectName, const std::string& group);
     void RenderLeaves();
+    void ReleaseLeaves();
     // The player never calls it: the scene has no "Tree_leaves" objects.
     void SetupTreeLeaves();
     void InitRays();
@@ -142,7 +144,9 @@ private:
     // The values under the key prefix ("LeafFall.", "LeafFallNear.") into the fall.
     void ApplyLeafFallValues(LeafFall& fall, const std::string& prefix);
     void UpdateLeafFall();
+    void InitBirdCalls();
     void ApplySoundSettings();
+    void UpdateBirdCalls();
 
     // --- The bats drawn apart from the units scene (VelmoraBatObjects.cpp) ---------------------------------
     // The player calls neither: the units scene draws the bats.
@@ -230,10 +234,6 @@ private:
     int m_nStoredGraphicsQuality = 0;
     bool m_bGlowEnabled = false;
     IDirect3DCubeTexture9* m_pEnvironmentMap = nullptr;
-    // The main camera's rocking and its moves between the viewpoints, set up by the cameras' feature.
-    CNoiseTranslation m_CameraTranslationNoise;
-    CNoiseRotation m_CameraRotationNoise;
-    CameraSwitcher m_CameraSwitcher;
     bool m_bAdvancedMaterials = true;
     std::map<Material*, MaterialBackup> m_MaterialBackups;
     std::vector<GeomObject*> m_ZFillObjects;

@@ -37,9 +37,12 @@ struct CVelmoraAppTestAccess {
     static WoodlandContext Context(CVelmoraApp& app) { return app.Context(); }
     static auto& GraphicsQuality(CVelmoraApp& app) { return app.m_nGraphicsQuality; }
     static auto& GlowEnabled(CVelmoraApp& app) { return app.m_bGlowEnabled; }
-    static auto& CameraTranslationNoise(CVelmoraApp& app) { return app.m_CameraTranslationNoise; }
-    static auto& CameraRotationNoise(CVelmoraApp& app) { return app.m_CameraRotationNoise; }
-    static auto& CameraSwitcher(CVelmoraApp& app) { return app.m_CameraSwitcher; }
+    static auto& CameraTranslationNoise(CVelmoraApp& app)
+    {
+        return FeatureObject<CamerasFeature>(app).m_CameraTranslationNoise;
+    }
+    static auto& CameraRotationNoise(CVelmoraApp& app) { return FeatureObject<CamerasFeature>(app).m_CameraRotationNoise; }
+    static auto& CameraSwitcher(CVelmoraApp& app) { return FeatureObject<CamerasFeature>(app).m_CameraSwitcher; }
     static auto& AdvancedMaterials(CVelmoraApp& app) { return app.m_bAdvancedMaterials; }
     static auto& MaterialBackups(CVelmoraApp& app) { return app.m_MaterialBackups; }
     static auto& ZFillObjects(CVelmoraApp& app) { return app.m_ZFillObjects; }
@@ -98,7 +101,7 @@ struct CVelmoraAppTestAccess {
     static void RecreateGrass(CVelmoraApp& app) { app.RecreateGrass(); }
     static void DeleteGrass(CVelmoraApp& app) { app.DeleteGrass(); }
     static void InitLeaves(CVelmoraApp& app) { app.InitLeaves(); }
-    static void ReleaseLeaves(CVelmoraApp& app) { FeatureObject<LeavesFeature>(app).ReleaseLeaves(app.Context()); }
+    static void ReleaseLeaves(CVelmoraApp& app) { app.ReleaseLeaves(); }
     static void RegisterLeavesWithGlow(CVelmoraApp& app)
     {
         FeatureObject<LeavesFeature>(app).RegisterLeavesWithGlow(app.Context());

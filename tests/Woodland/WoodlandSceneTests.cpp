@@ -636,6 +636,30 @@ TEST_F(WoodlandWithUnits, TheBatsDrawnApartLeaveTheUnitsSceneAndAreDrawnOnce)
     units->GetRoot()->UpdateHierarchy();
 }
 
+// The player's run leaves the drawing apart alone: through the set-up and frames as the player runs them, every bat
+// stays in the units scene it flies in, on its own material, and nothing is taken (a step that drew the bats apart
+// would take them on its first call).
+TEST_F(WoodlandWithUnits, ThePlayersFramesNeverDrawTheBatsApart)
+{
+    std::srand(22);
+    Load(4);
+    const Boids& flock = *CVelmoraAppTestAccess::Boids(*app);
+    ASSERT_EQ(flock.GetBoidCount(), 10);
+    for (int frame = 0; frame < 3; ++frame) {
+        app->FrameMove();
+        DrawFrame();
+    }
+    EXPECT_TRUE(CVelmoraAppTestAccess::BatObjects(*app).empty()) << "the frames took the bats to draw them apart";
+    EXPECT_EQ(CVelmoraAppTestAccess::BatMaterial(*app), nullptr);
+    Scene* units = CVelmoraAppTestAccess::UnitsScene(*app);
+    for (int i = 0; i < flock.GetBoidCount(); ++i) {
+        SCOPED_TRACE(i);
+        GeomObject* bat = flock.GetBoid(i)->GetGeomObject();
+        EXPECT_EQ(units->GetGeomObject(bat->GetName()), bat) << "the units scene no longer draws the bat";
+        for (unsigned mesh = 0; mesh < bat->GetMeshCount(); ++mesh) EXPECT_TRUE(bat->GetMesh(mesh)->GetUseMaterial());
+    }
+}
+
 // Scene files and sounds together fill the loading bar exactly: the shell logs any difference before its last frame.
 TEST_F(WoodlandScene, TheLoadingBarReachesItsTotalWithTheSounds)
 {
