@@ -322,6 +322,37 @@ TEST_F(WoodlandScene, CamerasLightsFogHiddenObjectsAndStrippedMaterialsOfOneLoad
 // Leaves drawn by the scene itself, objects named "Tree_leaves...", which the woodland lacks (the player never sets
 // them up): each draws without blending under an alpha reference its value "Leaves.AlphaRef" holds, which a values
 // file without it starts where the material has it, and a console edit moves.
+// The depth pre-pass the player never draws: over the woodland's objects it writes no colour (the frame stays the
+// clear colour where every object lies in view), gives every mesh its material back, leaves every listed object with
+// meshes drawing without depth writes after it, and undoes its states.
+TEST_F(WoodlandScene, TheDepthPrePassWritesNoColourAndLeavesTheObjectsWithoutDepthWrites)
+{
+    Load(0);
+    Frame(); // the main camera active at its first viewpoint
+    const std::vector<GeomObject*>& listed = CVelmoraAppTestAccess::ZFillObjects(*app);
+    ASSERT_GT(listed.size(), 100u);
+    const D3DCOLOR clear = D3DCOLOR_XRGB(255, 0, 255);
+    const DWORD colourWrites = RenderState(D3DRS_COLORWRITEENABLE);
+    device.BeginFrame(clear);
+    CVelmoraAppTestAccess::RenderZFill(*app);
+    device.EndFrame();
+    int drawn = 0;
+    for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x) drawn += (device.Pixel(x, y) & 0xFFFFFF) != (clear & 0xFFFFFF) ? 1 : 0;
+    EXPECT_EQ(drawn, 0) << "pixels coloured by the depth pre-pass";
+    size_t meshes = 0;
+    for (GeomObject* object : listed) {
+        SCOPED_TRACE(object->GetName());
+        if (object->GetMeshCount() > 0) {
+            EXPECT_EQ(object->GetZWriteEnable(), 0u);
+        }
+        for (unsigned mesh = 0; mesh < object->GetMeshCount(); ++mesh, ++meshes)
+            EXPECT_TRUE(object->GetMesh(mesh)->GetUseMaterial());
+    }
+    EXPECT_GT(meshes, 100u);
+    EXPECT_EQ(RenderState(D3DRS_COLORWRITEENABLE), colourWrites);
+}
+
 TEST_F(WoodlandScene, TreeLeavesDrawUnblendedUnderTheirAlphaReference)
 {
     Load(0);
