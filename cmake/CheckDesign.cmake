@@ -2,7 +2,8 @@
 # the product runs code on another thread (ThreadStartScan.cmake: a thread of ours, a bare one, a callback of ours on
 # a thread of the system's) and no row of the thread table names it in its "started by" column, when a row names
 # files none of which starts one, when a column of the settings contract (the fields of its row types in
-# src/Utils/SettingsContract.h) has no reader in the product, and when a test or an identifier it quotes is gone.
+# src/Utils/SettingsContract.h) has no reader in the product, when a test or an identifier it quotes is gone, and when
+# the marks of code the player never runs and the page's table of it name different files.
 #   cmake -DSOURCE_DIR=<repository> -P cmake/CheckDesign.cmake
 # ctest runs it as the test DesignDocument, and DesignDocumentPlants (tests/Harness) plants a drift of each kind.
 cmake_minimum_required(VERSION 3.20)
@@ -87,8 +88,14 @@ endforeach()
 
 # 2. The thread table: each product file that runs code on another thread has a row naming it where the thread is
 # started, and each row's files start one.
+# The section runs to the next heading of its level (a table of a later section is none of its rows).
 string(REGEX MATCH "\n## Threads and their locks\n.*" section "${page}")
-string(REGEX REPLACE "(\n## [^\n]*\n.*)\n## .*" "\\1" section "${section}")
+string(SUBSTRING "${section}" 1 -1 rest)
+string(FIND "${rest}" "\n## " next)
+if(next GREATER -1)
+  math(EXPR next "${next} + 1")
+  string(SUBSTRING "${section}" 0 ${next} section)
+endif()
 # A list of the rows would split at a cell's semicolon.
 string(REPLACE ";" "," section "${section}")
 string(REGEX MATCHALL "\n\\|[^\n]*" rows "${section}")
@@ -306,12 +313,70 @@ foreach(quote IN LISTS quotes)
   endforeach()
 endforeach()
 
+# 5. What the player never runs: each product file that carries the mark is a place the table under "## What the
+# player never runs" names, and each place it names carries the mark.
+set(never_run_mark "Not run by the player: see \"What the player never runs\" in the design notes")
+set(never_run_places)
+string(FIND "${page}" "\n## What the player never runs\n" at)
+if(at GREATER -1)
+  string(SUBSTRING "${page}" ${at} -1 section)
+  string(SUBSTRING "${section}" 1 -1 rest)
+  string(FIND "${rest}" "\n## " next)
+  if(next GREATER -1)
+    math(EXPR next "${next} + 1")
+    string(SUBSTRING "${section}" 0 ${next} section)
+  endif()
+  string(REPLACE ";" "," section "${section}")
+  string(REGEX MATCHALL "\n\\|[^\n]*" rows "${section}")
+  foreach(row IN LISTS rows)
+    if(row MATCHES "^\n\\|[ -]*\\|" OR row MATCHES "^\n\\| name \\|" OR NOT row MATCHES "^\n\\|[^|]*\\|([^|]*)\\|")
+      continue()
+    endif()
+    named_files("${CMAKE_MATCH_1}" places)
+    list(APPEND never_run_places ${places})
+  endforeach()
+  list(REMOVE_DUPLICATES never_run_places)
+endif()
+set(marked_files)
+foreach(path IN LISTS sources)
+  file(STRINGS "${SOURCE_DIR}/${path}" marks REGEX "Not run by the player")
+  foreach(line IN LISTS marks)
+    string(FIND "${line}" "${never_run_mark}" found)
+    if(found EQUAL -1)
+      report("${path} says what the player does not run otherwise than the mark (\"// ${never_run_mark}.\")")
+    endif()
+  endforeach()
+  if(NOT marks)
+    continue()
+  endif()
+  list(APPEND marked_files "${path}")
+  set(named OFF)
+  foreach(name IN LISTS never_run_places)
+    name_regex("${name}" regex)
+    if(path MATCHES "${regex}")
+      set(named ON)
+    endif()
+  endforeach()
+  if(NOT named)
+    report("${path} carries the mark of code the player never runs, but no row of \"What the player never runs\" in ${design} names it")
+  endif()
+endforeach()
+foreach(name IN LISTS never_run_places)
+  set(found ${marked_files})
+  name_regex("${name}" regex)
+  list(FILTER found INCLUDE REGEX "${regex}")
+  if(NOT found)
+    report("\"What the player never runs\" in ${design} names `${name}`, but no file of the product there carries its mark")
+  endif()
+endforeach()
+
 if(failures GREATER 0)
   message(FATAL_ERROR "DesignDocument: ${failures} statement(s) of ${design} the tree does not hold")
 endif()
 list(LENGTH names name_count)
 list(LENGTH starting_files starting_count)
 list(LENGTH columns column_count)
+list(LENGTH marked_files marked_count)
 message(STATUS "DesignDocument: ${name_count} names of ${design} there, ${starting_count} files that start threads in "
   "its thread table, ${column_count} contract columns read, ${test_count} quoted tests and ${identifier_count} quoted "
-  "names in the code")
+  "names in the code, ${marked_count} marked files of what the player never runs")

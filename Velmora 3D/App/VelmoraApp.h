@@ -123,6 +123,7 @@ private:
     void RecreateGrass();
     void DeleteGrass();
     void ReleaseGrass();
+    // Not run by the player: see "What the player never runs" in the design notes.
     void RegisterGrassQualityKeys(const std::string& layerName);
     void CreateGrassLayer(
             GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality);
@@ -131,7 +132,8 @@ private:
     void SetupLeavesTuning(LeafController* controller, const std::string& objectName, const std::string& group);
     void RenderLeaves();
     void ReleaseLeaves();
-    // The player never calls it: the scene has no "Tree_leaves" objects.
+    // The scene has no "Tree_leaves" objects.
+    // Not run by the player: see "What the player never runs" in the design notes.
     void SetupTreeLeaves();
     void InitRays();
     void ApplyRaysSettings();
@@ -149,7 +151,8 @@ private:
     void UpdateBirdCalls();
 
     // --- The bats drawn apart from the units scene (VelmoraBatObjects.cpp) ---------------------------------
-    // The player calls neither: the units scene draws the bats.
+    // The units scene draws the bats.
+    // Not run by the player: see "What the player never runs" in the design notes.
     // The bats' objects leave the scene they fly in, which drew them, and draw without their own materials; each is
     // held once.
     void TakeBatObjects(const std::vector<Boid*>& bats);
@@ -168,6 +171,7 @@ private:
 
     // --- Z-fill, warm-up and lights (VelmoraZFillLights.cpp) -----------------------------------
     void InitZFill(const std::vector<Scene*>& scenes);
+    // Not run by the player: see "What the player never runs" in the design notes.
     void RenderZFill();
     void WarmUpRender(const std::vector<Scene*>& scenes);
     void LinkLightSettings();
@@ -184,10 +188,12 @@ private:
 
     // --- A texture shown for tuning (VelmoraTuningImage.cpp) ----------------------------------------
     // Draws the texture into the screen rectangle the values under the prefix give, while "<prefix>.Enable" is not
-    // 0; without a texture nothing is drawn. The player itself never shows one.
+    // 0; without a texture nothing is drawn.
+    // Not run by the player: see "What the player never runs" in the design notes.
     void DrawTuningImage(IDirect3DBaseTexture9* texture, const std::string& prefix);
 
     // --- Materials of the bump-mapped families (VelmoraMaterials.cpp) -----------------------------
+    // Not run by the player: see "What the player never runs" in the design notes.
     void SetupMaterialsIfEnabled(const std::vector<Scene*>& scenes);
     void SetupMaterials(const std::vector<Scene*>& scenes);
     // One material against every family (a name may match several).

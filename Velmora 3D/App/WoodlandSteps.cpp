@@ -111,11 +111,13 @@ void CVelmoraApp::ReleaseGrass()
     RunFeatureStep<&GrassFeature::ReleaseGrass>();
 }
 
+// Not run by the player: see "What the player never runs" in the design notes.
 void CVelmoraApp::RegisterGrassQualityKeys(const std::string& layerName)
 {
     RunFeatureStep<&GrassFeature::RegisterGrassQualityKeys>(layerName);
 }
 
+// Not run by the player: see "What the player never runs" in the design notes.
 void CVelmoraApp::CreateGrassLayer(
         GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality)
 {
@@ -147,6 +149,7 @@ void CVelmoraApp::ReleaseLeaves()
     RunFeatureStep<&LeavesFeature::ReleaseLeaves>();
 }
 
+// Not run by the player: see "What the player never runs" in the design notes.
 void CVelmoraApp::SetupTreeLeaves()
 {
     RunFeatureStep<&LeavesFeature::SetupTreeLeaves>();

@@ -46,6 +46,7 @@ public:
     // FindPath's node path as the points of a curve (emptied first; left as it was when there is no path): a
     // scripted unit's spline (Units/Spline.h), which the scene does not include, so any curve with Clear() and
     // AddPoint(position) serves.
+    // Not run by the player: see "What the player never runs" in the design notes.
     template <class Curve> bool FindSplinePath(NetNode* pStart, NetNode* pTarget, Curve& spline, bool bSmooth)
     {
         std::list<NetNode*> path;

@@ -28,6 +28,7 @@ void Technique::BindTuningComponents(
     }
 }
 
+// Not run by the player: see "What the player never runs" in the design notes.
 void Technique::RegisterTuningValues(TuningControl* tuning, const std::string& prefix)
 {
     BindTuningComponents(tuning, prefix, [this](const std::string& name, int component, float value) {
