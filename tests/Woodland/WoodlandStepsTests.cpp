@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -110,6 +111,27 @@ TEST(WoodlandSteps, EveryFeatureFolderHoldsAFeatureObjectThatARowRuns)
                 EXPECT_EQ(std::string::npos, ReadWholeFile(folder + file).find("CVelmoraApp::"))
                         << file << " defines members of the application";
     }
+}
+
+// One calling style: the tables name members of the application only, and each feature step reaches its feature
+// through RunFeatureStep, the one place that hands out the context, so that a run's record sees every step (a step
+// called on the feature directly, or named in a row by RunFeatureStep, would pass unseen or name it twice over).
+TEST(WoodlandSteps, TheTablesNameApplicationMembersAndOnlyRunFeatureStepHandsOutTheContext)
+{
+    const std::string steps = WithoutComments(ReadWholeFile(kPlayerFolder + "/App/WoodlandSteps.cpp"));
+    const std::string tables = Between(steps, "CVelmoraApp::kSetupSteps = {", "void CVelmoraApp::RunSetupSteps");
+    ASSERT_NE(std::string::npos, tables.find("kFrameSteps = {")) << "the tables were not found";
+    EXPECT_EQ(std::string::npos, tables.find("RunFeatureStep")) << "a row names a feature's step itself";
+    const std::regex handOut(R"([^:\w]Context\(\))");
+    size_t files = 0;
+    for (const std::string& file : FindNames(kPlayerFolder + "/App/*.cpp", false)) {
+        SCOPED_TRACE(file);
+        ++files;
+        const std::string text = WithoutComments(ReadWholeFile(kPlayerFolder + "/App/" + file));
+        const auto uses = std::distance(std::sregex_iterator(text.begin(), text.end(), handOut), std::sregex_iterator());
+        EXPECT_EQ(file == "WoodlandSteps.cpp" ? 1 : 0, uses) << "the context handed to a feature outside RunFeatureStep";
+    }
+    EXPECT_GE(files, 10u);
 }
 
 // A woodland run as the player makes it, with the name of every feature step it runs as compiled: the scene loaded
