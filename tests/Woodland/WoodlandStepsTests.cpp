@@ -134,6 +134,48 @@ TEST(WoodlandSteps, TheTablesNameApplicationMembersAndOnlyRunFeatureStepHandsOut
     EXPECT_GE(files, 10u);
 }
 
+// The application's header stays thin: what it includes, through every header it reaches, holds no feature's header
+// (a feature's state held by the application would bring its folder in) and stays well below the 52 project headers
+// it once reached. Quoted includes are resolved as the build does: beside the file, then src/, include/, the player.
+TEST(WoodlandSteps, TheApplicationsHeaderReachesNoFeatureAndFewHeaders)
+{
+    const std::string root = TestSupport::SourceFolder();
+    const std::vector<std::string> roots = {root + "/src", root + "/include", kPlayerFolder};
+    auto exists = [](const std::string& path) {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    };
+    const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::set<std::string> reached;
+    std::vector<std::string> pending = {kPlayerFolder + "/App/VelmoraApp.h"};
+    while (!pending.empty()) {
+        const std::string file = pending.back();
+        pending.pop_back();
+        std::istringstream lines(ReadWholeFile(file));
+        std::string line;
+        std::smatch found;
+        while (std::getline(lines, line)) {
+            if (!std::regex_search(line, found, include)) continue;
+            std::vector<std::string> folders = {file.substr(0, file.find_last_of('/'))};
+            folders.insert(folders.end(), roots.begin(), roots.end());
+            for (const std::string& folder : folders) {
+                const std::string path = folder + "/" + found[1].str();
+                if (!exists(path)) continue;
+                if (reached.insert(path).second) pending.push_back(path);
+                break;
+            }
+        }
+    }
+    EXPECT_GT(reached.size(), 20u) << "the application's header was not read";
+    EXPECT_LT(reached.size(), 45u) << "project headers the application's header reaches";
+    for (const std::string& path : reached) {
+        if (path.compare(0, kPlayerFolder.size() + 1, kPlayerFolder + "/") != 0) continue;
+        const std::string folder = path.substr(kPlayerFolder.size() + 1, path.find('/', kPlayerFolder.size() + 1)
+                - kPlayerFolder.size() - 1);
+        EXPECT_TRUE(folder == "App" || folder == "Woodland") << path << ": a feature's header";
+    }
+}
+
 // A woodland run as the player makes it, with the name of every feature step it runs as compiled: the scene loaded
 // with every gate open, a frame, a console edit under every apply row, the clean-up. What the tables' rows run is
 // read from the run, not from their source (a row in a comment or an "#if 0" runs nothing).
