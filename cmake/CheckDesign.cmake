@@ -2,7 +2,8 @@
 # the product runs code on another thread (ThreadStartScan.cmake: a thread of ours, a bare one, a callback of ours on
 # a thread of the system's) and no row of the thread table names it in its "started by" column, when a row names
 # files none of which starts one, when a column of the settings contract (the fields of its row types in
-# src/Utils/SettingsContract.h) has no reader in the product, and when a test or an identifier it quotes is gone.
+# src/Utils/SettingsContract.h) has no reader in the product, when a test or an identifier it quotes is gone, and when
+# the marks of code the player never runs and the page's table of it name different files.
 #   cmake -DSOURCE_DIR=<repository> -P cmake/CheckDesign.cmake
 # ctest runs it as the test DesignDocument, and DesignDocumentPlants (tests/Harness) plants a drift of each kind.
 cmake_minimum_required(VERSION 3.20)
@@ -85,26 +86,67 @@ foreach(name IN LISTS names)
   endif()
 endforeach()
 
+# table_places(HEADING HEADER OUT_NAMES OUT_ROWS): the files named in the second column of the table of the page's
+# section "## HEADING" (to the next heading of its level: a later section's table is none of its rows), its header
+# row's first cell HEADER, and how many rows it has.
+function(table_places heading header out_names out_rows)
+  set(names)
+  set(row_count 0)
+  string(FIND "${page}" "\n## ${heading}\n" at)
+  if(at GREATER -1)
+    string(SUBSTRING "${page}" ${at} -1 section)
+    string(SUBSTRING "${section}" 1 -1 rest)
+    string(FIND "${rest}" "\n## " next)
+    if(next GREATER -1)
+      math(EXPR next "${next} + 1")
+      string(SUBSTRING "${section}" 0 ${next} section)
+    endif()
+    # A list of the rows would split at a cell's semicolon.
+    string(REPLACE ";" "," section "${section}")
+    string(REGEX MATCHALL "\n\\|[^\n]*" rows "${section}")
+    foreach(row IN LISTS rows)
+      # Neither the header nor its rule.
+      if(row MATCHES "^\n\\|[ -]*\\|" OR row MATCHES "^\n\\| ${header} \\|" OR NOT row MATCHES "^\n\\|[^|]*\\|([^|]*)\\|")
+        continue()
+      endif()
+      math(EXPR row_count "${row_count} + 1")
+      named_files("${CMAKE_MATCH_1}" places)
+      list(APPEND names ${places})
+    endforeach()
+  endif()
+  set(${out_names} "${names}" PARENT_SCOPE)
+  set(${out_rows} ${row_count} PARENT_SCOPE)
+endfunction()
+
+# named_by(PATH NAMES OUT): whether one of the page's NAMES names the file PATH.
+function(named_by path names out)
+  set(named OFF)
+  foreach(name IN LISTS names)
+    name_regex("${name}" regex)
+    if(path MATCHES "${regex}")
+      set(named ON)
+    endif()
+  endforeach()
+  set(${out} ${named} PARENT_SCOPE)
+endfunction()
+
+# report_names_of_no_file(NAMES FILES TEXT): a report for each of the page's NAMES that names none of FILES, TEXT with
+# the name in place of NAME.
+macro(report_names_of_no_file names files text)
+  foreach(name IN LISTS ${names})
+    name_regex("${name}" regex)
+    set(found ${${files}})
+    list(FILTER found INCLUDE REGEX "${regex}")
+    if(NOT found)
+      string(REPLACE "NAME" "${name}" line "${text}")
+      report("${line}")
+    endif()
+  endforeach()
+endmacro()
+
 # 2. The thread table: each product file that runs code on another thread has a row naming it where the thread is
 # started, and each row's files start one.
-string(REGEX MATCH "\n## Threads and their locks\n.*" section "${page}")
-string(REGEX REPLACE "(\n## [^\n]*\n.*)\n## .*" "\\1" section "${section}")
-# A list of the rows would split at a cell's semicolon.
-string(REPLACE ";" "," section "${section}")
-string(REGEX MATCHALL "\n\\|[^\n]*" rows "${section}")
-set(row_names)
-set(row_count 0)
-foreach(row IN LISTS rows)
-  # Neither the header nor its rule.
-  if(row MATCHES "^\n\\|[ -]*\\|" OR row MATCHES "^\n\\| thread \\|" OR NOT row MATCHES "^\n\\|[^|]*\\|([^|]*)\\|")
-    continue()
-  endif()
-  math(EXPR row_count "${row_count} + 1")
-  named_files("${CMAKE_MATCH_1}" started_by)
-  foreach(name IN LISTS started_by)
-    list(APPEND row_names "${name}")
-  endforeach()
-endforeach()
+table_places("Threads and their locks" "thread" row_names row_count)
 if(row_count EQUAL 0)
   report("${design} has no thread table (| thread | started by | ... under \"## Threads and their locks\")")
 endif()
@@ -120,25 +162,13 @@ foreach(path IN LISTS sources)
     continue()
   endif()
   list(APPEND starting_files "${path}")
-  set(named OFF)
-  foreach(name IN LISTS row_names)
-    name_regex("${name}" regex)
-    if(path MATCHES "${regex}")
-      set(named ON)
-    endif()
-  endforeach()
+  named_by("${path}" "${row_names}" named)
   if(NOT named)
     report("${path}:${start_1_line} runs code on another thread (`${start_1_text}`), but no row of the thread table in ${design} names it where that thread starts")
   endif()
 endforeach()
-foreach(name IN LISTS row_names)
-  set(found ${starting_files})
-  name_regex("${name}" regex)
-  list(FILTER found INCLUDE REGEX "${regex}")
-  if(NOT found)
-    report("the thread table in ${design} says `${name}` starts a thread, but no such file of the product starts one")
-  endif()
-endforeach()
+report_names_of_no_file(row_names starting_files
+  "the thread table in ${design} says `NAME` starts a thread, but no such file of the product starts one")
 
 # 3. Every column of the settings contract is read somewhere in the product: a field of its row types (the structs
 # named ...Setting) read as .field or ->field by a file that includes the contract, or the contract's own code.
@@ -306,12 +336,38 @@ foreach(quote IN LISTS quotes)
   endforeach()
 endforeach()
 
+# 5. What the player never runs: each product file that carries the mark is a place the table under "## What the
+# player never runs" names, and each place it names carries the mark.
+set(never_run_mark "Not run by the player: see \"What the player never runs\" in the design notes")
+table_places("What the player never runs" "name" never_run_places never_run_rows)
+list(REMOVE_DUPLICATES never_run_places)
+set(marked_files)
+foreach(path IN LISTS sources)
+  file(STRINGS "${SOURCE_DIR}/${path}" marks REGEX "Not run by the player")
+  foreach(line IN LISTS marks)
+    string(FIND "${line}" "${never_run_mark}" found)
+    if(found EQUAL -1)
+      report("${path} says what the player does not run otherwise than the mark (\"// ${never_run_mark}.\")")
+    endif()
+  endforeach()
+  named_by("${path}" "${never_run_places}" named)
+  if(marks AND NOT named)
+    report("${path} carries the mark of code the player never runs, but no row of \"What the player never runs\" in ${design} names it")
+  endif()
+  if(marks)
+    list(APPEND marked_files "${path}")
+  endif()
+endforeach()
+report_names_of_no_file(never_run_places marked_files
+  "\"What the player never runs\" in ${design} names `NAME`, but no file of the product there carries its mark")
+
 if(failures GREATER 0)
   message(FATAL_ERROR "DesignDocument: ${failures} statement(s) of ${design} the tree does not hold")
 endif()
 list(LENGTH names name_count)
 list(LENGTH starting_files starting_count)
 list(LENGTH columns column_count)
+list(LENGTH marked_files marked_count)
 message(STATUS "DesignDocument: ${name_count} names of ${design} there, ${starting_count} files that start threads in "
   "its thread table, ${column_count} contract columns read, ${test_count} quoted tests and ${identifier_count} quoted "
-  "names in the code")
+  "names in the code, ${marked_count} marked files of what the player never runs")

@@ -12,7 +12,11 @@
 #   name;
 # - a test program or a tool includes a product header only from a library its CMake target links (directly or
 #   through the libraries it links) or of a source it compiles itself, also through the headers of tests/Support;
-# - no headers of one layer include each other in a circle.
+# - no headers of one layer include each other in a circle;
+# - a member's body ("Class::member(...) {" in a .cpp) lies in its class's own layer, the one whose header declares the
+#   class: a layer above it reaches what the class cannot and hides it from the class's own programs (a call that
+#   compiles and fails to link). The classes of a row of headers alone are built by the layer its cell names ("whose
+#   bodies `src/Graphics` builds").
 # Each break fails with one line naming the file, the include (or the link) and the rule.
 #   cmake -DSOURCE_DIR=<repository> -P cmake/CheckLayers.cmake
 # ctest runs it as the test Layering, and LayeringPlants (tests/Layering) plants a break of each rule.
@@ -63,6 +67,11 @@ foreach(row IN LISTS rows)
     message("Layering: the README's layout table gives `${folder}` no floor")
     math(EXPR floorless "${floorless} + 1")
     set(floor 0)
+  endif()
+  # A row of headers alone may name the layer that builds its classes' bodies.
+  set("bodies_${key}" "${folder}")
+  if(row MATCHES "whose bodies `([^`]+)` builds")
+    set("bodies_${key}" "${CMAKE_MATCH_1}")
   endif()
   list(APPEND layers "${folder}")
   list(APPEND layer_libraries "${library}")
@@ -356,6 +365,40 @@ function(player_folder path out)
   set(${out} "${folder}" PARENT_SCOPE)
 endfunction()
 
+# The classes a file declares (class or struct NAME ... {), each recorded with the layer that builds its bodies, and
+# the member bodies a .cpp defines ("file|Class::member" in `bodies`). A class declared in a .cpp is that file's own.
+set(bodies)
+function(collect_classes_and_bodies source own code)
+  string(MAKE_C_IDENTIFIER "${own}" own_key)
+  set(builder "${bodies_${own_key}}")
+  string(REGEX MATCHALL "(class|struct)[ \t\r\n]+[A-Za-z_][A-Za-z0-9_]*[ \t\r\n]*(final[ \t\r\n]*)?(:[^;{}]*)?{"
+    declared "${code}")
+  foreach(declaration IN LISTS declared)
+    string(REGEX REPLACE "^(class|struct)[ \t\r\n]+([A-Za-z_][A-Za-z0-9_]*).*" "\\2" name "${declaration}")
+    set_property(GLOBAL APPEND PROPERTY "class_layers_${name}" "${builder}")
+  endforeach()
+  if(NOT source MATCHES "\\.(cpp|c)$")
+    return()
+  endif()
+  # A definition starts a line: a return type or none, the qualified name, its parameters, then only qualifiers before
+  # its body or a constructor's initialisers (a call in an expression is followed by something else). The literals'
+  # text goes first: a message's brackets and colons are no code.
+  string(REGEX REPLACE "\"([^\"\\\\\n]|\\\\.)*\"|'([^'\\\\\n]|\\\\.)*'" "0" code "${code}")
+  string(REGEX MATCHALL "(^|\n)[ \t]*([^\n;{}()#=?]*[ \t*&])?~?[A-Za-z_][A-Za-z0-9_]*(::~?[A-Za-z_][A-Za-z0-9_]*)+[ \t]*\\([^;{}?]*\\)([ \t\r\n]*(const|noexcept|override|final))*[ \t\r\n]*[{:]"
+    definitions "${code}")
+  set(found)
+  foreach(definition IN LISTS definitions)
+    string(REGEX REPLACE "^\n" "" definition "${definition}")
+    if(definition MATCHES "^[ \t]*(return|case|else|new|delete|throw|using|typedef)[^A-Za-z0-9_]")
+      continue()
+    endif()
+    string(REGEX MATCH "~?[A-Za-z_][A-Za-z0-9_]*(::~?[A-Za-z_][A-Za-z0-9_]*)+[ \t]*\\(" name "${definition}")
+    string(REGEX REPLACE "[ \t]*\\($" "" name "${name}")
+    list(APPEND found "${source}|${name}")
+  endforeach()
+  set(bodies ${bodies} ${found} PARENT_SCOPE)
+endfunction()
+
 set(roots "src" "include")
 set(checked 0)
 set(headers)        # the headers of the layers, for the circle check
@@ -388,7 +431,9 @@ foreach(layer IN LISTS layers)
     if(feature MATCHES "^(App|Woodland|Resources)$")
       set(feature "")
     endif()
-    source_scan_includes("${source}" includes)
+    source_scan_code("${source}" code)
+    source_scan_includes_of_code("${code}" includes)
+    collect_classes_and_bodies("${source}" "${own}" "${code}")
     foreach(line IN LISTS includes)
       resolve_include("${line}" "${source_dir}" "${search}" target)
       if(target STREQUAL "")
@@ -479,6 +524,31 @@ while(remaining)
   report_break("${header}: an include circle inside `${layer}`: ${shown} -> ${header}")
   list(REMOVE_ITEM remaining ${circle})
 endwhile()
+
+# Every member body in its class's own layer: the first part of the qualified name that names a class decides (a
+# namespace's part names none); a class of the defining layer's own, or of no layer of the table, is not judged.
+set(bodies_checked 0)
+foreach(entry IN LISTS bodies)
+  string(REGEX REPLACE "\\|.*" "" source "${entry}")
+  string(REGEX REPLACE "^[^|]*\\|" "" name "${entry}")
+  layer_of("${source}" own)
+  string(MAKE_C_IDENTIFIER "${own}" own_key)
+  string(REPLACE "::" ";" parts "${name}")
+  list(POP_BACK parts)
+  foreach(part IN LISTS parts)
+    get_property(homes GLOBAL PROPERTY "class_layers_${part}")
+    if(NOT homes)
+      continue()
+    endif()
+    math(EXPR bodies_checked "${bodies_checked} + 1")
+    list(REMOVE_DUPLICATES homes)
+    if(NOT "${bodies_${own_key}}" IN_LIST homes)
+      list(JOIN homes "`, `" shown)
+      report_break("${source}: ${name} is defined in `${own}`, but its class ${part} is `${shown}`'s (a member's body lives in its class's library)")
+    endif()
+    break()
+  endforeach()
+endforeach()
 
 # Tests and tools: a product header only from a library the program links. The support headers of the tests are
 # followed: what they reach, the program that includes them reaches.
@@ -573,6 +643,6 @@ foreach(folder IN LISTS program_folders)
 endforeach()
 
 if(failures GREATER 0)
-  message(FATAL_ERROR "Layering: ${failures} include(s) or link(s) break the layering")
+  message(FATAL_ERROR "Layering: ${failures} include(s), link(s) or member bodies break the layering")
 endif()
-message(STATUS "Layering: ${checked} includes inside the tree, none breaking the layering")
+message(STATUS "Layering: ${checked} includes inside the tree, none breaking the layering; ${bodies_checked} member bodies, each in its class's library")

@@ -89,6 +89,12 @@ endfunction()
 # include in a comment is none).
 function(source_scan_includes path out)
   source_scan_code("${path}" code)
+  source_scan_includes_of_code("${code}" lines)
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# source_scan_includes_of_code(CODE OUT): the same of a file's code that source_scan_code gave.
+function(source_scan_includes_of_code code out)
   string(REGEX MATCHALL "(^|\n)[ \t]*#[ \t]*include[ \t]*[\"<][^\n]*" lines "${code}")
   list(TRANSFORM lines REPLACE "^\n" "")
   set(${out} "${lines}" PARENT_SCOPE)

@@ -9,9 +9,7 @@
 
 #include "App/WoodlandFeatures.h"
 #include "App/WoodlandValues.h"
-#include "Cameras/CameraSwitcher.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
-#include "Scene/NoiseModifiers.h"
 #include "Woodland/FogValues.h"
 
 #include <d3d9.h>
@@ -94,9 +92,9 @@ private:
     static const std::vector<SetupStep> kSetupSteps;
     static const std::vector<ApplyStep> kApplySteps;
     static const std::vector<FrameStep> kFrameSteps;
-    // A feature's step as a step of the application: the member of the feature's object, given the context. Every
-    // feature step a row or a hook runs goes through it.
-    template <auto featureMember> void RunFeatureStep();
+    // A feature's step as a step of the application: the member of the feature's object, given the context (when it
+    // takes one) and the arguments. Every member below that names a feature's step goes through it.
+    template <auto featureMember, class... Arguments> void RunFeatureStep(Arguments&&... arguments);
     // A member that reads the tuning values under a prefix, as a step of the table with the prefix the row names.
     template <void (CVelmoraApp::*member)(const std::string&), const char* prefix> void RunWithPrefix()
     {
@@ -112,8 +110,10 @@ private:
     void RunReleaseSteps();
 
     // --- The features' steps under the application's names (WoodlandSteps.cpp) ------------------------
-    // Each runs the feature's member of the same name, which does the work; the tables name these.
+    // Each runs the feature's member of the same name, which does the work; the tables and the shell's hooks name
+    // these.
     void InitCameras();
+    void ApplyCameraSettings();
     void UpdateCamera();
     void ApplyAspectFovScale(Camera* camera);
     void InitGrass();
@@ -122,6 +122,8 @@ private:
     // Deletes the grass and builds it anew from the current values.
     void RecreateGrass();
     void DeleteGrass();
+    void ReleaseGrass();
+    // Not run by the player: see "What the player never runs" in the design notes.
     void RegisterGrassQualityKeys(const std::string& layerName);
     void CreateGrassLayer(
             GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality);
@@ -129,7 +131,9 @@ private:
     void LinkLeavesSettings();
     void SetupLeavesTuning(LeafController* controller, const std::string& objectName, const std::string& group);
     void RenderLeaves();
-    // The player never calls it: the scene has no "Tree_leaves" objects.
+    void ReleaseLeaves();
+    // The scene has no "Tree_leaves" objects.
+    // Not run by the player: see "What the player never runs" in the design notes.
     void SetupTreeLeaves();
     void InitRays();
     void ApplyRaysSettings();
@@ -142,10 +146,13 @@ private:
     // The values under the key prefix ("LeafFall.", "LeafFallNear.") into the fall.
     void ApplyLeafFallValues(LeafFall& fall, const std::string& prefix);
     void UpdateLeafFall();
+    void InitBirdCalls();
     void ApplySoundSettings();
+    void UpdateBirdCalls();
 
     // --- The bats drawn apart from the units scene (VelmoraBatObjects.cpp) ---------------------------------
-    // The player calls neither: the units scene draws the bats.
+    // The units scene draws the bats.
+    // Not run by the player: see "What the player never runs" in the design notes.
     // The bats' objects leave the scene they fly in, which drew them, and draw without their own materials; each is
     // held once.
     void TakeBatObjects(const std::vector<Boid*>& bats);
@@ -164,6 +171,7 @@ private:
 
     // --- Z-fill, warm-up and lights (VelmoraZFillLights.cpp) -----------------------------------
     void InitZFill(const std::vector<Scene*>& scenes);
+    // Not run by the player: see "What the player never runs" in the design notes.
     void RenderZFill();
     void WarmUpRender(const std::vector<Scene*>& scenes);
     void LinkLightSettings();
@@ -180,10 +188,12 @@ private:
 
     // --- A texture shown for tuning (VelmoraTuningImage.cpp) ----------------------------------------
     // Draws the texture into the screen rectangle the values under the prefix give, while "<prefix>.Enable" is not
-    // 0; without a texture nothing is drawn. The player itself never shows one.
+    // 0; without a texture nothing is drawn.
+    // Not run by the player: see "What the player never runs" in the design notes.
     void DrawTuningImage(IDirect3DBaseTexture9* texture, const std::string& prefix);
 
     // --- Materials of the bump-mapped families (VelmoraMaterials.cpp) -----------------------------
+    // Not run by the player: see "What the player never runs" in the design notes.
     void SetupMaterialsIfEnabled(const std::vector<Scene*>& scenes);
     void SetupMaterials(const std::vector<Scene*>& scenes);
     // One material against every family (a name may match several).
@@ -230,10 +240,6 @@ private:
     int m_nStoredGraphicsQuality = 0;
     bool m_bGlowEnabled = false;
     IDirect3DCubeTexture9* m_pEnvironmentMap = nullptr;
-    // The main camera's rocking and its moves between the viewpoints, set up by the cameras' feature.
-    CNoiseTranslation m_CameraTranslationNoise;
-    CNoiseRotation m_CameraRotationNoise;
-    CameraSwitcher m_CameraSwitcher;
     bool m_bAdvancedMaterials = true;
     std::map<Material*, MaterialBackup> m_MaterialBackups;
     std::vector<GeomObject*> m_ZFillObjects;

@@ -1,6 +1,7 @@
 // The bat flock drawn apart from the scenes' render queues, every bat under the first bat's material. The player never
 // draws it so: the units scene the bats fly in draws them. Taken out of that scene here, so that each bat is drawn
 // once, they are the application's to delete after the last frame.
+// Not run by the player: see "What the player never runs" in the design notes.
 #include "App/VelmoraApp.h"
 #include "Boids/Boids.h"
 #include "Boids/BoidsFeature.h"

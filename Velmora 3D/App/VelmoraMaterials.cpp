@@ -40,6 +40,7 @@ std::string GlowWord(const std::string& materialName)
 
 } // namespace
 
+// Not run by the player: see "What the player never runs" in the design notes.
 void CVelmoraApp::SetupMaterialsIfEnabled(const std::vector<Scene*>& scenes)
 {
     if (m_bAdvancedMaterials) SetupMaterials(scenes);

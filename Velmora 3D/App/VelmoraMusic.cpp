@@ -23,7 +23,7 @@ const char kPlaylistSource[] = "Playlist setting";
 void CVelmoraApp::InitSounds()
 {
     CScreensaverApp::InitSounds();
-    RunFeatureStep<&BirdCallsFeature::InitBirdCalls>();
+    InitBirdCalls();
     // What no sound took (DirectSound refused, say) is dropped with its worker.
     CSoundDecodeAhead::DiscardAll();
     if (m_bMusicReady && m_pMusicPlayer && m_pMusicPlayer->GetTrackCount() == 0) {
@@ -56,5 +56,5 @@ bool CVelmoraApp::AddSavedPlaylist()
 
 void CVelmoraApp::UpdateSounds()
 {
-    RunFeatureStep<&BirdCallsFeature::UpdateBirdCalls>();
+    UpdateBirdCalls();
 }

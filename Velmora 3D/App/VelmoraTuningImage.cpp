@@ -4,6 +4,7 @@
 #include "Graphics/DXUtilDraw.h"
 #include "Utils/NumericUtils.h"
 
+// Not run by the player: see "What the player never runs" in the design notes.
 void CVelmoraApp::DrawTuningImage(IDirect3DBaseTexture9* texture, const std::string& prefix)
 {
     if (!texture) return;

@@ -38,6 +38,7 @@ void CVelmoraApp::InitZFill(const std::vector<Scene*>& scenes)
         for (GeomObject* object : AllGeomObjects(scene)) m_ZFillObjects.push_back(object);
 }
 
+// Not run by the player: see "What the player never runs" in the design notes.
 void CVelmoraApp::RenderZFill()
 {
     CResourceManager* cache = CResourceManager::Instance();

@@ -1,6 +1,7 @@
 // The woodland's steps as tables: what LoadScene sets up and in which order (and so what goes, in reverse, after the
 // last frame), what a console edit of a declared tuning value re-runs, and what a frame does; and the application's
-// members that name the features' steps. Adding a feature is its folder, its members and its rows here.
+// members that name the features' steps, each handing its step to the feature's object through RunFeatureStep. Every
+// row names a member of the application. Adding a feature is its folder, its members and its rows here.
 #include "App/VelmoraApp.h"
 #include "BirdCalls/BirdCallsFeature.h"
 #include "Boids/BoidsFeature.h"
@@ -19,27 +20,34 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
-// The feature a step of its object belongs to.
+// The feature a step of its object belongs to, and whether the step takes the context first.
 template <class Member> struct FeatureOfStep;
-template <class Feature> struct FeatureOfStep<void (Feature::*)(const WoodlandContext&)> {
+template <class Feature, class Result, class... Arguments>
+struct FeatureOfStep<Result (Feature::*)(const WoodlandContext&, Arguments...)> {
     using Type = Feature;
+    static constexpr bool kTakesContext = true;
+};
+template <class Feature, class Result, class... Arguments> struct FeatureOfStep<Result (Feature::*)(Arguments...)> {
+    using Type = Feature;
+    static constexpr bool kTakesContext = false;
 };
 
 } // namespace
 
-template <auto featureMember> void CVelmoraApp::RunFeatureStep()
+template <auto featureMember, class... Arguments> void CVelmoraApp::RunFeatureStep(Arguments&&... arguments)
 {
-    using Feature = typename FeatureOfStep<decltype(featureMember)>::Type;
+    using Step = FeatureOfStep<decltype(featureMember)>;
     if (m_pFeatureStepsRun) m_pFeatureStepsRun->push_back(__PRETTY_FUNCTION__);
-    (m_Features.Get<Feature>().*featureMember)(Context());
+    auto& feature = m_Features.Get<typename Step::Type>();
+    if constexpr (Step::kTakesContext)
+        (feature.*featureMember)(Context(), std::forward<Arguments>(arguments)...);
+    else
+        (feature.*featureMember)(std::forward<Arguments>(arguments)...);
 }
-
-// The shell's sound hooks (VelmoraMusic.cpp) run the bird calls' steps too.
-template void CVelmoraApp::RunFeatureStep<&BirdCallsFeature::InitBirdCalls>();
-template void CVelmoraApp::RunFeatureStep<&BirdCallsFeature::UpdateBirdCalls>();
 
 WoodlandContext CVelmoraApp::Context()
 {
@@ -50,13 +58,17 @@ WoodlandContext CVelmoraApp::Context()
             m_pBenchGlowAim, m_LocalTimer, m_bSoundsReady,
             [this](const char* name, bool positional, bool frequencyControl) {
                 return LoadSound(name, positional, frequencyControl);
-            },
-            m_CameraSwitcher, m_CameraTranslationNoise, m_CameraRotationNoise};
+            }};
 }
 
 void CVelmoraApp::InitCameras()
 {
     RunFeatureStep<&CamerasFeature::InitCameras>();
+}
+
+void CVelmoraApp::ApplyCameraSettings()
+{
+    RunFeatureStep<&CamerasFeature::ApplyCameraSettings>();
 }
 
 void CVelmoraApp::UpdateCamera()
@@ -66,7 +78,7 @@ void CVelmoraApp::UpdateCamera()
 
 void CVelmoraApp::ApplyAspectFovScale(Camera* camera)
 {
-    m_Features.Get<CamerasFeature>().ApplyAspectFovScale(Context(), camera);
+    RunFeatureStep<&CamerasFeature::ApplyAspectFovScale>(camera);
 }
 
 void CVelmoraApp::InitGrass()
@@ -91,18 +103,25 @@ void CVelmoraApp::RecreateGrass()
 
 void CVelmoraApp::DeleteGrass()
 {
-    m_Features.Get<GrassFeature>().DeleteGrass();
+    RunFeatureStep<&GrassFeature::DeleteGrass>();
 }
 
+void CVelmoraApp::ReleaseGrass()
+{
+    RunFeatureStep<&GrassFeature::ReleaseGrass>();
+}
+
+// Not run by the player: see "What the player never runs" in the design notes.
 void CVelmoraApp::RegisterGrassQualityKeys(const std::string& layerName)
 {
-    m_Features.Get<GrassFeature>().RegisterGrassQualityKeys(Context(), layerName);
+    RunFeatureStep<&GrassFeature::RegisterGrassQualityKeys>(layerName);
 }
 
+// Not run by the player: see "What the player never runs" in the design notes.
 void CVelmoraApp::CreateGrassLayer(
         GeomObject* surface, GeomObject* sample, int sampleIndex, const std::string& heightMap, int quality)
 {
-    m_Features.Get<GrassFeature>().CreateGrassLayer(Context(), surface, sample, sampleIndex, heightMap, quality);
+    RunFeatureStep<&GrassFeature::CreateGrassLayer>(surface, sample, sampleIndex, heightMap, quality);
 }
 
 void CVelmoraApp::InitLeaves()
@@ -117,7 +136,7 @@ void CVelmoraApp::LinkLeavesSettings()
 
 void CVelmoraApp::SetupLeavesTuning(LeafController* controller, const std::string& objectName, const std::string& group)
 {
-    m_Features.Get<LeavesFeature>().SetupLeavesTuning(Context(), controller, objectName, group);
+    RunFeatureStep<&LeavesFeature::SetupLeavesTuning>(controller, objectName, group);
 }
 
 void CVelmoraApp::RenderLeaves()
@@ -125,9 +144,15 @@ void CVelmoraApp::RenderLeaves()
     RunFeatureStep<&LeavesFeature::RenderLeaves>();
 }
 
+void CVelmoraApp::ReleaseLeaves()
+{
+    RunFeatureStep<&LeavesFeature::ReleaseLeaves>();
+}
+
+// Not run by the player: see "What the player never runs" in the design notes.
 void CVelmoraApp::SetupTreeLeaves()
 {
-    m_Features.Get<LeavesFeature>().SetupTreeLeaves(Context());
+    RunFeatureStep<&LeavesFeature::SetupTreeLeaves>();
 }
 
 void CVelmoraApp::InitRays()
@@ -174,8 +199,9 @@ void CVelmoraApp::ApplyLeafFallValues(LeafFall& fall, const std::string& prefix)
 {
     // The prefix is the fall's name with the dot its keys go on after.
     const bool dotted = !prefix.empty() && prefix.back() == '.';
-    m_Features.Get<LeafFallFeature>().ApplyLeafFallValues(
-            Context(), fall, dotted ? prefix.substr(0, prefix.size() - 1) : prefix);
+    using Step = void (LeafFallFeature::*)(const WoodlandContext&, LeafFall&, const std::string&);
+    RunFeatureStep<static_cast<Step>(&LeafFallFeature::ApplyLeafFallValues)>(
+            fall, dotted ? prefix.substr(0, prefix.size() - 1) : prefix);
 }
 
 void CVelmoraApp::UpdateLeafFall()
@@ -183,9 +209,19 @@ void CVelmoraApp::UpdateLeafFall()
     RunFeatureStep<&LeafFallFeature::UpdateLeafFall>();
 }
 
+void CVelmoraApp::InitBirdCalls()
+{
+    RunFeatureStep<&BirdCallsFeature::InitBirdCalls>();
+}
+
 void CVelmoraApp::ApplySoundSettings()
 {
     RunFeatureStep<&BirdCallsFeature::ApplySoundSettings>();
+}
+
+void CVelmoraApp::UpdateBirdCalls()
+{
+    RunFeatureStep<&BirdCallsFeature::UpdateBirdCalls>();
 }
 
 const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
@@ -196,10 +232,8 @@ const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
         {"Boids", &CVelmoraApp::InitBoids, nullptr, &CVelmoraApp::ReleaseBatObjects, "Init boids"},
         // The glow goes before the leaves and grass, which register with it.
         {"Glow", &CVelmoraApp::InitGlow, &CVelmoraApp::m_bGlowEnabled, &CVelmoraApp::ReleaseGlow, "InitGlow"},
-        {"Grass", &CVelmoraApp::InitGrass, nullptr, &CVelmoraApp::RunFeatureStep<&GrassFeature::ReleaseGrass>,
-                "Init grass"},
-        {"Leaves", &CVelmoraApp::InitLeaves, nullptr, &CVelmoraApp::RunFeatureStep<&LeavesFeature::ReleaseLeaves>,
-                "Init leaves"},
+        {"Grass", &CVelmoraApp::InitGrass, nullptr, &CVelmoraApp::ReleaseGrass, "Init grass"},
+        {"Leaves", &CVelmoraApp::InitLeaves, nullptr, &CVelmoraApp::ReleaseLeaves, "Init leaves"},
         // Once everything above has made its device objects: the first frame then draws without stalls.
         {"WarmUp", &CVelmoraApp::WarmUpRender, nullptr, nullptr, nullptr},
         {"RotationObjects", &CVelmoraApp::InitRotationObjects, nullptr, nullptr, nullptr},
@@ -212,13 +246,10 @@ const std::vector<CVelmoraApp::SetupStep> CVelmoraApp::kSetupSteps = {
 };
 
 const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
-        {&TuningControl::Declarations<CameraSwitcherValues>,
-                &CVelmoraApp::RunFeatureStep<&CamerasFeature::ApplyCameraSettings>},
+        {&TuningControl::Declarations<CameraSwitcherValues>, &CVelmoraApp::ApplyCameraSettings},
         // Also bound to the rocking itself.
-        {&TuningControl::Declarations<CameraRockingValues>,
-                &CVelmoraApp::RunFeatureStep<&CamerasFeature::ApplyCameraSettings>},
-        {&TuningControl::Declarations<CameraAspectValues>,
-                &CVelmoraApp::RunFeatureStep<&CamerasFeature::ApplyCameraSettings>},
+        {&TuningControl::Declarations<CameraRockingValues>, &CVelmoraApp::ApplyCameraSettings},
+        {&TuningControl::Declarations<CameraAspectValues>, &CVelmoraApp::ApplyCameraSettings},
         // Read by the camera step of every frame.
         {&TuningControl::Declarations<ControlledCameraValues>, nullptr},
         {&TuningControl::Declarations<LightColorValues>, &CVelmoraApp::LinkLightSettings},

@@ -2,8 +2,6 @@
 // camera switcher, and the noise rocking of "MainCamera01"; and the camera step of every frame.
 #include "Cameras/CamerasFeature.h"
 
-#include "Cameras/CameraSwitcher.h"
-#include "Scene/NoiseModifiers.h"
 #include "Woodland/WoodlandContext.h"
 
 #include "Scene/Camera.h"
@@ -46,9 +44,9 @@ void CamerasFeature::InitCameras(const WoodlandContext& context)
 {
     Scene* scene = context.mainScene;
     TuningControl& tuning = context.tuning;
-    CameraSwitcher& switcher = context.cameraSwitcher;
-    CNoiseTranslation* translationNoise = &context.cameraTranslationNoise;
-    CNoiseRotation* rotationNoise = &context.cameraRotationNoise;
+    CameraSwitcher& switcher = m_CameraSwitcher;
+    CNoiseTranslation* translationNoise = &m_CameraTranslationNoise;
+    CNoiseRotation* rotationNoise = &m_CameraRotationNoise;
     for (Object* object : scene->GetObjectsMatching(".*")) {
         if (object->GetType() != Object::CameraType) continue;
         Camera* camera = static_cast<Camera*>(object);
@@ -80,7 +78,7 @@ void CamerasFeature::InitCameras(const WoodlandContext& context)
     const float rocking = float(std::clamp(GetSetting(context.settings, Setting::CameraRockingPercentage), 0, 100)) / 100.0f;
     m_RockingValues.Bind(tuning);
     m_PlaneValues.Bind(tuning);
-    // The application's rockings outlive these bindings, which go with the feature.
+    // The rockings outlive these bindings (see the header).
     m_RockingValues.translationStrength.Bind([translationNoise, rocking](float x, float y, float z) {
         translationNoise->SetStrength(x * rocking, y * rocking, z * rocking);
     });
@@ -122,13 +120,13 @@ void CamerasFeature::ApplyAspectFovScale(const WoodlandContext& context, Camera*
 
 void CamerasFeature::ApplyCameraSettings(const WoodlandContext& context)
 {
-    context.cameraSwitcher.Init(context.tuning);
+    m_CameraSwitcher.Init(context.tuning);
 }
 
 void CamerasFeature::UpdateCamera(const WoodlandContext& context)
 {
     Scene* scene = context.mainScene;
-    CameraSwitcher& switcher = context.cameraSwitcher;
+    CameraSwitcher& switcher = m_CameraSwitcher;
     Camera* camera = switcher.GetCamera();
     if (!camera) return;
     scene->SetActiveCamera(camera);

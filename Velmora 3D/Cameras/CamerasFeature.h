@@ -1,9 +1,10 @@
 // The woodland's cameras: every camera's field of view corrected for the display's aspect ratio, the viewpoints the
-// switcher moves between, the noise rocking of "MainCamera01", and the camera step of every frame. The switcher and
-// the two rockings are the application's (the context hands them over); the bases and values are the feature's.
+// switcher moves between, the noise rocking of "MainCamera01", and the camera step of every frame.
 #pragma once
 
+#include "Cameras/CameraSwitcher.h"
 #include "Cameras/CamerasValues.h"
+#include "Scene/NoiseModifiers.h"
 
 #include <map>
 #include <string>
@@ -27,6 +28,12 @@ private:
     // The field of view each camera of this application's scene had when the aspect correction first saw it, by
     // camera name: corrections never compound, and a scene reloaded from the same file finds the same bases.
     std::map<std::string, float> m_BaseFieldsOfView;
+    // The main camera's rocking and its moves between the viewpoints: attached to the camera as modifiers it does not
+    // own, they go with the feature, after the main scene (the shell's clean-up deletes it) and after the bindings
+    // below, which set them.
+    CNoiseTranslation m_CameraTranslationNoise;
+    CNoiseRotation m_CameraRotationNoise;
+    CameraSwitcher m_CameraSwitcher;
     CameraRockingValues m_RockingValues;
     TuningControl::CSetsByKey<CameraAspectValues> m_AspectValues;
     ControlledCameraValues m_PlaneValues;

@@ -110,6 +110,7 @@ public:
     static std::string PairName(const GeomObject* surface, int sampleNumber);
 
     // --- Set-up under a name of its own (GrassControllerTuning.cpp) ------------------
+    // Not run by the player: see "What the player never runs" in the design notes.
     // Values are read under "<name>.", each made with its default when the tree lacks it; nothing of the player
     // makes such a controller. The tree must outlive the controller, which unbinds its values when it goes.
     GrassController(Scene* scene, const D3DCAPS9* caps, TuningControl* tuning, const std::string& name, int quality,

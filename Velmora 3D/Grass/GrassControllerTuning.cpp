@@ -1,6 +1,7 @@
 // The grass controller's own set-up under a name of its own: the scene scan for surfaces and tufts, one area per
 // enabled pair at a quality level from the tuning tree (defaults made where missing), the five quality levels, and
 // the drawing values bound to the setters.
+// Not run by the player: see "What the player never runs" in the design notes.
 #include "Grass/GrassController.h"
 
 #include "Grass/GrassArea.h"

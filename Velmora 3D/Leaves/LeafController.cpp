@@ -34,6 +34,7 @@ int FamilyOf(D3DFOGMODE mode)
 
 LeafController::LeafController(Scene* scene) : m_pScene(scene) { }
 
+// Not run by the player: see "What the player never runs" in the design notes.
 LeafController::LeafController(
         TuningControl* tuning, const std::string& prefix, Scene* scene, const std::string& groupsFile)
     : m_pTuning(tuning), m_strPrefix(prefix), m_pScene(scene)
@@ -96,6 +97,7 @@ void LeafController::AddLeavesOfGroups(const std::vector<LeavesGroup>& groups)
         for (GeomObject* object : group.objects) AddLeaves(object->GetName());
 }
 
+// Not run by the player: see "What the player never runs" in the design notes.
 void LeafController::LoadGroups(const std::string& fileName)
 {
     std::vector<std::string> lines;

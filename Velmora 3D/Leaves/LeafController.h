@@ -23,7 +23,9 @@ public:
     // The scene application's controller: no tuning tree, no groups file.
     explicit LeafController(Scene* scene);
     // Reads the groups file and, with a tree, binds every grouped object's values under the prefix; nothing of the
-    // player makes such a controller. The tree must outlive the controller, which unbinds the values when it goes.
+    // player makes such a controller (nor calls LoadGroups, BindTuning or BindAllTuning). The tree must outlive the
+    // controller, which unbinds the values when it goes.
+    // Not run by the player: see "What the player never runs" in the design notes.
     LeafController(TuningControl* tuning, const std::string& prefix, Scene* scene, const std::string& groupsFile);
     // Deletes the leaves and releases the shared programs.
     ~LeafController();

@@ -149,6 +149,7 @@ void LeavesFeature::RenderLeaves(const WoodlandContext&)
     cache->PopStates();
 }
 
+// Not run by the player: see "What the player never runs" in the design notes.
 void LeavesFeature::SetupTreeLeaves(const WoodlandContext& context)
 {
     Scene* scene = context.mainScene;

@@ -21,7 +21,8 @@ public:
     void RenderLeaves(const WoodlandContext& context);
     // After the last frame: the leaves and their vertex programs go before the device.
     void ReleaseLeaves(const WoodlandContext& context);
-    // Sorts and alpha-tests the objects named "Tree_leaves…" drawn by the scene itself; the player does not use it.
+    // Sorts and alpha-tests the objects named "Tree_leaves…" drawn by the scene itself.
+    // Not run by the player: see "What the player never runs" in the design notes.
     void SetupTreeLeaves(const WoodlandContext& context);
     // The group's wave values into the leaves of the object the controller draws; nothing when it draws none.
     void SetupLeavesTuning(const WoodlandContext& context, LeafController* controller, const std::string& objectName,

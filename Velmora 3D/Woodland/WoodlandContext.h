@@ -1,7 +1,7 @@
 // What a woodland feature gets of the application for a step: the device and its caps, the two scenes, the graphics
 // quality the scene loads at, the display's aspect ratio, the settings, the tuning values and the fog values they
-// share, the application's clock, the shell's sounds and the main camera's switcher and rocking, which the
-// application holds. The application makes it afresh for every step.
+// share, the application's clock and the shell's sounds: what the application holds for more than one feature, or
+// owns as the shell. A feature's own state is its object's. The application makes it afresh for every step.
 #pragma once
 
 #include <d3d9.h>
@@ -9,11 +9,8 @@
 #include <cstdint>
 #include <functional>
 
-class CNoiseRotation;
-class CNoiseTranslation;
 class CSettingsTree;
 class CTimer;
-class CameraSwitcher;
 struct FogValues;
 class GeomObject;
 class Glow;
@@ -47,8 +44,4 @@ struct WoodlandContext {
     bool soundsReady;
     // A sound of the program's resources, kept and released by the shell's sounds; never null.
     std::function<SoundObject*(const char* name, bool positional, bool frequencyControl)> loadSound;
-    // The main camera's viewpoint switcher and its two noise rockings, attached to it as modifiers it does not own.
-    CameraSwitcher& cameraSwitcher;
-    CNoiseTranslation& cameraTranslationNoise;
-    CNoiseRotation& cameraRotationNoise;
 };

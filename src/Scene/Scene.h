@@ -21,6 +21,7 @@
 #include "Graphics/TexMap/TextureSources.h"
 #include "Scene/LightTuningValues.h"
 #include "Scene/SceneLimits.h"
+#include "Scene/SceneLoadingProgress.h"
 #include "Scene/VertexBufferGroups.h"
 #include "Utils/LoadBudget.h"
 
@@ -41,15 +42,8 @@ class RenderQueueObjectPart;
 
 class Scene : public EffectUpdateObserver {
 public:
-    // Told once per loaded item (texture image, material, light, geometry
-    // object, camera) with the item's index and the scene's item count.
-    class CLoadingProgressHandler {
-    public:
-        virtual void OnSceneLoadingProgress(int32_t index, int32_t count) = 0;
-
-    protected:
-        ~CLoadingProgressHandler() = default;
-    };
+    // Told once per loaded item (SceneLoadingProgress.h).
+    using CLoadingProgressHandler = CSceneLoadingProgressHandler;
 
     typedef void (*ObjectCallback)(Object* object, intptr_t value);
     typedef void (*MaterialCallback)(Material* material, intptr_t value);

@@ -10,7 +10,6 @@
 #include <vector>
 
 class CDebugInfo;
-class CSpline;
 
 // The seeds for no object or no mesh; one mesh folds all its object-space
 // vertex positions; several meshes give (0, 0, 0).
@@ -44,10 +43,18 @@ public:
     NetNode* GetRandomNodeInRing(float fDistance1, float fDistance2, const D3DXVECTOR3& position);
     bool FindPath(NetNode* pStart, NetNode* pTarget, std::list<NetNode*>& path, bool bSmooth);
     bool FindPathFromPosition(const D3DXVECTOR3& position, NetNode* pTarget, std::list<NetNode*>& path, bool bSmooth);
-    // FindPath's node path as the points of a scripted unit's spline (emptied first; left as it was when there is
-    // no path). Defined with the spline in the units library (Units/SurfaceSplinePath.cpp), which the scene must not
-    // include: only programs that link Units call it.
-    bool FindSplinePath(NetNode* pStart, NetNode* pTarget, CSpline& spline, bool bSmooth);
+    // FindPath's node path as the points of a curve (emptied first; left as it was when there is no path): a
+    // scripted unit's spline (Units/Spline.h), which the scene does not include, so any curve with Clear() and
+    // AddPoint(position) serves.
+    // Not run by the player: see "What the player never runs" in the design notes.
+    template <class Curve> bool FindSplinePath(NetNode* pStart, NetNode* pTarget, Curve& spline, bool bSmooth)
+    {
+        std::list<NetNode*> path;
+        if (!FindPath(pStart, pTarget, path, bSmooth)) return false;
+        spline.Clear();
+        for (const NetNode* node : path) spline.AddPoint(node->GetPosition());
+        return true;
+    }
 
     float GetMinHeight() const { return m_bInitialised ? m_Net.GetMinHeight() : 0.0f; }
     float GetMaxHeight() const { return m_bInitialised ? m_Net.GetMaxHeight() : 0.0f; }

@@ -3,7 +3,10 @@
 # column of the settings contract is read, each test and name it quotes is there), and each plant, a name of a file
 # that is gone, a thread without its row (an Ogg decoder's, a timer queue's, a detached one of ours), a row whose threads moved to another
 # file, a contract column nobody reads, a quoted test renamed or only in a comment, a quoted identifier removed or
-# only in a comment, must fail the check with a line naming the file, the column, the test or the name.
+# only in a comment, a file marked as never run by the player without its row in the page's table, a row whose file
+# lacks the mark, a mark worded otherwise, must fail the check with a line naming the file, the column, the test or
+# the name. The table of what the player never runs stands between the thread table and a later section: none of its
+# rows is a thread's.
 #   cmake -DCHECK=<cmake/CheckDesign.cmake> -DWORK=<scratch folder> -P tests/Harness/DesignDocumentPlants.cmake
 cmake_minimum_required(VERSION 3.20)
 if(NOT CHECK OR NOT WORK)
@@ -25,6 +28,12 @@ The player is `Velmora 3D/WinMain.cpp`; the settings are read where `src/Utils/S
 | ring watchdog | `Sound/Stream.*` (`CThreadT`) | stops a ring | the ring's own lock |
 | statistics | `Statistics/HttpClient.cpp`: WinINet's thread | the hits' status callbacks | the requests' lock |
 | crash path | `Utils/CrashHandOff.cpp` | the crash thread | nothing |
+
+## What the player never runs
+
+| name | place | what the player runs instead | why it is kept | the test that holds it |
+|---|---|---|---|---|
+| a drawing apart | `App/DrawnApart.cpp` | the scene's own | another scene | none |
 
 ## Settings
 
@@ -49,6 +58,10 @@ TuningControl::CSwitch live {this, "Live"};
 ]=])
 tree_file("Velmora 3D/WinMain.cpp" [=[
 int WinMain() { return 0; }
+]=])
+tree_file("Velmora 3D/App/DrawnApart.cpp" [=[
+// Not run by the player: see "What the player never runs" in the design notes.
+void DrawApart() { }
 ]=])
 tree_file("src/Utils/OurThread.h" [=[
 HANDLE StartOurThread(std::function<void()> work);
@@ -101,7 +114,7 @@ void Reread(const IntSetting& setting) { if (setting.live) Read(setting.name, se
 set(failures 0)
 write_tree("${WORK}/clean")
 run_check("${WORK}/clean" result output)
-if(NOT result EQUAL 0 OR NOT output MATCHES "4 files that start threads in its thread table, 3 contract columns read, 3 quoted tests and 8 quoted names in the code")
+if(NOT result EQUAL 0 OR NOT output MATCHES "4 files that start threads in its thread table, 3 contract columns read, 3 quoted tests and 8 quoted names in the code, 1 marked files of what the player never runs")
   message("clean tree: the check failed it or read less than the tree holds:\n${output}")
   math(EXPR failures "${failures} + 1")
 endif()
@@ -136,6 +149,13 @@ plant(QuotedIdentifierOnlyInAComment "docs/design.md" REPLACE "`CLiveSettingsWat
   EXPECT "docs/design.md quotes `CLiveSettingsWatch::Take`, but `CLiveSettingsWatch::Take` is in no code")
 plant(QuotedCodeNameGone "src/Utils/LiveSettingsWatch.cpp" REPLACE "values.live.IsOn()" WITH "values.live.Get()"
   EXPECT "docs/design.md quotes `values.live.IsOn()`, but `IsOn` is in no code")
+plant(MarkedFileWithoutItsRow "Velmora 3D/WinMain.cpp" APPEND
+  "// Not run by the player: see \"What the player never runs\" in the design notes."
+  EXPECT "Velmora 3D/WinMain.cpp carries the mark of code the player never runs, but no row")
+plant(RowWhosePlaceHasNoMark "Velmora 3D/App/DrawnApart.cpp" REPLACE "// Not run by the player: see" WITH "// See"
+  EXPECT "names `App/DrawnApart.cpp`, but no file of the product there carries its mark")
+plant(MarkWordedOtherwise "Velmora 3D/App/DrawnApart.cpp" APPEND "// Not run by the player either."
+  EXPECT "Velmora 3D/App/DrawnApart.cpp says what the player does not run otherwise than the mark")
 
 if(failures GREATER 0)
   message(FATAL_ERROR "DesignDocumentPlants: ${failures} case(s) failed")

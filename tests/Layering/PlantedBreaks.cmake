@@ -7,7 +7,7 @@ if(NOT CHECK OR NOT WORK)
   message(FATAL_ERROR "Usage: cmake -DCHECK=<CheckLayers.cmake> -DWORK=<scratch folder> -P PlantedBreaks.cmake")
 endif()
 
-# The tree: two libraries, two peer libraries of one floor above them (the second may include the first, its row says
+# The tree: two libraries (the first with a class, one of its members defined below), two peer libraries of one floor above them (the second may include the first, its row says
 # so), headers without a library, the player with its shared words, two features and App/, the module, two test
 # programs with their support headers, and a tool.
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/PlantedBreak.cmake")
@@ -21,7 +21,7 @@ endfunction()
 tree_lines("README.md"
   "| folder | library | floor | what |" "|---|---|---|---|"
   "| `src/Utils` | `Utils` | 1 | the core services |"
-  "| `include/Engine` | | 2 | the engine's headers |"
+  "| `include/Engine` | | 2 | the engine's headers, whose bodies `src/Graphics` builds |"
   "| `src/Graphics` | `Graphics` | 3 | the render core |"
   "| `src/Crash` | `Crash` | 4 | the crash report |"
   "| `src/Statistics` | `Statistics` | 4 | the statistics |"
@@ -30,13 +30,19 @@ tree_lines("README.md"
   "| `Velmora 3D Settings` | `VelmoraModule` | 5 | the module |"
   "| `tests` | | | the tests |")
 tree_lines("src/Utils/CMakeLists.txt" "velmora_subsystem(Utils LINK shell32)")
-tree_lines("src/Utils/Log.h" "#pragma once")
+tree_lines("src/Utils/Log.h" "#pragma once" "class Log {" "public:" "    explicit Log(int level);" "    void Write(const char* text);"
+  "    class Entry {" "    public:" "        int Size() const;" "    };" "private:" "    int m_level;" "};")
 tree_lines("src/Utils/Timer.h" "#pragma once" "#include \"Utils/Log.h\"")
-tree_lines("src/Utils/Log.cpp" "#include \"Utils/Log.h\"" "#include <windows.h>")
-tree_lines("include/Engine/RefCounter.h" "#pragma once")
+tree_lines("src/Utils/Log.cpp" "#include \"Utils/Log.h\"" "#include <windows.h>" "Log::Log(int level)" "    : m_level(level)" "{" "}"
+  "void Log::Write(const char*)" "{" "}" "int Log::Entry::Size() const" "{" "    return 0;" "}")
+tree_lines("include/Engine/RefCounter.h" "#pragma once" "class RefCounter {" "public:" "    void AddRef();" "};")
 tree_lines("src/Graphics/CMakeLists.txt" "# The render core." "velmora_subsystem(Graphics LINK Utils d3d9)")
 tree_lines("src/Graphics/Texture.h" "#pragma once" "#include \"Utils/Log.h\"" "#include \"Engine/RefCounter.h\"")
-tree_lines("src/Graphics/Texture.cpp" "#include \"Graphics/Texture.h\"" "#include <Utils/Timer.h>")
+# A call of a lower class's member is no body of it, whatever its message holds; the engine's headers' bodies are
+# here.
+tree_lines("src/Graphics/Texture.cpp" "#include \"Graphics/Texture.h\"" "#include <Utils/Timer.h>"
+  "void RefCounter::AddRef()" "{" "    Log(1).Write(\"AddRef (the first): {\");" "}"
+  "static void Report(Log& log, bool ok)" "{" "    ok ? log.Write(\"ok\") : log.Write(\"(failed): {\");" "}")
 tree_lines("src/Crash/CMakeLists.txt" "velmora_subsystem(Crash LINK Utils)")
 tree_lines("src/Crash/CrashRule.h" "#pragma once" "#include \"Utils/Log.h\"")
 tree_lines("src/Statistics/CMakeLists.txt" "velmora_subsystem(Statistics LINK Utils)")
@@ -78,7 +84,7 @@ set(failures 0)
 # The tree as written keeps every rule.
 write_tree("${WORK}/clean")
 run_check("${WORK}/clean" result output)
-if(NOT result EQUAL 0 OR NOT output MATCHES "Layering: [1-9][0-9]* includes inside the tree, none breaking")
+if(NOT result EQUAL 0 OR NOT output MATCHES "Layering: [1-9][0-9]* includes inside the tree, none breaking the layering; [1-9][0-9]* member bodies")
   message("clean tree: the check failed it or checked nothing:\n${output}")
   math(EXPR failures "${failures} + 1")
 endif()
@@ -103,13 +109,21 @@ plant(PeerIncludesAPeer "src/Statistics/Hits.cpp" APPEND "#include \"Crash/Crash
   EXPECT "src/Statistics/Hits.cpp: #include \"Crash/CrashRule.h\" reaches `src/Crash`, a peer on the floor of `src/Statistics` that its row does not name")
 plant(PeerLinksAPeer "src/Statistics/CMakeLists.txt" REPLACE "LINK Utils" WITH "LINK Crash Utils"
   EXPECT "src/Statistics/CMakeLists.txt: Statistics links Crash (`src/Crash`), a peer on the floor of `src/Statistics`")
+plant(MemberBodyAboveItsClass "src/Graphics/Texture.cpp" APPEND "void Log::Write(const char* text) const\n{\n}"
+  EXPECT "src/Graphics/Texture.cpp: Log::Write is defined in `src/Graphics`, but its class Log is `src/Utils`'s")
+plant(ConstructorAboveItsClass "Velmora 3D/Leaves/Leaves.cpp" APPEND "Log::Log(int level)\n    : m_level(level)\n{\n}"
+  EXPECT "Velmora 3D/Leaves/Leaves.cpp: Log::Log is defined in `Velmora 3D`, but its class Log is `src/Utils`'s")
+plant(NestedClassMemberAboveItsClass "src/Mail/Mail.cpp" APPEND "int Log::Entry::Size() const { return 1\; }"
+  EXPECT "src/Mail/Mail.cpp: Log::Entry::Size is defined in `src/Mail`, but its class Log is `src/Utils`'s")
+plant(EngineHeaderBodyOutsideItsBuilder "Velmora 3D/Grass/GrassFeature.cpp" APPEND "void RefCounter::AddRef() { }"
+  EXPECT "Velmora 3D/Grass/GrassFeature.cpp: RefCounter::AddRef is defined in `Velmora 3D`, but its class RefCounter is `src/Graphics`'s")
 plant(RowWithoutItsFloor "README.md" REPLACE "| `src/Crash` | `Crash` | 4 |" WITH "| `src/Crash` | `Crash` | |"
   EXPECT "the README's layout table gives `src/Crash` no floor")
 plant(FloorGoingDown "README.md" REPLACE "| `src/Graphics` | `Graphics` | 3 |" WITH "| `src/Graphics` | `Graphics` | 1 |"
   EXPECT "puts `src/Graphics` on floor 1, below the row before it (2)")
 plant(LibraryRowTakenOut "README.md" REPLACE "| `src/Graphics` | `Graphics` | 3 | the render core |\n" WITH ""
   EXPECT "the README's layout table has no row for `src/Graphics`")
-plant(HeaderRowTakenOut "README.md" REPLACE "| `include/Engine` | | 2 | the engine's headers |\n" WITH ""
+plant(HeaderRowTakenOut "README.md" REPLACE "| `include/Engine` | | 2 | the engine's headers, whose bodies `src/Graphics` builds |\n" WITH ""
   EXPECT "the README's layout table has no row for `include/Engine`")
 plant(PlayerRowTakenOut "README.md" REPLACE "| `Velmora 3D` | `VelmoraScene` | 5 | the player |\n" WITH ""
   EXPECT "the README's layout table has no row for `Velmora 3D`")

@@ -37,9 +37,12 @@ struct CVelmoraAppTestAccess {
     static WoodlandContext Context(CVelmoraApp& app) { return app.Context(); }
     static auto& GraphicsQuality(CVelmoraApp& app) { return app.m_nGraphicsQuality; }
     static auto& GlowEnabled(CVelmoraApp& app) { return app.m_bGlowEnabled; }
-    static auto& CameraTranslationNoise(CVelmoraApp& app) { return app.m_CameraTranslationNoise; }
-    static auto& CameraRotationNoise(CVelmoraApp& app) { return app.m_CameraRotationNoise; }
-    static auto& CameraSwitcher(CVelmoraApp& app) { return app.m_CameraSwitcher; }
+    static auto& CameraTranslationNoise(CVelmoraApp& app)
+    {
+        return FeatureObject<CamerasFeature>(app).m_CameraTranslationNoise;
+    }
+    static auto& CameraRotationNoise(CVelmoraApp& app) { return FeatureObject<CamerasFeature>(app).m_CameraRotationNoise; }
+    static auto& CameraSwitcher(CVelmoraApp& app) { return FeatureObject<CamerasFeature>(app).m_CameraSwitcher; }
     static auto& AdvancedMaterials(CVelmoraApp& app) { return app.m_bAdvancedMaterials; }
     static auto& MaterialBackups(CVelmoraApp& app) { return app.m_MaterialBackups; }
     static auto& ZFillObjects(CVelmoraApp& app) { return app.m_ZFillObjects; }
@@ -79,6 +82,7 @@ struct CVelmoraAppTestAccess {
     static void ApplyAspectFovScale(CVelmoraApp& app, Camera* camera) { app.ApplyAspectFovScale(camera); }
     static void UpdateCamera(CVelmoraApp& app) { app.UpdateCamera(); }
     static void InitZFill(CVelmoraApp& app, const std::vector<Scene*>& scenes) { app.InitZFill(scenes); }
+    static void RenderZFill(CVelmoraApp& app) { app.RenderZFill(); }
     static void WarmUpRender(CVelmoraApp& app, const std::vector<Scene*>& scenes) { app.WarmUpRender(scenes); }
     static void SetBackgroundColor(CVelmoraApp& app, float r, float g, float b) { app.SetBackgroundColor(r, g, b); }
     static void SetMipMapLODBias(CVelmoraApp& app, float value) { app.SetMipMapLODBias(value); }
@@ -92,13 +96,26 @@ struct CVelmoraAppTestAccess {
         app.InitAmbientControl(scenes);
     }
     static void SetupMaterials(CVelmoraApp& app, const std::vector<Scene*>& scenes) { app.SetupMaterials(scenes); }
+    static void SetupMaterialsIfEnabled(CVelmoraApp& app, const std::vector<Scene*>& scenes)
+    {
+        app.SetupMaterialsIfEnabled(scenes);
+    }
     static void ToggleAdvancedMaterials(CVelmoraApp& app) { app.ToggleAdvancedMaterials(); }
     static void ApplySoundSettings(CVelmoraApp& app) { app.ApplySoundSettings(); }
     static void ApplyGrassRenderSettings(CVelmoraApp& app) { app.ApplyGrassRenderSettings(); }
     static void RecreateGrass(CVelmoraApp& app) { app.RecreateGrass(); }
     static void DeleteGrass(CVelmoraApp& app) { app.DeleteGrass(); }
+    static void RegisterGrassQualityKeys(CVelmoraApp& app, const std::string& layerName)
+    {
+        app.RegisterGrassQualityKeys(layerName);
+    }
+    static void CreateGrassLayer(CVelmoraApp& app, GeomObject* surface, GeomObject* sample, int sampleIndex,
+            const std::string& heightMap, int quality)
+    {
+        app.CreateGrassLayer(surface, sample, sampleIndex, heightMap, quality);
+    }
     static void InitLeaves(CVelmoraApp& app) { app.InitLeaves(); }
-    static void ReleaseLeaves(CVelmoraApp& app) { FeatureObject<LeavesFeature>(app).ReleaseLeaves(app.Context()); }
+    static void ReleaseLeaves(CVelmoraApp& app) { app.ReleaseLeaves(); }
     static void RegisterLeavesWithGlow(CVelmoraApp& app)
     {
         FeatureObject<LeavesFeature>(app).RegisterLeavesWithGlow(app.Context());

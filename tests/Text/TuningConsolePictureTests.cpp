@@ -3,6 +3,7 @@
 // written to the build folder for a person to read (not checked in).
 #include <gtest/gtest.h>
 
+#include "DrawingUtils/TuningConsoleText.h"
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
 #include "TextDevice.h"
@@ -42,9 +43,10 @@ TEST(TuningConsoleOnDevice, DrawsTheBuiltInValuesReadably)
     ASSERT_TRUE(font.LoadFromResource("NEWFONT.FNT"));
     CachedText text;
     text.SetFont(&font);
+    TuningConsoleText sink(text);
 
     TextDevice::BeginFrame(D3DCOLOR_XRGB(40, 70, 45));
-    control.Draw(text, style);
+    control.Draw(sink, style);
     text.Draw();
     TextDevice::EndFrame();
     TextDevice::SaveFrame("TuningConsole.png");

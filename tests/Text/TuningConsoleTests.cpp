@@ -11,10 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "DrawingUtils/TuningConsoleDrawing.h"
+#include "DrawingUtils/TuningConsoleText.h"
 #include "FontImageBuilder.h"
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
+#include "Utils/TuningControl/TuningConsoleDrawing.h"
 #include "Utils/TuningControl/TuningControl.h"
 #include "WholeFile.h"
 
@@ -330,6 +331,7 @@ TEST_F(TuningConsole, EachNodeDrawsItsOwnLinesAsTheConsolePlacesThem)
     BuildConsoleFont(font);
     CachedText text;
     text.SetFont(&font);
+    TuningConsoleText sink(text);
     TuningControl::CConsoleStyle style;
     style.tabShift = 15;
     style.posX = 10;
@@ -339,7 +341,7 @@ TEST_F(TuningConsole, EachNodeDrawsItsOwnLinesAsTheConsolePlacesThem)
     TuningControl::CBranch& fogBranch = *control.GetRoot().FindBranch("Fog");
     fogBranch.SetOpen(true);
     TuningControl::CNode& fog = fogBranch;
-    TuningConsoleDrawing::DrawNode(fog, text, style, 0, 1, "Fog", 0, false);
+    TuningConsoleDrawing::DrawNode(fog, sink, style, 0, 1, "Fog", 0, false);
     std::vector<std::string> texts = Texts(text);
     ASSERT_GE(texts.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 6),
@@ -351,7 +353,7 @@ TEST_F(TuningConsole, EachNodeDrawsItsOwnLinesAsTheConsolePlacesThem)
     // A leaf on its own, on the cursor line: at Pos.y, its value after " = ".
     text.Clear();
     TuningControl::CNode& leaf = *fogBranch.FindLeaf("Density");
-    TuningConsoleDrawing::DrawNode(leaf, text, style, 7, 2, "Density", 7, false);
+    TuningConsoleDrawing::DrawNode(leaf, sink, style, 7, 2, "Density", 7, false);
     texts = Texts(text);
     ASSERT_GE(texts.size(), 4u);
     EXPECT_EQ(texts[1], "Density");
@@ -360,7 +362,7 @@ TEST_F(TuningConsole, EachNodeDrawsItsOwnLinesAsTheConsolePlacesThem)
 
     // Outside the window nothing is drawn.
     text.Clear();
-    TuningConsoleDrawing::DrawNode(leaf, text, style, 30, 2, "Density", 7, false);
+    TuningConsoleDrawing::DrawNode(leaf, sink, style, 30, 2, "Density", 7, false);
     EXPECT_TRUE(text.GetItems().empty());
 }
 
@@ -371,6 +373,7 @@ TEST_F(TuningConsole, LeafDetailsShowStepAndBoundsWhenFull)
     BuildConsoleFont(font);
     CachedText text;
     text.SetFont(&font);
+    TuningConsoleText sink(text);
     TuningControl::CConsoleStyle style;
     style.details = {0.5f, 0.25f, 0, 1};
     style.activeAdd = {0.75f, 0.25f, 0.5f, 1};
@@ -392,7 +395,7 @@ TEST_F(TuningConsole, LeafDetailsShowStepAndBoundsWhenFull)
         SCOPED_TRACE(std::string(c.leaf) + (c.full ? " full" : "") + (c.active ? " active" : ""));
         text.Clear();
         const TuningControl::CLeaf& leaf = *control.GetLeaf(c.leaf);
-        const int width = leaf.DrawDetails(text, style, 30.0f, 60.0f, c.full, c.active);
+        const int width = leaf.DrawDetails(sink, style, 30.0f, 60.0f, c.full, c.active);
         EXPECT_EQ(width, 10 * int(std::string(c.shown).size()));
         if (!*c.shown) {
             EXPECT_TRUE(text.GetItems().empty());
@@ -415,6 +418,7 @@ TEST_F(TuningConsole, LinesArePlacedAroundTheCursorLineInTheirColours)
     BuildConsoleFont(font);
     CachedText text;
     text.SetFont(&font);
+    TuningConsoleText sink(text);
 
     TuningControl::CConsoleStyle style;
     style.branches = {0.5f, 0.25f, 0, 1};
@@ -431,7 +435,7 @@ TEST_F(TuningConsole, LinesArePlacedAroundTheCursorLineInTheirColours)
     Keys({VK_F5});
     Type("FOG.");
     GoTo("Fog.Color.r"); // line 3: root, Fog, Color, r, Density
-    control.Draw(text, style);
+    control.Draw(sink, style);
     const std::vector<CachedText::Item>& items = text.GetItems();
     ASSERT_GE(items.size(), 4u);
 

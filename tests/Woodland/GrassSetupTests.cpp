@@ -289,4 +289,35 @@ TEST_F(WoodlandGrassSetUp, TheFogOfTheFirstFrameEditsAndCountsOutsideIntsRange)
     EXPECT_EQ(nullptr, CVelmoraAppTestAccess::GrassController(*app));
 }
 
+// The application's own names of two steps of the grass's set-up, which the scene's set-up runs in the feature: one
+// keeps a layer's five keys at every quality level in the tree, the other plants one pair at a quality (none above
+// the highest).
+TEST_F(WoodlandGrassSetUp, TheApplicationsLayerStepsKeepEveryLevelsKeysAndPlantOnePair)
+{
+    Load(0);
+    TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
+    const char* const suffixes[] = {".GrassPerCell", ".MinHeight", ".TotalScale", ".MaxScaleDelta", ".UseSoftGrass"};
+    auto key = [](int quality, const char* suffix) {
+        return "Grass.Generation.Quality" + std::to_string(quality) + ".Grass_Surface01_09" + suffix;
+    };
+    ASSERT_FALSE(tuning.Exists(key(2, ".MinHeight")));
+    CVelmoraAppTestAccess::RegisterGrassQualityKeys(*app, "Grass_Surface01_09");
+    for (int quality = 0; quality <= 4; ++quality)
+        for (const char* suffix : suffixes) EXPECT_TRUE(tuning.Exists(key(quality, suffix))) << key(quality, suffix);
+
+    GrassController* controller = CVelmoraAppTestAccess::GrassController(*app);
+    GeomObject* surface = CVelmoraAppTestAccess::GrassSurfaces(*app).at(0);
+    GeomObject* sample = CVelmoraAppTestAccess::GrassSamples(*app).at(1);
+    const int areas = controller->GetAreaCount();
+    CVelmoraAppTestAccess::CreateGrassLayer(*app, surface, sample, 2, "Grass_Surface01_01.jpg", 5);
+    EXPECT_EQ(areas, controller->GetAreaCount()) << "a quality above the highest plants nothing";
+    CVelmoraAppTestAccess::CreateGrassLayer(*app, surface, sample, 2, "Grass_Surface01_01.jpg", 4);
+    ASSERT_EQ(areas + 1, controller->GetAreaCount());
+    GrassArea* planted = Area(areas);
+    EXPECT_EQ("Grass_Surface01", planted->GetSurfaceName());
+    EXPECT_EQ(Value("Grass.Generation.Quality4.Grass_Surface01_02.UseSoftGrass") > 0.5f, planted->GetSoftGrass());
+    const int wanted = int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f);
+    EXPECT_EQ(wanted, planted->GetVertexCount() / planted->GetInstanceVertexCount()) << "planted at quality 4";
+}
+
 } // namespace

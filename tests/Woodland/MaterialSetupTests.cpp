@@ -105,6 +105,19 @@ TEST_F(MaterialSetup, OnlyBumpMappedMaterialsOfAFamilyAreTaken)
     EXPECT_FALSE(Exists("Effects.Metal.BumpSpecularPow"));
 }
 
+// The set-up runs only while the advanced materials are on (the player's load never calls it).
+TEST_F(MaterialSetup, TheSetUpIfEnabledFollowsTheAdvancedMaterialsSwitch)
+{
+    Material* door = Add("Door_Metal_lm_01", true);
+    const std::string plainPattern = door->GetEffectPattern();
+    CVelmoraAppTestAccess::AdvancedMaterials(*app) = false;
+    CVelmoraAppTestAccess::SetupMaterialsIfEnabled(*app, {scene.get()});
+    EXPECT_EQ(door->GetEffectPattern(), plainPattern) << "taken while the advanced materials are off";
+    CVelmoraAppTestAccess::AdvancedMaterials(*app) = true;
+    CVelmoraAppTestAccess::SetupMaterialsIfEnabled(*app, {scene.get()});
+    EXPECT_EQ(door->GetEffectPattern(), "Basic.*2\\.0");
+}
+
 // The values file holds no family's values (the woodland has no such material): each family's are looked up, and
 // said in the log as missing, not started at numbers of the code's own.
 TEST_F(MaterialSetup, AMaterialMatchingTwoFamiliesGetsTheValuesOfBoth)

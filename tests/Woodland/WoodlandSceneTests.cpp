@@ -322,6 +322,37 @@ TEST_F(WoodlandScene, CamerasLightsFogHiddenObjectsAndStrippedMaterialsOfOneLoad
 // Leaves drawn by the scene itself, objects named "Tree_leaves...", which the woodland lacks (the player never sets
 // them up): each draws without blending under an alpha reference its value "Leaves.AlphaRef" holds, which a values
 // file without it starts where the material has it, and a console edit moves.
+// The depth pre-pass the player never draws: over the woodland's objects it writes no colour (the frame stays the
+// clear colour where every object lies in view), gives every mesh its material back, leaves every listed object with
+// meshes drawing without depth writes after it, and undoes its states.
+TEST_F(WoodlandScene, TheDepthPrePassWritesNoColourAndLeavesTheObjectsWithoutDepthWrites)
+{
+    Load(0);
+    Frame(); // the main camera active at its first viewpoint
+    const std::vector<GeomObject*>& listed = CVelmoraAppTestAccess::ZFillObjects(*app);
+    ASSERT_GT(listed.size(), 100u);
+    const D3DCOLOR clear = D3DCOLOR_XRGB(255, 0, 255);
+    const DWORD colourWrites = RenderState(D3DRS_COLORWRITEENABLE);
+    device.BeginFrame(clear);
+    CVelmoraAppTestAccess::RenderZFill(*app);
+    device.EndFrame();
+    int drawn = 0;
+    for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x) drawn += (device.Pixel(x, y) & 0xFFFFFF) != (clear & 0xFFFFFF) ? 1 : 0;
+    EXPECT_EQ(drawn, 0) << "pixels coloured by the depth pre-pass";
+    size_t meshes = 0;
+    for (GeomObject* object : listed) {
+        SCOPED_TRACE(object->GetName());
+        if (object->GetMeshCount() > 0) {
+            EXPECT_EQ(object->GetZWriteEnable(), 0u);
+        }
+        for (unsigned mesh = 0; mesh < object->GetMeshCount(); ++mesh, ++meshes)
+            EXPECT_TRUE(object->GetMesh(mesh)->GetUseMaterial());
+    }
+    EXPECT_GT(meshes, 100u);
+    EXPECT_EQ(RenderState(D3DRS_COLORWRITEENABLE), colourWrites);
+}
+
 TEST_F(WoodlandScene, TreeLeavesDrawUnblendedUnderTheirAlphaReference)
 {
     Load(0);
@@ -634,6 +665,30 @@ TEST_F(WoodlandWithUnits, TheBatsDrawnApartLeaveTheUnitsSceneAndAreDrawnOnce)
     for (const Object* child : units->GetRoot()->GetChildren())
         EXPECT_EQ(child->GetName().find("Segir01Segir"), std::string::npos) << child->GetName();
     units->GetRoot()->UpdateHierarchy();
+}
+
+// The player's run leaves the drawing apart alone: through the set-up and frames as the player runs them, every bat
+// stays in the units scene it flies in, on its own material, and nothing is taken (a step that drew the bats apart
+// would take them on its first call).
+TEST_F(WoodlandWithUnits, ThePlayersFramesNeverDrawTheBatsApart)
+{
+    std::srand(22);
+    Load(4);
+    const Boids& flock = *CVelmoraAppTestAccess::Boids(*app);
+    ASSERT_EQ(flock.GetBoidCount(), 10);
+    for (int frame = 0; frame < 3; ++frame) {
+        app->FrameMove();
+        DrawFrame();
+    }
+    EXPECT_TRUE(CVelmoraAppTestAccess::BatObjects(*app).empty()) << "the frames took the bats to draw them apart";
+    EXPECT_EQ(CVelmoraAppTestAccess::BatMaterial(*app), nullptr);
+    Scene* units = CVelmoraAppTestAccess::UnitsScene(*app);
+    for (int i = 0; i < flock.GetBoidCount(); ++i) {
+        SCOPED_TRACE(i);
+        GeomObject* bat = flock.GetBoid(i)->GetGeomObject();
+        EXPECT_EQ(units->GetGeomObject(bat->GetName()), bat) << "the units scene no longer draws the bat";
+        for (unsigned mesh = 0; mesh < bat->GetMeshCount(); ++mesh) EXPECT_TRUE(bat->GetMesh(mesh)->GetUseMaterial());
+    }
 }
 
 // Scene files and sounds together fill the loading bar exactly: the shell logs any difference before its last frame.

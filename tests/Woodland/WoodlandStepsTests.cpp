@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -109,6 +110,69 @@ TEST(WoodlandSteps, EveryFeatureFolderHoldsAFeatureObjectThatARowRuns)
             for (const std::string& file : FindNames(folder + kind, false))
                 EXPECT_EQ(std::string::npos, ReadWholeFile(folder + file).find("CVelmoraApp::"))
                         << file << " defines members of the application";
+    }
+}
+
+// One calling style: the tables name members of the application only, and each feature step reaches its feature
+// through RunFeatureStep, the one place that hands out the context, so that a run's record sees every step (a step
+// called on the feature directly, or named in a row by RunFeatureStep, would pass unseen or name it twice over).
+TEST(WoodlandSteps, TheTablesNameApplicationMembersAndOnlyRunFeatureStepHandsOutTheContext)
+{
+    const std::string steps = WithoutComments(ReadWholeFile(kPlayerFolder + "/App/WoodlandSteps.cpp"));
+    const std::string tables = Between(steps, "CVelmoraApp::kSetupSteps = {", "void CVelmoraApp::RunSetupSteps");
+    ASSERT_NE(std::string::npos, tables.find("kFrameSteps = {")) << "the tables were not found";
+    EXPECT_EQ(std::string::npos, tables.find("RunFeatureStep")) << "a row names a feature's step itself";
+    const std::regex handOut(R"([^:\w]Context\(\))");
+    size_t files = 0;
+    for (const std::string& file : FindNames(kPlayerFolder + "/App/*.cpp", false)) {
+        SCOPED_TRACE(file);
+        ++files;
+        const std::string text = WithoutComments(ReadWholeFile(kPlayerFolder + "/App/" + file));
+        const auto uses = std::distance(std::sregex_iterator(text.begin(), text.end(), handOut), std::sregex_iterator());
+        EXPECT_EQ(file == "WoodlandSteps.cpp" ? 1 : 0, uses) << "the context handed to a feature outside RunFeatureStep";
+    }
+    EXPECT_GE(files, 10u);
+}
+
+// The application's header stays thin: what it includes, through every header it reaches, holds no feature's header
+// (a feature's state held by the application would bring its folder in) and stays well below the 52 project headers
+// it once reached. Quoted includes are resolved as the build does: beside the file, then src/, include/, the player.
+TEST(WoodlandSteps, TheApplicationsHeaderReachesNoFeatureAndFewHeaders)
+{
+    const std::string root = TestSupport::SourceFolder();
+    const std::vector<std::string> roots = {root + "/src", root + "/include", kPlayerFolder};
+    auto exists = [](const std::string& path) {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    };
+    const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::set<std::string> reached;
+    std::vector<std::string> pending = {kPlayerFolder + "/App/VelmoraApp.h"};
+    while (!pending.empty()) {
+        const std::string file = pending.back();
+        pending.pop_back();
+        std::istringstream lines(ReadWholeFile(file));
+        std::string line;
+        std::smatch found;
+        while (std::getline(lines, line)) {
+            if (!std::regex_search(line, found, include)) continue;
+            std::vector<std::string> folders = {file.substr(0, file.find_last_of('/'))};
+            folders.insert(folders.end(), roots.begin(), roots.end());
+            for (const std::string& folder : folders) {
+                const std::string path = folder + "/" + found[1].str();
+                if (!exists(path)) continue;
+                if (reached.insert(path).second) pending.push_back(path);
+                break;
+            }
+        }
+    }
+    EXPECT_GT(reached.size(), 20u) << "the application's header was not read";
+    EXPECT_LT(reached.size(), 45u) << "project headers the application's header reaches";
+    for (const std::string& path : reached) {
+        if (path.compare(0, kPlayerFolder.size() + 1, kPlayerFolder + "/") != 0) continue;
+        const std::string folder = path.substr(kPlayerFolder.size() + 1, path.find('/', kPlayerFolder.size() + 1)
+                - kPlayerFolder.size() - 1);
+        EXPECT_TRUE(folder == "App" || folder == "Woodland") << path << ": a feature's header";
     }
 }
 

@@ -14,8 +14,19 @@
 #include <unordered_map>
 #include <vector>
 
-class Material;
+class Technique;
 class TuningControl;
+
+// What a material is to the tuning values bound to it: the technique it uses at this moment, its effect brought up
+// to date first; null when it has none. A console edit reaches that technique, whichever the material has chosen or
+// compiled since the values were bound.
+class TechniqueUser {
+public:
+    virtual Technique* GetTechnique() = 0;
+
+protected:
+    ~TechniqueUser() = default;
+};
 
 class Technique {
 public:
@@ -62,8 +73,8 @@ public:
     // the variables; the technique must outlive the bindings.
     void RegisterTuningValues(TuningControl* tuning, const std::string& prefix);
     // The same values bound to the material: a change reaches the technique the material uses at that moment
-    // (SetMaterialVariableComponent). Built with the material, in the scene library.
-    void RegisterMaterialTuningValues(Material* material, TuningControl* tuning, const std::string& prefix) const;
+    // (SetMaterialVariableComponent).
+    void RegisterMaterialTuningValues(TechniqueUser* material, TuningControl* tuning, const std::string& prefix) const;
     // Sets one component of a named variable to a tuning value.
     using ComponentSetter = std::function<void(const std::string& variable, int component, float value)>;
     // Binds prefix + each parameter name of the variables as a tuning value handed to the setter, which decides
@@ -86,4 +97,4 @@ private:
 // Sets one component (0 x .. 3 w) of a float4 variable the technique's passes use.
 void SetTechniqueVariableComponent(Technique* technique, const std::string& name, int component, float value);
 // The same on the technique the material uses now (resolving it first).
-void SetMaterialVariableComponent(Material* material, const std::string& name, int component, float value);
+void SetMaterialVariableComponent(TechniqueUser* material, const std::string& name, int component, float value);

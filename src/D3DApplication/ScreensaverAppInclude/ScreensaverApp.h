@@ -12,7 +12,7 @@
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverAppValues.h"
 #include "D3DApplication/ScreensaverAppInclude/SoundRestDelay.h"
 #include "Graphics/TexMap/Map.h"
-#include "Scene/Scene.h"
+#include "Scene/SceneLoadingProgress.h"
 #include "Sound/SoundObject.h"
 #include "Utils/LiveSettingsWatch.h"
 #include "Utils/SettingsContract.h"
@@ -36,10 +36,11 @@ class CResourceManager;
 class CWallpaperPauseWatch;
 class ISettingsModuleLauncher;
 class PackedFont;
+class Scene;
 
 class CScreensaverApp : public CD3DApplication,
                         public TuningControl::CChangeHandler,
-                        public Scene::CLoadingProgressHandler,
+                        public CSceneLoadingProgressHandler,
                         public SoundObject::CLoadingProgressHandler,
                         public Map::CTextureSizeModifier {
 public:

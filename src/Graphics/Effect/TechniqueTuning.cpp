@@ -1,4 +1,5 @@
-// Tuning values that drive single components of a technique's float4 variables.
+// Tuning values that drive single components of a technique's float4 variables, bound to the technique itself or to
+// the material that uses it.
 #include "Engine/Effect/Technique.h"
 
 #include "Utils/TuningControl/TuningControl.h"
@@ -27,9 +28,24 @@ void Technique::BindTuningComponents(
     }
 }
 
+// Not run by the player: see "What the player never runs" in the design notes.
 void Technique::RegisterTuningValues(TuningControl* tuning, const std::string& prefix)
 {
     BindTuningComponents(tuning, prefix, [this](const std::string& name, int component, float value) {
         SetTechniqueVariableComponent(this, name, component, value);
+    });
+}
+
+void SetMaterialVariableComponent(TechniqueUser* material, const std::string& name, int component, float value)
+{
+    if (!material) return;
+    SetTechniqueVariableComponent(material->GetTechnique(), name, component, value);
+}
+
+void Technique::RegisterMaterialTuningValues(
+        TechniqueUser* material, TuningControl* tuning, const std::string& prefix) const
+{
+    BindTuningComponents(tuning, prefix, [material](const std::string& name, int component, float value) {
+        SetMaterialVariableComponent(material, name, component, value);
     });
 }

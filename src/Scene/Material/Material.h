@@ -39,7 +39,7 @@ struct StaticVariable {
     int32_t value = 0;
 };
 
-class Material : public EffectUpdateObserver {
+class Material : public EffectUpdateObserver, public TechniqueUser {
 public:
     Material();
     Material(const ScenePack::Material& record, const TextureImageMap& images, SceneTextureCache* scene);
@@ -51,7 +51,7 @@ public:
     // --- Per draw -----------------------------------------------------------------
     int GetPassCount();
     HRESULT BeginPass(IDirect3DDevice9* device, int pass);
-    Technique* GetTechnique();
+    Technique* GetTechnique() final;
     Technique* GetAmbientTechnique();
     bool NeedsTangents() const { return m_effect.NeedsTangents(); }
 

@@ -8,6 +8,7 @@
 #include "Utils/TuningControl/TuningPathFinder.h"
 #include "Utils/TuningControl/TuningStructLoader.h"
 #include "Utils/TuningControl/TuningConsoleStyle.h"
+#include "Utils/TuningControl/TuningTextSink.h"
 #include "Utils/TuningControl/TuningVisibleFilter.h"
 #include "Utils/TuningControl/TuningValueSet.h"
 #include "Utils/TuningControl/TuningTypedValues.h"

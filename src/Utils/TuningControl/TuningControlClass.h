@@ -20,7 +20,6 @@
 #include <type_traits>
 #include <vector>
 
-class CachedText;
 
 class TuningControl {
 public:
@@ -38,6 +37,7 @@ public:
     class CStructLoader;
     class CPathFinder;
     struct CConsoleStyle;
+    class CTextSink;
     class CVisibleFilter;
     // Declared values (TuningValueSet.h, TuningTypedValues.h).
     class CValueSet;
@@ -158,9 +158,9 @@ public:
     bool Save(const std::string& path);
     void WriteCursorLine(std::FILE* file) const;
     // The console's header (cursor path and filter), then the tree's lines around the cursor line, queued into the
-    // text list. Built with the fonts, in DrawingUtils (TuningConsoleDrawing.cpp): the programs that draw link it.
-    void DrawHeader(CachedText& text, const CConsoleStyle& style);
-    void Draw(CachedText& text, const CConsoleStyle& style);
+    // text sink (TuningConsoleDrawing.cpp).
+    void DrawHeader(CTextSink& text, const CConsoleStyle& style);
+    void Draw(CTextSink& text, const CConsoleStyle& style);
     static CConsoleStyle LoadConsoleColors(TuningControl& control, const std::string& prefix);
     CVisibleFilter& GetFilter() { return *m_pFilter; }
 

@@ -94,9 +94,8 @@ public:
     bool GetShowLabel(int index) const;
     bool IsModified() const;
     // Queues the leaf's details at (x, y) in the style's details colour, lit when active: "(step [min - max])" when
-    // full, else "(..)"; yes/no leaves have none. Returns the width drawn. Built with the console's drawing, in
-    // DrawingUtils (TuningConsoleDrawing.cpp).
-    int DrawDetails(CachedText& text, const CConsoleStyle& style, float x, float y, bool full, bool active) const;
+    // full, else "(..)"; yes/no leaves have none. Returns the width drawn (TuningConsoleDrawing.cpp).
+    int DrawDetails(CTextSink& text, const CConsoleStyle& style, float x, float y, bool full, bool active) const;
 
 private:
     void RepointValues();

@@ -1,10 +1,6 @@
-// Each console line's texts are queued into the text list and its background
-// rectangle filled at once.
-#include "DrawingUtils/TuningConsoleDrawing.h"
-
-#include "Graphics/CachedText.h"
-#include "Graphics/Font.h"
-#include "Graphics/PackedFont.h"
+// The tuning console's lines laid out: each line's texts queued into the text sink at their places, and its
+// background rectangle filled at once.
+#include "Utils/TuningControl/TuningConsoleDrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,24 +12,23 @@ using Style = TuningControl::CConsoleStyle;
 using Rgba = TuningControl::CRgba;
 using ValueKind = TuningControl::ValueKind;
 
-int LineHeight(const CachedText& text)
+using Sink = TuningControl::CTextSink;
+
+int LineHeight(const Sink& text)
 {
-    return text.GetFont() ? text.GetFont()->GetLineHeight() : 0;
+    return text.GetLineHeight();
 }
 
-int AddText(CachedText& text, const std::string& s, float x, float y, const Rgba& c, float scale)
+int AddText(Sink& text, const std::string& s, float x, float y, const Rgba& c, float scale)
 {
-    const float position[2] = {x, y};
-    const float color[4] = {c.r, c.g, c.b, c.a};
-    return text.AddText(s, position, color, scale);
+    return text.AddText(s, x, y, c, scale);
 }
 
-void FillBackground(const Style& style, int left, int top, int right, float bottom)
+void FillBackground(Sink& text, const Style& style, int left, int top, int right, float bottom)
 {
     if (!style.enableBackground) return;
-    Font::DrawRect(nullptr, int(float(left) - style.backgroundDisplX), int(float(top) - style.backgroundDisplY),
-            int(float(right) + style.backgroundDisplX), int(bottom + style.backgroundDisplY), style.background.r,
-            style.background.g, style.background.b, style.background.a);
+    text.FillRect(int(float(left) - style.backgroundDisplX), int(float(top) - style.backgroundDisplY),
+            int(float(right) + style.backgroundDisplX), int(bottom + style.backgroundDisplY), style.background);
 }
 
 // Lines further than the shown count from the cursor line are skipped.
@@ -66,14 +61,14 @@ Rgba ActiveColor(const Rgba& color, const Style& style, bool active)
 
 // Queues the prefix and the name of a tree line at its depth, placed relative to
 // the cursor line, over their background; returns their width.
-int DrawNameLine(CachedText& text, const Style& style, int line, int depth, const std::string& prefix,
+int DrawNameLine(Sink& text, const Style& style, int line, int depth, const std::string& prefix,
         const std::string& name, const Rgba& color, int cursorLine)
 {
     const int h = LineHeight(text);
     const LinePlace at = Place(style, h, line, depth, cursorLine);
     int width = AddText(text, prefix, float(at.x), float(at.y), color, style.fontScale);
     width += AddText(text, name, float(at.x + width), float(at.y), color, style.fontScale);
-    FillBackground(style, at.x, at.y, at.x + width, float(at.y) + float(h) * style.fontScale);
+    FillBackground(text, style, at.x, at.y, at.x + width, float(at.y) + float(h) * style.fontScale);
     return width;
 }
 
@@ -82,7 +77,7 @@ int DrawNameLine(CachedText& text, const Style& style, int line, int depth, cons
 // per value.
 class ConsolePainter {
 public:
-    ConsolePainter(CachedText& text, const Style& style, int cursorLine, bool details)
+    ConsolePainter(Sink& text, const Style& style, int cursorLine, bool details)
         : m_text(text), m_style(style), m_h(LineHeight(text)), m_cursorLine(cursorLine), m_details(details)
     { }
 
@@ -120,7 +115,7 @@ public:
                     ActiveColor(s.values, s, active), s.fontScale);
             x += AddText(m_text, " ", float(x), float(at.y), s.leaves, s.fontScale);
             x += leaf.DrawDetails(m_text, s, float(x), float(at.y), m_details && active, active);
-            FillBackground(s, at.x, at.y, x, lineBottom);
+            FillBackground(m_text, s, at.x, at.y, x, lineBottom);
             return;
         }
 
@@ -131,7 +126,7 @@ public:
                             ActiveColor(s.leaves, s, active), m_cursorLine);
             x += AddText(m_text, " ", float(x), float(at.y), s.leaves, s.fontScale);
             x += leaf.DrawDetails(m_text, s, float(x), float(at.y), m_details && active, active);
-            FillBackground(s, at.x, at.y, x, lineBottom);
+            FillBackground(m_text, s, at.x, at.y, x, lineBottom);
         }
         if (!leaf.IsOpen()) return;
         const int step = int(float(m_h) * s.fontScale);
@@ -146,12 +141,12 @@ public:
             x += AddText(m_text, "] = ", float(x), float(ey), names, s.fontScale);
             x += AddText(m_text, leaf.GetValue(i).FormatValue(), float(x), float(ey), ActiveColor(s.values, s, active),
                     s.fontScale);
-            FillBackground(s, ex, ey, x, float(ey) + float(m_h) * s.fontScale);
+            FillBackground(m_text, s, ex, ey, x, float(ey) + float(m_h) * s.fontScale);
         }
     }
 
 private:
-    CachedText& m_text;
+    Sink& m_text;
     const Style& m_style;
     int m_h;
     int m_cursorLine;
@@ -162,7 +157,7 @@ private:
 
 namespace TuningConsoleDrawing {
 
-void DrawNode(TuningControl::CNode& node, CachedText& text, const Style& style, int line, int depth,
+void DrawNode(TuningControl::CNode& node, Sink& text, const Style& style, int line, int depth,
         const std::string& name, int cursorLine, bool details)
 {
     ConsolePainter painter(text, style, cursorLine, details);
@@ -175,7 +170,7 @@ void DrawNode(TuningControl::CNode& node, CachedText& text, const Style& style, 
 } // namespace TuningConsoleDrawing
 
 int TuningControl::CLeaf::DrawDetails(
-        CachedText& text, const CConsoleStyle& style, float x, float y, bool full, bool active) const
+        Sink& text, const CConsoleStyle& style, float x, float y, bool full, bool active) const
 {
     const CFormat& format = GetFormat();
     if (format.kind == ValueKind::Bool) return 0;
@@ -193,7 +188,7 @@ int TuningControl::CLeaf::DrawDetails(
     return AddText(text, details, x, y, ActiveColor(style.details, style, active), style.fontScale);
 }
 
-void TuningControl::DrawHeader(CachedText& text, const CConsoleStyle& style)
+void TuningControl::DrawHeader(Sink& text, const CConsoleStyle& style)
 {
     const int h = LineHeight(text);
     const float s = style.fontScale;
@@ -202,10 +197,10 @@ void TuningControl::DrawHeader(CachedText& text, const CConsoleStyle& style)
     int end = x + AddText(text, GetCursorPath(), float(x), float(y), style.path, s);
     const std::string& filter = GetFilter().GetText();
     if (!filter.empty()) end += AddText(text, " (" + filter + ")", float(end), float(y), style.filter, s);
-    FillBackground(style, x, y, end, float(y) + float(h) * s);
+    FillBackground(text, style, x, y, end, float(y) + float(h) * s);
 }
 
-void TuningControl::Draw(CachedText& text, const CConsoleStyle& style)
+void TuningControl::Draw(Sink& text, const CConsoleStyle& style)
 {
     DrawHeader(text, style);
     TuningConsoleDrawing::DrawNode(GetRoot(), text, style, 0, 0, " --------", GetCursorLine(), GetShowDetails());
