@@ -10,6 +10,7 @@
 
 #include "Graphics/BufferManager.h"
 #include "Graphics/TextVertex.h"
+#include "Utils/TuningControl/TuningTextSink.h"
 
 class CResourceManager;
 class PackedFont;
@@ -21,7 +22,10 @@ class PackedFont;
 //
 // 16-bit indices reach 16384 quads; longer lists are drawn in several calls
 // over the same vertex buffer.
-class CachedText {
+//
+// It is also the tuning console's text sink: the console's lines are queued
+// with this list's font and their backgrounds filled on the device at once.
+class CachedText final : public TuningControl::CTextSink {
 public:
     struct Item {
         std::string text;
@@ -54,6 +58,11 @@ public:
     // height first: (0, 0) top-left, (0.5, 0.5) centre, (1, 1) bottom-right.
     int AddTextAligned(const std::string& text, const float (&position)[2], const float (&alignment)[2],
             const float (&color)[4], float scale);
+    // The console's sink: the font's line height (0 without a font), a line
+    // queued as AddText above, a background filled with Font::DrawRect.
+    int GetLineHeight() const override;
+    int AddText(const std::string& text, float x, float y, const TuningControl::CRgba& color, float scale) override;
+    void FillRect(int left, int top, int right, int bottom, const TuningControl::CRgba& color) override;
     // Sum of (advance + kerning to the next character) x scale over the
     // characters that have a glyph.
     float GetTextWidth(const std::string& text, float scale) const;

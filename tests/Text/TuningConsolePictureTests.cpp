@@ -3,7 +3,6 @@
 // written to the build folder for a person to read (not checked in).
 #include <gtest/gtest.h>
 
-#include "DrawingUtils/TuningConsoleText.h"
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
 #include "TextDevice.h"
@@ -43,10 +42,9 @@ TEST(TuningConsoleOnDevice, DrawsTheBuiltInValuesReadably)
     ASSERT_TRUE(font.LoadFromResource("NEWFONT.FNT"));
     CachedText text;
     text.SetFont(&font);
-    TuningConsoleText sink(text);
 
     TextDevice::BeginFrame(D3DCOLOR_XRGB(40, 70, 45));
-    control.Draw(sink, style);
+    control.Draw(text, style);
     text.Draw();
     TextDevice::EndFrame();
     TextDevice::SaveFrame("TuningConsole.png");

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "DrawingUtils/TuningConsoleText.h"
 #include "FontImageBuilder.h"
 #include "Graphics/CachedText.h"
 #include "Graphics/PackedFont.h"
@@ -331,7 +330,6 @@ TEST_F(TuningConsole, EachNodeDrawsItsOwnLinesAsTheConsolePlacesThem)
     BuildConsoleFont(font);
     CachedText text;
     text.SetFont(&font);
-    TuningConsoleText sink(text);
     TuningControl::CConsoleStyle style;
     style.tabShift = 15;
     style.posX = 10;
@@ -341,7 +339,7 @@ TEST_F(TuningConsole, EachNodeDrawsItsOwnLinesAsTheConsolePlacesThem)
     TuningControl::CBranch& fogBranch = *control.GetRoot().FindBranch("Fog");
     fogBranch.SetOpen(true);
     TuningControl::CNode& fog = fogBranch;
-    TuningConsoleDrawing::DrawNode(fog, sink, style, 0, 1, "Fog", 0, false);
+    TuningConsoleDrawing::DrawNode(fog, text, style, 0, 1, "Fog", 0, false);
     std::vector<std::string> texts = Texts(text);
     ASSERT_GE(texts.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 6),
@@ -353,7 +351,7 @@ TEST_F(TuningConsole, EachNodeDrawsItsOwnLinesAsTheConsolePlacesThem)
     // A leaf on its own, on the cursor line: at Pos.y, its value after " = ".
     text.Clear();
     TuningControl::CNode& leaf = *fogBranch.FindLeaf("Density");
-    TuningConsoleDrawing::DrawNode(leaf, sink, style, 7, 2, "Density", 7, false);
+    TuningConsoleDrawing::DrawNode(leaf, text, style, 7, 2, "Density", 7, false);
     texts = Texts(text);
     ASSERT_GE(texts.size(), 4u);
     EXPECT_EQ(texts[1], "Density");
@@ -362,7 +360,7 @@ TEST_F(TuningConsole, EachNodeDrawsItsOwnLinesAsTheConsolePlacesThem)
 
     // Outside the window nothing is drawn.
     text.Clear();
-    TuningConsoleDrawing::DrawNode(leaf, sink, style, 30, 2, "Density", 7, false);
+    TuningConsoleDrawing::DrawNode(leaf, text, style, 30, 2, "Density", 7, false);
     EXPECT_TRUE(text.GetItems().empty());
 }
 
@@ -373,7 +371,6 @@ TEST_F(TuningConsole, LeafDetailsShowStepAndBoundsWhenFull)
     BuildConsoleFont(font);
     CachedText text;
     text.SetFont(&font);
-    TuningConsoleText sink(text);
     TuningControl::CConsoleStyle style;
     style.details = {0.5f, 0.25f, 0, 1};
     style.activeAdd = {0.75f, 0.25f, 0.5f, 1};
@@ -395,7 +392,7 @@ TEST_F(TuningConsole, LeafDetailsShowStepAndBoundsWhenFull)
         SCOPED_TRACE(std::string(c.leaf) + (c.full ? " full" : "") + (c.active ? " active" : ""));
         text.Clear();
         const TuningControl::CLeaf& leaf = *control.GetLeaf(c.leaf);
-        const int width = leaf.DrawDetails(sink, style, 30.0f, 60.0f, c.full, c.active);
+        const int width = leaf.DrawDetails(text, style, 30.0f, 60.0f, c.full, c.active);
         EXPECT_EQ(width, 10 * int(std::string(c.shown).size()));
         if (!*c.shown) {
             EXPECT_TRUE(text.GetItems().empty());
@@ -418,7 +415,6 @@ TEST_F(TuningConsole, LinesArePlacedAroundTheCursorLineInTheirColours)
     BuildConsoleFont(font);
     CachedText text;
     text.SetFont(&font);
-    TuningConsoleText sink(text);
 
     TuningControl::CConsoleStyle style;
     style.branches = {0.5f, 0.25f, 0, 1};
@@ -435,7 +431,7 @@ TEST_F(TuningConsole, LinesArePlacedAroundTheCursorLineInTheirColours)
     Keys({VK_F5});
     Type("FOG.");
     GoTo("Fog.Color.r"); // line 3: root, Fog, Color, r, Density
-    control.Draw(sink, style);
+    control.Draw(text, style);
     const std::vector<CachedText::Item>& items = text.GetItems();
     ASSERT_GE(items.size(), 4u);
 

@@ -1,7 +1,6 @@
 // The on-screen tuning console over the frame and its keys.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
-#include "DrawingUtils/TuningConsoleText.h"
 #include "Graphics/CachedText.h"
 #include "Utils/Log.h"
 #include "Utils/ProgramFolder.h"
@@ -16,8 +15,7 @@ void CScreensaverApp::DrawTuningConsole()
     TuningControl::CConsoleStyle style = TuningControl::LoadConsoleColors(m_TuningControl, "Tuning");
     style.enableBackground = TuningValues().consoleBackground.IsOn();
     style.fontScale *= m_fTextScale;
-    TuningConsoleText text(*m_Text);
-    m_TuningControl.Draw(text, style);
+    m_TuningControl.Draw(*m_Text, style);
 }
 
 const ScreensaverAppValues& CScreensaverApp::TuningValues()

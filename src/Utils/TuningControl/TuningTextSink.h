@@ -1,5 +1,5 @@
 // Where the tuning console's lines go: a text list whose font gives the line height, and rectangles filled at once
-// behind the lines. The drawing library gives one over its cached text (DrawingUtils/TuningConsoleText.h); the tree
+// behind the lines. The render core's cached text is one (Graphics/CachedText.h); the tree
 // lays its lines out without reaching the fonts.
 #pragma once
 
