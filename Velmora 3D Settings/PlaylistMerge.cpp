@@ -1,7 +1,7 @@
 // The three-way merge of the playlist: read, the dialog's, stored now.
 #include "PlaylistMerge.h"
 
-#include "Utils/PathList.h"
+#include "Utils/Playlist.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -27,8 +27,7 @@ long long Find(const Counts& In, const std::string& strEntry)
 
 std::vector<std::string> StoredPlaylistEntries(const std::string& strText)
 {
-    CPathList Stored;
-    Stored.RefuseFolders();
+    CPlaylist Stored;
     Stored.ParseAll(strText);
     std::vector<std::string> Entries;
     Entries.reserve(Stored.GetCount() + Stored.GetPastCap().size());

@@ -135,24 +135,57 @@ bool CPathList::Load(const char* szFileName)
 void CPathList::LoadAsWritten(const char* szFileName)
 {
     const std::string strFileName = szFileName ? szFileName : "";
-    TakeAsWritten(ReadListFile(strFileName), strFileName);
+    ListFileText Read = ReadListFile(strFileName);
+    if (m_Kind == PathListKind::Playlist)
+        LookForFolders(Read, strFileName, m_nCapacity - std::min(m_nCapacity, m_Paths.size()));
+    TakeAsWritten(Read, strFileName);
 }
 
 void CPathList::TakeAsWritten(const ListFileText& Read, const std::string& strFileName)
 {
     if (!TakeRead(Read, strFileName)) return;
-    const std::string& strText = Read.strText;
     const size_t nBefore = m_Paths.size() + m_nOverCap;
+    TakeWrittenLines(Read, strFileName);
+    if (m_Paths.size() + m_nOverCap == nBefore) LogNoSongs(strFileName);
+}
+
+void CPathList::TakeWrittenLines(const ListFileText& Read, const std::string& strFileName)
+{
+    const std::string& strText = Read.strText;
     ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
         std::string strItem;
         if (!TakeLine(strText, nAt, nLength, &strFileName, strItem)) return;
+        std::string strPath = IsFullPath(strItem) ? strItem : Read.strBaseFolder + strItem;
+        if (m_Kind == PathListKind::Playlist && Read.Folders.count(strPath)) {
+            m_Folders.Note(strText.substr(nAt, nLength));
+            return;
+        }
         if (m_Paths.size() >= m_nCapacity) {
             ++m_nOverCap;
             return;
         }
-        m_Paths.push_back(IsFullPath(strItem) ? strItem : Read.strBaseFolder + strItem);
+        m_Paths.push_back(std::move(strPath));
     });
-    if (m_Paths.size() + m_nOverCap == nBefore) LogNoSongs(strFileName);
+}
+
+void CPathList::LookForFolders(ListFileText& Read, const std::string& strFileName, size_t nRoom)
+{
+    if (!Read.bRead) return;
+    // Every entry as the take will name it (a plain list takes any path), each looked at until the room is filled
+    // with entries the take will keep: those past it are only counted, never looked at.
+    CPathList Written;
+    Written.TakeWrittenLines(Read, strFileName);
+    CNetworkPaths Network;
+    size_t nKept = 0;
+    for (const std::string& strPath : Written.m_Paths) {
+        if (nKept >= nRoom || IsThisThreadsJobAbandoned()) return;
+        // Refused for its shape by the take, whatever is there.
+        if (NamesFolder(strPath)) continue;
+        if (strPath.size() <= kMaxPathChars && !Network.IsNetworkPath(strPath) && LookAt(strPath) == PathLook::Folder)
+            Read.Folders.insert(strPath);
+        else
+            ++nKept;
+    }
 }
 
 bool CPathList::TakeLine(
@@ -173,7 +206,7 @@ bool CPathList::TakeLine(
         strItem = std::move(Line.strName);
         if (strItem.empty() || Refuse(strItem.data(), strItem.size())) return false;
     }
-    if (!m_bRefuseFolders || !NamesFolder(strItem)) return true;
+    if (m_Kind != PathListKind::Playlist || !NamesFolder(strItem)) return true;
     m_Folders.Note(strLine);
     return false;
 }
@@ -221,7 +254,7 @@ void CPathList::ParseLines(const std::string& strText, const std::string& strBas
             strPath = strItem;
             Found = Network.IsNetworkPath(strItem) ? PathLook::File : Look(strItem);
         }
-        if (Found == PathLook::Folder && m_bRefuseFolders)
+        if (Found == PathLook::Folder && m_Kind == PathListKind::Playlist)
             m_Folders.Note(strItem);
         else if (Found != PathLook::Missing)
             m_Paths.push_back(strPath);
@@ -252,9 +285,20 @@ bool CPathList::Add(const std::string& strPath)
 
 void CPathList::LogLeftOut(const std::string& strSource) const
 {
-    if (m_nOverCap)
+    // ParseAll's lines past the capacity are kept for an editor to store back: none of them is left out.
+    const size_t nLeftOut = m_nOverCap - std::min(m_nOverCap, m_PastCap.size());
+    if (nLeftOut)
         LogPrintf(&MainLog, "Playlist %s: %u entries past the first %u left out\n", strSource.c_str(),
-                unsigned(m_nOverCap), unsigned(m_nCapacity));
+                unsigned(nLeftOut), unsigned(m_nCapacity));
+}
+
+void CPathList::LogNotTaken(const std::string& strSource) const
+{
+    {
+        const CLogMessageBudget Messages("playlist " + strSource);
+        LogRefused(strSource);
+    }
+    LogLeftOut(strSource);
 }
 
 void CPathList::RefusedLines::Note(std::string strLine)

@@ -10,6 +10,7 @@
 #include "Utils/ListFileText.h"
 #include "Utils/LogMessageBudget.h"
 #include "Utils/PathList.h"
+#include "Utils/Playlist.h"
 #include "Utils/WideText.h"
 
 #include <gtest/gtest.h>
@@ -394,8 +395,8 @@ TEST(PathListRefusals, ALineHoldingAControlCharacterIsRefusedByNameAndTheNextLin
 }
 
 // A playlist names songs: there a line naming a folder is refused by name whichever reader read it, a list's URL of a
-// root included, and the readers that look at the file system refuse a folder they find there, written without its
-// slash, while the others keep it as written. Any other path list takes an existing folder however it is written; a
+// root included, and the readers that look at the file system (a list file's, also as written) refuse a folder they
+// find there, written without its slash, while the stored value's editor keeps it as written. Any other path list takes an existing folder however it is written; a
 // "file:" URL of a folder names no file in either.
 TEST(PathListRefusals, APlaylistRefusesALineNamingAFolderByNameAndAnyOtherListTakesIt)
 {
@@ -429,15 +430,16 @@ TEST(PathListRefusals, APlaylistRefusesALineNamingAFolderByNameAndAnyOtherListTa
                     [](CPathList& List, const std::string&, const std::string& strFile) {
                         List.LoadAsWritten(strFile.c_str());
                     },
-                    {{strSong, strSub}, {"file:///", "file://localhost/C:/", "sub/"}},
+                    {{strSong}, {"file:///", "file://localhost/C:/", "sub/", "sub"}},
                     {{Folder / "sub/", strSong, strSub}, {"file:///", "file://localhost/C:/"}}},
     };
     for (const auto& Reader : Readers) {
         for (const bool bPlaylist : {true, false}) {
             SCOPED_TRACE(std::string(Reader.szReader) + (bPlaylist ? ", a playlist" : ", another list"));
             const Outcome& Expected = bPlaylist ? Reader.Playlist : Reader.Other;
-            CPathList List;
-            if (bPlaylist) List.RefuseFolders();
+            CPathList AnyPaths;
+            CPlaylist Songs;
+            CPathList& List = bPlaylist ? Songs : AnyPaths;
             Reader.Read(List, strText, strFile);
             EXPECT_EQ(Expected.Taken, Paths(List));
             EXPECT_EQ(Expected.Said.size(), List.GetFolderCount());
