@@ -377,7 +377,7 @@ void CPlaylistDlg::NoteLeftOut(const std::string& strSource, size_t nPastCap, co
                         .c_str(),
                 strSource.c_str(), unsigned(List.GetRefusedCount())));
     if (List.GetFolderCount())
-        Note(FormatString(Utf8Translation(TranslateFormat("%s: lines refused: %u; a folder is no song.")).c_str(),
+        Note(FormatString(Utf8Translation(TranslateFormat("%s: lines refused: %u; a folder is not a song.")).c_str(),
                 strSource.c_str(), unsigned(List.GetFolderCount())));
 }
 

@@ -332,7 +332,7 @@ void CPathList::LogRefused(const std::string& strSource) const
     m_Lists.Log(strSource, "Playlist %s: \"%s\" refused: a playlist inside a playlist is not read\n",
             "Playlist %s: %u more playlists inside the playlist refused\n");
     m_Folders.Log(
-            strSource, "Playlist %s: \"%s\" refused: a folder is no song\n", "Playlist %s: %u more folders refused\n");
+            strSource, "Playlist %s: \"%s\" refused: a folder is not a song\n", "Playlist %s: %u more folders refused\n");
 }
 
 CPathList::PathLook CPathList::LookAt(const std::string& strPath)

@@ -448,7 +448,7 @@ TEST(PathListRefusals, APlaylistRefusesALineNamingAFolderByNameAndAnyOtherListTa
             List.LogRefused("mix.m3u");
             std::string strSaid;
             for (const std::string& strLine : Expected.Said)
-                strSaid += "Playlist mix.m3u: \"" + strLine + "\" refused: a folder is no song\n";
+                strSaid += "Playlist mix.m3u: \"" + strLine + "\" refused: a folder is not a song\n";
             EXPECT_EQ(strSaid, Log.Messages());
         }
     }
