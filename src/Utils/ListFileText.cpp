@@ -198,14 +198,16 @@ size_t UnicodeLineEndLength(const std::string& strText, size_t nAt)
 
 ListFileKind ListFileKindOf(const std::string& strPath)
 {
-    if (EndsWithNoCase(strPath, ".pls")) return ListFileKind::Pls;
-    if (EndsWithNoCase(strPath, ".m3u8")) return ListFileKind::Utf8Lines;
+    for (const ListFileForm& Form : kListFileForms)
+        if (EndsWithNoCase(strPath, Form.szExtension)) return Form.Kind;
     return ListFileKind::Lines;
 }
 
 bool IsListFileName(const std::string& strPath)
 {
-    return EndsWithNoCase(strPath, ".m3u") || EndsWithNoCase(strPath, ".m3u8") || EndsWithNoCase(strPath, ".pls");
+    for (const ListFileForm& Form : kListFileForms)
+        if (EndsWithNoCase(strPath, Form.szExtension)) return true;
+    return false;
 }
 
 std::string ListFileEntriesText(const std::string& strBytes, ListFileKind Kind, bool bCut)

@@ -331,8 +331,8 @@ void CPathList::LogRefused(const std::string& strSource) const
             "Playlist %s: %u more internet streams refused\n");
     m_Lists.Log(strSource, "Playlist %s: \"%s\" refused: a playlist inside a playlist is not read\n",
             "Playlist %s: %u more playlists inside the playlist refused\n");
-    m_Folders.Log(
-            strSource, "Playlist %s: \"%s\" refused: a folder is not a song\n", "Playlist %s: %u more folders refused\n");
+    m_Folders.Log(strSource, "Playlist %s: \"%s\" refused: a folder is not a song\n",
+            "Playlist %s: %u more folders refused\n");
 }
 
 CPathList::PathLook CPathList::LookAt(const std::string& strPath)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <string>
 #include <vector>
 
@@ -180,6 +182,24 @@ TEST(ListFile, APlsGivesItsFileEntriesInTheOrderOfTheirNumbers)
     EXPECT_TRUE(IsListFileName("C:\\M\\RADIO.PLS"));
     EXPECT_TRUE(IsListFileName("C:\\M\\list.M3u8"));
     EXPECT_FALSE(IsListFileName("C:\\M\\song.mp3"));
+}
+
+// Each form of the table is a list by its name in any letter case, read by its own kind, and a line naming one inside
+// a list is another list; a name that only holds the end (".m3u.ogg") is none.
+TEST(ListFileForms, EachFormIsAListByItsNameAndReadByItsKind)
+{
+    for (const ListFileForm& Form : kListFileForms) {
+        std::string strUpper = Form.szExtension;
+        for (char& c : strUpper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        for (const std::string& strName : {"C:\\M\\mix" + std::string(Form.szExtension), "C:\\M\\MIX" + strUpper}) {
+            SCOPED_TRACE(strName);
+            EXPECT_TRUE(IsListFileName(strName));
+            EXPECT_EQ(Form.Kind, ListFileKindOf(strName));
+            EXPECT_EQ(ListLineKind::List, ReadListLine(strName, "C:\\M\\outer.m3u").kind);
+            EXPECT_FALSE(IsListFileName(strName + ".ogg"));
+            EXPECT_EQ(ListFileKind::Lines, ListFileKindOf(strName + ".ogg"));
+        }
+    }
 }
 
 // Lines as players and editors write them, in a list on a drive and in one on a share: VLC's "file:" URLs (percent-
