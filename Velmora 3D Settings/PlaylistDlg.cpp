@@ -478,7 +478,8 @@ void CPlaylistDlg::SaveAndEnd(const std::string& strNotice)
                 "removals honoured\n",
                 unsigned(Save.nOthersAdded), unsigned(Save.nOthersRemoved));
     // Written only when it changes what is stored (a value never stored is stored, even empty).
-    const std::string strText = PlaylistText(Save.Entries);
+    std::string strText;
+    CPathList::AppendText(Save.Entries, strText);
     if ((!bStored || strText != strStored)
             && FAILED(WriteRegistryString(
                     HKEY_LOCAL_MACHINE, SettingsKey().c_str(), Setting::PlayList.name, strText, true)))

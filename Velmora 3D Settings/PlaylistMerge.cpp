@@ -70,10 +70,3 @@ PlaylistSave MergePlaylist(const std::vector<std::string>& Read, const std::vect
         }
     return Save;
 }
-
-std::string PlaylistText(const std::vector<std::string>& Entries)
-{
-    std::string strText;
-    for (const std::string& strEntry : Entries) strText += strEntry + "\n";
-    return strText;
-}

@@ -356,13 +356,21 @@ void CPathList::Save(const char* szFileName) const
 {
     std::FILE* pFile = _wfopen(WideFromUtf8(szFileName ? szFileName : "").c_str(), L"w");
     if (!pFile) return;
-    for (const std::string& strPath : m_Paths) std::fprintf(pFile, "%s\n", strPath.c_str());
+    std::string strText;
+    ToText(strText);
+    // Written as text: each "\n" the system's line break.
+    std::fwrite(strText.data(), 1, strText.size(), pFile);
     std::fclose(pFile);
 }
 
 void CPathList::ToText(std::string& strOut) const
 {
-    for (const std::string& strPath : m_Paths) {
+    AppendText(m_Paths, strOut);
+}
+
+void CPathList::AppendText(const std::vector<std::string>& Paths, std::string& strOut)
+{
+    for (const std::string& strPath : Paths) {
         strOut += strPath;
         strOut += '\n';
     }

@@ -110,6 +110,9 @@ public:
     void Save(const char* szFileName) const;
     // Appends every path followed by "\n".
     void ToText(std::string& strOut) const;
+    // The one writer of a path list's text, the stored "PlayList" value's: appends each path followed by "\n" (entries
+    // an editor kept past the capacity included).
+    static void AppendText(const std::vector<std::string>& Paths, std::string& strOut);
 
     // False when the list is full (the path counted as left out) or the path is refused.
     bool Add(const std::string& strPath);
