@@ -33,11 +33,6 @@ ListFileKind ListFileKindOf(const std::string& strPath);
 // True for a name the list reader reads as a list of songs: the end of a form's name, in any letter case.
 bool IsListFileName(const std::string& strPath);
 
-// The length of the Unicode line end at nAt of a UTF-8 text: 2 for NEL (U+0085), 3 for the line and paragraph
-// separators (U+2028, U+2029), which some editors and converters end lines with; 0 for anything else. A code page's
-// byte 0x85 ("...", one character in Windows' code pages) reaches no UTF-8 text as NEL.
-size_t UnicodeLineEndLength(const std::string& strText, size_t nAt);
-
 // The entries' text of the file's bytes, every line ended by "\n" whether the file ends its lines with CR LF, LF, CR,
 // or (a text in Unicode) NEL, U+2028 or U+2029.
 // A mark says UTF-16 (little or big end first) or UTF-8; UTF-16 without a mark is known by its NULs, in the byte order

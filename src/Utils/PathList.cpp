@@ -3,6 +3,7 @@
 #include "Utils/CappedFileRead.h"
 #include "Utils/FormatString.h"
 #include "Utils/JobAbandonment.h"
+#include "Utils/LineEnds.h"
 #include "Utils/ListFileLine.h"
 #include "Utils/ListFileText.h"
 #include "Utils/LogMessageBudget.h"

@@ -4,6 +4,7 @@
 
 #include "FuzzTarget.h"
 
+#include "Utils/LineEnds.h"
 #include "Utils/ListFileLine.h"
 #include "Utils/ListFileText.h"
 #include "Utils/Playlist.h"
