@@ -374,41 +374,56 @@ TEST_F(LogPipe, ACollectorThatDropsTheRunIsSaidInTheEventLog)
 }
 
 // A collector that reads the first 6 KB and then nothing, keeping the connection: the run's writes wait on it, and
-// when the log's close has waited its bound the event log says what the collector had not taken, once; the run's text
-// stays in memory.
-TEST_F(LogPipe, ACollectorThatStopsReadingIsSaidInTheEventLogWhenTheLogCloses)
+// when the log's close has waited its bound, or the run's bounded end (and the crash path) its own, the event log says
+// what the collector had not taken, once; the run's text stays in memory.
+TEST_F(LogPipe, ACollectorThatStopsReadingIsSaidInTheEventLogWhenTheLogEnds)
 {
-    const std::string log = PipeFolder("stops") + "Velmora.log";
-    CollectorStandIn collector(log, CollectorStandIn::Answer::StopsReading);
-    ASSERT_TRUE(collector.Made()) << GetLastError();
-    {
-        CLogFile file;
-        ASSERT_TRUE(file.OpenFile(log.c_str()));
-        // Far past what the pipe holds unread (64 KB) and what the collector reads.
-        for (int i = 1; i <= 2000; ++i)
-            LogPrintf(&file, "line %d of a run whose collector stopped reading, long enough to fill its pipe\n", i);
-        ASSERT_TRUE(collector.WaitUntilStopped());
-        EXPECT_FALSE(file.Flush(500)) << "the collector took the rest";
-        EXPECT_TRUE(losses.empty()) << losses.front();
-        file.Close();
-        EXPECT_NE(std::string::npos, file.GetText().find("line 2000 of a run")) << "kept in memory";
+    const struct {
+        const char* what;
+        bool boundedEnd;
+        DWORD boundMs;
+    } ends[] = {
+            {"the log's close", false, kLogDrainBoundMs},
+            {"the run's bounded end, then the close", true, 500},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.what);
+        losses.clear();
+        const std::string log = PipeFolder(end.boundedEnd ? "stops-bounded" : "stops") + "Velmora.log";
+        CollectorStandIn collector(log, CollectorStandIn::Answer::StopsReading);
+        ASSERT_TRUE(collector.Made()) << GetLastError();
+        {
+            CLogFile file;
+            ASSERT_TRUE(file.OpenFile(log.c_str()));
+            // Far past what the pipe holds unread (64 KB) and what the collector reads.
+            for (int i = 1; i <= 2000; ++i)
+                LogPrintf(&file, "line %d of a run whose collector stopped reading, long enough to fill its pipe\n", i);
+            ASSERT_TRUE(collector.WaitUntilStopped());
+            EXPECT_FALSE(file.Flush(500)) << "the collector took the rest";
+            EXPECT_TRUE(losses.empty()) << losses.front();
+            if (end.boundedEnd) {
+                EXPECT_FALSE(file.FlushOrNoteUnfinished(end.boundMs));
+            }
+            file.Close();
+            EXPECT_NE(std::string::npos, file.GetText().find("line 2000 of a run")) << "kept in memory";
+        }
+        ASSERT_EQ(1u, losses.size());
+        const std::string said = "This run's log " + log + " held the run's last ";
+        ASSERT_EQ(said, losses[0].substr(0, said.size())) << losses[0];
+        const unsigned long long held = std::stoull(losses[0].substr(said.size()));
+        EXPECT_GT(held, 0u);
+        EXPECT_LE(held, 2000u);
+        EXPECT_EQ(said + std::to_string(held)
+                        + " log messages unwritten when the log ended: its writes had not returned within "
+                        + std::to_string(end.boundMs)
+                        + " ms (a reader that stopped reading, a storage that stopped answering), and what it had not "
+                          "taken is lost.\n",
+                losses[0]);
+        // Let go, the collector closes its pipe under the write that waited: that loss was said already.
+        EXPECT_EQ(CollectorStandIn::kStopAfterBytes, collector.Finish().size());
+        EXPECT_EQ(1u, losses.size());
+        RemoveLogUnfinishedMark(log);
     }
-    ASSERT_EQ(1u, losses.size());
-    const std::string said = "This run's log " + log + " held the run's last ";
-    ASSERT_EQ(said, losses[0].substr(0, said.size())) << losses[0];
-    const unsigned long long held = std::stoull(losses[0].substr(said.size()));
-    EXPECT_GT(held, 0u);
-    EXPECT_LE(held, 2000u);
-    EXPECT_EQ(said + std::to_string(held)
-                    + " log messages unwritten when the log ended: its writes had not returned within "
-                    + std::to_string(kLogDrainBoundMs)
-                    + " ms (a reader that stopped reading, a storage that stopped answering), and what it had not "
-                      "taken is lost.\n",
-            losses[0]);
-    // Let go, the collector closes its pipe under the write that waited: that loss was said already.
-    EXPECT_EQ(CollectorStandIn::kStopAfterBytes, collector.Finish().size());
-    EXPECT_EQ(1u, losses.size());
-    RemoveLogUnfinishedMark(log);
 }
 
 // The system's own judgement of a server Wine runs as an administrator (this process): the collector is taken and
