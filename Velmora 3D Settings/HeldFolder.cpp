@@ -1,6 +1,7 @@
 // Opens a folder so that it can't be renamed, and reads its final path and identity from that one handle.
 #include "HeldFolder.h"
 
+#include "Utils/LongPathForm.h"
 #include "Utils/WideText.h"
 
 #include <shlwapi.h>
@@ -23,11 +24,7 @@ template <class Call> std::wstring Resolved(const std::wstring& strPath, Call Pa
 
 std::string NormalFolderPath(const std::string& strPath)
 {
-    std::wstring strWide = WideFromUtf8(strPath);
-    if (strWide.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        strWide = L"\\\\" + strWide.substr(8);
-    else if (strWide.compare(0, 4, L"\\\\?\\") == 0)
-        strWide = strWide.substr(4);
+    std::wstring strWide = PlainPathForm(WideFromUtf8(strPath));
     if (strWide.empty()) return std::string();
     strWide = Resolved(strWide, [](const wchar_t* szIn, wchar_t* szOut, DWORD nSize) {
         return GetFullPathNameW(szIn, nSize, szOut, nullptr);

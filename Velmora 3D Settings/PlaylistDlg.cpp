@@ -16,7 +16,7 @@
 #include "Utils/FormatString.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/Log.h"
-#include "Utils/LogMessageBudget.h"
+#include "Utils/Playlist.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/WideText.h"
@@ -156,13 +156,9 @@ LRESULT CPlaylistDlg::OnInitDialog()
     m_strReadText = strText;
     // Every stored entry stays, shown as missing when its file is not there now: pressing OK must not drop the songs
     // of an unplugged drive.
-    CPathList Stored;
-    Stored.RefuseFolders();
-    {
-        const CLogMessageBudget Messages("playlist setting");
-        Stored.ParseAll(strText);
-        Stored.LogRefused("setting");
-    }
+    CPlaylist Stored;
+    Stored.ParseAll(strText);
+    Stored.LogNotTaken("setting");
     for (size_t i = 0; i < Stored.GetCount(); ++i) AppendItem(Stored.GetAt(i));
     ShowAppended();
     // The player plays the first entries only; the rest is not shown, but OK stores it back unchanged.
@@ -274,14 +270,16 @@ void CPlaylistDlg::AddFile(const std::string& strPath)
     if (!IsPlaylistFile(strPath)) {
         m_Pending.AddSong(strPath);
     } else {
-        // Its lines are read, not looked at: the looks' thread marks those whose files are not there, as it does the
-        // stored entries.
+        // Its lines are read, and those on local disks looked at for folders, no further than the room the list has
+        // now (it only shrinks while the list is read, unless the user removes entries meanwhile); the looks' thread
+        // marks those whose files are not there, as it does the stored entries.
         const CPendingChoices::ListId nList = m_Pending.AddList(strPath);
+        const size_t nRoom = kMaxPathListEntries - std::min(m_Entries.Count(), kMaxPathListEntries);
         if (m_Imports)
-            m_Imports->Read(nList, strPath);
+            m_Imports->Read(nList, strPath, nRoom);
         else
             // No window, no thread to read on: read now, so that the list and what comes after it are taken.
-            m_Pending.ListRead(nList, CPathList::ReadListFile(strPath));
+            m_Pending.ListRead(nList, CPlaylist::ReadListFile(strPath, nRoom));
     }
     ShowReadyPending();
 }
@@ -335,17 +333,11 @@ void CPlaylistDlg::ShowReadyPending()
 
 void CPlaylistDlg::TakeList(const CPendingChoices::Choice& List)
 {
-    CPathList Playlist;
-    Playlist.RefuseFolders();
+    CPlaylist Playlist;
     // Taken no further than the room the list has left now.
     Playlist.SetCapacity(kMaxPathListEntries - std::min(m_Entries.Count(), kMaxPathListEntries));
-    {
-        // The first line of a kind is named, the others counted: a damaged list of a million lines writes no million.
-        const CLogMessageBudget Messages(List.strPath);
-        Playlist.TakeAsWritten(List.Read, List.strPath);
-        Playlist.LogRefused(List.strPath);
-    }
-    Playlist.LogLeftOut(List.strPath);
+    Playlist.TakeAsWritten(List.Read, List.strPath);
+    Playlist.LogNotTaken(List.strPath);
     for (size_t i = 0; i < Playlist.GetCount(); ++i) AppendItem(Playlist.GetAt(i));
     if (!List.Read.bRead)
         Note(FormatString(Utf8Translation(TranslateFormat("%s could not be read and was not added.")).c_str(),
@@ -385,7 +377,7 @@ void CPlaylistDlg::NoteLeftOut(const std::string& strSource, size_t nPastCap, co
                         .c_str(),
                 strSource.c_str(), unsigned(List.GetRefusedCount())));
     if (List.GetFolderCount())
-        Note(FormatString(Utf8Translation(TranslateFormat("%s: lines refused: %u; a folder is no song.")).c_str(),
+        Note(FormatString(Utf8Translation(TranslateFormat("%s: lines refused: %u; a folder is not a song.")).c_str(),
                 strSource.c_str(), unsigned(List.GetFolderCount())));
 }
 
@@ -486,7 +478,8 @@ void CPlaylistDlg::SaveAndEnd(const std::string& strNotice)
                 "removals honoured\n",
                 unsigned(Save.nOthersAdded), unsigned(Save.nOthersRemoved));
     // Written only when it changes what is stored (a value never stored is stored, even empty).
-    const std::string strText = PlaylistText(Save.Entries);
+    std::string strText;
+    CPathList::AppendText(Save.Entries, strText);
     if ((!bStored || strText != strStored)
             && FAILED(WriteRegistryString(
                     HKEY_LOCAL_MACHINE, SettingsKey().c_str(), Setting::PlayList.name, strText, true)))

@@ -51,19 +51,26 @@ bool ReadText(const wchar_t* pBuffer, size_t nSize, size_t& nPosition, std::wstr
 
 bool IsPlaylistFile(const std::string& strPath)
 {
-    // The kinds the list reader reads: what the chooser offers as playlists is read as one.
+    // The forms the list reader reads (kListFileForms): what the chooser offers as playlists is read as one.
     return IsListFileName(strPath);
 }
 
 std::wstring BuildOpenFileFilter()
 {
+    // The list forms the reader knows, then the songs: "*.m3u,*.m3u8,*.pls" shown, "*.m3u;*.m3u8;*.pls" matched.
+    std::string strListsShown, strLists, strSongs;
+    for (const ListFileForm& Form : kListFileForms) {
+        strListsShown += (strListsShown.empty() ? "*" : ",*") + std::string(Form.szExtension);
+        strLists += (strLists.empty() ? "*" : ";*") + std::string(Form.szExtension);
+    }
+    for (const FilterEntry& Entry : kFixedFilters) strSongs += std::string(";") + Entry.szPatterns;
     std::wstring strFilter;
     // The translations come in their language's code page; the fixed texts are plain ASCII.
     AppendPair(strFilter,
-            DisplayText(Translate("All supported files"))
-                    + L" (*.m3u,*.m3u8,*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid)",
-            "*.m3u;*.m3u8;*.pls;*.mp3;*.wma;*.aac;*.ogg;*.m4a;*.flac;*.wav;*.mid");
-    AppendPair(strFilter, DisplayText(Translate("Playlist Files")) + L" (*.m3u,*.m3u8,*.pls)", "*.m3u;*.m3u8;*.pls");
+            DisplayText(Translate("All supported files")) + WideFromUtf8(" (" + strListsShown + strSongs + ")"),
+            (strLists + strSongs).c_str());
+    AppendPair(strFilter, DisplayText(Translate("Playlist Files")) + WideFromUtf8(" (" + strListsShown + ")"),
+            strLists.c_str());
     for (const FilterEntry& Entry : kFixedFilters)
         AppendPair(strFilter, WideFromUtf8(Entry.szDescription), Entry.szPatterns);
     strFilter += L'\0';

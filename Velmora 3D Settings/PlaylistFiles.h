@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-// True for a list file the dialog reads as its songs: ".m3u", ".m3u8" or ".pls", in any letter case.
+// True for a list file the dialog reads as its songs: a form the list reader knows (kListFileForms), in any letter
+// case.
 bool IsPlaylistFile(const std::string& strPath);
 
 // The open-file filter for the wide dialog: description and pattern pairs, each ended by a NUL, and one more NUL at
-// the end.
+// the end; the list forms the reader knows first, alone and with the songs.
 std::wstring BuildOpenFileFilter();
 
 // The paths (UTF-8) a wide open-file dialog chose: the buffer (nSize characters) holds one full path, or a folder

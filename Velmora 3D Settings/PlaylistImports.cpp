@@ -1,10 +1,16 @@
 #include "PlaylistImports.h"
 
+#include "Utils/Playlist.h"
+
 #include <map>
 #include <utility>
 
 struct CPlaylistImports::ReadList {
-    CPathList::ListFileText operator()(const std::string& strListFile) { return CPathList::ReadListFile(strListFile); }
+    // Read as a playlist's: its entries on local disks looked at for folders here, off the window's thread.
+    CPathList::ListFileText operator()(const CJobQueueBase::Job& List)
+    {
+        return CPlaylist::ReadListFile(List.strPath, List.nRoom);
+    }
 };
 
 struct CPlaylistImports::ReadTexts {
@@ -20,9 +26,9 @@ struct CPlaylistImports::ReadTexts {
 
 CPlaylistImports::CPlaylistImports(HWND hWindow, UINT nMessage) : m_Reads(hWindow, nMessage) { }
 
-void CPlaylistImports::Read(UINT_PTR nId, const std::string& strListFile)
+void CPlaylistImports::Read(UINT_PTR nId, const std::string& strListFile, size_t nRoom)
 {
-    m_Reads.Add(nId, strListFile);
+    m_Reads.Add(nId, strListFile, nRoom);
 }
 
 bool CPlaylistImports::Take(UINT_PTR nId, CPathList::ListFileText& Read)

@@ -1,7 +1,7 @@
 #pragma once
-// The playlist dialog's reads of the list files "Add..." imports, off its window's thread (PostedJobQueue.h): when the
-// dialog goes, the reads not done yet are abandoned, without waiting for one in progress, and what it read goes with
-// the thread. Each list read (or found unreadable) is posted to the window as its id, and the window takes the text by
+// The playlist dialog's reads of the list files "Add..." imports, with the looks at their entries on local disks for
+// folders (CPlaylist::ReadListFile), off its window's thread (PostedJobQueue.h): when the dialog goes, the reads not
+// done yet are abandoned, without waiting for one in progress, and what it read goes with the thread. Each list read (or found unreadable) is posted to the window as its id, and the window takes the text by
 // it.
 #include "PostedJobQueue.h"
 
@@ -16,8 +16,8 @@ public:
     // Posts nMessage (WPARAM: the import's id) to hWindow as each read ends.
     CPlaylistImports(HWND hWindow, UINT nMessage);
 
-    // Read in the order given.
-    void Read(UINT_PTR nId, const std::string& strListFile);
+    // Read in the order given; of its entries, as many as the dialog has room for (nRoom) are looked at for folders.
+    void Read(UINT_PTR nId, const std::string& strListFile, size_t nRoom);
     // What the read of that id brought, once its message came; false when there is none.
     bool Take(UINT_PTR nId, CPathList::ListFileText& Read);
     // Delivers the ended reads to the window's procedure until every one given so far has ended or nTimeoutMs has

@@ -9,9 +9,9 @@ struct CPlaylistLooks::LookAtFile {
     CNetworkPaths Network;
 
     // True when the entry's file is missing.
-    bool operator()(const std::string& strPath)
+    bool operator()(const CJobQueueBase::Job& Entry)
     {
-        return !Network.IsNetworkPath(strPath) && !CPathList::IsUsable(strPath);
+        return !Network.IsNetworkPath(Entry.strPath) && !CPathList::IsUsable(Entry.strPath);
     }
 };
 
@@ -36,7 +36,10 @@ void CPlaylistLooks::Look(UINT_PTR nId, const std::string& strPath)
 
 void CPlaylistLooks::Look(std::vector<std::pair<UINT_PTR, std::string>> Entries)
 {
-    m_Looks.Add(std::move(Entries));
+    std::vector<CJobQueueBase::Job> Jobs;
+    Jobs.reserve(Entries.size());
+    for (auto& Entry : Entries) Jobs.push_back({Entry.first, std::move(Entry.second), 0});
+    m_Looks.Add(std::move(Jobs));
 }
 
 std::vector<UINT_PTR> CPlaylistLooks::TakeMissing()

@@ -1,7 +1,7 @@
 // The three-way merge of the playlist: read, the dialog's, stored now.
 #include "PlaylistMerge.h"
 
-#include "Utils/PathList.h"
+#include "Utils/Playlist.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -27,8 +27,7 @@ long long Find(const Counts& In, const std::string& strEntry)
 
 std::vector<std::string> StoredPlaylistEntries(const std::string& strText)
 {
-    CPathList Stored;
-    Stored.RefuseFolders();
+    CPlaylist Stored;
     Stored.ParseAll(strText);
     std::vector<std::string> Entries;
     Entries.reserve(Stored.GetCount() + Stored.GetPastCap().size());
@@ -70,11 +69,4 @@ PlaylistSave MergePlaylist(const std::vector<std::string>& Read, const std::vect
             Save.Entries.push_back(strEntry);
         }
     return Save;
-}
-
-std::string PlaylistText(const std::vector<std::string>& Entries)
-{
-    std::string strText;
-    for (const std::string& strEntry : Entries) strText += strEntry + "\n";
-    return strText;
 }

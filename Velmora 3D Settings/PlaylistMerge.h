@@ -24,6 +24,3 @@ struct PlaylistSave {
 // both, counts once); the stored order comes first, then the dialog's own new entries in its order.
 PlaylistSave MergePlaylist(const std::vector<std::string>& Read, const std::vector<std::string>& Mine,
         const std::vector<std::string>& Stored);
-
-// The stored text of the entries: each followed by "\n".
-std::string PlaylistText(const std::vector<std::string>& Entries);

@@ -23,10 +23,10 @@ CJobQueueBase::~CJobQueueBase()
     m_State->changed.notify_all();
 }
 
-void CJobQueueBase::Add(UINT_PTR nId, const std::string& strPath)
+void CJobQueueBase::Add(UINT_PTR nId, const std::string& strPath, size_t nRoom)
 {
     const std::lock_guard<std::mutex> hold(m_State->lock);
-    m_State->waiting.emplace_back(nId, strPath);
+    m_State->waiting.push_back(Job {nId, strPath, nRoom});
     ++m_State->nUnanswered;
     ResetEvent(m_State->hAllDone);
     if (!m_State->bRunning) {
@@ -59,7 +59,7 @@ void CJobQueueBase::Add(std::vector<Job> Jobs)
         for (auto& job : Jobs) m_State->waiting.push_back(std::move(job));
     }
     // The last one through the single add, which starts the thread and wakes it.
-    Add(Last.first, Last.second);
+    Add(Last.nId, Last.strPath, Last.nRoom);
 }
 
 bool CJobQueueBase::WaitUntilDone(DWORD nTimeoutMs)

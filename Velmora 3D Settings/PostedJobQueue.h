@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 // Delivers the nMessage posted to hWindow to its procedure as they come, until hDone is set or nTimeoutMs has passed;
@@ -23,15 +22,20 @@ bool DeliverPostedUntilSet(HWND hWindow, UINT nMessage, HANDLE hDone, DWORD nTim
 // needs neither, so an owner may declare them in its header and define them in its .cpp.
 class CJobQueueBase {
 public:
-    // A job: the id its answer is kept and posted by, and the path it works on.
-    using Job = std::pair<UINT_PTR, std::string>;
+    // A job: the id its answer is kept and posted by, the path it works on, and for a list file how many of its entries
+    // the dialog has room for (its read looks at no more of them).
+    struct Job {
+        UINT_PTR nId = 0;
+        std::string strPath;
+        size_t nRoom = 0;
+    };
 
     // Abandons the jobs not done yet, without waiting for the one in progress.
     ~CJobQueueBase();
     CJobQueueBase(const CJobQueueBase&) = delete;
     CJobQueueBase& operator=(const CJobQueueBase&) = delete;
 
-    void Add(UINT_PTR nId, const std::string& strPath);
+    void Add(UINT_PTR nId, const std::string& strPath, size_t nRoom = 0);
     // The same for many jobs at once, in order.
     void Add(std::vector<Job> Jobs);
     // Delivers the answers to the window's procedure as they come, until every job given so far is done or nTimeoutMs
@@ -74,7 +78,7 @@ protected:
 };
 
 // Worker is made on the jobs' thread when it starts (what it learns serves all the jobs) and does each job there,
-// outside the lock: `Answer operator()(const std::string& strPath)`. Answers holds the answers until the window takes
+// outside the lock: `Answer operator()(const Job& job)`. Answers holds the answers until the window takes
 // them; under the lock, unless the jobs were abandoned meanwhile, its
 // `Keep(HWND hWindow, UINT nMessage, UINT_PTR nId, Answer answer)` keeps one and posts the window what it must.
 template <class Worker, class Answers> class CPostedJobQueue : public CJobQueueBase {
@@ -105,10 +109,10 @@ template <class Worker, class Answers> void CPostedJobQueue<Worker, Answers>::Sh
     Job job;
     while (TakeNextJob(*this, hold, job)) {
         hold.unlock();
-        auto Answer = Work(job.second);
+        auto Answer = Work(job);
         hold.lock();
         if (bAbandoned) break;
-        answers.Keep(hWindow, nMessage, job.first, std::move(Answer));
+        answers.Keep(hWindow, nMessage, job.nId, std::move(Answer));
         Answered(*this);
     }
 }

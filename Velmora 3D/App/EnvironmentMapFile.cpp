@@ -12,9 +12,9 @@
 
 #include <string>
 
-const char kEnvironmentMapFile[] = "Environment.dds";
-
 namespace {
+
+using PlayerDataFiles::kEnvironmentMapFile;
 EnvironmentMapCheck CurrentCheck = DdsCubeMapFault;
 
 std::vector<unsigned char> Refused(const char* fileName, const std::string& fault)

@@ -3,6 +3,8 @@
 // checked on a worker under the start's deadline; past it the scene goes without an environment map.
 #pragma once
 
+#include "Utils/PlayerDataFiles.h"
+
 #include <d3d9.h>
 
 #include <cstddef>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-extern const char kEnvironmentMapFile[];
 // A larger file is no environment map a frame can afford; it is refused before it is read.
 constexpr uint32_t kMaxEnvironmentMapBytes = 64u << 20;
 
@@ -23,6 +24,7 @@ EnvironmentMapCheck SetEnvironmentMapCheck(EnvironmentMapCheck check);
 std::vector<unsigned char> ReadEnvironmentMapFile();
 // The file of that name beside the player, read and checked on a worker under the start's deadline: its bytes when
 // it is there, passes the checks and is read in time; empty otherwise (a refusal or an abandonment logged).
-std::vector<unsigned char> ReadEnvironmentMapBeforeDeadline(const char* fileName = kEnvironmentMapFile);
+std::vector<unsigned char> ReadEnvironmentMapBeforeDeadline(
+        const char* fileName = PlayerDataFiles::kEnvironmentMapFile);
 // The cube texture of checked bytes; null (logged) when the decoder refuses them or there is no device.
 IDirect3DCubeTexture9* CreateEnvironmentMap(IDirect3DDevice9* device, const std::vector<unsigned char>& data);

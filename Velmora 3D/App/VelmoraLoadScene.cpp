@@ -18,6 +18,7 @@
 #include "Scene/GeomObject.h"
 #include "Scene/TangentCache.h"
 #include "Utils/Log.h"
+#include "Utils/PlayerDataFiles.h"
 #include "Utils/Storage/MainStorage.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@
 namespace {
 
 const char kMainSceneFile[] = "Velmora.SSS";
-const char kUnitsSceneFile[] = "units.SSS";
+using PlayerDataFiles::kUnitsSceneFile;
 // The units scene anyone can drop beside the player: ours takes 40 KB. A larger one is refused unread; what it may
 // hold within this is bounded by the scene's counts.
 const uint32_t kMostUnitsSceneBytes = 4u << 20;

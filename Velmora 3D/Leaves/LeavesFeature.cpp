@@ -19,13 +19,14 @@
 #include "Scene/Mesh.h"
 #include "Scene/Scene.h"
 #include "Utils/EngineUtils.h"
+#include "Utils/PlayerDataFiles.h"
 #include "Woodland/FogValues.h"
 
 #include <array>
 
 namespace {
 
-const char kLeavesGroupsFile[] = "Leaves.txt";
+using PlayerDataFiles::kLeavesGroupsFile;
 
 // What a group whose wave values are all 0 gets (a group the groups file beside the player names and the values file
 // lacks).

@@ -78,8 +78,7 @@ void CMusicPlayer::AddWalkedPlaylist(WalkedPlaylist&& walked, const char* source
     const CLogMessageBudget messages(std::string("playlist ") + source);
     for (const std::string& entry : list.GetMissing())
         CLogMessageBudget::Log("Playlist %s: \"%s\" is not there; skipped\n", source, PrintableText(entry).c_str());
-    list.LogRefused(source);
-    list.LogLeftOut(source);
+    list.LogNotTaken(source);
     unsigned added = 0;
     std::string first;
     for (size_t i = 0; i < list.GetCount(); ++i) {

@@ -5,17 +5,14 @@
 #pragma once
 
 #include "Utils/NetworkPath.h"
-#include "Utils/PathList.h"
+#include "Utils/Playlist.h"
 
 #include <string>
 #include <vector>
 
 struct WalkedPlaylist {
-    // A playlist names songs: a line naming a folder is refused.
-    WalkedPlaylist() { list.RefuseFolders(); }
-
-    // The entries taken, and the lines that were not there, refused or past the cap.
-    CPathList list;
+    // The entries taken, and the lines that were not there, refused (a folder among them) or past the cap.
+    CPlaylist list;
     // Per taken entry: its source is there (a file, a share or a resource of the program), as a new track needs.
     std::vector<bool> there;
     // The answers about the entries' ways, for the player to keep: an entry is not walked again when it plays.

@@ -1,5 +1,7 @@
 #include "FolderSwapRights.h"
 
+#include "Utils/LongPathForm.h"
+
 #include <aclapi.h>
 #include <sddl.h>
 
@@ -135,11 +137,7 @@ SwapJudgement JudgeFolderSecurity(PSECURITY_DESCRIPTOR descriptor, bool renamabl
 
 FolderSwapVerdict JudgeFolderChain(const std::wstring& path, PSID setupAccount, const FolderSecurityReader& read)
 {
-    std::wstring spelt = path;
-    if (spelt.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        spelt = L"\\\\" + spelt.substr(8);
-    else if (spelt.compare(0, 4, L"\\\\?\\") == 0)
-        spelt = spelt.substr(4);
+    const std::wstring spelt = PlainPathForm(path);
     const size_t rootLength = RootLength(spelt);
     if (rootLength == 0) return {SwapRight::Unreadable, path, L""};
     std::wstring folder = spelt.substr(0, rootLength);

@@ -1,5 +1,6 @@
 #include "Utils/LanguageDocument.h"
 
+#include "Utils/LineEnds.h"
 #include "Utils/Log.h"
 #include "Utils/WideText.h"
 #include "Utils/XmlTextCheck.h"
@@ -15,22 +16,6 @@ namespace {
 const unsigned kMaxDepth = 64;
 const long kMaxFileBytes = 1 << 20;
 
-// What TinyXML's own file loading does before parsing: every line ends in "\n".
-std::string WithNewlines(const std::string& text)
-{
-    std::string result;
-    result.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            result += text[i];
-            continue;
-        }
-        result += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-    return result;
-}
-
 } // namespace
 
 std::unique_ptr<TiXmlDocument> ParseLanguageDocument(const std::string& text, const char* source)
@@ -42,7 +27,8 @@ std::unique_ptr<TiXmlDocument> ParseLanguageDocument(const std::string& text, co
     }
     std::unique_ptr<TiXmlDocument> document(new TiXmlDocument);
     try {
-        document->Parse(WithNewlines(text).c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+        // As TinyXML's own file loading does before parsing: every line ends in "\n".
+        document->Parse(WithLineFeedEnds(text, UnicodeLineEnds::Kept).c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     } catch (...) {
         LogPrintf(&MainLog, "Languages: %s refused: the parser gave up\n", source);
         return nullptr;

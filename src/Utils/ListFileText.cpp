@@ -2,6 +2,7 @@
 #include "Utils/ListFileText.h"
 
 #include "Utils/AnsiText.h"
+#include "Utils/LineEnds.h"
 #include "Utils/WideText.h"
 
 #include <algorithm>
@@ -120,28 +121,6 @@ std::string Utf8FromLines(const std::string& strBytes, size_t nFrom, bool bAlway
     return strText;
 }
 
-// The text with every line ended by "\n": lists are saved with CR LF (Windows), LF, CR alone (iTunes' "Export
-// Playlist...", older Mac tools) or a Unicode line end, and the readers after this one split at "\n" only.
-std::string WithLineFeedEnds(const std::string& strText)
-{
-    std::string strEnded;
-    strEnded.reserve(strText.size());
-    for (size_t i = 0; i < strText.size(); ++i) {
-        if (const size_t nUnicodeEnd = UnicodeLineEndLength(strText, i)) {
-            strEnded += '\n';
-            i += nUnicodeEnd - 1;
-            continue;
-        }
-        if (strText[i] != '\r') {
-            strEnded += strText[i];
-            continue;
-        }
-        strEnded += '\n';
-        if (i + 1 < strText.size() && strText[i + 1] == '\n') ++i;
-    }
-    return strEnded;
-}
-
 // An entry's number as its digits without leading zeros, so that numbers of any length compare by value: shorter
 // first, then digit by digit.
 struct PlsNumber {
@@ -187,25 +166,18 @@ std::string PlsEntries(const std::string& strText)
 
 } // namespace
 
-size_t UnicodeLineEndLength(const std::string& strText, size_t nAt)
-{
-    const char c = strText[nAt];
-    if (c != '\xC2' && c != '\xE2') return 0;
-    if (strText.compare(nAt, 2, "\xC2\x85") == 0) return 2;
-    if (strText.compare(nAt, 3, "\xE2\x80\xA8") == 0 || strText.compare(nAt, 3, "\xE2\x80\xA9") == 0) return 3;
-    return 0;
-}
-
 ListFileKind ListFileKindOf(const std::string& strPath)
 {
-    if (EndsWithNoCase(strPath, ".pls")) return ListFileKind::Pls;
-    if (EndsWithNoCase(strPath, ".m3u8")) return ListFileKind::Utf8Lines;
+    for (const ListFileForm& Form : kListFileForms)
+        if (EndsWithNoCase(strPath, Form.szExtension)) return Form.Kind;
     return ListFileKind::Lines;
 }
 
 bool IsListFileName(const std::string& strPath)
 {
-    return EndsWithNoCase(strPath, ".m3u") || EndsWithNoCase(strPath, ".m3u8") || EndsWithNoCase(strPath, ".pls");
+    for (const ListFileForm& Form : kListFileForms)
+        if (EndsWithNoCase(strPath, Form.szExtension)) return true;
+    return false;
 }
 
 std::string ListFileEntriesText(const std::string& strBytes, ListFileKind Kind, bool bCut)
@@ -214,7 +186,8 @@ std::string ListFileEntriesText(const std::string& strBytes, ListFileKind Kind, 
     const Form Bytes = FormOf(strBytes, nMark);
     std::string strText = WithLineFeedEnds(Bytes == Form::Bytes
                     ? Utf8FromLines(strBytes, nMark, Kind == ListFileKind::Utf8Lines)
-                    : Utf8FromUtf16Bytes(strBytes, nMark, Bytes == Form::Utf16LittleEnd));
+                    : Utf8FromUtf16Bytes(strBytes, nMark, Bytes == Form::Utf16LittleEnd),
+            UnicodeLineEnds::Ended);
     if (bCut) {
         const size_t nLastLine = strText.rfind('\n');
         strText.resize(nLastLine == std::string::npos ? 0 : nLastLine + 1);

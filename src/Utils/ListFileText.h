@@ -14,15 +14,24 @@ enum class ListFileKind {
     Pls,
 };
 
-// The kind a file's name says, in any letter case.
-ListFileKind ListFileKindOf(const std::string& strPath);
-// True for a name the list reader reads as a list of songs: ".m3u", ".m3u8" or ".pls", in any letter case.
-bool IsListFileName(const std::string& strPath);
+// A form of list file the reader knows: the end of its name (in any letter case) and how its bytes are read. Each row
+// serves the file-name test and the kind below, the playlist dialog's chooser (which offers it) and every reader of
+// a list (which takes such a line inside a list for another list): a new form is a row here, and a new kind its
+// reading in ListFileEntriesText.
+struct ListFileForm {
+    const char* szExtension;
+    ListFileKind Kind;
+};
+inline constexpr ListFileForm kListFileForms[] = {
+        {".m3u", ListFileKind::Lines},
+        {".m3u8", ListFileKind::Utf8Lines},
+        {".pls", ListFileKind::Pls},
+};
 
-// The length of the Unicode line end at nAt of a UTF-8 text: 2 for NEL (U+0085), 3 for the line and paragraph
-// separators (U+2028, U+2029), which some editors and converters end lines with; 0 for anything else. A code page's
-// byte 0x85 ("...", one character in Windows' code pages) reaches no UTF-8 text as NEL.
-size_t UnicodeLineEndLength(const std::string& strText, size_t nAt);
+// The kind a file's name says (its form's, in any letter case); one entry a line for any other name.
+ListFileKind ListFileKindOf(const std::string& strPath);
+// True for a name the list reader reads as a list of songs: the end of a form's name, in any letter case.
+bool IsListFileName(const std::string& strPath);
 
 // The entries' text of the file's bytes, every line ended by "\n" whether the file ends its lines with CR LF, LF, CR,
 // or (a text in Unicode) NEL, U+2028 or U+2029.

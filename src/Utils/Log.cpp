@@ -155,6 +155,8 @@ bool CLogFile::FlushOrNoteUnfinished(DWORD boundMs)
     const std::string strFileName = pUsed->OpenedPath();
     if (const unsigned long long nLost = pUsed->Unwritten()) {
         if (!strFileName.empty()) MarkLogUnfinished(strFileName, nLost);
+        // The process ends next: said where an administrator looks, as a close's loss is.
+        pUsed->ReportUnwritten(boundMs);
     }
     return false;
 }

@@ -74,8 +74,8 @@ public:
     // Waits until what was logged before the call is in the file, at most `boundMs`; true when it is (or no file is
     // open).
     bool Flush(DWORD boundMs);
-    // The same, and a file that did not take everything by then is noted unfinished for its next open (the crash
-    // path, whose process ends next).
+    // The same, and a file that did not take everything by then is noted unfinished for its next open and said in
+    // the event log (the crash path and the run's bounded end, whose process ends next).
     bool FlushOrNoteUnfinished(DWORD boundMs);
 
 private:

@@ -146,6 +146,7 @@ struct CLogWriter::Shared {
     bool opened = false;
     bool closing = false;
     bool ended = false;
+    bool lossReported = false; // the event log was told of this log's loss (once: by the thread or by a bound)
     HANDLE thread = nullptr;
 
     void Run();
@@ -155,6 +156,11 @@ struct CLogWriter::Shared {
     // What the event log is told once the writing ended: the output went, or its close's write was refused too;
     // empty when the file took everything it could say. The lock held.
     std::string LossReport() const;
+    // What the event log is told when a bound of `boundMs` passed with messages still unwritten, the writer held by
+    // its output (a collector that stopped reading, a storage that stopped answering); empty when it was told of this
+    // log's loss already or nothing is left. Claims the report. The lock held.
+    std::string UnansweredReport(DWORD boundMs);
+    unsigned long long UnwrittenCount() const { return queued - written + dropped - droppedCounted; }
 };
 
 void CLogWriter::Shared::Run()
@@ -175,7 +181,11 @@ void CLogWriter::Shared::Run()
     }
     progress.notify_all();
     if (output) Write(*output, guard);
-    const std::string report = output ? LossReport() : std::string();
+    std::string report;
+    if (output && !lossReported) {
+        report = LossReport();
+        lossReported = !report.empty();
+    }
     // Released before the end is told: a close that saw the end waits for nothing more.
     guard.unlock();
     output.reset();
@@ -200,9 +210,21 @@ void CLogWriter::Shared::Write(LogFileOutput& output, std::unique_lock<std::mute
     }
 }
 
+std::string CLogWriter::Shared::UnansweredReport(DWORD boundMs)
+{
+    const unsigned long long lost = UnwrittenCount();
+    if (ended || lossReported || !lost) return std::string();
+    lossReported = true;
+    const std::string log = path.empty() ? std::string("This run's log") : "This run's log " + path;
+    return FormatString("%s held the run's last %llu log messages unwritten when the log ended: its writes had not "
+                        "returned within %lu ms (a reader that stopped reading, a storage that stopped answering), "
+                        "and what it had not taken is lost.\n",
+            log.c_str(), lost, static_cast<unsigned long>(boundMs));
+}
+
 std::string CLogWriter::Shared::LossReport() const
 {
-    const unsigned long long lost = queued - written + dropped - droppedCounted;
+    const unsigned long long lost = UnwrittenCount();
     const std::string log = path.empty() ? std::string("This run's log") : "This run's log " + path;
     if (!goneWhy.empty())
         return FormatString("%s stopped taking messages: %s; %llu log messages did not reach it, and the run's later "
@@ -306,7 +328,17 @@ bool CLogWriter::WaitForOpen(DWORD boundMs)
 unsigned long long CLogWriter::Unwritten()
 {
     const std::lock_guard<std::mutex> guard(m_pShared->lock);
-    return m_pShared->queued - m_pShared->written + m_pShared->dropped - m_pShared->droppedCounted;
+    return m_pShared->UnwrittenCount();
+}
+
+void CLogWriter::ReportUnwritten(DWORD boundMs)
+{
+    std::string report;
+    {
+        const std::lock_guard<std::mutex> guard(m_pShared->lock);
+        report = m_pShared->UnansweredReport(boundMs);
+    }
+    if (!report.empty()) ReportLogLoss(report);
 }
 
 void CLogWriter::Queue(const char* szText)
@@ -373,10 +405,14 @@ unsigned long long CLogWriter::Close(DWORD boundMs)
         shared.wake.notify_one();
         shared.progress.wait_for(guard, Milliseconds(boundMs), [&shared] { return shared.ended; });
         // Nothing is left when the thread ended with the file open; an open that failed late leaves it all.
-        unwritten = shared.queued - shared.written + shared.dropped - shared.droppedCounted;
+        unwritten = shared.UnwrittenCount();
         if (!shared.ended) {
-            // Left to the file: its handle is the thread's, closed when (if ever) the write returns.
+            // Left to the file: its handle is the thread's, closed when (if ever) the write returns. What it holds is
+            // lost with the process, and said where the file can't say it.
+            const std::string report = shared.UnansweredReport(boundMs);
+            guard.unlock();
             CloseHandle(thread);
+            if (!report.empty()) ReportLogLoss(report);
             return unwritten;
         }
     }

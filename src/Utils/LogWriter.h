@@ -77,8 +77,9 @@ public:
     // written as a line of its own where the texts went missing, before the next text that reaches the file. A batch
     // the storage refused is counted the same way, and said by the next write the storage takes (or the close's).
     // The file can't say what it never takes: an output refused for good (its reader closed the pipe) is written no
-    // more, and what the close's write is still refused is lost; either is said in the event log (LogLossReport.h),
-    // once, and the texts queued after an output went are counted lost.
+    // more, what the close's write is still refused is lost, and so is what an output that holds its writes (a reader
+    // that stopped reading) has not taken when the close's bound passes; each is said in the event log
+    // (LogLossReport.h), once, and the texts queued after an output went are counted lost.
     void Queue(const char* szText);
     // Waits until everything queued before the call was written or refused, at most `boundMs`; true when it is in the
     // file and no lost message is left unsaid there.
@@ -86,9 +87,14 @@ public:
     // How many messages the file has not taken yet, and of the lost ones (dropped, or refused by the storage) how
     // many it has not been told of.
     unsigned long long Unwritten();
+    // Says in the event log, once, that the messages still unwritten were not taken within `boundMs` (the writer held
+    // by its output), unless the event log was told of this log's loss already or none is left: for an end that
+    // waited that long and goes on without them (Close does it itself).
+    void ReportUnwritten(DWORD boundMs);
     // Ends the thread once the file took what is queued, waiting at most `boundMs`. Returns how many messages the
     // file had not taken then (dropped ones included): 0 when the log is finished. A thread still held by the file
-    // is left to finish on its own (with the file and its texts); the process's end ends it.
+    // is left to finish on its own (with the file and its texts); the process's end ends it, and the event log is
+    // told what it held (ReportUnwritten).
     unsigned long long Close(DWORD boundMs);
 
 private:

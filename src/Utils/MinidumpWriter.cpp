@@ -3,6 +3,7 @@
 
 #include "Utils/WideText.h"
 #include "Utils/FormatString.h"
+#include "Utils/LongPathForm.h"
 #include "Utils/Log.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/SystemLibrary.h"
@@ -37,8 +38,6 @@ char g_szWrittenDumpName[3 * kLongPathChars + 1] = {};
 
 const wchar_t kDumpPrefix[] = L"minidump-";
 const wchar_t kDumpExtension[] = L".dmp";
-const wchar_t kLongPrefix[] = L"\\\\?\\";
-const wchar_t kLongSharePrefix[] = L"\\\\?\\UNC\\";
 
 // A redistributable DbgHelp beside the program wins; else the system's own,
 // never one found on the search path.
@@ -75,11 +74,6 @@ void IntroduceProcessToDbgHelp()
     if (g_pfnIntroduceProcess) g_pfnIntroduceProcess(GetCurrentProcess(), nullptr, FALSE);
 }
 
-bool StartsWith(const std::wstring& text, const wchar_t* start)
-{
-    return text.compare(0, wcslen(start), start) == 0;
-}
-
 // The full path of a folder named by the environment, ending in a backslash; empty when there is none.
 std::wstring FullFolderPath(const std::wstring& folder)
 {
@@ -112,18 +106,8 @@ std::wstring TemporaryFolder()
         if (!folder.empty()) break;
         folder = FullFolderPath(EnvironmentValue(name));
     }
-    if (folder.empty() || folder.size() + kLongestDumpNameChars < MAX_PATH || StartsWith(folder, kLongPrefix))
-        return folder;
-    if (StartsWith(folder, L"\\\\")) return kLongSharePrefix + folder.substr(2);
-    return kLongPrefix + folder;
-}
-
-// The path without its "\\?\" prefix, as the folder's other spelling gives it.
-std::wstring PlainForm(const std::wstring& path)
-{
-    if (StartsWith(path, kLongSharePrefix)) return L"\\\\" + path.substr(wcslen(kLongSharePrefix));
-    if (StartsWith(path, kLongPrefix)) return path.substr(wcslen(kLongPrefix));
-    return path;
+    if (folder.empty() || folder.size() + kLongestDumpNameChars < MAX_PATH) return folder;
+    return LongPathForm(folder);
 }
 
 // Appends to a fixed buffer; false when it does not fit.
@@ -234,8 +218,8 @@ const char* WrittenMinidumpPath()
 bool IsMinidumpPath(const std::string& path)
 {
     // Either spelling of the folder: a long one's dumps are named in the "\\?\" form.
-    const std::wstring folder = PlainForm(TemporaryFolder());
-    const std::wstring wide = PlainForm(WideFromUtf8(path));
+    const std::wstring folder = PlainPathForm(TemporaryFolder());
+    const std::wstring wide = PlainPathForm(WideFromUtf8(path));
     if (folder.empty() || wide.size() <= folder.size()
             || CompareStringOrdinal(wide.c_str(), int(folder.size()), folder.c_str(), int(folder.size()), TRUE)
                     != CSTR_EQUAL)

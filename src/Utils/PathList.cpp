@@ -3,6 +3,7 @@
 #include "Utils/CappedFileRead.h"
 #include "Utils/FormatString.h"
 #include "Utils/JobAbandonment.h"
+#include "Utils/LineEnds.h"
 #include "Utils/ListFileLine.h"
 #include "Utils/ListFileText.h"
 #include "Utils/LogMessageBudget.h"
@@ -135,24 +136,57 @@ bool CPathList::Load(const char* szFileName)
 void CPathList::LoadAsWritten(const char* szFileName)
 {
     const std::string strFileName = szFileName ? szFileName : "";
-    TakeAsWritten(ReadListFile(strFileName), strFileName);
+    ListFileText Read = ReadListFile(strFileName);
+    if (m_Kind == PathListKind::Playlist)
+        LookForFolders(Read, strFileName, m_nCapacity - std::min(m_nCapacity, m_Paths.size()));
+    TakeAsWritten(Read, strFileName);
 }
 
 void CPathList::TakeAsWritten(const ListFileText& Read, const std::string& strFileName)
 {
     if (!TakeRead(Read, strFileName)) return;
-    const std::string& strText = Read.strText;
     const size_t nBefore = m_Paths.size() + m_nOverCap;
+    TakeWrittenLines(Read, strFileName);
+    if (m_Paths.size() + m_nOverCap == nBefore) LogNoSongs(strFileName);
+}
+
+void CPathList::TakeWrittenLines(const ListFileText& Read, const std::string& strFileName)
+{
+    const std::string& strText = Read.strText;
     ForEachEntryLine(strText, [&](size_t nAt, size_t nLength) {
         std::string strItem;
         if (!TakeLine(strText, nAt, nLength, &strFileName, strItem)) return;
+        std::string strPath = IsFullPath(strItem) ? strItem : Read.strBaseFolder + strItem;
+        if (m_Kind == PathListKind::Playlist && Read.Folders.count(strPath)) {
+            m_Folders.Note(strText.substr(nAt, nLength));
+            return;
+        }
         if (m_Paths.size() >= m_nCapacity) {
             ++m_nOverCap;
             return;
         }
-        m_Paths.push_back(IsFullPath(strItem) ? strItem : Read.strBaseFolder + strItem);
+        m_Paths.push_back(std::move(strPath));
     });
-    if (m_Paths.size() + m_nOverCap == nBefore) LogNoSongs(strFileName);
+}
+
+void CPathList::LookForFolders(ListFileText& Read, const std::string& strFileName, size_t nRoom)
+{
+    if (!Read.bRead) return;
+    // Every entry as the take will name it (a plain list takes any path), each looked at until the room is filled
+    // with entries the take will keep: those past it are only counted, never looked at.
+    CPathList Written;
+    Written.TakeWrittenLines(Read, strFileName);
+    CNetworkPaths Network;
+    size_t nKept = 0;
+    for (const std::string& strPath : Written.m_Paths) {
+        if (nKept >= nRoom || IsThisThreadsJobAbandoned()) return;
+        // Refused for its shape by the take, whatever is there.
+        if (NamesFolder(strPath)) continue;
+        if (strPath.size() <= kMaxPathChars && !Network.IsNetworkPath(strPath) && LookAt(strPath) == PathLook::Folder)
+            Read.Folders.insert(strPath);
+        else
+            ++nKept;
+    }
 }
 
 bool CPathList::TakeLine(
@@ -173,7 +207,7 @@ bool CPathList::TakeLine(
         strItem = std::move(Line.strName);
         if (strItem.empty() || Refuse(strItem.data(), strItem.size())) return false;
     }
-    if (!m_bRefuseFolders || !NamesFolder(strItem)) return true;
+    if (m_Kind != PathListKind::Playlist || !NamesFolder(strItem)) return true;
     m_Folders.Note(strLine);
     return false;
 }
@@ -221,7 +255,7 @@ void CPathList::ParseLines(const std::string& strText, const std::string& strBas
             strPath = strItem;
             Found = Network.IsNetworkPath(strItem) ? PathLook::File : Look(strItem);
         }
-        if (Found == PathLook::Folder && m_bRefuseFolders)
+        if (Found == PathLook::Folder && m_Kind == PathListKind::Playlist)
             m_Folders.Note(strItem);
         else if (Found != PathLook::Missing)
             m_Paths.push_back(strPath);
@@ -252,9 +286,20 @@ bool CPathList::Add(const std::string& strPath)
 
 void CPathList::LogLeftOut(const std::string& strSource) const
 {
-    if (m_nOverCap)
+    // ParseAll's lines past the capacity are kept for an editor to store back: none of them is left out.
+    const size_t nLeftOut = m_nOverCap - std::min(m_nOverCap, m_PastCap.size());
+    if (nLeftOut)
         LogPrintf(&MainLog, "Playlist %s: %u entries past the first %u left out\n", strSource.c_str(),
-                unsigned(m_nOverCap), unsigned(m_nCapacity));
+                unsigned(nLeftOut), unsigned(m_nCapacity));
+}
+
+void CPathList::LogNotTaken(const std::string& strSource) const
+{
+    {
+        const CLogMessageBudget Messages("playlist " + strSource);
+        LogRefused(strSource);
+    }
+    LogLeftOut(strSource);
 }
 
 void CPathList::RefusedLines::Note(std::string strLine)
@@ -287,8 +332,8 @@ void CPathList::LogRefused(const std::string& strSource) const
             "Playlist %s: %u more internet streams refused\n");
     m_Lists.Log(strSource, "Playlist %s: \"%s\" refused: a playlist inside a playlist is not read\n",
             "Playlist %s: %u more playlists inside the playlist refused\n");
-    m_Folders.Log(
-            strSource, "Playlist %s: \"%s\" refused: a folder is no song\n", "Playlist %s: %u more folders refused\n");
+    m_Folders.Log(strSource, "Playlist %s: \"%s\" refused: a folder is not a song\n",
+            "Playlist %s: %u more folders refused\n");
 }
 
 CPathList::PathLook CPathList::LookAt(const std::string& strPath)
@@ -312,13 +357,21 @@ void CPathList::Save(const char* szFileName) const
 {
     std::FILE* pFile = _wfopen(WideFromUtf8(szFileName ? szFileName : "").c_str(), L"w");
     if (!pFile) return;
-    for (const std::string& strPath : m_Paths) std::fprintf(pFile, "%s\n", strPath.c_str());
+    std::string strText;
+    ToText(strText);
+    // Written as text: each "\n" the system's line break.
+    std::fwrite(strText.data(), 1, strText.size(), pFile);
     std::fclose(pFile);
 }
 
 void CPathList::ToText(std::string& strOut) const
 {
-    for (const std::string& strPath : m_Paths) {
+    AppendText(m_Paths, strOut);
+}
+
+void CPathList::AppendText(const std::vector<std::string>& Paths, std::string& strOut)
+{
+    for (const std::string& strPath : Paths) {
         strOut += strPath;
         strOut += '\n';
     }

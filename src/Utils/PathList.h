@@ -1,15 +1,22 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Utils/PathListLimits.h"
 
+// What a path list is for. Any paths: an entry that exists is taken, a folder included. A playlist (CPlaylist,
+// Playlist.h) names songs: a line naming a folder is refused however it is written (GetFolderCount), by its shape
+// ("C:\Music\", "C:", "..") in every reader, and found to be one on a local disk by every reader that looks at the
+// file system: Parse, Load, and the read of a list file the playlist dialog imports.
+enum class PathListKind { Paths, Playlist };
+
 // An ordered list of file paths read from and written to plain text, one path a line (ended by "\n" or a Unicode line
 // end: NEL, U+2028, U+2029), the blanks around it no part of it. Lines starting with "#" are comments, and a path is
-// taken only when it names something that exists, a folder included (a device name such as "NUL.ogg" does not); a
-// list file's "file:" URL of a folder ("file:///") names no file and is refused. A playlist takes songs only
-// (RefuseFolders). The lines not taken are kept apart, so that their readers can say so. No entry ever holds a NUL or
+// taken only when it names something that exists, a folder included unless the list is a playlist (a device name such
+// as "NUL.ogg" names nothing); a list file's "file:" URL of a folder ("file:///") names no file and is refused. The
+// lines not taken are kept apart, so that their readers can say so. No entry ever holds a NUL or
 // another control character, nor a Unicode line end: every way in (a text, a list file, Add) refuses such a line,
 // which no file name holds or the stored list would split. A path on a network share is taken unchecked: a share that
 // does not answer would hold the reader for tens of seconds a path; it is looked at when it is used. A list holds at
@@ -29,11 +36,12 @@ public:
         bool bCut = false;
         std::string strText;
         std::string strBaseFolder;
+        // The entries (as TakeAsWritten takes them) found to be folders on a local disk, when read for a playlist.
+        std::unordered_set<std::string> Folders;
     };
 
-    // A playlist's rule from now on: a folder is no song. Every line naming one is refused (GetFolderCount), one
-    // shaped as a folder ("C:\Music\", "C:", "..") by every reader, one found to be a folder on disk by Parse and Load.
-    void RefuseFolders() { m_bRefuseFolders = true; }
+    // A list of any paths.
+    CPathList() = default;
 
     // Reads a list file, its text decoded by what it is (ListFileText.h). It may block for as long as its storage takes
     // to answer, and it logs nothing, so that a thread that may outlive its caller can read (the playlist dialog reads
@@ -48,11 +56,12 @@ public:
     // when the list holds at least one path afterwards.
     bool Load(const char* szFileName);
     // Adds every path line of a list file as written (read as Load reads it), a
-    // relative one joined to the list's folder, without a look at the file
-    // system: for an editor, which shows the entries whose files are not there
-    // as missing.
+    // relative one joined to the list's folder, whether its file is there or
+    // not: for an editor, which shows the entries whose files are not there as
+    // missing. A playlist's read looks for folders among them (local disks only).
     void LoadAsWritten(const char* szFileName);
-    // The same for a list file read already (ReadListFile); what could not be taken is logged under its name.
+    // The same for a list file read already (ReadListFile, or CPlaylist::ReadListFile for a playlist, which found its
+    // folders); what could not be taken is logged under its name.
     void TakeAsWritten(const ListFileText& Read, const std::string& strFileName);
     // Adds the existing paths named by the lines of the text, each tried
     // joined to the base folder first and then as written.
@@ -71,11 +80,15 @@ public:
     // The lines of list files that named internet streams, and other lists.
     size_t GetStreamCount() const { return m_Streams.nCount; }
     size_t GetListCount() const { return m_Lists.nCount; }
-    // The lines refused for naming a folder: a folder's "file:" URL, and under RefuseFolders any folder.
+    // The lines refused for naming a folder: a folder's "file:" URL, and in a playlist any folder.
     size_t GetFolderCount() const { return m_Folders.nCount; }
     // Names each refused line (a control character, a stream, a list, a folder) in the log (through the message
     // budget open on the thread), and where it came from.
     void LogRefused(const std::string& strSource) const;
+    // What a read of the list left out, in the log under where it came from ("setting", a list file's path): each
+    // refused line, the first of a kind by name and the others counted (a budget of its own: a damaged list of a
+    // million lines writes no million), then the entries past the capacity. Every reader of a playlist says it so.
+    void LogNotTaken(const std::string& strSource) const;
     // The entries left out past the capacity.
     size_t GetOverCap() const { return m_nOverCap; }
     // Takes at most that many entries (kMaxPathListEntries at most): what a longer list has room left for.
@@ -83,7 +96,8 @@ public:
     {
         m_nCapacity = nCapacity < kMaxPathListEntries ? nCapacity : kMaxPathListEntries;
     }
-    // One log line, when entries were left out past the capacity, naming where they came from.
+    // One log line, when entries were left out past the capacity (not those ParseAll kept), naming where they came
+    // from.
     void LogLeftOut(const std::string& strSource) const;
     // The path lines ParseAll found past kMaxPathListEntries, as written.
     const std::vector<std::string>& GetPastCap() const { return m_PastCap; }
@@ -96,6 +110,9 @@ public:
     void Save(const char* szFileName) const;
     // Appends every path followed by "\n".
     void ToText(std::string& strOut) const;
+    // The one writer of a path list's text, the stored "PlayList" value's: appends each path followed by "\n" (entries
+    // an editor kept past the capacity included).
+    static void AppendText(const std::vector<std::string>& Paths, std::string& strOut);
 
     // False when the list is full (the path counted as left out) or the path is refused.
     bool Add(const std::string& strPath);
@@ -108,6 +125,12 @@ public:
     void RemoveAt(size_t nIndex) { Remove(nIndex); }
     size_t GetCount() const { return m_Paths.size(); }
     std::string GetAt(size_t nIndex) const { return m_Paths[nIndex]; }
+
+protected:
+    explicit CPathList(PathListKind Kind) : m_Kind(Kind) { }
+    // Notes in the read which of its first nRoom entries are folders on a local disk (a share is never asked: it may
+    // not answer). It may take as long as the disk does; a job its caller gave up looks no further.
+    static void LookForFolders(ListFileText& Read, const std::string& strFileName, size_t nRoom);
 
 private:
     // Lines refused for one reason: the first kMaxPathListEntries as written, and how many there were.
@@ -129,6 +152,8 @@ private:
     // name.
     bool TakeLine(const std::string& strText, size_t nAt, size_t nLength, const std::string* pListFile,
             std::string& strItem);
+    // TakeAsWritten once the read is taken, logging nothing.
+    void TakeWrittenLines(const ListFileText& Read, const std::string& strFileName);
     // Parse, for the lines of a list file at *pListFile or (null) of a text.
     void ParseLines(const std::string& strText, const std::string& strBaseFolder, const std::string* pListFile);
     void LogNoSongs(const std::string& strFileName) const;
@@ -144,5 +169,5 @@ private:
     RefusedLines m_Folders;
     size_t m_nOverCap = 0;
     size_t m_nCapacity = kMaxPathListEntries;
-    bool m_bRefuseFolders = false;
+    PathListKind m_Kind = PathListKind::Paths;
 };

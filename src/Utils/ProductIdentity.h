@@ -1,8 +1,9 @@
 // The product's identity, one for the player, the module and Setup: its names, its version, the maker's registry key
 // and the product's settings key under it (the values each key holds are the settings contract's,
-// SettingsContract.h). Resource scripts include this file for the version blocks (RC_INVOKED hides the C++), and
-// installer/CMakeLists.txt makes Setup's defines from the VELMORA_ defines (ProductIdentity.nsh): keep each define on
-// a line of its own, a string literal or names of defines above it, side by side.
+// SettingsContract.h). Resource scripts include this file for the version block (ProductVersion.rc; RC_INVOKED hides
+// the C++), and installer/CMakeLists.txt makes Setup's defines from the VELMORA_ defines (ProductIdentity.nsh): keep
+// each define on a line of its own, a string literal, a number, or names of defines above it (a number's as
+// VELMORA_DIGITS(...)), side by side.
 #ifndef VELMORA_PRODUCT_IDENTITY_H
 #define VELMORA_PRODUCT_IDENTITY_H
 
@@ -15,9 +16,21 @@
 #define VELMORA_WALLPAPER_NAME "Velmora 3D Animated Wallpaper"
 // The product's name in the usage statistics.
 #define VELMORA_PRODUCT_KEY "velmora"
-// The two spellings of one version: change them together.
-#define VELMORA_VERSION_NUMBERS 1, 1, 0, 7
-#define VELMORA_VERSION_TEXT "1.1.0.7"
+// The version: its four numbers, each on a line of its own (the build reads them); every spelling of it is made from
+// them here.
+#define VELMORA_VERSION_MAJOR 1
+#define VELMORA_VERSION_MINOR 1
+#define VELMORA_VERSION_PATCH 0
+#define VELMORA_VERSION_BUILD 7
+#define VELMORA_VERSION_NUMBERS VELMORA_VERSION_MAJOR, VELMORA_VERSION_MINOR, VELMORA_VERSION_PATCH, VELMORA_VERSION_BUILD
+// A number define's digits as a string literal.
+#define VELMORA_DIGITS_OF(number) #number
+#define VELMORA_DIGITS(number) VELMORA_DIGITS_OF(number)
+// "1.1": the version the programs show (the settings dialog's title, the player's log and usage statistics).
+#define VELMORA_VERSION_SHOWN VELMORA_DIGITS(VELMORA_VERSION_MAJOR) "." VELMORA_DIGITS(VELMORA_VERSION_MINOR)
+// "1.1.0.7": the version blocks' and Setup's.
+#define VELMORA_VERSION_PATCH_BUILD VELMORA_DIGITS(VELMORA_VERSION_PATCH) "." VELMORA_DIGITS(VELMORA_VERSION_BUILD)
+#define VELMORA_VERSION_TEXT VELMORA_VERSION_SHOWN "." VELMORA_VERSION_PATCH_BUILD
 // The maker's key (under HKLM and HKCU): the maker-wide values, the usage-statistics client and each product's key.
 #define VELMORA_MAKER_KEY "Software\\" VELMORA_MAKER
 // The product's settings key: the typed settings, "AppPath", "Language" and "PlayList" (HKLM), the day of the last
@@ -39,7 +52,13 @@ inline constexpr char kProductKey[] = VELMORA_PRODUCT_KEY;
 inline constexpr char kProductSettingsKey[] = VELMORA_SETTINGS_KEY;
 inline constexpr char kSavedDesktopKey[] = VELMORA_SAVED_DESKTOP_KEY;
 // The version's first two numbers, as the settings dialog's title and the usage statistics give it.
-inline constexpr char kApplicationVersion[] = "1.1";
+inline constexpr char kApplicationVersion[] = VELMORA_VERSION_SHOWN;
+
+// The version shown ("1.1") of a version block's first two numbers, as the player reads its own.
+inline std::string VersionShownOf(unsigned nMajor, unsigned nMinor)
+{
+    return std::to_string(nMajor) + "." + std::to_string(nMinor);
+}
 
 // The settings key of an application name, as VELMORA_SETTINGS_KEY is the product's: the tests' applications run
 // under names of their own.

@@ -1,6 +1,6 @@
 // A log collector at `LogsRootDir` `\\.\pipe\`: taken only when SYSTEM or an administrator serves it, and never
 // connected with more than identification, so that a user's program that made the collector's name first gets no log
-// and can't act as whoever's run connected; one that drops the run is said in the event log. Wine reports the pipe's
+// and can't act as whoever's run connected; one that drops the run, or stops reading it, is said in the event log. Wine reports the pipe's
 // server process for real, and starts a process with a token the test restricted (CreateProcessAsUser): a collector
 // served by a process whose Administrators group is for denying only is a user's program to the real judgement.
 #include "ChildProcess.h"
@@ -9,6 +9,7 @@
 #include "Utils/Log.h"
 #include "Utils/LogLossReport.h"
 #include "Utils/LogUnfinishedMark.h"
+#include "Utils/LogWriter.h"
 #include "Utils/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,22 @@ const char kCollectorReadyVariable[] = "VELMORA_LOG_COLLECTOR_READY";
 
 // One pipe instance at the name, listening from the start and served on a thread of its own. It takes one
 // connection and answers it: reading what arrives, after trying to act as the client (ImpersonateNamedPipeClient,
-// then the level of the token it got); or dropping it at once, its handle closed or the connection ended.
+// then the level of the token it got); or dropping it at once, its handle closed or the connection ended; or reading
+// the first kStopAfterBytes and then nothing, the connection kept, until the test lets it go (Release), when it
+// closes its pipe.
 class CollectorStandIn {
 public:
-    enum class Answer { Reads, ClosesAtOnce, DisconnectsAtOnce };
+    enum class Answer { Reads, ClosesAtOnce, DisconnectsAtOnce, StopsReading };
+    static constexpr size_t kStopAfterBytes = 6 * 1024;
 
     explicit CollectorStandIn(const std::string& name, Answer answer = Answer::Reads)
         : name(name),
           answer(answer),
           pipe(CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
                   0, 65536, 0, nullptr)),
-          answered(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+          answered(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          stopped(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          released(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
         if (pipe == INVALID_HANDLE_VALUE) return;
         // Listening before any client comes: a run that connects, writes and closes at once still finds it.
@@ -53,6 +59,8 @@ public:
         if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
         if (connect.hEvent) CloseHandle(connect.hEvent);
         CloseHandle(answered);
+        CloseHandle(stopped);
+        CloseHandle(released);
     }
     CollectorStandIn(const CollectorStandIn&) = delete;
     CollectorStandIn& operator=(const CollectorStandIn&) = delete;
@@ -62,6 +70,7 @@ public:
     // server's wait ends.
     const std::string& Finish()
     {
+        Release();
         if (!server.joinable()) return received;
         if (WaitForSingleObject(answered, 0) != WAIT_OBJECT_0) {
             const HANDLE client
@@ -73,6 +82,10 @@ public:
     }
     // Waits until the server answered its connection: tried to act as its client, or dropped it.
     bool WaitForAnswer() const { return WaitForSingleObject(answered, kServerMs) == WAIT_OBJECT_0; }
+    // Waits until a server that stops reading has read what it reads.
+    bool WaitUntilStopped() const { return WaitForSingleObject(stopped, kServerMs) == WAIT_OBJECT_0; }
+    // A server that stopped reading closes its pipe.
+    void Release() { SetEvent(released); }
     // What the server got: whether ImpersonateNamedPipeClient succeeded and the level of the token it then held.
     bool impersonationTaken = false;
     SECURITY_IMPERSONATION_LEVEL level = SecurityAnonymous;
@@ -83,7 +96,7 @@ private:
     {
         DWORD count = 0;
         if (pending) connected = GetOverlappedResult(pipe, &connect, &count, TRUE) != FALSE;
-        if (connected && answer != Answer::Reads) {
+        if (connected && (answer == Answer::ClosesAtOnce || answer == Answer::DisconnectsAtOnce)) {
             if (answer == Answer::DisconnectsAtOnce) {
                 DisconnectNamedPipe(pipe);
             } else {
@@ -109,17 +122,29 @@ private:
         OVERLAPPED read = {};
         read.hEvent = connect.hEvent;
         for (;;) {
+            DWORD size = sizeof(buffer);
+            if (answer == Answer::StopsReading) {
+                if (received.size() >= kStopAfterBytes) break;
+                size = DWORD(std::min(kStopAfterBytes - received.size(), sizeof(buffer)));
+            }
             ResetEvent(read.hEvent);
-            if (!ReadFile(pipe, buffer, sizeof(buffer), nullptr, &read) && GetLastError() != ERROR_IO_PENDING) break;
+            if (!ReadFile(pipe, buffer, size, nullptr, &read) && GetLastError() != ERROR_IO_PENDING) break;
             if (!GetOverlappedResult(pipe, &read, &count, TRUE) || count == 0) break;
             received.append(buffer, count);
         }
+        if (answer != Answer::StopsReading) return;
+        SetEvent(stopped);
+        WaitForSingleObject(released, INFINITE);
+        CloseHandle(pipe);
+        pipe = INVALID_HANDLE_VALUE;
     }
 
     std::string name;
     Answer answer;
     HANDLE pipe;
     HANDLE answered;
+    HANDLE stopped;
+    HANDLE released;
     OVERLAPPED connect = {};
     std::thread server;
 };
@@ -291,42 +316,112 @@ TEST(LogPipeChild, DISABLED_ServesOneRun)
     WriteWholeFile(ChildOutputPath(), "served: " + collector.Finish());
 }
 
-// A collector that takes the run's connection and drops it at once, its pipe closed or the connection ended: the run
-// writes to it no more and says so in the event log, once, with what was lost; the run's text stays in memory. (Wine
-// still tells a dropped pipe's server process, so the open is taken and the first write finds the pipe gone.)
+// A collector that takes the run's connection and drops it, its pipe closed or the connection ended, at once or under a
+// write that waited on it (it had stopped reading): the run writes to it no more and says so in the event log, once,
+// with the system's word for how it went and what was lost; the run's text stays in memory. (Wine still tells a
+// dropped pipe's server process, so the open is taken and the first write finds the pipe gone.)
 TEST_F(LogPipe, ACollectorThatDropsTheRunIsSaidInTheEventLog)
 {
     struct Drop {
         const char* what;
+        const char* folder;
         CollectorStandIn::Answer answer;
+        DWORD error;          // what the write that found it gone was told
+        unsigned linesBefore; // lines logged before it went (the drop under a write: enough to fill its pipe)
     };
     const Drop drops[] = {
-            {"closes", CollectorStandIn::Answer::ClosesAtOnce},
-            {"disconnects", CollectorStandIn::Answer::DisconnectsAtOnce},
+            {"closes at once", "closes", CollectorStandIn::Answer::ClosesAtOnce, ERROR_NO_DATA, 1},
+            {"disconnects at once", "disconnects", CollectorStandIn::Answer::DisconnectsAtOnce,
+                    ERROR_PIPE_NOT_CONNECTED, 1},
+            {"closes under a waiting write", "waiting", CollectorStandIn::Answer::StopsReading, ERROR_BROKEN_PIPE,
+                    2000},
     };
     for (const Drop& drop : drops) {
         SCOPED_TRACE(drop.what);
         losses.clear();
-        const std::string log = PipeFolder(drop.what) + "Velmora.log";
+        const std::string log = PipeFolder(drop.folder) + "Velmora.log";
         CollectorStandIn collector(log, drop.answer);
         ASSERT_TRUE(collector.Made()) << GetLastError();
         CLogFile file;
         ASSERT_TRUE(file.OpenFile(log.c_str()));
         ASSERT_TRUE(collector.WaitForAnswer());
-        LogPrintf(&file, "a line the collector never reads\n");
+        for (unsigned i = 1; i <= drop.linesBefore; ++i)
+            LogPrintf(&file, "line %u the collector never takes, long enough to fill its pipe when it stops reading\n",
+                    i);
+        if (drop.answer == CollectorStandIn::Answer::StopsReading) {
+            ASSERT_TRUE(collector.WaitUntilStopped());
+            // The run's write waits on the pipe, and the collector closes it then.
+            EXPECT_FALSE(file.Flush(500)) << "the collector took the rest";
+            collector.Release();
+        }
         EXPECT_FALSE(file.Flush(kServerMs));
         LogPrintf(&file, "a line after it went\n");
         file.Close();
         EXPECT_NE(std::string::npos, file.GetText().find("a line after it went")) << file.GetText();
         ASSERT_EQ(1u, losses.size());
-        const std::string said = "This run's log " + log + " stopped taking messages: its reader closed it (error ";
+        const std::string said = "This run's log " + log + " stopped taking messages: its reader closed it (error "
+                + std::to_string(drop.error) + "); ";
         ASSERT_EQ(said, losses[0].substr(0, said.size())) << losses[0];
-        const std::string error = losses[0].substr(said.size(), losses[0].find(')', said.size()) - said.size());
-        const std::vector<std::string> pipeGone = {"109", "232", "233"}; // broken, closing, disconnected
-        EXPECT_NE(pipeGone.end(), std::find(pipeGone.begin(), pipeGone.end(), error)) << error;
-        EXPECT_EQ(said + error
-                        + "); 1 log messages did not reach it, and the run's later messages stay in memory only.\n",
+        const unsigned long long lost = std::stoull(losses[0].substr(said.size()));
+        // Those of the write it refused (the collector read some of a waiting one), and none of those before.
+        EXPECT_GE(lost, 1u);
+        EXPECT_LE(lost, drop.linesBefore);
+        EXPECT_EQ(said + std::to_string(lost)
+                        + " log messages did not reach it, and the run's later messages stay in memory only.\n",
                 losses[0]);
+        RemoveLogUnfinishedMark(log);
+    }
+}
+
+// A collector that reads the first 6 KB and then nothing, keeping the connection: the run's writes wait on it, and
+// when the log's close has waited its bound, or the run's bounded end (and the crash path) its own, the event log says
+// what the collector had not taken, once; the run's text stays in memory.
+TEST_F(LogPipe, ACollectorThatStopsReadingIsSaidInTheEventLogWhenTheLogEnds)
+{
+    const struct {
+        const char* what;
+        bool boundedEnd;
+        DWORD boundMs;
+    } ends[] = {
+            {"the log's close", false, kLogDrainBoundMs},
+            {"the run's bounded end, then the close", true, 500},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.what);
+        losses.clear();
+        const std::string log = PipeFolder(end.boundedEnd ? "stops-bounded" : "stops") + "Velmora.log";
+        CollectorStandIn collector(log, CollectorStandIn::Answer::StopsReading);
+        ASSERT_TRUE(collector.Made()) << GetLastError();
+        {
+            CLogFile file;
+            ASSERT_TRUE(file.OpenFile(log.c_str()));
+            // Far past what the pipe holds unread (64 KB) and what the collector reads.
+            for (int i = 1; i <= 2000; ++i)
+                LogPrintf(&file, "line %d of a run whose collector stopped reading, long enough to fill its pipe\n", i);
+            ASSERT_TRUE(collector.WaitUntilStopped());
+            EXPECT_FALSE(file.Flush(500)) << "the collector took the rest";
+            EXPECT_TRUE(losses.empty()) << losses.front();
+            if (end.boundedEnd) {
+                EXPECT_FALSE(file.FlushOrNoteUnfinished(end.boundMs));
+            }
+            file.Close();
+            EXPECT_NE(std::string::npos, file.GetText().find("line 2000 of a run")) << "kept in memory";
+        }
+        ASSERT_EQ(1u, losses.size());
+        const std::string said = "This run's log " + log + " held the run's last ";
+        ASSERT_EQ(said, losses[0].substr(0, said.size())) << losses[0];
+        const unsigned long long held = std::stoull(losses[0].substr(said.size()));
+        EXPECT_GT(held, 0u);
+        EXPECT_LE(held, 2000u);
+        EXPECT_EQ(said + std::to_string(held)
+                        + " log messages unwritten when the log ended: its writes had not returned within "
+                        + std::to_string(end.boundMs)
+                        + " ms (a reader that stopped reading, a storage that stopped answering), and what it had not "
+                          "taken is lost.\n",
+                losses[0]);
+        // Let go, the collector closes its pipe under the write that waited: that loss was said already.
+        EXPECT_EQ(CollectorStandIn::kStopAfterBytes, collector.Finish().size());
+        EXPECT_EQ(1u, losses.size());
         RemoveLogUnfinishedMark(log);
     }
 }

@@ -33,7 +33,7 @@ IDirect3DDevice9* Device()
 
 void Run(const std::string& input)
 {
-    Fuzz::WriteInputToStorage(input, kEnvironmentMapFile);
+    Fuzz::WriteInputToStorage(input, PlayerDataFiles::kEnvironmentMapFile);
     const std::vector<unsigned char> data = ReadEnvironmentMapFile();
     if (data.empty()) return;
     if (IDirect3DCubeTexture9* texture = CreateEnvironmentMap(Device(), data)) texture->Release();

@@ -4,9 +4,10 @@
 
 #include "FuzzTarget.h"
 
+#include "Utils/LineEnds.h"
 #include "Utils/ListFileLine.h"
 #include "Utils/ListFileText.h"
-#include "Utils/PathList.h"
+#include "Utils/Playlist.h"
 
 #include <cstdlib>
 
@@ -23,8 +24,7 @@ void Run(const std::string& input)
     // Taken as written (no look at the file system) as the playlist dialog takes them: the decoding and the ".pls"
     // reading alone.
     for (const char* name : {"list.pls", "list.m3u8"}) {
-        CPathList kind;
-        kind.RefuseFolders();
+        CPlaylist kind;
         kind.LoadAsWritten(Fuzz::WriteInputFile(input, name).c_str());
         for (size_t i = 0; i < kind.GetCount(); ++i) {
             const std::string entry = kind.GetAt(i);

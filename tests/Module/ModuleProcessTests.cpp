@@ -34,7 +34,8 @@ std::string BuiltModulePath()
     return ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.scr";
 }
 
-// A program's version block as "file version / product version / FileVersion text / ProductVersion text".
+// A program's version block as "file version / product version / FileVersion text / ProductVersion text", then its
+// other texts, "CompanyName / ProductName / FileDescription / InternalName / OriginalFilename".
 std::string VersionBlock(const std::string& path)
 {
     DWORD handle = 0;
@@ -50,7 +51,8 @@ std::string VersionBlock(const std::string& path)
             fixed->dwProductVersionMS >> 16, fixed->dwProductVersionMS & 0xFFFF, fixed->dwProductVersionLS >> 16,
             fixed->dwProductVersionLS & 0xFFFF);
     std::string result = text;
-    for (const char* name : {"FileVersion", "ProductVersion"}) {
+    for (const char* name : {"FileVersion", "ProductVersion", "CompanyName", "ProductName", "FileDescription",
+                 "InternalName", "OriginalFilename"}) {
         char* value = nullptr;
         const std::string query = std::string("\\StringFileInfo\\040904b0\\") + name;
         result += " / ";
@@ -107,13 +109,17 @@ protected:
     PROCESS_INFORMATION Process = {};
 };
 
-// Setup, the module and the player say one version: the one the shared header gives.
+// Setup, the module and the player say one version, the one the shared header gives, its numbers and its texts
+// alike, and one name, each its own file's.
 TEST(BuiltPrograms, ThePlayerAndTheModuleCarryTheProductsVersion)
 {
-    const std::string expected
+    const std::string version
             = VELMORA_VERSION_TEXT " / " VELMORA_VERSION_TEXT " / " VELMORA_VERSION_TEXT " / " VELMORA_VERSION_TEXT;
-    EXPECT_EQ(expected, VersionBlock(BuiltModulePath()));
-    EXPECT_EQ(expected, VersionBlock(ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe"));
+    const std::string names
+            = " / Quorlin / Velmora 3D Screensaver / Velmora 3D Screensaver / Velmora 3D Screensaver / ";
+    EXPECT_EQ(version + names + "Velmora 3D Screensaver.scr", VersionBlock(BuiltModulePath()));
+    EXPECT_EQ(version + names + "Velmora 3D Screensaver.exe",
+            VersionBlock(ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe"));
 }
 
 TEST_F(ModuleProcess, ModesWithNothingToShowEndAtOnceWithZero)

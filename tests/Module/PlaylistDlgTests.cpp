@@ -125,7 +125,7 @@ protected:
 TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsCommentsAndFolders)
 {
     // A file that is not there now (an unplugged drive) stays in the list: OK used to store the list without it. A
-    // folder is no song, although it is there.
+    // folder is not a song, although it is there.
     WriteTestSetting("PlayList",
             folder.File("a.mp3") + "\n# a comment\n" + folder.File("gone.mp3") + "\n\n" + folder.Path() + "\n"
                     + folder.File("b.ogg") + "\n");
@@ -145,7 +145,7 @@ TEST_F(PlaylistDialog, KeepsMissingFilesShownAsMissingAndDropsCommentsAndFolders
     EXPECT_EQ(3, nItems);
     EXPECT_EQ(folder.File("gone.mp3") + " (missing)", strShown);
     EXPECT_EQ(folder.File("a.mp3") + "\n" + folder.File("gone.mp3") + "\n" + folder.File("b.ogg") + "\n", strStored);
-    EXPECT_EQ(std::vector<std::string>({"Saved playlist: lines refused: 1; a folder is no song."}), TakeNotices());
+    EXPECT_EQ(std::vector<std::string>({"Saved playlist: lines refused: 1; a folder is not a song."}), TakeNotices());
 }
 
 // The mark after a missing file's entry is the user's language's, in its letters whatever the system's code page.
@@ -356,7 +356,17 @@ TEST_F(PlaylistDialog, EveryListKindGivesItsSongsAndTheSongChosenAfterItIsKept)
             {strEte, strZoe}, ""});
     Cases.push_back({"VLC's URLs of roots and a folder, a song's with its start time", "folders.m3u",
             "file:///\r\nfile://localhost/C:/\r\nsub/\r\nfile:///" + Percented(strEte) + "?x=1#t=10\r\n", {strEte},
-            "folders.m3u: lines refused: 3; a folder is no song."});
+            "folders.m3u: lines refused: 3; a folder is not a song."});
+    // An existing folder named as a list names a song, without its slash (in full, and beside the list), is no song
+    // however it is written, in either form of list.
+    ASSERT_TRUE(CreateDirectoryA(folder.File("music").c_str(), nullptr));
+    Cases.push_back({"a .pls naming an existing folder with its slash and without", "folders.pls",
+            "[playlist]\r\nFile1=music\r\nFile2=" + folder.File("music")
+                    + "\r\nFile3=music\\\r\nFile4=\xC3\xA9t\xC3\xA9.mp3\r\n",
+            {strEte}, "folders.pls: lines refused: 3; a folder is not a song."});
+    Cases.push_back({"a .m3u8 naming an existing folder with its slash and without", "folders.m3u8",
+            "music\n" + folder.File("music") + "\nmusic/\n\xC3\xA9t\xC3\xA9.mp3\n", {strEte},
+            "folders.m3u8: lines refused: 3; a folder is not a song."});
     Cases.push_back({"NEL, U+2028 and U+2029 line ends, UTF-8", "unicode-ends.m3u8",
             "#EXTM3U\xC2\x85\xC3\xA9t\xC3\xA9.mp3\xE2\x80\xA8Zo\xC3\xAB\xF0\x9D\x94\x98.ogg\xE2\x80\xA9",
             {strEte, strZoe}, ""});
@@ -420,18 +430,20 @@ TEST_F(PlaylistDialog, AStoredLineHoldingANulIsRefusedAndTheLinesAfterItKept)
 }
 
 // A saved list whose every file answers a minute late (a sleeping NAS, a share that went away): the dialog shows its
-// entries at once and answers while they are looked at, and an imported list is read, not looked at, off its thread.
-// OK and Cancel do not wait for the looks.
+// entries at once and answers while they are looked at, and an imported list is read off its thread, its songs on
+// shares not looked at (those on local disks are, for folders, by the same read). OK and Cancel do not wait for the
+// looks.
 TEST_F(PlaylistDialog, SlowEntriesAreLookedAtOffTheDialogsThread)
 {
     std::string strStored;
     for (int i = 1; i <= 100; ++i) strStored += "C:\\Slow\\" + std::to_string(i) + ".ogg\n";
     WriteTestSetting("PlayList", strStored);
-    folder.Write("slow.m3u", "S:\\1.ogg\nrelative.ogg\n");
+    folder.Write("slow.m3u", "S:\\1.ogg\n\\\\nas\\music\\2.ogg\n");
     const std::string strM3u = folder.File("slow.m3u");
     std::string strSaved;
     {
         TestSupport::FileSystemStandIn Hanging(true);
+        Hanging.AddRemoteDrive('S');
         int nItems = -1;
         bool bLookedAtAll = true;
         LRESULT nAnswered = 0;
@@ -452,7 +464,7 @@ TEST_F(PlaylistDialog, SlowEntriesAreLookedAtOffTheDialogsThread)
         EXPECT_FALSE(bLookedAtAll) << "the stand-in holds every look";
         EXPECT_EQ(std::vector<std::string>(), TestSupport::FileSystemStandIn::AskedOnDrawingThread());
     }
-    EXPECT_EQ(strStored + "S:\\1.ogg\n" + folder.File("relative.ogg") + "\n", strSaved);
+    EXPECT_EQ(strStored + "S:\\1.ogg\n\\\\nas\\music\\2.ogg\n", strSaved);
 }
 
 // From the click that opens the dialog to its first answer, whatever the saved list holds.

@@ -1,6 +1,7 @@
 // Playlist recognition, the open-file filter and the multi-selection buffer.
 #include "PlaylistFiles.h"
 
+#include "Utils/ListFileText.h"
 #include "Utils/WideText.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,25 @@ TEST(PlaylistFiles, FilterIsTenPairsEndedByAnEmptyText)
     EXPECT_EQ("*.m3u;*.m3u8;*.pls", Parts[3]);
     EXPECT_EQ("MIDI File (*.mid)", Parts[18]);
     EXPECT_EQ("*.mid", Parts[19]);
+}
+
+// The chooser offers every form the list reader knows, alone and among all it takes, and takes each for a playlist.
+TEST(PlaylistFiles, TheChooserOffersEveryListFormTheReaderKnows)
+{
+    const std::wstring strFilter = BuildOpenFileFilter();
+    std::vector<std::string> Parts;
+    for (size_t nStart = 0, nEnd; (nEnd = strFilter.find(L'\0', nStart)) != nStart && nEnd != std::wstring::npos;
+            nStart = nEnd + 1)
+        Parts.push_back(Utf8FromWide(strFilter.substr(nStart, nEnd - nStart)));
+    ASSERT_GE(Parts.size(), 4u);
+    for (const ListFileForm& Form : kListFileForms) {
+        const std::string strPattern = std::string("*") + Form.szExtension;
+        SCOPED_TRACE(strPattern);
+        for (const std::string& strPatterns : {Parts[1], Parts[3]})
+            EXPECT_NE(std::string::npos, (";" + strPatterns + ";").find(";" + strPattern + ";")) << strPatterns;
+        EXPECT_NE(std::string::npos, Parts[2].find(strPattern)) << Parts[2];
+        EXPECT_TRUE(IsPlaylistFile("C:\\Music\\mix" + std::string(Form.szExtension)));
+    }
 }
 
 std::vector<std::string> Split(const std::wstring& strBuffer, size_t nOffset)

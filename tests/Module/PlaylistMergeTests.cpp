@@ -38,8 +38,7 @@ TEST(PlaylistMerge, StoredEntriesAreTheLinesTheDialogKeeps)
 {
     EXPECT_EQ(Entries({"C:\\a.wav", "D:\\b.ogg"}), StoredPlaylistEntries("C:\\a.wav\n# note\n\nD:\\b.ogg\n"));
     EXPECT_EQ(Entries(), StoredPlaylistEntries(""));
-    EXPECT_EQ(Entries({"C:\\a.wav"}), StoredPlaylistEntries("C:\\music\\\nC:\\a.wav\nC:\n")) << "a folder is no song";
-    EXPECT_EQ("C:\\a.wav\nD:\\b.ogg\n", PlaylistText({"C:\\a.wav", "D:\\b.ogg"}));
+    EXPECT_EQ(Entries({"C:\\a.wav"}), StoredPlaylistEntries("C:\\music\\\nC:\\a.wav\nC:\n")) << "a folder is not a song";
 }
 
 } // namespace

@@ -300,7 +300,7 @@ TEST(MusicPlayerBass, ThePlaylistTextGivesOneTrackALineByItsExtension)
     ASSERT_EQ(2u, player.GetTrackCount());
     EXPECT_TRUE(log.Contains("Playlist setting: 2 songs, the first \"" + music.File("one.OGG") + "\""))
             << log.Messages();
-    EXPECT_TRUE(log.Contains("Playlist setting: \"" + music.Path() + "\" refused: a folder is no song"))
+    EXPECT_TRUE(log.Contains("Playlist setting: \"" + music.Path() + "\" refused: a folder is not a song"))
             << log.Messages();
     EXPECT_EQ(music.File("one.OGG"), player.GetTrack(0)->GetName());
     EXPECT_EQ(CMusicTrack::kOggTrack, player.GetTrack(0)->GetKind());

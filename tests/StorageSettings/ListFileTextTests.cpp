@@ -10,9 +10,12 @@
 #include "Utils/ListFileText.h"
 #include "Utils/LogMessageBudget.h"
 #include "Utils/PathList.h"
+#include "Utils/Playlist.h"
 #include "Utils/WideText.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 #include <string>
 #include <vector>
@@ -179,6 +182,24 @@ TEST(ListFile, APlsGivesItsFileEntriesInTheOrderOfTheirNumbers)
     EXPECT_TRUE(IsListFileName("C:\\M\\RADIO.PLS"));
     EXPECT_TRUE(IsListFileName("C:\\M\\list.M3u8"));
     EXPECT_FALSE(IsListFileName("C:\\M\\song.mp3"));
+}
+
+// Each form of the table is a list by its name in any letter case, read by its own kind, and a line naming one inside
+// a list is another list; a name that only holds the end (".m3u.ogg") is none.
+TEST(ListFileForms, EachFormIsAListByItsNameAndReadByItsKind)
+{
+    for (const ListFileForm& Form : kListFileForms) {
+        std::string strUpper = Form.szExtension;
+        for (char& c : strUpper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        for (const std::string& strName : {"C:\\M\\mix" + std::string(Form.szExtension), "C:\\M\\MIX" + strUpper}) {
+            SCOPED_TRACE(strName);
+            EXPECT_TRUE(IsListFileName(strName));
+            EXPECT_EQ(Form.Kind, ListFileKindOf(strName));
+            EXPECT_EQ(ListLineKind::List, ReadListLine(strName, "C:\\M\\outer.m3u").kind);
+            EXPECT_FALSE(IsListFileName(strName + ".ogg"));
+            EXPECT_EQ(ListFileKind::Lines, ListFileKindOf(strName + ".ogg"));
+        }
+    }
 }
 
 // Lines as players and editors write them, in a list on a drive and in one on a share: VLC's "file:" URLs (percent-
@@ -394,8 +415,8 @@ TEST(PathListRefusals, ALineHoldingAControlCharacterIsRefusedByNameAndTheNextLin
 }
 
 // A playlist names songs: there a line naming a folder is refused by name whichever reader read it, a list's URL of a
-// root included, and the readers that look at the file system refuse a folder they find there, written without its
-// slash, while the others keep it as written. Any other path list takes an existing folder however it is written; a
+// root included, and the readers that look at the file system (a list file's, also as written) refuse a folder they
+// find there, written without its slash, while the stored value's editor keeps it as written. Any other path list takes an existing folder however it is written; a
 // "file:" URL of a folder names no file in either.
 TEST(PathListRefusals, APlaylistRefusesALineNamingAFolderByNameAndAnyOtherListTakesIt)
 {
@@ -429,15 +450,16 @@ TEST(PathListRefusals, APlaylistRefusesALineNamingAFolderByNameAndAnyOtherListTa
                     [](CPathList& List, const std::string&, const std::string& strFile) {
                         List.LoadAsWritten(strFile.c_str());
                     },
-                    {{strSong, strSub}, {"file:///", "file://localhost/C:/", "sub/"}},
+                    {{strSong}, {"file:///", "file://localhost/C:/", "sub/", "sub"}},
                     {{Folder / "sub/", strSong, strSub}, {"file:///", "file://localhost/C:/"}}},
     };
     for (const auto& Reader : Readers) {
         for (const bool bPlaylist : {true, false}) {
             SCOPED_TRACE(std::string(Reader.szReader) + (bPlaylist ? ", a playlist" : ", another list"));
             const Outcome& Expected = bPlaylist ? Reader.Playlist : Reader.Other;
-            CPathList List;
-            if (bPlaylist) List.RefuseFolders();
+            CPathList AnyPaths;
+            CPlaylist Songs;
+            CPathList& List = bPlaylist ? Songs : AnyPaths;
             Reader.Read(List, strText, strFile);
             EXPECT_EQ(Expected.Taken, Paths(List));
             EXPECT_EQ(Expected.Said.size(), List.GetFolderCount());
@@ -446,7 +468,7 @@ TEST(PathListRefusals, APlaylistRefusesALineNamingAFolderByNameAndAnyOtherListTa
             List.LogRefused("mix.m3u");
             std::string strSaid;
             for (const std::string& strLine : Expected.Said)
-                strSaid += "Playlist mix.m3u: \"" + strLine + "\" refused: a folder is no song\n";
+                strSaid += "Playlist mix.m3u: \"" + strLine + "\" refused: a folder is not a song\n";
             EXPECT_EQ(strSaid, Log.Messages());
         }
     }

@@ -176,6 +176,11 @@ TEST_F(PathList, TextAndFileRoundTrip)
     std::string strEmpty;
     CPathList().ToText(strEmpty);
     EXPECT_EQ(strEmpty, "");
+
+    // The same text from entries held outside a list (an editor's, past the capacity included).
+    std::string strEntries = "kept:";
+    CPathList::AppendText({m_strSong, m_strOther, m_strSong}, strEntries);
+    EXPECT_EQ(strText, strEntries);
 }
 
 TEST_F(PathList, RemoveAtMovesLaterPathsUp)

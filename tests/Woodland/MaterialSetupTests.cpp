@@ -168,7 +168,7 @@ TEST_F(MaterialSetup, TheCubeMapBesideThePlayerReachesTheEnvironmentMaterials)
     const D3DCOLOR kFace = D3DCOLOR_ARGB(255, 51, 102, 153);
     const std::string bytes = CubeDds(4, kFace);
     TestSupport::ScratchFolder folder("velmora-environment");
-    ASSERT_TRUE(folder.Write(kEnvironmentMapFile, bytes));
+    ASSERT_TRUE(folder.Write(PlayerDataFiles::kEnvironmentMapFile, bytes));
     Storage::CDiskStorage disk;
     disk.SetRoot(folder.Path().c_str());
     Storage::GetMainStorage()->AddStorage(&disk, false);

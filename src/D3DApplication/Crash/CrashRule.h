@@ -4,6 +4,8 @@
 // a leftover minidump belongs to the crash being reported, and whether the
 // shell started the process.
 
+#include "Utils/ProcessSnapshot.h"
+
 #include <windows.h>
 
 #include <string>
@@ -17,12 +19,6 @@ std::string TodayReportDate();
 // after writing it); an older one is a leftover of another crash.
 bool IsDumpOfThisCrash(const std::string& path);
 bool IsDumpOfThisCrash(const FILETIME& dumpWritten, const FILETIME& processStarted);
-
-struct ProcessListEntry {
-    DWORD Id;
-    DWORD ParentId;
-    std::string ExeFile;
-};
 
 // Walks a process snapshot in order: true when the process's parent is the
 // last "explorer.exe" listed before it, or the first one listed after it.

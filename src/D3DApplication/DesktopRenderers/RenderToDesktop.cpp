@@ -3,6 +3,7 @@
 #include "D3DApplication/DesktopRenderers/BitBltRenderer.h"
 #include "D3DApplication/DesktopRenderers/DesktopPlatform.h"
 #include "D3DApplication/DesktopRenderers/OverlayRenderer.h"
+#include "Utils/PlayerDataFiles.h"
 #include "Utils/ProgramFolder.h"
 
 namespace {
@@ -13,7 +14,7 @@ const char kStretchStyle[] = "2";
 } // namespace
 
 RenderToDesktop::RenderToDesktop(IDesktopPlatform* pDesktop)
-    : strBackgroundBmp(ProgramFolderPath("Background.bmp")),
+    : strBackgroundBmp(ProgramFolderPath(PlayerDataFiles::kDesktopPictureFile)),
       m_pDesktop(pDesktop ? pDesktop : &GetSystemDesktopPlatform())
 { }
 

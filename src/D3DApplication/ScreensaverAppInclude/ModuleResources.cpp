@@ -1,6 +1,6 @@
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
 
-#include "Utils/FormatString.h"
+#include "Utils/ProductIdentity.h"
 
 #include <vector>
 
@@ -16,8 +16,7 @@ bool ReadFileVersionText(const std::wstring& path, std::string& version)
     if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &infoSize) || !info
             || infoSize < sizeof(VS_FIXEDFILEINFO))
         return false;
-    version = FormatString("%u.%u", static_cast<unsigned>(HIWORD(info->dwFileVersionMS)),
-            static_cast<unsigned>(LOWORD(info->dwFileVersionMS)));
+    version = VersionShownOf(HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS));
     return true;
 }
 

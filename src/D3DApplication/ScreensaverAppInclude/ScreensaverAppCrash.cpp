@@ -19,8 +19,6 @@
 #include "Utils/StartupGlobals.h"
 #include "Utils/SystemUtils.h"
 
-#include <tlhelp32.h>
-
 namespace {
 
 std::string CrashSettingsKey()
@@ -147,13 +145,6 @@ void CScreensaverApp::RecordErrorReportTime()
 
 bool CScreensaverApp::IsStartedByExplorer()
 {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return false;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    std::vector<ProcessListEntry> processes;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-        processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID, Utf8FromWide(entry.szExeFile)});
-    CloseHandle(snapshot);
-    return IsParentExplorer(processes, GetCurrentProcessId());
+    // No list (the snapshot could not be taken): no parent known.
+    return IsParentExplorer(ListProcesses(), GetCurrentProcessId());
 }

@@ -2,6 +2,7 @@
 
 #include "Utils/CappedFileRead.h"
 #include "Utils/Log.h"
+#include "Utils/PlayerDataFiles.h"
 #include "Utils/ProgramFolder.h"
 #include "Utils/SafeRelease.h"
 #include "Utils/StartDeadline.h"
@@ -13,7 +14,8 @@
 
 namespace {
 
-const char kOverlayShaderName[] = "Overlay.psh";
+// The user's file beside the player, and the program's own resource of the same name.
+const char* const kOverlayShaderName = PlayerDataFiles::kOverlayShaderFile;
 
 // What one assembly made: its code, or the assembler's messages.
 struct Assembly {
