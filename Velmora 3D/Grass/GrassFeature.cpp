@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kQualityLevels = 5;
+// The double-pass level draws two passes above this: 2 does, 1 (a switch's "on") does not.
+constexpr float kDoublePassAbove = 1.5f;
 
 } // namespace
 
@@ -88,7 +90,7 @@ void GrassFeature::ApplyGrassRenderSettings(const WoodlandContext& context)
     m_pGrassController->SetLightingScaleBias(vector(values.lightingScaleBias));
     m_pGrassController->SetUseFrustumCulling(values.frustumCulling.IsOn());
     m_pGrassController->SetUseProjectionShadows(values.projectionShadows.IsOn());
-    const bool doublePass = values.doublePassLevel.GetInt() >= 2;
+    const bool doublePass = values.doublePassLevel.Get() > kDoublePassAbove;
     for (int i = 0; i < m_pGrassController->GetAreaCount(); ++i) {
         m_pGrassController->GetArea(i)->SetDoublePass(doublePass);
         m_pGrassController->GetArea(i)->SetRefresh(true);

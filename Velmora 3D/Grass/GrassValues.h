@@ -17,9 +17,11 @@ struct GrassRenderValues : TuningControl::CValueSet {
     TuningControl::CVector<4> waveSpeed {this, "Grass.WaveSpeed.", "XYZW"};
     TuningControl::CVector<4> lightingWaveScale {this, "Grass.LightingWaveScale.", "XYZW"};
     TuningControl::CVector<4> lightingScaleBias {this, "Grass.LightingScaleBias.", "XYZW"};
-    TuningControl::CSwitch frustumCulling {this, "Grass.UseFrustumCulling"};
-    TuningControl::CSwitch projectionShadows {this, "Grass.UseProjectionShadows"};
-    // A level from 0 to 2, not a switch: only the second draws every layer in two passes.
+    // On at any value above 0, as the grass has always read them.
+    TuningControl::CSwitch frustumCulling {this, "Grass.UseFrustumCulling", TuningControl::CSwitch::On::AboveZero};
+    TuningControl::CSwitch projectionShadows {
+            this, "Grass.UseProjectionShadows", TuningControl::CSwitch::On::AboveZero};
+    // A level from 0 to 2, not a switch: only a level above 1.5 draws every layer in two passes.
     TuningControl::CNumber doublePassLevel {this, "Grass.UseDoublePassRendering"};
     TuningControl::CNumber maxDrawDistance {this, "Grass.MaxDrawDistance"};
 };

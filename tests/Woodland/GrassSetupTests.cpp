@@ -236,7 +236,7 @@ TEST_F(WoodlandGrassSetUp, TheFogOfTheFirstFrameEditsAndCountsOutsideIntsRange)
     SCOPED_TRACE("edits reach the layers and a generation edit rebuilds them");
     Edit("Grass.WaveDirX.W", 0.5f);
     EXPECT_FLOAT_EQ(0.5f, Area(0)->GetWaveDirX().w);
-    // A switch is on above 0.5, whatever it switches; double-pass drawing is a level, on at 2.
+    // Culling and shadows are on at any value above 0; double-pass drawing is a level, on above 1.5.
     struct Switch {
         const char* name;
         float value;
@@ -246,10 +246,13 @@ TEST_F(WoodlandGrassSetUp, TheFogOfTheFirstFrameEditsAndCountsOutsideIntsRange)
     const Switch switches[] = {
             {"Grass.UseFrustumCulling", 0.0f, false, &GrassArea::GetFrustumCulling},
             {"Grass.UseFrustumCulling", 0.75f, true, &GrassArea::GetFrustumCulling},
-            {"Grass.UseFrustumCulling", 0.25f, false, &GrassArea::GetFrustumCulling},
+            {"Grass.UseFrustumCulling", 0.25f, true, &GrassArea::GetFrustumCulling},
+            {"Grass.UseFrustumCulling", -1.0f, false, &GrassArea::GetFrustumCulling},
             {"Grass.UseProjectionShadows", 0.0f, false, &GrassArea::GetUseProjectionShadows},
-            {"Grass.UseProjectionShadows", 0.75f, true, &GrassArea::GetUseProjectionShadows},
+            {"Grass.UseProjectionShadows", 0.25f, true, &GrassArea::GetUseProjectionShadows},
             {"Grass.UseDoublePassRendering", 1.0f, false, &GrassArea::GetDoublePass},
+            {"Grass.UseDoublePassRendering", 1.5f, false, &GrassArea::GetDoublePass},
+            {"Grass.UseDoublePassRendering", 1.75f, true, &GrassArea::GetDoublePass},
             {"Grass.UseDoublePassRendering", 2.0f, true, &GrassArea::GetDoublePass},
     };
     for (const Switch& row : switches) {
