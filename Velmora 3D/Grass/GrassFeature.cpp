@@ -10,15 +10,51 @@
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Woodland/FogValues.h"
+#include "Woodland/SwayWaves.h"
 #include "Woodland/WoodlandContext.h"
 
 #include <d3dx9math.h>
+
+#include <array>
 
 namespace {
 
 constexpr int kQualityLevels = 5;
 // The double-pass level draws two passes above this: 2 does, 1 (a switch's "on") does not.
 constexpr float kDoublePassAbove = 1.5f;
+
+// The wave vectors as the set holds them, each with the field of the sway waves it drives.
+struct WaveVector {
+    TuningControl::CVector<4>* values;
+    D3DXVECTOR4 SwayWaves::*field;
+};
+std::array<WaveVector, kSwayWaveVectorCount> WaveVectors(GrassRenderValues& values)
+{
+    return {{{&values.waveDirX, &SwayWaves::dirX}, {&values.waveDirY, &SwayWaves::dirY},
+            {&values.waveSpeed, &SwayWaves::speed}, {&values.lightingWaveScale, &SwayWaves::lightingWaveScale},
+            {&values.lightingScaleBias, &SwayWaves::lightingScaleBias}}};
+}
+
+bool AllWavesZero(GrassRenderValues& values)
+{
+    for (float component : values.waveDistort.Get())
+        if (component != 0.0f) return false;
+    for (const WaveVector& vector : WaveVectors(values))
+        for (float component : vector.values->Get())
+            if (component != 0.0f) return false;
+    return true;
+}
+
+// A values file without the grass's 24 wave values (all of them exactly 0) gets the grass controller's own, written
+// into the tree so that a saved file keeps them: the grass would otherwise stand still and unlit.
+void FillInWaves(GrassRenderValues& values)
+{
+    values.waveDistort.Set({1.0f, 1.0f, 1.0f, 1.0f});
+    for (const WaveVector& vector : WaveVectors(values))
+        for (const SwayWaveVector& own : kSwayWaveVectors)
+            if (own.field == vector.field)
+                vector.values->Set({own.defaults.x, own.defaults.y, own.defaults.z, own.defaults.w});
+}
 
 } // namespace
 
@@ -77,6 +113,7 @@ void GrassFeature::ApplyGrassRenderSettings(const WoodlandContext& context)
     m_RenderValues.Bind(context.tuning);
     m_GenerationValues.Bind(context.tuning);
     m_GenerationValues.forceRecreate.Set(false);
+    if (AllWavesZero(m_RenderValues)) FillInWaves(m_RenderValues);
     const GrassRenderValues& values = m_RenderValues;
     auto vector = [](const TuningControl::CVector<4>& v) { return D3DXVECTOR4(v[0], v[1], v[2], v[3]); };
     const float distortX = values.waveDistort[0], distortY = values.waveDistort[1], distortZ = values.waveDistort[2];

@@ -180,25 +180,51 @@ TEST_F(WoodlandGrassSetUp, ThreeLayersGrowOnTheSurfaceAndTheGrassSwaysInTheWoodl
     EXPECT_GE(grassy.g - (grassy.r + grassy.b) / 2, bare.g - (bare.r + bare.b) / 2 - 3);
 }
 
-// The lowest quality grows fewer tufts; and wave values of 0 are taken as they stand: the values file is their one
-// source, and nothing of the code's is written over them.
-TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTuftsAndWaveValuesOfZeroStayZero)
+// The lowest quality grows fewer tufts. And a values file without the 24 wave values (all of them exactly 0) gets the
+// grass controller's own filled in, into the tree and onto the layers; one value of them not 0 (the shipped file's
+// distortion W of -1) keeps the others as they stand.
+TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTuftsAndWaveValuesAllZeroAreFilledIn)
 {
     Load(0);
     ASSERT_EQ(3, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
     const int lowest = Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount();
     EXPECT_EQ(int(35.0f * Value("Grass.Generation.Quality0.Grass_Surface01_02.GrassPerCell") * 35.0f), lowest);
     EXPECT_LT(lowest * 3, int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f));
+    ASSERT_NE(0.0f, Value("Grass.WaveDistort.W")) << "the shipped file is never filled in";
 
-    SCOPED_TRACE("wave values of 0 stay 0");
-    for (const char* vector : {"Grass.WaveDistort", "Grass.WaveDirX", "Grass.WaveDirY", "Grass.WaveSpeed",
-                 "Grass.LightingWaveScale", "Grass.LightingScaleBias"})
-        for (const char* component : {".X", ".Y", ".Z", ".W"}) Value(std::string(vector) + component) = 0.0f;
+    const char* const vectors[] = {"Grass.WaveDistort", "Grass.WaveDirX", "Grass.WaveDirY", "Grass.WaveSpeed",
+            "Grass.LightingWaveScale", "Grass.LightingScaleBias"};
+    auto zeroAll = [&] {
+        for (const char* vector : vectors)
+            for (const char* component : {".X", ".Y", ".Z", ".W"}) Value(std::string(vector) + component) = 0.0f;
+    };
+    {
+        SCOPED_TRACE("one of the 24 not 0: the others stay 0");
+        zeroAll();
+        Value("Grass.WaveDistort.W") = -1.0f;
+        CVelmoraAppTestAccess::ApplyGrassRenderSettings(*app);
+        EXPECT_FLOAT_EQ(0.0f, Value("Grass.WaveSpeed.X"));
+        EXPECT_FLOAT_EQ(-1.0f, Value("Grass.WaveDistort.W"));
+        EXPECT_EQ(D3DXVECTOR4(0, 0, 0, 0), Area(0)->GetLightingScaleBias());
+        EXPECT_EQ(D3DXVECTOR4(0, 0, 0, 0), Area(0)->GetWaveDistortZ());
+    }
+    SCOPED_TRACE("all 24 exactly 0: the fill-in, written and used");
+    zeroAll();
     CVelmoraAppTestAccess::ApplyGrassRenderSettings(*app);
-    EXPECT_FLOAT_EQ(0.0f, Value("Grass.WaveSpeed.X"));
-    EXPECT_FLOAT_EQ(0.0f, Value("Grass.WaveDistort.W"));
-    EXPECT_EQ(D3DXVECTOR4(0, 0, 0, 0), Area(0)->GetLightingScaleBias());
-    EXPECT_EQ(D3DXVECTOR4(0, 0, 0, 0), Area(0)->GetWaveDistortZ());
+    const struct {
+        const char* name;
+        float value;
+    } written[] = {{"Grass.WaveDistort.X", 1.0f}, {"Grass.WaveDistort.W", 1.0f}, {"Grass.WaveDirX.X", -0.004f},
+            {"Grass.WaveDirX.W", 0.008f}, {"Grass.WaveDirY.W", -0.002f}, {"Grass.WaveSpeed.X", 0.3f},
+            {"Grass.LightingWaveScale.Z", 0.1f}, {"Grass.LightingScaleBias.Y", 0.9f}};
+    for (const auto& w : written) EXPECT_FLOAT_EQ(w.value, Value(w.name)) << w.name;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(D3DXVECTOR4(1, 1, 1, 1), Area(i)->GetWaveDistortZ());
+        EXPECT_EQ(D3DXVECTOR4(0.3f, 0.3f, 0.3f, 0.3f), Area(i)->GetWaveSpeed());
+        EXPECT_EQ(D3DXVECTOR4(0.004f, 0.001f, 0.005f, -0.002f), Area(i)->GetWaveDirY());
+        EXPECT_EQ(D3DXVECTOR4(0.5f, 0.9f, 0.4f, 0.4f), Area(i)->GetLightingScaleBias());
+    }
 }
 
 // At quality 2, the first frame: the grass fog is read once on it, and the grass is as hazy as the ground under it.
