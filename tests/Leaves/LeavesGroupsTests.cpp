@@ -115,6 +115,35 @@ TEST_F(LeavesGroups, LinesFormGroupsOfTheScenesGeometryObjects)
     }
 }
 
+// The leaf controller's own groups file lists an object once for every line that matches it, as the file says; a
+// line met again lists its matches again without matching them again.
+TEST_F(LeavesGroups, ListedForEveryMatchAnObjectIsListedOnceALine)
+{
+    Load(Grove());
+    const std::vector<GroupsCase> cases = {
+            {"an object named by two lines is listed twice", {"[G]", "Pine01", "Pine.*"}, {{"G", {"Pine01", "Pine01"}}},
+                    nullptr},
+            {"a repeated line lists its matches again", {"[G]", "Birch0\\d", "Pine01", "Birch0\\d"},
+                    {{"G", {"Birch01", "Birch02", "Pine01", "Birch01", "Birch02"}}}, nullptr},
+            {"an object named by two groups is in both", {"[A]", "Pine01", "[B]", "Pine.*", "Birch01"},
+                    {{"A", {"Pine01"}}, {"B", {"Pine01", "Birch01"}}}, nullptr},
+            {"a header with no match before the next is still dropped", {"[A]", "Oak\\d+", "[B]", "Pine01", "Pine01"},
+                    {{"B", {"Pine01", "Pine01"}}}, nullptr},
+    };
+    for (const GroupsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<LeavesGroup> groups
+                = ParseLeavesGroups(c.lines, "Leaves.txt", *m_Scene, LeavesListing::EveryMatch);
+        ASSERT_EQ(c.groups.size(), groups.size());
+        for (size_t g = 0; g < groups.size(); ++g) {
+            EXPECT_EQ(c.groups[g].first, groups[g].name);
+            std::vector<std::string> names;
+            for (GeomObject* object : groups[g].objects) names.push_back(object->GetName());
+            EXPECT_EQ(c.groups[g].second, names);
+        }
+    }
+}
+
 TEST_F(LeavesGroups, AFileOfCostlyOrRepeatedLinesEndsSoonWithAFewLogLines)
 {
     Load(Grove());
