@@ -7,6 +7,7 @@
 #include "Graphics/TextColor.h"
 #include "Grass/GrassArea.h"
 #include "Grass/GrassController.h"
+#include "Grass/GrassSceneScan.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Woodland/FogValues.h"
@@ -66,26 +67,17 @@ void GrassFeature::InitGrass(const WoodlandContext& context)
     DeleteGrass();
     m_pGrassController = new GrassController(scene, &context.caps);
     if (!scene) return;
-    if (m_GrassSurfaces.empty()) {
-        m_GrassSurfaces = GrassController::FindNumberedObjects(scene, "Grass_Surface%02i");
-        for (GeomObject* surface : m_GrassSurfaces)
-            if (!m_SurfaceValues.For(tuning, surface->GetName()).showSurface.IsOn()) scene->RemoveObject(surface);
-    }
-    if (m_GrassSamples.empty()) {
-        // The tufts are models for the copies and never drawn themselves.
-        m_GrassSamples = GrassController::FindNumberedObjects(scene, "Grass_Sample%02i");
-        for (GeomObject* sample : m_GrassSamples) scene->RemoveObject(sample);
-    }
-    for (size_t i = 0; i < m_GrassSurfaces.size(); ++i) {
-        GeomObject* surface = m_GrassSurfaces[i];
-        for (size_t j = 0; j < m_GrassSamples.size(); ++j) {
-            GeomObject* sample = m_GrassSamples[j];
-            if (!m_SampleValues.For(tuning, surface->GetName(), sample->GetName()).grows.IsOn()) continue;
-            RegisterGrassQualityKeys(context, GrassController::PairName(surface, int(j + 1)));
-            CreateGrassLayer(context, surface, sample, int(j + 1),
-                    GrassController::HeightMapName(int(i + 1), int(j + 1)), int(context.graphicsQuality));
-        }
-    }
+    GrassScanSteps steps;
+    steps.shown
+            = [&](GeomObject* surface) { return m_SurfaceValues.For(tuning, surface->GetName()).showSurface.IsOn(); };
+    steps.grows = [&](GeomObject* surface, GeomObject* sample) {
+        return m_SampleValues.For(tuning, surface->GetName(), sample->GetName()).grows.IsOn();
+    };
+    steps.plant = [&](GeomObject* surface, GeomObject* sample, int sampleNumber, const std::string& heightMap) {
+        RegisterGrassQualityKeys(context, GrassController::PairName(surface, sampleNumber));
+        CreateGrassLayer(context, surface, sample, sampleNumber, heightMap, int(context.graphicsQuality));
+    };
+    ScanGrassScene(*scene, m_GrassSurfaces, m_GrassSamples, steps);
     ApplyGrassRenderSettings(context);
 }
 
@@ -98,13 +90,9 @@ void GrassFeature::CreateGrassLayer(const WoodlandContext& context, GeomObject* 
         int sampleIndex, const std::string& heightMap, int quality)
 {
     if (quality > 4) return;
-    const GrassLayerValues& layer = m_LayerValues.For(
-            context.tuning, std::to_string(quality), GrassController::PairName(surface, sampleIndex));
-    const GrassSurfaceValues& grid = m_SurfaceValues.For(context.tuning, surface->GetName());
-    m_pGrassController->PlantPair(surface, sample, heightMap,
-            {grid.widthCells.Get(), grid.heightCells.Get(), grid.widthSubAreas.Get(), grid.heightSubAreas.Get(),
-                    layer.grassPerCell.Get(), layer.minHeight.Get(), layer.totalScale.Get(), layer.maxScaleDelta.Get(),
-                    layer.softGrass.IsOn()});
+    m_pGrassController->PlantPair(surface, sample, heightMap, m_SurfaceValues.For(context.tuning, surface->GetName()),
+            m_LayerValues.For(
+                    context.tuning, std::to_string(quality), GrassController::PairName(surface, sampleIndex)));
 }
 
 void GrassFeature::ApplyGrassRenderSettings(const WoodlandContext& context)

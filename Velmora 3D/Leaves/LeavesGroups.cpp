@@ -25,8 +25,8 @@ const char* GroupNameFault(const std::string& name)
 
 } // namespace
 
-std::vector<LeavesGroup> ParseLeavesGroups(const std::vector<std::string>& lines, const std::string& listName,
-        const Scene& scene, LeavesListing listing)
+std::vector<LeavesGroup> ParseLeavesGroups(
+        const std::vector<std::string>& lines, const std::string& listName, const Scene& scene, LeavesListing listing)
 {
     NamePatternList patterns(listName, scene);
     std::vector<LeavesGroup> groups;

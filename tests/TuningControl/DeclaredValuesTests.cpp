@@ -188,6 +188,26 @@ TEST(DeclaredValues, ASetThatMayBeAbsentIsInformationOnlyWhenTheFileLacksItWhole
     }
 }
 
+// A set whose owner sets itself up under a name of its own makes the names the tree lacks with its start values, and
+// says nothing of them; a value the tree holds stays as it is.
+TEST(DeclaredValues, ASetThatMakesItsOwnValuesMakesThemWithoutAWord)
+{
+    TuningControl tuning;
+    ASSERT_TRUE(TuningTest::LoadText(tuning, "Doors.Own.Width 0.9\n"));
+    DoorValues own("Own");
+    own.open.StartAt(true);
+    own.hinge.StartAt({1, 2, 3});
+    own.MakesItsOwnValues();
+    const TestSupport::LogCapture log;
+    EXPECT_FALSE(own.Bind(tuning)) << "the file lacked them all the same";
+    EXPECT_TRUE(log.Lines().empty()) << log.Messages();
+    EXPECT_EQ(9u, own.GetMissing().size());
+    EXPECT_TRUE(own.open.IsOn());
+    EXPECT_FLOAT_EQ(0.9f, own.width.Get());
+    EXPECT_FLOAT_EQ(2.0f, *tuning.GetValuePtr("Doors.Own.Hinge.y"));
+    EXPECT_FLOAT_EQ(0.0f, own.paint.B());
+}
+
 TEST(DeclaredValues, AValueReadBeforeItsSetIsBoundReadsZeroAndIsSaidOnce)
 {
     DoorValues door("Front");
