@@ -17,6 +17,7 @@
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Utils/Timer.h"
+#include "Utils/TuningControl/TuningControl.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +112,19 @@ protected:
 // and sways between the two (kept as artifacts to look at).
 TEST_F(WoodlandGrassSetUp, ThreeLayersGrowOnTheSurfaceAndTheGrassSwaysInTheWoodland)
 {
+    // Every quality level's five values of each layer, hidden as a values file's "#" line hides a value no code reads.
+    std::vector<std::string> qualityKeys;
+    for (int q = 0; q <= 4; ++q)
+        for (int layer = 1; layer <= 3; ++layer)
+            for (const char* suffix : {".GrassPerCell", ".MinHeight", ".TotalScale", ".MaxScaleDelta", ".UseSoftGrass"})
+                qualityKeys.push_back("Grass.Generation.Quality" + std::to_string(q) + ".Grass_Surface01_0"
+                        + std::to_string(layer) + suffix);
+    TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
+    for (const std::string& key : qualityKeys) {
+        ASSERT_TRUE(tuning.Exists(key)) << key;
+        tuning.GetLeaf(key)->Hide();
+        ASSERT_FALSE(tuning.GetLeaf(key)->GetValue(0).IsBound()) << key << ": no code has read it yet";
+    }
     LogCapture log;
     Load(4);
     EXPECT_FALSE(log.Contains("Error while generating grass")) << log.Messages();
@@ -134,10 +149,12 @@ TEST_F(WoodlandGrassSetUp, ThreeLayersGrowOnTheSurfaceAndTheGrassSwaysInTheWoodl
     for (const char* name : {"Grass_Surface01", "Grass_Sample01", "Grass_Sample02", "Grass_Sample03"})
         EXPECT_EQ(nullptr, CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject(name))
                 << name << " is out of the scene's drawing";
-    // Every quality level's keys stay in the tree.
-    for (const char* key : {"Grass.Generation.Quality0.Grass_Surface01_02.GrassPerCell",
-                 "Grass.Generation.Quality3.Grass_Surface01_01.UseSoftGrass"})
-        EXPECT_TRUE(CScreensaverAppTestAccess::TuningControl(*app).Exists(key)) << key;
+    // Every quality level's keys stay in the tree, not only quality 4's: read by the set-up, so shown in the console
+    // and written without "#" when the values file is saved.
+    for (const std::string& key : qualityKeys) {
+        EXPECT_FALSE(tuning.GetLeaf(key)->IsHidden()) << key;
+        EXPECT_TRUE(tuning.GetLeaf(key)->GetValue(0).IsBound()) << key;
+    }
     // The drawing values reached the layers.
     EXPECT_EQ(D3DXVECTOR4(Value("Grass.WaveSpeed.X"), Value("Grass.WaveSpeed.Y"), Value("Grass.WaveSpeed.Z"),
                       Value("Grass.WaveSpeed.W")),
