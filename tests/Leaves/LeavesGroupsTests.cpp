@@ -24,12 +24,25 @@ using TestSupport::LogCapture;
 
 namespace {
 
+// Groups as the cases write them: each group's name and its objects' names.
+using NamedGroups = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
 struct GroupsCase {
     const char* what;
     std::vector<std::string> lines;
-    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    NamedGroups groups;
     const char* logged; // a line the case must log, or null
 };
+
+NamedGroups Named(const std::vector<LeavesGroup>& groups)
+{
+    NamedGroups named;
+    for (const LeavesGroup& group : groups) {
+        named.emplace_back(group.name, std::vector<std::string>());
+        for (GeomObject* object : group.objects) named.back().second.push_back(object->GetName());
+    }
+    return named;
+}
 
 class LeavesGroups : public LeavesFixture {
 protected:
@@ -100,14 +113,7 @@ TEST_F(LeavesGroups, LinesFormGroupsOfTheScenesGeometryObjects)
     for (const GroupsCase& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture log;
-        const std::vector<LeavesGroup> groups = ParseLeavesGroups(c.lines, "Leaves.txt", *m_Scene);
-        ASSERT_EQ(c.groups.size(), groups.size());
-        for (size_t g = 0; g < groups.size(); ++g) {
-            EXPECT_EQ(c.groups[g].first, groups[g].name);
-            std::vector<std::string> names;
-            for (GeomObject* object : groups[g].objects) names.push_back(object->GetName());
-            EXPECT_EQ(c.groups[g].second, names);
-        }
+        EXPECT_EQ(c.groups, Named(ParseLeavesGroups(c.lines, "Leaves.txt", *m_Scene)));
         if (c.logged) {
             EXPECT_TRUE(log.Contains(c.logged)) << log.Messages();
             EXPECT_TRUE(log.Contains("Leaves.txt")) << "the line names its file";
@@ -132,15 +138,7 @@ TEST_F(LeavesGroups, ListedForEveryMatchAnObjectIsListedOnceALine)
     };
     for (const GroupsCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<LeavesGroup> groups
-                = ParseLeavesGroups(c.lines, "Leaves.txt", *m_Scene, LeavesListing::EveryMatch);
-        ASSERT_EQ(c.groups.size(), groups.size());
-        for (size_t g = 0; g < groups.size(); ++g) {
-            EXPECT_EQ(c.groups[g].first, groups[g].name);
-            std::vector<std::string> names;
-            for (GeomObject* object : groups[g].objects) names.push_back(object->GetName());
-            EXPECT_EQ(c.groups[g].second, names);
-        }
+        EXPECT_EQ(c.groups, Named(ParseLeavesGroups(c.lines, "Leaves.txt", *m_Scene, LeavesListing::EveryMatch)));
     }
 }
 
