@@ -51,6 +51,7 @@ public:
     const D3DXVECTOR3& GetCentre() const { return m_Centre; }
 
     void SetUsageSmoothedUpdate(bool smoothed) { m_bSmoothedUpdate = smoothed; }
+    bool GetUsageSmoothedUpdate() const { return m_bSmoothedUpdate; }
     // Also asks the next frame update to measure again.
     void SetMaxUpdateDelta(float seconds);
     float GetMaxUpdateDelta() const { return m_fMaxUpdateDelta; }

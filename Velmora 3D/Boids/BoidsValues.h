@@ -15,7 +15,8 @@ struct BoidsValues : TuningControl::CValueSet {
             {this, "Boids.NumBoids_3"}, {this, "Boids.NumBoids_4"}, {this, "Boids.NumBoids_5"}};
     TuningControl::CNumber wingBeatMin {this, "Boids.WingWaveSpeed.Min"};
     TuningControl::CNumber wingBeatMax {this, "Boids.WingWaveSpeed.Max"};
-    TuningControl::CSwitch smoothedUpdate {this, "Boids.SetUsageSmoothedUpdate"};
+    // The flock's switches are on at any value above 0, as the flock has always read them.
+    TuningControl::CSwitch smoothedUpdate {this, "Boids.SetUsageSmoothedUpdate", TuningControl::CSwitch::On::AboveZero};
     TuningControl::CNumber maxUpdateDelta {this, "Boids.MaxUpdateDelta"};
     TuningControl::CNumber maxUpdates {this, "Boids.MaxUpdates"};
     TuningControl::CNumber centerOfMassFactor {this, "Boids.SetToAll.CenterOfMassFactor"};
@@ -33,6 +34,6 @@ struct BoidsValues : TuningControl::CValueSet {
     TuningControl::CNumber scale {this, "Boids.SetToAll.Scale"};
     TuningControl::CVector<3> noiseScale {this, "Boids.Noise.Scale.", "xyz"};
     TuningControl::CVector<3> noiseFrequency {this, "Boids.Noise.Frequency.", "xyz"};
-    TuningControl::CSwitch drawArea {this, "Boids.RenderAreaBoundingBox"};
-    TuningControl::CSwitch drawObstacles {this, "Boids.DrawObstacles"};
+    TuningControl::CSwitch drawArea {this, "Boids.RenderAreaBoundingBox", TuningControl::CSwitch::On::AboveZero};
+    TuningControl::CSwitch drawObstacles {this, "Boids.DrawObstacles", TuningControl::CSwitch::On::AboveZero};
 };

@@ -53,6 +53,15 @@ GrassArea* GrassController::PlantPair(
     return area;
 }
 
+GrassArea* GrassController::PlantPair(GeomObject* surface, GeomObject* sample, const std::string& heightMapName,
+        const GrassSurfaceValues& grid, const GrassLayerValues& layer)
+{
+    return PlantPair(surface, sample, heightMapName,
+            {grid.widthCells.Get(), grid.heightCells.Get(), grid.widthSubAreas.Get(), grid.heightSubAreas.Get(),
+                    layer.grassPerCell.Get(), layer.minHeight.Get(), layer.totalScale.Get(), layer.maxScaleDelta.Get(),
+                    layer.softGrass.IsOn()});
+}
+
 Surface* GrassController::GetSurface(GeomObject* object, int columns, int rows)
 {
     auto found = m_SurfaceCache.find(object);

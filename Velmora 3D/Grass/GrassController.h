@@ -12,6 +12,7 @@
 
 #include "Woodland/SwayWaves.h"
 #include "DrawingUtils/FogParameters.h"
+#include "Grass/GrassValues.h"
 
 #include <map>
 #include <memory>
@@ -24,7 +25,6 @@ class GrassAreaDesc;
 class Scene;
 class Surface;
 class SurfaceSource;
-class TuningControl;
 
 class GrassController {
 public:
@@ -58,6 +58,9 @@ public:
     // grass; null as AddGrass.
     GrassArea* PlantPair(
             GeomObject* surface, GeomObject* sample, const std::string& heightMapName, const PairValues& values);
+    // The same with the surface's grid and the layer's values at one quality as their sets read them.
+    GrassArea* PlantPair(GeomObject* surface, GeomObject* sample, const std::string& heightMapName,
+            const GrassSurfaceValues& grid, const GrassLayerValues& layer);
 
     // --- Drawing (GrassControllerDrawing.cpp) ----------------------------------------
     // Every area, farthest from the active camera first.
@@ -111,12 +114,13 @@ public:
 
     // --- Set-up under a name of its own (GrassControllerTuning.cpp) ------------------
     // Not run by the player: see "What the player never runs" in the design notes.
-    // Values are read under "<name>.", each made with its default when the tree lacks it; nothing of the player
-    // makes such a controller. The tree must outlive the controller, which unbinds its values when it goes.
+    // Values are read under "<name>.", each made with the controller's own start value when the tree lacks it;
+    // nothing of the player makes such a controller. The tree must outlive the controller, which unbinds its values
+    // when it goes.
     GrassController(Scene* scene, const D3DCAPS9* caps, TuningControl* tuning, const std::string& name, int quality,
             const std::string& tuningPrefix);
-    // Finds the surfaces and tufts once (hiding the surfaces not shown, taking the tufts out of the scene) and plants
-    // every enabled pair at the quality.
+    // The grass's scene scan (ScanGrassScene): finds the surfaces and tufts once (hiding the surfaces not shown,
+    // taking the tufts out of the scene) and plants every enabled pair at the quality.
     void InitFromScene(int quality);
     // One pair at the quality from its values; null above quality 4 or when the area could not be made.
     GrassArea* AddGrassFromTuning(
@@ -136,10 +140,12 @@ public:
 
 private:
     void DropShaders();
-    // The value under the key, made with the default when missing, and marked as in use.
-    float TuningValue(const std::string& key, float defaultValue);
-    // "<name>.Generation.Quality<q>.<pair><suffix>".
-    std::string QualityKey(int quality, const std::string& pair, const char* suffix) const;
+    // The set-up's value sets under its name, bound at the first asking, with its own start values where the tree
+    // lacks a value. A pair's values at a quality start as the quality defaults make them, or, planting, as planting
+    // makes those still missing.
+    GrassSurfaceValues& OwnSurfaceValues(const GeomObject* surface);
+    GrassSampleValues& OwnSampleValues(const GeomObject* surface, const GeomObject* sample);
+    GrassLayerValues& OwnLayerValues(int quality, const std::string& pair, bool planting);
     // Every name the drawing values' bindings are held under, which the destructor drops.
     std::vector<std::string> BoundNames() const;
 
@@ -172,4 +178,7 @@ private:
     std::string m_Name;
     std::vector<GeomObject*> m_Surfaces;
     std::vector<GeomObject*> m_Samples;
+    TuningControl::CSetsByKey<GrassSurfaceValues> m_OwnSurfaceValues;
+    TuningControl::CSetsByKey<GrassSampleValues> m_OwnSampleValues;
+    TuningControl::CSetsByKey<GrassLayerValues> m_OwnLayerValues;
 };

@@ -1,10 +1,11 @@
-// The grass controller's own set-up under a name of its own: the scene scan for surfaces and tufts, one area per
-// enabled pair at a quality level from the tuning tree (defaults made where missing), the five quality levels, and
-// the drawing values bound to the setters.
+// The grass controller's own set-up under a name of its own: the grass's scene scan, one area per enabled pair at a
+// quality level from its value sets under the name (its own start values made where the tree lacks them), the five
+// quality levels, and the drawing values bound to the setters.
 // Not run by the player: see "What the player never runs" in the design notes.
 #include "Grass/GrassController.h"
 
 #include "Grass/GrassArea.h"
+#include "Grass/GrassSceneScan.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Scene/Surface.h"
@@ -15,15 +16,25 @@ namespace {
 
 constexpr int kHighestQuality = 4;
 
-// A pair's five generation values at one quality, in the order they are read, with what CreateQualityDefaults makes
-// and what AddGrassFromTuning makes when one is still missing.
-struct QualityValue {
-    const char* suffix;
-    float qualityDefault;
-    float plantingDefault;
+// What the set-up under a name of its own makes where the tree lacks a value: a surface is not shown and grows
+// nothing, its grid is 10 x 10 cells in 3 x 3 sub-areas.
+void StartOwnSurfaceValues(GrassSurfaceValues& values)
+{
+    values.showSurface.StartAt(false);
+    values.heightSubAreas.StartAt(3.0f);
+    values.widthSubAreas.StartAt(3.0f);
+    values.heightCells.StartAt(10.0f);
+    values.widthCells.StartAt(10.0f);
+}
+
+// A pair's five values at one quality as the quality defaults make them, and as planting makes those still missing:
+// copies a cell, density threshold, scale and largest scale reduction in percent, soft grass.
+struct LayerStartValues {
+    float grassPerCell, minHeight, totalScale, maxScaleDelta;
+    bool softGrass;
 };
-const QualityValue kQualityValues[5] = {{".GrassPerCell", 1.0f, 3.0f}, {".MinHeight", 10.0f, 30.0f},
-        {".TotalScale", 100.0f, 100.0f}, {".MaxScaleDelta", 10.0f, 20.0f}, {".UseSoftGrass", 0.0f, 0.0f}};
+const LayerStartValues kQualityDefaults = {1.0f, 10.0f, 100.0f, 10.0f, false};
+const LayerStartValues kPlantingDefaults = {3.0f, 30.0f, 100.0f, 20.0f, false};
 
 // The drawing values bound one by one, in the order a regeneration notifies them after the waves.
 const char* const kSwitchNames[3] = {".UseFrustumCulling", ".UseProjectionShadows", ".UseDoublePassRendering"};
@@ -39,14 +50,42 @@ GrassController::GrassController(Scene* scene, const D3DCAPS9* caps, TuningContr
     RegisterTuningValues();
 }
 
-float GrassController::TuningValue(const std::string& key, float defaultValue)
+GrassSurfaceValues& GrassController::OwnSurfaceValues(const GeomObject* surface)
 {
-    return m_pTuning ? *m_pTuning->GetValue(key, defaultValue) : defaultValue;
+    GrassSurfaceValues& values = m_OwnSurfaceValues.Of(surface->GetName(), m_Name);
+    if (!values.IsBound()) {
+        StartOwnSurfaceValues(values);
+        values.MakesItsOwnValues();
+        values.Bind(*m_pTuning);
+    }
+    return values;
 }
 
-std::string GrassController::QualityKey(int quality, const std::string& pair, const char* suffix) const
+GrassSampleValues& GrassController::OwnSampleValues(const GeomObject* surface, const GeomObject* sample)
 {
-    return m_Name + ".Generation.Quality" + std::to_string(quality) + "." + pair + suffix;
+    GrassSampleValues& values = m_OwnSampleValues.Of(surface->GetName(), sample->GetName(), m_Name);
+    if (!values.IsBound()) {
+        values.MakesItsOwnValues();
+        values.Bind(*m_pTuning);
+    }
+    return values;
+}
+
+GrassLayerValues& GrassController::OwnLayerValues(int quality, const std::string& pair, bool planting)
+{
+    GrassLayerValues& values = m_OwnLayerValues.Of(std::to_string(quality), pair, m_Name);
+    if (!values.IsBound()) {
+        // The first to ask makes what is missing, as a lookup by name would: later askers find the values there.
+        const LayerStartValues& start = planting ? kPlantingDefaults : kQualityDefaults;
+        values.grassPerCell.StartAt(start.grassPerCell);
+        values.minHeight.StartAt(start.minHeight);
+        values.totalScale.StartAt(start.totalScale);
+        values.maxScaleDelta.StartAt(start.maxScaleDelta);
+        values.softGrass.StartAt(start.softGrass);
+        values.MakesItsOwnValues();
+        values.Bind(*m_pTuning);
+    }
+    return values;
 }
 
 void GrassController::InitFromScene(int quality)
@@ -54,81 +93,55 @@ void GrassController::InitFromScene(int quality)
     m_nQuality = quality;
     // Without a tree there is nothing to read: the scene application's controller plants through PlantPair.
     if (!m_pScene || !m_pTuning) return;
-    const std::string generation = m_Name + ".Generation.";
-    if (m_Surfaces.empty()) {
-        m_Surfaces = FindNumberedObjects(m_pScene, "Grass_Surface%02i");
-        for (GeomObject* surface : m_Surfaces) {
-            if (TuningValue(generation + surface->GetName() + ".ShowSurface", 0.0f) >= 0.5f) continue;
-            m_pScene->RemoveObject(surface);
-            surface->SetVisible(false, true);
-        }
-    }
-    if (m_Samples.empty()) {
-        // The tufts are models for the copies and never drawn themselves.
-        m_Samples = FindNumberedObjects(m_pScene, "Grass_Sample%02i");
-        for (GeomObject* sample : m_Samples) m_pScene->RemoveObject(sample);
-    }
-    for (size_t s = 0; s < m_Surfaces.size(); ++s) {
-        GeomObject* surface = m_Surfaces[s];
-        for (size_t k = 0; k < m_Samples.size(); ++k) {
-            GeomObject* sample = m_Samples[k];
-            if (!(TuningValue(generation + surface->GetName() + "." + sample->GetName(), 0.0f) > 0.5f)) continue;
-            const int sampleNumber = int(k + 1);
-            CreateQualityDefaults(PairName(surface, sampleNumber));
-            AddGrassFromTuning(surface, sample, sampleNumber, HeightMapName(int(s + 1), sampleNumber), quality);
-        }
-    }
+    GrassScanSteps steps;
+    steps.shown = [this](GeomObject* surface) { return OwnSurfaceValues(surface).showSurface.IsOn(); };
+    steps.grows
+            = [this](GeomObject* surface, GeomObject* sample) { return OwnSampleValues(surface, sample).grows.IsOn(); };
+    steps.plant
+            = [this, quality](GeomObject* surface, GeomObject* sample, int sampleNumber, const std::string& heightMap) {
+                  CreateQualityDefaults(PairName(surface, sampleNumber));
+                  AddGrassFromTuning(surface, sample, sampleNumber, heightMap, quality);
+              };
+    steps.hideTakenSurfaces = true;
+    ScanGrassScene(*m_pScene, m_Surfaces, m_Samples, steps);
 }
 
 GrassArea* GrassController::AddGrassFromTuning(
         GeomObject* surface, GeomObject* sample, int sampleNumber, const std::string& heightMapName, int quality)
 {
     if (quality > kHighestQuality || !m_pTuning || !surface || !sample) return nullptr;
-    const std::string subdivisions = m_Name + ".Generation." + surface->GetName() + ".Subdivisions";
-    const std::string pair = PairName(surface, sampleNumber);
-    float layer[5];
-    for (int i = 0; i < 5; ++i)
-        layer[i] = TuningValue(QualityKey(quality, pair, kQualityValues[i].suffix), kQualityValues[i].plantingDefault);
-    PairValues values;
-    values.heightSubAreas = TuningValue(subdivisions + ".HeightSubAreas", 3.0f);
-    values.widthSubAreas = TuningValue(subdivisions + ".WidthSubAreas", 3.0f);
-    values.heightCells = TuningValue(subdivisions + ".HeightCells", 10.0f);
-    values.widthCells = TuningValue(subdivisions + ".WidthCells", 10.0f);
-    values.grassPerCell = layer[0];
-    values.minHeight = layer[1];
-    values.totalScalePercent = layer[2];
-    values.maxScaleDeltaPercent = layer[3];
-    values.softGrass = layer[4] > 0.5f;
-    return PlantPair(surface, sample, heightMapName, values);
+    return PlantPair(surface, sample, heightMapName, OwnSurfaceValues(surface),
+            OwnLayerValues(quality, PairName(surface, sampleNumber), true));
 }
 
 void GrassController::CreateQualityDefaults(const std::string& pair)
 {
-    for (int q = 0; q <= kHighestQuality; ++q)
-        for (const QualityValue& value : kQualityValues)
-            TuningValue(QualityKey(q, pair, value.suffix), value.qualityDefault);
+    if (!m_pTuning) return;
+    for (int q = 0; q <= kHighestQuality; ++q) OwnLayerValues(q, pair, false);
 }
 
 void GrassController::InterpolateQualityLevels(const std::string& pair)
 {
     if (!m_pTuning) return;
-    const float lowest = TuningValue(QualityKey(0, pair, ".GrassPerCell"), 1.0f);
-    const float highest = TuningValue(QualityKey(kHighestQuality, pair, ".GrassPerCell"), 1.0f);
+    const GrassLayerValues& lowest = OwnLayerValues(0, pair, false);
+    const float lowestCopies = lowest.grassPerCell.Get();
+    const float highestCopies = OwnLayerValues(kHighestQuality, pair, false).grassPerCell.Get();
     for (int q = 1; q < kHighestQuality; ++q) {
-        *m_pTuning->GetValuePtr(QualityKey(q, pair, ".GrassPerCell")) = lowest + float(q) * (highest - lowest) * 0.25f;
-        for (int i = 1; i < 5; ++i)
-            *m_pTuning->GetValuePtr(QualityKey(q, pair, kQualityValues[i].suffix))
-                    = *m_pTuning->GetValuePtr(QualityKey(0, pair, kQualityValues[i].suffix));
+        GrassLayerValues& level = OwnLayerValues(q, pair, false);
+        level.grassPerCell.Set(lowestCopies + float(q) * (highestCopies - lowestCopies) * 0.25f);
+        level.minHeight.Set(lowest.minHeight.Get());
+        level.totalScale.Set(lowest.totalScale.Get());
+        level.maxScaleDelta.Set(lowest.maxScaleDelta.Get());
+        level.softGrass.Set(lowest.softGrass.IsOn());
     }
 }
 
 void GrassController::InterpolateAllQualityLevels()
 {
     if (!m_pTuning) return;
-    const std::string generation = m_Name + ".Generation.";
     for (GeomObject* surface : m_Surfaces)
         for (size_t k = 0; k < m_Samples.size(); ++k)
-            if (TuningValue(generation + surface->GetName() + "." + m_Samples[k]->GetName(), 0.0f) > 0.5f)
+            if (OwnSampleValues(surface, m_Samples[k]).grows.IsOn())
                 InterpolateQualityLevels(PairName(surface, int(k + 1)));
 }
 

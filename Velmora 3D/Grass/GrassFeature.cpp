@@ -7,16 +7,55 @@
 #include "Graphics/TextColor.h"
 #include "Grass/GrassArea.h"
 #include "Grass/GrassController.h"
+#include "Grass/GrassSceneScan.h"
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Woodland/FogValues.h"
+#include "Woodland/SwayWaves.h"
 #include "Woodland/WoodlandContext.h"
 
 #include <d3dx9math.h>
 
+#include <array>
+
 namespace {
 
 constexpr int kQualityLevels = 5;
+// The double-pass level draws two passes above this: 2 does, 1 (a switch's "on") does not.
+constexpr float kDoublePassAbove = 1.5f;
+
+// The wave vectors as the set holds them, each with the field of the sway waves it drives.
+struct WaveVector {
+    TuningControl::CVector<4>* values;
+    D3DXVECTOR4 SwayWaves::*field;
+};
+std::array<WaveVector, kSwayWaveVectorCount> WaveVectors(GrassRenderValues& values)
+{
+    return {{{&values.waveDirX, &SwayWaves::dirX}, {&values.waveDirY, &SwayWaves::dirY},
+            {&values.waveSpeed, &SwayWaves::speed}, {&values.lightingWaveScale, &SwayWaves::lightingWaveScale},
+            {&values.lightingScaleBias, &SwayWaves::lightingScaleBias}}};
+}
+
+bool AllWavesZero(GrassRenderValues& values)
+{
+    for (float component : values.waveDistort.Get())
+        if (component != 0.0f) return false;
+    for (const WaveVector& vector : WaveVectors(values))
+        for (float component : vector.values->Get())
+            if (component != 0.0f) return false;
+    return true;
+}
+
+// A values file without the grass's 24 wave values (all of them exactly 0) gets the grass controller's own, written
+// into the tree so that a saved file keeps them: the grass would otherwise stand still and unlit.
+void FillInWaves(GrassRenderValues& values)
+{
+    values.waveDistort.Set({1.0f, 1.0f, 1.0f, 1.0f});
+    for (const WaveVector& vector : WaveVectors(values))
+        for (const SwayWaveVector& own : kSwayWaveVectors)
+            if (own.field == vector.field)
+                vector.values->Set({own.defaults.x, own.defaults.y, own.defaults.z, own.defaults.w});
+}
 
 } // namespace
 
@@ -28,26 +67,17 @@ void GrassFeature::InitGrass(const WoodlandContext& context)
     DeleteGrass();
     m_pGrassController = new GrassController(scene, &context.caps);
     if (!scene) return;
-    if (m_GrassSurfaces.empty()) {
-        m_GrassSurfaces = GrassController::FindNumberedObjects(scene, "Grass_Surface%02i");
-        for (GeomObject* surface : m_GrassSurfaces)
-            if (!m_SurfaceValues.For(tuning, surface->GetName()).showSurface.IsOn()) scene->RemoveObject(surface);
-    }
-    if (m_GrassSamples.empty()) {
-        // The tufts are models for the copies and never drawn themselves.
-        m_GrassSamples = GrassController::FindNumberedObjects(scene, "Grass_Sample%02i");
-        for (GeomObject* sample : m_GrassSamples) scene->RemoveObject(sample);
-    }
-    for (size_t i = 0; i < m_GrassSurfaces.size(); ++i) {
-        GeomObject* surface = m_GrassSurfaces[i];
-        for (size_t j = 0; j < m_GrassSamples.size(); ++j) {
-            GeomObject* sample = m_GrassSamples[j];
-            if (!m_SampleValues.For(tuning, surface->GetName(), sample->GetName()).grows.IsOn()) continue;
-            RegisterGrassQualityKeys(context, GrassController::PairName(surface, int(j + 1)));
-            CreateGrassLayer(context, surface, sample, int(j + 1),
-                    GrassController::HeightMapName(int(i + 1), int(j + 1)), int(context.graphicsQuality));
-        }
-    }
+    GrassScanSteps steps;
+    steps.shown
+            = [&](GeomObject* surface) { return m_SurfaceValues.For(tuning, surface->GetName()).showSurface.IsOn(); };
+    steps.grows = [&](GeomObject* surface, GeomObject* sample) {
+        return m_SampleValues.For(tuning, surface->GetName(), sample->GetName()).grows.IsOn();
+    };
+    steps.plant = [&](GeomObject* surface, GeomObject* sample, int sampleNumber, const std::string& heightMap) {
+        RegisterGrassQualityKeys(context, GrassController::PairName(surface, sampleNumber));
+        CreateGrassLayer(context, surface, sample, sampleNumber, heightMap, int(context.graphicsQuality));
+    };
+    ScanGrassScene(*scene, m_GrassSurfaces, m_GrassSamples, steps);
     ApplyGrassRenderSettings(context);
 }
 
@@ -60,13 +90,9 @@ void GrassFeature::CreateGrassLayer(const WoodlandContext& context, GeomObject* 
         int sampleIndex, const std::string& heightMap, int quality)
 {
     if (quality > 4) return;
-    const GrassLayerValues& layer = m_LayerValues.For(
-            context.tuning, std::to_string(quality), GrassController::PairName(surface, sampleIndex));
-    const GrassSurfaceValues& grid = m_SurfaceValues.For(context.tuning, surface->GetName());
-    m_pGrassController->PlantPair(surface, sample, heightMap,
-            {grid.widthCells.Get(), grid.heightCells.Get(), grid.widthSubAreas.Get(), grid.heightSubAreas.Get(),
-                    layer.grassPerCell.Get(), layer.minHeight.Get(), layer.totalScale.Get(), layer.maxScaleDelta.Get(),
-                    layer.softGrass.IsOn()});
+    m_pGrassController->PlantPair(surface, sample, heightMap, m_SurfaceValues.For(context.tuning, surface->GetName()),
+            m_LayerValues.For(
+                    context.tuning, std::to_string(quality), GrassController::PairName(surface, sampleIndex)));
 }
 
 void GrassFeature::ApplyGrassRenderSettings(const WoodlandContext& context)
@@ -75,6 +101,7 @@ void GrassFeature::ApplyGrassRenderSettings(const WoodlandContext& context)
     m_RenderValues.Bind(context.tuning);
     m_GenerationValues.Bind(context.tuning);
     m_GenerationValues.forceRecreate.Set(false);
+    if (AllWavesZero(m_RenderValues)) FillInWaves(m_RenderValues);
     const GrassRenderValues& values = m_RenderValues;
     auto vector = [](const TuningControl::CVector<4>& v) { return D3DXVECTOR4(v[0], v[1], v[2], v[3]); };
     const float distortX = values.waveDistort[0], distortY = values.waveDistort[1], distortZ = values.waveDistort[2];
@@ -88,7 +115,7 @@ void GrassFeature::ApplyGrassRenderSettings(const WoodlandContext& context)
     m_pGrassController->SetLightingScaleBias(vector(values.lightingScaleBias));
     m_pGrassController->SetUseFrustumCulling(values.frustumCulling.IsOn());
     m_pGrassController->SetUseProjectionShadows(values.projectionShadows.IsOn());
-    const bool doublePass = values.doublePassLevel.GetInt() >= 2;
+    const bool doublePass = values.doublePassLevel.Get() > kDoublePassAbove;
     for (int i = 0; i < m_pGrassController->GetAreaCount(); ++i) {
         m_pGrassController->GetArea(i)->SetDoublePass(doublePass);
         m_pGrassController->GetArea(i)->SetRefresh(true);

@@ -17,9 +17,11 @@ struct GrassRenderValues : TuningControl::CValueSet {
     TuningControl::CVector<4> waveSpeed {this, "Grass.WaveSpeed.", "XYZW"};
     TuningControl::CVector<4> lightingWaveScale {this, "Grass.LightingWaveScale.", "XYZW"};
     TuningControl::CVector<4> lightingScaleBias {this, "Grass.LightingScaleBias.", "XYZW"};
-    TuningControl::CSwitch frustumCulling {this, "Grass.UseFrustumCulling"};
-    TuningControl::CSwitch projectionShadows {this, "Grass.UseProjectionShadows"};
-    // A level from 0 to 2, not a switch: only the second draws every layer in two passes.
+    // On at any value above 0, as the grass has always read them.
+    TuningControl::CSwitch frustumCulling {this, "Grass.UseFrustumCulling", TuningControl::CSwitch::On::AboveZero};
+    TuningControl::CSwitch projectionShadows {
+            this, "Grass.UseProjectionShadows", TuningControl::CSwitch::On::AboveZero};
+    // A level from 0 to 2, not a switch: only a level above 1.5 draws every layer in two passes.
     TuningControl::CNumber doublePassLevel {this, "Grass.UseDoublePassRendering"};
     TuningControl::CNumber maxDrawDistance {this, "Grass.MaxDrawDistance"};
 };
@@ -31,36 +33,43 @@ struct GrassGenerationValues : TuningControl::CValueSet {
     TuningControl::CSwitch forceRecreate {this, "Grass.Generation.ForceDebugRecreate"};
 };
 
-// One grass surface ("Grass_Surface01"): whether the surface itself is drawn, and its grid.
+// The generation values below are named after a grass's name, "Grass" for the woodland's; the grass controller's own
+// set-up names its own.
+
+// One grass surface ("Grass_Surface01"): whether the surface itself is drawn (from 0.5 up), and its grid.
 struct GrassSurfaceValues : TuningControl::CValueSet {
-    explicit GrassSurfaceValues(const std::string& surface = std::string()) : CValueSet("Grass", {{"surface", surface}})
+    explicit GrassSurfaceValues(const std::string& surface = std::string(), const std::string& name = "Grass")
+        : CValueSet("Grass", {{"name", name}, {"surface", surface}})
     { }
 
-    TuningControl::CSwitch showSurface {this, "Grass.Generation.<surface>.ShowSurface"};
-    TuningControl::CNumber heightSubAreas {this, "Grass.Generation.<surface>.Subdivisions.HeightSubAreas"};
-    TuningControl::CNumber widthSubAreas {this, "Grass.Generation.<surface>.Subdivisions.WidthSubAreas"};
-    TuningControl::CNumber heightCells {this, "Grass.Generation.<surface>.Subdivisions.HeightCells"};
-    TuningControl::CNumber widthCells {this, "Grass.Generation.<surface>.Subdivisions.WidthCells"};
+    TuningControl::CSwitch showSurface {
+            this, "<name>.Generation.<surface>.ShowSurface", TuningControl::CSwitch::On::FromHalf};
+    TuningControl::CNumber heightSubAreas {this, "<name>.Generation.<surface>.Subdivisions.HeightSubAreas"};
+    TuningControl::CNumber widthSubAreas {this, "<name>.Generation.<surface>.Subdivisions.WidthSubAreas"};
+    TuningControl::CNumber heightCells {this, "<name>.Generation.<surface>.Subdivisions.HeightCells"};
+    TuningControl::CNumber widthCells {this, "<name>.Generation.<surface>.Subdivisions.WidthCells"};
 };
 
 // Whether a surface grows a tuft ("Grass_Sample01") as one of its layers.
 struct GrassSampleValues : TuningControl::CValueSet {
-    explicit GrassSampleValues(const std::string& surface = std::string(), const std::string& sample = std::string())
-        : CValueSet("Grass", {{"surface", surface}, {"sample", sample}})
+    explicit GrassSampleValues(const std::string& surface = std::string(), const std::string& sample = std::string(),
+            const std::string& name = "Grass")
+        : CValueSet("Grass", {{"name", name}, {"surface", surface}, {"sample", sample}})
     { }
 
-    TuningControl::CSwitch grows {this, "Grass.Generation.<surface>.<sample>"};
+    TuningControl::CSwitch grows {this, "<name>.Generation.<surface>.<sample>"};
 };
 
 // One layer ("Grass_Surface01_02", the surface's second tuft) at one graphics quality, 0 to 4.
 struct GrassLayerValues : TuningControl::CValueSet {
-    explicit GrassLayerValues(const std::string& quality = std::string(), const std::string& layer = std::string())
-        : CValueSet("Grass", {{"quality", quality}, {"layer", layer}})
+    explicit GrassLayerValues(const std::string& quality = std::string(), const std::string& layer = std::string(),
+            const std::string& name = "Grass")
+        : CValueSet("Grass", {{"name", name}, {"quality", quality}, {"layer", layer}})
     { }
 
-    TuningControl::CNumber grassPerCell {this, "Grass.Generation.Quality<quality>.<layer>.GrassPerCell"};
-    TuningControl::CNumber minHeight {this, "Grass.Generation.Quality<quality>.<layer>.MinHeight"};
-    TuningControl::CNumber totalScale {this, "Grass.Generation.Quality<quality>.<layer>.TotalScale"};
-    TuningControl::CNumber maxScaleDelta {this, "Grass.Generation.Quality<quality>.<layer>.MaxScaleDelta"};
-    TuningControl::CSwitch softGrass {this, "Grass.Generation.Quality<quality>.<layer>.UseSoftGrass"};
+    TuningControl::CNumber grassPerCell {this, "<name>.Generation.Quality<quality>.<layer>.GrassPerCell"};
+    TuningControl::CNumber minHeight {this, "<name>.Generation.Quality<quality>.<layer>.MinHeight"};
+    TuningControl::CNumber totalScale {this, "<name>.Generation.Quality<quality>.<layer>.TotalScale"};
+    TuningControl::CNumber maxScaleDelta {this, "<name>.Generation.Quality<quality>.<layer>.MaxScaleDelta"};
+    TuningControl::CSwitch softGrass {this, "<name>.Generation.Quality<quality>.<layer>.UseSoftGrass"};
 };

@@ -7,6 +7,7 @@
 #include "Scene/Scene.h"
 #include "Utils/EngineUtils.h"
 #include "Utils/Log.h"
+#include "Utils/LogMessageBudget.h"
 #include "Utils/SafeRelease.h"
 #include "Utils/TuningControl/TuningControlClass.h"
 #include "Woodland/SwayWaves.h"
@@ -64,7 +65,7 @@ Leaves* LeafController::AddLeaves(const std::string& objectName)
 {
     GeomObject* object = m_pScene ? m_pScene->GetGeomObject(objectName) : nullptr;
     if (!object) {
-        LogPrintf(&MainLog, "Error while adding leaves. No object with name \"%s\"\n", objectName.c_str());
+        CLogMessageBudget::Log("Error while adding leaves. No object with name \"%s\"\n", objectName.c_str());
         return nullptr;
     }
     Leaves* leaves = new Leaves(this);
@@ -103,8 +104,10 @@ void LeafController::LoadGroups(const std::string& fileName)
     std::vector<std::string> lines;
     ReadStringsFile(fileName, lines);
     if (!m_pScene) return;
-    const std::vector<LeavesGroup> groups = ParseLeavesGroups(lines, fileName, *m_pScene);
+    const std::vector<LeavesGroup> groups = ParseLeavesGroups(lines, fileName, *m_pScene, LeavesListing::EveryMatch);
     m_Groups.insert(m_Groups.end(), groups.begin(), groups.end());
+    // An object listed again is gone from the scene by then: each such listing is said, after the first counted.
+    const CLogMessageBudget messages("\"" + fileName + "\"");
     AddLeavesOfGroups(groups);
 }
 

@@ -37,7 +37,8 @@ public:
     Leaves* FindLeaves(const std::string& objectName) const;
     // Leaves for every object of every group, in order.
     void AddLeavesOfGroups(const std::vector<LeavesGroup>& groups);
-    // Reads the groups file through the main storage, keeps its groups and adds their leaves.
+    // Reads the groups file through the main storage, keeps its groups (an object once for every line that matches
+    // it) and adds their leaves.
     void LoadGroups(const std::string& fileName);
     // Binds the object's leaves to the values under "<prefix>.<group>." and "Ambient.Leaves.<group>.", each made with
     // its default when the tree lacks it; nothing without a tree or without leaves of that name.

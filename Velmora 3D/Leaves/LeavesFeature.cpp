@@ -103,14 +103,6 @@ void LeavesFeature::LinkLeavesSettings(const WoodlandContext& context)
     for (const LeavesGroup& group : m_LeavesGroups)
         for (GeomObject* object : group.objects)
             SetupLeavesTuning(context, m_pLeafController, object->GetName(), group.name);
-
-    const FogValues& fog = context.fog;
-    m_LeavesFog.mode = FogModeFromValue(fog.mode.Get());
-    m_LeavesFog.rangeFog = false;
-    m_LeavesFog.density = fog.leavesDensity.Get();
-    m_LeavesFog.start = fog.linearStart.Get();
-    m_LeavesFog.end = fog.linearEnd.Get();
-    m_LeavesFog.color = RoundedColor(fog.color.R(), fog.color.G(), fog.color.B());
     // An edit may have mended what made a program fail: the next frame tries it again.
     m_pLeafController->RetryFailedShaders();
 }
@@ -135,9 +127,21 @@ void LeavesFeature::SetupLeavesTuning(const WoodlandContext& context, LeafContro
     leaves->SetWindMinScale(values.windMinScale.Get());
 }
 
-void LeavesFeature::RenderLeaves(const WoodlandContext&)
+void LeavesFeature::RenderLeaves(const WoodlandContext& context)
 {
     if (!m_pLeafController) return;
+    // Read on the first frame and kept for the run, as the grass's fog is: a later edit of a "Fog" value changes the
+    // scene's fog, not the leaves'.
+    if (!m_bLeavesFogRead) {
+        const FogValues& fog = context.fog;
+        m_LeavesFog.mode = FogModeFromValue(fog.mode.Get());
+        m_LeavesFog.rangeFog = false;
+        m_LeavesFog.density = fog.leavesDensity.Get();
+        m_LeavesFog.start = fog.linearStart.Get();
+        m_LeavesFog.end = fog.linearEnd.Get();
+        m_LeavesFog.color = RoundedColor(fog.color.R(), fog.color.G(), fog.color.B());
+        m_bLeavesFogRead = true;
+    }
     CResourceManager* cache = CResourceManager::Instance();
     cache->PushStates();
     cache->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);

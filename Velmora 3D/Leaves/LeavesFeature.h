@@ -16,8 +16,9 @@ class LeavesFeature {
 public:
     // The glow is set up before the leaves exist: scene loading registers them with it once they do.
     void InitLeaves(const WoodlandContext& context);
-    // The groups' wave values and the leaves' fog; again after every edit of a "Leaves" or "Fog" value.
+    // The groups' wave values; again after every edit of a "Leaves" or "Fog" value.
     void LinkLeavesSettings(const WoodlandContext& context);
+    // The leaves with their own fog, read from the "Fog" values on the first frame and kept.
     void RenderLeaves(const WoodlandContext& context);
     // After the last frame: the leaves and their vertex programs go before the device.
     void ReleaseLeaves(const WoodlandContext& context);
@@ -36,7 +37,8 @@ private:
 
     LeafController* m_pLeafController = nullptr;
     std::vector<LeavesGroup> m_LeavesGroups;
-    // The leaves' own fog, read at set-up and after every edit of a "Fog" value.
+    // The leaves' own fog, read on their first frame and kept for the run.
+    bool m_bLeavesFogRead = false;
     FogParameters m_LeavesFog;
     TuningControl::CSetsByKey<LeavesGroupValues> m_GroupValues;
     TreeLeavesValues m_TreeLeavesValues;

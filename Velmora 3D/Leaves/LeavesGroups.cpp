@@ -7,6 +7,7 @@
 #include "Utils/LogMessageBudget.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -25,15 +26,15 @@ const char* GroupNameFault(const std::string& name)
 } // namespace
 
 std::vector<LeavesGroup> ParseLeavesGroups(
-        const std::vector<std::string>& lines, const std::string& listName, const Scene& scene)
+        const std::vector<std::string>& lines, const std::string& listName, const Scene& scene, LeavesListing listing)
 {
     NamePatternList patterns(listName, scene);
     std::vector<LeavesGroup> groups;
     LeavesGroup current;
     bool skipping = false;
-    // An object joins the first group that names it, once; a line met before adds nothing new.
+    // Listed once: the objects placed so far. Listed per match: each line's matches, kept for its repeats.
     std::set<GeomObject*> placed;
-    std::set<std::string> seenLines;
+    std::map<std::string, std::vector<GeomObject*>> matchesOfLine;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (line.empty()) continue;
@@ -51,9 +52,19 @@ std::vector<LeavesGroup> ParseLeavesGroups(
             continue;
         }
         // Once the matching budget is spent no line matches anything: remembering them would only cost memory.
-        if (skipping || patterns.IsBudgetSpent() || !seenLines.insert(line).second) continue;
-        for (GeomObject* object : patterns.Match(line, static_cast<unsigned>(i + 1)))
-            if (placed.insert(object).second) current.objects.push_back(object);
+        if (skipping || patterns.IsBudgetSpent()) continue;
+        const auto seen = matchesOfLine.find(line);
+        if (seen != matchesOfLine.end()) {
+            if (listing == LeavesListing::EveryMatch)
+                current.objects.insert(current.objects.end(), seen->second.begin(), seen->second.end());
+            continue;
+        }
+        std::vector<GeomObject*>& matches = matchesOfLine[line];
+        matches = patterns.Match(line, static_cast<unsigned>(i + 1));
+        for (GeomObject* object : matches)
+            if (listing == LeavesListing::EveryMatch || placed.insert(object).second) current.objects.push_back(object);
+        // A line met again in the first-match listing adds nothing: its matches need not be kept.
+        if (listing == LeavesListing::FirstMatch) matches.clear();
     }
     if (!current.objects.empty()) groups.push_back(std::move(current));
     return groups;

@@ -68,6 +68,11 @@ void NodeCollection::AddNodesByPosition(float fRadius, const D3DXVECTOR3& positi
     }
 }
 
+void NodeCollection::AddNodes(GeomObject*)
+{
+    LogPrintf(&MainLog, "NodeCollection::AddNodes(GeomObject* _pAreaBoundingBox) not implemented. \n");
+}
+
 void NodeCollection::RemoveNode(const NetNode* pNode)
 {
     for (auto it = m_Nodes.begin(); it != m_Nodes.end();) it = *it == pNode ? m_Nodes.erase(it) : it + 1;
@@ -331,10 +336,11 @@ void RegularNet::AddNodesToCollectionByPosition(float fRadius, const std::string
     pCollection->AddNodesByPosition(fRadius, position);
 }
 
-void RegularNet::AddNodesToCollectionByBoundingBox(const std::string& strName, const void*)
+void RegularNet::AddNodesToCollectionByBoundingBox(const std::string& strName, GeomObject* pAreaObject)
 {
-    if (!GetCollection(strName)) CreateCollection(strName);
-    LogPrintf(&MainLog, "NodeCollection::AddNodes(GeomObject* _pAreaBoundingBox) not implemented. \n");
+    NodeCollection* pCollection = GetCollection(strName);
+    if (!pCollection) pCollection = CreateCollection(strName);
+    pCollection->AddNodes(pAreaObject);
 }
 
 NetNode* RegularNet::GetRandomNodeFromCollection(const std::string& strName) const

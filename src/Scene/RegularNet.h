@@ -14,6 +14,7 @@
 #include "Scene/SceneLimits.h"
 
 class CDebugInfo;
+class GeomObject;
 class RegularNet;
 
 // Three words folded from vertex positions; tells a surface file made from
@@ -71,6 +72,8 @@ public:
     void AddNode(NetNode* pNode) { m_Nodes.push_back(pNode); }
     // Every node of the owner's node list within the radius, in list order.
     void AddNodesByPosition(float fRadius, const D3DXVECTOR3& position);
+    // The nodes inside an object's bounding box: not supported. Logs that and adds nothing.
+    void AddNodes(GeomObject* pAreaBoundingBox);
     void RemoveNode(const NetNode* pNode);
     size_t GetNodeCount() const { return m_Nodes.size(); }
     NetNode* GetRandomNode() const;
@@ -129,8 +132,9 @@ public:
     NodeCollection* GetCollection(const std::string& strName) const;
     void AddNodeToCollection(const std::string& strName, NetNode* pNode);
     void AddNodesToCollectionByPosition(float fRadius, const std::string& strName, const D3DXVECTOR3& position);
-    // Not supported: logs and adds nothing.
-    void AddNodesToCollectionByBoundingBox(const std::string& strName, const void* pAreaObject);
+    // Gets or creates the collection and adds the nodes inside the object's bounding box (none: NodeCollection::
+    // AddNodes says so).
+    void AddNodesToCollectionByBoundingBox(const std::string& strName, GeomObject* pAreaObject);
     NetNode* GetRandomNodeFromCollection(const std::string& strName) const;
     void ClearCollections();
 

@@ -215,10 +215,9 @@ NetNode* SurfaceRandomCollectionNode(Surface* surface, const std::string& name)
     return collection != nullptr && collection->GetNodeCount() > 0 ? collection->GetRandomNode() : nullptr;
 }
 
-void SurfaceEnsureCollection(Surface* surface, const std::string& name)
+void SurfaceAddNodesToCollectionByBoundingBox(Surface* surface, const std::string& name, GeomObject* area)
 {
-    if (surface != nullptr && surface->GetNet().GetCollection(name) == nullptr)
-        surface->GetNet().CreateCollection(name);
+    if (surface != nullptr) surface->GetNet().AddNodesToCollectionByBoundingBox(name, area);
 }
 
 void SurfaceAddNodesToCollection(Surface* surface, const std::string& name, const D3DXVECTOR3& position, float radius)

@@ -38,8 +38,9 @@ NetNode* SurfaceRandomNodeInRing(Surface* surface, float minRadius, float maxRad
 // A random node of the named node collection (rand() modulo its size); null
 // when the collection is missing or empty.
 NetNode* SurfaceRandomCollectionNode(Surface* surface, const std::string& name);
-// The collection of that name, made empty when missing.
-void SurfaceEnsureCollection(Surface* surface, const std::string& name);
+// RegularNet::AddNodesToCollectionByBoundingBox: the collection of that name, made empty when missing, and no node
+// added (logged).
+void SurfaceAddNodesToCollectionByBoundingBox(Surface* surface, const std::string& name, GeomObject* area);
 void SurfaceAddNodesToCollection(Surface* surface, const std::string& name, const D3DXVECTOR3& position, float radius);
 
 // An object's world position whether the object tree hands it out by value or

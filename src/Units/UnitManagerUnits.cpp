@@ -382,13 +382,12 @@ int UnitManager::lua_AddNodesToCollectionByBoundingBox(lua_State* L)
     const int expected = lua_gettop(L) - 2;
     std::string name, objectName;
     if (!GetLuaString(L, -1, objectName) || !GetLuaString(L, -1, name)) return 0;
-    if (m_pScene == nullptr || m_pScene->GetGeomObject(objectName) == nullptr) {
+    GeomObject* area = m_pScene != nullptr ? m_pScene->GetGeomObject(objectName) : nullptr;
+    if (area == nullptr)
         LogPrintf(&MainLog, "Error at UnitManager::AddNodesToCollectionByBoundingBox, no geom object with name %s.\n",
                 objectName.c_str());
-    } else {
-        SurfaceEnsureCollection(m_pSurface, name);
-        LogPrintf(&MainLog, "NodeCollection::AddNodes(GeomObject* _pAreaBoundingBox) not implemented. \n");
-    }
+    else
+        SurfaceAddNodesToCollectionByBoundingBox(m_pSurface, name, area);
     CheckLuaStackSize(L, "UnitManager::AddNodesToCollectionByBoundingBox", expected);
     return 0;
 }

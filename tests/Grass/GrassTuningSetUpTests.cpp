@@ -1,7 +1,8 @@
-// The grass controller's own set-up over our woodland under a name of its own: defaults made in the tuning tree, the
-// surface hidden, the drawing values bound to every area (custom ambient under the name and "Ambient" when no prefix
-// is given, switches on above 0.5), one pair planted from its values, the quality levels and their interpolation, a
-// regeneration that keeps the settings, and the bindings gone with the controller.
+// The grass controller's own set-up over our woodland under a name of its own: defaults made in the tuning tree
+// without a word, the surface hidden below a "ShowSurface" of 0.5, the drawing values bound to every area (custom
+// ambient under the name and "Ambient" when no prefix is given, switches on above 0.5), one pair planted from its
+// values, the quality levels and their interpolation, a regeneration that keeps the settings, and the bindings gone
+// with the controller.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,11 +13,15 @@
 #include "Grass/GrassArea.h"
 #include "Grass/GrassAreaDesc.h"
 #include "Grass/GrassController.h"
+#include "LogCapture.h"
+#include "Scene/Scene.h"
 #include "Scene/GeomObject.h"
 #include "Utils/TuningControl/TuningControl.h"
 #include "WoodlandGrassFixture.h"
 
 namespace {
+
+using TestSupport::LogCapture;
 
 class GrassTuningSetUp : public WoodlandGrass {
 protected:
@@ -42,8 +47,11 @@ protected:
 TEST_F(GrassTuningSetUp, DefaultsAreMadeAndTheDrawingValuesAreBoundUnderTheName)
 {
     Value("Grass.Generation.Grass_Surface01.Grass_Sample01") = 1.0f;
+    LogCapture log;
     std::unique_ptr<GrassController> controller = Make(2);
     ASSERT_EQ(1, controller->GetAreaCount());
+    // Its own values are no values file's: making them is no fault to say.
+    EXPECT_FALSE(log.Contains("the values file lacks")) << log.Messages();
     GrassArea* area = controller->GetArea(0);
     // 10 x 10 cells at one copy a cell, from the defaults the set-up wrote.
     EXPECT_EQ(10.0f, Value("Grass.Generation.Grass_Surface01.Subdivisions.WidthCells"));
@@ -74,6 +82,27 @@ TEST_F(GrassTuningSetUp, DefaultsAreMadeAndTheDrawingValuesAreBoundUnderTheName)
     EXPECT_EQ("GrassAmbient", controller->GetTuningPrefix());
     Edit("Grass.MaxDrawDistance", 40.0f);
     EXPECT_EQ(40.0f, area->GetMaxDrawDistance());
+}
+
+// A surface is shown from a "ShowSurface" of 0.5 up: below it, the set-up takes the surface out of the scene and
+// hides it. The woodland's grass reads the same value set.
+TEST_F(GrassTuningSetUp, ASurfaceIsShownFromOneHalfUp)
+{
+    for (const float value : {0.5f, 0.49f, 1.0f, 0.0f}) {
+        SCOPED_TRACE(value);
+        // Each set-up takes the surface from a scene of its own.
+        scene.reset(new Scene(nullptr));
+        scene->LoadScene("Velmora.SSS", nullptr);
+        TuningControl own;
+        *own.GetValuePtr("Grass.Generation.Grass_Surface01.ShowSurface") = value;
+        GrassController controller(scene.get(), CResourceManager::Instance()->GetDeviceCaps(), &own, "Grass", 0, "");
+        ASSERT_EQ(1u, controller.GetSurfaces().size());
+        const bool shown = value >= 0.5f;
+        EXPECT_EQ(shown, scene->GetGeomObject("Grass_Surface01") != nullptr);
+        EXPECT_EQ(shown, controller.GetSurfaces()[0]->IsVisible());
+        // The scene no longer owns a surface it gave up.
+        if (!shown) delete controller.GetSurfaces()[0];
+    }
 }
 
 TEST_F(GrassTuningSetUp, EachSwitchIsOnAboveOneHalf)

@@ -85,6 +85,26 @@ TEST_F(LeafControllerTuning, TheGroupsFileMakesLeavesWithTheirGroupsValues)
     EXPECT_FLOAT_EQ(0.1f, controller.FindLeaves("Birch01")->GetWindMinScale());
 }
 
+// An object its groups file names on several lines is added for each: the first makes it leaves and takes it out of
+// the scene, the others find no object of that name and say so, the first time in full, then counted for the file.
+TEST_F(LeafControllerTuning, AnObjectSeveralLinesNameIsAddedForEachAndFoundGoneAfterTheFirst)
+{
+    Load(Grove());
+    ASSERT_TRUE(m_Folder.Write(kGroveFile, "[Birch]\r\nBirch\\d+\r\n[Pine]\r\nPine01\r\nPine.*\r\nPine01\r\n"));
+    LogCapture log;
+    LeafController controller(&tuning, "Grove", m_Scene.get(), kGroveFile);
+    ASSERT_EQ(2u, controller.GetGroups().size());
+    EXPECT_EQ(3u, controller.GetGroups()[1].objects.size()) << "Pine01 once for each of its three lines";
+    EXPECT_EQ(3u, controller.GetLeavesCount()) << "leaves once for each object";
+    EXPECT_EQ(1u, log.Count("Error while adding leaves. No object with name \"Pine01\"")) << log.Messages();
+    EXPECT_EQ(1u,
+            log.Count("1 more message about \"Grove.txt\" not logged, like: Error while adding leaves. No object "
+                      "with name"))
+            << log.Messages();
+    ASSERT_NE(nullptr, controller.FindLeaves("Pine01"));
+    EXPECT_TRUE(tuning.Exists("Grove.Pine.WaveFrequency")) << "its values bound all the same";
+}
+
 TEST_F(LeafControllerTuning, WithoutATreeTheGroupsAreReadAndNothingIsBound)
 {
     Load(Grove());

@@ -24,12 +24,25 @@ using TestSupport::LogCapture;
 
 namespace {
 
+// Groups as the cases write them: each group's name and its objects' names.
+using NamedGroups = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
 struct GroupsCase {
     const char* what;
     std::vector<std::string> lines;
-    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    NamedGroups groups;
     const char* logged; // a line the case must log, or null
 };
+
+NamedGroups Named(const std::vector<LeavesGroup>& groups)
+{
+    NamedGroups named;
+    for (const LeavesGroup& group : groups) {
+        named.emplace_back(group.name, std::vector<std::string>());
+        for (GeomObject* object : group.objects) named.back().second.push_back(object->GetName());
+    }
+    return named;
+}
 
 class LeavesGroups : public LeavesFixture {
 protected:
@@ -100,18 +113,32 @@ TEST_F(LeavesGroups, LinesFormGroupsOfTheScenesGeometryObjects)
     for (const GroupsCase& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture log;
-        const std::vector<LeavesGroup> groups = ParseLeavesGroups(c.lines, "Leaves.txt", *m_Scene);
-        ASSERT_EQ(c.groups.size(), groups.size());
-        for (size_t g = 0; g < groups.size(); ++g) {
-            EXPECT_EQ(c.groups[g].first, groups[g].name);
-            std::vector<std::string> names;
-            for (GeomObject* object : groups[g].objects) names.push_back(object->GetName());
-            EXPECT_EQ(c.groups[g].second, names);
-        }
+        EXPECT_EQ(c.groups, Named(ParseLeavesGroups(c.lines, "Leaves.txt", *m_Scene)));
         if (c.logged) {
             EXPECT_TRUE(log.Contains(c.logged)) << log.Messages();
             EXPECT_TRUE(log.Contains("Leaves.txt")) << "the line names its file";
         }
+    }
+}
+
+// The leaf controller's own groups file lists an object once for every line that matches it, as the file says; a
+// line met again lists its matches again without matching them again.
+TEST_F(LeavesGroups, ListedForEveryMatchAnObjectIsListedOnceALine)
+{
+    Load(Grove());
+    const std::vector<GroupsCase> cases = {
+            {"an object named by two lines is listed twice", {"[G]", "Pine01", "Pine.*"}, {{"G", {"Pine01", "Pine01"}}},
+                    nullptr},
+            {"a repeated line lists its matches again", {"[G]", "Birch0\\d", "Pine01", "Birch0\\d"},
+                    {{"G", {"Birch01", "Birch02", "Pine01", "Birch01", "Birch02"}}}, nullptr},
+            {"an object named by two groups is in both", {"[A]", "Pine01", "[B]", "Pine.*", "Birch01"},
+                    {{"A", {"Pine01"}}, {"B", {"Pine01", "Birch01"}}}, nullptr},
+            {"a header with no match before the next is still dropped", {"[A]", "Oak\\d+", "[B]", "Pine01", "Pine01"},
+                    {{"B", {"Pine01", "Pine01"}}}, nullptr},
+    };
+    for (const GroupsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.groups, Named(ParseLeavesGroups(c.lines, "Leaves.txt", *m_Scene, LeavesListing::EveryMatch)));
     }
 }
 

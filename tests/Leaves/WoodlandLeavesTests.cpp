@@ -244,28 +244,41 @@ TEST_F(WoodlandLeaves, TheSwayingCrownsReplaceTheStillOnesAmongTheGlowOccluders)
     EXPECT_TRUE(listed(trunk)) << "the trunks still cut the halo";
 }
 
-TEST_F(WoodlandLeaves, TheLeavesFogFollowsTheFogValues)
+// The leaves' fog is read from the "Fog" values on their first frame (an edit before it counts) and kept: an edit
+// after it changes neither the fog the leaves draw with nor their programs.
+TEST_F(WoodlandLeaves, TheLeavesFogIsReadOnTheFirstFrameAndKept)
 {
     ASSERT_EQ(S_OK, app->InitDeviceObjects());
     ASSERT_NE(nullptr, CVelmoraAppTestAccess::LeafController(*app));
     ASSERT_TRUE(TestSupport::LookFromViewpoint(*app, 1));
+    TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
+    auto edit = [&](const char* name, float value) {
+        *tuning.GetValuePtr(name) = value;
+        app->OnValueChanged(name, value);
+    };
+    const float shipped = *tuning.GetValuePtr("Fog.LeavesDensity");
+    edit("Fog.LeavesDensity", 2.0f * shipped);
     Frame(1.0f);
     const FogParameters& fog = CVelmoraAppTestAccess::LeafController(*app)->GetFog();
-    const int mode = int(*CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Fog.Mode"));
+    const int mode = int(*tuning.GetValuePtr("Fog.Mode"));
     ASSERT_TRUE(mode == D3DFOG_EXP || mode == D3DFOG_EXP2) << "the shipped fog is exponential";
     EXPECT_EQ(mode, int(fog.mode));
-    EXPECT_FLOAT_EQ(*CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Fog.LeavesDensity"), fog.density);
+    EXPECT_FLOAT_EQ(2.0f * shipped, fog.density) << "an edit before the first frame counts";
     EXPECT_EQ(D3DCOLOR(0xFFFFFFFF), fog.color);
     Leaves* crown = CVelmoraAppTestAccess::LeafController(*app)->FindLeaves("Birch01_Leaves");
     ASSERT_NE(nullptr, crown);
-    EXPECT_EQ(CVelmoraAppTestAccess::LeafController(*app)->GetShader(mode, false), crown->GetVertexShader());
+    IDirect3DVertexShader9* program = CVelmoraAppTestAccess::LeafController(*app)->GetShader(mode, false);
+    ASSERT_NE(nullptr, program);
+    EXPECT_EQ(program, crown->GetVertexShader());
 
-    // A console edit of the fog mode reaches the leaves with the next frame: the linear programs.
-    float linear = 3.0f;
-    *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Fog.Mode") = linear;
-    app->OnValueChanged("Fog.Mode", linear);
+    // Console edits after the first frame: the leaves keep the fog and the programs they had.
+    edit("Fog.Mode", float(D3DFOG_LINEAR));
+    edit("Fog.LeavesDensity", 0.5f);
+    edit("Fog.Color.g", 0.0f);
     Frame(1.1f);
-    EXPECT_EQ(D3DFOG_LINEAR, fog.mode);
-    ASSERT_NE(nullptr, CVelmoraAppTestAccess::LeafController(*app)->GetShader(0, false));
-    EXPECT_EQ(CVelmoraAppTestAccess::LeafController(*app)->GetShader(0, false), crown->GetVertexShader());
+    EXPECT_EQ(mode, int(fog.mode));
+    EXPECT_FLOAT_EQ(2.0f * shipped, fog.density);
+    EXPECT_EQ(D3DCOLOR(0xFFFFFFFF), fog.color);
+    EXPECT_EQ(program, crown->GetVertexShader());
+    EXPECT_EQ(nullptr, CVelmoraAppTestAccess::LeafController(*app)->GetShader(0, false)) << "no linear program made";
 }

@@ -262,10 +262,22 @@ TEST_F(SurfaceTest, NearestNodesRandomPicksAndCollections)
     EXPECT_EQ(6u, net.GetCollection("centre")->GetNodeCount());
     EXPECT_NE(nullptr, net.GetRandomNodeFromCollection("centre"));
     EXPECT_EQ(nullptr, net.GetRandomNodeFromCollection("missing"));
-    LogCapture log;
-    net.AddNodesToCollectionByBoundingBox("box", nullptr);
-    EXPECT_TRUE(log.Contains("NodeCollection::AddNodes(GeomObject* _pAreaBoundingBox) not implemented."));
-    EXPECT_EQ(nullptr, net.GetRandomNodeFromCollection("box"));
+    {
+        // Nodes by a bounding box are not supported: each asking says so once and adds nothing, to a new collection
+        // or to one that holds nodes.
+        LogCapture log;
+        GeomObject area("Area");
+        net.AddNodesToCollectionByBoundingBox("box", &area);
+        EXPECT_EQ(1u, log.Count("NodeCollection::AddNodes(GeomObject* _pAreaBoundingBox) not implemented. "));
+        ASSERT_NE(nullptr, net.GetCollection("box")) << "made all the same";
+        EXPECT_EQ(0u, net.GetCollection("box")->GetNodeCount());
+        EXPECT_EQ(nullptr, net.GetRandomNodeFromCollection("box"));
+        net.AddNodesToCollectionByBoundingBox("centre", &area);
+        net.GetCollection("centre")->AddNodes(&area);
+        EXPECT_EQ(6u, net.GetCollection("centre")->GetNodeCount());
+        EXPECT_EQ(3u, log.Count("NodeCollection::AddNodes(GeomObject* _pAreaBoundingBox) not implemented. "));
+        EXPECT_EQ(3u, log.Lines().size()) << log.Messages();
+    }
 
     // A removed node leaves no link, list entry or collection member behind.
     NetNode* removed = net.GetNode(2, 3);

@@ -65,6 +65,7 @@ struct CVelmoraAppTestAccess {
     static auto& GrassSamples(CVelmoraApp& app) { return FeatureObject<GrassFeature>(app).m_GrassSamples; }
     static auto& UnitsScene(CVelmoraApp& app) { return app.m_pUnitsScene; }
     static auto& Boids(CVelmoraApp& app) { return FeatureObject<BoidsFeature>(app).m_pBoids; }
+    static auto& BoidsValues(CVelmoraApp& app) { return FeatureObject<BoidsFeature>(app).m_Values; }
     static auto& BatObjects(CVelmoraApp& app) { return app.m_BatObjects; }
     static auto& BatMaterial(CVelmoraApp& app) { return app.m_pBatMaterial; }
     static auto& SunRaysEnabled(CVelmoraApp& app) { return FeatureObject<SunRaysFeature>(app).m_bSunRaysEnabled; }

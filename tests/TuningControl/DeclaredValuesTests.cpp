@@ -1,5 +1,5 @@
 // Declared tuning values: a set looks its names up once and says, with its owner, each one the values file lacks;
-// the typed values read the tree as it stands (a switch's one meaning of "on" among them); placeholders take the
+// the typed values read the tree as it stands (what "on" means is a switch's kind's alone); placeholders take the
 // set's keys; callbacks bound through them follow console edits until the set drops them.
 
 #include "TuningTestSupport.h"
@@ -188,6 +188,26 @@ TEST(DeclaredValues, ASetThatMayBeAbsentIsInformationOnlyWhenTheFileLacksItWhole
     }
 }
 
+// A set whose owner sets itself up under a name of its own makes the names the tree lacks with its start values, and
+// says nothing of them; a value the tree holds stays as it is.
+TEST(DeclaredValues, ASetThatMakesItsOwnValuesMakesThemWithoutAWord)
+{
+    TuningControl tuning;
+    ASSERT_TRUE(TuningTest::LoadText(tuning, "Doors.Own.Width 0.9\n"));
+    DoorValues own("Own");
+    own.open.StartAt(true);
+    own.hinge.StartAt({1, 2, 3});
+    own.MakesItsOwnValues();
+    const TestSupport::LogCapture log;
+    EXPECT_FALSE(own.Bind(tuning)) << "the file lacked them all the same";
+    EXPECT_TRUE(log.Lines().empty()) << log.Messages();
+    EXPECT_EQ(9u, own.GetMissing().size());
+    EXPECT_TRUE(own.open.IsOn());
+    EXPECT_FLOAT_EQ(0.9f, own.width.Get());
+    EXPECT_FLOAT_EQ(2.0f, *tuning.GetValuePtr("Doors.Own.Hinge.y"));
+    EXPECT_FLOAT_EQ(0.0f, own.paint.B());
+}
+
 TEST(DeclaredValues, AValueReadBeforeItsSetIsBoundReadsZeroAndIsSaidOnce)
 {
     DoorValues door("Front");
@@ -200,25 +220,45 @@ TEST(DeclaredValues, AValueReadBeforeItsSetIsBoundReadsZeroAndIsSaidOnce)
             log.Lines());
 }
 
-// What "on" means is the switch's own: above 0.5. The console keeps a switch it edits at 0 or 1; the values in between
-// are those a hand-edited file could hold.
-TEST(DeclaredValues, ASwitchIsOnAboveOneHalf)
+// What "on" means is the switch's own: above 0.5, unless its declaration names another kind. The console keeps a
+// switch it edits at 0 or 1; the values in between are those a hand-edited file could hold.
+TEST(DeclaredValues, ASwitchIsOnWhereItsKindSays)
 {
+    struct LampValues : TuningControl::CValueSet {
+        LampValues() : CValueSet("Lamps") { }
+
+        TuningControl::CSwitch aboveHalf {this, "Lamps.AboveHalf"};
+        TuningControl::CSwitch aboveZero {this, "Lamps.AboveZero", TuningControl::CSwitch::On::AboveZero};
+        TuningControl::CSwitch fromHalf {this, "Lamps.FromHalf", TuningControl::CSwitch::On::FromHalf};
+    };
     TuningControl tuning;
-    DoorValues door("Front");
-    door.Bind(tuning);
+    LampValues lamps;
+    lamps.Bind(tuning);
     const struct {
         float value;
-        bool on;
-    } cases[] = {{0.0f, false}, {1.0f, true}, {0.5f, false}, {0.51f, true}, {0.3f, false}, {-1.0f, false}, {2.0f, true},
-            {NAN, false}};
+        bool aboveHalf, aboveZero, fromHalf;
+    } cases[] = {{0.0f, false, false, false}, {1.0f, true, true, true}, {0.5f, false, true, true},
+            {0.51f, true, true, true}, {0.49f, false, true, false}, {0.3f, false, true, false},
+            {1e-6f, false, true, false}, {-1.0f, false, false, false}, {2.0f, true, true, true},
+            {NAN, false, false, false}};
+    std::vector<bool> called(3);
+    lamps.aboveZero.Bind([&called](bool on) { called[1] = on; });
+    lamps.fromHalf.Bind([&called](bool on) { called[2] = on; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        *tuning.GetValuePtr("Doors.Front.Open") = c.value;
-        EXPECT_EQ(c.on, door.open.IsOn());
+        for (const char* name : {"Lamps.AboveHalf", "Lamps.AboveZero", "Lamps.FromHalf"}) {
+            *tuning.GetValuePtr(name) = c.value;
+            tuning.SetValue(name, c.value);
+        }
+        EXPECT_EQ(c.aboveHalf, lamps.aboveHalf.IsOn());
+        EXPECT_EQ(c.aboveZero, lamps.aboveZero.IsOn());
+        EXPECT_EQ(c.fromHalf, lamps.fromHalf.IsOn());
+        // A callback is told the state the switch's own kind reads.
+        EXPECT_EQ(c.aboveZero, called[1]);
+        EXPECT_EQ(c.fromHalf, called[2]);
     }
-    door.open.Set(true);
-    EXPECT_FLOAT_EQ(1.0f, *tuning.GetValuePtr("Doors.Front.Open"));
+    lamps.aboveHalf.Set(true);
+    EXPECT_FLOAT_EQ(1.0f, *tuning.GetValuePtr("Lamps.AboveHalf"));
 }
 
 TEST(DeclaredValues, APlaceholderTakesOneNamePart)

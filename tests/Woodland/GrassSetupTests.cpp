@@ -17,6 +17,7 @@
 #include "Scene/GeomObject.h"
 #include "Scene/Scene.h"
 #include "Utils/Timer.h"
+#include "Utils/TuningControl/TuningControl.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +112,19 @@ protected:
 // and sways between the two (kept as artifacts to look at).
 TEST_F(WoodlandGrassSetUp, ThreeLayersGrowOnTheSurfaceAndTheGrassSwaysInTheWoodland)
 {
+    // Every quality level's five values of each layer, hidden as a values file's "#" line hides a value no code reads.
+    std::vector<std::string> qualityKeys;
+    for (int q = 0; q <= 4; ++q)
+        for (int layer = 1; layer <= 3; ++layer)
+            for (const char* suffix : {".GrassPerCell", ".MinHeight", ".TotalScale", ".MaxScaleDelta", ".UseSoftGrass"})
+                qualityKeys.push_back("Grass.Generation.Quality" + std::to_string(q) + ".Grass_Surface01_0"
+                        + std::to_string(layer) + suffix);
+    TuningControl& tuning = CScreensaverAppTestAccess::TuningControl(*app);
+    for (const std::string& key : qualityKeys) {
+        ASSERT_TRUE(tuning.Exists(key)) << key;
+        tuning.GetLeaf(key)->Hide();
+        ASSERT_FALSE(tuning.GetLeaf(key)->GetValue(0).IsBound()) << key << ": no code has read it yet";
+    }
     LogCapture log;
     Load(4);
     EXPECT_FALSE(log.Contains("Error while generating grass")) << log.Messages();
@@ -134,10 +149,12 @@ TEST_F(WoodlandGrassSetUp, ThreeLayersGrowOnTheSurfaceAndTheGrassSwaysInTheWoodl
     for (const char* name : {"Grass_Surface01", "Grass_Sample01", "Grass_Sample02", "Grass_Sample03"})
         EXPECT_EQ(nullptr, CScreensaverAppTestAccess::MainScene(*app)->GetGeomObject(name))
                 << name << " is out of the scene's drawing";
-    // Every quality level's keys stay in the tree.
-    for (const char* key : {"Grass.Generation.Quality0.Grass_Surface01_02.GrassPerCell",
-                 "Grass.Generation.Quality3.Grass_Surface01_01.UseSoftGrass"})
-        EXPECT_TRUE(CScreensaverAppTestAccess::TuningControl(*app).Exists(key)) << key;
+    // Every quality level's keys stay in the tree, not only quality 4's: read by the set-up, so shown in the console
+    // and written without "#" when the values file is saved.
+    for (const std::string& key : qualityKeys) {
+        EXPECT_FALSE(tuning.GetLeaf(key)->IsHidden()) << key;
+        EXPECT_TRUE(tuning.GetLeaf(key)->GetValue(0).IsBound()) << key;
+    }
     // The drawing values reached the layers.
     EXPECT_EQ(D3DXVECTOR4(Value("Grass.WaveSpeed.X"), Value("Grass.WaveSpeed.Y"), Value("Grass.WaveSpeed.Z"),
                       Value("Grass.WaveSpeed.W")),
@@ -180,25 +197,51 @@ TEST_F(WoodlandGrassSetUp, ThreeLayersGrowOnTheSurfaceAndTheGrassSwaysInTheWoodl
     EXPECT_GE(grassy.g - (grassy.r + grassy.b) / 2, bare.g - (bare.r + bare.b) / 2 - 3);
 }
 
-// The lowest quality grows fewer tufts; and wave values of 0 are taken as they stand: the values file is their one
-// source, and nothing of the code's is written over them.
-TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTuftsAndWaveValuesOfZeroStayZero)
+// The lowest quality grows fewer tufts. And a values file without the 24 wave values (all of them exactly 0) gets the
+// grass controller's own filled in, into the tree and onto the layers; one value of them not 0 (the shipped file's
+// distortion W of -1) keeps the others as they stand.
+TEST_F(WoodlandGrassSetUp, TheLowestQualityGrowsFewerTuftsAndWaveValuesAllZeroAreFilledIn)
 {
     Load(0);
     ASSERT_EQ(3, CVelmoraAppTestAccess::GrassController(*app)->GetAreaCount());
     const int lowest = Area(1)->GetVertexCount() / Area(1)->GetInstanceVertexCount();
     EXPECT_EQ(int(35.0f * Value("Grass.Generation.Quality0.Grass_Surface01_02.GrassPerCell") * 35.0f), lowest);
     EXPECT_LT(lowest * 3, int(35.0f * Value("Grass.Generation.Quality4.Grass_Surface01_02.GrassPerCell") * 35.0f));
+    ASSERT_NE(0.0f, Value("Grass.WaveDistort.W")) << "the shipped file is never filled in";
 
-    SCOPED_TRACE("wave values of 0 stay 0");
-    for (const char* vector : {"Grass.WaveDistort", "Grass.WaveDirX", "Grass.WaveDirY", "Grass.WaveSpeed",
-                 "Grass.LightingWaveScale", "Grass.LightingScaleBias"})
-        for (const char* component : {".X", ".Y", ".Z", ".W"}) Value(std::string(vector) + component) = 0.0f;
+    const char* const vectors[] = {"Grass.WaveDistort", "Grass.WaveDirX", "Grass.WaveDirY", "Grass.WaveSpeed",
+            "Grass.LightingWaveScale", "Grass.LightingScaleBias"};
+    auto zeroAll = [&] {
+        for (const char* vector : vectors)
+            for (const char* component : {".X", ".Y", ".Z", ".W"}) Value(std::string(vector) + component) = 0.0f;
+    };
+    {
+        SCOPED_TRACE("one of the 24 not 0: the others stay 0");
+        zeroAll();
+        Value("Grass.WaveDistort.W") = -1.0f;
+        CVelmoraAppTestAccess::ApplyGrassRenderSettings(*app);
+        EXPECT_FLOAT_EQ(0.0f, Value("Grass.WaveSpeed.X"));
+        EXPECT_FLOAT_EQ(-1.0f, Value("Grass.WaveDistort.W"));
+        EXPECT_EQ(D3DXVECTOR4(0, 0, 0, 0), Area(0)->GetLightingScaleBias());
+        EXPECT_EQ(D3DXVECTOR4(0, 0, 0, 0), Area(0)->GetWaveDistortZ());
+    }
+    SCOPED_TRACE("all 24 exactly 0: the fill-in, written and used");
+    zeroAll();
     CVelmoraAppTestAccess::ApplyGrassRenderSettings(*app);
-    EXPECT_FLOAT_EQ(0.0f, Value("Grass.WaveSpeed.X"));
-    EXPECT_FLOAT_EQ(0.0f, Value("Grass.WaveDistort.W"));
-    EXPECT_EQ(D3DXVECTOR4(0, 0, 0, 0), Area(0)->GetLightingScaleBias());
-    EXPECT_EQ(D3DXVECTOR4(0, 0, 0, 0), Area(0)->GetWaveDistortZ());
+    const struct {
+        const char* name;
+        float value;
+    } written[] = {{"Grass.WaveDistort.X", 1.0f}, {"Grass.WaveDistort.W", 1.0f}, {"Grass.WaveDirX.X", -0.004f},
+            {"Grass.WaveDirX.W", 0.008f}, {"Grass.WaveDirY.W", -0.002f}, {"Grass.WaveSpeed.X", 0.3f},
+            {"Grass.LightingWaveScale.Z", 0.1f}, {"Grass.LightingScaleBias.Y", 0.9f}};
+    for (const auto& w : written) EXPECT_FLOAT_EQ(w.value, Value(w.name)) << w.name;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(D3DXVECTOR4(1, 1, 1, 1), Area(i)->GetWaveDistortZ());
+        EXPECT_EQ(D3DXVECTOR4(0.3f, 0.3f, 0.3f, 0.3f), Area(i)->GetWaveSpeed());
+        EXPECT_EQ(D3DXVECTOR4(0.004f, 0.001f, 0.005f, -0.002f), Area(i)->GetWaveDirY());
+        EXPECT_EQ(D3DXVECTOR4(0.5f, 0.9f, 0.4f, 0.4f), Area(i)->GetLightingScaleBias());
+    }
 }
 
 // At quality 2, the first frame: the grass fog is read once on it, and the grass is as hazy as the ground under it.
@@ -236,7 +279,7 @@ TEST_F(WoodlandGrassSetUp, TheFogOfTheFirstFrameEditsAndCountsOutsideIntsRange)
     SCOPED_TRACE("edits reach the layers and a generation edit rebuilds them");
     Edit("Grass.WaveDirX.W", 0.5f);
     EXPECT_FLOAT_EQ(0.5f, Area(0)->GetWaveDirX().w);
-    // A switch is on above 0.5, whatever it switches; double-pass drawing is a level, on at 2.
+    // Culling and shadows are on at any value above 0; double-pass drawing is a level, on above 1.5.
     struct Switch {
         const char* name;
         float value;
@@ -246,10 +289,13 @@ TEST_F(WoodlandGrassSetUp, TheFogOfTheFirstFrameEditsAndCountsOutsideIntsRange)
     const Switch switches[] = {
             {"Grass.UseFrustumCulling", 0.0f, false, &GrassArea::GetFrustumCulling},
             {"Grass.UseFrustumCulling", 0.75f, true, &GrassArea::GetFrustumCulling},
-            {"Grass.UseFrustumCulling", 0.25f, false, &GrassArea::GetFrustumCulling},
+            {"Grass.UseFrustumCulling", 0.25f, true, &GrassArea::GetFrustumCulling},
+            {"Grass.UseFrustumCulling", -1.0f, false, &GrassArea::GetFrustumCulling},
             {"Grass.UseProjectionShadows", 0.0f, false, &GrassArea::GetUseProjectionShadows},
-            {"Grass.UseProjectionShadows", 0.75f, true, &GrassArea::GetUseProjectionShadows},
+            {"Grass.UseProjectionShadows", 0.25f, true, &GrassArea::GetUseProjectionShadows},
             {"Grass.UseDoublePassRendering", 1.0f, false, &GrassArea::GetDoublePass},
+            {"Grass.UseDoublePassRendering", 1.5f, false, &GrassArea::GetDoublePass},
+            {"Grass.UseDoublePassRendering", 1.75f, true, &GrassArea::GetDoublePass},
             {"Grass.UseDoublePassRendering", 2.0f, true, &GrassArea::GetDoublePass},
     };
     for (const Switch& row : switches) {

@@ -1,7 +1,7 @@
 // The scene application's own steps without a device: colour setters, the tuning-edit dispatch, the clamped sound
-// counts, the start of the music on the first frame, the list-file reader with a bad line, ambient control, and the
-// camera set-up on small hand-built scenes (missing main camera, no viewpoint, gaps in the viewpoint walk, aspect
-// entries, rocking strength).
+// counts, the flock's steps and switches, the start of the music on the first frame, the list-file reader with a bad
+// line, ambient control, and the camera set-up on small hand-built scenes (missing main camera, no viewpoint, gaps in
+// the viewpoint walk, aspect entries, rocking strength).
 #include "App/VelmoraApp.h"
 #include "BirdCalls/BirdCalls.h"
 #include "BirdCalls/SoundCounts.h"
@@ -9,6 +9,7 @@
 #include "VelmoraAppTestAccess.h"
 
 #include "Boids/Boids.h"
+#include "Boids/Obstacle.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 
@@ -273,6 +274,46 @@ TEST_F(VelmoraAppTest, TheFlocksStepsPerFrameAreHeldInsideTheirRange)
         *CScreensaverAppTestAccess::TuningControl(*app).GetValuePtr("Boids.MaxUpdates") = c.value;
         CVelmoraAppTestAccess::ApplyBoidsSettings(*app);
         EXPECT_EQ(c.steps, CVelmoraAppTestAccess::Boids(*app)->GetMaxUpdates());
+    }
+    delete CVelmoraAppTestAccess::Boids(*app);
+    CVelmoraAppTestAccess::Boids(*app) = nullptr;
+}
+
+// The flock's three switches are on at any value above 0 (a hand-edited 0.25 among them), not only above 0.5.
+TEST_F(VelmoraAppTest, TheFlocksSwitchesAreOnAboveZero)
+{
+    // An obstacle that counts its debug drawings.
+    struct CountedObstacle : IObstacle {
+        bool IsOnCourse(const D3DXVECTOR3&, const D3DXVECTOR3&) override { return false; }
+        bool Contains(const D3DXVECTOR3&) override { return false; }
+        void GetAvoidDirection(D3DXVECTOR3* out, const D3DXVECTOR3&, const D3DXVECTOR3&) override
+        {
+            *out = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        }
+        float GetDistance(const D3DXVECTOR3&) override { return 1.0f; }
+        void DrawDebug() override { ++drawn; }
+        int drawn = 0;
+    };
+    std::unique_ptr<Scene> units = std::make_unique<Scene>(nullptr);
+    CVelmoraAppTestAccess::Boids(*app) = new Boids(units.get());
+    auto counted = std::make_unique<CountedObstacle>();
+    CountedObstacle* obstacle = counted.get();
+    CVelmoraAppTestAccess::Boids(*app)->AddObstacle(std::move(counted));
+    // No drawing of the flock's area here: a frame without a device only reads the switch.
+    Value("Boids.RenderAreaBoundingBox") = 0.0f;
+    for (const float value : {0.25f, 1e-3f, 1.0f, 0.0f, -1.0f}) {
+        SCOPED_TRACE(value);
+        const bool on = value > 0.0f;
+        Value("Boids.SetUsageSmoothedUpdate") = value;
+        Value("Boids.DrawObstacles") = value;
+        CVelmoraAppTestAccess::ApplyBoidsSettings(*app);
+        EXPECT_EQ(on, CVelmoraAppTestAccess::Boids(*app)->GetUsageSmoothedUpdate());
+        const int before = obstacle->drawn;
+        CVelmoraAppTestAccess::UpdateBoids(*app);
+        EXPECT_EQ(on ? 1 : 0, obstacle->drawn - before) << "the obstacles drawn";
+        Value("Boids.RenderAreaBoundingBox") = value;
+        EXPECT_EQ(on, CVelmoraAppTestAccess::BoidsValues(*app).drawArea.IsOn());
+        Value("Boids.RenderAreaBoundingBox") = 0.0f;
     }
     delete CVelmoraAppTestAccess::Boids(*app);
     CVelmoraAppTestAccess::Boids(*app) = nullptr;

@@ -7,7 +7,18 @@ void TuningControl::CSwitch::Bind(const std::function<void(bool)>& callback) con
 {
     TuningControl* tuning = BoundTuning();
     if (!tuning) return;
-    tuning->BindValue(GetNames()[0], [callback](float value) { callback(IsOnValue(value)); });
+    const On on = m_On;
+    tuning->BindValue(GetNames()[0], [callback, on](float value) { callback(IsOnValue(value, on)); });
+}
+
+bool TuningControl::CSwitch::IsOnValue(float value, On on)
+{
+    switch (on) {
+    case On::AboveZero: return value > 0.0f;
+    case On::FromHalf: return value >= 0.5f;
+    case On::AboveHalf: break;
+    }
+    return value > 0.5f;
 }
 
 int TuningControl::CNumber::GetInt() const

@@ -21,20 +21,35 @@
 #include <string>
 #include <vector>
 
-// On or off. What "on" means is decided here alone: above 0.5, so 0, negative values and 0.5 itself are off and 1
-// is on (the console keeps a switch it edits at 0 or 1; a number half-way reads off).
+// On or off. What "on" means is decided here alone, by the switch's kind: above 0.5 unless its declaration names
+// another, so 0, negative values and 0.5 itself are off and 1 is on (the console keeps a switch it edits at 0 or 1; a
+// number half-way reads off). A few of the scene's switches have always been read another way, and a hand-edited
+// file's 0.3 or 0.5 must keep meaning what it meant: those declare their kind.
 class TuningControl::CSwitch : public CDeclaredValue {
 public:
-    CSwitch(CValueSet* set, const char* name) : CDeclaredValue(set, name, "", Reads::Switch) { }
+    enum class On {
+        AboveHalf,
+        // Any value above 0: 0.3 is on.
+        AboveZero,
+        // 0.5 and above: 0.5 is on.
+        FromHalf,
+    };
 
-    bool IsOn() const { return IsOnValue(Read(0)); }
+    CSwitch(CValueSet* set, const char* name, On on = On::AboveHalf)
+        : CDeclaredValue(set, name, "", Reads::Switch), m_On(on)
+    { }
+
+    bool IsOn() const { return IsOnValue(Read(0), m_On); }
     void StartAt(bool on) { CDeclaredValue::StartAt(0, on ? 1.0f : 0.0f); }
     // A switch code turns (a console "button" that code turns off again), stored as 1 or 0.
     void Set(bool on) { Write(0, on ? 1.0f : 0.0f); }
     // Called now and after every console edit of the switch, with its state.
     void Bind(const std::function<void(bool)>& callback) const;
 
-    static bool IsOnValue(float value) { return value > 0.5f; }
+    static bool IsOnValue(float value, On on = On::AboveHalf);
+
+private:
+    On m_On;
 };
 
 class TuningControl::CNumber : public CDeclaredValue {

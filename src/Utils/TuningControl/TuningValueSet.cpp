@@ -66,7 +66,7 @@ bool TuningControl::CValueSet::Bind(TuningControl& tuning)
     m_Missing.clear();
     m_OtherKind.clear();
     for (CDeclaredValue* value : m_Values) value->Bind(tuning, m_Missing, m_OtherKind);
-    if (!m_Missing.empty()) SayMissing();
+    if (!m_Missing.empty() && !m_bMakesItsOwnValues) SayMissing();
     return m_Missing.empty() && m_OtherKind.empty();
 }
 

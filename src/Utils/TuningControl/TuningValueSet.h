@@ -42,6 +42,9 @@ public:
     const std::vector<std::string>& GetOfAnotherKind() const { return m_OtherKind; }
     // Drops every callback bound through the set's values (its owner, which they point into, goes first).
     void Unbind();
+    // For an owner that sets itself up under a name of its own, which no values file holds: a name the tree lacks is
+    // made with the value's start value (StartAt), as the owner means it to be, and not said. Given before Bind.
+    void MakesItsOwnValues() { m_bMakesItsOwnValues = true; }
 
     // Whether the name is one this kind of set declares, the keys in their places and a name part in the place of
     // each placeholder left: the woodland re-runs a feature's step after a console edit of a name its set declares.
@@ -81,6 +84,7 @@ private:
     std::vector<std::string> m_Missing;
     std::vector<std::string> m_OtherKind;
     bool m_bMayBeAbsent = false;
+    bool m_bMakesItsOwnValues = false;
     mutable bool m_bReadBeforeBindingSaid = false;
 };
 
