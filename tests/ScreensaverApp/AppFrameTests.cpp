@@ -325,15 +325,16 @@ TEST_F(AppFrame, AKeyBeforeTheWindowEndsTheRunOnceLoadingIsOver)
         FakeFrameworkPlatform platform;
         CD3DApplicationTestAccess::SetPlatform(*app, &platform);
         CScreensaverAppTestAccess::NoteRunStart(*app);
-        EXPECT_EQ(!c.wallpaper, CScreensaverAppTestAccess::RunStartNoted(*app));
-        if (c.pointerMoved) CScreensaverAppTestAccess::RunStartCursor(*app).x += 40;
-        const DWORD start = CScreensaverAppTestAccess::RunStartTick(*app);
+        CRunStartInput& runStart = CScreensaverAppTestAccess::RunStartInput(*app);
+        EXPECT_EQ(!c.wallpaper, runStart.IsNoted());
+        const DWORD start = runStart.RunStartTick();
+        if (c.pointerMoved) runStart.Note(start, POINT {runStart.RunStartCursor().x + 40, runStart.RunStartCursor().y});
         if (c.heldReleasedAfterStartMs != kNothingHeld) {
             CHeldInput enter;
             enter.Add(VK_RETURN);
             const bool down = c.heldReleasedAfterStartMs == kStillHeld;
             const DWORD releasedAt = start + static_cast<DWORD>(c.heldReleasedAfterStartMs);
-            CScreensaverAppTestAccess::HeldInputWatch(*app).Start(
+            runStart.WatchHeld(
                     enter, [down](unsigned) { return down; },
                     [releasedAt](DWORD& tick) {
                         tick = releasedAt;

@@ -64,7 +64,9 @@ LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_SETCURSOR:
         if (!m_bWallpaperMode && !m_bShowCursorWhenFullscreen && !m_bWindowed) SetCursor(nullptr);
         return 1;
+    // Alt and F10 come as system keys: they end a run as any other key does.
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -93,7 +95,7 @@ bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
         }
     }
     if (IsDebugCameraKey(wParam)) return true;
-    if (msg == WM_KEYDOWN && IsRepeatOfHeldKey(wParam, lParam)) return true;
+    if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && m_RunStartInput.IsRepeatOfHeldKey(wParam, lParam)) return true;
     // Input is ignored between the end of loading and the first frame; a key or a click while loading ends the run.
     if (!m_bFrameRendered && !m_bLoadingInProgress) return true;
     if (wParam == VK_SNAPSHOT) return false; // Print Screen never ends the run

@@ -39,6 +39,8 @@ constexpr UINT kFatalStartupExitCode = 1;
 
 // The window class of every player window.
 constexpr const char kD3DWindowClass[] = "Direct3D Window";
+// The program's icon (Resources/Icon.rc): the windows' class and the notification-area icon show it.
+constexpr int kAppIconResource = 100;
 
 class CD3DApplication {
 public:
