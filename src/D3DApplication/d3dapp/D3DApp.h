@@ -36,6 +36,11 @@ constexpr HRESULT D3DAPPERR_NOWALLPAPERHOST = static_cast<HRESULT>(0x8200000D);
 // Exit code of the process when start-up fails for good. Non-zero: the
 // screensaver module waits on the player and must see that it failed.
 constexpr UINT kFatalStartupExitCode = 1;
+// Exit code of a run whose end was asked (WM_CLOSE): the quit message carries it, and the end's guard ends the process
+// with it should the clean-up outlast its bound. A testing run ended that way before its last shot exits with
+// kTestingRunCutShortExitCode.
+constexpr UINT kRunEndExitCode = 0;
+constexpr UINT kTestingRunCutShortExitCode = 1;
 
 // The window class of every player window.
 constexpr const char kD3DWindowClass[] = "Direct3D Window";
@@ -206,6 +211,11 @@ protected:
     // The run's windows out of sight at once, when its end is asked: the screen is the user's before any call of the
     // clean-up can wait.
     void HideRunWindows();
+    // The run's end, once asked (WM_CLOSE): the guard started with the run's exit code, the windows hidden, the
+    // clean-up, the screensaver flag cleared, the window destroyed and the loop told to quit.
+    void EndRunNow(HWND hWnd);
+    // What the run will exit with once its end was asked: what Run returns then.
+    UINT EndedRunExitCode() const;
     void EndProcessAfterFatalError();
     void CallProcessErrorCallback(const char* file, unsigned line);
     void PowerMonitorOff();

@@ -299,7 +299,7 @@ int CD3DApplication::RunTestingMode()
         for (UINT64 frame = 0; frame < frames; ++frame) {
             MSG msg;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) return 1;
+                if (msg.message == WM_QUIT) return static_cast<int>(kTestingRunCutShortExitCode);
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }

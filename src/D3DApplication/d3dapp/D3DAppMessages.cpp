@@ -33,15 +33,7 @@ LRESULT CompositionChildMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 LRESULT CD3DApplication::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_CLOSE) {
-        // From here nothing the clean-up waits for holds the user's screen or the process: the run's windows go out
-        // of sight first, and the guard ends the process should the clean-up outlast its bound.
-        IFrameworkPlatform* platform = m_pPlatform;
-        m_RunEndGuard.Start(m_dwRunEndBoundMs, 0, [platform](UINT exitCode) { platform->EndProcessAtOnce(exitCode); });
-        HideRunWindows();
-        Cleanup3DEnvironment();
-        m_pPlatform->SetScreensaverRunning(FALSE);
-        DestroyWindow(hWnd);
-        PostQuitMessage(0);
+        EndRunNow(hWnd);
         return 0;
     }
 
@@ -119,6 +111,26 @@ LRESULT CD3DApplication::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
     default: break;
     }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+void CD3DApplication::EndRunNow(HWND hWnd)
+{
+    // From here nothing the clean-up waits for holds the user's screen or the process: the run's windows go out of
+    // sight first, and the guard ends the process should the clean-up outlast its bound.
+    IFrameworkPlatform* platform = m_pPlatform;
+    m_RunEndGuard.Start(m_dwRunEndBoundMs, EndedRunExitCode(),
+            [platform](UINT exitCode) { platform->EndProcessAtOnce(exitCode); });
+    HideRunWindows();
+    Cleanup3DEnvironment();
+    m_pPlatform->SetScreensaverRunning(FALSE);
+    DestroyWindow(hWnd);
+    PostQuitMessage(static_cast<int>(kRunEndExitCode));
+}
+
+UINT CD3DApplication::EndedRunExitCode() const
+{
+    // The testing run ends by itself after its last shot, without a WM_CLOSE: one asked to end stopped short.
+    return m_bTestingMode ? kTestingRunCutShortExitCode : kRunEndExitCode;
 }
 
 bool CD3DApplication::OnSleepBroadcast(WPARAM event)
