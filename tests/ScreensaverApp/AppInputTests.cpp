@@ -63,7 +63,8 @@ TEST_F(AppInput, RepeatsOfTheKeyTheStartHeldDoNotEndTheRun)
     held.Add(VK_RETURN);
     held.Add(VK_MENU);
     CRunStartInput& start = CScreensaverAppTestAccess::RunStartInput(*app);
-    start.WatchHeld(held, [](unsigned) { return true; }, [](DWORD&) { return false; });
+    start.WatchHeld(
+            held, [](unsigned) { return true; }, [](DWORD&) { return false; });
     start.Note(GetTickCount(), POINT {});
     start.TakeLook([](DWORD&, POINT&) { return false; }); // the window looks at its early input, ending the watch
     const LPARAM kAltDown = LPARAM(1) << 29;

@@ -74,8 +74,8 @@ TEST(RunStartInput, EachKindOfEarlyInputIsJudgedAsTheUsersOrNot)
                     Verdict::kEndsTheRun},
             {"a move after the start's Enter came up", kStart, kStart + 1200, ReleasedAt(kStart + 300), true,
                     Verdict::kPointerMoved},
-            {"a key after a release across the tick's wrap", kNearTheWrap, 1000, ReleasedAt(kNearTheWrap + 150),
-                    false, Verdict::kEndsTheRun},
+            {"a key after a release across the tick's wrap", kNearTheWrap, 1000, ReleasedAt(kNearTheWrap + 150), false,
+                    Verdict::kEndsTheRun},
             {"a release across the tick's wrap", kNearTheWrap, 1000, ReleasedAt(1000), false,
                     Verdict::kReleaseOfTheHeld},
     };
@@ -96,12 +96,11 @@ TEST(RunStartInput, TheStartIsLookedAtOnceWithThePointerWhereItStood)
 {
     const POINT where = {300, 200};
     CRunStartInput never;
-    EXPECT_STREQ(Name(Verdict::kNothingToJudge),
-            Name(never.TakeLook([](DWORD& tick, POINT& cursor) {
-                tick = 5000;
-                cursor = {};
-                return true;
-            }).verdict));
+    EXPECT_STREQ(Name(Verdict::kNothingToJudge), Name(never.TakeLook([](DWORD& tick, POINT& cursor) {
+                                                               tick = 5000;
+                                                               cursor = {};
+                                                               return true;
+                                                           }).verdict));
 
     const struct {
         const char* what;

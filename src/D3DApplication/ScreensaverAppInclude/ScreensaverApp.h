@@ -237,6 +237,11 @@ private:
     void WatchHeldInput();
     void NoteRunStart();
     void EndRunOnEarlyInput();
+    // The session ends while loading (the framework ends it whole otherwise, OnSessionEnds): the remembered toggles
+    // written and the log's lines in its file before the answer, the run's end held until loading is over.
+    void OnSessionEndsWhileLoading(HWND hWnd);
+    // Writes back the toggles a run remembers ("ShowFPS", "WidescreenMode") when the user changed them.
+    void WriteBackToggles();
     // Toggles widescreen emulation (the W hotkey); false when it may not.
     bool ToggleWidescreen();
     // Registers the shell's hotkeys (step 17 of the one-time initialisation).

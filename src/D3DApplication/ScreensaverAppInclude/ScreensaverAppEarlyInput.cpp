@@ -23,8 +23,8 @@ void CScreensaverApp::WatchHeldInput()
     CHeldInput held = CHeldInput::TakeHandedOn();
     held.Add(CHeldInput::Now());
     // The system's own platform: the watch's thread must not follow a platform handed in later.
-    m_RunStartInput.WatchHeld(held, CHeldInput::IsKeyDown,
-            [](DWORD& tick) { return GetSystemFrameworkPlatform().LastInputTick(tick); });
+    m_RunStartInput.WatchHeld(
+            held, CHeldInput::IsKeyDown, [](DWORD& tick) { return GetSystemFrameworkPlatform().LastInputTick(tick); });
 }
 
 void CScreensaverApp::NoteRunStart()
@@ -43,11 +43,13 @@ void CScreensaverApp::EndRunOnEarlyInput()
     const std::string held = m_RunStartInput.Held().Text();
     switch (look.verdict) {
     case EarlyInputVerdict::kHeldStillDown:
-        LogPrintf(&MainLog, "Keys or buttons held at the start (%s) are still down: input before the window is theirs\n",
+        LogPrintf(&MainLog,
+                "Keys or buttons held at the start (%s) are still down: input before the window is theirs\n",
                 held.c_str());
         return;
     case EarlyInputVerdict::kReleaseOfTheHeld:
-        LogPrintf(&MainLog, "Keys or buttons held at the start (%s) were released %u ms after it: no input of the user's\n",
+        LogPrintf(&MainLog,
+                "Keys or buttons held at the start (%s) were released %u ms after it: no input of the user's\n",
                 held.c_str(), static_cast<unsigned>(look.sinceStartMs));
         return;
     case EarlyInputVerdict::kEndsTheRun:

@@ -1,10 +1,13 @@
 // Input of the screensaver application: what ends a screensaver run, the
-// hotkeys, the mouse rule and the monitor-power message.
+// hotkeys, the mouse rule, the monitor-power message and the session's end
+// while loading.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPauseWatch.h"
 #include "Graphics/Screenshot.h"
 #include "Utils/Log.h"
+#include "Utils/LogWriter.h"
+#include "Utils/StartDeadline.h"
 #include "Utils/WideText.h"
 
 #include <exception>
@@ -26,6 +29,10 @@ LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
             m_bCloseDeferred = true;
             m_hDeferredCloseWindow = hWnd;
         }
+        return 0;
+    }
+    if (msg == WM_ENDSESSION && wParam && m_bLoadingInProgress) {
+        OnSessionEndsWhileLoading(hWnd);
         return 0;
     }
     if (!m_pd3dDevice) return DefWindowProcA(hWnd, msg, wParam, lParam);
@@ -83,6 +90,22 @@ LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
     default: break;
     }
     return CD3DApplication::MsgProc(hWnd, msg, wParam, lParam);
+}
+
+void CScreensaverApp::OnSessionEndsWhileLoading(HWND hWnd)
+{
+    // Windows ends the process once the message is answered. The loaders cannot be interrupted, nor the scene taken
+    // from under them: what the run must not lose is kept now, and the run ends once loading is over, should Windows
+    // not end the process first.
+    LogPrintf(&MainLog, "The session ends while loading: the remembered toggles are kept; the run ends after it\n");
+    WriteBackToggles();
+    if (!m_bCloseDeferred) {
+        m_bCloseDeferred = true;
+        m_hDeferredCloseWindow = hWnd;
+    }
+    CStartDeadline::Instance().Abandon();
+    RestoreChangedDesktop();
+    MainLog.FlushOrNoteUnfinished(kLogDrainBoundMs);
 }
 
 bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)

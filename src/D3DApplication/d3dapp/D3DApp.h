@@ -216,6 +216,10 @@ protected:
     void EndRunNow(HWND hWnd);
     // What the run will exit with once its end was asked: what Run returns then.
     UINT EndedRunExitCode() const;
+    // The session ends (WM_ENDSESSION, a log-off, a shut-down): Windows ends the process once the message is
+    // answered, so the run's end happens before the answer, whole: the clean-up (with the remembered toggles), the
+    // wallpaper's desktop back, the log's last lines in its file; the end's guard bounds it as it bounds any end.
+    void OnSessionEnds(LPARAM how);
     void EndProcessAfterFatalError();
     void CallProcessErrorCallback(const char* file, unsigned line);
     void PowerMonitorOff();

@@ -41,7 +41,8 @@ void CD3DApplication::SetupPowerManagement()
     if (m_bWallpaperMode) {
         // Windows tells its sleep and wake to top-level windows only: the shell's child gets neither.
         if (m_bCompositionChild
-                && !m_SleepWindow.Open(GetModuleHandleA(nullptr), [this](WPARAM event) { return OnSleepBroadcast(event); }))
+                && !m_SleepWindow.Open(
+                        GetModuleHandleA(nullptr), [this](WPARAM event) { return OnSleepBroadcast(event); }, m_hWnd))
             LogPrintf(&MainLog, "PM: no window to hear the system's sleep (error %u): a wake is taken after 30 s of running\n",
                     static_cast<unsigned>(GetLastError()));
         m_hPowerNotify = m_pPower->RegisterMonitorPowerNotification(m_hWnd);
