@@ -538,7 +538,8 @@ TEST_F(PowerTest, ASessionsEndEndsTheRunBeforeItIsAnswered)
                 << log.Messages();
         EXPECT_EQ(ended, log.Contains("FinalCleanup")) << log.Messages();
         EXPECT_EQ(ended, file->Text().find("FinalCleanup") != std::string::npos)
-                << "the log's last lines were not in its file when the session's end was answered\n" << file->Text();
+                << "the log's last lines were not in its file when the session's end was answered\n"
+                << file->Text();
         MainLog.Close();
         if (!IsWindow(window)) window = nullptr;
         TearDown();

@@ -266,7 +266,8 @@ TEST_F(PlayerRun, ALogOffKeepsTheTogglesAndTheLogsEnd)
     Start("");
     for (DWORD start = GetTickCount(); Log().find("Deleting splash screen\n") == std::string::npos;)
         ASSERT_TRUE(GetTickCount() - start < DWORD(kRunBound) && WaitForExitCode(process, 250) == -1)
-                << "the run never showed the woodland\n" << Log();
+                << "the run never showed the woodland\n"
+                << Log();
     HWND window = FindWindowA("Direct3D Window", nullptr);
     ASSERT_NE(nullptr, window) << Log();
     DWORD_PTR answer = 0;
@@ -286,10 +287,10 @@ TEST_F(PlayerRun, ALogOffKeepsTheTogglesAndTheLogsEnd)
     std::string stored;
     ReadRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "ShowFPS", stored, true);
     EXPECT_EQ("2: 1", stored) << "the F key's toggle was lost\n" << Log();
-    ExpectInOrder({"Deleting splash screen\n", "The session ends (a log-off): the run ends before Windows ends the process\n",
-            "Average FPS: ", "Deleting resources...\n", "Delete m_pMainScene\n", "Delete sounds\n",
-            "Releasing DirectSound\n", "Deleting resources completed\n", "Release m_pd3dDevice\n", "Release m_pD3D\n",
-            "FinalCleanup\n"});
+    ExpectInOrder({"Deleting splash screen\n",
+            "The session ends (a log-off): the run ends before Windows ends the process\n", "Average FPS: ",
+            "Deleting resources...\n", "Delete m_pMainScene\n", "Delete sounds\n", "Releasing DirectSound\n",
+            "Deleting resources completed\n", "Release m_pd3dDevice\n", "Release m_pD3D\n", "FinalCleanup\n"});
 }
 
 // A key pressed after the start and before the player's window exists reaches no window of the player: the run still

@@ -55,6 +55,33 @@ private:
     CTimer* const m_realTimer;
 };
 
+// The application's real-time clock on the manual time of the scene's hardware clock: the machine's two clocks, which a
+// stop of the machine moves together. Set anew (the first frame sets it to 0), it goes on from there.
+class ManualRealTime : public CTimer {
+public:
+    double GetTime() override { return ManualClock::now - m_offset; }
+    void SetTime(float time) override { m_offset = ManualClock::now - time; }
+
+private:
+    double m_offset = 0.0;
+};
+
+// The run's real-time clock replaced by the manual one for the case, and put back however the case ends.
+class ManualAppClock {
+public:
+    explicit ManualAppClock(CD3DApplication& app)
+        : m_appTimer(CD3DApplicationTestAccess::AppTimer(app)), m_realTimer(m_appTimer)
+    {
+        m_appTimer = &clock;
+    }
+    ~ManualAppClock() { m_appTimer = m_realTimer; }
+    ManualRealTime clock;
+
+private:
+    CTimer*& m_appTimer;
+    CTimer* const m_realTimer;
+};
+
 class WallpaperPauseRun : public AppWithDevice {
 protected:
     enum Event { kLock, kUnlock, kDisconnect, kConnect, kRemoteDisconnect, kRemoteConnect, kBattery, kMains, kSaverOn,
@@ -722,6 +749,7 @@ TEST_F(WallpaperPauseRun, AWakeWhoseSuspendWentUnheardKeepsTheTimeAsleepOutOfThe
 {
     Initialise();
     ManualGlobalClock manual(*app);
+    const ManualAppClock realTime(*app);
     auto& clock = manual.clock;
     CD3DApplicationTestAccess::Ready(*app) = true;
     ASSERT_FALSE(app->IsDrawingPaused());
@@ -766,7 +794,78 @@ TEST_F(WallpaperPauseRun, AWakeWhoseSuspendWentUnheardKeepsTheTimeAsleepOutOfThe
         ASSERT_LE(1, RunLoop(true)) << "drawing after the wake";
         EXPECT_NEAR(start + 0.08, clock.GetTime(), 1e-6) << "the hour asleep moved the scene";
         EXPECT_TRUE(log.Contains("PM: the system woke (PBT_APMRESUMEAUTOMATIC)")) << log.Messages();
+        EXPECT_FALSE(log.Contains("PM: no frame for ")) << "the wake said it already\n" << log.Messages();
     }
+}
+
+// Time the machine stood still is never scene time, whatever order its messages come in, or none: a gap between two
+// frames drawn while drawing went on that is longer than any frame (5 s: five times the longest interval the frame-rate
+// limiter allows) goes on from the last frame, as a heard sleep does, and a resume told after the first frame drawn
+// again moves nothing. A gap the length of a frame the limiter allows, or of a slow frame, counts as it passed.
+TEST_F(WallpaperPauseRun, TimeTheMachineStoodStillIsNeverSceneTimeWhateverTheOrderOfItsMessages)
+{
+    Initialise();
+    ManualGlobalClock manual(*app);
+    const ManualAppClock realTime(*app);
+    auto& clock = manual.clock;
+    CD3DApplicationTestAccess::Ready(*app) = true;
+    ASSERT_FALSE(app->IsDrawingPaused());
+    const struct {
+        const char* what;
+        double stoppedSeconds;
+        bool resumeAfterAFrame;
+        bool counts;
+    } cases[] = {
+            {"a 20-s sleep whose resume came after the first frame drawn again", 20.0, true, false},
+            {"a 20-s stop nothing told of (a debugger, a paused virtual machine)", 20.0, false, false},
+            {"an hour's sleep whose resume came after the first frame", 3600.0, true, false},
+            {"a stop just past the bound", 5.1, false, false},
+            {"a slow frame just within the bound", 4.9, false, true},
+            {"the longest frame the limiter allows (CustomFPSLimit 1)", 1.0, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManualClock::now += 0.04;
+        ASSERT_LE(1, RunLoop(true)) << "drawing before the stop";
+        const double before = clock.GetTime();
+        const TestSupport::LogCapture log;
+        ManualClock::now += c.stoppedSeconds; // the machine stands still: both of its clocks move on
+        ASSERT_LE(1, RunLoop(true)) << "drawing again";
+        EXPECT_NEAR(before + (c.counts ? c.stoppedSeconds : 0.0), clock.GetTime(), 1e-6);
+        EXPECT_EQ(!c.counts, log.Contains("PM: no frame for ")) << log.Messages();
+        if (c.resumeAfterAFrame) {
+            Send(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC);
+            ManualClock::now += 0.04;
+            ASSERT_LE(1, RunLoop(true)) << "drawing after the late resume";
+            EXPECT_NEAR(before + 0.04, clock.GetTime(), 1e-6) << "the late resume moved the scene";
+            EXPECT_TRUE(log.Contains("PM: the system woke (PBT_APMRESUMEAUTOMATIC)")) << log.Messages();
+        }
+    }
+}
+
+// A storm of resumes (a broadcast repeated 500 times) writes one wake line and, once a second has passed on the run's
+// real clock, one line with the count of the others; every wake is still taken.
+TEST_F(WallpaperPauseRun, AStormOfResumesWritesOneLineASecondAndCountsTheRest)
+{
+    Initialise();
+    ManualGlobalClock manual(*app);
+    const ManualAppClock realTime(*app);
+    CD3DApplicationTestAccess::Ready(*app) = true;
+    ManualClock::now += 0.04;
+    ASSERT_LE(1, RunLoop(true));
+    const TestSupport::LogCapture log;
+    for (int wake = 0; wake < 500; ++wake)
+        Send(WM_POWERBROADCAST, wake % 2 ? PBT_APMRESUMESUSPEND : PBT_APMRESUMEAUTOMATIC);
+    EXPECT_EQ(1u, log.Count("PM: the system woke")) << log.Messages();
+    RunLoop(false);
+    EXPECT_FALSE(log.Contains("more times")) << "the count said before the second was over\n" << log.Messages();
+    ManualClock::now += 1.0;
+    RunLoop(false);
+    const std::string count
+            = "PM: the system told of its wake 499 more times within a second of the last line: each taken";
+    EXPECT_TRUE(log.Contains(count)) << log.Messages();
+    EXPECT_EQ(1u, log.Count("more times")) << log.Messages();
+    EXPECT_EQ(1u, log.Count("PM: the system woke")) << log.Messages();
 }
 
 // Reopening the sound device and remaking every buffer takes a while at each resume: the scene's clock is re-based

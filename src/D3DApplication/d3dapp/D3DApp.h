@@ -7,6 +7,7 @@
 
 #include "D3DApplication/d3dapp/D3DAppTables.h"
 #include "D3DApplication/d3dapp/FrameRateLimiter.h"
+#include "D3DApplication/d3dapp/RepeatLineBudget.h"
 #include "D3DApplication/d3dapp/RunEndGuard.h"
 #include "D3DApplication/d3dapp/SleepWindow.h"
 #include "D3DApplication/d3dapp/WallpaperOutput.h"
@@ -229,6 +230,16 @@ protected:
     // from where it stood, not by the time asleep. A wake nobody told of is taken once the loop has run a while.
     void OnSystemSleeps();
     void OnSystemWakes(const char* how);
+    // The wakes told since the last one logged, once a second has passed since it (or at the end, all): said in one
+    // line.
+    void LogUnloggedWakes(bool atTheEnd);
+    // Before a frame's step: a gap since the last frame drawn while drawing went on far longer than any frame (the
+    // machine stood still, a sleep whose word came late or never) goes on from the last frame, as a heard sleep does.
+    void LeaveStopOutOfTheScene();
+    // After a frame: when it ended on the real clock. A pass that draws nothing for a reason of its own (inactive,
+    // asleep, paused) forgets it: the time until the next frame is no stop.
+    void NoteFrameEnd();
+    void ForgetLastFrame() { m_bLastFrameKnown = false; }
     // A WM_POWERBROADCAST's sleep and wake events, from the main window or the sleep window; true where the message
     // answers TRUE (a suspend allowed, a resume taken).
     bool OnSleepBroadcast(WPARAM event);
@@ -316,6 +327,11 @@ protected:
     bool m_bMonitorOn = true;
     bool m_bDisableMonitorSleep = false;
     bool m_bAsleep = false;     // the system said it suspends, and has not said it woke
+    // The wakes' lines: a resume broadcast hundreds of times writes one a second, the others counted.
+    CRepeatLineBudget m_WakeLines {1.0};
+    // The real clock (m_pAppTimer) at the end of the last frame drawn while drawing went on.
+    bool m_bLastFrameKnown = false;
+    double m_dLastFrameEnd = 0.0;
     DWORD m_dwAsleepRunMs = 0;  // how long the loop has run since, each pass counted up to a bound
     DWORD m_dwAsleepLastMs = 0; // the loop's last pass while asleep (timeGetTime)
     HANDLE m_hMonitorPowerTimerStopEvent = nullptr;

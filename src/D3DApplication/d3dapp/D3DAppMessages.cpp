@@ -127,6 +127,7 @@ void CD3DApplication::EndRunNow(HWND hWnd)
     m_RunEndGuard.Start(
             m_dwRunEndBoundMs, EndedRunExitCode(), [platform](UINT exitCode) { platform->EndProcessAtOnce(exitCode); });
     HideRunWindows();
+    LogUnloggedWakes(true);
     Cleanup3DEnvironment();
     m_pPlatform->SetScreensaverRunning(FALSE);
     DestroyWindow(hWnd);
