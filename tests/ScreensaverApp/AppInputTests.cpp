@@ -43,6 +43,15 @@ protected:
     }
 };
 
+// A key or a button sent as Windows sends it, and whether the run then ends.
+struct InputCase {
+    const char* name;
+    UINT msg;
+    WPARAM key;
+    LPARAM flags;
+    bool ends;
+};
+
 void SetCtrlDown(bool down)
 {
     BYTE keys[256] = {};
@@ -68,13 +77,7 @@ TEST_F(AppInput, RepeatsOfTheKeyTheStartHeldDoNotEndTheRun)
     start.Note(GetTickCount(), POINT {});
     start.TakeLook([](DWORD&, POINT&) { return false; }); // the window looks at its early input, ending the watch
     const LPARAM kAltDown = LPARAM(1) << 29;
-    const struct {
-        const char* name;
-        UINT msg;
-        WPARAM key;
-        LPARAM flags;
-        bool ends;
-    } cases[] = {
+    const InputCase cases[] = {
             {"the held Enter's repeat", WM_KEYDOWN, VK_RETURN, kRepeat | 1, false},
             {"the held Alt's repeat", WM_SYSKEYDOWN, VK_MENU, kAltDown | kRepeat | 1, false},
             {"Enter pressed anew", WM_KEYDOWN, VK_RETURN, 1, true},
@@ -106,13 +109,7 @@ TEST_F(AppInput, RegistersTheHotkeysTheRunOffers)
 TEST_F(AppInput, KeysThatNoHotkeyTakesEndTheRunOnceAFrameIsDrawn)
 {
     const LPARAM kAltDown = LPARAM(1) << 29;
-    const struct {
-        const char* name;
-        UINT msg;
-        WPARAM key;
-        LPARAM flags;
-        bool ends;
-    } cases[] = {
+    const InputCase cases[] = {
             {"a letter", WM_KEYDOWN, 'X', 1, true},
             {"Esc", WM_KEYDOWN, VK_ESCAPE, 1, true},
             {"the left button", WM_LBUTTONDOWN, MK_LBUTTON, 0, true},

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,20 +40,24 @@ namespace {
 using ManualClock = TestSupport::ManualHardwareClock;
 using StandInClock = TestSupport::StandInRealTime;
 
-// The run's global clock replaced by a manual one for the case, and put back however the case ends.
-class ManualGlobalClock {
+// One of the run's clocks replaced by a manual one for the case, and put back however the case ends.
+template <class TManualClock> class SwappedClock {
 public:
-    explicit ManualGlobalClock(CD3DApplication& app)
-        : m_globalTimer(CD3DApplicationTestAccess::GlobalTimer(app)), m_realTimer(m_globalTimer)
-    {
-        m_globalTimer = &clock;
-    }
-    ~ManualGlobalClock() { m_globalTimer = m_realTimer; }
-    CGlobalRealTimer<ManualClock> clock;
+    explicit SwappedClock(CTimer*& slot) : m_slot(slot), m_replaced(slot) { m_slot = &clock; }
+    ~SwappedClock() { m_slot = m_replaced; }
+    SwappedClock(const SwappedClock&) = delete;
+    SwappedClock& operator=(const SwappedClock&) = delete;
+    TManualClock clock;
 
 private:
-    CTimer*& m_globalTimer;
-    CTimer* const m_realTimer;
+    CTimer*& m_slot;
+    CTimer* const m_replaced;
+};
+
+// The run's global clock (the scene's) on the manual hardware clock.
+class ManualGlobalClock : public SwappedClock<CGlobalRealTimer<ManualClock>> {
+public:
+    explicit ManualGlobalClock(CD3DApplication& app) : SwappedClock(CD3DApplicationTestAccess::GlobalTimer(app)) { }
 };
 
 // The application's real-time clock on the manual time of the scene's hardware clock: the machine's two clocks, which a
@@ -66,20 +71,10 @@ private:
     double m_offset = 0.0;
 };
 
-// The run's real-time clock replaced by the manual one for the case, and put back however the case ends.
-class ManualAppClock {
+// The run's real-time clock on the same manual time.
+class ManualAppClock : public SwappedClock<ManualRealTime> {
 public:
-    explicit ManualAppClock(CD3DApplication& app)
-        : m_appTimer(CD3DApplicationTestAccess::AppTimer(app)), m_realTimer(m_appTimer)
-    {
-        m_appTimer = &clock;
-    }
-    ~ManualAppClock() { m_appTimer = m_realTimer; }
-    ManualRealTime clock;
-
-private:
-    CTimer*& m_appTimer;
-    CTimer* const m_realTimer;
+    explicit ManualAppClock(CD3DApplication& app) : SwappedClock(CD3DApplicationTestAccess::AppTimer(app)) { }
 };
 
 class WallpaperPauseRun : public AppWithDevice {
@@ -105,8 +100,22 @@ protected:
     }
     void TearDown() override
     {
+        machineRealTime.reset();
+        machineSceneClock.reset();
         app->EndWallpaperPause();
         AppWithDevice::TearDown();
+    }
+
+    // The wallpaper loaded and drawing, its loop run by the test on the machine's two clocks, both manual (a sleep or a
+    // stop moves them together): the scene's clock, which it returns, and the run's real time.
+    CTimer& DrawOnTheMachinesClocks()
+    {
+        Initialise();
+        machineSceneClock.emplace(*app);
+        machineRealTime.emplace(*app);
+        CD3DApplicationTestAccess::Ready(*app) = true;
+        EXPECT_FALSE(app->IsDrawingPaused());
+        return machineSceneClock->clock;
     }
 
     void Send(UINT msg, WPARAM wParam, LPARAM lParam = 0) { app->MsgProc(window->Window(), msg, wParam, lParam); }
@@ -187,6 +196,8 @@ protected:
 
     CFakeDesktop desktop;
     FakeFrameworkPlatform platform;
+    std::optional<ManualGlobalClock> machineSceneClock;
+    std::optional<ManualAppClock> machineRealTime;
 };
 
 } // namespace
@@ -721,11 +732,7 @@ TEST_F(WallpaperPauseRun, AStartOnBatteryShowsAFrameOfTheSceneThenPauses)
 // wake notification ends it; the framework's own resume call still comes with the user's.
 TEST_F(WallpaperPauseRun, ASleepWhileDrawingNeitherMovesTheSceneNorDrawsBeforeTheWake)
 {
-    Initialise();
-    ManualGlobalClock manual(*app);
-    auto& clock = manual.clock;
-    CD3DApplicationTestAccess::Ready(*app) = true;
-    ASSERT_FALSE(app->IsDrawingPaused());
+    CTimer& clock = DrawOnTheMachinesClocks();
     for (const WPARAM wake : {static_cast<WPARAM>(PBT_APMRESUMEAUTOMATIC), static_cast<WPARAM>(PBT_APMRESUMESUSPEND)}) {
         SCOPED_TRACE(wake == PBT_APMRESUMEAUTOMATIC ? "PBT_APMRESUMEAUTOMATIC" : "PBT_APMRESUMESUSPEND");
         ManualClock::now += 0.04;
@@ -747,12 +754,7 @@ TEST_F(WallpaperPauseRun, ASleepWhileDrawingNeitherMovesTheSceneNorDrawsBeforeTh
 // asleep out of the scene, which goes on from its last frame.
 TEST_F(WallpaperPauseRun, AWakeWhoseSuspendWentUnheardKeepsTheTimeAsleepOutOfTheScene)
 {
-    Initialise();
-    ManualGlobalClock manual(*app);
-    const ManualAppClock realTime(*app);
-    auto& clock = manual.clock;
-    CD3DApplicationTestAccess::Ready(*app) = true;
-    ASSERT_FALSE(app->IsDrawingPaused());
+    CTimer& clock = DrawOnTheMachinesClocks();
     const HWND hWnd = window->Window();
     for (const bool suspendWhileHeld : {false, true}) {
         SCOPED_TRACE(suspendWhileHeld ? "a suspend sent while a frame held the thread" : "a resume told alone");
@@ -804,12 +806,7 @@ TEST_F(WallpaperPauseRun, AWakeWhoseSuspendWentUnheardKeepsTheTimeAsleepOutOfThe
 // again moves nothing. A gap the length of a frame the limiter allows, or of a slow frame, counts as it passed.
 TEST_F(WallpaperPauseRun, TimeTheMachineStoodStillIsNeverSceneTimeWhateverTheOrderOfItsMessages)
 {
-    Initialise();
-    ManualGlobalClock manual(*app);
-    const ManualAppClock realTime(*app);
-    auto& clock = manual.clock;
-    CD3DApplicationTestAccess::Ready(*app) = true;
-    ASSERT_FALSE(app->IsDrawingPaused());
+    CTimer& clock = DrawOnTheMachinesClocks();
     const struct {
         const char* what;
         double stoppedSeconds;
@@ -847,10 +844,7 @@ TEST_F(WallpaperPauseRun, TimeTheMachineStoodStillIsNeverSceneTimeWhateverTheOrd
 // real clock, one line with the count of the others; every wake is still taken.
 TEST_F(WallpaperPauseRun, AStormOfResumesWritesOneLineASecondAndCountsTheRest)
 {
-    Initialise();
-    ManualGlobalClock manual(*app);
-    const ManualAppClock realTime(*app);
-    CD3DApplicationTestAccess::Ready(*app) = true;
+    DrawOnTheMachinesClocks();
     ManualClock::now += 0.04;
     ASSERT_LE(1, RunLoop(true));
     const TestSupport::LogCapture log;
