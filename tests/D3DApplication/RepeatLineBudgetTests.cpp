@@ -8,10 +8,13 @@ TEST(RepeatLineBudget, AStormWritesOneLineASecondAndCountsTheRest)
 {
     CRepeatLineBudget budget(1.0);
     EXPECT_TRUE(budget.Take(10.0)) << "the first line";
+    EXPECT_FALSE(budget.HasUnlogged());
     for (int wake = 0; wake < 499; ++wake) EXPECT_FALSE(budget.Take(10.0 + wake * 0.001));
+    EXPECT_TRUE(budget.HasUnlogged());
     EXPECT_EQ(0u, budget.TakeUnlogged(10.9)) << "said only once the second is over";
     EXPECT_EQ(499u, budget.TakeUnlogged(11.0));
     EXPECT_EQ(0u, budget.TakeUnlogged(12.0)) << "said once";
+    EXPECT_FALSE(budget.HasUnlogged());
 
     EXPECT_TRUE(budget.Take(11.5)) << "a line a second after the last one logged";
     EXPECT_FALSE(budget.Take(12.4));

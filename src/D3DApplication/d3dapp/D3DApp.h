@@ -327,13 +327,13 @@ protected:
     bool m_bMonitorOn = true;
     bool m_bDisableMonitorSleep = false;
     bool m_bAsleep = false;     // the system said it suspends, and has not said it woke
+    DWORD m_dwAsleepRunMs = 0;  // how long the loop has run since, each pass counted up to a bound
+    DWORD m_dwAsleepLastMs = 0; // the loop's last pass while asleep (timeGetTime)
     // The wakes' lines: a resume broadcast hundreds of times writes one a second, the others counted.
     CRepeatLineBudget m_WakeLines {1.0};
     // The real clock (m_pAppTimer) at the end of the last frame drawn while drawing went on.
     bool m_bLastFrameKnown = false;
     double m_dLastFrameEnd = 0.0;
-    DWORD m_dwAsleepRunMs = 0;  // how long the loop has run since, each pass counted up to a bound
-    DWORD m_dwAsleepLastMs = 0; // the loop's last pass while asleep (timeGetTime)
     HANDLE m_hMonitorPowerTimerStopEvent = nullptr;
     HANDLE m_hMonitorPowerTimerStartEvent = nullptr;
     HANDLE m_hMonitorPowerTimerRestartEvent = nullptr;

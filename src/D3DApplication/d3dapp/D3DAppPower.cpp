@@ -246,6 +246,8 @@ void CD3DApplication::OnSystemWakes(const char* how)
 
 void CD3DApplication::LogUnloggedWakes(bool atTheEnd)
 {
+    // Every pass of the loop asks: the clock is read only when there is something to say.
+    if (!m_WakeLines.HasUnlogged()) return;
     const uint64_t unlogged
             = atTheEnd ? m_WakeLines.TakeAllUnlogged() : m_WakeLines.TakeUnlogged(m_pAppTimer->GetTime());
     if (unlogged)

@@ -17,6 +17,8 @@ public:
     uint64_t TakeUnlogged(double now);
     // The same whatever the time: the run's end says what is left.
     uint64_t TakeAllUnlogged();
+    // Whether any line was counted and not said yet (a look that reads no clock).
+    bool HasUnlogged() const { return m_nUnlogged != 0; }
 
 private:
     bool IsIntervalOver(double now) const;
