@@ -21,11 +21,13 @@ EarlyInputVerdict JudgeEarlyInput(const EarlyInput& input)
 {
     const DWORD sinceStart = input.lastInputTick - input.runStartTick;
     // The difference taken as unsigned: input before the start wraps to a huge count.
-    if (sinceStart <= kStartMarginMs || sinceStart > 0x7FFFFFFFu) return EarlyInputVerdict::kNoneAfterTheStart;
+    if (sinceStart == 0 || sinceStart > 0x7FFFFFFFu) return EarlyInputVerdict::kNoneAfterTheStart;
+    // What the start held is known for what it is, however soon after the start it came up.
     if (input.held.kind == CHeldInputWatch::Outcome::kStillHeld) return EarlyInputVerdict::kHeldStillDown;
     if (input.held.kind == CHeldInputWatch::Outcome::kReleased
             && !IsAfter(input.lastInputTick, input.held.lastInputAtRelease))
         return EarlyInputVerdict::kReleaseOfTheHeld;
+    if (sinceStart <= kStartMarginMs) return EarlyInputVerdict::kNoneAfterTheStart;
     if (input.pointerMoved) return EarlyInputVerdict::kPointerMoved;
     return EarlyInputVerdict::kEndsTheRun;
 }
