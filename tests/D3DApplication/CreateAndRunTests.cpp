@@ -2,6 +2,7 @@
 // the fade over them, the main loop and the shut-down through WM_CLOSE.
 #include "Utils/ProcessErrorCallback.h"
 #include "Utils/CrashFilters.h"
+#include "Utils/Timer.h"
 #include "Utils/WorkLeftRunning.h"
 #include "Graphics/ResourceManager.h"
 #include "FrameworkTestApp.h"
@@ -365,43 +366,97 @@ TEST(ProgramFrame, WorkLeftRunningAfterTheCleanUpIsNamedAndTheProcessEndsAtOnce)
 
 // The last resort of a run's end: a clean-up held by a call no bound of its own covers. The window is out of sight as
 // soon as the end is asked, and past the run's end bound the guard says what still runs and ends the process with the
-// run's exit code; a clean-up that ends in time leaves the guard nothing to do.
+// run's exit code, the one the run itself returns: 0 for a screensaver run, 1 for a testing run cut short before its
+// last shot. A clean-up that ends in time leaves the guard nothing to do.
 TEST(ProgramFrame, AnEndHeldByACallWithoutABoundOfItsOwnIsEndedByTheGuard)
 {
-    for (const bool held : {false, true}) {
-        SCOPED_TRACE(held ? "a clean-up held" : "a clean-up that ends");
+    const struct {
+        const char* what;
+        bool testing, held;
+        UINT exitCode;
+    } cases[] = {
+            {"a screensaver run whose clean-up ends", false, false, kRunEndExitCode},
+            {"a screensaver run whose clean-up is held", false, true, kRunEndExitCode},
+            {"a testing run cut short, its clean-up held", true, true, kTestingRunCutShortExitCode},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         FakeFrameworkPlatform platform;
         FrameworkTestApp app(platform);
         CD3DApplicationTestAccess::RunEndBound(app) = 1000;
+        // The testing run's fixed step on a clock of the case's own: the process's global clock keeps its speed.
+        CGlobalDebugTimer testingClock;
+        if (c.testing) {
+            CD3DApplicationTestAccess::TestingMode(app) = true;
+            CD3DApplicationTestAccess::TestShots(app) = 1;
+            CD3DApplicationTestAccess::TestStartSeconds(app) = 100;
+        }
         std::unique_ptr<CWorkRunning> read;
         HWND window = nullptr;
         bool shownBeforeTheEnd = false, hiddenInTheCleanUp = false, guardCame = false;
+        app.onInit = [&] {
+            if (c.testing) CD3DApplicationTestAccess::GlobalTimer(app) = &testingClock;
+        };
         app.onRender = [&] {
             window = CD3DApplicationTestAccess::Window(app);
             shownBeforeTheEnd = IsWindowVisible(window) != FALSE;
-            if (held && !read) read.reset(new CWorkRunning("a read that never returns"));
+            if (c.held && !read) read.reset(new CWorkRunning("a read that never returns"));
             PostMessageA(window, WM_CLOSE, 0, 0);
             return S_OK;
         };
         app.onDelete = [&] {
             hiddenInTheCleanUp = IsWindow(window) && !IsWindowVisible(window);
-            if (held) guardCame = WaitForSingleObject(platform.endedElsewhere->signalled, 30000) == WAIT_OBJECT_0;
+            if (c.held) guardCame = WaitForSingleObject(platform.endedElsewhere->signalled, 30000) == WAIT_OBJECT_0;
         };
+        CTimer* const processClock = CD3DApplicationTestAccess::GlobalTimer(app);
         const TestSupport::LogCapture mark;
         const int code = RunToItsEnd(app);
-        EXPECT_EQ(0, code);
+        CD3DApplicationTestAccess::GlobalTimer(app) = processClock;
+        EXPECT_EQ(int(c.exitCode), code) << "the run's own exit code";
         EXPECT_TRUE(shownBeforeTheEnd);
         EXPECT_TRUE(hiddenInTheCleanUp) << "the window is out of sight before the clean-up's first call";
-        EXPECT_EQ(held, guardCame) << "the guard never ended the held run";
-        EXPECT_EQ(held ? 1 : 0, platform.endedElsewhere->count.load());
-        EXPECT_EQ(held ? 0u : ~0u, platform.endedElsewhere->exitCode.load());
-        EXPECT_EQ(held,
+        EXPECT_EQ(c.held, guardCame) << "the guard never ended the held run";
+        EXPECT_EQ(c.held ? 1 : 0, platform.endedElsewhere->count.load());
+        EXPECT_EQ(c.held ? c.exitCode : ~0u, platform.endedElsewhere->exitCode.load())
+                << "the guard ends the process with the run's exit code";
+        EXPECT_EQ(c.held,
                 mark.Contains("The run had not ended 1 s after its end was asked; the process ends without waiting for "
                               "what still runs: the clean-up, 1 x a read that never returns"))
                 << mark.Messages();
         read.reset();
         ReleaseAfterFailedStart(app);
     }
+}
+
+// The shipped bound: a run whose clean-up is held ends 10 s after its end was asked, not sooner (an honest clean-up
+// with each of its own bounds spent in full still ends within it) and not much later (the user's screen is back at
+// once, but another run, a log-off or Setup waits for the process).
+TEST(ProgramFrame, AHeldEndIsEndedTenSecondsAfterItWasAsked)
+{
+    FakeFrameworkPlatform platform;
+    FrameworkTestApp app(platform);
+    std::unique_ptr<CWorkRunning> read;
+    DWORD asked = 0, ended = 0;
+    bool guardCame = false;
+    app.onRender = [&] {
+        if (!read) read.reset(new CWorkRunning("a read that never returns"));
+        PostMessageA(CD3DApplicationTestAccess::Window(app), WM_CLOSE, 0, 0);
+        return S_OK;
+    };
+    app.onDelete = [&] {
+        // The guard starts with the end's request, just before the clean-up's first call.
+        asked = GetTickCount();
+        // A bound on the wait, far past the shipped one: a guard that never comes fails rather than hangs.
+        guardCame = WaitForSingleObject(platform.endedElsewhere->signalled, 60000) == WAIT_OBJECT_0;
+        ended = GetTickCount();
+    };
+    RunToItsEnd(app);
+    ASSERT_TRUE(guardCame) << "no end within 60 s of the request";
+    // The tick's step (16 ms) on each side.
+    EXPECT_GE(ended - asked, 10000u - 50u) << "the guard ended an honest clean-up early";
+    EXPECT_LE(ended - asked, 10000u + 3000u) << "the guard came late";
+    read.reset();
+    ReleaseAfterFailedStart(app);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
 #include "LogCapture.h"
+#include "SlowLogOutput.h"
 #include "StandInClocks.h"
+#include "Utils/Log.h"
 #include "Utils/Timer.h"
 
 #include <gtest/gtest.h>
@@ -427,12 +429,17 @@ std::vector<HWND> TopLevelWindows()
     return windows;
 }
 
-// A power event sent as Windows sends it, to each top-level window; their answers.
-std::vector<LRESULT> TellTopLevelWindows(WPARAM event)
+// A message sent as Windows sends its power events and the session's end, to each top-level window; their answers.
+std::vector<LRESULT> TellTopLevelWindows(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     std::vector<LRESULT> answers;
-    for (HWND window : TopLevelWindows()) answers.push_back(SendMessageA(window, WM_POWERBROADCAST, event, 0));
+    for (HWND window : TopLevelWindows()) answers.push_back(SendMessageA(window, msg, wParam, lParam));
     return answers;
+}
+
+std::vector<LRESULT> TellTopLevelWindows(WPARAM powerEvent)
+{
+    return TellTopLevelWindows(WM_POWERBROADCAST, powerEvent, 0);
 }
 
 } // namespace
@@ -482,5 +489,60 @@ TEST_F(PowerTest, TheSleepIsHeardByTheFullScreenWindowAndTheWallpapersChildAlike
         globalTimer = realTimer;
         TearDown();
         for (HWND window : made) EXPECT_FALSE(IsWindow(window)) << "its window goes with it";
+    }
+}
+
+// A log-off is an end: Windows asks every top-level window (WM_QUERYENDSESSION), tells them the session ends
+// (WM_ENDSESSION) and then ends the process, so the run's whole end, its clean-up with it, happens before the answer.
+// The full-screen window hears it itself, the wallpaper's child through its own top-level window. A log-off cancelled
+// (WM_ENDSESSION with FALSE) ends nothing.
+TEST_F(PowerTest, ASessionsEndEndsTheRunBeforeItIsAnswered)
+{
+    const struct {
+        const char* what;
+        bool child;
+        BOOL ending;
+    } cases[] = {
+            {"the full-screen window, a log-off", false, TRUE},
+            {"the full-screen window, a log-off cancelled", false, FALSE},
+            {"the wallpaper's child, a log-off", true, TRUE},
+            {"the wallpaper's child, a log-off cancelled", true, FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeApp();
+        HWND layer = nullptr;
+        if (c.child) {
+            // The shell's layer stands in as a window of another class; the run's window is its child.
+            layer = CreateWindowA("Static", "layer", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+            DestroyWindow(window);
+            window = CreateWindowA("FrameworkTestWindow", "child", WS_CHILD, 0, 0, 10, 10, layer, nullptr,
+                    GetModuleHandleA(nullptr), nullptr);
+            ASSERT_NE(nullptr, window);
+            CD3DApplicationTestAccess::Window(*app) = window;
+        }
+        CD3DApplicationTestAccess::WallpaperMode(*app) = c.child;
+        CD3DApplicationTestAccess::CompositionChild(*app) = c.child;
+        CD3DApplicationTestAccess::SetupPowerManagement(*app);
+        // The log's file on storage that takes 100 ms a write: its last lines must be in before the answer.
+        const auto file = std::make_shared<TestSupport::SlowLogOutput>(100);
+        MainLog.OpenOutput(file);
+        const TestSupport::LogCapture log;
+        for (const LRESULT answer : TellTopLevelWindows(WM_QUERYENDSESSION, 0, LPARAM(ENDSESSION_LOGOFF)))
+            EXPECT_NE(0, answer) << "a window of the run refused the log-off";
+        TellTopLevelWindows(WM_ENDSESSION, c.ending, LPARAM(ENDSESSION_LOGOFF));
+        const bool ended = c.ending != FALSE;
+        EXPECT_EQ(ended ? 1 : 0, app->finalCleanups) << "the clean-up ran before the answer";
+        EXPECT_EQ(ended, !IsWindow(window)) << "the window goes with the end";
+        EXPECT_EQ(ended, log.Contains("The session ends (a log-off): the run ends before Windows ends the process"))
+                << log.Messages();
+        EXPECT_EQ(ended, log.Contains("FinalCleanup")) << log.Messages();
+        EXPECT_EQ(ended, file->Text().find("FinalCleanup") != std::string::npos)
+                << "the log's last lines were not in its file when the session's end was answered\n"
+                << file->Text();
+        MainLog.Close();
+        if (!IsWindow(window)) window = nullptr;
+        TearDown();
+        if (layer) DestroyWindow(layer);
     }
 }

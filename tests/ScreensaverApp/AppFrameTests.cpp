@@ -290,6 +290,37 @@ TEST_F(AppFrame, ACloseThatArrivesWhileLoadingIsDeliveredAfterIt)
     EXPECT_EQ(1, closes) << "the close is delivered once, after loading";
 }
 
+// A log-off while loading: Windows ends the process once the session's end is answered, and the loaders can't be
+// interrupted. The toggles the user changed are in the registry before the answer; should the process live on, the
+// run ends once loading is over, as on a close then.
+TEST_F(AppFrame, ASessionsEndWhileLoadingKeepsTheTogglesBeforeItIsAnswered)
+{
+    HWND hWnd = window->Window();
+    bool answered = false;
+    std::string showFpsAtTheAnswer, widescreenAtTheAnswer;
+    app->duringLoading = [&] {
+        if (answered) return;
+        answered = true;
+        CScreensaverAppTestAccess::ShowFps(*app) = 1;
+        CScreensaverAppTestAccess::ShowFpsChanged(*app) = true;
+        EXPECT_NE(0, SendMessageA(hWnd, WM_QUERYENDSESSION, 0, LPARAM(ENDSESSION_LOGOFF)));
+        SendMessageA(hWnd, WM_ENDSESSION, TRUE, LPARAM(ENDSESSION_LOGOFF));
+        showFpsAtTheAnswer = ReadSettingText(kAppName, "ShowFPS");
+        widescreenAtTheAnswer = ReadSettingText(kAppName, "WidescreenMode");
+    };
+    const TestSupport::LogCapture log;
+    Initialise();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ("2: 1", showFpsAtTheAnswer) << "the F key's toggle was lost";
+    EXPECT_EQ("", widescreenAtTheAnswer) << "a toggle the user left alone is not written";
+    EXPECT_TRUE(log.Contains("The session ends while loading: the remembered toggles are kept; the run ends after it"))
+            << log.Messages();
+    EXPECT_TRUE(IsWindow(hWnd)) << "the window closed while loading";
+    EXPECT_NE(nullptr, CD3DApplicationTestAccess::Device(*app)) << "the device went away while loading";
+    EXPECT_EQ(4u + 100000u, CScreensaverAppTestAccess::LoadingStep(*app)) << "loading did not finish";
+    EXPECT_TRUE(window->TakePostedClose()) << "the run ends after loading";
+}
+
 // Input after the run began and before its window could hear it ends a screensaver run as a key while loading does:
 // the close is delivered once loading is over. The last input's time comes from the platform's stand-in; the pointer
 // stands where it stood at the start unless the case moves the start's. What the start held down (the Enter that
@@ -325,15 +356,16 @@ TEST_F(AppFrame, AKeyBeforeTheWindowEndsTheRunOnceLoadingIsOver)
         FakeFrameworkPlatform platform;
         CD3DApplicationTestAccess::SetPlatform(*app, &platform);
         CScreensaverAppTestAccess::NoteRunStart(*app);
-        EXPECT_EQ(!c.wallpaper, CScreensaverAppTestAccess::RunStartNoted(*app));
-        if (c.pointerMoved) CScreensaverAppTestAccess::RunStartCursor(*app).x += 40;
-        const DWORD start = CScreensaverAppTestAccess::RunStartTick(*app);
+        CRunStartInput& runStart = CScreensaverAppTestAccess::RunStartInput(*app);
+        EXPECT_EQ(!c.wallpaper, runStart.IsNoted());
+        const DWORD start = runStart.RunStartTick();
+        if (c.pointerMoved) runStart.Note(start, POINT {runStart.RunStartCursor().x + 40, runStart.RunStartCursor().y});
         if (c.heldReleasedAfterStartMs != kNothingHeld) {
             CHeldInput enter;
             enter.Add(VK_RETURN);
             const bool down = c.heldReleasedAfterStartMs == kStillHeld;
             const DWORD releasedAt = start + static_cast<DWORD>(c.heldReleasedAfterStartMs);
-            CScreensaverAppTestAccess::HeldInputWatch(*app).Start(
+            runStart.WatchHeld(
                     enter, [down](unsigned) { return down; },
                     [releasedAt](DWORD& tick) {
                         tick = releasedAt;

@@ -43,6 +43,15 @@ protected:
     }
 };
 
+// A key or a button sent as Windows sends it, and whether the run then ends.
+struct InputCase {
+    const char* name;
+    UINT msg;
+    WPARAM key;
+    LPARAM flags;
+    bool ends;
+};
+
 void SetCtrlDown(bool down)
 {
     BYTE keys[256] = {};
@@ -53,30 +62,32 @@ void SetCtrlDown(bool down)
 
 } // namespace
 
-// A key held down from the run's start (the Enter that started it) repeats once the window has the keyboard: its
-// repeats are no key of the user's. A press after the start comes first without the repeat flag and ends the run, and
-// the repeat of a key the start did not hold is the user's too.
+// A key held down from the run's start (the Enter that started it, an Alt) repeats once the window has the keyboard:
+// its repeats are no key of the user's. A press after the start comes first without the repeat flag and ends the run,
+// and the repeat of a key the start did not hold is the user's too.
 TEST_F(AppInput, RepeatsOfTheKeyTheStartHeldDoNotEndTheRun)
 {
     const LPARAM kRepeat = LPARAM(1) << 30;
-    CHeldInput enter;
-    enter.Add(VK_RETURN);
-    CScreensaverAppTestAccess::HeldInputWatch(*app).Start(
-            enter, [](unsigned) { return true; }, [](DWORD&) { return false; });
-    CScreensaverAppTestAccess::HeldInputWatch(*app).Stop();
-    const struct {
-        const char* name;
-        WPARAM key;
-        LPARAM flags;
-        bool ends;
-    } cases[] = {
-            {"the held Enter's repeat", VK_RETURN, kRepeat | 1, false},
-            {"Enter pressed anew", VK_RETURN, 1, true},
-            {"the repeat of a key the start did not hold", 'X', kRepeat | 1, true},
+    CHeldInput held;
+    held.Add(VK_RETURN);
+    held.Add(VK_MENU);
+    CRunStartInput& start = CScreensaverAppTestAccess::RunStartInput(*app);
+    start.WatchHeld(
+            held, [](unsigned) { return true; }, [](DWORD&) { return false; });
+    start.Note(GetTickCount(), POINT {});
+    start.TakeLook([](DWORD&, POINT&) { return false; }); // the window looks at its early input, ending the watch
+    const LPARAM kAltDown = LPARAM(1) << 29;
+    const InputCase cases[] = {
+            {"the held Enter's repeat", WM_KEYDOWN, VK_RETURN, kRepeat | 1, false},
+            {"the held Alt's repeat", WM_SYSKEYDOWN, VK_MENU, kAltDown | kRepeat | 1, false},
+            {"Enter pressed anew", WM_KEYDOWN, VK_RETURN, 1, true},
+            {"Alt pressed anew", WM_SYSKEYDOWN, VK_MENU, kAltDown | 1, true},
+            {"the repeat of a key the start did not hold", WM_KEYDOWN, 'X', kRepeat | 1, true},
+            {"the repeat of F10, which the start did not hold", WM_SYSKEYDOWN, VK_F10, kRepeat | 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.ends, Ends(WM_KEYDOWN, c.key, c.flags));
+        EXPECT_EQ(c.ends, Ends(c.msg, c.key, c.flags));
     }
 }
 
@@ -93,19 +104,31 @@ TEST_F(AppInput, RegistersTheHotkeysTheRunOffers)
     EXPECT_EQ("- Take a screenshot to My Pictures", CScreensaverAppTestAccess::Hotkeys(*app)[3].strDescription);
 }
 
+// Alt and F10 come as system keys (WM_SYSKEYDOWN, bit 29 set while Alt is down): they end a run as any key does, and
+// Print Screen with Alt held never does.
 TEST_F(AppInput, KeysThatNoHotkeyTakesEndTheRunOnceAFrameIsDrawn)
 {
-    CScreensaverAppTestAccess::FrameRendered(*app) = false;
-    EXPECT_FALSE(Ends(WM_KEYDOWN, 'X')) << "input before the first frame is ignored";
-    EXPECT_FALSE(Ends(WM_LBUTTONDOWN, MK_LBUTTON));
-    CScreensaverAppTestAccess::FrameRendered(*app) = true;
-    EXPECT_TRUE(Ends(WM_KEYDOWN, 'X'));
-    EXPECT_TRUE(Ends(WM_KEYDOWN, VK_ESCAPE));
-    EXPECT_TRUE(Ends(WM_LBUTTONDOWN, MK_LBUTTON));
-    EXPECT_TRUE(Ends(WM_RBUTTONDOWN, MK_RBUTTON));
-    EXPECT_TRUE(Ends(WM_MBUTTONDOWN, MK_MBUTTON));
-    EXPECT_FALSE(Ends(WM_KEYDOWN, VK_SNAPSHOT)) << "Print Screen never ends the run";
-    EXPECT_TRUE(Ends(WM_KEYDOWN, 'F')) << "a hotkey that is not offered ends the run like any key";
+    const LPARAM kAltDown = LPARAM(1) << 29;
+    const InputCase cases[] = {
+            {"a letter", WM_KEYDOWN, 'X', 1, true},
+            {"Esc", WM_KEYDOWN, VK_ESCAPE, 1, true},
+            {"the left button", WM_LBUTTONDOWN, MK_LBUTTON, 0, true},
+            {"the right button", WM_RBUTTONDOWN, MK_RBUTTON, 0, true},
+            {"the middle button", WM_MBUTTONDOWN, MK_MBUTTON, 0, true},
+            {"Alt alone", WM_SYSKEYDOWN, VK_MENU, kAltDown | 1, true},
+            {"F10", WM_SYSKEYDOWN, VK_F10, 1, true},
+            {"a letter with Alt held", WM_SYSKEYDOWN, 'F', kAltDown | 1, true},
+            {"Print Screen", WM_KEYDOWN, VK_SNAPSHOT, 1, false},
+            {"Print Screen with Alt held", WM_SYSKEYDOWN, VK_SNAPSHOT, kAltDown | 1, false},
+            {"a hotkey that is not offered (F without EnableShowFPS)", WM_KEYDOWN, 'F', 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScreensaverAppTestAccess::FrameRendered(*app) = false;
+        EXPECT_FALSE(Ends(c.msg, c.key, c.flags)) << "input before the first frame is ignored";
+        CScreensaverAppTestAccess::FrameRendered(*app) = true;
+        EXPECT_EQ(c.ends, Ends(c.msg, c.key, c.flags));
+    }
 }
 
 TEST_F(AppInput, OfferedHotkeysActWithoutEndingTheRun)

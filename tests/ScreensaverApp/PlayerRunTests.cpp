@@ -253,6 +253,46 @@ TEST_F(PlayerRun, AKeyPressEndsAScreensaverRun)
     ExpectInOrder({"Loading scene...\n", "Deleting resources completed\n", "Release m_pd3dDevice\n"});
 }
 
+// A log-off as Windows does it to the built player: the session's end asked and told (WM_QUERYENDSESSION, then
+// WM_ENDSESSION), then the process ended at once. The toggle the user changed with F is in the registry and the run's
+// end lines are in its log file by the time the answer comes, within the run's end bound.
+TEST_F(PlayerRun, ALogOffKeepsTheTogglesAndTheLogsEnd)
+{
+    LowerQuality();
+    const TestSupport::SavedRegistryValue enableShowFps(HKEY_LOCAL_MACHINE, kMakerKey, "EnableShowFPS");
+    const TestSupport::SavedRegistryValue showFps(HKEY_LOCAL_MACHINE, kSettingsKey, "ShowFPS");
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "EnableShowFPS", "1", true));
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "ShowFPS", "2: 0", true));
+    Start("");
+    for (DWORD start = GetTickCount(); Log().find("Deleting splash screen\n") == std::string::npos;)
+        ASSERT_TRUE(GetTickCount() - start < DWORD(kRunBound) && WaitForExitCode(process, 250) == -1)
+                << "the run never showed the woodland\n"
+                << Log();
+    HWND window = FindWindowA("Direct3D Window", nullptr);
+    ASSERT_NE(nullptr, window) << Log();
+    DWORD_PTR answer = 0;
+    // The F key, sent so that it comes before the session's end.
+    ASSERT_TRUE(SendMessageTimeoutA(window, WM_KEYDOWN, 'F', 1, SMTO_NORMAL, 30000, &answer)) << Log();
+    ASSERT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 30000, &answer));
+    EXPECT_NE(0u, answer) << "the player refused the log-off";
+    const DWORD told = GetTickCount();
+    const bool answered
+            = SendMessageTimeoutA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 60000, &answer) != 0;
+    const DWORD took = GetTickCount() - told;
+    // Windows ends the process once the session's end is answered.
+    TerminateProcess(process, 0xE5);
+    WaitForSingleObject(process, 30000);
+    ASSERT_TRUE(answered) << "the session's end was not answered\n" << Log();
+    EXPECT_LT(took, kRunEndBoundMs) << "the answer came past the run's end bound\n" << Log();
+    std::string stored;
+    ReadRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "ShowFPS", stored, true);
+    EXPECT_EQ("2: 1", stored) << "the F key's toggle was lost\n" << Log();
+    ExpectInOrder({"Deleting splash screen\n",
+            "The session ends (a log-off): the run ends before Windows ends the process\n", "Average FPS: ",
+            "Deleting resources...\n", "Delete m_pMainScene\n", "Delete sounds\n", "Releasing DirectSound\n",
+            "Deleting resources completed\n", "Release m_pd3dDevice\n", "Release m_pD3D\n", "FinalCleanup\n"});
+}
+
 // A key pressed after the start and before the player's window exists reaches no window of the player: the run still
 // ends on it, once loading is over, as on a key while loading.
 TEST_F(PlayerRun, AKeyPressedBeforeTheWindowEndsAScreensaverRun)

@@ -19,6 +19,9 @@ struct CD3DApplicationTestAccess {
     static auto& SingleStep(App& app) { return app.m_bSingleStep; }
     static auto& ResetBeforeRelease(App& app) { return app.m_bResetBeforeRelease; }
     static auto& RunEndBound(App& app) { return app.m_dwRunEndBoundMs; }
+    static auto& TestingMode(App& app) { return app.m_bTestingMode; }
+    static auto& TestShots(App& app) { return app.m_dwTestShots; }
+    static auto& TestStartSeconds(App& app) { return app.m_dwTestStartSeconds; }
     static void SetPlatform(App& app, IFrameworkPlatform* pPlatform) { app.SetPlatform(pPlatform); }
     static void SetPowerPlatform(App& app, IPowerPlatform* pPower) { app.SetPowerPlatform(pPower); }
     static void SetDesktopPlatform(App& app, IDesktopPlatform* pDesktop) { app.SetDesktopPlatform(pDesktop); }

@@ -28,10 +28,7 @@ struct CScreensaverAppTestAccess {
     static auto& InstanceMutex(CScreensaverApp& app) { return app.m_hInstanceMutex; }
     static auto& InstanceEvent(CScreensaverApp& app) { return app.m_hInstanceEvent; }
     static void NoteRunStart(CScreensaverApp& app) { app.NoteRunStart(); }
-    static auto& RunStartNoted(CScreensaverApp& app) { return app.m_bRunStartNoted; }
-    static auto& RunStartTick(CScreensaverApp& app) { return app.m_dwRunStartTick; }
-    static auto& RunStartCursor(CScreensaverApp& app) { return app.m_RunStartCursor; }
-    static auto& HeldInputWatch(CScreensaverApp& app) { return app.m_HeldInputWatch; }
+    static auto& RunStartInput(CScreensaverApp& app) { return app.m_RunStartInput; }
     static PackedFont& Font(CScreensaverApp& app) { return *app.m_Font; }
     static CachedText& Text(CScreensaverApp& app) { return *app.m_Text; }
     static auto& TextScale(CScreensaverApp& app) { return app.m_fTextScale; }

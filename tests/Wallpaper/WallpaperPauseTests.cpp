@@ -30,6 +30,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,20 +40,41 @@ namespace {
 using ManualClock = TestSupport::ManualHardwareClock;
 using StandInClock = TestSupport::StandInRealTime;
 
-// The run's global clock replaced by a manual one for the case, and put back however the case ends.
-class ManualGlobalClock {
+// One of the run's clocks replaced by a manual one for the case, and put back however the case ends.
+template <class TManualClock> class SwappedClock {
 public:
-    explicit ManualGlobalClock(CD3DApplication& app)
-        : m_globalTimer(CD3DApplicationTestAccess::GlobalTimer(app)), m_realTimer(m_globalTimer)
-    {
-        m_globalTimer = &clock;
-    }
-    ~ManualGlobalClock() { m_globalTimer = m_realTimer; }
-    CGlobalRealTimer<ManualClock> clock;
+    explicit SwappedClock(CTimer*& slot) : m_slot(slot), m_replaced(slot) { m_slot = &clock; }
+    ~SwappedClock() { m_slot = m_replaced; }
+    SwappedClock(const SwappedClock&) = delete;
+    SwappedClock& operator=(const SwappedClock&) = delete;
+    TManualClock clock;
 
 private:
-    CTimer*& m_globalTimer;
-    CTimer* const m_realTimer;
+    CTimer*& m_slot;
+    CTimer* const m_replaced;
+};
+
+// The run's global clock (the scene's) on the manual hardware clock.
+class ManualGlobalClock : public SwappedClock<CGlobalRealTimer<ManualClock>> {
+public:
+    explicit ManualGlobalClock(CD3DApplication& app) : SwappedClock(CD3DApplicationTestAccess::GlobalTimer(app)) { }
+};
+
+// The application's real-time clock on the manual time of the scene's hardware clock: the machine's two clocks, which a
+// stop of the machine moves together. Set anew (the first frame sets it to 0), it goes on from there.
+class ManualRealTime : public CTimer {
+public:
+    double GetTime() override { return ManualClock::now - m_offset; }
+    void SetTime(float time) override { m_offset = ManualClock::now - time; }
+
+private:
+    double m_offset = 0.0;
+};
+
+// The run's real-time clock on the same manual time.
+class ManualAppClock : public SwappedClock<ManualRealTime> {
+public:
+    explicit ManualAppClock(CD3DApplication& app) : SwappedClock(CD3DApplicationTestAccess::AppTimer(app)) { }
 };
 
 class WallpaperPauseRun : public AppWithDevice {
@@ -78,8 +100,22 @@ protected:
     }
     void TearDown() override
     {
+        machineRealTime.reset();
+        machineSceneClock.reset();
         app->EndWallpaperPause();
         AppWithDevice::TearDown();
+    }
+
+    // The wallpaper loaded and drawing, its loop run by the test on the machine's two clocks, both manual (a sleep or a
+    // stop moves them together): the scene's clock, which it returns, and the run's real time.
+    CTimer& DrawOnTheMachinesClocks()
+    {
+        Initialise();
+        machineSceneClock.emplace(*app);
+        machineRealTime.emplace(*app);
+        CD3DApplicationTestAccess::Ready(*app) = true;
+        EXPECT_FALSE(app->IsDrawingPaused());
+        return machineSceneClock->clock;
     }
 
     void Send(UINT msg, WPARAM wParam, LPARAM lParam = 0) { app->MsgProc(window->Window(), msg, wParam, lParam); }
@@ -160,6 +196,8 @@ protected:
 
     CFakeDesktop desktop;
     FakeFrameworkPlatform platform;
+    std::optional<ManualGlobalClock> machineSceneClock;
+    std::optional<ManualAppClock> machineRealTime;
 };
 
 } // namespace
@@ -694,11 +732,7 @@ TEST_F(WallpaperPauseRun, AStartOnBatteryShowsAFrameOfTheSceneThenPauses)
 // wake notification ends it; the framework's own resume call still comes with the user's.
 TEST_F(WallpaperPauseRun, ASleepWhileDrawingNeitherMovesTheSceneNorDrawsBeforeTheWake)
 {
-    Initialise();
-    ManualGlobalClock manual(*app);
-    auto& clock = manual.clock;
-    CD3DApplicationTestAccess::Ready(*app) = true;
-    ASSERT_FALSE(app->IsDrawingPaused());
+    CTimer& clock = DrawOnTheMachinesClocks();
     for (const WPARAM wake : {static_cast<WPARAM>(PBT_APMRESUMEAUTOMATIC), static_cast<WPARAM>(PBT_APMRESUMESUSPEND)}) {
         SCOPED_TRACE(wake == PBT_APMRESUMEAUTOMATIC ? "PBT_APMRESUMEAUTOMATIC" : "PBT_APMRESUMESUSPEND");
         ManualClock::now += 0.04;
@@ -720,11 +754,7 @@ TEST_F(WallpaperPauseRun, ASleepWhileDrawingNeitherMovesTheSceneNorDrawsBeforeTh
 // asleep out of the scene, which goes on from its last frame.
 TEST_F(WallpaperPauseRun, AWakeWhoseSuspendWentUnheardKeepsTheTimeAsleepOutOfTheScene)
 {
-    Initialise();
-    ManualGlobalClock manual(*app);
-    auto& clock = manual.clock;
-    CD3DApplicationTestAccess::Ready(*app) = true;
-    ASSERT_FALSE(app->IsDrawingPaused());
+    CTimer& clock = DrawOnTheMachinesClocks();
     const HWND hWnd = window->Window();
     for (const bool suspendWhileHeld : {false, true}) {
         SCOPED_TRACE(suspendWhileHeld ? "a suspend sent while a frame held the thread" : "a resume told alone");
@@ -766,7 +796,70 @@ TEST_F(WallpaperPauseRun, AWakeWhoseSuspendWentUnheardKeepsTheTimeAsleepOutOfThe
         ASSERT_LE(1, RunLoop(true)) << "drawing after the wake";
         EXPECT_NEAR(start + 0.08, clock.GetTime(), 1e-6) << "the hour asleep moved the scene";
         EXPECT_TRUE(log.Contains("PM: the system woke (PBT_APMRESUMEAUTOMATIC)")) << log.Messages();
+        EXPECT_FALSE(log.Contains("PM: no frame for ")) << "the wake said it already\n" << log.Messages();
     }
+}
+
+// Time the machine stood still is never scene time, whatever order its messages come in, or none: a gap between two
+// frames drawn while drawing went on that is longer than any frame (5 s: five times the longest interval the frame-rate
+// limiter allows) goes on from the last frame, as a heard sleep does, and a resume told after the first frame drawn
+// again moves nothing. A gap the length of a frame the limiter allows, or of a slow frame, counts as it passed.
+TEST_F(WallpaperPauseRun, TimeTheMachineStoodStillIsNeverSceneTimeWhateverTheOrderOfItsMessages)
+{
+    CTimer& clock = DrawOnTheMachinesClocks();
+    const struct {
+        const char* what;
+        double stoppedSeconds;
+        bool resumeAfterAFrame;
+        bool counts;
+    } cases[] = {
+            {"a 20-s sleep whose resume came after the first frame drawn again", 20.0, true, false},
+            {"a 20-s stop nothing told of (a debugger, a paused virtual machine)", 20.0, false, false},
+            {"an hour's sleep whose resume came after the first frame", 3600.0, true, false},
+            {"a stop just past the bound", 5.1, false, false},
+            {"a slow frame just within the bound", 4.9, false, true},
+            {"the longest frame the limiter allows (CustomFPSLimit 1)", 1.0, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManualClock::now += 0.04;
+        ASSERT_LE(1, RunLoop(true)) << "drawing before the stop";
+        const double before = clock.GetTime();
+        const TestSupport::LogCapture log;
+        ManualClock::now += c.stoppedSeconds; // the machine stands still: both of its clocks move on
+        ASSERT_LE(1, RunLoop(true)) << "drawing again";
+        EXPECT_NEAR(before + (c.counts ? c.stoppedSeconds : 0.0), clock.GetTime(), 1e-6);
+        EXPECT_EQ(!c.counts, log.Contains("PM: no frame for ")) << log.Messages();
+        if (c.resumeAfterAFrame) {
+            Send(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC);
+            ManualClock::now += 0.04;
+            ASSERT_LE(1, RunLoop(true)) << "drawing after the late resume";
+            EXPECT_NEAR(before + 0.04, clock.GetTime(), 1e-6) << "the late resume moved the scene";
+            EXPECT_TRUE(log.Contains("PM: the system woke (PBT_APMRESUMEAUTOMATIC)")) << log.Messages();
+        }
+    }
+}
+
+// A storm of resumes (a broadcast repeated 500 times) writes one wake line and, once a second has passed on the run's
+// real clock, one line with the count of the others; every wake is still taken.
+TEST_F(WallpaperPauseRun, AStormOfResumesWritesOneLineASecondAndCountsTheRest)
+{
+    DrawOnTheMachinesClocks();
+    ManualClock::now += 0.04;
+    ASSERT_LE(1, RunLoop(true));
+    const TestSupport::LogCapture log;
+    for (int wake = 0; wake < 500; ++wake)
+        Send(WM_POWERBROADCAST, wake % 2 ? PBT_APMRESUMESUSPEND : PBT_APMRESUMEAUTOMATIC);
+    EXPECT_EQ(1u, log.Count("PM: the system woke")) << log.Messages();
+    RunLoop(false);
+    EXPECT_FALSE(log.Contains("more times")) << "the count said before the second was over\n" << log.Messages();
+    ManualClock::now += 1.0;
+    RunLoop(false);
+    const std::string count
+            = "PM: the system told of its wake 499 more times within a second of the last line: each taken";
+    EXPECT_TRUE(log.Contains(count)) << log.Messages();
+    EXPECT_EQ(1u, log.Count("more times")) << log.Messages();
+    EXPECT_EQ(1u, log.Count("PM: the system woke")) << log.Messages();
 }
 
 // Reopening the sound device and remaking every buffer takes a while at each resume: the scene's clock is re-based

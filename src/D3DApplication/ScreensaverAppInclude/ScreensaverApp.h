@@ -7,7 +7,7 @@
 #pragma once
 
 #include "D3DApplication/d3dapp/D3DApp.h"
-#include "D3DApplication/ScreensaverAppInclude/HeldInputWatch.h"
+#include "D3DApplication/ScreensaverAppInclude/RunStartInput.h"
 #include "D3DApplication/ScreensaverAppInclude/Hotkey.h"
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverAppValues.h"
 #include "D3DApplication/ScreensaverAppInclude/SoundRestDelay.h"
@@ -238,8 +238,11 @@ private:
     void WatchHeldInput();
     void NoteRunStart();
     void EndRunOnEarlyInput();
-    // A key's repeat while it is still held from the start: no key the user gave the run.
-    bool IsRepeatOfHeldKey(WPARAM key, LPARAM flags) const;
+    // The session ends while loading (the framework ends it whole otherwise, OnSessionEnds): the remembered toggles
+    // written and the log's lines in its file before the answer, the run's end held until loading is over.
+    void OnSessionEndsWhileLoading(HWND hWnd);
+    // Writes back the toggles a run remembers ("ShowFPS", "WidescreenMode") when the user changed them.
+    void WriteBackToggles();
     // Toggles widescreen emulation (the W hotkey); false when it may not.
     bool ToggleWidescreen();
     // Registers the shell's hotkeys (step 17 of the one-time initialisation).
@@ -427,10 +430,7 @@ private:
     bool m_bLoadingInProgress = false;
     HWND m_hDeferredCloseWindow = nullptr;
     bool m_bCloseDeferred = false;
-    // The run's start (RunStart.h) and the pointer's place then; unset until the start is noted.
-    bool m_bRunStartNoted = false;
-    DWORD m_dwRunStartTick = 0;
-    POINT m_RunStartCursor = {};
-    CHeldInputWatch m_HeldInputWatch;
+    // The run's start, the pointer's place then and what the start held (RunStartInput.h); unset until noted.
+    CRunStartInput m_RunStartInput;
     ISettingsModuleLauncher* m_pSettingsLauncher = nullptr;
 };

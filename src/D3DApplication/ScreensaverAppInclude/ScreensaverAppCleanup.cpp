@@ -24,8 +24,7 @@ HRESULT CScreensaverApp::DeleteDeviceObjects()
         LogPrintf(&MainLog, "\n");
     }
 
-    if (m_bShowFpsChanged) WriteIntSetting(GetSettingsKey(), Setting::ShowFPS, m_nShowFps != 0 ? 1 : 0);
-    if (m_bWidescreenChanged) WriteIntSetting(GetSettingsKey(), Setting::WidescreenMode, m_bWidescreenMode ? 1 : 0);
+    WriteBackToggles();
 
     LogPrintf(&MainLog, "Deleting resources...\n");
     ReleaseSceneExtras();
@@ -67,4 +66,10 @@ HRESULT CScreensaverApp::DeleteDeviceObjects()
         m_hWallpaperWatchKey = nullptr;
     }
     return S_OK;
+}
+
+void CScreensaverApp::WriteBackToggles()
+{
+    if (m_bShowFpsChanged) WriteIntSetting(GetSettingsKey(), Setting::ShowFPS, m_nShowFps != 0 ? 1 : 0);
+    if (m_bWidescreenChanged) WriteIntSetting(GetSettingsKey(), Setting::WidescreenMode, m_bWidescreenMode ? 1 : 0);
 }

@@ -8,26 +8,13 @@
 // Enter that started the run, the second press of a double click), which the
 // system counts as input too: it is watched from the first instant until it is
 // up, and input up to then is its own. A wallpaper runs until its menu ends it,
-// and a testing run until its shots are taken: neither looks.
+// and a testing run until its shots are taken: neither looks. This file reads the
+// system and acts; what the input means is judged in RunStartInput.cpp.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "D3DApplication/ScreensaverAppInclude/RunStart.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Utils/Log.h"
-
-namespace {
-
-// The click that started the run (a Preview button's) lies within a step or two of the two clocks (up to 16 ms each)
-// of the start: input counts from well past them.
-constexpr DWORD kStartMarginMs = 100;
-
-// Whether the tick comes after the other, on a clock that wraps.
-bool IsAfter(DWORD tick, DWORD other)
-{
-    return static_cast<int32_t>(tick - other) > 0;
-}
-
-} // namespace
 
 void CScreensaverApp::WatchHeldInput()
 {
@@ -36,46 +23,42 @@ void CScreensaverApp::WatchHeldInput()
     CHeldInput held = CHeldInput::TakeHandedOn();
     held.Add(CHeldInput::Now());
     // The system's own platform: the watch's thread must not follow a platform handed in later.
-    m_HeldInputWatch.Start(held, CHeldInput::IsKeyDown,
-            [](DWORD& tick) { return GetSystemFrameworkPlatform().LastInputTick(tick); });
+    m_RunStartInput.WatchHeld(
+            held, CHeldInput::IsKeyDown, [](DWORD& tick) { return GetSystemFrameworkPlatform().LastInputTick(tick); });
 }
 
 void CScreensaverApp::NoteRunStart()
 {
     if (m_bWallpaperMode || m_bTestingMode) return;
-    m_dwRunStartTick = RunStartTick();
-    m_bRunStartNoted = GetCursorPos(&m_RunStartCursor) != FALSE;
+    const DWORD start = RunStartTick();
+    POINT cursor = {};
+    if (GetCursorPos(&cursor)) m_RunStartInput.Note(start, cursor);
 }
 
 void CScreensaverApp::EndRunOnEarlyInput()
 {
-    if (!m_bRunStartNoted) return;
-    m_bRunStartNoted = false; // looked at once: a device made again later is no start
-    const CHeldInputWatch::Outcome held = m_HeldInputWatch.Stop();
-    DWORD lastInput = 0;
-    POINT cursor = {};
-    if (!m_pPlatform->LastInputTick(lastInput) || !GetCursorPos(&cursor)) return;
-    const DWORD sinceStart = lastInput - m_dwRunStartTick;
-    // The difference taken as unsigned: input before the start wraps to a huge count.
-    if (sinceStart <= kStartMarginMs || sinceStart > 0x7FFFFFFFu) return;
-    if (held.kind == CHeldInputWatch::Outcome::kStillHeld) {
-        LogPrintf(&MainLog, "Keys or buttons held at the start (%s) are still down: input before the window is theirs\n",
-                m_HeldInputWatch.Held().Text().c_str());
+    const CRunStartInput::Look look = m_RunStartInput.TakeLook([this](DWORD& lastInput, POINT& cursor) {
+        return m_pPlatform->LastInputTick(lastInput) && GetCursorPos(&cursor);
+    });
+    const std::string held = m_RunStartInput.Held().Text();
+    switch (look.verdict) {
+    case EarlyInputVerdict::kHeldStillDown:
+        LogPrintf(&MainLog,
+                "Keys or buttons held at the start (%s) are still down: input before the window is theirs\n",
+                held.c_str());
         return;
-    }
-    if (held.kind == CHeldInputWatch::Outcome::kReleased && !IsAfter(lastInput, held.lastInputAtRelease)) {
-        LogPrintf(&MainLog, "Keys or buttons held at the start (%s) were released %u ms after it: no input of the user's\n",
-                m_HeldInputWatch.Held().Text().c_str(), static_cast<unsigned>(sinceStart));
+    case EarlyInputVerdict::kReleaseOfTheHeld:
+        LogPrintf(&MainLog,
+                "Keys or buttons held at the start (%s) were released %u ms after it: no input of the user's\n",
+                held.c_str(), static_cast<unsigned>(look.sinceStartMs));
         return;
+    case EarlyInputVerdict::kEndsTheRun:
+        LogPrintf(&MainLog, "A key or a click %u ms after the start, before the window: the run ends after loading\n",
+                static_cast<unsigned>(look.sinceStartMs));
+        EndRun(m_hWnd);
+        return;
+    case EarlyInputVerdict::kNothingToJudge:
+    case EarlyInputVerdict::kNoneAfterTheStart:
+    case EarlyInputVerdict::kPointerMoved: return;
     }
-    if (cursor.x != m_RunStartCursor.x || cursor.y != m_RunStartCursor.y) return;
-    LogPrintf(&MainLog, "A key or a click %u ms after the start, before the window: the run ends after loading\n",
-            static_cast<unsigned>(sinceStart));
-    EndRun(m_hWnd);
-}
-
-bool CScreensaverApp::IsRepeatOfHeldKey(WPARAM key, LPARAM flags) const
-{
-    // Bit 30: the key was down before this message. A press of the key after the start comes first without it.
-    return (flags & (LPARAM(1) << 30)) != 0 && m_HeldInputWatch.Held().Has(static_cast<unsigned>(key));
 }

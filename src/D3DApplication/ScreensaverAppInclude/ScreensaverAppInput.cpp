@@ -1,10 +1,13 @@
 // Input of the screensaver application: what ends a screensaver run, the
-// hotkeys, the mouse rule and the monitor-power message.
+// hotkeys, the mouse rule, the monitor-power message and the session's end
+// while loading.
 #include "D3DApplication/ScreensaverAppInclude/ScreensaverApp.h"
 
 #include "D3DApplication/ScreensaverAppInclude/WallpaperPauseWatch.h"
 #include "Graphics/Screenshot.h"
 #include "Utils/Log.h"
+#include "Utils/LogWriter.h"
+#include "Utils/StartDeadline.h"
 #include "Utils/WideText.h"
 
 #include <exception>
@@ -26,6 +29,10 @@ LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
             m_bCloseDeferred = true;
             m_hDeferredCloseWindow = hWnd;
         }
+        return 0;
+    }
+    if (msg == WM_ENDSESSION && wParam && m_bLoadingInProgress) {
+        OnSessionEndsWhileLoading(hWnd);
         return 0;
     }
     if (!m_pd3dDevice) return DefWindowProcA(hWnd, msg, wParam, lParam);
@@ -64,7 +71,9 @@ LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_SETCURSOR:
         if (!m_bWallpaperMode && !m_bShowCursorWhenFullscreen && !m_bWindowed) SetCursor(nullptr);
         return 1;
+    // Alt and F10 come as system keys: they end a run as any other key does.
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -83,6 +92,22 @@ LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
     return CD3DApplication::MsgProc(hWnd, msg, wParam, lParam);
 }
 
+void CScreensaverApp::OnSessionEndsWhileLoading(HWND hWnd)
+{
+    // Windows ends the process once the message is answered. The loaders cannot be interrupted, nor the scene taken
+    // from under them: what the run must not lose is kept now, and the run ends once loading is over, should Windows
+    // not end the process first.
+    LogPrintf(&MainLog, "The session ends while loading: the remembered toggles are kept; the run ends after it\n");
+    WriteBackToggles();
+    if (!m_bCloseDeferred) {
+        m_bCloseDeferred = true;
+        m_hDeferredCloseWindow = hWnd;
+    }
+    CStartDeadline::Instance().Abandon();
+    RestoreChangedDesktop();
+    MainLog.FlushOrNoteUnfinished(kLogDrainBoundMs);
+}
+
 bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (!IsCtrlDown()) {
@@ -93,7 +118,7 @@ bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
         }
     }
     if (IsDebugCameraKey(wParam)) return true;
-    if (msg == WM_KEYDOWN && IsRepeatOfHeldKey(wParam, lParam)) return true;
+    if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && m_RunStartInput.IsRepeatOfHeldKey(wParam, lParam)) return true;
     // Input is ignored between the end of loading and the first frame; a key or a click while loading ends the run.
     if (!m_bFrameRendered && !m_bLoadingInProgress) return true;
     if (wParam == VK_SNAPSHOT) return false; // Print Screen never ends the run

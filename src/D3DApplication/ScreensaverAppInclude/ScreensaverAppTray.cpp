@@ -17,7 +17,6 @@ namespace {
 
 constexpr UINT kTrayIconId = 15;
 constexpr UINT kTrayCallbackMessage = 0x07E8;
-constexpr int kAppIconResource = 100;
 
 // What the menu shows, taken on the main thread when the icon is clicked.
 struct TrayMenuState {

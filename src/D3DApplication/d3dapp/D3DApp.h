@@ -7,6 +7,7 @@
 
 #include "D3DApplication/d3dapp/D3DAppTables.h"
 #include "D3DApplication/d3dapp/FrameRateLimiter.h"
+#include "D3DApplication/d3dapp/RepeatLineBudget.h"
 #include "D3DApplication/d3dapp/RunEndGuard.h"
 #include "D3DApplication/d3dapp/SleepWindow.h"
 #include "D3DApplication/d3dapp/WallpaperOutput.h"
@@ -36,9 +37,16 @@ constexpr HRESULT D3DAPPERR_NOWALLPAPERHOST = static_cast<HRESULT>(0x8200000D);
 // Exit code of the process when start-up fails for good. Non-zero: the
 // screensaver module waits on the player and must see that it failed.
 constexpr UINT kFatalStartupExitCode = 1;
+// Exit code of a run whose end was asked (WM_CLOSE): the quit message carries it, and the end's guard ends the process
+// with it should the clean-up outlast its bound. A testing run ended that way before its last shot exits with
+// kTestingRunCutShortExitCode.
+constexpr UINT kRunEndExitCode = 0;
+constexpr UINT kTestingRunCutShortExitCode = 1;
 
 // The window class of every player window.
 constexpr const char kD3DWindowClass[] = "Direct3D Window";
+// The program's icon (Resources/Icon.rc): the windows' class and the notification-area icon show it.
+constexpr int kAppIconResource = 100;
 
 class CD3DApplication {
 public:
@@ -204,6 +212,15 @@ protected:
     // The run's windows out of sight at once, when its end is asked: the screen is the user's before any call of the
     // clean-up can wait.
     void HideRunWindows();
+    // The run's end, once asked (WM_CLOSE): the guard started with the run's exit code, the windows hidden, the
+    // clean-up, the screensaver flag cleared, the window destroyed and the loop told to quit.
+    void EndRunNow(HWND hWnd);
+    // What the run will exit with once its end was asked: what Run returns then.
+    UINT EndedRunExitCode() const;
+    // The session ends (WM_ENDSESSION, a log-off, a shut-down): Windows ends the process once the message is
+    // answered, so the run's end happens before the answer, whole: the clean-up (with the remembered toggles), the
+    // wallpaper's desktop back, the log's last lines in its file; the end's guard bounds it as it bounds any end.
+    void OnSessionEnds(LPARAM how);
     void EndProcessAfterFatalError();
     void CallProcessErrorCallback(const char* file, unsigned line);
     void PowerMonitorOff();
@@ -213,6 +230,16 @@ protected:
     // from where it stood, not by the time asleep. A wake nobody told of is taken once the loop has run a while.
     void OnSystemSleeps();
     void OnSystemWakes(const char* how);
+    // The wakes told since the last one logged, once a second has passed since it (or at the end, all): said in one
+    // line.
+    void LogUnloggedWakes(bool atTheEnd);
+    // Before a frame's step: a gap since the last frame drawn while drawing went on far longer than any frame (the
+    // machine stood still, a sleep whose word came late or never) goes on from the last frame, as a heard sleep does.
+    void LeaveStopOutOfTheScene();
+    // After a frame: when it ended on the real clock. A pass that draws nothing for a reason of its own (inactive,
+    // asleep, paused) forgets it: the time until the next frame is no stop.
+    void NoteFrameEnd();
+    void ForgetLastFrame() { m_bLastFrameKnown = false; }
     // A WM_POWERBROADCAST's sleep and wake events, from the main window or the sleep window; true where the message
     // answers TRUE (a suspend allowed, a resume taken).
     bool OnSleepBroadcast(WPARAM event);
@@ -302,6 +329,11 @@ protected:
     bool m_bAsleep = false;     // the system said it suspends, and has not said it woke
     DWORD m_dwAsleepRunMs = 0;  // how long the loop has run since, each pass counted up to a bound
     DWORD m_dwAsleepLastMs = 0; // the loop's last pass while asleep (timeGetTime)
+    // The wakes' lines: a resume broadcast hundreds of times writes one a second, the others counted.
+    CRepeatLineBudget m_WakeLines {1.0};
+    // The real clock (m_pAppTimer) at the end of the last frame drawn while drawing went on.
+    bool m_bLastFrameKnown = false;
+    double m_dLastFrameEnd = 0.0;
     HANDLE m_hMonitorPowerTimerStopEvent = nullptr;
     HANDLE m_hMonitorPowerTimerStartEvent = nullptr;
     HANDLE m_hMonitorPowerTimerRestartEvent = nullptr;

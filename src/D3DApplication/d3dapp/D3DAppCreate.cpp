@@ -15,12 +15,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kAppIconResource = 100;
-
-} // namespace
-
 HRESULT CD3DApplication::Create(HINSTANCE hInstance)
 {
     SetDirectInputInstance(hInstance);

@@ -63,9 +63,11 @@ int CD3DApplication::Run()
             } else if (m_bAsleep) {
                 // Between the suspend and the wake's notification: a frame drawn there would take the time asleep
                 // as its step.
+                ForgetLastFrame();
                 SleepPrecise(100);
                 UpdateAsleep(timeGetTime());
             } else if (IsDrawingPaused()) {
+                ForgetLastFrame();
                 // Nothing to draw until a message or a wake handle says otherwise: the pause's timer, a window
                 // event, a command, saved settings.
                 HANDLE handles[kMaxPausedWakeHandles] = {};
@@ -73,8 +75,11 @@ int CD3DApplication::Run()
                 const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, kPausedWaitMs, QS_ALLINPUT);
                 if (woken < WAIT_OBJECT_0 + count) OnPausedWake(handles[woken - WAIT_OBJECT_0]);
             } else {
+                // Inactive (the monitor off, the wallpaper stopped): whoever made it so paused the scene's clock.
+                ForgetLastFrame();
                 SleepPrecise(100);
             }
+            LogUnloggedWakes(false);
 
             if (m_dwSuspendTimeout != 0) {
                 if (m_bMonitorOff) SleepPrecise(500);
@@ -118,6 +123,7 @@ HRESULT CD3DApplication::Render3DEnvironment()
 
     // The frame's own work, for the benchmark: everything from here to the end of the frame.
     const BenchFrameSpan benchSpan;
+    LeaveStopOutOfTheScene();
     m_pGlobalTimer->Update();
 
     if (m_bFrameMoving || m_bSingleStep) {
@@ -152,6 +158,7 @@ HRESULT CD3DApplication::Render3DEnvironment()
         m_pGlobalTimer->Resume();
         m_pAppTimer->SetTime(0.0f);
     }
+    NoteFrameEnd();
     return S_OK;
 }
 
@@ -299,7 +306,7 @@ int CD3DApplication::RunTestingMode()
         for (UINT64 frame = 0; frame < frames; ++frame) {
             MSG msg;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) return 1;
+                if (msg.message == WM_QUIT) return static_cast<int>(kTestingRunCutShortExitCode);
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }

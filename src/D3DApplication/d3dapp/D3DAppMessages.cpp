@@ -1,9 +1,11 @@
 // The framework's window procedure: user activity for the power countdowns,
-// power broadcasts, full-screen window behaviour and the shut-down.
+// power broadcasts, full-screen window behaviour, the shut-down and the
+// session's end.
 #include "D3DApplication/d3dapp/D3DApp.h"
 
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "Utils/Log.h"
+#include "Utils/LogWriter.h"
 #include "Utils/Timer.h"
 
 #include <cstring>
@@ -33,15 +35,11 @@ LRESULT CompositionChildMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 LRESULT CD3DApplication::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_CLOSE) {
-        // From here nothing the clean-up waits for holds the user's screen or the process: the run's windows go out
-        // of sight first, and the guard ends the process should the clean-up outlast its bound.
-        IFrameworkPlatform* platform = m_pPlatform;
-        m_RunEndGuard.Start(m_dwRunEndBoundMs, 0, [platform](UINT exitCode) { platform->EndProcessAtOnce(exitCode); });
-        HideRunWindows();
-        Cleanup3DEnvironment();
-        m_pPlatform->SetScreensaverRunning(FALSE);
-        DestroyWindow(hWnd);
-        PostQuitMessage(0);
+        EndRunNow(hWnd);
+        return 0;
+    }
+    if (msg == WM_ENDSESSION) {
+        if (wParam) OnSessionEnds(lParam);
         return 0;
     }
 
@@ -119,6 +117,39 @@ LRESULT CD3DApplication::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
     default: break;
     }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+void CD3DApplication::EndRunNow(HWND hWnd)
+{
+    // From here nothing the clean-up waits for holds the user's screen or the process: the run's windows go out of
+    // sight first, and the guard ends the process should the clean-up outlast its bound.
+    IFrameworkPlatform* platform = m_pPlatform;
+    m_RunEndGuard.Start(
+            m_dwRunEndBoundMs, EndedRunExitCode(), [platform](UINT exitCode) { platform->EndProcessAtOnce(exitCode); });
+    HideRunWindows();
+    LogUnloggedWakes(true);
+    Cleanup3DEnvironment();
+    m_pPlatform->SetScreensaverRunning(FALSE);
+    DestroyWindow(hWnd);
+    PostQuitMessage(static_cast<int>(kRunEndExitCode));
+}
+
+void CD3DApplication::OnSessionEnds(LPARAM how)
+{
+    const char* what = (how & ENDSESSION_CLOSEAPP) ? "the system closes the program"
+            : (how & ENDSESSION_LOGOFF)            ? "a log-off"
+                                                   : "a shut-down or restart";
+    LogPrintf(&MainLog, "The session ends (%s): the run ends before Windows ends the process\n", what);
+    // An end already asked has its guard running: its clean-up goes on where it stands.
+    if (!m_RunEndGuard.IsStarted() && m_hWnd && IsWindow(m_hWnd)) EndRunNow(m_hWnd);
+    RestoreChangedDesktop();
+    MainLog.FlushOrNoteUnfinished(kLogDrainBoundMs);
+}
+
+UINT CD3DApplication::EndedRunExitCode() const
+{
+    // The testing run ends by itself after its last shot, without a WM_CLOSE: one asked to end stopped short.
+    return m_bTestingMode ? kTestingRunCutShortExitCode : kRunEndExitCode;
 }
 
 bool CD3DApplication::OnSleepBroadcast(WPARAM event)

@@ -23,6 +23,10 @@ namespace {
 constexpr DWORD kWakeUntoldAfterMs = 30000;
 // The most one pass of the loop counts towards that: a pass the sleep itself lies in is no time the loop ran.
 constexpr DWORD kAsleepPassMostMs = 250;
+// A gap between two frames drawn while drawing went on that is longer than this is a stop of the machine, not a frame:
+// five times the longest interval the frame-rate limiter allows (1 s, at "CustomFPSLimit" 1), and several times a
+// slow frame of a software rasteriser on a busy core (about 1 s at the shipped quality).
+constexpr double kStopBetweenFramesSeconds = 5.0;
 
 } // namespace
 
@@ -41,7 +45,8 @@ void CD3DApplication::SetupPowerManagement()
     if (m_bWallpaperMode) {
         // Windows tells its sleep and wake to top-level windows only: the shell's child gets neither.
         if (m_bCompositionChild
-                && !m_SleepWindow.Open(GetModuleHandleA(nullptr), [this](WPARAM event) { return OnSleepBroadcast(event); }))
+                && !m_SleepWindow.Open(
+                        GetModuleHandleA(nullptr), [this](WPARAM event) { return OnSleepBroadcast(event); }, m_hWnd))
             LogPrintf(&MainLog, "PM: no window to hear the system's sleep (error %u): a wake is taken after 30 s of running\n",
                     static_cast<unsigned>(GetLastError()));
         m_hPowerNotify = m_pPower->RegisterMonitorPowerNotification(m_hWnd);
@@ -225,13 +230,49 @@ void CD3DApplication::OnSystemWakes(const char* how)
     // A wake is a wake even when its suspend went unheard: the suspend is sent with a bound (2 s) and a frame, a
     // device reset or loading may hold this thread past it, and a send that timed out may never be delivered. The
     // scene then stands at its last frame, and the time from that frame to the wake counts as the sleep.
-    LogPrintf(&MainLog,
-            m_bAsleep ? "PM: the system woke (%s): the scene goes on from where it stood\n"
-                      : "PM: the system woke (%s): the scene goes on from its last frame\n",
-            how);
+    const double now = m_pAppTimer->GetTime();
+    LogUnloggedWakes(false);
+    if (m_WakeLines.Take(now))
+        LogPrintf(&MainLog,
+                m_bAsleep ? "PM: the system woke (%s): the scene goes on from where it stood\n"
+                          : "PM: the system woke (%s): the scene goes on from its last frame\n",
+                how);
     m_bAsleep = false;
-    // The hardware clock counted the time asleep: the next frame's step starts now.
+    // The hardware clock counted the time asleep: the next frame's step starts now, and no gap from the last frame is
+    // taken for a stop again.
     m_pGlobalTimer->Rebase();
+    ForgetLastFrame();
+}
+
+void CD3DApplication::LogUnloggedWakes(bool atTheEnd)
+{
+    // Every pass of the loop asks: the clock is read only when there is something to say.
+    if (!m_WakeLines.HasUnlogged()) return;
+    const uint64_t unlogged
+            = atTheEnd ? m_WakeLines.TakeAllUnlogged() : m_WakeLines.TakeUnlogged(m_pAppTimer->GetTime());
+    if (unlogged)
+        LogPrintf(&MainLog,
+                "PM: the system told of its wake %llu more times within a second of the last line: each taken\n",
+                static_cast<unsigned long long>(unlogged));
+}
+
+void CD3DApplication::LeaveStopOutOfTheScene()
+{
+    // The testing run's clock steps by a fixed amount a frame, whatever the real time.
+    if (m_bTestingMode || !m_bLastFrameKnown) return;
+    const double gap = m_pAppTimer->GetTime() - m_dLastFrameEnd;
+    if (gap <= kStopBetweenFramesSeconds) return;
+    LogPrintf(&MainLog,
+            "PM: no frame for %.1f s while drawing (the machine stood still, or its sleep went untold): the scene goes "
+            "on from its last frame\n",
+            gap);
+    m_pGlobalTimer->Rebase();
+}
+
+void CD3DApplication::NoteFrameEnd()
+{
+    m_dLastFrameEnd = m_pAppTimer->GetTime();
+    m_bLastFrameKnown = true;
 }
 
 void CD3DApplication::UpdateAsleep(DWORD nowMs)

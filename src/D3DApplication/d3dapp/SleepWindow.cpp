@@ -1,4 +1,4 @@
-// The hidden top-level window that hears the system's sleep and wake.
+// The hidden top-level window that hears the system's sleep and wake, and the session's end.
 #include "D3DApplication/d3dapp/SleepWindow.h"
 
 namespace {
@@ -7,10 +7,11 @@ constexpr char kSleepWindowClass[] = "Velmora Sleep Window";
 
 } // namespace
 
-bool CSleepWindow::Open(HINSTANCE instance, Handler handler)
+bool CSleepWindow::Open(HINSTANCE instance, Handler handler, HWND mainWindow)
 {
     Close();
     m_Handler = std::move(handler);
+    m_hMainWindow = mainWindow;
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
@@ -36,5 +37,8 @@ LRESULT CALLBACK CSleepWindow::WindowProc(HWND hWnd, UINT msg, WPARAM wParam, LP
     }
     auto* self = reinterpret_cast<CSleepWindow*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
     if (msg == WM_POWERBROADCAST && self && self->m_Handler && self->m_Handler(wParam)) return TRUE;
+    // Windows ends the process once every top-level window answered: the main window ends the run before this answer.
+    if (msg == WM_ENDSESSION && self && self->m_hMainWindow && IsWindow(self->m_hMainWindow))
+        return SendMessageA(self->m_hMainWindow, msg, wParam, lParam);
     return DefWindowProcA(hWnd, msg, wParam, lParam);
 }

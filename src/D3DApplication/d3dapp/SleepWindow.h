@@ -1,6 +1,7 @@
-// A hidden top-level window that hears the system's sleep and wake for a main
-// window that cannot: Windows broadcasts WM_POWERBROADCAST to top-level windows
-// only, and the wallpaper's window is a child of the shell's layer.
+// A hidden top-level window that hears what Windows tells top-level windows
+// only, for a main window that cannot (the wallpaper's window is a child of the
+// shell's layer): the system's sleep and wake (WM_POWERBROADCAST), and the
+// session's end (WM_ENDSESSION), which it sends on to that window.
 #pragma once
 
 #include <windows.h>
@@ -17,8 +18,9 @@ public:
     CSleepWindow& operator=(const CSleepWindow&) = delete;
     ~CSleepWindow() { Close(); }
 
-    // Makes the window on the calling thread, whose message loop then delivers to the handler; false when refused.
-    bool Open(HINSTANCE instance, Handler handler);
+    // Makes the window on the calling thread, whose message loop then delivers to the handler, and the session's end
+    // to the main window; false when refused.
+    bool Open(HINSTANCE instance, Handler handler, HWND mainWindow);
     void Close();
     HWND Window() const { return m_hWnd; }
 
@@ -27,4 +29,5 @@ private:
 
     HWND m_hWnd = nullptr;
     Handler m_Handler;
+    HWND m_hMainWindow = nullptr;
 };
