@@ -28,6 +28,9 @@
     Replace it with the older version?"
 LangString ProgramsRunning ${LANG_ENGLISH} "${APP} is running (the screensaver, the animated wallpaper or its \
     settings).$\r$\n$\r$\nClose it (the wallpaper: its icon in the notification area, Exit), then choose Retry."
+LangString UninstallerRunning ${LANG_ENGLISH} "The uninstaller of ${APP} is running (an uninstall, or its box \
+    waiting for an answer).$\r$\n$\r$\nLet it finish or close it, then choose Retry."
+LangString FileNotWritten ${LANG_ENGLISH} "Setup can't write $\"$0$\"."
 LangString FolderIntro ${LANG_ENGLISH} "Setup installs ${APP} into the folder below: a new or empty one, or the one \
     it is installed in. To install it elsewhere, type another folder or choose Browse."
 LangString FolderRefused ${LANG_ENGLISH} "Setup can't install into $\"$TypedFolder$\".$\r$\n$0$\r$\n\
@@ -92,6 +95,10 @@ LangString RemoveOption ${LANG_ENGLISH} "Remove my settings too"
 LangString ProgramsRunning ${LANG_GERMAN} "${APP} läuft (der Bildschirmschoner, der animierte Hintergrund oder \
     seine Einstellungen).$\r$\n$\r$\nBeenden Sie es (den Hintergrund: sein Symbol im Infobereich, Beenden) und \
     wählen Sie dann Wiederholen."
+LangString UninstallerRunning ${LANG_GERMAN} "Das Deinstallationsprogramm von ${APP} läuft (eine \
+    Deinstallation oder sein Fenster, das auf eine Antwort wartet).$\r$\n$\r$\nLassen Sie es zu Ende laufen oder \
+    schließen Sie es und wählen Sie dann Wiederholen."
+LangString FileNotWritten ${LANG_GERMAN} "Das Setup kann $\"$0$\" nicht schreiben."
 LangString FolderIntro ${LANG_GERMAN} "Das Setup installiert ${APP} in den Ordner unten: einen neuen oder leeren \
     oder den, in dem es installiert ist. Für einen anderen Ordner geben Sie ihn ein oder wählen Sie Durchsuchen."
 LangString FolderRefused ${LANG_GERMAN} "Das Setup kann nicht in $\"$TypedFolder$\" installieren.$\r$\n$0$\r$\n\
@@ -162,6 +169,10 @@ LangString RemoveOption ${LANG_GERMAN} "Meine Einstellungen auch entfernen"
 LangString ProgramsRunning ${LANG_FRENCH} "${APP} est en cours d'exécution (l'économiseur d'écran, le fond d'écran \
     animé ou ses paramètres).$\r$\n$\r$\nFermez-le (le fond d'écran : son icône dans la zone de notification, \
     Quitter), puis choisissez Réessayer."
+LangString UninstallerRunning ${LANG_FRENCH} "Le programme de désinstallation de ${APP} s'exécute (une \
+    désinstallation, ou sa fenêtre qui attend une réponse).$\r$\n$\r$\nLaissez-le se terminer ou fermez-le, puis \
+    choisissez Réessayer."
+LangString FileNotWritten ${LANG_FRENCH} "Impossible d'écrire $\"$0$\"."
 LangString FolderIntro ${LANG_FRENCH} "L'installation place ${APP} dans le dossier ci-dessous : un dossier nouveau \
     ou vide, ou celui où il est installé. Pour un autre dossier, saisissez-le ou choisissez Parcourir."
 LangString FolderRefused ${LANG_FRENCH} "Impossible d'installer dans $\"$TypedFolder$\".$\r$\n$0$\r$\n\
@@ -229,6 +240,9 @@ LangString RemoveOption ${LANG_FRENCH} "Supprimer aussi mes paramètres"
     этой установки.$\r$\nЗаменить её более старой версией?"
 LangString ProgramsRunning ${LANG_RUSSIAN} "${APP} запущен (заставка, анимированные обои или их настройки).$\r$\n\
     $\r$\nЗакройте его (обои: значок в области уведомлений, Выход) и нажмите «Повтор»."
+LangString UninstallerRunning ${LANG_RUSSIAN} "Программа удаления ${APP} запущена (идёт удаление или её окно \
+    ждёт ответа).$\r$\n$\r$\nДождитесь её завершения или закройте её и нажмите «Повтор»."
+LangString FileNotWritten ${LANG_RUSSIAN} "Не удаётся записать $\"$0$\"."
 LangString FolderIntro ${LANG_RUSSIAN} "${APP} будет установлен в папку ниже: новую или пустую либо ту, в которой \
     он уже установлен. Чтобы выбрать другую, введите её имя или нажмите «Обзор»."
 LangString FolderRefused ${LANG_RUSSIAN} "Установка в $\"$TypedFolder$\" невозможна.$\r$\n$0$\r$\n\
@@ -425,16 +439,46 @@ LangString UninstallUnreadable ${LANG_FRENCH} "Laissée telle quelle, une entré
     другая папка): программа удаления ничего не удаляет."
 LangString UninstallSkipped ${LANG_RUSSIAN} "Не тронуто, не из того, что ставит установка:"
 LangString UninstallUnreadable ${LANG_RUSSIAN} "Не тронута нечитаемая запись:"
-; Another uninstall running (the uninstaller's mutex); the launcher started again once the install is gone: what it
-; left awaiting the restart ($INSTDIR the launcher's folder), or no install at all.
+; One Setup or uninstall at a time (SetupLock.nsh): another uninstall running, the uninstaller's words; an uninstall
+; running, Setup's (the lock, or an earlier uninstaller's code 10); Setup running, the uninstaller's; the lock held by
+; another program ($1: Windows' error). The launcher started again once the install is gone: what it left awaiting the
+; restart ($INSTDIR the launcher's folder), or no install at all.
 !define EARLY_AnotherUninstall_en "${APP} is being removed already: another uninstall is running, and this one \
     removes nothing. Let that one finish."
-!define EARLY_AnotherUninstall_de "${APP} wird bereits entfernt: Eine andere Deinstallation läuft, und diese \
-    entfernt nichts. Lassen Sie jene zu Ende laufen."
-!define EARLY_AnotherUninstall_fr "${APP} est déjà en cours de désinstallation : une autre désinstallation est en \
-    cours, et celle-ci n'enlève rien. Laissez l'autre se terminer."
-!define EARLY_AnotherUninstall_ru "${APP} уже удаляется: запущено другое удаление, а это ничего не удаляет. \
-    Дождитесь окончания того удаления."
+!define EARLY_AnotherUninstall_de "${APP} wird bereits entfernt: Eine andere Deinstallation läuft, diese hier \
+    entfernt nichts. Warten Sie, bis die andere abgeschlossen ist."
+!define EARLY_AnotherUninstall_fr "Une autre désinstallation de ${APP} est déjà en cours : celle-ci ne supprime \
+    rien. Laissez la première se terminer."
+!define EARLY_AnotherUninstall_ru "${APP} уже удаляется: запущено другое удаление, и эта программа удаления ничего \
+    не удаляет. Дождитесь окончания того удаления."
+!define EARLY_UninstallRunning_en "${APP} is being removed: its uninstall is running, and Setup changes nothing. Let \
+    the uninstall finish, then run Setup again."
+!define EARLY_UninstallRunning_de "${APP} wird gerade entfernt: Die Deinstallation läuft, und das Setup ändert \
+    nichts. Warten Sie, bis sie abgeschlossen ist, und starten Sie das Setup dann erneut."
+!define EARLY_UninstallRunning_fr "${APP} est en train d'être désinstallé : l'installation ne change rien. Laissez \
+    la désinstallation se terminer, puis relancez l'installation."
+!define EARLY_UninstallRunning_ru "${APP} сейчас удаляется, поэтому установка ничего не меняет. Дождитесь окончания \
+    удаления и запустите установку снова."
+!define EARLY_SetupRunning_en "${APP} Setup is running, and this uninstall removes nothing. Let Setup finish, then \
+    remove ${APP}."
+!define EARLY_SetupRunning_de "Das Setup von ${APP} läuft, und diese Deinstallation entfernt nichts. Warten Sie, bis \
+    das Setup abgeschlossen ist, und entfernen Sie ${APP} dann."
+!define EARLY_SetupRunning_fr "L'installation de ${APP} est en cours : cette désinstallation ne supprime rien. \
+    Laissez l'installation se terminer, puis désinstallez ${APP}."
+!define EARLY_SetupRunning_ru "Идёт установка ${APP}, поэтому программа удаления ничего не удаляет. Дождитесь \
+    окончания установки, затем удалите ${APP}."
+!define EARLY_LockHeld_en "Another program holds $\"${LOCK_FILE}$\" (Windows' error $1): Setup and the uninstaller \
+    of ${APP} keep that file open so that only one of them runs at a time. Nothing was changed. Close that program, \
+    then try again."
+!define EARLY_LockHeld_de "Ein anderes Programm belegt $\"${LOCK_FILE}$\" (Windows-Fehler $1): Das Setup und die \
+    Deinstallation von ${APP} halten diese Datei geöffnet, damit immer nur eines von beiden läuft. Es wurde nichts \
+    geändert. Schließen Sie dieses Programm und versuchen Sie es dann erneut."
+!define EARLY_LockHeld_fr "Un autre programme occupe $\"${LOCK_FILE}$\" (erreur Windows $1) : l'installation et la \
+    désinstallation de ${APP} gardent ce fichier ouvert pour ne jamais s'exécuter en même temps. Rien n'a été \
+    modifié. Fermez ce programme, puis réessayez."
+!define EARLY_LockHeld_ru "Файл $\"${LOCK_FILE}$\" занят другой программой (ошибка Windows $1): установка и \
+    удаление ${APP} держат его открытым, чтобы не работать одновременно. Ничего не изменено. Закройте эту программу \
+    и повторите попытку."
 !define EARLY_RemovedAwaitingRestart_en "${APP} has been removed: this uninstaller has nothing left to remove.$\r$\n\
     It is what remains in $\"$INSTDIR$\", and Windows deletes it with that folder at the next restart."
 !define EARLY_RemovedAwaitingRestart_de "${APP} wurde entfernt: Dieses Deinstallationsprogramm hat nichts mehr zu \

@@ -144,6 +144,7 @@ Function RunUninstallerInPlace
   StrCpy $0 '"$R0" $3'
   StrCpy $1 $R0
   StrCpy $3 $SYSDIR
+  StrCpy $4 0
   Call RunCheckedProgram
   System::Call 'kernel32::CloseHandle(p r2)'
   ${IfThen} $0 == "" ${|} Call RefuseChangedProgram ${|}
