@@ -118,8 +118,8 @@ LangString FolderNotEmpty ${LANG_GERMAN} "Der Ordner enthält andere Dateien: Da
 LangString FolderCantCreate ${LANG_GERMAN} "Der Ordner kann dort nicht angelegt werden."
 LangString FolderNoWrite ${LANG_GERMAN} "Das Setup darf in diesen Ordner nicht schreiben."
 LangString EarlierNotRemoved ${LANG_GERMAN} "${APP} ist auch in $\"$EarlierFolder$\" installiert, und sein \
-    Deinstallationsprogramm konnte es nicht entfernen.$\r$\nEntfernen Sie es zuerst (Windows' Liste der Programme) \
-    oder installieren Sie in diesen Ordner."
+    Deinstallationsprogramm konnte es nicht entfernen.$\r$\nEntfernen Sie es zuerst (über die Programmliste von \
+    Windows) oder installieren Sie in diesen Ordner."
 LangString SystemCopyFailed ${LANG_GERMAN} "Das Setup kann den Bildschirmschoner nicht nach $SYSDIR kopieren."
 LangString LanguageTitle ${LANG_GERMAN} "Sprache"
 LangString LanguageSubtitle ${LANG_GERMAN} "Die Sprache der Einstellungen und Meldungen des Bildschirmschoners."
@@ -131,9 +131,9 @@ LangString AutoStartBox ${LANG_GERMAN} "Den animierten Hintergrund mit Windows s
 LangString SettingsBox ${LANG_GERMAN} "Die Einstellungen des Bildschirmschoners nach dem Setup öffnen"
 LangString KeepSettings ${LANG_GERMAN} "Ihre Einstellungen von ${APP} für eine spätere Installation behalten?"
 !define EARLY_NotTheInstall_de "${APP} ist nicht in $\"$INSTDIR$\" installiert: Dieses Deinstallationsprogramm \
-    entfernt dort nichts.$\r$\nUm ${APP} zu entfernen, verwenden Sie Windows' Liste der Programme."
+    entfernt dort nichts.$\r$\nUm ${APP} zu entfernen, verwenden Sie die Programmliste von Windows."
 !define EARLY_NotItsOwn_de "Dieses Deinstallationsprogramm ist nicht das in $\"$INSTDIR$\": Es entfernt \
-    nichts.$\r$\nUm ${APP} zu entfernen, verwenden Sie Windows' Liste der Programme."
+    nichts.$\r$\nUm ${APP} zu entfernen, verwenden Sie die Programmliste von Windows."
 !define EARLY_InstalledUninstallerChanged_de "$\"$R0$\" ist nicht das Deinstallationsprogramm, das das Setup dort \
     abgelegt hat: Es wird nicht mit Administratorrechten gestartet, und nichts wird entfernt.$\r$\nInstallieren Sie \
     ${APP} erneut in $\"$INSTDIR$\" und entfernen Sie es dann."
@@ -146,7 +146,7 @@ LangString FolderForbiddenCharacter ${LANG_GERMAN} "Der Name des Ordners enthäl
     verbietet: $4"
 LangString FolderWindows ${LANG_GERMAN} "$\"$1$\" ist ein Ordner von Windows selbst: Das Setup installiert in einen \
     eigenen Ordner."
-LangString FolderRegisteredOther ${LANG_GERMAN} "Windows' Liste der Programme nennt $\"$1$\" als Ordner von ${APP}, \
+LangString FolderRegisteredOther ${LANG_GERMAN} "Die Programmliste von Windows nennt $\"$1$\" als Ordner von ${APP}, \
     doch dort liegen Dateien eines anderen Programms: Das Setup lässt diesen Ordner unberührt. Wählen Sie einen \
     anderen Ordner."
 LangString UninstallKept ${LANG_GERMAN} "Behalten, seit dem Setup geändert:"
@@ -391,8 +391,8 @@ LangString CheckedCopyFailed ${LANG_GERMAN} "Das Setup startet das Deinstallatio
     Kopie, die es in einem Ordner anlegte und prüfte, den nur Administratoren ändern können (in \
     $\"${PRIVATE_PARENT}$\"), und diese Kopie konnte nicht angelegt, geprüft oder wie geprüft gestartet werden; das \
     Deinstallationsprogramm selbst ist so, wie das Setup es ablegte.$\r$\nDas Setup ändert nichts. Starten Sie das \
-    Setup erneut; bleibt es dabei, entfernen Sie ${APP} zuerst aus $\"$EarlierFolder$\" (Windows' Liste der \
-    Programme)."
+    Setup erneut; bleibt es dabei, entfernen Sie ${APP} zuerst aus $\"$EarlierFolder$\" (über die Programmliste \
+    von Windows)."
 LangString CheckedCopyFailed ${LANG_FRENCH} "L'installation ne lance le programme de désinstallation \
     $\"$1$\" que sous forme d'une copie qu'elle a faite et vérifiée dans un dossier que seuls les administrateurs \
     peuvent modifier (dans $\"${PRIVATE_PARENT}$\"), et cette copie n'a pas pu être faite, vérifiée ou lancée telle \
@@ -442,7 +442,7 @@ LangString UninstallUnreadable ${LANG_RUSSIAN} "Не тронута нечита
 ; One Setup or uninstall at a time (SetupLock.nsh): another uninstall running, the uninstaller's words; an uninstall
 ; running, Setup's (the lock, or an earlier uninstaller's code 10); Setup running, the uninstaller's; the lock held by
 ; another program ($1: Windows' error). The launcher started again once the install is gone: what it left awaiting the
-; restart ($INSTDIR the launcher's folder), or no install at all.
+; restart ($INSTDIR the launcher's folder; news, not a refusal), or no install at all.
 !define EARLY_AnotherUninstall_en "${APP} is being removed already: another uninstall is running, and this one \
     removes nothing. Let that one finish."
 !define EARLY_AnotherUninstall_de "${APP} wird bereits entfernt: Eine andere Deinstallation läuft, diese hier \
@@ -479,16 +479,16 @@ LangString UninstallUnreadable ${LANG_RUSSIAN} "Не тронута нечита
 !define EARLY_LockHeld_ru "Файл $\"${LOCK_FILE}$\" занят другой программой (ошибка Windows $1): установка и \
     удаление ${APP} держат его открытым, чтобы не работать одновременно. Ничего не изменено. Закройте эту программу \
     и повторите попытку."
-!define EARLY_RemovedAwaitingRestart_en "${APP} has been removed: this uninstaller has nothing left to remove.$\r$\n\
-    It is what remains in $\"$INSTDIR$\", and Windows deletes it with that folder at the next restart."
-!define EARLY_RemovedAwaitingRestart_de "${APP} wurde entfernt: Dieses Deinstallationsprogramm hat nichts mehr zu \
-    entfernen.$\r$\nEs ist, was in $\"$INSTDIR$\" übrig ist, und Windows löscht es mit diesem Ordner beim \
-    nächsten Neustart."
-!define EARLY_RemovedAwaitingRestart_fr "${APP} a été désinstallé : ce programme de désinstallation n'a plus rien à \
-    enlever.$\r$\nIl est ce qui reste dans $\"$INSTDIR$\", et Windows le supprime avec ce dossier au prochain \
-    redémarrage."
-!define EARLY_RemovedAwaitingRestart_ru "${APP} удалён: этой программе удаления больше нечего удалять.$\r$\nОна \
-    — то, что осталось в $\"$INSTDIR$\", и Windows удалит её вместе с этой папкой при следующей перезагрузке."
+!define EARLY_RemovedAwaitingRestart_en "${APP} has been removed; only this uninstaller is left in \
+    $\"$INSTDIR$\". Windows deletes it at the next restart, and the folder too unless it holds files of yours."
+!define EARLY_RemovedAwaitingRestart_de "${APP} wurde entfernt; in $\"$INSTDIR$\" ist nur noch dieses \
+    Deinstallationsprogramm übrig. Windows löscht es beim nächsten Neustart, den Ordner ebenfalls, sofern er keine \
+    Dateien von Ihnen enthält."
+!define EARLY_RemovedAwaitingRestart_fr "${APP} a été désinstallé ; il ne reste que ce programme de désinstallation \
+    dans $\"$INSTDIR$\". Windows le supprimera au prochain redémarrage, ainsi que le dossier s'il ne contient aucun \
+    de vos fichiers."
+!define EARLY_RemovedAwaitingRestart_ru "${APP} удалён; в $\"$INSTDIR$\" осталась только эта программа удаления. \
+    Windows удалит её при следующей перезагрузке, а вместе с ней и папку, если в ней нет ваших файлов."
 !define EARLY_NotInstalled_en "${APP} is not installed: this uninstaller has nothing to remove."
 !define EARLY_NotInstalled_de "${APP} ist nicht installiert: Dieses Deinstallationsprogramm hat nichts zu entfernen."
 !define EARLY_NotInstalled_fr "${APP} n'est pas installé : ce programme de désinstallation n'a rien à enlever."

@@ -104,6 +104,7 @@ ManifestDPIAware true
 ; Message boxes (MessageBoxEx's kinds) and their answers. A stop box ends its run: the lock goes before it shows.
 !define BOX_STOP 0x10
 !define BOX_WARN 0x30
+!define BOX_INFO 0x40
 !define BOX_ASK 0x24
 !define BOX_RETRY 0x35
 !define BOX_WARN_ASK 0x34

@@ -390,9 +390,9 @@ TEST_F(Uninstall, ASecondUninstallOrSetupWhileOneRunsChangesNothingAndLeavesTheF
     EXPECT_FALSE(Exists(SystemModule()));
 }
 
-// The uninstall launcher started again once the install is gone says what is true: the uninstall left it (and its
-// folder) to the next restart, or, elsewhere, that there is no install; never that Windows' list of programs, which
-// no longer names the product, removes it.
+// The uninstall launcher started again once the install is gone says what is true: the uninstall left it to the next
+// restart, and its folder too unless the user's files keep it there (here they do), or, elsewhere, that there is no
+// install; never that Windows' list of programs, which no longer names the product, removes it.
 TEST_F(Uninstall, TheLauncherStartedAgainOnceTheInstallIsGoneSaysSo)
 {
     ASSERT_EQ(0, RunSetup(L""));
@@ -400,6 +400,7 @@ TEST_F(Uninstall, TheLauncherStartedAgainOnceTheInstallIsGoneSaysSo)
     const std::wstring elsewhere = L"C:\\Elsewhere";
     ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
     ASSERT_TRUE(CopyFileW((folder + L"\\" + kUninstaller).c_str(), (elsewhere + L"\\" + kUninstaller).c_str(), FALSE));
+    ASSERT_TRUE(WriteFile(folder + L"\\My notes.txt", "mine"));
     ASSERT_EQ(0, RunQuietUninstallString());
     ASSERT_FALSE(Registered());
     // NSIS held the launcher's file open until it ended: it goes at the restart.
@@ -414,10 +415,12 @@ TEST_F(Uninstall, TheLauncherStartedAgainOnceTheInstallIsGoneSaysSo)
         std::vector<const wchar_t*> said;
     };
     const Row rows[] = {
-            {"left to the restart", folder, L"3: en", {L"has been removed", L"at the next restart"}},
+            {"left to the restart", folder, L"3: en",
+                    {L"has been removed", L"at the next restart", L"the folder too unless it holds files of yours"}},
             {"a copy elsewhere", elsewhere, L"3: en", {L"is not installed: this uninstaller has nothing to remove"}},
             {"left to the restart, in French", folder, L"3: fr",
-                    {L"a \u00e9t\u00e9 d\u00e9sinstall\u00e9", L"au prochain red\u00e9marrage"}},
+                    {L"a \u00e9t\u00e9 d\u00e9sinstall\u00e9", L"au prochain red\u00e9marrage",
+                            L"s'il ne contient aucun de vos fichiers"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.launcher);
