@@ -204,6 +204,16 @@ ScopedVariable::~ScopedVariable()
     SetEnvironmentVariableW(m_name, m_had ? m_old.c_str() : nullptr);
 }
 
+WritableForEveryone::WritableForEveryone(const std::wstring& folder) : m_folder(UnixPath(folder))
+{
+    EXPECT_TRUE(RunUnix({"/bin/chmod", "o+w", m_folder}));
+}
+
+WritableForEveryone::~WritableForEveryone()
+{
+    RunUnix({"/bin/chmod", "o-w", m_folder});
+}
+
 static const wchar_t kMarkerRuns[] = L"C:\\Marker runs.txt";
 const wchar_t kMarkerExitCode[] = L"VELMORA_MARKER_EXIT_CODE";
 

@@ -102,6 +102,18 @@ private:
     bool m_had = false;
 };
 
+// A folder writable for everyone on the Unix side for the object's life, as Wine shows one Everyone may rename.
+class WritableForEveryone {
+public:
+    explicit WritableForEveryone(const std::wstring& folder);
+    ~WritableForEveryone();
+    WritableForEveryone(const WritableForEveryone&) = delete;
+    WritableForEveryone& operator=(const WritableForEveryone&) = delete;
+
+private:
+    std::string m_folder;
+};
+
 // The builds' small program that only leaves a mark beside itself ("<its path>.ran"), notes its runs where Setup
 // deletes nothing (C:\Marker runs.txt) and ends with 0 (or the number kMarkerExitCode gives), put at `path`: planted
 // as an earlier install's uninstaller, it shows whether Setup ran it. Its earlier runs are forgotten.
