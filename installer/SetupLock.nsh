@@ -14,9 +14,9 @@
 ; ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION: another handle holds the file.
 !define ERROR_SHARING_VIOLATION 32
 !define ERROR_LOCK_VIOLATION 33
-; How often, 50 ms apart, a taker looks again at a lock whose holder it can't name: the holder may have opened the file
-; and not yet written its words, or be letting it go.
-!define LOCK_ROUNDS 20
+; How often, 50 ms apart, a taker looks again at a lock whose holder it can't name (half a second): the holder may have
+; opened the file and not yet written its words, or be letting it go.
+!define LOCK_ROUNDS 10
 
 Var LockHandle ; the lock's handle while this program holds it, else 0
 
