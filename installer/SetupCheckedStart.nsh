@@ -95,11 +95,13 @@ Function StartedImage
   Pop $1
 FunctionEnd
 
-; Runs the program $1, open as the judged handle $2, with the command line $0 and the working folder $3. It is started
-; as this program's debuggee, which Windows holds before any of its code runs, and let run only once the image the
-; process mapped is the file judged (its volume and file index): never what the program's path names by then. Held, it
-; goes with this program should it end (Windows ends what a debugger leaves held). $0 = its exit code; "" when it could
-; not start or was not the file judged (ended before it ran).
+; Runs the program $1, open as the judged handle $2, with the command line $0 and the working folder $3; with $4 = 1
+; the handles this program made inheritable go with it (the lock Setup lends its copy of an earlier uninstaller,
+; LendLock: no other handle of Setup's is inheritable). It is started as this program's debuggee, which Windows holds
+; before any of its code runs, and let run only once the image the process mapped is the file judged (its volume and
+; file index): never what the program's path names by then. Held, it goes with this program should it end (Windows
+; ends what a debugger leaves held). $0 = its exit code; "" when it could not start or was not the file judged (ended
+; before it ran).
 Function RunCheckedProgram
   Push $R0
   Push $R1
@@ -115,7 +117,7 @@ Function RunCheckedProgram
   System::Call '*$R1(i 104)'
   System::Alloc 24
   Pop $R2
-  System::Call 'kernel32::CreateProcessW(p 0, w R0, p 0, p 0, i 0, i ${DEBUG_ONLY_THIS_PROCESS}, p 0, w r3, p R1, \
+  System::Call 'kernel32::CreateProcessW(p 0, w R0, p 0, p 0, i r4, i ${DEBUG_ONLY_THIS_PROCESS}, p 0, w r3, p R1, \
       p R2) i .R0'
   StrCpy $0 ""
   ${If} $R0 <> 0
@@ -187,7 +189,13 @@ Function RunCheckedCopy
   Pop $1
   Pop $0
   StrCpy $3 $R3
+  ; The lock Setup holds goes with the copy: an uninstaller of this Setup's takes no other (SetupLock.nsh).
+  Push $4
+  StrCpy $4 1
+  Call LendLock
   Call RunCheckedProgram
+  Call KeepLock
+  Pop $4
   Push $0
   Push $1
   StrCpy $0 TMP

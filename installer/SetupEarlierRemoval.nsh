@@ -189,6 +189,13 @@ Function RemoveEarlierInstall
     !insertmacro ProductMessage $0 ${BOX_STOP} "$(ProgramsRunning)" ${ANSWER_OK}
     SetErrorLevel ${EXIT_PROGRAMS_RUNNING}
     Quit
+  ${ElseIf} $0 = ${EXIT_UNINSTALL_RUNNING}
+    ; The earlier uninstaller met an uninstall of that install running (one of a build before the lock, which takes
+    ; a mutex of its own and not the lock Setup lends it).
+    !insertmacro EarlyText $0 UninstallRunning
+    !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
+    SetErrorLevel ${EXIT_UNINSTALL_RUNNING}
+    Quit
   ${ElseIf} $0 <> 0
     !insertmacro ProductMessage $0 ${BOX_STOP} "$(EarlierNotRemoved)" ${ANSWER_OK}
     SetErrorLevel ${EXIT_FOLDER_REFUSED}

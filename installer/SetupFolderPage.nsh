@@ -283,7 +283,8 @@ Function FolderPageLeave
   ${NSD_GetText} $FolderEdit $TypedFolder
   Call CheckInstallFolder
   ${If} $0 != ""
-    !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
+    ; Not a stop box: Setup goes on, on this page, holding its lock.
+    !insertmacro ProductMessage $0 ${BOX_WARN} $0 ${ANSWER_OK}
     Abort
   ${EndIf}
 FunctionEnd

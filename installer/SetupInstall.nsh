@@ -84,6 +84,28 @@ Function TakeSwitch
   ${EndIf}
 FunctionEnd
 
+; One Setup or uninstall at a time (SetupLock.nsh): Setup holds the lock from here to its end, or says which program
+; runs and ends, changing nothing.
+Function RequireLock
+  StrCpy $0 ${LOCK_SETUP}
+  Call TakeLock
+  ${If} $0 = 0
+    Return
+  ${ElseIf} $0 = ${LOCK_SETUP}
+    !insertmacro EarlyText $0 AnotherSetup
+    StrCpy $1 ${EXIT_SETUP_RUNNING}
+  ${ElseIf} $0 = ${LOCK_UNINSTALL}
+    !insertmacro EarlyText $0 UninstallRunning
+    StrCpy $1 ${EXIT_UNINSTALL_RUNNING}
+  ${Else}
+    !insertmacro EarlyText $0 LockHeld
+    StrCpy $1 ${EXIT_LOCK_HELD}
+  ${EndIf}
+  !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
+  SetErrorLevel $1
+  Quit
+FunctionEnd
+
 Function .onInit
   Call MakePluginsFolder
   SetRegView 64
@@ -91,15 +113,7 @@ Function .onInit
   Call DefaultLanguage
   Call SpeakProductLanguage
   Call RequireAdmin
-  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${SETUP_MUTEX}") p .r1 ?e'
-  Pop $0
-  ; ERROR_ALREADY_EXISTS; the handle stays open until Setup ends.
-  ${If} $0 = 183
-    !insertmacro EarlyText $0 AnotherSetup
-    !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
-    SetErrorLevel ${EXIT_SETUP_RUNNING}
-    Quit
-  ${EndIf}
+  Call RequireLock
 
   Call FindEarlierInstall
 
@@ -332,7 +346,15 @@ Section "Install"
   StrCpy $0 "$INSTDIR\${UNINSTALLER_PROGRAM}"
   Call RecordPending
   Call ClearWayFor
+  ; A file Windows keeps (a running program's) stays what it was: never recorded as the uninstaller, nor the install
+  ; said to be done.
+  ClearErrors
   WriteUninstaller $0
+  ${If} ${Errors}
+    !insertmacro ProductMessage $0 ${BOX_STOP} "$(FileNotWritten)" ${ANSWER_OK}
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
   Call RecordFile
   StrCpy $0 "$INSTDIR\${UNINSTALLER}"
   Call RecordPending

@@ -28,6 +28,9 @@
     Replace it with the older version?"
 LangString ProgramsRunning ${LANG_ENGLISH} "${APP} is running (the screensaver, the animated wallpaper or its \
     settings).$\r$\n$\r$\nClose it (the wallpaper: its icon in the notification area, Exit), then choose Retry."
+LangString UninstallerRunning ${LANG_ENGLISH} "The uninstaller of ${APP} is running (an uninstall, or its box \
+    waiting for an answer).$\r$\n$\r$\nLet it finish or close it, then choose Retry."
+LangString FileNotWritten ${LANG_ENGLISH} "Setup can't write $\"$0$\"."
 LangString FolderIntro ${LANG_ENGLISH} "Setup installs ${APP} into the folder below: a new or empty one, or the one \
     it is installed in. To install it elsewhere, type another folder or choose Browse."
 LangString FolderRefused ${LANG_ENGLISH} "Setup can't install into $\"$TypedFolder$\".$\r$\n$0$\r$\n\
@@ -92,6 +95,10 @@ LangString RemoveOption ${LANG_ENGLISH} "Remove my settings too"
 LangString ProgramsRunning ${LANG_GERMAN} "${APP} läuft (der Bildschirmschoner, der animierte Hintergrund oder \
     seine Einstellungen).$\r$\n$\r$\nBeenden Sie es (den Hintergrund: sein Symbol im Infobereich, Beenden) und \
     wählen Sie dann Wiederholen."
+LangString UninstallerRunning ${LANG_GERMAN} "Das Deinstallationsprogramm von ${APP} läuft (eine \
+    Deinstallation oder sein Fenster, das auf eine Antwort wartet).$\r$\n$\r$\nLassen Sie es zu Ende laufen oder \
+    schließen Sie es und wählen Sie dann Wiederholen."
+LangString FileNotWritten ${LANG_GERMAN} "Das Setup kann $\"$0$\" nicht schreiben."
 LangString FolderIntro ${LANG_GERMAN} "Das Setup installiert ${APP} in den Ordner unten: einen neuen oder leeren \
     oder den, in dem es installiert ist. Für einen anderen Ordner geben Sie ihn ein oder wählen Sie Durchsuchen."
 LangString FolderRefused ${LANG_GERMAN} "Das Setup kann nicht in $\"$TypedFolder$\" installieren.$\r$\n$0$\r$\n\
@@ -111,8 +118,8 @@ LangString FolderNotEmpty ${LANG_GERMAN} "Der Ordner enthält andere Dateien: Da
 LangString FolderCantCreate ${LANG_GERMAN} "Der Ordner kann dort nicht angelegt werden."
 LangString FolderNoWrite ${LANG_GERMAN} "Das Setup darf in diesen Ordner nicht schreiben."
 LangString EarlierNotRemoved ${LANG_GERMAN} "${APP} ist auch in $\"$EarlierFolder$\" installiert, und sein \
-    Deinstallationsprogramm konnte es nicht entfernen.$\r$\nEntfernen Sie es zuerst (Windows' Liste der Programme) \
-    oder installieren Sie in diesen Ordner."
+    Deinstallationsprogramm konnte es nicht entfernen.$\r$\nEntfernen Sie es zuerst (über die Programmliste von \
+    Windows) oder installieren Sie in diesen Ordner."
 LangString SystemCopyFailed ${LANG_GERMAN} "Das Setup kann den Bildschirmschoner nicht nach $SYSDIR kopieren."
 LangString LanguageTitle ${LANG_GERMAN} "Sprache"
 LangString LanguageSubtitle ${LANG_GERMAN} "Die Sprache der Einstellungen und Meldungen des Bildschirmschoners."
@@ -124,9 +131,9 @@ LangString AutoStartBox ${LANG_GERMAN} "Den animierten Hintergrund mit Windows s
 LangString SettingsBox ${LANG_GERMAN} "Die Einstellungen des Bildschirmschoners nach dem Setup öffnen"
 LangString KeepSettings ${LANG_GERMAN} "Ihre Einstellungen von ${APP} für eine spätere Installation behalten?"
 !define EARLY_NotTheInstall_de "${APP} ist nicht in $\"$INSTDIR$\" installiert: Dieses Deinstallationsprogramm \
-    entfernt dort nichts.$\r$\nUm ${APP} zu entfernen, verwenden Sie Windows' Liste der Programme."
+    entfernt dort nichts.$\r$\nUm ${APP} zu entfernen, verwenden Sie die Programmliste von Windows."
 !define EARLY_NotItsOwn_de "Dieses Deinstallationsprogramm ist nicht das in $\"$INSTDIR$\": Es entfernt \
-    nichts.$\r$\nUm ${APP} zu entfernen, verwenden Sie Windows' Liste der Programme."
+    nichts.$\r$\nUm ${APP} zu entfernen, verwenden Sie die Programmliste von Windows."
 !define EARLY_InstalledUninstallerChanged_de "$\"$R0$\" ist nicht das Deinstallationsprogramm, das das Setup dort \
     abgelegt hat: Es wird nicht mit Administratorrechten gestartet, und nichts wird entfernt.$\r$\nInstallieren Sie \
     ${APP} erneut in $\"$INSTDIR$\" und entfernen Sie es dann."
@@ -139,7 +146,7 @@ LangString FolderForbiddenCharacter ${LANG_GERMAN} "Der Name des Ordners enthäl
     verbietet: $4"
 LangString FolderWindows ${LANG_GERMAN} "$\"$1$\" ist ein Ordner von Windows selbst: Das Setup installiert in einen \
     eigenen Ordner."
-LangString FolderRegisteredOther ${LANG_GERMAN} "Windows' Liste der Programme nennt $\"$1$\" als Ordner von ${APP}, \
+LangString FolderRegisteredOther ${LANG_GERMAN} "Die Programmliste von Windows nennt $\"$1$\" als Ordner von ${APP}, \
     doch dort liegen Dateien eines anderen Programms: Das Setup lässt diesen Ordner unberührt. Wählen Sie einen \
     anderen Ordner."
 LangString UninstallKept ${LANG_GERMAN} "Behalten, seit dem Setup geändert:"
@@ -162,6 +169,10 @@ LangString RemoveOption ${LANG_GERMAN} "Meine Einstellungen auch entfernen"
 LangString ProgramsRunning ${LANG_FRENCH} "${APP} est en cours d'exécution (l'économiseur d'écran, le fond d'écran \
     animé ou ses paramètres).$\r$\n$\r$\nFermez-le (le fond d'écran : son icône dans la zone de notification, \
     Quitter), puis choisissez Réessayer."
+LangString UninstallerRunning ${LANG_FRENCH} "Le programme de désinstallation de ${APP} s'exécute (une \
+    désinstallation, ou sa fenêtre qui attend une réponse).$\r$\n$\r$\nLaissez-le se terminer ou fermez-le, puis \
+    choisissez Réessayer."
+LangString FileNotWritten ${LANG_FRENCH} "Impossible d'écrire $\"$0$\"."
 LangString FolderIntro ${LANG_FRENCH} "L'installation place ${APP} dans le dossier ci-dessous : un dossier nouveau \
     ou vide, ou celui où il est installé. Pour un autre dossier, saisissez-le ou choisissez Parcourir."
 LangString FolderRefused ${LANG_FRENCH} "Impossible d'installer dans $\"$TypedFolder$\".$\r$\n$0$\r$\n\
@@ -229,6 +240,9 @@ LangString RemoveOption ${LANG_FRENCH} "Supprimer aussi mes paramètres"
     этой установки.$\r$\nЗаменить её более старой версией?"
 LangString ProgramsRunning ${LANG_RUSSIAN} "${APP} запущен (заставка, анимированные обои или их настройки).$\r$\n\
     $\r$\nЗакройте его (обои: значок в области уведомлений, Выход) и нажмите «Повтор»."
+LangString UninstallerRunning ${LANG_RUSSIAN} "Программа удаления ${APP} запущена (идёт удаление или её окно \
+    ждёт ответа).$\r$\n$\r$\nДождитесь её завершения или закройте её и нажмите «Повтор»."
+LangString FileNotWritten ${LANG_RUSSIAN} "Не удаётся записать $\"$0$\"."
 LangString FolderIntro ${LANG_RUSSIAN} "${APP} будет установлен в папку ниже: новую или пустую либо ту, в которой \
     он уже установлен. Чтобы выбрать другую, введите её имя или нажмите «Обзор»."
 LangString FolderRefused ${LANG_RUSSIAN} "Установка в $\"$TypedFolder$\" невозможна.$\r$\n$0$\r$\n\
@@ -377,8 +391,8 @@ LangString CheckedCopyFailed ${LANG_GERMAN} "Das Setup startet das Deinstallatio
     Kopie, die es in einem Ordner anlegte und prüfte, den nur Administratoren ändern können (in \
     $\"${PRIVATE_PARENT}$\"), und diese Kopie konnte nicht angelegt, geprüft oder wie geprüft gestartet werden; das \
     Deinstallationsprogramm selbst ist so, wie das Setup es ablegte.$\r$\nDas Setup ändert nichts. Starten Sie das \
-    Setup erneut; bleibt es dabei, entfernen Sie ${APP} zuerst aus $\"$EarlierFolder$\" (Windows' Liste der \
-    Programme)."
+    Setup erneut; bleibt es dabei, entfernen Sie ${APP} zuerst aus $\"$EarlierFolder$\" (über die Programmliste \
+    von Windows)."
 LangString CheckedCopyFailed ${LANG_FRENCH} "L'installation ne lance le programme de désinstallation \
     $\"$1$\" que sous forme d'une copie qu'elle a faite et vérifiée dans un dossier que seuls les administrateurs \
     peuvent modifier (dans $\"${PRIVATE_PARENT}$\"), et cette copie n'a pas pu être faite, vérifiée ou lancée telle \
@@ -425,26 +439,56 @@ LangString UninstallUnreadable ${LANG_FRENCH} "Laissée telle quelle, une entré
     другая папка): программа удаления ничего не удаляет."
 LangString UninstallSkipped ${LANG_RUSSIAN} "Не тронуто, не из того, что ставит установка:"
 LangString UninstallUnreadable ${LANG_RUSSIAN} "Не тронута нечитаемая запись:"
-; Another uninstall running (the uninstaller's mutex); the launcher started again once the install is gone: what it
-; left awaiting the restart ($INSTDIR the launcher's folder), or no install at all.
+; One Setup or uninstall at a time (SetupLock.nsh): another uninstall running, the uninstaller's words; an uninstall
+; running, Setup's (the lock, or an earlier uninstaller's code 10); Setup running, the uninstaller's; the lock held by
+; another program ($1: Windows' error). The launcher started again once the install is gone: what it left awaiting the
+; restart ($INSTDIR the launcher's folder; news, not a refusal), or no install at all.
 !define EARLY_AnotherUninstall_en "${APP} is being removed already: another uninstall is running, and this one \
     removes nothing. Let that one finish."
-!define EARLY_AnotherUninstall_de "${APP} wird bereits entfernt: Eine andere Deinstallation läuft, und diese \
-    entfernt nichts. Lassen Sie jene zu Ende laufen."
-!define EARLY_AnotherUninstall_fr "${APP} est déjà en cours de désinstallation : une autre désinstallation est en \
-    cours, et celle-ci n'enlève rien. Laissez l'autre se terminer."
-!define EARLY_AnotherUninstall_ru "${APP} уже удаляется: запущено другое удаление, а это ничего не удаляет. \
-    Дождитесь окончания того удаления."
-!define EARLY_RemovedAwaitingRestart_en "${APP} has been removed: this uninstaller has nothing left to remove.$\r$\n\
-    It is what remains in $\"$INSTDIR$\", and Windows deletes it with that folder at the next restart."
-!define EARLY_RemovedAwaitingRestart_de "${APP} wurde entfernt: Dieses Deinstallationsprogramm hat nichts mehr zu \
-    entfernen.$\r$\nEs ist, was in $\"$INSTDIR$\" übrig ist, und Windows löscht es mit diesem Ordner beim \
-    nächsten Neustart."
-!define EARLY_RemovedAwaitingRestart_fr "${APP} a été désinstallé : ce programme de désinstallation n'a plus rien à \
-    enlever.$\r$\nIl est ce qui reste dans $\"$INSTDIR$\", et Windows le supprime avec ce dossier au prochain \
-    redémarrage."
-!define EARLY_RemovedAwaitingRestart_ru "${APP} удалён: этой программе удаления больше нечего удалять.$\r$\nОна \
-    — то, что осталось в $\"$INSTDIR$\", и Windows удалит её вместе с этой папкой при следующей перезагрузке."
+!define EARLY_AnotherUninstall_de "${APP} wird bereits entfernt: Eine andere Deinstallation läuft, diese hier \
+    entfernt nichts. Warten Sie, bis die andere abgeschlossen ist."
+!define EARLY_AnotherUninstall_fr "Une autre désinstallation de ${APP} est déjà en cours : celle-ci ne supprime \
+    rien. Laissez la première se terminer."
+!define EARLY_AnotherUninstall_ru "${APP} уже удаляется: запущено другое удаление, и эта программа удаления ничего \
+    не удаляет. Дождитесь окончания того удаления."
+!define EARLY_UninstallRunning_en "${APP} is being removed: its uninstall is running, and Setup changes nothing. Let \
+    the uninstall finish, then run Setup again."
+!define EARLY_UninstallRunning_de "${APP} wird gerade entfernt: Die Deinstallation läuft, und das Setup ändert \
+    nichts. Warten Sie, bis sie abgeschlossen ist, und starten Sie das Setup dann erneut."
+!define EARLY_UninstallRunning_fr "${APP} est en train d'être désinstallé : l'installation ne change rien. Laissez \
+    la désinstallation se terminer, puis relancez l'installation."
+!define EARLY_UninstallRunning_ru "${APP} сейчас удаляется, поэтому установка ничего не меняет. Дождитесь окончания \
+    удаления и запустите установку снова."
+!define EARLY_SetupRunning_en "${APP} Setup is running, and this uninstall removes nothing. Let Setup finish, then \
+    remove ${APP}."
+!define EARLY_SetupRunning_de "Das Setup von ${APP} läuft, und diese Deinstallation entfernt nichts. Warten Sie, bis \
+    das Setup abgeschlossen ist, und entfernen Sie ${APP} dann."
+!define EARLY_SetupRunning_fr "L'installation de ${APP} est en cours : cette désinstallation ne supprime rien. \
+    Laissez l'installation se terminer, puis désinstallez ${APP}."
+!define EARLY_SetupRunning_ru "Идёт установка ${APP}, поэтому программа удаления ничего не удаляет. Дождитесь \
+    окончания установки, затем удалите ${APP}."
+!define EARLY_LockHeld_en "Another program holds $\"${LOCK_FILE}$\" (Windows' error $1): Setup and the uninstaller \
+    of ${APP} keep that file open so that only one of them runs at a time. Nothing was changed. Close that program, \
+    then try again."
+!define EARLY_LockHeld_de "Ein anderes Programm belegt $\"${LOCK_FILE}$\" (Windows-Fehler $1): Das Setup und die \
+    Deinstallation von ${APP} halten diese Datei geöffnet, damit immer nur eines von beiden läuft. Es wurde nichts \
+    geändert. Schließen Sie dieses Programm und versuchen Sie es dann erneut."
+!define EARLY_LockHeld_fr "Un autre programme occupe $\"${LOCK_FILE}$\" (erreur Windows $1) : l'installation et la \
+    désinstallation de ${APP} gardent ce fichier ouvert pour ne jamais s'exécuter en même temps. Rien n'a été \
+    modifié. Fermez ce programme, puis réessayez."
+!define EARLY_LockHeld_ru "Файл $\"${LOCK_FILE}$\" занят другой программой (ошибка Windows $1): установка и \
+    удаление ${APP} держат его открытым, чтобы не работать одновременно. Ничего не изменено. Закройте эту программу \
+    и повторите попытку."
+!define EARLY_RemovedAwaitingRestart_en "${APP} has been removed; only this uninstaller is left in \
+    $\"$INSTDIR$\". Windows deletes it at the next restart, and the folder too unless it holds files of yours."
+!define EARLY_RemovedAwaitingRestart_de "${APP} wurde entfernt; in $\"$INSTDIR$\" ist nur noch dieses \
+    Deinstallationsprogramm übrig. Windows löscht es beim nächsten Neustart, den Ordner ebenfalls, sofern er keine \
+    Dateien von Ihnen enthält."
+!define EARLY_RemovedAwaitingRestart_fr "${APP} a été désinstallé ; il ne reste que ce programme de désinstallation \
+    dans $\"$INSTDIR$\". Windows le supprimera au prochain redémarrage, ainsi que le dossier s'il ne contient aucun \
+    de vos fichiers."
+!define EARLY_RemovedAwaitingRestart_ru "${APP} удалён; в $\"$INSTDIR$\" осталась только эта программа удаления. \
+    Windows удалит её при следующей перезагрузке, а вместе с ней и папку, если в ней нет ваших файлов."
 !define EARLY_NotInstalled_en "${APP} is not installed: this uninstaller has nothing to remove."
 !define EARLY_NotInstalled_de "${APP} ist nicht installiert: Dieses Deinstallationsprogramm hat nichts zu entfernen."
 !define EARLY_NotInstalled_fr "${APP} n'est pas installé : ce programme de désinstallation n'a rien à enlever."

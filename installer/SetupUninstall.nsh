@@ -26,21 +26,29 @@ Function un.RefuseFolder
   Quit
 FunctionEnd
 
-; One uninstall at a time: a second one, started while another runs (its pages, its removal), ends before it reads
-; the record, removing nothing and writing no Uninstall.log, for the first one's removal would read to it as files
-; changed since Setup put them. The handle stays open until the uninstaller ends.
-Function un.TakeUninstallMutex
-  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${UNINSTALL_MUTEX}") p .r1 ?e'
-  Pop $0
-  ; ERROR_ALREADY_EXISTS; ERROR_ACCESS_DENIED: one an uninstall with other rights made.
-  ${If} $0 = 183
-  ${OrIf} $0 = 5
+; One uninstall or Setup at a time (SetupLock.nsh): the uninstaller holds the lock from its rights check to its end, its
+; pages included, or ends before it reads the record, removing nothing and writing no Uninstall.log (another uninstall's
+; removal would read to it as files changed since Setup put them). Run by Setup as the earlier install's uninstaller,
+; it holds the lock Setup lent it.
+Function un.RequireLock
+  StrCpy $0 ${LOCK_UNINSTALL}
+  Call un.TakeLock
+  ${If} $0 = 0
+    Return
+  ${ElseIf} $0 = ${LOCK_UNINSTALL}
     !insertmacro EarlyText $0 AnotherUninstall
-    !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
-    Call un.ForgetOwnCopy
-    SetErrorLevel ${EXIT_UNINSTALL_RUNNING}
-    Quit
+    StrCpy $1 ${EXIT_UNINSTALL_RUNNING}
+  ${ElseIf} $0 = ${LOCK_SETUP}
+    !insertmacro EarlyText $0 SetupRunning
+    StrCpy $1 ${EXIT_SETUP_RUNNING}
+  ${Else}
+    !insertmacro EarlyText $0 LockHeld
+    StrCpy $1 ${EXIT_LOCK_HELD}
   ${EndIf}
+  !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
+  Call un.ForgetOwnCopy
+  SetErrorLevel $1
+  Quit
 FunctionEnd
 
 Function un.onInit
@@ -53,7 +61,10 @@ Function un.onInit
   StrCpy $LauncherLeft 0
   StrCpy $LauncherRecord ""
   Call un.TakeSwitches
-  Call un.TakeUninstallMutex
+  ; Only with administrator rights (the launcher asks for them before it starts this program), and only one uninstall
+  ; or Setup at a time: the box of a run without them holds no lock.
+  Call un.RequireAdmin
+  Call un.RequireLock
 
   ; Only the registered install, by its own uninstaller: in place, or a copy of it in a "~nsu" folder of the
   ; temporary folder (NSIS's own, or the one Setup runs an earlier install's from) that is the uninstaller the record
@@ -78,8 +89,6 @@ Function un.onInit
   StrCpy $RecordedFolders $0
   Call un.KeepRemovableFolders
   Call un.RequireSameFolders
-  ; Only with administrator rights: the launcher asks for them before it starts this program.
-  Call un.RequireAdmin
   Call un.RequireRecord
   StrCpy $0 $EXEDIR
   StrCpy $1 $INSTDIR

@@ -144,6 +144,7 @@ Function RunUninstallerInPlace
   StrCpy $0 '"$R0" $3'
   StrCpy $1 $R0
   StrCpy $3 $SYSDIR
+  StrCpy $4 0
   Call RunCheckedProgram
   System::Call 'kernel32::CloseHandle(p r2)'
   ${IfThen} $0 == "" ${|} Call RefuseChangedProgram ${|}
@@ -151,18 +152,21 @@ Function RunUninstallerInPlace
   Quit
 FunctionEnd
 
-; No install is registered (EXIT_NOT_THE_INSTALL): what an uninstall left awaiting the restart says so (an
-; uninstaller run in place leaves its own file and this one's to it, and their folder), else there is none.
+; No install is registered (EXIT_NOT_THE_INSTALL): what an uninstall left awaiting the restart says so, as news rather
+; than a refusal (an uninstaller run in place leaves its own file and this one's to it, and their folder), else there
+; is none.
 Function RefuseWithoutInstall
   StrCpy $0 $EXEPATH
   StrCpy $1 0
   Call PendingDeletion
   ${If} $0 = 1
     !insertmacro EarlyText $0 RemovedAwaitingRestart
+    StrCpy $1 ${BOX_INFO}
   ${Else}
     !insertmacro EarlyText $0 NotInstalled
+    StrCpy $1 ${BOX_STOP}
   ${EndIf}
-  !insertmacro ProductMessage $0 ${BOX_STOP} $0 ${ANSWER_OK}
+  !insertmacro ProductMessage $0 $1 $0 ${ANSWER_OK}
   SetErrorLevel ${EXIT_NOT_THE_INSTALL}
   Quit
 FunctionEnd

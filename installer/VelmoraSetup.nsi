@@ -63,11 +63,14 @@ ManifestDPIAware true
 !define DESKTOP_KEY "Control Panel\Desktop"
 !define WALLPAPER_SHORTCUT "${WALLPAPER_NAME}.lnk"
 !define SETTINGS_SHORTCUT "${APP} Settings.lnk"
-; One Setup at a time, in every session.
-!define SETUP_MUTEX "Global\${PUBLISHER} ${APP} Setup"
-; One uninstall at a time, in every session: the uninstaller holds it from its start to its end, so a second one
-; started meanwhile removes nothing and writes no log over the first one's.
-!define UNINSTALL_MUTEX "Global\${PUBLISHER} ${APP} Uninstall"
+; One Setup or uninstall at a time, in every session (SetupLock.nsh): the file each holds open from its rights check to
+; its end, in Program Files, where only administrators make entries; the kinds of holder it names; the environment
+; variable by which Setup lends it to the earlier install's uninstaller it runs.
+!define LOCK_FILE "$PROGRAMFILES64\${PUBLISHER} ${APP}.lock"
+!define LOCK_SETUP 1
+!define LOCK_UNINSTALL 2
+!define LOCK_OTHER 3
+!define LOCK_VARIABLE "VELMORA_SETUP_LOCK"
 ; The longest name Setup puts into the folder, with its backslash: paths stay within MAX_PATH (259 characters),
 ; as the programs' file calls need. The write probe's name (this, 12 random letters, ".tmp") is shorter.
 !define LONGEST_NAME_LENGTH 27
@@ -93,11 +96,15 @@ ManifestDPIAware true
 !define EXIT_NOT_THE_INSTALL 8
 ; The uninstaller's: the record of what Setup put is damaged or missing (nothing removed, the entry kept).
 !define EXIT_RECORD_DAMAGED 9
-; The uninstaller's: another uninstall of the product is running (nothing removed).
+; An uninstall of the product is running (nothing changed): Setup's and the uninstaller's.
 !define EXIT_UNINSTALL_RUNNING 10
+; Another program holds the lock Setup and the uninstaller take one at a time, or made its file (nothing changed).
+!define EXIT_LOCK_HELD 11
 
-; Message boxes (MessageBoxEx's kinds) and their answers.
+; Message boxes (MessageBoxEx's kinds) and their answers. A stop box ends its run: the lock goes before it shows.
 !define BOX_STOP 0x10
+!define BOX_WARN 0x30
+!define BOX_INFO 0x40
 !define BOX_ASK 0x24
 !define BOX_RETRY 0x35
 !define BOX_WARN_ASK 0x34
@@ -120,6 +127,7 @@ ManifestDPIAware true
 !include InstallRecord.nsh
 !include PlainFiles.nsh
 !include PluginsFolder.nsh
+!include SetupLock.nsh
 
 Name "${APP}"
 OutFile "${OUTFILE}"
@@ -256,6 +264,7 @@ Var RecordedFolders ; the uninstaller's: the folders Setup made, the innermost f
     Exch 2
     Exch $R2
     Push $R3
+    ${IfThen} $R1 = ${BOX_STOP} ${|} Call ${PREFIX}ReleaseLock ${|}
     !if "${PREFIX}" == "un."
       !define /redef BOX_OF Uninstall
     !else ifdef UNINSTALL_LAUNCHER
@@ -329,12 +338,14 @@ Var RecordedFolders ; the uninstaller's: the folders Setup made, the innermost f
   FunctionEnd
 
   ; $0 = 1 when a program of ours is running from where Setup puts it or from the earlier install: Windows
-  ; refuses to open a running program's file for writing.
+  ; refuses to open a running program's file for writing. Setup's: 2 when it is the uninstall launcher or the
+  ; uninstaller there, whose files Setup puts too (an uninstaller of before the lock Setup and the uninstaller share,
+  ; or one waiting on its box for the rights it lacks, runs without that lock).
   Function ${PREFIX}ProgramsRunning
     Push $1
     Push $2
     StrCpy $0 0
-    ${ForEach} $1 0 4 + 1
+    ${ForEach} $1 0 8 + 1
       ${Select} $1
         ${Case} 0
           StrCpy $2 "$INSTDIR\${PLAYER}"
@@ -346,16 +357,32 @@ Var RecordedFolders ; the uninstaller's: the folders Setup made, the innermost f
           StrCpy $2 "$EarlierFolder\${PLAYER}"
         ${Case} 4
           StrCpy $2 "$EarlierFolder\${MODULE}"
+        ${Case} 5
+          StrCpy $2 "$INSTDIR\${UNINSTALLER}"
+        ${Case} 6
+          StrCpy $2 "$INSTDIR\${UNINSTALLER_PROGRAM}"
+        ${Case} 7
+          StrCpy $2 "$EarlierFolder\${UNINSTALLER}"
+        ${Case} 8
+          StrCpy $2 "$EarlierFolder\${UNINSTALLER_PROGRAM}"
       ${EndSelect}
-      ${If} $1 >= 3
-      ${AndIf} $EarlierFolder == ""
-        ${Continue}
+      !if "${PREFIX}" == "un."
+        ${IfThen} $1 >= 5 ${|} ${ExitFor} ${|}
+      !endif
+      ${If} $1 = 3
+      ${OrIf} $1 = 4
+      ${OrIf} $1 >= 7
+        ${IfThen} $EarlierFolder == "" ${|} ${Continue} ${|}
       ${EndIf}
       ${If} ${FileExists} $2
         ; GENERIC_WRITE, every sharing mode: only a running program refuses it.
         System::Call 'kernel32::CreateFileW(w r2, i 0x40000000, i 7, p 0, i 3, i 0, p 0) p .r2'
         ${If} $2 = -1
-          StrCpy $0 1
+          ${If} $1 >= 5
+            StrCpy $0 2
+          ${ElseIf} $0 = 0
+            StrCpy $0 1
+          ${EndIf}
         ${Else}
           System::Call 'kernel32::CloseHandle(p r2)'
         ${EndIf}
@@ -370,7 +397,11 @@ Var RecordedFolders ; the uninstaller's: the folders Setup made, the innermost f
     ${Do}
       Call ${PREFIX}ProgramsRunning
       ${IfThen} $0 = 0 ${|} ${ExitDo} ${|}
-      !insertmacro ProductMessage $0 ${BOX_RETRY} "$(ProgramsRunning)" ${ANSWER_CANCEL}
+      ${If} $0 = 2
+        !insertmacro ProductMessage $0 ${BOX_RETRY} "$(UninstallerRunning)" ${ANSWER_CANCEL}
+      ${Else}
+        !insertmacro ProductMessage $0 ${BOX_RETRY} "$(ProgramsRunning)" ${ANSWER_CANCEL}
+      ${EndIf}
       ${If} $0 <> ${ANSWER_RETRY}
         SetErrorLevel ${EXIT_PROGRAMS_RUNNING}
         Quit

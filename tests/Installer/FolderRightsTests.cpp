@@ -9,21 +9,6 @@
 namespace SetupTest {
 namespace {
 
-// A folder writable for everyone on the Unix side for the object's life, as Wine shows one Everyone may rename.
-class WritableForEveryone {
-public:
-    explicit WritableForEveryone(const std::wstring& folder) : m_folder(UnixPath(folder))
-    {
-        EXPECT_TRUE(RunUnix({"/bin/chmod", "o+w", m_folder}));
-    }
-    ~WritableForEveryone() { RunUnix({"/bin/chmod", "o-w", m_folder}); }
-    WritableForEveryone(const WritableForEveryone&) = delete;
-    WritableForEveryone& operator=(const WritableForEveryone&) = delete;
-
-private:
-    std::string m_folder;
-};
-
 std::wstring PublicFolder()
 {
     wchar_t* path = nullptr;

@@ -18,26 +18,6 @@ namespace {
 
 const wchar_t kUninstallLog[] = L"Uninstall.log";
 
-// An environment variable of this process, and so of the programs it starts, set until the object goes.
-class ScopedVariable {
-public:
-    ScopedVariable(const wchar_t* name, const std::wstring& value) : m_name(name)
-    {
-        wchar_t old[32768] = {};
-        m_had = GetEnvironmentVariableW(name, old, 32768) > 0;
-        m_old = old;
-        SetEnvironmentVariableW(name, value.c_str());
-    }
-    ~ScopedVariable() { SetEnvironmentVariableW(m_name, m_had ? m_old.c_str() : nullptr); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const wchar_t* m_name;
-    std::wstring m_old;
-    bool m_had = false;
-};
-
 // C:\Spiele made for C:\Spiele\Velmora goes with it; C:\Leer, there and empty before, stays; a file changed since
 // Setup put it stays, named in the log.
 TEST_F(Uninstall, TheUninstallerRemovesWhatTheRecordNamesAsSetupPutItAndOnlyTheFoldersSetupMade)

@@ -217,8 +217,10 @@ TEST_F(Upgrade, SetupAndTheUninstallerRefuseToWorkWhileThePlayerRunsAndChangeNot
     Finish(player.process, 10000);
 }
 
-// One Setup at a time (6); an older Setup over a newer install asks first, and silent it says no (7).
-TEST_F(Upgrade, ASecondSetupAtOnceOrAnOlderSetupOverANewerInstallEndsWithItsOwnCodeAndChangesNothing)
+// One Setup or uninstall at a time: while Setup runs (here waiting on its folder page), a second Setup and the
+// uninstaller, however started, end with exit code 6 and change nothing; the uninstaller says that Setup runs. An
+// older Setup over a newer install asks first, and silent it says no (7).
+TEST_F(Upgrade, ASecondSetupOrAnUninstallWhileSetupRunsOrAnOlderSetupEndsWithItsOwnCodeAndChangesNothing)
 {
     ASSERT_EQ(0, RunSetup(L""));
     const std::wstring folder = DefaultFolder();
@@ -228,7 +230,28 @@ TEST_F(Upgrade, ASecondSetupAtOnceOrAnOlderSetupOverANewerInstallEndsWithItsOwnC
     const Started first = Start(ShippedSetupProgram());
     ASSERT_TRUE(first.process);
     ASSERT_EQ(0u, WaitForInputIdle(first.process, kSetupBound));
-    EXPECT_EQ(6, RunSetup(L""));
+    const struct {
+        const char* second;
+        std::function<int()> run;
+        const wchar_t* said;
+    } seconds[] = {
+            {"a second Setup", [] { return RunSetup(L""); }, L"Setup is running already"},
+            {"the quiet uninstall string (the launcher)", [] { return RunQuietUninstallString(); },
+                    L"Setup is running, and this uninstall removes nothing"},
+            {"the uninstaller in place",
+                    [&] { return RunUninstallerAt(folder + L"\\" + kUninstallerProgram, L"_?=" + folder); },
+                    L"Setup is running, and this uninstall removes nothing"},
+    };
+    for (const auto& second : seconds) {
+        SCOPED_TRACE(second.second);
+        EXPECT_EQ(6, second.run());
+        for (const std::wstring& file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
+        EXPECT_TRUE(Registered());
+        EXPECT_EQ(L"", ReadUninstallLog(folder));
+        const std::wstring said = TakeSilentLogs();
+        EXPECT_NE(std::wstring::npos, said.find(second.said)) << Narrow(said);
+    }
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(first.process, 0)) << "the first waits on its page";
     TerminateProcess(first.process, 0);
     Finish(first.process, 10000);
     EXPECT_EQ("an older release's groups", ReadWholeFile(folder + L"\\Leaves.txt"));
@@ -292,13 +315,17 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
-// One uninstall at a time: a second one, started while the first runs (here waiting on its first page), ends with
-// exit code 10 and touches nothing, neither the files the first is to remove nor the first one's Uninstall.log (in
-// which the files the first removed would read as changed since Setup put them); the first then removes all.
-TEST_F(Uninstall, ASecondUninstallWhileOneRunsRemovesNothingAndLeavesTheFirstOnesResult)
+// One uninstall or Setup at a time: a second uninstall, or Setup (the shipped one, in place or into another folder),
+// started while an uninstall runs (here waiting on its first page), ends with exit code 10 and touches nothing, neither
+// the files the first is to remove nor the first one's Uninstall.log (in which the files the first removed would read
+// as changed since Setup put them); Setup says so in its own words. The first then removes all.
+TEST_F(Uninstall, ASecondUninstallOrSetupWhileOneRunsChangesNothingAndLeavesTheFirstOnesResult)
 {
     ASSERT_EQ(0, RunSetup(L""));
-    const std::wstring folder = DefaultFolder();
+    const std::wstring folder = DefaultFolder(), elsewhere = L"C:\\Elsewhere";
+    // Changed until the first goes on: a Setup that ran would put it back.
+    const std::string leaves = ReadWholeFile(folder + L"\\Leaves.txt");
+    ASSERT_TRUE(WriteFile(folder + L"\\Leaves.txt", "an older release's groups"));
     const Started first = Start(L"\"" + folder + L"\\" + kUninstallerProgram + L"\" _?=" + folder);
     ASSERT_TRUE(first.process);
     HWND window = nullptr;
@@ -310,6 +337,8 @@ TEST_F(Uninstall, ASecondUninstallWhileOneRunsRemovesNothingAndLeavesTheFirstOne
     // Started each way, and refused in the product's language.
     const auto launcher = [] { return RunQuietUninstallString(); };
     const auto inPlace = [&] { return RunUninstallerAt(folder + L"\\" + kUninstallerProgram, L"_?=" + folder); };
+    const auto setupInPlace = [] { return RunShippedSetup(L""); };
+    const auto setupElsewhere = [&] { return RunShippedSetup(L"/D=" + elsewhere); };
     struct Second {
         const char* how;
         std::function<int()> run;
@@ -320,21 +349,28 @@ TEST_F(Uninstall, ASecondUninstallWhileOneRunsRemovesNothingAndLeavesTheFirstOne
             {"the quiet uninstall string (the launcher)", launcher, L"3: en", L"another uninstall is running"},
             {"the uninstaller in place", inPlace, L"3: en", L"another uninstall is running"},
             {"in German", launcher, L"3: de", L"Eine andere Deinstallation l\u00e4uft"},
-            {"in French", launcher, L"3: fr", L"une autre d\u00e9sinstallation est en cours"},
+            {"in French", launcher, L"3: fr", L"Une autre d\u00e9sinstallation de Velmora 3D Screensaver est"},
             {"in Russian", launcher, L"3: ru",
                     L"\u0437\u0430\u043f\u0443\u0449\u0435\u043d\u043e \u0434\u0440\u0443\u0433\u043e\u0435"},
+            {"Setup in place", setupInPlace, L"3: en", L"its uninstall is running, and Setup changes nothing"},
+            {"Setup into another folder", setupElsewhere, L"3: en",
+                    L"its uninstall is running, and Setup changes nothing"},
     };
     for (const Second& second : seconds) {
         SCOPED_TRACE(second.how);
         ASSERT_TRUE(WriteText(HKEY_LOCAL_MACHINE, kSettingsKey, L"Language", second.language));
         EXPECT_EQ(10, second.run());
         for (const std::wstring& file : kInstalledFiles) EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
+        EXPECT_EQ("an older release's groups", ReadWholeFile(folder + L"\\Leaves.txt"));
+        EXPECT_FALSE(Exists(elsewhere));
         EXPECT_TRUE(Registered());
+        EXPECT_EQ(folder, ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation", KEY_WOW64_32KEY));
         EXPECT_EQ(L"", ReadUninstallLog(folder));
         const std::wstring said = TakeSilentLogs();
         EXPECT_NE(std::wstring::npos, said.find(second.said)) << Narrow(said);
     }
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(first.process, 0)) << "the first waits on its page";
+    ASSERT_TRUE(WriteFile(folder + L"\\Leaves.txt", leaves));
 
     // The first goes on: Next, then Uninstall on its settings page, then Close once it is done. A click is posted:
     // its answer comes only once the page it leads to is shown.
@@ -354,9 +390,9 @@ TEST_F(Uninstall, ASecondUninstallWhileOneRunsRemovesNothingAndLeavesTheFirstOne
     EXPECT_FALSE(Exists(SystemModule()));
 }
 
-// The uninstall launcher started again once the install is gone says what is true: the uninstall left it (and its
-// folder) to the next restart, or, elsewhere, that there is no install; never that Windows' list of programs, which
-// no longer names the product, removes it.
+// The uninstall launcher started again once the install is gone says what is true: the uninstall left it to the next
+// restart, and its folder too unless the user's files keep it there (here they do), or, elsewhere, that there is no
+// install; never that Windows' list of programs, which no longer names the product, removes it.
 TEST_F(Uninstall, TheLauncherStartedAgainOnceTheInstallIsGoneSaysSo)
 {
     ASSERT_EQ(0, RunSetup(L""));
@@ -364,6 +400,7 @@ TEST_F(Uninstall, TheLauncherStartedAgainOnceTheInstallIsGoneSaysSo)
     const std::wstring elsewhere = L"C:\\Elsewhere";
     ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
     ASSERT_TRUE(CopyFileW((folder + L"\\" + kUninstaller).c_str(), (elsewhere + L"\\" + kUninstaller).c_str(), FALSE));
+    ASSERT_TRUE(WriteFile(folder + L"\\My notes.txt", "mine"));
     ASSERT_EQ(0, RunQuietUninstallString());
     ASSERT_FALSE(Registered());
     // NSIS held the launcher's file open until it ended: it goes at the restart.
@@ -378,10 +415,12 @@ TEST_F(Uninstall, TheLauncherStartedAgainOnceTheInstallIsGoneSaysSo)
         std::vector<const wchar_t*> said;
     };
     const Row rows[] = {
-            {"left to the restart", folder, L"3: en", {L"has been removed", L"at the next restart"}},
+            {"left to the restart", folder, L"3: en",
+                    {L"has been removed", L"at the next restart", L"the folder too unless it holds files of yours"}},
             {"a copy elsewhere", elsewhere, L"3: en", {L"is not installed: this uninstaller has nothing to remove"}},
             {"left to the restart, in French", folder, L"3: fr",
-                    {L"a \u00e9t\u00e9 d\u00e9sinstall\u00e9", L"au prochain red\u00e9marrage"}},
+                    {L"a \u00e9t\u00e9 d\u00e9sinstall\u00e9", L"au prochain red\u00e9marrage",
+                            L"s'il ne contient aucun de vos fichiers"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.launcher);

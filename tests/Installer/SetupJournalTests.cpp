@@ -142,8 +142,10 @@ TEST_F(EarlierInstall, AnUninstallerSwappedAtAnyOpeningIsNeverRun)
 }
 
 // A user who could change the earlier folder plants a program in place of its uninstaller: Setup never runs it. One
-// that matches the record but removes nothing is not taken for an uninstall.
-TEST_F(EarlierInstall, APlantedUninstallerIsNeverRunAndOneThatRemovedNothingIsNoUninstall)
+// that matches the record but removes nothing is not taken for an uninstall; one that ends with 10, as an earlier
+// build's uninstaller does when it meets an uninstall of that install running, makes Setup say so (exit 10), not that
+// the uninstaller could not remove it.
+TEST_F(EarlierInstall, APlantedUninstallerIsNeverRunAndOneThatRemovedNothingOrMetAnUninstallIsNoUninstall)
 {
     const std::wstring earlier = L"C:\\A", later = L"C:\\B";
     ASSERT_EQ(0, RunSetup(L"/D=" + earlier));
@@ -159,6 +161,17 @@ TEST_F(EarlierInstall, APlantedUninstallerIsNeverRunAndOneThatRemovedNothingIsNo
     EXPECT_NE("", MarkerRuns()) << "the recorded uninstaller ran";
     EXPECT_TRUE(Exists(earlier + L"\\" + kPlayer));
     EXPECT_FALSE(Exists(later + L"\\" + kPlayer)) << "taken as uninstalled with its files there";
+
+    TakeSilentLogs();
+    {
+        const ScopedVariable refusing(kMarkerExitCode, L"10");
+        EXPECT_EQ(10, RunSetup(L"/D=" + later));
+    }
+    const std::wstring said = TakeSilentLogs();
+    EXPECT_NE(std::wstring::npos, said.find(L"its uninstall is running, and Setup changes nothing")) << Narrow(said);
+    EXPECT_EQ(std::wstring::npos, said.find(L"could not remove")) << Narrow(said);
+    EXPECT_TRUE(Exists(earlier + L"\\" + kPlayer));
+    EXPECT_FALSE(Exists(later + L"\\" + kPlayer));
 }
 
 // The record of our own install damaged: Setup says so and changes nothing, here or elsewhere.

@@ -131,9 +131,9 @@ private:
 };
 
 // How a label of the pages wraps `text`: in the pages' font ("MS Shell Dlg", 8 points, at the window's `dpi`) and as
-// a plain Static draws (DrawText's DT_WORDBREAK | DT_EXPANDTABS) in the label's width; the lines it needs and the
-// whole lines its height shows. `unitHeight` is 8 dialog units' height in that font, the label's height in dialog
-// units telling whether the font is the page's.
+// a plain Static draws (DrawText's DT_WORDBREAK | DT_EXPANDTABS) in `widthPercent` of the label's width; the lines it
+// needs and the whole lines its height shows. `unitHeight` is 8 dialog units' height in that font, the label's height
+// in dialog units telling whether the font is the page's.
 struct LabelFit {
     int lineHeight = 0;
     int labelHeight = 0;
@@ -141,7 +141,7 @@ struct LabelFit {
     int shownLines = 0;
 };
 
-LabelFit FitInLabel(HWND label, const std::wstring& text, UINT dpi)
+LabelFit FitInLabel(HWND label, const std::wstring& text, UINT dpi, int widthPercent)
 {
     LabelFit fit;
     RECT client = {};
@@ -155,7 +155,7 @@ LabelFit FitInLabel(HWND label, const std::wstring& text, UINT dpi)
     const HGDIOBJ before = SelectObject(dc, font);
     TEXTMETRICW metrics = {};
     GetTextMetricsW(dc, &metrics);
-    RECT needed = {0, 0, client.right, 0};
+    RECT needed = {0, 0, MulDiv(client.right, widthPercent, 100), 0};
     DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
     SelectObject(dc, before);
     DeleteObject(font);
@@ -315,16 +315,33 @@ TEST_F(SetupPages, InTheUsersLanguageTheFolderPageSaysWhyItRefusesAFolderAndAFir
     EXPECT_EQ(language, GetLanguageCode(kProductSettingsKey)) << "the programs speak it";
 }
 
-// The folder page's own text and its refusals of a folder of other files and of a profile's folder fit the page's
-// text (40 dialog units high: five lines) in the user's language, at the scale Windows runs at (ctest runs this case
-// at 100 % and, in Installer.AtOneAndAHalfScale, at 150 %): a line past them would not show.
+// The folder page's own text and its refusals of a folder of other files, of a profile's folder and of a folder
+// another account may rename fit the page's text (40 dialog units high: five lines) in the user's language, at the
+// scale Windows runs at (ctest runs this case at 100 % and, in Installer.AtOneAndAHalfScale, at 150 %): a line past
+// them would not show. Wine's Tahoma stands in for Windows' font, which sets a text a little wider: each is measured in
+// a tenth less than the label's width. Wine names the account "Everyone", where Windows names one at length
+// ("DOMAIN\Some Group"): the refusal is measured with such a name in its place, and keeps a line to spare for a longer.
 TEST_F(SetupPages, TheFolderPagesTextAndItsRefusalsFitThePage)
 {
-    const std::wstring mine = L"C:\\Meine Dateien";
+    const std::wstring mine = L"C:\\Meine Dateien", shared = L"C:\\Shared";
     ASSERT_TRUE(CreateDirectoryW(mine.c_str(), nullptr));
     ASSERT_TRUE(WriteFile(mine + L"\\Notizen.txt", "meine"));
+    ASSERT_TRUE(CreateDirectoryW(shared.c_str(), nullptr));
+    const WritableForEveryone writable(shared);
+    const std::wstring wineAccount = L"Everyone", windowsAccount = L"DESKTOP-7Q2LM4K\\Hyper-V Administrators";
+    ASSERT_EQ(wineAccount.size() + 30, windowsAccount.size());
     const std::wstring fitting = L"C:\\Velmora Neu";
-    const std::wstring folders[] = {fitting, mine, SpecialFolder(CSIDL_PROFILE) + L"\\Velmora"};
+    const struct {
+        std::wstring folder;
+        // The account the text names, and the one measured in its place.
+        std::wstring account;
+        std::wstring measured;
+    } rows[] = {
+            {fitting, L"", L""},
+            {mine, L"", L""},
+            {SpecialFolder(CSIDL_PROFILE) + L"\\Velmora", L"", L""},
+            {shared + L"\\Velmora", wineAccount, windowsAccount},
+    };
     const Started setup = Start(SetupProgram());
     ASSERT_TRUE(setup.process);
     HWND window = nullptr;
@@ -336,17 +353,22 @@ TEST_F(SetupPages, TheFolderPagesTextAndItsRefusalsFitThePage)
     const UINT dpi = UnscaledThread::DpiOf(text);
     ASSERT_NE(0u, dpi);
     SCOPED_TRACE(std::to_string(dpi) + " DPI");
-    for (const std::wstring& folder : folders) {
-        SCOPED_TRACE(Narrow(folder));
-        SetText(edit, folder);
-        const bool refused = folder != fitting;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(Narrow(row.folder));
+        SetText(edit, row.folder);
+        const bool refused = row.folder != fitting;
         EXPECT_TRUE(WaitUntil(
                 setup.process, [&] { return (IsWindowEnabled(GetDlgItem(window, kNext)) == FALSE) == refused; }));
-        const std::wstring said = Text(text);
-        const LabelFit fit = FitInLabel(text, said, dpi);
+        std::wstring said = Text(text);
+        if (!row.account.empty()) {
+            const size_t at = said.find(row.account);
+            ASSERT_NE(std::wstring::npos, at) << Narrow(said);
+            said.replace(at, row.account.size(), row.measured);
+        }
+        const LabelFit fit = FitInLabel(text, said, dpi, 90);
         EXPECT_EQ(MulDiv(40, fit.lineHeight, 8), fit.labelHeight) << "the page's font, 40 dialog units high";
         EXPECT_EQ(5, fit.shownLines);
-        EXPECT_LE(fit.neededLines, fit.shownLines) << Narrow(said);
+        EXPECT_LE(fit.neededLines, fit.shownLines - (row.account.empty() ? 0 : 1)) << Narrow(said);
     }
     TerminateProcess(setup.process, 0);
     Finish(setup.process, 10000);

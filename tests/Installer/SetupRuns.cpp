@@ -191,7 +191,31 @@ FolderLink::~FolderLink()
     RunUnix({"/bin/rm", "-f", m_link});
 }
 
+ScopedVariable::ScopedVariable(const wchar_t* name, const std::wstring& value) : m_name(name)
+{
+    wchar_t old[32768] = {};
+    m_had = GetEnvironmentVariableW(name, old, 32768) > 0;
+    m_old = old;
+    SetEnvironmentVariableW(name, value.c_str());
+}
+
+ScopedVariable::~ScopedVariable()
+{
+    SetEnvironmentVariableW(m_name, m_had ? m_old.c_str() : nullptr);
+}
+
+WritableForEveryone::WritableForEveryone(const std::wstring& folder) : m_folder(UnixPath(folder))
+{
+    EXPECT_TRUE(RunUnix({"/bin/chmod", "o+w", m_folder}));
+}
+
+WritableForEveryone::~WritableForEveryone()
+{
+    RunUnix({"/bin/chmod", "o-w", m_folder});
+}
+
 static const wchar_t kMarkerRuns[] = L"C:\\Marker runs.txt";
+const wchar_t kMarkerExitCode[] = L"VELMORA_MARKER_EXIT_CODE";
 
 void PlantMarker(const std::wstring& path)
 {
@@ -318,6 +342,22 @@ Started Start(std::wstring commandLine, const std::wstring& folder)
                 folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
         // Said where it happened: the caller's assertion only sees that no process came.
         std::fprintf(stderr, "could not start %ls: error %lu\n", commandLine.c_str(), GetLastError());
+        return {};
+    }
+    CloseHandle(info.hThread);
+    return {info.hProcess, info.dwProcessId};
+}
+
+Started StartWithToken(HANDLE token, std::wstring commandLine)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    const bool started = CreateProcessAsUserW(
+            token, nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
+    CloseHandle(token);
+    if (!started) {
+        ADD_FAILURE() << "could not start " << Narrow(commandLine) << ": error " << GetLastError();
         return {};
     }
     CloseHandle(info.hThread);

@@ -88,10 +88,39 @@ private:
     std::string m_link;
 };
 
+// An environment variable of this process, and so of the programs it starts, set until the object goes.
+class ScopedVariable {
+public:
+    ScopedVariable(const wchar_t* name, const std::wstring& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const wchar_t* m_name;
+    std::wstring m_old;
+    bool m_had = false;
+};
+
+// A folder writable for everyone on the Unix side for the object's life, as Wine shows one Everyone may rename.
+class WritableForEveryone {
+public:
+    explicit WritableForEveryone(const std::wstring& folder);
+    ~WritableForEveryone();
+    WritableForEveryone(const WritableForEveryone&) = delete;
+    WritableForEveryone& operator=(const WritableForEveryone&) = delete;
+
+private:
+    std::string m_folder;
+};
+
 // The builds' small program that only leaves a mark beside itself ("<its path>.ran"), notes its runs where Setup
-// deletes nothing (C:\Marker runs.txt) and ends with 0, put at `path`: planted as an earlier install's uninstaller, it
-// shows whether Setup ran it. Its earlier runs are forgotten.
+// deletes nothing (C:\Marker runs.txt) and ends with 0 (or the number kMarkerExitCode gives), put at `path`: planted
+// as an earlier install's uninstaller, it shows whether Setup ran it. Its earlier runs are forgotten.
 void PlantMarker(const std::wstring& path);
+// The environment variable whose number the marker program ends with when it has it (Setup passes its environment
+// on to the programs it runs): an earlier uninstaller's refusal stood in for.
+extern const wchar_t kMarkerExitCode[];
 // Where the planted marker program ran from since it was planted, a line each run (UTF-8); "" when it never ran.
 std::string MarkerRuns();
 // The "~nsu" folders of either temporary folder, one or two deep (Setup's private folder holds its copy's, NSIS's copy
@@ -125,6 +154,8 @@ struct Started {
 };
 
 Started Start(std::wstring commandLine, const std::wstring& folder = std::wstring());
+// Started with the primary token `token` (closed here), as another account's programs start; a failure is the case's.
+Started StartWithToken(HANDLE token, std::wstring commandLine);
 // A process that the process `parent` started (it may have ended since), or none.
 Started ChildOf(DWORD parent);
 // The exit code, or -1 when the process did not end within the bound (it is ended then).

@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace SetupTest;
@@ -50,25 +51,16 @@ Started StartWithoutAdministratorRights(std::wstring commandLine)
         return {};
     }
     CloseHandle(linked.LinkedToken);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info = {};
-    const bool started = CreateProcessAsUserW(
-            primary, nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
-    CloseHandle(primary);
-    if (!started) {
-        ADD_FAILURE() << "could not start " << Narrow(commandLine) << ": error " << GetLastError();
-        return {};
-    }
-    CloseHandle(info.hThread);
+    const Started started = StartWithToken(primary, std::move(commandLine));
+    if (!started.process) return started;
     // What the rest of the case stands on: the program really runs without the rights.
     TOKEN_ELEVATION elevation = {};
-    if (OpenProcessToken(info.hProcess, TOKEN_QUERY, &token)) {
+    if (OpenProcessToken(started.process, TOKEN_QUERY, &token)) {
         GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size);
         CloseHandle(token);
     }
     EXPECT_EQ(0u, elevation.TokenIsElevated) << "started with administrator rights after all";
-    return {info.hProcess, info.dwProcessId};
+    return started;
 }
 
 struct Outcome {

@@ -1,9 +1,12 @@
-// A program that only leaves a mark beside itself ("<its path>.ran") and ends with 0: the Setup tests plant it where
-// Setup might run a program, to see whether Setup ran it. The mark says how it ran: "elevated 1" (or 0) on its first
-// line, whether its token had administrator rights, and its command line in UTF-8 on the second. It notes each run
-// where Setup never deletes anything too ("C:\Marker runs.txt", a line with the path it ran from): Setup removes the
-// folders it runs a copy from, marks and all.
+// A program that only leaves a mark beside itself ("<its path>.ran") and ends with 0, or with the number its
+// environment's VELMORA_MARKER_EXIT_CODE gives (a refusal of the program it stands in for): the Setup tests plant it
+// where Setup might run a program, to see whether Setup ran it. The mark says how it ran: "elevated 1" (or 0) on its
+// first line, whether its token had administrator rights, and its command line in UTF-8 on the second. It notes each
+// run where Setup never deletes anything too ("C:\Marker runs.txt", a line with the path it ran from): Setup removes
+// the folders it runs a copy from, marks and all.
 #include <windows.h>
+
+#include <cwchar>
 
 // The path it ran from as a line of the note.
 static bool NoteRun(const wchar_t* path, DWORD length)
@@ -45,5 +48,7 @@ int main()
     DWORD written = 0;
     WriteFile(mark, text, DWORD(head + (line > 0 ? line - 1 : 0)), &written, nullptr);
     CloseHandle(mark);
-    return 0;
+    wchar_t code[16] = {};
+    const DWORD digits = GetEnvironmentVariableW(L"VELMORA_MARKER_EXIT_CODE", code, 16);
+    return digits > 0 && digits < 16 ? int(wcstol(code, nullptr, 10)) : 0;
 }
