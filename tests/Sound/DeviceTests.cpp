@@ -106,30 +106,6 @@ private:
     }
 };
 
-// A call into the layer on a thread of the test's, waited for 30 s at most: a release that never came back would
-// otherwise hang the test instead of failing it. Join it after letting the driver go.
-class CallOnThread {
-public:
-    template <class F>
-    explicit CallOnThread(F call)
-        : m_returned(CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_thread([this, call] {
-              call();
-              SetEvent(m_returned);
-          })
-    { }
-    ~CallOnThread()
-    {
-        if (m_thread.joinable()) m_thread.join();
-        CloseHandle(m_returned);
-    }
-    bool Returned() { return WaitForSingleObject(m_returned, 30000) == WAIT_OBJECT_0; }
-    void Join() { m_thread.join(); }
-
-private:
-    HANDLE m_returned;
-    std::thread m_thread;
-};
-
 // The log's lines of the device's release and of a driver's stall, in their order.
 std::vector<std::string> ReleaseLines(const TestSupport::LogCapture& log)
 {
