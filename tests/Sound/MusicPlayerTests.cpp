@@ -46,6 +46,9 @@ struct FakeBass {
         holdStreams = reinterpret_cast<HoldStreams>(
                 reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_HoldStreams")));
         waiting = reinterpret_cast<Waiting>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_Waiting")));
+        holdFrees = reinterpret_cast<HoldFrees>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_HoldFrees")));
+        freesWaiting
+                = reinterpret_cast<Waiting>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_FreesWaiting")));
     }
     typedef const char*(WINAPI* TakeCalls)();
     typedef void(WINAPI* SetPosition)(uint64_t);
@@ -55,8 +58,11 @@ struct FakeBass {
     TakeCalls take = nullptr;
     SetPosition setPosition = nullptr;
     GetVolume volume = nullptr;
+    typedef void(WINAPI* HoldFrees)(BOOL);
     HoldStreams holdStreams = nullptr;
     Waiting waiting = nullptr;
+    HoldFrees holdFrees = nullptr;
+    Waiting freesWaiting = nullptr;
 };
 
 // Advances the global clock by whole steps of 0.1 s and updates the player after each.
@@ -709,6 +715,39 @@ TEST(MusicPlayerSlowStorage, ASongWhoseStopNeverReturnsHoldsThePlayerNotAtAllAnd
     EXPECT_EQ("", DescribeWorkRunning());
     EXPECT_EQ(1u, graph.References()) << "the stop left on its thread gives back every interface the track took";
     CloseHandle(letGo);
+}
+
+// An opening given up (the list moved on) whose answer comes later releases what it made on its own thread; that
+// release may wait as long as the read a stream's end waits for: the drawing thread, which takes the opening's lock
+// to give it up and at the player's end, waits for none of it.
+TEST(MusicPlayerSlowStorage, AnOpeningGivenUpReleasesWhatItMadeOutsideTheLockTheDrawingThreadTakes)
+{
+    TestSupport::ScratchFolder music("release-held");
+    ASSERT_TRUE(music.Write("slow.wav", "RIFF"));
+    std::unique_ptr<CMusicPlayer> player(new CMusicPlayer(FakeFolder("complete")));
+    FakeBass fake;
+    ASSERT_NE(nullptr, fake.holdFrees);
+    ASSERT_TRUE(player->AddTrack(music.File("slow.wav").c_str(), 0, CMusicTrack::kDirectShowTrack, 0, 100));
+    fake.holdStreams("slow.wav");
+    player->Play(false, false);
+    ASSERT_TRUE(WaitUntil([&] { return fake.waiting() == 1; }, 10000)) << "the opening waits in its stream's making";
+    // Given up, then answered: its stream's release waits.
+    player->StopImmediately();
+    fake.holdFrees(TRUE);
+    fake.holdStreams(nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return fake.freesWaiting() == 1; }, 10000)) << "the opening releases its stream";
+
+    const HANDLE returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread ending([&] {
+        player.reset();
+        SetEvent(returned);
+    });
+    const bool inTime = WaitForSingleObject(returned, 30000) == WAIT_OBJECT_0;
+    fake.holdFrees(FALSE);
+    ending.join();
+    CloseHandle(returned);
+    EXPECT_TRUE(inTime) << "the player's end waited for the given-up opening's release";
+    WaitForOpeningsToEnd();
 }
 
 // The 8 s are the storage's: a song whose first bytes answer late is skipped at 8 s as slow storage, and the next
