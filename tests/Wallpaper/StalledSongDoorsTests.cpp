@@ -276,6 +276,9 @@ TEST_F(PlayerWithAStalledSong, TheWindowThreadAnswersAtEveryDoorAndTheRunEndsWit
             SCOPED_TRACE(std::string(mode.what) + ", " + song.what);
             UseLogFolder(MakeTestFolder(mode.wallpaper ? "stalled-song-wallpaper" : "stalled-song-full-screen"));
             if (HasFatalFailure()) return;
+            // Made before the share, so that the share is let go first whatever ends the row: a player held in a read
+            // answers none of the shell's messages to its window until then.
+            std::unique_ptr<CFakeShell> shell;
             TestSupport::ShareThatDropsOff share(folder);
             std::ofstream(folder + "\\" + song.shortSong, std::ios::binary) << song.shortBytes();
             std::ofstream(share.Store(song.longSong), std::ios::binary) << song.longBytes();
@@ -289,7 +292,6 @@ TEST_F(PlayerWithAStalledSong, TheWindowThreadAnswersAtEveryDoorAndTheRunEndsWit
             SaveSetting("PlayList", (shortSong + "\r\n" + run.longSong).c_str());
             SwitchWallpaperSoundOn();
 
-            std::unique_ptr<CFakeShell> shell;
             if (mode.wallpaper) shell.reset(new CFakeShell(FullScreenShell()));
             run.process = Start(mode.wallpaper ? "/w" : "");
             ASSERT_NE(nullptr, run.process);
@@ -348,6 +350,9 @@ TEST_F(PlayerWithAStalledSong, TheWindowThreadAnswersAtEveryDoorAndTheRunEndsWit
                 const HWND menu = TrayMenuOf(run);
                 if (!menu) {
                     ADD_FAILURE() << "the tray menu did not open for its Exit\n" << Log();
+                    share.LetGo();
+                    TerminateProcess(run.process, 99);
+                    WaitForExitCode(run.process, 60000);
                     continue;
                 }
                 PostMessageA(menu, WM_KEYDOWN, VK_UP, 0);
