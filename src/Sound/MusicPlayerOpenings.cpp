@@ -112,7 +112,8 @@ void CMusicPlayer::CollectLateOpenings()
         // let go here as a stop's is, off this thread. One that failed is told now, as it would have been in time.
         if (result == CTrackOpening::kOpened) {
             CMusicTrack made;
-            if (late->first < static_cast<int>(m_Tracks.size())) made.SetSource(m_Tracks[late->first]->GetName().c_str(), 0, 0);
+            if (late->first < static_cast<int>(m_Tracks.size()))
+                made.SetSource(m_Tracks[late->first]->GetName().c_str(), 0, 0);
             late->second->MoveBackEndTo(made, Bass());
             LeaveRelease(made);
         } else if (late->first < static_cast<int>(m_Tracks.size())) {

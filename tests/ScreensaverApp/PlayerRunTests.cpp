@@ -384,7 +384,10 @@ TEST_F(PlayerRun, AKeyEndsTheRunWhileTheSongsStorageStoppedAnsweringMidSong)
     } cases[] = {
             {"a WAV through DirectShow", "Song.wav", [] { return TestSupport::SilentWave(90); }},
             {"an Ogg track through our decoder", "Song.ogg",
-                    [] { return TestSupport::ReadWholeFile(TestSupport::SourcePath("Velmora 3D/Resources/Sounds/ambient01.ogg")); }},
+                    [] {
+                        return TestSupport::ReadWholeFile(
+                                TestSupport::SourcePath("Velmora 3D/Resources/Sounds/ambient01.ogg"));
+                    }},
     };
     ASSERT_TRUE(TestSupport::AudioSink::Install());
     LowerQuality();

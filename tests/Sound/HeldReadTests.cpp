@@ -50,19 +50,21 @@ TEST_F(SoundDeviceTest, AnOggTrackHeldInAReadAnswersEveryControlAtOnce)
         ASSERT_TRUE(stream.Play(false));
         // The decoder reads ahead of what is heard: its next read waits.
         ASSERT_TRUE(share.Stall(30000));
-        ExpectEachReturns({
-                {"pause", [&] { stream.Pause(); }},
-                {"resume", [&] { stream.Resume(); }},
-                {"the position and the length", [&] { stream.GetPosition(), stream.GetDuration(); }},
-                {"the volume and the mute",
-                        [&] {
-                            stream.SetVolume(50);
-                            stream.ToggleMute();
-                            stream.ToggleMute();
-                        }},
-                {"a play from the start", [&] { stream.Play(true); }},
-                {"a stop", [&] { stream.Stop(); }},
-        }, [&] { share.LetGo(); });
+        ExpectEachReturns(
+                {
+                        {"pause", [&] { stream.Pause(); }},
+                        {"resume", [&] { stream.Resume(); }},
+                        {"the position and the length", [&] { stream.GetPosition(), stream.GetDuration(); }},
+                        {"the volume and the mute",
+                                [&] {
+                                    stream.SetVolume(50);
+                                    stream.ToggleMute();
+                                    stream.ToggleMute();
+                                }},
+                        {"a play from the start", [&] { stream.Play(true); }},
+                        {"a stop", [&] { stream.Stop(); }},
+                },
+                [&] { share.LetGo(); });
         EXPECT_FALSE(stream.IsPlaying());
         // The share answers again before the stream goes: its release waits for its decoder's read.
     }
@@ -78,19 +80,21 @@ TEST(DirectShowObjectOnAFakeGraph, AGraphHeldInAReadAnswersEveryControlAtOnce)
         DirectShowObject player;
         ASSERT_TRUE(player.Init(&graph));
         ASSERT_TRUE(player.Open("C:\\music\\song.mp3"));
-        ExpectEachReturns({
-                {"a play", [&] { player.Play(false); }},
-                {"pause", [&] { player.Pause(); }},
-                {"resume", [&] { player.Resume(); }},
-                {"the position and the length", [&] { player.GetPosition(), player.GetDuration(); }},
-                {"the volume and the mute",
-                        [&] {
-                            player.SetVolume(50);
-                            player.ToggleMute();
-                            player.ToggleMute();
-                        }},
-                {"a play from the start", [&] { player.Play(true); }},
-        }, [&] { SetEvent(letGo); });
+        ExpectEachReturns(
+                {
+                        {"a play", [&] { player.Play(false); }},
+                        {"pause", [&] { player.Pause(); }},
+                        {"resume", [&] { player.Resume(); }},
+                        {"the position and the length", [&] { player.GetPosition(), player.GetDuration(); }},
+                        {"the volume and the mute",
+                                [&] {
+                                    player.SetVolume(50);
+                                    player.ToggleMute();
+                                    player.ToggleMute();
+                                }},
+                        {"a play from the start", [&] { player.Play(true); }},
+                },
+                [&] { SetEvent(letGo); });
         EXPECT_TRUE(WaitUntil([&] { return graph.runs.load() == 1; }, 10000)) << "the worker waits in the graph's run";
         EXPECT_TRUE(player.IsPlaying());
         SetEvent(letGo);

@@ -706,9 +706,9 @@ TEST(MusicPlayerSlowStorage, ASongWhoseStopNeverReturnsHoldsThePlayerNotAtAllAnd
     EXPECT_FALSE(player->GetTrack(0)->HasBackEnd());
 
     EXPECT_TRUE(returnsWhileTheStopIsHeld([&] { player.reset(); })) << "the player's end waited without a bound";
-    EXPECT_TRUE(log.Contains("Track \"" + music.File("held.wav") + "\" had not stopped after 2 s; the run goes on "
-                             "without waiting for it"))
-            << log.Messages();
+    const std::string named = "Track \"" + music.File("held.wav")
+            + "\" had not stopped after 2 s; the run goes on without waiting for it";
+    EXPECT_TRUE(log.Contains(named)) << log.Messages();
     EXPECT_EQ("1 x a song's stop", DescribeWorkRunning());
     SetEvent(letGo);
     for (int i = 0; i < 10000000 && !DescribeWorkRunning().empty(); ++i) SwitchToThread();

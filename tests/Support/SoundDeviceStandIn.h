@@ -31,8 +31,8 @@ public:
         delete this;
         return 0;
     }
-    HRESULT STDMETHODCALLTYPE CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer)
-            override
+    HRESULT STDMETHODCALLTYPE CreateSoundBuffer(
+            LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) override
     {
         const HRESULT hr = m_real->CreateSoundBuffer(desc, buffer, outer);
         if (SUCCEEDED(hr) && desc && buffer && *buffer) Made(*desc, *buffer);

@@ -52,8 +52,8 @@ void BuiltPlayerTest::SetUp()
     UseLogFolder(folder);
     // The desktop window manager reports composition for a program that Wine presents as Windows 10.
     ASSERT_EQ(S_OK, WriteRegistryString(HKEY_CURRENT_USER, kAppDefaultsKey, "Version", "win10", false));
-    hadRunValue
-            = SUCCEEDED(ReadRegistryString(HKEY_CURRENT_USER, kRunKey, "QuorlinAnimatedWallpaper", savedRunValue, true));
+    hadRunValue = SUCCEEDED(
+            ReadRegistryString(HKEY_CURRENT_USER, kRunKey, "QuorlinAnimatedWallpaper", savedRunValue, true));
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSettingsKey);
     // What these runs check is the desktop, the pauses and the sound, never the drawing: at the lowest graphics
     // quality a frame costs the software rasterizer a fraction of the highest's, which the machine's autodetection

@@ -110,14 +110,16 @@ protected:
     {
         const size_t before = CountOf(Log(), line);
         act();
-        const bool said = WaitUntil([&] {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-            return CountOf(Log(), line) > before;
-        }, kDoorBoundMs);
+        const bool said = WaitUntil(
+                [&] {
+                    MSG msg;
+                    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+                    return CountOf(Log(), line) > before;
+                },
+                kDoorBoundMs);
         if (said) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "\"" << line << "\" was not said within " << kDoorBoundMs / 1000
-                                             << " s";
+        return ::testing::AssertionFailure()
+                << "\"" << line << "\" was not said within " << kDoorBoundMs / 1000 << " s";
     }
 
     // A window of another program over the whole screen, shown above the others.
@@ -150,16 +152,18 @@ protected:
     static HWND TrayMenuOf(const Run& run)
     {
         HWND menu = nullptr;
-        WaitUntil([&] {
-            menu = nullptr;
-            for (HWND each = FindWindowExA(nullptr, nullptr, "#32768", nullptr); each && !menu;
-                    each = FindWindowExA(nullptr, each, "#32768", nullptr)) {
-                DWORD owner = 0;
-                GetWindowThreadProcessId(each, &owner);
-                if (owner == GetProcessId(run.process) && IsWindowVisible(each)) menu = each;
-            }
-            return menu != nullptr;
-        }, kDoorBoundMs);
+        WaitUntil(
+                [&] {
+                    menu = nullptr;
+                    for (HWND each = FindWindowExA(nullptr, nullptr, "#32768", nullptr); each && !menu;
+                            each = FindWindowExA(nullptr, each, "#32768", nullptr)) {
+                        DWORD owner = 0;
+                        GetWindowThreadProcessId(each, &owner);
+                        if (owner == GetProcessId(run.process) && IsWindowVisible(each)) menu = each;
+                    }
+                    return menu != nullptr;
+                },
+                kDoorBoundMs);
         return menu;
     }
 
@@ -220,7 +224,8 @@ protected:
     ::testing::AssertionResult SleepsAndWakes(Run& run)
     {
         const DWORD id = GetProcessId(run.process);
-        auto step = LogsOnceMore("PM: the system suspends", [&] { SendPowerEventToTopLevelWindows(id, PBT_APMSUSPEND); });
+        auto step
+                = LogsOnceMore("PM: the system suspends", [&] { SendPowerEventToTopLevelWindows(id, PBT_APMSUSPEND); });
         if (!step) return step;
         return LogsOnceMore("PM: the system woke (PBT_APMRESUMEAUTOMATIC)", [&] {
             SendPowerEventToTopLevelWindows(id, PBT_APMRESUMEAUTOMATIC);
@@ -250,8 +255,14 @@ TEST_F(PlayerWithAStalledSong, TheWindowThreadAnswersAtEveryDoorAndTheRunEndsWit
         std::function<std::string()> shortBytes, longBytes;
     } songs[] = {
             {"an Ogg track through our decoder", "Short.ogg", "Long.ogg",
-                    [] { return TestSupport::ReadWholeFile(TestSupport::SourcePath("Velmora 3D/Resources/Sounds/cuckoo01.ogg")); },
-                    [] { return TestSupport::ReadWholeFile(TestSupport::SourcePath("Velmora 3D/Resources/Sounds/ambient01.ogg")); }},
+                    [] {
+                        return TestSupport::ReadWholeFile(
+                                TestSupport::SourcePath("Velmora 3D/Resources/Sounds/cuckoo01.ogg"));
+                    },
+                    [] {
+                        return TestSupport::ReadWholeFile(
+                                TestSupport::SourcePath("Velmora 3D/Resources/Sounds/ambient01.ogg"));
+                    }},
             {"a WAV through DirectShow", "Short.wav", "Long.wav", [] { return TestSupport::SilentWave(1); },
                     [] { return TestSupport::SilentWave(90); }},
     };
@@ -296,13 +307,18 @@ TEST_F(PlayerWithAStalledSong, TheWindowThreadAnswersAtEveryDoorAndTheRunEndsWit
             run.process = Start(mode.wallpaper ? "/w" : "");
             ASSERT_NE(nullptr, run.process);
             ASSERT_TRUE(WaitUntil([&] {
-                run.window = mode.wallpaper ? PlayerWindowIn(shell->HostLayer()) : FindWindowA("Direct3D Window", nullptr);
+                run.window
+                        = mode.wallpaper ? PlayerWindowIn(shell->HostLayer()) : FindWindowA("Direct3D Window", nullptr);
                 return run.window || WaitForSingleObject(run.process, 0) == WAIT_OBJECT_0;
-            }) && run.window) << "the player's window never showed\n" << Log();
+            }) && run.window)
+                    << "the player's window never showed\n"
+                    << Log();
             const std::string opened = "Track \"" + shortSong + "\" opened\n";
             ASSERT_TRUE(WaitUntil([&] {
                 return Log().find(opened) != std::string::npos || WaitForSingleObject(run.process, 0) == WAIT_OBJECT_0;
-            }) && Log().find(opened) != std::string::npos) << "the short song never played\n" << Log();
+            }) && Log().find(opened) != std::string::npos)
+                    << "the short song never played\n"
+                    << Log();
             run.watch.reset(new WindowThreadWatch(run.window));
 
             // The short song ends and the long one's opening waits in a read of the share: the window thread answers
@@ -317,11 +333,13 @@ TEST_F(PlayerWithAStalledSong, TheWindowThreadAnswersAtEveryDoorAndTheRunEndsWit
                 share.LetGo();
                 const WindowThreadWatch::Answers answers = run.watch->Of(door);
                 EXPECT_EQ(0, answers.unanswered) << answers.unanswered << " of " << answers.asked
-                                                 << " asks unanswered within " << kAnswerBoundMs << " ms\n" << Log();
+                                                 << " asks unanswered within " << kAnswerBoundMs << " ms\n"
+                                                 << Log();
             }
             const std::string longOpened = "Track \"" + run.longSong + "\" opened\n";
             ASSERT_TRUE(WaitUntil([&] { return Log().find(longOpened) != std::string::npos; }, kDoorBoundMs))
-                    << "the long song never played\n" << Log();
+                    << "the long song never played\n"
+                    << Log();
             run.watch->Door("the long song's read held");
             ASSERT_TRUE(share.Stall(kDoorBoundMs)) << Log();
 
@@ -333,9 +351,10 @@ TEST_F(PlayerWithAStalledSong, TheWindowThreadAnswersAtEveryDoorAndTheRunEndsWit
                 EXPECT_TRUE(door.second(run)) << Log();
                 const WindowThreadWatch::Answers answers = run.watch->Of(door.first);
                 EXPECT_GT(answers.asked, 0);
-                EXPECT_EQ(0, answers.unanswered) << answers.unanswered << " of " << answers.asked
-                                                 << " asks unanswered within " << kAnswerBoundMs << " ms (the longest "
-                                                 << answers.longestMs << " ms)\n" << Log();
+                EXPECT_EQ(0, answers.unanswered)
+                        << answers.unanswered << " of " << answers.asked << " asks unanswered within " << kAnswerBoundMs
+                        << " ms (the longest " << answers.longestMs << " ms)\n"
+                        << Log();
                 allAnswered = answers.unanswered == 0;
             }
 
@@ -362,19 +381,25 @@ TEST_F(PlayerWithAStalledSong, TheWindowThreadAnswersAtEveryDoorAndTheRunEndsWit
             }
             // From the end's request itself: the menu's opening comes before it.
             const DWORD requested = GetTickCount();
-            EXPECT_TRUE(WaitUntil([&] { return !IsWindow(run.window) || !IsWindowVisible(run.window); },
-                    kRunEndBoundMs)) << "the window stayed after the end was asked\n" << Log();
+            EXPECT_TRUE(
+                    WaitUntil([&] { return !IsWindow(run.window) || !IsWindowVisible(run.window); }, kRunEndBoundMs))
+                    << "the window stayed after the end was asked\n"
+                    << Log();
             const std::string last = "The process ends without waiting for what still runs: 1 x a song's stop\n";
-            WaitUntil([&] {
-                return Log().find(last) != std::string::npos || WaitForSingleObject(run.process, 0) == WAIT_OBJECT_0;
-            }, kRunEndBoundMs + 5000);
+            WaitUntil(
+                    [&] {
+                        return Log().find(last) != std::string::npos
+                                || WaitForSingleObject(run.process, 0) == WAIT_OBJECT_0;
+                    },
+                    kRunEndBoundMs + 5000);
             const DWORD said = GetTickCount() - requested;
             share.LetGo();
             const int exitCode = WaitForExitCode(run.process, 60000);
             const std::string log = Log();
-            EXPECT_NE(std::string::npos, log.find(last)) << "no end of the process in the log "
-                                                         << (GetTickCount() - endAsked) / 1000.0 << " s after the end was asked\n"
-                                                         << log;
+            EXPECT_NE(std::string::npos, log.find(last))
+                    << "no end of the process in the log " << (GetTickCount() - endAsked) / 1000.0
+                    << " s after the end was asked\n"
+                    << log;
             EXPECT_LT(said, kRunEndBoundMs) << log;
             EXPECT_EQ(0, exitCode) << "the process did not end once the share answered again\n" << log;
             EXPECT_EQ(std::string::npos, log.find("The run had not ended")) << log;
