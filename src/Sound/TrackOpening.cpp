@@ -99,11 +99,12 @@ int CTrackOpening::Running()
 unsigned long __stdcall CTrackOpening::Run(void* parameter)
 {
     std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(parameter));
-    // A read on a share that stopped answering may hold this thread past the run's end: counted, so the end says so.
-    const CWorkRunning running("a song's opening");
-    State& state = **held;
-    const Result result = OpenSource(state);
     {
+        // A read on a share that stopped answering may hold this thread past the run's end: counted, so the end says
+        // so; the count ends before the openings running do, so that none is left counted once none runs.
+        const CWorkRunning running("a song's opening");
+        State& state = **held;
+        const Result result = OpenSource(state);
         // What an abandoned opening made is released here, before the thread ends (a graph made here undoes its COM
         // initialisation here), and outside the lock: the release of a stream on a share that stopped answering may
         // wait for a read, and the drawing thread takes the lock to abandon an opening.
