@@ -17,9 +17,9 @@ set(THREAD_SCAN_FOREIGN_CALLS
   CreateThreadpoolIo=2 BindIoCompletionCallback=2 timeSetEvent=3 SetConsoleCtrlHandler=1
   InternetSetStatusCallback=2 InternetSetStatusCallbackA=2 InternetSetStatusCallbackW=2 WinHttpSetStatusCallback=2)
 # The helpers that start a thread of ours behind the crash stack (src/Utils/OurThread.h), with the routine's place,
-# the bounded run of work that may be left running (src/Utils/WorkLeftRunning.h), and the sound's worker base, whose
-# thread a class deriving from it starts through them.
-set(THREAD_SCAN_OUR_CALLS StartOurThread=1 StartOurDetachedThread=1 RunOrLeaveAfter=3)
+# the counted and the bounded runs of work that may be left running (src/Utils/WorkLeftRunning.h), and the sound's
+# worker base, whose thread a class deriving from it starts through them.
+set(THREAD_SCAN_OUR_CALLS StartOurThread=1 StartOurDetachedThread=1 StartCountedWork=2 RunOrLeaveAfter=3)
 set(THREAD_SCAN_OUR_BASE CThreadImpl)
 # The files of those helpers: what they start, their callers start.
 set(THREAD_SCAN_HELPER_FILES "src/Utils/OurThread.h" "src/Utils/OurThread.cpp" "src/Sound/Thread.h"

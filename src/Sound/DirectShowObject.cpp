@@ -1,5 +1,6 @@
 // The DirectShow music back end: graph set-up, play, stop, pause, volume and
-// the worker that loops or stops the file at its end.
+// the worker that changes the graph's state as asked, reads its position, and
+// loops or stops the file at its end.
 #include "Sound/DirectShowObject.h"
 
 #include "Sound/MediaFileHead.h"
@@ -85,6 +86,12 @@ bool DirectShowObject::Open(const char* name)
         window->put_AutoShow(OAFALSE);
         window->Release();
     }
+    if (m_pMediaPosition) {
+        REFTIME seconds = 0.0;
+        hr = m_pMediaPosition->get_Duration(&seconds);
+        if (FAILED(hr)) LogFailure("m_pMediaPosition->get_Duration", hr);
+        m_fDuration = SUCCEEDED(hr) ? static_cast<float>(seconds) : 0.0f;
+    }
     return true;
 }
 
@@ -96,18 +103,26 @@ void DirectShowObject::LeaveMakingThread()
 
 DWORD DirectShowObject::Run()
 {
-    if (!m_pMediaEvent) return 1;
     for (;;) {
+        if (IsStopRequested()) return 0;
+        ApplyWantedChange();
         if (m_nState != kRunning) {
             if (!Park()) return 0;
+            continue;
+        }
+        // A graph without its event interface has no end to wait for: the worker only follows its state.
+        if (!m_pMediaEvent) {
+            ReadPosition();
+            if (!Nap(kCompletionPollMs)) return 0;
             continue;
         }
         long code = 0;
         const HRESULT hr = m_pMediaEvent->WaitForCompletion(kCompletionPollMs, &code);
         if (IsStopRequested()) return 0;
+        ReadPosition();
         if (hr == E_ABORT) continue; // not finished yet
-        // The graph stopped (a Stop or Pause on the main thread) before the new state was stored: the
-        // next turn looks at the state again, after a pause so that a graph stopped for good costs no spin.
+        // The graph stopped (a stop, a pause) before the new state was stored: the next turn looks at the state again,
+        // after a pause so that a graph stopped for good costs no spin.
         if (hr == VFW_E_WRONG_STATE) {
             if (!Nap(kCompletionPollMs)) return 0;
             continue;
@@ -117,39 +132,89 @@ DWORD DirectShowObject::Run()
             LogFailure("m_pMediaEvent->WaitForCompletion", hr);
             code = EC_ERRORABORT;
         }
-        if (code == EC_COMPLETE && m_pMediaPosition) {
-            const HRESULT rewind = m_pMediaPosition->put_CurrentPosition(0);
-            if (FAILED(rewind)) LogFailure("m_pMediaPosition->put_CurrentPosition", rewind);
-        }
-        // A looping file runs on from its beginning; any other end (an error or an abort
-        // of the graph included) stops the track, so the music player sees it end.
-        if ((code != EC_COMPLETE || !m_bLoop) && m_pMediaControl && m_nState == kRunning) {
-            const HRESULT stop = m_pMediaControl->Stop();
-            if (FAILED(stop)) LogFailure("m_pMediaControl->Stop", stop);
-            Rewind();
-            m_nState = kReady;
-        }
+        OnEnd(code);
     }
+}
+
+void DirectShowObject::ApplyWantedChange()
+{
+    const std::lock_guard<std::mutex> hold(m_GraphLock);
+    const bool startOver = m_bStartOver.exchange(false);
+    const int change = m_nWanted.exchange(kNoChange);
+    if (!m_pMediaControl) return;
+    if (startOver && m_bGraphRan) {
+        // A track that plays starts again from its beginning.
+        const HRESULT hr = m_pMediaControl->Stop();
+        if (FAILED(hr)) LogFailure("m_pMediaControl->Stop", hr);
+        Rewind();
+        m_bGraphRan = false;
+    }
+    if (change == kRunOn) {
+        const HRESULT hr = m_pMediaControl->Run();
+        if (SUCCEEDED(hr)) {
+            m_bGraphRan = true;
+        } else {
+            LogFailure("m_pMediaControl->Run", hr);
+            // A graph that does not run is a track that ended, unless something newer was asked meanwhile.
+            if (!IsChangeWanted()) m_nState = kReady;
+        }
+    } else if (change == kHold) {
+        const HRESULT hr = m_pMediaControl->Pause();
+        if (FAILED(hr)) LogFailure("m_pMediaControl->Pause", hr);
+    }
+}
+
+void DirectShowObject::ReadPosition()
+{
+    if (!m_pMediaPosition) return;
+    REFTIME seconds = 0.0;
+    const HRESULT hr = m_pMediaPosition->get_CurrentPosition(&seconds);
+    // Said once while it fails, not at each look.
+    if (FAILED(hr) && !m_bPositionFailed) LogFailure("m_pMediaPosition->get_CurrentPosition", hr);
+    m_bPositionFailed = FAILED(hr);
+    m_fPosition = SUCCEEDED(hr) ? static_cast<float>(seconds) : 0.0f;
+}
+
+void DirectShowObject::OnEnd(long code)
+{
+    const std::lock_guard<std::mutex> hold(m_GraphLock);
+    if (code == EC_COMPLETE && m_pMediaPosition) {
+        const HRESULT rewind = m_pMediaPosition->put_CurrentPosition(0);
+        if (FAILED(rewind)) LogFailure("m_pMediaPosition->put_CurrentPosition", rewind);
+    }
+    // A looping file runs on from its beginning; any other end (an error or an abort of the graph included) stops the
+    // track, so the music player sees it end, unless a play, a pause or a stop came meanwhile.
+    if ((code != EC_COMPLETE || !m_bLoop) && m_pMediaControl && m_nState == kRunning && !IsChangeWanted()) {
+        const HRESULT stop = m_pMediaControl->Stop();
+        if (FAILED(stop)) LogFailure("m_pMediaControl->Stop", stop);
+        Rewind();
+        m_bGraphRan = false;
+        m_nState = kReady;
+    }
+}
+
+void DirectShowObject::Want(Change change)
+{
+    m_nWanted = change;
+    CThreadImpl::Resume();
 }
 
 bool DirectShowObject::Play(bool bLooping)
 {
     if (!m_pMediaControl) return false;
-    if (m_nState == kRunning) Stop();
-    const HRESULT hr = m_pMediaControl->Run();
-    if (FAILED(hr)) {
-        LogFailure("m_pMediaControl->Run", hr);
-        return false;
-    }
     m_bLoop = bLooping;
+    m_bStartOver = true;
     m_nState = kRunning;
-    CThreadImpl::Resume();
+    Want(kRunOn);
     return true;
 }
 
 bool DirectShowObject::Stop()
 {
     if (!m_pMediaControl) return false;
+    const std::lock_guard<std::mutex> hold(m_GraphLock);
+    m_bStartOver = false;
+    m_nWanted = kNoChange;
     if (m_nState == kReady) return true;
     const HRESULT hr = m_pMediaControl->Stop();
     if (FAILED(hr)) {
@@ -157,6 +222,8 @@ bool DirectShowObject::Stop()
         return false;
     }
     Rewind();
+    m_bGraphRan = false;
+    m_fPosition = 0.0f;
     m_nState = kReady;
     return true;
 }
@@ -164,25 +231,16 @@ bool DirectShowObject::Stop()
 bool DirectShowObject::Pause()
 {
     if (!m_pMediaControl) return false;
-    const HRESULT hr = m_pMediaControl->Pause();
-    if (FAILED(hr)) {
-        LogFailure("m_pMediaControl->Pause", hr);
-        return false;
-    }
     m_nState = kPaused;
+    Want(kHold);
     return true;
 }
 
 bool DirectShowObject::Resume()
 {
     if (!m_pMediaControl) return false;
-    const HRESULT hr = m_pMediaControl->Run();
-    if (FAILED(hr)) {
-        LogFailure("m_pMediaControl->Run", hr);
-        return false;
-    }
     m_nState = kRunning;
-    CThreadImpl::Resume();
+    Want(kRunOn);
     return true;
 }
 
@@ -192,30 +250,6 @@ bool DirectShowObject::Rewind()
     const HRESULT hr = m_pMediaPosition->put_CurrentPosition(0);
     if (FAILED(hr)) LogFailure("m_pMediaPosition->put_CurrentPosition", hr);
     return true;
-}
-
-float DirectShowObject::GetDuration()
-{
-    if (!m_pMediaPosition) return 0.0f;
-    REFTIME seconds = 0.0;
-    const HRESULT hr = m_pMediaPosition->get_Duration(&seconds);
-    if (FAILED(hr)) {
-        LogFailure("m_pMediaPosition->get_Duration", hr);
-        return 0.0f;
-    }
-    return static_cast<float>(seconds);
-}
-
-float DirectShowObject::GetPosition()
-{
-    if (!m_pMediaPosition) return 0.0f;
-    REFTIME seconds = 0.0;
-    const HRESULT hr = m_pMediaPosition->get_CurrentPosition(&seconds);
-    if (FAILED(hr)) {
-        LogFailure("m_pMediaPosition->get_CurrentPosition", hr);
-        return 0.0f;
-    }
-    return static_cast<float>(seconds);
 }
 
 bool DirectShowObject::SetVolume(unsigned percent)
@@ -261,10 +295,17 @@ void DirectShowObject::ToggleMute()
 
 void DirectShowObject::Release()
 {
-    if (m_nState == kRunning && m_pMediaControl) {
-        const HRESULT hr = m_pMediaControl->Stop();
-        if (FAILED(hr)) LogFailure("m_pMediaControl->Stop", hr);
-        m_nState = kReady;
+    {
+        // After the worker's change under way, if any: nothing asked of it is done any more, and a graph started as
+        // this runs is stopped too.
+        const std::lock_guard<std::mutex> hold(m_GraphLock);
+        m_bStartOver = false;
+        m_nWanted = kNoChange;
+        if (m_nState == kRunning && m_pMediaControl) {
+            const HRESULT hr = m_pMediaControl->Stop();
+            if (FAILED(hr)) LogFailure("m_pMediaControl->Stop", hr);
+            m_nState = kReady;
+        }
     }
     Terminate();
     ReleaseInterface(m_pBasicAudio);

@@ -1,7 +1,6 @@
 // DirectSound start, the caps and speaker log, the listener, the primary buffer's mute and the release.
 #include "Sound/DirectSoundDevice.h"
 
-#include "Sound/SoundObject.h"
 #include "Utils/DXErrorName.h"
 #include "Utils/Log.h"
 #include "Utils/WorkLeftRunning.h"
@@ -394,14 +393,16 @@ std::string GetSoundDeviceSpeakerConfig()
     return DescribeSpeakerConfig(config);
 }
 
-void SoundObject::MutePrimary()
+void SetPrimaryBufferMuted(bool muted)
 {
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
     if (!g_pDSBPrimary) return;
-    if (!g_bPrimaryMuted) {
-        g_pDSBPrimary->SetVolume(DSBVOLUME_MIN);
-        g_bPrimaryMuted = true;
-    } else {
-        g_pDSBPrimary->SetVolume(g_nSavedPrimaryVolume);
-        g_bPrimaryMuted = false;
-    }
+    g_pDSBPrimary->SetVolume(muted ? DSBVOLUME_MIN : g_nSavedPrimaryVolume);
+    g_bPrimaryMuted = muted;
+}
+
+bool IsPrimaryBufferMuted()
+{
+    const std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
+    return g_bPrimaryMuted;
 }

@@ -34,6 +34,10 @@ IDirectSound8* GetDirectSound();
 // reference the caller releases after the buffer (a buffer must not outlive its device). DSERR_UNINITIALIZED without
 // a device; otherwise what the device's CreateSoundBuffer returned (DS_NO_VIRTUALIZATION is a success).
 HRESULT CreateSoundDeviceBuffer(const DSBUFFERDESC& desc, IDirectSoundBuffer** buffer, IDirectSound8** device = nullptr);
+// The primary buffer silenced (volume -10000) or given back the volume read at the start, which a rest keeps and
+// the release gives back; nothing without a primary buffer.
+void SetPrimaryBufferMuted(bool muted);
+bool IsPrimaryBufferMuted();
 // Whether the device was started as far as its 3D listener.
 bool HasSoundListener();
 // The primary buffer and the listener with a reference the caller releases (null without them): for reading what

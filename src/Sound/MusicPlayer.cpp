@@ -26,10 +26,9 @@ CMusicPlayer::~CMusicPlayer()
 {
     EndOpenings();
     Stop(false);
-    for (CMusicTrack* track : m_Tracks) {
-        track->ReleaseWithinBound();
-        delete track;
-    }
+    for (CMusicTrack* track : m_Tracks) LeaveRelease(*track);
+    EndReleases();
+    for (CMusicTrack* track : m_Tracks) delete track;
     m_Tracks.clear();
     UnbindBass();
 }
@@ -60,8 +59,9 @@ bool CMusicPlayer::AddLookedAtTrack(
     // understands) is tried now, so a missing file is refused at once with the back end's reason.
     // A file on a network share is looked at only when it is about to play, off the drawing thread.
     if (!there) {
-        if (!AttachTrackBackEnd(*track, Bass())) return false;
-        track->Release();
+        CMusicTrack tried;
+        tried.SetSource(name, resourceId, kind);
+        if (!AttachTrackBackEnd(tried, Bass())) return false;
     }
     track->SetSourceSeen(there);
     track->SetVolumeRange(minVolume, maxVolume);
@@ -116,6 +116,34 @@ CMusicTrack* CMusicPlayer::PlayingTrack() const
 {
     if (m_nPlayingTrack < 0 || m_nPlayingTrack >= static_cast<int>(m_Tracks.size())) return nullptr;
     return m_Tracks[m_nPlayingTrack];
+}
+
+void CMusicPlayer::LeaveRelease(CMusicTrack& track)
+{
+    if (const HANDLE releasing = track.ReleaseWithoutWaiting()) m_Releases.emplace_back(track.GetName(), releasing);
+}
+
+void CMusicPlayer::CollectReleases()
+{
+    for (auto release = m_Releases.begin(); release != m_Releases.end();) {
+        if (WaitForSingleObject(release->second, 0) != WAIT_OBJECT_0) {
+            ++release;
+            continue;
+        }
+        CloseHandle(release->second);
+        release = m_Releases.erase(release);
+    }
+}
+
+void CMusicPlayer::EndReleases()
+{
+    const DWORD start = GetTickCount();
+    for (const auto& release : m_Releases) {
+        const DWORD spent = GetTickCount() - start;
+        CMusicTrack::WaitForRelease(
+                release.second, release.first, spent < CMusicTrack::kReleaseMs ? CMusicTrack::kReleaseMs - spent : 0);
+    }
+    m_Releases.clear();
 }
 
 void CMusicPlayer::SetCurrentTrack(int index)

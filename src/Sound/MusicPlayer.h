@@ -127,6 +127,12 @@ private:
 
     // The tracks (MusicPlayer.cpp).
     CMusicTrack* PlayingTrack() const;
+    // Stops a track and leaves the release of its back end to a thread of ours; the end waits for it within its bound.
+    void LeaveRelease(CMusicTrack& track);
+    // Forgets the releases that ended.
+    void CollectReleases();
+    // At the player's end: waits for the releases still running, kReleaseMs in all, naming those left to their thread.
+    void EndReleases();
     // Adds a track whose source was looked at (there: a file, a share or a resource of the program).
     bool AddLookedAtTrack(const char* name, unsigned resourceId, int kind, unsigned minVolume, unsigned maxVolume,
             bool there);
@@ -154,4 +160,6 @@ private:
     CAdjustableLocalTimer m_OpenClock;
     // Openings given up that still run, with their track's index.
     std::vector<std::pair<int, std::unique_ptr<CTrackOpening>>> m_LateOpenings;
+    // The back ends being released on threads of ours: the track's name and the thread.
+    std::vector<std::pair<std::string, HANDLE>> m_Releases;
 };

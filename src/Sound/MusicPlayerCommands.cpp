@@ -97,6 +97,7 @@ void CMusicPlayer::Update()
 {
     if (m_nCurrentTrack == -1) return;
     CollectLateOpenings();
+    CollectReleases();
     // While paused nothing moves on: a wait would mistake the pause for the end.
     if (m_bPaused) return;
     for (;;) {
@@ -113,8 +114,9 @@ void CMusicPlayer::Update()
         switch (code) {
         case kStop:
             // The back end goes with the stop: only the track that plays holds files, buffers and threads. Its stop
-            // may wait for a read that never returns, at the end of the run as anywhere: bounded.
-            if (playing) playing->ReleaseWithinBound();
+            // may wait for a read that never returns: this thread waits for none of it (the player's end does, within
+            // its bound).
+            if (playing) LeaveRelease(*playing);
             m_nPlayingTrack = -1;
             m_nState = kIdle;
             break;

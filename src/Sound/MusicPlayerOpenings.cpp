@@ -108,9 +108,17 @@ void CMusicPlayer::CollectLateOpenings()
             continue;
         }
         // One that opened in the end was released on its thread: its storage answers now, and the track is
-        // opened again when it comes up. One that failed is told now, as it would have been in time.
-        if (result != CTrackOpening::kOpened && late->first < static_cast<int>(m_Tracks.size()))
+        // opened again when it comes up. One that answered just before it was given up still holds what it made,
+        // let go here as a stop's is, off this thread. One that failed is told now, as it would have been in time.
+        if (result == CTrackOpening::kOpened) {
+            CMusicTrack made;
+            if (late->first < static_cast<int>(m_Tracks.size()))
+                made.SetSource(m_Tracks[late->first]->GetName().c_str(), 0, 0);
+            late->second->MoveBackEndTo(made, Bass());
+            LeaveRelease(made);
+        } else if (late->first < static_cast<int>(m_Tracks.size())) {
             NoteOpenFailure(m_Tracks[late->first], result == CTrackOpening::kNotThere);
+        }
         late = m_LateOpenings.erase(late);
     }
 }

@@ -177,11 +177,11 @@ void CMusicTrack::Release()
     m_bPaused = false;
 }
 
-bool CMusicTrack::ReleaseWithinBound()
+HANDLE CMusicTrack::ReleaseWithoutWaiting()
 {
     if (!m_pDirectShow && !m_pOggStream) {
         Release();
-        return true;
+        return nullptr;
     }
     // What may wait for a read goes whole to the thread, in a track of its own that nobody else reaches.
     auto held = std::make_shared<CMusicTrack>();
@@ -190,8 +190,16 @@ bool CMusicTrack::ReleaseWithinBound()
     m_pDirectShow = nullptr;
     m_pOggStream = nullptr;
     Release();
-    if (RunOrLeaveAfter("a song's stop", kReleaseMs, [held] { held->Release(); })) return true;
-    LogPrintf(&MainLog, "Track \"%s\" had not stopped after %.0f s; the run goes on without waiting for it\n",
-            PrintableText(m_strName, MAX_PATH).c_str(), kReleaseMs / 1000.0);
-    return false;
+    return StartCountedWork("a song's stop", [held] { held->Release(); });
+}
+
+bool CMusicTrack::WaitForRelease(HANDLE releasing, const std::string& name, DWORD boundMs)
+{
+    if (!releasing) return true;
+    const bool ended = WaitForSingleObject(releasing, boundMs) == WAIT_OBJECT_0;
+    CloseHandle(releasing);
+    if (!ended)
+        LogPrintf(&MainLog, "Track \"%s\" had not stopped after %.0f s; the run goes on without waiting for it\n",
+                PrintableText(name, MAX_PATH).c_str(), boundMs / 1000.0);
+    return ended;
 }

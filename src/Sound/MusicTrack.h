@@ -36,14 +36,17 @@ public:
     bool IsMuted() const { return m_bMuted; }
     float GetPosition();
     float GetDuration();
-    // Stops the track and frees its back end (ending its streaming threads), on this thread.
-    void Release();
-    // The same within kReleaseMs: a DirectShow graph's or an Ogg stream's stop waits for its streaming thread, which a
-    // read of storage that stopped answering holds. Their stop and release run on a thread of ours; past the bound
-    // they are left to it (counted as work left running, WorkLeftRunning.h, and said in the log) and the track goes
-    // on without a back end. A wave sound (the program's own, in memory, in the list of sounds this thread walks) and
-    // a BASS stream are released here. False when the bound passed.
-    bool ReleaseWithinBound();
+    // Stops the track and frees its back end, waiting for none of it: a DirectShow graph's or an Ogg stream's stop
+    // waits for its streaming thread, which a read of storage that stopped answering holds. Their stop and release run
+    // on a thread of ours, counted as "a song's stop" while they run (WorkLeftRunning.h), and the track goes on without
+    // a back end. A wave sound (the program's own, in memory, in the list of sounds this thread walks) and a BASS
+    // stream are released here. The thread's handle, for a wait at the end (WaitForRelease), or null when nothing was
+    // left to one.
+    HANDLE ReleaseWithoutWaiting();
+    // Waits for a release left to a thread boundMs at most, and closes its handle; past the bound the release is left
+    // to its thread, and the log says so with the track's name. False when the bound passed.
+    static bool WaitForRelease(HANDLE releasing, const std::string& name, DWORD boundMs);
+    // How long the end of the run waits for the releases still running.
     static constexpr DWORD kReleaseMs = 2000;
     bool HasBackEnd() const { return m_pSound || m_pDirectShow || m_pOggStream || m_dwBassStream; }
     // Gives a freshly attached back end the track's volume and mute.
@@ -82,6 +85,9 @@ public:
     unsigned GetMaxVolume() const { return m_nMaxVolume; }
 
 private:
+    // Stops the track and frees its back end (ending its streaming threads) on this thread: the track's own end, and
+    // a back end handed to a thread of ours (ReleaseWithoutWaiting), never a thread that must answer meanwhile.
+    void Release();
     void ForwardVolume();
     void ForwardMute();
 

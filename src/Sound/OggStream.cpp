@@ -1,6 +1,6 @@
-// The Ogg music stream: decoding in 40 KiB chunks on the decoder thread,
-// play, stop, pause (where it is) and resume under the stream's lock, and
-// orderly teardown.
+// The Ogg music stream: decoding in 40 KiB chunks on the decoder thread outside the lock, each chunk handed to the
+// ring under it for the play it was decoded for; play, stop, pause (where it is) and resume as requests the decoder
+// obeys; and orderly teardown.
 #include "Sound/OggStream.h"
 
 #include "Sound/SoundLimits.h"
@@ -22,10 +22,12 @@ void COggStream::Release()
     if (m_bLockReady) {
         CCriticalSectionLock guard(m_Lock);
         m_nState = kNone;
+        ++m_nRequest;
         if (m_pStream) m_pStream->Stop();
-        if (m_pReader) ResetLocked();
     }
-    // The decoder thread ends before anything it uses goes away.
+    // The decoder thread ends before anything it uses goes away; one waiting in a read of storage that stopped
+    // answering holds this thread until the read returns (the track releases its stream on a thread of its own).
+    // Nothing rewinds the reader any more: it is closed.
     Terminate();
     delete m_pStream;
     m_pStream = nullptr;
@@ -70,7 +72,12 @@ bool COggStream::CreateRing()
     const WAVEFORMATEX format = m_pReader->GetFormat();
     m_pStream = new DirectSoundStream;
     // On any thread: the ring reads the device under its lock, and one made while the device rests is made on waking.
-    if (!m_pStream->Create(format)) return false;
+    // A ring that could not be made is none: the stream does not play.
+    if (!m_pStream->Create(format)) {
+        delete m_pStream;
+        m_pStream = nullptr;
+        return false;
+    }
     // Whole sample frames: a chunk cut inside a frame would swap the channels or the bytes of every later sample.
     const DWORD frame = format.nBlockAlign ? format.nBlockAlign : 1;
     const DWORD ring = m_pStream->GetBufferSize();
@@ -81,7 +88,11 @@ bool COggStream::CreateRing()
 
 bool COggStream::OpenedReader(HRESULT hr)
 {
-    if (SUCCEEDED(hr)) return true;
+    if (SUCCEEDED(hr)) {
+        m_fDuration = m_pReader->GetDuration();
+        m_fPosition = m_pReader->GetPosition();
+        return true;
+    }
     LogFailure("m_pOggStream->Open", hr);
     // A reader that never opened is no source: the teardown's rewind of it would log a failure that is none.
     delete m_pReader;
@@ -105,32 +116,70 @@ bool COggStream::OpenMemory(const void* pData, size_t nSize)
 
 bool COggStream::FillStream()
 {
-    CCriticalSectionLock guard(m_Lock);
     if (!m_pReader || !m_pStream) return false;
-    // A stop may have come between the decoder's look at the state and this fill: a chunk
-    // written now would be heard at the start of the next play.
-    if (m_nState != kPlaying && m_nState != kLooping) return false;
+    // What play and stop asked, taken together: the chunk below is handed over only for the request it was read for.
+    unsigned request = 0;
+    bool looping = false;
+    bool rewind = false;
+    {
+        CCriticalSectionLock guard(m_Lock);
+        const int state = m_nState;
+        // Stopped or paused since the decoder looked: nothing is asked of it, which is no failed fill.
+        if (state != kPlaying && state != kLooping) return true;
+        request = m_nRequest;
+        looping = state == kLooping;
+        rewind = m_bRewindWanted;
+        m_bRewindWanted = false;
+    }
+    // A rewind reads too (the stream's first page): outside the lock as well.
+    if (rewind && !RewindReader()) return false;
     if (m_pStream->GetAvailableSize() < m_dwChunkBytes) return false;
-    if (m_pReader->GetRemainingSamples() == 0) {
-        if (m_nState == kLooping) {
-            if (!ResetLocked()) return false;
-        } else {
-            m_pStream->AddSilence();
-            m_nState = kDraining;
-            return true;
-        }
+    bool ended = m_pReader->GetRemainingSamples() == 0;
+    if (ended && looping) {
+        if (!RewindReader()) return false;
+        ended = false;
     }
     unsigned read = 0;
-    const HRESULT hr = m_pReader->Read(m_dwChunkBytes, m_pDecodeBuffer, &read);
-    if (FAILED(hr)) {
-        LogFailure("m_pOggStream->Read", hr);
-        return false;
+    if (!ended) {
+        // Outside the lock: a read of storage that stopped answering holds this thread alone.
+        const HRESULT hr = m_pReader->Read(m_dwChunkBytes, m_pDecodeBuffer, &read);
+        if (FAILED(hr)) {
+            LogFailure("m_pOggStream->Read", hr);
+            return false;
+        }
+        if (read == 0) return false;
     }
-    if (read == 0) return false;
-    return m_pStream->AddSoundData(m_pDecodeBuffer, read);
+    const float position = m_pReader->GetPosition();
+    CCriticalSectionLock guard(m_Lock);
+    // A stop or a new play came meanwhile: the chunk belongs to no play (a rewind is asked for already).
+    if (request != m_nRequest) return true;
+    m_fPosition = position;
+    const int state = m_nState;
+    if (ended) {
+        // Paused meanwhile: the end is said once the track resumes.
+        if (state != kPlaying) return true;
+        m_pStream->AddSilence();
+        m_nState = kDraining;
+        StartRingOnceFilledLocked(true);
+        return true;
+    }
+    // Paused meanwhile, the ring keeps the chunk: the resume plays on from it.
+    const bool added = m_pStream->AddSoundData(m_pDecodeBuffer, read);
+    if (state == kPlaying || state == kLooping) StartRingOnceFilledLocked(false);
+    return added;
 }
 
-bool COggStream::ResetLocked()
+void COggStream::StartRingOnceFilledLocked(bool ended)
+{
+    if (!m_bStartWanted) return;
+    // Two chunks, as much as the old start decoded before it played: enough for the decoder to stay ahead.
+    const DWORD waiting = m_pStream->GetBufferSize() - m_pStream->GetAvailableSize();
+    if (!ended && waiting < 2 * m_dwChunkBytes) return;
+    m_bStartWanted = false;
+    if (!m_pStream->Play()) m_nState = kStopped;
+}
+
+bool COggStream::RewindReader()
 {
     if (!m_pReader) return false;
     const HRESULT hr = m_pReader->Reset();
@@ -143,9 +192,10 @@ bool COggStream::ResetLocked()
 
 bool COggStream::Reset()
 {
-    if (!m_bLockReady) return false;
+    if (!m_bLockReady || !m_pReader) return false;
     CCriticalSectionLock guard(m_Lock);
-    return ResetLocked();
+    m_bRewindWanted = true;
+    return true;
 }
 
 bool COggStream::Play(bool bLooping)
@@ -153,21 +203,16 @@ bool COggStream::Play(bool bLooping)
     if (!m_bLockReady) return false;
     {
         CCriticalSectionLock guard(m_Lock);
-        if (!m_pReader || !m_pStream) return false;
-        const int state = m_nState;
-        if (state == kPlaying || state == kDraining || state == kLooping) {
-            m_pStream->Stop();
-            m_nState = kStopped;
-        }
-        ResetLocked();
-        // The state comes first: a looping stream's start fills rewind at its end.
+        // Without its decoder (gone after its tenth failed fill) the stream cannot play again.
+        if (!m_pReader || !m_pStream || m_bDecoderGone) return false;
+        // A track that plays starts again from its beginning: what the ring holds is forgotten, and the decoder
+        // rewinds, fills and starts the ring.
+        m_pStream->Stop();
+        ++m_nRequest;
+        m_bRewindWanted = true;
+        m_bStartWanted = true;
+        m_fPosition = 0.0f;
         m_nState = bLooping ? kLooping : kPlaying;
-        FillStream();
-        FillStream();
-        if (!m_pStream->Play()) {
-            m_nState = kStopped;
-            return false;
-        }
     }
     CThreadImpl::Resume();
     return true;
@@ -178,7 +223,11 @@ bool COggStream::Stop()
     if (!m_bLockReady) return false;
     CCriticalSectionLock guard(m_Lock);
     if (m_pStream) m_pStream->Stop();
-    ResetLocked();
+    // The decoder rewinds before its next read; a chunk it is reading now is dropped.
+    ++m_nRequest;
+    m_bRewindWanted = true;
+    m_bStartWanted = false;
+    m_fPosition = 0.0f;
     m_nState = kStopped;
     return true;
 }
@@ -198,8 +247,8 @@ bool COggStream::Resume()
     if (!m_bLockReady) return false;
     {
         CCriticalSectionLock guard(m_Lock);
-        // A ring that was not playing when paused starts anew.
-        if (m_pStream && !m_pStream->ResumePlayback()) m_pStream->Play();
+        // A ring that was not playing when paused starts anew, unless the decoder has yet to start it.
+        if (m_pStream && !m_bStartWanted && !m_pStream->ResumePlayback()) m_pStream->Play();
         m_nState = m_nState == kPausedLooping ? kLooping : kPlaying;
     }
     CThreadImpl::Resume();
@@ -214,21 +263,36 @@ bool COggStream::IsPlaying() const
 
 void COggStream::Refill(int* pFailures)
 {
-    // One chunk per turn of the lock, so that a play or a stop on the main thread waits for one decode at most;
-    // every turn looks at the state again, so nothing is written after a stop.
+    // One chunk per turn, the state looked at again before each: nothing is decoded for a play that was stopped.
     for (;;) {
-        CCriticalSectionLock guard(m_Lock);
         const int state = m_nState;
         if (state != kPlaying && state != kLooping) return;
         if (m_pStream->GetAvailableSize() <= m_dwRefillThreshold) {
             // Decoding fell behind and the watchdog stopped the ring: start it again once enough waits in it.
+            CCriticalSectionLock guard(m_Lock);
+            const int now = m_nState;
             const DWORD waiting = m_pStream->GetBufferSize() - m_pStream->GetAvailableSize();
-            if (m_pStream->NeedsRestart() && waiting >= m_dwRefillThreshold) m_pStream->Play();
+            if ((now == kPlaying || now == kLooping) && !m_bStartWanted && m_pStream->NeedsRestart()
+                    && waiting >= m_dwRefillThreshold)
+                m_pStream->Play();
             return;
         }
         if (*pFailures >= kMaxStreamFailures || IsStopRequested()) return;
         if (!FillStream()) ++*pFailures;
     }
+}
+
+void COggStream::NoticeEnd()
+{
+    CCriticalSectionLock guard(m_Lock);
+    const int now = m_nState;
+    if ((now != kPlaying && now != kDraining && now != kLooping) || m_bStartWanted || !m_pStream
+            || m_pStream->IsPlaying())
+        return;
+    // A ring stopped by someone else ends the track, and so does a drained one with nothing left to decode; a looping
+    // track always has more (the next fill rewinds the reader). The reader is this thread's: no read is made here.
+    const bool nothingLeft = now != kLooping && m_pReader->GetRemainingSamples() == 0;
+    if (nothingLeft || !m_pStream->WasDrained()) m_nState = kStopped;
 }
 
 DWORD COggStream::Run()
@@ -247,22 +311,18 @@ DWORD COggStream::Run()
             Refill(&failures);
             if (IsStopRequested()) return 0;
         }
-        {
-            CCriticalSectionLock guard(m_Lock);
-            const int now = m_nState;
-            if ((now == kPlaying || now == kDraining || now == kLooping) && m_pStream && !m_pStream->IsPlaying()) {
-                // A ring stopped by someone else ends the track, and so does a drained one with nothing
-                // left to decode; a looping track always has more (the next fill rewinds the reader).
-                const bool nothingLeft = now != kLooping && m_pReader->GetRemainingSamples() == 0;
-                if (nothingLeft || !m_pStream->WasDrained()) m_nState = kStopped;
-            }
-        }
+        NoticeEnd();
     }
     LogPrintf(&MainLog, "OggStream::Run NumFails >= 10\n");
-    CCriticalSectionLock guard(m_Lock);
-    if (m_pStream) m_pStream->Stop();
-    ResetLocked();
-    m_nState = kStopped;
+    {
+        CCriticalSectionLock guard(m_Lock);
+        if (m_pStream) m_pStream->Stop();
+        ++m_nRequest;
+        m_bStartWanted = false;
+        m_nState = kStopped;
+        m_bDecoderGone = true;
+    }
+    RewindReader();
     return 0;
 }
 
@@ -279,20 +339,4 @@ unsigned COggStream::GetVolume()
 void COggStream::ToggleMute()
 {
     if (m_pStream) m_pStream->ToggleMute();
-}
-
-float COggStream::GetDuration()
-{
-    if (!m_pReader) return 0.0f;
-    if (!m_bLockReady) return m_pReader->GetDuration();
-    CCriticalSectionLock guard(m_Lock);
-    return m_pReader->GetDuration();
-}
-
-float COggStream::GetPosition()
-{
-    if (!m_pReader) return 0.0f;
-    if (!m_bLockReady) return m_pReader->GetPosition();
-    CCriticalSectionLock guard(m_Lock);
-    return m_pReader->GetPosition();
 }

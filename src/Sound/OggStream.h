@@ -1,7 +1,11 @@
 // COggStream: an Ogg Vorbis music track streamed through a DirectSoundStream
 // ring by its own decoder thread: seamless loops, 100 ms of silence after the
 // last sample of a single play, and the end noticed when the ring drained.
-// The lock serialises every use of the reader and the state changes.
+// Once it plays, the reader is the decoder thread's alone: it reads outside the
+// lock, which a read of storage that stopped answering would otherwise hold.
+// Play, stop, pause and resume set what the decoder obeys (its state, a rewind,
+// the ring's start) under the lock, which is held for nothing longer than a
+// decoded chunk's hand-over into the ring: they never wait for a read.
 #pragma once
 
 #include "Sound/DirectSoundStream.h"
@@ -30,12 +34,14 @@ public:
     bool Pause();
     bool Resume();
     bool IsPlaying() const;
+    // Asks the decoder to rewind the reader before its next read (its own failure is logged there).
     bool Reset();
     bool SetVolume(unsigned percent);
     unsigned GetVolume();
     void ToggleMute();
-    float GetDuration();
-    float GetPosition();
+    // The whole track, and where decoding stands (ahead of what is heard by what the ring holds), in seconds.
+    float GetDuration() const { return m_fDuration; }
+    float GetPosition() const { return m_fPosition; }
     int GetState() const { return m_nState; }
     DirectSoundStream* GetRing() const { return m_pStream; }
     // What one fill decodes and how much must be free before the decoder fills: at most
@@ -49,9 +55,14 @@ private:
     // True when the reader opened; otherwise logs the failure and drops the reader.
     bool OpenedReader(HRESULT hr);
     bool CreateRing();
-    bool ResetLocked();
+    // The reader rewound, on the decoder's thread (or before the stream ever played).
+    bool RewindReader();
     // The decoder's turn while playing: fills while enough is free, restarts a drained ring.
     void Refill(int* pFailures);
+    // The decoder's look for the end of playback: a ring stopped by someone else, or drained with nothing left.
+    void NoticeEnd();
+    // Starts the ring for a play once the first chunks (or the whole short track) are in; under the lock.
+    void StartRingOnceFilledLocked(bool ended);
 
     COggSoundRead* m_pReader = nullptr;
     DirectSoundStream* m_pStream = nullptr;
@@ -62,4 +73,12 @@ private:
     CRITICAL_SECTION m_Lock;
     bool m_bLockReady = false;
     std::atomic<int> m_nState {kNone};
+    // Under the lock, what play and stop ask of the decoder: each play and stop is a new request, and a chunk decoded
+    // for an earlier one never reaches the ring; the reader rewound before the next read; the ring started once filled.
+    unsigned m_nRequest = 0;
+    bool m_bRewindWanted = false;
+    bool m_bStartWanted = false;
+    bool m_bDecoderGone = false;
+    float m_fDuration = 0.0f;
+    std::atomic<float> m_fPosition {0.0f};
 };

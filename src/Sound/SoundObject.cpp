@@ -1,4 +1,4 @@
-// Playing, volume, 3D placement and the per-frame update of one sound.
+// Playing, volume, 3D placement and the per-frame update of one sound; the primary buffer's mute toggled.
 #include "Sound/SoundObject.h"
 
 #include "Scene/Object.h"
@@ -252,4 +252,9 @@ void SoundObject::SetFrequency(DWORD frequency)
     if (caps.dwMaxSecondarySampleRate && frequency > caps.dwMaxSecondarySampleRate)
         frequency = caps.dwMaxSecondarySampleRate;
     if (m_pDSBuffer) m_pDSBuffer->SetFrequency(frequency);
+}
+
+void SoundObject::MutePrimary()
+{
+    SetPrimaryBufferMuted(!IsPrimaryBufferMuted());
 }

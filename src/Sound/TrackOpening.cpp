@@ -55,10 +55,9 @@ void CTrackOpening::Abandon()
     m_State->abandoned = true;
 }
 
-void CTrackOpening::MoveBackEndTo(CMusicTrack& track, const BassLibrary* bass)
+namespace {
+void MoveBackEnd(CMusicTrack& made, CMusicTrack& track, const BassLibrary* bass)
 {
-    if (GetResult() != kOpened) return;
-    CMusicTrack& made = m_State->track;
     if (made.GetBassStream()) track.SetBassStream(bass, made.GetBassStream());
     track.SetDirectShowObject(made.GetDirectShowObject());
     track.SetOggStream(made.GetOggStream());
@@ -67,6 +66,12 @@ void CTrackOpening::MoveBackEndTo(CMusicTrack& track, const BassLibrary* bass)
     made.SetDirectShowObject(nullptr);
     made.SetOggStream(nullptr);
     made.SetSoundObject(nullptr);
+}
+} // namespace
+
+void CTrackOpening::MoveBackEndTo(CMusicTrack& track, const BassLibrary* bass)
+{
+    if (GetResult() == kOpened) MoveBackEnd(m_State->track, track, bass);
 }
 
 CTrackOpening::Result CTrackOpening::OpenSource(State& state)
@@ -94,19 +99,24 @@ int CTrackOpening::Running()
 unsigned long __stdcall CTrackOpening::Run(void* parameter)
 {
     std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(parameter));
-    // A read on a share that stopped answering may hold this thread past the run's end: counted, so the end says so.
-    const CWorkRunning running("a song's opening");
-    State& state = **held;
-    const Result result = OpenSource(state);
     {
-        const std::lock_guard<std::mutex> hold(state.lock);
-        if (state.abandoned) {
-            // Released here, before the thread ends: a graph made here undoes its COM initialisation here.
-            state.track.Release();
-        } else if (DirectShowObject* graph = state.track.GetDirectShowObject()) {
-            graph->LeaveMakingThread();
+        // A read on a share that stopped answering may hold this thread past the run's end: counted, so the end says
+        // so; the count ends before the openings running do, so that none is left counted once none runs.
+        const CWorkRunning running("a song's opening");
+        State& state = **held;
+        const Result result = OpenSource(state);
+        // What an abandoned opening made is released here, before the thread ends (a graph made here undoes its COM
+        // initialisation here), and outside the lock: the release of a stream on a share that stopped answering may
+        // wait for a read, and the drawing thread takes the lock to abandon an opening.
+        CMusicTrack dropped;
+        {
+            const std::lock_guard<std::mutex> hold(state.lock);
+            if (state.abandoned)
+                MoveBackEnd(state.track, dropped, state.hasBass ? &state.bass : nullptr);
+            else if (DirectShowObject* graph = state.track.GetDirectShowObject())
+                graph->LeaveMakingThread();
+            state.result = result;
         }
-        state.result = result;
     }
     --g_Running;
     return 0;

@@ -46,17 +46,21 @@ std::string DescribeWorkRunning()
     return text;
 }
 
-bool RunOrLeaveAfter(const char* what, DWORD boundMs, std::function<void()> work)
+HANDLE StartCountedWork(const char* what, std::function<void()> work)
 {
     // The count goes with the thread's copy of the work: it ends when the work does, whoever waited for it.
     auto running = std::make_shared<CWorkRunning>(what);
     auto shared = std::make_shared<std::function<void()>>(std::move(work));
     const HANDLE thread = StartOurThread([shared, running] { (*shared)(); });
     running.reset();
-    if (!thread) {
-        (*shared)();
-        return true;
-    }
+    if (!thread) (*shared)();
+    return thread;
+}
+
+bool RunOrLeaveAfter(const char* what, DWORD boundMs, std::function<void()> work)
+{
+    const HANDLE thread = StartCountedWork(what, std::move(work));
+    if (!thread) return true;
     const bool ended = WaitForSingleObject(thread, boundMs) == WAIT_OBJECT_0;
     CloseHandle(thread);
     return ended;

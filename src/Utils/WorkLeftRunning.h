@@ -24,6 +24,10 @@ private:
 // What runs now, by kind: "2 x a song's opening, 1 x the sound device's release"; empty when nothing does.
 std::string DescribeWorkRunning();
 
+// Starts work on a thread of ours, counted as `what` while it runs, and returns its thread's handle, which the caller
+// waits for when (and if) it needs the end, and closes; null when no thread started and the work ran here.
+HANDLE StartCountedWork(const char* what, std::function<void()> work);
+
 // Runs work on a thread of ours, counted as `what` while it runs, and waits for it boundMs at most: true when it ended
 // in time; false when the bound passed first, the work then goes on alone and the caller without it. Without a thread
 // the work runs here, unbounded. What work holds must be its own: nobody waits for it past the bound.

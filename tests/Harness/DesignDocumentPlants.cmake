@@ -131,6 +131,9 @@ plant(TimerQueueWithoutItsRow "src/Utils/Timers.cpp" REPLACE "void Later() { }"
 plant(DetachedThreadWithoutItsRow "src/Utils/Timers.cpp" REPLACE "void Later() { }"
   WITH "void Later() { StartOurDetachedThread(Tick) }"
   EXPECT "src/Utils/Timers.cpp:1 runs code on another thread (`StartOurDetachedThread(Tick)`), but no row")
+plant(CountedWorkWithoutItsRow "src/Utils/Timers.cpp" REPLACE "void Later() { }"
+  WITH "void Later() { StartCountedWork(\"a tick\", Tick) }"
+  EXPECT "src/Utils/Timers.cpp:1 runs code on another thread (`StartCountedWork(\"a tick\", Tick)`), but no row")
 plant(RowOfAFileThatStartsNone "docs/design.md" REPLACE "`Utils/CrashHandOff.cpp`" WITH "`Utils/CrashFilters.*`"
   EXPECT "the thread table in docs/design.md says `Utils/CrashFilters.*` starts a thread, but no such file")
 plant(ContractColumnUnread "src/D3DApplication/SettingsWatch.cpp" REPLACE "if (setting.live) " WITH ""

@@ -17,6 +17,7 @@
 #include "LogCapture.h"
 #include "D3DApplicationTestAccess.h"
 #include "RequiredDevices.h"
+#include "SoundDeviceStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -178,11 +179,32 @@ TEST_F(AppSound, TheDirectSoundObjectAndThePositionScale)
     SoundObject::SetPositionScale(1.0f);
 }
 
+namespace {
+
+// The system's device whose primary buffer the system starts below full loudness (a user's mixer turned down): Wine
+// starts it at full loudness, which a mute that came back at the maximum would pass for the volume read at the start.
+class TurnedDownDevice final : public TestSupport::SoundDeviceStandIn {
+public:
+    static constexpr LONG kStartVolume = -1200;
+    explicit TurnedDownDevice(IDirectSound8* real) : SoundDeviceStandIn(real) { }
+
+private:
+    void Made(const DSBUFFERDESC& desc, IDirectSoundBuffer* buffer) override
+    {
+        if (desc.dwFlags & DSBCAPS_PRIMARYBUFFER) buffer->SetVolume(kStartVolume);
+    }
+};
+
+} // namespace
+
 TEST_F(AppSound, ThePrimaryBufferMutesAndComesBack)
 {
     // Before the start there is no primary buffer: the toggle does nothing, so the first one after it silences.
     SoundObject::MutePrimary();
-    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
+    SetSoundDeviceMaker(&TestSupport::MakeSoundDeviceStandIn<TurnedDownDevice>);
+    const bool started = StartWithSound();
+    SetSoundDeviceMaker(nullptr);
+    if (!started) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
     // The test keeps the device and its primary buffer alive past the release to read what it left.
     IDirectSoundBuffer* primary = HoldPrimaryBuffer();
     ASSERT_NE(nullptr, primary);
@@ -190,6 +212,7 @@ TEST_F(AppSound, ThePrimaryBufferMutesAndComesBack)
     device->AddRef();
     LONG before = 0, muted = 0, after = 0;
     EXPECT_EQ(DS_OK, primary->GetVolume(&before));
+    ASSERT_EQ(TurnedDownDevice::kStartVolume, before) << "the primary buffer starts turned down";
     SoundObject::MutePrimary();
     primary->GetVolume(&muted);
     SoundObject::MutePrimary();

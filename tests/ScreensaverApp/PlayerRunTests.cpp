@@ -4,9 +4,9 @@
 // it (the player's own or through the module).
 #include "AudioSink.h"
 #include "SavedRegistryValue.h"
+#include "ShareThatDropsOff.h"
 #include "ScreensaverTestApp.h"
 #include "SourceFolder.h"
-#include "UnixCommand.h"
 #include "WholeFile.h"
 
 #include "D3DApplication/ScreensaverAppInclude/ModuleResources.h"
@@ -357,71 +357,6 @@ bool HasChildProcess(DWORD parentId)
     return found;
 }
 
-// A folder served through FUSE (tools/bench/slow-storage.py --stall-on) as a share that drops off mid-song: its reads
-// answer at once until Stall, then each waits until the share is let go (by Stall's end at the latest).
-class ShareThatDropsOff {
-public:
-    explicit ShareThatDropsOff(const std::string& folder)
-        : m_store(folder + "\\store"), m_mount(folder + "\\Share"), m_sign(folder + "\\stalled")
-    {
-        CreateDirectoryA(m_store.c_str(), nullptr);
-        CreateDirectoryA(m_mount.c_str(), nullptr);
-    }
-    ~ShareThatDropsOff()
-    {
-        LetGo();
-        if (m_mounted) RunUnix({"/bin/fusermount", "-uz", Unix(m_mount)});
-    }
-
-    std::string Store(const std::string& name) const { return m_store + "\\" + name; }
-    std::string Shared(const std::string& name) const { return m_mount + "\\" + name; }
-    // Serves the store's files, once they are there.
-    ::testing::AssertionResult Mount(const std::string& someFile)
-    {
-        if (!StartUnix({"/usr/bin/python3", std::string(TestSupport::SourceFolder()) + "/tools/bench/slow-storage.py",
-                    "--stall-on", Unix(m_sign), Unix(m_store), Unix(m_mount)}))
-            return ::testing::AssertionFailure() << "slow-storage.py did not start";
-        for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(100))
-            if (GetFileAttributesA(Shared(someFile).c_str()) != INVALID_FILE_ATTRIBUTES) {
-                m_mounted = true;
-                return ::testing::AssertionSuccess();
-            }
-        return ::testing::AssertionFailure() << "the FUSE view never showed " << Shared(someFile)
-                                             << " within 60 s (fuse3 and python3-fusepy: scripts/bootstrap)";
-    }
-    // From now on every read waits; true once one does.
-    ::testing::AssertionResult Stall(DWORD boundMs)
-    {
-        std::ofstream(m_sign).put('\n');
-        const std::string held = m_sign + ".held";
-        for (DWORD start = GetTickCount(); GetTickCount() - start < boundMs; Sleep(100))
-            if (GetFileAttributesA(held.c_str()) != INVALID_FILE_ATTRIBUTES) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no read of the share came within " << boundMs / 1000 << " s";
-    }
-    void LetGo() { DeleteFileA(m_sign.c_str()); }
-
-private:
-    static std::string Unix(const std::string& path) { return UnixPath(std::wstring(path.begin(), path.end())); }
-
-    std::string m_store, m_mount, m_sign;
-    bool m_mounted = false;
-};
-
-// A WAV file of silence, 16-bit stereo at 44.1 kHz.
-std::string SilentWave(unsigned seconds)
-{
-    const uint32_t data = seconds * 44100u * 4u;
-    std::string bytes("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0\x44\xac\0\0\x10\xb1\x02\0\x04\0\x10\0data", 40);
-    const auto put = [&](uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(char(value >> (8 * i)));
-    };
-    put(data);
-    bytes.resize(bytes.size() + data);
-    const uint32_t riff = uint32_t(bytes.size() - 8);
-    for (int i = 0; i < 4; ++i) bytes[4 + i] = char(riff >> (8 * i));
-    return bytes;
-}
-
 } // namespace
 
 // What starts a run acts on a key's or a button's press (the Run box, a focused button, Explorer's double click), so
@@ -487,9 +422,12 @@ TEST_F(PlayerRun, AKeyEndsTheRunWhileTheSongsStorageStoppedAnsweringMidSong)
         const char* song;
         std::function<std::string()> bytes;
     } cases[] = {
-            {"a WAV through DirectShow", "Song.wav", [] { return SilentWave(90); }},
+            {"a WAV through DirectShow", "Song.wav", [] { return TestSupport::SilentWave(90); }},
             {"an Ogg track through our decoder", "Song.ogg",
-                    [] { return TestSupport::ReadWholeFile(TestSupport::SourcePath("Velmora 3D/Resources/Sounds/ambient01.ogg")); }},
+                    [] {
+                        return TestSupport::ReadWholeFile(
+                                TestSupport::SourcePath("Velmora 3D/Resources/Sounds/ambient01.ogg"));
+                    }},
     };
     ASSERT_TRUE(TestSupport::AudioSink::Install());
     LowerQuality();
@@ -499,7 +437,7 @@ TEST_F(PlayerRun, AKeyEndsTheRunWhileTheSongsStorageStoppedAnsweringMidSong)
         SCOPED_TRACE(row.what);
         folder = MakeTestFolder("player-run-song-stalls");
         ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", folder, true));
-        std::unique_ptr<ShareThatDropsOff> share(new ShareThatDropsOff(folder));
+        std::unique_ptr<TestSupport::ShareThatDropsOff> share(new TestSupport::ShareThatDropsOff(folder));
         std::ofstream(share->Store(row.song), std::ios::binary) << row.bytes();
         ASSERT_TRUE(share->Mount(row.song));
         const std::string song = share->Shared(row.song);

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "RequiredDevices.h"
 #include "ScratchFolder.h"
+#include "SoundDeviceStandIn.h"
 #include "WaveBytes.h"
 
 #include "Scene/Object.h"
@@ -88,92 +89,21 @@ namespace {
 
 // The system's device behind a driver whose last release never lets go (Wine's ALSA driver with the wall clock set
 // back): every call goes through to it, but the release that would free it waits until the test lets it go.
-class StallingDevice final : public IDirectSound8 {
+class StallingDevice final : public TestSupport::SoundDeviceStandIn {
 public:
+    explicit StallingDevice(IDirectSound8* real) : SoundDeviceStandIn(real) { }
     static HANDLE LetGo()
     {
         static const HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         return letGo;
     }
-    static HRESULT Make(IDirectSound8** device)
-    {
-        IDirectSound8* real = nullptr;
-        const HRESULT hr = DirectSoundCreate8(nullptr, &real, nullptr);
-        *device = SUCCEEDED(hr) ? new StallingDevice(real) : nullptr;
-        return hr;
-    }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
+private:
+    void LastRelease() override
     {
-        if (id == IID_IUnknown || id == IID_IDirectSound || id == IID_IDirectSound8) {
-            *object = this;
-            AddRef();
-            return S_OK;
-        }
-        return m_real->QueryInterface(id, object);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_count; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG count = --m_count;
-        if (count > 0) return count;
         WaitForSingleObject(LetGo(), INFINITE);
         m_real->Release();
-        delete this;
-        return 0;
     }
-    HRESULT STDMETHODCALLTYPE CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer)
-            override
-    {
-        return m_real->CreateSoundBuffer(desc, buffer, outer);
-    }
-    HRESULT STDMETHODCALLTYPE GetCaps(LPDSCAPS caps) override { return m_real->GetCaps(caps); }
-    HRESULT STDMETHODCALLTYPE DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPDIRECTSOUNDBUFFER* copy) override
-    {
-        return m_real->DuplicateSoundBuffer(original, copy);
-    }
-    HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD level) override
-    {
-        return m_real->SetCooperativeLevel(window, level);
-    }
-    HRESULT STDMETHODCALLTYPE Compact() override { return m_real->Compact(); }
-    HRESULT STDMETHODCALLTYPE GetSpeakerConfig(LPDWORD config) override { return m_real->GetSpeakerConfig(config); }
-    HRESULT STDMETHODCALLTYPE SetSpeakerConfig(DWORD config) override { return m_real->SetSpeakerConfig(config); }
-    HRESULT STDMETHODCALLTYPE Initialize(LPCGUID device) override { return m_real->Initialize(device); }
-    HRESULT STDMETHODCALLTYPE VerifyCertification(LPDWORD certified) override
-    {
-        return m_real->VerifyCertification(certified);
-    }
-
-private:
-    explicit StallingDevice(IDirectSound8* real) : m_real(real) { }
-    virtual ~StallingDevice() = default;
-    IDirectSound8* m_real;
-    std::atomic<ULONG> m_count {1};
-};
-
-// A call into the layer on a thread of the test's, waited for 30 s at most: a release that never came back would
-// otherwise hang the test instead of failing it. Join it after letting the driver go.
-class CallOnThread {
-public:
-    template <class F>
-    explicit CallOnThread(F call)
-        : m_returned(CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_thread([this, call] {
-              call();
-              SetEvent(m_returned);
-          })
-    { }
-    ~CallOnThread()
-    {
-        if (m_thread.joinable()) m_thread.join();
-        CloseHandle(m_returned);
-    }
-    bool Returned() { return WaitForSingleObject(m_returned, 30000) == WAIT_OBJECT_0; }
-    void Join() { m_thread.join(); }
-
-private:
-    HANDLE m_returned;
-    std::thread m_thread;
 };
 
 // The log's lines of the device's release and of a driver's stall, in their order.
@@ -197,7 +127,7 @@ protected:
     void SetUp() override
     {
         ResetEvent(StallingDevice::LetGo());
-        SetSoundDeviceMaker(&StallingDevice::Make);
+        SetSoundDeviceMaker(&TestSupport::MakeSoundDeviceStandIn<StallingDevice>);
         hWnd = CreateWindowExA(0, "STATIC", "sound test", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
         if (FAILED(InitDirectSound(hWnd))) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device: " << log.Text();
     }

@@ -106,10 +106,11 @@ struct FakeGraphTrack {
 TEST(DirectShowObjectOnAFakeGraph, TheEndOfAFileStopsIt)
 {
     FakeGraphTrack track(false);
-    EXPECT_EQ(1, track.graph.runs.load());
     EXPECT_NEAR(4.0f, track.player.GetDuration(), 1e-6f);
-    EXPECT_NEAR(1.5f, track.player.GetPosition(), 1e-6f);
     ASSERT_TRUE(track.graph.WaitUntilConsumed(2000)) << "the worker waits for the end";
+    EXPECT_EQ(1, track.graph.runs.load()) << "the worker ran the graph";
+    EXPECT_TRUE(WaitUntil([&] { return track.player.GetPosition() == 1.5f; }, 2000))
+            << "where the worker saw it stand: " << track.player.GetPosition();
     EXPECT_TRUE(track.player.IsPlaying());
     track.graph.Complete(S_OK, EC_COMPLETE);
     EXPECT_TRUE(WaitUntil([&] { return !track.player.IsPlaying(); }, 2000));

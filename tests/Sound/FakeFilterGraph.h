@@ -38,6 +38,9 @@ public:
     std::atomic<int> renders {0}, runs {0}, stops {0}, rewinds {0};
     // Set, a Stop waits until it is signalled: a graph whose streaming thread sits in a read that does not return.
     HANDLE holdStops = nullptr;
+    // Set, a Run and a Pause wait the same way (a parser's pull thread held in a read answers no state change).
+    HANDLE holdRunsAndPauses = nullptr;
+    std::atomic<int> pauses {0};
     std::atomic<long> volume {0};
 
     // IUnknown
@@ -90,8 +93,18 @@ public:
     HRESULT STDMETHODCALLTYPE ShouldOperationContinue() override { return E_NOTIMPL; }
 
     // IMediaControl
-    HRESULT STDMETHODCALLTYPE Run() override { return ++runs, S_OK; }
-    HRESULT STDMETHODCALLTYPE Pause() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Run() override
+    {
+        ++runs;
+        if (holdRunsAndPauses) WaitForSingleObject(holdRunsAndPauses, INFINITE);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Pause() override
+    {
+        ++pauses;
+        if (holdRunsAndPauses) WaitForSingleObject(holdRunsAndPauses, INFINITE);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Stop() override
     {
         ++stops;

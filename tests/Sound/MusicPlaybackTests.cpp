@@ -9,6 +9,7 @@
 
 #include "Sound/MusicPlayer.h"
 #include "Sound/MusicTrack.h"
+#include "Utils/WorkLeftRunning.h"
 
 #include <tlhelp32.h>
 
@@ -102,6 +103,8 @@ TEST_F(SoundDeviceTest, AFiveHundredTrackPlaylistHoldsOnlyThePlayingTrack)
     player.Play(false, false);
     for (int next = 0; next < 40; ++next) {
         ASSERT_TRUE(player.GetTrack(static_cast<size_t>(player.GetPlayingTrack()))->IsPlaying());
+        // What a track holds once it is stopped: the stop itself runs on a thread of its own for a moment.
+        ASSERT_TRUE(WaitUntil([] { return DescribeWorkRunning().empty(); }, 10000)) << DescribeWorkRunning();
         mostThreads = std::max(mostThreads, CountThreads());
         mostHandles = std::max(mostHandles, CountHandles());
         player.PlayNext(false, false);

@@ -1,6 +1,7 @@
 // The music player: the optional BASS binding (against our stand-in library),
 // the fallbacks without it, and the command queue with its waits and fades,
 // timed by the fixed-step global clock.
+#include "DeviceFixture.h"
 #include "FakeFilterGraph.h"
 #include "FileSystemStandIn.h"
 #include "LogCapture.h"
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -44,6 +46,9 @@ struct FakeBass {
         holdStreams = reinterpret_cast<HoldStreams>(
                 reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_HoldStreams")));
         waiting = reinterpret_cast<Waiting>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_Waiting")));
+        holdFrees = reinterpret_cast<HoldFrees>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_HoldFrees")));
+        freesWaiting
+                = reinterpret_cast<Waiting>(reinterpret_cast<void*>(GetProcAddress(module, "FakeBass_FreesWaiting")));
     }
     typedef const char*(WINAPI* TakeCalls)();
     typedef void(WINAPI* SetPosition)(uint64_t);
@@ -53,8 +58,11 @@ struct FakeBass {
     TakeCalls take = nullptr;
     SetPosition setPosition = nullptr;
     GetVolume volume = nullptr;
+    typedef void(WINAPI* HoldFrees)(BOOL);
     HoldStreams holdStreams = nullptr;
     Waiting waiting = nullptr;
+    HoldFrees holdFrees = nullptr;
+    Waiting freesWaiting = nullptr;
 };
 
 // Advances the global clock by whole steps of 0.1 s and updates the player after each.
@@ -654,10 +662,10 @@ TEST(MusicPlayerSlowStorage, AnOpeningHeldInAReadAtTheEndIsNamedAndLeftRunning)
 }
 
 // A playing song whose stop never returns (its graph's streaming thread sits in a read of a share that dropped off):
-// the player's stop, the clean-up's first step, waits for it no longer than the track's bound; the song is named, its
-// stop left counted for the end of the process to name, and the player is idle. Let go, the stop ends on its thread
-// and gives back everything it held.
-TEST(MusicPlayerSlowStorage, ASongWhoseStopNeverReturnsHoldsThePlayersStopNoLongerThanItsBound)
+// the player's stop during the run (a song's end, the next one's start) returns at once, the song's stop left to its
+// thread and counted; the player's end, the clean-up's, waits for it no longer than the track's bound and names the
+// song. Let go, the stop ends on its thread and gives back everything it held.
+TEST(MusicPlayerSlowStorage, ASongWhoseStopNeverReturnsHoldsThePlayerNotAtAllAndItsEndNoLongerThanItsBound)
 {
     TestSupport::ScratchFolder music("stop-held");
     ASSERT_TRUE(music.Write("held.wav", "RIFF"));
@@ -672,32 +680,74 @@ TEST(MusicPlayerSlowStorage, ASongWhoseStopNeverReturnsHoldsThePlayersStopNoLong
     ASSERT_TRUE(back->Init(&graph));
     player->GetTrack(0)->SetDirectShowObject(back.release());
     player->Play(false, false);
-    ASSERT_EQ(1, graph.runs.load());
+    ASSERT_TRUE(WaitUntil([&] { return graph.runs.load() == 1; }, 10000)) << "the graph's worker ran it";
     ASSERT_EQ(CMusicPlayer::kWaitEnd, player->GetState());
 
     TestSupport::LogCapture log;
-    const HANDLE returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread stopping([&] {
-        player->Stop(false);
-        SetEvent(returned);
-    });
-    const bool inTime = WaitForSingleObject(returned, 30000) == WAIT_OBJECT_0;
+    // Each on a thread of the test's, waited for 30 s at most: one that waited for the song's stop would hang the
+    // test instead of failing it.
+    const auto returnsWhileTheStopIsHeld = [&](const std::function<void()>& call) {
+        const HANDLE returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::thread calling([&] {
+            call();
+            SetEvent(returned);
+        });
+        const bool inTime = WaitForSingleObject(returned, 30000) == WAIT_OBJECT_0;
+        if (!inTime) SetEvent(letGo);
+        calling.join();
+        CloseHandle(returned);
+        return inTime;
+    };
+    EXPECT_TRUE(returnsWhileTheStopIsHeld([&] { player->Stop(false); })) << "the player's stop waited for the song's";
+    EXPECT_TRUE(WaitUntil([&] { return graph.stops.load() == 1; }, 10000)) << "the song's stop is under way";
     EXPECT_EQ("1 x a song's stop", DescribeWorkRunning());
-    SetEvent(letGo);
-    stopping.join();
-    ASSERT_TRUE(inTime) << "the player's stop waited for the song's without a bound";
-    EXPECT_TRUE(log.Contains("Track \"" + music.File("held.wav") + "\" had not stopped after 2 s; the run goes on "
-                             "without waiting for it"))
-            << log.Messages();
+    EXPECT_FALSE(log.Contains("had not stopped")) << "said at the end, if still so: " << log.Messages();
     EXPECT_EQ(CMusicPlayer::kIdle, player->GetState());
     EXPECT_FALSE(player->GetTrack(0)->HasBackEnd());
 
+    EXPECT_TRUE(returnsWhileTheStopIsHeld([&] { player.reset(); })) << "the player's end waited without a bound";
+    const std::string named = "Track \"" + music.File("held.wav")
+            + "\" had not stopped after 2 s; the run goes on without waiting for it";
+    EXPECT_TRUE(log.Contains(named)) << log.Messages();
+    EXPECT_EQ("1 x a song's stop", DescribeWorkRunning());
+    SetEvent(letGo);
     for (int i = 0; i < 10000000 && !DescribeWorkRunning().empty(); ++i) SwitchToThread();
     EXPECT_EQ("", DescribeWorkRunning());
     EXPECT_EQ(1u, graph.References()) << "the stop left on its thread gives back every interface the track took";
-    player.reset();
-    CloseHandle(returned);
     CloseHandle(letGo);
+}
+
+// An opening given up (the list moved on) whose answer comes later releases what it made on its own thread; that
+// release may wait as long as the read a stream's end waits for: the drawing thread, which takes the opening's lock
+// to give it up and at the player's end, waits for none of it.
+TEST(MusicPlayerSlowStorage, AnOpeningGivenUpReleasesWhatItMadeOutsideTheLockTheDrawingThreadTakes)
+{
+    TestSupport::ScratchFolder music("release-held");
+    ASSERT_TRUE(music.Write("slow.wav", "RIFF"));
+    std::unique_ptr<CMusicPlayer> player(new CMusicPlayer(FakeFolder("complete")));
+    FakeBass fake;
+    ASSERT_NE(nullptr, fake.holdFrees);
+    ASSERT_TRUE(player->AddTrack(music.File("slow.wav").c_str(), 0, CMusicTrack::kDirectShowTrack, 0, 100));
+    fake.holdStreams("slow.wav");
+    player->Play(false, false);
+    ASSERT_TRUE(WaitUntil([&] { return fake.waiting() == 1; }, 10000)) << "the opening waits in its stream's making";
+    // Given up, then answered: its stream's release waits.
+    player->StopImmediately();
+    fake.holdFrees(TRUE);
+    fake.holdStreams(nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return fake.freesWaiting() == 1; }, 10000)) << "the opening releases its stream";
+
+    const HANDLE returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread ending([&] {
+        player.reset();
+        SetEvent(returned);
+    });
+    const bool inTime = WaitForSingleObject(returned, 30000) == WAIT_OBJECT_0;
+    fake.holdFrees(FALSE);
+    ending.join();
+    CloseHandle(returned);
+    EXPECT_TRUE(inTime) << "the player's end waited for the given-up opening's release";
+    WaitForOpeningsToEnd();
 }
 
 // The 8 s are the storage's: a song whose first bytes answer late is skipped at 8 s as slow storage, and the next

@@ -188,17 +188,19 @@ TEST_F(SoundDeviceTest, ARingMadeWhileTheDeviceRestsOrWakesSoundsAfterTheWake)
             ASSERT_EQ(S_OK, WakeSoundDevice());
             ASSERT_NE(nullptr, GetDirectSound());
 
-            CMusicTrack track;
-            track.SetSource("TONE.OGG", 0, CMusicTrack::kOggTrack);
-            opening->MoveBackEndTo(track, nullptr);
-            ASSERT_NE(nullptr, track.GetOggStream());
-            track.ApplyStateToBackEnd();
-            ASSERT_TRUE(TestSupport::AudioSink::WaitUntilReady(10000)) << "waited for the sound card's file sink";
-            EXPECT_TRUE(SinkEndsWithTone(false)) << "waited for the sound card to fall silent: nothing plays yet";
-            track.Play(true);
-            EXPECT_TRUE(SinkEndsWithTone(true)) << "waited for the sound card to carry the tone: the ring sounds after "
-                                                   "the wake";
-            track.Release();
+            {
+                // The track's end releases its back end.
+                CMusicTrack track;
+                track.SetSource("TONE.OGG", 0, CMusicTrack::kOggTrack);
+                opening->MoveBackEndTo(track, nullptr);
+                ASSERT_NE(nullptr, track.GetOggStream());
+                track.ApplyStateToBackEnd();
+                ASSERT_TRUE(TestSupport::AudioSink::WaitUntilReady(10000)) << "waited for the sound card's file sink";
+                EXPECT_TRUE(SinkEndsWithTone(false)) << "waited for the sound card to fall silent: nothing plays yet";
+                track.Play(true);
+                EXPECT_TRUE(SinkEndsWithTone(true))
+                        << "waited for the sound card to carry the tone: the ring sounds after the wake";
+            }
             opening.reset();
             EXPECT_EQ(references, DeviceReferences()) << "the ring's buffer went with it";
             if (HasFailure()) return;

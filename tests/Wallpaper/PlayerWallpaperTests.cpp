@@ -2,12 +2,12 @@
 // composition on: it settles in the layer behind the icons, obeys the menu's
 // commands, gives way to a newer wallpaper and leaves the desktop as it was.
 #include "AudioSink.h"
+#include "BuiltPlayer.h"
 #include "CoverShapes.h"
 #include "FakeShell.h"
 #include "ScreensaverTestHelpers.h"
 #include "WholeFile.h"
 #include "Utils/SystemUtils.h"
-#include "Utils/ProgramFolder.h"
 #include "Utils/StartupGlobals.h"
 
 #include <gtest/gtest.h>
@@ -24,22 +24,6 @@
 
 namespace {
 
-const char kMakerKey[] = "Software\\Quorlin";
-const char kSettingsKey[] = "Software\\Quorlin\\Velmora 3D Screensaver";
-const char kAppDefaultsKey[] = "Software\\Wine\\AppDefaults\\Velmora 3D Screensaver.exe";
-
-// Waits for a condition that another process brings about; false after the time-out.
-bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 120000)
-{
-    // Counted by the clock, not by the tries: a check that itself takes long on a loaded machine keeps the bound.
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
-        if (condition()) return true;
-        Sleep(20);
-    }
-    return condition();
-}
-
 // The frames drawn and the scene time a pause or resume line of the log reports; false without the line.
 bool ReadPauseLine(const std::string& log, const std::string& start, unsigned& frames, double& sceneTime)
 {
@@ -50,78 +34,7 @@ bool ReadPauseLine(const std::string& log, const std::string& start, unsigned& f
             && std::sscanf(log.c_str() + open, "(%u frames drawn, scene time %lf s)", &frames, &sceneTime) == 2;
 }
 
-class PlayerWallpaper : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder = MakeTestFolder("player-wallpaper");
-        hadLogsRoot = SUCCEEDED(ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", savedLogsRoot, true));
-        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", folder, true));
-        // The desktop window manager reports composition for a program that Wine presents as Windows 10.
-        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_CURRENT_USER, kAppDefaultsKey, "Version", "win10", false));
-        hadRunValue = SUCCEEDED(
-                ReadRegistryString(HKEY_CURRENT_USER, kRunKey, "QuorlinAnimatedWallpaper", savedRunValue, true));
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSettingsKey);
-        // What these runs check is the desktop, the pauses and the sound, never the drawing: at the lowest graphics
-        // quality a frame costs the software rasterizer a fraction of the highest's, which the machine's autodetection
-        // picks here, and a wallpaper draws for as long as it runs.
-        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "GraphicsQuality", "2: 0", true));
-    }
-    void TearDown() override
-    {
-        for (HANDLE& process : processes) {
-            if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 99);
-            CloseHandle(process);
-        }
-        RegDeleteTreeA(HKEY_CURRENT_USER, kAppDefaultsKey);
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSettingsKey);
-        DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", true);
-        if (hadLogsRoot) WriteRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "LogsRootDir", savedLogsRoot, true);
-    }
-
-    HANDLE Start(const std::string& arguments)
-    {
-        const std::string player = ProgramFolder() + "..\\Velmora 3D\\Velmora 3D Screensaver.exe";
-        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(player.c_str())) << player;
-        std::string commandLine = "\"" + player + "\" " + arguments;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info = {};
-        if (!CreateProcessA(
-                    nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &info))
-            return nullptr;
-        CloseHandle(info.hThread);
-        processes.push_back(info.hProcess);
-        return info.hProcess;
-    }
-
-    std::string Log() const { return TestSupport::ReadTextFile(folder + "\\Velmora.log"); }
-
-    // Sounds and music play in the wallpaper, as a user who wants them has it.
-    static void SwitchWallpaperSoundOn()
-    {
-        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "SoundsInWallpaper", "2: 1", true));
-        ASSERT_EQ(S_OK, WriteRegistryString(HKEY_LOCAL_MACHINE, kSettingsKey, "MusicInWallpaper", "2: 1", true));
-    }
-
-    static CFakeShell::Options FullScreenShell()
-    {
-        CFakeShell::Options options;
-        options.screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        return options;
-    }
-
-    // The player's window inside the host, once it is there.
-    static HWND PlayerWindowIn(HWND host)
-    {
-        return host ? FindWindowExA(host, nullptr, "Direct3D Window", nullptr) : nullptr;
-    }
-
-    std::string folder;
-    std::string savedLogsRoot, savedRunValue;
-    bool hadLogsRoot = false, hadRunValue = false;
-    std::vector<HANDLE> processes;
-};
+class PlayerWallpaper : public BuiltPlayerTest { };
 
 } // namespace
 
@@ -138,13 +51,6 @@ LRESULT CALLBACK MaximisedAboveATaskbarProc(HWND hWnd, UINT msg, WPARAM wParam, 
         return 0;
     }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
 }
 
 // The last log line holding a part, whole with its time stamp; empty without one.
@@ -164,26 +70,6 @@ double StampOf(const std::string& line)
     unsigned hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
     if (std::sscanf(line.c_str(), "%u:%u:%u:%u - ", &hours, &minutes, &seconds, &milliseconds) != 4) return -1.0;
     return hours * 3600.0 + minutes * 60.0 + seconds + milliseconds / 1000.0;
-}
-
-// A power event as Windows tells it: to each top-level window of the process, never to a child.
-void SendPowerEventToTopLevelWindows(DWORD processId, WPARAM event)
-{
-    struct Walk {
-        DWORD processId;
-        WPARAM event;
-    } walk = {processId, event};
-    EnumWindows(
-            [](HWND hWnd, LPARAM param) -> BOOL {
-                const auto* pWalk = reinterpret_cast<const Walk*>(param);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(hWnd, &owner);
-                DWORD_PTR answer = 0;
-                if (owner == pWalk->processId)
-                    SendMessageTimeoutA(hWnd, WM_POWERBROADCAST, pWalk->event, 0, SMTO_ABORTIFHUNG, 10000, &answer);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&walk));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The notification-area icon and its menu, with Wine's real notification area
 // and popup menus.
 #include "ScreensaverTestApp.h"
+#include "BuiltPlayer.h"
 #include "RequiredDevices.h"
 #include "ScreensaverAppTestAccess.h"
 #include "D3DApplicationTestAccess.h"
@@ -17,8 +18,6 @@
 #include <string>
 
 namespace {
-
-constexpr UINT kTrayCallbackMessage = 0x07E8;
 
 class TrayIcon : public AppWithDevice {
 protected:

@@ -1,8 +1,8 @@
 // A stand-in for the BASS audio library with the entry points the music player
 // binds, so the binding, the BASS track back end and the command queue can be
 // tested. Built twice: complete, and (FAKEBASS_INCOMPLETE) without BASS_ChannelPlay.
-// The FakeBass_ exports let a test read what was called, end a stream and hold a stream's making (a decoder whose
-// set-up a busy machine slows). Streams are made on the openings' threads: the record of calls has a lock.
+// The FakeBass_ exports let a test read what was called, end a stream, hold a stream's making (a decoder whose
+// set-up a busy machine slows) and hold its free (a release that a stalled read holds). Streams are made on the openings' threads: the record of calls has a lock.
 #include <windows.h>
 
 #include <cstdint>
@@ -21,6 +21,9 @@ std::mutex g_Lock;
 std::string g_Held;
 const HANDLE g_LetGo = CreateEventA(nullptr, TRUE, TRUE, nullptr);
 LONG g_Waiting = 0;
+// Set, a stream's free waits until the test lets it go (a release that a stalled read holds).
+const HANDLE g_FreesGo = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+LONG g_FreesWaiting = 0;
 
 void Note(const std::string& call)
 {
@@ -90,6 +93,11 @@ FAKEBASS_EXPORT DWORD WINAPI BASS_StreamCreateFile(BOOL mem, const void* file, u
 }
 FAKEBASS_EXPORT BOOL WINAPI BASS_StreamFree(DWORD handle)
 {
+    if (WaitForSingleObject(g_FreesGo, 0) != WAIT_OBJECT_0) {
+        InterlockedIncrement(&g_FreesWaiting);
+        WaitForSingleObject(g_FreesGo, INFINITE);
+        InterlockedDecrement(&g_FreesWaiting);
+    }
     Note("StreamFree " + std::to_string(handle));
     return TRUE;
 }
@@ -179,6 +187,18 @@ FAKEBASS_EXPORT void WINAPI FakeBass_HoldStreams(const char* part)
         SetEvent(g_LetGo);
     else
         ResetEvent(g_LetGo);
+}
+// Holds every stream's free (TRUE) until called with FALSE; how many frees wait at the hold now.
+FAKEBASS_EXPORT void WINAPI FakeBass_HoldFrees(BOOL held)
+{
+    if (held)
+        ResetEvent(g_FreesGo);
+    else
+        SetEvent(g_FreesGo);
+}
+FAKEBASS_EXPORT LONG WINAPI FakeBass_FreesWaiting()
+{
+    return InterlockedCompareExchange(&g_FreesWaiting, 0, 0);
 }
 // How many stream makings wait at the hold now.
 FAKEBASS_EXPORT LONG WINAPI FakeBass_Waiting()
