@@ -275,20 +275,33 @@ bool DirectSoundStream::StopLocked()
         LogFailure("m_pSoundBuffer->SetCurrentPosition", hr);
         return false;
     }
+    ForgetWrittenLocked();
+    m_nState = 1;
+    return true;
+}
+
+void DirectSoundStream::ForgetWrittenLocked()
+{
     // What the ring holds is forgotten, but not gone: none of it counts as silence.
     m_dwWriteOffset = 0;
     m_dwLastCursor = 0;
     m_dwSilentBytes = 0;
     m_ullBytesWritten = 0;
     m_ullBytesPlayed = 0;
-    m_nState = 1;
-    return true;
 }
 
 bool DirectSoundStream::Stop()
 {
     CCriticalSectionLock guard(m_Lock);
     return StopLocked();
+}
+
+bool DirectSoundStream::ForgetWritten()
+{
+    CCriticalSectionLock guard(m_Lock);
+    if (!m_pSoundBuffer || m_nState != 1) return false;
+    ForgetWrittenLocked();
+    return true;
 }
 
 bool DirectSoundStream::PausePlayback()

@@ -30,6 +30,9 @@ public:
     bool Play();
     // Stops and rewinds: what the ring held is forgotten.
     bool Stop();
+    // A ring written to but never started (its producer starts it once enough waits) forgets what it holds, as a
+    // stop does for a playing one; false when it plays, is paused or has no buffer.
+    bool ForgetWritten();
     // Stops where it is, keeping what the ring holds and the watchdog's count; ResumePlayback plays on from there.
     bool PausePlayback();
     bool ResumePlayback();
@@ -70,6 +73,8 @@ private:
     void LeaveRings();
     DWORD AvailableLocked();
     bool StopLocked();
+    // The write position and the counts back to the ring's beginning.
+    void ForgetWrittenLocked();
     // Reads the play cursor and adds what it moved since the last reading, wraps counted; false without a buffer.
     bool CountPlayedLocked();
     // Written and not played yet, at most the ring.

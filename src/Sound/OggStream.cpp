@@ -23,7 +23,7 @@ void COggStream::Release()
         CCriticalSectionLock guard(m_Lock);
         m_nState = kNone;
         ++m_nRequest;
-        if (m_pStream) m_pStream->Stop();
+        EmptyRingLocked();
     }
     // The decoder thread ends before anything it uses goes away; one waiting in a read of storage that stopped
     // answering holds this thread until the read returns (the track releases its stream on a thread of its own).
@@ -179,6 +179,11 @@ void COggStream::StartRingOnceFilledLocked(bool ended)
     if (!m_pStream->Play()) m_nState = kStopped;
 }
 
+void COggStream::EmptyRingLocked()
+{
+    if (m_pStream && !m_pStream->Stop()) m_pStream->ForgetWritten();
+}
+
 bool COggStream::RewindReader()
 {
     if (!m_pReader) return false;
@@ -207,7 +212,7 @@ bool COggStream::Play(bool bLooping)
         if (!m_pReader || !m_pStream || m_bDecoderGone) return false;
         // A track that plays starts again from its beginning: what the ring holds is forgotten, and the decoder
         // rewinds, fills and starts the ring.
-        m_pStream->Stop();
+        EmptyRingLocked();
         ++m_nRequest;
         m_bRewindWanted = true;
         m_bStartWanted = true;
@@ -222,7 +227,7 @@ bool COggStream::Stop()
 {
     if (!m_bLockReady) return false;
     CCriticalSectionLock guard(m_Lock);
-    if (m_pStream) m_pStream->Stop();
+    EmptyRingLocked();
     // The decoder rewinds before its next read; a chunk it is reading now is dropped.
     ++m_nRequest;
     m_bRewindWanted = true;
@@ -316,7 +321,7 @@ DWORD COggStream::Run()
     LogPrintf(&MainLog, "OggStream::Run NumFails >= 10\n");
     {
         CCriticalSectionLock guard(m_Lock);
-        if (m_pStream) m_pStream->Stop();
+        EmptyRingLocked();
         ++m_nRequest;
         m_bStartWanted = false;
         m_nState = kStopped;

@@ -63,6 +63,9 @@ private:
     void NoticeEnd();
     // Starts the ring for a play once the first chunks (or the whole short track) are in; under the lock.
     void StartRingOnceFilledLocked(bool ended);
+    // Stops the ring, or, not started yet, makes it forget the chunks the decoder gave it: nothing of the play that
+    // ends is heard at the next one's start.
+    void EmptyRingLocked();
 
     COggSoundRead* m_pReader = nullptr;
     DirectSoundStream* m_pStream = nullptr;

@@ -70,10 +70,17 @@ TEST_F(SoundDeviceTest, ASecondOpeningOfTheSoundCardKeepsWhatTheFirstStreamPlaye
     using namespace TestSupport::AudioSink;
     IDirectSoundBuffer* tone = PlayLoopingTone();
     ASSERT_NE(nullptr, tone);
-    ASSERT_TRUE(WaitForSize(Size() + Format().nAvgBytesPerSec, 10000));
-    const size_t toneStream = EveryStream().size() - 1;
-    const double heardBefore = ToneSeconds(EveryStream()[toneStream]);
-    ASSERT_GT(heardBefore, 0.5) << "the tone's stream is the newest";
+    // Half a second of the tone heard first. Waited for by what was heard, not by the bytes written: a mixer late on
+    // a loaded machine writes silence for the periods it missed.
+    size_t toneStream = 0;
+    double heardBefore = 0.0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<TestSupport::AudioSink::Stream> streams = EveryStream();
+        if (streams.empty()) return false;
+        toneStream = streams.size() - 1;
+        heardBefore = ToneSeconds(streams.back());
+        return heardBefore > 0.5;
+    }, 10000)) << "the tone's stream is the newest; heard " << heardBefore << " s of it";
 
     ASSERT_TRUE(PlaySilenceThroughWinmm());
     // The tone's stream goes on after the second opening: a half second more of it, all kept.

@@ -37,6 +37,15 @@ TEST_F(SoundDeviceTest, TheRingWrapsAndRefusesMoreThanIsFree)
     ASSERT_TRUE(ring.AddSilence());
     EXPECT_EQ(ring.GetBufferSize() - 400000 - 17640, ring.GetAvailableSize());
     EXPECT_FALSE(ring.Stop()) << "a ring that never played does not stop";
+    EXPECT_EQ(ring.GetBufferSize() - 400000 - 17640, ring.GetAvailableSize()) << "nor does its stop forget anything";
+    // Its producer, stopped before it started the ring, makes it forget what was written.
+    EXPECT_TRUE(ring.ForgetWritten());
+    EXPECT_EQ(ring.GetBufferSize(), ring.GetAvailableSize());
+    ASSERT_TRUE(ring.AddSoundData(reinterpret_cast<const BYTE*>(block.data()), 400000));
+    ASSERT_TRUE(ring.Play());
+    EXPECT_FALSE(ring.ForgetWritten()) << "a playing ring forgets by its stop";
+    EXPECT_TRUE(ring.Stop());
+    EXPECT_EQ(ring.GetBufferSize(), ring.GetAvailableSize());
 }
 
 TEST_F(SoundDeviceTest, TheWatchdogStopsTheRingOnceEverythingWasPlayed)
@@ -284,8 +293,13 @@ TEST_F(SoundDeviceTest, AStopLeavesNothingOfTheTrackInTheRing)
     DirectSoundStream* ring = stream.GetRing();
     for (int round = 0; round < 100; ++round) {
         ASSERT_TRUE(stream.Play(round % 2 == 0));
-        // Let the decoder get to its fill loop now and then.
+        // Let the decoder get to its fill loop now and then; on the odd rounds stop as soon as its first chunk is in
+        // the ring, which the decoder starts only once a second one waits.
         if (round % 10 == 0) WaitUntil([&] { return ring->GetAvailableSize() <= stream.GetRefillThreshold(); }, 500);
+        if (round % 2 == 1)
+            for (const DWORD start = GetTickCount();
+                    ring->GetAvailableSize() == ring->GetBufferSize() && GetTickCount() - start < 500;)
+                std::this_thread::yield();
         ASSERT_TRUE(stream.Stop());
         // A decoder that looked at the state before the stop must not write a chunk after it.
         EXPECT_FALSE(WaitUntil([&] { return ring->GetAvailableSize() != ring->GetBufferSize(); }, 20))
