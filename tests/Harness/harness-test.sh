@@ -18,7 +18,9 @@
 #   once it has ended unreaped (a zombie), nor a later process with its pid;
 # - the tests' programs run with Wine's Direct3D command-stream thread as asked (off unless told);
 # - a test prefix has the crash dialog off and unmanaged windows, and its server boots without the event log and
-#   plug-and-play services and with its drivers in one process.
+#   plug-and-play services and with its drivers in one process;
+# - a FUSE view a killed test left stalled below the harness's folder is ended by `wine-stop --all`: the read it held
+#   fails at once and the mount goes.
 #   harness-test.sh WINE_RUN HARNESS_WINDOW_EXE    (VELMORA_WINEPREFIX set, as ctest does)
 set -uo pipefail
 wine_run=$1 program=$2
@@ -201,6 +203,30 @@ prefix_processes() {
 for unwanted in plugplay svchost; do
   [ "$(prefix_processes "$unwanted\.exe")" -eq 0 ] || fail "the prefix's boot started $unwanted.exe"
 done
+
+echo "A stalled FUSE view a killed test left behind ends with the run's wine-stop --all"
+# Served and stalled as the tests' share that drops off does (tools/bench/slow-storage.py), its mount named through
+# a link as Wine names it; then left, as a test killed mid-stall leaves it.
+views="$out/views" share="$out/views/prefix/drive_c/Share"
+mkdir -p "$views/store" "$share"
+ln -s drive_c "$views/prefix/c"
+head -c 200000 /dev/zero > "$views/store/song.ogg"
+/usr/bin/python3 "$(dirname "$wine_run")/../tools/bench/slow-storage.py" --stall-on "$views/sign" "$views/store" \
+  "$views/prefix/c/Share" </dev/null >"$out/views.log" 2>&1 &
+if within 30 test -f "$share/song.ogg"; then
+  : > "$views/sign"
+  { cat "$share/song.ogg" > /dev/null 2>&1; : > "$out/read-returned"; } &
+  if within 30 test -f "$views/sign.held"; then
+    "$(dirname "$wine_run")/wine-stop" --all "$views"
+    within 10 test -f "$out/read-returned" || fail "the read the stalled view held still waits after wine-stop --all"
+    within 10 bash -c "! grep -qF ' $(realpath "$share") ' /proc/mounts" || fail "the stalled view is still mounted"
+  else
+    fail "no read of the view waited"
+  fi
+else
+  fail "the FUSE view never showed (fuse3 and python3-fusepy: scripts/bootstrap)"; cat "$out/views.log"
+fi
+rm -f "$views/sign"; fusermount -uz "$share" 2>/dev/null
 
 [ $failures -eq 0 ] && echo "harness: all passed"
 exit $failures
