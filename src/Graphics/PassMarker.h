@@ -1,12 +1,15 @@
 #pragma once
 
 // Marks around each drawing pass of a frame (scene opaque, alpha, grass,
-// leaves, glow, sun rays, overlay) as D3DPERF events, which the benchmark's
-// counting Direct3D layer reads to tell the passes' calls and time apart.
-// Off unless the benchmark turns them on; off, a mark costs one flag test.
+// leaves, glow, sun rays, overlay) and around each step of the woodland's
+// frame as D3DPERF events, which the benchmark's counting Direct3D layer reads
+// to tell the passes' and the steps' calls and time apart. Off unless the
+// benchmark turns them on; off, a mark costs one flag test.
 #include <windows.h>
 
 #include <d3d9.h>
+
+#include "Bench/FrameEvent.h"
 
 void SetPassMarkersEnabled(bool enabled);
 bool ArePassMarkersEnabled();
@@ -26,6 +29,24 @@ public:
     }
     CPassMarker(const CPassMarker&) = delete;
     CPassMarker& operator=(const CPassMarker&) = delete;
+
+private:
+    bool m_bMarked;
+};
+
+// A step of a frame, named as the member that runs it; passes may open inside it.
+class CStepMarker {
+public:
+    explicit CStepMarker(const wchar_t* name) : m_bMarked(ArePassMarkersEnabled() && name)
+    {
+        if (m_bMarked) D3DPERF_BeginEvent(VELMORA_BENCH_STEP_COLOUR, name);
+    }
+    ~CStepMarker()
+    {
+        if (m_bMarked) D3DPERF_EndEvent();
+    }
+    CStepMarker(const CStepMarker&) = delete;
+    CStepMarker& operator=(const CStepMarker&) = delete;
 
 private:
     bool m_bMarked;
