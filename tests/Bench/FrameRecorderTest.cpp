@@ -457,9 +457,24 @@ TEST_F(FrameRecorderTest, CountsTheSetsThatRepeatTheirSlotsValue)
         set(DeviceCall::SetRenderState, 7, 2);
     }
     EXPECT_EQ(recorder.RedundantInFrames(DeviceCall::SetRenderState), 2u);
+    // Values longer than a word: a matrix that differs from the last in any one element is a new value.
+    float matrix[16] = {};
+    auto setMatrix = [&] {
+        recorder.NoteSet(DeviceCall::SetTransform, 256, matrix, sizeof(matrix));
+        Call(recorder, DeviceCall::SetTransform, 0);
+    };
+    setMatrix();
+    for (int element : {0, 7, 15}) {
+        SCOPED_TRACE(::testing::Message() << "element " << element);
+        matrix[element] = 1.0f;
+        setMatrix();
+        EXPECT_EQ(recorder.RedundantInFrames(DeviceCall::SetTransform), 0u);
+    }
+    setMatrix();
+    EXPECT_EQ(recorder.RedundantInFrames(DeviceCall::SetTransform), 1u) << "the same matrix again";
     recorder.EndEvent();
     ASSERT_EQ(recorder.FrameCount(), 1u);
-    EXPECT_EQ(recorder.Frame(0).redundantCalls, 3u);
+    EXPECT_EQ(recorder.Frame(0).redundantCalls, 4u);
     const std::string report = recorder.Report(0);
     EXPECT_NE(report.find("redundant_in_frames SetRenderState 2\n"), std::string::npos) << report;
 }

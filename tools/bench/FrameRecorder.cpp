@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -24,12 +25,21 @@ static_assert(sizeof(kCallNames) / sizeof(kCallNames[0]) == size_t(DeviceCall::C
 
 const size_t kSetCells = 1 << 14; // far more slots than Direct3D 9 has, so the table never fills
 
-// FNV-1a over the value's bytes.
+// FNV-1a over the value, eight bytes a step (a shift folds each product's high bits back in), the rest a byte a
+// step: a matrix or a light takes a few steps rather than one for each of its bytes, which the layer's cost a set,
+// measured on four-byte values, would not see.
 unsigned long long Digest(const void* value, size_t size)
 {
     unsigned long long h = 1469598103934665603ULL;
     const unsigned char* bytes = static_cast<const unsigned char*>(value);
-    for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
+    size_t i = 0;
+    for (; i + sizeof(h) <= size; i += sizeof(h)) {
+        unsigned long long word;
+        std::memcpy(&word, bytes + i, sizeof(word));
+        h = (h ^ word) * 1099511628211ULL;
+        h ^= h >> 29;
+    }
+    for (; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
     return h;
 }
 
