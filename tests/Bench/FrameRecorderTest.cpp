@@ -563,7 +563,10 @@ TEST_F(FrameRecorderTest, SumsEachStepsOwnAndPlatformTimeOverTheFramesPastTheWar
         recorder.BeginEvent(kFrame);
         g_ticks += 1;
         recorder.BeginEvent(L"UpdateCamera", VELMORA_BENCH_STEP_COLOUR);
-        g_ticks += frame == 0 ? 100 : 2; // the warm-up frame's is left out
+        g_ticks += frame == 0 ? 100 : 1; // the warm-up frame's is left out
+        recorder.BeginEvent(L"Inner", VELMORA_BENCH_STEP_COLOUR); // a step inside a step counts in both
+        g_ticks += 1;
+        recorder.EndEvent();
         recorder.EndEvent();
         if (frame != 2) { // a step that does not run in every frame
             recorder.BeginEvent(L"RenderGrass", VELMORA_BENCH_STEP_COLOUR);
@@ -581,6 +584,7 @@ TEST_F(FrameRecorderTest, SumsEachStepsOwnAndPlatformTimeOverTheFramesPastTheWar
     // name, frames run, own and platform milliseconds, platform calls and draws, each a frame over the 2 measured
     EXPECT_EQ(ReportField(report, "step_frames"), "2");
     EXPECT_EQ(ReportField(report, "step UpdateCamera"), "2 2.0000 0.0000 0.0 0.0");
+    EXPECT_EQ(ReportField(report, "step Inner"), "2 1.0000 0.0000 0.0 0.0");
     EXPECT_EQ(ReportField(report, "step RenderGrass"), "1 1.0000 1.5000 0.5 0.5") << "3 own less 1 of the layer";
     EXPECT_EQ(ReportField(report, "step_outside"), "2 1.0000 0.0000 0.0 0.0");
     EXPECT_EQ(ReportField(report, "pass grass"), "2 2 0 2 6.0000 3.0000 0") << "the pass inside the step";

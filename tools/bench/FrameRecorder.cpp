@@ -305,7 +305,12 @@ void FrameRecorder::EndEvent()
                 ++step.framesRun;
             }
             step.wallTicks += entry - open.startTicks;
-            Add(step.counts, Difference(Counts(), open.startCounts));
+            const SpanCounts counted = Difference(Counts(), open.startCounts);
+            Add(step.counts, counted);
+            if (m_openSteps.size() == 1) {
+                m_outerSteps.wallTicks += entry - open.startTicks;
+                Add(m_outerSteps.counts, counted);
+            }
         }
         m_openSteps.pop_back();
     } else if (m_inFrame && m_eventDepth == m_frameDepth) {
@@ -521,12 +526,9 @@ void FrameRecorder::AddStepLines(std::string& text) const
                 double(counts.platformCalls) * perFrame, double(counts.draws) * perFrame);
         text += line;
     };
-    long long outsideWall = m_stepFrames.wallTicks;
-    SpanCounts outside = m_stepFrames.counts;
-    for (const StepRecord& step : m_steps) {
+    for (const StepRecord& step : m_steps)
         add("step ", ReportName(step.name), step.framesRun, step.wallTicks, step.counts);
-        outsideWall -= step.wallTicks;
-        outside = Difference(outside, step.counts);
-    }
-    add("step_outside", "", frames, outsideWall, outside);
+    // A step inside another is counted in both: the rest is what the frames hold outside the outermost ones.
+    add("step_outside", "", frames, m_stepFrames.wallTicks - m_outerSteps.wallTicks,
+            Difference(m_stepFrames.counts, m_outerSteps.counts));
 }

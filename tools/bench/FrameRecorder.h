@@ -236,6 +236,7 @@ private:
     SpanCounts m_counts; // over the marked frames, for the steps
     std::vector<StepRecord> m_steps;
     StepRecord m_stepFrames; // the frames past the step warm-up, whole
+    StepRecord m_outerSteps; // of them, the steps that ran inside no other step
     SpanCounts m_frameStartCounts;
     struct OpenStep {
         size_t step;
