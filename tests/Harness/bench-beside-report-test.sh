@@ -125,7 +125,8 @@ expect_status $name 1
 
 # Steps: this tree marks them, the earlier build does not; then both.
 name=steps
-steps=()
+# The earlier build marks no steps: its whole frame is no "rest outside the steps".
+steps=("step_frames 975" "step_outside 975 0.9000 0.3000 1000.0 130.0")
 make_side "$work/$name/a" 1eb0cc7c "1.00 1.40" "1.00 1.40"
 steps=("step_frames 975" "step UpdateScenes 975 0.3000 0.1000 120.0 20.0" "step RenderGrass 975 0.0400 0.2900 75.0 30.0"
   "step_outside 975 0.2000 0.0500 40.0 1.0")
