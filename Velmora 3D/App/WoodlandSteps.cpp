@@ -291,7 +291,7 @@ void CVelmoraApp::RunFrameSteps()
 {
     for (const FrameStep& step : kFrameSteps) {
         if (step.gate && !(this->*step.gate)) continue;
-        const CStepMarker stepMarker(step.name);
+        const CPassMarker stepMarker(step.name, VELMORA_BENCH_STEP_COLOUR);
         std::optional<CPassMarker> marker;
         if (step.pass) marker.emplace(step.pass);
         (this->*step.member)();

@@ -16,9 +16,11 @@ bool ArePassMarkersEnabled();
 
 class CPassMarker {
 public:
-    explicit CPassMarker(const wchar_t* name) : m_bMarked(ArePassMarkersEnabled())
+    // A pass's mark has colour 0; a step of a frame is marked with VELMORA_BENCH_STEP_COLOUR and named as the member
+    // that runs it, and passes may open inside it.
+    explicit CPassMarker(const wchar_t* name, D3DCOLOR colour = 0) : m_bMarked(ArePassMarkersEnabled())
     {
-        if (m_bMarked) D3DPERF_BeginEvent(0, name);
+        if (m_bMarked) D3DPERF_BeginEvent(colour, name);
     }
     ~CPassMarker() { End(); }
     // Ends the pass before the marker goes out of scope.
@@ -29,24 +31,6 @@ public:
     }
     CPassMarker(const CPassMarker&) = delete;
     CPassMarker& operator=(const CPassMarker&) = delete;
-
-private:
-    bool m_bMarked;
-};
-
-// A step of a frame, named as the member that runs it; passes may open inside it.
-class CStepMarker {
-public:
-    explicit CStepMarker(const wchar_t* name) : m_bMarked(ArePassMarkersEnabled() && name)
-    {
-        if (m_bMarked) D3DPERF_BeginEvent(VELMORA_BENCH_STEP_COLOUR, name);
-    }
-    ~CStepMarker()
-    {
-        if (m_bMarked) D3DPERF_EndEvent();
-    }
-    CStepMarker(const CStepMarker&) = delete;
-    CStepMarker& operator=(const CStepMarker&) = delete;
 
 private:
     bool m_bMarked;
