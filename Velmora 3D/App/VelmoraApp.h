@@ -83,8 +83,10 @@ private:
         const TuningControl::CValueSet& (*values)();
         Step member;
     };
-    // One frame's work in table order; a pass name marks the pass for the GPU's tools.
+    // One frame's work in table order; a pass name marks the pass for the GPU's tools. The benchmark measures each
+    // step under its name, the member's.
     struct FrameStep {
+        const wchar_t* name;
         const wchar_t* pass;
         Step member;
         Gate gate;

@@ -286,17 +286,18 @@ const std::vector<CVelmoraApp::ApplyStep> CVelmoraApp::kApplySteps = {
 };
 
 const std::vector<CVelmoraApp::FrameStep> CVelmoraApp::kFrameSteps = {
-        {nullptr, &CVelmoraApp::UpdateCamera, nullptr},
-        {nullptr, &CVelmoraApp::ActivateCamera, nullptr},
-        {nullptr, &CVelmoraApp::RunWithPrefix<&CVelmoraApp::ApplyFogValues, kFogTuningPrefix>, nullptr},
-        {nullptr, &CVelmoraApp::UpdateBoids, nullptr},
-        {nullptr, &CVelmoraApp::UpdateLeafFall, nullptr},
-        {nullptr, &CVelmoraApp::UpdateScenes, nullptr},
+        {L"UpdateCamera", nullptr, &CVelmoraApp::UpdateCamera, nullptr},
+        {L"ActivateCamera", nullptr, &CVelmoraApp::ActivateCamera, nullptr},
+        {L"ApplyFogValues", nullptr, &CVelmoraApp::RunWithPrefix<&CVelmoraApp::ApplyFogValues, kFogTuningPrefix>,
+                nullptr},
+        {L"UpdateBoids", nullptr, &CVelmoraApp::UpdateBoids, nullptr},
+        {L"UpdateLeafFall", nullptr, &CVelmoraApp::UpdateLeafFall, nullptr},
+        {L"UpdateScenes", nullptr, &CVelmoraApp::UpdateScenes, nullptr},
         // The benchmark's counting layer tells the passes apart by these names.
-        {L"leaves", &CVelmoraApp::RenderLeaves, nullptr},
-        {L"grass", &CVelmoraApp::RenderGrass, nullptr},
-        {nullptr, &CVelmoraApp::RenderGlow, &CVelmoraApp::m_bGlowEnabled},
-        {L"sun rays", &CVelmoraApp::RenderRays, nullptr},
+        {L"RenderLeaves", L"leaves", &CVelmoraApp::RenderLeaves, nullptr},
+        {L"RenderGrass", L"grass", &CVelmoraApp::RenderGrass, nullptr},
+        {L"RenderGlow", nullptr, &CVelmoraApp::RenderGlow, &CVelmoraApp::m_bGlowEnabled},
+        {L"RenderRays", L"sun rays", &CVelmoraApp::RenderRays, nullptr},
 };
 
 void CVelmoraApp::RunSetupSteps(const std::vector<Scene*>& scenes)
@@ -321,6 +322,7 @@ void CVelmoraApp::RunFrameSteps()
 {
     for (const FrameStep& step : kFrameSteps) {
         if (step.gate && !(this->*step.gate)) continue;
+        const CPassMarker stepMarker(step.name, VELMORA_BENCH_STEP_COLOUR);
         std::optional<CPassMarker> marker;
         if (step.pass) marker.emplace(step.pass);
         (this->*step.member)();

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -73,6 +74,17 @@ void CNoiseCoord::FadeTo(float fTarget, float fDuration)
     m_FadeTimer.SetSpeed(1.0f / fDuration);
 }
 
+float CNoiseCoord::SampleNoise(Sample& last, float x, float y, float z)
+{
+    // The same bits give the same noise; compared as bits, a zero of the other sign is sampled anew.
+    const float at[3] = {x, y, z};
+    if (last.taken && std::memcmp(last.at, at, sizeof(at)) == 0) return last.noise;
+    std::memcpy(last.at, at, sizeof(at));
+    last.noise = PerlinNoise(x, y, z);
+    last.taken = true;
+    return last.noise;
+}
+
 const D3DXVECTOR3& CNoiseCoord::Evaluate()
 {
     if (m_CurrentStartOffset.x == FLT_MIN) m_CurrentStartOffset = m_DefaultStartOffset;
@@ -84,9 +96,9 @@ const D3DXVECTOR3& CNoiseCoord::Evaluate()
             m_Position.x * m_PositionScale.x, m_Position.y * m_PositionScale.y, m_Position.z * m_PositionScale.z);
 
     D3DXVECTOR3 v(0.0f, 0.0f, 0.0f);
-    if (m_AxisEnabled[0]) v.x = PerlinNoise(p.y, p.z, tx);
-    if (m_AxisEnabled[1]) v.y = PerlinNoise(p.x, ty, p.z);
-    if (m_AxisEnabled[2]) v.z = PerlinNoise(tz, p.x, p.y);
+    if (m_AxisEnabled[0]) v.x = SampleNoise(m_LastSamples[0], p.y, p.z, tx);
+    if (m_AxisEnabled[1]) v.y = SampleNoise(m_LastSamples[1], p.x, ty, p.z);
+    if (m_AxisEnabled[2]) v.z = SampleNoise(m_LastSamples[2], tz, p.x, p.y);
 
     // The [0, 1] mapping applies to every axis, so a disabled one yields 0.5.
     if (!m_bSigned)

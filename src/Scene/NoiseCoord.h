@@ -45,6 +45,15 @@ public:
     const D3DXVECTOR3& Evaluate();
 
 private:
+    // The last noise an axis sampled and where: the scene's walks apply a generator twice a frame (from the camera's
+    // step and from the scene's), at the same time and place, and the second takes the first's sample.
+    struct Sample {
+        float at[3];
+        float noise;
+        bool taken = false;
+    };
+    static float SampleNoise(Sample& last, float x, float y, float z);
+
     CLocalTimer m_TimerX, m_TimerY, m_TimerZ;
     D3DXVECTOR3 m_CurrentStartOffset;
     D3DXVECTOR3 m_Position;
@@ -60,4 +69,5 @@ private:
     CLocalTimer m_FadeTimer;
     float m_fFadeStart = 0.0f;
     float m_fFadeTarget = 0.0f;
+    Sample m_LastSamples[3];
 };

@@ -12,6 +12,7 @@
 #include "Utils/FastSqrt.h"
 #include "Utils/Log.h"
 #include "Utils/LogMessageBudget.h"
+#include "Utils/Prefetch.h"
 
 Camera* Object::s_pCurrentCamera = nullptr;
 
@@ -184,8 +185,13 @@ void Object::UpdateHierarchy()
         m_QueuedModifiers.clear();
     }
     if (!m_bHasChildren) return;
+    // The children's lines are asked for a few children ahead (Utils/Prefetch.h): the bytes of an object the walk
+    // reads, and of a geometry object the mesh animation its update looks at, lie within its first 704.
+    constexpr size_t kAhead = 4, kWalkedBytes = 704;
+    for (size_t i = 0; i < kAhead && i < m_Children.size(); ++i) PrefetchBytes(m_Children[i], kWalkedBytes);
     // Index walk: an update may attach children (clones) to this object.
     for (size_t i = 0; i < m_Children.size(); ++i) {
+        if (i + kAhead < m_Children.size()) PrefetchBytes(m_Children[i + kAhead], kWalkedBytes);
         Object* child = m_Children[i];
         child->UpdateAnimation();
         child->UpdateWorldMatrix(m_World);

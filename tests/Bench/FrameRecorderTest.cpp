@@ -6,6 +6,8 @@
 #include "FrameRecorder.h"
 #include "LayerCost.h"
 
+#include "Bench/FrameEvent.h"
+
 #include <map>
 #include <sstream>
 #include <string>
@@ -455,9 +457,24 @@ TEST_F(FrameRecorderTest, CountsTheSetsThatRepeatTheirSlotsValue)
         set(DeviceCall::SetRenderState, 7, 2);
     }
     EXPECT_EQ(recorder.RedundantInFrames(DeviceCall::SetRenderState), 2u);
+    // Values longer than a word: a matrix that differs from the last in any one element is a new value.
+    float matrix[16] = {};
+    auto setMatrix = [&] {
+        recorder.NoteSet(DeviceCall::SetTransform, 256, matrix, sizeof(matrix));
+        Call(recorder, DeviceCall::SetTransform, 0);
+    };
+    setMatrix();
+    for (int element : {0, 7, 15}) {
+        SCOPED_TRACE(::testing::Message() << "element " << element);
+        matrix[element] = 1.0f;
+        setMatrix();
+        EXPECT_EQ(recorder.RedundantInFrames(DeviceCall::SetTransform), 0u);
+    }
+    setMatrix();
+    EXPECT_EQ(recorder.RedundantInFrames(DeviceCall::SetTransform), 1u) << "the same matrix again";
     recorder.EndEvent();
     ASSERT_EQ(recorder.FrameCount(), 1u);
-    EXPECT_EQ(recorder.Frame(0).redundantCalls, 3u);
+    EXPECT_EQ(recorder.Frame(0).redundantCalls, 4u);
     const std::string report = recorder.Report(0);
     EXPECT_NE(report.find("redundant_in_frames SetRenderState 2\n"), std::string::npos) << report;
 }
@@ -528,4 +545,49 @@ TEST_F(FrameRecorderTest, LeavesTheLayersOwnWorkOutOfTheFrameAndItsPasses)
     EXPECT_EQ(recorder.Frame(0).otherPlatformCalls, 0u);
     const std::string report = recorder.Report(0);
     EXPECT_NE(report.find("pass glow_occluders 1 1 0 1 3.0000 3.0000 0\n"), std::string::npos) << report;
+}
+
+// A step is an event of the step colour inside the frame: its own time (the layer's cost of its calls left out) and
+// its platform time a frame, over the frames past the step warm-up; passes still open inside it; what the frames
+// hold besides the steps is reported as the rest, so the steps and the rest add up to the frames.
+TEST_F(FrameRecorderTest, SumsEachStepsOwnAndPlatformTimeOverTheFramesPastTheWarmUp)
+{
+    FrameRecorder recorder(clock, 16, kFrame, 1);
+    LayerCost cost;
+    cost.secondsPerCall = 0.001; // a tick
+    recorder.SetLayerCost(cost);
+    recorder.BeginEvent(L"UpdateCamera", VELMORA_BENCH_STEP_COLOUR); // outside a frame: no step
+    g_ticks += 50;
+    recorder.EndEvent();
+    for (int frame = 0; frame < 3; ++frame) {
+        recorder.BeginEvent(kFrame);
+        g_ticks += 1;
+        recorder.BeginEvent(L"UpdateCamera", VELMORA_BENCH_STEP_COLOUR);
+        g_ticks += frame == 0 ? 100 : 1; // the warm-up frame's is left out
+        recorder.BeginEvent(L"Inner", VELMORA_BENCH_STEP_COLOUR); // a step inside a step counts in both
+        g_ticks += 1;
+        recorder.EndEvent();
+        recorder.EndEvent();
+        if (frame != 2) { // a step that does not run in every frame
+            recorder.BeginEvent(L"RenderGrass", VELMORA_BENCH_STEP_COLOUR);
+            recorder.BeginEvent(L"grass");
+            g_ticks += 3;
+            Call(recorder, DeviceCall::DrawIndexedPrimitive, 3);
+            recorder.EndEvent();
+            recorder.EndEvent();
+        }
+        recorder.EndEvent();
+    }
+
+    const std::string report = recorder.Report(1);
+    SCOPED_TRACE(report);
+    // name, frames run, own and platform milliseconds, platform calls and draws, each a frame over the 2 measured
+    EXPECT_EQ(ReportField(report, "step_frames"), "2");
+    EXPECT_EQ(ReportField(report, "step UpdateCamera"), "2 2.0000 0.0000 0.0 0.0");
+    EXPECT_EQ(ReportField(report, "step Inner"), "2 1.0000 0.0000 0.0 0.0");
+    EXPECT_EQ(ReportField(report, "step RenderGrass"), "1 1.0000 1.5000 0.5 0.5") << "3 own less 1 of the layer";
+    EXPECT_EQ(ReportField(report, "step_outside"), "2 1.0000 0.0000 0.0 0.0");
+    EXPECT_EQ(ReportField(report, "pass grass"), "2 2 0 2 6.0000 3.0000 0") << "the pass inside the step";
+    EXPECT_EQ(report.find("pass UpdateCamera"), std::string::npos) << "a step is no pass";
+    EXPECT_NE(report.find("own_ms_mean 4.0000\n"), std::string::npos) << "frames 1 and 2: 5 and 3";
 }

@@ -59,6 +59,44 @@ TEST_F(ModifierTest, NoiseRotationTurnsAboutTheObjectsOwnAxes)
     EXPECT_NEAR(5.0f, object->GetWorldMatrix()._41, 1e-5f);
 }
 
+// Applied twice at one time and place (the scene's two walks a frame) a noise modifier may use the matrix it made the
+// first time; applied at another time or place it turns and shifts by the noise of that time and place.
+TEST_F(ModifierTest, NoiseModifiersFollowTheNoiseOfEachTimeAndPlace)
+{
+    CNoiseRotation rocking;
+    rocking.SetStrength(0.5f, 1.0f, 2.0f);
+    rocking.SetPositionScale(0.1f);
+    CNoiseTranslation drifting;
+    drifting.SetStrength(10.0f, 4.0f, 3.0f);
+    const struct {
+        const char* when;
+        float seconds;
+        float x; // the object's place along x
+    } cases[] = {{"first", 1.0f, 5.0f}, {"again", 1.0f, 5.0f}, {"later", 1.5f, 5.0f}, {"moved", 1.5f, 8.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        GetGlobalTimer()->SetTime(c.seconds);
+        D3DXMATRIX placed = start;
+        placed._41 = c.x;
+        object->SetWorldMatrix(placed);
+        rocking.Apply(object.get());
+        // The angles: x = noise(y, z, t), y = noise(x, t, z), z = noise(t, x, y) of the scaled place.
+        const float px = 0.1f * c.x, py = 0.1f * 6.0f, pz = 0.1f * 7.0f, t = c.seconds;
+        D3DXMATRIX rx, ry, rz;
+        D3DXMatrixRotationX(&rx, 0.5f * PerlinNoise(py, pz, t));
+        D3DXMatrixRotationY(&ry, 1.0f * PerlinNoise(px, t, pz));
+        D3DXMatrixRotationZ(&rz, 2.0f * PerlinNoise(t, px, py));
+        const D3DXMATRIX turned = ry * rx * rz * placed;
+        ExpectModifierMatrixNear(turned, object->GetWorldMatrix());
+
+        drifting.Apply(object.get());
+        D3DXMATRIX shift;
+        D3DXMatrixTranslation(
+                &shift, 10.0f * PerlinNoise(0, 0, t), 4.0f * PerlinNoise(0, t, 0), 3.0f * PerlinNoise(t, 0, 0));
+        ExpectModifierMatrixNear(turned * shift, object->GetWorldMatrix());
+    }
+}
+
 TEST_F(ModifierTest, NoiseTranslationShiftsInWorldSpace)
 {
     CNoiseTranslation drifting;

@@ -190,6 +190,38 @@ TEST_F(NoiseCoordTest, FrequencyPositionAndStartOffsetsFixedAtFirstEvaluation)
     EXPECT_FLOAT_EQ(PerlinNoise(1.0f, 1.5f, 4.25f), v.x);
 }
 
+// A generator applied twice at one time and place (the scene's two walks a frame) samples its noise once: whatever
+// moved since, the time or any coordinate of the place, each axis gives the noise of where and when it is now.
+TEST_F(NoiseCoordTest, EachAxisSamplesAnewWhateverMovedItsTimeOrPlace)
+{
+    CNoiseCoord noise;
+    noise.SetStrength(1.0f);
+    const struct {
+        const char* moved;
+        float seconds;
+        D3DXVECTOR3 position;
+    } cases[] = {
+            {"nothing", 1.0f, {1.5f, 2.25f, 3.75f}},
+            {"nothing, again", 1.0f, {1.5f, 2.25f, 3.75f}},
+            {"the time", 1.25f, {1.5f, 2.25f, 3.75f}},
+            {"x", 1.25f, {1.75f, 2.25f, 3.75f}},
+            {"y", 1.25f, {1.75f, 2.5f, 3.75f}},
+            {"z", 1.25f, {1.75f, 2.5f, 4.5f}},
+            {"back", 1.0f, {1.5f, 2.25f, 3.75f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moved);
+        Clock(c.seconds);
+        noise.SetPosition(c.position);
+        noise.SetPositionScale(1.0f);
+        const D3DXVECTOR3 v = noise.Evaluate();
+        const D3DXVECTOR3& p = c.position;
+        EXPECT_EQ(PerlinNoise(p.y, p.z, c.seconds), v.x);
+        EXPECT_EQ(PerlinNoise(p.x, c.seconds, p.z), v.y);
+        EXPECT_EQ(PerlinNoise(c.seconds, p.x, p.y), v.z);
+    }
+}
+
 TEST_F(NoiseCoordTest, FadeMovesTheScaleOverItsDuration)
 {
     CNoiseCoord noise;

@@ -77,6 +77,31 @@ TEST_F(AppSound, SoundAndMusicStartOnceAndLoadFromTheResources)
     EXPECT_EQ(nullptr, CScreensaverAppTestAccess::MusicPlayer(*app));
 }
 
+// Past the fade-in each frame asks for the same volume, which then sets nothing: a new setting, another percentage or
+// a sound loaded since the last one still reach every sound.
+TEST_F(AppSound, TheSoundsVolumeReachesEverySoundWhateverChangedSinceTheLast)
+{
+    if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";
+    CSettingsValue& setting = CScreensaverAppTestAccess::Settings(*app).Get("SoundsVolumePercentage");
+    setting = CSettingsValue(80);
+    SoundObject* first = app->LoadSound("cuckoo01.ogg", false, false);
+    app->ApplySoundsVolume(100, false);
+    app->ApplySoundsVolume(100, false);
+    EXPECT_EQ(80u, first->GetVolume());
+
+    setting = CSettingsValue(40);
+    app->ApplySoundsVolume(100, false);
+    EXPECT_EQ(40u, first->GetVolume()) << "a new setting";
+    app->ApplySoundsVolume(50, false);
+    EXPECT_EQ(20u, first->GetVolume()) << "another percentage";
+
+    SoundObject* second = app->LoadSound("ambient01.ogg", false, false);
+    EXPECT_EQ(40u, second->GetVolume()) << "loaded at the setting";
+    app->ApplySoundsVolume(50, false);
+    EXPECT_EQ(20u, second->GetVolume()) << "a sound loaded since";
+    EXPECT_EQ(20u, first->GetVolume());
+}
+
 TEST_F(AppSound, MuteKeyAndMonitorOffActOnTheSounds)
 {
     if (!StartWithSound()) SKIP_OR_FAIL_WITHOUT_DEVICE() << "no DirectSound device";

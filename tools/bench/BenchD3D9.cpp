@@ -191,7 +191,7 @@ FrameRecorder& Recorder()
 {
     if (!g_pRecorder) {
         const BenchClock clock {&Ticks, TicksPerSecond(), &UnixNanoseconds, &WorkingSetBytes};
-        g_pRecorder = new FrameRecorder(clock, kFrameCapacity, VELMORA_BENCH_FRAME_EVENT);
+        g_pRecorder = new FrameRecorder(clock, kFrameCapacity, VELMORA_BENCH_FRAME_EVENT, kWarmUpFrames);
         g_pRecorder->SetLayerCost(MeasureLayerCost(clock));
     }
     return *g_pRecorder;
@@ -356,7 +356,7 @@ HRESULT WINAPI Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** d3d)
 
 int WINAPI D3DPERF_BeginEvent(D3DCOLOR colour, const WCHAR* name)
 {
-    Recorder().BeginEvent(name);
+    Recorder().BeginEvent(name, colour);
     BeginRecordedPass(name);
     // Looked up once: the player marks some twenty events a frame.
     static const auto real = Real<int(WINAPI*)(D3DCOLOR, const WCHAR*)>("D3DPERF_BeginEvent");

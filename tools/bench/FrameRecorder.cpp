@@ -5,8 +5,11 @@
 #include "BenchFigures.h"
 #include "WorkingSetRule.h"
 
+#include "Bench/FrameEvent.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -22,12 +25,21 @@ static_assert(sizeof(kCallNames) / sizeof(kCallNames[0]) == size_t(DeviceCall::C
 
 const size_t kSetCells = 1 << 14; // far more slots than Direct3D 9 has, so the table never fills
 
-// FNV-1a over the value's bytes.
+// FNV-1a over the value, eight bytes a step (a shift folds each product's high bits back in), the rest a byte a
+// step: a matrix or a light takes a few steps rather than one for each of its bytes, which the layer's cost a set,
+// measured on four-byte values, would not see.
 unsigned long long Digest(const void* value, size_t size)
 {
     unsigned long long h = 1469598103934665603ULL;
     const unsigned char* bytes = static_cast<const unsigned char*>(value);
-    for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
+    size_t i = 0;
+    for (; i + sizeof(h) <= size; i += sizeof(h)) {
+        unsigned long long word;
+        std::memcpy(&word, bytes + i, sizeof(word));
+        h = (h ^ word) * 1099511628211ULL;
+        h ^= h >> 29;
+    }
+    for (; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
     return h;
 }
 
@@ -82,16 +94,19 @@ bool IsDrawCall(DeviceCall call)
             || call == DeviceCall::DrawPrimitiveUP || call == DeviceCall::DrawIndexedPrimitiveUP;
 }
 
-FrameRecorder::FrameRecorder(const BenchClock& clock, size_t frameCapacity, const std::wstring& frameEvent)
+FrameRecorder::FrameRecorder(
+        const BenchClock& clock, size_t frameCapacity, const std::wstring& frameEvent, size_t stepWarmUpFrames)
     : m_clock(clock), m_frameEvent(frameEvent), m_frames(frameCapacity), m_allCalls(size_t(DeviceCall::Count), 0),
       m_callsAtAnyDepth(size_t(DeviceCall::Count), 0),
       m_callsInFrames(size_t(DeviceCall::Count), 0), m_redundantInFrames(size_t(DeviceCall::Count), 0),
-      m_sets(kSetCells)
+      m_sets(kSetCells), m_stepWarmUpFrames(stepWarmUpFrames)
 {
     m_memoryLimit = frameCapacity / MemorySampleInterval + 2;
     m_memory.reserve(m_memoryLimit);
     m_passes.reserve(MaxPasses);
     m_openPasses.reserve(MaxPasses);
+    m_steps.reserve(MaxSteps);
+    m_openSteps.reserve(MaxSteps);
     PassIndex(L"other");
 }
 
@@ -109,6 +124,52 @@ size_t FrameRecorder::PassIndex(const wchar_t* name)
     return m_passes.size() - 1;
 }
 
+size_t FrameRecorder::StepIndex(const wchar_t* name)
+{
+    for (size_t i = 0; i < m_steps.size(); ++i)
+        if (m_steps[i].name == name) return i;
+    // Past the reserved steps the last one takes the rest.
+    if (m_steps.size() == MaxSteps) return MaxSteps - 1;
+    m_steps.push_back(StepRecord());
+    m_steps.back().name = name;
+    return m_steps.size() - 1;
+}
+
+SpanCounts FrameRecorder::Counts() const
+{
+    SpanCounts counts = m_counts;
+    counts.deviceTicks = m_deviceTicks;
+    return counts;
+}
+
+SpanCounts FrameRecorder::Difference(const SpanCounts& end, const SpanCounts& start)
+{
+    SpanCounts span;
+    span.deviceTicks = end.deviceTicks - start.deviceTicks;
+    span.platformCalls = end.platformCalls - start.platformCalls;
+    span.arithmeticCalls = end.arithmeticCalls - start.arithmeticCalls;
+    span.notedSets = end.notedSets - start.notedSets;
+    span.draws = end.draws - start.draws;
+    return span;
+}
+
+void FrameRecorder::Add(SpanCounts& total, const SpanCounts& part)
+{
+    total.deviceTicks += part.deviceTicks;
+    total.platformCalls += part.platformCalls;
+    total.arithmeticCalls += part.arithmeticCalls;
+    total.notedSets += part.notedSets;
+    total.draws += part.draws;
+}
+
+double FrameRecorder::LayerSeconds(
+        unsigned long long platformCalls, unsigned long long arithmeticCalls, unsigned long long notedSets) const
+{
+    return double(platformCalls + arithmeticCalls) * m_layerCost.secondsPerCall
+            + double(notedSets) * m_layerCost.secondsPerSet
+            + double(arithmeticCalls) * m_layerCost.secondsInsidePerCall;
+}
+
 void FrameRecorder::NoteSet(DeviceCall call, unsigned slot, const void* value, size_t size)
 {
     const unsigned long long key = ((unsigned long long)(unsigned(call) + 1) << 32) | slot;
@@ -117,7 +178,10 @@ void FrameRecorder::NoteSet(DeviceCall call, unsigned slot, const void* value, s
     while (m_sets[cell].key != 0 && m_sets[cell].key != key) cell = (cell + 1) & (kSetCells - 1);
     // A set that a device call makes on its own (a nested one) is not the program's.
     m_pendingRedundant = m_callDepth == 0 && m_sets[cell].key == key && m_sets[cell].digest == digest;
-    if (m_callDepth == 0 && m_inFrame) ++m_current.notedSets;
+    if (m_callDepth == 0 && m_inFrame) {
+        ++m_current.notedSets;
+        ++m_counts.notedSets;
+    }
     m_sets[cell].key = key;
     m_sets[cell].digest = digest;
 }
@@ -139,6 +203,7 @@ void FrameRecorder::EnterDeviceCall(DeviceCall call)
         ++m_callsInFrames[unsigned(call)];
         if (m_ownCall) {
             ++m_current.arithmeticCalls;
+            ++m_counts.arithmeticCalls;
         } else if (IsDeviceMethod(call)) {
             ++m_current.deviceCalls;
             if (IsStateCall(call)) ++m_current.stateCalls;
@@ -146,6 +211,8 @@ void FrameRecorder::EnterDeviceCall(DeviceCall call)
         } else {
             ++m_current.otherPlatformCalls;
         }
+        if (!m_ownCall) ++m_counts.platformCalls;
+        if (IsDrawCall(call)) ++m_counts.draws;
         PassRecord& pass = m_passes[m_openPasses.empty() ? 0 : m_openPasses.back().pass];
         ++pass.calls[unsigned(call)];
         if (IsDrawCall(call)) ++pass.draws;
@@ -180,20 +247,30 @@ void FrameRecorder::EndAside()
     --m_callDepth;
     if (--m_asideDepth > 0 || !m_asideTimed) return;
     // Inside a device call the call's time holds it; outside, the frame and its open passes begin that much later.
-    const long long elapsed = m_clock.ticks() - m_asideStart;
-    m_frameStart += elapsed;
-    for (OpenPass& open : m_openPasses) open.startTicks += elapsed;
+    SetAside(m_clock.ticks() - m_asideStart);
 }
 
-void FrameRecorder::BeginEvent(const wchar_t* name)
+void FrameRecorder::SetAside(long long ticks)
 {
+    m_frameStart += ticks;
+    for (OpenPass& open : m_openPasses) open.startTicks += ticks;
+    for (OpenStep& open : m_openSteps) open.startTicks += ticks;
+}
+
+void FrameRecorder::BeginEvent(const wchar_t* name, unsigned colour)
+{
+    const long long entry = m_clock.ticks();
     if (!m_inFrame && name && m_frameEvent == name) {
         m_inFrame = true;
         m_frameDepth = m_eventDepth;
         m_current = FrameRecord();
         m_frameDeviceTicksAtStart = m_deviceTicks;
         m_frameArithmeticTicksAtStart = m_arithmeticTicks;
-        m_frameStart = m_clock.ticks();
+        m_frameStartCounts = Counts();
+        m_frameStart = entry;
+    } else if (m_inFrame && colour == VELMORA_BENCH_STEP_COLOUR) {
+        if (m_openSteps.size() < MaxSteps)
+            m_openSteps.push_back(OpenStep {StepIndex(name ? name : L""), m_eventDepth, entry, Counts()});
     } else if (m_inFrame && m_openPasses.size() < MaxPasses) {
         const size_t index = PassIndex(name ? name : L"");
         PassRecord& pass = m_passes[index];
@@ -201,29 +278,56 @@ void FrameRecorder::BeginEvent(const wchar_t* name)
             pass.lastFrame = m_frameCount;
             ++pass.framesRun;
         }
-        m_openPasses.push_back(OpenPass {index, m_eventDepth, m_clock.ticks(), m_deviceTicks});
+        m_openPasses.push_back(OpenPass {index, m_eventDepth, entry, m_deviceTicks});
     }
     ++m_eventDepth;
+    // What the lines above took is the layer's; the span this event opened begins after it.
+    SetAside(m_clock.ticks() - entry);
 }
 
 void FrameRecorder::EndEvent()
 {
     if (m_eventDepth == 0) return;
+    const long long entry = m_clock.ticks();
     --m_eventDepth;
+    const bool measuredFrame = m_frameCount >= m_stepWarmUpFrames;
     if (!m_openPasses.empty() && m_openPasses.back().depth == m_eventDepth) {
         const OpenPass& open = m_openPasses.back();
-        m_passes[open.pass].wallTicks += m_clock.ticks() - open.startTicks;
+        m_passes[open.pass].wallTicks += entry - open.startTicks;
         m_passes[open.pass].deviceTicks += m_deviceTicks - open.startDeviceTicks;
         m_openPasses.pop_back();
-        return;
+    } else if (!m_openSteps.empty() && m_openSteps.back().depth == m_eventDepth) {
+        const OpenStep& open = m_openSteps.back();
+        StepRecord& step = m_steps[open.step];
+        if (measuredFrame) {
+            if (step.lastFrame != m_frameCount) {
+                step.lastFrame = m_frameCount;
+                ++step.framesRun;
+            }
+            step.wallTicks += entry - open.startTicks;
+            const SpanCounts counted = Difference(Counts(), open.startCounts);
+            Add(step.counts, counted);
+            if (m_openSteps.size() == 1) {
+                m_outerSteps.wallTicks += entry - open.startTicks;
+                Add(m_outerSteps.counts, counted);
+            }
+        }
+        m_openSteps.pop_back();
+    } else if (m_inFrame && m_eventDepth == m_frameDepth) {
+        m_current.wallSeconds = Seconds(entry - m_frameStart);
+        m_current.deviceSeconds = Seconds(m_deviceTicks - m_frameDeviceTicksAtStart);
+        m_current.arithmeticSeconds = Seconds(m_arithmeticTicks - m_frameArithmeticTicksAtStart);
+        if (m_frameCount < m_frames.size()) m_frames[m_frameCount] = m_current;
+        if (measuredFrame) {
+            ++m_stepFrames.framesRun;
+            m_stepFrames.wallTicks += entry - m_frameStart;
+            Add(m_stepFrames.counts, Difference(Counts(), m_frameStartCounts));
+        }
+        ++m_frameCount;
+        m_inFrame = false;
     }
-    if (!m_inFrame || m_eventDepth != m_frameDepth) return;
-    m_current.wallSeconds = Seconds(m_clock.ticks() - m_frameStart);
-    m_current.deviceSeconds = Seconds(m_deviceTicks - m_frameDeviceTicksAtStart);
-    m_current.arithmeticSeconds = Seconds(m_arithmeticTicks - m_frameArithmeticTicksAtStart);
-    if (m_frameCount < m_frames.size()) m_frames[m_frameCount] = m_current;
-    ++m_frameCount;
-    m_inFrame = false;
+    // What the lines above took is the layer's: the spans still open leave it out.
+    SetAside(m_clock.ticks() - entry);
 }
 
 void FrameRecorder::AfterPresent()
@@ -255,8 +359,7 @@ std::string FrameRecorder::Report(size_t warmUpFrames, size_t settlingFrames) co
         // arithmetic included, without what the layer added to it.
         const double withLayer = f.wallSeconds - f.deviceSeconds;
         const double layerInArithmetic = f.arithmeticCalls * m_layerCost.secondsInsidePerCall;
-        const double layer = (f.deviceCalls + f.otherPlatformCalls + f.arithmeticCalls) * m_layerCost.secondsPerCall
-                + f.notedSets * m_layerCost.secondsPerSet + layerInArithmetic;
+        const double layer = LayerSeconds(f.deviceCalls + f.otherPlatformCalls, f.arithmeticCalls, f.notedSets);
         own.push_back(std::max(0.0, withLayer - layer) * 1000.0);
         ownWithLayer.push_back(withLayer * 1000.0);
         arithmetic.push_back(std::max(0.0, f.arithmeticSeconds - layerInArithmetic) * 1000.0);
@@ -401,5 +504,31 @@ std::string FrameRecorder::Report(size_t warmUpFrames, size_t settlingFrames) co
             text += line;
         }
     }
+    AddStepLines(text);
     return text;
+}
+
+void FrameRecorder::AddStepLines(std::string& text) const
+{
+    // Each step a frame over the frames past the step warm-up: "step NAME frames-run own-ms platform-ms
+    // platform-calls draws", then what the frames hold outside the steps, the same figures under "step_outside".
+    const size_t frames = m_stepFrames.framesRun;
+    AddLine(text, "step_frames", static_cast<long long>(frames));
+    if (frames == 0) return;
+    const double perFrame = 1.0 / double(frames);
+    char line[256];
+    auto add = [&](const char* key, const std::string& name, size_t framesRun, long long wallTicks,
+                       const SpanCounts& counts) {
+        const double own = Seconds(wallTicks - counts.deviceTicks)
+                - LayerSeconds(counts.platformCalls, counts.arithmeticCalls, counts.notedSets);
+        std::snprintf(line, sizeof(line), "%s%s %zu %.4f %.4f %.1f %.1f\n", key, name.c_str(), framesRun,
+                own * 1000.0 * perFrame, Seconds(counts.deviceTicks) * 1000.0 * perFrame,
+                double(counts.platformCalls) * perFrame, double(counts.draws) * perFrame);
+        text += line;
+    };
+    for (const StepRecord& step : m_steps)
+        add("step ", ReportName(step.name), step.framesRun, step.wallTicks, step.counts);
+    // A step inside another is counted in both: the rest is what the frames hold outside the outermost ones.
+    add("step_outside", "", frames, m_stepFrames.wallTicks - m_outerSteps.wallTicks,
+            Difference(m_stepFrames.counts, m_outerSteps.counts));
 }

@@ -4,8 +4,10 @@
 // counted by kind and timed; the frames the program marks with its frame
 // event (their length, the part spent inside device calls, and the calls they
 // made); the moment the first marked frame was presented; and the working set
-// along the run; the sets that repeat what their slot already holds; and the
-// calls, time and runs of each pass the program marks inside its frames.
+// along the run; the sets that repeat what their slot already holds; the
+// calls, time and runs of each pass the program marks inside its frames; and
+// the own and platform time of each step it marks (events of the step colour,
+// Bench/FrameEvent.h) over the frames past the warm-up.
 // Single-threaded, as the programs drive their device.
 #include "DeviceCallList.inc"
 #include "LayerCost.h"
@@ -65,6 +67,16 @@ struct FrameRecord {
     unsigned notedSets = 0; // set calls whose value the layer noted
 };
 
+// What a stretch of a frame holds that the layer's cost is reckoned from, and the time the platform's calls took in
+// it: running totals over the marked frames, read at a step's ends.
+struct SpanCounts {
+    long long deviceTicks = 0; // inside device calls, locks and D3DX's loaders
+    unsigned long long platformCalls = 0; // device methods, locks and D3DX's loaders
+    unsigned long long arithmeticCalls = 0;
+    unsigned long long notedSets = 0;
+    unsigned long long draws = 0;
+};
+
 struct MemorySample {
     size_t frame = 0; // frames ended when the sample was taken
     long long unixNs = 0;
@@ -74,8 +86,11 @@ struct MemorySample {
 class FrameRecorder {
 public:
     // Frames past the capacity are counted but not kept, so the record never
-    // allocates (nor grows the working set it measures) during a run.
-    FrameRecorder(const BenchClock& clock, size_t frameCapacity, const std::wstring& frameEvent);
+    // allocates (nor grows the working set it measures) during a run. The
+    // steps' figures are summed as the frames go, from frame stepWarmUpFrames
+    // on (the report's warm-up).
+    FrameRecorder(const BenchClock& clock, size_t frameCapacity, const std::wstring& frameEvent,
+            size_t stepWarmUpFrames = 0);
 
     // A call made while another one runs (a device calling itself) is part of
     // the outer one.
@@ -100,8 +115,10 @@ public:
     void BeginAside();
     void EndAside();
 
-    // Events nest; the frame is the outermost event with the frame's name.
-    void BeginEvent(const wchar_t* name);
+    // Events nest; the frame is the outermost event with the frame's name. Inside it an event of the step colour is a
+    // step, any other a pass. The time these two take is the layer's: the frame and the spans open around them (and
+    // the one they open or close) leave it out.
+    void BeginEvent(const wchar_t* name, unsigned colour = 0);
     void EndEvent();
     void AfterPresent();
 
@@ -138,8 +155,21 @@ public:
     const std::vector<PassRecord>& Passes() const { return m_passes; }
     static const size_t MaxPasses = 32;
 
+    // The steps: each one's totals over the frames past the step warm-up it ran in, inner passes included.
+    struct StepRecord {
+        std::wstring name;
+        size_t framesRun = 0;
+        size_t lastFrame = size_t(-1);
+        long long wallTicks = 0;
+        SpanCounts counts;
+    };
+    const std::vector<StepRecord>& Steps() const { return m_steps; }
+    static const size_t MaxSteps = 32;
+
     // The figures as "key value" lines, leaving out the first frames (the
-    // first uploads and compilations) from the per-frame figures. The
+    // first uploads and compilations) from the per-frame figures; each step's
+    // a frame over the frames past the step warm-up, and what the frames' own
+    // and platform time holds outside the steps ("step (outside)"). The
     // working-set trend is taken from the settled sample on: the first one past
     // a tenth of the run and past settlingFrames (the views a scene shows first
     // bring the platform's first compilations with them), by minutes and by
@@ -153,6 +183,17 @@ public:
 private:
     double Seconds(long long ticks) const { return double(ticks) / double(m_clock.ticksPerSecond); }
     size_t PassIndex(const wchar_t* name);
+    size_t StepIndex(const wchar_t* name);
+    // The layer's cost in seconds for what a frame or a step counted.
+    double LayerSeconds(unsigned long long platformCalls, unsigned long long arithmeticCalls,
+            unsigned long long notedSets) const;
+    // The layer's own work of that many ticks comes off the frame and the spans open.
+    void SetAside(long long ticks);
+    SpanCounts Counts() const;
+    // What a span counted: its counts at its end less those at its start.
+    static SpanCounts Difference(const SpanCounts& end, const SpanCounts& start);
+    static void Add(SpanCounts& total, const SpanCounts& part);
+    void AddStepLines(std::string& text) const;
 
     BenchClock m_clock;
     LayerCost m_layerCost;
@@ -190,6 +231,20 @@ private:
         long long startDeviceTicks;
     };
     std::vector<OpenPass> m_openPasses;
+
+    size_t m_stepWarmUpFrames = 0;
+    SpanCounts m_counts; // over the marked frames, for the steps
+    std::vector<StepRecord> m_steps;
+    StepRecord m_stepFrames; // the frames past the step warm-up, whole
+    StepRecord m_outerSteps; // of them, the steps that ran inside no other step
+    SpanCounts m_frameStartCounts;
+    struct OpenStep {
+        size_t step;
+        unsigned depth;
+        long long startTicks;
+        SpanCounts startCounts;
+    };
+    std::vector<OpenStep> m_openSteps;
 
     long long m_asideStart = 0;
     unsigned m_asideDepth = 0;

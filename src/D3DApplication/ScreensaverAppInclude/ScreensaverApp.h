@@ -337,6 +337,14 @@ private:
     float m_fTextScale = 1.0f;
     bool m_bSplashEnabled = true;
     std::vector<SoundObject*> m_Sounds;
+    // What the last ApplySoundsVolume gave the sounds of m_Sounds (percent -1: nothing yet). Past the fade-in the
+    // frame asks for the same volume every frame, and each sound's goes to DirectSound: the same again sets nothing.
+    // A sound loaded or the sounds deleted start it over.
+    struct SoundsVolume {
+        int percent = -1;
+        bool positionalOnly = false;
+        int userVolume = 0;
+    } m_AppliedSoundsVolume;
     bool m_bMusicWanted = true;
     bool m_bSoundsWanted = true;
     bool m_bSoundsMutedByStop = false;

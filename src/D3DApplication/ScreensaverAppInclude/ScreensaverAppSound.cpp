@@ -108,6 +108,7 @@ SoundObject* CScreensaverApp::LoadSound(const char* name, bool positional, bool 
         sound->SetVolume(percent);
     }
     m_Sounds.push_back(sound);
+    m_AppliedSoundsVolume = SoundsVolume();
     return sound;
 }
 
@@ -134,6 +135,12 @@ void CScreensaverApp::UpdateSoundListener()
 void CScreensaverApp::ApplySoundsVolume(int percent, bool positionalOnly)
 {
     const int userVolume = static_cast<int>(GetVolumeSetting(Setting::SoundsVolumePercentage));
+    const SoundsVolume asked {percent, positionalOnly, userVolume};
+    const SoundsVolume& last = m_AppliedSoundsVolume;
+    if (asked.percent == last.percent && asked.positionalOnly == last.positionalOnly
+            && asked.userVolume == last.userVolume)
+        return;
+    m_AppliedSoundsVolume = asked;
     for (SoundObject* sound : m_Sounds) {
         if (!sound || (positionalOnly && !sound->Is3D())) continue;
         const int volume = static_cast<int>(percent / 100.0 * userVolume);
@@ -143,6 +150,7 @@ void CScreensaverApp::ApplySoundsVolume(int percent, bool positionalOnly)
 
 void CScreensaverApp::DeleteSounds()
 {
+    m_AppliedSoundsVolume = SoundsVolume();
     for (SoundObject*& sound : m_Sounds) {
         if (!sound) continue;
         sound->Stop();
