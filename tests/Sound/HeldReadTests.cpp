@@ -80,9 +80,15 @@ TEST(DirectShowObjectOnAFakeGraph, AGraphHeldInAReadAnswersEveryControlAtOnce)
         DirectShowObject player;
         ASSERT_TRUE(player.Init(&graph));
         ASSERT_TRUE(player.Open("C:\\music\\song.mp3"));
+        ExpectEachReturns({{"a play", [&] { player.Play(false); }}}, [&] { SetEvent(letGo); });
+        // The controls come once the worker is held in the graph's run: asked before it woke, a pause would be the
+        // request it takes first, and the worker would be held in the graph's pause instead.
+        if (!WaitUntil([&] { return graph.runs.load() == 1; }, 10000)) {
+            SetEvent(letGo);
+            FAIL() << "the worker waits in the graph's run";
+        }
         ExpectEachReturns(
                 {
-                        {"a play", [&] { player.Play(false); }},
                         {"pause", [&] { player.Pause(); }},
                         {"resume", [&] { player.Resume(); }},
                         {"the position and the length", [&] { player.GetPosition(), player.GetDuration(); }},
@@ -95,7 +101,7 @@ TEST(DirectShowObjectOnAFakeGraph, AGraphHeldInAReadAnswersEveryControlAtOnce)
                         {"a play from the start", [&] { player.Play(true); }},
                 },
                 [&] { SetEvent(letGo); });
-        EXPECT_TRUE(WaitUntil([&] { return graph.runs.load() == 1; }, 10000)) << "the worker waits in the graph's run";
+        EXPECT_EQ(1, graph.runs.load()) << "the worker is still held in the graph's first run";
         EXPECT_TRUE(player.IsPlaying());
         SetEvent(letGo);
         // Its release stops the graph and waits for the worker, which the graph lets go now.
