@@ -34,6 +34,23 @@ void ExpectEachReturns(const Controls& controls, const std::function<void()>& le
     }
 }
 
+// The controls both back ends answer the drawing thread with, in the order it uses them.
+template <typename Track> Controls DrawingThreadControls(Track& track)
+{
+    return {
+            {"pause", [&] { track.Pause(); }},
+            {"resume", [&] { track.Resume(); }},
+            {"the position and the length", [&] { track.GetPosition(), track.GetDuration(); }},
+            {"the volume and the mute",
+                    [&] {
+                        track.SetVolume(50);
+                        track.ToggleMute();
+                        track.ToggleMute();
+                    }},
+            {"a play from the start", [&] { track.Play(true); }},
+    };
+}
+
 } // namespace
 
 TEST_F(SoundDeviceTest, AnOggTrackHeldInAReadAnswersEveryControlAtOnce)
@@ -50,21 +67,9 @@ TEST_F(SoundDeviceTest, AnOggTrackHeldInAReadAnswersEveryControlAtOnce)
         ASSERT_TRUE(stream.Play(false));
         // The decoder reads ahead of what is heard: its next read waits.
         ASSERT_TRUE(share.Stall(30000));
-        ExpectEachReturns(
-                {
-                        {"pause", [&] { stream.Pause(); }},
-                        {"resume", [&] { stream.Resume(); }},
-                        {"the position and the length", [&] { stream.GetPosition(), stream.GetDuration(); }},
-                        {"the volume and the mute",
-                                [&] {
-                                    stream.SetVolume(50);
-                                    stream.ToggleMute();
-                                    stream.ToggleMute();
-                                }},
-                        {"a play from the start", [&] { stream.Play(true); }},
-                        {"a stop", [&] { stream.Stop(); }},
-                },
-                [&] { share.LetGo(); });
+        Controls controls = DrawingThreadControls(stream);
+        controls.push_back({"a stop", [&] { stream.Stop(); }});
+        ExpectEachReturns(controls, [&] { share.LetGo(); });
         EXPECT_FALSE(stream.IsPlaying());
         // The share answers again before the stream goes: its release waits for its decoder's read.
     }
@@ -87,20 +92,7 @@ TEST(DirectShowObjectOnAFakeGraph, AGraphHeldInAReadAnswersEveryControlAtOnce)
             SetEvent(letGo);
             FAIL() << "the worker waits in the graph's run";
         }
-        ExpectEachReturns(
-                {
-                        {"pause", [&] { player.Pause(); }},
-                        {"resume", [&] { player.Resume(); }},
-                        {"the position and the length", [&] { player.GetPosition(), player.GetDuration(); }},
-                        {"the volume and the mute",
-                                [&] {
-                                    player.SetVolume(50);
-                                    player.ToggleMute();
-                                    player.ToggleMute();
-                                }},
-                        {"a play from the start", [&] { player.Play(true); }},
-                },
-                [&] { SetEvent(letGo); });
+        ExpectEachReturns(DrawingThreadControls(player), [&] { SetEvent(letGo); });
         EXPECT_EQ(1, graph.runs.load()) << "the worker is still held in the graph's first run";
         EXPECT_TRUE(player.IsPlaying());
         SetEvent(letGo);
