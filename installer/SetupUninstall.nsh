@@ -207,11 +207,13 @@ Function un.RemoveSharedState
     ${LoopUntil} $3 > 9
   ${EndIf}
 
-  ; The user's side: the crash report's day, the desktop the wallpaper kept and the notes of unfinished logs.
+  ; The user's side: the crash report's day, the desktop the wallpaper kept, the notes of unfinished logs and the
+  ; video memory the player noted.
   Call un.RestoreSavedDesktop
   DeleteRegValue HKCU "${SETTINGS_KEY}" "${SETTING_LastErrorReportTime}"
   DeleteRegKey HKCU "${SAVED_DESKTOP_KEY}"
   DeleteRegKey HKCU "${UNFINISHED_LOGS_KEY}"
+  DeleteRegKey HKCU "${DISPLAY_FACTS_KEY}"
   !insertmacro DeleteKeyIfEmpty HKCU "${SETTINGS_KEY}"
   !insertmacro DeleteKeyIfEmpty HKCU "${MAKER_KEY}\Wallpaper"
   !insertmacro DeleteKeyIfEmpty HKCU "${MAKER_KEY}"

@@ -45,10 +45,7 @@ std::unique_ptr<ScenePack::Scene> CSceneFileAhead::Take(const std::string& path)
 
 void CSceneFileAhead::JoinWorker()
 {
-    if (!m_hWorker) return;
-    WaitForSingleObject(m_hWorker, INFINITE);
-    CloseHandle(m_hWorker);
-    m_hWorker = nullptr;
+    JoinOurThread(m_hWorker);
 }
 
 void CSceneFileAhead::Finish()

@@ -3,6 +3,7 @@
 
 #include "Utils/AnsiText.h"
 #include "Utils/ListFileText.h"
+#include "Utils/PathSlash.h"
 #include "Utils/SafeFileName.h"
 #include "Utils/WideText.h"
 
@@ -10,11 +11,6 @@
 #include <cstring>
 
 namespace {
-
-bool IsSlash(char c)
-{
-    return c == '/' || c == '\\';
-}
 
 // The length of the URL scheme the line starts with, its colon included; 0 for none. A scheme is a letter followed by
 // letters, digits, '+', '-' or '.', two characters at least: one letter and a colon is a drive. No Windows name holds
@@ -101,7 +97,7 @@ ListLine ReadListLine(const std::string& strLine, const std::string& strListFile
         if (strName.empty()) return {ListLineKind::Folder, strLine};
     }
     // From the root: on the list's drive or share, not on the drive the reader runs on.
-    if (!strName.empty() && IsSlash(strName[0]) && (strName.size() < 2 || !IsSlash(strName[1])))
+    if (!strName.empty() && IsPathSlash(strName[0]) && (strName.size() < 2 || !IsPathSlash(strName[1])))
         strName = PathRoot(strListFile) + strName;
     // A URL names a file or nothing: "file:///" would otherwise be the list's whole drive.
     if (nScheme && NamesFolder(strName)) return {ListLineKind::Folder, strName};
@@ -111,7 +107,7 @@ ListLine ReadListLine(const std::string& strLine, const std::string& strListFile
 bool NamesFolder(const std::string& strName)
 {
     if (strName.empty()) return false;
-    if (IsSlash(strName.back()) || strName == PathRoot(strName)) return true;
+    if (IsPathSlash(strName.back()) || strName == PathRoot(strName)) return true;
     const size_t nSlash = strName.find_last_of("\\/");
     const std::string strLast = nSlash == std::string::npos ? strName : strName.substr(nSlash + 1);
     return strLast == "." || strLast == "..";

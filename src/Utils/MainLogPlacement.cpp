@@ -2,6 +2,7 @@
 
 #include "Utils/FormatString.h"
 #include "Utils/Log.h"
+#include "Utils/PathSlash.h"
 #include "Utils/ProductIdentity.h"
 #include "Utils/SettingsContract.h"
 #include "Utils/SystemUtils.h"
@@ -12,18 +13,13 @@
 
 namespace {
 
-bool IsSlash(char c)
-{
-    return c == '\\' || c == '/';
-}
-
 // A path that names one folder whatever the process's current folder and drive: "D:\..." (not "D:Logs") or
 // "\\server\share", "\\.\pipe\", "\\?\D:\..." (not "\Logs", which is on the current drive).
 bool IsFullyQualified(const std::string& strPath)
 {
-    if (strPath.size() >= 2 && IsSlash(strPath[0]) && IsSlash(strPath[1])) return true;
+    if (strPath.size() >= 2 && IsPathSlash(strPath[0]) && IsPathSlash(strPath[1])) return true;
     return strPath.size() >= 3 && std::isalpha(static_cast<unsigned char>(strPath[0])) && strPath[1] == ':'
-            && IsSlash(strPath[2]);
+            && IsPathSlash(strPath[2]);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Utils/JobAbandonment.h"
 #include "Utils/PathListLimits.h"
+#include "Utils/PathSlash.h"
 #include "Utils/WideText.h"
 
 #include <atomic>
@@ -14,11 +15,6 @@ std::atomic<LinkTargetQuery> g_LinkTargetQuery {nullptr};
 
 // As many links as Windows follows in one path; a loop of links is judged local (it fails there, quickly).
 const int kMaxLinks = 63;
-
-bool IsSlash(wchar_t c)
-{
-    return c == L'\\' || c == L'/';
-}
 
 bool StartsWithNoCase(const std::wstring& text, size_t at, const char* prefix)
 {
@@ -36,8 +32,8 @@ bool IsDriveAt(const std::wstring& path, size_t at)
 size_t SkipPrefixes(const std::wstring& path, bool* prefixed)
 {
     size_t at = 0;
-    while (path.size() >= at + 4 && IsSlash(path[at]) && IsSlash(path[at + 1])
-            && (path[at + 2] == L'?' || path[at + 2] == L'.') && IsSlash(path[at + 3]))
+    while (path.size() >= at + 4 && IsPathSlash(path[at]) && IsPathSlash(path[at + 1])
+            && (path[at + 2] == L'?' || path[at + 2] == L'.') && IsPathSlash(path[at + 3]))
         at += 4;
     *prefixed = at > 0;
     return at;
@@ -48,7 +44,7 @@ bool SpelledAsShare(const std::wstring& path)
 {
     bool prefixed = false;
     const size_t at = SkipPrefixes(path, &prefixed);
-    if (prefixed && StartsWithNoCase(path, at, "UNC") && path.size() > at + 3 && IsSlash(path[at + 3])) return true;
+    if (prefixed && StartsWithNoCase(path, at, "UNC") && path.size() > at + 3 && IsPathSlash(path[at + 3])) return true;
     // The redirectors' own device names reach a share too.
     if (prefixed
             && (StartsWithNoCase(path, at, "GLOBALROOT\\DEVICE\\MUP\\")
@@ -56,7 +52,7 @@ bool SpelledAsShare(const std::wstring& path)
                     || StartsWithNoCase(path, at, "GLOBALROOT\\DEVICE\\WEBDAVREDIRECTOR\\")))
         return true;
     // "\\server\share", also after a prefix.
-    return path.size() >= at + 2 && IsSlash(path[at]) && IsSlash(path[at + 1]);
+    return path.size() >= at + 2 && IsPathSlash(path[at]) && IsPathSlash(path[at + 1]);
 }
 
 // "\\?\GLOBALROOT\..." names any object of the system's namespace: a redirector by a name not listed above, a link
@@ -65,7 +61,8 @@ bool ThroughGlobalRoot(const std::wstring& path)
 {
     bool prefixed = false;
     const size_t at = SkipPrefixes(path, &prefixed);
-    return prefixed && StartsWithNoCase(path, at, "GLOBALROOT") && (path.size() == at + 10 || IsSlash(path[at + 10]));
+    return prefixed && StartsWithNoCase(path, at, "GLOBALROOT")
+            && (path.size() == at + 10 || IsPathSlash(path[at + 10]));
 }
 
 // The path made full and its "." and ".." names taken out, as a string: nothing is asked of the file system.
@@ -85,8 +82,8 @@ std::wstring FullPath(const std::wstring& path)
 std::wstring Win32Spelling(const std::wstring& target, const std::wstring& linkFolder)
 {
     if (target.compare(0, 4, L"\\??\\") == 0) return L"\\\\?\\" + target.substr(4);
-    if (target.size() >= 2 && IsSlash(target[0]) && IsSlash(target[1])) return target;
-    if (!target.empty() && IsSlash(target[0])) return L"\\\\?\\GLOBALROOT" + target;
+    if (target.size() >= 2 && IsPathSlash(target[0]) && IsPathSlash(target[1])) return target;
+    if (!target.empty() && IsPathSlash(target[0])) return L"\\\\?\\GLOBALROOT" + target;
     if (IsDriveAt(target, 0)) return target;
     return FullPath(linkFolder + target);
 }
@@ -178,10 +175,10 @@ bool CNetworkPaths::FollowFirstLink(const std::wstring& path, size_t rootLength,
     size_t start = rootLength;
     std::wstring prefix;
     for (size_t end = rootLength + 1; end <= full.size(); ++end) {
-        if (end < full.size() && !IsSlash(full[end])) continue;
-        if (IsSlash(full[end - 1])) continue; // an empty name between two slashes
+        if (end < full.size() && !IsPathSlash(full[end])) continue;
+        if (IsPathSlash(full[end - 1])) continue; // an empty name between two slashes
         size_t from = start;
-        while (IsSlash(full[from])) ++from;
+        while (IsPathSlash(full[from])) ++from;
         name.assign(full, from, end - from);
         CharUpperBuffW(&name[0], DWORD(name.size()));
         start = end;

@@ -53,3 +53,11 @@ bool StartOurDetachedThread(std::function<void()> work)
     CloseHandle(thread);
     return true;
 }
+
+void JoinOurThread(HANDLE& thread)
+{
+    if (!thread) return;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    thread = nullptr;
+}

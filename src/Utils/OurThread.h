@@ -16,3 +16,6 @@ HANDLE StartOurThread(std::function<void()> work);
 
 // For a thread nobody waits for: true when it started (its handle is closed at once).
 bool StartOurDetachedThread(std::function<void()> work);
+
+// Waits for a thread to end, closes its handle and clears it; nothing for a null handle.
+void JoinOurThread(HANDLE& thread);

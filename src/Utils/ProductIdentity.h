@@ -40,6 +40,9 @@
 #define VELMORA_SAVED_DESKTOP_KEY VELMORA_MAKER_KEY "\\Wallpaper\\SavedDesktop"
 // The notes of logs whose last run did not finish, by file (HKCU): the uninstaller takes them with the programs.
 #define VELMORA_UNFINISHED_LOGS_KEY VELMORA_MAKER_KEY "\\Unfinished logs"
+// The video memory the display probes answered at an earlier start, by display (HKCU): the uninstaller takes it with
+// the programs.
+#define VELMORA_DISPLAY_FACTS_KEY VELMORA_MAKER_KEY "\\Display facts"
 
 #ifndef RC_INVOKED
 #include <string>
@@ -51,6 +54,7 @@ inline constexpr char kWallpaperName[] = VELMORA_WALLPAPER_NAME;
 inline constexpr char kProductKey[] = VELMORA_PRODUCT_KEY;
 inline constexpr char kProductSettingsKey[] = VELMORA_SETTINGS_KEY;
 inline constexpr char kSavedDesktopKey[] = VELMORA_SAVED_DESKTOP_KEY;
+inline constexpr char kDisplayFactsKey[] = VELMORA_DISPLAY_FACTS_KEY;
 // The version's first two numbers, as the settings dialog's title and the usage statistics give it.
 inline constexpr char kApplicationVersion[] = VELMORA_VERSION_SHOWN;
 

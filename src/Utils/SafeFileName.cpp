@@ -1,5 +1,7 @@
 #include "Utils/SafeFileName.h"
 
+#include "Utils/PathSlash.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -46,16 +48,15 @@ std::string SafeFileNamePart(const std::string& name)
 
 bool IsFullPath(const std::string& name)
 {
-    return (name.size() >= 2 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
+    return (name.size() >= 2 && name[1] == ':') || (!name.empty() && IsPathSlash(name[0]));
 }
 
 std::string PathRoot(const std::string& path)
 {
     if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
-    const auto isSlash = [](char c) { return c == '\\' || c == '/'; };
-    if (path.size() < 3 || !isSlash(path[0]) || !isSlash(path[1]) || isSlash(path[2])) return std::string();
+    if (path.size() < 3 || !IsPathSlash(path[0]) || !IsPathSlash(path[1]) || IsPathSlash(path[2])) return std::string();
     // "\\server\share": the share's name ends at the next slash.
     const size_t server = path.find_first_of("\\/", 2);
-    if (server == std::string::npos || server + 1 >= path.size() || isSlash(path[server + 1])) return std::string();
+    if (server == std::string::npos || server + 1 >= path.size() || IsPathSlash(path[server + 1])) return std::string();
     return path.substr(0, path.find_first_of("\\/", server + 1));
 }

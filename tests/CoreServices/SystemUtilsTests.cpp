@@ -1,3 +1,4 @@
+#include "Utils/CpuSpeedAhead.h"
 #include "Utils/SystemUtils.h"
 #include "Utils/ProgramFolder.h"
 
@@ -47,6 +48,20 @@ TEST(CpuSpeed, MeasuresAPlausibleClock)
     const int nMHz = GetCpuSpeedMHz();
     EXPECT_GT(nMHz, 100);
     EXPECT_LT(nMHz, 20000);
+}
+
+// Measured on a worker while the caller works: the clock once the measure is done, the same at every ask; an
+// object nobody asks waits for its worker as it goes.
+TEST(CpuSpeed, MeasuredAheadTheClockIsTheWorkersFinishedMeasure)
+{
+    CCpuSpeedAhead ahead;
+    const int nMHz = ahead.GetMHz();
+    EXPECT_GT(nMHz, 100);
+    EXPECT_LT(nMHz, 20000);
+    EXPECT_EQ(nMHz, ahead.GetMHz());
+    {
+        CCpuSpeedAhead unasked;
+    }
 }
 
 // The started child writes the arguments it sees, one a line.

@@ -1,6 +1,9 @@
 // The display facts: adapter identifier and memory by monitor, with the fall-backs the framework relies on.
 #include "Utils/DisplayFacts.h"
 #include "Utils/DisplayDeviceSource.h"
+#include "Utils/NotedVideoMemory.h"
+#include "Utils/ProductIdentity.h"
+#include "Utils/SystemUtils.h"
 #include "Utils/SystemLibrary.h"
 #include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
@@ -129,6 +132,76 @@ TEST(DisplayFacts, TotalVideoMemoryPrefersTheProbedValueAndFallsBackToDirectDraw
     CD3DApplicationTestAccess::VideoMemory(app) = ~UINT64(0);
     EXPECT_EQ(CD3DApplicationTestAccess::GetTotalVideoMemory(app), fromDirectDraw);
     EXPECT_GT(fromDirectDraw, 0u) << "DirectDraw reports the video memory";
+}
+
+// An adapter of the tests' own display name, so that no note of a real start is touched.
+D3DADAPTER_IDENTIFIER9 NotedAdapter()
+{
+    D3DADAPTER_IDENTIFIER9 adapter = {};
+    std::strcpy(adapter.DeviceName, "\\\\.\\DISPLAY_NOTE_TEST");
+    std::strcpy(adapter.Description, "Test Adapter 9000");
+    adapter.VendorId = 0x10de;
+    adapter.DeviceId = 0x06cd;
+    adapter.DriverVersion.HighPart = MAKELONG(13, 21);
+    adapter.DriverVersion.LowPart = MAKELONG(9135, 10);
+    return adapter;
+}
+
+void WriteNote(const D3DADAPTER_IDENTIFIER9& adapter, const std::string& text)
+{
+    ASSERT_EQ(S_OK, WriteRegistryString(HKEY_CURRENT_USER, kDisplayFactsKey, adapter.DeviceName, text, false));
+}
+
+// A note is taken only whole and for the same display, adapter and driver; anything else reads as no note, and the
+// probes are asked again.
+TEST(DisplayFacts, ANoteIsTakenOnlyWholeAndForItsOwnAdapterAndDriver)
+{
+    const D3DADAPTER_IDENTIFIER9 adapter = NotedAdapter();
+    const std::string identity = NotedAdapterIdentity(adapter);
+    NoteVideoMemory(adapter, 3ull << 30);
+    EXPECT_EQ(ReadNotedVideoMemory(adapter), 3ull << 30);
+
+    D3DADAPTER_IDENTIFIER9 newDriver = adapter;
+    newDriver.DriverVersion.LowPart = MAKELONG(9200, 10);
+    D3DADAPTER_IDENTIFIER9 otherCard = adapter;
+    otherCard.DeviceId = 0x1c82;
+    D3DADAPTER_IDENTIFIER9 otherSubsystem = adapter;
+    otherSubsystem.SubSysId = 0x37981458;
+    D3DADAPTER_IDENTIFIER9 renamed = adapter;
+    std::strcpy(renamed.Description, "Test Adapter 9000 Ti");
+    for (const D3DADAPTER_IDENTIFIER9* other : {&newDriver, &otherCard, &otherSubsystem, &renamed})
+        EXPECT_EQ(ReadNotedVideoMemory(*other), 0u) << NotedAdapterIdentity(*other);
+    D3DADAPTER_IDENTIFIER9 otherDisplay = adapter;
+    std::strcpy(otherDisplay.DeviceName, "\\\\.\\DISPLAY_NOTE_TEST2");
+    EXPECT_EQ(ReadNotedVideoMemory(otherDisplay), 0u);
+
+    const struct {
+        std::string text;
+        UINT64 read;
+    } notes[] = {
+            {identity + "\n1073741824", 1ull << 30},
+            {identity + "\n", 0},
+            {identity + "1073741824", 0},
+            {identity + " \n1073741824", 0},
+            {identity + "\n1073741824 MB", 0},
+            {identity + "\n-1073741824", 0},
+            {identity + "\n0x40000000", 0},
+            {identity + "\n99999999999999999999", 0},
+            {identity + "\n1099511627777", 0}, // over the largest size any adapter has
+            {"\n1073741824", 0},
+            {"garbage", 0},
+    };
+    for (const auto& note : notes) {
+        WriteNote(adapter, note.text);
+        EXPECT_EQ(ReadNotedVideoMemory(adapter), note.read) << note.text;
+    }
+
+    // What no probe could tell is not noted: the note before it stays.
+    NoteVideoMemory(adapter, 2ull << 30);
+    NoteVideoMemory(adapter, 0);
+    EXPECT_EQ(ReadNotedVideoMemory(adapter), 2ull << 30);
+    DeleteRegistryValue(HKEY_CURRENT_USER, kDisplayFactsKey, adapter.DeviceName, false);
+    EXPECT_EQ(ReadNotedVideoMemory(adapter), 0u);
 }
 
 TEST(DisplayFacts, SystemLibrariesComeFromTheSystemFolder)

@@ -1,8 +1,12 @@
 // The monitor table, built from a display-device list of the test's own, and the window of the monitor in use.
 #include "D3DApplication/d3dapp/MonitorTable.h"
 #include "Utils/DisplayDeviceSource.h"
+#include "Utils/NotedVideoMemory.h"
+#include "Utils/ProductIdentity.h"
+#include "Utils/SystemUtils.h"
 #include "FrameworkTestApp.h"
 #include "D3DApplicationTestAccess.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -272,3 +276,53 @@ TEST_F(MonitorTableTest, ACompositionWallpaperIsAChildOfTheDesktopHostPlacedOnTh
 }
 
 } // namespace
+
+// The probes' answer for the adapter in use is noted for later starts, and a later start for the same adapter and
+// driver takes it without asking either probe; a note for another driver is replaced by what the probes answer.
+TEST_F(MonitorTableTest, TheVideoMemoryNotedForTheSameAdapterAndDriverIsTakenWithoutTheProbes)
+{
+    D3DADAPTER_IDENTIFIER9& adapter = CD3DApplicationTestAccess::Adapters(*app)[0].d3dAdapterIdentifier;
+    std::strcpy(adapter.DeviceName, "\\\\.\\DISPLAY_NOTE_TEST");
+    std::strcpy(adapter.Description, "Test Adapter 9000");
+    adapter.VendorId = 0x10de;
+    adapter.DriverVersion.HighPart = MAKELONG(13, 21);
+    devices.displays = {{"\\\\.\\DISPLAY_NOTE_TEST", "Card", kPrimary, {0, 0}, 640, 480, 60}};
+    CD3DApplicationTestAccess::EnumerateMonitors(*app);
+    // An invisible wallpaper window is quick to make.
+    CD3DApplicationTestAccess::WallpaperMode(*app) = true;
+    const auto start = [&](const D3DADAPTER_IDENTIFIER9* noted, UINT64 bytes) {
+        DeleteRegistryValue(HKEY_CURRENT_USER, kDisplayFactsKey, adapter.DeviceName, false);
+        if (noted) NoteVideoMemory(*noted, bytes);
+        CD3DApplicationTestAccess::VideoMemory(*app) = ~UINT64(0);
+        CD3DApplicationTestAccess::DirectDrawVideoMemory(*app) = ~UINT64(0);
+        CD3DApplicationTestAccess::Window(*app) = nullptr;
+        ASSERT_EQ(app->CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
+        DestroyWindow(CD3DApplicationTestAccess::Window(*app));
+        CD3DApplicationTestAccess::Monitors(*app)[0].hWnd = nullptr;
+    };
+
+    // The first start asks the probes (under Wine WMI never matches, so DirectDraw answers) and notes the answer.
+    start(nullptr, 0);
+    const UINT64 probed = CD3DApplicationTestAccess::DirectDrawVideoMemory(*app);
+    ASSERT_NE(probed, ~UINT64(0)) << "DirectDraw was not asked";
+    ASSERT_GT(probed, 0u);
+    EXPECT_EQ(ReadNotedVideoMemory(adapter), probed);
+
+    // A later start for the same adapter and driver: the note, and neither probe (WMI would have set 0 first).
+    const TestSupport::LogCapture log;
+    start(&adapter, 3ull << 30);
+    EXPECT_EQ(CD3DApplicationTestAccess::VideoMemory(*app), 3ull << 30);
+    EXPECT_EQ(CD3DApplicationTestAccess::DirectDrawVideoMemory(*app), ~UINT64(0)) << "DirectDraw was asked";
+    EXPECT_EQ(CD3DApplicationTestAccess::GetTotalVideoMemory(*app), 3ull << 30);
+    EXPECT_TRUE(log.Contains("Video memory as an earlier start's probes found it for this adapter and driver"))
+            << log.Messages();
+
+    // A driver updated since: the probes again, and their answer replaces the note.
+    D3DADAPTER_IDENTIFIER9 olderDriver = adapter;
+    olderDriver.DriverVersion.HighPart = MAKELONG(12, 21);
+    start(&olderDriver, 3ull << 30);
+    EXPECT_EQ(CD3DApplicationTestAccess::DirectDrawVideoMemory(*app), probed);
+    EXPECT_EQ(CD3DApplicationTestAccess::GetTotalVideoMemory(*app), probed);
+    EXPECT_EQ(ReadNotedVideoMemory(adapter), probed);
+    DeleteRegistryValue(HKEY_CURRENT_USER, kDisplayFactsKey, adapter.DeviceName, false);
+}

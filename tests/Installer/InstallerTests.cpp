@@ -274,7 +274,8 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE", ShortPath(SystemModule())));
     ASSERT_NE(L"<missing>", LogOnStart());
     // What the programs leave as they run: the player's log, the module's after a crash, the day of the last crash
-    // report, the desktop the wallpaper keeps, the note of a log whose storage stopped answering.
+    // report, the desktop the wallpaper keeps, the note of a log whose storage stopped answering, the video memory
+    // the player noted.
     const std::wstring log = SystemModule().substr(0, SystemModule().rfind(L'\\')) + L"\\Velmora.log";
     ASSERT_TRUE(WriteFile(log, "a run"));
     const std::wstring moduleLog = SystemModule().substr(0, SystemModule().rfind(L'\\')) + L"\\Velmora Settings.log";
@@ -290,6 +291,8 @@ TEST_F(Uninstall, UninstallRemovesWhatSetupPutAndKeepsTheSettingsAndTheUsersFile
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, savedDesktop.c_str(), L"Background", L"0"));
     const std::wstring unfinishedLogs = std::wstring(kQuorlinKey) + L"\\Unfinished logs";
     ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, unfinishedLogs.c_str(), L"C:\\windows\\system32\\Velmora.log", L"3"));
+    const std::wstring displayFacts = std::wstring(kQuorlinKey) + L"\\Display facts";
+    ASSERT_TRUE(WriteText(HKEY_CURRENT_USER, displayFacts.c_str(), L"\\\\.\\DISPLAY1", L"a noted adapter\n4288675840"));
 
     ASSERT_EQ(0, RunUninstallerPlainly(folder, L""));
     for (const std::wstring& file : kInstalledFiles)

@@ -136,6 +136,18 @@ protected:
 
     std::string Log() const { return TestSupport::ReadTextFile(folder + "\\Velmora.log"); }
 
+    // A key ends a screensaver run from the loading screen on (what is still loading is given up): pressed until the
+    // run ends. The exit code, or -1 when it ran past the bound.
+    int PressUntilEnded() const
+    {
+        int exitCode = -1;
+        for (int attempt = 0; attempt < kRunBound / 250 && exitCode == -1; ++attempt) {
+            if (HWND player = FindWindowA("Direct3D Window", nullptr)) PostMessageA(player, WM_KEYDOWN, 'X', 0);
+            exitCode = WaitForExitCode(process, 250);
+        }
+        return exitCode;
+    }
+
     // Milliseconds since the started program's creation.
     ULONGLONG SinceCreation() const
     {
@@ -243,14 +255,43 @@ TEST_F(PlayerRun, AKeyPressEndsAScreensaverRun)
 {
     LowerQuality();
     Start("");
-    // A key ends the run from the loading screen on (what is still loading is given up): press until it ends.
-    int exitCode = -1;
-    for (int attempt = 0; attempt < kRunBound / 250 && exitCode == -1; ++attempt) {
-        if (HWND player = FindWindowA("Direct3D Window", nullptr)) PostMessageA(player, WM_KEYDOWN, 'X', 0);
-        exitCode = WaitForExitCode(process, 250);
-    }
-    ASSERT_EQ(0, exitCode) << Log();
+    ASSERT_EQ(0, PressUntilEnded()) << Log();
     ExpectInOrder({"Loading scene...\n", "Deleting resources completed\n", "Release m_pd3dDevice\n"});
+}
+
+// The video memory the display probes found is noted for the display, and the next start for the same adapter and
+// driver takes it without asking them (a quarter of a second of each start here); a note of another driver, as an
+// update leaves it, is replaced.
+TEST_F(PlayerRun, ALaterStartTakesTheVideoMemoryTheProbesFoundBefore)
+{
+    const char display[] = "\\\\.\\DISPLAY1";
+    const TestSupport::SavedRegistryValue savedNote(HKEY_CURRENT_USER, kDisplayFactsKey, display);
+    ASSERT_EQ(S_OK,
+            WriteRegistryString(
+                    HKEY_CURRENT_USER, kDisplayFactsKey, display, "an older driver's adapter\n1048576", false));
+    LowerQuality();
+    const auto memoryLine = [](const std::string& log) {
+        const size_t at = log.find("Free video memory: ");
+        return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    };
+    const std::string noted = "Video memory as an earlier start's probes found it for this adapter and driver\n";
+
+    Start("");
+    ASSERT_EQ(0, PressUntilEnded()) << Log();
+    const std::string probed = Log();
+    EXPECT_EQ(std::string::npos, probed.find(noted)) << probed;
+    const std::string line = memoryLine(probed);
+    ASSERT_NE("", line) << probed;
+    EXPECT_NE("Free video memory: 1MB", line) << "the older driver's note was taken";
+    std::string note;
+    ASSERT_EQ(S_OK, ReadRegistryString(HKEY_CURRENT_USER, kDisplayFactsKey, display, note, false));
+    EXPECT_NE("an older driver's adapter\n1048576", note);
+
+    CloseHandle(process);
+    process = nullptr;
+    Start("");
+    ASSERT_EQ(0, PressUntilEnded()) << Log();
+    ExpectInOrder({"Monitor 0 found.", noted, line + "\n", "Using device: "});
 }
 
 // A log-off as Windows does it to the built player: the session's end asked and told (WM_QUERYENDSESSION, then

@@ -158,8 +158,9 @@ protected:
     void UpdateMonitorPowerCountdown(double now);
     void UpdateSuspendCountdown(DWORD nowMs);
 
-    // System information log.
+    // System information log; the first form measures the processor's clock itself.
     void LogSystemInfo();
+    void LogSystemInfo(int cpuMHz);
     void LogAdapterInfo(const D3DADAPTER_IDENTIFIER9& identifier);
     void LogDeviceCaps();
     DWORD LogTextureFormats(D3DFORMAT adapterFormat, DWORD usage);

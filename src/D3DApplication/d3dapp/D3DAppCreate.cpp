@@ -2,7 +2,9 @@
 // use, the device, and power management.
 #include "D3DApplication/d3dapp/D3DApp.h"
 
+#include "Utils/CpuSpeedAhead.h"
 #include "Utils/DisplayFacts.h"
+#include "Utils/NotedVideoMemory.h"
 #include "D3DApplication/d3dapp/DirectInputKeyboard.h"
 #include "D3DApplication/d3dapp/FrameworkPlatform.h"
 #include "D3DApplication/d3dapp/SystemInfo.h"
@@ -37,9 +39,12 @@ HRESULT CD3DApplication::Create(HINSTANCE hInstance)
         m_dwTimerResolution = 0;
     }
 
-    LogSystemInfo();
-
-    m_pD3D = m_pPlatform->CreateDirect3D();
+    // The processor's clock is a busy wait of 50 ms, first of the system's lines: Direct3D is created meanwhile.
+    {
+        CCpuSpeedAhead cpuSpeed;
+        m_pD3D = m_pPlatform->CreateDirect3D();
+        LogSystemInfo(cpuSpeed.GetMHz());
+    }
     if (!m_pD3D) {
         ReportFatalError(D3DAPPERR_NODIRECT3D);
         EndProcessAfterFatalError();
@@ -190,8 +195,16 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE hInstance)
         m_hWnd = hWnd;
         m_rcMonitorWindow = rc;
         if (hWnd) SendMessageA(hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hIcon));
-        // Direct3D's table names the adapter's display, which DirectDraw would be enumerated for.
-        GetAdapterRamWmi(m_Adapters[monitor.nAdapter].d3dAdapterIdentifier.DeviceName, &m_dwVideoMemory);
+        // Direct3D's table names the adapter's display, which DirectDraw would be enumerated for. The probes' answer
+        // changes only with the adapter or its driver: an earlier start's for the same is taken as it noted it.
+        const D3DADAPTER_IDENTIFIER9& adapter = m_Adapters[monitor.nAdapter].d3dAdapterIdentifier;
+        m_dwVideoMemory = ReadNotedVideoMemory(adapter);
+        if (m_dwVideoMemory != 0) {
+            LogPrintf(&MainLog, "Video memory as an earlier start's probes found it for this adapter and driver\n");
+        } else {
+            GetAdapterRamWmi(adapter.DeviceName, &m_dwVideoMemory);
+            NoteVideoMemory(adapter, GetTotalVideoMemory());
+        }
         break;
     }
     return S_OK;

@@ -83,8 +83,11 @@ void LogProcessorClocks()
 
 void CD3DApplication::LogSystemInfo()
 {
-    const int cpuMHz = GetCpuSpeedMHz();
+    LogSystemInfo(GetCpuSpeedMHz());
+}
 
+void CD3DApplication::LogSystemInfo(int cpuMHz)
+{
     SYSTEMTIME now = {};
     Clock::GetLocalTime(&now);
     LogPrintf(&MainLog, "Local date/time: %02u.%02u.%02u %02u %02u:%02u:%02u\n", now.wDay, now.wMonth, now.wYear,
