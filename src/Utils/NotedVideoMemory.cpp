@@ -1,10 +1,13 @@
 #include "Utils/NotedVideoMemory.h"
 
-#include "Utils/ProductIdentity.h"
+#include "Utils/AnsiText.h"
 #include "Utils/FormatString.h"
+#include "Utils/ProductIdentity.h"
 #include "Utils/SystemUtils.h"
+#include "Utils/WideText.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -28,7 +31,9 @@ std::string NotedAdapterIdentity(const D3DADAPTER_IDENTIFIER9& adapter)
                    unsigned(HIWORD(version.LowPart)), unsigned(LOWORD(version.LowPart)),
                    static_cast<unsigned long>(id.Data1), id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2],
                    id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7])
-            + std::string(adapter.Description, strnlen(adapter.Description, sizeof(adapter.Description)));
+            // The driver's description is in the system's code page; the registry's text is kept in UTF-8.
+            + Utf8FromWide(WideFromAnsi(
+                    std::string(adapter.Description, strnlen(adapter.Description, sizeof(adapter.Description)))));
 }
 
 UINT64 ReadNotedVideoMemory(const D3DADAPTER_IDENTIFIER9& adapter)

@@ -196,6 +196,12 @@ TEST(DisplayFacts, ANoteIsTakenOnlyWholeAndForItsOwnAdapterAndDriver)
         EXPECT_EQ(ReadNotedVideoMemory(adapter), note.read) << note.text;
     }
 
+    // A description in the system's code page ("\x99" is the trade mark sign in Windows-1252) is noted as it reads.
+    D3DADAPTER_IDENTIFIER9 trademark = adapter;
+    std::strcpy(trademark.Description, "Radeon\x99 Test Adapter");
+    NoteVideoMemory(trademark, 5ull << 30);
+    EXPECT_EQ(ReadNotedVideoMemory(trademark), 5ull << 30);
+
     // What no probe could tell is not noted: the note before it stays.
     NoteVideoMemory(adapter, 2ull << 30);
     NoteVideoMemory(adapter, 0);
