@@ -9,6 +9,7 @@
 #include "Utils/Storage/MainStorage.h"
 #include "Utils/Storage/ResourceStorage.h"
 
+#include <DeadlineClockStandIn.h>
 #include <LateFolderStandIn.h>
 #include <LogCapture.h>
 #include <MemoryStorage.h>
@@ -18,6 +19,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -32,31 +34,23 @@ const std::vector<std::string> kGroupsLines = {"[Leaves]", "Pine\\d+_Leaves", "B
 // Let go at the end of the test that holds it; the bound only ends a run where the read was not left to a worker.
 HANDLE ReleaseReads = nullptr;
 
+// The reads that reached ReadThatNeverReturns.
+std::atomic<int> ReadsHeld {0};
+
 CappedRead ReadThatNeverReturns(const std::wstring&, uint64_t, std::vector<unsigned char>&, uint64_t*)
 {
+    ++ReadsHeld;
     WaitForSingleObject(ReleaseReads, 20000);
     return CappedRead::Missing;
 }
 
-// The deadline's clock at 1000 s, moved on by 4 s for each turn of the loading screen.
+// The deadline's clock at 1000 s, moved on by 4 s for each turn of the loading screen once the test's read is held.
 class LeavesGroupsFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        CStartDeadline& deadline = CStartDeadline::Instance();
-        deadline.SetClock([this] { return now; });
-        deadline.SetWaiter([this] { now += 4.0; });
-        deadline.Begin();
-    }
-    void TearDown() override
-    {
-        CStartDeadline& deadline = CStartDeadline::Instance();
-        deadline.End();
-        deadline.SetWaiter(nullptr);
-        deadline.SetClock(nullptr);
-    }
+    void SetUp() override { CStartDeadline::Instance().Begin(); }
+    void TearDown() override { CStartDeadline::Instance().End(); }
 
-    double now = 1000.0;
+    TestSupport::DeadlineClockStandIn clock;
 };
 
 } // namespace
@@ -93,7 +87,7 @@ TEST_F(LeavesGroupsFile, TheFileTheStorageServesIsReadOnAWorkerFromDiskOrFromMem
     }
     Storage::GetMainStorage()->RemoveStorage(&memory);
     Storage::GetMainStorage()->RemoveStorage(&disk);
-    EXPECT_LT(now, 1000.0 + CStartDeadline::DefaultSeconds) << "read in time";
+    EXPECT_LT(clock.now, 1000.0 + CStartDeadline::DefaultSeconds) << "read in time";
 }
 
 TEST_F(LeavesGroupsFile, AReadThatNeverReturnsIsGivenUpAtTheStartDeadline)
@@ -105,6 +99,8 @@ TEST_F(LeavesGroupsFile, AReadThatNeverReturnsIsGivenUpAtTheStartDeadline)
     Storage::GetMainStorage()->AddStorage(&disk, false);
     ReleaseReads = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     const CappedFileReader previous = SetFirstCappedFileReader(&ReadThatNeverReturns);
+    ReadsHeld = 0;
+    clock.held = [] { return ReadsHeld > 0; };
     const LogCapture log;
     const std::vector<std::string> lines = ReadLeavesGroupsBeforeDeadline("Leaves.txt");
     SetEvent(ReleaseReads);
@@ -113,8 +109,8 @@ TEST_F(LeavesGroupsFile, AReadThatNeverReturnsIsGivenUpAtTheStartDeadline)
 
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(1u, log.Count("Leaves.txt abandoned: still loading at the start's deadline of 60 s")) << log.Messages();
-    EXPECT_GE(now, 1000.0 + CStartDeadline::DefaultSeconds);
-    EXPECT_LE(now, 1000.0 + CStartDeadline::DefaultSeconds + 10.0);
+    EXPECT_GE(clock.now, 1000.0 + CStartDeadline::DefaultSeconds);
+    EXPECT_LE(clock.now, 1000.0 + CStartDeadline::DefaultSeconds + 10.0);
 }
 
 // The file beside the player is named by its folder's path and read on the worker alone: a drive that answers late
@@ -124,10 +120,11 @@ TEST_F(LeavesGroupsFile, AFileOnADriveThatAnswersLateIsNeverOpenedOnTheDrawingTh
     TestSupport::ScratchFolder folder("leaves-groups-late");
     ASSERT_TRUE(folder.Write("Leaves.txt", kGroups));
     const TestSupport::LateFolderStandIn drive(folder.Path(), {"Leaves.txt"});
+    clock.held = [&drive] { return drive.LateReadsBegun() > 0; };
     const LogCapture log;
     EXPECT_TRUE(ReadLeavesGroupsBeforeDeadline("Leaves.txt").empty());
     EXPECT_EQ(1, drive.LateReadsBegun()) << "read on a worker";
     EXPECT_EQ(std::vector<std::string>(), drive.OpenedOnDrawingThread());
     EXPECT_EQ(1u, log.Count("Leaves.txt abandoned: still loading at the start's deadline of 60 s")) << log.Messages();
-    EXPECT_LE(now, 1000.0 + CStartDeadline::DefaultSeconds + 4.0);
+    EXPECT_LE(clock.now, 1000.0 + CStartDeadline::DefaultSeconds + 4.0);
 }

@@ -11,6 +11,7 @@
 #include "Scene/SceneFileAhead.h"
 #include "Scene/SceneLimits.h"
 
+#include "DeadlineClockStandIn.h"
 #include "LateFolderStandIn.h"
 #include "LogCapture.h"
 #include "MemoryStorage.h"
@@ -563,21 +564,15 @@ TEST_F(SceneFileTest, AFileOrAPictureThatAnswersLateIsGivenUpAtTheStartsDeadline
             {"late.jpg", "pictures.SSS", 1},
     };
     CStartDeadline& deadline = CStartDeadline::Instance();
-    double now = 1000.0;
-    int turns = 0;
-    deadline.SetClock([&now] { return now; });
-    // One turn of the loading screen each time the start looks at its job: the clock moves on by 4 s a turn.
-    deadline.SetWaiter([&now, &turns] {
-        now += 4.0;
-        ++turns;
-    });
+    TestSupport::DeadlineClockStandIn clock;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.late);
         scene.reset(new Scene(nullptr));
         const TestSupport::LateFolderStandIn drive(folder.Path(), {c.late});
+        // The loading screen's turns move the clock once the late read waits on its worker.
+        clock.held = [&drive] { return drive.LateReadsBegun() > 0; };
+        clock.Reset();
         const TestSupport::LogCapture log;
-        now = 1000.0;
-        turns = 0;
         deadline.Begin();
         scene->LoadScene(c.scene, nullptr);
         const double elapsed = deadline.Elapsed();
@@ -586,12 +581,10 @@ TEST_F(SceneFileTest, AFileOrAPictureThatAnswersLateIsGivenUpAtTheStartsDeadline
         for (const std::string& opened : drive.OpenedOnDrawingThread()) EXPECT_NE(c.late, opened);
         EXPECT_EQ(1u, log.Count(std::string(c.late) + " abandoned: still loading at the start's deadline of 60 s"))
                 << log.Messages();
-        EXPECT_GE(turns, 15) << "the loading screen kept its turns";
+        EXPECT_GE(clock.turns, 15) << "the loading screen kept its turns";
         EXPECT_LE(elapsed, CStartDeadline::DefaultSeconds + 4.0) << "given up at the turn past the deadline";
         EXPECT_EQ(c.materials, scene->GetMaterialCount());
     }
-    deadline.SetWaiter(nullptr);
-    deadline.SetClock(nullptr);
 }
 
 TEST_F(SceneFileTest, AFileOverTheSizeLimitIsRefusedUnparsed)

@@ -1,6 +1,7 @@
 // What the settings choose for the device: the video mode of an adapter (its
 // own settings before the plain ones, the desktop's mode when asked for or in
 // wallpaper mode), texture filtering by the device's caps, and the shell font.
+#include "DeadlineClockStandIn.h"
 #include "FakeDirect3D9.h"
 #include "Graphics/FontFiles.h"
 #include "Graphics/ResourceManager.h"
@@ -245,23 +246,19 @@ TEST_F(DeviceSettings, AFontFileStillReadingAtTheStartDeadlineGivesTheBuiltInFon
 {
     const std::vector<float> western = MetricsOfResource("NEWFONT.FNT");
     CStartDeadline& deadline = CStartDeadline::Instance();
-    double now = 1000.0;
-    deadline.SetClock([&now] { return now; });
-    deadline.SetWaiter([&now] { now += 4.0; });
     ReleaseFontReads = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     FontReads = 0;
+    TestSupport::DeadlineClockStandIn clock([] { return FontReads > 0; });
     SetFontFileReader(&FontReadThatNeverReturns);
     CD3DApplicationTestAccess::ScaleY(*app) = 1.0f;
     const TestSupport::LogCapture log;
     deadline.Begin();
     app->SetupFont();
-    const double startEnded = now;
+    const double startEnded = clock.now;
     deadline.End();
     app->SetupFont();
     SetEvent(ReleaseFontReads);
     SetFontFileReader(nullptr);
-    deadline.SetWaiter(nullptr);
-    deadline.SetClock(nullptr);
 
     EXPECT_TRUE(Metrics(CScreensaverAppTestAccess::Font(*app)) == western) << "the built-in font";
     EXPECT_NE(nullptr, CScreensaverAppTestAccess::Font(*app).GetTexture());

@@ -7,6 +7,7 @@
 
 #include "App/EnvironmentMapFile.h"
 #include "App/MaterialVariables.h"
+#include "DeadlineClockStandIn.h"
 #include "LogCapture.h"
 #include "RealDevice.h"
 #include "SafeRelease.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -59,8 +61,12 @@ std::string CubeDds(uint32_t edge, D3DCOLOR colour)
 // Let go at the end of the test that holds it; the bound only ends a run where the check was not left to a worker.
 HANDLE ReleaseChecks = nullptr;
 
+// The checks that reached CheckThatNeverReturns.
+std::atomic<int> ChecksHeld {0};
+
 std::string CheckThatNeverReturns(const unsigned char*, size_t)
 {
+    ++ChecksHeld;
     WaitForSingleObject(ReleaseChecks, 5000);
     return "released at the test's end";
 }
@@ -200,16 +206,15 @@ TEST(EnvironmentMapBesideThePlayer, IsReadOnAWorkerAndGivenUpAtTheStartDeadline)
     const std::string path = ProgramFolder() + kName;
     std::ofstream(path, std::ios::binary) << bytes;
     CStartDeadline& deadline = CStartDeadline::Instance();
-    double now = 1000.0;
-    deadline.SetClock([&now] { return now; });
+    // The loading screen's turns move the clock once the check is held.
+    ChecksHeld = 0;
+    TestSupport::DeadlineClockStandIn clock([] { return ChecksHeld > 0; });
     deadline.Begin();
     {
         SCOPED_TRACE("in time");
         const TestSupport::LogCapture log;
         EXPECT_EQ(bytes.size(), ReadEnvironmentMapBeforeDeadline(kName).size()) << log.Messages();
     }
-    // Each turn of the loading screen moves the clock on.
-    deadline.SetWaiter([&now] { now += 4.0; });
     ReleaseChecks = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     const EnvironmentMapCheck previous = SetEnvironmentMapCheck(CheckThatNeverReturns);
     const TestSupport::LogCapture log;
@@ -217,15 +222,13 @@ TEST(EnvironmentMapBesideThePlayer, IsReadOnAWorkerAndGivenUpAtTheStartDeadline)
     SetEvent(ReleaseChecks);
     SetEnvironmentMapCheck(previous);
     deadline.End();
-    deadline.SetWaiter(nullptr);
-    deadline.SetClock(nullptr);
     std::remove(path.c_str());
 
     EXPECT_TRUE(data.empty());
     EXPECT_TRUE(log.Contains(std::string(kName) + " abandoned: still loading at the start's deadline of 60 s"))
             << log.Messages();
-    EXPECT_GE(now, 1000.0 + CStartDeadline::DefaultSeconds);
-    EXPECT_LE(now, 1000.0 + CStartDeadline::DefaultSeconds + 10.0);
+    EXPECT_GE(clock.now, 1000.0 + CStartDeadline::DefaultSeconds);
+    EXPECT_LE(clock.now, 1000.0 + CStartDeadline::DefaultSeconds + 10.0);
 }
 
 TEST_F(MaterialSetup, SettersIgnoreVariablesTheEffectLacks)
