@@ -92,9 +92,10 @@ protected:
         std::string strCommand = "\"" + strModule + "\" " + strArguments;
         STARTUPINFOA Startup = {};
         Startup.cb = sizeof(Startup);
-        ASSERT_TRUE(CreateProcessA(
-                nullptr, &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, szFolder, &Startup, &Process))
-                << strCommand;
+        const BOOL started = CreateProcessA(
+                nullptr, &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, szFolder, &Startup, &Process);
+        const DWORD error = started ? 0 : GetLastError();
+        ASSERT_TRUE(started) << strCommand << " (error " << error << ")";
     }
     // The exit code once the module ended; 12345 when it didn't in time.
     DWORD ExitCode()

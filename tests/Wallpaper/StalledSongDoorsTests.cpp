@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -42,6 +43,8 @@ public:
         int asked = 0;
         int unanswered = 0;
         DWORD longestMs = 0;
+        // When each unanswered ask was sent, as the player's log lines write the time ("12:00:48:0512").
+        std::string unansweredAt;
     };
 
     explicit WindowThreadWatch(HWND window) : m_window(window), m_stop(CreateEventA(nullptr, TRUE, FALSE, nullptr))
@@ -70,6 +73,8 @@ private:
     void Ask()
     {
         while (WaitForSingleObject(m_stop, 100) == WAIT_TIMEOUT) {
+            SYSTEMTIME sent = {};
+            GetLocalTime(&sent);
             const DWORD start = GetTickCount();
             DWORD_PTR result = 0;
             const bool answered
@@ -78,7 +83,13 @@ private:
             const std::lock_guard<std::mutex> hold(m_lock);
             Answers& answers = m_answers[m_door];
             ++answers.asked;
-            if (!answered) ++answers.unanswered;
+            if (!answered) {
+                ++answers.unanswered;
+                char at[32];
+                std::snprintf(at, sizeof(at), " %02u:%02u:%02u:%04u", sent.wHour, sent.wMinute, sent.wSecond,
+                        sent.wMilliseconds);
+                answers.unansweredAt += at;
+            }
             if (took > answers.longestMs) answers.longestMs = took;
         }
     }
@@ -333,7 +344,8 @@ TEST_F(PlayerWithAStalledSong, TheWindowThreadAnswersAtEveryDoorAndTheRunEndsWit
                 share.LetGo();
                 const WindowThreadWatch::Answers answers = run.watch->Of(door);
                 EXPECT_EQ(0, answers.unanswered) << answers.unanswered << " of " << answers.asked
-                                                 << " asks unanswered within " << kAnswerBoundMs << " ms\n"
+                                                 << " asks unanswered within " << kAnswerBoundMs << " ms, sent at"
+                                                 << answers.unansweredAt << "\n"
                                                  << Log();
             }
             const std::string longOpened = "Track \"" + run.longSong + "\" opened\n";
@@ -353,7 +365,7 @@ TEST_F(PlayerWithAStalledSong, TheWindowThreadAnswersAtEveryDoorAndTheRunEndsWit
                 EXPECT_GT(answers.asked, 0);
                 EXPECT_EQ(0, answers.unanswered)
                         << answers.unanswered << " of " << answers.asked << " asks unanswered within " << kAnswerBoundMs
-                        << " ms (the longest " << answers.longestMs << " ms)\n"
+                        << " ms (the longest " << answers.longestMs << " ms), sent at" << answers.unansweredAt << "\n"
                         << Log();
                 allAnswered = answers.unanswered == 0;
             }
