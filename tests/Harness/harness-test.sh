@@ -14,6 +14,8 @@
 #   size gets a display of that size;
 # - a GoogleTest program that ends with status 0 but without GoogleTest's
 #   closing summary (it died partway) fails;
+# - a GoogleTest program Wine could not start (status 1, nothing printed) is started once more, and only once; one
+#   that printed before it failed is not started again;
 # - a pid file names a running process only while that very process runs: not
 #   once it has ended unreaped (a zombie), nor a later process with its pid;
 # - the tests' programs run with Wine's Direct3D command-stream thread as asked (off unless told);
@@ -172,6 +174,33 @@ grep -q "died partway" "$out/no-summary.out" || fail "no word on the GoogleTest 
 "$wine_run" "$program" --gtest_color=no --print "[==========] 1 test from 1 test suite ran. (0 ms total)" \
   > "$out/summary.out" 2>&1 || fail "a GoogleTest run with its summary failed"
 "$wine_run" "$program" --print "no GoogleTest here" > "$out/plain.out" 2>&1 || fail "a plain program's run failed"
+
+echo "A GoogleTest program Wine could not start is started once more, and only once"
+# A wine ahead of the real one on the PATH fails the program's next starts as Wine does when a new process finds the
+# shared data's address taken: status 1, nothing printed (or, for a program that failed by itself, what it says).
+mkdir -p "$out/bin"
+real_wine=$(command -v wine)
+cat > "$out/bin/wine" <<EOF
+#!/usr/bin/env bash
+case "\$*" in
+  *HarnessWindow.exe*) if read -r left says < "$out/failed-starts" && [ "\$left" -gt 0 ]; then
+      echo \$((left - 1)) > "$out/failed-starts"; [ -z "\$says" ] || echo "\$says"; exit 1; fi ;;
+esac
+exec "$real_wine" "\$@"
+EOF
+chmod +x "$out/bin/wine"
+summary="[==========] 1 test from 1 test suite ran. (0 ms total)"
+echo 1 > "$out/failed-starts"
+PATH="$out/bin:$PATH" "$wine_run" "$program" --gtest_color=no --print "$summary" > "$out/start-failed.out" 2>&1 \
+  || { fail "a GoogleTest program Wine could not start once failed its run"; cat "$out/start-failed.out"; }
+grep -q "started once more" "$out/start-failed.out" || fail "no word on the program started once more"
+echo 2 > "$out/failed-starts"
+PATH="$out/bin:$PATH" "$wine_run" "$program" --gtest_color=no --print "$summary" > "$out/start-failed-twice.out" 2>&1 \
+  && fail "a GoogleTest program Wine could not start twice passed"
+echo "1 [ RUN      ] Failed.ByItself" > "$out/failed-starts"
+PATH="$out/bin:$PATH" "$wine_run" "$program" --gtest_color=no --print "$summary" > "$out/refused.out" 2>&1 \
+  && fail "a GoogleTest program that failed by itself passed"
+grep -q "started once more" "$out/refused.out" && fail "a program that printed before it failed was started again"
 
 echo "The tests' programs run with Wine's Direct3D command-stream thread as asked (off unless told)"
 # With it, Wine lets go of a released texture's hold on its device later, from that thread, and a device test's
